@@ -1,0 +1,61 @@
+#include "platform/fs/file_lock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace korv {
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+std::filesystem::path FileLock::LockPathFor(const std::filesystem::path& shared) {
+  return shared.parent_path() / ("." + shared.filename().string() + ".lock");
+}
+
+bool FileLock::Take(const std::filesystem::path& shared, bool wait, std::string* error) {
+  Release();
+  std::filesystem::path lockPath = LockPathFor(shared);
+  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (error) *error = "cannot open lock file " + lockPath.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  int rc;
+  do {
+    rc = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    if (error) *error = "file is busy: " + shared.string();
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+bool FileLock::Acquire(const std::filesystem::path& shared, std::string* error) {
+  return Take(shared, true, error);
+}
+
+bool FileLock::TryAcquire(const std::filesystem::path& shared, std::string* error) {
+  return Take(shared, false, error);
+}
+
+void FileLock::Release() {
+  if (fd_ >= 0) {
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+}  // namespace korv

@@ -1,0 +1,31 @@
+#pragma once
+// Small helpers for tests: a private temporary folder and whole-file reads
+// and writes, so fixtures can be compared byte for byte.
+#include <filesystem>
+#include <string>
+
+namespace korv::testing {
+
+// A fresh folder under the system temp folder, removed with its contents
+// when the object goes out of scope.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+// Absolute path of a fixture below the checked-in testdata/ folder.
+std::filesystem::path TestDataPath(const std::string& relative);
+// The folder the programs, libraries and plug-ins are built into.
+std::filesystem::path BinDir();
+
+}  // namespace korv::testing

@@ -1,0 +1,39 @@
+#include "platform/text/c_locale.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace korv {
+namespace {
+
+// Any installed locale with a decimal comma; the tests still run without one.
+class DecimalCommaLocale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
+      if (setlocale(LC_ALL, name)) return;
+    }
+  }
+  void TearDown() override { setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(DecimalCommaLocale, FormatsWithADecimalPoint) {
+  EXPECT_EQ(FormatC("%.3f", 12.5), "12.500");
+  EXPECT_EQ(FormatC("X%gY%g", -0.25, 100.0), "X-0.25Y100");
+}
+
+TEST_F(DecimalCommaLocale, ParsesWithADecimalPoint) {
+  EXPECT_EQ(ParseDoubleC(" 2.75 "), 2.75);
+  EXPECT_FALSE(ParseDoubleC("2,75").has_value());
+  EXPECT_FALSE(ParseDoubleC("").has_value());
+  EXPECT_EQ(ParseLongC("-42"), -42);
+  EXPECT_FALSE(ParseLongC("4x").has_value());
+  size_t used = 0;
+  EXPECT_EQ(StrToDoubleC("1.5X2", &used), 1.5);
+  EXPECT_EQ(used, 3u);
+  EXPECT_EQ(AtoiC("17abc"), 17);
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,84 @@
+#include "platform/text/c_locale.h"
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
+
+namespace korv {
+namespace {
+
+locale_t CLocale() {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c;
+}
+
+// Switches this thread to the C locale for one call.
+class ScopedCLocale {
+ public:
+  ScopedCLocale() : previous_(uselocale(CLocale())) {}
+  ~ScopedCLocale() { uselocale(previous_); }
+
+ private:
+  locale_t previous_;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::string FormatC(const char* format, ...) {
+  ScopedCLocale c;
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int n = vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<size_t>(n) + 1);
+    vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(args);
+  return out;
+}
+
+double StrToDoubleC(std::string_view text, size_t* consumed) {
+  std::string copy(text);
+  char* end = nullptr;
+  double v = strtod_l(copy.c_str(), &end, CLocale());
+  if (consumed) *consumed = static_cast<size_t>(end - copy.c_str());
+  return v;
+}
+
+long AtoiC(std::string_view text) {
+  std::string copy(text);
+  return strtol(copy.c_str(), nullptr, 10);
+}
+
+std::optional<double> ParseDoubleC(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  size_t used = 0;
+  double v = StrToDoubleC(text, &used);
+  if (used != text.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<long> ParseLongC(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  std::string copy(text);
+  char* end = nullptr;
+  long v = strtol(copy.c_str(), &end, 10);
+  if (*end != '\0') return std::nullopt;
+  return v;
+}
+
+}  // namespace korv

@@ -1,0 +1,24 @@
+#pragma once
+// Numbers in files, tapes and settings are always written and read in the C
+// locale, whatever the user's locale says: a decimal comma must never reach
+// a tape or change what a settings file means.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+// printf-style formatting in the C locale.
+std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Parses the whole text (leading and trailing blanks allowed) as a number.
+std::optional<double> ParseDoubleC(std::string_view text);
+std::optional<long> ParseLongC(std::string_view text);
+
+// C-library style: reads the longest number at the start of the text
+// (after blanks), like strtod/atof, 0 when there is none. *consumed, when
+// given, receives the number of bytes used.
+double StrToDoubleC(std::string_view text, size_t* consumed = nullptr);
+long AtoiC(std::string_view text);
+
+}  // namespace korv
