@@ -1,0 +1,44 @@
+#pragma once
+// The private-profile functions: keys and sections of ini-style settings
+// files, read and written with the semantics the programs rely on. Every call
+// reads or writes the file itself (no caching), because several programs
+// share these files. Paths are host paths; Windows-style paths are resolved
+// through platform/fs first.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace korv {
+
+// Value of `key` in `section`, or `defaultValue` when the file, section or key
+// is missing. "Key=" gives an empty text, not the default.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, const std::filesystem::path& file);
+
+// The value read as a leading decimal integer (like the original: "12abc" is
+// 12, a non-numeric value is 0); `defaultValue` when missing.
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
+                         const std::filesystem::path& file);
+
+// Section names in file order.
+std::vector<std::string> GetPrivateProfileSectionNames(const std::filesystem::path& file);
+
+// Key names of a section in file order.
+std::vector<std::string> GetPrivateProfileKeyNames(std::string_view section, const std::filesystem::path& file);
+
+// Key/value pairs of a section in file order.
+std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(std::string_view section,
+                                                                          const std::filesystem::path& file);
+
+// Writes `value` to `key`; with no value the key is deleted; with no key the
+// whole section is deleted. The file is created when missing (its folder is
+// not). Keys and values holding CR, LF or NUL are refused. Returns false and
+// sets *error when nothing could be written.
+bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
+                               std::optional<std::string_view> value, const std::filesystem::path& file,
+                               std::string* error = nullptr);
+
+}  // namespace korv
