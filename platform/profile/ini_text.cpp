@@ -1,0 +1,85 @@
+#include "platform/profile/ini_text.h"
+
+namespace korv::ini {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+void Classify(std::string_view text, Line& line) {
+  std::string_view body = TrimBlanks(text.substr(line.begin, line.end - line.begin));
+  if (body.empty()) {
+    line.kind = LineKind::Blank;
+  } else if (body.front() == ';') {
+    line.kind = LineKind::Comment;
+  } else if (body.front() == '[') {
+    line.kind = LineKind::Section;
+    std::string_view name = body.substr(1);
+    size_t close = name.find(']');
+    if (close != std::string_view::npos) name = name.substr(0, close);
+    line.name = TrimBlanks(name);
+  } else if (size_t eq = body.find('='); eq != std::string_view::npos) {
+    line.name = TrimBlanks(body.substr(0, eq));
+    line.value = Unquote(TrimBlanks(body.substr(eq + 1)));
+    // "=value" names no key: nothing can look it up.
+    line.kind = line.name.empty() ? LineKind::Other : LineKind::Key;
+  } else {
+    line.kind = LineKind::Other;
+  }
+}
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+std::vector<Line> ScanLines(std::string_view text) {
+  std::vector<Line> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    Line line;
+    line.begin = pos;
+    size_t lf = text.find('\n', pos);
+    if (lf == std::string_view::npos) {
+      line.end = line.next = text.size();
+    } else {
+      line.end = (lf > pos && text[lf - 1] == '\r') ? lf - 1 : lf;
+      line.next = lf + 1;
+    }
+    Classify(text, line);
+    lines.push_back(line);
+    pos = line.next;
+  }
+  return lines;
+}
+
+long FindSection(const std::vector<Line>& lines, std::string_view section) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].kind == LineKind::Section && SameName(lines[i].name, section)) return static_cast<long>(i);
+  return -1;
+}
+
+size_t SectionEnd(const std::vector<Line>& lines, size_t header) {
+  size_t i = header + 1;
+  while (i < lines.size() && lines[i].kind != LineKind::Section) ++i;
+  return i;
+}
+
+}  // namespace korv::ini

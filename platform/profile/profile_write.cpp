@@ -1,0 +1,180 @@
+#include "platform/profile/profile.h"
+
+#include "platform/fs/atomic_file.h"
+#include "platform/fs/file_lock.h"
+#include "platform/profile/ini_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace korv {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool Fail(std::string* error, std::string what) {
+  if (error) *error = std::move(what);
+  return false;
+}
+
+bool HasLineBreakOrNul(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// Reads the current bytes. A missing file is an empty one; a file that is
+// there but cannot be read is an error, so that a write never replaces
+// settings it could not see.
+bool ReadCurrent(const std::filesystem::path& file, std::string* text, bool* exists, std::string* error) {
+  text->clear();
+  *exists = false;
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    return Fail(error, "cannot read " + file.string() + ": " + std::strerror(errno));
+  }
+  *exists = true;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::string why = std::strerror(errno);
+      ::close(fd);
+      return Fail(error, "cannot read " + file.string() + ": " + why);
+    }
+    if (n == 0) break;
+    text->append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+std::string KeyLine(std::string_view name, std::string_view value) {
+  std::string line(name);
+  line += '=';
+  line += value;
+  line += kLineEnd;
+  return line;
+}
+
+// Removes every line of [from, to) that `drop` selects, keeping all other bytes.
+template <typename Drop>
+std::string RemoveLines(const std::string& text, const std::vector<ini::Line>& lines, size_t from, size_t to,
+                        Drop drop) {
+  std::string out;
+  size_t copied = 0;
+  for (size_t i = from; i < to; ++i) {
+    if (!drop(lines[i])) continue;
+    out.append(text, copied, lines[i].begin - copied);
+    copied = lines[i].next;
+  }
+  out.append(text, copied, std::string::npos);
+  return out;
+}
+
+std::string DeleteSection(const std::string& text, std::string_view section) {
+  std::vector<ini::Line> lines = ini::ScanLines(text);
+  // Every section of that name goes, so no later duplicate shows through.
+  // Comments after a section's last entry introduce what follows, so they
+  // stay; the blank lines right after the entries go with the section.
+  std::vector<bool> inside(lines.size(), false);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].kind != ini::LineKind::Section || !ini::SameName(lines[i].name, section)) continue;
+    size_t end = ini::SectionEnd(lines, i);
+    size_t stop = i;
+    for (size_t j = i + 1; j < end; ++j)
+      if (lines[j].kind == ini::LineKind::Key || lines[j].kind == ini::LineKind::Other) stop = j;
+    ++stop;
+    while (stop < end && lines[stop].kind == ini::LineKind::Blank) ++stop;
+    for (size_t j = i; j < stop; ++j) inside[j] = true;
+  }
+  const ini::Line* first = lines.data();
+  return RemoveLines(text, lines, 0, lines.size(), [&](const ini::Line& l) { return inside[&l - first]; });
+}
+
+std::string DeleteKey(const std::string& text, std::string_view section, std::string_view key) {
+  std::vector<ini::Line> lines = ini::ScanLines(text);
+  long header = ini::FindSection(lines, section);
+  if (header < 0) return text;
+  size_t from = static_cast<size_t>(header) + 1;
+  return RemoveLines(text, lines, from, ini::SectionEnd(lines, from - 1), [&](const ini::Line& l) {
+    return l.kind == ini::LineKind::Key && ini::SameName(l.name, key);
+  });
+}
+
+std::string SetKey(const std::string& text, std::string_view section, std::string_view key, std::string_view value) {
+  std::vector<ini::Line> lines = ini::ScanLines(text);
+  long header = ini::FindSection(lines, section);
+  if (header < 0) {
+    // A new section goes at the end of the file, after one empty line.
+    std::string out = text;
+    if (!lines.empty() && lines.back().next == lines.back().end) out += kLineEnd;
+    if (!lines.empty() && lines.back().kind != ini::LineKind::Blank) out += kLineEnd;
+    out += '[';
+    out += section;
+    out += ']';
+    out += kLineEnd;
+    out += KeyLine(key, value);
+    return out;
+  }
+  size_t end = ini::SectionEnd(lines, static_cast<size_t>(header));
+  size_t last = static_cast<size_t>(header);
+  for (size_t i = last + 1; i < end; ++i) {
+    if (lines[i].kind != ini::LineKind::Key) continue;
+    if (ini::SameName(lines[i].name, key)) {
+      // Replaced in place; the name keeps the file's spelling.
+      std::string out = text.substr(0, lines[i].begin);
+      out += KeyLine(lines[i].name, value);
+      out.append(text, lines[i].next, std::string::npos);
+      return out;
+    }
+    last = i;
+  }
+  // A new key follows the section's last key line (the header when it has
+  // none), so blank lines and comments before the next section stay there.
+  std::string out = text.substr(0, lines[last].next);
+  if (lines[last].next == lines[last].end) out += kLineEnd;
+  out += KeyLine(key, value);
+  out.append(text, lines[last].next, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
+bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
+                               std::optional<std::string_view> value, const std::filesystem::path& file,
+                               std::string* error) {
+  section = ini::TrimBlanks(section);
+  if (section.empty()) return Fail(error, "no section name given");
+  if (HasLineBreakOrNul(section) || section.find(']') != std::string_view::npos)
+    return Fail(error, "section name holds a line break, NUL or ']'");
+  if (key) {
+    key = ini::TrimBlanks(*key);
+    if (key->empty()) return Fail(error, "no key name given");
+    if (HasLineBreakOrNul(*key) || key->find('=') != std::string_view::npos || key->front() == '[' ||
+        key->front() == ';')
+      return Fail(error, "key name holds a line break, NUL or '=', or starts with '[' or ';'");
+  }
+  if (key && value && HasLineBreakOrNul(*value)) return Fail(error, "value holds a line break or NUL");
+
+  FileLock lock;
+  if (!lock.Acquire(file, error)) return false;
+  std::string text;
+  bool exists = false;
+  if (!ReadCurrent(file, &text, &exists, error)) return false;
+
+  std::string updated;
+  if (!key)
+    updated = DeleteSection(text, section);
+  else if (!value)
+    updated = DeleteKey(text, section, *key);
+  else
+    updated = SetKey(text, section, *key, *value);
+  // Deleting from a missing file creates nothing; an unchanged file is left alone.
+  if (updated == text) return true;
+  return WriteFileAtomically(file, updated, error);
+}
+
+}  // namespace korv

@@ -1,0 +1,184 @@
+#include "platform/profile/profile.h"
+#include "platform/testing/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <optional>
+
+namespace korv {
+namespace {
+
+using korv::testing::ReadFileBytes;
+using korv::testing::TempDir;
+using korv::testing::TestDataPath;
+using korv::testing::WriteFileBytes;
+
+// `text` with the one occurrence of `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from << " is not unique";
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+struct WriteCase {
+  const char* what;
+  const char* section;
+  std::optional<const char*> key;
+  std::optional<const char*> value;
+  // The file after the write: the fixture with one piece replaced.
+  const char* from;
+  const char* to;
+};
+
+void RunWriteCases(const char* fixture, const std::vector<WriteCase>& cases) {
+  const std::string original = ReadFileBytes(TestDataPath(fixture));
+  for (const WriteCase& c : cases) {
+    TempDir dir;
+    auto file = dir / "nest.ini";
+    WriteFileBytes(file, original);
+    std::optional<std::string_view> key, value;
+    if (c.key) key = *c.key;
+    if (c.value) value = *c.value;
+    std::string error;
+    ASSERT_TRUE(WritePrivateProfileString(c.section, key, value, file, &error)) << c.what << ": " << error;
+    std::string expected = std::string(c.from).empty() ? original + c.to : Replaced(original, c.from, c.to);
+    EXPECT_EQ(ReadFileBytes(file), expected) << fixture << ": " << c.what;
+  }
+}
+
+TEST(WritePrivateProfileString, ChangesOnlyTheBytesOfTheLineItWrites) {
+  RunWriteCases("platform/profile/settings.ini",
+                {
+                    {"replace in place, the file's spelling of the name kept", "COMMS", "flowcontrol", "None",
+                     "  FlowControl\t=\tXon \r\n", "FlowControl=None\r\n"},
+                    {"replace a key holding a Windows-1252 byte", "comms", "Angle", "90\xb0",
+                     "Angle=45\xb0\r\n", "Angle=90\xb0\r\n"},
+                    {"replace the first of repeated keys", "Database", "ActiveEntities", "512",
+                     "ActiveEntities=256\r\n", "ActiveEntities=512\r\n"},
+                    {"new key after the section's last key line, before blank and comment lines", "Comms",
+                     "NewKey", "1", "Word=abc\r\n", "Word=abc\r\nNewKey=1\r\n"},
+                    {"new key in the last section", "last", "More", "x", "Tail=end\r\n", "Tail=end\r\nMore=x\r\n"},
+                    {"new section at the end after one empty line", "NetworkedPunch", "Port", "LPT1", "",
+                     "\r\n[NetworkedPunch]\r\nPort=LPT1\r\n"},
+                    {"empty value", "UserInfo", "UserName", "", "UserName = Ann Smith  \r\n", "UserName=\r\n"},
+                    {"delete a key", "comms", "QUOTED", std::nullopt, "Quoted=\"  spaced  \"\r\n", ""},
+                    {"delete every copy of a repeated key", "Database", "ActiveEntities", std::nullopt,
+                     "ActiveEntities=256\r\nActiveEntities=999\r\n", ""},
+                    {"delete a missing key changes nothing", "comms", "NoSuchKey", std::nullopt, "", ""},
+                    {"delete a missing section changes nothing", "NoSuchSection", std::nullopt, std::nullopt, "",
+                     ""},
+                    {"delete a section with its blank lines, the next section's comment kept", "UserInfo",
+                     std::nullopt, std::nullopt, "[UserInfo]\r\nUserNumber=3\r\nUserName = Ann Smith  \r\n\r\n", ""},
+                    {"write the value the key already has", "UserInfo", "UserNumber", "3", "", ""},
+                });
+}
+
+TEST(WritePrivateProfileString, DeletesEverySectionOfTheName) {
+  TempDir dir;
+  const std::string original = ReadFileBytes(TestDataPath("platform/profile/settings.ini"));
+  WriteFileBytes(dir / "nest.ini", original);
+  ASSERT_TRUE(WritePrivateProfileString("Comms", std::nullopt, std::nullopt, dir / "nest.ini"));
+  std::string expected = original;
+  expected.erase(expected.find("[comms]"), expected.find("; comment that") - expected.find("[comms]"));
+  expected.erase(expected.find("[COMMS]"), expected.find("[  Spaced") - expected.find("[COMMS]"));
+  EXPECT_EQ(ReadFileBytes(dir / "nest.ini"), expected);
+  EXPECT_EQ(GetPrivateProfileString("comms", "Shadowed", "gone", dir / "nest.ini"), "gone");
+}
+
+TEST(WritePrivateProfileString, WritesCrLfLinesIntoAnLfOnlyFile) {
+  // Lines it writes end with CR LF; every other line keeps its LF, and a
+  // last line without a line end gets one before a line is added after it.
+  RunWriteCases("platform/profile/lf_only.ini",
+                {
+                    {"replace", "comms", "Settings", "COM2:1200,n,8,1", "Settings=COM1:9600,n,8,1\n",
+                     "Settings=COM2:1200,n,8,1\r\n"},
+                    {"replace the unterminated last line", "Last", "Tail", "x", "Tail=end", "Tail=x\r\n"},
+                    {"new key after the unterminated last line", "Last", "New", "1", "Tail=end",
+                     "Tail=end\r\nNew=1\r\n"},
+                    {"new section after the unterminated last line", "Other", "K", "v", "",
+                     "\r\n\r\n[Other]\r\nK=v\r\n"},
+                });
+}
+
+TEST(WritePrivateProfileString, CreatesAMissingFileButNotItsFolder) {
+  TempDir dir;
+  auto file = dir / "nestuser.ini";
+  // Deleting from a missing file creates nothing.
+  EXPECT_TRUE(WritePrivateProfileString("Trelmace", "File1", std::nullopt, file));
+  EXPECT_TRUE(WritePrivateProfileString("Trelmace", std::nullopt, std::nullopt, file));
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  ASSERT_TRUE(WritePrivateProfileString("Trelmace", "CurrentDesignDir", "root", file));
+  EXPECT_EQ(ReadFileBytes(file), "[Trelmace]\r\nCurrentDesignDir=root\r\n");
+
+  std::string error;
+  EXPECT_FALSE(WritePrivateProfileString("Trelmace", "K", "v", dir / "missing" / "nestuser.ini", &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST(WritePrivateProfileString, RefusesNamesAndValuesThatWouldBreakTheFile) {
+  TempDir dir;
+  auto file = dir / "nest.ini";
+  const std::string original = "[Comms]\r\nPort=COM1\r\n";
+  WriteFileBytes(file, original);
+  struct Case {
+    std::string section;
+    std::optional<std::string> key;
+    std::optional<std::string> value;
+  };
+  const Case cases[] = {
+      {"Comms", "Port", "COM1\r\n[Evil]"},
+      {"Comms", "Port", "COM1\nx=1"},
+      {"Comms", "Port", std::string("COM\0" "1", 5)},
+      {"Comms", "Po\nrt", "1"},
+      {"Comms", "a=b", "1"},
+      {"Comms", "[x]", "1"},
+      {"Comms", ";x", "1"},
+      {"Comms", "", "1"},
+      {"Com\r\nms", "Port", "1"},
+      {"Comms]x", "Port", "1"},
+      {"", "Port", "1"},
+      {"  ", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string_view> key, value;
+    if (c.key) key = *c.key;
+    if (c.value) value = *c.value;
+    std::string error;
+    EXPECT_FALSE(WritePrivateProfileString(c.section, key, value, file, &error)) << c.section << "/" << c.key.value_or("");
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_EQ(ReadFileBytes(file), original);
+}
+
+TEST(WritePrivateProfileString, TwoProcessesWritingAtOnceLoseNoKey) {
+  TempDir dir;
+  auto file = dir / "vodozed.ini";
+  const int kKeys = 40;
+  auto writeKeys = [&](const char* prefix) {
+    for (int i = 0; i < kKeys; ++i)
+      if (!WritePrivateProfileString("PostProc", prefix + std::to_string(i), std::to_string(i), file)) _exit(2);
+  };
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    writeKeys("Child");
+    _exit(0);
+  }
+  writeKeys("Parent");
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(GetPrivateProfileKeyNames("PostProc", file).size(), 2u * kKeys);
+  EXPECT_EQ(GetPrivateProfileSectionNames(file).size(), 1u);
+}
+
+}  // namespace
+}  // namespace korv
