@@ -1,0 +1,60 @@
+#pragma once
+// The programs' own scanner for large ini-style text files (the job queue
+// file), used instead of the profile functions. Section and key names match
+// whatever their case; values come back as the file spells them.
+//
+// The text-level functions work on the whole file held in memory, so a
+// caller that must keep a lock across a read-modify-write (the program-number
+// counter) can read, change and write under one lock.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+// Upper-cases the letters of a Windows-1252 text, as the system's
+// upper-casing of ANSI texts does (accented letters included).
+std::string UpperCaseAnsi(std::string_view text);
+
+// Removes trailing and then leading spaces (spaces only, not tabs).
+std::string_view TrimBlanks(std::string_view text);
+
+// "name = value" becomes "name=value"; a value wrapped in a pair of equal
+// quotes loses them. Lines without "=", or with it first or last, are only
+// trimmed of spaces.
+std::string NormaliseIniLine(std::string_view line);
+
+// ReadIniValue on text already in memory. `output` receives at most
+// outputSize - 1 characters and a terminator; with an empty key it receives
+// the section's key names, each ended by NUL and the list by a second NUL.
+// Returns the length of the (first) text in the output.
+int ReadIniValueFromText(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view defaultValue, char* output, int outputSize);
+
+// The text with `key` of `section` set to `value` (an empty key clears the
+// section's lines, keeping its header). Unchanged lines keep every byte,
+// their line ends included; new lines end with CR LF.
+std::string RewriteIniText(std::string_view text, std::string_view section, std::string_view key,
+                           std::string_view value);
+
+// The key line as written: the trimmed key, "=" unless it ends with one,
+// then the value.
+std::string FormatIniKeyLine(std::string_view key, std::string_view value);
+
+// True when none of the texts holds CR, LF or NUL: such a text would add
+// lines to a shared file.
+bool IsSafeIniText(std::string_view text);
+
+// Reads `key` of `section` from `file`; the default when the file, section
+// or key is missing or the value is empty. A buffer size below 1 returns 0.
+int ReadIniValue(std::string_view section, std::string_view key, std::string_view defaultValue, char* output,
+                 int outputSize, const std::filesystem::path& file);
+
+// Writes or replaces `key`=`value` in `section` of `file`, creating the file
+// when it is missing. The file is rewritten under its lock through a unique
+// temporary file renamed over it. Returns 1 on success, 0 on failure (with
+// *error); texts holding CR, LF or NUL are refused.
+int WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
+                  const std::filesystem::path& file, std::string* error = nullptr);
+
+}  // namespace korv
