@@ -216,7 +216,8 @@ std::string RewriteIniText(std::string_view text, std::string_view section, std:
   if (!written && !clearSection) {
     if (!lines.empty() && lines.back().ending.empty()) out += "\r\n";
     if (state == State::Before) {
-      out += "\r\n[";
+      if (!out.empty()) out += "\r\n";  // a blank line before the new section
+      out += "[";
       out += section;
       out += "]\r\n";
     }

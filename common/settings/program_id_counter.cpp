@@ -1,0 +1,155 @@
+#include "common/settings/program_id_counter.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "common/settings/lock_wait.h"
+#include "common/settings/own_ini.h"
+#include "common/settings/settings.h"
+#include "common/settings/settings_ui.h"
+#include "platform/fs/atomic_file.h"
+#include "platform/fs/file_lock.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+namespace {
+
+const char* SectionFor(int kind) {
+  switch (kind) {
+    case kProgIdCutting:
+      return "PostProc";
+    case kProgIdDrilling:
+      return "DrillPP";
+    default:
+      return nullptr;
+  }
+}
+
+// The counter file under its lock: read, changed and written back while the
+// lock is held, so no other program can pass between the read and the write.
+class CounterFile {
+ public:
+  explicit CounterFile(const ProgramIdCounter& counter) : counter_(counter), file_(HostPathFor(counter.path)) {}
+
+  // Takes the lock and reads the file; a missing file reads as empty. Shows
+  // the network message when the file cannot be had within the time limit.
+  bool Open() {
+    const SettingsUi& ui = GetSettingsUi();
+    HWND owner = counter_.owner;
+    auto pump = [&ui, owner] {
+      if (ui.pumpMessages) ui.pumpMessages(owner);
+    };
+    std::string why;
+    if (AcquireLockWithin(lock_, file_, counter_.timeoutMs, pump, &why) && ReadBytes()) return true;
+    lock_.Release();
+    ShowSettingsWarning(owner, FormatC("Can't access network file %s\nPlease contact your Network Supervisor",
+                                       counter_.path.c_str()));
+    return false;
+  }
+
+  std::string Read(const char* section) const {
+    char value[15];
+    ReadIniValueFromText(text_, section, kProgIdKey, "1", value, sizeof value);
+    return value;
+  }
+
+  bool Write(const char* section, const std::string& value) {
+    std::string why;
+    if (WriteFileAtomically(file_, RewriteIniText(text_, section, kProgIdKey, value), &why)) return true;
+    ShowSettingsWarning(counter_.owner,
+                        FormatC("Can't access network file %s\nPlease contact your Network Supervisor",
+                                counter_.path.c_str()));
+    return false;
+  }
+
+ private:
+  bool ReadBytes() {
+    std::error_code ec;
+    auto status = std::filesystem::status(file_, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    // A read-only counter must not be replaced behind its owner's back.
+    if (status.type() != std::filesystem::file_type::regular ||
+        (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+      return false;
+    }
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return false;
+    text_ = bytes.str();
+    return true;
+  }
+
+  const ProgramIdCounter& counter_;
+  std::filesystem::path file_;
+  FileLock lock_;
+  std::string text_;
+};
+
+int64_t StoredNumber(const std::string& text) {
+  long n = AtoiC(text);
+  return n < 2 ? 1 : n;
+}
+
+}  // namespace
+
+void InitProgramIdCounter(ProgramIdCounter& counter) { counter = ProgramIdCounter{}; }
+
+void FreeProgramIdCounter(ProgramIdCounter& counter) {
+  counter.path.clear();
+  counter.reserved = false;
+}
+
+std::string ApplyRemoteDrive(std::string_view path, std::string_view remoteDrive,
+                             std::string_view currentProdDrive) {
+  std::string out(path);
+  if (!remoteDrive.empty() && !currentProdDrive.empty() && !out.empty() &&
+      std::tolower(static_cast<unsigned char>(remoteDrive[0])) ==
+          std::tolower(static_cast<unsigned char>(currentProdDrive[0]))) {
+    out[0] = remoteDrive[0];
+  }
+  return out;
+}
+
+int ReserveNextProgID(ProgramIdCounter& counter, HWND owner, std::string_view counterPath, int kind) {
+  const Configuration& config = ProgramConfiguration();
+  counter.path = ApplyRemoteDrive(counterPath, config.system.RemoteDrive, config.user.CurrentProdDrive);
+  counter.owner = owner;
+  counter.kind = kind;
+  counter.reserved = false;
+  counter.text.clear();
+  const char* section = SectionFor(kind);
+  if (!section) return 0;
+
+  CounterFile file(counter);
+  if (!file.Open()) return 0;
+  int64_t n = StoredNumber(file.Read(section));
+  std::string next = FormatC("%ld", static_cast<long>(n + 1));
+  if (!file.Write(section, next)) return 0;
+  counter.number = n;
+  counter.text = next;
+  counter.reserved = true;
+  return 1;
+}
+
+const std::string& GetProgIDText(const ProgramIdCounter& counter) { return counter.text; }
+
+void ReleaseProgID(ProgramIdCounter& counter) {
+  const char* section = SectionFor(counter.kind);
+  if (!counter.reserved || !section) return;
+  CounterFile file(counter);
+  if (!file.Open()) {
+    counter.text.clear();
+    return;
+  }
+  counter.text = file.Read(section);
+  if (AtoiC(counter.text) == counter.number + 1 && file.Write(section, FormatC("%ld", static_cast<long>(counter.number)))) {
+    counter.reserved = false;
+  }
+}
+
+}  // namespace korv

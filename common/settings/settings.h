@@ -1,0 +1,230 @@
+#pragma once
+// The three settings groups of both CAD programs: `SystemSettings` from the
+// configuration file in the Windows directory, `SiteSettings` from the
+// system settings file nest.ini, and `UserSettings` from the user's
+// nestuser.ini. They are read once at start-up (`ReadConfiguration`) and the
+// communication keys and the user settings are written back once at exit
+// (`WriteConfiguration`); nothing re-reads them in between.
+//
+// Paths are kept as the programs spell them (drive, root, folders with
+// back-slashes); `HostPathFor` turns one into the host file it names.
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/win/win_types.h"
+
+namespace korv {
+
+// Which of the two CAD programs runs the shared code.
+enum class HostProgram { Design, Nesting };
+
+// The configuration file (only read), with its older name as fallback.
+inline constexpr const char* kConfigurationFileName = "dedever32.ini";
+inline constexpr const char* kOldConfigurationFileName = "zovazer.ini";
+
+struct SystemSettings {
+  std::string NestHomeDrive = "c:";
+  std::string NestRootDir = "\\nest";
+  std::string VodoZedworkRootDir = "\\nest";
+  std::string NestExeDir = "source";
+  std::string KorvalineExeName = "pellion.exe";
+  std::string TrelmaceExeName = "calvory.exe";
+  int Debug = 0;
+  std::string CommonResourceLibrary = "Kelvane.DLL";
+  std::string CommonResourceLibrary2 = "Ostrel.DLL";
+  double MinOffsetArcLength = 0.25;
+  std::string NetworkIniFile;  // the network settings file, default filled in
+  std::string PrinterFont;
+  std::string JobQueueFile;  // default filled in
+  bool JobQueueFileExists = false;
+  std::string RemoteDrive;  // "x:" or empty when there is none
+  double PlotLineWidth = 0;
+  bool LowPowerPiercing = false;
+  bool LowPowerCutting = false;
+  bool SkeletonCutting = true;
+};
+
+// The part of the system's serial device control block that the settings
+// own: the settings text it is built from and the XON/XOFF flow control.
+struct SerialLineSettings {
+  std::string Settings;  // e.g. "COM1:1200,n,8,1", at most 19 characters
+  bool fOutX = false;
+  bool fInX = false;
+  char XonChar = 0;
+  char XoffChar = 0;
+  bool valid = false;  // the text was accepted as serial settings
+};
+
+struct SiteSettings {
+  int UserNumber = 1;
+  std::string UserName = "Unknown User";
+  int ActiveEntities = 256;
+  // [Comms] line 1 (handheld terminal), [Comms1] line 2 (paper-tape punch).
+  std::array<SerialLineSettings, 2> CommLines;
+  int CurrentDevice = 0;
+  int GntManReadables = 0;
+  int GntLeaderLen = 0;
+  int GntExtraLen = 1;
+  int GntTrailerLen = 0;
+  int NetworkTapePunch = 0;
+  std::string NetworkedPunchDeviceName;
+  std::string NetworkedPunchDriver;
+  std::string NetworkedPunchPort;
+};
+
+// Radio-button numbers of the two-way choices, as the option dialogs use them.
+inline constexpr int kChoiceLeft = 198;
+inline constexpr int kChoiceRight = 199;
+inline constexpr int kChoiceTop = 250;
+inline constexpr int kChoiceLower = 251;
+
+inline constexpr int kRecentFileCount = 4;
+inline constexpr size_t kRecentFileEntrySize = 160;  // bytes, terminator included
+
+// Most recent first; an empty text is an empty slot.
+using RecentFileList = std::array<std::string, kRecentFileCount>;
+
+// Drawing colours in the order they are read and written.
+enum class ColourIndex {
+  Element,
+  Profile,
+  Component,
+  LowPowerComponent,
+  Set,
+  SetExcluded,
+  ICM,
+  PostProc,
+  Active,
+  TooClose,
+  DodgyComp,
+  Background,
+  ActiveTooClose,
+};
+inline constexpr int kColourCount = 13;
+
+// Half-angle offsets of a cutting-direction arrow's two barbs.
+struct DirectionArrowRecord {
+  double size = 0;
+  double angleDegrees = 0;
+  double dx = 0;  // size * cos(angle * pi / 360)
+  double dy = 0;  // size * sin(angle * pi / 360)
+};
+
+struct UserSettings {
+  std::string CurrentDesignDrive = "c:";
+  std::string CurrentDesignDir = "root";
+  std::string CurrentProdDrive = "c:";
+  std::string CurrentProdDir = "root";
+  std::string CurrentDxfDir;
+  std::string CurrentMacroDir;
+  RecentFileList RecentDesignFiles;
+  RecentFileList RecentNestFiles;
+
+  double GravityField = 5;
+  int DelayForMove = 1;
+  int BoldPrinting = 0;
+  int InitTextSize = 12;
+  bool FullDrag = false;
+  bool ComponentNameMark = false;
+
+  struct {
+    int LastPP = 0;
+    bool ToPrinter = false, Analysis = false, ExportAnalysis = false, ToPsion = false, Verify = false;
+    int Start = kChoiceRight;
+  } PostProcess;
+
+  struct {
+    int LastPP = 1;
+    int Optimisation = 0;
+    bool ToPrinter = false, PrintOutput = false, ToJobqueue = false, ToPsion = false;
+  } DrillPostProcess;
+
+  struct {
+    double Clearance = 10;
+    bool TracePlateOutline = false;
+    bool PrePiercingEnabled = false;
+    double PrePiercingThickness = 50;
+    bool AllowKerfProg = false, NestCheck = false, HoldDragRestrict = false;
+  } Nest;
+
+  struct {
+    bool RectDatum = false, SlotDatum = false;
+  } StandardMacros;
+
+  struct {
+    int Vertical = kChoiceTop;
+    int Horizontal = kChoiceRight;
+  } PlateAdjust;
+
+  struct {
+    double LeaderOffset = 10;
+    double LeaderExtension = 10;
+    int TextSize = 15;
+    double ArrowSize = 10;
+    double ArrowAngle = 30;
+    int NoDecPlaces = 1;
+  } Dimensions;
+
+  struct {
+    double ArrowSize = 10;
+    double ArrowAngle = 90;
+  } Directions;
+  DirectionArrowRecord DirectionArrow;
+
+  struct {
+    double FilletRadius = 5;
+    double Tolerance = 0.5;
+    bool SingleElementProfile = false;
+  } AutoProfile;
+
+  std::array<COLORREF, kColourCount> Colours{};
+
+  struct {
+    bool Harbisol = true;
+    bool Vendrake = true;
+    bool Tooltips = true;
+  } Toolbar;
+
+  struct {
+    double Accuracy = 0.1;
+    double SeparationGap = 10.0;
+    double TextSize = 80.0;
+    bool Show3D = false;
+  } SDLOption;
+};
+
+// Everything `ReadConfiguration` fills, with the files it came from.
+struct Configuration {
+  HostProgram program = HostProgram::Nesting;
+  SystemSettings system;
+  SiteSettings site;
+  UserSettings user;
+  std::filesystem::path configurationFile;  // host path
+  std::string systemSettingsFile;           // e.g. c:\nest\system\nest.ini
+  std::string userSettingsFile;             // e.g. c:\nest\network\user1\nestuser.ini
+};
+
+// The program-wide configuration, reached from this one place.
+Configuration& ProgramConfiguration();
+
+// Reads the three groups into ProgramConfiguration(), in the documented
+// order. `program` says which program runs (it picks the toolbar key).
+void ReadConfiguration(HostProgram program);
+// Writes the communication keys and the user settings back. False (with
+// *error naming the first failure) when a key could not be written; every
+// other key is still written.
+bool WriteConfiguration(std::string* error = nullptr);
+
+// The same on an explicit configuration, for callers that keep their own.
+void ReadConfiguration(Configuration& config, const std::filesystem::path& windowsDirectory);
+bool WriteConfiguration(const Configuration& config, std::string* error = nullptr);
+
+// Host path of a file named the programs' way ("c:\nest\system\nest.ini").
+std::filesystem::path HostPathFor(std::string_view programPath);
+
+// "%s:%d,%c,%d,%g" of port, baud, parity letter, data bits and stop bits.
+std::string FormatCommSettings(std::string_view port, int baud, char parity, int dataBits, float stopBits);
+
+}  // namespace korv

@@ -1,0 +1,186 @@
+#include "common/settings/program_id_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "common/settings/own_ini.h"
+#include "common/settings/settings.h"
+#include "common/settings/settings_ui.h"
+#include "platform/fs/file_lock.h"
+#include "platform/testing/test_files.h"
+
+namespace korv {
+namespace {
+
+using korv::testing::ReadFileBytes;
+using korv::testing::TempDir;
+using korv::testing::WriteFileBytes;
+
+// Records warning boxes instead of showing them.
+class CounterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramConfiguration() = Configuration{};
+    SetSettingsUi({[this](HWND, std::string_view text) { warnings.emplace_back(text); },
+                   [this](HWND) { ++pumps; }});
+  }
+  void TearDown() override { SetSettingsUi({}); }
+
+  std::string Reserve(const std::filesystem::path& file, int kind, ProgramIdCounter& counter) {
+    InitProgramIdCounter(counter);
+    if (ReserveNextProgID(counter, nullptr, file.string(), kind) != 1) return "failed";
+    return GetProgIDText(counter);
+  }
+
+  TempDir dir;
+  std::vector<std::string> warnings;
+  int pumps = 0;
+};
+
+TEST_F(CounterTest, ReservesTheNextNumberAndGivesItBack) {
+  struct Case {
+    const char* stored;  // nullptr: no key
+    const char* reserved;
+    const char* afterRelease;
+  };
+  const Case cases[] = {
+      {nullptr, "2", "1"}, {"0", "2", "1"}, {"1", "2", "1"}, {"41", "42", "41"}, {"-7", "2", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(none)");
+    const auto file = dir / "vodozed.ini";
+    std::string other = "; counters\r\n[Other]\r\nNextProgID=900\r\n";
+    WriteFileBytes(file, c.stored ? other + "[PostProc]\r\nNextProgID=" + c.stored + "\r\n" : other);
+    ProgramIdCounter counter;
+    EXPECT_EQ(Reserve(file, kProgIdCutting, counter), c.reserved);
+    EXPECT_EQ(ReadFileBytes(file).find("[Other]\r\nNextProgID=900\r\n"), other.find("[Other]"));
+    char value[16];
+    ReadIniValue("PostProc", "NextProgID", "", value, sizeof value, file);
+    EXPECT_STREQ(value, c.reserved);
+    ReleaseProgID(counter);
+    ReadIniValue("PostProc", "NextProgID", "", value, sizeof value, file);
+    EXPECT_STREQ(value, c.afterRelease);
+    FreeProgramIdCounter(counter);
+  }
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(CounterTest, CuttingAndDrillingCountSeparately) {
+  const auto file = dir / "vodozed.ini";
+  WriteFileBytes(file, "[PostProc]\r\nNextProgID=100\r\n[DrillPP]\r\nNextProgID=500\r\n");
+  ProgramIdCounter a, b, c;
+  EXPECT_EQ(Reserve(file, kProgIdCutting, a), "101");
+  EXPECT_EQ(Reserve(file, kProgIdDrilling, b), "501");
+  EXPECT_EQ(Reserve(file, kProgIdCutting, c), "102");
+  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=102\r\n[DrillPP]\r\nNextProgID=501\r\n");
+  // a's number is no longer the last one handed out: giving it back would
+  // hand 102 out twice.
+  ReleaseProgID(a);
+  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=102\r\n[DrillPP]\r\nNextProgID=501\r\n");
+  ReleaseProgID(c);
+  ReleaseProgID(c);  // a second release changes nothing
+  ReleaseProgID(b);
+  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=101\r\n[DrillPP]\r\nNextProgID=500\r\n");
+
+  ProgramIdCounter unknown;
+  EXPECT_EQ(Reserve(file, 2, unknown), "failed");
+  EXPECT_EQ(GetProgIDText(unknown), "");
+}
+
+TEST_F(CounterTest, MissingFileIsCreatedAndABusyOrReadOnlyFileIsReported) {
+  const auto file = dir / "vodozed.ini";
+  ProgramIdCounter counter;
+  EXPECT_EQ(Reserve(file, kProgIdDrilling, counter), "2");
+  EXPECT_EQ(ReadFileBytes(file), "[DrillPP]\r\nNextProgID=2\r\n");
+
+  const std::string message = "Can't access network file " + file.string() +
+                              "\nPlease contact your Network Supervisor";
+  {
+    FileLock other;  // another program holds the counter file
+    ASSERT_TRUE(other.Acquire(file));
+    InitProgramIdCounter(counter);
+    counter.timeoutMs = 50;
+    EXPECT_EQ(ReserveNextProgID(counter, nullptr, file.string(), kProgIdDrilling), 0);
+    EXPECT_EQ(GetProgIDText(counter), "");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], message);
+    EXPECT_GT(pumps, 0);
+  }
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  InitProgramIdCounter(counter);
+  EXPECT_EQ(ReserveNextProgID(counter, nullptr, file.string(), kProgIdDrilling), 0);
+  EXPECT_EQ(warnings.size(), 2u);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  EXPECT_EQ(ReadFileBytes(file), "[DrillPP]\r\nNextProgID=2\r\n");
+}
+
+TEST_F(CounterTest, RemoteDriveReplacesTheDriveOfTheCurrentProduction) {
+  struct Case {
+    const char* remote;
+    const char* prodDrive;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"x:", "X:", "x:\\nest\\system\\vodozed.ini"},
+      {"x:", "x:", "x:\\nest\\system\\vodozed.ini"},
+      {"x:", "c:", "c:\\nest\\system\\vodozed.ini"},
+      {"", "c:", "c:\\nest\\system\\vodozed.ini"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ApplyRemoteDrive("c:\\nest\\system\\vodozed.ini", c.remote, c.prodDrive), c.expected);
+  }
+}
+
+TEST_F(CounterTest, EightProgramsAtOnceNeverShareANumber) {
+  const auto file = dir / "vodozed.ini";
+  WriteFileBytes(file, "[PostProc]\r\nNextProgID=1\r\n");
+  constexpr int kPrograms = 8;
+  constexpr int kEach = 100;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kPrograms; ++p) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::string numbers;
+      for (int i = 0; i < kEach; ++i) {
+        ProgramIdCounter counter;
+        InitProgramIdCounter(counter);
+        counter.timeoutMs = 60000;
+        if (ReserveNextProgID(counter, nullptr, file.string(), kProgIdCutting) != 1) _exit(1);
+        numbers += GetProgIDText(counter) + "\n";
+      }
+      WriteFileBytes(dir / ("numbers" + std::to_string(p)), numbers);
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::set<long> seen;
+  for (int p = 0; p < kPrograms; ++p) {
+    std::string numbers = ReadFileBytes(dir / ("numbers" + std::to_string(p)));
+    size_t pos = 0;
+    while (pos < numbers.size()) {
+      size_t end = numbers.find('\n', pos);
+      EXPECT_TRUE(seen.insert(std::stol(numbers.substr(pos, end - pos))).second);
+      pos = end + 1;
+    }
+  }
+  EXPECT_EQ(seen.size(), size_t{kPrograms * kEach});
+  EXPECT_EQ(*seen.begin(), 2);
+  EXPECT_EQ(*seen.rbegin(), 801);
+  EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=801\r\n");
+}
+
+}  // namespace
+}  // namespace korv
