@@ -1,0 +1,76 @@
+#include "common/model/element.h"
+
+namespace korv {
+
+const char* ElementKindName(int kind) {
+  switch (kind) {
+    case kPointKind: return "POINT";
+    case kLineKind: return "LINE";
+    case kCircleKind: return "CIRCLE";
+    case kProfileElemKind: return "PFELEM";
+    case kProfileKind: return "PROFILE";
+    case kComponentKind: return "CMP";
+    case kComponentElemKind: return "CMPELEM";
+    case kNestKind: return "NEST";
+    case kNestElemKind: return "NESTELEM";
+    case kPlateKind: return "PLATE";
+    case kFilletElemKind: return "FILLETELEM";
+    case kChamferElemKind: return "CHAMFERELEM";
+    case kFilletElem2Kind: return "FILLETELEM2";
+    case kTextKind: return "TEXT";
+    case kHeadSpacingKind: return "HEADSPACING";
+    case kStopKind: return "STOP";
+    case kDimLineKind: return "DIM LINE";
+    case kDimRadiusKind: return "DIM RADIUS";
+    case kDimAngleKind: return "DIM ANGLE";
+    case kDimDiameterKind: return "DIM DIAMETER";
+    case kComponentDescKind: return "CMP DESC";
+    case kStartKind: return "START";
+    case kIcmKind: return "ICM";
+    case kFilletElem3Kind: return "FILLETELEM3";
+    case kChamferElem2Kind: return "CHAMFERELEM2";
+    case kSetKind: return "SET";
+    case kSetElemKind: return "SETELEM";
+    case kSkeletonKind: return "SKELETON";
+    case kGroupKind: return "GROUP";
+    case kGroupPathKind: return "GROUPPATH";
+    default: return "";
+  }
+}
+
+bool IsProfileElementKind(int kind) {
+  return kind == kProfileElemKind || kind == kFilletElemKind || kind == kChamferElemKind ||
+         kind == kFilletElem2Kind || kind == kFilletElem3Kind || kind == kChamferElem2Kind;
+}
+
+void FreeLeadList(Element* instance) {
+  if (instance == nullptr || instance->kind != kNestElemKind) return;
+  LeadListRecord* record = instance->nestElem.leadFirst;
+  while (record != nullptr) {
+    LeadListRecord* next = record->next;
+    delete record;
+    record = next;
+  }
+  instance->nestElem.leadFirst = nullptr;
+  instance->nestElem.leadLast = nullptr;
+}
+
+// Every kind's data must fit the record's union.
+static_assert(sizeof(PointData) <= kKindDataSize);
+static_assert(sizeof(LineData) <= kKindDataSize);
+static_assert(sizeof(CircleData) <= kKindDataSize);
+static_assert(sizeof(ProfileElemData) <= kKindDataSize);
+static_assert(sizeof(ProfileData) <= kKindDataSize);
+static_assert(sizeof(ComponentData) <= kKindDataSize);
+static_assert(sizeof(ComponentElemData) <= kKindDataSize);
+static_assert(sizeof(NestData) <= kKindDataSize);
+static_assert(sizeof(NestElemData) <= kKindDataSize);
+static_assert(sizeof(TextData) <= kKindDataSize);
+static_assert(sizeof(DimAngleData) <= kKindDataSize);
+static_assert(sizeof(IcmData) <= kKindDataSize);
+static_assert(sizeof(SetData) <= kKindDataSize);
+static_assert(sizeof(SetElemData) <= kKindDataSize);
+static_assert(sizeof(GroupData) <= kKindDataSize);
+static_assert(sizeof(GroupPathData) <= kKindDataSize);
+
+}  // namespace korv

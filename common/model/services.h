@@ -1,0 +1,104 @@
+// What the element model needs from the program around it: drawing, message
+// boxes, status texts, the wait cursor, a few settings and the hooks that the
+// nesting program supplies.
+//
+// The model itself never draws or shows anything. Where an operation draws it
+// takes a DrawSink pointer (null: draw nothing); the drawing layer implements
+// the sink with the real element drawing. Message boxes and status texts go
+// through the sinks held in ProgramContext; a null sink shows nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/model/point.h"
+
+namespace korv {
+
+struct Element;
+struct DesignDatabase;
+
+// A pen chosen by the drawing layer. kPenByState means: the element's own look
+// (selected when it is active, normal otherwise).
+using PenRef = const void*;
+inline constexpr PenRef kPenByState = nullptr;
+
+class DrawSink {
+ public:
+  virtual ~DrawSink() = default;
+  // Draws one element with a pen (kPenByState: by the element's state).
+  virtual void DrawElement(DesignDatabase& design, Element& element, PenRef pen) = 0;
+  // The pen that removes an element from the screen.
+  virtual PenRef ErasePen() const = 0;
+  // Draws (draw) or erases the active-point circle, 5 pixels round the point.
+  virtual void DrawMarkerCircle(const Point& centre, bool draw) = 0;
+};
+
+// Message box styles the model uses (values as the window layer knows them).
+inline constexpr unsigned kMbOk = 0x0000;
+inline constexpr unsigned kMbIconExclamation = 0x0030;
+inline constexpr unsigned kMbIconInformation = 0x0040;
+
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  // Shows a message box on the main window; returns the button pressed.
+  virtual int ShowMessageBox(const std::string& text, const std::string& caption,
+                             unsigned style) = 0;
+};
+
+class StatusSink {
+ public:
+  virtual ~StatusSink() = default;
+  virtual void ShowPrompt(int stringId) = 0;
+  virtual void ShowError(int stringId) = 0;
+  // Wait cursor on (true) or the previous cursor back (false).
+  virtual void SetWaitCursor(bool on) = 0;
+};
+
+// Hooks that each program supplies. The defaults are the design program's
+// answers; the nesting program derives and overrides them.
+class ProgramHooks {
+ public:
+  virtual ~ProgramHooks() = default;
+  virtual int SwapComponentGeometry(Element* /*definition*/) { return 0; }
+  virtual Element* MakeOffsetPart(DesignDatabase&, Element* /*container*/, Element* /*element*/,
+                                  double /*distance*/) {
+    return nullptr;
+  }
+  virtual void FreeOffsetPart(DesignDatabase&, Element* /*container*/, Element* /*part*/) {}
+  virtual Element* CreatePlacedInstance(DesignDatabase&, Element* /*definition*/, Point /*position*/,
+                                        double /*angle*/, std::int8_t /*mirror*/,
+                                        std::uint8_t /*enslaved*/, std::uint8_t /*archived*/,
+                                        std::int32_t /*statusWord*/) {
+    return nullptr;
+  }
+  virtual Element* CreateStopMarker(DesignDatabase&, Point /*position*/) { return nullptr; }
+  virtual std::int32_t NumberNestEntities(Element* /*group*/) { return -1; }
+  virtual int RunAutoClearanceCheck(void* /*window*/, DesignDatabase&, int /*report*/) { return -1; }
+  virtual int IsReorderPick(const Element* /*element*/) { return 0; }
+  virtual int LoadGroupDefinition(DesignDatabase&, Element* /*group*/) { return 0; }
+  // Loads the lead settings from a component that became the only selection.
+  virtual void LoadLeadSettings(Element* /*component*/) {}
+  // Fills the document's dimension style from the configured settings.
+  virtual void ApplyConfiguredDefaults(DesignDatabase&) {}
+  // Resets the view's shared extents box to the origin.
+  virtual void InitExtents() {}
+};
+
+// Program-wide state and services that the shared model reaches. One per
+// program run; a document points at it.
+struct ProgramContext {
+  MessageSink* messages = nullptr;
+  StatusSink* status = nullptr;
+  ProgramHooks* hooks = nullptr;  // null: the design program's answers
+  // System setting ActiveEntities: first capacity of the active set (0 = 256).
+  int activeEntities = 256;
+  // Member of the current container after which new items are inserted.
+  Element* cuttingInsertionPoint = nullptr;
+  // Set by some placing commands of the nesting program.
+  bool suspendMoveUpdate = false;
+  std::int32_t nextCuttingOrder = 0;
+};
+
+}  // namespace korv
