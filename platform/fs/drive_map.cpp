@@ -1,0 +1,84 @@
+#include "platform/fs/drive_map.h"
+
+#include "platform/fs/windows_dir.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+
+namespace korv {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+bool IsDriveName(std::string_view name) {
+  return name.size() == 2 && name[0] >= 'A' && name[0] <= 'Z' && name[1] == ':';
+}
+
+// Upper-cased name -> value, the first line for a name winning.
+std::map<std::string, std::string> ReadMap() {
+  std::map<std::string, std::string> entries;
+  std::ifstream in(WindowsDirectory() / kDriveMapFileName, std::ios::binary);
+  std::string raw;
+  while (std::getline(in, raw)) {
+    std::string_view line = Trim(raw);
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    std::string name = Upper(Trim(line.substr(0, eq)));
+    std::string_view value = Trim(line.substr(eq + 1));
+    if (name.empty() || value.empty()) continue;
+    if (value.front() != '/') continue;  // only absolute host paths
+    entries.emplace(std::move(name), std::string(value));
+  }
+  if (!entries.count("C:")) entries.emplace("C:", (HomeDirectory() / "korvaline" / "c").string());
+  return entries;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> DriveRootFor(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return std::nullopt;
+  auto entries = ReadMap();
+  auto it = entries.find(std::string{letter, ':'});
+  if (it == entries.end()) return std::nullopt;
+  return std::filesystem::path(it->second);
+}
+
+std::vector<char> GetLogicalDriveLetters() {
+  std::vector<char> letters;
+  for (const auto& [name, value] : ReadMap())
+    if (IsDriveName(name)) letters.push_back(name[0]);
+  return letters;
+}
+
+DriveType GetDriveType(char letter) {
+  auto root = DriveRootFor(letter);
+  std::error_code ec;
+  if (!root || !std::filesystem::is_directory(*root, ec)) return DriveType::NoRootDir;
+  return DriveType::Fixed;
+}
+
+std::optional<std::string> LookupDeviceMapping(std::string_view device) {
+  std::string name = Upper(Trim(device));
+  if (name.empty() || IsDriveName(name)) return std::nullopt;
+  auto entries = ReadMap();
+  auto it = entries.find(name);
+  if (it == entries.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace korv

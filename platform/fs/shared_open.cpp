@@ -1,0 +1,169 @@
+#include "platform/fs/shared_open.h"
+
+#include "platform/fs/win_path.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korv {
+namespace {
+
+// One byte per fact about an open, far beyond any real file content: every
+// open holds a shared lock on the bytes that describe it, and a new open
+// asks whether anyone holds the bytes it conflicts with.
+constexpr off_t kSlotBase = 0x7fffffff00000000LL;
+constexpr off_t kAccessRead = kSlotBase + 0;
+constexpr off_t kAccessWrite = kSlotBase + 1;
+constexpr off_t kDenyRead = kSlotBase + 2;
+constexpr off_t kDenyWrite = kSlotBase + 3;
+
+bool Has(FileAccess access, FileAccess bit) { return (static_cast<int>(access) & static_cast<int>(bit)) != 0; }
+bool Allows(FileShare share, FileShare bit) { return (static_cast<int>(share) & static_cast<int>(bit)) != 0; }
+
+// True when some other open file description holds a lock on `slot`.
+bool SlotHeld(int fd, off_t slot, bool* failed) {
+  struct flock query {};
+  query.l_type = F_WRLCK;
+  query.l_whence = SEEK_SET;
+  query.l_start = slot;
+  query.l_len = 1;
+  if (::fcntl(fd, F_OFD_GETLK, &query) != 0) {
+    *failed = true;
+    return true;
+  }
+  return query.l_type != F_UNLCK;
+}
+
+bool HoldSlot(int fd, off_t slot) {
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = slot;
+  lock.l_len = 1;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool FolderExists(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path folder = path.parent_path();
+  return folder.empty() || std::filesystem::is_directory(folder, ec);
+}
+
+}  // namespace
+
+SharedFile::SharedFile(SharedFile&& other) noexcept
+    : fd_(other.fd_), error_(other.error_), errorText_(std::move(other.errorText_)), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    error_ = other.error_;
+    errorText_ = std::move(other.errorText_);
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void SharedFile::Close() {
+  if (fd_ >= 0) ::close(fd_);  // releases the share locks with the descriptor
+  fd_ = -1;
+}
+
+bool SharedFile::Fail(OpenError error, const std::string& text) {
+  error_ = error;
+  errorText_ = text;
+  return false;
+}
+
+bool SharedFile::OpenWin(std::string_view winPath, FileAccess access, FileShare share,
+                         FileDisposition disposition) {
+  Close();
+  PathError why = PathError::None;
+  auto host = ResolveWinPath(winPath, &why);
+  if (!host) {
+    path_.clear();
+    return Fail(OpenError::PathNotFound, "cannot resolve " + std::string(winPath));
+  }
+  return Open(*host, access, share, disposition);
+}
+
+bool SharedFile::Open(const std::filesystem::path& hostPath, FileAccess access, FileShare share,
+                      FileDisposition disposition) {
+  Close();
+  path_ = hostPath;
+  error_ = OpenError::None;
+  errorText_.clear();
+  const bool wantsWrite = Has(access, FileAccess::Write);
+  const bool empties =
+      disposition == FileDisposition::TruncateExisting || disposition == FileDisposition::CreateAlways;
+
+  struct stat st;
+  bool existed = ::stat(hostPath.c_str(), &st) == 0;
+  if (existed && S_ISDIR(st.st_mode)) return Fail(OpenError::AccessDenied, hostPath.string() + " is a folder");
+  // The read-only attribute holds for every user, the superuser included.
+  if (existed && (wantsWrite || empties) && (st.st_mode & S_IWUSR) == 0)
+    return Fail(OpenError::AccessDenied, hostPath.string() + " is read-only");
+
+  int flags = O_CLOEXEC | (wantsWrite || empties ? O_RDWR : O_RDONLY);
+  switch (disposition) {
+    case FileDisposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
+    case FileDisposition::CreateAlways:
+    case FileDisposition::OpenAlways: flags |= O_CREAT; break;
+    case FileDisposition::OpenExisting:
+    case FileDisposition::TruncateExisting: break;
+  }
+  int fd = ::open(hostPath.c_str(), flags, 0666);
+  if (fd < 0) {
+    int err = errno;
+    std::string text = hostPath.string() + ": " + std::strerror(err);
+    if (err == ENOENT) return Fail(FolderExists(hostPath) ? OpenError::NotFound : OpenError::PathNotFound, text);
+    if (err == ENOTDIR) return Fail(OpenError::PathNotFound, text);
+    if (err == EEXIST) return Fail(OpenError::AlreadyExists, text);
+    if (err == EACCES || err == EPERM || err == EISDIR || err == EROFS) return Fail(OpenError::AccessDenied, text);
+    return Fail(OpenError::Other, text);
+  }
+
+  // Checking the held modes and taking ours is one step for every opener:
+  // the whole-file flock serialises it (it is independent of the byte locks).
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      std::string text = hostPath.string() + ": " + std::strerror(errno);
+      ::close(fd);
+      return Fail(OpenError::Other, text);
+    }
+  }
+  bool failed = false;
+  bool conflict = (Has(access, FileAccess::Read) && SlotHeld(fd, kDenyRead, &failed)) ||
+                  (wantsWrite && SlotHeld(fd, kDenyWrite, &failed)) ||
+                  (!Allows(share, FileShare::Read) && SlotHeld(fd, kAccessRead, &failed)) ||
+                  (!Allows(share, FileShare::Write) && SlotHeld(fd, kAccessWrite, &failed));
+  bool held = !conflict && (!Has(access, FileAccess::Read) || HoldSlot(fd, kAccessRead)) &&
+              (!wantsWrite || HoldSlot(fd, kAccessWrite)) &&
+              (Allows(share, FileShare::Read) || HoldSlot(fd, kDenyRead)) &&
+              (Allows(share, FileShare::Write) || HoldSlot(fd, kDenyWrite));
+  ::flock(fd, LOCK_UN);
+  if (!held) {
+    std::string text = hostPath.string() + (failed || !conflict ? ": cannot lock: " + std::string(std::strerror(errno))
+                                                                : ": in use by another program");
+    ::close(fd);
+    return Fail(failed || !conflict ? OpenError::Other : OpenError::SharingViolation, text);
+  }
+
+  if (empties && ::ftruncate(fd, 0) != 0) {
+    std::string text = hostPath.string() + ": cannot empty: " + std::strerror(errno);
+    ::close(fd);
+    return Fail(OpenError::Other, text);
+  }
+  fd_ = fd;
+  return true;
+}
+
+}  // namespace korv

@@ -1,0 +1,203 @@
+#include "platform/fs/win_path.h"
+
+#include "platform/fs/drive_map.h"
+
+#include <dirent.h>
+#include <map>
+#include <sys/stat.h>
+#include <vector>
+
+namespace korv {
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Characters no Windows file name may hold (':' is allowed only after the
+// drive letter, which is taken off before names are checked).
+bool IsBadNameChar(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' ||
+         c == '?' || c == '*';
+}
+
+struct CurrentState {
+  char drive = 'C';
+  std::map<char, std::string> folders;  // drive -> "\A\B", host spelling; missing = root
+};
+
+CurrentState& Current() {
+  static CurrentState state;
+  return state;
+}
+
+bool Exists(const std::filesystem::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `folder` named `name` in any case: the exact spelling when it
+// exists, else the first match in byte order, else nothing.
+std::optional<std::string> FindEntry(const std::filesystem::path& folder, const std::string& name) {
+  if (Exists(folder / name)) return name;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (SameFileName(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
+  }
+  ::closedir(dir);
+  return best;
+}
+
+std::optional<std::filesystem::path> Fail(PathError* error, PathError why) {
+  if (error) *error = why;
+  return std::nullopt;
+}
+
+// Resolves `components` (already split, relative to `root`) to a host path.
+// `start` holds components taken as already resolved (a current folder).
+std::optional<std::filesystem::path> Walk(const std::filesystem::path& root, const std::vector<std::string>& start,
+                                          std::string_view rest, PathError* error) {
+  struct Step {
+    std::string name;
+    bool exists;
+  };
+  std::vector<Step> steps;
+  for (const std::string& name : start) steps.push_back({name, true});
+  size_t pos = 0;
+  while (pos <= rest.size()) {
+    size_t end = pos;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    std::string name(rest.substr(pos, end - pos));
+    pos = end + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (steps.empty()) return Fail(error, PathError::OutsideRoot);
+      steps.pop_back();
+      continue;
+    }
+    for (char c : name)
+      if (IsBadNameChar(c)) return Fail(error, PathError::Invalid);
+    bool parentExists = steps.empty() || steps.back().exists;
+    std::optional<std::string> found;
+    if (parentExists) {
+      std::filesystem::path parent = root;
+      for (const Step& s : steps) parent /= s.name;
+      found = FindEntry(parent, name);
+    }
+    steps.push_back({found ? *found : name, found.has_value()});
+  }
+  std::filesystem::path host = root;
+  for (const Step& s : steps) host /= s.name;
+  if (error) *error = PathError::None;
+  return host;
+}
+
+std::vector<std::string> SplitFolder(const std::string& folder) {
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (pos < folder.size()) {
+    size_t end = folder.find('\\', pos);
+    if (end == std::string::npos) end = folder.size();
+    if (end > pos) parts.push_back(folder.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return parts;
+}
+
+// Splits a Windows path into its drive letter (the current drive when none
+// is given) and whether it starts at the drive root.
+bool SplitDrive(std::string_view winPath, char* drive, std::string_view* rest, PathError* error) {
+  if (winPath.empty() || winPath.find('\0') != std::string_view::npos) {
+    Fail(error, PathError::Invalid);
+    return false;
+  }
+  if (winPath.size() >= 2 && IsSeparator(winPath[0]) && IsSeparator(winPath[1])) {
+    Fail(error, PathError::Invalid);  // network paths name no drive of ours
+    return false;
+  }
+  *drive = Current().drive;
+  *rest = winPath;
+  if (winPath.size() >= 2 && winPath[1] == ':') {
+    char letter = Upper(winPath[0]);
+    if (letter < 'A' || letter > 'Z') {
+      Fail(error, PathError::Invalid);
+      return false;
+    }
+    *drive = letter;
+    rest->remove_prefix(2);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SameFileName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+std::optional<std::filesystem::path> ResolveWinPath(std::string_view winPath, PathError* error) {
+  char drive;
+  std::string_view rest;
+  if (!SplitDrive(winPath, &drive, &rest, error)) return std::nullopt;
+  auto root = DriveRootFor(drive);
+  if (!root) return Fail(error, PathError::NoSuchDrive);
+  std::vector<std::string> start;
+  if (rest.empty() || !IsSeparator(rest.front())) start = SplitFolder(Current().folders[drive]);
+  return Walk(*root, start, rest, error);
+}
+
+std::optional<std::filesystem::path> ResolveUnder(const std::filesystem::path& hostFolder,
+                                                  std::string_view relativeWinPath, PathError* error) {
+  if (relativeWinPath.find('\0') != std::string_view::npos ||
+      (!relativeWinPath.empty() && relativeWinPath.find(':') != std::string_view::npos))
+    return Fail(error, PathError::Invalid);
+  return Walk(hostFolder, {}, relativeWinPath, error);
+}
+
+char GetCurrentDrive() { return Current().drive; }
+
+bool SetCurrentDrive(char letter) {
+  letter = Upper(letter);
+  if (GetDriveType(letter) != DriveType::Fixed) return false;
+  Current().drive = letter;
+  return true;
+}
+
+std::string GetCurrentDirectory() {
+  const CurrentState& state = Current();
+  auto it = state.folders.find(state.drive);
+  std::string folder = (it == state.folders.end() || it->second.empty()) ? "\\" : it->second;
+  return std::string{state.drive, ':'} + folder;
+}
+
+bool SetCurrentDirectory(std::string_view winPath) {
+  char drive;
+  std::string_view rest;
+  if (!SplitDrive(winPath, &drive, &rest, nullptr)) return false;
+  auto root = DriveRootFor(drive);
+  if (!root) return false;
+  std::vector<std::string> start;
+  if (rest.empty() || !IsSeparator(rest.front())) start = SplitFolder(Current().folders[drive]);
+  auto host = Walk(*root, start, rest, nullptr);
+  std::error_code ec;
+  if (!host || !std::filesystem::is_directory(*host, ec)) return false;
+  // Keep the folder as the host spells it, relative to the drive root.
+  std::string folder;
+  for (const auto& part : host->lexically_relative(*root)) {
+    if (part == ".") continue;
+    folder += '\\';
+    folder += part.string();
+  }
+  Current().drive = drive;
+  Current().folders[drive] = folder;
+  return true;
+}
+
+}  // namespace korv

@@ -1,0 +1,44 @@
+#pragma once
+// Windows-style paths (c:\NEST\user\PROD\x\comp\A.CMP, also with forward
+// slashes, also relative to the current drive and folder) turned into host
+// paths. Every component is looked up without regard to case; a component
+// that does not exist keeps the case it was given, so new files and folders
+// are created as the caller spells them. A path never leaves its drive's
+// folder: ".." above the drive root is refused.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+enum class PathError {
+  None,
+  Invalid,      // empty, a character no file name may hold, or a network path
+  NoSuchDrive,  // the drive letter is not mapped
+  OutsideRoot,  // ".." would climb above the drive root
+};
+
+std::optional<std::filesystem::path> ResolveWinPath(std::string_view winPath, PathError* error = nullptr);
+
+// The same lookup for a relative path below a host folder, e.g. a file in the
+// Windows directory: ResolveUnder(WindowsDirectory(), "dedever32.ini").
+std::optional<std::filesystem::path> ResolveUnder(const std::filesystem::path& hostFolder,
+                                                  std::string_view relativeWinPath, PathError* error = nullptr);
+
+// The process's current drive (upper-case letter, C at start) and the current
+// folder of each drive (its root at start), as the programs see them. They
+// are this process's own state; the host's working directory is not touched.
+char GetCurrentDrive();
+// Fails (and changes nothing) when the drive has no existing folder.
+bool SetCurrentDrive(char letter);
+// The current folder of the current drive, e.g. "C:\NEST\USER" or "C:\".
+std::string GetCurrentDirectory();
+// Makes an existing folder current, and its drive the current drive.
+bool SetCurrentDirectory(std::string_view winPath);
+
+// Equality of two file names the way the programs compare them (ASCII
+// letters without regard to case).
+bool SameFileName(std::string_view a, std::string_view b);
+
+}  // namespace korv

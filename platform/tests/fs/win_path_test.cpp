@@ -1,0 +1,130 @@
+#include "platform/fs/win_path.h"
+#include "platform/testing/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace korv {
+namespace {
+
+using korv::testing::TempDir;
+using korv::testing::WriteFileBytes;
+
+// Drive C with a data tree whose folders the host spells in mixed case, and
+// drive D; the current drive and folder start at C's root.
+class WinPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("KORVALINE_WINDIR", win_.path().c_str(), 1);
+    WriteFileBytes(win_ / "drives.map", "C:=" + c().string() + "\nD:=" + d().string() + "\n");
+    std::filesystem::create_directories(comp());
+    std::filesystem::create_directories(d() / "Data");
+    std::filesystem::create_directories(c() / "dup");
+    std::filesystem::create_directories(c() / "DUP");
+    WriteFileBytes(comp() / "a.cmp", "x");
+    WriteFileBytes(win_ / "dedever32.ini", "");
+    ASSERT_TRUE(SetCurrentDirectory("c:\\"));
+  }
+  std::filesystem::path c() const { return drives_ / "c"; }
+  std::filesystem::path d() const { return drives_ / "d"; }
+  std::filesystem::path comp() const { return c() / "nest" / "USER" / "prod" / "X" / "Comp"; }
+
+  TempDir win_;
+  TempDir drives_;
+};
+
+TEST_F(WinPathTest, ResolvesEveryComponentWithoutRegardToCase) {
+  struct Case {
+    const char* winPath;
+    std::filesystem::path host;
+  };
+  const Case cases[] = {
+      {"c:\\NEST\\user\\PROD\\x\\comp\\A.CMP", comp() / "a.cmp"},
+      {"C:/nest/user/prod/x/comp/a.cmp", comp() / "a.cmp"},
+      {"c:\\nest\\user\\prod\\x\\comp\\New.Cmp", comp() / "New.Cmp"},  // a new file keeps the caller's case
+      {"c:\\nest\\NewDir\\Sub\\File.txt", c() / "nest" / "NewDir" / "Sub" / "File.txt"},
+      {"c:\\nest\\user\\..\\USER\\.\\prod\\\\x", c() / "nest" / "USER" / "prod" / "X"},
+      {"c:\\", c()},
+      {"c:\\dup", c() / "dup"},  // the exact spelling wins over another case
+      {"c:\\Dup", c() / "DUP"},  // else the first in byte order
+      {"D:\\data", d() / "Data"},
+      {"\\NEST", c() / "nest"},  // the root of the current drive
+      {"nest\\user", c() / "nest" / "USER"},
+  };
+  for (const Case& c : cases) {
+    PathError error = PathError::Invalid;
+    EXPECT_EQ(ResolveWinPath(c.winPath, &error), c.host) << c.winPath;
+    EXPECT_EQ(error, PathError::None) << c.winPath;
+  }
+}
+
+TEST_F(WinPathTest, RefusesPathsThatLeaveTheDriveOrHoldBadNames) {
+  struct Case {
+    std::string winPath;
+    PathError error;
+  };
+  const Case cases[] = {
+      {"c:\\..\\etc\\passwd", PathError::OutsideRoot},
+      {"c:\\nest\\..\\..\\x", PathError::OutsideRoot},
+      {"..", PathError::OutsideRoot},
+      {"q:\\x", PathError::NoSuchDrive},
+      {"c:\\a*b", PathError::Invalid},
+      {"c:\\nest\\a?.cmp", PathError::Invalid},
+      {"c:\\a|b", PathError::Invalid},
+      {"c:\\a:b", PathError::Invalid},
+      {"c:\\a\"b", PathError::Invalid},
+      {"c:\\a\tb", PathError::Invalid},
+      {std::string("c:\\a\0b", 6), PathError::Invalid},
+      {"\\\\server\\share\\x", PathError::Invalid},
+      {"", PathError::Invalid},
+      {"1:\\x", PathError::Invalid},
+  };
+  for (const Case& c : cases) {
+    PathError error = PathError::None;
+    EXPECT_EQ(ResolveWinPath(c.winPath, &error), std::nullopt) << c.winPath;
+    EXPECT_EQ(error, c.error) << c.winPath;
+  }
+}
+
+TEST_F(WinPathTest, RelativePathsFollowTheCurrentDriveAndFolder) {
+  EXPECT_EQ(GetCurrentDirectory(), "C:\\");
+  ASSERT_TRUE(SetCurrentDirectory("c:\\NEST\\user\\prod\\x"));
+  EXPECT_EQ(GetCurrentDrive(), 'C');
+  EXPECT_EQ(GetCurrentDirectory(), "C:\\nest\\USER\\prod\\X");  // as the host spells it
+  EXPECT_EQ(ResolveWinPath("comp\\A.cmp"), comp() / "a.cmp");
+  EXPECT_EQ(ResolveWinPath("c:comp\\A.cmp"), comp() / "a.cmp");
+  EXPECT_EQ(ResolveWinPath("..\\..\\prod"), c() / "nest" / "USER" / "prod");
+  EXPECT_EQ(ResolveWinPath("c:"), c() / "nest" / "USER" / "prod" / "X");
+
+  // Failures change nothing.
+  EXPECT_FALSE(SetCurrentDirectory("c:\\nest\\missing"));
+  EXPECT_FALSE(SetCurrentDirectory("comp\\a.cmp"));
+  EXPECT_FALSE(SetCurrentDirectory("c:\\..\\.."));
+  EXPECT_FALSE(SetCurrentDrive('Q'));
+  EXPECT_EQ(GetCurrentDirectory(), "C:\\nest\\USER\\prod\\X");
+
+  // Each drive keeps its own current folder.
+  ASSERT_TRUE(SetCurrentDrive('d'));
+  EXPECT_EQ(GetCurrentDirectory(), "D:\\");
+  ASSERT_TRUE(SetCurrentDirectory("DATA"));
+  EXPECT_EQ(GetCurrentDirectory(), "D:\\Data");
+  EXPECT_EQ(ResolveWinPath("c:comp"), comp());
+  ASSERT_TRUE(SetCurrentDirectory("c:"));
+  EXPECT_EQ(GetCurrentDirectory(), "C:\\nest\\USER\\prod\\X");
+  ASSERT_TRUE(SetCurrentDrive('D'));
+  EXPECT_EQ(GetCurrentDirectory(), "D:\\Data");
+}
+
+TEST_F(WinPathTest, ResolvesNamesBelowAHostFolder) {
+  EXPECT_EQ(ResolveUnder(win_.path(), "DEDEVER32.INI"), win_ / "dedever32.ini");
+  EXPECT_EQ(ResolveUnder(win_.path(), "jobqueue.ini"), win_ / "jobqueue.ini");
+  PathError error = PathError::None;
+  EXPECT_EQ(ResolveUnder(win_.path(), "..\\x", &error), std::nullopt);
+  EXPECT_EQ(error, PathError::OutsideRoot);
+  EXPECT_EQ(ResolveUnder(win_.path(), "c:\\x", &error), std::nullopt);
+  EXPECT_EQ(error, PathError::Invalid);
+}
+
+}  // namespace
+}  // namespace korv
