@@ -1,0 +1,145 @@
+#include "platform/events/poll_loop.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+namespace korv {
+
+namespace {
+
+std::int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+short PollBits(unsigned events) {
+  short bits = 0;
+  if (events & kIoReadable) bits |= POLLIN;
+  if (events & kIoWritable) bits |= POLLOUT;
+  return bits;
+}
+
+unsigned IoBits(short revents) {
+  unsigned bits = 0;
+  if (revents & (POLLIN | POLLPRI)) bits |= kIoReadable;
+  if (revents & POLLOUT) bits |= kIoWritable;
+  if (revents & (POLLHUP | POLLERR | POLLNVAL)) bits |= kIoHangup;
+  return bits;
+}
+
+}  // namespace
+
+PollLoop::PollLoop(Clock clock) : clock_(clock) {}
+PollLoop::~PollLoop() = default;
+
+WatchId PollLoop::AddWatch(int fd, unsigned events, std::function<void(unsigned)> onReady) {
+  WatchId id = nextId_++;
+  watches_[id] = Watch{fd, events, std::make_shared<std::function<void(unsigned)>>(std::move(onReady))};
+  return id;
+}
+
+void PollLoop::SetWatchEvents(WatchId watch, unsigned events) {
+  auto it = watches_.find(watch);
+  if (it != watches_.end()) it->second.events = events;
+}
+
+void PollLoop::RemoveWatch(WatchId watch) { watches_.erase(watch); }
+
+TimerId PollLoop::AddTimer(int intervalMs, bool repeat, std::function<void()> onTimer) {
+  if (intervalMs < 0) intervalMs = 0;
+  TimerId id = nextId_++;
+  timers_[id] = Timer{NowMs() + intervalMs, intervalMs, repeat,
+                      std::make_shared<std::function<void()>>(std::move(onTimer))};
+  return id;
+}
+
+void PollLoop::RemoveTimer(TimerId timer) { timers_.erase(timer); }
+
+std::int64_t PollLoop::NowMs() const { return clock_ == Clock::kManual ? manualNow_ : SteadyMs(); }
+
+int PollLoop::FireDueTimers(std::int64_t now) {
+  int fired = 0;
+  for (;;) {
+    // The earliest due timer first; ties in the order they were made.
+    auto next = timers_.end();
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+      if (it->second.due <= now && (next == timers_.end() || it->second.due < next->second.due)) next = it;
+    }
+    if (next == timers_.end()) return fired;
+    auto callback = next->second.onTimer;
+    if (next->second.repeat) {
+      // A zero interval would fire for ever within one step.
+      next->second.due += next->second.interval > 0 ? next->second.interval : 1;
+    } else {
+      timers_.erase(next);
+    }
+    (*callback)();
+    ++fired;
+  }
+}
+
+int PollLoop::RunOnce(int maxWaitMs) {
+  int wait = maxWaitMs;
+  if (clock_ == Clock::kSystem && !timers_.empty()) {
+    std::int64_t earliest = timers_.begin()->second.due;
+    for (const auto& [id, timer] : timers_) earliest = std::min(earliest, timer.due);
+    std::int64_t untilTimer = std::max<std::int64_t>(0, earliest - NowMs());
+    if (wait < 0 || untilTimer < wait) wait = static_cast<int>(untilTimer);
+  }
+
+  std::vector<pollfd> fds;
+  std::vector<WatchId> ids;
+  for (const auto& [id, watch] : watches_) {
+    if (watch.events == 0) continue;
+    fds.push_back(pollfd{watch.fd, PollBits(watch.events), 0});
+    ids.push_back(id);
+  }
+
+  int fired = 0;
+  int ready = poll(fds.data(), fds.size(), wait);
+  if (ready > 0) {
+    for (size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].revents == 0) continue;
+      // An earlier callback may have removed or changed this watch.
+      auto it = watches_.find(ids[i]);
+      if (it == watches_.end()) continue;
+      unsigned bits = IoBits(fds[i].revents) & (it->second.events | kIoHangup);
+      if (bits == 0) continue;
+      auto callback = it->second.onReady;
+      (*callback)(bits);
+      ++fired;
+    }
+  }
+  if (clock_ == Clock::kSystem) fired += FireDueTimers(NowMs());
+  return fired;
+}
+
+bool PollLoop::RunUntil(const std::function<bool()>& done, int maxWaitMs) {
+  std::int64_t end = SteadyMs() + maxWaitMs;
+  while (!done()) {
+    std::int64_t left = end - SteadyMs();
+    if (left <= 0) return done();
+    RunOnce(static_cast<int>(std::min<std::int64_t>(left, 50)));
+  }
+  return true;
+}
+
+void PollLoop::AdvanceClock(std::int64_t ms) {
+  if (clock_ != Clock::kManual) return;
+  std::int64_t target = manualNow_ + ms;
+  // Step from timer to timer so a callback sees the clock at its own due time.
+  for (;;) {
+    std::int64_t next = target + 1;
+    for (const auto& [id, timer] : timers_) next = std::min(next, timer.due);
+    if (next > target) break;
+    manualNow_ = std::max(manualNow_, next);
+    FireDueTimers(manualNow_);
+  }
+  manualNow_ = target;
+}
+
+}  // namespace korv

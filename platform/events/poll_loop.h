@@ -1,0 +1,60 @@
+#pragma once
+// EventLoop on poll(2). With a manual clock, timers fire only when a test
+// steps the clock (AdvanceClock), so no test sleeps to let time pass; the
+// loop still waits for real descriptors.
+#include <map>
+#include <memory>
+
+#include "platform/events/event_loop.h"
+
+namespace korv {
+
+class PollLoop : public EventLoop {
+ public:
+  enum class Clock { kSystem, kManual };
+  explicit PollLoop(Clock clock = Clock::kSystem);
+  ~PollLoop() override;
+  PollLoop(const PollLoop&) = delete;
+  PollLoop& operator=(const PollLoop&) = delete;
+
+  WatchId AddWatch(int fd, unsigned events, std::function<void(unsigned)> onReady) override;
+  void SetWatchEvents(WatchId watch, unsigned events) override;
+  void RemoveWatch(WatchId watch) override;
+  TimerId AddTimer(int intervalMs, bool repeat, std::function<void()> onTimer) override;
+  void RemoveTimer(TimerId timer) override;
+  std::int64_t NowMs() const override;
+  void ProcessPendingEvents() override { RunOnce(0); }
+
+  // Waits up to `maxWaitMs` (-1: without limit) for a descriptor, or, on the
+  // system clock, for the next timer; then runs what is ready. Returns the
+  // number of callbacks run.
+  int RunOnce(int maxWaitMs);
+  // Runs until `done` answers true or `maxWaitMs` of real time have passed
+  // without it; true when `done` was reached.
+  bool RunUntil(const std::function<bool()>& done, int maxWaitMs);
+  // Manual clock only: moves the clock on and fires every timer that falls
+  // due on the way, in order.
+  void AdvanceClock(std::int64_t ms);
+
+ private:
+  struct Watch {
+    int fd;
+    unsigned events;
+    std::shared_ptr<std::function<void(unsigned)>> onReady;
+  };
+  struct Timer {
+    std::int64_t due;
+    int interval;
+    bool repeat;
+    std::shared_ptr<std::function<void()>> onTimer;
+  };
+  int FireDueTimers(std::int64_t now);
+
+  Clock clock_;
+  std::int64_t manualNow_ = 0;
+  std::uint64_t nextId_ = 1;
+  std::map<WatchId, Watch> watches_;
+  std::map<TimerId, Timer> timers_;
+};
+
+}  // namespace korv

@@ -1,0 +1,151 @@
+#include "platform/comm/tcp_socket.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/events/poll_loop.h"
+
+namespace korv {
+namespace {
+
+// Records the events of one control as text, in order.
+struct EventLog {
+  std::vector<std::string> events;
+  void Attach(SocketControl& s) {
+    s.SetOnConnect([this] { events.push_back("Connect"); });
+    s.SetOnDataArrival([this](long total) { events.push_back("DataArrival " + std::to_string(total)); });
+    s.SetOnClose([this] { events.push_back("Close"); });
+    s.SetOnError([this](int number, const std::string&) { events.push_back("Error " + std::to_string(number)); });
+    s.SetOnSendComplete([this] { events.push_back("SendComplete"); });
+  }
+  bool Has(const std::string& e) const {
+    for (const auto& x : events) {
+      if (x == e) return true;
+    }
+    return false;
+  }
+};
+
+class TcpTest : public ::testing::Test {
+ protected:
+  PollLoop loop_{PollLoop::Clock::kManual};
+};
+
+TEST_F(TcpTest, PeerConnectsSendsAndClosesEachSeenAsAnEvent) {
+  SocketControl listener(loop_);
+  listener.SetBindAddress("127.0.0.1");
+  ASSERT_TRUE(listener.Listen().ok());
+  EXPECT_EQ(listener.State(), kSckListening);
+  ASSERT_GT(listener.LocalPort(), 0);
+
+  // The server side: each request is taken over by a control of its own.
+  std::vector<std::unique_ptr<SocketControl>> served;
+  EventLog serverLog;
+  std::vector<std::string> requests;
+  listener.SetOnConnectionRequest([&](long requestId) {
+    requests.push_back("ConnectionRequest");
+    served.push_back(std::make_unique<SocketControl>(loop_));
+    serverLog.Attach(*served.back());
+    SocketError e = served.back()->Accept(requestId);
+    EXPECT_TRUE(e.ok()) << e.description;
+  });
+
+  SocketControl machine(loop_);
+  EventLog machineLog;
+  machineLog.Attach(machine);
+  ASSERT_TRUE(machine.Connect("127.0.0.1", listener.LocalPort()).ok());
+  EXPECT_EQ(machine.State(), kSckConnecting);
+  ASSERT_TRUE(loop_.RunUntil([&] { return machineLog.Has("Connect") && served.size() == 1; }, 5000));
+  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_EQ(machine.State(), kSckConnected);
+  EXPECT_EQ(machine.RemoteHostIP(), "127.0.0.1");
+  SocketControl& server = *served[0];
+  EXPECT_EQ(server.State(), kSckConnected);
+  EXPECT_EQ(server.RemoteHostIP(), "127.0.0.1");
+  EXPECT_EQ(server.RemotePort(), machine.LocalPort());
+
+  ASSERT_TRUE(machine.SendData("FH PROG12\r").ok());
+  ASSERT_TRUE(loop_.RunUntil([&] { return server.BytesReceived() == 10; }, 5000));
+  EXPECT_TRUE(serverLog.Has("DataArrival 10"));
+  EXPECT_TRUE(machineLog.Has("SendComplete"));
+  EXPECT_EQ(server.GetData(3), "FH ");
+  EXPECT_EQ(server.GetData(), "PROG12\r");
+  EXPECT_EQ(server.BytesReceived(), 0);
+
+  ASSERT_TRUE(server.SendData(">\r").ok());
+  ASSERT_TRUE(loop_.RunUntil([&] { return machine.BytesReceived() == 2; }, 5000));
+  EXPECT_EQ(machine.GetData(), ">\r");
+
+  // The machine sends its last bytes and hangs up: the data comes first.
+  ASSERT_TRUE(machine.SendData("~end\r").ok());
+  ASSERT_TRUE(loop_.RunUntil([&] { return machineLog.Has("SendComplete") && machine.State() == kSckConnected &&
+                                          server.BytesReceived() == 5; },
+                             5000));
+  machine.Close();
+  EXPECT_EQ(machine.State(), kSckClosed);
+  ASSERT_TRUE(loop_.RunUntil([&] { return serverLog.Has("Close"); }, 5000));
+  EXPECT_EQ(server.State(), kSckClosing);
+  EXPECT_EQ(server.GetData(), "~end\r") << "data that arrived before the close can still be taken";
+  EXPECT_EQ(server.SendData("x").number, kSckBadState);
+  server.Close();
+  EXPECT_EQ(server.State(), kSckClosed);
+}
+
+TEST_F(TcpTest, RequestNobodyAcceptsIsTurnedAway) {
+  SocketControl listener(loop_);
+  listener.SetBindAddress("127.0.0.1");
+  ASSERT_TRUE(listener.Listen().ok());
+  int requests = 0;
+  listener.SetOnConnectionRequest([&](long) { ++requests; });
+  SocketControl machine(loop_);
+  EventLog log;
+  log.Attach(machine);
+  ASSERT_TRUE(machine.Connect("127.0.0.1", listener.LocalPort()).ok());
+  ASSERT_TRUE(loop_.RunUntil([&] { return log.Has("Close") || log.Has("Error 10054"); }, 5000));
+  EXPECT_EQ(requests, 1);
+  // A request id that was never announced cannot be taken over.
+  SocketControl stray(loop_);
+  EXPECT_EQ(stray.Accept(0).number, kSckInvalidPropertyValue);
+  EXPECT_EQ(stray.State(), kSckClosed);
+}
+
+TEST_F(TcpTest, FailuresAreErrorsNotSilence) {
+  // A port nobody listens on: find one by listening and closing again.
+  SocketControl probe(loop_);
+  probe.SetBindAddress("127.0.0.1");
+  ASSERT_TRUE(probe.Listen().ok());
+  int freePort = probe.LocalPort();
+  probe.Close();
+
+  SocketControl machine(loop_);
+  EventLog log;
+  log.Attach(machine);
+  ASSERT_TRUE(machine.Connect("127.0.0.1", freePort).ok());
+  ASSERT_TRUE(loop_.RunUntil([&] { return !log.events.empty(); }, 5000));
+  EXPECT_EQ(log.events, std::vector<std::string>{"Error 10061"});
+  EXPECT_EQ(machine.State(), kSckError);
+  EXPECT_EQ(machine.SendData("x").number, kSckBadState);
+  EXPECT_EQ(machine.Connect().number, kSckInvalidOp) << "an errored control must be closed first";
+  machine.Close();
+
+  SocketControl other(loop_);
+  EXPECT_EQ(other.SetRemotePort(70000).number, kSckInvalidPropertyValue);
+  EXPECT_EQ(other.Connect("", 23).number, kSckHostNotFound);
+  other.SetBindAddress("not-an-address");
+  EXPECT_EQ(other.Listen().number, kSckAddressNotAvailable);
+
+  // Two listeners on one port.
+  SocketControl first(loop_), second(loop_);
+  first.SetBindAddress("127.0.0.1");
+  ASSERT_TRUE(first.Listen().ok());
+  second.SetBindAddress("127.0.0.1");
+  ASSERT_TRUE(second.SetLocalPort(first.LocalPort()).ok());
+  EXPECT_EQ(second.Listen().number, kSckAddressInUse);
+  EXPECT_EQ(first.SetLocalPort(1).number, kSckInvalidOp);
+}
+
+}  // namespace
+}  // namespace korv

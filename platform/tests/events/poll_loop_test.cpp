@@ -1,0 +1,93 @@
+#include "platform/events/poll_loop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace korv {
+namespace {
+
+TEST(PollLoopTest, ManualClockFiresTimersInDueOrderAndOnlyWhenStepped) {
+  PollLoop loop(PollLoop::Clock::kManual);
+  std::vector<std::string> fired;
+  loop.AddTimer(500, true, [&] { fired.push_back("idle@" + std::to_string(loop.NowMs())); });
+  loop.AddTimer(50, true, [&] { fired.push_back("busy@" + std::to_string(loop.NowMs())); });
+  TimerId once = loop.AddTimer(120, false, [&] { fired.push_back("once@" + std::to_string(loop.NowMs())); });
+  (void)once;
+
+  loop.RunOnce(0);
+  EXPECT_TRUE(fired.empty()) << "nothing is due before the clock moves";
+
+  loop.AdvanceClock(149);
+  EXPECT_EQ(fired, (std::vector<std::string>{"busy@50", "busy@100", "once@120"}));
+  fired.clear();
+  loop.AdvanceClock(351);
+  ASSERT_EQ(fired.size(), 9u);
+  EXPECT_EQ(fired.front(), "busy@150");
+  EXPECT_EQ(fired[6], "busy@450");
+  // A tie: the 500 ms timer was made first and fires first.
+  EXPECT_EQ(fired[7], "idle@500");
+  EXPECT_EQ(fired[8], "busy@500");
+  EXPECT_EQ(loop.NowMs(), 500);
+}
+
+TEST(PollLoopTest, TimersAndWatchesMayRemoveThemselvesAndEachOtherInsideCallbacks) {
+  PollLoop loop(PollLoop::Clock::kManual);
+  int ticks = 0, other = 0;
+  TimerId otherId = loop.AddTimer(10, true, [&] { ++other; });
+  TimerId selfId = 0;
+  selfId = loop.AddTimer(10, true, [&] {
+    ++ticks;
+    if (ticks == 2) {
+      loop.RemoveTimer(selfId);
+      loop.RemoveTimer(otherId);
+    }
+  });
+  loop.AdvanceClock(100);
+  EXPECT_EQ(ticks, 2);
+  EXPECT_EQ(other, 2) << "the other timer fired at 10 and 20 (it was made first), then was removed";
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string got;
+  WatchId watch = 0;
+  watch = loop.AddWatch(fds[0], kIoReadable, [&](unsigned events) {
+    char c;
+    ASSERT_TRUE(events & kIoReadable);
+    ASSERT_EQ(read(fds[0], &c, 1), 1);
+    got += c;
+    if (c == '!') loop.RemoveWatch(watch);
+  });
+  ASSERT_EQ(write(fds[1], "ab!c", 4), 4);
+  EXPECT_TRUE(loop.RunUntil([&] { return got == "ab!"; }, 5000));
+  EXPECT_EQ(loop.RunOnce(0), 0) << "the watch is gone although 'c' is waiting";
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(PollLoopTest, SilentWatchIsNotPolledAndHangupIsReported) {
+  PollLoop loop(PollLoop::Clock::kManual);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  unsigned seen = 0;
+  WatchId watch = loop.AddWatch(fds[0], 0, [&](unsigned events) { seen |= events; });
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  EXPECT_EQ(loop.RunOnce(0), 0);
+  loop.SetWatchEvents(watch, kIoReadable);
+  close(fds[1]);
+  EXPECT_TRUE(loop.RunUntil([&] { return (seen & kIoHangup) != 0; }, 5000));
+  EXPECT_TRUE(seen & kIoReadable);
+  close(fds[0]);
+}
+
+TEST(PollLoopTest, SystemClockWaitsForTheNextTimer) {
+  PollLoop loop;
+  int fired = 0;
+  loop.AddTimer(20, false, [&] { ++fired; });
+  EXPECT_TRUE(loop.RunUntil([&] { return fired == 1; }, 5000));
+}
+
+}  // namespace
+}  // namespace korv
