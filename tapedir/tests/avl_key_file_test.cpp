@@ -1,0 +1,443 @@
+#include "tapedir/avl_key_file.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "platform/binio/binio.h"
+#include "platform/testing/test_files.h"
+#include "tapedir/avl_messages.h"
+#include "tapedir/tests/avl_checker.h"
+
+namespace korv {
+namespace {
+
+using testing::CheckAvlKeyFile;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+class RecordingSink : public AvlMessageSink {
+ public:
+  int ShowMessage(const std::string& text, const std::string& caption, int style) override {
+    boxes.push_back(caption + "|" + text);
+    (void)style;
+    return kAvlAnswerOk;
+  }
+  std::vector<std::string> boxes;
+};
+
+// A key file driven through the engine's parameter block.
+class KeyFile {
+ public:
+  KeyFile(AvlKeyEngine& engine, std::string path, int fileNumber = 0)
+      : engine_(engine), path_(std::move(path)), fileNumber_(fileNumber) {}
+
+  int Create(const char* type, int keyLength, int dataLength, int headerBlocks) {
+    AvlKeyRequest r;
+    r.Op = kAvlCreate;
+    r.ValueWord = keyLength;
+    r.LengthWord = dataLength;
+    r.RecordWord = headerBlocks;
+    AvlKeyBuffers b;
+    b.PathBuffer = path_;
+    b.TypeBuffer = type;
+    engine_.Run(r, b);
+    return r.State;
+  }
+  int Open(const char* type, int userSlot = 1) {
+    AvlKeyRequest r;
+    r.Op = kAvlOpen;
+    r.FileNumber = fileNumber_;
+    r.LengthWord = userSlot;
+    AvlKeyBuffers b;
+    b.PathBuffer = path_;
+    b.TypeBuffer = type;
+    engine_.Run(r, b);
+    return r.State;
+  }
+  // Runs `op` with key (and data for "D" files); the reported record is kept.
+  int Run(int op, const std::string& key = "", const std::string& data = "", int lengthWord = 0, int valueWord = 0) {
+    AvlKeyRequest r;
+    r.Op = op;
+    r.FileNumber = fileNumber_;
+    r.LengthWord = lengthWord;
+    r.ValueWord = valueWord;
+    AvlKeyBuffers b;
+    if (dupFile_) {
+      b.KeyBuffer = key;
+      b.DataBuffer = data;
+    } else {
+      b.DataBuffer = key;
+    }
+    engine_.Run(r, b);
+    last = r;
+    key_ = b.KeyBuffer.substr(0, b.KeyBuffer.find('\0'));
+    data_ = b.DataBuffer;
+    return r.State;
+  }
+  void SetDupFile(bool d) { dupFile_ = d; }
+  const std::string& key() const { return key_; }
+  const std::string& data() const { return data_; }
+  AvlKeyRequest last;
+
+ private:
+  AvlKeyEngine& engine_;
+  std::string path_;
+  int fileNumber_;
+  bool dupFile_ = false;
+  std::string key_, data_;
+};
+
+TEST(AvlKeyFile, NewFileBytesAreExact) {
+  testing::TempDir dir;
+  AvlKeyEngine engine;
+  KeyFile kf(engine, (dir / "avlkey.tap").string());
+  ASSERT_EQ(kf.Create("u", 14, 0, 1), 0);
+  BinaryWriter w;
+  for (int16_t v : {3, 14, 1, -1, 2, 0, 0xD5, 0}) w.I16(v);
+  w.Zeros(60 - 16);
+  EXPECT_EQ(ReadFileBytes(dir / "avlkey.tap"), w.bytes());
+
+  // "D" file with data and two header blocks: R = 16 + 8 + 4 = 28, 3 records.
+  KeyFile dfile(engine, (dir / "d.key").string());
+  ASSERT_EQ(dfile.Create("D", 8, 4, 2), 0);
+  BinaryWriter wd;
+  for (int16_t v : {4, 8, 2, -1, 3, 0, 0xC4, 4}) wd.I16(v);
+  wd.Zeros(3 * 28 - 16);
+  EXPECT_EQ(ReadFileBytes(dir / "d.key"), wd.bytes());
+
+  EXPECT_EQ(kf.Create("X", 14, 0, 1), kAvlBadType);
+  KeyFile nowhere(engine, (dir / "missing" / "k.tap").string());
+  EXPECT_EQ(nowhere.Create("U", 14, 0, 1), kAvlCannotCreate);
+}
+
+TEST(AvlKeyFile, OpenChecksTypeSlotAndExclusiveUse) {
+  testing::TempDir dir;
+  AvlKeyEngine engine;
+  std::string path = (dir / "avlkey.tap").string();
+  KeyFile kf(engine, path);
+  ASSERT_EQ(kf.Create("U", 14, 0, 1), 0);
+  EXPECT_EQ(kf.Open("D"), kAvlTypeMismatch);
+  EXPECT_EQ(kf.Run(kAvlCount), kAvlNotOpen) << "a refused open leaves the file closed";
+  EXPECT_EQ(kf.Open("U", 23), kAvlSlotOutOfRange) << "22 slots in a 60-byte file";
+  ASSERT_EQ(kf.Open("u", 22), 0);
+
+  // A second opener (another engine, as another process would be) is refused
+  // until the first closes.
+  AvlKeyEngine other;
+  KeyFile second(other, path);
+  EXPECT_EQ(second.Open("U"), kAvlInUse);
+  EXPECT_EQ(kf.Run(kAvlClose), 0);
+  EXPECT_EQ(second.Open("U"), 0);
+
+  KeyFile missing(engine, (dir / "none.tap").string());
+  EXPECT_EQ(missing.Open("U"), kAvlCannotCreate);
+}
+
+TEST(AvlKeyFile, CorruptHeaderOrLinksAreRefused) {
+  testing::TempDir dir;
+  AvlKeyEngine engine;
+  std::string path = (dir / "k.tap").string();
+  KeyFile kf(engine, path);
+  ASSERT_EQ(kf.Create("U", 4, 0, 1), 0);
+  ASSERT_EQ(kf.Open("U"), 0);
+  for (const char* k : {"bbbb", "aaaa", "cccc"}) ASSERT_EQ(kf.Run(kAvlInsert, k), 0);
+  ASSERT_EQ(kf.Run(kAvlClose), 0);
+  const std::string good = ReadFileBytes(path);
+  const int R = 20;
+  auto patch = [&](size_t offset, int16_t v) {
+    std::string bytes = good;
+    bytes[offset] = static_cast<char>(v & 0xFF);
+    bytes[offset + 1] = static_cast<char>((v >> 8) & 0xFF);
+    WriteFileBytes(path, bytes);
+  };
+  struct Case {
+    const char* what;
+    size_t offset;
+    int16_t value;
+    int openState;
+    const char* probe = "";  // a key whose path crosses the damaged link
+  };
+  const Case headerCases[] = {
+      {"HighestRecord beyond the file", 8, 40, kAvlDamaged},
+      {"KeyCount above the node records", 10, 9, kAvlDamaged},
+      {"FreeHead inside the header blocks", 6, 2, kAvlDamaged},
+      {"Root outside the nodes", 0, 1, kAvlDamaged},
+      {"key length 0", 2, 0, kAvlDamaged},
+      {"not a key file type", 12, 0x41, kAvlBadType},
+  };
+  for (const Case& c : headerCases) {
+    patch(c.offset, c.value);
+    EXPECT_EQ(kf.Open("U"), c.openState) << c.what;
+    kf.Run(kAvlClose);
+  }
+  // Records: 3 = bbbb (root), 4 = aaaa, 5 = cccc. Links that loop or point
+  // outside the nodes stop the operation; nothing is written.
+  const Case linkCases[] = {
+      {"left child is the root itself", 2 * R + 2, 3, kAvlDamaged, "a"},
+      {"left child of aaaa points back up", 3 * R + 2, 3, kAvlDamaged, "aaa"},
+      {"right child beyond HighestRecord", 2 * R + 4, 99, kAvlDamaged, "dddd"},
+      {"parent of cccc names a header block", 4 * R + 10, 2, kAvlDamaged, "dddd"},
+      {"cccc claims to be a left child", 4 * R, 1, kAvlDamaged, "dddd"},
+  };
+  for (const Case& c : linkCases) {
+    patch(c.offset, c.value);
+    std::string before = ReadFileBytes(path);
+    ASSERT_EQ(kf.Open("U"), 0) << c.what;
+    int first = kf.Run(kAvlFirst);
+    int next = first == 0 ? kf.Run(kAvlNext) : first;
+    int last = kf.Run(kAvlLast);
+    int insert = kf.Run(kAvlInsert, c.probe);
+    EXPECT_TRUE(first == c.openState || next == c.openState || last == c.openState) << c.what;
+    EXPECT_EQ(insert, c.openState) << c.what;
+    kf.Run(kAvlClose);
+    // Only the last-key slot may have changed.
+    std::string after = ReadFileBytes(path);
+    EXPECT_EQ(after.substr(R), before.substr(R)) << c.what;
+  }
+}
+
+TEST(AvlKeyFile, InsertDeleteAndOrderEdgeCases) {
+  testing::TempDir dir;
+  AvlKeyEngine engine;
+  std::string path = (dir / "k.tap").string();
+  KeyFile kf(engine, path);
+  ASSERT_EQ(kf.Create("U", 14, 0, 1), 0);
+  ASSERT_EQ(kf.Open("U", 1), 0);
+  EXPECT_EQ(kf.Run(kAvlFirst), kAvlNoRecord);
+  EXPECT_EQ(kf.Run(kAvlNext), kAvlNoCurrent);
+  EXPECT_EQ(kf.Run(kAvlNextRecordNumber), 0);
+  EXPECT_EQ(kf.last.RecordWord, 3);
+
+  // The first insert takes record 3 = Root; deleting it frees 3 and the
+  // next insert takes 3 again.
+  ASSERT_EQ(kf.Run(kAvlInsert, "ONE"), 0);
+  EXPECT_EQ(kf.last.RecordWord, 3);
+  ASSERT_EQ(kf.Run(kAvlDelete, "ONE"), 0);
+  EXPECT_TRUE(CheckAvlKeyFile(path).error.empty());
+  ASSERT_EQ(kf.Run(kAvlInsert, "TWO", "", 77), 0);
+  EXPECT_EQ(kf.last.RecordWord, 3);
+  ASSERT_EQ(kf.Run(kAvlFind, "TWO"), 0);
+  EXPECT_EQ(kf.last.RecordWord, 77) << "Reference is the number given at insert";
+
+  // Ascending inserts: the third makes the second key the root.
+  ASSERT_EQ(kf.Run(kAvlDelete, "TWO"), 0);
+  for (const char* k : {"A", "B", "C"}) ASSERT_EQ(kf.Run(kAvlInsert, k), 0);
+  std::string bytes = ReadFileBytes(path);
+  BinaryReader h(bytes);
+  int root = h.I16();
+  EXPECT_EQ(bytes.substr(static_cast<size_t>((root - 1) * 30 + 16), 1), "B");
+  auto check = CheckAvlKeyFile(path);
+  EXPECT_TRUE(check.error.empty()) << check.error;
+
+  // A duplicate leaves the file byte for byte as it was.
+  bytes = ReadFileBytes(path);
+  EXPECT_EQ(kf.Run(kAvlInsert, "B"), kAvlDuplicate);
+  EXPECT_EQ(ReadFileBytes(path), bytes);
+
+  // Next past the greatest: 4, and again 4 from the same record.
+  ASSERT_EQ(kf.Run(kAvlLast), 0);
+  EXPECT_EQ(kf.Run(kAvlNext), kAvlNoRecord);
+  EXPECT_EQ(kf.Run(kAvlNext), kAvlNoRecord);
+  ASSERT_EQ(kf.Run(kAvlPrevious), 0);
+  EXPECT_EQ(kf.key(), "B");
+
+  // A search key above every key reports the greatest.
+  ASSERT_EQ(kf.Run(kAvlFindAtOrAfter, "ZZZ"), 0);
+  EXPECT_EQ(kf.key(), "C");
+  ASSERT_EQ(kf.Run(kAvlFindAtOrAfter, "AA"), 0);
+  EXPECT_EQ(kf.key(), "B");
+  ASSERT_EQ(kf.Run(kAvlFindThenNext, "A"), 0);
+  EXPECT_EQ(kf.key(), "B");
+
+  // Count, value and last key.
+  ASSERT_EQ(kf.Run(kAvlCount), 0);
+  EXPECT_EQ(kf.last.ValueWord, 3);
+  ASSERT_EQ(kf.Run(kAvlFind, "C"), 0);
+  ASSERT_EQ(kf.Run(kAvlSetValue, "", "", 0, 42), 0);
+  ASSERT_EQ(kf.Run(kAvlFirst), 0);
+  ASSERT_EQ(kf.Run(kAvlFind, "C"), 0);
+  EXPECT_EQ(kf.last.ValueWord, 42);
+  ASSERT_EQ(kf.Run(kAvlLastKey), 0);
+  EXPECT_EQ(kf.key(), "C");
+  ASSERT_EQ(kf.Run(kAvlLengths), 0);
+  EXPECT_EQ(kf.last.ValueWord, 14);
+  EXPECT_EQ(kf.last.LengthWord, 0);
+  EXPECT_EQ(kf.Run(20), kAvlUnknownOp);
+  EXPECT_EQ(kf.Run(25), kAvlUnknownOp);
+
+  // Deleting the current record leaves no current record behind.
+  ASSERT_EQ(kf.Run(kAvlFind, "B"), 0);
+  ASSERT_EQ(kf.Run(kAvlDelete, "B"), 0);
+  EXPECT_EQ(kf.key(), "C") << "the record at or after the deleted key is reported";
+  EXPECT_EQ(kf.Run(kAvlNext), kAvlNoCurrent);
+  EXPECT_EQ(kf.Run(kAvlDelete, "B"), kAvlNoRecord);
+}
+
+TEST(AvlKeyFile, LastKeySlotMessages) {
+  testing::TempDir dir;
+  AvlKeyEngine engine;
+  RecordingSink sink;
+  engine.SetMessageSink(&sink);
+  std::string path = (dir / "k.tap").string();
+  KeyFile kf(engine, path);
+  ASSERT_EQ(kf.Create("U", 14, 0, 1), 0);
+  ASSERT_EQ(kf.Open("U", 0), 0);
+  ASSERT_EQ(kf.Run(kAvlInsert, "A"), 0);
+  ASSERT_EQ(kf.Run(kAvlInsert, "B"), 0);
+  ASSERT_EQ(kf.Run(kAvlFirst), 0);
+  ASSERT_EQ(kf.Run(kAvlClose), 0);
+  EXPECT_EQ(ReadFileBytes(path).substr(16, 14), std::string(14, '\0')) << "slot 0 writes no last key";
+
+  ASSERT_EQ(kf.Open("U", 2), 0);
+  EXPECT_EQ(kf.Run(kAvlLastKey), kAvlNoRecord) << "empty slot";
+  std::string bytes = ReadFileBytes(path);
+  ASSERT_EQ(kf.Run(kAvlClose), 0);
+  bytes[18] = 9;  // slot 2 names record 9, beyond HighestRecord 4
+  WriteFileBytes(path, bytes);
+  ASSERT_EQ(kf.Open("U", 2), 0);
+  EXPECT_EQ(kf.Run(kAvlLastKey), kAvlBadLastKey);
+  ASSERT_EQ(kf.Run(kAvlDelete, "B"), 0);
+  ASSERT_EQ(kf.Run(kAvlClose), 0);
+  bytes = ReadFileBytes(path);
+  bytes[18] = 4;  // record 4 is free now
+  WriteFileBytes(path, bytes);
+  ASSERT_EQ(kf.Open("U", 2), 0);
+  EXPECT_EQ(kf.Run(kAvlLastKey), kAvlNoRecord);
+  EXPECT_EQ(sink.boxes, (std::vector<std::string>{
+                            "AVL Error|Invalid Record No - last key TRN=9 HRN=4 NoHdBlks=1 \n",
+                            "AVL Error|Cannot find last key TRN=4 HRN=4 NoHdBlks=1 \n"}));
+}
+
+TEST(AvlKeyFile, DuplicateKeyFileOrdersByData) {
+  testing::TempDir dir;
+  AvlKeyEngine engine;
+  std::string path = (dir / "d.key").string();
+  KeyFile kf(engine, path);
+  kf.SetDupFile(true);
+  ASSERT_EQ(kf.Create("D", 4, 2, 1), 0);
+  ASSERT_EQ(kf.Open("D"), 0);
+  ASSERT_EQ(kf.Run(kAvlInsert, "A", std::string("\x01\x00", 2)), 0);
+  ASSERT_EQ(kf.Run(kAvlInsert, "A", std::string("\x02\x00", 2)), 0);
+  ASSERT_EQ(kf.Run(kAvlInsert, "B", std::string("\x01\x00", 2)), 0);
+  EXPECT_EQ(kf.Run(kAvlInsert, "A", std::string("\x02\x00", 2)), kAvlDuplicate);
+  ASSERT_EQ(kf.Run(kAvlFindFirstOfKey, "A", "\x7F"), 0);
+  EXPECT_EQ(kf.key(), "A");
+  EXPECT_EQ(kf.data(), std::string("\x01\x00", 2));
+  ASSERT_EQ(kf.Run(kAvlFindLastOfKey, "A"), 0);
+  EXPECT_EQ(kf.key(), "A");
+  EXPECT_EQ(kf.data(), std::string("\x02\x00", 2));
+  ASSERT_EQ(kf.Run(kAvlNext), 0);
+  EXPECT_EQ(kf.key(), "B");
+  // Delete takes the first data byte of the search key.
+  ASSERT_EQ(kf.Run(kAvlDelete, "A", std::string("\x02\x55", 2)), 0);
+  auto check = CheckAvlKeyFile(path);
+  ASSERT_TRUE(check.error.empty()) << check.error;
+  EXPECT_EQ(check.keys.size(), 2u);
+}
+
+// Random operations against std::set, with the whole file checked after
+// every one of them.
+TEST(AvlKeyFile, RandomOperationsMatchAnOrderedSet) {
+  for (unsigned seed : {1u, 7u, 2024u}) {
+    testing::TempDir dir;
+    AvlKeyEngine engine;
+    std::string path = (dir / "p.tap").string();
+    KeyFile kf(engine, path);
+    ASSERT_EQ(kf.Create("U", 3, 0, 2), 0);
+    ASSERT_EQ(kf.Open("U", 3), 0);
+    std::mt19937 rng(seed);
+    std::set<std::string> model;
+    std::map<std::string, int> refs;
+    std::string current;  // model of the engine's current record
+    auto randomKey = [&] {
+      std::string k(3, '\0');
+      int len = 1 + static_cast<int>(rng() % 3);
+      for (int i = 0; i < len; ++i) k[static_cast<size_t>(i)] = static_cast<char>('a' + rng() % 6);
+      return k;
+    };
+    for (int step = 0; step < 1500; ++step) {
+      std::string k = randomKey();
+      std::string shown = k.substr(0, k.find('\0'));
+      int what = static_cast<int>(rng() % 100);
+      SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + " key " + shown);
+      if (what < 40) {
+        std::string before = ReadFileBytes(path);
+        int ref = 1 + static_cast<int>(rng() % 30000);
+        int state = kf.Run(kAvlInsert, k, "", ref);
+        if (model.count(k)) {
+          ASSERT_EQ(state, kAvlDuplicate);
+          ASSERT_EQ(ReadFileBytes(path), before);
+        } else {
+          ASSERT_EQ(state, 0);
+          model.insert(k);
+          refs[k] = ref;
+        }
+      } else if (what < 70) {
+        int state = kf.Run(kAvlDelete, k);
+        ASSERT_EQ(state, model.count(k) ? 0 : kAvlNoRecord);
+        if (state == 0) {
+          model.erase(k);
+          if (current == k) current.clear();
+        }
+      } else if (what < 78) {
+        int state = kf.Run(kAvlFind, k);
+        ASSERT_EQ(state, model.count(k) ? 0 : kAvlNoRecord);
+        if (state == 0) {
+          ASSERT_EQ(kf.last.RecordWord, refs[k]);
+          current = k;
+        }
+      } else if (what < 86) {
+        int state = kf.Run(kAvlFindAtOrAfter, k);
+        if (model.empty()) {
+          ASSERT_EQ(state, kAvlNoRecord);
+        } else {
+          auto it = model.lower_bound(k);
+          std::string want = it == model.end() ? *model.rbegin() : *it;
+          ASSERT_EQ(state, 0);
+          ASSERT_EQ(kf.key(), want.substr(0, want.find('\0')));
+          current = want;
+        }
+      } else if (what < 95) {
+        bool forward = rng() % 2 == 0;
+        int state = kf.Run(forward ? kAvlNext : kAvlPrevious);
+        if (current.empty()) {
+          ASSERT_EQ(state, kAvlNoCurrent);
+        } else {
+          auto it = model.find(current);
+          ASSERT_TRUE(it != model.end());
+          if (forward) ++it;
+          bool end = forward ? it == model.end() : it == model.begin();
+          if (end) {
+            ASSERT_EQ(state, kAvlNoRecord);
+          } else {
+            if (!forward) --it;
+            ASSERT_EQ(state, 0);
+            ASSERT_EQ(kf.key(), it->substr(0, it->find('\0')));
+            ASSERT_EQ(kf.last.RecordWord, refs[*it]);
+            current = *it;
+          }
+        }
+      } else {
+        bool first = rng() % 2 == 0;
+        int state = kf.Run(first ? kAvlFirst : kAvlLast);
+        if (model.empty()) {
+          ASSERT_EQ(state, kAvlNoRecord);
+        } else {
+          ASSERT_EQ(state, 0);
+          current = first ? *model.begin() : *model.rbegin();
+          ASSERT_EQ(kf.key(), current.substr(0, current.find('\0')));
+        }
+      }
+      auto check = CheckAvlKeyFile(path);
+      ASSERT_EQ(check.error, "");
+      ASSERT_EQ(check.keys, std::vector<std::string>(model.begin(), model.end()));
+      for (size_t i = 0; i < check.keys.size(); ++i) ASSERT_EQ(check.references[i], refs[check.keys[i]]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korv
