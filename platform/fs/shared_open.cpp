@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,30 +130,30 @@ bool SharedFile::Open(const std::filesystem::path& hostPath, FileAccess access, 
     return Fail(OpenError::Other, text);
   }
 
-  // Checking the held modes and taking ours is one step for every opener:
-  // the whole-file flock serialises it (it is independent of the byte locks).
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      std::string text = hostPath.string() + ": " + std::strerror(errno);
-      ::close(fd);
-      return Fail(OpenError::Other, text);
-    }
+  // Ours first, then a look at everyone else's: of two conflicting opens
+  // made at the same moment each sees the other and at worst both are
+  // refused, but never both granted. No lock is held across the two steps
+  // (a whole-file lock for that would block on network file systems, where
+  // it is mapped onto the same byte locks).
+  bool held = (!Has(access, FileAccess::Read) || HoldSlot(fd, kAccessRead)) &&
+              (!wantsWrite || HoldSlot(fd, kAccessWrite)) &&
+              (Allows(share, FileShare::Read) || HoldSlot(fd, kDenyRead)) &&
+              (Allows(share, FileShare::Write) || HoldSlot(fd, kDenyWrite));
+  if (!held) {
+    std::string text = hostPath.string() + ": cannot lock: " + std::strerror(errno);
+    ::close(fd);
+    return Fail(OpenError::Other, text);
   }
   bool failed = false;
   bool conflict = (Has(access, FileAccess::Read) && SlotHeld(fd, kDenyRead, &failed)) ||
                   (wantsWrite && SlotHeld(fd, kDenyWrite, &failed)) ||
                   (!Allows(share, FileShare::Read) && SlotHeld(fd, kAccessRead, &failed)) ||
                   (!Allows(share, FileShare::Write) && SlotHeld(fd, kAccessWrite, &failed));
-  bool held = !conflict && (!Has(access, FileAccess::Read) || HoldSlot(fd, kAccessRead)) &&
-              (!wantsWrite || HoldSlot(fd, kAccessWrite)) &&
-              (Allows(share, FileShare::Read) || HoldSlot(fd, kDenyRead)) &&
-              (Allows(share, FileShare::Write) || HoldSlot(fd, kDenyWrite));
-  ::flock(fd, LOCK_UN);
-  if (!held) {
-    std::string text = hostPath.string() + (failed || !conflict ? ": cannot lock: " + std::string(std::strerror(errno))
-                                                                : ": in use by another program");
+  if (conflict) {
+    std::string text = hostPath.string() + (failed ? ": cannot test locks: " + std::string(std::strerror(errno))
+                                                   : ": in use by another program");
     ::close(fd);
-    return Fail(failed || !conflict ? OpenError::Other : OpenError::SharingViolation, text);
+    return Fail(failed ? OpenError::Other : OpenError::SharingViolation, text);
   }
 
   if (empties && ::ftruncate(fd, 0) != 0) {

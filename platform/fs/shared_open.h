@@ -5,7 +5,9 @@
 // held (in this or any other process) fails with a sharing violation, told
 // apart from a missing file. The modes are held as open-file-description
 // locks on bytes far beyond any real file size, so they bind every open made
-// through this class and are released with the descriptor.
+// through this class and are released with the descriptor. Two conflicting
+// opens made at the same instant may both be refused (never both granted);
+// callers retry a sharing violation as they would on the original system.
 #include <filesystem>
 #include <string>
 #include <string_view>

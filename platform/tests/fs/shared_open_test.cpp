@@ -126,6 +126,40 @@ TEST(SharedFile, ShareReadInAnotherProcessAdmitsReadersAndRefusesWriters) {
                            });
 }
 
+TEST(SharedFile, ExclusiveOpensInTwoProcessesNeverOverlap) {
+  // Each process bumps a counter kept in the file itself under an exclusive
+  // open, retrying on a sharing violation; an overlap would lose updates.
+  TempDir dir;
+  auto file = dir / "vodozed.cnt";
+  WriteFileBytes(file, "0");
+  const int kPerProcess = 300;
+  auto bump = [&]() -> bool {
+    for (int i = 0; i < kPerProcess; ++i) {
+      SharedFile f;
+      int attempts = 0;
+      while (!f.Open(file, A::ReadWrite, S::None, D::OpenExisting)) {
+        if (f.error() != OpenError::SharingViolation || ++attempts > 1000000) return false;
+      }
+      char buffer[32] = {};
+      ssize_t n = ::pread(f.fd(), buffer, sizeof buffer - 1, 0);
+      if (n <= 0) return false;
+      std::string next = std::to_string(std::atoi(buffer) + 1);
+      if (::ftruncate(f.fd(), 0) != 0) return false;
+      if (::pwrite(f.fd(), next.data(), next.size(), 0) != static_cast<ssize_t>(next.size())) return false;
+    }
+    return true;
+  };
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(bump() ? 0 : 1);
+  EXPECT_TRUE(bump());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFileBytes(file), std::to_string(2 * kPerProcess));
+}
+
 TEST(SharedFile, ReportsWhyAnOpenFailed) {
   TempDir dir;
   WriteFileBytes(dir / "ro.ini", "r");
