@@ -79,6 +79,10 @@ std::optional<std::filesystem::path> Walk(const std::filesystem::path& root, con
       steps.pop_back();
       continue;
     }
+    // The system drops trailing blanks and dots from every name, so "A.CMP "
+    // typed into a field is the file A.CMP.
+    while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+    if (name.empty()) return Fail(error, PathError::Invalid);
     for (char c : name)
       if (IsBadNameChar(c)) return Fail(error, PathError::Invalid);
     bool parentExists = steps.empty() || steps.back().exists;

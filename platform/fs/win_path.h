@@ -3,8 +3,9 @@
 // slashes, also relative to the current drive and folder) turned into host
 // paths. Every component is looked up without regard to case; a component
 // that does not exist keeps the case it was given, so new files and folders
-// are created as the caller spells them. A path never leaves its drive's
-// folder: ".." above the drive root is refused.
+// are created as the caller spells them. Trailing blanks and dots of a name
+// are dropped, as the system does. A path never leaves its drive's folder:
+// ".." above the drive root is refused.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -49,6 +49,7 @@ TEST_F(WinPathTest, ResolvesEveryComponentWithoutRegardToCase) {
       {"c:\\dup", c() / "dup"},  // the exact spelling wins over another case
       {"c:\\Dup", c() / "DUP"},  // else the first in byte order
       {"D:\\data", d() / "Data"},
+      {"c:\\nest \\user.\\prod\\x\\comp\\A.CMP  ", comp() / "a.cmp"},  // trailing blanks and dots dropped
       {"\\NEST", c() / "nest"},  // the root of the current drive
       {"nest\\user", c() / "nest" / "USER"},
   };
@@ -79,6 +80,8 @@ TEST_F(WinPathTest, RefusesPathsThatLeaveTheDriveOrHoldBadNames) {
       {"\\\\server\\share\\x", PathError::Invalid},
       {"", PathError::Invalid},
       {"1:\\x", PathError::Invalid},
+      {"c:\\nest\\...\\x", PathError::Invalid},
+      {"c:\\ \\x", PathError::Invalid},
   };
   for (const Case& c : cases) {
     PathError error = PathError::None;
