@@ -1,5 +1,7 @@
 #include "platform/comm/serial_port.h"
 
+#include "platform/fs/drive_map.h"
+
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <poll.h>
@@ -10,9 +12,7 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 namespace korv {
 
@@ -23,12 +23,6 @@ std::string Trim(const std::string& s) {
   if (b == std::string::npos) return "";
   size_t e = s.find_last_not_of(" \t\r\n");
   return s.substr(b, e - b + 1);
-}
-
-std::string WindowsDirectory() {
-  if (const char* dir = std::getenv("KORVALINE_WINDIR"); dir && *dir) return dir;
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.config/korvaline";
 }
 
 struct SpeedCode {
@@ -80,17 +74,8 @@ int ParseSerialPortName(const std::string& name) {
 
 std::string SerialDevicePath(int port) {
   if (port < 1 || port > 255) return "";
-  std::ifstream map(WindowsDirectory() + "/drives.map");
-  std::string line;
-  while (std::getline(map, line)) {
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    if (ParseSerialPortName(line.substr(0, eq)) != port) continue;
-    std::string device = Trim(line.substr(eq + 1));
-    // Only a device named by its full path is taken; anything else would
-    // depend on the working folder of whichever program reads the map.
-    return !device.empty() && device[0] == '/' ? device : "";
-  }
+  std::string name = "COM" + std::to_string(port);
+  if (std::optional<std::string> mapped = LookupDeviceMapping(name)) return *mapped;
   return "/dev/ttyS" + std::to_string(port - 1);
 }
 

@@ -11,8 +11,8 @@
 
 namespace korv {
 
-// Host device path of COM`port` (port 1 to 255); empty for a port outside
-// that range or a mapping that is not an absolute path.
+// Host device path of COM`port` (port 1 to 255) by the drive map; empty for
+// a port outside that range.
 std::string SerialDevicePath(int port);
 // The port number of a name such as "COM1" or "com12:" (only the name, no
 // settings); 0 when the text names no serial port.

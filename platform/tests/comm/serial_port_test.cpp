@@ -39,7 +39,7 @@ TEST_F(SerialDevicePathTest, MapInTheWindowsDirectoryNamesTheDeviceOfEachPort) {
     const char* path;
   } cases[] = {
       {1, "/dev/ttyUSB0"},
-      {2, ""},  // a relative device is refused
+      {2, "/dev/ttyS1"},  // a relative device is no mapping
       {3, "/dev/ttyS2"},
       {12, "/dev/pts/7"},
       {0, ""},
