@@ -106,6 +106,8 @@ bool SharedFile::Open(const std::filesystem::path& hostPath, FileAccess access, 
 
   struct stat st;
   bool existed = ::stat(hostPath.c_str(), &st) == 0;
+  if (existed && disposition == FileDisposition::CreateNew)
+    return Fail(OpenError::AlreadyExists, hostPath.string() + " exists");
   if (existed && S_ISDIR(st.st_mode)) return Fail(OpenError::AccessDenied, hostPath.string() + " is a folder");
   // The read-only attribute holds for every user, the superuser included.
   if (existed && (wantsWrite || empties) && (st.st_mode & S_IWUSR) == 0)

@@ -180,6 +180,7 @@ TEST(SharedFile, ReportsWhyAnOpenFailed) {
       {dir / "there.dat", A::Write, D::CreateNew, OpenError::AlreadyExists},
       {dir / "ro.ini", A::ReadWrite, D::OpenExisting, OpenError::AccessDenied},  // also for the superuser
       {dir / "ro.ini", A::Read, D::CreateAlways, OpenError::AccessDenied},
+      {dir / "ro.ini", A::Write, D::CreateNew, OpenError::AlreadyExists},
       {dir / "folder", A::Read, D::OpenExisting, OpenError::AccessDenied},
   };
   for (const Case& c : cases) {
