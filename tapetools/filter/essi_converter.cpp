@@ -1,0 +1,157 @@
+// Filter type WORDADDRESS2ESSI: translates a Burny word-address cutting
+// program into ESSI, one function code or one coordinate line per line.
+#include "tapetools/filter/essi_converter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/text/c_locale.h"
+#include "tapetools/filter/filter_job.h"
+#include "tapetools/tape/word_scanner.h"
+
+namespace korv {
+namespace {
+
+// Longer program numbers than this are no program number; the limit keeps a
+// mistyped option from asking for gigabytes of zeros.
+constexpr double kMaxProgramDigits = 255;
+
+// A whole number in plain digits; a rounded zero never carries a minus sign.
+std::string WholeNumber(double value) {
+  double r = std::round(value);
+  if (r == 0) r = 0;
+  return FormatC("%.0f", r);
+}
+
+struct EssiBlockState {
+  double lastG = -1;
+  double motionG = 0;
+  double x = 0, y = 0, i = 0, j = 0;
+  bool incremental = false;
+  double f = 0;
+};
+
+void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string block) {
+  bool anyWord = false, pSeen = false, coordinateSeen = false, mSeen = false, otherGSeen = false;
+  double p = 0, m = 0;
+  if (s.incremental) s.x = s.y = s.i = s.j = 0;
+
+  char letter;
+  double value;
+  while (GetNextAddressWord(block, letter, value)) {
+    anyWord = true;
+    switch (std::toupper(static_cast<unsigned char>(letter))) {
+      case 'G':
+        s.lastG = value;
+        if (value >= 0 && value <= 3) {
+          s.motionG = value;
+        } else {
+          otherGSeen = true;
+        }
+        if (value == 90) s.incremental = false;
+        if (value == 91) s.incremental = true;
+        break;
+      case 'X': s.x = value; coordinateSeen = true; break;
+      case 'Y': s.y = value; coordinateSeen = true; break;
+      case 'I': s.i = value; coordinateSeen = true; break;
+      case 'J': s.j = value; coordinateSeen = true; break;
+      case 'M': m = value; mSeen = true; break;
+      case 'F': s.f = value; break;
+      case 'P': p = value; pSeen = true; break;
+      default: break;
+    }
+  }
+  if (!anyWord) return;
+
+  if (pSeen) {
+    WriteFilterLine(job, "3");
+    WriteFilterLine(job, FormatProgramNumber(p, job.options.Get('P')));
+    WriteFilterLine(job, "4");
+  }
+  if (mSeen) {
+    if (m == 4 || m == 21) WriteFilterLine(job, "7");
+    else if (m == 8 || m == 10) WriteFilterLine(job, "110");
+    else if (m == 71 || m == 73) WriteFilterLine(job, "114");
+  }
+  if (coordinateSeen) {
+    std::string xy = FormatEssiValue(s.x) + FormatEssiValue(s.y);
+    std::string ij = FormatEssiValue(s.i) + FormatEssiValue(s.j);
+    if (s.motionG == 0) {
+      WriteFilterLine(job, "5");
+      WriteFilterLine(job, xy);
+      WriteFilterLine(job, "6");
+    } else if (s.motionG == 1) {
+      WriteFilterLine(job, xy);
+    } else if (s.motionG == 2) {
+      WriteFilterLine(job, xy + ij + "-");
+    } else if (s.motionG == 3) {
+      WriteFilterLine(job, xy + ij + "+");
+    }
+  }
+  if (otherGSeen) {
+    double g = s.lastG;
+    if (g == 4) WriteFilterLine(job, "41+" + WholeNumber(s.f));
+    else if (g == 40) WriteFilterLine(job, "38");
+    else if (g == 41) WriteFilterLine(job, "29");
+    else if (g == 42) WriteFilterLine(job, "30");
+    else if (g == 70) WriteFilterLine(job, "70");
+    else if (g == 71) WriteFilterLine(job, "71");
+    else if (g == 90) WriteFilterLine(job, "81");
+    else if (g == 91) WriteFilterLine(job, "82");
+    else if (g == 97) WriteFilterLine(job, "97");
+    else if (g == 98) WriteFilterLine(job, "98");
+  }
+  if (mSeen) {
+    if (m == 0) WriteFilterLine(job, "0");
+    else if (m == 2) WriteFilterLine(job, "63");
+    else if (m == 3 || m == 20) WriteFilterLine(job, "8");
+    else if (m == 7 || m == 9) WriteFilterLine(job, "111");
+    else if (m == 70 || m == 72) WriteFilterLine(job, "12");
+  }
+}
+
+}  // namespace
+
+std::string FormatEssiValue(double millimetres) {
+  std::string digits = WholeNumber(millimetres * 10);
+  return digits[0] == '-' ? digits : "+" + digits;
+}
+
+std::string FormatProgramNumber(double p, const std::string& digitsOption) {
+  if (digitsOption.empty()) return WholeNumber(p);
+  double n = std::round(LeadingNumber(digitsOption));
+  if (n == 0) return FormatC("%.15g", p);
+  // A negative digit count asks for no padding.
+  if (n < 0) return WholeNumber(p);
+  std::string number = WholeNumber(p);
+  bool negative = number[0] == '-';
+  if (negative) number.erase(0, 1);
+  size_t width = static_cast<size_t>(std::min(n, kMaxProgramDigits));
+  if (number.size() < width) number.insert(0, width - number.size(), '0');
+  return negative ? "-" + number : number;
+}
+
+bool ReadFilterLine(TextLineReader& input, std::string& line) {
+  while (input.ReadLine(line)) {
+    if (line.empty() || line[0] != '*') return true;
+  }
+  return false;
+}
+
+void ConvertWordAddressToEssi(FilterJob& job) {
+  job.title = "Burny Word Address to ESSI Convertor";
+  job.version = "1.00 14-August-2000";
+  ShowFilterInfo(job);
+  EssiBlockState state;
+  FilterSection section = kFilterHeader;
+  std::string line;
+  while (ReadFilterLine(job.input, line)) {
+    RemoveBlanks(line);
+    if (HandleFilterFrameLine(job, section, line)) continue;
+    TranslateBlock(job, state, line);
+  }
+  WriteFilterLine(job, "/");
+}
+
+}  // namespace korv

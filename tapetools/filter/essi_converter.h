@@ -1,0 +1,23 @@
+#pragma once
+// Pieces of the word-address to ESSI converter that are worth reaching on
+// their own (ConvertWordAddressToEssi is in filter_job.h).
+#include <string>
+
+#include "tapetools/tape/text_lines.h"
+
+namespace korv {
+
+// One ESSI coordinate: the value in whole tenths of a millimetre with its
+// sign, "+" for zero and above (12.34 gives +123, -5.06 gives -51). A value
+// that rounds to zero is "+0", so it never runs into the number before it.
+std::string FormatEssiValue(double millimetres);
+
+// The program number of a P word under the -P option: at least n digits,
+// zero-padded, n being the number the option begins with; plain decimal form
+// when n is 0; rounded to a whole number when the option is empty.
+std::string FormatProgramNumber(double p, const std::string& digitsOption);
+
+// The next line that does not begin with "*"; false at the end of the input.
+bool ReadFilterLine(TextLineReader& input, std::string& line);
+
+}  // namespace korv

@@ -1,0 +1,44 @@
+#pragma once
+// One run of a filter: its options, the input tape's lines, the output built
+// up line by line (each line followed by CR LF) and where the run's
+// information goes in place of a window.
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "tapetools/filter/filter_options.h"
+#include "tapetools/tape/text_lines.h"
+
+namespace korv {
+
+struct FilterJob {
+  FilterOptions options;
+  std::string title;
+  std::string version;
+  TextLineReader input;
+  std::string output;
+  std::ostream* log = nullptr;
+};
+
+inline void WriteFilterLine(FilterJob& job, std::string_view line) {
+  job.output += line;
+  job.output += "\r\n";
+}
+
+// Reports the running filter's title, version, files and options.
+void ShowFilterInfo(FilterJob& job);
+
+// Where the current line lies: before the first "%" line, between the two,
+// or after the second.
+enum FilterSection { kFilterHeader = 0, kFilterBody = 1, kFilterFooter = 2 };
+
+// The header, "%" line and footer handling the stripper and the converter
+// share. Returns true when the line was taken care of here; false for a body
+// line that is not a "%" line, which the caller handles.
+bool HandleFilterFrameLine(FilterJob& job, FilterSection& section, const std::string& line);
+
+// The two filters.
+void StripWordAddress(FilterJob& job);
+void ConvertWordAddressToEssi(FilterJob& job);
+
+}  // namespace korv

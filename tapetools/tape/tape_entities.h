@@ -1,0 +1,99 @@
+#pragma once
+// The drawable objects a loaded tape becomes: straight moves, circular
+// moves, pierce symbols and the datum symbol, each with its attribute, and
+// the ordered list a tape window holds them in.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tapetools/tape/geometry.h"
+
+namespace korv {
+
+class CViewPort;
+
+struct CAttribute {
+  Colour AColour = 0;
+  std::int16_t AStyle = kStyleSolid;
+  std::int16_t AWidth = 1;
+  // Kerf side of the move: 1 left, 2 off, 3 right; 0 none.
+  std::int32_t AKerf = 0;
+};
+
+// Program-wide display switches read by the entities' drawing. They start off
+// and every tape load turns them on.
+struct TapeDisplaySwitches {
+  bool ShowDatum = false;
+  bool ShowPierce = false;
+  bool ShowKerf = false;
+};
+TapeDisplaySwitches& DisplaySwitches();
+
+// Kerf traces and pierce symbols are drawn only at this scale or closer
+// (client units per mm).
+inline constexpr double kDetailScale = 20;
+
+class TapeEntity {
+ public:
+  virtual ~TapeEntity() = default;
+  virtual void GetExtents(CPoint& bottomLeft, CPoint& topRight) const = 0;
+  virtual void Draw(const CViewPort& view) const = 0;
+};
+
+class CLine : public TapeEntity {
+ public:
+  CPoint LStart;
+  CPoint LEnd;
+  CAttribute LAttribute;
+
+  double Length() const { return Distance(LStart, LEnd); }
+  void GetExtents(CPoint& bottomLeft, CPoint& topRight) const override;
+  void Draw(const CViewPort& view) const override;
+};
+
+class CArc : public TapeEntity {
+ public:
+  // 0 counter-clockwise, 1 clockwise.
+  std::int32_t ADirection = 0;
+  CPoint AStart;
+  CPoint AEnd;
+  CPoint ACentre;
+  CAttribute AAttribute;
+
+  // Derives radius and angles from the points; call again after moving them.
+  void ArcUpdate();
+  double Radius() const { return radius_; }
+  double StartAngle() const { return startAngle_; }
+  double EndAngle() const { return endAngle_; }
+  void GetExtents(CPoint& bottomLeft, CPoint& topRight) const override;
+  void Draw(const CViewPort& view) const override;
+
+ private:
+  double radius_ = 0;
+  double startAngle_ = 0;
+  double endAngle_ = 0;
+};
+
+class CDatum : public TapeEntity {
+ public:
+  CPoint DPoint;
+  CAttribute DAttribute;
+
+  void GetExtents(CPoint& bottomLeft, CPoint& topRight) const override;
+  void Draw(const CViewPort& view) const override;
+};
+
+class CPierce : public TapeEntity {
+ public:
+  CPoint PPoint;
+  CAttribute PAttribute{Rgb(255, 0, 0), kStyleSolid, 1, 0};
+
+  void GetExtents(CPoint& bottomLeft, CPoint& topRight) const override;
+  void Draw(const CViewPort& view) const override;
+};
+
+// The entities of one tape window in drawing order: the window's datum
+// first, then the tape's moves and symbols as the tape gives them.
+using TapeEntityList = std::vector<std::unique_ptr<TapeEntity>>;
+
+}  // namespace korv

@@ -1,0 +1,102 @@
+#include "tapetools/filter/essi_converter.h"
+
+#include <gtest/gtest.h>
+
+#include "tapetools/tests/filter/filter_test_helpers.h"
+
+namespace korv {
+namespace {
+
+using testing::Lines;
+using testing::RunFilterOn;
+
+TEST(EssiConverterTest, WorkedExample) {
+  std::string tape = Lines({"%", "N10 G90", "N20 G0 X100 Y50", "N30 M4", "N40 G1 X200",
+                            "N50 G2 X250 Y100 I0 J50", "N60 M3", "N70 M2", "%"});
+  EXPECT_EQ(RunFilterOn(ConvertWordAddressToEssi, tape, {}),
+            Lines({"%", "81", "5", "+1000+500", "6", "7", "+2000+500", "+2500+1000+0+500-", "8", "63", "%", "/"}));
+}
+
+TEST(EssiConverterTest, BlocksTranslate) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> body;
+    std::vector<std::string> out;
+    std::vector<std::string> args = {};
+  } cases[] = {
+      {"incremental drops the previous Y", {"G91", "G1 X10 Y5", "X10"}, {"82", "+100+50", "+100+0"}},
+      {"absolute keeps the previous Y", {"G90", "G1 X10 Y5", "X10"}, {"81", "+100+50", "+100+50"}},
+      {"G90 in the block of an incremental move", {"G91", "G1 X10 Y5 G90", "X20"},
+       {"82", "+100+50", "81", "+200+50"}},
+      {"last G decides the code", {"G41 G1 X10 Y0", "G1 X10 Y0 G41"}, {"+100+0", "+100+0", "29"}},
+      {"M alone and N alone", {"M", "N5"}, {"0"}},
+      {"lower case", {"g1x5y5"}, {"+50+50"}},
+      {"dwell keeps F", {"G4 F2.6", "G4", "F1.4 G04"}, {"41+3", "41+3", "41+1"}},
+      {"numeric start writes nothing", {"100", "X5 Y5"}, {"5", "+50+50", "6"}},
+      {"arcs", {"G3 X-1 Y-0.04 I0.5 J-2.56"}, {"-10+0+5-26+"}},
+      {"fractional motion G writes no motion", {"G1.5 X5"}, {}},
+      {"G codes", {"G40", "G42", "G70", "G71", "G97", "G98", "G17", "G4.5"}, {"38", "30", "70", "71", "97", "98"}},
+      {"M codes around a move",
+       {"M21 M8 X1", "M10 M71 G1 X2", "M73", "M20", "M7", "M9", "M70", "M72", "M4.5", "M99"},
+       {"110", "5", "+10+0", "6", "114", "+20+0", "114", "8", "111", "111", "12", "12"}},
+      {"M and G code in one block", {"M4 G41 X5"}, {"7", "5", "+50+0", "6", "29"}},
+      {"program number", {"P12"}, {"3", "0012", "4"}, {"-P4"}},
+      {"program number with M", {"N1 P7.6 M3"}, {"3", "8", "4", "8"}, {}},
+      {"program number plain", {"P12.5"}, {"3", "12.5", "4"}, {"-P0"}},
+      {"program number padded negative", {"P-3"}, {"3", "-003", "4"}, {"-P3X"}},
+      {"program number longer than the padding", {"P123456"}, {"3", "123456", "4"}, {"-P4"}},
+      {"word without value", {"X"}, {"5", "+0+0", "6"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> in = {"%"};
+    in.insert(in.end(), c.body.begin(), c.body.end());
+    std::vector<std::string> out = {"%"};
+    out.insert(out.end(), c.out.begin(), c.out.end());
+    out.push_back("/");
+    EXPECT_EQ(RunFilterOn(ConvertWordAddressToEssi, Lines(in), c.args), Lines(out)) << c.name;
+  }
+}
+
+TEST(EssiConverterTest, HeaderFooterAndComments) {
+  struct Case {
+    std::vector<std::string> in;
+    std::vector<std::string> args;
+    std::vector<std::string> out;
+  } cases[] = {
+      {{}, {}, {"/"}},
+      {{"*ONLY", "*COMMENTS"}, {}, {"/"}},
+      {{"N1 (PART A)", "100", "% 1", "*X5", "G1 X1", "%", "M30 ", "%", "END"}, {},
+       {"N1(PARTA)", "100", "%1", "+10+0", "%", "M30", "%", "END", "/"}},
+      {{"N1 (PART A)", "%", "G1 X1", "%", "M30"}, {"-AY", "-BY", "-CY", "-DY", "-SY"}, {"+10+0", "/"}},
+      {{"H", "%", "G1 X1", "%", "%", "F"}, {"-CY"}, {"H", "%", "+10+0", "%", "F", "/"}},
+      {{"H", "%", "G1 X1", "%", "%", "F"}, {"-DY"}, {"H", "%", "+10+0", "%", "/"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunFilterOn(ConvertWordAddressToEssi, Lines(c.in), c.args), Lines(c.out))
+        << ::testing::PrintToString(c.in);
+  }
+}
+
+TEST(EssiConverterTest, FormatsValuesAndProgramNumbers) {
+  struct Value {
+    double mm;
+    const char* text;
+  } values[] = {{12.34, "+123"}, {0, "+0"}, {-5.06, "-51"}, {-0.04, "+0"}, {0.05, "+1"},
+                {-0.05, "-1"},   {1e6, "+10000000"}, {2.5e-9, "+0"}};
+  for (const Value& v : values) EXPECT_EQ(FormatEssiValue(v.mm), v.text) << v.mm;
+
+  struct Program {
+    double p;
+    const char* option;
+    const char* text;
+  } programs[] = {{12, "4", "0012"},  {12, "", "12"},     {12.6, "", "13"},   {12.5, "0", "12.5"},
+                  {12.4, "3.6", "0012"}, {-7, "3", "-007"}, {12, "-2", "12"},  {12, "abc", "12"}};
+  for (const Program& p : programs) {
+    EXPECT_EQ(FormatProgramNumber(p.p, p.option), p.text) << p.p << " " << p.option;
+  }
+  // A runaway digit count is held at 255 digits.
+  EXPECT_EQ(FormatProgramNumber(5, "9999999999"), std::string(254, '0') + "5");
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,129 @@
+// Runs the built filter program the way the DNC server does: an argument
+// list, no shell, and the output file compared byte for byte.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/testing/test_files.h"
+
+extern char** environ;
+
+namespace korv {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::TestDataPath;
+using testing::WriteFileBytes;
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string log;
+};
+
+ProgramRun RunFilter(const std::vector<std::string>& args, const fs::path& logFile) {
+  std::string program = (testing::BinDir() / "filter").string();
+  std::vector<char*> argv;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = args;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  ProgramRun run;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return run;
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  run.log = ReadFileBytes(logFile);
+  return run;
+}
+
+std::vector<std::string> FolderNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FilterProgramTest, FiltersFixtureTapesByteForByte) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* expected;
+  } cases[] = {
+      {{"-TWordAddress"}, "burny_strip.out"},
+      {{"-TWORDADDRESS", "-AY", "-BY", "-CY", "-DY", "-SY"}, "burny_strip_all.out"},
+      {{"-AY", "-DY", "-TwordAddress", "-SY"}, "burny_strip_ad.out"},
+      {{"-TWORDADDRESS2ESSI"}, "burny_essi.out"},
+      {{"-TWordAddress2Essi", "-P4", "-AY", "-DY", "-SY"}, "burny_essi_p4.out"},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir;
+    fs::path out = dir / "fltr-out.p01";
+    WriteFileBytes(out, "an older tape that must be replaced\r\n");
+    std::vector<std::string> args = {"-I" + TestDataPath("tapetools/filter/burny.tap").string(),
+                                     "-O" + out.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ProgramRun run = RunFilter(args, dir / "log.txt");
+    EXPECT_EQ(run.exitCode, 0) << c.expected << "\n" << run.log;
+    EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(TestDataPath(std::string("tapetools/filter/") + c.expected)))
+        << c.expected;
+    // Nothing but the output and the log is left behind.
+    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"fltr-out.p01", "log.txt"}));
+  }
+}
+
+TEST(FilterProgramTest, PathsAreTakenWholeFromTheirArguments) {
+  testing::TempDir dir;
+  fs::create_directories(dir / "x-Tab dir");
+  fs::path in = dir / "x-Tab dir" / "p1 -Tab.tap";
+  fs::path out = dir / "out -T.p01";
+  WriteFileBytes(in, "N1 X1\r\n");
+  ProgramRun run = RunFilter({"-I" + in.string(), "-O" + out.string(), "-TWORDADDRESS"}, dir / "log.txt");
+  EXPECT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_EQ(ReadFileBytes(out), "N1 X1\r\n");
+  EXPECT_NE(run.log.find("Input File: " + in.string() + "\n"), std::string::npos) << run.log;
+  EXPECT_NE(run.log.find("Options: (Default)\n"), std::string::npos) << run.log;
+}
+
+TEST(FilterProgramTest, FailuresWriteNoOutput) {
+  testing::TempDir dir;
+  fs::path in = dir / "in.tap";
+  WriteFileBytes(in, "%\r\nN1 X1\r\n%\r\n");
+  fs::path out = dir / "out.p01";
+  const std::string old = "left as it was\r\n";
+  struct Case {
+    std::vector<std::string> args;
+    const char* logHas;
+  } cases[] = {
+      {{"-I" + in.string(), "-O" + out.string(), "-TWordAdress"}, "Unsupported Filter Type: WordAdress\n"},
+      {{"-I" + in.string(), "-O" + out.string()}, "Unsupported Filter Type: \n"},
+      {{"-ic:\\a.tap", "-I", "-O" + out.string(), "-TWORDADDRESS"}, "input tape"},
+      {{"-I" + (dir / "missing.tap").string(), "-O" + out.string(), "-TWORDADDRESS"}, "missing.tap"},
+      {{"-I" + in.string(), "-O", "-TWORDADDRESS"}, "no output file"},
+      {{"-I" + in.string(), "-O" + (dir / "no such dir" / "o.p01").string(), "-TWORDADDRESS"}, "output tape"},
+      {{}, "usage: filter"},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(out, old);
+    ProgramRun run = RunFilter(c.args, dir / "log.txt");
+    EXPECT_EQ(run.exitCode, 1) << c.logHas;
+    EXPECT_NE(run.log.find(c.logHas), std::string::npos) << run.log;
+    EXPECT_EQ(ReadFileBytes(out), old) << c.logHas;
+    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"in.tap", "log.txt", "out.p01"})) << c.logHas;
+  }
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,95 @@
+#include "tapetools/tape/tape_loader.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/test_files.h"
+#include "tapetools/tests/tape/tape_test_helpers.h"
+
+namespace korv {
+namespace {
+
+using testing::LoadTape;
+using testing::Tape;
+
+TEST(TapeLoaderTest, DecidesTheDialectFromTheFirstDecidingLine) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* dialect;
+  } cases[] = {
+      {{"%", "+1000+0"}, kDialectEssi},
+      {{"P12"}, kDialectEssi},
+      {{"3", "-100"}, kDialectEssi},
+      {{"(G29 TEST)"}, kDialectBystronic},
+      {{"G 2 9"}, kDialectBystronic},         // blanks go before the codes are looked for
+      {{"N10 G59 X0"}, kDialectFarley},
+      {{"G1X10", "N5G71"}, kDialectNum},
+      {{"X0 G21"}, kDialectNum},
+      {{"N1 G29 G59"}, kDialectBystronic},     // G29 is looked for first
+      {{"g29", "n5g71"}, kDialectUnknown},     // lower case decides nothing
+      {{"%", "O1000", "T12", ""}, kDialectUnknown},
+      {{"*+1000+0", "%"}, kDialectUnknown},    // comments are never seen
+      {{}, kDialectUnknown},
+      {{"G1X10", "+100"}, kDialectEssi},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LoadTape(Tape(c.lines)).dialect, c.dialect) << ::testing::PrintToString(c.lines);
+  }
+}
+
+TEST(TapeLoaderTest, ParsesFromTheStartAndSkipsAHeaderLine) {
+  // The deciding line is the second one, yet the first line is drawn too.
+  auto num = LoadTape(Tape({"G1X10", "N5G71", "G1X20"}));
+  ASSERT_EQ(num.dialect, kDialectNum);
+  ASSERT_EQ(num.entities.size(), 3u);
+  EXPECT_EQ(testing::Describe(*num.entities[0]), "line (0,0)-(10,0) rgb 0,127,0 style 0 width 2 kerf 0");
+
+  // A first line starting with "-" is a header: not drawn, detection starts after it.
+  auto essi = LoadTape(Tape({"*comment", "-100+200", "+100+0"}));
+  ASSERT_EQ(essi.dialect, kDialectEssi);
+  ASSERT_EQ(essi.entities.size(), 1u);
+  EXPECT_EQ(testing::Describe(*essi.entities[0]), "line (0,0)-(10,0) rgb 0,127,0 style 3 width 1 kerf 0");
+
+  // The last line counts even without a line end.
+  auto last = LoadTape("5\r\n+100+0");
+  EXPECT_EQ(last.entities.size(), 1u);
+}
+
+TEST(TapeLoaderTest, UnreadableTapeIsUnknownAndTurnsTheDisplaySwitchesOn) {
+  DisplaySwitches() = TapeDisplaySwitches{};
+  TapeEntityList list;
+  testing::TempDir dir;
+  EXPECT_EQ(LoadTapeFile((dir / "missing.tap").string(), list), kDialectUnknown);
+  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(DisplaySwitches().ShowDatum && DisplaySwitches().ShowPierce && DisplaySwitches().ShowKerf);
+
+  testing::WriteFileBytes(dir / "p1.tap", "7\r\n+100+0\r\n");
+  EXPECT_EQ(LoadTapeFile((dir / "p1.tap").string(), list), kDialectEssi);
+  EXPECT_EQ(list.size(), 2u);
+}
+
+TEST(TapeLoaderTest, AttributesFollowTheToolState) {
+  struct Case {
+    bool rapid, cut, toolOn, alternate, mark;
+    Colour colour;
+    int style, width;
+  } cases[] = {
+      {true, false, false, false, false, Rgb(0, 127, 0), kStyleDotted, 1},
+      {false, true, true, false, false, Rgb(0, 0, 0), kStyleSolid, 2},
+      {false, false, true, true, false, Rgb(0, 0, 255), kStyleDashDot, 1},
+      {true, true, true, false, true, Rgb(191, 191, 191), kStyleDashDot, 1},
+      {false, true, false, false, true, Rgb(255, 0, 0), kStyleSolid, 2},   // mark without tool
+      {false, true, true, true, true, Rgb(255, 0, 0), kStyleSolid, 2},
+      {false, true, false, true, false, Rgb(255, 0, 0), kStyleSolid, 2},
+  };
+  for (const Case& c : cases) {
+    CAttribute a;
+    AddTapeEntity(a, 3, c.rapid, c.cut, c.toolOn, c.alternate, c.mark);
+    EXPECT_EQ(a.AColour, c.colour);
+    EXPECT_EQ(a.AStyle, c.style);
+    EXPECT_EQ(a.AWidth, c.width);
+    EXPECT_EQ(a.AKerf, 3);
+  }
+}
+
+}  // namespace
+}  // namespace korv

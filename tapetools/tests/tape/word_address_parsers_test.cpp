@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "tapetools/tests/tape/tape_test_helpers.h"
+
+namespace korv {
+namespace {
+
+using testing::Describe;
+using testing::LoadTape;
+using testing::Tape;
+
+struct Case {
+  const char* name;
+  std::vector<std::string> lines;
+  std::vector<std::string> entities;
+};
+
+void Check(const char* dialect, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    auto loaded = LoadTape(Tape(c.lines));
+    EXPECT_EQ(loaded.dialect, dialect) << c.name;
+    EXPECT_EQ(Describe(loaded.entities), c.entities) << c.name;
+    EXPECT_TRUE(loaded.messages.empty()) << c.name;
+  }
+}
+
+TEST(BystronicParserTest, BlocksRunAtTheNextNWord) {
+  Check(kDialectBystronic,
+        {
+            {"pierce, rapid and cut",
+             {"(G29)", "N10 G0 X10 Y0 M4", "N20 G1 X20 Y0", "N30"},
+             {"pierce (0,0) rgb 255,0,0", "line (0,0)-(10,0) rgb 0,0,0 style 2 width 1 kerf 0",
+              "line (10,0)-(20,0) rgb 0,0,0 style 0 width 2 kerf 0"}},
+            {"words after the last N are not drawn",
+             {"(G29)", "N10 G0 X10 Y0 M4", "N20 G1 X20 Y0"},
+             {"pierce (0,0) rgb 255,0,0", "line (0,0)-(10,0) rgb 0,0,0 style 2 width 1 kerf 0"}},
+            {"shift line and offset",
+             {"N10 G29 X100", "N20 G4 M19", "N30 G1 X10 Y0", "N40"},
+             {"line (0,0)-(100,0) rgb 255,0,0 style 2 width 1 kerf 0",
+              "line (100,0)-(110,0) rgb 0,127,0 style 0 width 2 kerf 0"}},
+            {"a skipped N forgets the block",
+             {"(G29)", "N10 G1 X10 M4", "/N20 G1 X50", "N30", "N40"},
+             {"line (0,0)-(50,0) rgb 0,127,0 style 0 width 2 kerf 0"}},
+            {"alternate draws blue, marking grey, blue pierce",
+             {"(G29)", "N1 M4 M12 M14", "N2 G1 X10 Y0", "N3 M13", "N4 M10 X20", "N5 M5 M15", "N6 M4 G0 X30",
+              "N7"},
+             {"pierce (0,0) rgb 0,0,255", "line (0,0)-(10,0) rgb 0,0,255 style 0 width 2 kerf 0",
+              "line (10,0)-(20,0) rgb 191,191,191 style 0 width 2 kerf 0",
+              "pierce (20,0) rgb 255,0,0", "line (20,0)-(30,0) rgb 0,0,0 style 2 width 1 kerf 0"}},
+            {"arcs, kerf and G92",
+             {"(G29)", "N1 G41", "N2 G2 X10 Y10 I10 J0", "N3 G42", "N4 G3 X0 Y0 I0 J10", "N5 G92 X5 Y5",
+              "N6 G40", "N7 G1 X6", "N8"},
+             {"arc (0,0)-(10,10) c (10,0) dir 1 rgb 0,127,0 style 0 width 2 kerf 1",
+              "arc (10,10)-(0,0) c (0,10) dir 0 rgb 0,127,0 style 0 width 2 kerf 3",
+              "line (5,5)-(6,5) rgb 0,127,0 style 0 width 2 kerf 2"}},
+            {"lower case draws nothing", {"(G29)", "n10 g1 x5", "n20"}, {}},
+        });
+}
+
+TEST(BystronicParserTest, UnknownGCodeShowsAMessagePerNWord) {
+  auto loaded = LoadTape(Tape({"(G29)", "N1 G5", "N2", "N3 G-7", "N4 G2.5 X5"}));
+  EXPECT_EQ(loaded.messages, (std::vector<std::string>{"UnKnown G-Code: 5", "UnKnown G-Code: 5",
+                                                       "UnKnown G-Code:-7"}));
+}
+
+TEST(FarleyParserTest, EveryLineIsABlock) {
+  Check(kDialectFarley,
+        {
+            {"moves need G0 or G1",
+             {"G59", "X10 Y10", "G1"},
+             {"line (0,0)-(10,10) rgb 0,127,0 style 0 width 2 kerf 0"}},
+            {"incremental and absolute",
+             {"G59", "G91 G1 X5 Y0", "G1 X5 Y0", "G90 G1 X5 Y0"},
+             {"line (0,0)-(5,0) rgb 0,127,0 style 0 width 2 kerf 0",
+              "line (5,0)-(10,0) rgb 0,127,0 style 0 width 2 kerf 0",
+              "line (10,0)-(5,0) rgb 0,127,0 style 0 width 2 kerf 0"}},
+            {"tool codes, kerf and arcs",
+             {"G59", "G0 X10", "M77 G41", "G2 X20 Y0 I15 J0 M79", "G42 G91 G3 X0 Y10 I0 J5", "M70 G1 X1"},
+             {"line (0,0)-(10,0) rgb 0,127,0 style 2 width 1 kerf 0", "pierce (10,0) rgb 255,0,0",
+              "arc (10,0)-(20,0) c (15,0) dir 1 rgb 0,0,0 style 0 width 2 kerf 1",
+              "arc (20,0)-(20,10) c (20,5) dir 0 rgb 0,127,0 style 0 width 2 kerf 3",
+              "line (20,10)-(21,10) rgb 0,127,0 style 0 width 2 kerf 3"}},
+            {"line and arc on one line, line first",
+             {"G59", "G1 G3 X10 Y0 I5 J0"},
+             {"line (0,0)-(10,0) rgb 0,127,0 style 0 width 2 kerf 0",
+              "arc (10,0)-(10,0) c (5,0) dir 0 rgb 0,127,0 style 0 width 2 kerf 0"}},
+            {"lower case draws nothing", {"G59", "g1x5"}, {}},
+        });
+}
+
+TEST(NumParserTest, StraightMovesAreModal) {
+  Check(kDialectNum,
+        {
+            {"rapid then cut",
+             {"G71", "G0 X10 Y0", "X20 Y0"},
+             {"line (0,0)-(10,0) rgb 0,127,0 style 2 width 1 kerf 0",
+              "line (10,0)-(20,0) rgb 0,127,0 style 0 width 2 kerf 0"}},
+            {"tool codes M70 and M71",
+             {"G21", "M70", "G1 X5 M71", "X6"},
+             {"pierce (0,0) rgb 255,0,0", "line (0,0)-(5,0) rgb 0,0,0 style 0 width 2 kerf 0",
+              "line (5,0)-(6,0) rgb 0,127,0 style 0 width 2 kerf 0"}},
+            {"an arc after a cut is only an arc",
+             {"G21", "G1 X10", "G2 X20 Y0 I15 J0"},
+             {"line (0,0)-(10,0) rgb 0,127,0 style 0 width 2 kerf 0",
+              "arc (10,0)-(20,0) c (15,0) dir 1 rgb 0,127,0 style 0 width 2 kerf 0"}},
+            {"Farley tool codes mean nothing", {"G71", "M77", "X5"}, {}},
+        });
+}
+
+}  // namespace
+}  // namespace korv
