@@ -1,0 +1,147 @@
+#include "tapedir/avl_tape_names.h"
+
+#include <cctype>
+#include <cstring>
+#include <optional>
+
+#include "platform/fs/win_path.h"
+#include "tapedir/avl_key_file.h"
+#include "tapedir/avl_messages.h"
+
+namespace korv {
+namespace {
+
+constexpr const char* kKindTails[] = {"\\gtl\\avlkey.gtl",  "\\comp\\avlkey.cmp", "\\group\\avlkey.grp",
+                                      "\\nest\\avlkey.nst", "\\tape\\avlkey.tap", "\\offcut\\avlkey.off"};
+
+constexpr int32_t kQueryFileNumber = 1;
+constexpr int32_t kQueryUserSlot = 1;
+
+bool IsPlainFolderName(std::string_view name) {
+  if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+  for (char ch : name) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 32 || std::strchr("\\/:*?\"<>|", ch) != nullptr) return false;
+  }
+  return true;
+}
+
+std::string CopyName(const std::string& key) {
+  size_t end = key.find('\0');
+  std::string name = key.substr(0, end == std::string::npos ? key.size() : end);
+  if (name.size() > kAvlTapeNameLength) name.resize(kAvlTapeNameLength);
+  return name;
+}
+
+int32_t RunOp(AvlKeyEngine& engine, AvlKeyRequest& req, AvlKeyBuffers& buf, int32_t op) {
+  req.Op = op;
+  req.FileNumber = kQueryFileNumber;
+  engine.Run(req, buf);
+  return req.State;
+}
+
+}  // namespace
+
+std::string AvlKeyFilePath(int kind, std::string_view drive, std::string_view directory) {
+  if (kind < 0 || kind > kAvlKindOffcut) return "";
+  if (drive.size() != 2 || !std::isalpha(static_cast<unsigned char>(drive[0])) || drive[1] != ':') return "";
+  if (!IsPlainFolderName(directory)) return "";
+  std::string path(drive);
+  path += (drive[0] == 'A' || drive[0] == 'B') ? "\\" : "\\nest\\user\\";
+  path += directory;
+  path += kKindTails[kind];
+  return path;
+}
+
+AvlTapeQuery RunAvlTapeQuery(int32_t operation, int32_t maxNames, std::string_view key, int kind,
+                             std::string_view drive, std::string_view directory, AvlKeyEngine& engine,
+                             AvlMessageSink* sink) {
+  AvlTapeQuery out;
+  std::string winPath = AvlKeyFilePath(kind, drive, directory);
+  if (winPath.empty()) {
+    out.state = kAvlInvalidArgument;
+    return out;
+  }
+  PathError pathError = PathError::None;
+  std::optional<std::filesystem::path> host = ResolveWinPath(winPath, &pathError);
+  if (!host) {
+    out.state = pathError == PathError::NoSuchDrive ? kAvlCannotCreate : kAvlInvalidArgument;
+    return out;
+  }
+  AvlKeyRequest req;
+  AvlKeyBuffers buf;
+  buf.PathBuffer = host->string();
+  buf.TypeBuffer = "U";
+  for (;;) {
+    req = AvlKeyRequest{};
+    req.LengthWord = kQueryUserSlot;
+    if (RunOp(engine, req, buf, kAvlOpen) != kAvlInUse) break;
+    int answer = ShowAvlMessage(sink, "Another user is using the AVL key file", "AVL Error", kAvlBoxAbortRetryIgnore);
+    if (answer == kAvlAnswerAbort) break;
+  }
+  if (req.State != kAvlDone) {
+    out.state = req.State;
+    return out;
+  }
+  if (operation == kAvlTapeListing) {
+    int32_t state = RunOp(engine, req, buf, kAvlFirst);
+    while (state == kAvlDone && static_cast<int32_t>(out.names.size()) < maxNames) {
+      out.names.push_back(CopyName(buf.KeyBuffer));
+      out.numbers.push_back(req.RecordWord);
+      state = RunOp(engine, req, buf, kAvlNext);
+    }
+    // The end of the order ends a listing normally; anything else (a
+    // damaged file) is an error.
+    out.state = state == kAvlNoRecord ? kAvlDone : state;
+  } else {
+    std::string field(kAvlTapeNameField, '\0');
+    std::memcpy(field.data(), key.data(), std::min(key.size(), field.size()));
+    buf.DataBuffer = field;
+    out.state = RunOp(engine, req, buf, kAvlFind);
+    if (out.state == kAvlDone) out.numbers.push_back(req.RecordWord);
+  }
+  AvlKeyRequest closeReq;
+  RunOp(engine, closeReq, buf, kAvlClose);
+  return out;
+}
+
+int32_t GetAvlTapeNamesWith(AvlKeyEngine& engine, AvlMessageSink* sink, int32_t* error, int32_t maxNames,
+                            const char* drive, const char* directory, char* names, int32_t* numbers) {
+  std::string driveText = drive ? drive : "";
+  std::string directoryText = directory ? directory : "";
+  bool lookUp = names && names[0] != '\0';
+  AvlTapeQuery q;
+  if (!error || !names || !numbers || maxNames < 0 || (lookUp && maxNames < 1)) {
+    q.state = kAvlInvalidArgument;
+  } else if (lookUp) {
+    std::string name(names, strnlen(names, kAvlTapeNameField));
+    q = RunAvlTapeQuery(kAvlTapeLookUp, 1, name, kAvlKindTape, driveText, directoryText, engine, sink);
+  } else {
+    q = RunAvlTapeQuery(kAvlTapeListing, maxNames, "", kAvlKindTape, driveText, directoryText, engine, sink);
+  }
+  if (q.state != kAvlDone) {
+    if (error) *error = q.state;
+    ShowAvlMessage(sink,
+                   "Error " + std::to_string(q.state) + " opening AVL key file for\ndirectory '" + directoryText +
+                       "' on drive '" + driveText + "'",
+                   "AVL Convert", kAvlBoxOk);
+    return 0;
+  }
+  *error = 0;
+  if (lookUp) {
+    numbers[0] = q.numbers.at(0);
+    return 1;
+  }
+  // Names back to back, each with its NUL; each is at most 14 characters,
+  // so the caller's maxNames * 15 bytes always hold them.
+  char* out = names;
+  for (size_t i = 0; i < q.names.size(); ++i) {
+    std::memcpy(out, q.names[i].data(), q.names[i].size());
+    out += q.names[i].size();
+    *out++ = '\0';
+    numbers[i] = q.numbers[i];
+  }
+  return static_cast<int32_t>(q.names.size());
+}
+
+}  // namespace korv
