@@ -1,0 +1,275 @@
+#include "platform/process/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "platform/module/module.h"
+
+extern char** environ;
+
+namespace korv {
+
+namespace {
+
+std::set<pid_t>& Detached() {
+  static std::set<pid_t> detached;
+  return detached;
+}
+
+bool Fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+bool IsExecutableFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
+}
+
+// A system tool (xdg-open, the user's editor) by its name on PATH.
+std::optional<std::filesystem::path> FindOnPath(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  if (name.find('/') != std::string::npos) {
+    if (name[0] == '/' && IsExecutableFile(name)) return std::filesystem::path(name);
+    return std::nullopt;
+  }
+  const char* path = std::getenv("PATH");
+  std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    // An empty or relative PATH entry would mean the working folder.
+    if (!dir.empty() && dir[0] == '/') {
+      std::filesystem::path candidate = std::filesystem::path(dir) / name;
+      if (IsExecutableFile(candidate)) return candidate;
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+WaitResult Decode(int status) {
+  WaitResult result;
+  if (WIFEXITED(status)) {
+    result.status = WaitStatus::kExited;
+    result.exitCode = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.status = WaitStatus::kSignalled;
+    result.signal = WTERMSIG(status);
+  }
+  return result;
+}
+
+// Waits for the child to end, at most until `deadline` (none: for ever).
+// True when it has ended (not yet reaped).
+bool AwaitEnd(pid_t pid, std::optional<std::chrono::steady_clock::time_point> deadline) {
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  for (;;) {
+    int waitMs = -1;
+    if (deadline) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+      waitMs = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+      if (pidfd >= 0) close(pidfd);
+      return true;
+    }
+    if (waitMs == 0) break;
+    if (pidfd >= 0) {
+      pollfd p{pidfd, POLLIN, 0};
+      int ready = poll(&p, 1, waitMs);
+      if (ready < 0 && errno != EINTR) break;
+    } else {
+      // Kernels without process descriptors: look again shortly.
+      int step = waitMs < 0 || waitMs > 10 ? 10 : waitMs;
+      timespec pause{0, step * 1000000L};
+      nanosleep(&pause, nullptr);
+    }
+  }
+  if (pidfd >= 0) close(pidfd);
+  return false;
+}
+
+}  // namespace
+
+void ReapDetachedPrograms() {
+  auto& detached = Detached();
+  for (auto it = detached.begin(); it != detached.end();) {
+    int status = 0;
+    pid_t r = waitpid(*it, &status, WNOHANG);
+    if (r == *it || (r < 0 && errno == ECHILD)) it = detached.erase(it);
+    else ++it;
+  }
+}
+
+std::optional<ChildProcess> StartProgram(const std::filesystem::path& program,
+                                         const std::vector<std::string>& arguments, std::string* error) {
+  ReapDetachedPrograms();
+  if (!program.is_absolute()) {
+    Fail(error, program.string() + ": a program is started by its full path");
+    return std::nullopt;
+  }
+  std::vector<std::string> words;
+  words.push_back(program.string());
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // The child starts with default signal handling and nothing blocked,
+  // whatever this program changed for itself.
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    Fail(error, program.string() + ": " + std::strerror(rc));
+    return std::nullopt;
+  }
+  return ChildProcess{pid};
+}
+
+WaitResult WaitForProgram(ChildProcess& child, int timeoutMs, bool killOnTimeout) {
+  if (!child.running()) return WaitResult{};
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (timeoutMs >= 0) deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (!AwaitEnd(child.pid, deadline)) {
+    WaitResult result;
+    result.status = WaitStatus::kTimedOut;
+    if (killOnTimeout) {
+      kill(child.pid, SIGKILL);
+      int status = 0;
+      while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      result.killed = true;
+      child.pid = -1;
+    }
+    return result;
+  }
+  int status = 0;
+  pid_t r;
+  while ((r = waitpid(child.pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  child.pid = -1;
+  if (r < 0) return WaitResult{};
+  return Decode(status);
+}
+
+void DetachProgram(ChildProcess& child) {
+  if (child.running()) Detached().insert(child.pid);
+  child.pid = -1;
+  ReapDetachedPrograms();
+}
+
+std::optional<std::filesystem::path> FindProgram(std::string_view configuredName, std::string* error) {
+  std::string name(configuredName);
+  size_t first = name.find_first_not_of(" \t");
+  size_t last = name.find_last_not_of(" \t");
+  name = first == std::string::npos ? "" : name.substr(first, last - first + 1);
+  if (!name.empty() && name[0] == '/') {
+    if (name.find("/../") != std::string::npos || !IsExecutableFile(name)) {
+      Fail(error, name + ": no such program");
+      return std::nullopt;
+    }
+    return std::filesystem::path(name);
+  }
+  // The file name of the configured path: after its last folder separator
+  // or, for "c:jorrel.exe", after the drive.
+  size_t cut = name.find_last_of("\\/:");
+  std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
+  for (char& c : base) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (base.size() > 4 && base.compare(base.size() - 4, 4, ".exe") == 0) base.resize(base.size() - 4);
+  if (base.empty() || base == "." || base == ".." || base.find_first_of(" \t") != std::string::npos) {
+    Fail(error, "'" + std::string(configuredName) + "' names no program");
+    return std::nullopt;
+  }
+  std::filesystem::path path = InstallFolder() / base;
+  if (!IsExecutableFile(path)) {
+    Fail(error, path.string() + ": no such program");
+    return std::nullopt;
+  }
+  return path;
+}
+
+std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
+  std::vector<std::string> words;
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (char c : commandLine) {
+    if (c == '"') {
+      quoted = !quoted;
+      inWord = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (inWord) words.push_back(word);
+      word.clear();
+      inWord = false;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) words.push_back(word);
+  return words;
+}
+
+namespace {
+
+bool StartDetached(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                   std::string* error) {
+  std::optional<ChildProcess> child = StartProgram(program, arguments, error);
+  if (!child) return false;
+  DetachProgram(*child);
+  return true;
+}
+
+}  // namespace
+
+bool OpenInViewer(const std::filesystem::path& file, std::string* error) {
+  std::optional<std::filesystem::path> opener = FindOnPath("xdg-open");
+  if (!opener) return Fail(error, "no desktop opener (xdg-open) is installed");
+  return StartDetached(*opener, {file.string()}, error);
+}
+
+bool OpenInTextEditor(const std::filesystem::path& file, std::string* error) {
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    // The variable may carry options ("gedit --new-window"); its words are
+    // the argument list, the file is the last argument.
+    std::vector<std::string> words = SplitCommandLine(value);
+    if (words.empty()) continue;
+    std::optional<std::filesystem::path> editor = FindOnPath(words[0]);
+    if (!editor) continue;
+    std::vector<std::string> arguments(words.begin() + 1, words.end());
+    arguments.push_back(file.string());
+    return StartDetached(*editor, arguments, error);
+  }
+  return OpenInViewer(file, error);
+}
+
+}  // namespace korv
