@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 
 #include "platform/text/c_locale.h"
 #include "tapetools/filter/filter_job.h"
-#include "tapetools/tape/word_scanner.h"
 
 namespace korv {
 namespace {
@@ -21,6 +21,12 @@ constexpr double kMaxProgramDigits = 255;
 std::string WholeNumber(double value) {
   double r = std::round(value);
   if (r == 0) r = 0;
+  if (std::fabs(r) < 1e18) {
+    // The common case, without a trip through printf: tapes hold many of these.
+    char digits[24];
+    auto result = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(r));
+    return std::string(digits, result.ptr);
+  }
   return FormatC("%.0f", r);
 }
 
@@ -39,7 +45,7 @@ void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string block) {
 
   char letter;
   double value;
-  while (GetNextAddressWord(block, letter, value)) {
+  while (GetNextFilterWord(block, letter, value)) {
     anyWord = true;
     switch (std::toupper(static_cast<unsigned char>(letter))) {
       case 'G':
@@ -147,7 +153,7 @@ void ConvertWordAddressToEssi(FilterJob& job) {
   FilterSection section = kFilterHeader;
   std::string line;
   while (ReadFilterLine(job.input, line)) {
-    RemoveBlanks(line);
+    RemoveFilterBlanks(line);
     if (HandleFilterFrameLine(job, section, line)) continue;
     TranslateBlock(job, state, line);
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tapetools/tape/text_lines.h"
+#include "tapetools/tape/word_scanner.h"
 
 namespace korv {
 
@@ -16,6 +17,12 @@ std::string FormatEssiValue(double millimetres);
 // zero-padded, n being the number the option begins with; plain decimal form
 // when n is 0; rounded to a whole number when the option is empty.
 std::string FormatProgramNumber(double p, const std::string& digitsOption);
+
+// The converter's word scanner is the viewer's; letters are compared in upper case.
+inline bool GetNextFilterWord(std::string& line, char& letter, double& value) {
+  return GetNextAddressWord(line, letter, value);
+}
+inline void RemoveFilterBlanks(std::string& line) { RemoveBlanks(line); }
 
 // The next line that does not begin with "*"; false at the end of the input.
 bool ReadFilterLine(TextLineReader& input, std::string& line);

@@ -7,12 +7,12 @@ namespace korv {
 void ShowFilterInfo(FilterJob& job) {
   if (!job.log) return;
   std::string options = FilterOptionsText(job.options);
-  if (options.empty() || options[0] != ' ') options.insert(0, " ");
+  const char* gap = !options.empty() && options[0] == ' ' ? "" : " ";
   *job.log << "Filter Type: " << job.title << "\n"
            << "Version: " << job.version << "\n"
            << "Input File: " << job.options.Get('I') << "\n"
            << "Output File: " << job.options.Get('O') << "\n"
-           << "Options:" << options << "\n";
+           << "Options:" << gap << options << "\n";
 }
 
 bool HandleFilterFrameLine(FilterJob& job, FilterSection& section, const std::string& line) {

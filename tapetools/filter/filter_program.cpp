@@ -22,7 +22,41 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-int RunFilterProgram(const std::vector<std::string>& args, std::ostream& log) {
+bool OpenFilterFiles(FilterJob& job, std::string* error) {
+  std::string bytes;
+  std::string why;
+  if (!ReadTextFile(job.options.Get('I'), bytes, &why)) {
+    if (error) *error = "input tape: " + why;
+    return false;
+  }
+  if (job.options.Get('O').empty()) {
+    if (error) *error = "no output file given (-O)";
+    return false;
+  }
+  job.input = TextLineReader(std::move(bytes));
+  return true;
+}
+
+bool RunFilterByType(FilterJob& job) {
+  std::string type = Upper(job.options.Get('T'));
+  if (type == "WORDADDRESS") {
+    StripWordAddress(job);
+  } else if (type == "WORDADDRESS2ESSI") {
+    ConvertWordAddressToEssi(job);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool FinishFilterOutput(FilterJob& job, std::string* error) {
+  std::string why;
+  if (WriteFileAtomically(job.options.Get('O'), job.output, &why)) return true;
+  if (error) *error = "output tape: " + why;
+  return false;
+}
+
+int ParseFilterCommandLine(const std::vector<std::string>& args, std::ostream& log) {
   if (args.empty()) {
     log << kUsage << "\n";
     return kFilterFailed;
@@ -33,35 +67,19 @@ int RunFilterProgram(const std::vector<std::string>& args, std::ostream& log) {
   job.log = &log;
   for (const std::string& arg : ignored) log << "filter: ignored argument: " << arg << "\n";
 
-  const std::string& inputPath = job.options.Get('I');
-  const std::string& outputPath = job.options.Get('O');
-  std::string bytes;
   std::string error;
-  if (!ReadTextFile(inputPath, bytes, &error)) {
-    log << "filter: input tape: " << error << "\n";
+  if (!OpenFilterFiles(job, &error)) {
+    log << "filter: " << error << "\n";
     return kFilterFailed;
   }
-  if (outputPath.empty()) {
-    log << "filter: no output file given (-O)\n";
-    return kFilterFailed;
-  }
-  job.input = TextLineReader(std::move(bytes));
-
-  const std::string& type = job.options.Get('T');
-  std::string upperType = Upper(type);
-  if (upperType == "WORDADDRESS") {
-    StripWordAddress(job);
-  } else if (upperType == "WORDADDRESS2ESSI") {
-    ConvertWordAddressToEssi(job);
-  } else {
+  if (!RunFilterByType(job)) {
     // No output at all: a file holding only this message must never be
     // mistaken for a tape and sent to a machine.
-    log << kUnsupportedType << type << "\n";
+    log << kUnsupportedType << job.options.Get('T') << "\n";
     return kFilterFailed;
   }
-
-  if (!WriteFileAtomically(outputPath, job.output, &error)) {
-    log << "filter: output tape: " << error << "\n";
+  if (!FinishFilterOutput(job, &error)) {
+    log << "filter: " << error << "\n";
     return kFilterFailed;
   }
   return kFilterSucceeded;

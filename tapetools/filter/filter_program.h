@@ -8,11 +8,23 @@
 
 namespace korv {
 
+struct FilterJob;
+
 inline constexpr int kFilterSucceeded = 0;
 inline constexpr int kFilterFailed = 1;
 
-// Runs one filter job; `args` are the program's arguments without its name.
-// Information and errors go to `log`. Returns the program's exit code.
-int RunFilterProgram(const std::vector<std::string>& args, std::ostream& log);
+// Fills the options from `args` (the program's arguments without its name)
+// and runs the whole job. Information and errors go to `log`. Returns the
+// program's exit code.
+int ParseFilterCommandLine(const std::vector<std::string>& args, std::ostream& log);
+
+// Reads the -I tape and checks that there is an -O path; false with *error
+// set when either is missing.
+bool OpenFilterFiles(FilterJob& job, std::string* error);
+// Runs the filter named by -T (any case); false for a type it does not know.
+bool RunFilterByType(FilterJob& job);
+// Puts the output in place under the -O path: written to a unique temporary
+// file beside it and renamed over it, so a reader never sees half a tape.
+bool FinishFilterOutput(FilterJob& job, std::string* error);
 
 }  // namespace korv
