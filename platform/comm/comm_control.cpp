@@ -233,18 +233,25 @@ void CommControl::WritePending() {
   }
 }
 
-void CommControl::ClassifyMark(unsigned char byte) {
-  // The driver marks a break and a damaged byte alike; its counters, where
-  // it keeps them, tell them apart.
-  std::optional<LineErrorCounts> now = QueryErrorCounts();
+int ClassifyLineMark(unsigned char byte, const std::optional<LineErrorCounts>& before,
+                     const std::optional<LineErrorCounts>& now, bool parityChecked) {
   bool parityRose = false, framingRose = false, breakRose = false;
-  if (now && counts_) {
-    parityRose = now->parity > counts_->parity;
-    framingRose = now->framing > counts_->framing;
-    breakRose = now->breaks > counts_->breaks;
+  if (before && now) {
+    parityRose = now->parity > before->parity;
+    framingRose = now->framing > before->framing;
+    breakRose = now->breaks > before->breaks;
   }
+  if (byte == 0 && (breakRose || !framingRose)) return kCommEventBreak;
+  if (parityRose) return kCommEventRxParity;
+  if (framingRose) return kCommEventFrame;
+  return parityChecked ? kCommEventRxParity : kCommEventFrame;
+}
+
+void CommControl::ClassifyMark(unsigned char byte) {
+  std::optional<LineErrorCounts> now = QueryErrorCounts();
+  int code = ClassifyLineMark(byte, counts_, now, dcb_.Parity != kNoParity);
   if (now) {
-    // Keep the overrun counts for PollLines, which reports those.
+    // The overrun counts stay as they were for PollLines, which reports them.
     LineErrorCounts merged = *now;
     if (counts_) {
       merged.overrun = counts_->overrun;
@@ -252,15 +259,10 @@ void CommControl::ClassifyMark(unsigned char byte) {
     }
     counts_ = merged;
   }
-  if (byte == 0 && (breakRose || !framingRose)) {
-    Raise(kCommEventBreak);
-    return;
-  }
   // A damaged byte is kept as '?', so the dialogue sees that something came
-  // and that it was not what was sent.
-  input_.push_back('?');
-  bool parity = parityRose || (!framingRose && dcb_.Parity != kNoParity);
-  Raise(parity ? kCommEventRxParity : kCommEventFrame);
+  // and that it was not what was sent; a break leaves nothing in the data.
+  if (code != kCommEventBreak) input_.push_back('?');
+  Raise(code);
 }
 
 void CommControl::ReadLine(bool hangup) {

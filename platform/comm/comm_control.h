@@ -53,6 +53,14 @@ struct CommError {
   bool ok() const { return number == kCommOk; }
 };
 
+// Which error a byte marked by the driver stands for: a break or a damaged
+// byte (framing or parity). The driver marks them alike, so its counters
+// before and after (where it keeps them) decide; without counters a marked
+// zero byte is a break, and a damaged byte is a parity error when the line
+// checks parity, else a framing error.
+int ClassifyLineMark(unsigned char byte, const std::optional<LineErrorCounts>& before,
+                     const std::optional<LineErrorCounts>& now, bool parityChecked);
+
 class CommControl {
  public:
   // How often the modem lines and the driver's error counters are looked at.

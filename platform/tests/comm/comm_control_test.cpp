@@ -295,3 +295,38 @@ TEST_F(PtyLineTest, ModemLineChangesAndDriverErrorsAreEventsOnTheTimerStep) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST(ClassifyLineMarkTest, TellsBreaksFromFramingAndParityErrors) {
+  LineErrorCounts zero;
+  LineErrorCounts brk = zero, frame = zero, parity = zero;
+  brk.breaks = 1;
+  frame.framing = 1;
+  parity.parity = 1;
+  const std::optional<LineErrorCounts> none;
+  struct Case {
+    unsigned char byte;
+    std::optional<LineErrorCounts> before, now;
+    bool parityChecked;
+    int code;
+  } cases[] = {
+      {0, zero, brk, false, kCommEventBreak},
+      {0, zero, frame, false, kCommEventFrame},  // a zero byte with a framing error
+      {'A', zero, frame, true, kCommEventFrame},
+      {'A', zero, parity, false, kCommEventRxParity},
+      {0, none, none, true, kCommEventBreak},
+      {'A', none, none, true, kCommEventRxParity},
+      {'A', none, none, false, kCommEventFrame},
+      {'A', zero, zero, true, kCommEventRxParity},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = cases[i];
+    EXPECT_EQ(ClassifyLineMark(c.byte, c.before, c.now, c.parityChecked), c.code);
+  }
+}
+
+}  // namespace
+}  // namespace korv
