@@ -23,8 +23,8 @@ namespace korv {
 
 namespace {
 
-std::set<pid_t>& Detached() {
-  static std::set<pid_t> detached;
+std::set<int>& Detached() {
+  static std::set<int> detached;
   return detached;
 }
 

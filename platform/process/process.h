@@ -11,8 +11,6 @@
 // name lower-cased and ".exe" removed ("c:\Vendrake\Jorrel.exe" is
 // <install folder>/jorrel). Only an absolute host path ("/usr/bin/vim") is
 // taken as it stands, for a site that deliberately names a host program.
-#include <sys/types.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,7 +21,7 @@ namespace korv {
 
 // A started program not yet waited for.
 struct ChildProcess {
-  pid_t pid = -1;
+  int pid = -1;  // the process id
   bool running() const { return pid > 0; }
 };
 
