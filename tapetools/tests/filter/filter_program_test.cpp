@@ -61,12 +61,16 @@ TEST(FilterProgramTest, FiltersFixtureTapesByteForByte) {
   struct Case {
     std::vector<std::string> options;
     const char* expected;
+    const char* info;
   } cases[] = {
-      {{"-TWordAddress"}, "burny_strip.out"},
-      {{"-TWORDADDRESS", "-AY", "-BY", "-CY", "-DY", "-SY"}, "burny_strip_all.out"},
-      {{"-AY", "-DY", "-TwordAddress", "-SY"}, "burny_strip_ad.out"},
-      {{"-TWORDADDRESS2ESSI"}, "burny_essi.out"},
-      {{"-TWordAddress2Essi", "-P4", "-AY", "-DY", "-SY"}, "burny_essi_p4.out"},
+      {{"-TWordAddress"}, "burny_strip.out",
+       "Filter Type: Word Address, Header/Footer Stripper\nVersion: 1.00 4-December-1996\n"},
+      {{"-TWORDADDRESS", "-AY", "-BY", "-CY", "-DY", "-SY"}, "burny_strip_all.out",
+       "Options: -AY -BY -CY -DY -SY\n"},
+      {{"-AY", "-DY", "-TwordAddress", "-SY"}, "burny_strip_ad.out", "Options: -AY -DY -SY\n"},
+      {{"-TWORDADDRESS2ESSI"}, "burny_essi.out",
+       "Filter Type: Burny Word Address to ESSI Convertor\nVersion: 1.00 14-August-2000\n"},
+      {{"-TWordAddress2Essi", "-P4", "-AY", "-DY", "-SY"}, "burny_essi_p4.out", "Options: -AY -DY -P4 -SY\n"},
   };
   for (const Case& c : cases) {
     testing::TempDir dir;
@@ -77,6 +81,7 @@ TEST(FilterProgramTest, FiltersFixtureTapesByteForByte) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     ProgramRun run = RunFilter(args, dir / "log.txt");
     EXPECT_EQ(run.exitCode, 0) << c.expected << "\n" << run.log;
+    EXPECT_NE(run.log.find(c.info), std::string::npos) << run.log;
     EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(TestDataPath(std::string("tapetools/filter/") + c.expected)))
         << c.expected;
     // Nothing but the output and the log is left behind.
