@@ -146,10 +146,17 @@ TEST_F(PtyLineTest, SettingsAndHandshakingChangeOnTheOpenLine) {
   // A pseudo-terminal always keeps 8 data bits without parity bit, so only
   // the rest of the framing shows here.
   EXPECT_TRUE(tio.c_cflag & CSTOPB);
+  EXPECT_TRUE(tio.c_cflag & CRTSCTS);
   EXPECT_TRUE(tio.c_iflag & IXON);
   EXPECT_TRUE(tio.c_iflag & INPCK);
   EXPECT_EQ(line.Settings(), "4800,E,7,2");
   EXPECT_EQ(line.Handshaking(), kCommRTSXOnXOff);
+
+  ASSERT_TRUE(line.SetHandshaking(kCommNone).ok());
+  ASSERT_EQ(tcgetattr(master_, &tio), 0);
+  EXPECT_FALSE(tio.c_cflag & CRTSCTS);
+  EXPECT_FALSE(tio.c_iflag & (IXON | IXOFF));
+  EXPECT_EQ(cfgetospeed(&tio), B4800) << "the rest of the settings stay";
 }
 
 TEST_F(PtyLineTest, RefusesWhatTheLineCannotDo) {
