@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of the word-address to ESSI converter that are worth reaching on
+// Helpers of the word-address to ESSI converter that are worth reaching on
 // their own (ConvertWordAddressToEssi is in filter_job.h).
 #include <string>
 
