@@ -43,7 +43,9 @@ class CounterFile {
       if (ui.pumpMessages) ui.pumpMessages(owner);
     };
     std::string why;
-    if (AcquireLockWithin(lock_, file_, counter_.timeoutMs, pump, &why) && ReadBytes()) return true;
+    if (!file_.empty() && AcquireLockWithin(lock_, file_, counter_.timeoutMs, pump, &why) && ReadBytes()) {
+      return true;
+    }
     lock_.Release();
     ShowSettingsWarning(owner, FormatC("Can't access network file %s\nPlease contact your Network Supervisor",
                                        counter_.path.c_str()));

@@ -14,6 +14,7 @@
 #include "common/settings/settings.h"
 #include "common/settings/settings_ui.h"
 #include "platform/fs/file_lock.h"
+#include "common/tests/settings/test_install.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -33,13 +34,15 @@ class CounterTest : public ::testing::Test {
   }
   void TearDown() override { SetSettingsUi({}); }
 
-  std::string Reserve(const std::filesystem::path& file, int kind, ProgramIdCounter& counter) {
+  std::string Reserve(const std::filesystem::path&, int kind, ProgramIdCounter& counter) {
     InitProgramIdCounter(counter);
-    if (ReserveNextProgID(counter, nullptr, file.string(), kind) != 1) return "failed";
+    if (ReserveNextProgID(counter, nullptr, kCounterPath, kind) != 1) return "failed";
     return GetProgIDText(counter);
   }
 
-  TempDir dir;
+  static constexpr const char* kCounterPath = "c:\\nest\\system\\vodozed.ini";
+  korv::testing::TestInstall install;
+  std::filesystem::path systemDir = install.driveC() / "nest" / "system";
   std::vector<std::string> warnings;
   int pumps = 0;
 };
@@ -55,7 +58,7 @@ TEST_F(CounterTest, ReservesTheNextNumberAndGivesItBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored ? c.stored : "(none)");
-    const auto file = dir / "vodozed.ini";
+    const auto file = systemDir / "vodozed.ini";
     std::string other = "; counters\r\n[Other]\r\nNextProgID=900\r\n";
     WriteFileBytes(file, c.stored ? other + "[PostProc]\r\nNextProgID=" + c.stored + "\r\n" : other);
     ProgramIdCounter counter;
@@ -73,7 +76,7 @@ TEST_F(CounterTest, ReservesTheNextNumberAndGivesItBack) {
 }
 
 TEST_F(CounterTest, CuttingAndDrillingCountSeparately) {
-  const auto file = dir / "vodozed.ini";
+  const auto file = systemDir / "vodozed.ini";
   WriteFileBytes(file, "[PostProc]\r\nNextProgID=100\r\n[DrillPP]\r\nNextProgID=500\r\n");
   ProgramIdCounter a, b, c;
   EXPECT_EQ(Reserve(file, kProgIdCutting, a), "101");
@@ -95,19 +98,19 @@ TEST_F(CounterTest, CuttingAndDrillingCountSeparately) {
 }
 
 TEST_F(CounterTest, MissingFileIsCreatedAndABusyOrReadOnlyFileIsReported) {
-  const auto file = dir / "vodozed.ini";
+  const auto file = systemDir / "vodozed.ini";
   ProgramIdCounter counter;
   EXPECT_EQ(Reserve(file, kProgIdDrilling, counter), "2");
   EXPECT_EQ(ReadFileBytes(file), "[DrillPP]\r\nNextProgID=2\r\n");
 
-  const std::string message = "Can't access network file " + file.string() +
+  const std::string message = std::string("Can't access network file ") + kCounterPath +
                               "\nPlease contact your Network Supervisor";
   {
     FileLock other;  // another program holds the counter file
     ASSERT_TRUE(other.Acquire(file));
     InitProgramIdCounter(counter);
     counter.timeoutMs = 50;
-    EXPECT_EQ(ReserveNextProgID(counter, nullptr, file.string(), kProgIdDrilling), 0);
+    EXPECT_EQ(ReserveNextProgID(counter, nullptr, kCounterPath, kProgIdDrilling), 0);
     EXPECT_EQ(GetProgIDText(counter), "");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], message);
@@ -115,7 +118,7 @@ TEST_F(CounterTest, MissingFileIsCreatedAndABusyOrReadOnlyFileIsReported) {
   }
   std::filesystem::permissions(file, std::filesystem::perms::owner_read);
   InitProgramIdCounter(counter);
-  EXPECT_EQ(ReserveNextProgID(counter, nullptr, file.string(), kProgIdDrilling), 0);
+  EXPECT_EQ(ReserveNextProgID(counter, nullptr, kCounterPath, kProgIdDrilling), 0);
   EXPECT_EQ(warnings.size(), 2u);
   std::filesystem::permissions(file, std::filesystem::perms::owner_all);
   EXPECT_EQ(ReadFileBytes(file), "[DrillPP]\r\nNextProgID=2\r\n");
@@ -136,10 +139,23 @@ TEST_F(CounterTest, RemoteDriveReplacesTheDriveOfTheCurrentProduction) {
   for (const Case& c : cases) {
     EXPECT_EQ(ApplyRemoteDrive("c:\\nest\\system\\vodozed.ini", c.remote, c.prodDrive), c.expected);
   }
+
+  // The counter then lives on the remote drive's folder.
+  const auto driveX = install.root() / "x";
+  std::filesystem::create_directories(driveX / "nest" / "system");
+  WriteFileBytes(install.windowsDir() / "drives.map",
+                 "C:=" + install.driveC().string() + "\nX:=" + driveX.string() + "\n");
+  ProgramConfiguration().system.RemoteDrive = "x:";
+  ProgramConfiguration().user.CurrentProdDrive = "X:";
+  ProgramIdCounter counter;
+  EXPECT_EQ(Reserve({}, kProgIdCutting, counter), "2");
+  EXPECT_EQ(counter.path, "x:\\nest\\system\\vodozed.ini");
+  EXPECT_EQ(ReadFileBytes(driveX / "nest" / "system" / "vodozed.ini"), "[PostProc]\r\nNextProgID=2\r\n");
+  EXPECT_FALSE(std::filesystem::exists(systemDir / "vodozed.ini"));
 }
 
 TEST_F(CounterTest, EightProgramsAtOnceNeverShareANumber) {
-  const auto file = dir / "vodozed.ini";
+  const auto file = systemDir / "vodozed.ini";
   WriteFileBytes(file, "[PostProc]\r\nNextProgID=1\r\n");
   constexpr int kPrograms = 8;
   constexpr int kEach = 100;
@@ -153,10 +169,10 @@ TEST_F(CounterTest, EightProgramsAtOnceNeverShareANumber) {
         ProgramIdCounter counter;
         InitProgramIdCounter(counter);
         counter.timeoutMs = 60000;
-        if (ReserveNextProgID(counter, nullptr, file.string(), kProgIdCutting) != 1) _exit(1);
+        if (ReserveNextProgID(counter, nullptr, kCounterPath, kProgIdCutting) != 1) _exit(1);
         numbers += GetProgIDText(counter) + "\n";
       }
-      WriteFileBytes(dir / ("numbers" + std::to_string(p)), numbers);
+      WriteFileBytes(install.root() / ("numbers" + std::to_string(p)), numbers);
       _exit(0);
     }
     children.push_back(pid);
@@ -168,7 +184,7 @@ TEST_F(CounterTest, EightProgramsAtOnceNeverShareANumber) {
   }
   std::set<long> seen;
   for (int p = 0; p < kPrograms; ++p) {
-    std::string numbers = ReadFileBytes(dir / ("numbers" + std::to_string(p)));
+    std::string numbers = ReadFileBytes(install.root() / ("numbers" + std::to_string(p)));
     size_t pos = 0;
     while (pos < numbers.size()) {
       size_t end = numbers.find('\n', pos);

@@ -1,0 +1,150 @@
+#include "common/tables/material_files.h"
+
+#include <system_error>
+
+#include "common/tables/table_text.h"
+#include "platform/fs/atomic_file.h"
+#include "platform/fs/file_lock.h"
+#include "platform/profile/profile.h"
+
+namespace korv {
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+// A line of one carriage return, as the system manager separates sections.
+constexpr const char* kCrLine = "\r\r\n";
+
+bool Exists(const std::filesystem::path& file) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file, ec);
+}
+
+std::string Cut(std::string text, size_t width) {
+  if (text.size() > width) text.resize(width);
+  return text;
+}
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+bool WriteLocked(const std::filesystem::path& file, const std::string& bytes, std::string* error) {
+  FileLock lock;
+  if (!lock.Acquire(file, error)) return false;
+  return WriteFileAtomically(file, bytes, error);
+}
+
+}  // namespace
+
+TableReadResult ReadMaterialTypeCodes(const std::filesystem::path& file, std::vector<std::string>& codes) {
+  codes.clear();
+  if (!Exists(file)) return TableReadResult::NotFound;
+  for (size_t n = 1;; ++n) {
+    std::string code = GetPrivateProfileString("Materials", "Mat" + std::to_string(n), "", file);
+    if (code.empty()) return TableReadResult::Ok;
+    if (codes.size() == kMaxMaterialTypes) return TableReadResult::TooBig;
+    codes.push_back(Cut(code, kMaterialTypeCodeWidth));
+  }
+}
+
+TableReadResult ReadMaterialTypes(const std::filesystem::path& file, std::vector<MaterialTypeRecord>& types) {
+  std::vector<std::string> codes;
+  TableReadResult result = ReadMaterialTypeCodes(file, codes);
+  if (result == TableReadResult::NotFound) return result;
+  types.clear();
+  for (const std::string& code : codes) {
+    MaterialTypeRecord type;
+    type.Code = code;
+    std::string section = TrimRight(code);
+    type.Description = Cut(GetPrivateProfileString(section, "Description", "", file), kMaterialTypeDescriptionWidth);
+    type.Density = static_cast<float>(LeadingNumber(GetPrivateProfileString(section, "Density", "0", file)));
+    types.push_back(std::move(type));
+  }
+  return result;
+}
+
+std::string FormatMaterialTypesFile(const std::vector<MaterialTypeRecord>& types) {
+  std::string out;
+  out += "; MATTYPES.DAT";
+  out += kLineEnd;
+  out += "; Material types database.";
+  out += kLineEnd;
+  out += kCrLine;
+  out += "; Densities are in tonnes/cubic metre";
+  out += kLineEnd;
+  out += kCrLine;
+  if (types.empty()) return out;
+  out += "[Materials]";
+  out += kLineEnd;
+  for (size_t i = 0; i < types.size(); ++i) {
+    out += "Mat" + std::to_string(i + 1) + "=" + FixedWidth(types[i].Code, kMaterialTypeCodeWidth) + kLineEnd;
+  }
+  for (const MaterialTypeRecord& type : types) {
+    out += kCrLine;
+    out += "[" + CleanInputText(FixedWidth(type.Code, kMaterialTypeCodeWidth)) + "]" + kLineEnd;
+    out += "Description=" + FixedWidth(type.Description, kMaterialTypeDescriptionWidth) + kLineEnd;
+    out += "Density=" + ShortDecimal(type.Density) + kLineEnd;
+  }
+  return out;
+}
+
+bool WriteMaterialTypes(const std::filesystem::path& file, const std::vector<MaterialTypeRecord>& types,
+                        std::string* error) {
+  if (types.size() > kMaxMaterialTypes) {
+    if (error) *error = "more than 60 material types";
+    return false;
+  }
+  return WriteLocked(file, FormatMaterialTypesFile(types), error);
+}
+
+TableReadResult ReadMaterialList(const std::filesystem::path& file, std::vector<MaterialRecord>& materials) {
+  materials.clear();
+  if (!Exists(file)) return TableReadResult::NotFound;
+  for (size_t n = 1;; ++n) {
+    const std::string section = "Mat" + std::to_string(n);
+    std::string type = GetPrivateProfileString(section, "Type", "", file);
+    if (type.empty()) return TableReadResult::Ok;
+    if (n > kMaxMaterials) return TableReadResult::TooBig;
+    MaterialRecord material;
+    material.TypeCode = Cut(type, kMaterialTypeCodeWidth);
+    material.Thickness = static_cast<float>(LeadingNumber(GetPrivateProfileString(section, "Thickness", "0", file)));
+    material.ProcessName = Cut(GetPrivateProfileString(section, "Process", "", file), kMaterialProcessNameWidth);
+    materials.push_back(std::move(material));
+  }
+}
+
+std::string FormatMaterialListFile(const std::vector<MaterialRecord>& materials, MaterialListMode mode) {
+  std::string out;
+  out += "; MATERIAL.DAT";
+  out += kLineEnd;
+  out += "; Defaults Material Database";
+  out += kLineEnd;
+  out += "; Used for creating new directories";
+  out += kLineEnd;
+  for (size_t i = 0; i < materials.size(); ++i) {
+    const MaterialRecord& m = materials[i];
+    out += kCrLine;
+    out += "[Mat" + std::to_string(i + 1) + "]" + kLineEnd;
+    out += "Type=" + CleanInputText(FixedWidth(m.TypeCode, kMaterialTypeCodeWidth)) + kLineEnd;
+    if (mode == MaterialListMode::SystemDefault) {
+      out += "Thickness=mm";
+    } else {
+      out += "Thickness=" + AddLeadingZero(ShortDecimal(m.Thickness)) + "mm";
+    }
+    out += kLineEnd;
+    out += "Process=" + CleanInputText(FixedWidth(m.ProcessName, kMaterialProcessNameWidth)) + kLineEnd;
+  }
+  return out;
+}
+
+bool WriteMaterialList(const std::filesystem::path& file, const std::vector<MaterialRecord>& materials,
+                       MaterialListMode mode, std::string* error) {
+  if (materials.size() > kMaxMaterials) {
+    if (error) *error = "more than 200 materials";
+    return false;
+  }
+  return WriteLocked(file, FormatMaterialListFile(materials, mode), error);
+}
+
+}  // namespace korv

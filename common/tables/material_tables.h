@@ -1,0 +1,93 @@
+#pragma once
+// The CAD programs' view of the material list of a production directory,
+// the site's material types and its cutting processes: descriptions,
+// thicknesses and densities of materials, and the process values for a
+// plate thickness that new leads take.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win/win_types.h"
+
+namespace korv {
+
+// Lead types as the component options hold them.
+enum LeadTypeCode : uint16_t {
+  kLeadInLine = 123,
+  kLeadInArc = 124,   // arc of 90 degrees
+  kLeadInA180 = 126,  // arc of 180 degrees
+  kLeadOutLine = 131,
+  kLeadOutArc = 132,
+  kLeadOutNone = 133,
+  kLeadOutA180 = 134,
+};
+
+// The process part that leads the component options record. Angles are in
+// radians, lengths in millimetres, rates in millimetres per minute.
+struct ProcessParameters {
+  uint16_t leadInType = kLeadInLine;
+  uint16_t leadOutType = kLeadOutNone;
+  double rapidRate = 10;
+  double lineMarkRate = 10;
+  double pierceTime = 0;
+  double feedRate = 0;
+  double leadInLength = 0;
+  double leadInAngle = 0;
+  double leadOutLength = 0;
+  double leadOutAngle = 0;
+  double leadOutPercent = 0;
+  double leadOutOverrun = 0;
+  double nozzleSize = 0;
+  int8_t majorDirection = 1;  // 1 anticlockwise, otherwise clockwise
+  int8_t minorDirection = 1;
+  int8_t minorOpenKerf = 1;   // 1 left, 0 centre, -1 right
+  int32_t leadInExtension = 1;
+  int32_t leadOutExtension = 0;
+  int32_t addKerf = 0;
+  int32_t lowPowerPierce = 0;
+  int32_t lowPowerCut = 0;
+};
+
+// Files named the programs' way, from the configuration.
+std::string MaterialListPath(std::string_view prodDrive, std::string_view prodDir);
+std::string MaterialTypesPath();
+std::string ProcessTablePath();
+
+// Type, Thickness and Process of material `number` (counted from 0) of a
+// production directory; empty when missing. At most size - 1 characters.
+std::string GetMaterialType(std::string_view drive, std::string_view dir, int number, size_t size = 33);
+std::string GetMaterialThickness(std::string_view drive, std::string_view dir, int number, size_t size = 20);
+std::string GetMaterialProcess(std::string_view drive, std::string_view dir, int number, size_t size = 65);
+std::string GetMaterialTypeDescription(std::string_view typeCode, size_t size = 80);
+
+// The thickness text read as "<number>mm"; 0 when it holds no number.
+float GetMaterialThicknessValue(std::string_view drive, std::string_view dir, int number);
+// The type's density in kilograms per cubic millimetre (default 7.85 g/cm3).
+double GetMaterialDensity(std::string_view drive, std::string_view dir, int number);
+
+// "type description, thickness, process", or the process alone in mode 1;
+// none when any of the four is empty.
+std::optional<std::string> FormatMaterialDescription(std::string_view drive, std::string_view dir, int number,
+                                                     int mode);
+
+// The descriptions of every material of a production directory up to the
+// first incomplete one. When the directory lies on the configured remote
+// drive the list is kept and given again for the same directory without
+// reading the files.
+std::vector<std::string> GetMaterialDescriptions(std::string_view drive, std::string_view dir);
+void FreeMaterialDescriptionCache();
+
+// Fills `record` with the values of `process` for `thickness`: exact row,
+// interpolated between rows, or, outside the rows, a warning and 1.0 in the
+// four row values. 0 when matched, 1 after the warning.
+int ReadProcessRecord(std::string_view process, double thickness, ProcessParameters& record,
+                      HWND owner = nullptr);
+// Stores the lead values of `record` in `process`, and its lead-in length in
+// the row of exactly `thickness` when there is one. 1 on success, 0 when a
+// key could not be written (*error says which).
+int WriteProcessValues(std::string_view process, double thickness, const ProcessParameters& record,
+                       std::string* error = nullptr);
+
+}  // namespace korv

@@ -1,0 +1,98 @@
+#include "common/tables/material_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/testing/test_files.h"
+
+namespace korv {
+namespace {
+
+using korv::testing::ReadFileBytes;
+using korv::testing::TempDir;
+using korv::testing::TestDataPath;
+using korv::testing::WriteFileBytes;
+
+TEST(MaterialTypesFile, ReadsAndWritesTheSystemManagersLayout) {
+  std::vector<MaterialTypeRecord> types;
+  ASSERT_EQ(ReadMaterialTypes(TestDataPath("common/tables/mattypes.dat"), types), TableReadResult::Ok);
+  ASSERT_EQ(types.size(), 3u);
+  EXPECT_EQ(types[1].Code, "SS304");
+  EXPECT_EQ(types[1].Description, "Stainless steel \xb0");
+  EXPECT_EQ(types[1].Density, 7.9f);
+  EXPECT_EQ(types[2].Density, 2.7f);
+
+  TempDir dir;
+  ASSERT_TRUE(WriteMaterialTypes(dir / "mattypes.dat", types));
+  EXPECT_EQ(ReadFileBytes(dir / "mattypes.dat"), ReadFileBytes(TestDataPath("common/tables/mattypes.dat")));
+
+  // Half a tonne is written without its leading zero; descriptions are cut.
+  std::vector<MaterialTypeRecord> odd = {{"foam", std::string(60, 'd'), 0.5f}};
+  std::string text = FormatMaterialTypesFile(odd);
+  EXPECT_NE(text.find("\r\r\n[foam]\r\nDescription=" + std::string(50, 'd') + "\r\nDensity=.5\r\n"),
+            std::string::npos);
+  EXPECT_EQ(FormatMaterialTypesFile({}),
+            "; MATTYPES.DAT\r\n; Material types database.\r\n\r\r\n; Densities are in tonnes/cubic metre\r\n\r\r\n");
+
+  std::vector<MaterialTypeRecord> tooMany(61, MaterialTypeRecord{"X", "", 1});
+  std::string error;
+  EXPECT_FALSE(WriteMaterialTypes(dir / "mattypes.dat", tooMany, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(MaterialTypesFile, StopsAtTheFirstEmptyCode) {
+  TempDir dir;
+  WriteFileBytes(dir / "mattypes.dat", "[Materials]\r\nMat1=A\r\nMat2=\r\nMat3=C\r\n");
+  std::vector<std::string> codes;
+  EXPECT_EQ(ReadMaterialTypeCodes(dir / "mattypes.dat", codes), TableReadResult::Ok);
+  EXPECT_EQ(codes, std::vector<std::string>{"A"});
+  EXPECT_EQ(ReadMaterialTypeCodes(dir / "none.dat", codes), TableReadResult::NotFound);
+}
+
+TEST(MaterialListFile, ReadsAndWritesEveryMode) {
+  const auto fixture = TestDataPath("common/tables/material.dat");
+  std::vector<MaterialRecord> materials;
+  ASSERT_EQ(ReadMaterialList(fixture, materials), TableReadResult::Ok);
+  ASSERT_EQ(materials.size(), 2u);
+  EXPECT_EQ(materials[1].TypeCode, "T2");
+  EXPECT_EQ(materials[1].ProcessName, "P2");
+  EXPECT_EQ(materials[1].Thickness, 0.5f);
+
+  TempDir dir;
+  ASSERT_TRUE(WriteMaterialList(dir / "material.dat", materials, MaterialListMode::Production));
+  EXPECT_EQ(ReadFileBytes(dir / "material.dat"), ReadFileBytes(fixture));
+
+  std::string systemList = FormatMaterialListFile(materials, MaterialListMode::SystemDefault);
+  EXPECT_NE(systemList.find("[Mat2]\r\nType=T2\r\nThickness=mm\r\nProcess=P2\r\n"), std::string::npos);
+  EXPECT_EQ(FormatMaterialListFile({}, MaterialListMode::Production),
+            "; MATERIAL.DAT\r\n; Defaults Material Database\r\n; Used for creating new directories\r\n");
+
+  // "Thickness=mm" and no Thickness both read as 0; long names are cut.
+  WriteFileBytes(dir / "material.dat", "[Mat1]\r\nType=" + std::string(40, 'T') + "\r\nThickness=mm\r\nProcess=" +
+                                           std::string(70, 'P') + "\r\n[Mat2]\r\nType=B\r\n");
+  ASSERT_EQ(ReadMaterialList(dir / "material.dat", materials), TableReadResult::Ok);
+  ASSERT_EQ(materials.size(), 2u);
+  EXPECT_EQ(materials[0].TypeCode, std::string(32, 'T'));
+  EXPECT_EQ(materials[0].ProcessName, std::string(64, 'P'));
+  EXPECT_EQ(materials[0].Thickness, 0);
+  EXPECT_EQ(materials[1].Thickness, 0);
+}
+
+TEST(MaterialListFile, HoldsTwoHundredMaterials) {
+  TempDir dir;
+  std::string text;
+  for (int n = 1; n <= 200; ++n) text += "[Mat" + std::to_string(n) + "]\r\nType=T\r\nThickness=8mm\r\n";
+  WriteFileBytes(dir / "material.dat", text);
+  std::vector<MaterialRecord> materials;
+  EXPECT_EQ(ReadMaterialList(dir / "material.dat", materials), TableReadResult::Ok);
+  EXPECT_EQ(materials.size(), 200u);
+  WriteFileBytes(dir / "material.dat", text + "[Mat201]\r\nType=T\r\n");
+  EXPECT_EQ(ReadMaterialList(dir / "material.dat", materials), TableReadResult::TooBig);
+  EXPECT_EQ(materials.size(), 200u);
+  materials.push_back({});
+  EXPECT_FALSE(WriteMaterialList(dir / "material.dat", materials, MaterialListMode::Production));
+}
+
+}  // namespace
+}  // namespace korv
