@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/geom/tolerances.h"
 #include "common/model/point.h"
 
 namespace korv {
@@ -84,6 +85,8 @@ class ProgramHooks {
   virtual void ApplyConfiguredDefaults(DesignDatabase&) {}
   // Resets the view's shared extents box to the origin.
   virtual void InitExtents() {}
+  // Pick tolerance in mm: the gravity field in pixels over the view scale.
+  virtual double PickTolerance() { return kCoincidenceTolerance; }
 };
 
 // Program-wide state and services that the shared model reaches. One per
