@@ -20,7 +20,7 @@ done
 if [ -x "$bin/filter" ]; then
   tape="$demo/c/demo.tap"
   [ -f "$tape" ] || printf '%%\r\nO1234\r\nG90\r\nG00X10.Y10.\r\nM07\r\nG01X100.Y10.\r\nG01X100.Y60.\r\nM08\r\nM30\r\n' > "$tape"
-  "$bin/filter" -I "$tape" -O "$demo/c/demo.essi" -T WORDADDRESS2ESSI
+  "$bin/filter" "-I$tape" "-O$demo/c/demo.essi" -TWORDADDRESS2ESSI
   echo "Converted $tape to ESSI:"
   cat "$demo/c/demo.essi"
   exit 0
