@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/test_files.h"
+#include "platform/win/win_types.h"
+#include "resources/kelvane/tables/kelvane_tables.h"
+#include "resources/ostrel/ostrel_tables.h"
+
+namespace korv {
+namespace {
+
+std::vector<std::vector<std::string>> ReadTabbedLines(const char* fixture) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(testing::ReadFileBytes(testing::TestDataPath(fixture)));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+      fields.push_back(line.substr(start, tab - start));
+    }
+    fields.push_back(line.substr(start));
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+std::span<const DialogTemplate> LibraryDialogs(const std::string& library) {
+  return library == "ostrel" ? ostrel::Dialogs() : kelvane::Dialogs();
+}
+
+const DialogTemplate* FindDialog(const std::string& library, const std::string& name) {
+  for (const DialogTemplate& d : LibraryDialogs(library)) {
+    if (name == d.key.name) return &d;
+  }
+  return nullptr;
+}
+
+// testdata/resources/dialogs.txt: library, template, caption and font of
+// every template the programs open.
+TEST(DialogTemplatesTest, EveryTemplateExistsWithItsCaptionAndFont) {
+  const auto rows = ReadTabbedLines("resources/dialogs.txt");
+  std::map<std::string, std::set<std::string>> listed;
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), 4u);
+    SCOPED_TRACE(row[1]);
+    listed[row[0]].insert(row[1]);
+    const DialogTemplate* d = FindDialog(row[0], row[1]);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->caption, row[2]);
+    ASSERT_NE(d->fontFace, nullptr);
+    EXPECT_EQ(d->fontFace, row[3]);
+    EXPECT_EQ(d->fontSize, 8);
+  }
+  EXPECT_EQ(listed["kelvane"].size(), 72u);
+  EXPECT_EQ(listed["ostrel"].size(), 7u);
+
+  // Nothing else, but the older transformer layout the common library keeps.
+  for (const char* library : {"kelvane", "ostrel"}) {
+    for (const DialogTemplate& d : LibraryDialogs(library)) {
+      if (std::string(d.key.name) == "TRANSFORMER") continue;
+      EXPECT_EQ(listed[library].count(d.key.name), 1u) << library << " " << d.key.name;
+    }
+  }
+  const DialogTemplate* older = FindDialog("kelvane", "TRANSFORMER");
+  ASSERT_NE(older, nullptr);
+  EXPECT_STREQ(older->caption, "Transformer");
+}
+
+const DialogControl* FindControl(const DialogTemplate& d, int id) {
+  for (size_t i = 0; i < d.controlCount; ++i) {
+    if (d.controls[i].id == id) return &d.controls[i];
+  }
+  return nullptr;
+}
+
+bool IsCalcEdit(const DialogControl& c) { return std::string(c.className) == kelvane::kCalcEditClass; }
+
+// testdata/resources/dialog_controls.txt: the controls that the dialog
+// procedures read and write, "c" marking a calculating field.
+TEST(DialogTemplatesTest, EveryTemplateHasTheControlsItsProcedureUses) {
+  for (const auto& row : ReadTabbedLines("resources/dialog_controls.txt")) {
+    ASSERT_EQ(row.size(), 3u);
+    SCOPED_TRACE(row[1]);
+    const DialogTemplate* d = FindDialog(row[0], row[1]);
+    ASSERT_NE(d, nullptr);
+    std::istringstream ids(row[2]);
+    std::string token;
+    while (ids >> token) {
+      bool calc = token.back() == 'c';
+      int id = std::stoi(calc ? token.substr(0, token.size() - 1) : token);
+      const DialogControl* c = FindControl(*d, id);
+      ASSERT_NE(c, nullptr) << "control " << id;
+      EXPECT_EQ(IsCalcEdit(*c), calc) << "control " << id << " class " << c->className;
+    }
+  }
+}
+
+// Checks that hold for every control of every template: identifiers are
+// unique, calculating fields have the documented style, icons exist in the
+// template's own library, and every control lies inside its dialog.
+TEST(DialogTemplatesTest, ControlsAreWellFormed) {
+  std::set<std::string> kelvaneIcons;
+  for (const IconResource& icon : kelvane::Icons()) kelvaneIcons.insert(icon.key.name);
+  std::set<unsigned> ostrelIcons;
+  for (const IconResource& icon : ostrel::Icons()) ostrelIcons.insert(icon.key.id);
+
+  const std::uint32_t calcStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL;
+  int calcFields = 0;
+  for (const char* library : {"kelvane", "ostrel"}) {
+    for (const DialogTemplate& d : LibraryDialogs(library)) {
+      SCOPED_TRACE(d.key.name);
+      std::set<int> ids;
+      for (size_t i = 0; i < d.controlCount; ++i) {
+        const DialogControl& c = d.controls[i];
+        if (c.id != -1) {
+          EXPECT_TRUE(ids.insert(c.id).second) << "duplicate control " << c.id;
+        }
+        if (IsCalcEdit(c)) {
+          ++calcFields;
+          EXPECT_EQ(c.style & calcStyle, calcStyle) << "control " << c.id;
+        }
+        if (std::string(c.className) == "STATIC" && (c.style & SS_TYPEMASK) == SS_ICON) {
+          std::string name = c.text;
+          if (std::string(library) == "kelvane") {
+            EXPECT_EQ(kelvaneIcons.count(name), 1u) << name;
+          } else {
+            ASSERT_EQ(name[0], '#');
+            EXPECT_EQ(ostrelIcons.count(static_cast<unsigned>(std::stoi(name.substr(1)))), 1u) << name;
+          }
+        }
+        EXPECT_GE(c.x, 0);
+        EXPECT_GE(c.y, 0);
+        EXPECT_LE(c.x + c.cx, d.cx) << "control " << c.id << " sticks out to the right";
+        if (std::string(c.className) != "COMBOBOX") {
+          EXPECT_LE(c.y + c.cy, d.cy) << "control " << c.id << " sticks out at the bottom";
+        }
+      }
+    }
+  }
+  EXPECT_GT(calcFields, 190);
+}
+
+TEST(DialogTemplatesTest, DocumentedSizesAndTexts) {
+  struct Size {
+    const char* library;
+    const char* name;
+    int cx, cy;
+  };
+  const Size sizes[] = {
+      {"kelvane", "COMPONEN", 377, 229},     {"kelvane", "MACROTEMPLATE", 144, 59},
+      {"ostrel", "RECTANGULAR_SET", 350, 236}, {"ostrel", "LINEAR_SET", 350, 236},
+      {"ostrel", "CIRCULAR_SET", 350, 236},  {"ostrel", "GRID_SET", 350, 236},
+      {"ostrel", "RANDOM_SET", 350, 236},    {"ostrel", "SKELETON", 154, 157},
+  };
+  for (const Size& s : sizes) {
+    SCOPED_TRACE(s.name);
+    const DialogTemplate* d = FindDialog(s.library, s.name);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->cx, s.cx);
+    EXPECT_EQ(d->cy, s.cy);
+  }
+
+  // The 3D viewer's help text and the degree signs, byte for byte.
+  const DialogTemplate* help = FindDialog("kelvane", "VIEW3DINS");
+  ASSERT_NE(help, nullptr);
+  ASSERT_GE(help->controlCount, 3u);
+  EXPECT_STREQ(help->controls[1].text, "  Zoom in\tNUM9\tTop-Right\n  Zoom out\tNUM3\tRight-Bottom");
+  const DialogTemplate* transform = FindDialog("kelvane", "NESTTRANS");
+  ASSERT_NE(transform, nullptr);
+  EXPECT_STREQ(FindControl(*transform, 1064)->text, "90 \xB0");
+  const DialogTemplate* print = FindDialog("kelvane", "CPRINT");
+  EXPECT_STREQ(FindControl(*print, 140)->text, "FILENAME.EXT");
+  const DialogTemplate* wait = FindDialog("kelvane", "DXFWAIT");
+  EXPECT_STREQ(FindControl(*wait, 177)->text, "0% Done");
+}
+
+}  // namespace
+}  // namespace korv
