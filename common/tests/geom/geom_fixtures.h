@@ -5,6 +5,7 @@
 
 #include "common/geom/line_construct.h"
 #include "common/model/element.h"
+#include "common/model/services.h"
 
 namespace korv::testing {
 
@@ -40,6 +41,25 @@ inline CircleData Arc(Point c, double r, double a1, double a2) {
   k.end = {c.x + r * std::cos(r2), c.y + r * std::sin(r2)};
   return k;
 }
+
+// Counts what a trim draws and erases.
+class RecordingDrawSinkLite : public DrawSink {
+ public:
+  void DrawElement(DesignDatabase&, Element&, PenRef pen) override {
+    if (pen == ErasePen()) {
+      ++erased;
+    } else {
+      ++drawn;
+    }
+  }
+  PenRef ErasePen() const override { return &erasePen_; }
+  void DrawMarkerCircle(const Point&, bool) override {}
+  int erased = 0;
+  int drawn = 0;
+
+ private:
+  int erasePen_ = 0;
+};
 
 }  // namespace korv::testing
 
