@@ -1,0 +1,117 @@
+#include "jobqueue/store/job_entry.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "platform/text/c_locale.h"
+#include "sysman/shared/text_procedures.h"
+
+namespace korv {
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool IsPlainName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char ch : name) {
+    if (static_cast<unsigned char>(ch) < 32 || std::strchr("\\/:*?\"<>|,", ch) != nullptr) return false;
+  }
+  return true;
+}
+
+bool IsStorable(std::string_view text) {
+  for (char ch : text) {
+    if (ch == ',' || ch == '\r' || ch == '\n' || ch == '\0') return false;
+  }
+  return true;
+}
+
+int16_t ToInt16(long v) {
+  if (v > 32767) return 32767;
+  if (v < -32768) return -32768;
+  return static_cast<int16_t>(v);
+}
+
+}  // namespace
+
+ParsedJobValue ParseJobValue(std::string_view value) {
+  ParsedJobValue out;
+  if (value.empty()) return out;
+  out.drive = std::string(1, value[0]);
+  size_t firstComma = value.find(',');
+  std::string_view path = value.substr(0, firstComma);
+  std::string lowerPath = Lower(path);
+  size_t nameStart;
+  if (lowerPath.find("\\user\\") == std::string::npos || lowerPath.find("\\tape\\") == std::string::npos) {
+    out.dirType = kJobDirFree;
+    size_t slash = path.rfind('\\');
+    if (slash == std::string_view::npos || slash < 2) {
+      out.directory = "\\";
+      nameStart = path.size() >= 2 ? 2 : path.size();
+    } else {
+      out.directory = std::string(path.substr(2, slash - 2));
+      if (out.directory.empty()) out.directory = "\\";
+      nameStart = slash + 1;
+    }
+  } else {
+    size_t tape = lowerPath.find("\\tape\\");
+    size_t before = tape == 0 ? std::string::npos : path.rfind('\\', tape - 1);
+    size_t dirStart = before == std::string_view::npos ? 0 : before + 1;
+    out.directory = std::string(path.substr(dirStart, tape - dirStart));
+    nameStart = tape + 6;
+  }
+  out.tapeFile = Lower(path.substr(std::min(nameStart, path.size())));
+  if (firstComma == std::string_view::npos) return out;
+  std::string_view rest = value.substr(firstComma + 1);
+  size_t second = rest.find(',');
+  out.transmissions = ToInt16(AtoiC(rest.substr(0, second)));
+  if (second == std::string_view::npos) return out;
+  rest = rest.substr(second + 1);
+  size_t third = rest.find(',');
+  if (third == std::string_view::npos) {
+    out.timeStamp = std::string(rest);
+    return out;
+  }
+  out.dirType = kJobDirAvl;
+  out.timeStamp = std::string(rest.substr(0, third));
+  out.avlName = TrimApiBuffer(rest.substr(third + 1));
+  return out;
+}
+
+std::string FormatJobValue(const JobEntry& entry, std::string_view rootDir) {
+  if (entry.drive.empty() || !std::isalpha(static_cast<unsigned char>(entry.drive[0]))) return "";
+  if (!IsPlainName(entry.tapeFile) || !IsStorable(entry.directory) || !IsStorable(entry.timeStamp) ||
+      !IsStorable(entry.avlName) || !IsStorable(rootDir)) {
+    return "";
+  }
+  std::string d(1, entry.drive[0]);
+  std::string path;
+  switch (entry.dirType) {
+    case kJobDirNormal:
+      if (!IsPlainName(entry.directory)) return "";
+      path = d + ":" + std::string(rootDir) + "\\user\\prod\\" + entry.directory + "\\tape\\" + entry.tapeFile;
+      break;
+    case kJobDirAvl:
+      if (!IsPlainName(entry.directory)) return "";
+      path = d + ":\\nest\\user\\" + entry.directory + "\\tape\\" + entry.tapeFile;
+      break;
+    case kJobDirFree:
+      path = d + ":" + (entry.directory == "\\" ? std::string() : entry.directory) + "\\" + entry.tapeFile;
+      break;
+    default:
+      return "";
+  }
+  std::string value = path + ",";
+  value += entry.transmissions < 0 ? std::to_string(entry.transmissions) : " " + std::to_string(entry.transmissions);
+  value += "," + entry.timeStamp;
+  if (entry.dirType == kJobDirAvl) value += "," + entry.avlName;
+  return value;
+}
+
+}  // namespace korv

@@ -1,0 +1,72 @@
+#include "jobqueue/store/job_queue_store.h"
+
+#include "platform/text/c_locale.h"
+
+namespace korv {
+namespace {
+
+constexpr int16_t kJobValueSize = 256;
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string DefaultJobQueueFile(const JobQueueConfig& c) {
+  return c.jobQueueFile.empty() ? c.homeDrive + c.rootDir + "\\system\\jobqueue.dat" : c.jobQueueFile;
+}
+
+}  // namespace
+
+JobQueueStore::JobQueueStore(JobQueueConfig config)
+    : config_(std::move(config)),
+      jobQueueFile_(DefaultJobQueueFile(config_)),
+      log_(config_.homeDrive + config_.rootDir + "\\YARLOW.LOG", config_.transactionLogging),
+      ini_([this](int port, const std::string& text) { log_.LogQueueTransaction(port, text); }) {}
+
+std::string JobQueueStore::CounterFile() const { return config_.homeDrive + config_.rootDir + "\\SYSTEM\\VODOZED.INI"; }
+
+bool ReadJobEntry(JobQueueStore& store, JobEntry& entry) {
+  std::string value;
+  int16_t length = store.ini().LGPPIni(store.currentQueue, entry.jobName, "", value, kJobValueSize, store.jobQueueFile());
+  if (length < 1) return false;
+  ParsedJobValue parsed = ParseJobValue(value);
+  store.currentDirType = parsed.dirType;
+  entry.drive = parsed.drive;
+  entry.dirType = parsed.dirType;
+  entry.directory = parsed.directory;
+  entry.tapeFile = parsed.tapeFile;
+  entry.transmissions = parsed.transmissions;
+  entry.timeStamp = parsed.timeStamp;
+  entry.avlName = parsed.avlName;
+  return true;
+}
+
+WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry) {
+  entry.jobName = Upper(entry.jobName);
+  if (entry.jobName.empty() || entry.drive.empty() || entry.directory.empty() || entry.tapeFile.empty()) {
+    return WriteJobResult::Refused;
+  }
+  if (entry.jobName.find_first_of(std::string_view("=[]\r\n\0", 6)) != std::string::npos) {
+    return WriteJobResult::Refused;
+  }
+  std::string value = FormatJobValue(entry, store.config().rootDir);
+  if (value.empty()) return WriteJobResult::Refused;
+  if (store.autoAssign && AtoiC(entry.jobName) == GetNextProgID(store)) SetNextProgID(store);
+  // A log that cannot be written does not keep the job out of the queue.
+  store.log().LogQueueTransaction(-1, "Added/Updated Queue: " + entry.queueName + " Job: " + entry.jobName);
+  store.ini().LWPPIni(entry.queueName, entry.jobName, value, store.jobQueueFile());
+  if (!store.ini().lastWriteSucceeded()) return WriteJobResult::Failed;
+  store.currentJob.jobName = entry.jobName;
+  store.currentJob.drive = entry.drive;
+  store.currentJob.directory = entry.directory;
+  store.currentJob.file = entry.tapeFile;
+  store.currentJob.avlName = entry.avlName;
+  store.currentJob.dirType = store.currentDirType;
+  return WriteJobResult::Written;
+}
+
+}  // namespace korv

@@ -1,0 +1,100 @@
+#pragma once
+// The job queue manager's program-wide state for its queue store: the
+// configuration it reads at start-up, the current queue and job, and the
+// reader and writer of the job queue file. The windows read and change it;
+// everything here is plain logic.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jobqueue/store/job_entry.h"
+#include "jobqueue/store/large_ini.h"
+#include "jobqueue/store/queue_log.h"
+#include "tapedir/avl_tape_names.h"
+
+namespace korv {
+
+class MessageSink;
+
+struct JobQueueConfig {
+  std::string homeDrive = "c:";       // NestHomeDrive
+  std::string rootDir = "\\vendrake";  // NestRootDir
+  std::string jobQueueFile;           // JobQueueFile; empty: home drive + root + "\system\jobqueue.dat"
+  int transactionLogging = 0;         // TransactionLogging of jobqueue.ini; -1 logs
+  bool avlBeeps = false;              // AVLBeeps
+  std::string defaultDrive = "c:";    // DefaultDrive
+  std::string windowTitle;            // caption of the manager's message boxes
+};
+
+// The current job, saved to the settings when the manager closes.
+struct CurrentJob {
+  std::string jobName, drive, directory, file, avlName;
+  int16_t dirType = kJobDirNormal;
+};
+
+class JobQueueStore {
+ public:
+  explicit JobQueueStore(JobQueueConfig config);
+
+  const JobQueueConfig& config() const { return config_; }
+  // The job queue file as the programs name it.
+  const std::string& jobQueueFile() const { return jobQueueFile_; }
+  std::string CounterFile() const;  // home drive + root + "\SYSTEM\VODOZED.INI"
+
+  LargeIni& ini() { return ini_; }
+  QueueLog& log() { return log_; }
+
+  std::string currentQueue;
+  int16_t currentDirType = kJobDirNormal;
+  CurrentJob currentJob;
+  bool autoAssign = false;  // the editor's Auto Assign proposed the job name
+
+  // Message boxes and beeps of the manager's windows; none: not shown.
+  MessageSink* messages = nullptr;
+  // Binds GetAvlTapeNames from the tape directory library at first use;
+  // null when the library or its export is missing.
+  std::function<GetAvlTapeNamesFn()> bindAvlTapeNames;
+
+ private:
+  JobQueueConfig config_;
+  std::string jobQueueFile_;
+  QueueLog log_;
+  LargeIni ini_;
+};
+
+// Reads the job named by entry.jobName in the current queue into the
+// entry and sets the current directory type. False, with the entry
+// unchanged, when the job is not found (or its value is longer than 256).
+bool ReadJobEntry(JobQueueStore& store, JobEntry& entry);
+
+enum class WriteJobResult { Written, Refused, Failed };
+// Adds or replaces the job in entry.queueName and makes it the current job.
+// Refused (nothing written) when the job name, drive, directory or tape file
+// is empty or cannot be stored; Failed when the file could not be updated.
+WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry);
+
+// NextProgID of [PostProc] in the counter file, plus 1 (1 when missing).
+int32_t GetNextProgID(JobQueueStore& store);
+// Stores GetNextProgID's result, under the counter file's lock.
+bool SetNextProgID(JobQueueStore& store);
+
+// The list control the fillers work on.
+class ListSink {
+ public:
+  virtual ~ListSink() = default;
+  virtual void Clear() = 0;
+  virtual void AddItem(const std::string& text) = 0;
+};
+
+// Clears `list` and adds the tapes of the directory, by the current
+// directory type. Any error ends the filling quietly.
+void FillTapeList(JobQueueStore& store, ListSink& list, std::string_view drive, std::string_view directory);
+
+// Clears `list` and adds the directories of `drive`, by the current
+// directory type. On an error shows "No nest data on <drive>" and returns
+// false: the caller then sets its drive list back to the default drive.
+bool FillJobDirectoryList(JobQueueStore& store, ListSink& list, std::string_view drive);
+
+}  // namespace korv

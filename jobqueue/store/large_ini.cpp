@@ -1,0 +1,290 @@
+#include "jobqueue/store/large_ini.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "jobqueue/store/program_path.h"
+#include "platform/fs/atomic_file.h"
+#include "platform/fs/file_lock.h"
+#include "sysman/shared/text_procedures.h"
+
+namespace korv {
+namespace {
+
+// The runtime's error numbers the log lines carry.
+constexpr int kErrInvalidCall = 5;
+constexpr int kErrFileNotFound = 53;
+constexpr int kErrDeviceIo = 57;
+constexpr int kErrDiskFull = 61;
+constexpr int kErrTooManyFiles = 67;
+constexpr int kErrPermission = 70;
+constexpr int kErrPathNotFound = 76;
+
+int RuntimeError(int err) {
+  switch (err) {
+    case ENOENT: return kErrFileNotFound;
+    case ENOTDIR: return kErrPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return kErrPermission;
+    case EMFILE:
+    case ENFILE: return kErrTooManyFiles;
+    case ENOSPC: return kErrDiskFull;
+    default: return kErrDeviceIo;
+  }
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+// Lines end with CR LF (a bare LF is taken as a line end too); the line end
+// is not part of the line. A last line without a line end still counts.
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t lf = bytes.find('\n', pos);
+    size_t end = lf == std::string::npos ? bytes.size() : lf;
+    size_t cut = end > pos && bytes[end - 1] == '\r' ? end - 1 : end;
+    lines.emplace_back(bytes, pos, cut - pos);
+    pos = lf == std::string::npos ? bytes.size() : lf + 1;
+  }
+  return lines;
+}
+
+bool StartsSection(const std::string& line) { return !line.empty() && line[0] == '['; }
+
+// "KEY=" at the start of the line, compared upper-cased; blanks count.
+bool IsKeyLine(const std::string& line, const std::string& upperKeyText) {
+  size_t eq = line.find('=');
+  return eq != std::string::npos && Upper(std::string_view(line).substr(0, eq + 1)) == upperKeyText;
+}
+
+bool HasLineBreakOrNul(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+
+// Reads the whole file; 0 or the runtime error number of the open.
+int ReadWhole(const std::filesystem::path& path, std::string& bytes, bool& readFailed) {
+  readFailed = false;
+  errno = 0;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return RuntimeError(errno);
+  bytes.clear();
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+  readFailed = std::ferror(f) != 0;
+  std::fclose(f);
+  return 0;
+}
+
+// One try at the writers' lock: waits up to `waitMs` for another program's
+// update to end. *unavailable is set when no lock file can be made (a
+// missing or read-only folder), which no waiting cures.
+bool TryLockWithin(FileLock& lock, const std::filesystem::path& file, int waitMs, bool* unavailable) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  *unavailable = false;
+  for (;;) {
+    if (lock.TryAcquire(file)) return true;
+    std::error_code ec;
+    if (!std::filesystem::exists(FileLock::LockPathFor(file), ec)) {
+      *unavailable = true;
+      return false;
+    }
+    if (Clock::now() - start >= std::chrono::milliseconds(waitMs)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
+
+void LargeIni::Log(const std::string& text) {
+  if (log_) log_(-1, text);
+}
+
+void LargeIni::Error(const char* operation, std::string_view file, int point, int error) {
+  ++errors_;
+  Log("**** " + std::string(operation) + "(" + std::string(file) + "), Point " + std::to_string(point) + " Error " +
+      std::to_string(error));
+}
+
+int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::string_view defaultValue,
+                          std::string& buffer, int16_t size, std::string_view file) {
+  ClearLargeIniError();
+  const std::string header = "[" + Upper(section) + "]";
+  const std::string keyText = Upper(key) + "=";
+  std::string result(defaultValue);
+
+  std::string bytes;
+  bool readFailed = false;
+  int err = 0;
+  std::optional<std::filesystem::path> host = ResolveProgramPath(file);
+  for (int retries = kLargeIniRetries;;) {
+    err = host ? ReadWhole(*host, bytes, readFailed) : kErrPathNotFound;
+    if (err != kErrPermission) break;
+    Error("LGPPIni", file, 1, err);
+    if (retries-- == 0) {
+      Log("**** Out of Retries, Default Value Returned");
+      break;
+    }
+  }
+  if (err == kErrPermission) {
+    // logged above
+  } else if (err != 0) {
+    Error("LGPPIni", file, 1, err);
+    bool notFound = err == kErrFileNotFound || err == kErrDeviceIo || err == kErrTooManyFiles;
+    Log(notFound ? "**** File Not Found, Default Value Returned" : "**** Unexpected Error, Default Value Returned");
+  } else if (readFailed) {
+    Error("LGPPIni", file, 2, kErrDeviceIo);
+    Log("**** Find App Section Error, Default Value Returned");
+  } else {
+    std::vector<std::string> lines = SplitLines(bytes);
+    size_t i = 0;
+    while (i < lines.size() && Upper(lines[i]) != header) ++i;
+    if (i < lines.size()) ++i;  // past the header
+    if (key.empty()) {
+      // The key list; a missing section gives the closing NUL alone.
+      result.clear();
+      for (; i < lines.size() && !StartsSection(lines[i]); ++i) {
+        size_t eq = lines[i].find('=');
+        if (eq == std::string::npos || result.size() >= kKeyListLimit) continue;
+        result += Upper(TrimApiBuffer(std::string_view(lines[i]).substr(0, eq)));
+        result += '\0';
+      }
+      result += '\0';
+    } else {
+      for (; i < lines.size() && !StartsSection(lines[i]); ++i) {
+        if (IsKeyLine(lines[i], keyText)) {
+          result = lines[i].substr(lines[i].find('=') + 1);
+          break;
+        }
+      }
+    }
+  }
+  if (result.size() > static_cast<size_t>(size < 0 ? 0 : size)) result.clear();
+  buffer = result;
+  return static_cast<int16_t>(result.size());
+}
+
+int16_t LargeIni::LWPPIni(std::string_view section, std::string_view key, std::string_view value,
+                          std::string_view file) {
+  ClearLargeIniError();
+  lastWriteOk_ = false;
+  // A line break or NUL would split the line, and "=" or a bracket in a key
+  // would make it read back as another key or as a section header.
+  if (section.empty() || key.empty() || HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
+      HasLineBreakOrNul(value) || section.find_first_of("[]") != std::string_view::npos ||
+      key.find_first_of("=[]") != std::string_view::npos) {
+    Error("LWPPIni", file, 0, kErrInvalidCall);
+    Log("**** Invalid Section, Key or Value, Update Canceled");
+    return 0;
+  }
+  std::optional<std::filesystem::path> host = ResolveProgramPath(file);
+  if (!host) {
+    Error("LWPPIni", file, 1, kErrPathNotFound);
+    Log("**** Non Handled Error (" + std::string(file) + "), Update Canceled");
+    return 0;
+  }
+
+  // Step 1: the lock for the whole read-modify-write, retried while another
+  // program is updating the file.
+  FileLock lock;
+  for (int retries = kLargeIniRetries;;) {
+    bool unavailable = false;
+    if (TryLockWithin(lock, *host, busyWaitMs_, &unavailable)) break;
+    if (unavailable) {
+      Error("LWPPIni", file, 1, kErrPathNotFound);
+      Log("**** Non Handled Error (" + std::string(file) + "), Update Canceled");
+      return 0;
+    }
+    Error("LWPPIni", file, 1, kErrPermission);
+    if (retries-- == 0) {
+      Log("**** Out of Retries, Update Canceled");
+      return 0;
+    }
+  }
+  std::string bytes;
+  bool readFailed = false;
+  int err = ReadWhole(*host, bytes, readFailed);
+  if (err == kErrFileNotFound) {
+    Error("LWPPIni", file, 1, err);
+    Log("**** Creating Empty File");
+    bytes = "\r\n";
+  } else if (err != 0 || readFailed) {
+    if (err == 0) err = kErrDeviceIo;
+    Error("LWPPIni", file, 1, err);
+    bool critical = err == kErrDeviceIo || err == kErrTooManyFiles;
+    Log(std::string(critical ? "**** Critical I/O Error (" : "**** Non Handled Error (") + std::string(file) +
+        "), Update Canceled");
+    return 0;
+  }
+
+  const std::string header = "[" + Upper(section) + "]";
+  const std::string keyText = Upper(key) + "=";
+  std::vector<std::string> lines = SplitLines(bytes);
+  std::string out;
+  auto put = [&out](std::string_view line) {
+    out.append(line);
+    out += "\r\n";
+  };
+  size_t i = 0;
+  // Step 3: everything before the section's header.
+  for (; i < lines.size() && Upper(lines[i]) != header; ++i) put(lines[i]);
+  // Step 4: the header in the caller's spelling.
+  if (i == lines.size()) {
+    put("");
+  } else {
+    ++i;
+  }
+  put("[" + std::string(section) + "]");
+  // Step 5: the section up to the key or the next section; blank lines
+  // before the key are dropped.
+  const std::string* nextHeader = nullptr;
+  for (; i < lines.size(); ++i) {
+    if (IsKeyLine(lines[i], keyText)) {
+      ++i;
+      break;
+    }
+    if (StartsSection(lines[i])) {
+      nextHeader = &lines[i];
+      ++i;
+      break;
+    }
+    if (!TrimApiBuffer(lines[i]).empty()) put(lines[i]);
+  }
+  // Step 6: the new line, then the held-back header.
+  size_t written = 0;
+  if (!value.empty()) {
+    std::string line = std::string(key) + "=" + std::string(value);
+    put(line);
+    written = line.size();
+  }
+  if (nextHeader) {
+    put("");
+    put(*nextHeader);
+  }
+  // Step 7: the rest unchanged.
+  for (; i < lines.size(); ++i) put(lines[i]);
+
+  errno = 0;
+  std::string why;
+  if (!WriteFileAtomically(*host, out, &why)) {
+    Error("LWPPIni", file, 10, RuntimeError(errno));
+    Log("**** Update Failed (" + std::string(file) + "), Update Canceled");
+    return 0;
+  }
+  lastWriteOk_ = true;
+  return static_cast<int16_t>(written > 32767 ? 32767 : written);
+}
+
+}  // namespace korv

@@ -1,0 +1,65 @@
+#pragma once
+// The job queue file's own ini reader and writer. The file outgrows what the
+// profile functions handle well and several programs change it at once, so
+// every call scans it line by line from the start; nothing is cached.
+//
+// Lines end with CR LF. Section and key names are compared after
+// upper-casing both sides, nothing trimmed: a header line must read exactly
+// "[NAME]" and a key line must start with exactly "KEY=". A section ends at
+// the next line that starts with "[".
+//
+// Writers hold the file's advisory lock for the whole read-modify-write and
+// replace the file through a unique temporary file; readers need no lock.
+// Errors are written to the transaction log and never shown; the caller
+// always gets a result.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+// Longest key list LGPPIni builds before it stops appending.
+constexpr size_t kKeyListLimit = 32000;
+// Retries of a busy file after the first try.
+constexpr int kLargeIniRetries = 8;
+
+class LargeIni {
+ public:
+  // `logLine` is the program's transaction log writer (port, text).
+  using LogFn = std::function<void(int port, const std::string& text)>;
+  explicit LargeIni(LogFn logLine) : log_(std::move(logLine)) {}
+
+  // Reads `key` of `section`; with an empty key, the section's key list
+  // (each key upper-cased and followed by a NUL, one more NUL at the end).
+  // `buffer` receives the value, or `defaultValue` when the key is missing
+  // or the file cannot be read, or "" when that is longer than `size`.
+  // Returns the length of what `buffer` received.
+  int16_t LGPPIni(std::string_view section, std::string_view key, std::string_view defaultValue,
+                  std::string& buffer, int16_t size, std::string_view file);
+
+  // Sets `key` of `section` to `value`, creating the section and the file
+  // when missing; an empty value deletes the key line. Returns the length of
+  // the line written (key=value), or 0 when no line was written: a delete,
+  // a refused key or value, or a failed update.
+  int16_t LWPPIni(std::string_view section, std::string_view key, std::string_view value, std::string_view file);
+
+  // Errors handled in the last call.
+  void ClearLargeIniError() { errors_ = 0; }
+  int errorCount() const { return errors_; }
+  // False when the last LWPPIni did not write the file.
+  bool lastWriteSucceeded() const { return lastWriteOk_; }
+
+  // How long one try waits for another program's update to finish.
+  void SetBusyWaitMs(int ms) { busyWaitMs_ = ms; }
+
+ private:
+  void Error(const char* operation, std::string_view file, int point, int error);
+  void Log(const std::string& text);
+  LogFn log_;
+  int errors_ = 0;
+  bool lastWriteOk_ = true;
+  int busyWaitMs_ = 200;
+};
+
+}  // namespace korv

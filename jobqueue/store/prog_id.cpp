@@ -1,0 +1,110 @@
+// The program-number counter as the job queue manager uses it: key
+// NextProgID of [PostProc] in the network settings file.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "jobqueue/store/job_queue_store.h"
+#include "jobqueue/store/program_path.h"
+#include "platform/fs/atomic_file.h"
+#include "platform/fs/file_lock.h"
+#include "platform/profile/ini_text.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+namespace {
+
+constexpr const char* kSection = "PostProc";
+constexpr const char* kKey = "NextProgID";
+constexpr int kCounterLockWaitMs = 5000;
+
+bool ReadText(const std::filesystem::path& path, std::string& text, bool& exists) {
+  text.clear();
+  exists = false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    std::error_code ec;
+    return !std::filesystem::exists(path, ec) && !ec;
+  }
+  exists = true;
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+  bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+struct CounterLine {
+  long value = 0;
+  size_t begin = std::string::npos;  // the key line, when present
+  size_t end = 0;
+  size_t insertAt = std::string::npos;  // after the section's last non-blank line
+  bool sectionFound = false;
+};
+
+CounterLine FindCounter(std::string_view text) {
+  CounterLine out;
+  std::vector<ini::Line> lines = ini::ScanLines(text);
+  long header = ini::FindSection(lines, kSection);
+  if (header < 0) return out;
+  out.sectionFound = true;
+  size_t end = ini::SectionEnd(lines, static_cast<size_t>(header));
+  size_t last = static_cast<size_t>(header);
+  for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
+    if (lines[i].kind != ini::LineKind::Blank) last = i;
+    if (lines[i].kind == ini::LineKind::Key && ini::SameName(lines[i].name, kKey) && out.begin == std::string::npos) {
+      out.value = AtoiC(lines[i].value);
+      out.begin = lines[i].begin;
+      out.end = lines[i].end;
+    }
+  }
+  out.insertAt = lines[last].next;
+  return out;
+}
+
+}  // namespace
+
+int32_t GetNextProgID(JobQueueStore& store) {
+  std::optional<std::filesystem::path> path = ResolveProgramPath(store.CounterFile());
+  std::string text;
+  bool exists = false;
+  if (!path || !ReadText(*path, text, exists)) return 1;
+  return static_cast<int32_t>(FindCounter(text).value + 1);
+}
+
+bool SetNextProgID(JobQueueStore& store) {
+  std::optional<std::filesystem::path> path = ResolveProgramPath(store.CounterFile());
+  if (!path) return false;
+  // The read and the write happen inside the counter file's lock, the same
+  // lock the CAD programs take when they reserve a number.
+  FileLock lock;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  while (!lock.TryAcquire(*path)) {
+    std::error_code ec;
+    if (!std::filesystem::exists(FileLock::LockPathFor(*path), ec)) return false;
+    if (Clock::now() - start > std::chrono::milliseconds(kCounterLockWaitMs)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::string text;
+  bool exists = false;
+  if (!ReadText(*path, text, exists)) return false;
+  CounterLine counter = FindCounter(text);
+  std::string line = std::string(kKey) + "=" + FormatC("%ld", counter.value + 1);
+  std::string updated;
+  if (counter.begin != std::string::npos) {
+    updated = text.substr(0, counter.begin) + line + text.substr(counter.end);
+  } else if (counter.sectionFound) {
+    std::string before = text.substr(0, counter.insertAt);
+    if (!before.empty() && before.back() != '\n') before += "\r\n";
+    updated = before + line + "\r\n" + text.substr(counter.insertAt);
+  } else {
+    updated = text;
+    if (!updated.empty() && updated.back() != '\n') updated += "\r\n";
+    updated += "[" + std::string(kSection) + "]\r\n" + line + "\r\n";
+  }
+  return WriteFileAtomically(*path, updated);
+}
+
+}  // namespace korv

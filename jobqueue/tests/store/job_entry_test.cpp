@@ -1,0 +1,206 @@
+#include "jobqueue/store/job_entry.h"
+
+#include <gtest/gtest.h>
+
+#include "jobqueue/store/job_queue_store.h"
+#include "jobqueue/tests/store/store_fixture.h"
+
+namespace korv {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+constexpr const char* S = "261212093015";
+
+TEST(ParseJobValue, ReadsEveryDirectoryForm) {
+  struct Case {
+    std::string value;
+    ParsedJobValue want;
+  } cases[] = {
+      {std::string("c:\\vendrake\\user\\prod\\JOB7\\tape\\A1.TAP, 0,") + S, {"c", kJobDirNormal, "JOB7", "a1.tap", 0, S, ""}},
+      {std::string("d:\\nest\\user\\c12\\tape\\f3.tap, 2,") + S + ",PLATE-3",
+       {"d", kJobDirAvl, "c12", "f3.tap", 2, S, "PLATE-3"}},
+      {std::string("e:\\tapes\\x.tap, 0,") + S, {"e", kJobDirFree, "\\tapes", "x.tap", 0, S, ""}},
+      {std::string("e:\\x.tap, 0,") + S, {"e", kJobDirFree, "\\", "x.tap", 0, S, ""}},
+      {std::string("e:\\a\\b\\X.Tap,-3,") + S, {"e", kJobDirFree, "\\a\\b", "x.tap", -3, S, ""}},
+      // The CAD programs' writer puts a blank after each comma; the stamp
+      // is taken from the character after its comma, blank included.
+      {std::string("c:\\nest\\USER\\PROD\\J2\\TAPE\\P1.TAP, 0, ") + S, {"c", kJobDirNormal, "J2", "p1.tap", 0, std::string(" ") + S, ""}},
+      {"c:\\vendrake\\user\\prod\\J3\\tape\\n.tap, 12", {"c", kJobDirNormal, "J3", "n.tap", 12, "", ""}},
+      {std::string("d:\\nest\\user\\c12\\tape\\f3.tap, 2,") + S + ",  NAME\0\0  ", {"d", kJobDirAvl, "c12", "f3.tap", 2, S, "NAME"}},
+  };
+  for (const Case& c : cases) {
+    ParsedJobValue got = ParseJobValue(c.value);
+    EXPECT_EQ(got.drive, c.want.drive) << c.value;
+    EXPECT_EQ(got.dirType, c.want.dirType) << c.value;
+    EXPECT_EQ(got.directory, c.want.directory) << c.value;
+    EXPECT_EQ(got.tapeFile, c.want.tapeFile) << c.value;
+    EXPECT_EQ(got.transmissions, c.want.transmissions) << c.value;
+    EXPECT_EQ(got.timeStamp, c.want.timeStamp) << c.value;
+    EXPECT_EQ(got.avlName, c.want.avlName) << c.value;
+  }
+}
+
+TEST(FormatJobValue, WritesEveryDirectoryFormOrRefuses) {
+  struct Case {
+    JobEntry entry;
+    std::string value;
+  } cases[] = {
+      {{"1", "Q", "c:", kJobDirNormal, "JOB7", "a1.tap", 0, S, ""}, std::string("c:\\vendrake\\user\\prod\\JOB7\\tape\\a1.tap, 0,") + S},
+      {{"1", "Q", "d", kJobDirAvl, "c12", "f3.tap", 2, S, "PLATE-3"}, std::string("d:\\nest\\user\\c12\\tape\\f3.tap, 2,") + S + ",PLATE-3"},
+      {{"1", "Q", "e:", kJobDirFree, "\\", "x.tap", 7, S, ""}, std::string("e:\\x.tap, 7,") + S},
+      {{"1", "Q", "e:", kJobDirFree, "\\tapes", "x.tap", -2, S, ""}, std::string("e:\\tapes\\x.tap,-2,") + S},
+      {{"1", "Q", "c:", kJobDirNormal, "..", "a.tap", 0, S, ""}, ""},
+      {{"1", "Q", "c:", kJobDirNormal, "a\\b", "a.tap", 0, S, ""}, ""},
+      {{"1", "Q", "c:", kJobDirNormal, "J", "..\\a.tap", 0, S, ""}, ""},
+      {{"1", "Q", "c:", kJobDirNormal, "J", "a,b.tap", 0, S, ""}, ""},
+      {{"1", "Q", "c:", kJobDirFree, "\\x,y", "a.tap", 0, S, ""}, ""},
+      {{"1", "Q", "c:", kJobDirAvl, "J", "f1.tap", 0, S, "A\r\nB"}, ""},
+      {{"1", "Q", "7", kJobDirNormal, "J", "a.tap", 0, S, ""}, ""},
+      {{"1", "Q", "c:", 3, "J", "a.tap", 0, S, ""}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatJobValue(c.entry, "\\vendrake"), c.value) << c.entry.directory << "/" << c.entry.tapeFile;
+  }
+  // The data-tree root is the NestRootDir setting.
+  JobEntry e{"1", "Q", "c:", kJobDirNormal, "J", "a.tap", 0, S, ""};
+  EXPECT_EQ(FormatJobValue(e, "\\nest"), std::string("c:\\nest\\user\\prod\\J\\tape\\a.tap, 0,") + S);
+}
+
+using JobQueueStoreTest = testing::StoreFixture;
+
+TEST_F(JobQueueStoreTest, WritesAndReadsJobsInTheQueueFile) {
+  JobQueueStore store(Config());
+  EXPECT_EQ(store.jobQueueFile(), "c:\\vendrake\\system\\jobqueue.dat");
+  WriteFileBytes(queueFile_, "[System]\r\nFileVersion=1\r\n");
+  JobEntry job{"a123", "Burny", "c", kJobDirNormal, "JOB7", "a1.tap", 0, S, ""};
+  ASSERT_EQ(WriteJobEntry(store, job), WriteJobResult::Written);
+  EXPECT_EQ(job.jobName, "A123");
+  JobEntry free{"77", "Burny", "e:", kJobDirFree, "\\", "x.tap", 3, S, ""};
+  ASSERT_EQ(WriteJobEntry(store, free), WriteJobResult::Written);
+  EXPECT_EQ(free.directory, "\\");
+  EXPECT_EQ(ReadFileBytes(queueFile_), std::string("[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n"
+                                                   "A123=c:\\vendrake\\user\\prod\\JOB7\\tape\\a1.tap, 0,") +
+                                           S + "\r\n77=e:\\x.tap, 3," + S + "\r\n");
+  EXPECT_EQ(store.currentJob.jobName, "77");
+  EXPECT_EQ(store.currentJob.directory, "\\");
+
+  // A line from the CAD programs' writer reads back and is written again
+  // with its fields as they were.
+  store.ini().LWPPIni("Burny", "500", std::string("c:\\vendrake\\USER\\PROD\\J2\\TAPE\\P1.TAP, 0, ") + S,
+                      store.jobQueueFile());
+  store.currentQueue = "burny";
+  JobEntry read;
+  read.jobName = "500";
+  ASSERT_TRUE(ReadJobEntry(store, read));
+  EXPECT_EQ(read.directory, "J2");
+  EXPECT_EQ(read.tapeFile, "p1.tap");
+  EXPECT_EQ(read.timeStamp, std::string(" ") + S);
+  read.queueName = "Burny";
+  ASSERT_EQ(WriteJobEntry(store, read), WriteJobResult::Written);
+  std::string value;
+  store.ini().LGPPIni("Burny", "500", "", value, 256, store.jobQueueFile());
+  EXPECT_EQ(value, std::string("c:\\vendrake\\user\\prod\\J2\\tape\\p1.tap, 0, ") + S);
+
+  // An AVL job sets the current directory type.
+  JobEntry avl{"9", "Burny", "d", kJobDirAvl, "c12", "f3.tap", 2, S, "PLATE-3"};
+  ASSERT_EQ(WriteJobEntry(store, avl), WriteJobResult::Written);
+  JobEntry back;
+  back.jobName = "9";
+  ASSERT_TRUE(ReadJobEntry(store, back));
+  EXPECT_EQ(store.currentDirType, kJobDirAvl);
+  EXPECT_EQ(back.avlName, "PLATE-3");
+
+  // Not found, or longer than 256: the entry stays as it was.
+  store.ini().LWPPIni("Burny", "LONG", "c:\\" + std::string(300, 'x') + ".tap, 0," + S, store.jobQueueFile());
+  for (const char* name : {"LONG", "NOPE"}) {
+    JobEntry untouched{name, "", "z", kJobDirFree, "keep", "keep.tap", 5, "stamp", ""};
+    EXPECT_FALSE(ReadJobEntry(store, untouched));
+    EXPECT_EQ(untouched.directory, "keep");
+    EXPECT_EQ(untouched.transmissions, 5);
+  }
+
+  // Refused entries write nothing.
+  std::string before = ReadFileBytes(queueFile_);
+  JobEntry refused[] = {
+      {"", "Burny", "c", kJobDirNormal, "J", "a.tap", 0, S, ""},
+      {"1", "Burny", "", kJobDirNormal, "J", "a.tap", 0, S, ""},
+      {"1", "Burny", "c", kJobDirNormal, "", "a.tap", 0, S, ""},
+      {"1", "Burny", "c", kJobDirNormal, "J", "", 0, S, ""},
+      {"1=2", "Burny", "c", kJobDirNormal, "J", "a.tap", 0, S, ""},
+      {"1", "Burny", "c", kJobDirNormal, "..", "a.tap", 0, S, ""},
+  };
+  for (JobEntry& e : refused) EXPECT_EQ(WriteJobEntry(store, e), WriteJobResult::Refused) << e.jobName;
+  EXPECT_EQ(ReadFileBytes(queueFile_), before);
+}
+
+TEST_F(JobQueueStoreTest, AutoAssignAdvancesTheCounterOnlyForItsNumber) {
+  JobQueueStore store(Config());
+  EXPECT_EQ(GetNextProgID(store), 1) << "missing counter file";
+  WriteFileBytes(counterFile_, "[DrillPP]\r\nNextProgID=7\r\n\r\n[PostProc]\r\nNextProgID=41\r\n\r\n[Other]\r\nX=1\r\n");
+  EXPECT_EQ(GetNextProgID(store), 42);
+
+  JobEntry typed{"42", "Burny", "c", kJobDirNormal, "J", "a.tap", 0, S, ""};
+  ASSERT_EQ(WriteJobEntry(store, typed), WriteJobResult::Written);
+  EXPECT_EQ(GetNextProgID(store), 42) << "a number typed by hand leaves the counter";
+
+  store.autoAssign = true;
+  JobEntry assigned = typed;
+  ASSERT_EQ(WriteJobEntry(store, assigned), WriteJobResult::Written);
+  EXPECT_EQ(GetNextProgID(store), 43);
+  EXPECT_EQ(ReadFileBytes(counterFile_),
+            "[DrillPP]\r\nNextProgID=7\r\n\r\n[PostProc]\r\nNextProgID=42\r\n\r\n[Other]\r\nX=1\r\n");
+  JobEntry other{"99", "Burny", "c", kJobDirNormal, "J", "b.tap", 0, S, ""};
+  ASSERT_EQ(WriteJobEntry(store, other), WriteJobResult::Written);
+  EXPECT_EQ(GetNextProgID(store), 43);
+
+  // A counter file without the section or key gains them.
+  WriteFileBytes(counterFile_, "[PostProc]\r\nOther=1");
+  ASSERT_TRUE(SetNextProgID(store));
+  EXPECT_EQ(ReadFileBytes(counterFile_), "[PostProc]\r\nOther=1\r\nNextProgID=1\r\n");
+  std::filesystem::remove(counterFile_);
+  ASSERT_TRUE(SetNextProgID(store));
+  // A new file takes the name as the program spells it.
+  EXPECT_EQ(ReadFileBytes(counterFile_.parent_path() / "VODOZED.INI"), "[PostProc]\r\nNextProgID=1\r\n");
+}
+
+TEST_F(JobQueueStoreTest, TransactionLogLines) {
+  JobQueueStore store(Config(-1));
+  std::tm when{};
+  when.tm_year = 126;
+  when.tm_mon = 11;
+  when.tm_mday = 12;
+  when.tm_hour = 9;
+  when.tm_min = 5;
+  when.tm_sec = 7;
+  store.log().SetClock([&] { return when; });
+  JobEntry job{"42", "Burny", "c", kJobDirNormal, "J", "a.tap", 0, S, ""};
+  ASSERT_EQ(WriteJobEntry(store, job), WriteJobResult::Written);
+  when.tm_sec = 8;
+  store.currentQueue = "Burny";
+  std::filesystem::remove(queueFile_);
+  JobEntry missing;
+  missing.jobName = "42";
+  EXPECT_FALSE(ReadJobEntry(store, missing));
+  when.tm_mday = 13;
+  ASSERT_TRUE(store.log().LogQueueTransaction(-1, "next day"));
+  EXPECT_EQ(ReadFileBytes(logFile_.parent_path() / "YARLOW.LOG"),
+            "2026-12-12 09:05:07 (JQM) Added/Updated Queue: Burny Job: 42\r\n"
+            "           09:05:07 (JQM) **** LWPPIni(c:\\vendrake\\system\\jobqueue.dat), Point 1 Error 53\r\n"
+            "           09:05:07 (JQM) **** Creating Empty File\r\n"
+            "           09:05:08 (JQM) **** LGPPIni(c:\\vendrake\\system\\jobqueue.dat), Point 1 Error 53\r\n"
+            "           09:05:08 (JQM) **** File Not Found, Default Value Returned\r\n"
+            "2026-12-13 09:05:08 (JQM) next day\r\n");
+
+  // Logging off (0 or anything but -1) writes nothing.
+  for (int setting : {0, 1}) {
+    JobQueueStore quiet(Config(setting));
+    std::string before = ReadFileBytes(logFile_.parent_path() / "YARLOW.LOG");
+    ASSERT_TRUE(quiet.log().LogQueueTransaction(-1, "x"));
+    EXPECT_EQ(ReadFileBytes(logFile_.parent_path() / "YARLOW.LOG"), before);
+  }
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "jobqueue/store/job_queue_store.h"
+#include "jobqueue/tests/store/store_fixture.h"
+
+namespace korv {
+namespace {
+
+using testing::WriteFileBytes;
+
+class RecordingList : public ListSink {
+ public:
+  void Clear() override { items.clear(); }
+  void AddItem(const std::string& text) override { items.push_back(text); }
+  std::vector<std::string> items{"stale"};
+};
+
+using JobListsTest = testing::StoreFixture;
+
+TEST_F(JobListsTest, TapeListByDirectoryType) {
+  auto tape = c_ / "vendrake" / "user" / "prod" / "job7" / "tape";
+  std::filesystem::create_directories(tape / "sub");
+  for (const char* name : {"B2.TAP", "a1.tap", "Note.txt"}) WriteFileBytes(tape / name, "");
+  testing::RecordingMessages messages;
+  JobQueueStore store(Config());
+  store.messages = &messages;
+  RecordingList list;
+
+  FillTapeList(store, list, "c:", "JOB7");
+  EXPECT_EQ(list.items, (std::vector<std::string>{"a1.tap", "b2.tap", "note.txt"}));
+  FillTapeList(store, list, "c", "..");
+  EXPECT_TRUE(list.items.empty());
+  FillTapeList(store, list, "c:", "NOJOB");
+  EXPECT_TRUE(list.items.empty());
+
+  // AVL: the names the tape directory library returns, in its order.
+  static std::string seenDrive, seenDirectory;
+  static int32_t seenMax;
+  store.bindAvlTapeNames = [] {
+    return static_cast<GetAvlTapeNamesFn>([](int32_t* error, int32_t maxNames, const char* drive, const char* dir,
+                                             char* names, int32_t* numbers) -> int32_t {
+      seenDrive = drive;
+      seenDirectory = dir;
+      seenMax = maxNames;
+      if (names[0] != '\0') return 0;
+      std::memcpy(names, "PLATE-3\0ARM\0", 12);
+      numbers[0] = 3;
+      numbers[1] = 12;
+      *error = 0;
+      return 2;
+    });
+  };
+  store.currentDirType = kJobDirAvl;
+  FillTapeList(store, list, "d", "c12");
+  EXPECT_EQ(list.items, (std::vector<std::string>{"PLATE-3", "ARM"}));
+  EXPECT_EQ(seenDrive, "d:");
+  EXPECT_EQ(seenDirectory, "c12");
+  EXPECT_EQ(seenMax, 2000);
+  EXPECT_EQ(messages.beeps, 0);
+  JobQueueConfig beeping = Config();
+  beeping.avlBeeps = true;
+  JobQueueStore beeper(beeping);
+  beeper.messages = &messages;
+  beeper.currentDirType = kJobDirAvl;
+  beeper.bindAvlTapeNames = store.bindAvlTapeNames;
+  FillTapeList(beeper, list, "d", "c12");
+  EXPECT_EQ(messages.beeps, 2);
+  // A missing library ends the filling quietly.
+  store.bindAvlTapeNames = [] { return GetAvlTapeNamesFn(nullptr); };
+  FillTapeList(store, list, "d", "c12");
+  EXPECT_TRUE(list.items.empty());
+
+  store.currentDirType = kJobDirFree;
+  FillTapeList(store, list, "c", "JOB7");
+  EXPECT_TRUE(list.items.empty());
+  EXPECT_TRUE(messages.boxes.empty());
+}
+
+TEST_F(JobListsTest, DirectoryListByDirectoryType) {
+  auto prod = c_ / "vendrake" / "user" / "prod";
+  for (const char* name : {"JOB7", "alpha", "Beta"}) std::filesystem::create_directories(prod / name);
+  WriteFileBytes(prod / "readme.txt", "");
+  std::filesystem::create_directories(c_ / "nest" / "user");
+  WriteFileBytes(c_ / "nest" / "user" / "USERDIR.LIS",
+                 "3\xAD junk\r\n C12 \xAD" "x\r\nPlates\r\nold\xAD\r\nextra\r\nmore\r\n");
+  testing::RecordingMessages messages;
+  JobQueueStore store(Config());
+  store.messages = &messages;
+  RecordingList list;
+
+  EXPECT_TRUE(FillJobDirectoryList(store, list, "c:"));
+  EXPECT_EQ(list.items, (std::vector<std::string>{"alpha", "beta", "job7"}));
+  store.currentDirType = kJobDirAvl;
+  EXPECT_TRUE(FillJobDirectoryList(store, list, "c:"));
+  EXPECT_EQ(list.items, (std::vector<std::string>{"c12", "plates", "old"}));
+  store.currentDirType = kJobDirFree;
+  EXPECT_TRUE(FillJobDirectoryList(store, list, "c:"));
+  EXPECT_TRUE(list.items.empty());
+  EXPECT_TRUE(messages.boxes.empty());
+
+  // A drive without nest data, and a list that ends before its count.
+  store.currentDirType = kJobDirNormal;
+  EXPECT_FALSE(FillJobDirectoryList(store, list, "q:"));
+  store.currentDirType = kJobDirAvl;
+  WriteFileBytes(c_ / "nest" / "user" / "USERDIR.LIS", "4\xAD\r\none\r\n");
+  EXPECT_FALSE(FillJobDirectoryList(store, list, "c:"));
+  EXPECT_EQ(messages.boxes, (std::vector<std::string>{"Job Queue Manager|No nest data on q:|48",
+                                                      "Job Queue Manager|No nest data on c:|48"}));
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,240 @@
+#include "jobqueue/store/large_ini.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/fs/file_lock.h"
+#include "platform/testing/test_files.h"
+
+namespace korv {
+namespace {
+
+using namespace std::string_literals;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+struct LoggedIni {
+  LargeIni ini{[this](int port, const std::string& text) { lines.push_back(std::to_string(port) + " " + text); }};
+  std::vector<std::string> lines;
+};
+
+TEST(LGPPIni, ScansSectionsAndKeysExactly) {
+  TempDir dir;
+  const std::string file = (dir / "jobqueue.dat").string();
+  WriteFileBytes(file,
+                 "[System]\r\nFileVersion=1\r\n\r\n"
+                 "[burny]\r\nJOB1 =x\r\nK=a=b\r\nP=c:\\[odd]\\x.tap, 0,S\r\n; note=x\r\nB=2\r\n"
+                 " [Spaced]\r\nS=1\r\n"
+                 "[Commented] ;c\r\nC=1\r\n"
+                 "[Empty]\r\n"
+                 "[Last]\nLF=unix line\nT=tail");
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+    int16_t size;
+    std::string value;
+  } cases[] = {
+      {"Burny", "K", "def", 255, "a=b"},
+      {"BURNY", "k", "def", 255, "a=b"},
+      {"burny", "JOB1", "def", 255, "def"},
+      {"burny", "JOB1 ", "def", 255, "x"},
+      // A bracketed path inside a value does not end the section.
+      {"burny", "P", "", 255, "c:\\[odd]\\x.tap, 0,S"},
+      {"burny", "B", "", 255, "2"},
+      // A line with a blank before its bracket is no header, so it does not
+      // end the section either.
+      {"burny", "S", "none", 255, "1"},
+      {"Spaced", "S", "none", 255, "none"},
+      {"Commented", "C", "none", 255, "none"},
+      {"System", "FileVersion", "0", 255, "1"},
+      {"Missing", "X", "dflt", 255, "dflt"},
+      {"burny", "K", "", 2, ""},
+      {"burny", "K", "", 3, "a=b"},
+      {"Last", "LF", "", 255, "unix line"},
+      {"Last", "T", "", 255, "tail"},
+      // Key lists: upper-cased, NUL after each, one more at the end.
+      {"burny", "", "ignored", 255, "JOB1\0K\0P\0; NOTE\0B\0S\0\0"s},
+      {"Empty", "", "", 255, "\0"s},
+      {"Missing", "", "", 255, "\0"s},
+  };
+  LoggedIni logged;
+  for (const Case& c : cases) {
+    std::string buffer = "previous";
+    int16_t n = logged.ini.LGPPIni(c.section, c.key, c.defaultValue, buffer, c.size, file);
+    EXPECT_EQ(buffer, c.value) << c.section << "/" << c.key;
+    EXPECT_EQ(n, static_cast<int16_t>(c.value.size())) << c.section << "/" << c.key;
+  }
+  EXPECT_TRUE(logged.lines.empty());
+}
+
+TEST(LGPPIni, MissingFileGivesTheDefaultAndLogs) {
+  TempDir dir;
+  const std::string file = (dir / "none.dat").string();
+  LoggedIni logged;
+  std::string buffer;
+  EXPECT_EQ(logged.ini.LGPPIni("Q", "K", "dflt", buffer, 255, file), 4);
+  EXPECT_EQ(buffer, "dflt");
+  EXPECT_EQ(logged.lines, (std::vector<std::string>{"-1 **** LGPPIni(" + file + "), Point 1 Error 53",
+                                                    "-1 **** File Not Found, Default Value Returned"}));
+  EXPECT_EQ(logged.ini.errorCount(), 1);
+}
+
+// Byte-exact results of LWPPIni on a table of starting files.
+TEST(LWPPIni, RewritesTheFileLineByLine) {
+  struct Case {
+    const char* what;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+    int16_t result;
+  } cases[] = {
+      {"new section at the end", "[A]\r\nX=1\r\n", "Burny", "J1", "v", "[A]\r\nX=1\r\n\r\n[Burny]\r\nJ1=v\r\n", 4},
+      {"new key is the section's last line, an empty line before the next",
+       "[Burny]\r\nJ1=v\r\n[B]\r\nY=2\r\n", "burny", "J2", "w", "[burny]\r\nJ1=v\r\nJ2=w\r\n\r\n[B]\r\nY=2\r\n", 4},
+      {"replace keeps the place and the lines after it",
+       "[Q]\r\nA=1\r\nK=old\r\n\r\nC=3\r\n\r\n[R]\r\n", "Q", "k", "new",
+       "[Q]\r\nA=1\r\nk=new\r\n\r\nC=3\r\n\r\n[R]\r\n", 5},
+      {"delete drops the line and the blank lines before it", "[Q]\r\nA=1\r\n\r\n  \r\nK=x\r\nB=2\r\n", "Q", "K", "",
+       "[Q]\r\nA=1\r\nB=2\r\n", 0},
+      {"delete of a missing key still removes blank lines", "[Q]\r\n\r\nA=1\r\n\r\n[R]\r\n", "Q", "Z", "",
+       "[Q]\r\nA=1\r\n\r\n[R]\r\n", 0},
+      {"empty file gains a leading empty line", "", "Q", "K", "v", "\r\n[Q]\r\nK=v\r\n", 3},
+      {"a header with a blank before it is not the section", " [Q]\r\nK=1\r\n", "Q", "K", "2",
+       " [Q]\r\nK=1\r\n\r\n[Q]\r\nK=2\r\n", 3},
+      {"key test comes first: a value with brackets is written",
+       "[Q]\r\nP=c:\\[x]\\a.tap\r\n", "Q", "P", "c:\\[y]\\b.tap", "[Q]\r\nP=c:\\[y]\\b.tap\r\n", 14},
+      {"bare LF lines come back with CR LF", "[Q]\nA=1\n", "Q", "B", "2", "[Q]\r\nA=1\r\nB=2\r\n", 3},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const std::string file = (dir / "jobqueue.dat").string();
+    WriteFileBytes(file, c.before);
+    LoggedIni logged;
+    EXPECT_EQ(logged.ini.LWPPIni(c.section, c.key, c.value, file), c.result) << c.what;
+    EXPECT_EQ(ReadFileBytes(file), c.after) << c.what;
+    EXPECT_TRUE(logged.ini.lastWriteSucceeded()) << c.what;
+    EXPECT_TRUE(logged.lines.empty()) << c.what;
+    // No temporary file is left beside the queue file.
+    size_t entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.path().filename().string()[0] != '.';
+    EXPECT_EQ(entries, 1u) << c.what;
+  }
+}
+
+TEST(LWPPIni, MissingFileIsCreatedAndLogged) {
+  TempDir dir;
+  const std::string file = (dir / "jobqueue.dat").string();
+  LoggedIni logged;
+  EXPECT_EQ(logged.ini.LWPPIni("Burny", "42", "c:\\x.tap, 0,S", file), 16);
+  EXPECT_EQ(ReadFileBytes(file), "\r\n\r\n[Burny]\r\n42=c:\\x.tap, 0,S\r\n");
+  EXPECT_EQ(logged.lines, (std::vector<std::string>{"-1 **** LWPPIni(" + file + "), Point 1 Error 53",
+                                                    "-1 **** Creating Empty File"}));
+}
+
+TEST(LWPPIni, RefusesWhatWouldBreakTheFile) {
+  TempDir dir;
+  const std::string file = (dir / "jobqueue.dat").string();
+  const std::string before = "[Q]\r\nA=1\r\n";
+  WriteFileBytes(file, before);
+  struct Case {
+    std::string section, key, value;
+  } cases[] = {
+      {"Q", "K\r\n[Evil]", "1"}, {"Q", "K", "1\r\nB=2"}, {"Q", "K=", "1"},     {"Q", "[K]", "1"},
+      {"Q", "K", "a\0b"s},       {"Q]", "K", "1"},       {"Q\n", "K", "1"},    {"Q", "", "1"},
+      {"", "K", "1"},            {"Q", "K\0"s, "1"},
+  };
+  for (const Case& c : cases) {
+    LoggedIni logged;
+    EXPECT_EQ(logged.ini.LWPPIni(c.section, c.key, c.value, file), 0) << c.key;
+    EXPECT_FALSE(logged.ini.lastWriteSucceeded());
+    EXPECT_EQ(ReadFileBytes(file), before);
+    ASSERT_EQ(logged.lines.size(), 2u);
+    EXPECT_EQ(logged.lines[1], "-1 **** Invalid Section, Key or Value, Update Canceled");
+  }
+}
+
+TEST(LWPPIni, BusyFileIsRetriedThenTheUpdateIsCanceled) {
+  TempDir dir;
+  const std::string file = (dir / "jobqueue.dat").string();
+  WriteFileBytes(file, "[Q]\r\nA=1\r\n");
+  FileLock other;  // another program in the middle of an update
+  ASSERT_TRUE(other.Acquire(file));
+  LoggedIni logged;
+  logged.ini.SetBusyWaitMs(1);
+  EXPECT_EQ(logged.ini.LWPPIni("Q", "B", "2", file), 0);
+  EXPECT_FALSE(logged.ini.lastWriteSucceeded());
+  EXPECT_EQ(ReadFileBytes(file), "[Q]\r\nA=1\r\n");
+  std::vector<std::string> expected(9, "-1 **** LWPPIni(" + file + "), Point 1 Error 70");
+  expected.push_back("-1 **** Out of Retries, Update Canceled");
+  EXPECT_EQ(logged.lines, expected);
+
+  // A reader is not held up by a writer.
+  std::string buffer;
+  EXPECT_EQ(logged.ini.LGPPIni("Q", "A", "", buffer, 255, file), 1);
+  other.Release();
+  EXPECT_EQ(logged.ini.LWPPIni("Q", "B", "2", file), 3);
+}
+
+TEST(LWPPIni, AFailedWriteIsReported) {
+  TempDir dir;
+  LoggedIni logged;
+  // The folder is missing: nothing can be written there.
+  const std::string file = (dir / "nofolder" / "jobqueue.dat").string();
+  EXPECT_EQ(logged.ini.LWPPIni("Q", "K", "v", file), 0);
+  EXPECT_FALSE(logged.ini.lastWriteSucceeded());
+  ASSERT_FALSE(logged.lines.empty());
+  EXPECT_EQ(logged.lines.back(), "-1 **** Non Handled Error (" + file + "), Update Canceled");
+  // The queue file's name is a folder: it cannot be read or replaced.
+  std::filesystem::create_directory(dir / "queue.dat");
+  EXPECT_EQ(logged.ini.LWPPIni("Q", "K", "v", (dir / "queue.dat").string()), 0);
+  EXPECT_FALSE(logged.ini.lastWriteSucceeded());
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "queue.dat"));
+}
+
+// Two programs updating the same queue file at the same time lose nothing.
+TEST(LWPPIni, TwoProcessesLoseNoUpdate) {
+  TempDir dir;
+  const std::string file = (dir / "jobqueue.dat").string();
+  WriteFileBytes(file, "[System]\r\nFileVersion=1\r\n");
+  constexpr int kUpdates = 500;
+  auto run = [&](const char* prefix) {
+    LargeIni ini(nullptr);
+    int failed = 0;
+    for (int i = 0; i < kUpdates; ++i) {
+      std::string key = prefix + std::to_string(i);
+      ini.LWPPIni(i % 2 ? "Burny" : "Messer", key, "c:\\t\\" + key + ".tap, 0,261212120000", file);
+      failed += !ini.lastWriteSucceeded();
+    }
+    return failed;
+  };
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(run("C") == 0 ? 0 : 1);
+  int parentFailed = run("P");
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process saw failed updates";
+  EXPECT_EQ(parentFailed, 0);
+
+  LargeIni ini(nullptr);
+  for (const char* prefix : {"C", "P"}) {
+    for (int i = 0; i < kUpdates; ++i) {
+      std::string key = prefix + std::to_string(i);
+      std::string buffer;
+      ini.LGPPIni(i % 2 ? "Burny" : "Messer", key, "", buffer, 255, file);
+      ASSERT_EQ(buffer, "c:\\t\\" + key + ".tap, 0,261212120000") << key;
+    }
+  }
+  std::string list;
+  ini.LGPPIni("Burny", "", "", list, 32000, file);
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\0'), kUpdates + 1);
+}
+
+}  // namespace
+}  // namespace korv
