@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/comm/comm_state.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -46,15 +47,11 @@ struct SystemSettings {
   bool SkeletonCutting = true;
 };
 
-// The part of the system's serial device control block that the settings
-// own: the settings text it is built from and the XON/XOFF flow control.
+// One serial line: the settings text and the device control block built
+// from it, which the post-processors' serial output reads.
 struct SerialLineSettings {
   std::string Settings;  // e.g. "COM1:1200,n,8,1", at most 19 characters
-  bool fOutX = false;
-  bool fInX = false;
-  char XonChar = 0;
-  char XoffChar = 0;
-  bool valid = false;  // the text was accepted as serial settings
+  DCB dcb;
 };
 
 struct SiteSettings {
@@ -179,7 +176,11 @@ struct UserSettings {
     bool SingleElementProfile = false;
   } AutoProfile;
 
-  std::array<COLORREF, kColourCount> Colours{};
+  // Red in the low byte, then green, then blue.
+  std::array<COLORREF, kColourCount> Colours = {
+      0xBFBF7F, 0xFF0000, 0x000000, 0x003F7F, 0xFF0000, 0x007F00, 0x007F00,
+      0x007F00, 0x0000FF, 0xFF0000, 0xFFFF00, 0xFFFFFF, 0xFF00FF,
+  };
 
   struct {
     bool Harbisol = true;

@@ -4,6 +4,7 @@
 
 #include "common/settings/settings.h"
 #include "common/settings/settings_ui.h"
+#include "common/settings/string_list.h"
 #include "platform/profile/profile.h"
 #include "platform/text/c_locale.h"
 
@@ -66,15 +67,11 @@ bool ContainsText(std::string_view text, std::string_view part) { return text.fi
 
 double Degrees(double radians) { return radians * 180.0 / kPi; }
 
-struct DescriptionCache {
-  bool filled = false;
-  std::string dir;
-  std::vector<std::string> texts;
-};
-
-DescriptionCache& Cache() {
-  static DescriptionCache cache;
-  return cache;
+// The directory the kept material descriptions belong to; the texts are
+// one of the program-wide lists, freed with the others at exit.
+std::string& CachedDirectory() {
+  static std::string dir;
+  return dir;
 }
 
 }  // namespace
@@ -139,10 +136,11 @@ std::vector<std::string> GetMaterialDescriptions(std::string_view drive, std::st
   const bool caching = !remote.empty() && !drive.empty() &&
                        std::tolower(static_cast<unsigned char>(remote[0])) ==
                            std::tolower(static_cast<unsigned char>(drive[0]));
-  DescriptionCache& cache = Cache();
+  StringListPtr& cache = ProgramStringList(FileNameList::MaterialDescriptions);
   if (caching) {
-    if (cache.filled && cache.dir == dir) return cache.texts;
-    cache = DescriptionCache{true, std::string(dir), {}};
+    if (cache && CachedDirectory() == dir) return *cache;
+    CachedDirectory() = std::string(dir);
+    NewStringList(cache);
   }
   std::vector<std::string> texts;
   for (int n = 0;; ++n) {
@@ -150,11 +148,11 @@ std::vector<std::string> GetMaterialDescriptions(std::string_view drive, std::st
     if (!text) break;
     texts.push_back(*text);
   }
-  if (caching) cache.texts = texts;
+  if (caching) *cache = texts;
   return texts;
 }
 
-void FreeMaterialDescriptionCache() { Cache() = DescriptionCache{}; }
+void FreeMaterialDescriptionCache() { FreeStringList(ProgramStringList(FileNameList::MaterialDescriptions)); }
 
 int ReadProcessRecord(std::string_view process, double thickness, ProcessParameters& record, HWND owner) {
   const std::filesystem::path file = HostPathFor(ProcessTablePath());
