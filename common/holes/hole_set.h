@@ -1,0 +1,139 @@
+// Drill hole sets: the parameter block of a SET element, the generation of
+// its holes (SETELEM elements linked only into the set's own list), the
+// exclusion list of regular sets, the grouping of selected points and
+// circles into random sets, and the entry points through which the part
+// file readers rebuild sets.
+//
+// Angles in the parameter block are degrees held as floats; positions are
+// millimetres. A hole's index is its 1-based position in the set's list.
+#pragma once
+
+#include <cstdint>
+
+#include "common/model/design_database.h"
+
+namespace korv {
+
+enum SetKindCode : std::int8_t {
+  kRectangularSet = 0,
+  kCircularSet = 1,
+  kLinearSet = 2,
+  kGridSet = 3,
+  kRandomSet = 4,
+};
+
+enum HoleKindCode : std::int8_t {
+  kPointsOnlyHole = 0,
+  kRoundHole = 1,
+  kSlotHole = 2,
+  kRectangleHole = 3,
+};
+
+enum CornerKindCode : std::uint8_t {
+  kSquareCorner = 0,
+  kRadiusCorner = 1,
+  kChamferCorner = 2,
+};
+
+// Where a hole came from.
+enum HoleSourceCode : std::uint8_t {
+  kGeneratedHole = 0,
+  kPointSourceHole = 1,
+  kCircleSourceHole = 3,
+};
+
+// The parameter block copied between a set, the dialogs and the readers.
+struct HoleSet {
+  Point base{};                 // origin; 0, 0 for random sets
+  std::uint8_t showExcluded = 0;
+  HoleSetParams params{};       // set kind, its parameters, hole kind, its parameters
+};
+
+// The empty box that generation starts from.
+inline constexpr double kEmptyExtent = 1e20;
+
+// Half sizes of a hole's outline along X and Y for a hole at `angleDegrees`.
+Point HoleOutlineHalfSize(const HoleSetParams& params, double angleDegrees);
+
+// The hole kind's own angle in degrees (slots and rectangles; 0 otherwise).
+double HoleKindAngle(const HoleSetParams& params);
+
+// The block of a set element.
+HoleSet GetHoleSetBlock(const Element* set);
+
+// Number of holes in the set's list.
+int CountSetHoles(const Element* set);
+// The hole at a 1-based index, or null.
+Element* GetSetHole(const Element* set, int index);
+// The 1-based index of a hole of the set, or 0 when it is not the set's.
+int GetSetHoleIndex(const Element* set, const Element* hole);
+
+// 1 when `index` is in the excluded list (the scan stops at the first 0 or
+// the first larger index).
+int IsHoleExcluded(const Element* set, int index);
+
+// Trims the excluded list of a regular set to a hole count of `count`: the
+// first slot that is 0, holds an index above `count`, or lies at position
+// count - 1 or later is cleared with every slot after it, so at least one
+// hole stays included.
+void TrimExcludedList(Element* set, int count);
+
+// One generated or absorbed hole (index 0 for random sets). `source`, when
+// given to a random set, is a POINT or CIRCLE that the hole takes over: its
+// data are copied and the element is erased (when `dc` is given) and
+// released. Returns the new hole.
+Element* AddSetHole(DesignDatabase& design, DrawSink* dc, Element* set, int index, Point position,
+                    double setAngleDegrees, Element* source);
+
+// (Re)builds the holes of a set from its parameters. Regular sets: the old
+// holes are freed, the excluded list trimmed to the new count and the holes
+// generated in order. Random sets: the excluded list is cleared and every
+// selected POINT and full CIRCLE of the design, walked from the last element
+// to the first, becomes a hole. Returns the number of holes made.
+int GenerateSetHoles(DesignDatabase& design, Element* set, DrawSink* dc = nullptr);
+
+// Copies `block` into a random set and recomputes its holes' angles and
+// outlines and the set's extents; the excluded list is cleared.
+void ApplyRandomSetParameters(Element* set, const HoleSet& block);
+// ApplyRandomSetParameters with the set's own block.
+void RestoreHoleSet(Element* set);
+
+// Every hole's outline from the set's hole kind, then the set's extents from
+// its holes, starting from the first hole's position.
+void UpdateSetExtents(Element* set);
+
+// The component file reader's hooks.
+// Appends a SET with a copy of `block`, forced to the random kind, with no
+// holes, no exclusions, no users and show-excluded 0.
+Element* CreateHoleSetEntity(DesignDatabase& design, const HoleSet& block);
+// One hole at (x, y): generated, included, angle the hole kind's own angle,
+// outline by the hole kind; widens the set's extents.
+Element* CreateHoleElement(DesignDatabase& design, Element* set, double x, double y);
+// Ties a component to a set by a component element of role -3 at the end of
+// the component's chain; raises the set's and the component's counts.
+Element* AddDrillProfileRecord(DesignDatabase& design, Element* component, Element* set);
+// The first component element of role -3; with `markOnly`, only one whose set
+// holds mark-only round holes.
+Element* FindDrillProfileRecord(const Element* component, bool markOnly);
+
+// Outcome of toggling a hole of a regular set.
+enum class ExclusionToggle { Included, Excluded, LimitReached, NotInSet };
+
+// "Exclude limit reached", shown on the error line when a hole cannot be
+// excluded.
+inline constexpr int kExcludeLimitError = 50740;
+
+// Includes an excluded hole, or excludes an included one unless the limit is
+// reached: fewer than 2 holes; 2 to 17 holes of which all but one are already
+// excluded; more than 17 holes and all 16 slots used. A change marks the
+// design modified; the limit shows error 50740 on the status sink.
+ExclusionToggle ToggleHoleExclusion(DesignDatabase& design, Element* set, Element* hole);
+
+// Groups the selected POINTs and full CIRCLEs into random sets of like
+// elements: one set of mark-only points (diameter 0), one per circle radius
+// (diameter twice the radius, circles within 0.0005 of the group's first
+// radius). Other selected elements stay selected and untouched. Returns the
+// number of sets made.
+int GroupSelectionIntoRandomSets(DesignDatabase& design, DrawSink* dc);
+
+}  // namespace korv
