@@ -11,6 +11,8 @@
 
 namespace korv {
 
+struct DesignDatabase;
+
 // "%d,%d,%d" of red, green and blue; a missing component counts 0, each is
 // held within 0 to 255.
 COLORREF ParseColour(std::string_view text);
@@ -51,6 +53,10 @@ UserOptionsFields GetUserOptionsFields(const UserSettings& user);
 // OK of the dialog: the gravity field below 1.0 becomes 1.0, a negative
 // delay 0; the values take effect at once and are stored at exit.
 void ApplyUserOptionsFields(UserSettings& user, const UserOptionsFields& fields);
+
+// Fills the dimension style of a design being reset from the configured
+// [Dimensions] defaults (text height 0).
+void ApplyConfiguredDefaults(DesignDatabase& design);
 
 // Reads every user setting from `file` (a host path) in the documented order.
 void ReadUserSettings(UserSettings& user, const std::filesystem::path& file);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "common/model/design_database.h"
+
 namespace korv {
 namespace {
 
@@ -78,6 +80,32 @@ TEST(UserSettingsText, DirectionArrowAndUserOptions) {
     EXPECT_EQ(user.BoldPrinting, 1);
     EXPECT_TRUE(user.Nest.HoldDragRestrict);
   }
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST(UserSettingsText, NewDesignsTakeTheConfiguredDimensionStyle) {
+  auto& dimensions = ProgramConfiguration().user.Dimensions;
+  dimensions.LeaderOffset = 8;
+  dimensions.LeaderExtension = 4;
+  dimensions.ArrowSize = 6;
+  dimensions.ArrowAngle = 25;
+  dimensions.NoDecPlaces = 2;
+  dimensions.TextSize = 20;
+  DesignDatabase design;
+  design.dimensionStyle.textSize = 9;
+  ApplyConfiguredDefaults(design);
+  EXPECT_EQ(design.dimensionStyle.textSize, 0);
+  EXPECT_EQ(design.dimensionStyle.leaderOffset, 8);
+  EXPECT_EQ(design.dimensionStyle.leaderExtension, 4);
+  EXPECT_EQ(design.dimensionStyle.arrowSize, 6);
+  EXPECT_EQ(design.dimensionStyle.arrowAngle, 25);
+  EXPECT_EQ(design.dimensionStyle.decimalPlaces, 2);
+  ProgramConfiguration() = Configuration{};
 }
 
 }  // namespace
