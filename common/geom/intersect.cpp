@@ -23,6 +23,42 @@ bool HalfChord(double r, double e, double& h) {
   return SafeSqrt(r * r - e * e, std::fabs(r) + std::fabs(e), h);
 }
 
+// Half-chord of two crossing circles at distance a from the first centre.
+// Deciding "touching" by |a| against r1 alone, as for a line, can put the
+// point far off a much smaller second circle (the true half-chord grows like
+// sqrt(2·r1·0.0005)); the circles touch when the half-chord itself is below
+// the tolerance, so the point then lies within it of both circles.
+bool CircleHalfChord(double r1, double a, double& h) {
+  if (!SafeSqrt(r1 * r1 - a * a, std::fabs(r1) + std::fabs(a), h)) return false;
+  if (h < kTol) h = 0.0;
+  return true;
+}
+
+// The touching point of two circles that meet in one point (within the
+// tolerance): halfway between their nearest points on the axis, so it lies
+// within half the gap of both. The plain point at distance a from the first
+// centre can miss a smaller second circle by more than the tolerance when
+// the circles overlap or leave a gap inside the tolerance.
+Point TouchingPoint(const Point& c1, double r1, const Point& c2, double r2, const LineData& axis) {
+  Point direction{axis.cos, axis.sin};
+  Point best1{};
+  Point best2{};
+  double bestGap = -1.0;
+  for (double s1 : {1.0, -1.0}) {
+    for (double s2 : {1.0, -1.0}) {
+      Point p1{c1.x + s1 * r1 * direction.x, c1.y + s1 * r1 * direction.y};
+      Point p2{c2.x + s2 * r2 * direction.x, c2.y + s2 * r2 * direction.y};
+      double gap = PointDistance(p1, p2);
+      if (bestGap < 0.0 || gap < bestGap) {
+        bestGap = gap;
+        best1 = p1;
+        best2 = p2;
+      }
+    }
+  }
+  return {(best1.x + best2.x) * 0.5, (best1.y + best2.y) * 0.5};
+}
+
 bool OnArc(const Point& p, const CircleData& c) {
   return c.arc == 0 || ArcPositionTest(p, c, kTol) != kPosOff;
 }
@@ -146,10 +182,11 @@ std::int16_t IntersectArcArc(const CircleData& c1, const CircleData& c2, Point& 
   double s = (point.y * axis.cos - point.x * axis.sin) >= axis.d ? 1.0 : -1.0;
   double a = (dist * dist + r1 * r1 - r2 * r2) / (2.0 * dist);
   double h = 0.0;
-  if (!HalfChord(r1, a, h)) return kCrossNone;
+  if (!CircleHalfChord(r1, a, h)) return kCrossNone;
   bool two = std::fabs(h) >= kTol;
   double u = axis.t1 + a;
-  Point candidate = LinePoint(axis, u, two ? axis.d + s * h : axis.d);
+  Point candidate = two ? LinePoint(axis, u, axis.d + s * h)
+                        : TouchingPoint(c1.centre, r1, c2.centre, r2, axis);
   point = candidate;
   bool onSpans = OnArc(candidate, c1) && OnArc(candidate, c2);
   if (two && !onSpans) {
@@ -187,11 +224,16 @@ std::int16_t IntersectCircleCircleBoth(const CircleData& c1, const CircleData& c
   LineData axis = Axis(c1.centre, c2.centre, dist);
   double a = (dist * dist + r1 * r1 - r2 * r2) / (2.0 * dist);
   double h = 0.0;
-  if (!HalfChord(r1, a, h)) return 0;
+  if (!CircleHalfChord(r1, a, h)) return 0;
   double u = axis.t1 + a;
+  if (h < kTol) {
+    out1 = TouchingPoint(c1.centre, r1, c2.centre, r2, axis);
+    out2 = out1;
+    return 1;
+  }
   out1 = LinePoint(axis, u, axis.d + h);
   out2 = LinePoint(axis, u, axis.d - h);
-  return std::fabs(h) >= kTol ? 2 : 1;
+  return 2;
 }
 
 }  // namespace korv
