@@ -1,12 +1,12 @@
 #include "tapedir/avl_tape_names.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 
+#include "platform/module/module.h"
 #include "platform/testing/test_files.h"
 #include "tapedir/avl_key_file.h"
 #include "tapedir/avl_messages.h"
@@ -221,13 +221,14 @@ TEST_F(TapeTree, WaitsForAnotherUserUntilAbort) {
   EXPECT_EQ(sink_.boxes.size(), 1u);
 }
 
-// The shared library as the form programs load it: by its file in the
-// install folder, binding the export by name.
+// The shared library as the form programs load it: by its configured name
+// from the install folder, binding the export by name.
 TEST_F(TapeTree, SharedLibraryExportsTheListing) {
-  void* lib = dlopen((testing::BinDir() / "liblurrick.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(lib, nullptr) << dlerror();
-  auto get = reinterpret_cast<GetAvlTapeNamesFn>(dlsym(lib, "GetAvlTapeNames"));
-  auto setHandler = reinterpret_cast<void (*)(AvlMessageHandler, void*)>(dlsym(lib, "SetAvlMessageHandler"));
+  std::string why;
+  ModuleHandle lib = LoadLibrary("LURRICK.DLL", &why);
+  ASSERT_NE(lib, nullptr) << why;
+  auto get = reinterpret_cast<GetAvlTapeNamesFn>(GetProcAddress(lib, "GetAvlTapeNames"));
+  auto setHandler = reinterpret_cast<void (*)(AvlMessageHandler, void*)>(GetProcAddress(lib, "SetAvlMessageHandler"));
   ASSERT_NE(get, nullptr);
   ASSERT_NE(setHandler, nullptr);
   std::vector<std::string> boxes;
@@ -249,7 +250,7 @@ TEST_F(TapeTree, SharedLibraryExportsTheListing) {
   EXPECT_EQ(error, 4);
   EXPECT_EQ(boxes.size(), 1u);
   setHandler(nullptr, nullptr);
-  dlclose(lib);
+  EXPECT_TRUE(FreeLibrary(lib));
 }
 
 }  // namespace

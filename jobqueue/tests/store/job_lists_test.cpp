@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "jobqueue/store/avl_library.h"
 #include "jobqueue/store/job_queue_store.h"
+#include "tapedir/avl_key_file.h"
 #include "jobqueue/tests/store/store_fixture.h"
 
 namespace korv {
@@ -108,6 +110,52 @@ TEST_F(JobListsTest, DirectoryListByDirectoryType) {
   EXPECT_FALSE(FillJobDirectoryList(store, list, "c:"));
   EXPECT_EQ(messages.boxes, (std::vector<std::string>{"Job Queue Manager|No nest data on q:|48",
                                                       "Job Queue Manager|No nest data on c:|48"}));
+}
+
+// The AVL tape list through the tape directory library itself, loaded from
+// the install folder, with its boxes shown through the program's sink.
+TEST_F(JobListsTest, AvlTapeListThroughTheLibrary) {
+  auto tape = c_ / "nest" / "user" / "C12" / "tape";
+  std::filesystem::create_directories(tape);
+  AvlKeyEngine engine;
+  AvlKeyRequest r;
+  AvlKeyBuffers b;
+  b.PathBuffer = (tape / "avlkey.tap").string();
+  b.TypeBuffer = "U";
+  r.Op = kAvlCreate;
+  r.ValueWord = 14;
+  r.RecordWord = 1;
+  engine.Run(r, b);
+  r = AvlKeyRequest{};
+  r.Op = kAvlOpen;
+  engine.Run(r, b);
+  ASSERT_EQ(r.State, 0);
+  for (const char* name : {"WEB", "FLANGE", "BASE"}) {
+    r.Op = kAvlInsert;
+    b.DataBuffer = name;
+    engine.Run(r, b);
+    ASSERT_EQ(r.State, 0);
+  }
+  r.Op = kAvlClose;
+  engine.Run(r, b);
+
+  testing::RecordingMessages messages;
+  JobQueueStore store(Config());
+  store.messages = &messages;
+  AvlLibrary library;
+  store.bindAvlTapeNames = [&] { return library.Bind(store.messages); };
+  store.currentDirType = kJobDirAvl;
+  RecordingList list;
+  FillTapeList(store, list, "c", "C12");
+  EXPECT_EQ(list.items, (std::vector<std::string>{"BASE", "FLANGE", "WEB"}));
+  EXPECT_TRUE(messages.boxes.empty());
+  FillTapeList(store, list, "c", "NODIR");
+  EXPECT_TRUE(list.items.empty());
+  EXPECT_EQ(messages.boxes,
+            (std::vector<std::string>{"AVL Convert|Error 24 opening AVL key file for\ndirectory 'NODIR' on drive 'c:'|0"}));
+
+  AvlLibrary missing("NOSUCHLIB.DLL");
+  EXPECT_EQ(missing.Bind(&messages), nullptr);
 }
 
 }  // namespace
