@@ -7,7 +7,7 @@
 #include "platform/fs/file_lock.h"
 #include "platform/profile/profile.h"
 
-namespace korv {
+namespace korv::tables {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
@@ -147,4 +147,4 @@ bool WriteMaterialList(const std::filesystem::path& file, const std::vector<Mate
   return WriteLocked(file, FormatMaterialListFile(materials, mode), error);
 }
 
-}  // namespace korv
+}  // namespace korv::tables

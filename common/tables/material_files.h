@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace korv {
+namespace korv::tables {
 
 inline constexpr size_t kMaxMaterialTypes = 60;
 inline constexpr size_t kMaxMaterials = 200;
@@ -56,4 +56,4 @@ bool WriteMaterialList(const std::filesystem::path& file, const std::vector<Mate
                        MaterialListMode mode, std::string* error = nullptr);
 std::string FormatMaterialListFile(const std::vector<MaterialRecord>& materials, MaterialListMode mode);
 
-}  // namespace korv
+}  // namespace korv::tables

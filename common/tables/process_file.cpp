@@ -10,7 +10,7 @@
 #include "platform/fs/file_lock.h"
 #include "platform/profile/profile.h"
 
-namespace korv {
+namespace korv::tables {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
@@ -207,4 +207,4 @@ TableReadResult ReadProcessList(const std::filesystem::path& file, std::vector<P
   }
 }
 
-}  // namespace korv
+}  // namespace korv::tables

@@ -10,7 +10,7 @@
 
 #include "common/tables/material_files.h"
 
-namespace korv {
+namespace korv::tables {
 
 inline constexpr size_t kMaxProcesses = 20;
 inline constexpr size_t kMaxThicknessRows = 100;
@@ -71,4 +71,4 @@ struct ProcessSummary {
 };
 TableReadResult ReadProcessList(const std::filesystem::path& file, std::vector<ProcessSummary>& processes);
 
-}  // namespace korv
+}  // namespace korv::tables

@@ -4,7 +4,7 @@
 
 #include "platform/text/c_locale.h"
 
-namespace korv {
+namespace korv::tables {
 
 double LeadingNumber(std::string_view text) {
   size_t i = 0;
@@ -68,4 +68,4 @@ std::string FixedWidth(std::string_view text, size_t width) {
   return out;
 }
 
-}  // namespace korv
+}  // namespace korv::tables

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace korv {
+namespace korv::tables {
 
 // The decimal number at the start of a text (leading blanks skipped; an
 // optional sign, digits, an optional point and fraction); 0 when there is
@@ -30,4 +30,4 @@ std::string ShortDecimalRaw(double value);
 // A text cut to `width` characters or padded with blanks to it.
 std::string FixedWidth(std::string_view text, size_t width);
 
-}  // namespace korv
+}  // namespace korv::tables

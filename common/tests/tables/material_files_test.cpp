@@ -9,6 +9,8 @@
 namespace korv {
 namespace {
 
+using namespace korv::tables;
+
 using korv::testing::ReadFileBytes;
 using korv::testing::TempDir;
 using korv::testing::TestDataPath;

@@ -5,6 +5,8 @@
 namespace korv {
 namespace {
 
+using namespace korv::tables;
+
 TEST(TableText, NumberTextsAsTheTablesWriteThem) {
   struct Case {
     double value;
