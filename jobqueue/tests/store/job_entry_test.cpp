@@ -202,5 +202,36 @@ TEST_F(JobQueueStoreTest, TransactionLogLines) {
   }
 }
 
+// A queue file as the programs leave it, taken through the manager's
+// updates: a new job, a job sent once more, a deleted job and a new queue.
+TEST_F(JobQueueStoreTest, UpdatesAQueueFileAsExpected) {
+  std::filesystem::copy_file(testing::TestDataPath("jobqueue/jobqueue.dat"), queueFile_);
+  JobQueueStore store(Config());
+  JobEntry added{"1004", "BURNY", "c", kJobDirNormal, "JOB8", "b1.tap", 0, "261212120000", ""};
+  ASSERT_EQ(WriteJobEntry(store, added), WriteJobResult::Written);
+
+  store.currentQueue = "BURNY";
+  JobEntry sent;
+  sent.jobName = "1002";
+  ASSERT_TRUE(ReadJobEntry(store, sent));
+  sent.queueName = "BURNY";
+  sent.transmissions += 1;
+  sent.timeStamp = "261212130000";
+  ASSERT_EQ(WriteJobEntry(store, sent), WriteJobResult::Written);
+
+  EXPECT_EQ(store.ini().LWPPIni("BURNY", "1001", "", store.jobQueueFile()), 0);
+  EXPECT_TRUE(store.ini().lastWriteSucceeded());
+
+  store.currentDirType = kJobDirFree;
+  JobEntry other{"3001", "Esab", "c", kJobDirFree, "\\", "x.tap", 0, "261212140000", ""};
+  ASSERT_EQ(WriteJobEntry(store, other), WriteJobResult::Written);
+  EXPECT_EQ(ReadFileBytes(queueFile_), ReadFileBytes(testing::TestDataPath("jobqueue/jobqueue_after.dat")));
+
+  // The queue's jobs, as the key list gives them (the comment has no "=").
+  std::string keys;
+  store.ini().LGPPIni("burny", "", "", keys, 32000, store.jobQueueFile());
+  EXPECT_EQ(keys, std::string("1002\0" "1003\0" "1004\0\0", 16));
+}
+
 }  // namespace
 }  // namespace korv
