@@ -159,9 +159,7 @@ std::int16_t SetLineTangentTwoCircles(const CircleData& c1, const CircleData& c2
     if (count == 2) break;
   }
   if (bestCount < 0) return 0;
-  std::uint8_t segment = result.segment;
   result = best;
-  result.segment = segment;
   return bestCount == 2 ? -1 : -2;
 }
 

@@ -134,7 +134,10 @@ int FindLineTrimPoints(DesignDatabase& design, const Element* element, const Poi
   for (const Point& q : candidates) {
     double d = PointDistance(pick, q);
     double phi = DirectionAngle(pick, q);
-    bool ahead = std::fabs(phi - theta) < kTol;
+    // Directions compare round the circle: 0 and just under 2π are one
+    // direction (a horizontal line with a crossing a rounding below it).
+    double turn = std::fabs(phi - theta);
+    bool ahead = turn < kTol || TWO_PI - turn < kTol;
     Point& side = ahead ? b : a;
     bool& found = ahead ? foundB : foundA;
     double& dist = ahead ? db : da;

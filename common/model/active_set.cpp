@@ -101,10 +101,16 @@ void DeleteMove(DrawSink* dc, DesignDatabase& design, Element* move) {
     if (EndsOfSequence(move)) {
       DeleteFromContainer(design, move);
     } else if (move->prev != nullptr && move->prev->kind == kIcmKind) {
-      if (!SamePoint(move->prev->icm.end, move->icm.start)) DeleteFromContainer(design, move);
+      if (SamePoint(move->prev->icm.end, move->icm.start)) {
+        DrawNormal(dc, design, move);  // it stays: show it again after the erase
+      } else {
+        DeleteFromContainer(design, move);
+      }
     } else if (move->next != nullptr && move->next->kind == kIcmKind) {
       Element* successor = move->next;
-      if (!SamePoint(successor->icm.end, move->icm.start)) {
+      if (SamePoint(successor->icm.end, move->icm.start)) {
+        DrawNormal(dc, design, move);
+      } else {
         successor->icm.start = move->icm.start;
         UpdateSegmentNormalForm(successor);
         DeleteFromContainer(design, move);

@@ -347,6 +347,7 @@ struct SetData {
   Element* last;
   std::int32_t excluded[16];
   std::int32_t users;     // component elements that refer to it; > 0 locks it
+  std::int32_t statusWord;  // the set's last status word
 };
 
 struct SetElemData {

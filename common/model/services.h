@@ -57,6 +57,9 @@ class StatusSink {
   virtual void SetWaitCursor(bool on) = 0;
 };
 
+// Which of the two CAD programs the shared code runs in.
+enum class HostProgram { kDesign, kNesting };
+
 // Hooks that each program supplies. The defaults are the design program's
 // answers; the nesting program derives and overrides them.
 class ProgramHooks {
@@ -87,6 +90,14 @@ class ProgramHooks {
   virtual void InitExtents() {}
   // Pick tolerance in mm: the gravity field in pixels over the view scale.
   virtual double PickTolerance() { return kCoincidenceTolerance; }
+  // Generates a non-random hole set's holes from its base point and
+  // parameters (drilling). Without the drilling subsystem the set only gets
+  // its extents reset to the empty box and keeps the holes it has.
+  virtual void GenerateSetHoles(DesignDatabase&, Element* set);
+  // Makes a group definition (kind 30) holding copies of the texts.
+  virtual Element* CreateGroupDefinition(DesignDatabase& design, const std::string& drive,
+                                         const std::string& directory, const std::string& name,
+                                         const std::string& description, std::int32_t value);
 };
 
 // Program-wide state and services that the shared model reaches. One per
@@ -102,6 +113,9 @@ struct ProgramContext {
   // Set by some placing commands of the nesting program.
   bool suspendMoveUpdate = false;
   std::int32_t nextCuttingOrder = 0;
+  // Clearance between parts (mm) as the nesting program holds it.
+  double clearance = 10.0;
+  HostProgram host = HostProgram::kDesign;
 };
 
 }  // namespace korv

@@ -1,0 +1,24 @@
+#include "common/model/services.h"
+
+#include "common/model/design_database.h"
+
+namespace korv {
+
+void ProgramHooks::GenerateSetHoles(DesignDatabase&, Element* set) {
+  set->set.lowerLeft = {1e20, 1e20};
+  set->set.upperRight = {-1e20, -1e20};
+}
+
+Element* ProgramHooks::CreateGroupDefinition(DesignDatabase& design, const std::string& drive,
+                                             const std::string& directory, const std::string& name,
+                                             const std::string& description, std::int32_t value) {
+  Element* group = AppendElement(design, kGroupKind);
+  group->drive = drive.substr(0, 50);
+  group->directory = directory.substr(0, 50);
+  group->name = name.substr(0, 50);
+  group->description = description.substr(0, 79);
+  group->group.materialNumber = value;  // the material of the group's production directory
+  return group;
+}
+
+}  // namespace korv
