@@ -554,8 +554,8 @@ void Insert(Operation& op, const std::string& searchKey, AvlKeyRequest& req) {
   op.Flush(true, 0, 0);
 }
 
-// Returns the record reported after the delete (0 when none) or -1 when
-// nothing was deleted.
+// Removes the record equal to the search key; `deleted` receives its record
+// number, 0 when nothing was deleted.
 void Delete(Operation& op, const std::string& searchKey, AvlKeyRequest& req, int32_t& deleted) {
   Header& h = op.header();
   deleted = 0;
