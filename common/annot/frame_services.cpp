@@ -1,0 +1,113 @@
+#include "common/annot/frame_services.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/model/design_database.h"
+
+namespace korv {
+
+namespace {
+
+FrameServices& Headless() {
+  static FrameServices headless;
+  return headless;
+}
+
+FrameServices* installed = nullptr;
+
+void Widen(Point& lowerLeft, Point& upperRight, const Point& p) {
+  lowerLeft.x = std::min(lowerLeft.x, p.x);
+  lowerLeft.y = std::min(lowerLeft.y, p.y);
+  upperRight.x = std::max(upperRight.x, p.x);
+  upperRight.y = std::max(upperRight.y, p.y);
+}
+
+}  // namespace
+
+FrameServices& Frame() { return installed != nullptr ? *installed : Headless(); }
+
+void SetFrameServices(FrameServices* services) { installed = services; }
+
+double PixelsToWorldLength(double pixels) { return pixels / Frame().Scale(); }
+
+Pixel FrameServices::WorldToScreen(const Point& p) {
+  double s = Scale();
+  return {static_cast<int>(std::lround(p.x * s)), static_cast<int>(std::lround(-p.y * s))};
+}
+
+Point FrameServices::ScreenToWorld(const Pixel& p) {
+  double s = Scale();
+  return {p.x / s, -p.y / s};
+}
+
+void FrameServices::ComputeElementExtents(DesignDatabase& design, Point& lowerLeft,
+                                          Point& upperRight) {
+  lowerLeft = {1e20, 1e20};
+  upperRight = {-1e20, -1e20};
+  for (Element* e = design.first; e != nullptr; e = e->next) {
+    switch (e->kind) {
+      case kPointKind:
+        Widen(lowerLeft, upperRight, e->point.position);
+        break;
+      case kLineKind:
+        Widen(lowerLeft, upperRight, e->line.start);
+        Widen(lowerLeft, upperRight, e->line.end);
+        break;
+      case kCircleKind: {
+        const CircleData& c = e->circle;
+        Widen(lowerLeft, upperRight, {c.centre.x - c.radius, c.centre.y - c.radius});
+        Widen(lowerLeft, upperRight, {c.centre.x + c.radius, c.centre.y + c.radius});
+        break;
+      }
+      case kProfileKind:
+        Widen(lowerLeft, upperRight, e->profile.lowerLeft);
+        Widen(lowerLeft, upperRight, e->profile.upperRight);
+        break;
+      case kComponentKind:
+        Widen(lowerLeft, upperRight, e->cmp.lowerLeft);
+        Widen(lowerLeft, upperRight, e->cmp.upperRight);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+Pixel FrameServices::MeasureTextPixels(const std::string& text, double height, double /*angle*/,
+                                       unsigned /*flags*/) {
+  // One character cell is 0.6 of the font height wide; one line per line
+  // break.
+  std::size_t longest = 0;
+  std::size_t current = 0;
+  int lines = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') continue;
+    if (c == '\n') {
+      ++lines;
+      current = 0;
+      continue;
+    }
+    longest = std::max(longest, ++current);
+  }
+  double pixelHeight = height * Scale();
+  return {static_cast<int>(std::lround(static_cast<double>(longest) * 0.6 * pixelHeight)),
+          static_cast<int>(std::lround(lines * pixelHeight))};
+}
+
+Point FrameServices::OrthoConstrainPoint(const Point& p, const Point& reference) {
+  switch (OrthoMode()) {
+    case 1:
+      return {p.x, reference.y};
+    case 2:
+      return {reference.x, p.y};
+    case 3:
+      if (std::fabs(p.x - reference.x) >= std::fabs(p.y - reference.y)) return {p.x, reference.y};
+      return {reference.x, p.y};
+    default:
+      return p;
+  }
+}
+
+}  // namespace korv

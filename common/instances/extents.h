@@ -1,0 +1,29 @@
+// Bounding boxes kept in the records of profiles, components, drill hole
+// sets and holes, and the box of a group's members. An empty box is
+// (1e20, 1e20)-(-1e20, -1e20), so any point widens it.
+#pragma once
+
+#include "common/model/element.h"
+
+namespace korv {
+
+inline constexpr Point kEmptyBoxLowerLeft{1e20, 1e20};
+inline constexpr Point kEmptyBoxUpperRight{-1e20, -1e20};
+
+void WidenBox(Point& lowerLeft, Point& upperRight, const Point& p);
+
+// Widens a box by an arc from start to end about centre; a positive radius
+// runs counter-clockwise, a negative one clockwise.
+void GrowBoxByArc(const Point& centre, const Point& start, const Point& end, double signedRadius,
+                  Point& lowerLeft, Point& upperRight);
+
+void UpdateProfileExtents(Element* profile);
+void UpdateComponentExtents(Element* component);
+void UpdateSetExtents(Element* set);
+void UpdateHoleExtents(Element* hole, const Element* set);
+
+// The box of a group's members, placed instances brought up to date first.
+// Group records keep no box of their own, so the box is handed back.
+void GetGroupExtents(Element* group, Point& lowerLeft, Point& upperRight);
+
+}  // namespace korv

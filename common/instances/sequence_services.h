@@ -1,0 +1,34 @@
+// The cutting-sequence operations that moving, copying and marking items
+// rely on: where the cutting of an element begins and ends, keeping the
+// inter-cut moves next to a changed element attached, the feed-move pair
+// test and the chain bytes of placed instances.
+//
+// They belong to the cutting-sequence code, which installs its own
+// implementation (SetSequenceServices). The stand-in below follows the
+// plain rules: markers, moves and dimensions by their stored points, a
+// placed component by its own or its first element's lead points, a group
+// by its position.
+#pragma once
+
+#include "common/model/services.h"
+
+namespace korv {
+
+struct DesignDatabase;
+struct Element;
+
+class SequenceServices {
+ public:
+  virtual ~SequenceServices() = default;
+  virtual Point GetElementStartPoint(Element* element, int firstCut);
+  virtual Point GetElementEndPoint(Element* element);
+  virtual void UpdateAdjacentMoves(DrawSink* dc, DesignDatabase& design, Element* element);
+  virtual bool IsFeedMovePair(const Element* a, const Element* b);
+  virtual void MarkInstanceChains(DesignDatabase& design, bool all);
+};
+
+SequenceServices& Sequence();
+// Installs the cutting-sequence implementation (null: the stand-in).
+void SetSequenceServices(SequenceServices* services);
+
+}  // namespace korv
