@@ -1,0 +1,343 @@
+#include "platform/win/dialog.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/testing/test_files.h"
+#include "platform/win/test_hooks.h"
+#include "platform/win/window.h"
+
+namespace korv {
+namespace {
+
+HINSTANCE Module() {
+  static void* library = dlopen((korv::testing::BinDir() / "libwin_test_module.so").c_str(), RTLD_NOW);
+  return InstanceForLibrary(library);
+}
+
+// A superclass of the edit control with room for its own data, like the
+// programs' calculating field: it counts its focus losses in its extra
+// bytes, turns a typed comma into Tab, and keeps Enter while it holds "bad".
+WNDPROC gEditProc = nullptr;
+int gEditExtra = 0;
+
+LRESULT TestCalcEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_KILLFOCUS:
+      SetWindowLongPtr(window, gEditExtra, GetWindowLongPtr(window, gEditExtra) + 1);
+      break;
+    case WM_GETDLGCODE: {
+      LRESULT code = CallWindowProc(gEditProc, window, message, wParam, lParam);
+      auto* msg = reinterpret_cast<MSG*>(lParam);
+      if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_OEM_COMMA) {
+        msg->wParam = VK_TAB;
+      } else if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN &&
+                 GetWindowTextBytes(window) == "bad") {
+        code |= DLGC_WANTMESSAGE;
+      }
+      return code;
+    }
+    case WM_CHAR:
+      if (wParam == ',') return 0;
+      break;
+    default:
+      break;
+  }
+  return CallWindowProc(gEditProc, window, message, wParam, lParam);
+}
+
+void RegisterTestCalcEdit() {
+  static bool done = false;
+  if (done) return;
+  WNDCLASS wc;
+  ASSERT_TRUE(GetClassInfo(nullptr, "EDIT", &wc));
+  gEditProc = wc.lpfnWndProc;
+  gEditExtra = wc.cbWndExtra;
+  wc.cbWndExtra += 8;
+  wc.lpfnWndProc = TestCalcEditProc;
+  wc.lpszClassName = "TestCalcEdit";
+  wc.hInstance = Module();
+  ASSERT_TRUE(RegisterClass(wc));
+  done = true;
+}
+
+struct Seen {
+  std::vector<int> commands;
+  std::string length, width;
+  int initFocusId = 0;
+  LPARAM initParam = 0;
+} gSeen;
+
+LRESULT CalcDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      gSeen.initParam = lParam;
+      gSeen.initFocusId = GetDlgCtrlID(reinterpret_cast<HWND>(wParam));
+      SetDlgItemText(dialog, 102, "7");
+      return 1;
+    case WM_COMMAND: {
+      int id = static_cast<int>(LOWORD(wParam));
+      if (HIWORD(wParam) != BN_CLICKED) return 0;
+      gSeen.commands.push_back(id);
+      if (id == IDOK) {
+        gSeen.length = GetDlgItemTextBytes(dialog, 101);
+        gSeen.width = GetDlgItemTextBytes(dialog, 102);
+        EndDialog(dialog, 77);
+      } else if (id == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+      }
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterTestCalcEdit();
+    gSeen = Seen{};
+    BeginUiScript();
+    WNDCLASS wc;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "TestOwner";
+    RegisterClass(wc);
+    owner_ = CreateWindow("TestOwner", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
+                          nullptr, nullptr);
+    PumpMessages();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(UiScriptFailures().empty()) << UiScriptFailures().front();
+    EXPECT_EQ(UnusedScriptEntries(), 0);
+    EndUiScript();
+    DestroyWindow(owner_);
+    PumpMessages();
+  }
+  HWND owner_ = nullptr;
+};
+
+TEST_F(DialogTest, ModalDialogTypesTabsAndEndsOnEnter) {
+  bool ownerDisabled = false;
+  ScriptDialog("CalcDlg", [&](HWND dialog) {
+    ownerDisabled = !IsWindowEnabled(owner_);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 101));
+    SendCharInput("10/4");
+    SendKeyInput(VK_TAB);
+    PumpMessages();
+    // Tab moved on and selected the whole preset text, so typing replaces it.
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 102));
+    EXPECT_EQ(GetWindowLongPtr(GetDlgItem(dialog, 101), gEditExtra), 1);
+    SendCharInput("25");
+    SendKeyInput(VK_RETURN);
+    PumpMessages();
+  });
+  std::intptr_t result = DialogBoxParam(Module(), "CALCDLG", owner_, CalcDialogProc, 1234);
+  EXPECT_EQ(result, 77);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  EXPECT_EQ(gSeen.initParam, 1234);
+  EXPECT_EQ(gSeen.initFocusId, 101);
+  EXPECT_EQ(gSeen.length, "10/4");
+  EXPECT_EQ(gSeen.width, "25");
+  EXPECT_EQ(gSeen.commands, std::vector<int>{IDOK});
+}
+
+TEST_F(DialogTest, EscapeCloseAndCommaGoToTheRightPlaces) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> act;
+    std::intptr_t result;
+  } cases[] = {
+      {"Esc is Cancel", [](HWND) { SendKeyInput(VK_ESCAPE); }, IDCANCEL},
+      {"closing is Cancel", [](HWND d) { PostMessage(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
+      {"Enter on a focused push button presses it",
+       [](HWND d) {
+         SetFocus(GetDlgItem(d, IDCANCEL));
+         SendKeyInput(VK_RETURN);
+       },
+       IDCANCEL},
+      {"a field can keep Enter",
+       [](HWND d) {
+         SetDlgItemText(d, 101, "bad");
+         SendKeyInput(VK_RETURN);
+         PumpMessages();
+         EXPECT_TRUE(gSeen.commands.empty());
+         SendKeyInput(VK_ESCAPE);
+       },
+       IDCANCEL},
+      {"comma moves to the next field",
+       [](HWND d) {
+         SendCharInput("5");
+         SendKeyInput(VK_OEM_COMMA);
+         PumpMessages();
+         EXPECT_EQ(GetFocus(), GetDlgItem(d, 102));
+         EXPECT_EQ(GetDlgItemTextBytes(d, 101), "5");
+         SendKeyInput(VK_RETURN);
+       },
+       77},
+  };
+  for (const Case& c : cases) {
+    gSeen = Seen{};
+    ScriptDialog("CALCDLG", [&](HWND d) {
+      c.act(d);
+      PumpMessages();
+    });
+    EXPECT_EQ(DialogBoxParam(Module(), "CALCDLG", owner_, CalcDialogProc, 0), c.result) << c.name;
+  }
+}
+
+TEST_F(DialogTest, ModelessDialogGetsItsKeysThroughIsDialogMessage) {
+  HWND dialog = CreateDialogParam(Module(), "CALCDLG", owner_, CalcDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 101));
+  SendKeyInput(VK_TAB, MK_SHIFT);  // backwards from the first field wraps to Cancel
+  SendKeyInput(VK_ESCAPE);
+  MSG msg;
+  int handled = 0;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (IsDialogMessage(dialog, &msg)) {
+      ++handled;
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  EXPECT_GT(handled, 0);
+  EXPECT_EQ(gSeen.commands, std::vector<int>{IDCANCEL});
+  // A modeless dialog ended by its procedure stays until destroyed.
+  EXPECT_TRUE(IsWindow(dialog));
+  DestroyWindow(dialog);
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
+TEST_F(DialogTest, MissingTemplateOrUnknownControlClassFails) {
+  EXPECT_EQ(DialogBoxParam(Module(), "NOSUCH", owner_, CalcDialogProc, 0), -1);
+  EXPECT_EQ(DialogBoxParam(Module(), "BADDLG", owner_, CalcDialogProc, 0), -1);
+  EXPECT_EQ(CreateDialogParam(Module(), "BADDLG", owner_, CalcDialogProc, 0), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+}
+
+TEST_F(DialogTest, UnexpectedDialogIsAFailureWhileScripted) {
+  EXPECT_EQ(DialogBoxParam(Module(), "CALCDLG", owner_, CalcDialogProc, 0), IDCANCEL);
+  ASSERT_EQ(UiScriptFailures().size(), 1u);
+  EXPECT_EQ(UiScriptFailures()[0], "unexpected dialog CALCDLG");
+  BeginUiScript();  // clears the recorded failure
+}
+
+struct ListSeen {
+  std::vector<std::pair<int, int>> notifications;
+} gList;
+
+LRESULT ListDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) return 1;
+  if (message == WM_COMMAND) {
+    gList.notifications.push_back({static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam))});
+    if (LOWORD(wParam) == IDOK) EndDialog(dialog, IDOK);
+    return 1;
+  }
+  return 0;
+}
+
+TEST_F(DialogTest, ListBoxComboBoxAndCheckBox) {
+  gList = ListSeen{};
+  HWND dialog = CreateDialogParam(Module(), "LISTDLG", owner_, ListDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND list = GetDlgItem(dialog, 201);
+  for (const char* name : {"plate", "Bracket", "angle", "Gusset"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 4);
+  char text[64];
+  const char* sorted[] = {"angle", "Bracket", "Gusset", "plate"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text)),
+              static_cast<LRESULT>(std::strlen(sorted[i])));
+    EXPECT_STREQ(text, sorted[i]);
+  }
+  EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("GUSSET")), 2);
+  EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Gus")), LB_ERR);
+  EXPECT_EQ(SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("gus")), 2);
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(SendMessage(list, LB_SETCURSEL, 1, 0), 1);
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(SendMessage(list, LB_SETCURSEL, 9, 0), LB_ERR);
+  EXPECT_TRUE(gList.notifications.empty()) << "programs changing the selection get no notification";
+  // The user double-clicks the first row: selection change, then double click.
+  SendMouseInput(list, WM_LBUTTONDOWN, 10, 5, MK_LBUTTON);
+  SendMouseInput(list, WM_LBUTTONUP, 10, 5, 0);
+  SendMouseInput(list, WM_LBUTTONDBLCLK, 10, 5, MK_LBUTTON);
+  SendMouseInput(list, WM_LBUTTONUP, 10, 5, 0);
+  PumpMessages();
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
+  std::vector<std::pair<int, int>> expected = {{201, LBN_SELCHANGE}, {201, LBN_DBLCLK}};
+  EXPECT_EQ(gList.notifications, expected);
+  SendMessage(list, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 0);
+
+  HWND combo = GetDlgItem(dialog, 202);
+  SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("[-c-]"));
+  SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("[data]"));
+  EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  EXPECT_EQ(SendMessage(combo, CB_SETCURSEL, 1, 0), 1);
+  EXPECT_EQ(GetWindowTextBytes(combo), "[data]");
+  EXPECT_EQ(SendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("[-C-]")), 0);
+
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 203), BST_UNCHECKED);
+  SendMessage(GetDlgItem(dialog, 203), BM_CLICK, 0, 0);
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 203), BST_CHECKED);
+  EXPECT_EQ(gList.notifications.back(), (std::pair<int, int>{203, BN_CLICKED}));
+  CheckDlgButton(dialog, 203, BST_UNCHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 203), BST_UNCHECKED);
+
+  // The icon static takes the icon's size.
+  RECT iconRect;
+  GetWindowRect(GetDlgItem(dialog, 204), &iconRect);
+  EXPECT_EQ(iconRect.right - iconRect.left, 32);
+  DestroyWindow(dialog);
+}
+
+TEST_F(DialogTest, RadioGroupsAndItemIntegers) {
+  HWND dialog = CreateDialogParam(Module(), "CALCDLG", owner_, CalcDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  SendMessage(GetDlgItem(dialog, 103), BM_CLICK, 0, 0);
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 103), BST_CHECKED);
+  SetFocus(GetDlgItem(dialog, 103));
+  SendKeyInput(VK_RIGHT);
+  PumpMessages();
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 104));
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 104), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 103), BST_UNCHECKED);
+  CheckRadioButton(dialog, 103, 104, 103);
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 103), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(dialog, 104), BST_UNCHECKED);
+
+  struct Case {
+    const char* text;
+    bool isSigned;
+    UINT value;
+    BOOL translated;
+  } cases[] = {
+      {"42", false, 42, 1}, {" -17", true, static_cast<UINT>(-17), 1}, {"-17", false, 0, 0},
+      {"12x", false, 0, 0}, {"", false, 0, 0},                         {"4294967296", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SetDlgItemText(dialog, 102, c.text);
+    BOOL translated = 2;
+    EXPECT_EQ(GetDlgItemInt(dialog, 102, &translated, c.isSigned), c.value) << c.text;
+    EXPECT_EQ(translated, c.translated) << c.text;
+  }
+  RECT units{0, 0, 4, 8};
+  MapDialogRect(dialog, &units);
+  EXPECT_EQ(units.right, 6);
+  EXPECT_EQ(units.bottom, 13);
+  DestroyWindow(dialog);
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,320 @@
+#include "platform/win/window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win/gdi.h"
+#include "platform/win/test_hooks.h"
+
+namespace korv {
+namespace {
+
+// Records the messages a test window receives, by name.
+std::vector<std::string>* gLog = nullptr;
+int gCancelled = 0;
+
+std::string NameOf(UINT message) {
+  switch (message) {
+    case WM_NCCREATE: return "NCCREATE";
+    case WM_CREATE: return "CREATE";
+    case WM_SIZE: return "SIZE";
+    case WM_MOVE: return "MOVE";
+    case WM_SHOWWINDOW: return "SHOWWINDOW";
+    case WM_ACTIVATE: return "ACTIVATE";
+    case WM_SETFOCUS: return "SETFOCUS";
+    case WM_KILLFOCUS: return "KILLFOCUS";
+    case WM_ERASEBKGND: return "ERASEBKGND";
+    case WM_PAINT: return "PAINT";
+    case WM_LBUTTONDOWN: return "LBUTTONDOWN";
+    case WM_LBUTTONUP: return "LBUTTONUP";
+    case WM_LBUTTONDBLCLK: return "LBUTTONDBLCLK";
+    case WM_RBUTTONDOWN: return "RBUTTONDOWN";
+    case WM_MOUSEMOVE: return "MOUSEMOVE";
+    case WM_KEYDOWN: return "KEYDOWN";
+    case WM_KEYUP: return "KEYUP";
+    case WM_CHAR: return "CHAR";
+    case WM_COMMAND: return "COMMAND";
+    case WM_TIMER: return "TIMER";
+    case WM_DESTROY: return "DESTROY";
+    case WM_NCDESTROY: return "NCDESTROY";
+    case WM_CLOSE: return "CLOSE";
+    case WM_USER + 1: return "USER1";
+    default: return "";
+  }
+}
+
+LRESULT LoggingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::string name = NameOf(message);
+  if (gLog && !name.empty()) {
+    switch (message) {
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONUP:
+      case WM_MOUSEMOVE:
+        name += " " + std::to_string(GET_X_LPARAM(lParam)) + "," + std::to_string(GET_Y_LPARAM(lParam)) +
+                ((wParam & MK_SHIFT) ? " shift" : "");
+        break;
+      case WM_KEYDOWN:
+      case WM_KEYUP:
+        name += " " + std::to_string(wParam);
+        break;
+      case WM_CHAR:
+        name += " " + std::string(1, static_cast<char>(wParam));
+        break;
+      case WM_COMMAND:
+        name += " " + std::to_string(LOWORD(wParam)) + "/" + std::to_string(HIWORD(wParam));
+        break;
+      case WM_TIMER:
+        name += " " + std::to_string(wParam);
+        break;
+      default:
+        break;
+    }
+    gLog->push_back(name);
+  }
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    if (paint.fErase) FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EndPaint(window, &paint);
+    return 0;
+  }
+  if (message == WM_ERASEBKGND) return 0;  // leave the erase flag to the paint handler
+  if (message == WM_USER + 1) {
+    // Re-enters: a message sent from inside a sent message.
+    if (wParam > 0) return 1 + SendMessage(window, WM_USER + 1, wParam - 1, 0);
+    return 1;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+// A command handler that runs a long operation and pumps messages between
+// its steps, as the programs' cancel boxes do.
+LRESULT PumpingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == 100) {
+    for (int step = 0; step < 50 && !gCancelled; ++step) {
+      if (step == 3) SendMouseInput(window, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);  // the user clicks Cancel
+      MSG msg;
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+    }
+    return 0;
+  }
+  if (message == WM_LBUTTONDOWN) {
+    ++gCancelled;
+    return 0;
+  }
+  return LoggingProc(window, message, wParam, lParam);
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gLog = &log_;
+    gCancelled = 0;
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASS wc;
+      wc.style = CS_DBLCLKS;
+      wc.lpfnWndProc = LoggingProc;
+      wc.lpszClassName = "TestLogWindow";
+      ASSERT_TRUE(RegisterClass(wc));
+      wc.lpfnWndProc = PumpingProc;
+      wc.lpszClassName = "TestPumpWindow";
+      ASSERT_TRUE(RegisterClass(wc));
+      registered = true;
+    }
+  }
+  void TearDown() override {
+    for (HWND w : windows_) DestroyWindow(w);
+    PumpMessages();
+    gLog = nullptr;
+  }
+  HWND Make(const char* className, std::uint32_t style = WS_OVERLAPPEDWINDOW | WS_VISIBLE) {
+    HWND w = CreateWindow(className, "Test", style, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    windows_.push_back(w);
+    return w;
+  }
+  std::vector<std::string> log_;
+  std::vector<HWND> windows_;
+};
+
+TEST_F(WindowTest, CreationShowAndPaintComeInOrder) {
+  HWND w = Make("TestLogWindow");
+  ASSERT_NE(w, nullptr);
+  PumpMessages();
+  // The erase message comes from inside the paint handler's BeginPaint.
+  std::vector<std::string> expected = {"NCCREATE", "CREATE",   "SIZE",  "MOVE",      "SHOWWINDOW",
+                                       "ACTIVATE", "SETFOCUS", "PAINT", "ERASEBKGND"};
+  EXPECT_EQ(log_, expected);
+  log_.clear();
+  PumpMessages();
+  EXPECT_TRUE(log_.empty()) << "a painted window is not painted again";
+  // The client area is the window less frame, caption.
+  RECT client;
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.right, 300 - 2 * 4);
+  EXPECT_EQ(client.bottom, 200 - 2 * 4 - GetSystemMetrics(SM_CYCAPTION));
+  POINT p{0, 0};
+  ClientToScreen(w, &p);
+  EXPECT_EQ(p.x, 14);
+  EXPECT_EQ(p.y, 24 + GetSystemMetrics(SM_CYCAPTION));
+}
+
+TEST_F(WindowTest, InputArrivesQueuedWithTranslatedCharacters) {
+  HWND w = Make("TestLogWindow");
+  PumpMessages();
+  log_.clear();
+  SendMouseInput(w, WM_MOUSEMOVE, 3, 4, MK_SHIFT);
+  SendMouseInput(w, WM_LBUTTONDOWN, 10, 12, MK_LBUTTON | MK_SHIFT);
+  SendMouseInput(w, WM_LBUTTONUP, 10, 12, MK_SHIFT);
+  SendKeyInput('Z', MK_SHIFT);
+  SendKeyInput('Z');
+  SendKeyInput(VK_OEM_COMMA);
+  PostMessage(w, WM_COMMAND, MAKEWPARAM(1050, 0), 0);
+  EXPECT_TRUE(log_.empty()) << "posted messages wait for the loop";
+  PumpMessages();
+  std::vector<std::string> expected = {
+      "MOUSEMOVE 3,4 shift", "LBUTTONDOWN 10,12 shift", "LBUTTONUP 10,12 shift",
+      "KEYDOWN 16",  // Shift
+      "KEYDOWN 90", "CHAR Z", "KEYUP 90", "KEYUP 16",
+      "KEYDOWN 90", "CHAR z", "KEYUP 90",
+      "KEYDOWN 188", "CHAR ,", "KEYUP 188",
+      "COMMAND 1050/0",
+  };
+  EXPECT_EQ(log_, expected);
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "Shift is up again";
+  POINT cursor;
+  GetCursorPos(&cursor);
+  POINT expectedCursor{10, 12};
+  ClientToScreen(w, &expectedCursor);
+  EXPECT_EQ(cursor.x, expectedCursor.x);
+  EXPECT_EQ(cursor.y, expectedCursor.y);
+}
+
+TEST_F(WindowTest, SendMessageRunsAtOnceAndReenters) {
+  HWND w = Make("TestLogWindow");
+  PumpMessages();
+  EXPECT_EQ(SendMessage(w, WM_USER + 1, 4, 0), 5);
+  EXPECT_EQ(SendMessage(nullptr, WM_USER + 1, 4, 0), 0);
+  PostMessage(w, WM_USER + 1, 0, 0);
+  PostMessage(w, WM_USER + 1, 0, 0);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_USER + 1u);
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(WindowTest, NestedPumpInCommandHandlerSeesTheCancelClick) {
+  HWND w = Make("TestPumpWindow");
+  PumpMessages();
+  SendMessage(w, WM_COMMAND, 100, 0);
+  EXPECT_EQ(gCancelled, 1);
+}
+
+TEST_F(WindowTest, GetMessageEndsWithQuitAfterDestroy) {
+  HWND w = Make("TestLogWindow");
+  PumpMessages();
+  PostMessage(w, WM_CLOSE, 0, 0);
+  MSG msg;
+  int loops = 0;
+  while (GetMessage(&msg, nullptr, 0, 0)) {
+    DispatchMessage(&msg);
+    if (msg.message == WM_CLOSE) PostQuitMessage(3);  // the program's destroy handler does this
+    ASSERT_LT(++loops, 100);
+  }
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 3u);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(log_.back(), "NCDESTROY");
+  windows_.clear();
+}
+
+TEST_F(WindowTest, TimersFireWhenTheirTimeHasCome) {
+  HWND w = Make("TestLogWindow");
+  PumpMessages();
+  log_.clear();
+  SetTimer(w, 7, 500, nullptr);
+  PumpMessages();
+  EXPECT_TRUE(log_.empty());
+  AdvanceClock(500);
+  PumpMessages();
+  EXPECT_EQ(log_, std::vector<std::string>{"TIMER 7"});
+  AdvanceClock(499);
+  PumpMessages();
+  EXPECT_EQ(log_.size(), 1u);
+  EXPECT_TRUE(KillTimer(w, 7));
+  AdvanceClock(1000);
+  PumpMessages();
+  EXPECT_EQ(log_.size(), 1u);
+  EXPECT_FALSE(KillTimer(w, 7));
+}
+
+TEST_F(WindowTest, CaptureFocusEnableAndCursorClip) {
+  HWND w = Make("TestLogWindow");
+  HWND child = CreateWindow("TestLogWindow", "", WS_CHILD | WS_VISIBLE, 5, 5, 50, 50, w, ControlIdAsMenu(42),
+                            nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  PumpMessages();
+  EXPECT_EQ(GetDlgCtrlID(child), 42);
+  EXPECT_EQ(GetDlgItem(w, 42), child);
+  EXPECT_EQ(GetParent(child), w);
+  EXPECT_EQ(SetFocus(child), w);
+  EXPECT_EQ(GetFocus(), child);
+  EXPECT_EQ(SetCapture(child), nullptr);
+  EXPECT_EQ(GetCapture(), child);
+  EXPECT_TRUE(ReleaseCapture());
+  EXPECT_EQ(GetCapture(), nullptr);
+  // Disabling the window takes the focus out of it.
+  EXPECT_FALSE(EnableWindow(w, false));
+  EXPECT_FALSE(IsWindowEnabled(w));
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_TRUE(EnableWindow(w, true));
+  RECT clip{100, 100, 200, 150};
+  ClipCursor(&clip);
+  SetCursorPos(500, 20);
+  POINT p;
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 199);
+  EXPECT_EQ(p.y, 100);
+  ClipCursor(nullptr);
+  SetCursorPos(500, 20);
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 500);
+  // Destroying the parent destroys the child.
+  DestroyWindow(w);
+  EXPECT_FALSE(IsWindow(child));
+  windows_.clear();
+}
+
+TEST_F(WindowTest, WindowExtraBytesAndSubclassing) {
+  WNDCLASS edit;
+  ASSERT_TRUE(GetClassInfo(nullptr, "edit", &edit));
+  EXPECT_NE(edit.lpfnWndProc, nullptr);
+  EXPECT_FALSE(GetClassInfo(nullptr, "NoSuchClass", &edit));
+  HWND w = Make("TestLogWindow");
+  EXPECT_EQ(CreateWindow("NoSuchClass", "", WS_CHILD, 0, 0, 1, 1, w, nullptr, nullptr, nullptr), nullptr);
+  WNDCLASS wc;
+  wc.lpfnWndProc = LoggingProc;
+  wc.cbWndExtra = 16;
+  wc.lpszClassName = "TestExtraBytes";
+  ASSERT_TRUE(RegisterClass(wc));
+  EXPECT_FALSE(RegisterClass(wc)) << "a class is registered once per instance";
+  HWND x = CreateWindow("TestExtraBytes", "", WS_CHILD, 0, 0, 1, 1, w, nullptr, nullptr, nullptr);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(SetWindowLongPtr(x, 8, 1234), 0);
+  EXPECT_EQ(GetWindowLongPtr(x, 8), 1234);
+  EXPECT_EQ(GetWindowLongPtr(x, 16), 0) << "past the extra bytes";
+  EXPECT_EQ(SetWindowLongPtr(x, GWLP_WNDPROC, reinterpret_cast<std::intptr_t>(PumpingProc)),
+            reinterpret_cast<std::intptr_t>(LoggingProc));
+  DestroyWindow(x);
+  EXPECT_TRUE(UnregisterClass("TestExtraBytes", nullptr));
+}
+
+}  // namespace
+}  // namespace korv

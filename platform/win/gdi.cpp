@@ -1,0 +1,1227 @@
+// Device contexts and drawing. Raster targets (window backing images) are
+// drawn without antialiasing so that every pixel is predictable; raster
+// operations other than copy-pen are applied pixel by pixel through a mask
+// of the shape, so drawing an inverting shape twice gives back the image
+// byte for byte.
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrinter>
+#include <QScreen>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "platform/win/dc_internal.h"
+#include "platform/win/window_impl.h"
+
+namespace korv {
+
+struct GdiObject {
+  enum Kind { kPen, kBrush, kFont, kBitmap } kind = kPen;
+  bool stock = false;
+  int style = PS_SOLID;  // pens
+  int width = 1;
+  COLORREF colour = 0;
+  bool hollow = false;  // brushes
+  int height = 0;       // fonts
+  int escapement = 0;
+  int weight = FW_NORMAL;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  int pitchAndFamily = 0;
+  std::string face;
+  QImage bitmap;
+};
+
+struct DcState {
+  HGDIOBJ pen = nullptr;
+  HGDIOBJ brush = nullptr;
+  HGDIOBJ font = nullptr;
+  int rop = R2_COPYPEN;
+  int bkMode = OPAQUE;
+  COLORREF bkColour = RGB(255, 255, 255);
+  COLORREF textColour = RGB(0, 0, 0);
+  UINT align = TA_LEFT | TA_TOP;
+  POINT position;
+  POINT windowOrg;
+  POINT viewportOrg;
+};
+
+struct MetaRecord {
+  std::string op;
+  std::vector<int> args;
+  std::string text;
+  GdiObject object;
+};
+
+struct METAFILEOBJ {
+  std::vector<MetaRecord> records;
+};
+
+struct DcObject {
+  enum Kind { kWindow, kPrinter, kMetafile, kRecorder } kind = kWindow;
+  HWND window = nullptr;
+  bool paint = false;
+  RECT clip;  // device pixels
+  QPrinter* printer = nullptr;
+  std::unique_ptr<QPainter> printerPainter;
+  DcState state;
+  std::vector<DcState> saved;
+  std::vector<MetaRecord> records;  // metafile and recorder
+  int width = 0;
+  int height = 0;
+};
+
+namespace {
+
+std::set<HDC>& LiveDcs() {
+  static auto* dcs = new std::set<HDC>;  // lives to the end of the process
+  return *dcs;
+}
+
+bool IsLiveDc(HDC dc) { return dc && LiveDcs().count(dc); }
+
+GdiObject* Stock(int which) {
+  static GdiObject* objects[DEFAULT_GUI_FONT + 1] = {};
+  if (which < 0 || which > DEFAULT_GUI_FONT) return nullptr;
+  if (!objects[which]) {
+    auto* o = new GdiObject;  // stock objects live to the end of the process
+    o->stock = true;
+    switch (which) {
+      case WHITE_BRUSH:
+      case LTGRAY_BRUSH:
+      case GRAY_BRUSH:
+      case DKGRAY_BRUSH:
+      case BLACK_BRUSH: {
+        static const COLORREF colours[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
+                                           RGB(64, 64, 64), RGB(0, 0, 0)};
+        o->kind = GdiObject::kBrush;
+        o->colour = colours[which];
+        break;
+      }
+      case NULL_BRUSH:
+        o->kind = GdiObject::kBrush;
+        o->hollow = true;
+        break;
+      case WHITE_PEN:
+        o->kind = GdiObject::kPen;
+        o->colour = RGB(255, 255, 255);
+        break;
+      case BLACK_PEN:
+        o->kind = GdiObject::kPen;
+        break;
+      case NULL_PEN:
+        o->kind = GdiObject::kPen;
+        o->style = PS_NULL;
+        break;
+      case ANSI_VAR_FONT:
+      case SYSTEM_FONT:
+      case DEFAULT_GUI_FONT:
+        o->kind = GdiObject::kFont;
+        o->height = -11;
+        o->face = "Arial";
+        o->weight = which == SYSTEM_FONT ? FW_BOLD : FW_NORMAL;
+        break;
+      default:
+        delete o;
+        return nullptr;
+    }
+    objects[which] = o;
+  }
+  return objects[which];
+}
+
+void InitState(DcState* state) {
+  *state = DcState{};
+  state->pen = Stock(BLACK_PEN);
+  state->brush = Stock(WHITE_BRUSH);
+  state->font = Stock(SYSTEM_FONT);
+}
+
+HDC NewDc(DcObject::Kind kind) {
+  auto* dc = new DcObject;
+  dc->kind = kind;
+  InitState(&dc->state);
+  LiveDcs().insert(dc);
+  return dc;
+}
+
+constexpr std::int64_t kCoordLimit = 1 << 24;
+
+int Saturate(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -kCoordLimit, kCoordLimit)); }
+
+int DevX(HDC dc, int x) {
+  return Saturate(static_cast<std::int64_t>(x) - dc->state.windowOrg.x + dc->state.viewportOrg.x);
+}
+int DevY(HDC dc, int y) {
+  return Saturate(static_cast<std::int64_t>(y) - dc->state.windowOrg.y + dc->state.viewportOrg.y);
+}
+
+QColor ToColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+QRgb ToRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+bool Recording(HDC dc) { return dc->kind == DcObject::kMetafile || dc->kind == DcObject::kRecorder; }
+
+void Record(HDC dc, const char* op, std::initializer_list<int> args, const std::string& text = std::string(),
+            const GdiObject* object = nullptr) {
+  MetaRecord record;
+  record.op = op;
+  record.args = args;
+  record.text = text;
+  if (object) record.object = *object;
+  dc->records.push_back(std::move(record));
+}
+
+QImage* TargetImage(HDC dc) {
+  if (dc->kind != DcObject::kWindow || !IsLive(dc->window)) return nullptr;
+  return &dc->window->backing;
+}
+
+QPen ToPen(const GdiObject* pen) {
+  if (!pen || pen->style == PS_NULL) return Qt::NoPen;
+  QPen qpen(ToColor(pen->colour));
+  qpen.setWidth(pen->width <= 1 ? 0 : pen->width);  // 0: one pixel whatever the transform
+  qpen.setCapStyle(pen->width <= 1 ? Qt::FlatCap : Qt::RoundCap);
+  qpen.setJoinStyle(Qt::MiterJoin);
+  switch (pen->style) {
+    case PS_DASH:
+      qpen.setStyle(Qt::DashLine);
+      break;
+    case PS_DOT:
+      qpen.setStyle(Qt::DotLine);
+      break;
+    case PS_DASHDOT:
+      qpen.setStyle(Qt::DashDotLine);
+      break;
+    default:
+      break;
+  }
+  return qpen;
+}
+
+QBrush ToBrush(const GdiObject* brush) {
+  if (!brush || brush->hollow) return Qt::NoBrush;
+  return QBrush(ToColor(brush->colour));
+}
+
+QRect ClipRect(HDC dc, const QImage& image) {
+  QRect whole(0, 0, image.width(), image.height());
+  if (!dc->paint) return whole;
+  return whole.intersected(QRect(QPoint(dc->clip.left, dc->clip.top), QPoint(dc->clip.right - 1, dc->clip.bottom - 1)));
+}
+
+std::uint32_t ApplyRop(std::uint32_t dst, std::uint32_t pen, int rop) {
+  std::uint32_t d = dst & 0xFFFFFFu;
+  std::uint32_t p = pen & 0xFFFFFFu;
+  std::uint32_t r;
+  switch (rop) {
+    case R2_BLACK:
+      r = 0;
+      break;
+    case R2_WHITE:
+      r = 0xFFFFFFu;
+      break;
+    case R2_NOT:
+      r = ~d;
+      break;
+    case R2_XORPEN:
+      r = d ^ p;
+      break;
+    case R2_NOTXORPEN:
+      r = ~(d ^ p);
+      break;
+    case R2_NOP:
+      r = d;
+      break;
+    default:
+      r = p;
+      break;
+  }
+  return 0xFF000000u | (r & 0xFFFFFFu);
+}
+
+// Paints `path` into a mask the size of `bounds` and combines the covered
+// pixels of the image with `colour` by the raster operation.
+void MaskedRop(QImage* image, const QRect& bounds, int rop, COLORREF colour,
+               const std::function<void(QPainter&)>& draw) {
+  if (bounds.isEmpty()) return;
+  QImage mask(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+  mask.fill(0);
+  {
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.translate(-bounds.topLeft());
+    draw(painter);
+  }
+  std::uint32_t pen = ToRgb(colour);
+  for (int y = 0; y < bounds.height(); ++y) {
+    const auto* m = reinterpret_cast<const std::uint32_t*>(mask.constScanLine(y));
+    auto* d = reinterpret_cast<std::uint32_t*>(image->scanLine(bounds.top() + y)) + bounds.left();
+    for (int x = 0; x < bounds.width(); ++x) {
+      if (m[x] >> 24) d[x] = ApplyRop(d[x], pen, rop);
+    }
+  }
+}
+
+void Changed(HDC dc, const QRect& area) {
+  if (dc->kind == DcObject::kWindow && IsLive(dc->window) && dc->window->widget) dc->window->widget->update(area);
+}
+
+// Draws a shape: fill with the brush, outline with the pen.
+void DrawShape(HDC dc, const QPainterPath& path, bool fill) {
+  auto* pen = static_cast<GdiObject*>(dc->state.pen);
+  auto* brush = static_cast<GdiObject*>(dc->state.brush);
+  QPen qpen = ToPen(pen);
+  QBrush qbrush = fill ? ToBrush(brush) : QBrush(Qt::NoBrush);
+  if (dc->kind == DcObject::kPrinter) {
+    if (!dc->printerPainter) return;
+    QPainter& painter = *dc->printerPainter;
+    painter.setPen(qpen);
+    painter.setBrush(qbrush);
+    painter.drawPath(path);
+    return;
+  }
+  QImage* image = TargetImage(dc);
+  if (!image) return;
+  QRect clip = ClipRect(dc, *image);
+  int margin = (pen ? pen->width : 1) + 2;
+  QRect bounds = path.controlPointRect().toAlignedRect().adjusted(-margin, -margin, margin, margin).intersected(clip);
+  if (bounds.isEmpty()) return;
+  int rop = dc->state.rop;
+  if (rop == R2_NOP) return;
+  if (rop == R2_COPYPEN) {
+    QPainter painter(image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setClipRect(clip);
+    painter.setPen(qpen);
+    painter.setBrush(qbrush);
+    painter.drawPath(path);
+  } else {
+    if (qbrush.style() != Qt::NoBrush) {
+      MaskedRop(image, bounds, rop, brush->colour, [&](QPainter& p) { p.fillPath(path, Qt::white); });
+    }
+    if (qpen.style() != Qt::NoPen) {
+      QPen maskPen = qpen;
+      maskPen.setColor(Qt::white);
+      MaskedRop(image, bounds, rop, pen->colour, [&](QPainter& p) {
+        p.setPen(maskPen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+      });
+    }
+  }
+  Changed(dc, bounds);
+}
+
+QFont ToFont(const GdiObject* font) {
+  QFont qfont(QString::fromStdString(font && !font->face.empty() ? font->face : std::string("Arial")));
+  int height = font ? font->height : 0;
+  int pixels = height == 0 ? 13 : std::abs(height);
+  if (height > 0) {
+    // A positive height is the cell height: ascent plus descent.
+    QFont probe = qfont;
+    probe.setPixelSize(std::max(pixels, 1));
+    QFontMetrics metrics(probe);
+    int cell = std::max(metrics.ascent() + metrics.descent(), 1);
+    pixels = std::max(1, static_cast<int>(std::lround(static_cast<double>(pixels) * pixels / cell)));
+  }
+  qfont.setPixelSize(std::max(pixels, 1));
+  if (font) {
+    qfont.setWeight(static_cast<QFont::Weight>(std::clamp(font->weight == 0 ? 400 : font->weight, 100, 900)));
+    qfont.setItalic(font->italic);
+    qfont.setUnderline(font->underline);
+    qfont.setStrikeOut(font->strikeOut);
+    if ((font->pitchAndFamily & 0xF0) == FF_SWISS) qfont.setStyleHint(QFont::SansSerif);
+    if ((font->pitchAndFamily & 0xF0) == FF_ROMAN) qfont.setStyleHint(QFont::Serif);
+    if ((font->pitchAndFamily & 0xF0) == FF_MODERN) qfont.setStyleHint(QFont::TypeWriter);
+  }
+  qfont.setStyleStrategy(QFont::NoAntialias);
+  return qfont;
+}
+
+QFont CurrentFont(HDC dc) { return ToFont(static_cast<GdiObject*>(dc->state.font)); }
+
+std::string TextBytes(const char* text, int length) {
+  if (!text) return {};
+  if (length < 0) return std::string(text);
+  return std::string(text, static_cast<std::size_t>(length));
+}
+
+HGDIOBJ NewObject(const GdiObject& desc) { return new GdiObject(desc); }
+
+}  // namespace
+
+bool SolidBrushColour(HBRUSH brush, COLORREF* colour) {
+  if (!brush || brush->kind != GdiObject::kBrush || brush->hollow) return false;
+  *colour = brush->colour;
+  return true;
+}
+
+void ForgetWindowDcs(HWND window) {
+  for (HDC dc : LiveDcs()) {
+    if (dc->window == window) dc->window = nullptr;
+  }
+}
+
+COLORREF GetSysColor(int index) {
+  switch (index) {
+    case COLOR_WINDOW:
+      return RGB(255, 255, 255);
+    case COLOR_WINDOWTEXT:
+    case COLOR_BTNTEXT:
+      return RGB(0, 0, 0);
+    case COLOR_HIGHLIGHT:
+      return RGB(0, 0, 128);
+    case COLOR_BTNFACE:
+      return RGB(192, 192, 192);
+    case COLOR_BTNSHADOW:
+    case COLOR_GRAYTEXT:
+      return RGB(128, 128, 128);
+    case COLOR_BTNHIGHLIGHT:
+      return RGB(255, 255, 255);
+    default:
+      return RGB(0, 0, 0);
+  }
+}
+
+HBRUSH GetSysColorBrush(int index) {
+  static auto* brushes = new std::map<int, GdiObject*>;  // shared for the process
+  GdiObject*& slot = (*brushes)[index];
+  if (!slot) {
+    slot = new GdiObject;  // shared for the process, like stock objects
+    slot->kind = GdiObject::kBrush;
+    slot->stock = true;
+    slot->colour = GetSysColor(index);
+  }
+  return slot;
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+  if (!IsLive(window) || !paint) return nullptr;
+  EnsureApplication();
+  RECT area = window->invalid ? window->invalidRect : RECT{0, 0, ClientWidth(window), ClientHeight(window)};
+  bool erase = window->erase || !window->invalid;
+  window->invalid = false;
+  window->erase = false;
+  HDC dc = NewDc(DcObject::kWindow);
+  dc->window = window;
+  dc->paint = true;
+  dc->clip = area;
+  paint->hdc = dc;
+  paint->rcPaint = area;
+  paint->fErase = 0;
+  if (erase) {
+    // The window procedure answers whether it erased; 0 leaves the erase
+    // flag for the paint handler.
+    paint->fErase = SendMessage(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? 0 : 1;
+  }
+  return dc;
+}
+
+bool EndPaint(HWND, const PAINTSTRUCT* paint) {
+  if (!paint) return false;
+  return DeleteDC(paint->hdc);
+}
+
+HDC GetDC(HWND window) {
+  if (!IsLive(window)) return nullptr;
+  EnsureApplication();
+  HDC dc = NewDc(DcObject::kWindow);
+  dc->window = window;
+  return dc;
+}
+
+int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc) ? 1 : 0; }
+
+bool DeleteDC(HDC dc) {
+  if (!IsLiveDc(dc)) return false;
+  LiveDcs().erase(dc);
+  if (dc->printerPainter && dc->printerPainter->isActive()) dc->printerPainter->end();
+  delete dc;
+  return true;
+}
+
+int SaveDC(HDC dc) {
+  if (!IsLiveDc(dc)) return 0;
+  dc->saved.push_back(dc->state);
+  return static_cast<int>(dc->saved.size());
+}
+
+bool RestoreDC(HDC dc, int saved) {
+  if (!IsLiveDc(dc) || dc->saved.empty()) return false;
+  std::size_t index = saved < 0 ? dc->saved.size() + static_cast<std::size_t>(saved) + 0 : static_cast<std::size_t>(saved - 1);
+  if (saved < 0) index = dc->saved.size() - static_cast<std::size_t>(-saved);
+  if (index >= dc->saved.size()) return false;
+  dc->state = dc->saved[index];
+  dc->saved.resize(index);
+  return true;
+}
+
+HPEN CreatePen(int style, int width, COLORREF colour) {
+  auto* pen = new GdiObject;
+  pen->kind = GdiObject::kPen;
+  pen->style = style;
+  pen->width = std::max(width, 1);
+  pen->colour = colour;
+  return pen;
+}
+
+HBRUSH CreateSolidBrush(COLORREF colour) {
+  auto* brush = new GdiObject;
+  brush->kind = GdiObject::kBrush;
+  brush->colour = colour;
+  return brush;
+}
+
+HFONT CreateFont(int height, int, int escapement, int, int weight, std::uint32_t italic, std::uint32_t underline,
+                 std::uint32_t strikeOut, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                 std::uint32_t pitchAndFamily, const char* face) {
+  auto* font = new GdiObject;
+  font->kind = GdiObject::kFont;
+  font->height = height;
+  font->escapement = escapement;
+  font->weight = weight;
+  font->italic = italic != 0;
+  font->underline = underline != 0;
+  font->strikeOut = strikeOut != 0;
+  font->pitchAndFamily = static_cast<int>(pitchAndFamily);
+  if (face) font->face = face;
+  return font;
+}
+
+HGDIOBJ GetStockObject(int which) { return Stock(which); }
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  if (!IsLiveDc(dc) || !object) return nullptr;
+  HGDIOBJ* slot = nullptr;
+  switch (object->kind) {
+    case GdiObject::kPen:
+      slot = &dc->state.pen;
+      if (Recording(dc)) Record(dc, "SelectPen", {object->style, object->width, static_cast<int>(object->colour)}, {}, object);
+      break;
+    case GdiObject::kBrush:
+      slot = &dc->state.brush;
+      if (Recording(dc)) Record(dc, "SelectBrush", {object->hollow ? 1 : 0, static_cast<int>(object->colour)}, {}, object);
+      break;
+    case GdiObject::kFont:
+      slot = &dc->state.font;
+      if (Recording(dc)) Record(dc, "SelectFont", {object->height, object->escapement, object->weight}, object->face, object);
+      break;
+    default:
+      return nullptr;
+  }
+  HGDIOBJ old = *slot;
+  *slot = object;
+  return old;
+}
+
+bool DeleteObject(HGDIOBJ object) {
+  if (!object || object->stock) return false;
+  // A deleted object still selected somewhere falls back to the stock one.
+  for (HDC dc : LiveDcs()) {
+    if (dc->state.pen == object) dc->state.pen = Stock(BLACK_PEN);
+    if (dc->state.brush == object) dc->state.brush = Stock(WHITE_BRUSH);
+    if (dc->state.font == object) dc->state.font = Stock(SYSTEM_FONT);
+    for (DcState& s : dc->saved) {
+      if (s.pen == object) s.pen = Stock(BLACK_PEN);
+      if (s.brush == object) s.brush = Stock(WHITE_BRUSH);
+      if (s.font == object) s.font = Stock(SYSTEM_FONT);
+    }
+  }
+  delete object;
+  return true;
+}
+
+int SetROP2(HDC dc, int mode) {
+  if (!IsLiveDc(dc)) return 0;
+  if (Recording(dc)) Record(dc, "SetROP2", {mode});
+  int old = dc->state.rop;
+  dc->state.rop = mode;
+  return old;
+}
+
+int GetROP2(HDC dc) { return IsLiveDc(dc) ? dc->state.rop : 0; }
+
+int SetBkMode(HDC dc, int mode) {
+  if (!IsLiveDc(dc)) return 0;
+  if (Recording(dc)) Record(dc, "SetBkMode", {mode});
+  int old = dc->state.bkMode;
+  dc->state.bkMode = mode;
+  return old;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF colour) {
+  if (!IsLiveDc(dc)) return 0;
+  if (Recording(dc)) Record(dc, "SetBkColor", {static_cast<int>(colour)});
+  COLORREF old = dc->state.bkColour;
+  dc->state.bkColour = colour;
+  return old;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF colour) {
+  if (!IsLiveDc(dc)) return 0;
+  if (Recording(dc)) Record(dc, "SetTextColor", {static_cast<int>(colour)});
+  COLORREF old = dc->state.textColour;
+  dc->state.textColour = colour;
+  return old;
+}
+
+UINT SetTextAlign(HDC dc, UINT align) {
+  if (!IsLiveDc(dc)) return 0;
+  if (Recording(dc)) Record(dc, "SetTextAlign", {static_cast<int>(align)});
+  UINT old = dc->state.align;
+  dc->state.align = align;
+  return old;
+}
+
+UINT GetTextAlign(HDC dc) { return IsLiveDc(dc) ? dc->state.align : 0; }
+
+bool SetWindowOrgEx(HDC dc, int x, int y, POINT* old) {
+  if (!IsLiveDc(dc)) return false;
+  if (old) *old = dc->state.windowOrg;
+  if (dc->kind == DcObject::kRecorder) Record(dc, "SetWindowOrgEx", {x, y});
+  dc->state.windowOrg = {x, y};
+  return true;
+}
+
+bool SetViewportOrgEx(HDC dc, int x, int y, POINT* old) {
+  if (!IsLiveDc(dc)) return false;
+  if (old) *old = dc->state.viewportOrg;
+  if (dc->kind == DcObject::kRecorder) Record(dc, "SetViewportOrgEx", {x, y});
+  dc->state.viewportOrg = {x, y};
+  return true;
+}
+
+bool OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old) {
+  if (!IsLiveDc(dc)) return false;
+  POINT now = dc->state.viewportOrg;
+  return SetViewportOrgEx(dc, Saturate(static_cast<std::int64_t>(now.x) + dx),
+                          Saturate(static_cast<std::int64_t>(now.y) + dy), old);
+}
+
+bool MoveToEx(HDC dc, int x, int y, POINT* old) {
+  if (!IsLiveDc(dc)) return false;
+  if (old) *old = dc->state.position;
+  if (Recording(dc)) Record(dc, "MoveToEx", {x, y});
+  dc->state.position = {x, y};
+  return true;
+}
+
+bool LineTo(HDC dc, int x, int y) {
+  if (!IsLiveDc(dc)) return false;
+  POINT from = dc->state.position;
+  dc->state.position = {x, y};
+  if (Recording(dc)) {
+    Record(dc, "LineTo", {x, y});
+    return true;
+  }
+  QPainterPath path;
+  path.moveTo(DevX(dc, from.x), DevY(dc, from.y));
+  path.lineTo(DevX(dc, x), DevY(dc, y));
+  DrawShape(dc, path, false);
+  return true;
+}
+
+bool Rectangle(HDC dc, int left, int top, int right, int bottom) {
+  if (!IsLiveDc(dc)) return false;
+  if (Recording(dc)) {
+    Record(dc, "Rectangle", {left, top, right, bottom});
+    return true;
+  }
+  int l = DevX(dc, left), t = DevY(dc, top), r = DevX(dc, right), b = DevY(dc, bottom);
+  if (r < l) std::swap(l, r);
+  if (b < t) std::swap(t, b);
+  if (r - l < 1 || b - t < 1) return true;
+  QPainterPath path;
+  path.addRect(QRectF(l, t, r - l - 1, b - t - 1));
+  DrawShape(dc, path, true);
+  return true;
+}
+
+bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
+  if (!IsLiveDc(dc)) return false;
+  if (Recording(dc)) {
+    Record(dc, "Ellipse", {left, top, right, bottom});
+    return true;
+  }
+  int l = DevX(dc, left), t = DevY(dc, top), r = DevX(dc, right), b = DevY(dc, bottom);
+  if (r < l) std::swap(l, r);
+  if (b < t) std::swap(t, b);
+  QPainterPath path;
+  path.addEllipse(QRectF(l, t, std::max(r - l - 1, 0), std::max(b - t - 1, 0)));
+  DrawShape(dc, path, true);
+  return true;
+}
+
+bool Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd) {
+  if (!IsLiveDc(dc)) return false;
+  if (Recording(dc)) {
+    Record(dc, "Arc", {left, top, right, bottom, xStart, yStart, xEnd, yEnd});
+    return true;
+  }
+  int l = DevX(dc, left), t = DevY(dc, top), r = DevX(dc, right), b = DevY(dc, bottom);
+  if (r < l) std::swap(l, r);
+  if (b < t) std::swap(t, b);
+  QRectF box(l, t, std::max(r - l - 1, 0), std::max(b - t - 1, 0));
+  double cx = box.center().x();
+  double cy = box.center().y();
+  // Angles measured counter-clockwise as seen on the screen (y grows down).
+  double a0 = std::atan2(-(DevY(dc, yStart) - cy), DevX(dc, xStart) - cx) * 180.0 / std::numbers::pi;
+  double a1 = std::atan2(-(DevY(dc, yEnd) - cy), DevX(dc, xEnd) - cx) * 180.0 / std::numbers::pi;
+  double span = a1 - a0;
+  while (span <= 0.0) span += 360.0;
+  while (span > 360.0) span -= 360.0;
+  QPainterPath path;
+  path.arcMoveTo(box, a0);
+  path.arcTo(box, a0, span);
+  DrawShape(dc, path, false);
+  return true;
+}
+
+bool Polyline(HDC dc, const POINT* points, int count) {
+  if (!IsLiveDc(dc) || !points || count < 2) return false;
+  if (Recording(dc)) {
+    MetaRecord record;
+    record.op = "Polyline";
+    for (int i = 0; i < count; ++i) {
+      record.args.push_back(points[i].x);
+      record.args.push_back(points[i].y);
+    }
+    dc->records.push_back(std::move(record));
+    return true;
+  }
+  QPainterPath path;
+  path.moveTo(DevX(dc, points[0].x), DevY(dc, points[0].y));
+  for (int i = 1; i < count; ++i) path.lineTo(DevX(dc, points[i].x), DevY(dc, points[i].y));
+  DrawShape(dc, path, false);
+  return true;
+}
+
+bool Polygon(HDC dc, const POINT* points, int count) {
+  if (!IsLiveDc(dc) || !points || count < 2) return false;
+  if (Recording(dc)) {
+    MetaRecord record;
+    record.op = "Polygon";
+    for (int i = 0; i < count; ++i) {
+      record.args.push_back(points[i].x);
+      record.args.push_back(points[i].y);
+    }
+    dc->records.push_back(std::move(record));
+    return true;
+  }
+  QPainterPath path;
+  path.setFillRule(Qt::OddEvenFill);
+  path.moveTo(DevX(dc, points[0].x), DevY(dc, points[0].y));
+  for (int i = 1; i < count; ++i) path.lineTo(DevX(dc, points[i].x), DevY(dc, points[i].y));
+  path.closeSubpath();
+  DrawShape(dc, path, true);
+  return true;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  if (!IsLiveDc(dc) || !rect || !brush) return 0;
+  if (Recording(dc)) {
+    Record(dc, "FillRect", {rect->left, rect->top, rect->right, rect->bottom, static_cast<int>(brush->colour)}, {},
+           brush);
+    return 1;
+  }
+  if (brush->hollow) return 1;
+  QRect area(QPoint(DevX(dc, rect->left), DevY(dc, rect->top)),
+             QPoint(DevX(dc, rect->right) - 1, DevY(dc, rect->bottom) - 1));
+  if (dc->kind == DcObject::kPrinter) {
+    if (dc->printerPainter) dc->printerPainter->fillRect(area, ToColor(brush->colour));
+    return 1;
+  }
+  QImage* image = TargetImage(dc);
+  if (!image) return 0;
+  area = area.intersected(ClipRect(dc, *image));
+  if (area.isEmpty()) return 1;
+  QPainter painter(image);
+  painter.fillRect(area, ToColor(brush->colour));
+  Changed(dc, area);
+  return 1;
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
+  if (!IsLiveDc(dc)) return static_cast<COLORREF>(-1);
+  if (Recording(dc)) {
+    Record(dc, "SetPixel", {x, y, static_cast<int>(colour)});
+    return colour;
+  }
+  QImage* image = TargetImage(dc);
+  int dx = DevX(dc, x), dy = DevY(dc, y);
+  if (!image || !ClipRect(dc, *image).contains(dx, dy)) return static_cast<COLORREF>(-1);
+  auto* line = reinterpret_cast<std::uint32_t*>(image->scanLine(dy));
+  line[dx] = ApplyRop(line[dx], ToRgb(colour), dc->state.rop == R2_COPYPEN ? R2_COPYPEN : dc->state.rop);
+  Changed(dc, QRect(dx, dy, 1, 1));
+  return colour;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y) {
+  if (!IsLiveDc(dc)) return static_cast<COLORREF>(-1);
+  QImage* image = TargetImage(dc);
+  int dx = DevX(dc, x), dy = DevY(dc, y);
+  if (!image || !image->rect().contains(dx, dy)) return static_cast<COLORREF>(-1);
+  QRgb p = image->pixel(dx, dy);
+  return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+bool TextOut(HDC dc, int x, int y, const char* text, int length) {
+  if (!IsLiveDc(dc) || !text) return false;
+  std::string bytes = TextBytes(text, length);
+  if (dc->state.align & TA_UPDATECP) {
+    x = dc->state.position.x;
+    y = dc->state.position.y;
+  }
+  if (Recording(dc)) {
+    Record(dc, "TextOut", {x, y}, bytes);
+    return true;
+  }
+  auto* fontObject = static_cast<GdiObject*>(dc->state.font);
+  QFont font = CurrentFont(dc);
+  QFontMetrics metrics(font);
+  QString qtext = ToQt(bytes);
+  int width = metrics.horizontalAdvance(qtext);
+  UINT align = dc->state.align;
+  double dx = 0;
+  if ((align & TA_CENTER) == TA_CENTER) {
+    dx = -width / 2.0;
+  } else if (align & TA_RIGHT) {
+    dx = -width;
+  }
+  double baseline = metrics.ascent();
+  if ((align & TA_BASELINE) == TA_BASELINE) {
+    baseline = 0;
+  } else if (align & TA_BOTTOM) {
+    baseline = -metrics.descent();
+  }
+  if (align & TA_UPDATECP) dc->state.position.x += width;
+  double angle = fontObject ? -fontObject->escapement / 10.0 : 0.0;
+  QTransform transform;
+  transform.translate(DevX(dc, x), DevY(dc, y));
+  transform.rotate(angle);
+  QRectF box(dx, baseline - metrics.ascent(), width, metrics.height());
+  QPainterPath glyphs;
+  glyphs.addText(QPointF(dx, baseline), font, qtext);
+  COLORREF textColour = dc->state.textColour;
+  bool opaque = dc->state.bkMode == OPAQUE;
+  if (dc->kind == DcObject::kPrinter) {
+    if (!dc->printerPainter) return false;
+    QPainter& painter = *dc->printerPainter;
+    painter.save();
+    painter.setTransform(transform, true);
+    if (opaque) painter.fillRect(box, ToColor(dc->state.bkColour));
+    painter.setFont(font);
+    painter.setPen(ToColor(textColour));
+    painter.drawText(QPointF(dx, baseline), qtext);
+    painter.restore();
+    return true;
+  }
+  QImage* image = TargetImage(dc);
+  if (!image) return false;
+  QRect clip = ClipRect(dc, *image);
+  QRect bounds = transform.mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2).intersected(clip);
+  if (bounds.isEmpty()) return true;
+  int rop = dc->state.rop;
+  if (rop == R2_COPYPEN) {
+    QPainter painter(image);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setClipRect(clip);
+    painter.setTransform(transform);
+    if (opaque) painter.fillRect(box, ToColor(dc->state.bkColour));
+    painter.setFont(font);
+    painter.setPen(ToColor(textColour));
+    painter.drawText(QPointF(dx, baseline), qtext);
+  } else {
+    if (opaque) {
+      MaskedRop(image, bounds, rop, dc->state.bkColour, [&](QPainter& p) {
+        p.setTransform(transform, true);
+        p.fillRect(box, Qt::white);
+      });
+    }
+    MaskedRop(image, bounds, rop, textColour, [&](QPainter& p) {
+      p.setTransform(transform, true);
+      p.fillPath(glyphs, Qt::white);
+    });
+  }
+  Changed(dc, bounds);
+  return true;
+}
+
+namespace {
+
+// Removes '&' prefixes ("&&" stays one '&').
+std::string StripPrefixes(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) {
+      ++i;
+    } else if (text[i] == '&') {
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+int TabbedWidth(const QFontMetrics& metrics, const QString& text, int tabCount, const int* tabStops) {
+  int x = 0;
+  int tabIndex = 0;
+  int defaultTab = 8 * std::max(metrics.averageCharWidth(), 1);
+  QString run;
+  auto flush = [&] {
+    x += metrics.horizontalAdvance(run);
+    run.clear();
+  };
+  for (QChar c : text) {
+    if (c != '\t') {
+      run += c;
+      continue;
+    }
+    flush();
+    int next = 0;
+    if (tabCount == 1 && tabStops) {
+      int step = std::max(tabStops[0], 1);
+      next = (x / step + 1) * step;
+    } else if (tabCount > 1 && tabStops) {
+      while (tabIndex < tabCount && tabStops[tabIndex] <= x) ++tabIndex;
+      next = tabIndex < tabCount ? tabStops[tabIndex] : x + metrics.horizontalAdvance(' ');
+    } else {
+      next = (x / defaultTab + 1) * defaultTab;
+    }
+    x = next;
+  }
+  flush();
+  return x;
+}
+
+}  // namespace
+
+int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format) {
+  if (!IsLiveDc(dc) || !text || !rect) return 0;
+  std::string bytes = TextBytes(text, length);
+  if (!(format & DT_NOPREFIX)) bytes = StripPrefixes(bytes);
+  QFont font = CurrentFont(dc);
+  QFontMetrics metrics(font);
+  std::vector<std::string> lines;
+  if (format & DT_SINGLELINE) {
+    lines.push_back(bytes);
+  } else {
+    std::string line;
+    for (char c : bytes) {
+      if (c == '\r') continue;
+      if (c == '\n') {
+        lines.push_back(line);
+        line.clear();
+      } else {
+        line += c;
+      }
+    }
+    lines.push_back(line);
+  }
+  int lineHeight = metrics.height();
+  int width = 0;
+  for (const std::string& line : lines) {
+    QString q = ToQt(line);
+    int w = (format & DT_EXPANDTABS) ? TabbedWidth(metrics, q, 0, nullptr) : metrics.horizontalAdvance(q);
+    width = std::max(width, w);
+  }
+  int height = lineHeight * static_cast<int>(lines.size());
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + width;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  int y = rect->top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
+  }
+  UINT oldAlign = dc->state.align;
+  dc->state.align = TA_LEFT | TA_TOP;
+  for (const std::string& line : lines) {
+    QString q = ToQt(line);
+    int w = metrics.horizontalAdvance(q);
+    int x = rect->left;
+    if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - w) / 2;
+    if (format & DT_RIGHT) x = rect->right - w;
+    if (format & DT_EXPANDTABS) {
+      // Draw each tab-separated run at its stop.
+      int cursor = 0;
+      std::string run;
+      auto flush = [&] {
+        if (!run.empty()) TextOut(dc, x + cursor, y, run.c_str(), static_cast<int>(run.size()));
+        cursor += metrics.horizontalAdvance(ToQt(run));
+        run.clear();
+      };
+      int tab = 8 * std::max(metrics.averageCharWidth(), 1);
+      for (char c : line) {
+        if (c == '\t') {
+          flush();
+          cursor = (cursor / tab + 1) * tab;
+        } else {
+          run += c;
+        }
+      }
+      flush();
+    } else {
+      TextOut(dc, x, y, line.c_str(), static_cast<int>(line.size()));
+    }
+    y += lineHeight;
+  }
+  dc->state.align = oldAlign;
+  return height;
+}
+
+bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
+  if (!IsLiveDc(dc) || !metrics) return false;
+  EnsureApplication();
+  QFont font = CurrentFont(dc);
+  QFontMetrics m(font);
+  metrics->tmAscent = m.ascent();
+  metrics->tmDescent = m.descent();
+  metrics->tmHeight = m.ascent() + m.descent();
+  metrics->tmInternalLeading = std::max(metrics->tmHeight - font.pixelSize(), 0);
+  metrics->tmExternalLeading = std::max(m.leading(), 0);
+  metrics->tmAveCharWidth = m.averageCharWidth();
+  metrics->tmMaxCharWidth = m.maxWidth();
+  auto* f = static_cast<GdiObject*>(dc->state.font);
+  metrics->tmWeight = f ? f->weight : FW_NORMAL;
+  return true;
+}
+
+bool GetTextExtentPoint32(HDC dc, const char* text, int length, SIZE* size) {
+  if (!IsLiveDc(dc) || !text || !size) return false;
+  EnsureApplication();
+  QFontMetrics m(CurrentFont(dc));
+  size->cx = m.horizontalAdvance(ToQt(TextBytes(text, length)));
+  size->cy = m.ascent() + m.descent();
+  return true;
+}
+
+std::uint32_t GetTabbedTextExtent(HDC dc, const char* text, int length, int tabCount, const int* tabStops) {
+  if (!IsLiveDc(dc) || !text) return 0;
+  EnsureApplication();
+  QFontMetrics m(CurrentFont(dc));
+  int width = TabbedWidth(m, ToQt(TextBytes(text, length)), tabCount, tabStops);
+  int height = m.ascent() + m.descent();
+  return static_cast<std::uint32_t>((width & 0xFFFF) | ((height & 0xFFFF) << 16));
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+  if (!IsLiveDc(dc)) return 0;
+  EnsureApplication();
+  if (dc->kind == DcObject::kPrinter && dc->printer) {
+    QPrinter* printer = dc->printer;
+    int dpi = printer->resolution();
+    QRect page = printer->pageLayout().paintRectPixels(dpi);
+    QRect full = printer->pageLayout().fullRectPixels(dpi);
+    switch (index) {
+      case TECHNOLOGY:
+        return DT_RASPRINTER;
+      case HORZRES:
+        return page.width();
+      case VERTRES:
+        return page.height();
+      case HORZSIZE:
+        return static_cast<int>(std::lround(page.width() * 25.4 / dpi));
+      case VERTSIZE:
+        return static_cast<int>(std::lround(page.height() * 25.4 / dpi));
+      case LOGPIXELSX:
+      case LOGPIXELSY:
+        return dpi;
+      case PHYSICALWIDTH:
+        return full.width();
+      case PHYSICALHEIGHT:
+        return full.height();
+      case PHYSICALOFFSETX:
+        return page.left() - full.left();
+      case PHYSICALOFFSETY:
+        return page.top() - full.top();
+      case BITSPIXEL:
+        return 24;
+      default:
+        return 0;
+    }
+  }
+  int width = GetSystemMetrics(SM_CXSCREEN);
+  int height = GetSystemMetrics(SM_CYSCREEN);
+  if (dc->kind == DcObject::kRecorder && dc->width > 0) {
+    width = dc->width;
+    height = dc->height;
+  }
+  switch (index) {
+    case TECHNOLOGY:
+      return dc->kind == DcObject::kMetafile ? DT_METAFILE : DT_RASDISPLAY;
+    case HORZRES:
+      return width;
+    case VERTRES:
+      return height;
+    case HORZSIZE:
+      return static_cast<int>(std::lround(width * 25.4 / 96.0));
+    case VERTSIZE:
+      return static_cast<int>(std::lround(height * 25.4 / 96.0));
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+      return 96;
+    case BITSPIXEL:
+      return 32;
+    default:
+      return 0;
+  }
+}
+
+int GetClipBox(HDC dc, RECT* rect) {
+  if (!IsLiveDc(dc) || !rect) return 0;
+  RECT device{0, 0, 0, 0};
+  if (dc->kind == DcObject::kWindow && IsLive(dc->window)) {
+    device = dc->paint ? dc->clip : RECT{0, 0, ClientWidth(dc->window), ClientHeight(dc->window)};
+  } else if (dc->kind == DcObject::kPrinter) {
+    device = {0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+  } else {
+    device = {0, 0, dc->width, dc->height};
+  }
+  // Back to logical coordinates.
+  int ox = dc->state.viewportOrg.x - dc->state.windowOrg.x;
+  int oy = dc->state.viewportOrg.y - dc->state.windowOrg.y;
+  *rect = {device.left - ox, device.top - oy, device.right - ox, device.bottom - oy};
+  return 2;  // a simple rectangle
+}
+
+HDC CreateMetaFile(const char*) {
+  EnsureApplication();
+  return NewDc(DcObject::kMetafile);
+}
+
+HMETAFILE CloseMetaFile(HDC dc) {
+  if (!IsLiveDc(dc) || dc->kind != DcObject::kMetafile) return nullptr;
+  auto* metafile = new METAFILEOBJ;
+  metafile->records = std::move(dc->records);
+  DeleteDC(dc);
+  return metafile;
+}
+
+bool DeleteMetaFile(HMETAFILE metafile) {
+  delete metafile;
+  return metafile != nullptr;
+}
+
+bool PlayMetaFile(HDC dc, HMETAFILE metafile) {
+  if (!IsLiveDc(dc) || !metafile) return false;
+  DcState saved = dc->state;
+  std::vector<HGDIOBJ> made;
+  for (const MetaRecord& r : metafile->records) {
+    const auto& a = r.args;
+    if (r.op == "MoveToEx") {
+      MoveToEx(dc, a[0], a[1], nullptr);
+    } else if (r.op == "LineTo") {
+      LineTo(dc, a[0], a[1]);
+    } else if (r.op == "Rectangle") {
+      Rectangle(dc, a[0], a[1], a[2], a[3]);
+    } else if (r.op == "Ellipse") {
+      Ellipse(dc, a[0], a[1], a[2], a[3]);
+    } else if (r.op == "Arc") {
+      Arc(dc, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+    } else if (r.op == "Polyline" || r.op == "Polygon") {
+      std::vector<POINT> points;
+      for (std::size_t i = 0; i + 1 < a.size(); i += 2) points.push_back({a[i], a[i + 1]});
+      if (r.op == "Polyline") {
+        Polyline(dc, points.data(), static_cast<int>(points.size()));
+      } else {
+        Polygon(dc, points.data(), static_cast<int>(points.size()));
+      }
+    } else if (r.op == "FillRect") {
+      HGDIOBJ brush = NewObject(r.object);
+      made.push_back(brush);
+      RECT rect{a[0], a[1], a[2], a[3]};
+      FillRect(dc, &rect, brush);
+    } else if (r.op == "SelectPen" || r.op == "SelectBrush" || r.op == "SelectFont") {
+      HGDIOBJ object = NewObject(r.object);
+      object->stock = false;
+      made.push_back(object);
+      SelectObject(dc, object);
+    } else if (r.op == "SetROP2") {
+      SetROP2(dc, a[0]);
+    } else if (r.op == "SetBkMode") {
+      SetBkMode(dc, a[0]);
+    } else if (r.op == "SetBkColor") {
+      SetBkColor(dc, static_cast<COLORREF>(a[0]));
+    } else if (r.op == "SetTextColor") {
+      SetTextColor(dc, static_cast<COLORREF>(a[0]));
+    } else if (r.op == "SetTextAlign") {
+      SetTextAlign(dc, static_cast<UINT>(a[0]));
+    } else if (r.op == "TextOut") {
+      TextOut(dc, a[0], a[1], r.text.c_str(), static_cast<int>(r.text.size()));
+    } else if (r.op == "SetPixel") {
+      SetPixel(dc, a[0], a[1], static_cast<COLORREF>(a[2]));
+    }
+  }
+  dc->state = saved;
+  for (HGDIOBJ object : made) DeleteObject(object);
+  return true;
+}
+
+HDC CreateRecorderDC(int width, int height) {
+  EnsureApplication();
+  HDC dc = NewDc(DcObject::kRecorder);
+  dc->width = width;
+  dc->height = height;
+  return dc;
+}
+
+std::vector<std::string> RecordedCalls(HDC dc) {
+  std::vector<std::string> calls;
+  if (!IsLiveDc(dc)) return calls;
+  for (const MetaRecord& r : dc->records) {
+    std::string line = r.op;
+    for (int a : r.args) line += " " + std::to_string(a);
+    if (!r.text.empty() || r.op == "TextOut") line += " \"" + r.text + "\"";
+    calls.push_back(line);
+  }
+  return calls;
+}
+
+HDC CreatePrinterDC(QPrinter* printer) {
+  EnsureApplication();
+  HDC dc = NewDc(DcObject::kPrinter);
+  dc->printer = printer;
+  return dc;
+}
+
+QPrinter* PrinterOfDC(HDC dc) { return IsLiveDc(dc) ? dc->printer : nullptr; }
+
+bool BeginPrinterPainting(HDC dc) {
+  if (!IsLiveDc(dc) || !dc->printer) return false;
+  dc->printerPainter = std::make_unique<QPainter>();
+  if (!dc->printerPainter->begin(dc->printer)) {
+    dc->printerPainter.reset();
+    return false;
+  }
+  dc->printerPainter->setRenderHint(QPainter::Antialiasing, false);
+  return true;
+}
+
+void NewPrinterPage(HDC dc) {
+  if (IsLiveDc(dc) && dc->printer && dc->printerPainter) dc->printer->newPage();
+}
+
+void EndPrinterPainting(HDC dc) {
+  if (IsLiveDc(dc) && dc->printerPainter) {
+    dc->printerPainter->end();
+    dc->printerPainter.reset();
+  }
+}
+
+}  // namespace korv

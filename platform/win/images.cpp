@@ -1,0 +1,42 @@
+#include "platform/win/images.h"
+
+#include <cstring>
+#include <vector>
+
+namespace korv {
+
+QImage ImageFromData(const ImageData& data) {
+  if (data.width <= 0 || data.height <= 0 || data.width > 4096 || data.height > 4096) {
+    if (data.png && data.pngSize > 0) {
+      QImage image;
+      image.loadFromData(data.png, static_cast<int>(data.pngSize), "PNG");
+      return image.convertToFormat(QImage::Format_ARGB32);
+    }
+    return {};
+  }
+  QImage image(data.width, data.height, QImage::Format_ARGB32);
+  if (data.argb) {
+    for (int y = 0; y < data.height; ++y) {
+      std::memcpy(image.scanLine(y), data.argb + static_cast<std::size_t>(y) * data.width,
+                  static_cast<std::size_t>(data.width) * 4);
+    }
+    return image;
+  }
+  if (data.png && data.pngSize > 0) {
+    QImage loaded;
+    if (!loaded.loadFromData(data.png, static_cast<int>(data.pngSize), "PNG")) return {};
+    return loaded.convertToFormat(QImage::Format_ARGB32);
+  }
+  if (data.paint) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(data.width) * data.height, 0xFFFFFFFFu);
+    data.paint(pixels.data(), data.width, data.height);
+    for (int y = 0; y < data.height; ++y) {
+      std::memcpy(image.scanLine(y), pixels.data() + static_cast<std::size_t>(y) * data.width,
+                  static_cast<std::size_t>(data.width) * 4);
+    }
+    return image;
+  }
+  return {};
+}
+
+}  // namespace korv

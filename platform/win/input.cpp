@@ -1,0 +1,382 @@
+// Input from the toolkit turned into queued messages, mouse capture, the
+// cursor position and the key state.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+#include "platform/win/window_impl.h"
+
+namespace korv {
+
+namespace {
+
+struct KeyMap {
+  int qtKey;
+  unsigned vk;
+};
+
+const KeyMap kKeys[] = {
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},        {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN},  {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},      {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Space, VK_SPACE},    {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},        {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},          {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Insert, VK_INSERT},  {Qt::Key_Delete, VK_DELETE},  {Qt::Key_Comma, VK_OEM_COMMA},
+    {Qt::Key_Less, VK_OEM_COMMA}, {Qt::Key_Period, VK_OEM_PERIOD}, {Qt::Key_Greater, VK_OEM_PERIOD},
+    {Qt::Key_Minus, VK_OEM_MINUS}, {Qt::Key_Underscore, VK_OEM_MINUS}, {Qt::Key_Backslash, VK_OEM_5},
+    {Qt::Key_Bar, VK_OEM_5},
+};
+
+unsigned VirtualKeyOf(int qtKey) {
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return static_cast<unsigned>('A' + (qtKey - Qt::Key_A));
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return static_cast<unsigned>('0' + (qtKey - Qt::Key_0));
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return VK_F1 + static_cast<unsigned>(qtKey - Qt::Key_F1);
+  for (const KeyMap& k : kKeys) {
+    if (k.qtKey == qtKey) return k.vk;
+  }
+  return 0;
+}
+
+int QtKeyOf(unsigned vk) {
+  if (vk >= 'A' && vk <= 'Z') return Qt::Key_A + static_cast<int>(vk - 'A');
+  if (vk >= '0' && vk <= '9') return Qt::Key_0 + static_cast<int>(vk - '0');
+  if (vk >= VK_F1 && vk <= VK_F12) return Qt::Key_F1 + static_cast<int>(vk - VK_F1);
+  for (const KeyMap& k : kKeys) {
+    if (k.vk == vk) return k.qtKey;
+  }
+  return Qt::Key_unknown;
+}
+
+Qt::KeyboardModifiers CurrentModifiers() {
+  Qt::KeyboardModifiers modifiers;
+  if (GetKeyState(VK_SHIFT) < 0) modifiers |= Qt::ShiftModifier;
+  if (GetKeyState(VK_CONTROL) < 0) modifiers |= Qt::ControlModifier;
+  if (GetKeyState(VK_MENU) < 0) modifiers |= Qt::AltModifier;
+  return modifiers;
+}
+
+unsigned MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  unsigned keys = 0;
+  if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) keys |= MK_MBUTTON;
+  if (modifiers & Qt::ShiftModifier) keys |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) keys |= MK_CONTROL;
+  return keys;
+}
+
+UINT MouseMessage(QEvent::Type type, Qt::MouseButton button, bool doubleClicks) {
+  int base;
+  switch (button) {
+    case Qt::LeftButton:
+      base = 0;
+      break;
+    case Qt::RightButton:
+      base = 1;
+      break;
+    case Qt::MiddleButton:
+      base = 2;
+      break;
+    default:
+      return 0;
+  }
+  UINT down = WM_LBUTTONDOWN + static_cast<UINT>(base) * 3;
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      return down;
+    case QEvent::MouseButtonRelease:
+      return down + 1;
+    case QEvent::MouseButtonDblClick:
+      return doubleClicks ? down + 2 : down;
+    default:
+      return 0;
+  }
+}
+
+class InputRouter : public QObject {
+ public:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    WinState& state = State();
+    if (state.replaying) return false;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+        return RouteMouse(object, static_cast<QMouseEvent*>(event));
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        return RouteKey(object, static_cast<QKeyEvent*>(event));
+      case QEvent::Close:
+        return RouteClose(object, static_cast<QCloseEvent*>(event));
+      default:
+        return false;
+    }
+  }
+
+ private:
+  bool RouteMouse(QObject* object, QMouseEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    HWND window = widget ? WindowFromWidget(widget) : nullptr;
+    if (!window) return false;
+    QPoint local = widget->mapTo(window->widget, event->position().toPoint());
+    POINT screen{local.x(), local.y()};
+    ClientToScreen(window, &screen);
+    WinState& state = State();
+    state.cursorPos = screen;
+    HWND target = IsLive(state.capture) ? state.capture : window;
+    if (!IsWindowEnabled(target) || !IsWindowEnabled(TopLevelOf(target))) return true;
+    UINT message = event->type() == QEvent::MouseMove
+                       ? WM_MOUSEMOVE
+                       : MouseMessage(event->type(), event->button(),
+                                      (target->classStyle & CS_DBLCLKS) || target->control);
+    if (!message) return true;
+    POINT client = screen;
+    ScreenToClient(target, &client);
+    PostInput(target, message, MouseKeys(event->buttons(), event->modifiers()),
+              MAKELPARAM(static_cast<unsigned>(client.x), static_cast<unsigned>(client.y)));
+    return true;
+  }
+
+  bool RouteKey(QObject* object, QKeyEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    HWND window = widget ? WindowFromWidget(widget) : nullptr;
+    if (!window) return false;
+    HWND target = GetFocus() ? GetFocus() : TopLevelOf(window);
+    bool alt = event->modifiers() & Qt::AltModifier;
+    bool down = event->type() == QEvent::KeyPress;
+    unsigned vk = VirtualKeyOf(event->key());
+    if (vk) {
+      UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+      LPARAM lParam = 1 | (event->isAutoRepeat() ? (1 << 30) : 0) | (down ? 0 : (1u << 31));
+      PostInput(target, message, vk, lParam);
+      return true;
+    }
+    // A key this layer has no virtual key for still types its character.
+    if (down && !event->text().isEmpty()) {
+      std::string bytes = FromQt(event->text());
+      for (char c : bytes) PostInput(target, WM_CHAR, static_cast<unsigned char>(c), 1);
+    }
+    return true;
+  }
+
+  bool RouteClose(QObject* object, QCloseEvent* event) {
+    for (HWND window : State().topLevel) {
+      if (window->frame == object) {
+        event->ignore();
+        PostMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+void SendReplayed(QWidget* target, QEvent* event) {
+  WinState& state = State();
+  ++state.replaying;
+  QCoreApplication::sendEvent(target, event);
+  --state.replaying;
+}
+
+}  // namespace
+
+void InstallInputRouter() {
+  static InputRouter* router = new InputRouter;  // lives with the application
+  qApp->installEventFilter(router);
+  QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
+    WinState& state = State();
+    if (state.syncingFocus || !now) return;
+    HWND window = WindowFromWidget(now);
+    if (window && window != state.focus) SetFocus(window);
+  });
+}
+
+void NoteInputTaken(const MSG& msg) {
+  WinState& state = State();
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      unsigned vk = static_cast<unsigned>(msg.wParam) & 0xFF;
+      bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+      if (down && !state.keyDown[vk]) state.keyToggled[vk] ^= 1;
+      state.keyDown[vk] = down ? 1 : 0;
+      break;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK: {
+      WPARAM keys = msg.wParam;
+      state.keyDown[VK_LBUTTON] = (keys & MK_LBUTTON) ? 1 : 0;
+      state.keyDown[VK_RBUTTON] = (keys & MK_RBUTTON) ? 1 : 0;
+      state.keyDown[VK_MBUTTON] = (keys & MK_MBUTTON) ? 1 : 0;
+      state.keyDown[VK_SHIFT] = (keys & MK_SHIFT) ? 1 : 0;
+      state.keyDown[VK_CONTROL] = (keys & MK_CONTROL) ? 1 : 0;
+      if (IsLive(msg.hwnd)) {
+        POINT p{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+        ClientToScreen(msg.hwnd, &p);
+        state.cursorPos = p;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ReplayMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!IsLive(window) || !window->control) return;
+  QWidget* control = window->control;
+  QPointF local(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  local = control->mapFrom(window->widget, local.toPoint());
+  QPointF global = control->mapToGlobal(local);
+  Qt::MouseButtons buttons;
+  if (wParam & MK_LBUTTON) buttons |= Qt::LeftButton;
+  if (wParam & MK_RBUTTON) buttons |= Qt::RightButton;
+  if (wParam & MK_MBUTTON) buttons |= Qt::MiddleButton;
+  Qt::KeyboardModifiers modifiers;
+  if (wParam & MK_SHIFT) modifiers |= Qt::ShiftModifier;
+  if (wParam & MK_CONTROL) modifiers |= Qt::ControlModifier;
+  QEvent::Type type = QEvent::MouseMove;
+  Qt::MouseButton button = Qt::NoButton;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      type = QEvent::MouseButtonPress, button = Qt::LeftButton, buttons |= Qt::LeftButton;
+      break;
+    case WM_LBUTTONDBLCLK:
+      type = QEvent::MouseButtonDblClick, button = Qt::LeftButton, buttons |= Qt::LeftButton;
+      break;
+    case WM_LBUTTONUP:
+      type = QEvent::MouseButtonRelease, button = Qt::LeftButton, buttons &= ~Qt::LeftButton;
+      break;
+    case WM_RBUTTONDOWN:
+      type = QEvent::MouseButtonPress, button = Qt::RightButton, buttons |= Qt::RightButton;
+      break;
+    case WM_RBUTTONUP:
+      type = QEvent::MouseButtonRelease, button = Qt::RightButton, buttons &= ~Qt::RightButton;
+      break;
+    case WM_MOUSEMOVE:
+      break;
+    default:
+      return;
+  }
+  // The widget under the point inside the control (a list box's viewport)
+  // gets the event, as the toolkit would deliver it.
+  QWidget* receiver = control->childAt(local.toPoint());
+  if (!receiver) receiver = control;
+  QPointF receiverLocal = receiver->mapFrom(control, local.toPoint());
+  QMouseEvent event(type, receiverLocal, global, button, buttons, modifiers);
+  SendReplayed(receiver, &event);
+  if (type == QEvent::MouseButtonDblClick && IsLive(window) && window->control) {
+    // The toolkit expects the press before a double click; some widgets only
+    // act on the release that follows.
+    QMouseEvent release(QEvent::MouseButtonRelease, receiverLocal, global, button, buttons & ~button, modifiers);
+    SendReplayed(receiver, &release);
+  }
+}
+
+void ReplayKey(HWND window, UINT message, WPARAM wParam, LPARAM) {
+  if (!IsLive(window) || !window->control) return;
+  QWidget* control = window->control;
+  if (message == WM_KEYDOWN || message == WM_KEYUP) {
+    unsigned vk = static_cast<unsigned>(wParam);
+    // Characters arrive as WM_CHAR; only the keys that type nothing go on
+    // as key events.
+    bool typesCharacter = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE ||
+                          vk == VK_OEM_COMMA || vk == VK_OEM_PERIOD || vk == VK_OEM_MINUS || vk == VK_OEM_5 ||
+                          vk == VK_TAB || vk == VK_ESCAPE || vk == VK_RETURN;
+    if (typesCharacter) return;
+    int key = QtKeyOf(vk);
+    if (key == Qt::Key_unknown) return;
+    QKeyEvent event(message == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease, key, CurrentModifiers());
+    SendReplayed(control, &event);
+    return;
+  }
+  if (message == WM_CHAR) {
+    unsigned ch = static_cast<unsigned>(wParam) & 0xFF;
+    if (ch < 32 && ch != 13) return;
+    if (ch == 13) {
+      QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      SendReplayed(control, &event);
+      return;
+    }
+    std::string bytes(1, static_cast<char>(ch));
+    QString text = ToQt(bytes);
+    int key = (ch >= 'a' && ch <= 'z') ? Qt::Key_A + static_cast<int>(ch - 'a') : Qt::Key_unknown;
+    if (ch >= 'A' && ch <= 'Z') key = Qt::Key_A + static_cast<int>(ch - 'A');
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    SendReplayed(control, &event);
+  }
+}
+
+HWND SetCapture(HWND window) {
+  WinState& state = State();
+  HWND old = IsLive(state.capture) ? state.capture : nullptr;
+  if (!IsLive(window)) return old;
+  state.capture = window;
+  if (old && old != window) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+  return old;
+}
+
+bool ReleaseCapture() {
+  WinState& state = State();
+  HWND old = state.capture;
+  state.capture = nullptr;
+  if (IsLive(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  return true;
+}
+
+HWND GetCapture() { return IsLive(State().capture) ? State().capture : nullptr; }
+
+bool ClipCursor(const RECT* rect) {
+  WinState& state = State();
+  state.cursorClipped = rect != nullptr;
+  if (rect) {
+    state.cursorClip = *rect;
+    SetCursorPos(state.cursorPos.x, state.cursorPos.y);
+  }
+  return true;
+}
+
+bool GetCursorPos(POINT* point) {
+  if (!point) return false;
+  *point = State().cursorPos;
+  return true;
+}
+
+bool SetCursorPos(int x, int y) {
+  WinState& state = State();
+  if (state.cursorClipped) {
+    x = std::clamp(x, state.cursorClip.left, std::max(state.cursorClip.left, state.cursorClip.right - 1));
+    y = std::clamp(y, state.cursorClip.top, std::max(state.cursorClip.top, state.cursorClip.bottom - 1));
+  }
+  state.cursorPos = {x, y};
+  if (QApplication::instance()) QCursor::setPos(x, y);
+  return true;
+}
+
+short GetKeyState(int virtualKey) {
+  if (virtualKey < 0 || virtualKey > 255) return 0;
+  WinState& state = State();
+  short value = state.keyDown[virtualKey] ? static_cast<short>(0x8000) : 0;
+  if (state.keyToggled[virtualKey]) value = static_cast<short>(value | 1);
+  return value;
+}
+
+short GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
+
+}  // namespace korv

@@ -1,0 +1,60 @@
+#pragma once
+// Test support: scripted answers for message boxes and pop-up menus (an
+// unexpected one is a failure the test can read), dialog drivers, input
+// sent to windows as the mouse and keyboard would, a steppable clock and
+// window grabs.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win/win_types.h"
+
+namespace korv {
+
+struct ShownMessageBox {
+  HWND owner = nullptr;
+  std::string text;     // Windows-1252
+  std::string caption;  // as shown: "Error" when none was given
+  UINT type = 0;
+  int answer = 0;
+};
+
+// From BeginUiScript on, message boxes and pop-up menus never show: each
+// takes the next scripted answer. One that has none is recorded as a
+// failure and answers as closed (Cancel, or the only button; no command).
+void BeginUiScript();
+void EndUiScript();
+bool UiScriptActive();
+void ScriptMessageBoxAnswer(int answer);
+void ScriptPopupMenuChoice(UINT command);  // 0: dismissed
+// Runs `driver` when the next dialog of that template has been initialised
+// (modal ones inside their own loop).
+void ScriptDialog(const std::string& templateName, std::function<void(HWND dialog)> driver);
+std::vector<ShownMessageBox> ShownMessageBoxes();
+std::vector<std::string> UiScriptFailures();
+// Scripted answers and drivers left over (not consumed).
+int UnusedScriptEntries();
+
+// Input as the devices send it: queued messages, key state updated as they
+// are taken from the queue.
+void SendMouseInput(HWND window, UINT message, int x, int y, unsigned keys);
+// Posts key-down/up of `virtualKey` to the focus window, with Shift, Ctrl
+// and Alt held around it as `modifiers` (MK_SHIFT, MK_CONTROL, and
+// kAltModifier) say.
+inline constexpr unsigned kAltModifier = 0x100;
+void SendKeyInput(unsigned virtualKey, unsigned modifiers = 0);
+// Types each character (Windows-1252) as WM_CHAR to the focus window.
+void SendCharInput(const std::string& text);
+// Takes, translates and dispatches every queued message, painting included.
+void PumpMessages();
+// Moves the clock timers run on.
+void AdvanceClock(int milliseconds);
+unsigned BeepCount();
+
+// The window's client area as the user sees it, children included.
+bool GrabWindowToPng(HWND window, const std::string& path);
+// The window's own backing image as 0xAARRGGBB pixels.
+std::vector<std::uint32_t> BackingPixels(HWND window, int* width, int* height);
+
+}  // namespace korv

@@ -1,0 +1,26 @@
+#pragma once
+// Inside the layer: the state behind the scripted answers of test_hooks.h.
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/win/test_hooks.h"
+
+namespace korv {
+
+struct UiScript {
+  bool active = false;
+  std::deque<int> boxAnswers;
+  std::deque<UINT> popupChoices;
+  std::vector<ShownMessageBox> shown;
+  std::vector<std::string> failures;
+  std::map<std::string, std::deque<std::function<void(HWND)>>> dialogDrivers;  // by upper-case template name
+};
+
+UiScript& Script();
+// The driver for a dialog of that template, or an empty function.
+std::function<void(HWND)> TakeDialogDriver(const std::string& templateName);
+
+}  // namespace korv

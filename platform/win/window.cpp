@@ -1,0 +1,861 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/text/cp1252.h"
+#include "platform/win/dc_internal.h"
+#include "platform/win/images.h"
+#include "platform/win/menu.h"
+#include "platform/win/window_impl.h"
+
+namespace korv {
+
+struct CursorObject {
+  QCursor cursor;
+  POINT hotSpot;
+  bool shared = false;  // system cursors are never destroyed
+};
+
+struct IconObject {
+  QImage image;
+};
+
+void RegisterSystemClasses();  // controls.cpp
+void InstallInputRouter();     // input.cpp
+
+namespace {
+
+// Non-client sizes of the frames this layer draws around top-level windows.
+constexpr int kCaptionHeight = 18;
+constexpr int kMenuHeight = 19;
+
+int FrameWidth(std::uint32_t style) {
+  if (style & WS_THICKFRAME) return 4;
+  if (style & WS_DLGFRAME) return 3;
+  if (style & WS_BORDER) return 1;
+  return 0;
+}
+
+int CaptionHeight(std::uint32_t style) { return (style & WS_CAPTION) == WS_CAPTION ? kCaptionHeight : 0; }
+
+std::string Upper(const char* text) {
+  std::string out = text ? text : "";
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+bool IsChildStyle(HWND window) { return window->style & WS_CHILD; }
+
+// Client rectangle in the window's own coordinates of its window rectangle.
+RECT ClientInWindow(HWND window) {
+  int width = window->rect.right - window->rect.left;
+  int height = window->rect.bottom - window->rect.top;
+  if (IsChildStyle(window)) return {0, 0, width, height};
+  int frame = FrameWidth(window->style);
+  int top = frame + CaptionHeight(window->style) + (window->menu ? kMenuHeight : 0);
+  RECT client{frame, top, width - frame, height - frame};
+  if (client.right < client.left) client.right = client.left;
+  if (client.bottom < client.top) client.bottom = client.top;
+  return client;
+}
+
+void PlaceWidgets(HWND window) {
+  RECT client = ClientInWindow(window);
+  int width = client.right - client.left;
+  int height = client.bottom - client.top;
+  if (IsChildStyle(window)) {
+    window->widget->setGeometry(window->rect.left, window->rect.top, width, height);
+    return;
+  }
+  int menuHeight = window->menu ? kMenuHeight : 0;
+  window->frame->setGeometry(window->rect.left + client.left, window->rect.top + client.top - menuHeight, width,
+                             height + menuHeight);
+  if (window->menuBar) window->menuBar->setGeometry(0, 0, width, menuHeight);
+  window->widget->setGeometry(0, menuHeight, width, height);
+}
+
+COLORREF BackgroundColour(HWND window) {
+  COLORREF colour = RGB(255, 255, 255);
+  if (IsDialogWindow(window)) colour = GetSysColor(COLOR_BTNFACE);
+  if (window->classBackground) SolidBrushColour(window->classBackground, &colour);
+  return colour;
+}
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+void ResizeBacking(HWND window) {
+  int width = std::max(ClientWidth(window), 1);
+  int height = std::max(ClientHeight(window), 1);
+  if (window->backing.width() == width && window->backing.height() == height) return;
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(ToQColor(BackgroundColour(window)));
+  if (!window->backing.isNull()) {
+    QPainter painter(&image);
+    painter.drawImage(0, 0, window->backing);
+  }
+  window->backing = image;
+}
+
+ClassRecord* FindClass(const std::string& upperName, HINSTANCE instance, bool exactInstance) {
+  auto found = State().classes.find(upperName);
+  if (found == State().classes.end()) return nullptr;
+  for (auto& record : found->second) {
+    if (record->wc.hInstance == instance) return record.get();
+  }
+  if (exactInstance) return nullptr;
+  for (auto& record : found->second) {
+    if (record->global) return record.get();
+  }
+  // The programs create dialogs of one module with classes another module
+  // registered; any class of the name serves.
+  return found->second.empty() ? nullptr : found->second.front().get();
+}
+
+void SendDestroy(HWND window) {
+  SendMessage(window, WM_DESTROY, 0, 0);
+  std::vector<HWND> children = window->children;
+  for (HWND child : children) {
+    if (IsLive(child)) SendDestroy(child);
+  }
+}
+
+void ReleaseWindowObjects(HWND window) {
+  std::vector<HWND> children = window->children;
+  for (HWND child : children) {
+    if (IsLive(child)) ReleaseWindowObjects(child);
+  }
+  SendMessage(window, WM_NCDESTROY, 0, 0);
+  WinState& state = State();
+  state.timers.erase(std::remove_if(state.timers.begin(), state.timers.end(),
+                                    [window](const TimerRecord& t) { return t.window == window; }),
+                     state.timers.end());
+  state.queue.erase(std::remove_if(state.queue.begin(), state.queue.end(),
+                                   [window](const MSG& m) { return m.hwnd == window; }),
+                    state.queue.end());
+  if (state.focus == window) state.focus = nullptr;
+  if (state.capture == window) state.capture = nullptr;
+  if (state.active == window) state.active = nullptr;
+  if (window->parent && IsLive(window->parent)) {
+    auto& siblings = window->parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+  }
+  state.topLevel.erase(std::remove(state.topLevel.begin(), state.topLevel.end(), window), state.topLevel.end());
+  state.windows.erase(window);
+  ForgetWindowDcs(window);
+  if (window->widget) window->widget->Detach();
+  QWidget* outer = window->frame ? window->frame : window->widget;
+  if (outer) {
+    outer->hide();
+    // Later: the window may be destroyed from a signal of one of its own
+    // controls.
+    outer->deleteLater();
+  }
+  DestroyMenuOwnedByWindow(window);
+  delete window;
+}
+
+bool IsInside(HWND window, HWND ancestor) {
+  for (HWND w = window; w; w = w->parent) {
+    if (w == ancestor) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+WinState& State() {
+  static WinState* state = new WinState;  // lives to the end of the process
+  return *state;
+}
+
+void EnsureApplication() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "korvaline";
+  static char* argv[] = {name, nullptr};
+  InitWindowing(argc, argv);
+}
+
+void InitWindowing(int argc, char** argv) {
+  if (QApplication::instance()) return;
+  // Without a display (a build machine, a service) windows still work,
+  // drawn off screen.
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  }
+  static int storedArgc = argc;
+  new QApplication(storedArgc, argv);  // lives to the end of the process
+  QApplication::setQuitOnLastWindowClosed(false);
+  RegisterSystemClasses();
+  InstallInputRouter();
+  State().start = std::chrono::steady_clock::now();
+}
+
+bool IsLive(HWND window) { return window && State().windows.count(window) > 0; }
+
+HWND TopLevelOf(HWND window) {
+  while (window && window->parent) window = window->parent;
+  return window;
+}
+
+std::int64_t ClockMs() {
+  WinState& state = State();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - state.start)
+             .count() +
+         state.clockOffsetMs;
+}
+
+QString ToQt(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
+std::string FromQt(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+
+int ClientWidth(HWND window) {
+  RECT c = ClientInWindow(window);
+  return c.right - c.left;
+}
+int ClientHeight(HWND window) {
+  RECT c = ClientInWindow(window);
+  return c.bottom - c.top;
+}
+
+HostWidget::HostWidget(HWND window, QWidget* parent) : QWidget(parent), window_(window) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void HostWidget::paintEvent(QPaintEvent*) {
+  if (!window_ || !IsLive(window_)) return;
+  QPainter painter(this);
+  painter.drawImage(0, 0, window_->backing);
+}
+
+void HostWidget::resizeEvent(QResizeEvent*) {
+  if (window_ && IsLive(window_) && window_->control) window_->control->setGeometry(rect());
+}
+
+HWND WindowFromWidget(QObject* object) {
+  for (QObject* o = object; o; o = o->parent()) {
+    if (auto* host = dynamic_cast<HostWidget*>(o)) {
+      HWND window = host->window();
+      return IsLive(window) ? window : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+bool RegisterClass(const WNDCLASS& windowClass) {
+  EnsureApplication();
+  if (!windowClass.lpszClassName || !windowClass.lpfnWndProc || windowClass.cbWndExtra < 0) return false;
+  std::string name = Upper(windowClass.lpszClassName);
+  if (FindClass(name, windowClass.hInstance, true)) return false;
+  auto record = std::make_unique<ClassRecord>();
+  record->wc = windowClass;
+  record->name = windowClass.lpszClassName;
+  record->global = (windowClass.style & CS_GLOBALCLASS) != 0;
+  if (windowClass.lpszMenuName) record->menuName = windowClass.lpszMenuName;
+  record->wc.lpszClassName = record->name.c_str();
+  record->wc.lpszMenuName = windowClass.lpszMenuName ? record->menuName.c_str() : nullptr;
+  State().classes[name].push_back(std::move(record));
+  return true;
+}
+
+bool UnregisterClass(const char* className, HINSTANCE instance) {
+  if (!className) return false;
+  auto found = State().classes.find(Upper(className));
+  if (found == State().classes.end()) return false;
+  auto& records = found->second;
+  for (auto it = records.begin(); it != records.end(); ++it) {
+    if ((*it)->wc.hInstance == instance) {
+      // Windows of the class that still exist keep their procedure.
+      records.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* windowClass) {
+  EnsureApplication();
+  if (!className || !windowClass) return false;
+  ClassRecord* record = FindClass(Upper(className), instance, false);
+  if (!record) return false;
+  *windowClass = record->wc;
+  return true;
+}
+
+HWND CreateWindowEx(std::uint32_t exStyle, const char* className, const char* windowName, std::uint32_t style,
+                    int x, int y, int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
+                    void* param) {
+  EnsureApplication();
+  if (!className) return nullptr;
+  ClassRecord* record = FindClass(Upper(className), instance, false);
+  if (!record) return nullptr;
+  if ((style & WS_CHILD) && !IsLive(parent)) return nullptr;
+  if (parent && !IsLive(parent)) return nullptr;
+
+  auto* window = new WindowObject;
+  window->className = record->name;
+  window->classStyle = record->wc.style;
+  window->classBackground = record->wc.hbrBackground;
+  window->classCursor = record->wc.hCursor;
+  window->proc = record->wc.lpfnWndProc;
+  window->instance = instance;
+  window->style = style;
+  window->exStyle = exStyle;
+  window->extra.assign(static_cast<std::size_t>(record->wc.cbWndExtra), 0);
+  if (windowName) window->text = windowName;
+  if (x == CW_USEDEFAULT) x = 40, y = 40;
+  if (width == CW_USEDEFAULT) width = 640, height = 480;
+  window->rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
+
+  WinState& state = State();
+  if (style & WS_CHILD) {
+    window->parent = parent;
+    window->id = reinterpret_cast<std::intptr_t>(menuOrId);
+    window->widget = new HostWidget(window, parent->widget);
+  } else {
+    window->owner = TopLevelOf(parent);
+    window->menu = menuOrId;
+    if (!window->menu && !record->menuName.empty()) window->menu = LoadMenu(record->wc.hInstance, record->menuName.c_str());
+    window->frame = new QWidget(nullptr, Qt::Window);
+    window->frame->setWindowTitle(ToQt(window->text));
+    window->widget = new HostWidget(window, window->frame);
+    state.topLevel.push_back(window);
+  }
+  state.windows.insert(window);
+  if (parent && (style & WS_CHILD)) parent->children.push_back(window);
+  if (window->menu) AttachMenuToWindow(window->menu, window);
+  PlaceWidgets(window);
+  ResizeBacking(window);
+  if (!(style & WS_CHILD) && window->menu) RebuildMenuBar(window);
+
+  CREATESTRUCT create;
+  create.lpCreateParams = param;
+  create.hInstance = instance;
+  create.hMenu = menuOrId;
+  create.hwndParent = parent;
+  create.x = x;
+  create.y = y;
+  create.cx = width;
+  create.cy = height;
+  create.style = style;
+  create.lpszName = windowName;
+  create.lpszClass = className;
+  create.dwExStyle = exStyle;
+  if (!SendMessage(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) ||
+      (IsLive(window) && SendMessage(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1)) {
+    if (IsLive(window)) {
+      window->destroying = true;
+      SendDestroy(window);
+      if (IsLive(window)) ReleaseWindowObjects(window);
+    }
+    return nullptr;
+  }
+  if (!IsLive(window)) return nullptr;
+  window->created = true;
+  SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientWidth(window), ClientHeight(window)));
+  if (!IsLive(window)) return nullptr;
+  SendMessage(window, WM_MOVE, 0, MAKELPARAM(window->rect.left, window->rect.top));
+  if (!IsLive(window)) return nullptr;
+  if (style & WS_DISABLED) window->widget->setEnabled(false);
+  if (style & WS_VISIBLE) {
+    window->style &= ~WS_VISIBLE;
+    ShowWindow(window, SW_SHOW);
+  }
+  return IsLive(window) ? window : nullptr;
+}
+
+bool DestroyWindow(HWND window) {
+  if (!IsLive(window) || window->destroying) return false;
+  window->destroying = true;
+  WinState& state = State();
+  // Owned windows go first.
+  std::vector<HWND> owned;
+  for (HWND w : state.topLevel) {
+    if (w->owner == window) owned.push_back(w);
+  }
+  for (HWND w : owned) DestroyWindow(w);
+  if (!IsLive(window)) return true;
+  bool wasActive = state.active == window;
+  if (state.focus && IsInside(state.focus, window)) {
+    HWND old = state.focus;
+    state.focus = nullptr;
+    SendMessage(old, WM_KILLFOCUS, 0, 0);
+  }
+  if (state.capture && IsInside(state.capture, window)) ReleaseCapture();
+  if (window->frame) window->frame->hide();
+  SendDestroy(window);
+  if (!IsLive(window)) return true;
+  HWND owner = window->owner;
+  ReleaseWindowObjects(window);
+  if (wasActive && IsLive(owner)) SetActiveWindow(owner);
+  return true;
+}
+
+bool IsWindow(HWND window) { return IsLive(window); }
+
+LRESULT CallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!procedure) return 0;
+  return procedure(window, message, wParam, lParam);
+}
+
+std::intptr_t GetWindowLongPtr(HWND window, int index) {
+  if (!IsLive(window)) return 0;
+  switch (index) {
+    case GWLP_WNDPROC:
+      return reinterpret_cast<std::intptr_t>(window->proc);
+    case GWLP_HINSTANCE:
+      return reinterpret_cast<std::intptr_t>(window->instance);
+    case GWLP_ID:
+      return window->id;
+    case GWL_STYLE:
+      return static_cast<std::intptr_t>(window->style);
+    case GWL_EXSTYLE:
+      return static_cast<std::intptr_t>(window->exStyle);
+    case GWLP_USERDATA:
+      return window->userData;
+    default:
+      break;
+  }
+  if (index < 0 || static_cast<std::size_t>(index) + sizeof(std::intptr_t) > window->extra.size()) return 0;
+  std::intptr_t value = 0;
+  std::memcpy(&value, window->extra.data() + index, sizeof value);
+  return value;
+}
+
+std::intptr_t SetWindowLongPtr(HWND window, int index, std::intptr_t value) {
+  if (!IsLive(window)) return 0;
+  std::intptr_t old = GetWindowLongPtr(window, index);
+  switch (index) {
+    case GWLP_WNDPROC:
+      window->proc = reinterpret_cast<WNDPROC>(value);
+      return old;
+    case GWLP_HINSTANCE:
+      window->instance = reinterpret_cast<HINSTANCE>(value);
+      return old;
+    case GWLP_ID:
+      window->id = value;
+      return old;
+    case GWL_STYLE:
+      window->style = static_cast<std::uint32_t>(value);
+      return old;
+    case GWL_EXSTYLE:
+      window->exStyle = static_cast<std::uint32_t>(value);
+      return old;
+    case GWLP_USERDATA:
+      window->userData = value;
+      return old;
+    default:
+      break;
+  }
+  if (index < 0 || static_cast<std::size_t>(index) + sizeof(std::intptr_t) > window->extra.size()) return 0;
+  std::memcpy(window->extra.data() + index, &value, sizeof value);
+  return old;
+}
+
+std::string GetClassName(HWND window) { return IsLive(window) ? window->className : std::string(); }
+
+bool MoveWindow(HWND window, int x, int y, int width, int height, bool repaint) {
+  if (!IsLive(window)) return false;
+  RECT old = window->rect;
+  window->rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
+  PlaceWidgets(window);
+  ResizeBacking(window);
+  bool moved = old.left != x || old.top != y;
+  bool resized = old.right - old.left != width || old.bottom - old.top != height;
+  if (moved) SendMessage(window, WM_MOVE, 0, MAKELPARAM(x, y));
+  if (resized && IsLive(window)) {
+    SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientWidth(window), ClientHeight(window)));
+  }
+  if (repaint && IsLive(window)) InvalidateRect(window, nullptr, true);
+  return true;
+}
+
+bool GetClientRect(HWND window, RECT* rect) {
+  if (!rect) return false;
+  if (window == GetDesktopWindow()) return GetWindowRect(window, rect);
+  if (!IsLive(window)) return false;
+  *rect = {0, 0, ClientWidth(window), ClientHeight(window)};
+  return true;
+}
+
+bool GetWindowRect(HWND window, RECT* rect) {
+  if (!rect) return false;
+  if (window == GetDesktopWindow()) {
+    *rect = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return true;
+  }
+  if (!IsLive(window)) return false;
+  RECT r = window->rect;
+  if (window->parent) {
+    POINT origin{0, 0};
+    ClientToScreen(window->parent, &origin);
+    r.left += origin.x;
+    r.right += origin.x;
+    r.top += origin.y;
+    r.bottom += origin.y;
+  }
+  *rect = r;
+  return true;
+}
+
+bool ClientToScreen(HWND window, POINT* point) {
+  if (!point) return false;
+  if (window == GetDesktopWindow()) return true;
+  if (!IsLive(window)) return false;
+  RECT windowRect;
+  GetWindowRect(window, &windowRect);
+  RECT client = ClientInWindow(window);
+  point->x += windowRect.left + client.left;
+  point->y += windowRect.top + client.top;
+  return true;
+}
+
+bool ScreenToClient(HWND window, POINT* point) {
+  if (!point) return false;
+  POINT origin{0, 0};
+  if (!ClientToScreen(window, &origin)) return false;
+  point->x -= origin.x;
+  point->y -= origin.y;
+  return true;
+}
+
+int GetSystemMetrics(int index) {
+  EnsureApplication();
+  QRect screen(0, 0, 1024, 768);
+  if (QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->geometry();
+  switch (index) {
+    case SM_CXSCREEN:
+      return screen.width();
+    case SM_CYSCREEN:
+      return screen.height();
+    case SM_CYCAPTION:
+      return kCaptionHeight;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+      return 1;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+      return 4;
+    case SM_CYMENU:
+      return kMenuHeight;
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+      return 32;
+    default:
+      return 0;
+  }
+}
+
+HWND GetDesktopWindow() {
+  // A handle no window ever has: compared, never dereferenced.
+  static char desktop;
+  return reinterpret_cast<HWND>(&desktop);
+}
+
+bool ShowWindow(HWND window, int command) {
+  if (!IsLive(window)) return false;
+  bool wasVisible = (window->style & WS_VISIBLE) != 0;
+  bool show = command != SW_HIDE && command != SW_MINIMIZE;
+  if (show == wasVisible) return wasVisible;
+  if (show) {
+    window->style |= WS_VISIBLE;
+  } else {
+    window->style &= ~WS_VISIBLE;
+  }
+  SendMessage(window, WM_SHOWWINDOW, show ? 1 : 0, 0);
+  if (!IsLive(window)) return wasVisible;
+  if (IsChildStyle(window)) {
+    window->widget->setVisible(show);
+  } else {
+    window->frame->setVisible(show);
+  }
+  if (show) {
+    InvalidateRect(window, nullptr, true);
+    if (!IsChildStyle(window)) SetActiveWindow(window);
+  } else if (!IsChildStyle(window) && State().active == window) {
+    if (IsLive(window->owner)) SetActiveWindow(window->owner);
+  }
+  return wasVisible;
+}
+
+bool IsWindowVisible(HWND window) {
+  for (HWND w = window; w; w = w->parent) {
+    if (!IsLive(w) || !(w->style & WS_VISIBLE)) return false;
+  }
+  return true;
+}
+
+bool EnableWindow(HWND window, bool enable) {
+  if (!IsLive(window)) return false;
+  bool wasDisabled = (window->style & WS_DISABLED) != 0;
+  if (enable == !wasDisabled) return wasDisabled;
+  if (enable) {
+    window->style &= ~WS_DISABLED;
+  } else {
+    window->style |= WS_DISABLED;
+    WinState& state = State();
+    if (state.focus && IsInside(state.focus, window)) SetFocus(nullptr);
+  }
+  if (window->frame) {
+    window->frame->setEnabled(enable);
+  } else {
+    window->widget->setEnabled(enable);
+  }
+  SendMessage(window, WM_ENABLE, enable ? 1 : 0, 0);
+  return wasDisabled;
+}
+
+bool IsWindowEnabled(HWND window) { return IsLive(window) && !(window->style & WS_DISABLED); }
+
+void SyncToolkitFocus() {
+  WinState& state = State();
+  HWND focus = state.focus;
+  if (!IsLive(focus)) return;
+  QWidget* target = focus->control ? focus->control.data() : focus->widget;
+  if (!target) return;
+  ++state.syncingFocus;
+  if (QWidget* top = target->window(); top && top->isVisible()) top->activateWindow();
+  target->setFocus(Qt::OtherFocusReason);
+  --state.syncingFocus;
+}
+
+HWND SetFocus(HWND window) {
+  WinState& state = State();
+  HWND old = state.focus;
+  if (window && !IsLive(window)) return nullptr;
+  unsigned generation = ++state.focusGeneration;
+  if (window == old) return old;
+  if (IsLive(old)) {
+    SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    // The kill-focus handler may have put the focus somewhere itself (a
+    // field that refuses to be left): that choice stands.
+    if (state.focusGeneration != generation) return IsLive(old) ? old : nullptr;
+  }
+  if (window && !IsLive(window)) return nullptr;
+  state.focus = window;
+  if (window) {
+    HWND top = TopLevelOf(window);
+    if (top != state.active && top && !(top->style & WS_CHILD)) state.active = top;
+    SendMessage(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(IsLive(old) ? old : nullptr), 0);
+    if (state.focusGeneration == generation) SyncToolkitFocus();
+  }
+  return IsLive(old) ? old : nullptr;
+}
+
+HWND GetFocus() { return IsLive(State().focus) ? State().focus : nullptr; }
+
+HWND GetActiveWindow() { return IsLive(State().active) ? State().active : nullptr; }
+
+HWND SetActiveWindow(HWND window) {
+  WinState& state = State();
+  HWND old = GetActiveWindow();
+  if (!IsLive(window) || window == old) return old;
+  window = TopLevelOf(window);
+  state.active = window;
+  if (IsLive(old)) SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(window));
+  if (IsLive(window)) {
+    if (window->frame && window->frame->isVisible()) {
+      if (QGuiApplication::platformName() != "offscreen") window->frame->raise();
+      window->frame->activateWindow();
+    }
+    SendMessage(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
+  }
+  return old;
+}
+
+HWND GetParent(HWND window) {
+  if (!IsLive(window)) return nullptr;
+  return window->parent ? window->parent : window->owner;
+}
+
+bool IsChild(HWND parent, HWND window) {
+  if (!IsLive(parent) || !IsLive(window)) return false;
+  for (HWND w = window->parent; w; w = w->parent) {
+    if (w == parent) return true;
+  }
+  return false;
+}
+
+int GetDlgCtrlID(HWND window) { return IsLive(window) ? static_cast<int>(window->id) : 0; }
+
+HWND GetDlgItem(HWND dialog, int id) {
+  if (!IsLive(dialog)) return nullptr;
+  for (HWND child : dialog->children) {
+    if (static_cast<int>(child->id) == id) return child;
+  }
+  return nullptr;
+}
+
+bool SetWindowText(HWND window, const char* text) {
+  return SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) != 0;
+}
+
+int GetWindowText(HWND window, char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = '\0';
+  return static_cast<int>(SendMessage(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLength(HWND window) { return static_cast<int>(SendMessage(window, WM_GETTEXTLENGTH, 0, 0)); }
+
+std::string GetWindowTextBytes(HWND window) {
+  int length = GetWindowTextLength(window);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  int got = GetWindowText(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return text;
+}
+
+bool InvalidateRect(HWND window, const RECT* rect, bool erase) {
+  if (!IsLive(window)) return false;
+  RECT whole{0, 0, ClientWidth(window), ClientHeight(window)};
+  RECT r = rect ? *rect : whole;
+  r.left = std::max(r.left, 0);
+  r.top = std::max(r.top, 0);
+  r.right = std::min(r.right, whole.right);
+  r.bottom = std::min(r.bottom, whole.bottom);
+  if (r.right <= r.left || r.bottom <= r.top) return true;
+  if (window->invalid) {
+    RECT& u = window->invalidRect;
+    u.left = std::min(u.left, r.left);
+    u.top = std::min(u.top, r.top);
+    u.right = std::max(u.right, r.right);
+    u.bottom = std::max(u.bottom, r.bottom);
+  } else {
+    window->invalid = true;
+    window->invalidRect = r;
+  }
+  window->erase = window->erase || erase;
+  return true;
+}
+
+bool ValidateRect(HWND window, const RECT*) {
+  if (!IsLive(window)) return false;
+  window->invalid = false;
+  window->erase = false;
+  return true;
+}
+
+bool RedrawWindow(HWND window, const RECT* rect, void*, UINT flags) {
+  if (!IsLive(window)) return false;
+  if (flags & RDW_INVALIDATE) InvalidateRect(window, rect, (flags & RDW_ERASE) != 0);
+  if (flags & RDW_UPDATENOW) UpdateWindow(window);
+  return true;
+}
+
+bool UpdateWindow(HWND window) {
+  if (!IsLive(window)) return false;
+  if (window->invalid && IsWindowVisible(window)) {
+    SendMessage(window, WM_PAINT, 0, 0);
+    if (IsLive(window)) window->invalid = false;
+  }
+  if (!IsLive(window)) return true;
+  std::vector<HWND> children = window->children;
+  for (HWND child : children) UpdateWindow(child);
+  return true;
+}
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!IsLive(window) || !window->proc) return 0;
+  return window->proc(window, message, wParam, lParam);
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  WinState& state = State();
+  HCURSOR old = state.cursor;
+  state.cursor = cursor;
+  if (!QApplication::instance()) return old;
+  QCursor shown = cursor ? cursor->cursor : QCursor(Qt::BlankCursor);
+  if (QApplication::overrideCursor()) {
+    QApplication::changeOverrideCursor(shown);
+  } else {
+    QApplication::setOverrideCursor(shown);
+  }
+  return old;
+}
+
+int ShowCursor(bool show) {
+  WinState& state = State();
+  state.cursorShowCount += show ? 1 : -1;
+  return state.cursorShowCount;
+}
+
+HCURSOR LoadCursor(HINSTANCE instance, ResourceRef name) {
+  EnsureApplication();
+  if (!instance) {
+    static auto* system = new std::map<unsigned, CursorObject*>;  // shared for the process
+    unsigned id = name.text ? 0 : name.id;
+    Qt::CursorShape shape;
+    switch (id) {
+      case IDC_ARROW:
+        shape = Qt::ArrowCursor;
+        break;
+      case IDC_IBEAM:
+        shape = Qt::IBeamCursor;
+        break;
+      case IDC_WAIT:
+        shape = Qt::WaitCursor;
+        break;
+      case IDC_CROSS:
+        shape = Qt::CrossCursor;
+        break;
+      default:
+        return nullptr;
+    }
+    CursorObject*& slot = (*system)[id];
+    if (!slot) {
+      slot = new CursorObject{QCursor(shape), {0, 0}, true};  // shared for the process
+    }
+    return slot;
+  }
+  const CursorResource* resource = FindCursorResource(instance, name);
+  if (!resource) return nullptr;
+  QImage image = ImageFromData(resource->image);
+  if (image.isNull()) return nullptr;
+  return new CursorObject{QCursor(QPixmap::fromImage(image), resource->hotX, resource->hotY),
+                          {resource->hotX, resource->hotY}, false};
+}
+
+bool DestroyCursor(HCURSOR cursor) {
+  if (!cursor || cursor->shared) return false;
+  if (State().cursor == cursor) SetCursor(nullptr);
+  delete cursor;
+  return true;
+}
+
+POINT GetCursorHotSpot(HCURSOR cursor) { return cursor ? cursor->hotSpot : POINT{}; }
+
+HICON LoadIcon(HINSTANCE instance, ResourceRef name) {
+  const IconResource* resource = FindIconResource(instance, name);
+  if (!resource) return nullptr;
+  QImage image = ImageFromData(resource->image);
+  if (image.isNull()) return nullptr;
+  return new IconObject{image};
+}
+
+bool DestroyIcon(HICON icon) {
+  delete icon;
+  return icon != nullptr;
+}
+
+QImage IconImage(HICON icon) { return icon ? icon->image : QImage(); }
+
+bool MessageBeep(UINT) {
+  ++State().beeps;
+  return true;
+}
+
+}  // namespace korv

@@ -1,0 +1,155 @@
+#pragma once
+// Inside the windowing layer: what a window handle points to, the class
+// table, the queue and the rest of the process-wide state. Only the
+// layer's own sources include this header.
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/win/window.h"
+
+class QMenuBar;
+
+namespace korv {
+
+class HostWidget;
+
+struct ClassRecord {
+  WNDCLASS wc;
+  std::string name;
+  std::string menuName;
+  bool global = false;
+};
+
+// State a window's own procedure keeps in the window (controls, dialogs).
+struct WindowExtension {
+  virtual ~WindowExtension() = default;
+};
+
+struct WindowObject {
+  std::string className;
+  UINT classStyle = 0;
+  HBRUSH classBackground = nullptr;
+  HCURSOR classCursor = nullptr;
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  HWND parent = nullptr;  // children only
+  HWND owner = nullptr;   // top-level windows only
+  std::vector<HWND> children;
+  std::uint32_t style = 0;
+  std::uint32_t exStyle = 0;
+  std::intptr_t id = 0;
+  std::intptr_t userData = 0;
+  std::vector<unsigned char> extra;
+  std::string text;  // Windows-1252
+  RECT rect;         // window rectangle: parent client pixels, or screen for top-level windows
+  HMENU menu = nullptr;
+  HostWidget* widget = nullptr;   // client area
+  QWidget* frame = nullptr;       // top-level windows: the toolkit window holding menu bar and client
+  QMenuBar* menuBar = nullptr;
+  QPointer<QWidget> control;      // a built-in control's toolkit widget inside the client area
+  QImage backing;                 // what drawing through a device context leaves on the window
+  bool invalid = false;
+  RECT invalidRect;
+  bool erase = false;
+  bool destroying = false;
+  bool created = false;
+  std::unique_ptr<WindowExtension> controlState;
+  std::unique_ptr<WindowExtension> dialogState;
+};
+
+struct TimerRecord {
+  HWND window = nullptr;
+  std::uintptr_t id = 0;
+  UINT elapseMs = 0;
+  TIMERPROC procedure = nullptr;
+  std::int64_t due = 0;  // layer clock, ms
+};
+
+struct WinState {
+  std::map<std::string, std::vector<std::unique_ptr<ClassRecord>>> classes;  // by upper-case name
+  std::set<HWND> windows;
+  std::vector<HWND> topLevel;  // creation order
+  std::deque<MSG> queue;
+  bool quitPending = false;
+  int quitCode = 0;
+  std::vector<TimerRecord> timers;
+  std::uintptr_t nextTimerId = 0x7F00;
+  HWND focus = nullptr;
+  unsigned focusGeneration = 0;
+  HWND active = nullptr;
+  HWND capture = nullptr;
+  HCURSOR cursor = nullptr;
+  int cursorShowCount = 0;
+  bool cursorClipped = false;
+  RECT cursorClip;
+  POINT cursorPos;
+  unsigned char keyDown[256] = {};
+  unsigned char keyToggled[256] = {};
+  std::uint32_t messageTime = 0;
+  std::int64_t clockOffsetMs = 0;
+  int replaying = 0;  // >0 while a procedure hands an event to a toolkit control
+  int syncingFocus = 0;
+  unsigned beeps = 0;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+WinState& State();
+void EnsureApplication();
+bool IsLive(HWND window);
+// The window a toolkit widget belongs to (its host or an inner control).
+HWND WindowFromWidget(QObject* widget);
+HWND TopLevelOf(HWND window);
+std::int64_t ClockMs();
+// Window texts are Windows-1252 bytes; the toolkit speaks Unicode.
+QString ToQt(const std::string& cp1252);
+std::string FromQt(const QString& text);
+// The client-area size of a window.
+int ClientWidth(HWND window);
+int ClientHeight(HWND window);
+// Keeps the toolkit's focus on our focus window.
+void SyncToolkitFocus();
+// Posts an input message the way the keyboard or mouse would.
+void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Sets up the menu bar of a top-level window after SetMenu/DrawMenuBar.
+void RebuildMenuBar(HWND window);
+// Installed by the dialog code: the dialog procedure of a dialog window.
+bool IsDialogWindow(HWND window);
+
+// The toolkit widget that shows a window's client area.
+class HostWidget : public QWidget {
+ public:
+  HostWidget(HWND window, QWidget* parent);
+  HWND window() const { return window_; }
+  void Detach() { window_ = nullptr; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  HWND window_;
+};
+
+}  // namespace korv
+
+namespace korv {
+// Hands a message to a built-in control's toolkit widget as the toolkit's
+// own input event (the control's default procedure does this).
+void ReplayMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void ReplayKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Updates the key state when an input message is taken from the queue.
+void NoteInputTaken(const MSG& msg);
+// The image of an icon.
+QImage IconImage(HICON icon);
+}  // namespace korv
