@@ -18,9 +18,6 @@
 
 namespace korv {
 
-// Which of the two CAD programs runs the shared code.
-enum class HostProgram { Design, Nesting };
-
 // The configuration file (only read), with its older name as fallback.
 inline constexpr const char* kConfigurationFileName = "dedever32.ini";
 inline constexpr const char* kOldConfigurationFileName = "zovazer.ini";
@@ -198,7 +195,6 @@ struct UserSettings {
 
 // Everything `ReadConfiguration` fills, with the files it came from.
 struct Configuration {
-  HostProgram program = HostProgram::Nesting;
   SystemSettings system;
   SiteSettings site;
   UserSettings user;
@@ -211,8 +207,10 @@ struct Configuration {
 Configuration& ProgramConfiguration();
 
 // Reads the three groups into ProgramConfiguration(), in the documented
-// order. `program` says which program runs (it picks the toolbar key).
-void ReadConfiguration(HostProgram program);
+// order. Each program keeps its own toolbar state in its own key; both keys
+// are held, so the running program's choice and the other's are written
+// back as they stand.
+void ReadConfiguration();
 // Writes the communication keys and the user settings back. False (with
 // *error naming the first failure) when a key could not be written; every
 // other key is still written.

@@ -171,10 +171,9 @@ bool WriteConfiguration(const Configuration& config, std::string* error) {
   return site.ok() && user.ok();
 }
 
-void ReadConfiguration(HostProgram program) {
+void ReadConfiguration() {
   Configuration& config = ProgramConfiguration();
   config = Configuration{};
-  config.program = program;
   ReadConfiguration(config, WindowsDirectory());
 }
 

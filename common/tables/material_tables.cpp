@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/model/element.h"
 #include "common/settings/settings.h"
 #include "common/settings/settings_ui.h"
 #include "common/settings/string_list.h"
@@ -105,6 +106,14 @@ std::string GetMaterialProcess(std::string_view drive, std::string_view dir, int
 
 std::string GetMaterialTypeDescription(std::string_view typeCode, size_t size) {
   return Cut(GetPrivateProfileString(typeCode, "Description", "", HostPathFor(MaterialTypesPath())), size);
+}
+
+void GetComponentMaterialFields(const Element& component, std::string* process, size_t processSize,
+                                std::string* thickness, size_t thicknessSize, std::string* type, size_t typeSize) {
+  const int number = component.cmp.plateType;
+  if (process) *process = GetMaterialProcess(component.drive, component.directory, number, processSize);
+  if (thickness) *thickness = GetMaterialThickness(component.drive, component.directory, number, thicknessSize);
+  if (type) *type = GetMaterialType(component.drive, component.directory, number, typeSize);
 }
 
 float GetMaterialThicknessValue(std::string_view drive, std::string_view dir, int number) {

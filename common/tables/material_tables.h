@@ -13,6 +13,8 @@
 
 namespace korv {
 
+struct Element;
+
 // Lead types as the component options hold them.
 enum LeadTypeCode : uint16_t {
   kLeadInLine = 123,
@@ -61,6 +63,11 @@ std::string GetMaterialType(std::string_view drive, std::string_view dir, int nu
 std::string GetMaterialThickness(std::string_view drive, std::string_view dir, int number, size_t size = 20);
 std::string GetMaterialProcess(std::string_view drive, std::string_view dir, int number, size_t size = 65);
 std::string GetMaterialTypeDescription(std::string_view typeCode, size_t size = 80);
+
+// The three material texts of a component's production directory and
+// plate type (its material number); a null output is skipped.
+void GetComponentMaterialFields(const Element& component, std::string* process, size_t processSize,
+                                std::string* thickness, size_t thicknessSize, std::string* type, size_t typeSize);
 
 // The thickness text read as "<number>mm"; 0 when it holds no number.
 float GetMaterialThicknessValue(std::string_view drive, std::string_view dir, int number);

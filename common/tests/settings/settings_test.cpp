@@ -46,9 +46,8 @@ class SettingsTest : public ::testing::Test {
 };
 
 TEST_F(SettingsTest, WithoutAnyFileEverySettingHasItsDefault) {
-  ReadConfiguration(HostProgram::Design);
+  ReadConfiguration();
   const Configuration& c = ProgramConfiguration();
-  EXPECT_EQ(c.program, HostProgram::Design);
   EXPECT_EQ(c.system.NestHomeDrive, "c:");
   EXPECT_EQ(c.system.NestRootDir, "\\nest");
   EXPECT_EQ(c.system.VodoZedworkRootDir, "\\nest");
@@ -98,7 +97,7 @@ TEST_F(SettingsTest, WithoutAnyFileEverySettingHasItsDefault) {
 
 TEST_F(SettingsTest, ReadsEveryGroupFromItsFile) {
   InstallFixture();
-  ReadConfiguration(HostProgram::Nesting);
+  ReadConfiguration();
   const Configuration& c = ProgramConfiguration();
   EXPECT_EQ(c.system.VodoZedworkRootDir, "\\netroot");
   EXPECT_EQ(c.system.NestExeDir, "bin");
@@ -148,7 +147,7 @@ TEST_F(SettingsTest, AStartAndExitThatChangeNothingLeaveTheFilesAsTheyWere) {
   const std::string config = ReadFileBytes(install.windowsDir() / "dedever32.ini");
   const std::string nest = ReadFileBytes(NestIni());
   const std::string user = ReadFileBytes(UserIni());
-  ReadConfiguration(HostProgram::Design);
+  ReadConfiguration();
   std::string error;
   ASSERT_TRUE(WriteConfiguration(&error)) << error;
   EXPECT_EQ(ReadFileBytes(install.windowsDir() / "dedever32.ini"), config);
@@ -183,16 +182,16 @@ TEST_F(SettingsTest, AStartAndExitThatChangeNothingLeaveTheFilesAsTheyWere) {
 
 TEST_F(SettingsTest, ConfigurationFileFallsBackToItsOlderName) {
   WriteFileBytes(install.windowsDir() / "zovazer.ini", "[system]\r\nNestRootDir=\\old\r\n");
-  ReadConfiguration(HostProgram::Nesting);
+  ReadConfiguration();
   EXPECT_EQ(ProgramConfiguration().system.NestRootDir, "\\old");
 
   // A configuration file that cannot be opened for writing counts as missing.
   WriteConfig("[system]\r\nNestRootDir=\\new\r\n");
   std::filesystem::permissions(install.windowsDir() / "dedever32.ini", std::filesystem::perms::owner_read);
-  ReadConfiguration(HostProgram::Nesting);
+  ReadConfiguration();
   EXPECT_EQ(ProgramConfiguration().system.NestRootDir, "\\old");
   std::filesystem::permissions(install.windowsDir() / "dedever32.ini", std::filesystem::perms::owner_all);
-  ReadConfiguration(HostProgram::Nesting);
+  ReadConfiguration();
   EXPECT_EQ(ProgramConfiguration().system.NestRootDir, "\\new");
 }
 
@@ -205,7 +204,7 @@ TEST_F(SettingsTest, SystemKeysAndTheirRules) {
                           {"X", ""},   {"1:", ""},   {"", ""}};
   for (const Case& r : remotes) {
     WriteConfig(std::string("[system]\r\nRemoteDrive=") + r.remote + "\r\n");
-    ReadConfiguration(HostProgram::Nesting);
+    ReadConfiguration();
     EXPECT_EQ(ProgramConfiguration().system.RemoteDrive, r.expected) << r.remote;
   }
 
@@ -215,7 +214,7 @@ TEST_F(SettingsTest, SystemKeysAndTheirRules) {
   WriteFileBytes(install.driveC() / "q" / "jobs.dat", "");
   WriteFileBytes(install.driveC() / "shop" / "system" / "nest.ini",
                  "[UserInfo]\r\nUserNumber=0\r\n[Database]\r\nActiveEntities=0\r\n");
-  ReadConfiguration(HostProgram::Nesting);
+  ReadConfiguration();
   const Configuration& c = ProgramConfiguration();
   EXPECT_EQ(c.system.VodoZedworkRootDir, "\\shop");  // absent: the root just read
   EXPECT_FALSE(c.system.SkeletonCutting);
@@ -238,7 +237,7 @@ TEST_F(SettingsTest, SerialLinesAndTheirFlowControl) {
     SCOPED_TRACE(c.flow);
     WriteFileBytes(nestIni, std::string("[Comms]\r\nBaudRate=9600\r\nPort=COM3\r\nParity=Even\r\nStopBits=2\r\n"
                                         "DataBits=7\r\nFlowControl=") + c.flow + "\r\n");
-    ReadConfiguration(HostProgram::Nesting);
+    ReadConfiguration();
     const SiteSettings& s = ProgramConfiguration().site;
     EXPECT_EQ(s.CommLines[0].Settings, "COM3:9600,e,7,2");
     EXPECT_EQ(s.CommLines[0].dcb.fInX, c.on);
@@ -255,7 +254,7 @@ TEST_F(SettingsTest, SerialLinesAndTheirFlowControl) {
   EXPECT_TRUE(warnings.empty());
 
   WriteFileBytes(nestIni, "[Comms]\r\nSettings=COM1:fast,n,8,1\r\n[Comms1]\r\nSettings=1200,n,8,1\r\nFlowControl=Xon\r\n");
-  ReadConfiguration(HostProgram::Nesting);
+  ReadConfiguration();
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], "Error in BuildCommDCB");
   EXPECT_TRUE(ProgramConfiguration().site.CommLines[1].dcb.fInX);
@@ -270,7 +269,7 @@ TEST_F(SettingsTest, UserValuesAreCorrectedAsTheyAreRead) {
                  "[PostProcess]\r\nStart=LEFT\r\n[Nest]\r\nClearance=-3\r\nPrePiercingThickness=-1\r\n"
                  "[Colours]\r\nElement=300,-4\r\nProfile=\r\n"
                  "[Recent Design File List]\r\nFile1=C:..\\ROOT..\\A.DES\r\nFile3=c:..\\root..\\c.des\r\n");
-  ReadConfiguration(HostProgram::Design);
+  ReadConfiguration();
   const UserSettings& u = ProgramConfiguration().user;
   EXPECT_EQ(u.GravityField, 1.0);
   EXPECT_EQ(u.DelayForMove, 0);
@@ -288,7 +287,7 @@ TEST_F(SettingsTest, UserValuesAreCorrectedAsTheyAreRead) {
 
 TEST_F(SettingsTest, AFailedWriteIsReported) {
   // The user folder does not exist: the profile functions do not make it.
-  ReadConfiguration(HostProgram::Design);
+  ReadConfiguration();
   std::string error;
   EXPECT_FALSE(WriteConfiguration(&error));
   EXPECT_NE(error.find("nestuser.ini"), std::string::npos);

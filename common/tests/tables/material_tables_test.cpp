@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/model/element.h"
 #include "common/settings/settings.h"
 #include "common/settings/settings_ui.h"
 #include "common/tests/settings/test_install.h"
@@ -156,6 +157,16 @@ TEST_F(MaterialTablesTest, MaterialsOfAProductionDirectory) {
   EXPECT_EQ(FormatMaterialDescription("c:", "root", 2, 0), std::nullopt);
   EXPECT_EQ(GetMaterialDescriptions("c:", "root"),
             (std::vector<std::string>{"MS Mild steel, 10mm, Plasma", "AL Aluminium, 2.5mm, Laser"}));
+
+  Element component;
+  component.kind = 6;
+  component.drive = "c:";
+  component.directory = "root";
+  component.cmp.plateType = 1;
+  std::string process, thickness = "untouched";
+  GetComponentMaterialFields(component, &process, 65, nullptr, 0, &thickness, 2);
+  EXPECT_EQ(process, "Laser");
+  EXPECT_EQ(thickness, "A");  // the type, cut to its output size
 }
 
 TEST_F(MaterialTablesTest, DescriptionsOnTheRemoteDriveAreKept) {
