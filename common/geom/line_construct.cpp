@@ -203,9 +203,9 @@ Element* CreateLinePointAngle(DesignDatabase& design, const Point& point, double
 }
 
 Element* CreateLineCircleAngle(DesignDatabase& design, const Element* circle, Point& point,
-                               double angleDegrees, double pickTolerance) {
+                               double angleDegrees) {
   Element* e = AppendElement(design, kLineKind);
-  SetLineCircleAngle(e->line, point, circle->circle, angleDegrees, pickTolerance);
+  SetLineCircleAngle(e->line, point, circle->circle, angleDegrees, Hooks(design).PickTolerance());
   e->line.segment = 0;
   return e;
 }

@@ -42,9 +42,9 @@ Element* CreateLineTwoPoints(DesignDatabase& design, const Point& start, const P
 Element* CreateParallelLine(DesignDatabase& design, const Element* reference, const Point* side,
                             double distance);
 Element* CreateLinePointAngle(DesignDatabase& design, const Point& point, double angleDegrees);
-// pickTolerance: the gravity field in pixels divided by the view scale.
+// Tests the touch point against an arc with the program's pick tolerance.
 Element* CreateLineCircleAngle(DesignDatabase& design, const Element* circle, Point& point,
-                               double angleDegrees, double pickTolerance);
+                               double angleDegrees);
 Element* CreateLineCircleCircle(DesignDatabase& design, const Element* circle1,
                                 const Element* circle2, const Point& pick1, const Point& pick2,
                                 std::uint8_t segment);

@@ -11,6 +11,13 @@ namespace korv {
 
 namespace {
 
+// The context of documents that were given none: the design program's
+// defaults, no sinks.
+ProgramContext& DefaultProgramContext() {
+  static ProgramContext context;
+  return context;
+}
+
 ProgramHooks& DesignProgramHooks() {
   static ProgramHooks hooks;  // stateless: the design program's constant answers
   return hooks;
@@ -122,7 +129,7 @@ void DetachPlacedDefinitions(DesignDatabase& design) {
 
 }  // namespace
 
-DesignDatabase::DesignDatabase() = default;
+DesignDatabase::DesignDatabase() : program(&DefaultProgramContext()) {}
 
 DesignDatabase::~DesignDatabase() {
   if (first != nullptr || marker != nullptr || undo != nullptr) ClearDesign(*this);
@@ -134,8 +141,7 @@ ProgramHooks& Hooks(DesignDatabase& design) {
 }
 
 void ConstructDesign(DesignDatabase& design, ProgramContext* program) {
-  static ProgramContext designDefaults;
-  design.program = program != nullptr ? program : &designDefaults;
+  design.program = program != nullptr ? program : &DefaultProgramContext();
   design.dragFrame[0] = {1e20, 1e20};
   design.dragFrame[1] = {-1e20, 1e20};
   design.dragFrame[2] = {1e20, -1e20};

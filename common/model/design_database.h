@@ -73,7 +73,9 @@ struct DesignDatabase {
   DesignDatabase(const DesignDatabase&) = delete;
   DesignDatabase& operator=(const DesignDatabase&) = delete;
 
-  ProgramContext* program = nullptr;  // never null once constructed
+  // Program-wide services and state; never null (documents made without one
+  // share a default context of the design program with no sinks).
+  ProgramContext* program;
 
   std::unique_ptr<ActivePointMarker> marker;
   std::unique_ptr<UndoHistory> undo;

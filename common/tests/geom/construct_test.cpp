@@ -61,7 +61,7 @@ TEST_F(ConstructTest, LineRecipes) {
   // Tangent at an angle: the pick chooses the side; the pick holds the touch point.
   Element* circle = CircleElement({0, 0}, 5);
   Point pick{0, 3};
-  Element* tangent = CreateLineCircleAngle(d, circle, pick, 0, 0.0005);
+  Element* tangent = CreateLineCircleAngle(d, circle, pick, 0);
   EXPECT_EQ(tangent->line.segment, 0);
   EXPECT_POINT_NEAR(pick, 0, 5, 1e-9);
   // On the upper half arc a pick below takes the tangent on the arc's side.

@@ -122,7 +122,7 @@ TEST(ConstructionPropertyTest, Lines) {
 
     Point pick = rnd.P();
     double angle = rnd.Angle();
-    Element* at = CreateLineCircleAngle(d, c2, pick, angle, kTol);
+    Element* at = CreateLineCircleAngle(d, c2, pick, angle);
     EXPECT_NEAR(DistanceToLine(c2->circle.centre, at->line), c2->circle.radius, kTol);
     EXPECT_LE(DistanceToLine(pick, at->line), kTol);
 

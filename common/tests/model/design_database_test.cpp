@@ -359,6 +359,18 @@ TEST(DesignDatabaseTest, ClearFreesRecordsOfUnexpectedKinds) {
   AppendElement(d, kPlateKind);
   Element* used = AddSegment(d, {0, 0}, {1, 1});
   used->useCount = 2;  // no profile element left to lower it
+  // Two instances share a definition that lies in no list, and a group
+  // definition comes before the container that places it.
+  Element* group = AppendElement(d, kGroupKind);
+  group->name = "G";
+  Element* loose = AllocateElement(d, kComponentKind);
+  loose->name = "LOOSE";
+  Element* member = AllocateElement(d, kNestElemKind);
+  member->nestElem.definition = loose;
+  testing::AddGroupMember(group, member);
+  AddContainer(d);
+  AddPlaced(d, loose);
+  AddPlaced(d, group);
   ClearDesign(d);
   EXPECT_EQ(d.elementCount, 0);
   EXPECT_EQ(d.first, nullptr);
