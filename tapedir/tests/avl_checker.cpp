@@ -71,7 +71,7 @@ AvlCheckResult CheckAvlKeyFile(const std::filesystem::path& file) {
   for (size_t i = 1; i < c.out.keys.size(); ++i) {
     if (!(c.out.keys[i - 1] < c.out.keys[i])) return c.Fail("keys out of order"), c.out;
   }
-  // Free list: each freed record is FF FF FF FF, zeros, a 32-bit link, zeros.
+  // Free list: each freed record is FF FF FF FF, zeros, the link, zeros.
   int rec = freeHead;
   while (rec != -1) {
     if (!c.InRange(rec)) return c.Fail("free link out of range"), c.out;
@@ -81,8 +81,10 @@ AvlCheckResult CheckAvlKeyFile(const std::filesystem::path& file) {
         r.substr(16) != std::string(r.size() - 16, '\0')) {
       return c.Fail("freed record " + std::to_string(rec) + " is not blank"), c.out;
     }
-    BinaryReader link(std::string_view(r).substr(12, 4));
-    rec = link.I32();
+    // The engine reads the link as the 16-bit Reference field; the word
+    // after it is the record's Value, which "set all values" may change.
+    BinaryReader link(std::string_view(r).substr(12, 2));
+    rec = link.I16();
     ++c.out.freeRecords;
   }
   if (static_cast<int>(c.seen.size()) != c.highest - c.HB - 1) return c.Fail("records neither in the tree nor free"), c.out;

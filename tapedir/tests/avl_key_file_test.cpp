@@ -338,6 +338,55 @@ TEST(AvlKeyFile, DuplicateKeyFileOrdersByData) {
   EXPECT_EQ(check.keys.size(), 2u);
 }
 
+TEST(AvlKeyFile, ValuesRecordNumbersAndNeighbourSearches) {
+  testing::TempDir dir;
+  AvlKeyEngine engine;
+  std::string path = (dir / "k.tap").string();
+  KeyFile kf(engine, path);
+  ASSERT_EQ(kf.Create("U", 4, 0, 1), 0);
+  ASSERT_EQ(kf.Open("U"), 0);
+  for (const char* k : {"b", "d", "f", "h"}) ASSERT_EQ(kf.Run(kAvlInsert, k), 0);
+  ASSERT_EQ(kf.Run(kAvlDelete, "d"), 0);
+  ASSERT_EQ(kf.Run(kAvlNextRecordNumber), 0);
+  EXPECT_EQ(kf.last.RecordWord, 4) << "the freed record is taken next";
+
+  // Every record's Value, freed ones too, without breaking the free list.
+  ASSERT_EQ(kf.Run(kAvlSetAllValues, "", "", 0, 5), 0);
+  for (const char* k : {"b", "f", "h"}) {
+    ASSERT_EQ(kf.Run(kAvlFind, k), 0);
+    EXPECT_EQ(kf.last.ValueWord, 5) << k;
+  }
+  auto check = CheckAvlKeyFile(path);
+  EXPECT_EQ(check.error, "");
+  ASSERT_EQ(kf.Run(kAvlInsert, "c"), 0);
+  EXPECT_EQ(kf.last.RecordWord, 4);
+  EXPECT_EQ(kf.Run(kAvlNextRecordNumber), 0);
+  EXPECT_EQ(kf.last.RecordWord, 7);
+  ASSERT_EQ(kf.Run(kAvlFind, "c"), 0);
+  EXPECT_EQ(kf.last.ValueWord, 0) << "a new key starts with Value 0";
+
+  struct Case {
+    int op;
+    const char* key;
+    int state;
+    const char* found;
+  } cases[] = {
+      {kAvlFindThenNext, "c", 0, "f"},      {kAvlFindThenNext, "e", 0, "h"},
+      {kAvlFindThenNext, "h", kAvlNoRecord, ""}, {kAvlFindThenPrevious, "c", 0, "b"},
+      {kAvlFindThenPrevious, "g", 0, "f"},  {kAvlFindThenPrevious, "a", kAvlNoRecord, ""},
+      {kAvlFindFirstOfKey, "e", 0, "f"},    {kAvlFindAtOrAfter, "a", 0, "b"},
+      {kAvlFirst, "", 0, "b"},              {kAvlLast, "", 0, "h"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kf.Run(c.op, c.key), c.state) << c.op << " " << c.key;
+    if (c.state == 0) {
+      EXPECT_EQ(kf.key(), c.found) << c.op << " " << c.key;
+    }
+  }
+  check = CheckAvlKeyFile(path);
+  EXPECT_EQ(check.error, "");
+}
+
 // Random operations against std::set, with the whole file checked after
 // every one of them.
 TEST(AvlKeyFile, RandomOperationsMatchAnOrderedSet) {
