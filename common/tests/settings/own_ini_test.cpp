@@ -136,6 +136,20 @@ TEST(OwnIniWrite, CreatesReplacesAndRefuses) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST(OwnIniWrite, LongLinesAreCarriedWhole) {
+  TempDir dir;
+  const auto file = dir / "jobqueue.dat";
+  const std::string longValue(3000, 'v');
+  WriteFileBytes(file, "[Q]\r\nBig=" + longValue + "\r\nSmall=1\r\n");
+  ASSERT_EQ(WriteIniValue("Q", "Small", "2", file), 1);
+  EXPECT_EQ(ReadFileBytes(file), "[Q]\r\nBig=" + longValue + "\r\nSmall=2\r\n");
+  // A reader sees a line only up to its buffer size plus 255 bytes.
+  EXPECT_EQ(Read("Q", "Big", "d", file, 4000), longValue);
+  WriteFileBytes(file, "[Q]\r\n" + std::string(300, ' ') + "Key=x\r\n");
+  EXPECT_EQ(Read("Q", "Key", "d", file, 10), "d");
+  EXPECT_EQ(Read("Q", "Key", "d", file, 100), "x");
+}
+
 TEST(OwnIniWrite, ConcurrentWritersLoseNoKey) {
   TempDir dir;
   const auto file = dir / "jobqueue.dat";
