@@ -299,6 +299,9 @@ int CutElementToPoint(Element* element, const Point& keep, Point cut) {
   } else if (element->kind == kCircleKind) {
     CircleData& c = element->circle;
     if (Match(keep, cut)) {
+      // A full circle: with both ends equal but the arc flag kept, every
+      // test here would see an arc of no sweep.
+      c.arc = 0;
       c.start = c.end;
       return 1;
     }

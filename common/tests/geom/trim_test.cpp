@@ -153,6 +153,9 @@ TEST_F(TrimTest, CutAndKeepBetween) {
   EXPECT_EQ(CutElementToPoint(arc, {0.1, 5}, {4, 3}), 1);
   EXPECT_POINT_NEAR(arc->circle.start, 4, 3, 1e-9);
   EXPECT_EQ(CutElementToPoint(arc, {0, 0}, {0.0001, 0}), 0);  // the centre
+  EXPECT_EQ(CutElementToPoint(arc, {0, 5}, {0, 5.0001}), 1);   // keep = cut: full circle
+  EXPECT_EQ(arc->circle.arc, 0);
+  EXPECT_EQ(arc->circle.start, arc->circle.end);
 
   Element* full = Circle(Full({0, 0}, 5));
   EXPECT_EQ(KeepElementBetween(full, {0, 5}, {5, 0}, {-5, 0.0}), 1);
