@@ -258,6 +258,34 @@ TEST_F(ConstructTest, TangentTangentRadius) {
   EXPECT_POINT_NEAR(small->circle.end, 3, 0, 1e-9);
 }
 
+TEST_F(ConstructTest, ThroughAPointTangentToAnElement) {
+  Element* ring = CircleElement({10, 0}, 3);
+  std::int32_t status = -1;
+  Element* c = CreateCirclePointTanRadius(d, {5, 0}, ring, {10, 3}, 2, &status, 1);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(status, 0);
+  EXPECT_POINT_NEAR(c->circle.centre, 5.4, std::sqrt(3.84), 1e-9);
+  EXPECT_POINT_NEAR(c->circle.start, 5, 0, 1e-9);  // a point circle touches at itself
+  EXPECT_NEAR(std::hypot(c->circle.end.x - 10, c->circle.end.y), 3, 1e-9);
+  EXPECT_NEAR(std::hypot(c->circle.end.x - 5.4, c->circle.end.y - std::sqrt(3.84)), 2, 1e-9);
+  // Too far away for the radius.
+  EXPECT_EQ(CreateCirclePointTanRadius(d, {0, 0}, ring, {10, 3}, 2, &status, 1), nullptr);
+  EXPECT_EQ(status, 0);
+
+  Element* x = LineElement({-10, 0}, {10, 0});
+  Element* onLine = CreateCirclePointTanRadius(d, {0, 3}, x, {5, 0}, 2, &status, 0);
+  ASSERT_NE(onLine, nullptr);
+  EXPECT_POINT_NEAR(onLine->circle.centre, std::sqrt(3.0), 2, 1e-9);
+
+  // With a side point: left of the point→pick line the circle touches the
+  // ring from outside; right of it, it would have to be enclosed by the
+  // ring, which a radius-2 circle through (5, 0) cannot be.
+  Element* side = CreateCirclePointCircleRadius(d, {5, 0}, ring, {10, 3}, {0, 5}, 2, 0);
+  ASSERT_NE(side, nullptr);
+  EXPECT_POINT_NEAR(side->circle.centre, 5.4, std::sqrt(3.84), 1e-9);
+  EXPECT_EQ(CreateCirclePointCircleRadius(d, {5, 0}, ring, {10, 3}, {5, -5}, 2, 0), nullptr);
+}
+
 TEST_F(ConstructTest, ThreeLines) {
   Element* bottom = LineElement({-10, 0}, {10, 0});
   Element* left = LineElement({0, -10}, {0, 10});
