@@ -297,8 +297,6 @@ void ApplyRandomSetParameters(Element* set, const HoleSet& block) {
   }
 }
 
-void RestoreHoleSet(Element* set) { ApplyRandomSetParameters(set, GetHoleSetBlock(set)); }
-
 void UpdateSetExtents(Element* set) {
   SetData& s = set->set;
   if (s.first == nullptr) {
@@ -314,24 +312,6 @@ void UpdateSetExtents(Element* set) {
     h.upperRight = {h.position.x + half.x, h.position.y + half.y};
     WidenSetExtents(set, hole);
   }
-}
-
-Element* CreateHoleSetEntity(DesignDatabase& design, const HoleSet& block) {
-  Element* set = AppendElement(design, kSetKind);
-  set->set.basePoint = block.base;
-  set->set.params = block.params;
-  set->set.params.setKind = kRandomSet;
-  set->set.showExcluded = 0;
-  set->set.first = nullptr;
-  set->set.last = nullptr;
-  for (int& slot : set->set.excluded) slot = 0;
-  set->set.users = 0;
-  ResetSetExtents(set);
-  return set;
-}
-
-Element* CreateHoleElement(DesignDatabase& design, Element* set, double x, double y) {
-  return AddSetHole(design, nullptr, set, 0, {x, y}, 0.0, nullptr);
 }
 
 Element* AddDrillProfileRecord(DesignDatabase& design, Element* component, Element* set) {
@@ -353,19 +333,6 @@ Element* AddDrillProfileRecord(DesignDatabase& design, Element* component, Eleme
   ++set->set.users;
   design.modified = 1;
   return element;
-}
-
-Element* FindDrillProfileRecord(const Element* component, bool markOnly) {
-  for (Element* e = component->cmp.first; e != nullptr; e = e->next) {
-    if (e->kind != kComponentElemKind || e->cmpElem.role != kRoleHoleSet) continue;
-    if (!markOnly) return e;
-    const Element* set = e->cmpElem.target;
-    if (set != nullptr && set->set.params.holeKind == kRoundHole &&
-        set->set.params.hole.round.markOnly == 1) {
-      return e;
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace korv

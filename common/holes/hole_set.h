@@ -11,23 +11,16 @@
 #include <cstdint>
 
 #include "common/model/design_database.h"
+#include "common/model/hole_sets.h"
 
 namespace korv {
 
-enum SetKindCode : std::int8_t {
-  kRectangularSet = 0,
-  kCircularSet = 1,
-  kLinearSet = 2,
-  kGridSet = 3,
-  kRandomSet = 4,
-};
-
-enum HoleKindCode : std::int8_t {
-  kPointsOnlyHole = 0,
-  kRoundHole = 1,
-  kSlotHole = 2,
-  kRectangleHole = 3,
-};
+// Set kinds besides the random kind (kRandomSet) of the record operations;
+// hole kinds are kPointHoles, kRoundHole, kSlotHole and kRectangleHole there.
+inline constexpr std::int8_t kRectangularSet = 0;
+inline constexpr std::int8_t kCircularSet = 1;
+inline constexpr std::int8_t kLinearSet = 2;
+inline constexpr std::int8_t kGridSet = 3;
 
 enum CornerKindCode : std::uint8_t {
   kSquareCorner = 0,
@@ -93,29 +86,20 @@ Element* AddSetHole(DesignDatabase& design, DrawSink* dc, Element* set, int inde
 int GenerateSetHoles(DesignDatabase& design, Element* set, DrawSink* dc = nullptr);
 
 // Copies `block` into a random set and recomputes its holes' angles and
-// outlines and the set's extents; the excluded list is cleared.
+// outlines and the set's extents; the excluded list is cleared. (Rebuilding
+// a random set read from a design file with its own block is
+// RestoreHoleSet of the record operations.)
 void ApplyRandomSetParameters(Element* set, const HoleSet& block);
-// ApplyRandomSetParameters with the set's own block.
-void RestoreHoleSet(Element* set);
 
 // Every hole's outline from the set's hole kind, then the set's extents from
 // its holes, starting from the first hole's position.
 void UpdateSetExtents(Element* set);
 
-// The component file reader's hooks.
-// Appends a SET with a copy of `block`, forced to the random kind, with no
-// holes, no exclusions, no users and show-excluded 0.
-Element* CreateHoleSetEntity(DesignDatabase& design, const HoleSet& block);
-// One hole at (x, y): generated, included, angle the hole kind's own angle,
-// outline by the hole kind; widens the set's extents.
-Element* CreateHoleElement(DesignDatabase& design, Element* set, double x, double y);
+// The component file reader's hooks: CreateHoleSetEntity, CreateHoleElement
+// and FindDrillProfileRecord are the record operations of hole_sets.h.
 // Ties a component to a set by a component element of role -3 at the end of
 // the component's chain; raises the set's and the component's counts.
 Element* AddDrillProfileRecord(DesignDatabase& design, Element* component, Element* set);
-// The first component element of role -3; with `markOnly`, only one whose set
-// holds mark-only round holes.
-Element* FindDrillProfileRecord(const Element* component, bool markOnly);
-
 // Outcome of toggling a hole of a regular set.
 enum class ExclusionToggle { Included, Excluded, LimitReached, NotInSet };
 

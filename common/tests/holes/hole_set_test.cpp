@@ -50,7 +50,7 @@ HoleSetParams Linear(int q, float pitch, float angle) {
   HoleSetParams p{};
   p.setKind = kLinearSet;
   p.set.linear = {static_cast<std::int16_t>(q), pitch, angle, 0};
-  p.holeKind = kPointsOnlyHole;
+  p.holeKind = kPointHoles;
   return p;
 }
 
@@ -281,40 +281,36 @@ TEST(RandomSets, GroupingMakesOneSetPerKindOfElement) {
   EXPECT_EQ(GetActiveCount(d), 1);
 }
 
-TEST(ReaderHooks, ComponentFileSetsAreRandomAndTiedToTheirComponent) {
+TEST(ReaderHooks, ComponentFileSetsAreTiedToTheirComponentAndTakeNewParameters) {
   Doc doc;
   DesignDatabase& d = doc.design;
-  HoleSet block;
-  block.base = {5, 5};
-  block.params.setKind = kGridSet;
+  HoleSetParameterBlock block{};
   block.params.holeKind = kSlotHole;
   block.params.hole.slot = {20, 10, 90, 1};
   Element* set = CreateHoleSetEntity(d, block);
-  EXPECT_EQ(set->set.params.setKind, kRandomSet);
-  EXPECT_EQ(d.setCount, 1);
   CreateHoleElement(d, set, 0, 0);
   CreateHoleElement(d, set, 100, 0);
-  EXPECT_EQ(CountSetHoles(set), 2);
-  EXPECT_DOUBLE_EQ(set->set.first->setElem.angle, 90.0);
-  ExpectNear(set->set.lowerLeft, {-5, -15});
-  ExpectNear(set->set.upperRight, {105, 15});
 
   Element* component = AppendElement(d, kComponentKind);
   EXPECT_EQ(FindDrillProfileRecord(component, false), nullptr);
   Element* record = AddDrillProfileRecord(d, component, set);
   EXPECT_EQ(record->cmpElem.role, kRoleHoleSet);
+  EXPECT_EQ(record->cmpElem.target, set);
+  EXPECT_EQ(component->cmp.first, record);
+  EXPECT_EQ(component->cmp.count, 1);
   EXPECT_EQ(set->set.users, 1);
   EXPECT_EQ(FindDrillProfileRecord(component, false), record);
-  EXPECT_EQ(FindDrillProfileRecord(component, true), nullptr);
-  set->set.params.holeKind = kRoundHole;
-  set->set.params.hole.round = {8, 0, 0, 0, 0, 1};
-  EXPECT_EQ(FindDrillProfileRecord(component, true), record);
 
-  // Restoring recomputes the holes from the set's own block.
-  RestoreHoleSet(set);
-  ExpectNear(set->set.lowerLeft, {-4, -4});
-  ExpectNear(set->set.upperRight, {104, 4});
+  // New parameters for a random set: every hole takes the hole kind's own
+  // angle, no set angle, and the set's box follows.
+  HoleSet edited = GetHoleSetBlock(set);
+  edited.params.hole.slot.angle = 0;
+  set->set.excluded[0] = 2;
+  ApplyRandomSetParameters(set, edited);
+  EXPECT_EQ(set->set.excluded[0], 0);
   EXPECT_DOUBLE_EQ(set->set.first->setElem.angle, 0.0);
+  ExpectNear(set->set.lowerLeft, {-15, -5});
+  ExpectNear(set->set.upperRight, {115, 5});
 }
 
 }  // namespace
