@@ -1,0 +1,226 @@
+#include "platform/win/gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/testing/test_files.h"
+#include "platform/win/test_hooks.h"
+#include "platform/win/window.h"
+
+namespace korv {
+namespace {
+
+LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+class GdiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool registered = false;
+    if (!registered) {
+      WNDCLASS wc;
+      wc.lpfnWndProc = PlainProc;
+      wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+      wc.lpszClassName = "TestCanvas";
+      ASSERT_TRUE(RegisterClass(wc));
+      registered = true;
+    }
+    window_ = CreateWindow("TestCanvas", "Canvas", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr, nullptr,
+                           nullptr);
+    ASSERT_NE(window_, nullptr);
+    PumpMessages();
+    dc_ = GetDC(window_);
+  }
+  void TearDown() override {
+    ReleaseDC(window_, dc_);
+    DestroyWindow(window_);
+  }
+  std::vector<std::uint32_t> Pixels() { return BackingPixels(window_, nullptr, nullptr); }
+  // Something that is not flat white, so inverting operations show.
+  void PaintBackground() {
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
+    RECT r{20, 20, 120, 90};
+    FillRect(dc_, &r, blue);
+    DeleteObject(blue);
+    HPEN red = CreatePen(PS_SOLID, 3, RGB(220, 0, 0));
+    HGDIOBJ old = SelectObject(dc_, red);
+    MoveToEx(dc_, 0, 140, nullptr);
+    LineTo(dc_, 199, 0);
+    SelectObject(dc_, old);
+    DeleteObject(red);
+  }
+  HWND window_ = nullptr;
+  HDC dc_ = nullptr;
+};
+
+TEST_F(GdiTest, InvertingShapesDrawnTwiceLeaveTheImageByteIdentical) {
+  PaintBackground();
+  const std::vector<std::uint32_t> before = Pixels();
+  SetROP2(dc_, R2_NOT);
+  SetBkMode(dc_, TRANSPARENT);
+  SelectObject(dc_, GetStockObject(HOLLOW_BRUSH));
+  HPEN dotted = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+  SelectObject(dc_, dotted);
+  auto band = [&] {
+    Rectangle(dc_, 10, 15, 150, 100);
+    MoveToEx(dc_, 5, 5, nullptr);
+    LineTo(dc_, 180, 130);
+    Ellipse(dc_, 30, 30, 90, 80);
+    Arc(dc_, 40, 10, 160, 130, 160, 70, 40, 70);
+  };
+  band();
+  const std::vector<std::uint32_t> shown = Pixels();
+  EXPECT_NE(shown, before);
+  // Every pixel the shapes touched is the exact complement of what was there.
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    if (shown[i] == before[i]) continue;
+    ++changed;
+    ASSERT_EQ(shown[i], 0xFF000000u | (~before[i] & 0xFFFFFFu)) << i;
+  }
+  EXPECT_GT(changed, 300u);
+  band();
+  EXPECT_EQ(Pixels(), before);
+  SelectObject(dc_, GetStockObject(BLACK_PEN));
+  DeleteObject(dotted);
+}
+
+TEST_F(GdiTest, MetafileReplayedWithNotXorPenAndOffsetDrawsAndErases) {
+  PaintBackground();
+  const std::vector<std::uint32_t> before = Pixels();
+  HDC record = CreateMetaFile(nullptr);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(GetDeviceCaps(record, TECHNOLOGY), DT_METAFILE);
+  HPEN green = CreatePen(PS_SOLID, 1, RGB(0, 160, 0));
+  HGDIOBJ old = SelectObject(record, green);
+  MoveToEx(record, 0, 0, nullptr);
+  LineTo(record, 40, 0);
+  LineTo(record, 40, 30);
+  Ellipse(record, 0, 0, 20, 20);
+  SelectObject(record, old);
+  DeleteObject(green);  // the recording keeps its own copy
+  HMETAFILE image = CloseMetaFile(record);
+  ASSERT_NE(image, nullptr);
+
+  SetROP2(dc_, R2_NOTXORPEN);
+  SelectObject(dc_, GetStockObject(HOLLOW_BRUSH));
+  POINT oldOrigin;
+  SetWindowOrgEx(dc_, -50, -60, &oldOrigin);  // draw at (50, 60)
+  PlayMetaFile(dc_, image);
+  EXPECT_NE(Pixels(), before);
+  // The line ran along y = 60 over the blue fill: not (blue xor green).
+  EXPECT_EQ(GetPixel(dc_, 30, 0), RGB(255, 95, 55));
+  EXPECT_EQ(GetPixel(dc_, 40, 10), RGB(255, 95, 55));
+  EXPECT_EQ(GetROP2(dc_), R2_NOTXORPEN) << "playing restores the context's state";
+  PlayMetaFile(dc_, image);
+  EXPECT_EQ(Pixels(), before);
+  SetWindowOrgEx(dc_, oldOrigin.x, oldOrigin.y, nullptr);
+  DeleteMetaFile(image);
+}
+
+TEST_F(GdiTest, RecorderListsCallsAndCoordinatesSaturate) {
+  HDC recorder = CreateRecorderDC(640, 480);
+  EXPECT_EQ(GetDeviceCaps(recorder, TECHNOLOGY), DT_RASDISPLAY);
+  EXPECT_EQ(GetDeviceCaps(recorder, HORZRES), 640);
+  SetROP2(recorder, R2_NOT);
+  MoveToEx(recorder, 1, 2, nullptr);
+  LineTo(recorder, 3, 4);
+  TextOut(recorder, 5, 6, "STOP", 4);
+  std::vector<std::string> expected = {"SetROP2 6", "MoveToEx 1 2", "LineTo 3 4", "TextOut 5 6 \"STOP\""};
+  EXPECT_EQ(RecordedCalls(recorder), expected);
+  DeleteDC(recorder);
+
+  // Far-away coordinates and origins neither overflow nor draw garbage.
+  const std::vector<std::uint32_t> before = Pixels();
+  SetViewportOrgEx(dc_, INT_MAX, INT_MAX, nullptr);
+  OffsetViewportOrgEx(dc_, INT_MAX, INT_MAX, nullptr);
+  LineTo(dc_, INT_MAX, INT_MIN);
+  SetViewportOrgEx(dc_, 0, 0, nullptr);
+  MoveToEx(dc_, INT_MIN, 75, nullptr);
+  LineTo(dc_, INT_MAX, 75);
+  EXPECT_EQ(GetPixel(dc_, 100, 75), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc_, 100, 74), RGB(255, 255, 255));
+}
+
+TEST_F(GdiTest, TextMetricsDrawTextAndDeviceCaps) {
+  HFONT font = CreateFont(-20, 0, 0, 0, FW_LIGHT, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          PROOF_QUALITY, FF_SWISS, "Arial");
+  HGDIOBJ old = SelectObject(dc_, font);
+  TEXTMETRIC tm;
+  ASSERT_TRUE(GetTextMetrics(dc_, &tm));
+  EXPECT_GE(tm.tmHeight, 20);
+  EXPECT_LE(tm.tmHeight, 30);
+  EXPECT_GT(tm.tmAveCharWidth, 0);
+  SIZE one, two;
+  GetTextExtentPoint32(dc_, "W", 1, &one);
+  GetTextExtentPoint32(dc_, "WW", 2, &two);
+  EXPECT_EQ(two.cx, 2 * one.cx);
+  RECT calc{10, 10, 10, 10};
+  int height = DrawText(dc_, "Line one\nLine two", -1, &calc, DT_CALCRECT | DT_NOPREFIX);
+  EXPECT_EQ(calc.bottom - calc.top, height);
+  EXPECT_GE(height, 2 * tm.tmHeight);
+  EXPECT_GT(calc.right, 10);
+  // A tab stop every 40 pixels: "a\tb" reaches past the first stop.
+  int stops[] = {40};
+  std::uint32_t extent = GetTabbedTextExtent(dc_, "a\tb", 3, 1, stops);
+  SIZE b;
+  GetTextExtentPoint32(dc_, "b", 1, &b);
+  EXPECT_EQ(static_cast<int>(extent & 0xFFFF), 40 + b.cx);
+  // Drawing text changes pixels in the text colour.
+  const std::vector<std::uint32_t> before = Pixels();
+  SetTextColor(dc_, RGB(255, 0, 0));
+  SetBkMode(dc_, TRANSPARENT);
+  TextOut(dc_, 20, 20, "Korvaline", -1);
+  EXPECT_NE(Pixels(), before);
+  SelectObject(dc_, old);
+  DeleteObject(font);
+  EXPECT_EQ(GetDeviceCaps(dc_, TECHNOLOGY), DT_RASDISPLAY);
+  EXPECT_EQ(GetDeviceCaps(dc_, LOGPIXELSX), 96);
+}
+
+TEST_F(GdiTest, PaintRectangleClipsAndEraseFlag) {
+  InvalidateRect(window_, nullptr, true);
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window_, &paint);
+  // The class brush erased the background (DefWindowProc answered 1).
+  EXPECT_EQ(paint.fErase, 0);
+  RECT clip;
+  GetClipBox(dc, &clip);
+  EXPECT_EQ(clip.right, 200);
+  EndPaint(window_, &paint);
+  RECT part{10, 10, 30, 30};
+  InvalidateRect(window_, &part, false);
+  dc = BeginPaint(window_, &paint);
+  EXPECT_EQ(paint.rcPaint.left, 10);
+  EXPECT_EQ(paint.rcPaint.right, 30);
+  // Drawing outside the paint rectangle does not reach the window.
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  RECT everything{0, 0, 200, 150};
+  FillRect(dc, &everything, black);
+  EndPaint(window_, &paint);
+  EXPECT_EQ(GetPixel(dc_, 15, 15), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc_, 50, 50), RGB(255, 255, 255));
+}
+
+TEST_F(GdiTest, WindowGrabIsAPng) {
+  PaintBackground();
+  SetTextColor(dc_, RGB(0, 0, 0));
+  SetBkMode(dc_, TRANSPARENT);
+  TextOut(dc_, 10, 100, "grab", -1);
+  korv::testing::TempDir dir;
+  std::string path = (dir / "grab.png").string();
+  ASSERT_TRUE(GrabWindowToPng(window_, path));
+  std::string bytes = korv::testing::ReadFileBytes(path);
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  if (const char* keep = std::getenv("KORV_KEEP_GRABS")) {
+    korv::testing::WriteFileBytes(std::string(keep) + "/gdi_grab.png", bytes);
+  }
+}
+
+}  // namespace
+}  // namespace korv
