@@ -416,7 +416,9 @@ struct Element {
   std::string description;
   std::string text;
 
-  // Kind data: the member named by the kind is the one in use.
+  // Kind data: the member named by the kind is the one in use (a TEXT's
+  // frame is `textData`, its characters are `text` above; STOP and START
+  // share `marker`; DIM RADIUS and DIM DIAMETER share `dimRadius`).
   union {
     unsigned char kindBytes[kKindDataSize] = {};
     PointData point;
