@@ -57,9 +57,6 @@ class StatusSink {
   virtual void SetWaitCursor(bool on) = 0;
 };
 
-// Which of the two CAD programs the shared code runs in.
-enum class HostProgram { kDesign, kNesting };
-
 // Hooks that each program supplies. The defaults are the design program's
 // answers; the nesting program derives and overrides them.
 class ProgramHooks {
@@ -115,7 +112,6 @@ struct ProgramContext {
   std::int32_t nextCuttingOrder = 0;
   // Clearance between parts (mm) as the nesting program holds it.
   double clearance = 10.0;
-  HostProgram host = HostProgram::kDesign;
 };
 
 }  // namespace korv
