@@ -50,6 +50,9 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry) {
   if (entry.jobName.empty() || entry.drive.empty() || entry.directory.empty() || entry.tapeFile.empty()) {
     return WriteJobResult::Refused;
   }
+  if (entry.queueName.empty() || entry.queueName.find_first_of(std::string_view("[]\r\n\0", 5)) != std::string::npos) {
+    return WriteJobResult::Refused;
+  }
   if (entry.jobName.find_first_of(std::string_view("=[]\r\n\0", 6)) != std::string::npos) {
     return WriteJobResult::Refused;
   }

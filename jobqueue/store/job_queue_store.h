@@ -37,6 +37,9 @@ struct CurrentJob {
 class JobQueueStore {
  public:
   explicit JobQueueStore(JobQueueConfig config);
+  // The log writer of the ini module refers to this object.
+  JobQueueStore(const JobQueueStore&) = delete;
+  JobQueueStore& operator=(const JobQueueStore&) = delete;
 
   const JobQueueConfig& config() const { return config_; }
   // The job queue file as the programs name it.
@@ -71,8 +74,8 @@ bool ReadJobEntry(JobQueueStore& store, JobEntry& entry);
 
 enum class WriteJobResult { Written, Refused, Failed };
 // Adds or replaces the job in entry.queueName and makes it the current job.
-// Refused (nothing written) when the job name, drive, directory or tape file
-// is empty or cannot be stored; Failed when the file could not be updated.
+// Refused (nothing written) when the queue, job name, drive, directory or
+// tape file is empty or cannot be stored; Failed when the file could not be updated.
 WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry);
 
 // NextProgID of [PostProc] in the counter file, plus 1 (1 when missing).
