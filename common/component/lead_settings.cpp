@@ -1,0 +1,163 @@
+#include "common/component/lead_settings.h"
+
+#include <cmath>
+
+#include "common/geom/tolerances.h"
+#include "common/component/lead_records.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+
+namespace {
+
+double ReadField(const std::string& text) { return StrToDoubleC(std::string_view(text).substr(0, 80)); }
+
+const Element* FirstElementOf(const Element* component) {
+  return component != nullptr && component->kind == kComponentKind ? component->cmp.first : nullptr;
+}
+
+bool IsNinety(double degrees) { return std::fabs(std::fabs(degrees) - 90.0) < kCoincidenceTolerance; }
+
+}  // namespace
+
+LeadSettings InitialLeadSettings() {
+  LeadSettings s;
+  ProcessParameters& p = s.process;
+  p = ProcessParameters{};
+  p.leadInType = kLeadInLine;
+  p.leadOutType = kLeadOutNone;
+  p.rapidRate = 0.0;
+  p.lineMarkRate = 0.0;
+  p.pierceTime = 0.0;
+  p.feedRate = 10.0;
+  p.leadInLength = 0.0;
+  p.leadInAngle = 10.0;  // radians, as the options start
+  p.leadOutLength = 0.0;
+  p.leadOutAngle = 10.0;
+  p.leadOutPercent = 0.0;
+  p.leadOutOverrun = 0.0;
+  p.nozzleSize = 1.0;
+  p.majorDirection = -1;
+  p.minorDirection = 1;
+  p.minorOpenKerf = 1;
+  p.leadInExtension = 0;
+  p.leadOutExtension = 0;
+  p.addKerf = 0;
+  p.lowPowerPierce = 0;
+  p.lowPowerCut = 0;
+  s.proximityCheck = 1;
+  s.proximityDistance = 5.0;
+  return s;
+}
+
+LeadSettings& GetLeadSettings() {
+  static LeadSettings settings = InitialLeadSettings();
+  return settings;
+}
+
+int LoadLeadSettings(LeadSettings& settings, const Element* element, const Element* component) {
+  ProcessParameters& p = settings.process;
+  if (element == nullptr) {
+    if (component == nullptr || component->kind != kComponentKind) return 0;
+    std::string process = GetMaterialProcess(component->drive, component->directory, component->cmp.plateType);
+    std::string thickness =
+        GetMaterialThickness(component->drive, component->directory, component->cmp.plateType, 20);
+    if (process.empty()) return 0;
+    ReadProcessRecord(process, StrToDoubleC(thickness), p);
+    return 1;
+  }
+  const Element* definition = element;
+  LeadInRecord in{};
+  LeadOutRecord out{};
+  if (element->kind == kComponentKind) {
+    const Element* first = FirstElementOf(element);
+    if (first == nullptr) return 0;
+    in = first->cmpElem.leadIn;
+    out = first->cmpElem.leadOut;
+  } else if (element->kind == kNestElemKind) {
+    definition = element->nestElem.definition;
+    const Element* first = FirstElementOf(definition);
+    if (element->nestElem.leadFlag != 0) {
+      in = element->nestElem.leadIn;
+    } else if (first != nullptr) {
+      in = first->cmpElem.leadIn;
+    } else {
+      return 0;
+    }
+    std::uint8_t ownOut = element->nestElem.leadOut.type;
+    if (ownOut != 0 && ownOut != kLeadOutNone) {
+      out = element->nestElem.leadOut;
+    } else if (first != nullptr) {
+      out = first->cmpElem.leadOut;
+    }
+  } else {
+    return 0;
+  }
+  const Element* first = FirstElementOf(definition);
+  const Element* second = first != nullptr ? first->next : nullptr;
+  if (second != nullptr && second->cmpElem.target != nullptr && second->cmpElem.target->kind == kProfileKind) {
+    const Element* profile = second->cmpElem.target;
+    bool open = (profile->profile.flags & kProfileOpen) != 0;
+    if (open && second->cmpElem.role != kRoleOpenMajorPiece) {
+      p.minorOpenKerf = second->cmpElem.leadIn.side;
+    } else if (!open) {
+      p.minorDirection = second->cmpElem.leadIn.side;
+    }
+  }
+  p.leadInType = static_cast<std::uint16_t>(in.type & 0xFF);
+  p.leadInExtension = (in.type & kLeadInExtensionBit) != 0 ? 1 : 0;
+  p.lowPowerPierce = (in.type & kLeadInLowPowerPierceBit) != 0 ? 1 : 0;
+  p.lowPowerCut = (in.type & kLeadInLowPowerCutBit) != 0 ? 1 : 0;
+  p.majorDirection = static_cast<std::int8_t>(-in.side);
+  p.leadInLength = in.length;
+  p.leadInAngle = in.angle;
+  p.leadOutType = out.type;
+  p.leadOutExtension = out.extension;
+  p.leadOutLength = out.length;
+  p.leadOutAngle = out.angle;
+  p.leadOutOverrun = out.overrun;
+  return 1;
+}
+
+ComponentOptionTexts ShowComponentOptions(const LeadSettings& settings) {
+  const ProcessParameters& p = settings.process;
+  ComponentOptionTexts t;
+  t.leadInLength = FormatC("%g", p.leadInLength);
+  t.leadInAngle = FormatC("%g", p.leadInAngle * 180.0 / PI);
+  t.leadOutLength = FormatC("%g", p.leadOutLength);
+  t.leadOutAngle = FormatC("%g", p.leadOutAngle * 180.0 / PI);
+  t.overrun = FormatC("%g", p.leadOutOverrun);
+  t.proximityDistance = FormatC("%g", settings.proximityDistance);
+  return t;
+}
+
+int StoreComponentOptions(LeadSettings& settings, const ComponentOptionTexts& texts, bool leadInExtension,
+                          bool leadOutExtension, MessageSink* asker, const std::string& caption,
+                          OptionField* focus) {
+  ProcessParameters& p = settings.process;
+  if (focus != nullptr) *focus = OptionField::None;
+  auto confirmed = [&](const char* question) {
+    return asker == nullptr ||
+           asker->ShowMessageBox(question, caption, kMbYesNo | kMbIconQuestion) == kIdYes;
+  };
+  double inDegrees = ReadField(texts.leadInAngle);
+  if (IsNinety(inDegrees) && p.leadInType == kLeadInLine && !confirmed(kConfirmLeadIn90)) {
+    if (focus != nullptr) *focus = OptionField::LeadInAngle;
+    return 0;
+  }
+  p.leadInAngle = inDegrees * (1.0 / 180.0) * PI;
+  double outDegrees = ReadField(texts.leadOutAngle);
+  if (IsNinety(outDegrees) && p.leadOutType == kLeadOutLine && !confirmed(kConfirmLeadOut90)) {
+    if (focus != nullptr) *focus = OptionField::LeadOutAngle;
+    return 0;
+  }
+  p.leadOutAngle = outDegrees * (1.0 / 180.0) * PI;
+  p.leadInLength = ReadField(texts.leadInLength);
+  p.leadOutLength = ReadField(texts.leadOutLength);
+  p.leadOutOverrun = ReadField(texts.overrun);
+  p.leadInExtension = leadInExtension ? 1 : 0;
+  p.leadOutExtension = leadOutExtension ? 1 : 0;
+  return 1;
+}
+
+}  // namespace korv

@@ -1,0 +1,60 @@
+// The current component options (LeadSettings): the process values new
+// leads take, loaded from the process table or from a component, and the
+// logic of the component options dialog around them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/model/design_database.h"
+#include "common/tables/material_tables.h"
+
+namespace korv {
+
+struct LeadSettings {
+  ProcessParameters process;
+  std::int32_t proximityCheck = 1;    // refuse lead-ins whose pierce point lies near the profile
+  double proximityDistance = 5.0;     // mm
+};
+
+// The values before any process is loaded.
+LeadSettings InitialLeadSettings();
+// The program-wide current options.
+LeadSettings& GetLeadSettings();
+
+// Fills the options from the process of a component's material (element
+// null), or from the lead records of a component or placed instance.
+// Returns 0 when nothing could be loaded.
+int LoadLeadSettings(LeadSettings& settings, const Element* element, const Element* component);
+
+// The text fields of the component options dialog.
+struct ComponentOptionTexts {
+  std::string leadInLength;
+  std::string leadInAngle;   // degrees
+  std::string leadOutLength;
+  std::string leadOutAngle;  // degrees
+  std::string overrun;
+  std::string proximityDistance;
+};
+
+inline constexpr char kConfirmLeadIn90[] = "Are you sure you wish to set the leadin angle to 90 degrees?";
+inline constexpr char kConfirmLeadOut90[] = "Are you sure you wish to set the leadout angle to 90 degrees?";
+inline constexpr unsigned kMbYesNo = 0x0004;
+inline constexpr unsigned kMbIconQuestion = 0x0020;
+inline constexpr int kIdYes = 6;
+
+// Field identifiers StoreComponentOptions names when it refuses.
+enum class OptionField { None, LeadInAngle, LeadOutAngle };
+
+// The fields as the dialog shows them ("%g"; angles in degrees).
+ComponentOptionTexts ShowComponentOptions(const LeadSettings& settings);
+
+// OK and Save of the dialog: stores the text fields (at most 80 characters
+// each, read as C numbers) and the two extension checks. A line lead whose
+// angle is 90 degrees (within 0.0005, either sign) is confirmed through
+// `asker` first; No stores nothing more, names the field and returns 0.
+int StoreComponentOptions(LeadSettings& settings, const ComponentOptionTexts& texts, bool leadInExtension,
+                          bool leadOutExtension, MessageSink* asker, const std::string& caption,
+                          OptionField* focus);
+
+}  // namespace korv

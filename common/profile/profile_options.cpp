@@ -1,0 +1,36 @@
+#include "common/profile/profile_options.h"
+
+#include <string>
+
+#include "platform/text/c_locale.h"
+
+namespace korv {
+
+namespace {
+
+double ReadNumberField(std::string_view text) {
+  std::string field(text.substr(0, 80));
+  return StrToDoubleC(field);
+}
+
+}  // namespace
+
+ProfileOptions& GetProfileOptions() {
+  static ProfileOptions options;
+  return options;
+}
+
+ImportOptions& GetImportOptions() {
+  static ImportOptions options;
+  return options;
+}
+
+void StoreProfileOptions(ProfileOptions& options, bool erase, std::string_view toleranceText,
+                         std::string_view filletText, bool singleElement) {
+  options.eraseConstructionLines = erase ? 1 : 0;
+  options.tolerance = ReadNumberField(toleranceText);
+  options.filletRadius = ReadNumberField(filletText);
+  options.singleElementProfile = singleElement ? 1 : 0;
+}
+
+}  // namespace korv

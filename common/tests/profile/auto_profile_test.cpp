@@ -1,0 +1,236 @@
+#include "common/profile/auto_profile.h"
+
+#include <gtest/gtest.h>
+
+#include "common/model/active_set.h"
+#include "common/tests/profile/profile_fixtures.h"
+
+namespace korv {
+namespace {
+
+using testing::Near;
+using testing::ProfileDoc;
+
+class ScriptedProgress : public ProgressSink {
+ public:
+  void Open(const std::string& title) override { titles.push_back(title); }
+  bool Step(int percent) override {
+    percents.push_back(percent);
+    return static_cast<int>(percents.size()) < cancelAfter;
+  }
+  void Close() override { ++closes; }
+  int cancelAfter = 1 << 30;
+  std::vector<std::string> titles;
+  std::vector<int> percents;
+  int closes = 0;
+};
+
+std::vector<Element*> Profiles(DesignDatabase& design) {
+  std::vector<Element*> out;
+  for (Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind == kProfileKind) out.push_back(e);
+  }
+  return out;
+}
+
+void SelectAll(ProfileDoc& doc) {
+  for (Element* e = doc.design.first; e != nullptr; e = e->next) AddToActiveSet(nullptr, doc.design, e, false);
+}
+
+// A 100 x 50 rectangle of four segments whose ends miss by `gap` at every
+// corner (each segment stops short of the next one's start).
+void GappedRectangle(ProfileDoc& doc, double gap) {
+  doc.Line(0, 0, 100 - gap, 0);
+  doc.Line(100, gap, 100, 50 - gap);
+  doc.Line(100 - gap, 50, gap, 50);
+  doc.Line(0, 50 - gap, 0, gap);
+}
+
+TEST(AutoProfileTest, SummaryTexts) {
+  EXPECT_EQ(AutoProfileSummary(0, 0, 0), "No profiles constructed.");
+  EXPECT_EQ(AutoProfileSummary(2, 1, 3),
+            "2 closed profile(s) constructed,\n1 open profile(s) (Completed) constructed,\n"
+            "3 open profile(s) (Incompleted) constructed");
+}
+
+TEST(AutoProfileTest, GapsWithinAndBeyondTheTolerance) {
+  struct Case {
+    double gap;
+    std::size_t profiles;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {0.3, 1,
+       "1 closed profile(s) constructed,\n0 open profile(s) (Completed) constructed,\n"
+       "0 open profile(s) (Incompleted) constructed"},
+      {0.6, 0, "No profiles constructed."},
+  };
+  for (const Case& c : cases) {
+    ProfileDoc doc;
+    GappedRectangle(doc, c.gap);
+    SelectAll(doc);
+    ASSERT_EQ(AutoProfile(nullptr, doc.design, nullptr, "Calvory"), 1);
+    auto made = Profiles(doc.design);
+    EXPECT_EQ(made.size(), c.profiles) << c.gap;
+    ASSERT_EQ(doc.boxes.texts.size(), 1u);
+    EXPECT_EQ(doc.boxes.texts[0], c.summary) << c.gap;
+    EXPECT_EQ(doc.boxes.captions[0], "Calvory");
+    EXPECT_EQ(GetActiveCount(doc.design), 0);
+    if (c.profiles == 1) {
+      EXPECT_EQ(made[0]->profile.flags, kProfileComplete);
+      EXPECT_EQ(made[0]->profile.count, 4);
+      EXPECT_NEAR(std::fabs(made[0]->profile.area), 5000.0, 1e-6);
+    }
+  }
+}
+
+TEST(AutoProfileTest, GapsBeyondToleranceGiveOpenProfilesWithSingleElementsOn) {
+  ProfileDoc doc;
+  GetProfileOptions().singleElementProfile = 1;
+  GappedRectangle(doc, 0.6);
+  SelectAll(doc);
+  ASSERT_EQ(AutoProfile(nullptr, doc.design, nullptr, ""), 1);
+  auto made = Profiles(doc.design);
+  ASSERT_EQ(made.size(), 4u);
+  for (Element* p : made) EXPECT_EQ(p->profile.flags, kProfileComplete | kProfileOpen);
+  EXPECT_EQ(doc.boxes.texts[0],
+            "0 closed profile(s) constructed,\n4 open profile(s) (Completed) constructed,\n"
+            "0 open profile(s) (Incompleted) constructed");
+}
+
+TEST(AutoProfileTest, OpenChainIsFixedAtBothEnds) {
+  ProfileDoc doc;
+  doc.Line(0, 0, 50, 0);
+  doc.Line(50.2, 0.1, 50, 40);
+  doc.Line(50, 40.3, 10, 40);
+  SelectAll(doc);
+  ASSERT_EQ(AutoProfile(nullptr, doc.design, nullptr, ""), 1);
+  auto made = Profiles(doc.design);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->profile.flags, kProfileComplete | kProfileOpen);
+  EXPECT_EQ(made[0]->profile.first->pfElem.base->kind, kPointKind);
+  EXPECT_EQ(made[0]->profile.last->pfElem.base->kind, kPointKind);
+  EXPECT_EQ(doc.boxes.texts[0],
+            "0 closed profile(s) constructed,\n1 open profile(s) (Completed) constructed,\n"
+            "0 open profile(s) (Incompleted) constructed");
+}
+
+TEST(AutoProfileTest, FullCircleStartsAtItsRightmostPoint) {
+  ProfileDoc doc;
+  doc.Circle(10, 20, 5);
+  SelectAll(doc);
+  ASSERT_EQ(AutoProfile(nullptr, doc.design, nullptr, ""), 1);
+  auto made = Profiles(doc.design);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->profile.flags, kProfileComplete);
+  EXPECT_TRUE(Near(made[0]->profile.startPoint, {15, 20}));
+}
+
+TEST(AutoProfileTest, SingleLineNeedsTheOption) {
+  for (int single : {0, 1}) {
+    ProfileDoc doc;
+    GetProfileOptions().singleElementProfile = single;
+    Element* line = doc.Line(0, 0, 30, 0);
+    SelectAll(doc);
+    ASSERT_EQ(AutoProfile(nullptr, doc.design, nullptr, ""), 1);
+    auto made = Profiles(doc.design);
+    if (single == 0) {
+      EXPECT_TRUE(made.empty());
+      EXPECT_EQ(doc.boxes.texts[0], "No profiles constructed.");
+      EXPECT_EQ(line->useCount, 0);
+    } else {
+      ASSERT_EQ(made.size(), 1u);
+      EXPECT_EQ(made[0]->profile.flags, kProfileComplete | kProfileOpen);
+      EXPECT_EQ(made[0]->profile.count, 3);
+      EXPECT_NEAR(made[0]->profile.perimeter, 30.0, 1e-9);
+    }
+  }
+}
+
+TEST(AutoProfileTest, FilletArcIsMovedLargeArcResized) {
+  struct Case {
+    double radius;
+    bool moved;
+  };
+  for (const Case& c : {Case{3.0, true}, Case{10.0, false}}) {
+    ProfileDoc doc;
+    double r = c.radius;
+    // Lines meeting a rounded corner at (100, 0); the arc is pushed 0.2 off.
+    doc.Line(0, 0, 100 - r, 0);
+    Element* arc = doc.Arc(100 - r + 0.2, r + 0.2, r, 270, 360);
+    doc.Line(100, r, 100, 50);
+    doc.Line(100, 50, 0, 50);
+    doc.Line(0, 50, 0, 0);
+    SelectAll(doc);
+    ASSERT_EQ(AutoProfile(nullptr, doc.design, nullptr, ""), 1);
+    auto made = Profiles(doc.design);
+    ASSERT_EQ(made.size(), 1u) << r;
+    EXPECT_EQ(made[0]->profile.flags, kProfileComplete) << r;
+    if (c.moved) {
+      EXPECT_NEAR(arc->circle.radius, r, 1e-9);
+      EXPECT_TRUE(Near(arc->circle.centre, {100 - r, r}, 1e-6))
+          << arc->circle.centre.x << "," << arc->circle.centre.y;
+    } else {
+      // Resized to pass through the joint at the end of the bottom line.
+      EXPECT_NEAR(arc->circle.radius, std::hypot(0.2, r + 0.2), 1e-9);
+    }
+  }
+}
+
+TEST(AutoProfileTest, ProgressOnlyAboveFiftyAndCancelKeepsProfiles) {
+  struct Case {
+    int squares;
+    bool progress;
+  };
+  for (const Case& c : {Case{12, false}, Case{13, true}}) {  // 48 and 52 lines
+    ProfileDoc doc;
+    for (int i = 0; i < c.squares; ++i) {
+      double x = i * 20.0;
+      doc.Line(x, 0, x + 10, 0);
+      doc.Line(x + 10, 0, x + 10, 10);
+      doc.Line(x + 10, 10, x, 10);
+      doc.Line(x, 10, x, 0);
+    }
+    SelectAll(doc);
+    ScriptedProgress progress;
+    ASSERT_EQ(AutoProfile(nullptr, doc.design, &progress, ""), 1);
+    EXPECT_EQ(progress.titles.size(), c.progress ? 1u : 0u);
+    if (c.progress) {
+      EXPECT_EQ(progress.titles[0], "Constructing Profiles");
+      EXPECT_EQ(progress.closes, 1);
+      EXPECT_EQ(progress.percents.front(), 0);
+    }
+    EXPECT_EQ(Profiles(doc.design).size(), static_cast<std::size_t>(c.squares));
+  }
+
+  ProfileDoc doc;
+  for (int i = 0; i < 13; ++i) {
+    double x = i * 20.0;
+    doc.Line(x, 0, x + 10, 0);
+    doc.Line(x + 10, 0, x + 10, 10);
+    doc.Line(x + 10, 10, x, 10);
+    doc.Line(x, 10, x, 0);
+  }
+  SelectAll(doc);
+  ScriptedProgress progress;
+  progress.cancelAfter = 10;  // part-way into the third square
+  EXPECT_EQ(AutoProfile(nullptr, doc.design, &progress, ""), 0);
+  EXPECT_TRUE(doc.boxes.texts.empty());
+  auto made = Profiles(doc.design);
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(made[0]->profile.flags, kProfileComplete);
+  EXPECT_EQ(made[1]->profile.flags, kProfileComplete);
+  EXPECT_EQ(made[2]->profile.flags, 0);
+}
+
+TEST(AutoProfileTest, ProfileOptionsStoreTypedValues) {
+  ProfileOptions o;
+  StoreProfileOptions(o, false, "0.75", "12.5mm", true);
+  EXPECT_EQ(o.eraseConstructionLines, 0);
+  EXPECT_EQ(o.tolerance, 0.75);
+  EXPECT_EQ(o.filletRadius, 12.5);
+  EXPECT_EQ(o.singleElementProfile, 1);
+}
+
+}  // namespace
+}  // namespace korv
