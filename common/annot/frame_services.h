@@ -45,7 +45,18 @@ struct EditSettings {
   int dimensionTextSize = 15;     // [Dimensions] TextSize, pixels
   bool lineMarkingAvailable = false;
   bool nestingProgram = false;    // HostProgram is the nesting program
+  std::string programTitle = "Design";  // ProgramTitle: caption of questions
 };
+
+// Message box styles and answers the commands here use.
+inline constexpr unsigned kMbYesNo = 0x0004;
+inline constexpr unsigned kMbIconQuestion = 0x0020;
+inline constexpr int kIdYes = 6;
+
+// Commands these Parts switch to.
+inline constexpr int kCommandSelect = 2050;
+inline constexpr int kCommandDrag = 450;
+inline constexpr int kCommandRefresh = 750;
 
 class FrameServices {
  public:
@@ -118,10 +129,24 @@ class FrameServices {
   virtual void ShowValueWindow() {}
   virtual void HideValueWindow() {}
 
+  // The running command and its step (the shell's CurrentCommand and
+  // CommandStep), posting a command to the main window, the mode cursor and
+  // the mouse capture.
+  virtual int CurrentCommand() { return command_; }
+  virtual void SetCurrentCommand(int command) { command_ = command; }
+  virtual int CommandStep() { return step_; }
+  virtual void SetCommandStep(int step) { step_ = step; }
+  virtual void PostCommand(int /*command*/) {}
+  virtual void SetModeCursor(int /*command*/) {}
+  virtual void CaptureMouse() {}
+  virtual void ReleaseMouse() {}
+
   EditSettings settings;
 
  private:
   int orthoMode_ = 0;
+  int command_ = 0;
+  int step_ = 0;
 };
 
 FrameServices& Frame();

@@ -87,8 +87,8 @@ Point SequenceServices::GetElementStartPoint(Element* element, int /*firstCut*/)
   if (element == nullptr) return {};
   if (element->kind != kNestElemKind) return StoredPoint(element, false);
   NestElemData& n = element->nestElem;
-  if (n.definition == nullptr || n.definition->kind != kComponentKind) return n.position;
   if (HasOwnLeadIn(n)) return Plus(n.leadIn.pierce, n.position);
+  if (n.definition == nullptr || n.definition->kind != kComponentKind) return n.position;
   RefreshInstance(element);
   const Element* first = n.definition->cmp.first;
   if (first == nullptr) return n.position;
@@ -99,8 +99,8 @@ Point SequenceServices::GetElementEndPoint(Element* element) {
   if (element == nullptr) return {};
   if (element->kind != kNestElemKind) return StoredPoint(element, true);
   NestElemData& n = element->nestElem;
-  if (n.definition == nullptr || n.definition->kind != kComponentKind) return n.position;
   if (HasOwnLeadOut(n)) return Plus(n.leadOut.end, n.position);
+  if (n.definition == nullptr || n.definition->kind != kComponentKind) return n.position;
   RefreshInstance(element);
   const Element* first = n.definition->cmp.first;
   if (first == nullptr) return n.position;
