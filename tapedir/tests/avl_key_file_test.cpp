@@ -488,5 +488,56 @@ TEST(AvlKeyFile, RandomOperationsMatchAnOrderedSet) {
   }
 }
 
+// The same for a "D" file, where one key holds several records ordered by
+// their data: find first and last of a key give the key's first and last
+// record whatever the tree's shape.
+TEST(AvlKeyFile, RandomDuplicateKeysMatchAnOrderedSet) {
+  for (unsigned seed : {3u, 11u}) {
+    testing::TempDir dir;
+    AvlKeyEngine engine;
+    std::string path = (dir / "d.key").string();
+    KeyFile kf(engine, path);
+    kf.SetDupFile(true);
+    ASSERT_EQ(kf.Create("D", 2, 1, 1), 0);
+    ASSERT_EQ(kf.Open("D"), 0);
+    std::mt19937 rng(seed);
+    std::set<std::string> model;  // key (2 bytes) + data (1 byte)
+    for (int step = 0; step < 1200; ++step) {
+      std::string key(2, '\0');
+      key[0] = static_cast<char>('a' + rng() % 5);
+      std::string data(1, static_cast<char>(rng() % 4 == 0 ? 0xFF : rng() % 6));
+      int what = static_cast<int>(rng() % 10);
+      SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+      if (what < 4) {
+        int state = kf.Run(kAvlInsert, key, data);
+        ASSERT_EQ(state, model.count(key + data) ? kAvlDuplicate : 0);
+        model.insert(key + data);
+      } else if (what < 7) {
+        int state = kf.Run(kAvlDelete, key, data);
+        ASSERT_EQ(state, model.erase(key + data) ? 0 : kAvlNoRecord);
+      } else {
+        auto first = model.lower_bound(key);
+        bool present = first != model.end() && first->compare(0, 2, key) == 0;
+        bool last = what == 9;
+        int state = kf.Run(last ? kAvlFindLastOfKey : kAvlFindFirstOfKey, key, data);
+        if (model.empty()) {
+          ASSERT_EQ(state, kAvlNoRecord);
+        } else if (present) {
+          auto want = first;
+          if (last) {
+            while (std::next(want) != model.end() && std::next(want)->compare(0, 2, key) == 0) ++want;
+          }
+          ASSERT_EQ(state, 0);
+          ASSERT_EQ(kf.key(), want->substr(0, want->find('\0')));
+          ASSERT_EQ(kf.data(), want->substr(2));
+        }
+      }
+      auto check = CheckAvlKeyFile(path);
+      ASSERT_EQ(check.error, "");
+      ASSERT_EQ(check.keys, std::vector<std::string>(model.begin(), model.end()));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korv

@@ -130,6 +130,8 @@ TEST_F(JobQueueStoreTest, WritesAndReadsJobsInTheQueueFile) {
       {"1", "Burny", "c", kJobDirNormal, "J", "", 0, S, ""},
       {"1=2", "Burny", "c", kJobDirNormal, "J", "a.tap", 0, S, ""},
       {"1", "Burny", "c", kJobDirNormal, "..", "a.tap", 0, S, ""},
+      {"1", "", "c", kJobDirNormal, "J", "a.tap", 0, S, ""},
+      {"1", "Bur]ny", "c", kJobDirNormal, "J", "a.tap", 0, S, ""},
   };
   for (JobEntry& e : refused) EXPECT_EQ(WriteJobEntry(store, e), WriteJobResult::Refused) << e.jobName;
   EXPECT_EQ(ReadFileBytes(queueFile_), before);
