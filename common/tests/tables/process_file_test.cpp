@@ -120,6 +120,23 @@ TEST(ProcessFile, ReadingRulesForOddValues) {
   EXPECT_EQ(FormatProcessFile(again), written);
 }
 
+TEST(ProcessFile, ProcessListWithThicknessRanges) {
+  TempDir dir;
+  const auto file = dir / "process.dat";
+  WriteFileBytes(file, "[Processes]\r\nProcess1=Gas\r\nProcess2=Bare\r\n"
+                       "[Gas]\r\nThickness1=3mm, 1\r\nThickness2=25mm, 2\r\nThickness3=12mm, 3\r\n"
+                       "[Bare]\r\nThickness2=8mm, 1\r\n");
+  std::vector<ProcessSummary> list;
+  ASSERT_EQ(ReadProcessList(file, list), TableReadResult::Ok);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].Name, "Gas");
+  EXPECT_EQ(list[0].MinThickness, 3);
+  EXPECT_EQ(list[0].MaxThickness, 25);
+  EXPECT_EQ(list[1].MinThickness, 0);  // no first row: no rows at all
+  EXPECT_EQ(list[1].MaxThickness, 0);
+  EXPECT_EQ(ReadProcessList(dir / "none.dat", list), TableReadResult::NotFound);
+}
+
 TEST(ProcessFile, LimitsAndCopies) {
   TempDir dir;
   const auto file = dir / "process.dat";
