@@ -77,7 +77,16 @@ std::string& CachedDirectory() {
 
 }  // namespace
 
+// A production directory comes from the user settings or a part file: it
+// must name one folder of the data tree, never a path out of it.
+static bool IsPlainFolderName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of("\\/:") == std::string_view::npos;
+}
+
 std::string MaterialListPath(std::string_view prodDrive, std::string_view prodDir) {
+  const bool driveOk = prodDrive.size() == 2 && std::isalpha(static_cast<unsigned char>(prodDrive[0])) && prodDrive[1] == ':';
+  if (!driveOk || !IsPlainFolderName(prodDir)) return {};
   return std::string(prodDrive) + ProgramConfiguration().system.NestRootDir + "\\user\\prod\\" + std::string(prodDir) +
          "\\material.dat";
 }

@@ -52,7 +52,8 @@ struct ProcessParameters {
   int32_t lowPowerCut = 0;
 };
 
-// Files named the programs' way, from the configuration.
+// Files named the programs' way, from the configuration. A production
+// directory that is not a plain folder name names no file (empty path).
 std::string MaterialListPath(std::string_view prodDrive, std::string_view prodDir);
 std::string MaterialTypesPath();
 std::string ProcessTablePath();

@@ -158,6 +158,15 @@ TEST_F(MaterialTablesTest, MaterialsOfAProductionDirectory) {
   EXPECT_EQ(GetMaterialDescriptions("c:", "root"),
             (std::vector<std::string>{"MS Mild steel, 10mm, Plasma", "AL Aluminium, 2.5mm, Laser"}));
 
+  // A directory name that would lead out of the data tree reads nothing.
+  WriteFileBytes(install.driveC() / "nest" / "user" / "material.dat", "[Mat1]\r\nType=MS\r\n");
+  for (const char* dir : {"..", "..\\prod\\root", "root\\..\\..", "c:\\x", "", "a/b"}) {
+    EXPECT_EQ(GetMaterialType("c:", dir, 0), "") << dir;
+    EXPECT_EQ(MaterialListPath("c:", dir), "") << dir;
+  }
+  EXPECT_EQ(MaterialListPath("c:\\..", "root"), "");
+  EXPECT_EQ(MaterialListPath("C:", "root"), "C:\\nest\\user\\prod\\root\\material.dat");
+
   Element component;
   component.kind = 6;
   component.drive = "c:";
