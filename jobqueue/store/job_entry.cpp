@@ -3,19 +3,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "jobqueue/store/ansi_case.h"
 #include "platform/text/c_locale.h"
 #include "sysman/shared/text_procedures.h"
 
 namespace korv {
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 bool IsPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -46,7 +40,7 @@ ParsedJobValue ParseJobValue(std::string_view value) {
   out.drive = std::string(1, value[0]);
   size_t firstComma = value.find(',');
   std::string_view path = value.substr(0, firstComma);
-  std::string lowerPath = Lower(path);
+  std::string lowerPath = LowerAnsi(path);
   size_t nameStart;
   if (lowerPath.find("\\user\\") == std::string::npos || lowerPath.find("\\tape\\") == std::string::npos) {
     out.dirType = kJobDirFree;
@@ -66,7 +60,7 @@ ParsedJobValue ParseJobValue(std::string_view value) {
     out.directory = std::string(path.substr(dirStart, tape - dirStart));
     nameStart = tape + 6;
   }
-  out.tapeFile = Lower(path.substr(std::min(nameStart, path.size())));
+  out.tapeFile = LowerAnsi(path.substr(std::min(nameStart, path.size())));
   if (firstComma == std::string_view::npos) return out;
   std::string_view rest = value.substr(firstComma + 1);
   size_t second = rest.find(',');

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "jobqueue/store/ansi_case.h"
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/find_file.h"
@@ -17,13 +18,6 @@ namespace {
 constexpr int32_t kMaxAvlNames = 2000;
 constexpr char kListFieldEnd = '\xAD';
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 bool IsPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -42,7 +36,7 @@ bool ListEntries(const std::string& pattern, bool folders, std::vector<std::stri
   do {
     if (data.name == "." || data.name == "..") continue;
     bool isFolder = (data.attributes & kFileAttributeDirectory) != 0;
-    if (isFolder == folders) out.push_back(Lower(TrimApiBuffer(data.name)));
+    if (isFolder == folders) out.push_back(LowerAnsi(TrimApiBuffer(data.name)));
   } while (finder.FindNext(&data));
   finder.Close();
   return true;
@@ -80,7 +74,7 @@ bool ReadUserDirList(const std::string& winPath, std::vector<std::string>& out) 
   long count = AtoiC(lines[0]);
   for (long i = 1; i <= count; ++i) {
     if (static_cast<size_t>(i) >= lines.size()) return false;  // the list ends early
-    out.push_back(Lower(TrimApiBuffer(lines[static_cast<size_t>(i)])));
+    out.push_back(LowerAnsi(TrimApiBuffer(lines[static_cast<size_t>(i)])));
   }
   return true;
 }

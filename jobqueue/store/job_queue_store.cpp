@@ -1,5 +1,6 @@
 #include "jobqueue/store/job_queue_store.h"
 
+#include "jobqueue/store/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -7,13 +8,6 @@ namespace {
 
 constexpr int16_t kJobValueSize = 256;
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 std::string DefaultJobQueueFile(const JobQueueConfig& c) {
   return c.jobQueueFile.empty() ? c.homeDrive + c.rootDir + "\\system\\jobqueue.dat" : c.jobQueueFile;
@@ -46,7 +40,7 @@ bool ReadJobEntry(JobQueueStore& store, JobEntry& entry) {
 }
 
 WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry) {
-  entry.jobName = Upper(entry.jobName);
+  entry.jobName = UpperAnsi(entry.jobName);
   if (entry.jobName.empty() || entry.drive.empty() || entry.directory.empty() || entry.tapeFile.empty()) {
     return WriteJobResult::Refused;
   }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "jobqueue/store/ansi_case.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
@@ -39,13 +40,6 @@ int RuntimeError(int err) {
   }
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 // Lines end with CR LF (a bare LF is taken as a line end too); the line end
 // is not part of the line. A last line without a line end still counts.
@@ -67,7 +61,7 @@ bool StartsSection(const std::string& line) { return !line.empty() && line[0] ==
 // "KEY=" at the start of the line, compared upper-cased; blanks count.
 bool IsKeyLine(const std::string& line, const std::string& upperKeyText) {
   size_t eq = line.find('=');
-  return eq != std::string::npos && Upper(std::string_view(line).substr(0, eq + 1)) == upperKeyText;
+  return eq != std::string::npos && UpperAnsi(std::string_view(line).substr(0, eq + 1)) == upperKeyText;
 }
 
 bool HasLineBreakOrNul(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
@@ -121,8 +115,8 @@ void LargeIni::Error(const char* operation, std::string_view file, int point, in
 int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::string_view defaultValue,
                           std::string& buffer, int16_t size, std::string_view file) {
   ClearLargeIniError();
-  const std::string header = "[" + Upper(section) + "]";
-  const std::string keyText = Upper(key) + "=";
+  const std::string header = "[" + UpperAnsi(section) + "]";
+  const std::string keyText = UpperAnsi(key) + "=";
   std::string result(defaultValue);
 
   std::string bytes;
@@ -150,7 +144,7 @@ int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::s
   } else {
     std::vector<std::string> lines = SplitLines(bytes);
     size_t i = 0;
-    while (i < lines.size() && Upper(lines[i]) != header) ++i;
+    while (i < lines.size() && UpperAnsi(lines[i]) != header) ++i;
     if (i < lines.size()) ++i;  // past the header
     if (key.empty()) {
       // The key list; a missing section gives the closing NUL alone.
@@ -158,7 +152,7 @@ int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::s
       for (; i < lines.size() && !StartsSection(lines[i]); ++i) {
         size_t eq = lines[i].find('=');
         if (eq == std::string::npos || result.size() >= kKeyListLimit) continue;
-        result += Upper(TrimApiBuffer(std::string_view(lines[i]).substr(0, eq)));
+        result += UpperAnsi(TrimApiBuffer(std::string_view(lines[i]).substr(0, eq)));
         result += '\0';
       }
       result += '\0';
@@ -229,8 +223,8 @@ int16_t LargeIni::LWPPIni(std::string_view section, std::string_view key, std::s
     return 0;
   }
 
-  const std::string header = "[" + Upper(section) + "]";
-  const std::string keyText = Upper(key) + "=";
+  const std::string header = "[" + UpperAnsi(section) + "]";
+  const std::string keyText = UpperAnsi(key) + "=";
   std::vector<std::string> lines = SplitLines(bytes);
   std::string out;
   auto put = [&out](std::string_view line) {
@@ -239,7 +233,7 @@ int16_t LargeIni::LWPPIni(std::string_view section, std::string_view key, std::s
   };
   size_t i = 0;
   // Step 3: everything before the section's header.
-  for (; i < lines.size() && Upper(lines[i]) != header; ++i) put(lines[i]);
+  for (; i < lines.size() && UpperAnsi(lines[i]) != header; ++i) put(lines[i]);
   // Step 4: the header in the caller's spelling.
   if (i == lines.size()) {
     put("");

@@ -29,6 +29,7 @@ TEST(LGPPIni, ScansSectionsAndKeysExactly) {
                  " [Spaced]\r\nS=1\r\n"
                  "[Commented] ;c\r\nC=1\r\n"
                  "[Empty]\r\n"
+                 "[M\xDcLLER]\r\nj\xe9=1\r\n"
                  "[Last]\nLF=unix line\nT=tail");
   struct Case {
     const char* section;
@@ -53,6 +54,9 @@ TEST(LGPPIni, ScansSectionsAndKeysExactly) {
       {"Missing", "X", "dflt", 255, "dflt"},
       {"burny", "K", "", 2, ""},
       {"burny", "K", "", 3, "a=b"},
+      // Accented letters of the code page compare without regard to case.
+      {"M\xFCller", "J\xC9", "", 255, "1"},
+      {"M\xFCller", "", "", 255, "J\xC9\0\0"s},
       {"Last", "LF", "", 255, "unix line"},
       {"Last", "T", "", 255, "tail"},
       // Key lists: upper-cased, NUL after each, one more at the end.
