@@ -29,6 +29,10 @@ std::string TrimRight(std::string text) {
   return text;
 }
 
+bool HasLineBreakOrNul(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
 bool WriteLocked(const std::filesystem::path& file, const std::string& bytes, std::string* error) {
   FileLock lock;
   if (!lock.Acquire(file, error)) return false;
@@ -94,6 +98,12 @@ bool WriteMaterialTypes(const std::filesystem::path& file, const std::vector<Mat
   if (types.size() > kMaxMaterialTypes) {
     if (error) *error = "more than 60 material types";
     return false;
+  }
+  for (const MaterialTypeRecord& type : types) {
+    if (HasLineBreakOrNul(type.Code) || HasLineBreakOrNul(type.Description)) {
+      if (error) *error = "line breaks or NUL in material type " + CleanInputText(type.Code);
+      return false;
+    }
   }
   return WriteLocked(file, FormatMaterialTypesFile(types), error);
 }

@@ -180,6 +180,14 @@ bool WriteProcessDat(const std::filesystem::path& file, ProcessTable& table, std
     if (error) *error = "more than 20 processes";
     return false;
   }
+  for (const ProcessRecord& p : table) {
+    for (const std::string* text : {&p.Name, &p.Leadin, &p.Leadout}) {
+      if (text->find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+        if (error) *error = "line breaks or NUL in process " + CleanInputText(p.Name);
+        return false;
+      }
+    }
+  }
   std::string bytes = FormatProcessFile(table);
   FileLock lock;
   if (!lock.Acquire(file, error)) return false;

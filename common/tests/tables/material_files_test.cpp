@@ -37,6 +37,15 @@ TEST(MaterialTypesFile, ReadsAndWritesTheSystemManagersLayout) {
   EXPECT_EQ(FormatMaterialTypesFile({}),
             "; MATTYPES.DAT\r\n; Material types database.\r\n\r\r\n; Densities are in tonnes/cubic metre\r\n\r\r\n");
 
+  const std::string before = ReadFileBytes(dir / "mattypes.dat");
+  for (const char* bad : {"A\r\n[Evil]", "A\nB"}) {
+    std::vector<MaterialTypeRecord> injected = {{"MS", bad, 1}};
+    EXPECT_FALSE(WriteMaterialTypes(dir / "mattypes.dat", injected));
+    injected = {{bad, "x", 1}};
+    EXPECT_FALSE(WriteMaterialTypes(dir / "mattypes.dat", injected));
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "mattypes.dat"), before);
+
   std::vector<MaterialTypeRecord> tooMany(61, MaterialTypeRecord{"X", "", 1});
   std::string error;
   EXPECT_FALSE(WriteMaterialTypes(dir / "mattypes.dat", tooMany, &error));

@@ -152,6 +152,11 @@ TEST(ProcessFile, LimitsAndCopies) {
   EXPECT_EQ(ReadProcessDat(dir / "missing.dat", table), TableReadResult::NotFound);
   EXPECT_TRUE(table.empty());
 
+  ProcessTable injected(1);
+  injected[0].Name = "P1\r\nRapid=1";
+  EXPECT_FALSE(WriteProcessDat(file, injected));
+  EXPECT_EQ(ReadFileBytes(file), text);
+
   table.resize(21);
   std::string error;
   EXPECT_FALSE(WriteProcessDat(file, table, &error));
