@@ -351,6 +351,8 @@ Element* PickMinorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
     in.pierce = in.entry;
     in.arcCentre = {};
     out.type = kLeadOutNone;
+    out.length = 0.0;
+    out.angle = 0.0;
     out.exit = profile->profile.last->pfElem.destination;
     out.end = out.exit;
     point = out.exit;

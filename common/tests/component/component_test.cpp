@@ -1,0 +1,218 @@
+#include "common/component/component.h"
+
+#include <gtest/gtest.h>
+
+#include "common/component/lead_settings.h"
+#include "common/tests/profile/profile_fixtures.h"
+
+namespace korv {
+namespace {
+
+using testing::ProfileDoc;
+
+Element* Square(ProfileDoc& doc, double x, double y, double size) {
+  return doc.Polygon({{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}});
+}
+
+TEST(ComponentTest, ElementsAreOrderedByRole) {
+  ProfileDoc doc;
+  Element* k = CreateComponent(doc.design, "C:", "PROD", "PART1", "bracket", 2);
+  EXPECT_EQ(k->cmp.description->description, "bracket");
+  EXPECT_EQ(k->cmp.mirror, 1);
+  Element* major = Square(doc, 0, 0, 100);
+  Element* hole1 = Square(doc, 10, 10, 10);
+  Element* hole2 = Square(doc, 50, 50, 10);
+  Element* mark = Square(doc, 30, 30, 5);
+  Element* set = AppendElement(doc.design, kSetKind);
+  set->set.lowerLeft = {60, 10};
+  set->set.upperRight = {90, 20};
+  LeadInRecord in{};
+  LeadOutRecord out{};
+  in.side = 1;
+  CreateComponentElement(doc.design, k, major, kRoleClosedMajor, &in, &out);
+  CreateComponentElement(doc.design, k, hole1, kRoleMinor, &in, &out);
+  CreateComponentElement(doc.design, k, hole2, kRoleMinor, &in, &out);
+  CreateComponentElement(doc.design, k, set, kRoleHoleSet, &in, &out);
+  CreateComponentElement(doc.design, k, mark, kRoleLineMarked, &in, &out);
+  std::vector<Element*> order;
+  std::vector<int> roles;
+  for (Element* e = k->cmp.first; e != nullptr; e = e->next) {
+    order.push_back(e->cmpElem.target);
+    roles.push_back(e->cmpElem.role);
+  }
+  EXPECT_EQ(order, (std::vector<Element*>{major, mark, set, hole1, hole2}));
+  EXPECT_EQ(roles, (std::vector<int>{1, -2, -3, -1, -1}));
+  EXPECT_EQ(k->cmp.count, 5);
+  EXPECT_EQ(major->profile.users, 1);
+  EXPECT_EQ(set->set.users, 1);
+  // A hole set reference keeps zero records but for the lead-out type.
+  Element* ref = k->cmp.first->next->next;
+  EXPECT_EQ(ref->cmpElem.leadOut.type, 133);
+  EXPECT_EQ(ref->cmpElem.leadIn.side, 0);
+  EXPECT_EQ(k->cmp.lowerLeft, (Point{0, 0}));
+  EXPECT_EQ(k->cmp.upperRight, (Point{100, 100}));
+}
+
+TEST(ComponentTest, ExtentsGrowOnEachSide) {
+  ProfileDoc doc;
+  Element* k = CreateComponent(doc.design, "C:", "P", "K", nullptr, 0);
+  CreateComponentElement(doc.design, k, Square(doc, 0, 0, 10), kRoleClosedMajor, nullptr, nullptr);
+  // Wider than the component on both sides.
+  CreateComponentElement(doc.design, k, doc.Polygon({{-5, 2}, {15, 2}, {15, 4}, {-5, 4}}), kRoleMinor, nullptr,
+                         nullptr);
+  EXPECT_EQ(k->cmp.lowerLeft, (Point{-5, 0}));
+  EXPECT_EQ(k->cmp.upperRight, (Point{15, 10}));
+}
+
+TEST(ComponentTest, LookUps) {
+  ProfileDoc doc;
+  Element* a = CreateComponent(doc.design, "C:", "P", "Part", nullptr, 0);
+  Element* b = CreateComponent(doc.design, "C:", "P", "PART", nullptr, 0);
+  EXPECT_EQ(FindComponentByName(doc.design, "part"), b);
+  EXPECT_EQ(FindComponentByName(doc.design, "other"), nullptr);
+  Element* major = Square(doc, 0, 0, 10);
+  Element* e = CreateComponentElement(doc.design, a, major, kRoleClosedMajor, nullptr, nullptr);
+  EXPECT_EQ(FindComponentElementOfProfile(a, major), e);
+  EXPECT_EQ(FindComponentElementOfProfile(b, major), nullptr);
+  Point ll{};
+  Point ur{};
+  EXPECT_FALSE(ComponentZoomWindow(b, ll, ur));
+  ASSERT_TRUE(ComponentZoomWindow(a, ll, ur));
+  EXPECT_EQ(ll, (Point{-1, -1}));
+  EXPECT_EQ(ur, (Point{11, 11}));
+}
+
+TEST(ComponentTest, HoleSetPickAddsAndRemoves) {
+  ProfileDoc doc;
+  Element* k = CreateComponent(doc.design, "C:", "P", "K", nullptr, 0);
+  CreateComponentElement(doc.design, k, Square(doc, 0, 0, 100), kRoleClosedMajor, nullptr, nullptr);
+  Element* set = AppendElement(doc.design, kSetKind);
+  set->set.lowerLeft = {60, 10};
+  set->set.upperRight = {90, 20};
+  SetDrillingDatum(nullptr, doc.design, k, {5, 7});
+  EXPECT_EQ(k->cmp.description->cmpDesc.drillDatum, (Point{5, 7}));
+  EXPECT_EQ(PickComponentHoleSet(nullptr, doc.design, k, {0, 50}, 1.0), 0);
+  EXPECT_EQ(doc.status.LastError(), 50730);
+  ASSERT_EQ(PickComponentHoleSet(nullptr, doc.design, k, {70, 15}, 1.0), 1);
+  EXPECT_EQ(k->cmp.count, 2);
+  EXPECT_EQ(set->hidden, 1u);
+  ASSERT_EQ(PickComponentHoleSet(nullptr, doc.design, k, {70, 15}, 1.0), 1);
+  EXPECT_EQ(k->cmp.count, 1);
+  EXPECT_EQ(set->set.users, 0);
+  EXPECT_EQ(set->hidden, 0u);
+  // The last set gone, the datum is back at the lower-left corner.
+  EXPECT_EQ(k->cmp.description->cmpDesc.drillDatum, (Point{0, 0}));
+}
+
+class AnsweringBoxes : public MessageSink {
+ public:
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+    asked.push_back(text);
+    captions.push_back(caption);
+    styles.push_back(style);
+    return answer;
+  }
+  int answer = kIdYes;
+  std::vector<std::string> asked;
+  std::vector<std::string> captions;
+  std::vector<unsigned> styles;
+};
+
+TEST(LeadSettingsTest, InitialValues) {
+  LeadSettings s = InitialLeadSettings();
+  EXPECT_EQ(s.process.leadInType, 123);
+  EXPECT_EQ(s.process.leadOutType, 133);
+  EXPECT_EQ(s.process.feedRate, 10.0);
+  EXPECT_EQ(s.process.leadInAngle, 10.0);
+  EXPECT_EQ(s.process.leadOutAngle, 10.0);
+  EXPECT_EQ(s.process.nozzleSize, 1.0);
+  EXPECT_EQ(s.process.majorDirection, -1);
+  EXPECT_EQ(s.process.minorDirection, 1);
+  EXPECT_EQ(s.process.minorOpenKerf, 1);
+  EXPECT_EQ(s.process.rapidRate, 0.0);
+  EXPECT_EQ(s.process.leadInExtension, 0);
+  EXPECT_EQ(s.proximityCheck, 1);
+  EXPECT_EQ(s.proximityDistance, 5.0);
+}
+
+TEST(LeadSettingsTest, NinetyDegreeLineLeadsAreConfirmed) {
+  struct Case {
+    std::uint16_t leadInType;
+    const char* angle;
+    int answer;
+    bool asks;
+    int result;
+  };
+  const Case cases[] = {
+      {123, "90", kIdYes, true, 1},  {123, "-90.0004", kIdYes, true, 1}, {123, "90", 7, true, 0},
+      {124, "90", 7, false, 1},      {123, "89.99", 7, false, 1},
+  };
+  for (const Case& c : cases) {
+    LeadSettings s = InitialLeadSettings();
+    s.process.leadInType = c.leadInType;
+    ComponentOptionTexts t = ShowComponentOptions(s);
+    t.leadInAngle = c.angle;
+    t.leadInLength = "12.5";
+    AnsweringBoxes boxes;
+    boxes.answer = c.answer;
+    OptionField focus = OptionField::None;
+    EXPECT_EQ(StoreComponentOptions(s, t, true, false, &boxes, "Calvory", &focus), c.result) << c.angle;
+    EXPECT_EQ(boxes.asked.size(), c.asks ? 1u : 0u) << c.angle;
+    if (c.asks) {
+      EXPECT_EQ(boxes.asked[0], "Are you sure you wish to set the leadin angle to 90 degrees?");
+      EXPECT_EQ(boxes.captions[0], "Calvory");
+      EXPECT_EQ(boxes.styles[0], kMbYesNo | kMbIconQuestion);
+    }
+    if (c.result == 0) {
+      EXPECT_EQ(focus, OptionField::LeadInAngle);
+      EXPECT_EQ(s.process.leadInLength, 0.0);  // nothing more stored
+    } else {
+      EXPECT_EQ(s.process.leadInLength, 12.5);
+      EXPECT_EQ(s.process.leadInExtension, 1);
+    }
+  }
+}
+
+TEST(LeadSettingsTest, ShowFormatsDegrees) {
+  LeadSettings s = InitialLeadSettings();
+  s.process.leadInAngle = 3.141592654 / 4;
+  s.process.leadInLength = 7.5;
+  ComponentOptionTexts t = ShowComponentOptions(s);
+  EXPECT_EQ(t.leadInAngle, "45");
+  EXPECT_EQ(t.leadInLength, "7.5");
+  EXPECT_EQ(t.proximityDistance, "5");
+}
+
+TEST(LeadSettingsTest, LoadFromComponentRecords) {
+  ProfileDoc doc;
+  Element* k = CreateComponent(doc.design, "C:", "P", "K", nullptr, 0);
+  LeadInRecord in{};
+  in.type = 124 | 0x0100 | 0x0400;
+  in.length = 8;
+  in.angle = 0.3;
+  in.side = -1;
+  LeadOutRecord out{};
+  out.type = 132;
+  out.extension = 1;
+  out.length = 4;
+  out.overrun = 2;
+  CreateComponentElement(doc.design, k, Square(doc, 0, 0, 100), kRoleClosedMajor, &in, &out);
+  LeadInRecord minorIn{};
+  minorIn.side = -1;
+  CreateComponentElement(doc.design, k, Square(doc, 10, 10, 10), kRoleMinor, &minorIn, &out);
+  LeadSettings s = InitialLeadSettings();
+  ASSERT_EQ(LoadLeadSettings(s, k, k), 1);
+  EXPECT_EQ(s.process.leadInType, 124);
+  EXPECT_EQ(s.process.leadInExtension, 1);
+  EXPECT_EQ(s.process.lowPowerPierce, 0);
+  EXPECT_EQ(s.process.lowPowerCut, 1);
+  EXPECT_EQ(s.process.majorDirection, 1);
+  EXPECT_EQ(s.process.minorDirection, -1);
+  EXPECT_EQ(s.process.leadInLength, 8.0);
+  EXPECT_EQ(s.process.leadOutType, 132);
+  EXPECT_EQ(s.process.leadOutOverrun, 2.0);
+  EXPECT_EQ(s.process.feedRate, 10.0);  // other values stay
+}
+
+}  // namespace
+}  // namespace korv

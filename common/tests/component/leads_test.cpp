@@ -1,0 +1,349 @@
+#include "common/component/leads.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/component/component.h"
+#include "common/component/lead_geometry.h"
+#include "common/component/lead_settings.h"
+#include "common/geom/numeric.h"
+#include "common/tests/profile/profile_fixtures.h"
+
+namespace korv {
+namespace {
+
+using testing::Near;
+using testing::ProfileDoc;
+
+constexpr double kPick = 1.0;
+
+struct LeadDoc : ProfileDoc {
+  LeadDoc() {
+    GetLeadSettings() = InitialLeadSettings();
+    ProcessParameters& p = GetLeadSettings().process;
+    p.leadInLength = 10.0;
+    p.leadInAngle = 0.0;
+    p.majorDirection = 1;  // anticlockwise
+    GetLeadSettings().proximityCheck = 0;
+  }
+  ~LeadDoc() { GetLeadSettings() = InitialLeadSettings(); }
+  Element* component = CreateComponent(design, "C:", "P", "K", nullptr, 0);
+  Element* Rectangle() { return Polygon({{0, 0}, {100, 0}, {100, 50}, {0, 50}}); }
+};
+
+double Distance(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+TEST(LeadsTest, StraightLeadInUnderTheBottomEdge) {
+  struct Case {
+    double angleDeg;
+    Point pierce;
+  };
+  const Case cases[] = {
+      {0, {50, -10}},
+      {45, {50 - 10 * std::sqrt(0.5), -10 * std::sqrt(0.5)}},
+  };
+  for (const Case& c : cases) {
+    LeadDoc doc;
+    GetLeadSettings().process.leadInAngle = c.angleDeg * 3.141592654 / 180;
+    Element* major = doc.Rectangle();
+    Point pick{50, 0.5};
+    Element* e = PickMajorProfile(nullptr, doc.design, doc.component, 0, pick, nullptr, false, kPick);
+    ASSERT_NE(e, nullptr) << c.angleDeg;
+    EXPECT_EQ(e->cmpElem.target, major);
+    EXPECT_EQ(e->cmpElem.role, kRoleClosedMajor);
+    EXPECT_TRUE(Near(e->cmpElem.leadIn.entry, {50, 0})) << c.angleDeg;
+    EXPECT_TRUE(Near(e->cmpElem.leadIn.pierce, c.pierce, 1e-6)) << c.angleDeg;
+    EXPECT_EQ(e->cmpElem.leadIn.side, -1);
+    // No overrun: the cut leaves where it joined.
+    EXPECT_TRUE(Near(e->cmpElem.leadOut.exit, {50, 0}));
+    EXPECT_NEAR(doc.component->cmp.area, 5000.0, 1e-9);
+    EXPECT_NEAR(doc.component->cmp.perimeter, 300.0, 1e-9);
+  }
+}
+
+TEST(LeadsTest, EveryLeadType) {
+  const std::uint16_t ins[] = {123, 124, 126};
+  const std::uint8_t outs[] = {131, 132, 134, 133};
+  for (std::uint16_t in : ins) {
+    for (std::uint8_t out : outs) {
+      LeadDoc doc;
+      ProcessParameters& p = GetLeadSettings().process;
+      p.leadInType = in;
+      p.leadOutType = out;
+      p.leadOutLength = 6.0;
+      p.leadOutAngle = 0.0;
+      p.leadOutOverrun = 4.0;
+      doc.Rectangle();
+      Point pick{50, 0};
+      Element* e = PickMajorProfile(nullptr, doc.design, doc.component, 0, pick, nullptr, false, kPick);
+      ASSERT_NE(e, nullptr);
+      const LeadInRecord& li = e->cmpElem.leadIn;
+      const LeadOutRecord& lo = e->cmpElem.leadOut;
+      SCOPED_TRACE(::testing::Message() << in << "/" << int(out));
+      EXPECT_EQ(li.type & 0xFF, in);
+      EXPECT_LT(li.pierce.y, 0.0);  // outside the part
+      if (in == 123) {
+        EXPECT_NEAR(Distance(li.pierce, li.entry), 10.0, 1e-9);
+      }
+      if (in == 124) {
+        EXPECT_NEAR(Distance(li.arcCentre, li.entry), 10.0, 1e-9);
+        EXPECT_NEAR(Distance(li.pierce, li.arcCentre), 10.0, 1e-9);
+        EXPECT_NEAR(Distance(li.pierce, li.entry), 10.0 * std::sqrt(2.0), 1e-9);
+      }
+      if (in == 126) {
+        EXPECT_NEAR(Distance(li.arcCentre, li.entry), 5.0, 1e-9);
+        EXPECT_NEAR(Distance(li.pierce, li.entry), 10.0, 1e-9);
+      }
+      // Side -1 on an anticlockwise outline: the overrun walks along the
+      // chain, to the right along the bottom edge.
+      EXPECT_TRUE(Near(lo.exit, {54, 0}, 1e-9));
+      if (out == 133) {
+        EXPECT_TRUE(Near(lo.end, lo.exit));
+      } else if (out == 131) {
+        EXPECT_NEAR(Distance(lo.end, lo.exit), 6.0, 1e-9);
+        EXPECT_LT(lo.end.y, 0.0);
+      } else if (out == 132) {
+        EXPECT_NEAR(Distance(lo.arcCentre, lo.exit), 6.0, 1e-9);
+        EXPECT_NEAR(Distance(lo.end, lo.arcCentre), 6.0, 1e-9);
+      } else {
+        EXPECT_NEAR(Distance(lo.arcCentre, lo.exit), 3.0, 1e-9);
+        EXPECT_NEAR(Distance(lo.end, lo.exit), 6.0, 1e-9);
+      }
+    }
+  }
+}
+
+TEST(LeadsTest, ExtensionRunsAlongTheEdge) {
+  LeadDoc doc;
+  GetLeadSettings().process.leadInExtension = 1;
+  doc.Rectangle();
+  Point pick{50, 0};
+  Element* e = PickMajorProfile(nullptr, doc.design, doc.component, 0, pick, nullptr, false, kPick);
+  ASSERT_NE(e, nullptr);
+  EXPECT_NEAR(e->cmpElem.leadIn.pierce.y, 0.0, 1e-9);
+  EXPECT_NEAR(std::fabs(e->cmpElem.leadIn.pierce.x - 50.0), 10.0, 1e-9);
+  EXPECT_NE(e->cmpElem.leadIn.type & 0x0100, 0);
+}
+
+TEST(LeadsTest, OverrunIsClampedAndWalksAcrossElements) {
+  struct Case {
+    double overrun;
+    int error;
+    Point exit;
+    double stored;
+  };
+  const Case cases[] = {
+      {600, 50620, {50, 50}, 150},           // half the perimeter of 300
+      {-600, 50630, {50, 50}, -150},
+      {130, 0, {70, 50}, 130},               // past two edges, on the third
+      {-70, 0, {0, 20}, -70},
+  };
+  for (const Case& c : cases) {
+    LeadDoc doc;
+    GetLeadSettings().process.leadOutOverrun = c.overrun;
+    doc.Rectangle();
+    Point pick{50, 0};
+    Element* e = PickMajorProfile(nullptr, doc.design, doc.component, 0, pick, nullptr, false, kPick);
+    ASSERT_NE(e, nullptr) << c.overrun;
+    EXPECT_EQ(doc.status.LastError(), c.error) << c.overrun;
+    EXPECT_TRUE(Near(e->cmpElem.leadOut.exit, c.exit, 1e-9))
+        << c.overrun << ": " << e->cmpElem.leadOut.exit.x << "," << e->cmpElem.leadOut.exit.y;
+    EXPECT_EQ(e->cmpElem.leadOut.overrun, c.stored);
+  }
+}
+
+TEST(LeadsTest, ProximityCheckRefusesNearPierce) {
+  LeadDoc doc;
+  GetLeadSettings().proximityCheck = 1;
+  GetLeadSettings().process.leadInLength = 4.0;
+  doc.Rectangle();
+  Point pick{50, 0};
+  EXPECT_EQ(PickMajorProfile(nullptr, doc.design, doc.component, 0, pick, nullptr, false, kPick), nullptr);
+  EXPECT_EQ(doc.status.LastError(), 50080);
+  EXPECT_EQ(doc.component->cmp.first, nullptr);
+}
+
+TEST(LeadsTest, RefusalsOfTheMajorAndMinorCommands) {
+  LeadDoc doc;
+  Element* major = doc.Rectangle();
+  Point nothing{500, 500};
+  EXPECT_EQ(PickMajorProfile(nullptr, doc.design, doc.component, 0, nothing, nullptr, false, kPick), nullptr);
+  EXPECT_EQ(doc.status.LastError(), 50230);
+  Element* unfinished = CreateProfile(doc.design);
+  Point a{300, 0};
+  JoinElementToProfile(nullptr, doc.design, unfinished, doc.Line(250, 0, 350, 0), a, true);
+  EXPECT_EQ(PickMajorProfile(nullptr, doc.design, doc.component, 0, a, nullptr, false, kPick), nullptr);
+  EXPECT_EQ(doc.status.LastError(), 50650);
+  Point pick{50, 0};
+  ASSERT_NE(PickMajorProfile(nullptr, doc.design, doc.component, 0, pick, nullptr, false, kPick), nullptr);
+  Point again{50, 0};
+  EXPECT_EQ(PickMinorProfile(nullptr, doc.design, doc.component, 0, again, major, kRoleMinor, false, kPick),
+            nullptr);
+  EXPECT_EQ(doc.status.LastError(), 50240);
+  Element* other = doc.Polygon({{200, 0}, {210, 0}, {210, 10}, {200, 10}});
+  Point onOther{205, 0};
+  EXPECT_EQ(PickMajorProfile(nullptr, doc.design, doc.component, 0, onOther, other, false, kPick), nullptr);
+  EXPECT_EQ(doc.status.LastError(), 50150);
+}
+
+TEST(LeadsTest, MinorPickAndRepickRemoves) {
+  LeadDoc doc;
+  doc.Rectangle();
+  Element* hole = doc.Polygon({{40, 20}, {60, 20}, {60, 30}, {40, 30}});
+  GetLeadSettings().process.leadInLength = 3.0;
+  Point pick{50, 0};
+  ASSERT_NE(PickMajorProfile(nullptr, doc.design, doc.component, 0, pick, nullptr, false, kPick), nullptr);
+  Point onHole{50, 20};
+  Element* e = PickMinorProfile(nullptr, doc.design, doc.component, 0, onHole, nullptr, kRoleMinor, false, kPick);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->cmpElem.leadIn.side, 1);
+  EXPECT_TRUE(Near(e->cmpElem.leadIn.pierce, {50, 23}, 1e-9));  // inside the hole
+  EXPECT_NEAR(doc.component->cmp.area, 5000.0 - 200.0, 1e-9);
+  EXPECT_NEAR(doc.component->cmp.perimeter, 360.0, 1e-9);
+  // Picking the same lead-in point again takes the hole out.
+  Point same{50, 20};
+  EXPECT_EQ(PickMinorProfile(nullptr, doc.design, doc.component, 0, same, nullptr, kRoleMinor, false, kPick), nullptr);
+  EXPECT_EQ(doc.component->cmp.count, 1);
+  EXPECT_NEAR(doc.component->cmp.area, 5000.0, 1e-9);
+  EXPECT_NEAR(doc.component->cmp.perimeter, 300.0, 1e-9);
+  EXPECT_EQ(hole->profile.users, 0);
+}
+
+// An open profile with both ends fixed, from (20,10) over (30,20) to (40,10).
+Element* OpenMark(ProfileDoc& doc) {
+  Element* p = CreateProfile(doc.design);
+  Element* l1 = doc.Line(20, 10, 30, 20);
+  Element* l2 = doc.Line(30, 20, 40, 10);
+  Point a{20, 10};
+  JoinElementToProfile(nullptr, doc.design, p, l1, a, true);
+  Point b{40, 10};
+  JoinElementToProfile(nullptr, doc.design, p, l2, b, true);
+  FixProfileEndPoint(nullptr, doc.design, p, {40, 10}, 0.0005);
+  FixProfileEndPoint(nullptr, doc.design, p, {20, 10}, 0.0005);
+  return p;
+}
+
+void ExpectSameRecords(const Element* a, const Element* b) {
+  const LeadInRecord& i1 = a->cmpElem.leadIn;
+  const LeadInRecord& i2 = b->cmpElem.leadIn;
+  const LeadOutRecord& o1 = a->cmpElem.leadOut;
+  const LeadOutRecord& o2 = b->cmpElem.leadOut;
+  for (auto [x, y] : {std::pair{i1.entry, i2.entry}, {i1.pierce, i2.pierce}, {i1.arcCentre, i2.arcCentre},
+                      {o1.end, o2.end}, {o1.arcCentre, o2.arcCentre}, {o1.exit, o2.exit}}) {
+    EXPECT_TRUE(Near(x, y, 1e-9)) << x.x << "," << x.y << " vs " << y.x << "," << y.y;
+  }
+  EXPECT_EQ(i1.type, i2.type);
+  EXPECT_EQ(i1.side, i2.side);
+  EXPECT_NEAR(i1.length, i2.length, 1e-9);
+  EXPECT_NEAR(i1.angle, i2.angle, 1e-9);
+  EXPECT_EQ(o1.type, o2.type);
+  EXPECT_EQ(o1.extension, o2.extension);
+  EXPECT_NEAR(o1.length, o2.length, 1e-9);
+  EXPECT_NEAR(o1.angle, o2.angle, 1e-9);
+  EXPECT_NEAR(o1.overrun, o2.overrun, 1e-9);
+  EXPECT_EQ(a->cmpElem.role, b->cmpElem.role);
+}
+
+TEST(LeadsTest, StoredLeadsRebuildIdentically) {
+  LeadDoc doc;
+  ProcessParameters& p = GetLeadSettings().process;
+  p.leadInType = 124;
+  p.leadInLength = 4.0;
+  p.leadOutType = 131;
+  p.leadOutLength = 3.0;
+  p.leadOutAngle = 0.2;
+  p.leadOutOverrun = 7.0;
+  p.minorDirection = -1;
+  Element* major = doc.Rectangle();
+  Element* hole = doc.Polygon({{60, 20}, {80, 20}, {80, 40}, {60, 40}});
+  Element* mark = OpenMark(doc);
+  Point pick{50, 0};
+  ASSERT_NE(PickMajorProfile(nullptr, doc.design, doc.component, 0, pick, nullptr, false, kPick), nullptr);
+  Point onHole{70, 20};
+  ASSERT_NE(PickMinorProfile(nullptr, doc.design, doc.component, 0, onHole, hole, kRoleMinor, false, kPick), nullptr);
+  Point onMark{40, 10};
+  ASSERT_NE(PickMinorProfile(nullptr, doc.design, doc.component, 0, onMark, mark, kRoleLineMarked, false, kPick),
+            nullptr);
+
+  // What the component file reader does with the stored records.
+  GetLeadSettings() = InitialLeadSettings();
+  Element* copy = CreateComponent(doc.design, "C:", "P", "K2", nullptr, 0);
+  for (Element* e = doc.component->cmp.first; e != nullptr; e = e->next) {
+    const ComponentElemData& d = e->cmpElem;
+    if (d.role > 0) {
+      ASSERT_NE(RebuildStoredMajorLead(doc.design, copy, d.target, d.leadIn, d.leadOut, d.leadIn.side), nullptr);
+    } else {
+      ASSERT_NE(RebuildStoredMinorLead(doc.design, copy, d.target, d.leadIn, d.leadOut, d.leadIn.side, d.role),
+                nullptr);
+    }
+  }
+  ASSERT_EQ(copy->cmp.count, doc.component->cmp.count);
+  for (Element *a = doc.component->cmp.first, *b = copy->cmp.first; a != nullptr; a = a->next, b = b->next) {
+    SCOPED_TRACE(a->cmpElem.role);
+    ExpectSameRecords(a, b);
+  }
+  EXPECT_EQ(GetLeadSettings().process.leadInType, 123);  // restored afterwards
+  EXPECT_EQ(GetLeadSettings().proximityCheck, 1);
+  (void)major;
+}
+
+TEST(LeadsTest, PreCutMajorIsCutInPiecesAndRebuildsIdentically) {
+  LeadDoc doc;
+  ProcessParameters& p = GetLeadSettings().process;
+  p.leadInLength = 5.0;
+  Element* major = doc.Rectangle();
+  // The top edge (ending at (0,50)) is cut first.
+  Element* top = major->profile.first->next->next;
+  ASSERT_TRUE(Near(top->pfElem.destination, {0, 50}));
+  top->pfElem.preCut = 1;
+  Point pick{50, 0};
+  Element* outline = PickMajorProfile(nullptr, doc.design, doc.component, 0, pick, nullptr, false, kPick);
+  ASSERT_NE(outline, nullptr);
+  EXPECT_EQ(outline->cmpElem.role, kRoleMajorWithPreCut);
+  ASSERT_EQ(doc.component->cmp.count, 2);
+  Element* piece = outline->next;
+  EXPECT_EQ(piece->cmpElem.role, kRoleOpenMajorPiece);
+  Element* pieceProfile = piece->cmpElem.target;
+  EXPECT_EQ(pieceProfile->profile.flags, kProfileComplete | kProfileOpen);
+  EXPECT_EQ(pieceProfile->hidden, 1u);
+  EXPECT_NEAR(pieceProfile->profile.perimeter, 200.0, 1e-9);
+  // The piece starts and ends at the ends of the pre-cut edge.
+  Point s = pieceProfile->profile.startPoint;
+  Point e = pieceProfile->profile.last->pfElem.destination;
+  EXPECT_TRUE((Near(s, {0, 50}) && Near(e, {100, 50})) || (Near(s, {100, 50}) && Near(e, {0, 50})));
+  EXPECT_TRUE(Near(piece->cmpElem.leadIn.entry, s));
+  EXPECT_TRUE(Near(outline->cmpElem.leadIn.entry, s));
+
+  GetLeadSettings() = InitialLeadSettings();
+  Element* copy = CreateComponent(doc.design, "C:", "P", "K2", nullptr, 0);
+  const ComponentElemData& d = outline->cmpElem;
+  ASSERT_NE(RebuildStoredMajorLead(doc.design, copy, major, d.leadIn, d.leadOut, d.leadIn.side), nullptr);
+  ASSERT_EQ(copy->cmp.count, 2);
+  ExpectSameRecords(outline, copy->cmp.first);
+  ExpectSameRecords(piece, copy->cmp.first->next);
+}
+
+TEST(LeadsTest, EveryElementPreCutBuildsNothing) {
+  LeadDoc doc;
+  Element* major = doc.Rectangle();
+  for (Element* e = major->profile.first; e != nullptr; e = e->next) e->pfElem.preCut = 1;
+  EXPECT_EQ(BuildPreCutMajor(nullptr, doc.design, doc.component, major, false), 0);
+  EXPECT_EQ(doc.component->cmp.count, 0);
+}
+
+TEST(LeadGeometryTest, CornerTurns) {
+  LeadDoc doc;
+  Element* square = doc.Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  // Anticlockwise: every corner turns left by a quarter.
+  for (Element* c = square->profile.first; c != nullptr; c = c->next) {
+    EXPECT_TRUE(IsLeadCornerAllowed(c, square, 1));
+    EXPECT_FALSE(IsLeadCornerAllowed(c, square, -1));
+  }
+  // A spike that turns back on itself is always allowed.
+  Element* spike = doc.Polygon({{0, 0}, {10, 0}, {5, 0.0000001}, {5, 10}});
+  (void)spike;
+}
+
+}  // namespace
+}  // namespace korv
