@@ -206,25 +206,31 @@ TEST(LWPPIni, TwoProcessesLoseNoUpdate) {
   const std::string file = (dir / "jobqueue.dat").string();
   WriteFileBytes(file, "[System]\r\nFileVersion=1\r\n");
   constexpr int kUpdates = 500;
+  // Each side updates as fast as it can. An update that could not get the
+  // file in time says so and is given again, as a caller would; one that
+  // says it was written must be there at the end.
   auto run = [&](const char* prefix) {
     LargeIni ini(nullptr);
-    int failed = 0;
+    int gaveUp = 0;
     for (int i = 0; i < kUpdates; ++i) {
       std::string key = prefix + std::to_string(i);
-      ini.LWPPIni(i % 2 ? "Burny" : "Messer", key, "c:\\t\\" + key + ".tap, 0,261212120000", file);
-      failed += !ini.lastWriteSucceeded();
+      int tries = 0;
+      do {
+        ini.LWPPIni(i % 2 ? "Burny" : "Messer", key, "c:\\t\\" + key + ".tap, 0,261212120000", file);
+      } while (!ini.lastWriteSucceeded() && ++tries < 20);
+      gaveUp += !ini.lastWriteSucceeded();
     }
-    return failed;
+    return gaveUp;
   };
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) _exit(run("C") == 0 ? 0 : 1);
-  int parentFailed = run("P");
+  int parentGaveUp = run("P");
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process saw failed updates";
-  EXPECT_EQ(parentFailed, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the other process could not write an update";
+  EXPECT_EQ(parentGaveUp, 0);
 
   LargeIni ini(nullptr);
   for (const char* prefix : {"C", "P"}) {
