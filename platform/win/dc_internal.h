@@ -10,8 +10,25 @@ namespace korv {
 bool SolidBrushColour(HBRUSH brush, COLORREF* colour);
 // Device contexts of a window that is going away stop drawing.
 void ForgetWindowDcs(HWND window);
-// A device context over a printer page (the printing code makes these).
+// A device context over a printer page (the printing code makes these);
+// it owns the printer and deletes it with itself.
 HDC CreatePrinterDC(QPrinter* printer);
+
+// The print job of a printer device context.
+struct PrintJob {
+  int (*abortProc)(HDC, int) = nullptr;
+  bool started = false;
+  bool pageOpen = false;
+  bool aborted = false;
+  int pagesEnded = 0;
+  int drawCalls = 0;
+};
+PrintJob* PrintJobOf(HDC dc);
+// Gives the abort procedure its chance while a job draws; false when the
+// job is (now) abandoned.
+bool PollAbort(HDC dc);
+// Ends the job without output.
+void AbandonPrintJob(HDC dc);
 QPrinter* PrinterOfDC(HDC dc);
 // Starts and ends painting on the printer (StartDoc/EndDoc).
 bool BeginPrinterPainting(HDC dc);

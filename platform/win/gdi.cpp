@@ -3,6 +3,7 @@
 // operations other than copy-pen are applied pixel by pixel through a mask
 // of the shape, so drawing an inverting shape twice gives back the image
 // byte for byte.
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -21,6 +22,8 @@
 #include <set>
 
 #include "platform/win/dc_internal.h"
+#include "platform/win/images.h"
+#include "platform/win/resources.h"
 #include "platform/win/window_impl.h"
 
 namespace korv {
@@ -73,8 +76,9 @@ struct DcObject {
   HWND window = nullptr;
   bool paint = false;
   RECT clip;  // device pixels
-  QPrinter* printer = nullptr;
+  QPrinter* printer = nullptr;  // owned
   std::unique_ptr<QPainter> printerPainter;
+  PrintJob job;
   DcState state;
   std::vector<DcState> saved;
   std::vector<MetaRecord> records;  // metafile and recorder
@@ -286,7 +290,7 @@ void DrawShape(HDC dc, const QPainterPath& path, bool fill) {
   QPen qpen = ToPen(pen);
   QBrush qbrush = fill ? ToBrush(brush) : QBrush(Qt::NoBrush);
   if (dc->kind == DcObject::kPrinter) {
-    if (!dc->printerPainter) return;
+    if (!dc->printerPainter || !PollAbort(dc) || !dc->printerPainter) return;
     QPainter& painter = *dc->printerPainter;
     painter.setPen(qpen);
     painter.setBrush(qbrush);
@@ -449,6 +453,8 @@ bool DeleteDC(HDC dc) {
   if (!IsLiveDc(dc)) return false;
   LiveDcs().erase(dc);
   if (dc->printerPainter && dc->printerPainter->isActive()) dc->printerPainter->end();
+  dc->printerPainter.reset();
+  delete dc->printer;
   delete dc;
   return true;
 }
@@ -818,7 +824,7 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
   COLORREF textColour = dc->state.textColour;
   bool opaque = dc->state.bkMode == OPAQUE;
   if (dc->kind == DcObject::kPrinter) {
-    if (!dc->printerPainter) return false;
+    if (!dc->printerPainter || !PollAbort(dc) || !dc->printerPainter) return false;
     QPainter& painter = *dc->printerPainter;
     painter.save();
     painter.setTransform(transform, true);
@@ -1100,6 +1106,45 @@ int GetClipBox(HDC dc, RECT* rect) {
   return 2;  // a simple rectangle
 }
 
+HBITMAP LoadBitmap(HINSTANCE instance, const char* name) {
+  const BitmapResource* resource = FindBitmapResource(instance, name);
+  if (!resource) return nullptr;
+  QImage image = ImageFromData(resource->image);
+  if (image.isNull()) return nullptr;
+  auto* bitmap = new GdiObject;
+  bitmap->kind = GdiObject::kBitmap;
+  bitmap->bitmap = image;
+  return bitmap;
+}
+
+bool GetBitmapSize(HBITMAP bitmap, SIZE* size) {
+  if (!bitmap || bitmap->kind != GdiObject::kBitmap || !size) return false;
+  size->cx = bitmap->bitmap.width();
+  size->cy = bitmap->bitmap.height();
+  return true;
+}
+
+bool DrawBitmap(HDC dc, HBITMAP bitmap, const RECT* rect) {
+  if (!IsLiveDc(dc) || !bitmap || bitmap->kind != GdiObject::kBitmap || !rect) return false;
+  QRect target(QPoint(DevX(dc, rect->left), DevY(dc, rect->top)),
+               QPoint(DevX(dc, rect->right) - 1, DevY(dc, rect->bottom) - 1));
+  if (Recording(dc)) {
+    Record(dc, "DrawBitmap", {rect->left, rect->top, rect->right, rect->bottom});
+    return true;
+  }
+  if (dc->kind == DcObject::kPrinter) {
+    if (dc->printerPainter) dc->printerPainter->drawImage(target, bitmap->bitmap);
+    return true;
+  }
+  QImage* image = TargetImage(dc);
+  if (!image) return false;
+  QPainter painter(image);
+  painter.setClipRect(ClipRect(dc, *image));
+  painter.drawImage(target, bitmap->bitmap);
+  Changed(dc, target);
+  return true;
+}
+
 HDC CreateMetaFile(const char*) {
   EnsureApplication();
   return NewDc(DcObject::kMetafile);
@@ -1201,6 +1246,33 @@ HDC CreatePrinterDC(QPrinter* printer) {
 }
 
 QPrinter* PrinterOfDC(HDC dc) { return IsLiveDc(dc) ? dc->printer : nullptr; }
+
+void AbandonPrintJob(HDC dc) {
+  PrintJob* job = PrintJobOf(dc);
+  if (!job || job->aborted) return;
+  job->aborted = true;
+  EndPrinterPainting(dc);
+  // An abandoned job leaves no half-written file behind.
+  if (dc->printer && dc->printer->outputFormat() == QPrinter::PdfFormat && !dc->printer->outputFileName().isEmpty()) {
+    QFile::remove(dc->printer->outputFileName());
+  }
+}
+
+PrintJob* PrintJobOf(HDC dc) { return IsLiveDc(dc) && dc->kind == DcObject::kPrinter ? &dc->job : nullptr; }
+
+bool PollAbort(HDC dc) {
+  PrintJob* job = PrintJobOf(dc);
+  if (!job) return false;
+  if (job->aborted) return false;
+  // Every few drawing calls, as a spooler would between its buffers.
+  if (job->abortProc && (job->drawCalls++ % 16) == 0) {
+    if (!job->abortProc(dc, 0)) {
+      AbandonPrintJob(dc);
+      return false;
+    }
+  }
+  return IsLiveDc(dc) && !job->aborted;
+}
 
 bool BeginPrinterPainting(HDC dc) {
   if (!IsLiveDc(dc) || !dc->printer) return false;

@@ -182,6 +182,12 @@ std::uint32_t GetTabbedTextExtent(HDC dc, const char* text, int length, int tabC
 int GetDeviceCaps(HDC dc, int index);
 int GetClipBox(HDC dc, RECT* rect);
 
+// Pictures of a module's resources.
+HBITMAP LoadBitmap(HINSTANCE instance, const char* name);
+bool GetBitmapSize(HBITMAP bitmap, SIZE* size);
+// Draws the picture into the rectangle (scaled to it) with copy-pen.
+bool DrawBitmap(HDC dc, HBITMAP bitmap, const RECT* rect);
+
 // Recordings. CreateMetaFile(nullptr) records in memory; CloseMetaFile ends
 // the recording; PlayMetaFile draws it again on another device context with
 // that context's raster operation and origins.

@@ -48,6 +48,10 @@ void ScriptMessageBoxAnswer(int answer) { Script().boxAnswers.push_back(answer);
 
 void ScriptPopupMenuChoice(UINT command) { Script().popupChoices.push_back(command); }
 
+void ScriptPrintDialog(bool confirm, std::uint32_t resultFlags, const std::string& pdfPath) {
+  Script().printAnswers.push_back({confirm, resultFlags, pdfPath});
+}
+
 void ScriptDialog(const std::string& templateName, std::function<void(HWND dialog)> driver) {
   Script().dialogDrivers[UpperName(templateName)].push_back(std::move(driver));
 }
@@ -58,7 +62,7 @@ std::vector<std::string> UiScriptFailures() { return Script().failures; }
 
 int UnusedScriptEntries() {
   UiScript& script = Script();
-  int count = static_cast<int>(script.boxAnswers.size() + script.popupChoices.size());
+  int count = static_cast<int>(script.boxAnswers.size() + script.popupChoices.size() + script.printAnswers.size());
   for (auto& [name, drivers] : script.dialogDrivers) count += static_cast<int>(drivers.size());
   return count;
 }

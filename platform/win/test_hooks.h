@@ -28,6 +28,10 @@ void EndUiScript();
 bool UiScriptActive();
 void ScriptMessageBoxAnswer(int answer);
 void ScriptPopupMenuChoice(UINT command);  // 0: dismissed
+// Answers the next print dialog: confirmed or cancelled, the flags the
+// user leaves (PD_SELECTION for "Selection"), and the PDF file the job
+// writes instead of a printer.
+void ScriptPrintDialog(bool confirm, std::uint32_t resultFlags, const std::string& pdfPath);
 // Runs `driver` when the next dialog of that template has been initialised
 // (modal ones inside their own loop).
 void ScriptDialog(const std::string& templateName, std::function<void(HWND dialog)> driver);

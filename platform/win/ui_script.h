@@ -1,5 +1,6 @@
 #pragma once
 // Inside the layer: the state behind the scripted answers of test_hooks.h.
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -10,7 +11,14 @@
 
 namespace korv {
 
+struct PrintAnswer {
+  bool confirm = false;
+  std::uint32_t flags = 0;
+  std::string pdfPath;
+};
+
 struct UiScript {
+  std::deque<PrintAnswer> printAnswers;
   bool active = false;
   std::deque<int> boxAnswers;
   std::deque<UINT> popupChoices;

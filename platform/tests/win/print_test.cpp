@@ -1,0 +1,190 @@
+#include "platform/win/print.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include "platform/testing/test_files.h"
+#include "platform/win/gdi.h"
+#include "platform/win/test_hooks.h"
+#include "platform/win/window.h"
+
+namespace korv {
+namespace {
+
+int gAbortCalls = 0;
+bool gCancelAt = false;
+
+int CountingAbortProc(HDC, int) {
+  ++gAbortCalls;
+  // Like the programs' abort procedure: let waiting messages run.
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return gCancelAt ? 0 : 1;
+}
+
+int CountPages(const std::string& pdf) {
+  std::regex page("/Type\\s*/Page[^s]");
+  return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
+}
+
+class PrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gAbortCalls = 0;
+    gCancelAt = false;
+    BeginUiScript();
+  }
+  void TearDown() override {
+    EXPECT_EQ(UnusedScriptEntries(), 0);
+    EndUiScript();
+  }
+  std::string DeviceName(const PRINTDLG& pd, std::string* output) {
+    auto* bytes = static_cast<const char*>(GlobalLock(pd.hDevNames));
+    DEVNAMES names;
+    std::memcpy(&names, bytes, sizeof names);
+    std::string device = bytes + names.wDeviceOffset;
+    *output = bytes + names.wOutputOffset;
+    GlobalUnlock(pd.hDevNames);
+    return device;
+  }
+  korv::testing::TempDir dir_;
+};
+
+TEST_F(PrintTest, DialogOffersSelectionOnlyWhenAllowedAndCancelStops) {
+  struct Case {
+    std::uint32_t flags;
+    bool confirm;
+    std::uint32_t userFlags;
+    bool result;
+    std::uint32_t selection;
+  } cases[] = {
+      {PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION, true, PD_SELECTION, true, 0},
+      {PD_RETURNDC | PD_NOPAGENUMS | PD_SELECTION, true, PD_SELECTION, true, PD_SELECTION},
+      {PD_RETURNDC | PD_NOPAGENUMS | PD_SELECTION, true, 0, true, 0},
+      {PD_RETURNDC | PD_NOPAGENUMS, false, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    ScriptPrintDialog(c.confirm, c.userFlags, (dir_ / "a.pdf").string());
+    PRINTDLG pd;
+    pd.lStructSize = 66;
+    pd.Flags = c.flags;
+    EXPECT_EQ(PrintDlg(&pd), c.result);
+    EXPECT_EQ(pd.Flags & PD_SELECTION, c.selection);
+    if (c.result) {
+      ASSERT_NE(pd.hDC, nullptr);
+      std::string output;
+      EXPECT_EQ(DeviceName(pd, &output), kPdfDevice);
+      EXPECT_EQ(output, (dir_ / "a.pdf").string());
+      DeleteDC(pd.hDC);
+      GlobalFree(pd.hDevMode);
+      GlobalFree(pd.hDevNames);
+    } else {
+      EXPECT_EQ(pd.hDC, nullptr);
+    }
+  }
+  PRINTDLG unexpected;
+  EXPECT_FALSE(PrintDlg(&unexpected));
+  EXPECT_EQ(UiScriptFailures(), std::vector<std::string>{"unexpected print dialog"});
+}
+
+TEST_F(PrintTest, TwoPageJobWritesAPdfAtRealSize) {
+  std::string path = (dir_ / "job.pdf").string();
+  ScriptPrintDialog(true, 0, path);
+  PRINTDLG pd;
+  pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION;
+  ASSERT_TRUE(PrintDlg(&pd));
+  HDC dc = pd.hDC;
+  EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  EXPECT_GT(dpi, 0);
+  // The page in millimetres and in dots agree with the resolution.
+  double mmWide = GetDeviceCaps(dc, HORZSIZE);
+  double dotsWide = GetDeviceCaps(dc, HORZRES);
+  EXPECT_NEAR(dotsWide / dpi * 25.4, mmWide, 1.0);
+  EXPECT_LT(mmWide, GetDeviceCaps(dc, VERTSIZE)) << "portrait";
+  EXPECT_GT(mmWide, 150);
+  EXPECT_LE(mmWide, 210);
+
+  SetAbortProc(dc, CountingAbortProc);
+  DOCINFO info;
+  info.lpszDocName = "Design - PART1";
+  ASSERT_GT(StartDoc(dc, &info), 0);
+  int hundredMm = static_cast<int>(std::lround(100.0 * dpi / 25.4));
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_GT(StartPage(dc), 0);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, hundredMm, 0);
+    Rectangle(dc, 0, 0, hundredMm, hundredMm / 2);
+    TextOut(dc, 10, hundredMm, page == 0 ? "one" : "two", 3);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_GE(gAbortCalls, 2) << "the job asks its abort procedure as it runs";
+  DeleteDC(dc);
+  GlobalFree(pd.hDevMode);
+  GlobalFree(pd.hDevNames);
+  std::string pdf = korv::testing::ReadFileBytes(path);
+  ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_EQ(CountPages(pdf), 2);
+  EXPECT_NE(pdf.find("/MediaBox [0 0 595"), std::string::npos) << "A4 in points";
+  if (const char* keep = std::getenv("KORV_KEEP_GRABS")) korv::testing::WriteFileBytes(std::string(keep) + "/job.pdf", pdf);
+}
+
+TEST_F(PrintTest, CancelledJobLeavesNoFileAndFailsItsCalls) {
+  std::string path = (dir_ / "cancelled.pdf").string();
+  HDC dc = CreateDC("korvaline", kPdfDevice, path.c_str(), nullptr);
+  ASSERT_NE(dc, nullptr);
+  SetAbortProc(dc, CountingAbortProc);
+  ASSERT_GT(StartDoc(dc, nullptr), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  gCancelAt = true;  // the user presses Cancel in the box
+  for (int i = 0; i < 40; ++i) LineTo(dc, i * 10, i * 10);
+  int calls = gAbortCalls;
+  EXPECT_EQ(EndPage(dc), SP_ERROR);
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  EXPECT_EQ(gAbortCalls, calls) << "an abandoned job does not ask again";
+  DeleteDC(dc);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(PrintTest, LandscapeModeTurnsThePage) {
+  DEVMODE mode;
+  mode.dmOrientation = DMORIENT_LANDSCAPE;
+  std::string path = (dir_ / "l.pdf").string();
+  HDC dc = CreateDC("korvaline", kPdfDevice, path.c_str(), &mode);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_GT(GetDeviceCaps(dc, HORZSIZE), GetDeviceCaps(dc, VERTSIZE));
+  DeleteDC(dc);
+  EXPECT_EQ(CreateDC("korvaline", kPdfDevice, "", nullptr), nullptr);
+}
+
+TEST(GlobalMemoryTest, BlocksLockResizeAndFree) {
+  HGLOBAL block = GlobalAlloc(GHND, 16);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(GlobalSize(block), 16u);
+  auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(bytes[15], 0);
+  bytes[0] = 42;
+  EXPECT_EQ(GlobalReAlloc(block, 32, GHND), nullptr) << "a locked block does not move";
+  EXPECT_FALSE(GlobalUnlock(block));
+  EXPECT_EQ(GlobalReAlloc(block, 32, GHND), block);
+  bytes = static_cast<unsigned char*>(GlobalLock(block));
+  EXPECT_EQ(bytes[0], 42);
+  EXPECT_EQ(bytes[31], 0);
+  GlobalUnlock(block);
+  EXPECT_EQ(GlobalFree(block), nullptr);
+  EXPECT_EQ(GlobalLock(block), nullptr);
+  EXPECT_EQ(GlobalAlloc(GHND, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace korv
