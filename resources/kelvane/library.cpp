@@ -4,6 +4,12 @@
 #include "resources/kelvane/calc/strcalc.h"
 #include "resources/kelvane/tables/kelvane_tables.h"
 
+#ifdef KELVANE_WITH_WINDOWS
+#include "platform/win/resources.h"
+#include "resources/kelvane/window/calc_edit.h"
+#include "resources/kelvane/window/center.h"
+#endif
+
 #define KELVANE_EXPORT extern "C" __attribute__((visibility("default")))
 
 KELVANE_EXPORT const korv::ResourceTable* KorvResourceTable() { return &korv::kelvane::Table(); }
@@ -16,3 +22,37 @@ KELVANE_EXPORT void strcalc(const char* calstr, int dec, double* ans, int* xxx, 
   if (xxx) *xxx = answer.error;
   if (erloc) *erloc = answer.position;
 }
+
+#ifdef KELVANE_WITH_WINDOWS
+
+KELVANE_EXPORT korv::LRESULT CalcEditProc(korv::HWND hWnd, korv::UINT Message, korv::WPARAM wParam,
+                                          korv::LPARAM lParam) {
+  return korv::kelvane::CalcEditProc(hWnd, Message, wParam, lParam);
+}
+
+KELVANE_EXPORT void cwCenter(korv::HWND hWnd, int top) { korv::kelvane::CenterWindow(hWnd, top); }
+
+namespace {
+
+// Start-up and shut-down of the library: the calculating edit class exists
+// from loading to unloading, so that templates of both resource libraries
+// can name it. Registration failing (the class is there already) is no
+// reason to refuse loading.
+class LibraryLifetime {
+ public:
+  LibraryLifetime() : instance_(korv::InstanceOfAddress(reinterpret_cast<const void*>(&KorvResourceTable))) {
+    korv::kelvane::RegisterCalcEdit(instance_);
+  }
+  ~LibraryLifetime() { korv::kelvane::UnregisterCalcEdit(instance_); }
+  LibraryLifetime(const LibraryLifetime&) = delete;
+  LibraryLifetime& operator=(const LibraryLifetime&) = delete;
+
+ private:
+  korv::HINSTANCE instance_;
+};
+
+const LibraryLifetime lifetime;
+
+}  // namespace
+
+#endif

@@ -1,0 +1,47 @@
+// Gulvane, the dimensioning plug-in: the dimension commands on the Annotate
+// menu and the dimension options on the Options menu, for the design
+// program's menu bar and for the nesting program's.
+#include <iterator>
+
+#include "platform/win/menu.h"
+#include "plugins/menu_install/menu_install.h"
+#include "plugins/menu_install/plugin_api.h"
+
+namespace {
+
+using korv::plugins::MenuItemSpec;
+
+constexpr unsigned kShowDimensions = 3356;
+
+const MenuItemSpec kAnnotateItems[] = {
+    {30320, kShowDimensions, true},  // "&Show Dimensions"
+    {30270, 3150},                   // "Dimension &Line"
+    {30280, 3200},                   // "Dimension &Radius"
+    {30300, 3300},                   // "Dimension &Diameter"
+    {30290, 3250},                   // "Dimension &Angle"
+};
+
+const MenuItemSpec kOptionsItems[] = {
+    {30310, 16300},  // "&Dimensions..."
+};
+
+int Install(korv::HWND mainWindow, korv::HINSTANCE commonLibrary, int annotateMenu, int optionsMenu) {
+  using namespace korv;
+  HMENU annotate = plugins::MenuBarPopup(mainWindow, annotateMenu);
+  bool ok = plugins::AppendItems(annotate, commonLibrary, kAnnotateItems);
+  if (annotate) CheckMenuItem(annotate, kShowDimensions, MF_BYCOMMAND | MF_CHECKED);
+  ok = plugins::AppendItems(plugins::MenuBarPopup(mainWindow, optionsMenu), commonLibrary, kOptionsItems) && ok;
+  return ok ? 1 : 0;
+}
+
+}  // namespace
+
+// Design program: Annotate is pop-up 8, Options 9.
+KORV_MENU_INSTALLER InstallDimMenu(korv::HWND mainWindow, korv::HINSTANCE commonLibrary) {
+  return Install(mainWindow, commonLibrary, 8, 9);
+}
+
+// Nesting program: Annotate is pop-up 4, Options 8.
+KORV_MENU_INSTALLER InstallNestDimMenu(korv::HWND mainWindow, korv::HINSTANCE commonLibrary) {
+  return Install(mainWindow, commonLibrary, 4, 8);
+}
