@@ -128,7 +128,7 @@ void LoadLibraryOrReport(std::string_view name, const char* failure, ModuleHandl
 UiPicture Picture(UiResourceSet& set, HINSTANCE library, const std::string& name) {
   auto found = set.pictures.find(name);
   if (found != set.pictures.end()) return found->second;
-  UiPicture picture = library ? FindBitmapResource(library, name.c_str()) : nullptr;
+  UiPicture picture = library ? LoadBitmap(library, name.c_str()) : nullptr;
   set.pictures[name] = picture;
   return picture;
 }
@@ -262,6 +262,9 @@ void FreeUiResources() {
   if (set.UiFont) DeleteObject(set.UiFont);
   set.BackgroundBrush = nullptr;
   set.UiFont = nullptr;
+  for (auto& [name, picture] : set.pictures) {
+    if (picture) DeleteObject(picture);
+  }
   set.pictures.clear();
   set.buttonFaces.clear();
   set.viewerFaces.clear();

@@ -13,7 +13,6 @@
 
 #include "common/settings/settings.h"
 #include "platform/module/module.h"
-#include "platform/win/resource_data.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -79,10 +78,8 @@ struct UiPens {
   HPEN ActiveTooCloseDashPen = nullptr;
 };
 
-// A picture of a resource library. The window layer has no bitmap objects
-// yet, so a picture is the library's own bitmap record (name, size, pixels);
-// null when the library lacks it.
-using UiPicture = const BitmapResource*;
+// A picture loaded from a resource library; null when the library lacks it.
+using UiPicture = HBITMAP;
 
 // A button's faces by state slot: two-face buttons NAME1, NAME2, NAME2,
 // NAME2; three-face buttons NAME1, NAME2, NAME3, NAME2, NAME2, NAME3.

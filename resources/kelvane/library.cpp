@@ -5,6 +5,7 @@
 #include "resources/kelvane/tables/kelvane_tables.h"
 
 #ifdef KELVANE_WITH_WINDOWS
+#include "platform/win/button.h"
 #include "platform/win/resources.h"
 #include "resources/kelvane/window/calc_edit.h"
 #include "resources/kelvane/window/center.h"
@@ -36,14 +37,19 @@ namespace {
 
 // Start-up and shut-down of the library: the calculating edit class exists
 // from loading to unloading, so that templates of both resource libraries
-// can name it. Registration failing (the class is there already) is no
-// reason to refuse loading.
+// can name it, and the picture buttons of its dialogs have their class for
+// the library's instance. Registration failing (the class is there already)
+// is no reason to refuse loading.
 class LibraryLifetime {
  public:
   LibraryLifetime() : instance_(korv::InstanceOfAddress(reinterpret_cast<const void*>(&KorvResourceTable))) {
     korv::kelvane::RegisterCalcEdit(instance_);
+    korv::RegisterButtonClass(instance_);
   }
-  ~LibraryLifetime() { korv::kelvane::UnregisterCalcEdit(instance_); }
+  ~LibraryLifetime() {
+    korv::kelvane::UnregisterCalcEdit(instance_);
+    korv::UnregisterButtonClass(instance_);
+  }
   LibraryLifetime(const LibraryLifetime&) = delete;
   LibraryLifetime& operator=(const LibraryLifetime&) = delete;
 

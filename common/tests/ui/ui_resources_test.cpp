@@ -6,6 +6,7 @@
 
 #include "common/tests/ui/ui_fixture.h"
 #include "platform/win/dialog.h"
+#include "platform/win/gdi.h"
 
 namespace korv {
 namespace {
@@ -35,18 +36,24 @@ TEST_F(UiResourcesTest, LoadsEverythingFromBothLibraries) {
   // 1, 2, 3, 2, 2, 3.
   const ButtonFaces& open = set.buttonFaces.at("OPEN");
   EXPECT_EQ(open.count, 4);
-  EXPECT_STREQ(open.faces[0]->key.name, "OPEN1");
-  for (int i = 1; i < 4; ++i) EXPECT_STREQ(open.faces[i]->key.name, "OPEN2");
+  EXPECT_EQ(open.faces[0], set.pictures.at("OPEN1"));
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(open.faces[i], set.pictures.at("OPEN2"));
   const ButtonFaces& save = set.buttonFaces.at("SAVE");
   EXPECT_EQ(save.count, 6);
   const char* const order[] = {"SAVE1", "SAVE2", "SAVE3", "SAVE2", "SAVE2", "SAVE3"};
-  for (int i = 0; i < 6; ++i) EXPECT_STREQ(save.faces[i]->key.name, order[i]);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(save.faces[i], set.pictures.at(order[i])) << i;
   EXPECT_EQ(set.buttonFaces.count("DIMANG"), 1u);
   EXPECT_EQ(set.buttonFaces.count("PLATESIZE"), 0u);  // nesting program only
-  EXPECT_EQ(set.buttonFaces.count("CHTCORNER"), 1u);
-  EXPECT_STREQ(set.orthoPictures[1]->key.name, "ORTHO3");
-  EXPECT_STREQ(set.viewerFaces.at("VZOOMOUT")[1]->key.name, "VZOOMOUTD");
-  EXPECT_STREQ(set.holeSetPictures[4]->key.name, "IDB_SET_GRID");
+  EXPECT_EQ(set.buttonFaces.at("CHTCORNER").count, 6);
+  EXPECT_EQ(set.orthoPictures[1], set.pictures.at("Ortho3"));
+  EXPECT_EQ(set.viewerFaces.at("VZOOMOUT")[1], set.pictures.at("VZOOMOUTD"));
+  for (const auto& [name, picture] : set.pictures) EXPECT_NE(picture, nullptr) << name;
+  SIZE size{};
+  ASSERT_TRUE(GetBitmapSize(set.holeSetPictures[4], &size));
+  EXPECT_EQ(size.cx, 240);
+  EXPECT_EQ(size.cy, 155);
+  ASSERT_TRUE(GetBitmapSize(set.buttonFaces.at("FCORNER").faces[0], &size));
+  EXPECT_EQ(size.cx, 30);
   for (HCURSOR cursor : set.cursors) EXPECT_NE(cursor, nullptr);
   EXPECT_NE(set.arrowCursor, nullptr);
   ASSERT_NE(set.floatingMenu, nullptr);

@@ -15,6 +15,16 @@ std::span<const BitmapResource> Bitmaps();
 std::span<const CursorResource> Cursors();
 std::span<const IconResource> Icons();
 
+// The library's version record.
+struct VersionRecord {
+  const char* fileDescription;
+  const char* fileVersion;
+  const char* productVersion;
+  unsigned fileVersionNumber[4];
+  unsigned productVersionNumber[4];
+};
+const VersionRecord& Version();
+
 // All of the above as the table the library hands out.
 const ResourceTable& Table();
 

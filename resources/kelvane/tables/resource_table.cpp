@@ -2,6 +2,11 @@
 
 namespace korv::kelvane {
 
+const VersionRecord& Version() {
+  static const VersionRecord version = {"Common Resource Library.", "2.00", "2.00", {1, 1, 0, 0}, {1, 1, 0, 0}};
+  return version;
+}
+
 const ResourceTable& Table() {
   static const ResourceTable table = [] {
     ResourceTable t{};

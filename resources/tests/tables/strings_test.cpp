@@ -65,5 +65,18 @@ TEST(StringTableTest, PromptsFollowTheirCommands) {
   }
 }
 
+TEST(VersionRecordTest, NamesTheCommonLibrary) {
+  const kelvane::VersionRecord& version = kelvane::Version();
+  EXPECT_STREQ(version.fileDescription, "Common Resource Library.");
+  EXPECT_STREQ(version.fileVersion, "2.00");
+  EXPECT_STREQ(version.productVersion, "2.00");
+  for (const unsigned* number : {version.fileVersionNumber, version.productVersionNumber}) {
+    EXPECT_EQ(number[0], 1u);
+    EXPECT_EQ(number[1], 1u);
+    EXPECT_EQ(number[2], 0u);
+    EXPECT_EQ(number[3], 0u);
+  }
+}
+
 }  // namespace
 }  // namespace korv
