@@ -146,5 +146,23 @@ TEST_F(MenuInstallerTest, AWindowWithoutMenuIsReportedNotTouched) {
   FreeLibrary(module);
 }
 
+TEST_F(MenuInstallerTest, ItemTextsAreCutAtNineteenCharacters) {
+  // A common library whose line-marking text is too long for the buffer.
+  const StringEntry strings[] = {{30500, "&Line Marking of Profiles"}};
+  ResourceTable table{};
+  table.strings = strings;
+  table.stringCount = 1;
+  HINSTANCE longTexts = CreateResourceInstance(&table, "long");
+  HWND window = MainWindow(kDesignBar, 12);
+  ModuleHandle module = LoadLibrary("Hethrow.Dll");
+  ASSERT_NE(module, nullptr);
+  auto install = reinterpret_cast<plugins::MenuInstaller>(GetProcAddress(module, plugins::kInstallLineMarkMenu));
+  ASSERT_NE(install, nullptr);
+  install(window, longTexts);
+  EXPECT_EQ(Popup(window, 7), (std::vector<std::string>{"Own=107", "-", "&Line Marking of Pr=8380"}));
+  FreeLibrary(module);
+  ReleaseResourceInstance(longTexts);
+}
+
 }  // namespace
 }  // namespace korv

@@ -141,6 +141,16 @@ TEST_F(CalcEditTest, SettingTheTextSetsTheExpression) {
   SetDlgItemText(dialog_, kSecond, "3*3");
   EXPECT_EQ(Shown(kSecond), "3*3");
   EXPECT_EQ(GetDlgItemTextBytes(dialog_, kSecond), "9");
+  // A text longer than the field's 79 characters is cut.
+  SetDlgItemText(dialog_, kSecond, std::string(100, '1').c_str());
+  EXPECT_EQ(Shown(kSecond), std::string(79, '1'));
+}
+
+TEST_F(CalcEditTest, EscapeEmptiesTheFieldAndCancels) {
+  Type("12");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(pressed, IDCANCEL);
+  EXPECT_EQ(Shown(kFirst), "");
 }
 
 TEST_F(CalcEditTest, CommaActsAsTabOnlyInAValidField) {

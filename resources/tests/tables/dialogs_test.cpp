@@ -9,6 +9,7 @@
 
 #include "platform/testing/test_files.h"
 #include "platform/win/win_types.h"
+#include "resources/kelvane/dialog_ids.h"
 #include "resources/kelvane/tables/kelvane_tables.h"
 #include "resources/ostrel/ostrel_tables.h"
 
@@ -180,6 +181,48 @@ TEST(DialogTemplatesTest, DocumentedSizesAndTexts) {
   EXPECT_STREQ(FindControl(*print, 140)->text, "FILENAME.EXT");
   const DialogTemplate* wait = FindDialog("kelvane", "DXFWAIT");
   EXPECT_STREQ(FindControl(*wait, 177)->text, "0% Done");
+}
+
+// The numbers chosen for controls that procedures find by their labels are
+// published in dialog_ids.h; the templates must hold them.
+TEST(DialogTemplatesTest, PublishedIdentifiersExist) {
+  namespace ids = kelvane::ids;
+  struct Expect {
+    const char* name;
+    std::vector<int> ids;
+  };
+  std::vector<int> options;
+  for (int id = ids::kOptionsLeadInLength; id <= ids::kOptionsLeadOutExtension; ++id) options.push_back(id);
+  std::vector<int> set;
+  for (int row = 0; row < ids::kQuerySetRows; ++row) {
+    set.push_back(ids::kQuerySetLabelFirst + row);
+    set.push_back(ids::kQuerySetValueFirst + row);
+  }
+  const Expect expectations[] = {
+      {"COORD", {180, ids::kCoordSecondField}},
+      {"COPTIONS", options},
+      {"POPTIONS", {ids::kProfileEraseConstruction, ids::kProfileTolerance, ids::kProfileFilletRadius,
+                    ids::kProfileSingleElement}},
+      {"FILLET", {ids::kCornerSize, ids::kCornerRemove, ids::kCornerReliefCheck}},
+      {"CHAMFER", {ids::kCornerSize, ids::kCornerRemove}},
+      {"IMPOPTS", {ids::kImportManual, ids::kImportAutomatic, ids::kImportAllLayers, ids::kImportSelectedLayers}},
+      {"QCOMP1", {ids::kQueryName, ids::kQueryWeight, ids::kQueryLineMarkCount, ids::kQueryDrillValueFirst + 5,
+                  ids::kQueryDrillLabelFirst + 4}},
+      {"QUERY1", {ids::kQueryPosition, ids::kQueryQuantity, ids::kQueryDrillValueFirst + 5}},
+      {"QUERYGROUP", {ids::kQueryComponents, ids::kQueryCustomPath}},
+      {"QSET", set},
+  };
+  for (const Expect& e : expectations) {
+    SCOPED_TRACE(e.name);
+    const DialogTemplate* d = FindDialog("kelvane", e.name);
+    ASSERT_NE(d, nullptr);
+    for (int id : e.ids) EXPECT_NE(FindControl(*d, id), nullptr) << id;
+  }
+  // Rows the query fills only when they apply start hidden.
+  const DialogTemplate* query = FindDialog("kelvane", "QSET");
+  EXPECT_EQ(FindControl(*query, ids::kQuerySetValueFirst)->style & WS_VISIBLE, 0u);
+  const DialogTemplate* placed = FindDialog("kelvane", "QUERY1");
+  EXPECT_EQ(FindControl(*placed, ids::kQueryDrillValueFirst + 4), nullptr);  // no sets row
 }
 
 }  // namespace

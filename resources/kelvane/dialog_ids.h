@@ -1,0 +1,105 @@
+#pragma once
+// Control identifiers of the common library's templates for the fields that
+// the dialog procedures find by their labels. Controls known by a number in
+// the procedures themselves (OK 1, Cancel 2, 101, 184, ...) keep that
+// number and are not repeated here.
+namespace korv::kelvane::ids {
+
+// COORD: the second value field (the first is 180).
+inline constexpr int kCoordSecondField = 181;
+
+// COPTIONS: the read-only material rows, the text fields and the check and
+// radio buttons not numbered by the lead types (123-126, 131-134).
+inline constexpr int kOptionsLeadInLength = 1110;
+inline constexpr int kOptionsLeadInAngle = 1111;
+inline constexpr int kOptionsLeadInExtensionCheck = 1112;
+inline constexpr int kOptionsLeadOutLength = 1113;
+inline constexpr int kOptionsLeadOutAngle = 1114;
+inline constexpr int kOptionsLeadOutExtensionCheck = 1115;
+inline constexpr int kOptionsOverrun = 1116;
+inline constexpr int kOptionsMajorAnticlockwise = 1117;
+inline constexpr int kOptionsMajorClockwise = 1118;
+inline constexpr int kOptionsMinorAnticlockwise = 1119;
+inline constexpr int kOptionsMinorClockwise = 1120;
+inline constexpr int kOptionsKerfLeft = 1121;
+inline constexpr int kOptionsKerfCentre = 1122;
+inline constexpr int kOptionsKerfRight = 1123;
+inline constexpr int kOptionsProximityCheck = 1124;
+inline constexpr int kOptionsProximityDistance = 1125;
+inline constexpr int kOptionsLowPowerGroup = 1126;
+inline constexpr int kOptionsLowPowerPierce = 1127;
+inline constexpr int kOptionsLowPowerCutting = 1128;
+inline constexpr int kOptionsThickness = 1129;
+inline constexpr int kOptionsProcess = 1130;
+inline constexpr int kOptionsAsActive = 1131;
+inline constexpr int kOptionsSave = 1132;
+inline constexpr int kOptionsLoad = 1133;
+inline constexpr int kOptionsLeadInExtension = 1134;
+inline constexpr int kOptionsLeadOutExtension = 1135;
+
+// POPTIONS.
+inline constexpr int kProfileEraseConstruction = 1140;
+inline constexpr int kProfileTolerance = 1141;
+inline constexpr int kProfileFilletRadius = 1142;
+inline constexpr int kProfileSingleElement = 1143;
+
+// FILLET and CHAMFER: the size field, the remove button and the unused
+// corner-relief check box of FILLET.
+inline constexpr int kCornerSize = 1150;
+inline constexpr int kCornerRemove = 1153;
+inline constexpr int kCornerReliefCheck = 1154;
+
+// IMPOPTS.
+inline constexpr int kImportManual = 1160;
+inline constexpr int kImportAutomatic = 1161;
+inline constexpr int kImportAllLayers = 1162;
+inline constexpr int kImportSelectedLayers = 1163;
+
+// Query dialogs: value fields by row, in the order each dialog lists them.
+// POINT: 1201 "X, Y:", 1202 "Magnitude, Angle:".
+// LINEINF: 1201 distance from datum, 1202 angle; LINESEG adds 1203 start,
+// 1204 end, 1205 X length, 1206 Y length, 1207 length.
+// CIRCLE: 1201 centre, 1202 radius, 1203 perimeter, 1204 area; ARC: 1201 to
+// 1203, then 1205 start point, 1206 finish point, 1207 start angle, 1208
+// finish angle.
+// PROFILE1: 1201 area, 1202 size, 1203 usage, 1204-1206 element counts
+// (total, pre-cut, to be cut), 1207-1209 perimeters (the same order).
+// QUERYPP: 1201 first pick, 1202 second pick, 1203 X dist, 1204 Y dist,
+// 1205 length, 1206 angle. ICM: 1201 start, 1202 end, 1203 X dist, 1204 Y
+// length, 1205 length, 1206 angle, 1207 cut type.
+inline constexpr int kQueryName = 1201;
+inline constexpr int kQueryDirectory = 1202;
+inline constexpr int kQueryDescription = 1203;
+inline constexpr int kQuerySize = 1204;
+inline constexpr int kQueryArea = 1205;
+inline constexpr int kQueryUsage = 1206;
+inline constexpr int kQueryThickness = 1207;
+inline constexpr int kQueryMaterialType = 1208;
+inline constexpr int kQueryProcess = 1209;
+inline constexpr int kQueryWeight = 1210;
+inline constexpr int kQueryToBeCutLength = 1211;
+inline constexpr int kQueryToBeCutCount = 1212;
+inline constexpr int kQueryPreCutLength = 1213;
+inline constexpr int kQueryPreCutCount = 1214;
+inline constexpr int kQueryTotalLength = 1215;
+inline constexpr int kQueryTotalCount = 1216;
+inline constexpr int kQueryLineMarkLabel = 1217;
+inline constexpr int kQueryLineMarkLength = 1218;
+inline constexpr int kQueryLineMarkCount = 1219;
+// Drilling rows: values 1220-1225 (marks, holes, slots, rectangles, sets,
+// total), their labels 1260-1265; QUERY1 has no sets row.
+inline constexpr int kQueryDrillValueFirst = 1220;
+inline constexpr int kQueryDrillLabelFirst = 1260;
+inline constexpr int kQueryPosition = 1226;
+inline constexpr int kQueryAngle = 1227;
+inline constexpr int kQueryMirror = 1228;
+inline constexpr int kQueryQuantity = 1229;
+inline constexpr int kQueryComponents = 1230;
+inline constexpr int kQueryCustomPath = 1231;
+// QSET: 24 optional rows, label 1270 + n and value 1300 + n, all hidden in
+// the template.
+inline constexpr int kQuerySetLabelFirst = 1270;
+inline constexpr int kQuerySetValueFirst = 1300;
+inline constexpr int kQuerySetRows = 24;
+
+}  // namespace korv::kelvane::ids
