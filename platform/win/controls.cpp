@@ -16,6 +16,7 @@
 #include <QTextBlock>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/win/controls_internal.h"
@@ -50,14 +51,27 @@ struct ListState : ControlState {
 
 struct ComboState : ControlState {};
 
+// Sorted lists order their texts as the system's string comparison does:
+// letters without regard to case, and punctuation before digits before
+// letters ("[..]" and "[-c-]" come before file names).
+int SortRank(unsigned char c) {
+  if (c >= 128) return 3;
+  if (std::isalpha(c)) return 2;
+  if (std::isdigit(c)) return 1;
+  return 0;
+}
+
 int CompareNoCase(const std::string& a, const std::string& b) {
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    int x = static_cast<unsigned char>(a[i]);
-    int y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return x < y ? -1 : 1;
+    auto x = static_cast<unsigned char>(a[i]);
+    auto y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x == y) continue;
+    int rx = SortRank(x), ry = SortRank(y);
+    if (rx != ry) return rx < ry ? -1 : 1;
+    return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;

@@ -52,6 +52,10 @@ void ScriptPrintDialog(bool confirm, std::uint32_t resultFlags, const std::strin
   Script().printAnswers.push_back({confirm, resultFlags, pdfPath});
 }
 
+void ScriptFileDialog(bool confirm, const std::string& winPath) {
+  Script().fileAnswers.push_back({confirm, winPath});
+}
+
 void ScriptDialog(const std::string& templateName, std::function<void(HWND dialog)> driver) {
   Script().dialogDrivers[UpperName(templateName)].push_back(std::move(driver));
 }
@@ -62,7 +66,8 @@ std::vector<std::string> UiScriptFailures() { return Script().failures; }
 
 int UnusedScriptEntries() {
   UiScript& script = Script();
-  int count = static_cast<int>(script.boxAnswers.size() + script.popupChoices.size() + script.printAnswers.size());
+  int count = static_cast<int>(script.boxAnswers.size() + script.popupChoices.size() + script.printAnswers.size() +
+                                   script.fileAnswers.size());
   for (auto& [name, drivers] : script.dialogDrivers) count += static_cast<int>(drivers.size());
   return count;
 }

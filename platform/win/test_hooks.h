@@ -32,6 +32,9 @@ void ScriptPopupMenuChoice(UINT command);  // 0: dismissed
 // user leaves (PD_SELECTION for "Selection"), and the PDF file the job
 // writes instead of a printer.
 void ScriptPrintDialog(bool confirm, std::uint32_t resultFlags, const std::string& pdfPath);
+// Answers the next open or save-as dialog with a Windows-style path (or
+// as cancelled).
+void ScriptFileDialog(bool confirm, const std::string& winPath);
 // Runs `driver` when the next dialog of that template has been initialised
 // (modal ones inside their own loop).
 void ScriptDialog(const std::string& templateName, std::function<void(HWND dialog)> driver);

@@ -17,7 +17,13 @@ struct PrintAnswer {
   std::string pdfPath;
 };
 
+struct FileAnswer {
+  bool confirm = false;
+  std::string winPath;
+};
+
 struct UiScript {
+  std::deque<FileAnswer> fileAnswers;
   std::deque<PrintAnswer> printAnswers;
   bool active = false;
   std::deque<int> boxAnswers;

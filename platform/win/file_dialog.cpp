@@ -1,0 +1,175 @@
+#include "platform/win/file_dialog.h"
+
+#include <QFileDialog>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/fs/drive_map.h"
+#include "platform/fs/win_path.h"
+#include "platform/win/dialog.h"
+#include "platform/win/ui_script.h"
+#include "platform/win/window_impl.h"
+
+namespace korv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Filter {
+  std::string description;
+  std::string patterns;  // "*.dxf;*.dx"
+};
+
+std::vector<Filter> ParseFilters(const char* text) {
+  std::vector<std::string> parts;
+  if (!text) return {};
+  if (std::strchr(text, '|')) {
+    std::string all = text;
+    std::size_t start = 0;
+    for (std::size_t bar = all.find('|'); bar != std::string::npos; bar = all.find('|', start)) {
+      parts.push_back(all.substr(start, bar - start));
+      start = bar + 1;
+    }
+    if (start < all.size()) parts.push_back(all.substr(start));
+  } else {
+    for (const char* p = text; *p; p += std::strlen(p) + 1) parts.emplace_back(p);
+  }
+  std::vector<Filter> filters;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) filters.push_back({parts[i], parts[i + 1]});
+  return filters;
+}
+
+QString QtFilter(const Filter& f) {
+  QString patterns = ToQt(f.patterns);
+  patterns.replace(';', ' ');
+  return ToQt(f.description) + " (" + patterns + ")";
+}
+
+bool HasExtension(const std::string& name) {
+  std::size_t slash = name.find_last_of("\\/:");
+  std::size_t dot = name.find_last_of('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash);
+}
+
+// Completes the record from a chosen Windows path.
+bool Deliver(OPENFILENAME* settings, std::string path, bool save) {
+  if (settings->lpstrDefExt && *settings->lpstrDefExt && !HasExtension(path)) {
+    path += std::string(".") + settings->lpstrDefExt;
+  }
+  std::optional<fs::path> host = ResolveWinPath(path);
+  if (!host) return false;
+  std::error_code error;
+  bool exists = fs::exists(*host, error);
+  if (!save && (settings->Flags & OFN_FILEMUSTEXIST) && !exists) {
+    std::string text = path + "\nFile not found.\nPlease verify the correct file name was given.";
+    MessageBox(settings->hwndOwner, text.c_str(), settings->lpstrTitle ? settings->lpstrTitle : "Open",
+               MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  if ((settings->Flags & OFN_PATHMUSTEXIST) && !fs::is_directory(host->parent_path(), error)) return false;
+  if (save && (settings->Flags & OFN_OVERWRITEPROMPT) && exists) {
+    std::string text = path + " already exists.\nDo you want to replace it?";
+    if (MessageBox(settings->hwndOwner, text.c_str(), settings->lpstrTitle ? settings->lpstrTitle : "Save As",
+                   MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
+      return false;
+    }
+  }
+  if (!settings->lpstrFile || path.size() + 1 > settings->nMaxFile) return false;
+  std::memcpy(settings->lpstrFile, path.c_str(), path.size() + 1);
+  std::size_t nameStart = path.find_last_of("\\:");
+  nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+  settings->nFileOffset = static_cast<unsigned short>(nameStart);
+  std::size_t dot = path.find_last_of('.');
+  settings->nFileExtension =
+      static_cast<unsigned short>(dot != std::string::npos && dot >= nameStart ? dot + 1 : path.size());
+  if (settings->lpstrFileTitle && settings->nMaxFileTitle > 0) {
+    std::string name = path.substr(nameStart);
+    std::size_t n = std::min<std::size_t>(name.size(), settings->nMaxFileTitle - 1);
+    std::memcpy(settings->lpstrFileTitle, name.data(), n);
+    settings->lpstrFileTitle[n] = '\0';
+  }
+  return true;
+}
+
+bool Run(OPENFILENAME* settings, bool save) {
+  if (!settings) return false;
+  EnsureApplication();
+  UiScript& script = Script();
+  if (script.active) {
+    if (script.fileAnswers.empty()) {
+      script.failures.push_back(save ? "unexpected save-as dialog" : "unexpected open dialog");
+      return false;
+    }
+    FileAnswer answer = script.fileAnswers.front();
+    script.fileAnswers.pop_front();
+    if (!answer.confirm) return false;
+    return Deliver(settings, answer.winPath, save);
+  }
+  std::vector<Filter> filters = ParseFilters(settings->lpstrFilter);
+  QStringList qfilters;
+  for (const Filter& f : filters) qfilters << QtFilter(f);
+  QString folder;
+  std::string initial = settings->lpstrInitialDir ? settings->lpstrInitialDir : GetCurrentDirectory();
+  if (auto host = ResolveWinPath(initial)) folder = QString::fromStdString(host->string());
+  HWND owner = settings->hwndOwner ? TopLevelOf(settings->hwndOwner) : nullptr;
+  QFileDialog dialog(IsLive(owner) ? owner->frame : nullptr,
+                     ToQt(settings->lpstrTitle ? settings->lpstrTitle : (save ? "Save As" : "Open")), folder);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);  // asked below, in the programs' words
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  if (!qfilters.isEmpty()) {
+    dialog.setNameFilters(qfilters);
+    int index = static_cast<int>(settings->nFilterIndex) - 1;
+    if (index >= 0 && index < qfilters.size()) dialog.selectNameFilter(qfilters[index]);
+  }
+  if (settings->lpstrFile && *settings->lpstrFile) dialog.selectFile(ToQt(settings->lpstrFile));
+  bool ownerEnabled = IsLive(owner) && IsWindowEnabled(owner);
+  if (ownerEnabled) EnableWindow(owner, false);
+  bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  if (ownerEnabled && IsLive(owner)) EnableWindow(owner, true);
+  if (!accepted) return false;
+  settings->nFilterIndex = static_cast<UINT>(qfilters.indexOf(dialog.selectedNameFilter()) + 1);
+  std::string hostPath = dialog.selectedFiles().front().toStdString();
+  std::string winPath = WinPathOfHostPath(hostPath);
+  if (winPath.empty()) {
+    std::string text = hostPath + "\nis not on one of the configured drives.";
+    MessageBox(settings->hwndOwner, text.c_str(), settings->lpstrTitle, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  return Deliver(settings, winPath, save);
+}
+
+}  // namespace
+
+std::string WinPathOfHostPath(const std::string& hostPath) {
+  std::error_code error;
+  fs::path path = fs::weakly_canonical(fs::path(hostPath), error);
+  if (error) path = fs::path(hostPath).lexically_normal();
+  for (char letter : GetLogicalDriveLetters()) {
+    std::optional<fs::path> root = DriveRootFor(letter);
+    if (!root) continue;
+    fs::path base = fs::weakly_canonical(*root, error);
+    if (error) base = root->lexically_normal();
+    fs::path relative = path.lexically_relative(base);
+    if (relative.empty() || *relative.begin() == "..") continue;
+    std::string out = std::string(1, letter) + ":\\";
+    bool first = true;
+    for (const fs::path& part : relative) {
+      if (part == ".") continue;
+      if (!first) out += "\\";
+      out += part.string();
+      first = false;
+    }
+    return out;
+  }
+  return {};
+}
+
+bool GetOpenFileName(OPENFILENAME* settings) { return Run(settings, false); }
+bool GetSaveFileName(OPENFILENAME* settings) { return Run(settings, true); }
+
+}  // namespace korv
