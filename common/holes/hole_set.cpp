@@ -297,23 +297,6 @@ void ApplyRandomSetParameters(Element* set, const HoleSet& block) {
   }
 }
 
-void UpdateSetExtents(Element* set) {
-  SetData& s = set->set;
-  if (s.first == nullptr) {
-    ResetSetExtents(set);
-    return;
-  }
-  s.lowerLeft = s.first->setElem.position;
-  s.upperRight = s.first->setElem.position;
-  for (Element* hole = s.first; hole != nullptr; hole = hole->next) {
-    SetElemData& h = hole->setElem;
-    Point half = HoleOutlineHalfSize(s.params, h.angle);
-    h.lowerLeft = {h.position.x - half.x, h.position.y - half.y};
-    h.upperRight = {h.position.x + half.x, h.position.y + half.y};
-    WidenSetExtents(set, hole);
-  }
-}
-
 Element* AddDrillProfileRecord(DesignDatabase& design, Element* component, Element* set) {
   // A hole-set reference carries no lead data: only its target and role.
   Element* element = AllocateElement(design, kComponentElemKind);

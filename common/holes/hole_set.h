@@ -91,10 +91,6 @@ int GenerateSetHoles(DesignDatabase& design, Element* set, DrawSink* dc = nullpt
 // RestoreHoleSet of the record operations.)
 void ApplyRandomSetParameters(Element* set, const HoleSet& block);
 
-// Every hole's outline from the set's hole kind, then the set's extents from
-// its holes, starting from the first hole's position.
-void UpdateSetExtents(Element* set);
-
 // The component file reader's hooks: CreateHoleSetEntity, CreateHoleElement
 // and FindDrillProfileRecord are the record operations of hole_sets.h.
 // Ties a component to a set by a component element of role -3 at the end of

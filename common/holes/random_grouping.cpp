@@ -2,6 +2,7 @@
 // like elements, one set per pass over the element list.
 #include "common/geom/tolerances.h"
 #include "common/holes/hole_set.h"
+#include "common/instances/extents.h"
 
 namespace korv {
 

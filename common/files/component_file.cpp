@@ -1,0 +1,896 @@
+#include "common/files/component_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "common/files/record_fields.h"
+#include "common/geom/line_construct.h"
+#include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
+#include "common/holes/hole_set.h"
+#include "common/instances/extents.h"
+#include "common/model/containers.h"
+#include "common/mbf/mbf.h"
+#include "platform/fs/atomic_file.h"
+#include "platform/fs/shared_open.h"
+
+namespace korv {
+
+namespace {
+
+constexpr std::size_t kRec = kComponentRecordSize;
+constexpr int kHeaderRecords = 14;       // two header blocks of seven records
+constexpr int kFirstElementRecordV3 = 15;
+constexpr int kFirstElementRecordOld = 8;
+
+// Geometry record codes.
+constexpr int kClosingCode = 1;
+constexpr int kLineCode = 2;
+constexpr int kArcCode = 3;
+constexpr int kPointCode = 4;
+constexpr std::uint8_t kCornerKindBit = 0x10;
+constexpr std::uint8_t kPreCutBit = 0x20;
+constexpr std::uint8_t kLeadOutNoneType = 133;
+
+// ---------------------------------------------------------------------------
+// Microsoft Binary Format fields.
+
+void PutMbfSingle(BinaryWriter& w, double value) {
+  const float f = static_cast<float>(value);
+  char out[4] = {' ', ' ', ' ', ' '};  // a value MBF cannot hold stays blank
+  IeeeToMbfSingle(&f, out);
+  w.Bytes(std::string_view(out, 4));
+}
+
+void PutMbfDouble(BinaryWriter& w, double value) {
+  char out[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  IeeeToMbfDouble(&value, out);
+  w.Bytes(std::string_view(out, 8));
+}
+
+double GetMbfSingle(const RecordFields& f, std::size_t offset) {
+  const std::string_view raw = f.Raw(offset, 4);
+  if (raw.size() != 4 || raw == "    ") return 0.0;
+  float value = 0.0f;
+  MbfToIeeeSingle(raw.data(), &value);
+  return value;
+}
+
+double GetMbfDouble(const RecordFields& f, std::size_t offset) {
+  const std::string_view raw = f.Raw(offset, 8);
+  if (raw.size() != 8) return 0.0;
+  double value = 0.0;
+  MbfToIeeeDouble(raw.data(), &value);
+  return value;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+bool IsCornerKind(int kind) { return kind == kFilletElem3Kind || kind == kChamferElem2Kind; }
+
+Point Relative(const Point& p, const Point& origin) { return {p.x - origin.x, p.y - origin.y}; }
+
+Point ElementStart(const Element* profile, const Element* element) {
+  const Element* before = element->prev != nullptr ? element->prev : profile->profile.last;
+  return before->pfElem.destination;
+}
+
+char KerfCharacter(const Element* ce) {
+  const ComponentElemData& d = ce->cmpElem;
+  if (d.role == kRoleOpenMajorPiece) return d.sense >= 0 ? '+' : '-';
+  const Element* profile = d.target;
+  const int side = d.leadIn.side;
+  if ((profile->profile.flags & kProfileOpen) == 0) return side * d.role >= 0 ? '-' : '+';
+  if (side == 0) return '0';
+  return side == -1 ? '-' : '+';
+}
+
+class ComponentWriter {
+ public:
+  ComponentWriter(const DesignDatabase& design, const Element* component)
+      : design_(design), component_(component) {
+    exactOrigin_ = component->cmp.lowerLeft;
+    origin_ = {static_cast<float>(exactOrigin_.x), static_cast<float>(exactOrigin_.y)};
+  }
+
+  std::string Build() {
+    WriteElements();
+    WriteHoleSets();
+    std::string bytes = HeaderBlock1();
+    bytes += HeaderBlock2();
+    bytes += body_;
+    return bytes;
+  }
+
+ private:
+  void Append(std::string record) {
+    body_ += record;
+    ++count_;
+  }
+
+  void Overwrite(int recordNumber, const std::string& record) {
+    body_.replace(static_cast<std::size_t>(recordNumber - kFirstElementRecordV3) * kRec, kRec, record);
+  }
+
+  std::string LeadInRecord(const LeadInRecord& lead) const {
+    RecordBuilder rec(kRec, ' ');
+    rec.At(0).Bytes("081");
+    rec.At(3).Zeros(8);
+    rec.At(11).U8(static_cast<std::uint8_t>(lead.type & 0xFF));
+    rec.At(12).U8(static_cast<std::uint8_t>((lead.type >> 8) & 0x07));
+    rec.At(13).Zeros(4);
+    PutMbfSingle(rec.At(17), 0.0);
+    PutMbfSingle(rec.At(22), lead.angle);
+    rec.At(26).Zeros(4);
+    const Point at = Relative(lead.entry, origin_);
+    PutMbfSingle(rec.At(30), at.x);
+    PutMbfSingle(rec.At(34), at.y);
+    PutMbfSingle(rec.At(38), lead.length);
+    return rec.Finish();
+  }
+
+  std::string LeadOutRecord(const LeadOutRecord& lead) const {
+    RecordBuilder rec(kRec, ' ');
+    rec.At(0).Bytes("081");
+    rec.At(3).Zeros(8);
+    rec.At(11).U8(lead.type);
+    rec.At(12).U8(lead.extension != 0 ? 1 : 0);
+    rec.At(13).Zeros(4);
+    PutMbfSingle(rec.At(17), 0.0);
+    PutMbfSingle(rec.At(22), lead.angle);
+    rec.At(26).Zeros(4);
+    const Point at = Relative(lead.end, origin_);
+    PutMbfSingle(rec.At(30), at.x);
+    PutMbfSingle(rec.At(34), at.y);
+    PutMbfSingle(rec.At(38), lead.length);
+    PutMbfSingle(rec.At(42), lead.overrun);
+    return rec.Finish();
+  }
+
+  std::string GeometryRecord(const Point& at, std::uint8_t code, const Point& centre, double radius) const {
+    RecordBuilder rec(kRec, ' ');
+    rec.At(0).Bytes("09");
+    const Point p = Relative(at, origin_);
+    PutMbfDouble(rec.At(2), p.x);
+    PutMbfDouble(rec.At(10), p.y);
+    rec.At(18).U8(code);
+    rec.At(19).Zeros(7);
+    PutMbfDouble(rec.At(26), centre.x);
+    PutMbfDouble(rec.At(34), centre.y);
+    PutMbfDouble(rec.At(42), radius);
+    return rec.Finish();
+  }
+
+  void WriteGeometry(const Element* profile) {
+    for (const Element* pe = profile->profile.first; pe != nullptr; pe = pe->next) {
+      const Element* base = pe->pfElem.base;
+      std::uint8_t code = 0;
+      Point at = ElementStart(profile, pe);
+      Point centre{0, 0};
+      double radius = 0.0;
+      if (base->kind == kPointKind) {
+        code = kPointCode;
+        at = base->point.position;
+      } else if (base->kind == kCircleKind) {
+        code = kArcCode;
+        centre = Relative(base->circle.centre, origin_);
+        radius = base->circle.radius * pe->pfElem.direction;
+      } else {
+        code = kLineCode;
+      }
+      if (code != kPointCode && IsCornerKind(pe->kind)) code |= kCornerKindBit;
+      if (pe->pfElem.preCut != 0) code |= kPreCutBit;
+      Append(GeometryRecord(at, code, centre, radius));
+    }
+    if ((profile->profile.flags & kProfileOpen) == 0 && profile->profile.last != nullptr) {
+      Append(GeometryRecord(profile->profile.last->pfElem.destination, kClosingCode, {0, 0}, 0.0));
+    }
+  }
+
+  void WriteElements() {
+    const Element* lastWritten = nullptr;
+    for (const Element* ce = component_->cmp.first; ce != nullptr; ce = ce->next) {
+      const ComponentElemData& d = ce->cmpElem;
+      if (d.role == kRoleHoleSet || d.target == nullptr) continue;
+      const int leadInRecord = count_ + 1;
+      if (d.role == kRoleLineMarked && lineStart_ == 0) {
+        lineStart_ = leadInRecord;
+        firstEnd_ = leadInRecord - 1;
+      }
+      if (d.role == kRoleMinor && minorStart_ == 0) {
+        minorStart_ = leadInRecord;
+        if (lineStart_ != 0) {
+          lineEnd_ = leadInRecord - 1;
+        } else {
+          firstEnd_ = leadInRecord - 1;
+        }
+      }
+      Append(LeadInRecord(d.leadIn));
+      Append(LeadOutRecord(d.leadOut));
+      Append(LeadOutRecord(d.leadOut));
+      const int countRecord = count_;
+      WriteGeometry(d.target);
+
+      RecordBuilder rec(kRec, ' ');
+      rec.At(0).Bytes("081");
+      PutMbfSingle(rec.At(3), count_);
+      PutMbfSingle(rec.At(7), count_);
+      rec.At(11).U8('C');
+      rec.At(12).U8(static_cast<std::uint8_t>(KerfCharacter(ce)));
+      PutMbfSingle(rec.At(13), d.target->profile.area);
+      PutMbfSingle(rec.At(17), d.target->profile.perimeter);
+      rec.At(21).U8(' ');
+      rec.At(22).Zeros(8);
+      Overwrite(countRecord, rec.Finish());
+
+      if (minorStart_ != 0) {
+        minorEnd_ = count_;
+      } else {
+        firstEnd_ = count_;
+      }
+      lastWritten = ce;
+    }
+    if (lastWritten != nullptr) {
+      const int role = lastWritten->cmpElem.role;
+      if (role == kRoleLineMarked) {
+        lineEnd_ = count_;
+      } else if (role == kRoleMinor) {
+        minorEnd_ = count_;
+      } else {
+        firstEnd_ = count_;
+      }
+    }
+  }
+
+  std::string HoleHeader(const Element* set, double holeAngle) const {
+    const HoleSetParams& p = set->set.params;
+    RecordBuilder rec(kRec, ' ');
+    rec.At(0).Bytes("08");
+    rec.At(2).U8(static_cast<std::uint8_t>(p.holeKind));
+    BinaryWriter& w = rec.At(3);
+    if (p.holeKind == kRoundHole) {
+      const bool countersink = p.hole.round.countersink != 0;
+      PutMbfSingle(w, p.hole.round.markOnly != 0 ? 0.0 : p.hole.round.diameter);
+      PutMbfSingle(w, countersink ? p.hole.round.countersinkDiameter : 0.0);
+      PutMbfSingle(w, countersink ? p.hole.round.countersinkDepth : 0.0);
+      PutMbfSingle(w, 0.0);
+      w.U8(0);
+    } else if (p.holeKind == kSlotHole) {
+      PutMbfSingle(w, p.hole.slot.centreDistance);
+      PutMbfSingle(w, p.hole.slot.width);
+      PutMbfSingle(w, holeAngle);
+      PutMbfSingle(w, 0.0);
+      w.U8(0);
+    } else {
+      PutMbfSingle(w, p.hole.rectangle.length);
+      PutMbfSingle(w, p.hole.rectangle.height);
+      PutMbfSingle(w, holeAngle);
+      PutMbfSingle(w, p.hole.rectangle.angle);
+      w.U8(p.hole.rectangle.cornerType);
+    }
+    rec.At(20).Zeros(30);
+    return rec.Finish();
+  }
+
+  void FlushHoles(Point (&places)[3], int& used) {
+    RecordBuilder rec(kRec, ' ');
+    rec.At(0).Bytes("09");
+    BinaryWriter& w = rec.At(2);
+    for (int i = 0; i < 3; ++i) {
+      PutMbfDouble(w, i < used ? places[i].x : kUnusedHolePosition);
+      PutMbfDouble(w, i < used ? places[i].y : kUnusedHolePosition);
+    }
+    Append(rec.Finish());
+    used = 0;
+  }
+
+  void WriteHoleSets() {
+    bool any = false;
+    for (const Element* ce = component_->cmp.first; ce != nullptr; ce = ce->next) {
+      if (ce->cmpElem.role != kRoleHoleSet || ce->cmpElem.target == nullptr) continue;
+      const Element* set = ce->cmpElem.target;
+      if (set->set.params.holeKind == kPointHoles) continue;
+      if (!any) holeStart_ = count_;
+      any = true;
+      Point places[3] = {};
+      int used = 0;
+      bool headerWritten = false;
+      float headerAngle = 0.0f;
+      for (const Element* hole = set->set.first; hole != nullptr; hole = hole->next) {
+        if (hole->setElem.excluded == 0) {
+          const double angle = hole->setElem.angle;
+          // The header holds the angle as a single: an angle a single cannot
+          // hold exactly counts as a change at every hole.
+          if (!headerWritten || angle != static_cast<double>(headerAngle)) {
+            if (used > 0) FlushHoles(places, used);
+            Append(HoleHeader(set, angle));
+            headerWritten = true;
+            headerAngle = static_cast<float>(angle);
+          }
+          places[used++] = Relative(hole->setElem.position, exactOrigin_);
+        }
+        if (used == 3 || hole->next == nullptr) FlushHoles(places, used);
+      }
+    }
+    if (any) holeEnd_ = count_ - 1;
+  }
+
+  std::string HeaderBlock1() const {
+    const ComponentData& c = component_->cmp;
+    RecordBuilder rec(kComponentHeaderBlockSize, ' ');
+    rec.At(0).Bytes("011");
+    rec.At(3).Bytes(component_->text.substr(0, 14));
+    rec.At(46).I16(static_cast<std::int16_t>(c.plateType));
+    rec.At(48).U16(static_cast<std::uint16_t>(c.count));
+    rec.At(50).Bytes("02");
+    std::string description = c.description != nullptr ? c.description->description : std::string();
+    description.resize(78, ' ');
+    rec.At(100).Bytes("03");
+    rec.At(102).Bytes(description.substr(0, 40));
+    rec.At(150).Bytes("04");
+    rec.At(152).Bytes(description.substr(40, 38));
+    rec.At(190).Zeros(2);
+    rec.At(196).I16(kComponentFileVersion);
+    rec.At(200).Bytes("05");
+    rec.At(202).U8(design_.units == kUnitsMillimetres ? 'M' : 'I');
+    PutMbfSingle(rec.At(203), c.area);
+    PutMbfSingle(rec.At(207), c.perimeter);
+    rec.At(250).Bytes("06");
+    BinaryWriter& extents = rec.At(252);
+    PutMbfSingle(extents, 0.0);
+    PutMbfSingle(extents, c.upperRight.x - c.lowerLeft.x);
+    PutMbfSingle(extents, 0.0);
+    PutMbfSingle(extents, c.upperRight.y - c.lowerLeft.y);
+    PutMbfSingle(extents, 0.0);
+    rec.At(300).Bytes("07");
+    BinaryWriter& runs = rec.At(302);
+    for (int value : {kFirstElementRecordV3, firstEnd_, minorStart_, minorEnd_, holeStart_, holeEnd_, lineStart_,
+                      lineEnd_, 0, 0}) {
+      PutMbfSingle(runs, value);
+    }
+    return rec.Finish();
+  }
+
+  // The design's drive, directory and name run through the bytes behind the
+  // seven tags, 51 bytes each.
+  std::string HeaderBlock2() const {
+    std::string payload;
+    for (const std::string* text : {&design_.drive, &design_.directory, &design_.name}) {
+      std::string field = text->substr(0, 50);
+      field.resize(51, '\0');
+      payload += field;
+    }
+    std::string block(kComponentHeaderBlockSize, ' ');
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < block.size() && next < payload.size(); ++i) {
+      if (i % kRec < 2) continue;
+      block[i] = payload[next++];
+    }
+    for (int tag = 0; tag < 7; ++tag) {
+      block[static_cast<std::size_t>(tag) * kRec] = '0';
+      block[static_cast<std::size_t>(tag) * kRec + 1] = static_cast<char>('1' + tag);
+    }
+    return block;
+  }
+
+  const DesignDatabase& design_;
+  const Element* component_;
+  Point exactOrigin_{};
+  Point origin_{};
+  std::string body_;
+  int count_ = kHeaderRecords;
+  int firstEnd_ = 0;
+  int minorStart_ = 0;
+  int minorEnd_ = 0;
+  int lineStart_ = 0;
+  int lineEnd_ = 0;
+  int holeStart_ = 0;
+  int holeEnd_ = 0;
+};
+
+std::optional<std::string> ComponentPath(const std::string& drive, const PartFileContext& context,
+                                         const Element* component) {
+  return ComponentFilePath(drive, context.rootDir, component->directory, ComponentFileName(component->name));
+}
+
+}  // namespace
+
+std::string ComponentFileName(std::string_view name) {
+  std::string out(name);
+  const std::size_t slash = out.find_last_of("\\/");
+  const std::size_t dot = out.find('.', slash == std::string::npos ? 0 : slash + 1);
+  if (dot == std::string::npos) out += ".cmp";
+  return out;
+}
+
+std::string BuildComponentFileBytes(const DesignDatabase& design, const Element* component) {
+  return ComponentWriter(design, component).Build();
+}
+
+int WriteComponentFile(DesignDatabase& design, const Element* component, PartFileContext& context) {
+  const std::optional<std::string> path = ComponentPath(design.drive, context, component);
+  const std::string shown = path.value_or(design.drive + context.rootDir + "\\user\\prod\\" +
+                                          component->directory + "\\comp\\" + component->name);
+  const std::string bytes = BuildComponentFileBytes(design, component);
+  for (;;) {
+    std::optional<std::filesystem::path> host;
+    if (path) host = HostFileFor(*path);
+    if (host) {
+      // Held without sharing while the new file replaces it, so no reader
+      // sees it in between.
+      SharedFile file;
+      if (file.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenAlways) &&
+          WriteFileAtomically(*host, bytes)) {
+        return 1;
+      }
+    }
+    MessageSink* messages = design.program->messages;
+    const int answer = messages == nullptr
+                           ? kIdAbort
+                           : messages->ShowMessageBox(FormatText(kCantOpenComponentText, shown),
+                                                      kSaveComponentCaption, kMbAbortRetryIgnore | kMbIconStop);
+    if (answer != kIdRetry && answer != kIdIgnore) return 0;
+  }
+}
+
+void SaveAllComponents(DesignDatabase& design, PartFileContext& context) {
+  for (Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind != kComponentKind) continue;
+    ShowStatusText(context, FormatText(kSavingComponentText, e->name));
+    if (e->cmp.first != nullptr) WriteComponentFile(design, e, context);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Reading. The file is decoded and checked whole first; only then is
+// anything built in the design.
+
+namespace {
+
+struct GeometryRecord {
+  Point at{};
+  std::uint8_t code = 0;
+  int type = 0;
+  Point centre{};
+  double radius = 0.0;
+};
+
+struct ElementGroup {
+  int leadInRecord = 0;
+  struct LeadInRecord leadIn {};
+  struct LeadOutRecord leadOut {};
+  char side = '0';
+  double area = 0.0;
+  double perimeter = 0.0;
+  std::vector<GeometryRecord> geometry;
+};
+
+struct HoleGroup {
+  bool makesSet = false;
+  HoleSetParameterBlock block{};
+  std::vector<Point> holes;
+};
+
+struct ComponentPlan {
+  int version = 0;
+  std::string headerText;
+  std::int16_t plateType = 0;
+  std::string description;
+  double scale = 1.0;
+  double area = 0.0;
+  double perimeter = 0.0;
+  double width = 0.0;
+  double height = 0.0;
+  int minorStart = 0;
+  int minorEnd = 0;
+  int lineStart = 0;
+  int lineEnd = 0;
+  std::vector<ElementGroup> groups;
+  std::vector<HoleGroup> sets;
+};
+
+std::string_view Tag(std::string_view record) { return record.substr(0, 2); }
+
+// A record number kept as an MBF single: a whole number from 0 up to the
+// file's record count.
+bool RecordNumber(const RecordFields& f, std::size_t offset, int records, int& out) {
+  const double value = GetMbfSingle(f, offset);
+  if (!(value >= 0.0) || value > records || value != std::floor(value)) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+std::string Decode(std::string_view bytes, ComponentPlan& plan) {
+  if (bytes.size() < kComponentHeaderBlockSize) return "shorter than its header";
+  const int records = static_cast<int>(bytes.size() / kRec);
+  RecordFields h(bytes.substr(0, kComponentHeaderBlockSize));
+  if (h.Raw(0, 2) != "01" || h.Raw(300, 2) != "07") return "header tags missing";
+  plan.version = h.I16(196);
+  if (plan.version < -1 || plan.version > kComponentFileVersion) return "unknown version";
+  std::string headerText(h.Raw(3, 14));
+  while (!headerText.empty() && (headerText.back() == ' ' || headerText.back() == '\0')) headerText.pop_back();
+  plan.headerText = headerText.substr(0, headerText.find('\0'));
+  plan.plateType = h.I16(46);
+  std::string description = std::string(h.Raw(102, 40)) + std::string(h.Raw(152, 40));
+  description = description.substr(0, description.find('\0'));
+  while (!description.empty() && description.back() == ' ') description.pop_back();
+  plan.description = description;
+  plan.scale = h.U8(202) == 'M' ? 1.0 : 25.4;
+  plan.area = GetMbfSingle(h, 203);
+  plan.perimeter = GetMbfSingle(h, 207);
+  plan.width = GetMbfSingle(h, 256);
+  plan.height = GetMbfSingle(h, 264);
+  int first = 0, firstEnd = 0, holeStart = 0, holeEnd = 0;
+  if (!RecordNumber(h, 302, records, first) || !RecordNumber(h, 306, records, firstEnd) ||
+      !RecordNumber(h, 310, records, plan.minorStart) || !RecordNumber(h, 314, records, plan.minorEnd) ||
+      !RecordNumber(h, 318, records, holeStart) || !RecordNumber(h, 322, records, holeEnd) ||
+      !RecordNumber(h, 326, records, plan.lineStart) || !RecordNumber(h, 330, records, plan.lineEnd)) {
+    return "record numbers out of range";
+  }
+  const int firstElement = plan.version == 3 ? kFirstElementRecordV3 : kFirstElementRecordOld;
+  if (plan.version == 3 && bytes.size() < 2 * kComponentHeaderBlockSize) return "second header block missing";
+  const int lastElement = std::max(firstEnd, plan.minorEnd);
+  if (lastElement > records) return "element records beyond the file";
+
+  const double s = plan.scale;
+  auto record = [&](int n) { return bytes.substr(static_cast<std::size_t>(n - 1) * kRec, kRec); };
+  int n = firstElement;
+  while (n <= lastElement) {
+    std::string_view rec = record(n);
+    if (Tag(rec) != "08") return "element group does not start with its lead records";
+    ElementGroup group;
+    group.leadInRecord = n;
+    const int leadRecords = (plan.version >= 0 ? 1 : 0) + (plan.version >= 1 ? 1 : 0);
+    if (n + leadRecords > lastElement) return "lead records cut short";
+    group.leadOut.type = kLeadOutNoneType;
+    if (plan.version >= 0) {
+      RecordFields f(record(n++));
+      group.leadIn.type = static_cast<std::uint16_t>(f.U8(11) | ((f.U8(12) & 0x07) << 8));
+      group.leadIn.angle = GetMbfSingle(f, 22);
+      group.leadIn.entry = {GetMbfSingle(f, 30) * s, GetMbfSingle(f, 34) * s};
+      group.leadIn.length = GetMbfSingle(f, 38) * s;
+    }
+    if (plan.version >= 1) {
+      RecordFields f(record(n++));
+      if (Tag(f.Raw(0, 2)) != "08") return "lead-out record missing";
+      group.leadOut.type = f.U8(11);
+      group.leadOut.extension = f.U8(12);
+      group.leadOut.angle = GetMbfSingle(f, 22);
+      group.leadOut.end = {GetMbfSingle(f, 30) * s, GetMbfSingle(f, 34) * s};
+      group.leadOut.length = GetMbfSingle(f, 38) * s;
+      group.leadOut.overrun = GetMbfSingle(f, 42) * s;
+    }
+    RecordFields count(record(n++));
+    if (count.Raw(0, 2) != "08" || count.U8(11) != 'C') return "count record missing";
+    group.side = static_cast<char>(count.U8(12));
+    group.area = GetMbfSingle(count, 13) * s * s;
+    group.perimeter = GetMbfSingle(count, 17) * s;
+    while (n <= lastElement && Tag(record(n)) == "09") {
+      RecordFields f(record(n++));
+      GeometryRecord g;
+      if (plan.version >= 2) {
+        g.at = {GetMbfDouble(f, 2) * s, GetMbfDouble(f, 10) * s};
+        g.code = f.U8(18);
+        g.type = g.code & 0x0F;
+      } else {
+        g.at = {GetMbfDouble(f, 2) * s, GetMbfDouble(f, 10) * s};
+        g.type = static_cast<int>(std::lround(GetMbfDouble(f, 18) / 1000.0));
+        g.code = static_cast<std::uint8_t>(g.type & 0x0F);
+      }
+      if (g.type < kClosingCode || g.type > kPointCode) return "unknown geometry record";
+      g.centre = {GetMbfDouble(f, 26) * s, GetMbfDouble(f, 34) * s};
+      g.radius = GetMbfDouble(f, 42) * s;
+      group.geometry.push_back(g);
+    }
+    if (n <= lastElement && Tag(record(n)) != "08") return "unknown element record";
+    plan.groups.push_back(std::move(group));
+  }
+
+  if (holeStart != 0 && holeEnd != 0 && holeStart < holeEnd) {
+    if (holeEnd + 1 > records) return "hole records beyond the file";
+    HoleGroup* current = nullptr;
+    for (int r = holeStart + 1; r <= holeEnd + 1; ++r) {
+      RecordFields f(record(r));
+      if (f.Raw(0, 2) == "08") {
+        plan.sets.emplace_back();
+        current = &plan.sets.back();
+        const int kind = f.U8(2);
+        current->makesSet = kind >= kRoundHole && kind <= kRectangleHole;
+        HoleSetParams& p = current->block.params;
+        p.setKind = kRandomSet;
+        p.holeKind = static_cast<std::int8_t>(kind);
+        const double a = GetMbfSingle(f, 3);
+        const double b = GetMbfSingle(f, 7);
+        const double c = GetMbfSingle(f, 11);
+        if (kind == kRoundHole) {
+          p.hole.round.diameter = static_cast<float>(a);
+          p.hole.round.markOnly = a == 0.0 ? 1 : 0;
+          p.hole.round.countersink = b != 0.0 ? 1 : 0;
+          p.hole.round.countersinkDiameter = static_cast<float>(b);
+          p.hole.round.countersinkDepth = static_cast<float>(c);
+        } else if (kind == kSlotHole) {
+          p.hole.slot = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), 0};
+        } else if (kind == kRectangleHole) {
+          p.hole.rectangle = {static_cast<float>(a), static_cast<float>(b), 0.0f, static_cast<float>(c),
+                              f.U8(19), 0};
+        }
+      } else if (f.Raw(0, 2) == "09") {
+        if (current == nullptr) return "hole record before its header";
+        if (!current->makesSet) continue;
+        for (int place = 0; place < 3; ++place) {
+          const double x = GetMbfDouble(f, 2 + 16 * static_cast<std::size_t>(place));
+          if (x == kUnusedHolePosition) break;
+          current->holes.push_back({x, GetMbfDouble(f, 10 + 16 * static_cast<std::size_t>(place))});
+        }
+      } else {
+        return "unknown hole record";
+      }
+    }
+  }
+  return {};
+}
+
+int SideValue(char c) {
+  if (c == '+') return 1;
+  if (c == '0') return 0;
+  return -1;
+}
+
+// Builds the profiles of a component read from a file: geometry appended to
+// the design, profile elements chained in the profile.
+class ProfileBuilder {
+ public:
+  explicit ProfileBuilder(DesignDatabase& design) : design_(design) {}
+
+  Element* Build(const ElementGroup& group) {
+    profile_ = AppendElement(design_, kProfileKind);
+    profile_->profile.lowerLeft = {1e20, 1e20};
+    profile_->profile.upperRight = {-1e20, -1e20};
+    const std::vector<GeometryRecord>& g = group.geometry;
+    for (std::size_t i = 0; i + 1 < g.size(); ++i) {
+      const GeometryRecord& cur = g[i];
+      const GeometryRecord& next = g[i + 1];
+      switch (cur.type) {
+        case kLineCode:
+          if (Element* line = CreateLineTwoPoints(design_, cur.at, next.at, 1)) {
+            Add(line, next.at, 1, cur.code);
+          }
+          break;
+        case kArcCode: {
+          Element* circle = AppendElement(design_, kCircleKind);
+          const bool clockwise = cur.radius < 0;
+          CircleData& c = circle->circle;
+          c.radius = std::fabs(cur.radius);
+          c.centre = cur.centre;
+          c.start = clockwise ? next.at : cur.at;
+          c.end = clockwise ? cur.at : next.at;
+          c.arc = PointDistance(cur.at, next.at) <= kCoincidenceTolerance ? 0 : 1;
+          Add(circle, next.at, clockwise ? -1 : 1, cur.code);
+          break;
+        }
+        case kPointCode:
+          Add(CreatePoint(design_, cur.at), cur.at, 1, 0);
+          break;
+        default:
+          break;
+      }
+      const Element* head = profile_->profile.first;
+      if (i + 2 == g.size() && next.type == kPointCode && head != nullptr && head->pfElem.base->kind == kPointKind) {
+        Add(CreatePoint(design_, next.at), next.at, 1, 0);
+      }
+    }
+    return Finish(group);
+  }
+
+ private:
+  void Add(Element* base, const Point& end, int direction, std::uint8_t code) {
+    Element* pe = AllocateElement(design_, kProfileElemKind);
+    pe->pfElem.base = base;
+    pe->pfElem.direction = static_cast<std::int8_t>(direction);
+    pe->pfElem.destination = end;
+    if (base->kind != kPointKind) {
+      pe->pfElem.fileWord = (code & kCornerKindBit) != 0 ? 1 : 0;
+      pe->pfElem.preCut = (code & kPreCutBit) != 0 ? 1 : 0;
+    }
+    ++base->useCount;
+    ProfileData& p = profile_->profile;
+    pe->prev = p.last;
+    if (p.last != nullptr) {
+      p.last->next = pe;
+    } else {
+      p.first = pe;
+      p.startPoint = base->kind == kPointKind ? end : StartOf(base, direction);
+    }
+    p.last = pe;
+    ++p.count;
+  }
+
+  static Point StartOf(const Element* base, int direction) {
+    if (base->kind == kLineKind) return base->line.start;
+    return direction < 0 ? base->circle.end : base->circle.start;
+  }
+
+  Element* Finish(const ElementGroup& group) {
+    ProfileData& p = profile_->profile;
+    if (p.first == nullptr) {
+      DeleteProfile(design_, profile_);
+      return nullptr;
+    }
+    const bool pointEnds = p.first->pfElem.base->kind == kPointKind && p.last->pfElem.base->kind == kPointKind;
+    if (p.count > 2 && pointEnds) {
+      p.flags = kProfileComplete | kProfileOpen;
+    } else if (PointDistance(p.startPoint, p.last->pfElem.destination) <= kCoincidenceTolerance) {
+      p.flags = kProfileComplete;
+    } else {
+      DeleteProfile(design_, profile_);
+      return nullptr;
+    }
+    p.firstJoint = p.startPoint;
+    p.lastJoint = p.last->pfElem.destination;
+    p.area = group.area;
+    p.perimeter = group.perimeter;
+    UpdateProfileExtents(profile_);
+    return profile_;
+  }
+
+  DesignDatabase& design_;
+  Element* profile_ = nullptr;
+};
+
+// A component element at the end of the component's chain, referring to a
+// profile, with the lead data of its group.
+Element* AddProfileRecord(DesignDatabase& design, Element* component, Element* profile, const ElementGroup& group,
+                          std::int8_t role) {
+  Element* ce = AllocateElement(design, kComponentElemKind);
+  ComponentElemData& d = ce->cmpElem;
+  d.target = profile;
+  d.role = role;
+  d.leadIn = group.leadIn;
+  d.leadIn.side = static_cast<std::int8_t>(SideValue(group.side));
+  d.leadOut = group.leadOut;
+  d.sense = 1;
+  ++profile->profile.users;
+  ce->prev = component->cmp.last;
+  if (component->cmp.last != nullptr) {
+    component->cmp.last->next = ce;
+  } else {
+    component->cmp.first = ce;
+  }
+  component->cmp.last = ce;
+  ++component->cmp.count;
+  return ce;
+}
+
+// Places where, going round the chain, a run of pre-cut elements ends.
+int PreCutPieceCount(const Element* profile) {
+  std::vector<bool> cuts;
+  for (const Element* pe = profile->profile.first; pe != nullptr; pe = pe->next) cuts.push_back(pe->pfElem.preCut != 0);
+  int pieces = 0;
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    if (cuts[i] && !cuts[(i + 1) % cuts.size()]) ++pieces;
+  }
+  return pieces;
+}
+
+void Apply(DesignDatabase& design, Element* component, const ComponentPlan& plan) {
+  component->text = plan.headerText;
+  component->cmp.plateType = plan.plateType;
+  if (component->cmp.description == nullptr) {
+    component->cmp.description = AllocateElement(design, kComponentDescKind);
+  }
+  component->cmp.description->description = plan.description;
+  component->cmp.area = plan.area;
+  component->cmp.perimeter = plan.perimeter;
+  component->cmp.lowerLeft = {0.0, 0.0};
+  component->cmp.upperRight = {plan.width, plan.height};
+
+  ProfileBuilder builder(design);
+  Element* major = nullptr;
+  int pieces = 0;
+  int previousRole = kRoleClosedMajor;
+  for (std::size_t i = 0; i < plan.groups.size(); ++i) {
+    const ElementGroup& group = plan.groups[i];
+    Element* profile = builder.Build(group);
+    if (profile == nullptr) continue;
+    std::int8_t role = kRoleClosedMajor;
+    if (i == 0) {
+      const int count = PreCutPieceCount(profile);
+      bool allPreCut = true;
+      for (const Element* pe = profile->profile.first; pe != nullptr; pe = pe->next) allPreCut &= pe->pfElem.preCut != 0;
+      if (count > 0 && !allPreCut) {
+        role = kRoleMajorWithPreCut;
+        pieces = count;
+      }
+      major = AddProfileRecord(design, component, profile, group, role);
+      previousRole = role;
+      continue;
+    }
+    if (pieces > 0) {
+      --pieces;
+      const int value = SideValue(group.side);
+      Element* piece = AddProfileRecord(design, component, profile, group, kRoleOpenMajorPiece);
+      piece->cmpElem.sense = static_cast<std::int8_t>(value);
+      piece->cmpElem.leadIn.side = major->cmpElem.leadIn.side;
+      profile->hidden = 1;
+      if (component->cmp.count == 2) {
+        major->cmpElem.leadIn = group.leadIn;
+        major->cmpElem.leadIn.side = piece->cmpElem.leadIn.side;
+        major->cmpElem.leadOut = group.leadOut;
+        component->cmp.perimeter = std::fabs(profile->profile.perimeter);
+      }
+      previousRole = kRoleOpenMajorPiece;
+      continue;
+    }
+    const int at = group.leadInRecord;
+    if (plan.lineStart == 0 || (at >= plan.minorStart && at <= plan.minorEnd && plan.minorStart != 0)) {
+      role = kRoleMinor;
+    } else if (at >= plan.lineStart && at <= plan.lineEnd) {
+      role = kRoleLineMarked;
+    } else {
+      role = static_cast<std::int8_t>(previousRole);
+    }
+    AddProfileRecord(design, component, profile, group, role);
+    previousRole = role;
+  }
+
+  for (const HoleGroup& holes : plan.sets) {
+    if (!holes.makesSet || holes.holes.empty()) continue;
+    Element* set = CreateHoleSetEntity(design, holes.block);
+    for (const Point& p : holes.holes) CreateHoleElement(design, set, p.x, p.y);
+    AddDrillProfileRecord(design, component, set);
+  }
+  // Widen the box the header gave to cover what was read.
+  const Point lowerLeft = component->cmp.lowerLeft;
+  const Point upperRight = component->cmp.upperRight;
+  UpdateComponentExtents(component);
+  WidenBox(component->cmp.lowerLeft, component->cmp.upperRight, lowerLeft);
+  WidenBox(component->cmp.lowerLeft, component->cmp.upperRight, upperRight);
+}
+
+}  // namespace
+
+std::string ReadComponentFileBytes(DesignDatabase& design, Element* component, std::string_view bytes) {
+  ComponentPlan plan;
+  std::string error = Decode(bytes, plan);
+  if (!error.empty()) return error;
+  Apply(design, component, plan);
+  return {};
+}
+
+int ReadComponentFile(DesignDatabase& design, Element* component, PartFileContext& context) {
+  const std::optional<std::string> path = ComponentPath(component->drive, context, component);
+  const std::string shown = path.value_or(component->drive + context.rootDir + "\\user\\prod\\" +
+                                          component->directory + "\\comp\\" + component->name);
+  for (;;) {
+    std::optional<std::filesystem::path> host;
+    if (path) host = HostFileFor(*path);
+    if (host) {
+      SharedFile file;
+      if (file.Open(*host, FileAccess::Read, FileShare::None, FileDisposition::OpenExisting)) {
+        std::ifstream in(*host, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.bad() && ReadComponentFileBytes(design, component, bytes).empty()) return 1;
+      }
+    }
+    const std::string text = FormatText(kCantOpenComponentText, shown);
+    if (context.nestingProgram) {
+      if (context.ignoreAllComponentErrors) return 0;
+      const int answer = context.loadComponentError ? context.loadComponentError(text) : kLoadComponentCancel;
+      if (answer == kLoadComponentRetry) continue;
+      if (answer == kLoadComponentIgnoreAll) context.ignoreAllComponentErrors = true;
+      return 0;
+    }
+    MessageSink* messages = design.program->messages;
+    const int answer = messages == nullptr ? kIdAbort
+                                           : messages->ShowMessageBox(text, context.programTitle,
+                                                                      kMbAbortRetryIgnore | kMbIconStop | kMbTaskModal);
+    if (answer != kIdRetry && answer != kIdIgnore) return 0;
+  }
+}
+
+}  // namespace korv

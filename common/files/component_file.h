@@ -1,0 +1,55 @@
+// The component file: a part ready for nesting, as 50-byte records with
+// two-character tags and reals in Microsoft Binary Format. Version 3 is
+// written (two 350-byte header blocks, then the lead, count and geometry
+// records of every profile and the hole-set records); versions -1 to 3 are
+// read.
+//
+// Only whole, consistent files are read: a file whose counts, record numbers
+// or tags do not hold together is refused like one that cannot be opened,
+// and the design is left as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/files/part_files.h"
+
+namespace korv {
+
+inline constexpr std::size_t kComponentRecordSize = 50;
+inline constexpr std::size_t kComponentHeaderBlockSize = 350;
+inline constexpr std::int16_t kComponentFileVersion = 3;
+// Placeholder of an unused hole position in a hole record.
+inline constexpr double kUnusedHolePosition = 999999.0;
+
+inline constexpr const char kSaveComponentCaption[] = "Save Component";
+inline constexpr const char kCantOpenComponentText[] = "Can't open file\n%s";
+inline constexpr const char kSavingComponentText[] = "Saving component %s";
+
+// The name with ".cmp" appended when it has no extension.
+std::string ComponentFileName(std::string_view name);
+
+// The bytes of a component's file. `design` gives the units and, for the
+// second header block, the design's drive, directory and name.
+std::string BuildComponentFileBytes(const DesignDatabase& design, const Element* component);
+
+// Writes the component's file in its production directory. 1 written; 0
+// when the user gave up in the "Can't open file" box (the old file is then
+// untouched). The file is replaced whole or not at all.
+int WriteComponentFile(DesignDatabase& design, const Element* component, PartFileContext& context);
+
+// Writes every component of the design that has component elements, in list
+// order, showing "Saving component %s" for each.
+void SaveAllComponents(DesignDatabase& design, PartFileContext& context);
+
+// Reads a component's file into the design: the component's data, its
+// profiles and their geometry, and its hole sets. 1 read; 0 not read (the
+// user gave up, or chose Ignore or Ignore All in the nesting program).
+int ReadComponentFile(DesignDatabase& design, Element* component, PartFileContext& context);
+
+// Reads component file bytes; empty when read, else why they were refused
+// (nothing is then changed).
+std::string ReadComponentFileBytes(DesignDatabase& design, Element* component, std::string_view bytes);
+
+}  // namespace korv

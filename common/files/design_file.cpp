@@ -1,0 +1,1276 @@
+#include "common/files/design_file.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "common/files/component_file.h"
+#include "common/files/record_fields.h"
+#include "common/holes/hole_set.h"
+#include "common/tables/material_tables.h"
+#include "platform/fs/atomic_file.h"
+
+namespace korv {
+
+namespace {
+
+constexpr std::int32_t kNone = -1;
+
+std::int32_t Num(const Element* e) { return e != nullptr ? static_cast<std::int32_t>(e->number) : kNone; }
+
+bool IsDimensionKind(int kind) {
+  return kind == kDimLineKind || kind == kDimRadiusKind || kind == kDimAngleKind || kind == kDimDiameterKind;
+}
+
+bool IsTopLevelKind(int kind) {
+  return kind == kPointKind || kind == kLineKind || kind == kCircleKind || kind == kProfileKind ||
+         kind == kComponentKind || kind == kTextKind || IsDimensionKind(kind) || kind == kSetKind;
+}
+
+bool IsRandomSet(const Element* e) { return e->set.params.setKind == kRandomSet; }
+
+// The description's flag byte and a component's 14-character header text
+// have no field of their own in the element record; they are kept in the
+// record's first spare word and in its otherwise unused text.
+std::uint8_t DescriptionFlag(const Element* e) { return static_cast<std::uint8_t>(e->spare[0] & 0xFF); }
+void SetDescriptionFlag(Element* e, std::uint8_t flag) { e->spare[0] = flag; }
+
+// ---------------------------------------------------------------------------
+// Hole-set parameter blocks, byte for byte in the set's own field order.
+
+void WriteSetParams(BinaryWriter& w, const HoleSetParams& p) {
+  switch (p.setKind) {
+    case kRectangularSet:
+      w.F32(p.set.rectangular.length);
+      w.F32(p.set.rectangular.height);
+      w.F32(p.set.rectangular.angle);
+      w.U8(p.set.rectangular.origin);
+      break;
+    case kCircularSet:
+      w.I16(p.set.circular.quantity);
+      w.F32(p.set.circular.radius);
+      w.F32(p.set.circular.startAngle);
+      w.F32(p.set.circular.pitch);
+      w.U8(p.set.circular.origin);
+      break;
+    case kLinearSet:
+      w.I16(p.set.linear.quantity);
+      w.F32(p.set.linear.pitch);
+      w.F32(p.set.linear.angle);
+      w.U8(p.set.linear.origin);
+      break;
+    case kGridSet:
+      w.I16(p.set.grid.quantity1);
+      w.I16(p.set.grid.quantity2);
+      w.F32(p.set.grid.pitch1);
+      w.F32(p.set.grid.pitch2);
+      w.F32(p.set.grid.angle1);
+      w.F32(p.set.grid.angle2);
+      w.U8(p.set.grid.origin);
+      break;
+    default:
+      w.U8(p.set.random);
+      break;
+  }
+}
+
+void WriteHoleParams(BinaryWriter& w, const HoleSetParams& p) {
+  switch (p.holeKind) {
+    case kRoundHole:
+      w.F32(p.hole.round.diameter);
+      w.F32(p.hole.round.countersinkDiameter);
+      w.F32(p.hole.round.countersinkDepth);
+      w.U8(p.hole.round.tapped);
+      w.U8(p.hole.round.countersink);
+      w.U8(p.hole.round.markOnly);
+      break;
+    case kSlotHole:
+      w.F32(p.hole.slot.centreDistance);
+      w.F32(p.hole.slot.width);
+      w.F32(p.hole.slot.angle);
+      w.U8(p.hole.slot.rotateWithSet);
+      break;
+    case kRectangleHole:
+      w.F32(p.hole.rectangle.length);
+      w.F32(p.hole.rectangle.height);
+      w.F32(p.hole.rectangle.cornerSize);
+      w.F32(p.hole.rectangle.angle);
+      w.U8(p.hole.rectangle.cornerType);
+      w.U8(p.hole.rectangle.rotateWithSet);
+      break;
+    default:
+      w.U8(p.hole.points);
+      break;
+  }
+}
+
+void ReadSetParams(BinaryReader r, HoleSetParams& p) {
+  switch (p.setKind) {
+    case kRectangularSet:
+      p.set.rectangular.length = r.F32();
+      p.set.rectangular.height = r.F32();
+      p.set.rectangular.angle = r.F32();
+      p.set.rectangular.origin = r.U8();
+      break;
+    case kCircularSet:
+      p.set.circular.quantity = r.I16();
+      p.set.circular.radius = r.F32();
+      p.set.circular.startAngle = r.F32();
+      p.set.circular.pitch = r.F32();
+      p.set.circular.origin = r.U8();
+      break;
+    case kLinearSet:
+      p.set.linear.quantity = r.I16();
+      p.set.linear.pitch = r.F32();
+      p.set.linear.angle = r.F32();
+      p.set.linear.origin = r.U8();
+      break;
+    case kGridSet:
+      p.set.grid.quantity1 = r.I16();
+      p.set.grid.quantity2 = r.I16();
+      p.set.grid.pitch1 = r.F32();
+      p.set.grid.pitch2 = r.F32();
+      p.set.grid.angle1 = r.F32();
+      p.set.grid.angle2 = r.F32();
+      p.set.grid.origin = r.U8();
+      break;
+    default:
+      p.set.random = r.U8();
+      break;
+  }
+}
+
+void ReadHoleParams(BinaryReader r, HoleSetParams& p) {
+  switch (p.holeKind) {
+    case kRoundHole:
+      p.hole.round.diameter = r.F32();
+      p.hole.round.countersinkDiameter = r.F32();
+      p.hole.round.countersinkDepth = r.F32();
+      p.hole.round.tapped = r.U8();
+      p.hole.round.countersink = r.U8();
+      p.hole.round.markOnly = r.U8();
+      break;
+    case kSlotHole:
+      p.hole.slot.centreDistance = r.F32();
+      p.hole.slot.width = r.F32();
+      p.hole.slot.angle = r.F32();
+      p.hole.slot.rotateWithSet = r.U8();
+      break;
+    case kRectangleHole:
+      p.hole.rectangle.length = r.F32();
+      p.hole.rectangle.height = r.F32();
+      p.hole.rectangle.cornerSize = r.F32();
+      p.hole.rectangle.angle = r.F32();
+      p.hole.rectangle.cornerType = r.U8();
+      p.hole.rectangle.rotateWithSet = r.U8();
+      break;
+    default:
+      p.hole.points = r.U8();
+      break;
+  }
+}
+
+void WritePoint(BinaryWriter& w, const Point& p) {
+  w.F64(p.x);
+  w.F64(p.y);
+}
+
+Point ReadPoint(BinaryReader& r) {
+  Point p{};
+  p.x = r.F64();
+  p.y = r.F64();
+  return p;
+}
+
+void WriteLine(BinaryWriter& w, const LineData& l) {
+  w.U8(l.segment);
+  w.F64(l.d);
+  w.F64(l.t1);
+  w.F64(l.t2);
+  w.F64(l.sin);
+  w.F64(l.cos);
+  WritePoint(w, l.start);
+  WritePoint(w, l.end);
+}
+
+LineData ReadLine(BinaryReader r) {
+  LineData l{};
+  l.segment = r.U8();
+  l.d = r.F64();
+  l.t1 = r.F64();
+  l.t2 = r.F64();
+  l.sin = r.F64();
+  l.cos = r.F64();
+  l.start = ReadPoint(r);
+  l.end = ReadPoint(r);
+  return l;
+}
+
+// The 57-byte circle block, also a hole's geometry.
+void WriteCircle(BinaryWriter& w, const CircleData& c) {
+  w.U8(c.arc);
+  w.F64(c.radius);
+  WritePoint(w, c.centre);
+  WritePoint(w, c.start);
+  WritePoint(w, c.end);
+}
+
+CircleData ReadCircle(BinaryReader r) {
+  CircleData c{};
+  c.arc = r.U8();
+  c.radius = r.F64();
+  c.centre = ReadPoint(r);
+  c.start = ReadPoint(r);
+  c.end = ReadPoint(r);
+  return c;
+}
+
+// The dimension doubles in record order: 9 for linear, 7 for radius and
+// diameter, 10 for angle.
+int DimensionDoubleCount(int kind) {
+  if (kind == kDimLineKind) return 9;
+  if (kind == kDimAngleKind) return 10;
+  return 7;
+}
+
+void DimensionDoubles(Element* e, double* out[10]) {
+  int n = 0;
+  auto add = [&](double& v) { out[n++] = &v; };
+  auto addPoint = [&](Point& p) {
+    add(p.x);
+    add(p.y);
+  };
+  switch (e->kind) {
+    case kDimLineKind:
+      addPoint(e->dimLine.firstPoint);
+      addPoint(e->dimLine.secondPoint);
+      addPoint(e->dimLine.anchor);
+      add(e->dimLine.value);
+      addPoint(e->dimLine.direction);
+      break;
+    case kDimAngleKind:
+      addPoint(e->dimAngle.anchor);
+      addPoint(e->dimAngle.vertex);
+      addPoint(e->dimAngle.armStart);
+      addPoint(e->dimAngle.armEnd);
+      add(e->dimAngle.radius);
+      add(e->dimAngle.angle);
+      break;
+    default:
+      addPoint(e->dimRadius.centre);
+      addPoint(e->dimRadius.anchor);
+      add(e->dimRadius.value);
+      addPoint(e->dimRadius.direction);
+      break;
+  }
+}
+
+// The lead-in record of a component element (67 bytes with the side).
+void WriteLeadIn(BinaryWriter& w, const LeadInRecord& l) {
+  WritePoint(w, l.entry);
+  WritePoint(w, l.pierce);
+  WritePoint(w, l.arcCentre);
+  w.U16(l.type);
+  w.F64(l.length);
+  w.F64(l.angle);
+  w.I8(l.side);
+}
+
+LeadInRecord ReadLeadIn(BinaryReader& r) {
+  LeadInRecord l{};
+  l.entry = ReadPoint(r);
+  l.pierce = ReadPoint(r);
+  l.arcCentre = ReadPoint(r);
+  l.type = r.U16();
+  l.length = r.F64();
+  l.angle = r.F64();
+  l.side = r.I8();
+  return l;
+}
+
+// The 74-byte lead-out record.
+void WriteLeadOut(BinaryWriter& w, const LeadOutRecord& l) {
+  WritePoint(w, l.end);
+  WritePoint(w, l.arcCentre);
+  w.U8(l.type);
+  w.U8(l.extension);
+  w.F64(l.length);
+  w.F64(l.angle);
+  WritePoint(w, l.exit);
+  w.F64(l.overrun);
+}
+
+LeadOutRecord ReadLeadOut(BinaryReader r) {
+  LeadOutRecord l{};
+  l.end = ReadPoint(r);
+  l.arcCentre = ReadPoint(r);
+  l.type = r.U8();
+  l.extension = r.U8();
+  l.length = r.F64();
+  l.angle = r.F64();
+  l.exit = ReadPoint(r);
+  l.overrun = r.F64();
+  return l;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void WriteHead(RecordBuilder& rec, int kind, const Element* e) {
+  BinaryWriter& w = rec.At(0);
+  w.U16(static_cast<std::uint16_t>(kind));
+  w.I32(Num(e));
+  w.I32(Num(e->next));
+  w.I32(Num(e->prev));
+  w.I32(e->useCount);
+  w.U16(static_cast<std::uint16_t>(e->hidden & 0xFFFF));
+}
+
+class RecordSink {
+ public:
+  void Add(std::string record) { bytes_.append(record); }
+  std::string& bytes() { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+void WriteSimple(RecordSink& out, Element* e) {
+  RecordBuilder rec(kDesignRecordSize);
+  WriteHead(rec, e->kind, e);
+  BinaryWriter& w = rec.At(20);
+  switch (e->kind) {
+    case kPointKind:
+      WritePoint(w, e->point.position);
+      break;
+    case kLineKind:
+      WriteLine(w, e->line);
+      break;
+    case kCircleKind:
+      WriteCircle(w, e->circle);
+      break;
+    default: {
+      double* values[10] = {};
+      DimensionDoubles(e, values);
+      for (int i = 0; i < DimensionDoubleCount(e->kind); ++i) w.F64(*values[i]);
+      break;
+    }
+  }
+  out.Add(rec.Finish());
+}
+
+void WriteProfile(RecordSink& out, Element* profile) {
+  for (Element* pe = profile->profile.first; pe != nullptr; pe = pe->next) {
+    RecordBuilder rec(kDesignRecordSize);
+    WriteHead(rec, pe->kind, pe);
+    BinaryWriter& w = rec.At(20);
+    w.I32(Num(pe->pfElem.base));
+    w.I8(pe->pfElem.direction);
+    WritePoint(w, pe->pfElem.destination);
+    w.F64(pe->pfElem.cornerSize);
+    w.Zeros(2);
+    w.I16(static_cast<std::int16_t>(pe->pfElem.preCut));
+    out.Add(rec.Finish());
+  }
+  const ProfileData& p = profile->profile;
+  RecordBuilder rec(kDesignRecordSize);
+  WriteHead(rec, kProfileKind, profile);
+  BinaryWriter& w = rec.At(20);
+  w.I32(Num(p.first));
+  w.I32(Num(p.last));
+  w.I32(p.users);
+  w.I32(p.count);
+  w.U8(p.flags);
+  WritePoint(w, p.lowerLeft);
+  WritePoint(w, p.upperRight);
+  WritePoint(w, p.startPoint);
+  WritePoint(w, p.firstJoint);
+  WritePoint(w, p.lastJoint);
+  w.F64(p.area);
+  w.F64(p.perimeter);
+  out.Add(rec.Finish());
+}
+
+void WriteComponent(RecordSink& out, Element* component) {
+  const ComponentData& c = component->cmp;
+  if (Element* desc = c.description) {
+    RecordBuilder rec(kDesignRecordSize);
+    WriteHead(rec, kComponentDescKind, desc);
+    rec.At(20).FixedText(desc->description.substr(0, 100), 101);
+    rec.At(121).U8(DescriptionFlag(desc));
+    WritePoint(rec.At(122), desc->cmpDesc.drillDatum);
+    out.Add(rec.Finish());
+  }
+  for (Element* ce = c.first; ce != nullptr; ce = ce->next) {
+    const ComponentElemData& d = ce->cmpElem;
+    RecordBuilder first(kDesignRecordSize);
+    WriteHead(first, kComponentElemKind, ce);
+    BinaryWriter& w = first.At(20);
+    w.I32(Num(d.target));
+    w.I8(d.role);
+    WriteLeadIn(w, d.leadIn);
+    w.I8(d.sense);
+    out.Add(first.Finish());
+    if (d.role == kRoleHoleSet) continue;
+    RecordBuilder second(kDesignRecordSize);
+    WriteHead(second, 24, ce);
+    WriteLeadOut(second.At(20), d.leadOut);
+    out.Add(second.Finish());
+  }
+  RecordBuilder first(kDesignRecordSize);
+  WriteHead(first, kComponentKind, component);
+  first.At(20).FixedText(component->drive.substr(0, 50), 51);
+  first.At(71).FixedText(component->directory.substr(0, 50), 51);
+  BinaryWriter& w = first.At(122);
+  w.I32(Num(c.first));
+  w.I32(Num(c.last));
+  w.I32(c.count);
+  w.I32(Num(c.description));
+  out.Add(first.Finish());
+
+  RecordBuilder second(kDesignRecordSize);
+  WriteHead(second, kComponentKind, component);
+  second.At(20).FixedText(component->name.substr(0, 50), 51);
+  second.At(71).FixedText(component->text.substr(0, 14), 15);
+  BinaryWriter& v = second.At(86);
+  WritePoint(v, c.lowerLeft);
+  WritePoint(v, c.upperRight);
+  v.F64(c.area);
+  v.F64(c.perimeter);
+  v.I16(static_cast<std::int16_t>(c.plateType & 0xFFFF));
+  out.Add(second.Finish());
+}
+
+void WriteText(RecordSink& out, Element* text) {
+  const std::string& body = text->text;
+  const std::size_t withTerminator = body.size() + 1;
+  const std::size_t pieces = (withTerminator + kDesignRecordSize - 1) / kDesignRecordSize;
+  RecordBuilder rec(kDesignRecordSize);
+  WriteHead(rec, kTextKind, text);
+  BinaryWriter& w = rec.At(20);
+  w.U16(static_cast<std::uint16_t>(pieces));
+  WritePoint(w, text->textData.position);
+  w.F64(text->textData.angle);
+  w.F64(text->textData.height);
+  out.Add(rec.Finish());
+  std::string padded = body;
+  padded.resize(pieces * kDesignRecordSize, '\0');
+  out.Add(padded);
+}
+
+void WriteSet(RecordSink& out, Element* set) {
+  const SetData& s = set->set;
+  const bool random = IsRandomSet(set);
+  if (random) {
+    for (Element* hole = s.first; hole != nullptr; hole = hole->next) {
+      RecordBuilder rec(kDesignRecordSize);
+      WriteHead(rec, kSetElemKind, hole);
+      BinaryWriter& w = rec.At(20);
+      WritePoint(w, hole->setElem.position);
+      w.U8(hole->setElem.geometryKind);
+      if (hole->setElem.geometryKind == kPointSourceHole) {
+        WritePoint(w, hole->setElem.geometry.point.position);
+      } else if (hole->setElem.geometryKind == kCircleSourceHole) {
+        WriteCircle(w, hole->setElem.geometry.circle);
+      }
+      out.Add(rec.Finish());
+    }
+  }
+  RecordBuilder rec(kDesignRecordSize);
+  WriteHead(rec, kSetKind, set);
+  WritePoint(rec.At(20), s.basePoint);
+  rec.At(36).I8(s.params.setKind);
+  WriteSetParams(rec.At(37), s.params);
+  rec.At(58).I8(s.params.holeKind);
+  WriteHoleParams(rec.At(59), s.params);
+  BinaryWriter& w = rec.At(77);
+  w.I32(s.users);
+  w.I32(random ? Num(s.first) : kNone);
+  w.I32(random ? Num(s.last) : kNone);
+  for (std::int32_t index : s.excluded) w.I16(static_cast<std::int16_t>(index & 0xFFFF));
+  out.Add(rec.Finish());
+}
+
+}  // namespace
+
+std::int32_t NumberDesignElements(DesignDatabase& design) {
+  std::uint32_t n = 0;
+  for (Element* e = design.first; e != nullptr; e = e->next) {
+    switch (e->kind) {
+      case kProfileKind:
+        for (Element* pe = e->profile.first; pe != nullptr; pe = pe->next) pe->number = n++;
+        e->number = n++;
+        break;
+      case kComponentKind:
+        if (e->cmp.description != nullptr) e->cmp.description->number = n++;
+        for (Element* ce = e->cmp.first; ce != nullptr; ce = ce->next) ce->number = n++;
+        e->number = n++;
+        break;
+      case kSetKind:
+        if (IsRandomSet(e)) {
+          for (Element* h = e->set.first; h != nullptr; h = h->next) h->number = n++;
+        }
+        e->number = n++;
+        break;
+      default:
+        if (IsTopLevelKind(e->kind)) e->number = n++;
+        break;
+    }
+  }
+  const std::uint32_t stored = n;
+  // Holes of regular sets are made again on reading; they follow unwritten.
+  for (Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind != kSetKind || IsRandomSet(e)) continue;
+    for (Element* h = e->set.first; h != nullptr; h = h->next) h->number = n++;
+  }
+  design.elementCount = static_cast<std::int32_t>(n);
+  return static_cast<std::int32_t>(stored);
+}
+
+std::string BuildDesignFileBytes(DesignDatabase& design, const ViewWindow& view) {
+  const std::int32_t stored = NumberDesignElements(design);
+  RecordBuilder header(kDesignHeaderSize);
+  BinaryWriter& h = header.At(23);
+  h.I32(stored > 0 ? Num(design.first) : kNone);
+  h.I32(stored > 0 ? Num(design.last) : kNone);
+  h.I32(stored);
+  h.F64(view.left);
+  h.F64(view.bottom);
+  h.F64(view.right);
+  h.F64(view.top);
+  h.I16(static_cast<std::int16_t>(design.units));
+  h.I16(kDesignFileVersion);
+  const DimensionStyle& style = design.dimensionStyle;
+  h.F64(style.textSize);
+  h.F64(style.leaderOffset);
+  h.F64(style.leaderExtension);
+  h.F64(style.arrowSize);
+  h.F64(style.arrowAngle);
+  h.I16(static_cast<std::int16_t>(style.decimalPlaces));
+  h.FixedText(design.drive.substr(0, 50), 51);
+  h.FixedText(design.directory.substr(0, 50), 51);
+  h.FixedText(design.name.substr(0, 50), 51);
+
+  RecordSink out;
+  out.Add(header.Finish());
+  for (Element* e = design.first; e != nullptr; e = e->next) {
+    switch (e->kind) {
+      case kProfileKind:
+        WriteProfile(out, e);
+        break;
+      case kComponentKind:
+        WriteComponent(out, e);
+        break;
+      case kTextKind:
+        WriteText(out, e);
+        break;
+      case kSetKind:
+        WriteSet(out, e);
+        break;
+      default:
+        if (IsTopLevelKind(e->kind)) WriteSimple(out, e);
+        break;
+    }
+  }
+  return std::move(out.bytes());
+}
+
+int SaveDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileContext& context) {
+  MessageSink* messages = design.program->messages;
+  const std::optional<std::string> path =
+      DesignFilePath(design.drive, context.rootDir, design.directory, design.name);
+  std::optional<std::filesystem::path> host;
+  if (path) host = HostFileFor(*path);
+  const std::string shown = path.value_or(design.drive + context.rootDir + "\\user\\design\\" +
+                                          design.directory + "\\geometry\\" + design.name);
+  auto cannotOpen = [&](const char* format) {
+    ShowStatusText(context, FormatText(format, shown));
+    SaveAllComponents(design, context);
+    return 0;
+  };
+  if (!host) return cannotOpen(kCantOpenDesignText);
+
+  if (dataFile.IsOpen() && dataFile.HostPath() != *host) dataFile.Close();
+  if (!dataFile.IsOpen()) {
+    SharedFile file;
+    if (!file.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenAlways)) {
+      if (file.error() == OpenError::SharingViolation) {
+        if (messages != nullptr) {
+          messages->ShowMessageBox(kFileInUseText, context.programTitle, kMbOk | kMbIconStop);
+        }
+        return 0;
+      }
+      return cannotOpen(kCantOpenDesignText);
+    }
+    dataFile.Hold(std::move(file), *host);
+  }
+
+  const std::string bytes = BuildDesignFileBytes(design, context.view);
+  if (!WriteFileAtomically(*host, bytes)) return cannotOpen(kCantWriteDesignText);
+  // The held handle still names the replaced file: hold the new one.
+  SharedFile reopened;
+  if (reopened.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenExisting)) {
+    dataFile.Hold(std::move(reopened), *host);
+  } else {
+    dataFile.Close();
+  }
+  ShowStatusText(context, FormatText(kDesignSavedText, shown));
+  SaveAllComponents(design, context);
+  design.modified = 0;
+  return 1;
+}
+
+int LoadDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileContext& context) {
+  const std::optional<std::string> path =
+      DesignFilePath(design.drive, context.rootDir, design.directory, design.name);
+  std::optional<std::filesystem::path> host;
+  if (path) host = HostFileFor(*path);
+  if (!host) throw DesignFileError(OpenError::PathNotFound, "invalid design path");
+
+  dataFile.Close();
+  SharedFile file;
+  if (!file.Open(*host, FileAccess::Read, FileShare::None, FileDisposition::OpenExisting)) {
+    throw DesignFileError(file.error(), file.errorText());
+  }
+  std::ifstream in(*host, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw DesignFileError(OpenError::Other, "read failed");
+
+  StatusSink* status = design.program->status;
+  if (status != nullptr) status->SetWaitCursor(true);
+  bool versionRefused = false;
+  const std::string refusal = LoadDesignFileBytes(design, bytes, context, &versionRefused);
+  if (status != nullptr) status->SetWaitCursor(false);
+  if (!refusal.empty()) {
+    if (design.program->messages != nullptr) {
+      design.program->messages->ShowMessageBox(kNotKorvalineFormatText, context.programTitle,
+                                               kMbOk | kMbIconExclamation | kMbTaskModal);
+    }
+    file.Close();
+    throw DesignFileError(OpenError::None, refusal);
+  }
+  dataFile.Hold(std::move(file), *host);
+  ShowStatusText(context, FormatText(kDesignLoadedText, design.directory, design.name));
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Reading. The records are first decoded and checked as a whole; only a file
+// whose every count, number and link holds together replaces the design.
+
+namespace {
+
+// One element as decoded: its record values and its links by number.
+struct Decoded {
+  Element e;
+  std::int32_t next = kNone;
+  std::int32_t prev = kNone;
+  // Links inside the kind data: base (profile elements); first, last
+  // (profiles, components, random sets); description (components); target
+  // (component elements).
+  std::int32_t ref[3] = {kNone, kNone, kNone};
+};
+
+struct DecodedFile {
+  int version = 0;
+  std::int32_t first = kNone;
+  std::int32_t last = kNone;
+  std::int32_t count = 0;
+  ViewWindow view;
+  std::int32_t units = kUnitsMillimetres;
+  DimensionStyle style;
+  std::vector<Decoded> elements;  // indexed by number
+};
+
+// Largest number of holes a regular set may generate when read from a file.
+constexpr long kMaxGeneratedHoles = kElementWarningLimit;
+
+class Decoder {
+ public:
+  Decoder(std::string_view bytes, DecodedFile& out) : bytes_(bytes), out_(out) {}
+
+  std::string Run(bool* versionRefused) {
+    if (bytes_.size() < kLegacyHeaderSize) return "file shorter than a header";
+    RecordFields head(bytes_.substr(0, kLegacyHeaderSize));
+    const int version = head.I16(69);
+    out_.version = version;
+    legacy_ = version >= 1 && version <= 3;
+    if (!legacy_ && version != kDesignFileVersion) {
+      *versionRefused = true;
+      return "unknown version";
+    }
+    recordSize_ = legacy_ ? kLegacyRecordSize : kDesignRecordSize;
+    const std::size_t headerSize = legacy_ ? kLegacyHeaderSize : kDesignHeaderSize;
+    if (bytes_.size() < headerSize) return "file shorter than its header";
+    RecordFields header(bytes_.substr(0, headerSize));
+    if (legacy_) {
+      out_.first = header.I16(29);
+      out_.last = header.I16(31);
+      out_.count = header.I16(33);
+    } else {
+      out_.first = header.I32(23);
+      out_.last = header.I32(27);
+      out_.count = header.I32(31);
+    }
+    BinaryReader h = header.At(35);
+    out_.view = {h.F64(), h.F64(), h.F64(), h.F64()};
+    out_.units = h.I16();
+    h.I16();
+    out_.style.textSize = h.F64();
+    out_.style.leaderOffset = h.F64();
+    out_.style.leaderExtension = h.F64();
+    out_.style.arrowSize = h.F64();
+    out_.style.arrowAngle = h.F64();
+    out_.style.decimalPlaces = h.I16();
+
+    pos_ = headerSize;
+    const std::size_t available = (bytes_.size() - headerSize) / recordSize_;
+    if (out_.count < 0 || static_cast<std::size_t>(out_.count) > available) return "element count beyond the file";
+    out_.elements.resize(static_cast<std::size_t>(out_.count));
+    seen_.assign(static_cast<std::size_t>(out_.count), false);
+    for (std::int32_t i = 0; i < out_.count; ++i) {
+      std::string error = DecodeOne();
+      if (!error.empty()) return error;
+    }
+    return Check();
+  }
+
+ private:
+  bool NextRecord(std::string_view& record) {
+    if (pos_ + recordSize_ > bytes_.size()) return false;
+    record = bytes_.substr(pos_, recordSize_);
+    pos_ += recordSize_;
+    return true;
+  }
+
+  bool InRange(std::int32_t n) const { return n == kNone || (n >= 0 && n < out_.count); }
+
+  // A number inside legacy kind data: signed 16 with -1 for none.
+  std::int32_t LegacyRef(const RecordFields& f, std::size_t offset) const { return f.I16(offset); }
+
+  std::string DecodeOne() {
+    std::string_view record;
+    if (!NextRecord(record)) return "records end early";
+    RecordFields f(record);
+    Decoded d;
+    std::int32_t number = 0;
+    int kind = 0;
+    std::size_t k = 0;  // offset of the kind data
+    if (legacy_) {
+      kind = f.U8(0);
+      d.e.useCount = f.I16(1);
+      d.e.hidden = f.U16(3);
+      number = f.U16(112);
+      d.next = f.I16(114);
+      d.prev = f.I16(116);
+      k = 5;
+    } else {
+      kind = f.U16(0);
+      number = f.I32(2);
+      d.next = f.I32(6);
+      d.prev = f.I32(10);
+      d.e.useCount = f.I32(14);
+      d.e.hidden = f.U16(18);
+      k = 20;
+    }
+    if (number < 0 || number >= out_.count || seen_[static_cast<std::size_t>(number)]) {
+      return "element number out of order";
+    }
+    if (!InRange(d.next) || !InRange(d.prev)) return "list link out of range";
+    d.e.kind = static_cast<std::uint8_t>(kind);
+    d.e.number = static_cast<std::uint32_t>(number);
+    d.e.activeIndex = -1;
+    Element& e = d.e;
+
+    switch (kind) {
+      case kPointKind:
+        e.point.position = {f.F64(k), f.F64(k + 8)};
+        break;
+      case kLineKind:
+        e.line = ReadLine(f.At(k));
+        break;
+      case kCircleKind:
+        e.circle = ReadCircle(f.At(k));
+        break;
+      case kProfileElemKind:
+      case kFilletElemKind:
+      case kChamferElemKind:
+      case kFilletElem2Kind:
+      case kFilletElem3Kind:
+      case kChamferElem2Kind:
+        if (legacy_) {
+          d.ref[0] = LegacyRef(f, 5);
+          e.pfElem.direction = f.I8(7);
+          e.pfElem.destination = {f.F64(8), f.F64(16)};
+          e.pfElem.cornerSize = f.F64(24);
+          e.pfElem.preCut = f.U16(34);
+        } else {
+          d.ref[0] = f.I32(20);
+          e.pfElem.direction = f.I8(24);
+          e.pfElem.destination = {f.F64(25), f.F64(33)};
+          e.pfElem.cornerSize = f.F64(41);
+          e.pfElem.preCut = static_cast<std::uint32_t>(static_cast<std::uint16_t>(f.I16(51)));
+        }
+        break;
+      case kProfileKind: {
+        ProfileData& p = e.profile;
+        BinaryReader r = f.At(legacy_ ? 14 : 37);
+        if (legacy_) {
+          d.ref[0] = LegacyRef(f, 5);
+          d.ref[1] = LegacyRef(f, 7);
+          p.users = f.I16(9);
+          p.count = f.I16(11);
+          p.flags = f.U8(13);
+        } else {
+          d.ref[0] = f.I32(20);
+          d.ref[1] = f.I32(24);
+          p.users = f.I32(28);
+          p.count = f.I32(32);
+          p.flags = f.U8(36);
+        }
+        p.lowerLeft = ReadPoint(r);
+        p.upperRight = ReadPoint(r);
+        p.startPoint = ReadPoint(r);
+        p.firstJoint = ReadPoint(r);
+        p.lastJoint = ReadPoint(r);
+        p.area = r.F64();
+        p.perimeter = r.F64();
+        break;
+      }
+      case kComponentKind: {
+        ComponentData& c = e.cmp;
+        if (legacy_) {
+          e.drive = f.Text(5, 3);
+          e.directory = f.Text(8, 13);
+          e.name = f.Text(21, 28);
+          d.ref[0] = LegacyRef(f, 49);
+          d.ref[1] = LegacyRef(f, 51);
+          std::size_t at = 53;
+          if (out_.version >= 2) {
+            d.ref[2] = LegacyRef(f, 53);
+            at = 55;
+          }
+          c.count = f.I16(at);
+          BinaryReader r = f.At(at + 2);
+          c.lowerLeft = ReadPoint(r);
+          c.upperRight = ReadPoint(r);
+          c.area = r.F64();
+          c.perimeter = r.F64();
+          c.plateType = r.I16();
+        } else {
+          e.drive = f.Text(20, 51);
+          e.directory = f.Text(71, 51);
+          d.ref[0] = f.I32(122);
+          d.ref[1] = f.I32(126);
+          c.count = f.I32(130);
+          d.ref[2] = f.I32(134);
+          std::string_view second;
+          if (!NextRecord(second)) return "component's second record missing";
+          RecordFields s(second);
+          if (s.U16(0) != kComponentKind || s.I32(2) != number) return "component's second record out of place";
+          e.name = s.Text(20, 51);
+          e.text = s.Text(71, 15);
+          BinaryReader r = s.At(86);
+          c.lowerLeft = ReadPoint(r);
+          c.upperRight = ReadPoint(r);
+          c.area = r.F64();
+          c.perimeter = r.F64();
+          c.plateType = r.I16();
+        }
+        if (c.count < 0 || c.count > out_.count) return "component element count out of range";
+        break;
+      }
+      case kComponentElemKind: {
+        ComponentElemData& c = e.cmpElem;
+        BinaryReader r = f.At(legacy_ ? 8 : 25);
+        d.ref[0] = legacy_ ? LegacyRef(f, 5) : f.I32(20);
+        c.role = f.I8(legacy_ ? 7 : 24);
+        c.leadIn = ReadLeadIn(r);
+        c.sense = r.I8();
+        const bool hasLeadOut = c.role != kRoleHoleSet && (!legacy_ || out_.version >= 2);
+        if (hasLeadOut) {
+          std::string_view second;
+          if (!NextRecord(second)) return "lead-out record missing";
+          RecordFields s(second);
+          if (!legacy_ && (s.U16(0) != 24 || s.I32(2) != number)) return "lead-out record out of place";
+          c.leadOut = ReadLeadOut(s.At(legacy_ ? 5 : 20));
+        } else {
+          c.leadOut = LeadOutRecord{};
+          c.leadOut.type = 133;
+        }
+        break;
+      }
+      case kTextKind: {
+        std::int32_t pieces = 0;
+        if (legacy_) {
+          pieces = f.I16(5);
+          BinaryReader r = f.At(7);
+          e.textData.position = ReadPoint(r);
+          e.textData.angle = r.F64();
+          e.textData.height = r.F64();
+        } else {
+          pieces = f.U16(20);
+          BinaryReader r = f.At(22);
+          e.textData.position = ReadPoint(r);
+          e.textData.angle = r.F64();
+          e.textData.height = r.F64();
+        }
+        if (pieces < 0) return "text record count out of range";
+        const std::size_t length = static_cast<std::size_t>(pieces) * recordSize_;
+        if (pos_ + length > bytes_.size()) return "text records end early";
+        std::string_view body = bytes_.substr(pos_, length);
+        pos_ += length;
+        e.text = std::string(body.substr(0, body.find('\0')));
+        break;
+      }
+      case kDimLineKind:
+      case kDimRadiusKind:
+      case kDimAngleKind:
+      case kDimDiameterKind: {
+        double* values[10] = {};
+        DimensionDoubles(&e, values);
+        BinaryReader r = f.At(k);
+        for (int i = 0; i < DimensionDoubleCount(kind); ++i) *values[i] = r.F64();
+        break;
+      }
+      case kComponentDescKind:
+        if (legacy_) {
+          e.description = f.Text(5, 90);
+          SetDescriptionFlag(&e, f.U8(95));
+          e.cmpDesc.drillDatum = {f.F64(96), f.F64(104)};
+        } else {
+          e.description = f.Text(20, 101);
+          SetDescriptionFlag(&e, f.U8(121));
+          e.cmpDesc.drillDatum = {f.F64(122), f.F64(130)};
+        }
+        break;
+      case kSetKind: {
+        SetData& s = e.set;
+        if (legacy_) {
+          s.basePoint = {f.F64(5), f.F64(13)};
+          s.params.setKind = f.I8(21);
+          ReadLegacySetParams(f, s.params);
+          s.params.holeKind = f.I8(43);
+          ReadLegacyHoleParams(f, s.params);
+          for (int i = 0; i < 16; ++i) s.excluded[i] = f.I16(62 + 2 * i);
+          s.users = f.I16(106);
+          d.ref[0] = LegacyRef(f, 108);
+          d.ref[1] = LegacyRef(f, 110);
+        } else {
+          s.basePoint = {f.F64(20), f.F64(28)};
+          s.params.setKind = f.I8(36);
+          if (s.params.setKind < kRectangularSet || s.params.setKind > kRandomSet) return "unknown set kind";
+          ReadSetParams(f.At(37), s.params);
+          s.params.holeKind = f.I8(58);
+          ReadHoleParams(f.At(59), s.params);
+          s.users = f.I32(77);
+          d.ref[0] = f.I32(81);
+          d.ref[1] = f.I32(85);
+          for (int i = 0; i < 16; ++i) s.excluded[i] = f.I16(89 + 2 * i);
+        }
+        if (s.params.setKind < kRectangularSet || s.params.setKind > kRandomSet) return "unknown set kind";
+        if (s.params.holeKind < kPointHoles || s.params.holeKind > kRectangleHole) return "unknown hole kind";
+        if (s.params.setKind != kRandomSet) d.ref[0] = d.ref[1] = kNone;
+        if (GeneratedHoleCount(s.params) > kMaxGeneratedHoles) return "hole set too large";
+        break;
+      }
+      case kSetElemKind: {
+        SetElemData& h = e.setElem;
+        const std::size_t at = legacy_ ? 5 : 20;
+        h.position = {f.F64(at), f.F64(at + 8)};
+        h.geometryKind = f.U8(at + 16);
+        if (h.geometryKind == kPointSourceHole) {
+          BinaryReader r = f.At(at + 17);
+          h.geometry.point.position = ReadPoint(r);
+        } else if (h.geometryKind == kCircleSourceHole) {
+          h.geometry.circle = ReadCircle(f.At(at + 17));
+        } else {
+          h.geometryKind = kGeneratedHole;
+        }
+        break;
+      }
+      default:
+        return "unknown element kind";
+    }
+    for (std::int32_t ref : d.ref) {
+      if (!InRange(ref)) return "link out of range";
+    }
+    seen_[static_cast<std::size_t>(number)] = true;
+    out_.elements[static_cast<std::size_t>(number)] = std::move(d);
+    return {};
+  }
+
+  static long GeneratedHoleCount(const HoleSetParams& p) {
+    switch (p.setKind) {
+      case kCircularSet:
+        return p.set.circular.quantity;
+      case kLinearSet:
+        return p.set.linear.quantity;
+      case kGridSet:
+        return static_cast<long>(p.set.grid.quantity1) * p.set.grid.quantity2;
+      default:
+        return 4;
+    }
+  }
+
+  // Older files keep the set parameters in their own field order.
+  static void ReadLegacySetParams(const RecordFields& f, HoleSetParams& p) {
+    switch (p.setKind) {
+      case kRectangularSet:
+        p.set.rectangular = {f.F32(22), f.F32(26), f.F32(30), f.U8(34)};
+        break;
+      case kCircularSet:
+        p.set.circular.radius = f.F32(22);
+        p.set.circular.startAngle = f.F32(26);
+        p.set.circular.pitch = f.F32(30);
+        p.set.circular.quantity = f.I16(34);
+        p.set.circular.origin = f.U8(36);
+        break;
+      case kLinearSet:
+        p.set.linear.pitch = f.F32(22);
+        p.set.linear.angle = f.F32(26);
+        p.set.linear.quantity = f.I16(30);
+        p.set.linear.origin = f.U8(32);
+        break;
+      case kGridSet:
+        ReadSetParams(f.At(22), p);
+        p.set.grid.origin = f.U8(42);
+        break;
+      default:
+        p.set.random = f.U8(22);
+        break;
+    }
+  }
+
+  static void ReadLegacyHoleParams(const RecordFields& f, HoleSetParams& p) {
+    switch (p.holeKind) {
+      case kRoundHole:
+        p.hole.round = {f.F32(44), f.F32(48), f.F32(52), f.U8(56), f.U8(57), f.U8(58)};
+        break;
+      case kSlotHole:
+        p.hole.slot = {f.F32(44), f.F32(48), f.F32(52), f.U8(56)};
+        break;
+      case kRectangleHole:
+        p.hole.rectangle = {f.F32(44), f.F32(48), f.F32(52), f.F32(56), f.U8(60), f.U8(61)};
+        break;
+      default:
+        p.hole.points = f.U8(44);
+        break;
+    }
+  }
+
+  // Every element must be reached exactly once: from the design's list, or
+  // from the one owner that holds it, along lists whose links agree.
+  std::string Check() {
+    std::vector<Decoded>& d = out_.elements;
+    visited_.assign(d.size(), false);
+    auto kindOf = [&](std::int32_t n) { return static_cast<int>(d[static_cast<std::size_t>(n)].e.kind); };
+
+    std::vector<std::int32_t> top;
+    if (!Walk(out_.first, out_.last, top)) return "design list broken";
+    for (std::int32_t n : top) {
+      if (!IsTopLevelKind(kindOf(n))) return "element of the wrong kind in the design list";
+    }
+    for (std::int32_t n : top) {
+      Decoded& owner = d[static_cast<std::size_t>(n)];
+      std::vector<std::int32_t> members;
+      switch (owner.e.kind) {
+        case kProfileKind:
+          if (!Walk(owner.ref[0], owner.ref[1], members)) return "profile chain broken";
+          for (std::int32_t m : members) {
+            if (!IsProfileElementKind(kindOf(m))) return "profile holds a foreign element";
+            const std::int32_t base = d[static_cast<std::size_t>(m)].ref[0];
+            if (base == kNone) return "profile element without base";
+            const int baseKind = kindOf(base);
+            if (baseKind != kLineKind && baseKind != kCircleKind && baseKind != kPointKind) {
+              return "profile element on a foreign base";
+            }
+          }
+          break;
+        case kComponentKind: {
+          if (owner.ref[2] != kNone) {
+            if (kindOf(owner.ref[2]) != kComponentDescKind || visited_[static_cast<std::size_t>(owner.ref[2])]) {
+              return "component description out of place";
+            }
+            visited_[static_cast<std::size_t>(owner.ref[2])] = true;
+          }
+          if (!Walk(owner.ref[0], owner.ref[1], members)) return "component chain broken";
+          for (std::int32_t m : members) {
+            if (kindOf(m) != kComponentElemKind) return "component holds a foreign element";
+            const Decoded& ce = d[static_cast<std::size_t>(m)];
+            const std::int32_t target = ce.ref[0];
+            const int want = ce.e.cmpElem.role == kRoleHoleSet ? kSetKind : kProfileKind;
+            if (target == kNone || kindOf(target) != want) return "component element target out of place";
+          }
+          break;
+        }
+        case kSetKind:
+          if (!Walk(owner.ref[0], owner.ref[1], members)) return "hole chain broken";
+          for (std::int32_t m : members) {
+            if (kindOf(m) != kSetElemKind) return "hole set holds a foreign element";
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    for (bool v : visited_) {
+      if (!v) return "element reached by no list";
+    }
+    return {};
+  }
+
+  bool Walk(std::int32_t first, std::int32_t last, std::vector<std::int32_t>& members) {
+    if (first == kNone || last == kNone) return first == last;
+    std::int32_t previous = kNone;
+    std::int32_t current = first;
+    while (current != kNone) {
+      const auto index = static_cast<std::size_t>(current);
+      if (visited_[index]) return false;
+      visited_[index] = true;
+      if (out_.elements[index].prev != previous) return false;
+      members.push_back(current);
+      previous = current;
+      current = out_.elements[index].next;
+    }
+    return previous == last;
+  }
+
+  std::string_view bytes_;
+  DecodedFile& out_;
+  bool legacy_ = false;
+  std::size_t recordSize_ = kDesignRecordSize;
+  std::size_t pos_ = 0;
+  std::vector<bool> seen_;
+  std::vector<bool> visited_;
+};
+
+bool MaterialExists(PartFileContext& context, const std::string& drive, const std::string& dir, int number) {
+  if (context.materialExists) return context.materialExists(drive, dir, number);
+  return !GetMaterialProcess(drive, dir, number).empty();
+}
+
+void Build(DesignDatabase& design, DecodedFile& file, PartFileContext& context) {
+  const std::string drive = design.drive;
+  const std::string directory = design.directory;
+  const std::string name = design.name;
+  ResetDesign(design);
+  design.drive = drive;
+  design.directory = directory;
+  design.name = name;
+  design.units = file.units;
+  design.dimensionStyle = file.style;
+  context.view = file.view;
+  if (context.zoomToWindow) context.zoomToWindow(file.view);
+  BuildNumberFormat(design);
+
+  std::vector<Element*> made(file.elements.size(), nullptr);
+  for (std::size_t n = 0; n < file.elements.size(); ++n) {
+    made[n] = AllocateElement(design, file.elements[n].e.kind);
+  }
+  auto at = [&](std::int32_t n) { return n == kNone ? nullptr : made[static_cast<std::size_t>(n)]; };
+
+  for (std::size_t n = 0; n < file.elements.size(); ++n) {
+    Decoded& d = file.elements[n];
+    Element* e = made[n];
+    *e = std::move(d.e);
+    e->number = static_cast<std::uint32_t>(n);
+    e->activeIndex = -1;
+    e->next = at(d.next);
+    e->prev = at(d.prev);
+    switch (e->kind) {
+      case kProfileKind:
+        e->profile.first = at(d.ref[0]);
+        e->profile.last = at(d.ref[1]);
+        break;
+      case kComponentKind:
+        e->cmp.first = at(d.ref[0]);
+        e->cmp.last = at(d.ref[1]);
+        e->cmp.description = at(d.ref[2]);
+        e->drive = design.drive;
+        if (!MaterialExists(context, e->drive, e->directory, e->cmp.plateType)) e->cmp.plateType = 0;
+        break;
+      case kComponentElemKind: {
+        ComponentElemData& c = e->cmpElem;
+        c.target = at(d.ref[0]);
+        if (c.leadOut.type != 0 && c.leadOut.overrun == 0 && c.role != kRoleMajorWithPreCut &&
+            c.role != kRoleOpenMajorPiece) {
+          c.leadOut.exit = c.leadIn.entry;
+        }
+        break;
+      }
+      case kComponentDescKind:
+        e->next = e->prev = nullptr;
+        break;
+      case kSetKind:
+        e->set.first = at(d.ref[0]);
+        e->set.last = at(d.ref[1]);
+        e->set.lowerLeft = e->set.upperRight = e->set.basePoint;
+        ++design.setCount;
+        break;
+      default:
+        if (IsProfileElementKind(e->kind)) e->pfElem.base = at(d.ref[0]);
+        break;
+    }
+  }
+  design.first = at(file.first);
+  design.last = at(file.last);
+
+  for (Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind == kTextKind && context.measureText) context.measureText(design, e);
+    if (IsDimensionKind(e->kind) && context.measureDimension) context.measureDimension(design, e);
+    if (e->kind == kComponentKind && file.version == 1 && e->cmp.description == nullptr) {
+      Element* desc = AllocateElement(design, kComponentDescKind);
+      desc->description = kNoDescriptionText;
+      e->cmp.description = desc;
+    }
+  }
+  if (file.version < 3 && file.version >= 1) {
+    for (Element* e = design.first; e != nullptr; e = e->next) {
+      if (e->kind == kLineKind || e->kind == kCircleKind) e->useCount = 0;
+    }
+    for (Element* e = design.first; e != nullptr; e = e->next) {
+      if (e->kind != kProfileKind) continue;
+      for (Element* pe = e->profile.first; pe != nullptr; pe = pe->next) {
+        if (pe->pfElem.base != nullptr) ++pe->pfElem.base->useCount;
+      }
+    }
+  }
+  for (Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind != kSetKind) continue;
+    e->set.showExcluded = 0;
+    if (e->set.params.setKind == kRandomSet) {
+      RestoreHoleSet(e);
+    } else {
+      GenerateSetHoles(design, e);
+    }
+  }
+  design.modified = 0;
+}
+
+}  // namespace
+
+std::string LoadDesignFileBytes(DesignDatabase& design, std::string_view bytes, PartFileContext& context,
+                                bool* versionRefused) {
+  bool refusedVersion = false;
+  DecodedFile file;
+  Decoder decoder(bytes, file);
+  std::string error = decoder.Run(&refusedVersion);
+  if (versionRefused != nullptr) *versionRefused = refusedVersion;
+  if (refusedVersion) {
+    // An unknown version leaves an empty design behind.
+    const std::string drive = design.drive;
+    const std::string directory = design.directory;
+    const std::string name = design.name;
+    ResetDesign(design);
+    design.drive = drive;
+    design.directory = directory;
+    design.name = name;
+    design.modified = 0;
+  }
+  if (!error.empty()) return error;
+  Build(design, file, context);
+  return {};
+}
+
+}  // namespace korv

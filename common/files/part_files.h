@@ -1,0 +1,95 @@
+// What the component file and the design geometry file need around them: the
+// data-tree paths they are built on (with the names that come from files
+// checked before they become part of a path), the status line, the message
+// box answers, and the services of other areas that a load calls.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/model/design_database.h"
+
+namespace korv {
+
+// Status-window texts (the prompt line's free text).
+class StatusTextSink {
+ public:
+  virtual ~StatusTextSink() = default;
+  virtual void ShowStatusText(const std::string& text) = 0;
+};
+
+// The view window stored in a design file: world x and y minimum and maximum.
+struct ViewWindow {
+  double left = 0.0;
+  double bottom = 0.0;
+  double right = 0.0;
+  double top = 0.0;
+};
+
+// Answers of the component-load error dialog of the nesting program.
+inline constexpr int kLoadComponentRetry = 4;
+inline constexpr int kLoadComponentIgnore = 800;
+inline constexpr int kLoadComponentIgnoreAll = 801;
+inline constexpr int kLoadComponentCancel = 2;
+
+struct PartFileContext {
+  std::string rootDir = "\\nest";  // NestRootDir
+  std::string programTitle = "Design";
+  bool nestingProgram = false;
+  StatusTextSink* statusText = nullptr;  // null: no status texts
+
+  // The design's view window: written into a saved design, set by a load.
+  ViewWindow view;
+  // Called after a load with the stored view window (zoom to it).
+  std::function<void(const ViewWindow&)> zoomToWindow;
+  // Whether a production directory's material table has the material; a
+  // loaded component's plate type becomes 0 when not. Unset: the material
+  // table is looked up.
+  std::function<bool(const std::string& drive, const std::string& dir, int number)> materialExists;
+  // Measures a loaded text or dimension again (unset: kept as stored).
+  std::function<void(DesignDatabase&, Element*)> measureText;
+  std::function<void(DesignDatabase&, Element*)> measureDimension;
+  // The nesting program's "LOADCOMPERR" dialog: shows the text and answers
+  // one of the kLoadComponent codes. Unset: Cancel.
+  std::function<int(const std::string& text)> loadComponentError;
+  // Set once Ignore All was answered; from then on unreadable components
+  // fail without a question for the rest of the program run.
+  bool ignoreAllComponentErrors = false;
+};
+
+// A name read from a file or typed by a user that is used as a path part:
+// not empty, at most `maxLength` characters, no path separator, no drive
+// colon, no "..", no control character.
+bool IsSafePathName(std::string_view name, std::size_t maxLength);
+// A drive as the documents keep it: a letter and a colon.
+bool IsSafeDrive(std::string_view drive);
+
+// "%s%s\user\design\%s\geometry\%s" and "%s%s\user\prod\%s\comp\%s" of
+// drive, root, directory and name; none when a part is not safe.
+std::optional<std::string> DesignFilePath(std::string_view drive, std::string_view root,
+                                          std::string_view directory, std::string_view name);
+std::optional<std::string> ComponentFilePath(std::string_view drive, std::string_view root,
+                                             std::string_view directory, std::string_view name);
+
+// The host file of a program path; none when it cannot be resolved.
+std::optional<std::filesystem::path> HostFileFor(const std::string& programPath);
+
+// Shows a status text when the context has a sink.
+void ShowStatusText(PartFileContext& context, const std::string& text);
+
+// printf-style "%s" substitution of the documented texts (no other
+// conversion is used by them).
+std::string FormatText(std::string_view format, std::string_view a, std::string_view b = {});
+
+// Message box flags and answers as the window layer knows them.
+inline constexpr unsigned kMbAbortRetryIgnore = 0x0002;
+inline constexpr unsigned kMbIconStop = 0x0010;
+inline constexpr unsigned kMbTaskModal = 0x2000;
+inline constexpr int kIdAbort = 3;
+inline constexpr int kIdRetry = 4;
+inline constexpr int kIdIgnore = 5;
+
+}  // namespace korv
