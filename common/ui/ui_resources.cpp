@@ -200,6 +200,8 @@ std::array<COLORREF, kUiColourCount> GetColourSettings() { return UiResources().
 
 void LoadUiResources(int thick, int thin) {
   const Configuration& config = ProgramConfiguration();
+  // The colours as the settings were read, so the pens take them.
+  SetColourSettings(config.user.Colours);
   LoadUiResources(thick, thin, config.system.CommonResourceLibrary, config.system.CommonResourceLibrary2,
                   UiResources().host);
 }

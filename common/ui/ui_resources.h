@@ -179,7 +179,7 @@ void SetColourSettings(const std::array<COLORREF, kUiColourCount>& colours);
 std::array<COLORREF, kUiColourCount> GetColourSettings();
 
 // Loads the libraries named in the configuration and makes everything
-// else. A library that does not load is reported ("Can't Load Common
+// else, the pens in the configured colours. A library that does not load is reported ("Can't Load Common
 // Resource Library!") and start-up goes on without it.
 void LoadUiResources(int thick, int thin);
 // The same with the names and program given, for callers that keep their

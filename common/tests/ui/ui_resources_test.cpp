@@ -67,6 +67,16 @@ TEST_F(UiResourcesTest, LoadsEverythingFromBothLibraries) {
   EXPECT_STREQ(buffer, "");
 }
 
+TEST_F(UiResourcesTest, LoadsTheConfiguredLibrariesInTheConfiguredColours) {
+  Configuration& config = ProgramConfiguration();
+  config.user.Colours = kColours;
+  LoadUiResources(2, 1);
+  EXPECT_NE(UiResources().commonLibrary, nullptr);
+  EXPECT_NE(UiResources().secondLibrary, nullptr);
+  EXPECT_EQ(GetColourSettings(), kColours);
+  EXPECT_EQ(UiResources().textColour, kColours[kColourComponent]);
+}
+
 TEST_F(UiResourcesTest, TheNestingProgramLoadsItsOwnToolbar) {
   LoadUiResources(1, 1, "Kelvane.DLL", "Ostrel.DLL", UiHost::Nesting);
   const UiResourceSet& set = UiResources();
