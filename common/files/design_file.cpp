@@ -1240,7 +1240,8 @@ void Build(DesignDatabase& design, DecodedFile& file, PartFileContext& context) 
     if (e->kind != kSetKind) continue;
     e->set.showExcluded = 0;
     if (e->set.params.setKind == kRandomSet) {
-      RestoreHoleSet(e);
+      // The set's own block applied again: hole angles, boxes and extents.
+      ApplyRandomSetParameters(e, GetHoleSetBlock(e));
     } else {
       GenerateSetHoles(design, e);
     }
