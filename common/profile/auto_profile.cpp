@@ -294,11 +294,13 @@ int AutoProfile(DrawSink* dc, DesignDatabase& design, ProgressSink* progress, co
   if (showProgress) progress->Open(kAutoProfileProgressTitle);
   Run run{dc, design, showProgress ? progress : nullptr, startCount > 0 ? startCount : 1,
           options.tolerance, options.filletRadius, options.singleElementProfile != 0};
+  // Every chain takes at least its first element from the pool; elements
+  // handed back to it are bounded by the guard.
+  int chains = 4 * run.startCount + 10;
   while (Element* current = GetFirstActiveLineOrCircle(design)) {
+    if (--chains < 0) break;
     run.Chain(current);
     if (run.cancelled) break;
-    // An element that could not start a chain must still leave the pool.
-    RemoveFromActiveSet(nullptr, design, current);
   }
   if (showProgress) progress->Close();
   if (status != nullptr) status->SetWaitCursor(false);

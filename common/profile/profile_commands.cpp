@@ -39,8 +39,8 @@ void Draw(DrawSink* dc, DesignDatabase& design, Element* e) {
 
 int ExtendProfileAtPoint(DrawSink* dc, DesignDatabase& design, Element* profile, const Point& point,
                          double pickTolerance) {
-  Element* picked = pick::FindProfileAtPoint(design, point, pickTolerance, profile);
-  if (picked == nullptr) {
+  Element* picked = pick::FindProfileAtPoint(design, point, pickTolerance);
+  if (picked == nullptr || picked == profile) {
     Element* element = pick::FindElementAtPoint(design, point, pickTolerance);
     if (element == nullptr || (element->kind != kLineKind && element->kind != kCircleKind)) {
       ShowStatusError(design, kErrNoElement);

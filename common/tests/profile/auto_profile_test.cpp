@@ -177,6 +177,52 @@ TEST(AutoProfileTest, FilletArcIsMovedLargeArcResized) {
   }
 }
 
+TEST(AutoProfileTest, ArcMissingTheNextLineIsFittedToIt) {
+  struct Case {
+    double radius;
+    bool moved;
+  };
+  for (const Case& c : {Case{3.0, true}, Case{10.0, false}}) {
+    ProfileDoc doc;
+    double r = c.radius;
+    doc.Line(0, 0, 100 - r, 0);
+    Element* arc = doc.Arc(100 - r, r, r, 270, 360);
+    doc.Line(100.2, r, 100.2, 50);  // 0.2 beyond the arc's end, out of its reach
+    doc.Line(100.2, 50, 0, 50);
+    doc.Line(0, 50, 0, 0);
+    SelectAll(doc);
+    ASSERT_EQ(AutoProfile(nullptr, doc.design, nullptr, ""), 1);
+    auto made = Profiles(doc.design);
+    ASSERT_EQ(made.size(), 1u) << r;
+    EXPECT_EQ(made[0]->profile.flags, kProfileComplete) << r;
+    EXPECT_EQ(made[0]->profile.count, 5) << r;
+    if (c.moved) {
+      EXPECT_TRUE(Near(arc->circle.centre, {100 - r + 0.2, r}, 1e-6)) << r;
+      EXPECT_NEAR(arc->circle.radius, r, 1e-9);
+    } else {
+      EXPECT_TRUE(Near(arc->circle.centre, {100 - r, r}, 1e-9));
+      EXPECT_NEAR(arc->circle.radius, r + 0.2, 1e-6);
+    }
+  }
+}
+
+TEST(AutoProfileTest, ParallelContinuationIsBridged) {
+  ProfileDoc doc;
+  doc.Line(0, 0, 50, 0);
+  Element* second = doc.Line(50.2, 0, 100, 0);
+  doc.Line(100, 0, 100, 50);
+  doc.Line(100, 50, 0, 50);
+  doc.Line(0, 50, 0, 0);
+  SelectAll(doc);
+  ASSERT_EQ(AutoProfile(nullptr, doc.design, nullptr, ""), 1);
+  auto made = Profiles(doc.design);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->profile.flags, kProfileComplete);
+  EXPECT_EQ(made[0]->profile.count, 4);
+  EXPECT_NEAR(made[0]->profile.area, 5000.0, 1e-9);
+  EXPECT_EQ(second->useCount, 0);
+}
+
 TEST(AutoProfileTest, ProgressOnlyAboveFiftyAndCancelKeepsProfiles) {
   struct Case {
     int squares;

@@ -318,6 +318,42 @@ TEST(ProfileBuildTest, BreakClosedAndOpen) {
   EXPECT_EQ(doc.status.LastError(), kErrNoProfile);
 }
 
+TEST(ProfileBuildTest, BreakOpenProfileIntoTwo) {
+  ProfileDoc doc;
+  Element* l1 = doc.Line(0, 0, 50, 0);
+  Element* l2 = doc.Line(50, 0, 50, 30);
+  Element* l3 = doc.Line(50, 30, 0, 30);
+  Element* p = CreateProfile(doc.design);
+  Point a{0, 0};
+  JoinElementToProfile(nullptr, doc.design, p, l1, a, true);
+  Point b{50, 10};
+  JoinElementToProfile(nullptr, doc.design, p, l2, b, true);
+  Point c{0, 30};
+  JoinElementToProfile(nullptr, doc.design, p, l3, c, true);
+  ASSERT_EQ(FixProfileEndPoint(nullptr, doc.design, p, {0, 30}, kPick), 1);
+  ASSERT_EQ(FixProfileEndPoint(nullptr, doc.design, p, {0, 0}, kPick), 1);
+  ASSERT_EQ(p->profile.flags, 3);
+  ASSERT_EQ(p->profile.count, 5);
+  AddToActiveSet(nullptr, doc.design, p, false);
+  // At a fixed end the break is refused.
+  EXPECT_EQ(BreakProfile(nullptr, doc.design, {0, 0}, kPick), 0);
+  EXPECT_EQ(doc.status.LastError(), kErrBreakAtEnd);
+  EXPECT_EQ(p->profile.count, 5);
+
+  ASSERT_EQ(BreakProfile(nullptr, doc.design, {50, 15}, kPick), 1);
+  Element* piece = doc.design.last;
+  ASSERT_EQ(piece->kind, kProfileKind);
+  ASSERT_NE(piece, p);
+  EXPECT_EQ(piece->profile.count + p->profile.count, 6);
+  EXPECT_EQ(l2->useCount, 2);  // one element of the split line in each piece
+  EXPECT_TRUE(Near(piece->profile.last->pfElem.destination, {50, 15}));
+  EXPECT_TRUE(Near(p->profile.startPoint, {50, 15}));
+  EXPECT_EQ(piece->profile.flags, kProfileOpen);
+  EXPECT_EQ(p->profile.flags, kProfileOpen);
+  EXPECT_EQ(piece->profile.first->pfElem.base->kind, kPointKind);
+  EXPECT_EQ(p->profile.last->pfElem.base->kind, kPointKind);
+}
+
 TEST(ProfileBuildTest, RetraceOfOneElementDissolves) {
   ProfileDoc doc;
   Element* line = doc.Line(0, 0, 10, 0);
