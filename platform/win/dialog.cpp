@@ -115,6 +115,12 @@ HWND MakeDialog(HINSTANCE instance, ResourceRef name, HWND owner, DLGPROC proced
   int caption = (style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
   POINT origin{ToPixelsX(t->x, baseX), ToPixelsY(t->y, baseY)};
   if (IsLive(owner) && !(style & WS_CHILD)) ClientToScreen(owner, &origin);
+  if (t->style & DS_CENTER) {
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (IsLive(owner)) GetWindowRect(owner, &area);
+    origin.x = area.left + (area.right - area.left - (clientWidth + 2 * frame)) / 2;
+    origin.y = area.top + (area.bottom - area.top - (clientHeight + 2 * frame + caption)) / 2;
+  }
   HWND dialog = CreateWindowEx(t->exStyle, t->className ? t->className : kDialogClass, t->caption, style, origin.x,
                                origin.y, clientWidth + 2 * frame, clientHeight + 2 * frame + caption, owner,
                                nullptr, instance, nullptr);

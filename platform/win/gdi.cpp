@@ -79,6 +79,8 @@ struct DcObject {
   QPrinter* printer = nullptr;  // owned
   std::unique_ptr<QPainter> printerPainter;
   PrintJob job;
+  bool extraClip = false;  // DrawText clips to its rectangle
+  QRect extraClipRect;
   DcState state;
   std::vector<DcState> saved;
   std::vector<MetaRecord> records;  // metafile and recorder
@@ -221,6 +223,7 @@ QBrush ToBrush(const GdiObject* brush) {
 
 QRect ClipRect(HDC dc, const QImage& image) {
   QRect whole(0, 0, image.width(), image.height());
+  if (dc->extraClip) whole = whole.intersected(dc->extraClipRect);
   if (!dc->paint) return whole;
   return whole.intersected(QRect(QPoint(dc->clip.left, dc->clip.top), QPoint(dc->clip.right - 1, dc->clip.bottom - 1)));
 }
@@ -827,6 +830,7 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
     if (!dc->printerPainter || !PollAbort(dc) || !dc->printerPainter) return false;
     QPainter& painter = *dc->printerPainter;
     painter.save();
+    if (dc->extraClip) painter.setClipRect(dc->extraClipRect);
     painter.setTransform(transform, true);
     if (opaque) painter.fillRect(box, ToColor(dc->state.bkColour));
     painter.setFont(font);
@@ -957,6 +961,12 @@ int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format) {
   }
   UINT oldAlign = dc->state.align;
   dc->state.align = TA_LEFT | TA_TOP;
+  bool clipped = !(format & DT_NOCLIP) && !Recording(dc);
+  if (clipped) {
+    dc->extraClip = true;
+    dc->extraClipRect = QRect(QPoint(DevX(dc, rect->left), DevY(dc, rect->top)),
+                              QPoint(DevX(dc, rect->right) - 1, DevY(dc, rect->bottom) - 1));
+  }
   for (const std::string& line : lines) {
     QString q = ToQt(line);
     int w = metrics.horizontalAdvance(q);
@@ -988,6 +998,7 @@ int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format) {
     y += lineHeight;
   }
   dc->state.align = oldAlign;
+  dc->extraClip = false;
   return height;
 }
 

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -189,6 +190,17 @@ void SendReplayed(QWidget* target, QEvent* event) {
 void InstallInputRouter() {
   static InputRouter* router = new InputRouter;  // lives with the application
   qApp->installEventFilter(router);
+  // The user activating another top-level window (a click, the window
+  // manager) is an activation like SetActiveWindow.
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* focusWindow) {
+    if (!focusWindow) return;
+    for (HWND window : State().topLevel) {
+      if (window->frame && window->frame->windowHandle() == focusWindow) {
+        if (window != State().active && IsWindowEnabled(window)) SetActiveWindow(window);
+        return;
+      }
+    }
+  });
   QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
     WinState& state = State();
     if (state.syncingFocus || !now) return;

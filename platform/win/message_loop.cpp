@@ -89,6 +89,7 @@ void PumpToolkit() {
   EnsureApplication();
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  BuryWidgets();
 }
 
 }  // namespace
@@ -185,7 +186,9 @@ LRESULT DispatchMessage(const MSG* msg) {
   if (!msg) return 0;
   State().messageTime = msg->time;
   if (msg->message == WM_TIMER && msg->lParam) {
+    ++State().procedureDepth;
     reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+    --State().procedureDepth;
     return 0;
   }
   if (!IsLive(msg->hwnd)) return 0;

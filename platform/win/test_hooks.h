@@ -57,6 +57,8 @@ void SendCharInput(const std::string& text);
 void PumpMessages();
 // Moves the clock timers run on.
 void AdvanceClock(int milliseconds);
+// Stops (or restarts) the clock's own running, so only AdvanceClock moves it.
+void FreezeClock(bool frozen);
 unsigned BeepCount();
 
 // The window's client area as the user sees it, children included.

@@ -313,6 +313,8 @@ inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_SHOWMAXIMIZED = 3;
 inline constexpr int SW_MINIMIZE = 6;
 inline constexpr int SW_RESTORE = 9;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
+inline constexpr int SW_SHOWNA = 8;
 
 // WM_SIZE kinds.
 inline constexpr unsigned SIZE_RESTORED = 0;

@@ -160,7 +160,7 @@ void ReleaseWindowObjects(HWND window) {
     outer->hide();
     // Later: the window may be destroyed from a signal of one of its own
     // controls.
-    outer->deleteLater();
+    State().graveyard.emplace_back(outer);
   }
   DestroyMenuOwnedByWindow(window);
   delete window;
@@ -212,6 +212,7 @@ HWND TopLevelOf(HWND window) {
 
 std::int64_t ClockMs() {
   WinState& state = State();
+  if (state.clockFrozen) return state.frozenMs + state.clockOffsetMs;
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - state.start)
              .count() +
          state.clockOffsetMs;
@@ -396,11 +397,20 @@ bool DestroyWindow(HWND window) {
   }
   if (state.capture && IsInside(state.capture, window)) ReleaseCapture();
   if (window->frame) window->frame->hide();
+  if (wasActive) {
+    // Activation moves to the owner before the window goes, so the window
+    // hears that it is no longer active.
+    if (IsLive(window->owner) && !window->owner->destroying) {
+      SetActiveWindow(window->owner);
+    } else {
+      state.active = nullptr;
+      SendMessage(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    }
+    if (!IsLive(window)) return true;
+  }
   SendDestroy(window);
   if (!IsLive(window)) return true;
-  HWND owner = window->owner;
   ReleaseWindowObjects(window);
-  if (wasActive && IsLive(owner)) SetActiveWindow(owner);
   return true;
 }
 
@@ -568,6 +578,21 @@ HWND GetDesktopWindow() {
 bool ShowWindow(HWND window, int command) {
   if (!IsLive(window)) return false;
   bool wasVisible = (window->style & WS_VISIBLE) != 0;
+  if ((command == SW_SHOWMAXIMIZED || (window->style & WS_MAXIMIZE)) && !IsChildStyle(window) &&
+      command != SW_HIDE && command != SW_MINIMIZE && command != SW_RESTORE) {
+    // Maximised: the frame just outside the screen, the client filling it.
+    window->style |= WS_MAXIMIZE;
+    int frame = FrameWidth(window->style);
+    RECT r{-frame, -frame, GetSystemMetrics(SM_CXSCREEN) + frame, GetSystemMetrics(SM_CYSCREEN) + frame};
+    if (window->rect.left != r.left || window->rect.top != r.top || window->rect.right != r.right ||
+        window->rect.bottom != r.bottom) {
+      window->rect = r;
+      PlaceWidgets(window);
+      ResizeBacking(window);
+      SendMessage(window, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(ClientWidth(window), ClientHeight(window)));
+      if (!IsLive(window)) return wasVisible;
+    }
+  }
   bool show = command != SW_HIDE && command != SW_MINIMIZE;
   if (show == wasVisible) return wasVisible;
   if (show) {
@@ -584,7 +609,7 @@ bool ShowWindow(HWND window, int command) {
   }
   if (show) {
     InvalidateRect(window, nullptr, true);
-    if (!IsChildStyle(window)) SetActiveWindow(window);
+    if (!IsChildStyle(window) && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA) SetActiveWindow(window);
   } else if (!IsChildStyle(window) && State().active == window) {
     if (IsLive(window->owner)) SetActiveWindow(window->owner);
   }
@@ -634,8 +659,16 @@ void SyncToolkitFocus() {
 
 HWND SetFocus(HWND window) {
   WinState& state = State();
-  HWND old = state.focus;
   if (window && !IsLive(window)) return nullptr;
+  if (window) {
+    // Focusing a window of another, shown top-level window activates it
+    // first (its activation may put the focus somewhere; this call then
+    // moves it on).
+    HWND top = TopLevelOf(window);
+    if (top != state.active && (top->style & WS_VISIBLE)) SetActiveWindow(top);
+    if (!IsLive(window)) return nullptr;
+  }
+  HWND old = state.focus;
   unsigned generation = ++state.focusGeneration;
   if (window == old) return old;
   if (IsLive(old)) {
@@ -647,8 +680,6 @@ HWND SetFocus(HWND window) {
   if (window && !IsLive(window)) return nullptr;
   state.focus = window;
   if (window) {
-    HWND top = TopLevelOf(window);
-    if (top != state.active && top && !(top->style & WS_CHILD)) state.active = top;
     SendMessage(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(IsLive(old) ? old : nullptr), 0);
     if (state.focusGeneration == generation) SyncToolkitFocus();
   }
@@ -770,7 +801,19 @@ bool UpdateWindow(HWND window) {
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsLive(window) || !window->proc) return 0;
-  return window->proc(window, message, wParam, lParam);
+  WinState& state = State();
+  ++state.procedureDepth;
+  LRESULT result = window->proc(window, message, wParam, lParam);
+  --state.procedureDepth;
+  return result;
+}
+
+void BuryWidgets() {
+  WinState& state = State();
+  if (state.procedureDepth > 0 || state.graveyard.empty()) return;
+  std::vector<QPointer<QWidget>> widgets;
+  widgets.swap(state.graveyard);
+  for (QPointer<QWidget>& widget : widgets) delete widget.data();
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

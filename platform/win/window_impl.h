@@ -98,7 +98,13 @@ struct WinState {
   unsigned char keyToggled[256] = {};
   std::uint32_t messageTime = 0;
   std::int64_t clockOffsetMs = 0;
+  bool clockFrozen = false;
+  std::int64_t frozenMs = 0;
   int replaying = 0;  // >0 while a procedure hands an event to a toolkit control
+  int procedureDepth = 0;  // window procedures running (sent or dispatched messages)
+  // Toolkit widgets of destroyed windows, deleted once no window procedure
+  // runs (one of their own signals may still be on the stack).
+  std::vector<QPointer<QWidget>> graveyard;
   int syncingFocus = 0;
   unsigned beeps = 0;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -119,6 +125,8 @@ int ClientWidth(HWND window);
 int ClientHeight(HWND window);
 // Keeps the toolkit's focus on our focus window.
 void SyncToolkitFocus();
+// Deletes the widgets of destroyed windows when no procedure is running.
+void BuryWidgets();
 // Posts an input message the way the keyboard or mouse would.
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Sets up the menu bar of a top-level window after SetMenu/DrawMenuBar.

@@ -341,3 +341,60 @@ TEST_F(DialogTest, RadioGroupsAndItemIntegers) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+struct Progress {
+  int cancelled = 0;
+  HWND activeModeless = nullptr;
+} gProgress;
+
+LRESULT ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return 1;
+    case WM_ACTIVATE:
+      gProgress.activeModeless = LOWORD(wParam) ? dialog : nullptr;
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDCANCEL) gProgress.cancelled = 1;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+TEST_F(DialogTest, NestedPumpOfALongOperationSeesTheCancelButtonClicked) {
+  gProgress = Progress{};
+  HWND box = CreateDialogParam(Module(), "CALCDLG", owner_, ProgressProc, 0);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(gProgress.activeModeless, nullptr) << "not shown yet: the template is not visible";
+  ShowWindow(box, SW_SHOW);
+  EXPECT_EQ(gProgress.activeModeless, box);
+  EnableWindow(owner_, false);
+  HWND cancel = GetDlgItem(box, IDCANCEL);
+  int steps = 0;
+  for (; steps < 100 && !gProgress.cancelled; ++steps) {
+    if (steps == 5) {
+      // The user clicks Cancel with the mouse.
+      SendMouseInput(cancel, WM_LBUTTONDOWN, 10, 5, MK_LBUTTON);
+      SendMouseInput(cancel, WM_LBUTTONUP, 10, 5, 0);
+    }
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+  EXPECT_EQ(gProgress.cancelled, 1);
+  EXPECT_EQ(steps, 6);
+  EXPECT_EQ(GetFocus(), cancel) << "a clicked button takes the focus";
+  EnableWindow(owner_, true);
+  DestroyWindow(box);
+  EXPECT_EQ(GetActiveWindow(), owner_);
+  EXPECT_EQ(gProgress.activeModeless, nullptr);
+}
+
+}  // namespace
+}  // namespace korv

@@ -239,6 +239,7 @@ TEST_F(WindowTest, TimersFireWhenTheirTimeHasCome) {
   HWND w = Make("TestLogWindow");
   PumpMessages();
   log_.clear();
+  FreezeClock(true);
   SetTimer(w, 7, 500, nullptr);
   PumpMessages();
   EXPECT_TRUE(log_.empty());
@@ -253,6 +254,7 @@ TEST_F(WindowTest, TimersFireWhenTheirTimeHasCome) {
   PumpMessages();
   EXPECT_EQ(log_.size(), 1u);
   EXPECT_FALSE(KillTimer(w, 7));
+  FreezeClock(false);
 }
 
 TEST_F(WindowTest, CaptureFocusEnableAndCursorClip) {

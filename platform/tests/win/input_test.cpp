@@ -1,0 +1,75 @@
+// Input that arrives from the toolkit itself (a real mouse or keyboard)
+// reaches the window procedures through the queue, like the test hooks'.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win/test_hooks.h"
+#include "platform/win/window.h"
+#include "platform/win/window_impl.h"
+
+namespace korv {
+namespace {
+
+std::vector<std::string> gSeen;
+
+LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN) {
+    gSeen.push_back("down " + std::to_string(GET_X_LPARAM(lParam)) + "," + std::to_string(GET_Y_LPARAM(lParam)) +
+                    ((wParam & MK_CONTROL) ? " ctrl" : ""));
+  }
+  if (message == WM_SIZE) gSeen.push_back("size " + std::to_string(wParam));
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST(InputTest, ToolkitMouseAndKeysBecomeQueuedMessages) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = RecordingProc;
+  wc.lpszClassName = "TestInput";
+  ASSERT_TRUE(RegisterClass(wc));
+  HWND w = CreateWindow("TestInput", "In", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                        nullptr, nullptr);
+  HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 100, 20, w, ControlIdAsMenu(5),
+                           nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  PumpMessages();
+  gSeen.clear();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(150, 100), QPointF(150, 100), Qt::LeftButton, Qt::LeftButton,
+                    Qt::ControlModifier);
+  QCoreApplication::sendEvent(w->widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(150, 100), QPointF(150, 100), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w->widget, &release);
+  EXPECT_TRUE(gSeen.empty()) << "queued, not delivered at once";
+  PumpMessages();
+  EXPECT_EQ(gSeen, std::vector<std::string>{"down 150,100 ctrl"});
+
+  SetFocus(edit);
+  for (char c : std::string("AB")) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A + (c - 'A'), Qt::ShiftModifier, QString(QChar(c)));
+    QCoreApplication::sendEvent(edit->control, &key);
+  }
+  QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xE2\x82\xAC"));
+  QCoreApplication::sendEvent(edit->control, &euro);
+  PumpMessages();
+  EXPECT_EQ(GetWindowTextBytes(edit), "ab\x80") << "Windows-1252 text; shift state came from the queued messages";
+
+  ShowWindow(w, SW_SHOWMAXIMIZED);
+  RECT client;
+  GetClientRect(w, &client);
+  EXPECT_EQ(client.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(client.bottom, GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION));
+  EXPECT_EQ(gSeen.back(), "size 2");
+  DestroyWindow(w);
+  PumpMessages();
+}
+
+}  // namespace
+}  // namespace korv
