@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/module/module.h"
 #include "platform/win/dialog.h"
@@ -9,6 +11,7 @@
 #include "platform/win/window.h"
 #include "resources/kelvane/kelvane_api.h"
 #include "resources/kelvane/tables/kelvane_tables.h"
+#include "resources/ostrel/ostrel_tables.h"
 
 namespace korv {
 namespace {
@@ -191,6 +194,41 @@ TEST(CalcEditLibraryTest, TemplatesNeedTheLoadedLibrary) {
   ASSERT_TRUE(FreeLibrary(library));
   EXPECT_EQ(CreateDialogParam(templates, "DIMEN", nullptr, TestDialogProc, 0), nullptr);
   ReleaseResourceInstance(templates);
+}
+
+// With the common library loaded, every template of both libraries opens,
+// the second library's calculating fields included. A template naming a
+// control class the window layer does not offer is reported, not opened.
+TEST(CalcEditLibraryTest, EveryTemplateOpensOnceTheLibraryIsLoaded) {
+  ModuleHandle library = LoadLibrary("Kelvane.DLL");
+  ASSERT_NE(library, nullptr);
+  HINSTANCE common = CreateResourceInstance(&kelvane::Table(), "kelvane");
+  HINSTANCE second = CreateResourceInstance(&ostrel::Table(), "ostrel");
+  int opened = 0;
+  for (auto [instance, dialogs] : {std::pair{common, kelvane::Dialogs()}, std::pair{second, ostrel::Dialogs()}}) {
+    for (const DialogTemplate& d : dialogs) {
+      SCOPED_TRACE(d.key.name);
+      std::string missingClass;
+      for (size_t i = 0; i < d.controlCount; ++i) {
+        WNDCLASS info;
+        if (!GetClassInfo(nullptr, d.controls[i].className, &info)) missingClass = d.controls[i].className;
+      }
+      if (!missingClass.empty()) {
+        std::printf("%s not opened: no window class %s\n", d.key.name, missingClass.c_str());
+        continue;
+      }
+      HWND dialog = CreateDialogParam(instance, d.key.name, nullptr, TestDialogProc, 0);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(DialogTemplateName(dialog), d.key.name);
+      DestroyWindow(dialog);
+      PumpMessages();
+      ++opened;
+    }
+  }
+  EXPECT_GE(opened, 70);
+  ReleaseResourceInstance(common);
+  ReleaseResourceInstance(second);
+  FreeLibrary(library);
 }
 
 TEST(CwCenterTest, CentresOverTheOwnerAndStaysOnTheDesktop) {

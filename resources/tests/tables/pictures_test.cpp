@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/menu.h"
 #include "platform/win/resources.h"
+#include "platform/win/window.h"
 #include "resources/kelvane/tables/kelvane_tables.h"
 #include "resources/ostrel/ostrel_tables.h"
 
@@ -157,6 +159,51 @@ TEST_F(PicturesTest, IconsAndHoleSetPicturesResolve) {
   EXPECT_STREQ(buffer, "&Export...");
   EXPECT_EQ(LoadString(kelvane_, 1005, buffer, sizeof buffer), 0);
   EXPECT_STREQ(buffer, "");
+}
+
+// The commands the main window receives.
+std::vector<unsigned> received;
+
+LRESULT RecordCommands(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) received.push_back(LOWORD(wParam));
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(PicturesTest, KvliteTranslatesKeysAsTheMainWindowExpects) {
+  WNDCLASS windowClass;
+  windowClass.lpfnWndProc = RecordCommands;
+  windowClass.lpszClassName = "KvliteTestMain";
+  ASSERT_TRUE(RegisterClass(windowClass));
+  HWND window = CreateWindow("KvliteTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+  HACCEL table = LoadAccelerators(kelvane_, "Kvlite");
+  ASSERT_NE(table, nullptr);
+  struct Key {
+    UINT message;
+    unsigned key;
+    unsigned command;  // 0: not a key of the table
+  };
+  const Key keys[] = {
+      {WM_CHAR, 'z', 500},     {WM_CHAR, 'Z', 500},         {WM_CHAR, 1, 2500},        {WM_KEYDOWN, VK_F2, 2500},
+      {WM_CHAR, '\\', 855},   {WM_CHAR, '/', 0},           {WM_CHAR, 'q', 415},       {WM_KEYDOWN, VK_DELETE, 2400},
+      {WM_KEYDOWN, VK_F3, 0},  {WM_KEYDOWN, VK_ESCAPE, 2050},
+  };
+  for (const Key& k : keys) {
+    SCOPED_TRACE(k.key);
+    received.clear();
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = k.message;
+    msg.wParam = k.key;
+    int translated = TranslateAccelerator(window, table, &msg);
+    EXPECT_EQ(translated != 0, k.command != 0);
+    if (k.command != 0) {
+      ASSERT_EQ(received.size(), 1u);
+      EXPECT_EQ(received[0], k.command);
+    }
+  }
+  DestroyAcceleratorTable(table);
+  DestroyWindow(window);
 }
 
 }  // namespace
