@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "platform/text/c_locale.h"
@@ -231,6 +233,33 @@ TEST(StrCalcTest, OperatorAndStackBoundsAreEnforced) {
   EXPECT_DOUBLE_EQ(six.value, 7);
   CalcAnswer seven = EvaluateExpression(nested(7), 6);
   EXPECT_EQ(seven.error, kCalcTooLong);
+}
+
+// Texts made of the calculator's own pieces, up to and past the length
+// bound: whatever the text, the answer is a finite value or an error, and
+// (under the sanitizers) no table is overrun.
+TEST(StrCalcTest, RandomTextsGiveAValueOrAnError) {
+  const char* const pieces[] = {"1", "23", ".", "4.5", "+", "-", "*", "/", "^", "(", ")", "[", "]", "{", "}",
+                                "PI", "SIN", "COS", "TAN", "SQR", "ATN", "ASN", "ACS", "ABS", "EXP", "LN",
+                                "INT", "SGN", "LOG", " ", "X", "0", "9"};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const size_t target = 1 + next() % 90;
+    while (text.size() < target) text += pieces[next() % std::size(pieces)];
+    CalcAnswer answer = EvaluateExpression(text, static_cast<int>(next() % 12) - 2);
+    if (answer.error == kCalcOk) {
+      ASSERT_TRUE(std::isfinite(answer.value)) << text;
+      ASSERT_LE(text.size(), 80u) << text;
+    } else {
+      ASSERT_GE(answer.position, 0) << text;
+      ASSERT_LE(answer.position, 80) << text;
+    }
+  }
 }
 
 TEST(StrCalcTest, ResultFormatsWithPercentG) {

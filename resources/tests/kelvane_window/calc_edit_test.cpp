@@ -231,6 +231,26 @@ TEST(CalcEditLibraryTest, EveryTemplateOpensOnceTheLibraryIsLoaded) {
   FreeLibrary(library);
 }
 
+TEST(CalcEditLibraryTest, StrcalcIsExportedByName) {
+  ModuleHandle library = LoadLibrary("Kelvane.DLL");
+  ASSERT_NE(library, nullptr);
+  auto strcalc = reinterpret_cast<kelvane::StrCalcFunction>(GetProcAddress(library, kelvane::kStrCalcExport));
+  ASSERT_NE(strcalc, nullptr);
+  ASSERT_NE(GetProcAddress(library, kelvane::kCalcEditProcExport), nullptr);
+  double value = -1;
+  int error = -1, position = -1;
+  strcalc("2*PI*25", 10, &value, &error, &position);
+  EXPECT_EQ(error, 0);
+  EXPECT_DOUBLE_EQ(value, 157.0796326795);
+  strcalc("1/0", 6, &value, &error, &position);
+  EXPECT_EQ(error, 10);
+  EXPECT_EQ(position, 1);
+  strcalc(nullptr, 6, &value, &error, &position);
+  EXPECT_EQ(error, 5);
+  strcalc("1+1", 6, nullptr, nullptr, nullptr);  // callers may leave outputs out
+  FreeLibrary(library);
+}
+
 TEST(CwCenterTest, CentresOverTheOwnerAndStaysOnTheDesktop) {
   ModuleHandle library = LoadLibrary("Kelvane.DLL");
   ASSERT_NE(library, nullptr);
