@@ -1,5 +1,7 @@
 #include "platform/win/global_memory.h"
 
+#include <sys/sysinfo.h>
+
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -75,6 +77,24 @@ HGLOBAL GlobalFree(HGLOBAL block) {
   Blocks().erase(block);
   delete block;
   return nullptr;
+}
+
+void GlobalMemoryStatus(MEMORYSTATUS* status) {
+  if (!status) return;
+  *status = MEMORYSTATUS{};
+  struct sysinfo info {};
+  if (sysinfo(&info) != 0) return;
+  std::uint64_t unit = info.mem_unit ? info.mem_unit : 1;
+  status->dwTotalPhys = info.totalram * unit;
+  status->dwAvailPhys = (info.freeram + info.bufferram) * unit;
+  status->dwTotalPageFile = info.totalswap * unit;
+  status->dwAvailPageFile = info.freeswap * unit;
+  status->dwTotalVirtual = status->dwTotalPhys + status->dwTotalPageFile;
+  status->dwAvailVirtual = status->dwAvailPhys + status->dwAvailPageFile;
+  if (status->dwTotalPhys > 0) {
+    status->dwMemoryLoad =
+        static_cast<std::uint32_t>(100 - (status->dwAvailPhys * 100) / status->dwTotalPhys);
+  }
 }
 
 }  // namespace korv

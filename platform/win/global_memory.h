@@ -26,4 +26,18 @@ std::size_t GlobalSize(HGLOBAL block);
 // nullptr on success, the block itself when it could not be freed.
 HGLOBAL GlobalFree(HGLOBAL block);
 
+// What GlobalMemoryStatus reports, in bytes.
+struct MEMORYSTATUS {
+  std::uint32_t dwLength = sizeof(MEMORYSTATUS);
+  std::uint32_t dwMemoryLoad = 0;  // per cent in use
+  std::uint64_t dwTotalPhys = 0;
+  std::uint64_t dwAvailPhys = 0;
+  std::uint64_t dwTotalPageFile = 0;  // swap
+  std::uint64_t dwAvailPageFile = 0;
+  std::uint64_t dwTotalVirtual = 0;
+  std::uint64_t dwAvailVirtual = 0;
+};
+
+void GlobalMemoryStatus(MEMORYSTATUS* status);
+
 }  // namespace korv

@@ -675,7 +675,10 @@ HWND SetFocus(HWND window) {
     SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
     // The kill-focus handler may have put the focus somewhere itself (a
     // field that refuses to be left): that choice stands.
-    if (state.focusGeneration != generation) return IsLive(old) ? old : nullptr;
+    if (state.focusGeneration != generation) {
+      SyncToolkitFocus();
+      return IsLive(old) ? old : nullptr;
+    }
   }
   if (window && !IsLive(window)) return nullptr;
   state.focus = window;

@@ -184,6 +184,10 @@ TEST(GlobalMemoryTest, BlocksLockResizeAndFree) {
   EXPECT_EQ(GlobalFree(block), nullptr);
   EXPECT_EQ(GlobalLock(block), nullptr);
   EXPECT_EQ(GlobalAlloc(GHND, 0), nullptr);
+  MEMORYSTATUS status;
+  GlobalMemoryStatus(&status);
+  EXPECT_GT(status.dwTotalPhys, 0u);
+  EXPECT_LE(status.dwAvailPhys, status.dwTotalPhys);
 }
 
 }  // namespace
