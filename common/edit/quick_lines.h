@@ -1,0 +1,28 @@
+// One- and two-click construction lines: horizontal, vertical, a normal
+// pair, a rectangle, and the line or circle under a profile element.
+// Step functions called by the mouse tools; each returns the next step.
+#pragma once
+
+#include "common/annot/frame_services.h"
+#include "common/model/design_database.h"
+
+namespace korv {
+
+inline constexpr int kCommandHorizontalLine = 5100;
+inline constexpr int kCommandVerticalLine = 5150;
+inline constexpr int kCommandNormalPair = 5200;
+inline constexpr int kCommandProfileElementLine = 5500;
+inline constexpr int kCommandRectangle = 5550;
+
+int HorizontalLineCommand(int step, DrawSink* dc, DesignDatabase& design, const Pixel& pixel,
+                          const Point& point);
+int VerticalLineCommand(int step, DrawSink* dc, DesignDatabase& design, const Pixel& pixel,
+                        const Point& point);
+int NormalLinePairCommand(int step, DrawSink* dc, DesignDatabase& design, const Pixel& pixel,
+                          const Point& point);
+int RectangleCommand(int step, DrawSink* dc, DesignDatabase& design, const Pixel& pixel,
+                     const Point& point);
+int LineFromProfileElementCommand(int step, DrawSink* dc, DesignDatabase& design,
+                                  const Pixel& pixel, const Point& point);
+
+}  // namespace korv
