@@ -160,4 +160,18 @@ int StoreComponentOptions(LeadSettings& settings, const ComponentOptionTexts& te
   return 1;
 }
 
+int SaveComponentOptions(LeadSettings& settings, const ComponentOptionTexts& texts, bool leadInExtension,
+                         bool leadOutExtension, MessageSink* asker, const std::string& caption,
+                         OptionField* focus, std::string_view process, std::string_view thicknessText,
+                         std::string* error) {
+  if (StoreComponentOptions(settings, texts, leadInExtension, leadOutExtension, asker, caption, focus) == 0) {
+    return 0;
+  }
+  return WriteProcessValues(process, StrToDoubleC(thicknessText), settings.process, error);
+}
+
+int LoadComponentOptions(LeadSettings& settings, std::string_view process, std::string_view thicknessText) {
+  return ReadProcessRecord(process, StrToDoubleC(thicknessText), settings.process);
+}
+
 }  // namespace korv

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/model/design_database.h"
 #include "common/tables/material_tables.h"
@@ -56,5 +57,17 @@ ComponentOptionTexts ShowComponentOptions(const LeadSettings& settings);
 int StoreComponentOptions(LeadSettings& settings, const ComponentOptionTexts& texts, bool leadInExtension,
                           bool leadOutExtension, MessageSink* asker, const std::string& caption,
                           OptionField* focus);
+
+// "Save": the text fields are stored as for OK and, when that succeeds,
+// the lead values are written for the shown process and the thickness read
+// from its text ("<number>mm"). 0 when either step refuses or fails
+// (`error` then says which key could not be written).
+int SaveComponentOptions(LeadSettings& settings, const ComponentOptionTexts& texts, bool leadInExtension,
+                         bool leadOutExtension, MessageSink* asker, const std::string& caption,
+                         OptionField* focus, std::string_view process, std::string_view thicknessText,
+                         std::string* error);
+// "Load": the process values for the shown process and thickness. Returns
+// what ReadProcessRecord returns (0 matched, 1 after its warning).
+int LoadComponentOptions(LeadSettings& settings, std::string_view process, std::string_view thicknessText);
 
 }  // namespace korv

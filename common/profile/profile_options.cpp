@@ -33,4 +33,8 @@ void StoreProfileOptions(ProfileOptions& options, bool erase, std::string_view t
   options.singleElementProfile = singleElement ? 1 : 0;
 }
 
+ProfileOptionTexts ShowProfileOptions(const ProfileOptions& options) {
+  return {FormatC("%g", options.tolerance), FormatC("%g", options.filletRadius)};
+}
+
 }  // namespace korv

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace korv {
@@ -25,6 +26,13 @@ ProfileOptions& GetProfileOptions();
 // number gives 0); nothing limits the values.
 void StoreProfileOptions(ProfileOptions& options, bool erase, std::string_view toleranceText,
                          std::string_view filletText, bool singleElement);
+
+// The two number fields as the dialog shows them ("%g").
+struct ProfileOptionTexts {
+  std::string tolerance;
+  std::string filletRadius;
+};
+ProfileOptionTexts ShowProfileOptions(const ProfileOptions& options);
 
 // The import options: both live for the program run only and start at 0.
 struct ImportOptions {

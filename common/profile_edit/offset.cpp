@@ -9,6 +9,8 @@
 #include "common/geom/predicates.h"
 #include "common/model/containers.h"
 #include "common/profile/profile.h"
+#include "common/profile/profile_messages.h"
+#include "common/profile/profile_pick.h"
 
 namespace korv {
 
@@ -67,6 +69,18 @@ Element* OffsetBase(DesignDatabase& design, const Element* e, const Point& throu
 }
 
 }  // namespace
+
+Element* PickOffsetElement(DesignDatabase& design, const Point& point, double pickTolerance, Element** profile) {
+  Element* found = pick::FindProfileAtPoint(design, point, pickTolerance);
+  Point at = point;
+  Element* element = found != nullptr ? pick::SnapToProfileElement(found, at, pickTolerance) : nullptr;
+  if (element == nullptr) {
+    ShowStatusError(design, kErrNoElement);
+    return nullptr;
+  }
+  if (profile != nullptr) *profile = found;
+  return element;
+}
 
 Element* OffsetProfile(DesignDatabase& design, Element* profile, const Element* picked, const Point& side,
                        double distance, double minOffsetArcLength) {

@@ -82,6 +82,41 @@ TEST(ComponentTest, LookUps) {
   EXPECT_EQ(ur, (Point{11, 11}));
 }
 
+TEST(ComponentTest, PlacedWeightAndInstanceCount) {
+  ProfileDoc doc;
+  Element* nest = AppendElement(doc.design, kNestKind);
+  nest->nest.weightFactor[0] = 2.0;
+  nest->nest.weightFactor[1] = 0.5;
+  Element* k = CreateComponent(doc.design, "C:", "P", "K", nullptr, 0);
+  k->cmp.area = -300.0;
+  Element* other = CreateComponent(doc.design, "C:", "P", "L", nullptr, 0);
+  std::vector<Element*> placed;
+  for (Element* d : {k, other, k}) {
+    Element* e = AllocateElement(doc.design, kNestElemKind);
+    e->nestElem.definition = d;
+    if (placed.empty()) {
+      nest->nest.first = e;
+    } else {
+      placed.back()->next = e;
+      e->prev = placed.back();
+    }
+    nest->nest.last = e;
+    placed.push_back(e);
+  }
+  EXPECT_EQ(GetPlacedWeight(nest, k), 300.0);
+  EXPECT_EQ(GetPlacedWeight(nest, placed[0]), 300.0);
+  EXPECT_EQ(GetPlacedWeight(nest, nest), 0.0);
+  EXPECT_EQ(CountInstancesOf(nest, placed[0]), 2);
+  EXPECT_EQ(CountInstancesOf(nest, placed[1]), 1);
+  // The records belong to no list of the document: free them here.
+  nest->nest.first = nullptr;
+  nest->nest.last = nullptr;
+  for (Element* e : placed) {
+    e->next = e->prev = nullptr;
+    FreeElementRecord(doc.design, e);
+  }
+}
+
 TEST(ComponentTest, HoleSetPickAddsAndRemoves) {
   ProfileDoc doc;
   Element* k = CreateComponent(doc.design, "C:", "P", "K", nullptr, 0);

@@ -276,6 +276,9 @@ TEST(AutoProfileTest, ProfileOptionsStoreTypedValues) {
   EXPECT_EQ(o.tolerance, 0.75);
   EXPECT_EQ(o.filletRadius, 12.5);
   EXPECT_EQ(o.singleElementProfile, 1);
+  ProfileOptionTexts t = ShowProfileOptions(ProfileOptions{});
+  EXPECT_EQ(t.tolerance, "0.5");
+  EXPECT_EQ(t.filletRadius, "5");
 }
 
 }  // namespace

@@ -54,6 +54,18 @@ TEST(OffsetTest, RectangleInAndOut) {
   }
 }
 
+TEST(OffsetTest, PickFindsTheElementToOffsetAgainst) {
+  ProfileDoc doc;
+  Element* p = doc.Polygon({{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+  Element* found = nullptr;
+  Element* e = PickOffsetElement(doc.design, {100.3, 20}, 1.0, &found);
+  EXPECT_EQ(found, p);
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(Near(e->pfElem.destination, {100, 50}));
+  EXPECT_EQ(PickOffsetElement(doc.design, {50, 25}, 1.0, &found), nullptr);
+  EXPECT_EQ(doc.status.LastError(), 50000);
+}
+
 TEST(OffsetTest, CircleOutwardAndVanishingInward) {
   struct Case {
     Point side;
