@@ -1,0 +1,264 @@
+#include "common/filemgr/component_files.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "common/model/design_database.h"
+#include "common/model/element.h"
+#include "common/paths/data_paths.h"
+#include "common/settings/settings.h"
+#include "common/tables/material_tables.h"
+#include "platform/binio/binio.h"
+#include "platform/fs/atomic_file.h"
+#include "platform/fs/file_ops.h"
+#include "platform/fs/shared_open.h"
+#include "platform/fs/win_path.h"
+
+namespace korv {
+namespace {
+
+std::int16_t Int16At(std::string_view bytes, std::size_t offset) {
+  BinaryReader reader(bytes.substr(offset, 2));
+  return reader.I16();
+}
+
+// Bytes up to the first zero byte.
+std::string CText(std::string_view bytes) { return std::string(bytes.substr(0, bytes.find('\0'))); }
+
+std::string TrimTrailingBlanks(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Opens a program path for reading (others may read and write it too) and
+// reads at most `size` bytes; none when it cannot be opened.
+std::optional<std::string> ReadHead(const std::string& programPath, std::size_t size) {
+  SharedFile probe;
+  if (!probe.OpenWin(programPath, FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting)) {
+    return std::nullopt;
+  }
+  std::ifstream in(probe.path(), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes(size, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+// ReadHead with the Abort, Retry and Ignore question while the file cannot
+// be opened; none after Abort.
+std::optional<std::string> ReadHeadAsking(const std::string& programPath, std::size_t size, MessageSink& ui,
+                                          const std::string& title) {
+  for (;;) {
+    if (auto bytes = ReadHead(programPath, size)) return bytes;
+    int answer = ui.ShowMessageBox(FillText(kCantOpenFileText, {programPath}), title,
+                                   kFileMbTaskModal | kFileMbIconStop | kFileMbAbortRetryIgnore);
+    if (answer == kFileIdAbort) return std::nullopt;
+  }
+}
+
+DataTreePlace ProductionPlace(std::string_view folder) {
+  const Configuration& config = ProgramConfiguration();
+  return {config.user.CurrentProdDrive, config.system.NestRootDir, std::string(folder)};
+}
+
+std::optional<std::filesystem::path> HostOf(const std::optional<std::string>& programPath) {
+  if (!programPath) return std::nullopt;
+  return ResolveWinPath(*programPath);
+}
+
+std::optional<std::string> ReadWhole(const std::filesystem::path& host) {
+  std::ifstream in(host, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return bytes.str();
+}
+
+bool Exists(const std::filesystem::path& host) {
+  std::error_code ec;
+  return std::filesystem::exists(host, ec);
+}
+
+}  // namespace
+
+std::string FillText(std::string_view format, std::initializer_list<std::string_view> args) {
+  std::string out;
+  auto next = args.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+      if (next != args.end()) out += *next++;
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+bool ParseComponentHeaderInfo(std::string_view block1, FileHeaderInfo& info) {
+  info = {};
+  if (block1.size() < kComponentHeaderBlockBytes) return false;
+  std::int16_t plate = Int16At(block1, 46);
+  if (plate == kNoPlateType) return false;
+  std::string description = std::string(block1.substr(102, 40)) + std::string(block1.substr(152, 38));
+  description = CText(description);
+  if (description.size() > kChoiceDescriptionLength) description.resize(kChoiceDescriptionLength);
+  info.description = description;
+  info.plateType = plate;
+  return true;
+}
+
+bool ParseGroupHeaderInfo(std::string_view header, FileHeaderInfo& info) {
+  info = {};
+  if (header.size() < kGroupHeaderBytes) return false;
+  info.plateType = Int16At(header, 3);
+  info.description = CText(header.substr(29, kChoiceDescriptionLength));
+  return true;
+}
+
+DefiningDesign ParseDefiningDesign(std::string_view header) {
+  DefiningDesign design;
+  if (header.size() < 198) return design;
+  std::int16_t version = Int16At(header, 196);
+  if (version < 3) {
+    design.drive = TrimTrailingBlanks(CText(header.substr(17, 3)));
+    design.directory = TrimTrailingBlanks(CText(header.substr(20, 13)));
+    design.name = TrimTrailingBlanks(CText(header.substr(33, 13)));
+    return design;
+  }
+  if (header.size() < 2 * kComponentHeaderBlockBytes) return design;
+  // Block 2 holds the three texts, 51 bytes each, in the bytes that follow
+  // the two-byte tag of each 50-byte record.
+  std::string payload;
+  std::string_view block2 = header.substr(kComponentHeaderBlockBytes, kComponentHeaderBlockBytes);
+  for (std::size_t i = 0; i < block2.size(); ++i) {
+    if (i % 50 >= 2) payload += block2[i];
+  }
+  design.drive = TrimTrailingBlanks(CText(std::string_view(payload).substr(0, 51)));
+  design.directory = TrimTrailingBlanks(CText(std::string_view(payload).substr(51, 51)));
+  design.name = TrimTrailingBlanks(CText(std::string_view(payload).substr(102, 51)));
+  return design;
+}
+
+int ReadComponentFileInfo(std::string_view name, FileHeaderInfo& info) {
+  info = {};
+  auto path = DataFilePath(name, kComponentFileKind);
+  if (!path) return 0;
+  auto bytes = ReadHead(*path, kComponentHeaderBlockBytes);
+  return bytes && ParseComponentHeaderInfo(*bytes, info) ? 1 : 0;
+}
+
+int ReadGroupFileInfo(std::string_view name, FileHeaderInfo& info) {
+  info = {};
+  auto path = DataFilePath(name, kGroupFileKind);
+  if (!path) return 0;
+  auto bytes = ReadHead(*path, kGroupHeaderBytes);
+  return bytes && ParseGroupHeaderInfo(*bytes, info) ? 1 : 0;
+}
+
+int ConfirmComponentOverwrite(std::string_view name, MessageSink& ui, const std::string& title) {
+  auto path = DataFilePath(name, kComponentFileKind);
+  if (!path) return 0;
+  auto host = ResolveWinPath(*path);
+  if (!host || !Exists(*host)) return 1;
+  auto header = ReadHeadAsking(*path, 2 * kComponentHeaderBlockBytes, ui, title);
+  if (!header) return 0;
+  DefiningDesign design = ParseDefiningDesign(*header);
+  int answer = ui.ShowMessageBox(FillText(kOverwriteDefinedText, {name, design.drive, design.directory, design.name}),
+                                 title, kFileMbTaskModal | kFileMbIconExclamation | kFileMbYesNo);
+  return answer == kFileIdYes ? 1 : 0;
+}
+
+int ConfirmPlateType(std::string_view name, std::int32_t plateType, bool group, MessageSink& ui,
+                     const std::string& title) {
+  auto path = DataFilePath(name, group ? kGroupFileKind : kComponentFileKind);
+  if (!path) return 0;
+  std::size_t size = group ? kGroupHeaderBytes : kComponentHeaderBlockBytes;
+  auto header = ReadHeadAsking(*path, size, ui, title);
+  if (!header) return 0;
+  header->resize(size, '\0');
+  std::int16_t filePlate = Int16At(*header, group ? 3 : 46);
+  if (filePlate == plateType || (!group && filePlate == kNoPlateType)) return 1;
+  const UserSettings& user = ProgramConfiguration().user;
+  std::string description =
+      FormatMaterialDescription(user.CurrentProdDrive, user.CurrentProdDir, filePlate, 0).value_or("");
+  int answer = ui.ShowMessageBox(FillText(group ? kGroupPlateText : kComponentPlateText, {name, description}), title,
+                                 kFileMbTaskModal | kFileMbIconExclamation | kFileMbYesNo);
+  return answer == kFileIdYes ? 1 : 0;
+}
+
+int MoveComponentFile(std::string_view targetFolder, std::string_view name, MessageSink& ui) {
+  const std::string& sourceFolder = ProgramConfiguration().user.CurrentProdDir;
+  // A move onto its own folder would replace the file by itself and then
+  // delete it.
+  if (SameFileName(sourceFolder, targetFolder)) return 1;
+  auto source = HostOf(ComponentMovePath(ProductionPlace(sourceFolder), name));
+  auto target = HostOf(ComponentMovePath(ProductionPlace(targetFolder), name));
+  if (!source || !target) return 1;
+  bool replace = Exists(*target);
+  if (replace) {
+    int answer = ui.ShowMessageBox(FillText(kMoveOverwriteText, {name, targetFolder}), kMoveFileCaption,
+                                   kFileMbIconQuestion | kFileMbYesNo);
+    if (answer != kFileIdYes) return 1;
+  }
+  if (!replace) {
+    MoveResult moved = MoveFileNoReplace(*source, *target);
+    if (moved == MoveResult::Moved) return 0;
+    if (moved != MoveResult::Failed) return 1;
+    // Another file system: copy below, then remove the source.
+  }
+  auto bytes = ReadWhole(*source);
+  if (!bytes) return 1;
+  if (replace) {
+    if (!WriteFileAtomically(*target, *bytes)) return 1;
+  } else {
+    // The copy is made complete under a name of its own and only then
+    // given the target's name, never over a file that appeared meanwhile.
+    std::filesystem::path staging = target->parent_path() / (target->filename().string() + ".moving");
+    if (Exists(staging) || !WriteFileAtomically(staging, *bytes)) return 1;
+    if (MoveFileNoReplace(staging, *target) != MoveResult::Moved) {
+      std::error_code ec;
+      std::filesystem::remove(staging, ec);
+      return 1;
+    }
+  }
+  std::error_code ec;
+  return std::filesystem::remove(*source, ec) ? 0 : 1;
+}
+
+int RenameComponentFile(std::string_view oldName, std::string_view newName) {
+  DataTreePlace place = ProductionPlace(ProgramConfiguration().user.CurrentProdDir);
+  auto from = HostOf(ComponentMovePath(place, oldName));
+  auto to = HostOf(ComponentMovePath(place, newName));
+  if (!from || !to) return 0;
+  return MoveFileNoReplace(*from, *to) == MoveResult::Moved ? 1 : 0;
+}
+
+void RenameDocumentComponents(std::string_view oldName, std::string_view newName, DesignDatabase& design) {
+  bool any = false;
+  for (Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind == kComponentKind && SameFileName(e->name, oldName)) {
+      e->name = std::string(newName);
+      any = true;
+    }
+  }
+  if (any) design.modified = 1;
+}
+
+void SetComponentDirectory(std::string_view name, std::string_view folder, DesignDatabase& design) {
+  bool any = false;
+  for (Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind == kComponentKind && SameFileName(e->name, name)) {
+      e->directory = std::string(folder);
+      any = true;
+    }
+  }
+  if (any) design.modified = 1;
+}
+
+}  // namespace korv

@@ -1,0 +1,91 @@
+#include "common/filesearch/file_search.h"
+
+#include "common/paths/data_paths.h"
+#include "common/paths/dir_lists.h"
+#include "common/settings/settings.h"
+#include "platform/fs/find_file.h"
+#include "platform/fs/win_path.h"
+
+namespace korv {
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::vector<FindData> Entries(std::string_view pattern) {
+  std::vector<FindData> entries;
+  FileFinder finder;
+  FindData data;
+  if (!finder.FindFirst(pattern, &data)) return entries;
+  do {
+    if (data.name != "." && data.name != "..") entries.push_back(data);
+  } while (finder.FindNext(&data));
+  finder.Close();
+  return entries;
+}
+
+}  // namespace
+
+const char* DefaultSearchSpec(int kind) {
+  if (kind == kDesignFileKind) return "*.des";
+  if (kind == kNestFileKind) return "*.nst";
+  return "";
+}
+
+void SearchDriveTree(std::string_view drive, int kind, std::string_view spec, std::vector<FoundFile>& found) {
+  if (drive.size() != 2 || drive[1] != ':' || !IsSafeFileComponent(spec)) return;
+  if (kind != kDesignFileKind && kind != kNestFileKind) return;
+  if (!SetCurrentDrive(drive[0])) return;
+  const std::string tree =
+      std::string(drive) + ProgramConfiguration().system.NestRootDir + (kind == kDesignFileKind ? "\\USER\\DESIGN" : "\\USER\\PROD");
+  if (!SetCurrentDirectory(tree)) return;
+  const char* kindFolder = kind == kDesignFileKind ? "GEOMETRY" : "NEST";
+  for (const FindData& folder : Entries("*.*")) {
+    if (!IsSafeFolderName(folder.name)) continue;
+    std::string remembered = GetCurrentDirectory();
+    if (!SetCurrentDirectory(tree + "\\" + folder.name + "\\" + kindFolder)) continue;
+    for (const FindData& file : Entries(spec)) {
+      // Folders and devices in a GEOMETRY or NEST folder are no files to open.
+      if (file.attributes & (kFileAttributeDirectory | kFileAttributeSystem)) continue;
+      if (found.size() < kMaxFoundFiles) found.push_back({std::string(drive), folder.name, file.name});
+    }
+    if (!remembered.empty()) SetCurrentDirectory(remembered);
+  }
+}
+
+std::vector<FoundFile> SearchDataTrees(std::string_view scope, const std::vector<std::string>& driveEntries,
+                                       int kind, std::string_view spec) {
+  std::vector<FoundFile> found;
+  if (scope == kAllFixedDrives) {
+    for (const std::string& entry : driveEntries) {
+      auto drive = DriveOfEntry(entry);
+      if (!drive || (*drive)[0] == 'a' || (*drive)[0] == 'b') continue;
+      SearchDriveTree(*drive, kind, spec, found);
+    }
+  } else {
+    SearchDriveTree(scope, kind, spec, found);
+  }
+  return found;
+}
+
+std::string FoundFileLine(const FoundFile& file) {
+  return Lower(file.name) + "\t" + Lower(file.drive) + "\t" + Lower(file.folder);
+}
+
+bool SplitFoundFileLine(std::string_view line, FoundFile& file) {
+  size_t first = line.find('\t');
+  if (first == std::string_view::npos) return false;
+  size_t second = line.find('\t', first + 1);
+  if (second == std::string_view::npos) return false;
+  file.name = std::string(line.substr(0, first));
+  file.drive = std::string(line.substr(first + 1, second - first - 1));
+  file.folder = std::string(line.substr(second + 1));
+  return true;
+}
+
+}  // namespace korv
