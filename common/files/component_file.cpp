@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/component/component.h"
 #include "common/files/record_fields.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
@@ -15,6 +16,7 @@
 #include "common/instances/extents.h"
 #include "common/model/containers.h"
 #include "common/mbf/mbf.h"
+#include "common/profile/profile.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/shared_open.h"
 
@@ -585,6 +587,7 @@ std::string Decode(std::string_view bytes, ComponentPlan& plan) {
       if (g.type < kClosingCode || g.type > kPointCode) return "unknown geometry record";
       g.centre = {GetMbfDouble(f, 26) * s, GetMbfDouble(f, 34) * s};
       g.radius = GetMbfDouble(f, 42) * s;
+      if (g.type == kArcCode && g.radius == 0.0) return "arc without radius";
       group.geometry.push_back(g);
     }
     if (n <= lastElement && Tag(record(n)) != "08") return "unknown element record";
@@ -642,15 +645,13 @@ int SideValue(char c) {
 }
 
 // Builds the profiles of a component read from a file: geometry appended to
-// the design, profile elements chained in the profile.
+// the design, profile elements added to the profile being built.
 class ProfileBuilder {
  public:
   explicit ProfileBuilder(DesignDatabase& design) : design_(design) {}
 
   Element* Build(const ElementGroup& group) {
-    profile_ = AppendElement(design_, kProfileKind);
-    profile_->profile.lowerLeft = {1e20, 1e20};
-    profile_->profile.upperRight = {-1e20, -1e20};
+    profile_ = CreateProfile(design_);
     const std::vector<GeometryRecord>& g = group.geometry;
     for (std::size_t i = 0; i + 1 < g.size(); ++i) {
       const GeometryRecord& cur = g[i];
@@ -658,7 +659,7 @@ class ProfileBuilder {
       switch (cur.type) {
         case kLineCode:
           if (Element* line = CreateLineTwoPoints(design_, cur.at, next.at, 1)) {
-            Add(line, next.at, 1, cur.code);
+            Add(line, cur.at, next.at, 1, cur.code);
           }
           break;
         case kArcCode: {
@@ -670,52 +671,33 @@ class ProfileBuilder {
           c.start = clockwise ? next.at : cur.at;
           c.end = clockwise ? cur.at : next.at;
           c.arc = PointDistance(cur.at, next.at) <= kCoincidenceTolerance ? 0 : 1;
-          Add(circle, next.at, clockwise ? -1 : 1, cur.code);
+          Add(circle, cur.at, next.at, clockwise ? -1 : 1, cur.code);
           break;
         }
         case kPointCode:
-          Add(CreatePoint(design_, cur.at), cur.at, 1, 0);
+          Add(CreatePoint(design_, cur.at), cur.at, cur.at, 1, 0);
           break;
         default:
           break;
       }
       const Element* head = profile_->profile.first;
       if (i + 2 == g.size() && next.type == kPointCode && head != nullptr && head->pfElem.base->kind == kPointKind) {
-        Add(CreatePoint(design_, next.at), next.at, 1, 0);
+        Add(CreatePoint(design_, next.at), next.at, next.at, 1, 0);
       }
     }
-    return Finish(group);
+    return Finish();
   }
 
  private:
-  void Add(Element* base, const Point& end, int direction, std::uint8_t code) {
-    Element* pe = AllocateElement(design_, kProfileElemKind);
-    pe->pfElem.base = base;
+  void Add(Element* base, const Point& start, const Point& end, int direction, std::uint8_t code) {
+    const bool geometry = base->kind != kPointKind;
+    Element* pe = AddProfileElement(design_, profile_, base, start, end, kProfileElemKind,
+                                    geometry && (code & kPreCutBit) != 0 ? 1 : 0);
     pe->pfElem.direction = static_cast<std::int8_t>(direction);
-    pe->pfElem.destination = end;
-    if (base->kind != kPointKind) {
-      pe->pfElem.fileWord = (code & kCornerKindBit) != 0 ? 1 : 0;
-      pe->pfElem.preCut = (code & kPreCutBit) != 0 ? 1 : 0;
-    }
-    ++base->useCount;
-    ProfileData& p = profile_->profile;
-    pe->prev = p.last;
-    if (p.last != nullptr) {
-      p.last->next = pe;
-    } else {
-      p.first = pe;
-      p.startPoint = base->kind == kPointKind ? end : StartOf(base, direction);
-    }
-    p.last = pe;
-    ++p.count;
+    if (geometry) pe->pfElem.fileWord = (code & kCornerKindBit) != 0 ? 1 : 0;
   }
 
-  static Point StartOf(const Element* base, int direction) {
-    if (base->kind == kLineKind) return base->line.start;
-    return direction < 0 ? base->circle.end : base->circle.start;
-  }
-
-  Element* Finish(const ElementGroup& group) {
+  Element* Finish() {
     ProfileData& p = profile_->profile;
     if (p.first == nullptr) {
       DeleteProfile(design_, profile_);
@@ -723,18 +705,15 @@ class ProfileBuilder {
     }
     const bool pointEnds = p.first->pfElem.base->kind == kPointKind && p.last->pfElem.base->kind == kPointKind;
     if (p.count > 2 && pointEnds) {
-      p.flags = kProfileComplete | kProfileOpen;
-    } else if (PointDistance(p.startPoint, p.last->pfElem.destination) <= kCoincidenceTolerance) {
-      p.flags = kProfileComplete;
-    } else {
+      CompleteOpenProfile(nullptr, design_, profile_, p.last->pfElem.destination);
+      return profile_;
+    }
+    const Point closing = p.startPoint;
+    if (PointDistance(closing, p.last->pfElem.destination) > kCoincidenceTolerance ||
+        CloseProfile(nullptr, design_, profile_, &closing, kCoincidenceTolerance) == 0) {
       DeleteProfile(design_, profile_);
       return nullptr;
     }
-    p.firstJoint = p.startPoint;
-    p.lastJoint = p.last->pfElem.destination;
-    p.area = group.area;
-    p.perimeter = group.perimeter;
-    UpdateProfileExtents(profile_);
     return profile_;
   }
 
@@ -742,27 +721,12 @@ class ProfileBuilder {
   Element* profile_ = nullptr;
 };
 
-// A component element at the end of the component's chain, referring to a
-// profile, with the lead data of its group.
+// A component element for a profile read from the file, with the lead data
+// of its group; the side comes from the count record's kerf character.
 Element* AddProfileRecord(DesignDatabase& design, Element* component, Element* profile, const ElementGroup& group,
                           std::int8_t role) {
-  Element* ce = AllocateElement(design, kComponentElemKind);
-  ComponentElemData& d = ce->cmpElem;
-  d.target = profile;
-  d.role = role;
-  d.leadIn = group.leadIn;
-  d.leadIn.side = static_cast<std::int8_t>(SideValue(group.side));
-  d.leadOut = group.leadOut;
-  d.sense = 1;
-  ++profile->profile.users;
-  ce->prev = component->cmp.last;
-  if (component->cmp.last != nullptr) {
-    component->cmp.last->next = ce;
-  } else {
-    component->cmp.first = ce;
-  }
-  component->cmp.last = ce;
-  ++component->cmp.count;
+  Element* ce = CreateComponentElement(design, component, profile, role, &group.leadIn, &group.leadOut);
+  ce->cmpElem.leadIn.side = static_cast<std::int8_t>(SideValue(group.side));
   return ce;
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <vector>
 
+#include "common/component/lead_records.h"
 #include "common/files/component_file.h"
 #include "common/files/record_fields.h"
 #include "common/holes/hole_set.h"
@@ -265,54 +266,6 @@ void DimensionDoubles(Element* e, double* out[10]) {
   }
 }
 
-// The lead-in record of a component element (67 bytes with the side).
-void WriteLeadIn(BinaryWriter& w, const LeadInRecord& l) {
-  WritePoint(w, l.entry);
-  WritePoint(w, l.pierce);
-  WritePoint(w, l.arcCentre);
-  w.U16(l.type);
-  w.F64(l.length);
-  w.F64(l.angle);
-  w.I8(l.side);
-}
-
-LeadInRecord ReadLeadIn(BinaryReader& r) {
-  LeadInRecord l{};
-  l.entry = ReadPoint(r);
-  l.pierce = ReadPoint(r);
-  l.arcCentre = ReadPoint(r);
-  l.type = r.U16();
-  l.length = r.F64();
-  l.angle = r.F64();
-  l.side = r.I8();
-  return l;
-}
-
-// The 74-byte lead-out record.
-void WriteLeadOut(BinaryWriter& w, const LeadOutRecord& l) {
-  WritePoint(w, l.end);
-  WritePoint(w, l.arcCentre);
-  w.U8(l.type);
-  w.U8(l.extension);
-  w.F64(l.length);
-  w.F64(l.angle);
-  WritePoint(w, l.exit);
-  w.F64(l.overrun);
-}
-
-LeadOutRecord ReadLeadOut(BinaryReader r) {
-  LeadOutRecord l{};
-  l.end = ReadPoint(r);
-  l.arcCentre = ReadPoint(r);
-  l.type = r.U8();
-  l.extension = r.U8();
-  l.length = r.F64();
-  l.angle = r.F64();
-  l.exit = ReadPoint(r);
-  l.overrun = r.F64();
-  return l;
-}
-
 // ---------------------------------------------------------------------------
 // Writing
 
@@ -408,13 +361,13 @@ void WriteComponent(RecordSink& out, Element* component) {
     BinaryWriter& w = first.At(20);
     w.I32(Num(d.target));
     w.I8(d.role);
-    WriteLeadIn(w, d.leadIn);
+    w.Bytes(PackLeadIn(d.leadIn));
     w.I8(d.sense);
     out.Add(first.Finish());
     if (d.role == kRoleHoleSet) continue;
     RecordBuilder second(kDesignRecordSize);
     WriteHead(second, 24, ce);
-    WriteLeadOut(second.At(20), d.leadOut);
+    second.At(20).Bytes(PackLeadOut(d.leadOut));
     out.Add(second.Finish());
   }
   RecordBuilder first(kDesignRecordSize);
@@ -882,18 +835,18 @@ class Decoder {
       }
       case kComponentElemKind: {
         ComponentElemData& c = e.cmpElem;
-        BinaryReader r = f.At(legacy_ ? 8 : 25);
+        const std::size_t leadIn = legacy_ ? 8 : 25;
         d.ref[0] = legacy_ ? LegacyRef(f, 5) : f.I32(20);
         c.role = f.I8(legacy_ ? 7 : 24);
-        c.leadIn = ReadLeadIn(r);
-        c.sense = r.I8();
+        UnpackLeadIn(f.Raw(leadIn, kLeadInRecordSize), c.leadIn);
+        c.sense = f.I8(leadIn + kLeadInRecordSize);
         const bool hasLeadOut = c.role != kRoleHoleSet && (!legacy_ || out_.version >= 2);
         if (hasLeadOut) {
           std::string_view second;
           if (!NextRecord(second)) return "lead-out record missing";
           RecordFields s(second);
           if (!legacy_ && (s.U16(0) != 24 || s.I32(2) != number)) return "lead-out record out of place";
-          c.leadOut = ReadLeadOut(s.At(legacy_ ? 5 : 20));
+          UnpackLeadOut(s.Raw(legacy_ ? 5 : 20, kLeadOutRecordSize), c.leadOut);
         } else {
           c.leadOut = LeadOutRecord{};
           c.leadOut.type = 133;
@@ -1077,6 +1030,7 @@ class Decoder {
       switch (owner.e.kind) {
         case kProfileKind:
           if (!Walk(owner.ref[0], owner.ref[1], members)) return "profile chain broken";
+          if (static_cast<std::int64_t>(members.size()) != owner.e.profile.count) return "profile count wrong";
           for (std::int32_t m : members) {
             if (!IsProfileElementKind(kindOf(m))) return "profile holds a foreign element";
             const std::int32_t base = d[static_cast<std::size_t>(m)].ref[0];
@@ -1095,6 +1049,7 @@ class Decoder {
             visited_[static_cast<std::size_t>(owner.ref[2])] = true;
           }
           if (!Walk(owner.ref[0], owner.ref[1], members)) return "component chain broken";
+          if (static_cast<std::int64_t>(members.size()) != owner.e.cmp.count) return "component count wrong";
           for (std::int32_t m : members) {
             if (kindOf(m) != kComponentElemKind) return "component holds a foreign element";
             const Decoded& ce = d[static_cast<std::size_t>(m)];

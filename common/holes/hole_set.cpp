@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/component/component.h"
 #include "common/geom/numeric.h"
 #include "common/model/active_set.h"
 #include "common/geom/tolerances.h"
@@ -298,24 +299,8 @@ void ApplyRandomSetParameters(Element* set, const HoleSet& block) {
 }
 
 Element* AddDrillProfileRecord(DesignDatabase& design, Element* component, Element* set) {
-  // A hole-set reference carries no lead data: only its target and role.
-  Element* element = AllocateElement(design, kComponentElemKind);
-  element->cmpElem.target = set;
-  element->cmpElem.role = kRoleHoleSet;
-  element->cmpElem.sense = 1;
-  element->cmpElem.leadOut.type = 133;
-  element->next = nullptr;
-  element->prev = component->cmp.last;
-  if (component->cmp.last != nullptr) {
-    component->cmp.last->next = element;
-  } else {
-    component->cmp.first = element;
-  }
-  component->cmp.last = element;
-  ++component->cmp.count;
-  ++set->set.users;
-  design.modified = 1;
-  return element;
+  // A hole-set reference carries no lead data.
+  return CreateComponentElement(design, component, set, kRoleHoleSet, nullptr, nullptr);
 }
 
 }  // namespace korv

@@ -249,6 +249,7 @@ TEST(ComponentFileLayout, SlotsWhoseAngleASingleCannotHoldReadBackAsOneSetPerHol
   Element* set = CreateHoleSetEntity(d, block);
   for (int i = 0; i < 4; ++i) CreateHoleElement(d, set, 10.0 + 20 * i, 25)->setElem.angle = 0.1;
   AddDrillProfileRecord(d, component, set);
+  component->cmp.lowerLeft = {0, 0};  // hole positions are written relative to it
 
   ReadBack r(BuildComponentFileBytes(d, component));
   ASSERT_EQ(r.error, "");
@@ -422,7 +423,8 @@ TEST(ComponentFileVersions, OlderLayoutsAndInchFilesLoad) {
     ASSERT_EQ(profile->profile.count, 3);
     EXPECT_EQ(profile->profile.first->pfElem.base->line.end, (Point{10 * c.scale, 0}));
     EXPECT_EQ(profile->profile.last->pfElem.destination, (Point{0, 0}));
-    EXPECT_NEAR(profile->profile.area, 50 * c.scale * c.scale, 1e-9);
+    // Measured from the geometry read, not taken from the count record.
+    EXPECT_NEAR(profile->profile.area, 25 * c.scale * c.scale, 1e-6);
   }
 }
 
@@ -510,6 +512,11 @@ TEST(ComponentFileRefusal, DamagedFilesAreRefusedAndLeaveTheDesignAsItWas) {
          std::string b = good;
          float f = 22.5f;
          IeeeToMbfSingle(&f, &b[306]);
+         return b;
+       }()},
+      {"arc without a radius", [&] {
+         std::string b = good;
+         b[18 * kR + 18] = 3;
          return b;
        }()},
       {"foreign tag among the holes", [&] {

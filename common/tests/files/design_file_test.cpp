@@ -445,6 +445,7 @@ TEST(DesignFileRefusal, UnknownVersionsAndBrokenFilesAreRefused) {
       {"profile element on a profile", patched(rec + 3 * kR + 20, 6), false},
       {"number given twice", patched(rec + kR + 2, 0), false},
       {"unknown kind", patched(rec, 99, 2), false},
+      {"profile count not its chain", patched(rec + 3 * kR + 32, 2), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
