@@ -1,0 +1,414 @@
+#include "common/draw/draw_element.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/draw/component_draw.h"
+#include "common/draw/dc_sink.h"
+#include "common/draw/dimension_draw.h"
+#include "common/draw/draw_state.h"
+#include "common/draw/hole_draw.h"
+#include "common/draw/nest_draw.h"
+#include "common/draw/primitives.h"
+#include "common/draw/profile_draw.h"
+#include "common/draw/text_draw.h"
+#include "common/instances/refresh.h"
+#include "common/instances/sequence_services.h"
+#include "common/model/active_point.h"
+#include "common/model/active_set.h"
+#include "common/model/design_database.h"
+#include "common/model/element.h"
+#include "common/ui/ui_resources.h"
+#include "common/view/display_switches.h"
+#include "common/view/view_mapping.h"
+#include "platform/text/c_locale.h"
+#include "platform/win/dialog.h"
+#include "platform/win/gdi.h"
+#include "platform/win/window.h"
+
+namespace korv {
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kPostProcGreen = RGB(0, 127, 0);
+constexpr COLORREF kArchivedColour = RGB(127, 191, 191);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+COLORREF TextColour() { return UiResources().textColour; }
+COLORREF BackgroundColour() { return UiResources().colours[kColourBackground]; }
+
+void SetTriple(HPEN outline, HPEN lead, HPEN preCut) { CurrentPens() = {outline, lead, preCut}; }
+
+void SetStateTriple(bool activeLook, bool tooClose) {
+  UiPens& p = Pens();
+  if (activeLook) {
+    if (tooClose) {
+      SetTriple(p.ActiveTooClosePen, p.ActiveTooCloseDotPen, p.ActiveTooCloseDashPen);
+    } else {
+      SetTriple(p.ActiveThickPen, p.ActiveDotPen, p.ActiveDashPen);
+    }
+  }
+}
+
+void ReportUnknownKind(int kind) {
+  const std::string text = FormatC(kUnknownKindFormat, kind);
+  const int answer =
+      MessageBox(nullptr, text.c_str(), kUnknownKindCaption, MB_ICONSTOP | MB_ABORTRETRYIGNORE | MB_TASKMODAL);
+  // Abort ends the program at once; nothing is saved.
+  if (answer == IDABORT) std::_Exit(EXIT_FAILURE);
+}
+
+void DrawPlacedItem(HDC dc, Element* e, HPEN pen) {
+  NestElemData& n = e->nestElem;
+  const Point ll{n.position.x + n.lowerLeftOffset.x, n.position.y + n.lowerLeftOffset.y};
+  const Point ur{n.position.x + n.upperRightOffset.x, n.position.y + n.upperRightOffset.y};
+  if (!BoxVisible(ll, ur)) return;
+  UiPens& p = Pens();
+  const bool active = IsElementActive(e) || IsReorderPick(e);
+  const bool archived = n.archived != 0;
+  const bool enslaved = n.enslaved != 0;
+  const bool tooClose = n.tooClose != 0;
+  Element* definition = n.definition;
+  if (definition == nullptr) return;
+  if (definition->kind == kGroupKind) {
+    bool componentTriple = false;
+    if (pen != nullptr) {
+      SetTriple(pen, pen, pen);
+    } else if (active) {
+      SetStateTriple(true, tooClose);
+    } else if (archived) {
+      if (enslaved) {
+        SetTriple(p.ElementDotPen, p.ElementDotPen, p.ElementDashPen);
+      } else {
+        SetTriple(p.ElementPen, p.ElementDotPen, p.ElementDashPen);
+      }
+    } else if (enslaved) {
+      SetTriple(p.BlackDotPen, p.BlackDotPen, p.BlackDotPen);
+    } else if (tooClose) {
+      SetTriple(p.TooClosePen, p.TooCloseDotPen, p.TooCloseDashPen);
+    } else if (definition->group.dodgy != 0) {
+      SetTriple(p.DodgyCompPen, p.DodgyCompDotPen, p.DodgyCompDashPen);
+    } else {
+      SetTriple(p.ComponentPen, p.BlackDotPen, p.ComponentDashPen);
+      componentTriple = true;
+    }
+    // Low-power stretches of a group show in the state's pen.
+    const HPEN keptLowPower = p.LowPowerPen;
+    if (!componentTriple) p.LowPowerPen = CurrentPens().outlinePen;
+    DrawPlacedGroup(dc, e, {0.0, 0.0}, pen);
+    p.LowPowerPen = keptLowPower;
+    return;
+  }
+  if (definition->kind != kComponentKind) return;
+  const bool cutting = IsCuttingEntity(e);
+  if (pen != nullptr) {
+    SetTriple(pen, pen, pen);
+  } else if (active) {
+    SetStateTriple(true, tooClose);
+  } else if (archived) {
+    SetTriple(p.ElementPen, p.ElementDotPen, p.ElementDashPen);
+  } else if (tooClose && cutting) {
+    SetTriple(p.TooClosePen, p.TooCloseDotPen, p.TooCloseDashPen);
+  } else if (definition->cmp.dodgy != 0 && cutting) {
+    SetTriple(p.DodgyCompPen, p.DodgyCompDotPen, p.DodgyCompDashPen);
+  } else {
+    SetTriple(p.ComponentPen, p.BlackDotPen, p.ComponentDashPen);
+  }
+  DrawPlacedComponent(dc, e);
+  if (!Switches().dragging) {
+    const HPEN outline = CurrentPens().outlinePen;
+    const bool white = outline == p.ErasePen || outline == p.ElementPen || enslaved || (archived && IsElementActive(e));
+    DrawCutOrderLabel(dc, Sequence().GetElementStartPoint(e, 0), static_cast<int>(e->order), white);
+  }
+}
+
+void DrawMarkerElement(HDC dc, Element* e, HPEN pen, bool reorderCounts) {
+  const MarkerData& m = e->marker;
+  if (!BoxVisible({m.position.x + m.frameLeft, m.position.y + m.frameBottom},
+                  {m.position.x + m.frameRight, m.position.y + m.frameTop})) {
+    return;
+  }
+  UiPens& p = Pens();
+  const bool archived = m.archived != 0;
+  if (pen != nullptr) {
+    SelectObject(dc, pen);
+    SetTextColor(dc, pen == p.ErasePen ? BackgroundColour() : pen == p.PostProcPen ? kPostProcGreen : TextColour());
+  } else if (IsElementActive(e) || (reorderCounts && IsReorderPick(e))) {
+    SelectObject(dc, p.ActivePen);
+    SetTextColor(dc, kRed);
+  } else if (archived) {
+    SelectObject(dc, p.ElementPen);
+    SetTextColor(dc, kArchivedColour);
+  } else {
+    SelectObject(dc, p.TextPen);
+    SetTextColor(dc, TextColour());
+  }
+  if (e->kind == kStopKind) {
+    DrawStopMarker(dc, e);
+  } else {
+    DrawStartMarker(dc, e);
+  }
+  if (!Switches().dragging) {
+    DrawCutOrderLabel(dc, e->marker.position, static_cast<int>(e->order), pen == p.ErasePen || archived);
+  }
+}
+
+}  // namespace
+
+bool IsCuttingEntity(const Element* e) {
+  if (e == nullptr) return false;
+  switch (e->kind) {
+    case kNestElemKind: {
+      const NestElemData& n = e->nestElem;
+      if (n.enslaved != 0 || n.archived != 0 || n.definition == nullptr) return false;
+      if (n.definition->kind == kGroupKind) return true;
+      if (n.definition->kind != kComponentKind) return false;
+      const Element* first = n.definition->cmp.first;
+      return n.leadFlag != 0 || (first != nullptr && first->cmpElem.flagByte != 0);
+    }
+    case kTextKind:
+      return e->text.size() > 1 && e->text[0] == '!' && e->textData.archived == 0 &&
+             Switches().lineMarkingAvailable;
+    case kStopKind:
+    case kStartKind: return e->marker.archived == 0;
+    case kIcmKind: return true;
+    default: return false;
+  }
+}
+
+void DrawCutOrderLabel(HDC dc, const Point& at, int number, bool white) {
+  if (dc == nullptr || !Switches().showCuttingOrder) return;
+  const double height = Switches().cutOrderTextHeight;
+  HFONT font = CreateWorldFont(height, 0.0);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  const std::string text = FormatC("%d", number);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, white ? kWhite : kBlack);
+  const PixelPoint p = WorldToScreen({at.x + 1.0, at.y + 0.9 * height});
+  RECT box{p.x, p.y, p.x + 1, p.y + 1};
+  DrawText(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_LEFT | DT_NOCLIP | DT_NOPREFIX | DT_EXPANDTABS);
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+}
+
+void DrawOriginMarker(HDC dc) {
+  if (dc == nullptr) return;
+  const double px = 1.0 / View().scale;
+  SelectObject(dc, Pens().ComponentDashPen);
+  DrawLineWorld(dc, {-7 * px, 0.0}, {8 * px, 0.0});
+  DrawLineWorld(dc, {0.0, -7 * px}, {0.0, 8 * px});
+  DrawCircleWorld(dc, {0.0, 0.0}, 5 * px);
+}
+
+void DrawElement(HDC dc, Element* e, HPEN pen) {
+  if (dc == nullptr || e == nullptr) return;
+  UiPens& p = Pens();
+  const bool active = IsElementActive(e);
+  switch (e->kind) {
+    case kPointKind:
+    case kLineKind:
+    case kCircleKind:
+      SelectObject(dc, pen != nullptr ? pen : active ? p.ActivePen : p.ElementPen);
+      if (e->kind == kPointKind) {
+        DrawPointCross(dc, e->point.position);
+      } else if (e->kind == kLineKind) {
+        DrawInfiniteLine(dc, e->line);
+      } else {
+        DrawCircleElement(dc, e->circle);
+      }
+      return;
+    case kProfileKind:
+      if (pen != nullptr) {
+        SetTriple(pen, pen, pen);
+      } else if (active) {
+        SetStateTriple(true, false);
+      } else if (e->profile.users > 0) {
+        return;  // its component draws it
+      } else {
+        SetTriple(p.ProfilePen, p.ProfileDotPen, p.ProfileDashPen);
+      }
+      DrawProfile(dc, e, {0.0, 0.0}, false, 0, true, kProfileModeNormal);
+      return;
+    case kComponentKind:
+      if (pen != nullptr) {
+        SetTriple(pen, pen, pen);
+      } else if (active) {
+        SetStateTriple(true, false);
+      } else {
+        SetTriple(p.ComponentPen, p.BlackDotPen, p.ComponentDashPen);
+      }
+      DrawComponent(dc, e, {0.0, 0.0}, true, nullptr, false, 0, false, false);
+      return;
+    case kNestElemKind: DrawPlacedItem(dc, e, pen); return;
+    case kPlateKind:
+      SelectObject(dc, pen != nullptr ? pen : p.ElementPen);
+      DrawPlate(dc, e);
+      return;
+    case kTextKind: {
+      const TextData& t = e->textData;
+      if (!BoxVisible({t.position.x + t.bottomLeft.x, t.position.y + t.bottomLeft.y},
+                      {t.position.x + t.topRight.x, t.position.y + t.topRight.y})) {
+        return;
+      }
+      COLORREF colour = TextColour();
+      if (pen != nullptr && pen == p.ErasePen) {
+        colour = BackgroundColour();
+      } else if (pen != nullptr && pen == p.PostProcPen) {
+        colour = kPostProcGreen;
+      } else if (active || (Drawing().currentCommand == kCommandChangeCuttingOrder && IsReorderPick(e))) {
+        colour = kRed;
+      } else if (t.archived != 0) {
+        colour = kArchivedColour;
+      }
+      SetTextColor(dc, colour);
+      DrawTextElement(dc, e);
+      return;
+    }
+    case kHeadSpacingKind:
+      if (pen != nullptr) {
+        SelectObject(dc, pen);
+        SetTextColor(dc, pen == p.ErasePen ? BackgroundColour() : pen == p.PostProcPen ? kPostProcGreen : TextColour());
+      } else if (active) {
+        SelectObject(dc, p.ActivePen);
+        SetTextColor(dc, kRed);
+      } else if (e->headSpacing.archived != 0) {
+        SelectObject(dc, p.ElementPen);
+        SetTextColor(dc, kArchivedColour);
+      } else {
+        SelectObject(dc, p.ComponentDashPen);
+        SetTextColor(dc, kArchivedColour);
+      }
+      DrawHeadSpacing(dc, e);
+      return;
+    case kStopKind: DrawMarkerElement(dc, e, pen, true); return;
+    case kStartKind: DrawMarkerElement(dc, e, pen, false); return;
+    case kDimLineKind:
+    case kDimRadiusKind:
+    case kDimAngleKind:
+    case kDimDiameterKind:
+      if (!Switches().showDimensions) return;
+      if (pen != nullptr) {
+        SelectObject(dc, pen);
+        if (pen == p.ErasePen) SetTextColor(dc, BackgroundColour());
+      } else if (active) {
+        SelectObject(dc, p.ActivePen);
+        SetTextColor(dc, kRed);
+      } else {
+        SelectObject(dc, p.TextPen);
+        SetTextColor(dc, TextColour());
+      }
+      DrawDimension(dc, e);
+      return;
+    case kIcmKind: {
+      if (!Switches().showRapids) return;
+      const bool feed = e->icm.feed == 1;
+      HPEN movePen = pen;
+      if (movePen == nullptr) {
+        if (active || IsReorderPick(e)) {
+          movePen = feed ? p.ActivePen : p.ActiveDotPen;
+        } else if (e->icm.tooClose != 0) {
+          movePen = feed ? p.TooClosePen : p.IcmDotPen;
+        } else {
+          movePen = feed ? p.IcmPen : p.IcmDotPen;
+        }
+      }
+      SelectObject(dc, movePen);
+      if (e->icm.archived != 0) return;
+      DrawMoveLine(dc, e->icm);
+      return;
+    }
+    case kSetKind: {
+      if (!BoxVisible(e->set.lowerLeft, e->set.upperRight)) return;
+      if (pen != nullptr) {
+        SetTriple(pen, pen, pen);
+      } else if (active) {
+        SetTriple(p.ActivePen, p.ActiveDotPen, p.ActiveDashPen);
+      } else if (e->set.params.holeKind == 0) {
+        SetTriple(p.ElementPen, p.BlackDotPen, p.ComponentDashPen);
+      } else if (e->set.users <= 0) {
+        SetTriple(p.SetPen, p.BlackDotPen, p.ComponentDashPen);
+      }
+      DrawHoleSets(dc, e, {0.0, 0.0});
+      return;
+    }
+    case kSkeletonKind:
+      if (!Switches().skeletonCutting) return;
+      SelectObject(dc, pen != nullptr ? pen : p.ElementPen);
+      DrawSkeleton(dc, e);
+      return;
+    case kGroupKind: return;  // drawn through its placed instances
+    default: ReportUnknownKind(e->kind); return;
+  }
+}
+
+void DrawContainer(HDC dc, Element* container) {
+  if (dc == nullptr || container == nullptr) return;
+  const bool changedOnly = Redraw().changedOnly;
+  if (!changedOnly) DrawPlateGrid(dc, container);
+  auto skipped = [&](const Element* e) {
+    if (!changedOnly) return false;
+    if (e->kind == kNestElemKind) return e->nestElem.tooClose == e->nestElem.previousTooClose;
+    if (e->kind == kIcmKind) return e->icm.tooClose == e->icm.previousTooClose;
+    return false;
+  };
+  std::vector<Element*> deferred;
+  deferred.reserve(static_cast<std::size_t>(std::max(container->nest.count, 0)));
+  for (Element* e = container->nest.first; e != nullptr; e = e->next) {
+    if (e->kind == kNestElemKind && std::fabs(e->nestElem.angle) >= kAngleTolerance) {
+      deferred.push_back(e);
+    } else if (!skipped(e)) {
+      DrawElement(dc, e, nullptr);
+    }
+    if (e == container->nest.last) break;
+  }
+  // Instances of one angle follow one another, so a shared definition is
+  // turned once per angle.
+  while (!deferred.empty()) {
+    const double angle = deferred.front()->nestElem.angle;
+    std::vector<Element*> rest;
+    for (Element* e : deferred) {
+      if (std::fabs(e->nestElem.angle - angle) < kAngleTolerance) {
+        if (!skipped(e)) DrawElement(dc, e, nullptr);
+      } else {
+        rest.push_back(e);
+      }
+    }
+    deferred.swap(rest);
+  }
+}
+
+void RedrawDesign(HDC dc, DesignDatabase& design, bool changedOnly) {
+  HCURSOR previous = SetCursor(UiResources().waitCursor);
+  RedrawState& state = Redraw();
+  state.changedOnly = changedOnly;
+  if (dc == nullptr) {
+    state.changedOnly = false;
+    SetCursor(previous);
+    return;
+  }
+  Drawing().document = &design;
+  state.fullRedraw = true;
+  GetClipBox(dc, &state.clipBox);
+  state.clipMin = ScreenToWorld({state.clipBox.left, state.clipBox.bottom});
+  state.clipMax = ScreenToWorld({state.clipBox.right, state.clipBox.top});
+  DcDrawSink sink(dc);
+  if (design.container != nullptr) {
+    DrawContainer(dc, design.container);
+  } else {
+    for (Element* e = design.first; e != nullptr; e = e->next) {
+      if (e->hidden == 0 && !IsElementActive(e)) DrawElement(dc, e, nullptr);
+    }
+    if (GetActiveCount(design) > 0) DrawActiveSet(&sink, design, kPenByState);
+  }
+  DrawOriginMarker(dc);
+  if (design.marker) DrawMarkerCircle(*design.marker, &sink, true);
+  state.fullRedraw = false;
+  state.changedOnly = false;
+  SetCursor(previous);
+}
+
+}  // namespace korv

@@ -1,0 +1,59 @@
+#pragma once
+// Program-wide state of element drawing: the three current pens of
+// profiles, components, placed instances and hole sets; the state of one
+// full redraw (clip box and its world window); and the document whose
+// dimension style, number format and hooks the drawers use.
+#include "common/model/point.h"
+#include "platform/win/win_types.h"
+
+namespace korv {
+
+struct DesignDatabase;
+struct Element;
+struct UiPens;
+
+struct PenTriple {
+  HPEN outlinePen = nullptr;  // cut outlines
+  HPEN leadPen = nullptr;     // dotted: leads and secondary profiles
+  HPEN preCutPen = nullptr;   // dashed: pre-cut profile elements
+};
+PenTriple& CurrentPens();
+
+struct RedrawState {
+  bool fullRedraw = false;
+  bool changedOnly = false;
+  RECT clipBox{};
+  Point clipMin{};  // world point of the clip box's bottom-left corner
+  Point clipMax{};  // and of its top-right corner
+};
+RedrawState& Redraw();
+
+struct DrawingContext {
+  // The document being drawn: dimension style and number format, the
+  // program's hooks and clearance. Set by RedrawDesign and by the sink.
+  DesignDatabase* document = nullptr;
+  // The shell's running command (the reorder pick look of texts).
+  int currentCommand = 0;
+  // Secondary profiles with the fixed one-pixel pen (printing nests).
+  bool altProfilePen = false;
+  // Counter of the "in up to N places" arrow placement.
+  int arrowCounter = 1;
+};
+DrawingContext& Drawing();
+
+// The pens of the program's resource set.
+UiPens& Pens();
+
+// During a full redraw: whether the world box meets the clip window.
+// Outside a full redraw every box passes.
+bool BoxVisible(const Point& lowerLeft, const Point& upperRight);
+
+// The element's hook answer (false without a document).
+bool IsReorderPick(const Element* element);
+// Nonzero when the drawing runs in the design program.
+bool DrawingInDesignProgram();
+
+// Whether the device context records a metafile (texts as frames).
+bool IsMetafileDC(HDC dc);
+
+}  // namespace korv

@@ -1,0 +1,413 @@
+#include "common/draw/nest_draw.h"
+
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+#include "common/draw/component_draw.h"
+#include "common/draw/draw_element.h"
+#include "common/draw/draw_state.h"
+#include "common/draw/primitives.h"
+#include "common/draw/profile_draw.h"
+#include "common/draw/text_draw.h"
+#include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
+#include "common/instances/refresh.h"
+#include "common/instances/sequence_services.h"
+#include "common/model/active_set.h"
+#include "common/model/design_database.h"
+#include "common/model/element.h"
+#include "common/ui/ui_resources.h"
+#include "common/view/display_switches.h"
+#include "platform/win/gdi.h"
+
+namespace korv {
+
+namespace {
+
+static_assert(std::is_trivially_copyable_v<SkeletonData>);
+static_assert(sizeof(SkeletonData) <= kKindDataSize);
+
+Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
+
+std::int8_t LeadSense(const Element* instance) {
+  const NestElemData& n = instance->nestElem;
+  if (n.leadIn.side != 0) return n.leadIn.side;
+  const Element* definition = n.definition;
+  if (definition != nullptr && definition->kind == kComponentKind && definition->cmp.first != nullptr) {
+    return definition->cmp.first->cmpElem.leadIn.side;
+  }
+  return 0;
+}
+
+void DrawLeadPiece(HDC dc, const LeadPiece& piece, bool lines, const Point& offset) {
+  const Point start = Plus(piece.start, offset);
+  const Point end = Plus(piece.end, offset);
+  if (lines) {
+    DrawLineWorld(dc, start, end);
+  } else if (piece.arc != 0) {
+    DrawArcWorld(dc, Plus(piece.centre, offset), start, end, piece.radius);
+  } else {
+    DrawCircleWorld(dc, Plus(piece.centre, offset), piece.radius);
+  }
+}
+
+// A group path element as the base element the arrow drawer takes.
+bool PathArrowBase(const GroupPathData& p, const Point& g, Element& base, int& direction, bool& sense) {
+  const Point start = Plus(p.start, g);
+  const Point end = Plus(p.end, g);
+  if (p.segmentType == 2) {
+    const double dx = end.x - start.x;
+    const double dy = end.y - start.y;
+    if (std::fabs(dx) < kCoincidenceTolerance && std::fabs(dy) < kCoincidenceTolerance) return false;
+    const double length = std::hypot(dx, dy);
+    base.kind = kLineKind;
+    base.line.segment = 1;
+    base.line.start = start;
+    base.line.end = end;
+    base.line.cos = dx / length;
+    base.line.sin = dy / length;
+    direction = 1;
+    sense = true;
+    return true;
+  }
+  if (p.segmentType == 3) {
+    const Point centre = Plus(p.centre, g);
+    base.kind = kCircleKind;
+    base.circle.arc = 1;
+    base.circle.centre = centre;
+    base.circle.radius = PointDistance(start, centre);
+    base.circle.start = start;
+    base.circle.end = end;
+    direction = -p.dFlag;
+    sense = p.dFlag == 1;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+SkeletonData ReadSkeleton(const Element& skeleton) {
+  SkeletonData data{};
+  std::memcpy(&data, skeleton.kindBytes, sizeof data);
+  return data;
+}
+
+void WriteSkeleton(Element& skeleton, const SkeletonData& data) {
+  std::memcpy(skeleton.kindBytes, &data, sizeof data);
+}
+
+PlateGrid& NestPlateGrid() {
+  static PlateGrid grid;
+  return grid;
+}
+
+double NestPlateWidth(const Element& nest) { return nest.nest.size[0]; }
+double NestPlateHeight(const Element& nest) { return nest.nest.size[1]; }
+
+void DrawLeadList(HDC dc, const Element* instance, const Point& offset) {
+  if (dc == nullptr || instance == nullptr) return;
+  const PenTriple& pens = CurrentPens();
+  for (const LeadListRecord* r = instance->nestElem.leadFirst; r != nullptr; r = r->next) {
+    const bool lines = r->kindWord != 0;
+    if (r->leadInHidden == 0) {
+      SelectObject(dc, pens.leadPen);
+      DrawLeadPiece(dc, r->leadIn, lines, offset);
+    }
+    if (r->leadOutHidden == 0) {
+      SelectObject(dc, pens.leadPen);
+      DrawLeadPiece(dc, r->leadOut, lines, offset);
+    }
+  }
+}
+
+void DrawPlacedComponent(HDC dc, Element* instance) {
+  if (dc == nullptr || instance == nullptr) return;
+  NestElemData& n = instance->nestElem;
+  if (n.definition == nullptr || n.definition->kind != kComponentKind) return;
+  RefreshInstance(instance);
+  const bool ownLeads = n.leadFlag != 0;
+  if (ownLeads) {
+    DrawShiftedShape(dc, n.leadIn, n.position);
+    DrawShiftedShapeWithPen(dc, n.leadIn, n.leadOut, n.position);
+  }
+  const std::int8_t sense = LeadSense(instance);
+  DrawComponent(dc, n.definition, n.position, !ownLeads, ownLeads ? &n.leadIn : nullptr, n.enslaved != 0, sense,
+                n.mirror != 0, false);
+  if (ownLeads) EraseUncutStretch(dc, n.definition->cmp.first, n.leadIn, n.leadOut, sense, n.position);
+  if (n.leadFirst != nullptr) DrawLeadList(dc, instance, n.position);
+}
+
+void DrawPlacedGroup(HDC dc, Element* instance, const Point& offset, HPEN pen) {
+  if (dc == nullptr || instance == nullptr) return;
+  NestElemData& n = instance->nestElem;
+  Element* group = n.definition;
+  if (group == nullptr || group->kind != kGroupKind) return;
+  const Point keptPosition = n.position;
+  n.position = Plus(n.position, offset);
+  RefreshInstance(instance);
+  const Point g = n.position;
+  UiPens& pens = Pens();
+  PenTriple& triple = CurrentPens();
+  DisplaySwitches& switches = Switches();
+  const bool ownPath = group->group.flagC != 0;
+  const bool active = IsElementActive(instance);
+  const bool archived = n.archived != 0;
+  const bool enslaved = n.enslaved != 0;
+
+  for (Element* m = group->group.first; m != nullptr; m = m->next) {
+    switch (m->kind) {
+      case kNestElemKind: {
+        NestElemData& mn = m->nestElem;
+        if (pen != nullptr) SelectObject(dc, pen);
+        RefreshInstance(m);
+        const bool memberLeads = mn.leadFlag != 0;
+        const Point at = Plus(g, mn.position);
+        if (memberLeads && !ownPath) {
+          DrawShiftedShape(dc, mn.leadIn, at);
+          DrawShiftedShapeWithPen(dc, mn.leadIn, mn.leadOut, at);
+        }
+        const std::int8_t sense = LeadSense(m);
+        const bool keptDirection = switches.showCuttingDirection;
+        if (ownPath) switches.showCuttingDirection = false;
+        const bool highlight = ownPath && pen != pens.ErasePen;
+        if (mn.definition != nullptr && mn.definition->kind == kComponentKind) {
+          DrawComponent(dc, mn.definition, at, !memberLeads, memberLeads ? &mn.leadIn : nullptr,
+                        enslaved || mn.enslaved != 0, sense, mn.mirror != 0, highlight);
+          if (memberLeads && !ownPath) {
+            EraseUncutStretch(dc, mn.definition->cmp.first, mn.leadIn, mn.leadOut, sense, at);
+          }
+        }
+        switches.showCuttingDirection = keptDirection;
+        if (!switches.dragging) {
+          const bool black = triple.outlinePen != pens.ErasePen && triple.outlinePen != pens.ElementPen && !enslaved &&
+                             !(archived && active);
+          const Point start = Sequence().GetElementStartPoint(m, 0);
+          DrawCutOrderLabel(dc, Plus(g, start), static_cast<int>(m->order + instance->order), !black);
+        }
+        break;
+      }
+      case kTextKind: {
+        const TextData& t = m->textData;
+        const Point at = Plus(t.position, g);
+        if (!BoxVisible(Plus(at, t.bottomLeft), Plus(at, t.topRight))) break;
+        COLORREF colour = RGB(0, 0, 0);
+        if (pen == pens.ErasePen && pen != nullptr) {
+          colour = RGB(255, 255, 255);
+        } else if (pen == pens.PostProcPen && pen != nullptr) {
+          colour = RGB(0, 127, 0);
+        } else if (active) {
+          colour = RGB(255, 0, 0);
+        } else if (archived) {
+          colour = RGB(127, 191, 191);
+        }
+        SetTextColor(dc, colour);
+        const Point kept = m->textData.position;
+        m->textData.position = at;
+        DrawTextElement(dc, m);
+        m->textData.position = kept;
+        break;
+      }
+      case kStopKind: {
+        if (ownPath) break;
+        const MarkerData& s = m->marker;
+        const Point at = Plus(s.position, g);
+        if (!BoxVisible({at.x + s.frameLeft, at.y + s.frameBottom}, {at.x + s.frameRight, at.y + s.frameTop})) break;
+        if (pen != nullptr) {
+          SelectObject(dc, pen);
+          SetTextColor(dc, pen == pens.ErasePen ? RGB(255, 255, 255)
+                                                : pen == pens.PostProcPen ? RGB(0, 127, 0) : RGB(0, 0, 0));
+        } else if (active) {
+          SelectObject(dc, pens.ActivePen);
+          SetTextColor(dc, RGB(255, 0, 0));
+        } else if (archived) {
+          SelectObject(dc, pens.ElementPen);
+          SetTextColor(dc, RGB(127, 191, 191));
+        } else {
+          SelectObject(dc, GetStockObject(BLACK_PEN));
+          SetTextColor(dc, RGB(0, 0, 0));
+        }
+        const Point kept = m->marker.position;
+        m->marker.position = at;
+        DrawStopMarker(dc, m);
+        m->marker.position = kept;
+        break;
+      }
+      case kIcmKind: {
+        if (ownPath || !switches.showRapids) break;
+        IcmData& move = m->icm;
+        const bool feed = move.feed == 1;
+        HPEN movePen = nullptr;
+        if (pen != nullptr) {
+          movePen = pen;
+        } else if (active) {
+          movePen = feed ? pens.ActivePen : pens.ActiveDotPen;
+        } else if (move.tooClose != 0) {
+          movePen = feed ? pens.TooClosePen : pens.IcmDotPen;
+        } else {
+          movePen = feed ? pens.IcmPen : pens.IcmDotPen;
+        }
+        SelectObject(dc, movePen);
+        if (!archived && !enslaved) {
+          const Point keptStart = move.start;
+          const Point keptEnd = move.end;
+          move.start = Plus(move.start, g);
+          move.end = Plus(move.end, g);
+          DrawMoveLine(dc, move);
+          move.start = keptStart;
+          move.end = keptEnd;
+        }
+        break;
+      }
+      default: break;
+    }
+    if (m == group->group.last) break;
+  }
+
+  if (ownPath) {
+    bool runStart = true;
+    bool lowPower = false;
+    for (Element* p = group->group.pathFirst; p != nullptr; p = p->next) {
+      const GroupPathData& d = p->groupPath;
+      if (d.flag1 == 0) {
+        SelectObject(dc, triple.outlinePen);
+        runStart = true;
+        lowPower = false;
+      } else {
+        const Point start = Plus(d.start, g);
+        const Point end = Plus(d.end, g);
+        if (runStart) {
+          if (d.flag2 != 0 && d.pierce != 0) {
+            double r = PointDistance(start, end) / 4.0;
+            if (std::fabs(r) <= kCoincidenceTolerance) r = 1.0;
+            DrawCircleWorld(dc, start, r);
+          }
+          lowPower = d.lowPower != 0;
+          runStart = false;
+        }
+        const HPEN keptOutline = triple.outlinePen;
+        if (lowPower && pen == nullptr) triple.outlinePen = pens.LowPowerPen;
+        SelectObject(dc, triple.outlinePen);
+        if (d.segmentType == 2) {
+          DrawLineWorld(dc, start, end);
+        } else if (d.segmentType == 3) {
+          const Point centre = Plus(d.centre, g);
+          const double radius = PointDistance(start, centre);
+          if (d.dFlag == 1) {
+            DrawArcWorld(dc, centre, start, end, radius);
+          } else {
+            DrawArcWorld(dc, centre, end, start, radius);
+          }
+        }
+        triple.outlinePen = keptOutline;
+      }
+      if (p == group->group.pathLast) break;
+    }
+    if (switches.showCuttingDirection) {
+      const ArrowHeadPosition head = switches.arrowHead;
+      for (Element* p = group->group.pathFirst; p != nullptr; p = p->next) {
+        if (AcceptGroupPathArrow(group, p)) {
+          Element base;
+          int direction = 1;
+          bool sense = true;
+          if (PathArrowBase(p->groupPath, g, base, direction, sense)) {
+            DrawArrowHead(dc, &base, direction, sense, head, {0.0, 0.0});
+          }
+        }
+        if (p == group->group.pathLast) break;
+      }
+    }
+  }
+  n.position = keptPosition;
+}
+
+bool AcceptGroupPathArrow(const Element* group, const Element* element) {
+  if (group == nullptr || element == nullptr || group->group.flagC == 0) return false;
+  const GroupPathData& d = element->groupPath;
+  const bool feedCut = d.flag1 != 0 && d.flag2 == 0;
+  switch (Switches().arrowPlacement) {
+    case ArrowPlacement::kAllElements: return feedCut;
+    case ArrowPlacement::kFirstElement: {
+      const Element* previous = element == group->group.pathFirst ? nullptr : element->prev;
+      return feedCut && previous != nullptr && previous->groupPath.flag2 != 0;
+    }
+    case ArrowPlacement::kUpToN: return Switches().arrowPlaces > 1;
+  }
+  return false;
+}
+
+void DrawPlate(HDC dc, Element* plate) {
+  if (dc == nullptr || plate == nullptr) return;
+  const Element* member = plate->cmp.first;
+  if (member == nullptr) return;
+  const Element* profile = member->cmpElem.target;
+  if (profile == nullptr || profile->profile.first == nullptr) return;
+  Point previous = profile->profile.last->pfElem.destination;
+  for (const Element* e = profile->profile.first; e != nullptr; e = e->next) {
+    DrawProfileSegment(dc, e, previous, e->pfElem.destination, {0.0, 0.0}, false);
+    previous = e->pfElem.destination;
+    if (e == profile->profile.last) break;
+  }
+}
+
+void DrawSkeleton(HDC dc, Element* skeleton) {
+  if (dc == nullptr || skeleton == nullptr) return;
+  SelectObject(dc, Pens().ElementDotPen);
+  const SkeletonData s = ReadSkeleton(*skeleton);
+  if (s.nest == nullptr) return;
+  const double plate[2] = {NestPlateWidth(*s.nest), NestPlateHeight(*s.nest)};
+  const double i = s.inset;
+  for (int dir = 0; dir < 2; ++dir) {
+    if ((s.flags[dir] & kSkeletonOn) == 0) continue;
+    const double size = plate[dir];
+    double spacing = 0.0;
+    long count = 0;
+    if ((s.flags[dir] & kSkeletonByPitch) != 0) {
+      // A pitch of 0 (or below) asks for no cuts.
+      if (!(s.pitch[dir] > 0.0)) continue;
+      spacing = s.pitch[dir];
+      count = static_cast<long>(std::trunc(size / spacing));
+    } else {
+      if (s.count[dir] < 1) continue;
+      spacing = size / (s.count[dir] + 1);
+      count = s.count[dir];
+    }
+    for (long k = 1; k <= count; ++k) {
+      const double at = k * spacing;
+      if (dir == 0) {
+        DrawLineWorld(dc, {at, plate[1] - i}, {at, i});
+      } else {
+        DrawLineWorld(dc, {plate[0] - i, at}, {i, at});
+      }
+    }
+  }
+}
+
+void DrawPlateGrid(HDC dc, Element* container) {
+  if (dc == nullptr || container == nullptr) return;
+  const int c = NestPlateGrid().columns;
+  const int r = NestPlateGrid().rows;
+  if (c <= 0 || r <= 0) return;
+  SelectObject(dc, Pens().ElementDotPen);
+  const DesignDatabase* design = Drawing().document;
+  const double g = design != nullptr ? design->program->clearance : 10.0;
+  const double width = NestPlateWidth(*container);
+  const double height = NestPlateHeight(*container);
+  const double w = (width - (c + 1) * g) / c;
+  const double h = (height - (r + 1) * g) / r;
+  for (int k = 1; k <= c; ++k) {
+    const double x1 = k * g + (k - 1) * w;
+    const double x2 = k * (g + w);
+    DrawLineWorld(dc, {x1, 0.0}, {x1, height});
+    DrawLineWorld(dc, {x2, 0.0}, {x2, height});
+  }
+  for (int k = 1; k <= r; ++k) {
+    const double y1 = k * g + (k - 1) * h;
+    const double y2 = k * (g + h);
+    DrawLineWorld(dc, {0.0, y1}, {width, y1});
+    DrawLineWorld(dc, {0.0, y2}, {width, y2});
+  }
+}
+
+}  // namespace korv
