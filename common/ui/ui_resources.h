@@ -112,7 +112,7 @@ enum UiCursor : int {
   kUiCursorCount
 };
 
-// A module plug-in's state (Part of the set; see ui_modules.h).
+// A module plug-in's state, kept in the set (see ui_modules.h).
 struct PluginState {
   ModuleHandle library = nullptr;
   void* installer = nullptr;
