@@ -138,6 +138,8 @@ enum : UINT {
   WM_CTLCOLORDLG,
   WM_DRAWITEM,
   WM_NOTIFY,
+  WM_HSCROLL,
+  WM_VSCROLL,
   WM_USER = 0x0400,
   WM_APP = 0x8000,
 };
@@ -212,6 +214,25 @@ inline constexpr unsigned CBN_SELCHANGE = 1;
 inline constexpr unsigned CBN_DBLCLK = 2;
 inline constexpr unsigned CBN_EDITCHANGE = 5;
 constexpr LRESULT CB_ERR = -1;
+
+// Scroll bars: messages to the control, notifications to its parent as
+// WM_HSCROLL/WM_VSCROLL (code in the low word, thumb position in the high
+// word, the control in lParam).
+inline constexpr UINT SBM_SETPOS = 0x2501;
+inline constexpr UINT SBM_GETPOS = 0x2502;
+inline constexpr UINT SBM_SETRANGE = 0x2503;  // wParam minimum, lParam maximum
+inline constexpr UINT SBM_GETRANGE = 0x2504;  // wParam, lParam: int* minimum, maximum
+inline constexpr unsigned SB_LINEUP = 0;
+inline constexpr unsigned SB_LINEDOWN = 1;
+inline constexpr unsigned SB_PAGEUP = 2;
+inline constexpr unsigned SB_PAGEDOWN = 3;
+inline constexpr unsigned SB_THUMBPOSITION = 4;
+inline constexpr unsigned SB_THUMBTRACK = 5;
+inline constexpr unsigned SB_TOP = 6;
+inline constexpr unsigned SB_BOTTOM = 7;
+inline constexpr unsigned SB_ENDSCROLL = 8;
+inline constexpr std::uint32_t SBS_HORZ = 0x0;
+inline constexpr std::uint32_t SBS_VERT = 0x1;
 
 // Static control messages.
 enum : UINT { STM_SETICON = 0x2401, STM_GETICON };

@@ -398,3 +398,51 @@ TEST_F(DialogTest, NestedPumpOfALongOperationSeesTheCancelButtonClicked) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+std::vector<std::pair<unsigned, unsigned>> gScrolls;
+
+LRESULT ScrollParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_VSCROLL) {
+    gScrolls.push_back({LOWORD(wParam), HIWORD(wParam)});
+    if (LOWORD(wParam) == SB_LINEDOWN) {
+      // The program moves the thumb itself, as the places field's arrows do.
+      HWND bar = reinterpret_cast<HWND>(lParam);
+      SendMessage(bar, SBM_SETPOS, static_cast<WPARAM>(SendMessage(bar, SBM_GETPOS, 0, 0) + 1), 1);
+    }
+    return 0;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(DialogTest, ScrollBarArrowsReportToTheParentWhichMovesTheThumb) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = ScrollParentProc;
+  wc.lpszClassName = "TestScrollParent";
+  RegisterClass(wc);
+  HWND parent = CreateWindow("TestScrollParent", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+  HWND bar = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 10, 10, 16, 60, parent,
+                          ControlIdAsMenu(1059), nullptr, nullptr);
+  ASSERT_NE(bar, nullptr);
+  SendMessage(bar, SBM_SETRANGE, 2, 20);
+  SendMessage(bar, SBM_SETPOS, 5, 1);
+  EXPECT_EQ(SendMessage(bar, SBM_GETPOS, 0, 0), 5);
+  EXPECT_EQ(SendMessage(bar, SBM_SETPOS, 50, 1), 5);
+  EXPECT_EQ(SendMessage(bar, SBM_GETPOS, 0, 0), 20) << "kept inside the range";
+  SendMessage(bar, SBM_SETPOS, 5, 1);
+  gScrolls.clear();
+  SendMouseInput(bar, WM_LBUTTONDOWN, 8, 55, MK_LBUTTON);  // the down arrow
+  SendMouseInput(bar, WM_LBUTTONUP, 8, 55, 0);
+  PumpMessages();
+  ASSERT_FALSE(gScrolls.empty());
+  EXPECT_EQ(gScrolls.front().first, SB_LINEDOWN);
+  EXPECT_EQ(gScrolls.back().first, SB_ENDSCROLL);
+  EXPECT_EQ(SendMessage(bar, SBM_GETPOS, 0, 0), 6);
+  DestroyWindow(parent);
+}
+
+}  // namespace
+}  // namespace korv
