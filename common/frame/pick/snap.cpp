@@ -1,0 +1,537 @@
+#include "common/frame/pick/snap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "common/frame/pick/pick.h"
+#include "common/geom/intersect.h"
+#include "common/geom/line_construct.h"
+#include "common/geom/numeric.h"
+#include "common/geom/predicates.h"
+#include "common/model/active_point.h"
+#include "common/model/active_set.h"
+
+namespace korv {
+
+namespace {
+
+SnapServices* gServices = nullptr;
+
+Point ActivePoint(const DesignDatabase& doc) { return doc.marker ? doc.marker->point : Point{}; }
+
+Point Sub(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
+Point Add(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
+
+// One candidate of the search: an element in the frame of `local`, and the
+// offset that takes its points back to world coordinates.
+struct Candidate {
+  const Element* element = nullptr;
+  Point offset{};
+};
+
+// The candidates of a snap: in a container the one element the container
+// search finds (a profile element standing for its geometry); otherwise the
+// element list from the newest.
+template <typename Visit>
+void ForEachCandidate(DesignDatabase& doc, const Point& p, double tol, bool skipHidden, Visit visit) {
+  if (doc.container != nullptr) {
+    Point q = p;
+    Point local{};
+    Element* found = FindInContainer(doc, q, local, tol);
+    if (found == nullptr) return;
+    const Element* element = found;
+    if (IsProfileElementKind(found->kind)) element = found->pfElem.base;
+    if (element == nullptr) return;
+    Point offset = Sub(q, local);
+    visit(Candidate{element, offset});
+    return;
+  }
+  for (Element* e = doc.last; e != nullptr; e = e->prev) {
+    if (skipHidden && e->hidden != 0) continue;
+    if (visit(Candidate{e, {}})) return;
+  }
+}
+
+// A copy of a profile element's line or circle limited to the element's
+// own span, standing in for it as an intersection candidate.
+Element SpanCopy(const Element* profile, const Element* pe) {
+  Element copy;
+  const Element* base = pe->pfElem.base;
+  copy.kind = base->kind;
+  std::memcpy(copy.kindBytes, base->kindBytes, sizeof copy.kindBytes);
+  const Element* before = pe->prev != nullptr ? pe->prev : profile->profile.last;
+  Point from = before != nullptr ? before->pfElem.destination : pe->pfElem.destination;
+  Point to = pe->pfElem.destination;
+  if (base->kind == kLineKind) {
+    SetLineFromPoints(copy.line, from, to);
+    copy.line.segment = 1;
+  } else if (base->kind == kCircleKind) {
+    copy.circle.arc = 1;
+    copy.circle.start = pe->pfElem.direction < 0 ? to : from;
+    copy.circle.end = pe->pfElem.direction < 0 ? from : to;
+  }
+  return copy;
+}
+
+bool SameGeometry(const Element* a, const Element* b) {
+  if (a == b) return true;
+  if (a->kind != b->kind) return false;
+  if (a->kind == kLineKind) {
+    return a->line.start == b->line.start && a->line.end == b->line.end && a->line.d == b->line.d &&
+           a->line.sin == b->line.sin && a->line.cos == b->line.cos;
+  }
+  if (a->kind == kCircleKind) {
+    return a->circle.centre == b->circle.centre && a->circle.radius == b->circle.radius;
+  }
+  if (a->kind == kPointKind) return a->point.position == b->point.position;
+  return false;
+}
+
+}  // namespace
+
+SnapState& Snaps() {
+  static SnapState state;
+  return state;
+}
+
+void SetSnapServices(SnapServices* services) { gServices = services; }
+SnapServices* GetSnapServices() { return gServices; }
+
+void ClearIntersectPick() {
+  Snaps().intersect.firstPicked = 0;
+  Snaps().intersect.first = nullptr;
+}
+
+bool CommandTakesRawPoint(int command, int step) {
+  switch (command) {
+    case 0:
+    case 110:
+    case 450:
+    case 500:
+    case 550:
+    case 835:
+    case 1700:
+    case 2700:
+    case 7050:
+    case 7450:
+    case 7590:
+    case 7600:
+    case 7650:
+    case 13100:
+    case 13150:
+    case 13200:
+    case 14050:
+    case 15050:
+    case 15060:
+    case 15070:
+    case 15150:
+      return true;
+    case 3150:
+      return step == 2;
+    default:
+      return false;
+  }
+}
+
+std::int16_t SnapSearch(DesignDatabase& doc, Point& p, double tol) {
+  const Point click = p;
+  if (std::fabs(p.x) <= tol && std::fabs(p.y) <= tol) {
+    p = {0.0, 0.0};
+    return 2;
+  }
+  Point active = ActivePoint(doc);
+  if (PointsCoincide(p, active, tol)) {
+    p = active;
+    return 2;
+  }
+
+  bool haveCandidate = false;
+  Element first;          // the kept intersection candidate (a copy)
+  std::int16_t code = 0;  // the find's own code
+  bool crossing = false;
+  Point result = click;
+
+  auto offerCandidate = [&](const Element& e, const Point& offset) -> bool {
+    if (!haveCandidate) {
+      first = e;
+      haveCandidate = true;
+      return false;
+    }
+    // Both candidates are taken in the same frame: the container search
+    // yields one candidate only, so offsets never differ here.
+    Point x = Sub(click, offset);
+    std::int16_t c = IntersectElements(&first, &e, x);
+    x = Add(x, offset);
+    if (c != 0 && PointDistance(x, click) < tol) {
+      result = x;
+      crossing = true;
+      return true;
+    }
+    return false;
+  };
+
+  bool metCandidateBeforeFind = false;
+  ForEachCandidate(doc, click, tol, true, [&](const Candidate& cand) -> bool {
+    const Element* e = cand.element;
+    Point q = Sub(click, cand.offset);
+    bool inContainer = doc.container != nullptr;
+    switch (e->kind) {
+      case kPointKind:
+        if (PointsCoincide(q, e->point.position, tol)) {
+          result = Add(e->point.position, cand.offset);
+          code = 2;
+        }
+        break;
+      case kLineKind: {
+        Point r = q;
+        int c = SnapToLineEnd(e, r, tol, false);
+        if (c == kPosStart || c == kPosEnd) {
+          result = Add(r, cand.offset);
+          code = static_cast<std::int16_t>(c);
+        } else if (c == kPosBetween) {
+          if (offerCandidate(*e, cand.offset)) return true;
+        }
+        break;
+      }
+      case kCircleKind: {
+        int c = PointOnCircleTest(q, e->circle, tol, true);
+        if (c == kPosStart) {
+          result = Add(e->circle.start, cand.offset);
+          code = 1;
+        } else if (c == kPosEnd) {
+          result = Add(e->circle.end, cand.offset);
+          code = 2;
+        } else if (c == kPosCentre) {
+          result = Add(e->circle.centre, cand.offset);
+          code = kSnapFoundCentre;
+        } else if (c == kPosBetween) {
+          if (offerCandidate(*e, cand.offset)) return true;
+        }
+        break;
+      }
+      case kProfileKind: {
+        Point r = q;
+        if (FindProfileCorner(e, r, tol) != nullptr) {
+          result = Add(r, cand.offset);
+          code = 2;
+          break;
+        }
+        r = q;
+        if (Element* pe = SnapToProfileElement(e, r, tol, 0)) {
+          if (pe->pfElem.base != nullptr && pe->pfElem.base->kind != kPointKind) {
+            Element copy = SpanCopy(e, pe);
+            if (offerCandidate(copy, cand.offset)) return true;
+          }
+        }
+        break;
+      }
+      case kComponentKind:
+        if (!inContainer) {
+          for (Element* ce = e->cmp.first; ce != nullptr; ce = ce->next) {
+            Point r = q;
+            if (ce->cmpElem.target != nullptr && ce->cmpElem.target->kind == kSetKind &&
+                FindHoleAtPoint(ce->cmpElem.target, r, tol) != nullptr) {
+              result = r;
+              code = 2;
+              break;
+            }
+          }
+        }
+        break;
+      case kSetKind: {
+        Point r = q;
+        if (FindHoleAtPoint(e, r, tol) != nullptr) {
+          result = Add(r, cand.offset);
+          code = 2;
+        }
+        break;
+      }
+      case kIcmKind:
+        if (inContainer) {
+          Point r = q;
+          if (HitTestMove(e, r, tol, 1)) {
+            result = Add(r, cand.offset);
+            code = 2;
+          }
+        }
+        break;
+      case kSetElemKind:
+        if (inContainer) {
+          result = Add(e->setElem.position, cand.offset);
+          code = 2;
+        }
+        break;
+      default:
+        break;
+    }
+    if (code != 0) {
+      metCandidateBeforeFind = haveCandidate;
+      return true;
+    }
+    return false;
+  });
+
+  if (crossing) {
+    p = result;
+    return kSnapFoundCrossing;
+  }
+  if (code != 0) {
+    p = result;
+    if (!metCandidateBeforeFind) return 2;
+    return code;
+  }
+  p = click;
+  Point quadrant = click;
+  if (SnapQuadrant(doc, quadrant, tol) != 0 && std::fabs(quadrant.x - click.x) <= tol &&
+      std::fabs(quadrant.y - click.y) <= tol) {
+    p = quadrant;
+    return kSnapFoundCrossing;
+  }
+  p = click;
+  return 0;
+}
+
+std::int16_t SnapQuadrant(DesignDatabase& doc, Point& p, double tol) {
+  std::int16_t found = 0;
+  const Point click = p;
+  ForEachCandidate(doc, click, tol, false, [&](const Candidate& cand) -> bool {
+    const Element* e = cand.element;
+    if (e->kind != kCircleKind) return false;
+    Point q = Sub(click, cand.offset);
+    if (PointOnCircleTest(q, e->circle, tol, true) == kPosOff) return false;
+    const Point& c = e->circle.centre;
+    double r = std::fabs(e->circle.radius);
+    double k = r / std::sqrt(2.0);
+    Point out = q;
+    if (std::fabs(q.x - c.x) <= k) {
+      out = q.y > c.y ? Point{c.x, c.y + r} : Point{c.x, c.y - r};
+    } else if (q.x < c.x - k) {
+      out = {c.x - r, c.y};
+    } else {
+      out = {c.x + r, c.y};
+    }
+    p = Add(out, cand.offset);
+    found = kSnapFoundCrossing;
+    return true;
+  });
+  return found;
+}
+
+std::int16_t SnapBisector(DesignDatabase& doc, Point& p, double tol) {
+  std::int16_t found = 0;
+  const Point click = p;
+  ForEachCandidate(doc, click, tol, false, [&](const Candidate& cand) -> bool {
+    const Element* e = cand.element;
+    Point q = Sub(click, cand.offset);
+    Point out{};
+    if (e->kind == kLineKind && e->line.segment != 0 && PointOnLineTest(q, e->line, tol) != kPosOff) {
+      MidPoint(out, e->line.start, e->line.end);
+    } else if (e->kind == kCircleKind && e->circle.arc != 0 &&
+               PointOnCircleTest(q, e->circle, tol, true) != kPosOff) {
+      ArcMidPoint(e->circle, e->circle.start, e->circle.end, out);
+    } else if (e->kind == kIcmKind && doc.container != nullptr) {
+      out = q;
+      if (!HitTestMove(e, out, tol, 2)) return false;
+    } else {
+      return false;
+    }
+    p = Add(out, cand.offset);
+    found = 1;
+    return true;
+  });
+  return found;
+}
+
+std::int16_t SnapEndpoint(DesignDatabase& doc, Point& p, double tol) {
+  std::int16_t found = 0;
+  const Point click = p;
+  ForEachCandidate(doc, click, tol, false, [&](const Candidate& cand) -> bool {
+    const Element* e = cand.element;
+    Point q = Sub(click, cand.offset);
+    int code = 0;
+    if (e->kind == kLineKind && e->line.segment != 0) {
+      code = SnapToLineEnd(e, q, tol, true);
+    } else if (e->kind == kCircleKind && e->circle.arc != 0) {
+      code = SnapToArcEnd(e, q, tol, true);
+    } else if (e->kind == kIcmKind && doc.container != nullptr) {
+      code = HitTestMove(e, q, tol, 3);
+    }
+    if (code == 0) return false;
+    p = Add(q, cand.offset);
+    found = static_cast<std::int16_t>(code);
+    return true;
+  });
+  return found;
+}
+
+int ComputeEnteredPoint(DesignDatabase& doc, Point& p, const Element* reference, double a, double b,
+                        int system) {
+  const CoordinateEntryState& st = Snaps().coord;
+  Point active = ActivePoint(doc);
+  bool rel1 = st.field1 == kField1Relative;
+  bool rel2 = st.field2 == kField2Relative;
+  if (system == kCoordXY) {
+    p = {a + (rel1 ? active.x : 0.0), b + (rel2 ? active.y : 0.0)};
+    return 1;
+  }
+  if (system != kCoordMagAngle && system != kCoordXDistAngle && system != kCoordYDistAngle) return 1;
+  double theta = b * (1.0 / 180.0) * PI;
+  if (rel2) {
+    if (reference == nullptr || reference->kind != kLineKind) {
+      if (gServices != nullptr) gServices->SendCommand(kSnapAngleReference);
+      return 0;
+    }
+    theta = QuadrantAtan(reference->line.cos, reference->line.sin) + theta;
+  }
+  Point q{};
+  if (system == kCoordMagAngle) {
+    q = {std::cos(theta) * a, std::sin(theta) * a};
+  } else if (system == kCoordXDistAngle) {
+    // At 90 or 270 degrees the line never meets the given x distance.
+    if (std::fabs(std::cos(theta)) < 1e-9) return 0;
+    q = {a, std::tan(theta) * a};
+  } else {
+    // At 0 or 180 degrees the line never meets the given y distance.
+    if (std::fabs(std::sin(theta)) < 1e-9) return 0;
+    q = {a / std::tan(theta), a};
+  }
+  if (rel1) q = Add(q, active);
+  p = q;
+  return 1;
+}
+
+int SetAngleReference(DesignDatabase& doc, const Element* line, Point& p) {
+  const CoordinateEntryState& st = Snaps().coord;
+  return ComputeEnteredPoint(doc, p, line, st.value1, st.value2, st.system);
+}
+
+const char* CoordinateFieldLabel(int field, const CoordinateEntryState& state) {
+  bool relative = field == 1 ? state.field1 == kField1Relative : state.field2 == kField2Relative;
+  static const char* const kLabels[4][2][2] = {
+      {{"X", "dX"}, {"Y", "dY"}},
+      {{"M", "dM"}, {"A", "dA"}},
+      {{"X", "dX"}, {"A", "dA"}},
+      {{"Y", "dY"}, {"A", "dA"}},
+  };
+  int system = std::clamp(state.system - kCoordXY, 0, 3);
+  return kLabels[system][field == 1 ? 0 : 1][relative ? 1 : 0];
+}
+
+int ActivePointCommand(DesignDatabase& doc, Point& p, int mode) {
+  SnapServices* s = gServices;
+  if (s == nullptr) return 1;
+  int command = s->CurrentCommand();
+  if (CommandTakesRawPoint(command, s->CommandStep())) return 1;
+  double t = s->Tolerance();
+  IntersectPickState& ip = Snaps().intersect;
+  switch (mode) {
+    case kSnapSearch: {
+      std::int16_t code = SnapSearch(doc, p, t);
+      // A centre met after an intersection candidate is as good a point as
+      // one met before it.
+      if (code == 1 || code == 2 || code == 4 || code == kSnapFoundCentre) return 1;
+      if (command == kCommandGroupPathEdit) return 1;
+      s->ShowError(kErrorNoPoint);
+      return 0;
+    }
+    case kSnapIntersect: {
+      if (ip.firstPicked == 0) {
+        Element* e = FindElementAtPoint(doc, p, t, 1, 0, 0);
+        if (e == nullptr) {
+          s->ShowError(kErrorNoElement);
+          ClearIntersectPick();
+          return 0;
+        }
+        ip.first = e;
+        ProjectPointOnElement(e, p, -1.0);
+        s->ShowPrompt(kPromptSecondIntersect);
+        ip.firstPicked = 1;
+        return 0;
+      }
+      Element* first = ip.first;
+      ClearIntersectPick();
+      Element* second = FindElementAtPoint(doc, p, t, 1, 0, 1);
+      if (second == nullptr || first == nullptr) {
+        s->ShowError(kErrorNoElement);
+        return 0;
+      }
+      Point x = p;
+      if (IntersectElements(first, second, x) != 0) {
+        p = x;
+        return 1;
+      }
+      s->ShowError(SameGeometry(first, second) ? kErrorAlreadyPicked : kErrorNoCrossing);
+      return 0;
+    }
+    case kSnapKeyboard: {
+      if (command == 5100 || command == 5150) {
+        double v = 0.0;
+        bool relative = false;
+        if (!s->RunDimensionEntry(command, v, relative)) return 0;
+        Point active = ActivePoint(doc);
+        if (command == 5100) {
+          p = {0.0, v + (relative ? active.y : 0.0)};
+        } else {
+          p = {v + (relative ? active.x : 0.0), 0.0};
+        }
+        return 1;
+      }
+      return s->RunCoordinateDialog(doc, p);
+    }
+    case kSnapCentre: {
+      if (doc.container != nullptr) {
+        Point q = p;
+        Point local{};
+        Element* e = FindInContainer(doc, q, local, t);
+        const Element* base = e != nullptr && IsProfileElementKind(e->kind) ? e->pfElem.base : nullptr;
+        if (base == nullptr || base->kind != kCircleKind) {
+          s->ShowError(kErrorNoCircle);
+          return 0;
+        }
+        p = Add(base->circle.centre, Sub(q, local));
+        return 1;
+      }
+      Element* e = FindElementAtPoint(doc, p, t, 1, kCircleKind, 0);
+      if (e == nullptr) {
+        s->ShowError(kErrorNoCircle);
+        return 0;
+      }
+      p = e->circle.centre;
+      return 1;
+    }
+    case kSnapBisect:
+      if (SnapBisector(doc, p, t) != 0) return 1;
+      s->ShowError(kErrorNoPoint);
+      return 0;
+    case kSnapEndpoint:
+      if (SnapEndpoint(doc, p, t) != 0) return 1;
+      s->ShowError(kErrorNoPoint);
+      return 0;
+    case kSnapFreehand:
+      s->Beep();
+      return 1;
+    case kSnapPickElement:
+      return 1;
+    case kSnapQuadrant:
+      if (SnapQuadrant(doc, p, t) != 0) return 1;
+      s->ShowError(kErrorNoCircle);
+      return 0;
+    case kSnapAngleReference: {
+      Element* e = FindEntityAtPoint(doc, p, t);
+      ip.lastFound = e;
+      if (e != nullptr && e->kind == kLineKind) {
+        SetAngleReference(doc, e, p);
+        s->SendCommand(kSnapSearch);
+        return 1;
+      }
+      s->Beep();
+      s->SendCommand(kSnapSearch);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+}  // namespace korv
