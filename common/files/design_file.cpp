@@ -4,6 +4,8 @@
 #include <iterator>
 #include <vector>
 
+#include "common/annot/dimensions.h"
+#include "common/annot/text_frame.h"
 #include "common/component/lead_records.h"
 #include "common/files/component_file.h"
 #include "common/files/record_fields.h"
@@ -622,6 +624,7 @@ struct Decoded {
   // (profiles, components, random sets); description (components); target
   // (component elements).
   std::int32_t ref[3] = {kNone, kNone, kNone};
+  bool leadOutRead = false;  // a component element's lead-out came from a record
 };
 
 struct DecodedFile {
@@ -847,6 +850,7 @@ class Decoder {
           RecordFields s(second);
           if (!legacy_ && (s.U16(0) != 24 || s.I32(2) != number)) return "lead-out record out of place";
           UnpackLeadOut(s.Raw(legacy_ ? 5 : 20, kLeadOutRecordSize), c.leadOut);
+          d.leadOutRead = true;
         } else {
           c.leadOut = LeadOutRecord{};
           c.leadOut.type = 133;
@@ -1148,7 +1152,7 @@ void Build(DesignDatabase& design, DecodedFile& file, PartFileContext& context) 
       case kComponentElemKind: {
         ComponentElemData& c = e->cmpElem;
         c.target = at(d.ref[0]);
-        if (c.leadOut.type != 0 && c.leadOut.overrun == 0 && c.role != kRoleMajorWithPreCut &&
+        if (d.leadOutRead && c.leadOut.type != 0 && c.leadOut.overrun == 0 && c.role != kRoleMajorWithPreCut &&
             c.role != kRoleOpenMajorPiece) {
           c.leadOut.exit = c.leadIn.entry;
         }
@@ -1172,8 +1176,26 @@ void Build(DesignDatabase& design, DecodedFile& file, PartFileContext& context) 
   design.last = at(file.last);
 
   for (Element* e = design.first; e != nullptr; e = e->next) {
-    if (e->kind == kTextKind && context.measureText) context.measureText(design, e);
-    if (IsDimensionKind(e->kind) && context.measureDimension) context.measureDimension(design, e);
+    // Texts and dimensions are measured again at the current view.
+    switch (e->kind) {
+      case kTextKind:
+        MeasureText(e);
+        break;
+      case kDimLineKind:
+        MeasureLineDimension(design, e);
+        break;
+      case kDimRadiusKind:
+        MeasureRadiusDimension(design, e);
+        break;
+      case kDimDiameterKind:
+        MeasureDiameterDimension(design, e);
+        break;
+      case kDimAngleKind:
+        MeasureAngleDimension(design, e);
+        break;
+      default:
+        break;
+    }
     if (e->kind == kComponentKind && file.version == 1 && e->cmp.description == nullptr) {
       Element* desc = AllocateElement(design, kComponentDescKind);
       desc->description = kNoDescriptionText;

@@ -49,9 +49,6 @@ struct PartFileContext {
   // loaded component's plate type becomes 0 when not. Unset: the material
   // table is looked up.
   std::function<bool(const std::string& drive, const std::string& dir, int number)> materialExists;
-  // Measures a loaded text or dimension again (unset: kept as stored).
-  std::function<void(DesignDatabase&, Element*)> measureText;
-  std::function<void(DesignDatabase&, Element*)> measureDimension;
   // The nesting program's "LOADCOMPERR" dialog: shows the text and answers
   // one of the kLoadComponent codes. Unset: Cancel.
   std::function<int(const std::string& text)> loadComponentError;
