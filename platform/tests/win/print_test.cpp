@@ -1,5 +1,6 @@
 #include "platform/win/print.h"
 
+#include <QByteArray>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +33,20 @@ int CountingAbortProc(HDC, int) {
 int CountPages(const std::string& pdf) {
   std::regex page("/Type\\s*/Page[^s]");
   return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
+}
+
+// The drawing commands of the first page: its content stream, inflated.
+std::string FirstPageContent(const std::string& pdf) {
+  std::size_t start = pdf.find("stream\n");
+  std::size_t end = pdf.find("endstream", start);
+  if (start == std::string::npos || end == std::string::npos) return {};
+  start += 7;
+  QByteArray packed;
+  const std::uint32_t hint = 1u << 20;  // big-endian size hint the inflater wants first
+  packed.append(static_cast<char>(hint >> 24)).append(static_cast<char>((hint >> 16) & 0xFF));
+  packed.append(static_cast<char>((hint >> 8) & 0xFF)).append(static_cast<char>(hint & 0xFF));
+  packed.append(pdf.data() + start, static_cast<qsizetype>(end - start));
+  return qUncompress(packed).toStdString();
 }
 
 class PrintTest : public ::testing::Test {
@@ -135,6 +150,15 @@ TEST_F(PrintTest, TwoPageJobWritesAPdfAtRealSize) {
   ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
   EXPECT_EQ(CountPages(pdf), 2);
   EXPECT_NE(pdf.find("/MediaBox [0 0 595"), std::string::npos) << "A4 in points";
+  // The 100 mm line is 283.46 points long on paper: device dots times the
+  // page's scale.
+  std::string content = FirstPageContent(pdf);
+  std::smatch scale, line;
+  ASSERT_TRUE(std::regex_search(content, scale, std::regex("([-0-9.]+) 0 0 ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) cm")))
+      << content.substr(0, 200);
+  ASSERT_TRUE(std::regex_search(content, line, std::regex("0 0 m\\s+([0-9.]+) 0 l")));
+  double points = std::stod(line[1]) * std::stod(scale[1]);
+  EXPECT_NEAR(points, 100.0 / 25.4 * 72.0, 0.5);
   if (const char* keep = std::getenv("KORV_KEEP_GRABS")) korv::testing::WriteFileBytes(std::string(keep) + "/job.pdf", pdf);
 }
 
