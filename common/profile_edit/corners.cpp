@@ -15,6 +15,7 @@
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_options.h"
 #include "common/profile/profile_pick.h"
+#include "platform/text/c_locale.h"
 
 namespace korv {
 
@@ -171,6 +172,16 @@ Element* RemoveCornerRun(DesignDatabase& design, Element* profile, Element* f) {
 }
 
 }  // namespace
+
+CornerDialogResult ReadCornerDialogOk(std::string_view sizeText, int shape, int application) {
+  CornerDialogResult r;
+  r.shape = shape;
+  r.application = application;
+  if (sizeText.empty()) return r;
+  r.size = StrToDoubleC(sizeText.substr(0, 40));
+  r.result = r.size < kTol ? -1 : 1;
+  return r;
+}
 
 CornerCommandState& GetCornerCommandState() {
   static CornerCommandState state;

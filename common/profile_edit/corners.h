@@ -3,6 +3,8 @@
 // that it can be found, changed, removed and left out of the area later.
 #pragma once
 
+#include <string_view>
+
 #include "common/model/design_database.h"
 
 namespace korv {
@@ -38,6 +40,11 @@ class CornerDialog {
   virtual ~CornerDialog() = default;
   virtual CornerDialogResult Run(const CornerDialogRequest& request) = 0;
 };
+
+// OK of the FILLET and CHAMFER dialogs: an empty size field acts as
+// Cancel (result 0); otherwise the text (at most 40 characters) is read as
+// a number and the result is -1 (Remove) below 0.0005, else 1.
+CornerDialogResult ReadCornerDialogOk(std::string_view sizeText, int shape, int application);
 
 // The state the two commands keep for the program run.
 struct CornerCommandState {

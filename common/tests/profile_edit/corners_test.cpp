@@ -46,6 +46,22 @@ int CountKind(const Element* profile, int kind) {
   return n;
 }
 
+TEST(CornersTest, DialogOkReadsTheSize) {
+  struct Case {
+    const char* text;
+    int result;
+    double size;
+  };
+  const Case cases[] = {{"", 0, 0.0}, {"12.5", 1, 12.5}, {"0.0004", -1, 0.0004}, {"0", -1, 0.0}, {"abc", -1, 0.0}};
+  for (const Case& c : cases) {
+    CornerDialogResult r = ReadCornerDialogOk(c.text, kShapeCornerRelief, kAllCorners);
+    EXPECT_EQ(r.result, c.result) << c.text;
+    EXPECT_EQ(r.size, c.size) << c.text;
+    EXPECT_EQ(r.shape, kShapeCornerRelief);
+    EXPECT_EQ(r.application, kAllCorners);
+  }
+}
+
 TEST(CornersTest, FilletCutsBothLinesBack) {
   CornerDoc doc;
   Element* p = doc.Box(100, 100);

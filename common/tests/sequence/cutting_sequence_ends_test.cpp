@@ -203,6 +203,59 @@ TEST(CuttingSequenceTest, PreCutMajorEndsAtItsLastPiece) {
   EXPECT_TRUE(Near(GetElementEndPoint(placed), {13, 23}));
 }
 
+// A group definition whose members lie in its own list.
+Element* Group(NestDoc& doc, bool ownPath) {
+  Element* g = AppendElement(doc.design, kGroupKind);
+  g->name = ownPath ? "G1" : "G2";
+  g->group.mirror = 1;  // the orientation its instances are placed in
+  auto append = [](Element*& first, Element*& last, Element* e) {
+    e->prev = last;
+    if (last != nullptr) {
+      last->next = e;
+    } else {
+      first = e;
+    }
+    last = e;
+  };
+  Element* stop = AllocateElement(doc.design, kStopKind);
+  stop->marker.position = {5, 5};
+  append(g->group.first, g->group.last, stop);
+  Element* member = AllocateElement(doc.design, kNestElemKind);
+  member->nestElem.definition = doc.k1;
+  member->nestElem.position = {10, 0};
+  member->nestElem.mirror = 1;
+  append(g->group.first, g->group.last, member);
+  if (ownPath) {
+    g->group.flagC = 1;
+    Element* p1 = AllocateElement(doc.design, kGroupPathKind);
+    p1->groupPath.start = {1, 2};
+    Element* p2 = AllocateElement(doc.design, kGroupPathKind);
+    p2->groupPath.end = {3, 4};
+    append(g->group.pathFirst, g->group.pathLast, p1);
+    append(g->group.pathFirst, g->group.pathLast, p2);
+  }
+  return g;
+}
+
+TEST(CuttingSequenceTest, PlacedGroups) {
+  struct Case {
+    bool ownPath;
+    Point start;
+    Point end;
+  };
+  const Case cases[] = {
+      {true, {101, 2}, {103, 4}},     // the group's own cutting path
+      {false, {105, 5}, {107, 1}},    // its first stop marker; its last placement's lead-out
+  };
+  for (const Case& c : cases) {
+    NestDoc doc;
+    Element* g = Group(doc, c.ownPath);
+    Element* placed = doc.Place(g, 100, 0);
+    EXPECT_TRUE(Near(GetElementStartPoint(placed, 0, false, false, false), c.start)) << c.ownPath;
+    EXPECT_TRUE(Near(GetElementEndPoint(placed), c.end)) << c.ownPath;
+  }
+}
+
 TEST(CuttingSequenceTest, InstalledServicesAnswerForTheSequence) {
   NestDoc doc;
   Element* b = doc.Place(doc.k2, 100, 0);
