@@ -16,6 +16,7 @@
 #include "common/instances/extents.h"
 #include "common/model/containers.h"
 #include "common/mbf/mbf.h"
+#include "common/paths/data_paths.h"
 #include "common/profile/profile.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/shared_open.h"
@@ -404,9 +405,7 @@ std::optional<std::string> ComponentPath(const std::string& drive, const PartFil
 
 std::string ComponentFileName(std::string_view name) {
   std::string out(name);
-  const std::size_t slash = out.find_last_of("\\/");
-  const std::size_t dot = out.find('.', slash == std::string::npos ? 0 : slash + 1);
-  if (dot == std::string::npos) out += ".cmp";
+  AppendFileExtension(out, kComponentFileKind);
   return out;
 }
 

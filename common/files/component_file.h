@@ -27,7 +27,7 @@ inline constexpr const char kSaveComponentCaption[] = "Save Component";
 inline constexpr const char kCantOpenComponentText[] = "Can't open file\n%s";
 inline constexpr const char kSavingComponentText[] = "Saving component %s";
 
-// The name with ".cmp" appended when it has no extension.
+// The name with ".cmp" appended when it has no extension (and room for one).
 std::string ComponentFileName(std::string_view name);
 
 // The bytes of a component's file. `design` gives the units and, for the

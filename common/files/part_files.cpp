@@ -1,18 +1,9 @@
 #include "common/files/part_files.h"
 
+#include "common/paths/data_paths.h"
 #include "platform/fs/win_path.h"
 
 namespace korv {
-
-bool IsSafePathName(std::string_view name, std::size_t maxLength) {
-  if (name.empty() || name.size() > maxLength) return false;
-  if (name.find("..") != std::string_view::npos) return false;
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || c == '\\' || c == '/' || c == ':' || u == 0x7F) return false;
-  }
-  return true;
-}
 
 bool IsSafeDrive(std::string_view drive) {
   if (drive.size() != 2 || drive[1] != ':') return false;
@@ -30,35 +21,28 @@ bool IsSafeRoot(std::string_view root) {
   while (start <= root.size()) {
     std::size_t end = root.find('\\', start);
     if (end == std::string_view::npos) end = root.size();
-    if (!IsSafePathName(root.substr(start, end - start), 260)) return false;
+    if (!IsSafeFolderName(root.substr(start, end - start))) return false;
     start = end + 1;
   }
   return true;
 }
 
-std::optional<std::string> DataTreePath(std::string_view drive, std::string_view root, const char* area,
-                                        std::string_view directory, const char* folder,
-                                        std::string_view name) {
-  if (!IsSafeDrive(drive) || !IsSafeRoot(root) || !IsSafePathName(directory, kDocumentTextLength) ||
-      !IsSafePathName(name, kDocumentTextLength + 4)) {  // room for an added extension
-    return std::nullopt;
-  }
-  std::string path;
-  path.append(drive).append(root).append("\\user\\").append(area).append("\\");
-  path.append(directory).append("\\").append(folder).append("\\").append(name);
-  return path;
+std::optional<std::string> FilePath(std::string_view drive, std::string_view root, std::string_view directory,
+                                    std::string_view name, int kind) {
+  if (!IsSafeDrive(drive) || !IsSafeRoot(root)) return std::nullopt;
+  return DataFilePath(DataTreePlace{std::string(drive), std::string(root), std::string(directory)}, name, kind);
 }
 
 }  // namespace
 
 std::optional<std::string> DesignFilePath(std::string_view drive, std::string_view root,
                                           std::string_view directory, std::string_view name) {
-  return DataTreePath(drive, root, "design", directory, "geometry", name);
+  return FilePath(drive, root, directory, name, kDesignFileKind);
 }
 
 std::optional<std::string> ComponentFilePath(std::string_view drive, std::string_view root,
                                              std::string_view directory, std::string_view name) {
-  return DataTreePath(drive, root, "prod", directory, "comp", name);
+  return FilePath(drive, root, directory, name, kComponentFileKind);
 }
 
 std::optional<std::filesystem::path> HostFileFor(const std::string& programPath) {

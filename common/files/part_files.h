@@ -57,15 +57,12 @@ struct PartFileContext {
   bool ignoreAllComponentErrors = false;
 };
 
-// A name read from a file or typed by a user that is used as a path part:
-// not empty, at most `maxLength` characters, no path separator, no drive
-// colon, no "..", no control character.
-bool IsSafePathName(std::string_view name, std::size_t maxLength);
 // A drive as the documents keep it: a letter and a colon.
 bool IsSafeDrive(std::string_view drive);
 
-// "%s%s\user\design\%s\geometry\%s" and "%s%s\user\prod\%s\comp\%s" of
-// drive, root, directory and name; none when a part is not safe.
+// The design file and component file paths of the data tree, built by the
+// data-tree path functions on a checked drive and root; none when a part
+// could step out of its folder.
 std::optional<std::string> DesignFilePath(std::string_view drive, std::string_view root,
                                           std::string_view directory, std::string_view name);
 std::optional<std::string> ComponentFilePath(std::string_view drive, std::string_view root,
