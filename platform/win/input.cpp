@@ -115,6 +115,17 @@ class InputRouter : public QObject {
         return RouteKey(object, static_cast<QKeyEvent*>(event));
       case QEvent::Close:
         return RouteClose(object, static_cast<QCloseEvent*>(event));
+      case QEvent::Resize:
+      case QEvent::Move:
+        if (object->isWidgetType() && static_cast<QWidget*>(object)->isWindow()) {
+          for (HWND window : State().topLevel) {
+            if (window->frame == object) {
+              FrameChangedByUser(window);
+              break;
+            }
+          }
+        }
+        return false;
       default:
         return false;
     }

@@ -175,6 +175,36 @@ bool IsInside(HWND window, HWND ancestor) {
 
 }  // namespace
 
+void FrameChangedByUser(HWND window) {
+  if (!IsLive(window) || !window->frame || window->destroying) return;
+  QRect frame = window->frame->geometry();
+  RECT client = ClientInWindow(window);
+  int menuHeight = window->menu ? kMenuHeight : 0;
+  int width = window->rect.right - window->rect.left;
+  int height = window->rect.bottom - window->rect.top;
+  // Non-client sizes around the client area.
+  int extraWidth = width - (client.right - client.left);
+  int extraHeight = height - (client.bottom - client.top);
+  RECT wanted;
+  wanted.left = frame.x() - client.left;
+  wanted.top = frame.y() + menuHeight - client.top;
+  wanted.right = wanted.left + frame.width() + extraWidth;
+  wanted.bottom = wanted.top + (frame.height() - menuHeight) + extraHeight;
+  RECT old = window->rect;
+  if (wanted.left == old.left && wanted.top == old.top && wanted.right == old.right && wanted.bottom == old.bottom) return;
+  window->rect = wanted;
+  if (window->menuBar) window->menuBar->setGeometry(0, 0, frame.width(), menuHeight);
+  window->widget->setGeometry(0, menuHeight, frame.width(), frame.height() - menuHeight);
+  ResizeBacking(window);
+  if (wanted.left != old.left || wanted.top != old.top) {
+    SendMessage(window, WM_MOVE, 0, MAKELPARAM(wanted.left, wanted.top));
+  }
+  if (IsLive(window) && (wanted.right - wanted.left != old.right - old.left || wanted.bottom - wanted.top != old.bottom - old.top)) {
+    SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientWidth(window), ClientHeight(window)));
+    if (IsLive(window)) InvalidateRect(window, nullptr, true);
+  }
+}
+
 WinState& State() {
   static WinState* state = new WinState;  // lives to the end of the process
   return *state;

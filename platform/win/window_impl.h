@@ -125,6 +125,9 @@ int ClientWidth(HWND window);
 int ClientHeight(HWND window);
 // Keeps the toolkit's focus on our focus window.
 void SyncToolkitFocus();
+// The user (or the window manager) moved or resized a top-level window's
+// toolkit frame: the window follows, with WM_MOVE and WM_SIZE.
+void FrameChangedByUser(HWND window);
 // Deletes the widgets of destroyed windows when no procedure is running.
 void BuryWidgets();
 // Posts an input message the way the keyboard or mouse would.

@@ -61,6 +61,17 @@ TEST(InputTest, ToolkitMouseAndKeysBecomeQueuedMessages) {
   PumpMessages();
   EXPECT_EQ(GetWindowTextBytes(edit), "ab\x80") << "Windows-1252 text; shift state came from the queued messages";
 
+  // The user drags the frame bigger: the window follows with WM_SIZE.
+  gSeen.clear();
+  RECT before;
+  GetWindowRect(w, &before);
+  w->frame->resize(w->frame->width() + 40, w->frame->height() + 30);
+  RECT after;
+  GetWindowRect(w, &after);
+  EXPECT_EQ(after.right - after.left, before.right - before.left + 40);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 30);
+  EXPECT_EQ(gSeen, std::vector<std::string>{"size 0"});
+
   ShowWindow(w, SW_SHOWMAXIMIZED);
   RECT client;
   GetClientRect(w, &client);
