@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/component/lead_settings.h"
 #include "common/model/cutting_sequence.h"
 #include "common/profile/profile_messages.h"
 
@@ -89,6 +90,8 @@ Element* CreateComponent(DesignDatabase& design, std::string_view drive, std::st
   Element* desc = AllocateElement(design, kComponentDescKind);
   if (description != nullptr) desc->description = description;
   d.description = desc;
+  // New leads take the process values of the component's material.
+  LoadLeadSettings(GetLeadSettings(), nullptr, c);
   return c;
 }
 

@@ -355,9 +355,9 @@ void ReverseProfile(DesignDatabase& design, Element* profile, bool force) {
   p.flags = flags;
   p.area = -area;
   p.perimeter = perimeter;
-  if (!OnPoint(p.first)) p.first->pfElem.base->hidden = 0;
-  if (!OnPoint(p.last)) p.last->pfElem.base->hidden = 0;
-  if (OnPoint(p.first)) p.first->pfElem.base->hidden = 1;
+  // The end bases show again; a fixed start point stays hidden.
+  p.last->pfElem.base->hidden = 0;
+  p.first->pfElem.base->hidden = OnPoint(p.first) ? 1 : 0;
   UpdateProfileBox(profile);
   if (complete) {
     p.flags = 0;

@@ -232,6 +232,52 @@ TEST(CornersTest, FourTriangularOvercutsKeepTheArea) {
   EXPECT_NEAR(GetProfileArea(q), 5000.0, 1e-9);
 }
 
+TEST(CornersTest, FilletBetweenLineAndArc) {
+  struct Case {
+    Point centre;
+    int error;
+  };
+  const Case cases[] = {
+      {{120, 30}, 0},                  // the arc leaves the line at an angle
+      {{100, 25}, kErrTangentFillet},  // the arc leaves the line along it
+  };
+  for (const Case& c : cases) {
+    CornerDoc doc;
+    double r = std::hypot(100 - c.centre.x, c.centre.y);
+    Point arcEnd{c.centre.x + r, c.centre.y};
+    Element* p = CreateProfile(doc.design);
+    Element* bottom = doc.Line(0, 0, 100, 0);
+    Element* circle = doc.Circle(c.centre.x, c.centre.y, r);
+    Element* top = doc.Line(arcEnd.x, c.centre.y, 0, c.centre.y);
+    Element* left = doc.Line(0, c.centre.y, 0, 0);
+    AddProfileElement(doc.design, p, bottom, {0, 0}, {100, 0}, kProfileElemKind, 0);
+    AddProfileElement(doc.design, p, circle, {100, 0}, arcEnd, kProfileElemKind, 0);
+    AddProfileElement(doc.design, p, top, arcEnd, {0, c.centre.y}, kProfileElemKind, 0);
+    AddProfileElement(doc.design, p, left, {0, c.centre.y}, {0, 0}, kProfileElemKind, 0);
+    p->profile.flags = kProfileComplete;
+    RecomputeProfileMeasures(p);
+    double area = p->profile.area;
+    AddToActiveSet(nullptr, doc.design, p, false);
+    ScriptedDialog dialog;
+    dialog.answer.size = 5;
+    int done = FilletCommand(nullptr, doc.design, {100, 0}, kPick, dialog);
+    if (c.error != 0) {
+      EXPECT_EQ(done, 0);
+      EXPECT_EQ(doc.status.LastError(), c.error);
+      continue;
+    }
+    ASSERT_EQ(done, 1) << doc.status.LastError();
+    ASSERT_EQ(p->profile.count, 5);
+    Element* fillet = p->profile.first->next;
+    EXPECT_EQ(fillet->kind, kFilletElemKind);
+    // The fillet touches the line and the arc's circle.
+    const CircleData& f = fillet->pfElem.base->circle;
+    EXPECT_NEAR(std::fabs(f.centre.y), 5.0, 1e-6);
+    EXPECT_NEAR(std::hypot(f.centre.x - c.centre.x, f.centre.y - c.centre.y), r + 5.0, 1e-6);
+    EXPECT_NE(p->profile.area, area);
+  }
+}
+
 TEST(CornersTest, ChamferRefusals) {
   CornerDoc doc;
   Element* p = CreateProfile(doc.design);
