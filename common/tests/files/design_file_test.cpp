@@ -135,6 +135,12 @@ TEST(DesignFile, EveryKindSavesAndLoadsFieldIdentical) {
   // Written again, the loaded design gives the same bytes: every stored field
   // came back.
   EXPECT_EQ(BuildDesignFileBytes(other.design, other.context.view), saved);
+  // Saved again through the file it holds, the same bytes, and still held.
+  other.design.modified = 1;
+  EXPECT_TRUE(otherFile.IsOpen());
+  ASSERT_EQ(SaveDesignFile(other.design, otherFile, other.context), 1);
+  EXPECT_EQ(testing::ReadFileBytes(tree.DesignFile("bracket.des")), saved);
+  EXPECT_TRUE(otherFile.IsOpen());
 
   // Links came back as pointers to the right records.
   Element* e = other.design.first;
