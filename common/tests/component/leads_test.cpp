@@ -288,6 +288,38 @@ TEST(LeadsTest, StoredLeadsRebuildIdentically) {
   (void)major;
 }
 
+TEST(LeadsTest, RepicksMoveTheLeadAndReverseOpenPieces) {
+  LeadDoc doc;
+  Element* major = doc.Rectangle();
+  Point pick{50, 0};
+  Element* e = PickMajorProfile(nullptr, doc.design, doc.component, 0, pick, nullptr, false, kPick);
+  ASSERT_NE(e, nullptr);
+  Point again{100, 25};
+  EXPECT_EQ(PickMajorProfile(nullptr, doc.design, doc.component, 0, again, nullptr, false, kPick), e);
+  EXPECT_EQ(doc.component->cmp.count, 1);
+  EXPECT_TRUE(Near(e->cmpElem.leadIn.entry, {100, 25}));
+  EXPECT_TRUE(Near(e->cmpElem.leadIn.pierce, {110, 25}));
+  EXPECT_EQ(major->profile.users, 1);
+
+  // A line-marked open profile picked at its far end is turned to start there.
+  Element* mark = OpenMark(doc);
+  Point start = mark->profile.startPoint;
+  Point end = mark->profile.last->pfElem.destination;
+  Point onEnd = end;
+  Element* m = PickMinorProfile(nullptr, doc.design, doc.component, 0, onEnd, nullptr, kRoleLineMarked, false, kPick);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(Near(mark->profile.startPoint, end));
+  EXPECT_TRUE(Near(m->cmpElem.leadIn.entry, end));
+  EXPECT_TRUE(Near(m->cmpElem.leadOut.exit, start));
+  EXPECT_EQ(m->cmpElem.leadOut.type, 133);
+  EXPECT_EQ(m->cmpElem.leadIn.side, 1);  // the open minor kerf side
+  // Elsewhere than an end of an open profile is refused.
+  Point middle{30, 20};
+  EXPECT_EQ(PickMinorProfile(nullptr, doc.design, doc.component, 0, middle, mark, kRoleLineMarked, false, kPick),
+            nullptr);
+  EXPECT_EQ(doc.status.LastError(), 50660);
+}
+
 TEST(LeadsTest, PreCutMajorIsCutInPiecesAndRebuildsIdentically) {
   LeadDoc doc;
   ProcessParameters& p = GetLeadSettings().process;
@@ -322,6 +354,14 @@ TEST(LeadsTest, PreCutMajorIsCutInPiecesAndRebuildsIdentically) {
   ASSERT_EQ(copy->cmp.count, 2);
   ExpectSameRecords(outline, copy->cmp.first);
   ExpectSameRecords(piece, copy->cmp.first->next);
+
+  // Picking the piece at its far end reverses it and negates its sense.
+  GetLeadSettings().proximityCheck = 0;
+  Point far = e;
+  ASSERT_EQ(PickMajorProfile(nullptr, doc.design, doc.component, 0, far, nullptr, false, kPick), piece);
+  EXPECT_EQ(piece->cmpElem.sense, -1);
+  EXPECT_TRUE(Near(pieceProfile->profile.startPoint, e));
+  EXPECT_TRUE(Near(piece->cmpElem.leadIn.entry, e));
 }
 
 TEST(LeadsTest, EveryElementPreCutBuildsNothing) {
