@@ -1,6 +1,8 @@
 // The excluded list of a regular set: sixteen 1-based hole indexes in
 // ascending order, ended by the first 0.
 #include "common/holes/hole_set.h"
+#include "common/instances/extents.h"
+#include "common/model/containers.h"
 
 namespace korv {
 
@@ -35,7 +37,30 @@ void TrimExcludedList(Element* set, int count) {
   }
 }
 
-ExclusionToggle ToggleHoleExclusion(DesignDatabase& design, Element* set, Element* hole) {
+namespace {
+
+ExclusionToggle ToggleRandomSet(DesignDatabase& design, DrawSink* dc, Element* set, Element* picked) {
+  if (picked->kind == kPointKind || picked->kind == kCircleKind) {
+    const Point at = picked->kind == kPointKind ? picked->point.position : picked->circle.centre;
+    AddSetHole(design, dc, set, 0, at, 0.0, picked);
+    if (dc != nullptr) dc->DrawElement(design, *set, kPenByState);
+    design.modified = 1;
+    return ExclusionToggle::Absorbed;
+  }
+  if (GetSetHoleIndex(set, picked) == 0 || CountSetHoles(set) < 2) return ExclusionToggle::NotInSet;
+  if (dc != nullptr) dc->DrawElement(design, *set, dc->ErasePen());
+  ExplodeSetHole(design, dc, set, picked);
+  UpdateSetExtents(set);
+  if (dc != nullptr) dc->DrawElement(design, *set, kPenByState);
+  design.modified = 1;
+  return ExclusionToggle::Released;
+}
+
+}  // namespace
+
+ExclusionToggle ToggleHoleExclusion(DesignDatabase& design, DrawSink* dc, Element* set, Element* picked) {
+  if (set->set.params.setKind == kRandomSet) return ToggleRandomSet(design, dc, set, picked);
+  Element* hole = picked;
   const int index = GetSetHoleIndex(set, hole);
   if (index == 0) return ExclusionToggle::NotInSet;
   const int count = CountSetHoles(set);
@@ -49,6 +74,7 @@ ExclusionToggle ToggleHoleExclusion(DesignDatabase& design, Element* set, Elemen
     list[kExcludedSlots - 1] = 0;
     hole->setElem.excluded = 0;
     design.modified = 1;
+    if (dc != nullptr) dc->DrawElement(design, *hole, kPenByState);
     return ExclusionToggle::Included;
   }
 
@@ -64,6 +90,7 @@ ExclusionToggle ToggleHoleExclusion(DesignDatabase& design, Element* set, Elemen
   list[slot] = index;
   hole->setElem.excluded = 1;
   design.modified = 1;
+  if (dc != nullptr) dc->DrawElement(design, *hole, kPenByState);
   return ExclusionToggle::Excluded;
 }
 

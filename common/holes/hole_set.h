@@ -96,18 +96,30 @@ void ApplyRandomSetParameters(Element* set, const HoleSet& block);
 // Ties a component to a set by a component element of role -3 at the end of
 // the component's chain; raises the set's and the component's counts.
 Element* AddDrillProfileRecord(DesignDatabase& design, Element* component, Element* set);
-// Outcome of toggling a hole of a regular set.
-enum class ExclusionToggle { Included, Excluded, LimitReached, NotInSet };
+// Outcome of a pick of the include/exclude tool.
+enum class ExclusionToggle {
+  Included,      // an excluded hole of a regular set is included again
+  Excluded,      // a hole of a regular set is excluded
+  LimitReached,  // nothing changed: the exclude limit (error 50740)
+  Absorbed,      // a point or circle became a hole of a random set
+  Released,      // a hole of a random set became its point or circle again
+  NotInSet,      // nothing changed
+};
 
 // "Exclude limit reached", shown on the error line when a hole cannot be
 // excluded.
 inline constexpr int kExcludeLimitError = 50740;
 
-// Includes an excluded hole, or excludes an included one unless the limit is
-// reached: fewer than 2 holes; 2 to 17 holes of which all but one are already
-// excluded; more than 17 holes and all 16 slots used. A change marks the
-// design modified; the limit shows error 50740 on the status sink.
-ExclusionToggle ToggleHoleExclusion(DesignDatabase& design, Element* set, Element* hole);
+// One pick of the include/exclude tool on a set.
+// Regular set: includes an excluded hole, or excludes an included one unless
+// the limit is reached: fewer than 2 holes; 2 to 17 holes of which all but
+// one are already excluded; more than 17 holes and all 16 slots used (error
+// 50740 on the status sink).
+// Random set: a picked POINT or CIRCLE is absorbed as a new hole; a picked
+// hole of the set is turned back into its point or circle while the set has
+// more than one hole.
+// Every change marks the design modified and is drawn when `dc` is given.
+ExclusionToggle ToggleHoleExclusion(DesignDatabase& design, DrawSink* dc, Element* set, Element* picked);
 
 // Groups the selected POINTs and full CIRCLEs into random sets of like
 // elements: one set of mark-only points (diameter 0), one per circle radius

@@ -200,7 +200,7 @@ TEST(HoleExclusion, LimitDependsOnTheHoleCount) {
     int excluded = 0;
     // Exclude from the last hole down so the list must keep its order.
     for (int i = c.holes; i >= 1; --i) {
-      ExclusionToggle t = ToggleHoleExclusion(doc.design, set, GetSetHole(set, i));
+      ExclusionToggle t = ToggleHoleExclusion(doc.design, nullptr, set, GetSetHole(set, i));
       if (t == ExclusionToggle::LimitReached) break;
       ASSERT_EQ(t, ExclusionToggle::Excluded);
       ++excluded;
@@ -215,15 +215,45 @@ TEST(HoleExclusion, IncludingAHoleClosesTheGapInTheList) {
   Doc doc;
   Element* set = NewSet(doc, Linear(6, 10, 0));
   GenerateSetHoles(doc.design, set);
-  for (int i : {5, 2, 3}) ToggleHoleExclusion(doc.design, set, GetSetHole(set, i));
+  for (int i : {5, 2, 3}) ToggleHoleExclusion(doc.design, nullptr, set, GetSetHole(set, i));
   EXPECT_EQ(std::vector<int>(set->set.excluded, set->set.excluded + 4), (std::vector<int>{2, 3, 5, 0}));
   doc.design.modified = 0;
-  EXPECT_EQ(ToggleHoleExclusion(doc.design, set, GetSetHole(set, 3)), ExclusionToggle::Included);
+  EXPECT_EQ(ToggleHoleExclusion(doc.design, nullptr, set, GetSetHole(set, 3)), ExclusionToggle::Included);
   EXPECT_EQ(std::vector<int>(set->set.excluded, set->set.excluded + 4), (std::vector<int>{2, 5, 0, 0}));
   EXPECT_EQ(GetSetHole(set, 3)->setElem.excluded, 0);
   EXPECT_EQ(doc.design.modified, 1);
   EXPECT_EQ(IsHoleExcluded(set, 5), 1);
   EXPECT_EQ(IsHoleExcluded(set, 4), 0);
+}
+
+TEST(RandomSets, PicksAbsorbPointsAndGiveHolesBack) {
+  Doc doc;
+  DesignDatabase& d = doc.design;
+  HoleSetParams p{};
+  p.setKind = kRandomSet;
+  p.holeKind = kRoundHole;
+  p.hole.round.diameter = 4;
+  Element* set = NewSet(doc, p);
+  Element* point = AppendElement(d, kPointKind);
+  point->point.position = {10, 0};
+  Element* circle = AppendElement(d, kCircleKind);
+  circle->circle = {0, 3, {30, 0}, {33, 0}, {33, 0}};
+  d.modified = 0;
+  EXPECT_EQ(ToggleHoleExclusion(d, nullptr, set, point), ExclusionToggle::Absorbed);
+  EXPECT_EQ(ToggleHoleExclusion(d, nullptr, set, circle), ExclusionToggle::Absorbed);
+  EXPECT_EQ(d.modified, 1);
+  ASSERT_EQ(CountSetHoles(set), 2);
+  EXPECT_EQ(d.first, set);
+  EXPECT_EQ(d.last, set);  // both absorbed
+  ExpectNear(set->set.upperRight, {32, 2});
+
+  // The circle's hole comes back as the circle; the last hole stays.
+  EXPECT_EQ(ToggleHoleExclusion(d, nullptr, set, GetSetHole(set, 2)), ExclusionToggle::Released);
+  ASSERT_EQ(d.last->kind, kCircleKind);
+  EXPECT_DOUBLE_EQ(d.last->circle.radius, 3);
+  ExpectNear(set->set.upperRight, {12, 2});
+  EXPECT_EQ(ToggleHoleExclusion(d, nullptr, set, GetSetHole(set, 1)), ExclusionToggle::NotInSet);
+  EXPECT_EQ(CountSetHoles(set), 1);
 }
 
 TEST(RandomSets, GroupingMakesOneSetPerKindOfElement) {
