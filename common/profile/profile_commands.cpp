@@ -226,6 +226,16 @@ int TogglePreCutAtPoint(DrawSink* dc, DesignDatabase& design, const Point& point
   return 1;
 }
 
+int FixEndPointCommand(DrawSink* dc, DesignDatabase& design, const Point& point, double pickTolerance) {
+  Element* profile = GetFirstActive(design, kProfileKind);
+  if (profile == nullptr) {
+    ShowStatusError(design, kErrNoProfile);
+    return -1;
+  }
+  if (FixProfileEndPoint(dc, design, profile, point, pickTolerance) == 0) return -1;
+  return profile->profile.flags;
+}
+
 int FreeEndPointCommand(DrawSink* dc, DesignDatabase& design, const Point& point, bool doubleClick) {
   Element* profile = GetFirstActive(design, kProfileKind);
   if (profile == nullptr || (profile->profile.flags & kProfileOpen) == 0) {

@@ -23,6 +23,11 @@ int BreakProfile(DrawSink* dc, DesignDatabase& design, const Point& point, doubl
 // the point; a run of overcut elements is toggled as one. 1 on success.
 int TogglePreCutAtPoint(DrawSink* dc, DesignDatabase& design, const Point& point, double pickTolerance);
 
+// Command 7570 on the first active profile. Returns the profile's flags
+// afterwards (3: complete, the previous command comes back), or -1 when
+// nothing was fixed.
+int FixEndPointCommand(DrawSink* dc, DesignDatabase& design, const Point& point, double pickTolerance);
+
 // Command 7580 on the first active profile; `doubleClick` frees both ends.
 // Returns the profile's flags afterwards, or -1 after a refusal.
 int FreeEndPointCommand(DrawSink* dc, DesignDatabase& design, const Point& point, bool doubleClick);

@@ -279,10 +279,12 @@ TEST(ProfileBuildTest, FreeCommandMissShowsError) {
   JoinElementToProfile(nullptr, doc.design, p, bottom, a, true);
   Point b{100, 50};
   JoinElementToProfile(nullptr, doc.design, p, right, b, true);
-  ASSERT_EQ(FixProfileEndPoint(nullptr, doc.design, p, {100, 50}, kPick), 1);
-  ASSERT_EQ(FixProfileEndPoint(nullptr, doc.design, p, {0, 0}, kPick), 1);
-  ASSERT_EQ(p->profile.flags, 3);
+  EXPECT_EQ(FixEndPointCommand(nullptr, doc.design, {100, 50}, kPick), -1);
+  EXPECT_EQ(doc.status.LastError(), kErrNoProfile);
   AddToActiveSet(nullptr, doc.design, p, false);
+  ASSERT_EQ(FixEndPointCommand(nullptr, doc.design, {100, 50}, kPick), kProfileOpen);
+  ASSERT_EQ(FixEndPointCommand(nullptr, doc.design, {0, 0}, kPick), kProfileComplete | kProfileOpen);
+  EXPECT_EQ(FixEndPointCommand(nullptr, doc.design, {0, 0}, kPick), -1);  // nothing left to fix
   EXPECT_EQ(FreeEndPointCommand(nullptr, doc.design, {50, 0}, false), -1);
   EXPECT_EQ(doc.status.LastError(), kErrNoPoint);
   EXPECT_EQ(p->profile.flags, 3);
