@@ -114,6 +114,9 @@ T* StateOf(HWND window) {
 }
 
 void Attach(HWND window, QWidget* control, std::unique_ptr<ControlState> state) {
+  // The control paints itself; around it (a label's or check box's
+  // background) the parent shows through.
+  window->widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
   window->control = control;
   control->setGeometry(window->widget->rect());
   control->setMouseTracking(true);
@@ -590,6 +593,29 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 constexpr int kTextRole = Qt::UserRole;
 constexpr int kDataRole = Qt::UserRole + 1;
 
+// A list that, like the system's, does not select anything just because it
+// gets the focus.
+class ListWidget : public QListWidget {
+ public:
+  ListWidget(HWND window, QWidget* parent) : QListWidget(parent), window_(window) {}
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    auto* state = StateOf<ListState>(window_);
+    bool hadSelection = !selectedItems().isEmpty() || currentRow() >= 0;
+    if (state) ++state->programmatic;
+    QListWidget::focusInEvent(event);
+    if (!hadSelection) {
+      clearSelection();
+      setCurrentRow(-1);
+    }
+    if (state) --state->programmatic;
+  }
+
+ private:
+  HWND window_;
+};
+
 QListWidget* ListOf(HWND window) { return qobject_cast<QListWidget*>(window->control.data()); }
 
 std::string ItemText(QListWidgetItem* item) { return item ? item->data(kTextRole).toString().toStdString() : ""; }
@@ -633,7 +659,7 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = StateOf<ListState>(window);
   switch (message) {
     case WM_NCCREATE: {
-      auto* widget = new QListWidget(window->widget);
+      auto* widget = new ListWidget(window, window->widget);
       widget->setSelectionMode(QAbstractItemView::SingleSelection);
       auto newState = std::make_unique<ListState>();
       QObject::connect(widget, &QListWidget::currentRowChanged, widget, [window](int) {

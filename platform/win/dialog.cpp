@@ -355,9 +355,58 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, bool previous) {
   return group[previous ? (index + n - 1) % n : (index + 1) % n];
 }
 
+// The control whose text marks `ch` with '&' ("&Retry" for r), without
+// regard to case.
+static HWND FindMnemonic(HWND dialog, unsigned ch) {
+  auto upper = [](unsigned c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; };
+  for (HWND child : dialog->children) {
+    if (!(child->style & WS_VISIBLE) || (child->style & WS_DISABLED)) continue;
+    const std::string& text = child->text;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != '&') continue;
+      if (text[i + 1] == '&') {
+        ++i;
+        continue;
+      }
+      if (upper(static_cast<unsigned char>(text[i + 1])) == upper(ch)) return child;
+      break;
+    }
+  }
+  return nullptr;
+}
+
+// A mnemonic presses its button, or moves to the control after its label.
+static bool HandleMnemonic(HWND dialog, unsigned ch) {
+  HWND target = FindMnemonic(dialog, ch);
+  if (!target) return false;
+  int kind = ButtonKind(target);
+  if (kind == BS_GROUPBOX || (kind < 0 && !(target->style & WS_TABSTOP))) {
+    // A label: the next control that can take the focus.
+    const auto& all = dialog->children;
+    auto pos = std::find(all.begin(), all.end(), target);
+    for (++pos; pos != all.end(); ++pos) {
+      if (Focusable(*pos) && ButtonKind(*pos) != BS_GROUPBOX) {
+        DialogSetFocus(*pos);
+        return true;
+      }
+    }
+    return true;
+  }
+  if (kind >= 0) {
+    SetFocus(target);
+    ClickButton(target);
+    return true;
+  }
+  DialogSetFocus(target);
+  return true;
+}
+
 bool IsDialogMessage(HWND dialog, MSG* msg) {
   if (!IsLive(dialog) || !msg) return false;
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return false;
+  if (msg->message == WM_SYSCHAR) {
+    if (HandleMnemonic(dialog, static_cast<unsigned>(msg->wParam))) return true;
+  }
   bool keyDown = msg->message == WM_KEYDOWN;
   bool character = msg->message == WM_CHAR;
   if (!keyDown && !character) {
@@ -417,6 +466,9 @@ bool IsDialogMessage(HWND dialog, MSG* msg) {
     } else if (character && (msg->wParam == 9 || msg->wParam == 13 || msg->wParam == 27)) {
       // Already handled as keys.
       return true;
+    } else if (character && !(code & DLGC_WANTCHARS) && msg->wParam > ' ') {
+      // A control that types nothing: the letter may be a mnemonic.
+      if (HandleMnemonic(dialog, static_cast<unsigned>(msg->wParam))) return true;
     }
   }
   TranslateMessage(msg);

@@ -267,7 +267,7 @@ HostWidget::HostWidget(HWND window, QWidget* parent) : QWidget(parent), window_(
 }
 
 void HostWidget::paintEvent(QPaintEvent*) {
-  if (!window_ || !IsLive(window_)) return;
+  if (!window_ || !IsLive(window_) || window_->control) return;
   QPainter painter(this);
   painter.drawImage(0, 0, window_->backing);
 }

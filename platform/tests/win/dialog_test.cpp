@@ -171,6 +171,20 @@ TEST_F(DialogTest, EscapeCloseAndCommaGoToTheRightPlaces) {
          SendKeyInput(VK_ESCAPE);
        },
        IDCANCEL},
+      {"a label's mnemonic moves to its field, a button's presses it",
+       [](HWND d) {
+         SendKeyInput('W', kAltModifier);
+         PumpMessages();
+         EXPECT_EQ(GetFocus(), GetDlgItem(d, 102));
+         SetFocus(GetDlgItem(d, 104));
+         SendKeyInput('I');  // "Imperial" has no mnemonic: nothing happens
+         SendKeyInput('M', kAltModifier);
+         PumpMessages();
+         EXPECT_EQ(GetFocus(), GetDlgItem(d, 103));
+         EXPECT_EQ(IsDlgButtonChecked(d, 103), BST_CHECKED);
+         SendKeyInput(VK_ESCAPE);
+       },
+       IDCANCEL},
       {"comma moves to the next field",
        [](HWND d) {
          SendCharInput("5");
