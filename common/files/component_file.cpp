@@ -804,7 +804,12 @@ void Apply(DesignDatabase& design, Element* component, const ComponentPlan& plan
   for (const HoleGroup& holes : plan.sets) {
     if (!holes.makesSet || holes.holes.empty()) continue;
     Element* set = CreateHoleSetEntity(design, holes.block);
-    for (const Point& p : holes.holes) CreateHoleElement(design, set, p.x, p.y);
+    for (const Point& p : holes.holes) {
+      // A hole read from the file lies at the angle its header gave.
+      Element* hole = CreateHoleElement(design, set, p.x, p.y);
+      hole->setElem.angle = HoleKindAngle(set->set.params);
+    }
+    UpdateSetExtents(set);
     AddDrillProfileRecord(design, component, set);
   }
   // Widen the box the header gave to cover what was read.

@@ -178,6 +178,37 @@ TEST(ComponentFileRoundTrip, WhatTheReaderBuiltIsWrittenBackTheSame) {
   EXPECT_EQ(again, golden);
 }
 
+TEST(ComponentFileRoundTrip, SlotAndRectangleHolesKeepTheirAngles) {
+  for (int kind : {kSlotHole, kRectangleHole}) {
+    TestDesign doc;
+    DesignDatabase& d = doc.design;
+    Element* component = NewComponent(d);
+    Element* profile = AddPolygonProfile(d, {{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+    profile->profile.area = 5000;
+    profile->profile.perimeter = 300;
+    AddComponentElement(d, component, profile, kRoleClosedMajor);
+    HoleSetParameterBlock block{};
+    block.params.holeKind = static_cast<std::int8_t>(kind);
+    block.params.hole.slot = {20, 10, 30, 0};
+    if (kind == kRectangleHole) block.params.hole.rectangle = {12, 6, 0, 30, kSquareCorner, 0};
+    Element* set = CreateHoleSetEntity(d, block);
+    for (int i = 0; i < 4; ++i) CreateHoleElement(d, set, 20.0 + 20 * i, 25)->setElem.angle = 30;
+    AddDrillProfileRecord(d, component, set);
+    component->cmp.lowerLeft = {0, 0};
+    component->cmp.upperRight = {100, 50};
+    const std::string first = BuildComponentFileBytes(d, component);
+    EXPECT_EQ(Layout(first), "L L C G G G G G H 93 91");
+
+    ReadBack r(first);
+    ASSERT_EQ(r.error, "");
+    const Element* readSet = Chain(r.component)[1]->cmpElem.target;
+    EXPECT_DOUBLE_EQ(readSet->set.first->setElem.angle, 30);
+    std::string again = BuildComponentFileBytes(r.doc.design, r.component);
+    again[16 * kR + 12] = first[16 * kR + 12];  // the major's kerf character, see above
+    EXPECT_EQ(again, first);
+  }
+}
+
 TEST(ComponentFileLayout, RecordsFollowTheDocumentedOrder) {
   struct Case {
     const char* what;
