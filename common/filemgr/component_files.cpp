@@ -86,20 +86,6 @@ bool Exists(const std::filesystem::path& host) {
 
 }  // namespace
 
-std::string FillText(std::string_view format, std::initializer_list<std::string_view> args) {
-  std::string out;
-  auto next = args.begin();
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-      if (next != args.end()) out += *next++;
-      ++i;
-    } else {
-      out += format[i];
-    }
-  }
-  return out;
-}
-
 bool ParseComponentHeaderInfo(std::string_view block1, FileHeaderInfo& info) {
   info = {};
   if (block1.size() < kComponentHeaderBlockBytes) return false;

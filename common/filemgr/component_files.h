@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/model/services.h"
+#include "common/paths/file_dialogs.h"
 
 namespace korv {
 
@@ -41,9 +42,6 @@ inline constexpr unsigned kFileMbIconExclamation = 0x0030;
 inline constexpr unsigned kFileMbTaskModal = 0x2000;
 inline constexpr int kFileIdAbort = 3;
 inline constexpr int kFileIdYes = 6;
-
-// Each "%s" of `format` in turn replaced by the next argument.
-std::string FillText(std::string_view format, std::initializer_list<std::string_view> args);
 
 struct FileHeaderInfo {
   std::string description;
