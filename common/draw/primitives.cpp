@@ -88,6 +88,8 @@ void DrawLineWorld(HDC dc, const Point& p, const Point& q) {
   const std::int32_t y1 = TruncToPixel(a.y);
   const std::int32_t x2 = TruncToPixel(b.x);
   const std::int32_t y2 = TruncToPixel(b.y);
+  // Ends on one pixel draw nothing that a line would show.
+  if (x1 == x2 && y1 == y2) return;
   if (Redraw().fullRedraw &&
       MissesClipBox(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) {
     return;
