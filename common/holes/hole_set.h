@@ -86,15 +86,16 @@ Element* AddSetHole(DesignDatabase& design, DrawSink* dc, Element* set, int inde
 int GenerateSetHoles(DesignDatabase& design, Element* set, DrawSink* dc = nullptr);
 
 // Copies `block` into a random set and recomputes its holes' angles and
-// outlines and the set's extents; the excluded list is cleared. (Rebuilding
-// a random set read from a design file with its own block is
-// RestoreHoleSet of the record operations.)
+// outlines and the set's extents; the excluded list is cleared. With the
+// set's own block it rebuilds a random set read from a design file, whose
+// holes are stored without angles or boxes.
 void ApplyRandomSetParameters(Element* set, const HoleSet& block);
 
 // The component file reader's hooks: CreateHoleSetEntity, CreateHoleElement
 // and FindDrillProfileRecord are the record operations of hole_sets.h.
-// Ties a component to a set by a component element of role -3 at the end of
-// the component's chain; raises the set's and the component's counts.
+// Ties a component to a set by a component element of role -3, placed in
+// the component's chain by the component element constructor (before the
+// minor profiles); raises the set's users and the component's count.
 Element* AddDrillProfileRecord(DesignDatabase& design, Element* component, Element* set);
 // Outcome of a pick of the include/exclude tool.
 enum class ExclusionToggle {
