@@ -1,0 +1,44 @@
+#pragma once
+// The program-wide state the frame's windows read: the main window, the
+// current document, the running command and its step (owned by the shell,
+// mirrored here as the shell sets them), the program's title, and the few
+// answers only the program shells can give.
+#include <string>
+
+#include "common/model/design_database.h"
+#include "common/ui/ui_resources.h"
+#include "platform/win/win_types.h"
+
+namespace korv {
+
+class FrameHooks {
+ public:
+  virtual ~FrameHooks() = default;
+  // "Save Modified Data?": 0 when the user cancelled, else nonzero.
+  virtual int QuerySaveModified(HWND /*window*/, DesignDatabase& /*document*/) { return 1; }
+  // The nesting program's fill command is busy (the design program: never).
+  virtual bool FillBusy() { return false; }
+};
+
+struct InteractionState {
+  HWND mainWindow = nullptr;
+  DesignDatabase* document = nullptr;
+  std::string programTitle = "Design";
+  int currentCommand = 0;
+  int commandStep = 0;
+  FrameHooks* hooks = nullptr;
+  // The modeless dialog that takes the main loop's messages first.
+  HWND activeModelessDialog = nullptr;
+};
+InteractionState& Interaction();
+
+UiHost FrameHost();
+FrameHooks& Hooks();
+
+// Commands the frame sends or recognises.
+inline constexpr int kCommandSelectElements = 2050;
+inline constexpr int kCommandRefreshDisplay = 750;
+inline constexpr int kCommandElementDrag = 450;
+inline constexpr int kCommandFill = 14050;
+
+}  // namespace korv

@@ -1,0 +1,254 @@
+#include "common/frame/window/status_window.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/frame/window/feedback.h"
+#include "common/frame/window/frame_state.h"
+#include "common/ui/ui_resources.h"
+#include "platform/win/dialog.h"
+#include "platform/win/gdi.h"
+#include "platform/win/menu.h"
+#include "platform/win/window.h"
+
+namespace korv {
+
+namespace {
+
+constexpr UINT kByteAlignWindow = 0x2000;
+constexpr COLORREF kErrorBackground = 65535;  // yellow
+
+HWND gStatusWindow = nullptr;
+
+void Invalidate() {
+  ++StatusState().invalidations;
+  if (gStatusWindow != nullptr) InvalidateRect(gStatusWindow, nullptr, true);
+}
+
+void CopyText(char (&buffer)[256], const char* text) {
+  std::size_t n = std::min<std::size_t>(std::strlen(text), 255);
+  std::memcpy(buffer, text, n);
+  buffer[n] = '\0';
+}
+
+// String `id` of the common library; empty when it has none.
+std::string StatusString(unsigned id) {
+  char buffer[260] = {};
+  LoadResString(id, buffer, sizeof buffer);
+  return buffer;
+}
+
+void RunOperation(unsigned operation, unsigned id) {
+  StatusMessage& s = StatusState();
+  if (operation == kStatusOperationError) {
+    if (id == s.errorId) return;  // the same error is neither re-read nor repainted
+    s.errorId = static_cast<unsigned short>(id);
+    std::string text = id != 0 ? StatusString(id) : std::string();
+    CopyText(s.errorText, text.c_str());
+    Invalidate();
+  } else if (operation == kStatusOperationPrompt) {
+    if (id != 0) {
+      std::string text = StatusString(id);
+      if (!text.empty()) CopyText(s.promptText, text.c_str());
+    }
+    s.promptId = static_cast<unsigned short>(id);
+    Invalidate();
+  }
+}
+
+// One sunken panel over the full height between x0 and x1.
+void DrawPanel(HDC dc, int x0, int x1, int height) {
+  SelectObject(dc, UiResources().pens.GreyPen != nullptr ? UiResources().pens.GreyPen : GetStockObject(BLACK_PEN));
+  MoveToEx(dc, x0 + 2, height - 2, nullptr);
+  LineTo(dc, x0 + 2, 3);
+  LineTo(dc, x1 - 4, 3);
+  SelectObject(dc, GetStockObject(WHITE_PEN));
+  MoveToEx(dc, x0 + 2, height - 2, nullptr);
+  LineTo(dc, x1 - 4, height - 2);
+  LineTo(dc, x1 - 4, 3);
+}
+
+void PaintStatus(HWND window) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+  if (dc == nullptr) return;
+  RECT client;
+  GetClientRect(window, &client);
+  const int w = client.right;
+  const int h = client.bottom;
+  HGDIOBJ oldFont = UiResources().UiFont != nullptr ? SelectObject(dc, UiResources().UiFont) : nullptr;
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  const int a = std::max(1, tm.tmAveCharWidth);
+  const int textTop = (tm.tmHeight + tm.tmExternalLeading) / 4;
+  HGDIOBJ oldPen = SelectObject(dc, UiResources().pens.ComponentDashPen != nullptr ? UiResources().pens.ComponentDashPen
+                                                                       : GetStockObject(BLACK_PEN));
+  MoveToEx(dc, 0, 0, nullptr);
+  LineTo(dc, w - 1, 0);
+  LineTo(dc, w - 1, h);
+  SelectObject(dc, UiResources().pens.EraseThinPen != nullptr ? UiResources().pens.EraseThinPen : GetStockObject(WHITE_PEN));
+  MoveToEx(dc, 0, 1, nullptr);
+  LineTo(dc, w - 2, 1);
+  const int edges[4] = {0, 17 * a, 42 * a, w};
+  for (int i = 0; i < 3; ++i) DrawPanel(dc, edges[i], edges[i + 1], h);
+  SetBkMode(dc, TRANSPARENT);
+  StatusPanels panels = ComputeStatusPanels();
+  const int inset = a / 2 + 2;
+  const std::string* texts[3] = {&panels.menu, &panels.command, &panels.prompt};
+  for (int i = 0; i < 3; ++i) {
+    if (!texts[i]->empty()) TextOut(dc, edges[i] + inset, textTop, texts[i]->c_str(), -1);
+  }
+  if (!panels.error.empty()) {
+    SetBkMode(dc, OPAQUE);
+    COLORREF oldBk = SetBkColor(dc, kErrorBackground);
+    TextOut(dc, std::max(2 * w / 3, inset + 72 * a), textTop, panels.error.c_str(), -1);
+    SetBkColor(dc, oldBk);
+  }
+  SelectObject(dc, oldPen);
+  if (oldFont != nullptr) SelectObject(dc, oldFont);
+  EndPaint(window, &paint);
+}
+
+LRESULT StatusWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+      RestoreRubberBand(0, 0);
+      return 1;
+    case WM_COMMAND:
+      RunOperation(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_SETTEXT: {
+      const char* text = reinterpret_cast<const char*>(lParam);
+      CopyText(StatusState().promptText, text != nullptr ? text : "");
+      StatusState().promptId = kLiteralPromptId;
+      Invalidate();
+      return 0;
+    }
+    case WM_PAINT:
+      PaintStatus(window);
+      return 0;
+    case WM_DESTROY:
+      if (window == gStatusWindow) gStatusWindow = nullptr;
+      return 0;
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+StatusMessage& StatusState() {
+  static StatusMessage state;
+  return state;
+}
+
+void StripMenuAccelerator(std::string& text, char marker) {
+  std::size_t at = text.find(marker);
+  if (at != std::string::npos) text.erase(at, 1);
+  std::size_t tab = text.find('\t');
+  if (tab != std::string::npos) text.resize(tab);
+}
+
+StatusPanels ComputeStatusPanels() {
+  StatusMessage& s = StatusState();
+  StatusPanels panels;
+  if (s.promptId < 26) {
+    panels.menu = kIdleMenuText;
+    CopyText(s.promptText, kIdleStatusText);
+  } else {
+    HMENU bar = Interaction().mainWindow != nullptr ? GetMenu(Interaction().mainWindow) : nullptr;
+    const int command = Interaction().currentCommand;
+    if (bar != nullptr && command >= 1000) {
+      const int position = command / 1000 - 1;
+      if (position < GetMenuItemCount(bar)) {
+        panels.menu = GetMenuStringBytes(bar, static_cast<UINT>(position), MF_BYPOSITION);
+        StripMenuAccelerator(panels.menu, '&');
+      }
+    }
+    if (bar != nullptr && command > 0 && GetMenuState(bar, static_cast<UINT>(command), MF_BYCOMMAND) != 0xFFFFFFFFu) {
+      panels.command = GetMenuStringBytes(bar, static_cast<UINT>(command), MF_BYCOMMAND);
+      StripMenuAccelerator(panels.command, '&');
+    }
+  }
+  panels.prompt = s.promptText;
+  panels.error = s.errorText;
+  return panels;
+}
+
+int RegisterStatusClass(HINSTANCE instance) {
+  WNDCLASS wc;
+  wc.style = kByteAlignWindow | CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = StatusWndProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+  wc.lpszClassName = kStatusClassName;
+  if (!RegisterClass(wc)) return 0;
+  StatusState() = StatusMessage{};
+  return 1;
+}
+
+void UnregisterStatusClass(HINSTANCE instance) {
+  UnregisterClass(kStatusClassName, instance);
+  StatusState() = StatusMessage{};
+}
+
+HWND CreateStatusBar(HWND parent) {
+  gStatusWindow = CreateWindow(kStatusClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr,
+                               nullptr, nullptr);
+  return gStatusWindow;
+}
+
+HWND StatusWindow() { return gStatusWindow; }
+
+void ShowPrompt(unsigned id) {
+  if (gStatusWindow != nullptr) {
+    SendMessage(gStatusWindow, WM_COMMAND, MAKEWPARAM(kStatusOperationPrompt, id), 0);
+  } else {
+    RunOperation(kStatusOperationPrompt, id & 0xFFFFu);
+  }
+}
+
+void ShowStatusText(const char* text) {
+  if (gStatusWindow != nullptr) {
+    SendMessage(gStatusWindow, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  } else {
+    CopyText(StatusState().promptText, text != nullptr ? text : "");
+    StatusState().promptId = kLiteralPromptId;
+  }
+}
+
+void ShowError(unsigned short id) {
+  if (id != 0) MessageBeep(MB_BEEP_DEFAULT);
+  if (gStatusWindow != nullptr) {
+    SendMessage(gStatusWindow, WM_COMMAND, MAKEWPARAM(kStatusOperationError, id), 0);
+  } else {
+    RunOperation(kStatusOperationError, id);
+  }
+}
+
+int WarningBox(const char* text) {
+  return MessageBox(Interaction().mainWindow, text, Interaction().programTitle.c_str(), MB_ICONEXCLAMATION);
+}
+
+int WarningBoxById(unsigned id) { return WarningBox(StatusString(id).c_str()); }
+
+void RepaintStatusBar() {
+  if (gStatusWindow == nullptr) return;
+  InvalidateRect(gStatusWindow, nullptr, true);
+  UpdateWindow(gStatusWindow);
+}
+
+void StatusWindowSink::ShowPrompt(int id) { korv::ShowPrompt(static_cast<unsigned>(id)); }
+void StatusWindowSink::ShowError(int id) { korv::ShowError(static_cast<unsigned short>(id)); }
+void StatusWindowSink::SetWaitCursor(bool on) {
+  if (on) {
+    previous_ = SetCursor(UiResources().waitCursor != nullptr ? UiResources().waitCursor
+                                                              : LoadCursor(nullptr, IDC_WAIT));
+  } else {
+    SetCursor(previous_ != nullptr ? previous_ : LoadCursor(nullptr, IDC_ARROW));
+    previous_ = nullptr;
+  }
+}
+
+}  // namespace korv

@@ -1,0 +1,70 @@
+#pragma once
+// The one-line status window along the bottom of the main window: the
+// menu and command that run, the prompt of the command's step, and an error
+// text on yellow. Commands talk to it by string identifier: string N
+// describes command N, N + 5, N + 10 ... are the prompts of its steps, and
+// errors are strings of their own.
+#include <string>
+
+#include "common/model/services.h"
+#include "platform/win/win_types.h"
+
+namespace korv {
+
+inline constexpr const char* kStatusClassName = "Harbisol_Status";
+inline constexpr unsigned kStatusOperationError = 10;
+inline constexpr unsigned kStatusOperationPrompt = 20;
+// Prompt identifier of a literal text.
+inline constexpr unsigned kLiteralPromptId = 65535;
+inline constexpr const char* kIdleStatusText = "Select element(s) or operation";
+inline constexpr const char* kIdleMenuText = "Select";
+inline constexpr const char* kOpenFileStatusText = "Open file ";
+// Status-line buttons beside the window.
+inline constexpr int kCommandLineType = 5600;
+inline constexpr int kCommandCircleType = 6500;
+inline constexpr int kCommandOrtho = 850;
+
+struct StatusMessage {
+  char errorText[256] = {};
+  char promptText[256] = {};
+  unsigned short errorId = 0;
+  unsigned short promptId = 0;
+  int invalidations = 0;  // repaint requests made, for the protocol's tests
+};
+StatusMessage& StatusState();
+
+// What the three panels and the error line show for the current state.
+struct StatusPanels {
+  std::string menu;
+  std::string command;
+  std::string prompt;
+  std::string error;
+};
+StatusPanels ComputeStatusPanels();
+
+int RegisterStatusClass(HINSTANCE instance);
+void UnregisterStatusClass(HINSTANCE instance);
+HWND CreateStatusBar(HWND parent);
+HWND StatusWindow();
+
+void ShowPrompt(unsigned id);
+void ShowStatusText(const char* text);
+void ShowError(unsigned short id);
+int WarningBox(const char* text);
+int WarningBoxById(unsigned id);
+void RepaintStatusBar();
+// Removes the first marker ("&") and ends the text at its first tab.
+void StripMenuAccelerator(std::string& text, char marker);
+
+// The model's status sink over this window.
+class StatusWindowSink : public StatusSink {
+ public:
+  void ShowPrompt(int id) override;
+  void ShowError(int id) override;
+  void SetWaitCursor(bool on) override;
+
+ private:
+  HCURSOR previous_ = nullptr;
+};
+
+}  // namespace korv

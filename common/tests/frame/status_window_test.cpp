@@ -1,0 +1,109 @@
+#include "common/frame/window/status_window.h"
+
+#include "common/tests/frame/window_fixture.h"
+
+namespace korv::testing {
+namespace {
+
+using StatusWindowTest = FrameWindowTest;
+
+TEST_F(StatusWindowTest, PromptAndErrorProtocol) {
+  struct Step {
+    const char* name;
+    int command;            // the running command
+    char op;                // 'p' prompt, 'e' error, 't' literal text
+    unsigned id;
+    const char* text;
+    StatusPanels expected;
+    unsigned beeps;         // beeps the step adds
+    int repaints;           // repaint requests the step adds
+  };
+  const Step steps[] = {
+      {"idle prompt", 0, 'p', 5, nullptr, {"Select", "", "Select element(s) or operation", ""}, 0, 1},
+      {"prompt 0 is idle too", 0, 'p', 0, nullptr, {"Select", "", "Select element(s) or operation", ""}, 0, 1},
+      {"line command prompt", 5050, 'p', 5055, nullptr, {"Line", "Point - Point", "Pick start point", ""}, 0, 1},
+      {"missing string keeps the prompt", 5050, 'p', 5097, nullptr,
+       {"Line", "Point - Point", "Pick start point", ""}, 0, 1},
+      {"error", 5050, 'e', 50110, nullptr, {"Line", "Point - Point", "Pick start point", "Can't find a point"}, 1, 1},
+      {"same error again beeps, no repaint", 5050, 'e', 50110, nullptr,
+       {"Line", "Point - Point", "Pick start point", "Can't find a point"}, 1, 0},
+      {"error 0 clears without a beep", 5050, 'e', 0, nullptr, {"Line", "Point - Point", "Pick start point", ""}, 0,
+       1},
+      {"literal text", 5050, 't', 0, "Open file C:\\A.DES", {"Line", "Point - Point", "Open file C:\\A.DES", ""}, 0,
+       1},
+      {"a command outside the menu", 7050, 'p', 5055, nullptr, {"", "", "Pick start point", ""}, 0, 1},
+  };
+  for (const Step& s : steps) {
+    Interaction().currentCommand = s.command;
+    unsigned beeps = BeepCount();
+    int repaints = StatusState().invalidations;
+    if (s.op == 'p') ShowPrompt(s.id);
+    if (s.op == 'e') ShowError(static_cast<unsigned short>(s.id));
+    if (s.op == 't') ShowStatusText(s.text);
+    StatusPanels panels = ComputeStatusPanels();
+    EXPECT_EQ(panels.menu, s.expected.menu) << s.name;
+    EXPECT_EQ(panels.command, s.expected.command) << s.name;
+    EXPECT_EQ(panels.prompt, s.expected.prompt) << s.name;
+    EXPECT_EQ(panels.error, s.expected.error) << s.name;
+    EXPECT_EQ(BeepCount() - beeps, s.beeps) << s.name;
+    EXPECT_EQ(StatusState().invalidations - repaints, s.repaints) << s.name;
+  }
+  EXPECT_EQ(StatusState().promptId, 5055);
+}
+
+TEST_F(StatusWindowTest, ErrorLineIsPaintedOnYellow) {
+  auto yellowPixels = [&] {
+    int count = 0;
+    for (std::uint32_t p : Pixels(status)) count += (p & 0xFFFFFFu) == 0xFFFF00u;
+    return count;
+  };
+  Interaction().currentCommand = 5050;
+  ShowPrompt(5055);
+  RepaintStatusBar();
+  EXPECT_EQ(yellowPixels(), 0);
+  ShowError(50110);
+  RepaintStatusBar();
+  EXPECT_GT(yellowPixels(), 0);
+  ShowError(0);
+  RepaintStatusBar();
+  EXPECT_EQ(yellowPixels(), 0);
+}
+
+TEST_F(StatusWindowTest, WarningBoxesAndAccelerators) {
+  ScriptMessageBoxAnswer(IDOK);
+  ScriptMessageBoxAnswer(IDOK);
+  Interaction().programTitle = "Design";
+  EXPECT_EQ(WarningBox("Careful"), IDOK);
+  EXPECT_EQ(WarningBoxById(50110), IDOK);
+  auto shown = ShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text, "Careful");
+  EXPECT_EQ(shown[0].caption, "Design");
+  EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
+  EXPECT_EQ(shown[1].text, "Can't find a point");
+
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {{"&Point - Point", "Point - Point"},
+                        {"Zoom &In\tCtrl+I", "Zoom In"},
+                        {"A&&B", "A&B"},
+                        {"Plain", "Plain"}};
+  for (const Case& c : cases) {
+    std::string text = c.in;
+    StripMenuAccelerator(text, '&');
+    EXPECT_EQ(text, c.out) << c.in;
+  }
+}
+
+TEST_F(StatusWindowTest, MouseOverTheStatusLineSuspendsTheRubberBand) {
+  BeginRubberBand(main, 100, 100, kFeedbackLine, 0);
+  DrawElasticShape(main, 150, 120);
+  SendMessage(status, WM_MOUSEMOVE, 0, 0);
+  EXPECT_EQ(IsRubberBandShown(), 0);
+  EXPECT_EQ(Feedback().pendingKind, kFeedbackLine);
+}
+
+}  // namespace
+}  // namespace korv::testing
