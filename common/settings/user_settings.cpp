@@ -145,7 +145,15 @@ UserOptionsFields GetUserOptionsFields(const UserSettings& user) {
 void ApplyUserOptionsFields(UserSettings& user, const UserOptionsFields& fields) {
   std::string gravity = fields.gravityField.substr(0, std::min<size_t>(fields.gravityField.size(), 80));
   user.GravityField = std::max(1.0, StrToDoubleC(gravity));
-  user.DelayForMove = std::max(0, static_cast<int>(AtoiC(fields.delayForMove)));
+  // The field holds what the calculator made of the typed text, and that
+  // writes a large count in exponent form ("1e+06"): take the number first,
+  // then its whole part, so such a delay is not read as 1.
+  const double delay = StrToDoubleC(fields.delayForMove);
+  if (delay >= static_cast<double>(std::numeric_limits<int>::max())) {
+    user.DelayForMove = std::numeric_limits<int>::max();
+  } else {
+    user.DelayForMove = delay >= 1.0 ? static_cast<int>(delay) : 0;
+  }
   user.BoldPrinting = fields.boldPrinting ? 1 : 0;
   user.Nest.HoldDragRestrict = fields.holdDragRestrict;
 }

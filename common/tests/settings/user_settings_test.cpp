@@ -68,7 +68,9 @@ TEST(UserSettingsText, DirectionArrowAndUserOptions) {
     double expectedGravity;
     int expectedDelay;
   };
-  const Case cases[] = {{"0.2", "-5", 1.0, 0}, {"1", "0", 1.0, 0}, {"7.5", "300", 7.5, 300}, {"x", "y", 1.0, 0}};
+  const Case cases[] = {{"0.2", "-5", 1.0, 0}, {"1", "0", 1.0, 0}, {"7.5", "300", 7.5, 300}, {"x", "y", 1.0, 0},
+                        // The calculating field writes large counts in exponent form.
+                        {"2", "1e+06", 2.0, 1000000}, {"2", "2.9", 2.0, 2}, {"2", "1e+12", 2.0, 2147483647}};
   for (const Case& c : cases) {
     fields.gravityField = c.gravity;
     fields.delayForMove = c.delay;
