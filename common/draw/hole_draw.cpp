@@ -91,7 +91,12 @@ void DrawHoleSet(HDC dc, const Element* setElement, const Element* hole, const P
   const SetData& set = setElement->set;
   const SetElemData& h = hole->setElem;
   const Point c{h.position.x + offset.x, h.position.y + offset.y};
-  if (!BoxVisible({c.x + h.lowerLeft.x, c.y + h.lowerLeft.y}, {c.x + h.upperRight.x, c.y + h.upperRight.y})) return;
+  // The element model keeps a hole's box in world corners (not relative to
+  // the hole), so only the offset moves it.
+  if (!BoxVisible({h.lowerLeft.x + offset.x, h.lowerLeft.y + offset.y},
+                  {h.upperRight.x + offset.x, h.upperRight.y + offset.y})) {
+    return;
+  }
   UiPens& pens = Pens();
   HPEN pen = nullptr;
   if (flagged) {

@@ -241,8 +241,8 @@ TEST_F(DrawElementTest, HoleSymbols) {
   Element* set = AppendElement(design_, kSetKind);
   Element* hole = AllocateElement(design_, kSetElemKind);
   hole->setElem.position = {100, 100};
-  hole->setElem.lowerLeft = {-10, -10};
-  hole->setElem.upperRight = {10, 10};
+  hole->setElem.lowerLeft = {90, 90};  // the model keeps world corners
+  hole->setElem.upperRight = {110, 110};
   set->set.first = set->set.last = hole;
   set->set.lowerLeft = {90, 90};
   set->set.upperRight = {110, 110};
@@ -276,6 +276,19 @@ TEST_F(DrawElementTest, HoleSymbols) {
     EXPECT_EQ(Calls().front(), c.outline);
     EXPECT_EQ(Only("LineTo").size(), 2u);  // the centre cross
   }
+  // During a full redraw a hole outside the repainted area is skipped; a
+  // command drawing the set draws it.
+  Redraw().fullRedraw = true;
+  Redraw().clipBox = {0, 0, 50, 50};
+  Redraw().clipMin = ScreenToWorld({0, 50});
+  Redraw().clipMax = ScreenToWorld({50, 0});
+  Reset();
+  DrawHoleSets(dc_, set, {0, 0});
+  EXPECT_TRUE(Only("LineTo").empty());
+  Redraw().fullRedraw = false;
+  Reset();
+  DrawHoleSets(dc_, set, {0, 0});
+  EXPECT_EQ(Only("LineTo").size(), 2u);
   // An excluded hole is hidden, and shown in its own colour while the
   // include/exclude command runs.
   hole->setElem.excluded = 1;
