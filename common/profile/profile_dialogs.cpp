@@ -1,0 +1,135 @@
+#include "common/profile/profile_dialogs.h"
+
+#include "common/annot/frame_services.h"
+#include "common/edit/active_set_ops.h"
+#include "common/profile/dialog_place.h"
+#include "common/profile/profile_options.h"
+#include "common/ui/ui_resources.h"
+#include "platform/win/dialog.h"
+#include "resources/kelvane/dialog_ids.h"
+
+namespace korv {
+
+namespace {
+
+namespace ids = kelvane::ids;
+
+DialogPlace& ProfileOptionsPlace() {
+  static DialogPlace place;
+  return place;
+}
+
+// The IMPOPTS radio buttons as last clicked during the run.
+struct ImportChoices {
+  bool taken = false;  // filled from the flags at the first opening
+  int profiling = ids::kImportManual;
+  int layers = ids::kImportAllLayers;
+  DialogPlace place;
+};
+
+ImportChoices& ImportDialogChoices() {
+  static ImportChoices choices;
+  return choices;
+}
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+}  // namespace
+
+LRESULT ProfileOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      const ProfileOptions& options = GetProfileOptions();
+      ProfileOptionTexts texts = ShowProfileOptions(options);
+      CheckDlgButton(dialog, ids::kProfileEraseConstruction, options.eraseConstructionLines ? BST_CHECKED : 0);
+      SetDlgItemText(dialog, ids::kProfileTolerance, texts.tolerance.c_str());
+      SetDlgItemText(dialog, ids::kProfileFilletRadius, texts.filletRadius.c_str());
+      CheckDlgButton(dialog, ids::kProfileSingleElement, options.singleElementProfile ? BST_CHECKED : 0);
+      ProfileOptionsPlace().Open(dialog);
+      HWND tolerance = GetDlgItem(dialog, ids::kProfileTolerance);
+      SetFocus(tolerance);
+      SendMessage(tolerance, EM_SETSEL, 0, -1);
+      return 0;  // the focus is set
+    }
+    case WM_COMMAND: {
+      int id = static_cast<int>(LOWORD(wParam));
+      if (id == IDOK) {
+        StoreProfileOptions(GetProfileOptions(), Checked(dialog, ids::kProfileEraseConstruction),
+                            GetDlgItemTextBytes(dialog, ids::kProfileTolerance),
+                            GetDlgItemTextBytes(dialog, ids::kProfileFilletRadius),
+                            Checked(dialog, ids::kProfileSingleElement));
+        ProfileOptionsPlace().Leave(dialog);
+        EndDialog(dialog, 1);
+      } else if (id == IDCANCEL) {
+        ProfileOptionsPlace().Leave(dialog);
+        EndDialog(dialog, 0);
+      }
+      return 1;
+    }
+    case WM_CLOSE:
+      ProfileOptionsPlace().Leave(dialog);
+      EndDialog(dialog, 0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int ProfileOptionsCommand(HWND window) {
+  return DialogBoxFromLibrary("POPTIONS", window, ProfileOptionsDialogProc, 0) == 1 ? 1 : 0;
+}
+
+LRESULT ImportOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  ImportChoices& choices = ImportDialogChoices();
+  switch (message) {
+    case WM_INITDIALOG: {
+      if (!choices.taken) {
+        const ImportOptions& flags = GetImportOptions();
+        choices.profiling = flags.automatic ? ids::kImportAutomatic : ids::kImportManual;
+        choices.layers = flags.selectedLayers ? ids::kImportSelectedLayers : ids::kImportAllLayers;
+        choices.taken = true;
+      }
+      CheckRadioButton(dialog, ids::kImportManual, ids::kImportAutomatic, choices.profiling);
+      CheckRadioButton(dialog, ids::kImportAllLayers, ids::kImportSelectedLayers, choices.layers);
+      choices.place.Open(dialog);
+      return 1;
+    }
+    case WM_COMMAND: {
+      int id = static_cast<int>(LOWORD(wParam));
+      if (id == ids::kImportManual || id == ids::kImportAutomatic) {
+        choices.profiling = id;
+        CheckRadioButton(dialog, ids::kImportManual, ids::kImportAutomatic, id);
+      } else if (id == ids::kImportAllLayers || id == ids::kImportSelectedLayers) {
+        choices.layers = id;
+        CheckRadioButton(dialog, ids::kImportAllLayers, ids::kImportSelectedLayers, id);
+      } else if (id == IDOK) {
+        ImportOptions& flags = GetImportOptions();
+        flags.automatic = choices.profiling == ids::kImportAutomatic ? 1 : 0;
+        flags.selectedLayers = choices.layers == ids::kImportSelectedLayers ? 1 : 0;
+        choices.place.Leave(dialog);
+        EndDialog(dialog, 1);
+      } else if (id == IDCANCEL) {
+        choices.place.Leave(dialog);
+        EndDialog(dialog, 0);
+      }
+      return 1;
+    }
+    case WM_CLOSE:
+      choices.place.Leave(dialog);
+      EndDialog(dialog, 0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int ImportOptionsCommand(HWND window) {
+  return DialogBoxFromLibrary("IMPOPTS", window, ImportOptionsDialogProc, 0) == 1 ? 1 : 0;
+}
+
+int AutoProfileCommand(HWND, DrawSink* dc, DesignDatabase& design, ProgressSink* progress) {
+  DropDuplicateActiveGeometry(design);
+  return AutoProfile(dc, design, progress, Frame().settings.programTitle);
+}
+
+}  // namespace korv

@@ -1,0 +1,31 @@
+// The dialogs of the profile options (POPTIONS) and the import options
+// (IMPOPTS), and the automatic profiling command that runs with the
+// progress window.
+#pragma once
+
+#include <string>
+
+#include "common/model/design_database.h"
+#include "common/profile/auto_profile.h"
+#include "platform/win/win_types.h"
+
+namespace korv {
+
+// Command 16050 "Change profile options": runs POPTIONS. 1 after OK (all
+// four options stored), 0 after Cancel or closing the window.
+int ProfileOptionsCommand(HWND window);
+LRESULT ProfileOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Command 16350: runs IMPOPTS. The radio buttons last clicked are kept from
+// one opening to the next within the run, also after Cancel; OK stores them
+// into the import options. 1 after OK, else 0.
+int ImportOptionsCommand(HWND window);
+LRESULT ImportOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Command 7750: drops duplicate active geometry and builds profiles from
+// the active set. `progress` is the progress window a run of more than 50
+// elements shows (none: the run shows none). The summary box takes the
+// program's title as caption. 0 when the user cancelled, else 1.
+int AutoProfileCommand(HWND window, DrawSink* dc, DesignDatabase& design, ProgressSink* progress);
+
+}  // namespace korv
