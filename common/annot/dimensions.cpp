@@ -34,7 +34,7 @@ Point TextSizeWorld(const DesignDatabase& design, double value, int kind, unsign
   std::string text = DimensionValueText(design, value, kind);
   Pixel px = Frame().MeasureTextPixels(text, design.dimensionStyle.textSize, 0.0, flags);
   if (pixelWidth != nullptr) *pixelWidth = px.x;
-  return {PixelsToWorldLength(px.x), PixelsToWorldLength(px.y)};
+  return {FramePixelsToWorld(px.x), FramePixelsToWorld(px.y)};
 }
 
 // The box of a text centred on the anchor along a direction, standing to its
@@ -283,7 +283,7 @@ void InitDimensionTextSize(DesignDatabase& design) {
   }
   // An empty or flat design has no height to scale by: the pixel size at
   // the current zoom stands in, so the size never stays "not chosen".
-  if (!(size > 0.0)) size = PixelsToWorldLength(frame.settings.dimensionTextSize);
+  if (!(size > 0.0)) size = FramePixelsToWorld(frame.settings.dimensionTextSize);
   design.dimensionStyle.textSize = size;
 }
 

@@ -29,7 +29,7 @@ FrameServices& Frame() { return installed != nullptr ? *installed : Headless(); 
 
 void SetFrameServices(FrameServices* services) { installed = services; }
 
-double PixelsToWorldLength(double pixels) { return pixels / Frame().Scale(); }
+double FramePixelsToWorld(double pixels) { return pixels / Frame().Scale(); }
 
 Pixel FrameServices::WorldToScreen(const Point& p) {
   double s = Scale();

@@ -154,6 +154,6 @@ FrameServices& Frame();
 void SetFrameServices(FrameServices* services);
 
 // Pixel length in world units at the current scale.
-double PixelsToWorldLength(double pixels);
+double FramePixelsToWorld(double pixels);
 
 }  // namespace korv

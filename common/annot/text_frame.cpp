@@ -16,8 +16,8 @@ void MeasureText(Element* text) {
   if (text == nullptr || text->kind != kTextKind) return;
   TextData& t = text->textData;
   Pixel size = Frame().MeasureTextPixels(text->text, t.height, t.angle, kTextLayoutFlags);
-  double w = PixelsToWorldLength(size.x);
-  double h = PixelsToWorldLength(size.y);
+  double w = FramePixelsToWorld(size.x);
+  double h = FramePixelsToWorld(size.y);
   double c = std::cos(t.angle);
   double s = std::sin(t.angle);
   t.bottomLeft = Turn({0.0, -h}, c, s);

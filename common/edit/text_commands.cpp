@@ -19,7 +19,7 @@ void Prompt(DesignDatabase& design, int id) {
   }
 }
 
-double InitialTextHeight() { return PixelsToWorldLength(Frame().settings.initTextSize); }
+double InitialTextHeight() { return FramePixelsToWorld(Frame().settings.initTextSize); }
 
 // Selects the new text without drawing and drags it from the cursor.
 void DragNewText(DrawSink* dc, DesignDatabase& design, Element* text, const Point& at) {

@@ -1,0 +1,116 @@
+#include "common/annot/annot_dialogs.h"
+
+#include "common/annot/anchors.h"
+#include "common/annot/dimensions.h"
+#include "common/annot/frame_services.h"
+#include "common/model/design_database.h"
+#include "common/ui/ui_resources.h"
+#include "platform/win/dialog.h"
+#include "platform/win/menu.h"
+#include "platform/win/window.h"
+#include "resources/kelvane/window/center.h"
+
+namespace korv {
+
+namespace {
+
+constexpr int kTextSizeField = 249;
+constexpr int kArrowSizeField = 243;
+constexpr int kArrowAngleField = 244;
+constexpr int kLeaderOffsetField = 245;
+constexpr int kLeaderExtensionField = 248;
+constexpr int kDecimalPlacesField = 253;
+
+struct OptionsDialogState {
+  DesignDatabase* design = nullptr;
+  RECT rect{};
+  bool moved = false;
+};
+
+OptionsDialogState& Options() {
+  static OptionsDialogState state;
+  return state;
+}
+
+std::string Field(HWND dialog, int id) { return GetDlgItemTextBytes(dialog, id).substr(0, 80); }
+
+}  // namespace
+
+LRESULT DimensionOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  OptionsDialogState& state = Options();
+  switch (message) {
+    case WM_INITDIALOG: {
+      if (state.moved) {
+        MoveWindow(dialog, state.rect.left, state.rect.top, state.rect.right - state.rect.left,
+                   state.rect.bottom - state.rect.top, true);
+      } else {
+        kelvane::CenterWindow(dialog, 0);
+      }
+      if (state.design != nullptr) {
+        DimensionOptionsText text = LoadDimensionOptions(*state.design);
+        SetDlgItemText(dialog, kTextSizeField, text.textSize.c_str());
+        SetDlgItemText(dialog, kArrowSizeField, text.arrowSize.c_str());
+        SetDlgItemText(dialog, kArrowAngleField, text.arrowAngle.c_str());
+        SetDlgItemText(dialog, kLeaderOffsetField, text.leaderOffset.c_str());
+        SetDlgItemText(dialog, kLeaderExtensionField, text.leaderExtension.c_str());
+        SetDlgItemText(dialog, kDecimalPlacesField, text.decimalPlaces.c_str());
+      }
+      HWND field = GetDlgItem(dialog, kTextSizeField);
+      SendMessage(field, EM_SETSEL, 0, -1);
+      SetFocus(field);
+      return 0;
+    }
+    case WM_MOVE:
+      if (GetWindowRect(dialog, &state.rect)) state.moved = true;
+      return 0;
+    case WM_COMMAND: {
+      int id = static_cast<int>(LOWORD(wParam));
+      if (id == IDOK) {
+        if (state.design != nullptr) {
+          DimensionOptionsText text;
+          text.textSize = Field(dialog, kTextSizeField);
+          text.arrowSize = Field(dialog, kArrowSizeField);
+          text.arrowAngle = Field(dialog, kArrowAngleField);
+          text.leaderOffset = Field(dialog, kLeaderOffsetField);
+          text.leaderExtension = Field(dialog, kLeaderExtensionField);
+          text.decimalPlaces = Field(dialog, kDecimalPlacesField);
+          ApplyDimensionOptions(*state.design, text);
+        }
+        EndDialog(dialog, 1);
+      } else if (id == IDCANCEL) {
+        EndDialog(dialog, 0);
+      }
+      return 1;
+    }
+    case WM_CLOSE:
+      EndDialog(dialog, 0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int DimensionOptionsCommand(HWND mainWindow, DesignDatabase& design) {
+  OptionsDialogState& state = Options();
+  DesignDatabase* previous = state.design;
+  state.design = &design;
+  std::intptr_t result = DialogBoxFromLibrary("DIMOPTS", mainWindow, DimensionOptionsDialogProc, 0);
+  state.design = previous;
+  if (result != 1) return 0;
+  RefreshDimensions(design);
+  PostMessage(mainWindow, WM_COMMAND, kCommandRefresh, 0);
+  return 1;
+}
+
+void ToggleDimensionMenu(HWND mainWindow) {
+  bool show = ToggleShowDimensions();
+  HMENU bar = GetMenu(mainWindow);
+  int position = Frame().settings.nestingProgram ? 4 : 8;
+  if (HMENU popup = bar != nullptr ? GetSubMenu(bar, position) : nullptr) {
+    CheckMenuItem(popup, kCommandShowDimensions,
+                  MF_BYCOMMAND | (show ? MF_CHECKED : MF_UNCHECKED));
+  }
+  SendMessage(mainWindow, WM_COMMAND, kCommandRefresh, 0);
+}
+
+}  // namespace korv
