@@ -292,7 +292,8 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_SETCURSOR: {
-      if (window->parent && !(window->style & WS_CHILD) == false) {
+      // A child asks its parent first, which may set the cursor for it.
+      if ((window->style & WS_CHILD) && window->parent) {
         if (SendMessage(window->parent, WM_SETCURSOR, wParam, lParam)) return 1;
       }
       if (window->classCursor) {

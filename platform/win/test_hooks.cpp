@@ -72,6 +72,19 @@ int UnusedScriptEntries() {
   return count;
 }
 
+void PressDialogButton(HWND dialog, int id) {
+  HWND button = GetDlgItem(dialog, id);
+  if (button) {
+    SendMessage(button, BM_CLICK, 0, 0);
+  } else {
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), BN_CLICKED), 0);
+  }
+}
+
+void SetDialogItemText(HWND dialog, int id, const std::string& text) {
+  SetDlgItemText(dialog, id, text.c_str());
+}
+
 void SendMouseInput(HWND window, UINT message, int x, int y, unsigned keys) {
   if (!IsLive(window)) return;
   PostInput(window, message, keys, MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y)));

@@ -43,6 +43,12 @@ std::vector<std::string> UiScriptFailures();
 // Scripted answers and drivers left over (not consumed).
 int UnusedScriptEntries();
 
+// Dialog driving: a button of the dialog pressed as the user would (a
+// click; a command with that identifier when the dialog has no such
+// control), an item's text set as if typed over.
+void PressDialogButton(HWND dialog, int id);
+void SetDialogItemText(HWND dialog, int id, const std::string& text);
+
 // Input as the devices send it: queued messages, key state updated as they
 // are taken from the queue.
 void SendMouseInput(HWND window, UINT message, int x, int y, unsigned keys);

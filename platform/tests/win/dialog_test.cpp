@@ -146,6 +146,13 @@ TEST_F(DialogTest, ModalDialogTypesTabsAndEndsOnEnter) {
   EXPECT_EQ(gSeen.length, "10/4");
   EXPECT_EQ(gSeen.width, "25");
   EXPECT_EQ(gSeen.commands, std::vector<int>{IDOK});
+  // The test hooks' way: set an item, press a button.
+  ScriptDialog("CALCDLG", [](HWND dialog) {
+    SetDialogItemText(dialog, 101, "3");
+    PressDialogButton(dialog, IDOK);
+  });
+  EXPECT_EQ(DialogBoxParam(Module(), "CALCDLG", owner_, CalcDialogProc, 0), 77);
+  EXPECT_EQ(gSeen.length, "3");
 }
 
 TEST_F(DialogTest, EscapeCloseAndCommaGoToTheRightPlaces) {

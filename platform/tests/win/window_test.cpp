@@ -235,6 +235,18 @@ TEST_F(WindowTest, GetMessageEndsWithQuitAfterDestroy) {
   windows_.clear();
 }
 
+TEST_F(WindowTest, GetMessageWaitsForTheNextTimer) {
+  HWND w = Make("TestLogWindow");
+  PumpMessages();
+  log_.clear();
+  SetTimer(w, 9, 20, nullptr);
+  MSG msg;
+  ASSERT_EQ(GetMessage(&msg, nullptr, 0, 0), 1);
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+  EXPECT_EQ(msg.wParam, 9u);
+  KillTimer(w, 9);
+}
+
 TEST_F(WindowTest, TimersFireWhenTheirTimeHasCome) {
   HWND w = Make("TestLogWindow");
   PumpMessages();
