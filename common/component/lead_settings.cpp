@@ -138,7 +138,7 @@ int StoreComponentOptions(LeadSettings& settings, const ComponentOptionTexts& te
   if (focus != nullptr) *focus = OptionField::None;
   auto confirmed = [&](const char* question) {
     return asker == nullptr ||
-           asker->ShowMessageBox(question, caption, kMbYesNo | kMbIconQuestion) == kIdYes;
+           asker->ShowMessageBox(question, caption, kConfirm90Style) == kConfirm90Yes;
   };
   double inDegrees = ReadField(texts.leadInAngle);
   if (IsNinety(inDegrees) && p.leadInType == kLeadInLine && !confirmed(kConfirmLeadIn90)) {

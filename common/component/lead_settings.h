@@ -40,9 +40,10 @@ struct ComponentOptionTexts {
 
 inline constexpr char kConfirmLeadIn90[] = "Are you sure you wish to set the leadin angle to 90 degrees?";
 inline constexpr char kConfirmLeadOut90[] = "Are you sure you wish to set the leadout angle to 90 degrees?";
-inline constexpr unsigned kMbYesNo = 0x0004;
-inline constexpr unsigned kMbIconQuestion = 0x0020;
-inline constexpr int kIdYes = 6;
+// The questions are Yes/No boxes with the question icon; only Yes (6)
+// goes on.
+inline constexpr unsigned kConfirm90Style = 0x0024;
+inline constexpr int kConfirm90Yes = 6;
 
 // Field identifiers StoreComponentOptions names when it refuses.
 enum class OptionField { None, LeadInAngle, LeadOutAngle };

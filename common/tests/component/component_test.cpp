@@ -147,7 +147,7 @@ class AnsweringBoxes : public MessageSink {
     styles.push_back(style);
     return answer;
   }
-  int answer = kIdYes;
+  int answer = kConfirm90Yes;
   std::vector<std::string> asked;
   std::vector<std::string> captions;
   std::vector<unsigned> styles;
@@ -179,7 +179,7 @@ TEST(LeadSettingsTest, NinetyDegreeLineLeadsAreConfirmed) {
     int result;
   };
   const Case cases[] = {
-      {123, "90", kIdYes, true, 1},  {123, "-90.0004", kIdYes, true, 1}, {123, "90", 7, true, 0},
+      {123, "90", kConfirm90Yes, true, 1},  {123, "-90.0004", kConfirm90Yes, true, 1}, {123, "90", 7, true, 0},
       {124, "90", 7, false, 1},      {123, "89.99", 7, false, 1},
   };
   for (const Case& c : cases) {
@@ -196,7 +196,7 @@ TEST(LeadSettingsTest, NinetyDegreeLineLeadsAreConfirmed) {
     if (c.asks) {
       EXPECT_EQ(boxes.asked[0], "Are you sure you wish to set the leadin angle to 90 degrees?");
       EXPECT_EQ(boxes.captions[0], "Calvory");
-      EXPECT_EQ(boxes.styles[0], kMbYesNo | kMbIconQuestion);
+      EXPECT_EQ(boxes.styles[0], kConfirm90Style);
     }
     if (c.result == 0) {
       EXPECT_EQ(focus, OptionField::LeadInAngle);
