@@ -106,6 +106,9 @@ TEST_F(ComponentDialogTest, AddModeListsFilesTakesPatternsAndRemembersTheName) {
     EXPECT_EQ(Text(d, kCompPatternLabel), "*.cmp");
     EXPECT_FALSE(Visible(d, kCompShow));
     EXPECT_FALSE(Visible(d, kCompRefresh));
+    for (int id : {kCompRename, kCompMoveFile, kCompModify, kCompConfirm, kCompCancelEdit}) {
+      EXPECT_FALSE(Visible(d, id)) << id;
+    }
     EXPECT_FALSE(Enabled(d, kCompFolderList));
     EXPECT_FALSE(Enabled(d, kCompDescriptionField));
     EXPECT_FALSE(Enabled(d, kCompPlateLabel));
