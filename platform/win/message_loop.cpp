@@ -255,6 +255,10 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         SendMessage(window, WM_CLOSE, 0, 0);
       }
       return 0;
+    case WM_SYSKEYDOWN:
+      // Alt+F4 closes the top-level window.
+      if (wParam == VK_F4) PostMessage(TopLevelOf(window), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
     case WM_SETTEXT: {
       const char* text = reinterpret_cast<const char*>(lParam);
       window->text = text ? text : "";

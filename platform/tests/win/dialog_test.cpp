@@ -163,6 +163,7 @@ TEST_F(DialogTest, EscapeCloseAndCommaGoToTheRightPlaces) {
   } cases[] = {
       {"Esc is Cancel", [](HWND) { SendKeyInput(VK_ESCAPE); }, IDCANCEL},
       {"closing is Cancel", [](HWND d) { PostMessage(d, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
+      {"Alt+F4 closes", [](HWND) { SendKeyInput(VK_F4, kAltModifier); }, IDCANCEL},
       {"Enter on a focused push button presses it",
        [](HWND d) {
          SetFocus(GetDlgItem(d, IDCANCEL));
@@ -308,6 +309,13 @@ TEST_F(DialogTest, ListBoxComboBoxAndCheckBox) {
   EXPECT_EQ(SendMessage(combo, CB_SETCURSEL, 1, 0), 1);
   EXPECT_EQ(GetWindowTextBytes(combo), "[data]");
   EXPECT_EQ(SendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("[-C-]")), 0);
+  // The user moves the selection with the keyboard: a selection change.
+  gList.notifications.clear();
+  SetFocus(combo);
+  SendKeyInput(VK_UP);
+  PumpMessages();
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(gList.notifications, (std::vector<std::pair<int, int>>{{202, CBN_SELCHANGE}}));
 
   EXPECT_EQ(IsDlgButtonChecked(dialog, 203), BST_UNCHECKED);
   SendMessage(GetDlgItem(dialog, 203), BM_CLICK, 0, 0);
