@@ -206,6 +206,41 @@ TEST_F(GdiTest, PaintRectangleClipsAndEraseFlag) {
   EXPECT_EQ(GetPixel(dc_, 50, 50), RGB(255, 255, 255));
 }
 
+TEST_F(GdiTest, ArcsRunCounterClockwiseAndEscapementTurnsText) {
+  auto blackAt = [&](int x, int y) { return GetPixel(dc_, x, y) == RGB(0, 0, 0); };
+  auto anyBlackIn = [&](int left, int top, int right, int bottom) {
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        if (blackAt(x, y)) return true;
+      }
+    }
+    return false;
+  };
+  // From the east radial to the north radial: the upper right quarter.
+  Arc(dc_, 0, 0, 101, 101, 100, 50, 50, 0);
+  EXPECT_TRUE(anyBlackIn(80, 10, 95, 25));
+  EXPECT_FALSE(anyBlackIn(5, 75, 20, 90)) << "not the lower left";
+  EXPECT_FALSE(anyBlackIn(5, 10, 20, 25)) << "not the upper left";
+  // Start and end radial the same: the whole ellipse.
+  RECT clear{0, 0, 200, 150};
+  FillRect(dc_, &clear, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  Arc(dc_, 0, 0, 101, 101, 100, 50, 100, 50);
+  EXPECT_TRUE(anyBlackIn(5, 75, 20, 90));
+
+  // Text at 90 degrees runs upwards from its reference point.
+  FillRect(dc_, &clear, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HFONT up = CreateFont(-16, 0, 900, 900, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                        PROOF_QUALITY, FF_SWISS, "Arial");
+  HGDIOBJ old = SelectObject(dc_, up);
+  SetBkMode(dc_, TRANSPARENT);
+  SetTextColor(dc_, RGB(0, 0, 0));
+  TextOut(dc_, 100, 140, "HHHHHH", -1);
+  SelectObject(dc_, old);
+  DeleteObject(up);
+  EXPECT_TRUE(anyBlackIn(100, 80, 120, 139)) << "above and right of the point (the glyphs' tops face left)";
+  EXPECT_FALSE(anyBlackIn(121, 100, 200, 150)) << "not along the x axis";
+}
+
 TEST_F(GdiTest, WindowGrabIsAPng) {
   PaintBackground();
   SetTextColor(dc_, RGB(0, 0, 0));
