@@ -5,6 +5,7 @@
 #include "common/annot/frame_services.h"
 #include "common/model/design_database.h"
 #include "common/ui/ui_resources.h"
+#include "common/view/display_switches.h"
 #include "platform/win/dialog.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"
@@ -104,6 +105,7 @@ int DimensionOptionsCommand(HWND mainWindow, DesignDatabase& design) {
 
 void ToggleDimensionMenu(HWND mainWindow) {
   bool show = ToggleShowDimensions();
+  Switches().showDimensions = show;  // what the drawing and picking read
   HMENU bar = GetMenu(mainWindow);
   int position = Frame().settings.nestingProgram ? 4 : 8;
   if (HMENU popup = bar != nullptr ? GetSubMenu(bar, position) : nullptr) {

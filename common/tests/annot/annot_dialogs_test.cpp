@@ -5,6 +5,7 @@
 #include "common/annot/dimensions.h"
 #include "common/tests/model/model_fixtures.h"
 #include "common/tests/ui/ui_fixture.h"
+#include "common/view/display_switches.h"
 #include "platform/win/dialog.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"
@@ -71,6 +72,7 @@ TEST_F(AnnotDialogsTest, ShowDimensionsTogglesTheMenuCheck) {
   ASSERT_TRUE(ShowDimensions());
   ToggleDimensionMenu(main);
   EXPECT_FALSE(ShowDimensions());
+  EXPECT_FALSE(Switches().showDimensions);
   EXPECT_EQ(GetMenuState(popup, kCommandShowDimensions, MF_BYCOMMAND) & MF_CHECKED, 0u);
   ToggleDimensionMenu(main);
   EXPECT_TRUE(ShowDimensions());

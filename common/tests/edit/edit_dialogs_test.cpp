@@ -2,7 +2,12 @@
 
 #include "common/edit/copy_transform.h"
 #include "common/edit/edit_dialogs.h"
+#include "common/edit/drag.h"
 #include "common/edit/value_entry.h"
+#include "common/edit/value_window.h"
+#include "common/geom/tolerances.h"
+#include "common/model/active_set.h"
+#include "edit_fixtures.h"
 #include "common/tests/annot/test_frame.h"
 #include "common/tests/ui/ui_fixture.h"
 #include "platform/win/dialog.h"
@@ -182,6 +187,48 @@ TEST_F(EditDialogsTest, ValueEntryDialogResultsAndChoice) {
   });
   EXPECT_EQ(RunValueEntryDialog(nullptr, 5150), 0);
   EXPECT_EQ(GetValueEntryState().currentValue, -5);
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST_F(EditDialogsTest, ValueWindowTurnsTheDraggedTextByTypedSteps) {
+  HWND main = MainWindow({"&File"});
+  ShowWindow(main, SW_SHOW);
+  PumpMessages();
+  HWND value = CreateValueEditWindow(main);
+  ASSERT_NE(value, nullptr);
+  EXPECT_FALSE(IsWindowVisible(value));
+  testing::TestDocument doc;
+  Element* text = testing::AddText(doc.design, "T", {10, 0}, 10);
+  AddToActiveSet(nullptr, doc.design, text, false);
+  GetDragState().stepValue = 5;
+  frame.SetCurrentCommand(kCommandDrag);
+  ASSERT_EQ(StartDrag(nullptr, doc.design, text, 0, 0, 0, 0, true), 1);
+  ShowValueEditWindow(value);
+  EXPECT_TRUE(IsWindowVisible(value));
+  SendCharInput("*");
+  PumpMessages();
+  EXPECT_NEAR(text->textData.angle, PI / 2, 1e-8);
+  SendCharInput("30+");
+  PumpMessages();
+  EXPECT_EQ(GetDragState().stepValue, 30);
+  EXPECT_NEAR(text->textData.angle, PI / 2 + PI / 6, 1e-8);
+  SendKeyInput(VK_PRIOR);
+  PumpMessages();
+  EXPECT_EQ(text->textData.height, 12.5);
+  SendCharInput("q");  // not a drag key: the field takes it
+  PumpMessages();
+  EXPECT_EQ(GetWindowTextBytes(value).back(), 'q');
+  CancelDrag(nullptr, doc.design, nullptr);
+  HideValueEditWindow(value);
+  EXPECT_FALSE(IsWindowVisible(value));
+  EXPECT_NEAR(text->textData.angle, 0, 1e-8);
+  EXPECT_EQ(text->textData.height, 10);
+  EXPECT_EQ(text->textData.position, (Point{10, 0}));
 }
 
 }  // namespace
