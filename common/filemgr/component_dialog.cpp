@@ -475,13 +475,10 @@ void InitDialog(HWND dialog, DialogRun& run) {
 HWND FileManagerServices::CreatePreviewWindow(HWND, int, int, int, int) { return nullptr; }
 
 void FileManagerServices::RedrawPreview(HWND, DesignDatabase& design, Element* item) {
-  if (previewItem_ != nullptr && previewItem_ != item) {
-    // The previewed item and the definition loaded for it leave the document.
-    Element* definition = previewItem_->kind == kNestElemKind ? previewItem_->nestElem.definition : nullptr;
-    DeleteContainerElement(design, previewItem_, true);
-    if (definition != nullptr && definition->kind == kGroupKind && definition->name == kPreviewName) {
-      DeleteGroup(design, definition, true);
-    }
+  if (previewItem_ != nullptr && previewItem_ != item && design.container != nullptr) {
+    // The previewed item leaves the document, and with it the definition
+    // loaded for it unless a placed item of the nest still uses that.
+    DeleteContainerElement(design, previewItem_, false);
   }
   previewItem_ = item;
 }

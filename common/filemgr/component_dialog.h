@@ -78,7 +78,8 @@ inline constexpr const char kPreviewName[] = "*Preview*";
 // window, the component and group list dialogs, reading a component file,
 // zooming, the status line and the pen of selection changes. The defaults
 // show nothing; the preview default only keeps the previewed item and
-// deletes the one it replaces from the document.
+// deletes the one it replaces from the document (with its definition when
+// no placed item of the nest uses that).
 class FileManagerServices {
  public:
   virtual ~FileManagerServices() = default;

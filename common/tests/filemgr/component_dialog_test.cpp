@@ -404,6 +404,83 @@ TEST_F(ComponentDialogTest, NewGroupRefusesADefinedGroup) {
   EXPECT_EQ(ProgramComponentChoice().description, "Frame");
 }
 
+// The nesting program's answers: placing an item appends it to the nest.
+class NestHooks : public ProgramHooks {
+ public:
+  Element* CreatePlacedInstance(DesignDatabase& design, Element* definition, Point, double, std::int8_t,
+                                std::uint8_t, std::uint8_t, std::int32_t) override {
+    Element* item = AllocateElement(design, kNestElemKind);
+    item->nestElem.definition = definition;
+    AppendToContainer(design, item);
+    ++design.container->nest.count;
+    return item;
+  }
+  int LoadGroupDefinition(DesignDatabase& design, Element*) override {
+    design.program->nextCuttingOrder += 5;
+    return loadWorks ? 1 : 0;
+  }
+  bool loadWorks = true;
+};
+
+class ReadingServices : public TestServices {
+ public:
+  int ReadComponentFile(DesignDatabase&, Element*) override { return readWorks ? 1 : 0; }
+  bool readWorks = true;
+};
+
+TEST_F(ComponentDialogTest, PreviewOfListedFilesLeavesTheNestAsItWas) {
+  NestHooks hooks;
+  ReadingServices services;
+  context_.hooks = &hooks;
+  SetFileManagerServices(&services);
+  MakeContainer("nest1.nst", 0);
+  Element* placedDefinition = AddComponent("x.cmp", "root");
+  Element* placed = hooks.CreatePlacedInstance(design_, placedDefinition, {}, 0, 0, 0, 0, 0);
+  context_.nextCuttingOrder = 7;
+  design_.modified = 0;
+  auto memberCount = [&] {
+    int n = 0;
+    for (Element* m = design_.container->nest.first; m != nullptr; m = m->next) ++n;
+    return n;
+  };
+
+  Element* item = PreviewListedFile(nullptr, design_, "c:", "root", "a", false);
+  ASSERT_NE(item, nullptr);
+  Element* loaded = item->nestElem.definition;
+  EXPECT_EQ(loaded->name, "a.cmp");
+  EXPECT_EQ(loaded->directory, "root");
+  EXPECT_EQ(design_.modified, 0);
+  EXPECT_EQ(memberCount(), 2);
+
+  // A component placed in the nest already is previewed from its definition,
+  // which stays when the preview moves on.
+  item = PreviewListedFile(nullptr, design_, "c:", "root", "X.CMP", false);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->nestElem.definition, placedDefinition);
+  EXPECT_EQ(FindComponentByName(design_, "a.cmp"), nullptr);
+
+  services.readWorks = false;
+  EXPECT_EQ(PreviewListedFile(nullptr, design_, "c:", "root", "b.cmp", false), nullptr);
+  EXPECT_EQ(FindComponentByName(design_, "b.cmp"), nullptr);
+  EXPECT_EQ(FindComponentByName(design_, "x.cmp"), placedDefinition);
+  EXPECT_EQ(placed->nestElem.definition, placedDefinition);
+  EXPECT_EQ(memberCount(), 1);
+
+  item = PreviewListedFile(nullptr, design_, "c:", "root", "g", true);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->nestElem.definition->name, kPreviewName);
+  EXPECT_EQ(item->nestElem.definition->directory, "root");
+  EXPECT_EQ(context_.nextCuttingOrder, 7);
+  hooks.loadWorks = false;
+  EXPECT_EQ(PreviewListedFile(nullptr, design_, "c:", "root", "g.grp", true), nullptr);
+  EXPECT_EQ(FindGroupDefinition(design_, kPreviewName), nullptr);
+  EXPECT_EQ(context_.nextCuttingOrder, 7);
+  EXPECT_EQ(memberCount(), 1);
+  EXPECT_EQ(design_.modified, 0);
+  SetFileManagerServices(&services_);
+  context_.hooks = nullptr;
+}
+
 // The main window of the design program, saving when asked.
 bool gSaveWorks = true;
 DesignDatabase* gSavedDesign = nullptr;
