@@ -510,5 +510,61 @@ TEST_F(DrawElementTest, ContainersDrawRotatedInstancesGroupedByAngle) {
   design_.container = nullptr;
 }
 
+TEST_F(DrawElementTest, RedrawDrawsTheSelectionLastAndTheOrigin) {
+  Element* selected = Line({10, 10}, {50, 10});
+  Line({10, 20}, {50, 20});
+  AddToActiveSet(nullptr, design_, selected, true);
+  RedrawDesign(dc_, design_, false);
+  const std::vector<std::string> lines = Only("LineTo");
+  // The unselected line, then the selected one, then the origin marker.
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "LineTo 50 680");
+  EXPECT_EQ(lines[1], "LineTo 50 690");
+  const std::vector<std::string> calls = Calls();
+  const auto active = std::find(calls.begin(), calls.end(), PenCall(Pens().ActivePen));
+  const auto origin = std::find(calls.begin(), calls.end(), PenCall(Pens().ComponentDashPen));
+  ASSERT_NE(active, calls.end());
+  ASSERT_NE(origin, calls.end());
+  EXPECT_LT(active, origin);
+  EXPECT_EQ(Only("Ellipse").back(), "Ellipse -4 695 5 705");  // origin circle of 5 pixels (-4.5 truncated)
+  EXPECT_FALSE(Redraw().fullRedraw);
+}
+
+TEST_F(DrawElementTest, MetafilesGetTextFramesAndNoLabels) {
+  HDC meta = CreateMetaFile(nullptr);
+  Element* text = AppendElement(design_, kTextKind);
+  text->text = "AB";
+  text->textData.height = 5;
+  text->textData.position = {100, 100};
+  DrawElement(meta, text, nullptr);
+  Element* radius = AppendElement(design_, kDimRadiusKind);
+  radius->dimRadius.centre = {300, 300};
+  radius->dimRadius.anchor = {350, 300};
+  radius->dimRadius.value = 12.5;
+  radius->dimRadius.direction = {1, 0};
+  DrawElement(meta, radius, nullptr);
+  HMETAFILE recording = CloseMetaFile(meta);
+  ASSERT_NE(recording, nullptr);
+  PlayMetaFile(dc_, recording);
+  DeleteMetaFile(recording);
+  EXPECT_TRUE(Only("TextOut").empty());
+  EXPECT_FALSE(Only("LineTo").empty());
+}
+
+TEST_F(DrawElementTest, ChangedOnlyRedrawLeavesThePlateGrid) {
+  Element* nest = AppendElement(design_, kNestKind);
+  nest->nest.size[0] = 1000;
+  nest->nest.size[1] = 600;
+  design_.container = nest;
+  NestPlateGrid() = {2, 1};
+  RedrawDesign(dc_, design_, false);
+  EXPECT_EQ(Only("MoveToEx").size(), 6u + 2u);  // grid and origin marker
+  Reset();
+  RedrawDesign(dc_, design_, true);
+  EXPECT_EQ(Only("MoveToEx").size(), 2u);
+  NestPlateGrid() = {};
+  design_.container = nullptr;
+}
+
 }  // namespace
 }  // namespace korv
