@@ -330,6 +330,7 @@ void OnOk(HWND dialog, DialogRun& run) {
   }
   StoreComponentInfo(dialog, nullptr, design);
   ComponentChoice& choice = ProgramComponentChoice();
+  choice.name = name;
   switch (run.mode) {
     case kModeSelectComponent: {
       Element* component = FindComponentByName(design, name);
@@ -337,13 +338,12 @@ void OnOk(HWND dialog, DialogRun& run) {
         if (design.program->status) design.program->status->ShowError(kNoSuchComponentError);
         return;
       }
-      choice.name = name;
       EndWith(dialog, run, 1);
       DrawSink* drawing = FileManager().Drawing();
       ClearActiveSet(drawing, design);
       AddToActiveSet(drawing, design, component, false);
       FileManager().ZoomToComponent(design, component);
-      FileManager().ShowStatusText(FillText("%s Selected", {component->name}));
+      FileManager().ShowStatusText(FillText("%s Selected", {name}));
       return;
     }
     case kModeNewComponent: {
@@ -355,7 +355,6 @@ void OnOk(HWND dialog, DialogRun& run) {
       }
       DialogQuestions questions(dialog);
       if (ConfirmComponentOverwrite(name, questions, Title()) == 1) {
-        choice.name = name;
         EndWith(dialog, run, 1);
       } else {
         SetFocus(Item(dialog, kCompNameField));
@@ -385,7 +384,6 @@ void OnOk(HWND dialog, DialogRun& run) {
           return;
         }
       }
-      choice.name = name;
       choice.lastAddedName = name;
       EndWith(dialog, run, 1);
       return;
@@ -397,7 +395,6 @@ void OnOk(HWND dialog, DialogRun& run) {
         SetFocus(Item(dialog, kCompNameField));
         return;
       }
-      choice.name = name;
       EndWith(dialog, run, 1);
       return;
     default:
