@@ -2,6 +2,9 @@
 // COMBOBOX. Each is a toolkit widget inside the window's client area; the
 // class procedure answers the messages and hands input on to the widget.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -618,14 +621,69 @@ class ListWidget : public QListWidget {
 
 QListWidget* ListOf(HWND window) { return qobject_cast<QListWidget*>(window->control.data()); }
 
+
 std::string ItemText(QListWidgetItem* item) { return item ? item->data(kTextRole).toString().toStdString() : ""; }
 
-QString ShownText(const std::string& cp1252) {
-  // Tab stops are shown as runs of blanks.
-  QString text = ToQt(cp1252);
-  text.replace('\t', "    ");
-  return text;
-}
+QString ShownText(const std::string& cp1252) { return ToQt(cp1252); }
+
+// Draws a list's texts with their tabs at the list's tab stops (dialog
+// units; every 32 when none were set), as list boxes with tab stops do.
+class TabStopDelegate : public QStyledItemDelegate {
+ public:
+  TabStopDelegate(HWND window, QObject* parent) : QStyledItemDelegate(parent), window_(window) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QString text = index.data(Qt::DisplayRole).toString();
+    if (!text.contains('\t')) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem plain = option;
+    initStyleOption(&plain, index);
+    plain.text.clear();
+    QWidget* widget = qobject_cast<QWidget*>(parent());
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
+    painter->save();
+    painter->setPen(option.palette.color(
+        (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    int x = option.rect.left() + 2;
+    int tab = 0;
+    const QStringList parts = text.split('\t');
+    for (int i = 0; i < parts.size(); ++i) {
+      if (i > 0) x = option.rect.left() + 2 + StopPixels(tab++, x - option.rect.left() - 2);
+      painter->drawText(QRect(x, option.rect.top(), option.rect.right() - x, option.rect.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter, parts[i]);
+      x += option.fontMetrics.horizontalAdvance(parts[i]);
+    }
+    painter->restore();
+  }
+
+ private:
+  // The pixel position of the next stop after `used` pixels.
+  int StopPixels(int index, int used) const {
+    auto* state = StateOf<ListState>(window_);
+    RECT unit{0, 0, 4, 8};
+    HWND dialog = IsLive(window_) ? window_->parent : nullptr;
+    int baseX = (dialog && MapDialogRect(dialog, &unit)) ? unit.right : 6;
+    auto toPixels = [baseX](int units) { return units * baseX / 4; };
+    if (!state || state->tabStops.empty()) {
+      int step = std::max(toPixels(32), 1);
+      return (used / step + 1) * step;
+    }
+    if (state->tabStops.size() == 1) {
+      int step = std::max(toPixels(state->tabStops[0]), 1);
+      return (used / step + 1) * step;
+    }
+    for (std::size_t i = static_cast<std::size_t>(std::max(index, 0)); i < state->tabStops.size(); ++i) {
+      int stop = toPixels(state->tabStops[i]);
+      if (stop > used) return stop;
+    }
+    return used + baseX;
+  }
+  HWND window_;
+};
+
 
 int InsertListItem(QListWidget* list, int index, const std::string& text, bool sorted) {
   if (sorted) {
@@ -661,6 +719,9 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE: {
       auto* widget = new ListWidget(window, window->widget);
       widget->setSelectionMode(QAbstractItemView::SingleSelection);
+      widget->setItemDelegate(new TabStopDelegate(window, widget));
+      widget->setHorizontalScrollBarPolicy((window->style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+      widget->setVerticalScrollBarPolicy((window->style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
       auto newState = std::make_unique<ListState>();
       QObject::connect(widget, &QListWidget::currentRowChanged, widget, [window](int) {
         auto* s = StateOf<ListState>(window);
