@@ -68,6 +68,25 @@ TEST_F(SaveAsDialogTest, OpensOnTheCurrentFolderWithTheDocumentsName) {
   EXPECT_EQ(LastFilePattern(1), "*.des");
 }
 
+TEST_F(SaveAsDialogTest, NestsTakeTheNestsName) {
+  for (int i = 0; i < 30; ++i) {
+    MakeFile("c:\\nest\\user\\prod\\root\\nest\\p" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".nst");
+  }
+  design_.name = "design.des";
+  Element* nest = AppendElement(design_, kNestKind);
+  design_.container = nest;
+  for (const std::string nestName : {"p12.nst", "p03.nst"}) {
+    SCOPED_TRACE(nestName);
+    nest->name = nestName;
+    std::string pattern = "*.nst";
+    Run(3, kSaveAsSave, pattern, "Save Nest", [&](HWND d) {
+      EXPECT_EQ(Text(d, kSaveAsNameField), nestName);
+      EXPECT_EQ(SelectedListText(GetDlgItem(d, kSaveAsFileList)), nestName);
+      Command(d, IDCANCEL);
+    });
+  }
+}
+
 TEST_F(SaveAsDialogTest, NamesThatStayInTheDialog) {
   struct Case {
     std::string typed;
