@@ -491,8 +491,11 @@ void GetEditSelection(HWND window, int* start, int* end) {
 LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   switch (message) {
-    case WM_NCCREATE: {
-      if (window->control) return 1;  // a superclass passed creation on twice
+    case WM_NCCREATE:
+    case WM_CREATE: {
+      // A superclass may pass either creation message on; the first makes
+      // the control, and WM_CREATE answers 0 (go on).
+      if (window->control) return message == WM_CREATE ? 0 : 1;
       auto state = std::make_unique<EditState>();
       state->multiLine = window->style & ES_MULTILINE;
       QWidget* widget;
@@ -520,7 +523,7 @@ LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       Attach(window, widget, std::move(state));
       SetEditText(window, window->text);
-      return 1;
+      return message == WM_CREATE ? 0 : 1;
     }
     case WM_SETTEXT: {
       const char* text = reinterpret_cast<const char*>(lParam);

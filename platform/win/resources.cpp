@@ -135,6 +135,15 @@ HINSTANCE GetModuleHandle(std::nullptr_t) {
   return InstanceForLibrary(self);
 }
 
+void SetProgramResourceTable(const ResourceTable* table) {
+  HINSTANCE program = GetModuleHandle(nullptr);
+  if (!program) return;
+  InstanceRegistry& registry = Registry();
+  std::lock_guard lock(registry.mutex);
+  program->table = table;
+  program->tableResolved = true;
+}
+
 HINSTANCE CreateResourceInstance(const ResourceTable* table, const char* moduleName) {
   auto instance = std::make_unique<InstanceObject>();
   instance->table = table;

@@ -30,6 +30,9 @@ HINSTANCE InstanceForLibrary(void* dlopenHandle);
 HINSTANCE InstanceOfAddress(const void* address);
 // GetModuleHandle(nullptr): the program itself.
 HINSTANCE GetModuleHandle(std::nullptr_t);
+// Gives the program's own instance (GetModuleHandle(nullptr)) its table,
+// for programs that do not export KorvResourceTable from the executable.
+void SetProgramResourceTable(const ResourceTable* table);
 // An instance over a table that is not exported by a library. The instance
 // lives until ReleaseResourceInstance or the end of the process.
 HINSTANCE CreateResourceInstance(const ResourceTable* table, const char* moduleName = nullptr);

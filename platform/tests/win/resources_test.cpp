@@ -86,8 +86,12 @@ TEST_F(ResourcesTest, RegisteredTableAndLibraryWithoutTable) {
   EXPECT_EQ(LoadStringBytes(instance, 1), "one");
   EXPECT_EQ(LibraryHandleOf(instance), nullptr);
   ReleaseResourceInstance(instance);
-  // The program itself exports no table here: lookups find nothing.
+  // The program itself exports no table here: lookups find nothing, until
+  // the program names its table.
   EXPECT_EQ(FindDialogTemplate(GetModuleHandle(nullptr), "CALCDLG"), nullptr);
+  SetProgramResourceTable(&table);
+  EXPECT_EQ(LoadStringBytes(GetModuleHandle(nullptr), 1), "one");
+  SetProgramResourceTable(nullptr);
 }
 
 }  // namespace
