@@ -136,9 +136,11 @@ void AddListElement(const Element& e) {
       break;
     case kComponentKind:
       if (e.cmp.first != nullptr) AddBox(e.cmp.lowerLeft, e.cmp.upperRight);
-      if (e.cmp.description != nullptr) {
+      if (e.cmp.first != nullptr && e.cmp.description != nullptr) {
+        // The description keeps the drilling datum relative to the
+        // component's lower-left corner; its world point is what shows.
         const Point& datum = e.cmp.description->cmpDesc.drillDatum;
-        AddExtentsPoint(datum.x, datum.y);
+        AddExtentsPoint(e.cmp.lowerLeft.x + datum.x, e.cmp.lowerLeft.y + datum.y);
       }
       break;
     case kTextKind: AddTextFrame(e); break;

@@ -7,6 +7,7 @@
 
 #include "common/model/active_point.h"
 #include "common/model/active_set.h"
+#include "common/model/containers.h"
 #include "common/model/design_database.h"
 #include "common/view/display_switches.h"
 #include "platform/win/gdi.h"
@@ -266,6 +267,42 @@ TEST_F(ExtentsTest, ZoomAllAndZoomActive) {
   // Active only: from the active point (the origin) to the selected line.
   EXPECT_NEAR(View().xmin, -8, 1e-9);
   EXPECT_NEAR(View().xmax, 168, 1e-9);
+}
+
+TEST_F(ExtentsTest, ZoomAllOfANestTakesItsMembers) {
+  Element* nest = AppendElement(design_, kNestKind);
+  design_.container = nest;
+  Element* plate = AllocateElement(design_, kPlateKind);
+  plate->cmp.lowerLeft = {0, 0};
+  plate->cmp.upperRight = {400, 200};
+  AppendToContainer(design_, plate);
+  Element* item = AllocateElement(design_, kNestElemKind);
+  item->nestElem.position = {500, 100};
+  item->nestElem.lowerLeftOffset = {-20, -10};
+  item->nestElem.upperRightOffset = {20, 10};
+  AppendToContainer(design_, item);
+  Element* dimension = AllocateElement(design_, kDimLineKind);
+  dimension->dimLine.firstPoint = {0, -100};
+  dimension->dimLine.secondPoint = {10, -100};
+  AppendToContainer(design_, dimension);
+  nest->nest.count = 3;
+  struct Case {
+    bool dimensions;
+    double ymin;
+  };
+  for (const Case& c : {Case{true, -100}, Case{false, 0}}) {
+    SCOPED_TRACE(c.dimensions);
+    ViewTest::SetUp();
+    Switches().showDimensions = c.dimensions;
+    ZoomExtents(design_, false);
+    // Box (0, ymin)-(520, 200) with 5 per cent margins, fitted to the area.
+    EXPECT_NEAR(View().xmin, -26, 1e-9);
+    EXPECT_NEAR(View().xmax, 546, 1e-9);
+    const double h = 200 - c.ymin;
+    EXPECT_NEAR((View().ymin + View().ymax) / 2, (c.ymin + 200) / 2, 1e-9);
+    EXPECT_GE(View().ymax - View().ymin, 1.1 * h - 1e-9);
+  }
+  design_.container = nullptr;
 }
 
 TEST_F(ViewTest, ClipLineToView) {
