@@ -141,7 +141,15 @@ bool CommonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRES
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
       if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
-        if (GetFocus() != window && IsWindowEnabled(window)) SetFocus(window);
+        if (GetFocus() != window && IsWindowEnabled(window)) {
+          SetFocus(window);
+          // The field that had the focus refused to let it go: the click
+          // does nothing here.
+          if (IsLive(window) && GetFocus() != window) {
+            *result = 0;
+            return true;
+          }
+        }
       }
       if (IsLive(window)) ReplayMouse(window, message, wParam, lParam);
       *result = 0;

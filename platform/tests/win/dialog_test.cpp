@@ -30,6 +30,12 @@ LRESULT TestCalcEditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   switch (message) {
     case WM_KILLFOCUS:
       SetWindowLongPtr(window, gEditExtra, GetWindowLongPtr(window, gEditExtra) + 1);
+      if (GetWindowTextBytes(window) == "bad" && GetDlgCtrlID(reinterpret_cast<HWND>(wParam)) != IDCANCEL) {
+        // A faulty entry keeps the focus (the calculating field does this).
+        MessageBeep(0);
+        SetFocus(window);
+        return 0;
+      }
       break;
     case WM_GETDLGCODE: {
       LRESULT code = CallWindowProc(gEditProc, window, message, wParam, lParam);
@@ -212,6 +218,42 @@ TEST_F(DialogTest, EscapeCloseAndCommaGoToTheRightPlaces) {
     });
     EXPECT_EQ(DialogBoxParam(Module(), "CALCDLG", owner_, CalcDialogProc, 0), c.result) << c.name;
   }
+}
+
+TEST_F(DialogTest, AFieldThatRefusesToLoseTheFocusKeepsIt) {
+  HWND dialog = CreateDialogParam(Module(), "CALCDLG", owner_, CalcDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  ShowWindow(dialog, SW_SHOW);
+  HWND field = GetDlgItem(dialog, 101);
+  HWND other = GetDlgItem(dialog, 102);
+  SetDlgItemText(dialog, 101, "bad");
+  SetFocus(field);
+  unsigned beeps = BeepCount();
+  struct Case {
+    const char* how;
+    std::function<void()> act;
+  } cases[] = {
+      {"click", [&] { SendMouseInput(other, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON); }},
+      {"Tab", [] { SendKeyInput(VK_TAB); }},
+      {"SetFocus", [&] { SetFocus(other); }},
+  };
+  for (const Case& c : cases) {
+    c.act();
+    PumpMessages();
+    EXPECT_EQ(GetFocus(), field) << c.how;
+  }
+  EXPECT_EQ(BeepCount(), beeps + 3);
+  // Cancel may always take the focus.
+  SendMouseInput(GetDlgItem(dialog, IDCANCEL), WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
+  SendMouseInput(GetDlgItem(dialog, IDCANCEL), WM_LBUTTONUP, 5, 5, 0);
+  PumpMessages();
+  EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL));
+  SetDlgItemText(dialog, 101, "7");
+  SetFocus(field);
+  SendMouseInput(other, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
+  PumpMessages();
+  EXPECT_EQ(GetFocus(), other);
+  DestroyWindow(dialog);
 }
 
 TEST_F(DialogTest, ModelessDialogGetsItsKeysThroughIsDialogMessage) {
