@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -362,6 +363,15 @@ HWND CreateWindowEx(std::uint32_t exStyle, const char* className, const char* wi
     if (!window->menu && !record->menuName.empty()) window->menu = LoadMenu(record->wc.hInstance, record->menuName.c_str());
     window->frame = new QWidget(nullptr, Qt::Window);
     window->frame->setWindowTitle(ToQt(window->text));
+    if (IsLive(window->owner) && window->owner->frame) {
+      // An owned window (a dialog) stays above its owner. Not a toolkit
+      // child: disabling the owner must not disable the dialog.
+      window->frame->winId();
+      window->owner->frame->winId();
+      if (window->frame->windowHandle() && window->owner->frame->windowHandle()) {
+        window->frame->windowHandle()->setTransientParent(window->owner->frame->windowHandle());
+      }
+    }
     window->widget = new HostWidget(window, window->frame);
     state.topLevel.push_back(window);
   }
