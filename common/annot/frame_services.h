@@ -37,9 +37,9 @@ inline constexpr int kBandLine = 2;
 // The user settings these commands read (defaults as the settings give them).
 struct EditSettings {
   bool fullDrag = false;          // [Display] FullDrag
-  bool holdDragRestrict = true;   // [Nest] HoldDragRestrict
+  bool holdDragRestrict = false;  // [Nest] HoldDragRestrict
   double clearance = 10.0;        // [Nest] Clearance
-  int initTextSize = 15;          // [Display] InitTextSize, pixels
+  int initTextSize = 12;          // [Display] InitTextSize, pixels
   bool componentNameMark = false; // [Display] ComponentNameMark
   bool allowKerfProg = false;     // AllowKerfProg
   int dimensionTextSize = 15;     // [Dimensions] TextSize, pixels
