@@ -1,10 +1,19 @@
 #include "common/frame/window/frame_state.h"
 
+#include "common/frame/pick/pick.h"
+#include "common/view/display_switches.h"
+
 namespace korv {
 
 InteractionState& Interaction() {
   static InteractionState state;
   return state;
+}
+
+void SyncPickEnvironment() {
+  Picking().showDimensions = Switches().showDimensions;
+  Picking().showRapids = Switches().showRapids;
+  Picking().currentCommand = Interaction().currentCommand;
 }
 
 UiHost FrameHost() { return UiResources().host; }

@@ -18,6 +18,11 @@ class FrameHooks {
   virtual int QuerySaveModified(HWND /*window*/, DesignDatabase& /*document*/) { return 1; }
   // The nesting program's fill command is busy (the design program: never).
   virtual bool FillBusy() { return false; }
+  // A new component waits for its major profile (design program).
+  virtual bool NewComponentWaiting() { return false; }
+  // The Dimension Entry dialog of the horizontal and vertical line
+  // commands (the construction value entry): false on Cancel.
+  virtual bool RunDimensionEntry(int /*command*/, double& /*value*/, bool& /*relative*/) { return false; }
 };
 
 struct InteractionState {
@@ -33,6 +38,9 @@ struct InteractionState {
 InteractionState& Interaction();
 
 UiHost FrameHost();
+// Copies the display switches and the running command into the picking
+// environment before a search.
+void SyncPickEnvironment();
 FrameHooks& Hooks();
 
 // Commands the frame sends or recognises.

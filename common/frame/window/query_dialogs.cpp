@@ -42,6 +42,7 @@ int QueryPointToPoint(int step, HDC /*dc*/, DesignDatabase& /*design*/, POINT pi
 }
 
 int QueryEntity(int /*step*/, HDC dc, DesignDatabase& design, POINT /*pixel*/, const Point& world) {
+  SyncPickEnvironment();
   const double tol = PickTolerance(ProgramConfiguration().user.GravityField, View().scale);
   Element* element = FindEntityAtPoint(design, world, tol);
   if (element == nullptr) return 0;

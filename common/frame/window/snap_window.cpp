@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "common/edit/edit_dialogs.h"
-#include "common/edit/value_entry.h"
 #include "common/frame/pick/pick.h"
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
@@ -89,6 +87,7 @@ HCURSOR BySnapMode(int mode) {
 }  // namespace
 
 double WindowSnapServices::Tolerance() {
+  SyncPickEnvironment();
   return PickTolerance(ProgramConfiguration().user.GravityField, View().scale);
 }
 int WindowSnapServices::CurrentCommand() { return Interaction().currentCommand; }
@@ -108,11 +107,7 @@ int WindowSnapServices::RunCoordinateDialog(DesignDatabase& doc, Point& p) {
 }
 
 bool WindowSnapServices::RunDimensionEntry(int command, double& value, bool& relative) {
-  int result = RunValueEntryDialog(Interaction().mainWindow, command);
-  if (result == 0) return false;
-  value = GetValueEntryState().currentValue;
-  relative = result == -1;
-  return true;
+  return Hooks().RunDimensionEntry(command, value, relative);
 }
 
 void SelectSnapMode(int mode) {
