@@ -26,6 +26,10 @@ namespace korv {
 namespace {
 
 static_assert(std::is_trivially_copyable_v<SkeletonData>);
+
+// Cuts or grid lines drawn in one direction at most: a damaged pitch or
+// count must not stall the window.
+constexpr long kMaxLines = 100000;
 static_assert(sizeof(SkeletonData) <= kKindDataSize);
 
 Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
@@ -367,12 +371,15 @@ void DrawSkeleton(HDC dc, Element* skeleton) {
       // A pitch of 0 (or below) asks for no cuts.
       if (!(s.pitch[dir] > 0.0)) continue;
       spacing = s.pitch[dir];
-      count = static_cast<long>(std::trunc(size / spacing));
+      const double cuts = std::trunc(size / spacing);
+      if (!(cuts >= 1.0)) continue;
+      count = cuts > kMaxLines ? kMaxLines : static_cast<long>(cuts);
     } else {
       if (s.count[dir] < 1) continue;
       spacing = size / (s.count[dir] + 1);
       count = s.count[dir];
     }
+    if (count > kMaxLines) count = kMaxLines;
     for (long k = 1; k <= count; ++k) {
       const double at = k * spacing;
       if (dir == 0) {
@@ -388,7 +395,7 @@ void DrawPlateGrid(HDC dc, Element* container) {
   if (dc == nullptr || container == nullptr) return;
   const int c = NestPlateGrid().columns;
   const int r = NestPlateGrid().rows;
-  if (c <= 0 || r <= 0) return;
+  if (c <= 0 || r <= 0 || c > kMaxLines || r > kMaxLines) return;
   SelectObject(dc, Pens().ElementDotPen);
   const DesignDatabase* design = Drawing().document;
   const double g = design != nullptr ? design->program->clearance : 10.0;

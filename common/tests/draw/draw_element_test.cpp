@@ -323,6 +323,7 @@ TEST_F(DrawElementTest, SkeletonsAndPlateGrid) {
       {"by count", kSkeletonOn, 1, 0, {"LineTo 500 690"}},
       {"count 0", kSkeletonOn, 0, 0, {}},
       {"off", 0, 3, 0, {}},
+      {"pitch wider than the plate", kSkeletonOn | kSkeletonByPitch, 0, 2000, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -340,6 +341,15 @@ TEST_F(DrawElementTest, SkeletonsAndPlateGrid) {
       EXPECT_EQ(Calls()[1], PenCall(Pens().ElementDotPen));  // whatever the caller's pen
     }
   }
+  // A damaged pitch cannot stall the drawing: the cuts are capped.
+  SkeletonData tiny{};
+  tiny.flags[0] = kSkeletonOn | kSkeletonByPitch;
+  tiny.pitch[0] = 1e-12;
+  tiny.nest = nest;
+  WriteSkeleton(*skeleton, tiny);
+  Reset();
+  DrawElement(dc_, skeleton, nullptr);
+  EXPECT_EQ(Only("LineTo").size(), 100000u);
   Switches().skeletonCutting = false;
   Reset();
   DrawElement(dc_, skeleton, nullptr);
