@@ -17,6 +17,7 @@
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
 #include "common/model/cutting_sequence.h"
+#include "common/profile/profile_area.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -65,13 +66,12 @@ double TurnDegrees(double degrees) {
 
 float TurnFloat(float degrees) { return static_cast<float>(TurnDegrees(degrees)); }
 
-// Area and perimeter after a similarity transform: the scale squares the
-// area, a mirror reverses its sign (the orientation).
-void ScaleMeasures(ProfileData& target, const ProfileData& source) {
-  double s = GetCopySettings().scale;
-  double sign = Mirroring() ? -1.0 : 1.0;
-  target.area = source.area * s * s * sign;
-  target.perimeter = source.perimeter * s;
+// Area (closed profiles, or always when asked) and perimeter measured from
+// the profile's geometry as it now lies.
+void MeasureProfile(Element* profile, bool areaWhenOpen) {
+  ProfileData& p = profile->profile;
+  p.area = (areaWhenOpen || (p.flags & kProfileOpen) == 0) ? GetProfileArea(profile) : 0.0;
+  p.perimeter = GetProfilePerimeter(profile, 0);
 }
 
 void LinkProfileElement(Element* profile, Element* element) {
@@ -286,13 +286,7 @@ Element* CopyProfile(DrawSink* dc, DesignDatabase& design, Element* profile, boo
   p.flags = source.flags;
   p.users = exact ? source.users : 0;
   UpdateProfileExtents(copy);
-  if (exact) {
-    p.area = (source.flags & kProfileOpen) == 0 ? source.area : 0.0;
-    p.perimeter = source.perimeter;
-  } else {
-    ScaleMeasures(p, source);
-    if ((source.flags & kProfileOpen) != 0) p.area = 0.0;
-  }
+  MeasureProfile(copy, false);
   if (exact) Run().exact = false;
   return copy;
 }
@@ -550,8 +544,7 @@ void TransformElement(DrawSink* dc, DesignDatabase& design, Element* element) {
       p.firstJoint = ApplyCopyTransform(p.firstJoint);
       p.lastJoint = ApplyCopyTransform(p.lastJoint);
       UpdateProfileExtents(element);
-      ProfileData before = p;
-      ScaleMeasures(p, before);
+      MeasureProfile(element, true);
       break;
     }
     case kNestElemKind: {

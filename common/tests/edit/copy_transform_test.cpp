@@ -164,11 +164,42 @@ TEST(CopyTransformTest, MirroredArcsStayCounterClockwise) {
   EXPECT_EQ(copy->profile.users, 0);
   ExpectPoint(copy->profile.startPoint, {-5, 0});
   EXPECT_EQ(copy->profile.area, 0.0);  // open
-  EXPECT_NEAR(copy->profile.perimeter, 7.85, 1e-12);
+  // Measured from the copy: a one-element profile on a circle is the whole circle.
+  EXPECT_NEAR(copy->profile.perimeter, 2 * PI * 5, 1e-6);
   EXPECT_EQ(copy->profile.count, 1);
   // The source is untouched.
   EXPECT_EQ(arc->circle.start, (Point{5, 0}));
   EXPECT_EQ(profile->profile.first->pfElem.direction, 1);
+}
+
+TEST(CopyTransformTest, ClosedProfileCopiesAreMeasuredAgain) {
+  EditFixture f;
+  const Point corners[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  std::vector<Element*> sides;
+  for (int i = 0; i < 4; ++i) sides.push_back(AddSegment(f.design, corners[i], corners[(i + 1) % 4]));
+  Element* square = testing::AddProfile(f.design, sides);
+  int i = 1;
+  for (Element* pe = square->profile.first; pe != nullptr; pe = pe->next) {
+    pe->pfElem.destination = corners[i++ % 4];
+  }
+  square->profile.flags = kProfileComplete;
+  f.Select({square});
+  OpenCopyDialog(kCommandCopySingle);
+  ClickCopyDialogRadio(kMirrorY);
+  CopyDialogFields fields;
+  fields.scale = "2";
+  fields.rotation = "0";
+  ApplyCopyDialog(kCommandCopySingle, fields);
+  CopyActiveSet(&f.dc, f.design, {0, 0}, {50, 0}, {0, 0}, {50, 0}, nullptr);
+  Element* copy = f.design.activeSet.entries[0];
+  ASSERT_EQ(copy->kind, kProfileKind);
+  EXPECT_NEAR(copy->profile.area, -400, 1e-9);  // mirrored: the orientation turns round
+  EXPECT_NEAR(copy->profile.perimeter, 80, 1e-9);
+  EXPECT_EQ(copy->profile.lowerLeft, (Point{30, 0}));
+  EXPECT_EQ(copy->profile.upperRight, (Point{50, 20}));
+  // Moving the source measures it again too.
+  TransformActiveSet(&f.dc, f.design, {0, 0}, {0, 0}, nullptr);
+  EXPECT_NEAR(copy->profile.area, 1600, 1e-9);
 }
 
 TEST(CopyTransformTest, MoreThanAThousandCopiesAsksFirst) {
