@@ -1,5 +1,6 @@
 #include "common/draw/profile_draw.h"
 
+#include "common/draw/hole_draw.h"
 #include "common/draw/nest_draw.h"
 #include "common/draw/text_draw.h"
 #include "common/model/active_set.h"
@@ -140,6 +141,89 @@ TEST_F(ProfileDrawTest, PlatesHeadSpacingAndGroupTexts) {
   }
   EXPECT_DOUBLE_EQ(text->textData.position.x, 0.0);  // put back after drawing
   FreeElementRecord(design_, item);
+}
+
+TEST_F(ProfileDrawTest, ArrowHeadsExactly) {
+  Element* line = Line({0, 0}, {100, 0});
+  Element* circle = Circle({300, 300}, 50);
+  struct Case {
+    const char* name;
+    Element* base;
+    int direction;
+    ArrowHeadPosition position;
+    std::vector<std::string> calls;
+  };
+  // Barbs of 10 mm at 45 degrees each side of the reversed travel.
+  const Case cases[] = {
+      {"line at its midpoint", line, 1, ArrowHeadPosition::kAtMidpoint,
+       {"MoveToEx 50 700", "LineTo 43 707", "MoveToEx 50 700", "LineTo 43 693"}},
+      {"line reversed at its start", line, -1, ArrowHeadPosition::kAtStart,
+       {"MoveToEx 100 700", "LineTo 107 693", "MoveToEx 100 700", "LineTo 107 707"}},
+      {"full circle at its east point, upward", circle, 1, ArrowHeadPosition::kAtEnd,
+       {"MoveToEx 350 400", "LineTo 357 407", "MoveToEx 350 400", "LineTo 343 407"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    DrawArrowHead(dc_, c.base, c.direction, true, c.position, {0, 0});
+    EXPECT_EQ(Calls(), c.calls);
+  }
+  Reset();
+  DrawArrowHead(dc_, PointAt({5, 5}), 1, true, ArrowHeadPosition::kAtMidpoint, {0, 0});
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(ProfileDrawTest, SlotRectangleAndPlateOutlines) {
+  Element* set = AppendElement(design_, kSetKind);
+  Element* hole = AllocateElement(design_, kSetElemKind);
+  hole->setElem.position = {100, 100};
+  hole->setElem.lowerLeft = {80, 80};
+  hole->setElem.upperRight = {120, 120};
+  set->set.first = set->set.last = hole;
+  set->set.params.holeKind = 2;
+  set->set.params.hole.slot.centreDistance = 20;
+  set->set.params.hole.slot.width = 10;
+  CurrentPens() = {Pens().SetPen, Pens().BlackDotPen, Pens().ComponentDashPen};
+  DrawHoleSets(dc_, set, {0, 0});
+  std::vector<std::string> calls = Calls();
+  ASSERT_EQ(calls.size(), 1u + 4u + 6u);
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + 5, calls.end()),
+            (std::vector<std::string>{"MoveToEx 110 605", "LineTo 90 605", "Arc 85 595 95 605 90 595 90 605",
+                                      "MoveToEx 90 595", "LineTo 110 595", "Arc 105 595 115 605 110 605 110 595"}));
+  set->set.params.holeKind = 3;
+  set->set.params.hole.rectangle.length = 20;
+  set->set.params.hole.rectangle.height = 10;
+  set->set.params.hole.rectangle.cornerSize = 2;
+  struct Case {
+    std::uint8_t cornerType;
+    std::size_t lines, arcs;
+  };
+  for (const Case& c : {Case{0, 4, 0}, Case{1, 4, 4}, Case{2, 8, 0}}) {
+    SCOPED_TRACE(static_cast<int>(c.cornerType));
+    set->set.params.hole.rectangle.cornerType = c.cornerType;
+    Reset();
+    DrawHoleSets(dc_, set, {0, 0});
+    EXPECT_EQ(Only("LineTo").size(), 2u + c.lines);
+    EXPECT_EQ(Only("Arc").size(), c.arcs);
+  }
+  set->set.params.hole.rectangle.cornerType = 0;
+  Reset();
+  DrawHoleSets(dc_, set, {0, 0});
+  EXPECT_EQ(Only("MoveToEx")[2], "MoveToEx 90 605");  // the first side: the full length at square corners
+  EXPECT_EQ(Only("LineTo")[2], "LineTo 110 605");
+
+  Element* outline = Square(0, 0, 200);
+  Element* plate = AllocateElement(design_, kPlateKind);
+  Element* member = AllocateElement(design_, kComponentElemKind);
+  member->cmpElem.target = outline;
+  plate->cmp.first = plate->cmp.last = member;
+  Reset();
+  DrawElement(dc_, plate, nullptr);
+  EXPECT_EQ(Calls().front(), PenCall(Pens().ElementPen));
+  EXPECT_EQ(Only("LineTo"), (std::vector<std::string>{"LineTo 200 700", "LineTo 200 500", "LineTo 0 500",
+                                                      "LineTo 0 700"}));
+  FreeElementRecord(design_, member);
+  FreeElementRecord(design_, plate);
 }
 
 }  // namespace
