@@ -1116,6 +1116,7 @@ void RegisterSystemClasses() {
     WNDCLASS wc;
     wc.style = CS_GLOBALCLASS | CS_DBLCLKS;
     wc.lpfnWndProc = c.proc;
+    wc.hCursor = LoadCursor(nullptr, c.proc == EditProc ? IDC_IBEAM : IDC_ARROW);
     wc.cbWndExtra = 0;
     wc.lpszClassName = c.name;
     RegisterClass(wc);

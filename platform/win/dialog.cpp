@@ -181,6 +181,7 @@ void RegisterDialogClass() {
   wc.style = CS_GLOBALCLASS;
   wc.lpfnWndProc = DialogWndProc;
   wc.cbWndExtra = DLGWINDOWEXTRA;
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
   wc.lpszClassName = kDialogClass;
   RegisterClass(wc);
 }

@@ -300,7 +300,9 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if ((window->style & WS_CHILD) && window->parent) {
         if (SendMessage(window->parent, WM_SETCURSOR, wParam, lParam)) return 1;
       }
-      if (window->classCursor) {
+      // Only the window under the mouse takes its class cursor; a parent
+      // asked on a child's behalf leaves it to the child.
+      if (reinterpret_cast<HWND>(wParam) == window && window->classCursor) {
         SetCursor(window->classCursor);
         return 1;
       }

@@ -306,6 +306,22 @@ TEST_F(WindowTest, CaptureFocusEnableAndCursorClip) {
   windows_.clear();
 }
 
+TEST_F(WindowTest, MouseOverAWindowSetsItsClassCursor) {
+  HWND w = Make("TestLogWindow");  // no class cursor
+  HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE, 5, 5, 80, 20, w, ControlIdAsMenu(3), nullptr, nullptr);
+  PumpMessages();
+  SetCursor(nullptr);
+  SendMouseInput(edit, WM_MOUSEMOVE, 3, 3, 0);
+  PumpMessages();
+  EXPECT_EQ(SetCursor(nullptr), LoadCursor(nullptr, IDC_IBEAM));
+  SendMouseInput(w, WM_MOUSEMOVE, 150, 100, 0);
+  PumpMessages();
+  EXPECT_EQ(SetCursor(nullptr), nullptr) << "the window without a class cursor leaves it to its procedure";
+  HCURSOR bullseye = LoadCursor(nullptr, IDC_CROSS);
+  EXPECT_NE(bullseye, nullptr);
+  EXPECT_EQ(LoadCursor(nullptr, 1), nullptr);
+}
+
 TEST_F(WindowTest, WindowExtraBytesAndSubclassing) {
   WNDCLASS edit;
   ASSERT_TRUE(GetClassInfo(nullptr, "edit", &edit));
