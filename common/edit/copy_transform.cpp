@@ -1,5 +1,6 @@
 #include "common/edit/copy_transform.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -628,7 +629,14 @@ void CopyActiveSet(DrawSink* dc, DesignDatabase& design, const Point& ref1, cons
   };
 
   const int active = design.activeSet.count;
-  long long n = static_cast<long long>(settings.quantity1) * settings.quantity2 * active;
+  // Quantities typed as huge numbers must not overflow the count: it
+  // saturates, and the question then shows the largest count.
+  long long n = 0;
+  if (__builtin_mul_overflow(static_cast<long long>(settings.quantity1),
+                             static_cast<long long>(settings.quantity2), &n) ||
+      __builtin_mul_overflow(n, static_cast<long long>(active), &n)) {
+    n = LLONG_MAX;
+  }
   if (n > kCopyQuestionLimit) {
     int answer = 0;
     if (design.program != nullptr && design.program->messages != nullptr) {

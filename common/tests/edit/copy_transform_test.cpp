@@ -233,6 +233,19 @@ TEST(CopyTransformTest, MoreThanAThousandCopiesAsksFirst) {
     }
     EXPECT_EQ(f.design.elementCount, c.elements + c.copies);
   }
+  // Absurd quantities saturate the count instead of overflowing it.
+  EditFixture f;
+  for (int i = 0; i < 3; ++i) f.Select({AddPoint(f.design, i, 0)});
+  f.messages.answers = {7};
+  CopyDialogFields fields;
+  fields.quantity1 = "2147483647";
+  fields.quantity2 = "99999999999";
+  SetUpDialog(kCommandCopyGrid, fields);
+  CopyActiveSet(&f.dc, f.design, {0, 0}, {1, 0}, {0, 0}, {0, 1}, nullptr);
+  ASSERT_EQ(f.messages.boxes.size(), 1u);
+  EXPECT_EQ(f.messages.boxes[0].text,
+            "This copy operation will produce 9223372036854775807 entities\nDo you want to continue?");
+  EXPECT_EQ(f.design.elementCount, 3);
 }
 
 TEST(CopyTransformTest, TextsKeepOrTurnAndDimensionsStay) {
