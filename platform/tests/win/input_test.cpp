@@ -84,3 +84,55 @@ TEST(InputTest, ToolkitMouseAndKeysBecomeQueuedMessages) {
 
 }  // namespace
 }  // namespace korv
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "platform/win/dialog.h"
+#include "platform/win/menu.h"
+
+namespace korv {
+namespace {
+
+// Without a script the real toolkit boxes and menus run; a timer plays
+// the user.
+TEST(InputTest, RealMessageBoxAndPopupMenuAnswerWithTheChosenButtonAndCommand) {
+  EndUiScript();
+  QTimer::singleShot(0, [] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+      if (button->text() == "&No") button->click();
+    }
+  });
+  EXPECT_EQ(MessageBox(nullptr, "Overwrite existing file\n'A.DES' ?", "Design", MB_YESNO | MB_DEFBUTTON2), IDNO);
+
+  WNDCLASS wc;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "TestPopupOwner";
+  RegisterClass(wc);
+  HWND owner = CreateWindow("TestPopupOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                            nullptr);
+  HMENU popup = CreatePopupMenu();
+  AppendMenu(popup, MF_STRING, 500, "&Zoom In\tZ");
+  AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(popup, MF_STRING, 550, "Zoom &Out\tO");
+  QTimer::singleShot(0, [] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) {
+      if (action->text().startsWith("Zoom &Out")) action->trigger();
+    }
+    menu->close();
+  });
+  EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 10, 10, 0, owner, nullptr), 550);
+  DestroyMenu(popup);
+  DestroyWindow(owner);
+  PumpMessages();
+}
+
+}  // namespace
+}  // namespace korv
