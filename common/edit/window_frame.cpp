@@ -138,7 +138,8 @@ void WindowFrameServices::EraseDimensionRubberBand() {
 Element* WindowFrameServices::FindElementAtPoint(DesignDatabase& design, const Point& p, int kind,
                                                  int slot) {
   Point q = p;
-  return korv::FindElementAtPoint(design, q, GravityField(), 0, kind, slot);
+  // Through profiles: the arcs and lines of drawn profiles can be dimensioned.
+  return korv::FindElementAtPoint(design, q, GravityField(), 1, kind, slot);
 }
 
 Element* WindowFrameServices::SnapToAnyProfile(DesignDatabase& design, const Point& p) {
