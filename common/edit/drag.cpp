@@ -625,4 +625,40 @@ bool DragKeyDown(DrawSink* dc, DesignDatabase& design, int key, const std::strin
   }
 }
 
+bool BeginPressDrag(DrawSink* dc, DesignDatabase& design, Element* pressed, const Point& pressPoint,
+                    const Pixel& pressPixel, const Pixel& cursor) {
+  if (pressed == nullptr) return false;
+  if (IsDimension(pressed)) {
+    ClearActiveSet(nullptr, design);
+    AddToActiveSet(nullptr, design, pressed, false);
+  } else {
+    DeselectNonTextAfterMove(dc, design);
+  }
+  if (!IsElementActive(pressed)) return false;
+  FrameServices& services = Frame();
+  services.SetCurrentCommand(kCommandDrag);
+  StartDrag(dc, design, pressed, pressPoint.x, pressPoint.y, pressPixel.x, pressPixel.y, false);
+  MoveDragImage(dc, cursor);
+  return true;
+}
+
+Element* DuplicateAndDrag(DrawSink* dc, DesignDatabase& design, Element* clicked,
+                          const Point& clickPoint, const Pixel& clickPixel) {
+  if (clicked == nullptr) return nullptr;
+  if (!IsElementActive(clicked)) {
+    ClearActiveSet(dc, design);
+    AddToActiveSet(dc, design, clicked, false);
+  }
+  DeselectNonText(dc, design);
+  if (!IsElementActive(clicked)) return nullptr;
+  Element* copy = DuplicateActiveSet(design, dc, clicked);
+  if (copy == nullptr) return nullptr;
+  FrameServices& services = Frame();
+  services.SetCurrentCommand(kCommandDrag);
+  StartDrag(dc, design, copy, clickPoint.x, clickPoint.y, clickPixel.x, clickPixel.y, true);
+  services.SetModeCursor(kCommandDrag);
+  services.CaptureMouse();
+  return copy;
+}
+
 }  // namespace korv

@@ -82,6 +82,20 @@ void RecordFullDragImage(DesignDatabase& design, bool boundaries, bool useNestOf
 void FreeDragBoundaries(DesignDatabase& design, bool redraw);
 void FreeDragSteps();
 
+// The design program's press-and-move: once the drag delay has passed, a
+// pressed dimension becomes the only selection (without drawing), otherwise
+// only texts stay selected; when the pressed element is still selected the
+// drag starts (command 450) and the image goes to the cursor. Returns
+// whether a drag started.
+bool BeginPressDrag(DrawSink* dc, DesignDatabase& design, Element* pressed, const Point& pressPoint,
+                    const Pixel& pressPixel, const Pixel& cursor);
+// Control-click: an unselected element becomes the only selection, only
+// texts stay selected, and a clicked text that is still selected is
+// duplicated in place with the other selected texts and the duplicate is
+// dragged. Returns the duplicate, or null when nothing is dragged.
+Element* DuplicateAndDrag(DrawSink* dc, DesignDatabase& design, Element* clicked,
+                          const Point& clickPoint, const Pixel& clickPixel);
+
 // The value window's keys while dragging. A character or key that these
 // do not take goes on to the edit control (return false). windowText is
 // what the value window holds.

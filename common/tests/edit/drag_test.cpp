@@ -206,5 +206,37 @@ TEST(DragTest, DimensionDragsMoveOnlyTheTextInTheirOwnOrthoMode) {
   EXPECT_EQ(dim->dimLine.anchor, (Point{-8, 7}));
 }
 
+TEST(DragTest, PressedLinesAreDeselectedAndControlClickDuplicatesTexts) {
+  DragFixture f;
+  f.frame.SetCurrentCommand(0);
+  Element* line = testing::AddSegment(f.design, {0, 0}, {10, 0});
+  Element* text = AddText(f.design, "Keep", {20, 0}, 5);
+  f.Select({line, text});
+  // A pressed line: only the text stays selected and nothing is dragged.
+  EXPECT_FALSE(BeginPressDrag(&f.dc, f.design, line, {5, 0}, f.PixelOf({5, 0}), f.PixelOf({9, 9})));
+  EXPECT_EQ(f.Active(), (std::vector<Element*>{text}));
+  EXPECT_EQ(line->line.start, (Point{0, 0}));
+  EXPECT_EQ(f.frame.CurrentCommand(), 0);
+  // A pressed text drags.
+  EXPECT_TRUE(BeginPressDrag(&f.dc, f.design, text, {20, 0}, f.PixelOf({20, 0}), f.PixelOf({25, 5})));
+  EXPECT_EQ(f.frame.CurrentCommand(), kCommandDrag);
+  f.Drop({25, 5});
+  EXPECT_EQ(text->textData.position, (Point{25, 5}));
+
+  // Control-click on the text: its duplicate is dragged, the original stays.
+  f.Select({line});
+  Element* copy = DuplicateAndDrag(&f.dc, f.design, text, {25, 5}, f.PixelOf({25, 5}));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, text);
+  EXPECT_EQ(copy->text, "Keep");
+  EXPECT_EQ(f.Active(), (std::vector<Element*>{copy}));
+  EXPECT_EQ(GetDragState().DragAnchorElement, copy);
+  f.Drop({25, 30});
+  EXPECT_EQ(copy->textData.position, (Point{25, 30}));
+  EXPECT_EQ(text->textData.position, (Point{25, 5}));
+  // Control-click on a line drags nothing.
+  EXPECT_EQ(DuplicateAndDrag(&f.dc, f.design, line, {1, 0}, f.PixelOf({1, 0})), nullptr);
+}
+
 }  // namespace
 }  // namespace korv
