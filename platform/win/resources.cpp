@@ -130,6 +130,15 @@ HINSTANCE InstanceOfAddress(const void* address) {
   return instance;
 }
 
+HINSTANCE InstanceForLibraryPath(const char* hostPath) {
+  if (!hostPath || !*hostPath) return nullptr;
+  void* handle = dlopen(hostPath, RTLD_NOW | RTLD_NOLOAD);
+  if (!handle) return nullptr;
+  HINSTANCE instance = InstanceForLibrary(handle);
+  dlclose(handle);
+  return instance;
+}
+
 HINSTANCE GetModuleHandle(std::nullptr_t) {
   static void* self = dlopen(nullptr, RTLD_NOW);
   return InstanceForLibrary(self);

@@ -25,6 +25,10 @@ struct ResourceRef {
 // same instance. Its resources come from its exported KorvResourceTable,
 // looked up on first use; a library without one has no resources.
 HINSTANCE InstanceForLibrary(void* dlopenHandle);
+// The instance of a library already loaded from `hostPath` (as
+// platform/module's ModulePath gives it); nullptr when it is not loaded.
+// Loads nothing.
+HINSTANCE InstanceForLibraryPath(const char* hostPath);
 // The instance of the module that holds `address` (a library's own start-up
 // code finds its instance this way); nullptr when no module holds it.
 HINSTANCE InstanceOfAddress(const void* address);

@@ -32,6 +32,9 @@ TEST_F(ResourcesTest, SameLibraryGivesSameInstanceWithItsTable) {
   // The library's own code finds the same instance from one of its addresses.
   void* symbol = dlsym(library_, KORV_RESOURCE_TABLE_SYMBOL);
   EXPECT_EQ(InstanceOfAddress(symbol), a);
+  // So does the program that knows where the library was loaded from.
+  EXPECT_EQ(InstanceForLibraryPath((korv::testing::BinDir() / "libwin_test_module.so").c_str()), a);
+  EXPECT_EQ(InstanceForLibraryPath((korv::testing::BinDir() / "libnot_loaded.so").c_str()), nullptr);
 }
 
 TEST_F(ResourcesTest, LoadStringCopiesBytesAndTruncates) {
