@@ -31,6 +31,9 @@ std::string Label(unsigned id, const char* fallback) {
 
 Point Plus(const Point& p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
 
+// Pixel arithmetic on coordinates that may have saturated far off screen.
+std::int32_t Px(std::int64_t value) { return AddPixels(0, value); }
+
 void DrawMarker(HDC dc, Element* marker, unsigned labelId, const char* fallback) {
   if (dc == nullptr || marker == nullptr) return;
   RefreshInstance(marker);
@@ -43,9 +46,9 @@ void DrawMarker(HDC dc, Element* marker, unsigned labelId, const char* fallback)
   const std::int32_t top = r.y;
   const std::int32_t bottom = l.y;
   DrawPixelEllipse(dc, left, top, right, bottom);
-  const std::int32_t d = (top - bottom) / 10;
-  const std::int32_t cx = (left + right) / 2;
-  DrawPixelLine(dc, cx, top + d, cx, top - d);
+  const std::int64_t d = (static_cast<std::int64_t>(top) - bottom) / 10;
+  const std::int32_t cx = Px((static_cast<std::int64_t>(left) + right) / 2);
+  DrawPixelLine(dc, cx, Px(top + d), cx, Px(top - d));
   if (IsMetafileDC(dc)) return;
   HFONT font = CreateWorldFont(m.size, 0.0);
   HGDIOBJ oldFont = SelectObject(dc, font);
@@ -87,9 +90,12 @@ void DrawTextElement(HDC dc, Element* text) {
     std::string_view line = rest.substr(0, lf);
     if (line.size() > static_cast<std::size_t>(kTextLineBuffer - 1)) line = line.substr(0, kTextLineBuffer - 1);
     const PixelPoint p = WorldToScreen(Plus(t.position, k * step.x, k * step.y));
-    RECT box{p.x, p.y, p.x + 1, p.y + 1};
-    DrawText(dc, line.data(), static_cast<int>(line.size()), &box,
-             DT_LEFT | DT_NOCLIP | DT_NOPREFIX | DT_EXPANDTABS);
+    // A line whose place has saturated lies billions of pixels away.
+    if (!PixelSaturated(p)) {
+      RECT box{p.x, p.y, AddPixels(p.x, 1), AddPixels(p.y, 1)};
+      DrawText(dc, line.data(), static_cast<int>(line.size()), &box,
+               DT_LEFT | DT_NOCLIP | DT_NOPREFIX | DT_EXPANDTABS);
+    }
     if (lf == std::string_view::npos) break;
     rest.remove_prefix(lf + 1);
   }
@@ -107,17 +113,20 @@ void DrawHeadSpacing(HDC dc, Element* marker) {
   const PixelPoint b = WorldToScreen(Plus(h.position, h.frameRight, h.frameTop));
   DrawPixelLine(dc, p.x, a.y, p.x, b.y);
   const std::int32_t half = w / 2;
-  DrawPixelLine(dc, p.x - half, b.y, p.x + half, b.y);
-  DrawPixelLine(dc, p.x - half, a.y, p.x + half, a.y);
+  const std::int32_t x1 = Px(static_cast<std::int64_t>(p.x) - half);
+  const std::int32_t x2 = Px(static_cast<std::int64_t>(p.x) + half);
+  DrawPixelLine(dc, x1, b.y, x2, b.y);
+  DrawPixelLine(dc, x1, a.y, x2, a.y);
   if (IsMetafileDC(dc)) return;
   HFONT font = CreateWorldFont(h.labelHeight, 3.0 * kPi / 2.0);
   HGDIOBJ oldFont = SelectObject(dc, font);
   const UINT oldAlign = SetTextAlign(dc, TA_CENTER | TA_TOP);
   SetBkMode(dc, TRANSPARENT);
   const std::string label = Label(kHeadSpacingLabel, "HEAD SPACING");
-  TextOut(dc, a.x + w, p.y, label.c_str(), static_cast<int>(label.size()));
+  TextOut(dc, Px(static_cast<std::int64_t>(a.x) + w), p.y, label.c_str(), static_cast<int>(label.size()));
   const std::string spacing = FormatC("%.1fmm", h.spacing);
-  TextOut(dc, a.x + 3 * w, p.y, spacing.c_str(), static_cast<int>(spacing.size()));
+  TextOut(dc, Px(static_cast<std::int64_t>(a.x) + 3 * static_cast<std::int64_t>(w)), p.y, spacing.c_str(),
+          static_cast<int>(spacing.size()));
   SelectObject(dc, oldFont);
   SetTextAlign(dc, oldAlign);
   DeleteObject(font);

@@ -172,6 +172,21 @@ std::int32_t TruncToPixel(double value) {
   return static_cast<std::int32_t>(value);
 }
 
+bool PixelSaturated(PixelPoint p) {
+  constexpr std::int32_t kLow = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kHigh = std::numeric_limits<std::int32_t>::max();
+  return p.x == kLow || p.x == kHigh || p.y == kLow || p.y == kHigh;
+}
+
+std::int32_t AddPixels(std::int32_t a, std::int64_t b) {
+  constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+  // b beyond twice the range saturates before the sum can overflow.
+  if (b > 2 * kHigh) return static_cast<std::int32_t>(kHigh);
+  if (b < 2 * kLow) return static_cast<std::int32_t>(kLow);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(a + b, kLow, kHigh));
+}
+
 void RecomputePixelSizes() {
   ViewMapping& v = View();
   v.mmPerPixelX = (v.xmax - v.xmin) / v.clientWidth;
@@ -191,8 +206,7 @@ ExactPixel WorldToScreenExact(const Point& world) {
 PixelPoint WorldToScreen(const Point& world) {
   const ViewMapping& v = View();
   const std::int32_t y = TruncToPixel((v.ymax - world.y) / v.mmPerPixelY + 0.5);
-  const std::int64_t shifted = static_cast<std::int64_t>(y) + v.toolbarOffset;
-  return {TruncToPixel((world.x - v.xmin) / v.mmPerPixelX + 0.5), TruncToPixel(static_cast<double>(shifted))};
+  return {TruncToPixel((world.x - v.xmin) / v.mmPerPixelX + 0.5), AddPixels(y, v.toolbarOffset)};
 }
 
 PixelPoint WorldVectorToPixels(const Point& vector) {

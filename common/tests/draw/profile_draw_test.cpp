@@ -226,5 +226,38 @@ TEST_F(ProfileDrawTest, SlotRectangleAndPlateOutlines) {
   FreeElementRecord(design_, plate);
 }
 
+TEST_F(ProfileDrawTest, MarkersAndTextsFarOffScreenAtDeepZoom) {
+  // A window 1e-6 mm wide: everything else lies billions of pixels away and
+  // its coordinates saturate; nothing overflows.
+  Point p{0, 0};
+  Point q{1e-6, 0.7e-6};
+  ViewMapping& v = View();
+  v.xmin = p.x;
+  v.xmax = q.x;
+  v.ymin = p.y;
+  v.ymax = q.y;
+  v.scale = 1e9;
+  RecomputePixelSizes();
+  Element* stop = AllocateElement(design_, kStopKind);
+  stop->marker.position = {500, -300};
+  stop->marker.size = 5;
+  stop->marker.frameLeft = -10;
+  stop->marker.frameRight = 10;
+  stop->marker.frameBottom = -10;
+  Element* spacing = AllocateElement(design_, kHeadSpacingKind);
+  spacing->headSpacing.position = {-500, 300};
+  spacing->headSpacing.labelHeight = 10;
+  spacing->headSpacing.spacing = 100;
+  Element* text = AppendElement(design_, kTextKind);
+  text->text = "far";
+  text->textData.height = 5;
+  text->textData.position = {1e6, 1e6};
+  for (Element* e : {stop, spacing, text}) DrawElement(dc_, e, nullptr);
+  Switches().showCuttingOrder = true;
+  for (const std::string& call : Only("TextOut")) EXPECT_FALSE(call.empty());
+  FreeElementRecord(design_, stop);
+  FreeElementRecord(design_, spacing);
+}
+
 }  // namespace
 }  // namespace korv

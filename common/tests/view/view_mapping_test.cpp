@@ -89,6 +89,10 @@ TEST_F(ViewTest, PixelsSaturateWhenZoomedFarIn) {
   View().toolbarOffset = 30;
   EXPECT_EQ(WorldToScreen({0, -1e9}).y, INT_MAX);
   EXPECT_EQ(TruncToPixel(std::nan("")), 0);
+  EXPECT_EQ(AddPixels(INT_MAX, 1), INT_MAX);
+  EXPECT_EQ(AddPixels(INT_MIN, -5), INT_MIN);
+  EXPECT_EQ(AddPixels(10, -15), -5);
+  EXPECT_EQ(AddPixels(0, std::int64_t{1} << 40), INT_MAX);
 }
 
 TEST_F(ViewTest, ZoomToWindowOrdersCornersAndRefusesAPoint) {
