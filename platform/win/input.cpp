@@ -140,6 +140,15 @@ class InputRouter : public QObject {
     POINT screen{local.x(), local.y()};
     ClientToScreen(window, &screen);
     WinState& state = State();
+    if (state.cursorClipped) {
+      // A confined cursor is put back inside its rectangle.
+      POINT inside{std::clamp(screen.x, state.cursorClip.left, std::max(state.cursorClip.left, state.cursorClip.right - 1)),
+                   std::clamp(screen.y, state.cursorClip.top, std::max(state.cursorClip.top, state.cursorClip.bottom - 1))};
+      if (inside.x != screen.x || inside.y != screen.y) {
+        screen = inside;
+        QCursor::setPos(screen.x, screen.y);
+      }
+    }
     state.cursorPos = screen;
     HWND target = IsLive(state.capture) ? state.capture : window;
     if (!IsWindowEnabled(target) || !IsWindowEnabled(TopLevelOf(target))) return true;
