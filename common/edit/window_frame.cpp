@@ -33,6 +33,8 @@ POINT CursorPoint() {
 WindowFrameServices::WindowFrameServices(HWND drawingWindow) : window_(drawingWindow) {}
 
 WindowFrameServices::~WindowFrameServices() {
+  // Never leave the commands pointing at services that are gone.
+  if (&Frame() == this) SetFrameServices(nullptr);
   DeleteImage();
   if (recordingDc_ != nullptr) DeleteMetaFile(CloseMetaFile(recordingDc_));
   delete recordingSink_;
