@@ -1,0 +1,296 @@
+#include <filesystem>
+#include <fstream>
+
+#include "common/component/component.h"
+#include "common/frame/window/preview.h"
+#include "common/frame/window/printing.h"
+#include "common/geom/line_construct.h"
+#include "common/model/active_set.h"
+#include "common/model/containers.h"
+#include "common/profile/profile.h"
+#include "common/tests/frame/window_fixture.h"
+#include "common/view/display_switches.h"
+#include "platform/process/process.h"
+#include "platform/testing/test_files.h"
+
+namespace korv::testing {
+namespace {
+
+bool SameView(const ViewMapping& a, const ViewMapping& b) {
+  return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax && a.scale == b.scale &&
+         a.clientWidth == b.clientWidth && a.clientHeight == b.clientHeight && a.toolbarOffset == b.toolbarOffset &&
+         a.savedXmin == b.savedXmin && a.savedScale == b.savedScale && a.prevXmin == b.prevXmin;
+}
+
+class PreviewTest : public FrameWindowTest {
+ protected:
+  void SetUp() override {
+    FrameWindowTest::SetUp();
+    ASSERT_EQ(RegisterPreviewClass(nullptr), 1);
+    nest = AppendElement(design, kNestKind);
+    design.container = nest;
+    preview = CreatePreviewWindow(main, 77, 0, 10, 10, 200, 100);
+    ASSERT_NE(preview, nullptr);
+  }
+  void TearDown() override {
+    if (IsWindow(preview)) DestroyWindow(preview);
+    design.container = nullptr;
+    UnregisterPreviewClass(nullptr);
+    FrameWindowTest::TearDown();
+  }
+  // A placed component whose outline runs from the position to
+  // position + (w, h).
+  Element* Placed(double x, double y, double w, double h) {
+    Element* component = CreateComponent(design, "C", "PROD", "P" + std::to_string(++made), "", 0);
+    Element* profile = CreateProfile(design);
+    Point corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    for (int i = 0; i < 4; ++i) {
+      Element* line = CreateLineTwoPoints(design, corners[i], corners[(i + 1) % 4], 1);
+      Point mid{(corners[i].x + corners[(i + 1) % 4].x) / 2, (corners[i].y + corners[(i + 1) % 4].y) / 2};
+      JoinElementToProfile(nullptr, design, profile, line, mid, true);
+    }
+    CloseProfile(nullptr, design, profile, &corners[0], 0.0005);
+    CreateComponentElement(design, component, profile, kRoleClosedMajor, nullptr, nullptr);
+    Element* instance = AllocateElement(design, kNestElemKind);
+    instance->nestElem.definition = component;
+    instance->nestElem.position = {x, y};
+    instance->nestElem.lowerLeftOffset = {0, 0};
+    instance->nestElem.upperRightOffset = {w, h};
+    AppendToContainer(design, instance);
+    ++nest->nest.count;
+    return instance;
+  }
+  int CountMembers() {
+    int n = 0;
+    for (Element* e = nest->nest.first; e != nullptr; e = e->next) ++n;
+    return n;
+  }
+  Element* nest = nullptr;
+  HWND preview = nullptr;
+  int made = 0;
+};
+
+TEST_F(PreviewTest, ReplacingPreviewsDeletesTheOldAndKeepsTheModifiedFlag) {
+  for (std::uint8_t modified : {std::uint8_t{0}, std::uint8_t{1}}) {
+    Element* first = Placed(0, 0, 40, 20);
+    Element* second = Placed(100, 0, 40, 20);
+    const int members = CountMembers();
+    design.modified = modified;
+    RedrawPreview(preview, design, first);
+    RedrawPreview(preview, design, second);
+    EXPECT_EQ(PreviewElement(), second);
+    EXPECT_EQ(CountMembers(), members - 1) << "the first preview left the container";
+    EXPECT_EQ(design.modified, modified);
+    RedrawPreview(preview, design, nullptr);
+    EXPECT_EQ(CountMembers(), members - 2);
+    EXPECT_EQ(design.modified, modified);
+  }
+}
+
+TEST_F(PreviewTest, PaintingLeavesTheMainViewAsItWas) {
+  auto centrePixel = [&] {
+    int w = 0;
+    int h = 0;
+    auto px = BackingPixels(preview, &w, &h);
+    return px.empty() ? 0u : px[static_cast<size_t>((h / 2) * w + w / 2)] & 0xFFFFFFu;
+  };
+  auto darkPixels = [&] {
+    int w = 0;
+    int h = 0;
+    int n = 0;
+    for (std::uint32_t p : BackingPixels(preview, &w, &h)) n += (p & 0xFFFFFFu) != 0xFFFFFFu;
+    return n;
+  };
+  RedrawPreview(preview, design, nullptr);
+  UpdateWindow(preview);
+  EXPECT_EQ(centrePixel(), 0xC0C0C0u) << "an empty preview is grey";
+  struct Case {
+    const char* name;
+    double w, h;
+    int toolbarOffset;
+  };
+  const Case cases[] = {{"plain", 40, 20, 0}, {"zero width", 0, 30, 0}, {"with the toolbar shown", 40, 20, 24}};
+  for (const Case& c : cases) {
+    View().toolbarOffset = c.toolbarOffset;
+    const ViewMapping before = View();
+    RedrawPreview(preview, design, Placed(500, 500, c.w, c.h));
+    UpdateWindow(preview);
+    EXPECT_TRUE(SameView(View(), before)) << c.name;
+    EXPECT_GT(darkPixels(), 200) << c.name << ": the outline is drawn";
+    EXPECT_EQ(centrePixel(), 0xFFFFFFu) << c.name << ": on white";
+  }
+  View().toolbarOffset = 0;
+}
+
+TEST_F(PreviewTest, MouseMovesAreReportedAndDestructionForgets) {
+  RedrawPreview(preview, design, Placed(0, 0, 10, 10));
+  HostCommands().clear();
+  SendMessage(preview, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  SendMessage(preview, WM_MOUSEMOVE, 0, MAKELPARAM(6, 5));
+  EXPECT_EQ(HostCommands(), (std::vector<WPARAM>{512, 512}));
+  DestroyWindow(preview);
+  EXPECT_EQ(PreviewElement(), nullptr);
+}
+
+class PrintTest : public FrameWindowTest {
+ protected:
+  void SetUp() override {
+    FrameWindowTest::SetUp();
+    Printing() = PrintingState{};
+    Switches() = DisplaySwitches{};
+    design.name = "PLATE.DES";
+    ProgramConfiguration().system.PlotLineWidth = 0.5;
+  }
+  void TearDown() override {
+    FreePrinter(main);
+    ProgramConfiguration().system.PlotLineWidth = 0;
+    FrameWindowTest::TearDown();
+  }
+  TempDir dir;
+};
+
+TEST(PrintFormatTest, TitleAndThickPen) {
+  EXPECT_EQ(PrintJobTitle("Design", "PART.DES"), "Design - PART.DES");
+  EXPECT_EQ(PrintJobTitle("Design", std::string(40, 'N')).size(), 31u);
+  struct Case {
+    double plot;
+    int dpi;
+    int expected;
+  };
+  const Case cases[] = {{0.5, 600, 11}, {0.0, 600, 1}, {0.5, 1200, 23}, {0.01, 300, 1}};
+  for (const Case& c : cases) EXPECT_EQ(ThickPenWidth(c.plot, c.dpi), c.expected) << c.plot << " " << c.dpi;
+}
+
+TEST_F(PrintTest, CancelInThePrintDialogStartsNothing) {
+  ScriptPrintDialog(false, 0, (dir.path() / "none.pdf").string());
+  EXPECT_EQ(PrintSetup(main, design), 0);
+  EXPECT_EQ(Printing().record, nullptr);
+  EXPECT_EQ(IsRubberBandShown(), 0);
+}
+
+// The dark pixels' box of a page rendered at 10 pixels per millimetre, in
+// millimetres from the page's top-left corner; empty when the renderer is
+// not installed.
+struct Box {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  bool found = false;
+};
+Box RenderedInkBox(const std::filesystem::path& pdf, const std::filesystem::path& dir) {
+  Box box;
+  const std::filesystem::path renderer = "/usr/bin/pdftoppm";
+  if (!std::filesystem::exists(renderer)) return box;
+  auto child = StartProgram(renderer, {"-r", "254", "-gray", "-singlefile", pdf.string(), (dir / "page").string()});
+  if (!child) return box;
+  WaitForProgram(*child, 60000, true);
+  std::ifstream in(dir / "page.pgm", std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, maxval = 0;
+  in >> magic >> w >> h >> maxval;
+  in.get();
+  std::vector<unsigned char> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+  in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] < 128) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+    }
+  }
+  if (x1 < 0) return box;
+  box = {x0 / 10.0, y0 / 10.0, (x1 + 1) / 10.0, (y1 + 1) / 10.0, true};
+  return box;
+}
+
+TEST_F(PrintTest, AnAreaPrintsAtFullSizeAndEverythingIsRestored) {
+  // A 100 by 50 mm rectangle 20 mm right and up from the picked corner.
+  const Point pick{1000, 2000};
+  const Point corners[4] = {{1020, 2020}, {1120, 2020}, {1120, 2070}, {1020, 2070}};
+  for (int i = 0; i < 4; ++i) CreateLineTwoPoints(design, corners[i], corners[(i + 1) % 4], 1);
+  const auto pdf = dir.path() / "area.pdf";
+  ScriptPrintDialog(true, 0, pdf.string());
+  ASSERT_EQ(PrintSetup(main, design), 1);
+  ASSERT_NE(Printing().record, nullptr);
+  EXPECT_NE(Printing().record->Flags & PD_NOPAGENUMS, 0u);
+  EXPECT_EQ(Feedback().kind, kFeedbackPageFrame);
+  const Point portrait = Feedback().frameWorldSize;
+  EXPECT_LT(portrait.x, portrait.y);
+  HDC firstDc = Printing().record->hDC;
+  ToggleOrientation(main);
+  EXPECT_EQ(Feedback().frameWorldSize.x, portrait.y) << "landscape";
+  EXPECT_EQ(Feedback().frameWorldSize.y, portrait.x);
+  EXPECT_NE(Printing().record->hDC, firstDc) << "a new printer context";
+  ToggleOrientation(main);
+  EXPECT_EQ(Feedback().frameWorldSize.x, portrait.x) << "twice: back to the first size";
+  EXPECT_EQ(Feedback().frameWorldSize.y, portrait.y);
+
+  const int dpi = GetDeviceCaps(Printing().record->hDC, LOGPIXELSX);
+  const ViewMapping before = View();
+  const int thickBefore = UiResources().thickWidth;
+  HostCommands().clear();
+  EXPECT_EQ(PrintDrawing(0, main, design, {}, pick), 0);
+
+  const ViewMapping& used = Printing().lastMapping;
+  EXPECT_EQ(used.xmin, pick.x);
+  EXPECT_EQ(used.ymin, pick.y);
+  EXPECT_NEAR(used.scale, dpi / 25.4, dpi / 25.4 * 0.005) << "one millimetre to one millimetre";
+  EXPECT_EQ(Printing().lastTitle, "Design - PLATE.DES");
+  EXPECT_EQ(Printing().lastThickWidth, ThickPenWidth(0.5, dpi));
+  EXPECT_TRUE(SameView(View(), before)) << "the screen's view is back";
+  EXPECT_EQ(UiResources().thickWidth, thickBefore);
+  EXPECT_TRUE(Switches().leadDisplay);
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_EQ(Printing().record, nullptr);
+  EXPECT_EQ(IsRubberBandShown(), 0);
+  EXPECT_EQ(Progress().abortDialogWindow, nullptr);
+  ASSERT_FALSE(HostCommands().empty());
+  EXPECT_EQ(HostCommands().back(), 750u) << "the screen is refreshed";
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_GT(std::filesystem::file_size(pdf), 200u);
+
+  Box ink = RenderedInkBox(pdf, dir.path());
+  if (!ink.found) GTEST_SKIP() << "no PDF renderer here to measure the page";
+  EXPECT_NEAR(ink.right - ink.left, 100.0, 1.0) << "100 mm wide on paper";
+  EXPECT_NEAR(ink.bottom - ink.top, 50.0, 1.0) << "50 mm high on paper";
+}
+
+TEST_F(PrintTest, CancelWhilePrintingStillRestores) {
+  CreateLineTwoPoints(design, {10, 10}, {50, 10}, 1);
+  ScriptPrintDialog(true, 0, (dir.path() / "cancelled.pdf").string());
+  ASSERT_EQ(PrintSetup(main, design), 1);
+  ScriptDialog("CPRINT", [](HWND box) { PostMessage(box, WM_COMMAND, IDCANCEL, 0); });
+  const ViewMapping before = View();
+  const int thickBefore = UiResources().thickWidth;
+  HostCommands().clear();
+  EXPECT_EQ(PrintDrawing(0, main, design, {}, {0, 0}), 0);
+  EXPECT_TRUE(Progress().printAborted);
+  EXPECT_TRUE(ShownMessageBoxes().empty()) << "a cancelled job is no refusal";
+  EXPECT_TRUE(SameView(View(), before));
+  EXPECT_EQ(UiResources().thickWidth, thickBefore);
+  EXPECT_TRUE(Switches().leadDisplay);
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_EQ(Progress().abortDialogWindow, nullptr);
+  EXPECT_EQ(Printing().record, nullptr);
+  ASSERT_FALSE(HostCommands().empty());
+  EXPECT_EQ(HostCommands().back(), 750u);
+}
+
+TEST_F(PrintTest, ARefusedJobSaysSo) {
+  CreateLineTwoPoints(design, {10, 10}, {50, 10}, 1);
+  ScriptPrintDialog(true, 0, (dir.path() / "no" / "such" / "folder" / "x.pdf").string());
+  if (PrintSetup(main, design) == 0) GTEST_SKIP() << "the layer refuses the output at once";
+  ScriptMessageBoxAnswer(IDOK);
+  EXPECT_EQ(PrintDrawing(0, main, design, {}, {0, 0}), 0);
+  auto shown = ShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kPrintRefusedText);
+  EXPECT_EQ(shown[0].caption, "Design");
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_TRUE(Switches().leadDisplay);
+}
+
+}  // namespace
+}  // namespace korv::testing
