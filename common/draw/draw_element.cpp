@@ -189,7 +189,7 @@ void DrawCutOrderLabel(HDC dc, const Point& at, int number, bool white) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, white ? kWhite : kBlack);
   const PixelPoint p = WorldToScreen({at.x + 1.0, at.y + 0.9 * height});
-  if (!PixelSaturated(p)) {
+  if (!PixelFarOff(p)) {
     RECT box{p.x, p.y, AddPixels(p.x, 1), AddPixels(p.y, 1)};
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_LEFT | DT_NOCLIP | DT_NOPREFIX | DT_EXPANDTABS);
   }

@@ -90,8 +90,8 @@ void DrawTextElement(HDC dc, Element* text) {
     std::string_view line = rest.substr(0, lf);
     if (line.size() > static_cast<std::size_t>(kTextLineBuffer - 1)) line = line.substr(0, kTextLineBuffer - 1);
     const PixelPoint p = WorldToScreen(Plus(t.position, k * step.x, k * step.y));
-    // A line whose place has saturated lies billions of pixels away.
-    if (!PixelSaturated(p)) {
+    // A line a billion pixels away cannot show.
+    if (!PixelFarOff(p)) {
       RECT box{p.x, p.y, AddPixels(p.x, 1), AddPixels(p.y, 1)};
       DrawText(dc, line.data(), static_cast<int>(line.size()), &box,
                DT_LEFT | DT_NOCLIP | DT_NOPREFIX | DT_EXPANDTABS);

@@ -172,10 +172,9 @@ std::int32_t TruncToPixel(double value) {
   return static_cast<std::int32_t>(value);
 }
 
-bool PixelSaturated(PixelPoint p) {
-  constexpr std::int32_t kLow = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int32_t kHigh = std::numeric_limits<std::int32_t>::max();
-  return p.x == kLow || p.x == kHigh || p.y == kLow || p.y == kHigh;
+bool PixelFarOff(PixelPoint p) {
+  constexpr std::int32_t kFar = 1 << 30;
+  return p.x <= -kFar || p.x >= kFar || p.y <= -kFar || p.y >= kFar;
 }
 
 std::int32_t AddPixels(std::int32_t a, std::int64_t b) {

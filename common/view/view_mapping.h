@@ -68,8 +68,9 @@ struct ExactPixel {
 // A double truncated toward zero into 32 bits; values beyond the range
 // saturate and NaN gives 0, so deep zooms never overflow.
 std::int32_t TruncToPixel(double value);
-// Whether a pixel coordinate has saturated (its true place is unknown).
-bool PixelSaturated(PixelPoint p);
+// Whether a pixel point lies a billion pixels or more away: nothing drawn
+// from there can reach the window, and text layout there would overflow.
+bool PixelFarOff(PixelPoint p);
 // a + b held in 32 bits the same way.
 std::int32_t AddPixels(std::int32_t a, std::int64_t b);
 
