@@ -388,8 +388,10 @@ int BuildPreCutMajor(DrawSink* dc, DesignDatabase& design, Element* component, E
   LeadOutRecord emptyOut{};
   emptyIn.side = static_cast<std::int8_t>(-settings.process.majorDirection);
   Element* outline = CreateComponentElement(design, component, profile, kRoleMajorWithPreCut, &emptyIn, &emptyOut);
-  component->cmp.area = p.area;
-  component->cmp.perimeter = p.perimeter;
+  // As for a closed major: an outline drawn clockwise has a negative area,
+  // which the component does not take over.
+  component->cmp.area = std::fabs(p.area);
+  component->cmp.perimeter = std::fabs(p.perimeter);
   if (nesting) return 1;
 
   int w = SignOf(p.area) * settings.process.majorDirection;
@@ -446,6 +448,9 @@ int BuildPreCutMajor(DrawSink* dc, DesignDatabase& design, Element* component, E
       outline->cmpElem.leadIn = led->cmpElem.leadIn;
       outline->cmpElem.leadIn.side = ownSide;
       outline->cmpElem.leadOut = led->cmpElem.leadOut;
+      // What is cut is the pieces, not the outline as well: the component's
+      // perimeter counts the pieces only, as the component file reader has it.
+      component->cmp.perimeter = std::fabs(q->profile.perimeter);
       firstPiece = false;
     }
   }

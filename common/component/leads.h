@@ -31,6 +31,10 @@ int BuildPreCutMajor(DrawSink* dc, DesignDatabase& design, Element* component, E
 
 // The leads of a profile read from a component file, rebuilt from the
 // stored records with the current options saved and restored around it.
+// `side` is the lead-in side the profile is led with: for a major the major
+// direction becomes its negative (an open piece of a major cut in pieces is
+// led with the sign of `side`); for a minor or line-marked profile it is the
+// cutting direction (closed) or the kerf side (open).
 Element* RebuildStoredMajorLead(DesignDatabase& design, Element* component, Element* profile,
                                 const LeadInRecord& leadIn, const LeadOutRecord& leadOut, int side);
 Element* RebuildStoredMinorLead(DesignDatabase& design, Element* component, Element* profile,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/component/component.h"
+#include "common/component/leads.h"
 #include "common/files/record_fields.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
@@ -38,6 +39,7 @@ constexpr int kPointCode = 4;
 constexpr std::uint8_t kCornerKindBit = 0x10;
 constexpr std::uint8_t kPreCutBit = 0x20;
 constexpr std::uint8_t kLeadOutNoneType = 133;
+constexpr double kMillimetresPerInch = 25.4;
 
 // ---------------------------------------------------------------------------
 // Microsoft Binary Format fields.
@@ -483,8 +485,6 @@ struct ComponentPlan {
   std::int16_t plateType = 0;
   std::string description;
   double scale = 1.0;
-  double area = 0.0;
-  double perimeter = 0.0;
   double width = 0.0;
   double height = 0.0;
   int minorStart = 0;
@@ -506,7 +506,17 @@ bool RecordNumber(const RecordFields& f, std::size_t offset, int records, int& o
   return true;
 }
 
-std::string Decode(std::string_view bytes, ComponentPlan& plan) {
+// Coordinates in a file marked "M" are millimetres, in any other file inches;
+// a design holds them in its own units, so a file is scaled only when its
+// units and the reading design's differ.
+double FileScale(char fileUnits, std::int32_t designUnits) {
+  const bool fileInches = fileUnits != 'M';
+  const bool designInches = designUnits != kUnitsMillimetres;
+  if (fileInches == designInches) return 1.0;
+  return fileInches ? kMillimetresPerInch : 1.0 / kMillimetresPerInch;
+}
+
+std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPlan& plan) {
   if (bytes.size() < kComponentHeaderBlockSize) return "shorter than its header";
   const int records = static_cast<int>(bytes.size() / kRec);
   RecordFields h(bytes.substr(0, kComponentHeaderBlockSize));
@@ -521,11 +531,9 @@ std::string Decode(std::string_view bytes, ComponentPlan& plan) {
   description = description.substr(0, description.find('\0'));
   while (!description.empty() && description.back() == ' ') description.pop_back();
   plan.description = description;
-  plan.scale = h.U8(202) == 'M' ? 1.0 : 25.4;
-  plan.area = GetMbfSingle(h, 203);
-  plan.perimeter = GetMbfSingle(h, 207);
-  plan.width = GetMbfSingle(h, 256);
-  plan.height = GetMbfSingle(h, 264);
+  plan.scale = FileScale(static_cast<char>(h.U8(202)), designUnits);
+  plan.width = GetMbfSingle(h, 256) * plan.scale;
+  plan.height = GetMbfSingle(h, 264) * plan.scale;
   int first = 0, firstEnd = 0, holeStart = 0, holeEnd = 0;
   if (!RecordNumber(h, 302, records, first) || !RecordNumber(h, 306, records, firstEnd) ||
       !RecordNumber(h, 310, records, plan.minorStart) || !RecordNumber(h, 314, records, plan.minorEnd) ||
@@ -606,15 +614,16 @@ std::string Decode(std::string_view bytes, ComponentPlan& plan) {
         HoleSetParams& p = current->block.params;
         p.setKind = kRandomSet;
         p.holeKind = static_cast<std::int8_t>(kind);
-        const double a = GetMbfSingle(f, 3);
-        const double b = GetMbfSingle(f, 7);
+        // Sizes are lengths in the file's units; angles are not.
+        const double a = GetMbfSingle(f, 3) * s;
+        const double b = GetMbfSingle(f, 7) * s;
         const double c = GetMbfSingle(f, 11);
         if (kind == kRoundHole) {
           p.hole.round.diameter = static_cast<float>(a);
           p.hole.round.markOnly = a == 0.0 ? 1 : 0;
           p.hole.round.countersink = b != 0.0 ? 1 : 0;
           p.hole.round.countersinkDiameter = static_cast<float>(b);
-          p.hole.round.countersinkDepth = static_cast<float>(c);
+          p.hole.round.countersinkDepth = static_cast<float>(c * s);
         } else if (kind == kSlotHole) {
           p.hole.slot = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), 0};
         } else if (kind == kRectangleHole) {
@@ -627,7 +636,7 @@ std::string Decode(std::string_view bytes, ComponentPlan& plan) {
         for (int place = 0; place < 3; ++place) {
           const double x = GetMbfDouble(f, 2 + 16 * static_cast<std::size_t>(place));
           if (x == kUnusedHolePosition) break;
-          current->holes.push_back({x, GetMbfDouble(f, 10 + 16 * static_cast<std::size_t>(place))});
+          current->holes.push_back({x * s, GetMbfDouble(f, 10 + 16 * static_cast<std::size_t>(place)) * s});
         }
       } else {
         return "unknown hole record";
@@ -720,13 +729,40 @@ class ProfileBuilder {
   Element* profile_ = nullptr;
 };
 
-// A component element for a profile read from the file, with the lead data
-// of its group; the side comes from the count record's kerf character.
-Element* AddProfileRecord(DesignDatabase& design, Element* component, Element* profile, const ElementGroup& group,
-                          std::int8_t role) {
-  Element* ce = CreateComponentElement(design, component, profile, role, &group.leadIn, &group.leadOut);
-  ce->cmpElem.leadIn.side = static_cast<std::int8_t>(SideValue(group.side));
-  return ce;
+// The lead-in side a count record's kerf character stands for. A closed
+// major (and the outline of a major cut in pieces) stores its major
+// direction, which is minus the side; closed minor and line-marked profiles
+// and open profiles store the side itself.
+int LeadInSideOf(const ElementGroup& group, const Element* profile, std::int8_t role) {
+  const int value = SideValue(group.side);
+  const bool open = (profile->profile.flags & kProfileOpen) != 0;
+  return !open && role > 0 ? -value : value;
+}
+
+// What leading a profile adds to the component: a major its area, a minor
+// takes its area off; every profile adds its perimeter.
+void AddProfileMeasures(Element* component, const Element* profile, std::int8_t role) {
+  ComponentData& c = component->cmp;
+  if (role > 0) c.area += std::fabs(profile->profile.area);
+  if (role == kRoleMinor) c.area -= std::fabs(profile->profile.area);
+  c.perimeter += std::fabs(profile->profile.perimeter);
+}
+
+// A profile read from the file led as the design leads it: its pierce
+// point, arc centres, exit and end points are built again from the stored
+// entry point, types, lengths, angles and overrun. A lead the design would
+// refuse (a hand-made or damaged group) keeps the file's records as they are,
+// so nothing read is dropped.
+Element* AddLedProfile(DesignDatabase& design, Element* component, Element* profile, const ElementGroup& group,
+                       std::int8_t role, int side) {
+  Element* made = role > 0 ? RebuildStoredMajorLead(design, component, profile, group.leadIn, group.leadOut, side)
+                           : RebuildStoredMinorLead(design, component, profile, group.leadIn, group.leadOut, side,
+                                                    role);
+  if (made != nullptr) return made;
+  made = CreateComponentElement(design, component, profile, role, &group.leadIn, &group.leadOut);
+  made->cmpElem.leadIn.side = static_cast<std::int8_t>(side);
+  AddProfileMeasures(component, profile, role);
+  return made;
 }
 
 // Places where, going round the chain, a run of pre-cut elements ends.
@@ -740,6 +776,33 @@ int PreCutPieceCount(const Element* profile) {
   return pieces;
 }
 
+bool AllPreCut(const Element* profile) {
+  for (const Element* pe = profile->profile.first; pe != nullptr; pe = pe->next) {
+    if (pe->pfElem.preCut == 0) return false;
+  }
+  return true;
+}
+
+// One open piece of a major cut in pieces, led in the cutting direction its
+// kerf character (the piece's sense) gives against the outline's side.
+void AddPreCutPiece(DesignDatabase& design, Element* component, Element* outline, Element* profile,
+                    const ElementGroup& group) {
+  const int sense = SideValue(group.side);
+  const std::int8_t outlineSide = outline->cmpElem.leadIn.side;
+  Element* piece = AddLedProfile(design, component, profile, group, kRoleOpenMajorPiece, outlineSide * sense);
+  piece->cmpElem.role = kRoleOpenMajorPiece;  // also for a closed group a damaged file puts here
+  piece->cmpElem.sense = static_cast<std::int8_t>(sense);
+  piece->cmpElem.leadIn.side = outlineSide;
+  profile->hidden = 1;
+  if (component->cmp.count == 2) {
+    // The outline is entered where its first piece is, and the cut length
+    // of the component is that of its pieces.
+    outline->cmpElem.leadIn = piece->cmpElem.leadIn;
+    outline->cmpElem.leadOut = piece->cmpElem.leadOut;
+    component->cmp.perimeter = std::fabs(profile->profile.perimeter);
+  }
+}
+
 void Apply(DesignDatabase& design, Element* component, const ComponentPlan& plan) {
   component->text = plan.headerText;
   component->cmp.plateType = plan.plateType;
@@ -747,57 +810,51 @@ void Apply(DesignDatabase& design, Element* component, const ComponentPlan& plan
     component->cmp.description = AllocateElement(design, kComponentDescKind);
   }
   component->cmp.description->description = plan.description;
-  component->cmp.area = plan.area;
-  component->cmp.perimeter = plan.perimeter;
+  // Area and perimeter are those of the profiles as they are led again.
+  component->cmp.area = 0.0;
+  component->cmp.perimeter = 0.0;
   component->cmp.lowerLeft = {0.0, 0.0};
   component->cmp.upperRight = {plan.width, plan.height};
 
   ProfileBuilder builder(design);
-  Element* major = nullptr;
+  Element* outline = nullptr;
   int pieces = 0;
-  int previousRole = kRoleClosedMajor;
+  std::int8_t previousRole = kRoleClosedMajor;
   for (std::size_t i = 0; i < plan.groups.size(); ++i) {
     const ElementGroup& group = plan.groups[i];
     Element* profile = builder.Build(group);
     if (profile == nullptr) continue;
-    std::int8_t role = kRoleClosedMajor;
     if (i == 0) {
-      const int count = PreCutPieceCount(profile);
-      bool allPreCut = true;
-      for (const Element* pe = profile->profile.first; pe != nullptr; pe = pe->next) allPreCut &= pe->pfElem.preCut != 0;
-      if (count > 0 && !allPreCut) {
-        role = kRoleMajorWithPreCut;
-        pieces = count;
+      pieces = AllPreCut(profile) ? 0 : PreCutPieceCount(profile);
+      if (pieces > 0) {
+        // The outline keeps the file's records until its first piece is led.
+        outline = CreateComponentElement(design, component, profile, kRoleMajorWithPreCut, &group.leadIn,
+                                         &group.leadOut);
+        outline->cmpElem.leadIn.side = static_cast<std::int8_t>(LeadInSideOf(group, profile, kRoleMajorWithPreCut));
+        component->cmp.area = std::fabs(profile->profile.area);
+        component->cmp.perimeter = std::fabs(profile->profile.perimeter);
+        previousRole = kRoleMajorWithPreCut;
+      } else {
+        AddLedProfile(design, component, profile, group, kRoleClosedMajor,
+                      LeadInSideOf(group, profile, kRoleClosedMajor));
+        previousRole = kRoleClosedMajor;
       }
-      major = AddProfileRecord(design, component, profile, group, role);
-      previousRole = role;
       continue;
     }
     if (pieces > 0) {
       --pieces;
-      const int value = SideValue(group.side);
-      Element* piece = AddProfileRecord(design, component, profile, group, kRoleOpenMajorPiece);
-      piece->cmpElem.sense = static_cast<std::int8_t>(value);
-      piece->cmpElem.leadIn.side = major->cmpElem.leadIn.side;
-      profile->hidden = 1;
-      if (component->cmp.count == 2) {
-        major->cmpElem.leadIn = group.leadIn;
-        major->cmpElem.leadIn.side = piece->cmpElem.leadIn.side;
-        major->cmpElem.leadOut = group.leadOut;
-        component->cmp.perimeter = std::fabs(profile->profile.perimeter);
-      }
+      AddPreCutPiece(design, component, outline, profile, group);
       previousRole = kRoleOpenMajorPiece;
       continue;
     }
+    std::int8_t role = previousRole;
     const int at = group.leadInRecord;
     if (plan.lineStart == 0 || (at >= plan.minorStart && at <= plan.minorEnd && plan.minorStart != 0)) {
       role = kRoleMinor;
     } else if (at >= plan.lineStart && at <= plan.lineEnd) {
       role = kRoleLineMarked;
-    } else {
-      role = static_cast<std::int8_t>(previousRole);
     }
-    AddProfileRecord(design, component, profile, group, role);
+    AddLedProfile(design, component, profile, group, role, LeadInSideOf(group, profile, role));
     previousRole = role;
   }
 
@@ -824,7 +881,7 @@ void Apply(DesignDatabase& design, Element* component, const ComponentPlan& plan
 
 std::string ReadComponentFileBytes(DesignDatabase& design, Element* component, std::string_view bytes) {
   ComponentPlan plan;
-  std::string error = Decode(bytes, plan);
+  std::string error = Decode(bytes, design.units, plan);
   if (!error.empty()) return error;
   Apply(design, component, plan);
   return {};

@@ -128,13 +128,23 @@ TEST(ComponentFileGolden, ReaderLoadsTheHandMadeFileFieldForField) {
   EXPECT_DOUBLE_EQ(major.leadIn.angle, 1.5);
   EXPECT_EQ(major.leadIn.entry, (Point{0, 25}));
   EXPECT_DOUBLE_EQ(major.leadIn.length, 5);
-  EXPECT_EQ(major.leadIn.side, -1);  // the kerf character "-"
+  // The kerf character "-" of a closed major is its major direction
+  // (clockwise), so the major is cut with side 1.
+  EXPECT_EQ(major.leadIn.side, 1);
   EXPECT_EQ(major.leadOut.type, 131);
   EXPECT_EQ(major.leadOut.extension, 1);
   EXPECT_DOUBLE_EQ(major.leadOut.angle, 0.5);
-  EXPECT_EQ(major.leadOut.end, (Point{0, 25}));
   EXPECT_DOUBLE_EQ(major.leadOut.length, 4);
   EXPECT_DOUBLE_EQ(major.leadOut.overrun, 2);
+  // The points the file does not hold are built again: the extended lead-in
+  // starts outside the left edge, the overrun runs up the edge by 2 and the
+  // lead-out leaves it outwards.
+  EXPECT_NEAR(major.leadIn.pierce.x, -5 * std::sin(1.5), 1e-12);
+  EXPECT_NEAR(major.leadIn.pierce.y, 25 - 5 * std::cos(1.5), 1e-12);
+  EXPECT_EQ(major.leadIn.arcCentre, (Point{0, 0}));
+  EXPECT_EQ(major.leadOut.exit, (Point{0, 27}));
+  EXPECT_NEAR(major.leadOut.end.x, -4 * std::sin(0.5), 1e-12);
+  EXPECT_NEAR(major.leadOut.end.y, 27 + 4 * std::cos(0.5), 1e-12);
 
   const Element* profile = major.target;
   EXPECT_EQ(profile->profile.flags, kProfileComplete);
@@ -167,14 +177,9 @@ TEST(ComponentFileRoundTrip, WhatTheReaderBuiltIsWrittenBackTheSame) {
   const std::string golden = testing::ReadFileBytes(testing::TestDataPath("common/files/bracket.cmp"));
   ReadBack r(golden);
   ASSERT_EQ(r.error, "");
-  std::string again = BuildComponentFileBytes(r.doc.design, r.component);
+  const std::string again = BuildComponentFileBytes(r.doc.design, r.component);
   ASSERT_EQ(again.size(), golden.size());
-  // The kerf character of a closed major profile is "-" for the side the
-  // reader hands back as -1, which writes as "+": the one byte that moves.
-  const std::size_t kerf = 16 * kR + 12;
-  EXPECT_EQ(golden[kerf], '-');
-  EXPECT_EQ(again[kerf], '+');
-  again[kerf] = '-';
+  EXPECT_EQ(again[16 * kR + 12], '-');  // the major's kerf character stays
   EXPECT_EQ(again, golden);
 }
 
@@ -187,6 +192,8 @@ TEST(ComponentFileRoundTrip, SlotAndRectangleHolesKeepTheirAngles) {
     profile->profile.area = 5000;
     profile->profile.perimeter = 300;
     AddComponentElement(d, component, profile, kRoleClosedMajor);
+    component->cmp.area = 5000;
+    component->cmp.perimeter = 300;
     HoleSetParameterBlock block{};
     block.params.holeKind = static_cast<std::int8_t>(kind);
     block.params.hole.slot = {20, 10, 30, 0};
@@ -203,9 +210,7 @@ TEST(ComponentFileRoundTrip, SlotAndRectangleHolesKeepTheirAngles) {
     ASSERT_EQ(r.error, "");
     const Element* readSet = Chain(r.component)[1]->cmpElem.target;
     EXPECT_DOUBLE_EQ(readSet->set.first->setElem.angle, 30);
-    std::string again = BuildComponentFileBytes(r.doc.design, r.component);
-    again[16 * kR + 12] = first[16 * kR + 12];  // the major's kerf character, see above
-    EXPECT_EQ(again, first);
+    EXPECT_EQ(BuildComponentFileBytes(r.doc.design, r.component), first);
   }
 }
 
@@ -449,7 +454,8 @@ TEST(ComponentFileVersions, OlderLayoutsAndInchFilesLoad) {
     ASSERT_EQ(chain.size(), 1u);
     EXPECT_EQ(chain[0]->cmpElem.leadIn.type, c.leadInType);
     EXPECT_EQ(chain[0]->cmpElem.leadOut.type, c.leadOutType);
-    EXPECT_EQ(chain[0]->cmpElem.leadIn.side, 1);
+    // "+" on a closed major: anticlockwise major direction, side -1.
+    EXPECT_EQ(chain[0]->cmpElem.leadIn.side, -1);
     const Element* profile = chain[0]->cmpElem.target;
     ASSERT_EQ(profile->profile.count, 3);
     EXPECT_EQ(profile->profile.first->pfElem.base->line.end, (Point{10 * c.scale, 0}));
@@ -498,7 +504,8 @@ TEST(ComponentFilePreCut, PiecesFollowTheMajorProfileWithRoleFour) {
   EXPECT_EQ(chain[1]->cmpElem.sense, -1);
   EXPECT_EQ(chain[1]->cmpElem.leadIn.side, chain[0]->cmpElem.leadIn.side);
   EXPECT_EQ(chain[1]->cmpElem.target->hidden, 1u);
-  EXPECT_DOUBLE_EQ(r.component->cmp.perimeter, 50);
+  // What is cut: the piece and the minor profile.
+  EXPECT_DOUBLE_EQ(r.component->cmp.perimeter, 50 + 60);
   EXPECT_EQ(chain[2]->cmpElem.role, kRoleMinor);
   EXPECT_EQ(chain[0]->cmpElem.target->profile.first->next->pfElem.preCut, 1u);
 }

@@ -2,6 +2,7 @@
 // small designs and components the part file tests write and read.
 #pragma once
 
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -179,7 +180,10 @@ inline Element* BuildBracket(DesignDatabase& d) {
   out.type = 131;
   out.extension = 1;
   out.angle = 0.5;
-  out.end = {10, 45};
+  // Exit (10, 47) after the overrun up the left edge; the lead-out runs
+  // back along the edge turned out of the part by its angle.
+  out.exit = {10, 47};
+  out.end = {10 - 4 * std::sin(0.5), 47 + 4 * std::cos(0.5)};
   out.length = 4;
   out.overrun = 2;
 

@@ -4,11 +4,19 @@ compare against. Kept out of the build; run it again only when the fixture is
 meant to change, and look at the difference before committing it.
 
 The component: a closed 100 x 50 rectangle whose lower-left corner lies at
-(10, 20) in the design, drawn anticlockwise from that corner, with a line
-lead-in (extension flag set) and a line lead-out, and a set of five round
-holes of diameter 8 whose third hole is excluded. Everything below is laid
-out from the record layout of the file, not from the program's writer.
+(10, 20) in the design, drawn anticlockwise from that corner, cut
+anticlockwise (side 1), with a line lead-in (extension flag set) entering
+the left edge half way up and a line lead-out after an overrun of 2, and a
+set of five round holes of diameter 8 whose third hole is excluded.
+Everything below is laid out from the record layout of the file, not from
+the program's writer.
+
+The lead-out's end point is where the lead geometry puts it: the overrun
+runs from the entry (0, 25) against the chain up the left edge to the exit
+(0, 27); the lead-out with its extension leaves along the edge's travel
+direction (0, -1) turned by the angle 0.5 and reversed, 4 long.
 """
+import math
 import struct
 import sys
 from pathlib import Path
@@ -104,7 +112,7 @@ def main(out):
     # Element records from record 15.
     body = [
         lead_in(123, 0x01, 1.5, 0.0, 25.0, 5.0),             # 15
-        lead_out(131, 1, 0.5, 0.0, 25.0, 4.0, 2.0),          # 16
+        lead_out(131, 1, 0.5, -4.0 * math.sin(0.5), 27.0 + 4.0 * math.cos(0.5), 4.0, 2.0),  # 16
         count(22, b"-", 5000.0, 300.0),                      # 17: closed, side 1 x role 1 >= 0
         geometry(0.0, 0.0, 2),                               # 18 line from (10, 20)
         geometry(100.0, 0.0, 2),                             # 19
