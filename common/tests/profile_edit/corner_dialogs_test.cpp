@@ -76,12 +76,15 @@ TEST_F(CornerDialogsTest, NewCornerShowsTheShapesInARowAboveRemove) {
       EXPECT_EQ(GetFocus(), GetDlgItem(d, ids::kCornerSize));
       EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, ids::kCornerRemove)));
       EXPECT_EQ(IsDlgButtonChecked(d, kThisCornerOnly), static_cast<UINT>(BST_CHECKED));
+      // FILLET's unused corner-relief check stays hidden; CHAMFER has none.
       HWND relief = GetDlgItem(d, ids::kCornerReliefCheck);
-      ASSERT_NE(relief, nullptr);
-      EXPECT_FALSE(IsWindowVisible(relief));
+      EXPECT_EQ(relief != nullptr, c.kind == Kind::Fillet);
+      if (relief != nullptr) {
+        EXPECT_FALSE(IsWindowVisible(relief));
+      }
       RECT remove = ClientRectOf(d, ids::kCornerRemove);
       for (int i = 0; i < c.count; ++i) {
-        ASSERT_NE(GetDlgItem(d, c.firstButton + i), nullptr);
+        EXPECT_NE(GetDlgItem(d, c.firstButton + i), nullptr);
         RECT b = ClientRectOf(d, c.firstButton + i);
         EXPECT_EQ(b.left, remove.left + c.offset + i * c.spacing) << i;
         EXPECT_EQ(b.top, remove.top - 52) << i;
