@@ -2,6 +2,7 @@
 
 #include "common/annot/frame_services.h"
 #include "common/edit/active_set_ops.h"
+#include "common/frame/window/progress.h"
 #include "common/profile/dialog_place.h"
 #include "common/profile/profile_options.h"
 #include "common/ui/ui_resources.h"
@@ -125,6 +126,44 @@ LRESULT ImportOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 int ImportOptionsCommand(HWND window) {
   return DialogBoxFromLibrary("IMPOPTS", window, ImportOptionsDialogProc, 0) == 1 ? 1 : 0;
+}
+
+struct ProgressWindowSink::Window {
+  ProgressWindow progress;
+  bool open = false;
+};
+
+ProgressWindowSink::ProgressWindowSink(HWND owner) : owner_(owner), window_(new Window) {}
+
+ProgressWindowSink::~ProgressWindowSink() {
+  Close();
+  delete window_;
+}
+
+void ProgressWindowSink::Open(const std::string& title) {
+  if (window_->open) return;
+  // The text is both the window's line and its caption.
+  OpenProgressWindow(&window_->progress, owner_, title.c_str(), title.c_str());
+  window_->open = true;
+}
+
+bool ProgressWindowSink::Step(int percent) {
+  if (!window_->open) return true;
+  if (window_->progress.cancelled == 0) UpdateProgress(&window_->progress, percent);
+  return window_->progress.cancelled == 0;
+}
+
+void ProgressWindowSink::Close() {
+  if (!window_->open) return;
+  window_->open = false;
+  CloseProgressWindow(&window_->progress);
+  // The owner takes input again even when the window could not be made.
+  if (owner_ != nullptr) EnableWindow(owner_, true);
+}
+
+int AutoProfileCommand(HWND window, DrawSink* dc, DesignDatabase& design) {
+  ProgressWindowSink progress(window);
+  return AutoProfileCommand(window, dc, design, &progress);
 }
 
 int AutoProfileCommand(HWND, DrawSink* dc, DesignDatabase& design, ProgressSink* progress) {

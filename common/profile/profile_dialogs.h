@@ -22,10 +22,30 @@ LRESULT ProfileOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 int ImportOptionsCommand(HWND window);
 LRESULT ImportOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The progress window of the frame, owned by `owner` (disabled while it
+// is open), as automatic profiling reports to it.
+class ProgressWindowSink : public ProgressSink {
+ public:
+  explicit ProgressWindowSink(HWND owner);
+  ~ProgressWindowSink() override;
+  ProgressWindowSink(const ProgressWindowSink&) = delete;
+  ProgressWindowSink& operator=(const ProgressWindowSink&) = delete;
+  void Open(const std::string& title) override;
+  bool Step(int percent) override;
+  void Close() override;
+
+ private:
+  struct Window;
+  HWND owner_;
+  Window* window_ = nullptr;
+};
+
 // Command 7750: drops duplicate active geometry and builds profiles from
-// the active set. `progress` is the progress window a run of more than 50
-// elements shows (none: the run shows none). The summary box takes the
-// program's title as caption. 0 when the user cancelled, else 1.
+// the active set; a run of more than 50 elements shows the progress window
+// over `window`. The summary box takes the program's title as caption. 0
+// when the user cancelled, else 1.
+int AutoProfileCommand(HWND window, DrawSink* dc, DesignDatabase& design);
+// The same reporting to `progress` (none: no progress window).
 int AutoProfileCommand(HWND window, DrawSink* dc, DesignDatabase& design, ProgressSink* progress);
 
 }  // namespace korv

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "common/model/active_set.h"
+#include "common/frame/window/progress.h"
 #include "common/profile/profile_options.h"
 #include "common/tests/profile/profile_fixtures.h"
 #include "common/tests/ui/ui_fixture.h"
@@ -203,6 +204,60 @@ TEST_F(ProfileDialogsTest, AutomaticProfilingDropsDuplicatesAndShowsProgressOnly
                                             "constructed,\n0 open profile(s) (Incompleted) constructed",
                                             c.squares));
       EXPECT_EQ(doc.boxes.captions[0], "Design");
+    }
+  }
+}
+
+TEST_F(ProfileDialogsTest, LongRunsReportToTheProgressWindowWhoseCancelStopsThem) {
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "finished");
+    HWND main = MainWindow({"&File"});
+    testing::ProfileDoc doc;
+    for (int i = 0; i < 13; ++i) {
+      double x = 20.0 * i;
+      doc.Line(x, 0, x + 10, 0);
+      doc.Line(x + 10, 0, x + 10, 10);
+      doc.Line(x + 10, 10, x, 10);
+      doc.Line(x, 10, x, 0);
+    }
+    for (Element* e = doc.design.first; e != nullptr; e = e->next) AddToActiveSet(nullptr, doc.design, e, false);
+    // Looks at the window as the run reports its first step.
+    class Spy : public ProgressSink {
+     public:
+      explicit Spy(HWND owner) : real(owner), owner(owner) {}
+      void Open(const std::string& title) override { real.Open(title); }
+      bool Step(int percent) override {
+        if (dialog == nullptr && Progress().current != nullptr) {
+          dialog = Progress().current->dialog;
+          caption = GetWindowTextBytes(dialog);
+          text = GetDlgItemTextBytes(dialog, kProgressTextField);
+          ownerDisabled = !IsWindowEnabled(owner);
+        }
+        return real.Step(percent);
+      }
+      void Close() override { real.Close(); }
+      ProgressWindowSink real;
+      HWND owner;
+      HWND dialog = nullptr;
+      std::string caption, text;
+      bool ownerDisabled = false;
+    } spy(main);
+    ScriptDialog("DXFWAIT", [&](HWND d) {
+      if (cancel) PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(AutoProfileCommand(main, nullptr, doc.design, &spy), cancel ? 0 : 1);
+    std::string caption = spy.caption, text = spy.text;
+    bool ownerDisabled = spy.ownerDisabled;
+    HWND progress = spy.dialog;
+    EXPECT_EQ(caption, "Constructing Profiles");
+    EXPECT_EQ(text, "Constructing Profiles");
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_FALSE(IsWindow(progress));
+    EXPECT_EQ(doc.boxes.texts.size(), cancel ? 0u : 1u);
+    if (cancel) {
+      // The profiles made before the Cancel stay.
+      EXPECT_GT(GetActiveCount(doc.design), 0);
     }
   }
 }
