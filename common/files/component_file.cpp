@@ -717,10 +717,19 @@ class ProfileBuilder {
       return profile_;
     }
     const Point closing = p.startPoint;
+    const int count = p.count;
     if (PointDistance(closing, p.last->pfElem.destination) > kCoincidenceTolerance ||
         CloseProfile(nullptr, design_, profile_, &closing, kCoincidenceTolerance) == 0) {
       DeleteProfile(design_, profile_);
       return nullptr;
+    }
+    if (p.count == count) {
+      // Closing meets the last element with the first at their crossing,
+      // computed afresh; the corner stays where the file puts it, so the
+      // profile saves back as it was read.
+      p.last->pfElem.destination = closing;
+      p.startPoint = closing;
+      RecomputeProfileMeasures(profile_);
     }
     return profile_;
   }
@@ -870,11 +879,17 @@ void Apply(DesignDatabase& design, Element* component, const ComponentPlan& plan
     AddDrillProfileRecord(design, component, set);
   }
   // Widen the box the header gave to cover what was read.
-  const Point lowerLeft = component->cmp.lowerLeft;
-  const Point upperRight = component->cmp.upperRight;
+  const Point lowerLeft{0.0, 0.0};
+  const Point upperRight{plan.width, plan.height};
   UpdateComponentExtents(component);
   WidenBox(component->cmp.lowerLeft, component->cmp.upperRight, lowerLeft);
   WidenBox(component->cmp.lowerLeft, component->cmp.upperRight, upperRight);
+  // The writer measured the geometry from its lower-left corner rounded to
+  // single precision, so elements may lie that little beyond the file's
+  // corner; the corner stays at the file's origin, which a save keeps.
+  Point& corner = component->cmp.lowerLeft;
+  if (corner.x < 0.0 && corner.x > -kCoincidenceTolerance) corner.x = 0.0;
+  if (corner.y < 0.0 && corner.y > -kCoincidenceTolerance) corner.y = 0.0;
 }
 
 }  // namespace

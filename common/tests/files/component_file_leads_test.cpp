@@ -278,5 +278,57 @@ TEST(ComponentFileLeads, InchDesignsKeepTheirSizeAndInchFilesGrowInMillimetreDes
   EXPECT_TRUE(Near(inches.component->cmp.upperRight, {100 / 25.4, 50 / 25.4}, 1e-9));
 }
 
+TEST(ComponentFileLeads, SlantedPartsAtAnyPlaceReadBackToTheSameFile) {
+  // Corners no single holds: the writer's origin is rounded, closing
+  // corners are crossings of slanted edges, entries are snapped onto them.
+  struct Case {
+    std::vector<Point> outline;
+    std::uint16_t leadInType;
+    double overrun;
+    Point pick;  // on the outline's first edge
+    std::vector<Point> hole;
+    Point onHole;
+  };
+  const Case cases[] = {
+      {{{13.7, 21.3}, {1037.123, 45.1}, {798.58, 632.6}}, 123, 3.3, {400.81, 29.953}, {}, {}},
+      {{{-2222.2, 1.1}, {3141.59, -7.77}, {2718.28, 1414.21}, {-1732.05, 999.9}}, 124, -4.4, {0.3, -2.37},
+       {{100.1, 200.2}, {300.3, 210.4}, {250.5, 400.6}}, {200.2, 205.3}},
+      {{{0.1, 0.1}, {0.1, 77.7}, {55.5, 33.3}}, 126, 0.0, {0.1, 50.05}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    ProfileDoc doc;
+    GetLeadSettings() = InitialLeadSettings();
+    ProcessParameters& p = GetLeadSettings().process;
+    p.leadInType = c.leadInType;
+    p.leadInLength = 8.0;
+    p.leadOutType = 131;
+    p.leadOutLength = 6.0;
+    p.leadOutOverrun = c.overrun;
+    p.minorDirection = -1;
+    GetLeadSettings().proximityCheck = 0;
+    Element* component = CreateComponent(doc.design, "C:", "PROD1", "SLANT", nullptr, 0);
+    doc.Polygon(c.outline);
+    Point pick = c.pick;
+    ASSERT_NE(PickMajorProfile(nullptr, doc.design, component, 0, pick, nullptr, false, kPick), nullptr);
+    if (!c.hole.empty()) {
+      Element* hole = doc.Polygon(c.hole);
+      Point onHole = c.onHole;
+      ASSERT_NE(PickMinorProfile(nullptr, doc.design, component, 0, onHole, hole, kRoleMinor, false, kPick), nullptr);
+    }
+    std::string bytes = BuildComponentFileBytes(doc.design, component);
+    std::vector<std::string> saves;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+      ReadDesign read(bytes);
+      ASSERT_EQ(read.error, "");
+      EXPECT_EQ(read.component->cmp.lowerLeft, (Point{0, 0}));
+      bytes = BuildComponentFileBytes(read.design, read.component);
+      saves.push_back(bytes);
+    }
+    EXPECT_EQ(saves[1], saves[0]);
+    EXPECT_EQ(saves[2], saves[0]);
+    GetLeadSettings() = InitialLeadSettings();
+  }
+}
+
 }  // namespace
 }  // namespace korv
