@@ -298,6 +298,10 @@ LRESULT ComponentOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 }
 
 int ComponentOptionsCommand(HWND window, DesignDatabase& design) {
+  // The nesting program's options belong to a nest: none open, nothing runs.
+  if (UiResources().host == UiHost::Nesting && (design.container == nullptr || design.container->kind != kNestKind)) {
+    return 0;
+  }
   OpenDialog& open = Current();
   OpenDialog previous = open;
   open.design = &design;

@@ -24,8 +24,8 @@ struct ComponentMaterialTexts {
 };
 ComponentMaterialTexts ComponentOptionsMaterial(const DesignDatabase& design);
 
-// Command 16100 "Change component options". 1 after OK, 0 after Cancel or
-// closing the window (radio buttons and the low-power checks have acted
+// Command 16100 "Change component options"; in the nesting program only
+// while a nest is open. 1 after OK, 0 after Cancel or closing the window (radio buttons and the low-power checks have acted
 // on the lead settings already).
 int ComponentOptionsCommand(HWND window, DesignDatabase& design);
 LRESULT ComponentOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

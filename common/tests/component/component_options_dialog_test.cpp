@@ -294,6 +294,9 @@ TEST_F(ComponentOptionsDialogTest, SaveWithoutAProcessSaysItCouldNotWrite) {
 TEST_F(ComponentOptionsDialogTest, NestingProgramShowsTheNestMaterial) {
   UiResources().host = UiHost::Nesting;
   LoadUiResources(2, 1, "Kelvane.DLL", "Ostrel.DLL", UiHost::Nesting);
+  // Without a nest the command does nothing (an unexpected dialog would
+  // wait for a driver).
+  EXPECT_EQ(ComponentOptionsCommand(nullptr, doc.design), 0);
   Element* nest = AppendElement(doc.design, kNestKind);
   nest->drive = "c:";
   nest->directory = "PROD";
