@@ -12,6 +12,8 @@
 #include "common/component/leads.h"
 #include "common/files/component_file.h"
 #include "common/holes/hole_set.h"
+#include "common/model/active_set.h"
+#include "common/profile/auto_profile.h"
 #include "common/tests/profile/profile_fixtures.h"
 
 namespace korv {
@@ -326,6 +328,79 @@ TEST(ComponentFileLeads, SlantedPartsAtAnyPlaceReadBackToTheSameFile) {
     }
     EXPECT_EQ(saves[1], saves[0]);
     EXPECT_EQ(saves[2], saves[0]);
+    GetLeadSettings() = InitialLeadSettings();
+  }
+}
+
+TEST(ComponentFileLeads, ArcsAndFullCirclesAreLedAlikeAfterReading) {
+  // A plate away from the origin with a round hole and a slot of two half
+  // circles, profiled automatically and led with arc and straight leads.
+  struct Case {
+    Point at;
+    std::uint16_t leadInType;
+    std::uint8_t leadOutType;
+    double overrun;
+    std::int8_t majorDirection;
+    std::int8_t minorDirection;
+  };
+  const Case cases[] = {
+      {{5.5, 7.7}, 124, 132, 1.7, -1, 1},
+      {{6.8, 5.6}, 123, 131, -2.1, 1, -1},
+      {{-301.3, 77.3}, 126, 134, 2.5, 1, 1},
+  };
+  for (const Case& c : cases) {
+    ProfileDoc doc;
+    GetLeadSettings() = InitialLeadSettings();
+    ProcessParameters& p = GetLeadSettings().process;
+    p.leadInType = c.leadInType;
+    p.leadInLength = 3.0;
+    p.leadOutType = c.leadOutType;
+    p.leadOutLength = 2.0;
+    p.leadOutOverrun = c.overrun;
+    p.majorDirection = c.majorDirection;
+    p.minorDirection = c.minorDirection;
+    GetLeadSettings().proximityCheck = 0;
+    const double x = c.at.x;
+    const double y = c.at.y;
+    doc.Line(x, y, x + 200, y);
+    doc.Line(x + 200, y, x + 200, y + 100);
+    doc.Line(x + 200, y + 100, x, y + 100);
+    doc.Line(x, y + 100, x, y);
+    doc.Circle(x + 160, y + 50, 10.3);
+    doc.Line(x + 60, y + 42, x + 100, y + 42);
+    doc.Arc(x + 100, y + 50, 8, -90, 90);
+    doc.Line(x + 100, y + 58, x + 60, y + 58);
+    doc.Arc(x + 60, y + 50, 8, 90, 270);
+    for (Element* e = doc.design.first; e != nullptr; e = e->next) AddToActiveSet(nullptr, doc.design, e, false);
+    ASSERT_EQ(AutoProfile(nullptr, doc.design, nullptr, ""), 1);
+    Element* component = CreateComponent(doc.design, "C:", "PROD1", "ARCS", nullptr, 0);
+    Point onOutline{x + 120, y};
+    ASSERT_NE(PickMajorProfile(nullptr, doc.design, component, 0, onOutline, nullptr, false, kPick), nullptr);
+    Point onCircle{x + 160, y + 60.3};
+    ASSERT_NE(PickMinorProfile(nullptr, doc.design, component, 0, onCircle, nullptr, kRoleMinor, false, kPick),
+              nullptr);
+    Point onSlot{x + 80, y + 42};
+    ASSERT_NE(PickMinorProfile(nullptr, doc.design, component, 0, onSlot, nullptr, kRoleMinor, false, kPick), nullptr);
+
+    const std::string saved = BuildComponentFileBytes(doc.design, component);
+    ReadDesign read(saved);
+    ASSERT_EQ(read.error, "");
+    const std::vector<const Element*> chain = Chain(component);
+    const std::vector<const Element*> back = Chain(read.component);
+    ASSERT_EQ(back.size(), chain.size());
+    // The writer measures from the lower-left corner rounded to a single.
+    const Point corner = component->cmp.lowerLeft;
+    const Point origin{static_cast<float>(corner.x), static_cast<float>(corner.y)};
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      SCOPED_TRACE(i);
+      ExpectSameLead(chain[i], back[i], origin, 1.0);
+    }
+    std::string bytes = BuildComponentFileBytes(read.design, read.component);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+      ReadDesign again(bytes);
+      ASSERT_EQ(again.error, "");
+      EXPECT_EQ(BuildComponentFileBytes(again.design, again.component), bytes);
+    }
     GetLeadSettings() = InitialLeadSettings();
   }
 }
