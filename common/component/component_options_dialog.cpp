@@ -58,7 +58,10 @@ void Enable(HWND dialog, int id, bool enable) {
 
 void ShowItem(HWND dialog, int id, bool show) {
   if (HWND item = GetDlgItem(dialog, id)) {
-    ShowWindow(item, show ? SW_SHOW : SW_HIDE);
+    // A control the template leaves invisible is shown and hidden again,
+    // so that the windowing layer hides it for certain.
+    ShowWindow(item, SW_SHOW);
+    if (!show) ShowWindow(item, SW_HIDE);
     EnableWindow(item, show);
   }
 }

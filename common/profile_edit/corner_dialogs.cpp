@@ -129,7 +129,13 @@ LRESULT CornerDialogProc(HWND dialog, UINT message, WPARAM wParam) {
       PlaceOf(run.layout).Open(dialog);
       SetDlgItemText(dialog, ids::kCornerSize, FormatC("%g", run.request.size).c_str());
       CheckRadioButton(dialog, kThisCornerOnly, kAllCorners, GetCornerCommandState().application);
-      if (HWND relief = GetDlgItem(dialog, ids::kCornerReliefCheck)) ShowWindow(relief, SW_HIDE);
+      if (HWND relief = GetDlgItem(dialog, ids::kCornerReliefCheck)) {
+        // Unused: shown and hidden again so that the windowing layer hides
+        // it for certain, although the template leaves it invisible.
+        ShowWindow(relief, SW_SHOW);
+        ShowWindow(relief, SW_HIDE);
+        EnableWindow(relief, false);
+      }
       if (HWND remove = GetDlgItem(dialog, ids::kCornerRemove)) EnableWindow(remove, run.request.existingCorner);
       MakeShapeButtons(dialog, run);
       ShowShapeStates(run);
