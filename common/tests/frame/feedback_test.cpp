@@ -174,5 +174,49 @@ TEST_F(FeedbackTest, SuspendedShapesComeBackAfterAViewChange) {
   EXPECT_EQ(Feedback().pendingKind, 0);
 }
 
+TEST_F(FeedbackTest, AnglePreviewTakesTheShorterSweepAndExistingDimensionsComeBack) {
+  // Pixel directions: right, and up on screen (y down). The positive sweep
+  // from up to right is the long way round, so the two are exchanged.
+  PreviewAngleDimension(main, {300, 200}, {360, 150}, {0, -1}, {1, 0});
+  EXPECT_NEAR(Feedback().direction.x, 1, 1e-9);
+  EXPECT_NEAR(Feedback().direction2.y, -1, 1e-9);
+  EXPECT_EQ(Feedback().previewRecord.kind, kDimAngleKind);
+  EraseRubberBand(main);
+
+  const auto before = Pixels(main);
+  Element* dimension = AppendElement(design, kDimLineKind);
+  dimension->dimLine.firstPoint = {20, 20};
+  dimension->dimLine.secondPoint = {80, 20};
+  dimension->dimLine.anchor = {50, 40};
+  DrawDimensionRubberBand(main, dimension, 1);
+  EXPECT_EQ(Feedback().kind, kFeedbackLineDimension);
+  EXPECT_EQ(Feedback().dimensionElement, dimension);
+  PixelPoint text = WorldToScreen({50, 40});
+  EXPECT_EQ(Feedback().endPixel.x, text.x) << "the preview sits at the dimension's text";
+  RestoreRubberBand(0, 0);
+  EXPECT_EQ(Pixels(main), before);
+  RestoreRubberBand(1, 0);
+  EXPECT_EQ(Feedback().kind, kFeedbackLineDimension) << "a suspended preview comes back";
+  EXPECT_EQ(EraseRubberBand(main), kFeedbackLineDimension);
+  EXPECT_EQ(Pixels(main), before);
+}
+
+TEST_F(FeedbackTest, ClampedRectangleStaysOnItsSide) {
+  BeginRubberBand(main, 100, 100, kFeedbackRectangle, 0);
+  Feedback().clampEnabled = 1;
+  Feedback().clampX = 150;
+  Feedback().clampY = 80;
+  Feedback().clampXSense = 1;
+  Feedback().clampYSense = 1;
+  DrawElasticShape(main, 120, 60);
+  EXPECT_EQ(Feedback().endPixel.x, 150);
+  EXPECT_EQ(Feedback().endPixel.y, 60);
+  DrawElasticShape(main, 200, 90);
+  EXPECT_EQ(Feedback().endPixel.x, 200);
+  EXPECT_EQ(Feedback().endPixel.y, 80);
+  EraseRubberBand(main);
+  EXPECT_EQ(Feedback().clampEnabled, 0);
+}
+
 }  // namespace
 }  // namespace korv::testing

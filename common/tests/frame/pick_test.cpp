@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "common/component/component.h"
+#include "common/model/containers.h"
 #include "common/tests/frame/frame_fixtures.h"
 
 namespace korv::testing {
@@ -173,6 +175,111 @@ TEST(HitTestMoveTest, ModesTestSnapToEndsAndMiddle) {
     EXPECT_EQ(HitTestMove(move, p, 1.0, c.mode), c.expected) << c.click.x << "," << c.click.y << " mode " << c.mode;
     EXPECT_TRUE(Near(p, c.result)) << c.click.x << "," << c.click.y << " mode " << c.mode;
   }
+}
+
+}  // namespace
+}  // namespace korv::testing
+
+namespace korv::testing {
+namespace {
+
+// A nest whose container holds a placed square component at (100, 100) and
+// an inter-component move from (200, 200) to (300, 200).
+struct NestDoc : FrameDoc {
+  Element* nest = nullptr;
+  Element* instance = nullptr;
+  Element* move = nullptr;
+  NestDoc() {
+    Element* square = Polygon({{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+    Element* component = CreateComponent(design, "C", "PROD", "SQUARE", "", 0);
+    CreateComponentElement(design, component, square, kRoleClosedMajor, nullptr, nullptr);
+    nest = AppendElement(design, kNestKind);
+    design.container = nest;
+    instance = AllocateElement(design, kNestElemKind);
+    instance->nestElem.definition = component;
+    instance->nestElem.position = {100, 100};
+    instance->nestElem.mirror = component->cmp.mirror;
+    instance->nestElem.angle = component->cmp.angle;
+    instance->nestElem.lowerLeftOffset = {0, 0};
+    instance->nestElem.upperRightOffset = {40, 40};
+    AppendToContainer(design, instance);
+    move = AllocateElement(design, kIcmKind);
+    LineData l{};
+    SetLineFromPoints(l, {200, 200}, {300, 200});
+    move->icm.start = {200, 200};
+    move->icm.end = {300, 200};
+    move->icm.d = l.d;
+    move->icm.t1 = l.t1;
+    move->icm.t2 = l.t2;
+    move->icm.sin = l.sin;
+    move->icm.cos = l.cos;
+    AppendToContainer(design, move);
+    nest->nest.count = 2;
+  }
+};
+
+TEST(ContainerPickTest, SearchesRunThroughPlacedInstances) {
+  NestDoc doc;
+  struct Case {
+    const char* name;
+    Point click;
+    bool showRapids;
+    const Element* expected;
+  };
+  const Case cases[] = {
+      {"the placed component's outline", {120, 100.3}, true, doc.instance},
+      {"inside the square but off its outline", {120, 120}, true, nullptr},
+      {"the move", {250, 200.3}, true, doc.move},
+      {"the move while rapids are hidden", {250, 200.3}, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    Picking().showRapids = c.showRapids;
+    EXPECT_EQ(FindEntityAtPoint(doc.design, c.click, 1.0), c.expected) << c.name;
+  }
+  Picking().showRapids = true;
+
+  Point p{120, 100.3};
+  Element* copy = FindElementAtPoint(doc.design, p, 1.0, 1, 0, 0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy, PickSlot(0)) << "a copy in the slot asked for";
+  ASSERT_EQ(copy->kind, kLineKind);
+  EXPECT_TRUE(Near(copy->line.start, {100, 100}) || Near(copy->line.end, {100, 100}));
+  EXPECT_TRUE(Near(copy->line.start, {140, 100}) || Near(copy->line.end, {140, 100}));
+  EXPECT_TRUE(Near(p, {120, 100}));
+  Point q{250, 199.6};
+  Element* moveCopy = FindElementAtPoint(doc.design, q, 1.0, 1, 0, 1);
+  ASSERT_NE(moveCopy, nullptr);
+  EXPECT_EQ(moveCopy, PickSlot(1));
+  EXPECT_EQ(moveCopy->kind, kLineKind) << "a move is copied as a line";
+  EXPECT_EQ(copy->kind, kLineKind) << "slot 0 is left alone";
+  EXPECT_TRUE(Near(copy->line.start, {100, 100}) || Near(copy->line.end, {100, 100}));
+  Point none{500, 500};
+  EXPECT_EQ(FindElementAtPoint(doc.design, none, 1.0, 1, 0, 0), nullptr);
+  EXPECT_TRUE(Near(none, {500, 500}));
+}
+
+TEST(ContainerPickTest, SnapsWorkInWorldCoordinates) {
+  NestDoc doc;
+  RecordingSnapServices services;
+  SetSnapServices(&services);
+  struct Case {
+    const char* name;
+    int mode;
+    Point click;
+    Point expected;
+  };
+  const Case cases[] = {
+      {"end of an outline element", kSnapSearch, {139.7, 100.2}, {140, 100}},
+      {"nearer end of a move", kSnapEndpoint, {290, 200.2}, {300, 200}},
+      {"middle of a move", kSnapBisect, {230, 199.8}, {250, 200}},
+      {"end of a move by search", kSnapSearch, {200.4, 200.3}, {200, 200}},
+  };
+  for (const Case& c : cases) {
+    Point p = c.click;
+    EXPECT_EQ(ActivePointCommand(doc.design, p, c.mode), 1) << c.name;
+    EXPECT_TRUE(Near(p, c.expected)) << c.name << ": " << p.x << ", " << p.y;
+  }
+  SetSnapServices(nullptr);
 }
 
 }  // namespace

@@ -172,5 +172,21 @@ TEST_F(SnapWindowTest, ModeSelectionMenuChecksAndCursors) {
   }
 }
 
+TEST_F(SnapWindowTest, KeyboardModeStartsTheEntryWithoutAClick) {
+  struct Case {
+    int command;
+    bool posted;
+  };
+  for (const Case& c : {Case{0, false}, Case{500, false}, Case{5050, true}}) {
+    Snaps() = SnapState{};
+    Interaction().currentCommand = c.command;
+    SelectSnapMode(kSnapKeyboard);
+    MSG msg;
+    bool posted = false;
+    while (PeekMessage(&msg, main, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE)) posted = true;
+    EXPECT_EQ(posted, c.posted) << c.command;
+  }
+}
+
 }  // namespace
 }  // namespace korv::testing

@@ -2,6 +2,7 @@
 
 #include "common/geom/line_construct.h"
 #include "common/model/active_set.h"
+#include "common/model/containers.h"
 #include "common/profile/profile.h"
 #include "common/tests/frame/window_fixture.h"
 #include "common/view/display_switches.h"
@@ -188,6 +189,51 @@ TEST_F(ToolbarTest, TipsAppearAfterASecondAndFollowAtOnce) {
   HostCommands().clear();
   SendMessage(Toolbar().toolbar, WM_COMMAND, 5050, 0);
   EXPECT_EQ(HostCommands().size(), 1u) << "the toolbar still works";
+}
+
+TEST_F(ToolbarTest, NestingAvailabilityAndCommandButtons) {
+  Create(UiHost::Nesting);
+  Element* nest = AppendElement(design, kNestKind);
+  design.container = nest;
+  UpdateToolbarButtons(design);
+  for (int command : {14050, 15300, 15350, 15500, 15550}) EXPECT_EQ(ButtonState(command), 2) << command;
+  EXPECT_EQ(ButtonState(8500), 0) << "no start marker yet";
+  Element* move = AllocateElement(design, kIcmKind);
+  move->number = 7;
+  AppendToContainer(design, move);
+  ++nest->nest.count;
+  AddToActiveSet(nullptr, design, move, true);
+  UpdateToolbarButtons(design);
+  EXPECT_EQ(ButtonState(14050), 2) << "moves only: still unavailable";
+  Element* text = AppendElement(design, kTextKind);
+  AddToActiveSet(nullptr, design, text, true);
+  UpdateToolbarButtons(design);
+  for (int command : {14050, 15300, 15350, 15500, 15550}) EXPECT_EQ(ButtonState(command), 0) << command;
+  Element* start = AllocateElement(design, kStartKind);
+  AppendToContainer(design, start);
+  ++nest->nest.count;
+  UpdateToolbarButtons(design);
+  EXPECT_EQ(ButtonState(8500), 2) << "one start marker per nest";
+
+  Interaction().currentCommand = 15070;
+  SyncCommandButtons();
+  EXPECT_EQ(ButtonState(15070), 1);
+  Interaction().currentCommand = 0;
+  Switches().showRapids = false;
+  SyncCommandButtons();
+  EXPECT_EQ(ButtonState(15070), 2) << "rapids hidden";
+  EXPECT_EQ(ButtonState(110), 2);
+  HostCommands().clear();
+  SendMessage(Toolbar().toolbar, WM_COMMAND, 110, 0);
+  EXPECT_TRUE(HostCommands().empty());
+
+  PressCommandButton(14200);
+  EXPECT_EQ(ButtonState(14200), 1);
+  ReleaseCommandButton(14200);
+  EXPECT_EQ(ButtonState(14200), 0);
+  PressCommandButton(1050);
+  EXPECT_EQ(ButtonState(1050), 0) << "New is not pressed by the dispatcher";
+  design.container = nullptr;
 }
 
 }  // namespace
