@@ -257,6 +257,27 @@ std::intptr_t DialogBoxParam(HINSTANCE instance, ResourceRef templateName, HWND 
   DialogState* state = DialogOf(dialog);
   if (auto driver = TakeDialogDriver(name)) {
     driver(dialog);
+    if (Script().active && IsLive(dialog) && !DialogOf(dialog)->ended) {
+      // What the driver set off may still be queued; after that a
+      // scripted dialog nobody ends would wait for ever.
+      MSG pending;
+      for (int i = 0; i < 10000 && IsLive(dialog) && !DialogOf(dialog)->ended &&
+                      PeekMessage(&pending, nullptr, 0, 0, PM_REMOVE);
+           ++i) {
+        if (pending.message == WM_QUIT) {
+          PostQuitMessage(static_cast<int>(pending.wParam));
+          break;
+        }
+        if (!IsDialogMessage(dialog, &pending)) {
+          TranslateMessage(&pending);
+          DispatchMessage(&pending);
+        }
+      }
+      if (IsLive(dialog) && !DialogOf(dialog)->ended) {
+        Script().failures.push_back("dialog " + name + " left open by its driver");
+        EndDialog(dialog, IDCANCEL);
+      }
+    }
   } else if (Script().active) {
     Script().failures.push_back("unexpected dialog " + name);
     if (IsLive(dialog) && !state->ended) EndDialog(dialog, IDCANCEL);

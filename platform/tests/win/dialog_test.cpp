@@ -288,11 +288,17 @@ TEST_F(DialogTest, MissingTemplateOrUnknownControlClassFails) {
   EXPECT_TRUE(IsWindowEnabled(owner_));
 }
 
-TEST_F(DialogTest, UnexpectedDialogIsAFailureWhileScripted) {
+TEST_F(DialogTest, UnexpectedOrUnendedDialogIsAFailureWhileScripted) {
   EXPECT_EQ(DialogBoxParam(Module(), "CALCDLG", owner_, CalcDialogProc, 0), IDCANCEL);
-  ASSERT_EQ(UiScriptFailures().size(), 1u);
-  EXPECT_EQ(UiScriptFailures()[0], "unexpected dialog CALCDLG");
-  BeginUiScript();  // clears the recorded failure
+  // A driver that leaves the dialog open does not hang the test; keys it
+  // sent are still handled first.
+  ScriptDialog("CALCDLG", [](HWND) { SendCharInput("12"); });
+  EXPECT_EQ(DialogBoxParam(Module(), "CALCDLG", owner_, CalcDialogProc, 0), IDCANCEL);
+  ScriptDialog("CALCDLG", [](HWND) { SendKeyInput(VK_RETURN); });
+  EXPECT_EQ(DialogBoxParam(Module(), "CALCDLG", owner_, CalcDialogProc, 0), 77);
+  EXPECT_EQ(UiScriptFailures(),
+            (std::vector<std::string>{"unexpected dialog CALCDLG", "dialog CALCDLG left open by its driver"}));
+  BeginUiScript();  // clears the recorded failures
 }
 
 struct ListSeen {
