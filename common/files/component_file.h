@@ -30,8 +30,10 @@ inline constexpr const char kSavingComponentText[] = "Saving component %s";
 // The name with ".cmp" appended when it has no extension (and room for one).
 std::string ComponentFileName(std::string_view name);
 
-// The bytes of a component's file. `design` gives the units and, for the
-// second header block, the design's drive, directory and name.
+// The bytes of a component's file. `design` gives the units ("M" for a
+// millimetre design, else "I"; lengths are written as the design holds
+// them) and, for the second header block, the design's drive, directory and
+// name.
 std::string BuildComponentFileBytes(const DesignDatabase& design, const Element* component);
 
 // Writes the component's file in its production directory. 1 written; 0
@@ -44,8 +46,12 @@ int WriteComponentFile(DesignDatabase& design, const Element* component, PartFil
 void SaveAllComponents(DesignDatabase& design, PartFileContext& context);
 
 // Reads a component's file into the design: the component's data, its
-// profiles and their geometry, and its hole sets. 1 read; 0 not read (the
-// user gave up, or chose Ignore or Ignore All in the nesting program).
+// profiles and their geometry, and its hole sets. Every profile is led again
+// from its stored lead records (pierce points, arc centres, exit and end
+// points are not stored), and lengths are taken into the design's units: a
+// file marked "I" holds inches, one marked "M" millimetres. 1 read; 0 not
+// read (the user gave up, or chose Ignore or Ignore All in the nesting
+// program).
 int ReadComponentFile(DesignDatabase& design, Element* component, PartFileContext& context);
 
 // Reads component file bytes; empty when read, else why they were refused
