@@ -6,6 +6,7 @@
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
 #include "common/ui/ui_resources.h"
+#include "platform/win/button.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/menu.h"
@@ -19,6 +20,9 @@ constexpr UINT kByteAlignWindow = 0x2000;
 constexpr COLORREF kErrorBackground = 65535;  // yellow
 
 HWND gStatusWindow = nullptr;
+HWND gLineButton = nullptr;
+HWND gCircleButton = nullptr;
+HWND gOrthoStatusButton = nullptr;
 
 void Invalidate() {
   ++StatusState().invalidations;
@@ -128,7 +132,13 @@ LRESULT StatusWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       PaintStatus(window);
       return 0;
     case WM_DESTROY:
-      if (window == gStatusWindow) gStatusWindow = nullptr;
+      if (window == gStatusWindow) {
+        // The status-line buttons live and die with the main window as the
+        // status window does.
+        gStatusWindow = nullptr;
+        gLineButton = gCircleButton = gOrthoStatusButton = nullptr;
+        SetOrthoButton(nullptr);
+      }
       return 0;
     default:
       return DefWindowProc(window, message, wParam, lParam);
@@ -200,6 +210,39 @@ HWND CreateStatusBar(HWND parent) {
 }
 
 HWND StatusWindow() { return gStatusWindow; }
+
+int CreateStatusLineButtons(HWND mainWindow) {
+  const UiResourceSet& ui = UiResources();
+  gLineButton = CreateButtonWindow(mainWindow, 2, 0, kCommandLineType, 0, 0, 0, 0, ui.lineTypePictures.data());
+  gCircleButton =
+      CreateButtonWindow(mainWindow, 2, 0, kCommandCircleType, 0, 0, 0, 0, ui.circleTypePictures.data());
+  gOrthoStatusButton = CreateButtonWindow(mainWindow, 4, 0, kCommandOrthoButton, 0, 0, 0, 0, ui.orthoPictures.data());
+  SetOrthoButton(gOrthoStatusButton);
+  return gLineButton != nullptr && gCircleButton != nullptr && gOrthoStatusButton != nullptr ? 1 : 0;
+}
+
+void LayoutStatusLine(int clientWidth, int clientHeight) {
+  const int c = GetSystemMetrics(SM_CYCAPTION);
+  const int top = clientHeight - c;
+  if (gStatusWindow != nullptr) MoveWindow(gStatusWindow, 0, top, clientWidth - 3 * c - 1, c, true);
+  HWND buttons[3] = {gLineButton, gCircleButton, gOrthoStatusButton};
+  for (int i = 0; i < 3; ++i) {
+    if (buttons[i] != nullptr) MoveWindow(buttons[i], clientWidth - (3 - i) * c, top, c, c, true);
+  }
+}
+
+HWND StatusLineButton(int command) {
+  switch (command) {
+    case kCommandLineType:
+      return gLineButton;
+    case kCommandCircleType:
+      return gCircleButton;
+    case kCommandOrthoButton:
+      return gOrthoStatusButton;
+    default:
+      return nullptr;
+  }
+}
 
 void ShowPrompt(unsigned id) {
   if (gStatusWindow != nullptr) {

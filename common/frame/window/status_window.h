@@ -6,6 +6,7 @@
 // errors are strings of their own.
 #include <string>
 
+#include "common/frame/window/feedback.h"
 #include "common/model/services.h"
 #include "platform/win/win_types.h"
 
@@ -22,7 +23,6 @@ inline constexpr const char* kOpenFileStatusText = "Open file ";
 // Status-line buttons beside the window.
 inline constexpr int kCommandLineType = 5600;
 inline constexpr int kCommandCircleType = 6500;
-inline constexpr int kCommandOrtho = 850;
 
 struct StatusMessage {
   char errorText[256] = {};
@@ -46,6 +46,15 @@ int RegisterStatusClass(HINSTANCE instance);
 void UnregisterStatusClass(HINSTANCE instance);
 HWND CreateStatusBar(HWND parent);
 HWND StatusWindow();
+
+// The three buttons right of the status window (line type, circle type and
+// the ortho mode), made on the main window; 1 when all exist.
+int CreateStatusLineButtons(HWND mainWindow);
+// Places the status window and its buttons along the bottom of a client
+// area of the given size: height of one caption, the buttons in three
+// squares at the right.
+void LayoutStatusLine(int clientWidth, int clientHeight);
+HWND StatusLineButton(int command);
 
 void ShowPrompt(unsigned id);
 void ShowStatusText(const char* text);

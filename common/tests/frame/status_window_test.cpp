@@ -1,5 +1,7 @@
 #include "common/frame/window/status_window.h"
 
+#include "platform/win/button.h"
+
 #include "common/tests/frame/window_fixture.h"
 
 namespace korv::testing {
@@ -103,6 +105,34 @@ TEST_F(StatusWindowTest, MouseOverTheStatusLineSuspendsTheRubberBand) {
   SendMessage(status, WM_MOUSEMOVE, 0, 0);
   EXPECT_EQ(IsRubberBandShown(), 0);
   EXPECT_EQ(Feedback().pendingKind, kFeedbackLine);
+}
+
+}  // namespace
+}  // namespace korv::testing
+
+namespace korv::testing {
+namespace {
+
+TEST_F(StatusWindowTest, StatusLineButtonsSitRightOfTheStatusWindow) {
+  ASSERT_EQ(CreateStatusLineButtons(main), 1);
+  LayoutStatusLine(640, 480);
+  const int c = GetSystemMetrics(SM_CYCAPTION);
+  RECT client;
+  GetClientRect(status, &client);
+  EXPECT_EQ(client.right, 640 - 3 * c - 1);
+  EXPECT_EQ(client.bottom, c);
+  POINT origin{0, 0};
+  ClientToScreen(main, &origin);
+  for (int i = 0; i < 3; ++i) {
+    const int command = i == 0 ? kCommandLineType : i == 1 ? kCommandCircleType : kCommandOrthoButton;
+    RECT r;
+    GetWindowRect(StatusLineButton(command), &r);
+    EXPECT_EQ(r.left - origin.x, 640 - (3 - i) * c) << command;
+    EXPECT_EQ(r.right - r.left, c) << command;
+  }
+  EXPECT_EQ(SetOrthoMode(3), 0);
+  EXPECT_EQ(GetButtonState(StatusLineButton(kCommandOrthoButton)), 3) << "the ortho button shows the mode";
+  SetOrthoMode(0);
 }
 
 }  // namespace
