@@ -257,6 +257,29 @@ TEST_F(PrintTest, AnAreaPrintsAtFullSizeAndEverythingIsRestored) {
   EXPECT_NEAR(ink.bottom - ink.top, 50.0, 1.0) << "50 mm high on paper";
 }
 
+TEST_F(PrintTest, SelectionPrintsOnlyTheActiveElements) {
+  // Two 100 by 50 mm rectangles side by side; only the right one is active.
+  Element* right[4] = {};
+  for (int k = 0; k < 2; ++k) {
+    const double x = 20 + 110.0 * k;
+    const Point c[4] = {{x, 20}, {x + 50, 20}, {x + 50, 70}, {x, 70}};
+    for (int i = 0; i < 4; ++i) {
+      Element* line = CreateLineTwoPoints(design, c[i], c[(i + 1) % 4], 1);
+      if (k == 1) right[i] = line;
+    }
+  }
+  for (Element* line : right) AddToActiveSet(nullptr, design, line, false);
+  const auto pdf = dir.path() / "selection.pdf";
+  ScriptPrintDialog(true, PD_SELECTION, pdf.string());
+  ASSERT_EQ(PrintSetup(main, design), 1);
+  EXPECT_EQ(PrintDrawing(0, main, design, {}, {0, 0}), 0);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  Box ink = RenderedInkBox(pdf, dir.path());
+  if (!ink.found) GTEST_SKIP() << "no PDF renderer here to measure the page";
+  EXPECT_NEAR(ink.right - ink.left, 50.0, 1.0) << "only the selected rectangle";
+  EXPECT_NEAR(ink.bottom - ink.top, 50.0, 1.0);
+}
+
 TEST_F(PrintTest, CancelWhilePrintingStillRestores) {
   CreateLineTwoPoints(design, {10, 10}, {50, 10}, 1);
   ScriptPrintDialog(true, 0, (dir.path() / "cancelled.pdf").string());
