@@ -45,6 +45,8 @@ TEST_F(ProgressTest, SamePercentageIsWrittenOnceAndTheWindowKeepsItsPlace) {
   ProgressWindow progress;
   OpenProgressWindow(&progress, main, "Importing DXF entities", "Import");
   EXPECT_EQ(GetWindowTextBytes(progress.dialog), "Import");
+  SetActiveWindow(progress.dialog);
+  EXPECT_EQ(Interaction().activeModelessDialog, progress.dialog) << "the main loop hands it its messages";
   int updates = Progress().percentUpdates;
   PostMessage(main, WM_COMMAND, 4242, 0);
   UpdateProgress(&progress, 10);
@@ -65,6 +67,7 @@ TEST_F(ProgressTest, SamePercentageIsWrittenOnceAndTheWindowKeepsItsPlace) {
   EXPECT_EQ(reopened.top, moved.top);
   EXPECT_EQ(reopened.right - reopened.left, moved.right - moved.left);
   CloseProgressWindow(&next);
+  EXPECT_EQ(Interaction().activeModelessDialog, nullptr);
 }
 
 TEST_F(ProgressTest, CancelBoxAbortsThePrintJob) {
