@@ -1,5 +1,6 @@
 #include "common/frame/window/main_handlers.h"
 
+#include "common/geom/line_construct.h"
 #include "common/profile/profile_options.h"
 #include "common/tests/frame/window_fixture.h"
 
@@ -124,6 +125,26 @@ TEST_F(MainHandlersTest, PaintFillsTheBackgroundOnlyWhenAskedToErase) {
   EXPECT_EQ(pixelAt(300, 200), 0xFFFFFFu) << "no background brush: white";
   DeleteObject(navy);
   UiResources().BackgroundBrush = loaded;
+}
+
+TEST_F(MainHandlersTest, PaintDrawsTheDocument) {
+  HBRUSH loaded = UiResources().BackgroundBrush;
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  UiResources().BackgroundBrush = white;
+  auto inked = [&] {
+    int n = 0;
+    for (std::uint32_t p : Pixels(main)) n += (p & 0xFFFFFFu) != 0xFFFFFFu;
+    return n;
+  };
+  InvalidateRect(main, nullptr, true);
+  UpdateWindow(main);
+  const int empty = inked();
+  CreateLineTwoPoints(design, {10, 10}, {200, 10}, 1);
+  InvalidateRect(main, nullptr, true);
+  UpdateWindow(main);
+  EXPECT_GT(inked(), empty + 100) << "the line is drawn by the paint handler";
+  UiResources().BackgroundBrush = loaded;
+  DeleteObject(white);
 }
 
 TEST_F(MainHandlersTest, ButtonDialogsEndWithTheButtonPressed) {
