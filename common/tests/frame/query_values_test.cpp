@@ -5,6 +5,7 @@
 #include <map>
 
 #include "common/component/component.h"
+#include "common/model/containers.h"
 #include "common/tests/frame/frame_fixtures.h"
 
 namespace korv::testing {
@@ -133,6 +134,85 @@ TEST(QueryValuesTest, HoleSetRowsFollowTheSetAndHoleTypes) {
   context.pickedHole = set->set.last;
   auto t = Texts(QueryElementFields(set, context));
   EXPECT_EQ(t[1311], "(30.000, 10.000)") << "the picked hole's position";
+}
+
+TEST(QueryValuesTest, PlacedItemsAndMoves) {
+  FrameDoc doc;
+  Element* component = CreateComponent(doc.design, "C", "PROD", "PART", "", 0);
+  Element* major = doc.Polygon({{0, 0}, {20, 0}, {20, 10}, {0, 10}});
+  CreateComponentElement(doc.design, component, major, kRoleClosedMajor, nullptr, nullptr);
+  Element* nest = AppendElement(doc.design, kNestKind);
+  doc.design.container = nest;
+  auto place = [&](Element* definition, Point at, double angle, std::int8_t mirror) {
+    Element* instance = AllocateElement(doc.design, kNestElemKind);
+    instance->nestElem.definition = definition;
+    instance->nestElem.position = at;
+    instance->nestElem.angle = angle;
+    instance->nestElem.mirror = mirror;
+    instance->nestElem.upperRightOffset = {20, 10};
+    AppendToContainer(doc.design, instance);
+    ++nest->nest.count;
+    return instance;
+  };
+  Element* first = place(component, {100, 50}, 3.141592654 / 2, -1);
+  place(component, {200, 50}, 0, 1);
+  Element* group = AppendElement(doc.design, kGroupKind);
+  group->name = "G";
+  group->directory = "GRP";
+  group->group.flagC = 1;
+  Element* member = AllocateElement(doc.design, kNestElemKind);
+  member->nestElem.definition = component;
+  group->group.first = group->group.last = member;
+  Element* placedGroup = place(group, {300, 60}, 0, 1);
+  Element* move = AllocateElement(doc.design, kIcmKind);
+  move->icm.start = {1, 2};
+  move->icm.end = {4, 6};
+  move->icm.cos = 0.6;
+  move->icm.sin = 0.8;
+  move->icm.feed = 1;
+
+  QueryContext context;
+  context.container = nest;
+  struct Case {
+    const char* name;
+    Element* element;
+    const char* templateName;
+    int id;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"placed position", first, "QUERY1", 1226, "(100.000, 50.000)"},
+      {"placed angle", first, "QUERY1", 1227, "90.000 \xB0"},
+      {"placed mirror", first, "QUERY1", 1228, "Yes"},
+      {"placed quantity", first, "QUERY1", 1229, "1 of 2"},
+      {"placed perimeter", first, "QUERY1", 1215, "60 mm"},
+      {"placed size", first, "QUERY1", 1204, "(20.000, 10.000)"},
+      {"group name", placedGroup, "QUERYGROUP", 1201, "G"},
+      {"group members", placedGroup, "QUERYGROUP", 1230, "1"},
+      {"group position", placedGroup, "QUERYGROUP", 1226, "(300.0, 60.0)"},
+      {"group size", placedGroup, "QUERYGROUP", 1204, "(20.0, 10.0)"},
+      {"group own path", placedGroup, "QUERYGROUP", 1231, "Yes"},
+      {"group not mirrored", placedGroup, "QUERYGROUP", 1228, "No"},
+      {"move start", move, "ICM", 1201, "(1.00, 2.00)"},
+      {"move length", move, "ICM", 1205, "5.00 mm"},
+      {"move y", move, "ICM", 1204, "4.00 mm"},
+      {"move angle", move, "ICM", 1206, "53.130 \xB0"},
+      {"move feed", move, "ICM", 1207, "Feed"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(QueryTemplateFor(c.element), c.templateName) << c.name;
+    EXPECT_EQ(Texts(QueryElementFields(c.element, context))[c.id], c.text) << c.name;
+  }
+  auto shown = Shown(QueryElementFields(first, context));
+  EXPECT_EQ(shown.count(1264), 0u) << "the placed dialog has no Sets row";
+  move->icm.feed = 0;
+  EXPECT_EQ(Texts(QueryElementFields(move, context))[1207], "Rapid");
+  const std::string weight = Texts(QueryElementFields(first, context))[1210];
+  EXPECT_EQ(weight.substr(weight.size() - 3), " kg");
+  group->group.first = group->group.last = nullptr;
+  FreeElementRecord(doc.design, member);
+  FreeElementRecord(doc.design, move);
+  doc.design.container = nullptr;
 }
 
 }  // namespace
