@@ -266,6 +266,10 @@ inline constexpr std::uint32_t DS_MODALFRAME = 0x80u;
 inline constexpr std::uint32_t DS_SETFONT = 0x40u;
 inline constexpr std::uint32_t DS_CENTER = 0x800u;
 inline constexpr std::uint32_t DS_3DLOOK = 0x4u;
+inline constexpr std::uint32_t DS_ABSALIGN = 0x1u;
+inline constexpr std::uint32_t DS_SYSMODAL = 0x2u;
+inline constexpr std::uint32_t DS_NOIDLEMSG = 0x100u;
+inline constexpr std::uint32_t DS_SETFOREGROUND = 0x200u;
 
 // Button styles (low nibble is the kind).
 inline constexpr std::uint32_t BS_PUSHBUTTON = 0;
@@ -307,6 +311,7 @@ inline constexpr std::uint32_t SS_LEFTNOWORDWRAP = 0xC;
 inline constexpr std::uint32_t SS_BITMAP = 0xE;
 inline constexpr std::uint32_t SS_TYPEMASK = 0x1F;
 inline constexpr std::uint32_t SS_NOPREFIX = 0x80;
+inline constexpr std::uint32_t SS_NOTIFY = 0x100;
 inline constexpr std::uint32_t SS_SUNKEN = 0x1000;
 
 // List box and combo box styles.
@@ -326,6 +331,20 @@ inline constexpr UINT CS_VREDRAW = 0x1;
 inline constexpr UINT CS_HREDRAW = 0x2;
 inline constexpr UINT CS_DBLCLKS = 0x8;
 inline constexpr UINT CS_GLOBALCLASS = 0x4000;
+inline constexpr UINT CS_OWNDC = 0x20;
+inline constexpr UINT CS_CLASSDC = 0x40;
+inline constexpr UINT CS_PARENTDC = 0x80;
+inline constexpr UINT CS_NOCLOSE = 0x200;
+inline constexpr UINT CS_SAVEBITS = 0x800;
+inline constexpr UINT CS_BYTEALIGNCLIENT = 0x1000;
+inline constexpr UINT CS_BYTEALIGNWINDOW = 0x2000;
+
+// Extended window styles (kept, not acted on).
+inline constexpr std::uint32_t WS_EX_DLGMODALFRAME = 0x1u;
+inline constexpr std::uint32_t WS_EX_NOPARENTNOTIFY = 0x4u;
+inline constexpr std::uint32_t WS_EX_TOPMOST = 0x8u;
+inline constexpr std::uint32_t WS_EX_TOOLWINDOW = 0x80u;
+inline constexpr std::uint32_t WS_EX_CLIENTEDGE = 0x200u;
 
 // ShowWindow commands.
 inline constexpr int SW_HIDE = 0;

@@ -825,7 +825,13 @@ bool ValidateRect(HWND window, const RECT*) {
 
 bool RedrawWindow(HWND window, const RECT* rect, void*, UINT flags) {
   if (!IsLive(window)) return false;
-  if (flags & RDW_INVALIDATE) InvalidateRect(window, rect, (flags & RDW_ERASE) != 0);
+  if (flags & RDW_INVALIDATE) {
+    InvalidateRect(window, rect, (flags & RDW_ERASE) != 0);
+    if (flags & RDW_ALLCHILDREN) {
+      std::vector<HWND> children = window->children;
+      for (HWND child : children) RedrawWindow(child, nullptr, nullptr, flags & ~RDW_UPDATENOW);
+    }
+  }
   if (flags & RDW_UPDATENOW) UpdateWindow(window);
   return true;
 }

@@ -110,6 +110,9 @@ bool ValidateRect(HWND window, const RECT* rect);
 inline constexpr UINT RDW_INVALIDATE = 0x1;
 inline constexpr UINT RDW_ERASE = 0x4;
 inline constexpr UINT RDW_UPDATENOW = 0x100;
+inline constexpr UINT RDW_NOERASE = 0x20;
+inline constexpr UINT RDW_ALLCHILDREN = 0x80;
+inline constexpr UINT RDW_FRAME = 0x400;
 bool RedrawWindow(HWND window, const RECT* rect, void* region, UINT flags);
 
 // Messages.
