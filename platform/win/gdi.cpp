@@ -470,9 +470,13 @@ int SaveDC(HDC dc) {
 
 bool RestoreDC(HDC dc, int saved) {
   if (!IsLiveDc(dc) || dc->saved.empty()) return false;
-  std::size_t index = saved < 0 ? dc->saved.size() + static_cast<std::size_t>(saved) + 0 : static_cast<std::size_t>(saved - 1);
-  if (saved < 0) index = dc->saved.size() - static_cast<std::size_t>(-saved);
-  if (index >= dc->saved.size()) return false;
+  // A positive number names a state SaveDC returned; -n the n-th last.
+  if (saved == 0) return false;
+  std::size_t count = dc->saved.size();
+  std::size_t back = saved < 0 ? static_cast<std::size_t>(-static_cast<long long>(saved)) : 0;
+  if (saved < 0 && back > count) return false;
+  std::size_t index = saved < 0 ? count - back : static_cast<std::size_t>(saved - 1);
+  if (index >= count) return false;
   dc->state = dc->saved[index];
   dc->saved.resize(index);
   return true;

@@ -241,6 +241,33 @@ TEST_F(GdiTest, ArcsRunCounterClockwiseAndEscapementTurnsText) {
   EXPECT_FALSE(anyBlackIn(121, 100, 200, 150)) << "not along the x axis";
 }
 
+TEST_F(GdiTest, SavedStatesComeBackAndDeletedObjectsFallBackToStock) {
+  HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+  HGDIOBJ original = SelectObject(dc_, red);
+  int first = SaveDC(dc_);
+  SetROP2(dc_, R2_NOT);
+  SelectObject(dc_, GetStockObject(WHITE_PEN));
+  int second = SaveDC(dc_);
+  SetROP2(dc_, R2_XORPEN);
+  EXPECT_TRUE(RestoreDC(dc_, -1));
+  EXPECT_EQ(GetROP2(dc_), R2_NOT);
+  EXPECT_TRUE(RestoreDC(dc_, first));
+  EXPECT_EQ(GetROP2(dc_), R2_COPYPEN);
+  EXPECT_FALSE(RestoreDC(dc_, second)) << "restoring the first dropped the later one";
+  EXPECT_FALSE(RestoreDC(dc_, -5));
+  EXPECT_FALSE(RestoreDC(dc_, 0));
+  // The red pen is back; deleting it while selected leaves the stock pen.
+  MoveToEx(dc_, 0, 10, nullptr);
+  LineTo(dc_, 50, 10);
+  EXPECT_EQ(GetPixel(dc_, 20, 10), RGB(255, 0, 0));
+  EXPECT_TRUE(DeleteObject(red));
+  EXPECT_FALSE(DeleteObject(GetStockObject(BLACK_PEN))) << "stock objects stay";
+  MoveToEx(dc_, 0, 20, nullptr);
+  LineTo(dc_, 50, 20);
+  EXPECT_EQ(GetPixel(dc_, 20, 20), RGB(0, 0, 0));
+  SelectObject(dc_, original);
+}
+
 TEST_F(GdiTest, WindowGrabIsAPng) {
   PaintBackground();
   SetTextColor(dc_, RGB(0, 0, 0));
