@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fs/win_path.h"
 #include "platform/win/dc_internal.h"
 #include "platform/win/ui_script.h"
 #include "platform/win/window_impl.h"
@@ -164,8 +165,12 @@ int StartDoc(HDC dc, const DOCINFO* info) {
   if (!job || !printer || job->started) return SP_ERROR;
   if (info && info->lpszDocName) printer->setDocName(ToQt(info->lpszDocName));
   if (info && info->lpszOutput && *info->lpszOutput) {
+    // An output file named by the program is a Windows-style path on a
+    // configured drive, like every other file it names.
+    std::optional<std::filesystem::path> file = ResolveWinPath(info->lpszOutput);
+    if (!file) return SP_ERROR;
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(info->lpszOutput));
+    printer->setOutputFileName(QString::fromStdString(file->string()));
   }
   if (!BeginPrinterPainting(dc)) return SP_ERROR;
   job->started = true;

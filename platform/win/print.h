@@ -58,13 +58,14 @@ struct PRINTDLG {
 // the user cancelled.
 bool PrintDlg(PRINTDLG* settings);
 // A printer device context for the device named (kPdfDevice writes the PDF
-// file `output`) with the settings of `mode` (none: portrait A4).
+// file `output`, a host path as the print dialog gives it) with the settings
+// of `mode` (none: portrait A4).
 HDC CreateDC(const char* driver, const char* device, const char* output, const DEVMODE* mode);
 
 struct DOCINFO {
   int cbSize = sizeof(DOCINFO);
   const char* lpszDocName = nullptr;
-  const char* lpszOutput = nullptr;
+  const char* lpszOutput = nullptr;  // a Windows-style path: the job goes to that PDF file
   const char* lpszDatatype = nullptr;
   std::uint32_t fwType = 0;
 };

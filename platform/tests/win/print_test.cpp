@@ -3,7 +3,10 @@
 #include <QByteArray>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -177,6 +180,32 @@ TEST_F(PrintTest, CancelledJobLeavesNoFileAndFailsItsCalls) {
   EXPECT_EQ(gAbortCalls, calls) << "an abandoned job does not ask again";
   DeleteDC(dc);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(PrintTest, AnOutputFileNamedByTheProgramIsAWindowsPath) {
+  std::filesystem::create_directories(dir_ / "c/OUT");
+  korv::testing::WriteFileBytes(dir_ / "drives.map", "C:=" + (dir_ / "c").string() + "\n");
+  setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
+  struct Case {
+    const char* output;
+    bool ok;
+  } cases[] = {{"C:\\out\\job.pdf", true}, {"Z:\\job.pdf", false}, {"C:\\..\\..\\job.pdf", false}};
+  for (const Case& c : cases) {
+    HDC dc = CreateDC("korvaline", kPdfDevice, (dir_ / "unused.pdf").c_str(), nullptr);
+    DOCINFO info;
+    info.lpszOutput = c.output;
+    int job = StartDoc(dc, &info);
+    EXPECT_EQ(job > 0, c.ok) << c.output;
+    if (job > 0) {
+      StartPage(dc);
+      EndPage(dc);
+      EXPECT_GT(EndDoc(dc), 0);
+    }
+    DeleteDC(dc);
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "c/OUT/job.pdf"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "unused.pdf"));
+  unsetenv("KORVALINE_WINDIR");
 }
 
 TEST_F(PrintTest, LandscapeModeTurnsThePage) {
