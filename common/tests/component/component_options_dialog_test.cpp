@@ -8,6 +8,7 @@
 #include "common/component/lead_records.h"
 #include "common/component/lead_settings.h"
 #include "common/model/active_set.h"
+#include "common/model/containers.h"
 #include "common/settings/settings.h"
 #include "common/settings/settings_ui.h"
 #include "common/tests/profile/profile_fixtures.h"
@@ -315,6 +316,33 @@ TEST_F(ComponentOptionsDialogTest, NestingProgramShowsTheNestMaterial) {
     Click(d, IDOK);
   });
   EXPECT_EQ(ComponentOptionsCommand(nullptr, doc.design), 1);
+
+  // A placed instance with its own lead-in gives that one to "As Active".
+  ClearActiveSet(nullptr, doc.design);
+  LeadInRecord in{};
+  in.type = kLeadInLine;
+  in.length = 3;
+  in.side = -1;
+  Element* k = ActiveComponent(in, {});
+  ClearActiveSet(nullptr, doc.design);
+  Element* placed = AllocateElement(doc.design, kNestElemKind);
+  placed->nestElem.definition = k;
+  placed->nestElem.leadFlag = 1;
+  placed->nestElem.leadIn = in;
+  placed->nestElem.leadIn.type = kLeadInA180;
+  placed->nestElem.leadIn.length = 11;
+  AppendToContainer(doc.design, placed);
+  AddToActiveSet(nullptr, doc.design, placed, false);
+  ScriptDialog("COPTIONS", [&](HWND d) {
+    EXPECT_TRUE(Enabled(d, ids::kOptionsAsActive));
+    Click(d, ids::kOptionsAsActive);
+    EXPECT_EQ(Text(d, ids::kOptionsLeadInLength), "11");
+    EXPECT_TRUE(Checked(d, kLeadInA180));
+    EXPECT_TRUE(Checked(d, ids::kOptionsMajorAnticlockwise));
+    Click(d, IDCANCEL);
+  });
+  EXPECT_EQ(ComponentOptionsCommand(nullptr, doc.design), 0);
+  EXPECT_EQ(GetLeadSettings().process.leadInType, kLeadInA180) << "As Active acts at once";
 }
 
 }  // namespace
