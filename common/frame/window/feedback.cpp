@@ -327,6 +327,9 @@ void DrawRubberBand(HWND window, int kind) {
   } else {
     POINT anchor = Pixel(s.anchorWorld);
     BeginRubberBand(window, anchor.x, anchor.y, kind, 1);
+    // The nesting program's line shapes start with nothing drawn: removing
+    // a shape "at the anchor" first would leave a stray inverted line.
+    if (kind >= kFeedbackPolyline) s.endPixel = POINT{0, 0};
     POINT cursor;
     GetCursorPos(&cursor);
     ScreenToClient(window, &cursor);

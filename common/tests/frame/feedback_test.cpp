@@ -201,6 +201,28 @@ TEST_F(FeedbackTest, AnglePreviewTakesTheShorterSweepAndExistingDimensionsComeBa
   EXPECT_EQ(Pixels(main), before);
 }
 
+TEST_F(FeedbackTest, NestingLineShapesComeBackCleanly) {
+  const auto before = Pixels(main);
+  for (int kind : {kFeedbackPolyline, kFeedbackAnchorLine, kFeedbackSecondLine}) {
+    FeedbackState& s = Feedback();
+    s.kind = kind;
+    s.anchorPixel = {100, 100};
+    s.anchorWorld = ScreenToWorld(PixelPoint{100, 100});
+    s.secondPixel = {300, 120};
+    s.endPixel = {0, 0};
+    DrawElasticShape(main, 200, 250);
+    EXPECT_NE(Pixels(main), before) << kind;
+    SetCursorPos(220, 260);
+    RestoreRubberBand(0, 0);
+    EXPECT_EQ(Pixels(main), before) << kind << ": suspended";
+    RestoreRubberBand(1, 0);
+    EXPECT_EQ(Feedback().kind, kind);
+    DrawElasticShape(main, 240, 270);
+    EXPECT_EQ(EraseRubberBand(main), kind);
+    EXPECT_EQ(Pixels(main), before) << kind << ": put back and erased without a trace";
+  }
+}
+
 TEST_F(FeedbackTest, ClampedRectangleStaysOnItsSide) {
   BeginRubberBand(main, 100, 100, kFeedbackRectangle, 0);
   Feedback().clampEnabled = 1;
