@@ -326,6 +326,38 @@ TEST(CopyTransformTest, InterCutMovesAreCopiedOnlyBehindTheirSelectedItem) {
   ExpectPoint(again->prev->icm.end, {30, 100});
 }
 
+TEST(CopyTransformTest, PlacedCopiesTakeLeadsOrdersAndTurns) {
+  EditFixture f(true);
+  Element* group = AppendElement(f.design, kGroupKind);
+  Element* component = testing::AddComponent(f.design, "P.CMP");
+  AddContainer(f.design);
+  Element* part = f.nestHooks.CreatePlacedInstance(f.design, component, {10, 0}, 0.5, 1, 0, 0, 9);
+  part->nestElem.leadFlag = 1;
+  part->nestElem.leadIn.type = 123;
+  part->nestElem.leadIn.pierce = {2, 0};
+  Element* placedGroup = f.nestHooks.CreatePlacedInstance(f.design, group, {50, 0}, 0, 1, 0, 0, 0);
+  f.Select({part, placedGroup});
+  f.program.nextCuttingOrder = 10;
+  CopyDialogFields fields;
+  fields.quantity1 = "2";
+  fields.rotation = "90";
+  fields.rotateCopies = true;
+  SetUpDialog(kCommandCopyArc, fields);
+  CopyActiveSet(&f.dc, f.design, {0, 0}, {0, 0}, {0, 0}, {0, 0}, nullptr);
+  std::vector<Element*> copies = f.Active();
+  ASSERT_EQ(copies.size(), 2u);
+  Element* partCopy = copies[0];
+  ExpectPoint(partCopy->nestElem.position, {0, 10});
+  EXPECT_NEAR(partCopy->nestElem.angle, 0.5 + PI / 2, 1e-9);
+  EXPECT_EQ(partCopy->nestElem.statusWord, 9);
+  ExpectPoint(partCopy->nestElem.leadIn.pierce, {0, 2});  // its own lead turns with it
+  EXPECT_EQ(partCopy->order, 10u);
+  Element* groupCopy = copies[1];
+  EXPECT_EQ(groupCopy->nestElem.definition, group);
+  EXPECT_EQ(groupCopy->order, 10u);  // a group takes the number before the next one
+  EXPECT_EQ(f.program.nextCuttingOrder, 14);  // and raises it by the group's count
+}
+
 TEST(CopyTransformTest, DuplicateInPlaceRestoresTheSettings) {
   EditFixture f;
   Element* text = AddText(f.design, "DUP", {4, 4}, 5);
