@@ -34,8 +34,11 @@ function(korv_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korv_testing GTest::gtest GTest::gtest_main)
+  # gtest_discover_tests flattens a list-valued ENVIRONMENT property, so the
+  # variables are set by running each test (and its discovery) through env.
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${KORV_SANITIZER_ENV}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
