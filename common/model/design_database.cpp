@@ -229,6 +229,7 @@ void FreeElementRecord(DesignDatabase& design, Element* element) {
   // A freed record never stays behind in the selection.
   RemoveFromActiveSet(nullptr, design, element);
   if (element->kind == kNestElemKind) FreeLeadList(element);
+  if (element->kind == kComponentKind || element->kind == kGroupKind) NotifyDefinitionFreed(element);
   delete element;
   --design.elementCount;
   design.modified = 1;

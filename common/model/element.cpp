@@ -1,5 +1,7 @@
 #include "common/model/element.h"
 
+#include <algorithm>
+
 namespace korv {
 
 const char* ElementKindName(int kind) {
@@ -55,6 +57,19 @@ void FreeLeadList(Element* instance) {
   instance->nestElem.leadLast = nullptr;
 }
 
+std::string ComponentHeaderText(const Element& component) {
+  const char* text = component.cmp.headerText;
+  std::size_t length = 0;
+  while (length < kComponentHeaderTextLength && text[length] != '\0') ++length;
+  return std::string(text, length);
+}
+
+void SetComponentHeaderText(Element& component, std::string_view text) {
+  char* field = component.cmp.headerText;
+  const std::size_t length = std::min(text.size(), kComponentHeaderTextLength);
+  for (std::size_t i = 0; i <= kComponentHeaderTextLength; ++i) field[i] = i < length ? text[i] : '\0';
+}
+
 // Every kind's data must fit the record's union.
 static_assert(sizeof(PointData) <= kKindDataSize);
 static_assert(sizeof(LineData) <= kKindDataSize);
@@ -70,6 +85,7 @@ static_assert(sizeof(DimAngleData) <= kKindDataSize);
 static_assert(sizeof(IcmData) <= kKindDataSize);
 static_assert(sizeof(SetData) <= kKindDataSize);
 static_assert(sizeof(SetElemData) <= kKindDataSize);
+static_assert(sizeof(SkeletonParameters) <= kKindDataSize);
 static_assert(sizeof(GroupData) <= kKindDataSize);
 static_assert(sizeof(GroupPathData) <= kKindDataSize);
 

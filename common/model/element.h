@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/model/point.h"
 
@@ -146,6 +147,8 @@ struct LeadOutRecord {
   double overrun;
 };
 
+inline constexpr std::size_t kComponentHeaderTextLength = 14;
+
 struct ComponentData {
   Element* first;         // first CMPELEM
   Element* last;
@@ -169,6 +172,9 @@ struct ComponentData {
   Point secondUpperRight;
   std::int32_t dodgy;       // nonzero: drawn with the dodgy colour
   std::int32_t offsetCopy;  // marks a temporary kerf-offset copy
+  // The component file's header text: up to 14 Windows-1252 bytes and a
+  // terminator (ComponentHeaderText, SetComponentHeaderText).
+  char headerText[kComponentHeaderTextLength + 1];
 };
 
 // Component element roles.
@@ -190,6 +196,7 @@ struct ComponentElemData {
 
 struct ComponentDescData {
   Point drillDatum;      // offset from the component's lower-left corner
+  std::uint8_t flagByte;  // kept with the description by the part files
 };
 
 struct NestData {
@@ -198,9 +205,15 @@ struct NestData {
   std::int32_t count;
   std::int32_t type;
   std::int32_t looping;
-  double size[3];
+  double size[3];        // plate X, plate Y (mm) and the material's thickness
   std::int32_t plateType;
   std::int32_t materialNumber;
+  // Cutting pattern: the columns and rows of the guide grid that divides the
+  // plate by clearance-wide lanes. On when both are above 0; a switched-off
+  // pattern keeps its counts negated. The nest file keeps them as its
+  // header's two small numbers.
+  std::int32_t patternColumns;
+  std::int32_t patternRows;
   double weightFactor[2];
   std::uint8_t kerfProgrammed;  // 1 = kerf programmed
   double kerf;
@@ -363,6 +376,28 @@ struct SetElemData {
   Point upperRight;
 };
 
+// SKELETON (29): where the skeleton cuts that divide the plate remnant go.
+// The horizontal set's cuts are lines of constant x across the plate's X
+// extent, the vertical set's lines of constant y across its Y extent; every
+// cut ends the external clearance short of the plate edges.
+constexpr std::uint8_t kSkeletonSetOn = 0x01;
+constexpr std::uint8_t kSkeletonBySize = 0x02;  // clear: placed by quantity
+
+struct SkeletonParameters {
+  std::uint8_t horizontalFlags;     // kSkeletonSetOn, kSkeletonBySize
+  std::int32_t horizontalQuantity;  // cuts when placed by quantity
+  double horizontalSize;            // spacing when placed by size
+  std::uint8_t verticalFlags;
+  std::int32_t verticalQuantity;
+  double verticalSize;
+  double externalClearance;         // cut ends from the plate edges
+  double internalClearance;         // kept between the cuts and the parts
+  double minimumLength;             // shorter pieces are not cut
+  Element* nest;                    // the nest header whose plate it cuts
+  Element* links[2];                // not used; zero
+  std::uint16_t spare;              // not used; zero
+};
+
 struct GroupData {
   Element* first;          // first member
   Element* last;
@@ -374,6 +409,8 @@ struct GroupData {
   double angle;
   std::int32_t materialNumber;
   std::int32_t dodgy;
+  Point lowerLeft;         // extents of the members (GetGroupExtents)
+  Point upperRight;
 };
 
 struct GroupPathData {
@@ -440,6 +477,7 @@ struct Element {
     IcmData icm;
     SetData set;
     SetElemData setElem;
+    SkeletonParameters skeleton;
     GroupData group;
     GroupPathData groupPath;
   };
@@ -467,5 +505,9 @@ struct LeadListRecord {
 
 // Frees a placed instance's lead list and empties its holder.
 void FreeLeadList(Element* instance);
+
+// A component's header text, and setting it (cut at 14 bytes).
+std::string ComponentHeaderText(const Element& component);
+void SetComponentHeaderText(Element& component, std::string_view text);
 
 }  // namespace korv

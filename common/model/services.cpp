@@ -4,6 +4,30 @@
 
 namespace korv {
 
+namespace {
+
+DefinitionFreedListener& FreedListener() {
+  static DefinitionFreedListener listener = nullptr;
+  return listener;
+}
+
+}  // namespace
+
+DefinitionFreedListener SetDefinitionFreedListener(DefinitionFreedListener listener) {
+  DefinitionFreedListener previous = FreedListener();
+  FreedListener() = listener;
+  return previous;
+}
+
+void NotifyDefinitionFreed(const Element* definition) {
+  if (DefinitionFreedListener listener = FreedListener()) listener(definition);
+}
+
+DisplayState& ProgramDisplay() {
+  static DisplayState state;
+  return state;
+}
+
 void ProgramHooks::GenerateSetHoles(DesignDatabase&, Element* set) {
   set->set.lowerLeft = {1e20, 1e20};
   set->set.upperRight = {-1e20, -1e20};

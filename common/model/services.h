@@ -55,6 +55,9 @@ class StatusSink {
   virtual void ShowError(int stringId) = 0;
   // Wait cursor on (true) or the previous cursor back (false).
   virtual void SetWaitCursor(bool on) = 0;
+  // A free text on the prompt line ("Loaded nest file - ..."). A sink that
+  // has no free-text line shows nothing: the texts only report progress.
+  virtual void ShowStatusText(const std::string& /*text*/) {}
 };
 
 // Hooks that each program supplies. The defaults are the design program's
@@ -96,6 +99,23 @@ class ProgramHooks {
                                          const std::string& directory, const std::string& name,
                                          const std::string& description, std::int32_t value);
 };
+
+// Called with a component or group definition just before its record is
+// freed, so that tables keyed by definitions (the reference copies of placed
+// instances) never keep a freed record. One listener for the program run.
+using DefinitionFreedListener = void (*)(const Element* definition);
+// Installs the listener (null: none) and returns the one it replaces.
+DefinitionFreedListener SetDefinitionFreedListener(DefinitionFreedListener listener);
+// Tells the listener that a definition's record is about to be freed.
+void NotifyDefinitionFreed(const Element* definition);
+
+// Program-wide display state that libraries on both sides of the drawing
+// read: the annotation commands switch it, drawing, picking and the extents
+// of the view leave out what it hides.
+struct DisplayState {
+  bool showDimensions = true;  // dimensions (kinds 17 to 20) are shown
+};
+DisplayState& ProgramDisplay();
 
 // Program-wide state and services that the shared model reaches. One per
 // program run; a document points at it.

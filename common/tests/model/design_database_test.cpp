@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <set>
+#include <vector>
 
 #include "common/model/active_point.h"
 #include "common/model/active_set.h"
@@ -374,6 +377,106 @@ TEST(DesignDatabaseTest, ClearFreesRecordsOfUnexpectedKinds) {
   ClearDesign(d);
   EXPECT_EQ(d.elementCount, 0);
   EXPECT_EQ(d.first, nullptr);
+}
+
+// Records the definitions the model reports as freed, by address only: the
+// records are gone by the time the test looks.
+std::vector<std::uintptr_t>& FreedDefinitions() {
+  static std::vector<std::uintptr_t> freed;
+  return freed;
+}
+void RecordFreedDefinition(const Element* definition) {
+  FreedDefinitions().push_back(reinterpret_cast<std::uintptr_t>(definition));
+}
+
+TEST(DesignDatabaseTest, EveryFreedDefinitionIsReportedOnce) {
+  const DefinitionFreedListener previous = SetDefinitionFreedListener(&RecordFreedDefinition);
+  FreedDefinitions().clear();
+  auto address = [](const Element* e) { return reinterpret_cast<std::uintptr_t>(e); };
+  {
+    TestDocument doc;
+    DesignDatabase& d = doc.design;
+    struct Path {
+      const char* name;
+      std::function<std::uintptr_t()> run;  // frees one definition, returns its address
+    };
+    const Path paths[] = {
+        {"release", [&] {
+           Element* c = AppendElement(d, kComponentKind);
+           const std::uintptr_t at = address(c);
+           ReleaseElement(d, c);
+           return at;
+         }},
+        {"delete component", [&] {
+           Element* c = AddComponent(d, "PART");
+           const std::uintptr_t at = address(c);
+           DeleteComponent(d, c);
+           return at;
+         }},
+        {"dissolve component", [&] {
+           Element* c = AddComponent(d, "PART");
+           const std::uintptr_t at = address(c);
+           DissolveComponent(d, c, false);
+           return at;
+         }},
+        {"delete group", [&] {
+           Element* g = AppendElement(d, kGroupKind);
+           AddGroupMember(g, AllocateElement(d, kTextKind));
+           const std::uintptr_t at = address(g);
+           DeleteGroup(d, g, true);
+           return at;
+         }},
+        {"last placed instance removed", [&] {
+           if (d.container == nullptr) AddContainer(d);
+           Element* c = AddComponent(d, "PLACED");
+           Element* placed = AddPlaced(d, c);
+           const std::uintptr_t at = address(c);
+           DeleteContainerElement(d, placed, false);
+           return at;
+         }},
+    };
+    for (const Path& path : paths) {
+      SCOPED_TRACE(path.name);
+      FreedDefinitions().clear();
+      const std::uintptr_t at = path.run();
+      EXPECT_EQ(FreedDefinitions(), std::vector<std::uintptr_t>{at});
+    }
+
+    // Clearing the document reports each definition, and nothing else.
+    FreedDefinitions().clear();
+    Element* group = AppendElement(d, kGroupKind);
+    Element* part = AddComponent(d, "LAST");
+    AddSegment(d, {0, 0}, {5, 5});
+    const std::set<std::uintptr_t> expected{address(group), address(part)};
+    ClearDesign(d);
+    EXPECT_EQ(std::set<std::uintptr_t>(FreedDefinitions().begin(), FreedDefinitions().end()), expected);
+    EXPECT_EQ(FreedDefinitions().size(), 2u);
+  }
+  SetDefinitionFreedListener(previous);
+}
+
+TEST(ElementRecordTest, ComponentHeaderTextKeepsFourteenBytes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"short", "HDR-TEXT", "HDR-TEXT"},
+      {"exactly fourteen", "ABCDEFGHIJKLMN", "ABCDEFGHIJKLMN"},
+      {"longer is cut", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMN"},
+      {"Windows-1252 bytes", "\xB0\xB2 mark", "\xB0\xB2 mark"},
+  };
+  Element component;
+  component.kind = kComponentKind;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetComponentHeaderText(component, "WAS LONGER TEXT");
+    SetComponentHeaderText(component, c.text);
+    EXPECT_EQ(ComponentHeaderText(component), c.kept);
+    EXPECT_EQ(component.cmp.headerText[kComponentHeaderTextLength], '\0');
+  }
 }
 
 TEST(ActivePointTest, OriginMeansNoPoint) {
