@@ -329,7 +329,7 @@ class ComponentWriter {
     const ComponentData& c = component_->cmp;
     RecordBuilder rec(kComponentHeaderBlockSize, ' ');
     rec.At(0).Bytes("011");
-    rec.At(3).Bytes(component_->text.substr(0, 14));
+    rec.At(3).Bytes(ComponentHeaderText(*component_));
     rec.At(46).I16(static_cast<std::int16_t>(c.plateType));
     rec.At(48).U16(static_cast<std::uint16_t>(c.count));
     rec.At(50).Bytes("02");
@@ -444,7 +444,7 @@ int WriteComponentFile(DesignDatabase& design, const Element* component, PartFil
 void SaveAllComponents(DesignDatabase& design, PartFileContext& context) {
   for (Element* e = design.first; e != nullptr; e = e->next) {
     if (e->kind != kComponentKind) continue;
-    ShowStatusText(context, FormatText(kSavingComponentText, e->name));
+    ShowStatusText(design, FormatText(kSavingComponentText, e->name));
     if (e->cmp.first != nullptr) WriteComponentFile(design, e, context);
   }
 }
@@ -813,7 +813,7 @@ void AddPreCutPiece(DesignDatabase& design, Element* component, Element* outline
 }
 
 void Apply(DesignDatabase& design, Element* component, const ComponentPlan& plan) {
-  component->text = plan.headerText;
+  SetComponentHeaderText(*component, plan.headerText);
   component->cmp.plateType = plan.plateType;
   if (component->cmp.description == nullptr) {
     component->cmp.description = AllocateElement(design, kComponentDescKind);

@@ -32,12 +32,6 @@ bool IsTopLevelKind(int kind) {
 
 bool IsRandomSet(const Element* e) { return e->set.params.setKind == kRandomSet; }
 
-// The description's flag byte and a component's 14-character header text
-// have no field of their own in the element record; they are kept in the
-// record's first spare word and in its otherwise unused text.
-std::uint8_t DescriptionFlag(const Element* e) { return static_cast<std::uint8_t>(e->spare[0] & 0xFF); }
-void SetDescriptionFlag(Element* e, std::uint8_t flag) { e->spare[0] = flag; }
-
 // ---------------------------------------------------------------------------
 // Hole-set parameter blocks, byte for byte in the set's own field order.
 
@@ -352,7 +346,7 @@ void WriteComponent(RecordSink& out, Element* component) {
     RecordBuilder rec(kDesignRecordSize);
     WriteHead(rec, kComponentDescKind, desc);
     rec.At(20).FixedText(desc->description.substr(0, 100), 101);
-    rec.At(121).U8(DescriptionFlag(desc));
+    rec.At(121).U8(desc->cmpDesc.flagByte);
     WritePoint(rec.At(122), desc->cmpDesc.drillDatum);
     out.Add(rec.Finish());
   }
@@ -386,7 +380,7 @@ void WriteComponent(RecordSink& out, Element* component) {
   RecordBuilder second(kDesignRecordSize);
   WriteHead(second, kComponentKind, component);
   second.At(20).FixedText(component->name.substr(0, 50), 51);
-  second.At(71).FixedText(component->text.substr(0, 14), 15);
+  second.At(71).FixedText(ComponentHeaderText(*component), 15);
   BinaryWriter& v = second.At(86);
   WritePoint(v, c.lowerLeft);
   WritePoint(v, c.upperRight);
@@ -539,7 +533,7 @@ int SaveDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileCon
   const std::string shown = path.value_or(design.drive + context.rootDir + "\\user\\design\\" +
                                           design.directory + "\\geometry\\" + design.name);
   auto cannotOpen = [&](const char* format) {
-    ShowStatusText(context, FormatText(format, shown));
+    ShowStatusText(design, FormatText(format, shown));
     SaveAllComponents(design, context);
     return 0;
   };
@@ -569,7 +563,7 @@ int SaveDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileCon
   } else {
     dataFile.Close();
   }
-  ShowStatusText(context, FormatText(kDesignSavedText, shown));
+  ShowStatusText(design, FormatText(kDesignSavedText, shown));
   SaveAllComponents(design, context);
   design.modified = 0;
   return 1;
@@ -605,7 +599,7 @@ int LoadDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileCon
     throw DesignFileError(OpenError::None, refusal);
   }
   dataFile.Hold(std::move(file), *host);
-  ShowStatusText(context, FormatText(kDesignLoadedText, design.directory, design.name));
+  ShowStatusText(design, FormatText(kDesignLoadedText, design.directory, design.name));
   return 1;
 }
 
@@ -825,7 +819,7 @@ class Decoder {
           RecordFields s(second);
           if (s.U16(0) != kComponentKind || s.I32(2) != number) return "component's second record out of place";
           e.name = s.Text(20, 51);
-          e.text = s.Text(71, 15);
+          SetComponentHeaderText(e, s.Text(71, 15));
           BinaryReader r = s.At(86);
           c.lowerLeft = ReadPoint(r);
           c.upperRight = ReadPoint(r);
@@ -893,11 +887,11 @@ class Decoder {
       case kComponentDescKind:
         if (legacy_) {
           e.description = f.Text(5, 90);
-          SetDescriptionFlag(&e, f.U8(95));
+          e.cmpDesc.flagByte = f.U8(95);
           e.cmpDesc.drillDatum = {f.F64(96), f.F64(104)};
         } else {
           e.description = f.Text(20, 101);
-          SetDescriptionFlag(&e, f.U8(121));
+          e.cmpDesc.flagByte = f.U8(121);
           e.cmpDesc.drillDatum = {f.F64(122), f.F64(130)};
         }
         break;

@@ -49,8 +49,8 @@ std::optional<std::filesystem::path> HostFileFor(const std::string& programPath)
   return ResolveWinPath(programPath);
 }
 
-void ShowStatusText(PartFileContext& context, const std::string& text) {
-  if (context.statusText != nullptr) context.statusText->ShowStatusText(text);
+void ShowStatusText(DesignDatabase& design, const std::string& text) {
+  if (design.program->status != nullptr) design.program->status->ShowStatusText(text);
 }
 
 std::string FormatText(std::string_view format, std::string_view a, std::string_view b) {

@@ -14,13 +14,6 @@
 
 namespace korv {
 
-// Status-window texts (the prompt line's free text).
-class StatusTextSink {
- public:
-  virtual ~StatusTextSink() = default;
-  virtual void ShowStatusText(const std::string& text) = 0;
-};
-
 // The view window stored in a design file: world x and y minimum and maximum.
 struct ViewWindow {
   double left = 0.0;
@@ -39,7 +32,6 @@ struct PartFileContext {
   std::string rootDir = "\\nest";  // NestRootDir
   std::string programTitle = "Design";
   bool nestingProgram = false;
-  StatusTextSink* statusText = nullptr;  // null: no status texts
 
   // The design's view window: written into a saved design, set by a load.
   ViewWindow view;
@@ -71,8 +63,9 @@ std::optional<std::string> ComponentFilePath(std::string_view drive, std::string
 // The host file of a program path; none when it cannot be resolved.
 std::optional<std::filesystem::path> HostFileFor(const std::string& programPath);
 
-// Shows a status text when the context has a sink.
-void ShowStatusText(PartFileContext& context, const std::string& text);
+// Shows a free text on the status line of the design's program (nothing
+// without a status sink).
+void ShowStatusText(DesignDatabase& design, const std::string& text);
 
 // printf-style "%s" substitution of the documented texts (no other
 // conversion is used by them).

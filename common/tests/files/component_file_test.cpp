@@ -110,7 +110,7 @@ TEST(ComponentFileGolden, ReaderLoadsTheHandMadeFileFieldForField) {
   ReadBack r(testing::ReadFileBytes(testing::TestDataPath("common/files/bracket.cmp")));
   ASSERT_EQ(r.error, "");
   const Element* c = r.component;
-  EXPECT_EQ(c->text, "HDR-TEXT");
+  EXPECT_EQ(ComponentHeaderText(*c), "HDR-TEXT");
   EXPECT_EQ(c->cmp.plateType, 3);
   ASSERT_NE(c->cmp.description, nullptr);
   EXPECT_EQ(c->cmp.description->description, "Bracket plate with five holes");

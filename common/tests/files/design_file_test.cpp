@@ -58,6 +58,7 @@ void BuildEveryKind(DesignDatabase& d) {
 
   Element* bracket = BuildBracket(d);
   bracket->cmp.description->cmpDesc.drillDatum = {1.5, 2.5};
+  bracket->cmp.description->cmpDesc.flagByte = 7;
   Element* major = bracket->cmp.first;
   major->cmpElem.leadIn.pierce = {5, 45};
   major->cmpElem.leadIn.arcCentre = {7, 45};
@@ -164,7 +165,8 @@ TEST(DesignFile, EveryKindSavesAndLoadsFieldIdentical) {
   EXPECT_EQ(triangle->profile.first->pfElem.base->useCount, 1);
   EXPECT_EQ(triangle->profile.first->next->pfElem.preCut, 1u);
   ASSERT_NE(component, nullptr);
-  EXPECT_EQ(component->text, "HDR-TEXT");
+  EXPECT_EQ(ComponentHeaderText(*component), "HDR-TEXT");
+  EXPECT_EQ(component->cmp.description->cmpDesc.flagByte, 7);
   EXPECT_EQ(component->cmp.description->description, "Bracket plate with five holes");
   EXPECT_EQ(component->cmp.first->cmpElem.target->kind, kProfileKind);
   EXPECT_EQ(component->cmp.last->cmpElem.target->kind, kSetKind);

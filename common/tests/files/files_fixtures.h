@@ -72,8 +72,13 @@ class ScriptedMessages : public MessageSink {
   std::deque<int> answers;
 };
 
-class RecordingStatusText : public StatusTextSink {
+// Records the status line's free texts; prompts, errors and the cursor are
+// not what these tests look at.
+class RecordingStatusText : public StatusSink {
  public:
+  void ShowPrompt(int) override {}
+  void ShowError(int) override {}
+  void SetWaitCursor(bool) override {}
   void ShowStatusText(const std::string& text) override { texts.push_back(text); }
   std::vector<std::string> texts;
 };
@@ -87,11 +92,11 @@ struct TestDesign {
   PartFileContext context;
   TestDesign() {
     program.messages = &messages;
+    program.status = &status;
     ConstructDesign(design, &program);
     design.drive = "c:";
     design.directory = "DES1";
     design.name = "bracket.des";
-    context.statusText = &status;
     context.materialExists = [](const std::string&, const std::string&, int) { return true; };
   }
 };
@@ -161,7 +166,7 @@ inline Element* NewComponent(DesignDatabase& d, const char* name = "BRACKET") {
 // (10, 20) with leads, and five round holes of which the third is excluded.
 inline Element* BuildBracket(DesignDatabase& d) {
   Element* component = NewComponent(d);
-  component->text = "HDR-TEXT";
+  SetComponentHeaderText(*component, "HDR-TEXT");
   component->cmp.plateType = 3;
   Element* desc = AllocateElement(d, kComponentDescKind);
   desc->description = "Bracket plate with five holes";
