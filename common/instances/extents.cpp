@@ -132,9 +132,11 @@ void UpdateHoleExtents(Element* hole, const Element* set) {
   h.upperRight = {h.position.x + hx, h.position.y + hy};
 }
 
-void GetGroupExtents(Element* group, Point& lowerLeft, Point& upperRight) {
-  lowerLeft = kEmptyBoxLowerLeft;
-  upperRight = kEmptyBoxUpperRight;
+void GetGroupExtents(Element* group) {
+  // Built apart and stored at the end: refreshing a member may refresh a
+  // nested group, and the group's own box stays whole until then.
+  Point lowerLeft = kEmptyBoxLowerLeft;
+  Point upperRight = kEmptyBoxUpperRight;
   for (Element* m = group->group.first; m != nullptr; m = m->next) {
     switch (m->kind) {
       case kNestElemKind: {
@@ -168,6 +170,8 @@ void GetGroupExtents(Element* group, Point& lowerLeft, Point& upperRight) {
     }
     if (m == group->group.last) break;
   }
+  group->group.lowerLeft = lowerLeft;
+  group->group.upperRight = upperRight;
 }
 
 }  // namespace korv

@@ -22,8 +22,8 @@ void UpdateComponentExtents(Element* component);
 void UpdateSetExtents(Element* set);
 void UpdateHoleExtents(Element* hole, const Element* set);
 
-// The box of a group's members, placed instances brought up to date first.
-// Group records keep no box of their own, so the box is handed back.
-void GetGroupExtents(Element* group, Point& lowerLeft, Point& upperRight);
+// Stores the box of a group's members in the group, placed instances
+// brought up to date first.
+void GetGroupExtents(Element* group);
 
 }  // namespace korv

@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "common/model/services.h"
+
 namespace korv {
 
 namespace {
@@ -23,6 +25,11 @@ struct Entry {
 
 std::map<const Element*, Entry>& Table() {
   static std::map<const Element*, Entry> table;
+  // The model tells when a definition is freed; from the first reference on
+  // its entry goes with it, so a record made later at the same address is
+  // never taken for the freed one.
+  static const bool listening = (SetDefinitionFreedListener(&ForgetReferenceState), true);
+  (void)listening;
   return table;
 }
 
@@ -193,6 +200,8 @@ bool RestoreReferenceState(Element* definition) {
 }
 
 void NoteRefreshedState(Element* definition) { Table()[definition].written = Capture(definition); }
+
+std::size_t ReferenceStateCount() { return Table().size(); }
 
 void ForgetReferenceState(const Element* definition) {
   if (definition == nullptr) {

@@ -8,6 +8,8 @@
 // swap) makes the current state the new reference.
 #pragma once
 
+#include <cstddef>
+
 #include "common/model/element.h"
 
 namespace korv {
@@ -17,7 +19,10 @@ namespace korv {
 bool RestoreReferenceState(Element* definition);
 // Records what the refresh has just written into the definition.
 void NoteRefreshedState(Element* definition);
-// Drops the reference of a definition that is being freed (null: all).
+// Drops the reference of a definition that is being freed (null: all). The
+// model calls it for every component or group record it frees.
 void ForgetReferenceState(const Element* definition);
+// How many definitions have a reference copy.
+std::size_t ReferenceStateCount();
 
 }  // namespace korv

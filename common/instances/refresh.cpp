@@ -275,7 +275,9 @@ void GetPlacedExtents(Element* element) {
         n.lowerLeftOffset = definition->cmp.lowerLeft;
         n.upperRightOffset = definition->cmp.upperRight;
       } else if (definition->kind == kGroupKind) {
-        GetGroupExtents(definition, n.lowerLeftOffset, n.upperRightOffset);
+        GetGroupExtents(definition);
+        n.lowerLeftOffset = definition->group.lowerLeft;
+        n.upperRightOffset = definition->group.upperRight;
       }
       break;
     }

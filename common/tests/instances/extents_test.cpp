@@ -130,13 +130,26 @@ TEST(ExtentsTest, ComponentAndGroupBoxes) {
   move->icm.start = {30, 40};
   move->icm.end = {35, -20};
   testing::AddGroupMember(group, move);
-  Point ll{};
-  Point ur{};
-  GetGroupExtents(group, ll, ur);
-  EXPECT_EQ(ll.x, -10);
-  EXPECT_EQ(ll.y, -20);
-  EXPECT_EQ(ur.x, 35);
-  EXPECT_EQ(ur.y, 40);
+  GetGroupExtents(group);
+  EXPECT_EQ(group->group.lowerLeft.x, -10);
+  EXPECT_EQ(group->group.lowerLeft.y, -20);
+  EXPECT_EQ(group->group.upperRight.x, 35);
+  EXPECT_EQ(group->group.upperRight.y, 40);
+  // A placed instance of the group takes the group's stored box as its
+  // offsets, and a member that moved widens it on the next refresh.
+  group->group.mirror = 1;  // held as made: not mirrored, angle 0
+  Element* instance = AllocateElement(d, kNestElemKind);
+  instance->nestElem.definition = group;
+  instance->nestElem.mirror = 1;
+  instance->nestElem.position = {1000, 500};
+  RefreshInstance(instance);
+  EXPECT_EQ(instance->nestElem.lowerLeftOffset.x, -10);
+  EXPECT_EQ(instance->nestElem.upperRightOffset.y, 40);
+  move->icm.end = {80, -20};
+  GetPlacedExtents(instance);
+  EXPECT_EQ(group->group.upperRight.x, 80);
+  EXPECT_EQ(instance->nestElem.upperRightOffset.x, 80);
+  FreeElementRecord(d, instance);
   // The headless layout makes "AB" 2 × 0.6 × 5 wide and 5 high.
   EXPECT_NEAR(text->textData.width, 6, 1e-9);
   EXPECT_NEAR(text->textData.bottomLeft.y, -5, 1e-9);

@@ -70,6 +70,53 @@ TEST_F(RefreshTest, InstancesTakeTheirOwnOrientationABA) {
   EXPECT_EQ(s.hole->setElem.angle, 30);
 }
 
+TEST_F(RefreshTest, AFreedDefinitionTakesItsReferenceWithIt) {
+  // Every way the model frees a definition drops its reference copy.
+  struct Case {
+    const char* name;
+    void (*free)(DesignDatabase& d, Element* component, Element* instance);
+  };
+  const Case cases[] = {
+      {"last placed instance deleted",
+       [](DesignDatabase& d, Element*, Element* instance) { DeleteContainerElement(d, instance, false); }},
+      {"component deleted",
+       [](DesignDatabase& d, Element* component, Element* instance) {
+         ReleaseContainerRecord(d, instance);
+         DeleteComponent(d, component);
+       }},
+      {"design cleared", [](DesignDatabase& d, Element*, Element*) { ClearDesign(d); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDocument doc;
+    DesignDatabase& d = doc.design;
+    testing::SampleComponent s = testing::MakeSampleComponent(d);
+    AddContainer(d);
+    Element* b = testing::Place(d, s.component);
+    b->nestElem.angle = PI / 2;
+    RefreshInstance(b);
+    ASSERT_EQ(ReferenceStateCount(), 1u);
+    c.free(d, s.component, b);
+    EXPECT_EQ(ReferenceStateCount(), 0u);
+  }
+
+  // A new definition made in the record of a freed one, holding exactly what
+  // the last refresh wrote into the old one, is not put back to the old
+  // one's orientation: its present state becomes its own reference.
+  TestDocument doc;
+  DesignDatabase& d = doc.design;
+  testing::SampleComponent s = testing::MakeSampleComponent(d);
+  AddContainer(d);
+  Element* b = testing::Place(d, s.component);
+  b->nestElem.angle = PI / 2;
+  RefreshInstance(b);
+  const Point turnedEnd = s.line->line.end;
+  NotifyDefinitionFreed(s.component);  // what freeing the record reports
+  EXPECT_FALSE(RestoreReferenceState(s.component));
+  EXPECT_TRUE(SameBits(s.line->line.end, turnedEnd));
+  EXPECT_EQ(s.component->cmp.angle, PI / 2);
+}
+
 TEST_F(RefreshTest, AngleToleranceDecidesWhetherTheDefinitionTurns) {
   struct Case {
     double angle;
