@@ -1,5 +1,7 @@
 #include "common/annot/anchors.h"
 
+#include "common/model/services.h"
+
 namespace korv {
 
 namespace {
@@ -48,9 +50,6 @@ void SetItemAnchor(Element* element, const Point& anchor) {
 
 bool IsDimensionKind(int kind) { return kind >= kDimLineKind && kind <= kDimDiameterKind; }
 
-bool& ShowDimensions() {
-  static bool show = true;
-  return show;
-}
+bool& ShowDimensions() { return ProgramDisplay().showDimensions; }
 
 }  // namespace korv

@@ -13,8 +13,8 @@ void SetItemAnchor(Element* element, const Point& anchor);
 // True for the four dimension kinds (17 to 20).
 bool IsDimensionKind(int kind);
 
-// Program-wide show-dimensions switch (on at start), read by drawing and
-// picking.
+// The program-wide show-dimensions switch (on at start). It lives in the
+// model's display state, which the drawing reads as well.
 bool& ShowDimensions();
 
 }  // namespace korv

@@ -105,7 +105,10 @@ int DimensionOptionsCommand(HWND mainWindow, DesignDatabase& design) {
 
 void ToggleDimensionMenu(HWND mainWindow) {
   bool show = ToggleShowDimensions();
-  Switches().showDimensions = show;  // what the drawing and picking read
+  // The view's extents, the toolbar and picking still read the switch from
+  // the display switches; keep their copy in step until they read the
+  // model's.
+  Switches().showDimensions = show;
   HMENU bar = GetMenu(mainWindow);
   int position = Frame().settings.nestingProgram ? 4 : 8;
   if (HMENU popup = bar != nullptr ? GetSubMenu(bar, position) : nullptr) {
