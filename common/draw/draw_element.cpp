@@ -292,7 +292,7 @@ void DrawElement(HDC dc, Element* e, HPEN pen) {
     case kDimRadiusKind:
     case kDimAngleKind:
     case kDimDiameterKind:
-      if (!Switches().showDimensions) return;
+      if (!ProgramDisplay().showDimensions) return;
       if (pen != nullptr) {
         SelectObject(dc, pen);
         if (pen == p.ErasePen) SetTextColor(dc, BackgroundColour());

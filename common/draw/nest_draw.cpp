@@ -1,8 +1,7 @@
 #include "common/draw/nest_draw.h"
 
 #include <cmath>
-#include <cstring>
-#include <type_traits>
+#include <cstdint>
 
 #include "common/draw/component_draw.h"
 #include "common/draw/draw_element.h"
@@ -25,12 +24,9 @@ namespace korv {
 
 namespace {
 
-static_assert(std::is_trivially_copyable_v<SkeletonData>);
-
 // Cuts or grid lines drawn in one direction at most: a damaged pitch or
 // count must not stall the window.
 constexpr long kMaxLines = 100000;
-static_assert(sizeof(SkeletonData) <= kKindDataSize);
 
 Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
 
@@ -91,21 +87,6 @@ bool PathArrowBase(const GroupPathData& p, const Point& g, Element& base, int& d
 }
 
 }  // namespace
-
-SkeletonData ReadSkeleton(const Element& skeleton) {
-  SkeletonData data{};
-  std::memcpy(&data, skeleton.kindBytes, sizeof data);
-  return data;
-}
-
-void WriteSkeleton(Element& skeleton, const SkeletonData& data) {
-  std::memcpy(skeleton.kindBytes, &data, sizeof data);
-}
-
-PlateGrid& NestPlateGrid() {
-  static PlateGrid grid;
-  return grid;
-}
 
 double NestPlateWidth(const Element& nest) { return nest.nest.size[0]; }
 double NestPlateHeight(const Element& nest) { return nest.nest.size[1]; }
@@ -358,26 +339,36 @@ void DrawPlate(HDC dc, Element* plate) {
 void DrawSkeleton(HDC dc, Element* skeleton) {
   if (dc == nullptr || skeleton == nullptr) return;
   SelectObject(dc, Pens().ElementDotPen);
-  const SkeletonData s = ReadSkeleton(*skeleton);
+  const SkeletonParameters& s = skeleton->skeleton;
   if (s.nest == nullptr) return;
   const double plate[2] = {NestPlateWidth(*s.nest), NestPlateHeight(*s.nest)};
-  const double i = s.inset;
+  const double i = s.externalClearance;
+  // The horizontal set divides the plate's X extent with lines of constant
+  // x, the vertical set its Y extent with lines of constant y.
+  struct CutSet {
+    std::uint8_t flags;
+    std::int32_t quantity;
+    double size;
+  };
+  const CutSet sets[2] = {{s.horizontalFlags, s.horizontalQuantity, s.horizontalSize},
+                          {s.verticalFlags, s.verticalQuantity, s.verticalSize}};
   for (int dir = 0; dir < 2; ++dir) {
-    if ((s.flags[dir] & kSkeletonOn) == 0) continue;
-    const double size = plate[dir];
+    const CutSet& set = sets[dir];
+    if ((set.flags & kSkeletonSetOn) == 0) continue;
+    const double extent = plate[dir];
     double spacing = 0.0;
     long count = 0;
-    if ((s.flags[dir] & kSkeletonByPitch) != 0) {
-      // A pitch of 0 (or below) asks for no cuts.
-      if (!(s.pitch[dir] > 0.0)) continue;
-      spacing = s.pitch[dir];
-      const double cuts = std::trunc(size / spacing);
+    if ((set.flags & kSkeletonBySize) != 0) {
+      // A size of 0 (or below) asks for no cuts.
+      if (!(set.size > 0.0)) continue;
+      spacing = set.size;
+      const double cuts = std::trunc(extent / spacing);
       if (!(cuts >= 1.0)) continue;
       count = cuts > kMaxLines ? kMaxLines : static_cast<long>(cuts);
     } else {
-      if (s.count[dir] < 1) continue;
-      spacing = size / (s.count[dir] + 1);
-      count = s.count[dir];
+      if (set.quantity < 1) continue;
+      spacing = extent / (set.quantity + 1);
+      count = set.quantity;
     }
     if (count > kMaxLines) count = kMaxLines;
     for (long k = 1; k <= count; ++k) {
@@ -393,8 +384,9 @@ void DrawSkeleton(HDC dc, Element* skeleton) {
 
 void DrawPlateGrid(HDC dc, Element* container) {
   if (dc == nullptr || container == nullptr) return;
-  const int c = NestPlateGrid().columns;
-  const int r = NestPlateGrid().rows;
+  // The nest's cutting pattern; a switched-off pattern has negated counts.
+  const std::int32_t c = container->nest.patternColumns;
+  const std::int32_t r = container->nest.patternRows;
   if (c <= 0 || r <= 0 || c > kMaxLines || r > kMaxLines) return;
   SelectObject(dc, Pens().ElementDotPen);
   const DesignDatabase* design = Drawing().document;

@@ -79,10 +79,11 @@ TEST_F(DrawElementTest, KindsThatDrawNothing) {
   dimension->dimLine.secondPoint = {100, 0};
   dimension->dimLine.anchor = {50, 20};
   dimension->dimLine.direction = {1, 0};
-  Switches().showDimensions = false;
+  ProgramDisplay().showDimensions = false;
   Reset();
   DrawElement(dc_, dimension, Pens().ErasePen);
   EXPECT_TRUE(Calls().empty());
+  ProgramDisplay().showDimensions = true;
 
   Element group{};
   group.kind = kGroupKind;
@@ -310,30 +311,41 @@ TEST_F(DrawElementTest, SkeletonsAndPlateGrid) {
   nest->nest.size[0] = 1000;
   nest->nest.size[1] = 600;
   Element* skeleton = AllocateElement(design_, kSkeletonKind);
+  // The horizontal set cuts across X (lines of constant x), the vertical set
+  // across Y (lines of constant y); both end the external clearance short of
+  // the plate edges.
   struct Case {
     const char* name;
-    std::uint8_t flags;
-    std::int32_t count;
-    double pitch;
+    std::uint8_t horizontalFlags;
+    std::int32_t horizontalQuantity;
+    double horizontalSize;
+    std::uint8_t verticalFlags;
+    std::int32_t verticalQuantity;
     std::vector<std::string> lines;
   };
+  const std::uint8_t kBySize = kSkeletonSetOn | kSkeletonBySize;
   const Case cases[] = {
-      {"by pitch 300", kSkeletonOn | kSkeletonByPitch, 0, 300, {"LineTo 300 690", "LineTo 600 690", "LineTo 900 690"}},
-      {"pitch 0 draws nothing", kSkeletonOn | kSkeletonByPitch, 0, 0, {}},
-      {"by count", kSkeletonOn, 1, 0, {"LineTo 500 690"}},
-      {"count 0", kSkeletonOn, 0, 0, {}},
-      {"off", 0, 3, 0, {}},
-      {"pitch wider than the plate", kSkeletonOn | kSkeletonByPitch, 0, 2000, {}},
+      {"by size 300", kBySize, 0, 300, 0, 0, {"LineTo 300 690", "LineTo 600 690", "LineTo 900 690"}},
+      {"size 0 draws nothing", kBySize, 0, 0, 0, 0, {}},
+      {"by quantity", kSkeletonSetOn, 1, 0, 0, 0, {"LineTo 500 690"}},
+      {"quantity 0", kSkeletonSetOn, 0, 0, 0, 0, {}},
+      {"off", 0, 3, 0, 0, 0, {}},
+      {"size wider than the plate", kBySize, 0, 2000, 0, 0, {}},
+      {"vertical set by quantity", 0, 0, 0, kSkeletonSetOn, 1, {"LineTo 10 400"}},
+      {"both sets", kSkeletonSetOn, 1, 0, kSkeletonSetOn, 1, {"LineTo 500 690", "LineTo 10 400"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SkeletonData s{};
-    s.flags[0] = c.flags;
-    s.count[0] = c.count;
-    s.pitch[0] = c.pitch;
-    s.inset = 10;
+    SkeletonParameters& s = skeleton->skeleton;
+    s = SkeletonParameters{};
+    s.horizontalFlags = c.horizontalFlags;
+    s.horizontalQuantity = c.horizontalQuantity;
+    s.horizontalSize = c.horizontalSize;
+    s.verticalFlags = c.verticalFlags;
+    s.verticalQuantity = c.verticalQuantity;
+    s.verticalSize = 2000;
+    s.externalClearance = 10;
     s.nest = nest;
-    WriteSkeleton(*skeleton, s);
     Reset();
     DrawElement(dc_, skeleton, Pens().ErasePen);
     EXPECT_EQ(Only("LineTo"), c.lines);
@@ -341,12 +353,11 @@ TEST_F(DrawElementTest, SkeletonsAndPlateGrid) {
       EXPECT_EQ(Calls()[1], PenCall(Pens().ElementDotPen));  // whatever the caller's pen
     }
   }
-  // A damaged pitch cannot stall the drawing: the cuts are capped.
-  SkeletonData tiny{};
-  tiny.flags[0] = kSkeletonOn | kSkeletonByPitch;
-  tiny.pitch[0] = 1e-12;
-  tiny.nest = nest;
-  WriteSkeleton(*skeleton, tiny);
+  // A damaged size cannot stall the drawing: the cuts are capped.
+  skeleton->skeleton = SkeletonParameters{};
+  skeleton->skeleton.horizontalFlags = kBySize;
+  skeleton->skeleton.horizontalSize = 1e-12;
+  skeleton->skeleton.nest = nest;
   Reset();
   DrawElement(dc_, skeleton, nullptr);
   EXPECT_EQ(Only("LineTo").size(), 100000u);
@@ -356,10 +367,26 @@ TEST_F(DrawElementTest, SkeletonsAndPlateGrid) {
   EXPECT_TRUE(Calls().empty());
   FreeElementRecord(design_, skeleton);
 
-  NestPlateGrid() = {2, 0};
-  DrawPlateGrid(dc_, nest);
-  EXPECT_TRUE(Calls().empty());
-  NestPlateGrid() = {2, 1};
+  // The nest's cutting pattern is drawn only while both counts are above 0;
+  // a switched-off pattern keeps its counts negated.
+  struct GridCase {
+    const char* name;
+    std::int32_t columns;
+    std::int32_t rows;
+    std::size_t moves;
+  };
+  const GridCase grids[] = {
+      {"no rows", 2, 0, 0}, {"switched off", -2, -1, 0}, {"two by one", 2, 1, 6}, {"one by three", 1, 3, 8}};
+  for (const GridCase& g : grids) {
+    SCOPED_TRACE(g.name);
+    nest->nest.patternColumns = g.columns;
+    nest->nest.patternRows = g.rows;
+    Reset();
+    DrawPlateGrid(dc_, nest);
+    EXPECT_EQ(Only("MoveToEx").size(), g.moves);
+  }
+  nest->nest.patternColumns = 2;
+  nest->nest.patternRows = 1;
   Reset();
   DrawPlateGrid(dc_, nest);
   std::vector<std::string> moves = Only("MoveToEx");
@@ -368,7 +395,6 @@ TEST_F(DrawElementTest, SkeletonsAndPlateGrid) {
   EXPECT_EQ(moves[1], "MoveToEx 495 700");
   EXPECT_EQ(moves[2], "MoveToEx 505 700");
   EXPECT_EQ(moves[3], "MoveToEx 990 700");
-  NestPlateGrid() = {};
 }
 
 TEST_F(DrawElementTest, TextsMarkersAndDimensionValues) {
@@ -566,13 +592,13 @@ TEST_F(DrawElementTest, ChangedOnlyRedrawLeavesThePlateGrid) {
   nest->nest.size[0] = 1000;
   nest->nest.size[1] = 600;
   design_.container = nest;
-  NestPlateGrid() = {2, 1};
+  nest->nest.patternColumns = 2;
+  nest->nest.patternRows = 1;
   RedrawDesign(dc_, design_, false);
   EXPECT_EQ(Only("MoveToEx").size(), 6u + 2u);  // grid and origin marker
   Reset();
   RedrawDesign(dc_, design_, true);
   EXPECT_EQ(Only("MoveToEx").size(), 2u);
-  NestPlateGrid() = {};
   design_.container = nullptr;
 }
 

@@ -36,6 +36,7 @@ class DrawFixture : public ::testing::Test {
     SetColourSettings(colours);
     LoadUiResources(2, 1, "Kelvane.DLL", "Ostrel.DLL", UiHost::Design);
     Switches() = DisplaySwitches{};
+    ProgramDisplay() = DisplayState{};
     Redraw() = RedrawState{};
     Drawing() = DrawingContext{};
     CurrentPens() = PenTriple{};

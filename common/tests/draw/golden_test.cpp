@@ -49,10 +49,10 @@ TEST_P(GoldenTest, DrawingMatchesThePicture) {
   const bool nesting = sceneText.find("\nnest ") != std::string::npos || sceneText.rfind("nest ", 0) == 0;
   LoadUiResources(nesting ? 1 : 2, 1, "Kelvane.DLL", "Ostrel.DLL", nesting ? UiHost::Nesting : UiHost::Design);
   Switches() = DisplaySwitches{};
+  ProgramDisplay() = DisplayState{};
   Switches().showCuttingDirection = nesting;
   Drawing() = DrawingContext{};
   ProgramConfiguration().user.DirectionArrow = MakeDirectionArrow(8, 60);
-  NestPlateGrid() = {};
 
   DesignDatabase design;
   ConstructDesign(design);
@@ -102,7 +102,6 @@ TEST_P(GoldenTest, DrawingMatchesThePicture) {
   DestroyWindow(window);
   Drawing().document = nullptr;
   DestroyDesign(design);
-  NestPlateGrid() = {};
   EXPECT_TRUE(UiScriptFailures().empty());
   EndUiScript();
   FreeUiResources();

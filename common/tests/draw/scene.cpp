@@ -181,8 +181,9 @@ std::string BuildScene(DesignDatabase& design, const std::string& text, Scene& s
       nest->nest.size[1] = v[1];
       design.container = nest;
       last = nest;
-    } else if (word == "grid" && need(2)) {
-      NestPlateGrid() = {static_cast<int>(v[0]), static_cast<int>(v[1])};
+    } else if (word == "grid" && need(2) && design.container != nullptr) {
+      design.container->nest.patternColumns = static_cast<std::int32_t>(v[0]);
+      design.container->nest.patternRows = static_cast<std::int32_t>(v[1]);
     } else if (word == "plate" && design.container != nullptr) {
       const double w = design.container->nest.size[0];
       const double h = design.container->nest.size[1];
@@ -265,13 +266,12 @@ std::string BuildScene(DesignDatabase& design, const std::string& text, Scene& s
       AddToNest(design, last);
     } else if (word == "skeleton" && need(3) && design.container != nullptr) {
       last = AllocateElement(design, kSkeletonKind);
-      SkeletonData s{};
-      s.flags[0] = s.flags[1] = kSkeletonOn | kSkeletonByPitch;
-      s.pitch[0] = v[0];
-      s.pitch[1] = v[1];
-      s.inset = v[2];
+      SkeletonParameters& s = last->skeleton;
+      s.horizontalFlags = s.verticalFlags = kSkeletonSetOn | kSkeletonBySize;
+      s.horizontalSize = v[0];
+      s.verticalSize = v[1];
+      s.externalClearance = v[2];
       s.nest = design.container;
-      WriteSkeleton(*last, s);
       AddToNest(design, last);
     } else {
       return where + "cannot read \"" + line + "\"";
