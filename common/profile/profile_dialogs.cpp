@@ -128,6 +128,11 @@ int ImportOptionsCommand(HWND window) {
   return DialogBoxFromLibrary("IMPOPTS", window, ImportOptionsDialogProc, 0) == 1 ? 1 : 0;
 }
 
+void ForgetProfileDialogsRunState() {
+  ProfileOptionsPlace() = DialogPlace{};
+  ImportDialogChoices() = ImportChoices{};
+}
+
 struct ProgressWindowSink::Window {
   ProgressWindow progress;
   bool open = false;

@@ -22,6 +22,11 @@ LRESULT ProfileOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 int ImportOptionsCommand(HWND window);
 LRESULT ImportOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Forgets what the two dialogs kept during the run (where they were moved,
+// the IMPOPTS buttons last clicked), as at the program's start: the next
+// IMPOPTS takes its buttons from the flags again.
+void ForgetProfileDialogsRunState();
+
 // The progress window of the frame, owned by `owner` (disabled while it
 // is open), as automatic profiling reports to it.
 class ProgressWindowSink : public ProgressSink {

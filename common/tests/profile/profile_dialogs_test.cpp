@@ -26,6 +26,10 @@ class ProfileDialogsTest : public testing::UiFixture {
     testing::UiFixture::SetUp();
     LoadUiResources(2, 1, "Kelvane.DLL", "Ostrel.DLL", UiHost::Design);
     GetProfileOptions() = ProfileOptions{};
+    GetImportOptions() = ImportOptions{};
+    // Each case starts as a fresh run: what an earlier one clicked or moved
+    // is not kept.
+    ForgetProfileDialogsRunState();
   }
   static void Click(HWND dialog, int id) {
     SendMessage(GetDlgItem(dialog, id), BM_CLICK, 0, 0);

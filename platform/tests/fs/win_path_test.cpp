@@ -12,7 +12,8 @@ using korv::testing::TempDir;
 using korv::testing::WriteFileBytes;
 
 // Drive C with a data tree whose folders the host spells in mixed case, and
-// drive D; the current drive and folder start at C's root.
+// drive D; each drive's current folder starts at its root (the process
+// keeps them from one case to the next), and the current drive is C.
 class WinPathTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -24,6 +25,7 @@ class WinPathTest : public ::testing::Test {
     std::filesystem::create_directories(c() / "DUP");
     WriteFileBytes(comp() / "a.cmp", "x");
     WriteFileBytes(win_ / "dedever32.ini", "");
+    ASSERT_TRUE(SetCurrentDirectory("d:\\"));
     ASSERT_TRUE(SetCurrentDirectory("c:\\"));
   }
   std::filesystem::path c() const { return drives_ / "c"; }
