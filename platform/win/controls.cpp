@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QStyledItemDelegate>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 
 #include "platform/win/controls_internal.h"
 #include "platform/win/dialog.h"
+#include "platform/win/gdi.h"
 
 namespace korv {
 
@@ -50,6 +52,10 @@ struct EditState : ControlState {
 
 struct ListState : ControlState {
   std::vector<int> tabStops;
+  // The first line shown. Kept here, not asked of the view: a list that
+  // has never been laid out on screen (offscreen, or before its dialog
+  // shows) cannot scroll, yet the program reads back what it set.
+  int topIndex = 0;
 };
 
 struct ComboState : ControlState {};
@@ -121,6 +127,14 @@ void Attach(HWND window, QWidget* control, std::unique_ptr<ControlState> state) 
   // background) the parent shows through.
   window->widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
   window->control = control;
+  // Disabled texts in the system's grey: the toolkit's own disabled colour
+  // is nearly the dialog face, so greyed labels would vanish.
+  QPalette palette = control->palette();
+  const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    palette.setColor(QPalette::Disabled, role, QColor(GetRValue(grey), GetGValue(grey), GetBValue(grey)));
+  }
+  control->setPalette(palette);
   control->setGeometry(window->widget->rect());
   control->setMouseTracking(true);
   control->show();
@@ -626,6 +640,17 @@ class ListWidget : public QListWidget {
     if (state) --state->programmatic;
   }
 
+  // A list is laid out only once it is shown or resized: the first line the
+  // program set beforehand is put at the top then.
+  void resizeEvent(QResizeEvent* event) override {
+    QListWidget::resizeEvent(event);
+    auto* state = StateOf<ListState>(window_);
+    if (!state || state->topIndex <= 0 || state->topIndex >= count()) return;
+    ++state->programmatic;
+    scrollToItem(item(state->topIndex), QAbstractItemView::PositionAtTop);
+    --state->programmatic;
+  }
+
  private:
   HWND window_;
 };
@@ -738,6 +763,13 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* s = StateOf<ListState>(window);
         if (s && !s->programmatic && (window->style & LBS_NOTIFY)) NotifyParent(window, LBN_SELCHANGE);
       });
+      // The user scrolling the list moves its first line (one line per
+      // step of the scroll bar).
+      widget->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+      QObject::connect(widget->verticalScrollBar(), &QScrollBar::valueChanged, widget, [window](int value) {
+        auto* s = StateOf<ListState>(window);
+        if (s && !s->programmatic) s->topIndex = value;
+      });
       QObject::connect(widget, &QListWidget::itemDoubleClicked, widget, [window](QListWidgetItem*) {
         auto* s = StateOf<ListState>(window);
         if (s && (window->style & LBS_NOTIFY)) NotifyParent(window, LBN_DBLCLK);
@@ -765,6 +797,7 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_RESETCONTENT:
       if (list && state) {
         ++state->programmatic;
+        state->topIndex = 0;
         list->clear();
         --state->programmatic;
       }
@@ -814,15 +847,18 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (message == LB_SELECTSTRING) ListProc(window, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
       return found;
     }
-    case LB_SETTOPINDEX:
-      if (!list || static_cast<int>(wParam) >= list->count()) return LB_ERR;
-      list->scrollToItem(list->item(static_cast<int>(wParam)), QAbstractItemView::PositionAtTop);
+    case LB_SETTOPINDEX: {
+      int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
+      if (!list || !state || index < 0 || index >= list->count()) return LB_ERR;
+      state->topIndex = index;
+      ++state->programmatic;
+      list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+      --state->programmatic;
       return 0;
-    case LB_GETTOPINDEX: {
-      if (!list) return LB_ERR;
-      QListWidgetItem* top = list->itemAt(2, 2);
-      return top ? list->row(top) : 0;
     }
+    case LB_GETTOPINDEX:
+      if (!list || !state) return LB_ERR;
+      return std::clamp(state->topIndex, 0, std::max(list->count() - 1, 0));
     case LB_SETTABSTOPS:
       if (state) {
         const int* stops = reinterpret_cast<const int*>(lParam);

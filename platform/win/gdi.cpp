@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -820,7 +821,11 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
   } else if (align & TA_BOTTOM) {
     baseline = -metrics.descent();
   }
-  if (align & TA_UPDATECP) dc->state.position.x += width;
+  if (align & TA_UPDATECP) {
+    dc->state.position.x = static_cast<int>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(dc->state.position.x) + width, std::numeric_limits<int>::min(),
+        std::numeric_limits<int>::max()));
+  }
   double angle = fontObject ? -fontObject->escapement / 10.0 : 0.0;
   QTransform transform;
   transform.translate(DevX(dc, x), DevY(dc, y));
@@ -945,23 +950,29 @@ int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format) {
     }
     lines.push_back(line);
   }
-  int lineHeight = metrics.height();
+  // Logical coordinates may sit anywhere in the int range: every sum is
+  // taken wide and saturated.
+  auto clampInt = [](std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  const std::int64_t lineHeight = metrics.height();
   int width = 0;
   for (const std::string& line : lines) {
     QString q = ToQt(line);
     int w = (format & DT_EXPANDTABS) ? TabbedWidth(metrics, q, 0, nullptr) : metrics.horizontalAdvance(q);
     width = std::max(width, w);
   }
-  int height = lineHeight * static_cast<int>(lines.size());
+  int height = clampInt(lineHeight * static_cast<std::int64_t>(lines.size()));
+  const std::int64_t left = rect->left, top = rect->top, right = rect->right, bottom = rect->bottom;
   if (format & DT_CALCRECT) {
-    rect->right = rect->left + width;
-    rect->bottom = rect->top + height;
+    rect->right = clampInt(left + width);
+    rect->bottom = clampInt(top + height);
     return height;
   }
-  int y = rect->top;
+  std::int64_t y = top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-    if (format & DT_BOTTOM) y = rect->bottom - lineHeight;
+    if (format & DT_VCENTER) y = top + (bottom - top - lineHeight) / 2;
+    if (format & DT_BOTTOM) y = bottom - lineHeight;
   }
   UINT oldAlign = dc->state.align;
   dc->state.align = TA_LEFT | TA_TOP;
@@ -969,24 +980,25 @@ int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format) {
   if (clipped) {
     dc->extraClip = true;
     dc->extraClipRect = QRect(QPoint(DevX(dc, rect->left), DevY(dc, rect->top)),
-                              QPoint(DevX(dc, rect->right) - 1, DevY(dc, rect->bottom) - 1));
+                              QPoint(DevX(dc, clampInt(right - 1)), DevY(dc, clampInt(bottom - 1))));
   }
   for (const std::string& line : lines) {
     QString q = ToQt(line);
-    int w = metrics.horizontalAdvance(q);
-    int x = rect->left;
-    if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - w) / 2;
-    if (format & DT_RIGHT) x = rect->right - w;
+    const std::int64_t w = metrics.horizontalAdvance(q);
+    std::int64_t x = left;
+    if (format & DT_CENTER) x = left + (right - left - w) / 2;
+    if (format & DT_RIGHT) x = right - w;
+    const int lineY = clampInt(y);
     if (format & DT_EXPANDTABS) {
       // Draw each tab-separated run at its stop.
-      int cursor = 0;
+      std::int64_t cursor = 0;
       std::string run;
       auto flush = [&] {
-        if (!run.empty()) TextOut(dc, x + cursor, y, run.c_str(), static_cast<int>(run.size()));
+        if (!run.empty()) TextOut(dc, clampInt(x + cursor), lineY, run.c_str(), static_cast<int>(run.size()));
         cursor += metrics.horizontalAdvance(ToQt(run));
         run.clear();
       };
-      int tab = 8 * std::max(metrics.averageCharWidth(), 1);
+      const std::int64_t tab = 8 * std::max(metrics.averageCharWidth(), 1);
       for (char c : line) {
         if (c == '\t') {
           flush();
@@ -997,7 +1009,7 @@ int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format) {
       }
       flush();
     } else {
-      TextOut(dc, x, y, line.c_str(), static_cast<int>(line.size()));
+      TextOut(dc, clampInt(x), lineY, line.c_str(), static_cast<int>(line.size()));
     }
     y += lineHeight;
   }

@@ -16,6 +16,7 @@ struct InstanceObject {
   void* library = nullptr;  // dlopen handle; nullptr for registered tables
   const ResourceTable* table = nullptr;
   bool tableResolved = false;
+  bool tableGiven = false;  // SetProgramResourceTable named it
   std::string name;
 };
 
@@ -112,6 +113,11 @@ HINSTANCE InstanceForLibrary(void* dlopenHandle) {
   if (!slot) {
     slot = std::make_unique<InstanceObject>();
     slot->library = dlopenHandle;
+  } else if (!slot->tableGiven) {
+    // The library may have been unloaded and loaded again under the same
+    // handle, its table elsewhere now: looked up afresh.
+    slot->tableResolved = false;
+    slot->table = nullptr;
   }
   return slot.get();
 }
@@ -151,6 +157,7 @@ void SetProgramResourceTable(const ResourceTable* table) {
   std::lock_guard lock(registry.mutex);
   program->table = table;
   program->tableResolved = true;
+  program->tableGiven = table != nullptr;
 }
 
 HINSTANCE CreateResourceInstance(const ResourceTable* table, const char* moduleName) {

@@ -357,6 +357,10 @@ HWND CreateWindowEx(std::uint32_t exStyle, const char* className, const char* wi
     window->parent = parent;
     window->id = reinterpret_cast<std::intptr_t>(menuOrId);
     window->widget = new HostWidget(window, parent->widget);
+    // The toolkit shows a child with its parent unless it was hidden on
+    // purpose; a child is hidden until WS_VISIBLE or ShowWindow says
+    // otherwise.
+    window->widget->setVisible(false);
   } else {
     window->owner = TopLevelOf(parent);
     window->menu = menuOrId;

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -519,6 +521,174 @@ TEST_F(DialogTest, ScrollBarArrowsReportToTheParentWhichMovesTheThumb) {
   EXPECT_EQ(gScrolls.back().first, SB_ENDSCROLL);
   EXPECT_EQ(SendMessage(bar, SBM_GETPOS, 0, 0), 6);
   DestroyWindow(parent);
+}
+
+// A dialog whose template leaves some controls hidden (the programs show
+// them only when they apply), with black rectangles that are easy to find
+// in a grab, and a disabled radio group.
+const DialogControl kVisibilityControls[] = {
+    {"STATIC", "", 401, SS_BLACKRECT | WS_CHILD, 8, 8, 30, 20},
+    {"STATIC", "", 402, SS_BLACKRECT | WS_CHILD | WS_VISIBLE, 48, 8, 30, 20},
+    {"BUTTON", "Confirm", 403, BS_PUSHBUTTON | WS_CHILD | WS_TABSTOP, 8, 36, 50, 14},
+    {"BUTTON", "&mm", 404, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_GROUP, 8, 56, 24, 10},
+    {"BUTTON", "&inches", 405, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE | WS_DISABLED, 8, 68, 40, 10},
+    {"BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 60, 56, 40, 14},
+};
+const DialogTemplate kVisibilityDialogs[] = {
+    {{"VISDLG", 0}, "Visibility", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, "Helv", 8, 0, 0, 110, 86,
+     kVisibilityControls, std::size(kVisibilityControls)},
+};
+
+LRESULT PlainDialogProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG ? 1 : 0; }
+
+class GrabbedDialogTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    table_.dialogs = kVisibilityDialogs;
+    table_.dialogCount = std::size(kVisibilityDialogs);
+    instance_ = CreateResourceInstance(&table_, "visibility");
+    dialog_ = CreateDialogParam(instance_, "VISDLG", owner_, PlainDialogProc, 0);
+    ASSERT_NE(dialog_, nullptr);
+    ShowWindow(dialog_, SW_SHOW);
+    PumpMessages();
+  }
+  void TearDown() override {
+    if (IsWindow(dialog_)) DestroyWindow(dialog_);
+    ReleaseResourceInstance(instance_);
+    DialogTest::TearDown();
+  }
+  QImage Grab() {
+    std::string path = (dir_.path() / "dialog.png").string();
+    EXPECT_TRUE(GrabWindowToPng(dialog_, path));
+    return QImage(QString::fromStdString(path));
+  }
+  // The control's rectangle in the dialog's client area.
+  QRect Place(int id) {
+    RECT r;
+    GetWindowRect(GetDlgItem(dialog_, id), &r);
+    POINT topLeft{r.left, r.top};
+    ScreenToClient(dialog_, &topLeft);
+    return QRect(topLeft.x, topLeft.y, r.right - r.left, r.bottom - r.top);
+  }
+  // Pixels inside the control's place that are darker than the dialog face.
+  int DarkPixels(const QImage& image, const QRect& place) {
+    int dark = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y) {
+      for (int x = place.left(); x <= place.right(); ++x) {
+        if (image.valid(x, y) && qGray(image.pixel(x, y)) < 140) ++dark;
+      }
+    }
+    return dark;
+  }
+  bool BlackAtCentre(int id) {
+    QImage image = Grab();
+    QPoint centre = Place(id).center();
+    return image.valid(centre) && (image.pixel(centre) & 0xFFFFFFu) == 0;
+  }
+  korv::testing::TempDir dir_;
+  ResourceTable table_{};
+  HINSTANCE instance_ = nullptr;
+  HWND dialog_ = nullptr;
+};
+
+// A control the template leaves hidden is hidden until shown, and hiding
+// one that was shown (or made visible) hides it again; a grab shows only
+// what the user would see.
+TEST_F(GrabbedDialogTest, HiddenControlsStayHiddenUntilShown) {
+  HWND loose = CreateWindow("STATIC", "", SS_BLACKRECT | WS_CHILD, 150, 8, 20, 20, dialog_, ControlIdAsMenu(406),
+                            nullptr, nullptr);
+  ASSERT_NE(loose, nullptr);
+  struct Step {
+    const char* what;
+    int id;
+    int command;  // -1: look only
+    bool shown;
+  };
+  const Step steps[] = {
+      {"left hidden by the template", 401, -1, false},
+      {"made visible by the template", 402, -1, true},
+      {"created hidden in code on a shown dialog", 406, -1, false},
+      {"shown", 401, SW_SHOW, true},
+      {"hidden again", 401, SW_HIDE, false},
+      {"visible one hidden", 402, SW_HIDE, false},
+      {"and shown again", 402, SW_SHOWNORMAL, true},
+      {"shown in code", 406, SW_SHOW, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    HWND control = GetDlgItem(dialog_, step.id);
+    if (step.command >= 0) ShowWindow(control, step.command);
+    PumpMessages();
+    EXPECT_EQ(IsWindowVisible(control), step.shown);
+    EXPECT_EQ(BlackAtCentre(step.id), step.shown);
+  }
+  // A hidden push button draws nothing: no frame, no label.
+  QImage image = Grab();
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog_, 403)));
+  EXPECT_EQ(DarkPixels(image, Place(403)), 0);
+  ShowWindow(GetDlgItem(dialog_, 403), SW_SHOW);
+  EXPECT_GT(DarkPixels(Grab(), Place(403)), 20);
+  image.save(QString::fromStdString((dir_.path() / "seen.png").string()));
+}
+
+// Disabled radio buttons still show their labels (greyed, not gone).
+TEST_F(GrabbedDialogTest, DisabledRadioButtonsShowTheirLabels) {
+  QImage image = Grab();
+  for (int id : {404, 405}) {
+    SCOPED_TRACE(id);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog_, id)));
+    QRect place = Place(id);
+    // The label: right of the round indicator.
+    QRect label(place.left() + place.height() + 2, place.top(), place.width() - place.height() - 2, place.height());
+    int shade = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y) {
+      for (int x = label.left(); x <= label.right(); ++x) {
+        if (image.valid(x, y) && qGray(image.pixel(x, y)) < 170) ++shade;
+      }
+    }
+    EXPECT_GT(shade, 8) << "the label is drawn";
+  }
+}
+
+// The first line shown is what the program set last, whether or not the
+// list has been laid out on screen yet.
+TEST_F(DialogTest, ListBoxTopIndexReadsBackWhatWasSet) {
+  HWND dialog = CreateDialogParam(Module(), "LISTDLG", owner_, PlainDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND list = GetDlgItem(dialog, 201);
+  for (int i = 0; i < 40; ++i) {
+    std::string text = "item " + std::to_string(100 + i);
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0);
+  struct Case {
+    const char* what;
+    bool showFirst;
+    WPARAM set;
+    LRESULT setResult;
+    LRESULT top;
+  };
+  const Case cases[] = {
+      {"before the dialog shows", false, 12, 0, 12},
+      {"past the end is refused", false, 40, LB_ERR, 12},
+      {"once shown", true, 20, 0, 20},
+      {"back to the start", true, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.showFirst) {
+      ShowWindow(dialog, SW_SHOW);
+      PumpMessages();
+    }
+    EXPECT_EQ(SendMessage(list, LB_SETTOPINDEX, c.set, 0), c.setResult);
+    PumpMessages();
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), c.top);
+  }
+  SendMessage(list, LB_SETTOPINDEX, 30, 0);
+  SendMessage(list, LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0) << "an emptied list starts at the top";
+  DestroyWindow(dialog);
 }
 
 }  // namespace

@@ -182,6 +182,56 @@ TEST_F(GdiTest, TextMetricsDrawTextAndDeviceCaps) {
   EXPECT_EQ(GetDeviceCaps(dc_, LOGPIXELSX), 96);
 }
 
+// Text boxes at the ends of the coordinate range: every position DrawText
+// works out saturates (the sanitizers stop the test on an overflow), the
+// measured box stays inside the range and nothing lands in the window.
+TEST_F(GdiTest, DrawTextAtTheEndsOfTheCoordinateRangeSaturates) {
+  struct Case {
+    const char* what;
+    const char* text;
+    RECT box;
+    UINT format;
+  };
+  const Case cases[] = {
+      {"lines past the bottom", "one\ntwo\nthree", {0, INT_MAX - 5, 100, INT_MAX}, DT_NOCLIP},
+      {"clipped lines past the bottom", "one\ntwo", {0, INT_MAX - 5, 100, INT_MAX}, 0},
+      {"centred over the whole range", "wide", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, DT_CENTER | DT_NOCLIP},
+      {"right of the far left", "right", {INT_MIN, 0, INT_MIN + 2, 20}, DT_RIGHT | DT_NOCLIP},
+      {"bottom line above the top", "low", {0, INT_MIN, 100, INT_MIN + 3}, DT_SINGLELINE | DT_BOTTOM | DT_NOCLIP},
+      {"centred line over the whole range", "mid", {0, INT_MIN, 100, INT_MAX}, DT_SINGLELINE | DT_VCENTER},
+      {"tabs at the far right", "a\tb\tc", {INT_MAX - 3, 0, INT_MAX, 20}, DT_EXPANDTABS | DT_NOCLIP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::uint32_t> before = Pixels();
+    RECT box = c.box;
+    EXPECT_GT(DrawText(dc_, c.text, -1, &box, c.format), 0);
+    // The middle of the whole range is (just) on the window: only those
+    // boxes may draw.
+    if (!(c.format & (DT_CENTER | DT_VCENTER))) {
+      EXPECT_EQ(Pixels(), before);
+    }
+  }
+  struct Measure {
+    const char* what;
+    RECT box;
+    int right, bottom;  // right 0: not checked
+  };
+  const Measure measures[] = {
+      {"at the far corner", {INT_MAX - 1, INT_MAX - 1, INT_MAX, INT_MAX}, INT_MAX, INT_MAX},
+      {"many lines from the top end", {0, INT_MAX - 30, 0, 0}, 0, INT_MAX},
+  };
+  for (const Measure& m : measures) {
+    SCOPED_TRACE(m.what);
+    RECT box = m.box;
+    EXPECT_GT(DrawText(dc_, "a\nb\nc\nd\ne\nf", -1, &box, DT_CALCRECT), 0);
+    if (m.right != 0) {
+      EXPECT_EQ(box.right, m.right);
+    }
+    EXPECT_EQ(box.bottom, m.bottom);
+  }
+}
+
 TEST_F(GdiTest, PaintRectangleClipsAndEraseFlag) {
   InvalidateRect(window_, nullptr, true);
   PAINTSTRUCT paint;
