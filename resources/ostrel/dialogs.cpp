@@ -16,7 +16,6 @@ constexpr const char* kHelv = "Helv";
 constexpr std::uint32_t kModal = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr std::uint32_t kModeless = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
 constexpr std::uint32_t kSizable = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-constexpr std::uint32_t kScrollVertical = 0x1u;  // an up/down scroll bar
 constexpr std::uint32_t kListExtendedSelection = 0x800u;  // several lines selectable
 
 const DialogControl kRectangularSetControls[] = {

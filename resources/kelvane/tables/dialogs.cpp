@@ -15,7 +15,6 @@ constexpr const char* kHelv = "Helv";
 constexpr std::uint32_t kModal = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr std::uint32_t kModeless = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
 constexpr std::uint32_t kSizable = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-constexpr std::uint32_t kScrollVertical = 0x1u;  // an up/down scroll bar
 constexpr std::uint32_t kListExtendedSelection = 0x800u;  // several lines selectable
 
 const DialogControl kAboutControls[] = {
@@ -52,7 +51,7 @@ const DialogControl kSaveasControls[] = {
     {"STATIC", "Dri&ves:", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 131, 101, 42, 8},
     {"COMBOBOX", "", 149, CBS_DROPDOWNLIST | CBS_SORT | WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 177, 99, 70, 60},
     {"BUTTON", "Units", 121, BS_GROUPBOX | WS_CHILD | WS_VISIBLE, 131, 113, 118, 37},
-    {"BUTTON", "&mm", 164, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 135, 124, 24, 10},
+    {"BUTTON", "&mm", 164, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 135, 124, 32, 10},
     {"BUTTON", "&inches", 165, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 135, 136, 40, 10},
     {"BUTTON", "OK", 1, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 7, 158, 50, 14},
     {"BUTTON", "Cancel", 2, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 61, 158, 50, 14},
@@ -238,28 +237,31 @@ const DialogControl kPoptionsControls[] = {
 };
 
 const DialogControl kFilletControls[] = {
+    // The corner-shape picture buttons are made in the frame, a fixed
+    // distance above the Remove button, which therefore sits just under it.
     {"STATIC", "", -1, SS_BLACKFRAME | WS_CHILD | WS_VISIBLE, 7, 7, 102, 34},
-    {"STATIC", "Radius:", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 47, 30, 8},
-    {kCalcEditClass, "", 1150, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, 41, 45, 70, 12},
-    {"BUTTON", "Application", -1, BS_GROUPBOX | WS_CHILD | WS_VISIBLE, 7, 59, 106, 49},
-    {"BUTTON", "This corner only", 910, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 11, 70, 80, 10},
-    {"BUTTON", "All unbroken corners", 911, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 11, 82, 96, 10},
-    {"BUTTON", "All corners", 912, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 11, 94, 60, 10},
-    {"BUTTON", "Corner relief", 1154, BS_AUTOCHECKBOX | WS_CHILD | WS_TABSTOP, 7, 112, 68, 10},
-    {"BUTTON", "&Remove Fillet", 1153, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 130, 64, 14},
+    {"STATIC", "Radius:", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 66, 30, 8},
+    {kCalcEditClass, "", 1150, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, 41, 64, 70, 12},
+    {"BUTTON", "Application", -1, BS_GROUPBOX | WS_CHILD | WS_VISIBLE, 7, 80, 106, 49},
+    {"BUTTON", "This corner only", 910, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 11, 91, 80, 10},
+    {"BUTTON", "All unbroken corners", 911, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 11, 103, 96, 10},
+    {"BUTTON", "All corners", 912, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 11, 115, 60, 10},
+    {"BUTTON", "Corner relief", 1154, BS_AUTOCHECKBOX | WS_CHILD | WS_TABSTOP, 7, 133, 68, 10},
+    {"BUTTON", "&Remove Fillet", 1153, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 46, 64, 14},
     {"BUTTON", "OK", 1, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 7, 148, 50, 14},
     {"BUTTON", "Cancel", 2, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 61, 148, 50, 14},
 };
 
 const DialogControl kChamferControls[] = {
+    // As FILLET: Remove just under the frame holding the picture buttons.
     {"STATIC", "", -1, SS_BLACKFRAME | WS_CHILD | WS_VISIBLE, 7, 7, 102, 34},
-    {"STATIC", "Length:", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 47, 30, 8},
-    {kCalcEditClass, "", 1150, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, 41, 45, 70, 12},
-    {"BUTTON", "Application", -1, BS_GROUPBOX | WS_CHILD | WS_VISIBLE, 7, 59, 106, 49},
-    {"BUTTON", "This corner only", 910, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 11, 70, 80, 10},
-    {"BUTTON", "All unbroken corners", 911, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 11, 82, 96, 10},
-    {"BUTTON", "All corners", 912, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 11, 94, 60, 10},
-    {"BUTTON", "&Remove Chamfer", 1153, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 116, 68, 14},
+    {"STATIC", "Length:", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 66, 30, 8},
+    {kCalcEditClass, "", 1150, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, 41, 64, 70, 12},
+    {"BUTTON", "Application", -1, BS_GROUPBOX | WS_CHILD | WS_VISIBLE, 7, 80, 106, 49},
+    {"BUTTON", "This corner only", 910, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 11, 91, 80, 10},
+    {"BUTTON", "All unbroken corners", 911, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 11, 103, 96, 10},
+    {"BUTTON", "All corners", 912, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 11, 115, 60, 10},
+    {"BUTTON", "&Remove Chamfer", 1153, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 46, 68, 14},
     {"BUTTON", "OK", 1, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 7, 134, 50, 14},
     {"BUTTON", "Cancel", 2, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 61, 134, 50, 14},
 };
@@ -1161,7 +1163,7 @@ const DialogControl kNoptionsControls[] = {
     {"BUTTON", "All Elements", 1044, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 141, 30, 64, 10},
     {"BUTTON", "In up to", 1045, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 141, 42, 48, 10},
     {"EDIT", "", 1046, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 193, 42, 70, 12},
-    {"SCROLLBAR", "", 1059, kScrollVertical | WS_CHILD | WS_VISIBLE, 141, 54, 10, 12},
+    {"SCROLLBAR", "", 1059, SBS_VERT | WS_CHILD | WS_VISIBLE, 141, 54, 10, 12},
     {"STATIC", "places", 1049, SS_LEFT | WS_CHILD | WS_VISIBLE, 155, 54, 28, 8},
     {"STATIC", "Arrow size", 1061, SS_LEFT | WS_CHILD | WS_VISIBLE, 137, 74, 44, 8},
     {"EDIT", "", 1055, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 185, 74, 70, 12},

@@ -197,37 +197,106 @@ TEST(CalcEditLibraryTest, TemplatesNeedTheLoadedLibrary) {
 }
 
 // With the common library loaded, every template of both libraries opens,
-// the second library's calculating fields included. A template naming a
-// control class the window layer does not offer is reported, not opened.
+// the second library's calculating fields and the nesting options' scroll
+// bar included: every control class a template names exists.
 TEST(CalcEditLibraryTest, EveryTemplateOpensOnceTheLibraryIsLoaded) {
   ModuleHandle library = LoadLibrary("Kelvane.DLL");
   ASSERT_NE(library, nullptr);
   HINSTANCE common = CreateResourceInstance(&kelvane::Table(), "kelvane");
   HINSTANCE second = CreateResourceInstance(&ostrel::Table(), "ostrel");
-  int opened = 0;
+  std::size_t templates = 0;
+  std::size_t opened = 0;
   for (auto [instance, dialogs] : {std::pair{common, kelvane::Dialogs()}, std::pair{second, ostrel::Dialogs()}}) {
     for (const DialogTemplate& d : dialogs) {
       SCOPED_TRACE(d.key.name);
-      std::string missingClass;
+      ++templates;
       for (size_t i = 0; i < d.controlCount; ++i) {
         WNDCLASS info;
-        if (!GetClassInfo(nullptr, d.controls[i].className, &info)) missingClass = d.controls[i].className;
-      }
-      if (!missingClass.empty()) {
-        std::printf("%s not opened: no window class %s\n", d.key.name, missingClass.c_str());
-        continue;
+        EXPECT_TRUE(GetClassInfo(nullptr, d.controls[i].className, &info)) << "no window class "
+                                                                            << d.controls[i].className;
       }
       HWND dialog = CreateDialogParam(instance, d.key.name, nullptr, TestDialogProc, 0);
-      ASSERT_NE(dialog, nullptr);
+      if (dialog == nullptr) {
+        ADD_FAILURE() << "does not open";
+        continue;
+      }
       EXPECT_EQ(DialogTemplateName(dialog), d.key.name);
+      for (size_t i = 0; i < d.controlCount; ++i) {
+        if (d.controls[i].id != -1) {
+          EXPECT_NE(GetDlgItem(dialog, d.controls[i].id), nullptr) << d.controls[i].id;
+        }
+      }
       DestroyWindow(dialog);
       PumpMessages();
       ++opened;
     }
   }
-  EXPECT_GE(opened, 70);
+  EXPECT_EQ(opened, templates);
+  EXPECT_GE(templates, 79u);
+  HWND options = CreateDialogParam(common, "NOPTIONS", nullptr, TestDialogProc, 0);
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(GetClassName(GetDlgItem(options, 1059)), "SCROLLBAR");
+  DestroyWindow(options);
+  PumpMessages();
   ReleaseResourceInstance(common);
   ReleaseResourceInstance(second);
+  FreeLibrary(library);
+}
+
+// The corner dialogs get a row of 30-pixel picture buttons 52 pixels above
+// the top of their Remove button: the row must sit inside the black frame
+// at the top and cover no other control.
+TEST(CornerDialogLayoutTest, PictureButtonsLandInsideTheFrame) {
+  ModuleHandle library = LoadLibrary("Kelvane.DLL");
+  ASSERT_NE(library, nullptr);
+  HINSTANCE common = CreateResourceInstance(&kelvane::Table(), "kelvane");
+  struct Case {
+    const char* templateName;
+    int count;
+    int firstOffset;
+    int spacing;
+  };
+  const Case cases[] = {{"FILLET", 3, 12, 50}, {"CHAMFER", 2, 25, 65}};
+  constexpr int kRemove = 1153;
+  constexpr int kSize = 30;
+  constexpr int kRise = 52;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templateName);
+    HWND dialog = CreateDialogParam(common, c.templateName, nullptr, TestDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    // Each control's place in pixels, as the dialog laid it out.
+    const DialogTemplate* t = FindDialogTemplate(common, c.templateName);
+    ASSERT_NE(t, nullptr);
+    auto place = [dialog](const DialogControl& control) {
+      RECT r{control.x, control.y, control.x + control.cx, control.y + control.cy};
+      MapDialogRect(dialog, &r);
+      return r;
+    };
+    ASSERT_EQ(t->controls[0].style & SS_TYPEMASK, static_cast<std::uint32_t>(SS_BLACKFRAME));
+    const RECT frame = place(t->controls[0]);
+    RECT remove{};
+    for (std::size_t k = 0; k < t->controlCount; ++k) {
+      if (t->controls[k].id == kRemove) remove = place(t->controls[k]);
+    }
+    for (int i = 0; i < c.count; ++i) {
+      SCOPED_TRACE(i);
+      const RECT b{remove.left + c.firstOffset + i * c.spacing, remove.top - kRise,
+                   remove.left + c.firstOffset + i * c.spacing + kSize, remove.top - kRise + kSize};
+      EXPECT_GT(b.left, frame.left);
+      EXPECT_LT(b.right, frame.right);
+      EXPECT_GT(b.top, frame.top);
+      EXPECT_LT(b.bottom, frame.bottom);
+      for (std::size_t k = 1; k < t->controlCount; ++k) {
+        if (!(t->controls[k].style & WS_VISIBLE)) continue;
+        const RECT o = place(t->controls[k]);
+        const bool overlaps = o.left < b.right && b.left < o.right && o.top < b.bottom && b.top < o.bottom;
+        EXPECT_FALSE(overlaps) << "covers \"" << t->controls[k].text << "\"";
+      }
+    }
+    DestroyWindow(dialog);
+    PumpMessages();
+  }
+  ReleaseResourceInstance(common);
   FreeLibrary(library);
 }
 
