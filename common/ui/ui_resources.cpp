@@ -109,17 +109,17 @@ void RemakePen(UiResourceSet& set, HPEN UiPens::*pen) {
   set.pens.*pen = CreatePen(spec->style, WidthOf(set, spec->width), ColourOf(set, *spec));
 }
 
-// The resource table a loaded library exports, as an instance the window
-// layer looks resources up in.
-HINSTANCE InstanceOfModule(ModuleHandle module, const char* name) {
-  using TableFunction = const ResourceTable* (*)();
-  auto table = reinterpret_cast<TableFunction>(GetProcAddress(module, KORV_RESOURCE_TABLE_SYMBOL));
-  return table ? CreateResourceInstance(table(), name) : nullptr;
+// The loaded library's own instance: the one its start-up code registers
+// its window classes with, so that classes and templates are looked up
+// under one handle. A library exporting no resource table has none.
+HINSTANCE InstanceOfModule(ModuleHandle module) {
+  if (!GetProcAddress(module, KORV_RESOURCE_TABLE_SYMBOL)) return nullptr;
+  return InstanceForLibraryPath(ModulePath(module).c_str());
 }
 
 void LoadLibraryOrReport(std::string_view name, const char* failure, ModuleHandle* module, HINSTANCE* instance) {
   *module = LoadLibrary(name);
-  *instance = *module ? InstanceOfModule(*module, std::string(name).c_str()) : nullptr;
+  *instance = *module ? InstanceOfModule(*module) : nullptr;
   if (!*instance) {
     MessageBox(nullptr, failure, nullptr, MB_ICONEXCLAMATION | MB_TASKMODAL);
   }

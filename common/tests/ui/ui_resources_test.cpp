@@ -7,6 +7,7 @@
 #include "common/tests/ui/ui_fixture.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
+#include "platform/win/resources.h"
 
 namespace korv {
 namespace {
@@ -65,6 +66,36 @@ TEST_F(UiResourcesTest, LoadsEverythingFromBothLibraries) {
   EXPECT_STREQ(buffer, "&Export...");
   EXPECT_EQ(LoadResString(1005, buffer, sizeof buffer), 0);
   EXPECT_STREQ(buffer, "");
+}
+
+// A library's resources are found under the same instance its own start-up
+// code registers its window classes with (one handle per library), also
+// after the libraries were freed and loaded again.
+TEST_F(UiResourcesTest, EachLibraryHasOneInstance) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    LoadUiResources(2, 1, "Kelvane.DLL", "Ostrel.DLL", UiHost::Design);
+    const UiResourceSet& set = UiResources();
+    struct Library {
+      const char* name;
+      ModuleHandle module;
+      HINSTANCE instance;
+    };
+    const Library libraries[] = {{"common", set.commonModule, set.commonLibrary},
+                                 {"second", set.secondModule, set.secondLibrary}};
+    for (const Library& library : libraries) {
+      SCOPED_TRACE(library.name);
+      ASSERT_NE(library.instance, nullptr);
+      void* code = GetProcAddress(library.module, KORV_RESOURCE_TABLE_SYMBOL);
+      ASSERT_NE(code, nullptr);
+      EXPECT_EQ(InstanceOfAddress(code), library.instance);
+      EXPECT_EQ(InstanceForLibraryPath(ModulePath(library.module).c_str()), library.instance);
+    }
+    char buffer[20];
+    EXPECT_EQ(LoadResString(30360, buffer, sizeof buffer), 10);
+    EXPECT_NE(FindDialogTemplate(set.secondLibrary, "GRID_SET"), nullptr);
+    FreeUiResources();
+  }
 }
 
 TEST_F(UiResourcesTest, LoadsTheConfiguredLibrariesInTheConfiguredColours) {
