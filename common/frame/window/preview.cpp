@@ -1,6 +1,7 @@
 #include "common/frame/window/preview.h"
 
 #include "common/draw/draw_element.h"
+#include "common/draw/draw_state.h"
 #include "common/model/containers.h"
 #include "common/view/view_mapping.h"
 #include "platform/win/button.h"
@@ -12,6 +13,14 @@ namespace korv {
 namespace {
 
 constexpr UINT kPreviewClassStyle = 0x2003;  // horizontal and vertical redraw, byte-aligned
+
+// The document the preview element belongs to: the element is drawn with
+// its hooks and styles, never with those of whatever document was drawn
+// last (which may be gone by now).
+DesignDatabase*& PreviewDocument() {
+  static DesignDatabase* document = nullptr;
+  return document;
+}
 
 void PaintPreview(HWND window) {
   PAINTSTRUCT paint;
@@ -41,7 +50,10 @@ void PaintPreview(HWND window) {
     SetViewWindow(n.position.x + lo.x - mx, n.position.x + hi.x + mx, n.position.y + hi.y + my,
                   n.position.y + lo.y - my);
     SelectObject(dc, GetStockObject(NULL_BRUSH));
+    DesignDatabase* const drawn = Drawing().document;
+    Drawing().document = PreviewDocument();
     DrawElement(dc, element, nullptr);
+    Drawing().document = drawn;
     RestoreView();
     View() = kept;
   }
@@ -79,6 +91,7 @@ void RedrawPreview(HWND window, DesignDatabase& document, Element* element) {
     DeleteContainerElement(document, PreviewElement(), false);
   }
   PreviewElement() = element;
+  PreviewDocument() = element != nullptr ? &document : nullptr;
   document.modified = modified;
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE);
 }
@@ -91,6 +104,7 @@ LRESULT PreviewWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return DefWindowProc(window, message, wParam, lParam);
     case WM_DESTROY:
       PreviewElement() = nullptr;
+      PreviewDocument() = nullptr;
       return 0;
     case WM_PAINT:
       PaintPreview(window);

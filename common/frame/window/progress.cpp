@@ -74,6 +74,7 @@ ProgressWindow* OpenProgressWindow(ProgressWindow* progress, HWND owner, const c
     if (title != nullptr) SetWindowText(progress->dialog, title);
     SetDlgItemText(progress->dialog, kProgressTextField, text != nullptr ? text : "");
   }
+  progress->disabledOwner = owner;
   if (owner != nullptr) EnableWindow(owner, false);
   return progress;
 }
@@ -94,6 +95,10 @@ void UpdateProgress(ProgressWindow* progress, std::int32_t percent) {
 
 void CloseProgressWindow(ProgressWindow* progress) {
   HWND dialog = progress->dialog;
+  // The owner takes input again even when the window could not be made.
+  HWND owner = progress->disabledOwner;
+  progress->disabledOwner = nullptr;
+  if (owner != nullptr && IsWindow(owner)) EnableWindow(owner, true);
   if (dialog == nullptr) {
     return;
   }

@@ -19,6 +19,7 @@ struct ProgressWindow {
   HWND dialog = nullptr;
   HWND percentText = nullptr;
   std::int32_t lastPercent = -1;
+  HWND disabledOwner = nullptr;  // the window opening disabled, enabled again on closing
 };
 
 struct ProgressState {

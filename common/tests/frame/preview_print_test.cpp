@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "common/component/component.h"
 #include "common/frame/window/preview.h"
@@ -120,6 +121,27 @@ TEST_F(PreviewTest, PaintingLeavesTheMainViewAsItWas) {
     EXPECT_EQ(centrePixel(), 0xFFFFFFu) << c.name << ": on white";
   }
   View().toolbarOffset = 0;
+}
+
+// The document drawn last may be gone (a file closed, a temporary design
+// freed): the preview draws its element with the document it was given,
+// and leaves the drawing state as it found it.
+TEST_F(PreviewTest, PaintingUsesThePreviewsOwnDocument) {
+  auto gone = std::make_unique<DesignDatabase>();
+  ConstructDesign(*gone);
+  DesignDatabase* const stale = gone.get();
+  Drawing().document = stale;
+  DestroyDesign(*gone);
+  gone.reset();
+  RedrawPreview(preview, design, Placed(500, 500, 40, 20));
+  UpdateWindow(preview);
+  int w = 0;
+  int h = 0;
+  int dark = 0;
+  for (std::uint32_t p : BackingPixels(preview, &w, &h)) dark += (p & 0xFFFFFFu) != 0xFFFFFFu;
+  EXPECT_GT(dark, 200) << "the outline is drawn";
+  EXPECT_EQ(Drawing().document, stale) << "the drawing state is put back";
+  Drawing().document = nullptr;
 }
 
 TEST_F(PreviewTest, MouseMovesAreReportedAndDestructionForgets) {

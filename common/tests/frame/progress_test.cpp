@@ -41,6 +41,24 @@ TEST_F(ProgressTest, OperationsPumpAndSeeCancel) {
   }
 }
 
+// Without the common library the window cannot be made; the operation
+// still runs and the main window must take input again when it ends.
+TEST_F(ProgressTest, OwnerIsEnabledAgainWhenTheWindowCouldNotBeMade) {
+  HINSTANCE library = UiResources().commonLibrary;
+  UiResources().commonLibrary = nullptr;
+  ProgressWindow progress;
+  OpenProgressWindow(&progress, main, "Constructing Profiles", nullptr);
+  UiResources().commonLibrary = library;
+  EXPECT_EQ(progress.dialog, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(main)) << "the owner waits while the operation runs";
+  UpdateProgress(&progress, 50);
+  EXPECT_EQ(progress.cancelled, 0);
+  CloseProgressWindow(&progress);
+  EXPECT_TRUE(IsWindowEnabled(main));
+  CloseProgressWindow(&progress);
+  EXPECT_TRUE(IsWindowEnabled(main)) << "closing twice does no harm";
+}
+
 TEST_F(ProgressTest, SamePercentageIsWrittenOnceAndTheWindowKeepsItsPlace) {
   ProgressWindow progress;
   OpenProgressWindow(&progress, main, "Importing DXF entities", "Import");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/draw/draw_state.h"
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/main_handlers.h"
@@ -103,6 +104,9 @@ class FrameWindowTest : public ::testing::Test {
     Feedback() = FeedbackState{};
     OrthoMode() = 0;
     Progress() = ProgressState{};
+    // The view is program-wide: an earlier test's zoom or saved copy must
+    // not carry over.
+    View() = ViewMapping{};
     ResizeView(640, 440);
     SetViewWindow(0, 640 / kRealSizeScale, 440 / kRealSizeScale, 0);
   }
@@ -116,6 +120,9 @@ class FrameWindowTest : public ::testing::Test {
     Interaction() = InteractionState{};
     Feedback() = FeedbackState{};
     OrthoMode() = 0;
+    // Painting the host window makes this test's document the one being
+    // drawn; it goes with the test.
+    if (Drawing().document == &design) Drawing().document = nullptr;
     FreeUiResources();
   }
 
