@@ -909,6 +909,7 @@ int CopyCommandStep(int command, int step, DrawSink* dc, DesignDatabase& design,
         Prompt(design, DialogPrompt(command));
         if (runDialog(command) == 0) return 1;
         if (GetCopySettings().mirror == kMirrorLine) {
+          GetCopySettings().mirrorLine = nullptr;
           frame.PostCommand(kCommandPickElementSnap);
           return 3;
         }
@@ -923,8 +924,18 @@ int CopyCommandStep(int command, int step, DrawSink* dc, DesignDatabase& design,
           }
           return 3;
         }
-        GetCopySettings().mirrorLine = line;
-        apply(p.ref1, p.dest1, p.ref1, p.dest1);
+        {
+          // The axis is the line as it lies now: a move that carries the
+          // line along still mirrors every element in the same axis. The
+          // settings outlive the design, so they keep no pointer into it
+          // after the command.
+          Element axis;
+          axis.kind = kLineKind;
+          axis.line = line->line;
+          GetCopySettings().mirrorLine = &axis;
+          apply(p.ref1, p.dest1, p.ref1, p.dest1);
+          GetCopySettings().mirrorLine = nullptr;
+        }
         return Finish(design, dc, point);
       }
       return 0;

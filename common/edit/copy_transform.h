@@ -54,6 +54,8 @@ struct CopySettings {
   std::int32_t command = 0;
   std::uint16_t stagedMirror = kMirrorNone;
   std::uint16_t stagedOrder = kRotateThenMirror;
+  // The axis of mirror choice Line: set only while the command that picked
+  // it copies or moves, since the settings outlive every design.
   Element* mirrorLine = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "common/annot/dimensions.h"
 #include "common/edit/active_set_ops.h"
@@ -485,6 +486,67 @@ TEST(CopyTransformTest, MirrorLineIsPickedAfterTheDialog) {
   EXPECT_EQ(CopyCommandStep(kCommandCopySingle, 3, &f.dc, f.design, {5, 5}, runner), 0);
   ASSERT_NE(point->next, nullptr);
   ExpectPoint(point->next->point.position, {0, 4});
+  EXPECT_EQ(GetCopySettings().mirrorLine, nullptr) << "the settings outlive the design: no line of it is kept";
+}
+
+// The axis is the line as it lay when picked, also when it is among the
+// elements moved, and only for the one command: a pick abandoned or a
+// command finished leaves no pointer into the design, whichever design the
+// next command works on.
+TEST(CopyTransformTest, MirrorAxisIsTheLineAsPickedAndIsNotKeptAfterTheCommand) {
+  auto runner = [](int command) {
+    OpenCopyDialog(command);
+    ClickCopyDialogRadio(kMirrorLine);
+    CopyDialogFields fields;
+    fields.scale = "1";
+    fields.rotation = "0";
+    ApplyCopyDialog(command, fields);
+    return 1;
+  };
+  struct Case {
+    const char* name;
+    int command;
+    bool axisSelected;
+    Point moved;  // where the point at (4, 0) ends up (move) or its copy lies (copy)
+  };
+  const Case cases[] = {
+      {"move with the axis selected", kCommandMove, true, {0, 24}},
+      {"move, axis not selected", kCommandMove, false, {0, 24}},
+      {"copy with the axis selected", kCommandCopySingle, true, {0, 24}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto f = std::make_unique<EditFixture>();
+    Element* axis = AddSegment(f->design, {0, 0}, {10, 10});
+    f->frame.pickable = {axis};
+    Element* point = AddPoint(f->design, 4, 0);
+    // The axis comes last in the selection, so it is transformed first.
+    if (c.axisSelected) {
+      f->Select({point, axis});
+    } else {
+      f->Select({point});
+    }
+    EXPECT_EQ(CopyCommandStep(c.command, 0, &f->dc, f->design, {0, 0}, runner), 1);
+    EXPECT_EQ(CopyCommandStep(c.command, 1, &f->dc, f->design, {20, 0}, runner), 3);
+    EXPECT_EQ(CopyCommandStep(c.command, 3, &f->dc, f->design, {5, 5}, runner), 0);
+    // A move turns the point itself; a copy appends one after it.
+    const Element* result = point;
+    if (c.command != kCommandMove) {
+      result = nullptr;
+      for (const Element* e = point->next; e != nullptr; e = e->next) {
+        if (e->kind == kPointKind) result = e;
+      }
+    }
+    ASSERT_NE(result, nullptr);
+    ExpectPoint(result->point.position, c.moved);
+    EXPECT_EQ(GetCopySettings().mirror, kMirrorLine) << "the choice stays for the next single copy";
+    EXPECT_EQ(GetCopySettings().mirrorLine, nullptr);
+
+    // A pick abandoned: the old axis is not kept for it either.
+    EXPECT_EQ(CopyCommandStep(c.command, 0, &f->dc, f->design, {0, 0}, runner), 1);
+    EXPECT_EQ(CopyCommandStep(c.command, 1, &f->dc, f->design, {20, 0}, runner), 3);
+    EXPECT_EQ(GetCopySettings().mirrorLine, nullptr);
+  }
 }
 
 }  // namespace
