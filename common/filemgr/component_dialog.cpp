@@ -469,6 +469,10 @@ void InitDialog(HWND dialog, DialogRun& run) {
 
 // ---------------------------------------------------------------------------
 
+FileManagerServices::~FileManagerServices() {
+  if (InstalledServices() == this) InstalledServices() = nullptr;
+}
+
 HWND FileManagerServices::CreatePreviewWindow(HWND, int, int, int, int) { return nullptr; }
 
 void FileManagerServices::RedrawPreview(HWND, DesignDatabase& design, Element* item) {

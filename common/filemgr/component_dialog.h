@@ -82,7 +82,9 @@ inline constexpr const char kPreviewName[] = "*Preview*";
 // no placed item of the nest uses that).
 class FileManagerServices {
  public:
-  virtual ~FileManagerServices() = default;
+  // Services that go while still installed are uninstalled: the dialogs
+  // then fall back to the defaults instead of reaching freed services.
+  virtual ~FileManagerServices();
   virtual HWND CreatePreviewWindow(HWND dialog, int x, int y, int width, int height);
   // Shows `item` (none: an empty preview); the item shown before is deleted
   // from the document.

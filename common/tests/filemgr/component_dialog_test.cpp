@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -479,6 +481,27 @@ TEST_F(ComponentDialogTest, PreviewOfListedFilesLeavesTheNestAsItWas) {
   EXPECT_EQ(design_.modified, 0);
   SetFileManagerServices(&services_);
   context_.hooks = nullptr;
+}
+
+// Services destroyed while installed are no longer reached: the dialogs
+// fall back to the defaults. Others going leave the installed ones alone.
+TEST_F(ComponentDialogTest, ServicesThatGoWhileInstalledAreNoLongerReached) {
+  std::uintptr_t gone = 0;
+  {
+    ReadingServices services;
+    SetFileManagerServices(&services);
+    gone = reinterpret_cast<std::uintptr_t>(&services);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&FileManager()), gone);
+  }
+  EXPECT_NE(reinterpret_cast<std::uintptr_t>(&FileManager()), gone);
+  FileManager().ShowStatusText("reached");
+  EXPECT_EQ(FileManager().ReadComponentFile(design_, nullptr), 0) << "the defaults read nothing";
+
+  SetFileManagerServices(&services_);
+  { TestServices other; }
+  EXPECT_EQ(&FileManager(), &services_);
+  FileManager().ShowStatusText("still installed");
+  EXPECT_EQ(services_.texts.back(), "still installed");
 }
 
 // The main window of the design program, saving when asked.
