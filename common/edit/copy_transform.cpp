@@ -300,6 +300,7 @@ Element* CopyHoleSet(DrawSink* /*dc*/, DesignDatabase& design, Element* set) {
   c.showExcluded = s.showExcluded;
   c.params = s.params;
   for (int i = 0; i < 16; ++i) c.excluded[i] = s.excluded[i];
+  c.statusWord = s.statusWord;
   c.users = 0;
   for (Element* hole = s.first; hole != nullptr; hole = hole->next) {
     Element* h = AllocateElement(design, kSetElemKind);

@@ -388,6 +388,7 @@ TEST(CopyTransformTest, HoleSetsMoveAndTurnTheirHoles) {
   set->set.params.set.linear.angle = 0;
   set->set.params.holeKind = 2;  // slots
   set->set.params.hole.slot.angle = 30;
+  set->set.statusWord = 7;
   testing::AddHole(f.design, set, 0, {0, 0})->setElem.angle = 30;
   testing::AddHole(f.design, set, 0, {10, 0})->setElem.angle = 30;
   f.Select({set});
@@ -406,6 +407,7 @@ TEST(CopyTransformTest, HoleSetsMoveAndTurnTheirHoles) {
   ExpectPoint(copy->set.last->setElem.position, {5, 25});
   EXPECT_EQ(copy->set.last->setElem.angle, 120);
   EXPECT_EQ(copy->set.users, 0);
+  EXPECT_EQ(copy->set.statusWord, 7);
   EXPECT_EQ(set->set.last->setElem.position, (Point{10, 0}));
 }
 
