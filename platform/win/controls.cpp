@@ -52,10 +52,12 @@ struct EditState : ControlState {
 
 struct ListState : ControlState {
   std::vector<int> tabStops;
-  // The first line shown. Kept here, not asked of the view: a list that
-  // has never been laid out on screen (offscreen, or before its dialog
-  // shows) cannot scroll, yet the program reads back what it set.
+  // The first line the program asked for, and the scroll bar's position
+  // just after (-1: none asked). Read back as long as the list has not
+  // scrolled since: a list not yet laid out on screen (offscreen, or
+  // before its dialog shows) may not have scrolled at all.
   int topIndex = 0;
+  int positionAtSet = -1;
 };
 
 struct ComboState : ControlState {};
@@ -645,9 +647,10 @@ class ListWidget : public QListWidget {
   void resizeEvent(QResizeEvent* event) override {
     QListWidget::resizeEvent(event);
     auto* state = StateOf<ListState>(window_);
-    if (!state || state->topIndex <= 0 || state->topIndex >= count()) return;
+    if (!state || state->positionAtSet < 0 || state->topIndex >= count()) return;
     ++state->programmatic;
     scrollToItem(item(state->topIndex), QAbstractItemView::PositionAtTop);
+    state->positionAtSet = verticalScrollBar()->value();
     --state->programmatic;
   }
 
@@ -763,13 +766,8 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* s = StateOf<ListState>(window);
         if (s && !s->programmatic && (window->style & LBS_NOTIFY)) NotifyParent(window, LBN_SELCHANGE);
       });
-      // The user scrolling the list moves its first line (one line per
-      // step of the scroll bar).
+      // One line per step of the scroll bar: its position is the first line.
       widget->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-      QObject::connect(widget->verticalScrollBar(), &QScrollBar::valueChanged, widget, [window](int value) {
-        auto* s = StateOf<ListState>(window);
-        if (s && !s->programmatic) s->topIndex = value;
-      });
       QObject::connect(widget, &QListWidget::itemDoubleClicked, widget, [window](QListWidgetItem*) {
         auto* s = StateOf<ListState>(window);
         if (s && (window->style & LBS_NOTIFY)) NotifyParent(window, LBN_DBLCLK);
@@ -798,6 +796,7 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (list && state) {
         ++state->programmatic;
         state->topIndex = 0;
+        state->positionAtSet = -1;
         list->clear();
         --state->programmatic;
       }
@@ -854,11 +853,16 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       ++state->programmatic;
       list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
       --state->programmatic;
+      state->positionAtSet = list->verticalScrollBar()->value();
       return 0;
     }
-    case LB_GETTOPINDEX:
+    case LB_GETTOPINDEX: {
       if (!list || !state) return LB_ERR;
-      return std::clamp(state->topIndex, 0, std::max(list->count() - 1, 0));
+      const int last = std::max(list->count() - 1, 0);
+      const int position = list->verticalScrollBar()->value();
+      if (state->positionAtSet >= 0 && position == state->positionAtSet) return std::clamp(state->topIndex, 0, last);
+      return std::clamp(position, 0, last);
+    }
     case LB_SETTABSTOPS:
       if (state) {
         const int* stops = reinterpret_cast<const int*>(lParam);

@@ -216,7 +216,11 @@ void InstallInputRouter() {
     if (!focusWindow) return;
     for (HWND window : State().topLevel) {
       if (window->frame && window->frame->windowHandle() == focusWindow) {
-        if (window != State().active && IsWindowEnabled(window)) SetActiveWindow(window);
+        if (window != State().active && IsWindowEnabled(window)) {
+          ++State().followingToolkit;
+          SetActiveWindow(window);
+          --State().followingToolkit;
+        }
         return;
       }
     }
@@ -225,7 +229,11 @@ void InstallInputRouter() {
     WinState& state = State();
     if (state.syncingFocus || !now) return;
     HWND window = WindowFromWidget(now);
-    if (window && window != state.focus) SetFocus(window);
+    if (window && window != state.focus) {
+      ++state.followingToolkit;
+      SetFocus(window);
+      --state.followingToolkit;
+    }
   });
 }
 

@@ -696,7 +696,7 @@ void SyncToolkitFocus() {
   QWidget* target = focus->control ? focus->control.data() : focus->widget;
   if (!target) return;
   ++state.syncingFocus;
-  if (QWidget* top = target->window(); top && top->isVisible()) top->activateWindow();
+  if (QWidget* top = target->window(); top && top->isVisible() && !state.followingToolkit) top->activateWindow();
   target->setFocus(Qt::OtherFocusReason);
   --state.syncingFocus;
 }
@@ -745,7 +745,7 @@ HWND SetActiveWindow(HWND window) {
   state.active = window;
   if (IsLive(old)) SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(window));
   if (IsLive(window)) {
-    if (window->frame && window->frame->isVisible()) {
+    if (window->frame && window->frame->isVisible() && !state.followingToolkit) {
       if (QGuiApplication::platformName() != "offscreen") window->frame->raise();
       window->frame->activateWindow();
     }

@@ -106,6 +106,10 @@ struct WinState {
   // runs (one of their own signals may still be on the stack).
   std::vector<QPointer<QWidget>> graveyard;
   int syncingFocus = 0;
+  // >0 while the layer follows an activation or focus change the toolkit
+  // made itself: it is not asked for again, or two pending requests (a
+  // window just destroyed and the next one shown) would chase each other.
+  int followingToolkit = 0;
   unsigned beeps = 0;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };

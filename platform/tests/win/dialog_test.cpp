@@ -672,6 +672,7 @@ TEST_F(DialogTest, ListBoxTopIndexReadsBackWhatWasSet) {
   const Case cases[] = {
       {"before the dialog shows", false, 12, 0, 12},
       {"past the end is refused", false, 40, LB_ERR, 12},
+      {"kept when shown", true, 12, 0, 12},
       {"once shown", true, 20, 0, 20},
       {"back to the start", true, 0, 0, 0},
   };
@@ -685,10 +686,41 @@ TEST_F(DialogTest, ListBoxTopIndexReadsBackWhatWasSet) {
     PumpMessages();
     EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), c.top);
   }
+  // The user walks down to the last line: the list scrolls, and the first
+  // line shown is what is read now.
+  SetFocus(list);
+  for (int i = 0; i < 40; ++i) SendKeyInput(VK_DOWN);
+  PumpMessages();
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 39);
+  EXPECT_GT(SendMessage(list, LB_GETTOPINDEX, 0, 0), 20);
   SendMessage(list, LB_SETTOPINDEX, 30, 0);
   SendMessage(list, LB_RESETCONTENT, 0, 0);
   EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0) << "an emptied list starts at the top";
   DestroyWindow(dialog);
+}
+
+// A dialog destroyed while its activation requests are still on their way
+// (no messages pumped in between) and the next one shown at once: the two
+// requests must not chase each other for ever, and the new dialog ends up
+// active with the focus where it put it.
+TEST_F(DialogTest, ADialogDestroyedUnpumpedDoesNotFightTheNextForActivation) {
+  HWND first = CreateDialogParam(Module(), "LISTDLG", owner_, PlainDialogProc, 0);
+  ASSERT_NE(first, nullptr);
+  ShowWindow(first, SW_SHOW);
+  PumpMessages();
+  DestroyWindow(first);
+  HWND second = CreateDialogParam(Module(), "LISTDLG", owner_, PlainDialogProc, 0);
+  ASSERT_NE(second, nullptr);
+  HWND list = GetDlgItem(second, 201);
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("plate"));
+  SendMessage(list, LB_SETCURSEL, 0, 0);
+  ShowWindow(second, SW_SHOW);
+  PumpMessages();
+  EXPECT_EQ(GetActiveWindow(), second);
+  EXPECT_EQ(GetFocus(), list);
+  DestroyWindow(second);
+  PumpMessages();
+  EXPECT_EQ(GetActiveWindow(), owner_);
 }
 
 }  // namespace
