@@ -647,7 +647,9 @@ class ListWidget : public QListWidget {
   void resizeEvent(QResizeEvent* event) override {
     QListWidget::resizeEvent(event);
     auto* state = StateOf<ListState>(window_);
+    // Only while the user has not scrolled since the program set it.
     if (!state || state->positionAtSet < 0 || state->topIndex >= count()) return;
+    if (verticalScrollBar()->value() != state->positionAtSet) return;
     ++state->programmatic;
     scrollToItem(item(state->topIndex), QAbstractItemView::PositionAtTop);
     state->positionAtSet = verticalScrollBar()->value();
