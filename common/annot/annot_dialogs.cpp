@@ -105,10 +105,6 @@ int DimensionOptionsCommand(HWND mainWindow, DesignDatabase& design) {
 
 void ToggleDimensionMenu(HWND mainWindow) {
   bool show = ToggleShowDimensions();
-  // The view's extents, the toolbar and picking still read the switch from
-  // the display switches; keep their copy in step until they read the
-  // model's.
-  Switches().showDimensions = show;
   HMENU bar = GetMenu(mainWindow);
   int position = Frame().settings.nestingProgram ? 4 : 8;
   if (HMENU popup = bar != nullptr ? GetSubMenu(bar, position) : nullptr) {

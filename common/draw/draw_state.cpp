@@ -16,8 +16,20 @@ RedrawState& Redraw() {
   return state;
 }
 
+namespace {
+
+// The document being drawn is forgotten when it goes away, so nothing draws
+// with a freed document.
+void ForgetDrawnDocument(const DesignDatabase* design) {
+  if (Drawing().document == design) Drawing().document = nullptr;
+}
+
+}  // namespace
+
 DrawingContext& Drawing() {
   static DrawingContext context;
+  static const bool listening = (SetDesignDestroyedListener(&ForgetDrawnDocument), true);
+  (void)listening;
   return context;
 }
 

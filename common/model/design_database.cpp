@@ -133,6 +133,7 @@ DesignDatabase::DesignDatabase() : program(&DefaultProgramContext()) {}
 
 DesignDatabase::~DesignDatabase() {
   if (first != nullptr || marker != nullptr || undo != nullptr) ClearDesign(*this);
+  NotifyDesignDestroyed(this);
 }
 
 ProgramHooks& Hooks(DesignDatabase& design) {

@@ -11,7 +11,22 @@ DefinitionFreedListener& FreedListener() {
   return listener;
 }
 
+DesignDestroyedListener& DestroyedListener() {
+  static DesignDestroyedListener listener = nullptr;
+  return listener;
+}
+
 }  // namespace
+
+DesignDestroyedListener SetDesignDestroyedListener(DesignDestroyedListener listener) {
+  DesignDestroyedListener previous = DestroyedListener();
+  DestroyedListener() = listener;
+  return previous;
+}
+
+void NotifyDesignDestroyed(const DesignDatabase* design) {
+  if (DesignDestroyedListener listener = DestroyedListener()) listener(design);
+}
 
 DefinitionFreedListener SetDefinitionFreedListener(DefinitionFreedListener listener) {
   DefinitionFreedListener previous = FreedListener();

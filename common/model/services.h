@@ -109,6 +109,13 @@ DefinitionFreedListener SetDefinitionFreedListener(DefinitionFreedListener liste
 // Tells the listener that a definition's record is about to be freed.
 void NotifyDefinitionFreed(const Element* definition);
 
+// Called as a document goes away, so that program-wide state pointing at it
+// (the document being drawn) is dropped. One listener for the program run.
+using DesignDestroyedListener = void (*)(const DesignDatabase* design);
+// Installs the listener (null: none) and returns the one it replaces.
+DesignDestroyedListener SetDesignDestroyedListener(DesignDestroyedListener listener);
+void NotifyDesignDestroyed(const DesignDatabase* design);
+
 // Program-wide display state that libraries on both sides of the drawing
 // read: the annotation commands switch it, drawing, picking and the extents
 // of the view leave out what it hides.

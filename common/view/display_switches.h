@@ -15,7 +15,6 @@ struct DisplaySwitches {
   ArrowPlacement arrowPlacement = ArrowPlacement::kAllElements;
   int arrowPlaces = 0;  // N of "in up to N places"
   ArrowHeadPosition arrowHead = ArrowHeadPosition::kAtMidpoint;
-  bool showDimensions = true;
   bool skeletonCutting = true;       // the SkeletonCutting system setting
   bool lineMarkingAvailable = true;  // the line-marking plug-in loaded
   double cutOrderTextHeight = 10.0;  // mm

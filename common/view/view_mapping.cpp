@@ -10,6 +10,7 @@
 #include "common/model/active_point.h"
 #include "common/model/active_set.h"
 #include "common/model/design_database.h"
+#include "common/model/services.h"
 #include "common/view/display_switches.h"
 #include "platform/win/gdi.h"
 #include "platform/win/window.h"
@@ -98,7 +99,7 @@ void AddContainerMember(const Element& e) {
       break;
     }
     default:
-      if (IsDimensionKind(e.kind) && Switches().showDimensions) AddDimensionPoints(e);
+      if (IsDimensionKind(e.kind) && ProgramDisplay().showDimensions) AddDimensionPoints(e);
       break;
   }
 }
@@ -146,7 +147,7 @@ void AddListElement(const Element& e) {
     case kTextKind: AddTextFrame(e); break;
     case kSetKind: AddBox(e.set.lowerLeft, e.set.upperRight); break;
     default:
-      if (IsDimensionKind(e.kind) && Switches().showDimensions) AddDimensionPoints(e);
+      if (IsDimensionKind(e.kind) && ProgramDisplay().showDimensions) AddDimensionPoints(e);
       break;
   }
 }

@@ -1,6 +1,7 @@
 #include "common/frame/window/frame_state.h"
 
 #include "common/frame/pick/pick.h"
+#include "common/model/services.h"
 #include "common/view/display_switches.h"
 
 namespace korv {
@@ -11,7 +12,7 @@ InteractionState& Interaction() {
 }
 
 void SyncPickEnvironment() {
-  Picking().showDimensions = Switches().showDimensions;
+  Picking().showDimensions = ProgramDisplay().showDimensions;
   Picking().showRapids = Switches().showRapids;
   Picking().currentCommand = Interaction().currentCommand;
 }

@@ -284,6 +284,7 @@ void RepaintStatusBar() {
 
 void StatusWindowSink::ShowPrompt(int id) { korv::ShowPrompt(static_cast<unsigned>(id)); }
 void StatusWindowSink::ShowError(int id) { korv::ShowError(static_cast<unsigned short>(id)); }
+void StatusWindowSink::ShowStatusText(const std::string& text) { korv::ShowStatusText(text.c_str()); }
 void StatusWindowSink::SetWaitCursor(bool on) {
   if (on) {
     previous_ = SetCursor(UiResources().waitCursor != nullptr ? UiResources().waitCursor

@@ -71,6 +71,7 @@ class StatusWindowSink : public StatusSink {
   void ShowPrompt(int id) override;
   void ShowError(int id) override;
   void SetWaitCursor(bool on) override;
+  void ShowStatusText(const std::string& text) override;
 
  private:
   HCURSOR previous_ = nullptr;

@@ -6,6 +6,7 @@
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
 #include "common/model/active_set.h"
+#include "common/model/services.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
@@ -499,7 +500,7 @@ void UpdateToolbarButtons(DesignDatabase& doc) {
       SetState(8350, 2);
     }
     for (int command : {3150, 3200, 3300, 3250}) {
-      SetState(command, !Switches().showDimensions ? 2 : (running == command ? 1 : 0));
+      SetState(command, !ProgramDisplay().showDimensions ? 2 : (running == command ? 1 : 0));
     }
   } else {
     const int empty = doc.elementCount < 1 ? 2 : 0;

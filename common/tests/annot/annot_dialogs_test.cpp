@@ -73,12 +73,10 @@ TEST_F(AnnotDialogsTest, ShowDimensionsTogglesTheMenuCheck) {
   ToggleDimensionMenu(main);
   EXPECT_FALSE(ShowDimensions());
   EXPECT_FALSE(ProgramDisplay().showDimensions);  // what the drawing reads
-  EXPECT_FALSE(Switches().showDimensions);
   EXPECT_EQ(GetMenuState(popup, kCommandShowDimensions, MF_BYCOMMAND) & MF_CHECKED, 0u);
   ToggleDimensionMenu(main);
   EXPECT_TRUE(ShowDimensions());
   EXPECT_TRUE(ProgramDisplay().showDimensions);
-  EXPECT_TRUE(Switches().showDimensions);
   EXPECT_EQ(GetMenuState(popup, kCommandShowDimensions, MF_BYCOMMAND) & MF_CHECKED,
             static_cast<UINT>(MF_CHECKED));
 }

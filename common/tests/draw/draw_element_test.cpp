@@ -1,5 +1,7 @@
 #include "common/draw/draw_element.h"
 
+#include <memory>
+
 #include "common/draw/component_draw.h"
 #include "common/draw/dimension_draw.h"
 #include "common/draw/hole_draw.h"
@@ -63,6 +65,18 @@ TEST_F(DrawElementTest, PensAndTextColoursFollowTheElementState) {
   Reset();
   DrawElement(dc_, text, nullptr);
   EXPECT_EQ(Calls().front(), FormatC("SetTextColor %d", static_cast<int>(RGB(127, 191, 191))));
+}
+
+TEST(DrawnDocumentTest, ADocumentThatGoesAwayIsNoLongerTheOneDrawn) {
+  auto other = std::make_unique<DesignDatabase>();
+  Drawing().document = other.get();
+  other.reset();
+  EXPECT_EQ(Drawing().document, nullptr);
+  DesignDatabase kept;
+  Drawing().document = &kept;
+  { DesignDatabase passing; }
+  EXPECT_EQ(Drawing().document, &kept);
+  Drawing().document = nullptr;
 }
 
 TEST_F(DrawElementTest, KindsThatDrawNothing) {

@@ -129,10 +129,12 @@ TEST_F(PreviewTest, PaintingLeavesTheMainViewAsItWas) {
 TEST_F(PreviewTest, PaintingUsesThePreviewsOwnDocument) {
   auto gone = std::make_unique<DesignDatabase>();
   ConstructDesign(*gone);
-  DesignDatabase* const stale = gone.get();
-  Drawing().document = stale;
+  Drawing().document = gone.get();
   DestroyDesign(*gone);
   gone.reset();
+  EXPECT_EQ(Drawing().document, nullptr) << "a document that went away is forgotten";
+  DesignDatabase other;
+  Drawing().document = &other;
   RedrawPreview(preview, design, Placed(500, 500, 40, 20));
   UpdateWindow(preview);
   int w = 0;
@@ -140,7 +142,7 @@ TEST_F(PreviewTest, PaintingUsesThePreviewsOwnDocument) {
   int dark = 0;
   for (std::uint32_t p : BackingPixels(preview, &w, &h)) dark += (p & 0xFFFFFFu) != 0xFFFFFFu;
   EXPECT_GT(dark, 200) << "the outline is drawn";
-  EXPECT_EQ(Drawing().document, stale) << "the drawing state is put back";
+  EXPECT_EQ(Drawing().document, &other) << "the drawing state is put back";
   Drawing().document = nullptr;
 }
 

@@ -41,7 +41,11 @@ TEST_F(StatusWindowTest, PromptAndErrorProtocol) {
     int repaints = StatusState().invalidations;
     if (s.op == 'p') ShowPrompt(s.id);
     if (s.op == 'e') ShowError(static_cast<unsigned short>(s.id));
-    if (s.op == 't') ShowStatusText(s.text);
+    if (s.op == 't') {
+      // Free texts come from the model through its status sink.
+      StatusWindowSink sink;
+      static_cast<StatusSink&>(sink).ShowStatusText(s.text);
+    }
     StatusPanels panels = ComputeStatusPanels();
     EXPECT_EQ(panels.menu, s.expected.menu) << s.name;
     EXPECT_EQ(panels.command, s.expected.command) << s.name;

@@ -126,7 +126,7 @@ TEST_F(ToolbarTest, AvailabilityFollowsTheDocument) {
   EXPECT_EQ(ButtonState(8300), 2) << "no component selected";
   EXPECT_EQ(ButtonState(7600), 2) << "no profile of two elements";
   EXPECT_EQ(ButtonState(3150), 0);
-  Switches().showDimensions = false;
+  ProgramDisplay().showDimensions = false;
   UpdateToolbarButtons(design);
   EXPECT_EQ(ButtonState(3150), 2) << "dimensions hidden";
   SendMessage(Toolbar().toolbar, WM_COMMAND, 1150, 0);

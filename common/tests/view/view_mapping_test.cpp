@@ -236,7 +236,7 @@ TEST_F(ExtentsTest, ZoomAllOverTheKinds) {
   Element* d = AppendElement(design_, kDimLineKind);
   d->dimLine.firstPoint = {-40, 5};
   d->dimLine.secondPoint = {20, 9};
-  Switches().showDimensions = false;
+  ProgramDisplay().showDimensions = false;
   InitExtents(0, 0);
   Point ll{};
   Point ur{};
@@ -297,7 +297,7 @@ TEST_F(ExtentsTest, ZoomAllOfANestTakesItsMembers) {
   for (const Case& c : {Case{true, -100}, Case{false, 0}}) {
     SCOPED_TRACE(c.dimensions);
     ViewTest::SetUp();
-    Switches().showDimensions = c.dimensions;
+    ProgramDisplay().showDimensions = c.dimensions;
     ZoomExtents(design_, false);
     // Box (0, ymin)-(520, 200) with 5 per cent margins, fitted to the area.
     EXPECT_NEAR(View().xmin, -26, 1e-9);
