@@ -137,12 +137,13 @@ bool SequenceServices::IsFeedMovePair(const Element* a, const Element* b) {
   return SkipFeedMovesBackward(m) == a;
 }
 
-void SequenceServices::MarkInstanceChains(DesignDatabase& design, bool all) {
+void MarkInstanceChains(DesignDatabase& design, bool all) {
   if (design.container == nullptr) return;
+  Element* e = design.container->nest.last;
+  while (e != nullptr && IsAnnotationElement(e)) e = e->prev;
   int flag = 0;
   int instances = 0;
-  for (Element* e = design.container->nest.last; e != nullptr; e = e->prev) {
-    if (IsAnnotationElement(e) || IsSkeletonElement(e)) continue;
+  for (; e != nullptr; e = ProfilePrevElement(e)) {
     if (e->kind == kNestElemKind) {
       NestElemData& n = e->nestElem;
       if (n.enslaved == 0 && n.archived == 0) {
@@ -160,5 +161,7 @@ void SequenceServices::MarkInstanceChains(DesignDatabase& design, bool all) {
     }
   }
 }
+
+void SequenceServices::MarkInstanceChains(DesignDatabase& design, bool all) { korv::MarkInstanceChains(design, all); }
 
 }  // namespace korv

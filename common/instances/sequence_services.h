@@ -27,6 +27,13 @@ class SequenceServices {
   virtual void MarkInstanceChains(DesignDatabase& design, bool all);
 };
 
+// Sets the chain bytes of the placed instances in the container, walking
+// back from the last member (only the last two instances unless all): 1
+// for an active instance followed by another active one with nothing but
+// feed-flagged moves between them, otherwise 0. Annotations are passed
+// over. The cutting-sequence code and the stand-in both use this.
+void MarkInstanceChains(DesignDatabase& design, bool all);
+
 SequenceServices& Sequence();
 // Installs the cutting-sequence implementation (null: the stand-in).
 void SetSequenceServices(SequenceServices* services);

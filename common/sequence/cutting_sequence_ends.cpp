@@ -127,31 +127,6 @@ int IsPrecededByChainedInstance(const Element* element) {
   return before != nullptr && before->kind == kNestElemKind && before->nestElem.chain != 0 ? 1 : 0;
 }
 
-void MarkInstanceChains(DesignDatabase& design, bool all) {
-  if (design.container == nullptr) return;
-  Element* e = design.container->nest.last;
-  while (e != nullptr && IsAnnotationElement(e)) e = e->prev;
-  int flag = 0;
-  int instances = 0;
-  for (; e != nullptr; e = ProfilePrevElement(e)) {
-    if (e->kind == kNestElemKind) {
-      NestElemData& n = e->nestElem;
-      if (n.enslaved == 0 && n.archived == 0) {
-        n.chain = static_cast<std::int8_t>(flag);
-        flag = 1;
-      } else {
-        n.chain = 0;
-        flag = 0;
-      }
-      if (!all && ++instances == 2) break;
-    } else if (e->kind == kIcmKind) {
-      if (e->icm.feed == 0) flag = 0;
-    } else {
-      flag = 0;
-    }
-  }
-}
-
 int IsFeedMovePair(const Element* a, const Element* b) {
   if (!IsMove(a) || !IsMove(b) || a->icm.feed != 0 || b->icm.feed == 0) return 0;
   const Element* instance = SkipMovesForward(b);
@@ -262,10 +237,6 @@ void CuttingSequenceServices::UpdateAdjacentMoves(DrawSink* dc, DesignDatabase& 
 
 bool CuttingSequenceServices::IsFeedMovePair(const Element* a, const Element* b) {
   return korv::IsFeedMovePair(a, b) != 0;
-}
-
-void CuttingSequenceServices::MarkInstanceChains(DesignDatabase& design, bool all) {
-  korv::MarkInstanceChains(design, all);
 }
 
 void InstallCuttingSequenceServices() {

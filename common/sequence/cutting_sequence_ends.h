@@ -17,7 +17,6 @@ Element* SkipFeedMovesBackward(Element* element);
 // 1 when the previous non-move member is a placed instance whose chain
 // byte is set.
 int IsPrecededByChainedInstance(const Element* element);
-void MarkInstanceChains(DesignDatabase& design, bool all);
 int IsFeedMovePair(const Element* a, const Element* b);
 
 // firstCut: 0 the usual start, 1 the first minor cut of a second move, -1
@@ -33,7 +32,6 @@ class CuttingSequenceServices : public SequenceServices {
   Point GetElementEndPoint(Element* element) override;
   void UpdateAdjacentMoves(DrawSink* dc, DesignDatabase& design, Element* element) override;
   bool IsFeedMovePair(const Element* a, const Element* b) override;
-  void MarkInstanceChains(DesignDatabase& design, bool all) override;
 };
 
 // Installs the services above for the program run.
