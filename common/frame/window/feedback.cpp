@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "common/annot/dimensions.h"
 #include "common/frame/window/frame_state.h"
@@ -484,7 +485,12 @@ void DrawDimensionRubberBand(HWND window, Element* element, int fromCaller) {
   if (!stored) s.dimensionElement = element;
 }
 
-void OrthoConstrainPixel(POINT& p, const POINT& a) {
+namespace {
+
+// Holds one coordinate of p to the anchor's by the ortho mode: 1 keeps the
+// line horizontal, 2 vertical, 3 whichever is nearer; 0 leaves p alone.
+template <typename P>
+void OrthoConstrain(P& p, const P& a) {
   switch (OrthoMode()) {
     case 1:
       p.y = a.y;
@@ -504,25 +510,11 @@ void OrthoConstrainPixel(POINT& p, const POINT& a) {
   }
 }
 
-void OrthoConstrainPoint(Point& p, const Point& a) {
-  switch (OrthoMode()) {
-    case 1:
-      p.y = a.y;
-      break;
-    case 2:
-      p.x = a.x;
-      break;
-    case 3:
-      if (std::fabs(p.x - a.x) >= std::fabs(p.y - a.y)) {
-        p.y = a.y;
-      } else {
-        p.x = a.x;
-      }
-      break;
-    default:
-      break;
-  }
-}
+}  // namespace
+
+void OrthoConstrainPixel(POINT& p, const POINT& a) { OrthoConstrain(p, a); }
+
+void OrthoConstrainPoint(Point& p, const Point& a) { OrthoConstrain(p, a); }
 
 int SetOrthoMode(int mode) {
   const int old = OrthoMode();
