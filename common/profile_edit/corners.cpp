@@ -95,6 +95,17 @@ void Finish(DrawSink* dc, DesignDatabase& design, Element* profile) {
   design.modified = 1;
 }
 
+// Links a single corner element in after c, with c now ending where the
+// corner begins, and redraws the profile.
+int SpliceCorner(DrawSink* dc, DesignDatabase& design, Element* profile, Element* c, Element* corner,
+                 const Point& cornerStart) {
+  if (dc != nullptr) dc->DrawElement(design, *profile, dc->ErasePen());
+  LinkAfter(profile, c, corner);
+  c->pfElem.destination = cornerStart;
+  Finish(dc, design, profile);
+  return 1;
+}
+
 // The touch point of a tangent circle on a base element, nearest `near`.
 bool TouchPoint(const Element* circle, const Element* base, const Point& near, Point& out) {
   out = near;
@@ -227,11 +238,7 @@ int InsertFilletArc(DrawSink* dc, DesignDatabase& design, Element* profile, Elem
   }
   HideAsOption(circle);
   Element* fillet = NewCornerElement(design, kFilletElemKind, circle, tn, direction);
-  if (dc != nullptr) dc->DrawElement(design, *profile, dc->ErasePen());
-  LinkAfter(profile, c, fillet);
-  c->pfElem.destination = tc;
-  Finish(dc, design, profile);
-  return 1;
+  return SpliceCorner(dc, design, profile, c, fillet, tc);
 }
 
 int InsertFilletArcAlt(DrawSink* dc, DesignDatabase& design, Element* profile, Element* c, double radius) {
@@ -254,11 +261,7 @@ int InsertFilletArcAlt(DrawSink* dc, DesignDatabase& design, Element* profile, E
   if (arc == nullptr) return 0;
   arc->hidden = 1;
   Element* relief = NewCornerElement(design, kFilletElem2Kind, arc, b, reverse ? -1 : 1);
-  if (dc != nullptr) dc->DrawElement(design, *profile, dc->ErasePen());
-  LinkAfter(profile, c, relief);
-  c->pfElem.destination = a;
-  Finish(dc, design, profile);
-  return 1;
+  return SpliceCorner(dc, design, profile, c, relief, a);
 }
 
 int InsertArcedOvercut(DrawSink* dc, DesignDatabase& design, Element* profile, Element* c, double radius) {
@@ -344,11 +347,7 @@ int InsertChamfer(DrawSink* dc, DesignDatabase& design, Element* profile, Elemen
   HideAsOption(line);
   Element* chamfer = NewCornerElement(design, kChamferElemKind, line, b, 1);
   chamfer->pfElem.cornerSize = length;
-  if (dc != nullptr) dc->DrawElement(design, *profile, dc->ErasePen());
-  LinkAfter(profile, c, chamfer);
-  c->pfElem.destination = a;
-  Finish(dc, design, profile);
-  return 1;
+  return SpliceCorner(dc, design, profile, c, chamfer, a);
 }
 
 int InsertTriangularOvercut(DrawSink* dc, DesignDatabase& design, Element* profile, Element* c, double length) {
