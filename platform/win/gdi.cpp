@@ -369,6 +369,18 @@ std::string TextBytes(const char* text, int length) {
 
 HGDIOBJ NewObject(const GdiObject& desc) { return new GdiObject(desc); }
 
+// The body of the simple state setters: records the call when the DC
+// records, stores the value and hands back the one it replaces (0 for a
+// DC that is not live).
+template <typename T>
+T ReplaceState(HDC dc, const char* op, T DcState::*field, T value) {
+  if (!IsLiveDc(dc)) return 0;
+  if (Recording(dc)) Record(dc, op, {static_cast<int>(value)});
+  T old = dc->state.*field;
+  dc->state.*field = value;
+  return old;
+}
+
 }  // namespace
 
 bool SolidBrushColour(HBRUSH brush, COLORREF* colour) {
@@ -558,47 +570,17 @@ bool DeleteObject(HGDIOBJ object) {
   return true;
 }
 
-int SetROP2(HDC dc, int mode) {
-  if (!IsLiveDc(dc)) return 0;
-  if (Recording(dc)) Record(dc, "SetROP2", {mode});
-  int old = dc->state.rop;
-  dc->state.rop = mode;
-  return old;
-}
+int SetROP2(HDC dc, int mode) { return ReplaceState(dc, "SetROP2", &DcState::rop, mode); }
 
 int GetROP2(HDC dc) { return IsLiveDc(dc) ? dc->state.rop : 0; }
 
-int SetBkMode(HDC dc, int mode) {
-  if (!IsLiveDc(dc)) return 0;
-  if (Recording(dc)) Record(dc, "SetBkMode", {mode});
-  int old = dc->state.bkMode;
-  dc->state.bkMode = mode;
-  return old;
-}
+int SetBkMode(HDC dc, int mode) { return ReplaceState(dc, "SetBkMode", &DcState::bkMode, mode); }
 
-COLORREF SetBkColor(HDC dc, COLORREF colour) {
-  if (!IsLiveDc(dc)) return 0;
-  if (Recording(dc)) Record(dc, "SetBkColor", {static_cast<int>(colour)});
-  COLORREF old = dc->state.bkColour;
-  dc->state.bkColour = colour;
-  return old;
-}
+COLORREF SetBkColor(HDC dc, COLORREF colour) { return ReplaceState(dc, "SetBkColor", &DcState::bkColour, colour); }
 
-COLORREF SetTextColor(HDC dc, COLORREF colour) {
-  if (!IsLiveDc(dc)) return 0;
-  if (Recording(dc)) Record(dc, "SetTextColor", {static_cast<int>(colour)});
-  COLORREF old = dc->state.textColour;
-  dc->state.textColour = colour;
-  return old;
-}
+COLORREF SetTextColor(HDC dc, COLORREF colour) { return ReplaceState(dc, "SetTextColor", &DcState::textColour, colour); }
 
-UINT SetTextAlign(HDC dc, UINT align) {
-  if (!IsLiveDc(dc)) return 0;
-  if (Recording(dc)) Record(dc, "SetTextAlign", {static_cast<int>(align)});
-  UINT old = dc->state.align;
-  dc->state.align = align;
-  return old;
-}
+UINT SetTextAlign(HDC dc, UINT align) { return ReplaceState(dc, "SetTextAlign", &DcState::align, align); }
 
 UINT GetTextAlign(HDC dc) { return IsLiveDc(dc) ? dc->state.align : 0; }
 
