@@ -752,6 +752,16 @@ int FindItem(int count, int start, const std::function<std::string(int)>& textAt
   return -1;
 }
 
+// Copies an item's text with its NUL into the caller's buffer, which must
+// hold the text's length + 1 bytes; gives the length, or `error` when there
+// is no buffer.
+LRESULT CopyItemText(const std::string& text, LPARAM lParam, LRESULT error) {
+  char* buffer = reinterpret_cast<char*>(lParam);
+  if (!buffer) return error;
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<LRESULT>(text.size());
+}
+
 LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   QListWidget* list = window->control ? ListOf(window) : nullptr;
@@ -826,12 +836,7 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case LB_GETTEXT: {
       if (!list || static_cast<int>(wParam) >= list->count()) return LB_ERR;
-      std::string text = ItemText(list->item(static_cast<int>(wParam)));
-      char* buffer = reinterpret_cast<char*>(lParam);
-      if (!buffer) return LB_ERR;
-      // The caller's buffer must hold LB_GETTEXTLEN + 1 bytes.
-      std::memcpy(buffer, text.c_str(), text.size() + 1);
-      return static_cast<LRESULT>(text.size());
+      return CopyItemText(ItemText(list->item(static_cast<int>(wParam))), lParam, LB_ERR);
     }
     case LB_GETTEXTLEN:
       if (!list || static_cast<int>(wParam) >= list->count()) return LB_ERR;
@@ -971,11 +976,7 @@ LRESULT ComboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return combo && combo->currentIndex() >= 0 ? combo->currentIndex() : CB_ERR;
     case CB_GETLBTEXT: {
       if (!combo || static_cast<int>(wParam) >= combo->count()) return CB_ERR;
-      std::string text = ComboText(combo, static_cast<int>(wParam));
-      char* buffer = reinterpret_cast<char*>(lParam);
-      if (!buffer) return CB_ERR;
-      std::memcpy(buffer, text.c_str(), text.size() + 1);
-      return static_cast<LRESULT>(text.size());
+      return CopyItemText(ComboText(combo, static_cast<int>(wParam)), lParam, CB_ERR);
     }
     case CB_GETLBTEXTLEN:
       if (!combo || static_cast<int>(wParam) >= combo->count()) return CB_ERR;
