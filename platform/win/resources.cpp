@@ -71,10 +71,15 @@ bool NumberFromName(const char* text, unsigned* number) {
   return true;
 }
 
+// The entry named `ref` in one list of the instance's table.
 template <typename T>
-const T* FindIn(const T* items, std::size_t count, ResourceRef ref) {
+const T* FindIn(HINSTANCE instance, const T* ResourceTable::*list, std::size_t ResourceTable::*count,
+                ResourceRef ref) {
+  const ResourceTable* table = ResourceTableOf(instance);
+  if (!table) return nullptr;
+  const T* items = table->*list;
   if (!items) return nullptr;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < table->*count; ++i) {
     if (ResourceKeyMatches(items[i].key, ref)) return &items[i];
   }
   return nullptr;
@@ -197,33 +202,27 @@ const char* FindStringResource(HINSTANCE instance, unsigned id) {
 }
 
 const DialogTemplate* FindDialogTemplate(HINSTANCE instance, ResourceRef name) {
-  const ResourceTable* table = ResourceTableOf(instance);
-  return table ? FindIn(table->dialogs, table->dialogCount, name) : nullptr;
+  return FindIn(instance, &ResourceTable::dialogs, &ResourceTable::dialogCount, name);
 }
 
 const MenuTemplate* FindMenuTemplate(HINSTANCE instance, ResourceRef name) {
-  const ResourceTable* table = ResourceTableOf(instance);
-  return table ? FindIn(table->menus, table->menuCount, name) : nullptr;
+  return FindIn(instance, &ResourceTable::menus, &ResourceTable::menuCount, name);
 }
 
 const AcceleratorTable* FindAcceleratorTable(HINSTANCE instance, ResourceRef name) {
-  const ResourceTable* table = ResourceTableOf(instance);
-  return table ? FindIn(table->accelerators, table->acceleratorCount, name) : nullptr;
+  return FindIn(instance, &ResourceTable::accelerators, &ResourceTable::acceleratorCount, name);
 }
 
 const BitmapResource* FindBitmapResource(HINSTANCE instance, ResourceRef name) {
-  const ResourceTable* table = ResourceTableOf(instance);
-  return table ? FindIn(table->bitmaps, table->bitmapCount, name) : nullptr;
+  return FindIn(instance, &ResourceTable::bitmaps, &ResourceTable::bitmapCount, name);
 }
 
 const CursorResource* FindCursorResource(HINSTANCE instance, ResourceRef name) {
-  const ResourceTable* table = ResourceTableOf(instance);
-  return table ? FindIn(table->cursors, table->cursorCount, name) : nullptr;
+  return FindIn(instance, &ResourceTable::cursors, &ResourceTable::cursorCount, name);
 }
 
 const IconResource* FindIconResource(HINSTANCE instance, ResourceRef name) {
-  const ResourceTable* table = ResourceTableOf(instance);
-  return table ? FindIn(table->icons, table->iconCount, name) : nullptr;
+  return FindIn(instance, &ResourceTable::icons, &ResourceTable::iconCount, name);
 }
 
 int LoadString(HINSTANCE instance, unsigned id, char* buffer, int size) {
