@@ -381,6 +381,15 @@ T ReplaceState(HDC dc, const char* op, T DcState::*field, T value) {
   return old;
 }
 
+// The body of the origin setters, whose calls only a recorder DC keeps.
+bool ReplaceOrigin(HDC dc, const char* op, POINT DcState::*origin, int x, int y, POINT* old) {
+  if (!IsLiveDc(dc)) return false;
+  if (old) *old = dc->state.*origin;
+  if (dc->kind == DcObject::kRecorder) Record(dc, op, {x, y});
+  dc->state.*origin = {x, y};
+  return true;
+}
+
 }  // namespace
 
 bool SolidBrushColour(HBRUSH brush, COLORREF* colour) {
@@ -585,19 +594,11 @@ UINT SetTextAlign(HDC dc, UINT align) { return ReplaceState(dc, "SetTextAlign", 
 UINT GetTextAlign(HDC dc) { return IsLiveDc(dc) ? dc->state.align : 0; }
 
 bool SetWindowOrgEx(HDC dc, int x, int y, POINT* old) {
-  if (!IsLiveDc(dc)) return false;
-  if (old) *old = dc->state.windowOrg;
-  if (dc->kind == DcObject::kRecorder) Record(dc, "SetWindowOrgEx", {x, y});
-  dc->state.windowOrg = {x, y};
-  return true;
+  return ReplaceOrigin(dc, "SetWindowOrgEx", &DcState::windowOrg, x, y, old);
 }
 
 bool SetViewportOrgEx(HDC dc, int x, int y, POINT* old) {
-  if (!IsLiveDc(dc)) return false;
-  if (old) *old = dc->state.viewportOrg;
-  if (dc->kind == DcObject::kRecorder) Record(dc, "SetViewportOrgEx", {x, y});
-  dc->state.viewportOrg = {x, y};
-  return true;
+  return ReplaceOrigin(dc, "SetViewportOrgEx", &DcState::viewportOrg, x, y, old);
 }
 
 bool OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old) {
