@@ -95,6 +95,19 @@ void Finish(DrawSink* dc, DesignDatabase& design, Element* profile) {
   design.modified = 1;
 }
 
+// The points `size` back along c and on along n from the corner K they
+// share; false, with `error` shown, when either falls off its element.
+bool CornerEnds(DesignDatabase& design, Element* profile, Element* c, Element* n, const Point& k, double size,
+                int error, Point& a, Point& b) {
+  a = Along(c, k, size, -1);
+  b = Along(n, k, size, +1);
+  if (!pick::OnElementSpan(profile, c, a, kTol) || !pick::OnElementSpan(profile, n, b, kTol)) {
+    ShowStatusError(design, error);
+    return false;
+  }
+  return true;
+}
+
 // Links a single corner element in after c, with c now ending where the
 // corner begins, and redraws the profile.
 int SpliceCorner(DrawSink* dc, DesignDatabase& design, Element* profile, Element* c, Element* corner,
@@ -245,12 +258,9 @@ int InsertFilletArcAlt(DrawSink* dc, DesignDatabase& design, Element* profile, E
   Element* n = NextAroundProfile(profile, c);
   if (n == nullptr) return 0;
   const Point k = c->pfElem.destination;
-  Point a = Along(c, k, radius, -1);
-  Point b = Along(n, k, radius, +1);
-  if (!pick::OnElementSpan(profile, c, a, kTol) || !pick::OnElementSpan(profile, n, b, kTol)) {
-    ShowStatusError(design, kErrReliefTooBig);
-    return 0;
-  }
+  Point a{};
+  Point b{};
+  if (!CornerEnds(design, profile, c, n, k, radius, kErrReliefTooBig, a, b)) return 0;
   bool reverse = false;
   if (IsClosed(profile)) {
     reverse = profile->profile.area > 0.0;
@@ -336,12 +346,9 @@ int InsertChamfer(DrawSink* dc, DesignDatabase& design, Element* profile, Elemen
   Element* n = NextAroundProfile(profile, c);
   if (n == nullptr || !OnKind(c, kLineKind) || !OnKind(n, kLineKind)) return 0;
   const Point k = c->pfElem.destination;
-  Point a = Along(c, k, length, -1);
-  Point b = Along(n, k, length, +1);
-  if (!pick::OnElementSpan(profile, c, a, kTol) || !pick::OnElementSpan(profile, n, b, kTol)) {
-    ShowStatusError(design, kErrChamferTooLarge);
-    return 0;
-  }
+  Point a{};
+  Point b{};
+  if (!CornerEnds(design, profile, c, n, k, length, kErrChamferTooLarge, a, b)) return 0;
   Element* line = CreateLineTwoPoints(design, a, b, 1);
   if (line == nullptr) return 0;
   HideAsOption(line);
