@@ -687,11 +687,15 @@ bool Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStar
   return true;
 }
 
-bool Polyline(HDC dc, const POINT* points, int count) {
+namespace {
+
+// Polyline and Polygon record the same way and trace the same path; the
+// polygon closes it and fills it.
+bool DrawPointPath(HDC dc, const char* op, const POINT* points, int count, bool closed) {
   if (!IsLiveDc(dc) || !points || count < 2) return false;
   if (Recording(dc)) {
     MetaRecord record;
-    record.op = "Polyline";
+    record.op = op;
     for (int i = 0; i < count; ++i) {
       record.args.push_back(points[i].x);
       record.args.push_back(points[i].y);
@@ -700,32 +704,19 @@ bool Polyline(HDC dc, const POINT* points, int count) {
     return true;
   }
   QPainterPath path;
+  if (closed) path.setFillRule(Qt::OddEvenFill);
   path.moveTo(DevX(dc, points[0].x), DevY(dc, points[0].y));
   for (int i = 1; i < count; ++i) path.lineTo(DevX(dc, points[i].x), DevY(dc, points[i].y));
-  DrawShape(dc, path, false);
+  if (closed) path.closeSubpath();
+  DrawShape(dc, path, closed);
   return true;
 }
 
-bool Polygon(HDC dc, const POINT* points, int count) {
-  if (!IsLiveDc(dc) || !points || count < 2) return false;
-  if (Recording(dc)) {
-    MetaRecord record;
-    record.op = "Polygon";
-    for (int i = 0; i < count; ++i) {
-      record.args.push_back(points[i].x);
-      record.args.push_back(points[i].y);
-    }
-    dc->records.push_back(std::move(record));
-    return true;
-  }
-  QPainterPath path;
-  path.setFillRule(Qt::OddEvenFill);
-  path.moveTo(DevX(dc, points[0].x), DevY(dc, points[0].y));
-  for (int i = 1; i < count; ++i) path.lineTo(DevX(dc, points[i].x), DevY(dc, points[i].y));
-  path.closeSubpath();
-  DrawShape(dc, path, true);
-  return true;
-}
+}  // namespace
+
+bool Polyline(HDC dc, const POINT* points, int count) { return DrawPointPath(dc, "Polyline", points, count, false); }
+
+bool Polygon(HDC dc, const POINT* points, int count) { return DrawPointPath(dc, "Polygon", points, count, true); }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   if (!IsLiveDc(dc) || !rect || !brush) return 0;
