@@ -1,24 +1,9 @@
 #include "common/component/lead_records.h"
 
+#include "common/model/point_io.h"
 #include "platform/binio/binio.h"
 
 namespace korv {
-
-namespace {
-
-void WritePoint(BinaryWriter& w, const Point& p) {
-  w.F64(p.x);
-  w.F64(p.y);
-}
-
-Point ReadPoint(BinaryReader& r) {
-  Point p{};
-  p.x = r.F64();
-  p.y = r.F64();
-  return p;
-}
-
-}  // namespace
 
 std::string PackLeadIn(const LeadInRecord& record) {
   BinaryWriter w;

@@ -10,6 +10,7 @@
 #include "common/files/component_file.h"
 #include "common/files/record_fields.h"
 #include "common/holes/hole_set.h"
+#include "common/model/point_io.h"
 #include "common/tables/material_tables.h"
 #include "platform/fs/atomic_file.h"
 
@@ -165,18 +166,6 @@ void ReadHoleParams(BinaryReader r, HoleSetParams& p) {
       p.hole.points = r.U8();
       break;
   }
-}
-
-void WritePoint(BinaryWriter& w, const Point& p) {
-  w.F64(p.x);
-  w.F64(p.y);
-}
-
-Point ReadPoint(BinaryReader& r) {
-  Point p{};
-  p.x = r.F64();
-  p.y = r.F64();
-  return p;
 }
 
 void WriteLine(BinaryWriter& w, const LineData& l) {
