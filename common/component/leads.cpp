@@ -104,12 +104,9 @@ Element* FindProfile(DesignDatabase& design, Element* given, const Point& point,
   return pick::FindProfileAtPoint(design, point, pickTolerance);
 }
 
-}  // namespace
-
-Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* component, unsigned keyState, Point& point,
-                          Element* given, bool rebuild, double pickTolerance) {
-  SetLeadSideOverride(false, 0);
-  double tol = given != nullptr ? kGivenTolerance : pickTolerance;
+// The complete profile picked (or given) for a lead, or null with the
+// refusal shown: no profile there, or one that is not complete.
+Element* FindCompleteProfile(DesignDatabase& design, Element* given, const Point& point, double pickTolerance) {
   Element* profile = FindProfile(design, given, point, pickTolerance);
   if (profile == nullptr || profile->kind != kProfileKind) {
     ShowStatusError(design, kErrNoProfile);
@@ -119,6 +116,17 @@ Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
     ShowStatusError(design, kErrIncompleteProfile);
     return nullptr;
   }
+  return profile;
+}
+
+}  // namespace
+
+Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* component, unsigned keyState, Point& point,
+                          Element* given, bool rebuild, double pickTolerance) {
+  SetLeadSideOverride(false, 0);
+  double tol = given != nullptr ? kGivenTolerance : pickTolerance;
+  Element* profile = FindCompleteProfile(design, given, point, pickTolerance);
+  if (profile == nullptr) return nullptr;
   ComponentData& k = component->cmp;
   Element* first = k.first;
   bool piece = false;
@@ -261,15 +269,8 @@ Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
 Element* PickMinorProfile(DrawSink* dc, DesignDatabase& design, Element* component, unsigned keyState, Point& point,
                           Element* given, std::int8_t role, bool rebuild, double pickTolerance) {
   double tol = given != nullptr ? kGivenTolerance : pickTolerance;
-  Element* profile = FindProfile(design, given, point, pickTolerance);
-  if (profile == nullptr || profile->kind != kProfileKind) {
-    ShowStatusError(design, kErrNoProfile);
-    return nullptr;
-  }
-  if (!IsComplete(profile)) {
-    ShowStatusError(design, kErrIncompleteProfile);
-    return nullptr;
-  }
+  Element* profile = FindCompleteProfile(design, given, point, pickTolerance);
+  if (profile == nullptr) return nullptr;
   ComponentData& k = component->cmp;
   if (k.first != nullptr && k.first->cmpElem.target == profile) {
     ShowStatusError(design, kErrMajorAsMinor);
