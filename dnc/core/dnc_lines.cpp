@@ -1,0 +1,363 @@
+// The channels to the machines: serial lines (one machine each, or a
+// multiplexer switch carrying many) and TCP connections. Received text is
+// handed to the right port's input; a port's output goes out with the
+// multiplexer's selection and the TNC escape coding.
+#include "dnc/core/dnc_server.h"
+#include "dnc/core/dnc_text.h"
+#include "platform/comm/comm_control.h"
+#include "platform/comm/tcp_socket.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+namespace {
+
+constexpr char kEsc = '\x1B';
+// Room for the longest tape line with its framing, far above any line the
+// machines take.
+constexpr int kOutBufferSize = 16384;
+constexpr int kInBufferSize = 16384;
+
+bool IsMultiplexer(int16_t mode) { return mode == kOpMulti || mode == kOpDualMulti; }
+bool IsTnc(int16_t type) { return type == kMachineTnc246 || type == kMachineTnc410; }
+// Controls that carry DC1 and DC3 as data: their lines cannot run XON/XOFF.
+bool NeedsRawLine(int16_t type) { return IsTnc(type) || type == kMachineBurny4; }
+
+}  // namespace
+
+int DncServer::LineOf(int16_t port) const { return port > state_.PortCount[0] ? 1 : 0; }
+
+bool DncServer::IsWifi() const { return UpperAscii(state_.SwitchType[0]) == "WIFI"; }
+
+CommControl* DncServer::serialLine(int line) { return line == 0 || line == 1 ? comm_[static_cast<size_t>(line)].get() : nullptr; }
+
+bool DncServer::SerialLineOpen(int line) const {
+  return (line == 0 || line == 1) && comm_[static_cast<size_t>(line)] && comm_[static_cast<size_t>(line)]->PortOpen();
+}
+
+bool DncServer::OpenSerialLine(int line, std::string* error) {
+  if (line != 0 && line != 1) return false;
+  auto& control = comm_[static_cast<size_t>(line)];
+  if (!control) {
+    control = std::make_unique<CommControl>(loop_);
+    control->SetOnComm([this, line] { OnSerialEvent(line); });
+  }
+  if (control->PortOpen()) return true;
+  CommError e = control->SetCommPort(state_.CommPort[static_cast<size_t>(line)]);
+  if (e.ok()) e = control->SetSettings(state_.CommSettings[static_cast<size_t>(line)]);
+  if (e.ok()) e = control->SetInBufferSize(kInBufferSize);
+  if (e.ok()) e = control->SetOutBufferSize(kOutBufferSize);
+  if (e.ok()) {
+    int handshaking = state_.Handshaking[static_cast<size_t>(line)];
+    // In twin mode each line has its machine from the start.
+    if (state_.OperatingMode == kOpTwin && NeedsRawLine(port(static_cast<int16_t>(line + 1)).MachineType)) {
+      handshaking &= ~kCommXOnXOff;
+    }
+    e = control->SetHandshaking(handshaking < 0 || handshaking > 3 ? 0 : handshaking);
+  }
+  control->SetRThreshold(1);
+  if (e.ok()) e = control->SetPortOpen(true);
+  if (!e.ok() && error) *error = e.description;
+  return e.ok();
+}
+
+void DncServer::CloseSerialLine(int line) {
+  if (SerialLineOpen(line)) comm_[static_cast<size_t>(line)]->SetPortOpen(false);
+}
+
+void DncServer::ProbeSerialPorts() {
+  for (int n = 1; n <= 4; ++n) {
+    CommControl probe(loop_);
+    bool ok = probe.SetCommPort(n).ok() && probe.SetSettings("1200,n,8,1").ok() && probe.SetPortOpen(true).ok();
+    if (ok) probe.SetPortOpen(false);
+    state_.PortAvailable[static_cast<size_t>(n)] = ok ? kTrue : kFalse;
+  }
+}
+
+void DncServer::ApplyLineHandshaking(int line, int16_t machineType) {
+  // Only a line that serves one machine at a time changes; a multiplexer
+  // line keeps its flow control for all its machines.
+  if (IsMultiplexer(state_.OperatingMode) || !SerialLineOpen(line)) return;
+  int handshaking = state_.Handshaking[static_cast<size_t>(line)];
+  if (handshaking < 0 || handshaking > 3) handshaking = 0;
+  if (NeedsRawLine(machineType)) handshaking &= ~kCommXOnXOff;
+  CommControl& control = *comm_[static_cast<size_t>(line)];
+  if (control.Handshaking() != handshaking) control.SetHandshaking(handshaking);
+}
+
+void DncServer::OnSerialEvent(int line) {
+  CommControl& control = *comm_[static_cast<size_t>(line)];
+  EnterMonitoredSection(kMonitorSerialEvent);
+  auto report = [&](const char* text) {
+    host_.ShowStatus(text);
+    LogTransaction(-1, std::string(text) + ", Index:" + NumberText(line));
+  };
+  switch (control.CommEvent()) {
+    case kCommEvReceive:
+      control.SetRThreshold(0);
+      if (control.InBufferCount() > 0) ReadCommInput(line);
+      control.SetRThreshold(1);
+      break;
+    case kCommEvCD: host_.ShowLineSignal(line, LineSignal::kCD, control.CDHolding()); break;
+    case kCommEvCTS: host_.ShowLineSignal(line, LineSignal::kCTS, control.CTSHolding()); break;
+    case kCommEvDSR: host_.ShowLineSignal(line, LineSignal::kDSR, control.DSRHolding()); break;
+    case kCommEvRing: report("The Phone is Ringing"); break;
+    case kCommEvEOF: report("End of File Detected"); break;
+    case kCommEventBreak: report("Break Received"); break;
+    case kCommEventFrame: report("Framing Error"); break;
+    case kCommEventRxParity: report("Parity Error"); break;
+    default: break;
+  }
+  LeaveMonitoredSection(kMonitorSerialEvent);
+}
+
+void DncServer::ReadCommInput(int line) {
+  DncHostState& s = state_;
+  if ((line != 0 && line != 1) || !comm_[static_cast<size_t>(line)]) return;
+  const int16_t offset = static_cast<int16_t>(s.PortCount[0] * line);
+  const int16_t bufferPort = static_cast<int16_t>(offset + s.BufferPort[static_cast<size_t>(line)]);
+  if (!ValidPort(bufferPort)) return;
+  std::string& buffer = port(bufferPort).InputText;
+  buffer += comm_[static_cast<size_t>(line)]->Input();
+
+  if (s.OperatingMode == kOpSingle || s.OperatingMode == kOpTwin) {
+    std::string text;
+    text.swap(buffer);
+    AppendPortInput(static_cast<int16_t>(line + 1), text);
+    return;
+  }
+  if (!IsMultiplexer(s.OperatingMode)) {
+    LogTransaction(-1, "Unknown DNC Operating Mode");
+    return;
+  }
+  const std::string control = s.ControlChar[static_cast<size_t>(line)];
+  const size_t digits = static_cast<size_t>(s.PortDigits[static_cast<size_t>(line)]);
+  int16_t& selected = s.MuxPort[static_cast<size_t>(line)];
+  auto valid = [&](int16_t n) {
+    return n > offset && n <= offset + s.PortCount[static_cast<size_t>(line)] && n != bufferPort && ValidPort(n);
+  };
+  auto deliver = [&](const std::string& text) {
+    if (valid(selected) && !text.empty()) AppendPortInput(selected, text);
+  };
+  while (!buffer.empty()) {
+    size_t at = control.empty() ? std::string::npos : buffer.find(control);
+    if (at == std::string::npos) {
+      std::string text;
+      text.swap(buffer);
+      deliver(text);
+      return;
+    }
+    if (at > 0) {
+      std::string text = buffer.substr(0, at);
+      buffer.erase(0, at);
+      deliver(text);
+      continue;
+    }
+    if (buffer.size() >= 2 * control.size() && buffer.compare(control.size(), control.size(), control) == 0) {
+      buffer.erase(0, 2 * control.size());
+      deliver(control);
+      continue;
+    }
+    if (buffer.size() < control.size() + digits) return;  // the rest of the selection comes later
+    long local = AtoiC(buffer.substr(control.size(), digits));
+    selected = static_cast<int16_t>(local + offset);
+    buffer.erase(0, control.size() + digits);
+  }
+}
+
+void DncServer::AppendPortInput(int16_t n, const std::string& text) {
+  if (!ValidPort(n)) return;
+  DncHostState& s = state_;
+  PortRecord& p = port(n);
+  ResetPortTimer(n);
+  std::string decoded;
+  if (IsMultiplexer(s.OperatingMode) && IsTnc(p.MachineType) && !text.empty()) {
+    decoded.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      if (p.EscapePending == kTrue) {
+        p.EscapePending = 0;
+        decoded.push_back(static_cast<char>(c - 64));
+      } else if (c == kEsc) {
+        if (i + 1 == text.size()) {
+          p.EscapePending = kTrue;
+        } else {
+          decoded.push_back(static_cast<char>(text[++i] - 64));
+        }
+      } else {
+        decoded.push_back(c);
+      }
+    }
+  } else {
+    decoded = text;
+  }
+  p.InputText += decoded;
+  if (ValidMachineType(p.MachineType)) host_.ShowMachineName(s.MachineTypeNames[p.MachineType]);
+  if (s.DebugEnabled == kTrue) TraceComms(n, 0, decoded);
+  if (p.TransferMode == kModeInactive) {
+    p.TransferMode = kModeUnknown;
+    AddActivePort(n);
+  }
+  // A single active port hears its machine at once, not at the next tick.
+  if (s.ActiveCount == 1) ServeAgainSoon();
+}
+
+bool DncServer::WaitOutputBuffer(int line, const std::string& data) {
+  CommControl* control = serialLine(line);
+  if (!control) return false;
+  return control->OutBufferCount() + static_cast<long>(data.size()) < control->OutBufferSize();
+}
+
+bool DncServer::SendPortOutput(int16_t n) {
+  DncHostState& s = state_;
+  if (!ValidPort(n)) return false;
+  PortRecord& p = port(n);
+  bool sent = false;
+  if (IsWifi()) {
+    if (!p.OutputText.empty()) {
+      SocketControl* socket = socketOf(n);
+      int index = p.SocketIndex;
+      if (index >= 1) {
+        int st = socket ? socket->State() : kSckClosed;
+        if (st != kSckConnected) {
+          LogTransaction(-1, "WiFi State for  Index=" + NumberText(index) + " is " + NumberText(st));
+        } else if (socket->SendData(p.OutputText).ok()) {
+          if (s.DebugEnabled == kTrue) TraceComms(n, 1, p.OutputText);
+          sent = true;
+        }
+      }
+    }
+  } else {
+    int line = LineOf(n);
+    int16_t local = static_cast<int16_t>(n - s.PortCount[0] * line);
+    std::string prefix;
+    std::string body;
+    if (IsMultiplexer(s.OperatingMode)) {
+      const std::string& control = s.ControlChar[static_cast<size_t>(line)];
+      std::string number = ZeroPadded(local, 2);
+      size_t digits = static_cast<size_t>(s.PortDigits[static_cast<size_t>(line)]);
+      prefix = control + (number.size() > digits ? number.substr(number.size() - digits) : number);
+      bool tnc = IsTnc(p.MachineType);
+      body.reserve(p.OutputText.size() + 8);
+      for (char c : p.OutputText) {
+        // A TNC character below 32 travels escaped, so it is no longer the
+        // selection character; only what still travels raw is doubled.
+        if (tnc && static_cast<unsigned char>(c) < 32) {
+          body.push_back(kEsc);
+          body.push_back(static_cast<char>(c + 64));
+        } else if (control.size() == 1 && c == control[0]) {
+          body.push_back(c);
+          body.push_back(c);
+        } else {
+          body.push_back(c);
+        }
+      }
+    } else {
+      body = p.OutputText;
+    }
+    if (p.OutputText.empty()) {
+      sent = true;
+    } else if (WaitOutputBuffer(line, prefix + body) && comm_[static_cast<size_t>(line)]->Output(prefix + body).ok()) {
+      if (s.DebugEnabled == kTrue) TraceComms(n, 1, p.OutputText);
+      sent = true;
+    }
+  }
+  host_.ShowOutput(p.OutputText);
+  return sent;
+}
+
+bool DncServer::SetOnLine(bool on) {
+  const bool twoLines = state_.OperatingMode == kOpTwin || state_.OperatingMode == kOpDualMulti;
+  if (on) {
+    onLine_ = true;
+    if (!IsWifi()) {
+      OpenSerialLine(0);
+      if (twoLines) OpenSerialLine(1);
+    }
+    return true;
+  }
+  if (state_.ActiveCount > 0) {
+    host_.Beep();
+    return false;
+  }
+  onLine_ = false;
+  if (!IsWifi()) {
+    CloseSerialLine(0);
+    if (twoLines) CloseSerialLine(1);
+  }
+  return true;
+}
+
+SocketControl* DncServer::socketOf(int16_t n) {
+  if (!ValidPort(n)) return nullptr;
+  size_t index = static_cast<size_t>(port(n).SocketIndex);
+  if (index < 1 || index >= sockets_.size()) return nullptr;
+  return sockets_[index].get();
+}
+
+void DncServer::ConnectSocket(int16_t n) {
+  size_t index = static_cast<size_t>(port(n).SocketIndex);
+  if (sockets_.size() <= index) {
+    sockets_.resize(index + 1);
+    socketPort_.resize(index + 1, 0);
+  }
+  auto socket = std::make_unique<SocketControl>(loop_);
+  int i = static_cast<int>(index);
+  SocketControl* raw = socket.get();
+  socket->SetOnDataArrival([this, i](long) { OnSocketData(i); });
+  socket->SetOnConnect([this, i, raw] {
+    LogTransaction(-1, "Winsock1_Connect " + raw->RemoteHostIP() + ", Index=" + std::to_string(i));
+  });
+  socket->SetOnClose([this, i] { OnSocketClosed(i, "Winsock1_Close, Index=" + std::to_string(i)); });
+  socket->SetOnError([this, i, raw](int number, const std::string& description) {
+    int16_t owner = socketPort_[static_cast<size_t>(i)];
+    if (number == kSckTimedOut) {
+      ShowPortActivity(owner, "Timed out");
+      OnSocketClosed(i, "Timed out, Index=" + std::to_string(i));
+    } else {
+      OnSocketClosed(i, "WiFi Error Index=" + std::to_string(i) + " " + raw->RemoteHost() + " " + description);
+    }
+  });
+  socketPort_[index] = n;
+  long remotePort = AtoiC(port(n).RemotePort);
+  socket->SetRemoteHost(port(n).Address);
+  if (socket->SetRemotePort(static_cast<int>(remotePort)).ok()) socket->Connect();
+  sockets_[index] = std::move(socket);
+}
+
+void DncServer::OnSocketData(int i) {
+  SocketControl& socket = *sockets_[static_cast<size_t>(i)];
+  std::string data = socket.GetData();
+  host_.ShowRemoteAddress(socket.RemoteHostIP());
+  // The data belongs to the machine this connection was opened to.
+  AppendPortInput(socketPort_[static_cast<size_t>(i)], data);
+}
+
+void DncServer::OnSocketClosed(int i, const std::string& text) {
+  LogTransaction(-1, text);
+  if (SocketControl* socket = sockets_[static_cast<size_t>(i)].get()) socket->Close();
+  ReleaseSocketPort(i);
+}
+
+void DncServer::ReleaseSocketPort(int i) {
+  int16_t n = socketPort_[static_cast<size_t>(i)];
+  if (!ValidPort(n) || port(n).TransferMode == kModeInactive) return;
+  // A transfer over a connection that has gone can only end: the port is
+  // released with whatever file it had open.
+  for (int16_t pos = 1; pos <= state_.ActiveCount; ++pos) {
+    if (state_.ActivePorts[static_cast<size_t>(pos)] == n) {
+      DeactivatePort(pos);
+      return;
+    }
+  }
+}
+
+void DncServer::UnloadSockets() {
+  for (auto& socket : sockets_) {
+    if (socket) socket->Close();
+  }
+  sockets_.clear();
+  socketPort_.clear();
+  state_.SocketCount = 0;
+}
+
+}  // namespace korv

@@ -1,0 +1,354 @@
+// The scheduler: one timer tick walks the active ports round-robin and
+// moves each one step on; the core phases of sending and waiting for
+// replies, machine recognition, time-outs and the re-entrancy monitor.
+#include "dnc/core/dnc_server.h"
+#include "dnc/core/dnc_text.h"
+#include "dnc/core/machine_types.h"
+#include "platform/comm/comm_control.h"
+
+namespace korv {
+
+void DncServer::Start() {
+  SetSchedulerRate(false);
+  host_.ShowActivePorts();
+}
+
+void DncServer::SetSchedulerRate(bool busy) {
+  int interval = busy ? kBusyIntervalMs : kIdleIntervalMs;
+  if (timer_ != 0 && interval == intervalMs_) return;
+  if (timer_ != 0) loop_.RemoveTimer(timer_);
+  intervalMs_ = interval;
+  timer_ = loop_.AddTimer(interval, true, [this] { Tick(); });
+}
+
+void DncServer::AddActivePort(int16_t port) {
+  DncHostState& s = state_;
+  if (!ValidPort(port) || s.ActiveCount >= kMaxPorts) return;
+  s.ActivePorts[static_cast<size_t>(++s.ActiveCount)] = port;
+  if (s.ActiveCount == 1) SetSchedulerRate(true);
+  host_.PortActivated(port);
+  host_.ShowActivePorts();
+}
+
+void DncServer::DeactivatePort(int16_t position) {
+  DncHostState& s = state_;
+  if (position < 1 || position > s.ActiveCount) return;
+  int16_t n = s.ActivePorts[static_cast<size_t>(position)];
+  PortRecord& p = port(n);
+  KillFilter(n);
+  if (p.FileNumber != kNoFile || files_[static_cast<size_t>(n)]) CloseTransferFile(n);
+  if (s.OperatingMode == kOpSingle) {
+    p.MachineType = kMachineDisabled;
+    ApplyLineHandshaking(0, kMachineDisabled);
+  }
+  ShowPortActivity(n, "Idle");
+  if (holdsListing_[static_cast<size_t>(n)]) {
+    holdsListing_[static_cast<size_t>(n)] = false;
+    if (s.ListingUsers > 0) --s.ListingUsers;
+  }
+  // A sign-on may have chosen another queue for the dialogue; the port
+  // serves its configured queue again.
+  p.QueueName = configuredQueue_[static_cast<size_t>(n)];
+  p.Timeout = 0;
+  p.InputText.clear();
+  p.OutputText.clear();
+  p.FileNumber = kNoFile;
+  p.Phase = kPhaseIdle;
+  p.TransferMode = kModeInactive;
+  for (int i = position; i < s.ActiveCount; ++i) s.ActivePorts[static_cast<size_t>(i)] = s.ActivePorts[static_cast<size_t>(i + 1)];
+  s.ActivePorts[static_cast<size_t>(s.ActiveCount)] = 0;
+  --s.ActiveCount;
+  if (s.ActiveCount == 0) {
+    SetSchedulerRate(false);
+    host_.ShowStatus("Line is Idle, Waiting for Request.");
+    host_.AllPortsIdle();
+  }
+  host_.ShowActivePorts();
+}
+
+void DncServer::RegisterDialogue(int16_t machineType, ServePortFn serve) {
+  if (machineType >= 0 && machineType < kMachineDisabled) dialogues_[static_cast<size_t>(machineType)] = serve;
+}
+
+void DncServer::DispatchPortProtocol(int16_t n) {
+  if (!ValidPort(n)) return;
+  int16_t type = port(n).MachineType;
+  if (type == kMachineDisabled) {
+    port(n).Phase = kPhaseRelease;
+    return;
+  }
+  if (type < 0 || type > kMachineDisabled) return;
+  if (ServePortFn serve = dialogues_[static_cast<size_t>(type)]) serve(*this, n);
+}
+
+std::string DncServer::GetMachineTypeText(int type, int mode) const { return korv::GetMachineTypeText(state_, type, mode); }
+
+void DncServer::DetectMachineType(int16_t n) {
+  DncHostState& s = state_;
+  PortRecord& p = port(n);
+  ShowPortActivity(n, "Opened");
+  host_.ShowInput(p.InputText);
+  int first = 1, last = 15;
+  if (s.OperatingMode != kOpSingle) {
+    if (!ValidMachineType(p.MachineType)) return;
+    first = last = 0;
+  }
+  for (int i = first; i <= last; ++i) {
+    int16_t type = s.OperatingMode == kOpSingle ? s.DetectPriority[static_cast<size_t>(i)] : p.MachineType;
+    if (!ValidMachineType(type)) continue;
+    for (int16_t m = 1; m <= kTransferModeCount; ++m) {
+      std::string request = GetMachineTypeText(type, m);
+      // An empty request text would capture every input.
+      if (request.empty()) continue;
+      size_t at = p.InputText.find(request);
+      if (at == std::string::npos) continue;
+      p.MachineType = type;
+      p.TransferMode = m;
+      p.Phase = kPhaseRecognised;
+      p.InputText.erase(0, at + request.size());
+      if (s.OperatingMode == kOpSingle) ApplyLineHandshaking(0, type);
+      host_.ShowActivePorts();
+      return;
+    }
+  }
+}
+
+bool DncServer::PortTimedOut(int16_t n) const {
+  if (!ValidPort(n)) return false;
+  const PortRecord& p = state_.Ports[static_cast<size_t>(n)];
+  if (p.Timeout == 0) return false;
+  float now = clock_.SecondsOfDay();
+  if (p.TimerStart > now) now += 86400.0f;
+  return now - p.TimerStart > p.Timeout;
+}
+
+void DncServer::ResetPortTimer(int16_t n) {
+  if (ValidPort(n)) port(n).TimerStart = clock_.SecondsOfDay();
+}
+
+void DncServer::ReportPortTimeout(int16_t n) {
+  if (!ValidPort(n)) return;
+  const PortRecord& p = port(n);
+  std::string text;
+  switch (p.TransferMode) {
+    case -1: text = "Unexpected Timeout while Inactive"; break;
+    case 0: text = "Determine Unknown Dialog Timeout"; break;
+    case 1: text = "Timeout while receiving.. " + p.ProgramName; break;
+    case 2: text = "Timeout while Transmitting.. " + p.ProgramName; break;
+    case 3: text = "Timeout while Displaying Directory"; break;
+    case 4: text = "Timeout while Deleteing a Tape"; break;
+    case 5: text = "TimeOut while Machine Signing On"; break;
+    case 6: text = "TimeOut while Machine Signing Off"; break;
+    default: text = "Invalid Communications Mode Timeout"; break;
+  }
+  text += ", during Phase " + NumberText(p.Phase);
+  std::string name = ValidMachineType(p.MachineType) ? state_.MachineTypeNames[p.MachineType] : std::string();
+  host_.ShowStatus(name + " " + text);
+  LogTransaction(n, text);
+}
+
+void DncServer::EnterMonitoredSection(int point) {
+  if (point < 0 || point >= kMonitorPoints) return;
+  int16_t count = ++state_.MonitorCounts[static_cast<size_t>(point)];
+  if (count > 1) {
+    host_.Beep();
+    LogTransaction(-1, "**** SYSMON: Re-Entrant Code Detected. (Point:" + NumberText(point) + " Count:" +
+                           NumberText(count) + ")");
+  }
+}
+
+void DncServer::LeaveMonitoredSection(int point) {
+  if (point < 0 || point >= kMonitorPoints) return;
+  int16_t before = state_.MonitorCounts[static_cast<size_t>(point)]--;
+  if (before - 1 > 0) {
+    LogTransaction(-1, "**** SYSMON: Re-Entrant Code Recovered. (Point:" + NumberText(point) + " Count:" +
+                           NumberText(before) + ")");
+  }
+}
+
+void DncServer::ServeOnce(int16_t n) {
+  PortRecord& p = port(n);
+  int16_t phaseBefore = p.Phase;
+  switch (p.Phase) {
+    case kPhaseIdle:
+      p.Timeout = 5;
+      DetectMachineType(n);
+      break;
+    case kPhaseStartTransfer: StartPortTransfer(n); break;
+    case kPhaseFinishUpload: FinishUpload(n); break;
+    case kPhaseSendLine: SendTapeLine(n); break;
+    case kPhaseSendAgain: SendAgain(n); break;
+    case kPhaseAwaitReply: AwaitLineReply(n); break;
+    case kPhaseReceiveLines: ReceiveUploadLines(n); break;
+    case kPhaseSendThenNext: SendThenContinue(n); break;
+    case kPhaseRelease: {
+      // The port's own position in the active list.
+      for (int16_t i = 1; i <= state_.ActiveCount; ++i) {
+        if (state_.ActivePorts[static_cast<size_t>(i)] == n) {
+          DeactivatePort(i);
+          break;
+        }
+      }
+      break;
+    }
+    case kPhaseOpenUpload: OpenUploadFile(n); break;
+    case kPhaseSendAwaitReply: SendAndAwaitReply(n); break;
+    default: DispatchPortProtocol(n); break;
+  }
+  if (p.Phase != phaseBefore) progress_ = true;
+}
+
+void DncServer::Tick() {
+  DncHostState& s = state_;
+  EnterMonitoredSection(kMonitorTick);
+  if (s.ActiveCount > 0) {
+    if (s.ActiveIndex < 1 || s.ActiveIndex > s.ActiveCount) s.ActiveIndex = 1;
+    progress_ = false;
+    for (;;) {
+      int16_t n = s.ActivePorts[static_cast<size_t>(s.ActiveIndex)];
+      ServeOnce(n);
+      // The dialogue handles a time-out of whatever phase the port is in,
+      // also when the step just released it.
+      if (PortTimedOut(n)) DispatchPortProtocol(n);
+      int16_t phase = port(n).Phase;
+      bool keepsLine = s.OperatingMode != kOpTwin && port(n).TransferMode != kModeInactive &&
+                       (phase == kPhaseSendAgain || phase == kPhaseSendThenNext);
+      if (!keepsLine) {
+        ++s.ActiveIndex;
+        if (s.ActiveIndex > s.ActiveCount) s.ActiveIndex = 1;
+        if (s.ActiveIndex != 1) continue;
+      }
+      break;
+    }
+    // A single active port is served again as soon as the loop has run
+    // the events that are ready, as long as its steps make headway; a
+    // port that waits for its machine is served at the next tick or when
+    // input arrives.
+    if (s.ActiveCount == 1 && progress_) ServeAgainSoon();
+  }
+  if (s.ActiveCount == 0) {
+    host_.ShowActivePorts();
+    CountTowardsSystemCheck();
+  }
+  LeaveMonitoredSection(kMonitorTick);
+  if (UpperAscii(s.SwitchType[0]) != "WIFI" && comm_[0] && comm_[0]->PortOpen() && comm_[0]->InBufferCount() > 0) {
+    ReadCommInput(0);
+  }
+}
+
+void DncServer::ServeAgainSoon() {
+  if (againTimer_ != 0) return;
+  againTimer_ = loop_.AddTimer(0, false, [this] {
+    againTimer_ = 0;
+    if (state_.ActiveCount == 1) Tick();
+  });
+}
+
+void DncServer::CountTowardsSystemCheck() {
+  DncHostState& s = state_;
+  if (s.AutoCheckInterval <= 0 || s.CheckElapsed <= 0) return;
+  s.CheckElapsed += intervalMs_;
+  if (s.CheckElapsed <= s.AutoCheckInterval * 60000) return;
+  s.CheckElapsed = 0;
+  if (systemCheck_) systemCheck_(true);
+  if (UpperAscii(s.SwitchType[0]) == "WIFI" && s.ActiveCount == 0) {
+    UnloadSockets();
+    LoadDncConfiguration();
+  }
+  s.CheckElapsed = 1;
+}
+
+void DncServer::SendAgain(int16_t n) {
+  if (!SendPortOutput(n)) return;
+  progress_ = true;
+  AfterLineSent(n);
+}
+
+void DncServer::AfterLineSent(int16_t n) {
+  PortRecord& p = port(n);
+  if (p.MachineType == kMachineRtuBtr) {
+    p.Phase = kPhaseRtuLineSent;
+  } else if (p.MachineType == kMachineKalt) {
+    p.Phase = kPhaseSendLine;
+  } else {
+    p.Phase = kPhaseAwaitReply;
+  }
+}
+
+namespace {
+
+// A reply text found in the input; an empty text is found in any input
+// that is not empty, so a type without a negative reply takes any other
+// answer as negative.
+bool HasReply(const std::string& input, const std::string& reply) {
+  return reply.empty() ? !input.empty() : input.find(reply) != std::string::npos;
+}
+
+}  // namespace
+
+void DncServer::AwaitLineReply(int16_t n) {
+  PortRecord& p = port(n);
+  const auto& replies = state_.ReplyTexts[static_cast<size_t>(ValidMachineType(p.MachineType) ? p.MachineType : 16)];
+  if (replies[0].empty() || p.InputText.find(replies[0]) != std::string::npos) {
+    p.InputText.clear();
+    p.Phase = kPhaseSendLine;
+  } else if (HasReply(p.InputText, replies[1])) {
+    p.InputText.clear();
+    ++p.ErrorCount;
+    p.Phase = kPhaseNegativeReply;
+  } else if (p.MachineType == kMachineLynx && p.InputText.find('\x04') != std::string::npos) {
+    p.Phase = kPhaseRefused;
+  }
+}
+
+void DncServer::SendThenContinue(int16_t n) {
+  PortRecord& p = port(n);
+  if (!SendPortOutput(n)) return;
+  progress_ = true;
+  p.Phase = p.NextPhase;
+  p.NextPhase = 0;
+  p.FailPhase = 0;
+}
+
+void DncServer::SendAndAwaitReply(int16_t n) {
+  PortRecord& p = port(n);
+  if (!p.OutputText.empty()) {
+    if (SendPortOutput(n)) {
+      p.OutputText.clear();
+      progress_ = true;
+    }
+    return;
+  }
+  const auto& replies = state_.ReplyTexts[static_cast<size_t>(ValidMachineType(p.MachineType) ? p.MachineType : 16)];
+  bool changed = false;
+  if (HasReply(p.InputText, replies[0])) {
+    p.InputText.clear();
+    p.Phase = p.NextPhase;
+    changed = true;
+  } else if (HasReply(p.InputText, replies[1])) {
+    p.InputText.clear();
+    p.Phase = p.FailPhase;
+    changed = true;
+  }
+  if (changed) {
+    p.NextPhase = 0;
+    p.FailPhase = 0;
+  }
+}
+
+void DncServer::ShowPortActivity(int16_t n, const std::string& text) {
+  const DncHostState& s = state_;
+  if (!ValidPort(n)) return;
+  int line = LineOf(n);
+  int local = n - s.PortCount[0] * line;
+  if (s.OperatingMode == kOpMulti || s.OperatingMode == kOpDualMulti) {
+    const PortRecord& p = port(n);
+    std::string name = ValidMachineType(p.MachineType) ? s.MachineTypeNames[p.MachineType] : std::string();
+    std::string row = PadRight(ZeroPadded(local, 3) + " " + PadRight(name, 8) + " " + p.Address + " " + text, 50);
+    host_.SetMultiplexerRow(line, local - 1, row);
+  } else if (s.OperatingMode == kOpTwin) {
+    host_.ShowLineActivity(line, text);
+  }
+}
+
+}  // namespace korv

@@ -1,0 +1,234 @@
+#pragma once
+// The DNC server core: the port table and its scheduler, the serial lines
+// with their multiplexer framing, the TCP connections to the machines, the
+// serving of tapes from the job queue, uploads, output filters, the
+// transaction log and the configuration. Everything runs on one EventLoop
+// and one thread; no operation waits by running a nested loop.
+//
+// The machine dialogues plug in by machine type (RegisterDialogue): the
+// scheduler calls a dialogue for every phase the core does not serve
+// itself, and once more whenever the port's time-out has passed. A dialogue
+// only changes its port's record and calls the operations below.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dnc/core/dnc_clock.h"
+#include "dnc/core/dnc_host.h"
+#include "dnc/core/dnc_state.h"
+#include "jobqueue/store/large_ini.h"
+#include "platform/events/event_loop.h"
+
+namespace korv {
+
+class CommControl;
+class SocketControl;
+class DncServer;
+struct PortFile;
+struct FilterRun;
+struct JobStamp;
+
+// Host path of the server's settings file: jobqueue32.ini in the Windows
+// directory, or jobqueue.ini there when that cannot be found.
+std::string GetJobQueueIniPath();
+
+// One dialogue step for a port, the entry of a machine dialogue module.
+using ServePortFn = void (*)(DncServer& server, int16_t port);
+
+// Results of GetProgram.
+inline constexpr int16_t kProgramNotInQueue = -1;
+inline constexpr int16_t kProgramFileError = -2;
+// The output filter is still running: the port asks again at its next turn.
+inline constexpr int16_t kProgramFilterRunning = -3;
+
+// Scheduler intervals.
+inline constexpr int kBusyIntervalMs = 50;
+inline constexpr int kIdleIntervalMs = 500;
+// The longest an output filter may take before it is killed.
+inline constexpr int kFilterLimitMs = 60000;
+
+// Monitor points of the re-entrancy monitor.
+inline constexpr int kMonitorTick = 0;
+inline constexpr int kMonitorSystemCheck = 1;
+inline constexpr int kMonitorSerialEvent = 2;
+
+class DncServer {
+ public:
+  DncServer(EventLoop& loop, DncServerHost& host, const DncClock& clock);
+  ~DncServer();
+  DncServer(const DncServer&) = delete;
+  DncServer& operator=(const DncServer&) = delete;
+
+  DncHostState& state() { return state_; }
+  const DncHostState& state() const { return state_; }
+  PortRecord& port(int16_t n) { return state_.Ports[static_cast<size_t>(ValidPort(n) ? n : 0)]; }
+  DncServerHost& host() { return host_; }
+  EventLoop& loop() { return loop_; }
+  const DncClock& clock() const { return clock_; }
+
+  // ---- Machine dialogues and neighbours ----
+  void RegisterDialogue(int16_t machineType, ServePortFn serve);
+  // Batch post box and system check, supplied by the program.
+  void SetBatchProcessor(std::function<int16_t(int16_t op, int16_t port)> run) { batch_ = std::move(run); }
+  void SetSystemCheck(std::function<void(bool automatic)> run) { systemCheck_ = std::move(run); }
+  // The batch post box; -3 when none is installed.
+  int16_t RunBatchProcessor(int16_t op, int16_t port);
+
+  // ---- Configuration ----
+  // Reads the settings and the system configuration into the state and
+  // the status window. False when the program must end (the job queue file
+  // has another version, or the user chose Cancel on a bad TCP entry).
+  bool LoadDncConfiguration();
+  int16_t LoadPortList(int16_t p, const std::string& section, int16_t n);
+  void BuildDetectPriority();
+  // Writes the keys the dialogs change; false when the file refused it.
+  bool SaveDncSettings();
+  // Every port idle; in single mode port 1 waits for recognition.
+  void InitialisePorts();
+
+  // ---- Scheduler ----
+  // Starts the scheduler timer (idle rate).
+  void Start();
+  void SetSchedulerRate(bool busy);
+  int schedulerIntervalMs() const { return intervalMs_; }
+  // One timer tick (public so a host can drive it from its own timer).
+  void Tick();
+  void AddActivePort(int16_t port);
+  void DeactivatePort(int16_t position);
+  void DispatchPortProtocol(int16_t port);
+  void DetectMachineType(int16_t port);
+  bool PortTimedOut(int16_t port) const;
+  void ResetPortTimer(int16_t port);
+  void ReportPortTimeout(int16_t port);
+  std::string GetMachineTypeText(int type, int mode) const;
+  void EnterMonitoredSection(int point);
+  void LeaveMonitoredSection(int point);
+
+  // ---- Lines ----
+  // Opens the serial line (0 primary, 1 secondary) with its settings; the
+  // TNC and Burny 4 lines of twin mode run without XON/XOFF.
+  bool OpenSerialLine(int line, std::string* error = nullptr);
+  void CloseSerialLine(int line);
+  bool SerialLineOpen(int line) const;
+  CommControl* serialLine(int line);
+  // Which of COM1 to COM4 open (PortAvailable).
+  void ProbeSerialPorts();
+  void ReadCommInput(int line);
+  void AppendPortInput(int16_t port, const std::string& text);
+  bool SendPortOutput(int16_t port);
+  bool WaitOutputBuffer(int line, const std::string& data);
+  // The ON/OFF-line button: false when going off line is refused (a port
+  // is active).
+  bool SetOnLine(bool on);
+  bool onLine() const { return onLine_; }
+  // The socket of TCP port `port`, when it has one.
+  SocketControl* socketOf(int16_t port);
+  // Closes every socket (before a reload of the configuration).
+  void UnloadSockets();
+
+  // ---- Serving ----
+  int16_t GetProgram(std::string& programName, const std::string& queueName, int16_t port);
+  void SkipTapeCommentLines(int16_t port);
+  bool GetNextQueueListEntry(int16_t port);
+  // A dialogue that is done paging through the listing hands it back; only
+  // a port that holds the listing counts down.
+  void ReleaseQueueListing(int16_t port);
+  // Closes the port's tape or upload file (FileNumber -1); an unfinished
+  // upload is discarded.
+  void CloseTransferFile(int16_t port);
+  // The queue a port is served from.
+  std::string PortQueue(int16_t port) const;
+
+  // ---- Log ----
+  void LogTransaction(int16_t port, const std::string& message);
+  void TraceComms(int16_t port, int16_t direction, const std::string& text);
+  void ClearTransactionLog();
+  // Host path of YARLOW.LOG.
+  std::string LogFilePath() const;
+
+  // ---- Display helpers the dialogues use ----
+  void ShowStatus(const std::string& text) { host_.ShowStatus(text); }
+  void ShowPortActivity(int16_t port, const std::string& text);
+  void ShowActivePorts() { host_.ShowActivePorts(); }
+
+ private:
+  friend struct DncServerTestAccess;
+  // Phases the core serves.
+  void StartPortTransfer(int16_t port);
+  void StartUpload(int16_t port);
+  void StartDownload(int16_t port);
+  void FinishUpload(int16_t port);
+  void SendTapeLine(int16_t port);
+  void AfterLineSent(int16_t port);
+  void SendAgain(int16_t port);
+  void AwaitLineReply(int16_t port);
+  void ReceiveUploadLines(int16_t port);
+  void SendThenContinue(int16_t port);
+  void OpenUploadFile(int16_t port);
+  void SendAndAwaitReply(int16_t port);
+  void ServeOnce(int16_t port);
+  void ServeAgainSoon();
+  void CountTowardsSystemCheck();
+
+  // Serving helpers.
+  bool PollFilter(int16_t port, int16_t& result);
+  int16_t OpenProgram(int16_t port, const std::string& openPath, const JobStamp& job);
+  void StampJob(const JobStamp& job);
+  bool ReadTapeLine(int16_t port, std::string& line);
+  std::string UploadDestination(int16_t port) const;
+  std::string FilterOutputPath(int16_t port) const;
+  void KillFilter(int16_t port);
+  void LogGetProgramError(int16_t port, int number, const std::string& description, const std::string& path);
+
+  // Line helpers.
+  int LineOf(int16_t port) const;
+  bool IsWifi() const;
+  void OnSerialEvent(int line);
+  void ApplyLineHandshaking(int line, int16_t machineType);
+  void ConnectSocket(int16_t port);
+  void OnSocketData(int index);
+  void OnSocketClosed(int index, const std::string& text);
+  void ReleaseSocketPort(int index);
+
+  // Configuration helpers.
+  std::string ReadText(const std::string& section, const std::string& key, const std::string& def) const;
+  void LayOutMultiplexer(int line, const std::string& section, bool& ok);
+
+  // Log helpers.
+  std::string PortPrefix(int16_t port) const;
+  void WriteLogLine(int16_t port, const std::string& text);
+
+  EventLoop& loop_;
+  DncServerHost& host_;
+  const DncClock& clock_;
+  DncHostState state_;
+  LargeIni ini_;
+  std::array<ServePortFn, kMachineTypeCount> dialogues_{};
+  std::function<int16_t(int16_t, int16_t)> batch_;
+  std::function<void(bool)> systemCheck_;
+
+  TimerId timer_ = 0;
+  int intervalMs_ = kIdleIntervalMs;
+  TimerId againTimer_ = 0;
+  bool progress_ = false;
+  bool onLine_ = true;
+
+  std::array<std::unique_ptr<CommControl>, 2> comm_;
+  // The handshaking a line runs with while a dialogue needs DC1 and DC3 as
+  // data; -1 when the configured value applies.
+  std::array<int, 2> lineHandshakeOverride_{-1, -1};
+  // Socket elements 1..SocketCount; element 0 unused.
+  std::vector<std::unique_ptr<SocketControl>> sockets_;
+  std::vector<int16_t> socketPort_;
+  std::array<std::unique_ptr<PortFile>, kMaxPorts + 1> files_;
+  std::array<std::unique_ptr<FilterRun>, kMaxPorts + 1> filters_;
+  // Ports whose release must hand the shared listing back.
+  std::array<bool, kMaxPorts + 1> holdsListing_{};
+  // Ports whose configured queue a dialogue may have changed.
+  std::array<std::string, kMaxPorts + 1> configuredQueue_;
+};
+
+}  // namespace korv

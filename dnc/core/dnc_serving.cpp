@@ -1,0 +1,480 @@
+// Serving a port's request: tapes from the job queue (through the port's
+// output filter where one is set), the job's stamp in the job queue file,
+// line-by-line sending, uploads into the upload folder, and the queue
+// listing that directory requests page through.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <system_error>
+
+#include "dnc/core/dnc_server.h"
+#include "dnc/core/dnc_text.h"
+#include "dnc/core/port_files.h"
+#include "jobqueue/store/program_path.h"
+#include "platform/fs/atomic_file.h"
+#include "platform/process/process.h"
+#include "platform/profile/profile.h"
+#include "platform/text/c_locale.h"
+#include "sysman/shared/text_procedures.h"
+
+namespace korv {
+
+namespace {
+
+// Error numbers of the runtime that the log lines carry.
+constexpr int kErrFileNotFound = 53;
+constexpr int kErrPathFileAccess = 75;
+
+// The AVL data tree's tape folder: <drive>:\nest\user\<dir>\tape\<file>.
+bool IsAvlTreeTape(const std::string& path) {
+  static const std::regex pattern(R"(^[a-z]:\\nest\\user\\[^\\]+\\tape\\[^\\]+$)");
+  std::string lower = path;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return std::regex_match(lower, pattern);
+}
+
+bool FileExists(const std::string& programPath) {
+  std::optional<std::filesystem::path> host = ResolveProgramPath(programPath);
+  if (!host) return false;
+  std::FILE* f = std::fopen(host->c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+// A comment line is not sent: "*" at its start, except "*!" and "*"".
+bool IsCommentLine(const std::string& line) {
+  return !line.empty() && line[0] == '*' && !(line.size() > 1 && (line[1] == '!' || line[1] == '"'));
+}
+
+}  // namespace
+
+std::string DncServer::PortQueue(int16_t n) const {
+  if (!ValidPort(n)) return {};
+  const PortRecord& p = state_.Ports[static_cast<size_t>(n)];
+  if (!p.QueueName.empty()) return p.QueueName;
+  return ValidMachineType(p.MachineType) ? state_.DefaultQueues[p.MachineType] : std::string();
+}
+
+std::string DncServer::FilterOutputPath(int16_t n) const {
+  return state_.HomeDrive + state_.RootDir + "\\system\\fltr-out.p" + ZeroPadded(n, 2);
+}
+
+std::string DncServer::UploadDestination(int16_t n) const {
+  const PortRecord& p = state_.Ports[static_cast<size_t>(n)];
+  if (p.MachineType == kMachineManual) return p.ProgramName;
+  return state_.UploadDirectory + "\\tape\\" + p.ProgramName + ".udl";
+}
+
+void DncServer::LogGetProgramError(int16_t n, int number, const std::string& description, const std::string& path) {
+  LogTransaction(n, "(GetProgram) Error #" + std::to_string(number) + ": " + description);
+  LogTransaction(n, "(GetProgram) File Name: '" + path + "'");
+}
+
+// ---- Phase 4 ----
+
+void DncServer::StartPortTransfer(int16_t n) {
+  PortRecord& p = port(n);
+  if (p.TransferMode == kModeReceiving) {
+    StartUpload(n);
+  } else if (p.TransferMode == kModeTransmitting) {
+    StartDownload(n);
+  }
+}
+
+void DncServer::StartUpload(int16_t n) {
+  PortRecord& p = port(n);
+  if (p.MachineType != kMachineManual) {
+    p.ProgramName = UpperAscii(p.ProgramName);
+    if (state_.UploadEnabled != kTrue) {
+      const std::string text =
+          "File upload not enabled. Set  UpLoadDirectory=...   under [JobQueue] section of jobqueue.ini";
+      host_.ShowStatus(text);
+      LogTransaction(n, text);
+      p.Phase = kPhaseRefused;
+      return;
+    }
+    if (!IsSafeUploadName(p.ProgramName)) {
+      const std::string text = "Upload Refused, Invalid Program Name.. " + p.ProgramName;
+      host_.ShowStatus(text);
+      LogTransaction(n, text);
+      p.Phase = kPhaseRefused;
+      return;
+    }
+  }
+  if (!FileExists(UploadDestination(n))) {
+    LogTransaction(n, "Receiving Program.. " + p.ProgramName);
+    OpenUploadFile(n);
+  } else {
+    p.Phase = kPhaseUploadExists;
+    LogTransaction(n, "Receiving, and Overwriting, Program.. " + p.ProgramName);
+  }
+}
+
+void DncServer::StartDownload(int16_t n) {
+  PortRecord& p = port(n);
+  std::string queue = PortQueue(n);
+  int16_t f;
+  if (filters_[static_cast<size_t>(n)]) {
+    if (!PollFilter(n, f)) return;  // still running
+  } else {
+    // Only the operator's manual send names a tape by its path; a machine
+    // asks its queue, and without one nothing is served.
+    bool pathForm = queue.empty() && p.MachineType == kMachineManual;
+    if (!pathForm) p.ProgramName = UpperAscii(p.ProgramName);
+    f = queue.empty() && !pathForm ? kProgramNotInQueue : GetProgram(p.ProgramName, queue, n);
+    if (f == kProgramFilterRunning) return;
+  }
+  if (f < 0) {
+    p.Phase = kPhaseNotServed;
+    std::string typeQueue = ValidMachineType(p.MachineType) ? state_.DefaultQueues[p.MachineType] : std::string();
+    LogTransaction(n, std::string(f == kProgramNotInQueue ? "Program Not in Queue.. " : "File Error Opening Job.. ") +
+                          typeQueue + "/" + p.ProgramName);
+    return;
+  }
+  p.FileNumber = f;
+  p.Phase = kPhaseTapeOpen;
+  host_.ShowStatus("Sending Program " + p.ProgramName);
+  ShowPortActivity(n, "Tx #" + p.ProgramName);
+  SkipTapeCommentLines(n);
+}
+
+// ---- Looking a program up ----
+
+int16_t DncServer::GetProgram(std::string& programName, const std::string& queueName, int16_t n) {
+  if (!ValidPort(n)) return kProgramFileError;
+  programName = TrimApiBuffer(programName);
+  JobStamp job;
+  std::string tapePath;
+  // An empty name or queue would ask the job queue file for a key list.
+  if (programName.empty()) return kProgramNotInQueue;
+  if (!queueName.empty()) {
+    if (TrimApiBuffer(queueName).empty()) return kProgramNotInQueue;
+    std::string value;
+    ini_.LGPPIni(queueName, programName, "", value, 256, state_.JobQueueFile);
+    if (value.empty()) return kProgramNotInQueue;
+    size_t c1 = value.find(',');
+    tapePath = value.substr(0, c1);
+    if (c1 != std::string::npos) {
+      size_t c2 = value.find(',', c1 + 1);
+      job.transmissions = AtoiC(value.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1));
+      if (c2 != std::string::npos) {
+        size_t c3 = value.find(',', c2 + 1);
+        if (c3 != std::string::npos) {
+          job.hasAvlName = true;
+          job.avlName = TrimApiBuffer(value.substr(c3 + 1));
+        }
+      }
+    }
+    job.fromQueue = true;
+    job.queue = queueName;
+    job.key = programName;
+    job.tapePath = tapePath;
+  } else {
+    tapePath = programName;
+  }
+
+  // The output filter, when the port has one and the tape is there.
+  std::string command;
+  if (FileExists(tapePath)) {
+    command = TrimApiBuffer(GetPrivateProfileString("TapeFilters", "DownloadPort" + ZeroPadded(n, 3), "",
+                                                    state_.SettingsFile));
+  }
+  if (!command.empty()) {
+    std::string outputName = FilterOutputPath(n);
+    std::optional<std::filesystem::path> output = ResolveProgramPath(outputName);
+    std::optional<std::filesystem::path> tape = ResolveProgramPath(tapePath);
+    std::vector<std::string> words = SplitCommandLine(command);
+    std::string why;
+    std::optional<std::filesystem::path> program = words.empty() ? std::nullopt : FindProgram(words[0], &why);
+    if (!output || !tape || !program) {
+      LogGetProgramError(n, kErrPathFileAccess, program ? "Invalid filter output path" : "Output filter not found: " + why,
+                         tapePath);
+      return kProgramFileError;
+    }
+    std::error_code ec;
+    std::filesystem::remove(*output, ec);
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    args.push_back("-I" + tape->string());
+    args.push_back("-O" + output->string());
+    std::optional<ChildProcess> child = StartProgram(*program, args, &why);
+    if (!child) {
+      LogGetProgramError(n, kErrPathFileAccess, "Output filter could not start: " + why, tapePath);
+      return kProgramFileError;
+    }
+    // The path form names the file it sends.
+    if (queueName.empty()) programName = outputName;
+    auto run = std::make_unique<FilterRun>();
+    run->child = *child;
+    run->output = *output;
+    run->outputName = outputName;
+    run->startedMs = loop_.NowMs();
+    run->job = job;
+    filters_[static_cast<size_t>(n)] = std::move(run);
+    ResetPortTimer(n);
+    return kProgramFilterRunning;
+  }
+
+  return OpenProgram(n, tapePath, job);
+}
+
+bool DncServer::PollFilter(int16_t n, int16_t& result) {
+  FilterRun& run = *filters_[static_cast<size_t>(n)];
+  WaitResult wait = WaitForProgram(run.child, 0, false);
+  if (wait.status == WaitStatus::kTimedOut) {
+    if (loop_.NowMs() - run.startedMs <= kFilterLimitMs) {
+      // The dialogue's own time-out does not run while its tape is made.
+      ResetPortTimer(n);
+      return false;
+    }
+    WaitForProgram(run.child, 0, true);
+    LogGetProgramError(n, kErrPathFileAccess, "Output filter did not finish and was stopped", run.job.tapePath);
+    filters_[static_cast<size_t>(n)].reset();
+    result = kProgramFileError;
+    return true;
+  }
+  std::error_code ec;
+  bool produced = std::filesystem::is_regular_file(run.output, ec);
+  if (wait.status != WaitStatus::kExited || wait.exitCode != 0 || !produced) {
+    std::string why = wait.status == WaitStatus::kExited ? "Output filter ended with exit code " + std::to_string(wait.exitCode)
+                                                         : "Output filter ended abnormally";
+    if (wait.status == WaitStatus::kExited && wait.exitCode == 0) why = "Output filter wrote no output";
+    LogGetProgramError(n, kErrPathFileAccess, why, run.job.tapePath);
+    filters_[static_cast<size_t>(n)].reset();
+    result = kProgramFileError;
+    return true;
+  }
+  std::unique_ptr<FilterRun> done = std::move(filters_[static_cast<size_t>(n)]);
+  result = OpenProgram(n, done->outputName, done->job);
+  return true;
+}
+
+int16_t DncServer::OpenProgram(int16_t n, const std::string& openPath, const JobStamp& job) {
+  std::optional<std::filesystem::path> host = ResolveProgramPath(openPath);
+  std::FILE* f = host ? std::fopen(host->c_str(), "rb") : nullptr;
+  if (!f) {
+    int err = errno;
+    if (host && err != ENOENT && err != ENOTDIR) LogGetProgramError(n, kErrPathFileAccess, std::strerror(err), openPath);
+    return kProgramFileError;
+  }
+  auto file = std::make_unique<PortFile>();
+  file->file = f;
+  // Tapes of the AVL data tree begin with a line of their own.
+  if (IsAvlTreeTape(openPath)) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF && c != '\n') {
+    }
+  }
+  files_[static_cast<size_t>(n)] = std::move(file);
+  // Counted only once the tape (or the filter's output) is open.
+  if (job.fromQueue) StampJob(job);
+  return n;
+}
+
+void DncServer::StampJob(const JobStamp& job) {
+  LocalTime t = clock_.Now();
+  std::string stamp = FormatC("%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute, t.second);
+  std::string value = job.tapePath + "," + NumberText(job.transmissions + 1) + "," + stamp;
+  if (job.hasAvlName) value += "," + job.avlName;
+  ini_.LWPPIni(job.queue, job.key, value, state_.JobQueueFile);
+}
+
+// ---- Reading the tape ----
+
+bool DncServer::ReadTapeLine(int16_t n, std::string& line) {
+  PortFile* file = files_[static_cast<size_t>(n)].get();
+  line.clear();
+  if (!file || !file->file || file->upload) return false;
+  int c = std::fgetc(file->file);
+  if (c == EOF) return false;
+  while (c != EOF && c != '\n') {
+    line.push_back(static_cast<char>(c));
+    c = std::fgetc(file->file);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+void DncServer::SkipTapeCommentLines(int16_t n) {
+  PortFile* file = files_[static_cast<size_t>(n)].get();
+  if (!file || !file->file || file->upload) return;
+  PortRecord& p = port(n);
+  for (;;) {
+    long position = std::ftell(file->file);
+    if (!ReadTapeLine(n, p.OutputText)) return;
+    bool skip = IsCommentLine(p.OutputText) || (!p.OutputText.empty() && p.OutputText[0] == '-');
+    if (!skip) {
+      std::fseek(file->file, position, SEEK_SET);
+      return;
+    }
+  }
+}
+
+// ---- Phase 13 ----
+
+void DncServer::SendTapeLine(int16_t n) {
+  PortRecord& p = port(n);
+  p.ErrorCount = 0;
+  ResetPortTimer(n);
+  std::string line;
+  for (;;) {
+    if (!ReadTapeLine(n, line)) {
+      p.Phase = kPhaseTransferEnd;
+      host_.ShowStatus("Sent Program " + p.ProgramName);
+      LogTransaction(n, "Sent Program " + p.ProgramName);
+      return;
+    }
+    if (!IsCommentLine(line)) break;
+  }
+  if (line.size() >= 2 && line[0] == '*' && line[1] == '"') line.erase(0, 2);
+  p.OutputText = line;
+  DispatchPortProtocol(n);
+  if (p.Phase != kPhaseSendLine) return;
+  if (SendPortOutput(n)) {
+    progress_ = true;
+    AfterLineSent(n);
+  } else {
+    p.Phase = kPhaseSendAgain;
+  }
+}
+
+// ---- Uploads ----
+
+void DncServer::OpenUploadFile(int16_t n) {
+  PortRecord& p = port(n);
+  host_.ShowStatus("Receiving Program " + p.ProgramName);
+  ShowPortActivity(n, "Rx #" + p.ProgramName);
+  CloseTransferFile(n);
+  std::optional<std::filesystem::path> destination = ResolveProgramPath(UploadDestination(n));
+  TempFile temp;
+  std::string why = "invalid upload path";
+  if (destination) temp = CreateUniqueTempFile(destination->parent_path(), "~upload.t" + ZeroPadded(n, 2), &why);
+  std::FILE* f = temp.fd >= 0 ? fdopen(temp.fd, "wb") : nullptr;
+  if (!f) {
+    if (temp.fd >= 0) {
+      ::close(temp.fd);
+      std::error_code ec;
+      std::filesystem::remove(temp.path, ec);
+    }
+    LogTransaction(n, "Upload File Error.. " + UploadDestination(n) + ": " + why);
+    p.Phase = kPhaseRefused;
+    return;
+  }
+  auto file = std::make_unique<PortFile>();
+  file->file = f;
+  file->upload = true;
+  file->tempPath = temp.path;
+  file->destination = *destination;
+  files_[static_cast<size_t>(n)] = std::move(file);
+  p.FileNumber = n;
+  p.Phase = kPhaseUploadOpen;
+}
+
+void DncServer::ReceiveUploadLines(int16_t n) {
+  PortRecord& p = port(n);
+  DispatchPortProtocol(n);
+  if (p.Phase != kPhaseLinesAdded) return;
+  PortFile* file = files_[static_cast<size_t>(n)].get();
+  for (;;) {
+    size_t cr = p.ReceivedText.find('\r');
+    if (cr == std::string::npos) return;
+    std::string line = p.ReceivedText.substr(0, cr);
+    p.ReceivedText.erase(0, cr + 1);
+    if (line == "~EOF~") {
+      p.Phase = kPhaseTransferEnd;
+      p.ReceivedText.clear();
+      host_.ShowStatus("Received Program " + p.ProgramName);
+      LogTransaction(n, "Received Program " + p.ProgramName);
+      return;
+    }
+    if (file && file->file && file->upload) {
+      std::fwrite(line.data(), 1, line.size(), file->file);
+      std::fwrite("\r\n", 1, 2, file->file);
+    }
+  }
+}
+
+void DncServer::FinishUpload(int16_t n) {
+  PortRecord& p = port(n);
+  if (p.TransferMode == kModeReceiving) {
+    std::unique_ptr<PortFile> file = std::move(files_[static_cast<size_t>(n)]);
+    p.FileNumber = kNoFile;
+    if (file && file->upload && file->file) {
+      bool ok = std::fflush(file->file) == 0 && fsync(fileno(file->file)) == 0;
+      ok = std::fclose(file->file) == 0 && ok;
+      file->file = nullptr;
+      std::error_code ec;
+      if (ok) std::filesystem::rename(file->tempPath, file->destination, ec);
+      if (!ok || ec) {
+        std::filesystem::remove(file->tempPath, ec);
+        LogTransaction(n, "Upload File Error.. " + UploadDestination(n));
+      }
+    }
+  } else {
+    CloseTransferFile(n);
+  }
+  if (p.TransferMode == kModeReceiving || p.TransferMode == kModeTransmitting) {
+    p.Phase = p.MachineType == kMachineRtuBtr ? kPhaseRtuLineSent : kPhaseRelease;
+  }
+}
+
+void DncServer::CloseTransferFile(int16_t n) {
+  if (!ValidPort(n)) return;
+  std::unique_ptr<PortFile> file = std::move(files_[static_cast<size_t>(n)]);
+  if (file && file->upload) {
+    // An upload that did not reach its end leaves nothing behind.
+    if (file->file) std::fclose(file->file);
+    file->file = nullptr;
+    std::error_code ec;
+    std::filesystem::remove(file->tempPath, ec);
+  }
+  port(n).FileNumber = kNoFile;
+}
+
+void DncServer::KillFilter(int16_t n) {
+  std::unique_ptr<FilterRun> run = std::move(filters_[static_cast<size_t>(n)]);
+  if (run && run->child.running()) WaitForProgram(run->child, 0, true);
+}
+
+// ---- Queue listing ----
+
+bool DncServer::GetNextQueueListEntry(int16_t n) {
+  DncHostState& s = state_;
+  std::string q = PortQueue(n);
+  // A port that already pages through this listing counts once.
+  if (holdsListing_[static_cast<size_t>(n)] && q == s.ListingQueue && s.ListingUsers > 0) return true;
+  if (s.ListingUsers == 0) {
+    s.ListingQueue = q;
+    s.DirList.clear();
+    // A blank queue would read a key list of nothing.
+    if (!TrimApiBuffer(q).empty()) {
+      std::string keys;
+      ini_.LGPPIni(q, "", "", keys, 8192, s.JobQueueFile);
+      size_t start = 0;
+      while (start < keys.size() && keys[start] != '\0') {
+        size_t end = keys.find('\0', start);
+        if (end == std::string::npos) end = keys.size();
+        s.DirList.push_back(keys.substr(start, end - start));
+        start = end + 1;
+      }
+    }
+  }
+  if (q != s.ListingQueue) return false;
+  ++s.ListingUsers;
+  holdsListing_[static_cast<size_t>(n)] = true;
+  return true;
+}
+
+void DncServer::ReleaseQueueListing(int16_t n) {
+  if (!ValidPort(n) || !holdsListing_[static_cast<size_t>(n)]) return;
+  holdsListing_[static_cast<size_t>(n)] = false;
+  if (state_.ListingUsers > 0) --state_.ListingUsers;
+}
+
+}  // namespace korv

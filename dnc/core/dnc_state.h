@@ -1,0 +1,199 @@
+#pragma once
+// The DNC server's process-wide state: 255 port records, the active list,
+// the line layout, the machine-type tables and the switches read from the
+// settings. Every part of the server and every machine dialogue works on
+// this one record; it is never copied.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korv {
+
+inline constexpr int kMaxPorts = 255;
+inline constexpr int kMachineTypeCount = 17;
+inline constexpr int kTransferModeCount = 6;
+inline constexpr int kMonitorPoints = 11;
+// Booleans of the server's state, as its settings and dialogues use them.
+inline constexpr int16_t kTrue = -1;
+inline constexpr int16_t kFalse = 0;
+// FileNumber of a port with no file open.
+inline constexpr int16_t kNoFile = -1;
+
+enum TransferMode : int16_t {
+  kModeInactive = -1,
+  kModeUnknown = 0,
+  kModeReceiving = 1,
+  kModeTransmitting = 2,
+  kModeDirectory = 3,
+  kModeDeleting = 4,
+  kModeSigningOn = 5,
+  kModeSigningOff = 6,
+};
+
+enum MachineType : int16_t {
+  kMachineManual = 0,
+  kMachineBurny = 1,
+  kMachineBurny4 = 2,
+  kMachineTnc246 = 3,
+  kMachineTnc410 = 4,
+  kMachineEsab500 = 5,
+  kMachineLynx = 6,
+  kMachineFarley = 7,
+  kMachineMesser = 8,
+  kMachineTerminal = 9,
+  kMachineLoopback = 10,
+  kMachineEsab520 = 11,
+  kMachineRtuBtr = 12,
+  kMachineKalt = 13,
+  kMachineEsab280 = 14,
+  kMachineEsab290 = 15,
+  kMachineDisabled = 16,
+};
+
+enum OperatingMode : int16_t { kOpSingle = 0, kOpTwin = 1, kOpMulti = 2, kOpDualMulti = 3 };
+
+// The phases the core serves or sets; every other value belongs to the
+// dialogue of the port's machine type.
+enum PortPhase : int16_t {
+  kPhaseIdle = 1,
+  kPhaseRecognised = 2,
+  kPhaseStartTransfer = 4,
+  kPhaseNotServed = 5,
+  kPhaseUploadExists = 6,
+  kPhaseTapeOpen = 7,
+  kPhaseUploadOpen = 8,
+  kPhaseTransferEnd = 9,
+  kPhaseFinishUpload = 12,
+  kPhaseSendLine = 13,
+  kPhaseSendAgain = 14,
+  kPhaseAwaitReply = 15,
+  kPhaseReceiveLines = 16,
+  kPhaseLinesAdded = 17,
+  kPhaseSendThenNext = 19,
+  kPhaseRefused = 20,
+  kPhaseRelease = 21,
+  kPhaseOpenUpload = 22,
+  kPhaseNegativeReply = 26,
+  kPhaseSendAwaitReply = 27,
+  kPhaseRtuLineSent = 35,
+};
+
+struct PortRecord {
+  int16_t TransferMode = kModeInactive;
+  int16_t Phase = kPhaseIdle;
+  int16_t NextPhase = 0;
+  int16_t FailPhase = 0;
+  int16_t ProtocolCounter = 0;
+  int16_t ProtocolStep = 0;
+  int16_t MachineType = kMachineDisabled;
+  int16_t ErrorCount = 0;
+  int16_t FileNumber = kNoFile;
+  int16_t BlockCount = 0;
+  int16_t LineCount = 0;
+  int32_t ProtocolLong = 0;
+  int16_t Checksum = 0;
+  float TimerStart = 0;
+  float Timeout = 0;
+  std::string QueueName;
+  std::string ProgramName;
+  std::string OutputText;
+  std::string InputText;
+  std::string ReceivedText;
+  int16_t EscapePending = 0;
+  std::string Address;
+  int16_t SocketIndex = 0;
+  std::string RemotePort;
+};
+
+struct DncHostState {
+  // Element 0 is unused so that port n is Ports[n].
+  std::array<PortRecord, kMaxPorts + 1> Ports;
+
+  // Active list, 1-based like the port numbers: ActivePorts[1..ActiveCount].
+  std::array<int16_t, kMaxPorts + 1> ActivePorts{};
+  int16_t ActiveCount = 0;
+  int16_t ActiveIndex = 1;
+
+  // Line layout, index 0 primary, 1 secondary.
+  std::array<int16_t, 2> PortCount{1, 0};
+  int16_t TotalPorts = 0;
+  std::array<int16_t, 2> CommPort{1, 1};
+  std::array<int16_t, 5> PortAvailable{};  // [1..4]: COM1 to COM4
+  int16_t OperatingMode = kOpSingle;
+  std::array<std::string, 2> SwitchType;
+  std::array<int16_t, 2> BufferPort{2, 0};
+  std::array<std::string, 2> ControlChar;
+  std::array<int16_t, 2> PortDigits{1, 1};
+  std::array<int16_t, 2> MuxPort{};
+
+  // Machine-type tables.
+  std::array<std::string, kMachineTypeCount> MachineTypeNames;
+  // RequestTexts[mode][type], mode 1 to 6 (row 0 unused).
+  std::array<std::array<std::string, kMachineTypeCount>, kTransferModeCount + 1> RequestTexts;
+  // ReplyTexts[type][0] positive, [1] negative.
+  std::array<std::array<std::string, 2>, kMachineTypeCount> ReplyTexts;
+  std::array<std::string, kMachineTypeCount> DefaultQueues;
+  // DetectPriority[1..15]: machine-type codes in recognition order.
+  std::array<int16_t, 16> DetectPriority{};
+
+  // Switches, kTrue or kFalse (ManualMode as read: nonzero is on).
+  int16_t TransactionLogging = kTrue;
+  int16_t DebugEnabled = kFalse;
+  int16_t ManualMode = 0;
+  int16_t UploadEnabled = kFalse;
+  int16_t AVLEnabled = kFalse;
+  int16_t CommsModify = kTrue;
+
+  // Paths as the programs spell them ("c:", "\vendrake", "c:\...").
+  std::string HomeDrive = "c:";
+  std::string RootDir = "\\vendrake";
+  std::string UploadDirectory;
+  std::string JobQueueFile;
+  std::string SettingsFile;  // host path of jobqueue32.ini (or jobqueue.ini)
+  std::string ConfigFile;    // host path of dedever32.ini (or zovazer.ini)
+
+  // Further configuration.
+  std::string DefaultDrive = "c:";
+  std::array<std::string, 2> CommSettings{"1200,N,8,1", "1200,N,8,1"};
+  std::array<int16_t, 2> Handshaking{1, 1};
+  int16_t FileSelection = 0;
+  int16_t NCEScreenLines = 14;
+  int16_t NCENoPacking = 0;
+  int16_t NCEPadChar = 32;
+  std::string PointerDir;
+  std::string PointerFile;
+  std::string EndOfLine;
+
+  // System check.
+  int32_t AutoCheckInterval = 0;
+  int32_t CheckElapsed = 1;
+
+  // Queue listing cache: the job names of ListingQueue (the list box of the
+  // main window).
+  std::string ListingQueue;
+  int16_t ListingUsers = 0;
+  std::vector<std::string> DirList;
+
+  // Transaction log and comms trace.
+  std::string LastLogDate;
+  std::string TraceBuffer;
+  int16_t TracePort = -1;
+  int16_t TraceDirection = 0;
+
+  std::array<int16_t, kMonitorPoints> MonitorCounts{};
+  int32_t SocketCount = 0;
+
+  std::string Title = "DNC Server";
+};
+
+// True for a port number that indexes the port table.
+inline bool ValidPort(int port) { return port >= 1 && port <= kMaxPorts; }
+inline bool ValidMachineType(int type) { return type >= 0 && type < kMachineTypeCount; }
+
+// The idle state of a port record: everything a release restores plus the
+// counters that start at 0. Configuration fields (machine type, queue,
+// address, TCP port, socket) are kept.
+void ResetPortToIdle(PortRecord& port);
+
+}  // namespace korv

@@ -1,0 +1,70 @@
+#include "dnc/core/dnc_text.h"
+
+#include "platform/text/c_locale.h"
+
+namespace korv {
+
+bool TakeInputLine(std::string& line, std::string& input) {
+  size_t cr = input.find('\r');
+  if (cr == std::string::npos) {
+    line.clear();
+    return false;
+  }
+  size_t end = cr > 0 && input[cr - 1] == '\n' ? cr - 1 : cr;
+  line = input.substr(0, end);
+  input.erase(0, cr + 1);
+  return true;
+}
+
+std::string PadLeft(std::string_view text, int width, char pad) {
+  if (width <= 0) return {};
+  std::string padded(static_cast<size_t>(width), pad);
+  padded.append(text);
+  return padded.substr(padded.size() - static_cast<size_t>(width));
+}
+
+void StripLineFeeds(std::string& text) { std::erase(text, '\n'); }
+
+std::string NumberText(long value) { return value < 0 ? FormatC("%ld", value) : FormatC(" %ld", value); }
+
+std::string ZeroPadded(long value, int digits) { return FormatC("%0*ld", digits, value); }
+
+std::string EscapeControlChars(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 32 && b != 127) {
+      out.push_back(c);
+    } else {
+      out += FormatC("<%02X>", b);
+    }
+  }
+  return out;
+}
+
+std::string PadRight(const std::string& text, size_t width) {
+  std::string out = text.substr(0, std::min(text.size(), width));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+bool IsSafeUploadName(std::string_view name) {
+  if (name.empty() || name.find("..") != std::string_view::npos) return false;
+  for (char c : name) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b < 32 || b == 127 || c == '\\' || c == '/' || c == ':') return false;
+  }
+  // A name of blanks or dots alone names no file.
+  return name.find_first_not_of(" .") != std::string_view::npos;
+}
+
+}  // namespace korv

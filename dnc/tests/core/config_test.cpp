@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include "dnc/tests/core/dnc_fixture.h"
+
+namespace korv::dnctest {
+namespace {
+
+using ConfigTest = DncFixture;
+
+std::string Fixture(const char* name) { return testing::ReadFileBytes(testing::TestDataPath(std::string("dnc/") + name)); }
+
+TEST_F(ConfigTest, SingleModeRecognisesPort1AndReadsItsSwitches) {
+  WriteSettings(Fixture("single.ini"));
+  ASSERT_TRUE(Load());
+  const DncHostState& s = server_->state();
+  EXPECT_EQ(s.OperatingMode, kOpSingle);
+  EXPECT_EQ(s.PortCount[0], 1);
+  EXPECT_EQ(s.BufferPort[0], 2);
+  EXPECT_EQ(s.Ports[1].MachineType, kMachineDisabled);
+  EXPECT_EQ(s.ManualMode, 1);
+  EXPECT_EQ(s.TransactionLogging, kTrue);
+  EXPECT_EQ(s.UploadEnabled, kTrue);
+  EXPECT_EQ(s.UploadDirectory, "c:\\vendrake\\user\\prod\\UPL");
+  EXPECT_EQ(s.JobQueueFile, "c:\\vendrake\\system\\jobqueue.dat");
+  EXPECT_EQ(s.PointerDir, "c:\\vendrake\\system");
+  EXPECT_EQ(s.EndOfLine, "\r\n");
+  EXPECT_EQ(host_.settings[0], "COM1:9600,N,8,1");
+  EXPECT_EQ(host_.machine[0], "Disabled");
+  EXPECT_FALSE(host_.panel[1]);
+  EXPECT_FALSE(host_.muxPanel[0]);
+  // Priority1=Farley swaps Farley (7) to the front.
+  EXPECT_EQ(s.DetectPriority[1], kMachineFarley);
+  EXPECT_EQ(s.DetectPriority[7], kMachineBurny);
+}
+
+TEST_F(ConfigTest, TwinModeGivesEachLineItsMachine) {
+  WriteSettings(Fixture("twin.ini"));
+  ASSERT_TRUE(Load());
+  const DncHostState& s = server_->state();
+  EXPECT_EQ(s.OperatingMode, kOpTwin);
+  EXPECT_EQ(s.Ports[1].MachineType, kMachineBurny);
+  EXPECT_EQ(s.Ports[2].MachineType, kMachineTnc246);
+  EXPECT_EQ((std::array<int16_t, 2>{s.PortCount[0], s.PortCount[1]}), (std::array<int16_t, 2>{1, 1}));
+  EXPECT_EQ((std::array<int16_t, 2>{s.BufferPort[0], s.BufferPort[1]}), (std::array<int16_t, 2>{3, 4}));
+  EXPECT_EQ(s.CommPort[1], 2);
+  EXPECT_EQ(s.Handshaking[1], 0);
+  EXPECT_EQ(host_.settings[1], "COM2:4800,E,7,1");
+  EXPECT_EQ(host_.machine[1], "TNC246");
+  EXPECT_EQ(host_.availablePorts, 2);
+  EXPECT_TRUE(host_.panel[1]);
+  EXPECT_FALSE(host_.muxPanel[1]);
+}
+
+TEST_F(ConfigTest, Aline525HOffersFourPortsAndListsTheHostPort) {
+  WriteSettings(Fixture("aline525h.ini"));
+  ASSERT_TRUE(Load());
+  const DncHostState& s = server_->state();
+  EXPECT_EQ(s.OperatingMode, kOpMulti);
+  EXPECT_EQ(s.PortCount[0], 5);
+  EXPECT_EQ(s.BufferPort[0], 5);
+  EXPECT_EQ(s.PortDigits[0], 1);
+  EXPECT_EQ(s.ControlChar[0], "#");
+  EXPECT_EQ(s.AutoCheckInterval, 3);
+  EXPECT_EQ(s.Ports[2].MachineType, kMachineLynx);
+  EXPECT_EQ(s.Ports[5].MachineType, kMachineDisabled);  // the host port never gets a machine
+  EXPECT_EQ(host_.availablePorts, 4);
+  ASSERT_EQ(host_.rows[0].size(), 5u);
+  EXPECT_EQ(host_.rows[0][0], "01  Burny   Quiet             ");
+  EXPECT_EQ(host_.rows[0][2], "03  TNC246  Quiet             ");
+  EXPECT_EQ(host_.rows[0][4], "005 ZIDI     Host Port");
+  EXPECT_EQ(host_.machine[0], "ALINE525H");
+  EXPECT_EQ(host_.mode[0], "Multiplexer Host");
+}
+
+TEST_F(ConfigTest, DualAline900NumbersTheSecondLineAfterTheFirst) {
+  WriteSettings(Fixture("aline900dual.ini"));
+  ASSERT_TRUE(Load());
+  const DncHostState& s = server_->state();
+  EXPECT_EQ(s.PortCount[0], 24);
+  EXPECT_EQ(s.PortCount[1], 24);
+  EXPECT_EQ(s.Ports[1].MachineType, kMachineDisabled);   // host port of line 0
+  EXPECT_EQ(s.Ports[2].MachineType, kMachineBurny);
+  EXPECT_EQ(s.Ports[24].MachineType, kMachineKalt);
+  EXPECT_EQ(s.Ports[25].MachineType, kMachineDisabled);  // host port of line 1
+  EXPECT_EQ(s.Ports[26].MachineType, kMachineMesser);
+  EXPECT_EQ(s.Ports[31].MachineType, kMachineBurny);
+  EXPECT_EQ(s.ControlChar[1], std::string(1, '\x01'));
+  EXPECT_EQ(host_.availablePorts, 46);
+  EXPECT_EQ(host_.rows[1][0], "001 ZIDI     Host Port");
+  EXPECT_EQ(host_.rows[1][1], "02  Messer  Quiet             ");
+}
+
+TEST_F(ConfigTest, WifiTakesTcpEntriesFromMultiAndConnectsOut) {
+  WriteSettings(Fixture("wifi.ini"));
+  ASSERT_TRUE(Load());
+  const DncHostState& s = server_->state();
+  EXPECT_EQ(s.PortCount[0], 255);
+  EXPECT_EQ(s.BufferPort[0], 0);
+  EXPECT_EQ(s.SocketCount, 2);
+  EXPECT_EQ(s.TotalPorts, 3);
+  EXPECT_EQ(s.Ports[3].MachineType, kMachineFarley);
+  EXPECT_EQ(s.Ports[3].QueueName, "FQ");
+  EXPECT_EQ(s.Ports[3].Address, "127.0.0.1");
+  EXPECT_EQ(s.Ports[3].RemotePort, "1");
+  EXPECT_EQ(s.Ports[3].SocketIndex, 2);
+  EXPECT_EQ(host_.settings[0], "WiFi");
+  EXPECT_EQ(host_.availablePorts, 254);
+  ASSERT_EQ(host_.rows[0].size(), 255u);
+  EXPECT_EQ(host_.rows[0][2], PadRight("003 Farley   127.0.0.1", 50));
+  EXPECT_EQ(host_.rows[0][1], PadRight("002 Disabled ", 50));
+  EXPECT_TRUE(host_.messages.empty());
+}
+
+TEST_F(ConfigTest, KeyFormsAndDefaults) {
+  WriteSettings(
+      "[JobQueue]\r\nDefaultDrive=D:\\data\r\nOpMode=twin\r\nDebugEnabled=true\r\n"
+      "[Comms]\r\nCommsModify=true\r\n[TwinComm]\r\nPort1=burny\r\nPort2=Lynx,LQ\r\n[Burny]\r\nEndOfLine=13\r\n"
+      "[Lynx]\r\nJobQName=LYNXQ\r\n");
+  testing::WriteFileBytes(dir_ / "dedever32.ini", "[system]\r\nNestRootDir=\\nest\r\nNestHomeDrive=c:\\x\r\n");
+  std::filesystem::create_directories(DriveC() / "nest" / "system");
+  testing::WriteFileBytes(DriveC() / "nest" / "system" / "jobqueue.dat", "[System]\r\nFileVersion=1.0\r\n");
+  ASSERT_TRUE(Load());
+  const DncHostState& s = server_->state();
+  EXPECT_EQ(s.DefaultDrive, "D:");
+  EXPECT_EQ(s.HomeDrive, "c:");
+  EXPECT_EQ(s.OperatingMode, kOpTwin);
+  EXPECT_EQ(s.DebugEnabled, kFalse);
+  EXPECT_EQ(s.CommsModify, kTrue);
+  EXPECT_EQ(s.EndOfLine, "\r");
+  EXPECT_EQ(s.Ports[1].MachineType, kMachineDisabled);  // names are matched exactly
+  EXPECT_EQ(s.Ports[2].MachineType, kMachineLynx);
+  EXPECT_EQ(s.Ports[2].QueueName, "LQ");
+  EXPECT_EQ(s.DefaultQueues[kMachineLynx], "LYNXQ");
+  EXPECT_EQ(s.DefaultQueues[kMachineBurny4], "Burny");
+  // One comma without address and TCP port: the TCP message, Retry goes on.
+  ASSERT_EQ(host_.messages.size(), 1u);
+  EXPECT_EQ(host_.messages[0], "WiFi Incorrect IP / Port data Lynx,LQ");
+  EXPECT_FALSE(host_.ended);
+}
+
+TEST_F(ConfigTest, EndOfLineLists) {
+  struct Case {
+    const char* value;
+    std::string expected;
+  } cases[] = {{"13", "\r"}, {"0", ""}, {"13, 10, 0", std::string("\r\n\0", 3)}, {"10,13", "\n\r"}};
+  for (const Case& c : cases) {
+    WriteSettings(std::string("[Burny]\r\nEndOfLine=") + c.value + "\r\n");
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(server_->state().EndOfLine, c.expected) << c.value;
+    // A second load builds it afresh.
+    ASSERT_TRUE(server_->LoadDncConfiguration());
+    EXPECT_EQ(server_->state().EndOfLine, c.expected) << c.value;
+  }
+}
+
+TEST_F(ConfigTest, DetectPriorityKeys) {
+  struct Case {
+    const char* keys;
+    std::vector<int16_t> firstTwo;
+  } cases[] = {
+      {"Priority1=Burny\r\nPriority2=Burny\r\n", {2, 1}},
+      {"Priority1=Manual\r\nPriority2=Disabled\r\nPriority3=Nobody\r\n", {1, 2}},
+      {"Priority1=Kalt\r\nPriority2=Lynx\r\n", {13, 6}},
+  };
+  for (const Case& c : cases) {
+    WriteSettings(std::string("[Single]\r\n") + c.keys);
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(server_->state().DetectPriority[1], c.firstTwo[0]) << c.keys;
+    EXPECT_EQ(server_->state().DetectPriority[2], c.firstTwo[1]) << c.keys;
+  }
+}
+
+TEST_F(ConfigTest, JobQueueVersionDecidesWhetherTheServerRuns) {
+  struct Case {
+    const char* dat;  // nullptr: no job queue file
+    bool runs;
+    std::string message;
+  } cases[] = {
+      {"[System]\r\nFileVersion=1.0\r\n", true, ""},
+      {"[System]\r\nFileVersion=2\r\n", false, "JOBQUEUE.DAT is not compatible with this version of DNC Server."},
+      {nullptr, false,
+       "JOBQUEUE.DAT is not compatible with this version of DNC Server. Try running Job Queue Manager first."},
+  };
+  for (const Case& c : cases) {
+    host_ = RecordingHost();
+    std::filesystem::path dat = DriveC() / "vendrake" / "system" / "jobqueue.dat";
+    std::filesystem::remove(dat);
+    if (c.dat) WriteJobQueue(c.dat);
+    WriteSettings("");
+    EXPECT_EQ(Load(), c.runs);
+    EXPECT_EQ(host_.ended, !c.runs);
+    if (!c.runs) {
+      ASSERT_EQ(host_.messages.size(), 1u);
+      EXPECT_EQ(host_.messages[0], c.message);
+      EXPECT_EQ(host_.captions[0], "DNC Server");
+    }
+  }
+}
+
+TEST_F(ConfigTest, MissingSettingsGiveASingleServerOnCom1) {
+  ASSERT_TRUE(Load());
+  const DncHostState& s = server_->state();
+  EXPECT_EQ(s.OperatingMode, kOpSingle);
+  EXPECT_EQ(s.CommPort[0], 1);
+  EXPECT_EQ(s.CommSettings[0], "1200,N,8,1");
+  EXPECT_EQ(s.Handshaking[0], 1);
+  EXPECT_EQ(s.TransactionLogging, 0);
+  EXPECT_EQ(s.UploadEnabled, kFalse);
+  EXPECT_EQ(host_.settings[0], "COM1:1200,N,8,1");
+}
+
+TEST_F(ConfigTest, SaveWritesOnlyTheDialogKeys) {
+  const std::string before =
+      "; comment kept\r\n[JobQueue]\r\nOpMode=twin\r\nTransactionLogging=0\r\n[Comms]\r\nSettings=1200,N,8,1\r\n"
+      "CommPort=1\r\nHandshaking=1\r\n[TwinComm]\r\nPort1=Burny\r\nPort2=Lynx\r\nCommPort=2\r\n[Single]\r\n"
+      "ManualMode=0\r\nFileSelection=0\r\n[Other]\r\nKey=Value\r\n";
+  WriteSettings(before);
+  ASSERT_TRUE(Load());
+  DncHostState& s = server_->state();
+  s.CommSettings[0] = "9600,N,8,1";
+  s.CommPort[0] = 3;
+  s.TransactionLogging = -1;
+  s.ManualMode = 1;
+  s.CommSettings[1] = "4800,E,7,1";
+  ASSERT_TRUE(server_->SaveDncSettings());
+  const std::string after =
+      "; comment kept\r\n[JobQueue]\r\nOpMode=twin\r\nTransactionLogging=-1\r\n[Comms]\r\nSettings=9600,N,8,1\r\n"
+      "CommPort=3\r\nHandshaking=1\r\n[TwinComm]\r\nPort1=Burny\r\nPort2=Lynx\r\nCommPort=2\r\nSettings=4800,E,7,1\r\n"
+      "Handshaking=1\r\n[Single]\r\nManualMode=1\r\nFileSelection=0\r\n[Other]\r\nKey=Value\r\n";
+  EXPECT_EQ(testing::ReadFileBytes(dir_ / "jobqueue32.ini"), after);
+}
+
+}  // namespace
+}  // namespace korv::dnctest

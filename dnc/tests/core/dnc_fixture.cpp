@@ -1,0 +1,177 @@
+#include "dnc/tests/core/dnc_fixture.h"
+
+#include <poll.h>
+
+#include <fstream>
+
+namespace korv::dnctest {
+
+void ServeTestBurnyPort(DncServer& server, int16_t n) {
+  PortRecord& p = server.port(n);
+  const std::string eot(1, '\x04');
+  if (server.PortTimedOut(n)) {
+    p.Timeout = 0;
+    server.ReportPortTimeout(n);
+    p.Phase = p.TransferMode == kModeReceiving && p.FileNumber != kNoFile ? kPhaseFinishUpload : kPhaseRelease;
+  }
+  std::string line;
+  switch (p.Phase) {
+    case kPhaseRecognised:
+      p.Timeout = 10;
+      if (TakeInputLine(line, p.InputText)) {
+        StripLineFeeds(line);
+        p.ProgramName = TrimApiBuffer(line);
+        p.Phase = kPhaseStartTransfer;
+      }
+      break;
+    case kPhaseNotServed:
+    case kPhaseRefused:
+      server.CloseTransferFile(n);
+      p.OutputText = eot;
+      p.NextPhase = kPhaseRelease;
+      p.Phase = kPhaseSendThenNext;
+      break;
+    case kPhaseUploadExists: p.Phase = kPhaseOpenUpload; break;
+    case kPhaseTapeOpen: p.Phase = kPhaseSendLine; break;
+    case kPhaseUploadOpen: p.Phase = kPhaseReceiveLines; break;
+    case kPhaseSendLine: p.OutputText += server.state().EndOfLine; break;
+    case kPhaseReceiveLines: {
+      bool added = false;
+      while (TakeInputLine(line, p.InputText)) {
+        StripLineFeeds(line);
+        p.ReceivedText += (line == "EOF" ? std::string("~EOF~") : line) + "\r";
+        added = true;
+      }
+      if (added) p.Phase = kPhaseLinesAdded;
+      break;
+    }
+    case kPhaseLinesAdded: p.Phase = kPhaseReceiveLines; break;
+    case kPhaseTransferEnd:
+      if (p.TransferMode == kModeReceiving) {
+        p.Phase = kPhaseFinishUpload;
+      } else {
+        p.OutputText = eot;
+        p.NextPhase = kPhaseRelease;
+        p.Phase = kPhaseSendThenNext;
+      }
+      break;
+    default: break;
+  }
+}
+
+DncFixture::DncFixture() {
+  if (const char* old = std::getenv("KORVALINE_WINDIR")) savedWindir_ = old, hadWindir_ = true;
+  setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
+  std::filesystem::create_directories(DriveC() / "vendrake" / "system");
+  std::filesystem::create_directories(DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape");
+  std::filesystem::create_directories(DriveC() / "vendrake" / "user" / "prod" / "P1" / "tape");
+  MapDevices();
+  testing::WriteFileBytes(dir_ / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
+  WriteJobQueue("[System]\r\nFileVersion=1\r\n");
+}
+
+DncFixture::~DncFixture() {
+  server_.reset();
+  for (int fd : masters_) close(fd);
+  if (hadWindir_) {
+    setenv("KORVALINE_WINDIR", savedWindir_.c_str(), 1);
+  } else {
+    unsetenv("KORVALINE_WINDIR");
+  }
+}
+
+void DncFixture::MapDevices() {
+  std::string map = "C:=" + DriveC().string() + "\r\n";
+  for (const auto& [com, path] : devices_) map += "COM" + std::to_string(com) + "=" + path + "\r\n";
+  testing::WriteFileBytes(dir_ / "drives.map", map);
+}
+
+void DncFixture::WriteSettings(const std::string& ini) { testing::WriteFileBytes(dir_ / "jobqueue32.ini", ini); }
+
+void DncFixture::WriteJobQueue(const std::string& dat) {
+  testing::WriteFileBytes(DriveC() / "vendrake" / "system" / "jobqueue.dat", dat);
+}
+
+void DncFixture::WriteTape(const std::string& relative, const std::string& bytes) {
+  std::filesystem::path path = DriveC() / relative;
+  std::filesystem::create_directories(path.parent_path());
+  testing::WriteFileBytes(path, bytes);
+}
+
+std::string DncFixture::LogBytes() const {
+  std::filesystem::path log = DriveC() / "vendrake" / "YARLOW.LOG";
+  return std::filesystem::exists(log) ? testing::ReadFileBytes(log) : std::string();
+}
+
+int DncFixture::MakePty(int comPort) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  EXPECT_GE(master, 0);
+  EXPECT_EQ(grantpt(master), 0);
+  EXPECT_EQ(unlockpt(master), 0);
+  devices_[comPort] = ptsname(master);
+  masters_.push_back(master);
+  MapDevices();
+  return master;
+}
+
+bool DncFixture::Load() {
+  server_ = std::make_unique<DncServer>(loop_, host_, clock_);
+  server_->RegisterDialogue(kMachineBurny, &ServeTestBurnyPort);
+  bool ok = server_->LoadDncConfiguration();
+  server_->InitialisePorts();
+  return ok;
+}
+
+void DncFixture::Step(int ms, int stepMs) {
+  for (int done = 0; done < ms; done += stepMs) {
+    loop_.RunOnce(0);
+    loop_.AdvanceClock(stepMs);
+  }
+  loop_.RunOnce(0);
+}
+
+bool DncFixture::StepUntil(const std::function<bool()>& done, int limitMs, int stepMs) {
+  for (int elapsed = 0; elapsed <= limitMs; elapsed += stepMs) {
+    if (done()) return true;
+    // Real descriptors (ptys, sockets, child programs) get a moment of
+    // real time; the server's own time moves only by the steps.
+    loop_.RunOnce(1);
+    loop_.AdvanceClock(stepMs);
+  }
+  return done();
+}
+
+void DncFixture::WritePeer(int fd, const std::string& bytes) {
+  size_t off = 0;
+  while (off < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + off, bytes.size() - off);
+    if (n > 0) {
+      off += static_cast<size_t>(n);
+    } else {
+      pollfd p{fd, POLLOUT, 0};
+      loop_.RunOnce(0);
+      poll(&p, 1, 10);
+    }
+  }
+}
+
+std::string DncFixture::DrainPeer(int fd) {
+  std::string got;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+  return got;
+}
+
+std::string DncFixture::ReadPeer(int fd, size_t count) {
+  std::string got;
+  for (int i = 0; i < 2000 && got.size() < count; ++i) {
+    got += DrainPeer(fd);
+    if (got.size() >= count) break;
+    loop_.RunOnce(1);
+    loop_.AdvanceClock(10);
+  }
+  return got;
+}
+
+}  // namespace korv::dnctest

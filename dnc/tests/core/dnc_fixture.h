@@ -1,0 +1,113 @@
+#pragma once
+// A DNC server on a private installation: a Windows directory with its
+// drive map, drive C in a temporary folder, the settings and job queue
+// files written by the test, a manual loop clock starting at
+// 2011-01-05 08:09:10, and a host that records what the server shows.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dnc/core/dnc_server.h"
+#include "dnc/core/dnc_text.h"
+#include "platform/events/poll_loop.h"
+#include "platform/testing/test_files.h"
+#include "sysman/shared/text_procedures.h"
+
+namespace korv::dnctest {
+
+class RecordingHost : public DncServerHost {
+ public:
+  int ShowMessage(const std::string& text, const std::string& caption, unsigned style) override {
+    messages.push_back(text);
+    captions.push_back(caption);
+    if (!answers.empty()) {
+      int a = answers.front();
+      answers.pop_front();
+      return a;
+    }
+    return DncServerHost::ShowMessage(text, caption, style);
+  }
+  void Beep() override { ++beeps; }
+  void ShowStatus(const std::string& text) override { status.push_back(text); }
+  void ShowOutput(const std::string& text) override { output = text; }
+  void ShowRemoteAddress(const std::string& ip) override { address = ip; }
+  void ClearMultiplexerList(int line) override { rows[line].clear(); }
+  void AddMultiplexerRow(int line, const std::string& row) override { rows[line].push_back(row); }
+  void SetMultiplexerRow(int line, int index, const std::string& row) override {
+    if (index >= 0 && index < static_cast<int>(rows[line].size())) rows[line][static_cast<size_t>(index)] = row;
+  }
+  void ShowLineActivity(int line, const std::string& text) override { activity[line] = text; }
+  void SetLineSettingsCaption(int line, const std::string& text) override { settings[line] = text; }
+  void SetLineMachineCaption(int line, const std::string& text) override { machine[line] = text; }
+  void SetLineModeCaption(int line, const std::string& text) override { mode[line] = text; }
+  void ShowLinePanel(int line, bool visible, bool mux) override { panel[line] = visible, muxPanel[line] = mux; }
+  void SetAvailablePorts(int count) override { availablePorts = count; }
+  void EndProgram() override { ended = true; }
+
+  std::vector<std::string> messages, captions, status;
+  std::deque<int> answers;
+  int beeps = 0;
+  std::string output, address;
+  std::map<int, std::vector<std::string>> rows;
+  std::map<int, std::string> activity, settings, machine, mode;
+  std::map<int, bool> panel, muxPanel;
+  int availablePorts = -1;
+  bool ended = false;
+};
+
+// A test dialogue in the shape of the Burny control's: the request text is
+// followed by the program name and CR; tape lines go out with CR LF and no
+// reply; an upload ends with a line "EOF"; EOT ends every dialogue.
+void ServeTestBurnyPort(DncServer& server, int16_t port);
+
+inline constexpr LocalTime kFixtureStart{2011, 1, 5, 8, 9, 10, 0};
+
+class DncFixture : public ::testing::Test {
+ protected:
+  DncFixture();
+  ~DncFixture() override;
+
+  // Installation files.
+  void WriteSettings(const std::string& ini);
+  void WriteJobQueue(const std::string& dat);
+  void WriteTape(const std::string& relative, const std::string& bytes);
+  std::filesystem::path DriveC() const { return dir_.path() / "c"; }
+  std::string LogBytes() const;
+  // A pseudo-terminal whose other end COM`n` opens; returns the master.
+  int MakePty(int comPort);
+  void MapDevices();
+
+  // Creates the server and loads the settings; false when the load ended
+  // the program.
+  bool Load();
+  // Moves the clock on in steps of `stepMs`, letting ready descriptors run
+  // between steps.
+  void Step(int ms, int stepMs = 10);
+  // Steps until `done` or about `limitMs` of loop time.
+  bool StepUntil(const std::function<bool()>& done, int limitMs = 20000, int stepMs = 10);
+  // Bytes from a pty master until `count` arrived (or 2000 steps passed).
+  std::string ReadPeer(int fd, size_t count);
+  void WritePeer(int fd, const std::string& bytes);
+  std::string DrainPeer(int fd);
+
+  testing::TempDir dir_;
+  PollLoop loop_{PollLoop::Clock::kManual};
+  LoopClock clock_{loop_, kFixtureStart};
+  RecordingHost host_;
+  std::unique_ptr<DncServer> server_;
+  std::map<int, std::string> devices_;
+  std::vector<int> masters_;
+
+ private:
+  std::string savedWindir_;
+  bool hadWindir_ = false;
+};
+
+}  // namespace korv::dnctest
