@@ -1,0 +1,227 @@
+// The base of every drilling dialect: the row of NC word formats the drivers
+// build their blocks from, the settings of the machine's section, the tape
+// with its held-back line, start and end codes with their tokens, the
+// program ID, the listing of every word written, the job queue entry and the
+// auxiliary copy of the tape.
+//
+// The tape is assembled in memory and written when EndPostProcess succeeds,
+// through a unique temporary file renamed over the tape: an attempt that
+// fails or is given up never touches a tape that a queue entry names.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/drill/number_format_field.h"
+#include "platform/win/win_types.h"
+
+namespace korv {
+
+struct Element;
+
+// How the post-processor talks to the user.
+class DrillPostUi {
+ public:
+  virtual ~DrillPostUi() = default;
+  virtual int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) = 0;
+  virtual void ShowStatusText(const std::string& text) = 0;
+};
+
+class DrillPostProcessor;
+
+// The device side (the Psion or a tape punch): plugged in by the device
+// output; without one the device flag has no effect.
+class DrillDeviceOutput {
+ public:
+  virtual ~DrillDeviceOutput() = default;
+  // 1 when the device is ready (or was dropped by the user), 0 to give up.
+  virtual int Open(DrillPostProcessor& pp) = 0;
+  virtual void WriteHeader(DrillPostProcessor& pp) = 0;  // leader and readable header
+  virtual void WriteLine(DrillPostProcessor& pp, std::string_view line) = 0;
+  virtual void RestoreSettings(DrillPostProcessor& pp) = 0;
+  virtual void Finish(DrillPostProcessor& pp) = 0;  // trailer, at destruction
+};
+
+// Where the post-processor finds its settings and files.
+struct DrillPostEnvironment {
+  std::filesystem::path configurationFile;  // host path of the configuration file
+  std::string rootDir;                      // NestRootDir, e.g. "\nest"
+  std::string jobQueueFile;                 // program path of the job queue file
+  std::string remoteDrive;                  // "x:" or empty
+  std::string currentProdDrive;             // "c:"
+  bool toPsion = false;                     // user setting ToPsion
+  DrillPostUi* ui = nullptr;
+  DrillDeviceOutput* device = nullptr;
+  std::time_t (*clock)() = nullptr;         // the time of queue stamps; null: now
+};
+
+// The environment of the running program: its configuration and user
+// settings.
+DrillPostEnvironment ProgramDrillEnvironment(DrillPostUi* ui);
+
+struct ListingLine {
+  int column = 0;  // -1 opens a new block
+  std::string text;
+};
+
+// Message box answers and styles used here (the system's values).
+inline constexpr int kAnswerAbort = 3;
+
+// "%y%m%d%H%M%S" of a local time.
+std::string FormatTimeStamp(std::time_t when);
+
+class DrillPostProcessor {
+ public:
+  explicit DrillPostProcessor(DrillPostEnvironment environment);
+  virtual ~DrillPostProcessor();
+  DrillPostProcessor(const DrillPostProcessor&) = delete;
+  DrillPostProcessor& operator=(const DrillPostProcessor&) = delete;
+
+  // Slots 0 to 14.
+  virtual void EndHoles() {}
+  virtual void StartProgram();
+  virtual void StartBody() {}
+  virtual void EndProgram() {}
+  virtual void StartClampRegion(double /*position*/, double /*step*/) {}
+  virtual void EndClampRegion() {}
+  virtual void SetupTool(int /*station*/, int /*type*/, double /*size1*/, double /*size2*/, double /*angle*/,
+                         double /*corner*/) {}
+  virtual void SelectTool(int /*station*/, int /*type*/, double /*size1*/, double /*size2*/, double /*angle*/,
+                          double /*corner*/) {}
+  virtual void ToolChange(int /*station*/, int /*type*/) {}
+  virtual void StartHoleGroup(int /*station*/, int /*type*/) {}
+  virtual void EndHoleGroup(int /*station*/, int /*type*/) {}
+  virtual void DrillAt(double /*x*/, double /*y*/, int /*head*/) {}
+  virtual int OutputBlock();
+  virtual void GetStationText(int /*station*/, std::string* /*text*/, int, int, int) {}
+  virtual void ReadSettings(int ppNumber) = 0;
+
+  // Settings of section DrillPP<n>; builds the tape path. Drivers call it
+  // first in ReadSettings.
+  void ReadDrillPPSettings(int ppNumber);
+  // A value of the machine's section (at most 255 characters).
+  std::string ReadSectionText(std::string_view key, std::string_view defaultValue) const;
+
+  int OpenTapeFile(HWND owner);
+  void WriteTapeHeader();
+  void WriteTapeLine(std::string_view text, int toDevice);
+  void FlushTapeLine(int toDevice);
+  void WriteCode(std::string_view code);
+  void WriteStartCode() { WriteCode(startCode_); }
+  void WriteEndCode() { WriteCode(endCode_); }
+  std::string ExpandTemplate(std::string_view line);
+
+  void SetProgID(std::string_view text);
+  std::string PadProgID(std::string_view text) const;
+  int ValidateProgID(std::string_view text) const;
+  int ReadProgIDFromTape(std::string* out) const;
+  int IsProgIDQueued(std::string_view id);
+  // 1 when the entry was written or nothing was to be written (no program
+  // ID, no queue file); 0 after a reported failure.
+  int AddJobQueueEntry();
+  // The value the queue entry gets, or empty (with *error) when the path or
+  // program ID holds a character that would break the queue file.
+  std::string JobQueueValue(std::string* error);
+  int EndPostProcess();
+  // Gives up the tape of a failed attempt: nothing is written, an existing
+  // tape stays as it was.
+  void DiscardTape();
+  int CreateAuxiliaryTape();
+  int IsWithinLimits(double x, double y) const;
+  int GetPPNumber() const { return ppNumber_; }
+
+  int StartListing();
+  void AddListingLine(int column, std::string_view text);
+  int NextListingLine(int* column, std::string* text);
+
+  // What the run and the drivers read.
+  void SetComponent(const Element* component) { component_ = component; }
+  const Element* Component() const { return component_; }
+  void SetTypeCode(int code) { typeCode_ = code; }
+  int TypeCode() const { return typeCode_; }
+  const std::string& ProgID() const { return progID_; }
+  bool ProgIDSet() const { return progIDSet_; }
+  const std::string& TapePath() const { return tapePath_; }
+  const std::string& AuxiliaryPath() const { return auxiliaryPath_; }
+  const std::string& BaseName() const { return baseName_; }
+  const std::string& QueueName() const { return queueName_; }
+  const std::string& HeaderText() const { return headerText_; }
+  const std::string& StartCode() const { return startCode_; }
+  const std::string& EndCode() const { return endCode_; }
+  std::filesystem::path JobQueueHostPath();
+  double Thickness() const { return thickness_; }
+  const std::string& TapeBytes() const { return tape_; }
+  bool TapeOpen() const { return tapeOpen_; }
+  int LineCount() const { return lineCount_; }
+  int BlockNumber() const { return blockNumber_; }
+  const DrillPostEnvironment& Environment() const { return env_; }
+  HWND Owner() const { return owner_; }
+
+  double plateClampIncX = 0, plateClampIncY = 0, clampSize = 0;
+  int proportionalClamping = 0;
+  int spindles = 1;
+  double minSpindleSep = 1, maxSpindleSep = 1;
+  int reverseX = 0, reverseY = 0, reverseZ = 0;
+  double minXLimit = -999999.9999, maxXLimit = 999999.9999, minYLimit = -999999.9999, maxYLimit = 999999.9999;
+  int noTapeHeader = 0;
+  int deviceFlag = 0;
+  int fileFlag = 0;
+  unsigned char parityMode = 0;
+
+ protected:
+  NumberFormatField fields_[kFieldCount];
+  // Driver defaults, set by each driver's constructor.
+  std::string queueName_;
+  std::string defaultStartCode_ = "NONE";
+  std::string defaultEndCode_ = "NONE";
+  int useComponentName_ = 0;
+  int progIDLen_ = 15;
+  int progIDPad_ = 0;
+  int progIDNumeric_ = 0;
+  int blockNumber_ = 0;
+  int blockIncrement_ = 1;
+
+ private:
+  int CheckedMessage(const std::string& text, const std::string& caption, UINT type);
+  void ShowStatus(const std::string& text);
+  void EmitLine(const std::string& line, int toDevice);
+  std::time_t Now() const;
+
+  DrillPostEnvironment env_;
+  int typeCode_ = 0;
+  int ppNumber_ = 0;
+  bool progIDSet_ = false;
+  const Element* component_ = nullptr;
+  double thickness_ = 0;
+  std::string progID_;
+  std::vector<ListingLine> listing_;
+  std::size_t listingCursor_ = 0;
+  bool tapeOpen_ = false;
+  bool tapeWritten_ = false;
+  bool deviceOpen_ = false;
+  int lineCount_ = 0;
+  std::string tape_;
+  std::string fileExtension_ = ".TAP";
+  std::string tapePath_;
+  bool tapePathValid_ = false;
+  std::string auxFilePath_;
+  std::string auxExtension_ = ".TAP";
+  int auxUseProgID_ = 1;
+  int auxNoTapeHeader_ = 1;
+  std::string auxiliaryPath_;
+  HWND owner_ = nullptr;
+  std::string baseName_;
+  std::string startCode_ = "NONE";
+  std::string endCode_ = "NONE";
+  std::string headerText_;
+  std::string heldLine_;
+  bool haveHeldLine_ = false;
+  int heldToDevice_ = 0;
+  bool jobQueueResolved_ = false;
+  std::string jobQueueFile_;
+};
+
+}  // namespace korv

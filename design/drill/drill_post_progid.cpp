@@ -1,0 +1,174 @@
+// The program ID and the job queue entry.
+#include <fstream>
+
+#include "common/settings/own_ini.h"
+#include "common/settings/settings.h"
+#include "design/drill/drill_post_processor.h"
+#include "platform/fs/win_path.h"
+#include "platform/profile/profile.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Characters that would change what a line of the queue file means.
+bool BreaksQueueFile(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0[]=,", 7)) != std::string_view::npos;
+}
+
+}  // namespace
+
+void DrillPostProcessor::SetProgID(std::string_view text) {
+  std::string id(text.substr(0, 15));
+  progID_ = PadProgID(id);
+  progIDSet_ = true;
+}
+
+std::string DrillPostProcessor::PadProgID(std::string_view text) const {
+  if (progIDPad_ == 0) return std::string(text);
+  std::string padded(20, progIDNumeric_ != 0 ? '0' : ' ');
+  padded += text;
+  return padded.substr(padded.size() - static_cast<std::size_t>(progIDLen_));
+}
+
+int DrillPostProcessor::ValidateProgID(std::string_view text) const {
+  if (text.empty() || text.size() > static_cast<std::size_t>(progIDLen_)) return 0;
+  for (char c : text) {
+    if (progIDNumeric_ != 0 ? !IsDigit(c) : !(IsLetter(c) || IsDigit(c) || c == '-')) return 0;
+  }
+  return 1;
+}
+
+int DrillPostProcessor::ReadProgIDFromTape(std::string* out) const {
+  std::string head;
+  if (auto path = ResolveWinPath(tapePath_); path && tapePathValid_) {
+    std::ifstream in(*path, std::ios::binary);
+    if (in) {
+      char buffer[255];
+      in.read(buffer, sizeof buffer);
+      head.assign(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+  }
+  if (head.size() >= 3 && head.compare(0, 2, "-P") == 0) {
+    std::size_t end = head.find_first_of(" \r\n", 2);
+    if (end != std::string::npos) {
+      if (out != nullptr) *out = head.substr(2, std::min<std::size_t>(end - 2, 15));
+      return 1;
+    }
+  }
+  if (useComponentName_ != 0) {
+    if (out != nullptr) *out = baseName_.substr(0, 15);
+    return 1;
+  }
+  return 0;
+}
+
+std::filesystem::path DrillPostProcessor::JobQueueHostPath() {
+  if (!jobQueueResolved_) {
+    // On the remote drive the queue file is reached through the remote
+    // drive's letter; worked out once, the setting itself stays.
+    jobQueueFile_ = env_.jobQueueFile;
+    const std::string& remote = env_.remoteDrive;
+    const std::string& prod = env_.currentProdDrive;
+    if (!remote.empty() && !prod.empty() && !jobQueueFile_.empty() && Upper(remote[0]) == Upper(prod[0])) {
+      jobQueueFile_[0] = remote[0];
+    }
+    jobQueueResolved_ = true;
+  }
+  auto host = ResolveWinPath(jobQueueFile_);
+  return host ? *host : std::filesystem::path();
+}
+
+int DrillPostProcessor::IsProgIDQueued(std::string_view id) {
+  if (!progIDSet_) return 0;
+  if (!IsSafeIniText(id) || !IsSafeIniText(queueName_)) return 0;
+  std::filesystem::path file = JobQueueHostPath();
+  if (file.empty()) return 0;
+  char value[256] = {};
+  if (ReadIniValue(queueName_, id, "", value, sizeof value, file) <= 0) return 0;
+  std::string_view text(value);
+  if (text.size() < tapePath_.size()) return 1;
+  for (std::size_t i = 0; i < tapePath_.size(); ++i) {
+    if (Upper(text[i]) != Upper(tapePath_[i])) return 1;
+  }
+  return 0;
+}
+
+std::string DrillPostProcessor::JobQueueValue(std::string* error) {
+  if (BreaksQueueFile(tapePath_) || BreaksQueueFile(progID_) || BreaksQueueFile(queueName_) || progID_.empty() ||
+      queueName_.empty()) {
+    if (error != nullptr) *error = "The tape path, program ID or queue name cannot go into the job queue file.";
+    return {};
+  }
+  std::string value = tapePath_ + ", 0";
+  std::filesystem::path file = JobQueueHostPath();
+  if (GetPrivateProfileInt("System", "FileVersion", 0, file) > 0) value += ", " + FormatTimeStamp(Now());
+  return value;
+}
+
+int DrillPostProcessor::AddJobQueueEntry() {
+  if (!progIDSet_) return 1;
+  std::filesystem::path file = JobQueueHostPath();
+  std::error_code ec;
+  // A missing queue file takes no entry.
+  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return 1;
+  std::string error;
+  std::string value = JobQueueValue(&error);
+  if (!value.empty() && WriteIniValue(queueName_, progID_, value, file, &error) == 1) return 1;
+  CheckedMessage(FormatC("Can't add the tape to the job queue\n%s\n%s", jobQueueFile_.c_str(), error.c_str()),
+                 "Post Processing", MB_OK | MB_ICONSTOP);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Blocks and the listing
+
+int DrillPostProcessor::OutputBlock() {
+  if (fields_[1].IsChanged()) {
+    fields_[0].Forget();
+    fields_[1].FormatValue(blockNumber_);
+  } else {
+    fields_[0].FormatValue(blockNumber_);
+    fields_[1].Forget();
+  }
+  AddListingLine(-1, "");
+  std::string block;
+  for (int order = 0; order < kFieldCount; ++order) {
+    for (NumberFormatField& field : fields_) {
+      if (!field.HasOrder(order) || !field.IsChanged()) continue;
+      std::string text;
+      field.TakeText(&text);
+      block += text;
+      AddListingLine(field.GetListingColumn(), text);
+    }
+  }
+  if (block.empty()) return 0;
+  if (block.size() > 255) block.resize(255);
+  WriteTapeLine(block, 1);
+  blockNumber_ += blockIncrement_;
+  return blockNumber_;
+}
+
+int DrillPostProcessor::StartListing() {
+  listingCursor_ = 0;
+  return listing_.empty() ? 0 : 1;
+}
+
+void DrillPostProcessor::AddListingLine(int column, std::string_view text) {
+  listing_.push_back(ListingLine{column, std::string(text)});
+}
+
+int DrillPostProcessor::NextListingLine(int* column, std::string* text) {
+  if (listingCursor_ >= listing_.size()) return 0;
+  const ListingLine& line = listing_[listingCursor_++];
+  if (column != nullptr) *column = line.column;
+  if (text != nullptr) *text = line.text;
+  return 1;
+}
+
+}  // namespace korv

@@ -1,0 +1,140 @@
+// Construction, settings of the machine's section and the tape path.
+#include <cstdlib>
+
+#include "common/model/element.h"
+#include "common/paths/data_paths.h"
+#include "common/settings/own_ini.h"
+#include "common/settings/settings.h"
+#include "common/tables/material_tables.h"
+#include "design/drill/drill_post_processor.h"
+#include "platform/profile/profile.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+
+DrillPostEnvironment ProgramDrillEnvironment(DrillPostUi* ui) {
+  const Configuration& config = ProgramConfiguration();
+  DrillPostEnvironment env;
+  env.configurationFile = config.configurationFile;
+  env.rootDir = config.system.NestRootDir;
+  env.jobQueueFile = config.system.JobQueueFile;
+  env.remoteDrive = config.system.RemoteDrive;
+  env.currentProdDrive = config.user.CurrentProdDrive;
+  env.toPsion = config.user.DrillPostProcess.ToPsion;
+  env.ui = ui;
+  return env;
+}
+
+DrillPostProcessor::DrillPostProcessor(DrillPostEnvironment environment) : env_(std::move(environment)) {
+  deviceFlag = env_.toPsion ? 1 : 0;
+}
+
+DrillPostProcessor::~DrillPostProcessor() {
+  if (deviceFlag != 0 && env_.device != nullptr) env_.device->Finish(*this);
+}
+
+namespace {
+
+std::string Cut(std::string text, std::size_t size) {
+  if (text.size() > size) text.resize(size);
+  return text;
+}
+
+bool IsDriveText(std::string_view drive) {
+  return drive.size() == 2 && drive[1] == ':' &&
+         ((drive[0] >= 'a' && drive[0] <= 'z') || (drive[0] >= 'A' && drive[0] <= 'Z'));
+}
+
+}  // namespace
+
+std::string DrillPostProcessor::ReadSectionText(std::string_view key, std::string_view defaultValue) const {
+  return Cut(GetPrivateProfileString(FormatC("DrillPP%d", ppNumber_), key, defaultValue, env_.configurationFile),
+             255);
+}
+
+void DrillPostProcessor::ReadDrillPPSettings(int n) {
+  ppNumber_ = n;
+  auto text = [&](const char* key, const char* def) { return Cut(ReadSectionText(key, def), 79); };
+  auto integer = [&](const char* key, const char* def) { return static_cast<int>(AtoiC(text(key, def))); };
+  auto number = [&](const char* key, const char* def) { return StrToDoubleC(text(key, def)); };
+  // Keys whose driver value stands unless the section gives a value.
+  auto driverInt = [&](const char* key, int& value) {
+    std::string v = text(key, "");
+    if (!v.empty()) value = static_cast<int>(AtoiC(v));
+  };
+
+  if (component_ != nullptr) {
+    std::string name = component_->name;
+    baseName_ = UpperCaseAnsi(Cut(name.substr(0, name.find('.')), 50));
+  }
+  fileExtension_ = UpperCaseAnsi(Cut(text("FileExtension", ".tap"), 4));
+  auxFilePath_ = UpperCaseAnsi(Cut(text("AuxFilePath", ""), 259));
+  auxUseProgID_ = integer("AuxUseProgID", "1");
+  auxExtension_ = UpperCaseAnsi(Cut(text("AuxFileExtension", ".tap"), 4));
+  auxNoTapeHeader_ = integer("AuxNoTapeHeader", "1");
+  std::string queue = text("JobQName", "");
+  if (!queue.empty()) queueName_ = queue;
+  driverInt("UseComponentName", useComponentName_);
+  useComponentName_ = useComponentName_ != 0 ? 1 : 0;
+  driverInt("ProgIDLen", progIDLen_);
+  progIDLen_ = std::abs(progIDLen_);
+  if (progIDLen_ < 1) progIDLen_ = 1;
+  if (progIDLen_ > 15) progIDLen_ = 15;
+  driverInt("ProgIDPad", progIDPad_);
+  progIDPad_ = progIDPad_ != 0 ? 1 : 0;
+  driverInt("ProgIDNumeric", progIDNumeric_);
+  progIDNumeric_ = progIDNumeric_ != 0 ? 1 : 0;
+  startCode_ = ReadSectionText("StartCode", defaultStartCode_);
+  endCode_ = ReadSectionText("EndCode", defaultEndCode_);
+  noTapeHeader = integer("NoTapeHeader", "");
+  driverInt("ReverseXAxis", reverseX);
+  driverInt("ReverseYAxis", reverseY);
+  driverInt("ReverseZAxis", reverseZ);
+  auto limit = [&](const char* key, double fallback) {
+    std::string v = text(key, "");
+    return v.empty() ? fallback : StrToDoubleC(v);
+  };
+  minXLimit = limit("MinXLimit", -999999.9999);
+  minYLimit = limit("MinYLimit", -999999.9999);
+  maxXLimit = limit("MaxXLimit", 999999.9999);
+  maxYLimit = limit("MaxYLimit", 999999.9999);
+  plateClampIncX = number("PlateClampIncX", "0");
+  plateClampIncY = number("PlateClampIncY", "0");
+  clampSize = number("ClampSize", "0");
+  proportionalClamping = integer("ProportionalClamping", "0");
+  {
+    std::string v = text("Spindles", "1");
+    spindles = v.empty() ? 1 : static_cast<int>(AtoiC(v));
+  }
+  {
+    std::string v = text("MinSpindleSep", "1");
+    minSpindleSep = v.empty() ? 1.0 : StrToDoubleC(v);
+    v = text("MaxSpindleSep", "1");
+    maxSpindleSep = v.empty() ? 1.0 : StrToDoubleC(v);
+  }
+
+  // The tape lies in the component's production folder; a drive, folder or
+  // name that could step out of it leaves the post-processor without a tape.
+  tapePathValid_ = false;
+  tapePath_.clear();
+  if (component_ != nullptr) {
+    const std::string& drive = component_->drive;
+    const std::string& dir = component_->directory;
+    const std::string fileName = baseName_ + fileExtension_;
+    tapePath_ = UpperCaseAnsi(FormatC("%s%s\\USER\\PROD\\%s\\TAPE\\%s", drive.c_str(), env_.rootDir.c_str(),
+                                      dir.c_str(), fileName.c_str()));
+    tapePathValid_ = IsDriveText(drive) && IsSafeFolderName(dir) && !baseName_.empty() &&
+                     IsSafeFileComponent(fileName);
+    if (tapePath_.size() > 259) tapePathValid_ = false;
+    thickness_ = StrToDoubleC(GetMaterialThickness(drive, dir, component_->cmp.plateType));
+  }
+  fileFlag = 1;
+}
+
+int DrillPostProcessor::IsWithinLimits(double x, double y) const {
+  if (reverseX != 0) x = -x;
+  if (reverseY != 0) y = -y;
+  return x >= minXLimit && x <= maxXLimit && y >= minYLimit && y <= maxYLimit ? 1 : 0;
+}
+
+}  // namespace korv

@@ -1,0 +1,202 @@
+#include "design/drill/drill_run.h"
+
+#include "common/holes/hole_set.h"
+#include "common/model/active_set.h"
+#include "common/model/design_database.h"
+#include "common/model/element.h"
+#include "design/drill/clamping.h"
+#include "design/drill/spindles.h"
+#include "design/drill/tool_paths.h"
+#include "design/drill/tool_stations.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+
+int GetLastDrillPP(const Element* component) {
+  const Element* description = component != nullptr ? component->cmp.description : nullptr;
+  return description != nullptr ? static_cast<int>(description->spare[0]) : 0;
+}
+
+void SetLastDrillPP(Element* component, int ppNumber) {
+  Element* description = component != nullptr ? component->cmp.description : nullptr;
+  if (description != nullptr) description->spare[0] = static_cast<std::uint32_t>(ppNumber);
+}
+
+void CollectComponentHoles(DrillJob& job, const Element* component) {
+  for (const Element* member = component->cmp.first; member != nullptr; member = member->next) {
+    if (member->kind != kComponentElemKind || member->cmpElem.role != kRoleHoleSet) continue;
+    const Element* set = member->cmpElem.target;
+    if (set == nullptr) continue;
+    int index = 0;
+    for (const Element* hole = set->set.first; hole != nullptr; hole = hole->next) {
+      if (IsHoleExcluded(set, ++index) == 0) AddHoleToJob(job, set, hole);
+    }
+  }
+}
+
+namespace {
+
+struct HoleCheck {
+  bool clampWarning = false;
+  bool limitsExceeded = false;
+};
+
+HoleCheck CheckHoles(DrillJob& job, const DrillPostProcessor& pp) {
+  HoleCheck check;
+  ResetJobCursors(job);
+  while (NextClampRegion(job, nullptr) != 0) {
+    while (NextRegionTool(job, nullptr) != 0) {
+      while (NextHit(job) != 0) {
+        double x = 0, y = 0;
+        int spindle = 0;
+        while (NextHoleInHit(job, &x, &y, &spindle) != 0) {
+          if (CheckClampInterference(job, pp.clampSize) == 0) check.clampWarning = true;
+          if (pp.IsWithinLimits(x - job.datum.x, y - job.datum.y) == 0) check.limitsExceeded = true;
+        }
+      }
+    }
+  }
+  return check;
+}
+
+void Status(DrillRunServices& s, const char* text) {
+  s.ShowStatusText(text);
+  s.RepaintStatusBar();
+}
+
+void WriteOutput(DrillJob& job, DrillPostProcessor& pp) {
+  pp.StartProgram();
+  pp.StartBody();
+  ResetJobCursors(job);
+  DrillTool* tool = nullptr;
+  while (NextOrderedTool(job, &tool) != 0) {
+    pp.SetupTool(tool->station, tool->type, tool->size1, tool->size2, tool->angle, tool->corner);
+  }
+  ClampRegion* region = nullptr;
+  while (NextClampRegion(job, &region) != 0) {
+    bool regionStarted = false;
+    RegionTool* rt = nullptr;
+    while (NextRegionTool(job, &rt) != 0) {
+      DrillTool* t = rt->tool;
+      bool toolSelected = false;
+      while (NextHit(job) != 0) {
+        if (!regionStarted) {
+          pp.StartClampRegion(region->start, GetClampStep(job));
+          regionStarted = true;
+        }
+        if (!toolSelected) {
+          pp.SelectTool(t->station, t->type, t->size1, t->size2, t->angle, t->corner);
+          toolSelected = true;
+        }
+        pp.StartHoleGroup(t->station, t->type);
+        double x = 0, y = 0;
+        int spindle = 0;
+        while (NextHoleInHit(job, &x, &y, &spindle) != 0) pp.DrillAt(x - job.datum.x, y - job.datum.y, spindle);
+        pp.EndHoleGroup(t->station, t->type);
+      }
+      if (toolSelected) pp.ToolChange(t->station, t->type);
+    }
+    if (regionStarted) pp.EndClampRegion();
+  }
+  pp.EndHoles();
+  pp.EndProgram();
+  pp.WriteEndCode();
+}
+
+}  // namespace
+
+int PostProcessComponent(HWND window, DesignDatabase& design, Element* component, DrillRunServices& s) {
+  const int remembered = GetLastDrillPP(component);
+  auto finish = [&](int result) {
+    if (GetLastDrillPP(component) != remembered) design.modified = 1;
+    return result;
+  };
+  for (;;) {
+    DrillRunChoice choice = s.RunOptionsDialog(window, component);
+    if (choice.interrupted) {
+      s.RefreshDisplay(window);
+      s.WarningBox(kRunInterrupted);
+      choice.pp.reset();
+      return finish(0);
+    }
+    if (!choice.pp) return finish(0);
+    DrillPostProcessor& pp = *choice.pp;
+    if (pp.OpenTapeFile(window) == 0) return finish(0);
+    s.SetWaitCursor(true);
+    pp.SetProgID(choice.progID);
+    s.BeginWindowDrawing(window);
+
+    DrillJob job;
+    InitDrillJob(job);
+    const Element* description = component->cmp.description;
+    const Point offset = description != nullptr ? description->cmpDesc.drillDatum : Point{0, 0};
+    SetDatum(job, {component->cmp.lowerLeft.x + offset.x, component->cmp.lowerLeft.y + offset.y});
+    CollectComponentHoles(job, component);
+
+    const HoleCheck check = CheckHoles(job, pp);
+    if (check.clampWarning && !check.limitsExceeded) {
+      s.MessageBox(window, kClampWarning, kPostProcessingCaption, MB_OK | MB_ICONEXCLAMATION);
+    }
+    bool failed = check.limitsExceeded;
+    if (!failed) {
+      Status(s, "Optimising Tooling...");
+      failed = OrderTools(job) == 0;
+      if (!failed) {
+        failed = AssignToolStations(job, ReadToolStations(pp.Environment().configurationFile,
+                                                          FormatC("DrillPP%d", pp.GetPPNumber())),
+                                    pp.TypeCode(), pp.GetPPNumber()) == 0;
+      }
+      if (!failed) {
+        Status(s, "Allocating Clamping Regions...");
+        failed = AllocateClampingRegions(job, pp.plateClampIncX, pp.plateClampIncY, pp.proportionalClamping) == 0;
+        if (failed && job.message.empty()) {
+          SetJobMessage(job, "The holes could not be divided into clamping regions.");
+        }
+      }
+    }
+    if (failed) {
+      pp.StartProgram();
+      pp.WriteEndCode();
+      pp.DiscardTape();
+      s.SetWaitCursor(false);
+      s.ShowStatusText("Post Process Failure!");
+      s.MessageBox(window, check.limitsExceeded ? kLimitsExceeded : job.message, kPostProcessingCaption,
+                   MB_OK | MB_ICONSTOP);
+      FreeDrillJob(job);
+      choice.pp.reset();
+      s.EndWindowDrawing(window);
+      continue;
+    }
+
+    Status(s, "Optimising Multiple Spindles, Please Wait...");
+    SetupSpindles(job, pp.spindles, pp.minSpindleSep, pp.maxSpindleSep);
+    Status(s, "Optimising Tool Paths, Please Wait...");
+    OptimiseToolPaths(job, choice.level);
+    s.SetWaitCursor(false);
+    Status(s, "Generating Output...");
+
+    bool printing = false;
+    if (choice.toPrinter) {
+      RemoveFromActiveSet(nullptr, design, component);
+      printing = s.StartDrillPrintJob(window, design, component, pp);
+      AddToActiveSet(nullptr, design, component, false);
+    }
+    WriteOutput(job, pp);
+    const bool written = pp.EndPostProcess() != 0;
+    if (written) pp.CreateAuxiliaryTape();
+    if (printing) {
+      s.DrawPathPreview(true, job, pp);
+      s.PrintToolTable(job, pp);
+      if (choice.programOutput) s.PrintTapeListing(pp);
+      s.EndDrillPrintJob(window);
+    }
+    s.DrawPathPreview(false, job, pp);
+    s.EndWindowDrawing(window);
+    if (written) pp.AddJobQueueEntry();
+    FreeDrillJob(job);
+    choice.pp.reset();
+    return finish(written ? 1 : 0);
+  }
+}
+
+}  // namespace korv

@@ -1,0 +1,70 @@
+// The component menu's "Post Process..." command: from the options dialog
+// through the drilling job, its tools, clamps, spindles and paths, to the
+// driver's operations in their fixed order, the printout, the preview and
+// the job queue entry. A failed attempt goes back to the options dialog.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "design/drill/drill_job.h"
+#include "design/drill/drill_post_processor.h"
+
+namespace korv {
+
+struct DesignDatabase;
+
+// What the options dialog decided.
+struct DrillRunChoice {
+  std::unique_ptr<DrillPostProcessor> pp;  // none: Cancel (or interrupted)
+  bool interrupted = false;                // the chosen machine could not be made
+  std::string progID;
+  int level = 0;                           // path optimisation 0 to 5
+  bool toPrinter = false;
+  bool programOutput = false;
+};
+
+// Everything the run reaches beyond the job and the post-processor: the
+// options dialog and factory, the printout and preview, and the few window
+// services it uses. The design program plugs in the real ones.
+class DrillRunServices : public DrillPostUi {
+ public:
+  // Runs the options dialog for the component; stores the chosen number
+  // with SetLastDrillPP.
+  virtual DrillRunChoice RunOptionsDialog(HWND mainWindow, Element* component) = 0;
+  // Prints the page header and the drawing; true when a print job started.
+  virtual bool StartDrillPrintJob(HWND window, DesignDatabase& design, Element* component, DrillPostProcessor& pp) = 0;
+  virtual void DrawPathPreview(bool onPrinter, DrillJob& job, DrillPostProcessor& pp) = 0;
+  virtual void PrintToolTable(DrillJob& job, DrillPostProcessor& pp) = 0;
+  virtual void PrintTapeListing(DrillPostProcessor& pp) = 0;
+  virtual void EndDrillPrintJob(HWND window) = 0;
+  virtual void RepaintStatusBar() {}
+  virtual void SetWaitCursor(bool /*on*/) {}
+  // Takes the window's drawing context and repaints the window at once;
+  // EndWindowDrawing gives it back.
+  virtual void BeginWindowDrawing(HWND /*window*/) {}
+  virtual void EndWindowDrawing(HWND /*window*/) {}
+  // Sends "Refresh display" (command 750) to the main window.
+  virtual void RefreshDisplay(HWND /*window*/) {}
+  virtual void WarningBox(const std::string& text) = 0;
+};
+
+// The number of the drilling post-processor last used for the component
+// (0 when none). Held with the component's description in memory only.
+int GetLastDrillPP(const Element* component);
+void SetLastDrillPP(Element* component, int ppNumber);
+
+// Adds every included hole of the component's hole sets to the job.
+void CollectComponentHoles(DrillJob& job, const Element* component);
+
+// 1 when a tape was produced, 0 when the user cancelled or the run was
+// interrupted.
+int PostProcessComponent(HWND window, DesignDatabase& design, Element* component, DrillRunServices& services);
+
+// Texts of the run.
+inline constexpr const char* kPostProcessingCaption = "Post Processing";
+inline constexpr const char* kClampWarning = "CAUTION:\n\nPossible clamp interference!";
+inline constexpr const char* kLimitsExceeded = "Machine Limits Exceeded!";
+inline constexpr const char* kRunInterrupted = "Post processing interrupted.";
+
+}  // namespace korv

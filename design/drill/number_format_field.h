@@ -1,0 +1,54 @@
+// One NC word of a drilling dialect: its letter and suffix, sign mode, digit
+// layout and scale, and the modal logic that writes a word only when its
+// value changed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+inline constexpr int kFieldCount = 37;
+
+class NumberFormatField {
+ public:
+  // Sign modes: '#' no sign (absolute value), ' ' blank or '-', '+' plus or
+  // minus, '-' minus only, '!' a fixed word without value, '$' a text word.
+  void Configure(int order, std::string_view letter, char signMode, int width, int decimals,
+                 std::string_view suffix, double scale, int listingColumn);
+  void FormatValue(double value);
+  void SetText(std::string_view text);
+  double GetLastValue() const { return lastValue_; }
+  // The next FormatValue writes the word whatever its value.
+  void Forget();
+  bool HasOrder(int order) const { return enabled_ && order_ == order; }
+  bool IsChanged() const { return enabled_ && changed_; }
+  // Copies the waiting text and clears changed; false when disabled.
+  bool TakeText(std::string* out);
+  int GetListingColumn() const { return listingColumn_; }
+  bool IsEnabled() const { return enabled_; }
+  int Order() const { return order_; }
+  const std::string& Text() const { return text_; }
+
+ private:
+  bool enabled_ = false;
+  int order_ = -1;
+  double lastValue_ = 0.0;
+  bool changed_ = false;
+  bool hasValue_ = false;
+  double scale_ = 1.0;
+  std::string letter_;
+  std::string suffix_;
+  char signMode_ = '#';
+  int width_ = -1;
+  int decimals_ = 0;
+  int listingColumn_ = 0;
+  std::string text_;
+};
+
+// The number part of a word: |value| laid out with `width` integer digits
+// (zero-filled; negative: no fill) and `decimals` decimals (negative: that
+// many with trailing zeros and point removed).
+std::string FormatFieldNumber(double magnitude, int width, int decimals);
+
+}  // namespace korv

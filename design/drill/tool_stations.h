@@ -1,0 +1,44 @@
+// Tool order and tool stations: the job's tools are put in a fixed order and
+// numbered, then each is given the station of the machine that holds it,
+// from the station table of the machine's settings section.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "design/drill/drill_job.h"
+
+namespace korv {
+
+// One parsed ToolStation<k> entry.
+struct ToolStationEntry {
+  int station = 0;
+  int sequence = 0;  // 0: matched by tool; +k / -k: k-th tool from the first / last
+  int kind = 0;      // 0 own tool only; 1 one free tool; 2 any number of free tools
+  int toolType = 0;
+  double size1 = 0, size2 = 0, angle = 0, corner = 0;
+  int uses = 0;
+  int matched = 0;
+  // Every field zero: the default of a missing entry, an empty station.
+  bool empty = false;
+};
+
+inline constexpr int kMaxToolStations = 100;
+
+// Parses "%d,%d,%d,%d,%lf,%lf,%lf,%lf" in the C locale; missing fields are 0.
+ToolStationEntry ParseToolStation(std::string_view text);
+// `ToolStations` and up to 100 `ToolStation<k>` of the section; an empty
+// table when the count is below 1.
+std::vector<ToolStationEntry> ReadToolStations(const std::filesystem::path& file, std::string_view section);
+
+// Orders and numbers the tools; 0 with the job's message when the job has
+// not exactly one clamping region.
+int OrderTools(DrillJob& job);
+
+// Gives every tool its station. `typeCode` 2 (the Fagor driver) lets a Mark
+// tool share the station of the tool after it. 0 with the job's message set
+// when a tool finds no station or when no usable station is configured.
+int AssignToolStations(DrillJob& job, std::vector<ToolStationEntry> stations, int typeCode, int ppNumber);
+
+}  // namespace korv

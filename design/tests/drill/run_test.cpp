@@ -1,0 +1,234 @@
+#include "design/drill/drill_run.h"
+
+#include <gtest/gtest.h>
+
+#include "common/model/active_set.h"
+#include "design/tests/drill/drill_fixtures.h"
+
+namespace korv {
+namespace {
+
+using testing::DrillTree;
+using testing::RecordingDriver;
+
+// The options dialog, printout and preview of the run, answered from a
+// script of choices and recorded.
+class FakeServices : public DrillRunServices {
+ public:
+  explicit FakeServices(DrillTree& tree) : tree_(tree) {}
+  struct Answer {
+    int ppNumber = 1;  // 0: Cancel; -1: the machine cannot be made
+    std::string progID = "42";
+    int level = 1;
+    bool toPrinter = false;
+    bool printStarts = true;
+  };
+  DrillRunChoice RunOptionsDialog(HWND, Element* component) override {
+    log.push_back("dialog");
+    DrillRunChoice choice;
+    if (answers.empty()) return choice;
+    Answer a = answers.front();
+    answers.erase(answers.begin());
+    if (a.ppNumber < 0) {
+      choice.interrupted = true;
+      return choice;
+    }
+    if (a.ppNumber == 0) return choice;
+    SetLastDrillPP(component, a.ppNumber);
+    auto pp = std::make_unique<RecordingDriver>(tree_.Environment(this));
+    pp->SetComponent(component);
+    pp->ReadSettings(a.ppNumber);
+    driver = pp.get();
+    choice.pp = std::move(pp);
+    choice.progID = a.progID;
+    choice.level = a.level;
+    choice.toPrinter = a.toPrinter;
+    printStarts = a.printStarts;
+    return choice;
+  }
+  bool StartDrillPrintJob(HWND, DesignDatabase& design, Element* component, DrillPostProcessor&) override {
+    log.push_back(component->activeIndex == -1 && GetActiveCount(design) == 0 ? "print (deselected)" : "print");
+    return printStarts;
+  }
+  void DrawPathPreview(bool onPrinter, DrillJob& job, DrillPostProcessor& pp) override {
+    log.push_back(onPrinter ? "preview printer" : "preview window");
+    if (!onPrinter) calls = static_cast<RecordingDriver&>(pp).calls;
+    (void)job;
+  }
+  void PrintToolTable(DrillJob&, DrillPostProcessor&) override { log.push_back("tool table"); }
+  void PrintTapeListing(DrillPostProcessor&) override { log.push_back("listing"); }
+  void EndDrillPrintJob(HWND) override { log.push_back("end print"); }
+  void WarningBox(const std::string& text) override { log.push_back("warning " + text); }
+  void RefreshDisplay(HWND) override { log.push_back("refresh"); }
+  int MessageBox(HWND, const std::string& text, const std::string& caption, UINT) override {
+    log.push_back("box " + caption + ": " + text);
+    return 1;
+  }
+  void ShowStatusText(const std::string& text) override { status.push_back(text); }
+
+  std::vector<Answer> answers;
+  std::vector<std::string> log;
+  std::vector<std::string> status;
+  std::vector<std::string> calls;
+  RecordingDriver* driver = nullptr;
+  bool printStarts = true;
+
+ private:
+  DrillTree& tree_;
+};
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConstructDesign(design);
+    component = CreateComponent(design, "c:", "PROD1", "PLATE", "", 0);
+    component->cmp.lowerLeft = {100, 200};
+    component->cmp.upperRight = {1400, 500};
+    AddToActiveSet(nullptr, design, component, false);
+  }
+  void TearDown() override { DestroyDesign(design); }
+  Element* AddSet(const HoleSetParams& p, Point origin) {
+    Element* set = testing::MakeSet(design, p, origin);
+    AddDrillProfileRecord(design, component, set);
+    // The component's extents stand as its major profile would make them.
+    component->cmp.lowerLeft = {100, 200};
+    component->cmp.upperRight = {1400, 500};
+    return set;
+  }
+  int Run() { return PostProcessComponent(nullptr, design, component, services); }
+  std::string Tape() { return testing::ReadFileBytes(tree.TapeFolder() / "PLATE.TAP"); }
+
+  DrillTree tree;
+  FakeServices services{tree};
+  DesignDatabase design;
+  Element* component = nullptr;
+};
+
+TEST_F(RunTest, TheDriverIsCalledInItsFixedOrder) {
+  tree.WriteConfig(
+      "ToolStations=2\r\nToolStation1=7,0,0,2,8,0,0,0\r\nToolStation2=9,0,2,0,0,0,0,0\r\nPlateClampIncX=1000\r\n"
+      "Spindles=3\r\nMinSpindleSep=50\r\nMaxSpindleSep=100\r\n");
+  testing::WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=0\r\n");
+  // Two 8 mm holes 60 apart (one hit of spindles 1 and 2) and a 12 mm hole
+  // in the second clamping region (spindle 3).
+  AddSet(testing::LinearRound(2, 60, 8), {110, 300});
+  AddSet(testing::LinearRound(1, 10, 12), {1300, 250});
+  services.answers = {{1, "42", 1, true, true}};
+  design.modified = 0;
+  EXPECT_EQ(Run(), 1);
+  // The datum is the component's lower-left corner.
+  EXPECT_EQ(services.calls, (std::vector<std::string>{
+                                "StartProgram",
+                                "StartBody",
+                                "SetupTool 7 2 8 0 0 0",
+                                "SetupTool 9 2 12 0 0 0",
+                                "StartClampRegion 0 1000",
+                                "SelectTool 7 2",
+                                "StartHoleGroup 7",
+                                "DrillAt 10 100 1",
+                                "DrillAt 70 100 2",
+                                "EndHoleGroup 7",
+                                "ToolChange 7 2",
+                                "EndClampRegion",
+                                "StartClampRegion 1000 1000",
+                                "SelectTool 9 2",
+                                "StartHoleGroup 9",
+                                "DrillAt 1200 50 3",
+                                "EndHoleGroup 9",
+                                "ToolChange 9 2",
+                                "EndClampRegion",
+                                "EndHoles",
+                                "EndProgram",
+                            }));
+  EXPECT_EQ(services.log, (std::vector<std::string>{"dialog", "print (deselected)", "preview printer", "tool table",
+                                                    "end print", "preview window"}));
+  EXPECT_EQ(component->activeIndex != -1, true) << "selected again after printing";
+  EXPECT_EQ(Tape(), "-P42 PLATE.TAP\r\nX10Y100\r\nX70Y100\r\nX1200Y50\r\n");
+  EXPECT_EQ(testing::ReadFileBytes(tree.QueueFile()),
+            "[System]\r\nFileVersion=0\r\n\r\n[TESTMC]\r\n42=C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\PLATE.TAP, 0\r\n");
+  EXPECT_EQ(services.status, (std::vector<std::string>{
+                                 "Optimising Tooling...", "Allocating Clamping Regions...",
+                                 "Optimising Multiple Spindles, Please Wait...", "Optimising Tool Paths, Please Wait...",
+                                 "Generating Output...", "Post processed component to "
+                                                         "C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\PLATE.TAP"}));
+  EXPECT_EQ(design.modified, 1) << "the machine differs from the last one (none)";
+}
+
+TEST_F(RunTest, FailuresGoBackToTheDialog) {
+  struct Case {
+    const char* name;
+    std::string section;
+    std::vector<HoleSetParams> sets;
+    std::string message;
+    Point origin{110, 200};
+  };
+  HoleSetParams points = testing::LinearRound(2, 10, 8);
+  points.holeKind = kPointHoles;
+  const Case cases[] = {
+      {"points only", "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n", {points},
+       "Invalid base clamping region. Contact Orvane."},
+      {"no stations", "", {testing::LinearRound(1, 10, 8)},
+       "No tool stations are set up for drilling post processor 1."},
+      {"limits", "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\nMaxXLimit=10\r\nClampSize=500\r\n",
+       {testing::LinearRound(1, 10, 8)}, "Machine Limits Exceeded!", {110.001, 210}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFileBytes(tree.TapeFolder() / "PLATE.TAP", "OLD\r\n");
+    tree.WriteConfig(c.section);
+    // A fresh component of the same name for each case.
+    component = CreateComponent(design, "c:", "PROD1", "PLATE", "", 0);
+    component->cmp.lowerLeft = {100, 200};
+    component->cmp.upperRight = {1400, 500};
+    for (const HoleSetParams& p : c.sets) AddSet(p, c.origin);
+    services.log.clear();
+    services.status.clear();
+    services.answers = {{1}, {0}};
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(services.log, (std::vector<std::string>{"dialog", "box Post Processing: " + c.message, "dialog"}));
+    EXPECT_EQ(services.status.back(), "Post Process Failure!");
+    EXPECT_EQ(Tape(), "OLD\r\n") << "the older tape stays";
+  }
+}
+
+TEST_F(RunTest, AHoleOnTheLimitPassesAndClampWarningsDoNotStopTheRun) {
+  tree.WriteConfig("ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\nMaxXLimit=10\r\nClampSize=50\r\n");
+  AddSet(testing::LinearRound(1, 10, 8), {110, 210});  // 10 from the datum both ways
+  services.answers = {{1}};
+  EXPECT_EQ(Run(), 1);
+  ASSERT_GE(services.log.size(), 2u);
+  EXPECT_EQ(services.log[1], "box Post Processing: CAUTION:\n\nPossible clamp interference!");
+  EXPECT_EQ(Tape(), "-P42 PLATE.TAP\r\nX10Y10\r\n");
+}
+
+TEST_F(RunTest, CancelInterruptionAndACancelledPrintDialog) {
+  const std::string stations = "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n";
+  tree.WriteConfig(stations + "[DrillPP3]\r\n" + stations);
+  AddSet(testing::LinearRound(1, 10, 8), {110, 210});
+  design.modified = 0;
+  services.answers = {{0}};
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(design.modified, 0);
+  EXPECT_FALSE(std::filesystem::exists(tree.TapeFolder() / "PLATE.TAP"));
+
+  services.answers = {{-1}};
+  services.log.clear();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(services.log, (std::vector<std::string>{"dialog", "refresh", "warning Post processing interrupted."}));
+
+  services.answers = {{3, "42", 0, true, false}};
+  services.log.clear();
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(services.log, (std::vector<std::string>{"dialog", "print (deselected)", "preview window"}));
+  EXPECT_TRUE(std::filesystem::exists(tree.TapeFolder() / "PLATE.TAP"));
+  EXPECT_EQ(GetLastDrillPP(component), 3);
+  EXPECT_EQ(design.modified, 1);
+
+  design.modified = 0;
+  services.answers = {{3}};
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(design.modified, 0) << "the same machine again changes nothing";
+}
+
+}  // namespace
+}  // namespace korv
