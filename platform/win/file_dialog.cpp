@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/wildcard.h"
 #include "platform/fs/win_path.h"
 #include "platform/win/dialog.h"
 #include "platform/win/ui_script.h"
@@ -94,21 +95,58 @@ bool Deliver(OPENFILENAME* settings, std::string path, bool save) {
   return true;
 }
 
+// The dialog as the tests see it offered.
+ShownFileDialog Shown(const OPENFILENAME* settings, bool save, const std::vector<Filter>& filters) {
+  ShownFileDialog shown;
+  shown.save = save;
+  shown.owner = settings->hwndOwner;
+  shown.title = settings->lpstrTitle ? settings->lpstrTitle : "";
+  for (const Filter& f : filters) shown.filter += f.description + "|" + f.patterns + "|";
+  shown.filterIndex = settings->nFilterIndex;
+  shown.initialDir = settings->lpstrInitialDir ? settings->lpstrInitialDir : "";
+  shown.fileName = settings->lpstrFile ? settings->lpstrFile : "";
+  shown.defaultExtension = settings->lpstrDefExt ? settings->lpstrDefExt : "";
+  shown.flags = settings->Flags;
+  return shown;
+}
+
+// True when the file type lists the file: one of its ';'-separated
+// patterns matches the name, letters compared without regard to case.
+bool Lists(const Filter& filter, const std::string& winPath) {
+  std::size_t slash = winPath.find_last_of("\\:");
+  std::string name = slash == std::string::npos ? winPath : winPath.substr(slash + 1);
+  std::size_t start = 0;
+  while (start <= filter.patterns.size()) {
+    std::size_t end = filter.patterns.find(';', start);
+    if (end == std::string::npos) end = filter.patterns.size();
+    if (MatchesWildcard(filter.patterns.substr(start, end - start), name)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 bool Run(OPENFILENAME* settings, bool save) {
   if (!settings) return false;
   EnsureApplication();
   UiScript& script = Script();
+  std::vector<Filter> filters = ParseFilters(settings->lpstrFilter);
   if (script.active) {
+    script.fileDialogs.push_back(Shown(settings, save, filters));
     if (script.fileAnswers.empty()) {
       script.failures.push_back(save ? "unexpected save-as dialog" : "unexpected open dialog");
       return false;
     }
     FileAnswer answer = script.fileAnswers.front();
     script.fileAnswers.pop_front();
+    if (answer.filterIndex != 0) settings->nFilterIndex = answer.filterIndex;
     if (!answer.confirm) return false;
+    std::size_t index = settings->nFilterIndex;
+    if (!save && index >= 1 && index <= filters.size() && !Lists(filters[index - 1], answer.winPath)) {
+      script.failures.push_back(answer.winPath + " is not listed by " + filters[index - 1].patterns);
+      return false;
+    }
     return Deliver(settings, answer.winPath, save);
   }
-  std::vector<Filter> filters = ParseFilters(settings->lpstrFilter);
   QStringList qfilters;
   for (const Filter& f : filters) qfilters << QtFilter(f);
   QString folder;
@@ -121,6 +159,9 @@ bool Run(OPENFILENAME* settings, bool save) {
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);  // asked below, in the programs' words
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  // File names are matched as the system does, without regard to case:
+  // "*.nc*" lists PLATE.NC1.
+  dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   if (!qfilters.isEmpty()) {
     dialog.setNameFilters(qfilters);
     int index = static_cast<int>(settings->nFilterIndex) - 1;

@@ -52,9 +52,11 @@ void ScriptPrintDialog(bool confirm, std::uint32_t resultFlags, const std::strin
   Script().printAnswers.push_back({confirm, resultFlags, pdfPath});
 }
 
-void ScriptFileDialog(bool confirm, const std::string& winPath) {
-  Script().fileAnswers.push_back({confirm, winPath});
+void ScriptFileDialog(bool confirm, const std::string& winPath, UINT filterIndex) {
+  Script().fileAnswers.push_back({confirm, winPath, filterIndex});
 }
+
+std::vector<ShownFileDialog> ShownFileDialogs() { return Script().fileDialogs; }
 
 void ScriptDialog(const std::string& templateName, std::function<void(HWND dialog)> driver) {
   Script().dialogDrivers[UpperName(templateName)].push_back(std::move(driver));

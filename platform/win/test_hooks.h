@@ -33,8 +33,24 @@ void ScriptPopupMenuChoice(UINT command);  // 0: dismissed
 // writes instead of a printer.
 void ScriptPrintDialog(bool confirm, std::uint32_t resultFlags, const std::string& pdfPath);
 // Answers the next open or save-as dialog with a Windows-style path (or
-// as cancelled).
-void ScriptFileDialog(bool confirm, const std::string& winPath);
+// as cancelled), the user choosing the file type `filterIndex` (1-based;
+// 0 keeps the one offered). A chosen file that the file type in use would
+// not list is a failure.
+void ScriptFileDialog(bool confirm, const std::string& winPath, UINT filterIndex = 0);
+
+// An open or save-as dialog as it was offered.
+struct ShownFileDialog {
+  bool save = false;
+  HWND owner = nullptr;
+  std::string title;
+  std::string filter;  // description and pattern pairs, each ended by '|'
+  UINT filterIndex = 0;
+  std::string initialDir;
+  std::string fileName;  // the name proposed
+  std::string defaultExtension;
+  UINT flags = 0;
+};
+std::vector<ShownFileDialog> ShownFileDialogs();
 // Runs `driver` when the next dialog of that template has been initialised
 // (modal ones inside their own loop).
 void ScriptDialog(const std::string& templateName, std::function<void(HWND dialog)> driver);

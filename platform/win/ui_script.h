@@ -20,6 +20,7 @@ struct PrintAnswer {
 struct FileAnswer {
   bool confirm = false;
   std::string winPath;
+  UINT filterIndex = 0;  // the file type the user picks; 0 keeps the offered one
 };
 
 struct UiScript {
@@ -29,6 +30,7 @@ struct UiScript {
   std::deque<int> boxAnswers;
   std::deque<UINT> popupChoices;
   std::vector<ShownMessageBox> shown;
+  std::vector<ShownFileDialog> fileDialogs;
   std::vector<std::string> failures;
   std::map<std::string, std::deque<std::function<void(HWND)>>> dialogDrivers;  // by upper-case template name
 };

@@ -149,5 +149,42 @@ TEST_F(FileDialogTest, OpenAndSaveAsAnswerInWindowsPaths) {
   EXPECT_EQ(WinPathOfHostPath("/etc/passwd"), "");
 }
 
+TEST_F(FileDialogTest, ScriptedDialogsAreRecordedAndKeepToTheFileType) {
+  char file[260] = "a.des";
+  OPENFILENAME ofn;
+  ofn.lpstrFilter = "Design Files (*.des)\0*.des\0Text (*.txt;*.t?t)\0*.txt;*.t?t\0";
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrInitialDir = "C:\\NEST\\USER";
+  ofn.lpstrTitle = "Pick";
+  ofn.lpstrDefExt = "des";
+  ofn.Flags = OFN_FILEMUSTEXIST;
+  // The user switches to the second file type and picks a file it lists,
+  // whatever the case of its name.
+  ScriptFileDialog(true, "C:\\NEST\\USER\\NOTES.TXT", 2);
+  ASSERT_TRUE(GetOpenFileName(&ofn));
+  EXPECT_EQ(ofn.nFilterIndex, 2u);
+  // A file the file type in use does not list could not have been picked.
+  ScriptFileDialog(true, "C:\\NEST\\USER\\B.DES");
+  EXPECT_FALSE(GetOpenFileName(&ofn));
+  ASSERT_EQ(UiScriptFailures().size(), 1u);
+  EndUiScript();
+  BeginUiScript();
+
+  ScriptFileDialog(false, "", 1);
+  EXPECT_FALSE(GetOpenFileName(&ofn));
+  EXPECT_EQ(ofn.nFilterIndex, 1u) << "a cancelled dialog still leaves the file type chosen";
+  ASSERT_EQ(ShownFileDialogs().size(), 1u);
+  const ShownFileDialog shown = ShownFileDialogs()[0];
+  EXPECT_FALSE(shown.save);
+  EXPECT_EQ(shown.title, "Pick");
+  EXPECT_EQ(shown.filter, "Design Files (*.des)|*.des|Text (*.txt;*.t?t)|*.txt;*.t?t|");
+  EXPECT_EQ(shown.filterIndex, 2u);
+  EXPECT_EQ(shown.initialDir, "C:\\NEST\\USER");
+  EXPECT_EQ(shown.defaultExtension, "des");
+  EXPECT_EQ(shown.flags, static_cast<UINT>(OFN_FILEMUSTEXIST));
+}
+
 }  // namespace
 }  // namespace korv

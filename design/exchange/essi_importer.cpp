@@ -1,0 +1,154 @@
+#include "design/exchange/essi_importer.h"
+
+#include <cmath>
+#include <utility>
+
+#include "common/geom/circle_construct.h"
+#include "common/geom/line_construct.h"
+#include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
+
+namespace korv {
+
+namespace {
+
+constexpr int kEssiLineSize = 80;
+// Tenths of a millimetre need no more than nine digits; a longer number
+// makes its line unusable rather than overflow.
+constexpr int kMaxEssiDigits = 9;
+constexpr int kMaxEssiNumbers = 5;
+
+}  // namespace
+
+EssiImporter::EssiImporter(TextFile* file, ImportProgress* progress) : Importer(file, progress) {}
+
+int EssiImporter::Import(HWND owner, DesignDatabase& design) {
+  design_ = &design;
+  progress_->Open(owner, kImportingEssiText);
+  char line[kEssiLineSize];
+  while (!progress_->Cancelled()) {
+    progress_->Update(GetPercentDone(*file_));
+    if (ReadLine(*file_, line, kEssiLineSize) < 0) break;
+    ParseEssiLine(line);
+  }
+  progress_->Close();
+  return 1;
+}
+
+int EssiImporter::ParseEssiLine(const char* line) {
+  long code = 0;
+  int codeDigits = 0;
+  long magnitude[kMaxEssiNumbers] = {};
+  int sign[kMaxEssiNumbers] = {};
+  int digits = 0;
+  int count = 0;
+  for (const char* p = line; *p != 0; ++p) {
+    const char c = *p;
+    if (c == '+' || c == '-') {
+      if (count < kMaxEssiNumbers) sign[count] = c == '-' ? -1 : 1;
+      ++count;
+      digits = 0;
+    } else if (c >= '0' && c <= '9') {
+      const int d = c - '0';
+      if (count == 0) {
+        if (++codeDigits > kMaxEssiDigits) return 0;
+        code = code * 10 + d;
+      } else {
+        if (++digits > kMaxEssiDigits) return 0;
+        if (count <= kMaxEssiNumbers) magnitude[count - 1] = magnitude[count - 1] * 10 + d;
+      }
+    } else {
+      return 0;
+    }
+  }
+  numberCount_ = count;
+  double numbers[kMaxEssiNumbers];
+  for (int i = 0; i < kMaxEssiNumbers; ++i) numbers[i] = static_cast<double>(sign[i] * magnitude[i]) / 10.0;
+
+  switch (count) {
+    case 0:
+      RunCode(code);
+      break;
+    case 2:
+      StraightMove(numbers);
+      break;
+    case 5:
+      ArcMove(numbers, sign[4] < 0);
+      break;
+    default:
+      return 0;
+  }
+  current_ = end_;
+  return 1;
+}
+
+void EssiImporter::ApplyEssiIncrement() {
+  if (absolute_ == 0) {
+    end_.x += current_.x;
+    end_.y += current_.y;
+  }
+  // Arc centres are always given from the arc's start.
+  if (numberCount_ == 5) {
+    centre_.x += current_.x;
+    centre_.y += current_.y;
+  }
+}
+
+void EssiImporter::RunCode(long code) {
+  switch (code) {
+    case 5:
+    case 8:
+    case 111:
+      toolOn_ = 0;
+      break;
+    case 6:
+    case 7:
+    case 110:
+      toolOn_ = 1;
+      break;
+    case 9:
+      if (design_ != nullptr) CreatePoint(*design_, current_);
+      break;
+    case 90:
+      absolute_ = 1;
+      break;
+    case 91:
+      absolute_ = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void EssiImporter::StraightMove(const double* numbers) {
+  end_ = {numbers[0], numbers[1]};
+  ++coordinateLines_;
+  if (coordinateLines_ == 1) return;  // only places the start
+  ApplyEssiIncrement();
+  if (toolOn_ != 0 && design_ != nullptr) CreateLineTwoPoints(*design_, current_, end_, 1);
+}
+
+void EssiImporter::ArcMove(const double* numbers, bool clockwise) {
+  end_ = {numbers[0], numbers[1]};
+  centre_ = {numbers[2], numbers[3]};
+  ApplyEssiIncrement();
+  // A clockwise arc is made as the counter-clockwise arc from its end back
+  // to its start.
+  if (clockwise) std::swap(end_, current_);
+  if (toolOn_ != 0 && design_ != nullptr) {
+    const Point& s = current_;
+    const Point& e = end_;
+    const double rs = PointDistance(centre_, s);
+    const double re = PointDistance(centre_, e);
+    if (PointDistance(s, e) < kCoincidenceTolerance) {
+      CreateCircle(*design_, centre_, rs);
+    } else if (std::fabs(rs - re) < kCoincidenceTolerance) {
+      CreateArcThreePoints(*design_, centre_, s, e, rs);
+    } else {
+      CreateCirclePointPointRadius(*design_, s, e, centre_, (rs + re) / 2.0, 1);
+    }
+  }
+  if (clockwise) std::swap(end_, current_);
+}
+
+}  // namespace korv

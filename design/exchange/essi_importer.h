@@ -1,0 +1,47 @@
+#pragma once
+// ESSI NC code read back into geometry: each line is a function code or a
+// move in signed tenths of a millimetre (x y for a straight move, x y i j d
+// for an arc whose sign of d gives its direction). Cutting moves become
+// lines, arcs and circles, code 9 marks a point, rapid moves are skipped.
+// Lines it cannot use are passed over without a word: any text file that
+// is neither DXF nor DSTV comes here.
+#include "common/model/point.h"
+#include "design/exchange/importer.h"
+
+namespace korv {
+
+inline constexpr char kImportingEssiText[] = "Importing ESSI Code";
+
+class EssiImporter : public Importer {
+ public:
+  EssiImporter(TextFile* file, ImportProgress* progress);
+
+  // Reads the whole file (or up to Cancel) into the design; 1.
+  int Import(HWND owner, DesignDatabase& design) override;
+
+  // 1 when the line was understood, 0 when it was passed over.
+  int ParseEssiLine(const char* line);
+  // Makes the move being read absolute.
+  void ApplyEssiIncrement();
+
+  void SetDesign(DesignDatabase* design) { design_ = design; }
+  const Point& CurrentPoint() const { return current_; }
+  bool AbsoluteMode() const { return absolute_ != 0; }
+  bool ToolOn() const { return toolOn_ != 0; }
+
+ private:
+  void RunCode(long code);
+  void StraightMove(const double* numbers);
+  void ArcMove(const double* numbers, bool clockwise);
+
+  int absolute_ = 0;        // 1 after code 90, 0 after 91 (the default)
+  int toolOn_ = 0;          // moves make geometry only while it is 1
+  Point end_{0.0, 0.0};     // end of the move being read
+  Point centre_{0.0, 0.0};  // arc centre of the move being read
+  Point current_{0.0, 0.0};
+  int coordinateLines_ = 0;  // two-number lines seen; the first only places
+  int numberCount_ = 0;
+  DesignDatabase* design_ = nullptr;  // not owned
+};
+
+}  // namespace korv

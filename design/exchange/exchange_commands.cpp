@@ -1,0 +1,216 @@
+#include "design/exchange/exchange_commands.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/frame/window/frame_state.h"
+#include "common/frame/window/progress.h"
+#include "common/settings/settings.h"
+#include "common/ui/ui_modules.h"
+#include "common/ui/ui_resources.h"
+#include "design/exchange/detect_file_type.h"
+#include "design/exchange/dxf_importer.h"
+#include "design/exchange/exchange_state.h"
+#include "design/exchange/import_name.h"
+#include "design/exchange/importer.h"
+#include "platform/win/dialog.h"
+#include "platform/win/file_dialog.h"
+#include "platform/win/window.h"
+
+namespace korv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The design program's progress window behind an import or export.
+class ProgressWindowReporter : public ImportProgress {
+ public:
+  explicit ProgressWindowReporter(HWND owner) : owner_(owner) {}
+  ~ProgressWindowReporter() override { Close(); }
+  void Open(HWND owner, const char* text) override {
+    OpenProgressWindow(&window_, owner != nullptr ? owner : owner_, text, nullptr);
+    open_ = true;
+  }
+  void Update(int percent) override {
+    if (open_) UpdateProgress(&window_, percent);
+  }
+  bool Cancelled() const override { return window_.cancelled != 0; }
+  void Close() override {
+    if (open_) CloseProgressWindow(&window_);
+    open_ = false;
+  }
+
+ private:
+  HWND owner_;
+  ProgressWindow window_;
+  bool open_ = false;
+};
+
+const std::string& ProgramTitle() { return Interaction().programTitle; }
+
+std::string CannotOpenText(const std::string& path) {
+  std::string text = kCannotOpenFileText;
+  text.replace(text.find("%s"), 2, path);
+  return text;
+}
+
+// The filter in the system's form: the text's last character is its
+// separator and becomes a terminating zero wherever it stands.
+std::vector<char> SystemFilter(const std::string& filter) {
+  std::vector<char> out(filter.begin(), filter.end());
+  if (!out.empty()) {
+    const char separator = out.back();
+    for (char& c : out) {
+      if (c == separator) c = 0;
+    }
+  }
+  out.push_back(0);
+  out.push_back(0);
+  return out;
+}
+
+std::string& FolderSetting(int kind) {
+  UserSettings& user = ProgramConfiguration().user;
+  return kind == kExchangeMacro ? user.CurrentMacroDir : user.CurrentDxfDir;
+}
+
+// Removes what a cancelled or failed export wrote: the file it created, or
+// the file it emptied. Devices are left alone.
+void DiscardExport(TextFile& file) {
+  const fs::path host = file.hostPath;
+  CloseTextFile(file);
+  std::error_code ec;
+  if (!host.empty() && fs::is_regular_file(fs::symlink_status(host, ec))) fs::remove(host, ec);
+}
+
+}  // namespace
+
+int OpenExchangeFile(TextFile& file, int openMode, int kind) {
+  ExchangeState& state = ExchangeFiles();
+  file.path = state.lastImportedPath;
+  if (openMode != kOpenRead && openMode != kOpenCreate) return 0;
+
+  std::string macroFilter;
+  if (kind == kExchangeMacro) macroFilter = GetResString(kMacroFilterString);
+  const std::vector<char> filter =
+      SystemFilter(ExchangeFilter(kind == kExchangeMacro, DstvAvailable(), DxfAvailable(), macroFilter));
+  const std::string folder = FolderSetting(kind);
+
+  char chosen[kTextFilePathLength] = {};
+  char title[kTextFilePathLength] = {};
+  OPENFILENAME ofn;
+  ofn.hwndOwner = GetFocus();
+  ofn.lpstrFilter = filter.data();
+  ofn.nFilterIndex = state.filterIndex;
+  ofn.lpstrFile = chosen;
+  ofn.nMaxFile = sizeof chosen;
+  ofn.lpstrFileTitle = title;
+  ofn.nMaxFileTitle = sizeof title;
+  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  if (kind == kExchangeMacro) ofn.lpstrDefExt = "GTL";
+
+  bool ok = false;
+  if (openMode == kOpenRead) {
+    ofn.lpstrTitle = kImportTitle;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!state.lastImportedPath.empty()) {
+      const std::size_t slash = state.lastImportedPath.find_last_of('\\');
+      const std::string name =
+          slash == std::string::npos ? state.lastImportedPath : state.lastImportedPath.substr(slash + 1);
+      name.copy(chosen, sizeof chosen - 1);
+    }
+    ok = GetOpenFileName(&ofn);
+    if (ok) {
+      state.lastImportedPath = chosen;
+      file.path = chosen;
+    }
+  } else {
+    ofn.lpstrTitle = kExportTitle;
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+    ofn.lpstrDefExt = "DXF";
+    ok = GetSaveFileName(&ofn);
+  }
+  state.filterIndex = ofn.nFilterIndex;
+  if (!ok) {
+    file.fileSize = 0;
+    file.position = 0;
+    return 0;
+  }
+  // The folder of the chosen file is where the dialog opens next time.
+  FolderSetting(kind) = FolderOfPath(chosen);
+
+  for (;;) {
+    if (OpenTextFile(file, chosen, openMode) == FileCause::None) break;
+    const int answer = MessageBox(nullptr, CannotOpenText(chosen).c_str(), ProgramTitle().c_str(),
+                                  MB_ABORTRETRYIGNORE | MB_ICONHAND);
+    if (answer == IDABORT) {
+      file.fileSize = 0;
+      file.position = 0;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int ImportFile(HWND owner, DesignDatabase& design, int macroFlag) {
+  TextFile file;
+  if (OpenExchangeFile(file, kOpenRead, macroFlag != 0 ? kExchangeMacro : kExchangeGeometry) == 0) {
+    CloseTextFile(file);
+    return 0;
+  }
+  const ImporterKind kind = macroFlag != 0 ? kImportMacro : DetectFileType(file);
+  ProgressWindowReporter progress(owner);
+  const ImportModules modules{DxfAvailable(), DstvAvailable()};
+  std::unique_ptr<Importer> importer = MakeImporter(kind, &file, &progress, modules);
+  if (importer == nullptr) {
+    CloseTextFile(file);
+    return 1;
+  }
+  importer->Import(owner, design);
+  design.proposedName = ImportNameOf(file.path);
+  CloseTextFile(file);
+  return 1;
+}
+
+int ExportDesign(HWND owner, DesignDatabase& design) {
+  TextFile file;
+  if (OpenExchangeFile(file, kOpenCreate, kExchangeGeometry) == 0) {
+    CloseTextFile(file);
+    return 0;
+  }
+  ProgressWindowReporter progress(owner);
+  DxfImporter writer(&file, &progress);
+  int written = 0;
+  try {
+    written = writer.ExportDxf(design);
+  } catch (const FileException& failure) {
+    progress.Close();
+    DiscardExport(file);
+    ReportFileException(failure);
+    return 0;
+  }
+  if (written == 0) {
+    DiscardExport(file);
+    return 0;
+  }
+  CloseTextFile(file);
+  return 1;
+}
+
+void ReportFileException(const FileException& exception) {
+  const unsigned id = FileCauseStringId(exception.cause);
+  if (id == 0) return;
+  const std::string text = GetResString(id);
+  MessageBox(nullptr, text.c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONHAND | MB_TASKMODAL);
+}
+
+void ReportOutOfMemory(const char* operation) {
+  std::string text = GetResString(kOutOfMemoryString);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, operation != nullptr ? operation : "");
+  MessageBox(nullptr, text.c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONHAND | MB_TASKMODAL);
+}
+
+}  // namespace korv

@@ -1,0 +1,19 @@
+#include "design/exchange/import_name.h"
+
+#include "common/model/design_database.h"
+
+namespace korv {
+
+std::string ImportNameOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('\\');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find('.');
+  if (dot != std::string_view::npos) name = name.substr(0, dot);
+  std::string out(name.substr(0, kDocumentTextLength));
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+}  // namespace korv

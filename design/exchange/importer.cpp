@@ -1,0 +1,44 @@
+#include "design/exchange/importer.h"
+
+#include "design/exchange/essi_importer.h"
+
+namespace korv {
+
+namespace {
+
+NoImportProgress& Silent() {
+  static NoImportProgress silent;  // stateless
+  return silent;
+}
+
+}  // namespace
+
+Importer::Importer(TextFile* file, ImportProgress* progress)
+    : file_(file), progress_(progress != nullptr ? progress : &Silent()) {}
+
+namespace {
+
+bool ModuleOn(ImporterKind kind, const ImportModules& modules) {
+  if (kind == kImportDxf) return modules.dxf;
+  if (kind == kImportDstv) return modules.dstv;
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Importer> MakeImporter(ImporterKind kind, TextFile* file, ImportProgress* progress,
+                                       const ImportModules& modules) {
+  if (!ModuleOn(kind, modules)) return nullptr;
+  switch (kind) {
+    case kImportEssi:
+      return std::make_unique<EssiImporter>(file, progress);
+    case kImportDxf:    // DXF drawings are written (DxfImporter) but not read yet
+    case kImportMacro:  // macro files and DSTV files have no reader in the
+    case kImportDstv:   // program yet
+    case kImportNone:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace korv

@@ -1,0 +1,177 @@
+#include "design/exchange/text_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/fs/win_path.h"
+
+namespace korv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
+
+void ResetCounters(TextFile& file) {
+  file.lineCount = 0;
+  file.position = 0;
+  file.bufferIndex = 0;
+  file.bufferFill = 0;
+  file.buffer[0] = 0;
+}
+
+// Reads the next block into the buffer; false at the end of the file.
+bool FillBuffer(TextFile& file) {
+  file.bufferIndex = 0;
+  file.bufferFill = 0;
+  if (file.stream == nullptr) return false;
+  file.bufferFill = std::fread(file.buffer.data(), 1, file.buffer.size(), file.stream);
+  return file.bufferFill > 0;
+}
+
+}  // namespace
+
+TextFile::TextFile() : buffer(kTextFileBufferSize, 0) {}
+
+TextFile::~TextFile() { CloseTextFile(*this); }
+
+bool IsTextFileOpen(const TextFile& file) { return file.stream != nullptr; }
+
+FileCause OpenTextFile(TextFile& file, std::string_view winPath, int openMode) {
+  PathError why = PathError::None;
+  std::optional<fs::path> host = ResolveWinPath(winPath, &why);
+  if (!host) return FileCause::BadPath;
+  FileCause cause = OpenTextFileHost(file, *host, openMode);
+  file.path = std::string(winPath.substr(0, kTextFilePathLength - 1));
+  return cause;
+}
+
+FileCause OpenTextFileHost(TextFile& file, const fs::path& hostPath, int openMode) {
+  CloseTextFile(file);
+  file.path = hostPath.string().substr(0, kTextFilePathLength - 1);
+  file.fileSize = 0;
+  ResetCounters(file);
+  const bool write = openMode == kOpenCreate;
+  if (!write && openMode != kOpenRead) return FileCause::Generic;
+  std::error_code ec;
+  const bool existed = fs::exists(hostPath, ec);
+  if (!file.lock.Open(hostPath, write ? FileAccess::Write : FileAccess::Read, FileShare::None,
+                      write ? FileDisposition::OpenAlways : FileDisposition::OpenExisting)) {
+    return FileCauseOf(file.lock.error());
+  }
+  // A regular file is emptied once the lock is ours; a device written to
+  // (a printer port, a pipe) has nothing to empty.
+  if (write && fs::is_regular_file(hostPath, ec)) {
+    fs::resize_file(hostPath, 0, ec);
+    if (ec) {
+      file.lock.Close();
+      return FileCauseOf(ec);
+    }
+  }
+  file.stream = std::fopen(hostPath.c_str(), write ? "r+b" : "rb");
+  if (file.stream == nullptr) {
+    FileCause cause = FileCauseOf(LastError());
+    file.lock.Close();
+    return cause == FileCause::None ? FileCause::Generic : cause;
+  }
+  // Every write goes straight to the file, so each one is checked.
+  if (write) std::setvbuf(file.stream, nullptr, _IONBF, 0);
+  file.hostPath = hostPath;
+  file.created = write && !existed;
+  if (!write && std::fseek(file.stream, 0, SEEK_END) == 0) {
+    long size = std::ftell(file.stream);
+    file.fileSize = size > 0 ? size : 0;
+    std::fseek(file.stream, 0, SEEK_SET);
+  }
+  return FileCause::None;
+}
+
+void CloseTextFile(TextFile& file) {
+  if (file.stream != nullptr) std::fclose(file.stream);
+  file.stream = nullptr;
+  file.lock.Close();
+}
+
+void RewindTextFile(TextFile& file) {
+  if (file.stream != nullptr) std::fseek(file.stream, 0, SEEK_SET);
+  ResetCounters(file);
+}
+
+int ReadLine(TextFile& file, char* buffer, int size) {
+  int stored = 0;
+  for (;;) {
+    if (file.bufferIndex >= file.bufferFill && !FillBuffer(file)) {
+      if (stored == 0) {
+        if (size > 0) buffer[0] = 0;
+        return -1;
+      }
+      break;
+    }
+    const char c = file.buffer[file.bufferIndex];
+    ++file.bufferIndex;
+    ++file.position;
+    if (c == '\r' || c == '\n') {
+      if (file.lineCount == 0) file.lineTerminator = c;
+      if (c == file.lineTerminator) break;
+      continue;  // the other end-of-line character
+    }
+    if (stored < size - 1) buffer[stored++] = c;
+  }
+  if (size > 0) buffer[stored] = 0;
+  ++file.lineCount;
+  return stored;
+}
+
+int ReadLineString(TextFile& file, std::string& line, int size) {
+  std::vector<char> text(static_cast<std::size_t>(std::max(size, 1)), 0);
+  int n = ReadLine(file, text.data(), size);
+  line.assign(text.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
+  return n;
+}
+
+void WriteLine(TextFile& file, std::string_view text) {
+  std::string line(text);
+  if (line.empty() || line.back() != '\n') line += '\n';
+  line.insert(line.size() - 1, 1, '\r');
+  if (file.stream == nullptr) throw FileException{FileCause::InvalidFile, file.path};
+  errno = 0;
+  const std::size_t written = std::fwrite(line.data(), 1, line.size(), file.stream);
+  if (written != line.size() || std::fflush(file.stream) != 0) {
+    FileCause cause = FileCauseOf(LastError());
+    throw FileException{cause == FileCause::None ? FileCause::Generic : cause, file.path};
+  }
+  file.position += static_cast<std::int64_t>(written);
+  ++file.lineCount;
+}
+
+int GetPercentDone(const TextFile& file) {
+  if (file.fileSize <= 0) return 100;
+  const std::int64_t percent = file.position * 100 / file.fileSize;
+  return static_cast<int>(std::min<std::int64_t>(percent, 100));
+}
+
+std::int64_t GetFilePosition(const TextFile& file) { return file.position; }
+
+std::int64_t SeekTextFile(TextFile& file, std::int64_t offset) {
+  const std::int64_t block = offset / static_cast<std::int64_t>(kTextFileBufferSize);
+  const std::int64_t blockStart = block * static_cast<std::int64_t>(kTextFileBufferSize);
+  file.bufferIndex = 0;
+  file.bufferFill = 0;
+  if (file.stream != nullptr && std::fseek(file.stream, static_cast<long>(blockStart), SEEK_SET) == 0) {
+    FillBuffer(file);
+  }
+  file.bufferIndex = static_cast<std::size_t>(offset - blockStart);
+  file.position = offset;
+  return offset;
+}
+
+void GetFilePath(const TextFile& file, char* buffer, int size) {
+  if (size <= 0) return;
+  const std::size_t n = std::min(file.path.size(), static_cast<std::size_t>(size - 1));
+  std::memcpy(buffer, file.path.data(), n);
+  buffer[n] = 0;
+}
+
+}  // namespace korv

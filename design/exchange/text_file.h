@@ -1,0 +1,81 @@
+#pragma once
+// The buffered line file through which every importer reads and the DXF
+// writer writes. Lines read end at the end-of-line character met first in
+// the file (carriage return or line feed); the other one is skipped, so
+// CR LF files and bare LF files read alike. Lines written end with CR LF.
+//
+// A text file is made by the command that reads or writes it, opened once
+// (OpenTextFile), and closed when it goes; the file is held without sharing
+// while it is open, so no other program changes it under the reader.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/exchange/file_exception.h"
+#include "platform/fs/shared_open.h"
+
+namespace korv {
+
+inline constexpr std::size_t kTextFileBufferSize = 10240;
+inline constexpr std::size_t kTextFilePathLength = 260;
+
+// Open modes: read an existing file, or create (or empty) one for writing.
+inline constexpr int kOpenRead = 0;
+inline constexpr int kOpenCreate = 0x1000;
+
+struct TextFile {
+  TextFile();
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  std::string path;             // the file's full path, as the user named it
+  std::int32_t lineCount = 0;   // lines read or written so far
+  char lineTerminator = 0;      // the end-of-line character that ends lines
+  std::int64_t fileSize = 0;    // bytes in the file when it was opened
+  std::int64_t position = 0;    // bytes read (or written) so far
+  std::vector<char> buffer;     // read buffer, kTextFileBufferSize bytes
+  std::size_t bufferIndex = 0;  // next byte to hand out
+  std::size_t bufferFill = 0;   // bytes the last read placed in the buffer
+
+  // Open state: the share lock and the stream that reads or writes.
+  SharedFile lock;
+  std::FILE* stream = nullptr;
+  std::filesystem::path hostPath;
+  bool created = false;  // opened for writing: the file this run began
+};
+
+bool IsTextFileOpen(const TextFile& file);
+
+// Opens the file named the programs' way ("C:\DXF\PART.DXF") or by host
+// path, without sharing. FileCause::None when it is open; the file is then
+// at its start with its size taken.
+FileCause OpenTextFile(TextFile& file, std::string_view winPath, int openMode);
+FileCause OpenTextFileHost(TextFile& file, const std::filesystem::path& hostPath, int openMode);
+
+void CloseTextFile(TextFile& file);
+void RewindTextFile(TextFile& file);
+
+// The next line into buffer (at most size - 1 characters and a
+// terminator; the rest of a longer line is dropped): the number of
+// characters stored, or -1 at the end of the file when none was read.
+int ReadLine(TextFile& file, char* buffer, int size);
+int ReadLineString(TextFile& file, std::string& line, int size);
+
+// Writes the text as one line ended by CR LF (a text that ends with a line
+// feed has it turned into CR LF). Throws FileException when the write
+// fails; the caller's text is never changed.
+void WriteLine(TextFile& file, std::string_view text);
+
+// Position over size as a whole percentage, at most 100; 100 for an empty
+// file.
+int GetPercentDone(const TextFile& file);
+std::int64_t GetFilePosition(const TextFile& file);
+// Makes the byte at offset the next one read; returns the offset.
+std::int64_t SeekTextFile(TextFile& file, std::int64_t offset);
+void GetFilePath(const TextFile& file, char* buffer, int size);
+
+}  // namespace korv

@@ -1,0 +1,173 @@
+#include "design/exchange/essi_importer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/model/design_database.h"
+#include "platform/testing/test_files.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+namespace {
+
+// What an import made, one element a line, in list order.
+std::vector<std::string> Describe(const DesignDatabase& design) {
+  std::vector<std::string> out;
+  for (const Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind == kPointKind) {
+      out.push_back(FormatC("POINT %.3f %.3f", e->point.position.x, e->point.position.y));
+    } else if (e->kind == kLineKind) {
+      const LineData& l = e->line;
+      out.push_back(FormatC("LINE %.3f %.3f %.3f %.3f", l.start.x, l.start.y, l.end.x, l.end.y));
+    } else if (e->kind == kCircleKind && e->circle.arc == 0) {
+      const CircleData& c = e->circle;
+      out.push_back(FormatC("CIRCLE %.3f %.3f %.3f", c.centre.x, c.centre.y, c.radius));
+    } else if (e->kind == kCircleKind) {
+      const CircleData& c = e->circle;
+      out.push_back(FormatC("ARC %.3f %.3f %.3f %.3f %.3f %.3f %.3f", c.centre.x, c.centre.y, c.radius, c.start.x,
+                            c.start.y, c.end.x, c.end.y));
+    } else {
+      out.push_back(FormatC("KIND %d", e->kind));
+    }
+  }
+  return out;
+}
+
+// Cancels once it has been asked for progress `cancelAfter` times.
+class CountingProgress : public ImportProgress {
+ public:
+  explicit CountingProgress(int cancelAfter) : cancelAfter_(cancelAfter) {}
+  void Open(HWND, const char* text) override { opened = text; }
+  void Update(int percent) override {
+    percents.push_back(percent);
+    if (static_cast<int>(percents.size()) >= cancelAfter_) cancelled_ = true;
+  }
+  bool Cancelled() const override { return cancelled_; }
+  void Close() override { ++closed; }
+  std::string opened;
+  std::vector<int> percents;
+  int closed = 0;
+
+ private:
+  int cancelAfter_;
+  bool cancelled_ = false;
+};
+
+class EssiImportTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> Import(const std::vector<std::string>& lines, ImportProgress* progress = nullptr) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    testing::WriteFileBytes(dir_ / "in.tap", bytes);
+    TextFile file;
+    EXPECT_EQ(OpenTextFileHost(file, dir_ / "in.tap", kOpenRead), FileCause::None);
+    EssiImporter importer(&file, progress);
+    EXPECT_EQ(importer.Import(nullptr, design_), 1);
+    return Describe(design_);
+  }
+  testing::TempDir dir_;
+  DesignDatabase design_;
+};
+
+TEST_F(EssiImportTest, MovesBecomeGeometry) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> made;
+  };
+  const std::vector<Case> cases = {
+      // The first coordinate line only places the start at (100, 0).
+      {"incremental", {"91", "7", "+1000+0", "+0+500", "8"}, {"LINE 100.000 0.000 100.000 50.000"}},
+      {"absolute", {"90", "7", "+0+0", "+1000+500"}, {"LINE 0.000 0.000 100.000 50.000"}},
+      {"incremental is the default", {"7", "+0+0", "+100+0", "+100+0"},
+       {"LINE 0.000 0.000 10.000 0.000", "LINE 10.000 0.000 20.000 0.000"}},
+      {"rapid moves make nothing", {"5", "+0+0", "+100+0", "6", "+100+0", "111", "+100+0"},
+       {"LINE 10.000 0.000 20.000 0.000"}},
+      {"code 9 with no move marks the origin", {"9"}, {"POINT 0.000 0.000"}},
+      {"code 9 marks the current point", {"+100+200", "+50+0", "9"}, {"POINT 15.000 20.000"}},
+      // Arcs: centre given from the start, sign of the fifth number the
+      // direction (+ counter-clockwise).
+      {"full circle", {"7", "+0+0+500+0+"}, {"CIRCLE 50.000 0.000 50.000"}},
+      {"counter-clockwise arc", {"7", "+1000+1000+0+1000+1"},
+       {"ARC 0.000 100.000 100.000 0.000 0.000 100.000 100.000"}},
+      // Made as the counter-clockwise arc from its end back to its start.
+      {"clockwise arc", {"7", "+0+0", "+1000+1000+1000+0-1", "+100+0"},
+       {"ARC 100.000 0.000 100.000 100.000 100.000 0.000 0.000", "LINE 100.000 100.000 110.000 100.000"}},
+      {"absolute arc, centre still relative", {"90", "7", "+1000+0", "+2000+1000+0+1000+"},
+       {"ARC 100.000 100.000 100.000 100.000 0.000 200.000 100.000"}},
+      {"a blank between numbers", {"7", "+0+0", "+1000 +500"}, {}},
+      {"three numbers", {"7", "+0+0", "+1000+500+1"}, {}},
+      {"more than nine digits", {"7", "+0+0", "+12345678901+0"}, {}},
+      {"a letter", {"7", "+0+0", "X+1000+0"}, {}},
+      {"DXF-like text", {"0", "SECTIONX", "2", "ENTITIES", "10", "1.5", "0", "EOF"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDesign(design_);
+    ConstructDesign(design_);
+    EXPECT_EQ(Import(c.lines), c.made);
+  }
+}
+
+TEST_F(EssiImportTest, ArcWithUnequalRadiiRunsThroughBothEnds) {
+  // Centre (50.5, 10): 51.48 from the start, 50.50 from the end.
+  Import({"90", "7", "+0+0", "+1000+0+505+100+"});
+  ASSERT_NE(design_.first, nullptr);
+  const Element* arc = design_.first;
+  ASSERT_EQ(arc->kind, kCircleKind);
+  EXPECT_NE(arc->circle.arc, 0);
+  const double rs = std::hypot(50.5, 10.0);
+  const double re = std::hypot(49.5, 10.0);
+  EXPECT_NEAR(arc->circle.radius, (rs + re) / 2.0, 1e-9);
+  EXPECT_NEAR(std::hypot(arc->circle.centre.x, arc->circle.centre.y), arc->circle.radius, 1e-6);
+  EXPECT_NEAR(std::hypot(arc->circle.centre.x - 100.0, arc->circle.centre.y), arc->circle.radius, 1e-6);
+  EXPECT_GT(arc->circle.centre.y, 0.0) << "on the side of the given centre";
+}
+
+TEST_F(EssiImportTest, LinesUnderstoodOrPassedOver) {
+  struct Case {
+    const char* line;
+    int result;
+  };
+  const Case cases[] = {
+      {"", 1},        {"91", 1},          {"1234", 1},        {"+1+2", 1},
+      {"+1+2+3+4-", 1}, {"+1", 0},        {"+1+2+3", 0},      {"+1+2+3+4", 0},
+      {"+1+2+3+4+5+6", 0}, {"+1 +2", 0},  {"+1.5+2", 0},      {"+1,+2", 0},
+      {"+123456789+0", 1}, {"+1234567890+0", 0}, {"1234567890", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EssiImporter importer(nullptr, nullptr);
+    importer.SetDesign(&design_);
+    EXPECT_EQ(importer.ParseEssiLine(c.line), c.result);
+  }
+  EXPECT_EQ(design_.first, nullptr) << "the tool was never on";
+}
+
+TEST_F(EssiImportTest, CancelStopsAfterTheCurrentLineAndKeepsWhatWasMade) {
+  std::vector<std::string> lines = {"7", "+0+0"};
+  for (int i = 0; i < 20; ++i) lines.push_back("+100+0");
+  // Asked before each line: the fifth answer cancels, and the fifth line is
+  // still read, so three moves are drawn.
+  CountingProgress progress(5);
+  std::vector<std::string> made = Import(lines, &progress);
+  EXPECT_EQ(progress.opened, "Importing ESSI Code");
+  EXPECT_EQ(progress.closed, 1);
+  EXPECT_EQ(progress.percents.size(), 5u);
+  EXPECT_EQ(made.size(), 3u);
+
+  CountingProgress never(1000);
+  ClearDesign(design_);
+  ConstructDesign(design_);
+  made = Import(lines, &never);
+  EXPECT_EQ(made.size(), 20u);
+  EXPECT_EQ(never.percents.front(), 0);
+  // The last line's line feed is read only with the end of the file.
+  EXPECT_EQ(never.percents.back(), 99);
+}
+
+}  // namespace
+}  // namespace korv
