@@ -9,7 +9,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 
@@ -45,7 +45,7 @@ LRESULT DimensionOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         MoveWindow(dialog, state.rect.left, state.rect.top, state.rect.right - state.rect.left,
                    state.rect.bottom - state.rect.top, true);
       } else {
-        kelvane::CenterWindow(dialog, 0);
+        CenterWindow(dialog, 0);
       }
       if (state.design != nullptr) {
         DimensionOptionsText text = LoadDimensionOptions(*state.design);

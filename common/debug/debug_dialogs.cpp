@@ -10,7 +10,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 
@@ -31,7 +31,7 @@ TestLinesState& TestLines() {
 LRESULT DumpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      kelvane::CenterWindow(dialog, 0);
+      CenterWindow(dialog, 0);
       auto* design = reinterpret_cast<DesignDatabase*>(lParam);
       if (design == nullptr) return 1;
       int stops[6];
@@ -71,7 +71,7 @@ LRESULT TestLinesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   TestLinesState& state = TestLines();
   switch (message) {
     case WM_INITDIALOG:
-      kelvane::CenterWindow(dialog, 0);
+      CenterWindow(dialog, 0);
       return 1;
     case WM_COMMAND: {
       int id = static_cast<int>(LOWORD(wParam));

@@ -7,7 +7,7 @@
 #include "common/ui/ui_resources.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 
@@ -48,7 +48,7 @@ void OpenAt(HWND dialog, const RememberedPlace& place) {
     MoveWindow(dialog, place.rect.left, place.rect.top, place.rect.right - place.rect.left,
                place.rect.bottom - place.rect.top, true);
   } else {
-    kelvane::CenterWindow(dialog, 0);
+    CenterWindow(dialog, 0);
   }
 }
 
@@ -79,7 +79,7 @@ LRESULT CopyDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
       int command = static_cast<int>(lParam);
       CopyDialogFields f = OpenCopyDialog(command);
       const CopySettings& s = GetCopySettings();
-      kelvane::CenterWindow(dialog, 0);
+      CenterWindow(dialog, 0);
       switch (command) {
         case kCommandCopySingle:
         case kCommandMove:
@@ -205,7 +205,7 @@ LRESULT ValueEntryDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         const std::int32_t* r = state.windowRect;
         MoveWindow(dialog, r[0], r[1], r[2] - r[0], r[3] - r[1], true);
       } else {
-        kelvane::CenterWindow(dialog, 0);
+        CenterWindow(dialog, 0);
       }
       CheckRadioButton(dialog, kRadioAbsolute, kRadioRelative, view.checkedRadio);
       HWND field = GetDlgItem(dialog, kControlValueField);

@@ -17,7 +17,7 @@
 #include "platform/fs/win_path.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 namespace {
@@ -462,7 +462,7 @@ void InitDialog(HWND dialog, DialogRun& run) {
                                reinterpret_cast<LPARAM>(choice.lastAddedName.c_str()));
     if (line >= 0) SendMessage(list, LB_SETTOPINDEX, static_cast<WPARAM>(line < 4 ? 0 : line - 4), 0);
   }
-  kelvane::CenterWindow(dialog, 0);
+  CenterWindow(dialog, 0);
 }
 
 }  // namespace
@@ -636,7 +636,7 @@ LRESULT ComponentDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 LRESULT RenameComponentDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
-      kelvane::CenterWindow(dialog, 0);
+      CenterWindow(dialog, 0);
       SetDlgItemText(dialog, kCompNameField, "");
       return 1;
     case WM_CLOSE:

@@ -8,7 +8,7 @@
 #include "common/ui/ui_resources.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 namespace {
@@ -27,7 +27,7 @@ void InitDialog(HWND dialog, FindFileRun& run) {
   run.results.clear();
   run.results.reserve(kMaxFoundFiles);
   run.found = {};
-  kelvane::CenterWindow(dialog, 0);
+  CenterWindow(dialog, 0);
   EnableWindow(GetDlgItem(dialog, IDOK), false);
   HWND combo = GetDlgItem(dialog, kFindDriveCombo);
   FillComboBox(combo, ListDriveEntries());

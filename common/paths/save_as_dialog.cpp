@@ -14,7 +14,7 @@
 #include "platform/fs/win_path.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 namespace {
@@ -115,7 +115,7 @@ void RefillKeepingName(HWND dialog, const SaveAsRun& run, const std::string& pat
 }
 
 void InitDialog(HWND dialog, SaveAsRun& run) {
-  kelvane::CenterWindow(dialog, 0);
+  CenterWindow(dialog, 0);
   ShowWindow(GetDlgItem(dialog, kSaveAsRefresh),
              ProgramConfiguration().system.RemoteDrive.empty() ? SW_HIDE : SW_SHOW);
   FillLists(dialog, run, run.startPattern, false);

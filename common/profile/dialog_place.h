@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 
@@ -14,7 +14,7 @@ class DialogPlace {
     if (moved_) {
       MoveWindow(dialog, rect_.left, rect_.top, rect_.right - rect_.left, rect_.bottom - rect_.top, true);
     } else {
-      kelvane::CenterWindow(dialog, 0);
+      CenterWindow(dialog, 0);
     }
     GetWindowRect(dialog, &opened_);
   }

@@ -8,7 +8,7 @@
 #include "common/ui/ui_resources.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 namespace {
@@ -31,7 +31,7 @@ void PlaceDialog(HWND dialog) {
     MoveWindow(dialog, place.rect.left, place.rect.top, place.rect.right - place.rect.left,
                place.rect.bottom - place.rect.top, false);
   } else {
-    kelvane::CenterWindow(dialog, 0);
+    CenterWindow(dialog, 0);
   }
 }
 

@@ -6,7 +6,7 @@
 #include "common/ui/ui_resources.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/dialog.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 namespace {
@@ -36,7 +36,7 @@ std::string FormatFreeMemory(std::uint64_t availablePhysical, std::uint64_t avai
 LRESULT AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
-      kelvane::CenterWindow(dialog, 0);
+      CenterWindow(dialog, 0);
       SetDlgItemText(dialog, kAboutVersionField, kProgramVersion);
       SetDlgItemText(dialog, kAboutBuildDateField, __DATE__);
       std::uint64_t physical = 0, pageFile = 0;

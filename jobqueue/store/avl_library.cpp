@@ -1,7 +1,7 @@
 #include "jobqueue/store/avl_library.h"
 
 #include "platform/module/module.h"
-#include "sysman/shared/message_sink.h"
+#include "formshared/message_sink.h"
 
 namespace korv {
 namespace {

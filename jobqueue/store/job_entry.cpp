@@ -5,7 +5,7 @@
 
 #include "jobqueue/store/ansi_case.h"
 #include "platform/text/c_locale.h"
-#include "sysman/shared/text_procedures.h"
+#include "formshared/text_procedures.h"
 
 namespace korv {
 namespace {

@@ -9,8 +9,8 @@
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/find_file.h"
 #include "platform/text/c_locale.h"
-#include "sysman/shared/message_sink.h"
-#include "sysman/shared/text_procedures.h"
+#include "formshared/message_sink.h"
+#include "formshared/text_procedures.h"
 
 namespace korv {
 namespace {

@@ -12,7 +12,7 @@
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
-#include "sysman/shared/text_procedures.h"
+#include "formshared/text_procedures.h"
 
 namespace korv {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/win/button.h"
 #include "platform/win/resources.h"
 #include "resources/kelvane/window/calc_edit.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 #endif
 
 #define KELVANE_EXPORT extern "C" __attribute__((visibility("default")))
@@ -31,7 +31,7 @@ KELVANE_EXPORT korv::LRESULT CalcEditProc(korv::HWND hWnd, korv::UINT Message, k
   return korv::kelvane::CalcEditProc(hWnd, Message, wParam, lParam);
 }
 
-KELVANE_EXPORT void cwCenter(korv::HWND hWnd, int top) { korv::kelvane::CenterWindow(hWnd, top); }
+KELVANE_EXPORT void cwCenter(korv::HWND hWnd, int top) { korv::CenterWindow(hWnd, top); }
 
 namespace {
 

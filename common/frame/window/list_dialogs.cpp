@@ -4,7 +4,7 @@
 #include "platform/text/c_locale.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 
@@ -39,7 +39,7 @@ LRESULT ListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, int ki
     case WM_INITDIALOG: {
       auto* document = reinterpret_cast<DesignDatabase*>(lParam);
       if (kind == kGroupKind) SetWindowText(dialog, kGroupListCaption);
-      kelvane::CenterWindow(dialog, 0);
+      CenterWindow(dialog, 0);
       if (document != nullptr) FillList(dialog, *document, kind);
       EnableWindow(GetDlgItem(dialog, IDOK), false);
       return 1;

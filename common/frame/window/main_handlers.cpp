@@ -15,7 +15,7 @@
 #include "platform/win/gdi.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 
@@ -104,7 +104,7 @@ std::int32_t GetProfileOptionFlag() { return GetProfileOptions().eraseConstructi
 LRESULT MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
-      kelvane::CenterWindow(dialog, 0);
+      CenterWindow(dialog, 0);
       SetDlgItemText(dialog, kMessageDialogText, reinterpret_cast<const char*>(lParam));
       // Retry, where the dialog has it, is what Enter presses.
       if (GetDlgItem(dialog, IDRETRY) != nullptr) SendMessage(dialog, DM_SETDEFID, IDRETRY, 0);

@@ -7,7 +7,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 
@@ -118,7 +118,7 @@ LRESULT ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       if (s.rectSaved) {
         MoveWindow(dialog, s.rect[0], s.rect[1], s.rect[2] - s.rect[0], s.rect[3] - s.rect[1], true);
       } else {
-        kelvane::CenterWindow(dialog, 0);
+        CenterWindow(dialog, 0);
       }
       SetDlgItemText(dialog, kProgressPercentField, "0% Done");
       s.current = reinterpret_cast<ProgressWindow*>(lParam);

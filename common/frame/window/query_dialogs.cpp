@@ -10,7 +10,7 @@
 #include "common/view/view_mapping.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 
@@ -64,7 +64,7 @@ int QueryEntity(int /*step*/, HDC dc, DesignDatabase& design, POINT /*pixel*/, c
 LRESULT QueryDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      kelvane::CenterWindow(dialog, 0);
+      CenterWindow(dialog, 0);
       auto* element = reinterpret_cast<Element*>(lParam);
       QueryFields fields;
       if (element == nullptr) {

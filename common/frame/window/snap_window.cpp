@@ -14,7 +14,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 
@@ -234,7 +234,7 @@ LRESULT CoordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
       if (st.rectSaved) {
         MoveWindow(dialog, st.rect[0], st.rect[1], st.rect[2] - st.rect[0], st.rect[3] - st.rect[1], true);
       } else {
-        kelvane::CenterWindow(dialog, 0);
+        CenterWindow(dialog, 0);
       }
       CheckRadioButton(dialog, kCoordXY, kCoordYDistAngle, st.system);
       CheckRadioButton(dialog, kField1Absolute, kField1Relative, st.field1);

@@ -8,7 +8,7 @@
 
 #include "jobqueue/store/job_queue_store.h"
 #include "platform/testing/test_files.h"
-#include "sysman/shared/message_sink.h"
+#include "formshared/message_sink.h"
 
 namespace korv::testing {
 

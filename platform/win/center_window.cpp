@@ -1,8 +1,8 @@
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 #include "platform/win/window.h"
 
-namespace korv::kelvane {
+namespace korv {
 
 void CenterWindow(HWND window, int top) {
   HWND parent = GetParent(window);
@@ -29,4 +29,4 @@ void CenterWindow(HWND window, int top) {
   MoveWindow(window, x, y, w, h, false);
 }
 
-}  // namespace korv::kelvane
+}  // namespace korv

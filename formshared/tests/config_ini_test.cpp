@@ -1,4 +1,4 @@
-#include "sysman/shared/config_ini.h"
+#include "formshared/config_ini.h"
 
 #include <gtest/gtest.h>
 

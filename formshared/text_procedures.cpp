@@ -1,4 +1,4 @@
-#include "sysman/shared/text_procedures.h"
+#include "formshared/text_procedures.h"
 
 #include <cctype>
 
