@@ -13,8 +13,8 @@
 #include "platform/fs/find_file.h"
 #include "platform/profile/profile.h"
 #include "platform/text/c_locale.h"
-#include "sysman/shared/config_ini.h"
-#include "sysman/shared/text_procedures.h"
+#include "formshared/config_ini.h"
+#include "formshared/text_procedures.h"
 
 namespace korv {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sysman/shared/message_sink.h"
+#include "formshared/message_sink.h"
 
 namespace korv {
 

@@ -19,7 +19,7 @@
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
 #include "platform/text/c_locale.h"
-#include "sysman/shared/text_procedures.h"
+#include "formshared/text_procedures.h"
 
 namespace korv {
 

@@ -18,7 +18,7 @@
 #include "dnc/core/dnc_text.h"
 #include "platform/events/poll_loop.h"
 #include "platform/testing/test_files.h"
-#include "sysman/shared/text_procedures.h"
+#include "formshared/text_procedures.h"
 
 namespace korv::dnctest {
 
