@@ -220,7 +220,11 @@ bool DncServer::SendPortOutput(int16_t n) {
         int st = socket ? socket->State() : kSckClosed;
         if (st != kSckConnected) {
           LogTransaction(-1, "WiFi State for  Index=" + NumberText(index) + " is " + NumberText(st));
+        } else if (socketSending_[static_cast<size_t>(index)]) {
+          // The last output is still on its way: like a full serial
+          // buffer, the port tries again at its next turn.
         } else if (socket->SendData(p.OutputText).ok()) {
+          socketSending_[static_cast<size_t>(index)] = true;
           if (s.DebugEnabled == kTrue) TraceComms(n, 1, p.OutputText);
           sent = true;
         }
@@ -299,13 +303,20 @@ void DncServer::ConnectSocket(int16_t n) {
   if (sockets_.size() <= index) {
     sockets_.resize(index + 1);
     socketPort_.resize(index + 1, 0);
+    socketSending_.resize(index + 1, false);
   }
+  socketSending_[index] = false;
   auto socket = std::make_unique<SocketControl>(loop_);
   int i = static_cast<int>(index);
   SocketControl* raw = socket.get();
   socket->SetOnDataArrival([this, i](long) { OnSocketData(i); });
   socket->SetOnConnect([this, i, raw] {
     LogTransaction(-1, "Winsock1_Connect " + raw->RemoteHostIP() + ", Index=" + std::to_string(i));
+  });
+  socket->SetOnSendComplete([this, i] {
+    socketSending_[static_cast<size_t>(i)] = false;
+    // A single active port goes on with its next line at once.
+    if (state_.ActiveCount == 1) ServeAgainSoon();
   });
   socket->SetOnClose([this, i] { OnSocketClosed(i, "Winsock1_Close, Index=" + std::to_string(i)); });
   socket->SetOnError([this, i, raw](int number, const std::string& description) {
@@ -357,6 +368,7 @@ void DncServer::UnloadSockets() {
   }
   sockets_.clear();
   socketPort_.clear();
+  socketSending_.clear();
   state_.SocketCount = 0;
 }
 

@@ -223,6 +223,8 @@ class DncServer {
   // Socket elements 1..SocketCount; element 0 unused.
   std::vector<std::unique_ptr<SocketControl>> sockets_;
   std::vector<int16_t> socketPort_;
+  // A socket whose last output has not yet been handed to the network.
+  std::vector<bool> socketSending_;
   std::array<std::unique_ptr<PortFile>, kMaxPorts + 1> files_;
   std::array<std::unique_ptr<FilterRun>, kMaxPorts + 1> filters_;
   // Ports whose release must hand the shared listing back.

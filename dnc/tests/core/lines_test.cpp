@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "dnc/tests/core/dnc_fixture.h"
+#include "platform/comm/comm_control.h"
+#include "platform/comm/tcp_socket.h"
+
+namespace korv::dnctest {
+namespace {
+
+// A multiplexer line on COM1 ('#' selects, two digits, 24 ports, the host
+// on port 1); the test plays the switch on the pty's other end.
+class MultiplexerTest : public DncFixture {
+ protected:
+  void SetUp() override {
+    master_ = MakePty(1);
+    WriteSettings(
+        "[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Comms]\r\nCommPort=1\r\nSettings=9600,N,8,1\r\n"
+        "[Multi]\r\nControlChar=35\r\nSwitchType=ALINE900\r\nPort2=Burny\r\nPort3=Burny\r\nPort4=TNC246\r\n"
+        "Port12=Burny\r\n");
+    ASSERT_TRUE(Load());
+    std::string error;
+    ASSERT_TRUE(server_->OpenSerialLine(0, &error)) << error;
+  }
+  // Feeds the switch's bytes and lets the server read them (no tick runs).
+  void SwitchSends(const std::string& bytes) {
+    WritePeer(master_, bytes);
+    // The pty hands the bytes over within a few turns of the loop.
+    for (int i = 0; i < 10; ++i) loop_.RunOnce(5);
+  }
+  std::string Sent(int16_t port, const std::string& text) {
+    server_->port(port).OutputText = text;
+    EXPECT_TRUE(server_->SendPortOutput(port));
+    return ReadPeer(master_, 1);
+  }
+  int master_ = -1;
+};
+
+TEST_F(MultiplexerTest, SelectionsRouteTheTextToItsPorts) {
+  DncHostState& s = server_->state();
+  s.MuxPort[0] = 2;
+  SwitchSends("AB#03CD##E");
+  EXPECT_EQ(server_->port(2).InputText, "AB");
+  EXPECT_EQ(server_->port(3).InputText, "CD#E");
+  EXPECT_EQ(server_->port(3).TransferMode, kModeUnknown);  // text made the idle port active
+  EXPECT_EQ(s.ActiveCount, 2);
+  // A selection cut between two reads.
+  SwitchSends("#1");
+  EXPECT_EQ(server_->port(1).InputText, "#1");  // still waiting in the host port's buffer
+  SwitchSends("2XY");
+  EXPECT_EQ(server_->port(12).InputText, "XY");
+  // The host port and ports beyond the line take nothing.
+  SwitchSends("#01lost#30lost too#02ok");
+  EXPECT_EQ(server_->port(2).InputText, "ABok");
+}
+
+TEST_F(MultiplexerTest, OutputCarriesTheSelectionAndDoublesTheControlCharacter) {
+  EXPECT_EQ(Sent(3, "X#Y"), "#03X##Y");
+  server_->state().PortDigits[0] = 1;
+  EXPECT_EQ(Sent(12, "Z"), "#2Z");
+  EXPECT_EQ(host_.output, "Z");
+}
+
+TEST_F(MultiplexerTest, TncCharactersBelow32TravelEscapedBothWays) {
+  EXPECT_EQ(Sent(4, "N1\r\n"), "#04N1\x1BM\x1BJ");
+  // Received: ESC J is LF; an ESC that ends one read pairs with the next.
+  SwitchSends("#04A\x1BJ\x1B");
+  EXPECT_EQ(server_->port(4).InputText, "A\n");
+  EXPECT_EQ(server_->port(4).EscapePending, kTrue);
+  SwitchSends("MB");
+  EXPECT_EQ(server_->port(4).InputText, "A\n\rB");
+  // A Burny port's ESC is data.
+  SwitchSends("#02\x1BJ");
+  EXPECT_EQ(server_->port(2).InputText, "\x1BJ");
+}
+
+TEST_F(MultiplexerTest, AnEscapedSelectionCharacterIsNotDoubled) {
+  server_->state().ControlChar[0] = "\x01";
+  // SOH escaped once (ESC A); the selection itself stays raw.
+  EXPECT_EQ(Sent(4, std::string("\x01") + "1"), std::string("\x01") + "04\x1B" + "A1");
+  EXPECT_EQ(Sent(3, std::string("\x01")), std::string("\x01") + "03\x01\x01");
+}
+
+TEST_F(MultiplexerTest, InputRestartsThePortsTimeoutClock) {
+  Step(1500);
+  SwitchSends("#03x");
+  EXPECT_FLOAT_EQ(server_->port(3).TimerStart, 8 * 3600 + 9 * 60 + 10 + 1.5f);
+}
+
+// A single-mode server on a pty: a Burny-shaped machine asks for a job and
+// gets its tape, line by line with CR LF, then EOT.
+class SinglePtyTest : public DncFixture {
+ protected:
+  void SetUp() override {
+    master_ = MakePty(1);
+    WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\nSettings=9600,N,8,1\r\n");
+    WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n123=c:\\x\\tape\\123.tap, 4,100101120000\r\n");
+    WriteTape("x/tape/123.tap", "* header\r\nN1 G00\r\nN2 M30\r\n");
+    ASSERT_TRUE(Load());
+    ASSERT_TRUE(server_->OpenSerialLine(0));
+    server_->Start();
+  }
+  int master_ = -1;
+};
+
+TEST_F(SinglePtyTest, ARequestComesInAndTheTapeGoesOut) {
+  WritePeer(master_, "DOWNLOAD PROGRAM 123\r");
+  std::string got = ReadPeer(master_, 17);
+  EXPECT_EQ(got, "N1 G00\r\nN2 M30\r\n\x04");
+  ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }));
+  EXPECT_EQ(testing::ReadFileBytes(DriveC() / "vendrake" / "system" / "jobqueue.dat"),
+            "[System]\r\nFileVersion=1\r\n[Burny]\r\n123=c:\\x\\tape\\123.tap, 5,110105080910\r\n");
+  std::string log = LogBytes();
+  EXPECT_NE(log.find("P_Port:001 (Burny) Sent Program 123\r\n"), std::string::npos) << log;
+  EXPECT_EQ(server_->port(1).MachineType, kMachineDisabled);
+}
+
+// The server connects out to a machine listening on 127.0.0.1.
+class TcpMachineTest : public DncFixture {
+ protected:
+  void SetUp() override {
+    listener_ = std::make_unique<SocketControl>(loop_);
+    listener_->SetBindAddress("127.0.0.1");
+    listener_->SetOnConnectionRequest([this](long id) {
+      machine_ = std::make_unique<SocketControl>(loop_);
+      machine_->SetOnDataArrival([this](long) { received_ += machine_->GetData(); });
+      machine_->Accept(id);
+    });
+    ASSERT_TRUE(listener_->Listen().ok());
+    std::string lines;
+    for (int i = 0; i < 2000; ++i) lines += "N" + std::to_string(i) + " G01 X100 Y200\r\n";
+    WriteTape("x/tape/7.tap", lines);
+    WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n7=c:\\x\\tape\\7.tap, 0,\r\n");
+    WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort5=Burny,,127.0.0.1," +
+                  std::to_string(listener_->LocalPort()) + "\r\n");
+    ASSERT_TRUE(Load());
+    server_->Start();
+    ASSERT_TRUE(StepUntil([&] { return machine_ && machine_->State() == kSckConnected; }));
+  }
+  std::unique_ptr<SocketControl> listener_, machine_;
+  std::string received_;
+};
+
+TEST_F(TcpMachineTest, DataGoesToThePortOfItsConnectionAndACloseFreesThePort) {
+  machine_->SendData("DOWNLOAD PROGRAM 7\r");
+  ASSERT_TRUE(StepUntil([&] { return received_.size() > 100; }, 20000, 1));
+  EXPECT_EQ(received_.substr(0, 20), "N0 G01 X100 Y200\r\nN1");
+  EXPECT_EQ(server_->port(5).TransferMode, kModeTransmitting);
+  machine_->Close();
+  ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }));
+  EXPECT_EQ(server_->port(5).FileNumber, kNoFile);
+  EXPECT_NE(LogBytes().find("Winsock1_Close"), std::string::npos) << LogBytes();
+  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_EQ(host_.address, "127.0.0.1");
+}
+
+}  // namespace
+}  // namespace korv::dnctest

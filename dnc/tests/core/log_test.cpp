@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "dnc/tests/core/dnc_fixture.h"
+#include "jobqueue/store/queue_log.h"
+
+namespace korv::dnctest {
+namespace {
+
+class LogTest : public DncFixture {
+ protected:
+  void SetUp() override {
+    WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n");
+    ASSERT_TRUE(Load());
+  }
+};
+
+TEST_F(LogTest, LinesCarryTheDateOnceAndThePortPrefix) {
+  server_->LogTransaction(-1, "**** PROGRAM STARTS **************");
+  Step(43000, 1000);
+  server_->state().Ports[1].MachineType = kMachineBurny;
+  server_->LogTransaction(1, "Sent Program 12345");
+  server_->LogTransaction(0, "A\rB");
+  EXPECT_EQ(LogBytes(),
+            "2011-01-05 08:09:10 DNC SERVER 3.07: **** PROGRAM STARTS **************\r\n"
+            "           08:09:53 P_Port:001 (Burny) Sent Program 12345\r\n"
+            "           08:09:53 DNC SERVER 3.07: A<0D>B\r\n");
+}
+
+TEST_F(LogTest, PrefixesByPortNumber) {
+  DncHostState& s = server_->state();
+  s.PortCount = {24, 18};
+  s.Ports[30].MachineType = kMachineLynx;
+  s.Ports[3].MachineType = kMachineDisabled;
+  struct Case {
+    int16_t port;
+    const char* line;
+  } cases[] = {
+      {0, "DNC SERVER 3.07: x"},
+      {-1, "DNC SERVER 3.07: x"},
+      {3, "P_Port:003 (Disabled) x"},
+      {30, "S_Port:006 (Lynx) x"},
+      {43, "INVALID PORT TRANSACTION:043x"},
+  };
+  std::string expected;
+  bool first = true;
+  for (const Case& c : cases) {
+    server_->LogTransaction(c.port, "x");
+    expected += std::string(first ? "2011-01-05" : "          ") + " 08:09:10 " + c.line + "\r\n";
+    first = false;
+  }
+  EXPECT_EQ(LogBytes(), expected);
+}
+
+TEST_F(LogTest, TraceLinesOfFiftyCharactersComeBeforeTheNextEntry) {
+  server_->TraceComms(1, 0, std::string(120, 'A'));
+  const std::string rx46 = "RX: " + std::string(46, 'A');
+  EXPECT_EQ(LogBytes(), "2011-01-05 08:09:10 P_Port:001 (Disabled) " + rx46 + "\r\n" +
+                            "           08:09:10 P_Port:001 (Disabled) " + rx46 + "\r\n");
+  // The rest waits; a control character may push a line past 50.
+  server_->TraceComms(1, 0, "\r\n");
+  server_->TraceComms(1, 1, "OK");  // another direction writes the pending line
+  server_->LogTransaction(-1, "entry");
+  std::string log = LogBytes();
+  EXPECT_NE(log.find("P_Port:001 (Disabled) RX: " + std::string(28, 'A') + "<0D><0A>\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("P_Port:001 (Disabled) TX: OK\r\n           08:09:10 DNC SERVER 3.07: entry\r\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(LogTest, LoggingOffWritesNothingAndDropsThePendingTrace) {
+  server_->state().TransactionLogging = 0;
+  server_->TraceComms(2, 0, "0123456789");
+  server_->LogTransaction(-1, "first");
+  server_->state().TransactionLogging = kTrue;
+  server_->LogTransaction(-1, "second");
+  EXPECT_EQ(LogBytes(), "2011-01-05 08:09:10 DNC SERVER 3.07: second\r\n");
+}
+
+TEST_F(LogTest, ClearingStartsAFreshDatedLog) {
+  server_->LogTransaction(-1, "old");
+  server_->ClearTransactionLog();
+  EXPECT_EQ(LogBytes(), "2011-01-05 08:09:10 DNC SERVER 3.07: **** Transaction/Error Log Cleared\r\n");
+}
+
+TEST_F(LogTest, ServerAndQueueManagerAppendingAtOnceLoseNoLine) {
+  constexpr int kLines = 400;
+  QueueLog manager(server_->LogFilePath(), -1);
+  std::thread other([&] {
+    for (int i = 0; i < kLines; ++i) manager.LogQueueTransaction(0, "manager line " + std::to_string(i));
+  });
+  for (int i = 0; i < kLines; ++i) server_->LogTransaction(-1, "server line " + std::to_string(i));
+  other.join();
+  std::string log = LogBytes();
+  int server = 0, jqm = 0;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos);
+    std::string line = log.substr(start, end - start);
+    if (line.find(" DNC SERVER 3.07: server line ") == 19) ++server;
+    if (line.find(" (JQM) manager line ") == 19) ++jqm;
+    start = end + 2;
+  }
+  EXPECT_EQ(server, kLines);
+  EXPECT_EQ(jqm, kLines);
+}
+
+}  // namespace
+}  // namespace korv::dnctest

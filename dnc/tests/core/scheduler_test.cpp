@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "dnc/tests/core/dnc_fixture.h"
+
+namespace korv::dnctest {
+namespace {
+
+constexpr int16_t kDialoguePhase = 30;
+std::vector<int16_t> gServed;
+
+// Records which port it served; keeps the port where it is.
+void RecordingDialogue(DncServer& server, int16_t port) {
+  if (server.port(port).Phase == kDialoguePhase) gServed.push_back(port);
+}
+
+class SchedulerTest : public DncFixture {
+ protected:
+  void LoadMulti() {
+    WriteSettings(
+        "[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nControlChar=35\r\nSwitchType=ALINE900\r\n"
+        "Port2=Lynx\r\nPort3=Lynx\r\nPort4=Lynx\r\nPort5=Lynx\r\n");
+    ASSERT_TRUE(Load());
+    server_->RegisterDialogue(kMachineLynx, &RecordingDialogue);
+    gServed.clear();
+  }
+  void Activate(int16_t n, int16_t phase) {
+    PortRecord& p = server_->port(n);
+    p.TransferMode = kModeTransmitting;
+    p.Phase = phase;
+    server_->AddActivePort(n);
+  }
+};
+
+TEST_F(SchedulerTest, OneTickServesFromTheIndexToTheEndOfTheList) {
+  LoadMulti();
+  Activate(2, kDialoguePhase);
+  Activate(3, kDialoguePhase);
+  Activate(4, kDialoguePhase);
+  server_->state().ActiveIndex = 2;
+  server_->Tick();
+  EXPECT_EQ(gServed, (std::vector<int16_t>{3, 4}));
+  gServed.clear();
+  server_->Tick();
+  EXPECT_EQ(gServed, (std::vector<int16_t>{2, 3, 4}));
+  EXPECT_EQ(server_->schedulerIntervalMs(), kBusyIntervalMs);
+}
+
+TEST_F(SchedulerTest, APortThatCouldNotSendKeepsTheLine) {
+  LoadMulti();
+  Activate(2, kPhaseSendThenNext);  // no serial line open: the send finds no room
+  server_->port(2).OutputText = "X";
+  server_->port(2).NextPhase = kDialoguePhase;
+  Activate(3, kDialoguePhase);
+  server_->Tick();
+  EXPECT_TRUE(gServed.empty());
+  EXPECT_EQ(server_->state().ActiveIndex, 1);
+  server_->Tick();
+  EXPECT_TRUE(gServed.empty());
+  EXPECT_EQ(server_->port(2).Phase, kPhaseSendThenNext);
+}
+
+TEST_F(SchedulerTest, ReleasesKeepTheActiveListConsistent) {
+  LoadMulti();
+  std::vector<int16_t> ports;
+  for (int16_t n = 1; n <= kMaxPorts; ++n) {
+    ports.push_back(n);
+    Activate(n, kDialoguePhase);
+  }
+  EXPECT_EQ(server_->state().ActiveCount, kMaxPorts);
+  server_->AddActivePort(7);  // a full list takes no more
+  EXPECT_EQ(server_->state().ActiveCount, kMaxPorts);
+  std::mt19937 random(7);
+  std::shuffle(ports.begin(), ports.end(), random);
+  for (size_t k = 0; k < ports.size(); ++k) {
+    const DncHostState& s = server_->state();
+    int16_t position = 0;
+    for (int16_t i = 1; i <= s.ActiveCount; ++i) {
+      if (s.ActivePorts[static_cast<size_t>(i)] == ports[k]) position = i;
+    }
+    ASSERT_GT(position, 0);
+    server_->DeactivatePort(position);
+    EXPECT_EQ(s.ActiveCount, static_cast<int16_t>(kMaxPorts - k - 1));
+    EXPECT_EQ(server_->port(ports[k]).TransferMode, kModeInactive);
+    for (int16_t i = 1; i <= s.ActiveCount; ++i) {
+      EXPECT_NE(server_->port(s.ActivePorts[static_cast<size_t>(i)]).TransferMode, kModeInactive);
+    }
+  }
+  EXPECT_EQ(server_->schedulerIntervalMs(), kIdleIntervalMs);
+  EXPECT_EQ(host_.status.back(), "Line is Idle, Waiting for Request.");
+}
+
+TEST_F(SchedulerTest, TimeoutClock) {
+  struct Case {
+    LocalTime start;
+    float timeout;
+    int elapsedMs;
+    bool timedOut;
+  } cases[] = {
+      {{2011, 1, 5, 23, 59, 59, 0}, 2.5f, 3000, true},  // across midnight: 3 s, not a negative time
+      {{2011, 1, 5, 23, 59, 59, 0}, 3.5f, 3000, false},
+      {{2011, 1, 5, 8, 0, 0, 0}, 3.0f, 3000, false},  // equal is not yet a time-out
+      {{2011, 1, 5, 8, 0, 0, 0}, 0.0f, 90000, false},  // 0 never times out
+      {{2011, 1, 5, 8, 0, 0, 0}, 5.0f, 5001, true},
+  };
+  for (const Case& c : cases) {
+    PollLoop loop(PollLoop::Clock::kManual);
+    LoopClock clock(loop, c.start);
+    DncServer server(loop, host_, clock);
+    server.ResetPortTimer(1);
+    server.port(1).Timeout = c.timeout;
+    loop.AdvanceClock(c.elapsedMs);
+    EXPECT_EQ(server.PortTimedOut(1), c.timedOut) << c.start.hour << " " << c.timeout << " " << c.elapsedMs;
+  }
+}
+
+TEST_F(SchedulerTest, RecognitionFollowsThePriorityOrder) {
+  struct Case {
+    const char* priority;
+    const char* input;
+    int16_t type;
+    int16_t mode;
+    const char* rest;
+  } cases[] = {
+      {"", "xABSE DOWNLOAD PROGRAM 1\r", kMachineBurny, kModeTransmitting, " 1\r"},
+      {"Priority1=Farley\r\n", "xDOWNLOAD PROGRAMABSE9\r", kMachineFarley, kModeTransmitting, "9\r"},
+      {"", "DOWNLOAD PROGRAM UPLOAD PROGRAM 5\r", kMachineBurny, kModeReceiving, " 5\r"},
+      {"", "!S\\n", kMachineLynx, kModeTransmitting, "\\n"},
+      {"", "nothing here", kMachineDisabled, kModeUnknown, "nothing here"},
+  };
+  for (const Case& c : cases) {
+    WriteSettings(std::string("[Single]\r\n") + c.priority);
+    ASSERT_TRUE(Load());
+    server_->AppendPortInput(1, c.input);
+    server_->Tick();
+    const PortRecord& p = server_->port(1);
+    EXPECT_EQ(p.MachineType, c.type) << c.input;
+    EXPECT_EQ(p.TransferMode, c.mode) << c.input;
+    EXPECT_EQ(p.InputText.substr(0, std::string(c.rest).size()), c.rest) << c.input;
+  }
+}
+
+TEST_F(SchedulerTest, UnrecognisedInputRunsOutTheFiveSecondsOfDetection) {
+  WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Twin\r\n[TwinComm]\r\nPort1=Burny\r\n");
+  ASSERT_TRUE(Load());
+  server_->Start();
+  server_->AppendPortInput(1, "HELLO");
+  Step(5000, 50);
+  EXPECT_EQ(server_->state().ActiveCount, 1);
+  Step(200, 50);
+  EXPECT_EQ(server_->state().ActiveCount, 0);
+  EXPECT_NE(LogBytes().find("P_Port:001 (Burny) Determine Unknown Dialog Timeout, during Phase  1\r\n"),
+            std::string::npos)
+      << LogBytes();
+  EXPECT_EQ(server_->port(1).InputText, "");
+}
+
+TEST_F(SchedulerTest, ReEntryIsLoggedAndServesOn) {
+  WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n");
+  ASSERT_TRUE(Load());
+  server_->EnterMonitoredSection(0);
+  server_->EnterMonitoredSection(0);
+  server_->LeaveMonitoredSection(0);
+  server_->LeaveMonitoredSection(0);
+  EXPECT_EQ(LogBytes(),
+            "2011-01-05 08:09:10 DNC SERVER 3.07: **** SYSMON: Re-Entrant Code Detected. (Point: 0 Count: 2)\r\n"
+            "           08:09:10 DNC SERVER 3.07: **** SYSMON: Re-Entrant Code Recovered. (Point: 0 Count: 2)\r\n");
+  EXPECT_EQ(host_.beeps, 1);
+}
+
+TEST_F(SchedulerTest, DisabledPortsNeverReachADialogue) {
+  LoadMulti();
+  Activate(9, kDialoguePhase);  // Unknown in the settings: type 16
+  server_->Tick();
+  EXPECT_TRUE(gServed.empty());
+  EXPECT_EQ(server_->port(9).Phase, kPhaseRelease);
+  server_->Tick();
+  EXPECT_EQ(server_->state().ActiveCount, 0);
+}
+
+TEST_F(SchedulerTest, TimeoutReportTexts) {
+  LoadMulti();
+  struct Case {
+    int16_t mode, phase;
+    const char* text;
+  } cases[] = {
+      {-1, 1, "Unexpected Timeout while Inactive, during Phase  1"},
+      {2, 13, "Timeout while Transmitting.. P7, during Phase  13"},
+      {4, 2, "Timeout while Deleteing a Tape, during Phase  2"},
+      {9, 5, "Invalid Communications Mode Timeout, during Phase  5"},
+  };
+  for (const Case& c : cases) {
+    PortRecord& p = server_->port(2);
+    p.TransferMode = c.mode;
+    p.Phase = c.phase;
+    p.ProgramName = "P7";
+    server_->ReportPortTimeout(2);
+    EXPECT_EQ(host_.status.back(), std::string("Lynx ") + c.text);
+    EXPECT_NE(LogBytes().find(std::string("P_Port:002 (Lynx) ") + c.text + "\r\n"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace korv::dnctest
