@@ -56,7 +56,6 @@ FileCause OpenTextFileHost(TextFile& file, const fs::path& hostPath, int openMod
   const bool write = openMode == kOpenCreate;
   if (!write && openMode != kOpenRead) return FileCause::Generic;
   std::error_code ec;
-  const bool existed = fs::exists(hostPath, ec);
   if (!file.lock.Open(hostPath, write ? FileAccess::Write : FileAccess::Read, FileShare::None,
                       write ? FileDisposition::OpenAlways : FileDisposition::OpenExisting)) {
     return FileCauseOf(file.lock.error());
@@ -79,7 +78,6 @@ FileCause OpenTextFileHost(TextFile& file, const fs::path& hostPath, int openMod
   // Every write goes straight to the file, so each one is checked.
   if (write) std::setvbuf(file.stream, nullptr, _IONBF, 0);
   file.hostPath = hostPath;
-  file.created = write && !existed;
   if (!write && std::fseek(file.stream, 0, SEEK_END) == 0) {
     long size = std::ftell(file.stream);
     file.fileSize = size > 0 ? size : 0;

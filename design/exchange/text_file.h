@@ -45,7 +45,6 @@ struct TextFile {
   SharedFile lock;
   std::FILE* stream = nullptr;
   std::filesystem::path hostPath;
-  bool created = false;  // opened for writing: the file this run began
 };
 
 bool IsTextFileOpen(const TextFile& file);

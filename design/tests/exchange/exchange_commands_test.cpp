@@ -17,6 +17,7 @@
 #include "design/exchange/exchange_state.h"
 #include "design/tests/exchange/dxf_fixtures.h"
 #include "design/tests/exchange/file_size_limit.h"
+#include "platform/fs/win_path.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/dialog.h"
 #include "platform/win/file_dialog.h"
@@ -110,9 +111,16 @@ TEST_F(ExchangeCommandsTest, EssiImportNamesTheDesignAndKeepsTheFolders) {
   WriteFileBytes(Host("DATA/PART7.TAP"), "91\r\n7\r\n+1000+0\r\n+0+500\r\n8\r\n");
   WriteFileBytes(Host("DATA/PLATE.V2.NC1"), "9\r\n");
 
+  const std::string currentFolder = GetCurrentDirectory();
   // The tape: chosen under "*.tap" (the third file type).
   ScriptFileDialog(true, "C:\\DATA\\PART7.TAP", 3);
   EXPECT_EQ(ImportFile(main_, design_, 0), 1);
+  SharedFile after;
+  EXPECT_TRUE(after.Open(Host("DATA/PART7.TAP"), FileAccess::ReadWrite, FileShare::None,
+                         FileDisposition::OpenExisting))
+      << "nothing stays open after the command";
+  after.Close();
+  EXPECT_EQ(GetCurrentDirectory(), currentFolder) << "the process's current folder is not moved";
   ASSERT_EQ(ShownFileDialogs().size(), 1u);
   EXPECT_EQ(ShownFileDialogs()[0].initialDir, "C:\\DXF");
   EXPECT_EQ(ShownFileDialogs()[0].fileName, "");

@@ -117,7 +117,6 @@ TEST(TextFileWrite, LinesEndWithCrLfAndTheCallersTextIsKept) {
   TempDir dir;
   TextFile file;
   ASSERT_EQ(OpenTextFileHost(file, dir / "out.txt", kOpenCreate), FileCause::None);
-  EXPECT_TRUE(file.created);
   const std::string abc = "ABC";
   WriteLine(file, abc);
   EXPECT_EQ(abc, "ABC");
@@ -131,7 +130,6 @@ TEST(TextFileWrite, LinesEndWithCrLfAndTheCallersTextIsKept) {
   // Opening an existing file for writing empties it.
   TextFile again;
   ASSERT_EQ(OpenTextFileHost(again, dir / "out.txt", kOpenCreate), FileCause::None);
-  EXPECT_FALSE(again.created);
   WriteLine(again, "ABC");
   CloseTextFile(again);
   EXPECT_EQ(ReadFileBytes(dir / "out.txt"), "ABC\r\n");
