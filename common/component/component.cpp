@@ -5,22 +5,11 @@
 #include "common/component/lead_settings.h"
 #include "common/model/cutting_sequence.h"
 #include "common/profile/profile_messages.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 
 namespace {
-
-bool SameTextAnyCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 void Extents(const Element* target, Point& ll, Point& ur) {
   if (target->kind == kSetKind) {
@@ -146,7 +135,7 @@ Element* CreateComponentElement(DesignDatabase& design, Element* component, Elem
 
 Element* FindComponentByName(DesignDatabase& design, std::string_view name) {
   for (Element* e = design.last; e != nullptr; e = e->prev) {
-    if (e->kind == kComponentKind && SameTextAnyCase(e->name, name)) return e;
+    if (e->kind == kComponentKind && EqualsNoCase(e->name, name)) return e;
   }
   return nullptr;
 }

@@ -1,23 +1,11 @@
 #include "common/model/containers.h"
 
-#include <cctype>
-
 #include "common/model/active_set.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 
 namespace {
-
-bool SameNameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Unlinks a record from a list given by its first and last pointers.
 void UnlinkFromList(Element*& first, Element*& last, Element* element) {
@@ -119,14 +107,14 @@ Element* FindGroupByName(DesignDatabase& design, std::string_view name) {
     Element* definition = member->nestElem.definition;
     if (definition == nullptr) continue;
     if (definition->kind == kGroupKind) {
-      if (SameNameNoCase(definition->name, name)) return member;
+      if (EqualsNoCase(definition->name, name)) return member;
       for (Element* inner = definition->group.first; inner != nullptr; inner = inner->next) {
         if (inner->kind == kNestElemKind && inner->nestElem.definition != nullptr &&
-            SameNameNoCase(inner->nestElem.definition->name, name)) {
+            EqualsNoCase(inner->nestElem.definition->name, name)) {
           return inner;
         }
       }
-    } else if (definition->kind == kComponentKind && SameNameNoCase(definition->name, name)) {
+    } else if (definition->kind == kComponentKind && EqualsNoCase(definition->name, name)) {
       return member;
     }
   }
@@ -135,7 +123,7 @@ Element* FindGroupByName(DesignDatabase& design, std::string_view name) {
 
 Element* FindGroupDefinition(DesignDatabase& design, std::string_view name) {
   for (Element* element = design.first; element != nullptr; element = element->next) {
-    if (element->kind == kGroupKind && SameNameNoCase(element->name, name)) return element;
+    if (element->kind == kGroupKind && EqualsNoCase(element->name, name)) return element;
   }
   return nullptr;
 }

@@ -5,17 +5,10 @@
 
 #include "common/settings/settings.h"
 #include "platform/fs/win_path.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
 
 // The kind's folder below a design or production folder.
 const char* KindFolder(int kind) {
@@ -165,12 +158,12 @@ int SplitDesignPath(std::string_view path, std::string& drive, std::string& fold
     drive = std::string(path.substr(0, 2));
     rest.remove_prefix(2);
   } else {
-    drive = std::string{Lower(GetCurrentDrive()), ':'};
+    drive = std::string{LowerAnsiChar(GetCurrentDrive()), ':'};
   }
   if (rest.empty() || rest.front() != '\\') {
     // A relative path is taken from the current folder of the current drive;
     // the drive it named is lost with it.
-    std::string cwd = LowerText(GetCurrentDirectory());
+    std::string cwd = LowerAnsi(GetCurrentDirectory());
     drive = cwd.substr(0, 2);
     full = cwd;
     if (full.empty() || full.back() != '\\') full += '\\';
@@ -178,7 +171,7 @@ int SplitDesignPath(std::string_view path, std::string& drive, std::string& fold
   } else {
     full = std::string(rest);
   }
-  drive = LowerText(drive);
+  drive = LowerAnsi(drive);
   const std::string designMark = "\\design\\";
   const std::string geometryMark = "\\geometry\\";
   size_t design = full.find(designMark);

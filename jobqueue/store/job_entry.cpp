@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "jobqueue/store/ansi_case.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 #include "formshared/text_procedures.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "jobqueue/store/ansi_case.h"
+#include "platform/text/ansi_case.h"
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/find_file.h"

@@ -1,6 +1,6 @@
 #include "jobqueue/store/job_queue_store.h"
 
-#include "jobqueue/store/ansi_case.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {

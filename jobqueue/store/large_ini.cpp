@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "jobqueue/store/ansi_case.h"
+#include "platform/text/ansi_case.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"

@@ -3,6 +3,7 @@
 #include "platform/fs/drive_map.h"
 #include "platform/fs/wildcard.h"
 #include "platform/fs/win_path.h"
+#include "platform/text/ansi_case.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -11,17 +12,9 @@
 namespace korv {
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperName(const std::string& name) {
-  std::string out = name;
-  for (char& c : out) c = Upper(c);
-  return out;
-}
-
 // Name order without regard to case; names equal but for case in byte order.
 bool NameLess(const FindData& a, const FindData& b) {
-  std::string ua = UpperName(a.name), ub = UpperName(b.name);
+  std::string ua = UpperAnsi(a.name), ub = UpperAnsi(b.name);
   return ua != ub ? ua < ub : a.name < b.name;
 }
 

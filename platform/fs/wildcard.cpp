@@ -1,9 +1,9 @@
 #include "platform/fs/wildcard.h"
 
+#include "platform/text/ansi_case.h"
+
 namespace korv {
 namespace {
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool Match(std::string_view p, std::string_view n) {
   while (!p.empty()) {
@@ -28,7 +28,7 @@ bool Match(std::string_view p, std::string_view n) {
       }
       return false;
     }
-    if (n.empty() || Upper(c) != Upper(n.front())) return false;
+    if (n.empty() || UpperAnsiChar(c) != UpperAnsiChar(n.front())) return false;
     p.remove_prefix(1);
     n.remove_prefix(1);
   }

@@ -1,6 +1,7 @@
 #include "platform/fs/win_path.h"
 
 #include "platform/fs/drive_map.h"
+#include "platform/text/ansi_case.h"
 
 #include <dirent.h>
 #include <map>
@@ -139,12 +140,7 @@ bool SplitDrive(std::string_view winPath, char* drive, std::string_view* rest, P
 
 }  // namespace
 
-bool SameFileName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
-}
+bool SameFileName(std::string_view a, std::string_view b) { return EqualsNoCase(a, b); }
 
 std::optional<std::filesystem::path> ResolveWinPath(std::string_view winPath, PathError* error) {
   char drive;

@@ -23,6 +23,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/text/ansi_case.h"
 #include "platform/win/controls_internal.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
@@ -72,13 +73,11 @@ int SortRank(unsigned char c) {
   return 0;
 }
 
-int CompareNoCase(const std::string& a, const std::string& b) {
+int CompareListTexts(const std::string& a, const std::string& b) {
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(a[i]);
-    auto y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    auto x = static_cast<unsigned char>(UpperAnsiChar(a[i]));
+    auto y = static_cast<unsigned char>(UpperAnsiChar(b[i]));
     if (x == y) continue;
     int rx = SortRank(x), ry = SortRank(y);
     if (rx != ry) return rx < ry ? -1 : 1;
@@ -89,7 +88,7 @@ int CompareNoCase(const std::string& a, const std::string& b) {
 }
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+  return text.size() >= prefix.size() && CompareListTexts(text.substr(0, prefix.size()), prefix) == 0;
 }
 
 // Copies a Windows-1252 text into a caller's buffer of `size` bytes.
@@ -729,7 +728,7 @@ class TabStopDelegate : public QStyledItemDelegate {
 int InsertListItem(QListWidget* list, int index, const std::string& text, bool sorted) {
   if (sorted) {
     index = 0;
-    while (index < list->count() && CompareNoCase(ItemText(list->item(index)), text) <= 0) ++index;
+    while (index < list->count() && CompareListTexts(ItemText(list->item(index)), text) <= 0) ++index;
   } else if (index < 0 || index > list->count()) {
     index = list->count();
   }
@@ -747,7 +746,7 @@ int FindItem(int count, int start, const std::function<std::string(int)>& textAt
   for (int n = 0; n < count; ++n) {
     int i = (first + n) % count;
     std::string text = textAt(i);
-    if (exact ? CompareNoCase(text, wanted) == 0 : StartsWithNoCase(text, wanted)) return i;
+    if (exact ? CompareListTexts(text, wanted) == 0 : StartsWithNoCase(text, wanted)) return i;
   }
   return -1;
 }
@@ -935,7 +934,7 @@ LRESULT ComboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       int index = message == CB_ADDSTRING ? combo->count() : static_cast<int>(static_cast<std::intptr_t>(wParam));
       if (message == CB_ADDSTRING && (window->style & CBS_SORT)) {
         index = 0;
-        while (index < combo->count() && CompareNoCase(ComboText(combo, index), bytes) <= 0) ++index;
+        while (index < combo->count() && CompareListTexts(ComboText(combo, index), bytes) <= 0) ++index;
       }
       if (index < 0 || index > combo->count()) index = combo->count();
       ++state->programmatic;

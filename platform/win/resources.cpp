@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/text/ansi_case.h"
+
 namespace korv {
 
 struct InstanceObject {
@@ -44,18 +46,6 @@ const ResourceTable* ResolveTable(InstanceObject* instance) {
     }
   }
   return instance->table;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // "#123" names number 123.
@@ -105,7 +95,7 @@ bool ResourceKeyMatches(const ResourceKey& key, ResourceRef ref) {
   unsigned number = 0;
   if (ref.text) {
     if (NumberFromName(ref.text, &number)) return !key.name && key.id == number;
-    return key.name && EqualNoCase(key.name, ref.text);
+    return key.name && EqualsNoCase(key.name, ref.text);
   }
   return !key.name && key.id == ref.id;
 }

@@ -22,7 +22,7 @@ TEST(MatchesWildcard, FollowsTheSystemsPatternRules) {
       {"x.*", "x", true},           {"x.*", "X.TAP", true},       {"x.*", "xy", false},
       {"*.", "README", true},       {"*.", "a.b", false},
       {"A.CMP", "a.cmp", true},     {"A.CMP", "a.cmpx", false},   {"*b*", "ABC", true},
-      {"*.tap", "job\xb0.TAP", true},
+      {"*.tap", "job\xb0.TAP", true}, {"pl\xe4*.des", "PL\xC4TTE.DES", true}, {"\xe9?", "\xc8x", false},  // accented letters fold too
   };
   for (const Case& c : cases)
     EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;

@@ -1,4 +1,4 @@
-#include "jobqueue/store/ansi_case.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 namespace {
@@ -29,6 +29,10 @@ unsigned char Lower(unsigned char c) {
 
 }  // namespace
 
+char UpperAnsiChar(char c) { return static_cast<char>(Upper(static_cast<unsigned char>(c))); }
+
+char LowerAnsiChar(char c) { return static_cast<char>(Lower(static_cast<unsigned char>(c))); }
+
 std::string UpperAnsi(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(Upper(static_cast<unsigned char>(c)));
@@ -39,6 +43,24 @@ std::string LowerAnsi(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(Lower(static_cast<unsigned char>(c)));
   return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Upper(static_cast<unsigned char>(a[i])) != Upper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = Upper(static_cast<unsigned char>(a[i]));
+    const unsigned char y = Upper(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
 }
 
 }  // namespace korv
