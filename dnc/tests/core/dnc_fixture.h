@@ -50,6 +50,7 @@ class RecordingHost : public DncServerHost {
   void ShowLinePanel(int line, bool visible, bool mux) override { panel[line] = visible, muxPanel[line] = mux; }
   void SetAvailablePorts(int count) override { availablePorts = count; }
   void EndProgram() override { ended = true; }
+  void PortActivated(int16_t) override { ++activations; }
 
   std::vector<std::string> messages, captions, status;
   std::deque<int> answers;
@@ -59,6 +60,7 @@ class RecordingHost : public DncServerHost {
   std::map<int, std::string> activity, settings, machine, mode;
   std::map<int, bool> panel, muxPanel;
   int availablePorts = -1;
+  int activations = 0;
   bool ended = false;
 };
 

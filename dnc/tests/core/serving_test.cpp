@@ -1,0 +1,222 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "dnc/tests/core/dnc_fixture.h"
+#include "platform/profile/profile.h"
+
+namespace korv::dnctest {
+namespace {
+
+const std::string kEot(1, '\x04');
+const std::string kQueueHead = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
+
+// A single-mode server on a pty, uploads into ...\user\prod\UPL\tape.
+class ServingTest : public DncFixture {
+ protected:
+  void Start(const std::string& extraSettings = "") {
+    master_ = MakePty(1);
+    WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nUpLoadDirectory=UPL\r\n[Comms]\r\nCommPort=1\r\n"
+                  "Settings=9600,N,8,1\r\n" + extraSettings);
+    ASSERT_TRUE(Load());
+    ASSERT_TRUE(server_->OpenSerialLine(0));
+    server_->Start();
+  }
+  // The machine's whole dialogue: sends `request`, collects until EOT and
+  // the port is free again.
+  std::string Dialogue(const std::string& request, int limitMs = 20000, int stepMs = 10) {
+    WritePeer(master_, request);
+    std::string got;
+    const int before = host_.activations;
+    StepUntil(
+        [&] {
+          got += DrainPeer(master_);
+          return host_.activations > before && server_->state().ActiveCount == 0;
+        },
+        limitMs, stepMs);
+    return got;
+  }
+  std::string JobQueue() { return testing::ReadFileBytes(DriveC() / "vendrake" / "system" / "jobqueue.dat"); }
+  std::set<std::string> Tree() {
+    std::set<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.path())) files.insert(e.path().string());
+    return files;
+  }
+  std::filesystem::path Stub(const std::string& name, const std::string& body) {
+    std::filesystem::path path = dir_.path() / name;
+    testing::WriteFileBytes(path, "#!/bin/sh\n" + body);
+    chmod(path.c_str(), 0755);
+    return path;
+  }
+  int master_ = -1;
+};
+
+TEST_F(ServingTest, DownloadsAreCountedAndStampedWhenTheirTapeOpens) {
+  struct Case {
+    const char* job;
+    const char* value;
+    bool tape;
+    const char* stamped;  // nullptr: the value stays as it was
+    const char* logged;
+  } cases[] = {
+      {"123", "c:\\x\\tape\\123.tap, 4,100101120000", true, "c:\\x\\tape\\123.tap, 5,110105080910",
+       "Sent Program 123"},
+      {"124", "c:\\x\\tape\\123.tap, 9,100101120000,AVL NAME", true, "c:\\x\\tape\\123.tap, 10,STAMP,AVL NAME",
+       "Sent Program 124"},
+      {"125", "c:\\x\\tape\\gone.tap, 4,100101120000", false, nullptr, "File Error Opening Job.. Burny/125"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    WriteJobQueue(kQueueHead + c.job + "=" + c.value + "\r\n");
+    WriteTape("x/tape/123.tap", "N1\r\n");
+    if (master_ < 0) Start();
+    LocalTime t = clock_.Now();
+    char stampNow[16];
+    std::snprintf(stampNow, sizeof stampNow, "%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    std::string got = Dialogue(std::string("DOWNLOAD PROGRAM ") + c.job + "\r");
+    EXPECT_EQ(got, c.tape ? "N1\r\n" + kEot : kEot);
+    std::string stamped = c.stamped ? c.stamped : c.value;
+    if (size_t at = stamped.find("STAMP"); at != std::string::npos) stamped.replace(at, 5, stampNow);
+    EXPECT_EQ(JobQueue(), kQueueHead + c.job + "=" + stamped + "\r\n");
+    EXPECT_NE(LogBytes().find(std::string("P_Port:001 (Burny) ") + c.logged + "\r\n"), std::string::npos) << LogBytes();
+  }
+  // Not in the queue: nothing written; a blank name never looks anything up.
+  const std::string before = JobQueue();
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 999\r"), kEot);
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM   \r"), kEot);
+  EXPECT_EQ(JobQueue(), before);
+  EXPECT_NE(LogBytes().find("P_Port:001 (Burny) Program Not in Queue.. Burny/999\r\n"), std::string::npos);
+  EXPECT_NE(LogBytes().find("P_Port:001 (Burny) Program Not in Queue.. Burny/\r\n"), std::string::npos);
+}
+
+TEST_F(ServingTest, CommentLinesAreSkipped) {
+  WriteJobQueue(kQueueHead + "5=c:\\x\\tape\\5.tap, 0,\r\n");
+  WriteTape("x/tape/5.tap",
+            "* header\r\n-\r\n*!keep\r\n\"*data\r\n*\"shown\r\n* inner comment\r\nN2\r\n* trailing\r\n");
+  Start();
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 5\r"), "*!keep\r\n\"*data\r\nshown\r\nN2\r\n" + kEot);
+}
+
+TEST_F(ServingTest, AvlTreeTapesLoseTheirFirstLineOnly) {
+  WriteJobQueue(kQueueHead + "1=c:\\nest\\user\\D1\\tape\\f1.tap, 0,,A\r\n2=c:\\nest\\user\\prod\\D1\\tape\\f1.tap, 0,\r\n");
+  WriteTape("nest/user/D1/tape/f1.tap", "AVL HEADER\r\nN1\r\n");
+  WriteTape("nest/user/prod/D1/tape/f1.tap", "N0\r\nN1\r\n");
+  Start();
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 1\r"), "N1\r\n" + kEot);
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 2\r"), "N0\r\nN1\r\n" + kEot);
+}
+
+TEST_F(ServingTest, UploadsLandInTheUploadFolderOnly) {
+  Start();
+  const std::filesystem::path tape = DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape";
+  EXPECT_EQ(Dialogue("UPLOAD PROGRAM 77\rL1\rL2\r\nEOF\r"), "");
+  EXPECT_EQ(testing::ReadFileBytes(tape / "77.udl"), "L1\r\nL2\r\n");
+  EXPECT_NE(LogBytes().find("Receiving Program.. 77\r\n"), std::string::npos);
+  // Again: the file is replaced whole.
+  Dialogue("UPLOAD PROGRAM 77\rNEW\rEOF\r");
+  EXPECT_EQ(testing::ReadFileBytes(tape / "77.udl"), "NEW\r\n");
+  EXPECT_NE(LogBytes().find("Receiving, and Overwriting, Program.. 77\r\n"), std::string::npos);
+
+  const std::set<std::string> before = Tree();
+  for (const char* name : {"..\\x", "/x", "C:x", "a\\b", ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Dialogue(std::string("UPLOAD PROGRAM ") + name + "\rDATA\rEOF\r"), kEot);
+    EXPECT_EQ(Tree(), before);
+  }
+  EXPECT_NE(LogBytes().find("Upload Refused, Invalid Program Name.. ..\\X\r\n"), std::string::npos) << LogBytes();
+}
+
+TEST_F(ServingTest, UploadsRefusedWithoutAnUploadFolder) {
+  master_ = MakePty(1);
+  WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\n");
+  ASSERT_TRUE(Load());
+  ASSERT_TRUE(server_->OpenSerialLine(0));
+  server_->Start();
+  EXPECT_EQ(Dialogue("UPLOAD PROGRAM 77\rEOF\r"), kEot);
+  EXPECT_NE(LogBytes().find("File upload not enabled. Set  UpLoadDirectory=...   under [JobQueue] section of "
+                            "jobqueue.ini\r\n"),
+            std::string::npos);
+}
+
+TEST_F(ServingTest, TheLandedFilterRunsOnTheTapeByArgumentList) {
+  WriteJobQueue(kQueueHead + "8=c:\\x\\tape\\8.tap, 0,\r\n");
+  WriteTape("x/tape/8.tap", "HEADER\r\n%\r\nN10 G01 X1.5\r\n%\r\nFOOTER\r\n");
+  Start("[TapeFilters]\r\nDownloadPort001=c:\\Vendrake\\filter.exe -TWORDADDRESS -AY\r\n");
+  std::string got = Dialogue("DOWNLOAD PROGRAM 8\r", 60000, 10);
+  std::string filtered = testing::ReadFileBytes(DriveC() / "vendrake" / "system" / "fltr-out.p01");
+  ASSERT_FALSE(filtered.empty());
+  EXPECT_EQ(got, filtered + kEot);
+  EXPECT_EQ(filtered.find("HEADER"), std::string::npos);
+  EXPECT_EQ(JobQueue(), kQueueHead + "8=c:\\x\\tape\\8.tap, 1,110105080910\r\n");
+}
+
+TEST_F(ServingTest, AFilterIsGivenItsPathsAsSeparateArguments) {
+  std::filesystem::path args = dir_.path() / "args.txt";
+  Stub("stub.sh", "for a in \"$@\"; do echo \"$a\" >> '" + args.string() +
+                      "'; done\ncase \"$2\" in -O*) echo N99 > \"${2#-O}\";; esac\nexit 0\n");
+  WriteJobQueue(kQueueHead + "8=c:\\x\\tape\\8.tap, 0,\r\n");
+  WriteTape("x/tape/8.tap", "N1\r\n");
+  Start("[TapeFilters]\r\nDownloadPort001=" + (dir_.path() / "stub.sh").string() + "\r\n");
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 8\r", 60000), "N99\r\n" + kEot);
+  EXPECT_EQ(testing::ReadFileBytes(args), "-I" + (DriveC() / "x" / "tape" / "8.tap").string() + "\n-O" +
+                                              (DriveC() / "vendrake" / "system" / "fltr-out.p01").string() + "\n");
+}
+
+TEST_F(ServingTest, AFilterThatFailsLeavesTheJobUnstampedAndThePortFree) {
+  struct Case {
+    const char* name;
+    const char* body;
+    int stepMs;
+  } cases[] = {
+      {"fails.sh", "exit 1\n", 10},
+      {"silent.sh", "exit 0\n", 10},
+      {"endless.sh", "exec sleep 600\n", 1000},
+  };
+  WriteJobQueue(kQueueHead + "8=c:\\x\\tape\\8.tap, 0,\r\n");
+  WriteTape("x/tape/8.tap", "N1\r\n");
+  std::string settings = "[TapeFilters]\r\nDownloadPort001=";
+  for (const Case& c : cases) Stub(c.name, c.body);
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WritePrivateProfileString("TapeFilters", "DownloadPort001", (dir_.path() / c.name).string(), dir_ / "jobqueue32.ini");
+    const std::string log = LogBytes();
+    EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 8\r", 70000, c.stepMs), kEot);
+    EXPECT_EQ(server_->state().ActiveCount, 0);
+    EXPECT_EQ(JobQueue(), kQueueHead + "8=c:\\x\\tape\\8.tap, 0,\r\n");
+    EXPECT_NE(LogBytes().find("File Error Opening Job.. Burny/8\r\n", log.size()), std::string::npos) << LogBytes();
+  }
+}
+
+TEST_F(ServingTest, OneQueueListingAtATime) {
+  WriteJobQueue(kQueueHead + "A=x, 0,\r\nB=y, 0,\r\n[Lynx]\r\nC=z, 0,\r\n");
+  Start();
+  PortRecord& first = server_->port(1);
+  PortRecord& second = server_->port(2);
+  first.MachineType = kMachineBurny;
+  second.MachineType = kMachineLynx;
+  for (int16_t n : {1, 2}) {
+    server_->port(n).TransferMode = kModeDirectory;
+    server_->port(n).Phase = 40;
+    server_->AddActivePort(n);
+  }
+  ASSERT_TRUE(server_->GetNextQueueListEntry(1));
+  EXPECT_EQ(server_->state().DirList, (std::vector<std::string>{"A", "B"}));
+  EXPECT_FALSE(server_->GetNextQueueListEntry(2));
+  EXPECT_TRUE(server_->GetNextQueueListEntry(1));  // the same port counts once
+  EXPECT_EQ(server_->state().ListingUsers, 1);
+  server_->DeactivatePort(1);
+  EXPECT_EQ(server_->state().ListingUsers, 0);
+  ASSERT_TRUE(server_->GetNextQueueListEntry(2));
+  EXPECT_EQ(server_->state().DirList, (std::vector<std::string>{"C"}));
+  // A second release of the listing by the port itself changes nothing.
+  server_->ReleaseQueueListing(2);
+  server_->ReleaseQueueListing(2);
+  EXPECT_EQ(server_->state().ListingUsers, 0);
+}
+
+}  // namespace
+}  // namespace korv::dnctest
