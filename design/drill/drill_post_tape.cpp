@@ -122,7 +122,7 @@ void DrillPostProcessor::EmitLine(const std::string& line, int toDevice) {
 
 void DrillPostProcessor::WriteTapeLine(std::string_view text, int toDevice) {
   ++lineCount_;
-  if (haveHeldLine_) EmitLine(heldLine_, toDevice != 0 && heldToDevice_ != 0 ? 1 : 0);
+  if (haveHeldLine_) EmitLine(heldLine_, heldToDevice_);
   heldLine_ = Cut(std::string(text), 255);
   heldToDevice_ = toDevice;
   haveHeldLine_ = true;

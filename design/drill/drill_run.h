@@ -22,6 +22,9 @@ struct DrillRunChoice {
   int level = 0;                           // path optimisation 0 to 5
   bool toPrinter = false;
   bool programOutput = false;
+  // Only decides the dialog's question about a queued program ID: the run
+  // adds its queue entry either way.
+  bool toJobqueue = false;
 };
 
 // Everything the run reaches beyond the job and the post-processor: the

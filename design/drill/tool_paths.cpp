@@ -1,5 +1,7 @@
 #include "design/drill/tool_paths.h"
 
+#include <vector>
+
 #include "common/geom/numeric.h"
 #include "common/geom/tolerances.h"
 
@@ -7,120 +9,176 @@ namespace korv {
 
 namespace {
 
-double Distance(Point a, Point b) { return PointDistance(a, b); }
+// The lead holes of one region tool with every distance between them and
+// the start and end points worked out once: the searches below price the
+// same pairs over and over.
+class PathContext {
+ public:
+  PathContext(RegionTool* rt, Point from, const Point* end) : hasEnd_(end != nullptr) {
+    for (JobHole* h = rt->first; h != nullptr; h = h->next) {
+      if (h->slave == 0) leads_.push_back(h);
+    }
+    n_ = static_cast<int>(leads_.size());
+    std::vector<Point> points;
+    points.reserve(static_cast<std::size_t>(n_) + 2);
+    for (JobHole* h : leads_) points.push_back(h->position);
+    points.push_back(from);
+    points.push_back(end != nullptr ? *end : from);
+    const int size = n_ + 2;
+    d_.assign(static_cast<std::size_t>(size) * size, 0.0);
+    for (int a = 0; a < size; ++a) {
+      for (int b = a + 1; b < size; ++b) {
+        const double distance = PointDistance(points[a], points[b]);
+        d_[a * size + b] = distance;
+        d_[b * size + a] = distance;
+      }
+    }
+    // Without an end point nothing is paid after the last hole.
+    if (!hasEnd_) {
+      for (int a = 0; a < size; ++a) {
+        d_[a * size + End()] = 0;
+        d_[End() * size + a] = 0;
+      }
+    }
+  }
+  int Count() const { return n_; }
+  int From() const { return n_; }
+  int End() const { return n_ + 1; }
+  double D(int a, int b) const { return d_[static_cast<std::size_t>(a) * (n_ + 2) + b]; }
+  JobHole* Lead(int i) const { return leads_[i]; }
+  int IndexOf(const JobHole* h) const {
+    for (int i = 0; i < n_; ++i) {
+      if (leads_[i] == h) return i;
+    }
+    return -1;
+  }
 
-// The cost of travelling to an optional end: nothing when there is none.
-double ToEnd(Point p, const Point* end) { return end != nullptr ? Distance(p, *end) : 0.0; }
+ private:
+  bool hasEnd_;
+  int n_ = 0;
+  std::vector<JobHole*> leads_;
+  std::vector<double> d_;
+};
 
-int LeadCount(const RegionTool* rt) { return rt->holeCount - rt->slaveCount; }
-
-void Unlink(RegionTool* rt, JobHole* h) {
-  (h->pathPrev != nullptr ? h->pathPrev->pathNext : rt->pathHead) = h->pathNext;
-  (h->pathNext != nullptr ? h->pathNext->pathPrev : rt->pathTail) = h->pathPrev;
-  h->pathNext = h->pathPrev = nullptr;
+// Nearest neighbour from `start` (-1: from the hole nearest the start
+// point); the first hole in hole-list order wins on equal distances.
+double NearestNeighbour(const PathContext& c, int start, std::vector<int>& order) {
+  const int n = c.Count();
+  order.clear();
+  std::vector<char> visited(static_cast<std::size_t>(n), 0);
+  double cost = 0;
+  int last = c.From();
+  if (start >= 0) {
+    visited[start] = 1;
+    order.push_back(start);
+    cost = c.D(c.From(), start);
+    last = start;
+  }
+  while (static_cast<int>(order.size()) < n) {
+    int nearest = -1;
+    double best = 0;
+    for (int i = 0; i < n; ++i) {
+      if (visited[i] != 0) continue;
+      const double d = c.D(last, i);
+      if (nearest < 0 || d < best) {
+        nearest = i;
+        best = d;
+      }
+    }
+    visited[nearest] = 1;
+    order.push_back(nearest);
+    cost += best;
+    last = nearest;
+  }
+  if (!order.empty()) cost += c.D(order.back(), c.End());
+  return cost;
 }
 
-// Links h between q and r (q null: before the head; r null: after the tail).
-void LinkBetween(RegionTool* rt, JobHole* h, JobHole* q, JobHole* r) {
-  h->pathPrev = q;
-  h->pathNext = r;
-  (q != nullptr ? q->pathNext : rt->pathHead) = h;
-  (r != nullptr ? r->pathPrev : rt->pathTail) = h;
+// Moves single holes to the cheapest gap while that saves at least
+// 0.0005 mm; every insertion is priced at its true distances.
+double Improve(const PathContext& c, std::vector<int>& order, double cost, bool restart) {
+  if (c.Count() < 2 || order.empty()) return cost;
+  const int from = c.From();
+  const int end = c.End();
+  bool moved = true;
+  while (moved) {
+    moved = false;
+    int k = 0;
+    while (k < static_cast<int>(order.size())) {
+      const int length = static_cast<int>(order.size());
+      const int h = order[k];
+      const int p = k > 0 ? order[k - 1] : from;
+      const int n = k + 1 < length ? order[k + 1] : end;
+      const double removal = cost - c.D(p, h) - c.D(h, n) + c.D(p, n);
+      double bestCost = 0;
+      int bestGap = -2;
+      for (int j = -1; j < length; ++j) {
+        const int q = j < 0 ? from : order[j];
+        const int r = j + 1 < length ? order[j + 1] : end;
+        if (q == h || r == h) continue;
+        const double with = removal - c.D(q, r) + c.D(q, h) + c.D(h, r);
+        if (bestGap == -2 || with < bestCost) {
+          bestCost = with;
+          bestGap = j;
+        }
+      }
+      if (bestGap != -2 && bestCost < cost - kCoincidenceTolerance) {
+        order.erase(order.begin() + k);
+        const int insertAt = bestGap < k ? bestGap + 1 : bestGap;
+        order.insert(order.begin() + insertAt, h);
+        cost = bestCost;
+        moved = true;
+        if (restart) {
+          k = 0;
+          continue;
+        }
+        // Go on with the hole that followed h before the move.
+        k = insertAt <= k ? k + 1 : k;
+        continue;
+      }
+      ++k;
+    }
+  }
+  return cost;
+}
+
+void Link(RegionTool* rt, const PathContext& c, const std::vector<int>& order) {
+  for (JobHole* h = rt->first; h != nullptr; h = h->next) h->pathNext = h->pathPrev = nullptr;
+  rt->pathHead = rt->pathTail = nullptr;
+  for (int index : order) {
+    JobHole* h = c.Lead(index);
+    h->pathPrev = rt->pathTail;
+    (rt->pathTail != nullptr ? rt->pathTail->pathNext : rt->pathHead) = h;
+    rt->pathTail = h;
+  }
+}
+
+std::vector<int> CurrentOrder(const RegionTool* rt, const PathContext& c) {
+  std::vector<int> order;
+  for (JobHole* h = rt->pathHead; h != nullptr; h = h->pathNext) {
+    const int index = c.IndexOf(h);
+    if (index >= 0) order.push_back(index);
+  }
+  return order;
 }
 
 }  // namespace
 
 double BuildNearestNeighbourPath(RegionTool* rt, JobHole* start, Point from, const Point* end) {
-  for (JobHole* h = rt->first; h != nullptr; h = h->next) {
-    h->visited = 0;
-    h->pathNext = h->pathPrev = nullptr;
-  }
-  rt->pathHead = rt->pathTail = nullptr;
-  double cost = 0;
-  Point last = from;
-  if (start != nullptr) {
-    start->visited = 1;
-    rt->pathHead = rt->pathTail = start;
-    cost = Distance(from, start->position);
-    last = start->position;
-  }
-  for (;;) {
-    JobHole* nearest = nullptr;
-    double best = 0;
-    for (JobHole* h = rt->first; h != nullptr; h = h->next) {
-      if (h->slave != 0 || h->visited != 0) continue;
-      const double d = Distance(last, h->position);
-      if (nearest == nullptr || d < best) {
-        nearest = h;
-        best = d;
-      }
-    }
-    if (nearest == nullptr) break;
-    cost += best;
-    nearest->visited = 1;
-    LinkBetween(rt, nearest, rt->pathTail, nullptr);
-    last = nearest->position;
-  }
-  if (rt->pathTail != nullptr) cost += ToEnd(rt->pathTail->position, end);
+  PathContext c(rt, from, end);
+  std::vector<int> order;
+  const double cost = NearestNeighbour(c, start != nullptr ? c.IndexOf(start) : -1, order);
+  Link(rt, c, order);
+  for (int i = 0; i < c.Count(); ++i) c.Lead(i)->visited = 1;
   return cost;
 }
 
 double ImprovePathByInsertion(RegionTool* rt, double cost, Point from, const Point* end, bool restart) {
-  if (LeadCount(rt) < 2 || rt->pathHead == nullptr) return cost;
-  bool moved = true;
-  while (moved) {
-    moved = false;
-    JobHole* h = rt->pathHead;
-    while (h != nullptr) {
-      JobHole* successor = h->pathNext;
-      JobHole* p = h->pathPrev;
-      JobHole* n = h->pathNext;
-      const Point pp = p != nullptr ? p->position : from;
-      // Without h the path runs from its predecessor straight to its
-      // successor, or ends at the predecessor (then at the end point).
-      double removal = cost - Distance(pp, h->position);
-      if (n != nullptr) {
-        removal += -Distance(h->position, n->position) + Distance(pp, n->position);
-      } else {
-        removal += -ToEnd(h->position, end) + ToEnd(pp, end);
-      }
-      double bestCost = 0;
-      JobHole* bestQ = nullptr;
-      JobHole* bestR = nullptr;
-      bool found = false;
-      // Gaps (q, r): q null stands for the start point, r null for the end.
-      JobHole* q = nullptr;
-      JobHole* r = rt->pathHead;
-      for (;;) {
-        if (q != h && r != h) {
-          const Point qp = q != nullptr ? q->position : from;
-          double with;
-          if (r != nullptr) {
-            with = removal - Distance(qp, r->position) + Distance(qp, h->position) + Distance(h->position, r->position);
-          } else {
-            with = removal - ToEnd(qp, end) + Distance(qp, h->position) + ToEnd(h->position, end);
-          }
-          if (!found || with < bestCost) {
-            found = true;
-            bestCost = with;
-            bestQ = q;
-            bestR = r;
-          }
-        }
-        if (r == nullptr) break;
-        q = r;
-        r = r->pathNext;
-      }
-      if (found && bestCost < cost - kCoincidenceTolerance) {
-        Unlink(rt, h);
-        LinkBetween(rt, h, bestQ, bestR);
-        cost = bestCost;
-        moved = true;
-        if (restart) break;
-      }
-      h = successor;
-    }
-  }
+  if (rt->holeCount - rt->slaveCount < 2 || rt->pathHead == nullptr) return cost;
+  PathContext c(rt, from, end);
+  std::vector<int> order = CurrentOrder(rt, c);
+  cost = Improve(c, order, cost, restart);
+  Link(rt, c, order);
   return cost;
 }
 
@@ -155,7 +213,7 @@ void KeepCollectedOrder(DrillJob& job) {
       double travel = 0;
       for (JobHole* h = rt->first; h != nullptr; h = h->next) {
         if (h->slave != 0) continue;
-        travel += Distance(previous, h->position);
+        travel += PointDistance(previous, h->position);
         previous = h->position;
       }
       rt->pathCost = travel;
@@ -184,33 +242,40 @@ void OptimiseToolPaths(DrillJob& job, int level) {
   Point previous = job.datum;
   for (ClampRegion* r = job.firstRegion; r != nullptr; r = r->next) {
     for (RegionTool* rt = r->first; rt != nullptr; rt = rt->next) {
-      if (rt->holeCount <= kEveryStartLimit) {
-        for (JobHole* h = rt->first; h != nullptr; h = h->next) {
-          if (h->slave != 0) continue;
-          double cost = BuildNearestNeighbourPath(rt, h, previous, nullptr);
-          if (s.everyStart) cost = ImprovePathByInsertion(rt, cost, previous, nullptr, s.restart);
-          h->cost = cost;
-        }
-      } else {
-        double cost = BuildNearestNeighbourPath(rt, nullptr, previous, nullptr);
-        // The start is the hole nearest the previous position, whatever the
-        // improvement then does to the path.
-        JobHole* nearest = rt->pathHead;
-        if (s.everyStart) cost = ImprovePathByInsertion(rt, cost, previous, nullptr, s.restart);
-        if (nearest != nullptr) nearest->cost = cost;
-      }
-      JobHole* start = nullptr;
-      for (JobHole* h = rt->first; h != nullptr; h = h->next) {
-        if (h->slave != 0 || h->cost >= kUnsetHoleCost) continue;
-        if (start == nullptr || h->cost < start->cost) start = h;
-      }
-      if (start == nullptr) {
+      PathContext c(rt, previous, nullptr);
+      if (c.Count() == 0) {
         rt->pathHead = rt->pathTail = nullptr;
         rt->pathCost = 0;
         continue;
       }
-      double cost = BuildNearestNeighbourPath(rt, start, previous, nullptr);
-      if (s.improveChosen) cost = ImprovePathByInsertion(rt, cost, previous, nullptr, s.restart);
+      std::vector<int> order;
+      if (rt->holeCount <= kEveryStartLimit) {
+        for (int i = 0; i < c.Count(); ++i) {
+          double cost = NearestNeighbour(c, i, order);
+          if (s.everyStart) cost = Improve(c, order, cost, s.restart);
+          c.Lead(i)->cost = cost;
+        }
+      } else {
+        // The start is the hole nearest the previous position, whatever the
+        // improvement then does to the path.
+        double cost = NearestNeighbour(c, -1, order);
+        const int nearest = order.front();
+        if (s.everyStart) cost = Improve(c, order, cost, s.restart);
+        c.Lead(nearest)->cost = cost;
+      }
+      int start = -1;
+      for (int i = 0; i < c.Count(); ++i) {
+        if (c.Lead(i)->cost >= kUnsetHoleCost) continue;
+        if (start < 0 || c.Lead(i)->cost < c.Lead(start)->cost) start = i;
+      }
+      if (start < 0) {
+        rt->pathHead = rt->pathTail = nullptr;
+        rt->pathCost = 0;
+        continue;
+      }
+      double cost = NearestNeighbour(c, start, order);
+      if (s.improveChosen) cost = Improve(c, order, cost, s.restart);
+      Link(rt, c, order);
       rt->pathCost = cost;
       rt->tool->pathLength += cost;
       previous = rt->pathTail->position;

@@ -8,7 +8,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 
@@ -247,7 +247,7 @@ LRESULT HoleSetDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     case WM_INITDIALOG: {
       auto* run = reinterpret_cast<HoleSetRun*>(lParam);
       SetWindowLongPtr(dialog, DWLP_USER, lParam);
-      kelvane::CenterWindow(dialog, 0);
+      CenterWindow(dialog, 0);
       Fill(dialog, *run);
       SelectField(dialog, FirstField(run->work.setKind));
       return 0;  // the focus is set

@@ -2,6 +2,7 @@
 
 #include "design/drill/drill_post_processor.h"
 #include "design/tests/drill/drill_fixtures.h"
+#include "platform/process/process.h"
 #include "platform/profile/profile.h"
 
 namespace korv {
@@ -302,6 +303,21 @@ TEST_F(PostBaseTest, QueueValuesForBothFileVersions) {
   EXPECT_EQ(pp->IsProgIDQueued("77"), 0);
 }
 
+TEST_F(PostBaseTest, FixtureQueueFilesOfBothVersionsTakeTheEntryByteForByte) {
+  for (const char* version : {"v0", "v1"}) {
+    SCOPED_TRACE(version);
+    const std::string name = std::string("design/drill/jobqueue_") + version;
+    testing::WriteFileBytes(tree.QueueFile(), testing::ReadFileBytes(testing::TestDataPath(name + ".dat")));
+    auto pp = Driver("");
+    pp->SetProgID("77");
+    ASSERT_EQ(pp->AddJobQueueEntry(), 1);
+    std::string expected = testing::ReadFileBytes(testing::TestDataPath(name + "_after.dat"));
+    const std::size_t stamp = expected.find("@STAMP@");
+    if (stamp != std::string::npos) expected.replace(stamp, 7, FormatTimeStamp(946782245));
+    EXPECT_EQ(testing::ReadFileBytes(tree.QueueFile()), expected);
+  }
+}
+
 TEST_F(PostBaseTest, QueuedProgramIdsAndUnsafeValues) {
   testing::WriteFileBytes(tree.QueueFile(),
                           "[TESTMC]\r\n77=c:\\nest\\user\\prod\\prod1\\tape\\bracket.tap, 0\r\n"
@@ -337,6 +353,35 @@ TEST_F(PostBaseTest, TheRemoteDriveRuleIsAppliedOncePerPostProcessor) {
   EXPECT_EQ(pp.AddJobQueueEntry(), 1);
   EXPECT_NE(testing::ReadFileBytes(tree.QueueFile()).find("5=C:\\NEST"), std::string::npos);
   EXPECT_EQ(pp.Environment().jobQueueFile, "q:\\nest\\system\\jobqueue.dat") << "the setting stays";
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST_F(PostBaseTest, EntriesAddedBesideAnotherProgramAreAllKept) {
+  testing::WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=1\r\n[OTHERMC]\r\n[TESTMC]\r\n");
+  constexpr int kEach = 40;
+  std::string error;
+  auto child = StartProgram(testing::BinDir() / "drill_queue_writer", {std::to_string(kEach)}, &error);
+  ASSERT_TRUE(child.has_value()) << error;
+  auto pp = Driver("");
+  for (int i = 1; i <= kEach; ++i) {
+    pp->SetProgID(std::to_string(i));
+    EXPECT_EQ(pp->AddJobQueueEntry(), 1) << i;
+  }
+  WaitResult done = WaitForProgram(*child, 60000, true);
+  EXPECT_EQ(done.status, WaitStatus::kExited);
+  EXPECT_EQ(done.exitCode, 0);
+  const std::string queue = testing::ReadFileBytes(tree.QueueFile());
+  for (int i = 1; i <= kEach; ++i) {
+    EXPECT_NE(queue.find("\r\n" + std::to_string(i) + "=C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP, 0, "),
+              std::string::npos)
+        << i;
+    EXPECT_NE(queue.find("\r\nW" + std::to_string(i) + "="), std::string::npos) << i;
+  }
 }
 
 }  // namespace

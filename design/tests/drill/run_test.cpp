@@ -22,6 +22,7 @@ class FakeServices : public DrillRunServices {
     int level = 1;
     bool toPrinter = false;
     bool printStarts = true;
+    bool toJobqueue = true;
   };
   DrillRunChoice RunOptionsDialog(HWND, Element* component) override {
     log.push_back("dialog");
@@ -43,6 +44,7 @@ class FakeServices : public DrillRunServices {
     choice.progID = a.progID;
     choice.level = a.level;
     choice.toPrinter = a.toPrinter;
+    choice.toJobqueue = a.toJobqueue;
     printStarts = a.printStarts;
     return choice;
   }
@@ -199,6 +201,22 @@ TEST_F(RunTest, AHoleOnTheLimitPassesAndClampWarningsDoNotStopTheRun) {
   ASSERT_GE(services.log.size(), 2u);
   EXPECT_EQ(services.log[1], "box Post Processing: CAUTION:\n\nPossible clamp interference!");
   EXPECT_EQ(Tape(), "-P42 PLATE.TAP\r\nX10Y10\r\n");
+}
+
+TEST_F(RunTest, TheQueueEntryIsAddedWithToJobqueueCleared) {
+  tree.WriteConfig("ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n");
+  AddSet(testing::LinearRound(1, 10, 8), {110, 210});
+  const std::string before = testing::ReadFileBytes(testing::TestDataPath("design/drill/jobqueue_v0.dat"));
+  testing::WriteFileBytes(tree.QueueFile(), before);
+  FakeServices::Answer answer;
+  answer.progID = "77";
+  answer.toJobqueue = false;
+  services.answers = {answer};
+  EXPECT_EQ(Run(), 1);
+  std::string expected = testing::ReadFileBytes(testing::TestDataPath("design/drill/jobqueue_v0_after.dat"));
+  const std::size_t name = expected.find("BRACKET.TAP");
+  expected.replace(name, 11, "PLATE.TAP");
+  EXPECT_EQ(testing::ReadFileBytes(tree.QueueFile()), expected);
 }
 
 TEST_F(RunTest, CancelInterruptionAndACancelledPrintDialog) {
