@@ -42,6 +42,7 @@ inline constexpr std::uint32_t PD_NOPAGENUMS = 0x8;
 inline constexpr std::uint32_t PD_PRINTSETUP = 0x40;
 inline constexpr std::uint32_t PD_RETURNDC = 0x100;
 inline constexpr std::uint32_t PD_RETURNDEFAULT = 0x400;
+inline constexpr std::uint32_t PD_USEDEVMODECOPIESANDCOLLATE = 0x40000;
 
 struct PRINTDLG {
   std::uint32_t lStructSize = 0;

@@ -637,6 +637,18 @@ bool ShowWindow(HWND window, int command) {
       if (!IsLive(window)) return wasVisible;
     }
   }
+  if (command == SW_MINIMIZE && !IsChildStyle(window) && !(window->style & WS_MINIMIZE)) {
+    // Minimised: the window keeps its place and size but is told so, as
+    // the captions that shorten while minimised need.
+    window->style |= WS_MINIMIZE;
+    SendMessage(window, WM_SIZE, SIZE_MINIMIZED, 0);
+    if (!IsLive(window)) return wasVisible;
+  } else if (command != SW_HIDE && command != SW_MINIMIZE && (window->style & WS_MINIMIZE)) {
+    window->style &= ~WS_MINIMIZE;
+    SendMessage(window, WM_SIZE, (window->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                MAKELPARAM(ClientWidth(window), ClientHeight(window)));
+    if (!IsLive(window)) return wasVisible;
+  }
   bool show = command != SW_HIDE && command != SW_MINIMIZE;
   if (show == wasVisible) return wasVisible;
   if (show) {
@@ -659,6 +671,8 @@ bool ShowWindow(HWND window, int command) {
   }
   return wasVisible;
 }
+
+bool IsIconic(HWND window) { return IsLive(window) && (window->style & WS_MINIMIZE) != 0; }
 
 bool IsWindowVisible(HWND window) {
   for (HWND w = window; w; w = w->parent) {

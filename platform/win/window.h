@@ -87,6 +87,8 @@ HWND GetDesktopWindow();
 
 bool ShowWindow(HWND window, int command);
 bool IsWindowVisible(HWND window);
+// True while a top-level window is minimised (SW_MINIMIZE until shown again).
+bool IsIconic(HWND window);
 bool UpdateWindow(HWND window);
 bool EnableWindow(HWND window, bool enable);  // returns whether it was disabled before
 bool IsWindowEnabled(HWND window);

@@ -1,0 +1,133 @@
+#include "design/shell/design_wiring.h"
+
+#include "common/annot/frame_services.h"
+#include "common/edit/edit_dialogs.h"
+#include "common/edit/value_entry.h"
+#include "common/edit/window_frame.h"
+#include "common/filemgr/component_dialog.h"
+#include "common/frame/window/frame_state.h"
+#include "common/frame/window/snap_window.h"
+#include "common/frame/window/status_window.h"
+#include "common/paths/file_dialogs.h"
+#include "common/settings/settings.h"
+#include "common/ui/ui_resources.h"
+#include "common/shell/save_question.h"
+#include "common/view/view_mapping.h"
+#include "design/shell/design_shell.h"
+#include "design/shell/document_commands.h"
+#include "platform/win/dialog.h"
+
+namespace korv {
+
+namespace {
+
+class BoxMessages : public MessageSink {
+ public:
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+    return MessageBox(Shell().mainWindow, text.c_str(), caption.c_str(), style);
+  }
+};
+
+class DesignFrameHooks : public FrameHooks {
+ public:
+  int QuerySaveModified(HWND window, DesignDatabase& document) override {
+    DesignShell& shell = Shell();
+    SaveQuestion question{kDesignTitle, [](HWND w, DesignDatabase& d) { return SaveDesign(w, d); },
+                          [&shell] { shell.dataFile.Close(); }};
+    return korv::QuerySaveModified(window, document, question);
+  }
+  bool NewComponentWaiting() override { return Shell().tool.componentBuilding; }
+  bool RunDimensionEntry(int command, double& value, bool& relative) override {
+    const int result = RunValueEntryDialog(Shell().mainWindow, command);
+    if (result == 0) return false;
+    value = GetValueEntryState().currentValue;
+    relative = result < 0;
+    return true;
+  }
+};
+
+}  // namespace
+
+struct DesignShellServices {
+  ProgramContext context;
+  BoxMessages messages;
+  StatusWindowSink status;
+  PartFileContext partFiles;
+  std::unique_ptr<WindowFrameServices> frame;
+  WindowSnapServices snap;
+  DesignFrameHooks frameHooks;
+  FileManagerServices fileManager;
+  FrameServices* previousFrame = nullptr;
+  SnapServices* previousSnap = nullptr;
+  bool windowServices = false;
+};
+
+// Defined here, where the services are complete.
+DesignShell::DesignShell() = default;
+DesignShell::~DesignShell() = default;
+
+void InstallModelServices(DesignShell& shell) {
+  auto services = std::make_unique<DesignShellServices>();
+  services->context.messages = &services->messages;
+  services->context.status = &services->status;
+  services->context.activeEntities = ProgramConfiguration().site.ActiveEntities;
+  services->partFiles.rootDir = ProgramConfiguration().system.NestRootDir;
+  services->partFiles.programTitle = kDesignTitle;
+  services->partFiles.zoomToWindow = [](const ViewWindow& view) {
+    Point low{view.left, view.bottom};
+    Point high{view.right, view.top};
+    ZoomToWindow(low, high);
+  };
+  Interaction().programTitle = kDesignTitle;
+  shell.services = std::move(services);
+}
+
+void InstallWindowServices(DesignShell& shell) {
+  DesignShellServices& s = *shell.services;
+  s.frame = std::make_unique<WindowFrameServices>(shell.mainWindow);
+  s.previousFrame = &Frame();
+  SetFrameServices(s.frame.get());
+  s.previousSnap = GetSnapServices();
+  SetSnapServices(&s.snap);
+  SetFileManagerServices(&s.fileManager);
+  Interaction().hooks = &s.frameHooks;
+  Interaction().mainWindow = shell.mainWindow;
+  FileDialogs().mainWindow = shell.mainWindow;
+  FileDialogs().programTitle = kDesignTitle;
+  s.windowServices = true;
+}
+
+void UninstallDesignServices(DesignShell& shell) {
+  if (!shell.services) return;
+  DesignShellServices& s = *shell.services;
+  if (s.windowServices) {
+    Interaction().hooks = nullptr;
+    SetFileManagerServices(nullptr);
+    SetSnapServices(s.previousSnap);
+    SetFrameServices(s.previousFrame == s.frame.get() ? nullptr : s.previousFrame);
+    FileDialogs() = FileDialogEnvironment{};
+  }
+  shell.services.reset();
+}
+
+void ConnectValueWindow(DesignShell& shell) {
+  WindowFrameServices& frame = *shell.services->frame;
+  const UserSettings& user = ProgramConfiguration().user;
+  frame.SetValueWindow(shell.valueWindow);
+  frame.SetGravityPixels(user.GravityField);
+  ApplyUserSettings(frame.settings, user);
+  UiResources().mouseCaptured = &shell.tool.buttonDown;
+}
+
+ProgramContext& DesignProgramContext() { return Shell().services->context; }
+PartFileContext& PartFiles() { return Shell().services->partFiles; }
+
+void ReplaceCurrentDesign(std::unique_ptr<DesignDatabase> design) {
+  DesignShell& shell = Shell();
+  std::unique_ptr<DesignDatabase> old = std::move(shell.design);
+  shell.design = std::move(design);
+  Interaction().document = shell.design.get();
+  if (old) DestroyDesign(*old);
+}
+
+}  // namespace korv

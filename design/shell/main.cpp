@@ -1,0 +1,16 @@
+// Calvory, the part-design program.
+#include <string>
+
+#include "design/shell/startup.h"
+#include "platform/win/window.h"
+
+int main(int argc, char** argv) {
+  korv::InitWindowing(argc, argv);
+  // The program takes one path; a path with blanks arrives in pieces.
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  return korv::DesignMain(commandLine);
+}
