@@ -42,7 +42,11 @@ int RegisterWindowClasses(HINSTANCE instance, const MainWindowClass& mainClass) 
 }
 
 void UnregisterWindowClasses(HINSTANCE instance, const MainWindowClass& mainClass) {
+  // The class icon was loaded for the class; it goes with it.
+  WNDCLASS registered;
+  const bool known = GetClassInfo(instance, mainClass.className, &registered);
   UnregisterClass(mainClass.className, instance);
+  if (known && registered.hIcon != nullptr) DestroyIcon(registered.hIcon);
   UnregisterStatusClass(instance);
   UnregisterButtonClass(instance);
   UnregisterToolbarClass(instance);

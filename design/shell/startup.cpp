@@ -97,17 +97,34 @@ int InitApplication(DesignShell& shell, HINSTANCE instance, const std::string& c
   return 1;
 }
 
+namespace {
+
+// The modeless dialog first, then the accelerators, then the tooltip
+// tracker; what is left is translated and dispatched.
+void ProcessMessage(DesignShell& shell, MSG& msg) {
+  HWND modeless = Interaction().activeModelessDialog;
+  if (modeless != nullptr && IsDialogMessage(modeless, &msg)) return;
+  if (TranslateAccelerator(shell.mainWindow, UiResources().accelerators, &msg)) return;
+  TrackTooltip(msg);
+  TranslateMessage(&msg);
+  DispatchMessage(&msg);
+}
+
+}  // namespace
+
 int RunMessageLoop(DesignShell& shell) {
   MSG msg{};
-  while (GetMessage(&msg, nullptr, 0, 0)) {
-    HWND modeless = Interaction().activeModelessDialog;
-    if (modeless != nullptr && IsDialogMessage(modeless, &msg)) continue;
-    if (TranslateAccelerator(shell.mainWindow, UiResources().accelerators, &msg)) continue;
-    TrackTooltip(msg);
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
+  while (GetMessage(&msg, nullptr, 0, 0)) ProcessMessage(shell, msg);
   return static_cast<int>(msg.wParam);
+}
+
+int RunPendingMessages(DesignShell& shell) {
+  MSG msg{};
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+    ProcessMessage(shell, msg);
+  }
+  return -1;
 }
 
 void ExitApplication(DesignShell& shell) {

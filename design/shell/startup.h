@@ -18,6 +18,9 @@ inline constexpr std::size_t kCommandLineLimit = 260;
 int InitApplication(DesignShell& shell, HINSTANCE instance, const std::string& commandLine, int show);
 // Runs until the quit message; its parameter.
 int RunMessageLoop(DesignShell& shell);
+// One pass of the loop over what is queued now, painting included: the
+// quit message's parameter when it was taken, else -1.
+int RunPendingMessages(DesignShell& shell);
 void ExitApplication(DesignShell& shell);
 // The whole program run: start-up, loop, shutdown.
 int DesignMain(const std::string& commandLine);

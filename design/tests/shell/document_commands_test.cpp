@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "common/geom/line_construct.h"
+#include "design/shell/document_commands.h"
+#include "design/tests/shell/shell_fixture.h"
+#include "platform/process/process.h"
+#include "platform/win/local_time.h"
+
+namespace korv::testing {
+namespace {
+
+TEST(DesignWindowTitle, ShowsNameAndModifiedMark) {
+  DesignDatabase design;
+  struct Case {
+    const char* drive;
+    const char* directory;
+    const char* name;
+    bool modified;
+    bool minimised;
+    const char* title;
+  } cases[] = {
+      {"", "", "", false, false, "Design - <UNTITLED> "},
+      {"", "", "", true, false, "Design - <UNTITLED>*"},
+      {"c:", "parts", "b1.des", false, false, "Design - c:parts\\b1.des "},
+      {"c:", "parts", "b1.des", true, false, "Design - c:parts\\b1.des*"},
+      {"c:", "parts", "b1.des", true, true, "Design - b1.des"},
+  };
+  for (const Case& c : cases) {
+    design.drive = c.drive;
+    design.directory = c.directory;
+    design.name = c.name;
+    design.modified = c.modified;
+    EXPECT_EQ(DesignWindowTitle(design, c.minimised), c.title);
+  }
+}
+
+TEST_F(DesignProgramTest, NewAsksBeforeLosingChanges) {
+  ASSERT_TRUE(Start());
+  CreateLineTwoPoints(CurrentDesign(), {0, 0}, {10, 0}, 1);
+  CurrentDesign().modified = 1;
+
+  // Cancel keeps everything.
+  ScriptMessageBoxAnswer(IDCANCEL);
+  Command(1050);
+  EXPECT_NE(CurrentDesign().first, nullptr);
+
+  // Yes on an unnamed design opens Save As; cancelling that keeps it.
+  ScriptMessageBoxAnswer(IDYES);
+  ScriptDialog("SAVEAS", [](HWND dialog) { PressDialogButton(dialog, IDCANCEL); });
+  Command(1050);
+  EXPECT_NE(CurrentDesign().first, nullptr);
+  EXPECT_EQ(Title(), "Design - <UNTITLED>*");
+
+  // No clears it.
+  ScriptMessageBoxAnswer(IDNO);
+  Command(1050);
+  EXPECT_EQ(CurrentDesign().first, nullptr);
+  for (const ShownMessageBox& box : ShownMessageBoxes()) {
+    if (box.caption == "Design" && box.text != kShapeLibraryMissing) EXPECT_EQ(box.text, "Save Modified Data?");
+  }
+}
+
+TEST_F(DesignProgramTest, ADeletedRecentFileIsReportedAndTheDesignStays) {
+  ProgramConfiguration();  // read at start-up below
+  ASSERT_TRUE(Start());
+  ProgramConfiguration().user.RecentDesignFiles[0] = "c:..\\parts..\\gone.des";
+  CreateLineTwoPoints(CurrentDesign(), {0, 0}, {10, 0}, 1);
+  CurrentDesign().modified = 0;
+  ScriptMessageBoxAnswer(IDOK);
+  Command(1301);
+  EXPECT_NE(CurrentDesign().first, nullptr);
+  EXPECT_EQ(ShownMessageBoxes().back().text, "The file could not be located");
+}
+
+TEST(PageHeader, DateReadsDayMonthYear) {
+  const LocalTime christmas{1998, 12, 25, 14, 5, 9};
+  SetLocalTimeForTest(&christmas);
+  EXPECT_EQ(PageHeaderDateTime(), "25/12/98 - 14:05:09  ");
+  SetLocalTimeForTest(nullptr);
+}
+
+TEST_F(DesignProgramTest, PrintWritesTheHeadingAndTheDesign) {
+  ASSERT_TRUE(Start());
+  CreateLineTwoPoints(CurrentDesign(), {0, 0}, {100, 0}, 1);
+  const LocalTime christmas{1998, 12, 25, 14, 5, 9};
+  SetLocalTimeForTest(&christmas);
+  TempDir out;
+  const auto pdf = out.path() / "design.pdf";
+  ScriptPrintDialog(true, 0, pdf.string());
+  Command(1250);
+  SetLocalTimeForTest(nullptr);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  const std::filesystem::path tool = "/usr/bin/pdftotext";
+  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "pdftotext is not installed";
+  auto child = StartProgram(tool, {pdf.string(), (out.path() / "design.txt").string()});
+  ASSERT_TRUE(child);
+  WaitForProgram(*child, 60000, true);
+  const std::string text = ReadFileBytes(out.path() / "design.txt");
+  // The text extractor closes up the heading's letter spacing.
+  std::string packed;
+  for (char ch : text) {
+    if (ch != ' ') packed += ch;
+  }
+  EXPECT_NE(packed.find("HARBISOLHARDCOPY"), std::string::npos) << text;
+  EXPECT_NE(text.find("25/12/98 - 14:05:09"), std::string::npos) << text;
+  EXPECT_NE(text.find("Design File: <UNTITLED>"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace korv::testing

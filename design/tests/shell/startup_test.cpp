@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "common/files/design_file.h"
+#include "common/geom/line_construct.h"
+#include "common/ui/ui_modules.h"
+#include "design/shell/design_wiring.h"
+#include "design/tests/shell/shell_fixture.h"
+#include "platform/win/menu.h"
+
+namespace korv::testing {
+namespace {
+
+bool ShapeLibraryMessageShown() {
+  for (const ShownMessageBox& box : ShownMessageBoxes()) {
+    if (box.text == kShapeLibraryMissing) return true;
+  }
+  return false;
+}
+
+TEST_F(DesignProgramTest, StartsMaximisedAndUntitledWithElevenMenus) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(Title(), "Design - <UNTITLED> ");
+  EXPECT_NE(GetWindowLongPtr(shell_.mainWindow, GWL_STYLE) & WS_MAXIMIZE, 0);
+  HMENU bar = GetMenu(shell_.mainWindow);
+  ASSERT_EQ(GetMenuItemCount(bar), 11);
+  EXPECT_EQ(GetMenuStringBytes(bar, 10, MF_BYPOSITION), "&Help");
+  // The shape library is not delivered: its module is off, the others on.
+  EXPECT_TRUE(ShapeLibraryMessageShown());
+  EXPECT_FALSE(ShapeLibraryAvailable());
+  EXPECT_TRUE(DimensioningAvailable());
+  EXPECT_TRUE(DxfAvailable());
+  EXPECT_TRUE(DrillExtensionsAvailable());
+  // The plug-ins put their entries into the program's menus.
+  EXPECT_NE(GetMenuStringBytes(bar, 1650, MF_BYCOMMAND), "");
+  EXPECT_NE(GetMenuStringBytes(bar, 4060, MF_BYCOMMAND), "");
+  EXPECT_NE(GetMenuStringBytes(bar, 3150, MF_BYCOMMAND), "");
+}
+
+TEST_F(DesignProgramTest, TheDebugSettingKeepsTheDebugMenu) {
+  install_.SetDebug(true);
+  ASSERT_TRUE(Start());
+  HMENU bar = GetMenu(shell_.mainWindow);
+  ASSERT_EQ(GetMenuItemCount(bar), 12);
+  EXPECT_EQ(GetMenuStringBytes(bar, 10, MF_BYPOSITION), "&Debug");
+}
+
+TEST_F(DesignProgramTest, ADesignNamedInCapitalsOnTheCommandLineIsLoaded) {
+  // A design saved by the program's own writer, then named in capitals.
+  {
+    ASSERT_TRUE(Start());
+    DesignDatabase& design = CurrentDesign();
+    design.drive = "c:";
+    design.directory = "parts";
+    design.name = "plate1.des";
+    CreateLineTwoPoints(design, {0, 0}, {100, 0}, 1);
+    CreateLineTwoPoints(design, {100, 0}, {100, 50}, 1);
+    ASSERT_EQ(SaveDesignFile(design, shell_.dataFile, PartFiles()), 1);
+    Stop();
+    EndUiScript();
+  }
+  ASSERT_TRUE(Start("C:\\NEST\\USER\\DESIGN\\PARTS\\GEOMETRY\\PLATE1.DES"));
+  DesignDatabase& design = CurrentDesign();
+  EXPECT_EQ(design.drive, "c:");
+  EXPECT_EQ(design.directory, "parts");
+  EXPECT_EQ(design.name, "plate1.des");
+  int lines = 0;
+  for (Element* e = design.first; e != nullptr; e = e->next) lines += e->kind == kLineKind;
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(Title(), "Design - c:parts\\plate1.des ");
+  EXPECT_EQ(ProgramConfiguration().user.RecentDesignFiles[0], "c:..\\parts..\\plate1.des");
+}
+
+TEST_F(DesignProgramTest, AMissingCommandLineDesignIsReportedAndTheProgramGoesOn) {
+  BeginUiScript();
+  ScriptMessageBoxAnswer(IDOK);  // the shape library
+  ScriptMessageBoxAnswer(IDOK);  // the missing file
+  started_ = InitApplication(shell_, GetModuleHandle(nullptr),
+                             "c:\\nest\\user\\design\\parts\\geometry\\gone.des", SW_SHOWMAXIMIZED) != 0;
+  ASSERT_TRUE(started_);
+  Pump();
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, "The file could not be located");
+  EXPECT_EQ(boxes[1].caption, "Design");
+  EXPECT_TRUE(CurrentDesign().name.empty());
+  EXPECT_EQ(Title(), "Design - <UNTITLED> ");
+}
+
+}  // namespace
+}  // namespace korv::testing
