@@ -1,0 +1,142 @@
+// A newcomer's first session, through the program's own windows: lines
+// clicked round a rectangle, a hole, a window selection, automatic
+// profiling, a new component with its major and minor profiles, Ctrl+S and
+// Alt+F4; then the program started again on the saved design.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/files/component_file.h"
+#include "common/frame/pick/snap.h"
+#include "common/frame/window/status_window.h"
+#include "common/model/active_set.h"
+#include "common/view/view_mapping.h"
+#include "design/tests/shell/shell_fixture.h"
+#include "platform/win/win_types.h"
+
+namespace korv::testing {
+namespace {
+
+int CountKind(const DesignDatabase& design, int kind) {
+  int n = 0;
+  for (Element* e = design.first; e != nullptr; e = e->next) n += e->kind == kind;
+  return n;
+}
+
+class UserSessionTest : public DesignProgramTest {
+ protected:
+  void Click(POINT pixel, unsigned keys = 0) {
+    SendMouseInput(shell_.mainWindow, WM_LBUTTONDOWN, pixel.x, pixel.y, MK_LBUTTON | keys);
+    SendMouseInput(shell_.mainWindow, WM_LBUTTONUP, pixel.x, pixel.y, keys);
+    Pump();
+  }
+  void Drag(POINT from, POINT to) {
+    SendMouseInput(shell_.mainWindow, WM_LBUTTONDOWN, from.x, from.y, MK_LBUTTON);
+    SendMouseInput(shell_.mainWindow, WM_MOUSEMOVE, to.x, to.y, MK_LBUTTON);
+    SendMouseInput(shell_.mainWindow, WM_LBUTTONUP, to.x, to.y, 0);
+    Pump();
+  }
+  void Key(unsigned virtualKey, unsigned modifiers = 0) {
+    SetFocus(shell_.mainWindow);
+    SendKeyInput(virtualKey, modifiers);
+    Pump();
+  }
+  POINT Pixel(double x, double y) {
+    const PixelPoint p = WorldToScreen(Point{x, y});
+    return POINT{p.x, p.y};
+  }
+};
+
+TEST_F(UserSessionTest, DrawsAPartMakesAComponentAndFindsItAgain) {
+  ASSERT_TRUE(Start());
+  Command(650);  // real size, the origin in the middle
+  Key('F');      // Freehand: clicks are taken where they fall
+
+  // Line/Point - Point round a 100 x 60 rectangle; the fifth click lands on
+  // the first pixel again, Escape ends the chain.
+  Command(5050);
+  const POINT corners[] = {Pixel(-50, -30), Pixel(50, -30), Pixel(50, 30), Pixel(-50, 30)};
+  for (const POINT& p : corners) Click(p);
+  Click(corners[0]);
+  Key(VK_ESCAPE);
+  ASSERT_EQ(CountKind(CurrentDesign(), kLineKind), 4);
+  EXPECT_EQ(CurrentCommand(), 0);
+
+  // Arc/Centre - Radius: a 20 mm hole in the middle.
+  Command(6050);
+  ScriptDialog("RADIUS", [](HWND dialog) {
+    SetDialogItemText(dialog, 105, "20");
+    PressDialogButton(dialog, IDOK);
+  });
+  Click(Pixel(0, 0));
+  Key(VK_ESCAPE);
+  ASSERT_EQ(CountKind(CurrentDesign(), kCircleKind), 1);
+
+  // A window round everything selects it.
+  Drag(Pixel(-80, 60), Pixel(80, -60));
+  EXPECT_EQ(GetActiveCount(CurrentDesign()), 5);
+
+  // Profile/Automatic makes the outline and the hole.
+  ScriptMessageBoxAnswer(IDOK);  // the summary
+  Command(7750);
+  EXPECT_EQ(CountKind(CurrentDesign(), kProfileKind), 2);
+
+  // Component/New names the design first, then the component.
+  ScriptDialog("SAVEAS", [](HWND dialog) {
+    SetDialogItemText(dialog, 140, "part1");
+    PressDialogButton(dialog, IDOK);
+  });
+  ScriptDialog("COMPONEN", [](HWND dialog) {
+    SetDialogItemText(dialog, 140, "bracket");
+    SendDlgItemMessage(dialog, 188, CB_SETCURSEL, 1, 0);  // 10 mm mild steel
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(8050);
+  ASSERT_EQ(CountKind(CurrentDesign(), kComponentKind), 1);
+  EXPECT_EQ(CurrentCommand(), 8300);
+
+  // Major profile: a pick on the outline; then the minor: a pick on the hole.
+  Click(Pixel(0, -30));
+  EXPECT_EQ(CurrentCommand(), 8350) << StatusState().errorText << " / " << StatusState().promptText
+                                    << " snap " << Snaps().snapMode << " active " << GetActiveCount(CurrentDesign());
+  Click(Pixel(20, 0));
+  Element* made = GetFirstActive(CurrentDesign(), kComponentKind);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->cmp.count, 2) << StatusState().errorText;
+  // The outline lies where the clicks fell, on whole pixels.
+  const Point low = ScreenToWorld(PixelPoint{corners[0].x, corners[0].y});
+  const Point high = ScreenToWorld(PixelPoint{corners[2].x, corners[2].y});
+  const double area = std::fabs((high.x - low.x) * (high.y - low.y)) - M_PI * 20.0 * 20.0;
+  EXPECT_NEAR(made->cmp.area, area, 0.01);
+  const LeadInRecord majorLead = made->cmp.first->cmpElem.leadIn;
+  Key(VK_ESCAPE);
+
+  Key('S', MK_CONTROL);
+  EXPECT_EQ(CurrentDesign().modified, 0);
+  EXPECT_EQ(Title(), "Design - c:parts\\part1.des ");
+
+  // Alt+F4 with nothing to save asks nothing and ends the loop.
+  Key(VK_F4, kAltModifier);
+  EXPECT_FALSE(IsWindow(shell_.mainWindow));
+  Stop();
+  EndUiScript();
+
+  // Again, with the design on the command line.
+  ASSERT_TRUE(Start("c:\\nest\\user\\design\\parts\\geometry\\part1.des"));
+  ASSERT_EQ(CountKind(CurrentDesign(), kComponentKind), 1);
+  Element* component = nullptr;
+  for (Element* e = CurrentDesign().first; e != nullptr; e = e->next) {
+    if (e->kind == kComponentKind) component = e;
+  }
+  ASSERT_NE(component, nullptr);
+  EXPECT_EQ(component->name, "bracket.cmp");
+  EXPECT_NEAR(component->cmp.area, area, 0.01);
+  ASSERT_NE(component->cmp.first, nullptr);
+  const LeadInRecord readLead = component->cmp.first->cmpElem.leadIn;
+  EXPECT_NEAR(readLead.pierce.x, majorLead.pierce.x, 1e-6);
+  EXPECT_NEAR(readLead.pierce.y, majorLead.pierce.y, 1e-6);
+  EXPECT_NEAR(readLead.length, majorLead.length, 1e-6);
+}
+
+}  // namespace
+}  // namespace korv::testing
