@@ -33,6 +33,7 @@
 #include "common/view/view_mapping.h"
 #include "design/shell/design_shell.h"
 #include "design/shell/document_commands.h"
+#include "design/exchange/exchange_commands.h"
 #include "design/shell/file_reports.h"
 #include "design/shell/main_window.h"
 #include "design/shell/mouse_tools.h"
@@ -259,6 +260,18 @@ bool RunImmediateCommand(HWND window, int command, int notification, LPARAM cont
       return true;
     case 1301: case 1302: case 1303: case 1304:
       OpenRecent(window, command);
+      return true;
+    case 900:
+      SendSelect(window);
+      ImportFile(window, design, kExchangeMacro);
+      Post(window, kCommandRefreshDisplay);
+      return true;
+    case 1600:
+      if (ImportFile(window, design, kExchangeGeometry) != 0) Post(window, 800);
+      return true;
+    case 1650:
+      // A failed export has told the user already, and leaves no file.
+      ExportDesign(window, design);
       return true;
     case 1700:
       RestoreRubberBand(0, 0);

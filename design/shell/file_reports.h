@@ -1,6 +1,6 @@
 #pragma once
-// How the design program reports a design file it could not read and an
-// operation that ran out of memory: message boxes with the program's title.
+// How the design program reports a design file it could not open: the
+// file message of its cause, as every file failure of the program is told.
 #include "common/files/design_file.h"
 
 namespace korv {
@@ -8,8 +8,5 @@ namespace korv {
 // A file that could not be opened says why ("The file could not be
 // located", ...); a file the reader refused has already said so itself.
 void ReportDesignFileError(const DesignFileError& error);
-// "Not enough memory <operation>\nFree memory by closing other applications
-// and try again."
-void ReportOutOfMemory(const char* operation);
 
 }  // namespace korv
