@@ -50,6 +50,9 @@ namespace korv {
 
 namespace {
 
+constexpr int kSanityCheckCase = 131;
+constexpr int kModeListComponents = 3;
+
 // Commands that start a point tool: the next click is snapped.
 constexpr int kPointTools[] = {2150, 2200, 2250, 2300, 2350, 3050, 3150, 4050, 4060, 4062, 4064, 4066, 5050,
                                5100, 5150, 5200, 5300, 5450, 5550, 6050, 6100, 6150, 6300, 6350, 6550, 7250,
@@ -190,19 +193,12 @@ void FreeEndPointStart(HWND window) {
   if (Snaps().snapMode == kSnapPickElement) Send(window, kSnapSearch);
 }
 
-void ToggleToolbarCommand(HWND window) {
-  ToggleToolbar(window);
-  Send(window, kCommandRefreshDisplay);
-}
-
 void OpenHelpFile(HWND window, const char* file) {
   const std::filesystem::path path = InstallFolder() / file;
   std::string error;
   if (std::filesystem::exists(path) && OpenInViewer(path, &error)) return;
   MessageBox(window, FillText(kHelpMissingText, {file}).c_str(), kDesignTitle, MB_ICONEXCLAMATION);
 }
-
-int TextDialog(HWND window, int command, std::string& buffer) { return RunTextDialog(window, command, buffer); }
 
 void OpenRecent(HWND window, int command) {
   DesignShell& shell = Shell();
@@ -214,233 +210,218 @@ void OpenRecent(HWND window, int command) {
   shell.recentIndex = 0;
 }
 
-// The commands that act at once (everything that is not a tool start).
-bool RunImmediateCommand(HWND window, int command, int notification, LPARAM control) {
-  DesignShell& shell = Shell();
-  DesignDatabase& design = CurrentDesign();
-  switch (command) {
-    case 50: case 100: case 150: case 200: case 250: case 300: case 350: case 400: case 415: case 425:
-      SelectSnapMode(command);
-      return true;
-    case 500: case 550: case 600: case 650: case 700: case 750: case 800: case 810: case 835:
-      RunViewCommand(window, command);
-      return true;
-    case 850:
-      SetOrthoMode(static_cast<int>(HIWORD(static_cast<std::uintptr_t>(control))));
-      return true;
-    case 855: case 860: case 865: case 870:
-      SetOrthoMode((command - 855) / 5);
-      return true;
-    case 512:
-      RestoreRubberBand(0, 0);
-      return true;
-    case 1050:
-      SendSelect(window);
-      if (Hooks().QuerySaveModified(window, design)) NewDesign(window, design);
-      return true;
-    case 1100:
-      SendSelect(window);
-      if (Hooks().QuerySaveModified(window, design)) {
-        shell.recentIndex = 0;
-        OpenDesign(window, design);
-      }
-      return true;
-    case 1150:
-      SaveDesign(window, design);
-      return true;
-    case 1200:
-      SaveDesignAs(window, design);
-      return true;
-    case 1250:
-      PrintDesign(window, design);
-      return true;
-    case 1300:
-      SendSelect(window);
-      ExitCommand(window);
-      return true;
-    case 1301: case 1302: case 1303: case 1304:
-      OpenRecent(window, command);
-      return true;
-    case 900:
-      SendSelect(window);
-      ImportFile(window, design, kExchangeMacro);
-      Post(window, kCommandRefreshDisplay);
-      return true;
-    case 1600:
-      if (ImportFile(window, design, kExchangeGeometry) != 0) Post(window, 800);
-      return true;
-    case 1650:
-      // A failed export has told the user already, and leaves no file.
-      ExportDesign(window, design);
-      return true;
-    case 1700:
-      RestoreRubberBand(0, 0);
-      if (PrintSetup(window, design)) {
-        MakeCurrent(1700, 1705);
-      } else {
-        RestoreRubberBand(1, 0);
-      }
-      return true;
-    case 2050:
-      SelectCommand(window);
-      return true;
-    case 2400:
-      DeleteCommand(window);
-      return true;
-    case 2500:
-      ActivePointCommand(window);
-      return true;
-    case 2650:
-      ActivateAllCommand(window);
-      return true;
-    case 3356:
-      ToggleDimensionMenu(window);
-      return true;
-    case 5600:
-      SegmentToggle(shell.lineButton, shell.tool.lineSegments, notification);
-      return true;
-    case 6500:
-      SegmentToggle(shell.arcButton, shell.tool.arcSegments, notification);
-      return true;
-    case 7050:
-      SendSelect(window);
-      MakeCurrent(7050, 7055);
-      ClearActiveSet(nullptr, design);
-      InvalidateRect(window, nullptr, true);
-      return true;
-    case 7100:
-      SendSelect(window);
-      MakeCurrent(7050, 7060);
-      return true;
-    case 7150:
-      if (GetActiveCount(design) > 0) {
-        WindowDc dc(window);
-        DissolveActiveProfiles(dc.sink(), design);
-      }
-      SetCurrentCommand(0);
-      return true;
-    case 7400: {
-      WindowDc dc(window);
-      CloseActiveProfiles(dc.sink(), design);
-      MakeCurrent(0, 0);
-      return true;
-    }
-    case 7450:
-      MakeCurrent(7450, 7455);
-      return true;
-    case 7500: {
-      WindowDc dc(window);
-      ReverseActiveProfiles(dc.sink(), design);
-      return true;
-    }
-    case 7550: {
-      WindowDc dc(window);
-      RetraceActiveProfiles(dc.sink(), design);
-      return true;
-    }
-    case 7570:
-      FixEndPointStart(window);
-      return true;
-    case 7580:
-      FreeEndPointStart(window);
-      return true;
-    case 7700:
-      if (Element* profile = GetFirstActive(design, kProfileKind)) {
-        WindowDc dc(window);
-        MakeSpline(dc.sink(), design, profile, 0.25);
-      }
-      return true;
-    case 7750: {
-      DropDuplicateActiveGeometry(design);
-      WindowDc dc(window);
-      AutoProfileCommand(window, dc.sink(), design);
-      return true;
-    }
-    case 8050:
-      if (NewComponentCommand(window, design) != nullptr) {
-        shell.tool.componentBuilding = true;
-        Post(window, 8300);
-      }
-      SetWindowTitle(window, design);
-      return true;
-    case 8150:
-      if (GetActiveCount(design) > 0) {
-        WindowDc dc(window);
-        DissolveActiveComponents(dc.sink(), design, false);
-      }
-      SetCurrentCommand(0);
-      return true;
-    case 8200:
-      if (GetFirstActive(design, kComponentKind) != nullptr) {
-        CopyActiveComponentName(design);
-      } else {
-        ProgramComponentChoice().name.clear();
-      }
-      RunComponentDialog(design, kListDocument, kModeSelectComponent);
-      return true;
-    case 8250:
-      RunComponentDialog(design, kListDocument, 3);
-      return true;
-    case 9050:
-      DumpDatabaseCommand(window, design);
-      return true;
-    case 9100:
-      TestLinesCommand(window, design);
-      return true;
-    case 9200:
-      TestFloatingPoint(131);
-      return true;
-    case 10050:
-      OpenHelpFile(window, kHelpFile);
-      return true;
-    case 10100:
-      OpenHelpFile(window, kHelpOnHelpFile);
-      return true;
-    case 10150:
-      ShowAboutDialog(window);
-      return true;
-    case 13050: {
-      WindowDc dc(window);
-      AddText(design, dc.sink(), [window](int c, std::string& b) { return TextDialog(window, c, b); });
-      return true;
-    }
-    case 13100: {
-      WindowDc dc(window);
-      ChangeText(dc.sink(), design, [window](int c, std::string& b) { return TextDialog(window, c, b); });
-      return true;
-    }
-    case 13150:
-      NameElement(design);
-      return true;
-    case 16050:
-      ProfileOptionsCommand(window);
-      return true;
-    case 16100:
-      ComponentOptionsCommand(window, design);
-      return true;
-    case 16200:
-      RunUserOptionsDialog(window);
-      return true;
-    case 16260:
-      ToggleToolbarCommand(window);
-      return true;
-    case 16270:
-      ToggleTooltips(window);
-      return true;
-    case 16300:
-      DimensionOptionsCommand(window, design);
-      return true;
-    case 16350:
-      ImportOptionsCommand(window);
-      return true;
-    default:
-      return false;
+// What a command row is handed.
+struct Row {
+  HWND window;
+  DesignShell& shell;
+  DesignDatabase& design;
+  int command;
+  int notification;
+  LPARAM control;
+};
+using RowAction = void (*)(Row& r);
+
+struct DispatcherRow {
+  int first;  // the row serves the commands first to last
+  int last;
+  RowAction run;
+};
+
+void DrawingCommand(Row& r, void (*action)(DrawSink*, DesignDatabase&)) {
+  WindowDc dc(r.window);
+  action(dc.sink(), r.design);
+}
+
+// The commands that act at once, by identifier. Tool starts are not here:
+// they start by pattern (kPointTools, kElementTools).
+const DispatcherRow kRows[] = {
+    {50, 50, [](Row& r) { SelectSnapMode(r.command); }},
+    {100, 100, [](Row& r) { SelectSnapMode(r.command); }},
+    {150, 150, [](Row& r) { SelectSnapMode(r.command); }},
+    {200, 200, [](Row& r) { SelectSnapMode(r.command); }},
+    {250, 250, [](Row& r) { SelectSnapMode(r.command); }},
+    {300, 300, [](Row& r) { SelectSnapMode(r.command); }},
+    {350, 350, [](Row& r) { SelectSnapMode(r.command); }},
+    {400, 400, [](Row& r) { SelectSnapMode(r.command); }},
+    {415, 415, [](Row& r) { SelectSnapMode(r.command); }},
+    {425, 425, [](Row& r) { SelectSnapMode(r.command); }},
+    {500, 500, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {512, 512, [](Row&) { RestoreRubberBand(0, 0); }},
+    {550, 550, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {600, 600, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {650, 650, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {700, 700, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {750, 750, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {800, 800, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {810, 810, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {835, 835, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {850, 850, [](Row& r) { SetOrthoMode(static_cast<int>(HIWORD(static_cast<std::uintptr_t>(r.control)))); }},
+    {855, 855, [](Row&) { SetOrthoMode(0); }},
+    {860, 860, [](Row&) { SetOrthoMode(1); }},
+    {865, 865, [](Row&) { SetOrthoMode(2); }},
+    {870, 870, [](Row&) { SetOrthoMode(3); }},
+    {900, 900,
+     [](Row& r) {
+       SendSelect(r.window);
+       ImportFile(r.window, r.design, kExchangeMacro);
+       Post(r.window, kCommandRefreshDisplay);
+     }},
+    {1050, 1050,
+     [](Row& r) {
+       SendSelect(r.window);
+       if (Hooks().QuerySaveModified(r.window, CurrentDesign())) NewDesign(r.window, CurrentDesign());
+     }},
+    {1100, 1100,
+     [](Row& r) {
+       SendSelect(r.window);
+       if (Hooks().QuerySaveModified(r.window, CurrentDesign())) {
+         r.shell.recentIndex = 0;
+         OpenDesign(r.window, CurrentDesign());
+       }
+     }},
+    {1150, 1150, [](Row& r) { SaveDesign(r.window, r.design); }},
+    {1200, 1200, [](Row& r) { SaveDesignAs(r.window, r.design); }},
+    {1250, 1250, [](Row& r) { PrintDesign(r.window, r.design); }},
+    {1300, 1300,
+     [](Row& r) {
+       SendSelect(r.window);
+       ExitCommand(r.window);
+     }},
+    {1301, 1304, [](Row& r) { OpenRecent(r.window, r.command); }},
+    {1600, 1600,
+     [](Row& r) {
+       if (ImportFile(r.window, r.design, kExchangeGeometry) != 0) Post(r.window, 800);
+     }},
+    // A failed export has told the user already, and leaves no file.
+    {1650, 1650, [](Row& r) { ExportDesign(r.window, r.design); }},
+    {1700, 1700,
+     [](Row& r) {
+       RestoreRubberBand(0, 0);
+       if (PrintSetup(r.window, r.design)) {
+         MakeCurrent(1700, 1705);
+       } else {
+         RestoreRubberBand(1, 0);
+       }
+     }},
+    {2050, 2050, [](Row& r) { SelectCommand(r.window); }},
+    {2400, 2400, [](Row& r) { DeleteCommand(r.window); }},
+    {2500, 2500, [](Row& r) { ActivePointCommand(r.window); }},
+    {2650, 2650, [](Row& r) { ActivateAllCommand(r.window); }},
+    {3356, 3356, [](Row& r) { ToggleDimensionMenu(r.window); }},
+    {5600, 5600, [](Row& r) { SegmentToggle(r.shell.lineButton, r.shell.tool.lineSegments, r.notification); }},
+    {6500, 6500, [](Row& r) { SegmentToggle(r.shell.arcButton, r.shell.tool.arcSegments, r.notification); }},
+    {7050, 7050,
+     [](Row& r) {
+       SendSelect(r.window);
+       MakeCurrent(7050, 7055);
+       ClearActiveSet(nullptr, CurrentDesign());
+       InvalidateRect(r.window, nullptr, true);
+     }},
+    {7100, 7100,
+     [](Row& r) {
+       SendSelect(r.window);
+       MakeCurrent(7050, 7060);
+     }},
+    {7150, 7150,
+     [](Row& r) {
+       if (GetActiveCount(r.design) > 0) DrawingCommand(r, DissolveActiveProfiles);
+       SetCurrentCommand(0);
+     }},
+    {7400, 7400,
+     [](Row& r) {
+       DrawingCommand(r, CloseActiveProfiles);
+       MakeCurrent(0, 0);
+     }},
+    {7450, 7450, [](Row&) { MakeCurrent(7450, 7455); }},
+    {7500, 7500, [](Row& r) { DrawingCommand(r, ReverseActiveProfiles); }},
+    {7550, 7550, [](Row& r) { DrawingCommand(r, RetraceActiveProfiles); }},
+    {7570, 7570, [](Row& r) { FixEndPointStart(r.window); }},
+    {7580, 7580, [](Row& r) { FreeEndPointStart(r.window); }},
+    {7700, 7700,
+     [](Row& r) {
+       if (Element* profile = GetFirstActive(r.design, kProfileKind)) {
+         WindowDc dc(r.window);
+         MakeSpline(dc.sink(), r.design, profile, 0.25);
+       }
+     }},
+    {7750, 7750,
+     [](Row& r) {
+       DropDuplicateActiveGeometry(r.design);
+       WindowDc dc(r.window);
+       AutoProfileCommand(r.window, dc.sink(), r.design);
+     }},
+    {8050, 8050,
+     [](Row& r) {
+       if (NewComponentCommand(r.window, r.design) != nullptr) {
+         r.shell.tool.componentBuilding = true;
+         Post(r.window, 8300);
+       }
+       SetWindowTitle(r.window, CurrentDesign());
+     }},
+    {8150, 8150,
+     [](Row& r) {
+       if (GetActiveCount(r.design) > 0) {
+         WindowDc dc(r.window);
+         DissolveActiveComponents(dc.sink(), r.design, false);
+       }
+       SetCurrentCommand(0);
+     }},
+    {8200, 8200,
+     [](Row& r) {
+       if (GetFirstActive(r.design, kComponentKind) != nullptr) {
+         CopyActiveComponentName(r.design);
+       } else {
+         ProgramComponentChoice().name.clear();
+       }
+       RunComponentDialog(r.design, kListDocument, kModeSelectComponent);
+     }},
+    {8250, 8250, [](Row& r) { RunComponentDialog(r.design, kListDocument, kModeListComponents); }},
+    {9050, 9050, [](Row& r) { DumpDatabaseCommand(r.window, r.design); }},
+    {9100, 9100, [](Row& r) { TestLinesCommand(r.window, r.design); }},
+    {9200, 9200, [](Row&) { TestFloatingPoint(kSanityCheckCase); }},
+    {10050, 10050, [](Row& r) { OpenHelpFile(r.window, kHelpFile); }},
+    {10100, 10100, [](Row& r) { OpenHelpFile(r.window, kHelpOnHelpFile); }},
+    {10150, 10150, [](Row& r) { ShowAboutDialog(r.window); }},
+    {13050, 13050,
+     [](Row& r) {
+       WindowDc dc(r.window);
+       HWND window = r.window;
+       AddText(r.design, dc.sink(), [window](int c, std::string& b) { return RunTextDialog(window, c, b); });
+     }},
+    {13100, 13100,
+     [](Row& r) {
+       WindowDc dc(r.window);
+       HWND window = r.window;
+       ChangeText(dc.sink(), r.design, [window](int c, std::string& b) { return RunTextDialog(window, c, b); });
+     }},
+    {13150, 13150, [](Row& r) { NameElement(r.design); }},
+    {16050, 16050, [](Row& r) { ProfileOptionsCommand(r.window); }},
+    {16100, 16100, [](Row& r) { ComponentOptionsCommand(r.window, r.design); }},
+    {16200, 16200, [](Row& r) { RunUserOptionsDialog(r.window); }},
+    {16260, 16260,
+     [](Row& r) {
+       ToggleToolbar(r.window);
+       Send(r.window, kCommandRefreshDisplay);
+     }},
+    {16270, 16270, [](Row& r) { ToggleTooltips(r.window); }},
+    {16300, 16300, [](Row& r) { DimensionOptionsCommand(r.window, r.design); }},
+    {16350, 16350, [](Row& r) { ImportOptionsCommand(r.window); }},
+};
+
+const DispatcherRow* FindRow(int command) {
+  for (const DispatcherRow& row : kRows) {
+    if (command >= row.first && command <= row.last) return &row;
   }
+  return nullptr;
 }
 
 }  // namespace
 
 void SendSelect(HWND window) { Send(window, kCommandSelectElements); }
+
+bool HasDispatcherRow(int command) {
+  return IsPointTool(command) || IsElementTool(command) || FindRow(command) != nullptr;
+}
 
 void StartPointTool(HWND window, int command) {
   SendSelect(window);
@@ -465,8 +446,9 @@ void HandleCommand(HWND window, int command, LPARAM control, int notification) {
     StartPointTool(window, command);
   } else if (IsElementTool(command)) {
     StartElementTool(window, command);
-  } else {
-    RunImmediateCommand(window, command, notification, control);
+  } else if (const DispatcherRow* row = FindRow(command)) {
+    Row r{window, shell, CurrentDesign(), command, notification, control};
+    row->run(r);
   }
   // The common tail of every command.
   if ((CurrentCommand() == 7570 || CurrentCommand() == 7580) &&

@@ -20,5 +20,8 @@ void StartPointTool(HWND window, int command);
 void StartElementTool(HWND window, int command);
 // Sends Select (2050): ends whatever tool runs.
 void SendSelect(HWND window);
+// Whether the dispatcher has a row for the command (a tool it starts or an
+// action); any other command reaches only the common tail.
+bool HasDispatcherRow(int command);
 
 }  // namespace korv
