@@ -83,8 +83,8 @@ void RunViewCommand(HWND window, int command) {
     if (shell.tool.buttonDown) return;
     RestoreRubberBand(0, 0);
     if (!IsZoomCommand(CurrentCommand())) shell.tool.rememberedCommand = CurrentCommand();
+    // The suspended tool keeps its step; it carries on after the zoom.
     MakeCurrent(command, command + 5);
-    SetCommandStep(0);
     return;
   }
   if (command == 810 && GetActiveCount(CurrentDesign()) == 0) return;

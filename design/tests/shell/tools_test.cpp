@@ -1,0 +1,172 @@
+// The mouse tools driven by real button messages through the program's
+// window: what a click means by command and step, suspended tools, the
+// snap mode a tool gives back, press-and-hold dragging on the stepped
+// clock, and the Circle Size dialog.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/annot/texts.h"
+#include "common/frame/pick/snap.h"
+#include "common/frame/window/status_window.h"
+#include "common/geom/line_construct.h"
+#include "common/model/active_set.h"
+#include "common/settings/settings.h"
+#include "common/view/view_mapping.h"
+#include "design/tests/shell/shell_fixture.h"
+
+namespace korv::testing {
+namespace {
+
+int CountKind(const DesignDatabase& design, int kind) {
+  int n = 0;
+  for (Element* e = design.first; e != nullptr; e = e->next) n += e->kind == kind;
+  return n;
+}
+
+class ToolsTest : public DesignProgramTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Start());
+    Command(650);
+    Command(350);  // Freehand
+  }
+  POINT At(double x, double y) {
+    const PixelPoint p = WorldToScreen(Point{x, y});
+    return POINT{p.x, p.y};
+  }
+  void Down(POINT p, unsigned keys = 0) { SendMouseInput(shell_.mainWindow, WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON | keys); Pump(); }
+  void Up(POINT p, unsigned keys = 0) { SendMouseInput(shell_.mainWindow, WM_LBUTTONUP, p.x, p.y, keys); Pump(); }
+  void Move(POINT p, unsigned keys = MK_LBUTTON) { SendMouseInput(shell_.mainWindow, WM_MOUSEMOVE, p.x, p.y, keys); Pump(); }
+  void Click(POINT p, unsigned keys = 0) {
+    Down(p, keys);
+    Up(p, keys);
+  }
+};
+
+TEST_F(ToolsTest, EscapeAfterTheFirstPointMakesNothing) {
+  Command(5050);
+  Click(At(0, 0));
+  EXPECT_EQ(CommandStep(), 1);
+  Command(2050);
+  EXPECT_EQ(CountKind(CurrentDesign(), kLineKind), 0);
+  EXPECT_EQ(CurrentCommand(), 0);
+  EXPECT_EQ(CommandStep(), 0);
+  EXPECT_EQ(StatusState().promptId, 0);
+}
+
+TEST_F(ToolsTest, AZoomSuspendsTheLineToolWhichKeepsItsFirstPoint) {
+  Command(5050);
+  const POINT first = At(-20, 0);
+  Click(first);
+  const Point a = shell_.tool.a;
+  Command(500);
+  EXPECT_EQ(CurrentCommand(), 500);
+  Down(At(-60, -40));
+  Move(At(60, 40));
+  Up(At(60, 40));
+  EXPECT_EQ(CurrentCommand(), 5050);
+  EXPECT_EQ(CommandStep(), 1);
+  EXPECT_EQ(shell_.tool.a.x, a.x);
+  Click(At(20, 0));
+  ASSERT_EQ(CountKind(CurrentDesign(), kLineKind), 1);
+  EXPECT_NEAR(CurrentDesign().first->line.start.x, a.x, 1e-9);
+}
+
+TEST_F(ToolsTest, ParallelGivesTheSnapModeBackToTheNextPointTool) {
+  Command(300);  // Endpoint
+  Command(5250);
+  Pump();
+  EXPECT_EQ(Snaps().snapMode, kSnapPickElement);
+  EXPECT_EQ(Snaps().previousSnapMode, kSnapEndpoint);
+  Command(5050);
+  EXPECT_EQ(Snaps().snapMode, kSnapEndpoint);
+}
+
+TEST_F(ToolsTest, APressSelectsAndAHoldDragsAText) {
+  ProgramConfiguration().user.DelayForMove = 250;
+  Element* text = CreateText(CurrentDesign(), "PART 7", {0, 0}, 10.0, 0.0, nullptr);
+  ASSERT_NE(text, nullptr);
+  const Point grab{text->textData.position.x + 5, text->textData.position.y - 5};
+  FreezeClock(true);
+  // Pressed and let go at once: selected, not moved.
+  Click(At(grab.x, grab.y));
+  EXPECT_TRUE(IsElementActive(text));
+  EXPECT_EQ(CurrentCommand(), 0);
+  const Point before = text->textData.position;
+  // Held past the delay and moved: dragged 20 mm up.
+  Down(At(grab.x, grab.y));
+  AdvanceClock(300);
+  Move(At(grab.x, grab.y + 20));
+  EXPECT_EQ(CurrentCommand(), 450);
+  Up(At(grab.x, grab.y + 20));
+  FreezeClock(false);
+  EXPECT_EQ(CurrentCommand(), 0);
+  const double moved = ScreenToWorld(PixelPoint{At(grab.x, grab.y + 20).x, At(grab.x, grab.y + 20).y}).y -
+                       ScreenToWorld(PixelPoint{At(grab.x, grab.y).x, At(grab.x, grab.y).y}).y;
+  EXPECT_NEAR(text->textData.position.y - before.y, moved, 1e-6);
+}
+
+TEST_F(ToolsTest, ASelectionWindowTooSmallClearsTheSelectionUnlessShiftIsHeld) {
+  Element* line = CreateLineTwoPoints(CurrentDesign(), {-30, 0}, {30, 0}, 1);
+  ActivateAll(CurrentDesign());
+  Click(At(0, 40), MK_SHIFT);
+  EXPECT_TRUE(IsElementActive(line));
+  Click(At(0, 40));
+  EXPECT_FALSE(IsElementActive(line));
+}
+
+TEST_F(ToolsTest, DeleteAsksOnlyForProfilesComponentsAndSets) {
+  Element* line = CreateLineTwoPoints(CurrentDesign(), {-30, 0}, {30, 0}, 1);
+  ActivateAll(CurrentDesign());
+  Command(2400);
+  EXPECT_EQ(CountKind(CurrentDesign(), kLineKind), 0);
+  (void)line;
+}
+
+TEST_F(ToolsTest, TheCircleSizeDialogRemembersAndHalvesADiameter) {
+  // A diameter of 30 gives a radius of 15; the dialog shows 30 next time
+  // with Diameter chosen, and 0 keeps it open with 50340.
+  ScriptDialog("RADIUS", [](HWND dialog) {
+    CheckRadioButton(dialog, 117, 118, 118);
+    SetDialogItemText(dialog, 105, "30");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(6050);
+  Click(At(0, 0));
+  ASSERT_EQ(CountKind(CurrentDesign(), kCircleKind), 1);
+  EXPECT_DOUBLE_EQ(CurrentDesign().first->circle.radius, 15.0);
+
+  std::string shown;
+  bool diameterChosen = false;
+  bool stayedOpen = false;
+  ScriptDialog("RADIUS", [&](HWND dialog) {
+    shown = GetDlgItemTextBytes(dialog, 105);
+    diameterChosen = IsDlgButtonChecked(dialog, 118) != 0;
+    SetDialogItemText(dialog, 105, "0");
+    PressDialogButton(dialog, IDOK);
+    stayedOpen = IsWindow(dialog) && StatusState().errorId == 50340;
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  Click(At(50, 0));
+  EXPECT_EQ(shown, "30");
+  EXPECT_TRUE(diameterChosen);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(CountKind(CurrentDesign(), kCircleKind), 1);
+}
+
+TEST_F(ToolsTest, ADigitTypedDuringAToolOpensTheCoordinateEntryWithIt) {
+  Command(5050);
+  std::string typed;
+  ScriptDialog("COORD", [&](HWND dialog) {
+    typed = GetDlgItemTextBytes(dialog, 180);
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  SetFocus(shell_.mainWindow);
+  SendCharInput("1");
+  Pump();
+  EXPECT_EQ(typed.substr(0, 1), "1");
+}
+
+}  // namespace
+}  // namespace korv::testing
