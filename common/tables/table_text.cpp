@@ -1,26 +1,10 @@
 #include "common/tables/table_text.h"
 
-#include <cmath>
-
-#include "platform/text/c_locale.h"
+#include "platform/forms/runtime/number_text.h"
 
 namespace korv::tables {
 
-double LeadingNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  size_t start = i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return 0;
-  // Only the plain decimal form counts: no exponent, no "inf" or hex.
-  return StrToDoubleC(text.substr(start, i - start));
-}
+double LeadingNumber(std::string_view text) { return LeadingDecimal(text); }
 
 std::string CleanInputText(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -45,17 +29,7 @@ std::string AddLeadingZero(std::string_view numberText) {
   return std::string(numberText);
 }
 
-std::string ShortDecimal(double value) {
-  if (value == 0 || std::isnan(value)) return "0";
-  std::string text = FormatC("%.7G", value);
-  // "0.5" is written ".5", "-0.5" as "-.5".
-  if (text.rfind("0.", 0) == 0) {
-    text.erase(0, 1);
-  } else if (text.rfind("-0.", 0) == 0) {
-    text.erase(1, 1);
-  }
-  return text;
-}
+std::string ShortDecimal(double value) { return korv::ShortDecimal(value); }
 
 std::string ShortDecimalRaw(double value) {
   std::string text = ShortDecimal(value);

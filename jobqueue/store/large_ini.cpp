@@ -13,33 +13,10 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
 #include "formshared/text_procedures.h"
+#include "platform/forms/runtime/runtime_errors.h"
 
 namespace korv {
 namespace {
-
-// The runtime's error numbers the log lines carry.
-constexpr int kErrInvalidCall = 5;
-constexpr int kErrFileNotFound = 53;
-constexpr int kErrDeviceIo = 57;
-constexpr int kErrDiskFull = 61;
-constexpr int kErrTooManyFiles = 67;
-constexpr int kErrPermission = 70;
-constexpr int kErrPathNotFound = 76;
-
-int RuntimeError(int err) {
-  switch (err) {
-    case ENOENT: return kErrFileNotFound;
-    case ENOTDIR: return kErrPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS: return kErrPermission;
-    case EMFILE:
-    case ENFILE: return kErrTooManyFiles;
-    case ENOSPC: return kErrDiskFull;
-    default: return kErrDeviceIo;
-  }
-}
-
 
 // Lines end with CR LF (a bare LF is taken as a line end too); the line end
 // is not part of the line. A last line without a line end still counts.
@@ -71,7 +48,7 @@ int ReadWhole(const std::filesystem::path& path, std::string& bytes, bool& readF
   readFailed = false;
   errno = 0;
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return RuntimeError(errno);
+  if (!f) return ErrorFromErrno(errno);
   bytes.clear();
   char chunk[65536];
   size_t n;
@@ -125,14 +102,14 @@ int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::s
   std::optional<std::filesystem::path> host = ResolveProgramPath(file);
   for (int retries = kLargeIniRetries;;) {
     err = host ? ReadWhole(*host, bytes, readFailed) : kErrPathNotFound;
-    if (err != kErrPermission) break;
+    if (err != kErrPermissionDenied) break;
     Error("LGPPIni", file, 1, err);
     if (retries-- == 0) {
       Log("**** Out of Retries, Default Value Returned");
       break;
     }
   }
-  if (err == kErrPermission) {
+  if (err == kErrPermissionDenied) {
     // logged above
   } else if (err != 0) {
     Error("LGPPIni", file, 1, err);
@@ -201,7 +178,7 @@ int16_t LargeIni::LWPPIni(std::string_view section, std::string_view key, std::s
       Log("**** Non Handled Error (" + std::string(file) + "), Update Canceled");
       return 0;
     }
-    Error("LWPPIni", file, 1, kErrPermission);
+    Error("LWPPIni", file, 1, kErrPermissionDenied);
     if (retries-- == 0) {
       Log("**** Out of Retries, Update Canceled");
       return 0;
@@ -273,7 +250,7 @@ int16_t LargeIni::LWPPIni(std::string_view section, std::string_view key, std::s
   errno = 0;
   std::string why;
   if (!WriteFileAtomically(*host, out, &why)) {
-    Error("LWPPIni", file, 10, RuntimeError(errno));
+    Error("LWPPIni", file, 10, ErrorFromErrno(errno));
     Log("**** Update Failed (" + std::string(file) + "), Update Canceled");
     return 0;
   }
