@@ -1,0 +1,146 @@
+// Drawing on a form's client area, measuring text, and pop-up menus.
+#include <cmath>
+
+#include "platform/forms/form.h"
+#include "platform/forms/form_menu.h"
+#include "platform/forms/forms_state.h"
+#include "platform/win/gdi.h"
+#include "platform/win/menu.h"
+#include "platform/win/window.h"
+
+namespace korv {
+
+namespace {
+
+int Px(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+
+int PenStyleOf(int drawStyle) {
+  switch (drawStyle) {
+    case kDrawDash:
+      return PS_DASH;
+    case kDrawDot:
+      return PS_DOT;
+    case kDrawDashDot:
+      return PS_DASHDOT;
+    default:
+      return PS_SOLID;
+  }
+}
+
+// A device context of the form with its pen and drawing mode.
+class FormPen {
+ public:
+  FormPen(const Form& form, std::uint32_t colour) : window_(form.Window()) {
+    dc_ = GetDC(window_);
+    // Styled lines are one pixel wide, as the runtime draws them.
+    int width = form.DrawStyle == kDrawSolid ? std::max(1, form.DrawWidth) : 1;
+    pen_ = CreatePen(PenStyleOf(form.DrawStyle), width, colour);
+    oldPen_ = SelectObject(dc_, pen_);
+    oldBrush_ = SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    SetROP2(dc_, form.DrawMode == kDrawXorPen ? R2_XORPEN : R2_COPYPEN);
+    SetBkMode(dc_, TRANSPARENT);
+  }
+  ~FormPen() {
+    SelectObject(dc_, oldBrush_);
+    SelectObject(dc_, oldPen_);
+    DeleteObject(pen_);
+    ReleaseDC(window_, dc_);
+  }
+  HDC dc() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+  HPEN pen_;
+  HGDIOBJ oldPen_;
+  HGDIOBJ oldBrush_;
+};
+
+}  // namespace
+
+void Form::Cls() {
+  if (!window_) return;
+  HDC dc = GetDC(window_);
+  RECT client;
+  GetClientRect(window_, &client);
+  HBRUSH brush = CreateSolidBrush(BackColor);
+  FillRect(dc, &client, brush);
+  DeleteObject(brush);
+  ReleaseDC(window_, dc);
+  InvalidateRect(window_, nullptr, false);
+}
+
+void Form::Line(double x1, double y1, double x2, double y2) { Line(x1, y1, x2, y2, ForeColor); }
+
+void Form::Line(double x1, double y1, double x2, double y2, std::uint32_t colour) {
+  if (!window_) return;
+  FormPen pen(*this, colour);
+  MoveToEx(pen.dc(), Px(x1), Px(y1), nullptr);
+  LineTo(pen.dc(), Px(x2), Px(y2));
+  InvalidateRect(window_, nullptr, false);
+}
+
+void Form::Circle(double x, double y, double radius, std::uint32_t colour, double startAngle, double endAngle) {
+  if (!window_) return;
+  FormPen pen(*this, colour);
+  int cx = Px(x), cy = Px(y), r = Px(radius);
+  if (startAngle == endAngle) {
+    Ellipse(pen.dc(), cx - r, cy - r, cx + r + 1, cy + r + 1);
+  } else {
+    // Angles count counter-clockwise from the right, with y growing down.
+    int sx = cx + static_cast<int>(std::lround(r * std::cos(startAngle)));
+    int sy = cy - static_cast<int>(std::lround(r * std::sin(startAngle)));
+    int ex = cx + static_cast<int>(std::lround(r * std::cos(endAngle)));
+    int ey = cy - static_cast<int>(std::lround(r * std::sin(endAngle)));
+    Arc(pen.dc(), cx - r, cy - r, cx + r + 1, cy + r + 1, sx, sy, ex, ey);
+  }
+  InvalidateRect(window_, nullptr, false);
+}
+
+double Form::TextWidth(const std::string& text) const {
+  HDC dc = GetDC(window_);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size;
+  GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(window_, dc);
+  return size.cx * static_cast<double>(kTwipsPerPixel);
+}
+
+double Form::TextHeight(const std::string& text) const {
+  HDC dc = GetDC(window_);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size;
+  GetTextExtentPoint32(dc, text.empty() ? "X" : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(window_, dc);
+  return size.cy * static_cast<double>(kTwipsPerPixel);
+}
+
+void Form::PopupMenu(MenuItem& menu) {
+  if (!window_) return;
+  HMENU popup = CreatePopupMenu();
+  std::vector<MenuItem*> shown;
+  for (MenuItem* item : menu.Items()) {
+    if (!item->Visible()) continue;
+    if (item->IsSeparator()) {
+      AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenu(popup, MF_STRING | (item->Enabled() ? 0 : MF_GRAYED) | (item->Checked() ? MF_CHECKED : 0),
+                 item->Command(), item->Caption().c_str());
+      shown.push_back(item);
+    }
+  }
+  POINT at;
+  GetCursorPos(&at);
+  int command = TrackPopupMenu(popup, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr);
+  DestroyMenu(popup);
+  for (MenuItem* item : shown) {
+    if (static_cast<int>(item->Command()) == command && item->Enabled() && item->OnClick) {
+      item->OnClick();
+      break;
+    }
+  }
+}
+
+}  // namespace korv
