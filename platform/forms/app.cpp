@@ -55,6 +55,9 @@ void InitForms(int argc, char** argv, const std::string& exeName) {
     command += argv[i];
   }
   s.command = command;
+  s.ended = false;
+  // A record made before (under another Windows directory) is given up.
+  ReleaseInstanceRecord();
   if (argc > 0 && argv[0]) {
     std::error_code ec;
     auto path = std::filesystem::absolute(argv[0], ec).parent_path();

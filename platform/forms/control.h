@@ -85,6 +85,8 @@ class Control {
   // the form's default button and option groups.
   virtual bool IsCommandButton() const { return false; }
   virtual bool IsOptionButton() const { return false; }
+  // The form's client area changed size (docked controls follow it).
+  virtual void FormResized() {}
   // The control's place on the form in pixels (frames added in).
   RECT PixelRect() const;
   // Re-applies visibility and enabled state (a frame changed).

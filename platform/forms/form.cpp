@@ -136,6 +136,7 @@ void Form::Load() {
   FormsRt().loaded.push_back(this);
   RebuildMenus();
   for (Control* c : std::vector<Control*>(controls_)) c->CreateWindowOf(window_);
+  for (Control* c : std::vector<Control*>(controls_)) c->FormResized();
   AfterCreate();
   for (FormTimer* t : timers_) t->Start();
   FollowWindowRect();
@@ -321,6 +322,11 @@ double Form::ScaleHeight() const {
 
 void Form::SetWindowState(int state) {
   windowState_ = state;
+  if (mdiFrame_) {
+    if (window_) mdiFrame_->ChildStateChanged(this, state);
+    FollowWindowRect();
+    return;
+  }
   if (!window_ || !IsWindowVisible(window_)) return;
   ShowWindow(window_, state == kStateMinimized ? SW_MINIMIZE : state == kStateMaximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
 }
@@ -432,6 +438,7 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         windowState_ = kStateNormal;
       }
       FollowWindowRect();
+      for (Control* c : std::vector<Control*>(controls_)) c->FormResized();
       AfterCreate();
       if (OnResize) OnResize();
       return 0;

@@ -128,8 +128,13 @@ class Form {
   // Whether the form is an MDI child, and of which frame.
   Form* MdiFrame() const { return mdiFrame_; }
   void SetMdiFrame(Form* frame) { mdiFrame_ = frame; }
-  // An MDI frame learns which child came to the front.
+  // An MDI frame learns which child came to the front, and a child's
+  // change of window state, which it carries out.
   virtual void ChildActivated(Form* child) { (void)child; }
+  virtual void ChildStateChanged(Form* child, int state) {
+    (void)child;
+    (void)state;
+  }
   // The window child forms live in (an MDI frame's client area).
   virtual HWND ClientWindowForChildren() const { return window_; }
   // Puts the form's menus into its window again (a caption or state of an

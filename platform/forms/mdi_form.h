@@ -1,0 +1,36 @@
+#pragma once
+// A multiple-document frame: child forms (their MdiFrame set to this frame
+// before they load) live inside its client area, which its menu bar and a
+// docked status bar leave free. The frame knows its active child and
+// arranges the children: cascaded, tiled one above the other or side by
+// side, and the icons of minimised children lined up along the bottom.
+#include "platform/forms/form.h"
+
+namespace korv {
+
+enum MdiArrange : int { kMdiCascade = 0, kMdiTileHorizontal = 1, kMdiTileVertical = 2, kMdiArrangeIcons = 3 };
+
+class MdiForm : public Form {
+ public:
+  explicit MdiForm(std::string name);
+  ~MdiForm() override;
+
+  // The active child form (nullptr when none is loaded).
+  Form* ActiveChild() const;
+  void Arrange(int how);
+  // The loaded children, oldest first.
+  std::vector<Form*> Children() const;
+
+  HWND ClientWindowForChildren() const override { return client_; }
+  void ChildActivated(Form* child) override;
+  void ChildStateChanged(Form* child, int state) override;
+
+ protected:
+  void AfterCreate() override;
+
+ private:
+  HWND client_ = nullptr;
+  std::vector<Form*> zOrder_;  // most recently activated last
+};
+
+}  // namespace korv

@@ -1,0 +1,98 @@
+// Two programs of one user: the second sees the first as a previous
+// instance and finds its windows by title; a killed one counts as gone.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/forms/app.h"
+#include "platform/forms/form.h"
+#include "platform/forms/instances.h"
+#include "platform/process/process.h"
+#include "platform/testing/test_files.h"
+
+namespace korv {
+namespace {
+
+class InstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
+    static char name[] = "forms_instance_test";
+    static char* argv[] = {name, nullptr};
+    InitForms(1, argv, "forms_instance_test");
+  }
+
+  // Starts the probe and waits for its answer.
+  std::optional<ChildProcess> Start(const std::string& caption, const std::string& out, const std::string& search,
+                                    std::string* answer) {
+    setenv("PROBE_CAPTION", caption.c_str(), 1);
+    setenv("PROBE_OUT", (dir_ / out).c_str(), 1);
+    auto child = StartProgram(testing::BinDir() / "forms_instance_probe", {search});
+    unsetenv("PROBE_CAPTION");
+    unsetenv("PROBE_OUT");
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(dir_ / out) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    *answer = testing::ReadFileBytes(dir_ / out);
+    return child;
+  }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(InstanceTest, SecondProgramSeesTheFirstUntilItIsKilled) {
+  std::string first, second, third;
+  auto a = Start("Orvane DNC Server", "a.txt", "Orvane DNC Server", &first);
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(first, "prev=0 found=1\n");  // its own window
+  EXPECT_TRUE(FindWindowByTitle("Orvane DNC Server"));
+  EXPECT_FALSE(FindWindowByTitle("Orvane DNC"));
+  EXPECT_FALSE(PrevInstance());  // another program's record
+
+  auto b = Start("", "b.txt", "Orvane DNC Server", &second);
+  EXPECT_EQ(second, "prev=1 found=1\n");
+  if (b) WaitForProgram(*b, 10000, true);
+
+  kill(a->pid, SIGKILL);
+  WaitForProgram(*a, 10000, true);
+  EXPECT_FALSE(FindWindowByTitle("Orvane DNC Server"));
+  auto c = Start("", "c.txt", "Orvane DNC Server", &third);
+  EXPECT_EQ(third, "prev=0 found=0\n");
+  if (c) WaitForProgram(*c, 10000, true);
+}
+
+TEST_F(InstanceTest, OwnFormsCaptionsAndTitleAreFound) {
+  SetAppTitle("Orvane Job Queue Manager");
+  Form f("frmJobQueue");
+  f.SetCaption("Job Queue Manager - 3.01");
+  EXPECT_TRUE(FindWindowByTitle("Orvane Job Queue Manager"));
+  EXPECT_FALSE(FindWindowByTitle("Job Queue Manager - 3.01"));  // not loaded yet
+  f.Load();
+  EXPECT_TRUE(FindWindowByTitle("Job Queue Manager - 3.01"));
+  f.Unload();
+  EXPECT_FALSE(FindWindowByTitle("Job Queue Manager - 3.01"));
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST_F(InstanceTest, AProgramWithEveryControlStartsAndEndsItself) {
+  setenv("SHOWCASE_OUT", (dir_ / "showcase.txt").c_str(), 1);
+  auto child = StartProgram(testing::BinDir() / "forms_showcase", {});
+  unsetenv("SHOWCASE_OUT");
+  ASSERT_TRUE(child.has_value());
+  WaitResult result = WaitForProgram(*child, 60000, true);
+  EXPECT_EQ(result.status, WaitStatus::kExited);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(testing::ReadFileBytes(dir_ / "showcase.txt"), "Showcase 13 visible\n");
+}
+
+}  // namespace
+}  // namespace korv
