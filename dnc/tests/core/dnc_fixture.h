@@ -16,6 +16,7 @@
 
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
+#include "dnc/tests/core/test_dialogue.h"
 #include "platform/events/poll_loop.h"
 #include "platform/testing/test_files.h"
 #include "formshared/text_procedures.h"
@@ -64,12 +65,6 @@ class RecordingHost : public DncServerHost {
   bool ended = false;
 };
 
-// A test dialogue in the shape of the Burny control's: the request text is
-// followed by the program name and CR; tape lines go out with CR LF and no
-// reply; an upload ends with a line "EOF"; EOT ends every dialogue.
-void ServeTestBurnyPort(DncServer& server, int16_t port);
-
-inline constexpr LocalTime kFixtureStart{2011, 1, 5, 8, 9, 10, 0};
 
 class DncFixture : public ::testing::Test {
  protected:

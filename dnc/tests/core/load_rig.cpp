@@ -1,0 +1,195 @@
+#include "dnc/tests/core/load_rig.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "dnc/tests/core/test_dialogue.h"
+
+namespace korv::dnctest {
+namespace {
+
+constexpr char kSelect = '#';
+
+void Check(bool ok, const char* what) {
+  if (!ok) throw std::runtime_error(what);
+}
+
+}  // namespace
+
+LoadRig::LoadRig(Transport transport, size_t tapeBytes) : transport_(transport) {
+  if (const char* old = std::getenv("KORVALINE_WINDIR")) savedWindir_ = old, hadWindir_ = true;
+  setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
+  const std::filesystem::path c = dir_.path() / "c";
+  std::filesystem::create_directories(c / "vendrake" / "system");
+  std::filesystem::create_directories(c / "x" / "tape");
+  testing::WriteFileBytes(dir_ / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
+
+  std::string queue = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
+  machines_.resize(kMachines);
+  for (int k = 0; k < kMachines; ++k) {
+    std::string tape;
+    for (long i = 0; tape.size() < tapeBytes; ++i) {
+      tape += "N" + std::to_string(i) + " G01 X" + std::to_string(1000 + k) + ".125 Y" + std::to_string(i % 977) +
+              ".5 F" + std::to_string(3000 + k) + " ; machine " + std::to_string(k) + " line " + std::to_string(i) +
+              "\r\n";
+    }
+    tapes_.push_back(tape);
+    testing::WriteFileBytes(c / "x" / "tape" / ("J" + std::to_string(k) + ".tap"), tape);
+    queue += "J" + std::to_string(k) + "=c:\\x\\tape\\J" + std::to_string(k) + ".tap, 0,\r\n";
+  }
+  testing::WriteFileBytes(c / "vendrake" / "system" / "jobqueue.dat", queue);
+
+  std::string map = "C:=" + c.string() + "\r\n";
+  std::string settings = "[JobQueue]\r\nTransactionLogging=-1\r\n";
+  if (transport_ == Transport::kMultiplexer) {
+    for (int line = 0; line < 2; ++line) {
+      masters_[line] = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+      Check(masters_[line] >= 0 && grantpt(masters_[line]) == 0 && unlockpt(masters_[line]) == 0, "pty");
+      map += "COM" + std::to_string(line + 1) + "=" + ptsname(masters_[line]) + "\r\n";
+    }
+    settings +=
+        "OpMode=DualMulti\r\n[Comms]\r\nCommPort=1\r\nSettings=115200,N,8,1\r\nHandshaking=0\r\n"
+        "[TwinComm]\r\nCommPort=2\r\nSettings=115200,N,8,1\r\nHandshaking=0\r\n";
+    for (const char* section : {"Multi", "DualMulti"}) {
+      settings += std::string("[") + section + "]\r\nControlChar=35\r\nSwitchType=ALINE900\r\n";
+      for (int ch = 2; ch <= 9; ++ch) settings += "Port" + std::to_string(ch) + "=Burny\r\n";
+    }
+    for (int k = 0; k < kMachines; ++k) {
+      machines_[static_cast<size_t>(k)].line = k / 8;
+      machines_[static_cast<size_t>(k)].channel = 2 + k % 8;
+    }
+  } else {
+    settings += "OpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\n";
+    for (int k = 0; k < kMachines; ++k) {
+      Machine& m = machines_[static_cast<size_t>(k)];
+      m.listener = std::make_unique<SocketControl>(loop_);
+      m.listener->SetBindAddress("127.0.0.1");
+      m.listener->SetOnConnectionRequest([this, k](long id) {
+        Machine& mm = machines_[static_cast<size_t>(k)];
+        mm.socket = std::make_unique<SocketControl>(loop_);
+        mm.socket->SetOnDataArrival([this, k](long) {
+          Machine& m2 = machines_[static_cast<size_t>(k)];
+          m2.received += m2.socket->GetData();
+        });
+        mm.socket->Accept(id);
+      });
+      Check(m.listener->Listen().ok(), "listen");
+      settings += "Port" + std::to_string(k + 1) + "=Burny,,127.0.0.1," + std::to_string(m.listener->LocalPort()) + "\r\n";
+    }
+  }
+  testing::WriteFileBytes(dir_ / "drives.map", map);
+  testing::WriteFileBytes(dir_ / "jobqueue32.ini", settings);
+
+  clock_ = std::make_unique<LoopClock>(loop_, kFixtureStart);
+  server_ = std::make_unique<DncServer>(loop_, host_, *clock_);
+  server_->RegisterDialogue(kMachineBurny, &ServeTestBurnyPort);
+  Check(server_->LoadDncConfiguration(), "configuration");
+  server_->InitialisePorts();
+  if (transport_ == Transport::kMultiplexer) {
+    Check(server_->OpenSerialLine(0) && server_->OpenSerialLine(1), "serial lines");
+  }
+  server_->Start();
+  if (transport_ == Transport::kTcp) {
+    for (int i = 0; i < 2000; ++i) {
+      bool all = true;
+      for (const Machine& m : machines_) all = all && m.socket && m.socket->State() == kSckConnected;
+      if (all) break;
+      loop_.RunOnce(2);
+    }
+  }
+}
+
+LoadRig::~LoadRig() {
+  server_.reset();
+  for (int fd : masters_) {
+    if (fd >= 0) close(fd);
+  }
+  if (hadWindir_) {
+    setenv("KORVALINE_WINDIR", savedWindir_.c_str(), 1);
+  } else {
+    unsetenv("KORVALINE_WINDIR");
+  }
+}
+
+size_t LoadRig::TotalTapeBytes() const {
+  size_t total = 0;
+  for (const std::string& t : tapes_) total += t.size();
+  return total;
+}
+
+std::string LoadRig::JobQueueBytes() const {
+  return testing::ReadFileBytes(dir_.path() / "c" / "vendrake" / "system" / "jobqueue.dat");
+}
+
+std::string LoadRig::LogBytes() const { return testing::ReadFileBytes(dir_.path() / "c" / "vendrake" / "YARLOW.LOG"); }
+
+void LoadRig::ReadSwitch(int line) {
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(masters_[line], buffer, sizeof buffer)) > 0) pending_[line].append(buffer, static_cast<size_t>(n));
+  std::string& in = pending_[line];
+  size_t i = 0;
+  while (i < in.size()) {
+    if (in[i] != kSelect) {
+      size_t next = in.find(kSelect, i);
+      size_t end = next == std::string::npos ? in.size() : next;
+      for (Machine& m : machines_) {
+        if (m.line == line && m.channel == selected_[line]) m.received.append(in, i, end - i);
+      }
+      i = end;
+      continue;
+    }
+    if (in.size() - i < 2) break;
+    if (in[i + 1] == kSelect) {
+      for (Machine& m : machines_) {
+        if (m.line == line && m.channel == selected_[line]) m.received.push_back(kSelect);
+      }
+      i += 2;
+      continue;
+    }
+    if (in.size() - i < 3) break;
+    selected_[line] = (in[i + 1] - '0') * 10 + (in[i + 2] - '0');
+    i += 3;
+  }
+  in.erase(0, i);
+}
+
+void LoadRig::Pump() {
+  loop_.RunOnce(0);
+  if (transport_ == Transport::kMultiplexer) {
+    ReadSwitch(0);
+    ReadSwitch(1);
+  }
+  for (Machine& m : machines_) {
+    if (!m.done && !m.received.empty() && m.received.back() == '\x04') {
+      m.received.pop_back();
+      m.done = true;
+    }
+  }
+}
+
+bool LoadRig::Run(long maxTicks) {
+  for (int k = 0; k < kMachines; ++k) {
+    Machine& m = machines_[static_cast<size_t>(k)];
+    std::string request = "DOWNLOAD PROGRAM J" + std::to_string(k) + "\r";
+    if (transport_ == Transport::kMultiplexer) {
+      std::string framed = std::string(1, kSelect) + (m.channel < 10 ? "0" : "") + std::to_string(m.channel) + request;
+      Check(write(masters_[m.line], framed.data(), framed.size()) == static_cast<ssize_t>(framed.size()), "request");
+    } else {
+      Check(m.socket && m.socket->SendData(request).ok(), "request");
+    }
+  }
+  for (long tick = 0; tick < maxTicks; ++tick) {
+    Pump();
+    bool all = true;
+    for (const Machine& m : machines_) all = all && m.done;
+    if (all && server_->state().ActiveCount == 0) return true;
+    loop_.AdvanceClock(kBusyIntervalMs);
+  }
+  return false;
+}
+
+}  // namespace korv::dnctest

@@ -1,0 +1,66 @@
+#pragma once
+// Sixteen machines downloading their own tape at once, for the load test
+// and the throughput benchmark: either 8 channels on each of the two
+// multiplexer lines of a dual multi installation (pseudo-terminals, the rig
+// plays both switches) or 16 machines on 127.0.0.1 that the server
+// connects to. Every machine asks for its job with a Burny-shaped request
+// and collects what comes until EOT.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dnc/core/dnc_server.h"
+#include "platform/comm/tcp_socket.h"
+#include "platform/events/poll_loop.h"
+#include "platform/testing/test_files.h"
+
+namespace korv::dnctest {
+
+class LoadRig {
+ public:
+  enum class Transport { kMultiplexer, kTcp };
+  static constexpr int kMachines = 16;
+
+  LoadRig(Transport transport, size_t tapeBytes);
+  ~LoadRig();
+
+  // Sends every machine's request and runs the server until all tapes
+  // are through (or `maxTicks` ticks passed). True when all finished.
+  bool Run(long maxTicks);
+  // What machine k received (without its EOT), and its tape.
+  const std::string& Received(int k) const { return machines_[static_cast<size_t>(k)].received; }
+  const std::string& Tape(int k) const { return tapes_[static_cast<size_t>(k)]; }
+  bool Finished(int k) const { return machines_[static_cast<size_t>(k)].done; }
+  std::string JobQueueBytes() const;
+  std::string LogBytes() const;
+  DncServer& server() { return *server_; }
+  size_t TotalTapeBytes() const;
+
+ private:
+  struct Machine {
+    int line = 0;          // multiplexer line
+    int channel = 0;       // channel within its line
+    std::unique_ptr<SocketControl> listener, socket;
+    std::string received;
+    bool done = false;
+  };
+  void Pump();
+  void ReadSwitch(int line);
+
+  Transport transport_;
+  testing::TempDir dir_;
+  PollLoop loop_{PollLoop::Clock::kManual};
+  std::unique_ptr<DncClock> clock_;
+  DncServerHost host_;
+  std::unique_ptr<DncServer> server_;
+  std::vector<Machine> machines_;
+  std::vector<std::string> tapes_;
+  int masters_[2] = {-1, -1};
+  int selected_[2] = {0, 0};
+  std::string pending_[2];
+  std::string savedWindir_;
+  bool hadWindir_ = false;
+};
+
+}  // namespace korv::dnctest
