@@ -146,7 +146,7 @@ void DrillPostProcessor::WriteCode(std::string_view code) {
 }
 
 std::string DrillPostProcessor::ExpandTemplate(std::string_view line) {
-  if (line.find('@') == std::string_view::npos) return Cut(std::string(line), 79);
+  if (line.find('@') == std::string_view::npos) return std::string(line);
   const Element* c = component_;
   const double extentX = c != nullptr ? c->cmp.upperRight.x - c->cmp.lowerLeft.x : 0;
   const double extentY = c != nullptr ? c->cmp.upperRight.y - c->cmp.lowerLeft.y : 0;

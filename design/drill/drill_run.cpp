@@ -64,7 +64,9 @@ void Status(DrillRunServices& s, const char* text) {
   s.RepaintStatusBar();
 }
 
-void WriteOutput(DrillJob& job, DrillPostProcessor& pp) {
+}  // namespace
+
+void WriteDrillOutput(DrillJob& job, DrillPostProcessor& pp) {
   pp.StartProgram();
   pp.StartBody();
   ResetJobCursors(job);
@@ -102,8 +104,6 @@ void WriteOutput(DrillJob& job, DrillPostProcessor& pp) {
   pp.EndProgram();
   pp.WriteEndCode();
 }
-
-}  // namespace
 
 int PostProcessComponent(HWND window, DesignDatabase& design, Element* component, DrillRunServices& s) {
   const int remembered = GetLastDrillPP(component);
@@ -181,7 +181,7 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
       printing = s.StartDrillPrintJob(window, design, component, pp);
       AddToActiveSet(nullptr, design, component, false);
     }
-    WriteOutput(job, pp);
+    WriteDrillOutput(job, pp);
     const bool written = pp.EndPostProcess() != 0;
     if (written) pp.CreateAuxiliaryTape();
     if (printing) {

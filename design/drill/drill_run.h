@@ -60,6 +60,12 @@ void SetLastDrillPP(Element* component, int ppNumber);
 // Adds every included hole of the component's hole sets to the job.
 void CollectComponentHoles(DrillJob& job, const Element* component);
 
+// Drives the post-processor through the job in the fixed order: program
+// start, one SetupTool per tool, then per clamping region, region tool, hit
+// and hole; a region or region tool without hits gets none of its calls.
+// Ends with EndHoles, EndProgram and the end code.
+void WriteDrillOutput(DrillJob& job, DrillPostProcessor& pp);
+
 // 1 when a tape was produced, 0 when the user cancelled or the run was
 // interrupted.
 int PostProcessComponent(HWND window, DesignDatabase& design, Element* component, DrillRunServices& services);

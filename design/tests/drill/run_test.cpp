@@ -156,6 +156,29 @@ TEST_F(RunTest, TheDriverIsCalledInItsFixedOrder) {
   EXPECT_EQ(design.modified, 1) << "the machine differs from the last one (none)";
 }
 
+TEST_F(RunTest, RegionsAndRegionToolsWithoutHitsGetNoCalls) {
+  tree.WriteConfig("");
+  RecordingDriver pp(tree.Environment(&services));
+  pp.SetComponent(component);
+  pp.ReadSettings(1);
+  ASSERT_EQ(pp.OpenTapeFile(nullptr), 1);
+  DrillJob job;
+  SetDatum(job, {0, 0});
+  DrillTool* a = CreateDrillTool(job, kHoleTool, 8, 0, 0, 0);
+  DrillTool* b = CreateDrillTool(job, kSlotTool, 20, 10, 45, 0);
+  ClampRegion* first = CreateClampRegion(job, 0, 1000, 1);
+  AddRegionTool(first, b);  // no holes
+  AddJobHole(job, AddRegionTool(first, a), {5, 6});
+  CreateClampRegion(job, 1000, 2000, 1);  // no region tools
+  ClampRegion* third = CreateClampRegion(job, 2000, 3000, 1);
+  AddRegionTool(third, b);
+  WriteDrillOutput(job, pp);
+  EXPECT_EQ(pp.calls, (std::vector<std::string>{"StartProgram", "StartBody", "SetupTool 1 2 8 0 0 0",
+                                                "SetupTool 2 5 20 10 45 0", "StartClampRegion 0 0", "SelectTool 1 2",
+                                                "StartHoleGroup 1", "DrillAt 5 6 1", "EndHoleGroup 1",
+                                                "ToolChange 1 2", "EndClampRegion", "EndHoles", "EndProgram"}));
+}
+
 TEST_F(RunTest, FailuresGoBackToTheDialog) {
   struct Case {
     const char* name;

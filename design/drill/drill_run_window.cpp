@@ -1,0 +1,46 @@
+#include "design/drill/drill_run_window.h"
+
+#include "common/frame/window/status_window.h"
+#include "common/ui/ui_resources.h"
+#include "platform/win/dialog.h"
+#include "platform/win/gdi.h"
+#include "platform/win/window.h"
+
+namespace korv {
+
+int DrillRunWindowServices::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+  return korv::MessageBox(owner, text.c_str(), caption.c_str(), type);
+}
+
+void DrillRunWindowServices::ShowStatusText(const std::string& text) { korv::ShowStatusText(text.c_str()); }
+
+void DrillRunWindowServices::RepaintStatusBar() { korv::RepaintStatusBar(); }
+
+void DrillRunWindowServices::SetWaitCursor(bool on) {
+  if (on) {
+    previousCursor_ = SetCursor(UiResources().waitCursor);
+  } else if (previousCursor_ != nullptr) {
+    SetCursor(previousCursor_);
+    previousCursor_ = nullptr;
+  }
+}
+
+void DrillRunWindowServices::BeginWindowDrawing(HWND window) {
+  if (window == nullptr) return;
+  dc_ = GetDC(window);
+  InvalidateRect(window, nullptr, true);
+  UpdateWindow(window);
+}
+
+void DrillRunWindowServices::EndWindowDrawing(HWND window) {
+  if (dc_ != nullptr) ReleaseDC(window, dc_);
+  dc_ = nullptr;
+}
+
+void DrillRunWindowServices::RefreshDisplay(HWND window) {
+  if (window != nullptr) SendMessage(window, WM_COMMAND, kRefreshDisplayCommand, 0);
+}
+
+void DrillRunWindowServices::WarningBox(const std::string& text) { korv::WarningBox(text.c_str()); }
+
+}  // namespace korv
