@@ -1,0 +1,54 @@
+// The entry points the design program's shell calls for the shape
+// development commands (7925, 7930-7980) and the Profile/Standard commands
+// (7250, 7300, 7350, 7800, 7850, 7900). The shell makes a point-taking
+// command current and, on its next snapped click, calls the step here.
+#pragma once
+
+#include <functional>
+
+#include "common/model/design_database.h"
+#include "platform/win/win_types.h"
+
+namespace korv {
+
+inline constexpr int kShapeOptionsCommand = 7925;
+inline constexpr int kRightCylinderCommand = 7930;
+inline constexpr int kObliqueCylinderCommand = 7940;
+inline constexpr int kRightConeCommand = 7950;
+inline constexpr int kObliqueConeCommand = 7960;
+inline constexpr int kTransformerCommand = 7970;
+inline constexpr int kLobsterBackCommand = 7980;
+inline constexpr int kShapeLibraryMenuString = 7920;
+
+inline constexpr int kStandardRectangleCommand = 7250;
+inline constexpr int kStandardCircleCommand = 7300;
+inline constexpr int kStandardSlotCommand = 7350;
+inline constexpr int kStandardSegmentCommand = 7800;
+inline constexpr int kStandardConeCommand = 7850;
+inline constexpr int kStandardEllipseCommand = 7900;
+
+// Posted to the main window after a development: refresh the drawing.
+inline constexpr int kRefreshCommand = 750;
+
+bool IsDevelopmentCommand(int command);
+bool IsStandardProfileCommand(int command);
+
+// Command 7925: the options dialog at once. 1 when OK was pressed.
+int RunShapeLibraryOptions(HWND owner);
+
+// The click of a development command: the shape's dialog, then, after
+// OK, the development at the point, a zoom to the new pieces and a
+// refresh posted to the owner. 1 when something was developed.
+int RunDevelopmentStep(int command, HWND owner, DrawSink* dc, DesignDatabase& design, const Point& point);
+
+// The circle command's radius dialog (the shell's RADIUS): true with the
+// radius accepted, false on Cancel.
+using AskRadius = std::function<bool(HWND owner, double& radius)>;
+
+// The click of a standard-profile command: its dialog, then the builder at
+// the point; the profile is drawn, the active point redrawn. Returns the
+// new profile or null.
+Element* RunStandardProfileStep(int command, HWND owner, DrawSink* dc, DesignDatabase& design, const Point& point,
+                                const AskRadius& askRadius);
+
+}  // namespace korv

@@ -1,0 +1,268 @@
+// The TRANSFORMER2 dialog. Its check and development come through the
+// shape hooks.
+#include <cmath>
+#include <string>
+
+#include "design/shapes/dialogs/shape_dialog_common.h"
+#include "design/shapes/dialogs/shape_sketches.h"
+#include "design/shapes/shape_checks.h"
+#include "platform/text/c_locale.h"
+#include "platform/win/gdi.h"
+
+namespace korv {
+
+namespace {
+
+constexpr int kHeight = 520;
+constexpr int kPiecesCombo = 521;
+constexpr int kTopDiameter = 530;
+constexpr int kBottomDiameter = 531;
+constexpr int kTopX = 532;
+constexpr int kTopY = 533;
+constexpr int kBottomX = 534;
+constexpr int kBottomY = 535;
+constexpr int kOffsetX = 536;
+constexpr int kOffsetY = 537;
+constexpr int kSideCut = 538;
+constexpr int kCornerRelief = 539;
+constexpr int kPlanBox = 540;
+constexpr int kReliefSize = 541;
+constexpr int kBendRadius = 542;
+constexpr int kInclined = 543;
+
+ShapeDialogSession<TransformerParameters>& Session() {
+  static ShapeDialogSession<TransformerParameters> session;
+  return session;
+}
+
+void FillCombo(HWND dialog, int id, std::initializer_list<const char*> items, int current) {
+  for (const char* item : items) SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  SendDlgItemMessage(dialog, id, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(FormatC("%d", current).c_str()));
+}
+
+int ComboNumber(HWND dialog, int id) {
+  LRESULT index = SendDlgItemMessage(dialog, id, CB_GETCURSEL, 0, 0);
+  if (index < 0) return 0;
+  char text[32] = {};
+  SendDlgItemMessage(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+  return static_cast<int>(AtoiC(text));
+}
+
+void ApplyShapeRule(HWND dialog) {
+  const TransformerParameters& p = ShapeState().transformer;
+  int variant = GetTransformerVariant(p);
+  for (int id = kTopDiameter; id <= kOffsetY; ++id) EnableItem(dialog, id, true);
+  EnableItem(dialog, kCornerRelief, true);
+  EnableItem(dialog, kBendRadius, false);
+  EnableItem(dialog, kInclined, variant == 2);
+  EnableItem(dialog, kReliefSize, p.cornerRelief != 0);
+  auto off = [&](std::initializer_list<int> ids) {
+    for (int id : ids) EnableItem(dialog, id, false);
+  };
+  switch (variant) {
+    case 1: off({kTopDiameter, kBottomDiameter}); break;
+    case 2: off({kBottomDiameter, kTopX, kTopY}); break;
+    case 3: off({kTopX, kTopY, kBottomY, kOffsetX, kOffsetY, kCornerRelief, kReliefSize, kBendRadius}); break;
+    case 4: off({kTopX, kTopY, kBottomX, kBottomY}); break;
+    default:
+      for (int id = kTopDiameter; id <= kOffsetY; ++id) EnableItem(dialog, id, false);
+      off({kBendRadius});
+  }
+  RedrawSketches(dialog);
+}
+
+int FocusFor(int code, const TransformerParameters& p) {
+  switch (code) {
+    case kErrorNotAvailable: return p.topShape;
+    case 11: return kTopX;
+    case 12: return kBottomX;
+    case 13:
+    case 15: return kTopDiameter;
+    case 14:
+    case 18: return kBottomDiameter;
+    case kErrorThicknessNegative:
+    case kErrorThicknessTooBig: return kThicknessField;
+    case 22: return kBendRadius;
+    case 23: return kInclined;
+    default: return kHeight;
+  }
+}
+
+int RunCheck(HWND dialog) {
+  ShapeLibraryState& s = ShapeState();
+  if (ShapeHooks().checkTransformer != nullptr) return ShapeHooks().checkTransformer(dialog);
+  // Without the transformer developments every shape is unavailable.
+  s.developmentError = kErrorNotAvailable;
+  s.transformerCopy.reset();
+  ShowDevelopmentError(dialog);
+  return 0;
+}
+
+void Check(HWND dialog, bool ok) {
+  TransformerParameters& p = ShapeState().transformer;
+  p.height = ReadField(dialog, kHeight);
+  p.thickness = ReadField(dialog, kThicknessField);
+  p.topDiameter = ReadField(dialog, kTopDiameter);
+  p.bottomDiameter = ReadField(dialog, kBottomDiameter);
+  p.topX = ReadField(dialog, kTopX);
+  p.topY = ReadField(dialog, kTopY);
+  p.bottomX = ReadField(dialog, kBottomX);
+  p.bottomY = ReadField(dialog, kBottomY);
+  p.reliefSize = ReadField(dialog, kReliefSize);
+  p.bendRadius = ReadField(dialog, kBendRadius);
+  p.inclinedAngle = ReadField(dialog, kInclined);
+  if (p.bendRadius == 0) {
+    double factor = p.dimensionSide == kDimensionInside ? 1.0 : (p.dimensionSide == kDimensionOutside ? 2.0 : 1.5);
+    p.bendRadius = factor * p.thickness;
+  } else if (p.bendRadius < 0) {
+    p.bendRadius = std::fabs(p.bendRadius);
+  }
+  WriteField(dialog, kBendRadius, p.bendRadius);
+  bool valid = RunCheck(dialog) > 0;
+  if (valid && ok) {
+    Session().Ok(dialog);
+    return;
+  }
+  if (!valid) {
+    FocusField(dialog, FocusFor(ShapeState().developmentError, p));
+  } else {
+    ConfirmCheck(dialog, kTransformerOk, kViewerTransformer);
+  }
+  PostCommand(dialog, p.topShape);
+  PostCommand(dialog, p.bottomShape);
+  PostCommand(dialog, kOffsetX);
+}
+
+}  // namespace
+
+LRESULT TransformerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  ShapeLibraryState& s = ShapeState();
+  TransformerParameters& p = s.transformer;
+  switch (message) {
+    case WM_INITDIALOG: {
+      Session().Open(dialog, p);
+      TransformerParameters shown = p;
+      FillCombo(dialog, kPiecesCombo, {"1", "2", "4"}, shown.pieces);
+      FillCombo(dialog, kSeamField, {"0", "90", "180", "270", "360"}, shown.seamAngle);
+      CheckRadioButton(dialog, kTopCircle, kTopRectangle, shown.topShape);
+      CheckRadioButton(dialog, kBottomSlot, kBottomRectangle, shown.bottomShape);
+      CheckRadioButton(dialog, kDimensionInside, kDimensionOutside, shown.dimensionSide);
+      CheckDlgButton(dialog, kSideCut, shown.sideCut ? BST_CHECKED : 0);
+      CheckDlgButton(dialog, kCornerRelief, shown.cornerRelief ? BST_CHECKED : 0);
+      WriteField(dialog, kHeight, shown.height);
+      WriteField(dialog, kThicknessField, shown.thickness);
+      WriteField(dialog, kTopDiameter, shown.topDiameter);
+      WriteField(dialog, kBottomDiameter, shown.bottomDiameter);
+      WriteField(dialog, kTopX, shown.topX);
+      WriteField(dialog, kTopY, shown.topY);
+      WriteField(dialog, kBottomX, shown.bottomX);
+      WriteField(dialog, kBottomY, shown.bottomY);
+      WriteField(dialog, kOffsetX, shown.offsetX);
+      WriteField(dialog, kOffsetY, shown.offsetY);
+      WriteField(dialog, kReliefSize, shown.reliefSize);
+      WriteField(dialog, kBendRadius, shown.bendRadius);
+      WriteField(dialog, kInclined, shown.inclinedAngle);
+      EnableItem(dialog, kReliefSize, shown.cornerRelief != 0);
+      EnableItem(dialog, kBendRadius, false);
+      FocusField(dialog, kHeight);
+      PostCommand(dialog, shown.topShape);
+      PostCommand(dialog, shown.bottomShape);
+      PostCommand(dialog, kOffsetX);
+      return 0;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(dialog, &paint);
+      RECT plan = DialogUnitsRect(dialog, 328, 8, 108, 78);
+      if (HWND box = GetDlgItem(dialog, kPlanBox)) {
+        RECT r{};
+        GetWindowRect(box, &r);
+        POINT tl{r.left, r.top};
+        ScreenToClient(dialog, &tl);
+        plan = {tl.x + 1, tl.y + 1, tl.x + (r.right - r.left) - 1, tl.y + (r.bottom - r.top) - 1};
+      }
+      DrawTransformerPlanSketch(dc, plan, p);
+      if (HWND elevation = GetDlgItem(dialog, 550)) {
+        RECT r{};
+        GetWindowRect(elevation, &r);
+        POINT tl{r.left, r.top};
+        ScreenToClient(dialog, &tl);
+        DrawTransformerElevationSketch(dc, {tl.x + 1, tl.y + 1, tl.x + (r.right - r.left) - 1, tl.y + (r.bottom - r.top) - 1}, p);
+      }
+      EndPaint(dialog, &paint);
+      return 1;
+    }
+    case WM_COMMAND: {
+      int id = static_cast<int>(LOWORD(wParam));
+      if (!Session().saved) return 0;
+      if ((id >= kTopCircle && id <= kTopRectangle) || (id >= kBottomSlot && id <= kBottomRectangle)) {
+        if (id <= kTopRectangle) {
+          p.topShape = id;
+        } else {
+          p.bottomShape = id;
+        }
+        ApplyShapeRule(dialog);
+        return 1;
+      }
+      switch (id) {
+        case kOffsetX:
+        case kOffsetY:
+          p.offsetX = ReadField(dialog, kOffsetX);
+          p.offsetY = ReadField(dialog, kOffsetY);
+          RedrawSketches(dialog);
+          return 1;
+        case kHeight:
+        case kTopDiameter:
+        case kBottomDiameter:
+        case kTopX:
+        case kTopY:
+        case kBottomX:
+        case kBottomY:
+        case kInclined:
+          RedrawSketches(dialog);
+          return 1;
+        case kPiecesCombo:
+          p.pieces = ComboNumber(dialog, kPiecesCombo);
+          return 1;
+        case kSeamField:
+          p.seamAngle = ComboNumber(dialog, kSeamField);
+          return 1;
+        case kSideCut:
+          p.sideCut = IsChecked(dialog, kSideCut) ? 1 : 0;
+          if (!p.sideCut) {
+            EnableItem(dialog, kReliefSize, false);
+            EnableItem(dialog, kCornerRelief, false);
+          } else {
+            ApplyShapeRule(dialog);
+          }
+          return 1;
+        case kCornerRelief:
+          p.cornerRelief = IsChecked(dialog, kCornerRelief) ? 1 : 0;
+          EnableItem(dialog, kReliefSize, p.cornerRelief != 0);
+          return 1;
+        case kCheckButton:
+          Check(dialog, false);
+          return 1;
+        case IDOK:
+          Check(dialog, true);
+          return 1;
+        case IDCANCEL:
+          Session().Cancel(dialog, p);
+          s.transformerCopy.reset();
+          return 1;
+        default:
+          if (id >= kDimensionInside && id <= kDimensionOutside) p.dimensionSide = id;
+          return 1;
+      }
+    }
+    case WM_CLOSE:
+      Session().Cancel(dialog, p);
+      s.transformerCopy.reset();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace korv
