@@ -249,6 +249,37 @@ TEST(ConeDevelopment, RightConeSectorsAgainstClosedForms) {
   }
 }
 
+TEST(ConeDevelopment, BottomCutShortensTheFarGenerator) {
+  ShapeDoc doc;
+  ProgramConfiguration().user.SDLOption.Accuracy = 0;
+  RightConeParameters& p = ShapeState().rightCone;
+  p.smallDiameter = 0;
+  p.topCutAngle = 0;
+  p.bottomCutAngle = 20;
+  ASSERT_EQ(DevelopRightCone(&doc.draw, doc.design, 0, 0), 1);
+  ExpectFinishedPieces(doc, 1);
+  double R = std::hypot(1000.0, 400.0);
+  double alpha = std::atan(400.0 / 1000);
+  double sector = PI * 800 / R;
+  // In the axial section the cut plane meets the far generator that much
+  // nearer the apex; the near one keeps its full length.
+  double far = R - 2 * 400 * std::sin(ShapeRadians(20)) / std::cos(ShapeRadians(20) - alpha);
+  double nearest = 1e300, atHalf = 0, atStart = 0;
+  for (const Point& q : Vertices(doc.Profiles()[0])) {
+    double r = std::hypot(q.x, q.y);
+    if (r < 1) continue;
+    double angle = std::atan2(q.y, q.x);
+    if (angle < -1e-9) angle += 2 * PI;
+    if (std::fabs(angle - sector / 2) < nearest) {
+      nearest = std::fabs(angle - sector / 2);
+      atHalf = r;
+    }
+    if (std::fabs(angle) < 1e-9) atStart = r;
+  }
+  EXPECT_NEAR(atStart, R, 0.01);
+  EXPECT_NEAR(atHalf, far, 0.01);
+}
+
 TEST(ConeDevelopment, ObliqueConeStationsLieAtTheirTrueDistances) {
   ShapeDoc doc;
   ObliqueConeParameters& p = ShapeState().obliqueCone;  // 400 / 800 high / 500, offset 250

@@ -103,6 +103,8 @@ TEST_F(ShapeDialogsTest, FailedChecksShowTheirMessageAndSelectTheField) {
       {kObliqueCone, {{600, "500"}}, 15, " Top Diameter can not be bigger than bottom Diameter ", 600},
       {kRightCone, {{704, "800"}}, 15, " Top Diameter can not be bigger than bottom Diameter ", 704},
       {kRightCone, {{705, "0"}}, 14, " Invalid Bottom Diameter ", 705},
+      {kRightCone, {{707, "click"}, {704, "800.0004"}}, 15, " Top Diameter can not be bigger than bottom Diameter ",
+       704},
       {kRightCone, {{706, "0"}}, 10, " Insufficient Height Length ", 706},
       {kRightCone, {{702, "90"}}, 41, " Invalid Top Cut Angle ", 702},
       {kRightCone, {{702, "80"}}, 41, " Invalid Top Cut Angle ", 702},
@@ -434,6 +436,15 @@ TEST_F(ShapeDialogsTest, StandardProfileDialogs) {
     Click(d, IDOK);
   });
   Element* circle = RunStandardProfileStep(kStandardEllipseCommand, nullptr, &doc.draw, doc.design, {0, 0}, {});
+  Script("STDELLIPSE", [&](HWND d) {
+    Type(d, 122, "200.0004");
+    ScriptMessageBoxAnswer(IDNO);
+    Click(d, IDOK);
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 103)) << "No goes back to the primary size";
+    ScriptMessageBoxAnswer(IDYES);
+    Click(d, IDOK);
+  });
+  EXPECT_EQ(Run("STDELLIPSE", EllipseProfileDialogProc), -1);
   ASSERT_NE(circle, nullptr);
   EXPECT_EQ(LastBox().text, kCircleQuestion);
   EXPECT_NEAR(circle->profile.first->pfElem.base->circle.radius, 100, 1e-9);
