@@ -16,7 +16,7 @@ constexpr double kSmallestTextSize = 10;
 LRESULT DevelopmentOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
-      kelvane::CenterWindow(dialog, 0);
+      CenterWindow(dialog, 0);
       DevelopmentOptions o = CurrentDevelopmentOptions();
       WriteField(dialog, kAccuracy, o.accuracy);
       WriteField(dialog, kGap, o.separationGap);

@@ -10,7 +10,7 @@
 #include "design/shapes/shape_parameters.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 
@@ -20,7 +20,7 @@ struct ShapeDialogSession {
 
   void Open(HWND dialog, const Record& record) {
     saved = record;
-    kelvane::CenterWindow(dialog, 0);
+    CenterWindow(dialog, 0);
   }
   void Ok(HWND dialog) {
     saved.reset();

@@ -10,7 +10,7 @@
 #include "design/shapes/standard_profiles.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/window/center.h"
+#include "platform/win/center_window.h"
 
 namespace korv {
 
@@ -27,7 +27,7 @@ constexpr int kConeLarge = 187;
 constexpr int kConePieces = 177;
 
 void Open(HWND dialog, int firstField) {
-  kelvane::CenterWindow(dialog, 0);
+  CenterWindow(dialog, 0);
   FocusField(dialog, firstField);
 }
 
