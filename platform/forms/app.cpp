@@ -280,6 +280,9 @@ int RunForms() {
     if (GetMessage(&msg, nullptr, 0, 0) == 0) break;
     DispatchFormsMessage(msg);
   }
+  // The quit End posted has done its work.
+  while (PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
   ReleaseInstanceRecord();
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "platform/forms/form_menu.h"
 #include "platform/forms/form_timer.h"
 #include "platform/forms/forms_state.h"
+#include "platform/forms/tray_icon.h"
 #include "platform/win/menu.h"
 #include "platform/win/test_hooks.h"
 #include "platform/win/window.h"
@@ -203,7 +204,7 @@ void Form::Show(int mode) {
   if (!window_) Load();
   if (!window_) return;
   shown_ = true;
-  int command = windowState_ == kStateMinimized ? SW_MINIMIZE
+  int command = windowState_ == kStateMinimized && NotificationAreaAvailable() ? SW_MINIMIZE
                 : windowState_ == kStateMaximized ? SW_SHOWMAXIMIZED
                                                   : SW_SHOW;
   ShowWindow(window_, command);
@@ -269,6 +270,9 @@ void Form::RunModalLoop() {
 
 void Form::Hide() {
   if (!window_) return;
+  // A minimised window stays where the user can get it back from, unless
+  // the desktop has a notification area to bring it back with.
+  if (windowState_ == kStateMinimized && !mdiFrame_ && !NotificationAreaAvailable()) return;
   shown_ = false;
   ShowWindow(window_, SW_HIDE);
 }
@@ -328,6 +332,13 @@ void Form::SetWindowState(int state) {
     return;
   }
   if (!window_ || !IsWindowVisible(window_)) return;
+  if (state == kStateMinimized && !NotificationAreaAvailable()) {
+    // The windowing layer takes a minimised window off the screen; without
+    // a notification area to bring it back from, the form stays up and is
+    // only told it is minimised.
+    if (OnResize) OnResize();
+    return;
+  }
   ShowWindow(window_, state == kStateMinimized ? SW_MINIMIZE : state == kStateMaximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
 }
 

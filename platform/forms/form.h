@@ -38,6 +38,8 @@ class Form {
   // hidden or unloaded (or the program ends); every other form is disabled
   // meanwhile.
   void Show(int mode = kModeless);
+  // Hides the form; a minimised form stays when the desktop has no
+  // notification area.
   void Hide();
   bool Loaded() const { return window_ != nullptr; }
   bool Visible() const;

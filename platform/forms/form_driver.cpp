@@ -43,31 +43,18 @@ void FormDriver::Pump() { DoEvents(); }
 void FormDriver::StepClock(int milliseconds) {
   std::int64_t remaining = milliseconds;
   Pump();
-  for (int guard = 0; remaining > 0 && guard < 1000000; ++guard) {
+  while (remaining > 0) {
     std::int64_t now = FormsNowMs();
-    std::int64_t next = now + remaining;
-    for (const auto& [key, due] : FormsRt().timerDue) next = std::min(next, std::max(due.first, now));
-    std::int64_t step = next - now;
-    if (step > 0) {
-      AdvanceClock(static_cast<int>(step));
-      AdvanceWallClock(step);
-      remaining -= step;
-    } else {
-      // A timer due now that the pump did not fire (its form is gone):
-      // it no longer counts.
-      bool fired = false;
-      for (auto& [key, due] : FormsRt().timerDue) {
-        if (due.first <= now) {
-          std::int64_t before = due.first;
-          Pump();
-          auto it = FormsRt().timerDue.find(key);
-          fired = it == FormsRt().timerDue.end() || it->second.first != before;
-          if (!fired && it != FormsRt().timerDue.end()) it->second.first = now + std::max(1, it->second.second);
-          break;
-        }
-      }
-      (void)fired;
+    std::int64_t step = remaining;
+    for (auto& [key, due] : FormsRt().timerDue) {
+      // A timer still due after the pump belongs to nothing that runs; it
+      // counts from now, so the steps do not shrink to nothing.
+      if (due.first <= now) due.first = now + std::max(1, due.second);
+      step = std::min(step, due.first - now);
     }
+    AdvanceClock(static_cast<int>(step));
+    AdvanceWallClock(step);
+    remaining -= step;
     Pump();
   }
 }

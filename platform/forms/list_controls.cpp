@@ -490,10 +490,18 @@ void ComboBox::SetText(const std::string& text) {
   if (changed && OnChange) OnChange();
 }
 
-int ComboBox::SelStart() const { return static_cast<int>(text_.size()); }
-void ComboBox::SetSelStart(int start) { (void)start; }
-int ComboBox::SelLength() const { return 0; }
-void ComboBox::SetSelLength(int length) { (void)length; }
+int ComboBox::SelStart() const { return selStart_; }
+
+void ComboBox::SetSelStart(int start) {
+  selStart_ = std::clamp(start, 0, static_cast<int>(text_.size()));
+  selLength_ = 0;
+}
+
+int ComboBox::SelLength() const { return selLength_; }
+
+void ComboBox::SetSelLength(int length) {
+  selLength_ = std::clamp(length, 0, static_cast<int>(text_.size()) - selStart_);
+}
 
 void ComboBox::DropDown() {
   if (OnDropDown) OnDropDown();

@@ -128,6 +128,8 @@ class ComboBox : public Control {
   int listIndex_ = -1;
   int newIndex_ = -1;
   int programmatic_ = 0;
+  int selStart_ = 0;
+  int selLength_ = 0;
 };
 
 // The drive list: one line per configured drive, "c: [label]". Drive is the
