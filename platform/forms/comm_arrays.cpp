@@ -17,12 +17,14 @@ void DestroyLater(EventLoop& loop, std::unique_ptr<T> doomed) {
 }  // namespace
 
 CommArray::CommArray(EventLoop& loop, std::string name) : loop_(loop), name_(std::move(name)) {}
+CommArray::CommArray(EventLoop& loop, std::string name, ElementFactory factory)
+    : loop_(loop), name_(std::move(name)), factory_(std::move(factory)) {}
 CommArray::~CommArray() = default;
 
 int CommArray::Load(int index) {
   if (index < 0) return kErrInvalidArrayIndex;
   if (Exists(index)) return kErrControlArrayElementExists;
-  auto control = std::make_unique<CommControl>(loop_);
+  std::unique_ptr<CommControl> control = factory_ ? factory_(loop_) : std::make_unique<CommControl>(loop_);
   control->SetOnComm([this, index] {
     if (OnComm) OnComm(index);
   });

@@ -19,6 +19,10 @@ namespace korv {
 class CommArray {
  public:
   CommArray(EventLoop& loop, std::string name);
+  // Makes each element; tests stand in for line hardware a pseudo-terminal
+  // lacks (modem lines, error counters) with a control of their own.
+  using ElementFactory = std::function<std::unique_ptr<CommControl>(EventLoop&)>;
+  CommArray(EventLoop& loop, std::string name, ElementFactory factory);
   ~CommArray();
   CommArray(const CommArray&) = delete;
   CommArray& operator=(const CommArray&) = delete;
@@ -40,6 +44,7 @@ class CommArray {
  private:
   EventLoop& loop_;
   std::string name_;
+  ElementFactory factory_;
   std::map<int, std::unique_ptr<CommControl>> elements_;
 };
 

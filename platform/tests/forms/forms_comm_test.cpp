@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -116,6 +117,42 @@ TEST_F(FormsCommTest, SerialElementCarriesEveryByteBothWaysWithItsIndex) {
   CommError full = line.Output(std::string(static_cast<std::size_t>(line.OutBufferSize()) + 1, 'x'));
   EXPECT_EQ(full.number, kCommErrOutputFull);
   EXPECT_EQ(line.OutBufferCount(), 0);
+}
+
+// A line whose modem signals and error counters the test sets.
+class SimulatedLine : public CommControl {
+ public:
+  using CommControl::CommControl;
+  ModemLines lines;
+  LineErrorCounts counts;
+
+ protected:
+  std::optional<ModemLines> QueryModemLines() override { return lines; }
+  std::optional<LineErrorCounts> QueryErrorCounts() override { return counts; }
+};
+
+TEST_F(FormsCommTest, LineSignalAndErrorEventsCarryTheElementIndex) {
+  PtyPair pty(dir_.path());
+  std::vector<SimulatedLine*> made;
+  CommArray comm(FormsEventLoop(), "MSComm1", [&](EventLoop& loop) {
+    auto line = std::make_unique<SimulatedLine>(loop);
+    made.push_back(line.get());
+    return line;
+  });
+  ASSERT_EQ(comm.Load(0), 0);
+  ASSERT_EQ(comm.Load(1), 0);
+  comm[1].SetCommPort(7);
+  ASSERT_TRUE(comm[1].SetPortOpen(true).ok());
+  std::vector<std::pair<int, int>> events;
+  comm.OnComm = [&](int index) { events.emplace_back(index, comm[index].CommEvent()); };
+  made[1]->lines.cd = true;
+  made[1]->lines.cts = true;
+  driver_.StepClock(CommControl::kLinePollMs);
+  made[1]->counts.overrun = 1;
+  driver_.StepClock(CommControl::kLinePollMs);
+  std::vector<std::pair<int, int>> expected = {{1, kCommEvCTS}, {1, kCommEvCD}, {1, kCommEventOverrun}};
+  EXPECT_EQ(events, expected);
+  EXPECT_TRUE(comm[1].CDHolding());
 }
 
 TEST_F(FormsCommTest, UnloadingAnElementInsideItsOwnEventIsSafe) {
