@@ -72,6 +72,21 @@ TEST_F(DesignProgramTest, ADeletedRecentFileIsReportedAndTheDesignStays) {
   EXPECT_EQ(ShownMessageBoxes().back().text, "The file could not be located");
 }
 
+TEST_F(DesignProgramTest, AFailedSaveKeepsTheDesignModifiedAndOutOfTheRecentList) {
+  ASSERT_TRUE(Start());
+  DesignDatabase& design = CurrentDesign();
+  CreateLineTwoPoints(design, {0, 0}, {10, 0}, 1);
+  design.modified = 1;
+  design.drive = "c:";
+  design.directory = "nowhere";  // no such design folder
+  design.name = "lost.des";
+  const auto before = ProgramConfiguration().user.RecentDesignFiles;
+  Command(1150);
+  EXPECT_EQ(design.modified, 1);
+  EXPECT_EQ(ProgramConfiguration().user.RecentDesignFiles, before);
+  EXPECT_EQ(Title(), "Design - c:nowhere\\lost.des*");
+}
+
 TEST(PageHeader, DateReadsDayMonthYear) {
   const LocalTime christmas{1998, 12, 25, 14, 5, 9};
   SetLocalTimeForTest(&christmas);
