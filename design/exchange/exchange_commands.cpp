@@ -162,7 +162,7 @@ int ImportFile(HWND owner, DesignDatabase& design, int macroFlag) {
   }
   const ImporterKind kind = macroFlag != 0 ? kImportMacro : DetectFileType(file);
   ProgressWindowReporter progress(owner);
-  const ImportModules modules{DxfAvailable(), DstvAvailable()};
+  const ImportModules modules{DxfAvailable(), DstvAvailable(), DrillExtensionsAvailable()};
   std::unique_ptr<Importer> importer = MakeImporter(kind, &file, &progress, modules);
   if (importer == nullptr) {
     CloseTextFile(file);

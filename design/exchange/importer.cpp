@@ -1,5 +1,6 @@
 #include "design/exchange/importer.h"
 
+#include "design/exchange/dstv_importer.h"
 #include "design/exchange/essi_importer.h"
 
 namespace korv {
@@ -32,9 +33,10 @@ std::unique_ptr<Importer> MakeImporter(ImporterKind kind, TextFile* file, Import
   switch (kind) {
     case kImportEssi:
       return std::make_unique<EssiImporter>(file, progress);
+    case kImportDstv:
+      return std::make_unique<DstvImporter>(file, progress, modules.drilling);
     case kImportDxf:    // DXF drawings are written (DxfImporter) but not read yet
-    case kImportMacro:  // macro files and DSTV files have no reader in the
-    case kImportDstv:   // program yet
+    case kImportMacro:  // macro files have no reader in the program yet
     case kImportNone:
       return nullptr;
   }

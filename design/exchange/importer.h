@@ -62,6 +62,7 @@ class Importer {
 struct ImportModules {
   bool dxf = true;
   bool dstv = true;
+  bool drilling = true;  // DSTV holes become hole sets (else drawn figures)
 };
 
 // The importer of the kind on the file, or null when there is none (its

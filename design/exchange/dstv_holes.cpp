@@ -1,0 +1,171 @@
+// The BO block of a DSTV file: holes as hole sets of the drilling module,
+// or as drawn figures when that module is off.
+#include <algorithm>
+#include <cmath>
+
+#include "common/geom/circle_construct.h"
+#include "common/geom/line_construct.h"
+#include "common/geom/numeric.h"
+#include "common/holes/hole_set.h"
+#include "common/model/hole_sets.h"
+#include "design/exchange/dstv_importer.h"
+
+namespace korv {
+
+namespace {
+
+constexpr double kMatch = 0.0005;
+constexpr double kDegreeToRadian = M_PI / 180.0;
+
+bool Near(double a, double b) { return std::fabs(a - b) <= kMatch; }
+
+bool SameHoles(const HoleSetParams& a, const HoleSetParams& b) {
+  if (a.holeKind != b.holeKind) return false;
+  switch (a.holeKind) {
+    case kRoundHole:
+      return Near(a.hole.round.diameter, b.hole.round.diameter) &&
+             Near(a.hole.round.countersinkDiameter, b.hole.round.countersinkDiameter) &&
+             Near(a.hole.round.countersinkDepth, b.hole.round.countersinkDepth) &&
+             a.hole.round.tapped == b.hole.round.tapped && a.hole.round.countersink == b.hole.round.countersink &&
+             a.hole.round.markOnly == b.hole.round.markOnly;
+    case kSlotHole:
+      return Near(a.hole.slot.centreDistance, b.hole.slot.centreDistance) && Near(a.hole.slot.width, b.hole.slot.width) &&
+             Near(a.hole.slot.angle, b.hole.slot.angle);
+    case kRectangleHole:
+      return Near(a.hole.rectangle.length, b.hole.rectangle.length) &&
+             Near(a.hole.rectangle.height, b.hole.rectangle.height) &&
+             Near(a.hole.rectangle.cornerSize, b.hole.rectangle.cornerSize) &&
+             Near(a.hole.rectangle.angle, b.hole.rectangle.angle) &&
+             a.hole.rectangle.cornerType == b.hole.rectangle.cornerType;
+    default:
+      return false;
+  }
+}
+
+// A point given in the frame turned by `angle` (radians) about `origin`.
+Point InFrame(const Point& origin, double angle, double x, double y) {
+  const double c = std::cos(angle);
+  const double s = std::sin(angle);
+  return {origin.x + x * c - y * s, origin.y + x * s + y * c};
+}
+
+}  // namespace
+
+void DstvImporter::ReadHole(const DstvFields& fields) {
+  const char type = fields.flags[2];
+  const char shape = fields.flags[4];
+  const double d = fields.values[2];
+  HoleSetParams p{};
+  p.setKind = kRandomSet;
+  Point position = current_;
+  if (type == ' ' && shape == ' ') {
+    p.holeKind = kRoundHole;
+    p.hole.round.diameter = static_cast<float>(d);
+  } else if (type == 'g') {
+    p.holeKind = kRoundHole;
+    p.hole.round.diameter = static_cast<float>(d);
+    p.hole.round.tapped = 1;
+  } else if (type == 'm') {
+    if (view_ != 'v') ReportDstvProblem(kDstvPunchFront);
+    p.holeKind = kRoundHole;
+    p.hole.round.markOnly = 1;
+  } else if (type == 's') {
+    if (view_ != 'v') ReportDstvProblem(kDstvCountersinkFront);
+    p.holeKind = kRoundHole;
+    p.hole.round.countersinkDiameter = static_cast<float>(d);
+    p.hole.round.countersinkDepth = static_cast<float>(fields.values[3]);
+    p.hole.round.countersink = 1;
+  } else if (type == ' ' && shape == 'l' && std::fabs(fields.values[5]) <= kMatch) {
+    p.holeKind = kSlotHole;
+    p.hole.slot.centreDistance = static_cast<float>(fields.values[4]);
+    p.hole.slot.width = static_cast<float>(d);
+    p.hole.slot.angle = static_cast<float>(fields.values[6]);
+    const double angle = fields.values[6] * kDegreeToRadian;
+    position = InFrame(current_, angle, fields.values[4] / 2.0, 0.0);
+  } else if (type == ' ' && shape == 'l') {
+    p.holeKind = kRectangleHole;
+    p.hole.rectangle.length = static_cast<float>(fields.values[4] + d);
+    p.hole.rectangle.height = static_cast<float>(fields.values[5] + d);
+    p.hole.rectangle.cornerSize = static_cast<float>(d / 2.0);
+    p.hole.rectangle.angle = static_cast<float>(fields.values[6]);
+    p.hole.rectangle.cornerType = d != 0.0 ? 1 : 0;
+    const double angle = fields.values[6] * kDegreeToRadian;
+    position = InFrame(current_, angle, fields.values[4] / 2.0, fields.values[5] / 2.0);
+  } else {
+    ReportDstvProblem(kDstvUnknownDrilling);
+    return;
+  }
+  AddDstvHoleToSet(p, position);
+}
+
+void DstvImporter::AddDstvHoleToSet(const HoleSetParams& params, const Point& position) {
+  DesignDatabase& design = *design_;
+  Element* set = nullptr;
+  // Only sets this import made are joined.
+  for (Element* e = firstSet_; e != nullptr && set == nullptr; e = e->next) {
+    if (e->kind == kSetKind && e->set.params.setKind == kRandomSet && SameHoles(e->set.params, params)) set = e;
+  }
+  if (set == nullptr) {
+    set = CreateHoleSetEntity(design, HoleSetParameterBlock{{0.0, 0.0}, params});
+    set->set.lowerLeft = {kEmptyExtent, kEmptyExtent};
+    set->set.upperRight = {-kEmptyExtent, -kEmptyExtent};
+    std::fill(std::begin(set->set.excluded), std::end(set->set.excluded), 0);
+    if (firstSet_ == nullptr) firstSet_ = set;
+  }
+  const bool circle = params.holeKind == kRoundHole && params.hole.round.markOnly == 0;
+  Element* source = circle ? CreateCircle(design, position, params.hole.round.diameter / 2.0)
+                           : CreatePoint(design, position);
+  AddSetHole(design, nullptr, set, 0, position, 0.0, source);
+}
+
+void DstvImporter::DrawDstvHole(const DstvFields& fields) {
+  DesignDatabase& design = *design_;
+  const char type = fields.flags[2];
+  const char shape = fields.flags[4];
+  const Point p = current_;
+  const double d = fields.values[2];
+  double r = d / 2.0;
+  const double theta = fields.values[6] * kDegreeToRadian;
+  if (type == ' ' && shape == ' ') {
+    CreateCircle(design, p, r);
+  } else if (type == ' ' && shape == 'l' && std::fabs(fields.values[5]) <= kMatch) {
+    const double a = fields.values[4] / 2.0;
+    const Point m = InFrame(p, theta, a, 0.0);
+    auto at = [&](double x, double y) { return InFrame(m, theta, x, y); };
+    CreateLineTwoPoints(design, at(-a, -r), at(a, -r), 1);
+    CreateArcThreePoints(design, at(a, 0), at(a, -r), at(a, r), r);
+    CreateLineTwoPoints(design, at(a, r), at(-a, r), 1);
+    CreateArcThreePoints(design, at(-a, 0), at(-a, r), at(-a, -r), r);
+  } else if (type == ' ' && shape == 'l') {
+    const double big = (fields.values[4] + d) / 2.0;
+    const double small = (fields.values[5] + d) / 2.0;
+    if (std::fabs(d) <= kMatch) r = 0.0;
+    const Point m = InFrame(p, theta, fields.values[4] / 2.0, fields.values[5] / 2.0);
+    auto at = [&](double x, double y) { return InFrame(m, theta, x, y); };
+    const double A = big;
+    const double B = small;
+    CreateLineTwoPoints(design, at(r - A, -B), at(A - r, -B), 1);
+    if (r > 0) CreateArcThreePoints(design, at(A - r, r - B), at(A - r, -B), at(A, r - B), r);
+    CreateLineTwoPoints(design, at(A, r - B), at(A, B - r), 1);
+    if (r > 0) CreateArcThreePoints(design, at(A - r, B - r), at(A, B - r), at(A - r, B), r);
+    CreateLineTwoPoints(design, at(A - r, B), at(r - A, B), 1);
+    if (r > 0) CreateArcThreePoints(design, at(r - A, B - r), at(r - A, B), at(-A, B - r), r);
+    CreateLineTwoPoints(design, at(-A, B - r), at(-A, r - B), 1);
+    if (r > 0) CreateArcThreePoints(design, at(r - A, r - B), at(-A, r - B), at(r - A, -B), r);
+  } else if (type == 'g') {
+    const double big = 0.6 * d;
+    const double up = 15.0 * kDegreeToRadian;
+    CreateArcThreePoints(design, p, {p.x + big * std::cos(up), p.y + big * std::sin(up)},
+                         {p.x + big * std::cos(-up), p.y + big * std::sin(-up)}, big);
+    CreateCircle(design, p, r);
+  } else if (type == 'm') {
+    CreatePoint(design, p);
+  } else if (type == 's') {
+    CreatePoint(design, p);
+    CreateCircle(design, p, r);
+  } else {
+    ReportDstvProblem(kDstvUnknownDrilling);
+  }
+}
+
+}  // namespace korv

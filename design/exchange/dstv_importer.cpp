@@ -1,0 +1,320 @@
+#include "design/exchange/dstv_importer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/annot/texts.h"
+#include "common/geom/circle_construct.h"
+#include "common/geom/line_construct.h"
+#include "common/geom/numeric.h"
+#include "common/profile/profile.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+
+namespace {
+
+constexpr int kHeaderLineCount = 24;
+constexpr double kDegreeToRadian = M_PI / 180.0;
+constexpr char kDegreeSign = static_cast<char>(0xBA);  // as the files have always shown it
+
+std::string Cut(std::string_view text, std::size_t width) {
+  return std::string(text.substr(0, std::min(width, text.size())));
+}
+
+std::string TrimRight(std::string text) {
+  const auto last = text.find_last_not_of(" \t");
+  text.erase(last == std::string::npos ? 0 : last + 1);
+  return text;
+}
+
+// A header number: blanks, then a run of digits, "." and "-".
+double HeaderNumber(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  std::size_t end = pos;
+  while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.' || text[end] == '-')) ++end;
+  return ReadDstvNumber(text.substr(pos, end - pos));
+}
+
+int HeaderInteger(std::string_view text) {
+  const double value = HeaderNumber(text);
+  if (value >= 2147483647.0) return 2147483647;
+  if (value <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+DstvImporter::DstvImporter(TextFile* file, ImportProgress* progress, bool drilling)
+    : Importer(file, progress), drilling_(drilling) {}
+
+int DstvImporter::Import(HWND owner, DesignDatabase& design) {
+  design_ = &design;
+  firstSet_ = nullptr;
+  progress_->Open(owner, kImportingDstvText);
+  std::string line;
+  for (;;) {
+    if (progress_->Cancelled()) break;
+    if (ReadLineString(*file_, line, 256) < 0) break;
+    ++lineCount_;
+    progress_->Update(GetPercentDone(*file_));
+    if (!ProcessDstvLine(line)) break;
+  }
+  progress_->Close();
+  return 1;
+}
+
+void DstvImporter::ReportDstvProblem(const char* text) {
+  if (design_ == nullptr || design_->program->messages == nullptr) return;
+  design_->program->messages->ShowMessageBox(FormatC(kDstvProblemFormat, lineCount_, text), kDstvCaption,
+                                             kMbOk | kMbIconExclamation);
+}
+
+int DstvImporter::ProcessDstvLine(const std::string& line) {
+  const ClassifiedDstvLine classified = ClassifyDstvLine(line);
+  if (classified.lineClass == DstvLineClass::Comment) return goOn_;
+  const bool data = classified.lineClass == DstvLineClass::Data || classified.lineClass == DstvLineClass::Empty;
+  if (skipping_) {
+    if (data) return goOn_;
+    skipping_ = false;
+  }
+  if (!data) view_ = ' ';
+  if (data) {
+    ProcessDstvData(classified.rest);
+    return goOn_;
+  }
+  if (classified.lineClass == DstvLineClass::Unknown) {
+    EndDstvBlock();
+    ReportDstvProblem(kDstvUnknownBlock);
+    block_ = kDstvNoBlock;
+    skipping_ = true;
+    return goOn_;
+  }
+  switch (classified.block) {
+    case kDstvStart:
+      if (headerLines_ > 0) {
+        ReportDstvProblem(kDstvSecondStart);
+        goOn_ = 0;
+      } else {
+        block_ = kDstvStart;
+      }
+      break;
+    case kDstvEnd:
+      EndDstvBlock();
+      block_ = kDstvEnd;
+      if (!outerMet_) MakeDstvPlateOutline();
+      break;
+    case kDstvSaw:
+      ReportDstvProblem(kDstvSawing);
+      skipping_ = true;
+      break;
+    default:
+      if (classified.block == kDstvOuter) outerMet_ = true;
+      if (classified.block == kDstvHoles && !drilling_) ReportDstvProblem(kDstvDrillingAsElements);
+      EndDstvBlock();
+      block_ = classified.block;
+      profile_ = nullptr;
+      firstOfBlock_ = true;
+      break;
+  }
+  return goOn_;
+}
+
+void DstvImporter::ReadDstvHeaderLine(const std::string& line) {
+  const int index = headerLines_++;
+  switch (index) {
+    case 0: header_.order = Cut(line, 12); break;
+    case 1: header_.drawing = Cut(line, 12); break;
+    case 2: header_.phase = Cut(line, 6); break;
+    case 3: header_.piece = Cut(line, 6); break;
+    case 4: header_.grade = Cut(line, 6); break;
+    case 5: header_.quantity = HeaderInteger(line); break;
+    case 6: header_.profile = Cut(line, 20); break;
+    case 7:
+      header_.profileCode = TrimRight(Cut(line, 2));
+      if (header_.profileCode != "B") {
+        ReportDstvProblem(kDstvInvalidProfile);
+        goOn_ = 0;
+      }
+      break;
+    case 8:
+      header_.length = HeaderNumber(line);
+      if (!(header_.length > 0)) {
+        ReportDstvProblem(kDstvInvalidLength);
+        goOn_ = 0;
+      }
+      break;
+    case 9:
+      header_.width = HeaderNumber(line);
+      if (!(header_.width > 0)) {
+        ReportDstvProblem(kDstvInvalidWidth);
+        goOn_ = 0;
+      }
+      break;
+    case 10: header_.flangeWidth = HeaderNumber(line); break;
+    case 11: header_.flangeThickness = HeaderNumber(line); break;
+    case 12: header_.thickness = HeaderNumber(line); break;
+    case 13: header_.radius = HeaderNumber(line); break;
+    case 14: header_.weight = HeaderNumber(line); break;
+    case 15: header_.paintArea = HeaderNumber(line); break;
+    case 16: header_.leftMitre = HeaderNumber(line); break;
+    case 17: header_.rightMitre = HeaderNumber(line); break;
+    case 18: header_.flangeStartCut = HeaderNumber(line); break;
+    case 19: header_.flangeEndCut = HeaderNumber(line); break;
+    case 20: case 21: case 22: case 23:
+      header_.texts[index - 20] = TrimRight(Cut(line, 72));
+      break;
+    default:
+      ReportDstvProblem(kDstvExtraHeader);
+      break;
+  }
+}
+
+void DstvImporter::EndDstvBlock() {
+  if (block_ == kDstvStart) {
+    if (headerLines_ != kHeaderLineCount) ReportDstvProblem(kDstvHeaderLength);
+    WriteDstvHeaderText();
+  }
+  if ((block_ == kDstvOuter || block_ == kDstvInner) && profile_ != nullptr) {
+    // Closed only where the last point meets the first exactly.
+    CloseProfile(nullptr, *design_, profile_, &previous_, 0.0);
+    profile_ = nullptr;
+  }
+}
+
+void DstvImporter::WriteDstvHeaderText() {
+  const DstvHeader& h = header_;
+  const double height = std::max(h.length, h.width) / 15.0;
+  const std::string text =
+      FormatC("Job Number: %s   Drawing Number: %s\r\n", h.order.c_str(), h.drawing.c_str()) +
+      FormatC("WorkPiece Number: %s   Position Number: %s\r\n", h.phase.c_str(), h.piece.c_str()) +
+      FormatC("Material: %s   Quantity: %i\r\n", h.grade.c_str(), h.quantity) +
+      FormatC("Profile: %s   Type: %s\r\n", h.profile.c_str(), h.profileCode.c_str()) +
+      FormatC("Length: %0.2fmm   Width: %0.2fmm   Thickness: %0.2fmm\r\n", h.length, h.width, h.thickness) +
+      FormatC("Left Mitre: %0.2f%c   Right Mitre: %0.2f%c", h.leftMitre, kDegreeSign, h.rightMitre, kDegreeSign);
+  CreateText(*design_, text, {0.0, -height}, height, 0.0, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    if (!h.texts[i].empty()) CreateText(*design_, h.texts[i], {0.0, -(7 + i) * height}, height, 0.0, nullptr);
+  }
+}
+
+void DstvImporter::MakeDstvPlateOutline() {
+  const double l = header_.length;
+  const double w = header_.width;
+  Point a{0, 0}, b{0, w}, c{l, w}, d{l, 0};
+  const double alpha = header_.leftMitre * kDegreeToRadian;
+  const double beta = header_.rightMitre * kDegreeToRadian;
+  if (header_.leftMitre > 0) a.x = w * std::tan(alpha);
+  if (header_.leftMitre < 0) b.x = -w * std::tan(alpha);
+  if (header_.rightMitre > 0) c.x = l - w * std::tan(beta);
+  if (header_.rightMitre < 0) d.x = l + w * std::tan(beta);
+  Element* profile = CreateProfile(*design_);
+  const Point corners[] = {a, b, c, d};
+  for (int i = 0; i < 4; ++i) {
+    Point start = corners[i];
+    Element* line = CreateLineTwoPoints(*design_, start, corners[(i + 1) % 4], 1);
+    if (line != nullptr) JoinElementToProfile(nullptr, *design_, profile, line, start, true);
+  }
+  CloseProfile(nullptr, *design_, profile, &a, 0.0);
+}
+
+bool DstvImporter::CheckView(DstvFields& fields) {
+  const char flag = fields.flags[0];
+  if (flag == 'h' || flag == 'o' || flag == 'u' || flag == 'v') view_ = flag;
+  if (view_ == 'o' || view_ == 'u') {
+    ReportDstvProblem(kDstvTopBottomView);
+  } else if (view_ == ' ') {
+    ReportDstvProblem(kDstvNoView);
+    view_ = 'v';
+  }
+  const char reference = fields.flags[1];
+  if (reference != ' ' && reference != 'o' && reference != 's' && reference != 'u') ReportDstvProblem(kDstvBadReference);
+  return true;
+}
+
+void DstvImporter::ProcessDstvData(const std::string& line) {
+  switch (block_) {
+    case kDstvStart:
+      ReadDstvHeaderLine(line);
+      return;
+    case kDstvHoles: case kDstvText: case kDstvOuter: case kDstvInner: case kDstvPowder: case kDstvMark:
+      break;
+    default:
+      return;
+  }
+  DstvFields fields = ParseDstvFields(line, block_ == kDstvText);
+  CheckView(fields);
+  const Point point{fields.values[0], fields.values[1]};
+  if (block_ == kDstvHoles) {
+    current_ = point;
+    if (drilling_) {
+      ReadHole(fields);
+    } else {
+      DrawDstvHole(fields);
+    }
+    return;
+  }
+  if (block_ == kDstvText) {
+    if (view_ != 'v') ReportDstvProblem(kDstvTextFront);
+    if (fields.count == 5) {
+      // The file gives the angle in degrees.
+      CreateText(*design_, fields.text, point, fields.values[3], fields.values[2] * kDegreeToRadian, nullptr);
+    } else {
+      ReportDstvProblem(kDstvShortText);
+    }
+    return;
+  }
+  ReadContourLine(fields);
+}
+
+void DstvImporter::ReadContourLine(const DstvFields& fields) {
+  if (block_ == kDstvPowder && view_ != 'v') {
+    ReportDstvProblem(kDstvMarkingFront);
+    view_ = 'v';
+  }
+  if (block_ == kDstvMark && view_ != 'v') {
+    ReportDstvProblem(kDstvEngravingFront);
+    view_ = 'v';
+  }
+  const Point point{fields.values[0], fields.values[1]};
+  if (firstOfBlock_) {
+    firstOfBlock_ = false;
+    previous_ = point;
+    previousRadius_ = fields.values[2];
+    if (block_ == kDstvOuter || block_ == kDstvInner) profile_ = CreateProfile(*design_);
+    return;
+  }
+  const char kind = fields.flags[2];
+  if (kind == 't' || kind == 'w') return;
+  if (kind != ' ') {
+    ReportDstvProblem(kDstvUnknownRadius);
+    return;
+  }
+  Element* element = nullptr;
+  if (previousRadius_ == 0.0) {
+    element = CreateLineTwoPoints(*design_, previous_, point, 1);
+  } else {
+    CircleData arc{};
+    arc.arc = 1;
+    arc.radius = std::fabs(previousRadius_);
+    arc.start = previousRadius_ > 0 ? previous_ : point;
+    arc.end = previousRadius_ > 0 ? point : previous_;
+    if (CircleFromPoints(arc)) {
+      element = CreateArcThreePoints(*design_, arc.centre, arc.start, arc.end, arc.radius);
+    } else {
+      // No centre lies at that radius from both points: a straight line
+      // keeps the contour closed.
+      ReportDstvProblem(kDstvArcTooShort);
+      element = CreateLineTwoPoints(*design_, previous_, point, 1);
+    }
+  }
+  if (element != nullptr && profile_ != nullptr) {
+    Point start = previous_;
+    JoinElementToProfile(nullptr, *design_, profile_, element, start, true);
+  }
+  previous_ = point;
+  previousRadius_ = fields.values[2];
+}
+
+}  // namespace korv

@@ -1,0 +1,105 @@
+#pragma once
+// DSTV NC files of plate parts from steel-construction software: a header
+// block, then blocks of contours (outer AK, inner IK), holes (BO), texts
+// (SI) and marking (PU, KO). Contours become closed profiles, holes hole
+// sets (with the drilling module) or drawn figures (without it), marking
+// loose lines and arcs, and the header a block of texts under the part.
+// Only plate profiles (code "B") are read.
+#include <string>
+
+#include "common/model/design_database.h"
+#include "design/exchange/dstv_lines.h"
+#include "design/exchange/importer.h"
+
+namespace korv {
+
+inline constexpr char kImportingDstvText[] = "Importing DSTV File";
+inline constexpr char kDstvCaption[] = "DSTV Import";
+inline constexpr char kDstvProblemFormat[] = "Line # %li,\r\n%s";
+
+// The messages, each shown with its line number.
+inline constexpr char kDstvUnknownBlock[] = "Unknown block type. The block will be ignored.";
+inline constexpr char kDstvSecondStart[] = "Only one start block allowed. Import aborted.";
+inline constexpr char kDstvDrillingAsElements[] =
+    "DSTV file contains drilling information. Drilled entities will be visualised as elements.";
+inline constexpr char kDstvSawing[] = "Unable to process sawing block. The block will be ignored.";
+inline constexpr char kDstvInvalidProfile[] =
+    "Invalid profile type. Only plate type profiles are supported. Import aborted.";
+inline constexpr char kDstvInvalidLength[] = "Invalid length for workpiece. Import aborted.";
+inline constexpr char kDstvInvalidWidth[] = "Invalid width for workpiece. Import aborted.";
+inline constexpr char kDstvExtraHeader[] = "Extra header information ignored.";
+inline constexpr char kDstvHeaderLength[] = "Invalid header length. File may be corrupt.";
+inline constexpr char kDstvTopBottomView[] = "Top or Bottom view for plate type profiles is invalid. View ignored.";
+inline constexpr char kDstvNoView[] = "Warning: No valid view defined. Defaulting to front view.";
+inline constexpr char kDstvBadReference[] = "Warning: Invalid measurement reference ignored.";
+inline constexpr char kDstvPunchFront[] = "Warning: Punch marking can only be applied to the front view.";
+inline constexpr char kDstvCountersinkFront[] = "Warning: Countersinking can only be applied to the front view.";
+inline constexpr char kDstvUnknownDrilling[] = "Unknown drilling type. The item will be ignored.";
+inline constexpr char kDstvTextFront[] = "Warning: Text can only be applied to the front view.";
+inline constexpr char kDstvShortText[] = "Insufficient marking data. The item will be ignored.";
+inline constexpr char kDstvMarkingFront[] = "Warning: Line marking can only be applied to the front view.";
+inline constexpr char kDstvEngravingFront[] = "Warning: Engraving can only be applied to the front view.";
+inline constexpr char kDstvUnknownRadius[] = "Unknown profile radius type. The item will be ignored.";
+inline constexpr char kDstvArcTooShort[] = "Arc radius too small for its end points. A straight line is used.";
+
+// The header's fields (the ST block's 24 lines).
+struct DstvHeader {
+  std::string order;        // 12
+  std::string drawing;      // 12
+  std::string phase;        // 6
+  std::string piece;        // 6
+  std::string grade;        // 6
+  int quantity = 0;
+  std::string profile;      // 20
+  std::string profileCode;  // 2
+  double length = 0, width = 0, flangeWidth = 0, flangeThickness = 0, thickness = 0, radius = 0;
+  double weight = 0, paintArea = 0, leftMitre = 0, rightMitre = 0, flangeStartCut = 0, flangeEndCut = 0;
+  std::string texts[4];     // 72 each
+};
+
+class DstvImporter : public Importer {
+ public:
+  // `drilling`: the drilling module is on, holes become hole sets.
+  DstvImporter(TextFile* file, ImportProgress* progress, bool drilling);
+
+  // Reads the whole file; 1 in every case (what was read before an abort
+  // stays in the design).
+  int Import(HWND owner, DesignDatabase& design) override;
+
+  // One line; the go-on flag.
+  int ProcessDstvLine(const std::string& line);
+  void SetDesign(DesignDatabase* design) { design_ = design; }
+  const DstvHeader& Header() const { return header_; }
+
+ private:
+  void ProcessDstvData(const std::string& line);
+  void ReadDstvHeaderLine(const std::string& line);
+  void EndDstvBlock();
+  void MakeDstvPlateOutline();
+  void WriteDstvHeaderText();
+  bool CheckView(DstvFields& fields);
+  void ReadHole(const DstvFields& fields);
+  void AddDstvHoleToSet(const HoleSetParams& params, const Point& position);
+  void DrawDstvHole(const DstvFields& fields);
+  void ReadContourLine(const DstvFields& fields);
+  void ReportDstvProblem(const char* text);
+
+  bool drilling_;
+  DesignDatabase* design_ = nullptr;  // not owned
+  long lineCount_ = 0;
+  int goOn_ = 1;
+  bool skipping_ = false;
+  int headerLines_ = 0;
+  DstvBlock block_ = kDstvNoBlock;
+  bool firstOfBlock_ = false;
+  char view_ = ' ';
+  Point previous_{};
+  double previousRadius_ = 0;
+  Point current_{};
+  Element* profile_ = nullptr;  // the contour being read
+  bool outerMet_ = false;
+  Element* firstSet_ = nullptr;  // the first hole set this import made
+  DstvHeader header_;
+};
+
+}  // namespace korv

@@ -1,0 +1,302 @@
+#include "design/exchange/dstv_importer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/files/design_file.h"
+#include "common/holes/hole_set.h"
+#include "common/model/design_database.h"
+#include "common/model/hole_sets.h"
+#include "platform/testing/test_files.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+namespace {
+
+class RecordedBoxes : public MessageSink {
+ public:
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+    texts.push_back(text);
+    captions.push_back(caption);
+    styles.push_back(style);
+    return 1;
+  }
+  std::vector<std::string> texts;
+  std::vector<std::string> captions;
+  std::vector<unsigned> styles;
+};
+
+class DstvImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_.messages = &boxes_;
+    ConstructDesign(design_, &program_);
+  }
+  void TearDown() override { DestroyDesign(design_); }
+
+  void ImportBytes(const std::string& bytes, bool drilling) {
+    testing::WriteFileBytes(dir_ / "in.nc1", bytes);
+    ImportPath(dir_ / "in.nc1", drilling);
+  }
+  void ImportFixture(const std::string& name, bool drilling) {
+    ImportPath(testing::TestDataPath("design/exchange/dstv/" + name), drilling);
+  }
+  void ImportPath(const std::filesystem::path& path, bool drilling) {
+    TextFile file;
+    ASSERT_EQ(OpenTextFileHost(file, path, kOpenRead), FileCause::None);
+    DstvImporter importer(&file, nullptr, drilling);
+    EXPECT_EQ(importer.Import(nullptr, design_), 1);
+    CloseTextFile(file);
+  }
+  std::vector<Element*> Of(int kind) {
+    std::vector<Element*> out;
+    for (Element* e = design_.first; e != nullptr; e = e->next) {
+      if (e->kind == kind) out.push_back(e);
+    }
+    return out;
+  }
+
+  testing::TempDir dir_;
+  RecordedBoxes boxes_;
+  ProgramContext program_;
+  DesignDatabase design_;
+};
+
+TEST(DstvLines, ClassesAndFields) {
+  EXPECT_EQ(ClassifyDstvLine("** note").lineClass, DstvLineClass::Comment);
+  EXPECT_EQ(ClassifyDstvLine("").lineClass, DstvLineClass::Empty);
+  EXPECT_EQ(ClassifyDstvLine("  v 1").lineClass, DstvLineClass::Data);
+  EXPECT_EQ(ClassifyDstvLine("AK").block, kDstvOuter);
+  EXPECT_EQ(ClassifyDstvLine("ZZ").lineClass, DstvLineClass::Unknown);
+  EXPECT_EQ(ClassifyDstvLine("AK").rest, "");
+  const DstvFields f = ParseDstvFields("v   100.00u     0.00   -20.00", false);
+  ASSERT_EQ(f.count, 3);
+  EXPECT_EQ(f.flags[0], 'v');
+  EXPECT_EQ(f.flags[1], 'u');
+  EXPECT_EQ(f.flags[2], ' ');
+  EXPECT_DOUBLE_EQ(f.values[0], 100.0);
+  EXPECT_DOUBLE_EQ(f.values[2], -20.0);
+  const DstvFields t = ParseDstvFields("v 10 20 0 5   PART 7   ", true);
+  EXPECT_EQ(t.count, 5);
+  EXPECT_EQ(t.text, "PART 7");
+  // Runs no double holds, and empty runs, read as 0.
+  EXPECT_EQ(ReadDstvNumber(std::string(400, '9')), 0.0);
+  EXPECT_EQ(ReadDstvNumber(""), 0.0);
+  EXPECT_EQ(ReadDstvNumber("-"), 0.0);
+}
+
+std::string Message(long line, const char* text) { return FormatC("Line # %li,\r\n%s", line, text); }
+
+TEST_F(DstvImportTest, EveryMessageNamesItsLine) {
+  struct Case {
+    const char* fixture;
+    bool drilling;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"plate.nc1", true, {}},
+      {"two_starts.nc1", true, {Message(26, kDstvSecondStart)}},
+      {"profile_i.nc1", true, {Message(9, kDstvInvalidProfile)}},
+      {"header_23.nc1", true, {Message(25, kDstvHeaderLength)}},
+      {"holes_drawn.nc1", false, {Message(26, kDstvDrillingAsElements)}},
+      {"holes_drawn.nc1", true, {}},
+      {"sawing.nc1", true, {Message(26, kDstvSawing)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    TearDown();
+    boxes_ = RecordedBoxes{};
+    SetUp();
+    ImportFixture(c.fixture, c.drilling);
+    EXPECT_EQ(boxes_.texts, c.messages);
+    for (const std::string& caption : boxes_.captions) EXPECT_EQ(caption, "DSTV Import");
+  }
+}
+
+TEST_F(DstvImportTest, APlateWithoutContoursGetsItsOutlineAndHeaderTexts) {
+  ImportFixture("plate.nc1", true);
+  const auto profiles = Of(kProfileKind);
+  ASSERT_EQ(profiles.size(), 1u);
+  EXPECT_EQ(profiles[0]->profile.flags & 1, 1) << "closed";
+  const auto lines = Of(kLineKind);
+  ASSERT_EQ(lines.size(), 4u);
+  const Point corners[] = {{0, 0}, {0, 500}, {1000, 500}, {1000, 0}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(lines[i]->line.start.x, corners[i].x, 1e-9);
+    EXPECT_NEAR(lines[i]->line.start.y, corners[i].y, 1e-9);
+  }
+  const auto texts = Of(kTextKind);
+  ASSERT_EQ(texts.size(), 2u);
+  const double h = 1000.0 / 15.0;
+  EXPECT_EQ(texts[0]->text,
+            "Job Number: ORDER1   Drawing Number: DRAW12\r\n"
+            "WorkPiece Number: P1   Position Number: POS7\r\n"
+            "Material: S355   Quantity: 2\r\n"
+            "Profile: PL10   Type: B\r\n"
+            "Length: 1000.00mm   Width: 500.00mm   Thickness: 10.00mm\r\n"
+            "Left Mitre: 0.00\xBA   Right Mitre: 0.00\xBA");
+  EXPECT_NEAR(texts[0]->textData.height, h, 1e-9);
+  EXPECT_NEAR(texts[0]->textData.position.y, -h, 1e-9);
+  EXPECT_EQ(texts[1]->text, "CUT WITH CARE");
+  EXPECT_NEAR(texts[1]->textData.position.y, -7 * h, 1e-9);
+}
+
+TEST_F(DstvImportTest, ALeftMitreMovesTheBottomLeftCorner) {
+  ImportFixture("left_mitre.nc1", true);
+  const auto lines = Of(kLineKind);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NEAR(lines[0]->line.start.x, 500.0, 1e-9);
+  EXPECT_NEAR(lines[0]->line.start.y, 0.0, 1e-9);
+}
+
+TEST_F(DstvImportTest, AnOuterContourWithAnArcIsAClosedProfile) {
+  ImportFixture("outer_arc.nc1", true);
+  const auto arcs = Of(kCircleKind);
+  ASSERT_EQ(arcs.size(), 1u);
+  const CircleData& a = arcs[0]->circle;
+  EXPECT_NEAR(a.radius, 20.0, 1e-9);
+  EXPECT_NEAR(a.centre.x, 120.0, 1e-6);
+  EXPECT_NEAR(a.centre.y, 0.0, 1e-6);
+  EXPECT_NEAR(a.start.x, 120.0, 1e-9);
+  EXPECT_NEAR(a.start.y, 20.0, 1e-9);
+  EXPECT_NEAR(a.end.x, 100.0, 1e-9);
+  EXPECT_NEAR(a.end.y, 0.0, 1e-9);
+  const auto profiles = Of(kProfileKind);
+  ASSERT_EQ(profiles.size(), 1u);
+  EXPECT_EQ(profiles[0]->profile.count, 3);
+  EXPECT_EQ(profiles[0]->profile.flags & 1, 1) << "closed";
+}
+
+TEST_F(DstvImportTest, WithoutDrillingSlotsAndThreadsAreDrawn) {
+  ImportFixture("slot_drawn.nc1", false);
+  std::vector<std::string> made;
+  for (Element* e = design_.first; e != nullptr; e = e->next) {
+    if (e->kind == kLineKind) {
+      made.push_back(FormatC("LINE %.3f %.3f %.3f %.3f", e->line.start.x, e->line.start.y, e->line.end.x, e->line.end.y));
+    } else if (e->kind == kCircleKind) {
+      const CircleData& c = e->circle;
+      made.push_back(c.arc ? FormatC("ARC %.3f %.3f %.3f %.3f %.3f %.3f %.3f", c.centre.x, c.centre.y, c.radius,
+                                     c.start.x, c.start.y, c.end.x, c.end.y)
+                           : FormatC("CIRCLE %.3f %.3f %.3f", c.centre.x, c.centre.y, c.radius));
+    }
+  }
+  // The figures, then the plate outline the end block makes.
+  ASSERT_GE(made.size(), 10u);
+  const std::vector<std::string> figures(made.begin(), made.begin() + 6);
+  EXPECT_EQ(figures, (std::vector<std::string>{
+                         "LINE 100.000 40.000 160.000 40.000",
+                         "ARC 160.000 50.000 10.000 160.000 40.000 160.000 60.000",
+                         "LINE 160.000 60.000 100.000 60.000",
+                         "ARC 100.000 50.000 10.000 100.000 60.000 100.000 40.000",
+                         "ARC 400.000 100.000 6.000 405.796 101.553 405.796 98.447",
+                         "CIRCLE 400.000 100.000 5.000",
+                     }));
+}
+
+TEST_F(DstvImportTest, WithDrillingHolesBecomeOneRandomSetPerSize) {
+  ImportFixture("hole_sets.nc1", true);
+  const auto sets = Of(kSetKind);
+  // 20 (twice), 22, 18, threaded 12, punch mark, countersunk, slot, rectangle.
+  ASSERT_EQ(sets.size(), 8u);
+  EXPECT_EQ(CountSetHoles(sets[0]), 2);
+  for (Element* set : sets) {
+    EXPECT_EQ(set->set.params.setKind, kRandomSet);
+    for (int excluded : set->set.excluded) EXPECT_EQ(excluded, 0);
+  }
+  EXPECT_FLOAT_EQ(sets[0]->set.params.hole.round.diameter, 20.0f);
+  EXPECT_EQ(sets[3]->set.params.hole.round.tapped, 1);
+  EXPECT_EQ(sets[4]->set.params.hole.round.markOnly, 1);
+  EXPECT_EQ(sets[5]->set.params.hole.round.countersink, 1);
+  EXPECT_FLOAT_EQ(sets[5]->set.params.hole.round.countersinkDiameter, 16.0f);
+  EXPECT_FLOAT_EQ(sets[5]->set.params.hole.round.countersinkDepth, 4.0f);
+  ASSERT_EQ(sets[6]->set.params.holeKind, kSlotHole);
+  EXPECT_EQ(sets[7]->set.params.holeKind, kRectangleHole);
+  // The slot's centre: half its length along 30 degrees from the point.
+  const Element* slot = GetSetHole(sets[6], 1);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_NEAR(slot->setElem.position.x, 100.0 + 30.0 * std::cos(M_PI / 6), 1e-6);
+  EXPECT_NEAR(slot->setElem.position.y, 300.0 + 30.0 * std::sin(M_PI / 6), 1e-6);
+  // No loose circles or points are left: the holes took them over.
+  EXPECT_TRUE(Of(kCircleKind).empty());
+  EXPECT_TRUE(Of(kPointKind).empty());
+  const auto texts = Of(kTextKind);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back()->text, "PART 7");
+  // The extents hold the holes.
+  EXPECT_LE(sets[0]->set.lowerLeft.x, 90.0 + 1e-6);
+  EXPECT_GE(sets[0]->set.upperRight.x, 210.0 - 1e-6);
+}
+
+TEST_F(DstvImportTest, HoleSetsSurviveASaveAndReloadByteForByte) {
+  ImportFixture("hole_sets.nc1", true);
+  const ViewWindow view{};
+  const std::string first = BuildDesignFileBytes(design_, view);
+  DesignDatabase reloaded;
+  ProgramContext program;
+  ConstructDesign(reloaded, &program);
+  PartFileContext context;
+  ASSERT_EQ(LoadDesignFileBytes(reloaded, first, context), "");
+  EXPECT_EQ(BuildDesignFileBytes(reloaded, view), first);
+  int sets = 0;
+  for (Element* e = reloaded.first; e != nullptr; e = e->next) sets += e->kind == kSetKind;
+  EXPECT_EQ(sets, 8);
+  DestroyDesign(reloaded);
+}
+
+// Cancels once it has been asked for progress `cancelAfter` times.
+class CancelAfter : public ImportProgress {
+ public:
+  explicit CancelAfter(int lines) : lines_(lines) {}
+  void Open(HWND, const char* text) override { opened = text; }
+  void Update(int) override { cancelled_ = --lines_ <= 0; }
+  bool Cancelled() const override { return cancelled_; }
+  void Close() override {}
+  std::string opened;
+
+ private:
+  int lines_;
+  bool cancelled_ = false;
+};
+
+TEST_F(DstvImportTest, CancelKeepsWhatWasMade) {
+  TextFile file;
+  ASSERT_EQ(OpenTextFileHost(file, testing::TestDataPath("design/exchange/dstv/holes_drawn.nc1"), kOpenRead),
+            FileCause::None);
+  CancelAfter progress(27);  // the header, BO and its first hole
+  DstvImporter importer(&file, &progress, false);
+  EXPECT_EQ(importer.Import(nullptr, design_), 1);
+  CloseTextFile(file);
+  EXPECT_EQ(progress.opened, "Importing DSTV File");
+  EXPECT_EQ(Of(kCircleKind).size(), 1u);
+  EXPECT_TRUE(Of(kProfileKind).empty());
+}
+
+TEST_F(DstvImportTest, DamagedInputIsReadSafely) {
+  std::string bytes = "ST\r\n";
+  // Header fields longer than their widths, a digit run no double holds,
+  // bytes above 127.
+  bytes += "  " + std::string(100, 'O') + "\r\n";
+  bytes += "  " + std::string(100, 'D') + "\r\n  PPPPPPPPPP\r\n  QQQQQQQQQQ\r\n  GGGGGGGGGG\r\n";
+  bytes += "  " + std::string(400, '9') + "\r\n";
+  bytes += "  " + std::string(60, 'R') + "\r\n  B\r\n  1000\r\n  500\r\n";
+  for (int i = 0; i < 10; ++i) bytes += "  0\r\n";
+  bytes += "  \xE9\xFC" + std::string(200, 'T') + "\r\n  \r\n  \r\n  \r\n";
+  bytes += "SI\r\n  v 10 20 0 5 " + std::string(100, 'X') + "\r\n";
+  bytes += "PU\r\n";
+  for (int i = 0; i < 40000; ++i) bytes += "  v " + std::string(30, '1') + " 2 0\r\n";
+  // No EN.
+  ImportBytes(bytes, true);
+  ASSERT_GE(Of(kTextKind).size(), 2u);
+  // The header's fields were cut to their widths; the quantity's digits
+  // (cut with the line at 255 characters) saturate the count.
+  const std::string header = Of(kTextKind)[0]->text;
+  EXPECT_NE(header.find("Job Number: " + std::string(12, 'O') + "   "), std::string::npos);
+  EXPECT_NE(header.find("Quantity: 2147483647"), std::string::npos);
+  EXPECT_EQ(Of(kTextKind)[1]->text.size(), 72u);
+  EXPECT_EQ(Of(kTextKind).back()->text, std::string(40, 'X'));
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,48 @@
+// File/Import in the running program: a DSTV plate offered by "*.nc*",
+// detected, imported and named after its file; nothing at all without the
+// DSTV plug-in.
+#include <gtest/gtest.h>
+
+#include "common/ui/ui_modules.h"
+#include "common/ui/ui_resources.h"
+#include "design/tests/shell/shell_fixture.h"
+
+namespace korv::testing {
+namespace {
+
+int CountKind(const DesignDatabase& design, int kind) {
+  int n = 0;
+  for (Element* e = design.first; e != nullptr; e = e->next) n += e->kind == kind;
+  return n;
+}
+
+class ImportTest : public DesignProgramTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(install_.driveC() / "dxf");
+    std::filesystem::copy_file(TestDataPath("design/exchange/dstv/plate.nc1"), install_.driveC() / "dxf" / "PLATE.NC1");
+    ASSERT_TRUE(Start());
+  }
+};
+
+TEST_F(ImportTest, ADstvPlateIsImportedAndNamedAfterItsFile) {
+  ScriptFileDialog(true, "c:\\dxf\\PLATE.NC1", 1);  // "DSTV Files(*.nc*)"
+  Command(1600);
+  EXPECT_EQ(CountKind(CurrentDesign(), kProfileKind), 1);
+  EXPECT_EQ(CountKind(CurrentDesign(), kTextKind), 2);
+  EXPECT_EQ(CurrentDesign().proposedName, "PLATE");
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
+TEST_F(ImportTest, WithoutTheDstvPluginTheFileImportsNothing) {
+  UiResources().plugins[kModuleDstv].available = false;
+  const std::size_t boxesBefore = ShownMessageBoxes().size();
+  ScriptFileDialog(true, "c:\\dxf\\PLATE.NC1", 3);  // "All Files(*.*)"
+  Command(1600);
+  EXPECT_EQ(CurrentDesign().first, nullptr);
+  EXPECT_EQ(ShownMessageBoxes().size(), boxesBefore);
+  UiResources().plugins[kModuleDstv].available = true;
+}
+
+}  // namespace
+}  // namespace korv::testing
