@@ -352,3 +352,42 @@ void DncServer::ShowPortActivity(int16_t n, const std::string& text) {
 }
 
 }  // namespace korv
+
+namespace korv {
+
+namespace {
+constexpr float kManualSendTimeout = 60;
+constexpr float kManualReceiveTimeout = 300;
+}  // namespace
+
+void DncServer::StartManualSend(const std::string& job, const std::string& queue) {
+  PortRecord& p = port(1);
+  p.MachineType = kMachineManual;
+  state_.DefaultQueues[kMachineManual] = queue;
+  p.ProgramName = job;
+  p.Timeout = kManualSendTimeout;
+  ResetPortTimer(1);
+  p.Phase = kPhaseStartTransfer;
+  bool idle = p.TransferMode == kModeInactive;
+  p.TransferMode = kModeTransmitting;
+  if (idle) AddActivePort(1);
+}
+
+void DncServer::StartManualReceive(const std::string& path) {
+  PortRecord& p = port(1);
+  p.MachineType = kMachineManual;
+  p.ProgramName = path;
+  p.Timeout = kManualReceiveTimeout;
+  ResetPortTimer(1);
+  p.Phase = kPhaseStartTransfer;
+  bool idle = p.TransferMode == kModeInactive;
+  p.TransferMode = kModeReceiving;
+  if (idle) AddActivePort(1);
+}
+
+void DncServer::FinishManualReceive() {
+  PortRecord& p = port(1);
+  if (p.TransferMode == kModeReceiving && p.MachineType == kMachineManual) p.Phase = kPhaseFinishUpload;
+}
+
+}  // namespace korv

@@ -142,6 +142,15 @@ class DncServer {
   // The queue a port is served from.
   std::string PortQueue(int16_t port) const;
 
+  // ---- Manual transfers (the operator's Send and Receive, port 1) ----
+  // Sends `job` of `queue` (empty queue: `job` is the tape's path) to
+  // port 1 as a Manual machine, 60 s time-out.
+  void StartManualSend(const std::string& job, const std::string& queue);
+  // Receives into the file `path`, 300 s time-out.
+  void StartManualReceive(const std::string& path);
+  // The operator ends a receive: what came is stored.
+  void FinishManualReceive();
+
   // ---- Log ----
   void LogTransaction(int16_t port, const std::string& message);
   void TraceComms(int16_t port, int16_t direction, const std::string& text);

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "dnc/tests/core/dnc_fixture.h"
+#include "platform/comm/comm_control.h"
+
+namespace korv::dnctest {
+namespace {
+
+using CoreEdgeTest = DncFixture;
+
+TEST_F(CoreEdgeTest, NumbersOutsideTheTablesAreNeverUsedAsIndexes) {
+  ASSERT_TRUE(Load());
+  for (int16_t n : {int16_t{0}, int16_t{-1}, int16_t{256}, int16_t{-32768}}) {
+    server_->DispatchPortProtocol(n);
+    server_->ReportPortTimeout(n);
+    server_->AddActivePort(n);
+    server_->AppendPortInput(n, "x");
+    EXPECT_FALSE(server_->SendPortOutput(n));
+    EXPECT_FALSE(server_->PortTimedOut(n));
+  }
+  EXPECT_EQ(server_->state().ActiveCount, 0);
+  server_->port(3).MachineType = 99;
+  server_->port(3).Phase = 40;
+  server_->DispatchPortProtocol(3);
+  server_->ReportPortTimeout(3);
+  EXPECT_EQ(server_->GetMachineTypeText(99, 1), "");
+  EXPECT_EQ(server_->GetMachineTypeText(6, 7), "");
+  EXPECT_EQ(server_->GetMachineTypeText(6, 1), "!R");
+  server_->DeactivatePort(0);
+  server_->DeactivatePort(1);
+}
+
+TEST_F(CoreEdgeTest, TncAndBurny4LinesRunWithoutXonXoff) {
+  MakePty(1);
+  MakePty(2);
+  WriteSettings("[JobQueue]\r\nOpMode=Twin\r\n[Comms]\r\nCommPort=1\r\nHandshaking=3\r\n[TwinComm]\r\nCommPort=2\r\n"
+                "Handshaking=1\r\nPort1=TNC410\r\nPort2=Burny\r\n");
+  ASSERT_TRUE(Load());
+  ASSERT_TRUE(server_->OpenSerialLine(0));
+  ASSERT_TRUE(server_->OpenSerialLine(1));
+  EXPECT_EQ(server_->serialLine(0)->Handshaking(), kCommRTS);  // RTS kept
+  EXPECT_EQ(server_->serialLine(1)->Handshaking(), kCommXOnXOff);
+  EXPECT_EQ(server_->state().Handshaking[0], 3);  // the setting itself is unchanged
+}
+
+TEST_F(CoreEdgeTest, SingleLineDropsXonXoffFromRecognitionToRelease) {
+  MakePty(1);
+  WriteSettings("[Comms]\r\nCommPort=1\r\nHandshaking=1\r\n");
+  ASSERT_TRUE(Load());
+  ASSERT_TRUE(server_->OpenSerialLine(0));
+  server_->AppendPortInput(1, std::string(10, '\x07') + "\r\n---- REQUESTING DOWNLOAD OF PROGRAM- 12\r");
+  server_->Tick();
+  EXPECT_EQ(server_->port(1).MachineType, kMachineBurny4);
+  EXPECT_EQ(server_->serialLine(0)->Handshaking(), kCommNone);
+  server_->port(1).Phase = kPhaseRelease;
+  server_->Tick();
+  EXPECT_EQ(server_->state().ActiveCount, 0);
+  EXPECT_EQ(server_->serialLine(0)->Handshaking(), kCommXOnXOff);
+}
+
+TEST_F(CoreEdgeTest, GoingOffLineIsRefusedWhilePortsAreActive) {
+  MakePty(1);
+  WriteSettings("[Comms]\r\nCommPort=1\r\n");
+  ASSERT_TRUE(Load());
+  ASSERT_TRUE(server_->SetOnLine(true));
+  EXPECT_TRUE(server_->SerialLineOpen(0));
+  server_->AppendPortInput(1, "x");
+  EXPECT_FALSE(server_->SetOnLine(false));
+  EXPECT_EQ(host_.beeps, 1);
+  EXPECT_TRUE(server_->SerialLineOpen(0));
+  server_->DeactivatePort(1);
+  EXPECT_TRUE(server_->SetOnLine(false));
+  EXPECT_FALSE(server_->SerialLineOpen(0));
+}
+
+TEST_F(CoreEdgeTest, ManualSendAndReceiveUsePort1) {
+  int master = MakePty(1);
+  WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\n");
+  WriteJobQueue("[System]\r\nFileVersion=1\r\n[Q1]\r\n42=c:\\x\\tape\\42.tap, 0,\r\n");
+  WriteTape("x/tape/42.tap", "N1\r\n");
+  ASSERT_TRUE(Load());
+  server_->RegisterDialogue(kMachineManual, &ServeTestBurnyPort);  // any dialogue that sends lines
+  ASSERT_TRUE(server_->OpenSerialLine(0));
+  server_->state().EndOfLine = "\r\n";
+  server_->StartManualSend("42", "Q1");
+  EXPECT_EQ(server_->port(1).Timeout, 60);
+  EXPECT_EQ(ReadPeer(master, 5), "N1\r\n\x04");
+  ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }));
+  EXPECT_NE(testing::ReadFileBytes(DriveC() / "vendrake" / "system" / "jobqueue.dat").find("42=c:\\x\\tape\\42.tap, 1,"),
+            std::string::npos);
+  // By path: the tape's own name, kept as typed.
+  server_->StartManualSend("c:\\x\\tape\\42.tap", "");
+  EXPECT_EQ(ReadPeer(master, 5), "N1\r\n\x04");
+  ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }));
+
+  const std::string target = "c:\\x\\got.txt";
+  server_->StartManualReceive(target);
+  EXPECT_EQ(server_->port(1).Timeout, 300);
+  WritePeer(master, "A1\rA2\r");
+  Step(200);
+  server_->FinishManualReceive();
+  ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }));
+  EXPECT_EQ(testing::ReadFileBytes(DriveC() / "x" / "got.txt"), "A1\r\nA2\r\n");
+}
+
+TEST_F(CoreEdgeTest, TheAutomaticCheckRunsAfterItsInterval) {
+  WriteSettings(testing::ReadFileBytes(testing::TestDataPath("dnc/aline525h.ini")));
+  ASSERT_TRUE(Load());
+  std::vector<bool> runs;
+  server_->SetSystemCheck([&](bool automatic) { runs.push_back(automatic); });
+  server_->Start();
+  Step(3 * 60000 - 1000, 500);
+  EXPECT_TRUE(runs.empty());
+  Step(2000, 500);
+  EXPECT_EQ(runs, std::vector<bool>{true});
+}
+
+}  // namespace
+}  // namespace korv::dnctest
