@@ -51,12 +51,15 @@ std::vector<Line> ScanLines(std::string_view text) {
   while (pos < text.size()) {
     Line line;
     line.begin = pos;
-    size_t lf = text.find('\n', pos);
-    if (lf == std::string_view::npos) {
+    // CR LF, a lone LF or a lone CR ends a line, as the settings files' own
+    // scanner reads them: a file whose line feeds were lost is not one line.
+    size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) {
       line.end = line.next = text.size();
     } else {
-      line.end = (lf > pos && text[lf - 1] == '\r') ? lf - 1 : lf;
-      line.next = lf + 1;
+      line.end = end;
+      const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+      line.next = end + (crLf ? 2 : 1);
     }
     Classify(text, line);
     lines.push_back(line);

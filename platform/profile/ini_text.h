@@ -16,13 +16,13 @@ struct Line {
   LineKind kind = LineKind::Other;
   size_t begin = 0;    // first byte of the line
   size_t end = 0;      // one past the last byte before the line end
-  size_t next = 0;     // one past the line end (CR LF or LF), or end of text
+  size_t next = 0;     // one past the line end (CR LF, LF or CR), or end of text
   std::string_view name;   // section or key name, blanks trimmed
   std::string_view value;  // key value, blanks trimmed, surrounding quotes removed
 };
 
-// Splits `text` into lines; lines end with CR LF or LF, the last one may have
-// no line end. The views point into `text`.
+// Splits `text` into lines; lines end with CR LF, LF or a lone CR, the last
+// one may have no line end. The views point into `text`.
 std::vector<Line> ScanLines(std::string_view text);
 
 // ASCII case-insensitive equality, as section and key names are compared.

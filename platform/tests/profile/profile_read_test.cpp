@@ -10,9 +10,10 @@ using korv::testing::TempDir;
 using korv::testing::TestDataPath;
 using korv::testing::WriteFileBytes;
 
-// Both fixtures hold the same settings, one with CR LF line ends, one with LF
-// only and no line end after its last line.
-const char* const kFixtures[] = {"platform/profile/settings.ini", "platform/profile/lf_only.ini"};
+// The fixtures hold the same settings: with CR LF line ends, with LF only and
+// no line end after the last line, and with lone CRs.
+const char* const kFixtures[] = {"platform/profile/settings.ini", "platform/profile/lf_only.ini",
+                                 "platform/profile/cr_only.ini"};
 
 TEST(GetPrivateProfileString, ReadsTheFixturesAsTheProgramsExpect) {
   struct Case {

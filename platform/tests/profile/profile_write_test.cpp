@@ -105,6 +105,16 @@ TEST(WritePrivateProfileString, WritesCrLfLinesIntoAnLfOnlyFile) {
                 });
 }
 
+TEST(WritePrivateProfileString, WritesIntoACrOnlyFileLineByLine) {
+  // A lone CR ends a line: a write replaces one line, never the whole file.
+  RunWriteCases("platform/profile/cr_only.ini",
+                {
+                    {"replace", "comms", "Settings", "COM2:1200,n,8,1", "Settings=COM1:9600,n,8,1\r",
+                     "Settings=COM2:1200,n,8,1\r\n"},
+                    {"new key after the last line", "Last", "New", "1", "Tail=end\r", "Tail=end\rNew=1\r\n"},
+                });
+}
+
 TEST(WritePrivateProfileString, CreatesAMissingFileButNotItsFolder) {
   TempDir dir;
   auto file = dir / "nestuser.ini";
