@@ -56,7 +56,9 @@ int TrimLineLineCut(const LineData& line, const LineData& other, Point& out) {
     out = p;
     return 1;
   }
-  if (code == kCrossNone && other.segment != 0) {
+  // A segment whose end lies on the line (a T-junction) cuts it at that end,
+  // though the crossing of the two lines falls just outside its span.
+  if (code == kCrossOffSpans && other.segment != 0) {
     if (PointOnLineTest(other.start, line, kTol) != kPosOff) {
       out = other.start;
       return 1;

@@ -60,6 +60,21 @@ TEST_F(TrimTest, RemoveStretchesOfLines) {
   EXPECT_EQ(d.elementCount, count - 1);
 }
 
+TEST_F(TrimTest, SegmentsEndingOnTheLineCutItThere) {
+  // T-junctions as an end or intersection snap makes them: one segment
+  // starts on the line, the other ends on it.
+  Element* line = Line({0, 0}, {10, 0});
+  Line({3, 0}, {3, 5});
+  Line({7, -5}, {7, 0});
+  const int count = d.elementCount;
+  EXPECT_EQ(TrimElement(nullptr, d, line, {5, 0}), 1);
+  EXPECT_EQ(d.elementCount, count + 1) << "the line is split, not deleted";
+  EXPECT_POINT_NEAR(d.last->line.start, 0, 0, 1e-12);
+  EXPECT_POINT_NEAR(d.last->line.end, 3, 0, 1e-12);
+  EXPECT_POINT_NEAR(line->line.start, 7, 0, 1e-12);
+  EXPECT_POINT_NEAR(line->line.end, 10, 0, 1e-12);
+}
+
 TEST_F(TrimTest, DeleteOrRefuse) {
   Element* lone = Line({0, 0}, {10, 0});
   EXPECT_EQ(TrimElement(nullptr, d, lone, {5, 0}), 1);
