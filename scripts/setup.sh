@@ -2,6 +2,8 @@
 # Installs the Debian packages the build needs, when any is missing.
 set -euo pipefail
 packages=(cmake g++ ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev libgl-dev poppler-utils python3-ezdxf)
+# scripts/fuzz.sh also needs clang and its libFuzzer runtime.
+if [ "${1:-}" = --fuzz ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,33 @@
+// Fuzz targets for every reader of outside input: each takes arbitrary
+// bytes, runs the reader over them and checks what must hold for any input
+// (nothing crashes, hangs or leaks; whatever a reader accepts its writer
+// writes back so that the reader accepts it again). A failed check aborts.
+//
+// The same functions back the libFuzzer programs (built with KORV_FUZZ and
+// clang) and the regression test that replays the inputs kept under
+// testdata/fuzz/<name>/ in the normal test run.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace korv::fuzz {
+
+void FuzzDesignFile(std::string_view bytes);
+void FuzzComponentFile(std::string_view bytes);
+void FuzzProcessTable(std::string_view bytes);
+void FuzzMaterialTables(std::string_view bytes);
+void FuzzProfileReader(std::string_view bytes);
+void FuzzAvlKeyFile(std::string_view bytes);
+void FuzzTapeLoader(std::string_view bytes);
+void FuzzTapeFilter(std::string_view bytes);
+void FuzzCalculator(std::string_view bytes);
+
+struct FuzzTarget {
+  const char* name;  // also the folder of its kept inputs
+  void (*run)(std::string_view bytes);
+};
+
+const std::vector<FuzzTarget>& AllFuzzTargets();
+
+}  // namespace korv::fuzz

@@ -1,0 +1,16 @@
+#include "fuzz/fuzz_targets.h"
+
+namespace korv::fuzz {
+
+const std::vector<FuzzTarget>& AllFuzzTargets() {
+  static const std::vector<FuzzTarget> targets = {
+      {"design_file", FuzzDesignFile},     {"component_file", FuzzComponentFile},
+      {"process_table", FuzzProcessTable}, {"material_tables", FuzzMaterialTables},
+      {"profile_reader", FuzzProfileReader}, {"avl_key_file", FuzzAvlKeyFile},
+      {"tape_loader", FuzzTapeLoader},     {"tape_filter", FuzzTapeFilter},
+      {"calculator", FuzzCalculator},
+  };
+  return targets;
+}
+
+}  // namespace korv::fuzz
