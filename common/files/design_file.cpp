@@ -607,7 +607,6 @@ struct Decoded {
   // (profiles, components, random sets); description (components); target
   // (component elements).
   std::int32_t ref[3] = {kNone, kNone, kNone};
-  bool leadOutRead = false;  // a component element's lead-out came from a record
 };
 
 struct DecodedFile {
@@ -665,6 +664,7 @@ class Decoder {
     pos_ = headerSize;
     const std::size_t available = (bytes_.size() - headerSize) / recordSize_;
     if (out_.count < 0 || static_cast<std::size_t>(out_.count) > available) return "element count beyond the file";
+    if (!InRange(out_.first) || !InRange(out_.last)) return "design list out of range";
     out_.elements.resize(static_cast<std::size_t>(out_.count));
     seen_.assign(static_cast<std::size_t>(out_.count), false);
     for (std::int32_t i = 0; i < out_.count; ++i) {
@@ -833,7 +833,6 @@ class Decoder {
           RecordFields s(second);
           if (!legacy_ && (s.U16(0) != 24 || s.I32(2) != number)) return "lead-out record out of place";
           UnpackLeadOut(s.Raw(legacy_ ? 5 : 20, kLeadOutRecordSize), c.leadOut);
-          d.leadOutRead = true;
         } else {
           c.leadOut = LeadOutRecord{};
           c.leadOut.type = 133;
@@ -1092,6 +1091,32 @@ bool MaterialExists(PartFileContext& context, const std::string& drive, const st
   return !GetMaterialProcess(drive, dir, number).empty();
 }
 
+// The use counts of geometry and the user counts of profiles and hole sets
+// are counted again from the links the file holds, whatever the file says:
+// deleting and clearing trust them, and a count below its links would free
+// a record still linked, one above them would keep a record for ever.
+void RecountUses(DesignDatabase& design) {
+  for (Element* e = design.first; e != nullptr; e = e->next) {
+    e->useCount = 0;
+    if (e->kind == kProfileKind) e->profile.users = 0;
+    if (e->kind == kSetKind) e->set.users = 0;
+  }
+  for (Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind == kProfileKind) {
+      for (Element* pe = e->profile.first; pe != nullptr; pe = pe->next) ++pe->pfElem.base->useCount;
+    } else if (e->kind == kComponentKind) {
+      for (Element* ce = e->cmp.first; ce != nullptr; ce = ce->next) {
+        Element* target = ce->cmpElem.target;
+        if (target->kind == kSetKind) {
+          ++target->set.users;
+        } else {
+          ++target->profile.users;
+        }
+      }
+    }
+  }
+}
+
 void Build(DesignDatabase& design, DecodedFile& file, PartFileContext& context) {
   const std::string drive = design.drive;
   const std::string directory = design.directory;
@@ -1135,8 +1160,10 @@ void Build(DesignDatabase& design, DecodedFile& file, PartFileContext& context) 
       case kComponentElemKind: {
         ComponentElemData& c = e->cmpElem;
         c.target = at(d.ref[0]);
-        if (d.leadOutRead && c.leadOut.type != 0 && c.leadOut.overrun == 0 && c.role != kRoleMajorWithPreCut &&
-            c.role != kRoleOpenMajorPiece) {
+        // Also for the lead-out an old file does not store: the exit a save
+        // writes is then the one the next load reads.
+        if (c.role != kRoleHoleSet && c.leadOut.type != 0 && c.leadOut.overrun == 0 &&
+            c.role != kRoleMajorWithPreCut && c.role != kRoleOpenMajorPiece) {
           c.leadOut.exit = c.leadIn.entry;
         }
         break;
@@ -1185,17 +1212,7 @@ void Build(DesignDatabase& design, DecodedFile& file, PartFileContext& context) 
       e->cmp.description = desc;
     }
   }
-  if (file.version < 3 && file.version >= 1) {
-    for (Element* e = design.first; e != nullptr; e = e->next) {
-      if (e->kind == kLineKind || e->kind == kCircleKind) e->useCount = 0;
-    }
-    for (Element* e = design.first; e != nullptr; e = e->next) {
-      if (e->kind != kProfileKind) continue;
-      for (Element* pe = e->profile.first; pe != nullptr; pe = pe->next) {
-        if (pe->pfElem.base != nullptr) ++pe->pfElem.base->useCount;
-      }
-    }
-  }
+  RecountUses(design);
   for (Element* e = design.first; e != nullptr; e = e->next) {
     if (e->kind != kSetKind) continue;
     e->set.showExcluded = 0;

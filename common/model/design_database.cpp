@@ -61,6 +61,9 @@ void InitialiseDesign(DesignDatabase& design) {
 // Frees one record of the element list by kind and returns where the walk
 // goes on. `pass` counts the walks over the list, from 1.
 Element* ClearOneRecord(DesignDatabase& design, Element* element, int pass) {
+  // From the third pass on no record waits for its uses any more, whatever
+  // kind it is, so the clear always ends.
+  if (pass >= 3) element->useCount = 0;
   switch (element->kind) {
     case kPointKind:
     case kLineKind:
@@ -70,7 +73,6 @@ Element* ClearOneRecord(DesignDatabase& design, Element* element, int pass) {
     case kDimRadiusKind:
     case kDimAngleKind:
     case kDimDiameterKind:
-      if (pass >= 3 && element->useCount > 0) element->useCount = 0;
       return ReleaseElement(design, element);
     case kProfileKind:
       // A profile still used by a component waits for the component; from

@@ -396,8 +396,8 @@ TEST(DesignFileVersions, OlderVersionsLoad) {
     for (Element* e = doc.design.first; e != nullptr; e = e->next) list.push_back(e);
     ASSERT_EQ(list.size(), 7u);
     EXPECT_EQ(list[0]->line.end, (Point{10, 0}));
-    // Below version 3 the use counts are counted again from the profiles.
-    EXPECT_EQ(list[0]->useCount, version < 3 ? 1 : 7);
+    // Use counts are counted again from the profiles, whatever the file says.
+    EXPECT_EQ(list[0]->useCount, 1);
     const Element* profile = list[3];
     EXPECT_EQ(profile->profile.count, 3);
     EXPECT_EQ(profile->profile.first->pfElem.base, list[0]);
@@ -417,13 +417,64 @@ TEST(DesignFileVersions, OlderVersionsLoad) {
     EXPECT_EQ(ce.leadOut.type, version == 1 ? 133 : 131);
     EXPECT_DOUBLE_EQ(ce.leadOut.length, version == 1 ? 0 : 2);
     // A lead-out record without overrun takes the lead-in's entry point.
-    EXPECT_EQ(ce.leadOut.exit, (version == 1 ? Point{0, 0} : Point{0, 5}));
+    EXPECT_EQ(ce.leadOut.exit, (Point{0, 5}));
     EXPECT_EQ(list[5]->text, "Old text");
     const Element* set = list[6];
     EXPECT_EQ(CountSetHoles(set), 4);
     EXPECT_NEAR(set->set.first->setElem.position.x, 150, 1e-9);
     EXPECT_DOUBLE_EQ(doc.design.dimensionStyle.textSize, 2.5);
   }
+}
+
+TEST(DesignFileVersions, OlderVersionsSaveTheSameTwice) {
+  // The lead-out an old file does not store gets the exit a reload gives it.
+  for (int version : {1, 2, 3}) {
+    SCOPED_TRACE("version " + std::to_string(version));
+    TestDesign first;
+    ASSERT_EQ(LoadDesignFileBytes(first.design, LegacyDesign(version), first.context), "");
+    const std::string once = BuildDesignFileBytes(first.design, {});
+    TestDesign second;
+    ASSERT_EQ(LoadDesignFileBytes(second.design, once, second.context), "");
+    EXPECT_EQ(BuildDesignFileBytes(second.design, {}), once);
+  }
+}
+
+// Sets a 32-bit field of every record of a kind (the design's own records).
+void PatchEveryRecord(std::string& b, int kind, std::size_t offset, std::int32_t value) {
+  for (std::size_t r = 0; kDesignHeaderSize + (r + 1) * kR <= b.size(); ++r) {
+    if (KindAt(b, r) == kind) std::memcpy(&b[kDesignHeaderSize + r * kR + offset], &value, 4);
+  }
+}
+
+TEST(DesignFileCounts, CountsAreTakenFromTheLinksNotTheFile) {
+  TestDesign source;
+  BuildBracket(source.design);
+  std::string bytes = BuildDesignFileBytes(source.design, {});
+  // Geometry said unused, the profile and the set said to have no users, and
+  // records that nothing uses said in use: clearing such a design freed
+  // records still linked, or waited for ever on the ones said in use.
+  PatchEveryRecord(bytes, kLineKind, 14, 0);
+  PatchEveryRecord(bytes, kProfileKind, 28, 0);
+  PatchEveryRecord(bytes, kSetKind, 77, 0);
+  PatchEveryRecord(bytes, kProfileKind, 14, 3);
+  PatchEveryRecord(bytes, kComponentKind, 14, 2);
+  PatchEveryRecord(bytes, kSetKind, 14, 1);
+  TestDesign doc;
+  ASSERT_EQ(LoadDesignFileBytes(doc.design, bytes, doc.context), "");
+  int lines = 0;
+  for (Element* e = doc.design.first; e != nullptr; e = e->next) {
+    if (e->kind == kLineKind) {
+      EXPECT_EQ(e->useCount, 1);
+      ++lines;
+    } else {
+      EXPECT_EQ(e->useCount, 0) << "kind " << int(e->kind);
+    }
+    if (e->kind == kProfileKind) EXPECT_EQ(e->profile.users, 1);
+    if (e->kind == kSetKind) EXPECT_EQ(e->set.users, 1);
+  }
+  EXPECT_EQ(lines, 4);
+  ResetDesign(doc.design);
+  EXPECT_EQ(doc.design.first, nullptr);
 }
 
 TEST(DesignFileRefusal, UnknownVersionsAndBrokenFilesAreRefused) {
@@ -455,6 +506,9 @@ TEST(DesignFileRefusal, UnknownVersionsAndBrokenFilesAreRefused) {
       {"number given twice", patched(rec + kR + 2, 0), false},
       {"unknown kind", patched(rec, 99, 2), false},
       {"profile count not its chain", patched(rec + 3 * kR + 32, 2), false},
+      {"first element beyond the file", patched(23, 40), false},
+      {"last element beyond the file", patched(27, 40), false},
+      {"no elements but a first one", patched(31, 0), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
