@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -188,7 +189,9 @@ class ComponentWriter {
       } else {
         code = kLineCode;
       }
-      if (code != kPointCode && IsCornerKind(pe->kind)) code |= kCornerKindBit;
+      // A corner read from a file keeps its mark in fileWord; it is written
+      // back as the corner it was read as.
+      if (code != kPointCode && (IsCornerKind(pe->kind) || pe->pfElem.fileWord != 0)) code |= kCornerKindBit;
       if (pe->pfElem.preCut != 0) code |= kPreCutBit;
       Append(GeometryRecord(at, code, centre, radius));
     }
@@ -497,6 +500,22 @@ struct ComponentPlan {
 
 std::string_view Tag(std::string_view record) { return record.substr(0, 2); }
 
+// Largest coordinate or length a component holds, in millimetres.
+constexpr double kLargestLength = 1000000.0;
+
+// A coordinate or length read from a file is zero or a normal number (no
+// value below the smallest normal single, none infinite or undefined) within
+// a million millimetres; anything else is damage.
+bool SaneLength(double value, double millimetresPerUnit) {
+  if (value == 0.0) return true;
+  if (!std::isfinite(value) || std::fabs(value) < std::numeric_limits<float>::min()) return false;
+  return std::fabs(value) * millimetresPerUnit <= kLargestLength;
+}
+
+bool SanePoint(const Point& p, double millimetresPerUnit) {
+  return SaneLength(p.x, millimetresPerUnit) && SaneLength(p.y, millimetresPerUnit);
+}
+
 // A record number kept as an MBF single: a whole number from 0 up to the
 // file's record count.
 bool RecordNumber(const RecordFields& f, std::size_t offset, int records, int& out) {
@@ -534,8 +553,12 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
   plan.scale = FileScale(static_cast<char>(h.U8(202)), designUnits);
   plan.width = GetMbfSingle(h, 256) * plan.scale;
   plan.height = GetMbfSingle(h, 264) * plan.scale;
+  const double mm = designUnits == kUnitsMillimetres ? 1.0 : kMillimetresPerInch;
+  if (!SaneLength(plan.width, mm) || !SaneLength(plan.height, mm)) return "extents out of range";
   int first = 0, firstEnd = 0, holeStart = 0, holeEnd = 0;
-  if (!RecordNumber(h, 302, records, first) || !RecordNumber(h, 306, records, firstEnd) ||
+  // The first element record follows the header even when no element does
+  // (an empty component): it may name the record after the file's last.
+  if (!RecordNumber(h, 302, records + 1, first) || !RecordNumber(h, 306, records, firstEnd) ||
       !RecordNumber(h, 310, records, plan.minorStart) || !RecordNumber(h, 314, records, plan.minorEnd) ||
       !RecordNumber(h, 318, records, holeStart) || !RecordNumber(h, 322, records, holeEnd) ||
       !RecordNumber(h, 326, records, plan.lineStart) || !RecordNumber(h, 330, records, plan.lineEnd)) {
@@ -563,6 +586,7 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
       group.leadIn.angle = GetMbfSingle(f, 22);
       group.leadIn.entry = {GetMbfSingle(f, 30) * s, GetMbfSingle(f, 34) * s};
       group.leadIn.length = GetMbfSingle(f, 38) * s;
+      if (!SanePoint(group.leadIn.entry, mm) || !SaneLength(group.leadIn.length, mm)) return "lead-in out of range";
     }
     if (plan.version >= 1) {
       RecordFields f(record(n++));
@@ -573,6 +597,10 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
       group.leadOut.end = {GetMbfSingle(f, 30) * s, GetMbfSingle(f, 34) * s};
       group.leadOut.length = GetMbfSingle(f, 38) * s;
       group.leadOut.overrun = GetMbfSingle(f, 42) * s;
+      if (!SanePoint(group.leadOut.end, mm) || !SaneLength(group.leadOut.length, mm) ||
+          !SaneLength(group.leadOut.overrun, mm)) {
+        return "lead-out out of range";
+      }
     }
     RecordFields count(record(n++));
     if (count.Raw(0, 2) != "08" || count.U8(11) != 'C') return "count record missing";
@@ -595,9 +623,22 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
       g.centre = {GetMbfDouble(f, 26) * s, GetMbfDouble(f, 34) * s};
       g.radius = GetMbfDouble(f, 42) * s;
       if (g.type == kArcCode && g.radius == 0.0) return "arc without radius";
+      if (!SanePoint(g.at, mm) || !SanePoint(g.centre, mm) || !SaneLength(g.radius, mm)) {
+        return "geometry out of range";
+      }
       group.geometry.push_back(g);
     }
     if (n <= lastElement && Tag(record(n)) != "08") return "unknown element record";
+    // A record gives where its element starts; the element ends where the
+    // next one starts. A closing record ends the chain, and a point runs on
+    // only where it stands, so neither leaves a gap inside the chain.
+    const std::vector<GeometryRecord>& g = group.geometry;
+    for (std::size_t i = 0; i + 1 < g.size(); ++i) {
+      if (g[i].type == kClosingCode) return "closing record inside a profile";
+      if (g[i].type == kPointCode && PointDistance(g[i].at, g[i + 1].at) > kCoincidenceTolerance) {
+        return "gap after a point record";
+      }
+    }
     plan.groups.push_back(std::move(group));
   }
 
@@ -618,6 +659,7 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
         const double a = GetMbfSingle(f, 3) * s;
         const double b = GetMbfSingle(f, 7) * s;
         const double c = GetMbfSingle(f, 11);
+        if (!SaneLength(a, mm) || !SaneLength(b, mm) || !SaneLength(c * s, mm)) return "hole size out of range";
         if (kind == kRoundHole) {
           p.hole.round.diameter = static_cast<float>(a);
           p.hole.round.markOnly = a == 0.0 ? 1 : 0;
@@ -636,7 +678,9 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
         for (int place = 0; place < 3; ++place) {
           const double x = GetMbfDouble(f, 2 + 16 * static_cast<std::size_t>(place));
           if (x == kUnusedHolePosition) break;
-          current->holes.push_back({x * s, GetMbfDouble(f, 10 + 16 * static_cast<std::size_t>(place)) * s});
+          const Point hole{x * s, GetMbfDouble(f, 10 + 16 * static_cast<std::size_t>(place)) * s};
+          if (!SanePoint(hole, mm)) return "hole position out of range";
+          current->holes.push_back(hole);
         }
       } else {
         return "unknown hole record";
@@ -892,11 +936,45 @@ void Apply(DesignDatabase& design, Element* component, const ComponentPlan& plan
   if (corner.y < 0.0 && corner.y > -kCoincidenceTolerance) corner.y = 0.0;
 }
 
+// A decoded file is tried on a scratch design before the reading design is
+// touched: every element group must make a profile (one whose outline does
+// not close, or that holds no geometry, is damage like any other), and the
+// component it makes must write back as a file this reader takes.
+// The bytes the plan's component writes back, built on a scratch design;
+// nothing when a group makes no profile.
+std::optional<std::string> WrittenBack(const ComponentPlan& plan, std::int32_t designUnits) {
+  ProgramContext program;
+  DesignDatabase scratch;
+  ConstructDesign(scratch, &program);
+  scratch.units = designUnits;
+  ProfileBuilder builder(scratch);
+  for (const ElementGroup& group : plan.groups) {
+    if (builder.Build(group) == nullptr) return std::nullopt;
+  }
+  Element* probe = AppendElement(scratch, kComponentKind);
+  Apply(scratch, probe, plan);
+  return BuildComponentFileBytes(scratch, probe);
+}
+
+std::string TryPlan(const ComponentPlan& plan, std::int32_t designUnits) {
+  const std::optional<std::string> once = WrittenBack(plan, designUnits);
+  if (!once) return "profile outline does not close";
+  // Closing may fold a degenerate outline onto itself, so the first save can
+  // differ from the file; that save must read back and save the same again,
+  // or the part would change with every save.
+  ComponentPlan again;
+  if (!Decode(*once, designUnits, again).empty() || WrittenBack(again, designUnits) != once) {
+    return "component does not read back as written";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string ReadComponentFileBytes(DesignDatabase& design, Element* component, std::string_view bytes) {
   ComponentPlan plan;
   std::string error = Decode(bytes, design.units, plan);
+  if (error.empty()) error = TryPlan(plan, design.units);
   if (!error.empty()) return error;
   Apply(design, component, plan);
   return {};

@@ -41,7 +41,8 @@ void FuzzDesignFile(std::string_view bytes) {
   if (!LoadDesignFileBytes(doc.design, bytes, doc.context).empty()) return;
   const std::string saved = BuildDesignFileBytes(doc.design, doc.context.view);
   Document again;
-  FuzzCheck(LoadDesignFileBytes(again.design, saved, again.context).empty(), "a saved design loads again");
+  const std::string refusal = LoadDesignFileBytes(again.design, saved, again.context);
+  FuzzCheck(refusal.empty(), ("a saved design loads again: " + refusal).c_str());
   FuzzCheck(BuildDesignFileBytes(again.design, again.context.view) == saved, "a design saves the same twice");
   ResetDesign(doc.design);
 }
@@ -55,7 +56,8 @@ void FuzzComponentFile(std::string_view bytes) {
   const std::string written = BuildComponentFileBytes(doc.design, component);
   Document again;
   Element* reread = NewComponent(again.design);
-  FuzzCheck(ReadComponentFileBytes(again.design, reread, written).empty(), "a written component reads again");
+  const std::string refusal = ReadComponentFileBytes(again.design, reread, written);
+  FuzzCheck(refusal.empty(), ("a written component reads again: " + refusal).c_str());
 }
 
 }  // namespace korv::fuzz

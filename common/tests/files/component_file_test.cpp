@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/mbf/mbf.h"
+#include "common/profile/profile.h"
 #include "files_fixtures.h"
 
 namespace korv {
@@ -214,6 +215,69 @@ TEST(ComponentFileRoundTrip, SlotAndRectangleHolesKeepTheirAngles) {
   }
 }
 
+TEST(ComponentFileRoundTrip, CornerElementsKeepTheirKindThroughLoadAndSave) {
+  for (int kind : {kFilletElem3Kind, kChamferElem2Kind}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    TestDesign doc;
+    DesignDatabase& d = doc.design;
+    Element* component = NewComponent(d);
+    // A 100 x 50 plate whose corner at (100, 0) is rounded or cut by the
+    // corner element.
+    Element* profile = AppendElement(d, kProfileKind);
+    AddProfileElement(d, profile, CreateLineTwoPoints(d, {0, 0}, {90, 0}, 1), {90, 0});
+    Element* corner = nullptr;
+    if (kind == kFilletElem3Kind) {
+      Element* arc = AppendElement(d, kCircleKind);
+      arc->circle = {1, 10, {90, 10}, {90, 0}, {100, 10}};
+      corner = AddProfileElement(d, profile, arc, {100, 10}, 1, kind);
+    } else {
+      corner = AddProfileElement(d, profile, CreateLineTwoPoints(d, {90, 0}, {100, 10}, 1), {100, 10}, 1, kind);
+    }
+    ASSERT_NE(corner, nullptr);
+    AddProfileElement(d, profile, CreateLineTwoPoints(d, {100, 10}, {100, 50}, 1), {100, 50});
+    AddProfileElement(d, profile, CreateLineTwoPoints(d, {100, 50}, {0, 50}, 1), {0, 50});
+    AddProfileElement(d, profile, CreateLineTwoPoints(d, {0, 50}, {0, 0}, 1), {0, 0});
+    profile->profile.flags = kProfileComplete;
+    RecomputeProfileMeasures(profile);
+    AddComponentElement(d, component, profile, kRoleClosedMajor);
+    component->cmp.upperRight = {100, 50};
+    component->cmp.area = profile->profile.area;
+    component->cmp.perimeter = profile->profile.perimeter;
+
+    const std::string first = BuildComponentFileBytes(d, component);
+    ReadBack once(first);
+    ASSERT_EQ(once.error, "");
+    const std::string second = BuildComponentFileBytes(once.doc.design, once.component);
+    EXPECT_EQ(second, first) << "the corner mark survives the first save";
+    ReadBack twice(second);
+    ASSERT_EQ(twice.error, "");
+    const Element* read = Chain(twice.component)[0]->cmpElem.target;
+    EXPECT_EQ(read->profile.count, 5);
+    EXPECT_DOUBLE_EQ(read->profile.area, Chain(once.component)[0]->cmpElem.target->profile.area);
+  }
+}
+
+TEST(ComponentFileRoundTrip, ComponentsWithoutProfilesAreWrittenAsTheReaderTakesThem) {
+  TestDesign doc;
+  DesignDatabase& d = doc.design;
+  Element* empty = NewComponent(d, "EMPTY");
+  ReadBack nothing(BuildComponentFileBytes(d, empty));
+  EXPECT_EQ(nothing.error, "");
+  Element* holesOnly = NewComponent(d, "HOLES");
+  HoleSetParameterBlock block{};
+  block.params.holeKind = kRoundHole;
+  block.params.hole.round.diameter = 8;
+  Element* set = CreateHoleSetEntity(d, block);
+  CreateHoleElement(d, set, 10, 10);
+  CreateHoleElement(d, set, 30, 10);
+  AddDrillProfileRecord(d, holesOnly, set);
+  holesOnly->cmp.upperRight = {40, 20};
+  const std::string bytes = BuildComponentFileBytes(d, holesOnly);
+  ReadBack holes(bytes);
+  ASSERT_EQ(holes.error, "");
+  EXPECT_EQ(BuildComponentFileBytes(holes.doc.design, holes.component), bytes);
+}
+
 TEST(ComponentFileLayout, RecordsFollowTheDocumentedOrder) {
   struct Case {
     const char* what;
@@ -243,6 +307,8 @@ TEST(ComponentFileLayout, RecordsFollowTheDocumentedOrder) {
     Element* profile = AddPolygonProfile(d, {{0, 0}, {100, 0}, {100, 50}, {0, 50}});
     AddComponentElement(d, component, profile, kRoleClosedMajor);
     component->cmp.upperRight = {100, 50};
+    component->cmp.area = profile->profile.area;
+    component->cmp.perimeter = profile->profile.perimeter;
     if (!c.holes.empty()) {
       HoleSetParameterBlock block{};
       block.params.holeKind = static_cast<std::int8_t>(c.holeKind);
@@ -520,6 +586,11 @@ TEST(ComponentFileRefusal, DamagedFilesAreRefusedAndLeaveTheDesignAsItWas) {
     const char* what;
     std::string bytes;
   };
+  auto withDouble = [&](std::size_t offset, double value) {
+    std::string b = good;
+    IeeeToMbfDouble(&value, &b[offset]);
+    return b;
+  };
   std::vector<Case> cases = {
       {"empty", ""},
       {"cut inside the header", good.substr(0, 300)},
@@ -562,6 +633,12 @@ TEST(ComponentFileRefusal, DamagedFilesAreRefusedAndLeaveTheDesignAsItWas) {
          b[23 * kR] = 'Z';
          return b;
        }()},
+      // The closing record moved off the outline's start: the outline no
+      // longer closes, and the part would keep only its holes.
+      {"outline that does not close", withDouble(21 * kR + 2, 50)},
+      {"coordinate beyond a million millimetres", withDouble(18 * kR + 2, 1000001)},
+      {"coordinate below the smallest normal single", withDouble(18 * kR + 10, 5e-39)},
+      {"hole beyond a million millimetres", withDouble(23 * kR + 2, -2e6)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
