@@ -48,7 +48,11 @@ TableReadResult ReadMaterialTypeCodes(const std::filesystem::path& file, std::ve
     std::string code = GetPrivateProfileString("Materials", "Mat" + std::to_string(n), "", file);
     if (code.empty()) return TableReadResult::Ok;
     if (codes.size() == kMaxMaterialTypes) return TableReadResult::TooBig;
-    codes.push_back(Cut(code, kMaterialTypeCodeWidth));
+    if (!IsStorableName(code)) {
+      codes.clear();
+      return TableReadResult::BadName;
+    }
+    codes.push_back(TrimRight(Cut(code, kMaterialTypeCodeWidth)));
   }
 }
 
@@ -57,6 +61,7 @@ TableReadResult ReadMaterialTypes(const std::filesystem::path& file, std::vector
   TableReadResult result = ReadMaterialTypeCodes(file, codes);
   if (result == TableReadResult::NotFound) return result;
   types.clear();
+  if (result == TableReadResult::BadName) return result;
   for (const std::string& code : codes) {
     MaterialTypeRecord type;
     type.Code = code;
@@ -104,6 +109,10 @@ bool WriteMaterialTypes(const std::filesystem::path& file, const std::vector<Mat
       if (error) *error = "line breaks or NUL in material type " + CleanInputText(type.Code);
       return false;
     }
+    if (!IsStorableName(type.Code)) {
+      if (error) *error = "control characters or \"]\" in material type " + CleanInputText(type.Code);
+      return false;
+    }
   }
   return WriteLocked(file, FormatMaterialTypesFile(types), error);
 }
@@ -116,10 +125,15 @@ TableReadResult ReadMaterialList(const std::filesystem::path& file, std::vector<
     std::string type = GetPrivateProfileString(section, "Type", "", file);
     if (type.empty()) return TableReadResult::Ok;
     if (n > kMaxMaterials) return TableReadResult::TooBig;
+    const std::string process = GetPrivateProfileString(section, "Process", "", file);
+    if (!IsStorableName(type) || !IsStorableName(process)) {
+      materials.clear();
+      return TableReadResult::BadName;
+    }
     MaterialRecord material;
-    material.TypeCode = Cut(type, kMaterialTypeCodeWidth);
+    material.TypeCode = TrimRight(Cut(type, kMaterialTypeCodeWidth));
     material.Thickness = static_cast<float>(LeadingNumber(GetPrivateProfileString(section, "Thickness", "0", file)));
-    material.ProcessName = Cut(GetPrivateProfileString(section, "Process", "", file), kMaterialProcessNameWidth);
+    material.ProcessName = TrimRight(Cut(process, kMaterialProcessNameWidth));
     materials.push_back(std::move(material));
   }
 }
@@ -153,6 +167,12 @@ bool WriteMaterialList(const std::filesystem::path& file, const std::vector<Mate
   if (materials.size() > kMaxMaterials) {
     if (error) *error = "more than 200 materials";
     return false;
+  }
+  for (const MaterialRecord& material : materials) {
+    if (!IsStorableName(material.TypeCode) || !IsStorableName(material.ProcessName)) {
+      if (error) *error = "control characters or \"]\" in material " + CleanInputText(material.TypeCode);
+      return false;
+    }
   }
   return WriteLocked(file, FormatMaterialListFile(materials, mode), error);
 }

@@ -19,6 +19,8 @@ enum class TableReadResult {
   Ok,
   NotFound,  // no file of that name
   TooBig,    // more entries than the table holds; the first ones were kept
+  BadName,   // a name holds a character the table cannot keep (see
+             // IsStorableName); nothing was read, the table is empty
 };
 
 struct MaterialTypeRecord {

@@ -29,6 +29,11 @@ std::string TypeField(const std::string& value) { return FixedWidth(value, 4); }
 
 bool IsLeadType(const std::string& field) { return field == "Line" || field == "Arc " || field == "A180"; }
 
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 std::string ProcessKey(size_t n) { return "Process" + std::to_string(n); }
 std::string ThicknessKey(size_t k) { return "Thickness" + std::to_string(k); }
 
@@ -79,8 +84,13 @@ TableReadResult ReadProcessDat(const std::filesystem::path& file, ProcessTable& 
       result = TableReadResult::TooBig;
       break;
     }
+    if (!IsStorableName(name)) {
+      table.clear();
+      return TableReadResult::BadName;
+    }
     ProcessRecord p;
-    p.Name = name.substr(0, std::min(name.size(), kProcessNameWidth));
+    // Cut to its width, a name ends without blanks as its section's does.
+    p.Name = TrimRight(name.substr(0, std::min(name.size(), kProcessNameWidth)));
     const std::string section = p.Name;
     auto text = [&](const char* key, const char* def) { return GetPrivateProfileString(section, key, def, file); };
     auto whole = [&](const char* key, const char* def) { return WholeNumber(LeadingNumber(text(key, def))); };
@@ -186,6 +196,10 @@ bool WriteProcessDat(const std::filesystem::path& file, ProcessTable& table, std
         if (error) *error = "line breaks or NUL in process " + CleanInputText(p.Name);
         return false;
       }
+    }
+    if (!IsStorableName(p.Name)) {
+      if (error) *error = "control characters or \"]\" in process " + CleanInputText(p.Name);
+      return false;
     }
   }
   std::string bytes = FormatProcessFile(table);

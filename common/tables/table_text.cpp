@@ -42,4 +42,12 @@ std::string FixedWidth(std::string_view text, size_t width) {
   return out;
 }
 
+bool IsStorableName(std::string_view name) {
+  for (char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 32 || (c >= 127 && c < 160) || c == ']') return false;
+  }
+  return true;
+}
+
 }  // namespace korv::tables

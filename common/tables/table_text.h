@@ -30,4 +30,9 @@ std::string ShortDecimalRaw(double value);
 // A text cut to `width` characters or padded with blanks to it.
 std::string FixedWidth(std::string_view text, size_t width);
 
+// True when a process or material name reads back as it is once written: it
+// holds no control character (writing cleans a name up to the first one) and
+// no "]" (it would end the name's section header).
+bool IsStorableName(std::string_view name);
+
 }  // namespace korv::tables

@@ -90,6 +90,30 @@ TEST(MaterialListFile, ReadsAndWritesEveryMode) {
   EXPECT_EQ(materials[1].Thickness, 0);
 }
 
+TEST(MaterialListFile, NamesTheWriterWouldChangeAreRefused) {
+  // A type starting with a control character was written as an empty type,
+  // and the next read stopped there, losing every material after it.
+  TempDir dir;
+  const auto file = dir / "material.dat";
+  for (const char* mat2 : {"Type=\x02MS\r\nProcess=Gas", "Type=MS\r\nProcess=Gas\tOxy"}) {
+    SCOPED_TRACE(mat2);
+    WriteFileBytes(file, std::string("[Mat1]\r\nType=SS\r\n[Mat2]\r\n") + mat2 + "\r\n[Mat3]\r\nType=AL\r\n");
+    std::vector<MaterialRecord> materials;
+    EXPECT_EQ(ReadMaterialList(file, materials), TableReadResult::BadName);
+    EXPECT_TRUE(materials.empty());
+  }
+  std::string error;
+  EXPECT_FALSE(WriteMaterialList(file, {{"\x02MS", "Gas", 6}, {"AL", "Gas", 3}}, MaterialListMode::Production, &error));
+  EXPECT_FALSE(WriteMaterialList(file, {{"MS", "Gas\tOxy", 6}}, MaterialListMode::Production, &error));
+  EXPECT_FALSE(error.empty());
+
+  const auto types = dir / "mattypes.dat";
+  WriteFileBytes(types, "[Materials]\r\nMat1=MS\r\nMat2=S\tS\r\n");
+  std::vector<MaterialTypeRecord> read;
+  EXPECT_EQ(ReadMaterialTypes(types, read), TableReadResult::BadName);
+  EXPECT_FALSE(WriteMaterialTypes(types, {{"S\tS", "Stainless", 8}}));
+}
+
 TEST(MaterialListFile, HoldsTwoHundredMaterials) {
   TempDir dir;
   std::string text;

@@ -120,6 +120,33 @@ TEST(ProcessFile, ReadingRulesForOddValues) {
   EXPECT_EQ(FormatProcessFile(again), written);
 }
 
+TEST(ProcessFile, NamesTheWriterWouldChangeAreRefused) {
+  // A tab cut the name short on writing, so its section no longer matched
+  // and the process lost its settings.
+  TempDir dir;
+  const auto file = dir / "process.dat";
+  for (const char* name : {"Plas\tma", "\x01Plasma", "Plasma]", "Plasma\x7f"}) {
+    SCOPED_TRACE(name);
+    WriteFileBytes(file, std::string("[Processes]\r\nProcess1=Gas\r\nProcess2=") + name + "\r\n[Gas]\r\nRapid=5\r\n");
+    ProcessTable table;
+    EXPECT_EQ(ReadProcessDat(file, table), TableReadResult::BadName);
+    EXPECT_TRUE(table.empty());
+    ProcessTable named(1);
+    named[0].Name = name;
+    std::string error;
+    EXPECT_FALSE(WriteProcessDat(file, named, &error));
+    EXPECT_FALSE(error.empty());
+  }
+  // A name cut to its width keeps no blank at its end, so it still finds
+  // its section.
+  WriteFileBytes(file, "[Processes]\r\nProcess1=" + std::string(63, 'P') + " tail\r\n[" + std::string(63, 'P') +
+                           "]\r\nRapid=7\r\n");
+  ProcessTable table;
+  ASSERT_EQ(ReadProcessDat(file, table), TableReadResult::Ok);
+  EXPECT_EQ(table[0].Name, std::string(63, 'P'));
+  EXPECT_EQ(table[0].Rapid, 7);
+}
+
 TEST(ProcessFile, ProcessListWithThicknessRanges) {
   TempDir dir;
   const auto file = dir / "process.dat";
