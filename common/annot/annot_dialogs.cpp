@@ -4,6 +4,7 @@
 #include "common/annot/dimensions.h"
 #include "common/annot/frame_services.h"
 #include "common/model/design_database.h"
+#include "common/program/program_state.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
 #include "platform/win/dialog.h"
@@ -28,10 +29,7 @@ struct OptionsDialogState {
   bool moved = false;
 };
 
-OptionsDialogState& Options() {
-  static OptionsDialogState state;
-  return state;
-}
+OptionsDialogState& Options() { return ProgramMember<OptionsDialogState>(); }
 
 std::string Field(HWND dialog, int id) { return GetDlgItemTextBytes(dialog, id).substr(0, 80); }
 

@@ -5,6 +5,7 @@
 #include "common/annot/dimensions.h"
 #include "common/geom/intersect.h"
 #include "common/geom/predicates.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
@@ -20,10 +21,7 @@ struct DimensionCommandState {
   const Element* secondLine = nullptr;
 };
 
-DimensionCommandState& State() {
-  static DimensionCommandState state;
-  return state;
-}
+DimensionCommandState& State() { return ProgramMember<DimensionCommandState>(); }
 
 void ShowError(DesignDatabase& design, int id) {
   if (design.program != nullptr && design.program->status != nullptr) {

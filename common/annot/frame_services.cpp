@@ -4,17 +4,19 @@
 #include <cmath>
 
 #include "common/model/design_database.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
 namespace {
 
-FrameServices& Headless() {
-  static FrameServices headless;
-  return headless;
-}
+FrameServices& Headless() { return ProgramMember<FrameServices>(); }
 
-FrameServices* installed = nullptr;
+struct InstalledFrameServices {
+  FrameServices* services = nullptr;
+};
+
+FrameServices*& Installed() { return ProgramMember<InstalledFrameServices>().services; }
 
 void Widen(Point& lowerLeft, Point& upperRight, const Point& p) {
   lowerLeft.x = std::min(lowerLeft.x, p.x);
@@ -25,9 +27,13 @@ void Widen(Point& lowerLeft, Point& upperRight, const Point& p) {
 
 }  // namespace
 
-FrameServices& Frame() { return installed != nullptr ? *installed : Headless(); }
+FrameServices& Frame() { return Installed() != nullptr ? *Installed() : Headless(); }
 
-void SetFrameServices(FrameServices* services) { installed = services; }
+FrameServices* SetFrameServices(FrameServices* services) {
+  FrameServices* previous = Installed();
+  Installed() = services;
+  return previous;
+}
 
 double FramePixelsToWorld(double pixels) { return pixels / Frame().Scale(); }
 

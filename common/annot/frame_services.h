@@ -13,6 +13,7 @@
 
 #include "common/model/point.h"
 #include "common/model/services.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
@@ -150,8 +151,9 @@ class FrameServices {
 };
 
 FrameServices& Frame();
-// Installs the frame's services (null: the headless stand-in again).
-void SetFrameServices(FrameServices* services);
+// Installs the frame's services (null: the headless stand-in again) and
+// returns the ones they replace.
+FrameServices* SetFrameServices(FrameServices* services);
 
 // Pixel length in world units at the current scale.
 double FramePixelsToWorld(double pixels);

@@ -5,6 +5,7 @@
 #include "common/component/lead_settings.h"
 #include "common/model/active_set.h"
 #include "common/profile/dialog_place.h"
+#include "common/program/program_state.h"
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"
 #include "common/ui/ui_resources.h"
@@ -28,15 +29,13 @@ struct OpenDialog {
   ComponentMaterialTexts material;
 };
 
-OpenDialog& Current() {
-  static OpenDialog open;
-  return open;
-}
+OpenDialog& Current() { return ProgramMember<OpenDialog>(); }
 
-DialogPlace& Place() {
-  static DialogPlace place;
-  return place;
-}
+struct ComponentOptionsDialogPlace {
+  DialogPlace place;
+};
+
+DialogPlace& Place() { return ProgramMember<ComponentOptionsDialogPlace>().place; }
 
 // The 90-degree questions go to a message box owned by the dialog.
 class DialogAsker : public MessageSink {

@@ -8,6 +8,7 @@
 #include "common/profile/profile.h"
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_pick.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
@@ -18,10 +19,7 @@ struct Override {
   int value = 0;
 };
 
-Override& SideOverride() {
-  static Override o;
-  return o;
-}
+Override& SideOverride() { return ProgramMember<Override>(); }
 
 Point Rotate(const Point& v, double angle) {
   double c = std::cos(angle);

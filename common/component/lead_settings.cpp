@@ -4,6 +4,7 @@
 
 #include "common/geom/tolerances.h"
 #include "common/component/lead_records.h"
+#include "common/program/program_state.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -50,10 +51,15 @@ LeadSettings InitialLeadSettings() {
   return s;
 }
 
-LeadSettings& GetLeadSettings() {
-  static LeadSettings settings = InitialLeadSettings();
-  return settings;
-}
+namespace {
+
+struct ProgramLeadSettings {
+  LeadSettings settings = InitialLeadSettings();
+};
+
+}  // namespace
+
+LeadSettings& GetLeadSettings() { return ProgramMember<ProgramLeadSettings>().settings; }
 
 int LoadLeadSettings(LeadSettings& settings, const Element* element, const Element* component) {
   ProcessParameters& p = settings.process;

@@ -6,6 +6,7 @@
 #include "common/debug/dump.h"
 #include "common/draw/dc_sink.h"
 #include "common/model/design_database.h"
+#include "common/program/program_state.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
@@ -21,10 +22,7 @@ struct TestLinesState {
   HWND parent = nullptr;
 };
 
-TestLinesState& TestLines() {
-  static TestLinesState state;
-  return state;
-}
+TestLinesState& TestLines() { return ProgramMember<TestLinesState>(); }
 
 }  // namespace
 

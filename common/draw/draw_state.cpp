@@ -1,37 +1,21 @@
 #include "common/draw/draw_state.h"
 
 #include "common/model/design_database.h"
+#include "common/program/program_state.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/gdi.h"
 
 namespace korv {
 
-PenTriple& CurrentPens() {
-  static PenTriple pens;
-  return pens;
-}
+PenTriple& CurrentPens() { return ProgramMember<PenTriple>(); }
 
-RedrawState& Redraw() {
-  static RedrawState state;
-  return state;
-}
+RedrawState& Redraw() { return ProgramMember<RedrawState>(); }
 
-namespace {
-
-// The document being drawn is forgotten when it goes away, so nothing draws
-// with a freed document.
 void ForgetDrawnDocument(const DesignDatabase* design) {
   if (Drawing().document == design) Drawing().document = nullptr;
 }
 
-}  // namespace
-
-DrawingContext& Drawing() {
-  static DrawingContext context;
-  static const bool listening = (SetDesignDestroyedListener(&ForgetDrawnDocument), true);
-  (void)listening;
-  return context;
-}
+DrawingContext& Drawing() { return ProgramMember<DrawingContext>(); }
 
 UiPens& Pens() { return UiResources().pens; }
 

@@ -40,6 +40,10 @@ struct DrawingContext {
   int arrowCounter = 1;
 };
 DrawingContext& Drawing();
+// Forgets the document being drawn when it is the one going away, so nothing
+// draws with a freed document; the program's composition root installs it
+// as the model's design-destroyed listener.
+void ForgetDrawnDocument(const DesignDatabase* design);
 
 // The pens of the program's resource set.
 UiPens& Pens();

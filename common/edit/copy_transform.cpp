@@ -19,6 +19,7 @@
 #include "common/model/containers.h"
 #include "common/model/cutting_sequence.h"
 #include "common/profile/profile_area.h"
+#include "common/program/program_state.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -40,10 +41,7 @@ struct CopyRun {
   double scale = 1.0;
 };
 
-CopyRun& Run() {
-  static CopyRun run;
-  return run;
-}
+CopyRun& Run() { return ProgramMember<CopyRun>(); }
 
 void Draw(DrawSink* dc, DesignDatabase& design, Element* e, PenRef pen) {
   if (dc != nullptr && e != nullptr) dc->DrawElement(design, *e, pen);
@@ -111,15 +109,9 @@ void RunAfterEditCheck(DesignDatabase& design, void* checkWindow) {
 
 }  // namespace
 
-CopySettings& GetCopySettings() {
-  static CopySettings settings;
-  return settings;
-}
+CopySettings& GetCopySettings() { return ProgramMember<CopySettings>(); }
 
-CopyTransform& GetCopyTransform() {
-  static CopyTransform transform;
-  return transform;
-}
+CopyTransform& GetCopyTransform() { return ProgramMember<CopyTransform>(); }
 
 bool IsCopyArcMode() {
   const CopySettings& s = GetCopySettings();
@@ -852,10 +844,7 @@ struct CopyCommandPoints {
   Point dest2{};
 };
 
-CopyCommandPoints& Points() {
-  static CopyCommandPoints points;
-  return points;
-}
+CopyCommandPoints& Points() { return ProgramMember<CopyCommandPoints>(); }
 
 // The prompt shown with each command's dialog (2165, 2215, 2260, 2325, 2365).
 int DialogPrompt(int command) {

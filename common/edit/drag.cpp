@@ -12,6 +12,7 @@
 #include "common/instances/sequence_services.h"
 #include "common/model/active_set.h"
 #include "common/model/cutting_sequence.h"
+#include "common/program/program_state.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -155,15 +156,17 @@ void MirrorGrabbed(DragState& s) {
 
 }  // namespace
 
-DragState& GetDragState() {
-  static DragState state;
-  return state;
-}
+DragState& GetDragState() { return ProgramMember<DragState>(); }
 
-double& LastNameTextHeight() {
-  static double height = -1.0;
-  return height;
-}
+namespace {
+
+struct NameTextHeight {
+  double height = -1.0;
+};
+
+}  // namespace
+
+double& LastNameTextHeight() { return ProgramMember<NameTextHeight>().height; }
 
 bool IsFullDrag(const DesignDatabase& design) {
   return Frame().settings.fullDrag && design.activeSet.count > 1;

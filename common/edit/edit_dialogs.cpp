@@ -4,6 +4,7 @@
 #include "common/edit/copy_transform.h"
 #include "common/edit/text_commands.h"
 #include "common/edit/value_entry.h"
+#include "common/program/program_state.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
@@ -52,24 +53,23 @@ void OpenAt(HWND dialog, const RememberedPlace& place) {
   }
 }
 
-RememberedPlace& TextDialogPlace() {
-  static RememberedPlace place;
-  return place;
-}
+RememberedPlace& TextDialogPlace() { return ProgramMember<RememberedPlace>(); }
 
-std::string*& TextBuffer() {
-  static std::string* buffer = nullptr;
-  return buffer;
-}
+struct TextDialogBuffer {
+  std::string* buffer = nullptr;
+};
+
+std::string*& TextBuffer() { return ProgramMember<TextDialogBuffer>().buffer; }
 
 constexpr int kTextField = 185;
 
 // Set when OK ended the value entry: the relative result -1 is also what a
 // dialog that could not be made returns.
-bool& ValueEntryAccepted() {
-  static bool accepted = false;
-  return accepted;
-}
+struct ValueEntryOutcome {
+  bool accepted = false;
+};
+
+bool& ValueEntryAccepted() { return ProgramMember<ValueEntryOutcome>().accepted; }
 
 }  // namespace
 

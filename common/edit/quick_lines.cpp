@@ -4,6 +4,7 @@
 
 #include "common/geom/line_construct.h"
 #include "common/model/active_point.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
@@ -44,10 +45,7 @@ struct RectangleState {
   Point first{};
 };
 
-RectangleState& Rectangle() {
-  static RectangleState state;
-  return state;
-}
+RectangleState& Rectangle() { return ProgramMember<RectangleState>(); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "common/edit/value_entry.h"
 
+#include "common/program/program_state.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -35,10 +36,7 @@ double* Remembered(ValueEntryState& s, int command) {
 
 }  // namespace
 
-ValueEntryState& GetValueEntryState() {
-  static ValueEntryState state;
-  return state;
-}
+ValueEntryState& GetValueEntryState() { return ProgramMember<ValueEntryState>(); }
 
 ValueEntryView OpenValueEntry(int command) {
   ValueEntryState& s = GetValueEntryState();

@@ -7,6 +7,7 @@
 #include "common/annot/frame_services.h"
 #include "common/draw/dc_sink.h"
 #include "common/edit/drag.h"
+#include "common/program/program_state.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
 #include "platform/text/c_locale.h"
@@ -19,10 +20,11 @@ namespace {
 
 constexpr int kValueWindowId = 1;
 
-WNDPROC& EditProcedure() {
-  static WNDPROC procedure = nullptr;
-  return procedure;
-}
+struct ValueEditProcedure {
+  WNDPROC procedure = nullptr;
+};
+
+WNDPROC& EditProcedure() { return ProgramMember<ValueEditProcedure>().procedure; }
 
 LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WNDPROC procedure = EditProcedure();

@@ -11,6 +11,7 @@
 #include "common/paths/dir_lists.h"
 #include "common/paths/file_dialogs.h"
 #include "common/paths/save_as_dialog.h"
+#include "common/program/program_state.h"
 #include "common/settings/settings.h"
 #include "common/tables/material_combo.h"
 #include "common/ui/ui_resources.h"
@@ -37,10 +38,11 @@ struct DialogRun {
   bool moveWasEnabled = false;
 };
 
-FileManagerServices*& InstalledServices() {
-  static FileManagerServices* services = nullptr;
-  return services;
-}
+struct InstalledFileManager {
+  FileManagerServices* services = nullptr;
+};
+
+FileManagerServices*& InstalledServices() { return ProgramMember<InstalledFileManager>().services; }
 
 // Questions of the file-level operations shown as message boxes of the
 // dialog.
@@ -491,17 +493,17 @@ void FileManagerServices::ShowStatusText(const std::string&) {}
 DrawSink* FileManagerServices::Drawing() { return nullptr; }
 
 FileManagerServices& FileManager() {
-  static FileManagerServices defaults;
   FileManagerServices* installed = InstalledServices();
-  return installed != nullptr ? *installed : defaults;
+  return installed != nullptr ? *installed : ProgramMember<FileManagerServices>();
 }
 
-void SetFileManagerServices(FileManagerServices* services) { InstalledServices() = services; }
-
-ComponentChoice& ProgramComponentChoice() {
-  static ComponentChoice choice;
-  return choice;
+FileManagerServices* SetFileManagerServices(FileManagerServices* services) {
+  FileManagerServices* previous = InstalledServices();
+  InstalledServices() = services;
+  return previous;
 }
+
+ComponentChoice& ProgramComponentChoice() { return ProgramMember<ComponentChoice>(); }
 
 Element* PreviewListedFile(HWND preview, DesignDatabase& design, const std::string& drive, const std::string& folder,
                            std::string name, bool group) {

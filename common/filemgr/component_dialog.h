@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/program/program_state.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -104,8 +105,9 @@ class FileManagerServices {
 };
 
 FileManagerServices& FileManager();
-// Installs the program's services (none: the defaults).
-void SetFileManagerServices(FileManagerServices* services);
+// Installs the program's services (none: the defaults) and returns the ones
+// they replace.
+FileManagerServices* SetFileManagerServices(FileManagerServices* services);
 
 int RunComponentDialog(DesignDatabase& design, int source, int mode);
 LRESULT ComponentDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -4,6 +4,7 @@
 #include "common/paths/dialog_controls.h"
 #include "common/paths/dir_lists.h"
 #include "common/paths/file_dialogs.h"
+#include "common/program/program_state.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/dialog.h"
@@ -83,10 +84,7 @@ void Finish(HWND dialog, FindFileRun& run, bool take) {
 
 }  // namespace
 
-FindFileState& FindFileProgramState() {
-  static FindFileState state;
-  return state;
-}
+FindFileState& FindFileProgramState() { return ProgramMember<FindFileState>(); }
 
 LRESULT FindFileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/model/services.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
@@ -23,15 +24,14 @@ struct Entry {
   State written;
 };
 
-std::map<const Element*, Entry>& Table() {
-  static std::map<const Element*, Entry> table;
-  // The model tells when a definition is freed; from the first reference on
-  // its entry goes with it, so a record made later at the same address is
-  // never taken for the freed one.
-  static const bool listening = (SetDefinitionFreedListener(&ForgetReferenceState), true);
-  (void)listening;
-  return table;
-}
+// The model tells when a definition is freed (the program's composition
+// root installs ForgetReferenceState as its listener), so a record made
+// later at the same address is never taken for the freed one.
+struct ReferenceTable {
+  std::map<const Element*, Entry> entries;
+};
+
+std::map<const Element*, Entry>& Table() { return ProgramMember<ReferenceTable>().entries; }
 
 // Walks the state fields of a definition in a fixed order; f(record) is
 // called for each record visited and v(field) for each field.

@@ -9,12 +9,17 @@
 #include "common/instances/reference_state.h"
 #include "common/model/cutting_sequence.h"
 #include "common/model/services.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
 namespace {
 
-ProgramHooks* refreshHooks = nullptr;
+struct RefreshHooks {
+  ProgramHooks* hooks = nullptr;
+};
+
+ProgramHooks*& InstalledRefreshHooks() { return ProgramMember<RefreshHooks>().hooks; }
 
 Point Turn(const Point& p, double c, double s) { return {c * p.x - s * p.y, s * p.x + c * p.y}; }
 
@@ -24,8 +29,8 @@ void RefreshComponentInstance(Element* instance, Element* definition) {
   NestElemData& n = instance->nestElem;
   ComponentData& d = definition->cmp;
   bool changed = false;
-  if (n.geometrySet != d.geometrySet && refreshHooks != nullptr &&
-      refreshHooks->SwapComponentGeometry(definition) != 0) {
+  ProgramHooks* hooks = InstalledRefreshHooks();
+  if (n.geometrySet != d.geometrySet && hooks != nullptr && hooks->SwapComponentGeometry(definition) != 0) {
     changed = true;
   }
   if (n.mirror != d.mirror || std::fabs(n.angle - d.angle) >= kAngleTolerance) {
@@ -141,7 +146,11 @@ void RefreshGroupInstance(Element* instance, Element* group) {
 
 }  // namespace
 
-void SetRefreshHooks(ProgramHooks* hooks) { refreshHooks = hooks; }
+ProgramHooks* SetRefreshHooks(ProgramHooks* hooks) {
+  ProgramHooks* previous = InstalledRefreshHooks();
+  InstalledRefreshHooks() = hooks;
+  return previous;
+}
 
 void RefreshInstance(Element* element) {
   if (element == nullptr) return;

@@ -6,14 +6,15 @@
 #pragma once
 
 #include "common/model/element.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
 class ProgramHooks;
 
 // The hooks whose geometry-set swap the refresh calls (null: the design
-// program's, which changes nothing).
-void SetRefreshHooks(ProgramHooks* hooks);
+// program's, which changes nothing); returns the hooks they replace.
+ProgramHooks* SetRefreshHooks(ProgramHooks* hooks);
 
 // Below this difference (radians) an instance's angle counts as its
 // definition's.

@@ -4,17 +4,19 @@
 #include "common/model/active_set.h"
 #include "common/model/cutting_sequence.h"
 #include "common/model/design_database.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
 namespace {
 
-SequenceServices* installed = nullptr;
+struct InstalledSequenceServices {
+  SequenceServices* services = nullptr;
+};
 
-SequenceServices& StandIn() {
-  static SequenceServices standIn;
-  return standIn;
-}
+SequenceServices*& Installed() { return ProgramMember<InstalledSequenceServices>().services; }
+
+SequenceServices& StandIn() { return ProgramMember<SequenceServices>(); }
 
 Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
 
@@ -79,9 +81,13 @@ const Element* SkipFeedMovesBackward(const Element* e) {
 
 }  // namespace
 
-SequenceServices& Sequence() { return installed != nullptr ? *installed : StandIn(); }
+SequenceServices& Sequence() { return Installed() != nullptr ? *Installed() : StandIn(); }
 
-void SetSequenceServices(SequenceServices* services) { installed = services; }
+SequenceServices* SetSequenceServices(SequenceServices* services) {
+  SequenceServices* previous = Installed();
+  Installed() = services;
+  return previous;
+}
 
 Point SequenceServices::GetElementStartPoint(Element* element, int /*firstCut*/) {
   if (element == nullptr) return {};

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "common/model/services.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
@@ -35,7 +36,8 @@ class SequenceServices {
 void MarkInstanceChains(DesignDatabase& design, bool all);
 
 SequenceServices& Sequence();
-// Installs the cutting-sequence implementation (null: the stand-in).
-void SetSequenceServices(SequenceServices* services);
+// Installs the cutting-sequence implementation (null: the stand-in) and
+// returns the one it replaces.
+SequenceServices* SetSequenceServices(SequenceServices* services);
 
 }  // namespace korv

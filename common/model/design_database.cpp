@@ -6,17 +6,11 @@
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
 #include "common/model/undo_history.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
 namespace {
-
-// The context of documents that were given none: the design program's
-// defaults, no sinks.
-ProgramContext& DefaultProgramContext() {
-  static ProgramContext context;
-  return context;
-}
 
 ProgramHooks& DesignProgramHooks() {
   static ProgramHooks hooks;  // stateless: the design program's constant answers
@@ -130,6 +124,8 @@ void DetachPlacedDefinitions(DesignDatabase& design) {
 }
 
 }  // namespace
+
+ProgramContext& DefaultProgramContext() { return ProgramMember<ProgramContext>(); }
 
 DesignDatabase::DesignDatabase() : program(&DefaultProgramContext()) {}
 

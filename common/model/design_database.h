@@ -133,4 +133,7 @@ void LinkAtTail(DesignDatabase& design, Element* element);
 // The hooks of the program (the design program's answers when none is set).
 ProgramHooks& Hooks(DesignDatabase& design);
 
+// The running program's context: documents constructed without one use it.
+ProgramContext& DefaultProgramContext();
+
 }  // namespace korv

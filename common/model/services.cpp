@@ -1,20 +1,20 @@
 #include "common/model/services.h"
 
 #include "common/model/design_database.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
 namespace {
 
-DefinitionFreedListener& FreedListener() {
-  static DefinitionFreedListener listener = nullptr;
-  return listener;
-}
+struct ModelListeners {
+  DefinitionFreedListener definitionFreed = nullptr;
+  DesignDestroyedListener designDestroyed = nullptr;
+};
 
-DesignDestroyedListener& DestroyedListener() {
-  static DesignDestroyedListener listener = nullptr;
-  return listener;
-}
+DefinitionFreedListener& FreedListener() { return ProgramMember<ModelListeners>().definitionFreed; }
+
+DesignDestroyedListener& DestroyedListener() { return ProgramMember<ModelListeners>().designDestroyed; }
 
 }  // namespace
 
@@ -38,10 +38,7 @@ void NotifyDefinitionFreed(const Element* definition) {
   if (DefinitionFreedListener listener = FreedListener()) listener(definition);
 }
 
-DisplayState& ProgramDisplay() {
-  static DisplayState state;
-  return state;
-}
+DisplayState& ProgramDisplay() { return ProgramMember<DisplayState>(); }
 
 void ProgramHooks::GenerateSetHoles(DesignDatabase&, Element* set) {
   set->set.lowerLeft = {1e20, 1e20};

@@ -2,16 +2,22 @@
 
 #include <array>
 
+#include "common/program/program_state.h"
+
 namespace korv {
 
-FileDialogEnvironment& FileDialogs() {
-  static FileDialogEnvironment environment;
-  return environment;
-}
+FileDialogEnvironment& FileDialogs() { return ProgramMember<FileDialogEnvironment>(); }
+
+namespace {
+
+struct LastFilePatterns {
+  std::array<std::string, 6> patterns;
+};
+
+}  // namespace
 
 std::string& LastFilePattern(int kind) {
-  static std::array<std::string, 6> patterns;
-  return patterns[(kind >= 1 && kind <= 5) ? kind : 0];
+  return ProgramMember<LastFilePatterns>().patterns[(kind >= 1 && kind <= 5) ? kind : 0];
 }
 
 std::string FillText(std::string_view format, std::initializer_list<std::string_view> args) {

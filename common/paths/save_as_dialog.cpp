@@ -9,6 +9,7 @@
 #include "common/paths/dialog_controls.h"
 #include "common/paths/dir_lists.h"
 #include "common/paths/file_dialogs.h"
+#include "common/program/program_state.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "platform/fs/win_path.h"
@@ -44,10 +45,7 @@ struct RemoteLists {
   std::vector<std::string> files;
 };
 
-RemoteLists& KeptRemoteLists() {
-  static RemoteLists lists;
-  return lists;
-}
+RemoteLists& KeptRemoteLists() { return ProgramMember<RemoteLists>(); }
 
 SaveAsRun* RunOf(HWND dialog) { return reinterpret_cast<SaveAsRun*>(GetWindowLongPtr(dialog, DWLP_USER)); }
 

@@ -5,6 +5,7 @@
 #include "common/frame/window/progress.h"
 #include "common/profile/dialog_place.h"
 #include "common/profile/profile_options.h"
+#include "common/program/program_state.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/dialog.h"
 #include "resources/kelvane/dialog_ids.h"
@@ -15,10 +16,11 @@ namespace {
 
 namespace ids = kelvane::ids;
 
-DialogPlace& ProfileOptionsPlace() {
-  static DialogPlace place;
-  return place;
-}
+struct ProfileOptionsDialogPlace {
+  DialogPlace place;
+};
+
+DialogPlace& ProfileOptionsPlace() { return ProgramMember<ProfileOptionsDialogPlace>().place; }
 
 // The IMPOPTS radio buttons as last clicked during the run.
 struct ImportChoices {
@@ -28,10 +30,7 @@ struct ImportChoices {
   DialogPlace place;
 };
 
-ImportChoices& ImportDialogChoices() {
-  static ImportChoices choices;
-  return choices;
-}
+ImportChoices& ImportDialogChoices() { return ProgramMember<ImportChoices>(); }
 
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 

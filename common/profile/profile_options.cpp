@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/program/program_state.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -15,15 +16,9 @@ double ReadNumberField(std::string_view text) {
 
 }  // namespace
 
-ProfileOptions& GetProfileOptions() {
-  static ProfileOptions options;
-  return options;
-}
+ProfileOptions& GetProfileOptions() { return ProgramMember<ProfileOptions>(); }
 
-ImportOptions& GetImportOptions() {
-  static ImportOptions options;
-  return options;
-}
+ImportOptions& GetImportOptions() { return ProgramMember<ImportOptions>(); }
 
 void StoreProfileOptions(ProfileOptions& options, bool erase, std::string_view toleranceText,
                          std::string_view filletText, bool singleElement) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/profile/dialog_place.h"
+#include "common/program/program_state.h"
 #include "common/ui/ui_resources.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/button.h"
@@ -48,15 +49,16 @@ struct CornerRun {
   std::array<HWND, 3> buttons{};
 };
 
-CornerRun& CurrentRun() {
-  static CornerRun run;
-  return run;
-}
+CornerRun& CurrentRun() { return ProgramMember<CornerRun>(); }
+
+struct CornerDialogPlaces {
+  DialogPlace fillet;
+  DialogPlace chamfer;
+};
 
 DialogPlace& PlaceOf(const CornerDialogLayout* layout) {
-  static DialogPlace fillet;
-  static DialogPlace chamfer;
-  return layout == &kFilletLayout ? fillet : chamfer;
+  CornerDialogPlaces& places = ProgramMember<CornerDialogPlaces>();
+  return layout == &kFilletLayout ? places.fillet : places.chamfer;
 }
 
 void ShowShapeStates(const CornerRun& run) {

@@ -15,6 +15,7 @@
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_options.h"
 #include "common/profile/profile_pick.h"
+#include "common/program/program_state.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -207,10 +208,7 @@ CornerDialogResult ReadCornerDialogOk(std::string_view sizeText, int shape, int 
   return r;
 }
 
-CornerCommandState& GetCornerCommandState() {
-  static CornerCommandState state;
-  return state;
-}
+CornerCommandState& GetCornerCommandState() { return ProgramMember<CornerCommandState>(); }
 
 Element* NextAroundProfile(const Element* profile, const Element* element) {
   if (element->next != nullptr) return element->next;

@@ -5,6 +5,7 @@
 #include "common/model/active_set.h"
 #include "common/model/cutting_sequence.h"
 #include "common/model/hole_sets.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
@@ -240,8 +241,7 @@ bool CuttingSequenceServices::IsFeedMovePair(const Element* a, const Element* b)
 }
 
 void InstallCuttingSequenceServices() {
-  static CuttingSequenceServices services;
-  SetSequenceServices(&services);
+  SetSequenceServices(&ProgramMember<CuttingSequenceServices>());
 }
 
 }  // namespace korv

@@ -1,4 +1,5 @@
 #include "common/settings/data_file.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 namespace {
@@ -13,10 +14,7 @@ SharedFile* OpenShared(std::string_view path, FileDisposition disposition) {
 
 }  // namespace
 
-SharedFile& DataFile() {
-  static SharedFile file;
-  return file;
-}
+SharedFile& DataFile() { return ProgramMember<SharedFile>(); }
 
 bool IsDataFileOpen() { return DataFile().is_open(); }
 

@@ -1,3 +1,4 @@
+#include "common/program/program_state.h"
 #include "common/settings/settings.h"
 
 #include "platform/fs/win_path.h"
@@ -10,9 +11,6 @@ std::filesystem::path HostPathFor(std::string_view programPath) {
   return ResolveWinPath(programPath).value_or(std::filesystem::path());
 }
 
-Configuration& ProgramConfiguration() {
-  static Configuration config;
-  return config;
-}
+Configuration& ProgramConfiguration() { return ProgramMember<Configuration>(); }
 
 }  // namespace korv

@@ -3,17 +3,20 @@
 #include <iostream>
 #include <utility>
 
+#include "common/program/program_state.h"
+
 namespace korv {
 namespace {
 
-SettingsUi& Hooks() {
-  static SettingsUi ui;
-  return ui;
-}
+SettingsUi& Hooks() { return ProgramMember<SettingsUi>(); }
 
 }  // namespace
 
-void SetSettingsUi(SettingsUi ui) { Hooks() = std::move(ui); }
+SettingsUi SetSettingsUi(SettingsUi ui) {
+  SettingsUi previous = std::move(Hooks());
+  Hooks() = std::move(ui);
+  return previous;
+}
 
 const SettingsUi& GetSettingsUi() { return Hooks(); }
 

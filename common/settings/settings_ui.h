@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "common/program/program_state.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -18,7 +19,8 @@ struct SettingsUi {
   std::function<void(HWND owner)> pumpMessages;
 };
 
-void SetSettingsUi(SettingsUi ui);
+// Installs the program's answers and returns the ones they replace.
+SettingsUi SetSettingsUi(SettingsUi ui);
 const SettingsUi& GetSettingsUi();
 
 void ShowSettingsWarning(HWND owner, std::string_view text);

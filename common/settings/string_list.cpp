@@ -2,13 +2,16 @@
 
 #include <array>
 
+#include "common/program/program_state.h"
+
 namespace korv {
 namespace {
 
-std::array<StringListPtr, 5>& Lists() {
-  static std::array<StringListPtr, 5> lists;
-  return lists;
-}
+struct ProgramStringLists {
+  std::array<StringListPtr, 5> lists;
+};
+
+std::array<StringListPtr, 5>& Lists() { return ProgramMember<ProgramStringLists>().lists; }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/program/program_state.h"
 #include "common/settings/settings.h"
 #include "common/settings/user_settings.h"
 #include "common/ui/ui_resources.h"
@@ -88,10 +89,7 @@ void TakeFields(HWND dialog, UserOptionsRun& run) {
 
 }  // namespace
 
-UserOptionsDialogPlace& UserOptionsDialogProgramPlace() {
-  static UserOptionsDialogPlace place;
-  return place;
-}
+UserOptionsDialogPlace& UserOptionsDialogProgramPlace() { return ProgramMember<UserOptionsDialogPlace>(); }
 
 LRESULT UserOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

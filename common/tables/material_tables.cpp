@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "common/model/element.h"
+#include "common/program/program_state.h"
 #include "common/settings/settings.h"
 #include "common/settings/settings_ui.h"
 #include "common/settings/string_list.h"
@@ -70,10 +71,11 @@ double Degrees(double radians) { return radians * 180.0 / kPi; }
 
 // The directory the kept material descriptions belong to; the texts are
 // one of the program-wide lists, freed with the others at exit.
-std::string& CachedDirectory() {
-  static std::string dir;
-  return dir;
-}
+struct CachedMaterialDirectory {
+  std::string path;
+};
+
+std::string& CachedDirectory() { return ProgramMember<CachedMaterialDirectory>().path; }
 
 }  // namespace
 

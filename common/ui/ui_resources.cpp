@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "common/program/program_state.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
@@ -185,10 +186,7 @@ const char* const kCursorNames[kUiCursorCount] = {
 
 }  // namespace
 
-UiResourceSet& UiResources() {
-  static UiResourceSet set;
-  return set;
-}
+UiResourceSet& UiResources() { return ProgramMember<UiResourceSet>(); }
 
 void SetColourSettings(const std::array<COLORREF, kUiColourCount>& colours) {
   UiResourceSet& set = UiResources();

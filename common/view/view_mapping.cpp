@@ -11,6 +11,7 @@
 #include "common/model/active_set.h"
 #include "common/model/design_database.h"
 #include "common/model/services.h"
+#include "common/program/program_state.h"
 #include "common/view/display_switches.h"
 #include "platform/win/gdi.h"
 #include "platform/win/window.h"
@@ -154,15 +155,9 @@ void AddListElement(const Element& e) {
 
 }  // namespace
 
-ViewMapping& View() {
-  static ViewMapping view;
-  return view;
-}
+ViewMapping& View() { return ProgramMember<ViewMapping>(); }
 
-DisplaySwitches& Switches() {
-  static DisplaySwitches switches;
-  return switches;
-}
+DisplaySwitches& Switches() { return ProgramMember<DisplaySwitches>(); }
 
 std::int32_t TruncToPixel(double value) {
   if (std::isnan(value)) return 0;

@@ -7,6 +7,7 @@
 #include "common/geom/numeric.h"
 #include "common/geom/predicates.h"
 #include "common/instances/refresh.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
@@ -111,10 +112,7 @@ Element gSlots[kPickSlotCount];
 
 }  // namespace
 
-PickEnvironment& Picking() {
-  static PickEnvironment environment;
-  return environment;
-}
+PickEnvironment& Picking() { return ProgramMember<PickEnvironment>(); }
 
 double PickTolerance(double gravityField, double scale) {
   double field = gravityField < 1.0 ? 1.0 : gravityField;

@@ -11,12 +11,16 @@
 #include "common/geom/predicates.h"
 #include "common/model/active_point.h"
 #include "common/model/active_set.h"
+#include "common/program/program_state.h"
 
 namespace korv {
 
 namespace {
 
-SnapServices* gServices = nullptr;
+struct InstalledSnapServices {
+  SnapServices* services = nullptr;
+};
+
 
 Point ActivePoint(const DesignDatabase& doc) { return doc.marker ? doc.marker->point : Point{}; }
 
@@ -90,13 +94,14 @@ bool SameGeometry(const Element* a, const Element* b) {
 
 }  // namespace
 
-SnapState& Snaps() {
-  static SnapState state;
-  return state;
-}
+SnapState& Snaps() { return ProgramMember<SnapState>(); }
 
-void SetSnapServices(SnapServices* services) { gServices = services; }
-SnapServices* GetSnapServices() { return gServices; }
+SnapServices* SetSnapServices(SnapServices* services) {
+  SnapServices* previous = ProgramMember<InstalledSnapServices>().services;
+  ProgramMember<InstalledSnapServices>().services = services;
+  return previous;
+}
+SnapServices* GetSnapServices() { return ProgramMember<InstalledSnapServices>().services; }
 
 void ClearIntersectPick() {
   Snaps().intersect.firstPicked = 0;
@@ -379,7 +384,7 @@ int ComputeEnteredPoint(DesignDatabase& doc, Point& p, const Element* reference,
   double theta = b * (1.0 / 180.0) * PI;
   if (rel2) {
     if (reference == nullptr || reference->kind != kLineKind) {
-      if (gServices != nullptr) gServices->SendCommand(kSnapAngleReference);
+      if (SnapServices* services = GetSnapServices()) services->SendCommand(kSnapAngleReference);
       return 0;
     }
     theta = QuadrantAtan(reference->line.cos, reference->line.sin) + theta;
@@ -419,7 +424,7 @@ const char* CoordinateFieldLabel(int field, const CoordinateEntryState& state) {
 }
 
 int ActivePointCommand(DesignDatabase& doc, Point& p, int mode) {
-  SnapServices* s = gServices;
+  SnapServices* s = GetSnapServices();
   if (s == nullptr) return 1;
   int command = s->CurrentCommand();
   if (CommandTakesRawPoint(command, s->CommandStep())) return 1;

@@ -93,7 +93,8 @@ class SnapServices {
   // commands: false on Cancel.
   virtual bool RunDimensionEntry(int command, double& value, bool& relative) = 0;
 };
-void SetSnapServices(SnapServices* services);
+// Installs the services (null: none) and returns the ones they replace.
+SnapServices* SetSnapServices(SnapServices* services);
 SnapServices* GetSnapServices();
 
 // 1 when the point is ready for the running command, 0 when it must wait.

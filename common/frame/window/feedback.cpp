@@ -7,6 +7,7 @@
 #include "common/annot/dimensions.h"
 #include "common/frame/window/frame_state.h"
 #include "common/geom/numeric.h"
+#include "common/program/program_state.h"
 #include "common/view/view_mapping.h"
 #include "platform/win/button.h"
 #include "platform/win/gdi.h"
@@ -16,7 +17,11 @@ namespace korv {
 
 namespace {
 
-HWND gOrthoButton = nullptr;
+// The ortho mode and the status-line button that shows it.
+struct OrthoSetting {
+  int mode = 0;
+  HWND button = nullptr;
+};
 
 constexpr const char* kLineSample = "xxx.x";
 constexpr const char* kRadialSample = "xxx.xx";
@@ -259,17 +264,11 @@ POINT Pixel(const Point& p) {
 
 }  // namespace
 
-FeedbackState& Feedback() {
-  static FeedbackState state;
-  return state;
-}
+FeedbackState& Feedback() { return ProgramMember<FeedbackState>(); }
 
-int& OrthoMode() {
-  static int mode = 0;
-  return mode;
-}
+int& OrthoMode() { return ProgramMember<OrthoSetting>().mode; }
 
-void SetOrthoButton(HWND button) { gOrthoButton = button; }
+void SetOrthoButton(HWND button) { ProgramMember<OrthoSetting>().button = button; }
 
 void BeginRubberBand(HWND window, int x, int y, int kind, int keepWorld) {
   if (kind == 0) return;
@@ -529,7 +528,7 @@ int SetOrthoMode(int mode) {
     s.endPixel = end;
     PreviewLineDimension(main, anchor, second, 1);
   }
-  if (gOrthoButton != nullptr) UpdateButton(gOrthoButton, mode);
+  if (HWND button = ProgramMember<OrthoSetting>().button) UpdateButton(button, mode);
   return old;
 }
 

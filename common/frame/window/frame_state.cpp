@@ -2,14 +2,12 @@
 
 #include "common/frame/pick/pick.h"
 #include "common/model/services.h"
+#include "common/program/program_state.h"
 #include "common/view/display_switches.h"
 
 namespace korv {
 
-InteractionState& Interaction() {
-  static InteractionState state;
-  return state;
-}
+InteractionState& Interaction() { return ProgramMember<InteractionState>(); }
 
 void SyncPickEnvironment() {
   Picking().showDimensions = ProgramDisplay().showDimensions;
@@ -20,8 +18,13 @@ void SyncPickEnvironment() {
 UiHost FrameHost() { return UiResources().host; }
 
 FrameHooks& Hooks() {
-  static FrameHooks defaults;
-  return Interaction().hooks != nullptr ? *Interaction().hooks : defaults;
+  return Interaction().hooks != nullptr ? *Interaction().hooks : ProgramMember<FrameHooks>();
+}
+
+FrameHooks* SetFrameHooks(FrameHooks* hooks) {
+  FrameHooks* previous = Interaction().hooks;
+  Interaction().hooks = hooks;
+  return previous;
 }
 
 }  // namespace korv

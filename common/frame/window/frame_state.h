@@ -42,6 +42,9 @@ UiHost FrameHost();
 // environment before a search.
 void SyncPickEnvironment();
 FrameHooks& Hooks();
+// Installs the program shell's answers (null: the defaults) and returns the
+// ones they replace.
+FrameHooks* SetFrameHooks(FrameHooks* hooks);
 
 // Commands the frame sends or recognises.
 inline constexpr int kCommandSelectElements = 2050;

@@ -1,5 +1,6 @@
 #include "common/frame/window/list_dialogs.h"
 
+#include "common/program/program_state.h"
 #include "common/ui/ui_resources.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/dialog.h"
@@ -69,10 +70,11 @@ LRESULT ListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, int ki
 
 }  // namespace
 
-std::string& SharedSelectionText() {
-  static std::string text;
-  return text;
-}
+struct SelectionText {
+  std::string text;
+};
+
+std::string& SharedSelectionText() { return ProgramMember<SelectionText>().text; }
 
 void FillComponentList(HWND dialog, DesignDatabase& document) { FillList(dialog, document, kComponentKind); }
 void FillGroupList(HWND dialog, DesignDatabase& document) { FillList(dialog, document, kGroupKind); }

@@ -3,6 +3,7 @@
 #include "common/draw/draw_element.h"
 #include "common/draw/draw_state.h"
 #include "common/model/containers.h"
+#include "common/program/program_state.h"
 #include "common/view/view_mapping.h"
 #include "platform/win/button.h"
 #include "platform/win/gdi.h"
@@ -17,10 +18,12 @@ constexpr UINT kPreviewClassStyle = 0x2003;  // horizontal and vertical redraw, 
 // The document the preview element belongs to: the element is drawn with
 // its hooks and styles, never with those of whatever document was drawn
 // last (which may be gone by now).
-DesignDatabase*& PreviewDocument() {
-  static DesignDatabase* document = nullptr;
-  return document;
-}
+struct PreviewState {
+  DesignDatabase* document = nullptr;
+  Element* element = nullptr;
+};
+
+DesignDatabase*& PreviewDocument() { return ProgramMember<PreviewState>().document; }
 
 void PaintPreview(HWND window) {
   PAINTSTRUCT paint;
@@ -62,10 +65,7 @@ void PaintPreview(HWND window) {
 
 }  // namespace
 
-Element*& PreviewElement() {
-  static Element* element = nullptr;
-  return element;
-}
+Element*& PreviewElement() { return ProgramMember<PreviewState>().element; }
 
 int RegisterPreviewClass(HINSTANCE instance) {
   WNDCLASS wc;

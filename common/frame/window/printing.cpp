@@ -8,6 +8,7 @@
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/progress.h"
 #include "common/model/active_set.h"
+#include "common/program/program_state.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
@@ -38,10 +39,7 @@ void StartFrame(HWND window, HDC dc) {
 
 }  // namespace
 
-PrintingState& Printing() {
-  static PrintingState state;
-  return state;
-}
+PrintingState& Printing() { return ProgramMember<PrintingState>(); }
 
 void SetLeadDisplay(int on) { Switches().leadDisplay = on != 0; }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/frame/window/frame_state.h"
+#include "common/program/program_state.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/dialog.h"
 #include "platform/win/menu.h"
@@ -16,10 +17,7 @@ namespace {
 char gPercentBuffer[32];
 }  // namespace
 
-ProgressState& Progress() {
-  static ProgressState state;
-  return state;
-}
+ProgressState& Progress() { return ProgramMember<ProgressState>(); }
 
 LRESULT AbortDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   ProgressState& s = Progress();

@@ -5,6 +5,7 @@
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
 #include "common/model/active_set.h"
+#include "common/program/program_state.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
@@ -14,10 +15,7 @@
 
 namespace korv {
 
-QueryPickState& QueryPicks() {
-  static QueryPickState state;
-  return state;
-}
+QueryPickState& QueryPicks() { return ProgramMember<QueryPickState>(); }
 
 QueryContext CurrentQueryContext(DesignDatabase& design) {
   QueryContext context;

@@ -5,6 +5,7 @@
 
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
+#include "common/program/program_state.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/button.h"
 #include "platform/win/dialog.h"
@@ -19,14 +20,19 @@ namespace {
 constexpr UINT kByteAlignWindow = 0x2000;
 constexpr COLORREF kErrorBackground = 65535;  // yellow
 
-HWND gStatusWindow = nullptr;
-HWND gLineButton = nullptr;
-HWND gCircleButton = nullptr;
-HWND gOrthoStatusButton = nullptr;
+// The status window and its buttons, made with the main window.
+struct StatusWindowHandles {
+  HWND window = nullptr;
+  HWND lineButton = nullptr;
+  HWND circleButton = nullptr;
+  HWND orthoButton = nullptr;
+};
+
+StatusWindowHandles& Handles() { return ProgramMember<StatusWindowHandles>(); }
 
 void Invalidate() {
   ++StatusState().invalidations;
-  if (gStatusWindow != nullptr) InvalidateRect(gStatusWindow, nullptr, true);
+  if (Handles().window != nullptr) InvalidateRect(Handles().window, nullptr, true);
 }
 
 void CopyText(char (&buffer)[256], const char* text) {
@@ -132,11 +138,11 @@ LRESULT StatusWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       PaintStatus(window);
       return 0;
     case WM_DESTROY:
-      if (window == gStatusWindow) {
+      if (window == Handles().window) {
         // The status-line buttons live and die with the main window as the
         // status window does.
-        gStatusWindow = nullptr;
-        gLineButton = gCircleButton = gOrthoStatusButton = nullptr;
+        Handles().window = nullptr;
+        Handles().lineButton = Handles().circleButton = Handles().orthoButton = nullptr;
         SetOrthoButton(nullptr);
       }
       return 0;
@@ -147,10 +153,7 @@ LRESULT StatusWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-StatusMessage& StatusState() {
-  static StatusMessage state;
-  return state;
-}
+StatusMessage& StatusState() { return ProgramMember<StatusMessage>(); }
 
 void StripMenuAccelerator(std::string& text, char marker) {
   std::size_t at = text.find(marker);
@@ -204,28 +207,28 @@ void UnregisterStatusClass(HINSTANCE instance) {
 }
 
 HWND CreateStatusBar(HWND parent) {
-  gStatusWindow = CreateWindow(kStatusClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr,
+  Handles().window = CreateWindow(kStatusClassName, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr,
                                nullptr, nullptr);
-  return gStatusWindow;
+  return Handles().window;
 }
 
-HWND StatusWindow() { return gStatusWindow; }
+HWND StatusWindow() { return Handles().window; }
 
 int CreateStatusLineButtons(HWND mainWindow) {
   const UiResourceSet& ui = UiResources();
-  gLineButton = CreateButtonWindow(mainWindow, 2, 0, kCommandLineType, 0, 0, 0, 0, ui.lineTypePictures.data());
-  gCircleButton =
+  Handles().lineButton = CreateButtonWindow(mainWindow, 2, 0, kCommandLineType, 0, 0, 0, 0, ui.lineTypePictures.data());
+  Handles().circleButton =
       CreateButtonWindow(mainWindow, 2, 0, kCommandCircleType, 0, 0, 0, 0, ui.circleTypePictures.data());
-  gOrthoStatusButton = CreateButtonWindow(mainWindow, 4, 0, kCommandOrthoButton, 0, 0, 0, 0, ui.orthoPictures.data());
-  SetOrthoButton(gOrthoStatusButton);
-  return gLineButton != nullptr && gCircleButton != nullptr && gOrthoStatusButton != nullptr ? 1 : 0;
+  Handles().orthoButton = CreateButtonWindow(mainWindow, 4, 0, kCommandOrthoButton, 0, 0, 0, 0, ui.orthoPictures.data());
+  SetOrthoButton(Handles().orthoButton);
+  return Handles().lineButton != nullptr && Handles().circleButton != nullptr && Handles().orthoButton != nullptr ? 1 : 0;
 }
 
 void LayoutStatusLine(int clientWidth, int clientHeight) {
   const int c = GetSystemMetrics(SM_CYCAPTION);
   const int top = clientHeight - c;
-  if (gStatusWindow != nullptr) MoveWindow(gStatusWindow, 0, top, clientWidth - 3 * c - 1, c, true);
-  HWND buttons[3] = {gLineButton, gCircleButton, gOrthoStatusButton};
+  if (Handles().window != nullptr) MoveWindow(Handles().window, 0, top, clientWidth - 3 * c - 1, c, true);
+  HWND buttons[3] = {Handles().lineButton, Handles().circleButton, Handles().orthoButton};
   for (int i = 0; i < 3; ++i) {
     if (buttons[i] != nullptr) MoveWindow(buttons[i], clientWidth - (3 - i) * c, top, c, c, true);
   }
@@ -234,27 +237,27 @@ void LayoutStatusLine(int clientWidth, int clientHeight) {
 HWND StatusLineButton(int command) {
   switch (command) {
     case kCommandLineType:
-      return gLineButton;
+      return Handles().lineButton;
     case kCommandCircleType:
-      return gCircleButton;
+      return Handles().circleButton;
     case kCommandOrthoButton:
-      return gOrthoStatusButton;
+      return Handles().orthoButton;
     default:
       return nullptr;
   }
 }
 
 void ShowPrompt(unsigned id) {
-  if (gStatusWindow != nullptr) {
-    SendMessage(gStatusWindow, WM_COMMAND, MAKEWPARAM(kStatusOperationPrompt, id), 0);
+  if (Handles().window != nullptr) {
+    SendMessage(Handles().window, WM_COMMAND, MAKEWPARAM(kStatusOperationPrompt, id), 0);
   } else {
     RunOperation(kStatusOperationPrompt, id & 0xFFFFu);
   }
 }
 
 void ShowStatusText(const char* text) {
-  if (gStatusWindow != nullptr) {
-    SendMessage(gStatusWindow, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  if (Handles().window != nullptr) {
+    SendMessage(Handles().window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
   } else {
     CopyText(StatusState().promptText, text != nullptr ? text : "");
     StatusState().promptId = kLiteralPromptId;
@@ -263,8 +266,8 @@ void ShowStatusText(const char* text) {
 
 void ShowError(unsigned short id) {
   if (id != 0) MessageBeep(MB_BEEP_DEFAULT);
-  if (gStatusWindow != nullptr) {
-    SendMessage(gStatusWindow, WM_COMMAND, MAKEWPARAM(kStatusOperationError, id), 0);
+  if (Handles().window != nullptr) {
+    SendMessage(Handles().window, WM_COMMAND, MAKEWPARAM(kStatusOperationError, id), 0);
   } else {
     RunOperation(kStatusOperationError, id);
   }
@@ -277,9 +280,9 @@ int WarningBox(const char* text) {
 int WarningBoxById(unsigned id) { return WarningBox(StatusString(id).c_str()); }
 
 void RepaintStatusBar() {
-  if (gStatusWindow == nullptr) return;
-  InvalidateRect(gStatusWindow, nullptr, true);
-  UpdateWindow(gStatusWindow);
+  if (Handles().window == nullptr) return;
+  InvalidateRect(Handles().window, nullptr, true);
+  UpdateWindow(Handles().window);
 }
 
 void StatusWindowSink::ShowPrompt(int id) { korv::ShowPrompt(static_cast<unsigned>(id)); }

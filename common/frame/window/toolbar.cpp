@@ -7,6 +7,7 @@
 #include "common/frame/window/frame_state.h"
 #include "common/model/active_set.h"
 #include "common/model/services.h"
+#include "common/program/program_state.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
@@ -344,6 +345,8 @@ bool RegisterOne(HINSTANCE instance, const char* name, WNDPROC procedure, HBRUSH
   return RegisterClass(wc);
 }
 
+// The tips' background brush lives as long as the tooltip class it was
+// registered with: both belong to the process, not to one program run.
 HBRUSH gTipBrush = nullptr;
 
 }  // namespace
@@ -366,10 +369,7 @@ std::string TooltipText(int command, bool incompleteProfileActive) {
   return spec != nullptr ? spec->tip : "";
 }
 
-ToolbarState& Toolbar() {
-  static ToolbarState state;
-  return state;
-}
+ToolbarState& Toolbar() { return ProgramMember<ToolbarState>(); }
 
 bool& ToolbarShown() {
   UserSettings& user = ProgramConfiguration().user;

@@ -1,0 +1,62 @@
+// A running CAD program (the design program, the nesting program): its
+// program state, made current for the run, and its composition root, which
+// installs the shared logic's services and those of the windows around it
+// (the shell's answers to the frame, the file manager's, the drawing's
+// listener). A program's start-up builds one CadProgram before it makes a
+// window, and keeps it until the message loop has ended:
+//
+//   CadServices services;
+//   services.messages = &messages;    // the program's own sinks and hooks
+//   services.frameHooks = &shellAnswers;
+//   ...
+//   CadProgram program(services);
+//   return RunMessageLoop();
+//
+// Tests build one per test the same way.
+#pragma once
+
+#include "common/program/composition_root.h"
+#include "common/program/program_state.h"
+
+namespace korv {
+
+class FileManagerServices;
+class FrameHooks;
+
+struct CadServices : ProgramServices {
+  FrameHooks* frameHooks = nullptr;            // null: the frame's defaults
+  FileManagerServices* fileManager = nullptr;  // null: the file manager's defaults
+};
+
+// The composition root of a CAD program: the shared logic's services, then
+// the windows'; put back in the reverse order.
+class CadCompositionRoot {
+ public:
+  explicit CadCompositionRoot(const CadServices& services);
+  CadCompositionRoot(const CadCompositionRoot&) = delete;
+  CadCompositionRoot& operator=(const CadCompositionRoot&) = delete;
+
+ private:
+  CompositionRoot logic_;
+  ScopedInstall<FrameHooks*> frameHooks_;
+  ScopedInstall<FileManagerServices*> fileManager_;
+  ScopedInstall<DesignDestroyedListener> designDestroyed_;
+};
+
+class CadProgram {
+ public:
+  explicit CadProgram(const CadServices& services);
+  CadProgram(const CadProgram&) = delete;
+  CadProgram& operator=(const CadProgram&) = delete;
+
+  ProgramState& state() { return state_; }
+
+ private:
+  // Declared in the order built; the root goes first, while its state is
+  // still current.
+  ProgramState state_;
+  ProgramStateScope current_;
+  CadCompositionRoot root_;
+};
+
+}  // namespace korv

@@ -1,0 +1,55 @@
+// The one place where a CAD program puts its services in place: the message
+// and status sinks and the program hooks of its documents, the instance
+// refresh's hooks, the frame, snap and cutting-sequence services, the
+// settings code's windows and the model's listeners. Every one is installed
+// through a guard that puts back what was there, in the reverse order, when
+// the root goes; nothing is left pointing at a service that is gone.
+//
+// CompositionRoot covers the shared logic; CadCompositionRoot
+// (cad_program.h) adds the services of the windows around it.
+#pragma once
+
+#include "common/model/services.h"
+#include "common/program/scoped_install.h"
+#include "common/settings/settings_ui.h"
+
+namespace korv {
+
+class FrameServices;
+class SequenceServices;
+class SnapServices;
+
+// What a program supplies; null (empty) keeps the stand-in of each service.
+struct ProgramServices {
+  MessageSink* messages = nullptr;
+  StatusSink* status = nullptr;
+  // The program's hooks, for its documents and for the instance refresh
+  // (null: the design program's answers).
+  ProgramHooks* hooks = nullptr;
+  FrameServices* frame = nullptr;        // null: the headless frame
+  SnapServices* snap = nullptr;          // null: snaps ask nothing of a window
+  SequenceServices* sequence = nullptr;  // null: the cutting-sequence stand-in
+  SettingsUi settingsUi;                 // empty: warnings to the error stream
+};
+
+class CompositionRoot {
+ public:
+  // Installs the services into the current program state; documents made
+  // without a context of their own reach them through the program's context.
+  explicit CompositionRoot(const ProgramServices& services);
+  CompositionRoot(const CompositionRoot&) = delete;
+  CompositionRoot& operator=(const CompositionRoot&) = delete;
+
+ private:
+  ScopedValue<MessageSink*> messages_;
+  ScopedValue<StatusSink*> status_;
+  ScopedValue<ProgramHooks*> hooks_;
+  ScopedInstall<ProgramHooks*> refreshHooks_;
+  ScopedInstall<FrameServices*> frame_;
+  ScopedInstall<SnapServices*> snap_;
+  ScopedInstall<SequenceServices*> sequence_;
+  ScopedInstall<SettingsUi> settingsUi_;
+  ScopedInstall<DefinitionFreedListener> definitionFreed_;
+};
+
+}  // namespace korv

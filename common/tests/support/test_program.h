@@ -1,0 +1,30 @@
+// The test fixture of a program run: every test of the common test
+// programs runs in a program state of its own with the program's services
+// put in place through the composition root, as a program's start-up does.
+// Nothing a test leaves in program-wide state reaches the next test, in any
+// order the tests run.
+//
+// The fixture is built before each test by a listener that each test
+// program links (test_program_listener.cpp for the logic, the cad variant
+// for the programs that draw); the services are the stand-ins, which a test
+// replaces for its own length through the installers it needs.
+#pragma once
+
+#include "common/program/composition_root.h"
+#include "common/program/program_state.h"
+
+namespace korv::testing {
+
+class TestProgram {
+ public:
+  TestProgram() : current_(state_), root_(ProgramServices{}) {}
+  TestProgram(const TestProgram&) = delete;
+  TestProgram& operator=(const TestProgram&) = delete;
+
+ private:
+  ProgramState state_;
+  ProgramStateScope current_;
+  CompositionRoot root_;
+};
+
+}  // namespace korv::testing
