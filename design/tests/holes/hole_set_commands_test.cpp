@@ -32,6 +32,24 @@ class RecordingStatus : public StatusSink {
   std::vector<std::string> texts;
 };
 
+// Records what the commands draw: "draw <kind>", "erase <kind>" and the
+// active-point marker.
+class RecordingDraw : public DrawSink {
+ public:
+  void DrawElement(DesignDatabase&, Element& element, PenRef pen) override {
+    log.push_back(std::string(pen == ErasePen() ? "erase " : "draw ") + std::to_string(element.kind));
+  }
+  PenRef ErasePen() const override { return &erase_; }
+  void DrawMarkerCircle(const Point& centre, bool draw) override {
+    log.push_back((draw ? "marker " : "unmark ") + std::to_string(static_cast<int>(centre.x)) + "," +
+                  std::to_string(static_cast<int>(centre.y)));
+  }
+  std::vector<std::string> log;
+
+ private:
+  int erase_ = 0;
+};
+
 class HoleSetCommandsTest : public testing::UiFixture {
  protected:
   void SetUp() override {
@@ -252,6 +270,26 @@ TEST_F(HoleSetCommandsTest, ARectangularSetIsMadeAtThePickedOriginAndRemembered)
   EXPECT_EQ(CreateHoleSetCommand(main, nullptr, design, kRectangularSet, 0, 0), 0);
   EXPECT_EQ(Sets().size(), 1u);
   EXPECT_EQ(HoleSetMemory().rectangular.length, 100);
+}
+
+TEST_F(HoleSetCommandsTest, CommandsDrawTheMarkerAndTheSet) {
+  RecordingDraw dc;
+  ScriptDialog("CIRCULAR_SET", [&](HWND d) { Click(d, IDCANCEL); });
+  EXPECT_EQ(CreateHoleSetCommand(main, &dc, design, kCircularSet, 30, 40), 0);
+  EXPECT_EQ(dc.log, std::vector<std::string>{"marker 30,40"}) << "the marker is redrawn after Cancel too";
+
+  dc.log.clear();
+  ScriptDialog("CIRCULAR_SET", [&](HWND d) { Click(d, IDOK); });
+  EXPECT_EQ(CreateHoleSetCommand(main, &dc, design, kCircularSet, 30, 40), 1);
+  EXPECT_EQ(dc.log, (std::vector<std::string>{"marker 30,40", "draw 27"}));
+  ASSERT_EQ(Sets().size(), 1u);
+  EXPECT_EQ(CountSetHoles(Sets()[0]), 6);
+  EXPECT_EQ(Sets()[0]->set.basePoint, (Point{30, 40}));
+
+  dc.log.clear();
+  ScriptDialog("CIRCULAR_SET", [&](HWND d) { Click(d, IDOK); });
+  EXPECT_EQ(EditHoleSetCommand(main, &dc, design, Sets()[0]), 1);
+  EXPECT_EQ(dc.log, (std::vector<std::string>{"erase 27", "draw 27"}));
 }
 
 TEST_F(HoleSetCommandsTest, RandomSetsFromAMixedSelection) {
