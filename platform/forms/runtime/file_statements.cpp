@@ -1,0 +1,193 @@
+#include "platform/forms/runtime/file_statements.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/fs/win_path.h"
+
+namespace korv {
+
+namespace {
+
+RuntimeError PathFailure(PathError error) {
+  switch (error) {
+    case PathError::NoSuchDrive:
+      return RuntimeError::Of(kErrDeviceUnavailable);
+    case PathError::OutsideRoot:
+      return RuntimeError::Of(kErrPathFileAccess);
+    default:
+      return RuntimeError::Of(kErrBadFileNameOrNumber);
+  }
+}
+
+// The host path of a Windows path, or the error the runtime gives for it.
+RuntimeError Resolve(const std::string& winPath, std::filesystem::path* host) {
+  PathError error = PathError::None;
+  std::optional<std::filesystem::path> resolved = ResolveWinPath(winPath, &error);
+  if (!resolved) return PathFailure(error);
+  *host = *resolved;
+  return {};
+}
+
+RuntimeError FromErrno(int err) { return RuntimeError::Of(ErrorFromErrno(err)); }
+
+bool ValidNumber(int number) { return number >= 1 && number <= RuntimeFiles::kMaxFiles; }
+
+}  // namespace
+
+RuntimeFiles::~RuntimeFiles() { CloseAll(); }
+
+int RuntimeFiles::FreeFile() const {
+  for (int n = 1; n <= kMaxFiles; ++n) {
+    if (!files_.count(n)) return n;
+  }
+  return 0;
+}
+
+RuntimeError RuntimeFiles::Open(const std::string& winPath, FileMode mode, int number) {
+  if (!ValidNumber(number)) return RuntimeError::Of(kErrBadFileNameOrNumber);
+  if (files_.count(number)) return RuntimeError::Of(kErrFileAlreadyOpen);
+  std::filesystem::path host;
+  if (RuntimeError e = Resolve(winPath, &host); !e.ok()) return e;
+  // One file open for writing at a time, as the runtime locks it.
+  for (const auto& [n, open] : files_) {
+    if (open.hostPath == host.string() && (mode != FileMode::kInput || open.mode != FileMode::kInput)) {
+      return RuntimeError::Of(kErrFileAlreadyOpen);
+    }
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(host, ec)) return RuntimeError::Of(kErrPathFileAccess);
+  const char* how = mode == FileMode::kInput ? "rb" : mode == FileMode::kOutput ? "wb" : "ab";
+  errno = 0;
+  std::FILE* file = std::fopen(host.c_str(), how);
+  if (!file) {
+    int err = errno;
+    if (err == ENOENT && mode != FileMode::kInput) return RuntimeError::Of(kErrPathNotFound);
+    if (err == EMFILE || err == ENFILE) return RuntimeError::Of(kErrTooManyFiles);
+    return FromErrno(err);
+  }
+  files_[number] = OpenFile{file, mode, host.string()};
+  return {};
+}
+
+RuntimeError RuntimeFiles::LineInput(int number, std::string* line) {
+  auto it = files_.find(number);
+  if (it == files_.end()) return RuntimeError::Of(kErrBadFileNameOrNumber);
+  if (it->second.mode != FileMode::kInput) return RuntimeError::Of(kErrBadFileMode);
+  std::FILE* file = it->second.file;
+  line->clear();
+  int c = std::fgetc(file);
+  if (c == EOF) return RuntimeError::Of(std::ferror(file) ? kErrDeviceIo : kErrInputPastEnd);
+  for (; c != EOF; c = std::fgetc(file)) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      int next = std::fgetc(file);
+      if (next != '\n' && next != EOF) std::ungetc(next, file);
+      break;
+    }
+    line->push_back(static_cast<char>(c));
+  }
+  if (std::ferror(file)) return RuntimeError::Of(kErrDeviceIo);
+  return {};
+}
+
+RuntimeError RuntimeFiles::Print(int number, const std::string& text) {
+  auto it = files_.find(number);
+  if (it == files_.end()) return RuntimeError::Of(kErrBadFileNameOrNumber);
+  if (it->second.mode == FileMode::kInput) return RuntimeError::Of(kErrBadFileMode);
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), it->second.file) != text.size()) return FromErrno(errno);
+  return {};
+}
+
+RuntimeError RuntimeFiles::PrintLine(int number, const std::string& text) { return Print(number, text + "\r\n"); }
+
+bool RuntimeFiles::Eof(int number) const {
+  auto it = files_.find(number);
+  if (it == files_.end()) return true;
+  if (it->second.mode != FileMode::kInput) return true;
+  std::FILE* file = it->second.file;
+  int c = std::fgetc(file);
+  if (c == EOF) return true;
+  std::ungetc(c, file);
+  return false;
+}
+
+std::int64_t RuntimeFiles::Lof(int number) const {
+  auto it = files_.find(number);
+  if (it == files_.end()) return 0;
+  std::fflush(it->second.file);
+  struct stat st {};
+  if (fstat(fileno(it->second.file), &st) != 0) return 0;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+RuntimeError RuntimeFiles::Close(int number) {
+  auto it = files_.find(number);
+  if (it == files_.end()) return {};
+  errno = 0;
+  bool ok = std::fclose(it->second.file) == 0;
+  int err = errno;
+  files_.erase(it);
+  // Output that could not be written out is reported, never lost quietly.
+  return ok ? RuntimeError{} : FromErrno(err);
+}
+
+void RuntimeFiles::CloseAll() {
+  while (!files_.empty()) Close(files_.begin()->first);
+}
+
+RuntimeError Kill(const std::string& winPath) {
+  std::filesystem::path host;
+  if (RuntimeError e = Resolve(winPath, &host); !e.ok()) return e;
+  std::error_code ec;
+  if (std::filesystem::is_directory(host, ec)) return RuntimeError::Of(kErrFileNotFound);
+  if (!std::filesystem::remove(host, ec)) return RuntimeError::Of(ec ? ErrorFromErrno(ec.value()) : kErrFileNotFound);
+  return {};
+}
+
+RuntimeError FileCopy(const std::string& fromWinPath, const std::string& toWinPath) {
+  std::filesystem::path from, to;
+  if (RuntimeError e = Resolve(fromWinPath, &from); !e.ok()) return e;
+  if (RuntimeError e = Resolve(toWinPath, &to); !e.ok()) return e;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(from, ec)) return RuntimeError::Of(kErrFileNotFound);
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) return RuntimeError::Of(ec.value() == ENOENT ? kErrPathNotFound : ErrorFromErrno(ec.value()));
+  return {};
+}
+
+RuntimeError MkDir(const std::string& winPath) {
+  std::filesystem::path host;
+  if (RuntimeError e = Resolve(winPath, &host); !e.ok()) return e;
+  std::error_code ec;
+  if (std::filesystem::exists(host, ec)) return RuntimeError::Of(kErrPathFileAccess);
+  if (!std::filesystem::create_directory(host, ec)) {
+    return RuntimeError::Of(ec.value() == ENOENT ? kErrPathNotFound : ErrorFromErrno(ec.value()));
+  }
+  return {};
+}
+
+RuntimeError RmDir(const std::string& winPath) {
+  std::filesystem::path host;
+  if (RuntimeError e = Resolve(winPath, &host); !e.ok()) return e;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(host, ec)) return RuntimeError::Of(kErrPathNotFound);
+  if (!std::filesystem::is_empty(host, ec)) return RuntimeError::Of(kErrPathFileAccess);
+  if (!std::filesystem::remove(host, ec)) return RuntimeError::Of(ErrorFromErrno(ec.value()));
+  return {};
+}
+
+RuntimeError FileLen(const std::string& winPath, std::int64_t* length) {
+  std::filesystem::path host;
+  if (RuntimeError e = Resolve(winPath, &host); !e.ok()) return e;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(host, ec)) return RuntimeError::Of(kErrFileNotFound);
+  *length = static_cast<std::int64_t>(std::filesystem::file_size(host, ec));
+  return ec ? RuntimeError::Of(ErrorFromErrno(ec.value())) : RuntimeError{};
+}
+
+}  // namespace korv

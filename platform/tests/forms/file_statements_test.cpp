@@ -1,0 +1,100 @@
+// File statements by number, with the runtime's error numbers.
+#include "platform/forms/runtime/file_statements.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/testing/test_files.h"
+
+namespace korv {
+namespace {
+
+class FileStatementsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
+    std::filesystem::create_directories(dir_ / "c" / "system");
+    testing::WriteFileBytes(dir_ / "drives.map", "C:=" + (dir_ / "c").string() + "\r\n");
+  }
+  testing::TempDir dir_;
+  RuntimeFiles files_;
+};
+
+TEST_F(FileStatementsTest, LinesGoOutWithCrLfAndComeBackWithoutTheirEnds) {
+  int n = files_.FreeFile();
+  EXPECT_EQ(n, 1);
+  ASSERT_TRUE(files_.Open("c:\\SYSTEM\\jobqueue.dat", FileMode::kOutput, n).ok());
+  EXPECT_EQ(files_.FreeFile(), 2);
+  ASSERT_TRUE(files_.PrintLine(n, "[Burny]").ok());
+  ASSERT_TRUE(files_.PrintLine(n, "J1=c:\\a.tap, 0").ok());
+  ASSERT_TRUE(files_.Close(n).ok());
+  EXPECT_EQ(testing::ReadFileBytes(dir_ / "c" / "system" / "jobqueue.dat"), "[Burny]\r\nJ1=c:\\a.tap, 0\r\n");
+  ASSERT_TRUE(files_.Open("c:\\system\\JOBQUEUE.DAT", FileMode::kAppend, 3).ok());
+  files_.Print(3, "last\n");  // a bare LF ends a line too
+  files_.Close(3);
+
+  ASSERT_TRUE(files_.Open("c:\\system\\jobqueue.dat", FileMode::kInput, 2).ok());
+  EXPECT_EQ(files_.Lof(2), 30);
+  std::vector<std::string> lines;
+  std::string line;
+  while (!files_.Eof(2)) {
+    ASSERT_TRUE(files_.LineInput(2, &line).ok());
+    lines.push_back(line);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"[Burny]", "J1=c:\\a.tap, 0", "last"}));
+  EXPECT_EQ(files_.LineInput(2, &line).number, kErrInputPastEnd);
+}
+
+TEST_F(FileStatementsTest, FailuresGiveTheRuntimesNumbers) {
+  struct Case {
+    const char* path;
+    FileMode mode;
+    int number;
+    int error;
+  };
+  const Case cases[] = {
+      {"c:\\system\\missing.dat", FileMode::kInput, 1, kErrFileNotFound},
+      {"c:\\nofolder\\new.dat", FileMode::kOutput, 1, kErrPathNotFound},
+      {"q:\\x.dat", FileMode::kInput, 1, kErrDeviceUnavailable},
+      {"c:\\system", FileMode::kInput, 1, kErrPathFileAccess},
+      {"c:\\system\\a.dat", FileMode::kOutput, 0, kErrBadFileNameOrNumber},
+      {"c:\\system\\a.dat", FileMode::kOutput, 256, kErrBadFileNameOrNumber},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files_.Open(c.path, c.mode, c.number).number, c.error) << c.path;
+  ASSERT_TRUE(files_.Open("c:\\system\\a.dat", FileMode::kOutput, 4).ok());
+  EXPECT_EQ(files_.Open("c:\\system\\b.dat", FileMode::kOutput, 4).number, kErrFileAlreadyOpen);
+  EXPECT_EQ(files_.Open("c:\\system\\A.DAT", FileMode::kInput, 5).number, kErrFileAlreadyOpen);
+  std::string line;
+  EXPECT_EQ(files_.LineInput(4, &line).number, kErrBadFileMode);
+  EXPECT_EQ(files_.LineInput(9, &line).number, kErrBadFileNameOrNumber);
+  files_.Close(4);
+  // Readers may share a file; the numbers run out at 255.
+  for (int n = 1; n <= RuntimeFiles::kMaxFiles; ++n) {
+    ASSERT_TRUE(files_.Open("c:\\system\\a.dat", FileMode::kInput, n).ok()) << n;
+  }
+  EXPECT_EQ(files_.FreeFile(), 0);
+  files_.CloseAll();
+  EXPECT_EQ(files_.FreeFile(), 1);
+}
+
+TEST_F(FileStatementsTest, FileFunctions) {
+  testing::WriteFileBytes(dir_ / "c" / "system" / "material.dat", "12345");
+  std::int64_t length = 0;
+  ASSERT_TRUE(FileLen("c:\\SYSTEM\\MATERIAL.DAT", &length).ok());
+  EXPECT_EQ(length, 5);
+  ASSERT_TRUE(MkDir("c:\\user").ok());
+  EXPECT_EQ(MkDir("c:\\user").number, kErrPathFileAccess);
+  EXPECT_EQ(MkDir("c:\\a\\b").number, kErrPathNotFound);
+  ASSERT_TRUE(FileCopy("c:\\system\\material.dat", "c:\\user\\MATERIAL.DAT").ok());
+  EXPECT_EQ(testing::ReadFileBytes(dir_ / "c" / "user" / "MATERIAL.DAT"), "12345");
+  EXPECT_EQ(RmDir("c:\\user").number, kErrPathFileAccess);
+  ASSERT_TRUE(Kill("c:\\user\\material.dat").ok());
+  EXPECT_EQ(Kill("c:\\user\\material.dat").number, kErrFileNotFound);
+  ASSERT_TRUE(RmDir("c:\\user").ok());
+  EXPECT_EQ(FileLen("c:\\gone.dat", &length).number, kErrFileNotFound);
+}
+
+}  // namespace
+}  // namespace korv
