@@ -1,9 +1,6 @@
 #include "platform/forms/app.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
 #include <filesystem>
 
 #include "platform/forms/control.h"
@@ -198,7 +195,7 @@ CommandButton* FindButton(Form& form, bool wantDefault) {
 bool FormKey(const MSG& msg) {
   if (msg.message != WM_KEYDOWN) return false;
   Form* form = FormOfWindow(msg.hwnd);
-  if (!form || !form->Enabled()) return false;
+  if (!form || !form->Window() || !IsWindowEnabled(form->Window())) return false;
   Control* control = form->ControlOfWindow(msg.hwnd);
   int shift = CurrentShift();
   switch (msg.wParam) {

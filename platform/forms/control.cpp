@@ -233,9 +233,13 @@ LRESULT Control::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bool*
     }
     case WM_SETCURSOR: {
       int pointer = ScreenMousePointer();
-      if (pointer == kPointerDefault) pointer = form.MousePointer();
+      void* icon = nullptr;
+      if (pointer == kPointerDefault) {
+        pointer = form.MousePointer();
+        icon = form.MouseIcon();
+      }
       if (pointer != kPointerDefault) {
-        if (void* cursor = CursorForPointer(pointer, nullptr)) {
+        if (void* cursor = CursorForPointer(pointer, icon)) {
           korv::SetCursor(static_cast<HCURSOR>(cursor));
           *handled = true;
           return 1;

@@ -400,7 +400,7 @@ void Form::MouseEventFor(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-bool Form::KeyEventFor(UINT message, WPARAM wParam) {
+void Form::KeyEventFor(UINT message, WPARAM wParam) {
   int shift = CurrentShift();
   if (message == WM_KEYDOWN) {
     int key = static_cast<int>(wParam);
@@ -412,7 +412,6 @@ bool Form::KeyEventFor(UINT message, WPARAM wParam) {
     int ascii = static_cast<int>(wParam);
     if (OnKeyPress) OnKeyPress(ascii);
   }
-  return true;
 }
 
 LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

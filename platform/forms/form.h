@@ -4,7 +4,22 @@
 // declares the controls as members (frames before what they hold), places
 // them and wires their events in the constructor; Load makes the windows,
 // Show shows them (modally or not), Unload destroys them again. The form
-// object and its controls keep their properties between loads.
+// object and its controls keep their properties between loads; a program
+// that wants a form as designed again makes a new form object.
+//
+//   class FrmDelete : public Form {
+//    public:
+//     explicit FrmDelete(JobQueueState& state) : Form("frmDelete"), state_(state) {
+//       SetCaption("Delete");
+//       cmdYes.SetCaption("&Yes");
+//       cmdYes.Move(120, 1800, 1095, 375);
+//       cmdYes.OnClick = [this] { YesClick(); };
+//     }
+//     CommandButton cmdYes{*this, "Command_Yes"};
+//     ...
+//   };
+//
+// Tab order follows declaration order unless SetTabIndex says otherwise.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,6 +85,7 @@ class Form {
   int MousePointer() const { return mousePointer_; }
   void SetMousePointer(int pointer);
   void SetMouseIcon(void* cursor) { mouseIcon_ = cursor; }
+  void* MouseIcon() const { return mouseIcon_; }
   // Key events go to the form first when set.
   bool KeyPreview = false;
   // The control that has (or last had) the focus.
@@ -156,7 +172,7 @@ class Form {
   void FollowWindowRect();
   void RunModalLoop();
   void MouseEventFor(UINT message, WPARAM wParam, LPARAM lParam);
-  bool KeyEventFor(UINT message, WPARAM wParam);
+  void KeyEventFor(UINT message, WPARAM wParam);
 
   std::string name_;
   std::string caption_;

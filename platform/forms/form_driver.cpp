@@ -1,7 +1,6 @@
 #include "platform/forms/form_driver.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "platform/forms/form.h"
 #include "platform/forms/form_menu.h"

@@ -96,6 +96,12 @@ TEST_F(FormsTest, KeysGoThroughThePreviewAndTheControlWhichMayChangeOrCancelThem
   driver_.PressKey(VK_LEFT, kShiftKey);
   ASSERT_FALSE(formKeys.empty());
   EXPECT_EQ(formKeys.back(), VK_LEFT * 10 + kShiftKey);
+  // The selection as the program sets and reads it.
+  f.txtName.SetSelStart(1);
+  f.txtName.SetSelLength(2);
+  EXPECT_EQ(f.txtName.SelText(), "BC");
+  driver_.Type("z");
+  EXPECT_EQ(f.txtName.Text(), "AZD");
 }
 
 TEST_F(FormsTest, TabEnterAndEscapeMoveFocusAndPressTheFormsButtons) {
