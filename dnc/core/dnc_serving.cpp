@@ -291,11 +291,12 @@ bool DncServer::ReadTapeLine(int16_t n, std::string& line) {
   PortFile* file = files_[static_cast<size_t>(n)].get();
   line.clear();
   if (!file || !file->file || file->upload) return false;
-  int c = std::fgetc(file->file);
+  // The file belongs to this thread alone: no stream locking per byte.
+  int c = getc_unlocked(file->file);
   if (c == EOF) return false;
   while (c != EOF && c != '\n') {
     line.push_back(static_cast<char>(c));
-    c = std::fgetc(file->file);
+    c = getc_unlocked(file->file);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
