@@ -115,7 +115,7 @@ void AddPolyline(DevelopmentProfileBuilder& b, const std::vector<Point>& points)
 std::vector<ConeStation> SampleConeEdgeStations(const ConeWork& w, double apexHeight, double diameter,
                                                 double offset, double cut, double start, double accuracy) {
   ConeEdge edge(w, apexHeight, diameter, offset, cut, start);
-  SampledEdge sampled = SampleDevelopedEdge(
+  SampledEdge sampled = AdaptiveCurveSampler(
       SamplerVariant::Cone, w.sweep, accuracy, [&](double phi) { return edge.Station(phi); },
       [&](double phi, const Point&) { edge.Accepted(phi); });
   std::vector<ConeStation> stations;

@@ -50,7 +50,7 @@ double PredictStep(const SampledEdge& edge, double accuracy, double previousStep
 
 }  // namespace
 
-SampledEdge SampleDevelopedEdge(SamplerVariant variant, double sweep, double accuracy,
+SampledEdge AdaptiveCurveSampler(SamplerVariant variant, double sweep, double accuracy,
                                 const std::function<Point(double phi)>& station,
                                 const std::function<void(double phi, const Point& point)>& accepted) {
   SampledEdge edge;

@@ -29,7 +29,7 @@ struct SampledEdge {
 // told of each station taken, in order (a development whose stations
 // depend on the previous one keeps its state there). Accuracy 0 walks in
 // whole degrees.
-SampledEdge SampleDevelopedEdge(SamplerVariant variant, double sweep, double accuracy,
+SampledEdge AdaptiveCurveSampler(SamplerVariant variant, double sweep, double accuracy,
                                 const std::function<Point(double phi)>& station,
                                 const std::function<void(double phi, const Point& point)>& accepted = {});
 

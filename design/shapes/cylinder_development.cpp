@@ -113,7 +113,7 @@ int DevelopRightCylinderProfile(RightCylinderWork& w, const RightCylinderParamet
     w.leftEndPoint = {0, width};
   } else {
     w.shift = -RightCylinderEndOffset(p, w, false, w.startAngleL);
-    SampledEdge edge = SampleDevelopedEdge(SamplerVariant::RightCylinder, w.sweep, options.accuracy, [&](double phi) {
+    SampledEdge edge = AdaptiveCurveSampler(SamplerVariant::RightCylinder, w.sweep, options.accuracy, [&](double phi) {
       return Point{-RightCylinderEndOffset(p, w, false, w.startAngleL + phi) - w.shift, girth(phi)};
     });
     AddPolyline(b, edge.points);
@@ -128,7 +128,7 @@ int DevelopRightCylinderProfile(RightCylinderWork& w, const RightCylinderParamet
     AddBuilderLine(b, xR, 0, xR, width);
     AddBuilderLine(b, {xR, width}, w.leftEndPoint);
   } else {
-    SampledEdge edge = SampleDevelopedEdge(SamplerVariant::RightCylinder, w.sweep, options.accuracy, [&](double phi) {
+    SampledEdge edge = AdaptiveCurveSampler(SamplerVariant::RightCylinder, w.sweep, options.accuracy, [&](double phi) {
       return Point{RightCylinderEndOffset(p, w, true, w.startAngleR + phi) + w.baseLength - w.shift, girth(phi)};
     });
     AddBuilderLine(b, {0, 0}, edge.points.front());
@@ -177,13 +177,13 @@ int DevelopObliqueCylinderProfile(ObliqueCylinderWork& w, const DevelopmentOptio
   DevelopmentProfileBuilder b = CreateProfileBuilder(*w.design, w.originX, w.originY, 0);
   StartBuilderProfile(b);
   SetBuildEnd(b, kBuildEndTail);
-  SampledEdge edgeA = SampleDevelopedEdge(SamplerVariant::ObliqueCylinder, 360, options.accuracy, [&](double phi) {
+  SampledEdge edgeA = AdaptiveCurveSampler(SamplerVariant::ObliqueCylinder, 360, options.accuracy, [&](double phi) {
     double theta = girth.ParameterAt(u(phi));
     return Point{u(phi), w.offsetA - ObliqueEndOffset(w.a, w.angleA, theta)};
   });
   AddPolyline(b, edgeA.points);
   SetBuildEnd(b, kBuildEndHead);
-  SampledEdge edgeB = SampleDevelopedEdge(SamplerVariant::ObliqueCylinder, 360, options.accuracy, [&](double phi) {
+  SampledEdge edgeB = AdaptiveCurveSampler(SamplerVariant::ObliqueCylinder, 360, options.accuracy, [&](double phi) {
     double theta = girth.ParameterAt(u(phi));
     return Point{u(phi), w.offsetB - 2 * w.eB + ObliqueEndOffset(w.a, w.angleA2, theta)};
   });

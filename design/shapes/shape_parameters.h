@@ -180,6 +180,11 @@ enum ViewerShape : int {
   kViewerLobsterBack = 5,
 };
 
+// The working copy a successful check leaves for the development and the
+// 3D viewer, with the material thickness applied; absent when there is none.
+template <typename Parameters>
+using ParameterWorkCopy = std::optional<Parameters>;
+
 // Everything the shape library keeps for the program run.
 struct ShapeLibraryState {
   RightCylinderParameters rightCylinder;
@@ -192,11 +197,11 @@ struct ShapeLibraryState {
 
   // Work copies a successful check leaves for the development and the 3D
   // viewer, the thickness already applied.
-  std::optional<ObliqueCylinderParameters> obliqueCylinderCopy;
-  std::optional<RightConeParameters> rightConeCopy;
-  std::optional<ObliqueConeParameters> obliqueConeCopy;
-  std::optional<LobsterBackParameters> lobsterBackCopy;
-  std::optional<TransformerParameters> transformerCopy;
+  ParameterWorkCopy<ObliqueCylinderParameters> obliqueCylinderCopy;
+  ParameterWorkCopy<RightConeParameters> rightConeCopy;
+  ParameterWorkCopy<ObliqueConeParameters> obliqueConeCopy;
+  ParameterWorkCopy<LobsterBackParameters> lobsterBackCopy;
+  ParameterWorkCopy<TransformerParameters> transformerCopy;
 
   std::int32_t developmentError = 0;  // code of the last check
   int viewerShapeIndex = kViewerRightCylinder;

@@ -125,6 +125,39 @@ TEST(RightCylinderDevelopment, CurvedEdgesStayWithinAccuracy) {
   EXPECT_NEAR(testing::ShoelaceArea(v), 750 * circ, 0.1 * 1800);
 }
 
+// A connecting cylinder barely wider than the pipe bends its edge sharply
+// where the two nearly touch; every chord still keeps to the true curve.
+TEST(RightCylinderDevelopment, NearlyTangentConnectingCylinderKeepsItsChords) {
+  ShapeDoc doc;
+  RightCylinderParameters& p = ShapeState().rightCylinder;
+  p.leftContour = kLeftContourCylinder;
+  p.leftMeasuringPoint = kMeasureCylinderCentre;
+  p.angleA = 15;
+  p.angleA2 = 0;
+  p.dimC = 500.5;
+  p.dimD = 0;
+  RightCylinderWork work;
+  ASSERT_EQ(ValidateRightCylinder(ShapeState(), p, work), 1);
+  ASSERT_EQ(DevelopRightCylinder(&doc.draw, doc.design, 0, 0), 1);
+  std::vector<Point> v = Vertices(doc.Profiles()[0]);
+  double shift = -RightCylinderEndOffset(p, work, false, work.startAngleL);
+  double worst = 0;
+  // Every vertex left of the right end belongs to the left edge; between
+  // two of them the true edge stays within Accuracy of their chord.
+  for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+    Point a = v[i], b = v[i + 1];
+    if (a.x > 700 || b.x > 700 || std::fabs(a.y - b.y) < 1e-9) continue;
+    for (int k = 1; k < 20; ++k) {
+      double y = a.y + (b.y - a.y) * k / 20;
+      double theta = work.startAngleL + y / work.circumference * 360;
+      Point truePoint{-RightCylinderEndOffset(p, work, false, theta) - shift, y};
+      worst = std::max(worst, DistanceToSegment(truePoint, a, b));
+    }
+  }
+  EXPECT_LE(worst, 0.1 + 1e-6);
+  for (const Point& q : v) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+}
+
 TEST(RightCylinderDevelopment, TooShortIsRefusedBeforeDrawing) {
   ShapeDoc doc;
   RightCylinderParameters& p = ShapeState().rightCylinder;
@@ -433,17 +466,17 @@ TEST(LobsterBackDevelopment, AlternateKindsNestOneGapApart) {
 TEST(CurveSampler, EdgeCases) {
   auto circle = [](double phi) { return Point{100 * std::cos(ShapeRadians(phi)), 100 * std::sin(ShapeRadians(phi))}; };
   // Accuracy 0: whole degrees, the last station on the sweep.
-  SampledEdge e = SampleDevelopedEdge(SamplerVariant::RightCylinder, 10.5, 0, circle);
+  SampledEdge e = AdaptiveCurveSampler(SamplerVariant::RightCylinder, 10.5, 0, circle);
   ASSERT_EQ(e.phis.size(), 12u);
   EXPECT_EQ(e.phis[10], 10.0);
   EXPECT_EQ(e.phis.back(), 10.5);
   // A sweep shorter than the window still gives its stations.
-  e = SampleDevelopedEdge(SamplerVariant::RightCylinder, 1.5, 0.1, circle);
+  e = AdaptiveCurveSampler(SamplerVariant::RightCylinder, 1.5, 0.1, circle);
   EXPECT_EQ(e.phis.back(), 1.5);
   EXPECT_GE(e.points.size(), 2u);
   // A tiny accuracy ends, and every chord stays within it.
   for (double accuracy : {1e-9, 0.001, 0.1, 5.0}) {
-    e = SampleDevelopedEdge(SamplerVariant::Cone, 360, accuracy, circle);
+    e = AdaptiveCurveSampler(SamplerVariant::Cone, 360, accuracy, circle);
     EXPECT_EQ(e.phis.back(), 360);
     for (std::size_t i = 1; i < e.points.size(); ++i) {
       double sagitta = 100 - std::hypot((e.points[i].x + e.points[i - 1].x) / 2, (e.points[i].y + e.points[i - 1].y) / 2);
