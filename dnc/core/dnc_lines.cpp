@@ -38,7 +38,7 @@ bool DncServer::OpenSerialLine(int line, std::string* error) {
   if (line != 0 && line != 1) return false;
   auto& control = comm_[static_cast<size_t>(line)];
   if (!control) {
-    control = std::make_unique<CommControl>(loop_);
+    control = serialFactory_ ? serialFactory_(loop_) : std::make_unique<CommControl>(loop_);
     control->SetOnComm([this, line] { OnSerialEvent(line); });
   }
   if (control->PortOpen()) return true;

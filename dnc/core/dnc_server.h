@@ -114,6 +114,10 @@ class DncServer {
   void CloseSerialLine(int line);
   bool SerialLineOpen(int line) const;
   CommControl* serialLine(int line);
+  // Makes the serial elements; a host or test may stand in for line
+  // hardware a pseudo-terminal lacks (modem lines, error counters).
+  using SerialElementFactory = std::function<std::unique_ptr<CommControl>(EventLoop&)>;
+  void SetSerialElementFactory(SerialElementFactory factory) { serialFactory_ = std::move(factory); }
   // Which of COM1 to COM4 open (PortAvailable).
   void ProbeSerialPorts();
   void ReadCommInput(int line);
@@ -226,6 +230,7 @@ class DncServer {
   bool onLine_ = true;
 
   std::array<std::unique_ptr<CommControl>, 2> comm_;
+  SerialElementFactory serialFactory_;
   // The handshaking a line runs with while a dialogue needs DC1 and DC3 as
   // data; -1 when the configured value applies.
   std::array<int, 2> lineHandshakeOverride_{-1, -1};

@@ -58,6 +58,45 @@ TEST_F(CoreEdgeTest, SingleLineDropsXonXoffFromRecognitionToRelease) {
   EXPECT_EQ(server_->serialLine(0)->Handshaking(), kCommXOnXOff);
 }
 
+// A line whose modem signals the test sets.
+class SignalLine : public CommControl {
+ public:
+  using CommControl::CommControl;
+  static inline ModemLines lines;
+
+ protected:
+  std::optional<ModemLines> QueryModemLines() override { return lines; }
+};
+
+class SignalHost : public RecordingHost {
+ public:
+  void ShowLineSignal(int line, LineSignal signal, bool up) override {
+    signals.push_back(std::to_string(line) + (signal == LineSignal::kCD ? "CD" : signal == LineSignal::kCTS ? "CTS" : "DSR") +
+                      (up ? "+" : "-"));
+  }
+  std::vector<std::string> signals;
+};
+
+TEST_F(CoreEdgeTest, LineSignalsAndRingAreShownAndLogged) {
+  MakePty(1);
+  WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\n");
+  SignalHost host;
+  DncServer server(loop_, host, clock_);
+  ASSERT_TRUE(server.LoadDncConfiguration());
+  server.SetSerialElementFactory([](EventLoop& loop) { return std::make_unique<SignalLine>(loop); });
+  SignalLine::lines = {};
+  ASSERT_TRUE(server.OpenSerialLine(0));
+  SignalLine::lines.cd = true;
+  SignalLine::lines.cts = true;
+  Step(200, 100);
+  SignalLine::lines.cd = false;
+  SignalLine::lines.ring = true;
+  Step(200, 100);
+  EXPECT_EQ(host.signals, (std::vector<std::string>{"0CTS+", "0CD+", "0CD-"}));
+  EXPECT_EQ(host.status.back(), "The Phone is Ringing");
+  EXPECT_NE(LogBytes().find("DNC SERVER 3.07: The Phone is Ringing, Index: 0\r\n"), std::string::npos) << LogBytes();
+}
+
 TEST_F(CoreEdgeTest, GoingOffLineIsRefusedWhilePortsAreActive) {
   MakePty(1);
   WriteSettings("[Comms]\r\nCommPort=1\r\n");

@@ -61,9 +61,11 @@ int DncFixture::MakePty(int comPort) {
   return master;
 }
 
+void DncFixture::RegisterDialogues(DncServer& server) { server.RegisterDialogue(kMachineBurny, &ServeTestBurnyPort); }
+
 bool DncFixture::Load() {
   server_ = std::make_unique<DncServer>(loop_, host_, clock_);
-  server_->RegisterDialogue(kMachineBurny, &ServeTestBurnyPort);
+  RegisterDialogues(*server_);
   bool ok = server_->LoadDncConfiguration();
   server_->InitialisePorts();
   return ok;

@@ -81,9 +81,12 @@ class DncFixture : public ::testing::Test {
   int MakePty(int comPort);
   void MapDevices();
 
-  // Creates the server and loads the settings; false when the load ended
-  // the program.
+  // Creates the server, registers the dialogues and loads the settings;
+  // false when the load ended the program.
   bool Load();
+  // The dialogues a test's server runs; the default is the Burny-shaped
+  // test dialogue for machine type 1.
+  virtual void RegisterDialogues(DncServer& server);
   // Moves the clock on in steps of `stepMs`, letting ready descriptors run
   // between steps.
   void Step(int ms, int stepMs = 10);
