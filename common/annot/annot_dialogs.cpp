@@ -5,6 +5,7 @@
 #include "common/annot/frame_services.h"
 #include "common/model/design_database.h"
 #include "common/program/program_state.h"
+#include "common/program/scoped_install.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
 #include "platform/win/dialog.h"
@@ -90,11 +91,11 @@ LRESULT DimensionOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 }
 
 int DimensionOptionsCommand(HWND mainWindow, DesignDatabase& design) {
-  OptionsDialogState& state = Options();
-  DesignDatabase* previous = state.design;
-  state.design = &design;
-  std::intptr_t result = DialogBoxFromLibrary("DIMOPTS", mainWindow, DimensionOptionsDialogProc, 0);
-  state.design = previous;
+  std::intptr_t result = 0;
+  {
+    ScopedValue<DesignDatabase*> open(Options().design, &design);
+    result = DialogBoxFromLibrary("DIMOPTS", mainWindow, DimensionOptionsDialogProc, 0);
+  }
   if (result != 1) return 0;
   RefreshDimensions(design);
   PostMessage(mainWindow, WM_COMMAND, kCommandRefresh, 0);

@@ -6,6 +6,7 @@
 #include "common/model/active_set.h"
 #include "common/profile/dialog_place.h"
 #include "common/program/program_state.h"
+#include "common/program/scoped_install.h"
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"
 #include "common/ui/ui_resources.h"
@@ -305,12 +306,10 @@ int ComponentOptionsCommand(HWND window, DesignDatabase& design) {
     return 0;
   }
   OpenDialog& open = Current();
-  OpenDialog previous = open;
+  ScopedValue<OpenDialog> keep(open);
   open.design = &design;
   open.material = ComponentOptionsMaterial(design);
-  std::intptr_t result = DialogBoxFromLibrary("COPTIONS", window, ComponentOptionsDialogProc, 0);
-  open = previous;
-  return result == 1 ? 1 : 0;
+  return DialogBoxFromLibrary("COPTIONS", window, ComponentOptionsDialogProc, 0) == 1 ? 1 : 0;
 }
 
 }  // namespace korv

@@ -13,6 +13,7 @@
 #include "common/profile/profile.h"
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_pick.h"
+#include "common/program/scoped_install.h"
 
 namespace korv {
 
@@ -482,28 +483,24 @@ void LoadStored(LeadSettings& s, const LeadInRecord& in, const LeadOutRecord& ou
 
 Element* RebuildStoredMajorLead(DesignDatabase& design, Element* component, Element* profile,
                                 const LeadInRecord& leadIn, const LeadOutRecord& leadOut, int side) {
-  LeadSettings saved = GetLeadSettings();
   LeadSettings& s = GetLeadSettings();
+  ScopedValue<LeadSettings> saved(s);
   LoadStored(s, leadIn, leadOut);
   s.process.majorDirection = static_cast<std::int8_t>(-side);
   Point at = leadIn.entry;
-  Element* made = PickMajorProfile(nullptr, design, component, 0, at, profile, true, kGivenTolerance);
-  GetLeadSettings() = saved;
-  return made;
+  return PickMajorProfile(nullptr, design, component, 0, at, profile, true, kGivenTolerance);
 }
 
 Element* RebuildStoredMinorLead(DesignDatabase& design, Element* component, Element* profile,
                                 const LeadInRecord& leadIn, const LeadOutRecord& leadOut, int side,
                                 std::int8_t role) {
-  LeadSettings saved = GetLeadSettings();
   LeadSettings& s = GetLeadSettings();
+  ScopedValue<LeadSettings> saved(s);
   LoadStored(s, leadIn, leadOut);
   s.process.minorDirection = static_cast<std::int8_t>(side);
   s.process.minorOpenKerf = static_cast<std::int8_t>(side);
   Point at = leadIn.entry;
-  Element* made = PickMinorProfile(nullptr, design, component, 0, at, profile, role, true, kGivenTolerance);
-  GetLeadSettings() = saved;
-  return made;
+  return PickMinorProfile(nullptr, design, component, 0, at, profile, role, true, kGivenTolerance);
 }
 
 }  // namespace korv

@@ -7,6 +7,7 @@
 #include "common/draw/dc_sink.h"
 #include "common/model/design_database.h"
 #include "common/program/program_state.h"
+#include "common/program/scoped_install.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
@@ -95,12 +96,8 @@ LRESULT TestLinesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 void TestLinesCommand(HWND window, DesignDatabase& design) {
-  TestLinesState& state = TestLines();
-  TestLinesState previous = state;
-  state.design = &design;
-  state.parent = window;
+  ScopedValue<TestLinesState> run(TestLines(), TestLinesState{&design, window});
   DialogBoxFromLibrary("TESTLINE", window, TestLinesDialogProc, 0);
-  state = previous;
 }
 
 }  // namespace korv

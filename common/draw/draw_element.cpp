@@ -20,6 +20,7 @@
 #include "common/model/active_set.h"
 #include "common/model/design_database.h"
 #include "common/model/element.h"
+#include "common/program/scoped_install.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
 #include "common/view/view_mapping.h"
@@ -97,10 +98,9 @@ void DrawPlacedItem(HDC dc, Element* e, HPEN pen) {
       componentTriple = true;
     }
     // Low-power stretches of a group show in the state's pen.
-    const HPEN keptLowPower = p.LowPowerPen;
+    ScopedValue<HPEN> lowPower(p.LowPowerPen);
     if (!componentTriple) p.LowPowerPen = CurrentPens().outlinePen;
     DrawPlacedGroup(dc, e, {0.0, 0.0}, pen);
-    p.LowPowerPen = keptLowPower;
     return;
   }
   if (definition->kind != kComponentKind) return;

@@ -16,6 +16,7 @@
 #include "common/model/active_set.h"
 #include "common/model/design_database.h"
 #include "common/model/element.h"
+#include "common/program/scoped_install.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
 #include "platform/win/gdi.h"
@@ -124,187 +125,214 @@ void DrawPlacedComponent(HDC dc, Element* instance) {
   if (n.leadFirst != nullptr) DrawLeadList(dc, instance, n.position);
 }
 
+namespace {
+
+// A placed group being drawn: the device, the pen asked for (null: by the
+// state of the group), the group's position and how it stands.
+struct GroupDraw {
+  HDC dc;
+  Element* instance;
+  Element* group;
+  HPEN pen;
+  Point at;
+  bool ownPath;  // the group has a cutting path of its own
+  bool active;
+  bool archived;
+  bool enslaved;
+};
+
+// A placed component of the group, its leads unless the group's path cuts
+// it, and its cut-order label.
+void DrawGroupComponent(const GroupDraw& d, Element* m) {
+  const UiPens& pens = Pens();
+  NestElemData& mn = m->nestElem;
+  if (d.pen != nullptr) SelectObject(d.dc, d.pen);
+  RefreshInstance(m);
+  const bool memberLeads = mn.leadFlag != 0;
+  const Point at = Plus(d.at, mn.position);
+  if (memberLeads && !d.ownPath) {
+    DrawShiftedShape(d.dc, mn.leadIn, at);
+    DrawShiftedShapeWithPen(d.dc, mn.leadIn, mn.leadOut, at);
+  }
+  const std::int8_t sense = LeadSense(m);
+  {
+    DisplaySwitches& switches = Switches();
+    ScopedValue<bool> direction(switches.showCuttingDirection);
+    if (d.ownPath) switches.showCuttingDirection = false;
+    const bool highlight = d.ownPath && d.pen != pens.ErasePen;
+    if (mn.definition != nullptr && mn.definition->kind == kComponentKind) {
+      DrawComponent(d.dc, mn.definition, at, !memberLeads, memberLeads ? &mn.leadIn : nullptr,
+                    d.enslaved || mn.enslaved != 0, sense, mn.mirror != 0, highlight);
+      if (memberLeads && !d.ownPath) {
+        EraseUncutStretch(d.dc, mn.definition->cmp.first, mn.leadIn, mn.leadOut, sense, at);
+      }
+    }
+  }
+  if (!Switches().dragging) {
+    const HPEN outline = CurrentPens().outlinePen;
+    const bool black = outline != pens.ErasePen && outline != pens.ElementPen && !d.enslaved &&
+                       !(d.archived && d.active);
+    const Point start = Sequence().GetElementStartPoint(m, 0);
+    DrawCutOrderLabel(d.dc, Plus(d.at, start), static_cast<int>(m->order + d.instance->order), !black);
+  }
+}
+
+void DrawGroupText(const GroupDraw& d, Element* m) {
+  const UiPens& pens = Pens();
+  const TextData& t = m->textData;
+  const Point at = Plus(t.position, d.at);
+  if (!BoxVisible(Plus(at, t.bottomLeft), Plus(at, t.topRight))) return;
+  COLORREF colour = RGB(0, 0, 0);
+  if (d.pen == pens.ErasePen && d.pen != nullptr) {
+    colour = RGB(255, 255, 255);
+  } else if (d.pen == pens.PostProcPen && d.pen != nullptr) {
+    colour = RGB(0, 127, 0);
+  } else if (d.active) {
+    colour = RGB(255, 0, 0);
+  } else if (d.archived) {
+    colour = RGB(127, 191, 191);
+  }
+  SetTextColor(d.dc, colour);
+  ScopedValue<Point> placed(m->textData.position, at);
+  DrawTextElement(d.dc, m);
+}
+
+void DrawGroupStop(const GroupDraw& d, Element* m) {
+  if (d.ownPath) return;
+  const UiPens& pens = Pens();
+  const MarkerData& s = m->marker;
+  const Point at = Plus(s.position, d.at);
+  if (!BoxVisible({at.x + s.frameLeft, at.y + s.frameBottom}, {at.x + s.frameRight, at.y + s.frameTop})) return;
+  if (d.pen != nullptr) {
+    SelectObject(d.dc, d.pen);
+    SetTextColor(d.dc, d.pen == pens.ErasePen ? RGB(255, 255, 255)
+                                              : d.pen == pens.PostProcPen ? RGB(0, 127, 0) : RGB(0, 0, 0));
+  } else if (d.active) {
+    SelectObject(d.dc, pens.ActivePen);
+    SetTextColor(d.dc, RGB(255, 0, 0));
+  } else if (d.archived) {
+    SelectObject(d.dc, pens.ElementPen);
+    SetTextColor(d.dc, RGB(127, 191, 191));
+  } else {
+    SelectObject(d.dc, GetStockObject(BLACK_PEN));
+    SetTextColor(d.dc, RGB(0, 0, 0));
+  }
+  ScopedValue<Point> placed(m->marker.position, at);
+  DrawStopMarker(d.dc, m);
+}
+
+void DrawGroupMove(const GroupDraw& d, Element* m) {
+  if (d.ownPath || !Switches().showRapids) return;
+  const UiPens& pens = Pens();
+  IcmData& move = m->icm;
+  const bool feed = move.feed == 1;
+  HPEN movePen = nullptr;
+  if (d.pen != nullptr) {
+    movePen = d.pen;
+  } else if (d.active) {
+    movePen = feed ? pens.ActivePen : pens.ActiveDotPen;
+  } else if (move.tooClose != 0) {
+    movePen = feed ? pens.TooClosePen : pens.IcmDotPen;
+  } else {
+    movePen = feed ? pens.IcmPen : pens.IcmDotPen;
+  }
+  SelectObject(d.dc, movePen);
+  if (d.archived || d.enslaved) return;
+  ScopedValue<Point> start(move.start, Plus(move.start, d.at));
+  ScopedValue<Point> end(move.end, Plus(move.end, d.at));
+  DrawMoveLine(d.dc, move);
+}
+
+// The group's own cutting path: runs of lines and arcs, each run from a
+// pierce circle where the path pierces, low-power runs in their pen.
+void DrawGroupPath(const GroupDraw& d) {
+  const UiPens& pens = Pens();
+  PenTriple& triple = CurrentPens();
+  bool runStart = true;
+  bool lowPower = false;
+  for (Element* p = d.group->group.pathFirst; p != nullptr; p = p->next) {
+    const GroupPathData& path = p->groupPath;
+    if (path.flag1 == 0) {
+      SelectObject(d.dc, triple.outlinePen);
+      runStart = true;
+      lowPower = false;
+    } else {
+      const Point start = Plus(path.start, d.at);
+      const Point end = Plus(path.end, d.at);
+      if (runStart) {
+        if (path.flag2 != 0 && path.pierce != 0) {
+          double r = PointDistance(start, end) / 4.0;
+          if (std::fabs(r) <= kCoincidenceTolerance) r = 1.0;
+          DrawCircleWorld(d.dc, start, r);
+        }
+        lowPower = path.lowPower != 0;
+        runStart = false;
+      }
+      ScopedValue<HPEN> outline(triple.outlinePen);
+      if (lowPower && d.pen == nullptr) triple.outlinePen = pens.LowPowerPen;
+      SelectObject(d.dc, triple.outlinePen);
+      if (path.segmentType == 2) {
+        DrawLineWorld(d.dc, start, end);
+      } else if (path.segmentType == 3) {
+        const Point centre = Plus(path.centre, d.at);
+        const double radius = PointDistance(start, centre);
+        if (path.dFlag == 1) {
+          DrawArcWorld(d.dc, centre, start, end, radius);
+        } else {
+          DrawArcWorld(d.dc, centre, end, start, radius);
+        }
+      }
+    }
+    if (p == d.group->group.pathLast) break;
+  }
+}
+
+void DrawGroupPathArrows(const GroupDraw& d) {
+  const ArrowHeadPosition head = Switches().arrowHead;
+  for (Element* p = d.group->group.pathFirst; p != nullptr; p = p->next) {
+    if (AcceptGroupPathArrow(d.group, p)) {
+      Element base;
+      int direction = 1;
+      bool sense = true;
+      if (PathArrowBase(p->groupPath, d.at, base, direction, sense)) {
+        DrawArrowHead(d.dc, &base, direction, sense, head, {0.0, 0.0});
+      }
+    }
+    if (p == d.group->group.pathLast) break;
+  }
+}
+
+}  // namespace
+
 void DrawPlacedGroup(HDC dc, Element* instance, const Point& offset, HPEN pen) {
   if (dc == nullptr || instance == nullptr) return;
   NestElemData& n = instance->nestElem;
   Element* group = n.definition;
   if (group == nullptr || group->kind != kGroupKind) return;
-  const Point keptPosition = n.position;
-  n.position = Plus(n.position, offset);
+  ScopedValue<Point> placed(n.position, Plus(n.position, offset));
   RefreshInstance(instance);
-  const Point g = n.position;
-  UiPens& pens = Pens();
-  PenTriple& triple = CurrentPens();
-  DisplaySwitches& switches = Switches();
-  const bool ownPath = group->group.flagC != 0;
-  const bool active = IsElementActive(instance);
-  const bool archived = n.archived != 0;
-  const bool enslaved = n.enslaved != 0;
-
+  const GroupDraw d{dc,
+                    instance,
+                    group,
+                    pen,
+                    n.position,
+                    group->group.flagC != 0,
+                    IsElementActive(instance),
+                    n.archived != 0,
+                    n.enslaved != 0};
   for (Element* m = group->group.first; m != nullptr; m = m->next) {
     switch (m->kind) {
-      case kNestElemKind: {
-        NestElemData& mn = m->nestElem;
-        if (pen != nullptr) SelectObject(dc, pen);
-        RefreshInstance(m);
-        const bool memberLeads = mn.leadFlag != 0;
-        const Point at = Plus(g, mn.position);
-        if (memberLeads && !ownPath) {
-          DrawShiftedShape(dc, mn.leadIn, at);
-          DrawShiftedShapeWithPen(dc, mn.leadIn, mn.leadOut, at);
-        }
-        const std::int8_t sense = LeadSense(m);
-        const bool keptDirection = switches.showCuttingDirection;
-        if (ownPath) switches.showCuttingDirection = false;
-        const bool highlight = ownPath && pen != pens.ErasePen;
-        if (mn.definition != nullptr && mn.definition->kind == kComponentKind) {
-          DrawComponent(dc, mn.definition, at, !memberLeads, memberLeads ? &mn.leadIn : nullptr,
-                        enslaved || mn.enslaved != 0, sense, mn.mirror != 0, highlight);
-          if (memberLeads && !ownPath) {
-            EraseUncutStretch(dc, mn.definition->cmp.first, mn.leadIn, mn.leadOut, sense, at);
-          }
-        }
-        switches.showCuttingDirection = keptDirection;
-        if (!switches.dragging) {
-          const bool black = triple.outlinePen != pens.ErasePen && triple.outlinePen != pens.ElementPen && !enslaved &&
-                             !(archived && active);
-          const Point start = Sequence().GetElementStartPoint(m, 0);
-          DrawCutOrderLabel(dc, Plus(g, start), static_cast<int>(m->order + instance->order), !black);
-        }
-        break;
-      }
-      case kTextKind: {
-        const TextData& t = m->textData;
-        const Point at = Plus(t.position, g);
-        if (!BoxVisible(Plus(at, t.bottomLeft), Plus(at, t.topRight))) break;
-        COLORREF colour = RGB(0, 0, 0);
-        if (pen == pens.ErasePen && pen != nullptr) {
-          colour = RGB(255, 255, 255);
-        } else if (pen == pens.PostProcPen && pen != nullptr) {
-          colour = RGB(0, 127, 0);
-        } else if (active) {
-          colour = RGB(255, 0, 0);
-        } else if (archived) {
-          colour = RGB(127, 191, 191);
-        }
-        SetTextColor(dc, colour);
-        const Point kept = m->textData.position;
-        m->textData.position = at;
-        DrawTextElement(dc, m);
-        m->textData.position = kept;
-        break;
-      }
-      case kStopKind: {
-        if (ownPath) break;
-        const MarkerData& s = m->marker;
-        const Point at = Plus(s.position, g);
-        if (!BoxVisible({at.x + s.frameLeft, at.y + s.frameBottom}, {at.x + s.frameRight, at.y + s.frameTop})) break;
-        if (pen != nullptr) {
-          SelectObject(dc, pen);
-          SetTextColor(dc, pen == pens.ErasePen ? RGB(255, 255, 255)
-                                                : pen == pens.PostProcPen ? RGB(0, 127, 0) : RGB(0, 0, 0));
-        } else if (active) {
-          SelectObject(dc, pens.ActivePen);
-          SetTextColor(dc, RGB(255, 0, 0));
-        } else if (archived) {
-          SelectObject(dc, pens.ElementPen);
-          SetTextColor(dc, RGB(127, 191, 191));
-        } else {
-          SelectObject(dc, GetStockObject(BLACK_PEN));
-          SetTextColor(dc, RGB(0, 0, 0));
-        }
-        const Point kept = m->marker.position;
-        m->marker.position = at;
-        DrawStopMarker(dc, m);
-        m->marker.position = kept;
-        break;
-      }
-      case kIcmKind: {
-        if (ownPath || !switches.showRapids) break;
-        IcmData& move = m->icm;
-        const bool feed = move.feed == 1;
-        HPEN movePen = nullptr;
-        if (pen != nullptr) {
-          movePen = pen;
-        } else if (active) {
-          movePen = feed ? pens.ActivePen : pens.ActiveDotPen;
-        } else if (move.tooClose != 0) {
-          movePen = feed ? pens.TooClosePen : pens.IcmDotPen;
-        } else {
-          movePen = feed ? pens.IcmPen : pens.IcmDotPen;
-        }
-        SelectObject(dc, movePen);
-        if (!archived && !enslaved) {
-          const Point keptStart = move.start;
-          const Point keptEnd = move.end;
-          move.start = Plus(move.start, g);
-          move.end = Plus(move.end, g);
-          DrawMoveLine(dc, move);
-          move.start = keptStart;
-          move.end = keptEnd;
-        }
-        break;
-      }
+      case kNestElemKind: DrawGroupComponent(d, m); break;
+      case kTextKind: DrawGroupText(d, m); break;
+      case kStopKind: DrawGroupStop(d, m); break;
+      case kIcmKind: DrawGroupMove(d, m); break;
       default: break;
     }
     if (m == group->group.last) break;
   }
-
-  if (ownPath) {
-    bool runStart = true;
-    bool lowPower = false;
-    for (Element* p = group->group.pathFirst; p != nullptr; p = p->next) {
-      const GroupPathData& d = p->groupPath;
-      if (d.flag1 == 0) {
-        SelectObject(dc, triple.outlinePen);
-        runStart = true;
-        lowPower = false;
-      } else {
-        const Point start = Plus(d.start, g);
-        const Point end = Plus(d.end, g);
-        if (runStart) {
-          if (d.flag2 != 0 && d.pierce != 0) {
-            double r = PointDistance(start, end) / 4.0;
-            if (std::fabs(r) <= kCoincidenceTolerance) r = 1.0;
-            DrawCircleWorld(dc, start, r);
-          }
-          lowPower = d.lowPower != 0;
-          runStart = false;
-        }
-        const HPEN keptOutline = triple.outlinePen;
-        if (lowPower && pen == nullptr) triple.outlinePen = pens.LowPowerPen;
-        SelectObject(dc, triple.outlinePen);
-        if (d.segmentType == 2) {
-          DrawLineWorld(dc, start, end);
-        } else if (d.segmentType == 3) {
-          const Point centre = Plus(d.centre, g);
-          const double radius = PointDistance(start, centre);
-          if (d.dFlag == 1) {
-            DrawArcWorld(dc, centre, start, end, radius);
-          } else {
-            DrawArcWorld(dc, centre, end, start, radius);
-          }
-        }
-        triple.outlinePen = keptOutline;
-      }
-      if (p == group->group.pathLast) break;
-    }
-    if (switches.showCuttingDirection) {
-      const ArrowHeadPosition head = switches.arrowHead;
-      for (Element* p = group->group.pathFirst; p != nullptr; p = p->next) {
-        if (AcceptGroupPathArrow(group, p)) {
-          Element base;
-          int direction = 1;
-          bool sense = true;
-          if (PathArrowBase(p->groupPath, g, base, direction, sense)) {
-            DrawArrowHead(dc, &base, direction, sense, head, {0.0, 0.0});
-          }
-        }
-        if (p == group->group.pathLast) break;
-      }
-    }
-  }
-  n.position = keptPosition;
+  if (!d.ownPath) return;
+  DrawGroupPath(d);
+  if (Switches().showCuttingDirection) DrawGroupPathArrows(d);
 }
 
 bool AcceptGroupPathArrow(const Element* group, const Element* element) {

@@ -5,6 +5,7 @@
 #include "common/edit/text_commands.h"
 #include "common/edit/value_entry.h"
 #include "common/program/program_state.h"
+#include "common/program/scoped_install.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
@@ -186,11 +187,11 @@ LRESULT TextDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 int RunTextDialog(HWND owner, int command, std::string& buffer) {
-  std::string*& slot = TextBuffer();
-  std::string* previous = slot;
-  slot = &buffer;
-  std::intptr_t result = DialogBoxFromLibrary("ADDTEXT", owner, TextDialogProc, command);
-  slot = previous;
+  std::intptr_t result = 0;
+  {
+    ScopedValue<std::string*> slot(TextBuffer(), &buffer);
+    result = DialogBoxFromLibrary("ADDTEXT", owner, TextDialogProc, command);
+  }
   return result == 1 ? 1 : 0;
 }
 

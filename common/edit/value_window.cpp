@@ -8,6 +8,7 @@
 #include "common/draw/dc_sink.h"
 #include "common/edit/drag.h"
 #include "common/program/program_state.h"
+#include "common/program/scoped_install.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
 #include "platform/text/c_locale.h"
@@ -45,13 +46,14 @@ bool WithDrawingContext(HWND window, Operation operation) {
   SendMessage(window, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
               reinterpret_cast<LPARAM>(&selEnd));
   EnableWindow(main, false);
-  bool wasDragging = Switches().dragging;
-  Switches().dragging = true;
-  HDC dc = GetDC(main);
-  DcDrawSink sink(dc);
-  bool handled = operation(dc != nullptr ? static_cast<DrawSink*>(&sink) : nullptr, *drag.design);
-  if (dc != nullptr) ReleaseDC(main, dc);
-  Switches().dragging = wasDragging;
+  bool handled = false;
+  {
+    ScopedValue<bool> dragging(Switches().dragging, true);
+    HDC dc = GetDC(main);
+    DcDrawSink sink(dc);
+    handled = operation(dc != nullptr ? static_cast<DrawSink*>(&sink) : nullptr, *drag.design);
+    if (dc != nullptr) ReleaseDC(main, dc);
+  }
   EnableWindow(main, true);
   SetFocus(window);
   SendMessage(window, EM_SETSEL, selStart, static_cast<LPARAM>(selEnd));

@@ -12,6 +12,7 @@
 #include "common/paths/file_dialogs.h"
 #include "common/paths/save_as_dialog.h"
 #include "common/program/program_state.h"
+#include "common/program/scoped_install.h"
 #include "common/settings/settings.h"
 #include "common/tables/material_combo.h"
 #include "common/ui/ui_resources.h"
@@ -680,10 +681,12 @@ int NameDesign(HWND mainWindow, DesignDatabase& design) {
   std::string pattern = LastFilePattern(kDesignFileKind);
   if (pattern.empty()) pattern = "*.des";
   if (!design.proposedName.empty() && pattern.front() == '*') pattern = design.proposedName;
-  HWND previousOwner = FileDialogs().mainWindow;
-  if (mainWindow != nullptr) FileDialogs().mainWindow = mainWindow;
-  int result = RunSaveAsDialog(kDesignFileKind, kSaveAsNameNew, pattern, "Name Design", design);
-  FileDialogs().mainWindow = previousOwner;
+  int result = 0;
+  {
+    ScopedValue<HWND> owner(FileDialogs().mainWindow);
+    if (mainWindow != nullptr) FileDialogs().mainWindow = mainWindow;
+    result = RunSaveAsDialog(kDesignFileKind, kSaveAsNameNew, pattern, "Name Design", design);
+  }
   if (result == 0) return 0;
   const UserSettings& user = ProgramConfiguration().user;
   design.drive = user.CurrentDesignDrive;

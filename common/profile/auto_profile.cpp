@@ -64,198 +64,251 @@ struct Run {
     if (dc != nullptr) dc->DrawElement(design, *profile, kPenByState);
   }
 
-  void Chain(Element* current);
+  void Chain(Element* first);
+
+ private:
+  // Where a chain stands: its profile, the element taken last, the end it
+  // was entered by and the point where it is left.
+  struct Walk {
+    Element* current;
+    Element* profile = nullptr;
+    int end = 1;
+    Point exit{};
+    bool secondTry = false;
+  };
+
+  bool Take(Walk& w, Element* next, int nextEnd);
+  bool Extend(Walk& w);
+  bool MendLineToArc(Walk& w, Element* next, int nextEnd, const Point& nextStart);
+  void SkipParallelLine(Walk& w, Element* next, int nextEnd);
+  bool MendArcToArc(Walk& w, Element* last, Element* next, int nextEnd);
+  bool FitArcToLine(Walk& w, Element* last, Element* next, int nextEnd, const Point& nextStart);
+  bool AtDeadEnd(Walk& w);
+  bool CloseOrDropFirst(Walk& w);
+  void TurnBack(Walk& w);
+  void EndOpen(Walk& w);
 };
 
-// Follows one chain from `current`; every element taken leaves the pool.
-void Run::Chain(Element* current) {
-  int end = 1;
-  Element* profile = nullptr;
-  bool secondTry = false;
+// Follows one chain from `first`; every element taken leaves the pool.
+void Run::Chain(Element* first) {
+  Walk w{first};
   int guard = 20 * startCount + 100;
-  bool search = true;  // false: the next step is a dead end already
   while (--guard > 0) {
     if (!Tick()) return;
     Point s{};
-    Point e{};
-    GetTraversalEnds(current, end, s, e);
-    RemoveFromActiveSet(nullptr, design, current);
-    if (profile == nullptr) {
-      profile = CreateProfile(design);
-      if (JoinTraversed(profile, current, end) == nullptr) return;
+    GetTraversalEnds(w.current, w.end, s, w.exit);
+    RemoveFromActiveSet(nullptr, design, w.current);
+    if (w.profile == nullptr) {
+      w.profile = CreateProfile(design);
+      if (JoinTraversed(w.profile, w.current, w.end) == nullptr) return;
     }
-    if (IsFullCircle(current) && profile->profile.count == 1) {
-      if (CloseProfile(dc, design, profile, nullptr, tol) != 0) ++closed;
-      Finish(profile);
+    if (IsFullCircle(w.current) && w.profile->profile.count == 1) {
+      if (CloseProfile(dc, design, w.profile, nullptr, tol) != 0) ++closed;
+      Finish(w.profile);
       return;
     }
-    if (search) {
-      Point q = e;
-      int nextEnd = 0;
-      Element* next = pick::FindActiveElementAtPoint(design, q, tol, nextEnd);
-      bool again = false;
-      while (next != nullptr) {
-        if (JoinTraversed(profile, next, nextEnd) != nullptr) {
-          current = next;
-          end = nextEnd;
-          again = true;
-          break;
-        }
-        // Mend the gap between the last element and the next one.
-        Element* last = profile->profile.last->pfElem.base;
-        Point s2{};
-        Point e2{};
-        GetTraversalEnds(next, nextEnd, s2, e2);
-        if (last->kind == kLineKind && next->kind == kCircleKind) {
-          double oldRadius = next->circle.radius;
-          Point delta{e.x - s2.x, e.y - s2.y};
-          if (oldRadius >= filletRadius) {
-            SetCircleRadius(next, PointDistance(next->circle.centre, e));
-          } else {
-            Translate(next, delta);
-          }
-          if (JoinTraversed(profile, next, nextEnd) != nullptr) {
-            current = next;
-            end = nextEnd;
-            again = true;
-          } else if (oldRadius >= filletRadius) {
-            SetCircleRadius(next, oldRadius);
-          } else {
-            Translate(next, {-delta.x, -delta.y});
-          }
-          break;
-        }
-        if (last->kind == kLineKind && next->kind == kLineKind) {
-          // A parallel continuation: the line after it is joined to this one.
-          current = next;
-          end = nextEnd;
-          RemoveFromActiveSet(nullptr, design, next);
-          GetTraversalEnds(next, nextEnd, s2, e);
-          q = e;
-          next = pick::FindActiveElementAtPoint(design, q, tol, nextEnd);
-          continue;
-        }
-        if (last->kind == kCircleKind && next->kind == kCircleKind) {
-          RemoveFromActiveSet(nullptr, design, next);
-          if (PointDistance(last->circle.centre, next->circle.centre) > kCoincidenceTolerance) {
-            double oldRadius = next->circle.radius;
-            SetCircleRadius(next, PointDistance(next->circle.centre, e));
-            if (JoinTraversed(profile, next, nextEnd) != nullptr) {
-              current = next;
-              end = nextEnd;
-              again = true;
-              break;
-            }
-            SetCircleRadius(next, oldRadius);
-          }
-          q = e;
-          next = pick::FindActiveElementAtPoint(design, q, tol, nextEnd);
-          continue;
-        }
-        // An arc followed by a line: the arc is fitted to the line's end.
-        int arcEnd = profile->profile.last->pfElem.direction == 1 ? 1 : 2;
-        bool wasFirst = profile->profile.count == 1;
-        Point arcStart{};
-        Point arcFinish{};
-        GetTraversalEnds(last, arcEnd, arcStart, arcFinish);
-        CircleData saved = last->circle;
-        if (RetraceProfile(nullptr, design, profile) == 0) profile = CreateProfile(design);
-        bool moved = !wasFirst && saved.radius < filletRadius;
-        int direction = arcEnd == 1 ? 1 : -1;
-        if (moved) {
-          Point delta{s2.x - e.x, s2.y - e.y};
-          Translate(last, delta);
-          Point movedStart{arcStart.x + delta.x, arcStart.y + delta.y};
-          direction = PointDistance(last->circle.start, movedStart) <= kCoincidenceTolerance ? 1 : -1;
-        } else {
-          SetCircleRadius(last, PointDistance(last->circle.centre, s2));
-        }
-        int rejoinEnd = direction == 1 ? 1 : 2;
-        if (JoinTraversed(profile, last, rejoinEnd) != nullptr &&
-            JoinTraversed(profile, next, nextEnd) != nullptr) {
-          current = next;
-          end = nextEnd;
-          again = true;
-          break;
-        }
-        last->circle = saved;
-        if (profile->profile.last == nullptr || profile->profile.last->pfElem.base != last) {
-          if (JoinTraversed(profile, last, arcEnd) == nullptr) AddToActiveSet(nullptr, design, last, false);
-        }
-        break;
-      }
-      if (again) continue;
+    if (Extend(w)) continue;
+    if (!AtDeadEnd(w)) return;
+  }
+}
+
+// Joins `next` as the chain's next element.
+bool Run::Take(Walk& w, Element* next, int nextEnd) {
+  if (JoinTraversed(w.profile, next, nextEnd) == nullptr) return false;
+  w.current = next;
+  w.end = nextEnd;
+  return true;
+}
+
+// Looks for the element that goes on from the chain's exit and joins it,
+// mending a small gap by the kinds of the two elements. True when the chain
+// goes on.
+bool Run::Extend(Walk& w) {
+  Point q = w.exit;
+  int nextEnd = 0;
+  Element* next = pick::FindActiveElementAtPoint(design, q, tol, nextEnd);
+  while (next != nullptr) {
+    if (Take(w, next, nextEnd)) return true;
+    Element* last = w.profile->profile.last->pfElem.base;
+    Point nextStart{};
+    Point nextFinish{};
+    GetTraversalEnds(next, nextEnd, nextStart, nextFinish);
+    if (last->kind == kLineKind && next->kind == kCircleKind) return MendLineToArc(w, next, nextEnd, nextStart);
+    if (last->kind == kLineKind && next->kind == kLineKind) {
+      SkipParallelLine(w, next, nextEnd);
+    } else if (last->kind == kCircleKind && next->kind == kCircleKind) {
+      if (MendArcToArc(w, last, next, nextEnd)) return true;
+    } else {
+      return FitArcToLine(w, last, next, nextEnd, nextStart);
     }
-    search = true;
-    if (profile->profile.first == nullptr) {
-      DeleteProfile(design, profile);
+    q = w.exit;
+    next = pick::FindActiveElementAtPoint(design, q, tol, nextEnd);
+  }
+  return false;
+}
+
+// A line followed by an arc: a large arc is resized to pass through the
+// line's end, a small one (a fillet) is moved there. Undone when the arc
+// still does not join.
+bool Run::MendLineToArc(Walk& w, Element* next, int nextEnd, const Point& nextStart) {
+  const double oldRadius = next->circle.radius;
+  const Point delta{w.exit.x - nextStart.x, w.exit.y - nextStart.y};
+  if (oldRadius >= filletRadius) {
+    SetCircleRadius(next, PointDistance(next->circle.centre, w.exit));
+  } else {
+    Translate(next, delta);
+  }
+  if (Take(w, next, nextEnd)) return true;
+  if (oldRadius >= filletRadius) {
+    SetCircleRadius(next, oldRadius);
+  } else {
+    Translate(next, {-delta.x, -delta.y});
+  }
+  return false;
+}
+
+// A parallel continuation of a line: it leaves the pool and the line after
+// it is looked for from its far end.
+void Run::SkipParallelLine(Walk& w, Element* next, int nextEnd) {
+  w.current = next;
+  w.end = nextEnd;
+  RemoveFromActiveSet(nullptr, design, next);
+  Point nextStart{};
+  GetTraversalEnds(next, nextEnd, nextStart, w.exit);
+}
+
+// An arc followed by an arc: a concentric one leaves the pool, another is
+// resized to pass through the chain's exit (and put back when it still does
+// not join).
+bool Run::MendArcToArc(Walk& w, Element* last, Element* next, int nextEnd) {
+  RemoveFromActiveSet(nullptr, design, next);
+  if (PointDistance(last->circle.centre, next->circle.centre) <= kCoincidenceTolerance) return false;
+  const double oldRadius = next->circle.radius;
+  SetCircleRadius(next, PointDistance(next->circle.centre, w.exit));
+  if (Take(w, next, nextEnd)) return true;
+  SetCircleRadius(next, oldRadius);
+  return false;
+}
+
+// An arc followed by a line: the arc is fitted to the line's start (a small
+// arc moved, a large one resized) and joined again with the line after it.
+// When that fails the arc is put back as it was.
+bool Run::FitArcToLine(Walk& w, Element* last, Element* next, int nextEnd, const Point& nextStart) {
+  const int arcEnd = w.profile->profile.last->pfElem.direction == 1 ? 1 : 2;
+  const bool wasFirst = w.profile->profile.count == 1;
+  Point arcStart{};
+  Point arcFinish{};
+  GetTraversalEnds(last, arcEnd, arcStart, arcFinish);
+  const CircleData saved = last->circle;
+  if (RetraceProfile(nullptr, design, w.profile) == 0) w.profile = CreateProfile(design);
+  const bool moved = !wasFirst && saved.radius < filletRadius;
+  int direction = arcEnd == 1 ? 1 : -1;
+  if (moved) {
+    const Point delta{nextStart.x - w.exit.x, nextStart.y - w.exit.y};
+    Translate(last, delta);
+    const Point movedStart{arcStart.x + delta.x, arcStart.y + delta.y};
+    direction = PointDistance(last->circle.start, movedStart) <= kCoincidenceTolerance ? 1 : -1;
+  } else {
+    SetCircleRadius(last, PointDistance(last->circle.centre, nextStart));
+  }
+  const int rejoinEnd = direction == 1 ? 1 : 2;
+  if (JoinTraversed(w.profile, last, rejoinEnd) != nullptr && Take(w, next, nextEnd)) return true;
+  last->circle = saved;
+  if (w.profile->profile.last == nullptr || w.profile->profile.last->pfElem.base != last) {
+    if (JoinTraversed(w.profile, last, arcEnd) == nullptr) AddToActiveSet(nullptr, design, last, false);
+  }
+  return false;
+}
+
+// Nothing goes on from the chain's exit: the profile is closed when the
+// chain came back to its start, the chain is followed the other way once,
+// or the profile ends open. True when the chain goes on.
+bool Run::AtDeadEnd(Walk& w) {
+  if (w.profile->profile.first == nullptr) {
+    DeleteProfile(design, w.profile);
+    return false;
+  }
+  const ProfileData& p = w.profile->profile;
+  if (p.count >= 2 && PointDistance(p.startPoint, w.exit) <= tol) return CloseOrDropFirst(w);
+  if (!w.secondTry) {
+    TurnBack(w);
+    return true;
+  }
+  EndOpen(w);
+  return false;
+}
+
+// Closes a chain back at its start; when the profile will not close, its
+// first element goes back into the pool and the chain goes on from its end.
+bool Run::CloseOrDropFirst(Walk& w) {
+  if (CloseProfile(dc, design, w.profile, &w.exit, tol) != 0) {
+    ++closed;
+    Finish(w.profile);
+    return false;
+  }
+  Element* firstBase = w.profile->profile.first->pfElem.base;
+  ReverseProfile(design, w.profile, false);
+  RetraceProfile(nullptr, design, w.profile);
+  ReverseProfile(design, w.profile, false);
+  AddToActiveSet(nullptr, design, firstBase, false);
+  if (w.profile->profile.first == nullptr) {
+    DeleteProfile(design, w.profile);
+    return false;
+  }
+  w.current = w.profile->profile.last->pfElem.base;
+  w.end = w.profile->profile.last->pfElem.direction == 1 ? 1 : 2;
+  return true;
+}
+
+// Follows the chain the other way from its first element.
+void Run::TurnBack(Walk& w) {
+  w.secondTry = true;
+  const ProfileData& p = w.profile->profile;
+  if (p.count == 1) {
+    Element* only = p.first->pfElem.base;
+    w.end = p.first->pfElem.direction == 1 ? 2 : 1;
+    DissolveProfile(design, w.profile);
+    w.profile = nullptr;
+    w.current = only;
+    return;
+  }
+  ReverseProfile(design, w.profile, false);
+  w.current = w.profile->profile.last->pfElem.base;
+  w.end = w.profile->profile.last->pfElem.direction == 1 ? 1 : 2;
+}
+
+// Ends the chain as an open profile, completed when both its ends can be
+// fixed. A single element becomes a profile only as a line or arc piece
+// when single-element profiles are wanted.
+void Run::EndOpen(Walk& w) {
+  Element* profile = w.profile;
+  const ProfileData& p = profile->profile;
+  if (p.count == 1) {
+    Element* only = p.first->pfElem.base;
+    bool piece = (only->kind == kLineKind && only->line.segment != 0) ||
+                 (only->kind == kCircleKind && only->circle.arc != 0);
+    if (!singleElement || !piece) {
+      if (dc != nullptr) dc->DrawElement(design, *profile, dc->ErasePen());
+      DissolveProfile(design, profile);
       return;
     }
-    // Dead end.
-    const ProfileData& p = profile->profile;
-    if (p.count >= 2 && PointDistance(p.startPoint, e) <= tol) {
-      if (CloseProfile(dc, design, profile, &e, tol) != 0) {
-        ++closed;
-        Finish(profile);
-        return;
-      }
-      // Drop the first element back into the pool and go on from the end.
-      Element* firstBase = p.first->pfElem.base;
-      ReverseProfile(design, profile, false);
-      RetraceProfile(nullptr, design, profile);
-      ReverseProfile(design, profile, false);
-      AddToActiveSet(nullptr, design, firstBase, false);
-      if (profile->profile.first == nullptr) {
-        DeleteProfile(design, profile);
-        return;
-      }
-      current = profile->profile.last->pfElem.base;
-      end = profile->profile.last->pfElem.direction == 1 ? 1 : 2;
-      continue;
-    }
-    if (!secondTry) {
-      secondTry = true;
-      if (p.count == 1) {
-        Element* only = p.first->pfElem.base;
-        end = p.first->pfElem.direction == 1 ? 2 : 1;
-        DissolveProfile(design, profile);
-        profile = nullptr;
-        current = only;
-      } else {
-        ReverseProfile(design, profile, false);
-        current = profile->profile.last->pfElem.base;
-        end = profile->profile.last->pfElem.direction == 1 ? 1 : 2;
-      }
-      continue;
-    }
-    if (p.count == 1) {
-      Element* only = p.first->pfElem.base;
-      bool piece = (only->kind == kLineKind && only->line.segment != 0) ||
-                   (only->kind == kCircleKind && only->circle.arc != 0);
-      if (!singleElement || !piece) {
-        if (dc != nullptr) dc->DrawElement(design, *profile, dc->ErasePen());
-        DissolveProfile(design, profile);
-        return;
-      }
-      Point from = p.startPoint;
-      Point to = p.first->pfElem.destination;
-      if (FixProfileEndPoint(nullptr, design, profile, from, tol) != 0 &&
-          FixProfileEndPoint(nullptr, design, profile, to, tol) != 0) {
-        ++completed;
-      }
-      Finish(profile);
-      return;
-    }
-    profile->profile.last->pfElem.destination = e;
-    ++incomplete;
-    if (FixProfileEndPoint(nullptr, design, profile, profile->profile.last->pfElem.destination, tol) != 0 &&
-        FixProfileEndPoint(nullptr, design, profile, profile->profile.last->pfElem.destination, tol) != 0) {
-      --incomplete;
+    Point from = p.startPoint;
+    Point to = p.first->pfElem.destination;
+    if (FixProfileEndPoint(nullptr, design, profile, from, tol) != 0 &&
+        FixProfileEndPoint(nullptr, design, profile, to, tol) != 0) {
       ++completed;
     }
     Finish(profile);
     return;
   }
+  profile->profile.last->pfElem.destination = w.exit;
+  ++incomplete;
+  if (FixProfileEndPoint(nullptr, design, profile, profile->profile.last->pfElem.destination, tol) != 0 &&
+      FixProfileEndPoint(nullptr, design, profile, profile->profile.last->pfElem.destination, tol) != 0) {
+    --incomplete;
+    ++completed;
+  }
+  Finish(profile);
 }
 
 }  // namespace

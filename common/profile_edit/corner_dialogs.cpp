@@ -5,6 +5,7 @@
 
 #include "common/profile/dialog_place.h"
 #include "common/program/program_state.h"
+#include "common/program/scoped_install.h"
 #include "common/ui/ui_resources.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/button.h"
@@ -193,8 +194,7 @@ LRESULT ChamferDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 
 CornerDialogResult LibraryCornerDialog::Run(const CornerDialogRequest& request) {
   CornerRun& run = CurrentRun();
-  CornerRun previous = run;
-  run = CornerRun{};
+  ScopedValue<CornerRun> keep(run, CornerRun{});
   run.layout = kind_ == Kind::Fillet ? &kFilletLayout : &kChamferLayout;
   run.request = request;
   run.shape = request.shape;
@@ -205,7 +205,6 @@ CornerDialogResult LibraryCornerDialog::Run(const CornerDialogRequest& request) 
                        0);
   CornerDialogResult result = run.ended ? run.result : CornerDialogResult{};
   if (!run.ended) result.application = GetCornerCommandState().application;
-  run = previous;
   return result;
 }
 

@@ -23,10 +23,13 @@ class ScopedInstall {
   T previous_;
 };
 
-// Gives a variable a value for the guard's lifetime.
+// Gives a variable a value for the guard's lifetime (or only keeps the
+// value it has, for code that changes it in between), and puts the value it
+// had back.
 template <typename T>
 class ScopedValue {
  public:
+  explicit ScopedValue(T& variable) : variable_(variable), previous_(variable) {}
   ScopedValue(T& variable, T value) : variable_(variable), previous_(std::move(variable)) {
     variable_ = std::move(value);
   }

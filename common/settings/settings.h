@@ -206,8 +206,9 @@ struct Configuration {
 // The program-wide configuration, reached from this one place.
 Configuration& ProgramConfiguration();
 
-// Reads the three groups into ProgramConfiguration(), in the documented
-// order. Each program keeps its own toolbar state in its own key; both keys
+// Reads the three groups into ProgramConfiguration(): the system settings
+// first, because they name the folders of the site and user settings files,
+// then the site settings, whose user number names the user file. Each program keeps its own toolbar state in its own key; both keys
 // are held, so the running program's choice and the other's are written
 // back as they stand.
 void ReadConfiguration();

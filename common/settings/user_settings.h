@@ -58,7 +58,8 @@ void ApplyUserOptionsFields(UserSettings& user, const UserOptionsFields& fields)
 // [Dimensions] defaults (text height 0).
 void ApplyConfiguredDefaults(DesignDatabase& design);
 
-// Reads every user setting from `file` (a host path) in the documented order.
+// Reads every user setting from `file` (a host path); a missing key gives
+// its default, and numbers below their least sensible value are raised to it.
 void ReadUserSettings(UserSettings& user, const std::filesystem::path& file);
 
 }  // namespace korv

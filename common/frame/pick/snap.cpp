@@ -139,6 +139,158 @@ bool CommandTakesRawPoint(int command, int step) {
   }
 }
 
+namespace {
+
+// One run of the search snap over the candidates near a click: a point,
+// end, centre, corner or hole found, or the crossing of two elements that
+// both pass near the click (the first one met is kept as a copy until a
+// second one is).
+class SnapSearchRun {
+ public:
+  SnapSearchRun(DesignDatabase& doc, const Point& click, double tol) : doc_(doc), click_(click), tol_(tol) {}
+
+  // Looks at one candidate; true ends the walk over the candidates.
+  bool Visit(const Candidate& cand) {
+    if (LookAt(cand.element, Sub(click_, cand.offset), cand.offset)) return true;
+    if (code != 0) {
+      metCandidateBeforeFind = haveCandidate_;
+      return true;
+    }
+    return false;
+  }
+
+  std::int16_t code = 0;  // the find's own code
+  bool crossing = false;
+  bool metCandidateBeforeFind = false;
+  Point result;
+
+ private:
+  // True when a crossing was found.
+  bool LookAt(const Element* e, const Point& q, const Point& offset) {
+    switch (e->kind) {
+      case kPointKind: AtPoint(e, q, offset); return false;
+      case kLineKind: return OnLine(e, q, offset);
+      case kCircleKind: return OnCircle(e, q, offset);
+      case kProfileKind: return OnProfile(e, q, offset);
+      case kComponentKind: AtComponentHole(e, q); return false;
+      case kSetKind: AtSetHole(e, q, offset); return false;
+      case kIcmKind: OnMove(e, q, offset); return false;
+      case kSetElemKind: AtSetElement(e, offset); return false;
+      default: return false;
+    }
+  }
+
+  void Found(const Point& at, std::int16_t foundCode) {
+    result = at;
+    code = foundCode;
+  }
+
+  // Keeps the first element passing near the click; with the second, true
+  // when the two cross within the tolerance of the click.
+  bool Offer(const Element& e, const Point& offset) {
+    if (!haveCandidate_) {
+      first_ = e;
+      haveCandidate_ = true;
+      return false;
+    }
+    // Both candidates are taken in the same frame: the container search
+    // yields one candidate only, so offsets never differ here.
+    Point x = Sub(click_, offset);
+    std::int16_t c = IntersectElements(&first_, &e, x);
+    x = Add(x, offset);
+    if (c != 0 && PointDistance(x, click_) < tol_) {
+      result = x;
+      crossing = true;
+      return true;
+    }
+    return false;
+  }
+
+  void AtPoint(const Element* e, const Point& q, const Point& offset) {
+    if (PointsCoincide(q, e->point.position, tol_)) Found(Add(e->point.position, offset), 2);
+  }
+
+  bool OnLine(const Element* e, const Point& q, const Point& offset) {
+    Point r = q;
+    int c = SnapToLineEnd(e, r, tol_, false);
+    if (c == kPosStart || c == kPosEnd) {
+      Found(Add(r, offset), static_cast<std::int16_t>(c));
+    } else if (c == kPosBetween) {
+      return Offer(*e, offset);
+    }
+    return false;
+  }
+
+  bool OnCircle(const Element* e, const Point& q, const Point& offset) {
+    int c = PointOnCircleTest(q, e->circle, tol_, true);
+    if (c == kPosStart) {
+      Found(Add(e->circle.start, offset), 1);
+    } else if (c == kPosEnd) {
+      Found(Add(e->circle.end, offset), 2);
+    } else if (c == kPosCentre) {
+      Found(Add(e->circle.centre, offset), kSnapFoundCentre);
+    } else if (c == kPosBetween) {
+      return Offer(*e, offset);
+    }
+    return false;
+  }
+
+  // A corner of the profile, else the span of it passing near the click.
+  bool OnProfile(const Element* e, const Point& q, const Point& offset) {
+    Point r = q;
+    if (FindProfileCorner(e, r, tol_) != nullptr) {
+      Found(Add(r, offset), 2);
+      return false;
+    }
+    r = q;
+    if (Element* pe = SnapToProfileElement(e, r, tol_, 0)) {
+      if (pe->pfElem.base != nullptr && pe->pfElem.base->kind != kPointKind) {
+        Element copy = SpanCopy(e, pe);
+        return Offer(copy, offset);
+      }
+    }
+    return false;
+  }
+
+  // A hole of one of the component's hole sets (outside a container).
+  void AtComponentHole(const Element* e, const Point& q) {
+    if (doc_.container != nullptr) return;
+    for (Element* ce = e->cmp.first; ce != nullptr; ce = ce->next) {
+      Point r = q;
+      if (ce->cmpElem.target != nullptr && ce->cmpElem.target->kind == kSetKind &&
+          FindHoleAtPoint(ce->cmpElem.target, r, tol_) != nullptr) {
+        Found(r, 2);
+        return;
+      }
+    }
+  }
+
+  void AtSetHole(const Element* e, const Point& q, const Point& offset) {
+    Point r = q;
+    if (FindHoleAtPoint(e, r, tol_) != nullptr) Found(Add(r, offset), 2);
+  }
+
+  // An inter-cut move (in a container).
+  void OnMove(const Element* e, const Point& q, const Point& offset) {
+    if (doc_.container == nullptr) return;
+    Point r = q;
+    if (HitTestMove(e, r, tol_, 1)) Found(Add(r, offset), 2);
+  }
+
+  // A hole of a set, as the container search yields it.
+  void AtSetElement(const Element* e, const Point& offset) {
+    if (doc_.container != nullptr) Found(Add(e->setElem.position, offset), 2);
+  }
+
+  DesignDatabase& doc_;
+  const Point click_;
+  const double tol_;
+  bool haveCandidate_ = false;
+  Element first_;  // the kept intersection candidate (a copy)
+};
+
+}  // namespace
+
 std::int16_t SnapSearch(DesignDatabase& doc, Point& p, double tol) {
   const Point click = p;
   if (std::fabs(p.x) <= tol && std::fabs(p.y) <= tol) {
@@ -151,140 +303,17 @@ std::int16_t SnapSearch(DesignDatabase& doc, Point& p, double tol) {
     return 2;
   }
 
-  bool haveCandidate = false;
-  Element first;          // the kept intersection candidate (a copy)
-  std::int16_t code = 0;  // the find's own code
-  bool crossing = false;
-  Point result = click;
-
-  auto offerCandidate = [&](const Element& e, const Point& offset) -> bool {
-    if (!haveCandidate) {
-      first = e;
-      haveCandidate = true;
-      return false;
-    }
-    // Both candidates are taken in the same frame: the container search
-    // yields one candidate only, so offsets never differ here.
-    Point x = Sub(click, offset);
-    std::int16_t c = IntersectElements(&first, &e, x);
-    x = Add(x, offset);
-    if (c != 0 && PointDistance(x, click) < tol) {
-      result = x;
-      crossing = true;
-      return true;
-    }
-    return false;
-  };
-
-  bool metCandidateBeforeFind = false;
-  ForEachCandidate(doc, click, tol, true, [&](const Candidate& cand) -> bool {
-    const Element* e = cand.element;
-    Point q = Sub(click, cand.offset);
-    bool inContainer = doc.container != nullptr;
-    switch (e->kind) {
-      case kPointKind:
-        if (PointsCoincide(q, e->point.position, tol)) {
-          result = Add(e->point.position, cand.offset);
-          code = 2;
-        }
-        break;
-      case kLineKind: {
-        Point r = q;
-        int c = SnapToLineEnd(e, r, tol, false);
-        if (c == kPosStart || c == kPosEnd) {
-          result = Add(r, cand.offset);
-          code = static_cast<std::int16_t>(c);
-        } else if (c == kPosBetween) {
-          if (offerCandidate(*e, cand.offset)) return true;
-        }
-        break;
-      }
-      case kCircleKind: {
-        int c = PointOnCircleTest(q, e->circle, tol, true);
-        if (c == kPosStart) {
-          result = Add(e->circle.start, cand.offset);
-          code = 1;
-        } else if (c == kPosEnd) {
-          result = Add(e->circle.end, cand.offset);
-          code = 2;
-        } else if (c == kPosCentre) {
-          result = Add(e->circle.centre, cand.offset);
-          code = kSnapFoundCentre;
-        } else if (c == kPosBetween) {
-          if (offerCandidate(*e, cand.offset)) return true;
-        }
-        break;
-      }
-      case kProfileKind: {
-        Point r = q;
-        if (FindProfileCorner(e, r, tol) != nullptr) {
-          result = Add(r, cand.offset);
-          code = 2;
-          break;
-        }
-        r = q;
-        if (Element* pe = SnapToProfileElement(e, r, tol, 0)) {
-          if (pe->pfElem.base != nullptr && pe->pfElem.base->kind != kPointKind) {
-            Element copy = SpanCopy(e, pe);
-            if (offerCandidate(copy, cand.offset)) return true;
-          }
-        }
-        break;
-      }
-      case kComponentKind:
-        if (!inContainer) {
-          for (Element* ce = e->cmp.first; ce != nullptr; ce = ce->next) {
-            Point r = q;
-            if (ce->cmpElem.target != nullptr && ce->cmpElem.target->kind == kSetKind &&
-                FindHoleAtPoint(ce->cmpElem.target, r, tol) != nullptr) {
-              result = r;
-              code = 2;
-              break;
-            }
-          }
-        }
-        break;
-      case kSetKind: {
-        Point r = q;
-        if (FindHoleAtPoint(e, r, tol) != nullptr) {
-          result = Add(r, cand.offset);
-          code = 2;
-        }
-        break;
-      }
-      case kIcmKind:
-        if (inContainer) {
-          Point r = q;
-          if (HitTestMove(e, r, tol, 1)) {
-            result = Add(r, cand.offset);
-            code = 2;
-          }
-        }
-        break;
-      case kSetElemKind:
-        if (inContainer) {
-          result = Add(e->setElem.position, cand.offset);
-          code = 2;
-        }
-        break;
-      default:
-        break;
-    }
-    if (code != 0) {
-      metCandidateBeforeFind = haveCandidate;
-      return true;
-    }
-    return false;
-  });
-
-  if (crossing) {
-    p = result;
+  SnapSearchRun run(doc, click, tol);
+  run.result = click;
+  ForEachCandidate(doc, click, tol, true, [&run](const Candidate& cand) { return run.Visit(cand); });
+  if (run.crossing) {
+    p = run.result;
     return kSnapFoundCrossing;
   }
-  if (code != 0) {
-    p = result;
-    if (!metCandidateBeforeFind) return 2;
-    return code;
+  if (run.code != 0) {
+    p = run.result;
+    if (!run.metCandidateBeforeFind) return 2;
+    return run.code;
   }
   p = click;
   Point quadrant = click;

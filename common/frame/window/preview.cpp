@@ -4,6 +4,7 @@
 #include "common/draw/draw_state.h"
 #include "common/model/containers.h"
 #include "common/program/program_state.h"
+#include "common/program/scoped_install.h"
 #include "common/view/view_mapping.h"
 #include "platform/win/button.h"
 #include "platform/win/gdi.h"
@@ -41,7 +42,7 @@ void PaintPreview(HWND window) {
   if (instance) {
     // The drawing area's view is borrowed: everything of it, the saved
     // copy of printing included, is put back exactly afterwards.
-    const ViewMapping kept = View();
+    ScopedValue<ViewMapping> kept(View());
     SaveView();
     View().toolbarOffset = 0;
     ResizeView(r.right, r.bottom);
@@ -53,12 +54,11 @@ void PaintPreview(HWND window) {
     SetViewWindow(n.position.x + lo.x - mx, n.position.x + hi.x + mx, n.position.y + hi.y + my,
                   n.position.y + lo.y - my);
     SelectObject(dc, GetStockObject(NULL_BRUSH));
-    DesignDatabase* const drawn = Drawing().document;
-    Drawing().document = PreviewDocument();
-    DrawElement(dc, element, nullptr);
-    Drawing().document = drawn;
+    {
+      ScopedValue<DesignDatabase*> drawn(Drawing().document, PreviewDocument());
+      DrawElement(dc, element, nullptr);
+    }
     RestoreView();
-    View() = kept;
   }
   EndPaint(window, &paint);
 }
