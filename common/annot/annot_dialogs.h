@@ -3,13 +3,11 @@
 #pragma once
 
 #include "platform/win/win_types.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
 struct DesignDatabase;
-
-inline constexpr int kCommandDimensionOptions = 16300;
-inline constexpr int kCommandShowDimensions = 3356;
 
 LRESULT DimensionOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Runs the dialog; on OK measures every dimension again and posts Refresh.

@@ -5,13 +5,9 @@
 
 #include "common/annot/frame_services.h"
 #include "common/model/design_database.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
-
-inline constexpr int kCommandDimensionLine = 3150;
-inline constexpr int kCommandDimensionRadius = 3200;
-inline constexpr int kCommandDimensionAngle = 3250;
-inline constexpr int kCommandDimensionDiameter = 3300;
 
 inline constexpr int kErrorNoElement = 50000;      // "Can't find an element"
 inline constexpr int kErrorParallelAngle = 50350;  // "Can't dimension an angle for parallel lines"

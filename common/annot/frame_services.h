@@ -14,6 +14,8 @@
 #include "common/model/point.h"
 #include "common/model/services.h"
 #include "common/program/program_state.h"
+#include "resources/kelvane/command_ids.h"
+#include "platform/win/win_types.h"
 
 namespace korv {
 
@@ -48,16 +50,6 @@ struct EditSettings {
   bool nestingProgram = false;    // HostProgram is the nesting program
   std::string programTitle = "Design";  // ProgramTitle: caption of questions
 };
-
-// Message box styles and answers the commands here use.
-inline constexpr unsigned kMbYesNo = 0x0004;
-inline constexpr unsigned kMbIconQuestion = 0x0020;
-inline constexpr int kIdYes = 6;
-
-// Commands these Parts switch to.
-inline constexpr int kCommandSelect = 2050;
-inline constexpr int kCommandDrag = 450;
-inline constexpr int kCommandRefresh = 750;
 
 class FrameServices {
  public:
@@ -157,5 +149,4 @@ FrameServices* SetFrameServices(FrameServices* services);
 
 // Pixel length in world units at the current scale.
 double FramePixelsToWorld(double pixels);
-
 }  // namespace korv

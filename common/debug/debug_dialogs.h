@@ -2,13 +2,11 @@
 #pragma once
 
 #include "platform/win/win_types.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
 struct DesignDatabase;
-
-inline constexpr int kCommandDumpDatabase = 9050;
-inline constexpr int kCommandTestLines = 9100;
 
 LRESULT DumpDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void DumpDatabaseCommand(HWND mainWindow, DesignDatabase& design);

@@ -7,6 +7,7 @@
 #include "common/geom/line_construct.h"
 #include "common/geom/tolerances.h"
 #include "platform/text/c_locale.h"
+#include "platform/win/win_types.h"
 
 namespace korv {
 
@@ -309,7 +310,7 @@ void DrawTestLines(DrawSink* dc, DesignDatabase& design, int n) {
   if (design.program != nullptr && design.program->messages != nullptr) {
     design.program->messages->ShowMessageBox(
         FormatC("Bytes Available = %lu\nTime taken = %g secs", 1048576UL, seconds), "Statistics",
-        kMbOk | kMbIconInformation);
+        MB_OK | MB_ICONINFORMATION);
   }
   if (status != nullptr) status->SetWaitCursor(false);
 }

@@ -4,6 +4,7 @@
 // pen the caller gives) calls for. A null device context draws nothing.
 #include "common/model/point.h"
 #include "platform/win/win_types.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -12,9 +13,6 @@ struct Element;
 
 inline constexpr char kUnknownKindFormat[] = "DrawElement: Unknown Element Type: %d";
 inline constexpr char kUnknownKindCaption[] = "DrawElement";
-// The command during which reorder picks of texts show in red.
-inline constexpr int kCommandChangeCuttingOrder = 15050;
-
 void RedrawDesign(HDC dc, DesignDatabase& design, bool changedOnly);
 // pen null: the look follows the element's state.
 void DrawElement(HDC dc, Element* element, HPEN pen);

@@ -21,6 +21,7 @@
 #include "common/profile/profile_area.h"
 #include "common/program/program_state.h"
 #include "platform/text/c_locale.h"
+#include "platform/win/win_types.h"
 
 namespace korv {
 
@@ -635,9 +636,9 @@ void CopyActiveSet(DrawSink* dc, DesignDatabase& design, const Point& ref1, cons
     if (design.program != nullptr && design.program->messages != nullptr) {
       answer = design.program->messages->ShowMessageBox(FormatC(kCopyQuestionFormat, n),
                                                         frame.settings.programTitle,
-                                                        kMbYesNo | kMbIconQuestion);
+                                                        MB_YESNO | MB_ICONQUESTION);
     }
-    if (answer != kIdYes) {
+    if (answer != IDYES) {
       DiscardCopyList(design);
       finish();
       return;
@@ -900,7 +901,7 @@ int CopyCommandStep(int command, int step, DrawSink* dc, DesignDatabase& design,
         if (runDialog(command) == 0) return 1;
         if (GetCopySettings().mirror == kMirrorLine) {
           GetCopySettings().mirrorLine = nullptr;
-          frame.PostCommand(kCommandPickElementSnap);
+          frame.PostCommand(kSnapPickElement);
           return 3;
         }
         apply(p.ref1, p.dest1, p.ref1, p.dest1);

@@ -14,17 +14,11 @@
 
 #include "common/annot/frame_services.h"
 #include "common/model/design_database.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
-// Commands and dialog controls.
-inline constexpr int kCommandCopySingle = 2150;
-inline constexpr int kCommandCopyLine = 2200;
-inline constexpr int kCommandCopyArc = 2250;
-inline constexpr int kCommandCopyGrid = 2300;
-inline constexpr int kCommandMove = 2350;
-inline constexpr int kCommandPickElementSnap = 400;
-
+// Dialog controls.
 inline constexpr std::uint16_t kMirrorNone = 179;
 inline constexpr std::uint16_t kMirrorX = 180;
 inline constexpr std::uint16_t kMirrorY = 181;

@@ -12,12 +12,9 @@
 
 #include "common/annot/frame_services.h"
 #include "common/model/design_database.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
-
-inline constexpr int kCommandPickPitch = 475;
-inline constexpr int kCommandName = 13150;
-inline constexpr int kCommandFill = 14050;
 
 // One turn (radians) or mirror (sign -1) made during a drag.
 struct DragStep {

@@ -5,14 +5,9 @@
 
 #include "common/annot/frame_services.h"
 #include "common/model/design_database.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
-
-inline constexpr int kCommandHorizontalLine = 5100;
-inline constexpr int kCommandVerticalLine = 5150;
-inline constexpr int kCommandNormalPair = 5200;
-inline constexpr int kCommandProfileElementLine = 5500;
-inline constexpr int kCommandRectangle = 5550;
 
 int HorizontalLineCommand(int step, DrawSink* dc, DesignDatabase& design, const Pixel& pixel,
                           const Point& point);

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "common/model/design_database.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
-inline constexpr int kCommandAddText = 13050;
-inline constexpr int kCommandChangeText = 13100;
 inline constexpr int kStringAddTextTitle = 30000;     // "Add Text"
 inline constexpr int kStringChangeTextTitle = 30010;  // "Change Text"
 inline constexpr int kPromptAddText = 13055;          // "Enter text to be added to the nest"

@@ -22,6 +22,7 @@
 #include "common/profile/profile.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/shared_open.h"
+#include "platform/win/win_types.h"
 
 namespace korv {
 
@@ -437,10 +438,10 @@ int WriteComponentFile(DesignDatabase& design, const Element* component, PartFil
     }
     MessageSink* messages = design.program->messages;
     const int answer = messages == nullptr
-                           ? kIdAbort
+                           ? IDABORT
                            : messages->ShowMessageBox(FormatText(kCantOpenComponentText, shown),
-                                                      kSaveComponentCaption, kMbAbortRetryIgnore | kMbIconStop);
-    if (answer != kIdRetry && answer != kIdIgnore) return 0;
+                                                      kSaveComponentCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP);
+    if (answer != IDRETRY && answer != IDIGNORE) return 0;
   }
 }
 
@@ -1004,10 +1005,10 @@ int ReadComponentFile(DesignDatabase& design, Element* component, PartFileContex
       return 0;
     }
     MessageSink* messages = design.program->messages;
-    const int answer = messages == nullptr ? kIdAbort
+    const int answer = messages == nullptr ? IDABORT
                                            : messages->ShowMessageBox(text, context.programTitle,
-                                                                      kMbAbortRetryIgnore | kMbIconStop | kMbTaskModal);
-    if (answer != kIdRetry && answer != kIdIgnore) return 0;
+                                                                      MB_ABORTRETRYIGNORE | MB_ICONSTOP | MB_TASKMODAL);
+    if (answer != IDRETRY && answer != IDIGNORE) return 0;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "common/model/point_io.h"
 #include "common/tables/material_tables.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/win/win_types.h"
 
 namespace korv {
 
@@ -534,7 +535,7 @@ int SaveDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileCon
     if (!file.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenAlways)) {
       if (file.error() == OpenError::SharingViolation) {
         if (messages != nullptr) {
-          messages->ShowMessageBox(kFileInUseText, context.programTitle, kMbOk | kMbIconStop);
+          messages->ShowMessageBox(kFileInUseText, context.programTitle, MB_OK | MB_ICONSTOP);
         }
         return 0;
       }
@@ -582,7 +583,7 @@ int LoadDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileCon
   if (!refusal.empty()) {
     if (design.program->messages != nullptr) {
       design.program->messages->ShowMessageBox(kNotKorvalineFormatText, context.programTitle,
-                                               kMbOk | kMbIconExclamation | kMbTaskModal);
+                                               MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
     }
     file.Close();
     throw DesignFileError(OpenError::None, refusal);

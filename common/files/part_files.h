@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/model/design_database.h"
+#include "platform/win/win_types.h"
 
 namespace korv {
 
@@ -70,13 +71,5 @@ void ShowStatusText(DesignDatabase& design, const std::string& text);
 // printf-style "%s" substitution of the documented texts (no other
 // conversion is used by them).
 std::string FormatText(std::string_view format, std::string_view a, std::string_view b = {});
-
-// Message box flags and answers as the window layer knows them.
-inline constexpr unsigned kMbAbortRetryIgnore = 0x0002;
-inline constexpr unsigned kMbIconStop = 0x0010;
-inline constexpr unsigned kMbTaskModal = 0x2000;
-inline constexpr int kIdAbort = 3;
-inline constexpr int kIdRetry = 4;
-inline constexpr int kIdIgnore = 5;
 
 }  // namespace korv

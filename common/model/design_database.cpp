@@ -7,6 +7,7 @@
 #include "common/model/containers.h"
 #include "common/model/undo_history.h"
 #include "common/program/program_state.h"
+#include "platform/win/win_types.h"
 
 namespace korv {
 
@@ -194,7 +195,7 @@ void BuildNumberFormat(DesignDatabase& design) {
 Element* AllocateElement(DesignDatabase& design, int kind) {
   if (design.warningFlag != 0 &&
       (design.elementCount > kElementWarningLimit || design.elementCount < 0)) {
-    ShowBox(design, kElementWarningText, kMbOk | kMbIconExclamation);
+    ShowBox(design, kElementWarningText, MB_OK | MB_ICONEXCLAMATION);
     design.warningFlag = 0;
   }
   auto* element = new Element();
@@ -239,7 +240,7 @@ Element* ReleaseElement(DesignDatabase& design, Element* element) {
   Element* next = element->next;
   if (design.warningFlag == 0 && design.elementCount >= 0 &&
       design.elementCount < kElementWarningLimit) {
-    ShowBox(design, kElementSafeText, kMbOk | kMbIconInformation);
+    ShowBox(design, kElementSafeText, MB_OK | MB_ICONINFORMATION);
     design.warningFlag = 1;
   }
   RemoveFromActiveSet(nullptr, design, element);

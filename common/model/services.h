@@ -13,6 +13,7 @@
 
 #include "common/geom/tolerances.h"
 #include "common/model/point.h"
+#include "platform/win/win_types.h"
 
 namespace korv {
 
@@ -34,11 +35,6 @@ class DrawSink {
   // Draws (draw) or erases the active-point circle, 5 pixels round the point.
   virtual void DrawMarkerCircle(const Point& centre, bool draw) = 0;
 };
-
-// Message box styles the model uses (values as the window layer knows them).
-inline constexpr unsigned kMbOk = 0x0000;
-inline constexpr unsigned kMbIconExclamation = 0x0030;
-inline constexpr unsigned kMbIconInformation = 0x0040;
 
 class MessageSink {
  public:
@@ -140,5 +136,4 @@ struct ProgramContext {
   // Clearance between parts (mm) as the nesting program holds it.
   double clearance = 10.0;
 };
-
 }  // namespace korv

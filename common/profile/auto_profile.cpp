@@ -10,6 +10,7 @@
 #include "common/profile/profile_options.h"
 #include "common/profile/profile_pick.h"
 #include "platform/text/c_locale.h"
+#include "platform/win/win_types.h"
 
 namespace korv {
 
@@ -360,7 +361,7 @@ int AutoProfile(DrawSink* dc, DesignDatabase& design, ProgressSink* progress, co
   if (run.cancelled) return 0;
   if (design.program != nullptr && design.program->messages != nullptr) {
     design.program->messages->ShowMessageBox(AutoProfileSummary(run.closed, run.completed, run.incomplete),
-                                             caption, kMbOk | kMbIconInformation);
+                                             caption, MB_OK | MB_ICONINFORMATION);
   }
   return 1;
 }

@@ -6,22 +6,14 @@
 // around an immediate command is the caller's.
 #include "common/model/point.h"
 #include "platform/win/win_types.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
 struct DesignDatabase;
 
-inline constexpr int kCommandZoomIn = 500;        // "Zoom in on drawing"
 inline constexpr int kPromptZoomIn = 505;         // "Indicate zoom in area"
-inline constexpr int kCommandZoomOut = 550;       // "Zoom out of drawing"
 inline constexpr int kPromptZoomOut = 555;        // "Indicate zoom out area"
-inline constexpr int kCommandZoomLast = 600;      // "Recall last zoom area"
-inline constexpr int kCommandRealSize = 650;      // "Unzoom to real size"
-inline constexpr int kCommandPanOut = 700;        // "Pan out of drawing"
-inline constexpr int kCommandRefresh = 750;       // "Refresh display"
-inline constexpr int kCommandZoomAll = 800;       // "Zoom to show all elements"
-inline constexpr int kCommandZoomActive = 810;    // "Zoom to show all active elements"
-inline constexpr int kCommandTranslate = 835;     // "Translate current view"
 inline constexpr int kPromptTranslate = 840;      // "Translate current view - Pick destination point"
 
 bool IsAreaViewCommand(int command);

@@ -6,6 +6,7 @@
 #include "platform/win/menu.h"
 #include "plugins/menu_install/menu_install.h"
 #include "plugins/menu_install/plugin_api.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ KORV_MENU_INSTALLER InstallDxfMenu(korv::HWND mainWindow, korv::HINSTANCE common
   bool ok = false;
   if (file) {
     std::string text = plugins::LoadItemText(commonLibrary, 30360);  // "&Export..."
-    ok = InsertMenu(file, kExportPosition, MF_BYPOSITION | MF_STRING, 1650, text.c_str());
+    ok = InsertMenu(file, kExportPosition, MF_BYPOSITION | MF_STRING, kCommandExport, text.c_str());
     DrawMenuBar(mainWindow);
   }
-  const plugins::MenuItemSpec importOptions[] = {{30340, 16350}};  // "&Import..."
+  const plugins::MenuItemSpec importOptions[] = {{30340, kCommandImportOptions}};  // "&Import..."
   ok = plugins::AppendItems(options, commonLibrary, importOptions) && ok;
   if (options) DrawMenuBar(mainWindow);
   return ok ? 1 : 0;

@@ -5,6 +5,7 @@
 
 #include "plugins/menu_install/menu_install.h"
 #include "plugins/menu_install/plugin_api.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace {
 
@@ -14,19 +15,19 @@ constexpr int kPointMenu = 3;
 constexpr int kComponentMenu = 7;
 
 const MenuItemSpec kPointItems[] = {
-    {30501, 4060, true},  // "&Rectangular Set"
-    {30502, 4062},        // "&Circular Set"
-    {30503, 4064},        // "&Linear Set"
-    {30504, 4066},        // "&Grid Set"
-    {30505, 4068},        // "R&andom Set"
-    {30506, 4070},        // "&Edit Set"
-    {30507, 4072},        // "&Include/Exclude"
+    {30501, korv::kCommandRectangularSet, true},  // "&Rectangular Set"
+    {30502, korv::kCommandCircularSet},           // "&Circular Set"
+    {30503, korv::kCommandLinearSet},             // "&Linear Set"
+    {30504, korv::kCommandGridSet},               // "&Grid Set"
+    {30505, korv::kCommandRandomSet},             // "R&andom Set"
+    {30506, korv::kCommandEditSet},               // "&Edit Set"
+    {30507, korv::kCommandSetIncludeExclude},     // "&Include/Exclude"
 };
 
 const MenuItemSpec kComponentItems[] = {
-    {30508, 8390, true},  // "&Hole Set"
-    {30510, 8410},        // "Drilling D&atum"
-    {30509, 8400, true},  // "Post Pro&cess..."
+    {30508, korv::kCommandHoleSet, true},               // "&Hole Set"
+    {30510, korv::kCommandDrillingDatum},               // "Drilling D&atum"
+    {30509, korv::kCommandComponentPostProcess, true},  // "Post Pro&cess..."
 };
 
 }  // namespace

@@ -6,30 +6,29 @@
 #include "platform/win/menu.h"
 #include "plugins/menu_install/menu_install.h"
 #include "plugins/menu_install/plugin_api.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace {
 
 using korv::plugins::MenuItemSpec;
 
-constexpr unsigned kShowDimensions = 3356;
-
 const MenuItemSpec kAnnotateItems[] = {
-    {30320, kShowDimensions, true},  // "&Show Dimensions"
-    {30270, 3150},                   // "Dimension &Line"
-    {30280, 3200},                   // "Dimension &Radius"
-    {30300, 3300},                   // "Dimension &Diameter"
-    {30290, 3250},                   // "Dimension &Angle"
+    {30320, korv::kCommandShowDimensions, true},  // "&Show Dimensions"
+    {30270, korv::kCommandDimensionLine},         // "Dimension &Line"
+    {30280, korv::kCommandDimensionRadius},       // "Dimension &Radius"
+    {30300, korv::kCommandDimensionDiameter},     // "Dimension &Diameter"
+    {30290, korv::kCommandDimensionAngle},        // "Dimension &Angle"
 };
 
 const MenuItemSpec kOptionsItems[] = {
-    {30310, 16300},  // "&Dimensions..."
+    {30310, korv::kCommandDimensionOptions},  // "&Dimensions..."
 };
 
 int Install(korv::HWND mainWindow, korv::HINSTANCE commonLibrary, int annotateMenu, int optionsMenu) {
   using namespace korv;
   HMENU annotate = plugins::MenuBarPopup(mainWindow, annotateMenu);
   bool ok = plugins::AppendItems(annotate, commonLibrary, kAnnotateItems);
-  if (annotate) CheckMenuItem(annotate, kShowDimensions, MF_BYCOMMAND | MF_CHECKED);
+  if (annotate) CheckMenuItem(annotate, kCommandShowDimensions, MF_BYCOMMAND | MF_CHECKED);
   ok = plugins::AppendItems(plugins::MenuBarPopup(mainWindow, optionsMenu), commonLibrary, kOptionsItems) && ok;
   return ok ? 1 : 0;
 }

@@ -4,13 +4,14 @@
 
 #include "plugins/menu_install/menu_install.h"
 #include "plugins/menu_install/plugin_api.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace {
 
 constexpr int kComponentMenu = 7;
 
 const korv::plugins::MenuItemSpec kItems[] = {
-    {30500, 8380, true},  // "&Line Marking"
+    {30500, korv::kCommandLineMarking, true},  // "&Line Marking"
 };
 
 }  // namespace

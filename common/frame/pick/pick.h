@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "common/model/design_database.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -21,10 +22,6 @@ struct PickEnvironment {
   int currentCommand = 0;      // the shell's running command
 };
 PickEnvironment& Picking();
-
-// Command that edits a group's own cutting path: while it runs, a group's
-// texts, stop markers and moves are not picked and Search accepts any point.
-inline constexpr int kCommandGroupPathEdit = 1930;
 
 // GravityField pixels over the scale in pixels per millimetre; a field
 // below 1 counts as 1.

@@ -111,28 +111,28 @@ void ClearIntersectPick() {
 bool CommandTakesRawPoint(int command, int step) {
   switch (command) {
     case 0:
-    case 110:
-    case 450:
-    case 500:
-    case 550:
-    case 835:
-    case 1700:
-    case 2700:
-    case 7050:
-    case 7450:
-    case 7590:
-    case 7600:
-    case 7650:
-    case 13100:
-    case 13150:
-    case 13200:
-    case 14050:
-    case 15050:
-    case 15060:
-    case 15070:
-    case 15150:
+    case kCommandEditIcm:
+    case kCommandDrag:
+    case kCommandZoomIn:
+    case kCommandZoomOut:
+    case kCommandTranslate:
+    case kCommandPrintArea:
+    case kCommandPlaceEntity:
+    case kCommandProfileNew:
+    case kCommandProfileBreak:
+    case kCommandPickPrecut:
+    case kCommandFillet:
+    case kCommandChamfer:
+    case kCommandChangeText:
+    case kCommandName:
+    case kCommandHeadSpacing:
+    case kCommandFill:
+    case kCommandChangeCuttingOrder:
+    case kCommandCuttingDirection:
+    case kCommandRapidFeed:
+    case kCommandLeadIn:
       return true;
-    case 3150:
+    case kCommandDimensionLine:
       return step == 2;
     default:
       return false;
@@ -499,12 +499,12 @@ int ActivePointCommand(DesignDatabase& doc, Point& p, int mode) {
       return 0;
     }
     case kSnapKeyboard: {
-      if (command == 5100 || command == 5150) {
+      if (command == kCommandHorizontalLine || command == kCommandVerticalLine) {
         double v = 0.0;
         bool relative = false;
         if (!s->RunDimensionEntry(command, v, relative)) return 0;
         Point active = ActivePoint(doc);
-        if (command == 5100) {
+        if (command == kCommandHorizontalLine) {
           p = {0.0, v + (relative ? active.y : 0.0)};
         } else {
           p = {v + (relative ? active.x : 0.0), 0.0};

@@ -6,22 +6,9 @@
 #include <cstdint>
 
 #include "common/model/design_database.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
-
-// Mode identifiers: each is the command and the status string of its mode.
-enum SnapModeId : int {
-  kSnapSearch = 50,
-  kSnapIntersect = 100,
-  kSnapKeyboard = 150,
-  kSnapCentre = 200,
-  kSnapBisect = 250,
-  kSnapEndpoint = 300,
-  kSnapFreehand = 350,
-  kSnapPickElement = 400,
-  kSnapQuadrant = 415,
-  kSnapAngleReference = 425,
-};
 
 // Errors of the snap modes (status string identifiers).
 inline constexpr int kErrorNoElement = 50000;     // "Can't find an element"

@@ -536,13 +536,13 @@ int OrthoModeForCommand(int command, int buttonState) {
   switch (command) {
     case kCommandOrthoButton:
       return buttonState;
-    case 855:
+    case kCommandOrthoOff:
       return 0;
-    case 860:
+    case kCommandOrthoHorizontal:
       return 1;
-    case 865:
+    case kCommandOrthoVertical:
       return 2;
-    case 870:
+    case kCommandOrthoNearest:
       return 3;
     default:
       return -1;

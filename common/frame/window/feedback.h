@@ -9,6 +9,7 @@
 
 #include "common/model/element.h"
 #include "platform/win/win_types.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -78,7 +79,6 @@ void OrthoConstrainPixel(POINT& point, const POINT& anchor);
 void OrthoConstrainPoint(Point& point, const Point& anchor);
 
 // Commands that set the ortho mode.
-inline constexpr int kCommandOrthoButton = 850;
 int OrthoModeForCommand(int command, int buttonState);
 
 }  // namespace korv

@@ -8,6 +8,7 @@
 #include "common/model/design_database.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/win_types.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -45,11 +46,5 @@ FrameHooks& Hooks();
 // Installs the program shell's answers (null: the defaults) and returns the
 // ones they replace.
 FrameHooks* SetFrameHooks(FrameHooks* hooks);
-
-// Commands the frame sends or recognises.
-inline constexpr int kCommandSelectElements = 2050;
-inline constexpr int kCommandRefreshDisplay = 750;
-inline constexpr int kCommandElementDrag = 450;
-inline constexpr int kCommandFill = 14050;
 
 }  // namespace korv

@@ -81,7 +81,7 @@ void HandleRightButton(HWND window, int /*unused*/, int x, int y, unsigned /*key
 }
 
 void HandleMiddleButton(HWND window, int /*unused*/, int /*x*/, int /*y*/, unsigned /*keys*/) {
-  SendMessage(window, WM_COMMAND, kCommandSelectElements, 0);
+  SendMessage(window, WM_COMMAND, kCommandSelect, 0);
 }
 
 int CanInterruptCommand() {
@@ -90,7 +90,7 @@ int CanInterruptCommand() {
   switch (s.currentCommand) {
     case 0:
       return s.commandStep == 0 ? 1 : 0;
-    case kCommandElementDrag:
+    case kCommandDrag:
       return 0;
     case kCommandFill:
       return Hooks().FillBusy() ? 0 : 1;

@@ -159,7 +159,7 @@ int PrintDrawing(int /*step*/, HWND window, DesignDatabase& document, POINT /*pi
     // A job the printing system refused is reported, never taken as printed.
     if (!finished) MessageBox(window, kPrintRefusedText, Interaction().programTitle.c_str(), MB_ICONEXCLAMATION);
   }
-  SendMessage(window, WM_COMMAND, kCommandRefreshDisplay, 0);
+  SendMessage(window, WM_COMMAND, kCommandRefresh, 0);
   return 0;
 }
 

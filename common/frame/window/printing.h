@@ -10,10 +10,10 @@
 #include "common/view/view_mapping.h"
 #include "platform/win/print.h"
 #include "platform/win/win_types.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
-inline constexpr int kCommandPrintArea = 1700;
 inline constexpr std::size_t kJobTitleLength = 31;
 inline constexpr const char* kPrintRefusedText = "The printer did not accept the print job.";
 

@@ -29,7 +29,9 @@ bool IsKeyboardOrPickMode(int mode) {
   return mode == kSnapKeyboard || mode == kSnapPickElement || mode == kSnapAngleReference;
 }
 
-bool IsViewCommand(int command) { return command == 500 || command == 550 || command == 835; }
+bool IsViewCommand(int command) {
+  return command == kCommandZoomIn || command == kCommandZoomOut || command == kCommandTranslate;
+}
 
 void Relabel(HWND dialog) {
   const CoordinateEntryState& st = Snaps().coord;
@@ -167,55 +169,55 @@ bool HandleTypedCoordinate(char c) {
 HCURSOR ModeCursorFor(int command, int step, int snapMode) {
   switch (command) {
     case 0:
-    case 475:
-    case 7450:
-    case 7660:
-    case 13100:
-    case 13150:
-    case 14050:
+    case kCommandPickPitch:
+    case kCommandProfileBreak:
+    case kCommandOffsetProfile:
+    case kCommandChangeText:
+    case kCommandName:
+    case kCommandFill:
       return Arrow();
-    case 110:
+    case kCommandEditIcm:
       return Library(kCursorPathEditIcm);
-    case 450:
+    case kCommandDrag:
       return OrthoMode() != 0 ? Arrow() : nullptr;
-    case 500:
-    case 550:
-    case 835:
+    case kCommandZoomIn:
+    case kCommandZoomOut:
+    case kCommandTranslate:
       return Library(kCursorZoom);
-    case 1400:
+    case kCommandPostProcess:
       return UiResources().waitCursor != nullptr ? UiResources().waitCursor : LoadCursor(nullptr, IDC_WAIT);
-    case 1700:
+    case kCommandPrintArea:
       return nullptr;
-    case 2700:
-    case 4070:
+    case kCommandPlaceEntity:
+    case kCommandEditSet:
       return Library(kCursorEditProps);
-    case 3100:
+    case kCommandQueryEntity:
       return Library(kCursorQuery);
-    case 3150:
+    case kCommandDimensionLine:
       return step == 2 ? nullptr : BySnapMode(snapMode);
-    case 3200:
-    case 3300:
+    case kCommandDimensionRadius:
+    case kCommandDimensionDiameter:
       return step == 1 ? nullptr : Arrow();
-    case 3250:
+    case kCommandDimensionAngle:
       return step == 2 ? nullptr : Arrow();
-    case 4072:
+    case kCommandSetIncludeExclude:
       return Library(kCursorSetInOut);
-    case 7050:
+    case kCommandProfileNew:
       return Library(kCursorProfile);
-    case 7590:
+    case kCommandPickPrecut:
       return Library(kCursorPrecut);
-    case 8300:
-    case 8350:
-    case 8380:
-    case 8390:
+    case kCommandComponentMajor:
+    case kCommandComponentMinor:
+    case kCommandLineMarking:
+    case kCommandHoleSet:
       return Library(kCursorComponent);
-    case 15050:
+    case kCommandChangeCuttingOrder:
       return Library(kCursorReorder);
-    case 15060:
+    case kCommandCuttingDirection:
       return Library(kCursorPathDirection);
-    case 15070:
+    case kCommandRapidFeed:
       return Library(kCursorPathRapidFeed);
-    case 15150:
+    case kCommandLeadIn:
       return Library(kCursorCross);
     default:
       return BySnapMode(snapMode);

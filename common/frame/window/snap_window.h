@@ -4,6 +4,7 @@
 // and the services the snap code asks of the window.
 #include "common/frame/pick/snap.h"
 #include "platform/win/win_types.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -14,7 +15,6 @@ inline constexpr int kCoordLabel1 = 185;
 inline constexpr int kCoordLabel2 = 186;
 inline constexpr int kCoordAbsButton = 101;
 inline constexpr int kCoordRelButton = 102;
-inline constexpr int kCommandActivePoint = 2500;
 
 class WindowSnapServices : public SnapServices {
  public:

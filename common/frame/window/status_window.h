@@ -9,6 +9,7 @@
 #include "common/frame/window/feedback.h"
 #include "common/model/services.h"
 #include "platform/win/win_types.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -20,10 +21,6 @@ inline constexpr unsigned kLiteralPromptId = 65535;
 inline constexpr const char* kIdleStatusText = "Select element(s) or operation";
 inline constexpr const char* kIdleMenuText = "Select";
 inline constexpr const char* kOpenFileStatusText = "Open file ";
-// Status-line buttons beside the window.
-inline constexpr int kCommandLineType = 5600;
-inline constexpr int kCommandCircleType = 6500;
-
 struct StatusMessage {
   char errorText[256] = {};
   char promptText[256] = {};

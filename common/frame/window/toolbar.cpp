@@ -16,6 +16,7 @@
 #include "platform/win/gdi.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -23,84 +24,80 @@ namespace {
 
 constexpr UINT kByteAlignWindow = 0x2000;
 constexpr COLORREF kTipColour = 65535;
-constexpr int kCommandProfileNew = 7050;
-constexpr int kCommandProfileResume = 7100;
-constexpr int kCommandToolbarOption = 16260;
-constexpr int kCommandTooltipsOption = 16270;
 
 const ToolbarButtonSpec kButtons[] = {
-    {ButtonSet::kFile, 1050, "NEW", 2, "New"},
-    {ButtonSet::kFile, 1100, "OPEN", 2, "Open"},
-    {ButtonSet::kFile, 1150, "SAVE", 3, "Save"},
-    {ButtonSet::kFile, 1250, "PRINT", 3, "Print"},
-    {ButtonSet::kDesign, 2050, "SELECT", 2, "Select"},
-    {ButtonSet::kDesign, 2650, "ACTALL", 2, "Activate All"},
-    {ButtonSet::kDesign, 2500, "POINT", 2, "Active Point"},
-    {ButtonSet::kDesign, 5050, "PTOP", 2, "Line: Point, Point"},
-    {ButtonSet::kDesign, 5100, "HLINE", 2, "Line: Horizontal"},
-    {ButtonSet::kDesign, 5150, "VLINE", 2, "Line: Vertical"},
-    {ButtonSet::kDesign, 5250, "PLINE", 2, "Line: Parallel"},
-    {ButtonSet::kDesign, 5300, "PTOANG", 2, "Line: Point, Angle"},
-    {ButtonSet::kDesign, 5350, "CIRCLEANG", 2, "Line: Circle, Angle"},
-    {ButtonSet::kDesign, 5400, "CCIRCLE", 2, "Line: Circle, Circle"},
-    {ButtonSet::kDesign, 5450, "PCIRCLE", 2, "Line: Point, Circle"},
-    {ButtonSet::kDesign, 5550, "LRECT", 2, "Line: Rectangle"},
-    {ButtonSet::kDesign, 6050, "CENTRERADIUS", 2, "Arc: Centre Radius"},
-    {ButtonSet::kDesign, 6200, "TTRADIUS", 2, "Arc: Tan, Tan, Radius"},
-    {ButtonSet::kDesign, 7050, "PFNEW", 2, "Profile: New"},
-    {ButtonSet::kDesign, 7400, "PFCLOSE", 3, "Profile: Close"},
-    {ButtonSet::kDesign, 7600, "PFILLET", 3, "Profile: Fillet"},
-    {ButtonSet::kDesign, 7650, "PCHAMFER", 3, "Profile: Chamfer"},
-    {ButtonSet::kDesign, 8050, "CNEW", 3, "Component: New"},
-    {ButtonSet::kDesign, 8300, "CMAJOR", 3, "Component: Major"},
-    {ButtonSet::kDesign, 8350, "CMINOR", 3, "Component: Minor "},
-    {ButtonSet::kDesign, 3150, "DIMLINE", 3, "Dimension Line"},
-    {ButtonSet::kDesign, 3200, "DRADIUS", 3, "Dimension Radius"},
-    {ButtonSet::kDesign, 3300, "DDIA", 3, "Dimension Diameter"},
-    {ButtonSet::kDesign, 3250, "DIMANG", 3, "Dimension Angle"},
-    {ButtonSet::kNesting, 1550, "PLATESIZE", 2, "Plate Size"},
-    {ButtonSet::kNesting, 111, "TRANSFORM", 2, "Transform"},
-    {ButtonSet::kNesting, 1400, "POSTP", 2, "Post Process"},
-    {ButtonSet::kNesting, 2600, "ADDCMP", 2, "Add Component"},
-    {ButtonSet::kNesting, 1900, "ADDGRP", 2, "Add Group"},
-    {ButtonSet::kNesting, 3100, "QENTITY", 2, "Query Entity"},
-    {ButtonSet::kNesting, 14050, "RFILL", 3, "Fill"},
-    {ButtonSet::kNesting, 14200, "RPATTERN", 2, "Pattern"},
-    {ButtonSet::kNesting, 13050, "ADDTEXT", 2, "Add Text"},
-    {ButtonSet::kNesting, 13150, "ADDNAME", 2, "Name"},
-    {ButtonSet::kNesting, 13200, "HEADSPACING", 2, "Head Spacing"},
-    {ButtonSet::kNesting, 15300, "CENSLAVE", 3, "Enslave"},
-    {ButtonSet::kNesting, 15350, "CFREE", 3, "Free"},
-    {ButtonSet::kNesting, 15500, "CARCHIVE", 3, "Archive"},
-    {ButtonSet::kNesting, 15550, "CUNARCHIVE", 3, "Un-archive"},
-    {ButtonSet::kNesting, 15400, "CADDSTOP", 2, "Add Stop"},
-    {ButtonSet::kNesting, 8500, "CADDSTART", 3, "Add Start "},
-    {ButtonSet::kNesting, 15450, "CANALYSIS", 2, "Analysis"},
-    {ButtonSet::kNesting, 15050, "PREORDER", 2, "Reorder"},
-    {ButtonSet::kNesting, 15150, "PLEADIN", 2, "Lead-in"},
-    {ButtonSet::kNesting, 15060, "PDIR", 2, "Direction"},
-    {ButtonSet::kNesting, 15070, "PRAPID", 3, "Rapid-Feed"},
-    {ButtonSet::kNesting, 110, "PEDITICM", 3, "Edit ICM"},
-    {ButtonSet::kNesting, 16250, "ONEST", 2, "Nest Options"},
-    {ButtonSet::kNesting, 16100, "OCOMP", 2, "Component Options"},
-    {ButtonSet::kNesting, 16150, "ODISPLAY", 2, "Display Options"},
+    {ButtonSet::kFile, kCommandFileNew, "NEW", 2, "New"},
+    {ButtonSet::kFile, kCommandFileOpen, "OPEN", 2, "Open"},
+    {ButtonSet::kFile, kCommandFileSave, "SAVE", 3, "Save"},
+    {ButtonSet::kFile, kCommandFilePrint, "PRINT", 3, "Print"},
+    {ButtonSet::kDesign, kCommandSelect, "SELECT", 2, "Select"},
+    {ButtonSet::kDesign, kCommandActivateAll, "ACTALL", 2, "Activate All"},
+    {ButtonSet::kDesign, kCommandActivePoint, "POINT", 2, "Active Point"},
+    {ButtonSet::kDesign, kCommandLinePointPoint, "PTOP", 2, "Line: Point, Point"},
+    {ButtonSet::kDesign, kCommandHorizontalLine, "HLINE", 2, "Line: Horizontal"},
+    {ButtonSet::kDesign, kCommandVerticalLine, "VLINE", 2, "Line: Vertical"},
+    {ButtonSet::kDesign, kCommandParallelLine, "PLINE", 2, "Line: Parallel"},
+    {ButtonSet::kDesign, kCommandLinePointAngle, "PTOANG", 2, "Line: Point, Angle"},
+    {ButtonSet::kDesign, kCommandLineCircleAngle, "CIRCLEANG", 2, "Line: Circle, Angle"},
+    {ButtonSet::kDesign, kCommandLineCircleCircle, "CCIRCLE", 2, "Line: Circle, Circle"},
+    {ButtonSet::kDesign, kCommandLinePointCircle, "PCIRCLE", 2, "Line: Point, Circle"},
+    {ButtonSet::kDesign, kCommandRectangle, "LRECT", 2, "Line: Rectangle"},
+    {ButtonSet::kDesign, kCommandCircleCentreRadius, "CENTRERADIUS", 2, "Arc: Centre Radius"},
+    {ButtonSet::kDesign, kCommandCircleTanTanRadius, "TTRADIUS", 2, "Arc: Tan, Tan, Radius"},
+    {ButtonSet::kDesign, kCommandProfileNew, "PFNEW", 2, "Profile: New"},
+    {ButtonSet::kDesign, kCommandProfileClose, "PFCLOSE", 3, "Profile: Close"},
+    {ButtonSet::kDesign, kCommandFillet, "PFILLET", 3, "Profile: Fillet"},
+    {ButtonSet::kDesign, kCommandChamfer, "PCHAMFER", 3, "Profile: Chamfer"},
+    {ButtonSet::kDesign, kCommandComponentNew, "CNEW", 3, "Component: New"},
+    {ButtonSet::kDesign, kCommandComponentMajor, "CMAJOR", 3, "Component: Major"},
+    {ButtonSet::kDesign, kCommandComponentMinor, "CMINOR", 3, "Component: Minor "},
+    {ButtonSet::kDesign, kCommandDimensionLine, "DIMLINE", 3, "Dimension Line"},
+    {ButtonSet::kDesign, kCommandDimensionRadius, "DRADIUS", 3, "Dimension Radius"},
+    {ButtonSet::kDesign, kCommandDimensionDiameter, "DDIA", 3, "Dimension Diameter"},
+    {ButtonSet::kDesign, kCommandDimensionAngle, "DIMANG", 3, "Dimension Angle"},
+    {ButtonSet::kNesting, kCommandPlateSize, "PLATESIZE", 2, "Plate Size"},
+    {ButtonSet::kNesting, kCommandTransformPlate, "TRANSFORM", 2, "Transform"},
+    {ButtonSet::kNesting, kCommandPostProcess, "POSTP", 2, "Post Process"},
+    {ButtonSet::kNesting, kCommandAddComponent, "ADDCMP", 2, "Add Component"},
+    {ButtonSet::kNesting, kCommandAddGroup, "ADDGRP", 2, "Add Group"},
+    {ButtonSet::kNesting, kCommandQueryEntity, "QENTITY", 2, "Query Entity"},
+    {ButtonSet::kNesting, kCommandFill, "RFILL", 3, "Fill"},
+    {ButtonSet::kNesting, kCommandPattern, "RPATTERN", 2, "Pattern"},
+    {ButtonSet::kNesting, kCommandAddText, "ADDTEXT", 2, "Add Text"},
+    {ButtonSet::kNesting, kCommandName, "ADDNAME", 2, "Name"},
+    {ButtonSet::kNesting, kCommandHeadSpacing, "HEADSPACING", 2, "Head Spacing"},
+    {ButtonSet::kNesting, kCommandEnslave, "CENSLAVE", 3, "Enslave"},
+    {ButtonSet::kNesting, kCommandFree, "CFREE", 3, "Free"},
+    {ButtonSet::kNesting, kCommandArchive, "CARCHIVE", 3, "Archive"},
+    {ButtonSet::kNesting, kCommandUnarchive, "CUNARCHIVE", 3, "Un-archive"},
+    {ButtonSet::kNesting, kCommandAddStop, "CADDSTOP", 2, "Add Stop"},
+    {ButtonSet::kNesting, kCommandAddStart, "CADDSTART", 3, "Add Start "},
+    {ButtonSet::kNesting, kCommandAnalysis, "CANALYSIS", 2, "Analysis"},
+    {ButtonSet::kNesting, kCommandChangeCuttingOrder, "PREORDER", 2, "Reorder"},
+    {ButtonSet::kNesting, kCommandLeadIn, "PLEADIN", 2, "Lead-in"},
+    {ButtonSet::kNesting, kCommandCuttingDirection, "PDIR", 2, "Direction"},
+    {ButtonSet::kNesting, kCommandRapidFeed, "PRAPID", 3, "Rapid-Feed"},
+    {ButtonSet::kNesting, kCommandEditIcm, "PEDITICM", 3, "Edit ICM"},
+    {ButtonSet::kNesting, kCommandNestOptions, "ONEST", 2, "Nest Options"},
+    {ButtonSet::kNesting, kCommandComponentOptions, "OCOMP", 2, "Component Options"},
+    {ButtonSet::kNesting, kCommandDisplayOptions, "ODISPLAY", 2, "Display Options"},
 };
 
 // Buttons before which the layout leaves an extra gap of a third.
 bool GapBefore(int command) {
   switch (command) {
-    case 5050:
-    case 6050:
-    case 7050:
-    case 8050:
-    case 3150:
-    case 2600:
-    case 14050:
-    case 13050:
-    case 15300:
-    case 16250:
+    case kCommandLinePointPoint:
+    case kCommandCircleCentreRadius:
+    case kCommandProfileNew:
+    case kCommandComponentNew:
+    case kCommandDimensionLine:
+    case kCommandAddComponent:
+    case kCommandFill:
+    case kCommandAddText:
+    case kCommandEnslave:
+    case kCommandNestOptions:
       return true;
-    case 15050:
+    case kCommandChangeCuttingOrder:
       return FrameHost() == UiHost::Nesting;
     default:
       return false;
@@ -130,37 +127,66 @@ std::uint32_t Now() { return GetTickCount(); }
 int TipAnchor(int command, int c, bool* leftEdge) {
   *leftEdge = true;
   switch (command) {
-    case 1050:
+    case kCommandFileNew:
       return c / 2;
-    case 1100:
+    case kCommandFileOpen:
       return 2 * c;
-    case 1150:
+    case kCommandFileSave:
       return 3 * c;
-    case 1250:
+    case kCommandFilePrint:
       return 4 * c;
     default:
       break;
   }
   *leftEdge = false;
   if (FrameHost() == UiHost::Nesting) {
-    static const std::pair<int, int> kNesting[] = {
-        {1550, 5},   {111, 6},    {1400, 7},   {2600, 8},   {1900, 9},   {3100, 10},  {14050, 12},
-        {14200, 13}, {13050, 14}, {13150, 15}, {13200, 17}, {15300, 18}, {15350, 19}, {15500, 20},
-        {15550, 21}, {15400, 22}, {8500, 23},  {15450, 24}, {15050, 25}, {15150, 26}, {15060, 27},
-        {15070, 28}, {110, 29},   {16250, 30}, {16100, 31}, {16150, 32}};
+    static const std::pair<int, int> kNesting[] = {{kCommandPlateSize, 5},
+                                                   {kCommandTransformPlate, 6},
+                                                   {kCommandPostProcess, 7},
+                                                   {kCommandAddComponent, 8},
+                                                   {kCommandAddGroup, 9},
+                                                   {kCommandQueryEntity, 10},
+                                                   {kCommandFill, 12},
+                                                   {kCommandPattern, 13},
+                                                   {kCommandAddText, 14},
+                                                   {kCommandName, 15},
+                                                   {kCommandHeadSpacing, 17},
+                                                   {kCommandEnslave, 18},
+                                                   {kCommandFree, 19},
+                                                   {kCommandArchive, 20},
+                                                   {kCommandUnarchive, 21},
+                                                   {kCommandAddStop, 22},
+                                                   {kCommandAddStart, 23},
+                                                   {kCommandAnalysis, 24},
+                                                   {kCommandChangeCuttingOrder, 25},
+                                                   {kCommandLeadIn, 26},
+                                                   {kCommandCuttingDirection, 27},
+                                                   {kCommandRapidFeed, 28},
+                                                   {kCommandEditIcm, 29},
+                                                   {kCommandNestOptions, 30},
+                                                   {kCommandComponentOptions, 31},
+                                                   {kCommandDisplayOptions, 32}};
     for (const auto& [cmd, k] : kNesting) {
       if (cmd == command) return k * c + c / 2;
     }
     return 0;
   }
-  static const std::pair<int, int> kHalf[] = {{2050, 5}, {2650, 6}, {2500, 7}, {6050, 18}, {6200, 19}};
+  static const std::pair<int, int> kHalf[] = {{kCommandSelect, 5},
+                                              {kCommandActivateAll, 6},
+                                              {kCommandActivePoint, 7},
+                                              {kCommandCircleCentreRadius, 18},
+                                              {kCommandCircleTanTanRadius, 19}};
   for (const auto& [cmd, k] : kHalf) {
     if (cmd == command) return k * c + c / 2;
   }
   static const std::pair<int, int> kWhole[] = {
-      {5050, 9},  {5100, 10}, {5150, 11}, {5250, 12}, {5300, 13}, {5350, 14}, {5400, 15}, {5450, 16},
-      {5550, 17}, {7050, 21}, {7400, 22}, {7600, 23}, {7650, 24}, {8050, 25}, {8300, 26}, {8350, 27},
-      {3150, 28}, {3200, 29}, {3300, 30}, {3250, 31}};
+      {kCommandLinePointPoint, 9},     {kCommandHorizontalLine, 10},  {kCommandVerticalLine, 11},
+      {kCommandParallelLine, 12},      {kCommandLinePointAngle, 13},  {kCommandLineCircleAngle, 14},
+      {kCommandLineCircleCircle, 15},  {kCommandLinePointCircle, 16}, {kCommandRectangle, 17},
+      {kCommandProfileNew, 21},        {kCommandProfileClose, 22},    {kCommandFillet, 23},
+      {kCommandChamfer, 24},           {kCommandComponentNew, 25},    {kCommandComponentMajor, 26},
+      {kCommandComponentMinor, 27},    {kCommandDimensionLine, 28},   {kCommandDimensionRadius, 29},
+      {kCommandDimensionDiameter, 30}, {kCommandDimensionAngle, 31}};
   for (const auto& [cmd, k] : kWhole) {
     if (cmd == command) return k * c;
   }
@@ -288,7 +314,7 @@ void PaintToolbar(HWND window) {
 bool Unavailable(int command) {
   const ToolbarButtonSpec* spec = FindToolbarButton(command);
   if (spec == nullptr) return false;
-  if ((command == 15070 || command == 110) && !Switches().showRapids) return true;
+  if ((command == kCommandRapidFeed || command == kCommandEditIcm) && !Switches().showRapids) return true;
   if (spec->states != 3) return false;
   auto it = Toolbar().available.find(command);
   return it != Toolbar().available.end() && !it->second;
@@ -479,37 +505,40 @@ void UpdateToolbarButtons(DesignDatabase& doc) {
   const int running = Interaction().currentCommand;
   if (ProgramSet() == ButtonSet::kDesign) {
     const int empty = doc.elementCount < 1 ? 2 : 0;
-    SetState(1150, empty);
-    SetState(1250, empty);
-    SetState(7400, AnyActiveProfileClosable(doc) ? 0 : 2);
+    SetState(kCommandFileSave, empty);
+    SetState(kCommandFilePrint, empty);
+    SetState(kCommandProfileClose, AnyActiveProfileClosable(doc) ? 0 : 2);
     if (AnyActiveProfileOfTwo(doc)) {
-      SetState(7600, running == 7600 ? 1 : 0);
-      SetState(7650, running == 7650 ? 1 : 0);
+      SetState(kCommandFillet, running == kCommandFillet ? 1 : 0);
+      SetState(kCommandChamfer, running == kCommandChamfer ? 1 : 0);
     } else {
-      SetState(7600, 2);
-      SetState(7650, 2);
+      SetState(kCommandFillet, 2);
+      SetState(kCommandChamfer, 2);
     }
     const bool waiting = Hooks().NewComponentWaiting();
-    SetState(8050, waiting ? 2 : (running == 8050 ? 1 : 0));
+    SetState(kCommandComponentNew, waiting ? 2 : (running == kCommandComponentNew ? 1 : 0));
     const Element* only = GetActiveCount(doc) == 1 ? GetFirstActive(doc, 0) : nullptr;
     if (only != nullptr && only->kind == kComponentKind && !waiting) {
-      SetState(8300, running == 8300 ? 1 : 0);
-      SetState(8350, running == 8350 ? 1 : 0);
+      SetState(kCommandComponentMajor, running == kCommandComponentMajor ? 1 : 0);
+      SetState(kCommandComponentMinor, running == kCommandComponentMinor ? 1 : 0);
     } else {
-      SetState(8300, 2);
-      SetState(8350, 2);
+      SetState(kCommandComponentMajor, 2);
+      SetState(kCommandComponentMinor, 2);
     }
-    for (int command : {3150, 3200, 3300, 3250}) {
+    for (int command :
+         {kCommandDimensionLine, kCommandDimensionRadius, kCommandDimensionDiameter, kCommandDimensionAngle}) {
       SetState(command, !ProgramDisplay().showDimensions ? 2 : (running == command ? 1 : 0));
     }
   } else {
     const int empty = doc.elementCount < 1 ? 2 : 0;
-    SetState(1150, empty);
-    SetState(1250, empty);
+    SetState(kCommandFileSave, empty);
+    SetState(kCommandFilePrint, empty);
     if (NestOpen() != Toolbar().nestOpenAtLayout) LayoutToolbar(-1, -1, -1);
     const bool none = GetActiveCount(doc) == 0 || AllActiveOfKind(doc, kIcmKind);
-    for (int command : {14050, 15300, 15350, 15500, 15550}) SetState(command, none ? 2 : 0);
-    SetState(8500, FindComponentMarker(doc, kStartKind) != nullptr ? 2 : (running == 8500 ? 1 : 0));
+    for (int command : {kCommandFill, kCommandEnslave, kCommandFree, kCommandArchive, kCommandUnarchive})
+      SetState(command, none ? 2 : 0);
+    SetState(kCommandAddStart,
+             FindComponentMarker(doc, kStartKind) != nullptr ? 2 : (running == kCommandAddStart ? 1 : 0));
   }
   SyncCommandButtons();
 }
@@ -518,39 +547,48 @@ void SyncCommandButtons() {
   if (!ToolbarExists()) return;
   const int running = Interaction().currentCommand;
   if (ProgramSet() == ButtonSet::kDesign) {
-    SetState(2050, running == 0 ? 1 : 0);
-    for (int command : {2650, 2500, 5050, 5100, 5150, 5250, 5300, 5350, 5400, 5450, 5550, 6050, 6200, 7050}) {
+    SetState(kCommandSelect, running == 0 ? 1 : 0);
+    for (int command : {kCommandActivateAll, kCommandActivePoint, kCommandLinePointPoint, kCommandHorizontalLine,
+                        kCommandVerticalLine, kCommandParallelLine, kCommandLinePointAngle, kCommandLineCircleAngle,
+                        kCommandLineCircleCircle, kCommandLinePointCircle, kCommandRectangle,
+                        kCommandCircleCentreRadius, kCommandCircleTanTanRadius, kCommandProfileNew}) {
       SetState(command, running == command ? 1 : 0);
     }
     return;
   }
   if (!NestOpen()) return;
-  for (int command : {15050, 15150, 15060, 1400, 13150, 3100, 13200, 15400}) {
+  for (int command : {kCommandChangeCuttingOrder, kCommandLeadIn, kCommandCuttingDirection, kCommandPostProcess,
+                      kCommandName, kCommandQueryEntity, kCommandHeadSpacing, kCommandAddStop}) {
     SetState(command, running == command ? 1 : 0);
   }
-  for (int command : {15070, 110}) {
+  for (int command : {kCommandRapidFeed, kCommandEditIcm}) {
     SetState(command, running == command ? 1 : (!Switches().showRapids ? 2 : 0));
   }
 }
 
 void PressCommandButton(int command) {
   if (ProgramSet() == ButtonSet::kDesign) {
-    if (command == 8050 || command == 8300 || command == 8350) SetState(command, 1);
+    if (command == kCommandComponentNew || command == kCommandComponentMajor || command == kCommandComponentMinor)
+      SetState(command, 1);
     return;
   }
   if (!NestOpen()) return;
-  for (int c : {14050, 2600, 13050, 1900, 111, 1550, 16100, 14200, 15450, 16150, 16250}) {
+  for (int c : {kCommandFill, kCommandAddComponent, kCommandAddText, kCommandAddGroup, kCommandTransformPlate,
+                kCommandPlateSize, kCommandComponentOptions, kCommandPattern, kCommandAnalysis, kCommandDisplayOptions,
+                kCommandNestOptions}) {
     if (c == command) SetState(command, 1);
   }
 }
 
 void ReleaseCommandButton(int command) {
-  if (command == 1050 || command == 1100) {
+  if (command == kCommandFileNew || command == kCommandFileOpen) {
     SetState(command, 0);
     return;
   }
   if (ProgramSet() != ButtonSet::kNesting || !NestOpen()) return;
-  for (int c : {111, 1550, 1900, 2600, 13050, 14200, 15450, 16100, 16150, 16250}) {
+  for (int c :
+       {kCommandTransformPlate, kCommandPlateSize, kCommandAddGroup, kCommandAddComponent, kCommandAddText,
+        kCommandPattern, kCommandAnalysis, kCommandComponentOptions, kCommandDisplayOptions, kCommandNestOptions}) {
     if (c == command) SetState(command, 0);
   }
 }
@@ -594,7 +632,7 @@ void ToggleToolbar(HWND mainWindow) {
   } else {
     LayoutToolbar(0, 0, 0);
   }
-  SendMessage(mainWindow, WM_COMMAND, kCommandRefreshDisplay, 0);
+  SendMessage(mainWindow, WM_COMMAND, kCommandRefresh, 0);
 }
 
 void ToggleTooltips(HWND mainWindow) {

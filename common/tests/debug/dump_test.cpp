@@ -191,7 +191,7 @@ TEST(DumpTest, TestLinesMakeConstructionLinesAndReportTheTime) {
   ASSERT_EQ(doc.messages.boxes.size(), 1u);
   EXPECT_EQ(doc.messages.boxes[0].caption, "Statistics");
   EXPECT_EQ(doc.messages.boxes[0].text.rfind("Bytes Available = 1048576\nTime taken = ", 0), 0u);
-  EXPECT_EQ(doc.messages.boxes[0].style, kMbOk | kMbIconInformation);
+  EXPECT_EQ(doc.messages.boxes[0].style, MB_OK | MB_ICONINFORMATION);
 
   // A count of 0 still reports.
   EXPECT_TRUE(ReadTestLineCount("0", count));

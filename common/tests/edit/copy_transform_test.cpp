@@ -213,7 +213,7 @@ TEST(CopyTransformTest, MoreThanAThousandCopiesAsksFirst) {
   const Case cases[] = {
       {10, false, 0, 990},
       {11, true, 7 /* No */, 0},
-      {11, true, kIdYes, 1089},
+      {11, true, IDYES, 1089},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.elements);
@@ -230,7 +230,7 @@ TEST(CopyTransformTest, MoreThanAThousandCopiesAsksFirst) {
       EXPECT_EQ(f.messages.boxes[0].text,
                 "This copy operation will produce 1100 entities\nDo you want to continue?");
       EXPECT_EQ(f.messages.boxes[0].caption, "Design");
-      EXPECT_EQ(f.messages.boxes[0].style, kMbYesNo | kMbIconQuestion);
+      EXPECT_EQ(f.messages.boxes[0].style, MB_YESNO | MB_ICONQUESTION);
     }
     EXPECT_EQ(f.design.elementCount, c.elements + c.copies);
   }

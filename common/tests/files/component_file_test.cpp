@@ -647,12 +647,12 @@ TEST(ComponentFileRefusal, DamagedFilesAreRefusedAndLeaveTheDesignAsItWas) {
     TestDesign doc;
     Element* component = NewComponent(doc.design);
     const int count = doc.design.elementCount;
-    doc.messages.answers = {kIdAbort};
+    doc.messages.answers = {IDABORT};
     EXPECT_EQ(ReadComponentFile(doc.design, component, doc.context), 0);
     ASSERT_EQ(doc.messages.boxes.size(), 1u);
     EXPECT_EQ(doc.messages.boxes[0].text, "Can't open file\nc:\\nest\\user\\prod\\PROD1\\comp\\BRACKET.cmp");
     EXPECT_EQ(doc.messages.boxes[0].caption, "Design");
-    EXPECT_EQ(doc.messages.boxes[0].style, kMbAbortRetryIgnore | kMbIconStop | kMbTaskModal);
+    EXPECT_EQ(doc.messages.boxes[0].style, MB_ABORTRETRYIGNORE | MB_ICONSTOP | MB_TASKMODAL);
     EXPECT_EQ(doc.design.elementCount, count);
     EXPECT_EQ(doc.design.first, component);
     EXPECT_EQ(doc.design.last, component);
@@ -671,7 +671,7 @@ TEST(ComponentFileOpen, AnswersToTheOpenFailureDecideWhatHappens) {
   {
     TestDesign doc;
     Element* component = NewComponent(doc.design, "MISSING");
-    doc.messages.answers = {kIdRetry, kIdIgnore, kIdAbort};
+    doc.messages.answers = {IDRETRY, IDIGNORE, IDABORT};
     EXPECT_EQ(ReadComponentFile(doc.design, component, doc.context), 0);
     EXPECT_EQ(doc.messages.boxes.size(), 3u);
     testing::WriteFileBytes(tree.ComponentFile("OTHER.cmp"), good);
@@ -722,16 +722,16 @@ TEST(ComponentFileSave, AbortInTheOpenBoxGivesUpAndRetryTriesAgain) {
   TestDesign doc;
   Element* component = BuildBracket(doc.design);
   component->directory = "NOPROD";  // no such production folder
-  doc.messages.answers = {kIdRetry, kIdAbort};
+  doc.messages.answers = {IDRETRY, IDABORT};
   EXPECT_EQ(WriteComponentFile(doc.design, component, doc.context), 0);
   ASSERT_EQ(doc.messages.boxes.size(), 2u);
   EXPECT_EQ(doc.messages.boxes[0].text, "Can't open file\nc:\\nest\\user\\prod\\NOPROD\\comp\\BRACKET.cmp");
   EXPECT_EQ(doc.messages.boxes[0].caption, "Save Component");
-  EXPECT_EQ(doc.messages.boxes[0].style, kMbAbortRetryIgnore | kMbIconStop);
+  EXPECT_EQ(doc.messages.boxes[0].style, MB_ABORTRETRYIGNORE | MB_ICONSTOP);
 
   // A name that would leave the data tree is never made into a path.
   component->directory = "..";
-  doc.messages.answers = {kIdAbort};
+  doc.messages.answers = {IDABORT};
   EXPECT_EQ(WriteComponentFile(doc.design, component, doc.context), 0);
   EXPECT_FALSE(std::filesystem::exists(tree.driveC() / "nest" / "user" / "prod" / "comp"));
 }

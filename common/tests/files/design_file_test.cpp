@@ -521,7 +521,7 @@ TEST(DesignFileRefusal, UnknownVersionsAndBrokenFilesAreRefused) {
     ASSERT_EQ(doc.messages.boxes.size(), 1u);
     EXPECT_EQ(doc.messages.boxes[0].text, "File not of Korvaline format");
     EXPECT_EQ(doc.messages.boxes[0].caption, "Design");
-    EXPECT_EQ(doc.messages.boxes[0].style, kMbIconExclamation | kMbTaskModal);
+    EXPECT_EQ(doc.messages.boxes[0].style, MB_ICONEXCLAMATION | MB_TASKMODAL);
     EXPECT_FALSE(dataFile.IsOpen());
     if (c.leavesEmpty) {
       EXPECT_EQ(doc.design.first, nullptr);
@@ -598,7 +598,7 @@ TEST(DesignFileSave, ADesignHeldByAnotherProcessCannotBeSaved) {
   ASSERT_EQ(doc.messages.boxes.size(), 1u);
   EXPECT_EQ(doc.messages.boxes[0].text, "File is already in use by another user");
   EXPECT_EQ(doc.messages.boxes[0].caption, "Design");
-  EXPECT_EQ(doc.messages.boxes[0].style, kMbIconStop);
+  EXPECT_EQ(doc.messages.boxes[0].style, MB_ICONSTOP);
   EXPECT_EQ(doc.design.modified, 1);
   EXPECT_FALSE(dataFile.IsOpen());
 

@@ -170,7 +170,7 @@ TEST(DesignDatabaseTest, ElementCountWarningFiresOnceAndReArms) {
             "SERIOUS WARNING:\n\nThe number of entities in your design has exceeded 100000.\n"
             "Saving your design will result in a very large file.\n\nPlease reduce the number of "
             "drawing entities.\nYou will be notified again when the design is safe to save.");
-  EXPECT_EQ(doc.messages.boxes[0].style, kMbIconExclamation);
+  EXPECT_EQ(doc.messages.boxes[0].style, MB_ICONEXCLAMATION);
   AppendElement(d, kPointKind);
   EXPECT_EQ(doc.messages.boxes.size(), 1u);
   EXPECT_EQ(d.elementCount, 100003);
@@ -184,7 +184,7 @@ TEST(DesignDatabaseTest, ElementCountWarningFiresOnceAndReArms) {
   EXPECT_EQ(doc.messages.boxes[1].text,
             "INFORMATION:\n\nThe number of entities in your design is now below 100000.\n"
             "Saving your design is now safe.");
-  EXPECT_EQ(doc.messages.boxes[1].style, kMbIconInformation);
+  EXPECT_EQ(doc.messages.boxes[1].style, MB_ICONINFORMATION);
   EXPECT_EQ(d.warningFlag, 1);
   ReleaseElement(d, d.first);
   EXPECT_EQ(doc.messages.boxes.size(), 2u);

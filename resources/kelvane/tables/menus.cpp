@@ -4,30 +4,31 @@
 #include <iterator>
 
 #include "platform/win/win_types.h"
+#include "resources/kelvane/command_ids.h"
 #include "resources/kelvane/tables/kelvane_tables.h"
 
 namespace korv::kelvane {
 namespace {
 
 const MenuItemData kGraphics[] = {
-    {"&Zoom In\tZ", 500},   {"Zoom &Out\tO", 550},  {"Zoom &Last\tL", 600},
-    {"Zoom &All\tA", 800},  {"Zoom Active\tY", 810}, {"&Unzoom\tU", 650},
-    {"&Pan Out\tP", 700},   {"&Refresh\tR", 750},   {"&Translate\tT", 835},
+    {"&Zoom In\tZ", kCommandZoomIn},   {"Zoom &Out\tO", kCommandZoomOut},      {"Zoom &Last\tL", kCommandZoomLast},
+    {"Zoom &All\tA", kCommandZoomAll}, {"Zoom Active\tY", kCommandZoomActive}, {"&Unzoom\tU", kCommandRealSize},
+    {"&Pan Out\tP", kCommandPanOut},   {"&Refresh\tR", kCommandRefresh},       {"&Translate\tT", kCommandTranslate},
 };
 
-// The view commands, then the snap modes; Quadrant (415) is reachable from
+// The view commands, then the snap modes; Quadrant is reachable from
 // nowhere else.
 const MenuItemData kFloating[] = {
     {"&Graphics", 0, kMenuPopup, kGraphics, std::size(kGraphics)},
     {nullptr, 0, kMenuSeparator},
-    {"&Search\tS", 50},
-    {"&Intersect\tI", 100},
-    {"&XY\tX", 150},
-    {"&Centre\tC", 200},
-    {"&Quadrant\tQ", 415},
-    {"&Bisect\tB", 250},
-    {"&Endpoint\tE", 300},
-    {"&Freehand\tF", 350},
+    {"&Search\tS", kSnapSearch},
+    {"&Intersect\tI", kSnapIntersect},
+    {"&XY\tX", kSnapKeyboard},
+    {"&Centre\tC", kSnapCentre},
+    {"&Quadrant\tQ", kSnapQuadrant},
+    {"&Bisect\tB", kSnapBisect},
+    {"&Endpoint\tE", kSnapEndpoint},
+    {"&Freehand\tF", kSnapFreehand},
 };
 
 const MenuItemData kFloatingBar[] = {
@@ -36,10 +37,10 @@ const MenuItemData kFloatingBar[] = {
 
 // The menu bar of the 3D viewer's window.
 const MenuItemData kViewerOptions[] = {
-    {"Toolbar", 16260},
+    {"Toolbar", kCommandToolbarOption},
 };
 const MenuItemData kViewerHelp[] = {
-    {"How to use 3D Viewer?\tF1", 10100},
+    {"How to use 3D Viewer?\tF1", kCommandHelpOnHelp},
 };
 const MenuItemData kViewerBar[] = {
     {"Options", 0, kMenuPopup, kViewerOptions, std::size(kViewerOptions)},
@@ -54,31 +55,65 @@ const MenuTemplate kMenus[] = {
 // Letters are typed characters and stand in both cases; the Ctrl letters
 // of the second group are the control characters they type.
 const AcceleratorEntry kKvlite[] = {
-    {0, 'A', 800},  {0, 'a', 800},  {0, 'B', 250},  {0, 'b', 250},  {0, 'C', 200},  {0, 'c', 200},
-    {0, 'E', 300},  {0, 'e', 300},  {0, 'F', 350},  {0, 'f', 350},  {0, 'H', 860},  {0, 'h', 860},
-    {0, 'I', 100},  {0, 'i', 100},  {0, 'L', 600},  {0, 'l', 600},  {0, 'N', 870},  {0, 'n', 870},
-    {0, 'O', 550},  {0, 'o', 550},  {0, 'P', 700},  {0, 'p', 700},  {0, 'Q', 415},  {0, 'q', 415},
-    {0, 'R', 750},  {0, 'r', 750},  {0, 'S', 50},   {0, 's', 50},   {0, 'T', 835},  {0, 't', 835},
-    {0, 'U', 650},  {0, 'u', 650},  {0, 'V', 865},  {0, 'v', 865},  {0, 'X', 150},  {0, 'x', 150},
-    {0, 'Y', 810},  {0, 'y', 810},  {0, 'Z', 500},  {0, 'z', 500},  {0, '\\', 855},
-    {0, 1, 2500},   // Ctrl+A
-    {0, 3, 2150},   // Ctrl+C
-    {0, 7, 2300},   // Ctrl+G
-    {0, 14, 1050},  // Ctrl+N
-    {0, 15, 1100},  // Ctrl+O
-    {0, 19, 1150},  // Ctrl+S
-    {kAccelVirtKey, VK_BACK, 7550},
-    {kAccelVirtKey, VK_DELETE, 2400},
-    {kAccelVirtKey, VK_ESCAPE, 2050},
-    {kAccelVirtKey, VK_F1, 10050},
-    {kAccelVirtKey, VK_F2, 2500},
-    {kAccelVirtKey | kAccelAlt, VK_F4, 1300},
-    {kAccelVirtKey, VK_INSERT, 2600},
-    {kAccelVirtKey | kAccelControl, VK_INSERT, 1900},
-    {kAccelVirtKey | kAccelControl, 'E', 110},
-    {kAccelVirtKey | kAccelControl, 'I', 1600},
-    {kAccelVirtKey | kAccelControl, 'M', 2350},
-    {kAccelVirtKey | kAccelControl, 'R', 900},
+    {0, 'A', kCommandZoomAll},
+    {0, 'a', kCommandZoomAll},
+    {0, 'B', kSnapBisect},
+    {0, 'b', kSnapBisect},
+    {0, 'C', kSnapCentre},
+    {0, 'c', kSnapCentre},
+    {0, 'E', kSnapEndpoint},
+    {0, 'e', kSnapEndpoint},
+    {0, 'F', kSnapFreehand},
+    {0, 'f', kSnapFreehand},
+    {0, 'H', kCommandOrthoHorizontal},
+    {0, 'h', kCommandOrthoHorizontal},
+    {0, 'I', kSnapIntersect},
+    {0, 'i', kSnapIntersect},
+    {0, 'L', kCommandZoomLast},
+    {0, 'l', kCommandZoomLast},
+    {0, 'N', kCommandOrthoNearest},
+    {0, 'n', kCommandOrthoNearest},
+    {0, 'O', kCommandZoomOut},
+    {0, 'o', kCommandZoomOut},
+    {0, 'P', kCommandPanOut},
+    {0, 'p', kCommandPanOut},
+    {0, 'Q', kSnapQuadrant},
+    {0, 'q', kSnapQuadrant},
+    {0, 'R', kCommandRefresh},
+    {0, 'r', kCommandRefresh},
+    {0, 'S', kSnapSearch},
+    {0, 's', kSnapSearch},
+    {0, 'T', kCommandTranslate},
+    {0, 't', kCommandTranslate},
+    {0, 'U', kCommandRealSize},
+    {0, 'u', kCommandRealSize},
+    {0, 'V', kCommandOrthoVertical},
+    {0, 'v', kCommandOrthoVertical},
+    {0, 'X', kSnapKeyboard},
+    {0, 'x', kSnapKeyboard},
+    {0, 'Y', kCommandZoomActive},
+    {0, 'y', kCommandZoomActive},
+    {0, 'Z', kCommandZoomIn},
+    {0, 'z', kCommandZoomIn},
+    {0, '\\', kCommandOrthoOff},
+    {0, 1, kCommandActivePoint},  // Ctrl+A
+    {0, 3, kCommandCopySingle},   // Ctrl+C
+    {0, 7, kCommandCopyGrid},     // Ctrl+G
+    {0, 14, kCommandFileNew},     // Ctrl+N
+    {0, 15, kCommandFileOpen},    // Ctrl+O
+    {0, 19, kCommandFileSave},    // Ctrl+S
+    {kAccelVirtKey, VK_BACK, kCommandProfileRemoveLast},
+    {kAccelVirtKey, VK_DELETE, kCommandDelete},
+    {kAccelVirtKey, VK_ESCAPE, kCommandSelect},
+    {kAccelVirtKey, VK_F1, kCommandHelpTopics},
+    {kAccelVirtKey, VK_F2, kCommandActivePoint},
+    {kAccelVirtKey | kAccelAlt, VK_F4, kCommandExit},
+    {kAccelVirtKey, VK_INSERT, kCommandAddComponent},
+    {kAccelVirtKey | kAccelControl, VK_INSERT, kCommandAddGroup},
+    {kAccelVirtKey | kAccelControl, 'E', kCommandEditIcm},
+    {kAccelVirtKey | kAccelControl, 'I', kCommandImport},
+    {kAccelVirtKey | kAccelControl, 'M', kCommandMove},
+    {kAccelVirtKey | kAccelControl, 'R', kCommandRunMacro},
 };
 
 const AcceleratorTable kAccelerators[] = {
