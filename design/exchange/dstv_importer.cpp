@@ -68,7 +68,7 @@ int DstvImporter::Import(HWND owner, DesignDatabase& design) {
 void DstvImporter::ReportDstvProblem(const char* text) {
   if (design_ == nullptr || design_->program->messages == nullptr) return;
   design_->program->messages->ShowMessageBox(FormatC(kDstvProblemFormat, lineCount_, text), kDstvCaption,
-                                             kMbOk | kMbIconExclamation);
+                                             MB_OK | MB_ICONEXCLAMATION);
 }
 
 int DstvImporter::ProcessDstvLine(const std::string& line) {

@@ -156,7 +156,7 @@ void ActivateAllCommand(HWND window) {
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory("to activate all");
   }
-  Post(window, kCommandRefreshDisplay);
+  Post(window, kCommandRefresh);
 }
 
 void SegmentToggle(HWND button, int& toggle, int notification) {
@@ -185,7 +185,7 @@ void FreeEndPointStart(HWND window) {
     profile->profile.flags = 0;
     if (profile->profile.first != nullptr && profile->profile.first->pfElem.base != nullptr)
       profile->profile.first->pfElem.base->hidden = 0;
-    Send(window, kCommandRefreshDisplay);
+    Send(window, kCommandRefresh);
     return;
   }
   shell.tool.rememberedCommand = CurrentCommand();
@@ -264,7 +264,7 @@ const DispatcherRow kRows[] = {
      [](Row& r) {
        SendSelect(r.window);
        ImportFile(r.window, r.design, kExchangeMacro);
-       Post(r.window, kCommandRefreshDisplay);
+       Post(r.window, kCommandRefresh);
      }},
     {1050, 1050,
      [](Row& r) {
@@ -401,7 +401,7 @@ const DispatcherRow kRows[] = {
     {16260, 16260,
      [](Row& r) {
        ToggleToolbar(r.window);
-       Send(r.window, kCommandRefreshDisplay);
+       Send(r.window, kCommandRefresh);
      }},
     {16270, 16270, [](Row& r) { ToggleTooltips(r.window); }},
     {16300, 16300, [](Row& r) { DimensionOptionsCommand(r.window, r.design); }},
@@ -417,7 +417,7 @@ const DispatcherRow* FindRow(int command) {
 
 }  // namespace
 
-void SendSelect(HWND window) { Send(window, kCommandSelectElements); }
+void SendSelect(HWND window) { Send(window, kCommandSelect); }
 
 bool HasDispatcherRow(int command) {
   return IsPointTool(command) || IsElementTool(command) || FindRow(command) != nullptr;

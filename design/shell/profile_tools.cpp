@@ -26,8 +26,6 @@ namespace {
 constexpr int kErrorCantFindElement = 50000;
 constexpr int kErrorCantFindComponent = 50200;
 constexpr int kErrorCantFindProfile = 50230;
-constexpr int kCommandRefreshView = 750;
-constexpr int kCommandDragElements = 450;
 
 void ProfileTool(Click& c) {
   Element* profile = GetFirstActive(c.design, kProfileKind);
@@ -49,7 +47,7 @@ void FixEndTool(Click& c) {
   if (flags == 3) {
     ReturnToRememberedCommand();
   }
-  SendMessage(c.window, WM_COMMAND, kCommandRefreshView, 0);
+  SendMessage(c.window, WM_COMMAND, kCommandRefresh, 0);
 }
 
 void FreeEndTool(Click& c) {
@@ -58,7 +56,7 @@ void FreeEndTool(Click& c) {
   if (flags != 2) {
     ReturnToRememberedCommand();
   }
-  SendMessage(c.window, WM_COMMAND, kCommandRefreshView, 0);
+  SendMessage(c.window, WM_COMMAND, kCommandRefresh, 0);
 }
 
 void OffsetTool(Click& c) {
@@ -130,7 +128,7 @@ void NameTool(Click& c) {
     ClearActiveSet(c.dc.sink(), c.design);
     AddToActiveSet(c.dc.sink(), c.design, e, true);
     t.rememberedCommand = 13150;
-    SetCurrentCommand(kCommandDragElements);
+    SetCurrentCommand(kCommandDrag);
     StartDrag(c.dc.sink(), c.design, e, c.point.x, c.point.y, c.pixelX, c.pixelY, false);
     return;
   }
@@ -167,7 +165,7 @@ bool RunProfileTool(Click& c, int command) {
       } else if (!TogglePreCutAtPoint(dc, c.design, c.point, Tolerance())) {
         ShowError(kErrorCantFindElement);
       } else {
-        SendMessage(c.window, WM_COMMAND, kCommandRefreshView, 0);
+        SendMessage(c.window, WM_COMMAND, kCommandRefresh, 0);
       }
       return true;
     case 7600: case 7650: CornerTool(c, command == 7600); return true;

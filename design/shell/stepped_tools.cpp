@@ -15,8 +15,6 @@ namespace korv {
 
 namespace {
 
-constexpr int kCommandSelectTool = 2050;
-constexpr int kActivePointTool = 2500;
 
 // A step function of the shared code: the step it returns is the tool's next.
 template <typename F>
@@ -38,7 +36,7 @@ bool RunSteppedTool(Click& c, int command) {
       return true;
     case 1700:
       SetCommandStep(PrintDrawing(CommandStep(), c.window, c.design, point, c.point));
-      PostMessage(c.window, WM_COMMAND, kCommandSelectTool, 0);
+      PostMessage(c.window, WM_COMMAND, kCommandSelect, 0);
       return true;
     case 2150: case 2200: case 2250: case 2300: case 2350:
       Stepped([&](int step) {
@@ -46,7 +44,7 @@ bool RunSteppedTool(Click& c, int command) {
                                [&](int cmd) { return RunCopyDialog(c.window, cmd); });
       });
       return true;
-    case kActivePointTool: {
+    case kCommandActivePoint: {
       ToolState& t = Tool();
       SetCurrentCommand(t.savedCommand);
       SetCommandStep(t.savedStep);
