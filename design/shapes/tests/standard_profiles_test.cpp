@@ -168,13 +168,14 @@ TEST(StandardProfiles, DxfEllipseArcsLieOnTheEllipse) {
       for (const Point& p : {a->circle.start, a->circle.end}) {
         EXPECT_LE(FromEllipse(p, {40, -20}, 100, 50, rot), 0.01);
       }
-      // Along the arc the chord of circle and ellipse stays close.
+      // Between its three ellipse points an arc strays from the ellipse by
+      // about 0.31 mm at most for these sizes (twelve arcs round).
       double a1 = std::atan2(a->circle.start.y - a->circle.centre.y, a->circle.start.x - a->circle.centre.x);
       double a2 = std::atan2(a->circle.end.y - a->circle.centre.y, a->circle.end.x - a->circle.centre.x);
       if (a2 < a1) a2 += 2 * PI;
       Point mid{a->circle.centre.x + a->circle.radius * std::cos((a1 + a2) / 2),
                 a->circle.centre.y + a->circle.radius * std::sin((a1 + a2) / 2)};
-      EXPECT_LE(FromEllipse(mid, {40, -20}, 100, 50, rot), 0.6);
+      EXPECT_LE(FromEllipse(mid, {40, -20}, 100, 50, rot), 0.35);
     }
     if (c.partial) {
       // The arcs run from the start parameter to the end parameter.
