@@ -11,13 +11,23 @@ namespace {
 
 using namespace korv::tables;
 
+// A lead type other than the three, or a direction other than -1 and 1,
+// means none, and is written as none.
+std::string LeadType(const std::string& field) {
+  return field == "Line" || field == "Arc " || field == "A180" ? field : "    ";
+}
+
+int Direction(int value) { return value == -1 || value == 1 ? value : 0; }
+
 void SameProcesses(const ProcessTable& a, const ProcessTable& b) {
   FuzzCheck(a.size() == b.size(), "every process is kept");
   for (std::size_t i = 0; i < a.size(); ++i) {
     FuzzCheck(a[i].Name == b[i].Name, "a process keeps its name");
     FuzzCheck(a[i].ThicknessCount == b[i].ThicknessCount, "a process keeps its rows");
-    FuzzCheck(a[i].Leadin == b[i].Leadin && a[i].Leadout == b[i].Leadout, "a process keeps its lead types");
-    FuzzCheck(a[i].MajorDir == b[i].MajorDir && a[i].AddKerf == b[i].AddKerf, "a process keeps its settings");
+    FuzzCheck(LeadType(a[i].Leadin) == LeadType(b[i].Leadin) && LeadType(a[i].Leadout) == LeadType(b[i].Leadout),
+              "a process keeps its lead types");
+    FuzzCheck(Direction(a[i].MajorDir) == Direction(b[i].MajorDir) && a[i].AddKerf == b[i].AddKerf,
+              "a process keeps its settings");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "tapetools/tape/view_port.h"
 
+#include <cmath>
+
 namespace korv {
 
 void CViewPort::VC(const CPoint& v, CPoint& c) const {
@@ -33,7 +35,11 @@ void CViewPort::SetExtents(const CPoint& p1, const CPoint& p2) {
   if (w <= 0 || h <= 0 || (rectW <= 0 && rectH <= 0)) return;
 
   bool heightDecides = rectW <= 0 || (rectH > 0 && h / w <= rectH / rectW);
-  VScale = heightDecides ? VScale * h / rectH : VScale * w / rectW;
+  const double scale = heightDecides ? VScale * h / rectH : VScale * w / rectW;
+  // A rectangle too large to measure keeps the scale: it stays positive and
+  // finite, whatever the world holds.
+  if (!std::isfinite(scale) || scale <= 0) return;
+  VScale = scale;
   if (VScale > kMaxViewScale) {
     VScale = kMaxViewScale;
     if (beep_) beep_();

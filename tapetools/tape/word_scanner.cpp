@@ -32,7 +32,7 @@ double LeadingNumber(std::string_view text) {
       mantissaEnd = j;
     }
   }
-  return StrToDoubleC(text.substr(0, mantissaEnd));
+  return std::clamp(StrToDoubleC(text.substr(0, mantissaEnd)), -kLargestTapeNumber, kLargestTapeNumber);
 }
 
 bool GetNextAddressWord(std::string& line, char& letter, double& value) {

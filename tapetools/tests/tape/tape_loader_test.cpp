@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/testing/test_files.h"
+#include "tapetools/tape/recording_surface.h"
+#include "tapetools/tape/view_port.h"
 #include "tapetools/tests/tape/tape_test_helpers.h"
 
 namespace korv {
 namespace {
 
+using testing::Describe;
+using testing::Loaded;
 using testing::LoadTape;
 using testing::Tape;
 
@@ -33,6 +39,34 @@ TEST(TapeLoaderTest, DecidesTheDialectFromTheFirstDecidingLine) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(LoadTape(Tape(c.lines)).dialect, c.dialect) << ::testing::PrintToString(c.lines);
+  }
+}
+
+TEST(TapeLoaderTest, HugeNumbersNeverMakeAnInfiniteCoordinate) {
+  // A number beyond a double's range, and incremental moves that would add
+  // up beyond it, in ESSI and in word address; the view still fits them.
+  const std::string huge = std::string(400, '9');
+  std::vector<std::string> essi = {"%", "+" + huge + "+0"};
+  for (int i = 0; i < 50; ++i) essi.push_back("+" + huge + "+" + huge);
+  std::vector<std::string> word = {"G1X10", "N5G71", "G91", "G1X1e400Y-1e400"};
+  for (int i = 0; i < 50; ++i) word.push_back("G1X9e307Y9e307");
+  for (const auto& lines : {essi, word}) {
+    Loaded loaded = LoadTape(Tape(lines));
+    ASSERT_GT(loaded.entities.size(), 50u) << loaded.dialect;
+    RecordingSurface surface(800, 600);
+    CViewPort view;
+    view.SetDevice(&surface);
+    CPoint low{0, 0}, high{0, 0};
+    for (const auto& entity : loaded.entities) {
+      CPoint a, b;
+      entity->GetExtents(a, b);
+      ASSERT_TRUE(std::isfinite(a.X) && std::isfinite(a.Y) && std::isfinite(b.X) && std::isfinite(b.Y))
+          << loaded.dialect << ": " << Describe(*entity);
+      low = {std::min(low.X, a.X), std::min(low.Y, a.Y)};
+      high = {std::max(high.X, b.X), std::max(high.Y, b.Y)};
+    }
+    view.SetExtents(low, high);
+    EXPECT_TRUE(std::isfinite(view.VScale) && view.VScale > 0) << loaded.dialect;
   }
 }
 

@@ -69,6 +69,10 @@ TEST(ViewPortTest, SetExtentsFitsTheRectangle) {
     EXPECT_DOUBLE_EQ(f.view.Centre().Y, c.centre.Y);
     EXPECT_EQ(f.beeps, c.beeps);
   }
+  // A rectangle wider than a double can measure keeps the scale.
+  ViewFixture huge;
+  huge.view.SetExtents(CPoint{-1e308, -1e308}, CPoint{1e308, 1e308});
+  EXPECT_EQ(huge.view.VScale, 1);
   ViewFixture empty;
   empty.surface.Resize(0, 0);
   empty.view.SetExtents(CPoint{0, 0}, CPoint{10, 10});

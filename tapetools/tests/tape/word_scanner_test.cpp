@@ -43,8 +43,11 @@ TEST(WordScannerTest, NumericCharsAndLeadingNumbers) {
     const char* text;
     double value;
   } cases[] = {{"+100", 100}, {"-12.5+3", -12.5}, {"+.5", 0.5}, {".", 0}, {"", 0}, {"+inf", 0},
-               {"0x1A", 0},   {"1e3", 1000},      {"+1000X", 1000}, {"P12", 0}, {"-", 0}};
+               {"0x1A", 0},   {"1e3", 1000},      {"+1000X", 1000}, {"P12", 0}, {"-", 0},
+               // Numbers too large for a double, or for a tape, stop at the limit.
+               {"1e400", kLargestTapeNumber}, {"-1e13", -kLargestTapeNumber}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
+  EXPECT_DOUBLE_EQ(LeadingNumber("+" + std::string(400, '9')), kLargestTapeNumber);
 
   std::string line = " G 2 9\tX ";
   RemoveBlanks(line);
