@@ -26,10 +26,15 @@ Point Sub(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
 Point Add(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
 
 // The point where a profile element starts: the previous element's
-// destination, or the last element's for the first.
+// destination; for the first, the last element's when the profile is
+// closed, else the profile's start point (an open profile's first element
+// does not start where its last one ends).
 const Point* ElementStart(const Element* profile, const Element* element) {
-  const Element* before = element->prev != nullptr ? element->prev : profile->profile.last;
-  return before != nullptr ? &before->pfElem.destination : nullptr;
+  if (element->prev != nullptr) return &element->prev->pfElem.destination;
+  const ProfileData& p = profile->profile;
+  const bool closed = (p.flags & kProfileComplete) != 0 && (p.flags & kProfileOpen) == 0;
+  if (!closed) return &p.startPoint;
+  return p.last != nullptr ? &p.last->pfElem.destination : nullptr;
 }
 
 bool TextHit(const Element* text, const Point& p, double tol) {

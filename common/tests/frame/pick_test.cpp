@@ -109,6 +109,23 @@ TEST(FindProfileAtPointTest, OpenProfilesComeFirst) {
   EXPECT_EQ(FindProfileAtPoint(doc.design, inside, 0.5), nullptr) << "only the outline is hit";
 }
 
+TEST(SnapToProfileElementTest, AnOpenProfilesFirstElementStartsAtItsStartPoint) {
+  FrameDoc doc;
+  Element* profile = CreateProfile(doc.design);
+  const Point corners[] = {{0, 0}, {10, 0}, {10, 10}, {20, 10}};
+  for (int i = 0; i < 3; ++i) {
+    Element* line = doc.Line(corners[i].x, corners[i].y, corners[i + 1].x, corners[i + 1].y);
+    AddProfileElement(doc.design, profile, line, corners[i], corners[i + 1], kProfileElemKind, 0);
+  }
+  profile->profile.startPoint = corners[0];
+  profile->profile.flags = kProfileComplete | kProfileOpen;
+  Point onFirst{5, 0.2};
+  EXPECT_EQ(SnapToProfileElement(profile, onFirst, 0.5, 0), profile->profile.first);
+  EXPECT_TRUE(Near(onFirst, {5, 0}));
+  Point onLast{15, 9.8};
+  EXPECT_EQ(SnapToProfileElement(profile, onLast, 0.5, 0), profile->profile.last);
+}
+
 TEST(FindElementAtPointTest, KindsProfilesAndCorners) {
   FrameDoc doc;
   Element* circle = doc.Circle(100, 100, 10);
