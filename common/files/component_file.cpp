@@ -78,6 +78,15 @@ double GetMbfDouble(const RecordFields& f, std::size_t offset) {
 // ---------------------------------------------------------------------------
 // Writing
 
+// The value as a single holds it. Profile geometry and leads are written
+// relative to the component's corner rounded so, as files made before hold
+// them. The rounding goes through a float in memory, so no optimisation can
+// fold the conversion away.
+double RoundToSingle(double value) {
+  volatile float single = static_cast<float>(value);
+  return single;
+}
+
 bool IsCornerKind(int kind) { return kind == kFilletElem3Kind || kind == kChamferElem2Kind; }
 
 Point Relative(const Point& p, const Point& origin) { return {p.x - origin.x, p.y - origin.y}; }
@@ -102,7 +111,7 @@ class ComponentWriter {
   ComponentWriter(const DesignDatabase& design, const Element* component)
       : design_(design), component_(component) {
     exactOrigin_ = component->cmp.lowerLeft;
-    origin_ = {static_cast<float>(exactOrigin_.x), static_cast<float>(exactOrigin_.y)};
+    origin_ = {RoundToSingle(exactOrigin_.x), RoundToSingle(exactOrigin_.y)};
   }
 
   std::string Build() {

@@ -278,6 +278,22 @@ TEST(ComponentFileRoundTrip, ComponentsWithoutProfilesAreWrittenAsTheReaderTakes
   EXPECT_EQ(BuildComponentFileBytes(holes.doc.design, holes.component), bytes);
 }
 
+TEST(ComponentFileLayout, GeometryIsMeasuredFromTheCornerRoundedToASingle) {
+  // A corner no single holds exactly: the bracket's golden file, at (10, 20),
+  // cannot tell the rounded corner from the exact one.
+  TestDesign doc;
+  DesignDatabase& d = doc.design;
+  Element* component = NewComponent(d);
+  Element* profile = AddPolygonProfile(d, {{0.1, 0.2}, {100.1, 0.2}, {100.1, 50.2}, {0.1, 50.2}});
+  AddComponentElement(d, component, profile, kRoleClosedMajor);
+  component->cmp.lowerLeft = {0.1, 0.2};
+  component->cmp.upperRight = {100.1, 50.2};
+  const std::string bytes = BuildComponentFileBytes(d, component);
+  const std::string second = Record(bytes, 19);  // the second corner
+  EXPECT_EQ(Double(second, 2), 100.1 - static_cast<double>(0.1f));
+  EXPECT_EQ(Double(second, 10), 0.2 - static_cast<double>(0.2f));
+}
+
 TEST(ComponentFileLayout, RecordsFollowTheDocumentedOrder) {
   struct Case {
     const char* what;

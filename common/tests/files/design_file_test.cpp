@@ -469,8 +469,12 @@ TEST(DesignFileCounts, CountsAreTakenFromTheLinksNotTheFile) {
     } else {
       EXPECT_EQ(e->useCount, 0) << "kind " << int(e->kind);
     }
-    if (e->kind == kProfileKind) EXPECT_EQ(e->profile.users, 1);
-    if (e->kind == kSetKind) EXPECT_EQ(e->set.users, 1);
+    if (e->kind == kProfileKind) {
+      EXPECT_EQ(e->profile.users, 1);
+    }
+    if (e->kind == kSetKind) {
+      EXPECT_EQ(e->set.users, 1);
+    }
   }
   EXPECT_EQ(lines, 4);
   ResetDesign(doc.design);
