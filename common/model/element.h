@@ -199,6 +199,8 @@ struct ComponentDescData {
   std::uint8_t flagByte;  // kept with the description by the part files
 };
 
+inline constexpr std::size_t kNestTextLength = 14;
+
 struct NestData {
   Element* first;        // first member (the plate record)
   Element* last;
@@ -219,6 +221,22 @@ struct NestData {
   double kerf;
   double offset;               // the container's own drag-boundary offset
   std::uint8_t autoClearanceCheck;  // 1 = on
+  // The NC program number reserved or entered at post-processing (empty
+  // until then; 14 characters and a terminator, kept byte for byte by the
+  // nest file), and a second text the nest file keeps.
+  char programId[kNestTextLength + 1];
+  char secondText[kNestTextLength + 1];
+  double turn;                 // radians the whole nest has been turned by
+  double density;              // of the plate's material, kg per mm3
+  // Post-processing options of the nest.
+  std::uint32_t markPlateFirst;
+  std::uint32_t tracePlateOutline;
+  std::uint32_t prePiercePlate;
+  std::uint32_t punchAllFeatures;
+  std::uint32_t punchPlateFirst;
+  // The start datum a nest file may carry.
+  std::uint8_t hasDatum;
+  Point datum;
 };
 
 struct NestElemData {

@@ -33,6 +33,20 @@ const KeyMap kKeys[] = {
     {Qt::Key_Bar, VK_OEM_5},
 };
 
+// The keypad's own keys, told apart from the main keyboard's.
+unsigned KeypadKeyOf(int qtKey) {
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return VK_NUMPAD0 + static_cast<unsigned>(qtKey - Qt::Key_0);
+  switch (qtKey) {
+    case Qt::Key_Asterisk: return VK_MULTIPLY;
+    case Qt::Key_Plus: return VK_ADD;
+    case Qt::Key_Minus: return VK_SUBTRACT;
+    case Qt::Key_Period: return VK_DECIMAL;
+    case Qt::Key_Comma: return VK_DECIMAL;
+    case Qt::Key_Slash: return VK_DIVIDE;
+    default: return 0;
+  }
+}
+
 unsigned VirtualKeyOf(int qtKey) {
   if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return static_cast<unsigned>('A' + (qtKey - Qt::Key_A));
   if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return static_cast<unsigned>('0' + (qtKey - Qt::Key_0));
@@ -171,7 +185,8 @@ class InputRouter : public QObject {
     HWND target = GetFocus() ? GetFocus() : TopLevelOf(window);
     bool alt = event->modifiers() & Qt::AltModifier;
     bool down = event->type() == QEvent::KeyPress;
-    unsigned vk = VirtualKeyOf(event->key());
+    unsigned vk = (event->modifiers() & Qt::KeypadModifier) ? KeypadKeyOf(event->key()) : 0;
+    if (vk == 0) vk = VirtualKeyOf(event->key());
     if (vk) {
       UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
       LPARAM lParam = 1 | (event->isAutoRepeat() ? (1 << 30) : 0) | (down ? 0 : (1u << 31));

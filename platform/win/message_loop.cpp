@@ -138,6 +138,8 @@ bool TranslateMessage(const MSG* msg) {
   int ch = -1;
   if (vk >= 'A' && vk <= 'Z') {
     ch = control ? static_cast<int>(vk - 'A' + 1) : static_cast<int>(shift ? vk : vk - 'A' + 'a');
+  } else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
+    ch = static_cast<int>('0' + (vk - VK_NUMPAD0));
   } else if (vk >= '0' && vk <= '9' && !control) {
     static const char shifted[] = ")!@#$%^&*(";
     ch = shift ? shifted[vk - '0'] : static_cast<int>(vk);
@@ -169,6 +171,21 @@ bool TranslateMessage(const MSG* msg) {
         break;
       case VK_OEM_5:
         ch = control ? 28 : (shift ? '|' : '\\');
+        break;
+      case VK_MULTIPLY:
+        ch = '*';
+        break;
+      case VK_ADD:
+        ch = '+';
+        break;
+      case VK_SUBTRACT:
+        ch = '-';
+        break;
+      case VK_DECIMAL:
+        ch = '.';
+        break;
+      case VK_DIVIDE:
+        ch = '/';
         break;
       default:
         break;

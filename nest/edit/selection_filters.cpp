@@ -1,0 +1,87 @@
+#include "nest/edit/selection_filters.h"
+
+#include "common/model/active_set.h"
+
+namespace korv {
+
+bool IsArchivedElement(const Element* e) {
+  switch (e->kind) {
+    case kNestElemKind:
+      return e->nestElem.archived != 0;
+    case kTextKind:
+      return e->textData.archived != 0;
+    case kHeadSpacingKind:
+      return e->headSpacing.archived != 0;
+    case kStopKind:
+    case kStartKind:
+      return e->marker.archived != 0;
+    case kIcmKind:
+      return e->icm.archived != 0;
+    default:
+      return false;
+  }
+}
+
+void DeselectArchived(DrawSink* dc, DesignDatabase& document) {
+  ActiveSet& set = document.activeSet;
+  for (int i = set.count - 1; i >= 0; --i) {
+    if (i >= set.count) continue;
+    Element* e = set.entries[static_cast<std::size_t>(i)];
+    if (e != nullptr && IsArchivedElement(e)) RemoveFromActiveSet(dc, document, e);
+  }
+  document.modified = 1;
+}
+
+void DeselectStartEntity(DrawSink* dc, DesignDatabase& document) {
+  ActiveSet& set = document.activeSet;
+  for (int i = set.count - 1; i >= 0; --i) {
+    Element* e = set.entries[static_cast<std::size_t>(i)];
+    if (e != nullptr && e->kind == kStartKind) {
+      RemoveFromActiveSet(dc, document, e);
+      return;
+    }
+  }
+}
+
+namespace {
+
+bool IsPlacedGroup(const Element* e) {
+  return e->kind == kNestElemKind && e->nestElem.definition != nullptr &&
+         e->nestElem.definition->kind == kGroupKind;
+}
+
+template <typename F>
+bool AllSelected(const DesignDatabase& document, F test) {
+  const ActiveSet& set = document.activeSet;
+  for (int i = 0; i < set.count; ++i) {
+    if (!test(set.entries[static_cast<std::size_t>(i)])) return false;
+  }
+  return set.count > 0;
+}
+
+}  // namespace
+
+bool CanCreateGroup(const DesignDatabase& document) {
+  bool component = false;
+  const bool others = AllSelected(document, [&component](const Element* e) {
+    if (e->kind == kNestElemKind && !IsPlacedGroup(e)) {
+      if (e->nestElem.enslaved != 0 || e->nestElem.archived != 0) return false;
+      component = true;
+      return true;
+    }
+    return e->kind == kTextKind || e->kind == kStopKind || e->kind == kIcmKind;
+  });
+  return others && component;
+}
+
+bool AnySelectedIsGroup(const DesignDatabase& document) {
+  const ActiveSet& set = document.activeSet;
+  for (int i = 0; i < set.count; ++i) {
+    if (IsPlacedGroup(set.entries[static_cast<std::size_t>(i)])) return true;
+  }
+  return false;
+}
+
+bool AllSelectedAreGroups(const DesignDatabase& document) { return AllSelected(document, IsPlacedGroup); }
+
+}  // namespace korv

@@ -1,0 +1,27 @@
+#pragma once
+// The filters the nesting commands run over the selection before they act
+// on it: archived elements and the start marker take no part in moves,
+// copies and the cutting-state commands.
+#include "common/model/design_database.h"
+
+namespace korv {
+
+// Whether an element is archived (elements of kinds without the flag are
+// not).
+bool IsArchivedElement(const Element* element);
+// Takes every archived element out of the selection (from the last
+// selected on); marks the document modified.
+void DeselectArchived(DrawSink* dc, DesignDatabase& document);
+// Takes the last selected start marker out of the selection.
+void DeselectStartEntity(DrawSink* dc, DesignDatabase& document);
+
+// The tests that enable the Group menu's entries.
+// The selection holds a free component instance and otherwise only such
+// instances, texts, stop markers and moves.
+bool CanCreateGroup(const DesignDatabase& document);
+// A selected element is a placed group.
+bool AnySelectedIsGroup(const DesignDatabase& document);
+// Every selected element is a placed group (false for none selected).
+bool AllSelectedAreGroups(const DesignDatabase& document);
+
+}  // namespace korv

@@ -1,0 +1,16 @@
+// Pellion, the nesting program.
+#include <string>
+
+#include "nest/shell/startup.h"
+#include "platform/win/window.h"
+
+int main(int argc, char** argv) {
+  korv::InitWindowing(argc, argv);
+  // The program takes one path; a path with blanks arrives in pieces.
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  return korv::NestMain(commandLine);
+}

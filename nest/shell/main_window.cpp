@@ -1,0 +1,243 @@
+#include "nest/shell/main_window.h"
+
+#include "common/edit/value_window.h"
+#include "common/frame/pick/pick.h"
+#include "common/frame/window/feedback.h"
+#include "common/frame/window/frame_state.h"
+#include "common/frame/window/main_handlers.h"
+#include "common/frame/window/status_window.h"
+#include "common/frame/window/toolbar.h"
+#include "common/model/active_set.h"
+#include "common/settings/settings.h"
+#include "common/ui/ui_modules.h"
+#include "common/ui/ui_resources.h"
+#include "common/view/view_mapping.h"
+#include "nest/edit/selection_filters.h"
+#include "nest/model/nest_model.h"
+#include "nest/shell/command_dispatch.h"
+#include "nest/shell/document_commands.h"
+#include "nest/shell/mouse_tools.h"
+#include "nest/shell/nest_resources.h"
+#include "nest/shell/nest_services.h"
+#include "nest/shell/nest_shell.h"
+#include "nest/shell/nest_wiring.h"
+#include "platform/win/button.h"
+#include "platform/win/menu.h"
+#include "platform/win/window.h"
+
+namespace korv {
+
+namespace {
+
+constexpr int kFirstNestPopup = 1;
+constexpr int kLastNestPopup = 7;
+
+void Enable(HMENU menu, unsigned command, bool on) {
+  EnableMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+}
+void Check(HMENU menu, unsigned command, bool on) {
+  CheckMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void NestRule(HMENU menu, bool open) {
+  for (unsigned id : {1150u, 1200u, 1250u, 1700u, 1550u, 1560u, 111u, 1500u, 1400u}) Enable(menu, id, open);
+}
+
+void EditRule(HMENU menu, const DesignDatabase& document, bool open) {
+  EnableMenuItem(menu, 1, MF_BYPOSITION | (open ? MF_ENABLED : MF_GRAYED));
+  Enable(menu, 2500, true);
+  const bool any = GetActiveCount(document) > 0;
+  for (unsigned id : {2400u, 2150u, 2200u, 2250u, 2300u, 2350u}) Enable(menu, id, any);
+}
+
+}  // namespace
+
+void EnableNestMenus(HWND window, const Element* header) {
+  HMENU bar = GetMenu(window);
+  if (bar == nullptr) return;
+  for (int position = kFirstNestPopup; position <= kLastNestPopup; ++position) {
+    EnableMenuItem(bar, static_cast<unsigned>(position), MF_BYPOSITION | (header != nullptr ? MF_ENABLED : MF_GRAYED));
+  }
+  DrawMenuBar(window);
+}
+
+void HandleNestInitMenuPopup(HWND /*window*/, HMENU popup, int position, bool systemMenu) {
+  ShowError(0);
+  if (systemMenu || popup == UiResources().floatingMenu || position < 0 || position > 10) return;
+  static constexpr int kGroupPrompts[] = {1000, 2000, 3000, 14000, 13000, 15000, 16025, 16030, 16000, 9000, 10000};
+  ShowPrompt(static_cast<unsigned>(kGroupPrompts[position]));
+  DesignDatabase& document = CurrentDocument();
+  const Element* header = CurrentNestHeader(document);
+  const bool open = header != nullptr;
+  const int count = GetActiveCount(document);
+  const bool any = count > 0;
+  switch (position) {
+    case 0:
+      NestRule(popup, open);
+      break;
+    case 1:
+      EditRule(popup, document, open);
+      break;
+    case 3:
+      Enable(popup, 14050, any && !AllActiveOfKind(document, kIcmKind));
+      break;
+    case 4:
+      if (DimensioningAvailable()) {
+        for (unsigned id : {3150u, 3200u, 3250u, 3300u}) Enable(popup, id, ProgramDisplay().showDimensions);
+      }
+      Enable(popup, 13100, count == 1 && AnyActiveOfKind(document, kTextKind));
+      break;
+    case 5: {
+      const bool cuttable = any && !AllActiveOfKind(document, kIcmKind);
+      for (unsigned id : {15300u, 15350u, 15500u, 15550u}) Enable(popup, id, cuttable);
+      Enable(popup, 8500, open && FindComponentMarker(document, kStartKind) == nullptr);
+      break;
+    }
+    case 6: {
+      Enable(popup, 15200, any);
+      Enable(popup, 15060, true);
+      const bool rapids = !NestWork().rapidsShown || NestWork().rapidsShown();
+      for (unsigned id : {15070u, 15040u, 110u}) Enable(popup, id, rapids);
+      break;
+    }
+    case 7: {
+      const bool oneGroup = count == 1 && AllSelectedAreGroups(document);
+      const Element* group = oneGroup ? GetFirstActive(document, kNestElemKind) : nullptr;
+      Enable(popup, 1910, any && CanCreateGroup(document));
+      Enable(popup, 1920, any && AnySelectedIsGroup(document));
+      Enable(popup, 1930, oneGroup);
+      Enable(popup, 1990, group != nullptr && group->nestElem.definition->group.flagC != 0);
+      break;
+    }
+    case 8:
+      for (unsigned id : {16250u, 16100u, 16200u, 16150u, 16300u}) Enable(popup, id, open);
+      Check(popup, 16260, ToolbarShown());
+      Check(popup, 16270, TooltipsOn());
+      Enable(popup, 16270, ToolbarShown());
+      break;
+    default:
+      break;
+  }
+}
+
+int HandleNestCreate(HWND window) {
+  NestShell& shell = NestProgram();
+  shell.mainWindow = window;
+  InstallWindowServices(shell);
+  CreateStatusBar(window);
+  shell.orthoButton =
+      CreateButtonWindow(window, 4, OrthoMode(), kCommandOrthoButton, 0, 0, 0, 0, UiResources().orthoPictures.data());
+  SetOrthoButton(shell.orthoButton);
+  shell.valueWindow = CreateValueEditWindow(StatusWindow());
+  if (shell.valueWindow) ShowWindow(shell.valueWindow, SW_HIDE);
+  ConnectValueWindow(shell);
+  EnableNestMenus(window, OpenNestHeader());
+  CreateToolbarButtons(window);
+  UpdateToolbarButtons(CurrentDocument());
+  return 1;
+}
+
+void HandleNestSize(HWND window, unsigned sizeType, int width, int height) {
+  const int h = GetSystemMetrics(SM_CYCAPTION);
+  if (sizeType != SIZE_MINIMIZED) {
+    int drawing = height - h;
+    if (drawing < 2 * h) drawing = 2 * h;
+    ResizeView(width, drawing);
+    if (HWND status = StatusWindow()) MoveWindow(status, 0, drawing, width - h - 1, h, true);
+    NestShell& shell = NestProgram();
+    if (shell.orthoButton) MoveWindow(shell.orthoButton, width - h, drawing, h, h, true);
+    if (shell.valueWindow) {
+      RECT value{};
+      GetWindowRect(shell.valueWindow, &value);
+      const int valueWidth = value.right - value.left;
+      MoveWindow(shell.valueWindow, width - h - 1 - valueWidth, 2, valueWidth, value.bottom - value.top, true);
+    }
+    LayoutToolbar(width, drawing, h);
+  }
+  SetNestWindowTitle(window, CurrentDocument());
+}
+
+LRESULT NestMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_MENUSELECT:
+    case WM_COMMAND:
+    case WM_SIZE:
+      HideTooltip();
+      break;
+    default:
+      break;
+  }
+  // The toolbar follows the document on mouse messages and the running
+  // command on every other message; nothing is there while the window is
+  // being made.
+  if (NestProgramRunning() && NestProgram().document && message != WM_CREATE && message != WM_NCCREATE) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_MOUSEMOVE) {
+      UpdateToolbarButtons(CurrentDocument());
+    } else {
+      SyncCommandButtons();
+    }
+  }
+  switch (message) {
+    case WM_CREATE:
+      return HandleNestCreate(window) != 0 ? 0 : -1;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_SIZE:
+      HandleNestSize(window, static_cast<unsigned>(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_PAINT:
+      HandlePaint(window);
+      return 0;
+    case WM_CLOSE:
+      HandleClose(window);
+      return 0;
+    case WM_ERASEBKGND:
+      return 0;
+    case WM_KEYDOWN:
+      HandleNestKeyDown(window, static_cast<unsigned>(wParam), static_cast<int>(lParam & 0xFFFF),
+                        static_cast<unsigned>(lParam));
+      return 0;
+    case WM_COMMAND:
+      PressCommandButton(static_cast<int>(LOWORD(wParam)));
+      HandleNestingCommand(window, static_cast<int>(LOWORD(wParam)), lParam, static_cast<int>(HIWORD(wParam)));
+      return 0;
+    case WM_INITMENUPOPUP:
+      HandleNestInitMenuPopup(window, reinterpret_cast<HMENU>(wParam), static_cast<int>(LOWORD(lParam)),
+                              HIWORD(lParam) != 0);
+      return 0;
+    case WM_MENUSELECT: {
+      int item = 0;
+      int flags = 0;
+      HMENU popup = nullptr;
+      DecodeMenuSelect(reinterpret_cast<HMENU>(lParam), wParam, &item, &popup, &flags);
+      HandleMenuSelect(window, reinterpret_cast<HMENU>(lParam), item, popup, flags);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      HandleNestMouseMove(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<unsigned>(wParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+      HandleNestLeftButtonDown(window, false, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
+                               static_cast<unsigned>(wParam));
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      HandleNestLeftButtonDown(window, true, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
+                               static_cast<unsigned>(wParam));
+      return 0;
+    case WM_LBUTTONUP:
+      HandleNestLeftButtonUp(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<unsigned>(wParam));
+      return 0;
+    case WM_RBUTTONDOWN:
+      HandleRightButton(window, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<unsigned>(wParam));
+      return 0;
+    case WM_MBUTTONDOWN:
+      HandleMiddleButton(window, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<unsigned>(wParam));
+      return 0;
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace korv

@@ -1,0 +1,97 @@
+#pragma once
+// The nesting program's own state: who it is, its main window, the one
+// document (which holds the open nest, if any), the New Nest dialog's
+// remembered choices, the state of the mouse and keyboard tools and the
+// services it installed. One NestShell exists while the program runs; its
+// start-up builds it and its shutdown takes it down again.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "common/model/design_database.h"
+#include "common/model/element.h"
+#include "common/model/point.h"
+#include "platform/win/win_types.h"
+
+namespace korv {
+
+inline constexpr const char kNestClassName[] = "Vendrake";
+inline constexpr const char kNestTitle[] = "Nest";
+inline constexpr const char kNestUntitledName[] = "<UNTITLED>";
+
+// The New Nest dialog's results, kept between its runs.
+struct NewNestChoice {
+  double plateX = 0.0;
+  double plateY = 0.0;
+  std::int32_t material = 0;
+  int vertical = 0;    // 250 Top or 251 Bottom
+  int horizontal = 0;  // 198 Left or 199 Right
+};
+
+// What the mouse and keyboard tools keep between messages.
+struct NestToolState {
+  int rememberedCommand = 0;  // interrupted by a zoom
+  int savedCommand = 0;       // interrupted by Active point
+  int savedStep = 0;
+  bool buttonDown = false;
+  int savedFeedback = 0;
+  Element* pending = nullptr;  // pressed in Select, not yet dragged
+  Point pressPoint{};
+  int pressX = 0;
+  int pressY = 0;
+  std::uint32_t pressTime = 0;
+  Point windowCorner{};
+  bool zoomBand = false;
+  bool nestDrag = false;
+  Element* placed = nullptr;  // just added, being dragged to its place
+  Element* editingMove = nullptr;
+  char keyboardCharacter = 0;
+};
+
+struct NestShellServices;  // the installed services (nest_wiring.h)
+struct NestServices;       // the other parts' work (nest_services.h)
+
+struct NestShell {
+  NestShell();
+  ~NestShell();
+  NestShell(const NestShell&) = delete;
+  NestShell& operator=(const NestShell&) = delete;
+
+  HINSTANCE instance = nullptr;
+  HWND mainWindow = nullptr;
+  std::unique_ptr<DesignDatabase> document;
+
+  int recentIndex = 0;               // 1 to 4 while a recent nest opens
+  std::string rememberedDialogName;  // the last name chosen in SAVEAS
+  NewNestChoice newNest;
+  bool printCancelled = false;       // the last post-processing run failed
+  bool showBounces = false;          // the slide tool's bounce display
+  int transformAngle = 0;            // the Transform Nest dialog's choice
+  bool transformMirror = false;
+
+  HWND valueWindow = nullptr;
+  HWND orthoButton = nullptr;
+  NestToolState tool;
+
+  std::unique_ptr<NestShellServices> services;
+  // Called once the model's services are installed, before the first
+  // document: a test's stand-ins for the work of other parts.
+  std::function<void(NestServices&)> extraServices;
+};
+
+// The running program's shell. Only valid between start-up and shutdown.
+NestShell& NestProgram();
+bool NestProgramRunning();
+void SetNestProgram(NestShell* shell);
+
+// The program's document and its open nest (none when no nest is open).
+DesignDatabase& CurrentDocument();
+Element* OpenNestHeader();
+// The current command and step, as the frame keeps them.
+int CurrentNestCommand();
+void SetCurrentNestCommand(int command);
+int NestCommandStep();
+void SetNestCommandStep(int step);
+
+}  // namespace korv

@@ -1,0 +1,178 @@
+#include "nest/shell/nest_wiring.h"
+
+#include "common/annot/frame_services.h"
+#include "common/edit/edit_dialogs.h"
+#include "common/edit/value_entry.h"
+#include "common/edit/window_frame.h"
+#include "common/filemgr/component_dialog.h"
+#include "common/files/component_file.h"
+#include "common/frame/window/frame_state.h"
+#include "common/frame/window/main_handlers.h"
+#include "common/frame/window/snap_window.h"
+#include "common/frame/window/status_window.h"
+#include "common/instances/refresh.h"
+#include "common/paths/file_dialogs.h"
+#include "common/settings/settings.h"
+#include "common/shell/save_question.h"
+#include "common/ui/ui_resources.h"
+#include "common/view/view_mapping.h"
+#include "nest/model/nest_model.h"
+#include "nest/shell/document_commands.h"
+#include "nest/shell/nest_services.h"
+#include "nest/shell/nest_shell.h"
+#include "platform/win/dialog.h"
+
+namespace korv {
+
+namespace {
+
+inline constexpr const char kLoadComponentErrorTemplate[] = "LOADCOMPERR";
+
+class BoxMessages : public MessageSink {
+ public:
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+    return MessageBox(NestProgram().mainWindow, text.c_str(), caption.c_str(), style);
+  }
+};
+
+class NestFrameHooks : public FrameHooks {
+ public:
+  int QuerySaveModified(HWND window, DesignDatabase& document) override {
+    SaveQuestion question{kNestTitle, [](HWND w, DesignDatabase& d) { return SaveNest(w, d); },
+                          [] {
+                            if (NestWork().closeNestFile) NestWork().closeNestFile();
+                          }};
+    return korv::QuerySaveModified(window, document, question);
+  }
+  bool FillBusy() override { return CurrentNestCommand() == kCommandFill && NestCommandStep() != 0; }
+  bool RunDimensionEntry(int command, double& value, bool& relative) override {
+    const int result = RunValueEntryDialog(NestProgram().mainWindow, command);
+    if (result == 0) return false;
+    value = GetValueEntryState().currentValue;
+    relative = result < 0;
+    return true;
+  }
+};
+
+// The model's questions that only the nesting program answers.
+class NestProgramHooks : public ProgramHooks {
+ public:
+  Element* CreatePlacedInstance(DesignDatabase& document, Element* definition, Point position, double angle,
+                                std::int8_t mirror, std::uint8_t enslaved, std::uint8_t archived,
+                                std::int32_t statusWord) override {
+    return korv::CreatePlacedInstance(document, definition, position, angle, mirror, enslaved, archived,
+                                      static_cast<std::uint32_t>(statusWord));
+  }
+  int RunAutoClearanceCheck(void* window, DesignDatabase& document, int report) override {
+    if (!NestWork().runAutoClearanceCheck) return 0;
+    return static_cast<int>(NestWork().runAutoClearanceCheck(static_cast<HWND>(window), document, report));
+  }
+  double PickTolerance() override { return Frame().GravityField(); }
+};
+
+// The component manager reads the component files the nest places.
+class NestFileManager : public FileManagerServices {
+ public:
+  int ReadComponentFile(DesignDatabase& document, Element* component) override {
+    return korv::ReadComponentFile(document, component, NestPartFiles());
+  }
+};
+
+}  // namespace
+
+struct NestShellServices {
+  ProgramContext context;
+  BoxMessages messages;
+  StatusWindowSink status;
+  NestProgramHooks hooks;
+  PartFileContext partFiles;
+  std::unique_ptr<WindowFrameServices> frame;
+  WindowSnapServices snap;
+  NestFrameHooks frameHooks;
+  NestFileManager fileManager;
+  NestServices work;
+  FrameServices* previousFrame = nullptr;
+  SnapServices* previousSnap = nullptr;
+  bool windowServices = false;
+};
+
+// Defined here, where the services are complete.
+NestShell::NestShell() = default;
+NestShell::~NestShell() = default;
+
+NestServices& NestWork() { return NestProgram().services->work; }
+
+void InstallModelServices(NestShell& shell) {
+  auto services = std::make_unique<NestShellServices>();
+  services->context.messages = &services->messages;
+  services->context.status = &services->status;
+  services->context.hooks = &services->hooks;
+  services->context.activeEntities = ProgramConfiguration().site.ActiveEntities;
+  services->context.clearance = ProgramConfiguration().user.Nest.Clearance;
+  services->context.nextCuttingOrder = 1;
+  services->partFiles.rootDir = ProgramConfiguration().system.NestRootDir;
+  services->partFiles.programTitle = kNestTitle;
+  services->partFiles.nestingProgram = true;
+  services->partFiles.loadComponentError = [](const std::string& text) {
+    return static_cast<int>(RunMessageDialog(NestProgram().mainWindow, kLoadComponentErrorTemplate, text.c_str()));
+  };
+  services->partFiles.zoomToWindow = [](const ViewWindow& view) {
+    Point low{view.left, view.bottom};
+    Point high{view.right, view.top};
+    ZoomToWindow(low, high);
+  };
+  Interaction().programTitle = kNestTitle;
+  SetRefreshHooks(&services->hooks);
+  shell.services = std::move(services);
+}
+
+void InstallWindowServices(NestShell& shell) {
+  NestShellServices& s = *shell.services;
+  s.frame = std::make_unique<WindowFrameServices>(shell.mainWindow);
+  s.previousFrame = &Frame();
+  SetFrameServices(s.frame.get());
+  s.previousSnap = GetSnapServices();
+  SetSnapServices(&s.snap);
+  SetFileManagerServices(&s.fileManager);
+  Interaction().hooks = &s.frameHooks;
+  Interaction().mainWindow = shell.mainWindow;
+  FileDialogs().mainWindow = shell.mainWindow;
+  FileDialogs().programTitle = kNestTitle;
+  s.windowServices = true;
+}
+
+void UninstallNestServices(NestShell& shell) {
+  if (!shell.services) return;
+  NestShellServices& s = *shell.services;
+  if (s.windowServices) {
+    Interaction().hooks = nullptr;
+    SetFileManagerServices(nullptr);
+    SetSnapServices(s.previousSnap);
+    SetFrameServices(s.previousFrame == s.frame.get() ? nullptr : s.previousFrame);
+    FileDialogs() = FileDialogEnvironment{};
+  }
+  SetRefreshHooks(nullptr);
+  shell.services.reset();
+}
+
+void ConnectValueWindow(NestShell& shell) {
+  WindowFrameServices& frame = *shell.services->frame;
+  const UserSettings& user = ProgramConfiguration().user;
+  frame.SetValueWindow(shell.valueWindow);
+  frame.SetGravityPixels(user.GravityField);
+  ApplyUserSettings(frame.settings, user);
+  UiResources().mouseCaptured = &shell.tool.buttonDown;
+}
+
+ProgramContext& NestProgramContext() { return NestProgram().services->context; }
+PartFileContext& NestPartFiles() { return NestProgram().services->partFiles; }
+
+void ReplaceCurrentDocument(std::unique_ptr<DesignDatabase> document) {
+  NestShell& shell = NestProgram();
+  std::unique_ptr<DesignDatabase> old = std::move(shell.document);
+  shell.document = std::move(document);
+  Interaction().document = shell.document.get();
+  if (old) DestroyDesign(*old);
+}
+
+}  // namespace korv

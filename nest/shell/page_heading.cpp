@@ -1,0 +1,65 @@
+#include "nest/shell/page_heading.h"
+
+#include <cstdio>
+
+#include "common/settings/settings.h"
+#include "common/tables/material_tables.h"
+#include "common/ui/ui_resources.h"
+#include "nest/model/nest_model.h"
+#include "platform/text/c_locale.h"
+#include "platform/win/gdi.h"
+#include "platform/win/local_time.h"
+#include "platform/win/print.h"
+
+namespace korv {
+
+namespace {
+constexpr unsigned kCompensatedText = 30600;
+constexpr unsigned kCompensatedUnit = 30610;
+
+void Line(HDC dc, int line, int height, const std::string& text) {
+  TextOut(dc, 0, line * height, text.c_str(), static_cast<int>(text.size()));
+}
+}  // namespace
+
+std::string NestPrintDateTime() {
+  const LocalTime now = GetLocalTime();
+  char text[64];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d - %02d:%02d:%02d  ", now.day, now.month, now.year % 100,
+                now.hour, now.minute, now.second);
+  return text;
+}
+
+int PrintPageHeading(HDC dc, const Element* header, int titleId) {
+  StartPage(dc);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  TEXTMETRIC metrics{};
+  GetTextMetrics(dc, &metrics);
+  const int height = metrics.tmHeight + metrics.tmExternalLeading;
+  const int charWidth = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 1;
+  const int width = GetDeviceCaps(dc, HORZRES) - 2 * charWidth;
+  const std::string title = GetResString(static_cast<unsigned>(titleId));
+  TextOut(dc, 0, height, title.c_str(), static_cast<int>(title.size()));
+  const std::string stamp = NestPrintDateTime();
+  RECT line{0, height, width, 2 * height};
+  DrawText(dc, stamp.c_str(), static_cast<int>(stamp.size()), &line, DT_RIGHT | DT_SINGLELINE);
+  const int count = width / charWidth;
+  Line(dc, 2, height, std::string(count > 0 ? static_cast<std::size_t>(count) : 0u, '='));
+  if (header == nullptr) return height;
+  Line(dc, 3, height,
+       "Program ID: " + std::string(NestProgramId(header)) + "  -  Nest File: " + header->drive + header->directory +
+           "\\" + header->name);
+  const NestData& n = header->nest;
+  const std::string material =
+      FormatMaterialDescription(header->drive, header->directory, n.materialNumber, 0).value_or("");
+  Line(dc, 4, height,
+       FormatC("Plate     : %d x %d - %s", static_cast<int>(n.size[0]), static_cast<int>(n.size[1]),
+               material.c_str()));
+  if (ProgramConfiguration().user.Nest.AllowKerfProg && n.kerfProgrammed == 1) {
+    Line(dc, 5, height,
+         std::string(GetResString(kCompensatedText)) + " " + FormatC("%g ", n.kerf) + GetResString(kCompensatedUnit));
+  }
+  return height;
+}
+
+}  // namespace korv
