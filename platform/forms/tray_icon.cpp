@@ -1,5 +1,9 @@
 #include "platform/forms/tray_icon.h"
 
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QStyle>
 #include <QSystemTrayIcon>
 
 #include <algorithm>
@@ -7,6 +11,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/forms_state.h"
 #include "platform/text/cp1252.h"
+#include "platform/win/window_impl.h"
 
 namespace korv {
 
@@ -30,6 +35,13 @@ void SetNotificationAreaForTest(bool available) { TrayOverride() = available ? 1
 // The desktop's icon, when the desktop has a notification area.
 struct TrayIcon::Host {
   QSystemTrayIcon icon;
+  // The program's picture; a stock one when it has none the toolkit can
+  // show, so the entry is never blank.
+  void ShowPicture(HICON picture) {
+    QImage image = picture ? IconImage(picture) : QImage();
+    icon.setIcon(image.isNull() ? QApplication::style()->standardIcon(QStyle::SP_ComputerIcon)
+                                : QIcon(QPixmap::fromImage(image)));
+  }
 };
 
 TrayIcon::TrayIcon(Form& form) : form_(form) { EnsureForms(); }
@@ -52,7 +64,10 @@ void TrayIcon::Show(HICON icon, const std::string& name, const std::string& tip)
                        if (reason == QSystemTrayIcon::DoubleClick) Notify(kTrayLeftDoubleClick);
                        if (reason == QSystemTrayIcon::Context) Notify(kTrayRightUp);
                      });
+    host_->ShowPicture(icon_);
     host_->icon.show();
+  } else if (host_) {
+    host_->ShowPicture(icon_);
   }
   if (host_) host_->icon.setToolTip(QString::fromStdString(Cp1252ToUtf8(tip_)));
 }
@@ -60,6 +75,7 @@ void TrayIcon::Show(HICON icon, const std::string& name, const std::string& tip)
 void TrayIcon::SetIcon(HICON icon, const std::string& name) {
   icon_ = icon;
   iconName_ = name;
+  if (host_) host_->ShowPicture(icon_);
 }
 
 void TrayIcon::SetTip(const std::string& tip) {
