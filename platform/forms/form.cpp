@@ -209,7 +209,8 @@ void Form::Show(int mode) {
                                                   : SW_SHOW;
   ShowWindow(window_, command);
   Activate();
-  if (mode == kModal) RunModalLoop();
+  // A form already up modally is not shown modally a second time.
+  if (mode == kModal && modalDepth_ == 0) RunModalLoop();
 }
 
 void Form::Activate() {

@@ -152,6 +152,25 @@ TEST_F(FormsTest, ModalShowRunsUntilHiddenWithTimersGoingOnUnderIt) {
   EXPECT_TRUE(driver_.Failures().empty()) << driver_.Failures().front();
 }
 
+TEST_F(FormsTest, AFormMayUnloadItselfFromItsOwnButtonAndEndItsModalShow) {
+  TestForm main("frmMain");
+  TestForm dialog("frmDelete");
+  int unloads = 0;
+  dialog.OnUnload = [&](int&) { ++unloads; };
+  dialog.cmdCancel.OnClick = [&] { dialog.Unload(); };
+  main.Show();
+  driver_.ScriptForm("frmDelete", [&](Form&) { driver_.Press(dialog.cmdCancel); });
+  dialog.Show(kModal);
+  EXPECT_FALSE(dialog.Loaded());
+  EXPECT_EQ(unloads, 1);
+  EXPECT_TRUE(IsWindowEnabled(main.Window()));
+  // Loaded again, it works as before.
+  driver_.ScriptForm("frmDelete", [&](Form&) { driver_.PressKey(VK_ESCAPE); });
+  dialog.Show(kModal);
+  EXPECT_EQ(unloads, 2);
+  EXPECT_TRUE(driver_.Failures().empty());
+}
+
 TEST_F(FormsTest, AModalFormNobodyScriptedIsAFailure) {
   TestForm dialog("frmSurprise");
   dialog.Show(kModal);
