@@ -7,11 +7,16 @@
 namespace korv {
 
 CadCompositionRoot::CadCompositionRoot(const CadServices& services)
-    : logic_(services),
-      frameHooks_(&SetFrameHooks, services.frameHooks),
-      fileManager_(&SetFileManagerServices, services.fileManager),
-      designDestroyed_(&SetDesignDestroyedListener, &ForgetDrawnDocument) {}
+    : logic_(services), designDestroyed_(&SetDesignDestroyedListener, &ForgetDrawnDocument) {
+  if (services.frameHooks != nullptr) frameHooks_.emplace(&SetFrameHooks, services.frameHooks);
+  if (services.fileManager != nullptr) fileManager_.emplace(&SetFileManagerServices, services.fileManager);
+}
 
 CadProgram::CadProgram(const CadServices& services) : current_(state_), root_(services) {}
+
+void CadProgram::InstallWindowServices(const CadServices& services) {
+  windowRoot_.reset();
+  windowRoot_.emplace(services);
+}
 
 }  // namespace korv

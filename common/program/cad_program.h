@@ -3,17 +3,26 @@
 // installs the shared logic's services and those of the windows around it
 // (the shell's answers to the frame, the file manager's, the drawing's
 // listener). A program's start-up builds one CadProgram before it makes a
-// window, and keeps it until the message loop has ended:
+// window, and keeps it until the message loop has ended; the services that
+// need the main window are installed once it exists:
 //
 //   CadServices services;
 //   services.messages = &messages;    // the program's own sinks and hooks
 //   services.frameHooks = &shellAnswers;
 //   ...
 //   CadProgram program(services);
+//   HWND main = CreateMainWindow(...);
+//   WindowFrameServices frame(main);
+//   CadServices window;
+//   window.frame = &frame;
+//   window.snap = &snaps;
+//   program.InstallWindowServices(window);
 //   return RunMessageLoop();
 //
 // Tests build one per test the same way.
 #pragma once
+
+#include <optional>
 
 #include "common/program/composition_root.h"
 #include "common/program/program_state.h"
@@ -24,8 +33,8 @@ class FileManagerServices;
 class FrameHooks;
 
 struct CadServices : ProgramServices {
-  FrameHooks* frameHooks = nullptr;            // null: the frame's defaults
-  FileManagerServices* fileManager = nullptr;  // null: the file manager's defaults
+  FrameHooks* frameHooks = nullptr;            // in a fresh state, null: the frame's defaults
+  FileManagerServices* fileManager = nullptr;  // in a fresh state, null: the file manager's defaults
 };
 
 // The composition root of a CAD program: the shared logic's services, then
@@ -38,8 +47,8 @@ class CadCompositionRoot {
 
  private:
   CompositionRoot logic_;
-  ScopedInstall<FrameHooks*> frameHooks_;
-  ScopedInstall<FileManagerServices*> fileManager_;
+  std::optional<ScopedInstall<FrameHooks*>> frameHooks_;
+  std::optional<ScopedInstall<FileManagerServices*>> fileManager_;
   ScopedInstall<DesignDestroyedListener> designDestroyed_;
 };
 
@@ -51,12 +60,18 @@ class CadProgram {
 
   ProgramState& state() { return state_; }
 
+  // Installs the services that need the main window (null ones: left as
+  // they are); they are put back before the start-up's own, and a second
+  // call puts back those of the first.
+  void InstallWindowServices(const CadServices& services);
+
  private:
-  // Declared in the order built; the root goes first, while its state is
+  // Declared in the order built; the roots go first, while their state is
   // still current.
   ProgramState state_;
   ProgramStateScope current_;
   CadCompositionRoot root_;
+  std::optional<CadCompositionRoot> windowRoot_;
 };
 
 }  // namespace korv

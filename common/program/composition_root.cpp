@@ -10,14 +10,20 @@
 namespace korv {
 
 CompositionRoot::CompositionRoot(const ProgramServices& services)
-    : messages_(DefaultProgramContext().messages, services.messages),
-      status_(DefaultProgramContext().status, services.status),
-      hooks_(DefaultProgramContext().hooks, services.hooks),
-      refreshHooks_(&SetRefreshHooks, services.hooks),
-      frame_(&SetFrameServices, services.frame),
-      snap_(&SetSnapServices, services.snap),
-      sequence_(&SetSequenceServices, services.sequence),
-      settingsUi_(&SetSettingsUi, services.settingsUi),
-      definitionFreed_(&SetDefinitionFreedListener, &ForgetReferenceState) {}
+    : definitionFreed_(&SetDefinitionFreedListener, &ForgetReferenceState) {
+  ProgramContext& context = DefaultProgramContext();
+  if (services.messages != nullptr) messages_.emplace(context.messages, services.messages);
+  if (services.status != nullptr) status_.emplace(context.status, services.status);
+  if (services.hooks != nullptr) {
+    hooks_.emplace(context.hooks, services.hooks);
+    refreshHooks_.emplace(&SetRefreshHooks, services.hooks);
+  }
+  if (services.frame != nullptr) frame_.emplace(&SetFrameServices, services.frame);
+  if (services.snap != nullptr) snap_.emplace(&SetSnapServices, services.snap);
+  if (services.sequence != nullptr) sequence_.emplace(&SetSequenceServices, services.sequence);
+  if (services.settingsUi.warning || services.settingsUi.pumpMessages) {
+    settingsUi_.emplace(&SetSettingsUi, services.settingsUi);
+  }
+}
 
 }  // namespace korv

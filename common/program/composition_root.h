@@ -5,9 +5,16 @@
 // through a guard that puts back what was there, in the reverse order, when
 // the root goes; nothing is left pointing at a service that is gone.
 //
+// A service left null (empty) is not installed: what is there stays. So a
+// program installs what it has at start-up, and what needs its main window
+// (the frame's and the snaps' services) through a second root once the
+// window exists; that root goes first.
+//
 // CompositionRoot covers the shared logic; CadCompositionRoot
 // (cad_program.h) adds the services of the windows around it.
 #pragma once
+
+#include <optional>
 
 #include "common/model/services.h"
 #include "common/program/scoped_install.h"
@@ -19,7 +26,8 @@ class FrameServices;
 class SequenceServices;
 class SnapServices;
 
-// What a program supplies; null (empty) keeps the stand-in of each service.
+// What a program supplies; null (empty) leaves what is installed (in a
+// fresh program state: the stand-in of each service).
 struct ProgramServices {
   MessageSink* messages = nullptr;
   StatusSink* status = nullptr;
@@ -41,14 +49,16 @@ class CompositionRoot {
   CompositionRoot& operator=(const CompositionRoot&) = delete;
 
  private:
-  ScopedValue<MessageSink*> messages_;
-  ScopedValue<StatusSink*> status_;
-  ScopedValue<ProgramHooks*> hooks_;
-  ScopedInstall<ProgramHooks*> refreshHooks_;
-  ScopedInstall<FrameServices*> frame_;
-  ScopedInstall<SnapServices*> snap_;
-  ScopedInstall<SequenceServices*> sequence_;
-  ScopedInstall<SettingsUi> settingsUi_;
+  // Declared in the order installed; destroyed, and so put back, in the
+  // reverse order.
+  std::optional<ScopedValue<MessageSink*>> messages_;
+  std::optional<ScopedValue<StatusSink*>> status_;
+  std::optional<ScopedValue<ProgramHooks*>> hooks_;
+  std::optional<ScopedInstall<ProgramHooks*>> refreshHooks_;
+  std::optional<ScopedInstall<FrameServices*>> frame_;
+  std::optional<ScopedInstall<SnapServices*>> snap_;
+  std::optional<ScopedInstall<SequenceServices*>> sequence_;
+  std::optional<ScopedInstall<SettingsUi>> settingsUi_;
   ScopedInstall<DefinitionFreedListener> definitionFreed_;
 };
 

@@ -10,13 +10,13 @@
 #include "common/annot/frame_services.h"
 #include "common/geom/predicates.h"
 #include "common/model/design_database.h"
+#include "common/program/scoped_install.h"
 
 namespace korv::testing {
 
 class TestFrame : public FrameServices {
  public:
-  TestFrame() { SetFrameServices(this); }
-  ~TestFrame() override { SetFrameServices(nullptr); }
+  TestFrame() = default;
   TestFrame(const TestFrame&) = delete;
   TestFrame& operator=(const TestFrame&) = delete;
 
@@ -68,6 +68,10 @@ class TestFrame : public FrameServices {
   DrawSink* recorder = nullptr;
   std::vector<std::string> log;
   std::vector<int> posted;
+
+ private:
+  // Installed for the frame's lifetime; what was there comes back after.
+  ScopedInstall<FrameServices*> installed_{&SetFrameServices, this};
 };
 
 }  // namespace korv::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/model/active_point.h"
+#include "common/program/scoped_install.h"
 #include "common/tests/frame/frame_fixtures.h"
 
 namespace korv::testing {
@@ -10,10 +11,9 @@ namespace {
 
 class SnapTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetSnapServices(&services); }
-  void TearDown() override { SetSnapServices(nullptr); }
   FrameDoc doc;
   RecordingSnapServices services;
+  ScopedInstall<SnapServices*> installed{&SetSnapServices, &services};
 };
 
 struct SnapCase {

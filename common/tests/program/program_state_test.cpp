@@ -135,5 +135,24 @@ TEST(CompositionRoot, InstallsEveryServiceAndPutsBackWhatWasThere) {
   SetFrameServices(nullptr);
 }
 
+TEST(CompositionRoot, ASecondRootInstallsOnlyWhatItIsGivenAndGoesFirst) {
+  ProgramState state;
+  ProgramStateScope scope(state);
+  CountingFrame frame;
+  CountingSequence sequence;
+  ProgramServices startUp;
+  startUp.frame = &frame;
+  CompositionRoot first(startUp);
+  {
+    ProgramServices later;
+    later.sequence = &sequence;
+    CompositionRoot second(later);
+    EXPECT_EQ(&Frame(), &frame);
+    EXPECT_EQ(&Sequence(), &sequence);
+  }
+  EXPECT_EQ(&Frame(), &frame);
+  EXPECT_NE(&Sequence(), &sequence);
+}
+
 }  // namespace
 }  // namespace korv
