@@ -31,6 +31,7 @@
 #include "common/ui/about.h"
 #include "common/ui/ui_modules.h"
 #include "common/view/view_mapping.h"
+#include "design/shapes/dialogs/shape_commands.h"
 #include "design/shell/design_shell.h"
 #include "design/shell/document_commands.h"
 #include "design/exchange/exchange_commands.h"
@@ -350,6 +351,7 @@ const DispatcherRow kRows[] = {
        WindowDc dc(r.window);
        AutoProfileCommand(r.window, dc.sink(), r.design);
      }},
+    {7925, 7925, [](Row& r) { RunShapeLibraryOptions(r.window); }},
     {8050, 8050,
      [](Row& r) {
        if (NewComponentCommand(r.window, r.design) != nullptr) {

@@ -249,7 +249,7 @@ void CentreRadiusTool(Click& c) {
   ShowPrompt(6060);
   Marker(c, t.a);
   double radius = 0;
-  if (AskRadius(c, &radius)) {
+  if (AskCircleSize(c, &radius)) {
     if (Made(c, CreateCircle(c.design, t.a, radius))) Marker(c, t.a);
   }
   Reset();
@@ -310,7 +310,7 @@ void TanTanRadiusTool(Click& c) {
     t.b = c.point;
     ShowPrompt(6215);
     double radius = 0;
-    if (!AskRadius(c, &radius)) {
+    if (!AskCircleSize(c, &radius)) {
       Reset();
       return;
     }
@@ -387,7 +387,7 @@ void ThreePointTool(Click& c, bool withRadius) {
   }
   ShowPrompt(6370);
   double radius = 0;
-  const bool ok = AskRadius(c, &radius);
+  const bool ok = AskCircleSize(c, &radius);
   Reset();
   if (ok) Made(c, CreateCirclePointPointRadius(c.design, t.a, t.b, c.point, radius, ArcSegment()));
 }
@@ -429,7 +429,7 @@ void PointTanRadiusTool(Click& c) {
     t.b = c.point;
     ShowPrompt(6565);
     double radius = 0;
-    if (!AskRadius(c, &radius)) {
+    if (!AskCircleSize(c, &radius)) {
       RestoreSnap(c);
       Reset();
       return;

@@ -35,6 +35,7 @@ void RunTool(Click& c) {
   const int command = CurrentCommand();
   if (RunSteppedTool(c, command)) return;
   if (RunConstructionTool(c, command)) return;
+  if (RunShapeTool(c, command)) return;
   RunProfileTool(c, command);
 }
 

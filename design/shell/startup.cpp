@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/frame/pick/snap.h"
+#include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/toolbar.h"
 #include "common/paths/data_paths.h"
@@ -61,6 +63,13 @@ std::string DesignCommandLineFile(const std::string& commandLine) {
 
 int InitApplication(DesignShell& shell, HINSTANCE instance, const std::string& commandLine, int show) {
   SetShell(&shell);
+  // A program run starts from the program-wide defaults: selection mode,
+  // Search snap, ortho off, no rubber band, dimensions shown.
+  Interaction() = InteractionState{};
+  Snaps() = SnapState{};
+  OrthoMode() = 0;
+  Feedback() = FeedbackState{};
+  ProgramDisplay() = DisplayState{};
   UiResources().host = UiHost::Design;
   shell.instance = instance;
   SetProgramResourceTable(&DesignResourceTable());
@@ -90,6 +99,8 @@ int InitApplication(DesignShell& shell, HINSTANCE instance, const std::string& c
   if (!ProgramConfiguration().system.Debug) DeleteMenu(GetMenu(window), kDebugMenuPosition, MF_BYPOSITION);
   DrawMenuBar(window);
 
+  // Every module starts on; a loader that fails switches its own off.
+  for (PluginState& plugin : UiResources().plugins) plugin.available = true;
   LoadProgramModules(window, UiHost::Design);
   UpdateRecentFileMenu(window, ProgramConfiguration().user.RecentDesignFiles);
   OpenCommandLineDesign(shell, commandLine);

@@ -69,7 +69,7 @@ int AskValue(Click& c, int command, double* value) {
   return result;
 }
 
-bool AskRadius(Click& c, double* radius) {
+bool AskCircleSize(Click& c, double* radius) {
   *radius = Tool().rememberedRadius;
   if (!RunRadiusDialog(c.window, radius)) return false;
   Tool().rememberedRadius = *radius;

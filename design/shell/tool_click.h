@@ -43,12 +43,13 @@ bool Made(Click& c, Element* e);
 // The DIMEN value dialog: 1 absolute, -1 relative, 0 Cancel.
 int AskValue(Click& c, int command, double* value);
 // The RADIUS dialog with the remembered radius.
-bool AskRadius(Click& c, double* radius);
+bool AskCircleSize(Click& c, double* radius);
 void ReturnToRememberedCommand();
 
 // The tool families; each returns false when the command is not its own.
 bool RunConstructionTool(Click& c, int command);
 bool RunProfileTool(Click& c, int command);
 bool RunSteppedTool(Click& c, int command);
+bool RunShapeTool(Click& c, int command);
 
 }  // namespace korv

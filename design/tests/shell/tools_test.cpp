@@ -155,6 +155,29 @@ TEST_F(ToolsTest, TheCircleSizeDialogRemembersAndHalvesADiameter) {
   EXPECT_EQ(CountKind(CurrentDesign(), kCircleKind), 1);
 }
 
+TEST_F(ToolsTest, TheStandardCircleProfileTakesTheCircleSize) {
+  ScriptDialog("RADIUS", [](HWND dialog) {
+    SetDialogItemText(dialog, 105, "25");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(7300);
+  Click(At(0, 0));
+  EXPECT_EQ(CountKind(CurrentDesign(), kProfileKind), 1);
+  EXPECT_DOUBLE_EQ(shell_.tool.rememberedRadius, 25.0);
+  EXPECT_EQ(CurrentCommand(), 7300);
+  EXPECT_EQ(CommandStep(), 0);
+}
+
+TEST_F(ToolsTest, ACancelledDevelopmentMakesNothing) {
+  ScriptDialog("RGTCYL", [](HWND dialog) { PressDialogButton(dialog, IDCANCEL); });
+  Command(7930);
+  EXPECT_EQ(CurrentCommand(), 7930);
+  Click(At(0, 0));
+  EXPECT_EQ(CurrentDesign().first, nullptr);
+  EXPECT_EQ(CommandStep(), 0);
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
 TEST_F(ToolsTest, ADigitTypedDuringAToolOpensTheCoordinateEntryWithIt) {
   Command(5050);
   std::string typed;
