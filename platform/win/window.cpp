@@ -142,6 +142,12 @@ void ReleaseWindowObjects(HWND window) {
   state.timers.erase(std::remove_if(state.timers.begin(), state.timers.end(),
                                     [window](const TimerRecord& t) { return t.window == window; }),
                      state.timers.end());
+  // Input queued for the window goes with it, but the keyboard and mouse
+  // state moves on as if it had been taken: a key released while its
+  // window closed (Alt+F4) is not left held down.
+  for (const MSG& m : state.queue) {
+    if (m.hwnd == window) NoteInputTaken(m);
+  }
   state.queue.erase(std::remove_if(state.queue.begin(), state.queue.end(),
                                    [window](const MSG& m) { return m.hwnd == window; }),
                     state.queue.end());

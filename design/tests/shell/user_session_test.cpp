@@ -59,7 +59,8 @@ TEST_F(UserSessionTest, DrawsAPartMakesAComponentAndFindsItAgain) {
   for (const POINT& p : corners) Click(p);
   Click(corners[0]);
   Key(VK_ESCAPE);
-  ASSERT_EQ(CountKind(CurrentDesign(), kLineKind), 4);
+  ASSERT_EQ(CountKind(CurrentDesign(), kLineKind), 4)
+      << "snap " << Snaps().snapMode << " command " << CurrentCommand() << " error " << StatusState().errorText;
   EXPECT_EQ(CurrentCommand(), 0);
 
   // Arc/Centre - Radius: a 20 mm hole in the middle.

@@ -136,3 +136,26 @@ TEST(InputTest, RealMessageBoxAndPopupMenuAnswerWithTheChosenButtonAndCommand) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+TEST(InputTest, KeysReleasedWhileTheirWindowClosesAreNotLeftHeld) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "TestInputClosing";
+  ASSERT_TRUE(RegisterClass(wc));
+  HWND w = CreateWindow("TestInputClosing", "Closing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                        nullptr, nullptr, nullptr);
+  SetFocus(w);
+  // Alt+F4 queued, then the window goes before the key-ups are taken.
+  SendKeyInput(VK_F4, kAltModifier);
+  DestroyWindow(w);
+  PumpMessages();
+  EXPECT_GE(GetKeyState(VK_MENU), 0);
+  EXPECT_GE(GetKeyState(VK_F4), 0);
+  UnregisterClass("TestInputClosing", nullptr);
+}
+
+}  // namespace
+}  // namespace korv
