@@ -2,6 +2,8 @@
 
 #include "common/draw/draw_element.h"
 #include "common/draw/draw_state.h"
+#include "common/draw/hole_draw.h"
+#include "common/model/design_database.h"
 #include "common/draw/primitives.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
@@ -12,9 +14,32 @@ namespace korv {
 HPEN PenOf(PenRef pen) { return static_cast<HPEN>(const_cast<void*>(pen)); }
 PenRef RefOf(HPEN pen) { return static_cast<PenRef>(pen); }
 
+namespace {
+
+// The set whose hole chain holds the hole.
+const Element* OwningSet(const DesignDatabase& design, const Element* hole) {
+  for (const Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind != kSetKind) continue;
+    for (const Element* h = e->set.first; h != nullptr; h = h->next) {
+      if (h == hole) return e;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void DcDrawSink::DrawElement(DesignDatabase& design, Element& element, PenRef pen) {
   if (dc_ == nullptr) return;
   Drawing().document = &design;
+  if (element.kind == kSetElemKind) {
+    // A single hole (one just included or excluded) is drawn with its
+    // set's symbol; the hole alone does not know its set.
+    if (const Element* set = OwningSet(design, &element)) {
+      DrawHoleSet(dc_, set, &element, {0.0, 0.0}, pen == ErasePen());
+    }
+    return;
+  }
   korv::DrawElement(dc_, &element, PenOf(pen));
 }
 

@@ -31,6 +31,8 @@
 #include "common/ui/about.h"
 #include "common/ui/ui_modules.h"
 #include "common/view/view_mapping.h"
+#include "common/model/hole_sets.h"
+#include "design/holes/hole_set_commands.h"
 #include "design/shapes/dialogs/shape_commands.h"
 #include "design/shell/design_shell.h"
 #include "design/shell/document_commands.h"
@@ -106,6 +108,12 @@ void SelectCommand(HWND window) {
     }
     case 1700:
       FreePrinter(window);
+      break;
+    case 4072:
+      if (Element* set = FirstSelectedSet(CurrentDesign())) {
+        WindowDc dc(window);
+        EndSetPointSelection(dc.sink(), CurrentDesign(), set);
+      }
       break;
     case 8300:
       shell.tool.componentBuilding = false;
@@ -309,6 +317,25 @@ const DispatcherRow kRows[] = {
     {2500, 2500, [](Row& r) { ActivePointCommand(r.window); }},
     {2650, 2650, [](Row& r) { ActivateAllCommand(r.window); }},
     {3356, 3356, [](Row& r) { ToggleDimensionMenu(r.window); }},
+    {4068, 4068,
+     [](Row& r) {
+       SendSelect(r.window);
+       MakeCurrent(4068, 4068);
+       {
+         WindowDc dc(r.window);
+         CreateHoleSetCommand(r.window, dc.sink(), CurrentDesign(), kRandomSet, 0.0, 0.0);
+       }
+       SendSelect(r.window);
+     }},
+    {4070, 4070, [](Row&) { MakeCurrent(4070, 4071); }},
+    {4072, 4072,
+     [](Row& r) {
+       Element* set = FirstSelectedSet(r.design);
+       if (set == nullptr) return;
+       WindowDc dc(r.window);
+       StartSetPointSelection(r.window, dc.sink(), r.design, set);
+       MakeCurrent(4072, 4073);
+     }},
     {5600, 5600, [](Row& r) { SegmentToggle(r.shell.lineButton, r.shell.tool.lineSegments, r.notification); }},
     {6500, 6500, [](Row& r) { SegmentToggle(r.shell.arcButton, r.shell.tool.arcSegments, r.notification); }},
     {7050, 7050,

@@ -6,6 +6,7 @@
 #include "common/edit/window_frame.h"
 #include "common/filemgr/component_dialog.h"
 #include "common/frame/window/frame_state.h"
+#include "common/holes/hole_set.h"
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/paths/file_dialogs.h"
@@ -46,10 +47,19 @@ class DesignFrameHooks : public FrameHooks {
   }
 };
 
+// The design program generates a regular hole set's holes from its
+// parameters (the drilling extensions); the model's default only resets
+// the set's extents.
+class DesignProgramHooks : public ProgramHooks {
+ public:
+  void GenerateSetHoles(DesignDatabase& design, Element* set) override { korv::GenerateSetHoles(design, set); }
+};
+
 }  // namespace
 
 struct DesignShellServices {
   ProgramContext context;
+  DesignProgramHooks hooks;
   BoxMessages messages;
   StatusWindowSink status;
   PartFileContext partFiles;
@@ -69,6 +79,7 @@ DesignShell::~DesignShell() = default;
 void InstallModelServices(DesignShell& shell) {
   auto services = std::make_unique<DesignShellServices>();
   services->context.messages = &services->messages;
+  services->context.hooks = &services->hooks;
   services->context.status = &services->status;
   services->context.activeEntities = ProgramConfiguration().site.ActiveEntities;
   services->partFiles.rootDir = ProgramConfiguration().system.NestRootDir;

@@ -18,6 +18,7 @@
 #include "common/model/active_set.h"
 #include "common/settings/settings.h"
 #include "common/view/view_mapping.h"
+#include "design/holes/hole_set_commands.h"
 #include "design/shell/design_shell.h"
 #include "design/shell/document_commands.h"
 #include "design/exchange/exchange_commands.h"
@@ -36,6 +37,7 @@ void RunTool(Click& c) {
   if (RunSteppedTool(c, command)) return;
   if (RunConstructionTool(c, command)) return;
   if (RunShapeTool(c, command)) return;
+  if (RunHoleSetTool(c, command)) return;
   RunProfileTool(c, command);
 }
 
@@ -46,6 +48,8 @@ void SelectionDown(HWND window, WindowDc& dc, DesignDatabase& design, const Poin
     if (Element* text = FindTextAtPoint(design, p, Tolerance())) {
       EditTextElement(dc.sink(), design, text,
                       [window](int command, std::string& buffer) { return RunTextDialog(window, command, buffer); });
+    } else if (Element* set = FindHoleSetAtPoint(design, p, Tolerance())) {
+      EditHoleSetCommand(window, dc.sink(), design, set);
     }
     SetCommandStep(0);
     return;

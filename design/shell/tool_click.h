@@ -51,5 +51,6 @@ bool RunConstructionTool(Click& c, int command);
 bool RunProfileTool(Click& c, int command);
 bool RunSteppedTool(Click& c, int command);
 bool RunShapeTool(Click& c, int command);
+bool RunHoleSetTool(Click& c, int command);
 
 }  // namespace korv

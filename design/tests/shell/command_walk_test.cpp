@@ -58,9 +58,9 @@ std::set<int> EveryCommand(HWND mainWindow) {
 
 // The keys the nesting program shares this table for mean nothing here.
 constexpr int kCommonTailOnly[] = {110, 1900, 2600};
-// Rows whose work comes with the drilling extensions' commands and output;
-// they are connected as those land.
-constexpr int kServedByDrilling[] = {4068, 4070, 4072, 8400};
+// Post-processing a component's holes comes with the drilling output
+// (machine choice, printout); its row is connected when that lands.
+constexpr int kServedByDrilling[] = {8400};
 
 TEST_F(DesignProgramTest, EveryCommandHasADispatcherRow) {
   install_.SetDebug(true);

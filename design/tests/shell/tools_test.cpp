@@ -10,6 +10,7 @@
 #include "common/frame/pick/snap.h"
 #include "common/frame/window/status_window.h"
 #include "common/geom/line_construct.h"
+#include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
 #include "common/settings/settings.h"
 #include "common/view/view_mapping.h"
@@ -176,6 +177,36 @@ TEST_F(ToolsTest, ACancelledDevelopmentMakesNothing) {
   EXPECT_EQ(CurrentDesign().first, nullptr);
   EXPECT_EQ(CommandStep(), 0);
   EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
+TEST_F(ToolsTest, AHoleSetIsMadeAtItsOriginAndAHoleExcludedByAPick) {
+  ScriptDialog("RECTANGULAR_SET", [](HWND dialog) {
+    SetDialogItemText(dialog, 1247, "40");  // length
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(4060);
+  Click(At(0, 0));
+  std::vector<Element*> sets;
+  for (Element* e = CurrentDesign().first; e != nullptr; e = e->next) {
+    if (e->kind == kSetKind) sets.push_back(e);
+  }
+  ASSERT_EQ(sets.size(), 1u);
+  Element* set = sets[0];
+  const int holes = CountSetHoles(set);
+  ASSERT_GT(holes, 1);
+  EXPECT_EQ(CurrentCommand(), 4060);
+
+  // Include/Exclude on the selected set: a pick on its first hole.
+  Command(2050);
+  ClearActiveSet(nullptr, CurrentDesign());
+  AddToActiveSet(nullptr, CurrentDesign(), set, true);
+  Command(4072);
+  EXPECT_EQ(CurrentCommand(), 4072);
+  const Point first = GetSetHole(set, 1)->setElem.position;
+  Click(At(first.x, first.y));
+  EXPECT_EQ(IsHoleExcluded(set, 1), 1);
+  Command(2050);
+  EXPECT_EQ(CurrentCommand(), 0);
 }
 
 TEST_F(ToolsTest, ADigitTypedDuringAToolOpensTheCoordinateEntryWithIt) {
