@@ -5,6 +5,7 @@
 // byte for byte.
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,7 +19,9 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <set>
 
@@ -333,8 +336,67 @@ void DrawShape(HDC dc, const QPainterPath& path, bool fill) {
   Changed(dc, bounds);
 }
 
+// Text is drawn with the fonts of one folder of font files (by default the
+// DejaVu fonts of the fonts-dejavu-core package; KORV_FONT_DIR names another
+// folder), whatever face a program asks for: what is drawn then does not
+// depend on which other fonts the machine has. The sans-serif family stands
+// in for every face but the roman and fixed-pitch ones. When no file can be
+// loaded, the face asked for is looked up as it stands.
+struct PinnedFamilies {
+  QString sans, serif, mono;
+};
+
+QString LoadFamily(const QString& folder, std::initializer_list<const char*> files) {
+  QString family;
+  for (const char* file : files) {
+    const int id = QFontDatabase::addApplicationFont(folder + "/" + file);
+    if (id >= 0 && family.isEmpty()) {
+      const QStringList names = QFontDatabase::applicationFontFamilies(id);
+      if (!names.isEmpty()) family = names.front();
+    }
+  }
+  return family;
+}
+
+const PinnedFamilies& Pinned() {
+  static const PinnedFamilies families = [] {
+    const char* dir = std::getenv("KORV_FONT_DIR");
+    const QString folder = QString::fromLocal8Bit(dir && *dir ? dir : "/usr/share/fonts/truetype/dejavu");
+    PinnedFamilies f;
+    f.sans = LoadFamily(folder, {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                                 "DejaVuSans-BoldOblique.ttf"});
+    f.serif = LoadFamily(folder, {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf",
+                                  "DejaVuSerif-BoldItalic.ttf"});
+    f.mono = LoadFamily(folder, {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
+                                 "DejaVuSansMono-BoldOblique.ttf"});
+    if (f.serif.isEmpty()) f.serif = f.sans;
+    if (f.mono.isEmpty()) f.mono = f.sans;
+    return f;
+  }();
+  return families;
+}
+
+QString FamilyFor(const GdiObject* font) {
+  const PinnedFamilies& pinned = Pinned();
+  if (pinned.sans.isEmpty()) {
+    return QString::fromStdString(font && !font->face.empty() ? font->face : std::string("Arial"));
+  }
+  const unsigned family = font ? (font->pitchAndFamily & 0xF0) : 0;
+  const QString face = font ? QString::fromStdString(font->face) : QString();
+  if (family == FF_MODERN || face.contains("Courier", Qt::CaseInsensitive) ||
+      face.contains("Mono", Qt::CaseInsensitive)) {
+    return pinned.mono;
+  }
+  if (family == FF_ROMAN || face.contains("Times", Qt::CaseInsensitive) ||
+      face.contains("Roman", Qt::CaseInsensitive) ||
+      (face.contains("Serif", Qt::CaseInsensitive) && !face.contains("Sans", Qt::CaseInsensitive))) {
+    return pinned.serif;
+  }
+  return pinned.sans;
+}
+
 QFont ToFont(const GdiObject* font) {
-  QFont qfont(QString::fromStdString(font && !font->face.empty() ? font->face : std::string("Arial")));
+  QFont qfont(FamilyFor(font));
   int height = font ? font->height : 0;
   int pixels = height == 0 ? 13 : std::abs(height);
   if (height > 0) {

@@ -154,6 +154,21 @@ bool GrabWindowToPng(HWND window, const std::string& path) {
   return pixmap.save(QString::fromStdString(path), "PNG");
 }
 
+bool ReadPngPixels(const std::string& path, std::vector<std::uint32_t>* pixels, int* width, int* height) {
+  QImage image;
+  if (!image.load(QString::fromStdString(path), "PNG")) return false;
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  *width = image.width();
+  *height = image.height();
+  pixels->clear();
+  pixels->reserve(static_cast<std::size_t>(image.width()) * image.height());
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+    pixels->insert(pixels->end(), line, line + image.width());
+  }
+  return true;
+}
+
 std::vector<std::uint32_t> BackingPixels(HWND window, int* width, int* height) {
   std::vector<std::uint32_t> pixels;
   if (!IsLive(window)) return pixels;

@@ -87,5 +87,9 @@ unsigned BeepCount();
 bool GrabWindowToPng(HWND window, const std::string& path);
 // The window's own backing image as 0xAARRGGBB pixels.
 std::vector<std::uint32_t> BackingPixels(HWND window, int* width, int* height);
+// The decoded pixels of a PNG file as 0xAARRGGBB, row by row; false when the
+// file cannot be read as a picture. Pictures are compared by these, never by
+// the bytes of the file, which differ between encoders.
+bool ReadPngPixels(const std::string& path, std::vector<std::uint32_t>* pixels, int* width, int* height);
 
 }  // namespace korv

@@ -1,11 +1,13 @@
 // Golden pictures: a small design with every element kind and a small nest
 // with plates and placed parts are drawn offscreen into a window and the
-// grab compared with the picture checked in beside the scene. Set
-// KORV_UPDATE_GOLDEN=1 to write the pictures again (then look at them).
+// grab compared with the picture checked in beside the scene, pixel by
+// pixel. Texts are drawn with the font files scripts/setup.sh installs.
+// Set KORV_UPDATE_GOLDEN=1 to write the pictures again (then look at them).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "common/draw/draw_element.h"
 #include "common/draw/draw_state.h"
@@ -92,8 +94,13 @@ TEST_P(GoldenTest, DrawingMatchesThePicture) {
   if (std::getenv("KORV_UPDATE_GOLDEN") != nullptr) {
     korv::testing::WriteFileBytes(goldenPath.string(), actual);
   }
-  const std::string expected = korv::testing::ReadFileBytes(goldenPath);
-  if (actual != expected) {
+  // The pictures are compared pixel by pixel once decoded: PNG encoders
+  // differ in the bytes they write for the same picture.
+  std::vector<std::uint32_t> actualPixels, expectedPixels;
+  int actualWidth = 0, actualHeight = 0, expectedWidth = 0, expectedHeight = 0;
+  ASSERT_TRUE(ReadPngPixels(grabbed, &actualPixels, &actualWidth, &actualHeight));
+  ASSERT_TRUE(ReadPngPixels(goldenPath.string(), &expectedPixels, &expectedWidth, &expectedHeight)) << goldenPath;
+  if (actualWidth != expectedWidth || actualHeight != expectedHeight || actualPixels != expectedPixels) {
     const std::string kept = (korv::testing::BinDir() / (name + "-actual.png")).string();
     korv::testing::WriteFileBytes(kept, actual);
     ADD_FAILURE() << "the drawing of " << name << " differs from " << goldenPath << "; it is kept in " << kept;

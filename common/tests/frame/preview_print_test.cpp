@@ -328,7 +328,9 @@ TEST_F(PrintTest, CancelWhilePrintingStillRestores) {
 TEST_F(PrintTest, ARefusedJobSaysSo) {
   CreateLineTwoPoints(design, {10, 10}, {50, 10}, 1);
   ScriptPrintDialog(true, 0, (dir.path() / "no" / "such" / "folder" / "x.pdf").string());
-  if (PrintSetup(main, design) == 0) GTEST_SKIP() << "the layer refuses the output at once";
+  // The dialog's answer is taken as it stands; the output is refused only
+  // when the job starts, and that refusal must reach the user.
+  ASSERT_EQ(PrintSetup(main, design), 1);
   ScriptMessageBoxAnswer(IDOK);
   EXPECT_EQ(PrintDrawing(0, main, design, {}, {0, 0}), 0);
   auto shown = ShownMessageBoxes();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,10 +64,13 @@ TEST(OwnIniRead, CutsToTheBufferAndListsKeyNames) {
   EXPECT_EQ(ReadIniValue("BURNY1", "Job43", "d", none, 0, file), 0);
   EXPECT_EQ(none[0], 'Z');
 
+  // The names, each ending with a NUL, and one more NUL after the last: 31
+  // bytes written; the rest of the buffer is left as it was.
   char names[64];
+  std::fill(std::begin(names), std::end(names), 'X');
   int n = ReadIniValue("burny1", "", "", names, sizeof names, file);
   EXPECT_EQ(n, 5);
-  EXPECT_EQ(std::string(names, 32), std::string("Job42\0JOB43\0Job44\0Job45\0Job46\0\0", 32));
+  EXPECT_EQ(std::string(names, 32), std::string("Job42\0JOB43\0Job44\0Job45\0Job46\0\0X", 32));
   // A list that does not fit is cut and still ends with two NULs.
   char small[10];
   ReadIniValue("burny1", "", "", small, sizeof small, file);
