@@ -21,6 +21,96 @@ namespace {
 
 constexpr std::int32_t kNone = -1;
 
+// The version 4 layout: where every field lies, one table for the writer and
+// the reader. Offsets are from the start of the header or of a record; every
+// record starts with the same head and its kind data begins at kData.
+namespace layout {
+// The header (the view, units, version and dimension style lie at the same
+// offsets in the older headers too).
+constexpr std::size_t kHeaderFirst = 23;
+constexpr std::size_t kHeaderLast = 27;
+constexpr std::size_t kHeaderCount = 31;
+constexpr std::size_t kHeaderView = 35;  // left, bottom, right, top
+constexpr std::size_t kHeaderUnits = 67;
+constexpr std::size_t kHeaderVersion = 69;
+constexpr std::size_t kHeaderStyle = 71;  // text size, leader offset and extension, arrow size and angle
+constexpr std::size_t kHeaderDecimals = 111;
+constexpr std::size_t kHeaderDrive = 113;
+constexpr std::size_t kHeaderDirectory = 164;
+constexpr std::size_t kHeaderName = 215;
+constexpr std::size_t kHeaderTextSize = 51;  // drive, directory and name, NUL-padded
+
+// The head of every record.
+constexpr std::size_t kKind = 0;
+constexpr std::size_t kNumber = 2;
+constexpr std::size_t kNext = 6;
+constexpr std::size_t kPrev = 10;
+constexpr std::size_t kUseCount = 14;
+constexpr std::size_t kHidden = 18;
+constexpr std::size_t kData = 20;
+
+// Profile elements.
+constexpr std::size_t kElemBase = 20;
+constexpr std::size_t kElemDirection = 24;
+constexpr std::size_t kElemDestination = 25;
+constexpr std::size_t kElemCornerSize = 41;
+constexpr std::size_t kElemPreCut = 51;
+
+// Profiles.
+constexpr std::size_t kProfileFirst = 20;
+constexpr std::size_t kProfileLast = 24;
+constexpr std::size_t kProfileUsers = 28;
+constexpr std::size_t kProfileCount = 32;
+constexpr std::size_t kProfileFlags = 36;
+constexpr std::size_t kProfileMeasures = 37;  // box, start, joints, area, perimeter
+
+// Component descriptions.
+constexpr std::size_t kDescText = 20;
+constexpr std::size_t kDescTextSize = 101;
+constexpr std::size_t kDescFlag = 121;
+constexpr std::size_t kDescDatum = 122;
+
+// Component elements, and the lead-out record (kind 24) that follows each
+// one but a hole set's.
+constexpr int kLeadOutRecordKind = 24;
+constexpr std::size_t kCmpElemTarget = 20;
+constexpr std::size_t kCmpElemRole = 24;
+constexpr std::size_t kCmpElemLeadIn = 25;
+constexpr std::size_t kCmpElemSense = kCmpElemLeadIn + kLeadInRecordSize;
+constexpr std::size_t kLeadOut = 20;
+
+// Components: two records of the same head.
+constexpr std::size_t kCmpDrive = 20;
+constexpr std::size_t kCmpDirectory = 71;
+constexpr std::size_t kCmpTextSize = 51;
+constexpr std::size_t kCmpFirst = 122;
+constexpr std::size_t kCmpLast = 126;
+constexpr std::size_t kCmpCount = 130;
+constexpr std::size_t kCmpDescription = 134;
+constexpr std::size_t kCmpName = 20;
+constexpr std::size_t kCmpHeaderText = 71;
+constexpr std::size_t kCmpHeaderTextSize = 15;
+constexpr std::size_t kCmpMeasures = 86;  // box, area, perimeter, plate type
+
+// Texts: the head record, then the text in whole records.
+constexpr std::size_t kTextPieces = 20;
+constexpr std::size_t kTextPosition = 22;  // position, angle, height
+
+// Hole sets and their holes.
+constexpr std::size_t kSetBasePoint = 20;
+constexpr std::size_t kSetKind = 36;
+constexpr std::size_t kSetParams = 37;
+constexpr std::size_t kSetHoleKind = 58;
+constexpr std::size_t kSetHoleParams = 59;
+constexpr std::size_t kSetUsers = 77;
+constexpr std::size_t kSetFirst = 81;
+constexpr std::size_t kSetLast = 85;
+constexpr std::size_t kSetExcluded = 89;
+constexpr std::size_t kHolePosition = 20;
+constexpr std::size_t kHoleGeometryKind = 36;
+constexpr std::size_t kHoleGeometry = 37;
+}  // namespace layout
+
 std::int32_t Num(const Element* e) { return e != nullptr ? static_cast<std::int32_t>(e->number) : kNone; }
 
 bool IsDimensionKind(int kind) {
@@ -256,13 +346,12 @@ void DimensionDoubles(Element* e, double* out[10]) {
 // Writing
 
 void WriteHead(RecordBuilder& rec, int kind, const Element* e) {
-  BinaryWriter& w = rec.At(0);
-  w.U16(static_cast<std::uint16_t>(kind));
-  w.I32(Num(e));
-  w.I32(Num(e->next));
-  w.I32(Num(e->prev));
-  w.I32(e->useCount);
-  w.U16(static_cast<std::uint16_t>(e->hidden & 0xFFFF));
+  rec.At(layout::kKind).U16(static_cast<std::uint16_t>(kind));
+  rec.At(layout::kNumber).I32(Num(e));
+  rec.At(layout::kNext).I32(Num(e->next));
+  rec.At(layout::kPrev).I32(Num(e->prev));
+  rec.At(layout::kUseCount).I32(e->useCount);
+  rec.At(layout::kHidden).U16(static_cast<std::uint16_t>(e->hidden & 0xFFFF));
 }
 
 class RecordSink {
@@ -277,7 +366,7 @@ class RecordSink {
 void WriteSimple(RecordSink& out, Element* e) {
   RecordBuilder rec(kDesignRecordSize);
   WriteHead(rec, e->kind, e);
-  BinaryWriter& w = rec.At(20);
+  BinaryWriter& w = rec.At(layout::kData);
   switch (e->kind) {
     case kPointKind:
       WritePoint(w, e->point.position);
@@ -302,24 +391,22 @@ void WriteProfile(RecordSink& out, Element* profile) {
   for (Element* pe = profile->profile.first; pe != nullptr; pe = pe->next) {
     RecordBuilder rec(kDesignRecordSize);
     WriteHead(rec, pe->kind, pe);
-    BinaryWriter& w = rec.At(20);
-    w.I32(Num(pe->pfElem.base));
-    w.I8(pe->pfElem.direction);
-    WritePoint(w, pe->pfElem.destination);
-    w.F64(pe->pfElem.cornerSize);
-    w.Zeros(2);
-    w.I16(static_cast<std::int16_t>(pe->pfElem.preCut));
+    rec.At(layout::kElemBase).I32(Num(pe->pfElem.base));
+    rec.At(layout::kElemDirection).I8(pe->pfElem.direction);
+    WritePoint(rec.At(layout::kElemDestination), pe->pfElem.destination);
+    rec.At(layout::kElemCornerSize).F64(pe->pfElem.cornerSize);
+    rec.At(layout::kElemPreCut).I16(static_cast<std::int16_t>(pe->pfElem.preCut));
     out.Add(rec.Finish());
   }
   const ProfileData& p = profile->profile;
   RecordBuilder rec(kDesignRecordSize);
   WriteHead(rec, kProfileKind, profile);
-  BinaryWriter& w = rec.At(20);
-  w.I32(Num(p.first));
-  w.I32(Num(p.last));
-  w.I32(p.users);
-  w.I32(p.count);
-  w.U8(p.flags);
+  rec.At(layout::kProfileFirst).I32(Num(p.first));
+  rec.At(layout::kProfileLast).I32(Num(p.last));
+  rec.At(layout::kProfileUsers).I32(p.users);
+  rec.At(layout::kProfileCount).I32(p.count);
+  rec.At(layout::kProfileFlags).U8(p.flags);
+  BinaryWriter& w = rec.At(layout::kProfileMeasures);
   WritePoint(w, p.lowerLeft);
   WritePoint(w, p.upperRight);
   WritePoint(w, p.startPoint);
@@ -335,43 +422,42 @@ void WriteComponent(RecordSink& out, Element* component) {
   if (Element* desc = c.description) {
     RecordBuilder rec(kDesignRecordSize);
     WriteHead(rec, kComponentDescKind, desc);
-    rec.At(20).FixedText(desc->description.substr(0, 100), 101);
-    rec.At(121).U8(desc->cmpDesc.flagByte);
-    WritePoint(rec.At(122), desc->cmpDesc.drillDatum);
+    rec.At(layout::kDescText).FixedText(desc->description.substr(0, layout::kDescTextSize - 1), layout::kDescTextSize);
+    rec.At(layout::kDescFlag).U8(desc->cmpDesc.flagByte);
+    WritePoint(rec.At(layout::kDescDatum), desc->cmpDesc.drillDatum);
     out.Add(rec.Finish());
   }
   for (Element* ce = c.first; ce != nullptr; ce = ce->next) {
     const ComponentElemData& d = ce->cmpElem;
     RecordBuilder first(kDesignRecordSize);
     WriteHead(first, kComponentElemKind, ce);
-    BinaryWriter& w = first.At(20);
-    w.I32(Num(d.target));
-    w.I8(d.role);
-    w.Bytes(PackLeadIn(d.leadIn));
-    w.I8(d.sense);
+    first.At(layout::kCmpElemTarget).I32(Num(d.target));
+    first.At(layout::kCmpElemRole).I8(d.role);
+    first.At(layout::kCmpElemLeadIn).Bytes(PackLeadIn(d.leadIn));
+    first.At(layout::kCmpElemSense).I8(d.sense);
     out.Add(first.Finish());
     if (d.role == kRoleHoleSet) continue;
     RecordBuilder second(kDesignRecordSize);
-    WriteHead(second, 24, ce);
-    second.At(20).Bytes(PackLeadOut(d.leadOut));
+    WriteHead(second, layout::kLeadOutRecordKind, ce);
+    second.At(layout::kLeadOut).Bytes(PackLeadOut(d.leadOut));
     out.Add(second.Finish());
   }
   RecordBuilder first(kDesignRecordSize);
   WriteHead(first, kComponentKind, component);
-  first.At(20).FixedText(component->drive.substr(0, 50), 51);
-  first.At(71).FixedText(component->directory.substr(0, 50), 51);
-  BinaryWriter& w = first.At(122);
-  w.I32(Num(c.first));
-  w.I32(Num(c.last));
-  w.I32(c.count);
-  w.I32(Num(c.description));
+  first.At(layout::kCmpDrive).FixedText(component->drive.substr(0, layout::kCmpTextSize - 1), layout::kCmpTextSize);
+  first.At(layout::kCmpDirectory)
+      .FixedText(component->directory.substr(0, layout::kCmpTextSize - 1), layout::kCmpTextSize);
+  first.At(layout::kCmpFirst).I32(Num(c.first));
+  first.At(layout::kCmpLast).I32(Num(c.last));
+  first.At(layout::kCmpCount).I32(c.count);
+  first.At(layout::kCmpDescription).I32(Num(c.description));
   out.Add(first.Finish());
 
   RecordBuilder second(kDesignRecordSize);
   WriteHead(second, kComponentKind, component);
-  second.At(20).FixedText(component->name.substr(0, 50), 51);
-  second.At(71).FixedText(ComponentHeaderText(*component), 15);
-  BinaryWriter& v = second.At(86);
+  second.At(layout::kCmpName).FixedText(component->name.substr(0, layout::kCmpTextSize - 1), layout::kCmpTextSize);
+  second.At(layout::kCmpHeaderText).FixedText(ComponentHeaderText(*component), layout::kCmpHeaderTextSize);
+  BinaryWriter& v = second.At(layout::kCmpMeasures);
   WritePoint(v, c.lowerLeft);
   WritePoint(v, c.upperRight);
   v.F64(c.area);
@@ -386,8 +472,8 @@ void WriteText(RecordSink& out, Element* text) {
   const std::size_t pieces = (withTerminator + kDesignRecordSize - 1) / kDesignRecordSize;
   RecordBuilder rec(kDesignRecordSize);
   WriteHead(rec, kTextKind, text);
-  BinaryWriter& w = rec.At(20);
-  w.U16(static_cast<std::uint16_t>(pieces));
+  rec.At(layout::kTextPieces).U16(static_cast<std::uint16_t>(pieces));
+  BinaryWriter& w = rec.At(layout::kTextPosition);
   WritePoint(w, text->textData.position);
   w.F64(text->textData.angle);
   w.F64(text->textData.height);
@@ -404,28 +490,27 @@ void WriteSet(RecordSink& out, Element* set) {
     for (Element* hole = s.first; hole != nullptr; hole = hole->next) {
       RecordBuilder rec(kDesignRecordSize);
       WriteHead(rec, kSetElemKind, hole);
-      BinaryWriter& w = rec.At(20);
-      WritePoint(w, hole->setElem.position);
-      w.U8(hole->setElem.geometryKind);
+      WritePoint(rec.At(layout::kHolePosition), hole->setElem.position);
+      rec.At(layout::kHoleGeometryKind).U8(hole->setElem.geometryKind);
       if (hole->setElem.geometryKind == kPointSourceHole) {
-        WritePoint(w, hole->setElem.geometry.point.position);
+        WritePoint(rec.At(layout::kHoleGeometry), hole->setElem.geometry.point.position);
       } else if (hole->setElem.geometryKind == kCircleSourceHole) {
-        WriteCircle(w, hole->setElem.geometry.circle);
+        WriteCircle(rec.At(layout::kHoleGeometry), hole->setElem.geometry.circle);
       }
       out.Add(rec.Finish());
     }
   }
   RecordBuilder rec(kDesignRecordSize);
   WriteHead(rec, kSetKind, set);
-  WritePoint(rec.At(20), s.basePoint);
-  rec.At(36).I8(s.params.setKind);
-  WriteSetParams(rec.At(37), s.params);
-  rec.At(58).I8(s.params.holeKind);
-  WriteHoleParams(rec.At(59), s.params);
-  BinaryWriter& w = rec.At(77);
-  w.I32(s.users);
-  w.I32(random ? Num(s.first) : kNone);
-  w.I32(random ? Num(s.last) : kNone);
+  WritePoint(rec.At(layout::kSetBasePoint), s.basePoint);
+  rec.At(layout::kSetKind).I8(s.params.setKind);
+  WriteSetParams(rec.At(layout::kSetParams), s.params);
+  rec.At(layout::kSetHoleKind).I8(s.params.holeKind);
+  WriteHoleParams(rec.At(layout::kSetHoleParams), s.params);
+  rec.At(layout::kSetUsers).I32(s.users);
+  rec.At(layout::kSetFirst).I32(random ? Num(s.first) : kNone);
+  rec.At(layout::kSetLast).I32(random ? Num(s.last) : kNone);
+  BinaryWriter& w = rec.At(layout::kSetExcluded);
   for (std::int32_t index : s.excluded) w.I16(static_cast<std::int16_t>(index & 0xFFFF));
   out.Add(rec.Finish());
 }
@@ -469,26 +554,28 @@ std::int32_t NumberDesignElements(DesignDatabase& design) {
 std::string BuildDesignFileBytes(DesignDatabase& design, const ViewWindow& view) {
   const std::int32_t stored = NumberDesignElements(design);
   RecordBuilder header(kDesignHeaderSize);
-  BinaryWriter& h = header.At(23);
-  h.I32(stored > 0 ? Num(design.first) : kNone);
-  h.I32(stored > 0 ? Num(design.last) : kNone);
-  h.I32(stored);
-  h.F64(view.left);
-  h.F64(view.bottom);
-  h.F64(view.right);
-  h.F64(view.top);
-  h.I16(static_cast<std::int16_t>(design.units));
-  h.I16(kDesignFileVersion);
+  header.At(layout::kHeaderFirst).I32(stored > 0 ? Num(design.first) : kNone);
+  header.At(layout::kHeaderLast).I32(stored > 0 ? Num(design.last) : kNone);
+  header.At(layout::kHeaderCount).I32(stored);
+  BinaryWriter& v = header.At(layout::kHeaderView);
+  v.F64(view.left);
+  v.F64(view.bottom);
+  v.F64(view.right);
+  v.F64(view.top);
+  header.At(layout::kHeaderUnits).I16(static_cast<std::int16_t>(design.units));
+  header.At(layout::kHeaderVersion).I16(kDesignFileVersion);
   const DimensionStyle& style = design.dimensionStyle;
-  h.F64(style.textSize);
-  h.F64(style.leaderOffset);
-  h.F64(style.leaderExtension);
-  h.F64(style.arrowSize);
-  h.F64(style.arrowAngle);
-  h.I16(static_cast<std::int16_t>(style.decimalPlaces));
-  h.FixedText(design.drive.substr(0, 50), 51);
-  h.FixedText(design.directory.substr(0, 50), 51);
-  h.FixedText(design.name.substr(0, 50), 51);
+  BinaryWriter& d = header.At(layout::kHeaderStyle);
+  d.F64(style.textSize);
+  d.F64(style.leaderOffset);
+  d.F64(style.leaderExtension);
+  d.F64(style.arrowSize);
+  d.F64(style.arrowAngle);
+  header.At(layout::kHeaderDecimals).I16(static_cast<std::int16_t>(style.decimalPlaces));
+  constexpr std::size_t kText = layout::kHeaderTextSize;
+  header.At(layout::kHeaderDrive).FixedText(design.drive.substr(0, kText - 1), kText);
+  header.At(layout::kHeaderDirectory).FixedText(design.directory.substr(0, kText - 1), kText);
+  header.At(layout::kHeaderName).FixedText(design.name.substr(0, kText - 1), kText);
 
   RecordSink out;
   out.Add(header.Finish());
@@ -631,7 +718,7 @@ class Decoder {
   std::string Run(bool* versionRefused) {
     if (bytes_.size() < kLegacyHeaderSize) return "file shorter than a header";
     RecordFields head(bytes_.substr(0, kLegacyHeaderSize));
-    const int version = head.I16(69);
+    const int version = head.I16(layout::kHeaderVersion);
     out_.version = version;
     legacy_ = version >= 1 && version <= 3;
     if (!legacy_ && version != kDesignFileVersion) {
@@ -647,20 +734,20 @@ class Decoder {
       out_.last = header.I16(31);
       out_.count = header.I16(33);
     } else {
-      out_.first = header.I32(23);
-      out_.last = header.I32(27);
-      out_.count = header.I32(31);
+      out_.first = header.I32(layout::kHeaderFirst);
+      out_.last = header.I32(layout::kHeaderLast);
+      out_.count = header.I32(layout::kHeaderCount);
     }
-    BinaryReader h = header.At(35);
-    out_.view = {h.F64(), h.F64(), h.F64(), h.F64()};
-    out_.units = h.I16();
-    h.I16();
-    out_.style.textSize = h.F64();
-    out_.style.leaderOffset = h.F64();
-    out_.style.leaderExtension = h.F64();
-    out_.style.arrowSize = h.F64();
-    out_.style.arrowAngle = h.F64();
-    out_.style.decimalPlaces = h.I16();
+    BinaryReader v = header.At(layout::kHeaderView);
+    out_.view = {v.F64(), v.F64(), v.F64(), v.F64()};
+    out_.units = header.I16(layout::kHeaderUnits);
+    BinaryReader d = header.At(layout::kHeaderStyle);
+    out_.style.textSize = d.F64();
+    out_.style.leaderOffset = d.F64();
+    out_.style.leaderExtension = d.F64();
+    out_.style.arrowSize = d.F64();
+    out_.style.arrowAngle = d.F64();
+    out_.style.decimalPlaces = header.I16(layout::kHeaderDecimals);
 
     pos_ = headerSize;
     const std::size_t available = (bytes_.size() - headerSize) / recordSize_;
@@ -694,25 +781,7 @@ class Decoder {
     RecordFields f(record);
     Decoded d;
     std::int32_t number = 0;
-    int kind = 0;
-    std::size_t k = 0;  // offset of the kind data
-    if (legacy_) {
-      kind = f.U8(0);
-      d.e.useCount = f.I16(1);
-      d.e.hidden = f.U16(3);
-      number = f.U16(112);
-      d.next = f.I16(114);
-      d.prev = f.I16(116);
-      k = 5;
-    } else {
-      kind = f.U16(0);
-      number = f.I32(2);
-      d.next = f.I32(6);
-      d.prev = f.I32(10);
-      d.e.useCount = f.I32(14);
-      d.e.hidden = f.U16(18);
-      k = 20;
-    }
+    const int kind = legacy_ ? DecodeLegacyHead(f, d, number) : DecodeHead(f, d, number);
     if (number < 0 || number >= out_.count || seen_[static_cast<std::size_t>(number)]) {
       return "element number out of order";
     }
@@ -720,224 +789,288 @@ class Decoder {
     d.e.kind = static_cast<std::uint8_t>(kind);
     d.e.number = static_cast<std::uint32_t>(number);
     d.e.activeIndex = -1;
-    Element& e = d.e;
-
-    switch (kind) {
-      case kPointKind:
-        e.point.position = {f.F64(k), f.F64(k + 8)};
-        break;
-      case kLineKind:
-        e.line = ReadLine(f.At(k));
-        break;
-      case kCircleKind:
-        e.circle = ReadCircle(f.At(k));
-        break;
-      case kProfileElemKind:
-      case kFilletElemKind:
-      case kChamferElemKind:
-      case kFilletElem2Kind:
-      case kFilletElem3Kind:
-      case kChamferElem2Kind:
-        if (legacy_) {
-          d.ref[0] = LegacyRef(f, 5);
-          e.pfElem.direction = f.I8(7);
-          e.pfElem.destination = {f.F64(8), f.F64(16)};
-          e.pfElem.cornerSize = f.F64(24);
-          e.pfElem.preCut = f.U16(34);
-        } else {
-          d.ref[0] = f.I32(20);
-          e.pfElem.direction = f.I8(24);
-          e.pfElem.destination = {f.F64(25), f.F64(33)};
-          e.pfElem.cornerSize = f.F64(41);
-          e.pfElem.preCut = static_cast<std::uint32_t>(static_cast<std::uint16_t>(f.I16(51)));
-        }
-        break;
-      case kProfileKind: {
-        ProfileData& p = e.profile;
-        BinaryReader r = f.At(legacy_ ? 14 : 37);
-        if (legacy_) {
-          d.ref[0] = LegacyRef(f, 5);
-          d.ref[1] = LegacyRef(f, 7);
-          p.users = f.I16(9);
-          p.count = f.I16(11);
-          p.flags = f.U8(13);
-        } else {
-          d.ref[0] = f.I32(20);
-          d.ref[1] = f.I32(24);
-          p.users = f.I32(28);
-          p.count = f.I32(32);
-          p.flags = f.U8(36);
-        }
-        p.lowerLeft = ReadPoint(r);
-        p.upperRight = ReadPoint(r);
-        p.startPoint = ReadPoint(r);
-        p.firstJoint = ReadPoint(r);
-        p.lastJoint = ReadPoint(r);
-        p.area = r.F64();
-        p.perimeter = r.F64();
-        break;
-      }
-      case kComponentKind: {
-        ComponentData& c = e.cmp;
-        if (legacy_) {
-          e.drive = f.Text(5, 3);
-          e.directory = f.Text(8, 13);
-          e.name = f.Text(21, 28);
-          d.ref[0] = LegacyRef(f, 49);
-          d.ref[1] = LegacyRef(f, 51);
-          std::size_t at = 53;
-          if (out_.version >= 2) {
-            d.ref[2] = LegacyRef(f, 53);
-            at = 55;
-          }
-          c.count = f.I16(at);
-          BinaryReader r = f.At(at + 2);
-          c.lowerLeft = ReadPoint(r);
-          c.upperRight = ReadPoint(r);
-          c.area = r.F64();
-          c.perimeter = r.F64();
-          c.plateType = r.I16();
-        } else {
-          e.drive = f.Text(20, 51);
-          e.directory = f.Text(71, 51);
-          d.ref[0] = f.I32(122);
-          d.ref[1] = f.I32(126);
-          c.count = f.I32(130);
-          d.ref[2] = f.I32(134);
-          std::string_view second;
-          if (!NextRecord(second)) return "component's second record missing";
-          RecordFields s(second);
-          if (s.U16(0) != kComponentKind || s.I32(2) != number) return "component's second record out of place";
-          e.name = s.Text(20, 51);
-          SetComponentHeaderText(e, s.Text(71, 15));
-          BinaryReader r = s.At(86);
-          c.lowerLeft = ReadPoint(r);
-          c.upperRight = ReadPoint(r);
-          c.area = r.F64();
-          c.perimeter = r.F64();
-          c.plateType = r.I16();
-        }
-        if (c.count < 0 || c.count > out_.count) return "component element count out of range";
-        break;
-      }
-      case kComponentElemKind: {
-        ComponentElemData& c = e.cmpElem;
-        const std::size_t leadIn = legacy_ ? 8 : 25;
-        d.ref[0] = legacy_ ? LegacyRef(f, 5) : f.I32(20);
-        c.role = f.I8(legacy_ ? 7 : 24);
-        UnpackLeadIn(f.Raw(leadIn, kLeadInRecordSize), c.leadIn);
-        c.sense = f.I8(leadIn + kLeadInRecordSize);
-        const bool hasLeadOut = c.role != kRoleHoleSet && (!legacy_ || out_.version >= 2);
-        if (hasLeadOut) {
-          std::string_view second;
-          if (!NextRecord(second)) return "lead-out record missing";
-          RecordFields s(second);
-          if (!legacy_ && (s.U16(0) != 24 || s.I32(2) != number)) return "lead-out record out of place";
-          UnpackLeadOut(s.Raw(legacy_ ? 5 : 20, kLeadOutRecordSize), c.leadOut);
-        } else {
-          c.leadOut = LeadOutRecord{};
-          c.leadOut.type = 133;
-        }
-        break;
-      }
-      case kTextKind: {
-        std::int32_t pieces = 0;
-        if (legacy_) {
-          pieces = f.I16(5);
-          BinaryReader r = f.At(7);
-          e.textData.position = ReadPoint(r);
-          e.textData.angle = r.F64();
-          e.textData.height = r.F64();
-        } else {
-          pieces = f.U16(20);
-          BinaryReader r = f.At(22);
-          e.textData.position = ReadPoint(r);
-          e.textData.angle = r.F64();
-          e.textData.height = r.F64();
-        }
-        if (pieces < 0) return "text record count out of range";
-        const std::size_t length = static_cast<std::size_t>(pieces) * recordSize_;
-        if (pos_ + length > bytes_.size()) return "text records end early";
-        std::string_view body = bytes_.substr(pos_, length);
-        pos_ += length;
-        e.text = std::string(body.substr(0, body.find('\0')));
-        break;
-      }
-      case kDimLineKind:
-      case kDimRadiusKind:
-      case kDimAngleKind:
-      case kDimDiameterKind: {
-        double* values[10] = {};
-        DimensionDoubles(&e, values);
-        BinaryReader r = f.At(k);
-        for (int i = 0; i < DimensionDoubleCount(kind); ++i) *values[i] = r.F64();
-        break;
-      }
-      case kComponentDescKind:
-        if (legacy_) {
-          e.description = f.Text(5, 90);
-          e.cmpDesc.flagByte = f.U8(95);
-          e.cmpDesc.drillDatum = {f.F64(96), f.F64(104)};
-        } else {
-          e.description = f.Text(20, 101);
-          e.cmpDesc.flagByte = f.U8(121);
-          e.cmpDesc.drillDatum = {f.F64(122), f.F64(130)};
-        }
-        break;
-      case kSetKind: {
-        SetData& s = e.set;
-        if (legacy_) {
-          s.basePoint = {f.F64(5), f.F64(13)};
-          s.params.setKind = f.I8(21);
-          ReadLegacySetParams(f, s.params);
-          s.params.holeKind = f.I8(43);
-          ReadLegacyHoleParams(f, s.params);
-          for (int i = 0; i < 16; ++i) s.excluded[i] = f.I16(62 + 2 * i);
-          s.users = f.I16(106);
-          d.ref[0] = LegacyRef(f, 108);
-          d.ref[1] = LegacyRef(f, 110);
-        } else {
-          s.basePoint = {f.F64(20), f.F64(28)};
-          s.params.setKind = f.I8(36);
-          if (s.params.setKind < kRectangularSet || s.params.setKind > kRandomSet) return "unknown set kind";
-          ReadSetParams(f.At(37), s.params);
-          s.params.holeKind = f.I8(58);
-          ReadHoleParams(f.At(59), s.params);
-          s.users = f.I32(77);
-          d.ref[0] = f.I32(81);
-          d.ref[1] = f.I32(85);
-          for (int i = 0; i < 16; ++i) s.excluded[i] = f.I16(89 + 2 * i);
-        }
-        if (s.params.setKind < kRectangularSet || s.params.setKind > kRandomSet) return "unknown set kind";
-        if (s.params.holeKind < kPointHoles || s.params.holeKind > kRectangleHole) return "unknown hole kind";
-        if (s.params.setKind != kRandomSet) d.ref[0] = d.ref[1] = kNone;
-        if (GeneratedHoleCount(s.params) > kMaxGeneratedHoles) return "hole set too large";
-        break;
-      }
-      case kSetElemKind: {
-        SetElemData& h = e.setElem;
-        const std::size_t at = legacy_ ? 5 : 20;
-        h.position = {f.F64(at), f.F64(at + 8)};
-        h.geometryKind = f.U8(at + 16);
-        if (h.geometryKind == kPointSourceHole) {
-          BinaryReader r = f.At(at + 17);
-          h.geometry.point.position = ReadPoint(r);
-        } else if (h.geometryKind == kCircleSourceHole) {
-          h.geometry.circle = ReadCircle(f.At(at + 17));
-        } else {
-          h.geometryKind = kGeneratedHole;
-        }
-        break;
-      }
-      default:
-        return "unknown element kind";
-    }
+    std::string error = DecodeKindData(f, kind, number, d);
+    if (!error.empty()) return error;
     for (std::int32_t ref : d.ref) {
       if (!InRange(ref)) return "link out of range";
     }
     seen_[static_cast<std::size_t>(number)] = true;
     out_.elements[static_cast<std::size_t>(number)] = std::move(d);
     return {};
+  }
+
+  // The head of a record: its kind (returned), number and links.
+  static int DecodeHead(const RecordFields& f, Decoded& d, std::int32_t& number) {
+    number = f.I32(layout::kNumber);
+    d.next = f.I32(layout::kNext);
+    d.prev = f.I32(layout::kPrev);
+    d.e.useCount = f.I32(layout::kUseCount);
+    d.e.hidden = f.U16(layout::kHidden);
+    return f.U16(layout::kKind);
+  }
+
+  // Older heads hold the kind, counts and flags first and the number and
+  // links at the record's end, all in 16 bits.
+  static int DecodeLegacyHead(const RecordFields& f, Decoded& d, std::int32_t& number) {
+    d.e.useCount = f.I16(1);
+    d.e.hidden = f.U16(3);
+    number = f.U16(112);
+    d.next = f.I16(114);
+    d.prev = f.I16(116);
+    return f.U8(0);
+  }
+
+  // The kind data, one function per kind.
+  std::string DecodeKindData(const RecordFields& f, int kind, std::int32_t number, Decoded& d) {
+    switch (kind) {
+      case kPointKind:
+      case kLineKind:
+      case kCircleKind:
+        DecodeGeometry(f, kind, d.e);
+        return {};
+      case kProfileElemKind:
+      case kFilletElemKind:
+      case kChamferElemKind:
+      case kFilletElem2Kind:
+      case kFilletElem3Kind:
+      case kChamferElem2Kind:
+        DecodeProfileElement(f, d);
+        return {};
+      case kProfileKind:
+        DecodeProfile(f, d);
+        return {};
+      case kComponentKind:
+        return DecodeComponent(f, number, d);
+      case kComponentElemKind:
+        return DecodeComponentElement(f, number, d);
+      case kTextKind:
+        return DecodeText(f, d.e);
+      case kDimLineKind:
+      case kDimRadiusKind:
+      case kDimAngleKind:
+      case kDimDiameterKind:
+        DecodeDimension(f, kind, d.e);
+        return {};
+      case kComponentDescKind:
+        DecodeDescription(f, d.e);
+        return {};
+      case kSetKind:
+        return DecodeSet(f, d);
+      case kSetElemKind:
+        DecodeSetElement(f, d.e);
+        return {};
+      default:
+        return "unknown element kind";
+    }
+  }
+
+  std::size_t DataOffset() const { return legacy_ ? 5 : layout::kData; }
+
+  void DecodeGeometry(const RecordFields& f, int kind, Element& e) const {
+    const std::size_t k = DataOffset();
+    if (kind == kPointKind) {
+      e.point.position = {f.F64(k), f.F64(k + 8)};
+    } else if (kind == kLineKind) {
+      e.line = ReadLine(f.At(k));
+    } else {
+      e.circle = ReadCircle(f.At(k));
+    }
+  }
+
+  void DecodeProfileElement(const RecordFields& f, Decoded& d) const {
+    ProfileElemData& pe = d.e.pfElem;
+    if (legacy_) {
+      d.ref[0] = LegacyRef(f, 5);
+      pe.direction = f.I8(7);
+      pe.destination = {f.F64(8), f.F64(16)};
+      pe.cornerSize = f.F64(24);
+      pe.preCut = f.U16(34);
+    } else {
+      d.ref[0] = f.I32(layout::kElemBase);
+      pe.direction = f.I8(layout::kElemDirection);
+      BinaryReader r = f.At(layout::kElemDestination);
+      pe.destination = ReadPoint(r);
+      pe.cornerSize = f.F64(layout::kElemCornerSize);
+      pe.preCut = static_cast<std::uint32_t>(static_cast<std::uint16_t>(f.I16(layout::kElemPreCut)));
+    }
+  }
+
+  void DecodeProfile(const RecordFields& f, Decoded& d) const {
+    ProfileData& p = d.e.profile;
+    if (legacy_) {
+      d.ref[0] = LegacyRef(f, 5);
+      d.ref[1] = LegacyRef(f, 7);
+      p.users = f.I16(9);
+      p.count = f.I16(11);
+      p.flags = f.U8(13);
+    } else {
+      d.ref[0] = f.I32(layout::kProfileFirst);
+      d.ref[1] = f.I32(layout::kProfileLast);
+      p.users = f.I32(layout::kProfileUsers);
+      p.count = f.I32(layout::kProfileCount);
+      p.flags = f.U8(layout::kProfileFlags);
+    }
+    BinaryReader r = f.At(legacy_ ? 14 : layout::kProfileMeasures);
+    p.lowerLeft = ReadPoint(r);
+    p.upperRight = ReadPoint(r);
+    p.startPoint = ReadPoint(r);
+    p.firstJoint = ReadPoint(r);
+    p.lastJoint = ReadPoint(r);
+    p.area = r.F64();
+    p.perimeter = r.F64();
+  }
+
+  // Box, area, perimeter and plate type, in both layouts.
+  static void ReadComponentMeasures(BinaryReader r, ComponentData& c) {
+    c.lowerLeft = ReadPoint(r);
+    c.upperRight = ReadPoint(r);
+    c.area = r.F64();
+    c.perimeter = r.F64();
+    c.plateType = r.I16();
+  }
+
+  std::string DecodeComponent(const RecordFields& f, std::int32_t number, Decoded& d) {
+    Element& e = d.e;
+    ComponentData& c = e.cmp;
+    if (legacy_) {
+      e.drive = f.Text(5, 3);
+      e.directory = f.Text(8, 13);
+      e.name = f.Text(21, 28);
+      d.ref[0] = LegacyRef(f, 49);
+      d.ref[1] = LegacyRef(f, 51);
+      std::size_t at = 53;
+      if (out_.version >= 2) {
+        d.ref[2] = LegacyRef(f, 53);
+        at = 55;
+      }
+      c.count = f.I16(at);
+      ReadComponentMeasures(f.At(at + 2), c);
+    } else {
+      e.drive = f.Text(layout::kCmpDrive, layout::kCmpTextSize);
+      e.directory = f.Text(layout::kCmpDirectory, layout::kCmpTextSize);
+      d.ref[0] = f.I32(layout::kCmpFirst);
+      d.ref[1] = f.I32(layout::kCmpLast);
+      c.count = f.I32(layout::kCmpCount);
+      d.ref[2] = f.I32(layout::kCmpDescription);
+      std::string_view second;
+      if (!NextRecord(second)) return "component's second record missing";
+      RecordFields s(second);
+      if (s.U16(layout::kKind) != kComponentKind || s.I32(layout::kNumber) != number) {
+        return "component's second record out of place";
+      }
+      e.name = s.Text(layout::kCmpName, layout::kCmpTextSize);
+      SetComponentHeaderText(e, s.Text(layout::kCmpHeaderText, layout::kCmpHeaderTextSize));
+      ReadComponentMeasures(s.At(layout::kCmpMeasures), c);
+    }
+    if (c.count < 0 || c.count > out_.count) return "component element count out of range";
+    return {};
+  }
+
+  std::string DecodeComponentElement(const RecordFields& f, std::int32_t number, Decoded& d) {
+    ComponentElemData& c = d.e.cmpElem;
+    const std::size_t leadIn = legacy_ ? 8 : layout::kCmpElemLeadIn;
+    d.ref[0] = legacy_ ? LegacyRef(f, 5) : f.I32(layout::kCmpElemTarget);
+    c.role = f.I8(legacy_ ? 7 : layout::kCmpElemRole);
+    UnpackLeadIn(f.Raw(leadIn, kLeadInRecordSize), c.leadIn);
+    c.sense = f.I8(leadIn + kLeadInRecordSize);
+    const bool hasLeadOut = c.role != kRoleHoleSet && (!legacy_ || out_.version >= 2);
+    if (!hasLeadOut) {
+      c.leadOut = LeadOutRecord{};
+      c.leadOut.type = 133;
+      return {};
+    }
+    std::string_view second;
+    if (!NextRecord(second)) return "lead-out record missing";
+    RecordFields s(second);
+    if (!legacy_ && (s.U16(layout::kKind) != layout::kLeadOutRecordKind || s.I32(layout::kNumber) != number)) {
+      return "lead-out record out of place";
+    }
+    UnpackLeadOut(s.Raw(legacy_ ? 5 : layout::kLeadOut, kLeadOutRecordSize), c.leadOut);
+    return {};
+  }
+
+  std::string DecodeText(const RecordFields& f, Element& e) {
+    const std::int32_t pieces = legacy_ ? f.I16(5) : f.U16(layout::kTextPieces);
+    BinaryReader r = f.At(legacy_ ? 7 : layout::kTextPosition);
+    e.textData.position = ReadPoint(r);
+    e.textData.angle = r.F64();
+    e.textData.height = r.F64();
+    if (pieces < 0) return "text record count out of range";
+    const std::size_t length = static_cast<std::size_t>(pieces) * recordSize_;
+    if (pos_ + length > bytes_.size()) return "text records end early";
+    std::string_view body = bytes_.substr(pos_, length);
+    pos_ += length;
+    e.text = std::string(body.substr(0, body.find('\0')));
+    return {};
+  }
+
+  void DecodeDimension(const RecordFields& f, int kind, Element& e) const {
+    double* values[10] = {};
+    DimensionDoubles(&e, values);
+    BinaryReader r = f.At(DataOffset());
+    for (int i = 0; i < DimensionDoubleCount(kind); ++i) *values[i] = r.F64();
+  }
+
+  void DecodeDescription(const RecordFields& f, Element& e) const {
+    if (legacy_) {
+      e.description = f.Text(5, 90);
+      e.cmpDesc.flagByte = f.U8(95);
+      e.cmpDesc.drillDatum = {f.F64(96), f.F64(104)};
+    } else {
+      e.description = f.Text(layout::kDescText, layout::kDescTextSize);
+      e.cmpDesc.flagByte = f.U8(layout::kDescFlag);
+      BinaryReader r = f.At(layout::kDescDatum);
+      e.cmpDesc.drillDatum = ReadPoint(r);
+    }
+  }
+
+  std::string DecodeSet(const RecordFields& f, Decoded& d) const {
+    SetData& s = d.e.set;
+    if (legacy_) {
+      s.basePoint = {f.F64(5), f.F64(13)};
+      s.params.setKind = f.I8(21);
+      ReadLegacySetParams(f, s.params);
+      s.params.holeKind = f.I8(43);
+      ReadLegacyHoleParams(f, s.params);
+      for (int i = 0; i < 16; ++i) s.excluded[i] = f.I16(62 + 2 * i);
+      s.users = f.I16(106);
+      d.ref[0] = LegacyRef(f, 108);
+      d.ref[1] = LegacyRef(f, 110);
+    } else {
+      BinaryReader base = f.At(layout::kSetBasePoint);
+      s.basePoint = ReadPoint(base);
+      s.params.setKind = f.I8(layout::kSetKind);
+      if (s.params.setKind < kRectangularSet || s.params.setKind > kRandomSet) return "unknown set kind";
+      ReadSetParams(f.At(layout::kSetParams), s.params);
+      s.params.holeKind = f.I8(layout::kSetHoleKind);
+      ReadHoleParams(f.At(layout::kSetHoleParams), s.params);
+      s.users = f.I32(layout::kSetUsers);
+      d.ref[0] = f.I32(layout::kSetFirst);
+      d.ref[1] = f.I32(layout::kSetLast);
+      for (int i = 0; i < 16; ++i) s.excluded[i] = f.I16(layout::kSetExcluded + 2 * static_cast<std::size_t>(i));
+    }
+    if (s.params.setKind < kRectangularSet || s.params.setKind > kRandomSet) return "unknown set kind";
+    if (s.params.holeKind < kPointHoles || s.params.holeKind > kRectangleHole) return "unknown hole kind";
+    if (s.params.setKind != kRandomSet) d.ref[0] = d.ref[1] = kNone;
+    if (GeneratedHoleCount(s.params) > kMaxGeneratedHoles) return "hole set too large";
+    return {};
+  }
+
+  void DecodeSetElement(const RecordFields& f, Element& e) const {
+    SetElemData& h = e.setElem;
+    // The older layout keeps the same fields, 15 bytes earlier.
+    const std::size_t shift = legacy_ ? layout::kData - 5 : 0;
+    BinaryReader position = f.At(layout::kHolePosition - shift);
+    h.position = ReadPoint(position);
+    h.geometryKind = f.U8(layout::kHoleGeometryKind - shift);
+    if (h.geometryKind == kPointSourceHole) {
+      BinaryReader r = f.At(layout::kHoleGeometry - shift);
+      h.geometry.point.position = ReadPoint(r);
+    } else if (h.geometryKind == kCircleSourceHole) {
+      h.geometry.circle = ReadCircle(f.At(layout::kHoleGeometry - shift));
+    } else {
+      h.geometryKind = kGeneratedHole;
+    }
   }
 
   static long GeneratedHoleCount(const HoleSetParams& p) {
