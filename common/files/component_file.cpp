@@ -43,6 +43,65 @@ constexpr std::uint8_t kPreCutBit = 0x20;
 constexpr std::uint8_t kLeadOutNoneType = 133;
 constexpr double kMillimetresPerInch = 25.4;
 
+// Where every field lies, one table for the writer and the reader. Reals are
+// MBF singles (4 bytes) or doubles (8 bytes); offsets are from the start of
+// the header block or of the record.
+namespace layout {
+// Header block 1, as seven 50-byte sub-records tagged "01" to "07".
+constexpr std::size_t kHeaderText = 3;
+constexpr std::size_t kHeaderTextSize = 14;
+constexpr std::size_t kPlateType = 46;
+constexpr std::size_t kElementCount = 48;
+constexpr std::size_t kDescription1 = 102;  // first 40 characters
+constexpr std::size_t kDescription2 = 152;  // the next 38
+constexpr std::size_t kDescription1Size = 40;
+constexpr std::size_t kDescription2Size = 38;
+constexpr std::size_t kVersion = 196;
+constexpr std::size_t kUnits = 202;
+constexpr std::size_t kArea = 203;
+constexpr std::size_t kPerimeter = 207;
+constexpr std::size_t kExtents = 252;  // 0, width, 0, height, 0
+constexpr std::size_t kWidth = 256;
+constexpr std::size_t kHeight = 264;
+constexpr std::size_t kRuns = 302;  // first, first end, minor start and end, holes, line-marked, as singles
+
+// Lead records ("081"): the lead-in, then the lead-out.
+constexpr std::size_t kLeadType = 11;
+constexpr std::size_t kLeadFlag = 12;  // lead-in: high type bits; lead-out: extension
+constexpr std::size_t kLeadZero = 17;
+constexpr std::size_t kLeadAngle = 22;
+constexpr std::size_t kLeadPoint = 30;  // lead-in: entry; lead-out: end
+constexpr std::size_t kLeadLength = 38;
+constexpr std::size_t kLeadOverrun = 42;
+
+// The count record ("081" with "C").
+constexpr std::size_t kCountFirst = 3;
+constexpr std::size_t kCountSecond = 7;
+constexpr std::size_t kCountMark = 11;
+constexpr std::size_t kCountSide = 12;
+constexpr std::size_t kCountArea = 13;
+constexpr std::size_t kCountPerimeter = 17;
+constexpr std::size_t kCountBlank = 21;
+constexpr std::size_t kCountZeros = 22;
+
+// Geometry records ("09").
+constexpr std::size_t kGeometryX = 2;
+constexpr std::size_t kGeometryY = 10;
+constexpr std::size_t kGeometryCode = 18;  // below version 2: the type x 1000 as a double
+constexpr std::size_t kGeometryZeros = 19;
+constexpr std::size_t kGeometryCentreX = 26;
+constexpr std::size_t kGeometryCentreY = 34;
+constexpr std::size_t kGeometryRadius = 42;
+
+// Hole records: a header ("08") and records of three places ("09").
+constexpr std::size_t kHoleKind = 2;
+constexpr std::size_t kHoleSizes = 3;  // three singles and a fourth
+constexpr std::size_t kHoleCorner = 19;
+constexpr std::size_t kHoleZeros = 20;
+constexpr std::size_t kHolePlaces = 2;
+constexpr std::size_t kHolePlaceSize = 16;  // x and y
+}  // namespace layout
+
 // ---------------------------------------------------------------------------
 // Microsoft Binary Format fields.
 
@@ -137,16 +196,17 @@ class ComponentWriter {
     RecordBuilder rec(kRec, ' ');
     rec.At(0).Bytes("081");
     rec.At(3).Zeros(8);
-    rec.At(11).U8(static_cast<std::uint8_t>(lead.type & 0xFF));
-    rec.At(12).U8(static_cast<std::uint8_t>((lead.type >> 8) & 0x07));
-    rec.At(13).Zeros(4);
-    PutMbfSingle(rec.At(17), 0.0);
-    PutMbfSingle(rec.At(22), lead.angle);
-    rec.At(26).Zeros(4);
+    rec.At(layout::kLeadType).U8(static_cast<std::uint8_t>(lead.type & 0xFF));
+    rec.At(layout::kLeadFlag).U8(static_cast<std::uint8_t>((lead.type >> 8) & 0x07));
+    rec.At(layout::kLeadFlag + 1).Zeros(4);
+    PutMbfSingle(rec.At(layout::kLeadZero), 0.0);
+    PutMbfSingle(rec.At(layout::kLeadAngle), lead.angle);
+    rec.At(layout::kLeadAngle + 4).Zeros(4);
     const Point at = Relative(lead.entry, origin_);
-    PutMbfSingle(rec.At(30), at.x);
-    PutMbfSingle(rec.At(34), at.y);
-    PutMbfSingle(rec.At(38), lead.length);
+    BinaryWriter& w = rec.At(layout::kLeadPoint);
+    PutMbfSingle(w, at.x);
+    PutMbfSingle(w, at.y);
+    PutMbfSingle(rec.At(layout::kLeadLength), lead.length);
     return rec.Finish();
   }
 
@@ -154,17 +214,18 @@ class ComponentWriter {
     RecordBuilder rec(kRec, ' ');
     rec.At(0).Bytes("081");
     rec.At(3).Zeros(8);
-    rec.At(11).U8(lead.type);
-    rec.At(12).U8(lead.extension != 0 ? 1 : 0);
-    rec.At(13).Zeros(4);
-    PutMbfSingle(rec.At(17), 0.0);
-    PutMbfSingle(rec.At(22), lead.angle);
-    rec.At(26).Zeros(4);
+    rec.At(layout::kLeadType).U8(lead.type);
+    rec.At(layout::kLeadFlag).U8(lead.extension != 0 ? 1 : 0);
+    rec.At(layout::kLeadFlag + 1).Zeros(4);
+    PutMbfSingle(rec.At(layout::kLeadZero), 0.0);
+    PutMbfSingle(rec.At(layout::kLeadAngle), lead.angle);
+    rec.At(layout::kLeadAngle + 4).Zeros(4);
     const Point at = Relative(lead.end, origin_);
-    PutMbfSingle(rec.At(30), at.x);
-    PutMbfSingle(rec.At(34), at.y);
-    PutMbfSingle(rec.At(38), lead.length);
-    PutMbfSingle(rec.At(42), lead.overrun);
+    BinaryWriter& w = rec.At(layout::kLeadPoint);
+    PutMbfSingle(w, at.x);
+    PutMbfSingle(w, at.y);
+    PutMbfSingle(rec.At(layout::kLeadLength), lead.length);
+    PutMbfSingle(rec.At(layout::kLeadOverrun), lead.overrun);
     return rec.Finish();
   }
 
@@ -172,13 +233,13 @@ class ComponentWriter {
     RecordBuilder rec(kRec, ' ');
     rec.At(0).Bytes("09");
     const Point p = Relative(at, origin_);
-    PutMbfDouble(rec.At(2), p.x);
-    PutMbfDouble(rec.At(10), p.y);
-    rec.At(18).U8(code);
-    rec.At(19).Zeros(7);
-    PutMbfDouble(rec.At(26), centre.x);
-    PutMbfDouble(rec.At(34), centre.y);
-    PutMbfDouble(rec.At(42), radius);
+    PutMbfDouble(rec.At(layout::kGeometryX), p.x);
+    PutMbfDouble(rec.At(layout::kGeometryY), p.y);
+    rec.At(layout::kGeometryCode).U8(code);
+    rec.At(layout::kGeometryZeros).Zeros(7);
+    PutMbfDouble(rec.At(layout::kGeometryCentreX), centre.x);
+    PutMbfDouble(rec.At(layout::kGeometryCentreY), centre.y);
+    PutMbfDouble(rec.At(layout::kGeometryRadius), radius);
     return rec.Finish();
   }
 
@@ -236,14 +297,14 @@ class ComponentWriter {
 
       RecordBuilder rec(kRec, ' ');
       rec.At(0).Bytes("081");
-      PutMbfSingle(rec.At(3), count_);
-      PutMbfSingle(rec.At(7), count_);
-      rec.At(11).U8('C');
-      rec.At(12).U8(static_cast<std::uint8_t>(KerfCharacter(ce)));
-      PutMbfSingle(rec.At(13), d.target->profile.area);
-      PutMbfSingle(rec.At(17), d.target->profile.perimeter);
-      rec.At(21).U8(' ');
-      rec.At(22).Zeros(8);
+      PutMbfSingle(rec.At(layout::kCountFirst), count_);
+      PutMbfSingle(rec.At(layout::kCountSecond), count_);
+      rec.At(layout::kCountMark).U8('C');
+      rec.At(layout::kCountSide).U8(static_cast<std::uint8_t>(KerfCharacter(ce)));
+      PutMbfSingle(rec.At(layout::kCountArea), d.target->profile.area);
+      PutMbfSingle(rec.At(layout::kCountPerimeter), d.target->profile.perimeter);
+      rec.At(layout::kCountBlank).U8(' ');
+      rec.At(layout::kCountZeros).Zeros(8);
       Overwrite(countRecord, rec.Finish());
 
       if (minorStart_ != 0) {
@@ -269,8 +330,8 @@ class ComponentWriter {
     const HoleSetParams& p = set->set.params;
     RecordBuilder rec(kRec, ' ');
     rec.At(0).Bytes("08");
-    rec.At(2).U8(static_cast<std::uint8_t>(p.holeKind));
-    BinaryWriter& w = rec.At(3);
+    rec.At(layout::kHoleKind).U8(static_cast<std::uint8_t>(p.holeKind));
+    BinaryWriter& w = rec.At(layout::kHoleSizes);
     if (p.holeKind == kRoundHole) {
       const bool countersink = p.hole.round.countersink != 0;
       PutMbfSingle(w, p.hole.round.markOnly != 0 ? 0.0 : p.hole.round.diameter);
@@ -291,14 +352,14 @@ class ComponentWriter {
       PutMbfSingle(w, p.hole.rectangle.angle);
       w.U8(p.hole.rectangle.cornerType);
     }
-    rec.At(20).Zeros(30);
+    rec.At(layout::kHoleZeros).Zeros(30);
     return rec.Finish();
   }
 
   void FlushHoles(Point (&places)[3], int& used) {
     RecordBuilder rec(kRec, ' ');
     rec.At(0).Bytes("09");
-    BinaryWriter& w = rec.At(2);
+    BinaryWriter& w = rec.At(layout::kHolePlaces);
     for (int i = 0; i < 3; ++i) {
       PutMbfDouble(w, i < used ? places[i].x : kUnusedHolePosition);
       PutMbfDouble(w, i < used ? places[i].y : kUnusedHolePosition);
@@ -342,31 +403,31 @@ class ComponentWriter {
     const ComponentData& c = component_->cmp;
     RecordBuilder rec(kComponentHeaderBlockSize, ' ');
     rec.At(0).Bytes("011");
-    rec.At(3).Bytes(ComponentHeaderText(*component_));
-    rec.At(46).I16(static_cast<std::int16_t>(c.plateType));
-    rec.At(48).U16(static_cast<std::uint16_t>(c.count));
+    rec.At(layout::kHeaderText).Bytes(ComponentHeaderText(*component_));
+    rec.At(layout::kPlateType).I16(static_cast<std::int16_t>(c.plateType));
+    rec.At(layout::kElementCount).U16(static_cast<std::uint16_t>(c.count));
     rec.At(50).Bytes("02");
     std::string description = c.description != nullptr ? c.description->description : std::string();
-    description.resize(78, ' ');
+    description.resize(layout::kDescription1Size + layout::kDescription2Size, ' ');
     rec.At(100).Bytes("03");
-    rec.At(102).Bytes(description.substr(0, 40));
+    rec.At(layout::kDescription1).Bytes(description.substr(0, layout::kDescription1Size));
     rec.At(150).Bytes("04");
-    rec.At(152).Bytes(description.substr(40, 38));
+    rec.At(layout::kDescription2).Bytes(description.substr(layout::kDescription1Size, layout::kDescription2Size));
     rec.At(190).Zeros(2);
-    rec.At(196).I16(kComponentFileVersion);
+    rec.At(layout::kVersion).I16(kComponentFileVersion);
     rec.At(200).Bytes("05");
-    rec.At(202).U8(design_.units == kUnitsMillimetres ? 'M' : 'I');
-    PutMbfSingle(rec.At(203), c.area);
-    PutMbfSingle(rec.At(207), c.perimeter);
+    rec.At(layout::kUnits).U8(design_.units == kUnitsMillimetres ? 'M' : 'I');
+    PutMbfSingle(rec.At(layout::kArea), c.area);
+    PutMbfSingle(rec.At(layout::kPerimeter), c.perimeter);
     rec.At(250).Bytes("06");
-    BinaryWriter& extents = rec.At(252);
+    BinaryWriter& extents = rec.At(layout::kExtents);
     PutMbfSingle(extents, 0.0);
     PutMbfSingle(extents, c.upperRight.x - c.lowerLeft.x);
     PutMbfSingle(extents, 0.0);
     PutMbfSingle(extents, c.upperRight.y - c.lowerLeft.y);
     PutMbfSingle(extents, 0.0);
     rec.At(300).Bytes("07");
-    BinaryWriter& runs = rec.At(302);
+    BinaryWriter& runs = rec.At(layout::kRuns);
     for (int value : {kFirstElementRecordV3, firstEnd_, minorStart_, minorEnd_, holeStart_, holeEnd_, lineStart_,
                       lineEnd_, 0, 0}) {
       PutMbfSingle(runs, value);
@@ -550,28 +611,31 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
   const int records = static_cast<int>(bytes.size() / kRec);
   RecordFields h(bytes.substr(0, kComponentHeaderBlockSize));
   if (h.Raw(0, 2) != "01" || h.Raw(300, 2) != "07") return "header tags missing";
-  plan.version = h.I16(196);
+  plan.version = h.I16(layout::kVersion);
   if (plan.version < -1 || plan.version > kComponentFileVersion) return "unknown version";
-  std::string headerText(h.Raw(3, 14));
+  std::string headerText(h.Raw(layout::kHeaderText, layout::kHeaderTextSize));
   while (!headerText.empty() && (headerText.back() == ' ' || headerText.back() == '\0')) headerText.pop_back();
   plan.headerText = headerText.substr(0, headerText.find('\0'));
-  plan.plateType = h.I16(46);
-  std::string description = std::string(h.Raw(102, 40)) + std::string(h.Raw(152, 40));
+  plan.plateType = h.I16(layout::kPlateType);
+  // The second part is read to the end of its sub-record.
+  std::string description = std::string(h.Raw(layout::kDescription1, layout::kDescription1Size)) +
+                            std::string(h.Raw(layout::kDescription2, layout::kDescription1Size));
   description = description.substr(0, description.find('\0'));
   while (!description.empty() && description.back() == ' ') description.pop_back();
   plan.description = description;
-  plan.scale = FileScale(static_cast<char>(h.U8(202)), designUnits);
-  plan.width = GetMbfSingle(h, 256) * plan.scale;
-  plan.height = GetMbfSingle(h, 264) * plan.scale;
+  plan.scale = FileScale(static_cast<char>(h.U8(layout::kUnits)), designUnits);
+  plan.width = GetMbfSingle(h, layout::kWidth) * plan.scale;
+  plan.height = GetMbfSingle(h, layout::kHeight) * plan.scale;
   const double mm = designUnits == kUnitsMillimetres ? 1.0 : kMillimetresPerInch;
   if (!SaneLength(plan.width, mm) || !SaneLength(plan.height, mm)) return "extents out of range";
   int first = 0, firstEnd = 0, holeStart = 0, holeEnd = 0;
   // The first element record follows the header even when no element does
   // (an empty component): it may name the record after the file's last.
-  if (!RecordNumber(h, 302, records + 1, first) || !RecordNumber(h, 306, records, firstEnd) ||
-      !RecordNumber(h, 310, records, plan.minorStart) || !RecordNumber(h, 314, records, plan.minorEnd) ||
-      !RecordNumber(h, 318, records, holeStart) || !RecordNumber(h, 322, records, holeEnd) ||
-      !RecordNumber(h, 326, records, plan.lineStart) || !RecordNumber(h, 330, records, plan.lineEnd)) {
+  auto run = [](int i) { return layout::kRuns + 4 * static_cast<std::size_t>(i); };
+  if (!RecordNumber(h, run(0), records + 1, first) || !RecordNumber(h, run(1), records, firstEnd) ||
+      !RecordNumber(h, run(2), records, plan.minorStart) || !RecordNumber(h, run(3), records, plan.minorEnd) ||
+      !RecordNumber(h, run(4), records, holeStart) || !RecordNumber(h, run(5), records, holeEnd) ||
+      !RecordNumber(h, run(6), records, plan.lineStart) || !RecordNumber(h, run(7), records, plan.lineEnd)) {
     return "record numbers out of range";
   }
   const int firstElement = plan.version == 3 ? kFirstElementRecordV3 : kFirstElementRecordOld;
@@ -592,46 +656,46 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
     group.leadOut.type = kLeadOutNoneType;
     if (plan.version >= 0) {
       RecordFields f(record(n++));
-      group.leadIn.type = static_cast<std::uint16_t>(f.U8(11) | ((f.U8(12) & 0x07) << 8));
-      group.leadIn.angle = GetMbfSingle(f, 22);
-      group.leadIn.entry = {GetMbfSingle(f, 30) * s, GetMbfSingle(f, 34) * s};
-      group.leadIn.length = GetMbfSingle(f, 38) * s;
+      group.leadIn.type =
+          static_cast<std::uint16_t>(f.U8(layout::kLeadType) | ((f.U8(layout::kLeadFlag) & 0x07) << 8));
+      group.leadIn.angle = GetMbfSingle(f, layout::kLeadAngle);
+      group.leadIn.entry = {GetMbfSingle(f, layout::kLeadPoint) * s, GetMbfSingle(f, layout::kLeadPoint + 4) * s};
+      group.leadIn.length = GetMbfSingle(f, layout::kLeadLength) * s;
       if (!SanePoint(group.leadIn.entry, mm) || !SaneLength(group.leadIn.length, mm)) return "lead-in out of range";
     }
     if (plan.version >= 1) {
       RecordFields f(record(n++));
       if (Tag(f.Raw(0, 2)) != "08") return "lead-out record missing";
-      group.leadOut.type = f.U8(11);
-      group.leadOut.extension = f.U8(12);
-      group.leadOut.angle = GetMbfSingle(f, 22);
-      group.leadOut.end = {GetMbfSingle(f, 30) * s, GetMbfSingle(f, 34) * s};
-      group.leadOut.length = GetMbfSingle(f, 38) * s;
-      group.leadOut.overrun = GetMbfSingle(f, 42) * s;
+      group.leadOut.type = f.U8(layout::kLeadType);
+      group.leadOut.extension = f.U8(layout::kLeadFlag);
+      group.leadOut.angle = GetMbfSingle(f, layout::kLeadAngle);
+      group.leadOut.end = {GetMbfSingle(f, layout::kLeadPoint) * s, GetMbfSingle(f, layout::kLeadPoint + 4) * s};
+      group.leadOut.length = GetMbfSingle(f, layout::kLeadLength) * s;
+      group.leadOut.overrun = GetMbfSingle(f, layout::kLeadOverrun) * s;
       if (!SanePoint(group.leadOut.end, mm) || !SaneLength(group.leadOut.length, mm) ||
           !SaneLength(group.leadOut.overrun, mm)) {
         return "lead-out out of range";
       }
     }
     RecordFields count(record(n++));
-    if (count.Raw(0, 2) != "08" || count.U8(11) != 'C') return "count record missing";
-    group.side = static_cast<char>(count.U8(12));
-    group.area = GetMbfSingle(count, 13) * s * s;
-    group.perimeter = GetMbfSingle(count, 17) * s;
+    if (count.Raw(0, 2) != "08" || count.U8(layout::kCountMark) != 'C') return "count record missing";
+    group.side = static_cast<char>(count.U8(layout::kCountSide));
+    group.area = GetMbfSingle(count, layout::kCountArea) * s * s;
+    group.perimeter = GetMbfSingle(count, layout::kCountPerimeter) * s;
     while (n <= lastElement && Tag(record(n)) == "09") {
       RecordFields f(record(n++));
       GeometryRecord g;
+      g.at = {GetMbfDouble(f, layout::kGeometryX) * s, GetMbfDouble(f, layout::kGeometryY) * s};
       if (plan.version >= 2) {
-        g.at = {GetMbfDouble(f, 2) * s, GetMbfDouble(f, 10) * s};
-        g.code = f.U8(18);
+        g.code = f.U8(layout::kGeometryCode);
         g.type = g.code & 0x0F;
       } else {
-        g.at = {GetMbfDouble(f, 2) * s, GetMbfDouble(f, 10) * s};
-        g.type = static_cast<int>(std::lround(GetMbfDouble(f, 18) / 1000.0));
+        g.type = static_cast<int>(std::lround(GetMbfDouble(f, layout::kGeometryCode) / 1000.0));
         g.code = static_cast<std::uint8_t>(g.type & 0x0F);
       }
       if (g.type < kClosingCode || g.type > kPointCode) return "unknown geometry record";
-      g.centre = {GetMbfDouble(f, 26) * s, GetMbfDouble(f, 34) * s};
-      g.radius = GetMbfDouble(f, 42) * s;
+      g.centre = {GetMbfDouble(f, layout::kGeometryCentreX) * s, GetMbfDouble(f, layout::kGeometryCentreY) * s};
+      g.radius = GetMbfDouble(f, layout::kGeometryRadius) * s;
       if (g.type == kArcCode && g.radius == 0.0) return "arc without radius";
       if (!SanePoint(g.at, mm) || !SanePoint(g.centre, mm) || !SaneLength(g.radius, mm)) {
         return "geometry out of range";
@@ -660,15 +724,15 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
       if (f.Raw(0, 2) == "08") {
         plan.sets.emplace_back();
         current = &plan.sets.back();
-        const int kind = f.U8(2);
+        const int kind = f.U8(layout::kHoleKind);
         current->makesSet = kind >= kRoundHole && kind <= kRectangleHole;
         HoleSetParams& p = current->block.params;
         p.setKind = kRandomSet;
         p.holeKind = static_cast<std::int8_t>(kind);
         // Sizes are lengths in the file's units; angles are not.
-        const double a = GetMbfSingle(f, 3) * s;
-        const double b = GetMbfSingle(f, 7) * s;
-        const double c = GetMbfSingle(f, 11);
+        const double a = GetMbfSingle(f, layout::kHoleSizes) * s;
+        const double b = GetMbfSingle(f, layout::kHoleSizes + 4) * s;
+        const double c = GetMbfSingle(f, layout::kHoleSizes + 8);
         if (!SaneLength(a, mm) || !SaneLength(b, mm) || !SaneLength(c * s, mm)) return "hole size out of range";
         if (kind == kRoundHole) {
           p.hole.round.diameter = static_cast<float>(a);
@@ -680,15 +744,16 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
           p.hole.slot = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c), 0};
         } else if (kind == kRectangleHole) {
           p.hole.rectangle = {static_cast<float>(a), static_cast<float>(b), 0.0f, static_cast<float>(c),
-                              f.U8(19), 0};
+                              f.U8(layout::kHoleCorner), 0};
         }
       } else if (f.Raw(0, 2) == "09") {
         if (current == nullptr) return "hole record before its header";
         if (!current->makesSet) continue;
         for (int place = 0; place < 3; ++place) {
-          const double x = GetMbfDouble(f, 2 + 16 * static_cast<std::size_t>(place));
+          const std::size_t at = layout::kHolePlaces + layout::kHolePlaceSize * static_cast<std::size_t>(place);
+          const double x = GetMbfDouble(f, at);
           if (x == kUnusedHolePosition) break;
-          const Point hole{x * s, GetMbfDouble(f, 10 + 16 * static_cast<std::size_t>(place)) * s};
+          const Point hole{x * s, GetMbfDouble(f, at + 8) * s};
           if (!SanePoint(hole, mm)) return "hole position out of range";
           current->holes.push_back(hole);
         }
