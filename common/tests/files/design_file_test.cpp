@@ -102,6 +102,58 @@ void BuildEveryKind(DesignDatabase& d) {
   AddSetHole(d, nullptr, random, 0, c->circle.centre, 0, c);
 }
 
+// The design of testdata/common/files/shapes.des (see make_shapes_des.py
+// beside it): a point, a rectangle profile on four lines, a circle, a text.
+void BuildShapes(DesignDatabase& d) {
+  d.name = "shapes.des";
+  d.dimensionStyle = {3.5, 1, 2, 2.5, 15, 2};
+  Element* point = AppendElement(d, kPointKind);
+  point->point.position = {5, 7.25};
+  point->hidden = 1;
+  const Point corners[] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+  const Point directions[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};  // cosine, sine
+  Element* lines[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    const Point a = corners[i];
+    const Point b = corners[(i + 1) % 4];
+    const double c = directions[i].x;
+    const double s = directions[i].y;
+    lines[i] = AppendElement(d, kLineKind);
+    lines[i]->line = {1, a.y * c - a.x * s, a.x * c + a.y * s, b.x * c + b.y * s, s, c, a, b};
+  }
+  Element* profile = AppendElement(d, kProfileKind);
+  for (int i = 0; i < 4; ++i) testing::AddProfileElement(d, profile, lines[i], corners[(i + 1) % 4]);
+  Element* third = profile->profile.first->next->next;
+  third->pfElem.preCut = 1;
+  third->pfElem.cornerSize = 2.5;
+  ProfileData& p = profile->profile;
+  p.flags = kProfileComplete;
+  p.upperRight = {100, 50};
+  p.area = 5000;
+  p.perimeter = 300;
+  Element* circle = AppendElement(d, kCircleKind);
+  circle->circle = {0, 12.5, {50, 25}, {62.5, 25}, {62.5, 25}};
+  Element* text = AppendElement(d, kTextKind);
+  text->text = "Bracket";
+  text->textData.position = {10, 60};
+  text->textData.angle = 0.25;
+  text->textData.height = 5;
+}
+
+TEST(DesignFileGolden, WriterProducesTheHandMadeFileAndReadsItBack) {
+  const std::string golden = testing::ReadFileBytes(testing::TestDataPath("common/files/shapes.des"));
+  ASSERT_EQ(golden.size(), kDesignHeaderSize + 13 * kR);
+  const ViewWindow view{-10, -10, 110, 60};
+  TestDesign doc;
+  BuildShapes(doc.design);
+  EXPECT_EQ(BuildDesignFileBytes(doc.design, view), golden);
+
+  TestDesign loaded;
+  loaded.design.name = "shapes.des";
+  ASSERT_EQ(LoadDesignFileBytes(loaded.design, golden, loaded.context), "");
+  EXPECT_EQ(BuildDesignFileBytes(loaded.design, loaded.context.view), golden);
+}
+
 TEST(DesignFile, EveryKindSavesAndLoadsFieldIdentical) {
   DataTree tree;
   TestDesign doc;
