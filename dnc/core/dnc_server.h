@@ -140,6 +140,10 @@ class DncServer {
   // A dialogue that is done paging through the listing hands it back; only
   // a port that holds the listing counts down.
   void ReleaseQueueListing(int16_t port);
+  // Writes the CR-ended lines waiting in the port's ReceivedText to its
+  // upload file, up to a line "~EOF~" (which ends them); for a dialogue
+  // that finishes an upload in the same step that took its last lines.
+  void WriteReceivedLines(int16_t port);
   // Closes the port's tape or upload file (FileNumber -1); an unfinished
   // upload is discarded.
   void CloseTransferFile(int16_t port);

@@ -90,16 +90,17 @@ void DncServer::StartPortTransfer(int16_t n) {
 
 void DncServer::StartUpload(int16_t n) {
   PortRecord& p = port(n);
+  // A manual receive, too, needs uploads switched on.
+  if (state_.UploadEnabled != kTrue) {
+    const std::string text =
+        "File upload not enabled. Set  UpLoadDirectory=...   under [JobQueue] section of jobqueue.ini";
+    host_.ShowStatus(text);
+    LogTransaction(n, text);
+    p.Phase = kPhaseRefused;
+    return;
+  }
   if (p.MachineType != kMachineManual) {
     p.ProgramName = UpperAscii(p.ProgramName);
-    if (state_.UploadEnabled != kTrue) {
-      const std::string text =
-          "File upload not enabled. Set  UpLoadDirectory=...   under [JobQueue] section of jobqueue.ini";
-      host_.ShowStatus(text);
-      LogTransaction(n, text);
-      p.Phase = kPhaseRefused;
-      return;
-    }
     if (!IsSafeUploadName(p.ProgramName)) {
       const std::string text = "Upload Refused, Invalid Program Name.. " + p.ProgramName;
       host_.ShowStatus(text);
@@ -392,6 +393,24 @@ void DncServer::ReceiveUploadLines(int16_t n) {
       p.ReceivedText.clear();
       host_.ShowStatus("Received Program " + p.ProgramName);
       LogTransaction(n, "Received Program " + p.ProgramName);
+      return;
+    }
+    if (file && file->file && file->upload) {
+      std::fwrite(line.data(), 1, line.size(), file->file);
+      std::fwrite("\r\n", 1, 2, file->file);
+    }
+  }
+}
+
+void DncServer::WriteReceivedLines(int16_t n) {
+  if (!ValidPort(n)) return;
+  PortRecord& p = port(n);
+  PortFile* file = files_[static_cast<size_t>(n)].get();
+  for (size_t cr; (cr = p.ReceivedText.find('\r')) != std::string::npos;) {
+    std::string line = p.ReceivedText.substr(0, cr);
+    p.ReceivedText.erase(0, cr + 1);
+    if (line == "~EOF~") {
+      p.ReceivedText.clear();
       return;
     }
     if (file && file->file && file->upload) {

@@ -114,7 +114,7 @@ TEST_F(CoreEdgeTest, GoingOffLineIsRefusedWhilePortsAreActive) {
 
 TEST_F(CoreEdgeTest, ManualSendAndReceiveUsePort1) {
   int master = MakePty(1);
-  WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\n");
+  WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nUpLoadDirectory=UPL\r\n[Comms]\r\nCommPort=1\r\n");
   WriteJobQueue("[System]\r\nFileVersion=1\r\n[Q1]\r\n42=c:\\x\\tape\\42.tap, 0,\r\n");
   WriteTape("x/tape/42.tap", "N1\r\n");
   ASSERT_TRUE(Load());

@@ -1,0 +1,77 @@
+#include "dnc/protocols/burny_iv.h"
+
+#include "dnc/core/dnc_text.h"
+#include "dnc/protocols/burny.h"
+#include "dnc/protocols/protocol_frame.h"
+
+namespace korv {
+namespace {
+
+constexpr float kBurnyIVTimeout = 10;
+// The line must be quiet this long before the control's receiver starts.
+constexpr float kSettleSeconds = 0.5f;
+
+std::string BannerTail(const std::string& eol) {
+  return " ----" + eol + eol + "DOWNLOAD LINK READY...." + std::string(8, ' ') + eol + std::string(10, kBel);
+}
+
+}  // namespace
+
+void ServeBurnyIVPort(DncServer& server, int16_t n) {
+  PortRecord& p = server.port(n);
+  if (server.PortTimedOut(n)) {
+    p.Timeout = 0;
+    if (p.TransferMode == kModeReceiving) {
+      p.Phase = kPhaseFinishUpload;
+    } else {
+      server.ReportPortTimeout(n);
+      p.Phase = kPhaseRelease;
+    }
+  }
+  std::string& eol = server.state().EndOfLine;
+  eol = "\r\n";
+  switch (p.Phase) {
+    case kPhaseRecognised:
+      p.Timeout = kBurnyIVTimeout;
+      p.Phase = kPhaseTakeName;
+      break;
+    case kPhaseTakeName:
+      if (p.InputText.find(BannerTail(eol)) != std::string::npos) {
+        // Whatever follows the banner in the same reception goes with it.
+        p.ProgramName = "0000" + p.InputText.substr(0, 4);
+        p.InputText.clear();
+        server.ResetPortTimer(n);
+        p.Phase = kPhaseSettle;
+      }
+      break;
+    case kPhaseSettle:
+      if (SecondsSincePortTimer(server, n) > kSettleSeconds) SendThen(p, std::string(1, kDc1), kPhaseStartTransfer);
+      break;
+    case kPhaseNotServed: p.Phase = kPhaseRefused; break;
+    case kPhaseUploadExists: p.Phase = kPhaseOpenUpload; break;
+    case kPhaseTapeOpen: p.Phase = kPhaseSendLine; break;
+    case kPhaseUploadOpen: p.Phase = kPhaseReceiveLines; break;
+    case kPhaseTransferEnd:
+      if (p.TransferMode == kModeTransmitting) {
+        p.InputText.clear();
+        SendThen(p, std::string(2, kDc3), kPhaseAwaitClose);
+      }
+      break;
+    case kPhaseAwaitClose: p.Phase = kPhaseFinishUpload; break;
+    case kPhaseSendLine: p.OutputText += "\r\n"; break;
+    case kPhaseReceiveLines: {
+      StripLineFeeds(p.InputText);
+      std::string line;
+      while (TakeInputLine(line, p.InputText)) {
+        p.ReceivedText += (line == "EOF:" ? std::string("~EOF~") : line) + kCr;
+        p.Phase = kPhaseLinesAdded;
+      }
+      break;
+    }
+    case kPhaseLinesAdded: p.Phase = kPhaseReceiveLines; break;
+    case kPhaseRefused: EndWithEot(server, n); break;
+    default: break;
+  }
+}
+
+}  // namespace korv

@@ -1,0 +1,23 @@
+#include "dnc/protocols/machine_dialogues.h"
+
+#include "dnc/protocols/burny.h"
+#include "dnc/protocols/burny_iv.h"
+#include "dnc/protocols/farley.h"
+#include "dnc/protocols/lynx.h"
+#include "dnc/protocols/manual.h"
+#include "dnc/protocols/messer.h"
+#include "dnc/protocols/terminal.h"
+
+namespace korv {
+
+void RegisterMachineDialogues(DncServer& server) {
+  server.RegisterDialogue(kMachineManual, &ServeManualPort);
+  server.RegisterDialogue(kMachineBurny, &ServeBurnyPort);
+  server.RegisterDialogue(kMachineBurny4, &ServeBurnyIVPort);
+  server.RegisterDialogue(kMachineLynx, &ServeLynxPort);
+  server.RegisterDialogue(kMachineFarley, &ServeFarleyPort);
+  server.RegisterDialogue(kMachineMesser, &ServeMesserPort);
+  server.RegisterDialogue(kMachineTerminal, &ServeTerminalPort);
+}
+
+}  // namespace korv

@@ -1,0 +1,69 @@
+#pragma once
+// What every machine dialogue shares: the control characters, the phases
+// that belong to the dialogues, the small steps that hand text to the core
+// for sending, and the routine that ends a dialogue that went wrong.
+//
+// A dialogue module has one entry of the form ServeXxxPort(server, port).
+// The core calls it for every phase it does not serve itself, from inside
+// phases 13 (to frame a tape line) and 16 (to take upload lines), and once
+// more whenever the port's time-out has passed. Each entry first runs its
+// time-out step when PortTimedOut answers true (the step chooses the next
+// phase, so the switch that follows sees it), then the step of the current
+// phase. A step never sends: it leaves text in OutputText and chooses phase
+// 19 (send, then NextPhase), 27 (send, then wait for the reply texts) or 13.
+#include <cstdint>
+#include <string>
+
+#include "dnc/core/dnc_server.h"
+
+namespace korv {
+
+// Control characters of the dialogues.
+inline constexpr char kSoh = '\x01';
+inline constexpr char kStx = '\x02';
+inline constexpr char kEtx = '\x03';
+inline constexpr char kEot = '\x04';
+inline constexpr char kEnq = '\x05';
+inline constexpr char kAck = '\x06';
+inline constexpr char kBel = '\x07';
+inline constexpr char kLf = '\n';
+inline constexpr char kFf = '\x0C';
+inline constexpr char kCr = '\r';
+inline constexpr char kDc1 = '\x11';
+inline constexpr char kDc2 = '\x12';
+inline constexpr char kDc3 = '\x13';
+inline constexpr char kDc4 = '\x14';
+inline constexpr char kNak = '\x15';
+inline constexpr char kEtb = '\x17';
+inline constexpr char kSub = '\x1A';
+inline constexpr char kEsc = '\x1B';
+inline constexpr char kDel = '\x7F';
+
+// Phases that belong to the dialogues beyond the ones the core names.
+enum DialoguePhase : int16_t {
+  kPhaseTakeName = 3,
+  kPhaseAwaitUploadEnd = 10,
+  kPhaseAwaitClose = 11,
+  kPhaseRejectLine = 18,
+  kPhaseAwaitAnswer = 23,
+  kPhaseSettle = 28,
+  kPhaseSignOnLine = 33,
+  kPhaseQuietEnd = 36,
+};
+
+// OutputText := text, then phase 19 sends it and goes on with `next`.
+void SendThen(PortRecord& p, std::string text, int16_t next);
+// OutputText := text, then phase 27 sends it and waits: `next` on the
+// type's acknowledge text, `fail` on its not-acknowledge text.
+void SendAwaitReply(PortRecord& p, std::string text, int16_t next, int16_t fail);
+
+// Ends a dialogue that went wrong: closes the port's file (an unfinished
+// upload is discarded), shows and logs `text`, and hands the port to
+// phase 21. Nothing is sent to the control.
+void AbandonTransfer(DncServer& server, int16_t port, const std::string& text);
+
+// Seconds since the port's time-out clock was last restarted, across
+// midnight.
+float SecondsSincePortTimer(const DncServer& server, int16_t port);
+
+}  // namespace korv

@@ -1,0 +1,150 @@
+#include "dnc/protocols/terminal.h"
+
+#include <cctype>
+
+#include "dnc/core/dnc_text.h"
+#include "dnc/protocols/protocol_frame.h"
+#include "formshared/text_procedures.h"
+#include "platform/profile/profile.h"
+
+namespace korv {
+namespace {
+
+constexpr float kTerminalTimeout = 30;
+constexpr float kTerminalLineTimeout = 10;
+const char* const kTerminalAbandon = "Abandon on Terminal";
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+// The served queue a sign-on line names, spelled as the server knows it;
+// empty when the line names none. The server serves the queues of the
+// machine types and of its port entries, and those its settings list.
+std::string ServedQueue(const DncServer& server, const std::string& name) {
+  const DncHostState& s = server.state();
+  if (name.empty() || SameName(name, "System")) return {};
+  for (const std::string& q : s.DefaultQueues) {
+    if (!q.empty() && SameName(q, name)) return q;
+  }
+  for (int n = 1; n <= kMaxPorts; ++n) {
+    const std::string& q = s.Ports[static_cast<size_t>(n)].QueueName;
+    if (!q.empty() && SameName(q, name)) return q;
+  }
+  for (const std::string& q : GetPrivateProfileKeyNames("QueueNames", s.SettingsFile)) {
+    if (SameName(q, name)) return q;
+  }
+  return {};
+}
+
+void TimeOut(DncServer& server, int16_t n) {
+  PortRecord& p = server.port(n);
+  p.Timeout = 0;
+  server.ReportPortTimeout(n);
+  SendThen(p, std::string(1, kDc4), kPhaseRelease);
+  switch (p.TransferMode) {
+    case kModeUnknown: break;  // DC4, then release
+    case kModeTransmitting: p.Phase = kPhaseFinishUpload; break;
+    case kModeSigningOn: p.NextPhase = kPhaseRefused; break;  // DC4, then abandon
+    default: p.Phase = kPhaseRelease; break;
+  }
+}
+
+void AnswerMenu(PortRecord& p) {
+  const std::string answer = p.InputText;
+  p.InputText.clear();
+  if (answer == "1") {
+    p.TransferMode = kModeTransmitting;
+    SendThen(p, std::string("1\n\nEnter program ID to DownLoad >") + kEot + kEtb, kPhaseTakeName);
+  } else if (answer == "2") {
+    SendThen(p, std::string(1, kDc4), kPhaseRelease);
+  } else if (answer == std::string(1, kDc4)) {
+    p.Phase = kPhaseRelease;
+  } else {
+    SendThen(p, std::string(1, kEnq), kPhaseAwaitAnswer);
+  }
+}
+
+}  // namespace
+
+void ServeTerminalPort(DncServer& server, int16_t n) {
+  PortRecord& p = server.port(n);
+  if (server.PortTimedOut(n)) TimeOut(server, n);
+  switch (p.Phase) {
+    case kPhaseRecognised:
+      p.Timeout = kTerminalTimeout;
+      if (p.TransferMode == kModeSigningOn) {
+        p.Phase = kPhaseSignOnLine;
+      } else if (p.TransferMode == kModeReceiving || p.TransferMode == kModeTransmitting) {
+        p.Phase = kPhaseTakeName;
+      } else {
+        p.Phase = kPhaseRelease;
+      }
+      break;
+    case kPhaseSignOnLine: {
+      std::string line;
+      if (!TakeInputLine(line, p.InputText)) break;
+      // A line that names no queue the server serves leaves the queue as
+      // it was.
+      std::string queue = ServedQueue(server, TrimApiBuffer(line));
+      if (!queue.empty()) p.QueueName = queue;
+      p.InputText.clear();
+      SendThen(p,
+               std::string("OK\n\nRemote Multiport DNC Terminal Option Menu\n\n") + kEot + "   1. Download\n" + kEot +
+                   "   2. Terminate DNC Mode\n\n" + kEot + "Select option >" + kEot + kEnq,
+               kPhaseAwaitAnswer);
+      break;
+    }
+    case kPhaseAwaitAnswer:
+      if (p.InputText.empty()) break;
+      if (p.TransferMode == kModeSigningOn) {
+        AnswerMenu(p);
+      } else {
+        p.Phase = kPhaseSendLine;  // any key starts the download
+      }
+      break;
+    case kPhaseTakeName:
+      if (TakeInputLine(p.ProgramName, p.InputText)) {
+        p.InputText.clear();
+        p.Phase = kPhaseStartTransfer;
+      } else if (p.InputText.find(kDc4) != std::string::npos) {
+        p.Phase = kPhaseRelease;
+      }
+      break;
+    case kPhaseNotServed:
+      if (p.TransferMode == kModeTransmitting) {
+        std::string text = "Can't find " + p.ProgramName + " - Try again >" + kEot + kEtb;
+        p.InputText.clear();
+        p.ProgramName.clear();
+        SendThen(p, text, kPhaseTakeName);
+      }
+      break;
+    case kPhaseTapeOpen:
+      p.InputText.clear();
+      SendThen(p, std::string("Press Any Key To Start.\n") + kEot + kEnq, kPhaseAwaitAnswer);
+      break;
+    case kPhaseTransferEnd:
+      p.InputText.clear();
+      SendThen(p, std::string(1, kDc4), kPhaseFinishUpload);
+      break;
+    case kPhaseSendLine:
+      if (p.InputText.find(kDc4) != std::string::npos) {
+        // The line goes out as read, then the transfer ends.
+        p.NextPhase = kPhaseFinishUpload;
+        p.Phase = kPhaseSendThenNext;
+      } else {
+        p.Timeout = kTerminalLineTimeout;
+        p.OutputText += kEtx;
+        p.InputText.clear();
+      }
+      break;
+    case kPhaseRefused: AbandonTransfer(server, n, kTerminalAbandon); break;
+    default: break;
+  }
+}
+
+}  // namespace korv

@@ -1,0 +1,107 @@
+// The Burny and Burny 4 controls: requests by name or by banner, tapes as
+// CR LF lines without replies, DC4 to close, EOT for a refusal.
+#include <gtest/gtest.h>
+
+#include "dnc/tests/protocols/control_rig.h"
+
+namespace korv::dnctest {
+namespace {
+
+const std::string kEot = "\x04";
+const std::string kDc4 = "\x14";
+const std::string kBells(10, '\x07');
+
+std::string Banner(const std::string& number) {
+  return kBells + "\r\n---- REQUESTING DOWNLOAD OF PROGRAM- " + number + " ----\r\n\r\n" + "DOWNLOAD LINK READY...." +
+         std::string(8, ' ') + "\r\n" + kBells;
+}
+
+class BurnyTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {};
+
+TEST_P(BurnyTest, DownloadStreamsTheTapeUntilDc4) {
+  StartServer(GetParam(), "Burny");
+  RunDialogue({Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Silent(200), Send(kDc4)});
+  EXPECT_NE(JobQueue().find("1234=c:\\x\\tape\\t.tap, 1,"), std::string::npos);
+  EXPECT_TRUE(Logged("Sent Program 1234"));
+}
+
+TEST_P(BurnyTest, UploadIsStoredWhenDc4Follows) {
+  StartServer(GetParam(), "Burny");
+  // A line holding "EOF:" after other text ends the upload; what follows
+  // it is not written.
+  RunDialogue({Send("UPLOAD PROGRAM:up1\rN1 X1\r\nN2\r\nM30 EOF:\r\nAFTER\r\n"), Silent(200), Send(kDc4)});
+  EXPECT_EQ(testing::ReadFileBytes(UploadPath("UP1")), "N1 X1\r\nN2\r\n");
+  EXPECT_TRUE(Logged("Received Program UP1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, BurnyTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+
+using BurnySingleTest = ProtocolRig;
+
+TEST_F(BurnySingleTest, RefusalsAreAnsweredWithEot) {
+  StartServer(Link::kSingle, "Burny");
+  struct Case {
+    const char* request;
+    const char* logged;
+  } cases[] = {
+      {"DOWNLOAD PROGRAM:999\r", "Program Not in Queue.. Burny/999"},
+      {"DOWNLOAD PROGRAM\r", "Program Not in Queue.. Burny/"},
+      {"UPLOAD PROGRAM:..\\x\r", "Upload Refused, Invalid Program Name.. ..\\X"},
+      {"UPLOAD PROGRAM:C:x\r", "Upload Refused, Invalid Program Name.. C:X"},
+      {"UPLOAD PROGRAM:/x\r", "Upload Refused, Invalid Program Name.. /X"},
+      {"UPLOAD PROGRAM:a\\b\r", "Upload Refused, Invalid Program Name.. A\\B"},
+      {"UPLOAD PROGRAM\r", "Upload Refused, Invalid Program Name.. "},
+  };
+  const std::string jobs = JobQueue();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    RunDialogue({Send(c.request), Expect(kEot)});
+    EXPECT_TRUE(Logged(c.logged));
+  }
+  EXPECT_EQ(JobQueue(), jobs);  // nothing stamped
+  EXPECT_TRUE(std::filesystem::is_empty(UploadPath("X").parent_path()));
+}
+
+TEST_F(BurnySingleTest, UploadsRefusedWhenTheServerTakesNone) {
+  StartServer(Link::kSingle, "Burny", "", "");
+  RunDialogue({Send("UPLOAD PROGRAM:77\rN1\r"), Expect(kEot)});
+  EXPECT_TRUE(Logged("File upload not enabled. Set  UpLoadDirectory=...   under [JobQueue] section of jobqueue.ini"));
+}
+
+TEST_F(BurnySingleTest, TimeOutsByTransfer) {
+  StartServer(Link::kSingle, "Burny");
+  // A download whose control never sends DC4.
+  RunDialogue({Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Silent(10100)});
+  EXPECT_TRUE(Logged("Timeout while Transmitting.. 1234, during Phase  11"));
+  // An upload without "EOF:" is stored as received, without a report.
+  RunDialogue({Send("UPLOAD PROGRAM:77\rL1\rL2"), Silent(10100)});
+  EXPECT_EQ(testing::ReadFileBytes(UploadPath("77")), "L1\r\n");
+  EXPECT_EQ(PortLog().back(), "Receiving Program.. 77");
+}
+
+class BurnyIVTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {};
+
+TEST_P(BurnyIVTest, BannerThenQuietThenDc1TapeDc3Dc3) {
+  StartServer(GetParam(), "Burny4");
+  const std::string banner = Banner("1234");
+  // The banner comes in three pieces; data after its last bell goes with
+  // it; a stray character restarts the half second of quiet.
+  RunDialogue({Send(banner.substr(0, 20)), Silent(100), Send(banner.substr(20, 40)), Silent(100),
+               Send(banner.substr(60) + "zz"), Silent(400), Send("x"), Silent(450), Expect("\x11"),
+               Expect(kRigTape + std::string("\x13\x13"))});
+  EXPECT_TRUE(Logged("Sent Program 00001234"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, BurnyIVTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+
+TEST_F(BurnySingleTest, Burny4MissingProgramAndUnfinishedBanner) {
+  StartServer(Link::kSingle, "Burny4");
+  RunDialogue({Send(Banner("1234").substr(0, 70)), Silent(10100)});
+  EXPECT_TRUE(Logged("Timeout while Transmitting.. , during Phase  3"));
+  // A short number still takes four characters after the request.
+  RunDialogue({Send(Banner("12")), Wait(600), Expect("\x11" + kEot)});
+  EXPECT_TRUE(Logged("Program Not in Queue.. Burny/000012 -"));
+}
+
+}  // namespace
+}  // namespace korv::dnctest

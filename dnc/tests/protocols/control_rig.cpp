@@ -1,0 +1,164 @@
+#include "dnc/tests/protocols/control_rig.h"
+
+#include <sstream>
+
+#include "dnc/protocols/machine_dialogues.h"
+
+namespace korv::dnctest {
+namespace {
+
+const std::string kRigJobs =
+    "[System]\r\nFileVersion=1\r\n"
+    "[Burny]\r\n1234=c:\\x\\tape\\t.tap, 0,\r\n00001234=c:\\x\\tape\\t.tap, 0,\r\n"
+    "[Lynx]\r\n00000042=c:\\x\\tape\\t.tap, 0,\r\n"
+    "[Farley]\r\n1234=c:\\x\\tape\\t.tap, 0,\r\n"
+    "[Messer]\r\nAC=c:\\x\\tape\\t.tap, 0,\r\nSL=c:\\x\\tape\\slash.tap, 0,\r\n"
+    "[Terminal]\r\n1234=c:\\x\\tape\\t.tap, 0,\r\n"
+    "[Other]\r\n55=c:\\x\\tape\\t.tap, 0,\r\n";
+
+const std::string kLine = "Settings=9600,N,8,1\r\nHandshaking=1\r\n";
+
+}  // namespace
+
+void ProtocolRig::StartServer(Link link, const std::string& typeName, const std::string& extra,
+                              const std::string& jobQueueSettings) {
+  WriteJobQueue(kRigJobs);
+  WriteTape("x/tape/t.tap", kRigTape);
+  WriteTape("x/tape/slash.tap", "N1\r\n/ stop here\r\nN2\r\n");
+  std::string settings = "[JobQueue]\r\nTransactionLogging=-1\r\n" + jobQueueSettings;
+  switch (link) {
+    case Link::kSingle:
+      master_ = MakePty(1);
+      settings += "[Comms]\r\nCommPort=1\r\n" + kLine;
+      port_ = 1;
+      break;
+    case Link::kTwin:
+      MakePty(1);
+      master_ = MakePty(2);
+      settings += "OpMode=Twin\r\n[Comms]\r\nCommPort=1\r\n" + kLine + "[TwinComm]\r\nCommPort=2\r\n" + kLine +
+                  "Port2=" + typeName + "\r\n";
+      port_ = 2;
+      break;
+    case Link::kTcp:
+      listener_ = std::make_unique<SocketControl>(loop_);
+      listener_->SetBindAddress("127.0.0.1");
+      listener_->SetOnConnectionRequest([this](long id) {
+        machine_ = std::make_unique<SocketControl>(loop_);
+        machine_->SetOnDataArrival([this](long) { pending_ += machine_->GetData(); });
+        machine_->Accept(id);
+      });
+      ASSERT_TRUE(listener_->Listen().ok());
+      settings += "OpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort7=" + typeName + ",,127.0.0.1," +
+                  std::to_string(listener_->LocalPort()) + "\r\n";
+      port_ = 7;
+      break;
+  }
+  WriteSettings(settings + extra);
+  ASSERT_TRUE(Load());
+  RegisterMachineDialogues(*server_);
+  if (link == Link::kSingle) {
+    ASSERT_TRUE(server_->OpenSerialLine(0));
+  } else if (link == Link::kTwin) {
+    ASSERT_TRUE(server_->OpenSerialLine(0) && server_->OpenSerialLine(1));
+  }
+  server_->Start();
+  if (link == Link::kTcp) {
+    ASSERT_TRUE(StepUntil([&] { return machine_ && machine_->State() == kSckConnected; }));
+  }
+}
+
+void ProtocolRig::ControlWrite(const std::string& bytes) {
+  if (machine_) {
+    ASSERT_TRUE(machine_->SendData(bytes).ok());
+    // Let the bytes reach the server before its time moves on.
+    for (int i = 0; i < 5; ++i) loop_.RunOnce(1);
+  } else {
+    WritePeer(master_, bytes);
+  }
+}
+
+void ProtocolRig::Collect() {
+  if (!machine_) pending_ += DrainPeer(master_);
+}
+
+void ProtocolRig::Advance(int ms) {
+  const int step = ms > 5000 ? 50 : 10;
+  for (int done = 0; done < ms; done += step) {
+    loop_.RunOnce(0);
+    loop_.AdvanceClock(step);
+    Collect();
+  }
+  loop_.RunOnce(0);
+  Collect();
+}
+
+void ProtocolRig::RunScript(const ControlScript& script) {
+  for (size_t i = 0; i < script.size(); ++i) {
+    const ControlStep& step = script[i];
+    SCOPED_TRACE("control step " + std::to_string(i + 1));
+    switch (step.kind) {
+      case ControlStep::kSend: ControlWrite(step.bytes); break;
+      case ControlStep::kWait: Advance(step.ms); break;
+      case ControlStep::kSilent:
+        Advance(step.ms);
+        EXPECT_EQ(EscapeControlChars(pending_), "");
+        pending_.clear();
+        break;
+      case ControlStep::kExpect: {
+        for (int n = 0; n < 300 && pending_.size() < step.bytes.size(); ++n) {
+          loop_.RunOnce(1);
+          loop_.AdvanceClock(10);
+          Collect();
+        }
+        std::string got = pending_.substr(0, step.bytes.size());
+        pending_.erase(0, got.size());
+        EXPECT_EQ(EscapeControlChars(got), EscapeControlChars(step.bytes));
+        if (got != step.bytes) return;  // the rest of the script cannot follow
+        break;
+      }
+    }
+  }
+}
+
+void ProtocolRig::ExpectIdleAndQuiet(int limitMs) {
+  EXPECT_TRUE(StepUntil(
+      [&] {
+        Collect();
+        return server_->port(port_).TransferMode == kModeInactive;
+      },
+      limitMs));
+  Advance(100);
+  EXPECT_EQ(EscapeControlChars(pending_), "") << "after the dialogue";
+  pending_.clear();
+}
+
+std::filesystem::path ProtocolRig::UploadPath(const std::string& name) const {
+  return DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape" / (name + ".udl");
+}
+
+std::string ProtocolRig::JobQueue() const {
+  return testing::ReadFileBytes(DriveC() / "vendrake" / "system" / "jobqueue.dat");
+}
+
+std::vector<std::string> ProtocolRig::PortLog() const {
+  std::vector<std::string> lines;
+  std::istringstream in(LogBytes());
+  const std::string marker = "_Port:";
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t at = line.find(marker);
+    if (at == std::string::npos) continue;
+    size_t close = line.find(") ", at);
+    lines.push_back(line.substr(close + 2));
+  }
+  return lines;
+}
+
+bool ProtocolRig::Logged(const std::string& message) const {
+  for (const std::string& line : PortLog()) {
+    if (line == message) return true;
+  }
+  return false;
+}
+
+}  // namespace korv::dnctest

@@ -1,0 +1,75 @@
+#pragma once
+// A simulated machine control talking to a real DNC server: the control is
+// a script of what it sends and what it expects back, byte for byte, run
+// over a pty pair (single mode, where the server recognises the control by
+// its request, or the secondary line of twin mode, where the port's type is
+// fixed) or over TCP, with the control listening on 127.0.0.1. Time passes
+// only when the script steps the loop's clock.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dnc/tests/core/dnc_fixture.h"
+#include "platform/comm/tcp_socket.h"
+
+namespace korv::dnctest {
+
+struct ControlStep {
+  enum Kind { kSend, kExpect, kWait, kSilent };
+  Kind kind;
+  std::string bytes;
+  int ms = 0;
+};
+// The control sends `bytes`.
+inline ControlStep Send(std::string bytes) { return {ControlStep::kSend, std::move(bytes), 0}; }
+// The next bytes the control receives are exactly `bytes`.
+inline ControlStep Expect(std::string bytes) { return {ControlStep::kExpect, std::move(bytes), 0}; }
+// `ms` of the server's time pass; what arrives meanwhile is kept for the
+// next Expect.
+inline ControlStep Wait(int ms) { return {ControlStep::kWait, {}, ms}; }
+// `ms` pass and nothing may arrive.
+inline ControlStep Silent(int ms) { return {ControlStep::kSilent, {}, ms}; }
+using ControlScript = std::vector<ControlStep>;
+
+enum class Link { kSingle, kTwin, kTcp };
+
+// Tapes of the rig's job queue: "N1" and "N2" lines.
+inline constexpr const char* kRigTape = "N1\r\nN2\r\n";
+
+class ProtocolRig : public DncFixture {
+ protected:
+  // A server whose control of machine type `typeName` talks over `link`;
+  // uploads go to ...\user\prod\UPL\tape. `jobQueueSettings` is added to
+  // the [JobQueue] section, `extra` after it.
+  void StartServer(Link link, const std::string& typeName, const std::string& extra = "",
+                   const std::string& jobQueueSettings = "UpLoadDirectory=UPL\r\n");
+  // Runs the control's script; every mismatch is a test failure.
+  void RunScript(const ControlScript& script);
+  // Steps until the control's port is idle, then checks that nothing more
+  // arrived.
+  void ExpectIdleAndQuiet(int limitMs = 5000);
+  // Script, then idle and quiet.
+  void RunDialogue(const ControlScript& script) {
+    RunScript(script);
+    ExpectIdleAndQuiet();
+  }
+  std::filesystem::path UploadPath(const std::string& name) const;
+  std::string JobQueue() const;
+  // The messages the log holds for machine ports, without date, time and
+  // port prefix.
+  std::vector<std::string> PortLog() const;
+  bool Logged(const std::string& message) const;
+
+  int16_t port_ = 1;
+
+ private:
+  void ControlWrite(const std::string& bytes);
+  void Collect();
+  void Advance(int ms);
+
+  int master_ = -1;
+  std::unique_ptr<SocketControl> listener_, machine_;
+  std::string pending_;
+};
+
+}  // namespace korv::dnctest

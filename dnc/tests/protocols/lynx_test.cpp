@@ -1,0 +1,111 @@
+// The Lynx control: "!S" and "!R" requests, prompts ended by ETX, tape
+// lines ended by LF and answered by ">", upload batches acknowledged by
+// ">" and ended by SUB.
+#include <gtest/gtest.h>
+
+#include "dnc/protocols/lynx.h"
+#include "dnc/tests/protocols/control_rig.h"
+
+namespace korv::dnctest {
+namespace {
+
+const std::string kEtx = "\x03";
+const std::string kSub = "\x1A";
+const std::string kDownloadPrompt = "\r\nProgram ID to Download: " + kEtx;
+const std::string kUploadPrompt = "\r\nProgram ID to Upload: " + kEtx;
+
+class LynxTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {};
+
+TEST_P(LynxTest, DownloadLineByLine) {
+  StartServer(GetParam(), "Lynx");
+  RunDialogue({Send("!S"), Expect(kDownloadPrompt), Send("42\r"), Expect("Ready to Send *"), Send(">"),
+               Expect("N1\n"), Send(">"), Expect("N2\n"), Silent(200), Send(">"), Expect(kSub)});
+  EXPECT_TRUE(Logged("Sent Program 00000042"));
+}
+
+TEST_P(LynxTest, UploadInBatches) {
+  StartServer(GetParam(), "Lynx");
+  RunDialogue({Send("!R"), Expect(kUploadPrompt), Send("7\r"), Expect("Ready to Receive *>"), Send("L1\nL2\n"),
+               Expect(">"), Send("L3\n"), Expect(">"), Send(kSub)});
+  EXPECT_EQ(testing::ReadFileBytes(UploadPath("00000007")), "L1\r\nL2\r\nL3\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LynxTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+
+using LynxDialogueTest = ProtocolRig;
+
+TEST_F(LynxDialogueTest, LinesThatComeWithTheClosingSubAreStored) {
+  StartServer(Link::kSingle, "Lynx");
+  RunDialogue({Send("!R"), Expect(kUploadPrompt), Send("7\r"), Expect("Ready to Receive *>"), Send("L1\nL2\r\n" + kSub)});
+  // The CR before an LF stays with its line: an empty line follows it.
+  EXPECT_EQ(testing::ReadFileBytes(UploadPath("00000007")), "L1\r\nL2\r\n\r\n");
+}
+
+TEST_F(LynxDialogueTest, AnExistingUploadAsksBeforeItIsOverwritten) {
+  StartServer(Link::kSingle, "Lynx");
+  testing::WriteFileBytes(UploadPath("00000007"), "OLD\r\n");
+  const std::string question = "\r\n00000007 Exists - Overwrite 1=Yes 2=No " + kEtx;
+  RunDialogue({Send("!R"), Expect(kUploadPrompt), Send("7\r"), Expect(question), Send("2\r"), Expect(kUploadPrompt),
+               Send("7\r"), Expect(question), Send("1\r"), Expect("Ready to Receive *>"), Send("NEW\n"), Expect(">"),
+               Send(kSub)});
+  EXPECT_EQ(testing::ReadFileBytes(UploadPath("00000007")), "NEW\r\n");
+}
+
+TEST_F(LynxDialogueTest, MissingProgramAsksAgainAndEotAbandons) {
+  StartServer(Link::kSingle, "Lynx");
+  RunDialogue({Send("!S"), Expect(kDownloadPrompt), Send("99\r"), Expect("\r\nCan't find 00000099 - Try again: " + kEtx),
+               Send("\x04")});
+  EXPECT_TRUE(Logged("Program Not in Queue.. Lynx/00000099"));
+  EXPECT_TRUE(Logged("Abandon on Lynx"));
+}
+
+TEST_F(LynxDialogueTest, UnsafeUploadNamesAreAbandoned) {
+  StartServer(Link::kSingle, "Lynx");
+  for (const char* name : {"..\\x", "C:x", "/x", "a\\b"}) {
+    SCOPED_TRACE(name);
+    const size_t lines = PortLog().size();
+    RunDialogue({Send("!R"), Expect(kUploadPrompt), Send(std::string(name) + "\r")});
+    ASSERT_EQ(PortLog().size(), lines + 2);
+    EXPECT_EQ(PortLog().back(), "Abandon on Lynx");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(UploadPath("x").parent_path()));
+}
+
+TEST_F(LynxDialogueTest, ANewRequestMidTransferStartsAgain) {
+  StartServer(Link::kSingle, "Lynx");
+  // "!" and any character restart the dialogue, upload data included; the
+  // upload so far is discarded.
+  RunDialogue({Send("!R"), Expect(kUploadPrompt), Send("7\r"), Expect("Ready to Receive *>"), Send("L1\n"),
+               Expect(">"), Send("L2 !S"), Expect(kDownloadPrompt), Send("42\r"), Expect("Ready to Send *"),
+               Send(">"), Expect("N1\n"), Send(">"), Expect("N2\n"), Send(">"), Expect(kSub)});
+  EXPECT_FALSE(std::filesystem::exists(UploadPath("00000007")));
+  EXPECT_TRUE(Logged("Abandon on Lynx"));
+}
+
+TEST_F(LynxDialogueTest, ANegativeReplyEndsTheDownloadByTimeOut) {
+  StartServer(Link::kSingle, "Lynx");
+  RunDialogue({Send("!S"), Expect(kDownloadPrompt), Send("42\r"), Expect("Ready to Send *"), Send(">"),
+               Expect("N1\n"), Send("<"), Silent(5100)});
+  EXPECT_TRUE(Logged("Timeout while Transmitting.. 00000042, during Phase  26"));
+}
+
+TEST_F(LynxDialogueTest, ProgramIdentifiersAreEightCharacters) {
+  ASSERT_TRUE(Load());
+  struct Case {
+    const char* input;
+    const char* name;
+  } cases[] = {{"42\r", "00000042"}, {"123456789\r", "23456789"}, {"4\n2\r", "00000042"}, {"\r", "00000000"}};
+  for (const Case& c : cases) {
+    PortRecord& p = server_->port(1);
+    p.MachineType = kMachineLynx;
+    p.TransferMode = kModeTransmitting;
+    p.Phase = 3;
+    p.InputText = c.input;
+    ServeLynxPort(*server_, 1);
+    EXPECT_EQ(p.ProgramName, c.name) << c.input;
+    EXPECT_EQ(p.Phase, kPhaseStartTransfer);
+  }
+}
+
+}  // namespace
+}  // namespace korv::dnctest

@@ -1,0 +1,96 @@
+// The Messer control: Return twice opens the dialogue, the name is echoed
+// as it is typed, the tape streams as CR LF lines and a count line with
+// "Program loaded. Press any key." closes it.
+#include <gtest/gtest.h>
+
+#include "dnc/protocols/messer.h"
+#include "dnc/tests/protocols/control_rig.h"
+
+namespace korv::dnctest {
+namespace {
+
+const std::string kPrompt = "\f\r\nDownload Program Name\r\n>";
+const std::string kDel = "\x7F";
+const std::string kLoaded = "\r\nProgram loaded. Press any key.";
+
+class MesserTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {};
+
+TEST_P(MesserTest, DownloadWithTheNameTypedOneKeyAtATime) {
+  StartServer(GetParam(), "Messer");
+  RunDialogue({Send("\r\n\r\n"), Expect(kPrompt), Send("A"), Expect("A"), Send("B"), Expect("B"), Send(kDel),
+               Expect("\r>A"), Send(kDel + kDel), Expect("\r>"), Send("A"), Expect("A"), Send("C"), Expect("C"),
+               Send("\r"), Expect("\r\n"), Expect(kRigTape), Expect("000008,003" + kLoaded), Send("000008,003\r"),
+               Expect("!"), Silent(1900), Wait(200)});
+  EXPECT_TRUE(Logged("Sent Program AC"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, MesserTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+
+using MesserDialogueTest = ProtocolRig;
+
+TEST_F(MesserDialogueTest, KeysArrivingTogetherAreEchoedTogether) {
+  StartServer(Link::kSingle, "Messer");
+  // DEL on an empty name sends nothing; a CR among the keys replaces their
+  // echo with CR LF.
+  RunDialogue({Send("\r\r"), Expect(kPrompt), Send(kDel), Silent(200), Send("AB"), Expect("AB"), Send(kDel + "C\r"),
+               Expect("\r\n"), Expect(kRigTape), Expect("000008,003" + kLoaded), Send("F"), Expect("!"), Wait(2100)});
+}
+
+TEST_F(MesserDialogueTest, SlashLinesAndTheMissingProgram) {
+  StartServer(Link::kSingle, "Messer");
+  RunDialogue({Send("\r\n\r\n"), Expect(kPrompt), Send("ZZ\r"), Expect("\r\n"),
+               Expect("\r\nCan't find ZZ - Try again\r\n>"), Send("SL\r"), Expect("\r\n"),
+               Expect("N1\r\n/N2\r\n000009,044" + kLoaded), Send("F"), Expect("!"), Wait(2100)});
+  EXPECT_TRUE(Logged("Program Not in Queue.. Messer/ZZ"));
+}
+
+TEST_F(MesserDialogueTest, InputDuringTheQuietEndIsAnsweredOnceMore) {
+  StartServer(Link::kSingle, "Messer");
+  RunDialogue({Send("\r\n\r\n"), Expect(kPrompt), Send("AC\r"), Expect("\r\n"), Expect(kRigTape),
+               Expect("000008,003" + kLoaded), Send("F"), Expect("!"), Silent(1500), Send("x"), Silent(1900),
+               Expect("!")});
+}
+
+TEST_F(MesserDialogueTest, SilenceDuringTheNameEndsWithTheClosingBang) {
+  StartServer(Link::kSingle, "Messer");
+  RunDialogue({Send("\r\n\r\n"), Expect(kPrompt), Send("A"), Expect("A"), Wait(30200), Expect("!"),
+               Wait(2100)});
+  EXPECT_TRUE(Logged("Timeout while Transmitting.. A, during Phase  3"));
+}
+
+TEST_F(MesserDialogueTest, UploadForAPortSetToReceive) {
+  StartServer(Link::kSingle, "Messer");
+  // A Messer control has no upload request: the port is set up by hand.
+  PortRecord& p = server_->port(1);
+  p.MachineType = kMachineMesser;
+  p.TransferMode = kModeReceiving;
+  p.ProgramName = "UP";
+  p.Timeout = 30;
+  server_->ResetPortTimer(1);
+  p.Phase = kPhaseStartTransfer;
+  server_->AddActivePort(1);
+  RunDialogue({Expect("Ready to Receive *>"), Send("L1\nL2\n"), Expect(">"), Send("64\n"), Expect(">"), Send("\x1A")});
+  EXPECT_EQ(testing::ReadFileBytes(UploadPath("UP")), "L1\r\nL2\r\n");
+}
+
+TEST_F(MesserDialogueTest, CountReportKeepsTheLastSixDigits) {
+  ASSERT_TRUE(Load());
+  PortRecord& p = server_->port(1);
+  p.MachineType = kMachineMesser;
+  p.TransferMode = kModeTransmitting;
+  p.ProtocolLong = 1234567;
+  p.Checksum = 7;
+  p.Phase = kPhaseTransferEnd;
+  ServeMesserPort(*server_, 1);
+  EXPECT_EQ(p.OutputText, "234567,007" + kLoaded);
+  EXPECT_EQ(p.Phase, kPhaseSendThenNext);
+  // An "F" while a line is framed stops the download before that line.
+  p.Phase = kPhaseSendLine;
+  p.OutputText = "N9";
+  p.InputText = "F";
+  ServeMesserPort(*server_, 1);
+  EXPECT_EQ(p.Phase, 11);
+}
+
+}  // namespace
+}  // namespace korv::dnctest

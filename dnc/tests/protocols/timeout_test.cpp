@@ -1,0 +1,111 @@
+// What each dialogue's time-out step does, by transfer mode and phase: the
+// step runs first in the entry, and the step of the phase it chose runs in
+// the same call.
+#include <gtest/gtest.h>
+
+#include "dnc/protocols/burny.h"
+#include "dnc/protocols/burny_iv.h"
+#include "dnc/protocols/farley.h"
+#include "dnc/protocols/lynx.h"
+#include "dnc/protocols/manual.h"
+#include "dnc/protocols/messer.h"
+#include "dnc/protocols/terminal.h"
+#include "dnc/tests/protocols/control_rig.h"
+
+namespace korv::dnctest {
+namespace {
+
+struct TimeoutCase {
+  ServePortFn serve;
+  int16_t type;
+  int16_t mode;
+  int16_t phase;
+  const char* input;
+  int16_t phaseAfter;
+  int16_t nextAfter;    // NextPhase when the step sends something
+  const char* output;   // OutputText when the step sends something
+  const char* lastLog;  // last log line, nullptr: nothing logged
+};
+
+const TimeoutCase kCases[] = {
+    // Manual: a receive keeps what came.
+    {&ServeManualPort, kMachineManual, 1, 16, "", 12, 0, "", "Timeout while receiving.. P, during Phase  16"},
+    {&ServeManualPort, kMachineManual, 2, 15, "", 21, 0, "", "Timeout while Transmitting.. P, during Phase  15"},
+    // Burny: an upload is stored without a report.
+    {&ServeBurnyPort, kMachineBurny, 1, 16, "", 12, 0, "", nullptr},
+    {&ServeBurnyPort, kMachineBurny, 2, 11, "", 12, 0, "", "Timeout while Transmitting.. P, during Phase  11"},
+    {&ServeBurnyPort, kMachineBurny, 0, 1, "", 21, 0, "", "Determine Unknown Dialog Timeout, during Phase  1"},
+    {&ServeBurnyIVPort, kMachineBurny4, 1, 16, "", 12, 0, "", nullptr},
+    {&ServeBurnyIVPort, kMachineBurny4, 2, 3, "", 21, 0, "", "Timeout while Transmitting.. P, during Phase  3"},
+    // Lynx: an upload is abandoned, a download finished.
+    {&ServeLynxPort, kMachineLynx, 1, 16, "", 21, 0, "", "Abandon on Lynx"},
+    {&ServeLynxPort, kMachineLynx, 2, 26, "", 12, 0, "", "Timeout while Transmitting.. P, during Phase  26"},
+    {&ServeLynxPort, kMachineLynx, 3, 40, "", 21, 0, "", "Abandon on Lynx"},
+    {&ServeLynxPort, kMachineLynx, 5, 40, "", 21, 0, "", "TimeOut while Machine Signing On, during Phase  40"},
+    // Farley.
+    {&ServeFarleyPort, kMachineFarley, 1, 16, "", 21, 0, "", "Abandon on Farley"},
+    {&ServeFarleyPort, kMachineFarley, 2, 15, "", 12, 0, "", "Timeout while Transmitting.. P, during Phase  15"},
+    {&ServeFarleyPort, kMachineFarley, 5, 19, "", 21, 0, "", "TimeOut while Machine Signing On, during Phase  19"},
+    // Messer: the quiet end, and the closing "!" of a download.
+    {&ServeMesserPort, kMachineMesser, 2, 36, "", 12, 0, "", nullptr},
+    {&ServeMesserPort, kMachineMesser, 2, 36, "x", 19, 12, "!", nullptr},
+    {&ServeMesserPort, kMachineMesser, 1, 36, "", 21, 0, "", "Abandon on Messer"},
+    {&ServeMesserPort, kMachineMesser, 2, 3, "", 19, 36, "!", "Timeout while Transmitting.. P, during Phase  3"},
+    {&ServeMesserPort, kMachineMesser, 1, 16, "", 21, 0, "", "Abandon on Messer"},
+    {&ServeMesserPort, kMachineMesser, 3, 40, "", 21, 0, "", "Abandon on Messer"},
+    {&ServeMesserPort, kMachineMesser, 0, 1, "", 21, 0, "", "Determine Unknown Dialog Timeout, during Phase  1"},
+    // Terminal: DC4 goes out before a release or an abandon.
+    {&ServeTerminalPort, kMachineTerminal, 0, 1, "", 19, 21, "\x14", "Determine Unknown Dialog Timeout, during Phase  1"},
+    {&ServeTerminalPort, kMachineTerminal, 2, 26, "", 12, 0, "\x14", "Timeout while Transmitting.. P, during Phase  26"},
+    {&ServeTerminalPort, kMachineTerminal, 5, 23, "", 19, 20, "\x14", "TimeOut while Machine Signing On, during Phase  23"},
+        // (Waiting for the identifier empties the name.)
+    {&ServeTerminalPort, kMachineTerminal, 1, 3, "", 21, 0, "", "Timeout while receiving.. , during Phase  3"},
+};
+
+class TimeoutStepTest : public DncFixture {
+ protected:
+  void SetUp() override {
+    WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n");
+    ASSERT_TRUE(Load());
+  }
+};
+
+TEST_F(TimeoutStepTest, ByModeAndPhase) {
+  for (const TimeoutCase& c : kCases) {
+    SCOPED_TRACE(server_->state().MachineTypeNames[c.type] + " mode " + std::to_string(c.mode) + " phase " +
+                 std::to_string(c.phase) + " input '" + c.input + "'");
+    ResetPortToIdle(server_->port(1));
+    PortRecord& p = server_->port(1);
+    p.MachineType = c.type;
+    p.TransferMode = c.mode;
+    p.Phase = c.phase;
+    p.ProgramName = "P";
+    p.InputText = c.input;
+    p.Timeout = 10;
+    server_->ResetPortTimer(1);
+    loop_.AdvanceClock(10000);
+    c.serve(*server_, 1);
+    EXPECT_EQ(p.Phase, c.phase);  // not yet: an elapsed time equal to the time-out is none
+    const std::string log = LogBytes();
+    loop_.AdvanceClock(100);
+    c.serve(*server_, 1);
+    EXPECT_EQ(p.Timeout, 0);
+    EXPECT_EQ(p.Phase, c.phaseAfter);
+    if (c.nextAfter != 0) {
+      EXPECT_EQ(p.NextPhase, c.nextAfter);
+    }
+    if (*c.output) {
+      EXPECT_EQ(p.OutputText, c.output);
+    }
+    const std::string added = LogBytes().substr(log.size());
+    if (!c.lastLog) {
+      EXPECT_EQ(added, "");
+    } else {
+      EXPECT_NE(added.find(std::string(") ") + c.lastLog + "\r\n"), std::string::npos) << added;
+      EXPECT_EQ(added.substr(added.size() - std::string(c.lastLog).size() - 2), c.lastLog + std::string("\r\n"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korv::dnctest
