@@ -33,6 +33,9 @@ void ServeBurnyIVPort(DncServer& server, int16_t n) {
   switch (p.Phase) {
     case kPhaseRecognised:
       p.Timeout = kBurnyIVTimeout;
+      // The name comes with the end of the banner; until then a report
+      // names none, not the port's last program.
+      p.ProgramName.clear();
       p.Phase = kPhaseTakeName;
       break;
     case kPhaseTakeName:

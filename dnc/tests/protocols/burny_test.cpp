@@ -96,11 +96,11 @@ INSTANTIATE_TEST_SUITE_P(Links, BurnyIVTest, ::testing::Values(Link::kSingle, Li
 
 TEST_F(BurnySingleTest, Burny4MissingProgramAndUnfinishedBanner) {
   StartServer(Link::kSingle, "Burny4");
-  RunDialogue({Send(Banner("1234").substr(0, 70)), Silent(10100)});
-  EXPECT_TRUE(Logged("Timeout while Transmitting.. , during Phase  3"));
   // A short number still takes four characters after the request.
   RunDialogue({Send(Banner("12")), Wait(600), Expect("\x11" + kEot)});
   EXPECT_TRUE(Logged("Program Not in Queue.. Burny/000012 -"));
+  RunDialogue({Send(Banner("1234").substr(0, 70)), Silent(10100)});
+  EXPECT_EQ(PortLog().back(), "Timeout while Transmitting.. , during Phase  3");
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ const std::string kLine = "Settings=9600,N,8,1\r\nHandshaking=1\r\n";
 
 void ProtocolRig::StartServer(Link link, const std::string& typeName, const std::string& extra,
                               const std::string& jobQueueSettings) {
-  WriteJobQueue(kRigJobs);
+  WriteJobQueue(kRigJobs + extraJobs_);
   WriteTape("x/tape/t.tap", kRigTape);
   WriteTape("x/tape/slash.tap", "N1\r\n/ stop here\r\nN2\r\n");
   std::string settings = "[JobQueue]\r\nTransactionLogging=-1\r\n" + jobQueueSettings;

@@ -61,6 +61,9 @@ class ProtocolRig : public DncFixture {
   bool Logged(const std::string& message) const;
 
   int16_t port_ = 1;
+  // Queue sections added to the rig's job queue file before the server
+  // starts ("[Queue]\r\nJOB=c:\\x\\tape\\t.tap, 0,\r\n").
+  std::string extraJobs_;
 
  private:
   void ControlWrite(const std::string& bytes);
