@@ -20,6 +20,8 @@ const std::string kLine = "Settings=9600,N,8,1\r\nHandshaking=1\r\n";
 
 }  // namespace
 
+void ProtocolRig::RegisterDialogues(DncServer& server) { RegisterMachineDialogues(server); }
+
 void ProtocolRig::StartServer(Link link, const std::string& typeName, const std::string& extra,
                               const std::string& jobQueueSettings) {
   WriteJobQueue(kRigJobs + extraJobs_);
@@ -55,7 +57,6 @@ void ProtocolRig::StartServer(Link link, const std::string& typeName, const std:
   }
   WriteSettings(settings + extra);
   ASSERT_TRUE(Load());
-  RegisterMachineDialogues(*server_);
   if (link == Link::kSingle) {
     ASSERT_TRUE(server_->OpenSerialLine(0));
   } else if (link == Link::kTwin) {

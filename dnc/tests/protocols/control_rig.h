@@ -38,6 +38,8 @@ inline constexpr const char* kRigTape = "N1\r\nN2\r\n";
 
 class ProtocolRig : public DncFixture {
  protected:
+  // The server runs the real machine dialogues.
+  void RegisterDialogues(DncServer& server) override;
   // A server whose control of machine type `typeName` talks over `link`;
   // uploads go to ...\user\prod\UPL\tape. `jobQueueSettings` is added to
   // the [JobQueue] section, `extra` after it.
