@@ -15,8 +15,14 @@
 namespace korv {
 
 FormsState& FormsRt() {
-  static FormsState state;
-  return state;
+  // Made after the windowing layer's own state and never destroyed: the
+  // event loop's window and notifiers must not outlive what they belong to
+  // when the process ends.
+  static FormsState* state = [] {
+    (void)GetTickCount();
+    return new FormsState();
+  }();
+  return *state;
 }
 
 void EnsureForms() {
