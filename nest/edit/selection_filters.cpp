@@ -1,5 +1,8 @@
 #include "nest/edit/selection_filters.h"
 
+#include <algorithm>
+
+#include "common/edit/box_select.h"
 #include "common/model/active_set.h"
 
 namespace korv {
@@ -39,6 +42,26 @@ void DeselectStartEntity(DrawSink* dc, DesignDatabase& document) {
     if (e != nullptr && e->kind == kStartKind) {
       RemoveFromActiveSet(dc, document, e);
       return;
+    }
+  }
+}
+
+void ActivateBoxedNestEntities(DrawSink* dc, DesignDatabase& document, unsigned keys, const Point& corner1,
+                               const Point& corner2) {
+  Element* nest = document.container;
+  if (nest == nullptr) return;
+  const Point min{std::min(corner1.x, corner2.x), std::min(corner1.y, corner2.y)};
+  const Point max{std::max(corner1.x, corner2.x), std::max(corner1.y, corner2.y)};
+  for (Element* e = nest->nest.first; e != nullptr; e = e->next) {
+    if (e->kind == kPlateKind) continue;
+    if (IsElementInBox(e, min, max) != 0) {
+      if (IsElementActive(e)) {
+        RemoveFromActiveSet(dc, document, e);
+      } else {
+        AddToActiveSet(dc, document, e, false);
+      }
+    } else if ((keys & kMouseKeyShift) == 0) {
+      RemoveFromActiveSet(dc, document, e);
     }
   }
 }

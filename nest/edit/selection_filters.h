@@ -15,6 +15,12 @@ void DeselectArchived(DrawSink* dc, DesignDatabase& document);
 // Takes the last selected start marker out of the selection.
 void DeselectStartEntity(DrawSink* dc, DesignDatabase& document);
 
+// The window selection of the nest: every entity of the nest (not the
+// plate) wholly inside the box changes its selection; without Shift the
+// entities outside it leave the selection.
+void ActivateBoxedNestEntities(DrawSink* dc, DesignDatabase& document, unsigned keys, const Point& corner1,
+                               const Point& corner2);
+
 // The tests that enable the Group menu's entries.
 // The selection holds a free component instance and otherwise only such
 // instances, texts, stop markers and moves.

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <new>
 
-#include "common/edit/box_select.h"
 #include "common/edit/edit_dialogs.h"
 #include "common/edit/text_commands.h"
 #include "common/edit/value_window.h"
@@ -301,7 +300,7 @@ void HandleNestLeftButtonUp(HWND window, int x, int y, unsigned keys) {
         if (!(keys & MK_SHIFT)) ClearActiveSet(dc.sink(), document);
       } else {
         try {
-          ActivateBoxedElements(dc.sink(), document, keys, t.windowCorner, p);
+          ActivateBoxedNestEntities(dc.sink(), document, keys, t.windowCorner, p);
         } catch (const std::bad_alloc&) {
           failed = true;
         }

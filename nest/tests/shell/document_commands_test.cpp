@@ -1,0 +1,228 @@
+// The Nest menu's commands through the program's window: New Nest with its
+// plate dialog and the save that follows at once, the save offered again
+// after a failed write, Plate Size with either adjust edge, Unzoom, the
+// printed heading, and Post Process when parts are too close.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "common/frame/window/status_window.h"
+#include "common/model/active_set.h"
+#include "common/view/view_mapping.h"
+#include "nest/model/nest_model.h"
+#include "nest/shell/document_commands.h"
+#include "nest/tests/shell/nest_fixture.h"
+#include "nest/tests/shell/test_nest.h"
+#include "platform/process/process.h"
+#include "platform/win/local_time.h"
+#include "platform/win/menu.h"
+
+namespace korv::testing {
+namespace {
+
+class NestDocumentTest : public NestProgramTest {
+ protected:
+  void SetUp() override {
+    services_ = [this](NestServices& work) {
+      work.writeNestFile = [this](HWND, DesignDatabase&, Element* header) {
+        written_.push_back(header->name);
+        return failWrites_-- > 0 ? 0 : 1;
+      };
+      work.runAutoClearanceCheck = [this](HWND, DesignDatabase&, int) { return tooClose_; };
+      work.postProcessNest = [this](HWND, DesignDatabase&, Element*) {
+        ++postProcessed_;
+        return 1;
+      };
+    };
+  }
+  static void NameInSaveAs(const char* name) {
+    ScriptDialog("SAVEAS", [name](HWND dialog) {
+      SetDialogItemText(dialog, 140, name);
+      PressDialogButton(dialog, IDOK);
+    });
+  }
+  bool MenuGray(int position) {
+    return (GetMenuState(GetMenu(shell_.mainWindow), static_cast<UINT>(position), MF_BYPOSITION) & MF_GRAYED) != 0;
+  }
+
+  std::vector<std::string> written_;
+  int failWrites_ = 0;
+  long tooClose_ = 0;
+  int postProcessed_ = 0;
+};
+
+TEST_F(NestDocumentTest, NewNestAsksForAPositivePlateAndWritesTheNestAtOnce) {
+  ASSERT_TRUE(Start());
+  NameInSaveAs("plate1.nst");
+  bool stayedOnY = false;
+  ScriptDialog("NEWNEST", [&](HWND dialog) {
+    SetDialogItemText(dialog, 157, "3000");
+    SetDialogItemText(dialog, 158, "0");
+    PressDialogButton(dialog, IDOK);
+    stayedOnY = IsWindow(dialog) && GetFocus() == GetDlgItem(dialog, 158);
+    SetDialogItemText(dialog, 158, "1500");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1050);
+  EXPECT_TRUE(stayedOnY);
+  Element* header = OpenNestHeader();
+  ASSERT_NE(header, nullptr);
+  EXPECT_DOUBLE_EQ(header->nest.size[0], 3000);
+  EXPECT_DOUBLE_EQ(header->nest.size[1], 1500);
+  EXPECT_DOUBLE_EQ(header->nest.size[2], 10);
+  EXPECT_EQ(header->nest.kerfProgrammed, 1);  // the OXY process adds kerf
+  ASSERT_EQ(written_.size(), 1u);
+  EXPECT_EQ(written_[0], "plate1.nst");
+  EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst  - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY");
+  CurrentDocument().modified = 1;
+  Command(750);
+  EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst* - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY");
+  for (int position = 1; position <= 7; ++position) EXPECT_FALSE(MenuGray(position)) << position;
+  EXPECT_EQ(ProgramConfiguration().user.RecentNestFiles[0].find("plate1.nst") != std::string::npos, true);
+}
+
+TEST_F(NestDocumentTest, CancelledPlateLeavesNoNest) {
+  ASSERT_TRUE(Start());
+  NameInSaveAs("plate1.nst");
+  ScriptDialog("NEWNEST", [](HWND dialog) { PressDialogButton(dialog, IDCANCEL); });
+  Command(1050);
+  EXPECT_EQ(OpenNestHeader(), nullptr);
+  EXPECT_EQ(CurrentDocument().first, nullptr);
+  EXPECT_EQ(Title(), "Nest - <UNTITLED> ");
+  for (int position = 1; position <= 7; ++position) EXPECT_TRUE(MenuGray(position)) << position;
+  EXPECT_TRUE(written_.empty());
+}
+
+TEST_F(NestDocumentTest, AFailedSaveOffersSaveAsUntilItWorksOrIsCancelled) {
+  // Cancelled: the nest stays open and marked modified.
+  failWrites_ = 1;
+  ASSERT_TRUE(Start());
+  NameInSaveAs("plate1.nst");
+  ScriptDialog("NEWNEST", [](HWND dialog) {
+    SetDialogItemText(dialog, 157, "2000");
+    SetDialogItemText(dialog, 158, "1000");
+    PressDialogButton(dialog, IDOK);
+  });
+  ScriptDialog("SAVEAS", [](HWND dialog) { PressDialogButton(dialog, IDCANCEL); });
+  Command(1050);
+  ASSERT_NE(OpenNestHeader(), nullptr);
+  EXPECT_EQ(CurrentDocument().modified, 1);
+  EXPECT_EQ(written_.size(), 1u);
+
+  // Two failures, then a name that works.
+  failWrites_ = 2;
+  written_.clear();
+  CurrentDocument().modified = 0;
+  NameInSaveAs("plate2.nst");
+  ScriptDialog("NEWNEST", [](HWND dialog) {
+    SetDialogItemText(dialog, 157, "2000");
+    SetDialogItemText(dialog, 158, "1000");
+    PressDialogButton(dialog, IDOK);
+  });
+  NameInSaveAs("plate3.nst");
+  NameInSaveAs("plate4.nst");
+  Command(1050);
+  EXPECT_EQ(written_, (std::vector<std::string>{"plate2.nst", "plate3.nst", "plate4.nst"}));
+  EXPECT_EQ(CurrentDocument().modified, 0);
+  EXPECT_EQ(OpenNestHeader()->name, "plate4.nst");
+}
+
+TEST_F(NestDocumentTest, PlateSizeMovesThePartsOnlyWithTheLeftEdge) {
+  struct Case {
+    int edge;
+    double x;
+  };
+  for (const Case& c : {Case{198, 1000}, Case{199, 500}}) {
+    SCOPED_TRACE(c.edge);
+    ASSERT_TRUE(Start());
+    Element* header = MakeTestNest(CurrentDocument());
+    Element* part = header->nest.last;
+    std::string caption;
+    std::string shownX;
+    ScriptDialog("NEWNEST", [&](HWND dialog) {
+      caption = GetWindowTextBytes(dialog);
+      shownX = GetDlgItemTextBytes(dialog, 157);
+      SetDialogItemText(dialog, 157, "3500");
+      PressDialogButton(dialog, c.edge);
+      PressDialogButton(dialog, 250);  // Top: nothing moves vertically
+      PressDialogButton(dialog, IDOK);
+    });
+    Command(1550);
+    EXPECT_EQ(caption, "Plate Size");
+    EXPECT_EQ(shownX, "3000");
+    EXPECT_DOUBLE_EQ(part->nestElem.position.x, c.x);
+    EXPECT_DOUBLE_EQ(part->nestElem.position.y, 500);
+    EXPECT_DOUBLE_EQ(header->nest.first->cmp.upperRight.x, 3500);
+    EXPECT_EQ(ProgramConfiguration().user.PlateAdjust.Horizontal, c.edge);
+    Stop();
+    EndUiScript();
+  }
+}
+
+TEST_F(NestDocumentTest, UnzoomShowsThePlateWithAMargin) {
+  ASSERT_TRUE(Start());
+  Command(650);  // nothing without a nest
+  MakeTestNest(CurrentDocument());
+  Command(650);
+  double xmin = 0, xmax = 0, ymax = 0, ymin = 0;
+  GetViewWindow(&xmin, &xmax, &ymax, &ymin);
+  // The window keeps the screen's proportions: it holds the asked area and
+  // meets it on one pair of sides.
+  EXPECT_LE(xmin, -75 + 1e-6);
+  EXPECT_GE(xmax, 3075 - 1e-6);
+  EXPECT_LE(ymin, -37.5 + 1e-6);
+  EXPECT_GE(ymax, 1537.5 - 1e-6);
+  EXPECT_TRUE(std::fabs(xmax - xmin - 3150) < 1e-6 || std::fabs(ymax - ymin - 1575) < 1e-6);
+  EXPECT_NEAR((xmin + xmax) / 2, 1500, 1e-6);
+  EXPECT_NEAR((ymin + ymax) / 2, 750, 1e-6);
+}
+
+TEST_F(NestDocumentTest, PrintStartsWithTheHardCopyHeading) {
+  ASSERT_TRUE(Start());
+  MakeTestNest(CurrentDocument());
+  SetNestProgramId(OpenNestHeader(), "N123");
+  const LocalTime christmas{1998, 12, 25, 14, 5, 9};
+  SetLocalTimeForTest(&christmas);
+  TempDir out;
+  const auto pdf = out.path() / "nest.pdf";
+  ScriptPrintDialog(true, 0, pdf.string());
+  Command(1250);
+  SetLocalTimeForTest(nullptr);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  const std::filesystem::path tool = "/usr/bin/pdftotext";
+  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "pdftotext is not installed";
+  auto child = StartProgram(tool, {pdf.string(), (out.path() / "nest.txt").string()});
+  ASSERT_TRUE(child);
+  WaitForProgram(*child, 60000, true);
+  const std::string text = ReadFileBytes(out.path() / "nest.txt");
+  std::string packed;
+  for (char ch : text) {
+    if (ch != ' ' && ch != '\n') packed += ch;
+  }
+  EXPECT_NE(packed.find("KORVALINEHARDCOPY"), std::string::npos) << text;
+  EXPECT_NE(text.find("25/12/98 - 14:05:09"), std::string::npos) << text;
+  EXPECT_NE(packed.find("ProgramID:N123-NestFile:c:job1\\walk.nst"), std::string::npos) << text;
+  EXPECT_NE(packed.find("Plate:3000x1500-MSMildsteel,10mm,OXY"), std::string::npos) << text;
+}
+
+TEST_F(NestDocumentTest, PostProcessAsksWhenPartsAreTooClose) {
+  ASSERT_TRUE(Start());
+  MakeTestNest(CurrentDocument());
+  tooClose_ = 3;
+  ScriptMessageBoxAnswer(IDNO);
+  Command(1400);
+  EXPECT_EQ(postProcessed_, 0);
+  EXPECT_EQ(CurrentNestCommand(), 0);
+  ScriptMessageBoxAnswer(IDYES);
+  Command(1400);
+  EXPECT_EQ(postProcessed_, 1);
+  EXPECT_EQ(CurrentNestCommand(), 0);  // back to Select once the run is over
+  tooClose_ = 0;
+  Command(1400);
+  EXPECT_EQ(postProcessed_, 2);
+}
+
+}  // namespace
+}  // namespace korv::testing
