@@ -67,6 +67,13 @@ TEST_F(FarleyDialogueTest, RefusalsAndTheCommunicationTest) {
   EXPECT_EQ(PortLog().back(), "Communication Test");
 }
 
+TEST_F(FarleyDialogueTest, ShortLinesAreRejectedAndAnEmptyUploadIsStored) {
+  StartServer(Link::kSingle, "Farley");
+  RunDialogue({Send("ABST77g\r"), Expect(kServerAck), Send("ABDA\r"), Expect("AANKd\r"), Send("ABEFM\r"),
+               Expect(kServerAck)});
+  EXPECT_EQ(testing::ReadFileBytes(UploadPath("77")), "");
+}
+
 TEST_F(FarleyDialogueTest, FiveRejectionsEndTheDownload) {
   StartServer(Link::kSingle, "Farley");
   ControlScript script{Send("ABSE1234Z\r"), Expect(kServerAck)};
