@@ -80,6 +80,7 @@ TEST(InputTest, ToolkitMouseAndKeysBecomeQueuedMessages) {
   EXPECT_EQ(gSeen.back(), "size 2");
   DestroyWindow(w);
   PumpMessages();
+  UnregisterClass("TestInput", nullptr);
 }
 
 }  // namespace

@@ -204,6 +204,7 @@ TEST_F(PicturesTest, KvliteTranslatesKeysAsTheMainWindowExpects) {
   }
   DestroyAcceleratorTable(table);
   DestroyWindow(window);
+  UnregisterClass("KvliteTestMain", nullptr);
 }
 
 }  // namespace
