@@ -48,6 +48,7 @@ struct AvlKeyEngine::Impl {
   void Create(AvlKeyRequest& req, AvlKeyBuffers& buf);
   void Open(AvlKeyRequest& req, AvlKeyBuffers& buf);
   void Work(Entry& entry, AvlKeyRequest& req, AvlKeyBuffers& buf);
+  class Call;
 };
 
 
@@ -139,221 +140,291 @@ void AvlKeyEngine::Impl::Open(AvlKeyRequest& req, AvlKeyBuffers& buf) {
   req.ValueWord = h.KeyLength;
 }
 
-void AvlKeyEngine::Impl::Work(Entry& e, AvlKeyRequest& req, AvlKeyBuffers& buf) {
-  char raw[kHeaderBytes];
-  int64_t size = FileSize(e.file);
-  if (size < kHeaderBytes || !ReadAt(e.file, 0, raw, sizeof raw)) throw AvlFault{kAvlDamaged};
-  Header h = ParseHeader(std::string_view(raw, sizeof raw));
-  if (!HeaderIsSound(h, size) || h.RecordSize() != e.recordSize) throw AvlFault{kAvlDamaged};
-  bool dupFile = h.TypeLetter() == 'D';
-  size_t keyLength = static_cast<size_t>(h.KeyLength);
-  size_t dataLength = static_cast<size_t>(h.DataLength);
+namespace {
 
-  // The search key: key and data side by side, copied with bounds.
+// The header of an open key file, read afresh and checked against the size
+// the file had when it was opened.
+Header ReadSoundHeader(std::FILE* file, int32_t recordSize) {
+  char raw[kHeaderBytes];
+  int64_t size = FileSize(file);
+  if (size < kHeaderBytes || !ReadAt(file, 0, raw, sizeof raw)) throw AvlFault{kAvlDamaged};
+  Header h = ParseHeader(std::string_view(raw, sizeof raw));
+  if (!HeaderIsSound(h, size) || h.RecordSize() != recordSize) throw AvlFault{kAvlDamaged};
+  return h;
+}
+
+// The search key of an operation: key and data side by side, copied with
+// bounds. In a file of duplicate keys the data part is cleared (or set to
+// sort last) where the operation looks for a key regardless of its data.
+std::string BuildSearchKey(const Header& h, int op, const AvlKeyBuffers& buf) {
+  const size_t keyLength = static_cast<size_t>(h.KeyLength);
+  const size_t dataLength = static_cast<size_t>(h.DataLength);
   std::string searchKey(keyLength + dataLength, '\0');
-  if (dupFile) {
-    std::memcpy(searchKey.data(), buf.KeyBuffer.data(), std::min(keyLength, buf.KeyBuffer.size()));
-    std::memcpy(searchKey.data() + keyLength, buf.DataBuffer.data(), std::min(dataLength, buf.DataBuffer.size()));
-    if (dataLength > 0) {
-      switch (req.Op) {
-        case kAvlFindFirstOfKey:
-          std::fill(searchKey.begin() + static_cast<long>(keyLength), searchKey.end(), '\0');
-          break;
-        case kAvlFindLastOfKey:
-          std::fill(searchKey.begin() + static_cast<long>(keyLength), searchKey.end(), '\0');
-          searchKey[keyLength] = '\xFF';
-          break;
-        case kAvlDelete:
-        case kAvlFindThenNext:
-        case kAvlFindThenPrevious:
-          std::fill(searchKey.begin() + static_cast<long>(keyLength) + 1, searchKey.end(), '\0');
-          break;
-        default:
-          break;
-      }
-    }
-  } else {
+  if (h.TypeLetter() != 'D') {
     std::memcpy(searchKey.data(), buf.DataBuffer.data(), std::min(keyLength, buf.DataBuffer.size()));
+    return searchKey;
+  }
+  std::memcpy(searchKey.data(), buf.KeyBuffer.data(), std::min(keyLength, buf.KeyBuffer.size()));
+  std::memcpy(searchKey.data() + keyLength, buf.DataBuffer.data(), std::min(dataLength, buf.DataBuffer.size()));
+  if (dataLength == 0) return searchKey;
+  switch (op) {
+    case kAvlFindFirstOfKey:
+      std::fill(searchKey.begin() + static_cast<long>(keyLength), searchKey.end(), '\0');
+      break;
+    case kAvlFindLastOfKey:
+      std::fill(searchKey.begin() + static_cast<long>(keyLength), searchKey.end(), '\0');
+      searchKey[keyLength] = '\xFF';
+      break;
+    case kAvlDelete:
+    case kAvlFindThenNext:
+    case kAvlFindThenPrevious:
+      std::fill(searchKey.begin() + static_cast<long>(keyLength) + 1, searchKey.end(), '\0');
+      break;
+    default:
+      break;
+  }
+  return searchKey;
+}
+
+}  // namespace
+
+// One operation on an open file: the file's header, the search key built
+// from the caller's buffers, and one function per kind of operation.
+class AvlKeyEngine::Impl::Call {
+ public:
+  Call(Impl& impl, Entry& e, AvlKeyRequest& req, AvlKeyBuffers& buf)
+      : impl_(impl),
+        e_(e),
+        req_(req),
+        buf_(buf),
+        h_(ReadSoundHeader(e.file, e.recordSize)),
+        dupFile_(h_.TypeLetter() == 'D'),
+        keyLength_(static_cast<size_t>(h_.KeyLength)),
+        dataLength_(static_cast<size_t>(h_.DataLength)),
+        searchKey_(BuildSearchKey(h_, req.Op, buf)),
+        op_(e.file, h_) {}
+
+  void Run() {
+    switch (req_.Op) {
+      case kAvlFind:
+        Find();
+        break;
+      case kAvlFindAtOrAfter:
+      case kAvlFindFirstOfKey:
+      case kAvlFindLastOfKey:
+        FindAtOrAfterKey();
+        break;
+      case kAvlFindThenNext:
+      case kAvlFindThenPrevious:
+        FindThenStep();
+        break;
+      case kAvlNext:
+        Step(kRight);
+        break;
+      case kAvlPrevious:
+        Step(kLeft);
+        break;
+      case kAvlFirst:
+      case kAvlLast:
+        FirstOrLast();
+        break;
+      case kAvlInsert:
+        Insert(op_, searchKey_, req_);
+        break;
+      case kAvlDelete:
+        DeleteKey();
+        break;
+      case kAvlNextRecordNumber:
+        req_.RecordWord = h_.FreeHead != -1 ? h_.FreeHead : h_.HighestRecord + 1;
+        break;
+      case kAvlSetValue:
+        SetValue();
+        break;
+      case kAvlSetAllValues:
+        SetAllValues();
+        break;
+      case kAvlCount:
+        req_.ValueWord = h_.KeyCount;
+        break;
+      case kAvlLastKey:
+        LastKey();
+        break;
+      case kAvlLengths:
+        req_.ValueWord = h_.KeyLength;
+        req_.LengthWord = h_.DataLength;
+        break;
+      default:
+        req_.State = kAvlUnknownOp;
+        break;
+    }
   }
 
-  Operation op(e.file, h);
-  auto report = [&](int32_t rec, bool makeCurrent) {
-    Node& n = op.Get(rec);
-    req.ValueWord = n.Value;
-    req.RecordWord = n.Reference;
-    buf.KeyBuffer.assign(n.keyData, 0, keyLength);
-    if (dupFile) buf.DataBuffer.assign(n.keyData, keyLength, dataLength);
-    if (!makeCurrent) return;
-    e.current = rec;
-    if (userSlot > 0) {
+ private:
+  // Hands a record's value, reference, key and data to the caller.
+  void Return(const Node& n) {
+    req_.ValueWord = n.Value;
+    req_.RecordWord = n.Reference;
+    buf_.KeyBuffer.assign(n.keyData, 0, keyLength_);
+    if (dupFile_) buf_.DataBuffer.assign(n.keyData, keyLength_, dataLength_);
+  }
+
+  // Returns record `rec` and makes it the current record, kept also in the
+  // caller's slot of the header when the caller has one.
+  void Report(int32_t rec) {
+    Return(op_.Get(rec));
+    e_.current = rec;
+    if (impl_.userSlot > 0) {
       BinaryWriter w;
       w.I16(static_cast<int16_t>(rec));
-      if (!WriteAt(e.file, kHeaderBytes - 2 + 2 * static_cast<int64_t>(userSlot), w.bytes())) {
+      if (!WriteAt(e_.file, kHeaderBytes - 2 + 2 * static_cast<int64_t>(impl_.userSlot), w.bytes())) {
         throw AvlFault{IoErrorState()};
       }
     }
-  };
-  auto step = [&](int direction) {
-    if (e.current == 0) {
-      req.State = kAvlNoCurrent;
-      return;
-    }
-    int32_t rec = Neighbour(op, e.current, direction);
-    if (rec == 0) {
-      req.State = kAvlNoRecord;
-      return;
-    }
-    report(rec, true);
-  };
-
-  switch (req.Op) {
-    case kAvlFind: {
-      if (h.KeyCount == 0) {
-        req.State = kAvlNoRecord;
-        break;
-      }
-      Descent d = Descend(op, searchKey, keyLength + dataLength, keyLength);
-      if (d.lastDirection != 0) {
-        req.State = kAvlNoRecord;
-        break;
-      }
-      report(d.stop, true);
-      break;
-    }
-    case kAvlFindAtOrAfter:
-    case kAvlFindFirstOfKey:
-    case kAvlFindLastOfKey: {
-      int32_t rec = FindAtOrAfter(op, searchKey, req.Op);
-      if (rec == 0) {
-        req.State = kAvlNoRecord;
-        break;
-      }
-      report(rec, true);
-      break;
-    }
-    case kAvlFindThenNext:
-    case kAvlFindThenPrevious: {
-      int32_t rec = FindAtOrAfter(op, searchKey, req.Op);
-      if (rec == 0) {
-        req.State = kAvlNoCurrent;
-        break;
-      }
-      int32_t next = Neighbour(op, rec, req.Op == kAvlFindThenNext ? kRight : kLeft);
-      if (next == 0) {
-        req.State = kAvlNoRecord;
-        break;
-      }
-      report(next, true);
-      break;
-    }
-    case kAvlNext:
-      step(kRight);
-      break;
-    case kAvlPrevious:
-      step(kLeft);
-      break;
-    case kAvlFirst:
-    case kAvlLast:
-      if (h.KeyCount == 0) {
-        req.State = kAvlNoRecord;
-        break;
-      }
-      report(Extreme(op, req.Op == kAvlFirst ? kLeft : kRight), true);
-      break;
-    case kAvlInsert:
-      Insert(op, searchKey, req);
-      break;
-    case kAvlDelete: {
-      int32_t deleted = 0;
-      Delete(op, searchKey, req, deleted);
-      if (deleted == 0) break;
-      // The current record must not name a freed record.
-      if (e.current == deleted) e.current = 0;
-      if (op.header().KeyCount > 0) {
-        Operation after(e.file, op.header());
-        int32_t rec = FindAtOrAfter(after, searchKey, kAvlDelete);
-        if (rec != 0) {
-          Node& n = after.Get(rec);
-          req.ValueWord = n.Value;
-          req.RecordWord = n.Reference;
-          buf.KeyBuffer.assign(n.keyData, 0, keyLength);
-          if (dupFile) buf.DataBuffer.assign(n.keyData, keyLength, dataLength);
-        }
-      }
-      break;
-    }
-    case kAvlNextRecordNumber:
-      req.RecordWord = h.FreeHead != -1 ? h.FreeHead : h.HighestRecord + 1;
-      break;
-    case kAvlSetValue: {
-      if (e.current == 0) {
-        req.State = kAvlNoCurrent;
-        break;
-      }
-      op.Get(e.current).Value = static_cast<int16_t>(req.ValueWord);
-      op.Flush(false, 0, 0);
-      break;
-    }
-    case kAvlSetAllValues: {
-      BinaryWriter w;
-      w.I16(static_cast<int16_t>(req.ValueWord));
-      for (int32_t rec = h.FirstNode(); rec <= h.HighestRecord; ++rec) {
-        char value[2];
-        int64_t at = op.Offset(rec) + 14;
-        if (!ReadAt(e.file, at, value, 2)) throw AvlFault{kAvlDamaged};
-        if (std::memcmp(value, w.bytes().data(), 2) != 0 && !WriteAt(e.file, at, w.bytes())) {
-          throw AvlFault{IoErrorState()};
-        }
-      }
-      break;
-    }
-    case kAvlCount:
-      req.ValueWord = h.KeyCount;
-      break;
-    case kAvlLastKey: {
-      if (h.KeyCount == 0 || userSlot <= 0) {
-        req.State = kAvlNoRecord;
-        break;
-      }
-      char raw2[2];
-      if (!ReadAt(e.file, kHeaderBytes - 2 + 2 * static_cast<int64_t>(userSlot), raw2, 2)) {
-        throw AvlFault{kAvlDamaged};
-      }
-      int16_t slot = BinaryReader(std::string_view(raw2, 2)).I16();
-      if (slot == 0) {
-        req.State = kAvlNoRecord;
-        break;
-      }
-      char text[160];
-      if (slot < h.FirstNode() || slot > h.HighestRecord) {
-        std::snprintf(text, sizeof text, "Invalid Record No - last key TRN=%d HRN=%d NoHdBlks=%d \n", slot,
-                      h.HighestRecord, h.HeaderBlocks);
-        ShowAvlMessage(sink, text, "AVL Error", kAvlBoxOk);
-        req.State = kAvlBadLastKey;
-        break;
-      }
-      std::string bytes(static_cast<size_t>(h.RecordSize()), '\0');
-      if (!ReadAt(e.file, op.Offset(slot), bytes.data(), bytes.size())) throw AvlFault{kAvlDamaged};
-      Node n = ParseNode(bytes);
-      if (n.Side == kLeft || n.Side == kRight || slot == h.Root) {
-        report(slot, true);
-      } else {
-        std::snprintf(text, sizeof text, "Cannot find last key TRN=%d HRN=%d NoHdBlks=%d \n", slot,
-                      h.HighestRecord, h.HeaderBlocks);
-        ShowAvlMessage(sink, text, "AVL Error", kAvlBoxOk);
-        req.State = kAvlNoRecord;
-      }
-      break;
-    }
-    case kAvlLengths:
-      req.ValueWord = h.KeyLength;
-      req.LengthWord = h.DataLength;
-      break;
-    default:
-      req.State = kAvlUnknownOp;
-      break;
   }
-}
+
+  void Find() {
+    if (h_.KeyCount == 0) {
+      req_.State = kAvlNoRecord;
+      return;
+    }
+    Descent d = Descend(op_, searchKey_, keyLength_ + dataLength_, keyLength_);
+    if (d.lastDirection != 0) {
+      req_.State = kAvlNoRecord;
+      return;
+    }
+    Report(d.stop);
+  }
+
+  void FindAtOrAfterKey() {
+    int32_t rec = FindAtOrAfter(op_, searchKey_, req_.Op);
+    if (rec == 0) {
+      req_.State = kAvlNoRecord;
+      return;
+    }
+    Report(rec);
+  }
+
+  void FindThenStep() {
+    int32_t rec = FindAtOrAfter(op_, searchKey_, req_.Op);
+    if (rec == 0) {
+      req_.State = kAvlNoCurrent;
+      return;
+    }
+    int32_t next = Neighbour(op_, rec, req_.Op == kAvlFindThenNext ? kRight : kLeft);
+    if (next == 0) {
+      req_.State = kAvlNoRecord;
+      return;
+    }
+    Report(next);
+  }
+
+  void Step(int direction) {
+    if (e_.current == 0) {
+      req_.State = kAvlNoCurrent;
+      return;
+    }
+    int32_t rec = Neighbour(op_, e_.current, direction);
+    if (rec == 0) {
+      req_.State = kAvlNoRecord;
+      return;
+    }
+    Report(rec);
+  }
+
+  void FirstOrLast() {
+    if (h_.KeyCount == 0) {
+      req_.State = kAvlNoRecord;
+      return;
+    }
+    Report(Extreme(op_, req_.Op == kAvlFirst ? kLeft : kRight));
+  }
+
+  // Deletes the key, then returns the record that now follows it (without
+  // making it current).
+  void DeleteKey() {
+    int32_t deleted = 0;
+    Delete(op_, searchKey_, req_, deleted);
+    if (deleted == 0) return;
+    // The current record must not name a freed record.
+    if (e_.current == deleted) e_.current = 0;
+    if (op_.header().KeyCount == 0) return;
+    Operation after(e_.file, op_.header());
+    int32_t rec = FindAtOrAfter(after, searchKey_, kAvlDelete);
+    if (rec != 0) Return(after.Get(rec));
+  }
+
+  void SetValue() {
+    if (e_.current == 0) {
+      req_.State = kAvlNoCurrent;
+      return;
+    }
+    op_.Get(e_.current).Value = static_cast<int16_t>(req_.ValueWord);
+    op_.Flush(false, 0, 0);
+  }
+
+  void SetAllValues() {
+    BinaryWriter w;
+    w.I16(static_cast<int16_t>(req_.ValueWord));
+    for (int32_t rec = h_.FirstNode(); rec <= h_.HighestRecord; ++rec) {
+      char value[2];
+      int64_t at = op_.Offset(rec) + 14;
+      if (!ReadAt(e_.file, at, value, 2)) throw AvlFault{kAvlDamaged};
+      if (std::memcmp(value, w.bytes().data(), 2) != 0 && !WriteAt(e_.file, at, w.bytes())) {
+        throw AvlFault{IoErrorState()};
+      }
+    }
+  }
+
+  // Returns the record kept in the caller's slot of the header, when it is
+  // still a record of the tree.
+  void LastKey() {
+    if (h_.KeyCount == 0 || impl_.userSlot <= 0) {
+      req_.State = kAvlNoRecord;
+      return;
+    }
+    char raw[2];
+    if (!ReadAt(e_.file, kHeaderBytes - 2 + 2 * static_cast<int64_t>(impl_.userSlot), raw, 2)) {
+      throw AvlFault{kAvlDamaged};
+    }
+    int16_t slot = BinaryReader(std::string_view(raw, 2)).I16();
+    if (slot == 0) {
+      req_.State = kAvlNoRecord;
+      return;
+    }
+    char text[160];
+    if (slot < h_.FirstNode() || slot > h_.HighestRecord) {
+      std::snprintf(text, sizeof text, "Invalid Record No - last key TRN=%d HRN=%d NoHdBlks=%d \n", slot,
+                    h_.HighestRecord, h_.HeaderBlocks);
+      ShowAvlMessage(impl_.sink, text, "AVL Error", kAvlBoxOk);
+      req_.State = kAvlBadLastKey;
+      return;
+    }
+    std::string bytes(static_cast<size_t>(h_.RecordSize()), '\0');
+    if (!ReadAt(e_.file, op_.Offset(slot), bytes.data(), bytes.size())) throw AvlFault{kAvlDamaged};
+    Node n = ParseNode(bytes);
+    if (n.Side == kLeft || n.Side == kRight || slot == h_.Root) {
+      Report(slot);
+    } else {
+      std::snprintf(text, sizeof text, "Cannot find last key TRN=%d HRN=%d NoHdBlks=%d \n", slot, h_.HighestRecord,
+                    h_.HeaderBlocks);
+      ShowAvlMessage(impl_.sink, text, "AVL Error", kAvlBoxOk);
+      req_.State = kAvlNoRecord;
+    }
+  }
+
+  Impl& impl_;
+  Entry& e_;
+  AvlKeyRequest& req_;
+  AvlKeyBuffers& buf_;
+  const Header h_;
+  const bool dupFile_;
+  const size_t keyLength_;
+  const size_t dataLength_;
+  const std::string searchKey_;
+  Operation op_;
+};
+
+void AvlKeyEngine::Impl::Work(Entry& e, AvlKeyRequest& req, AvlKeyBuffers& buf) { Call(*this, e, req, buf).Run(); }
 
 void AvlKeyEngine::Run(AvlKeyRequest& req, AvlKeyBuffers& buf) {
   req.State = kAvlDone;
