@@ -376,6 +376,7 @@ void DncServer::StartManualSend(const std::string& job, const std::string& queue
 void DncServer::StartManualReceive(const std::string& path) {
   PortRecord& p = port(1);
   p.MachineType = kMachineManual;
+  state_.DefaultQueues[kMachineManual].clear();
   p.ProgramName = path;
   p.Timeout = kManualReceiveTimeout;
   ResetPortTimer(1);

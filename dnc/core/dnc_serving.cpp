@@ -99,6 +99,8 @@ void DncServer::StartUpload(int16_t n) {
     p.Phase = kPhaseRefused;
     return;
   }
+  // A machine names a file in the upload folder; the operator's manual
+  // receive names the whole path it chose.
   if (p.MachineType != kMachineManual) {
     p.ProgramName = UpperAscii(p.ProgramName);
     if (!IsSafeUploadName(p.ProgramName)) {
