@@ -8,7 +8,14 @@
 // The machine dialogues plug in by machine type (RegisterDialogue): the
 // scheduler calls a dialogue for every phase the core does not serve
 // itself, and once more whenever the port's time-out has passed. A dialogue
-// only changes its port's record and calls the operations below.
+// only changes its port's record and calls the operations below. Three
+// rules keep the core's bookkeeping right:
+// - a step that waits for its machine leaves the phase as it is (a single
+//   active port is served again at once while its phase keeps changing);
+// - a dialogue done with the queue listing calls ReleaseQueueListing
+//   rather than counting ListingUsers down itself;
+// - CloseTransferFile discards an unfinished upload: a finished upload is
+//   handed to phase 12, which stores it.
 #include <array>
 #include <cstdint>
 #include <functional>
