@@ -72,11 +72,7 @@ class WaitCursor {
 
 void Status(const char* format, const std::string& name) { ShowStatusText(FormatC(format, name.c_str()).c_str()); }
 
-// The dialog's document while NEWNEST runs.
-DesignDatabase*& DialogDocument() {
-  static DesignDatabase* document = nullptr;
-  return document;
-}
+DesignDatabase*& DialogDocument() { return NestProgram().newNestDocument; }
 
 void InitNewNestDialog(HWND dialog) {
   NestShell& shell = NestProgram();

@@ -65,6 +65,7 @@ struct NestShell {
   int recentIndex = 0;               // 1 to 4 while a recent nest opens
   std::string rememberedDialogName;  // the last name chosen in SAVEAS
   NewNestChoice newNest;
+  DesignDatabase* newNestDocument = nullptr;  // the document NEWNEST works on while it runs
   bool printCancelled = false;       // the last post-processing run failed
   bool showBounces = false;          // the slide tool's bounce display
   int transformAngle = 0;            // the Transform Nest dialog's choice

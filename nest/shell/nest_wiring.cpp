@@ -10,8 +10,8 @@
 #include "common/frame/window/main_handlers.h"
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
-#include "common/instances/refresh.h"
 #include "common/paths/file_dialogs.h"
+#include "common/program/cad_program.h"
 #include "common/settings/settings.h"
 #include "common/shell/save_question.h"
 #include "common/ui/ui_resources.h"
@@ -86,14 +86,14 @@ struct NestShellServices {
   StatusWindowSink status;
   NestProgramHooks hooks;
   PartFileContext partFiles;
-  std::unique_ptr<WindowFrameServices> frame;
-  WindowSnapServices snap;
   NestFrameHooks frameHooks;
   NestFileManager fileManager;
   NestServices work;
-  FrameServices* previousFrame = nullptr;
-  SnapServices* previousSnap = nullptr;
-  bool windowServices = false;
+  std::unique_ptr<WindowFrameServices> frame;
+  WindowSnapServices snap;
+  // Last: it goes first, putting back what it installed while the services
+  // above still exist.
+  std::unique_ptr<CadProgram> program;
 };
 
 // Defined here, where the services are complete.
@@ -107,51 +107,52 @@ void InstallModelServices(NestShell& shell) {
   services->context.messages = &services->messages;
   services->context.status = &services->status;
   services->context.hooks = &services->hooks;
-  services->context.activeEntities = ProgramConfiguration().site.ActiveEntities;
-  services->context.clearance = ProgramConfiguration().user.Nest.Clearance;
-  services->context.nextCuttingOrder = 1;
-  services->partFiles.rootDir = ProgramConfiguration().system.NestRootDir;
-  services->partFiles.programTitle = kNestTitle;
-  services->partFiles.nestingProgram = true;
-  services->partFiles.loadComponentError = [](const std::string& text) {
+  CadServices startUp;
+  startUp.messages = &services->messages;
+  startUp.status = &services->status;
+  startUp.hooks = &services->hooks;
+  startUp.frameHooks = &services->frameHooks;
+  startUp.fileManager = &services->fileManager;
+  services->program = std::make_unique<CadProgram>(startUp);
+  shell.services = std::move(services);
+}
+
+void ConfigureModelServices(NestShell& shell) {
+  NestShellServices& s = *shell.services;
+  const Configuration& configuration = ProgramConfiguration();
+  s.context.activeEntities = configuration.site.ActiveEntities;
+  s.context.clearance = configuration.user.Nest.Clearance;
+  s.context.nextCuttingOrder = 1;
+  s.partFiles.rootDir = configuration.system.NestRootDir;
+  s.partFiles.programTitle = kNestTitle;
+  s.partFiles.nestingProgram = true;
+  s.partFiles.loadComponentError = [](const std::string& text) {
     return static_cast<int>(RunMessageDialog(NestProgram().mainWindow, kLoadComponentErrorTemplate, text.c_str()));
   };
-  services->partFiles.zoomToWindow = [](const ViewWindow& view) {
+  s.partFiles.zoomToWindow = [](const ViewWindow& view) {
     Point low{view.left, view.bottom};
     Point high{view.right, view.top};
     ZoomToWindow(low, high);
   };
   Interaction().programTitle = kNestTitle;
-  SetRefreshHooks(&services->hooks);
-  shell.services = std::move(services);
 }
 
 void InstallWindowServices(NestShell& shell) {
   NestShellServices& s = *shell.services;
   s.frame = std::make_unique<WindowFrameServices>(shell.mainWindow);
-  s.previousFrame = &Frame();
-  SetFrameServices(s.frame.get());
-  s.previousSnap = GetSnapServices();
-  SetSnapServices(&s.snap);
-  SetFileManagerServices(&s.fileManager);
-  Interaction().hooks = &s.frameHooks;
+  CadServices window;
+  window.frame = s.frame.get();
+  window.snap = &s.snap;
+  s.program->InstallWindowServices(window);
   Interaction().mainWindow = shell.mainWindow;
   FileDialogs().mainWindow = shell.mainWindow;
   FileDialogs().programTitle = kNestTitle;
-  s.windowServices = true;
 }
 
 void UninstallNestServices(NestShell& shell) {
   if (!shell.services) return;
-  NestShellServices& s = *shell.services;
-  if (s.windowServices) {
-    Interaction().hooks = nullptr;
-    SetFileManagerServices(nullptr);
-    SetSnapServices(s.previousSnap);
-    SetFrameServices(s.previousFrame == s.frame.get() ? nullptr : s.previousFrame);
-    FileDialogs() = FileDialogEnvironment{};
-  }
-  SetRefreshHooks(nullptr);
+  // The program's state and everything installed into it go together.
+  shell.services->program.reset();
   shell.services.reset();
 }
 

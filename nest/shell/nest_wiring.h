@@ -12,10 +12,13 @@ namespace korv {
 
 struct NestShell;
 
-// The model's sinks, hooks and part-file context, made before the first
-// document; then the services bound to the main window once it exists.
-// Uninstalling puts back what was there before.
+// The program's state and its composition root with the model's sinks and
+// hooks: the first step of the start-up, so that everything after it lands
+// in this program's state. Then, once the configuration is read, the
+// values the services take from it; then the services bound to the main
+// window once it exists. Uninstalling puts back what was there before.
 void InstallModelServices(NestShell& shell);
+void ConfigureModelServices(NestShell& shell);
 void InstallWindowServices(NestShell& shell);
 void UninstallNestServices(NestShell& shell);
 // Hands the drag's value window and the mouse settings to the frame's

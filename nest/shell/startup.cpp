@@ -70,11 +70,12 @@ void ProcessMessage(NestShell& shell, MSG& msg) {
 
 int InitApplication(NestShell& shell, HINSTANCE instance, const std::string& commandLine, int show) {
   SetNestProgram(&shell);
+  InstallModelServices(shell);
   UiResources().host = UiHost::Nesting;
   SetProgramResourceTable(&NestResourceTable());
   ReadConfiguration();
+  ConfigureModelServices(shell);
   ToolbarShown() = ProgramConfiguration().user.Toolbar.Vendrake;
-  InstallModelServices(shell);
   if (shell.extraServices) shell.extraServices(NestWork());
   LoadUiResources(1, 1);
   shell.instance = instance;
@@ -93,6 +94,13 @@ int InitApplication(NestShell& shell, HINSTANCE instance, const std::string& com
                                instance, nullptr);
   if (window == nullptr) {
     MessageBox(nullptr, GetResString(kWindowCreationFailed), nullptr, MB_ICONEXCLAMATION | MB_TASKMODAL);
+    Interaction().document = nullptr;
+    DestroyDesign(*shell.document);
+    shell.document.reset();
+    FreeUiResources();
+    UnregisterWindowClasses(instance, NestMainClass());
+    UninstallNestServices(shell);
+    SetNestProgram(nullptr);
     return 0;
   }
   (void)show;
@@ -142,8 +150,8 @@ void ExitApplication(NestShell& shell) {
   ProgramConfiguration().user.Toolbar.Vendrake = ToolbarShown();
   WriteConfiguration();
   FreeFileNameLists();
-  UninstallNestServices(shell);
   Interaction() = InteractionState{};
+  UninstallNestServices(shell);
   SetNestProgram(nullptr);
 }
 
