@@ -29,17 +29,11 @@ class UiModulesTest : public testing::UiFixture {
 
 TEST_F(UiModulesTest, TheDesignProgramLoadsItsPluginsInOrder) {
   HWND window = DesignWindow();
-  ScriptMessageBoxAnswer(IDOK);
   LoadProgramModules(window, UiHost::Design);
 
-  // Only the shape library, which is not delivered, is missing.
-  auto shown = ShownMessageBoxes();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, "Can't Load Shape Library!");
-  EXPECT_EQ(shown[0].owner, window);
-  EXPECT_EQ(shown[0].caption, "Error");
-  EXPECT_EQ(shown[0].type, MB_ICONEXCLAMATION | MB_OK);
-  EXPECT_FALSE(ShapeLibraryAvailable());
+  // Every plug-in is delivered: nothing to report.
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+  EXPECT_TRUE(ShapeLibraryAvailable());
   EXPECT_TRUE(DimensioningAvailable());
   EXPECT_TRUE(DxfAvailable());
   EXPECT_TRUE(LineMarkingAvailable());
@@ -53,8 +47,11 @@ TEST_F(UiModulesTest, TheDesignProgramLoadsItsPluginsInOrder) {
                                       "Post Pro&cess..."}));
 
   // A module switched off stays off: loading again shows nothing.
+  FreeShapeLibraryModule();
+  UiResources().plugins[kModuleShapeLibrary].available = false;
   LoadShapeLibraryModule(window);
-  EXPECT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+  EXPECT_FALSE(ShapeLibraryAvailable());
 }
 
 TEST_F(UiModulesTest, TheNestingProgramLoadsDimensioningOnly) {

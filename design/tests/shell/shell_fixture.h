@@ -20,8 +20,6 @@
 
 namespace korv::testing {
 
-inline constexpr const char kShapeLibraryMissing[] = "Can't Load Shape Library!";
-
 class DesignInstall {
  public:
   DesignInstall() {
@@ -69,11 +67,9 @@ class DesignProgramTest : public ::testing::Test {
     EndUiScript();
   }
 
-  // Starts the program; the shape-library plug-in is not delivered, so its
-  // message is answered.
+  // Starts the program through its own start-up.
   bool Start(const std::string& commandLine = "") {
     BeginUiScript();
-    ScriptMessageBoxAnswer(IDOK);
     started_ = InitApplication(shell_, GetModuleHandle(nullptr), commandLine, SW_SHOWMAXIMIZED) != 0;
     Pump();
     return started_;

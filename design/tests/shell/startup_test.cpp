@@ -10,13 +10,6 @@
 namespace korv::testing {
 namespace {
 
-bool ShapeLibraryMessageShown() {
-  for (const ShownMessageBox& box : ShownMessageBoxes()) {
-    if (box.text == kShapeLibraryMissing) return true;
-  }
-  return false;
-}
-
 TEST_F(DesignProgramTest, StartsMaximisedAndUntitledWithElevenMenus) {
   ASSERT_TRUE(Start());
   EXPECT_EQ(Title(), "Design - <UNTITLED> ");
@@ -24,9 +17,9 @@ TEST_F(DesignProgramTest, StartsMaximisedAndUntitledWithElevenMenus) {
   HMENU bar = GetMenu(shell_.mainWindow);
   ASSERT_EQ(GetMenuItemCount(bar), 11);
   EXPECT_EQ(GetMenuStringBytes(bar, 10, MF_BYPOSITION), "&Help");
-  // The shape library is not delivered: its module is off, the others on.
-  EXPECT_TRUE(ShapeLibraryMessageShown());
-  EXPECT_FALSE(ShapeLibraryAvailable());
+  // Every plug-in is delivered: no message, every module on.
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+  EXPECT_TRUE(ShapeLibraryAvailable());
   EXPECT_TRUE(DimensioningAvailable());
   EXPECT_TRUE(DxfAvailable());
   EXPECT_TRUE(DrillExtensionsAvailable());
@@ -34,6 +27,19 @@ TEST_F(DesignProgramTest, StartsMaximisedAndUntitledWithElevenMenus) {
   EXPECT_NE(GetMenuStringBytes(bar, 1650, MF_BYCOMMAND), "");
   EXPECT_NE(GetMenuStringBytes(bar, 4060, MF_BYCOMMAND), "");
   EXPECT_NE(GetMenuStringBytes(bar, 3150, MF_BYCOMMAND), "");
+  EXPECT_EQ(GetMenuStringBytes(bar, 7930, MF_BYCOMMAND), "Development of a Right Cylinder");
+}
+
+TEST_F(DesignProgramTest, AMissingPluginIsReportedAndItsModuleSwitchedOff) {
+  ASSERT_TRUE(Start());
+  FreeShapeLibraryModule();
+  const PluginSpec missing{"Nowhere.Dll", "InstallShapeLibraryMenu", nullptr, "Can't Load Shape Library!",
+                           "Error Loading Shape Library!"};
+  ScriptMessageBoxAnswer(IDOK);
+  LoadPluginModule(kModuleShapeLibrary, missing, shell_.mainWindow, UiHost::Design);
+  ASSERT_FALSE(ShownMessageBoxes().empty());
+  EXPECT_EQ(ShownMessageBoxes().back().text, "Can't Load Shape Library!");
+  EXPECT_FALSE(ShapeLibraryAvailable());
 }
 
 TEST_F(DesignProgramTest, TheDebugSettingKeepsTheDebugMenu) {
@@ -72,16 +78,15 @@ TEST_F(DesignProgramTest, ADesignNamedInCapitalsOnTheCommandLineIsLoaded) {
 
 TEST_F(DesignProgramTest, AMissingCommandLineDesignIsReportedAndTheProgramGoesOn) {
   BeginUiScript();
-  ScriptMessageBoxAnswer(IDOK);  // the shape library
   ScriptMessageBoxAnswer(IDOK);  // the missing file
   started_ = InitApplication(shell_, GetModuleHandle(nullptr),
                              "c:\\nest\\user\\design\\parts\\geometry\\gone.des", SW_SHOWMAXIMIZED) != 0;
   ASSERT_TRUE(started_);
   Pump();
   const auto boxes = ShownMessageBoxes();
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1].text, "The file could not be located");
-  EXPECT_EQ(boxes[1].caption, "Design");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "The file could not be located");
+  EXPECT_EQ(boxes[0].caption, "Design");
   EXPECT_TRUE(CurrentDesign().name.empty());
   EXPECT_EQ(Title(), "Design - <UNTITLED> ");
 }

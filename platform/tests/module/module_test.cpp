@@ -77,8 +77,8 @@ TEST(LoadLibraryTest, RefusesNamesWithAFolderAndReportsMissingLibraries) {
     EXPECT_NE(error.find("folder"), std::string::npos) << error;
   }
   std::string error;
-  EXPECT_EQ(LoadLibrary("Oswand.Dll", &error), nullptr) << "the shape library is not delivered";
-  EXPECT_NE(error.find("liboswand.so"), std::string::npos) << error;
+  EXPECT_EQ(LoadLibrary("Nowhere.Dll", &error), nullptr) << "no such library is delivered";
+  EXPECT_NE(error.find("libnowhere.so"), std::string::npos) << error;
   EXPECT_FALSE(FreeLibrary(nullptr));
   EXPECT_EQ(GetProcAddress(nullptr, "TestPlugAdd"), nullptr);
 }

@@ -119,6 +119,24 @@ TEST_F(MenuInstallerTest, EachInstallerAddsItsEntries) {
   }
 }
 
+TEST_F(MenuInstallerTest, TheShapeLibraryPopupHoldsItsCommandsWithTheirTexts) {
+  HWND window = MainWindow(kDesignBar, 12);
+  Install("Oswand.Dll", plugins::kInstallShapeLibraryMenu, window);
+  HMENU profile = GetSubMenu(GetMenu(window), 6);
+  const int last = GetMenuItemCount(profile) - 1;
+  ASSERT_EQ(last, 2) << "own item, separator, the library";
+  EXPECT_NE(GetMenuState(profile, 1, MF_BYPOSITION) & MF_SEPARATOR, 0u);
+  EXPECT_EQ(GetMenuStringBytes(profile, static_cast<UINT>(last), MF_BYPOSITION), "Shape Development Library.");
+  HMENU library = GetSubMenu(profile, last);
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(Items(library),
+            (std::vector<std::string>{"Change shape library options=7925", "Development of a Right Cylinder=7930",
+                                      "Development of an Oblique Cylinder=7940", "Development of a Right Cone=7950",
+                                      "Development of an Oblique Cone=7960",
+                                      "Development of a transformation piece=7970",
+                                      "Development of a Lobster back bend=7980"}));
+}
+
 TEST_F(MenuInstallerTest, InstallersLeaveOtherMenusAlone) {
   HWND window = MainWindow(kDesignBar, 12);
   std::vector<std::vector<std::string>> before;

@@ -1,0 +1,42 @@
+// Oswand, the shape-library plug-in: a "Shape Development Library." pop-up
+// at the end of the Profile menu with the options and the six
+// developments, so the design program's shape developments can be reached.
+#include <iterator>
+#include <string>
+
+#include "platform/win/menu.h"
+#include "platform/win/resources.h"
+#include "plugins/menu_install/menu_install.h"
+#include "plugins/menu_install/plugin_api.h"
+
+namespace {
+
+constexpr int kProfileMenu = 6;
+constexpr unsigned kLibraryString = 7920;  // "Shape Development Library."
+// The options, then the developments; each item shows its command's own
+// string.
+constexpr unsigned kCommands[] = {7925, 7930, 7940, 7950, 7960, 7970, 7980};
+
+std::string FullText(korv::HINSTANCE commonLibrary, unsigned id) {
+  char buffer[256] = {};
+  korv::LoadString(commonLibrary, id, buffer, sizeof buffer);
+  return buffer;
+}
+
+}  // namespace
+
+KORV_MENU_INSTALLER InstallShapeLibraryMenu(korv::HWND mainWindow, korv::HINSTANCE commonLibrary) {
+  using namespace korv;
+  HMENU profile = plugins::MenuBarPopup(mainWindow, kProfileMenu);
+  if (profile == nullptr) return 0;
+  HMENU library = CreatePopupMenu();
+  bool ok = library != nullptr;
+  for (unsigned command : kCommands) {
+    ok = ok && AppendMenu(library, MF_STRING, command, FullText(commonLibrary, command).c_str());
+  }
+  ok = ok && AppendMenu(profile, MF_SEPARATOR, 0, nullptr);
+  ok = ok && AppendMenu(profile, MF_POPUP, reinterpret_cast<std::uintptr_t>(library),
+                        FullText(commonLibrary, kLibraryString).c_str());
+  DrawMenuBar(mainWindow);
+  return ok ? 1 : 0;
+}
