@@ -38,7 +38,7 @@ LRESULT AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_INITDIALOG: {
       CenterWindow(dialog, 0);
       SetDlgItemText(dialog, kAboutVersionField, kProgramVersion);
-      SetDlgItemText(dialog, kAboutBuildDateField, __DATE__);
+      SetDlgItemText(dialog, kAboutBuildDateField, ProgramBuildDate());
       std::uint64_t physical = 0, pageFile = 0;
       AvailableMemory(&physical, &pageFile);
       SetDlgItemText(dialog, kAboutMemoryField, FormatFreeMemory(physical, pageFile).c_str());
@@ -70,5 +70,7 @@ int TestFloatingPoint(int id) {
   (void)result;
   return 1;
 }
+
+const char* ProgramBuildDate() { return __DATE__; }
 
 }  // namespace korv

@@ -17,6 +17,8 @@ inline constexpr int kAboutMemoryField = 265;
 
 // Runs "ABOUTDES" (design program) or "ABOUT" (nesting program); returns the
 // dialog's result.
+// The date this code was compiled, "Mmm dd yyyy", as the About box shows it.
+const char* ProgramBuildDate();
 std::intptr_t ShowAboutDialog(HWND owner);
 std::intptr_t ShowAboutDialog(HWND owner, UiHost program);
 LRESULT AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

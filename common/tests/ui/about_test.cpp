@@ -45,7 +45,9 @@ TEST_F(AboutDialogTest, ShowsVersionBuildDateAndMemoryAndClosesWithOne) {
     });
     EXPECT_EQ(ShowAboutDialog(nullptr, c.program), 1);
     EXPECT_EQ(version, "2.11");
-    EXPECT_EQ(date, __DATE__);
+    // The library's own compile date: the test may have been compiled on
+    // another day.
+    EXPECT_EQ(date, ProgramBuildDate());
     ASSERT_EQ(date.size(), 11u);  // "Sep  7 2010"
     EXPECT_GE(memory.size(), std::strlen(" KB Free"));
     EXPECT_EQ(memory.substr(memory.size() - 8), " KB Free");
