@@ -12,9 +12,11 @@ export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
 export LC_ALL=C.UTF-8
-# Test programs still being mended for a shuffled run (window classes an
-# earlier test left registered); take a name out as its program is mended.
-skip=" ${KORV_SHUFFLE_SKIP-resource_lookup_test win_input_test} "
+# Test programs still being mended for a shuffled run, where one test
+# depends on what an earlier one left (window classes still registered, a
+# program's state kept from its last start); take a name out as its program
+# is mended.
+skip=" ${KORV_SHUFFLE_SKIP-resource_lookup_test win_input_test forms_loop_test design_shell_test} "
 failed=()
 for program in "$bin"/*_test; do
   [ -x "$program" ] || continue
