@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
+# The demo's build, without tests, must still configure.
+cmake -S . -B build/demo-configure -G Ninja -DKORV_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake -S . -B build/optimized -G Ninja -DKORV_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/optimized -j "$jobs"
 ctest --test-dir build/optimized -j "$jobs" --output-on-failure --timeout 300
