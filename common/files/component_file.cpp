@@ -150,9 +150,14 @@ bool IsCornerKind(int kind) { return kind == kFilletElem3Kind || kind == kChamfe
 
 Point Relative(const Point& p, const Point& origin) { return {p.x - origin.x, p.y - origin.y}; }
 
+// Where a profile element starts: the previous element's destination; for
+// the first, the last one's when the profile is closed, else the profile's
+// start point.
 Point ElementStart(const Element* profile, const Element* element) {
-  const Element* before = element->prev != nullptr ? element->prev : profile->profile.last;
-  return before->pfElem.destination;
+  if (element->prev != nullptr) return element->prev->pfElem.destination;
+  const ProfileData& p = profile->profile;
+  const bool closed = (p.flags & kProfileComplete) != 0 && (p.flags & kProfileOpen) == 0;
+  return closed ? p.last->pfElem.destination : p.startPoint;
 }
 
 char KerfCharacter(const Element* ce) {

@@ -85,9 +85,13 @@ int ArcSpanTest(const Point& p, const CircleData& circle, const Point& a, const 
 
 int ElementSpanTest(const Point& p, const Element* element, const Element* profile, double tol) {
   if (element == nullptr || element->pfElem.base == nullptr) return 0;
-  const Element* before = element->prev != nullptr ? element->prev : profile->profile.last;
-  if (before == nullptr) return 0;
-  const Point& from = before->pfElem.destination;
+  // The first element of a profile that is not closed starts at the
+  // profile's start point, not where its last element ends.
+  const ProfileData& pd = profile->profile;
+  const bool closed = (pd.flags & kProfileComplete) != 0 && (pd.flags & kProfileOpen) == 0;
+  const Element* before = element->prev != nullptr ? element->prev : closed ? pd.last : nullptr;
+  if (before == nullptr && closed) return 0;
+  const Point& from = before != nullptr ? before->pfElem.destination : pd.startPoint;
   const Point& to = element->pfElem.destination;
   const Element* base = element->pfElem.base;
   if (base->kind == kLineKind) return LineSpanTest(p, base->line, from, to, tol);

@@ -26,7 +26,8 @@ int LineSpanTest(const Point& p, const LineData& line, const Point& a, const Poi
 int ArcSpanTest(const Point& p, const CircleData& circle, const Point& a, const Point& b,
                 int direction, double tol);
 // Span test of a profile element: from the previous element's destination
-// (the profile's last for the first element) to its own destination.
+// (for the first element, the last one's when the profile is closed, else
+// the profile's start point) to its own destination.
 int ElementSpanTest(const Point& p, const Element* element, const Element* profile, double tol);
 // The point halfway along the counter-clockwise arc from p1 to p2.
 void ArcMidPoint(const CircleData& circle, const Point& p1, const Point& p2, Point& out);

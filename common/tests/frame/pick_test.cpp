@@ -119,11 +119,13 @@ TEST(SnapToProfileElementTest, AnOpenProfilesFirstElementStartsAtItsStartPoint) 
   }
   profile->profile.startPoint = corners[0];
   profile->profile.flags = kProfileComplete | kProfileOpen;
+  profile->profile.upperRight = {20, 10};
   Point onFirst{5, 0.2};
   EXPECT_EQ(SnapToProfileElement(profile, onFirst, 0.5, 0), profile->profile.first);
   EXPECT_TRUE(Near(onFirst, {5, 0}));
   Point onLast{15, 9.8};
   EXPECT_EQ(SnapToProfileElement(profile, onLast, 0.5, 0), profile->profile.last);
+  EXPECT_EQ(FindProfileAtPoint(doc.design, Point{5, 0}, 0.5), profile) << "the outline's first stretch is hit";
 }
 
 TEST(FindElementAtPointTest, KindsProfilesAndCorners) {

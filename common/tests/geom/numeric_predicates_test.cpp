@@ -192,7 +192,13 @@ TEST(PredicatesTest, ProjectSnapAndJoints) {
   profile.profile.last = &b;
   EXPECT_EQ(ElementSpanTest({5, 0}, &b, &profile, 0.0005), 1);
   EXPECT_EQ(ElementSpanTest({9, 0}, &b, &profile, 0.0005), 0);
-  EXPECT_EQ(ElementSpanTest({5, 0}, &a, &profile, 0.0005), 1);  // from the last's destination
+  profile.profile.flags = kProfileComplete;
+  EXPECT_EQ(ElementSpanTest({5, 0}, &a, &profile, 0.0005), 1);  // closed: from the last's destination
+  // Open: the first element runs from the profile's start point.
+  profile.profile.flags = kProfileComplete | kProfileOpen;
+  profile.profile.startPoint = {0, 0};
+  EXPECT_EQ(ElementSpanTest({1, 0}, &a, &profile, 0.0005), 1);
+  EXPECT_EQ(ElementSpanTest({5, 0}, &a, &profile, 0.0005), 0);
 }
 
 }  // namespace
