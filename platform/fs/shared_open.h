@@ -7,7 +7,7 @@
 // locks on bytes far beyond any real file size, so they bind every open made
 // through this class and are released with the descriptor. Two conflicting
 // opens made at the same instant may both be refused (never both granted);
-// callers retry a sharing violation as they would on the original system.
+// callers retry a sharing violation, as they must for any other holder.
 #include <filesystem>
 #include <string>
 #include <string_view>

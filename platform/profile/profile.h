@@ -18,8 +18,9 @@ namespace korv {
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, const std::filesystem::path& file);
 
-// The value read as a leading decimal integer (like the original: "12abc" is
-// 12, a non-numeric value is 0); `defaultValue` when missing.
+// The value read as a leading decimal integer ("12abc" is 12, a
+// non-numeric value is 0: settings files written by hand rely on it);
+// `defaultValue` when missing.
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
                          const std::filesystem::path& file);
 

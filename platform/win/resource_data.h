@@ -115,7 +115,7 @@ struct ImageData {
 struct BitmapResource {
   ResourceKey key;
   ImageData image;
-  int bitsPerPixel = 4;  // the colour depth the original picture had
+  int bitsPerPixel = 4;  // the colour depth the picture was drawn in, reported to callers
 };
 
 struct CursorResource {

@@ -14,7 +14,7 @@ namespace korv {
 
 // A resource reference: a name or a number, as the programs pass them.
 struct ResourceRef {
-  ResourceRef(const char* text) : text(text) {}  // NOLINT: implicit like the originals
+  ResourceRef(const char* text) : text(text) {}  // NOLINT: implicit, so callers pass a name or a number alike
   ResourceRef(int number) : id(static_cast<unsigned>(number)) {}  // NOLINT
   ResourceRef(unsigned number) : id(number) {}  // NOLINT
   const char* text = nullptr;

@@ -8,8 +8,9 @@
 namespace korv {
 namespace {
 
-// Table bounds of one expression. The original tables were this size and
-// unchecked; an expression that would overflow one is refused with error 5.
+// Table bounds of one expression: error positions and the limits stored
+// macros were written against depend on these sizes; an expression that
+// would overflow one is refused with error 5.
 constexpr int kMaxNumbers = 39;
 constexpr int kMaxOperators = 59;
 constexpr int kMaxTokens = 64;
@@ -71,10 +72,11 @@ bool IsFunction(int code) {
   return (code >= kAbs && code <= kLog) || (code >= kCos && code <= kTan) || (code >= kAtn && code <= kAcs);
 }
 
-// One evaluation. The steps follow the original: tokenise, check the
-// syntax, build a binary tree by precedence, evaluate it in post-order;
-// each step does nothing once an error is set. Token, number and operator
-// indexes start at 1; node 0 is the holder whose right child is the top.
+// One evaluation, in steps whose order decides which error a faulty
+// expression reports: tokenise, check the syntax, build a binary tree by
+// precedence, evaluate it in post-order; each step does nothing once an
+// error is set. Token, number and operator indexes start at 1; node 0 is
+// the holder whose right child is the top.
 class Calculator {
  public:
   CalcAnswer Run(std::string_view text, int decimals);

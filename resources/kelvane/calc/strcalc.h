@@ -3,7 +3,7 @@
 // macro language: numbers, + - * / ^, brackets of three kinds, PI and
 // thirteen functions with angles in degrees, rounded to a number of decimals.
 //
-// Precedence is that of the original tree builder, quirks included
+// Precedence is that of a tree built by operator precedence, quirks included
 // (2^3^2 is 64, -2^2 is -4, -2*3 is (-2)*3, and a + or - after a function
 // inside a power's operand binds inside the power's enclosing product):
 // stored macro files depend on it.
