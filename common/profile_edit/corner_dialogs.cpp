@@ -8,7 +8,7 @@
 #include "common/program/scoped_install.h"
 #include "common/ui/ui_resources.h"
 #include "platform/text/c_locale.h"
-#include "platform/win/button.h"
+#include "platform/win/picture_button.h"
 #include "platform/win/dialog.h"
 #include "resources/kelvane/dialog_ids.h"
 

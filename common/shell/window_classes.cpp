@@ -3,7 +3,7 @@
 #include "common/frame/window/preview.h"
 #include "common/frame/window/status_window.h"
 #include "common/frame/window/toolbar.h"
-#include "platform/win/button.h"
+#include "platform/win/picture_button.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 

@@ -44,7 +44,7 @@
 #include "design/shell/window_dc.h"
 #include "platform/module/module.h"
 #include "platform/process/process.h"
-#include "platform/win/button.h"
+#include "platform/win/picture_button.h"
 #include "platform/win/dialog.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"

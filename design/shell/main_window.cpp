@@ -22,7 +22,7 @@
 #include "design/shell/design_wiring.h"
 #include "design/shell/document_commands.h"
 #include "design/shell/mouse_tools.h"
-#include "platform/win/button.h"
+#include "platform/win/picture_button.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"
 

@@ -36,6 +36,24 @@ struct ControlState : WindowExtension {
   int programmatic = 0;  // >0 while the layer itself changes the widget
 };
 
+// Marks the widget changes made in its scope as the layer's own, so the
+// signals they raise send no notification to the parent; the mark goes
+// however the scope is left.
+class ProgrammaticChange {
+ public:
+  explicit ProgrammaticChange(ControlState* state) : state_(state) {
+    if (state_) ++state_->programmatic;
+  }
+  ~ProgrammaticChange() {
+    if (state_) --state_->programmatic;
+  }
+  ProgrammaticChange(const ProgrammaticChange&) = delete;
+  ProgrammaticChange& operator=(const ProgrammaticChange&) = delete;
+
+ private:
+  ControlState* state_;
+};
+
 struct StaticState : ControlState {
   HICON icon = nullptr;
   ~StaticState() override { DestroyIcon(icon); }
@@ -260,14 +278,13 @@ void SetButtonCheck(HWND window, int check) {
   auto* state = StateOf<ButtonState>(window);
   if (!button || !state) return;
   state->check = check;
-  ++state->programmatic;
+  ProgrammaticChange change(state);
   if (auto* box = qobject_cast<QCheckBox*>(button)) {
     box->setCheckState(check == BST_CHECKED ? Qt::Checked : check == BST_INDETERMINATE ? Qt::PartiallyChecked
                                                                                          : Qt::Unchecked);
   } else {
     button->setChecked(check == BST_CHECKED);
   }
-  --state->programmatic;
 }
 
 int GetButtonCheck(HWND window) {
@@ -632,13 +649,12 @@ class ListWidget : public QListWidget {
   void focusInEvent(QFocusEvent* event) override {
     auto* state = StateOf<ListState>(window_);
     bool hadSelection = !selectedItems().isEmpty() || currentRow() >= 0;
-    if (state) ++state->programmatic;
+    ProgrammaticChange change(state);
     QListWidget::focusInEvent(event);
     if (!hadSelection) {
       clearSelection();
       setCurrentRow(-1);
     }
-    if (state) --state->programmatic;
   }
 
   // A list is laid out only once it is shown or resized: the first line the
@@ -649,10 +665,9 @@ class ListWidget : public QListWidget {
     // Only while the user has not scrolled since the program set it.
     if (!state || state->positionAtSet < 0 || state->topIndex >= count()) return;
     if (verticalScrollBar()->value() != state->positionAtSet) return;
-    ++state->programmatic;
+    ProgrammaticChange change(state);
     scrollToItem(item(state->topIndex), QAbstractItemView::PositionAtTop);
     state->positionAtSet = verticalScrollBar()->value();
-    --state->programmatic;
   }
 
  private:
@@ -790,26 +805,22 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_INSERTSTRING: {
       if (!list || !state) return LB_ERR;
       const char* text = reinterpret_cast<const char*>(lParam);
-      ++state->programmatic;
-      int index = InsertListItem(list, message == LB_ADDSTRING ? -1 : static_cast<int>(static_cast<std::intptr_t>(wParam)),
-                                 text ? text : "", message == LB_ADDSTRING && (window->style & LBS_SORT));
-      --state->programmatic;
-      return index;
+      ProgrammaticChange change(state);
+      return InsertListItem(list, message == LB_ADDSTRING ? -1 : static_cast<int>(static_cast<std::intptr_t>(wParam)),
+                            text ? text : "", message == LB_ADDSTRING && (window->style & LBS_SORT));
     }
     case LB_DELETESTRING: {
       if (!list || !state || static_cast<int>(wParam) >= list->count()) return LB_ERR;
-      ++state->programmatic;
+      ProgrammaticChange change(state);
       delete list->takeItem(static_cast<int>(wParam));
-      --state->programmatic;
       return list->count();
     }
     case LB_RESETCONTENT:
       if (list && state) {
-        ++state->programmatic;
+        ProgrammaticChange change(state);
         state->topIndex = 0;
         state->positionAtSet = -1;
         list->clear();
-        --state->programmatic;
       }
       return 0;
     case LB_GETCOUNT:
@@ -817,15 +828,13 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_SETCURSEL: {
       if (!list || !state) return LB_ERR;
       int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
-      ++state->programmatic;
+      ProgrammaticChange change(state);
       if (index < 0 || index >= list->count()) {
         list->setCurrentRow(-1);
         list->clearSelection();
-        --state->programmatic;
         return LB_ERR;
       }
       list->setCurrentRow(index);
-      --state->programmatic;
       return index;
     }
     case LB_GETCURSEL: {
@@ -856,9 +865,10 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
       if (!list || !state || index < 0 || index >= list->count()) return LB_ERR;
       state->topIndex = index;
-      ++state->programmatic;
-      list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
-      --state->programmatic;
+      {
+        ProgrammaticChange change(state);
+        list->scrollToItem(list->item(index), QAbstractItemView::PositionAtTop);
+      }
       state->positionAtSet = list->verticalScrollBar()->value();
       return 0;
     }
@@ -937,27 +947,26 @@ LRESULT ComboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         while (index < combo->count() && CompareListTexts(ComboText(combo, index), bytes) <= 0) ++index;
       }
       if (index < 0 || index > combo->count()) index = combo->count();
-      ++state->programmatic;
+      ProgrammaticChange change(state);
       int current = combo->currentIndex();
       combo->insertItem(index, ToQt(bytes));
       combo->setItemData(index, QString::fromStdString(bytes), kTextRole);
       // Adding never selects: the selection stays where it was.
       combo->setCurrentIndex(current >= index && current >= 0 ? current + 1 : current);
-      --state->programmatic;
       return index;
     }
     case CB_DELETESTRING:
       if (!combo || !state || static_cast<int>(wParam) >= combo->count()) return CB_ERR;
-      ++state->programmatic;
-      combo->removeItem(static_cast<int>(wParam));
-      --state->programmatic;
+      {
+        ProgrammaticChange change(state);
+        combo->removeItem(static_cast<int>(wParam));
+      }
       return combo->count();
     case CB_RESETCONTENT:
       if (combo && state) {
-        ++state->programmatic;
+        ProgrammaticChange change(state);
         combo->clear();
         if (combo->isEditable()) combo->setEditText(QString());
-        --state->programmatic;
       }
       return 0;
     case CB_GETCOUNT:
@@ -965,10 +974,9 @@ LRESULT ComboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_SETCURSEL: {
       if (!combo || !state) return CB_ERR;
       int index = static_cast<int>(static_cast<std::intptr_t>(wParam));
-      ++state->programmatic;
+      ProgrammaticChange change(state);
       bool valid = index >= 0 && index < combo->count();
       combo->setCurrentIndex(valid ? index : -1);
-      --state->programmatic;
       return valid ? index : CB_ERR;
     }
     case CB_GETCURSEL:
@@ -1004,9 +1012,8 @@ LRESULT ComboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
       const char* text = reinterpret_cast<const char*>(lParam);
       if (combo && combo->isEditable() && state) {
-        ++state->programmatic;
+        ProgrammaticChange change(state);
         combo->setEditText(ToQt(text ? text : ""));
-        --state->programmatic;
         return 1;
       }
       return CB_ERR;
@@ -1097,20 +1104,20 @@ LRESULT ScrollProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!bar || !state) return 0;
       int old = state->position;
       state->position = std::clamp(static_cast<int>(static_cast<std::intptr_t>(wParam)), bar->minimum(), bar->maximum());
-      ++state->programmatic;
+      ProgrammaticChange change(state);
       bar->setValue(state->position);
-      --state->programmatic;
       return old;
     }
     case SBM_GETPOS:
       return state ? state->position : 0;
     case SBM_SETRANGE:
       if (!bar || !state) return 0;
-      ++state->programmatic;
-      bar->setRange(static_cast<int>(static_cast<std::intptr_t>(wParam)), static_cast<int>(lParam));
-      state->position = std::clamp(state->position, bar->minimum(), bar->maximum());
-      bar->setValue(state->position);
-      --state->programmatic;
+      {
+        ProgrammaticChange change(state);
+        bar->setRange(static_cast<int>(static_cast<std::intptr_t>(wParam)), static_cast<int>(lParam));
+        state->position = std::clamp(state->position, bar->minimum(), bar->maximum());
+        bar->setValue(state->position);
+      }
       return 1;
     case SBM_GETRANGE:
       if (bar) {

@@ -5,7 +5,7 @@
 #include "resources/kelvane/tables/kelvane_tables.h"
 
 #ifdef KELVANE_WITH_WINDOWS
-#include "platform/win/button.h"
+#include "platform/win/picture_button.h"
 #include "platform/win/resources.h"
 #include "resources/kelvane/window/calc_edit.h"
 #include "platform/win/center_window.h"

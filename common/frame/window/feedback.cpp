@@ -9,7 +9,7 @@
 #include "common/geom/numeric.h"
 #include "common/program/program_state.h"
 #include "common/view/view_mapping.h"
-#include "platform/win/button.h"
+#include "platform/win/picture_button.h"
 #include "platform/win/gdi.h"
 #include "platform/win/window.h"
 

@@ -7,7 +7,7 @@
 #include "common/frame/window/frame_state.h"
 #include "common/program/program_state.h"
 #include "common/ui/ui_resources.h"
-#include "platform/win/button.h"
+#include "platform/win/picture_button.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/menu.h"

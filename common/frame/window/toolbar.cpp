@@ -12,7 +12,7 @@
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
 #include "common/view/view_mapping.h"
-#include "platform/win/button.h"
+#include "platform/win/picture_button.h"
 #include "platform/win/gdi.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"

@@ -1,6 +1,6 @@
 #include "common/frame/window/status_window.h"
 
-#include "platform/win/button.h"
+#include "platform/win/picture_button.h"
 
 #include "common/tests/frame/window_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "common/model/active_set.h"
 #include "common/tests/profile/profile_fixtures.h"
 #include "common/tests/ui/ui_fixture.h"
-#include "platform/win/button.h"
+#include "platform/win/picture_button.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 #include "resources/kelvane/dialog_ids.h"

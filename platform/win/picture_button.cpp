@@ -1,4 +1,4 @@
-#include "platform/win/button.h"
+#include "platform/win/picture_button.h"
 
 #include <vector>
 
