@@ -39,6 +39,7 @@
 #include "nest/shell/nest_services.h"
 #include "nest/shell/nest_shell.h"
 #include "nest/shell/window_dc.h"
+#include "resources/kelvane/command_ids.h"
 #include "platform/process/process.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/dialog.h"
@@ -49,22 +50,29 @@ namespace korv {
 
 namespace {
 
-constexpr int kSelect = 2050;
-constexpr int kRefresh = 750;
-constexpr int kDrag = 450;
-constexpr int kReorder = 15050;
-constexpr int kEditGroupPath = 1930;
+constexpr int kSelect = kCommandSelect;
+constexpr int kRefresh = kCommandRefresh;
+constexpr int kDrag = kCommandDrag;
+constexpr int kReorder = kCommandChangeCuttingOrder;
+constexpr int kEditGroupPath = kCommandGroupPathEdit;
 constexpr int kSanityCheckCase = 131;
 constexpr int kIncrementalCheck = 1;
 constexpr int kFullCheck = 0;
 constexpr const char kAddComponentPrompt[] = "Drag element to required position (SPACE to add boundary)";
 
 // Commands whose work another part installs in NestWork().commands.
-constexpr int kServed[] = {111,   1500,  1560,  1900,  1910,  1920,  1930,  1990,  7550,  8500,
-                           13200, 14050, 14200, 15040, 15050, 15100, 15110, 15200, 15300, 15350,
-                           15400, 15450, 15500, 15550, 15600, 16150, 16250};
+constexpr int kServed[] = {
+    kCommandTransformPlate, kCommandPlateUsage, kCommandSkeleton, kCommandAddGroup, kCommandCreateGroup,
+    kCommandDissolveGroup, kCommandGroupPathEdit, kCommandDeleteGroupPath, kCommandProfileRemoveLast,
+    kCommandAddStart, kCommandHeadSpacing, kCommandFill, kCommandPattern, kCommandClearPath,
+    kCommandChangeCuttingOrder, kCommandFinishReorder, kCommandReorderStep, kCommandResetLeadIn,
+    kCommandEnslave, kCommandFree, kCommandAddStop, kCommandAnalysis, kCommandArchive, kCommandUnarchive,
+    kCommandClearanceCheck, kCommandDisplayOptions, kCommandNestOptions,
+};
 
-bool IsZoomCommand(int command) { return command == 500 || command == 550 || command == 835; }
+bool IsZoomCommand(int command) {
+  return command == kCommandZoomIn || command == kCommandZoomOut || command == kCommandTranslate;
+}
 bool IsPickOrKeyboardMode(int mode) {
   return mode == kSnapPickElement || mode == kSnapAngleReference || mode == kSnapKeyboard;
 }
@@ -196,7 +204,7 @@ void PostProcessCommand(HWND window, DesignDatabase& document) {
   }
   SetCurrentNestCommand(1400);
   const int done = NestWork().postProcessNest ? NestWork().postProcessNest(window, document, header) : 0;
-  NestProgram().printCancelled = done == 0;
+  NestProgram().postProcessingFailed = done == 0;
   Post(window, kSelect);
 }
 
@@ -287,54 +295,55 @@ struct DispatcherRow {
 };
 
 const DispatcherRow kRows[] = {
-    {50, 50, [](Row& r) { SnapCommand(r.command); }},
-    {100, 100, [](Row& r) { SnapCommand(r.command); }},
-    {150, 150, [](Row& r) { SnapCommand(r.command); }},
-    {200, 200, [](Row& r) { SnapCommand(r.command); }},
-    {250, 250, [](Row& r) { SnapCommand(r.command); }},
-    {300, 300, [](Row& r) { SnapCommand(r.command); }},
-    {350, 350, [](Row& r) { SnapCommand(r.command); }},
-    {400, 400, [](Row& r) { SnapCommand(r.command); }},
-    {415, 415, [](Row& r) { SnapCommand(r.command); }},
-    {425, 425, [](Row& r) { SnapCommand(r.command); }},
-    {110, 110, [](Row& r) { MarkedTool(r.window, 110, 115, false); }},
-    {111, 111, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {500, 500, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {512, 512, [](Row&) { RestoreRubberBand(1, 0); }},
-    {550, 550, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {600, 600, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {650, 650, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {700, 700, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {750, 750, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {800, 800, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {810, 810, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {835, 835, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {850, 850,
+    {kSnapSearch, kSnapSearch, [](Row& r) { SnapCommand(r.command); }},
+    {kSnapIntersect, kSnapIntersect, [](Row& r) { SnapCommand(r.command); }},
+    {kSnapKeyboard, kSnapKeyboard, [](Row& r) { SnapCommand(r.command); }},
+    {kSnapCentre, kSnapCentre, [](Row& r) { SnapCommand(r.command); }},
+    {kSnapBisect, kSnapBisect, [](Row& r) { SnapCommand(r.command); }},
+    {kSnapEndpoint, kSnapEndpoint, [](Row& r) { SnapCommand(r.command); }},
+    {kSnapFreehand, kSnapFreehand, [](Row& r) { SnapCommand(r.command); }},
+    {kSnapPickElement, kSnapPickElement, [](Row& r) { SnapCommand(r.command); }},
+    {kSnapQuadrant, kSnapQuadrant, [](Row& r) { SnapCommand(r.command); }},
+    {kSnapAngleReference, kSnapAngleReference, [](Row& r) { SnapCommand(r.command); }},
+    {kCommandEditIcm, kCommandEditIcm, [](Row& r) { MarkedTool(r.window, 110, 115, false); }},
+    {kCommandTransformPlate, kCommandTransformPlate, [](Row& r) { Served(r.window, r.document, r.command); }},
+    {kCommandZoomIn, kCommandZoomIn, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandRestoreFeedback, kCommandRestoreFeedback, [](Row&) { RestoreRubberBand(1, 0); }},
+    {kCommandZoomOut, kCommandZoomOut, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandZoomLast, kCommandZoomLast, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandRealSize, kCommandRealSize, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandPanOut, kCommandPanOut, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandRefresh, kCommandRefresh, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandZoomAll, kCommandZoomAll, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandZoomActive, kCommandZoomActive, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandTranslate, kCommandTranslate, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandOrthoButton, kCommandOrthoButton,
      [](Row& r) { OrthoCommand(r.window, OrthoModeForCommand(850, static_cast<int>(HIWORD(r.control)))); }},
-    {855, 855, [](Row& r) { OrthoCommand(r.window, 0); }},
-    {860, 860, [](Row& r) { OrthoCommand(r.window, 1); }},
-    {865, 865, [](Row& r) { OrthoCommand(r.window, 2); }},
-    {870, 870, [](Row& r) { OrthoCommand(r.window, 3); }},
-    {1050, 1050, [](Row& r) { NewCommand(r.window); }},
-    {1100, 1100, [](Row& r) { OpenCommand(r.window, 0); }},
-    {1150, 1150,
+    {kCommandOrthoOff, kCommandOrthoOff, [](Row& r) { OrthoCommand(r.window, 0); }},
+    {kCommandOrthoHorizontal, kCommandOrthoHorizontal, [](Row& r) { OrthoCommand(r.window, 1); }},
+    {kCommandOrthoVertical, kCommandOrthoVertical, [](Row& r) { OrthoCommand(r.window, 2); }},
+    {kCommandOrthoNearest, kCommandOrthoNearest, [](Row& r) { OrthoCommand(r.window, 3); }},
+    {kCommandFileNew, kCommandFileNew, [](Row& r) { NewCommand(r.window); }},
+    {kCommandFileOpen, kCommandFileOpen, [](Row& r) { OpenCommand(r.window, 0); }},
+    {kCommandFileSave, kCommandFileSave,
      [](Row& r) {
        CancelNestingCommand(r.window);
        SaveNest(r.window, r.document);
      }},
-    {1200, 1200,
+    {kCommandFileSaveAs, kCommandFileSaveAs,
      [](Row& r) {
        CancelNestingCommand(r.window);
        SaveNestAs(r.window, r.document);
      }},
-    {1250, 1250, [](Row& r) { PrintNest(r.window, r.document); }},
-    {1300, 1300, [](Row& r) { ExitCommand(r.window); }},
-    {1301, 1304, [](Row& r) { OpenCommand(r.window, r.command - 1300); }},
-    {1400, 1400, [](Row& r) { PostProcessCommand(r.window, r.document); }},
-    {1500, 1500, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {1550, 1550, [](Row& r) { PlateSizeCommand(r.window, r.document); }},
-    {1560, 1560, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {1700, 1700,
+    {kCommandFilePrint, kCommandFilePrint, [](Row& r) { PrintNest(r.window, r.document); }},
+    {kCommandExit, kCommandExit, [](Row& r) { ExitCommand(r.window); }},
+    {kFirstRecentFileItem, kLastRecentFileItem,
+     [](Row& r) { OpenCommand(r.window, r.command - kFirstRecentFileItem + 1); }},
+    {kCommandPostProcess, kCommandPostProcess, [](Row& r) { PostProcessCommand(r.window, r.document); }},
+    {kCommandPlateUsage, kCommandPlateUsage, [](Row& r) { Served(r.window, r.document, r.command); }},
+    {kCommandPlateSize, kCommandPlateSize, [](Row& r) { PlateSizeCommand(r.window, r.document); }},
+    {kCommandSkeleton, kCommandSkeleton, [](Row& r) { Served(r.window, r.document, r.command); }},
+    {kCommandPrintArea, kCommandPrintArea,
      [](Row& r) {
        Redraw(r.window);
        RestoreRubberBand(0, 0);
@@ -344,97 +353,97 @@ const DispatcherRow kRows[] = {
          RestoreRubberBand(1, 0);
        }
      }},
-    {1900, 1900, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {1910, 1910,
+    {kCommandAddGroup, kCommandAddGroup, [](Row& r) { Served(r.window, r.document, r.command); }},
+    {kCommandCreateGroup, kCommandCreateGroup,
      [](Row& r) {
        Served(r.window, r.document, r.command);
        Redraw(r.window);
      }},
-    {1920, 1920,
+    {kCommandDissolveGroup, kCommandDissolveGroup,
      [](Row& r) {
        Served(r.window, r.document, r.command);
        Redraw(r.window);
      }},
-    {1930, 1930, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {1990, 1990,
+    {kCommandGroupPathEdit, kCommandGroupPathEdit, [](Row& r) { Served(r.window, r.document, r.command); }},
+    {kCommandDeleteGroupPath, kCommandDeleteGroupPath,
      [](Row& r) {
        Served(r.window, r.document, r.command);
        Send(r.window, kSelect);
        Redraw(r.window);
      }},
-    {2050, 2050, [](Row& r) { CancelNestingCommand(r.window); }},
-    {2150, 2150, [](Row& r) { if (Screen(r.window, r.document, true)) PickTool(r.window, r.command); }},
-    {2200, 2200, [](Row& r) { if (Screen(r.window, r.document, true)) PickTool(r.window, r.command); }},
-    {2250, 2250, [](Row& r) { if (Screen(r.window, r.document, true)) PickTool(r.window, r.command); }},
-    {2300, 2300, [](Row& r) { if (Screen(r.window, r.document, true)) PickTool(r.window, r.command); }},
-    {2350, 2350, [](Row& r) { if (Screen(r.window, r.document, false)) PickTool(r.window, r.command); }},
-    {2400, 2400, [](Row& r) { DeleteCommand(r.window, r.document); }},
-    {2500, 2500, [](Row& r) { ActivePointRow(r.window); }},
-    {2600, 2600, [](Row& r) { AddComponentRow(r.window, r.document); }},
-    {2700, 2700,
+    {kCommandSelect, kCommandSelect, [](Row& r) { CancelNestingCommand(r.window); }},
+    {kCommandCopySingle, kCommandCopySingle, [](Row& r) { if (Screen(r.window, r.document, true)) PickTool(r.window, r.command); }},
+    {kCommandCopyLine, kCommandCopyLine, [](Row& r) { if (Screen(r.window, r.document, true)) PickTool(r.window, r.command); }},
+    {kCommandCopyArc, kCommandCopyArc, [](Row& r) { if (Screen(r.window, r.document, true)) PickTool(r.window, r.command); }},
+    {kCommandCopyGrid, kCommandCopyGrid, [](Row& r) { if (Screen(r.window, r.document, true)) PickTool(r.window, r.command); }},
+    {kCommandMove, kCommandMove, [](Row& r) { if (Screen(r.window, r.document, false)) PickTool(r.window, r.command); }},
+    {kCommandDelete, kCommandDelete, [](Row& r) { DeleteCommand(r.window, r.document); }},
+    {kCommandActivePoint, kCommandActivePoint, [](Row& r) { ActivePointRow(r.window); }},
+    {kCommandAddComponent, kCommandAddComponent, [](Row& r) { AddComponentRow(r.window, r.document); }},
+    {kCommandPlaceEntity, kCommandPlaceEntity,
      [](Row& r) {
        Send(r.window, kSelect);
        MakeCurrent(2700, 2705);
      }},
-    {3050, 3050, [](Row& r) { PickTool(r.window, r.command); }},
-    {3100, 3100, [](Row& r) { EntityTool(r.window, r.command); }},
-    {3150, 3150,
+    {kCommandQueryPointToPoint, kCommandQueryPointToPoint, [](Row& r) { PickTool(r.window, r.command); }},
+    {kCommandQueryEntity, kCommandQueryEntity, [](Row& r) { EntityTool(r.window, r.command); }},
+    {kCommandDimensionLine, kCommandDimensionLine,
      [](Row& r) {
        Send(r.window, kSelect);
        RestoreUsableSnap(r.window, false);
        MakeCurrent(3150, 3155);
      }},
-    {3200, 3200, [](Row& r) { EntityTool(r.window, r.command); }},
-    {3250, 3250, [](Row& r) { EntityTool(r.window, r.command); }},
-    {3300, 3300, [](Row& r) { EntityTool(r.window, r.command); }},
-    {3356, 3356, [](Row& r) { ToggleDimensionMenu(r.window); }},
-    {7550, 7550,
+    {kCommandDimensionRadius, kCommandDimensionRadius, [](Row& r) { EntityTool(r.window, r.command); }},
+    {kCommandDimensionAngle, kCommandDimensionAngle, [](Row& r) { EntityTool(r.window, r.command); }},
+    {kCommandDimensionDiameter, kCommandDimensionDiameter, [](Row& r) { EntityTool(r.window, r.command); }},
+    {kCommandShowDimensions, kCommandShowDimensions, [](Row& r) { ToggleDimensionMenu(r.window); }},
+    {kCommandProfileRemoveLast, kCommandProfileRemoveLast,
      [](Row& r) {
        if (CurrentNestCommand() == kEditGroupPath || CurrentNestCommand() == kReorder)
          Served(r.window, r.document, r.command);
      }},
-    {8500, 8500, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {9050, 9050, [](Row& r) { DumpDatabaseCommand(r.window, r.document); }},
-    {9200, 9200, [](Row&) { TestFloatingPoint(kSanityCheckCase); }},
-    {9250, 9250, [](Row& r) { ToggleBounces(r.window); }},
-    {10050, 10050, [](Row& r) { OpenHelpFile(r.window, kNestHelpFile); }},
-    {10100, 10100, [](Row& r) { OpenHelpFile(r.window, kNestHelpOnHelpFile); }},
-    {10150, 10150, [](Row& r) { ShowAboutDialog(r.window); }},
-    {13050, 13050,
+    {kCommandAddStart, kCommandAddStart, [](Row& r) { Served(r.window, r.document, r.command); }},
+    {kCommandDumpDatabase, kCommandDumpDatabase, [](Row& r) { DumpDatabaseCommand(r.window, r.document); }},
+    {kCommandSanityCheck, kCommandSanityCheck, [](Row&) { TestFloatingPoint(kSanityCheckCase); }},
+    {kCommandShowBounces, kCommandShowBounces, [](Row& r) { ToggleBounces(r.window); }},
+    {kCommandHelpTopics, kCommandHelpTopics, [](Row& r) { OpenHelpFile(r.window, kNestHelpFile); }},
+    {kCommandHelpOnHelp, kCommandHelpOnHelp, [](Row& r) { OpenHelpFile(r.window, kNestHelpOnHelpFile); }},
+    {kCommandAbout, kCommandAbout, [](Row& r) { ShowAboutDialog(r.window); }},
+    {kCommandAddText, kCommandAddText,
      [](Row& r) {
        WindowDc dc(r.window);
        HWND window = r.window;
        AddText(r.document, dc.sink(), [window](int c, std::string& b) { return RunTextDialog(window, c, b); });
      }},
-    {13100, 13100,
+    {kCommandChangeText, kCommandChangeText,
      [](Row& r) {
        WindowDc dc(r.window);
        HWND window = r.window;
        ChangeText(dc.sink(), r.document, [window](int c, std::string& b) { return RunTextDialog(window, c, b); });
      }},
-    {13150, 13150, [](Row& r) { NameElement(r.document); }},
-    {13200, 13200, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {14050, 14050, [](Row& r) { if (Screen(r.window, r.document, true)) Served(r.window, r.document, r.command); }},
-    {14200, 14200,
+    {kCommandName, kCommandName, [](Row& r) { NameElement(r.document); }},
+    {kCommandHeadSpacing, kCommandHeadSpacing, [](Row& r) { Served(r.window, r.document, r.command); }},
+    {kCommandFill, kCommandFill, [](Row& r) { if (Screen(r.window, r.document, true)) Served(r.window, r.document, r.command); }},
+    {kCommandPattern, kCommandPattern,
      [](Row& r) {
        Served(r.window, r.document, r.command);
        Redraw(r.window);
      }},
-    {15040, 15040,
+    {kCommandClearPath, kCommandClearPath,
      [](Row& r) {
        if (MessageBox(r.window, GetResString(kClearPathQuestion), kNestTitle, MB_OKCANCEL) != IDOK) return;
        Served(r.window, r.document, r.command);
        Redraw(r.window);
      }},
-    {15050, 15050,
+    {kCommandChangeCuttingOrder, kCommandChangeCuttingOrder,
      [](Row& r) {
        MarkedTool(r.window, kReorder, 0, true);
        Served(r.window, r.document, r.command);
        ShowStatusText(kSelectFirstComponent);
      }},
-    {15060, 15060, [](Row& r) { MarkedTool(r.window, 15060, 15065, false); }},
-    {15070, 15070, [](Row& r) { MarkedTool(r.window, 15070, 15075, false); }},
-    {15100, 15100,
+    {kCommandCuttingDirection, kCommandCuttingDirection, [](Row& r) { MarkedTool(r.window, 15060, 15065, false); }},
+    {kCommandRapidFeed, kCommandRapidFeed, [](Row& r) { MarkedTool(r.window, 15070, 15075, false); }},
+    {kCommandFinishReorder, kCommandFinishReorder,
      [](Row& r) {
        if (CurrentNestCommand() != kReorder) return;
        Served(r.window, r.document, r.command);
@@ -442,35 +451,35 @@ const DispatcherRow kRows[] = {
        MakeCurrent(0, 0);
        Redraw(r.window);
      }},
-    {15110, 15110,
+    {kCommandReorderStep, kCommandReorderStep,
      [](Row& r) {
        if (CurrentNestCommand() == kReorder) Served(r.window, r.document, r.command);
      }},
-    {15150, 15150, [](Row& r) { MarkedTool(r.window, 15150, 15155, true); }},
-    {15200, 15200,
+    {kCommandLeadIn, kCommandLeadIn, [](Row& r) { MarkedTool(r.window, 15150, 15155, true); }},
+    {kCommandResetLeadIn, kCommandResetLeadIn,
      [](Row& r) {
        if (!Screen(r.window, r.document, false)) return;
        if (MessageBox(r.window, GetResString(kResetLeadInQuestion), kNestTitle, MB_OKCANCEL) != IDOK) return;
        Served(r.window, r.document, r.command);
      }},
-    {15300, 15300, [](Row& r) { if (Screen(r.window, r.document, true)) Served(r.window, r.document, r.command); }},
-    {15350, 15350, [](Row& r) { if (Screen(r.window, r.document, false)) Served(r.window, r.document, r.command); }},
-    {15400, 15400, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {15450, 15450, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {15500, 15500, [](Row& r) { if (Screen(r.window, r.document, false)) Served(r.window, r.document, r.command); }},
-    {15550, 15550, [](Row& r) { if (GetActiveCount(r.document) > 0) Served(r.window, r.document, r.command); }},
-    {15600, 15600, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {16100, 16100, [](Row& r) { if (OpenNestHeader() != nullptr) ComponentOptionsCommand(r.window, r.document); }},
-    {16150, 16150, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {16200, 16200, [](Row& r) { RunUserOptionsDialog(r.window); }},
-    {16250, 16250, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {16260, 16260,
+    {kCommandEnslave, kCommandEnslave, [](Row& r) { if (Screen(r.window, r.document, true)) Served(r.window, r.document, r.command); }},
+    {kCommandFree, kCommandFree, [](Row& r) { if (Screen(r.window, r.document, false)) Served(r.window, r.document, r.command); }},
+    {kCommandAddStop, kCommandAddStop, [](Row& r) { Served(r.window, r.document, r.command); }},
+    {kCommandAnalysis, kCommandAnalysis, [](Row& r) { Served(r.window, r.document, r.command); }},
+    {kCommandArchive, kCommandArchive, [](Row& r) { if (Screen(r.window, r.document, false)) Served(r.window, r.document, r.command); }},
+    {kCommandUnarchive, kCommandUnarchive, [](Row& r) { if (GetActiveCount(r.document) > 0) Served(r.window, r.document, r.command); }},
+    {kCommandClearanceCheck, kCommandClearanceCheck, [](Row& r) { Served(r.window, r.document, r.command); }},
+    {kCommandComponentOptions, kCommandComponentOptions, [](Row& r) { if (OpenNestHeader() != nullptr) ComponentOptionsCommand(r.window, r.document); }},
+    {kCommandDisplayOptions, kCommandDisplayOptions, [](Row& r) { Served(r.window, r.document, r.command); }},
+    {kCommandUserOptions, kCommandUserOptions, [](Row& r) { RunUserOptionsDialog(r.window); }},
+    {kCommandNestOptions, kCommandNestOptions, [](Row& r) { Served(r.window, r.document, r.command); }},
+    {kCommandToolbarOption, kCommandToolbarOption,
      [](Row& r) {
        ToggleToolbar(r.window);
        Redraw(r.window);
      }},
-    {16270, 16270, [](Row& r) { ToggleTooltips(r.window); }},
-    {16300, 16300, [](Row& r) { DimensionOptionsCommand(r.window, r.document); }},
+    {kCommandTooltipsOption, kCommandTooltipsOption, [](Row& r) { ToggleTooltips(r.window); }},
+    {kCommandDimensionOptions, kCommandDimensionOptions, [](Row& r) { DimensionOptionsCommand(r.window, r.document); }},
 };
 
 const DispatcherRow* FindRow(int command) {

@@ -66,7 +66,7 @@ struct NestShell {
   std::string rememberedDialogName;  // the last name chosen in SAVEAS
   NewNestChoice newNest;
   DesignDatabase* newNestDocument = nullptr;  // the document NEWNEST works on while it runs
-  bool printCancelled = false;       // the last post-processing run failed
+  bool postProcessingFailed = false;  // the last post-processing run failed
   bool showBounces = false;          // the slide tool's bounce display
   int transformAngle = 0;            // the Transform Nest dialog's choice
   bool transformMirror = false;

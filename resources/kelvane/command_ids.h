@@ -157,4 +157,22 @@ inline constexpr int kCommandTooltipsOption = 16270;
 inline constexpr int kCommandDimensionOptions = 16300;
 inline constexpr int kCommandImportOptions = 16350;
 
+// Further commands of the nesting program.
+inline constexpr int kCommandRestoreFeedback = 512;
+inline constexpr int kCommandFileSaveAs = 1200;
+inline constexpr int kCommandPlateUsage = 1500;
+inline constexpr int kCommandSkeleton = 1560;
+inline constexpr int kCommandCreateGroup = 1910;
+inline constexpr int kCommandDissolveGroup = 1920;
+inline constexpr int kCommandDeleteGroupPath = 1990;
+inline constexpr int kCommandQueryPointToPoint = 3050;
+inline constexpr int kCommandSanityCheck = 9200;
+inline constexpr int kCommandShowBounces = 9250;
+inline constexpr int kCommandAbout = 10150;
+inline constexpr int kCommandClearPath = 15040;
+inline constexpr int kCommandFinishReorder = 15100;
+inline constexpr int kCommandReorderStep = 15110;
+inline constexpr int kCommandResetLeadIn = 15200;
+inline constexpr int kCommandClearanceCheck = 15600;
+inline constexpr int kCommandUserOptions = 16200;
 }  // namespace korv
