@@ -9,6 +9,7 @@
 #include "common/component/lead_settings.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
+#include "common/program/scoped_install.h"
 #include "common/settings/settings.h"
 #include "common/settings/settings_ui.h"
 #include "common/tests/profile/profile_fixtures.h"
@@ -33,16 +34,11 @@ class ComponentOptionsDialogTest : public testing::UiFixture {
   void SetUp() override {
     testing::UiFixture::SetUp();
     ProgramConfiguration() = Configuration{};
-    SetSettingsUi({[this](HWND, std::string_view text) { warnings.emplace_back(text); }, {}});
     std::filesystem::create_directories(prodDir());
     WriteFileBytes(prodDir() / "material.dat", "[Mat1]\r\nType=S275\r\nThickness=10mm\r\nProcess=Plasma\r\n");
     WriteFileBytes(processFile(), "[Plasma]\r\nLeadIn=Arc\r\nThickness1=5mm, 1, 1000, 4, 1.1\r\n"
                                   "Thickness2=10mm, 2, 800, 6, 1.2\r\n");
     GetLeadSettings() = InitialLeadSettings();
-  }
-  void TearDown() override {
-    SetSettingsUi({});
-    testing::UiFixture::TearDown();
   }
   std::filesystem::path prodDir() const { return install.driveC() / "nest" / "user" / "prod" / "PROD"; }
   std::filesystem::path processFile() const { return install.driveC() / "nest" / "system" / "process.dat"; }
@@ -69,6 +65,9 @@ class ComponentOptionsDialogTest : public testing::UiFixture {
   korv::testing::TestInstall install;
   testing::ProfileDoc doc;
   std::vector<std::string> warnings;
+  // The warnings are recorded for the test's length.
+  ScopedInstall<SettingsUi> settingsUi{
+      &SetSettingsUi, SettingsUi{[this](HWND, std::string_view text) { warnings.emplace_back(text); }, {}}};
 };
 
 TEST_F(ComponentOptionsDialogTest, ShowsTheComponentMaterialAndTheLeadSettings) {

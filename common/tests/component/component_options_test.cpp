@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/component/lead_settings.h"
+#include "common/program/scoped_install.h"
 #include "common/settings/settings.h"
 #include "common/settings/settings_ui.h"
 #include "common/tests/settings/test_install.h"
@@ -16,15 +17,16 @@ class ComponentOptionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ProgramConfiguration() = Configuration{};
-    SetSettingsUi({[this](HWND, std::string_view text) { warnings.emplace_back(text); }, {}});
     WriteFileBytes(file(), "[Plasma]\r\nLeadIn=Arc\r\nThickness1=5mm, 1, 1000, 4, 1.1\r\n"
                            "Thickness2=10mm, 2, 800, 6, 1.2\r\n");
   }
-  void TearDown() override { SetSettingsUi({}); }
   std::filesystem::path file() const { return install.driveC() / "nest" / "system" / "process.dat"; }
 
   korv::testing::TestInstall install;
   std::vector<std::string> warnings;
+  // The warnings are recorded for the test's length.
+  ScopedInstall<SettingsUi> settingsUi{
+      &SetSettingsUi, SettingsUi{[this](HWND, std::string_view text) { warnings.emplace_back(text); }, {}}};
 };
 
 TEST_F(ComponentOptionsTest, LoadTakesTheProcessRowOfTheShownThickness) {

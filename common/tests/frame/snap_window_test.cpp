@@ -3,6 +3,7 @@
 #include "common/geom/line_construct.h"
 #include "common/model/active_point.h"
 #include "common/model/active_set.h"
+#include "common/program/scoped_install.h"
 #include "common/tests/frame/window_fixture.h"
 
 namespace korv::testing {
@@ -13,15 +14,14 @@ class SnapWindowTest : public FrameWindowTest {
   void SetUp() override {
     FrameWindowTest::SetUp();
     Snaps() = SnapState{};
-    SetSnapServices(&services);
     DrawActivePointMarker(*design.marker, nullptr, {10, 20});
   }
   void TearDown() override {
-    SetSnapServices(nullptr);
     Snaps() = SnapState{};
     FrameWindowTest::TearDown();
   }
   WindowSnapServices services;
+  ScopedInstall<SnapServices*> installed{&SetSnapServices, &services};
 };
 
 TEST_F(SnapWindowTest, CoordinateDialogFillsThePointForEachSystem) {

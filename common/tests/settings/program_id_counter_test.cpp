@@ -1,3 +1,4 @@
+#include "common/program/scoped_install.h"
 #include "common/settings/program_id_counter.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +30,7 @@ class CounterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ProgramConfiguration() = Configuration{};
-    SetSettingsUi({[this](HWND, std::string_view text) { warnings.emplace_back(text); },
-                   [this](HWND) { ++pumps; }});
   }
-  void TearDown() override { SetSettingsUi({}); }
 
   std::string Reserve(const std::filesystem::path&, int kind, ProgramIdCounter& counter) {
     InitProgramIdCounter(counter);
@@ -45,6 +43,10 @@ class CounterTest : public ::testing::Test {
   std::filesystem::path systemDir = install.driveC() / "nest" / "system";
   std::vector<std::string> warnings;
   int pumps = 0;
+  // The warnings and the message pumps are recorded for the test's length.
+  ScopedInstall<SettingsUi> settingsUi{
+      &SetSettingsUi, SettingsUi{[this](HWND, std::string_view text) { warnings.emplace_back(text); },
+                                 [this](HWND) { ++pumps; }}};
 };
 
 TEST_F(CounterTest, ReservesTheNextNumberAndGivesItBack) {

@@ -1,3 +1,4 @@
+#include "common/program/scoped_install.h"
 #include "common/settings/settings.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,6 @@ using korv::testing::WriteFileBytes;
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetSettingsUi({[this](HWND, std::string_view text) { warnings.emplace_back(text); }, {}});
-  }
-  void TearDown() override { SetSettingsUi({}); }
-
   // Copies the fixture installation: the configuration file into the
   // Windows directory and the data tree onto drive C.
   void InstallFixture() {
@@ -43,6 +39,9 @@ class SettingsTest : public ::testing::Test {
 
   korv::testing::TestInstall install;
   std::vector<std::string> warnings;
+  // The warnings are recorded for the test's length.
+  ScopedInstall<SettingsUi> settingsUi{
+      &SetSettingsUi, SettingsUi{[this](HWND, std::string_view text) { warnings.emplace_back(text); }, {}}};
 };
 
 TEST_F(SettingsTest, WithoutAnyFileEverySettingHasItsDefault) {

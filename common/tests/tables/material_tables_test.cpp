@@ -1,3 +1,4 @@
+#include "common/program/scoped_install.h"
 #include "common/tables/material_tables.h"
 
 #include <gtest/gtest.h>
@@ -21,18 +22,17 @@ class MaterialTablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ProgramConfiguration() = Configuration{};
-    SetSettingsUi({[this](HWND, std::string_view text) { warnings.emplace_back(text); }, {}});
     std::filesystem::create_directories(prodDir());
   }
-  void TearDown() override {
-    SetSettingsUi({});
-    FreeMaterialDescriptionCache();
-  }
+  void TearDown() override { FreeMaterialDescriptionCache(); }
   std::filesystem::path systemDir() const { return install.driveC() / "nest" / "system"; }
   std::filesystem::path prodDir() const { return install.driveC() / "nest" / "user" / "prod" / "root"; }
 
   korv::testing::TestInstall install;
   std::vector<std::string> warnings;
+  // The warnings are recorded for the test's length.
+  ScopedInstall<SettingsUi> settingsUi{
+      &SetSettingsUi, SettingsUi{[this](HWND, std::string_view text) { warnings.emplace_back(text); }, {}}};
 };
 
 TEST_F(MaterialTablesTest, ThicknessWalkTakesInterpolatesOrWarns) {
