@@ -10,6 +10,7 @@
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/paths/file_dialogs.h"
+#include "common/program/cad_program.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "common/shell/save_question.h"
@@ -63,13 +64,13 @@ struct DesignShellServices {
   BoxMessages messages;
   StatusWindowSink status;
   PartFileContext partFiles;
-  std::unique_ptr<WindowFrameServices> frame;
-  WindowSnapServices snap;
   DesignFrameHooks frameHooks;
   FileManagerServices fileManager;
-  FrameServices* previousFrame = nullptr;
-  SnapServices* previousSnap = nullptr;
-  bool windowServices = false;
+  std::unique_ptr<WindowFrameServices> frame;
+  WindowSnapServices snap;
+  // Last: it goes first, putting back what it installed while the services
+  // above still exist.
+  std::unique_ptr<CadProgram> program;
 };
 
 // Defined here, where the services are complete.
@@ -81,43 +82,46 @@ void InstallModelServices(DesignShell& shell) {
   services->context.messages = &services->messages;
   services->context.hooks = &services->hooks;
   services->context.status = &services->status;
-  services->context.activeEntities = ProgramConfiguration().site.ActiveEntities;
-  services->partFiles.rootDir = ProgramConfiguration().system.NestRootDir;
-  services->partFiles.programTitle = kDesignTitle;
-  services->partFiles.zoomToWindow = [](const ViewWindow& view) {
+  CadServices startUp;
+  startUp.messages = &services->messages;
+  startUp.status = &services->status;
+  startUp.hooks = &services->hooks;
+  startUp.frameHooks = &services->frameHooks;
+  startUp.fileManager = &services->fileManager;
+  services->program = std::make_unique<CadProgram>(startUp);
+  shell.services = std::move(services);
+}
+
+void ConfigureModelServices(DesignShell& shell) {
+  DesignShellServices& s = *shell.services;
+  const Configuration& configuration = ProgramConfiguration();
+  s.context.activeEntities = configuration.site.ActiveEntities;
+  s.partFiles.rootDir = configuration.system.NestRootDir;
+  s.partFiles.programTitle = kDesignTitle;
+  s.partFiles.zoomToWindow = [](const ViewWindow& view) {
     Point low{view.left, view.bottom};
     Point high{view.right, view.top};
     ZoomToWindow(low, high);
   };
   Interaction().programTitle = kDesignTitle;
-  shell.services = std::move(services);
 }
 
 void InstallWindowServices(DesignShell& shell) {
   DesignShellServices& s = *shell.services;
   s.frame = std::make_unique<WindowFrameServices>(shell.mainWindow);
-  s.previousFrame = &Frame();
-  SetFrameServices(s.frame.get());
-  s.previousSnap = GetSnapServices();
-  SetSnapServices(&s.snap);
-  SetFileManagerServices(&s.fileManager);
-  Interaction().hooks = &s.frameHooks;
+  CadServices window;
+  window.frame = s.frame.get();
+  window.snap = &s.snap;
+  s.program->InstallWindowServices(window);
   Interaction().mainWindow = shell.mainWindow;
   FileDialogs().mainWindow = shell.mainWindow;
   FileDialogs().programTitle = kDesignTitle;
-  s.windowServices = true;
 }
 
 void UninstallDesignServices(DesignShell& shell) {
   if (!shell.services) return;
-  DesignShellServices& s = *shell.services;
-  if (s.windowServices) {
-    Interaction().hooks = nullptr;
-    SetFileManagerServices(nullptr);
-    SetSnapServices(s.previousSnap);
-    SetFrameServices(s.previousFrame == s.frame.get() ? nullptr : s.previousFrame);
-    FileDialogs() = FileDialogEnvironment{};
-  }
+  // The program's state and everything installed into it go together.
+  shell.services->program.reset();
   shell.services.reset();
 }
 

@@ -17,6 +17,8 @@ struct DesignShell;
 // design; then the services bound to the main window once it exists.
 // Uninstalling puts back what was there before.
 void InstallModelServices(DesignShell& shell);
+// The context's and part files' values from the configuration, once read.
+void ConfigureModelServices(DesignShell& shell);
 void InstallWindowServices(DesignShell& shell);
 void UninstallDesignServices(DesignShell& shell);
 // Hands the drag's value window and the mouse settings to the frame's

@@ -63,24 +63,20 @@ std::string DesignCommandLineFile(const std::string& commandLine) {
 
 int InitApplication(DesignShell& shell, HINSTANCE instance, const std::string& commandLine, int show) {
   SetShell(&shell);
-  // A program run starts from the program-wide defaults: selection mode,
-  // Search snap, ortho off, no rubber band, dimensions shown.
-  Interaction() = InteractionState{};
-  Snaps() = SnapState{};
-  OrthoMode() = 0;
-  Feedback() = FeedbackState{};
-  ProgramDisplay() = DisplayState{};
+  // The program's own state, fresh for the run, with its services.
+  InstallModelServices(shell);
   UiResources().host = UiHost::Design;
   shell.instance = instance;
   SetProgramResourceTable(&DesignResourceTable());
   ReadConfiguration();
+  ConfigureModelServices(shell);
   ToolbarShown() = ProgramConfiguration().user.Toolbar.Harbisol;
 
   if (!RegisterWindowClasses(instance, DesignMainClass())) {
+    UninstallDesignServices(shell);
     SetShell(nullptr);
     return 0;
   }
-  InstallModelServices(shell);
   shell.design = std::make_unique<DesignDatabase>();
   ConstructDesign(*shell.design, &DesignProgramContext());
   Interaction().document = shell.design.get();
@@ -91,6 +87,14 @@ int InitApplication(DesignShell& shell, HINSTANCE instance, const std::string& c
                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) {
     MessageBox(nullptr, GetResString(kWindowCreationFailed), nullptr, MB_ICONEXCLAMATION);
+    // The program ends at once; what start-up made so far goes with it.
+    Interaction().document = nullptr;
+    DestroyDesign(*shell.design);
+    shell.design.reset();
+    FreeUiResources();
+    UnregisterWindowClasses(instance, DesignMainClass());
+    UninstallDesignServices(shell);
+    SetShell(nullptr);
     return 0;
   }
   (void)show;
@@ -99,8 +103,6 @@ int InitApplication(DesignShell& shell, HINSTANCE instance, const std::string& c
   if (!ProgramConfiguration().system.Debug) DeleteMenu(GetMenu(window), kDebugMenuPosition, MF_BYPOSITION);
   DrawMenuBar(window);
 
-  // Every module starts on; a loader that fails switches its own off.
-  for (PluginState& plugin : UiResources().plugins) plugin.available = true;
   LoadProgramModules(window, UiHost::Design);
   UpdateRecentFileMenu(window, ProgramConfiguration().user.RecentDesignFiles);
   OpenCommandLineDesign(shell, commandLine);
@@ -152,8 +154,8 @@ void ExitApplication(DesignShell& shell) {
   }
   ProgramConfiguration().user.Toolbar.Harbisol = ToolbarShown();
   WriteConfiguration();
-  UninstallDesignServices(shell);
   Interaction() = InteractionState{};
+  UninstallDesignServices(shell);
   SetShell(nullptr);
 }
 
