@@ -143,6 +143,12 @@ class DncServer {
   // ---- Serving ----
   int16_t GetProgram(std::string& programName, const std::string& queueName, int16_t port);
   void SkipTapeCommentLines(int16_t port);
+  // The next line of the port's tape without its CR LF; false at the end
+  // of the tape or when the port has no tape open. A dialogue that packs
+  // several lines into one block reads them with these; Peek leaves the
+  // line on the tape.
+  bool ReadTapeLine(int16_t port, std::string& line);
+  bool PeekTapeLine(int16_t port, std::string& line);
   bool GetNextQueueListEntry(int16_t port);
   // A dialogue that is done paging through the listing hands it back; only
   // a port that holds the listing counts down.
@@ -201,7 +207,6 @@ class DncServer {
   bool PollFilter(int16_t port, int16_t& result);
   int16_t OpenProgram(int16_t port, const std::string& openPath, const JobStamp& job);
   void StampJob(const JobStamp& job);
-  bool ReadTapeLine(int16_t port, std::string& line);
   std::string UploadDestination(int16_t port) const;
   std::string FilterOutputPath(int16_t port) const;
   void KillFilter(int16_t port);

@@ -291,7 +291,7 @@ void DncServer::StampJob(const JobStamp& job) {
 // ---- Reading the tape ----
 
 bool DncServer::ReadTapeLine(int16_t n, std::string& line) {
-  PortFile* file = files_[static_cast<size_t>(n)].get();
+  PortFile* file = ValidPort(n) ? files_[static_cast<size_t>(n)].get() : nullptr;
   line.clear();
   if (!file || !file->file || file->upload) return false;
   // The file belongs to this thread alone: no stream locking per byte.
@@ -303,6 +303,16 @@ bool DncServer::ReadTapeLine(int16_t n, std::string& line) {
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
+}
+
+bool DncServer::PeekTapeLine(int16_t n, std::string& line) {
+  PortFile* file = ValidPort(n) ? files_[static_cast<size_t>(n)].get() : nullptr;
+  line.clear();
+  if (!file || !file->file || file->upload) return false;
+  long position = std::ftell(file->file);
+  bool got = ReadTapeLine(n, line);
+  std::fseek(file->file, position, SEEK_SET);
+  return got;
 }
 
 void DncServer::SkipTapeCommentLines(int16_t n) {

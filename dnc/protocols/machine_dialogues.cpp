@@ -2,6 +2,7 @@
 
 #include "dnc/protocols/burny.h"
 #include "dnc/protocols/burny_iv.h"
+#include "dnc/protocols/esab.h"
 #include "dnc/protocols/farley.h"
 #include "dnc/protocols/lynx.h"
 #include "dnc/protocols/manual.h"
@@ -18,6 +19,10 @@ void RegisterMachineDialogues(DncServer& server) {
   server.RegisterDialogue(kMachineFarley, &ServeFarleyPort);
   server.RegisterDialogue(kMachineMesser, &ServeMesserPort);
   server.RegisterDialogue(kMachineTerminal, &ServeTerminalPort);
+  server.RegisterDialogue(kMachineEsab500, &ServeNce500Port);
+  server.RegisterDialogue(kMachineEsab520, &ServeNce520Port);
+  server.RegisterDialogue(kMachineEsab280, &ServeNce280Port);
+  server.RegisterDialogue(kMachineEsab290, &ServeNce290Port);
 }
 
 }  // namespace korv

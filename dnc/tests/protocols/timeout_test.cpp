@@ -5,6 +5,7 @@
 
 #include "dnc/protocols/burny.h"
 #include "dnc/protocols/burny_iv.h"
+#include "dnc/protocols/esab.h"
 #include "dnc/protocols/farley.h"
 #include "dnc/protocols/lynx.h"
 #include "dnc/protocols/manual.h"
@@ -60,6 +61,13 @@ const TimeoutCase kCases[] = {
     {&ServeTerminalPort, kMachineTerminal, 5, 23, "", 19, 20, "\x14", "TimeOut while Machine Signing On, during Phase  23"},
         // (Waiting for the identifier empties the name.)
     {&ServeTerminalPort, kMachineTerminal, 1, 3, "", 21, 0, "", "Timeout while receiving.. , during Phase  3"},
+    // ESAB: an upload is abandoned at once, a download ends with "%% Line Error".
+    {&ServeNce500Port, kMachineEsab500, 1, 16, "", 21, 0, "", "Abandon on ESAB"},
+    {&ServeNce500Port, kMachineEsab500, 2, 15, "", 19, 12, "%% Line Error\r", "Timeout while Transmitting.. P, during Phase  15"},
+    {&ServeNce520Port, kMachineEsab520, 5, 24, "", 19, 21, "%%Cannot establish UDL link\r", "TimeOut while Machine Signing On, during Phase  24"},
+    {&ServeNce280Port, kMachineEsab280, 1, 11, "", 21, 0, "", "Abandon on ESAB"},
+    {&ServeNce290Port, kMachineEsab290, 3, 32, "", 21, 0, "", "Timeout while Displaying Directory, during Phase  32"},
+    {&ServeNce500Port, kMachineEsab500, 6, 24, "", 21, 0, "", "TimeOut while Machine Signing Off, during Phase  24"},
 };
 
 class TimeoutStepTest : public DncFixture {
