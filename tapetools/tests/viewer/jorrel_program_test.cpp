@@ -1,0 +1,53 @@
+// The viewer as a program of its own: it starts from its main with and
+// without a tape, and a second instance beeps once and runs all the same.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/forms/instances.h"
+#include "platform/process/process.h"
+#include "tapetools/tests/viewer/viewer_fixture.h"
+
+namespace korv {
+namespace {
+
+class JorrelProgramTest : public testing::ViewerTest {
+ protected:
+  // Waits until a running viewer shows a window of that title.
+  bool WaitForTitle(const std::string& title) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+      if (FindWindowByTitle(title)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void Stop(ChildProcess& child) {
+    kill(child.pid, SIGTERM);
+    WaitForProgram(child, 10000, true);
+  }
+};
+
+TEST_F(JorrelProgramTest, StartsFromItsOwnMainWithAndWithoutATape) {
+  auto bare = StartProgram(::korv::testing::BinDir() / "jorrel", {});
+  ASSERT_TRUE(bare.has_value());
+  EXPECT_TRUE(WaitForTitle("Orvane Tape Viewing Utility"));
+  Stop(*bare);
+
+  auto withTape = StartProgram(::korv::testing::BinDir() / "jorrel", {"C:\\TAPES\\PLATE.TAP"});
+  ASSERT_TRUE(withTape.has_value());
+  EXPECT_TRUE(WaitForTitle("C:\\TAPES\\PLATE.TAP (ESSI)"));
+
+  // A second viewer, started while the first runs, beeps once and works.
+  unsigned beeps = BeepCount();
+  FrmJorrel& frame = Start({"C:\\TAPES\\PLATE.TAP"});
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  ASSERT_EQ(frame.Views().size(), 1u);
+  EXPECT_EQ(frame.Views()[0]->Caption(), "C:\\TAPES\\PLATE.TAP (ESSI)");
+  Stop(*withTape);
+}
+
+}  // namespace
+}  // namespace korv

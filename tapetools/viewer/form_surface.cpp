@@ -1,0 +1,60 @@
+#include "tapetools/viewer/form_surface.h"
+
+#include <cmath>
+
+#include "platform/forms/form.h"
+
+namespace korv {
+
+namespace {
+
+// Colours are 0x00BBGGRR on both sides; only the low three bytes count.
+std::uint32_t FormColour(Colour colour) { return static_cast<std::uint32_t>(colour) & 0xFFFFFF; }
+
+// Coordinates far outside any window would overflow the pixel arithmetic.
+bool Drawable(double v) { return std::isfinite(v) && std::fabs(v) < 1e9; }
+
+}  // namespace
+
+double FormSurface::InsideWidth() const { return form_.ScaleWidth(); }
+double FormSurface::InsideHeight() const { return form_.ScaleHeight(); }
+int FormSurface::LineStyle() const { return form_.DrawStyle; }
+void FormSurface::SetLineStyle(int style) { form_.DrawStyle = style; }
+int FormSurface::LineWidth() const { return form_.DrawWidth; }
+void FormSurface::SetLineWidth(int pixels) { form_.DrawWidth = pixels; }
+DrawMode FormSurface::GetDrawMode() const {
+  return form_.DrawMode == kDrawXorPen ? DrawMode::kXorPen : DrawMode::kNormal;
+}
+void FormSurface::SetDrawMode(DrawMode mode) {
+  form_.DrawMode = mode == DrawMode::kXorPen ? kDrawXorPen : kDrawCopyPen;
+}
+Colour FormSurface::BackColour() const { return static_cast<Colour>(form_.BackColor); }
+
+bool FormSurface::Clear() {
+  if (!form_.Loaded()) return false;
+  form_.Cls();
+  return true;
+}
+
+bool FormSurface::Line(const CPoint& from, const CPoint& to, Colour colour) {
+  if (!form_.Loaded()) return false;
+  if (!Drawable(from.X) || !Drawable(from.Y) || !Drawable(to.X) || !Drawable(to.Y)) return false;
+  form_.Line(from.X, from.Y, to.X, to.Y, FormColour(colour));
+  return true;
+}
+
+bool FormSurface::Circle(const CPoint& centre, double radius, Colour colour) {
+  if (!form_.Loaded() || radius < 0) return false;
+  if (!Drawable(centre.X) || !Drawable(centre.Y) || !Drawable(radius)) return false;
+  form_.Circle(centre.X, centre.Y, radius, FormColour(colour));
+  return true;
+}
+
+bool FormSurface::Arc(const CPoint& centre, double radius, Colour colour, double startAngle, double endAngle) {
+  if (!form_.Loaded() || radius < 0) return false;
+  if (!Drawable(centre.X) || !Drawable(centre.Y) || !Drawable(radius)) return false;
+  form_.Circle(centre.X, centre.Y, radius, FormColour(colour), startAngle, endAngle);
+  return true;
+}
+
+}  // namespace korv

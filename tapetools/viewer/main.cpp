@@ -1,0 +1,12 @@
+// The tape viewer: a frame with one window per tape, started with a tape's
+// path as its whole command line or with none.
+#include "platform/forms/app.h"
+#include "tapetools/viewer/jorrel_frame.h"
+
+int main(int argc, char** argv) {
+  korv::InitForms(argc, argv, "jorrel");
+  korv::JorrelState state;
+  korv::FrmJorrel frame(state);
+  frame.Show();
+  return korv::RunForms();
+}
