@@ -149,7 +149,7 @@ TEST(FindProgramTest, ConfiguredNamesAreLookedUpInTheInstallFolder) {
       {"Process_Probe.exe", true},
       {"c:process_probe.exe", true},
       {"d:/tools/process_probe", true},
-      {"c:\\Vendrake\\Jorrel.exe", false},  // not built here
+      {"c:\\Vendrake\\NoSuchTool.exe", false},  // not built here
       {"c:\\Vendrake\\..", false},
       {"", false},
       {"   ", false},

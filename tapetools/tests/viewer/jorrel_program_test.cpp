@@ -31,6 +31,11 @@ class JorrelProgramTest : public testing::ViewerTest {
 };
 
 TEST_F(JorrelProgramTest, StartsFromItsOwnMainWithAndWithoutATape) {
+  // The configured viewer program of the other programs finds this one.
+  auto configured = FindProgram("c:\\Vendrake\\Jorrel.exe");
+  ASSERT_TRUE(configured.has_value());
+  EXPECT_EQ(*configured, std::filesystem::canonical(::korv::testing::BinDir() / "jorrel"));
+
   auto bare = StartProgram(::korv::testing::BinDir() / "jorrel", {});
   ASSERT_TRUE(bare.has_value());
   EXPECT_TRUE(WaitForTitle("Orvane Tape Viewing Utility"));
