@@ -1,0 +1,13 @@
+// The DNC server program.
+#include "dnc/core/dnc_clock.h"
+#include "dnc/program/yarlow_program.h"
+#include "platform/forms/app.h"
+
+int main(int argc, char** argv) {
+  korv::InitForms(argc, argv, "yarlow");
+  korv::SystemClock clock;
+  korv::YarlowProgram program(clock);
+  program.Start();
+  if (korv::Ended()) return 0;
+  return korv::RunForms();
+}

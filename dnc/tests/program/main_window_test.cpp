@@ -1,0 +1,118 @@
+// The main window of a running server: the blinking title, the tray icon
+// and its menu, ON/OFF line, the status window and closing.
+#include "dnc/program/frm_dnc_status.h"
+#include "dnc/tests/program/yarlow_fixture.h"
+#include "platform/forms/app.h"
+#include "platform/forms/tray_icon.h"
+#include "platform/win/test_hooks.h"
+
+namespace korv::yarlowtest {
+namespace {
+
+class MainWindowTest : public YarlowFixture {
+ protected:
+  void SetUp() override {
+    MakePty(1);
+    UseSettings("single.ini");
+    ASSERT_TRUE(StartProgram());
+  }
+};
+
+TEST_F(MainWindowTest, IdleTitleBlinksEachSecondAndIsWrittenOnlyWhenItChanges) {
+  EXPECT_EQ(main().Caption(), "DNC Server - Inactive - 08:09");
+  int writes = main().titleWrites();
+  driver_->StepClock(400);  // still second 10: the scheduler ticks, the title stays
+  EXPECT_EQ(main().titleWrites(), writes);
+  driver_->StepClock(700);  // second 11
+  EXPECT_EQ(main().Caption(), "DNC Server - Inactive - 08 09");
+  EXPECT_EQ(main().titleWrites(), writes + 1);
+  driver_->StepClock(1000);  // second 12
+  EXPECT_EQ(main().Caption(), "DNC Server - Inactive - 08:09");
+  EXPECT_EQ(main().titleWrites(), writes + 2);
+}
+
+TEST_F(MainWindowTest, MinimisingHidesAndTheTrayIconBringsTheWindowBack) {
+  main().SetWindowState(kStateMinimized);
+  driver_->Pump();
+  EXPECT_FALSE(main().Visible());
+  driver_->ClickTray(main().tray(), kTrayLeftUp);
+  EXPECT_TRUE(main().Visible());
+  EXPECT_EQ(main().WindowState(), kStateNormal);
+  EXPECT_EQ(main().tray().Tip(), main().Caption());
+
+  main().SetWindowState(kStateMinimized);
+  driver_->Pump();
+  EXPECT_FALSE(main().Visible());
+  driver_->ClickTray(main().tray(), kTrayLeftDoubleClick);
+  EXPECT_TRUE(main().Visible());
+
+  main().SetWindowState(kStateMinimized);
+  driver_->Pump();
+  driver_->ScriptPopupChoice(main().stOpen);
+  driver_->ClickTray(main().tray(), kTrayRightUp);
+  EXPECT_TRUE(main().Visible());
+  EXPECT_TRUE(driver_->Failures().empty());
+}
+
+TEST_F(MainWindowTest, ActivePortShowsInTitleSummaryAndTrayIcon) {
+  server().port(1).MachineType = kMachineBurny;
+  server().port(1).TransferMode = kModeTransmitting;
+  server().AddActivePort(1);
+  EXPECT_EQ(main().txtActivePorts.Text(), "Number of Active Ports:  1");
+  EXPECT_EQ(main().tray().IconName(), "icoActive");
+  EXPECT_EQ(main().txtMachineName.Text(), "Burny");
+  EXPECT_NE(main().Caption().find("DNC Server - "), std::string::npos);
+  EXPECT_EQ(main().Caption().find("Inactive"), std::string::npos);
+  EXPECT_EQ(main().txtCommsMode.Text(), main().Caption().substr(std::string("DNC Server - ").size()));
+}
+
+TEST_F(MainWindowTest, ClosingWhileAPortIsActiveAsksAndNoKeepsServing) {
+  server().port(1).MachineType = kMachineBurny;
+  server().AddActivePort(1);
+  ScriptMessageBoxAnswer(kAnswerNo);
+  driver_->Close(main());
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].text, "Server Currently Active - Are You Sure?");
+  EXPECT_EQ(ShownMessageBoxes()[0].caption, "Closing DNC Server");
+  EXPECT_FALSE(Ended());
+  EXPECT_TRUE(main().Loaded());
+  EXPECT_TRUE(server().SerialLineOpen(0));
+
+  // Off line is refused while the port is active.
+  driver_->Press(main().cmdOnOffLine);
+  EXPECT_EQ(main().cmdOnOffLine.Caption(), "ON Line");
+
+  ScriptMessageBoxAnswer(kAnswerYes);
+  driver_->Close(main());
+  EXPECT_TRUE(Ended());
+  EXPECT_FALSE(server().SerialLineOpen(0));
+  EXPECT_FALSE(main().tray().Shown());
+  EXPECT_EQ(LogBytes().find("PROGRAM ENDS"), std::string::npos);  // the close box logs no end
+}
+
+TEST_F(MainWindowTest, OffLineEnablesTheSettingsButtonsAndCloseEndsTheProgram) {
+  driver_->Press(main().cmdOnOffLine);
+  EXPECT_EQ(main().cmdOnOffLine.Caption(), "OFF Line");
+  EXPECT_FALSE(server().SerialLineOpen(0));
+  EXPECT_EQ(main().txtSettings0.Text(), "Port NOT Opened COM1:9600,N,8,1");
+  EXPECT_TRUE(main().cmdClose.Enabled());
+  EXPECT_TRUE(main().cmdOptions.Enabled());
+  EXPECT_TRUE(main().cmdMode.Enabled());
+  EXPECT_FALSE(main().cmdCheck.Enabled());
+  EXPECT_FALSE(main().cmdSend.Enabled());
+
+  driver_->Press(main().cmdOnOffLine);
+  EXPECT_EQ(main().cmdOnOffLine.Caption(), "ON Line");
+  EXPECT_TRUE(server().SerialLineOpen(0));
+  EXPECT_TRUE(main().cmdSend.Enabled());
+  EXPECT_FALSE(main().cmdClose.Enabled());
+
+  driver_->Press(main().cmdOnOffLine);
+  driver_->Press(main().cmdClose);
+  EXPECT_TRUE(Ended());
+  EXPECT_NE(LogBytes().find("**** PROGRAM ENDS ****************"), std::string::npos);
+  EXPECT_TRUE(driver_->Failures().empty());
+}
+
+}  // namespace
+}  // namespace korv::yarlowtest

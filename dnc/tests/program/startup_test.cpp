@@ -1,0 +1,146 @@
+// The DNC server's start-up: the serial lines with the offer of another
+// port, the fatal checks, the TCP layout and the second instance.
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "dnc/program/frm_dnc_status.h"
+#include "dnc/tests/program/yarlow_fixture.h"
+#include "platform/forms/app.h"
+#include "platform/forms/instances.h"
+#include "platform/process/process.h"
+#include "platform/win/test_hooks.h"
+
+namespace korv::yarlowtest {
+namespace {
+
+using StartupTest = YarlowFixture;
+
+TEST_F(StartupTest, SingleOnAPtyOpensCom1AndShowsTheQuietServer) {
+  MakePty(1);
+  UseSettings("single.ini");
+  ASSERT_TRUE(StartProgram());
+  EXPECT_TRUE(main().Visible());
+  EXPECT_EQ(main().lblStatus.Caption(), "Line is Quiet, Waiting for first Request.");
+  EXPECT_EQ(main().Caption(), "DNC Server - Inactive - 08:09");  // 10 s: an even second
+  EXPECT_EQ(main().txtSettings0.Text(), "Port Opened COM1:9600,N,8,1");
+  EXPECT_EQ(main().txtActivePorts.Text(), "Number of Active Ports:  0");
+  EXPECT_EQ(main().txtMachineName.Text(), "Auto Detect");
+  EXPECT_TRUE(main().tray().Shown());
+  EXPECT_EQ(main().tray().IconName(), "icoInactive");
+  EXPECT_EQ(main().tray().Tip(), "DNC Server");
+  // Manual mode is on: Send and Receive are offered; what needs the line
+  // off waits for OFF Line.
+  EXPECT_TRUE(main().cmdSend.Enabled());
+  EXPECT_TRUE(main().cmdReceive.Enabled());
+  EXPECT_FALSE(main().cmdClose.Enabled());
+  EXPECT_FALSE(main().cmdOptions.Enabled());
+  EXPECT_EQ(main().cmdOnOffLine.Caption(), "ON Line");
+  EXPECT_TRUE(main().frameManual.Visible());
+  EXPECT_FALSE(main().frameSecondary.Visible());
+  EXPECT_TRUE(server().SerialLineOpen(0));
+  EXPECT_NE(LogBytes().find("**** PROGRAM STARTS **************"), std::string::npos);
+  EXPECT_NE(SettingsBytes().find("CommsModify=False"), std::string::npos);
+  EXPECT_TRUE(FindWindowByTitle("Orvane DNC Server"));
+  EXPECT_TRUE(driver_->Failures().empty());
+}
+
+TEST_F(StartupTest, TwinOpensBothLinesAndMultiplexerModesUseTheZidiTitle) {
+  MakePty(1);
+  MakePty(2);
+  UseSettings("twin.ini");
+  ASSERT_TRUE(StartProgram());
+  EXPECT_EQ(main().txtSettings1.Text(), "Port Opened COM2:4800,E,7,1");
+  EXPECT_TRUE(server().SerialLineOpen(1));
+  EXPECT_TRUE(main().frameSecondary.Visible());
+  EXPECT_TRUE(main().frameMultiUser.Visible());
+  EXPECT_FALSE(main().frameManual.Visible());
+  EXPECT_EQ(main().Caption(), "MDNC Server - Inactive - 08:09");
+  driver_->Press(main().cmdStatus);
+  EXPECT_TRUE(program_->status.Visible());
+  EXPECT_TRUE(program_->status.framePort1.Visible());
+  EXPECT_TRUE(driver_->Failures().empty());
+}
+
+TEST_F(StartupTest, WifiShowsTheTcpLayoutWithoutOpeningSerialLines) {
+  UseSettings("wifi.ini");
+  ASSERT_TRUE(StartProgram());
+  EXPECT_TRUE(main().WiFiOn.Visible());
+  EXPECT_FALSE(main().framePrimary.Visible());
+  EXPECT_FALSE(server().SerialLineOpen(0));
+  EXPECT_EQ(main().lblStatus.Caption(), "Line is Quiet, Waiting for first Request.");
+}
+
+// The configured port is missing: what the operator is offered and what
+// becomes of the settings and the program.
+struct MissingPortCase {
+  const char* name;
+  std::string settings;
+  std::vector<int> ptys;
+  std::vector<int> answers;
+  bool runs;
+  std::vector<std::string> messages;
+  std::string logLine;
+  std::string settingsHas;
+};
+
+TEST_F(StartupTest, MissingOrBadPortsOfferAnotherOrEnd) {
+  const std::string twinHead = "[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=twin\r\n[Comms]\r\nSettings=9600,N,8,1\r\nCommPort=1\r\n";
+  std::vector<MissingPortCase> cases = {
+      {"yes takes the offered port", "[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\n", {2}, {kAnswerYes}, true,
+       {"COM1 is unavailable or in use. Use COM2 instead?"}, "", "CommPort=2"},
+      {"no to every port ends", "[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\n", {2, 3}, {kAnswerNo, kAnswerNo}, false,
+       {"COM1 is unavailable or in use. Use COM2 instead?", "COM1 is unavailable or in use. Use COM3 instead?"},
+       "**** Unable to configure Primary COM Port", ""},
+      {"without CommsModify it cannot start", "[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\nCommsModify=False\r\n", {2}, {kAnswerOk}, false,
+       {"DNC is unable to start because COM1 is unavailable for DNC. Please close any applications using this "
+        "port and try again."},
+       "", "CommPort=1"},
+      {"invalid primary", "[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=7\r\n", {1}, {}, false, {}, "**** Invalid Primary COM Port", ""},
+      {"invalid secondary", twinHead + "[TwinComm]\r\nCommPort=0\r\n", {1, 2}, {}, false, {},
+       "**** Invalid Secondary COM Port", ""},
+      {"secondary equal to primary", twinHead + "CommsModify=False\r\n[TwinComm]\r\nCommPort=1\r\n", {1, 2}, {kAnswerOk}, false,
+       {"DNC is unable to open COM1 as the Secondary Port because DNC is already using it as the Primary Port. "
+        "Please contact Orvane."},
+       "", ""},
+      {"secondary equal to primary offers the others", twinHead + "[TwinComm]\r\nCommPort=1\r\n", {1, 3}, {kAnswerYes},
+       true, {"COM1 is unavailable or in use. Use COM3 instead?"}, "", "CommsModify=False"},
+  };
+  for (const MissingPortCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    std::filesystem::remove(DriveC() / "vendrake" / "YARLOW.LOG");
+    devices_.clear();
+    for (int com : c.ptys) MakePty(com);
+    WriteSettings(c.settings);
+    for (int a : c.answers) ScriptMessageBoxAnswer(a);
+    EXPECT_EQ(StartProgram(), c.runs);
+    EXPECT_EQ(MessageTexts(), c.messages);
+    if (!c.logLine.empty()) EXPECT_NE(LogBytes().find(c.logLine), std::string::npos) << LogBytes();
+    if (!c.settingsHas.empty()) EXPECT_NE(SettingsBytes().find(c.settingsHas), std::string::npos) << SettingsBytes();
+    std::vector<std::string> failures = driver_->Failures();
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+  }
+}
+
+TEST_F(StartupTest, SecondInstanceIsRefusedWhileTheFirstRuns) {
+  UseSettings("wifi.ini");
+  auto first = korv::StartProgram(testing::BinDir() / "yarlow", {});
+  ASSERT_TRUE(first.has_value());
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!FindWindowByTitle("Orvane DNC Server") && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(FindWindowByTitle("Orvane DNC Server"));  // the job queue manager's search
+  ScriptMessageBoxAnswer(kAnswerOk);
+  EXPECT_FALSE(StartProgram());
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].text, "DNC Server is already an active task. Please switch to this task.");
+  EXPECT_EQ(ShownMessageBoxes()[0].type & kMsgCritical, static_cast<unsigned>(kMsgCritical));
+  kill(first->pid, SIGKILL);
+  WaitForProgram(*first, 10000, true);
+}
+
+}  // namespace
+}  // namespace korv::yarlowtest

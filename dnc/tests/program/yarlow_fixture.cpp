@@ -1,0 +1,109 @@
+#include "dnc/tests/program/yarlow_fixture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/forms/app.h"
+#include "platform/forms/tray_icon.h"
+#include "platform/win/test_hooks.h"
+
+namespace korv::yarlowtest {
+
+YarlowFixture::YarlowFixture() {
+  if (const char* old = std::getenv("KORVALINE_WINDIR")) savedWindir_ = old, hadWindir_ = true;
+  setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
+  std::filesystem::create_directories(DriveC() / "vendrake" / "system");
+  std::filesystem::create_directories(DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape");
+  std::filesystem::create_directories(DriveC() / "vendrake" / "user" / "prod" / "P1" / "tape");
+  MapDevices();
+  testing::WriteFileBytes(dir_ / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
+  testing::WriteFileBytes(DriveC() / "vendrake" / "system" / "jobqueue.dat", "[System]\r\nFileVersion=1\r\n");
+  Restart();
+  clock_ = std::make_unique<LoopClock>(FormsEventLoop(), LocalTime{2011, 1, 5, 8, 9, 10, 0});
+}
+
+YarlowFixture::~YarlowFixture() {
+  program_.reset();
+  driver_.reset();
+  for (int fd : masters_) close(fd);
+  if (hadWindir_) {
+    setenv("KORVALINE_WINDIR", savedWindir_.c_str(), 1);
+  } else {
+    unsetenv("KORVALINE_WINDIR");
+  }
+}
+
+void YarlowFixture::Restart() {
+  program_.reset();
+  driver_.reset();
+  static char name[] = "yarlow_test";
+  static char* argv[] = {name, nullptr};
+  InitForms(1, argv, "yarlow");
+  SetNotificationAreaForTest(true);
+  driver_ = std::make_unique<FormDriver>();
+}
+
+void YarlowFixture::MapDevices() {
+  std::string map = "C:=" + DriveC().string() + "\r\n";
+  // COM ports the test gives no pseudo-terminal are missing, whatever
+  // serial devices the machine has.
+  for (int com = 1; com <= 4; ++com) {
+    auto it = devices_.find(com);
+    std::string path = it != devices_.end() ? it->second : (dir_.path() / ("absent-com" + std::to_string(com))).string();
+    map += "COM" + std::to_string(com) + "=" + path + "\r\n";
+  }
+  testing::WriteFileBytes(dir_ / "drives.map", map);
+}
+
+void YarlowFixture::WriteSettings(const std::string& ini) { testing::WriteFileBytes(dir_ / "jobqueue32.ini", ini); }
+
+void YarlowFixture::UseSettings(const std::string& testdataName) {
+  WriteSettings(testing::ReadFileBytes(testing::TestDataPath("dnc/" + testdataName)));
+}
+
+std::string YarlowFixture::SettingsBytes() const { return testing::ReadFileBytes(dir_ / "jobqueue32.ini"); }
+
+std::string YarlowFixture::LogBytes() const {
+  std::filesystem::path log = DriveC() / "vendrake" / "YARLOW.LOG";
+  return std::filesystem::exists(log) ? testing::ReadFileBytes(log) : std::string();
+}
+
+int YarlowFixture::MakePty(int comPort) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  EXPECT_GE(master, 0);
+  EXPECT_EQ(grantpt(master), 0);
+  EXPECT_EQ(unlockpt(master), 0);
+  devices_[comPort] = ptsname(master);
+  masters_.push_back(master);
+  MapDevices();
+  return master;
+}
+
+bool YarlowFixture::StartProgram() {
+  program_ = std::make_unique<YarlowProgram>(*clock_);
+  program_->Start();
+  driver_->Pump();
+  return !Ended();
+}
+
+std::string YarlowFixture::DrainPeer(int fd) {
+  std::string got;
+  char buffer[4096];
+  for (int i = 0; i < 20; ++i) {
+    driver_->Pump();
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+    usleep(1000);
+  }
+  return got;
+}
+
+std::vector<std::string> YarlowFixture::MessageTexts() const {
+  std::vector<std::string> texts;
+  for (const ShownMessageBox& box : ShownMessageBoxes()) texts.push_back(box.text);
+  return texts;
+}
+
+}  // namespace korv::yarlowtest
