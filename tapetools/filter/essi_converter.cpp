@@ -152,11 +152,12 @@ void ConvertWordAddressToEssi(FilterJob& job) {
   EssiBlockState state;
   FilterSection section = kFilterHeader;
   std::string line;
-  while (ReadFilterLine(job.input, line)) {
+  while (ReadFilterLine(job.input, line) && FilterLineRead(job)) {
     RemoveFilterBlanks(line);
     if (HandleFilterFrameLine(job, section, line)) continue;
     TranslateBlock(job, state, line);
   }
+  if (job.terminated) return;
   WriteFilterLine(job, "/");
 }
 

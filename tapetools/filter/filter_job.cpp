@@ -5,6 +5,10 @@
 namespace korv {
 
 void ShowFilterInfo(FilterJob& job) {
+  if (job.showInfo) {
+    job.showInfo(job);
+    return;
+  }
   if (!job.log) return;
   std::string options = FilterOptionsText(job.options);
   const char* gap = !options.empty() && options[0] == ' ' ? "" : " ";

@@ -2,6 +2,7 @@
 // One run of a filter: its options, the input tape's lines, the output built
 // up line by line (each line followed by CR LF) and where the run's
 // information goes in place of a window.
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -18,7 +19,20 @@ struct FilterJob {
   TextLineReader input;
   std::string output;
   std::ostream* log = nullptr;
+  // With a window: shows the information in place of the log, and runs
+  // after every line read (pending window events), false when the user
+  // asked the filter to stop.
+  std::function<void(const FilterJob&)> showInfo;
+  std::function<bool()> lineRead;
+  bool terminated = false;
 };
+
+// Called by a filter for every line it reads; false once the run is to stop.
+inline bool FilterLineRead(FilterJob& job) {
+  if (job.terminated) return false;
+  if (job.lineRead && !job.lineRead()) job.terminated = true;
+  return !job.terminated;
+}
 
 inline void WriteFilterLine(FilterJob& job, std::string_view line) {
   job.output += line;

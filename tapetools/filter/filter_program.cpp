@@ -56,7 +56,8 @@ bool FinishFilterOutput(FilterJob& job, std::string* error) {
   return false;
 }
 
-int ParseFilterCommandLine(const std::vector<std::string>& args, std::ostream& log) {
+int ParseFilterCommandLine(const std::vector<std::string>& args, std::ostream& log,
+                           const FilterWindowHooks* hooks) {
   if (args.empty()) {
     log << kUsage << "\n";
     return kFilterFailed;
@@ -65,6 +66,10 @@ int ParseFilterCommandLine(const std::vector<std::string>& args, std::ostream& l
   FilterJob job;
   job.options = ParseFilterArguments(args, &ignored);
   job.log = &log;
+  if (hooks) {
+    job.showInfo = hooks->showInfo;
+    job.lineRead = hooks->lineRead;
+  }
   for (const std::string& arg : ignored) log << "filter: ignored argument: " << arg << "\n";
 
   std::string error;
@@ -72,7 +77,16 @@ int ParseFilterCommandLine(const std::vector<std::string>& args, std::ostream& l
     log << "filter: " << error << "\n";
     return kFilterFailed;
   }
-  if (!RunFilterByType(job)) {
+  bool known = RunFilterByType(job);
+  // Pending window events run once more after the filter (a late Terminate).
+  FilterLineRead(job);
+  if (job.terminated) {
+    // Stopped by the user: -O stays as it was; the output only ever lived
+    // in memory, so no temporary file is left behind.
+    log << "filter: terminated\n";
+    return kFilterFailed;
+  }
+  if (!known) {
     // No output at all: a file holding only this message must never be
     // mistaken for a tape and sent to a machine.
     log << kUnsupportedType << job.options.Get('T') << "\n";

@@ -2,6 +2,7 @@
 // The filter program: options from the argument list, the input tape read,
 // the filter chosen by -T run, and the result put in place under the -O path
 // only when it is complete.
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -13,10 +14,19 @@ struct FilterJob;
 inline constexpr int kFilterSucceeded = 0;
 inline constexpr int kFilterFailed = 1;
 
+// What a window adds to a run: where the information shows, and what runs
+// after every line read (false stops the run; nothing is written then).
+struct FilterWindowHooks {
+  std::function<void(const FilterJob&)> showInfo;
+  std::function<bool()> lineRead;
+};
+
 // Fills the options from `args` (the program's arguments without its name)
-// and runs the whole job. Information and errors go to `log`. Returns the
+// and runs the whole job. Information and errors go to `log`, the
+// information to the window instead when `hooks` gives one. Returns the
 // program's exit code.
-int ParseFilterCommandLine(const std::vector<std::string>& args, std::ostream& log);
+int ParseFilterCommandLine(const std::vector<std::string>& args, std::ostream& log,
+                           const FilterWindowHooks* hooks = nullptr);
 
 // Reads the -I tape and checks that there is an -O path; false with *error
 // set when either is missing.

@@ -12,7 +12,7 @@ void StripWordAddress(FilterJob& job) {
   ShowFilterInfo(job);
   FilterSection section = kFilterHeader;
   std::string line;
-  while (job.input.ReadLine(line)) {
+  while (job.input.ReadLine(line) && FilterLineRead(job)) {
     if (HandleFilterFrameLine(job, section, line)) continue;
     if (job.options.IsOn('S')) RemoveBlanks(line);
     WriteFilterLine(job, line);
