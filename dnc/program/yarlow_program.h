@@ -2,8 +2,12 @@
 // The DNC server program's state: its windows and the server they host.
 // main() makes one with the system clock; tests make one with a clock on
 // the forms' event loop.
+#include "dnc/program/config_scrn.h"
 #include "dnc/program/frm_dnc.h"
 #include "dnc/program/frm_dnc_status.h"
+#include "dnc/program/frm_help_about.h"
+#include "dnc/program/frm_manual_mode.h"
+#include "dnc/program/frm_options.h"
 
 namespace korv {
 
@@ -18,6 +22,15 @@ class YarlowProgram {
 
   FrmDncStatus status;
   FrmDnc main;
+  ConfigScrn configScrn{main};
+  FrmOptions options{main};
+  FrmManualMode manualMode{main};
+  FrmHelpAbout about{main};
+
+ private:
+  // Shows a settings dialog modally; its choices are saved whether it was
+  // confirmed or cancelled.
+  void ShowAndSave(Form& dialog);
 };
 
 }  // namespace korv
