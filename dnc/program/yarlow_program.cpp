@@ -12,12 +12,29 @@ YarlowProgram::YarlowProgram(const DncClock& clock) : main(status, clock) {
   };
   main.OpenOptions = [this] { ShowAndSave(options); };
   main.OpenMode = [this] { ShowAndSave(manualMode); };
+  main.OpenSend = [this] { ManualSend(); };
   main.OpenAbout = [this] {
     about.Load();
     about.txtVersion.SetText(kDncVersion);
     CentreForm(about);
     about.Show(kModeless);
   };
+}
+
+void YarlowProgram::ManualSend() {
+  DncHostState& s = main.server().state();
+  if (s.FileSelection != 0) {
+    MsgBox("Sending a tape by file name needs the job entry editor, which this installation lacks.", kMsgExclamation);
+    return;
+  }
+  jobQSend.Load();
+  jobQSend.SetCaption("Pick Tape File to Send");
+  CentreForm(jobQSend);
+  jobQSend.Show(kModal);
+  if (!jobQSend.cmdSend.Enabled()) return;
+  int index = jobQSend.lstJobs.ListIndex();
+  if (index < 0) return;
+  main.server().StartManualSend(jobQSend.lstJobs.List(index), jobQSend.lstQueues.Text());
 }
 
 void YarlowProgram::Start() { main.Load(); }

@@ -6,6 +6,7 @@
 #include "dnc/program/frm_dnc.h"
 #include "dnc/program/frm_dnc_status.h"
 #include "dnc/program/frm_help_about.h"
+#include "dnc/program/frm_job_q_send.h"
 #include "dnc/program/frm_manual_mode.h"
 #include "dnc/program/frm_options.h"
 
@@ -26,11 +27,14 @@ class YarlowProgram {
   FrmOptions options{main};
   FrmManualMode manualMode{main};
   FrmHelpAbout about{main};
+  FrmJobQSend jobQSend{main};
 
  private:
   // Shows a settings dialog modally; its choices are saved whether it was
   // confirmed or cancelled.
   void ShowAndSave(Form& dialog);
+  // The operator's Send: a job picked from a job queue goes out on port 1.
+  void ManualSend();
 };
 
 }  // namespace korv
