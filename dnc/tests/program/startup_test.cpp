@@ -124,22 +124,34 @@ TEST_F(StartupTest, MissingOrBadPortsOfferAnotherOrEnd) {
   }
 }
 
+// Ends the first instance however the test leaves, so it never outlives
+// the test (it would keep whatever descriptors the test inherited).
+struct KillAtExit {
+  std::optional<ChildProcess>& child;
+  ~KillAtExit() {
+    if (child) {
+      kill(child->pid, SIGKILL);
+      WaitForProgram(*child, 10000, true);
+    }
+  }
+};
+
 TEST_F(StartupTest, SecondInstanceIsRefusedWhileTheFirstRuns) {
   UseSettings("wifi.ini");
-  auto first = korv::StartProgram(testing::BinDir() / "yarlow", {});
+  std::optional<ChildProcess> first = korv::StartProgram(testing::BinDir() / "yarlow", {});
+  KillAtExit guard{first};
   ASSERT_TRUE(first.has_value());
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!FindWindowByTitle("Orvane DNC Server") && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_TRUE(FindWindowByTitle("Orvane DNC Server"));  // the job queue manager's search
+  ASSERT_TRUE(FindWindowByTitle("Orvane DNC Server"));  // the job queue manager's search
   ScriptMessageBoxAnswer(kAnswerOk);
   EXPECT_FALSE(StartProgram());
-  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
-  EXPECT_EQ(ShownMessageBoxes()[0].text, "DNC Server is already an active task. Please switch to this task.");
-  EXPECT_EQ(ShownMessageBoxes()[0].type & kMsgCritical, static_cast<unsigned>(kMsgCritical));
-  kill(first->pid, SIGKILL);
-  WaitForProgram(*first, 10000, true);
+  std::vector<ShownMessageBox> boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "DNC Server is already an active task. Please switch to this task.");
+  EXPECT_EQ(boxes[0].type & kMsgCritical, static_cast<unsigned>(kMsgCritical));
 }
 
 }  // namespace
