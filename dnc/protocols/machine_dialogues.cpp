@@ -8,6 +8,7 @@
 #include "dnc/protocols/manual.h"
 #include "dnc/protocols/messer.h"
 #include "dnc/protocols/terminal.h"
+#include "dnc/protocols/tnc.h"
 
 namespace korv {
 
@@ -19,6 +20,8 @@ void RegisterMachineDialogues(DncServer& server) {
   server.RegisterDialogue(kMachineFarley, &ServeFarleyPort);
   server.RegisterDialogue(kMachineMesser, &ServeMesserPort);
   server.RegisterDialogue(kMachineTerminal, &ServeTerminalPort);
+  server.RegisterDialogue(kMachineTnc246, &ServeTnc246Port);
+  server.RegisterDialogue(kMachineTnc410, &ServeTnc410Port);
   server.RegisterDialogue(kMachineEsab500, &ServeNce500Port);
   server.RegisterDialogue(kMachineEsab520, &ServeNce520Port);
   server.RegisterDialogue(kMachineEsab280, &ServeNce280Port);

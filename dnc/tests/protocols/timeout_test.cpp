@@ -11,6 +11,7 @@
 #include "dnc/protocols/manual.h"
 #include "dnc/protocols/messer.h"
 #include "dnc/protocols/terminal.h"
+#include "dnc/protocols/tnc.h"
 #include "dnc/tests/protocols/control_rig.h"
 
 namespace korv::dnctest {
@@ -68,6 +69,11 @@ const TimeoutCase kCases[] = {
     {&ServeNce280Port, kMachineEsab280, 1, 11, "", 21, 0, "", "Abandon on ESAB"},
     {&ServeNce290Port, kMachineEsab290, 3, 32, "", 21, 0, "", "Timeout while Displaying Directory, during Phase  32"},
     {&ServeNce500Port, kMachineEsab500, 6, 24, "", 21, 0, "", "TimeOut while Machine Signing Off, during Phase  24"},
+    // TNC: signing on answers with a block, an upload is abandoned with one.
+    {&ServeTnc246Port, kMachineTnc246, 5, 3, "", 19, 21, "\x01Vorn Host Timeout\x17H\x11", "TimeOut while Machine Signing On, during Phase  3"},
+    {&ServeTnc410Port, kMachineTnc410, 1, 16, "", 19, 21, "", "Timeout while receiving.. P, during Phase  16"},
+    {&ServeTnc246Port, kMachineTnc246, 2, 15, "", 12, 0, "", "Timeout while Transmitting.. P, during Phase  15"},
+    {&ServeTnc410Port, kMachineTnc410, 0, 3, "", 21, 0, "", "Determine Unknown Dialog Timeout, during Phase  3"},
 };
 
 class TimeoutStepTest : public DncFixture {
