@@ -7,6 +7,7 @@
 #include "dnc/protocols/lynx.h"
 #include "dnc/protocols/manual.h"
 #include "dnc/protocols/messer.h"
+#include "dnc/protocols/rtu_btr.h"
 #include "dnc/protocols/terminal.h"
 #include "dnc/protocols/tnc.h"
 
@@ -20,6 +21,7 @@ void RegisterMachineDialogues(DncServer& server) {
   server.RegisterDialogue(kMachineFarley, &ServeFarleyPort);
   server.RegisterDialogue(kMachineMesser, &ServeMesserPort);
   server.RegisterDialogue(kMachineTerminal, &ServeTerminalPort);
+  server.RegisterDialogue(kMachineRtuBtr, &ServeRtuBtrPort);
   server.RegisterDialogue(kMachineTnc246, &ServeTnc246Port);
   server.RegisterDialogue(kMachineTnc410, &ServeTnc410Port);
   server.RegisterDialogue(kMachineEsab500, &ServeNce500Port);

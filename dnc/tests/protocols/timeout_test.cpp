@@ -10,6 +10,7 @@
 #include "dnc/protocols/lynx.h"
 #include "dnc/protocols/manual.h"
 #include "dnc/protocols/messer.h"
+#include "dnc/protocols/rtu_btr.h"
 #include "dnc/protocols/terminal.h"
 #include "dnc/protocols/tnc.h"
 #include "dnc/tests/protocols/control_rig.h"
@@ -74,6 +75,8 @@ const TimeoutCase kCases[] = {
     {&ServeTnc410Port, kMachineTnc410, 1, 16, "", 19, 21, "", "Timeout while receiving.. P, during Phase  16"},
     {&ServeTnc246Port, kMachineTnc246, 2, 15, "", 12, 0, "", "Timeout while Transmitting.. P, during Phase  15"},
     {&ServeTnc410Port, kMachineTnc410, 0, 3, "", 21, 0, "", "Determine Unknown Dialog Timeout, during Phase  3"},
+    // RTU/BTR: "Host Timeout" in every phase, then the port ends.
+    {&ServeRtuBtrPort, kMachineRtuBtr, 5, 35, "", 19, 21, "\x02" "050CHost Timeout2D\x03", "TimeOut while Machine Signing On, during Phase  35"},
 };
 
 class TimeoutStepTest : public DncFixture {
