@@ -8,7 +8,7 @@ const std::vector<FuzzTarget>& AllFuzzTargets() {
       {"process_table", FuzzProcessTable}, {"material_tables", FuzzMaterialTables},
       {"profile_reader", FuzzProfileReader}, {"avl_key_file", FuzzAvlKeyFile},
       {"tape_loader", FuzzTapeLoader},     {"tape_filter", FuzzTapeFilter},
-      {"calculator", FuzzCalculator},
+      {"calculator", FuzzCalculator},       {"dstv_import", FuzzDstvImport},
   };
   return targets;
 }

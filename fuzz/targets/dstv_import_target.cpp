@@ -1,0 +1,64 @@
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "common/files/design_file.h"
+#include "common/model/design_database.h"
+#include "design/exchange/dstv_importer.h"
+#include "fuzz/fuzz_targets.h"
+#include "fuzz/targets/fuzz_check.h"
+#include "platform/testing/test_files.h"
+
+namespace korv::fuzz {
+
+namespace {
+
+// The importer's boxes are answered at once.
+class SilentBoxes : public MessageSink {
+ public:
+  int ShowMessageBox(const std::string&, const std::string&, unsigned) override { return 1; }
+};
+
+void ImportOnce(const std::filesystem::path& file, bool drilling) {
+  SilentBoxes boxes;
+  ProgramContext program;
+  program.messages = &boxes;
+  DesignDatabase design;
+  ConstructDesign(design, &program);
+  TextFile text;
+  FuzzCheck(OpenTextFileHost(text, file, kOpenRead) == FileCause::None, "the DSTV file opens");
+  DstvImporter importer(&text, nullptr, drilling);
+  FuzzCheck(importer.Import(nullptr, design) == 1, "a DSTV import always ends with 1");
+  CloseTextFile(text);
+  for (Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind == kLineKind) {
+      FuzzCheck(std::isfinite(e->line.start.x) && std::isfinite(e->line.end.y), "imported lines are finite");
+    } else if (e->kind == kCircleKind) {
+      FuzzCheck(std::isfinite(e->circle.radius) && std::isfinite(e->circle.centre.x), "imported arcs are finite");
+    }
+  }
+  // What was imported saves as a design file that reads back.
+  const ViewWindow view{};
+  const std::string bytes = BuildDesignFileBytes(design, view);
+  DesignDatabase reloaded;
+  ConstructDesign(reloaded, &program);
+  PartFileContext context;
+  FuzzCheck(LoadDesignFileBytes(reloaded, bytes, context).empty(), "an imported design reads back");
+  DestroyDesign(reloaded);
+  DestroyDesign(design);
+}
+
+}  // namespace
+
+// Imports the bytes as a DSTV file, with the drilling module on (holes as
+// sets) and off (holes drawn).
+void FuzzDstvImport(std::string_view bytes) {
+  testing::TempDir dir;
+  const std::filesystem::path file = dir.path() / "part.nc1";
+  testing::WriteFileBytes(file, std::string(bytes));
+  ImportOnce(file, true);
+  ImportOnce(file, false);
+}
+
+}  // namespace korv::fuzz
