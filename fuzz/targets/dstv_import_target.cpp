@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "common/files/design_file.h"
@@ -8,7 +9,7 @@
 #include "design/exchange/dstv_importer.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/targets/fuzz_check.h"
-#include "platform/testing/test_files.h"
+#include "platform/fs/atomic_file.h"
 
 namespace korv::fuzz {
 
@@ -54,11 +55,12 @@ void ImportOnce(const std::filesystem::path& file, bool drilling) {
 // Imports the bytes as a DSTV file, with the drilling module on (holes as
 // sets) and off (holes drawn).
 void FuzzDstvImport(std::string_view bytes) {
-  testing::TempDir dir;
-  const std::filesystem::path file = dir.path() / "part.nc1";
-  testing::WriteFileBytes(file, std::string(bytes));
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("korv-fuzz-dstv-" + std::to_string(std::random_device{}()) + ".nc1");
+  FuzzCheck(WriteFileAtomically(file, bytes), "the input can be written");
   ImportOnce(file, true);
   ImportOnce(file, false);
+  std::filesystem::remove(file);
 }
 
 }  // namespace korv::fuzz
