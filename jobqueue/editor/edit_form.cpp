@@ -1,0 +1,267 @@
+#include "jobqueue/editor/edit_form.h"
+
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "formshared/text_procedures.h"
+#include "jobqueue/store/job_queue_store.h"
+#include "jobqueue/store/program_path.h"
+#include "platform/forms/app.h"
+#include "platform/fs/win_path.h"
+#include "platform/process/process.h"
+#include "platform/profile/profile.h"
+#include "platform/text/ansi_case.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+namespace {
+
+constexpr const char* kViewerCommand = "c:\\Vendrake\\Jorrel.exe";
+constexpr const char* kBrowseFilter = "Tape Files(*.tap)|*.tap|Uploaded Tapes(*.udl)|*.udl|All Files(*.*)|*.*";
+
+class ComboSink : public ListSink {
+ public:
+  explicit ComboSink(ComboBox& combo) : combo_(combo) {}
+  void Clear() override { combo_.Clear(); }
+  void AddItem(const std::string& text) override { combo_.AddItem(text); }
+
+ private:
+  ComboBox& combo_;
+};
+
+bool IsFolder(const std::string& winPath) {
+  auto host = ResolveProgramPath(winPath);
+  std::error_code ec;
+  return host && std::filesystem::is_directory(*host, ec);
+}
+
+bool IsFile(const std::string& winPath) {
+  auto host = ResolveProgramPath(winPath);
+  std::error_code ec;
+  return host && std::filesystem::is_regular_file(*host, ec);
+}
+
+int ReadNumber(const std::string& section, const char* key, const char* fallback, const std::filesystem::path& file) {
+  return static_cast<int>(AtoiC(TrimApiBuffer(GetPrivateProfileString(section, key, fallback, file))));
+}
+
+}  // namespace
+
+bool StartTapeViewer(const std::string& tapePath) {
+  auto program = FindProgram(kViewerCommand);
+  if (!program) return false;
+  auto child = StartProgram(*program, {tapePath});
+  if (!child) return false;
+  DetachProgram(*child);
+  return true;
+}
+
+FrmEdit::FrmEdit(EditorContext& context) : Form("frmEdit"), context_(context) {
+  SetCaption("Edit Job Queue Entry");
+  SetFixedBorder(true);
+  Move(0, 0, 6000, 4800);
+  Label1.SetCaption("Job Name:");
+  Label1.Move(120, 180, 1300, 255);
+  txtJobName.Move(1500, 120, 2000, 315);
+  cmdAutoAssign.SetCaption("Auto");
+  cmdAutoAssign.Move(3600, 120, 800, 315);
+  Label5.SetCaption("No of Transmissions:");
+  Label5.Move(120, 600, 1300, 255);
+  txtNoTx.Move(1500, 540, 800, 315);
+  Label2.SetCaption("Drive:");
+  Label2.Move(120, 1020, 1300, 255);
+  drvList.Move(1500, 960, 2000, 315);
+  Label6.SetCaption("Directory Type:");
+  Label6.Move(120, 1440, 1300, 255);
+  optNormal.SetCaption("Normal");
+  optNormal.Move(1500, 1380, 1000, 315);
+  optAVL.SetCaption("AVL");
+  optAVL.Move(2600, 1380, 800, 315);
+  OptFree.SetCaption("Free");
+  OptFree.Move(3500, 1380, 800, 315);
+  Label3.SetCaption("Directory:");
+  Label3.Move(120, 1860, 1300, 255);
+  cmbDirectory.Move(1500, 1800, 3000, 315);
+  Label4.SetCaption("Tape File:");
+  Label4.Move(120, 2280, 1300, 255);
+  cmbTapeFile.Move(1500, 2220, 3000, 315);
+  cmdBrowse.SetCaption("Browse...");
+  cmdBrowse.Move(4600, 2220, 1100, 315);
+  cmdBrowse.SetEnabled(false);
+  lblAVLFile.SetCaption("AvlFile");
+  lblAVLFile.Move(1500, 2640, 3000, 255);
+  cmdOK.SetCaption("OK");
+  cmdOK.SetDefault(true);
+  cmdOK.Move(600, 3600, 1200, 375);
+  cmdCancel.SetCaption("Cancel");
+  cmdCancel.Cancel = true;
+  cmdCancel.Move(2000, 3600, 1200, 375);
+  cmdEditJorrel.SetCaption("Jorrel");
+  cmdEditJorrel.Move(3400, 3600, 1200, 375);
+
+  OnActivate = [this] {
+    if (txtJobName.Visible()) txtJobName.SetFocus();
+  };
+  drvList.OnChange = [this] {
+    context_.dirListStale = true;
+    context_.tapeListStale = true;
+  };
+  optNormal.OnClick = [this] { TypeClicked(kJobDirNormal); };
+  optAVL.OnClick = [this] { TypeClicked(kJobDirAvl); };
+  OptFree.OnClick = [this] { TypeClicked(kJobDirFree); };
+  cmbDirectory.OnClick = [this] {
+    SetScreenMousePointer(kPointerHourglass);
+    cmbTapeFile.SetListIndex(-1);
+    context_.tapeListStale = true;
+    SetScreenMousePointer(kPointerDefault);
+  };
+  cmbDirectory.OnDropDown = [this] {
+    if (context_.dirListStale) FillDirectoryList();
+  };
+  cmbTapeFile.OnDropDown = [this] {
+    if (!context_.tapeListStale) return;
+    context_.tapeListStale = false;
+    SetScreenMousePointer(kPointerHourglass);
+    ComboSink sink(cmbTapeFile);
+    FillTapeList(*context_.store, sink, drvList.Drive(), cmbDirectory.Text());
+    SetScreenMousePointer(kPointerDefault);
+  };
+  cmdAutoAssign.OnClick = [this] {
+    txtJobName.SetText(std::to_string(GetNextProgID(*context_.store)));
+    context_.store->autoAssign = true;
+  };
+  cmdBrowse.OnClick = [this] { Browse(); };
+  cmdCancel.OnClick = [this] {
+    txtJobName.SetText("");
+    Hide();
+  };
+  cmdOK.OnClick = [this] {
+    if (!Validate()) return;
+    if (!txtJobName.Visible()) txtJobName.SetText(tapePath_);
+    Hide();
+  };
+  cmdEditJorrel.OnClick = [this] {
+    if (!Validate()) return;
+    if (!txtJobName.Visible()) txtJobName.SetText(tapePath_);
+    StartTapeViewer(tapePath_);
+  };
+}
+
+void FrmEdit::TypeClicked(int16_t type) {
+  if (context_.store->currentDirType == type) return;
+  context_.store->currentDirType = type;
+  context_.dirListStale = true;
+  context_.tapeListStale = true;
+  cmdBrowse.SetEnabled(type == kJobDirFree);
+}
+
+void FrmEdit::FillDirectoryList() {
+  context_.dirListStale = false;
+  SetScreenMousePointer(kPointerHourglass);
+  ComboSink sink(cmbDirectory);
+  FillJobDirectoryList(*context_.store, sink, drvList.Drive());
+  SetScreenMousePointer(kPointerDefault);
+}
+
+void FrmEdit::Browse() {
+  CMDialog.DialogTitle = "Browse";
+  CMDialog.DefaultExt = "tap";
+  CMDialog.Flags = kOfnHideReadOnly | kOfnPathMustExist | kOfnFileMustExist;
+  std::string filter = kBrowseFilter;
+  std::string extra = TrimApiBuffer(GetPrivateProfileString("Browser", "Filter", "", context_.settingsFile));
+  if (!extra.empty()) filter = extra + "|" + filter;
+  CMDialog.Filter = filter;
+  CMDialog.FilterIndex = 2;
+  CMDialog.InitDir = TrimApiBuffer(GetPrivateProfileString("Browser", "DefaultPath", "", context_.settingsFile));
+  CMDialog.FileName.clear();
+  // The dialog may change the program's current drive and folder.
+  char drive = GetCurrentDrive();
+  std::string folder = GetCurrentDirectory();
+  CMDialog.ShowOpen();
+  SetCurrentDrive(drive);
+  SetCurrentDirectory(folder);
+  const std::string chosen = CMDialog.FileName;
+  if (chosen.empty()) return;
+  size_t slash = chosen.rfind('\\');
+  std::string dir = slash == std::string::npos ? std::string() : chosen.substr(0, slash + 1);
+  std::string file = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
+  if (dir.size() > 3) dir.pop_back();
+  WritePrivateProfileString("Browser", "DefaultPath", dir, context_.settingsFile);
+  if (dir.size() >= 2) drvList.SetDrive(dir.substr(0, 2));
+  cmbDirectory.SetText(dir.size() > 2 ? dir.substr(2) : std::string());
+  cmbTapeFile.SetText(file);
+}
+
+bool FrmEdit::Fail(const std::string& text, Control& focus) {
+  MsgBox(text, kMsgOkOnly | kMsgExclamation, context_.appTitle);
+  focus.SetFocus();
+  return false;
+}
+
+bool FrmEdit::Validate() {
+  JobQueueStore& store = *context_.store;
+  if (txtJobName.Visible()) {
+    std::string name = txtJobName.Text();
+    if (name.empty()) return Fail("No Job Name Stated", txtJobName);
+    const std::string& section = store.currentQueue;
+    int numeric = ReadNumber(section, "ProgIDNumeric", "0", context_.settingsFile);
+    int length = ReadNumber(section, "ProgIDLen", "8", context_.settingsFile);
+    int pad = ReadNumber(section, "ProgIDPad", "0", context_.settingsFile);
+    int padChar = ReadNumber(section, "ProgIDPadChar", "48", context_.settingsFile);
+    bool invalid = name.empty() || static_cast<int>(name.size()) > length;
+    if (numeric == 1 && name.find_first_not_of("0123456789") != std::string::npos) invalid = true;
+    if (invalid) return Fail("Invalid Job Name", txtJobName);
+    if (pad == 1) {
+      while (static_cast<int>(name.size()) < length) name.insert(name.begin(), static_cast<char>(padChar));
+    }
+    txtJobName.SetText(name);
+    std::string existing;
+    store.ini().LGPPIni(store.currentQueue, name, "", existing, 256, store.jobQueueFile());
+    bool renamed = !context_.editing || !EqualsNoCase(name, context_.previousJobName);
+    if (!existing.empty() && renamed) {
+      int answer = MsgBox(name + " Already Exists - Overwrite?", kMsgYesNo | kMsgExclamation, context_.appTitle);
+      if (answer != kAnswerYes) {
+        txtJobName.SetFocus();
+        return false;
+      }
+    }
+  }
+  const std::string directory = cmbDirectory.Text();
+  if (directory.empty()) return Fail("Missing directory name", cmbDirectory);
+  const std::string drive = drvList.Drive().substr(0, 2);
+  const std::string root = store.config().rootDir;
+  const int16_t type = store.currentDirType;
+  std::string folder = type == kJobDirNormal ? drive + root + "\\user\\prod\\" + directory
+                       : type == kJobDirAvl  ? drive + "\\nest\\user\\" + directory
+                                             : drive + directory;
+  if (!IsFolder(folder)) return Fail("Invalid directory name", cmbDirectory);
+  const std::string tape = cmbTapeFile.Text();
+  if (tape.empty()) return Fail("Missing tape file name", cmbTapeFile);
+  if (type == kJobDirNormal) {
+    tapePath_ = drive + root + "\\user\\prod\\" + directory + "\\tape\\" + tape;
+  } else if (type == kJobDirFree) {
+    tapePath_ = directory == "\\" ? drive + "\\" + tape : drive + directory + "\\" + tape;
+  } else {
+    GetAvlTapeNamesFn get = store.bindAvlTapeNames ? store.bindAvlTapeNames() : nullptr;
+    std::vector<char> names(kAvlTapeNameField + 1, '\0');
+    std::strncpy(names.data(), tape.c_str(), kAvlTapeNameLength);
+    int32_t numbers[1] = {0};
+    int32_t error = 0;
+    int32_t found = get ? get(&error, 1, drive.c_str(), directory.c_str(), names.data(), numbers) : 0;
+    // Without a tape number the path would name another tape.
+    if (found < 1) {
+      cmbTapeFile.SetFocus();
+      return false;
+    }
+    std::string file = "f" + std::to_string(numbers[0]) + ".tap";
+    lblAVLFile.SetCaption(file);
+    tapePath_ = drive + "\\nest\\user\\" + directory + "\\tape\\" + file;
+  }
+  if (cmdOK.Caption() == "Send" && !IsFile(tapePath_)) {
+    return Fail("Invalid tape file name or tape not found", cmbTapeFile);
+  }
+  return true;
+}
+
+}  // namespace korv

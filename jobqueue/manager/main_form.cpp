@@ -1,0 +1,415 @@
+#include "jobqueue/manager/main_form.h"
+
+#include "formshared/centre_form.h"
+#include "formshared/config_ini.h"
+#include "formshared/text_procedures.h"
+#include "jobqueue/manager/delete_form.h"
+#include "jobqueue/manager/job_list_line.h"
+#include "jobqueue/manager/list_import_form.h"
+#include "jobqueue/manager/post_box.h"
+#include "jobqueue/manager/post_box_options_form.h"
+#include "jobqueue/manager/queue_conversion.h"
+#include "platform/forms/app.h"
+#include "platform/forms/runtime/date_time.h"
+#include "platform/fs/win_path.h"
+#include "platform/text/ansi_case.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+namespace {
+
+constexpr const char* kConvertEntry = " CONVERT";
+constexpr int kConvertEntryLength = 8;
+
+class ComboListSink : public ListSink {
+ public:
+  explicit ComboListSink(ComboBox& combo) : combo_(combo) {}
+  void Clear() override { combo_.Clear(); }
+  void AddItem(const std::string& text) override { combo_.AddItem(text); }
+
+ private:
+  ComboBox& combo_;
+};
+
+// The transmissions typed: 0 unless a whole number that fits 16 bits.
+int16_t TransmissionsOf(const std::string& text) {
+  std::string t = TrimApiBuffer(text);
+  if (t.empty() || t.size() > 6) return 0;
+  size_t start = t[0] == '-' || t[0] == '+' ? 1 : 0;
+  if (start == t.size() || t.find_first_not_of("0123456789", start) != std::string::npos) return 0;
+  long value = AtoiC(t);
+  return value < -32768 || value > 32767 ? 0 : static_cast<int16_t>(value);
+}
+
+}  // namespace
+
+FrmEdit& JobQueueApp::Editor() {
+  if (!editor) editor = std::make_unique<FrmEdit>(editorContext);
+  return *editor;
+}
+
+FrmJobQueue::FrmJobQueue(JobQueueApp& app) : Form("frmJobQueue"), app_(app) {
+  SetFixedBorder(true);
+  Move(0, 0, 6600, 5400);
+  KeyPreview = true;
+  lblQueues.SetCaption("Queue Name:");
+  lblQueues.Move(120, 180, 1200, 255);
+  lstQueues.Style = 2;
+  lstQueues.Move(1400, 120, 3000, 315);
+  lblJobs.SetCaption("Jobs:");
+  lblJobs.Move(120, 600, 1200, 255);
+  lstJobs.Sorted = true;
+  lstJobs.MultiSelect = 2;
+  lstJobs.Move(120, 900, 4300, 3600);
+  lblJobCount.Move(120, 4600, 4300, 255);
+  const char* captions[] = {"&Add...", "&Edit...", "&Delete...", "&Jorrel", "&Options...", "&Update", "&Close"};
+  CommandButton* buttons[] = {&cmdAdd, &cmdEdit, &cmdDelete, &cmdJorrel, &cmdOptions, &cmdUpdate, &cmdClose};
+  for (int i = 0; i < 7; ++i) {
+    buttons[i]->SetCaption(captions[i]);
+    buttons[i]->Move(4700, 900 + i * 480, 1600, 375);
+  }
+  cmdEdit.SetEnabled(false);
+  cmdDelete.SetEnabled(false);
+  cmdJorrel.SetEnabled(false);
+  cmdOptions.SetVisible(false);
+  UpdateTimer.SetInterval(60000);
+  UpdateTimer.SetEnabled(false);
+
+  OnLoad = [this] { Start(); };
+  lstQueues.OnClick = [this] {
+    if (!app_.queuesFilled) return;
+    SetScreenMousePointer(kPointerHourglass);
+    app_.keyCount = 0;
+    app_.store->currentQueue = lstQueues.Text();
+    LoadQueueJobs();
+    SetScreenMousePointer(kPointerDefault);
+  };
+  lstJobs.OnClick = [this] {
+    app_.keyCount = 0;
+    cmdEdit.SetEnabled(true);
+    cmdJorrel.SetEnabled(true);
+    cmdDelete.SetEnabled(true);
+    app_.selectedJob = JobNameOfLine(lstJobs.Text());
+  };
+  lstJobs.OnDblClick = [this] { EditJob(); };
+  cmdAdd.OnClick = [this] { AddJob(); };
+  cmdEdit.OnClick = [this] { EditJob(); };
+  cmdDelete.OnClick = [this] { DeleteJobs(); };
+  cmdJorrel.OnClick = [this] { ViewJob(); };
+  cmdOptions.OnClick = [this] { ShowOptions(); };
+  cmdUpdate.OnClick = [this] {
+    SetScreenMousePointer(kPointerHourglass);
+    app_.keyCount = 0;
+    LoadQueueJobs();
+    ClearSelection();
+    SetScreenMousePointer(kPointerDefault);
+  };
+  cmdClose.OnClick = [this] { Unload(); };
+  OnUnload = [this](int&) { SaveAndEnd(); };
+  UpdateTimer.OnTimer = [this] { TimerTick(); };
+  OnKeyPress = [this](int& ascii) { KeyTyped(ascii); };
+  OnDblClick = [this] { DoubleClicked(); };
+}
+
+void FrmJobQueue::Start() {
+  SetAppTitle(kManagerAppTitle);
+  if (PrevInstance()) {
+    Beep();
+    MsgBox("Job Queue Manager is already an active task. Please switch to this task.", kMsgOkOnly | kMsgCritical);
+    End();
+    return;
+  }
+  app_.windowTitle = std::string("Job Queue Manager - ") + kManagerVersion;
+  SetScreenMousePointer(kPointerHourglass);
+  SetCaption(app_.windowTitle);
+  app_.messages.SetCaption(app_.windowTitle);
+  app_.editorContext.dirListStale = true;
+  app_.editorContext.tapeListStale = true;
+  const std::filesystem::path configIni = LocateConfigIni();
+  if (app_.settings.file.empty()) app_.settings.file = ManagerSettingsFile();
+  app_.settings = ReadManagerSettings(app_.settings.file);
+  const ManagerSettings& s = app_.settings;
+  app_.currentDrive = s.defaultDrive;
+  if (!s.defaultDrive.empty()) SetCurrentDrive(s.defaultDrive[0]);
+  if (s.postBoxEnabled) {
+    app_.postBoxEnabled = true;
+    app_.countdown = s.checkInterval;
+    cmdOptions.SetVisible(true);
+    UpdateTimer.SetEnabled(true);
+  }
+  JobQueueConfig config;
+  ReadInstallation(configIni, config);
+  config.transactionLogging = s.transactionLogging;
+  config.avlBeeps = s.avlBeeps;
+  config.defaultDrive = s.defaultDrive;
+  config.windowTitle = app_.windowTitle;
+  app_.store = std::make_unique<JobQueueStore>(config);
+  JobQueueStore& store = *app_.store;
+  store.messages = &app_.messages;
+  store.bindAvlTapeNames = [this] { return app_.avl.Bind(&app_.messages); };
+  store.log().SetClock([] {
+    LocalDateTime now = Now();
+    std::tm t{};
+    t.tm_year = now.year - 1900;
+    t.tm_mon = now.month - 1;
+    t.tm_mday = now.day;
+    t.tm_hour = now.hour;
+    t.tm_min = now.minute;
+    t.tm_sec = now.second;
+    return t;
+  });
+  store.currentJob = ReadCurrentJob(s.file);
+  app_.currentDrive = store.currentJob.drive;
+  app_.editorContext.store = &store;
+  app_.editorContext.settingsFile = s.file;
+  app_.editorContext.appTitle = kManagerAppTitle;
+  FrmEdit& editor = app_.Editor();
+  editor.optAVL.SetEnabled(s.avlEnabled);
+  editor.OptFree.SetEnabled(s.freeBrowse);
+  store.log().LogQueueTransaction(-1, "**** PROGRAM STARTS ********");
+  LoadQueueNames();
+  store.currentQueue = lstQueues.List(0);
+  if (!ConvertJobQueueFile(app_, *this, 1.0f)) {
+    End();
+    return;
+  }
+  CentreForm(*this);
+  Show();
+  LoadQueueJobs();
+  SetScreenMousePointer(kPointerDefault);
+}
+
+void FrmJobQueue::LoadQueueNames() {
+  app_.queuesFilled = false;
+  lstQueues.Clear();
+  for (const std::string& name : ReadQueueNames(app_.settings.file)) lstQueues.AddItem(name);
+  lstQueues.SetListIndex(0);
+  app_.queuesFilled = true;
+}
+
+void FrmJobQueue::LoadQueueJobs() {
+  lblJobCount.SetCaption("Updating...");
+  DoEvents();
+  lstJobs.Clear();
+  for (const std::string& line : ReadQueueJobLines(*app_.store, app_.settings.jobListFormat, app_.settings.speedRead)) {
+    lstJobs.AddItem(line);
+  }
+  ShowJobCount();
+}
+
+void FrmJobQueue::ShowJobCount() { lblJobCount.SetCaption(std::to_string(lstJobs.ListCount())); }
+
+void FrmJobQueue::ClearSelection() {
+  for (int i = 0; i < lstJobs.ListCount(); ++i) lstJobs.SetSelected(i, false);
+  lstJobs.SetListIndex(-1);
+  cmdEdit.SetEnabled(false);
+  cmdJorrel.SetEnabled(false);
+  cmdDelete.SetEnabled(false);
+}
+
+void FrmJobQueue::RemoveJobLine(const std::string& jobName) {
+  for (int i = 0; i < lstJobs.ListCount(); ++i) {
+    if (EqualsNoCase(JobNameOfLine(lstJobs.List(i)), jobName)) {
+      lstJobs.RemoveItem(i);
+      return;
+    }
+  }
+}
+
+JobEntry FrmJobQueue::EntryFromEditor(FrmEdit& editor) {
+  JobEntry entry;
+  entry.jobName = editor.txtJobName.Text();
+  entry.directory = editor.cmbDirectory.Text();
+  entry.drive = editor.drvList.Drive();
+  entry.transmissions = TransmissionsOf(editor.txtNoTx.Text());
+  entry.timeStamp = JobStamp(Now());
+  entry.queueName = app_.store->currentQueue;
+  entry.dirType = app_.store->currentDirType;
+  if (entry.dirType == kJobDirAvl) {
+    entry.avlName = editor.cmbTapeFile.Text();
+    entry.tapeFile = editor.lblAVLFile.Caption();
+  } else {
+    entry.tapeFile = editor.cmbTapeFile.Text();
+  }
+  return entry;
+}
+
+void FrmJobQueue::AddJob() {
+  app_.keyCount = 0;
+  FrmEdit& editor = app_.Editor();
+  JobQueueStore& store = *app_.store;
+  const CurrentJob& current = store.currentJob;
+  editor.drvList.SetDrive(app_.currentDrive);
+  ComboListSink dirs(editor.cmbDirectory);
+  if (!FillJobDirectoryList(store, dirs, editor.drvList.Drive())) editor.drvList.SetDrive(store.config().defaultDrive);
+  app_.editorContext.dirListStale = false;
+  editor.txtJobName.SetText(current.jobName);
+  app_.editorContext.previousJobName = current.jobName;
+  app_.editorContext.editing = false;
+  editor.txtNoTx.SetText("0");
+  editor.cmdAutoAssign.SetEnabled(true);
+  store.currentDirType = current.dirType;
+  if (current.dirType == kJobDirAvl) {
+    editor.optAVL.SetValue(true);
+    editor.cmdBrowse.SetEnabled(false);
+    editor.cmbTapeFile.SetText(current.avlName);
+  } else if (current.dirType == kJobDirFree) {
+    editor.OptFree.SetValue(true);
+    editor.cmdBrowse.SetEnabled(true);
+    editor.cmbTapeFile.SetText(current.file);
+  } else {
+    editor.optNormal.SetValue(true);
+    editor.cmdBrowse.SetEnabled(false);
+    editor.cmbTapeFile.SetText(current.file);
+  }
+  editor.cmbDirectory.SetText(current.directory);
+  editor.SetCaption("Add Job Queue Entry");
+  store.autoAssign = false;
+  CentreForm(editor);
+  editor.Show(kModal);
+  SetScreenMousePointer(kPointerHourglass);
+  if (!editor.txtJobName.Text().empty()) {
+    JobEntry entry = EntryFromEditor(editor);
+    WriteJobEntry(store, entry);
+    app_.currentDrive = store.currentJob.drive;
+    RemoveJobLine(entry.jobName);
+    lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));
+    ShowJobCount();
+  }
+  ClearSelection();
+  SetScreenMousePointer(kPointerDefault);
+}
+
+bool FrmJobQueue::FillEditorFromJob(FrmEdit& editor) {
+  JobQueueStore& store = *app_.store;
+  JobEntry job;
+  job.jobName = app_.selectedJob;
+  if (!ReadJobEntry(store, job)) return false;
+  editor.cmdAutoAssign.SetEnabled(false);
+  editor.txtNoTx.SetText(std::to_string(job.transmissions));
+  editor.txtJobName.SetText(job.jobName);
+  app_.editorContext.previousJobName = job.jobName;
+  app_.editorContext.editing = true;
+  editor.drvList.SetDrive(job.drive.substr(0, 1) + ":");
+  if (job.dirType == kJobDirAvl) {
+    editor.optAVL.SetValue(true);
+  } else if (job.dirType == kJobDirFree) {
+    editor.OptFree.SetValue(true);
+    editor.cmdBrowse.SetEnabled(true);
+  } else {
+    editor.optNormal.SetValue(true);
+  }
+  editor.cmbDirectory.SetText(job.directory);
+  app_.editorContext.dirListStale = true;
+  editor.cmbTapeFile.SetText(job.dirType == kJobDirAvl ? job.avlName : job.tapeFile);
+  app_.editorContext.tapeListStale = true;
+  editor.SetCaption("Edit Job Queue Entry");
+  store.autoAssign = false;
+  return true;
+}
+
+void FrmJobQueue::EditJob() {
+  app_.keyCount = 0;
+  if (app_.selectedJob.empty()) return;
+  FrmEdit& editor = app_.Editor();
+  JobQueueStore& store = *app_.store;
+  if (FillEditorFromJob(editor)) {
+    CentreForm(editor);
+    editor.Show(kModal);
+    SetScreenMousePointer(kPointerHourglass);
+    if (!editor.txtJobName.Text().empty()) {
+      JobEntry entry = EntryFromEditor(editor);
+      const std::string previous = app_.editorContext.previousJobName;
+      if (!EqualsNoCase(entry.jobName, previous)) {
+        store.ini().LWPPIni(store.currentQueue, previous, "", store.jobQueueFile());
+      }
+      WriteJobEntry(store, entry);
+      app_.currentDrive = store.currentJob.drive;
+      RemoveJobLine(previous);
+      RemoveJobLine(entry.jobName);
+      lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));
+      ShowJobCount();
+    }
+  }
+  SetScreenMousePointer(kPointerDefault);
+  ClearSelection();
+}
+
+void FrmJobQueue::ViewJob() {
+  app_.keyCount = 0;
+  JobQueueStore& store = *app_.store;
+  std::string value;
+  store.ini().LGPPIni(store.currentQueue, app_.selectedJob, "", value, 256, store.jobQueueFile());
+  // The tape at the job's own path, whatever its directory type.
+  std::string path = TrimApiBuffer(value.substr(0, value.find(',')));
+  if (!path.empty()) StartTapeViewer(path);
+  SetScreenMousePointer(kPointerDefault);
+  ClearSelection();
+}
+
+void FrmJobQueue::DeleteJobs() {
+  app_.keyCount = 0;
+  if (lstJobs.ListCount() > 0) {
+    FrmDelete dialog(app_, *this);
+    dialog.Load();
+    CentreForm(dialog);
+    if (!dialog.Done()) dialog.Show(kModal);
+    dialog.Unload();
+  }
+  ClearSelection();
+}
+
+void FrmJobQueue::ShowOptions() {
+  app_.keyCount = 0;
+  FrmPostBoxOptions dialog(app_, *this);
+  dialog.txtCheckInterval.SetText(std::to_string(app_.settings.checkInterval));
+  CentreForm(dialog);
+  dialog.Show(kModal);
+  dialog.Unload();
+  ClearSelection();
+}
+
+void FrmJobQueue::TimerTick() {
+  UpdateTimer.SetEnabled(false);
+  --app_.countdown;
+  if (app_.countdown == 0) {
+    cmdUpdate.SetEnabled(false);
+    ProcessPostBox(*app_.store, app_.settings.pathToPostBox, [] { DoEvents(); });
+    cmdUpdate.SetEnabled(true);
+  }
+  if (app_.countdown <= 0) app_.countdown = app_.settings.checkInterval;
+  UpdateTimer.SetEnabled(true);
+}
+
+void FrmJobQueue::KeyTyped(int ascii) {
+  char c = UpperAnsiChar(static_cast<char>(ascii));
+  if (app_.keyCount < kConvertEntryLength && c == kConvertEntry[app_.keyCount]) {
+    ++app_.keyCount;
+  } else {
+    app_.keyCount = 0;
+  }
+}
+
+void FrmJobQueue::DoubleClicked() {
+  if (app_.keyCount == kConvertEntryLength) {
+    app_.keyCount = 0;
+    FrmJobQConvert dialog(app_);
+    CentreForm(dialog);
+    dialog.Show(kModal);
+    dialog.Unload();
+  } else {
+    app_.keyCount = 1;
+  }
+}
+
+void FrmJobQueue::SaveAndEnd() {
+  if (app_.closed) return;
+  app_.closed = true;
+  if (app_.store) {
+    WriteCurrentJob(app_.settings.file, app_.store->currentJob);
+    app_.store->log().LogQueueTransaction(-1, "**** PROGRAM ENDS **********");
+  }
+  End();
+}
+
+}  // namespace korv

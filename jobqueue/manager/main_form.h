@@ -1,0 +1,58 @@
+#pragma once
+// The job queue manager's main window: the queues, the jobs of the current
+// queue and the buttons that add, edit, delete and view jobs.
+#include <string>
+
+#include "jobqueue/manager/manager_state.h"
+#include "platform/forms/form.h"
+#include "platform/forms/form_timer.h"
+#include "platform/forms/list_controls.h"
+#include "platform/forms/standard_controls.h"
+
+namespace korv {
+
+class FrmJobQueue : public Form {
+ public:
+  explicit FrmJobQueue(JobQueueApp& app);
+
+  Label lblQueues{*this, "lblQueues"};
+  ComboBox lstQueues{*this, "lstQueues"};
+  Label lblJobs{*this, "lblJobs"};
+  ListBox lstJobs{*this, "lstJobs"};
+  Label lblJobCount{*this, "lblJobCount"};
+  CommandButton cmdAdd{*this, "cmdAdd"};
+  CommandButton cmdEdit{*this, "cmdEdit"};
+  CommandButton cmdDelete{*this, "cmdDelete"};
+  CommandButton cmdJorrel{*this, "cmdJorrel"};
+  CommandButton cmdOptions{*this, "cmdOptions"};
+  CommandButton cmdUpdate{*this, "cmdUpdate"};
+  CommandButton cmdClose{*this, "cmdClose"};
+  FormTimer UpdateTimer{*this, "UpdateTimer"};
+
+  JobQueueApp& app() { return app_; }
+  void LoadQueueNames();
+  void LoadQueueJobs();
+  void ClearSelection();
+  void ShowJobCount();
+  // Removes the list line of `jobName`, when there is one.
+  void RemoveJobLine(const std::string& jobName);
+
+ private:
+  void Start();
+  void AddJob();
+  void EditJob();
+  void ViewJob();
+  void DeleteJobs();
+  void ShowOptions();
+  void TimerTick();
+  void KeyTyped(int ascii);
+  void DoubleClicked();
+  void SaveAndEnd();
+  // Fills the editor from the selected job; false when it is not in the queue.
+  bool FillEditorFromJob(FrmEdit& editor);
+  JobEntry EntryFromEditor(FrmEdit& editor);
+
+  JobQueueApp& app_;
+};
+
+}  // namespace korv

@@ -1,0 +1,139 @@
+#include "jobqueue/manager/post_box.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "formshared/text_procedures.h"
+#include "jobqueue/store/job_queue_store.h"
+#include "jobqueue/store/program_path.h"
+#include "platform/forms/runtime/date_time.h"
+#include "platform/fs/atomic_file.h"
+#include "platform/profile/profile.h"
+#include "platform/text/ansi_case.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+namespace {
+
+std::string Read(const std::string& section, const std::string& key, const std::string& fallback,
+                 const std::filesystem::path& file) {
+  std::string value = GetPrivateProfileString(section, key, fallback, file);
+  if (value.size() > 255) value.resize(255);
+  return TrimApiBuffer(value);
+}
+
+// Only plain names become jobs: nothing that could leave the folder or
+// break the job line.
+bool IsPlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find("..") != std::string::npos) return false;
+  for (char c : name) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127 || c == '/' || c == '\\' || c == ':' || c == ',' || c == '=' || c == '[' || c == ']') {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<PostBoxMachine> ReadPostBoxMachines(const std::string& pathToPostBox, int64_t* maxProgNo) {
+  std::vector<PostBoxMachine> machines;
+  auto list = ResolveProgramPath(pathToPostBox + "\\maclist.ini");
+  *maxProgNo = 99999999;
+  if (!list) return machines;
+  *maxProgNo = AtoiC(Read("System", "MaxProgNo", "99999999", *list));
+  for (int n = 1;; ++n) {
+    std::string name = Read("MachineList", "Mac" + std::to_string(n), "", *list);
+    if (name.empty()) break;
+    PostBoxMachine m;
+    m.name = name;
+    m.folder = name.find(':') != std::string::npos ? name : pathToPostBox + "\\" + name;
+    m.korvalineDir = Read(name, "KorvalineDir", name, *list);
+    m.queue = Read(name, "JobQName", name, *list);
+    m.numeric = AtoiC(Read(name, "ProgIDNumeric", "0", *list)) == 1;
+    m.length = static_cast<int>(AtoiC(Read(name, "ProgIDLen", "8", *list)));
+    m.pad = AtoiC(Read(name, "ProgIDPad", "0", *list)) == 1;
+    m.padChar = static_cast<int>(AtoiC(Read(name, "ProgIDPadChar", "48", *list)));
+    machines.push_back(m);
+  }
+  return machines;
+}
+
+std::string PostBoxJobName(const std::string& fileName, const PostBoxMachine& machine, int64_t maxProgNo) {
+  std::string name = UpperAnsi(fileName.substr(0, fileName.find('.')));
+  if (machine.numeric && !name.empty()) {
+    if (name.find_first_not_of("0123456789") != std::string::npos) return {};
+    if (name.size() > 18 || std::stoll(name) > maxProgNo) return {};
+  }
+  if (name.empty() || static_cast<int>(name.size()) > machine.length) return {};
+  if (machine.pad) {
+    while (static_cast<int>(name.size()) < machine.length) name.insert(name.begin(), static_cast<char>(machine.padChar));
+  }
+  return name;
+}
+
+void ProcessPostBox(JobQueueStore& store, const std::string& pathToPostBox, const std::function<void()>& pump) {
+  int64_t maxProgNo = 0;
+  for (const PostBoxMachine& machine : ReadPostBoxMachines(pathToPostBox, &maxProgNo)) {
+    auto folder = ResolveProgramPath(machine.folder);
+    std::error_code ec;
+    if (!folder || !std::filesystem::is_directory(*folder, ec)) continue;
+    std::vector<std::filesystem::path> files;
+    for (const auto& item : std::filesystem::directory_iterator(*folder, ec)) {
+      std::error_code typeError;
+      if (item.is_regular_file(typeError)) files.push_back(item.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& source : files) {
+      const std::string fileName = source.filename().string();
+      std::string jobName = IsPlainFileName(fileName) ? PostBoxJobName(fileName, machine, maxProgNo) : std::string();
+      if (!jobName.empty()) {
+        JobEntry job;
+        job.jobName = jobName;
+        job.queueName = machine.queue;
+        job.transmissions = 0;
+        job.timeStamp = JobStamp(Now());
+        job.tapeFile = fileName;
+        std::string target;
+        if (machine.korvalineDir.find(':') != std::string::npos) {
+          job.dirType = kJobDirFree;
+          job.drive = machine.korvalineDir.substr(0, 1);
+          job.directory = machine.korvalineDir.size() > 2 ? machine.korvalineDir.substr(2) : std::string();
+          target = machine.korvalineDir + "\\" + fileName;
+        } else {
+          job.dirType = kJobDirNormal;
+          job.drive = store.config().homeDrive.substr(0, 1);
+          job.directory = machine.korvalineDir;
+          target = job.drive + ":" + store.config().rootDir + "\\user\\prod\\" + job.directory + "\\tape\\" + fileName;
+        }
+        store.log().LogQueueTransaction(-1, "Processing Post Box Job,");
+        auto host = ResolveProgramPath(target);
+        auto bytes = ReadWhole(source);
+        std::error_code folderError;
+        bool copied = host && bytes && std::filesystem::is_directory(host->parent_path(), folderError) &&
+                      WriteFileAtomically(*host, *bytes);
+        if (copied) {
+          store.currentDirType = job.dirType;
+          if (WriteJobEntry(store, job) == WriteJobResult::Written) {
+            std::error_code removeError;
+            std::filesystem::remove(source, removeError);
+          }
+        }
+      }
+      if (pump) pump();
+    }
+  }
+}
+
+}  // namespace korv

@@ -1,0 +1,98 @@
+// The job queue manager's main window driven as a user would: start-up on
+// a fixture installation, the job lists, add, edit, view and close.
+#include <gtest/gtest.h>
+
+#include "jobqueue/manager/job_list_line.h"
+#include "jobqueue/tests/manager/manager_fixture.h"
+
+namespace korv {
+namespace {
+
+using ManagerTest = testing::ManagerFixture;
+
+constexpr const char* kQueue =
+    "[System]\r\nFileVersion=1\r\n\r\n"
+    "[Burny]\r\n"
+    "; jobs for the Burny table\r\n"
+    "JOB1=c:\\vendrake\\user\\prod\\job7\\tape\\A1.TAP, 2,100817180057\r\n"
+    "\r\n"
+    "JOB2=c:\\vendrake\\user\\prod\\job7\\tape\\b2.tap, 0, 261201081500\r\n"
+    "[Laser]\r\n"
+    "L1=c:\\vendrake\\user\\prod\\job8\\tape\\l1.tap, 0,261203100000\r\n";
+
+TEST(JobListLine, FormatCodes) {
+  const std::string nb = "\xA0";
+  struct Case {
+    const char* format;
+    const char* name;
+    const char* value;
+    std::string line;
+  } cases[] = {
+      {"JN TN TF DD/MM/YY hh:mm", "JOB1", "c:\\vendrake\\user\\prod\\d1\\tape\\A1.TAP, 2,100817180057",
+       nb + "JOB1" + nb + " A1.TAP T 17/08/10 18:00"},
+      {"MM MM", "J", "c:\\a\\t.tap, 0,100817180057", "08 MM"},
+      {"JN", "J", "", nb + "J" + nb},
+      // A stamp written after a blank by the CAD programs still shows.
+      {"DD/MM/YY TF", "J", "c:\\a\\t.tap, 0, 261201081500", "01/12/26 N"},
+      // The job name is put in before the tape name, so a name holding TN takes it.
+      {"JN TN", "XTN", "c:\\a\\t.tap, 0,1", nb + "Xt.tap" + nb + " TN"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatJobListLine(c.format, c.name, c.value), c.line) << c.format;
+  EXPECT_EQ(JobNameOfLine(nb + "JOB1" + nb + " A1.TAP"), "JOB1");
+}
+
+TEST_F(ManagerTest, StartsListsTheQueueAndSavesTheCurrentJobOnClose) {
+  Settings("[JobQueue]\r\nJobListFormat=JN TN TF DD/MM/YY hh:mm\r\nTransactionLogging=-1\r\nCurrentJobName=JOB9\r\n"
+           "CurrentDrive=c:\r\nCurrentDirectory=job7\r\nCurrentFile=x.tap\r\nCurrentDirType=0\r\n"
+           "[QueueNames]\r\nBurny=1\r\nLaser=1\r\n");
+  Queue(kQueue);
+  Start();
+  ASSERT_TRUE(form_->Visible());
+  EXPECT_EQ(form_->Caption(), "Job Queue Manager - 3.01");
+  EXPECT_EQ(App().Title, "Orvane Job Queue Manager");
+  ASSERT_EQ(form_->lstQueues.ListCount(), 2);
+  EXPECT_EQ(form_->lstQueues.Text(), "Burny");
+  const std::string nb = "\xA0";
+  EXPECT_EQ(JobLines(), (std::vector<std::string>{nb + "JOB1" + nb + " A1.TAP T 17/08/10 18:00",
+                                                  nb + "JOB2" + nb + " b2.tap N 01/12/26 08:15"}));
+  EXPECT_EQ(form_->lblJobCount.Caption(), "2");
+  EXPECT_FALSE(form_->cmdEdit.Enabled());
+  EXPECT_FALSE(form_->cmdOptions.Visible());
+  EXPECT_FALSE(form_->UpdateTimer.Enabled());
+
+  // Per-key reading shows the same lines.
+  std::vector<std::string> speed = JobLines();
+  app_.settings.speedRead = false;
+  driver_.Press(form_->cmdUpdate);
+  EXPECT_EQ(JobLines(), speed);
+
+  driver_.Choose(form_->lstQueues, 1);
+  EXPECT_EQ(app_.store->currentQueue, "Laser");
+  EXPECT_EQ(JobLines().size(), 1u);
+
+  driver_.Press(form_->cmdClose);
+  EXPECT_FALSE(form_->Loaded());
+  EXPECT_EQ(SettingsText(),
+            "[JobQueue]\r\nJobListFormat=JN TN TF DD/MM/YY hh:mm\r\nTransactionLogging=-1\r\nCurrentJobName=JOB9\r\n"
+            "CurrentDrive=c:\r\nCurrentDirectory=job7\r\nCurrentFile=x.tap\r\nCurrentDirType=0\r\nCurrentAVLName=\r\n"
+            "[QueueNames]\r\nBurny=1\r\nLaser=1\r\n");
+  std::string log = LogText();
+  EXPECT_NE(log.find("(JQM) **** PROGRAM STARTS ********"), std::string::npos) << log;
+  EXPECT_NE(log.find("(JQM) **** PROGRAM ENDS **********"), std::string::npos) << log;
+  EXPECT_TRUE(driver_.Failures().empty());
+}
+
+TEST_F(ManagerTest, AnEmptyQueueListGivesBurnyAndTheCloseBoxSavesToo) {
+  Settings("[QueueNames]\r\n");
+  Queue(kQueue);
+  Start();
+  ASSERT_EQ(form_->lstQueues.ListCount(), 1);
+  EXPECT_EQ(form_->lstQueues.List(0), "Burny");
+  EXPECT_EQ(JobLines().size(), 2u);
+  driver_.Close(*form_);
+  EXPECT_FALSE(form_->Loaded());
+  EXPECT_NE(SettingsText().find("CurrentDirType=0"), std::string::npos) << SettingsText();
+}
+
+}  // namespace
+}  // namespace korv
