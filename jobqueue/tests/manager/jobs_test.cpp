@@ -1,0 +1,139 @@
+// Adding, editing and deleting jobs through the manager's windows; the job
+// queue file compared with golden files, the wall clock fixed for the stamps.
+#include <gtest/gtest.h>
+
+#include "jobqueue/editor/edit_form.h"
+#include "jobqueue/manager/delete_form.h"
+#include "jobqueue/tests/manager/manager_fixture.h"
+
+namespace korv {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TestDataPath;
+using testing::WriteFileBytes;
+
+class JobsTest : public testing::ManagerFixture {
+ protected:
+  void SetUp() override {
+    ManagerFixture::SetUp();
+    Settings("[JobQueue]\r\nTransactionLogging=-1\r\nCurrentDrive=c:\r\n[QueueNames]\r\nBurny=1\r\n");
+    std::filesystem::copy_file(TestDataPath("jobqueue/manager_five.dat"), queueFile_);
+    for (const char* tape : {"t1.tap", "t2.tap", "t3.tap", "t4.tap"}) {
+      WriteFileBytes(c_ / "vendrake" / "user" / "prod" / "job7" / "tape" / tape, "%\n");
+    }
+    std::filesystem::create_directories(c_ / "free");
+    WriteFileBytes(c_ / "free" / "t5.tap", "%\n");
+    Start();
+  }
+  void ExpectQueue(const char* golden) { EXPECT_EQ(QueueText(), ReadFileBytes(TestDataPath(golden))) << QueueText(); }
+  // Selects the jobs at these list positions, as ctrl-clicks would.
+  void Select(std::initializer_list<int> lines) {
+    bool first = true;
+    for (int line : lines) {
+      driver_.Choose(form_->lstJobs, line, first ? 0 : kCtrlKey);
+      first = false;
+    }
+  }
+};
+
+TEST_F(JobsTest, AddAndEditWithRename) {
+  ASSERT_EQ(form_->lstJobs.ListCount(), 5);
+  FrmEdit& editor = app_.Editor();
+  driver_.ScriptForm("frmEdit", [&](Form&) {
+    EXPECT_EQ(editor.Caption(), "Add Job Queue Entry");
+    EXPECT_EQ(editor.txtNoTx.Text(), "0");
+    driver_.SetText(editor.txtJobName, "J6");
+    driver_.SetText(editor.cmbDirectory, "job8");
+    driver_.SetText(editor.cmbTapeFile, "n6.tap");
+    driver_.Press(editor.cmdOK);
+  });
+  driver_.Press(form_->cmdAdd);
+  EXPECT_EQ(form_->lstJobs.ListCount(), 6);
+  EXPECT_EQ(form_->lblJobCount.Caption(), "6");
+  EXPECT_GE(LineOf("J6"), 0);
+
+  // Rename JOB1 to JOB9: the old key goes, the new one takes its sorted place.
+  driver_.Choose(form_->lstJobs, LineOf("JOB1"));
+  driver_.ScriptForm("frmEdit", [&](Form&) {
+    EXPECT_EQ(editor.Caption(), "Edit Job Queue Entry");
+    EXPECT_EQ(editor.cmbDirectory.Text(), "job7");
+    EXPECT_EQ(editor.cmbTapeFile.Text(), "t1.tap");
+    EXPECT_FALSE(editor.cmdAutoAssign.Enabled());
+    driver_.SetText(editor.txtJobName, "JOB9");
+    driver_.Press(editor.cmdOK);
+  });
+  driver_.Press(form_->cmdEdit);
+  EXPECT_EQ(LineOf("JOB1"), -1);
+  EXPECT_EQ(LineOf("JOB9"), form_->lstJobs.ListCount() - 1);
+  EXPECT_FALSE(form_->cmdEdit.Enabled());
+  ExpectQueue("jobqueue/manager_added_edited.dat");
+
+  // Cancel leaves the file alone.
+  driver_.ScriptForm("frmEdit", [&](Form&) { driver_.Press(editor.cmdCancel); });
+  driver_.Press(form_->cmdAdd);
+  ExpectQueue("jobqueue/manager_added_edited.dat");
+  EXPECT_NE(LogText().find("(JQM) Added/Updated Queue: Burny Job: JOB9"), std::string::npos);
+  EXPECT_TRUE(driver_.Failures().empty());
+}
+
+TEST_F(JobsTest, DeleteYesThenNo) {
+  Select({1, 3});
+  FrmDelete* seen = nullptr;
+  driver_.ScriptForm("frmDelete", [&](Form& form) {
+    auto& dialog = static_cast<FrmDelete&>(form);
+    seen = &dialog;
+    EXPECT_TRUE(dialog.Command_YesToAll.Enabled());
+    EXPECT_EQ(dialog.lblQueue.Caption(), "Burny");
+    EXPECT_EQ(dialog.lblJob.Caption(), "\xA0JOB2\xA0");
+    driver_.Tick(dialog.chkDelTape);
+    driver_.Press(dialog.Command_Yes);
+    EXPECT_EQ(dialog.lblJob.Caption(), "\xA0JOB4\xA0");
+    driver_.Press(dialog.Command_No);
+  });
+  driver_.Press(form_->cmdDelete);
+  ASSERT_NE(seen, nullptr);
+  ExpectQueue("jobqueue/manager_deleted_2.dat");
+  EXPECT_EQ(form_->lstJobs.ListCount(), 4);
+  EXPECT_EQ(form_->lblJobCount.Caption(), "4");
+  EXPECT_FALSE(std::filesystem::exists(c_ / "vendrake" / "user" / "prod" / "job7" / "tape" / "t2.tap"));
+  EXPECT_TRUE(std::filesystem::exists(c_ / "vendrake" / "user" / "prod" / "job7" / "tape" / "t4.tap"));
+  EXPECT_NE(LogText().find("(JQM) Delete Queue: Burny Job: JOB2 & Tape File: c:\\vendrake\\user\\prod\\job7\\tape\\t2.tap"),
+            std::string::npos)
+      << LogText();
+  // The check box state was saved at once.
+  EXPECT_NE(SettingsText().find("DeleteTapeFile=True"), std::string::npos);
+  EXPECT_TRUE(driver_.Failures().empty());
+}
+
+TEST_F(JobsTest, DeleteYesToAllKeepsTapesOfAvlAndFreeJobs) {
+  app_.settings.deleteTapeFile = 1;
+  Select({1, 3, 4});
+  driver_.ScriptForm("frmDelete", [&](Form& form) {
+    auto& dialog = static_cast<FrmDelete&>(form);
+    EXPECT_EQ(dialog.chkDelTape.Value(), 1);
+    driver_.Press(dialog.Command_YesToAll);
+  });
+  driver_.Press(form_->cmdDelete);
+  ExpectQueue("jobqueue/manager_deleted_all.dat");
+  EXPECT_EQ(form_->lstJobs.ListCount(), 2);
+  // JOB5 is a Free job: its log line names no tape.
+  EXPECT_NE(LogText().find("(JQM) Delete Queue: Burny Job: JOB5\r\n"), std::string::npos) << LogText();
+  EXPECT_FALSE(std::filesystem::exists(c_ / "vendrake" / "user" / "prod" / "job7" / "tape" / "t4.tap"));
+  EXPECT_TRUE(std::filesystem::exists(c_ / "free" / "t5.tap"));
+}
+
+TEST_F(JobsTest, DeleteWithOneJobAndCancel) {
+  Select({0});
+  driver_.ScriptForm("frmDelete", [&](Form& form) {
+    auto& dialog = static_cast<FrmDelete&>(form);
+    EXPECT_FALSE(dialog.Command_YesToAll.Enabled());
+    driver_.Press(dialog.Command_Cancel);
+  });
+  driver_.Press(form_->cmdDelete);
+  ExpectQueue("jobqueue/manager_five.dat");
+  EXPECT_EQ(form_->lstJobs.ListCount(), 5);
+}
+
+}  // namespace
+}  // namespace korv
