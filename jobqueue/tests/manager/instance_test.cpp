@@ -35,7 +35,9 @@ TEST_F(InstanceTest, SecondCopyIsRefused) {
   first_ = StartProgram(testing::BinDir() / "ibrant", {});
   ASSERT_TRUE(first_.has_value());
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!FindWindowByTitle("Job Queue Manager - 3.01") && std::chrono::steady_clock::now() < end) {
+  // The caption shows before the start-up has logged its first line.
+  auto up = [&] { return FindWindowByTitle("Job Queue Manager - 3.01") && std::filesystem::exists(logFile_); };
+  while (!up() && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_TRUE(FindWindowByTitle("Job Queue Manager - 3.01"));
