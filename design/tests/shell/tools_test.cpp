@@ -169,6 +169,16 @@ TEST_F(ToolsTest, TheStandardCircleProfileTakesTheCircleSize) {
   EXPECT_EQ(CommandStep(), 0);
 }
 
+TEST_F(ToolsTest, ARightCylinderIsDevelopedAtTheClick) {
+  ScriptDialog("RGTCYL", [](HWND dialog) { PressDialogButton(dialog, IDOK); });
+  Command(7930);
+  Click(At(0, 0));
+  EXPECT_GE(CountKind(CurrentDesign(), kProfileKind), 1);
+  EXPECT_EQ(GetActiveCount(CurrentDesign()), 0);
+  EXPECT_EQ(CurrentCommand(), 7930);
+  EXPECT_EQ(CommandStep(), 0);
+}
+
 TEST_F(ToolsTest, ACancelledDevelopmentMakesNothing) {
   ScriptDialog("RGTCYL", [](HWND dialog) { PressDialogButton(dialog, IDCANCEL); });
   Command(7930);

@@ -80,10 +80,12 @@ TEST_F(FormsLoopTest, EndClosesEveryFormWithoutItsEventsAndTheLoopReturns) {
 
 TEST_F(FormsLoopTest, MinimisingHidesAWindowOnlyWithANotificationArea) {
   FormDriver driver;
+  // Offscreen there is no notification area; an earlier test may have
+  // pretended one.
+  SetNotificationAreaForTest(false);
   TestForm f;
   f.Show();
   f.SetWindowState(kStateMinimized);
-  SetNotificationAreaForTest(false);
   f.Hide();
   EXPECT_TRUE(f.Visible());
   SetNotificationAreaForTest(true);
@@ -92,6 +94,7 @@ TEST_F(FormsLoopTest, MinimisingHidesAWindowOnlyWithANotificationArea) {
   f.SetWindowState(kStateNormal);
   f.Show();
   EXPECT_TRUE(f.Visible());
+  SetNotificationAreaForTest(false);
 }
 
 }  // namespace
