@@ -150,7 +150,14 @@ TEST_F(ServingTest, TheLandedFilterRunsOnTheTapeByArgumentList) {
   ASSERT_FALSE(filtered.empty());
   EXPECT_EQ(got, filtered + kEot);
   EXPECT_EQ(filtered.find("HEADER"), std::string::npos);
-  EXPECT_EQ(JobQueue(), kQueueHead + "8=c:\\x\\tape\\8.tap, 1,110105080910\r\n");
+  // Stamped once; the filter runs in real time while the loop's clock is
+  // stepped, so the stamp may be a few seconds after the start.
+  const std::string queue = JobQueue();
+  const std::string stamped = kQueueHead + "8=c:\\x\\tape\\8.tap, 1,110105080";
+  ASSERT_EQ(queue.substr(0, stamped.size()), stamped) << queue;
+  const std::string seconds = queue.substr(stamped.size(), 3);
+  EXPECT_GE(seconds, std::string("910")) << queue;
+  EXPECT_EQ(queue.substr(stamped.size() + 3), "\r\n") << queue;
 }
 
 TEST_F(ServingTest, AFilterIsGivenItsPathsAsSeparateArguments) {
