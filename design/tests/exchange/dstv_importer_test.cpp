@@ -41,8 +41,11 @@ class DstvImportTest : public ::testing::Test {
     testing::WriteFileBytes(dir_ / "in.nc1", bytes);
     ImportPath(dir_ / "in.nc1", drilling);
   }
+  // The importer opens its file without sharing, as the program does, so
+  // each test reads its own copy: tests running side by side would collide.
   void ImportFixture(const std::string& name, bool drilling) {
-    ImportPath(testing::TestDataPath("design/exchange/dstv/" + name), drilling);
+    ImportBytes(testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/" + name)),
+                drilling);
   }
   void ImportPath(const std::filesystem::path& path, bool drilling) {
     TextFile file;
@@ -261,9 +264,10 @@ class CancelAfter : public ImportProgress {
 };
 
 TEST_F(DstvImportTest, CancelKeepsWhatWasMade) {
+  testing::WriteFileBytes(
+      dir_ / "in.nc1", testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/holes_drawn.nc1")));
   TextFile file;
-  ASSERT_EQ(OpenTextFileHost(file, testing::TestDataPath("design/exchange/dstv/holes_drawn.nc1"), kOpenRead),
-            FileCause::None);
+  ASSERT_EQ(OpenTextFileHost(file, dir_ / "in.nc1", kOpenRead), FileCause::None);
   CancelAfter progress(27);  // the header, BO and its first hole
   DstvImporter importer(&file, &progress, false);
   EXPECT_EQ(importer.Import(nullptr, design_), 1);
