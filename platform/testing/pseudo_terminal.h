@@ -1,0 +1,33 @@
+#pragma once
+// A pseudo-terminal pair standing in for a serial device in tests: the
+// Windows directory is pointed at a private folder whose drive map names the
+// pair's device as COMn, so code that opens COMn writes to the pair, and the
+// test reads the far end.
+#include <string>
+
+#include "platform/testing/test_files.h"
+
+namespace korv::testing {
+
+class PseudoTerminal {
+ public:
+  // Maps COM`port` to a new pair; check ok() before use.
+  explicit PseudoTerminal(int port);
+  ~PseudoTerminal();
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  bool ok() const { return master_ >= 0; }
+  const std::filesystem::path& windowsDirectory() const { return dir_.path(); }
+  // Everything the device side has sent so far, waiting up to `ms` for the
+  // first bytes and taking what follows without a pause.
+  std::string ReadAvailable(int ms = 2000);
+
+ private:
+  TempDir dir_;
+  int master_ = -1;
+  std::string savedWindir_;
+  bool hadWindir_ = false;
+};
+
+}  // namespace korv::testing
