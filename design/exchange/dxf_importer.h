@@ -1,9 +1,14 @@
 #pragma once
-// DXF exchange of the design program. DxfImporter is importer kind 1; this
-// program writes DXF files with it (ExportDxf): an ENTITIES section of the
-// design's cutting geometry, every free profile and every component's
-// profiles with their lead-ins, as POLYLINE, CIRCLE, LINE and ARC entities
-// on layer "0".
+// DXF exchange of the design program. DxfImporter is importer kind 1: it
+// reads a DXF drawing into the design (points, lines, arcs, circles,
+// polylines, ellipses as loose arcs, texts, and the blocks that INSERT
+// entities place), optionally only the layers the user chooses and with
+// automatic profiling afterwards (the import options). The same class
+// writes DXF files (ExportDxf): an ENTITIES section of the design's cutting
+// geometry, every free profile and every component's profiles with their
+// lead-ins, as POLYLINE, CIRCLE, LINE and ARC entities on layer "0".
+#include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "design/exchange/importer.h"
@@ -11,14 +16,37 @@
 namespace korv {
 
 inline constexpr char kExportingDxfText[] = "Exporting DXF entities";
+inline constexpr char kSearchingDxfLayersText[] = "Searching for DXF layers";
+inline constexpr char kImportingDxfText[] = "Importing DXF entities";
+inline constexpr char kDxfImportCaption[] = "DXF Import";
+inline constexpr char kDxfUnrecognizedCodeFormat[] = "Error unrecognized code -\n%s\nat Line %ld\nContinue?";
+inline constexpr char kDxfTooBigCaption[] = "DXF import Error";
+inline constexpr char kDxfTooBigText[] = " This DXF file is too big ";
+inline constexpr char kDxfSelfInsertFormat[] =
+    "Block \"%s\" inserts itself.\nIts inner copies are left out; the rest of the file is imported.";
+
+class DxfImportUi;
+class DxfLayerTable;
+struct DxfGroupPair;
+struct DxfReadState;
 
 class DxfImporter : public Importer {
  public:
   DxfImporter(TextFile* file, ImportProgress* progress);
+  ~DxfImporter() override;
 
-  // Reading DXF drawings is not built into the program yet: MakeImporter
-  // hands out no DXF importer, and this answers that nothing was imported.
+  // Reads the file into the design. 1 when it was imported (also when the
+  // user stopped at an unrecognised code: what was read stays), 0 when the
+  // user cancelled the layer scan, the layer choice, the import or an
+  // unsupported entity (what was made before stays).
   int Import(HWND owner, DesignDatabase& design) override;
+
+  // The dialogs of the design program; none: the answers of a run without
+  // windows (see dxf_import_ui.h).
+  void SetUi(DxfImportUi* ui) { ui_ = ui; }
+  // Block expansion stops, and the import ends as too big, once the
+  // design holds this many elements.
+  void SetExpansionLimit(std::int32_t limit) { expansionLimit_ = limit; }
 
   // Writes the design to the text file. 1 when the whole design was
   // written, 0 when the user cancelled (the file is then incomplete).
@@ -32,7 +60,33 @@ class DxfImporter : public Importer {
   void WriteProfile(const Element& profile);
 
  private:
+  enum class PassEnd { Done, Stopped, Cancelled };
+
+  PassEnd ScanLayers();
+  PassEnd ReadEntities();
+  // One group pair into the current pair: false at the end of the file or
+  // when the user stops at an unrecognised code.
+  bool ReadGroupPair();
+  // False to stop reading.
+  bool ProcessGroupPair();
+  bool ProcessBlockPair();
+  bool ProcessDirectPair();
+  // The 3D-entity question at a code 0; false when the user cancels.
+  bool PassUnsupportedEntity(const std::string& value);
+  void StartDirectEntity(const std::string& value);
+  void FinishDirectEntity();
+  void FinishPolyline();
+  void SetDirectLayer(const std::string& layer);
+  void ReportSelfInsert();
+  int Ask(const std::string& text, const char* caption, unsigned style);
+
   void WriteVertex(const Point& at, const Element* arcAfter);
+
+  DxfImportUi* ui_ = nullptr;  // not owned
+  std::int32_t expansionLimit_ = 5000000;
+  HWND owner_ = nullptr;
+  DesignDatabase* design_ = nullptr;  // not owned; the design of Import
+  std::unique_ptr<DxfReadState> read_;
 };
 
 // The bulge of a profile element on an arc, seen from the point it starts

@@ -48,10 +48,6 @@ double ArcBulge(const Element& element, const Point& from) {
   return direction * std::tan(sweep / 4.0);
 }
 
-DxfImporter::DxfImporter(TextFile* file, ImportProgress* progress) : Importer(file, progress) {}
-
-int DxfImporter::Import(HWND /*owner*/, DesignDatabase& /*design*/) { return 0; }
-
 void DxfImporter::WriteGroupText(int code, std::string_view text) {
   WriteLine(*file_, FormatC("%i", code));
   WriteLine(*file_, Capitals(text));

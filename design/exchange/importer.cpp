@@ -1,6 +1,7 @@
 #include "design/exchange/importer.h"
 
 #include "design/exchange/dstv_importer.h"
+#include "design/exchange/dxf_importer.h"
 #include "design/exchange/essi_importer.h"
 
 namespace korv {
@@ -35,7 +36,8 @@ std::unique_ptr<Importer> MakeImporter(ImporterKind kind, TextFile* file, Import
       return std::make_unique<EssiImporter>(file, progress);
     case kImportDstv:
       return std::make_unique<DstvImporter>(file, progress, modules.drilling);
-    case kImportDxf:    // DXF drawings are written (DxfImporter) but not read yet
+    case kImportDxf:
+      return std::make_unique<DxfImporter>(file, progress);
     case kImportMacro:  // macro files have no reader in the program yet
     case kImportNone:
       return nullptr;

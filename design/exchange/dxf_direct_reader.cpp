@@ -1,0 +1,295 @@
+// The direct reader: outside the BLOCKS section each entity becomes
+// elements of the design as soon as the next one starts, when all its
+// values and its layer are known.
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "common/annot/texts.h"
+#include "common/geom/circle_construct.h"
+#include "common/geom/line_construct.h"
+#include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
+#include "design/exchange/dxf_bulge.h"
+#include "design/exchange/dxf_importer.h"
+#include "design/exchange/dxf_read_state.h"
+
+namespace korv {
+
+namespace {
+
+constexpr double kRadiansPerDegree = 1.0 / 180.0 * 3.141592654;
+// Texts are drawn half as high again as the file states.
+constexpr double kDxfTextHeightFactor = 1.5;
+
+struct KindName {
+  const char* name;
+  DxfKind kind;
+};
+
+constexpr KindName kDirectKinds[] = {
+    {"ARC", DxfKind::Arc},          {"CIRCLE", DxfKind::Circle},         {"ELLIPSE", DxfKind::Ellipse},
+    {"INSERT", DxfKind::Insert},    {"LINE", DxfKind::Line},             {"LWPOLYLINE", DxfKind::LwPolyline},
+    {"MTEXT", DxfKind::MText},      {"POINT", DxfKind::Point},           {"POLYLINE", DxfKind::Polyline},
+    {"TEXT", DxfKind::Text},        {"VERTEX", DxfKind::Vertex},
+};
+
+bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// The text of a code 1: each backslash-P (a paragraph break) becomes CR LF,
+// but not one that ends the text.
+std::string DxfTextValue(const std::string& value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 2 < value.size() && value[i + 1] == 'P') {
+      out += "\r\n";
+      ++i;
+    } else {
+      out += value[i];
+    }
+  }
+  return out;
+}
+
+// Segments between the vertices, each with the bulge of the vertex it
+// leaves, and the closing one from the last vertex to the first.
+void AddPolylineSegments(DesignDatabase& design, const std::vector<DxfPolyVertex>& vertices, bool closed) {
+  for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+    AddBulgedSegment(design, vertices[i].point, vertices[i + 1].point, vertices[i].bulge);
+  }
+  if (closed && vertices.size() > 1) AddBulgedSegment(design, vertices.back().point, vertices.front().point, vertices.back().bulge);
+}
+
+bool HasElementOpen(DxfKind kind) {
+  switch (kind) {
+    case DxfKind::Point:
+    case DxfKind::Line:
+    case DxfKind::Arc:
+    case DxfKind::Circle:
+    case DxfKind::Text:
+    case DxfKind::MText:
+    case DxfKind::Vertex:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void DxfImporter::FinishPolyline() {
+  DxfDirectPolyline& p = read_->polyline;
+  if (!p.open) return;
+  if (!p.dropped) AddPolylineSegments(*design_, p.vertices, p.closed);
+  p = DxfDirectPolyline{};
+}
+
+void DxfImporter::FinishDirectEntity() {
+  DxfDirectEntity& e = read_->entity;
+  DesignDatabase& design = *design_;
+  const DxfKind kind = e.kind;
+  if (kind != DxfKind::None && !e.dropped) {
+    switch (kind) {
+      case DxfKind::Point:
+        if (Finite(e.first)) CreatePoint(design, e.first);
+        break;
+      case DxfKind::Line:
+        if (Finite(e.first) && Finite(e.second)) CreateLineTwoPoints(design, e.first, e.second, 1);
+        break;
+      case DxfKind::Circle: {
+        Point c = e.first;
+        if (e.zSign < 0) c.x = -c.x;
+        if (Finite(c) && std::isfinite(e.radius) && e.radius >= kCoincidenceTolerance) CreateCircle(design, c, e.radius);
+        break;
+      }
+      case DxfKind::Arc: {
+        const double r = e.radius;
+        if (!std::isfinite(r) || r < kCoincidenceTolerance || !Finite(e.first)) break;
+        const double a1 = e.startAngle * kRadiansPerDegree;
+        const double a2 = e.endAngle * kRadiansPerDegree;
+        Point c = e.first;
+        Point s{c.x + r * std::cos(a1), c.y + r * std::sin(a1)};
+        Point t{c.x + r * std::cos(a2), c.y + r * std::sin(a2)};
+        // Seen from below (extrusion 0, 0, -1) the arc is mirrored in x and
+        // runs the other way round.
+        if (e.zSign < 0) {
+          c.x = -c.x;
+          s.x = -s.x;
+          t.x = -t.x;
+          std::swap(s, t);
+        }
+        if (Finite(s) && Finite(t)) CreateArcThreePoints(design, c, s, t, r);
+        break;
+      }
+      case DxfKind::Text:
+        if (!e.text.empty()) AddDxfText(design, e.text, e.first, e.height, e.textAngle);
+        break;
+      case DxfKind::MText:
+        if (!e.text.empty() && Finite(e.first) && std::isfinite(e.height)) {
+          CreateText(design, e.text, e.first, e.height, 0.0, nullptr);
+        }
+        break;
+      case DxfKind::Vertex:
+        if (read_->polyline.open && (e.flags & 16) == 0 && Finite(e.first)) {
+          read_->polyline.vertices.push_back({e.first, std::isfinite(e.bulge) ? e.bulge : 0.0});
+        }
+        break;
+      case DxfKind::Polyline:
+        read_->polyline.closed = (e.flags & 1) != 0;
+        read_->polyline.zSign = e.zSign;
+        break;
+      case DxfKind::Ellipse:
+        AddTransformedEllipse(read_->build, e.first, e.second, e.ratio, e.startParameter, e.endParameter);
+        break;
+      case DxfKind::LwPolyline:
+        AddPolylineSegments(design, e.vertices, (e.flags & 1) != 0);
+        break;
+      case DxfKind::Insert:
+        e.insert->CreateElement(read_->build);
+        break;
+      case DxfKind::None:
+        break;
+    }
+  }
+  if (kind == DxfKind::Polyline && e.dropped) read_->polyline.dropped = true;
+  e = DxfDirectEntity{};
+}
+
+void DxfImporter::StartDirectEntity(const std::string& value) {
+  DxfDirectEntity& e = read_->entity;
+  for (const KindName& k : kDirectKinds) {
+    if (value == k.name) {
+      e.kind = k.kind;
+      break;
+    }
+  }
+  // A polyline ends at its SEQEND; one left open ends where another entity
+  // starts.
+  if (e.kind != DxfKind::Vertex && read_->polyline.open) FinishPolyline();
+  if (e.kind == DxfKind::Polyline) read_->polyline.open = true;
+  if (e.kind == DxfKind::Insert) e.insert = std::make_unique<DxfInsert>();
+  if (e.kind == DxfKind::Vertex) e.zSign = read_->polyline.zSign;
+}
+
+void DxfImporter::SetDirectLayer(const std::string& layer) {
+  DxfDirectEntity& e = read_->entity;
+  if (!read_->layersOption || e.kind == DxfKind::None || e.kind == DxfKind::Insert) return;
+  if (read_->layers.IsLayerImported(layer) == 0) e.dropped = true;
+}
+
+bool DxfImporter::ProcessDirectPair() {
+  DxfReadState& s = *read_;
+  const DxfGroupPair& pair = s.pair;
+  DxfDirectEntity& e = s.entity;
+  if (pair.code == 0) {
+    FinishDirectEntity();
+    if (!PassUnsupportedEntity(pair.text)) return false;
+    if (pair.text == "SEQEND") {
+      FinishPolyline();
+      return true;
+    }
+    StartDirectEntity(pair.text);
+    return true;
+  }
+  if (e.kind == DxfKind::None) {
+    if (pair.code == 2 && pair.text == "BLOCKS") s.inBlocks = true;
+    return true;
+  }
+  const double v = pair.Real();
+  switch (pair.code) {
+    case 1:
+      if (e.kind == DxfKind::Text || e.kind == DxfKind::MText) e.text = DxfTextValue(pair.text);
+      break;
+    case 2:
+      if (e.kind == DxfKind::Insert) {
+        e.insert->SetBlock(s.root.FindBlock(pair.text));
+      } else if (pair.text == "BLOCKS") {
+        s.inBlocks = true;
+      }
+      break;
+    case 8:
+      SetDirectLayer(pair.text);
+      break;
+    case 10:
+      if (e.kind == DxfKind::Insert) {
+        e.insert->SetX(v);
+      } else if (e.kind == DxfKind::LwPolyline) {
+        e.vertices.push_back({{v, 0.0}, 0.0});
+      } else if (e.kind == DxfKind::Vertex) {
+        e.first.x = v * e.zSign;
+      } else {
+        e.first.x = v;
+      }
+      break;
+    case 20:
+      if (e.kind == DxfKind::Insert) {
+        e.insert->SetY(v);
+      } else if (e.kind == DxfKind::LwPolyline) {
+        if (!e.vertices.empty()) e.vertices.back().point.y = v;
+      } else {
+        e.first.y = v;
+      }
+      break;
+    case 11:
+      e.second.x = v;
+      break;
+    case 21:
+      e.second.y = v;
+      break;
+    case 30:
+      if (HasElementOpen(e.kind) && !e.haveZ) {
+        e.haveZ = true;
+        e.z = v;
+      }
+      break;
+    case 31:
+      // A line or text that leaves the drawing's plane is not imported.
+      if (HasElementOpen(e.kind) && e.haveZ && !(std::fabs(v - e.z) < kCoincidenceTolerance)) e.dropped = true;
+      break;
+    case 40:
+      if (e.kind == DxfKind::Circle || e.kind == DxfKind::Arc) e.radius = v;
+      if (e.kind == DxfKind::Text || e.kind == DxfKind::MText) e.height = kDxfTextHeightFactor * v;
+      if (e.kind == DxfKind::Ellipse) e.ratio = v;
+      break;
+    case 41:
+      if (e.kind == DxfKind::Insert) e.insert->SetValue41(v);
+      if (e.kind == DxfKind::Ellipse) e.startParameter = v;
+      break;
+    case 42:
+      if (e.kind == DxfKind::Vertex) e.bulge = v * e.zSign;
+      if (e.kind == DxfKind::Insert) e.insert->SetValue42(v);
+      if (e.kind == DxfKind::Ellipse) e.endParameter = v;
+      if (e.kind == DxfKind::LwPolyline && !e.vertices.empty()) e.vertices.back().bulge = v;
+      break;
+    case 44:
+      if (e.kind == DxfKind::Insert) e.insert->SetValue44(v);
+      break;
+    case 45:
+      if (e.kind == DxfKind::Insert) e.insert->SetValue45(v);
+      break;
+    case 50:
+      if (e.kind == DxfKind::Arc) e.startAngle = v;
+      if (e.kind == DxfKind::Insert) e.insert->SetValue50(v);
+      if (e.kind == DxfKind::Text) e.textAngle = v * kRadiansPerDegree;
+      break;
+    case 51:
+      if (e.kind == DxfKind::Arc) e.endAngle = v;
+      break;
+    case 70:
+      e.flags = pair.Short();
+      if (e.kind == DxfKind::Insert) e.insert->SetFlags70(pair.Short());
+      break;
+    case 71:
+      if (e.kind == DxfKind::Insert) e.insert->SetValue71(pair.Short());
+      break;
+    case 230:
+      if (e.kind == DxfKind::Arc || e.kind == DxfKind::Circle || e.kind == DxfKind::Polyline) e.zSign = ExtrusionSign(v);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+}  // namespace korv

@@ -1,0 +1,265 @@
+#include "design/exchange/dxf_entities.h"
+
+#include <cmath>
+#include <utility>
+
+#include "common/annot/texts.h"
+#include "common/geom/circle_construct.h"
+#include "common/geom/line_construct.h"
+#include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
+#include "design/exchange/dxf_bulge.h"
+#include "design/shapes/standard_profiles.h"
+
+namespace korv {
+
+namespace {
+
+constexpr double kRadiansPerDegree = 1.0 / 180.0 * 3.141592654;
+
+// The parameters of a whole ellipse lie within this of 0 and of a full turn.
+constexpr double kFullEllipseLow = 6.282685307;
+constexpr double kFullEllipseHigh = 6.283685307;
+
+// A parameter brought into [0, 2 pi).
+double TurnParameter(double t) {
+  double r = std::fmod(t, TWO_PI);
+  if (r < 0) r += TWO_PI;
+  if (r >= TWO_PI) r = 0;
+  return r;
+}
+
+bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+}  // namespace
+
+int ExtrusionSign(double value) { return value > -1.0005 && value < -0.9995 ? -1 : 1; }
+
+Element* AddDxfText(DesignDatabase& design, const std::string& text, const Point& at, double height, double angle) {
+  if (!Finite(at) || !std::isfinite(height) || !std::isfinite(angle)) return nullptr;
+  Point top{at.x, at.y + height};
+  if (angle != 0.0) RotatePointAbout(top, top, at, angle);
+  return CreateText(design, text, top, height, angle, nullptr);
+}
+
+void AddTransformedEllipse(DxfBuild& build, const Point& centre, const Point& vector, double ratio, double start,
+                           double end) {
+  const bool partial = !(start > -kCoincidenceTolerance && start < kCoincidenceTolerance && end > kFullEllipseLow &&
+                         end < kFullEllipseHigh);
+  DxfTransformStack& t = build.Transforms();
+  const double major = std::hypot(vector.x, vector.y);
+  DxfEllipseRecord record;
+  record.partial = partial ? 1 : 0;
+  const Point c = t.TransformPoint(centre);
+  const Point v = t.TransformVector(vector);
+  record.centreX = c.x;
+  record.centreY = c.y;
+  record.majorX = v.x;
+  record.majorY = v.y;
+  record.majorLength = t.TransformLength(major);
+  record.minorLength = t.TransformLength(major * ratio);
+  // A mirror runs the ellipse the other way round: the parameters of its
+  // reflected points are the negated ones.
+  if (t.Mirrored()) {
+    record.startParameter = TurnParameter(-end);
+    record.endParameter = TurnParameter(-start);
+  } else {
+    record.startParameter = TurnParameter(start);
+    record.endParameter = TurnParameter(end);
+  }
+  if (!Finite(c) || !Finite(v) || !std::isfinite(record.majorLength) || !std::isfinite(record.minorLength) ||
+      !std::isfinite(start) || !std::isfinite(end)) {
+    return;
+  }
+  // Without both axes there is no ellipse to approximate.
+  if (record.majorLength < kCoincidenceTolerance || record.minorLength < kCoincidenceTolerance) return;
+  if (std::hypot(v.x, v.y) < kCoincidenceTolerance * kCoincidenceTolerance) return;
+  AddDxfEllipse(&build.Design(), &record);
+}
+
+void DxfBuild::ExpandBlock(const DxfBlock& block, const DxfInsertFrame& frame) {
+  if (tooBig_) return;
+  if (design_.elementCount >= elementLimit_) {
+    tooBig_ = true;
+    return;
+  }
+  bool cycle = transforms_.Depth() >= kMaxDxfInsertDepth;
+  for (const DxfBlock* open : expanding_) cycle = cycle || open == &block;
+  if (cycle) {
+    if (selfInserted_.empty()) selfInserted_ = block.Name().empty() ? std::string("?") : block.Name();
+    return;
+  }
+  expanding_.push_back(&block);
+  transforms_.PushInsertFrame(frame);
+  block.CreateElement(*this);
+  transforms_.PopInsertFrame();
+  expanding_.pop_back();
+}
+
+DxfContainer::~DxfContainer() {
+  DxfEntity* e = head_;
+  while (e != nullptr) {
+    DxfEntity* next = e->next_;
+    delete e;
+    e = next;
+  }
+}
+
+DxfEntity* DxfContainer::Append(DxfEntity* child) {
+  child->prev_ = tail_;
+  child->next_ = nullptr;
+  if (tail_ != nullptr) {
+    tail_->next_ = child;
+  } else {
+    head_ = child;
+  }
+  tail_ = child;
+  return child;
+}
+
+void DxfContainer::CreateChildren(DxfBuild& build) const {
+  for (const DxfEntity* e = head_; e != nullptr && !build.TooBig(); e = e->Next()) e->CreateElement(build);
+}
+
+const DxfBlock* DxfRoot::FindBlock(const std::string& name) const {
+  for (const DxfEntity* e = First(); e != nullptr; e = e->Next()) {
+    const auto* block = static_cast<const DxfBlock*>(e);
+    if (block->Name() == name) return block;
+  }
+  return nullptr;
+}
+
+double DxfInsert::Scale(double v) { return std::fabs(v) < kCoincidenceTolerance || !std::isfinite(v) ? 1.0 : v; }
+
+void DxfInsert::SetValue50(double degrees) {
+  if (!std::isfinite(degrees)) return;
+  const double a = degrees * kRadiansPerDegree;
+  cosine_ = std::cos(a);
+  sine_ = std::sin(a);
+}
+
+void DxfInsert::CreateElement(DxfBuild& build) const {
+  if (block_ == nullptr) return;
+  const int columns = columns_ > 1 ? columns_ : 1;
+  const int rows = rows_ > 1 ? rows_ : 1;
+  // With a spacing of 0 the copies along that axis would coincide: one is
+  // placed.
+  const int usedColumns = columnSpacing_ != 0.0 ? columns : 1;
+  const int usedRows = rowSpacing_ != 0.0 ? rows : 1;
+  DxfInsertFrame frame;
+  frame.base = block_->GetPoint();
+  frame.xScale = xScale_;
+  frame.yScale = yScale_;
+  frame.cosine = cosine_;
+  frame.sine = sine_;
+  for (int row = 0; row < usedRows && !build.TooBig(); ++row) {
+    for (int column = 0; column < usedColumns && !build.TooBig(); ++column) {
+      const double dx = column * columnSpacing_;
+      const double dy = row * rowSpacing_;
+      frame.insertion = {insertion_.x + dx * cosine_ - dy * sine_, insertion_.y + dx * sine_ + dy * cosine_};
+      build.ExpandBlock(*block_, frame);
+    }
+  }
+}
+
+void DxfPoint::CreateElement(DxfBuild& build) const {
+  if (!build.LayerImported(Layer())) return;
+  const Point p = build.Transforms().TransformPoint(point_);
+  if (Finite(p)) CreatePoint(build.Design(), p);
+}
+
+void DxfLine::CreateElement(DxfBuild& build) const {
+  if (!build.LayerImported(Layer())) return;
+  const Point s = build.Transforms().TransformPoint(point_);
+  const Point e = build.Transforms().TransformPoint(end_);
+  if (Finite(s) && Finite(e)) CreateLineTwoPoints(build.Design(), s, e, 1);
+}
+
+void DxfCircle::CreateElement(DxfBuild& build) const {
+  if (!build.LayerImported(Layer())) return;
+  const Point c = build.Transforms().TransformPoint(point_);
+  const double r = build.Transforms().TransformLength(radius_);
+  if (Finite(c) && std::isfinite(r) && std::fabs(r) >= kCoincidenceTolerance) CreateCircle(build.Design(), c, std::fabs(r));
+}
+
+void DxfArc::CreateElement(DxfBuild& build) const {
+  if (!build.LayerImported(Layer())) return;
+  if (!std::isfinite(start_) || !std::isfinite(end_)) return;
+  DxfTransformStack& t = build.Transforms();
+  const double a1 = start_ * kRadiansPerDegree;
+  const double a2 = end_ * kRadiansPerDegree;
+  Point s{point_.x + radius_ * std::cos(a1), point_.y + radius_ * std::sin(a1)};
+  Point e{point_.x + radius_ * std::cos(a2), point_.y + radius_ * std::sin(a2)};
+  const Point c = t.TransformPoint(point_);
+  s = t.TransformPoint(s);
+  e = t.TransformPoint(e);
+  const double r = std::fabs(t.TransformLength(radius_));
+  if (!Finite(c) || !Finite(s) || !Finite(e) || !std::isfinite(r) || r < kCoincidenceTolerance) return;
+  // A mirror turns the arc's sense: counter-clockwise it now runs from the
+  // image of its end to the image of its start.
+  if (t.Mirrored()) std::swap(s, e);
+  CreateArcThreePoints(build.Design(), c, s, e, r);
+}
+
+void DxfEllipse::CreateElement(DxfBuild& build) const {
+  if (!build.LayerImported(Layer())) return;
+  AddTransformedEllipse(build, point_, vector_, ratio_, start_, end_);
+}
+
+void DxfText::CreateElement(DxfBuild& build) const {
+  if (text_.empty()) return;
+  DxfTransformStack& t = build.Transforms();
+  const double angle = rotation_ * kRadiansPerDegree;
+  const Point at = t.TransformPoint(point_);
+  // The text runs along its transformed base line, so a mirrored text is
+  // turned, never written backwards.
+  const Point along = t.TransformVector({std::cos(angle), std::sin(angle)});
+  const double turned = std::hypot(along.x, along.y) > 0 ? Atan2Positive(along.x, along.y) : 0.0;
+  AddDxfText(build.Design(), text_, at, std::fabs(t.TransformLength(height_)), NormaliseAngle(turned));
+}
+
+namespace {
+
+// The next vertex after `v` that is not a spline frame vertex, or none.
+const DxfEntity* NextDrawnVertex(const DxfEntity* v) {
+  for (const DxfEntity* n = v->Next(); n != nullptr; n = n->Next()) {
+    if (n->IsVertex() == 0) return nullptr;
+    if (n->IsSplineFrameVertex() == 0) return n;
+  }
+  return nullptr;
+}
+
+void AddTransformedSegment(DxfBuild& build, const DxfEntity& from, const Point& to) {
+  DxfTransformStack& t = build.Transforms();
+  const Point s = t.TransformPoint(from.GetPoint());
+  const Point e = t.TransformPoint(to);
+  if (!Finite(s) || !Finite(e)) return;
+  double bulge = from.HasBulge() != 0 ? from.GetBulge() : 0.0;
+  if (t.Mirrored()) bulge = -bulge;
+  AddBulgedSegment(build.Design(), s, e, bulge);
+}
+
+}  // namespace
+
+void DxfVertex::CreateElement(DxfBuild& build) const {
+  if (!build.LayerImported(Layer()) || IsSplineFrameVertex() != 0) return;
+  const DxfEntity* next = NextDrawnVertex(this);
+  if (next != nullptr) AddTransformedSegment(build, *this, next->GetPoint());
+}
+
+void DxfPolyline::CreateElement(DxfBuild& build) const {
+  if (!build.LayerImported(Layer())) return;
+  CreateChildren(build);
+  if ((flags_ & 1) == 0) return;
+  const DxfEntity* first = nullptr;
+  const DxfEntity* last = nullptr;
+  for (const DxfEntity* v = First(); v != nullptr; v = v->Next()) {
+    if (v->IsVertex() == 0 || v->IsSplineFrameVertex() != 0) continue;
+    if (first == nullptr) first = v;
+    last = v;
+  }
+  if (first == nullptr || first == last || !build.LayerImported(last->Layer())) return;
+  AddTransformedSegment(build, *last, first->GetPoint());
+}
+
+}  // namespace korv

@@ -1,0 +1,310 @@
+#pragma once
+// The objects a DXF file's BLOCKS section is kept in while it is read: a
+// root holding the blocks, each block holding its entities (a polyline its
+// vertices). An INSERT, in a block or in the ENTITIES section, makes its
+// block's elements through the stack of insert transforms.
+//
+// Every object is owned by the container it is appended to; the setters
+// take the values of their group codes and ignore the codes their class
+// has no use for.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/model/design_database.h"
+#include "design/exchange/dxf_layers.h"
+#include "design/exchange/dxf_transform.h"
+
+namespace korv {
+
+class DxfBlock;
+
+// -1 for an extrusion component of about -1, else 1.
+int ExtrusionSign(double value);
+
+// What the objects make their elements with: the design, the layer choice
+// and the transforms, and the guard against blocks that insert themselves
+// or grow without end.
+class DxfBuild {
+ public:
+  DxfBuild(DesignDatabase& design, const DxfLayerTable& layers) : design_(design), layers_(layers) {}
+
+  DesignDatabase& Design() { return design_; }
+  bool LayerImported(int index) const { return layers_.LayerImported(index); }
+  DxfTransformStack& Transforms() { return transforms_; }
+
+  // Makes the block's elements through one more frame. A block already
+  // being expanded (or one nested deeper than kMaxDxfInsertDepth) is not
+  // expanded again: the first such block of the build is remembered for
+  // the caller's message. Nothing is expanded once the design holds the
+  // element limit.
+  void ExpandBlock(const DxfBlock& block, const DxfInsertFrame& frame);
+
+  // The first block that inserted itself, empty when none did.
+  const std::string& SelfInsertedBlock() const { return selfInserted_; }
+  bool SelfInsertReported() const { return selfInsertReported_; }
+  void MarkSelfInsertReported() { selfInsertReported_ = true; }
+  // Set once an expansion stopped at the element limit.
+  bool TooBig() const { return tooBig_; }
+  void SetElementLimit(std::int32_t limit) { elementLimit_ = limit; }
+
+ private:
+  DesignDatabase& design_;
+  const DxfLayerTable& layers_;
+  DxfTransformStack transforms_;
+  std::vector<const DxfBlock*> expanding_;
+  std::string selfInserted_;
+  bool selfInsertReported_ = false;
+  bool tooBig_ = false;
+  std::int32_t elementLimit_ = 5000000;
+};
+
+// A backstop beside the cycle check: inserts nested deeper make nothing.
+inline constexpr int kMaxDxfInsertDepth = 64;
+
+class DxfEntity {
+ public:
+  DxfEntity() = default;
+  virtual ~DxfEntity() = default;
+  DxfEntity(const DxfEntity&) = delete;
+  DxfEntity& operator=(const DxfEntity&) = delete;
+
+  virtual void SetText(const std::string&) {}
+  virtual void SetName(const std::string&) {}
+  virtual void SetLayer(int index) { layer_ = index; }
+  virtual void SetX(double) {}
+  virtual void SetX2(double) {}
+  virtual void SetY(double) {}
+  virtual void SetY2(double) {}
+  virtual void SetValue40(double) {}
+  virtual void SetValue41(double) {}
+  virtual void SetValue42(double) {}
+  virtual void SetValue44(double) {}
+  virtual void SetValue45(double) {}
+  virtual void SetValue50(double) {}
+  virtual void SetValue51(double) {}
+  virtual void SetFlags70(int) {}
+  virtual void SetValue71(int) {}
+  virtual void CreateElement(DxfBuild&) const {}
+  virtual int IsVertex() const { return 0; }
+  virtual Point GetPoint() const { return {0.0, 0.0}; }
+  virtual Point GetPoint2() const { return {0.0, 0.0}; }
+  virtual int HasBulge() const { return 0; }
+  virtual double GetBulge() const { return 0.0; }
+  virtual void SetExtrusionX(double) {}
+  virtual void SetExtrusionY(double) {}
+  virtual void SetExtrusionZ(double) {}
+  virtual int IsSplineFrameVertex() const { return 0; }
+
+  int Layer() const { return layer_; }
+  DxfEntity* Next() const { return next_; }
+  DxfEntity* Prev() const { return prev_; }
+
+ private:
+  friend class DxfContainer;
+  int layer_ = -1;
+  DxfEntity* next_ = nullptr;
+  DxfEntity* prev_ = nullptr;
+};
+
+class DxfContainer : public DxfEntity {
+ public:
+  ~DxfContainer() override;
+  // Takes ownership of the child and returns it.
+  DxfEntity* Append(DxfEntity* child);
+  DxfEntity* First() const { return head_; }
+
+ protected:
+  // Each child's elements in order.
+  void CreateChildren(DxfBuild& build) const;
+
+ private:
+  DxfEntity* head_ = nullptr;
+  DxfEntity* tail_ = nullptr;
+};
+
+class DxfRoot : public DxfContainer {
+ public:
+  // The first block of that name (exact comparison), or none.
+  const DxfBlock* FindBlock(const std::string& name) const;
+};
+
+inline constexpr std::size_t kDxfBlockNameLength = 79;
+
+class DxfBlock : public DxfContainer {
+ public:
+  void SetName(const std::string& name) override { name_ = name.substr(0, kDxfBlockNameLength); }
+  void SetX(double x) override { base_.x = x; }
+  void SetY(double y) override { base_.y = y; }
+  void SetFlags70(int flags) override { flags_ = flags; }
+  void CreateElement(DxfBuild& build) const override { CreateChildren(build); }
+  Point GetPoint() const override { return base_; }
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+  Point base_{0.0, 0.0};
+  int flags_ = 0;
+};
+
+class DxfInsert : public DxfEntity {
+ public:
+  void SetX(double x) override { insertion_.x = x; }
+  void SetY(double y) override { insertion_.y = y; }
+  void SetValue41(double v) override { xScale_ = Scale(v); }
+  void SetValue42(double v) override { yScale_ = Scale(v); }
+  void SetValue44(double v) override { columnSpacing_ = v; }
+  void SetValue45(double v) override { rowSpacing_ = v; }
+  void SetValue50(double degrees) override;
+  void SetFlags70(int count) override { columns_ = count; }
+  void SetValue71(int count) override { rows_ = count; }
+  Point GetPoint() const override { return insertion_; }
+  // Places the block at every position of its column and row array; the
+  // array's offsets are turned with the insert but not scaled.
+  void CreateElement(DxfBuild& build) const override;
+
+  void SetBlock(const DxfBlock* block) { block_ = block; }
+  const DxfBlock* Block() const { return block_; }
+
+ private:
+  static double Scale(double v);
+  Point insertion_{0.0, 0.0};
+  const DxfBlock* block_ = nullptr;  // not owned
+  double xScale_ = 1.0;
+  double yScale_ = 1.0;
+  double cosine_ = 1.0;
+  double sine_ = 0.0;
+  int columns_ = 1;
+  int rows_ = 1;
+  double columnSpacing_ = 0.0;
+  double rowSpacing_ = 0.0;
+};
+
+// The classes with one point from codes 10 and 20.
+class DxfPointEntity : public DxfEntity {
+ public:
+  void SetX(double x) override { point_.x = x; }
+  void SetY(double y) override { point_.y = y; }
+  Point GetPoint() const override { return point_; }
+
+ protected:
+  Point point_{0.0, 0.0};
+};
+
+class DxfPoint : public DxfPointEntity {
+ public:
+  void CreateElement(DxfBuild& build) const override;
+};
+
+class DxfLine : public DxfPointEntity {
+ public:
+  void SetX2(double x) override { end_.x = x; }
+  void SetY2(double y) override { end_.y = y; }
+  Point GetPoint2() const override { return end_; }
+  void CreateElement(DxfBuild& build) const override;
+
+ private:
+  Point end_{0.0, 0.0};
+};
+
+class DxfCircle : public DxfPointEntity {
+ public:
+  void SetValue40(double r) override { radius_ = r; }
+  void CreateElement(DxfBuild& build) const override;
+
+ protected:
+  double radius_ = 0.0;
+};
+
+class DxfArc : public DxfCircle {
+ public:
+  void SetValue50(double degrees) override { start_ = degrees; }
+  void SetValue51(double degrees) override { end_ = degrees; }
+  void CreateElement(DxfBuild& build) const override;
+
+ private:
+  double start_ = 0.0;
+  double end_ = 0.0;
+};
+
+class DxfEllipse : public DxfPointEntity {
+ public:
+  void SetX2(double x) override { vector_.x = x; }
+  void SetY2(double y) override { vector_.y = y; }
+  void SetValue40(double ratio) override { ratio_ = ratio; }
+  void SetValue41(double t) override { start_ = t; }
+  void SetValue42(double t) override { end_ = t; }
+  Point GetPoint2() const override { return vector_; }
+  void CreateElement(DxfBuild& build) const override;
+
+ private:
+  Point vector_{0.0, 0.0};
+  double ratio_ = 0.0;
+  double start_ = 0.0;
+  double end_ = 6.283185307;
+};
+
+class DxfText : public DxfPointEntity {
+ public:
+  void SetText(const std::string& text) override { text_ = text; }
+  void SetValue40(double h) override { height_ = h; }
+  void SetValue50(double degrees) override { rotation_ = degrees; }
+  void CreateElement(DxfBuild& build) const override;
+
+ private:
+  std::string text_;
+  double height_ = 10.0;
+  double rotation_ = 0.0;
+};
+
+class DxfPolyline : public DxfContainer {
+ public:
+  void SetFlags70(int flags) override { flags_ = flags; }
+  void SetExtrusionX(double v) override { signX_ = ExtrusionSign(v); }
+  void SetExtrusionY(double v) override { signY_ = ExtrusionSign(v); }
+  void SetExtrusionZ(double v) override { signZ_ = ExtrusionSign(v); }
+  // The segments between its vertices, spline frame vertices left out, and
+  // the closing one when the polyline is closed.
+  void CreateElement(DxfBuild& build) const override;
+  int ZSign() const { return signZ_; }
+
+ private:
+  int flags_ = 0;
+  int signX_ = 1;
+  int signY_ = 1;
+  int signZ_ = 1;
+};
+
+class DxfVertex : public DxfPointEntity {
+ public:
+  void SetValue42(double b) override {
+    bulge_ = b;
+    hasBulge_ = 1;
+  }
+  void SetFlags70(int flags) override { flags_ = flags; }
+  int IsVertex() const override { return 1; }
+  int HasBulge() const override { return hasBulge_; }
+  double GetBulge() const override { return bulge_; }
+  int IsSplineFrameVertex() const override { return (flags_ & 16) != 0 ? 1 : 0; }
+  // The segment to the next vertex of its polyline (spline frame vertices
+  // skipped), when there is one.
+  void CreateElement(DxfBuild& build) const override;
+
+ private:
+  double bulge_ = 0.0;
+  int hasBulge_ = 0;
+  int flags_ = 0;
+};
+
+// Makes the loose arcs of an ellipse (centre, major axis vector, minor to
+// major ratio, start and end parameters in radians) through the build's
+// transforms. A full turn of parameters makes the whole ellipse.
+void AddTransformedEllipse(DxfBuild& build, const Point& centre, const Point& vector, double ratio, double start,
+                           double end);
+
+// Makes a text element whose insertion point (bottom left) is `at`; the
+// element keeps its top-left corner.
+Element* AddDxfText(DesignDatabase& design, const std::string& text, const Point& at, double height,
+                    double angle);
+
+}  // namespace korv

@@ -1,0 +1,39 @@
+#pragma once
+// DXF group pairs: a group code line and its value line. The code decides
+// how the value is kept (text, real, integer) by the ranges of the DXF
+// reference; a code outside every range is unrecognised.
+#include <cstdint>
+#include <string>
+
+namespace korv {
+
+enum class DxfValueClass { Unrecognised, Text, Real, Integer };
+
+DxfValueClass ClassifyDxfCode(int code);
+
+// The code of a code line: leading blanks skipped, a sign and decimal
+// digits, anything after them ignored; no number gives 0. Values beyond
+// the 32-bit range are held at its ends.
+int ParseDxfCode(const char* line);
+
+// Longest line a DXF reader takes; the rest of a longer line is dropped.
+inline constexpr int kDxfLineLength = 256;
+
+struct DxfGroupPair {
+  int code = 0;
+  DxfValueClass valueClass = DxfValueClass::Unrecognised;
+  std::string text;           // the value line as read, for every class
+  double real = 0.0;          // Real
+  std::int64_t integer = 0;   // Integer
+
+  // Stores the value line by the code's class.
+  void SetValue(const char* line);
+
+  // The value by class; a value of another class gives the defaults
+  // (none, -1, -1.0).
+  const std::string* Text() const { return valueClass == DxfValueClass::Text ? &text : nullptr; }
+  int Short() const;
+  double Real() const { return valueClass == DxfValueClass::Real ? real : -1.0; }
+};
+
+}  // namespace korv

@@ -1,0 +1,181 @@
+// The DXF reader: the two passes over the file, group pairs, and the
+// questions it asks on the way. The block objects and the direct reader of
+// the other sections have files of their own.
+#include <climits>
+#include <string>
+
+#include "common/edit/active_set_ops.h"
+#include "common/profile/auto_profile.h"
+#include "common/profile/profile_options.h"
+#include "design/exchange/dxf_import_ui.h"
+#include "design/exchange/dxf_importer.h"
+#include "design/exchange/dxf_read_state.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+
+DxfImporter::DxfImporter(TextFile* file, ImportProgress* progress) : Importer(file, progress) {}
+
+DxfImporter::~DxfImporter() = default;
+
+int DxfImporter::Ask(const std::string& text, const char* caption, unsigned style) {
+  MessageSink* sink = design_ != nullptr ? design_->program->messages : nullptr;
+  // Without a sink nobody can be asked: the import goes on.
+  if (sink == nullptr) return IDYES;
+  return sink->ShowMessageBox(text, caption, style);
+}
+
+int DxfImporter::Import(HWND owner, DesignDatabase& design) {
+  owner_ = owner;
+  design_ = &design;
+  read_ = std::make_unique<DxfReadState>(design, expansionLimit_);
+  const ImportOptions& options = GetImportOptions();
+  read_->layersOption = options.selectedLayers != 0;
+
+  int result = 1;
+  if (read_->layersOption) {
+    if (ScanLayers() == PassEnd::Cancelled) result = 0;
+    if (result != 0) {
+      if (ui_ != nullptr) {
+        if (!ui_->ChooseLayers(owner, read_->layers)) result = 0;
+      } else {
+        for (const DxfLayer& layer : read_->layers.Layers()) read_->layers.SetImported(layer.index, 1);
+      }
+    }
+    RewindTextFile(*file_);
+  }
+  if (result != 0 && ReadEntities() == PassEnd::Cancelled) result = 0;
+  if (result != 0 && options.automatic != 0) {
+    ActivateAllLinesAndArcs(design);
+    if (ui_ != nullptr) {
+      ui_->ProfileImport(owner, design);
+    } else {
+      DropDuplicateActiveGeometry(design);
+      AutoProfile(nullptr, design, nullptr, kDxfImportCaption);
+    }
+  }
+  read_.reset();
+  design_ = nullptr;
+  return result;
+}
+
+DxfImporter::PassEnd DxfImporter::ScanLayers() {
+  progress_->Open(owner_, kSearchingDxfLayersText);
+  PassEnd end = PassEnd::Done;
+  int shown = -1;
+  try {
+    for (;;) {
+      const int percent = GetPercentDone(*file_);
+      if (percent != shown) {
+        progress_->Update(percent);
+        shown = percent;
+      }
+      if (progress_->Cancelled()) {
+        end = PassEnd::Cancelled;
+        break;
+      }
+      if (!ReadGroupPair()) break;
+      if (read_->pair.code == 8) read_->layers.RegisterLayer(read_->pair.text);
+    }
+  } catch (const FileException&) {
+    // A file that cannot be read further ends the scan with what it found.
+    end = PassEnd::Stopped;
+  }
+  progress_->Close();
+  return end;
+}
+
+DxfImporter::PassEnd DxfImporter::ReadEntities() {
+  progress_->Open(owner_, kImportingDxfText);
+  read_->ignoreUnsupported = false;
+  PassEnd end = PassEnd::Done;
+  int shown = -1;
+  try {
+    for (;;) {
+      const int percent = GetPercentDone(*file_);
+      if (percent != shown) {
+        progress_->Update(percent);
+        shown = percent;
+      }
+      if (progress_->Cancelled()) {
+        end = PassEnd::Cancelled;
+        break;
+      }
+      if (!ReadGroupPair()) break;
+      const bool goOn = ProcessGroupPair();
+      ReportSelfInsert();
+      // The element count is a 32-bit number, and block expansion stops at
+      // its own limit: either way the file is more than a design can hold.
+      if (design_->elementCount == INT32_MAX || read_->build.TooBig()) {
+        read_->tooBig = true;
+        Ask(kDxfTooBigText, kDxfTooBigCaption, MB_OK | MB_ICONERROR);
+        end = PassEnd::Cancelled;
+        break;
+      }
+      if (!goOn) break;
+    }
+  } catch (const FileException&) {
+    end = PassEnd::Stopped;
+  }
+  // The last entity of a file that ends without another code 0 is made
+  // too, unless the design is already full.
+  if (!read_->tooBig) {
+    FinishDirectEntity();
+    FinishPolyline();
+    ReportSelfInsert();
+  }
+  progress_->Close();
+  if (read_->abort) end = PassEnd::Cancelled;
+  return end;
+}
+
+bool DxfImporter::ReadGroupPair() {
+  char line[kDxfLineLength + 1];
+  if (ReadLine(*file_, line, sizeof line) < 0) return false;
+  const int code = ParseDxfCode(line);
+  DxfGroupPair& pair = read_->pair;
+  if (ClassifyDxfCode(code) == DxfValueClass::Unrecognised) {
+    // Asked once per code; Yes skips the value, now and later.
+    if (read_->askedCodes.count(code) == 0) {
+      const std::string text = FormatC(kDxfUnrecognizedCodeFormat, line, static_cast<long>(file_->lineCount));
+      if (Ask(text, kDxfImportCaption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return false;
+      read_->askedCodes.insert(code);
+    }
+    if (ReadLine(*file_, line, sizeof line) < 0) return false;
+    pair.code = code;
+    pair.valueClass = DxfValueClass::Unrecognised;
+    pair.text.clear();
+    return true;
+  }
+  pair.code = code;
+  if (ReadLine(*file_, line, sizeof line) < 0) return false;
+  pair.SetValue(line);
+  return true;
+}
+
+bool DxfImporter::ProcessGroupPair() {
+  if (read_->pair.valueClass == DxfValueClass::Unrecognised) return true;
+  return read_->inBlocks ? ProcessBlockPair() : ProcessDirectPair();
+}
+
+bool DxfImporter::PassUnsupportedEntity(const std::string& value) {
+  if (read_->ignoreUnsupported) return true;
+  if (value != "3DSOLID" && value != "BODY" && value != "REGION") return true;
+  const int answer = ui_ != nullptr ? ui_->AskUnsupportedEntity(owner_, value) : kDxfIgnoreEntity;
+  if (answer == kDxfIgnoreEntity) return true;
+  if (answer == kDxfIgnoreAllEntities) {
+    read_->ignoreUnsupported = true;
+    return true;
+  }
+  read_->abort = true;
+  return false;
+}
+
+void DxfImporter::ReportSelfInsert() {
+  DxfBuild& build = read_->build;
+  if (build.SelfInsertedBlock().empty() || build.SelfInsertReported()) return;
+  build.MarkSelfInsertReported();
+  Ask(FormatC(kDxfSelfInsertFormat, build.SelfInsertedBlock().c_str()), kDxfImportCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace korv

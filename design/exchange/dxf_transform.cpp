@@ -1,0 +1,60 @@
+#include "design/exchange/dxf_transform.h"
+
+#include <cmath>
+
+namespace korv {
+
+void DxfTransformStack::PushInsertFrame(const DxfInsertFrame& f) {
+  // The frame's own map: p -> R (S (p - base)) + insertion.
+  Affine m;
+  m.a = f.cosine * f.xScale;
+  m.b = -f.sine * f.yScale;
+  m.c = f.sine * f.xScale;
+  m.d = f.cosine * f.yScale;
+  m.tx = f.insertion.x - (m.a * f.base.x + m.b * f.base.y);
+  m.ty = f.insertion.y - (m.c * f.base.x + m.d * f.base.y);
+  m.length = std::fabs(f.xScale);
+  if (composed_.empty()) {
+    composed_.push_back(m);
+    return;
+  }
+  // The outer frames act after this one.
+  const Affine& o = composed_.back();
+  Affine r;
+  r.a = o.a * m.a + o.b * m.c;
+  r.b = o.a * m.b + o.b * m.d;
+  r.c = o.c * m.a + o.d * m.c;
+  r.d = o.c * m.b + o.d * m.d;
+  r.tx = o.a * m.tx + o.b * m.ty + o.tx;
+  r.ty = o.c * m.tx + o.d * m.ty + o.ty;
+  r.length = o.length * m.length;
+  composed_.push_back(r);
+}
+
+void DxfTransformStack::PopInsertFrame() {
+  if (!composed_.empty()) composed_.pop_back();
+}
+
+Point DxfTransformStack::TransformPoint(const Point& p) const {
+  if (composed_.empty()) return p;
+  const Affine& m = composed_.back();
+  return {m.a * p.x + m.b * p.y + m.tx, m.c * p.x + m.d * p.y + m.ty};
+}
+
+Point DxfTransformStack::TransformVector(const Point& v) const {
+  if (composed_.empty()) return v;
+  const Affine& m = composed_.back();
+  return {m.a * v.x + m.b * v.y, m.c * v.x + m.d * v.y};
+}
+
+double DxfTransformStack::TransformLength(double length) const {
+  return composed_.empty() ? length : length * composed_.back().length;
+}
+
+bool DxfTransformStack::Mirrored() const {
+  if (composed_.empty()) return false;
+  const Affine& m = composed_.back();
+  return m.a * m.d - m.b * m.c < 0.0;
+}
+
+}  // namespace korv

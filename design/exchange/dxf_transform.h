@@ -1,0 +1,48 @@
+#pragma once
+// The stack of insert transforms through which a block's objects reach the
+// design: each INSERT that expands pushes a frame (the block's base point,
+// the insertion point, the two scales and the rotation) and pops it when
+// its block is made. Points go through every frame, innermost first; radii,
+// heights and ellipse axes take the product of the x scales' magnitudes; a
+// stack with an odd number of mirroring frames (a negative scale product)
+// reverses the turning sense of arcs and ellipses.
+#include <vector>
+
+#include "common/model/point.h"
+
+namespace korv {
+
+struct DxfInsertFrame {
+  Point base{0.0, 0.0};
+  Point insertion{0.0, 0.0};
+  double xScale = 1.0;
+  double yScale = 1.0;
+  double cosine = 1.0;
+  double sine = 0.0;
+};
+
+class DxfTransformStack {
+ public:
+  void PushInsertFrame(const DxfInsertFrame& frame);
+  void PopInsertFrame();
+  bool Empty() const { return composed_.empty(); }
+  int Depth() const { return static_cast<int>(composed_.size()); }
+
+  Point TransformPoint(const Point& p) const;
+  // The direction of a vector after the frames (no translation).
+  Point TransformVector(const Point& v) const;
+  double TransformLength(double length) const;
+  // True when the frames together mirror.
+  bool Mirrored() const;
+
+ private:
+  // The frames composed into one affine map: x' = a x + b y + tx,
+  // y' = c x + d y + ty; `length` the product of the x scales' magnitudes.
+  struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    double length = 1;
+  };
+  std::vector<Affine> composed_;
+};
+
+}  // namespace korv

@@ -1,0 +1,350 @@
+// The DXF reader over small hand-made files: block inserts and their
+// transforms, polylines with bulges, extrusions, texts, flatness, the
+// layer choice, self-inserting blocks, unknown codes and 3D entities.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "design/exchange/dxf_group_pair.h"
+#include "design/exchange/dxf_layers.h"
+#include "design/exchange/importer.h"
+#include "design/tests/exchange/dxf_reader_fixture.h"
+
+namespace korv::testing {
+namespace {
+
+constexpr double kNear = 1e-6;
+
+void ExpectPoint(const Point& got, double x, double y) {
+  EXPECT_NEAR(got.x, x, kNear);
+  EXPECT_NEAR(got.y, y, kNear);
+}
+
+bool Touches(const Element* e, const Point& p) {
+  auto at = [&](const Point& q) { return std::hypot(q.x - p.x, q.y - p.y) < 1e-6; };
+  if (e->kind == kLineKind) return at(e->line.start) || at(e->line.end);
+  if (e->kind == kCircleKind) return at(e->circle.start) || at(e->circle.end);
+  return false;
+}
+
+TEST(DxfGroupPairs, CodesAreClassedByTheDxfRanges) {
+  struct Case {
+    int code;
+    DxfValueClass valueClass;
+  };
+  const Case cases[] = {
+      {0, DxfValueClass::Text},       {8, DxfValueClass::Text},       {10, DxfValueClass::Real},
+      {59, DxfValueClass::Real},      {70, DxfValueClass::Integer},   {90, DxfValueClass::Integer},
+      {100, DxfValueClass::Text},     {105, DxfValueClass::Text},     {140, DxfValueClass::Real},
+      {210, DxfValueClass::Real},     {330, DxfValueClass::Text},     {370, DxfValueClass::Integer},
+      {420, DxfValueClass::Integer},  {440, DxfValueClass::Integer},  {999, DxfValueClass::Text},
+      {1040, DxfValueClass::Real},    {1071, DxfValueClass::Integer}, {-1, DxfValueClass::Unrecognised},
+      {103, DxfValueClass::Unrecognised}, {200, DxfValueClass::Unrecognised},
+      {1072, DxfValueClass::Unrecognised}, {2000, DxfValueClass::Unrecognised},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ClassifyDxfCode(c.code), c.valueClass) << c.code;
+  EXPECT_EQ(ParseDxfCode("  10"), 10);
+  EXPECT_EQ(ParseDxfCode("42abc"), 42);
+  EXPECT_EQ(ParseDxfCode("junk"), 0);
+  EXPECT_EQ(ParseDxfCode("99999999999999"), 2147483647);
+
+  DxfGroupPair pair;
+  pair.code = 1071;
+  pair.SetValue("4294967295");
+  EXPECT_EQ(pair.integer, 4294967295LL);
+  EXPECT_EQ(pair.Real(), -1.0) << "a value of another class gives the default";
+  pair.code = 40;
+  pair.SetValue("  2.5");
+  EXPECT_EQ(pair.Real(), 2.5);
+  EXPECT_EQ(pair.Short(), -1);
+  EXPECT_EQ(pair.Text(), nullptr);
+  pair.SetValue("nan");
+  EXPECT_EQ(pair.Real(), 0.0);
+}
+
+TEST(DxfLayerTables, CountsOccurrencesAndStopsAtAHundred) {
+  DxfLayerTable table;
+  table.RegisterLayer("A");
+  table.RegisterLayer("B");
+  table.RegisterLayer("A");
+  EXPECT_EQ(table.Layers()[0].count, 2);
+  EXPECT_EQ(table.FindLayer("B"), 1);
+  EXPECT_EQ(table.FindLayer("C"), -1);
+  EXPECT_EQ(table.IsLayerImported("C"), 0);
+  EXPECT_EQ(table.LayerImported(-1), 1);
+  for (int i = 0; i < 150; ++i) table.RegisterLayer("L" + std::to_string(i));
+  ASSERT_EQ(table.Layers().size(), 100u);
+  table.RegisterLayer("A");
+  EXPECT_EQ(table.Layers()[0].count, 2) << "a full table no longer counts";
+  EXPECT_EQ(table.FindLayer("L97"), 99);
+  EXPECT_EQ(table.FindLayer("L98"), -1);
+  table.SetImported(1000, 1);  // outside the table: nothing
+  table.SetImported(1, 1);
+  EXPECT_EQ(table.IsLayerImported("B"), 1);
+}
+
+TEST(DxfImporterKind, MakeImporterHandsOutTheReaderWhileTheModuleIsOn) {
+  TextFile file;
+  ImportModules modules;
+  EXPECT_NE(MakeImporter(kImportDxf, &file, nullptr, modules), nullptr);
+  modules.dxf = false;
+  EXPECT_EQ(MakeImporter(kImportDxf, &file, nullptr, modules), nullptr);
+}
+
+TEST_F(DxfReaderTest, AnInsertMovesScalesAndTurnsItsBlockAboutTheBasePoint) {
+  EXPECT_EQ(ImportFixture("insert_base_point.dxf"), 1);
+  const auto lines = Of(kLineKind);
+  ASSERT_EQ(lines.size(), 1u);
+  ExpectPoint(lines[0]->line.start, 100, 50);
+  ExpectPoint(lines[0]->line.end, 100, 70);
+  EXPECT_EQ(lines[0]->line.segment, 1);
+  EXPECT_TRUE(boxes_.texts.empty());
+}
+
+TEST_F(DxfReaderTest, RadiiFollowTheXScaleAndAZeroScaleCountsAsOne) {
+  EXPECT_EQ(ImportFixture("insert_scales.dxf"), 1);
+  const auto circles = Of(kCircleKind);
+  ASSERT_EQ(circles.size(), 2u);
+  EXPECT_NEAR(circles[0]->circle.radius, 10, kNear);
+  EXPECT_EQ(circles[0]->circle.arc, 0);
+  EXPECT_NEAR(circles[1]->circle.radius, 5, kNear);
+  ExpectPoint(circles[1]->circle.centre, 100, 0);
+}
+
+TEST_F(DxfReaderTest, ABlockFindsOnlyBlocksReadBeforeIt) {
+  EXPECT_EQ(ImportFixture("insert_later_block.dxf"), 1);
+  const auto lines = Of(kLineKind);
+  ASSERT_EQ(lines.size(), 1u) << "the inner insert and the unknown block make nothing";
+  ExpectPoint(lines[0]->line.end, 5, 0);
+}
+
+TEST_F(DxfReaderTest, BlockArcsKeepTheirXTextsTheirHeightAndFrameVerticesDrawNothing) {
+  EXPECT_EQ(ImportFixture("block_extrusion_text_frame.dxf"), 1);
+  const auto circles = Of(kCircleKind);
+  ASSERT_EQ(circles.size(), 2u);
+  ExpectPoint(circles[0]->circle.centre, 10, 0);
+  ExpectPoint(circles[0]->circle.start, 20, 0);
+  ExpectPoint(circles[0]->circle.end, 10, 10);
+  ExpectPoint(circles[1]->circle.centre, 30, 0);
+  const auto texts = Of(kTextKind);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->text, "BLOCK TEXT");
+  EXPECT_NEAR(texts[0]->textData.height, 2.5, kNear);
+  ExpectPoint(texts[0]->textData.position, 0, 42.5);
+  const auto lines = Of(kLineKind);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const Element* l : lines) EXPECT_FALSE(Touches(l, {5, 110}));
+  ExpectPoint(lines[0]->line.start, 0, 100);
+  ExpectPoint(lines[0]->line.end, 10, 100);
+  ExpectPoint(lines[1]->line.end, 20, 100);
+}
+
+TEST_F(DxfReaderTest, PolylinesCloseWithTheLastVertexBulge) {
+  struct Case {
+    const char* file;
+    std::size_t lines;
+    std::size_t arcs;
+  };
+  for (const Case& c : {Case{"polyline_closed_bulge.dxf", 2, 1}, Case{"polyline_open_bulge.dxf", 2, 0},
+                        Case{"lwpolyline_closing_bulge.dxf", 2, 1}}) {
+    SCOPED_TRACE(c.file);
+    ClearDesign(design_);
+    EXPECT_EQ(ImportFixture(c.file), 1);
+    const auto lines = Of(kLineKind);
+    const auto arcs = Of(kCircleKind);
+    ASSERT_EQ(lines.size(), c.lines);
+    ASSERT_EQ(arcs.size(), c.arcs);
+    ExpectPoint(lines[0]->line.start, 0, 0);
+    ExpectPoint(lines[1]->line.end, 10, 10);
+    if (c.arcs == 1) {
+      // A half circle (bulge 1) from (10, 10) back to the origin, turning
+      // counter-clockwise.
+      const CircleData& a = arcs[0]->circle;
+      EXPECT_EQ(a.arc, 1);
+      ExpectPoint(a.centre, 5, 5);
+      EXPECT_NEAR(a.radius, std::sqrt(50.0), kNear);
+      ExpectPoint(a.start, 10, 10);
+      ExpectPoint(a.end, 0, 0);
+    }
+  }
+}
+
+TEST_F(DxfReaderTest, AnArcSeenFromBelowIsMirroredInX) {
+  EXPECT_EQ(ImportFixture("arc_extrusion.dxf"), 1);
+  const auto arcs = Of(kCircleKind);
+  ASSERT_EQ(arcs.size(), 1u);
+  ExpectPoint(arcs[0]->circle.centre, -10, 0);
+  ExpectPoint(arcs[0]->circle.start, -10, 10);
+  ExpectPoint(arcs[0]->circle.end, -20, 0);
+  EXPECT_NEAR(arcs[0]->circle.radius, 10, kNear);
+}
+
+TEST_F(DxfReaderTest, ATurnedTextKeepsItsTopLeftCorner) {
+  EXPECT_EQ(ImportFixture("text_turned.dxf"), 1);
+  const auto texts = Of(kTextKind);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NEAR(texts[0]->textData.height, 3.75, kNear);
+  EXPECT_NEAR(texts[0]->textData.angle, 3.141592654 / 2, kNear);
+  ExpectPoint(texts[0]->textData.position, -3.75, 0);
+}
+
+TEST_F(DxfReaderTest, OnlyFlatLinesAreImported) {
+  EXPECT_EQ(ImportFixture("line_flatness.dxf"), 1);
+  const auto lines = Of(kLineKind);
+  ASSERT_EQ(lines.size(), 1u);
+  ExpectPoint(lines[0]->line.start, 0, 20);
+}
+
+TEST_F(DxfReaderTest, LayersLeftOutImportNothingButBlockTextsAndEntitiesWithoutALayer) {
+  GetImportOptions().selectedLayers = 1;
+  ScriptedDxfUi ui;
+  ui.choose = [](DxfLayerTable&) { return true; };  // OK with nothing chosen
+  EXPECT_EQ(ImportFixture("layers_all_hidden.dxf", &ui), 1);
+  EXPECT_EQ(ui.layerChoices, 1);
+  ASSERT_EQ(ui.offered.size(), 2u);
+  EXPECT_EQ(ui.offered[0].name, "0");
+  EXPECT_EQ(ui.offered[1].name, "HIDDEN");
+  EXPECT_EQ(ui.offered[1].count, 16);
+  std::vector<int> kinds;
+  for (Element* e = design_.first; e != nullptr; e = e->next) kinds.push_back(e->kind);
+  ASSERT_EQ(kinds, (std::vector<int>{kTextKind, kLineKind}));
+  EXPECT_EQ(design_.first->text, "IN BLOCK");
+  ExpectPoint(design_.last->line.start, 0, 50);
+
+  // Chosen, the same file brings everything in.
+  ClearDesign(design_);
+  ui.choose = [](DxfLayerTable& layers) {
+    layers.SetImported(layers.FindLayer("HIDDEN"), 1);
+    return true;
+  };
+  EXPECT_EQ(ImportFixture("layers_all_hidden.dxf", &ui), 1);
+  EXPECT_EQ(Of(kPointKind).size(), 1u);
+  EXPECT_EQ(Of(kTextKind).size(), 3u);
+  EXPECT_GE(Of(kCircleKind).size(), 4u + 2u) << "arc, circle, the ellipse's arcs";
+  EXPECT_EQ(Of(kLineKind).size(), 1u + 1u + 1u + 2u + 1u);
+
+  // Cancel in the layer choice imports nothing and says so.
+  ClearDesign(design_);
+  ui.choose = [](DxfLayerTable&) { return false; };
+  EXPECT_EQ(ImportFixture("layers_all_hidden.dxf", &ui), 0);
+  EXPECT_EQ(design_.first, nullptr);
+}
+
+TEST_F(DxfReaderTest, ABlockInsertingItselfGivesOneMessageAndTheRestImports) {
+  EXPECT_EQ(ImportFixture("self_insert.dxf"), 1);
+  ASSERT_EQ(boxes_.texts.size(), 1u);
+  EXPECT_NE(boxes_.texts[0].find("\"LOOP\""), std::string::npos) << boxes_.texts[0];
+  EXPECT_EQ(boxes_.captions[0], "DXF Import");
+  const auto lines = Of(kLineKind);
+  // LOOP once at the origin, once inside USER, and the last line.
+  ASSERT_EQ(lines.size(), 3u);
+  ExpectPoint(lines[0]->line.start, 0, 0);
+  ExpectPoint(lines[1]->line.start, 0, 10);
+  ExpectPoint(lines[2]->line.start, 0, 100);
+}
+
+TEST_F(DxfReaderTest, AnUnknownCodeAsksOnceAndNoKeepsWhatWasRead) {
+  EXPECT_EQ(ImportFixture("unknown_code.dxf"), 1);
+  ASSERT_EQ(boxes_.texts.size(), 1u) << "420 and 1071 are standard codes; 2000 asks once";
+  EXPECT_EQ(boxes_.texts[0], "Error unrecognized code -\n2000\nat Line 21\nContinue?");
+  EXPECT_EQ(boxes_.captions[0], "DXF Import");
+  EXPECT_EQ(boxes_.styles[0], MB_YESNO | MB_ICONEXCLAMATION);
+  EXPECT_EQ(Of(kLineKind).size(), 3u);
+
+  ClearDesign(design_);
+  boxes_.texts.clear();
+  boxes_.answers = {IDNO};
+  EXPECT_EQ(ImportFixture("unknown_code.dxf"), 1) << "stopping at an unknown code still counts as imported";
+  EXPECT_EQ(boxes_.texts.size(), 1u);
+  EXPECT_EQ(Of(kLineKind).size(), 1u);
+}
+
+TEST_F(DxfReaderTest, ThreeDimensionalEntitiesAreIgnoredOrCancelTheImport) {
+  struct Case {
+    const char* name;
+    std::deque<int> answers;
+    int result;
+    std::vector<std::string> asked;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"ignore each", {kDxfIgnoreEntity, kDxfIgnoreEntity, kDxfIgnoreEntity}, 1, {"3DSOLID", "REGION", "BODY"}, 3},
+      {"ignore all", {kDxfIgnoreAllEntities}, 1, {"3DSOLID"}, 3},
+      {"cancel keeps what was made", {kDxfCancelImport}, 0, {"3DSOLID"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDesign(design_);
+    ScriptedDxfUi ui;
+    ui.unsupportedAnswers = c.answers;
+    EXPECT_EQ(ImportFixture("solids.dxf", &ui), c.result);
+    EXPECT_EQ(ui.asked, c.asked);
+    EXPECT_EQ(Of(kLineKind).size(), c.lines);
+  }
+}
+
+class CancelAfter : public ImportProgress {
+ public:
+  explicit CancelAfter(int updates) : left_(updates) {}
+  void Open(HWND, const char* text) override { opened.push_back(text); }
+  void Update(int) override {
+    if (--left_ <= 0) cancelled_ = true;
+  }
+  bool Cancelled() const override { return cancelled_; }
+  void Close() override { ++closed; }
+  std::vector<std::string> opened;
+  int closed = 0;
+
+ private:
+  int left_;
+  bool cancelled_ = false;
+};
+
+TEST_F(DxfReaderTest, CancelInEitherPassReturnsZero) {
+  // A file long enough for several progress steps.
+  std::string bytes = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 2000; ++i) bytes += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i) + "\n21\n5\n";
+  bytes += "0\nENDSEC\n0\nEOF\n";
+  GetImportOptions().selectedLayers = 1;
+  {
+    CancelAfter progress(3);
+    ScriptedDxfUi ui;
+    EXPECT_EQ(ImportBytes(bytes, &ui, &progress), 0);
+    EXPECT_EQ(progress.opened, (std::vector<std::string>{"Searching for DXF layers"}));
+    EXPECT_EQ(progress.closed, 1);
+    EXPECT_EQ(ui.layerChoices, 0);
+  }
+  {
+    CancelAfter progress(2 + 101 + 5);  // the whole scan, then five steps in
+    ScriptedDxfUi ui;
+    ui.choose = [](DxfLayerTable& layers) {
+      layers.SetImported(0, 1);
+      return true;
+    };
+    EXPECT_EQ(ImportBytes(bytes, &ui, &progress), 0);
+    EXPECT_EQ(progress.opened, (std::vector<std::string>{"Searching for DXF layers", "Importing DXF entities"}));
+    EXPECT_EQ(progress.closed, 2);
+    const std::size_t made = Of(kLineKind).size();
+    EXPECT_GT(made, 0u);
+    EXPECT_LT(made, 2000u) << "what was made before Cancel stays";
+  }
+}
+
+TEST_F(DxfReaderTest, AutomaticProfilingRunsAfterTheImport) {
+  GetImportOptions().automatic = 1;
+  ScriptedDxfUi ui;
+  EXPECT_EQ(ImportFixture("polyline_closed_bulge.dxf", &ui), 1);
+  EXPECT_EQ(ui.profiled, 1);
+  EXPECT_EQ(design_.activeSet.count, 3) << "the imported lines and arcs are selected for it";
+
+  // Without the program's windows the profiles are built all the same.
+  ClearDesign(design_);
+  EXPECT_EQ(ImportFixture("polyline_closed_bulge.dxf"), 1);
+  ASSERT_EQ(Of(kProfileKind).size(), 1u);
+  EXPECT_EQ(Of(kProfileKind)[0]->profile.flags & kProfileOpen, 0);
+}
+
+}  // namespace
+}  // namespace korv::testing
