@@ -68,6 +68,15 @@ int RecordBuilderCorner(DevelopmentProfileBuilder& b) {
   return 1;
 }
 
+int RecordBuilderCornerAt(DevelopmentProfileBuilder& b, const Point& point) {
+  if (b.cornerRadius == 0 || b.cornerCount >= kBuilderCornerLimit || !b.open || b.profile == nullptr ||
+      b.profile->profile.last == nullptr) {
+    return 0;
+  }
+  b.corners[b.cornerCount++] = {point.x + b.originX, point.y + b.originY};
+  return 1;
+}
+
 Element* FinishBuilderProfile(DevelopmentProfileBuilder& b) {
   if (!b.open) return nullptr;
   Element* profile = b.profile;

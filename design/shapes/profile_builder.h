@@ -40,6 +40,9 @@ inline void AddBuilderLine(DevelopmentProfileBuilder& builder, const Point& a, c
 // The same line, in no profile (fold and bend lines).
 Element* AddBuilderFreeLine(DevelopmentProfileBuilder& builder, double x1, double y1, double x2, double y2);
 int RecordBuilderCorner(DevelopmentProfileBuilder& builder);
+// Records a corner at a point of the outline (origin added) under the same
+// rules as RecordBuilderCorner.
+int RecordBuilderCornerAt(DevelopmentProfileBuilder& builder, const Point& point);
 // Closes the open profile and rounds its recorded corners. Returns the
 // profile it finished (null when none was open).
 Element* FinishBuilderProfile(DevelopmentProfileBuilder& builder);

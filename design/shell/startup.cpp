@@ -16,6 +16,7 @@
 #include "common/ui/ui_modules.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
+#include "design/shapes/dialogs/shape_dialogs.h"
 #include "design/shell/design_resources.h"
 #include "design/shell/design_wiring.h"
 #include "design/shell/document_commands.h"
@@ -81,6 +82,7 @@ int InitApplication(DesignShell& shell, HINSTANCE instance, const std::string& c
   ConstructDesign(*shell.design, &DesignProgramContext());
   Interaction().document = shell.design.get();
   LoadUiResources(2, 1);
+  InstallShapeLibraryHooks();
 
   HWND window = CreateWindowEx(0, kDesignClassName, kDesignTitle,
                                WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,

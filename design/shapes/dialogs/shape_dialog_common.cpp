@@ -1,10 +1,18 @@
 #include "design/shapes/dialogs/shape_dialog_common.h"
 
+#include "design/shapes/transformer_development.h"
+
 namespace korv {
 
 ShapeDialogHooks& ShapeHooks() {
   static ShapeDialogHooks hooks;
   return hooks;
+}
+
+void InstallShapeLibraryHooks() {
+  ShapeDialogHooks& hooks = ShapeHooks();
+  hooks.checkTransformer = CheckTransformerParameters;
+  hooks.developTransformer = DevelopTransformer;
 }
 
 void ConfirmCheck(HWND dialog, const char* text, int viewerIndex, bool viewerAllowed) {

@@ -17,6 +17,13 @@ struct ShapeDialogHooks {
   int (*developTransformer)(DrawSink* dc, DesignDatabase& design, double x, double y) = nullptr;
 };
 ShapeDialogHooks& ShapeHooks();
+// Fills the hooks with the transformer check and development and the 3D
+// viewer; the design program does it at start-up.
+void InstallShapeLibraryHooks();
+
+// The transformer check of the dialog's values: shows the message of a
+// failure (owner: the dialog). 1 when valid, 0 when not.
+int CheckTransformerParameters(HWND owner);
 
 LRESULT RightCylinderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ObliqueCylinderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -6,6 +6,7 @@
 #include "design/shapes/dialogs/shape_dialog_common.h"
 #include "design/shapes/dialogs/shape_sketches.h"
 #include "design/shapes/shape_checks.h"
+#include "design/shapes/transformer_check.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/gdi.h"
 
@@ -80,7 +81,7 @@ int FocusFor(int code, const TransformerParameters& p) {
     case 13:
     case 15: return kTopDiameter;
     case 14:
-    case 18: return kBottomDiameter;
+    case kErrorSlotDiameters: return kBottomDiameter;
     case kErrorThicknessNegative:
     case kErrorThicknessTooBig: return kThicknessField;
     case 22: return kBendRadius;
@@ -135,6 +136,17 @@ void Check(HWND dialog, bool ok) {
 }
 
 }  // namespace
+
+int CheckTransformerParameters(HWND owner) {
+  ShapeLibraryState& s = ShapeState();
+  if (ValidateTransformer(s) != 0) return 1;
+  if (const char* text = TransformerCheckText(s.developmentError)) {
+    ShowCheckMessage(owner, text);
+  } else {
+    ShowDevelopmentError(owner);
+  }
+  return 0;
+}
 
 LRESULT TransformerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   ShapeLibraryState& s = ShapeState();

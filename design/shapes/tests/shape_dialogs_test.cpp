@@ -326,6 +326,86 @@ TEST_F(ShapeDialogsTest, TransformerUsesTheHookAndItsShapeRule) {
   EXPECT_EQ(GetTransformerVariant(), 1);
 }
 
+TEST_F(ShapeDialogsTest, TransformerCheckShowsItsCodesAndFocusesTheField) {
+  InstallShapeLibraryHooks();
+  struct Case {
+    std::vector<std::pair<int, std::string>> typed;  // field, text; "click" presses the id
+    int code;
+    std::string message;
+    int focus;
+  };
+  const Case cases[] = {
+      {{{501, "click"}}, 5, " This shape is not available ", 501},
+      {{{520, "0"}}, 10, " Insufficient Height Length ", 520},
+      {{{502, "click"}, {512, "click"}, {532, "0"}}, 11, " Invalid Length for Top X or Top Y ", 532},
+      {{{534, "450"}}, 12, " Invalid Length for Bottom X or Bottom Y ", 534},
+      {{{530, "0"}}, 13, " Invalid Top Diameter ", 530},
+      {{{531, "0"}}, 14, " Invalid Bottom Diameter ", 531},
+      {{{422, "-1"}}, 16, " Thickness of Material is less than 0 ", 422},
+      {{{422, "460"}}, 17, " Thickness of Material is too big ", 422},
+      {{{531, "500"}}, 19, " Bottom Diameter cannot be bigger or equal to Top Diameter ", 531},
+      {{{502, "click"}, {512, "click"}, {422, "2"}, {542, "2.99"}}, 22,
+       " Inside Bend Radius is smaller than Thickness of the material ", 542},
+      {{{512, "click"}, {543, "95"}}, 23, " Incorrect inclined angle ", 543},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    ShapeState() = ShapeLibraryState{};
+    ShownMessageBox box;
+    HWND focus = nullptr, expected = nullptr;
+    Script("TRANSFORMER2", [&](HWND d) {
+      for (const auto& [id, text] : c.typed) {
+        if (text == "click") {
+          Click(d, id);
+        } else {
+          Type(d, id, text);
+        }
+      }
+      ScriptMessageBoxAnswer(IDOK);
+      Click(d, kCheckButton);
+      box = LastBox();
+      focus = GetFocus();
+      expected = GetDlgItem(d, c.focus);
+      Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(Run("TRANSFORMER2", TransformerDialogProc), 0);
+    EXPECT_EQ(ShapeState().developmentError, c.code);
+    EXPECT_EQ(box.text, c.message);
+    EXPECT_EQ(box.caption, " Error ");
+    EXPECT_EQ(focus, expected);
+    EXPECT_FALSE(ShapeState().transformerCopy.has_value());
+  }
+
+  // A passed Check leaves the centreline work copy: inside sizes grow by t,
+  // the bend radius by t/2, the rectangle sides take the bend allowance,
+  // and a relief of 0.0004 is none.
+  ShapeState() = ShapeLibraryState{};
+  Script("TRANSFORMER2", [&](HWND d) {
+    Click(d, 502);
+    Click(d, 512);
+    Click(d, kDimensionInside);
+    Type(d, 422, "2");
+    Type(d, 532, "400");
+    Click(d, 539);
+    Type(d, 541, "0.0004");
+    ScriptMessageBoxAnswer(IDOK);
+    Click(d, kCheckButton);
+    EXPECT_EQ(LastBox().text, " Transformer Parameters OK. ");
+    EXPECT_EQ(LastBox().caption, " No Error ");
+    EXPECT_EQ(Text(d, 542), "2") << "the bend radius of 0 became the thickness (inside)";
+    Click(d, IDOK);
+  });
+  EXPECT_EQ(Run("TRANSFORMER2", TransformerDialogProc), 1);
+  ASSERT_TRUE(ShapeState().transformerCopy.has_value());
+  const TransformerParameters& w = *ShapeState().transformerCopy;
+  EXPECT_DOUBLE_EQ(w.bendRadius, 3);
+  EXPECT_NEAR(w.topX, 402 - 6 + 3.141592654 * 3 / 2, 1e-9);
+  EXPECT_EQ(w.cornerRelief, 1);
+  EXPECT_EQ(w.reliefSize, 0);
+  // The (2/3)·R edge: t = 2 with R = 3 passes, R = 2.99 fails (above).
+  EXPECT_EQ(ShapeState().developmentError, 0);
+}
+
 TEST_F(ShapeDialogsTest, OptionsAreClampedAndWrittenBackAtExit) {
   testing::TestInstall install;
   ReadConfiguration();

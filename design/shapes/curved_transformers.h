@@ -1,0 +1,17 @@
+// The transformers with a circle on top: circle to rectangle (its bottom
+// possibly inclined), circle to slot and semi-circle to rectangle. Each
+// surface is cut into thin triangles between stations of the top circle
+// and the bottom outline, laid flat one after the other.
+#pragma once
+
+#include "design/shapes/shape_parameters.h"
+#include "design/shapes/transformer_layout.h"
+
+namespace korv {
+
+// Each develops the validated work copy; 1.
+int DevelopCircleToRectangle(const TransformerParameters& work, const TransformerRun& run);
+int DevelopCircleToSlot(const TransformerParameters& work, const TransformerRun& run);
+int DevelopSemiCircleToRectangle(const TransformerParameters& work, const TransformerRun& run);
+
+}  // namespace korv
