@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/settings/time_stamp.h"
 #include "design/drill/number_format_field.h"
 #include "platform/win/win_types.h"
 
@@ -69,9 +70,6 @@ struct ListingLine {
 
 // Message box answers and styles used here (the system's values).
 inline constexpr int kAnswerAbort = 3;
-
-// "%y%m%d%H%M%S" of a local time.
-std::string FormatTimeStamp(std::time_t when);
 
 class DrillPostProcessor {
  public:

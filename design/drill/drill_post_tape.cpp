@@ -60,14 +60,6 @@ void DrillPostProcessor::ShowStatus(const std::string& text) {
 
 std::time_t DrillPostProcessor::Now() const { return env_.clock != nullptr ? env_.clock() : std::time(nullptr); }
 
-std::string FormatTimeStamp(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char buffer[32] = {};
-  std::strftime(buffer, sizeof buffer, "%y%m%d%H%M%S", &local);
-  return buffer;
-}
-
 int DrillPostProcessor::OpenTapeFile(HWND owner) {
   owner_ = owner;
   if (tapeOpen_) {

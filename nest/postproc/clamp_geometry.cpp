@@ -1,0 +1,104 @@
+#include "nest/postproc/clamp_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "common/geom/numeric.h"
+
+namespace korv {
+
+namespace {
+
+constexpr double kTolerance = 0.0005;
+constexpr double kTwoPi = 6.283185307179586;
+
+bool SamePoint(const Point& a, const Point& b) {
+  return std::fabs(a.x - b.x) < kTolerance && std::fabs(a.y - b.y) < kTolerance;
+}
+
+// Angle of p about c in [0, 2pi).
+double AngleAbout(const Point& p, const Point& c) { return NormaliseAngle(std::atan2(p.y - c.y, p.x - c.x)); }
+
+}  // namespace
+
+double ArcMaxX(const ClampArc& arc) {
+  const double r = std::hypot(arc.start.x - arc.centre.x, arc.start.y - arc.centre.y);
+  if (SamePoint(arc.start, arc.end)) return arc.centre.x + r;
+  const double a0 = AngleAbout(arc.start, arc.centre);
+  double a1 = AngleAbout(arc.end, arc.centre);
+  if (arc.direction >= 0) {
+    if (a1 <= a0) a1 += kTwoPi;
+  } else if (a0 <= a1) {
+    a1 += kTwoPi;
+  }
+  return a1 < kTwoPi ? std::max(arc.start.x, arc.end.x) : arc.centre.x + r;
+}
+
+double ArcMinX(const ClampArc& arc) {
+  auto mirror = [&arc](const Point& p) { return Point{2 * arc.centre.x - p.x, p.y}; };
+  const ClampArc mirrored{mirror(arc.start), mirror(arc.end), arc.centre, -arc.direction};
+  return 2 * arc.centre.x - ArcMaxX(mirrored);
+}
+
+bool ClampWindow::Contains(double x) const { return left_ - kTolerance < x && x < right_ - kTolerance; }
+
+bool ClampWindow::Crosses(double x0, double x1) const {
+  const auto leftOf = [this](double x) { return x <= left_ - kTolerance; };
+  const auto rightOf = [this](double x) { return x >= right_ - kTolerance; };
+  return (leftOf(x0) && rightOf(x1)) || (rightOf(x0) && leftOf(x1));
+}
+
+Point ClampWindow::ClipStraight(const Point& from, const Point& to) const {
+  double boundary;
+  if (to.x <= from.x - kTolerance) {
+    boundary = from.x >= right_ + kTolerance ? right_ : left_;
+  } else {
+    boundary = from.x <= left_ - kTolerance ? left_ : right_;
+  }
+  const double dx = to.x - from.x;
+  const double y = dx != 0 ? from.y + (to.y - from.y) * (boundary - from.x) / dx : to.y;
+  return {boundary, y};
+}
+
+std::optional<Point> ClampWindow::ClipArc(const ClampArc& arc, bool entering) const {
+  const Point& c = arc.centre;
+  const double r = std::hypot(arc.start.x - c.x, arc.start.y - c.y);
+  if (!(r > 0)) return std::nullopt;
+  const int sense = arc.direction < 0 ? -1 : 1;
+  const double a0 = AngleAbout(arc.start, c);
+  double sweep = SamePoint(arc.start, arc.end) ? kTwoPi : NormaliseAngle(sense * (AngleAbout(arc.end, c) - a0));
+  if (sweep == 0) sweep = kTwoPi;
+
+  struct Crossing {
+    double offset;
+    Point point;
+  };
+  std::vector<Crossing> crossings;
+  for (double boundary : {left_, right_}) {
+    const double d = (boundary - c.x) / r;
+    if (d < -1 || d > 1) continue;
+    const double a = std::acos(d);
+    for (double angle : {a, -a}) {
+      double offset = NormaliseAngle(sense * (angle - a0));
+      // The start itself lies on the boundary.
+      if (offset > kTwoPi - 1e-12) offset = 0;
+      if (offset <= sweep + 1e-12) crossings.push_back({offset, {boundary, c.y + r * std::sin(angle)}});
+    }
+  }
+  std::sort(crossings.begin(), crossings.end(),
+            [](const Crossing& a, const Crossing& b) { return a.offset < b.offset; });
+  // Which side the arc runs on just after a crossing tells an entry from an
+  // exit (and a touch from both).
+  const double probe = std::min(1e-6, 1e-4 / r);
+  for (const Crossing& crossing : crossings) {
+    if (!entering && crossing.offset <= 1e-9) continue;
+    const double after = a0 + sense * (crossing.offset + probe);
+    const double x = c.x + r * std::cos(after);
+    const bool inside = left_ < x && x < right_;
+    if (inside == entering) return crossing.point;
+  }
+  return std::nullopt;
+}
+
+}  // namespace korv

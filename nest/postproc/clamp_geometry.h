@@ -1,0 +1,44 @@
+#pragma once
+// The clamp window: the band of nest x that the machine reaches at one
+// clamp position, from s to s + PlateClampIncX. A point is inside when
+// s - 0.0005 < x < s + PlateClampIncX - 0.0005. Here are the clip points of
+// straight and circular moves at its boundaries and the x extent of an arc.
+#include <optional>
+
+#include "common/model/point.h"
+
+namespace korv {
+
+struct ClampArc {
+  Point start;
+  Point end;
+  Point centre;
+  int direction;  // +1 counter-clockwise, -1 clockwise
+};
+
+// The largest and smallest x an arc reaches; an arc whose start and end
+// coincide (within 0.0005) is a full circle.
+double ArcMaxX(const ClampArc& arc);
+double ArcMinX(const ClampArc& arc);
+
+class ClampWindow {
+ public:
+  ClampWindow(double left, double width) : left_(left), right_(left + width) {}
+  double Left() const { return left_; }
+  double Right() const { return right_; }
+  bool Contains(double x) const;
+  // Whether a move from x0 to x1 starts beyond one boundary and ends
+  // beyond the other.
+  bool Crosses(double x0, double x1) const;
+  // Where the straight move crosses the boundary it leaves or enters by.
+  Point ClipStraight(const Point& from, const Point& to) const;
+  // The first point, followed along the arc from its start, where it enters
+  // (entering) or leaves the window; none when it does not.
+  std::optional<Point> ClipArc(const ClampArc& arc, bool entering) const;
+
+ private:
+  double left_;
+  double right_;
+};
+
+}  // namespace korv

@@ -1,0 +1,242 @@
+// Straight and circular moves with the clamp window, relative lead moves,
+// arcs split into chords, pre-piercing, the plate outline trace, the home
+// move and the base reclamp.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "common/geom/numeric.h"
+#include "nest/postproc/clamp_geometry.h"
+#include "common/model/element.h"
+#include "nest/postproc/nest_post_processor.h"
+
+namespace korv {
+
+namespace {
+
+constexpr double kTolerance = 0.0005;
+constexpr double kTwoPi = 6.283185307179586;
+
+}  // namespace
+
+void NestPostProcessor::StartProgram() {
+  WriteTapeHeader();
+  EmitCode(settings.startCode);
+  if (options.tracePlateOutline != 0) TracePlateOutline();
+}
+
+int NestPostProcessor::IsInClampWindow(double x) const {
+  return ClampWindow{ClampLeft(), settings.plateClampIncX}.Contains(x) ? 1 : 0;
+}
+
+void NestPostProcessor::MoveTo(double x, double y) {
+  x += instanceOffset.x;
+  y += instanceOffset.y;
+  if (Reclamping()) {
+    ClipStraightMove(x, y);
+  } else {
+    LineTo(x, y);
+  }
+  lastMoveEnd = {x, y};
+}
+
+void NestPostProcessor::ClipStraightMove(double x, double y) {
+  const ClampWindow window{ClampLeft(), settings.plateClampIncX};
+  const Point target{x, y};
+  auto toolWanted = [this] { return wanted.process != 0 || wanted.lineMarking != 0; };
+  for (;;) {
+    if (outsideWindow == 0) {
+      if (window.Contains(x)) {
+        LineTo(x, y);
+        return;
+      }
+      const Point clip = window.ClipStraight(lastMoveEnd, target);
+      if (toolWanted()) LineTo(clip.x, clip.y);
+      LeaveClampWindow();
+      break;
+    }
+    if (window.Contains(x)) {
+      const Point clip = window.ClipStraight(lastMoveEnd, target);
+      LeaveClampWindow();
+      FreezeHeightControl();
+      if (toolWanted()) LineTo(clip.x, clip.y);
+      outsideWindow = 0;
+      EnterClampWindow();
+      LineTo(x, y);
+      return;
+    }
+    if (!window.Crosses(lastMoveEnd.x, x)) break;
+    const Point entry = window.ClipStraight(lastMoveEnd, target);
+    LeaveClampWindow();
+    FreezeHeightControl();
+    LineTo(entry.x, entry.y);
+    EnterClampWindow();
+    lastMoveEnd = entry;
+    outsideWindow = 0;
+  }
+  outsideWindow = 1;
+}
+
+void NestPostProcessor::ArcMoveTo(double endX, double endY, double centreX, double centreY, int direction) {
+  const Point end{endX + instanceOffset.x, endY + instanceOffset.y};
+  const Point centre{centreX + instanceOffset.x, centreY + instanceOffset.y};
+  if (Reclamping()) {
+    ClipArcMove(end, centre, direction);
+  } else {
+    ArcTo(end.x, end.y, centre.x, centre.y, direction);
+  }
+  lastMoveEnd = end;
+}
+
+void NestPostProcessor::ClipArcMove(const Point& end, const Point& centre, int direction) {
+  const ClampWindow window{ClampLeft(), settings.plateClampIncX};
+  auto toolWanted = [this] { return wanted.process != 0 || wanted.lineMarking != 0; };
+  // Each turn enters or leaves once; an arc crosses the two boundaries at
+  // most four times.
+  for (int turn = 0; turn < 8; ++turn) {
+    const ClampArc arc{lastMoveEnd, end, centre, direction};
+    if (outsideWindow != 0) {
+      if (ArcMinX(arc) > window.Right() - kTolerance || ArcMaxX(arc) < window.Left() + kTolerance) return;
+      const std::optional<Point> entry = window.ClipArc(arc, true);
+      if (!entry) return;
+      LeaveClampWindow();
+      FreezeHeightControl();
+      LineTo(entry->x, entry->y);
+      EnterClampWindow();
+      lastMoveEnd = *entry;
+      outsideWindow = 0;
+      continue;
+    }
+    if (ArcMinX(arc) > window.Left() - kTolerance && ArcMaxX(arc) < window.Right() + kTolerance) {
+      ArcTo(end.x, end.y, centre.x, centre.y, direction);
+      return;
+    }
+    const std::optional<Point> exit = window.ClipArc(arc, false);
+    if (!exit) {
+      ArcTo(end.x, end.y, centre.x, centre.y, direction);
+      return;
+    }
+    if (toolWanted()) ArcTo(exit->x, exit->y, centre.x, centre.y, direction);
+    LeaveClampWindow();
+    lastMoveEnd = *exit;
+    outsideWindow = 1;
+  }
+}
+
+void NestPostProcessor::MoveBy(double dx, double dy) {
+  if (std::fabs(dx) < kTolerance && std::fabs(dy) < kTolerance) return;
+  MoveTo(lastMoveEnd.x + dx - instanceOffset.x, lastMoveEnd.y + dy - instanceOffset.y);
+}
+
+void NestPostProcessor::ArcMoveBy(double dx, double dy, double centreDx, double centreDy, int direction) {
+  if (std::fabs(dx) < kTolerance && std::fabs(dy) < kTolerance) return;
+  const Point end{lastMoveEnd.x + dx, lastMoveEnd.y + dy};
+  const Point centre{lastMoveEnd.x + centreDx, lastMoveEnd.y + centreDy};
+  if (NeedsChords(end, centre) != 0) {
+    EmitArcAsChords(end, centre, direction);
+    lastMoveEnd = end;
+    return;
+  }
+  ArcMoveTo(end.x - instanceOffset.x, end.y - instanceOffset.y, centre.x - instanceOffset.x,
+            centre.y - instanceOffset.y, direction);
+}
+
+int NestPostProcessor::NeedsChords(const Point& end, const Point& centre) const {
+  return PointDistance(end, centre) > settings.maxRadius ? 1 : 0;
+}
+
+void NestPostProcessor::EmitArcAsChords(const Point& end, const Point& centre, int direction) {
+  const Point start = lastLineTo;
+  const double r = PointDistance(end, centre);
+  double height = settings.chordHeight;
+  // A chord height at or above the radius has no chord of that sagitta.
+  if (height >= r) height = 0.25;
+  const double cosine = r > 0 ? std::clamp((r - height) / r, -1.0, 1.0) : 1.0;
+  const double step = 2 * std::acos(cosine);
+  if (!(step > 0)) {
+    LineTo(end.x, end.y);
+    return;
+  }
+  const int sense = direction < 0 ? -1 : 1;
+  const double a0 = std::atan2(start.y - centre.y, start.x - centre.x);
+  const double a1 = std::atan2(end.y - centre.y, end.x - centre.x);
+  double sweep = SweepAngle(a0, a1, sense);
+  if (sweep == 0) sweep = kTwoPi;
+  const int count = static_cast<int>(sweep / step);
+  Point p = start;
+  for (int i = 0; i < count; ++i) {
+    Point next;
+    RotatePointAbout(p, next, centre, sense * step);
+    p = next;
+    LineTo(p.x, p.y);
+  }
+  LineTo(end.x, end.y);
+}
+
+void NestPostProcessor::PierceAt(double x, double y) {
+  const double r = settings.prePierceRadius;
+  EndOperation();
+  MoveTo(x + r, y);
+  if (settings.lowPowerPrePierceCutting != 0) GuardedLowPowerCut();
+  BeginCut(static_cast<signed char>(settings.prePierceKerf));
+  if (settings.arcSplitting != 0) ArcMoveTo(x - r, y, x, y, 1);
+  ArcMoveTo(x + r, y, x, y, 1);
+  EndOperation();
+}
+
+void NestPostProcessor::TracePlateOutline() {
+  const double X = nest_->nest.size[0];
+  const double Y = nest_->nest.size[1];
+  const double ox = origin.x;
+  const double oy = origin.y;
+  EndOperation();
+  const double distances[4] = {std::fabs(oy), std::fabs(X - ox), std::fabs(Y - oy), std::fabs(ox)};
+  int edge = 0;
+  for (int i = 1; i < 4; ++i) {
+    if (distances[i] < distances[edge]) edge = i;
+  }
+  Point first[4] = {{ox, 0}, {X, oy}, {ox, Y}, {0, oy}};
+  Point start = first[edge];
+  if (ox < X && oy < 0) {
+    edge = 0;
+    start = {std::max(ox, 0.0), 0};
+  } else if (oy < Y && ox > X) {
+    edge = 1;
+    start = {X, std::max(oy, 0.0)};
+  } else if (ox > 0 && oy > Y) {
+    edge = 2;
+    start = {std::min(ox, X), Y};
+  } else if (oy > 0 && ox < 0) {
+    edge = 3;
+    start = {0, std::min(oy, Y)};
+  }
+  const Point corners[4] = {{X, 0}, {X, Y}, {0, Y}, {0, 0}};
+  MoveTo(start.x, start.y);
+  for (int i = 0; i < 4; ++i) {
+    MoveTo(corners[edge].x, corners[edge].y);
+    edge = (edge + 1) % 4;
+  }
+  MoveTo(start.x, start.y);
+  MoveTo(ox, oy);
+  GuardedReleaseHeight();
+  GuardedProgramStop();
+}
+
+void NestPostProcessor::FinishAtHome() {
+  EndOperation();
+  if (settings.moveHome != 0) MoveTo(origin.x, origin.y);
+}
+
+int NestPostProcessor::Reclamp() {
+  const double inc = settings.plateClampIncX;
+  if (!(inc > 0) || !(clampShift_ + inc < nest_->nest.size[0])) return 0;
+  clampShift_ += inc;
+  const Point from = current;
+  origin.x += inc;
+  current.x += inc;
+  lastLineTo.x += inc;
+  ui()->ShowReclampShift(from, current);
+  return 1;
+}
+
+}  // namespace korv

@@ -1,0 +1,400 @@
+#pragma once
+// The base of every cutting post-processor: one object turns one nest into
+// one NC program. The base holds the nest, the settings of the machine's
+// PostProc section, the outputs (tape file, serial device or networked
+// punch), the tool state and the clamp window, and decides what is emitted
+// and in which order; a machine class supplies the block formats through
+// the virtual operations below (kept in their historical order).
+//
+// A run is abandoned from any depth by throwing PostProcessAbort after the
+// operation that found the fault has told the user; only the run catches it.
+//
+// The tape is assembled in memory and written whole, through a unique
+// temporary file renamed over the tape, when the program ends: a run that is
+// abandoned or fails leaves no partial tape and never touches the tape a
+// queue entry already names.
+#include <ctime>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/model/point.h"
+#include "platform/comm/comm_state.h"
+#include "platform/win/win_types.h"
+
+namespace korv {
+
+struct Element;
+class NestPostProcessor;
+class TapeDevice;
+
+// Thrown to abandon a post-processing run; the message has been shown.
+struct PostProcessAbort {};
+
+// Strings of the common resource library shown before a run is abandoned.
+inline constexpr int kUnknownStartPositionString = 50540;
+
+// Start corners (the radio-button numbers of the options dialog).
+inline constexpr int kStartLeft = 198;
+inline constexpr int kStartRight = 199;
+inline constexpr int kStartUser = 200;
+
+// Output modes.
+inline constexpr int kModeNone = 0;
+inline constexpr int kModeTraverse = 1;
+inline constexpr int kModeCutting = 2;
+inline constexpr int kModeMarking = 3;
+
+// How the post-processor talks to the user and reaches the windows of the
+// run; every entry has a neutral default, so a test overrides only what it
+// watches.
+class NestPostUi {
+ public:
+  virtual ~NestPostUi() = default;
+  // A message box; the answer (IDABORT when nobody answers).
+  virtual int MessageBox(const std::string& /*text*/, const std::string& /*caption*/, UINT /*type*/) {
+    return IDABORT;
+  }
+  virtual void ShowStatusText(const std::string& /*text*/) {}
+  // Shows string `id` of the common resource library in a box.
+  virtual void ShowStringMessage(int /*id*/) {}
+  // The options dialog (PPOPTIONS) on this object: nonzero when accepted.
+  virtual int RunOptions(NestPostProcessor& /*pp*/) { return 0; }
+  virtual void MarkDocumentModified() {}
+  // After the dialog: the print job with the analysis and page heading,
+  // the analysis export, the verify display's drawing context.
+  virtual void PrepareOutput(NestPostProcessor& /*pp*/) {}
+  // At cleanup: pens restored, print job ended or drawing context released,
+  // main window enabled, verify dialog destroyed.
+  virtual void ReleaseOutput(NestPostProcessor& /*pp*/) {}
+  // The verify display's line of a reclamp, in the rapid pen.
+  virtual void ShowReclampShift(const Point& /*from*/, const Point& /*to*/) {}
+};
+
+// The settings of a PostProc section. The machine class stores its own
+// defaults here before LoadPostProcessorSettings reads the section over them.
+struct PostProcSettings {
+  double maxRadius = 99999;
+  double chordHeight = 0.25;
+  double maxMove = 99999;
+  int moveHome = 0;
+  std::string startCode;
+  std::string endCode;
+  int kerfStartMode = 1;
+  int progIDLen = 14;
+  int progIDPad = 0;
+  int progIDNumeric = 0;
+  int noTapeHeader = 0;
+  std::string fileExtension = ".TAP";
+  std::string auxFilePath;
+  int auxUseProgID = 1;
+  std::string auxFileExtension = ".TAP";
+  int auxNoTapeHeader = 1;
+  int heightControlFreeze = 0;
+  std::string jobQName;
+  int arcSplitting = 0;
+  double plateClampIncX = 0;
+  int lowPowerPierceOpenMinors = 0;
+  std::string plasmaOnCode;
+  std::string plasmaOffCode;
+  int plasmaOverride = 0;
+  int vectorTextMarking = 0;
+  double autoPrePierceThickness = 1000;
+  double prePierceRadius = 1;
+  int prePierceKerf = 0;
+  int lowPowerPrePierce = 0;
+  int lowPowerPrePierceCutting = 0;
+  double heightOnDwell = 2;
+  double heightOffDwell = 2;
+  std::string lineOnCode;
+  std::string lineOffCode;
+  std::string lineOffsetOnCode;
+  std::string lineOffsetOffCode;
+  std::string textMarkFontSizeCode = "225";
+  std::string textMarkTextAngleCode = "226";
+  std::string textMarkTextStartCode = "224";
+  std::string textMarkTextEndCode = "4";
+  std::string textMarkOffsetOnCode = "114";
+  std::string textMarkOffsetOffCode = "12";
+  int punchEnabled = 0;
+  std::string punchOnCode;
+  std::string punchOffCode;
+  std::string punchOffsetOnCode;
+  std::string punchOffsetOffCode;
+};
+
+// The outputs chosen for the run.
+struct PostOutputSwitches {
+  int device = 0;  // ToPsion
+  int tapeFile = 0;
+  int printer = 0;
+  int analysis = 0;
+  int exportAnalysis = 0;
+  int verify = 0;
+  int toJobQueue = 0;
+};
+
+// The nest's options for this run (from the header and the dialog).
+struct PostNestOptions {
+  int looping = 0;
+  int loopCheck = 0;
+  int nestHasLineMarking = 0;
+  int markPlateFirst = 0;
+  int tracePlateOutline = 0;
+  int prePiercingEnabled = 0;
+  int prePiercePlate = 0;
+  int freezeHeightWhileMarking = 0;
+  int nestHasPunching = 0;
+  int punchAllFeatures = 0;
+  int punchPlateFirst = 0;
+  int nestHasGroups = 0;
+  int kerfProgrammed = 0;
+};
+
+// What the machine has been told (kept by the virtual operations).
+struct PostToolState {
+  int outputMode = kModeNone;
+  int heightControl = 0;  // 1 frozen
+  int process = 0;
+  int lineMarking = 0;
+  int kerf = 1;  // -1 right, 0 off, 1 left
+  int loopKerfSide = 0;
+  int lineOffset = 0;
+  int punchOffset = 0;
+  int loopOpen = 0;
+  int loopClosed = 0;
+  int plasmaHold = 0;
+  int blockNumber = 0;
+};
+
+// What the path wants while reclamping, restored where it re-enters the
+// clamp window.
+struct ClampWantedState {
+  int suspended = 0;
+  int process = 0;
+  int lowPowerCut = 0;
+  int heightFrozen = 0;
+  int kerfSide = 1;
+  int lineOffset = 0;
+  int lineMarking = 0;
+};
+
+class NestPostProcessor {
+ public:
+  explicit NestPostProcessor(NestPostUi* ui = nullptr);
+  virtual ~NestPostProcessor();
+  NestPostProcessor(const NestPostProcessor&) = delete;
+  NestPostProcessor& operator=(const NestPostProcessor&) = delete;
+
+  // ---- Virtual operations, in slot order.
+  virtual void StartProgram();
+  virtual void LoadSettings(int n) = 0;
+  virtual void LineTo(double x, double y) = 0;
+  virtual void ArcTo(double endX, double endY, double centreX, double centreY, int direction) = 0;
+  virtual void KerfOff() { tool.kerf = 0; }
+  virtual void KerfLeft() { tool.kerf = 1; }
+  virtual void KerfRight() { tool.kerf = -1; }
+  virtual void BeginLoop() = 0;
+  virtual void EndLoop() = 0;
+  virtual int IsLoopActive() = 0;
+  virtual void ProcessOn() {
+    tool.process = 1;
+    tool.plasmaHold = 0;
+  }
+  virtual void ProcessOff() { tool.process = 0; }
+  virtual void LowPowerPierce() {}
+  virtual void LowPowerCut() {}
+  virtual void FreezeHeightControl() { tool.heightControl = 1; }
+  virtual void ReleaseHeightControl() { tool.heightControl = 0; }
+  virtual void ProgramStop() = 0;
+  virtual int Reclamp();
+  virtual void LineOffset(int /*on*/) {}
+  virtual void LineOn() { tool.lineMarking = 1; }
+  virtual void LineOff() { tool.lineMarking = 0; }
+  virtual void Punch() {}
+  virtual void PunchOff() {}
+  virtual double RoundCoordinate(double value) = 0;
+  virtual void LineBlock(double dx, double dy) = 0;
+  virtual void ArcBlock(double dx, double dy, double i, double j, int direction) = 0;
+
+  // ---- Base class.
+  // Reads section PostProc<n + 1> of the configuration file over the class
+  // defaults.
+  void LoadPostProcessorSettings(int n);
+  void SetNest(Element* header);
+  Element* Nest() const { return nest_; }
+  // The options dialog and the preparation of the outputs; nonzero when
+  // the user accepted.
+  int RunOptionsDialog();
+  int IsValidProgID(const char* text) const;
+  std::string PadProgID(std::string_view text) const;
+  int StoreProgID(std::string_view text);
+  std::string FormatBlockNumber();
+  int IsPunchPlateFirst() const { return settings.punchEnabled != 0 ? options.punchPlateFirst : 0; }
+  int IsMarkPlateFirst() const { return options.markPlateFirst; }
+  void UpdateMarkPlateFirst() { options.markPlateFirst = options.nestHasLineMarking; }
+  int IsLoopOpen() const { return tool.loopOpen; }
+  int IsLoopClosed() const { return tool.loopClosed; }
+  void Cleanup();
+
+  // ---- Tape output.
+  int BuildTapePath(std::string_view drive, std::string_view directory);
+  int OpenTapeOutput();
+  void WriteTapeHeader();
+  int WriteTapeLine(std::string_view text, int toDevice);
+  int WriteTapeBuffer(int toDevice);
+  void WriteTapeBytes(std::string_view bytes);
+  void WriteBlankTape(int count);
+  void EndProgram();
+
+  // ---- Template codes and code lines.
+  void EmitCode(std::string_view code);
+  void ExpandTemplate(std::string_view piece);
+  std::string ExpandTemplateText(std::string_view piece);
+  void WriteEndCode() { EmitCode(settings.endCode); }
+  static std::vector<std::string> SplitCodeLines(std::string_view code);
+  void SetPunchOffset(int on);
+  void SetTextMarkOffset(int on);
+  void SetPlasmaHold(int on);
+  void WriteTextMarkSize(double size);
+  void WriteTextMarkAngle(double angle);
+  void WriteTextMarkBracket(int start);
+  // Writes a code line by line when it holds ",", else as one line.
+  void WriteCodeLines(std::string_view code);
+
+  // ---- Output modes and guarded operations.
+  void EndOperation();
+  void BeginCut(signed char kerfSide);
+  void BeginLineMarking();
+  void GuardedKerfOff();
+  void GuardedKerfLeft();
+  void GuardedKerfRight();
+  void GuardedBeginLoop();
+  void GuardedEndLoop();
+  void GuardedProcessOn();
+  void GuardedProcessOff();
+  void GuardedLowPowerPierce();
+  void GuardedLowPowerCut();
+  void GuardedFreezeHeight();
+  void GuardedReleaseHeight();
+  void GuardedProgramStop();
+  void GuardedLineOffset(int on);
+  void GuardedLineOn();
+  void GuardedLineOff();
+  void GuardedPunch();
+  void GuardedPunchOff();
+
+  // ---- Moves and the clamp window.
+  void MoveTo(double x, double y);
+  void ArcMoveTo(double endX, double endY, double centreX, double centreY, int direction);
+  void MoveBy(double dx, double dy);
+  void ArcMoveBy(double dx, double dy, double centreDx, double centreDy, int direction);
+  int NeedsChords(const Point& end, const Point& centre) const;
+  void EmitArcAsChords(const Point& end, const Point& centre, int direction);
+  void PierceAt(double x, double y);
+  void TracePlateOutline();
+  void FinishAtHome();
+  int IsInClampWindow(double x) const;
+  double ClampLeft() const { return clampShift_; }
+  double ClampRight() const { return clampShift_ + settings.plateClampIncX; }
+  void LeaveClampWindow();
+  void EnterClampWindow();
+  void SetInstanceOffset(double x, double y) { instanceOffset = {x, y}; }
+  void SetInstanceNumberBase(int base) { instanceNumberBase = base; }
+
+  // ---- Job queue entry and auxiliary tape.
+  // 1 when written or nothing was to be written; 0 when the entry was
+  // refused or failed (told to the user).
+  int AddJobQueueEntry();
+  int IsProgIDQueued(std::string_view progID);
+  // The job queue file as this run reaches it: the configured path with
+  // the remote drive's letter where the production drive is the remote
+  // one, worked out once per program run.
+  std::string JobQueueFilePath();
+  // 1 when copied (or nothing to copy), 0 when given up.
+  int CreateAuxiliaryTape();
+  std::string AuxiliaryTapePath() const;
+
+  // ---- What the run, the dialogs and the machine classes read and set.
+  PostProcSettings settings;
+  PostOutputSwitches output;
+  PostNestOptions options;
+  PostToolState tool;
+  ClampWantedState wanted;
+  int machineKind = 0;
+  int plasmaProcess = 0;
+  int headerMachineCode = 0;
+  int startCorner = kStartRight;
+  unsigned char parityMode = 0;
+  int deviceThroughTempFile = 0;
+  double pierceTime = 0;
+  double thickness = 0;
+  int instanceNumberBase = 0;
+  Point instanceOffset{0, 0};
+  Point current{0, 0};
+  Point lastLineTo{0, 0};
+  Point origin{0, 0};
+  Point loopOffset{0, 0};
+  Point lastMoveEnd{0, 0};
+  int outsideWindow = 0;
+  int tapeLineCount = 0;
+  std::string lineBuffer;  // the machine classes format into it
+  std::string heldLine;    // written by the next WriteTapeLine
+  int heldToDevice = 0;
+  std::string nestName;
+  std::string tapeName;
+  std::string tapePath;
+  NestPostUi* ui() const { return ui_; }
+  const std::string& TapeBytes() const { return tape_; }
+  bool TapeOpen() const { return tapeOpen_; }
+  bool TapeWritten() const { return tapeWritten_; }
+  TapeDevice* Device() const { return device_.get(); }
+  // The time of queue stamps; null: now.
+  std::time_t (*clock)() = nullptr;
+
+ protected:
+  bool Reclamping() const { return settings.plateClampIncX > 0; }
+  // Whether a guarded operation reaches the machine now: always without
+  // reclamping, else only inside the clamp window.
+  bool ReachesMachine() const { return !Reclamping() || outsideWindow == 0; }
+  int Ask(const std::string& text, const std::string& caption, UINT type);
+  void Status(const std::string& text);
+  // Shows the message and abandons the run.
+  [[noreturn]] void AbandonRun(const std::string& text, const std::string& caption);
+
+ private:
+  void ClipStraightMove(double x, double y);
+  void ClipArcMove(const Point& end, const Point& centre, int direction);
+  void FlushHeldLine();
+  // Device bytes; a failed write abandons the run.
+  void WriteDeviceBytes(std::string_view bytes, bool oneByOne);
+  void OutputReadableHeader(const std::string& text);
+  void RestoreDeviceSettings();
+  void CloseDevice();
+  void DiscardTape();
+
+  NestPostUi* ui_ = nullptr;
+  NestPostUi defaultUi_;
+  Element* nest_ = nullptr;
+  Element* firstCuttable_ = nullptr;
+  Element* lastCuttable_ = nullptr;
+  double clampShift_ = 0;  // the distance reclamped so far
+  std::string tape_;
+  bool tapeOpen_ = false;
+  bool tapeWritten_ = false;
+  bool haveHeldLine_ = false;
+  bool programEnded_ = false;
+  bool tapePathValid_ = false;
+  bool cleanedUp_ = false;
+  std::unique_ptr<TapeDevice> device_;
+  DCB savedDcb_;  // the configured settings of the device's line
+  bool deviceSettingsChanged_ = false;
+  bool jobQueueResolved_ = false;
+  std::string jobQueueFile_;
+};
+
+// Clips `value` to `size` characters.
+std::string CutText(std::string text, std::size_t size);
+
+}  // namespace korv

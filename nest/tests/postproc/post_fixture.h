@@ -1,0 +1,154 @@
+// Shared pieces of the post-processor tests: a data tree in a temporary
+// folder with a material, a process and the configuration file, a nest
+// on a 3000 x 1500 plate, a post-processor that records every virtual
+// operation it is asked for, and a user interface answered from a script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/model/design_database.h"
+#include "common/settings/settings.h"
+#include "common/tests/settings/test_install.h"
+#include "nest/model/nest_model.h"
+#include "nest/postproc/nest_post_processor.h"
+#include "platform/testing/test_files.h"
+#include "platform/text/c_locale.h"
+
+namespace korv::testing {
+
+// Message boxes answered from a script (Abort when it runs out); status
+// texts, string messages and the options dialog recorded.
+class ScriptedPostUi : public NestPostUi {
+ public:
+  int MessageBox(const std::string& text, const std::string& caption, UINT) override {
+    boxes.push_back(caption + "|" + text);
+    if (answers.empty()) return IDABORT;
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+  void ShowStatusText(const std::string& text) override { status.push_back(text); }
+  void ShowStringMessage(int id) override { boxes.push_back(FormatC("string %d", id)); }
+  int RunOptions(NestPostProcessor& pp) override { return options ? options(pp) : 0; }
+  void MarkDocumentModified() override { ++modified; }
+  void ShowReclampShift(const Point& from, const Point& to) override {
+    shifts.push_back(FormatC("%g,%g>%g,%g", from.x, from.y, to.x, to.y));
+  }
+
+  std::vector<int> answers;
+  std::vector<std::string> boxes;
+  std::vector<std::string> status;
+  std::vector<std::string> shifts;
+  std::function<int(NestPostProcessor&)> options;  // the dialog's answer
+  int modified = 0;
+};
+
+// Records each virtual operation, writes each move as a tape line and keeps
+// the points as a machine class does.
+class RecordingPost : public NestPostProcessor {
+ public:
+  explicit RecordingPost(NestPostUi* ui) : NestPostProcessor(ui) {
+    settings.jobQName = "RECORDER";
+    tool.blockNumber = 10;
+    headerMachineCode = 1;
+  }
+  void LoadSettings(int n) override { LoadPostProcessorSettings(n); }
+  void LineTo(double x, double y) override {
+    Record(FormatC("LineTo %g %g", x, y));
+    current = lastLineTo = {x, y};
+  }
+  void ArcTo(double ex, double ey, double cx, double cy, int direction) override {
+    Record(FormatC("ArcTo %g %g %g %g %d", ex, ey, cx, cy, direction));
+    current = {ex, ey};
+  }
+  void KerfOff() override { Record("KerfOff"), NestPostProcessor::KerfOff(); }
+  void KerfLeft() override { Record("KerfLeft"), NestPostProcessor::KerfLeft(); }
+  void KerfRight() override { Record("KerfRight"), NestPostProcessor::KerfRight(); }
+  void BeginLoop() override { Record("BeginLoop"); }
+  void EndLoop() override { Record("EndLoop"); }
+  int IsLoopActive() override { return 0; }
+  void ProcessOn() override { Record("ProcessOn"), NestPostProcessor::ProcessOn(); }
+  void ProcessOff() override { Record("ProcessOff"), NestPostProcessor::ProcessOff(); }
+  void LowPowerPierce() override { Record("LowPowerPierce"); }
+  void LowPowerCut() override { Record("LowPowerCut"); }
+  void FreezeHeightControl() override { Record("Freeze"), NestPostProcessor::FreezeHeightControl(); }
+  void ReleaseHeightControl() override { Record("Release"), NestPostProcessor::ReleaseHeightControl(); }
+  void ProgramStop() override { Record("ProgramStop"); }
+  void LineOffset(int on) override { Record(FormatC("LineOffset %d", on)); }
+  void LineOn() override { Record("LineOn"), NestPostProcessor::LineOn(); }
+  void LineOff() override { Record("LineOff"), NestPostProcessor::LineOff(); }
+  double RoundCoordinate(double value) override { return value; }
+  void LineBlock(double, double) override {}
+  void ArcBlock(double, double, double, double, int) override {}
+
+  void Record(const std::string& call) { calls.push_back(call); }
+  // The calls recorded since the last Take.
+  std::vector<std::string> Take() {
+    std::vector<std::string> out;
+    out.swap(calls);
+    return out;
+  }
+  std::vector<std::string> calls;
+};
+
+// C: maps to a temporary folder holding the data tree; job1 has one
+// material (10 mm OXY, feed 350.7 mm/min) and its tape folder.
+class PostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ProgramConfiguration() = Configuration{};
+    Configuration& c = ProgramConfiguration();
+    c.configurationFile = install.windowsDir() / "dedever32.ini";
+    c.system.NestRootDir = "\\nest";
+    c.system.JobQueueFile = "c:\\nest\\system\\jobqueue.dat";
+    c.user.CurrentProdDrive = "c:";
+    c.user.CurrentProdDir = "job1";
+    const auto nest = install.driveC() / "nest";
+    std::filesystem::create_directories(TapeFolder());
+    std::filesystem::create_directories(install.driveC() / "aux");
+    WriteFileBytes(nest / "user" / "prod" / "job1" / "material.dat",
+                   "[Mat1]\r\nType=MS\r\nThickness=10mm\r\nProcess=OXY\r\n");
+    WriteFileBytes(nest / "system" / "mattypes.dat", "[Materials]\r\nMat1=MS\r\n[MS]\r\nDescription=Mild steel\r\n");
+    WriteFileBytes(nest / "system" / "process.dat",
+                   "[Processes]\r\nProcess1=OXY\r\n[OXY]\r\nRapid=8000\r\nLineMarkRate=3000\r\n"
+                   "Thickness1=10mm, 2.5, 350.7, 8, 12\r\n");
+    ConstructDesign(design);
+    header = CreateNestHeader(design);
+    header->drive = "c:";
+    header->directory = "job1";
+    header->name = "plate7.nst";
+    header->nest.size[0] = 3000;
+    header->nest.size[1] = 1500;
+    header->nest.size[2] = 10;
+    header->nest.materialNumber = 0;
+    BuildPlateOutline(design);
+    SetNestProgramId(header, "1234");
+  }
+  void TearDown() override { DestroyDesign(design); }
+
+  void WriteSection(const std::string& lines) { WriteFileBytes(Config(), "[PostProc1]\r\n" + lines); }
+  // A recorder with the section read and the nest bound.
+  std::unique_ptr<RecordingPost> Post(const std::string& section = "") {
+    WriteSection(section);
+    auto pp = std::make_unique<RecordingPost>(&ui);
+    pp->LoadSettings(0);
+    pp->SetNest(header);
+    return pp;
+  }
+
+  std::filesystem::path Config() const { return install.windowsDir() / "dedever32.ini"; }
+  std::filesystem::path TapeFolder() const { return install.driveC() / "nest" / "user" / "prod" / "job1" / "tape"; }
+  std::filesystem::path QueueFile() const { return install.driveC() / "nest" / "system" / "jobqueue.dat"; }
+  std::string Tape(const std::string& name = "PLATE7.TAP") const { return ReadFileBytes(TapeFolder() / name); }
+
+  TestInstall install;
+  ScriptedPostUi ui;
+  DesignDatabase design;
+  Element* header = nullptr;
+};
+
+}  // namespace korv::testing

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "common/settings/time_stamp.h"
+#include "jobqueue/store/job_queue_store.h"
+#include "nest/tests/postproc/post_fixture.h"
+#include "platform/process/process.h"
+
+namespace korv {
+namespace {
+
+using testing::PostTest;
+using testing::RecordingPost;
+
+constexpr std::time_t kMoment = 946782245;
+
+class QueueAndAuxiliaryTest : public PostTest {
+ protected:
+  // A finished run: tape written, ready for the auxiliary copy and the
+  // queue entry.
+  std::unique_ptr<RecordingPost> Finished(const std::string& section, int toJobQueue = 1) {
+    auto pp = Post(section);
+    pp->clock = [] { return kMoment; };
+    ui.options = [toJobQueue](NestPostProcessor& p) {
+      p.output.tapeFile = 1;
+      p.output.toJobQueue = toJobQueue;
+      return 1;
+    };
+    EXPECT_EQ(pp->RunOptionsDialog(), 1);
+    pp->BuildTapePath(header->drive, header->directory);
+    EXPECT_EQ(pp->OpenTapeOutput(), 1);
+    pp->StartProgram();
+    pp->WriteTapeLine("X1", 1);
+    pp->EndProgram();
+    return pp;
+  }
+  JobQueueStore Store() {
+    JobQueueConfig config;
+    config.homeDrive = "c:";
+    config.rootDir = "\\nest";
+    config.jobQueueFile = "c:\\nest\\system\\jobqueue.dat";
+    return JobQueueStore(config);
+  }
+};
+
+TEST_F(QueueAndAuxiliaryTest, TheEntryIsReadBackByTheJobQueueStore) {
+  testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");
+  auto pp = Finished("JobQName=PLASMA1\r\n");
+  EXPECT_EQ(pp->AddJobQueueEntry(), 1);
+  JobQueueStore store(Store());
+  store.currentQueue = "PLASMA1";
+  JobEntry entry;
+  entry.jobName = "1234";
+  ASSERT_TRUE(ReadJobEntry(store, entry));
+  EXPECT_EQ(entry.directory, "job1");
+  EXPECT_EQ(entry.tapeFile, "plate7.tap");
+  EXPECT_EQ(entry.transmissions, 0);
+  EXPECT_NE(entry.timeStamp.find(FormatTimeStamp(kMoment)), std::string::npos);
+  EXPECT_NE(testing::ReadFileBytes(QueueFile())
+                .find("1234=c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP, 0, " + FormatTimeStamp(kMoment) + "\r\n"),
+            std::string::npos);
+}
+
+TEST_F(QueueAndAuxiliaryTest, VersionZeroEndsTheValueAfterTheCount) {
+  testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=0\r\n[RECORDER]\r\n1234=old\r\n");
+  auto pp = Finished("");
+  EXPECT_EQ(pp->AddJobQueueEntry(), 1);
+  EXPECT_EQ(testing::ReadFileBytes(QueueFile()),
+            "[System]\r\nFileVersion=0\r\n[RECORDER]\r\n1234=c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP, 0\r\n");
+}
+
+TEST_F(QueueAndAuxiliaryTest, TheDuplicateCheckComparesTheTapePathIgnoringCase) {
+  testing::WriteFileBytes(QueueFile(), "[RECORDER]\r\n1234=C:\\NEST\\user\\prod\\JOB1\\tape\\plate7.tap, 3\r\n"
+                                       "55=c:\\nest\\USER\\PROD\\job1\\TAPE\\OTHER.TAP, 0\r\n");
+  auto pp = Post();
+  pp->nestName = "plate7";
+  pp->BuildTapePath(header->drive, header->directory);
+  EXPECT_EQ(pp->IsProgIDQueued("1234"), 0) << "off without the job queue output";
+  pp->output.toJobQueue = 1;
+  EXPECT_EQ(pp->IsProgIDQueued("1234"), 0) << "the same tape";
+  EXPECT_EQ(pp->IsProgIDQueued("55"), 1) << "another tape";
+  EXPECT_EQ(pp->IsProgIDQueued("56"), 0);
+}
+
+TEST_F(QueueAndAuxiliaryTest, NoEntryWithoutTheQueueOutputOrATapeAndUnsafeEntriesAreRefused) {
+  testing::WriteFileBytes(QueueFile(), "[System]\r\n");
+  auto off = Finished("", 0);
+  EXPECT_EQ(off->AddJobQueueEntry(), 1);
+  EXPECT_EQ(testing::ReadFileBytes(QueueFile()), "[System]\r\n");
+
+  std::filesystem::remove_all(TapeFolder());  // the tape is given up with Abort
+  auto noTape = Finished("");
+  EXPECT_EQ(noTape->AddJobQueueEntry(), 1);
+  EXPECT_EQ(noTape->CreateAuxiliaryTape(), 1);
+  EXPECT_EQ(testing::ReadFileBytes(QueueFile()), "[System]\r\n");
+  std::filesystem::create_directories(TapeFolder());
+
+  const char* sections[] = {"JobQName=A]B\r\n", "JobQName=A=B\r\n"};
+  for (const char* section : sections) {
+    auto pp = Finished(section);
+    ui.boxes.clear();
+    EXPECT_EQ(pp->AddJobQueueEntry(), 0) << section;
+    EXPECT_EQ(ui.boxes.size(), 1u);
+  }
+  SetNestProgramId(header, "12[4");
+  auto badId = Finished("");
+  EXPECT_EQ(badId->AddJobQueueEntry(), 0);
+  SetNestProgramId(header, "1234");
+  auto badPath = Finished("");
+  badPath->tapePath = "c:\\nest\\USER\\PROD\\job,1\\TAPE\\PLATE7.TAP";
+  EXPECT_EQ(badPath->AddJobQueueEntry(), 0);
+  EXPECT_EQ(testing::ReadFileBytes(QueueFile()), "[System]\r\n");
+}
+
+TEST_F(QueueAndAuxiliaryTest, EntriesAddedBesideTheJobQueueManagerAreAllKept) {
+  testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n[OTHERMC]\r\n[RECORDER]\r\n");
+  constexpr int kEach = 40;
+  std::string error;
+  auto child = StartProgram(testing::BinDir() / "nest_queue_writer", {std::to_string(kEach)}, &error);
+  ASSERT_TRUE(child.has_value()) << error;
+  auto pp = Finished("");
+  for (int i = 1; i <= kEach; ++i) {
+    SetNestProgramId(header, std::to_string(i));
+    EXPECT_EQ(pp->AddJobQueueEntry(), 1) << i;
+  }
+  WaitResult done = WaitForProgram(*child, 60000, true);
+  EXPECT_EQ(done.status, WaitStatus::kExited);
+  EXPECT_EQ(done.exitCode, 0);
+  const std::string queue = testing::ReadFileBytes(QueueFile());
+  for (int i = 1; i <= kEach; ++i) {
+    EXPECT_NE(queue.find("\r\n" + std::to_string(i) + "=c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP, 0, "),
+              std::string::npos)
+        << i;
+    EXPECT_NE(queue.find("\r\nW" + std::to_string(i) + "="), std::string::npos) << i;
+  }
+}
+
+TEST_F(QueueAndAuxiliaryTest, TheAuxiliaryCopyLeavesOutTheFirstHeaderLineWhenAsked) {
+  const std::string line1 = "-P1234 PLATE7 . RGT\r\n";
+  const std::string line2 = "***  3000, 1500, 1\r\n";
+  const std::string body = "G90\r\nX1\r\n";
+  const std::string noHeader = "G90\r\nX1\r\n";
+  struct Expect {
+    std::string section, name, copy;
+  };
+  const Expect cases[] = {
+      {"AuxFilePath=c:\\aux\r\n", "1234.TAP", line2 + body},
+      {"AuxFilePath=c:\\aux\r\nAuxNoTapeHeader=0\r\nAuxUseProgID=0\r\nAuxFileExtension=.nc\r\n", "PLATE7.NC",
+       line1 + line2 + body},
+      {"AuxFilePath=c:\\aux\r\nNoTapeHeader=1\r\n", "1234.TAP", noHeader},
+  };
+  for (const Expect& c : cases) {
+    SCOPED_TRACE(c.section);
+    testing::WriteFileBytes(install.driveC() / "aux" / c.name, "an older copy that is longer than the new one\r\n");
+    auto pp = Finished(c.section + "StartCode=G90\r\n");
+    EXPECT_EQ(pp->CreateAuxiliaryTape(), 1);
+    EXPECT_EQ(testing::ReadFileBytes(install.driveC() / "aux" / c.name), c.copy);
+  }
+}
+
+TEST_F(QueueAndAuxiliaryTest, TheAuxiliaryCopyAsksAgainWhenItCannotBeMade) {
+  auto pp = Finished("AuxFilePath=c:\\missing\r\n");
+  ui.boxes.clear();
+  ui.answers = {IDRETRY, IDABORT};
+  EXPECT_EQ(pp->CreateAuxiliaryTape(), 0);
+  EXPECT_EQ(ui.boxes, (std::vector<std::string>(2, "Create Auxiliary Tape|Can't create file\nC:\\MISSING\\1234.TAP")));
+  std::filesystem::remove(TapeFolder() / "PLATE7.TAP");
+  ui.boxes.clear();
+  EXPECT_EQ(pp->CreateAuxiliaryTape(), 0);
+  EXPECT_EQ(ui.boxes, (std::vector<std::string>{
+                          "Create Auxiliary Tape|Can't open file\nc:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP"}));
+  auto none = Post("");
+  EXPECT_EQ(none->CreateAuxiliaryTape(), 1) << "no auxiliary path: nothing to do";
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,28 @@
+// A second program writing jobs into the job queue file through the job
+// queue manager's store while a post-processor test adds its own entries.
+// Arguments: the number of jobs to write. Exit code 0 when all were written.
+#include <cstdlib>
+#include <string>
+
+#include "jobqueue/store/job_queue_store.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  const int count = std::atoi(argv[1]);
+  korv::JobQueueConfig config;
+  config.homeDrive = "c:";
+  config.rootDir = "\\nest";
+  config.jobQueueFile = "c:\\nest\\system\\jobqueue.dat";
+  korv::JobQueueStore store(config);
+  for (int i = 1; i <= count; ++i) {
+    korv::JobEntry entry;
+    entry.jobName = "W" + std::to_string(i);
+    entry.queueName = "OTHERMC";
+    entry.drive = "c:";
+    entry.directory = "job1";
+    entry.tapeFile = "w" + std::to_string(i) + ".tap";
+    entry.timeStamp = "000101000000";
+    if (korv::WriteJobEntry(store, entry) != korv::WriteJobResult::Written) return 1;
+  }
+  return 0;
+}
