@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/settings/time_stamp.h"
@@ -102,6 +103,12 @@ class DrillPostProcessor {
   void ReadDrillPPSettings(int ppNumber);
   // A value of the machine's section (at most 255 characters).
   std::string ReadSectionText(std::string_view key, std::string_view defaultValue) const;
+  // The leading number of a value (at most 79 characters); 0 when none.
+  double ReadSectionNumber(std::string_view key, std::string_view defaultValue) const;
+
+  // Why the driver could not write this attempt's output (a machine that
+  // cannot reach a position); empty while the output is sound.
+  const std::string& OutputFailure() const { return outputFailure_; }
 
   int OpenTapeFile(HWND owner);
   void WriteTapeHeader();
@@ -170,6 +177,11 @@ class DrillPostProcessor {
   unsigned char parityMode = 0;
 
  protected:
+  // Keeps the first failure of the attempt.
+  void FailOutput(std::string message) {
+    if (outputFailure_.empty()) outputFailure_ = std::move(message);
+  }
+
   NumberFormatField fields_[kFieldCount];
   // Driver defaults, set by each driver's constructor.
   std::string queueName_;
@@ -220,6 +232,7 @@ class DrillPostProcessor {
   int heldToDevice_ = 0;
   bool jobQueueResolved_ = false;
   std::string jobQueueFile_;
+  std::string outputFailure_;
 };
 
 }  // namespace korv

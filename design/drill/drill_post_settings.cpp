@@ -52,6 +52,10 @@ std::string DrillPostProcessor::ReadSectionText(std::string_view key, std::strin
              255);
 }
 
+double DrillPostProcessor::ReadSectionNumber(std::string_view key, std::string_view defaultValue) const {
+  return StrToDoubleC(Cut(ReadSectionText(key, defaultValue), 79));
+}
+
 void DrillPostProcessor::ReadDrillPPSettings(int n) {
   ppNumber_ = n;
   auto text = [&](const char* key, const char* def) { return Cut(ReadSectionText(key, def), 79); };

@@ -182,6 +182,18 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
       AddToActiveSet(nullptr, design, component, false);
     }
     WriteDrillOutput(job, pp);
+    if (!pp.OutputFailure().empty()) {
+      // The machine cannot drill what was written: nothing is kept and the
+      // user chooses again.
+      pp.DiscardTape();
+      if (printing) s.EndDrillPrintJob(window);
+      s.ShowStatusText("Post Process Failure!");
+      s.MessageBox(window, pp.OutputFailure(), kPostProcessingCaption, MB_OK | MB_ICONSTOP);
+      FreeDrillJob(job);
+      choice.pp.reset();
+      s.EndWindowDrawing(window);
+      continue;
+    }
     const bool written = pp.EndPostProcess() != 0;
     if (written) pp.CreateAuxiliaryTape();
     if (printing) {

@@ -1,0 +1,245 @@
+// The conversational dialect: program frame, tool definitions and calls, a
+// pecking cycle per tool and three labelled subroutines.
+#include <cmath>
+
+#include "design/drill/drill_drivers.h"
+#include "design/drill/drill_job.h"
+
+namespace korv {
+
+namespace {
+
+constexpr int kBlockNumber = 0;
+constexpr int kBeginPgm = 2;
+constexpr int kEndPgm = 36;
+constexpr int kMove = 7;
+constexpr int kToolDef = 13;
+constexpr int kToolCall = 12;
+constexpr int kCycleDef = 18;
+constexpr int kCycleCall = 17;
+constexpr int kLabel = 33;
+constexpr int kCallLabel = 35;
+constexpr int kX = 9;
+constexpr int kY = 10;
+constexpr int kZ = 11;
+constexpr int kToolRadius = 22;
+constexpr int kRadiusCorrection = 23;
+constexpr int kRapid = 20;
+constexpr int kM = 27;
+
+// Labels of the subroutines: spindle start, retract, tool change; 0 ends one.
+constexpr int kSpindleLabel = 1;
+constexpr int kRetractLabel = 2;
+constexpr int kToolChangeLabel = 3;
+
+constexpr double kPi = 3.141592654;
+constexpr double kMarkFeedDiameter = 22;
+
+}  // namespace
+
+ConversationalDrillPP::ConversationalDrillPP(DrillPostEnvironment env) : DrillPostProcessor(std::move(env)) {
+  queueName_ = "TNC";
+  useComponentName_ = 0;
+  progIDNumeric_ = 1;
+  progIDLen_ = 8;
+  progIDPad_ = 1;
+  fields_[kBlockNumber].Configure(1, "", '#', 1, 0, " ", 1.0, 0);
+  fields_[kBeginPgm].Configure(2, "BEGIN PGM ", '$', 0, 0, " MM", 1.0, 8);
+  fields_[kEndPgm].Configure(2, "END PGM ", '$', 0, 0, " MM", 1.0, 8);
+  fields_[kMove].Configure(2, "L ", '!', 0, 0, "", 1.0, 8);
+  fields_[kToolDef].Configure(2, "TOOL DEF ", '#', 1, 0, " L+0", 1.0, 8);
+  fields_[kToolCall].Configure(2, "TOOL CALL ", '#', 1, 0, " Z", 1.0, 8);
+  fields_[kCycleDef].Configure(2, "CYCL DEF ", '#', 1, -1, " ", 1.0, 8);
+  fields_[kCycleCall].Configure(2, "CYCL CALL", '!', 0, 0, "", 1.0, 8);
+  fields_[kLabel].Configure(2, "LBL ", '#', 1, 0, "", 1.0, 8);
+  fields_[kCallLabel].Configure(2, "CALL LBL ", '#', 1, 0, "", 1.0, 8);
+  fields_[kX].Configure(3, "X", '+', 1, -1, " ", 1.0, 16);
+  fields_[kY].Configure(4, "Y", '+', 1, -1, " ", 1.0, 24);
+  fields_[kZ].Configure(5, "Z", '+', 1, -1, " ", 1.0, 32);
+  fields_[kToolRadius].Configure(6, " R", '+', 1, -1, "", 1.0, 40);
+  fields_[kRadiusCorrection].Configure(6, "R", '$', 0, 0, " ", 1.0, 40);
+  fields_[kRapid].Configure(7, "F MAX", '!', 0, 0, "", 1.0, 48);
+  fields_[kM].Configure(8, " M", '#', 1, -1, "", 1.0, 56);
+}
+
+void ConversationalDrillPP::ReadSettings(int n) {
+  ReadDrillPPSettings(n);
+  finalX_ = ReadSectionNumber("FinalToolX", "0.0");
+  finalY_ = ReadSectionNumber("FinalToolY", "0.0");
+  finalZ_ = ReadSectionNumber("FinalToolZ", "100.0");
+  toolChangeX_ = ReadSectionNumber("ToolChangeX", "0.0");
+  toolChangeY_ = ReadSectionNumber("ToolChangeY", "0.0");
+  toolChangeZ_ = ReadSectionNumber("ToolChangeZ", "100.0");
+  setupClearance_ = ReadSectionNumber("SetupClearance", "5.0");
+  markingDepth_ = ReadSectionNumber("MarkingDepth", "1.0");
+  drillAngle_ = ReadSectionNumber("DrillBitIncludedAngle", "118.0");
+  overrun_ = ReadSectionNumber("OverrunClearance", "0.0");
+}
+
+void ConversationalDrillPP::StartProgram() {
+  blockNumber_ = 0;
+  blockIncrement_ = 1;
+  DrillPostProcessor::StartProgram();
+  multiStation_ = false;
+  depth_ = feed_ = radius_ = 0;
+}
+
+void ConversationalDrillPP::StartBody() {
+  fields_[kBeginPgm].SetText(ProgID());
+  OutputBlock();
+}
+
+void ConversationalDrillPP::SetupTool(int station, int type, double size1, double, double, double) {
+  if (station > 1) multiStation_ = true;
+  fields_[kToolDef].Forget();
+  fields_[kToolDef].FormatValue(station);
+  fields_[kToolRadius].Forget();
+  fields_[kToolRadius].FormatValue(type == kHoleTool || type == kCSinkTool ? size1 / 2 : 0);
+  OutputBlock();
+}
+
+void ConversationalDrillPP::WriteCycleLine(const char* letter, char mode, int decimals, double value) {
+  fields_[kCycleDef].Configure(2, letter, mode, 1, decimals, "", 1.0, 8);
+  fields_[kCycleDef].FormatValue(value);
+  OutputBlock();
+}
+
+void ConversationalDrillPP::SelectTool(int station, int type, double size1, double size2, double, double) {
+  switch (type) {
+    case kHoleTool:
+      radius_ = size1 / 2;
+      depth_ = radius_ * std::tan((90.0 - drillAngle_ / 2) * kPi / 180.0) + overrun_ + Thickness();
+      feed_ = FeedForDiameter(*this, size1);
+      break;
+    case kCSinkTool:
+      radius_ = size1 / 2;
+      depth_ = size2;
+      feed_ = FeedForDiameter(*this, size1);
+      break;
+    case kMarkTool:
+      radius_ = 0;
+      depth_ = markingDepth_;
+      feed_ = FeedForDiameter(*this, kMarkFeedDiameter);
+      break;
+    default:
+      // Other tools keep the depth of the tool before them.
+      radius_ = 0;
+      feed_ = 0;
+      break;
+  }
+  if (multiStation_) {
+    fields_[kCallLabel].Forget();
+    fields_[kCallLabel].FormatValue(kToolChangeLabel);
+    OutputBlock();
+  }
+  fields_[kToolCall].Forget();
+  fields_[kToolCall].FormatValue(station);
+  OutputBlock();
+  WriteCycleLine("CYCL DEF 1.0 PECKING", '!', 0, 0);
+  WriteCycleLine("CYCL DEF 1.1 SETUP ", '+', -1, -setupClearance_);
+  WriteCycleLine("CYCL DEF 1.2 DEPTH ", '+', -1, -depth_);
+  WriteCycleLine("CYCL DEF 1.3 PECKG ", '+', -1, -depth_);
+  WriteCycleLine("CYCL DEF 1.4 DWELL ", '#', -1, 0);
+  WriteCycleLine("CYCL DEF 1.5 F", '#', 0, feed_);
+  holeCount_ = 0;
+}
+
+void ConversationalDrillPP::DrillAt(double x, double y, int) {
+  ++holeCount_;
+  for (int f : {kMove, kRadiusCorrection, kRapid, kM}) fields_[f].Forget();
+  if (holeCount_ == 1) {
+    fields_[kX].Forget();
+    fields_[kY].Forget();
+  }
+  fields_[kMove].FormatValue(0);
+  fields_[kX].FormatValue(reverseX != 0 ? -x : x);
+  fields_[kY].FormatValue(reverseY != 0 ? -y : y);
+  fields_[kRadiusCorrection].SetText("0");
+  fields_[kRapid].FormatValue(0);
+  if (holeCount_ > 1) fields_[kM].FormatValue(99);
+  OutputBlock();
+  if (holeCount_ == 1) {
+    fields_[kCallLabel].Forget();
+    fields_[kCallLabel].FormatValue(kSpindleLabel);
+    OutputBlock();
+    fields_[kCycleCall].Forget();
+    fields_[kCycleCall].FormatValue(0);
+    OutputBlock();
+  }
+}
+
+void ConversationalDrillPP::ToolChange(int, int) {
+  fields_[kCallLabel].Forget();
+  fields_[kCallLabel].FormatValue(kRetractLabel);
+  OutputBlock();
+}
+
+void ConversationalDrillPP::EndProgram() {
+  auto label = [&](int number) {
+    fields_[kLabel].Forget();
+    fields_[kLabel].FormatValue(number);
+    OutputBlock();
+  };
+  // A move with its radius correction and rapid feed written in full.
+  auto moveWords = [&] {
+    for (int f : {kMove, kRadiusCorrection, kRapid, kM}) fields_[f].Forget();
+    fields_[kMove].FormatValue(0);
+  };
+  auto rapid = [&] {
+    fields_[kRadiusCorrection].SetText("0");
+    fields_[kRapid].FormatValue(0);
+  };
+
+  moveWords();
+  fields_[kX].FormatValue(reverseX != 0 ? -finalX_ : finalX_);
+  fields_[kY].FormatValue(reverseY != 0 ? -finalY_ : finalY_);
+  rapid();
+  fields_[kM].FormatValue(30);
+  OutputBlock();
+
+  label(kSpindleLabel);
+  moveWords();
+  fields_[kZ].Forget();
+  fields_[kZ].FormatValue(0);
+  rapid();
+  fields_[kM].FormatValue(13);
+  OutputBlock();
+  label(0);
+
+  label(kRetractLabel);
+  fields_[kM].Forget();
+  fields_[kM].FormatValue(9);
+  OutputBlock();
+  moveWords();
+  fields_[kZ].Forget();
+  fields_[kZ].FormatValue(reverseZ != 0 ? -finalZ_ : finalZ_);
+  rapid();
+  fields_[kM].FormatValue(5);
+  OutputBlock();
+  label(0);
+
+  if (multiStation_) {
+    label(kToolChangeLabel);
+    moveWords();
+    // The tool change position is written in full, wherever the last move
+    // left the axes.
+    fields_[kX].Forget();
+    fields_[kY].Forget();
+    fields_[kZ].Forget();
+    fields_[kX].FormatValue(reverseX != 0 ? -toolChangeX_ : toolChangeX_);
+    fields_[kY].FormatValue(reverseY != 0 ? -toolChangeY_ : toolChangeY_);
+    fields_[kZ].FormatValue(reverseZ != 0 ? -toolChangeZ_ : toolChangeZ_);
+    rapid();
+    OutputBlock();
+    label(0);
+  }
+
+  fields_[kEndPgm].SetText(ProgID());
+  OutputBlock();
+}
+
+void ConversationalDrillPP::GetStationText(int, std::string* text, int, int, int) {
+  if (text != nullptr) *text = "Z";
+}
+
+}  // namespace korv

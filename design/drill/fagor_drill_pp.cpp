@@ -1,0 +1,155 @@
+// The Fagor dialect in its three layouts.
+#include <algorithm>
+
+#include "common/model/element.h"
+#include "design/drill/drill_drivers.h"
+#include "design/drill/drill_job.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+
+namespace {
+
+constexpr int kBlockNumber = 0;
+constexpr int kSecondBlockNumber = 1;
+constexpr int kG = 2;
+constexpr int kGExtension = 6;
+constexpr int kTool = 13;
+constexpr int kX = 9;
+constexpr int kY = 10;
+constexpr int kM1 = 27;
+constexpr int kM1b = 28;
+constexpr int kM1c = 29;
+constexpr int kM2 = 30;
+constexpr int kM2b = 31;
+constexpr int kM2c = 32;
+constexpr int kJump = 34;
+constexpr int kEndM = 36;
+
+// Tools sit at station + 5 on the control.
+constexpr int kToolOffset = 5;
+
+}  // namespace
+
+FagorDrillPP::FagorDrillPP(DrillPostEnvironment env) : DrillPostProcessor(std::move(env)) {
+  queueName_ = "Fagor";
+  useComponentName_ = 0;
+  progIDNumeric_ = 1;
+  progIDLen_ = 8;
+  progIDPad_ = 1;
+  reverseY = 1;
+  fields_[kBlockNumber].Configure(1, "", '#', 3, 0, "", 1.0, 0);
+  fields_[kSecondBlockNumber].Configure(1, "N", '#', 1, 0, " ", 1.0, 0);
+  fields_[kG].Configure(2, " G", '#', 2, 0, "", 1.0, 5);
+  fields_[kGExtension].Configure(3, ".", '#', 2, 0, "", 1.0, 10);
+  fields_[kTool].Configure(4, " T", '#', 2, 0, "", 1.0, 15);
+  fields_[kX].Configure(5, " X", '-', -5, 4, "", 1.0, 20);
+  fields_[kY].Configure(6, " Y", '-', -5, 4, "", 1.0, 32);
+  fields_[kM1].Configure(7, " M", '#', 2, 0, "", 1.0, 44);
+  fields_[kM1b].Configure(8, ".", '#', 2, 0, "", 1.0, 49);
+  fields_[kM1c].Configure(9, ".", '#', 2, 0, "", 1.0, 54);
+  fields_[kM2].Configure(10, " M", '#', 2, 0, "", 1.0, 59);
+  fields_[kM2b].Configure(11, ".", '#', 2, 0, "", 1.0, 64);
+  fields_[kM2c].Configure(12, ".", '#', 2, 0, "", 1.0, 69);
+  fields_[kJump].Configure(13, " G25 N", '#', 3, 0, "", 1.0, 5);
+  fields_[kEndM].Configure(14, " M", '#', 2, 0, "", 1.0, 5);
+}
+
+void FagorDrillPP::ReadSettings(int n) {
+  ReadDrillPPSettings(n);
+  minSafeDistX_ = ReadSectionNumber("MinSafeDistX", "350.0");
+  extraSafeDistX_ = ReadSectionNumber("ExtraSafeDistX", "100.0");
+  simpleFormat_ = static_cast<int>(ReadSectionNumber("SimpleFormat", "0"));
+}
+
+double FagorDrillPP::SafeX() const {
+  const Element* c = Component();
+  double extent = 0, datumX = 0;
+  if (c != nullptr) {
+    extent = c->cmp.upperRight.x - c->cmp.lowerLeft.x;
+    if (c->cmp.description != nullptr) datumX = c->cmp.description->cmpDesc.drillDatum.x;
+  }
+  return std::max(extent + extraSafeDistX_ - datumX, minSafeDistX_);
+}
+
+void FagorDrillPP::StartProgram() {
+  blockNumber_ = Layout() == 0 ? 0 : 1;
+  blockIncrement_ = 1;
+  DrillPostProcessor::StartProgram();
+}
+
+void FagorDrillPP::StartBody() {
+  const int layout = Layout();
+  fields_[kG].FormatValue(0);
+  fields_[kGExtension].FormatValue(90);
+  if (layout == 1) return;  // waits for the first hole's block
+  if (layout == 2) {
+    fields_[kTool].Forget();
+    for (int f : {kM1, kM1b, kM1c}) fields_[f].Forget();
+    const double x = std::min(SafeX(), maxXLimit);
+    fields_[kX].FormatValue(reverseX != 0 ? -x : x);
+    fields_[kY].FormatValue(reverseY != 0 ? 150 : -150);
+    fields_[kM2].FormatValue(0);
+    OutputBlock();
+    fields_[kM2].Forget();
+    fields_[kM2b].Forget();
+    return;
+  }
+  fields_[kTool].FormatValue(0);
+  fields_[kM1].FormatValue(16);
+  fields_[kM1b].FormatValue(17);
+  fields_[kM1c].FormatValue(18);
+  OutputBlock();
+  fields_[kTool].Forget();
+  for (int f : {kM1, kM1b, kM1c}) fields_[f].Forget();
+  const double x = SafeX();
+  fields_[kX].FormatValue(reverseX != 0 ? -x : x);
+  fields_[kY].FormatValue(0);
+  fields_[kM2].FormatValue(13);
+  fields_[kM2b].FormatValue(14);
+  fields_[kM2c].FormatValue(0);
+  OutputBlock();
+  fields_[kM2].Forget();
+  fields_[kM2b].Forget();
+}
+
+void FagorDrillPP::SelectTool(int station, int, double, double, double, double) {
+  if (Layout() != 0) return;
+  fields_[kTool].FormatValue(station + kToolOffset);
+  static constexpr int kGroups[3][3] = {{17, 18, 6}, {16, 18, 7}, {16, 17, 8}};
+  const int* group = kGroups[((station - 1) % 3 + 3) % 3];
+  fields_[kM1].FormatValue(group[0]);
+  fields_[kM1b].FormatValue(group[1]);
+  fields_[kM1c].FormatValue(group[2]);
+  OutputBlock();
+}
+
+void FagorDrillPP::StartHoleGroup(int, int type) {
+  fields_[kM2].FormatValue(type == kMarkTool ? 4 : 3);
+  fields_[kM2b].FormatValue(type == kMarkTool ? 13 : 14);
+}
+
+void FagorDrillPP::DrillAt(double x, double y, int) {
+  fields_[kX].FormatValue(reverseX != 0 ? -x : x);
+  fields_[kY].FormatValue(reverseY != 0 ? -y : y);
+  OutputBlock();
+}
+
+void FagorDrillPP::ToolChange(int, int) {
+  for (int f : {kTool, kM1, kM1b, kM1c, kM2, kM2b, kX, kY}) fields_[f].Forget();
+}
+
+void FagorDrillPP::EndProgram() {
+  const int layout = Layout();
+  fields_[kJump].FormatValue(layout == 0 ? 0 : 1);
+  OutputBlock();
+  if (layout == 2) return;
+  fields_[kEndM].FormatValue(30);
+  OutputBlock();
+}
+
+void FagorDrillPP::GetStationText(int station, std::string* text, int, int, int) {
+  if (text != nullptr) *text = FormatC("T%02d", station + kToolOffset);
+}
+
+}  // namespace korv

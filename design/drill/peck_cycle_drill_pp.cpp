@@ -1,0 +1,158 @@
+// The peck-cycle dialect (queue "NUM") and the feed table it shares with the
+// conversational dialect.
+#include <cmath>
+
+#include "common/geom/tolerances.h"
+#include "design/drill/drill_drivers.h"
+#include "design/drill/drill_job.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+
+namespace {
+
+constexpr int kBlockNumber = 0;
+constexpr int kSecondBlockNumber = 1;
+constexpr int kG = 7;
+constexpr int kX = 9;
+constexpr int kY = 10;
+constexpr int kZ = 11;
+constexpr int kEF = 18;
+constexpr int kF = 19;
+constexpr int kM = 24;
+constexpr int kERL = 27;
+constexpr int kZL = 28;
+constexpr int kP = 30;
+constexpr int kQ = 31;
+constexpr int kComment = 33;
+
+constexpr int kPeckCycle = 87;
+constexpr int kDwellCycle = 82;
+constexpr int kDrillCycle = 81;
+
+}  // namespace
+
+double FeedForDiameter(const DrillPostProcessor& pp, double d) {
+  double previousDiameter = 0, previousFeed = 0;
+  for (int row = 1;; ++row) {
+    const std::string text = pp.ReadSectionText(FormatC("Feedrate%d", row), "");
+    if (text.empty()) return 0;
+    std::size_t used = 0;
+    const double diameter = StrToDoubleC(text, &used);
+    double feed = 0;
+    const std::size_t comma = text.find(',', used);
+    if (comma != std::string::npos) feed = StrToDoubleC(std::string_view(text).substr(comma + 1));
+    if (std::fabs(diameter - d) < kCoincidenceTolerance) return feed;
+    if (diameter > d) {
+      return previousFeed + (feed - previousFeed) * (d - previousDiameter) / (diameter - previousDiameter);
+    }
+    previousDiameter = diameter;
+    previousFeed = feed;
+  }
+}
+
+PeckCycleDrillPP::PeckCycleDrillPP(DrillPostEnvironment env) : DrillPostProcessor(std::move(env)) {
+  queueName_ = "NUM";
+  useComponentName_ = 0;
+  progIDNumeric_ = 1;
+  progIDLen_ = 8;
+  progIDPad_ = 1;
+  fields_[kBlockNumber].Configure(1, "N", '#', 1, 0, " ", 1.0, 0);
+  fields_[kSecondBlockNumber].Configure(1, "N", '#', 1, 0, " ", 1.0, 0);
+  fields_[kG].Configure(2, "G", '#', 1, 0, " ", 1.0, 6);
+  fields_[kX].Configure(3, "X", '-', 1, 2, " ", 1.0, 11);
+  fields_[kY].Configure(4, "Y", '-', 1, 2, " ", 1.0, 19);
+  fields_[kZ].Configure(5, "Z", '-', 1, 2, " ", 1.0, 27);
+  fields_[kERL].Configure(6, "ERL", '#', 1, 0, " ", 1.0, 37);
+  fields_[kZL].Configure(7, "ZL", '#', 1, 0, " ", 1.0, 42);
+  fields_[kP].Configure(9, "P", '#', 1, 2, " ", 1.0, 42);
+  fields_[kQ].Configure(10, "Q", '#', 1, 2, " ", 1.0, 42);
+  fields_[kF].Configure(11, "F", '#', 1, 2, " ", 1.0, 48);
+  fields_[kEF].Configure(12, "EF", '#', 1, 2, " ", 1.0, 48);
+  fields_[kM].Configure(13, "M", '#', 1, 0, " ", 1.0, 50);
+  fields_[kComment].Configure(15, "$0  ", '$', 1, 0, "", 1.0, 8);
+}
+
+void PeckCycleDrillPP::ReadSettings(int n) {
+  ReadDrillPPSettings(n);
+  initialDepthP_ = ReadSectionNumber("InitialDrillDepth_P", "15.0");
+  smallestDepthQ_ = ReadSectionNumber("SmallestDrillDepth_Q", "5.0");
+  dwell_ = ReadSectionNumber("Dwell", "1.0");
+  toolChangeX_ = ReadSectionNumber("ToolChangeX", "0.0");
+  toolChangeY_ = ReadSectionNumber("ToolChangeY", "0.0");
+  toolChangeZ_ = ReadSectionNumber("ToolChangeZ", "100.0");
+}
+
+void PeckCycleDrillPP::StartProgram() {
+  blockNumber_ = 1;
+  blockIncrement_ = 1;
+  DrillPostProcessor::StartProgram();
+}
+
+void PeckCycleDrillPP::SetupTool(int, int, double size1, double, double, double) {
+  feed_ = FeedForDiameter(*this, size1);
+}
+
+void PeckCycleDrillPP::SelectTool(int, int type, double size1, double, double, double) {
+  if (fields_[kM].IsChanged()) OutputBlock();
+  fields_[kSecondBlockNumber].FormatValue(0);
+  // Every tool's cycles carry its own feed; the plain drilling cycle has
+  // no F word.
+  feed_ = type == kMarkTool || type == kHoleTool || type == kCSinkTool ? FeedForDiameter(*this, size1) : 0;
+}
+
+void PeckCycleDrillPP::StartHoleGroup(int, int type) {
+  cycle_ = type == kHoleTool ? kPeckCycle : type == kCSinkTool ? kDwellCycle : kDrillCycle;
+}
+
+void PeckCycleDrillPP::DrillAt(double x, double y, int) {
+  fields_[kX].Forget();
+  fields_[kY].Forget();
+  fields_[kX].FormatValue(reverseX != 0 ? -x : x);
+  fields_[kY].FormatValue(reverseY != 0 ? -y : y);
+  OutputBlock();
+
+  for (int f : {kERL, kZL, kP, kQ, kF}) fields_[f].Forget();
+  fields_[kG].FormatValue(cycle_);
+  fields_[kERL].FormatValue(1);
+  if (cycle_ == kPeckCycle) {
+    fields_[kZL].FormatValue(2);
+    fields_[kP].FormatValue(initialDepthP_);
+    fields_[kQ].FormatValue(smallestDepthQ_);
+    fields_[kF].FormatValue(feed_);
+  } else if (cycle_ == kDwellCycle) {
+    fields_[kZL].FormatValue(3);
+    fields_[kF].FormatValue(feed_);
+  }
+  fields_[kEF].Forget();
+  fields_[kEF].FormatValue(dwell_);
+  fields_[kM].FormatValue(3);
+  OutputBlock();
+
+  fields_[kZ].Forget();
+  fields_[kG].FormatValue(80);
+  fields_[kZ].FormatValue(0);
+  OutputBlock();
+}
+
+void PeckCycleDrillPP::ToolChange(int, int) {
+  fields_[kG].FormatValue(80);
+  fields_[kX].Forget();
+  fields_[kY].Forget();
+  fields_[kZ].Forget();
+  fields_[kX].FormatValue(toolChangeX_);
+  fields_[kY].FormatValue(toolChangeY_);
+  fields_[kZ].FormatValue(toolChangeZ_);
+  fields_[kM].FormatValue(6);
+  fields_[kComment].SetText("  Toolchange ");
+}
+
+void PeckCycleDrillPP::EndProgram() {
+  if (fields_[kM].GetLastValue() == 6) fields_[kM].Forget();
+}
+
+void PeckCycleDrillPP::GetStationText(int station, std::string* text, int, int, int) {
+  if (text != nullptr) *text = FormatC("Stn%d", station);
+}
+
+}  // namespace korv

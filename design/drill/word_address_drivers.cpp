@@ -1,0 +1,211 @@
+// The Anilam, Cincinnati and Geka dialects: plain word-address blocks.
+#include "design/drill/drill_drivers.h"
+
+#include "platform/text/c_locale.h"
+
+namespace korv {
+
+namespace {
+
+// Field indexes shared by the word-address dialects.
+constexpr int kBlockNumber = 0;
+constexpr int kSecondBlockNumber = 1;
+constexpr int kG = 7;
+constexpr int kX = 9;
+constexpr int kY = 10;
+constexpr int kToolChangeM = 24;
+constexpr int kM27 = 27;
+constexpr int kM28 = 28;
+constexpr int kM29 = 29;
+constexpr int kEndM = 36;
+
+}  // namespace
+
+// --- Anilam ---------------------------------------------------------------
+
+AnilamDrillPP::AnilamDrillPP(DrillPostEnvironment env) : DrillPostProcessor(std::move(env)) {
+  queueName_ = "Anilam";
+  useComponentName_ = 0;
+  progIDNumeric_ = 1;
+  progIDLen_ = 8;
+  progIDPad_ = 1;
+  fields_[kBlockNumber].Configure(1, "N", '#', 1, 0, " ", 1.0, 0);
+  fields_[kSecondBlockNumber].Configure(1, "N", '#', 1, 0, " ", 1.0, 0);
+  fields_[kG].Configure(2, "G", '#', 1, 0, " ", 1.0, 6);
+  fields_[kX].Configure(3, "X", '-', 1, 2, " ", 1.0, 11);
+  fields_[kY].Configure(4, "Y", '-', 1, 2, " ", 1.0, 19);
+  fields_[kToolChangeM].Configure(5, "M", '#', 1, 0, " ", 1.0, 25);
+  fields_[kEndM].Configure(6, "M", '#', 1, 0, " ", 1.0, 28);
+  fields_[kM27].Configure(7, "AUX", '#', 1, 0, " ", 1.0, 37);
+}
+
+void AnilamDrillPP::StartProgram() {
+  blockNumber_ = 1;
+  blockIncrement_ = 1;
+  DrillPostProcessor::StartProgram();
+}
+
+void AnilamDrillPP::SelectTool(int, int, double, double, double, double) {
+  if (fields_[kToolChangeM].IsChanged()) OutputBlock();
+  fields_[kSecondBlockNumber].FormatValue(0);
+}
+
+void AnilamDrillPP::DrillAt(double x, double y, int) {
+  fields_[kX].Forget();
+  fields_[kY].Forget();
+  fields_[kX].FormatValue(reverseX != 0 ? -x : x);
+  fields_[kY].FormatValue(reverseY != 0 ? -y : y);
+  fields_[kG].FormatValue(83);
+  fields_[kM27].FormatValue(101);
+  fields_[kToolChangeM].FormatValue(3);
+  OutputBlock();
+}
+
+void AnilamDrillPP::ToolChange(int, int) {
+  fields_[kG].FormatValue(80);
+  fields_[kM27].FormatValue(100);
+  fields_[kToolChangeM].FormatValue(6);
+}
+
+void AnilamDrillPP::EndProgram() {
+  // No tool follows the last one: its tool change is not wanted.
+  if (fields_[kToolChangeM].GetLastValue() == 6) fields_[kToolChangeM].Forget();
+  fields_[kEndM].FormatValue(2);
+  OutputBlock();
+}
+
+void AnilamDrillPP::GetStationText(int station, std::string* text, int, int, int) {
+  if (text != nullptr) *text = FormatC("Cam%d", station);
+}
+
+// --- Cincinnati -----------------------------------------------------------
+
+CincinnatiDrillPP::CincinnatiDrillPP(DrillPostEnvironment env) : DrillPostProcessor(std::move(env)) {
+  queueName_ = "Cincinnati";
+  useComponentName_ = 0;
+  progIDNumeric_ = 1;
+  progIDLen_ = 8;
+  progIDPad_ = 1;
+  fields_[kBlockNumber].Configure(1, "N", '#', 3, 0, " ", 1.0, 0);
+  fields_[kSecondBlockNumber].Configure(1, "H", '#', 3, 0, " ", 1.0, 0);
+  fields_[kG].Configure(2, "G", '#', 2, 0, "", 1.0, 6);
+  fields_[kX].Configure(3, "X", '-', 5, 0, "", 100.0, 11);
+  fields_[kY].Configure(4, "Y", '-', 5, 0, "", 100.0, 19);
+  fields_[kToolChangeM].Configure(5, "M", '#', 2, 0, "", 1.0, 27);
+  fields_[kEndM].Configure(6, "M", '#', 2, 0, "", 1.0, 32);
+}
+
+void CincinnatiDrillPP::StartProgram() {
+  blockNumber_ = 1;
+  blockIncrement_ = 1;
+  DrillPostProcessor::StartProgram();
+}
+
+void CincinnatiDrillPP::SelectTool(int station, int, double, double, double, double) {
+  if (fields_[kToolChangeM].IsChanged()) OutputBlock();
+  fields_[kSecondBlockNumber].FormatValue(0);
+  fields_[kToolChangeM].FormatValue(station + 50);
+}
+
+void CincinnatiDrillPP::StartHoleGroup(int, int) { fields_[kG].FormatValue(81); }
+
+void CincinnatiDrillPP::DrillAt(double x, double y, int) {
+  fields_[kX].Forget();
+  fields_[kY].Forget();
+  fields_[kX].FormatValue(reverseX != 0 ? -x : x);
+  fields_[kY].FormatValue(reverseY != 0 ? -y : y);
+  OutputBlock();
+}
+
+void CincinnatiDrillPP::ToolChange(int, int) {
+  fields_[kG].FormatValue(80);
+  fields_[kToolChangeM].FormatValue(6);
+}
+
+void CincinnatiDrillPP::EndProgram() {
+  if (fields_[kToolChangeM].GetLastValue() == 6) fields_[kToolChangeM].Forget();
+  fields_[kEndM].FormatValue(2);
+  OutputBlock();
+}
+
+void CincinnatiDrillPP::GetStationText(int station, std::string* text, int, int, int) {
+  if (text != nullptr) *text = FormatC("Cam%d", station);
+}
+
+// --- Geka -----------------------------------------------------------------
+
+GekaDrillPP::GekaDrillPP(DrillPostEnvironment env) : DrillPostProcessor(std::move(env)) {
+  queueName_ = "Geka";
+  useComponentName_ = 0;
+  progIDNumeric_ = 1;
+  progIDLen_ = 8;
+  progIDPad_ = 1;
+  fields_[kBlockNumber].Configure(1, "N", '#', 1, 0, " ", 1.0, 0);
+  fields_[kSecondBlockNumber].Configure(1, "N", '#', 1, 0, " ", 1.0, 0);
+  fields_[kG].Configure(2, "G", '#', 1, 0, " ", 1.0, 6);
+  fields_[kX].Configure(3, "X", '-', 1, 2, " ", 1.0, 11);
+  fields_[kY].Configure(4, "Y", '-', 1, 2, " ", 1.0, 19);
+  fields_[kToolChangeM].Configure(5, "M", '#', 1, 0, " ", 1.0, 25);
+  fields_[kM27].Configure(7, "M", '#', 1, 0, " ", 1.0, 37);
+  fields_[kM28].Configure(8, "M", '#', 1, 0, " ", 1.0, 42);
+  fields_[kM29].Configure(9, "M", '#', 1, 0, " ", 1.0, 42);
+}
+
+void GekaDrillPP::StartProgram() {
+  blockNumber_ = 1;
+  blockIncrement_ = 1;
+  DrillPostProcessor::StartProgram();
+}
+
+void GekaDrillPP::SelectTool(int, int, double, double, double, double) {
+  if (fields_[kM27].IsChanged()) OutputBlock();
+  fields_[kSecondBlockNumber].FormatValue(0);
+}
+
+void GekaDrillPP::DrillAt(double x, double y, int) {
+  fields_[kX].Forget();
+  fields_[kY].Forget();
+  fields_[kX].FormatValue(reverseX != 0 ? -x : x);
+  fields_[kY].FormatValue(reverseY != 0 ? -y : y);
+  fields_[kG].FormatValue(0);
+  if (fields_[kG].IsChanged()) {
+    // The tool's first hole: position, then the start sequence.
+    OutputBlock();
+    fields_[kM27].Forget();
+    fields_[kM28].Forget();
+    fields_[kM29].Forget();
+    fields_[kToolChangeM].Forget();
+    fields_[kM27].FormatValue(98);
+    OutputBlock();
+    fields_[kM28].FormatValue(91);
+    OutputBlock();
+    fields_[kM29].FormatValue(8);
+    OutputBlock();
+    fields_[kToolChangeM].FormatValue(81);
+  }
+  OutputBlock();
+}
+
+void GekaDrillPP::ToolChange(int, int) {
+  fields_[kM27].Forget();
+  fields_[kG].Forget();
+  fields_[kM27].FormatValue(98);
+  OutputBlock();
+  fields_[kM29].FormatValue(9);
+  OutputBlock();
+  fields_[kToolChangeM].FormatValue(80);
+  OutputBlock();
+  // M0 waits for the next tool.
+  fields_[kM27].FormatValue(0);
+}
+
+void GekaDrillPP::EndProgram() {
+  fields_[kM27].Forget();
+  if (fields_[kToolChangeM].GetLastValue() == 80) fields_[kToolChangeM].Forget();
+}
+
+void GekaDrillPP::GetStationText(int station, std::string* text, int, int, int) {
+  if (text != nullptr) *text = FormatC("Cam%d", station);
+}
+
+}  // namespace korv
