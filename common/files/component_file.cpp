@@ -1081,6 +1081,7 @@ int ReadComponentFile(DesignDatabase& design, Element* component, PartFileContex
       const int answer = context.loadComponentError ? context.loadComponentError(text) : kLoadComponentCancel;
       if (answer == kLoadComponentRetry) continue;
       if (answer == kLoadComponentIgnoreAll) context.ignoreAllComponentErrors = true;
+      if (answer != kLoadComponentIgnore && answer != kLoadComponentIgnoreAll) context.loadCancelled = true;
       return 0;
     }
     MessageSink* messages = design.program->messages;

@@ -48,6 +48,8 @@ struct PartFileContext {
   // Set once Ignore All was answered; from then on unreadable components
   // fail without a question for the rest of the program run.
   bool ignoreAllComponentErrors = false;
+  // Set when the user answered Cancel: the load that asked is given up.
+  bool loadCancelled = false;
 };
 
 // A drive as the documents keep it: a letter and a colon.

@@ -337,6 +337,9 @@ struct IcmData {
   std::uint8_t archived;
   std::int32_t tooClose;
   std::int32_t previousTooClose;
+  // Set by the chain marking: a rapid move followed by a feed move that
+  // leads into a placed instance.
+  std::uint8_t leadsIntoFeed;
 };
 
 // Parameters of a drill hole set by set kind (angles in degrees).
@@ -429,6 +432,9 @@ struct GroupData {
   std::int32_t dodgy;
   Point lowerLeft;         // extents of the members (GetGroupExtents)
   Point upperRight;
+  double kerfWidth;             // half the nest's nozzle size when made
+  std::int32_t memberCount;     // as read from the group file
+  std::int32_t segmentCount;
 };
 
 struct GroupPathData {

@@ -16,7 +16,13 @@
 #include "common/shell/save_question.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
+#include "nest/files/group_file.h"
+#include "nest/files/nest_file.h"
 #include "nest/model/nest_model.h"
+#include "nest/path/group_definition.h"
+#include "nest/path/moves.h"
+#include "nest/path/nest_order.h"
+#include "nest/shell/kerf.h"
 #include "nest/shell/document_commands.h"
 #include "nest/shell/nest_services.h"
 #include "nest/shell/nest_shell.h"
@@ -68,7 +74,38 @@ class NestProgramHooks : public ProgramHooks {
     return static_cast<int>(NestWork().runAutoClearanceCheck(static_cast<HWND>(window), document, report));
   }
   double PickTolerance() override { return Frame().GravityField(); }
+  int SwapComponentGeometry(Element* definition) override {
+    return korv::SwapComponentGeometry(CurrentDocument(), definition);
+  }
+  std::int32_t NumberNestEntities(Element* group) override { return korv::NumberNestEntities(group); }
+  int LoadGroupDefinition(DesignDatabase& document, Element* group) override {
+    return korv::LoadGroupDefinition(document, group, NestPartFiles());
+  }
+  Element* CreateGroupDefinition(DesignDatabase& design, const std::string& drive, const std::string& directory,
+                                 const std::string& name, const std::string& description,
+                                 std::int32_t material) override {
+    return korv::CreateGroupDefinition(design, drive, directory, name, description, material);
+  }
 };
+
+// The nest file, kerf and cutting-order work the shell's commands call.
+void InstallFileWork(NestServices& work) {
+  work.readNestFile = [](HWND, DesignDatabase& document, Element*) {
+    return ReadNestFile(nullptr, document, NestPartFiles());
+  };
+  work.writeNestFile = [](HWND, DesignDatabase& document, Element* header) {
+    ViewWindow& view = NestPartFiles().view;
+    GetViewWindow(&view.left, &view.right, &view.top, &view.bottom);
+    return WriteNestFile(document, header, NestPartFiles());
+  };
+  work.closeNestFile = [] { CloseNestFile(); };
+  work.renumberNest = [](DesignDatabase& document) {
+    InsertMissingMoves(nullptr, document);
+    RenumberNest(document);
+  };
+  work.buildKerfGeometry = [](DesignDatabase& document, Element*) { return BuildKerfGeometry(document); };
+  work.applyKerfToNest = [](DesignDatabase& document, Element*) { ApplyKerfToNest(document); };
+}
 
 // The component manager reads the component files the nest places.
 class NestFileManager : public FileManagerServices {
@@ -135,6 +172,7 @@ void ConfigureModelServices(NestShell& shell) {
     ZoomToWindow(low, high);
   };
   Interaction().programTitle = kNestTitle;
+  InstallFileWork(s.work);
 }
 
 void InstallWindowServices(NestShell& shell) {

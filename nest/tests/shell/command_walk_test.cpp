@@ -102,6 +102,7 @@ constexpr Boxes kBoxes[] = {
     {10050, {IDOK, 0}},      // no help file installed
     {10100, {IDOK, 0}},
     {1050, {IDCANCEL, 0}},   // "Save Modified Data?"
+    {1200, {IDYES, 0}},      // Save has written walk.nst: "Overwrite existing file"
     {1100, {IDCANCEL, 0}},
     {15040, {IDCANCEL, 0}},  // "All inter-component moves will be removed..."
     {15200, {IDCANCEL, 0}},  // the lead-in reset question

@@ -2,11 +2,9 @@
 // named and sized (a plate of 0 refused first), the demo flange added
 // twice and dropped where the mouse lets go, Ctrl+S, a part dragged by the
 // mouse on the platform clock, Alt+F4 with its save question; then the
-// program started again on the nest's path shows the same parts.
+// program started again on the nest's path shows the same parts, read from
+// the nest file the first run wrote.
 //
-// The nest file itself belongs to the nest file reader and writer; here a
-// stand-in store keeps each placed part's component name and position in
-// the nest's place of the data tree, so the session runs end to end.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,37 +39,9 @@ std::vector<Element*> Placed(const Element* header) {
 
 class UserSessionTest : public NestProgramTest {
  protected:
-  void SetUp() override {
-    services_ = [this](NestServices& work) {
-      work.writeNestFile = [this](HWND, DesignDatabase&, Element* header) {
-        std::string text;
-        for (Element* part : Placed(header)) {
-          text += part->nestElem.definition->name + FormatC(" %.6f %.6f\n", part->nestElem.position.x,
-                                                           part->nestElem.position.y);
-        }
-        WriteFileBytes(Store(header), text);
-        ++writes_;
-        return 1;
-      };
-      work.readNestFile = [this](HWND, DesignDatabase& document, Element* header) {
-        if (!std::filesystem::exists(Store(header))) return 0;
-        header->nest.size[0] = 3000;
-        header->nest.size[1] = 1500;
-        BuildPlateOutline(document);
-        std::istringstream lines(ReadFileBytes(Store(header)));
-        std::string name;
-        double x = 0, y = 0;
-        while (lines >> name >> x >> y) {
-          Element* part = PlaceComponentByName(document, name);
-          if (part == nullptr) return 0;
-          part->nestElem.position = {x, y};
-        }
-        return 1;
-      };
-    };
-  }
-  std::filesystem::path Store(const Element* header) const {
-    return install_.prodFolder(header->directory) / "nest" / header->name;
+  std::filesystem::path NestFile() const { return install_.prodFolder("job1") / "nest" / "PLATE1.NST"; }
+  std::string Saved() const {
+    return std::filesystem::exists(NestFile()) ? ReadFileBytes(NestFile()) : std::string();
   }
   void Down(POINT p, unsigned keys = 0) {
     SendMouseInput(shell_.mainWindow, WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON | keys);
@@ -107,8 +77,6 @@ class UserSessionTest : public NestProgramTest {
     Up(At(x, y));
     EXPECT_EQ(CurrentNestCommand(), 0);
   }
-
-  int writes_ = 0;
 };
 
 TEST_F(UserSessionTest, NestsTheBracketTwiceSavesAndFindsItAgain) {
@@ -133,7 +101,8 @@ TEST_F(UserSessionTest, NestsTheBracketTwiceSavesAndFindsItAgain) {
   Key('N', MK_CONTROL);
   EXPECT_TRUE(refusedOnY);
   ASSERT_NE(OpenNestHeader(), nullptr);
-  EXPECT_EQ(writes_, 1);  // written at once
+  const std::string fresh = Saved();
+  EXPECT_EQ(fresh.size(), 203u + 2 * 29) << "written at once: header, dimension settings and options";
   const std::string saved = "Nest - c:job1\\plate1.nst  - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY";
   EXPECT_EQ(Title(), saved);
 
@@ -151,7 +120,8 @@ TEST_F(UserSessionTest, NestsTheBracketTwiceSavesAndFindsItAgain) {
   EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst* - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY");
 
   Key('S', MK_CONTROL);
-  EXPECT_EQ(writes_, 2);
+  const std::string withTwo = Saved();
+  EXPECT_EQ(withTwo.size(), fresh.size() + 3 * 29) << "two placements and the move between them";
   EXPECT_EQ(Title(), saved);
 
   // Held past the drag delay and moved, the second part follows the mouse.
@@ -178,7 +148,7 @@ TEST_F(UserSessionTest, NestsTheBracketTwiceSavesAndFindsItAgain) {
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().text, "Save Modified Data?");
   EXPECT_EQ(boxes.back().caption, "Nest");
-  EXPECT_EQ(writes_, 3);
+  EXPECT_NE(Saved(), withTwo);
   const Point kept = parts[1]->nestElem.position;
   Stop();
   EndUiScript();
@@ -190,8 +160,9 @@ TEST_F(UserSessionTest, NestsTheBracketTwiceSavesAndFindsItAgain) {
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(parts[0]->nestElem.definition->name, "flange.cmp");
   EXPECT_EQ(parts[0]->nestElem.definition, parts[1]->nestElem.definition);
-  EXPECT_NEAR(parts[0]->nestElem.position.x, first.x, 1e-5);
-  EXPECT_NEAR(parts[1]->nestElem.position.y, kept.y, 1e-5);
+  // Positions are kept as 4-byte reals.
+  EXPECT_NEAR(parts[0]->nestElem.position.x, first.x, 1e-3);
+  EXPECT_NEAR(parts[1]->nestElem.position.y, kept.y, 1e-3);
   EXPECT_EQ(Title(), saved);
 }
 

@@ -1,0 +1,333 @@
+#include "nest/files/nest_file.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "common/annot/texts.h"
+#include "common/files/design_file.h"
+#include "common/instances/refresh.h"
+#include "common/instances/sequence_services.h"
+#include "common/mbf/mbf.h"
+#include "common/model/active_set.h"
+#include "common/paths/data_paths.h"
+#include "common/settings/data_file.h"
+#include "common/view/view_mapping.h"
+#include "nest/edit/lead_restore.h"
+#include "nest/files/group_file.h"
+#include "nest/files/mbf_fields.h"
+#include "nest/files/nest_file_layout.h"
+#include "nest/files/nest_records.h"
+#include "nest/model/nest_model.h"
+#include "nest/path/moves.h"
+#include "nest/path/nest_order.h"
+#include "nest/shell/kerf.h"
+#include "platform/fs/atomic_file.h"
+#include "platform/text/ansi_case.h"
+
+namespace korv {
+
+using namespace nestfile;
+
+namespace {
+
+constexpr double kLeadTestTolerance = 0.0005;
+
+int Box(DesignDatabase& design, const std::string& text, const char* caption, unsigned style) {
+  MessageSink* messages = design.program->messages;
+  return messages != nullptr ? messages->ShowMessageBox(text, caption, style) : IDABORT;
+}
+
+std::string ShownPath(const Element* header, const PartFileContext& files) {
+  return UpperAnsi(header->drive + files.rootDir + "\\user\\prod\\" + header->directory + "\\nest\\" + header->name);
+}
+
+std::string TrimmedText(std::string_view raw) {
+  std::string text(raw.substr(0, raw.find('\0')));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string HeaderBytes(const Element* header, const ViewWindow& view) {
+  const NestData& n = header->nest;
+  const std::uint32_t count = static_cast<std::uint32_t>(n.count) + kCountBias;
+  Block block(kHeaderSize, ' ');
+  block.U8(header::kMark, '1');
+  block.I16(header::kCountHigh, static_cast<std::int16_t>(count >> 16));
+  block.U8(header::kLooping, n.looping != 0 ? 1 : 0);
+  block.I16(header::kSmallFirst, static_cast<std::int16_t>(n.patternColumns));
+  block.I16(header::kSmallSecond, static_cast<std::int16_t>(n.patternRows));
+  block.Raw(header::kSecondText, NestSecondText(header));
+  block.I16(header::kVersionAt, kVersion);
+  block.I16(header::kMaterial, static_cast<std::int16_t>(n.materialNumber));
+  block.I16(header::kCountLow, static_cast<std::int16_t>(count & 0xFFFF));
+  block.U8(header::kUnits, 'M');
+  block.Mbf(header::kPlateX, n.size[0]);
+  block.Mbf(header::kPlateY, n.size[1]);
+  block.Mbf(header::kThickness, n.size[2]);
+  // The program id's bytes after its terminator are zeros, so a save is
+  // reproducible.
+  char id[header::kTextSize] = {};
+  const std::string_view programId = NestProgramId(header);
+  std::memcpy(id, programId.data(), std::min(programId.size(), header::kTextSize));
+  block.Raw(header::kProgramId, std::string_view(id, header::kTextSize));
+  block.Mbf(header::kViewLeft, view.left);
+  block.Mbf(header::kViewBottom, view.bottom);
+  block.Mbf(header::kViewRight, view.right);
+  block.Mbf(header::kViewTop, view.top);
+  // Four spaces taken as an IEEE single and converted with the other reals.
+  unsigned char filler[4] = {' ', ' ', ' ', ' '};
+  IeeeToMbfSingle(filler, filler);
+  block.Raw(header::kDatumX, std::string_view(reinterpret_cast<const char*>(filler), 4));
+  block.Raw(header::kDatumY, std::string_view(reinterpret_cast<const char*>(filler), 4));
+  std::uint8_t bits = 0;
+  if (n.markPlateFirst != 1) bits |= header::kMarkPlateNotFirst;
+  if (n.tracePlateOutline == 1) bits |= header::kTracePlate;
+  if (n.prePiercePlate == 1) bits |= header::kPrePierce;
+  if (n.punchAllFeatures == 1) bits |= header::kPunchAll;
+  if (n.punchPlateFirst == 1) bits |= header::kPunchPlateFirst;
+  block.U8(header::kOptions, bits);
+  return block.bytes();
+}
+
+struct HeaderFacts {
+  int version = 0;
+  std::int64_t count = 0;
+  bool datum = false;
+  Point datumPoint{};
+  ViewWindow view;
+};
+
+HeaderFacts ReadHeader(DesignDatabase& design, std::string_view bytes) {
+  HeaderFacts facts;
+  Element* header = CurrentNestHeader(design);
+  NestData& n = header->nest;
+  facts.version = I16At(bytes, header::kVersionAt);
+  SetNestSecondText(header, TrimmedText(bytes.substr(header::kSecondText, header::kTextSize)));
+  n.looping = U8At(bytes, header::kLooping) == 1 ? 1 : 0;
+  const auto small = [](std::int16_t v) { return std::abs(static_cast<int>(v)) < 1000 ? v : 0; };
+  n.patternColumns = small(I16At(bytes, header::kSmallFirst));
+  n.patternRows = small(I16At(bytes, header::kSmallSecond));
+  const std::int64_t low = U16At(bytes, header::kCountLow);
+  if (facts.version == -1) {
+    facts.count = I16At(bytes, header::kCountLow) - 7;
+  } else if (facts.version <= 4) {
+    facts.count = I16At(bytes, header::kCountLow) - 6;
+  } else {
+    facts.count = (static_cast<std::int64_t>(I16At(bytes, header::kCountHigh)) << 16) + low - 6;
+  }
+  n.size[0] = MbfAt(bytes, header::kPlateX);
+  n.size[1] = MbfAt(bytes, header::kPlateY);
+  n.size[2] = MbfAt(bytes, header::kThickness);
+  BuildPlateOutline(design);
+  if (facts.version == -1) {
+    n.materialNumber = 0;
+    n.density = 7.85e-6;
+  } else {
+    n.materialNumber = I16At(bytes, header::kMaterial);
+    SetNestMaterialValues(header);
+  }
+  SetNestProgramId(header, TrimmedText(bytes.substr(header::kProgramId, header::kTextSize)));
+  const std::uint8_t bits = U8At(bytes, header::kOptions);
+  n.markPlateFirst = (bits & header::kMarkPlateNotFirst) == 0 ? 1 : 0;
+  n.tracePlateOutline = (bits & header::kTracePlate) != 0 ? 1 : 0;
+  n.prePiercePlate = (bits & header::kPrePierce) != 0 ? 1 : 0;
+  n.punchAllFeatures = (bits & header::kPunchAll) != 0 ? 1 : 0;
+  n.punchPlateFirst = (bits & header::kPunchPlateFirst) != 0 ? 1 : 0;
+  facts.view = {MbfAt(bytes, header::kViewLeft), MbfAt(bytes, header::kViewBottom), MbfAt(bytes, header::kViewRight),
+                MbfAt(bytes, header::kViewTop)};
+  facts.datum = bytes[header::kDatumFlag] == 'D';
+  if (facts.datum) facts.datumPoint = {MbfAt(bytes, header::kDatumX), MbfAt(bytes, header::kDatumY)};
+  n.hasDatum = facts.datum ? 1 : 0;
+  n.datum = facts.datumPoint;
+  return facts;
+}
+
+// What the reader repairs in a freshly read nest.
+void RepairLoadedNest(DesignDatabase& design, int version) {
+  MoveArchivedToFront(design);
+  if (version <= 4) InsertMissingMoves(nullptr, design);
+  Element* header = CurrentNestHeader(design);
+  for (Element* e = header->nest.first; e != nullptr; e = e->next) {
+    if (e->kind != kNestElemKind || e->nestElem.definition == nullptr ||
+        e->nestElem.definition->kind != kComponentKind) {
+      continue;
+    }
+    RefreshInstance(e);
+    if (InstanceLeadPointOnProfile(e, design, kLeadTestTolerance)) continue;
+    const bool own = (e->nestElem.leadIn.type & 0xFF) != 0;
+    Element* first = e->nestElem.definition->cmp.first;
+    if (!own && first == nullptr) continue;
+    const LeadInRecord& in = own ? e->nestElem.leadIn : first->cmpElem.leadIn;
+    LeadOutRecord& out = own ? e->nestElem.leadOut : first->cmpElem.leadOut;
+    out = LeadOutRecord{};
+    out.type = kLeadOutKindNone;
+    out.end = in.entry;
+  }
+  MarkInstanceChains(design, true);
+  SnapMovesToGroupInstances(design);
+  RenumberNest(design);
+  ClearActiveSet(nullptr, design);
+}
+
+}  // namespace
+
+std::optional<std::string> NestFilePath(const Element* header, const PartFileContext& files) {
+  if (!IsSafeDrive(header->drive)) return std::nullopt;
+  auto path = DataFilePath(DataTreePlace{header->drive, files.rootDir, header->directory}, header->name,
+                           kNestFileKind);
+  if (!path) return std::nullopt;
+  return UpperAnsi(*path);
+}
+
+std::string BuildNestFileBytes(DesignDatabase& design, Element* header, PartFileContext& files,
+                               const ViewWindow& view) {
+  if (header->nest.last != nullptr) UpdateMoveChainFlags(header->nest.last);
+  std::string out = HeaderBytes(header, view);
+  NestRecordWriter writer(design, files, out);
+  writer.WriteDimensionSettingsRecord();
+  writer.WriteNestOptionsRecord(header);
+  // The records hold the nominal geometry.
+  NestKerfPause kerf(design);
+  for (Element* e = header->nest.first; e != nullptr; e = e->next) writer.WriteNestRecord(e);
+  return out;
+}
+
+int WriteNestFile(DesignDatabase& design, Element* header, PartFileContext& files) {
+  const auto path = NestFilePath(header, files);
+  const std::string shown = path.value_or(ShownPath(header, files));
+  std::optional<std::filesystem::path> host;
+  for (;;) {
+    host = path ? HostFileFor(*path) : std::nullopt;
+    SharedFile& held = DataFile();
+    if (host && held.is_open() && held.path() == *host) break;
+    if (host) {
+      SharedFile file;
+      if (file.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenAlways)) {
+        held = std::move(file);
+        break;
+      }
+      if (file.error() == OpenError::SharingViolation) {
+        Box(design, kFileInUseText, kSaveNestCaption, MB_OK | MB_ICONSTOP);
+        return 0;
+      }
+    }
+    const std::string text = FormatText(kCantOpenFileBoxText, kCantOpenFileWord, shown);
+    if (Box(design, text, kSaveNestCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP | MB_TASKMODAL) == IDABORT) return 0;
+  }
+  const std::string bytes = BuildNestFileBytes(design, header, files, files.view);
+  if (!WriteFileAtomically(*host, bytes)) {
+    Box(design, FormatText(kCantWriteFileText, shown), kSaveNestCaption, MB_OK | MB_ICONSTOP);
+    return 0;
+  }
+  // The held handle still names the replaced file: hold the new one.
+  SharedFile reopened;
+  if (reopened.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenExisting)) {
+    DataFile() = std::move(reopened);
+  } else {
+    CloseDataFile();
+  }
+  design.modified = 0;
+  return 1;
+}
+
+int LoadNestFileBytes(DrawSink* dc, DesignDatabase& design, std::string_view bytes, PartFileContext& files,
+                      bool* versionRefused) {
+  if (versionRefused != nullptr) *versionRefused = false;
+  const int version = bytes.size() >= kHeaderSize ? I16At(bytes, header::kVersionAt) : 0;
+  if (bytes.size() < kHeaderSize || bytes[header::kMark] != '1' || version < kOldestVersion || version > kVersion) {
+    if (versionRefused != nullptr) *versionRefused = true;
+    return 0;
+  }
+  const HeaderFacts facts = ReadHeader(design, bytes);
+  if (files.zoomToWindow) files.zoomToWindow(facts.view);
+  Element* header = CurrentNestHeader(design);
+  if (dc != nullptr && header->nest.first != nullptr) dc->DrawElement(design, *header->nest.first, kPenByState);
+  if (facts.datum) {
+    Element* start = CreateStartMarker(design, facts.datumPoint, PixelsToWorldLength(kDatumMarkerPixels));
+    if (start != nullptr && dc != nullptr) dc->DrawElement(design, *start, kPenByState);
+  }
+
+  NestLoadState state;
+  state.dc = dc;
+  state.version = facts.version;
+  files.ignoreAllComponentErrors = false;
+  files.loadCancelled = false;
+  NestRecordReader reader(design, files, state, bytes, kHeaderSize);
+  try {
+    std::int64_t i = 0;
+    bool first = true;
+    while ((i < facts.count || (first && facts.version <= 4 && facts.count == 0)) &&
+           state.status != kLoadStatusCancelled) {
+      std::string_view block;
+      try {
+        block = reader.NextBlock();
+      } catch (const NestFileEnd&) {
+        if (first && facts.count == 0) break;
+        throw;
+      }
+      first = false;
+      i += reader.ReadRecord(block);
+    }
+  } catch (const NestFileEnd&) {
+    // A cut-off file: what was read stays.
+  }
+  files.ignoreAllComponentErrors = false;
+  if (state.status == kLoadStatusCancelled) return 0;
+  RepairLoadedNest(design, facts.version);
+  return 1;
+}
+
+int ReadNestFile(DrawSink* dc, DesignDatabase& design, PartFileContext& files) {
+  Element* header = CurrentNestHeader(design);
+  if (header == nullptr) return 0;
+  const auto path = NestFilePath(header, files);
+  const std::string shown = path.value_or(ShownPath(header, files));
+  StatusSink* status = design.program->status;
+  if (status != nullptr) status->SetWaitCursor(true);
+  struct CursorBack {
+    StatusSink* status;
+    ~CursorBack() {
+      if (status != nullptr) status->SetWaitCursor(false);
+    }
+  } cursorBack{status};
+
+  std::optional<std::filesystem::path> host;
+  for (;;) {
+    host = path ? HostFileFor(*path) : std::nullopt;
+    if (host && OpenDataFile(path->c_str()) != nullptr) break;
+    if (host && DataFile().error() == OpenError::SharingViolation) {
+      Box(design, kFileInUseText, kOpenNestCaption, MB_OK | MB_ICONSTOP);
+      return 0;
+    }
+    const std::string text = FormatText(kCantOpenFileBoxText, kCantOpenFileWord, shown);
+    if (Box(design, text, kOpenNestCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP | MB_TASKMODAL) == IDABORT) return 0;
+  }
+  std::ifstream in(*host, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    CloseDataFile();
+    Box(design, FormatText(kCantOpenFileBoxText, kCantOpenFileWord, shown), kOpenNestCaption, MB_OK | MB_ICONSTOP);
+    return 0;
+  }
+  bool versionRefused = false;
+  const int read = LoadNestFileBytes(dc, design, bytes, files, &versionRefused);
+  if (versionRefused) {
+    CloseDataFile();
+    Box(design, kNotKorvalineFormatText, kOpenNestCaption, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+    return 0;
+  }
+  if (read == 0) {
+    CloseDataFile();
+    return 0;
+  }
+  ShowStatusText(design, FormatText(kLoadedNestText, shown));
+  design.modified = 0;
+  return 1;
+}
+
+void CloseNestFile() { CloseDataFile(); }
+
+}  // namespace korv

@@ -1,0 +1,1 @@
+// Group/Create and Group/Dissolve.

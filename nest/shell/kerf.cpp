@@ -1,0 +1,340 @@
+#include "nest/shell/kerf.h"
+
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "common/component/component.h"
+#include "common/edit/copy_transform.h"
+#include "common/instances/extents.h"
+#include "common/instances/refresh.h"
+#include "common/model/containers.h"
+#include "common/profile/profile.h"
+#include "common/profile/profile_pick.h"
+#include "common/profile_edit/offset.h"
+#include "common/program/program_state.h"
+#include "common/settings/settings.h"
+#include "nest/edit/lead_restore.h"
+#include "nest/model/nest_model.h"
+#include "nest/path/group_definition.h"
+
+namespace korv {
+
+namespace {
+
+constexpr double kNothingToBuild = 0.0005;
+constexpr double kSnapTolerance = 0.0005;
+
+// The nominal own lead records of instances shown with kerf, so that
+// taking the kerf off gives them back exactly.
+struct KerfLeadMemory {
+  std::map<const Element*, std::pair<LeadInRecord, LeadOutRecord>> nominal;
+};
+KerfLeadMemory& Memory() { return ProgramMember<KerfLeadMemory>(); }
+
+Element* Nest(const DesignDatabase& design) { return CurrentNestHeader(design); }
+
+bool IsComponentInstance(const Element* e) {
+  return e != nullptr && e->kind == kNestElemKind && e->nestElem.definition != nullptr &&
+         e->nestElem.definition->kind == kComponentKind;
+}
+
+// Holds a component at angle 0, not mirrored, in the list it shows now.
+void HoldAtZero(Element* component) {
+  Element temp;
+  temp.kind = kNestElemKind;
+  temp.nestElem.definition = component;
+  temp.nestElem.mirror = 1;
+  temp.nestElem.geometrySet = component->cmp.geometrySet;
+  RefreshInstance(&temp);
+}
+
+int CountList(const Element* first) {
+  int n = 0;
+  for (const Element* e = first; e != nullptr; e = e->next) ++n;
+  return n;
+}
+
+// The outward normal of a profile at a point of one of its elements.
+Point OutwardNormal(const Element* profile, const Element* element, const Point& p) {
+  const Element* base = element->pfElem.base;
+  Point t{1, 0};
+  if (base != nullptr && base->kind == kLineKind) {
+    t = {base->line.cos, base->line.sin};
+  } else if (base != nullptr && base->kind == kCircleKind) {
+    double dx = p.x - base->circle.centre.x;
+    double dy = p.y - base->circle.centre.y;
+    const double r = std::hypot(dx, dy);
+    if (r > 0) {
+      dx /= r;
+      dy /= r;
+    }
+    t = {-dy, dx};
+  }
+  const double d = element->pfElem.direction < 0 ? -1.0 : 1.0;
+  t = {t.x * d, t.y * d};
+  const double o = profile->profile.area < 0 ? -1.0 : 1.0;
+  return {o * t.y, -o * t.x};
+}
+
+// A point beside the profile's first element, outside it (outward) or
+// inside it, `distance` away.
+Point SidePoint(const Element* profile, double distance, bool outward) {
+  const Element* first = profile->profile.first;
+  const Point start = ElementStartPoint(profile, first);
+  const Point end = first->pfElem.destination;
+  Point mid{(start.x + end.x) / 2, (start.y + end.y) / 2};
+  const Element* base = first->pfElem.base;
+  if (base != nullptr && base->kind == kCircleKind) mid = start;
+  const Point n = OutwardNormal(profile, first, mid);
+  const double s = outward ? distance : -distance;
+  return {mid.x + n.x * s, mid.y + n.y * s};
+}
+
+Element* Offset(DesignDatabase& design, Element* profile, double h, bool outward) {
+  if (profile == nullptr || profile->kind != kProfileKind || profile->profile.first == nullptr) return nullptr;
+  return OffsetProfile(design, profile, profile->profile.first, SidePoint(profile, h, outward), h);
+}
+
+// The lead-in point moved by h across the profile and put on `onto`.
+Point MovedLeadPoint(const Element* from, const Element* onto, const Point& point, double h) {
+  Point p = point;
+  const Element* element = pick::SnapToProfileElement(from, p, 2 * kSnapTolerance + 1e-9);
+  Point moved = point;
+  if (element != nullptr) {
+    const Point n = OutwardNormal(from, element, p);
+    moved = {p.x + n.x * h, p.y + n.y * h};
+  }
+  Point snapped = moved;
+  if (pick::SnapToProfileElement(onto, snapped, std::fabs(h) + 0.01) != nullptr) return snapped;
+  return onto->profile.startPoint;
+}
+
+}  // namespace
+
+int KerfProgrammingActive(const DesignDatabase& design) {
+  return Nest(design) != nullptr && ProgramConfiguration().user.Nest.AllowKerfProg ? 1 : 0;
+}
+
+int SwapComponentGeometry(DesignDatabase& /*design*/, Element* component) {
+  ComponentData& c = component->cmp;
+  if (c.first == nullptr || c.kerfFirst == nullptr) return 0;
+  HoldAtZero(component);
+  std::swap(c.first, c.kerfFirst);
+  std::swap(c.last, c.kerfLast);
+  std::swap(c.lowerLeft, c.secondLowerLeft);
+  std::swap(c.upperRight, c.secondUpperRight);
+  c.count = CountList(c.first);
+  c.geometrySet = c.geometrySet != 0 ? 0 : 1;
+  UpdateComponentExtents(component);
+  return 1;
+}
+
+int BuildComponentKerfSet(DesignDatabase& design, Element* instance, double h) {
+  Element* component = instance->nestElem.definition;
+  ComponentData& c = component->cmp;
+  if (c.kerfFirst != nullptr || c.first == nullptr) return 1;
+  const bool shown = c.geometrySet != 0;
+  HoldAtZero(component);
+  // The kerf members are made in the component's own list, which is then
+  // moved aside as the kerf set.
+  Element* nominalFirst = c.first;
+  Element* nominalLast = c.last;
+  const int nominalCount = c.count;
+  const Point low = c.lowerLeft;
+  const Point high = c.upperRight;
+  c.first = c.last = nullptr;
+  c.count = 0;
+  bool major = true;
+  for (Element* m = nominalFirst; m != nullptr; m = m->next) {
+    const ComponentElemData& ce = m->cmpElem;
+    Element* target = ce.target;
+    LeadInRecord in = ce.leadIn;
+    LeadOutRecord out = ce.leadOut;
+    if (ce.role != kRoleHoleSet && target != nullptr && target->kind == kProfileKind &&
+        (target->profile.flags & kProfileOpen) == 0) {
+      Element* offset = Offset(design, target, h, major);
+      if (offset != nullptr) {
+        if (ce.role != kRoleMajorWithPreCut && (in.type & 0xFF) != 0) {
+          in.entry = MovedLeadPoint(target, offset, in.entry, major ? h : -h);
+        }
+        target = offset;
+      }
+    }
+    Element* made = CreateComponentElement(design, component, target, ce.role, &in, &out);
+    if (made != nullptr) {
+      made->cmpElem.flagByte = ce.flagByte;
+      made->cmpElem.sense = ce.sense;
+    }
+    major = false;
+  }
+  c.kerfFirst = c.first;
+  c.kerfLast = c.last;
+  c.secondLowerLeft = c.lowerLeft;
+  c.secondUpperRight = c.upperRight;
+  c.first = nominalFirst;
+  c.last = nominalLast;
+  c.count = nominalCount;
+  c.lowerLeft = low;
+  c.upperRight = high;
+  (void)shown;
+  return 1;
+}
+
+int BuildInstanceKerf(DesignDatabase& design, Element* instance, double h) {
+  Element* definition = instance->nestElem.definition;
+  if (definition == nullptr) return 0;
+  if (definition->kind == kGroupKind) {
+    int built = 1;
+    for (Element* m = definition->group.first; m != nullptr; m = m->next) {
+      if (IsComponentInstance(m)) built &= BuildComponentKerfSet(design, m, h);
+    }
+    return built;
+  }
+  return BuildComponentKerfSet(design, instance, h);
+}
+
+int BuildKerfGeometry(DesignDatabase& design) {
+  if (KerfProgrammingActive(design) == 0) return 0;
+  Element* nest = Nest(design);
+  const double h = nest->nest.kerf / 2.0;
+  if (h > -kNothingToBuild && h < kNothingToBuild) return 1;
+  for (Element* e = nest->nest.last; e != nullptr && e != nest->nest.first; e = e->prev) {
+    if (e->kind == kNestElemKind) BuildInstanceKerf(design, e, h);
+  }
+  return 1;
+}
+
+namespace {
+
+// Turns one instance to its kerf set (on) or its nominal geometry (off).
+int SetInstanceKerf(DesignDatabase& design, Element* instance, bool on) {
+  NestElemData& p = instance->nestElem;
+  const std::int32_t wanted = on ? 1 : 0;
+  if (p.geometrySet == wanted) return 1;
+  const Element* component = p.definition;
+  if (component == nullptr || (component->cmp.kerfFirst == nullptr && component->cmp.geometrySet == 0)) return 1;
+  const bool own = (p.leadIn.type & 0xFF) != 0;
+  const double h = Nest(design)->nest.kerf / 2.0;
+  if (own && on) {
+    Memory().nominal[instance] = {p.leadIn, p.leadOut};
+    RefreshInstance(instance);
+    const Element* from = component->cmp.first->cmpElem.target;
+    p.geometrySet = 1;
+    RefreshInstance(instance);
+    const Element* onto = component->cmp.first->cmpElem.target;
+    LeadInRecord in = p.leadIn;
+    in.entry = MovedLeadPoint(from, onto, p.leadIn.entry, h);
+    const LeadOutRecord out = p.leadOut;
+    RestoreInstanceLeadIn(instance, design, in);
+    RestoreInstanceLeadOut(instance, design, out);
+  } else if (own) {
+    p.geometrySet = 0;
+    RefreshInstance(instance);
+    auto it = Memory().nominal.find(instance);
+    if (it != Memory().nominal.end()) {
+      p.leadIn = it->second.first;
+      p.leadOut = it->second.second;
+      Memory().nominal.erase(it);
+    }
+  } else {
+    p.geometrySet = wanted;
+    RefreshInstance(instance);
+  }
+  ReattachInterCutMoves(nullptr, design, instance);
+  return 1;
+}
+
+int SetNestKerf(DesignDatabase& design, bool on) {
+  Element* nest = Nest(design);
+  for (Element* e = NextPlacedInstance(nest->nest.first); e != nullptr; e = NextPlacedInstance(e)) {
+    if (IsComponentInstance(e)) {
+      SetInstanceKerf(design, e, on);
+    } else if (e->nestElem.definition != nullptr && e->nestElem.geometrySet != (on ? 1 : 0)) {
+      for (Element* m = e->nestElem.definition->group.first; m != nullptr; m = m->next) {
+        if (IsComponentInstance(m)) SetInstanceKerf(design, m, on);
+      }
+      e->nestElem.geometrySet = on ? 1 : 0;
+      ReattachInterCutMoves(nullptr, design, e);
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+int ApplyKerfToInstance(DesignDatabase& design, Element* instance) { return SetInstanceKerf(design, instance, true); }
+int RemoveKerfFromInstance(DesignDatabase& design, Element* instance) {
+  return SetInstanceKerf(design, instance, false);
+}
+
+int ApplyKerfToNest(DesignDatabase& design) {
+  if (KerfProgrammingActive(design) == 0 || Nest(design)->nest.kerfProgrammed != 1) return 0;
+  return SetNestKerf(design, true);
+}
+
+int RemoveKerfFromNest(DesignDatabase& design) {
+  if (KerfProgrammingActive(design) == 0 || Nest(design)->nest.kerfProgrammed != 0) return 0;
+  return SetNestKerf(design, false);
+}
+
+void ApplyKerfState(DesignDatabase& design) {
+  Element* nest = Nest(design);
+  if (nest == nullptr) return;
+  if (nest->nest.kerfProgrammed == 1) ApplyKerfToNest(design);
+  if (nest->nest.kerfProgrammed == 0) RemoveKerfFromNest(design);
+}
+
+int FreeKerfGeometry(DesignDatabase& design) {
+  if (KerfProgrammingActive(design) == 0) return 0;
+  for (Element* c = design.first; c != nullptr; c = c->next) {
+    if (c->kind != kComponentKind) continue;
+    if (c->cmp.geometrySet != 0) SwapComponentGeometry(design, c);
+    while (Element* m = c->cmp.kerfFirst) {
+      Element* target = m->cmpElem.target;
+      const bool holeSet = m->cmpElem.role == kRoleHoleSet;
+      ReleaseComponentElement(design, c, m, true);
+      if (target == nullptr) continue;
+      if (holeSet) {
+        if (target->set.users > 0) --target->set.users;
+      } else {
+        if (target->profile.users > 0) --target->profile.users;
+        if (target->profile.users == 0) DeleteProfile(design, target);
+      }
+    }
+  }
+  return 1;
+}
+
+int ChangeNozzleSize(DesignDatabase& design, double oldSize) {
+  Element* nest = Nest(design);
+  if (nest == nullptr) return 0;
+  const std::uint8_t addKerf = nest->nest.kerfProgrammed;
+  const double newSize = nest->nest.kerf;
+  nest->nest.kerfProgrammed = 0;
+  nest->nest.kerf = oldSize;
+  const int removed = RemoveKerfFromNest(design);
+  nest->nest.kerfProgrammed = addKerf;
+  nest->nest.kerf = newSize;
+  if (removed == 0) return 0;
+  if (std::fabs(oldSize) >= kNothingToBuild) FreeKerfGeometry(design);
+  return BuildKerfGeometry(design);
+}
+
+NestKerfPause::NestKerfPause(DesignDatabase& design) : design_(design) {
+  Element* nest = Nest(design);
+  if (nest == nullptr || nest->nest.kerfProgrammed != 1) return;
+  nest->nest.kerfProgrammed = 0;
+  RemoveKerfFromNest(design);
+  paused_ = true;
+}
+
+NestKerfPause::~NestKerfPause() {
+  if (!paused_) return;
+  Element* nest = Nest(design_);
+  if (nest == nullptr) return;
+  nest->nest.kerfProgrammed = 1;
+  ApplyKerfToNest(design_);
+}
+
+}  // namespace korv
