@@ -16,7 +16,7 @@ export LC_ALL=C.UTF-8
 # depends on what an earlier one left (window classes still registered, a
 # program's state kept from its last start); take a name out as its program
 # is mended.
-skip=" ${KORV_SHUFFLE_SKIP-tapetools_viewer_test yarlow_test} "
+skip=" ${KORV_SHUFFLE_SKIP-tapetools_viewer_test} "
 failed=()
 for program in "$bin"/*_test; do
   [ -x "$program" ] || continue

@@ -106,6 +106,24 @@ struct PortRecord {
   std::string RemotePort;
 };
 
+// One port's request to the batch processor: the machine dialogue fills
+// the request fields before it submits and reads Busy, Result and
+// OutputFile while it polls.
+struct BatchRequest {
+  int16_t Busy = 0;
+  int16_t Process = 0;  // 1: ZuzoRozer
+  int16_t Request = 0;  // 1 Test, 2 ListDrives, 3 ListContracts, 4 ListJobs, 5 Load
+  double CheckTime = 0;  // seconds on the batch post box's clock
+  std::string Drive;
+  std::string Contract;
+  std::string Job;
+  std::string Quantity = "########";  // "########": none
+  std::string Result;
+  std::string RequestFile;
+  std::string ResponseFile;
+  std::string OutputFile;
+};
+
 struct DncHostState {
   // Element 0 is unused so that port n is Ports[n].
   std::array<PortRecord, kMaxPorts + 1> Ports;
@@ -168,6 +186,11 @@ struct DncHostState {
   // System check.
   int32_t AutoCheckInterval = 0;
   int32_t CheckElapsed = 1;
+  // Per port: 0 not started, 1 testing, 2 passed, 3 failed.
+  std::array<int16_t, kMaxPorts + 1> LoopbackStatus{};
+
+  // The batch post box's request of each port (element 0 unused).
+  std::array<BatchRequest, kMaxPorts + 1> BatchRequests;
 
   // Queue listing cache: the job names of ListingQueue (the list box of the
   // main window).

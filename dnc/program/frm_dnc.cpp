@@ -14,6 +14,7 @@ constexpr const char* kOffLine = "OFF Line";
 constexpr const char* kActiveQuestion = "Server Currently Active - Are You Sure?";
 constexpr const char* kActivePortsText = "Number of Active Ports:  ";
 constexpr const char* kAutoDetect = "Auto Detect";
+constexpr const char* kReceiveCaption = "Receive";
 }  // namespace
 
 FrmDnc::FrmDnc(FrmDncStatus& status, const DncClock& clock) : Form("frmDNC"), status_(status) {
@@ -60,7 +61,7 @@ FrmDnc::FrmDnc(FrmDncStatus& status, const DncClock& clock) : Form("frmDNC"), st
   cmdMode.Move(120, 360, 1335, 375);
   cmdSend.SetCaption("S&end");
   cmdSend.Move(1560, 360, 1335, 375);
-  cmdReceive.SetCaption("&Receive");
+  cmdReceive.SetCaption(kReceiveCaption);
   cmdReceive.Move(3000, 360, 1335, 375);
   frameMultiUser.SetCaption("Multi User");
   frameMultiUser.Move(4740, 3120, 4500, 960);
@@ -230,6 +231,30 @@ void FrmDnc::SetAvailablePorts(int count) {
   status_.lblAvailablePorts.SetCaption(text);
 }
 
+bool FrmDnc::ManualAllowed() const {
+  const DncHostState& s = server_->state();
+  return s.ManualMode != 0 && s.OperatingMode == kOpSingle;
+}
+
+void FrmDnc::PortActivated(int16_t port) {
+  cmdOnOffLine.SetEnabled(false);
+  cmdCheck.SetEnabled(false);
+  cmdSend.SetEnabled(false);
+  cmdReceive.SetEnabled(ManualAllowed() && server_->port(port).TransferMode == kModeReceiving);
+}
+
+void FrmDnc::AllPortsIdle() {
+  cmdOnOffLine.SetEnabled(true);
+  cmdCheck.SetEnabled(true);
+  cmdSend.SetEnabled(ManualAllowed());
+  cmdReceive.SetEnabled(ManualAllowed());
+  cmdReceive.SetCaption(kReceiveCaption);
+}
+
+void FrmDnc::EnableAvlOption(bool enabled) {
+  if (EnableAvl) EnableAvl(enabled);
+}
+
 void FrmDnc::EndProgram() {
   tray_.Remove();
   End();
@@ -251,9 +276,8 @@ void FrmDnc::GoOnLine() {
   cmdMode.SetEnabled(false);
   cmdOptions.SetEnabled(false);
   cmdClose.SetEnabled(false);
-  bool manual = server_->state().ManualMode != 0 && server_->state().OperatingMode == kOpSingle;
-  cmdSend.SetEnabled(manual);
-  cmdReceive.SetEnabled(manual);
+  cmdSend.SetEnabled(ManualAllowed());
+  cmdReceive.SetEnabled(ManualAllowed());
   ShowLineState(0);
   ShowLineState(1);
 }

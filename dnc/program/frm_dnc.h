@@ -77,6 +77,8 @@ class FrmDnc : public Form, public DncServerHost {
   // The dialogs behind the buttons, supplied by the program.
   std::function<void()> OpenAbout, OpenCheck, OpenOptions, OpenMode, OpenSend, OpenReceive;
   std::function<void(int line)> OpenPortSettings;
+  // The AVL directory type of the job entry editor, as configured.
+  std::function<void(bool enabled)> EnableAvl;
 
   // DncServerHost.
   int ShowMessage(const std::string& text, const std::string& caption, unsigned style) override;
@@ -97,6 +99,9 @@ class FrmDnc : public Form, public DncServerHost {
   void SetLineMachineCaption(int line, const std::string& text) override;
   void SetLineModeCaption(int line, const std::string& text) override;
   void SetAvailablePorts(int count) override;
+  void PortActivated(int16_t port) override;
+  void AllPortsIdle() override;
+  void EnableAvlOption(bool enabled) override;
   void EndProgram() override;
 
   // True when no port is active, or the operator confirms closing.
@@ -121,6 +126,8 @@ class FrmDnc : public Form, public DncServerHost {
   void CloseClick();
   void QueryUnload(int& cancel, int mode);
   void SetTitle(const std::string& title);
+  // Send and Receive work in single mode with manual mode on.
+  bool ManualAllowed() const;
 
   FrmDncStatus& status_;
   std::unique_ptr<DncServer> server_;

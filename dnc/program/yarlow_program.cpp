@@ -5,7 +5,12 @@
 
 namespace korv {
 
-YarlowProgram::YarlowProgram(const DncClock& clock) : main(status, clock) {
+YarlowProgram::YarlowProgram(const DncClock& clock)
+    : main(status, clock), batch(main.server().state(), clock), messages_(kDncAppTitle) {
+  DncServer& server = main.server();
+  server.SetBatchProcessor([this](int16_t op, int16_t port) { return batch.Run(op, port); });
+  server.SetSystemCheck([this](bool automatic) { check.Run(automatic); });
+  server.RegisterDialogue(kMachineLoopback, &ServeTestPort);
   main.OpenPortSettings = [this](int line) {
     configScrn.ConfigLine = line;
     ShowAndSave(configScrn);
@@ -13,6 +18,12 @@ YarlowProgram::YarlowProgram(const DncClock& clock) : main(status, clock) {
   main.OpenOptions = [this] { ShowAndSave(options); };
   main.OpenMode = [this] { ShowAndSave(manualMode); };
   main.OpenSend = [this] { ManualSend(); };
+  main.OpenReceive = [this] { ManualReceive(); };
+  main.OpenCheck = [this] { sysChk.Load(); };
+  main.EnableAvl = [this](bool enabled) {
+    avlEnabled_ = enabled;
+    if (editor_) editor_->optAVL.SetEnabled(enabled);
+  };
   main.OpenAbout = [this] {
     about.Load();
     about.txtVersion.SetText(kDncVersion);
@@ -21,21 +32,7 @@ YarlowProgram::YarlowProgram(const DncClock& clock) : main(status, clock) {
   };
 }
 
-void YarlowProgram::ManualSend() {
-  DncHostState& s = main.server().state();
-  if (s.FileSelection != 0) {
-    MsgBox("Sending a tape by file name needs the job entry editor, which this installation lacks.", kMsgExclamation);
-    return;
-  }
-  jobQSend.Load();
-  jobQSend.SetCaption("Pick Tape File to Send");
-  CentreForm(jobQSend);
-  jobQSend.Show(kModal);
-  if (!jobQSend.cmdSend.Enabled()) return;
-  int index = jobQSend.lstJobs.ListIndex();
-  if (index < 0) return;
-  main.server().StartManualSend(jobQSend.lstJobs.List(index), jobQSend.lstQueues.Text());
-}
+YarlowProgram::~YarlowProgram() = default;
 
 void YarlowProgram::Start() { main.Load(); }
 
@@ -46,6 +43,15 @@ void YarlowProgram::ShowAndSave(Form& dialog) {
   if (!main.server().SaveDncSettings()) {
     MsgBox("Unable to save the DNC settings to " + main.server().state().SettingsFile, kMsgExclamation);
   }
+}
+
+bool YarlowProgram::CheckEnabled() { return main.cmdCheck.Enabled(); }
+void YarlowProgram::SetCheckEnabled(bool enabled) { main.cmdCheck.SetEnabled(enabled); }
+void YarlowProgram::AppendResult(const std::string& text) {
+  if (sysChk.Loaded()) sysChk.AppendResult(text);
+}
+void YarlowProgram::CheckFinished() {
+  if (sysChk.Loaded()) sysChk.CheckFinished();
 }
 
 }  // namespace korv

@@ -19,7 +19,13 @@ JobQueueStore::JobQueueStore(JobQueueConfig config)
     : config_(std::move(config)),
       jobQueueFile_(DefaultJobQueueFile(config_)),
       log_(config_.homeDrive + config_.rootDir + "\\YARLOW.LOG", config_.transactionLogging),
-      ini_([this](int port, const std::string& text) { log_.LogQueueTransaction(port, text); }) {}
+      ini_([this](int port, const std::string& text) {
+        if (config_.logLine) {
+          config_.logLine(port, text);
+        } else {
+          log_.LogQueueTransaction(port, text);
+        }
+      }) {}
 
 std::string JobQueueStore::CounterFile() const { return config_.homeDrive + config_.rootDir + "\\SYSTEM\\VODOZED.INI"; }
 

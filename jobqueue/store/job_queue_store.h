@@ -26,6 +26,9 @@ struct JobQueueConfig {
   bool avlBeeps = false;              // AVLBeeps
   std::string defaultDrive = "c:";    // DefaultDrive
   std::string windowTitle;            // caption of the manager's message boxes
+  // The program's own transaction log writer for the ini module's error
+  // lines; none: the manager's "(JQM)" lines.
+  std::function<void(int port, const std::string& text)> logLine;
 };
 
 // The current job, saved to the settings when the manager closes.

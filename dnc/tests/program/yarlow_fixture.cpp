@@ -25,7 +25,7 @@ YarlowFixture::YarlowFixture() {
 }
 
 YarlowFixture::~YarlowFixture() {
-  program_.reset();
+  ShutDownProgram();
   driver_.reset();
   for (int fd : masters_) close(fd);
   if (hadWindir_) {
@@ -35,8 +35,16 @@ YarlowFixture::~YarlowFixture() {
   }
 }
 
-void YarlowFixture::Restart() {
+void YarlowFixture::ShutDownProgram() {
   program_.reset();
+  // An ended program leaves the quit of its message loop queued; the loop
+  // takes it, as the program's own main() would, so the next program's
+  // events run.
+  if (Ended()) RunForms();
+}
+
+void YarlowFixture::Restart() {
+  ShutDownProgram();
   driver_.reset();
   static char name[] = "yarlow_test";
   static char* argv[] = {name, nullptr};

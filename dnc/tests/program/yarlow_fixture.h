@@ -49,6 +49,7 @@ class YarlowFixture : public ::testing::Test {
 
  private:
   void MapDevices();
+  void ShutDownProgram();
   std::string savedWindir_;
   bool hadWindir_ = false;
 };
