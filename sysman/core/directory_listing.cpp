@@ -1,0 +1,79 @@
+#include "sysman/core/directory_listing.h"
+
+#include <algorithm>
+
+#include "platform/fs/find_file.h"
+#include "platform/text/ansi_case.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+namespace {
+
+ListingLine TextLine(std::string text) {
+  ListingLine line;
+  line.text = std::move(text);
+  return line;
+}
+
+struct Section {
+  const char* folder;
+  const char* title;
+};
+
+void AddSection(std::vector<ListingLine>& lines, const std::string& folderPath, const char* title) {
+  lines.push_back(TextLine(title));
+  lines.push_back(TextLine(""));
+  std::vector<FindData> files;
+  FileFinder finder;
+  FindData data;
+  for (bool more = finder.FindFirst(folderPath + "*.*", &data); more; more = finder.FindNext(&data)) {
+    if (data.attributes & (kFileAttributeDirectory | kFileAttributeHidden | kFileAttributeSystem)) continue;
+    files.push_back(data);
+  }
+  finder.Close();
+  std::stable_sort(files.begin(), files.end(),
+                   [](const FindData& a, const FindData& b) { return CompareNoCase(a.name, b.name) < 0; });
+  for (const FindData& f : files) {
+    ListingLine line;
+    line.text = f.name;
+    line.file = true;
+    line.size = ListingSizeText(f.size);
+    line.date = GeneralDate(LocalFromEpoch(static_cast<std::int64_t>(f.lastWriteTime)));
+    lines.push_back(line);
+  }
+  if (files.empty()) lines.push_back(TextLine("<No files>"));
+  lines.push_back(TextLine(""));
+}
+
+}  // namespace
+
+std::string ListingSizeText(std::uint64_t size) {
+  if (size >= 1000000) return FormatC("%llu", static_cast<unsigned long long>(size));
+  return FormatC("%6llu", static_cast<unsigned long long>(size));
+}
+
+std::vector<ListingLine> DirectoryListing(char drive, const std::string& rootDir, bool designData,
+                                          const std::string& name, const ListingSections& sections,
+                                          const LocalDateTime& today) {
+  std::vector<ListingLine> lines;
+  lines.push_back(TextLine("Korvaline for Windows by Orvane.           Date " + ShortDate(today)));
+  lines.push_back(TextLine(""));
+  lines.push_back(TextLine(designData ? "Design Data" : "Production Data"));
+  lines.push_back(TextLine(""));
+  lines.push_back(TextLine(name + " directory"));
+  lines.push_back(TextLine(""));
+  const std::string base =
+      std::string(1, drive) + ":" + UpperAnsi(rootDir) + "\\USER\\" + (designData ? "design\\" : "prod\\") + name + "\\";
+  if (designData) {
+    AddSection(lines, base + "geometry\\", "Designs");
+    return lines;
+  }
+  const bool chosen[] = {sections.components, sections.groups, sections.nests, sections.tapes};
+  const Section all[] = {{"comp", "Components"}, {"group", "Groups"}, {"nest", "Nests"}, {"tape", "Tapes"}};
+  for (int i = 0; i < 4; ++i) {
+    if (chosen[i]) AddSection(lines, base + all[i].folder + "\\", all[i].title);
+  }
+  return lines;
+}
+
+}  // namespace korv
