@@ -132,6 +132,7 @@ class FrmThicknessData : public Form {
   SysManApp& app_;
   int rememberedRow_ = 0, rememberedCol_ = 0;
   bool changed_ = false;
+  bool leavingDelete_ = false;
 };
 
 class FrmAddThickness : public Form {

@@ -70,10 +70,15 @@ FrmThicknessData::FrmThicknessData(SysManApp& app) : Form("frmThicknessData"), a
   cmdThkAdd.OnClick = [this] { Add(); };
   cmdThkDel.OnClick = [this] { Delete(); };
   cmdThkDel.OnLostFocus = [this] {
+    // Giving the grid the focus takes it from the button a second time.
+    if (leavingDelete_) return;
+    leavingDelete_ = true;
     cmdThkDel.SetEnabled(false);
-    if (!Loaded() || !Visible()) return;
-    grdThicknessData.SetFocus();
-    ClickRule();
+    if (Loaded() && Visible()) {
+      grdThicknessData.SetFocus();
+      ClickRule();
+    }
+    leavingDelete_ = false;
   };
   cmdThkClose.OnClick = [this] { Close(); };
 }

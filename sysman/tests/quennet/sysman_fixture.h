@@ -16,6 +16,7 @@
 #include "platform/forms/grid.h"
 #include "platform/forms/runtime/date_time.h"
 #include "platform/testing/test_files.h"
+#include "formshared/text_procedures.h"
 #include "platform/win/test_hooks.h"
 #include "sysman/quennet/create_dir_form.h"
 #include "sysman/quennet/main_form.h"

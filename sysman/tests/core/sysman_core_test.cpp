@@ -1,0 +1,135 @@
+// The system manager's logic without windows: the settings with their
+// buffer cuts, the printed sizes, the thickness a directory's name offers,
+// the nest options and the loading of the tables for the material list.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/testing/test_files.h"
+#include "sysman/core/directory_listing.h"
+#include "sysman/core/material_list_store.h"
+#include "sysman/core/nest_options.h"
+#include "sysman/core/sysman_settings.h"
+#include "sysman/core/thickness_prompt.h"
+
+namespace korv {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+class InstallationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(win_);
+    std::filesystem::create_directories(root_ / "system");
+    WriteFileBytes(win_ / "drives.map", "C:=" + c_.string() + "\n");
+    setenv("KORVALINE_WINDIR", win_.c_str(), 1);
+  }
+  void TearDown() override { unsetenv("KORVALINE_WINDIR"); }
+  testing::TempDir tmp_;
+  std::filesystem::path win_ = tmp_.path() / "win";
+  std::filesystem::path c_ = tmp_.path() / "c";
+  std::filesystem::path root_ = c_ / "vendrake";
+};
+
+TEST_F(InstallationTest, SettingsKeepWhatTheirBuffersHold) {
+  WriteFileBytes(win_ / "cfg.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\\longer\r\n");
+  WriteFileBytes(root_ / "system" / "nest.ini", "[UserInfo]\r\nUserNumber=123\r\n");
+  std::filesystem::create_directories(root_ / "network" / "user12");
+  WriteFileBytes(root_ / "network" / "user12" / "nestuser.ini", "[Quennet]\r\nCurrentSysManDrive=d:\\x\r\n");
+  SysManSettings s = ReadSysManSettings(win_ / "cfg.ini");
+  EXPECT_EQ(s.RootDir, "\\vendrake");
+  EXPECT_EQ(s.HomeDrive, "c:");
+  EXPECT_EQ(s.UserNumber, "12");
+  EXPECT_EQ(s.CurrentSysManDrive, "d:");
+  EXPECT_EQ(UserSettingsFile(s), "c:\\vendrake\\network\\user12\\nestuser.ini");
+
+  // Missing files: every value takes its default, the drive the home drive.
+  std::filesystem::remove(root_ / "system" / "nest.ini");
+  SysManSettings d = ReadSysManSettings(win_ / "none.ini");
+  EXPECT_EQ(d.RootDir, "\\vendrake");
+  EXPECT_EQ(d.HomeDrive, "c:");
+  EXPECT_EQ(d.UserNumber, "1");
+  EXPECT_EQ(d.CurrentSysManDrive, "c:");
+}
+
+TEST(ListingSizeText, SixColumnsOrTheWholeNumber) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {0, "     0"}, {1234, "  1234"}, {123456, "123456"}, {999999, "999999"}, {1000000, "1000000"},
+      {12345678901ULL, "12345678901"}};
+  for (const auto& [size, text] : cases) EXPECT_EQ(ListingSizeText(size), text) << size;
+}
+
+TEST(OfferedThickness, TheFirstNumberOfTheDirectoryName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"c:\\vendrake\\USER\\PROD\\p12mm", "12"}, {"c:\\vendrake\\USER\\PROD\\job20", "20"},
+      {"c:\\vendrake\\USER\\PROD\\jobs", ""},    {"c:\\vendrake\\USER\\PROD\\a0.75", "75"},
+      {"plate0.5", "5"},                         {"x2.5y", "2.5"},
+      {"c:\\vendrake\\USER\\PROD\\j0", ""},       {"", ""}};
+  for (const auto& [path, offered] : cases) EXPECT_EQ(OfferedThickness(path), offered) << path;
+  EXPECT_EQ(DirectoryNameOf("c:\\vendrake\\USER\\PROD\\P12"), "P12");
+}
+
+TEST_F(InstallationTest, NestOptionsReadAsFlagsAndWriteAllFiveKeys) {
+  const std::string folder = "c:\\vendrake\\network\\user1";
+  const std::filesystem::path file = root_ / "network" / "user1" / "nestuser.ini";
+  std::filesystem::create_directories(file.parent_path());
+  NestOptions none = ReadNestOptions(folder);
+  EXPECT_EQ(none.AllowKerfProg + none.NestCheck + none.TracePlateOutline + none.PrePiercingEnabled, 0);
+  EXPECT_EQ(none.PrePiercingThickness, 50.0f);
+
+  WriteFileBytes(file, "[nest]\r\nAllowKerfProg=2\r\nNestCheck=abc\r\nTracePlateOutline=0.5\r\n"
+                       "PrePiercingEnabled=-1\r\nPrePiercingThickness=-5\r\n[Other]\r\nKey=1\r\n");
+  NestOptions o = ReadNestOptions(folder);
+  EXPECT_EQ(o.AllowKerfProg, 1);
+  EXPECT_EQ(o.NestCheck, 0);
+  EXPECT_EQ(o.TracePlateOutline, 1);
+  EXPECT_EQ(o.PrePiercingEnabled, 1);
+  EXPECT_EQ(o.PrePiercingThickness, 0.0f);
+
+  o.NestCheck = 1;
+  o.PrePiercingThickness = -2.5f;
+  std::string error;
+  ASSERT_TRUE(WriteNestOptions(folder, o, &error)) << error;
+  EXPECT_EQ(ReadFileBytes(file), "[nest]\r\nAllowKerfProg=1\r\nNestCheck=1\r\nTracePlateOutline=1\r\n"
+                                 "PrePiercingEnabled=1\r\nPrePiercingThickness=-2.5\r\n[Other]\r\nKey=1\r\n");
+  // No user folder: the failure is reported.
+  EXPECT_FALSE(WriteNestOptions("c:\\vendrake\\network\\user9", o, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(InstallationTest, TheTablesLoadInOrderAndTheFirstFailureIsNamed) {
+  SysManSettings s;
+  MaterialListStore store;
+  std::string message;
+  EXPECT_FALSE(LoadSystemDataFiles(s, 1, "", store, &message));
+  EXPECT_EQ(message, "File c:\\vendrake\\system\\process.dat is not found");
+  WriteFileBytes(root_ / "system" / "process.dat",
+                 "[Processes]\r\nProcess1=A\r\nProcess2=B\r\n[A]\r\nThickness1=3mm\r\nThickness2=25\r\n"
+                 "Thickness3=12mm,1\r\n");
+  EXPECT_FALSE(LoadSystemDataFiles(s, 1, "", store, &message));
+  EXPECT_EQ(message, "File c:\\vendrake\\system\\mattypes.dat is not found");
+  WriteFileBytes(root_ / "system" / "mattypes.dat", "[Materials]\r\nMat1=MS\r\nMat2=\r\nMat3=SS\r\n");
+  EXPECT_FALSE(LoadSystemDataFiles(s, 3, "c:\\vendrake\\USER\\PROD\\Job", store, &message));
+  EXPECT_EQ(message, "File c:\\vendrake\\user\\prod\\job\\material.dat is not found");
+  std::filesystem::create_directories(root_ / "USER" / "PROD" / "Job");
+  std::string list;
+  for (int n = 1; n <= 200; ++n) list += "[Mat" + std::to_string(n) + "]\r\nType=MS\r\nThickness=mm\r\n";
+  WriteFileBytes(root_ / "USER" / "PROD" / "Job" / "MATERIAL.DAT", list);
+  ASSERT_TRUE(LoadSystemDataFiles(s, 3, "c:\\vendrake\\USER\\PROD\\Job", store, &message)) << message;
+  EXPECT_EQ(store.materials.size(), 200u);
+  EXPECT_EQ(store.materials[0].Thickness, 0.0f);
+  EXPECT_EQ(store.materials[0].ProcessName, "");
+  EXPECT_EQ(store.typeCodes, (std::vector<std::string>{"MS"})) << "the list ends at an empty key";
+  ASSERT_EQ(store.processes.size(), 2u);
+  EXPECT_EQ(store.processes[0].MinThickness, 3.0f);
+  EXPECT_EQ(store.processes[0].MaxThickness, 25.0f);
+  EXPECT_EQ(store.processes[1].MaxThickness, 0.0f) << "no rows: 0 and 0";
+  WriteFileBytes(root_ / "USER" / "PROD" / "Job" / "MATERIAL.DAT", list + "[Mat201]\r\nType=MS\r\n");
+  EXPECT_FALSE(LoadSystemDataFiles(s, 3, "c:\\vendrake\\USER\\PROD\\Job", store, &message));
+  EXPECT_EQ(message, "File c:\\vendrake\\user\\prod\\job\\material.dat is Too big");
+}
+
+}  // namespace
+}  // namespace korv
