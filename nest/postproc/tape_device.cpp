@@ -1,20 +1,12 @@
 #include "nest/postproc/tape_device.h"
 
-#include <bitset>
-#include <filesystem>
-
 namespace korv {
 
-std::string ApplySoftwareParity(std::string_view text, int mode) {
-  std::string out(text);
-  if (mode != 1 && mode != 2) return out;
-  for (char& c : out) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool evenOnes = std::bitset<8>(byte).count() % 2 == 0;
-    if ((mode == 1 && evenOnes) || (mode == 2 && !evenOnes)) c = static_cast<char>(byte | 0x80);
-  }
-  return out;
-}
+namespace {
+
+constexpr const char* kTempFilePrefix = "kvx";
+
+}  // namespace
 
 std::string SerialPortNameOf(std::string_view settings) { return std::string(settings.substr(0, settings.find(':'))); }
 
@@ -36,17 +28,14 @@ bool TapeDevice::SetCommState(const DCB& dcb, std::string* error) { return seria
 
 bool TapeDevice::OpenTempFile(std::string* error) {
   Close();
-  std::error_code ec;
-  std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
-  if (ec) folder = "/tmp";
-  temp_ = CreatePrivateTempFile(folder, "kvx", error);
-  if (temp_.fd < 0) return false;
-  tempName_ = temp_.path.string();
+  tempName_ = (PrivateTempFile::Folder() / (std::string(kTempFilePrefix) + "XXXXXX")).string();
+  if (!temp_.Create(kTempFilePrefix, error)) return false;
+  tempName_ = temp_.path().string();
   return true;
 }
 
 bool TapeDevice::Write(std::string_view bytes, bool oneByOne, std::string* error) {
-  if (temp_.fd >= 0) return WriteTempFile(temp_, bytes, error);
+  if (temp_.is_open()) return temp_.Write(bytes.data(), bytes.size(), error);
   if (!serial_.is_open()) return false;
   if (!oneByOne) return serial_.WriteAll(std::string(bytes), error);
   for (char c : bytes) {
@@ -57,7 +46,7 @@ bool TapeDevice::Write(std::string_view bytes, bool oneByOne, std::string* error
 
 void TapeDevice::Close() {
   serial_.Close();
-  CloseTempFile(temp_);
+  temp_.Close();
 }
 
 }  // namespace korv

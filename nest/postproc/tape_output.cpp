@@ -1,6 +1,7 @@
 // The tape: its path, the outputs of a run (tape file and device), the
 // header lines, lines written one call late with CR LF, software parity for
 // the device, and the end of the program.
+#include "common/device/software_parity.h"
 #include "common/model/element.h"
 #include "common/paths/data_paths.h"
 #include "common/settings/own_ini.h"
@@ -183,9 +184,12 @@ int NestPostProcessor::WriteTapeLine(std::string_view text, int toDevice) {
 }
 
 void NestPostProcessor::FlushHeldLine() {
-  const std::string formed = heldLine + "\r\n";
+  std::string formed = heldLine + "\r\n";
   if (output.tapeFile != 0 && tapeOpen_) tape_ += formed;
-  if (heldToDevice != 0) WriteDeviceBytes(ApplySoftwareParity(formed, parityMode), true);
+  if (heldToDevice != 0 && output.device != 0 && device_) {
+    ApplyParityToText(formed, parityMode);
+    WriteDeviceBytes(formed, true);
+  }
 }
 
 int NestPostProcessor::WriteTapeBuffer(int toDevice) { return WriteTapeLine(lineBuffer, toDevice); }

@@ -50,25 +50,6 @@ TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_v
   return out;
 }
 
-TempFile CreatePrivateTempFile(const std::filesystem::path& folder, std::string_view prefix, std::string* error) {
-  TempFile out = CreateUniqueTempFile(folder, prefix, error);
-  if (out.fd >= 0) ::fchmod(out.fd, 0600);
-  return out;
-}
-
-bool WriteTempFile(const TempFile& file, std::string_view bytes, std::string* error) {
-  if (file.fd >= 0 && WriteAll(file.fd, bytes)) return true;
-  SetError(error, "cannot write " + file.path.string());
-  return false;
-}
-
-bool CloseTempFile(TempFile& file) {
-  if (file.fd < 0) return true;
-  const bool ok = ::close(file.fd) == 0;
-  file.fd = -1;
-  return ok;
-}
-
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
   std::filesystem::path folder = target.parent_path();
   TempFile temp = CreateUniqueTempFile(folder.empty() ? "." : folder,

@@ -19,15 +19,6 @@ struct TempFile {
 TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_view prefix,
                               std::string* error = nullptr);
 
-// The same, readable and writable by its owner only (a tape waiting for a
-// device, for example).
-TempFile CreatePrivateTempFile(const std::filesystem::path& folder, std::string_view prefix,
-                               std::string* error = nullptr);
-// Appends `bytes` to an open temporary file; false (with *error) on failure.
-bool WriteTempFile(const TempFile& file, std::string_view bytes, std::string* error = nullptr);
-// Closes the file (it stays on disk); false when the close reported an error.
-bool CloseTempFile(TempFile& file);
-
 // Writes `bytes` to a unique temporary file beside `target` and renames it
 // over `target`. On failure the target is untouched, the temporary file is
 // removed, *error says why, and false is returned.
