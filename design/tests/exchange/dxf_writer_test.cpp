@@ -186,33 +186,6 @@ TEST(DxfWriter, ProfileShapes) {
   }
 }
 
-// A design with a bit of everything: arcs both ways inside closed and open
-// profiles, free and component profiles, every lead kind, a profile a
-// component uses (written once, with the component).
-void BuildLargerDesign(DesignDatabase& d) {
-  Element* rounded = MakeProfile(
-      d, {10, 0},
-      {To(90, 0), ArcTo(100, 10, 90, 10, 1), To(100, 60), ArcTo(80, 80, 100, 80, -1), To(0, 80), To(0, 10),
-       ArcTo(10, 0, 10, 10, 1)},
-      true);
-  Element* hole = CircleProfile(d, {50, 40}, 12.5);
-  Element* slot = MakeProfile(
-      d, {20, 20}, {To(30, 20), ArcTo(30, 30, 30, 25, 1), To(20, 30), ArcTo(20, 20, 20, 25, 1)}, true);
-  Element* component = Component(d, "BRACKET");
-  AddMember(d, component, rounded, kRoleClosedMajor, LineLead({50, -8}, {50, 0}));
-  AddMember(d, component, hole, kRoleMinor, ArcLead(124, {50, 45}, {57.5, 45}, {50, 52.5}, 1));
-  AddMember(d, component, slot, kRoleMinor, ArcLead(126, {20, 22.5}, {20, 25}, {20, 20}, -1));
-  CreateComponentElement(d, component, HoleSet(d, {70, 40}), kRoleHoleSet, nullptr, nullptr);
-
-  MakeProfile(d, {200, 0},
-              {To(230, 0), ArcTo(250, 20, 230, 20, 1), ArcTo(270, 40, 270, 20, -1), To(300, 40),
-               ArcTo(320, 60, 300, 60, 1)},
-              false);
-  MakeProfile(d, {200, 100}, {ArcTo(240, 100, 220, 100, -1)}, false);
-  Square(d, 400, 0, 25);
-  CircleProfile(d, {450, 450}, 3);
-}
-
 TEST(DxfWriter, LargerDesignReadsBackWhole) {
   TempDir dir;
   DesignDatabase design;

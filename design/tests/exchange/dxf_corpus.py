@@ -1,0 +1,197 @@
+"""Writes the DXF reader's test corpus with ezdxf and what a reader must
+make of it, or explodes an existing DXF file the same way.
+
+Usage: dxf_corpus.py corpus OUT_DIR    writes corpus_r12.dxf, corpus_r2000.dxf
+                                       and beside each its .txt
+       dxf_corpus.py explode DXF OUT   the expectations of one file
+
+Expectations, one a line, in world coordinates, as ezdxf explodes the
+model space (inserts through virtual_entities(), arrays through
+multi_insert()); arcs are given counter-clockwise from start to end:
+  POINT x y
+  LINE x1 y1 x2 y2
+  ARC cx cy r sx sy ex ey
+  CIRCLE cx cy r
+  ELLIPSE cx cy mx my ratio full sx sy ex ey
+  TEXT x y angle height text        (insertion point, base line direction)
+  MTEXT x y height text
+  CLOSED n                          closed outlines (for automatic profiling)
+A text read directly is imported half as high again as the file says; a
+text of a block keeps its height: the heights below are the imported ones.
+Spline frame vertices of polylines are left out before exploding.
+"""
+import math
+import sys
+
+import ezdxf
+from ezdxf.math import Vec3
+
+
+def wcs_arc(e):
+    ocs = e.ocs()
+    c = ocs.to_wcs(e.dxf.center)
+    s, t = e.start_point, e.end_point
+    if e.dxf.extrusion.z < 0:
+        s, t = t, s
+    return "ARC %.9f %.9f %.9f %.9f %.9f %.9f %.9f" % (c.x, c.y, e.dxf.radius, s.x, s.y, t.x, t.y)
+
+
+def without_frame_vertices(polyline):
+    copy = polyline.copy()
+    copy.vertices[:] = [v for v in copy.vertices if not v.dxf.flags & 16]
+    return copy
+
+
+def explode(e, out, in_block):
+    kind = e.dxftype()
+    if kind == "INSERT":
+        for placed in e.multi_insert():
+            for v in placed.virtual_entities():
+                explode(v, out, True)
+    elif kind == "POLYLINE":
+        for v in without_frame_vertices(e).virtual_entities():
+            explode(v, out, in_block)
+    elif kind == "LWPOLYLINE":
+        for v in e.virtual_entities():
+            explode(v, out, in_block)
+    elif kind == "POINT":
+        p = e.dxf.location
+        out.append("POINT %.9f %.9f" % (p.x, p.y))
+    elif kind == "LINE":
+        s, t = e.dxf.start, e.dxf.end
+        out.append("LINE %.9f %.9f %.9f %.9f" % (s.x, s.y, t.x, t.y))
+    elif kind == "ARC":
+        out.append(wcs_arc(e))
+    elif kind == "CIRCLE":
+        c = e.ocs().to_wcs(e.dxf.center)
+        out.append("CIRCLE %.9f %.9f %.9f" % (c.x, c.y, e.dxf.radius))
+    elif kind == "ELLIPSE":
+        c, m = e.dxf.center, e.dxf.major_axis
+        full = abs(e.dxf.start_param) < 1e-9 and abs(e.dxf.end_param - math.tau) < 1e-9
+        s, t = e.start_point, e.end_point
+        if e.dxf.extrusion.z < 0:
+            s, t = t, s
+        out.append("ELLIPSE %.9f %.9f %.9f %.9f %.9f %d %.9f %.9f %.9f %.9f"
+                   % (c.x, c.y, m.x, m.y, e.dxf.ratio, 1 if full else 0, s.x, s.y, t.x, t.y))
+    elif kind == "TEXT":
+        ocs = e.ocs()
+        p = ocs.to_wcs(e.dxf.insert)
+        d = ocs.to_wcs(Vec3.from_deg_angle(e.dxf.rotation))
+        angle = math.atan2(d.y, d.x) % math.tau
+        height = e.dxf.height * (1.0 if in_block else 1.5)
+        out.append("TEXT %.9f %.9f %.9f %.9f %s" % (p.x, p.y, angle, height, e.dxf.text))
+    elif kind == "MTEXT":
+        p = e.dxf.insert
+        out.append("MTEXT %.9f %.9f %.9f %s" % (p.x, p.y, e.dxf.char_height * 1.5, e.text))
+    else:
+        out.append("OTHER %s" % kind)
+
+
+def explode_file(path):
+    doc = ezdxf.readfile(path)
+    out = []
+    for e in doc.modelspace():
+        explode(e, out, False)
+    return out
+
+
+def polyline2d(layout, points, closed, frame=()):
+    """A 2D POLYLINE through (x, y, bulge) points; indexes in `frame` are
+    spline frame control points."""
+    p = layout.add_polyline2d([(x, y) for x, y, _ in points], close=closed)
+    for i, v in enumerate(p.vertices):
+        v.dxf.bulge = points[i][2]
+        if i in frame:
+            v.dxf.flags = 16
+    return p
+
+
+def build(version):
+    doc = ezdxf.new(version)
+    msp = doc.modelspace()
+    closed = 0
+    modern = version != "R12"
+
+    # Inner block: a bit of every kind a block keeps.
+    inner = doc.blocks.new("INNER", base_point=(5, 5))
+    inner.add_line((5, 5), (25, 5))
+    inner.add_arc((15, 15), 6, 30, 200)
+    inner.add_circle((40, 10), 3)
+    inner.add_point((0, 0))
+    inner.add_text("IN", dxfattribs={"insert": (5, 25), "height": 2, "rotation": 15})
+    polyline2d(inner, [(50, 0, 0), (60, 0, 0.5), (60, 10, 0), (55, 12, -0.3)], True)
+    if modern:
+        inner.add_ellipse((80, 10), major_axis=(8, 3), ratio=0.5)
+        inner.add_ellipse((100, 10), major_axis=(0, 7), ratio=0.4, start_param=0.3, end_param=2.2)
+
+    # Outer block: inserts the inner one turned, mirrored and scaled, and a
+    # line of its own.
+    outer = doc.blocks.new("OUTER", base_point=(0, 0))
+    outer.add_line((0, -5), (120, -5))
+    outer.add_blockref("INNER", (0, 0), dxfattribs={"rotation": 30, "xscale": 1.5, "yscale": 1.5})
+    outer.add_blockref("INNER", (0, 60), dxfattribs={"rotation": -20, "xscale": -1, "yscale": 1})
+
+    # Direct entities, apart from each other.
+    msp.add_point((-50, -50))
+    msp.add_line((-50, -40), (-20, -30))
+    msp.add_arc((-40, -100), 8, 300, 45)
+    msp.add_circle((-80, -100), 5)
+    closed += 1
+    msp.add_text("DIRECT", dxfattribs={"insert": (-60, -140), "height": 2.5, "rotation": 30})
+    polyline2d(msp, [(-200, 0, 0), (-180, 0, 0.4), (-180, 20, 0), (-190, 25, -0.7)], False)
+    polyline2d(msp, [(-200, 50, 0), (-180, 50, 1), (-180, 70, 0), (-200, 70, 0.25)], True)
+    closed += 1
+    polyline2d(msp, [(-200, 100, 0), (-195, 110, 0), (-190, 100, 0), (-185, 110, 0), (-180, 100, 0)], False,
+               frame=(1, 3))
+    polyline2d(msp, [(-200, 150, 0), (-195, 160, 0), (-180, 150, 0.3), (-185, 170, 0), (-200, 170, 0)], True,
+               frame=(1, 3))
+    closed += 1
+    if modern:
+        msp.add_lwpolyline([(-300, 0, 0, 0, 0.5), (-280, 0, 0, 0, 0), (-280, 20, 0, 0, -0.2)], format="xyseb")
+        lw = msp.add_lwpolyline([(-300, 50, 0, 0, 0), (-280, 50, 0, 0, 0.3), (-280, 70, 0, 0, 0),
+                                 (-300, 70, 0, 0, 0.6)], format="xyseb")
+        lw.close(True)
+        closed += 1
+        msp.add_ellipse((-300, -100), major_axis=(12, 5), ratio=0.45)
+        closed += 1
+        msp.add_ellipse((-300, -150), major_axis=(-4, 9), ratio=0.6, start_param=4.0, end_param=1.0)
+        msp.add_mtext("FIRST\\PSECOND", dxfattribs={"insert": (-400, 0), "char_height": 3})
+
+    # Two deep, placed four ways: plain, turned and scaled, mirrored, and
+    # as a column and row array.
+    msp.add_blockref("OUTER", (0, 0))
+    msp.add_blockref("OUTER", (300, 0), dxfattribs={"rotation": 45, "xscale": 0.75, "yscale": 0.75})
+    msp.add_blockref("OUTER", (700, 0), dxfattribs={"xscale": -2, "yscale": 2, "rotation": 10})
+    array = msp.add_blockref("OUTER", (0, 400), dxfattribs={"rotation": 15})
+    array.dxf.column_count = 3
+    array.dxf.row_count = 2
+    array.dxf.column_spacing = 250
+    array.dxf.row_spacing = 180
+    # Each placement of OUTER holds two of INNER, each with one closed
+    # polyline, one circle and (R2000) one full ellipse.
+    closed += (1 + 1 + 1 + 6) * 2 * (3 if modern else 2)
+    # Lines only: a scale that differs between x and y.
+    lines = doc.blocks.new("LINES", base_point=(0, 0))
+    lines.add_line((0, 0), (10, 0))
+    lines.add_line((0, 0), (0, 10))
+    msp.add_blockref("LINES", (-500, -500), dxfattribs={"xscale": 3, "yscale": -0.5, "rotation": 70})
+    return doc, closed
+
+
+def main():
+    if sys.argv[1] == "explode":
+        with open(sys.argv[3], "w") as f:
+            f.write("\n".join(explode_file(sys.argv[2])) + "\n")
+        return
+    out_dir = sys.argv[2]
+    for version, name in (("R12", "corpus_r12"), ("R2000", "corpus_r2000")):
+        doc, closed = build(version)
+        path = "%s/%s.dxf" % (out_dir, name)
+        doc.saveas(path)
+        lines = explode_file(path) + ["CLOSED %d" % closed]
+        with open("%s/%s.txt" % (out_dir, name), "w") as f:
+            f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,88 @@
+// The DXF reader against files ezdxf writes (R12 with POLYLINE, R2000 with
+// LWPOLYLINE, ELLIPSE and MTEXT beside): every entity kind, blocks two deep
+// turned, scaled, mirrored and arrayed, compared in world coordinates with
+// ezdxf's own explosion of the same file. The writer's golden files and a
+// larger written design come back as they were written.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "design/tests/exchange/dxf_expectations.h"
+#include "design/tests/exchange/dxf_fixtures.h"
+#include "design/tests/exchange/dxf_reader_fixture.h"
+
+namespace korv::testing {
+namespace {
+
+class DxfCorpusTest : public DxfReaderTest {
+ protected:
+  void SetUp() override {
+    DxfReaderTest::SetUp();
+    ASSERT_TRUE(RunCorpusScript({"corpus", corpus_.path().string()}));
+  }
+  int CountClosedProfiles() const {
+    int n = 0;
+    for (const Element* e = design_.first; e != nullptr; e = e->next) {
+      n += e->kind == kProfileKind && (e->profile.flags & kProfileOpen) == 0 ? 1 : 0;
+    }
+    return n;
+  }
+  TempDir corpus_;
+};
+
+TEST_F(DxfCorpusTest, EveryKindComesInAsEzdxfExplodesIt) {
+  for (const char* name : {"corpus_r12", "corpus_r2000"}) {
+    SCOPED_TRACE(name);
+    ClearDesign(design_);
+    EXPECT_EQ(ImportPath(corpus_ / (std::string(name) + ".dxf")), 1);
+    EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
+    EXPECT_GT(ExpectSameGeometry(design_, ReadLines(corpus_ / (std::string(name) + ".txt"))), 0);
+  }
+}
+
+TEST_F(DxfCorpusTest, WithAutomaticProfilingTheClosedOutlinesBecomeProfiles) {
+  GetImportOptions().automatic = 1;
+  for (const char* name : {"corpus_r12", "corpus_r2000"}) {
+    SCOPED_TRACE(name);
+    ClearDesign(design_);
+    boxes_.texts.clear();
+    EXPECT_EQ(ImportPath(corpus_ / (std::string(name) + ".dxf")), 1);
+    int closed = 0;
+    for (const std::string& line : ReadLines(corpus_ / (std::string(name) + ".txt"))) {
+      if (line.rfind("CLOSED ", 0) == 0) closed = std::stoi(line.substr(7));
+    }
+    EXPECT_EQ(CountClosedProfiles(), closed);
+    ASSERT_EQ(boxes_.texts.size(), 1u) << "the profiling summary";
+  }
+}
+
+// The writer's tolerances: points within 1e-6, arc centres and radii
+// within 1e-4 (a bulge of six decimals allows no better).
+TEST_F(DxfCorpusTest, WrittenDesignsReadBackToTheSameGeometry) {
+  std::vector<std::filesystem::path> files;
+  for (const char* golden : {"empty", "closed_square", "open_two_lines", "full_circle", "open_single_arc",
+                             "line_lead_in", "reversed_arc_lead_in", "hole_set"}) {
+    files.push_back(TestDataPath(std::string("design/exchange/") + golden + ".dxf"));
+  }
+  {
+    DesignDatabase larger;
+    BuildLargerDesign(larger);
+    TextFile file;
+    ASSERT_EQ(OpenTextFileHost(file, corpus_ / "larger.dxf", kOpenCreate), FileCause::None);
+    DxfImporter writer(&file, nullptr);
+    ASSERT_EQ(writer.ExportDxf(larger), 1);
+    CloseTextFile(file);
+    files.push_back(corpus_ / "larger.dxf");
+  }
+  for (const std::filesystem::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    ClearDesign(design_);
+    EXPECT_EQ(ImportBytes(ReadFileBytes(file)), 1);
+    ASSERT_TRUE(RunCorpusScript({"explode", file.string(), (corpus_ / "expected.txt").string()}));
+    ExpectSameGeometry(design_, ReadLines(corpus_ / "expected.txt"), Tolerances{1e-6, 1e-4});
+    EXPECT_TRUE(boxes_.texts.empty());
+  }
+}
+
+}  // namespace
+}  // namespace korv::testing
