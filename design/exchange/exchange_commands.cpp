@@ -10,6 +10,7 @@
 #include "common/ui/ui_modules.h"
 #include "common/ui/ui_resources.h"
 #include "design/exchange/detect_file_type.h"
+#include "design/exchange/dxf_import_dialogs.h"
 #include "design/exchange/dxf_importer.h"
 #include "design/exchange/exchange_state.h"
 #include "design/exchange/import_name.h"
@@ -168,6 +169,8 @@ int ImportFile(HWND owner, DesignDatabase& design, int macroFlag) {
     CloseTextFile(file);
     return 1;
   }
+  DxfImportDialogs dxfDialogs;
+  if (auto* dxf = dynamic_cast<DxfImporter*>(importer.get())) dxf->SetUi(&dxfDialogs);
   importer->Import(owner, design);
   design.proposedName = ImportNameOf(file.path);
   CloseTextFile(file);

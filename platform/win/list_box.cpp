@@ -145,7 +145,8 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE: {
       auto* widget = new ListWidget(window, window->widget);
-      widget->setSelectionMode(QAbstractItemView::SingleSelection);
+      widget->setSelectionMode((window->style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+                                                                  : QAbstractItemView::SingleSelection);
       widget->setItemDelegate(new TabStopDelegate(window, widget));
       widget->setHorizontalScrollBarPolicy((window->style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
       widget->setVerticalScrollBarPolicy((window->style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -254,6 +255,40 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_GETITEMDATA:
       if (!list || static_cast<int>(wParam) >= list->count()) return LB_ERR;
       return static_cast<LRESULT>(list->item(static_cast<int>(wParam))->data(kDataRole).toLongLong());
+    case LB_SETSEL: {
+      if (!list || !state || !(window->style & LBS_EXTENDEDSEL)) return LB_ERR;
+      const int index = static_cast<int>(static_cast<std::intptr_t>(lParam));
+      const bool select = wParam != 0;
+      ProgrammaticChange change(state);
+      if (index == -1) {
+        for (int i = 0; i < list->count(); ++i) list->item(i)->setSelected(select);
+        return 0;
+      }
+      if (index < 0 || index >= list->count()) return LB_ERR;
+      list->item(index)->setSelected(select);
+      return 0;
+    }
+    case LB_GETSEL: {
+      const int index = static_cast<int>(wParam);
+      if (!list || index < 0 || index >= list->count()) return LB_ERR;
+      return list->item(index)->isSelected() ? 1 : 0;
+    }
+    case LB_GETSELCOUNT: {
+      if (!list || !(window->style & LBS_EXTENDEDSEL)) return LB_ERR;
+      int n = 0;
+      for (int i = 0; i < list->count(); ++i) n += list->item(i)->isSelected() ? 1 : 0;
+      return n;
+    }
+    case LB_GETSELITEMS: {
+      if (!list || !(window->style & LBS_EXTENDEDSEL)) return LB_ERR;
+      int* out = reinterpret_cast<int*>(lParam);
+      const int room = static_cast<int>(wParam);
+      int n = 0;
+      for (int i = 0; i < list->count() && n < room; ++i) {
+        if (list->item(i)->isSelected() && out != nullptr) out[n++] = i;
+      }
+      return n;
+    }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     default:

@@ -188,6 +188,11 @@ enum : UINT {
   LB_SETTABSTOPS,
   LB_SETITEMDATA,
   LB_GETITEMDATA,
+  // Lists of several selected lines (LBS_EXTENDEDSEL).
+  LB_SETSEL,       // wParam select (TRUE) or not, lParam the line (-1: all)
+  LB_GETSEL,       // wParam the line: > 0 when selected
+  LB_GETSELCOUNT,
+  LB_GETSELITEMS,  // wParam room, lParam int array: selected lines in order
 };
 inline constexpr unsigned LBN_SELCHANGE = 1;
 inline constexpr unsigned LBN_DBLCLK = 2;
@@ -319,6 +324,7 @@ inline constexpr std::uint32_t LBS_NOTIFY = 0x1;
 inline constexpr std::uint32_t LBS_SORT = 0x2;
 inline constexpr std::uint32_t LBS_NOINTEGRALHEIGHT = 0x100;
 inline constexpr std::uint32_t LBS_USETABSTOPS = 0x80;
+inline constexpr std::uint32_t LBS_EXTENDEDSEL = 0x800;
 inline constexpr std::uint32_t LBS_STANDARD = LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER;
 inline constexpr std::uint32_t CBS_SIMPLE = 0x1;
 inline constexpr std::uint32_t CBS_DROPDOWN = 0x2;

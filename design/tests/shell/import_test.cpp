@@ -1,6 +1,6 @@
 // File/Import in the running program: a DSTV plate offered by "*.nc*",
 // detected, imported and named after its file; nothing at all without the
-// DSTV plug-in.
+// DSTV plug-in; a DXF drawing with an inserted block.
 #include <gtest/gtest.h>
 
 #include "common/ui/ui_modules.h"
@@ -31,6 +31,17 @@ TEST_F(ImportTest, ADstvPlateIsImportedAndNamedAfterItsFile) {
   EXPECT_EQ(CountKind(CurrentDesign(), kProfileKind), 1);
   EXPECT_EQ(CountKind(CurrentDesign(), kTextKind), 2);
   EXPECT_EQ(CurrentDesign().proposedName, "PLATE");
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
+TEST_F(ImportTest, ADxfDrawingIsImportedWithItsBlocks) {
+  std::filesystem::copy_file(TestDataPath("design/exchange/dxf/insert_base_point.dxf"),
+                             install_.driveC() / "dxf" / "BRACKET.DXF");
+  ScriptFileDialog(true, "c:\\dxf\\BRACKET.DXF", 2);  // "DXF Files(*.dxf)"
+  Command(1600);
+  ASSERT_EQ(CountKind(CurrentDesign(), kLineKind), 1);
+  EXPECT_NEAR(CurrentDesign().first->line.end.y, 70, 1e-9);
+  EXPECT_EQ(CurrentDesign().proposedName, "BRACKET");
   EXPECT_EQ(UnusedScriptEntries(), 0);
 }
 

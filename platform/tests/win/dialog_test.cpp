@@ -699,6 +699,36 @@ TEST_F(DialogTest, ListBoxTopIndexReadsBackWhatWasSet) {
   DestroyWindow(dialog);
 }
 
+// A list of several selected lines: lines are selected and read back in
+// order, all at once or one by one; a plain list refuses.
+TEST_F(DialogTest, ExtendedSelectionListsKeepSeveralLines) {
+  HWND dialog = CreateDialogParam(Module(), "LISTDLG", owner_, PlainDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_EXTENDEDSEL, 0, 0, 100, 80, dialog,
+                           reinterpret_cast<HMENU>(static_cast<std::intptr_t>(301)), nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  for (const char* text : {"a", "b", "c", "d"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessage(list, LB_SETSEL, 1, 3), 0);
+  EXPECT_EQ(SendMessage(list, LB_SETSEL, 1, 1), 0);
+  EXPECT_EQ(SendMessage(list, LB_SETSEL, 1, 9), LB_ERR);
+  int lines[4] = {-1, -1, -1, -1};
+  ASSERT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 2);
+  ASSERT_EQ(SendMessage(list, LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(lines)), 2);
+  EXPECT_EQ(lines[0], 1);
+  EXPECT_EQ(lines[1], 3);
+  EXPECT_EQ(SendMessage(list, LB_GETSEL, 3, 0), 1);
+  EXPECT_EQ(SendMessage(list, LB_GETSEL, 0, 0), 0);
+  SendMessage(list, LB_SETSEL, 1, -1);
+  EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 4);
+  SendMessage(list, LB_SETSEL, 0, -1);
+  EXPECT_EQ(SendMessage(list, LB_GETSELCOUNT, 0, 0), 0);
+  HWND plain = GetDlgItem(dialog, 201);
+  EXPECT_EQ(SendMessage(plain, LB_SETSEL, 1, 0), LB_ERR);
+  EXPECT_EQ(SendMessage(plain, LB_GETSELCOUNT, 0, 0), LB_ERR);
+  DestroyWindow(dialog);
+}
+
 // A dialog destroyed while its activation requests are still on their way
 // (no messages pumped in between) and the next one shown at once: the two
 // requests must not chase each other for ever, and the new dialog ends up
