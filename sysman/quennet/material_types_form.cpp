@@ -71,6 +71,7 @@ FrmEditMaterialTypes::FrmEditMaterialTypes(SysManApp& app) : Form("frmEditMateri
   grdMaterialTypes.OnKeyPress = [this](int& ascii) { GridKeyPress(ascii); };
   grdMaterialTypes.OnKeyDown = [this](int& key, int shift) { GridKeyDown(key, shift); };
   grdMaterialTypes.OnDblClick = [this] {
+    if (count_ == 0) return;
     grdMaterialTypes.SetHighLight(1);
     grdMaterialTypes.SetCol(1);
     grdMaterialTypes.SetColSel(2);
@@ -202,6 +203,7 @@ void FrmEditMaterialTypes::SetCell(int row, int col) {
 }
 
 void FrmEditMaterialTypes::GridKeyDown(int& key, int shift) {
+  if (key != kKeyTab && key != kKeyEnter && (key < kKeyLeft || key > kKeyDown)) return;
   Grid& g = grdMaterialTypes;
   editRow_ = g.Row();
   editCol_ = g.Col();
@@ -277,6 +279,7 @@ void FrmEditMaterialTypes::Add() {
 void FrmEditMaterialTypes::Delete() {
   Grid& g = grdMaterialTypes;
   const int row = g.Row();
+  if (count_ == 0 || row < 1 || row > count_) return;
   const int col = g.Col();
   g.SetCol(0);
   const std::string code = g.Text();

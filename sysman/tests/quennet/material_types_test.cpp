@@ -98,6 +98,11 @@ TEST_F(MaterialTypesTest, CellLimitsAndTheDeleteQuestion) {
     EXPECT_EQ(g.TextMatrix(1, 2), "1234567890") << "a density is cut to 10 characters";
     ClickCell(g, 2, 1);
     driver_.Type(std::string(55, 'd'));
+    // Keys from the keyboard reach the cell as typed characters.
+    ClickCell(g, 1, 2);
+    driver_.PressKey('4');
+    driver_.PressKey('2');
+    EXPECT_EQ(g.TextMatrix(1, 2), "42");
     ClickCell(g, 2, 2);
     driver_.Type("-3");
     driver_.PressKey(kKeyEnter);

@@ -410,5 +410,48 @@ TEST_F(ThicknessEditorTest, MovingAroundWritesNothingBackButACancelledAddDoes) {
   driver_.Press(form_->cmdClose);
 }
 
+TEST_F(ThicknessEditorTest, AHundredRowsDisableAdd) {
+  std::string rows;
+  for (int k = 1; k <= 99; ++k) rows += "Thickness" + std::to_string(k) + "=" + std::to_string(k) + "mm\r\n";
+  Start();
+  Edit(rows, [&](FrmThicknessData& t) {
+    EXPECT_TRUE(t.cmdThkAdd.Enabled());
+    AddThickness(t, "150");
+    EXPECT_EQ(t.Process().ThicknessCount, 100);
+    EXPECT_FALSE(t.cmdThkAdd.Enabled());
+    DoubleClickCell(t.grdThicknessData, t.grdThicknessData.TopRow(), 1);
+    driver_.Press(t.cmdThkDel);
+    EXPECT_TRUE(t.cmdThkAdd.Enabled());
+    EXPECT_EQ(t.Process().ThicknessCount, 99);
+    driver_.Press(t.cmdThkClose);
+  });
+  driver_.Press(form_->cmdClose);
+}
+
+TEST_F(ProcessEditorTest, AFailedSaveIsReportedWithTheFileAndItsCause) {
+  // A folder where the file should be: it cannot be replaced.
+  std::filesystem::remove(system_ / "process.dat");
+  std::filesystem::create_directories(system_ / "process.dat");
+  Start();
+  ScriptMessageBoxAnswer(kAnswerOk);
+  driver_.ScriptForm("frmProcessDefaults", [&](Form& f) {
+    auto& e = static_cast<FrmProcessDefaults&>(f);
+    AddProcess(driver_, e, "P1");
+    ScriptMessageBoxAnswer(kAnswerYes);
+    ScriptMessageBoxAnswer(kAnswerOk);
+    driver_.Press(e.cmdClose);
+  });
+  driver_.Press(form_->cmdSysProcess);
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].text.rfind("Error during Saving file c:\\vendrake\\system\\process.dat\r", 0), 0u)
+      << boxes[2].text;
+  EXPECT_GT(boxes[2].text.size(), std::string("Error during Saving file c:\\vendrake\\system\\process.dat\r").size())
+      << "the cause follows";
+  EXPECT_EQ(boxes[2].caption, "Error in Saving file");
+  EXPECT_TRUE(std::filesystem::is_directory(system_ / "process.dat"));
+  driver_.Press(form_->cmdClose);
+}
+
 }  // namespace
 }  // namespace korv
