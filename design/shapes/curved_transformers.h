@@ -5,13 +5,17 @@
 #pragma once
 
 #include "design/shapes/shape_parameters.h"
-#include "design/shapes/transformer_layout.h"
+#include "design/shapes/transformer_strip.h"
 
 namespace korv {
 
-// Each develops the validated work copy; 1.
-int DevelopCircleToRectangle(const TransformerParameters& work, const TransformerRun& run);
-int DevelopCircleToSlot(const TransformerParameters& work, const TransformerRun& run);
-int DevelopSemiCircleToRectangle(const TransformerParameters& work, const TransformerRun& run);
+// Each develops the validated work copy; 1. `laid` (when given) receives
+// every generator as laid flat.
+int DevelopCircleToRectangle(const TransformerParameters& work, const TransformerRun& run,
+                             std::vector<LaidGenerator>* laid = nullptr);
+int DevelopCircleToSlot(const TransformerParameters& work, const TransformerRun& run,
+                        std::vector<LaidGenerator>* laid = nullptr);
+int DevelopSemiCircleToRectangle(const TransformerParameters& work, const TransformerRun& run,
+                                 std::vector<LaidGenerator>* laid = nullptr);
 
 }  // namespace korv

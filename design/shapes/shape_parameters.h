@@ -205,6 +205,9 @@ struct ShapeLibraryState {
 
   std::int32_t developmentError = 0;  // code of the last check
   int viewerShapeIndex = kViewerRightCylinder;
+  // The 3D viewer's drawing style, kept from one opening to the next:
+  // 0 Normal, 1 Hidden Line, 2 Solid, 3 Shading.
+  int viewerStyle = 1;
 };
 
 // The program-wide record, reached from this one place.

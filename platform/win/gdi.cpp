@@ -62,6 +62,8 @@ struct DcState {
   POINT position;
   POINT windowOrg;
   POINT viewportOrg;
+  int polyFillMode = ALTERNATE;
+  int mapMode = MM_TEXT;
 };
 
 struct MetaRecord {
@@ -546,6 +548,23 @@ bool DeleteDC(HDC dc) {
   return true;
 }
 
+int SetPolyFillMode(HDC dc, int mode) {
+  if (!IsLiveDc(dc) || (mode != ALTERNATE && mode != WINDING)) return 0;
+  int old = dc->state.polyFillMode;
+  dc->state.polyFillMode = mode;
+  return old;
+}
+
+int GetPolyFillMode(HDC dc) { return IsLiveDc(dc) ? dc->state.polyFillMode : 0; }
+
+int SetMapMode(HDC dc, int mode) {
+  // Only the pixel mapping exists: one logical unit is one device pixel.
+  if (!IsLiveDc(dc) || mode != MM_TEXT) return 0;
+  int old = dc->state.mapMode;
+  dc->state.mapMode = mode;
+  return old;
+}
+
 int SaveDC(HDC dc) {
   if (!IsLiveDc(dc)) return 0;
   dc->saved.push_back(dc->state);
@@ -766,7 +785,7 @@ bool DrawPointPath(HDC dc, const char* op, const POINT* points, int count, bool 
     return true;
   }
   QPainterPath path;
-  if (closed) path.setFillRule(Qt::OddEvenFill);
+  if (closed) path.setFillRule(dc->state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   path.moveTo(DevX(dc, points[0].x), DevY(dc, points[0].y));
   for (int i = 1; i < count; ++i) path.lineTo(DevX(dc, points[i].x), DevY(dc, points[i].y));
   if (closed) path.closeSubpath();

@@ -158,6 +158,16 @@ bool SetWindowOrgEx(HDC dc, int x, int y, POINT* old);
 bool SetViewportOrgEx(HDC dc, int x, int y, POINT* old);
 bool OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old);
 
+// Polygon fill rules: ALTERNATE fills between odd and even crossings,
+// WINDING fills every enclosed point. The previous mode, 0 on failure.
+inline constexpr int ALTERNATE = 1;
+inline constexpr int WINDING = 2;
+int SetPolyFillMode(HDC dc, int mode);
+int GetPolyFillMode(HDC dc);
+// The mapping mode; only MM_TEXT (one unit a pixel, y downwards) exists.
+inline constexpr int MM_TEXT = 1;
+int SetMapMode(HDC dc, int mode);
+
 bool MoveToEx(HDC dc, int x, int y, POINT* old);
 bool LineTo(HDC dc, int x, int y);
 bool Rectangle(HDC dc, int left, int top, int right, int bottom);

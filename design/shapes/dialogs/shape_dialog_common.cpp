@@ -1,6 +1,7 @@
 #include "design/shapes/dialogs/shape_dialog_common.h"
 
 #include "design/shapes/transformer_development.h"
+#include "design/shapes/viewer/viewer_dialogs.h"
 
 namespace korv {
 
@@ -13,6 +14,7 @@ void InstallShapeLibraryHooks() {
   ShapeDialogHooks& hooks = ShapeHooks();
   hooks.checkTransformer = CheckTransformerParameters;
   hooks.developTransformer = DevelopTransformer;
+  hooks.openViewer = OpenShapeViewer;
 }
 
 void ConfirmCheck(HWND dialog, const char* text, int viewerIndex, bool viewerAllowed) {

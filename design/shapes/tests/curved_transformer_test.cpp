@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "common/geom/tolerances.h"
+#include "design/shapes/curved_transformers.h"
+#include "design/shapes/layout_helpers.h"
+#include "design/shapes/tests/shape_fixtures.h"
+#include "design/shapes/transformer_check.h"
+#include "design/shapes/transformer_development.h"
+#include "design/shapes/transformer_strip.h"
+
+namespace korv {
+namespace {
+
+using testing::ShapeDoc;
+using testing::Vertices;
+
+enum Variant { kCircleToRectangle = 2, kCircleToSlot = 3, kSemiCircle = 4 };
+
+TransformerParameters Record(Variant variant) {
+  TransformerParameters p;
+  p.topShape = kTopCircle;
+  p.bottomShape = variant == kCircleToRectangle ? kBottomRectangle
+                  : variant == kCircleToSlot    ? kBottomSlot
+                                                : kBottomSemiRectangle;
+  p.height = 600;
+  p.topDiameter = 500;
+  p.bottomDiameter = 300;
+  p.bottomX = variant == kCircleToSlot ? 900 : 800;
+  p.bottomY = 700;
+  p.offsetX = 60;
+  p.offsetY = -40;
+  p.sideCut = 0;
+  return p;
+}
+
+// Runs the check and the variant's development with the generators kept.
+std::vector<LaidGenerator> Develop(ShapeDoc& doc, const TransformerParameters& record, double accuracy = 0.1) {
+  ShapeState().transformer = record;
+  EXPECT_EQ(ValidateTransformer(ShapeState()), 1) << ShapeState().developmentError;
+  if (!ShapeState().transformerCopy) return {};
+  TransformerRun run;
+  run.dc = &doc.draw;
+  run.design = &doc.design;
+  run.x = 50;
+  run.y = 70;
+  run.gap = 10;
+  run.accuracy = accuracy;
+  std::vector<LaidGenerator> laid;
+  const TransformerParameters& w = *ShapeState().transformerCopy;
+  switch (GetTransformerVariant(w)) {
+    case 2: DevelopCircleToRectangle(w, run, &laid); break;
+    case 3: DevelopCircleToSlot(w, run, &laid); break;
+    default: DevelopSemiCircleToRectangle(w, run, &laid); break;
+  }
+  return laid;
+}
+
+double Flat(const Point& a, const Point& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// Each generator and each outline step between two generators keeps its
+// true 3D length in the flat pattern.
+void ExpectTrueLengths(const std::vector<LaidGenerator>& laid, bool chords) {
+  ASSERT_FALSE(laid.empty());
+  for (std::size_t i = 0; i < laid.size(); ++i) {
+    const LaidGenerator& g = laid[i];
+    ASSERT_NEAR(Flat(g.flatBottom, g.flatTop), Distance3D(g.bottom, g.top), 0.01) << i;
+    if (!chords || i == 0 || laid[i - 1].piece != g.piece) continue;
+    const LaidGenerator& h = laid[i - 1];
+    ASSERT_NEAR(Flat(h.flatTop, g.flatTop), Distance3D(h.top, g.top), 0.01) << i;
+    ASSERT_NEAR(Flat(h.flatBottom, g.flatBottom), Distance3D(h.bottom, g.bottom), 0.01) << i;
+  }
+}
+
+TEST(CurvedTransformers, GeneratorsAndOutlineStepsKeepTheirTrueLengths) {
+  struct Case {
+    const char* name;
+    Variant variant;
+    double bendRadius;
+    double inclined;
+    int sideCut;
+    int pieces;
+  };
+  const Case cases[] = {
+      {"circle to rectangle, sharp corners", kCircleToRectangle, 0, 0, 0, 1},
+      {"circle to rectangle, bend radius 40", kCircleToRectangle, 40, 0, 1, 2},
+      {"circle to rectangle inclined 20 degrees", kCircleToRectangle, 40, 20, 0, 4},
+      {"circle to rectangle inclined -15, sharp", kCircleToRectangle, 0, -15, 1, 1},
+      {"circle to slot", kCircleToSlot, 0, 0, 0, 1},
+      {"circle to slot, side cut", kCircleToSlot, 0, 0, 1, 2},
+      {"semi-circle to rectangle", kSemiCircle, 0, 0, 0, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShapeDoc doc;
+    TransformerParameters record = Record(c.variant);
+    record.bendRadius = c.bendRadius;
+    record.inclinedAngle = c.inclined;
+    record.sideCut = c.sideCut;
+    record.pieces = c.pieces;
+    std::vector<LaidGenerator> laid = Develop(doc, record);
+    ExpectTrueLengths(laid, true);
+    EXPECT_EQ(static_cast<int>(doc.Profiles().size()), c.pieces);
+  }
+  // The semi-circle's flat sides carry the bend allowance, so only the
+  // generators keep their lengths there.
+  ShapeDoc doc;
+  TransformerParameters record = Record(kSemiCircle);
+  record.thickness = 2;
+  record.bendRadius = 30;
+  ExpectTrueLengths(Develop(doc, record), false);
+}
+
+// The top outline of a one-piece circle to rectangle: from the first top
+// point to the last one.
+double TopOutlineLength(const ShapeDoc& doc, const std::vector<LaidGenerator>& laid) {
+  std::vector<Point> v = Vertices(doc.Profiles().front());
+  Point last{laid.back().flatTop.x + 50, laid.back().flatTop.y + 70};
+  double length = 0;
+  for (std::size_t i = 1; i + 1 < v.size(); ++i) {
+    length += Flat(v[i], v[i + 1]);
+    if (Flat(v[i + 1], last) < 1e-6) return length;
+  }
+  ADD_FAILURE() << "the last top point is not on the outline";
+  return 0;
+}
+
+TEST(CurvedTransformers, TopCurveIsTheCircumferenceWithinAccuracy) {
+  for (double accuracy : {0.0, 0.1, 1.0}) {
+    SCOPED_TRACE(accuracy);
+    ShapeDoc doc;
+    TransformerParameters record = Record(kCircleToRectangle);
+    std::vector<LaidGenerator> laid = Develop(doc, record, accuracy);
+    double circumference = PI * 500;
+    double top = TopOutlineLength(doc, laid);
+    EXPECT_LE(top, circumference);
+    // Whole-degree chords lose 0.02 mm of the 1570.8; each coarser chord
+    // loses at most (8/3)·s²/c of its arc, s the Accuracy.
+    EXPECT_GT(top, circumference - 0.03 - 60 * accuracy * accuracy);
+    std::vector<Point> v = Vertices(doc.Profiles().front());
+    if (accuracy == 0) {
+      EXPECT_GT(v.size(), 360u) << "every degree of the top circle is kept";
+    } else {
+      EXPECT_LT(v.size(), 200u) << "the flat curve is reduced within the Accuracy";
+    }
+  }
+}
+
+TEST(CurvedTransformers, SharpCornersAreFansAroundTheCorners) {
+  ShapeDoc doc;
+  TransformerParameters record = Record(kCircleToRectangle);
+  std::vector<LaidGenerator> laid = Develop(doc, record);
+  std::set<std::pair<long, long>> bottoms;
+  for (const LaidGenerator& g : laid) bottoms.insert({std::lround(g.bottom.x * 1000), std::lround(g.bottom.y * 1000)});
+  EXPECT_EQ(bottoms.size(), 4u) << "every generator ends in a corner";
+  // Four fold lines inside the one piece at the flat sides' far edges, and
+  // three at the quadrant ends before them.
+  std::size_t folds = 0;
+  for (Element* e : doc.OfKind(kLineKind)) folds += e->useCount == 0;
+  EXPECT_EQ(folds, 7u);
+}
+
+TEST(CurvedTransformers, PiecesStartOnTheLastEdgeMovedByTheGap) {
+  struct Case {
+    Variant variant;
+    int pieces;
+    int sideCut;
+  };
+  for (const Case& c : {Case{kCircleToRectangle, 4, 0}, Case{kCircleToRectangle, 2, 1}, Case{kCircleToSlot, 4, 0},
+                        Case{kCircleToSlot, 2, 1}, Case{kSemiCircle, 4, 0}, Case{kSemiCircle, 2, 0}}) {
+    SCOPED_TRACE(::testing::Message() << "variant " << c.variant << " pieces " << c.pieces);
+    ShapeDoc doc;
+    TransformerParameters record = Record(c.variant);
+    record.pieces = c.pieces;
+    record.sideCut = c.sideCut;
+    std::vector<LaidGenerator> laid = Develop(doc, record);
+    EXPECT_EQ(static_cast<int>(doc.Profiles().size()), c.pieces);
+    int splits = 0;
+    for (std::size_t i = 1; i < laid.size(); ++i) {
+      if (laid[i].piece == laid[i - 1].piece) continue;
+      ++splits;
+      const LaidGenerator& a = laid[i - 1];
+      const LaidGenerator& b = laid[i];
+      EXPECT_NEAR(Flat(a.flatBottom, b.flatBottom), 10, 1e-9);
+      EXPECT_NEAR(Flat(a.flatTop, b.flatTop), 10, 1e-9);
+      EXPECT_NEAR(DistanceToSegment(b.flatBottom, a.flatBottom, a.flatTop), 10, 1e-9) << "at right angles";
+    }
+    EXPECT_EQ(splits, c.pieces - 1);
+  }
+}
+
+// With the side cut a piece begins and ends at the middle of a flat side.
+TEST(CurvedTransformers, SideCutsRunThroughTheMiddleOfAFlatSide) {
+  {
+    SCOPED_TRACE("circle to slot, two pieces");
+    ShapeDoc doc;
+    TransformerParameters record = Record(kCircleToSlot);
+    record.sideCut = 1;
+    record.pieces = 4;  // limited to 2
+    record.seamAngle = 180;  // the side cut's seam is 90
+    std::vector<LaidGenerator> laid = Develop(doc, record);
+    ASSERT_EQ(doc.Profiles().size(), 2u);
+    for (std::size_t i = 0; i < laid.size(); ++i) {
+      bool first = i == 0 || laid[i - 1].piece != laid[i].piece;
+      bool last = i + 1 == laid.size() || laid[i + 1].piece != laid[i].piece;
+      if (!first && !last) continue;
+      EXPECT_NEAR(laid[i].bottom.x, 0, 1e-9) << i;
+      EXPECT_NEAR(std::fabs(laid[i].bottom.y), 150, 1e-9) << i;
+      EXPECT_NEAR(laid[i].top.x, 0, 1e-6) << "the top tangent point";
+    }
+    // The half triangle is a right triangle on the side's middle.
+    const LaidGenerator& g = laid[0];
+    const LaidGenerator& h = laid[1];
+    double legBottom = Flat(g.flatBottom, h.flatBottom);
+    EXPECT_NEAR(legBottom, (900 - 300) / 2.0, 1e-6);
+    EXPECT_NEAR(Flat(g.flatTop, g.flatBottom) * Flat(g.flatTop, g.flatBottom) + legBottom * legBottom,
+                Flat(h.flatTop, h.flatBottom) * Flat(h.flatTop, h.flatBottom), 1e-3);
+  }
+  {
+    SCOPED_TRACE("semi-circle, one piece of fifteen sections");
+    ShapeDoc doc;
+    TransformerParameters record = Record(kSemiCircle);
+    record.sideCut = 1;
+    record.pieces = 2;  // the side cut makes one piece
+    std::vector<LaidGenerator> laid = Develop(doc, record);
+    ASSERT_EQ(doc.Profiles().size(), 1u);
+    // It starts and ends on the foot of the full side's altitude.
+    EXPECT_NEAR(laid.front().bottom.x, -150, 1e-9);
+    EXPECT_NEAR(laid.back().bottom.x, -150, 1e-9);
+    EXPECT_NEAR(laid.front().bottom.y, laid.back().bottom.y, 1e-9);
+    EXPECT_GT(std::fabs(laid.front().bottom.y), 0) << "the top is offset, so the foot is not the side's middle";
+    EXPECT_LT(std::fabs(laid.front().bottom.y), 150);
+    // The full side is walked twice (both halves), every other section once:
+    // its top point faces the side at both ends.
+    EXPECT_NEAR(laid.front().top.x, laid.back().top.x, 1e-9);
+  }
+}
+
+TEST(CurvedTransformers, ClosedProfilesForEverySeamAndAccuracy) {
+  for (Variant variant : {kCircleToRectangle, kCircleToSlot, kSemiCircle}) {
+    for (int seam : {0, 90, 180, 270, 360}) {
+      for (double accuracy : {0.0, 0.1}) {
+        for (int sideCut : {0, 1}) {
+          for (int pieces : {1, 2, 4}) {
+            SCOPED_TRACE(::testing::Message() << "variant " << variant << " seam " << seam << " accuracy "
+                                              << accuracy << " side cut " << sideCut << " pieces " << pieces);
+            ShapeDoc doc;
+            TransformerParameters record = Record(variant);
+            record.seamAngle = seam;
+            record.sideCut = sideCut;
+            record.pieces = pieces;
+            record.bendRadius = variant == kCircleToRectangle && pieces == 2 ? 25 : 0;
+            std::vector<LaidGenerator> laid = Develop(doc, record, accuracy);
+            std::vector<Element*> profiles = doc.Profiles();
+            ASSERT_FALSE(profiles.empty());
+            double area = 0;
+            for (Element* p : profiles) {
+              EXPECT_EQ(p->profile.flags, kProfileComplete);
+              std::vector<Point> v = Vertices(p);
+              for (const Point& q : v) ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+              area += testing::ShoelaceArea(v);
+            }
+            for (Element* e : doc.OfKind(kLineKind)) {
+              ASSERT_TRUE(std::isfinite(e->line.start.x) && std::isfinite(e->line.end.y));
+            }
+            EXPECT_GT(area, 0);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(CurvedTransformers, SeamsTurnTheSameSurface) {
+  // The same surface whatever the seam: the pieces' areas add up alike.
+  for (Variant variant : {kCircleToRectangle, kCircleToSlot, kSemiCircle}) {
+    std::vector<double> areas;
+    for (int seam : {0, 90, 180, 270, 360}) {
+      ShapeDoc doc;
+      TransformerParameters record = Record(variant);
+      record.seamAngle = seam;
+      Develop(doc, record, 0);
+      double area = 0;
+      for (Element* p : doc.Profiles()) area += testing::ShoelaceArea(Vertices(p));
+      areas.push_back(area);
+    }
+    for (double a : areas) EXPECT_NEAR(a, areas.front(), areas.front() * 1e-4) << variant;
+  }
+}
+
+}  // namespace
+}  // namespace korv
