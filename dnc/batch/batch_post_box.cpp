@@ -149,7 +149,8 @@ void BatchPostBox::Withdraw(BatchRequest& r) {
 
 void BatchPostBox::Submit(int16_t port) {
   BatchRequest& r = state_.BatchRequests[static_cast<size_t>(port)];
-  const std::string nn = BatchFileNumber(port, state_.PortCount[0]);
+  const int16_t primaryPorts = state_.OperatingMode == kOpDualMulti ? state_.PortCount[0] : kMaxPorts;
+  const std::string nn = BatchFileNumber(port, primaryPorts);
   if (r.Busy != 0) Withdraw(r);
   const std::string name = "\\PORT" + nn + ".";
   r.RequestFile = settings_.inputPostBox + name + settings_.requestExt;

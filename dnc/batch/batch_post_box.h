@@ -40,8 +40,8 @@ struct BatchSettings {
 
 // The request file's lines (each ended CR LF) for a record.
 std::string BatchRequestText(const BatchRequest& request);
-// The file number of a port: at least two digits; ports of the second
-// multiplexer count from 51.
+// The file number of a port: at least two digits; ports above the
+// `primaryPorts` of the first multiplexer count from 51.
 std::string BatchFileNumber(int16_t port, int16_t primaryPorts);
 // An extension cut or blank-filled to three characters.
 std::string BatchExtension(const std::string& text);
