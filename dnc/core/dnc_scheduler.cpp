@@ -246,14 +246,25 @@ void DncServer::ServeAgainSoon() {
 
 void DncServer::CountTowardsSystemCheck() {
   DncHostState& s = state_;
+  // The reload a check's loop-back tests held back waits for a tick with no
+  // port active.
+  if (reloadAfterCheck_ && s.ActiveCount == 0) {
+    reloadAfterCheck_ = false;
+    UnloadSockets();
+    LoadDncConfiguration();
+  }
   if (s.AutoCheckInterval <= 0 || s.CheckElapsed <= 0) return;
   s.CheckElapsed += intervalMs_;
   if (s.CheckElapsed <= s.AutoCheckInterval * 60000) return;
   s.CheckElapsed = 0;
   if (systemCheck_) systemCheck_(true);
-  if (UpperAscii(s.SwitchType[0]) == "WIFI" && s.ActiveCount == 0) {
-    UnloadSockets();
-    LoadDncConfiguration();
+  if (UpperAscii(s.SwitchType[0]) == "WIFI") {
+    if (s.ActiveCount == 0) {
+      UnloadSockets();
+      LoadDncConfiguration();
+    } else {
+      reloadAfterCheck_ = true;
+    }
   }
   s.CheckElapsed = 1;
 }

@@ -244,6 +244,9 @@ class DncServer {
   TimerId againTimer_ = 0;
   bool progress_ = false;
   bool onLine_ = true;
+  // A WIFI reload after an automatic check whose loop-back tests kept ports
+  // active.
+  bool reloadAfterCheck_ = false;
 
   std::array<std::unique_ptr<CommControl>, 2> comm_;
   SerialElementFactory serialFactory_;

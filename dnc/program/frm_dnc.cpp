@@ -15,6 +15,8 @@ constexpr const char* kActiveQuestion = "Server Currently Active - Are You Sure?
 constexpr const char* kActivePortsText = "Number of Active Ports:  ";
 constexpr const char* kAutoDetect = "Auto Detect";
 constexpr const char* kReceiveCaption = "Receive";
+// The server's name in every mode but single.
+constexpr const char* kMultiplexerTitle = "ZIDI Server";
 }  // namespace
 
 FrmDnc::FrmDnc(FrmDncStatus& status, const DncClock& clock) : Form("frmDNC"), status_(status) {
@@ -150,7 +152,7 @@ void FrmDnc::SetTitle(const std::string& title) {
 
 void FrmDnc::ShowActivePorts() {
   const DncHostState& s = server_->state();
-  std::string t = s.OperatingMode == kOpSingle ? s.Title : "M" + s.Title;
+  std::string t = s.OperatingMode == kOpSingle ? s.Title : kMultiplexerTitle;
   txtActivePorts.SetText(kActivePortsText + std::to_string(s.ActiveCount));
   if (WindowState() == kStateMinimized && Visible()) Hide();
   const PortRecord& first = s.Ports[1];
@@ -192,43 +194,44 @@ void FrmDnc::UpdateTrayIcon() {
 }
 
 void FrmDnc::ClearMultiplexerList(int line) {
-  if (line >= 0 && line <= 1) status_.lstPorts(line).Clear();
+  if (line >= 0 && line <= 1) status_.lstMultiplexer(line).Clear();
 }
 
 void FrmDnc::AddMultiplexerRow(int line, const std::string& row) {
-  if (line >= 0 && line <= 1) status_.lstPorts(line).AddItem(row);
+  if (line >= 0 && line <= 1) status_.lstMultiplexer(line).AddItem(row);
 }
 
 void FrmDnc::SetMultiplexerRow(int line, int index, const std::string& row) {
   if (line < 0 || line > 1) return;
-  ListBox& list = status_.lstPorts(line);
+  ListBox& list = status_.lstMultiplexer(line);
   if (index >= 0 && index < list.ListCount() && list.List(index) != row) list.SetList(index, row);
 }
 
 void FrmDnc::ShowLineActivity(int line, const std::string& text) {
-  if (line >= 0 && line <= 1 && status_.lblActivity(line).Caption() != text) status_.lblActivity(line).SetCaption(text);
+  // The twin lines have no mode of their own: the mode label shows what the
+  // line's port does.
+  if (line >= 0 && line <= 1 && status_.lblStatMode(line).Caption() != text) status_.lblStatMode(line).SetCaption(text);
 }
 
 void FrmDnc::ShowLinePanel(int line, bool visible, bool multiplexerVisible) {
   if (line < 0 || line > 1) return;
   status_.framePort(line).SetVisible(visible);
-  status_.lstPorts(line).SetVisible(multiplexerVisible);
+  status_.frameMultiplexer(line).SetVisible(multiplexerVisible);
 }
 
 void FrmDnc::SetLineSettingsCaption(int line, const std::string& text) {
-  if (line >= 0 && line <= 1) status_.lblSettings(line).SetCaption(text);
+  if (line >= 0 && line <= 1) status_.lblStatSettings(line).SetCaption(text);
 }
 void FrmDnc::SetLineMachineCaption(int line, const std::string& text) {
-  if (line >= 0 && line <= 1) status_.lblMachine(line).SetCaption(text);
+  if (line >= 0 && line <= 1) status_.lblStatMachine(line).SetCaption(text);
 }
 void FrmDnc::SetLineModeCaption(int line, const std::string& text) {
-  if (line >= 0 && line <= 1) status_.lblMode(line).SetCaption(text);
+  if (line >= 0 && line <= 1) status_.lblStatMode(line).SetCaption(text);
 }
 
 void FrmDnc::SetAvailablePorts(int count) {
   std::string text = "Available Ports: " + std::to_string(count);
   lblAvailablePorts.SetCaption(text);
-  status_.lblAvailablePorts.SetCaption(text);
 }
 
 bool FrmDnc::ManualAllowed() const {
@@ -263,7 +266,7 @@ void FrmDnc::EndProgram() {
 bool FrmDnc::ConfirmClose() {
   const DncHostState& s = server_->state();
   if (s.ActiveCount == 0) return true;
-  std::string caption = std::string("Closing ") + (s.OperatingMode == kOpSingle ? "" : "M") + "DNC Server";
+  std::string caption = std::string("Closing ") + (s.OperatingMode == kOpSingle ? s.Title : kMultiplexerTitle);
   return MsgBox(kActiveQuestion, kMsgYesNo | kMsgCritical, caption) == kAnswerYes;
 }
 

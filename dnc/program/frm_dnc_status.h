@@ -1,6 +1,6 @@
 #pragma once
-// The status window: one row per port of each multiplexed line, and the
-// activity of each line in twin mode.
+// The status window: per serial line its settings, machine and mode, and in
+// the multiplexer modes one row per port of the line.
 #include "platform/forms/form.h"
 #include "platform/forms/list_controls.h"
 #include "platform/forms/standard_controls.h"
@@ -12,27 +12,34 @@ class FrmDncStatus : public Form {
   FrmDncStatus();
 
   Frame framePort0{*this, "framePort"};
-  Label lblSettings0{*this, "lblSettings", &framePort0};
-  Label lblMachine0{*this, "lblMachine", &framePort0};
-  Label lblMode0{*this, "lblMode", &framePort0};
-  Label lblActivity0{*this, "lblActivity", &framePort0};
-  ListBox lstPorts0{*this, "lstPorts", &framePort0};
+  Label lblSettingsCaption0{*this, "lblSettingsCaption", &framePort0};
+  Label lblStatSettings0{*this, "lblStatSettings", &framePort0};
+  Label lblMachineCaption0{*this, "lblMachineCaption", &framePort0};
+  Label lblStatMachine0{*this, "lblStatMachine", &framePort0};
+  Label lblModeCaption0{*this, "lblModeCaption", &framePort0};
+  Label lblStatMode0{*this, "lblStatMode", &framePort0};
+  Frame frameMultiplexer0{*this, "frameMultiplexer"};
+  Label lblHeading0{*this, "lblHeading", &frameMultiplexer0};
+  ListBox lstMultiplexer0{*this, "lstMultiplexer", &frameMultiplexer0};
   Frame framePort1{*this, "framePort"};
-  Label lblSettings1{*this, "lblSettings", &framePort1};
-  Label lblMachine1{*this, "lblMachine", &framePort1};
-  Label lblMode1{*this, "lblMode", &framePort1};
-  Label lblActivity1{*this, "lblActivity", &framePort1};
-  ListBox lstPorts1{*this, "lstPorts", &framePort1};
-  Label lblAvailablePorts{*this, "lblAvailablePorts"};
-  CommandButton cmdClose{*this, "cmdClose"};
+  Label lblSettingsCaption1{*this, "lblSettingsCaption", &framePort1};
+  Label lblStatSettings1{*this, "lblStatSettings", &framePort1};
+  Label lblMachineCaption1{*this, "lblMachineCaption", &framePort1};
+  Label lblStatMachine1{*this, "lblStatMachine", &framePort1};
+  Label lblModeCaption1{*this, "lblModeCaption", &framePort1};
+  Label lblStatMode1{*this, "lblStatMode", &framePort1};
+  Frame frameMultiplexer1{*this, "frameMultiplexer"};
+  Label lblHeading1{*this, "lblHeading", &frameMultiplexer1};
+  ListBox lstMultiplexer1{*this, "lstMultiplexer", &frameMultiplexer1};
+  CommandButton Close{*this, "Close"};
 
   // Element `line` (0 primary, 1 secondary) of the control arrays.
   Frame& framePort(int line) { return line == 0 ? framePort0 : framePort1; }
-  Label& lblSettings(int line) { return line == 0 ? lblSettings0 : lblSettings1; }
-  Label& lblMachine(int line) { return line == 0 ? lblMachine0 : lblMachine1; }
-  Label& lblMode(int line) { return line == 0 ? lblMode0 : lblMode1; }
-  Label& lblActivity(int line) { return line == 0 ? lblActivity0 : lblActivity1; }
-  ListBox& lstPorts(int line) { return line == 0 ? lstPorts0 : lstPorts1; }
+  Label& lblStatSettings(int line) { return line == 0 ? lblStatSettings0 : lblStatSettings1; }
+  Label& lblStatMachine(int line) { return line == 0 ? lblStatMachine0 : lblStatMachine1; }
+  Label& lblStatMode(int line) { return line == 0 ? lblStatMode0 : lblStatMode1; }
+  Frame& frameMultiplexer(int line) { return line == 0 ? frameMultiplexer0 : frameMultiplexer1; }
+  ListBox& lstMultiplexer(int line) { return line == 0 ? lstMultiplexer0 : lstMultiplexer1; }
 };
 
 }  // namespace korv

@@ -57,11 +57,18 @@ FrmEdit& YarlowProgram::Editor() {
   return *editor_;
 }
 
-void YarlowProgram::PrepareEditor(const char* okCaption, const char* caption) {
+void YarlowProgram::PrepareEditor(const char* okCaption, const char* caption, bool receive) {
   FrmEdit& editor = Editor();
   JobQueueStore& store = EditorStore();
   const DncHostState& s = main.server().state();
   editor.Load();
+  // A received program is never stored in the AVL tree: the editor leaves
+  // AVL before it lists the drive's directories.
+  if (receive && store.currentDirType == kJobDirAvl) {
+    store.currentDirType = kJobDirNormal;
+    editor.cmbTapeFile.Clear();
+    editorContext_.tapeListStale = true;
+  }
   store.currentQueue = s.DefaultQueues[kMachineManual];
   editor.drvList.SetDrive(s.DefaultDrive);
   ComboSink dirs(editor.cmbDirectory);
@@ -111,7 +118,7 @@ void YarlowProgram::SendFromQueue() {
 }
 
 void YarlowProgram::SendFile() {
-  PrepareEditor("Send", kPickToSend);
+  PrepareEditor("Send", kPickToSend, false);
   FrmEdit& editor = *editor_;
   CentreForm(editor);
   editor.Show(kModal);
@@ -126,15 +133,10 @@ void YarlowProgram::ManualReceive() {
     main.server().FinishManualReceive();
     return;
   }
-  PrepareEditor(kReceive, kEnterToReceive);
+  PrepareEditor(kReceive, kEnterToReceive, true);
   FrmEdit& editor = *editor_;
-  // A received program is never stored in the AVL tree.
   bool avlWasEnabled = editor.optAVL.Enabled();
   editor.optAVL.SetEnabled(false);
-  if (EditorStore().currentDirType == kJobDirAvl) {
-    editor.optNormal.SetValue(true);
-    editor.cmbTapeFile.Clear();
-  }
   CentreForm(editor);
   editor.Show(kModal);
   editor.optAVL.SetEnabled(avlWasEnabled);

@@ -64,7 +64,7 @@ class YarlowProgram : private SystemCheckHost {
   void ManualReceive();
   // Loads the editor for a manual transfer: drive, directories, the
   // remembered directory and tape, the job fields hidden.
-  void PrepareEditor(const char* okCaption, const char* caption);
+  void PrepareEditor(const char* okCaption, const char* caption, bool receive);
   void RememberEditorChoice();
 
   // SystemCheckHost.

@@ -154,5 +154,25 @@ TEST_F(CoreEdgeTest, TheAutomaticCheckRunsAfterItsInterval) {
   EXPECT_EQ(runs, std::vector<bool>{true});
 }
 
+TEST_F(CoreEdgeTest, AWifiReloadAfterTheCheckWaitsUntilNoPortIsActive) {
+  const std::string wifi = testing::ReadFileBytes(testing::TestDataPath("dnc/wifi.ini"));
+  WriteSettings(wifi + "[SystemCheck]\r\nAutoCheckInterval=1\r\n");
+  ASSERT_TRUE(Load());
+  // The check's loop-back test keeps port 3 active for a while.
+  server_->SetSystemCheck([&](bool) {
+    server_->port(3).TransferMode = kModeReceiving;
+    server_->AddActivePort(3);
+  });
+  server_->Start();
+  // A reload would take the new queue name of port 3.
+  WriteSettings(wifi + "[SystemCheck]\r\nAutoCheckInterval=1\r\n" + "[Farley]\r\nJobQName=NEWQ\r\n");
+  Step(61000, 500);
+  ASSERT_EQ(server_->state().ActiveCount, 1);
+  EXPECT_NE(server_->state().DefaultQueues[kMachineFarley], "NEWQ");
+  server_->DeactivatePort(1);
+  Step(1000, 500);
+  EXPECT_EQ(server_->state().DefaultQueues[kMachineFarley], "NEWQ");
+}
+
 }  // namespace
 }  // namespace korv::dnctest

@@ -56,11 +56,49 @@ TEST_F(StartupTest, TwinOpensBothLinesAndMultiplexerModesUseTheZidiTitle) {
   EXPECT_TRUE(main().frameSecondary.Visible());
   EXPECT_TRUE(main().frameMultiUser.Visible());
   EXPECT_FALSE(main().frameManual.Visible());
-  EXPECT_EQ(main().Caption(), "MDNC Server - Inactive - 08:09");
+  EXPECT_EQ(main().Caption(), "ZIDI Server - Inactive - 08:09");
   driver_->Press(main().cmdStatus);
   EXPECT_TRUE(program_->status.Visible());
   EXPECT_TRUE(program_->status.framePort1.Visible());
   EXPECT_TRUE(driver_->Failures().empty());
+}
+
+TEST_F(StartupTest, Aline900DualMultiplexerShowsEveryPortInTheStatusWindow) {
+  MakePty(1);
+  MakePty(2);
+  UseSettings("aline900dual.ini");
+  ASSERT_TRUE(StartProgram());
+  EXPECT_EQ(main().Caption(), "ZIDI Server - Inactive - 08:09");
+  EXPECT_TRUE(server().SerialLineOpen(0));
+  EXPECT_TRUE(server().SerialLineOpen(1));
+  EXPECT_FALSE(main().frameManual.Visible());
+  EXPECT_FALSE(main().cmdSend.Enabled());
+
+  FrmDncStatus& status = program_->status;
+  driver_->Press(main().cmdStatus);
+  ASSERT_TRUE(status.Visible());
+  EXPECT_EQ(status.Caption(), "ZIDI Server Status");
+  EXPECT_EQ(status.lblStatMachine0.Caption(), "ALINE900");
+  EXPECT_EQ(status.lblStatMode0.Caption(), "Multiplexer Host");
+  ASSERT_EQ(status.lstMultiplexer0.ListCount(), 24);
+  ASSERT_EQ(status.lstMultiplexer1.ListCount(), 24);
+  EXPECT_EQ(status.lstMultiplexer0.List(0), "001 ZIDI     Host Port");
+  EXPECT_TRUE(status.frameMultiplexer1.Visible());
+  // A Burny on local port 7 of the secondary line.
+  server().ShowPortActivity(static_cast<int16_t>(server().state().PortCount[0] + 7), "Idle");
+  EXPECT_EQ(status.lstMultiplexer1.List(6).substr(0, 9), "007 Burny");
+  driver_->Press(status.Close);
+  EXPECT_FALSE(status.Visible());
+
+  server().port(2).TransferMode = kModeTransmitting;
+  server().AddActivePort(2);
+  EXPECT_EQ(main().Caption(), "ZIDI Server - Active: 1");
+  ScriptMessageBoxAnswer(kAnswerNo);
+  driver_->Close(main());
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].caption, "Closing ZIDI Server");
+  EXPECT_FALSE(Ended());
+  for (const std::string& f : driver_->Failures()) ADD_FAILURE() << f;
 }
 
 TEST_F(StartupTest, WifiShowsTheTcpLayoutWithoutOpeningSerialLines) {

@@ -108,6 +108,32 @@ std::string YarlowFixture::DrainPeer(int fd) {
   return got;
 }
 
+std::string YarlowFixture::ReadAvailable(int fd) {
+  std::string got;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+  return got;
+}
+
+void YarlowFixture::WritePeer(int fd, const std::string& bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+void YarlowFixture::StepEchoing(int echoFd, int ms) {
+  for (int elapsed = 0; elapsed < ms; elapsed += 50) {
+    driver_->StepClock(50);
+    if (echoFd < 0) continue;
+    // The pty hands the bytes over within a few turns of the loop.
+    for (int i = 0; i < 3; ++i) {
+      std::string back = ReadAvailable(echoFd);
+      if (!back.empty()) WritePeer(echoFd, back);
+      usleep(1000);
+      driver_->Pump();
+    }
+  }
+}
+
 std::vector<std::string> YarlowFixture::MessageTexts() const {
   std::vector<std::string> texts;
   for (const ShownMessageBox& box : ShownMessageBoxes()) texts.push_back(box.text);

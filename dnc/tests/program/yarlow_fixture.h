@@ -36,6 +36,12 @@ class YarlowFixture : public ::testing::Test {
   // Bytes from a pty master (whatever has arrived, after pumping a while).
   std::string DrainPeer(int fd);
   std::vector<std::string> MessageTexts() const;
+  // What a pty master has received so far, without waiting.
+  std::string ReadAvailable(int fd);
+  void WritePeer(int fd, const std::string& bytes);
+  // Steps the program's clock in scheduler ticks for `ms`, sending back
+  // whatever arrives on `echoFd` (-1: none), as a loop-back plug would.
+  void StepEchoing(int echoFd, int ms);
 
   FrmDnc& main() { return program_->main; }
   DncServer& server() { return program_->main.server(); }
