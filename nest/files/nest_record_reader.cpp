@@ -58,7 +58,9 @@ ArrowHeadPosition HeadOf(int id) {
 DimensionFields DimensionFieldsOf(Element* e) {
   DimensionFields d;
   int n = 1;
-  auto add = [&](double& value) { d.v[n++] = &value; };
+  auto add = [&](double& value) {
+    if (n <= 10) d.v[n++] = &value;
+  };
   auto addPoint = [&](Point& p) {
     add(p.x);
     add(p.y);
@@ -207,8 +209,10 @@ int NestRecordReader::Placement(std::string_view block, bool fromGroupFile) {
     definition = fromGroupFile ? LoadLegacyDefinition(name) : LoadDefinition(name);
   }
   if (definition == nullptr) {
+    // The entity is left out, but it is still counted, so the records
+    // after it (a group file's path) are read as what they are.
     ResetPendingLeads(pendingIn_, pendingOut_);
-    return 0;
+    return 1;
   }
   Element* instance = CreatePlacedInstance(design_, definition, position, angle, mirror, enslaved, archived, 0);
   if (fromGroupFile ? archived == 0 : archived == 0 && enslaved == 0) Number(instance);
@@ -316,12 +320,16 @@ int NestRecordReader::Dimension(std::string_view first, int code) {
       if (which < 0 && fields.integer != nullptr) *fields.integer = static_cast<std::int32_t>(value);
     }
   }
+  const std::int32_t stored = fields.integer != nullptr ? *fields.integer : 0;
   switch (kind) {
     case kDimLineKind: MeasureLineDimension(design_, e); break;
     case kDimRadiusKind: MeasureRadiusDimension(design_, e); break;
     case kDimAngleKind: MeasureAngleDimension(design_, e); break;
     default: MeasureDiameterDimension(design_, e); break;
   }
+  // The integer value stays as the file holds it, so a nest read and saved
+  // again keeps its bytes.
+  if (fields.integer != nullptr) *fields.integer = stored;
   AppendToContainer(design_, e);
   return 1;
 }
