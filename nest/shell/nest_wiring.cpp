@@ -15,18 +15,26 @@
 #include "common/settings/settings.h"
 #include "common/shell/save_question.h"
 #include "common/ui/ui_resources.h"
+#include "common/view/display_switches.h"
 #include "common/view/view_mapping.h"
 #include "nest/files/group_file.h"
 #include "nest/files/nest_file.h"
 #include "nest/model/nest_model.h"
+#include "nest/path/group_commands.h"
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
 #include "nest/path/nest_order.h"
 #include "nest/shell/kerf.h"
+#include "nest/shell/nest_options.h"
+#include "nest/shell/nest_transform.h"
+#include "common/model/active_set.h"
+#include "common/paths/data_paths.h"
+#include "resources/kelvane/command_ids.h"
 #include "nest/shell/document_commands.h"
 #include "nest/shell/nest_services.h"
 #include "nest/shell/nest_shell.h"
 #include "platform/win/dialog.h"
+#include "platform/win/window.h"
 
 namespace korv {
 
@@ -105,6 +113,37 @@ void InstallFileWork(NestServices& work) {
   };
   work.buildKerfGeometry = [](DesignDatabase& document, Element*) { return BuildKerfGeometry(document); };
   work.applyKerfToNest = [](DesignDatabase& document, Element*) { ApplyKerfToNest(document); };
+  work.rapidsShown = [] { return Switches().showRapids; };
+
+  work.commands[kCommandTransformPlate] = [](HWND window, DesignDatabase& document, int) {
+    TransformNestCommand(window, document);
+  };
+  work.commands[kCommandNestOptions] = [](HWND window, DesignDatabase& document, int) {
+    Element* header = CurrentNestHeader(document);
+    const double oldNozzle = header != nullptr ? header->nest.kerf : 0.0;
+    if (NestOptionsCommand(window) == 0 || header == nullptr) return;
+    if (header->nest.kerf != oldNozzle) ChangeNozzleSize(document, oldNozzle);
+    ApplyKerfState(document);
+    if (NestWork().runAutoClearanceCheck) NestWork().runAutoClearanceCheck(window, document, 0);
+    TakeDisplayChanged();
+    SendMessage(window, WM_COMMAND, kCommandRefresh, 0);
+  };
+  work.commands[kCommandDisplayOptions] = [](HWND window, DesignDatabase&, int) {
+    if (DisplayOptionsCommand(window) != 0 && TakeDisplayChanged()) SendMessage(window, WM_COMMAND, kCommandRefresh, 0);
+  };
+  work.commands[kCommandCreateGroup] = [](HWND, DesignDatabase& document, int) {
+    if (GetActiveCount(document) == 0) return;
+    if (RunComponentDialog(document, kListFiles, kModeNewGroup) == 0) return;
+    const ComponentChoice& choice = ProgramComponentChoice();
+    std::string name = choice.name;
+    AppendFileExtension(name, kGroupFileKind);
+    const UserSettings& user = ProgramConfiguration().user;
+    Element* placed = CreateGroupFromSelection(document, user.CurrentProdDrive, user.CurrentProdDir, name,
+                                               choice.description, NestPartFiles());
+    ClearActiveSet(nullptr, document);
+    if (placed != nullptr) AddToActiveSet(nullptr, document, placed, false);
+  };
+  work.commands[kCommandDissolveGroup] = [](HWND, DesignDatabase& document, int) { DissolveGroups(document); };
 }
 
 // The component manager reads the component files the nest places.

@@ -1,0 +1,312 @@
+#include "nest/shell/nest_options.h"
+
+#include <cmath>
+#include <string>
+
+#include "common/profile/dialog_place.h"
+#include "common/program/program_state.h"
+#include "common/settings/settings.h"
+#include "common/settings/user_settings.h"
+#include "common/ui/ui_resources.h"
+#include "common/view/display_switches.h"
+#include "nest/model/nest_model.h"
+#include "nest/shell/nest_shell.h"
+#include "platform/text/c_locale.h"
+#include "platform/win/dialog.h"
+#include "platform/win/window.h"
+
+namespace korv {
+
+namespace {
+
+// What the two dialogs keep while the program runs.
+struct OptionsDialogState {
+  DialogPlace nestPlace;
+  DialogPlace displayPlace;
+  bool arrowsTyped = false;  // the arrow fields keep what was last typed
+  std::string arrowSizeText;
+  std::string arrowAngleText;
+  int arrowChoice = kOptAllElements;  // while the dialog is open
+  int places = 0;
+  bool displayChanged = false;
+};
+OptionsDialogState& State() { return ProgramMember<OptionsDialogState>(); }
+
+UserSettings& User() { return ProgramConfiguration().user; }
+
+int ChoiceOf(ArrowPlacement p) {
+  if (p == ArrowPlacement::kFirstElement) return kOptFirstElement;
+  if (p == ArrowPlacement::kUpToN) return kOptUpTo;
+  return kOptAllElements;
+}
+ArrowPlacement PlacementOf(int id) {
+  if (id == kOptFirstElement) return ArrowPlacement::kFirstElement;
+  if (id == kOptUpTo) return ArrowPlacement::kUpToN;
+  return ArrowPlacement::kAllElements;
+}
+int HeadOf(ArrowHeadPosition p) {
+  if (p == ArrowHeadPosition::kAtStart) return kOptArrowAtStart;
+  if (p == ArrowHeadPosition::kAtEnd) return kOptArrowAtEnd;
+  return kOptArrowAtMidpoint;
+}
+ArrowHeadPosition PositionOf(int id) {
+  if (id == kOptArrowAtStart) return ArrowHeadPosition::kAtStart;
+  if (id == kOptArrowAtEnd) return ArrowHeadPosition::kAtEnd;
+  return ArrowHeadPosition::kAtMidpoint;
+}
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
+
+void FocusAll(HWND dialog, int id) {
+  HWND field = GetDlgItem(dialog, id);
+  SetFocus(field);
+  SendMessage(field, EM_SETSEL, 0, -1);
+}
+
+double Number(HWND dialog, int id) { return ParseDoubleC(GetDlgItemTextBytes(dialog, id)).value_or(0.0); }
+
+void ShowPlaces(HWND dialog, int places) {
+  SetDlgItemText(dialog, kOptPlaces, places == 0 ? "" : FormatC("%d", places).c_str());
+}
+
+void EnablePlaces(HWND dialog, bool enable) {
+  Enable(dialog, kOptPlaces, enable);
+  Enable(dialog, kOptPlacesScroll, enable);
+}
+
+void InitNestOptions(HWND dialog) {
+  OptionsDialogState& state = State();
+  state.nestPlace.Open(dialog);
+  const DisplaySwitches& s = Switches();
+  state.arrowChoice = ChoiceOf(s.arrowPlacement);
+  state.places = s.arrowPlaces;
+  CheckRadioButton(dialog, kOptFirstElement, kOptUpTo, state.arrowChoice);
+  CheckRadioButton(dialog, kOptArrowAtStart, kOptArrowAtEnd, HeadOf(s.arrowHead));
+  Check(dialog, kOptShowRapids, s.showRapids);
+  Check(dialog, kOptShowOrder, s.showCuttingOrder);
+  Check(dialog, kOptShowDirection, s.showCuttingDirection);
+  EnableDirectionControls(dialog, s.showCuttingDirection);
+  if (!state.arrowsTyped) {
+    state.arrowSizeText = FormatC("%g", User().Directions.ArrowSize);
+    state.arrowAngleText = FormatC("%g", User().Directions.ArrowAngle);
+    state.arrowsTyped = true;
+  }
+  SetDlgItemText(dialog, kOptArrowSize, state.arrowSizeText.c_str());
+  SetDlgItemText(dialog, kOptArrowAngle, state.arrowAngleText.c_str());
+  SetDlgItemText(dialog, kOptClearance, FormatC("%g", User().Nest.Clearance).c_str());
+  ShowPlaces(dialog, state.places);
+  const Element* header = OpenNestHeader();
+  const bool allowKerf = User().Nest.AllowKerfProg;
+  Enable(dialog, kOptAddKerf, allowKerf);
+  if (header != nullptr) {
+    if (allowKerf) Check(dialog, kOptAddKerf, header->nest.kerfProgrammed == 1);
+    SetDlgItemText(dialog, kOptNozzle, FormatC("%g", header->nest.kerf).c_str());
+    Check(dialog, kOptDynamicCheck, header->nest.autoClearanceCheck == 1);
+  }
+  Enable(dialog, kOptNozzle, true);
+  FocusAll(dialog, kOptClearance);
+}
+
+void AcceptNestOptions(HWND dialog) {
+  OptionsDialogState& state = State();
+  const bool allowKerf = User().Nest.AllowKerfProg;
+  const double nozzle = allowKerf ? Number(dialog, kOptNozzle) : 0.0;
+  const double clearance = Number(dialog, kOptClearance);
+  if (clearance < 0) {
+    MessageBox(dialog, kClearanceBelowZeroText, kNestOptionErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+    FocusAll(dialog, kOptClearance);
+    return;
+  }
+  const bool addKerf = allowKerf && Checked(dialog, kOptAddKerf);
+  if (addKerf && (nozzle < 0 || clearance < nozzle)) {
+    MessageBox(dialog, nozzle < 0 ? kNozzleBelowZeroText : kNozzleAboveClearanceText, kNestOptionErrorCaption,
+               MB_OK | MB_ICONEXCLAMATION);
+    FocusAll(dialog, kOptNozzle);
+    return;
+  }
+  Element* header = OpenNestHeader();
+  if (header != nullptr) {
+    NestData& n = header->nest;
+    if (allowKerf) {
+      const std::uint8_t kerf = addKerf ? 1 : 0;
+      if (kerf != n.kerfProgrammed || nozzle != n.kerf) CurrentDocument().modified = 1;
+      n.kerfProgrammed = kerf;
+      n.kerf = nozzle;
+    }
+    const std::uint8_t check = Checked(dialog, kOptDynamicCheck) ? 1 : 0;
+    if (check != n.autoClearanceCheck) CurrentDocument().modified = 1;
+    n.autoClearanceCheck = check;
+  }
+  User().Nest.Clearance = clearance;
+  CurrentDocument().program->clearance = clearance;
+
+  int choice = state.arrowChoice;
+  int places = 0;
+  if (choice == kOptUpTo) {
+    places = static_cast<int>(Number(dialog, kOptPlaces));
+    if (places < kMinPlaces) {
+      choice = kOptAllElements;
+      places = 0;
+    }
+  }
+  DisplaySwitches& s = Switches();
+  const bool rapids = Checked(dialog, kOptShowRapids);
+  const bool order = Checked(dialog, kOptShowOrder);
+  const bool direction = Checked(dialog, kOptShowDirection);
+  int head = kOptArrowAtMidpoint;
+  for (int id : {kOptArrowAtStart, kOptArrowAtMidpoint, kOptArrowAtEnd}) {
+    if (Checked(dialog, id)) head = id;
+  }
+  if (rapids != s.showRapids || order != s.showCuttingOrder || direction != s.showCuttingDirection ||
+      PlacementOf(choice) != s.arrowPlacement || PositionOf(head) != s.arrowHead || places != s.arrowPlaces) {
+    state.displayChanged = true;
+  }
+  s.showRapids = rapids;
+  s.showCuttingOrder = order;
+  s.showCuttingDirection = direction;
+  s.arrowPlacement = PlacementOf(choice);
+  s.arrowPlaces = places;
+  s.arrowHead = PositionOf(head);
+  User().Directions.ArrowSize = ParseDoubleC(state.arrowSizeText).value_or(User().Directions.ArrowSize);
+  User().Directions.ArrowAngle = ParseDoubleC(state.arrowAngleText).value_or(User().Directions.ArrowAngle);
+  User().DirectionArrow = MakeDirectionArrow(User().Directions.ArrowSize, User().Directions.ArrowAngle);
+  state.nestPlace.Leave(dialog);
+  EndDialog(dialog, 1);
+}
+
+void ChooseArrows(HWND dialog, int id) {
+  OptionsDialogState& state = State();
+  state.arrowChoice = id;
+  if (id == kOptUpTo) {
+    EnablePlaces(dialog, true);
+    if (state.places < kMinPlaces) state.places = kMinPlaces;
+    ShowPlaces(dialog, state.places);
+  } else {
+    EnablePlaces(dialog, false);
+    SetDlgItemText(dialog, kOptPlaces, "");
+  }
+}
+
+void ScrollPlaces(HWND dialog, unsigned code) {
+  OptionsDialogState& state = State();
+  int places = static_cast<int>(Number(dialog, kOptPlaces));
+  if (places < kMinPlaces) places = kMinPlaces;
+  if (code == SB_LINEUP && places < kMaxPlaces) ++places;
+  if (code == SB_LINEDOWN && places > kMinPlaces) --places;
+  state.places = places;
+  ShowPlaces(dialog, places);
+}
+
+}  // namespace
+
+void EnableDirectionControls(HWND dialog, bool enable) {
+  for (int id : {kOptDirectionGroup, kOptFirstElement, kOptAllElements, kOptUpTo, kOptPlacesLabel, kOptArrowSize,
+                 kOptArrowSizeLabel, kOptArrowAngle, kOptArrowAngleLabel, kOptArrowHeadGroup, kOptArrowAtStart,
+                 kOptArrowAtMidpoint, kOptArrowAtEnd}) {
+    Enable(dialog, id, enable);
+  }
+  EnablePlaces(dialog, enable && State().arrowChoice == kOptUpTo);
+}
+
+LRESULT NestOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      InitNestOptions(dialog);
+      return 0;
+    case WM_VSCROLL:
+      if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kOptPlacesScroll)) {
+        ScrollPlaces(dialog, LOWORD(wParam));
+      }
+      return 1;
+    case WM_COMMAND: {
+      const int id = static_cast<int>(LOWORD(wParam));
+      switch (id) {
+        case kOptFirstElement:
+        case kOptAllElements:
+        case kOptUpTo:
+          ChooseArrows(dialog, id);
+          break;
+        case kOptShowDirection:
+          EnableDirectionControls(dialog, Checked(dialog, kOptShowDirection));
+          break;
+        case kOptArrowSize:
+          if (HIWORD(wParam) == EN_CHANGE) State().arrowSizeText = GetDlgItemTextBytes(dialog, kOptArrowSize);
+          break;
+        case kOptArrowAngle:
+          if (HIWORD(wParam) == EN_CHANGE) State().arrowAngleText = GetDlgItemTextBytes(dialog, kOptArrowAngle);
+          break;
+        case IDOK:
+          AcceptNestOptions(dialog);
+          break;
+        case IDCANCEL:
+          State().nestPlace.Leave(dialog);
+          EndDialog(dialog, 0);
+          break;
+        default:
+          break;
+      }
+      return 1;
+    }
+    case WM_CLOSE:
+      State().nestPlace.Leave(dialog);
+      EndDialog(dialog, 0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+LRESULT DisplayOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  OptionsDialogState& state = State();
+  switch (message) {
+    case WM_INITDIALOG:
+      state.displayPlace.Open(dialog);
+      Check(dialog, kOptNameMarking, User().ComponentNameMark);
+      SetDlgItemText(dialog, kOptInitialTextSize, FormatC("%d", User().InitTextSize).c_str());
+      SetDlgItemText(dialog, kOptCutOrderSize,
+                     FormatC("%d", static_cast<int>(Switches().cutOrderTextHeight)).c_str());
+      Check(dialog, kOptFullDrag, User().FullDrag);
+      FocusAll(dialog, kOptInitialTextSize);
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        const int text = std::max(1, static_cast<int>(Number(dialog, kOptInitialTextSize)));
+        const int order = std::max(1, static_cast<int>(Number(dialog, kOptCutOrderSize)));
+        if (order != static_cast<int>(Switches().cutOrderTextHeight)) state.displayChanged = true;
+        User().InitTextSize = text;
+        Switches().cutOrderTextHeight = order;
+        User().FullDrag = Checked(dialog, kOptFullDrag);
+        User().ComponentNameMark = Checked(dialog, kOptNameMarking);
+        state.displayPlace.Leave(dialog);
+        EndDialog(dialog, 1);
+      } else if (LOWORD(wParam) == IDCANCEL) {
+        state.displayPlace.Leave(dialog);
+        EndDialog(dialog, 0);
+      }
+      return 1;
+    case WM_CLOSE:
+      state.displayPlace.Leave(dialog);
+      EndDialog(dialog, 0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int NestOptionsCommand(HWND window) {
+  return DialogBoxFromLibrary(kNestOptionsTemplate, window, NestOptionsDlgProc, 0) == 1 ? 1 : 0;
+}
+
+int DisplayOptionsCommand(HWND window) {
+  return DialogBoxFromLibrary(kDisplayOptionsTemplate, window, DisplayOptionsDlgProc, 0) == 1 ? 1 : 0;
+}
+
+bool TakeDisplayChanged() {
+  const bool changed = State().displayChanged;
+  State().displayChanged = false;
+  return changed;
+}
+
+}  // namespace korv
