@@ -96,18 +96,25 @@ Element* Offset(DesignDatabase& design, Element* profile, double h, bool outward
   return OffsetProfile(design, profile, profile->profile.first, SidePoint(profile, h, outward), h);
 }
 
-// The lead-in point moved by h across the profile and put on `onto`.
-Point MovedLeadPoint(const Element* from, const Element* onto, const Point& point, double h) {
+// The lead-in point moved by h across the profile it lies on.
+Point MovedAcross(const Element* from, const Point& point, double h) {
   Point p = point;
   const Element* element = pick::SnapToProfileElement(from, p, 2 * kSnapTolerance + 1e-9);
-  Point moved = point;
-  if (element != nullptr) {
-    const Point n = OutwardNormal(from, element, p);
-    moved = {p.x + n.x * h, p.y + n.y * h};
-  }
+  if (element == nullptr) return point;
+  const Point n = OutwardNormal(from, element, p);
+  return {p.x + n.x * h, p.y + n.y * h};
+}
+
+// A moved lead point put on `onto` (its start when it is not near it).
+Point OntoProfile(const Element* onto, const Point& moved, double h) {
   Point snapped = moved;
   if (pick::SnapToProfileElement(onto, snapped, std::fabs(h) + 0.01) != nullptr) return snapped;
   return onto->profile.startPoint;
+}
+
+// The lead-in point moved by h across the profile and put on `onto`.
+Point MovedLeadPoint(const Element* from, const Element* onto, const Point& point, double h) {
+  return OntoProfile(onto, MovedAcross(from, point, h), h);
 }
 
 }  // namespace
@@ -218,13 +225,14 @@ int SetInstanceKerf(DesignDatabase& design, Element* instance, bool on) {
   const double h = Nest(design)->nest.kerf / 2.0;
   if (own && on) {
     Memory().nominal[instance] = {p.leadIn, p.leadOut};
+    // Moved across the nominal outline while it is shown at the
+    // instance's orientation, then put on the kerf outline.
     RefreshInstance(instance);
-    const Element* from = component->cmp.first->cmpElem.target;
+    const Point moved = MovedAcross(component->cmp.first->cmpElem.target, p.leadIn.entry, h);
     p.geometrySet = 1;
     RefreshInstance(instance);
-    const Element* onto = component->cmp.first->cmpElem.target;
     LeadInRecord in = p.leadIn;
-    in.entry = MovedLeadPoint(from, onto, p.leadIn.entry, h);
+    in.entry = OntoProfile(component->cmp.first->cmpElem.target, moved, h);
     const LeadOutRecord out = p.leadOut;
     RestoreInstanceLeadIn(instance, design, in);
     RestoreInstanceLeadOut(instance, design, out);

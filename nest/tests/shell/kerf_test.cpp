@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "common/instances/refresh.h"
+#include "nest/files/nest_file.h"
+#include "nest/files/nest_file_layout.h"
+#include "common/geom/tolerances.h"
 #include "nest/tests/files/nest_files_fixture.h"
 
 namespace korv::testing {
@@ -94,6 +97,46 @@ TEST_F(KerfTest, ANewNozzleSizeBuildsNewSets) {
   auto [low, high] = Shown(first_);
   EXPECT_NEAR(low.x, -1.5, 1e-6);
   EXPECT_NEAR(high.y, 51.5, 1e-6);
+}
+
+// A nest shown with kerf is saved with its nominal geometry, and shown with
+// kerf again afterwards.
+TEST_F(KerfTest, ANestShownWithKerfIsSavedNominal) {
+  const std::string nominal = BuildNestFileBytes(design_, header_, files_, {});
+  BuildKerfGeometry(design_);
+  header_->nest.kerfProgrammed = 1;
+  ApplyKerfState(design_);
+  ASSERT_NE(second_->nestElem.leadIn.entry.x, ownIn_.entry.x);
+  std::string shown = BuildNestFileBytes(design_, header_, files_, {});
+  // Only the kerf option differs.
+  ASSERT_EQ(shown.size(), nominal.size());
+  const std::size_t options = nestfile::kHeaderSize + nestfile::kBlockSize;
+  EXPECT_EQ(shown[options + nestfile::options::kAddKerf], 1);
+  shown[options + nestfile::options::kAddKerf] = nominal[options + nestfile::options::kAddKerf];
+  EXPECT_EQ(shown, nominal);
+  EXPECT_EQ(header_->nest.kerfProgrammed, 1);
+  EXPECT_EQ(first_->nestElem.geometrySet, 1);
+  EXPECT_NEAR(second_->nestElem.leadIn.entry.x, 101, 1e-6);
+}
+
+// A turned part's own lead point moves out across its outline as shown.
+TEST_F(KerfTest, ATurnedPartsLeadPointMovesOutAsShown) {
+  Element* turned = CreatePlacedInstance(design_, component_, {700, 100}, PI / 2, 1, 0, 0, 0);
+  LeadInRecord& in = turned->nestElem.leadIn;
+  in.type = 123;
+  in.entry = {-50, 30};
+  in.length = 4;
+  in.side = 1;
+  turned->nestElem.leadOut.type = kLeadOutKindNone;
+  turned->nestElem.leadOut.end = in.entry;
+  BuildKerfGeometry(design_);
+  header_->nest.kerfProgrammed = 1;
+  ApplyKerfState(design_);
+  EXPECT_NEAR(turned->nestElem.leadIn.entry.x, -51, 1e-6);
+  EXPECT_NEAR(turned->nestElem.leadIn.entry.y, 30, 1e-6);
+  header_->nest.kerfProgrammed = 0;
+  ApplyKerfState(design_);
+  EXPECT_EQ(turned->nestElem.leadIn.entry.x, -50);
 }
 
 }  // namespace
