@@ -12,11 +12,9 @@ export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
 export LC_ALL=C.UTF-8
-# Test programs still being mended for a shuffled run, where one test
-# depends on what an earlier one left (window classes still registered, a
-# program's state kept from its last start); take a name out as its program
-# is mended.
-skip=" ${KORV_SHUFFLE_SKIP-tapetools_viewer_test} "
+# KORV_SHUFFLE_SKIP names test programs to leave out of the shuffled run
+# (none by default: every test program runs shuffled).
+skip=" ${KORV_SHUFFLE_SKIP-} "
 failed=()
 for program in "$bin"/*_test; do
   [ -x "$program" ] || continue

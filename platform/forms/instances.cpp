@@ -45,9 +45,15 @@ bool OpenOwnRecord() {
   std::error_code ec;
   std::filesystem::create_directories(RecordFolder(), ec);
   own.path = RecordFolder() / (FormsRt().app.ExeName + "." + std::to_string(getpid()) + kRecordSuffix);
-  own.fd = open(own.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // The record is locked under a name no reader looks at and only then
+  // renamed into place: a reader finding an unlocked record removes it as
+  // left by a program that has gone, so it must never see one unlocked.
+  std::filesystem::path locking = own.path;
+  locking += ".new";
+  own.fd = open(locking.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (own.fd < 0) return false;
-  if (flock(own.fd, LOCK_EX | LOCK_NB) != 0) {
+  if (flock(own.fd, LOCK_EX | LOCK_NB) != 0 || rename(locking.c_str(), own.path.c_str()) != 0) {
+    unlink(locking.c_str());
     close(own.fd);
     own.fd = -1;
     return false;

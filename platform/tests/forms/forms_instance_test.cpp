@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -63,6 +64,28 @@ TEST_F(InstanceTest, SecondProgramSeesTheFirstUntilItIsKilled) {
   auto c = Start("", "c.txt", "Orvane DNC Server", &third);
   EXPECT_EQ(third, "prev=0 found=0\n");
   if (c) WaitForProgram(*c, 10000, true);
+}
+
+// Programs starting while another one keeps looking for windows: the
+// searcher removes records nobody holds, so a record must never be seen
+// before its program holds it, or the program would vanish from the search.
+TEST_F(InstanceTest, AProgramStartingWhileOthersSearchIsAlwaysFound) {
+  std::atomic<bool> stop{false};
+  std::thread searcher([&] {
+    while (!stop) RunningInstances();
+  });
+  for (int i = 0; i < 16; ++i) {
+    const std::string caption = "Probe " + std::to_string(i);
+    std::string answer;
+    auto child = Start(caption, "s" + std::to_string(i) + ".txt", caption, &answer);
+    ASSERT_TRUE(child.has_value());
+    EXPECT_EQ(answer, "prev=0 found=1\n") << caption;
+    EXPECT_TRUE(FindWindowByTitle(caption)) << caption;
+    kill(child->pid, SIGKILL);
+    WaitForProgram(*child, 10000, true);
+  }
+  stop = true;
+  searcher.join();
 }
 
 TEST_F(InstanceTest, OwnFormsCaptionsAndTitleAreFound) {

@@ -11,12 +11,13 @@ namespace {
 using testing::ViewerTest;
 
 TEST_F(ViewerTest, StartsWithAnEmptyFrameWithoutACommandLine) {
+  const unsigned beeps = BeepCount();
   FrmJorrel& frame = Start();
   EXPECT_TRUE(frame.Visible());
   EXPECT_EQ(frame.Caption(), "Orvane Tape Viewing Utility");
   EXPECT_TRUE(frame.Views().empty());
   EXPECT_NEAR(state_.Pi, 3.14159265358979, 1e-12);
-  EXPECT_EQ(BeepCount(), 0u);
+  EXPECT_EQ(BeepCount(), beeps);
 }
 
 TEST_F(ViewerTest, TheCommandLineIsOneTapePathEvenWithBlanks) {
