@@ -3,16 +3,24 @@
 // interface: the forms runtime supplies real boxes, tests a recorder.
 #include <string>
 
+#include "platform/win/win_types.h"
+
 namespace korv {
 
-// Box styles and answers with the values of the message box API.
+// Box styles and answers: the windowing layer's message box values.
 enum FormBoxStyle : unsigned {
-  kFormBoxOk = 0x0,
-  kFormBoxAbortRetryIgnore = 0x2,
-  kFormBoxYesNo = 0x4,
-  kFormBoxIconExclamation = 0x30,
+  kFormBoxOk = MB_OK,
+  kFormBoxAbortRetryIgnore = MB_ABORTRETRYIGNORE,
+  kFormBoxYesNo = MB_YESNO,
+  kFormBoxIconExclamation = MB_ICONEXCLAMATION,
 };
-enum FormBoxAnswer : int { kFormAnswerOk = 1, kFormAnswerAbort = 3, kFormAnswerRetry = 4, kFormAnswerYes = 6, kFormAnswerNo = 7 };
+enum FormBoxAnswer : int {
+  kFormAnswerOk = IDOK,
+  kFormAnswerAbort = IDABORT,
+  kFormAnswerRetry = IDRETRY,
+  kFormAnswerYes = IDYES,
+  kFormAnswerNo = IDNO,
+};
 
 class MessageSink {
  public:

@@ -8,6 +8,7 @@
 #include "design/drill/drill_post_processor.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/win_path.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -20,17 +21,6 @@ constexpr const char* kAuxCaption = "Create Auxiliary Tape";
 std::string Cut(std::string text, std::size_t size) {
   if (text.size() > size) text.resize(size);
   return text;
-}
-
-bool SameTextNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The folder part of a Windows-style path.
@@ -123,7 +113,7 @@ void DrillPostProcessor::WriteTapeLine(std::string_view text, int toDevice) {
 void DrillPostProcessor::FlushTapeLine(int toDevice) { WriteTapeLine(headerText_, toDevice); }
 
 void DrillPostProcessor::WriteCode(std::string_view code) {
-  if (SameTextNoCase(code, "NONE")) return;
+  if (EqualsNoCase(code, "NONE")) return;
   std::size_t at = 0;
   for (;;) {
     std::size_t comma = code.find(',', at);
@@ -160,7 +150,7 @@ std::string DrillPostProcessor::ExpandTemplate(std::string_view line) {
       break;
     }
     std::string_view token = line.substr(open, close - open + 1);
-    auto is = [&](const char* name) { return SameTextNoCase(token, name); };
+    auto is = [&](const char* name) { return EqualsNoCase(token, name); };
     std::string value;
     bool known = true;
     if (is("@ProgID@")) {

@@ -1,8 +1,8 @@
 #include "design/exchange/detect_file_type.h"
 
-#include <cstring>
 #include <string>
 
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 
@@ -16,19 +16,6 @@ std::string Trimmed(const char* text) {
   if (first == std::string::npos) return {};
   const std::size_t last = s.find_last_not_of(' ');
   return s.substr(first, last - first + 1);
-}
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-  const std::size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool LooksLikeDxf(TextFile& file) {

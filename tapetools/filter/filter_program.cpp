@@ -1,10 +1,10 @@
 #include "tapetools/filter/filter_program.h"
 
-#include <algorithm>
-#include <cctype>
 #include <ostream>
+#include <utility>
 
 #include "platform/fs/atomic_file.h"
+#include "platform/text/ansi_case.h"
 #include "tapetools/filter/filter_job.h"
 
 namespace korv {
@@ -13,12 +13,6 @@ namespace {
 inline constexpr const char* kUnsupportedType = "Unsupported Filter Type: ";
 inline constexpr const char* kUsage =
     "usage: filter -I<input tape> -O<output tape> -T<WORDADDRESS|WORDADDRESS2ESSI> [-<letter><value> ...]";
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
 
 }  // namespace
 
@@ -38,7 +32,7 @@ bool OpenFilterFiles(FilterJob& job, std::string* error) {
 }
 
 bool RunFilterByType(FilterJob& job) {
-  std::string type = Upper(job.options.Get('T'));
+  std::string type = UpperAnsi(job.options.Get('T'));
   if (type == "WORDADDRESS") {
     StripWordAddress(job);
   } else if (type == "WORDADDRESS2ESSI") {
