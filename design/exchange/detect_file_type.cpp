@@ -1,5 +1,6 @@
 #include "design/exchange/detect_file_type.h"
 
+#include <cstring>
 #include <string>
 
 #include "platform/text/ansi_case.h"
