@@ -2,32 +2,26 @@
 
 #include "common/program/program_state.h"
 #include "platform/text/c_locale.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
 namespace {
 
-constexpr int kHorizontalLine = 5100;
-constexpr int kVerticalLine = 5150;
-constexpr int kParallelLine = 5250;
-constexpr int kLineAtAngle = 5300;
-constexpr int kTangentAtAngle = 5350;
-constexpr int kConcentricCircle = 6450;
-constexpr int kProfileOffset = 7660;
 
 // Remembered value of the command's kind, or null for none.
 double* Remembered(ValueEntryState& s, int command) {
   switch (command) {
-    case kHorizontalLine:
+    case kCommandHorizontalLine:
       return &s.lastHorizontalY;
-    case kVerticalLine:
+    case kCommandVerticalLine:
       return &s.lastVerticalX;
-    case kLineAtAngle:
-    case kTangentAtAngle:
+    case kCommandLinePointAngle:
+    case kCommandLineCircleAngle:
       return &s.lastAngle;
-    case kParallelLine:
-    case kConcentricCircle:
-    case kProfileOffset:
+    case kCommandParallelLine:
+    case kCommandCircleConcentric:
+    case kCommandOffsetProfile:
       return &s.lastOffset;
     default:
       return nullptr;
@@ -43,23 +37,23 @@ ValueEntryView OpenValueEntry(int command) {
   s.command = command;
   ValueEntryView view;
   switch (command) {
-    case kHorizontalLine:
+    case kCommandHorizontalLine:
       view.titleId = 30210;  // "Horizontal Line Y Coordinate"
       break;
-    case kVerticalLine:
+    case kCommandVerticalLine:
       view.titleId = 30220;  // "Vertical Line X Coordinate"
       break;
-    case kLineAtAngle:
-    case kTangentAtAngle:
+    case kCommandLinePointAngle:
+    case kCommandLineCircleAngle:
       view.titleId = 30230;  // "Angle for Line"
       break;
-    case kParallelLine:
-    case kProfileOffset:
+    case kCommandParallelLine:
+    case kCommandOffsetProfile:
       view.titleId = 30240;  // "Offset for Line"
       view.absoluteEnabled = false;
       s.absoluteOrRelative = kRadioRelative;
       break;
-    case kConcentricCircle:
+    case kCommandCircleConcentric:
       view.titleId = 30250;  // "Offset for Circle"
       break;
     default:

@@ -699,7 +699,7 @@ Element* NewComponentCommand(HWND mainWindow, DesignDatabase& design) {
   while (design.drive.empty()) {
     if (NameDesign(mainWindow, design) == 0) return nullptr;
     design.modified = 1;
-    SendMessage(mainWindow, WM_COMMAND, kSaveCommand, 0);
+    SendMessage(mainWindow, WM_COMMAND, kCommandFileSave, 0);
     if (design.modified) {
       design.drive.clear();
       return nullptr;

@@ -9,6 +9,7 @@
 
 #include "common/program/program_state.h"
 #include "platform/win/win_types.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -59,8 +60,6 @@ inline constexpr int kCompPlateList = 188;
 
 // Status error shown when mode 1 names no component of the design.
 inline constexpr int kNoSuchComponentError = 50160;
-// The main window's Save command.
-inline constexpr int kSaveCommand = 1150;
 
 // Texts of the dialog.
 inline constexpr const char kComponentDefinedText[] =

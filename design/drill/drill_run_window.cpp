@@ -5,6 +5,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -38,7 +39,7 @@ void DrillRunWindowServices::EndWindowDrawing(HWND window) {
 }
 
 void DrillRunWindowServices::RefreshDisplay(HWND window) {
-  if (window != nullptr) SendMessage(window, WM_COMMAND, kRefreshDisplayCommand, 0);
+  if (window != nullptr) SendMessage(window, WM_COMMAND, kCommandRefresh, 0);
 }
 
 void DrillRunWindowServices::WarningBox(const std::string& text) { korv::WarningBox(text.c_str()); }

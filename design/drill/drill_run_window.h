@@ -6,6 +6,7 @@
 #pragma once
 
 #include "design/drill/drill_run.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -27,8 +28,5 @@ class DrillRunWindowServices : public DrillRunServices {
   HCURSOR previousCursor_ = nullptr;
   HDC dc_ = nullptr;
 };
-
-// "Refresh display", sent when the run is interrupted.
-inline constexpr int kRefreshDisplayCommand = 750;
 
 }  // namespace korv

@@ -8,6 +8,7 @@
 #include "common/model/containers.h"
 #include "design/holes/hole_set_dialogs.h"
 #include "platform/win/dialog.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -107,15 +108,15 @@ int CreateRandomSet(HWND window, DrawSink* dc, DesignDatabase& design) {
 
 int SetKindOfCommand(int command) {
   switch (command) {
-    case kRectangularSetCommand:
+    case kCommandRectangularSet:
       return kRectangularSet;
-    case kCircularSetCommand:
+    case kCommandCircularSet:
       return kCircularSet;
-    case kLinearSetCommand:
+    case kCommandLinearSet:
       return kLinearSet;
-    case kGridSetCommand:
+    case kCommandGridSet:
       return kGridSet;
-    case kRandomSetCommand:
+    case kCommandRandomSet:
       return kRandomSet;
     default:
       return -1;

@@ -13,17 +13,10 @@
 
 #include "common/model/design_database.h"
 #include "platform/win/win_types.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
-// Command identifiers.
-inline constexpr int kRectangularSetCommand = 4060;
-inline constexpr int kCircularSetCommand = 4062;
-inline constexpr int kLinearSetCommand = 4064;
-inline constexpr int kGridSetCommand = 4066;
-inline constexpr int kRandomSetCommand = 4068;
-inline constexpr int kEditSetCommand = 4070;
-inline constexpr int kIncludeExcludeCommand = 4072;
 // The set kind a creating command makes (0 to 4), -1 for other commands.
 int SetKindOfCommand(int command);
 

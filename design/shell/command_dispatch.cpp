@@ -48,6 +48,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -57,17 +58,17 @@ constexpr int kSanityCheckCase = 131;
 constexpr int kModeListComponents = 3;
 
 // Commands that start a point tool: the next click is snapped.
-constexpr int kPointTools[] = {2150, 2200, 2250, 2300, 2350, 3050, 3150, 4050, 4060, 4062, 4064, 4066, 5050,
-                               5100, 5150, 5200, 5300, 5450, 5550, 6050, 6100, 6150, 6300, 6350, 6550, 7250,
-                               7300, 7350, 7590, 7800, 7850, 7900, 7930, 7940, 7950, 7960, 7970, 7980, 8410};
+constexpr int kPointTools[] = {kCommandCopySingle, kCommandCopyLine, kCommandCopyArc, kCommandCopyGrid, kCommandMove, kCommandQueryPointToPoint, kCommandDimensionLine, kCommandPointSingle, kCommandRectangularSet, kCommandCircularSet, kCommandLinearSet, kCommandGridSet, kCommandLinePointPoint,
+                               kCommandHorizontalLine, kCommandVerticalLine, kCommandNormalPair, kCommandLinePointAngle, kCommandLinePointCircle, kCommandRectangle, kCommandCircleCentreRadius, kCommandCircleCentreTangent, kCommandCircleCentreEdge, kCommandCirclePointPointPoint, kCommandCirclePointPointRadius, kCommandCirclePointTanRadius, kCommandStandardRectangle,
+                               kCommandStandardCircle, kCommandStandardSlot, kCommandPickPrecut, kCommandStandardSegment, kCommandStandardCone, kCommandStandardEllipse, kCommandRightCylinder, kCommandObliqueCylinder, kCommandRightCone, kCommandObliqueCone, kCommandTransformer, kCommandLobsterBack, kCommandDrillingDatum};
 // Commands that start an element tool: the next click picks an element.
-constexpr int kElementTools[] = {2450, 2470, 3100, 3200, 3250, 3300, 5250, 5350, 5400, 5500, 6200,
-                                 6250, 6450, 6600, 7600, 7650, 7660, 8300, 8350, 8380, 8390};
+constexpr int kElementTools[] = {kCommandTrimExtend, kCommandAutoTrim, kCommandQueryEntity, kCommandDimensionRadius, kCommandDimensionAngle, kCommandDimensionDiameter, kCommandParallelLine, kCommandLineCircleAngle, kCommandLineCircleCircle, kCommandProfileElementLine, kCommandCircleTanTanRadius,
+                                 kCommandCircleLineLineLine, kCommandCircleConcentric, kCommandProfileElementArc, kCommandFillet, kCommandChamfer, kCommandOffsetProfile, kCommandComponentMajor, kCommandComponentMinor, kCommandLineMarking, kCommandHoleSet};
 
 bool IsIn(const int* first, const int* last, int command) { return std::find(first, last, command) != last; }
 bool IsPointTool(int command) { return IsIn(std::begin(kPointTools), std::end(kPointTools), command); }
 bool IsElementTool(int command) { return IsIn(std::begin(kElementTools), std::end(kElementTools), command); }
-bool IsZoomCommand(int command) { return command == 500 || command == 550 || command == 835; }
+bool IsZoomCommand(int command) { return command == kCommandZoomIn || command == kCommandZoomOut || command == kCommandTranslate; }
 bool IsPickOrKeyboardMode(int mode) { return mode == kSnapPickElement || mode == kSnapAngleReference || mode == kSnapKeyboard; }
 
 void Post(HWND window, int command) { PostMessage(window, WM_COMMAND, static_cast<WPARAM>(command), 0); }
@@ -90,7 +91,7 @@ void RunViewCommand(HWND window, int command) {
     MakeCurrent(command, command + 5);
     return;
   }
-  if (command == 810 && GetActiveCount(CurrentDesign()) == 0) return;
+  if (command == kCommandZoomActive && GetActiveCount(CurrentDesign()) == 0) return;
   RestoreRubberBand(0, 0);
   ApplyImmediateView(window, command);
   RestoreRubberBand(1, 0);
@@ -101,21 +102,21 @@ void SelectCommand(HWND window) {
   ShowError(0);
   ClearIntersectPick();
   switch (CurrentCommand()) {
-    case 450: {
+    case kCommandDrag: {
       HideValueEditWindow(shell.valueWindow);
       AbandonDrag(window);
       break;
     }
-    case 1700:
+    case kCommandPrintArea:
       FreePrinter(window);
       break;
-    case 4072:
+    case kCommandSetIncludeExclude:
       if (Element* set = FirstSelectedSet(CurrentDesign())) {
         WindowDc dc(window);
         EndSetPointSelection(dc.sink(), CurrentDesign(), set);
       }
       break;
-    case 8300:
+    case kCommandComponentMajor:
       shell.tool.componentBuilding = false;
       if (Element* component = GetFirstActive(CurrentDesign(), kComponentKind);
           component != nullptr && component->cmp.first == nullptr) {
@@ -136,7 +137,7 @@ void SelectCommand(HWND window) {
 
 void DeleteCommand(HWND window) {
   DesignDatabase& design = CurrentDesign();
-  if (GetActiveCount(design) == 0 || Shell().tool.componentBuilding || CurrentCommand() == 2450) return;
+  if (GetActiveCount(design) == 0 || Shell().tool.componentBuilding || CurrentCommand() == kCommandTrimExtend) return;
   const bool ask = AnyActiveOfKind(design, kProfileKind) || AnyActiveOfKind(design, kComponentKind) ||
                    AnyActiveOfKind(design, kSetKind);
   if (ask && MessageBox(window, kConfirmDeleteText, kConfirmDeleteCaption, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
@@ -244,43 +245,43 @@ void DrawingCommand(Row& r, void (*action)(DrawSink*, DesignDatabase&)) {
 // The commands that act at once, by identifier. Tool starts are not here:
 // they start by pattern (kPointTools, kElementTools).
 const DispatcherRow kRows[] = {
-    {50, 50, [](Row& r) { SelectSnapMode(r.command); }},
-    {100, 100, [](Row& r) { SelectSnapMode(r.command); }},
-    {150, 150, [](Row& r) { SelectSnapMode(r.command); }},
-    {200, 200, [](Row& r) { SelectSnapMode(r.command); }},
-    {250, 250, [](Row& r) { SelectSnapMode(r.command); }},
-    {300, 300, [](Row& r) { SelectSnapMode(r.command); }},
-    {350, 350, [](Row& r) { SelectSnapMode(r.command); }},
-    {400, 400, [](Row& r) { SelectSnapMode(r.command); }},
-    {415, 415, [](Row& r) { SelectSnapMode(r.command); }},
-    {425, 425, [](Row& r) { SelectSnapMode(r.command); }},
-    {500, 500, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {512, 512, [](Row&) { RestoreRubberBand(0, 0); }},
-    {550, 550, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {600, 600, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {650, 650, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {700, 700, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {750, 750, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {800, 800, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {810, 810, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {835, 835, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {850, 850, [](Row& r) { SetOrthoMode(static_cast<int>(HIWORD(static_cast<std::uintptr_t>(r.control)))); }},
-    {855, 855, [](Row&) { SetOrthoMode(0); }},
-    {860, 860, [](Row&) { SetOrthoMode(1); }},
-    {865, 865, [](Row&) { SetOrthoMode(2); }},
-    {870, 870, [](Row&) { SetOrthoMode(3); }},
-    {900, 900,
+    {kSnapSearch, kSnapSearch, [](Row& r) { SelectSnapMode(r.command); }},
+    {kSnapIntersect, kSnapIntersect, [](Row& r) { SelectSnapMode(r.command); }},
+    {kSnapKeyboard, kSnapKeyboard, [](Row& r) { SelectSnapMode(r.command); }},
+    {kSnapCentre, kSnapCentre, [](Row& r) { SelectSnapMode(r.command); }},
+    {kSnapBisect, kSnapBisect, [](Row& r) { SelectSnapMode(r.command); }},
+    {kSnapEndpoint, kSnapEndpoint, [](Row& r) { SelectSnapMode(r.command); }},
+    {kSnapFreehand, kSnapFreehand, [](Row& r) { SelectSnapMode(r.command); }},
+    {kSnapPickElement, kSnapPickElement, [](Row& r) { SelectSnapMode(r.command); }},
+    {kSnapQuadrant, kSnapQuadrant, [](Row& r) { SelectSnapMode(r.command); }},
+    {kSnapAngleReference, kSnapAngleReference, [](Row& r) { SelectSnapMode(r.command); }},
+    {kCommandZoomIn, kCommandZoomIn, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandRestoreFeedback, kCommandRestoreFeedback, [](Row&) { RestoreRubberBand(0, 0); }},
+    {kCommandZoomOut, kCommandZoomOut, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandZoomLast, kCommandZoomLast, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandRealSize, kCommandRealSize, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandPanOut, kCommandPanOut, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandRefresh, kCommandRefresh, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandZoomAll, kCommandZoomAll, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandZoomActive, kCommandZoomActive, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandTranslate, kCommandTranslate, [](Row& r) { RunViewCommand(r.window, r.command); }},
+    {kCommandOrthoButton, kCommandOrthoButton, [](Row& r) { SetOrthoMode(static_cast<int>(HIWORD(static_cast<std::uintptr_t>(r.control)))); }},
+    {kCommandOrthoOff, kCommandOrthoOff, [](Row&) { SetOrthoMode(0); }},
+    {kCommandOrthoHorizontal, kCommandOrthoHorizontal, [](Row&) { SetOrthoMode(1); }},
+    {kCommandOrthoVertical, kCommandOrthoVertical, [](Row&) { SetOrthoMode(2); }},
+    {kCommandOrthoNearest, kCommandOrthoNearest, [](Row&) { SetOrthoMode(3); }},
+    {kCommandRunMacro, kCommandRunMacro,
      [](Row& r) {
        SendSelect(r.window);
        ImportFile(r.window, r.design, kExchangeMacro);
        Post(r.window, kCommandRefresh);
      }},
-    {1050, 1050,
+    {kCommandFileNew, kCommandFileNew,
      [](Row& r) {
        SendSelect(r.window);
        if (Hooks().QuerySaveModified(r.window, CurrentDesign())) NewDesign(r.window, CurrentDesign());
      }},
-    {1100, 1100,
+    {kCommandFileOpen, kCommandFileOpen,
      [](Row& r) {
        SendSelect(r.window);
        if (Hooks().QuerySaveModified(r.window, CurrentDesign())) {
@@ -288,22 +289,22 @@ const DispatcherRow kRows[] = {
          OpenDesign(r.window, CurrentDesign());
        }
      }},
-    {1150, 1150, [](Row& r) { SaveDesign(r.window, r.design); }},
-    {1200, 1200, [](Row& r) { SaveDesignAs(r.window, r.design); }},
-    {1250, 1250, [](Row& r) { PrintDesign(r.window, r.design); }},
-    {1300, 1300,
+    {kCommandFileSave, kCommandFileSave, [](Row& r) { SaveDesign(r.window, r.design); }},
+    {kCommandFileSaveAs, kCommandFileSaveAs, [](Row& r) { SaveDesignAs(r.window, r.design); }},
+    {kCommandFilePrint, kCommandFilePrint, [](Row& r) { PrintDesign(r.window, r.design); }},
+    {kCommandExit, kCommandExit,
      [](Row& r) {
        SendSelect(r.window);
        ExitCommand(r.window);
      }},
-    {1301, 1304, [](Row& r) { OpenRecent(r.window, r.command); }},
-    {1600, 1600,
+    {kCommandRecentFirst, kCommandRecentLast, [](Row& r) { OpenRecent(r.window, r.command); }},
+    {kCommandImport, kCommandImport,
      [](Row& r) {
        if (ImportFile(r.window, r.design, kExchangeGeometry) != 0) Post(r.window, 800);
      }},
     // A failed export has told the user already, and leaves no file.
-    {1650, 1650, [](Row& r) { ExportDesign(r.window, r.design); }},
-    {1700, 1700,
+    {kCommandExport, kCommandExport, [](Row& r) { ExportDesign(r.window, r.design); }},
+    {kCommandPrintArea, kCommandPrintArea,
      [](Row& r) {
        RestoreRubberBand(0, 0);
        if (PrintSetup(r.window, r.design)) {
@@ -312,12 +313,12 @@ const DispatcherRow kRows[] = {
          RestoreRubberBand(1, 0);
        }
      }},
-    {2050, 2050, [](Row& r) { SelectCommand(r.window); }},
-    {2400, 2400, [](Row& r) { DeleteCommand(r.window); }},
-    {2500, 2500, [](Row& r) { ActivePointCommand(r.window); }},
-    {2650, 2650, [](Row& r) { ActivateAllCommand(r.window); }},
-    {3356, 3356, [](Row& r) { ToggleDimensionMenu(r.window); }},
-    {4068, 4068,
+    {kCommandSelect, kCommandSelect, [](Row& r) { SelectCommand(r.window); }},
+    {kCommandDelete, kCommandDelete, [](Row& r) { DeleteCommand(r.window); }},
+    {kCommandActivePoint, kCommandActivePoint, [](Row& r) { ActivePointCommand(r.window); }},
+    {kCommandActivateAll, kCommandActivateAll, [](Row& r) { ActivateAllCommand(r.window); }},
+    {kCommandShowDimensions, kCommandShowDimensions, [](Row& r) { ToggleDimensionMenu(r.window); }},
+    {kCommandRandomSet, kCommandRandomSet,
      [](Row& r) {
        SendSelect(r.window);
        MakeCurrent(4068, 4068);
@@ -327,8 +328,8 @@ const DispatcherRow kRows[] = {
        }
        SendSelect(r.window);
      }},
-    {4070, 4070, [](Row&) { MakeCurrent(4070, 4071); }},
-    {4072, 4072,
+    {kCommandEditSet, kCommandEditSet, [](Row&) { MakeCurrent(4070, 4071); }},
+    {kCommandSetIncludeExclude, kCommandSetIncludeExclude,
      [](Row& r) {
        Element* set = FirstSelectedSet(r.design);
        if (set == nullptr) return;
@@ -336,50 +337,50 @@ const DispatcherRow kRows[] = {
        StartSetPointSelection(r.window, dc.sink(), r.design, set);
        MakeCurrent(4072, 4073);
      }},
-    {5600, 5600, [](Row& r) { SegmentToggle(r.shell.lineButton, r.shell.tool.lineSegments, r.notification); }},
-    {6500, 6500, [](Row& r) { SegmentToggle(r.shell.arcButton, r.shell.tool.arcSegments, r.notification); }},
-    {7050, 7050,
+    {kCommandLineType, kCommandLineType, [](Row& r) { SegmentToggle(r.shell.lineButton, r.shell.tool.lineSegments, r.notification); }},
+    {kCommandCircleType, kCommandCircleType, [](Row& r) { SegmentToggle(r.shell.arcButton, r.shell.tool.arcSegments, r.notification); }},
+    {kCommandProfileNew, kCommandProfileNew,
      [](Row& r) {
        SendSelect(r.window);
        MakeCurrent(7050, 7055);
        ClearActiveSet(nullptr, CurrentDesign());
        InvalidateRect(r.window, nullptr, true);
      }},
-    {7100, 7100,
+    {kCommandProfileResume, kCommandProfileResume,
      [](Row& r) {
        SendSelect(r.window);
        MakeCurrent(7050, 7060);
      }},
-    {7150, 7150,
+    {kCommandProfileDissolve, kCommandProfileDissolve,
      [](Row& r) {
        if (GetActiveCount(r.design) > 0) DrawingCommand(r, DissolveActiveProfiles);
        SetCurrentCommand(0);
      }},
-    {7400, 7400,
+    {kCommandProfileClose, kCommandProfileClose,
      [](Row& r) {
        DrawingCommand(r, CloseActiveProfiles);
        MakeCurrent(0, 0);
      }},
-    {7450, 7450, [](Row&) { MakeCurrent(7450, 7455); }},
-    {7500, 7500, [](Row& r) { DrawingCommand(r, ReverseActiveProfiles); }},
-    {7550, 7550, [](Row& r) { DrawingCommand(r, RetraceActiveProfiles); }},
-    {7570, 7570, [](Row& r) { FixEndPointStart(r.window); }},
-    {7580, 7580, [](Row& r) { FreeEndPointStart(r.window); }},
-    {7700, 7700,
+    {kCommandProfileBreak, kCommandProfileBreak, [](Row&) { MakeCurrent(7450, 7455); }},
+    {kCommandProfileReverse, kCommandProfileReverse, [](Row& r) { DrawingCommand(r, ReverseActiveProfiles); }},
+    {kCommandProfileRemoveLast, kCommandProfileRemoveLast, [](Row& r) { DrawingCommand(r, RetraceActiveProfiles); }},
+    {kCommandFixEndPoint, kCommandFixEndPoint, [](Row& r) { FixEndPointStart(r.window); }},
+    {kCommandFreeEndPoint, kCommandFreeEndPoint, [](Row& r) { FreeEndPointStart(r.window); }},
+    {kCommandMakeSpline, kCommandMakeSpline,
      [](Row& r) {
        if (Element* profile = GetFirstActive(r.design, kProfileKind)) {
          WindowDc dc(r.window);
          MakeSpline(dc.sink(), r.design, profile, 0.25);
        }
      }},
-    {7750, 7750,
+    {kCommandAutoProfile, kCommandAutoProfile,
      [](Row& r) {
        DropDuplicateActiveGeometry(r.design);
        WindowDc dc(r.window);
        AutoProfileCommand(r.window, dc.sink(), r.design);
      }},
-    {7925, 7925, [](Row& r) { RunShapeLibraryOptions(r.window); }},
-    {8050, 8050,
+    {kCommandShapeOptions, kCommandShapeOptions, [](Row& r) { RunShapeLibraryOptions(r.window); }},
+    {kCommandComponentNew, kCommandComponentNew,
      [](Row& r) {
        if (NewComponentCommand(r.window, r.design) != nullptr) {
          r.shell.tool.componentBuilding = true;
@@ -387,7 +388,7 @@ const DispatcherRow kRows[] = {
        }
        SetWindowTitle(r.window, CurrentDesign());
      }},
-    {8150, 8150,
+    {kCommandComponentDissolve, kCommandComponentDissolve,
      [](Row& r) {
        if (GetActiveCount(r.design) > 0) {
          WindowDc dc(r.window);
@@ -395,7 +396,7 @@ const DispatcherRow kRows[] = {
        }
        SetCurrentCommand(0);
      }},
-    {8200, 8200,
+    {kCommandComponentSelect, kCommandComponentSelect,
      [](Row& r) {
        if (GetFirstActive(r.design, kComponentKind) != nullptr) {
          CopyActiveComponentName(r.design);
@@ -404,37 +405,37 @@ const DispatcherRow kRows[] = {
        }
        RunComponentDialog(r.design, kListDocument, kModeSelectComponent);
      }},
-    {8250, 8250, [](Row& r) { RunComponentDialog(r.design, kListDocument, kModeListComponents); }},
-    {9050, 9050, [](Row& r) { DumpDatabaseCommand(r.window, r.design); }},
-    {9100, 9100, [](Row& r) { TestLinesCommand(r.window, r.design); }},
-    {9200, 9200, [](Row&) { TestFloatingPoint(kSanityCheckCase); }},
-    {10050, 10050, [](Row& r) { OpenHelpFile(r.window, kHelpFile); }},
-    {10100, 10100, [](Row& r) { OpenHelpFile(r.window, kHelpOnHelpFile); }},
-    {10150, 10150, [](Row& r) { ShowAboutDialog(r.window); }},
-    {13050, 13050,
+    {kCommandListComponents, kCommandListComponents, [](Row& r) { RunComponentDialog(r.design, kListDocument, kModeListComponents); }},
+    {kCommandDumpDatabase, kCommandDumpDatabase, [](Row& r) { DumpDatabaseCommand(r.window, r.design); }},
+    {kCommandTestLines, kCommandTestLines, [](Row& r) { TestLinesCommand(r.window, r.design); }},
+    {kCommandSanityCheck, kCommandSanityCheck, [](Row&) { TestFloatingPoint(kSanityCheckCase); }},
+    {kCommandHelpTopics, kCommandHelpTopics, [](Row& r) { OpenHelpFile(r.window, kHelpFile); }},
+    {kCommandHelpOnHelp, kCommandHelpOnHelp, [](Row& r) { OpenHelpFile(r.window, kHelpOnHelpFile); }},
+    {kCommandAbout, kCommandAbout, [](Row& r) { ShowAboutDialog(r.window); }},
+    {kCommandAddText, kCommandAddText,
      [](Row& r) {
        WindowDc dc(r.window);
        HWND window = r.window;
        AddText(r.design, dc.sink(), [window](int c, std::string& b) { return RunTextDialog(window, c, b); });
      }},
-    {13100, 13100,
+    {kCommandChangeText, kCommandChangeText,
      [](Row& r) {
        WindowDc dc(r.window);
        HWND window = r.window;
        ChangeText(dc.sink(), r.design, [window](int c, std::string& b) { return RunTextDialog(window, c, b); });
      }},
-    {13150, 13150, [](Row& r) { NameElement(r.design); }},
-    {16050, 16050, [](Row& r) { ProfileOptionsCommand(r.window); }},
-    {16100, 16100, [](Row& r) { ComponentOptionsCommand(r.window, r.design); }},
-    {16200, 16200, [](Row& r) { RunUserOptionsDialog(r.window); }},
-    {16260, 16260,
+    {kCommandName, kCommandName, [](Row& r) { NameElement(r.design); }},
+    {kCommandProfileOptions, kCommandProfileOptions, [](Row& r) { ProfileOptionsCommand(r.window); }},
+    {kCommandComponentOptions, kCommandComponentOptions, [](Row& r) { ComponentOptionsCommand(r.window, r.design); }},
+    {kCommandUserOptions, kCommandUserOptions, [](Row& r) { RunUserOptionsDialog(r.window); }},
+    {kCommandToolbarOption, kCommandToolbarOption,
      [](Row& r) {
        ToggleToolbar(r.window);
        Send(r.window, kCommandRefresh);
      }},
-    {16270, 16270, [](Row& r) { ToggleTooltips(r.window); }},
-    {16300, 16300, [](Row& r) { DimensionOptionsCommand(r.window, r.design); }},
-    {16350, 16350, [](Row& r) { ImportOptionsCommand(r.window); }},
+    {kCommandTooltipsOption, kCommandTooltipsOption, [](Row& r) { ToggleTooltips(r.window); }},
+    {kCommandDimensionOptions, kCommandDimensionOptions, [](Row& r) { DimensionOptionsCommand(r.window, r.design); }},
+    {kCommandImportOptions, kCommandImportOptions, [](Row& r) { ImportOptionsCommand(r.window); }},
 };
 
 const DispatcherRow* FindRow(int command) {
@@ -459,7 +460,7 @@ void StartPointTool(HWND window, int command) {
     if (IsPickOrKeyboardMode(previous)) previous = kSnapSearch;
     Send(window, previous);
   }
-  const bool setTool = command == 4060 || command == 4062 || command == 4064 || command == 4066;
+  const bool setTool = command == kCommandRectangularSet || command == kCommandCircularSet || command == kCommandLinearSet || command == kCommandGridSet;
   MakeCurrent(command, command + (setTool ? 1 : 5));
 }
 
@@ -480,7 +481,7 @@ void HandleCommand(HWND window, int command, LPARAM control, int notification) {
     row->run(r);
   }
   // The common tail of every command.
-  if ((CurrentCommand() == 7570 || CurrentCommand() == 7580) &&
+  if ((CurrentCommand() == kCommandFixEndPoint || CurrentCommand() == kCommandFreeEndPoint) &&
       GetFirstActive(CurrentDesign(), kProfileKind) == nullptr) {
     MakeCurrent(shell.tool.rememberedCommand, shell.tool.rememberedCommand + 5);
   }

@@ -16,6 +16,7 @@
 #include "common/view/view_mapping.h"
 #include "design/shell/tool_click.h"
 #include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -146,11 +147,11 @@ void ParallelTool(Click& c) {
 void AngleLineTool(Click& c, int command) {
   ToolState& t = Tool();
   auto make = [&](double angle) {
-    return command == 5300 ? CreateLinePointAngle(c.design, t.a, angle)
+    return command == kCommandLinePointAngle ? CreateLinePointAngle(c.design, t.a, angle)
                            : CreateLineCircleAngle(c.design, t.element1, t.a, angle);
   };
   if (CommandStep() == 0) {
-    if (command == 5350) {
+    if (command == kCommandLineCircleAngle) {
       t.element1 = PickElement(c, kCircleKind);
       if (t.element1 == nullptr) return;
     }
@@ -461,27 +462,27 @@ void PointTanRadiusTool(Click& c) {
 
 bool RunConstructionTool(Click& c, int command) {
   switch (command) {
-    case 2450: TrimTool(c); return true;
-    case 2470: AutoTrimTool(c); return true;
-    case 4050:
+    case kCommandTrimExtend: TrimTool(c); return true;
+    case kCommandAutoTrim: AutoTrimTool(c); return true;
+    case kCommandPointSingle:
       Made(c, CreatePoint(c.design, c.point));
       Marker(c, c.point);
       Reset();
       return true;
-    case 5050: LinePointPointTool(c); return true;
-    case 5250: ParallelTool(c); return true;
-    case 5300: case 5350: AngleLineTool(c, command); return true;
-    case 5400: CircleCircleLineTool(c); return true;
-    case 5450: PointCircleLineTool(c); return true;
-    case 6050: CentreRadiusTool(c); return true;
-    case 6100: CentreTangentTool(c); return true;
-    case 6150: CentreEdgeTool(c); return true;
-    case 6200: TanTanRadiusTool(c); return true;
-    case 6250: LineLineLineTool(c); return true;
-    case 6300: ThreePointTool(c, false); return true;
-    case 6350: ThreePointTool(c, true); return true;
-    case 6450: ConcentricTool(c); return true;
-    case 6550: PointTanRadiusTool(c); return true;
+    case kCommandLinePointPoint: LinePointPointTool(c); return true;
+    case kCommandParallelLine: ParallelTool(c); return true;
+    case kCommandLinePointAngle: case kCommandLineCircleAngle: AngleLineTool(c, command); return true;
+    case kCommandLineCircleCircle: CircleCircleLineTool(c); return true;
+    case kCommandLinePointCircle: PointCircleLineTool(c); return true;
+    case kCommandCircleCentreRadius: CentreRadiusTool(c); return true;
+    case kCommandCircleCentreTangent: CentreTangentTool(c); return true;
+    case kCommandCircleCentreEdge: CentreEdgeTool(c); return true;
+    case kCommandCircleTanTanRadius: TanTanRadiusTool(c); return true;
+    case kCommandCircleLineLineLine: LineLineLineTool(c); return true;
+    case kCommandCirclePointPointPoint: ThreePointTool(c, false); return true;
+    case kCommandCirclePointPointRadius: ThreePointTool(c, true); return true;
+    case kCommandCircleConcentric: ConcentricTool(c); return true;
+    case kCommandCirclePointTanRadius: PointTanRadiusTool(c); return true;
     default: return false;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "resources/kelvane/command_ids.h"
 #include "resources/pictures/pictures.h"
 
 namespace korv {
@@ -13,83 +14,83 @@ constexpr MenuItemData kSeparator{nullptr, 0, kMenuSeparator};
 
 // The recent files are inserted by the program before the last two items.
 const MenuItemData kFile[] = {
-    {"&New\tCtrl+N", 1050},    {"&Open...\tCtrl+O", 1100}, {"&Save\tCtrl+S", 1150},
-    {"Save &As...", 1200},     kSeparator,                 {"&Import...\tCtrl+I", 1600},
-    kSeparator,                {"&Print...", 1250},        {"Print &Template...", 1700},
-    kSeparator,                {"E&xit\tAlt+F4", 1300},
+    {"&New\tCtrl+N", kCommandFileNew},    {"&Open...\tCtrl+O", kCommandFileOpen}, {"&Save\tCtrl+S", kCommandFileSave},
+    {"Save &As...", kCommandFileSaveAs},     kSeparator,                 {"&Import...\tCtrl+I", kCommandImport},
+    kSeparator,                {"&Print...", kCommandFilePrint},        {"Print &Template...", kCommandPrintArea},
+    kSeparator,                {"E&xit\tAlt+F4", kCommandExit},
 };
 const MenuItemData kCopy[] = {
-    {"&Single\tCtrl+C", 2150},
-    {"&Line", 2200},
-    {"&Arc", 2250},
-    {"&Grid\tCtrl+G", 2300},
+    {"&Single\tCtrl+C", kCommandCopySingle},
+    {"&Line", kCommandCopyLine},
+    {"&Arc", kCommandCopyArc},
+    {"&Grid\tCtrl+G", kCommandCopyGrid},
 };
 const MenuItemData kEdit[] = {
-    {"&Select\tEsc", 2050},
-    {"Activate &All", 2650},
+    {"&Select\tEsc", kCommandSelect},
+    {"Activate &All", kCommandActivateAll},
     kSeparator,
     {"&Copy", 0, kPopup, kCopy, std::size(kCopy)},
-    {"&Move\tCtrl+M", 2350},
-    {"&Delete\tDel", 2400},
+    {"&Move\tCtrl+M", kCommandMove},
+    {"&Delete\tDel", kCommandDelete},
     kSeparator,
-    {"A&uto Trim", 2470},
-    {"&Trim", 2450},
-    {"&Extend", 2450},
+    {"A&uto Trim", kCommandAutoTrim},
+    {"&Trim", kCommandTrimExtend},
+    {"&Extend", kCommandTrimExtend},
     kSeparator,
-    {"Active &point\tCtrl+A", 2500},
+    {"Active &point\tCtrl+A", kCommandActivePoint},
 };
-const MenuItemData kQuery[] = {{"&Point - Point", 3050}, {"&Entity", 3100}};
-const MenuItemData kPoint[] = {{"&Single", 4050}};
+const MenuItemData kQuery[] = {{"&Point - Point", kCommandQueryPointToPoint}, {"&Entity", kCommandQueryEntity}};
+const MenuItemData kPoint[] = {{"&Single", kCommandPointSingle}};
 const MenuItemData kLine[] = {
-    {"&Point - Point", 5050}, {"&Horizontal", 5100},      {"&Vertical", 5150},
-    {"&Normal pair", 5200},   {"P&arallel", 5250},        {"Point - an&gle", 5300},
-    {"&Circle - angle", 5350}, {"Circle - ci&rcle", 5400}, {"Point - circl&e", 5450},
-    {"Pro&file element", 5500}, kSeparator,               {"Rec&tangle", 5550},
-    kSeparator,               {"&Segment", 5600},
+    {"&Point - Point", kCommandLinePointPoint}, {"&Horizontal", kCommandHorizontalLine},      {"&Vertical", kCommandVerticalLine},
+    {"&Normal pair", kCommandNormalPair},   {"P&arallel", kCommandParallelLine},        {"Point - an&gle", kCommandLinePointAngle},
+    {"&Circle - angle", kCommandLineCircleAngle}, {"Circle - ci&rcle", kCommandLineCircleCircle}, {"Point - circl&e", kCommandLinePointCircle},
+    {"Pro&file element", kCommandProfileElementLine}, kSeparator,               {"Rec&tangle", kCommandRectangle},
+    kSeparator,               {"&Segment", kCommandLineType},
 };
 const MenuItemData kArc[] = {
-    {"Centre - &Radius", 6050},       {"Centre - &tangent", 6100},     {"Centre - &Edge", 6150},
-    {"T&an - tan - radius", 6200},    {"&Line - line - line", 6250},   {"&Point - point - point", 6300},
-    {"Point - point - ra&dius", 6350}, {"Point - ta&n - radius", 6550}, {"&Concentric", 6450},
-    {"Pro&file element", 6600},       kSeparator,                      {"&Segment (Arc)", 6500},
+    {"Centre - &Radius", kCommandCircleCentreRadius},       {"Centre - &tangent", kCommandCircleCentreTangent},     {"Centre - &Edge", kCommandCircleCentreEdge},
+    {"T&an - tan - radius", kCommandCircleTanTanRadius},    {"&Line - line - line", kCommandCircleLineLineLine},   {"&Point - point - point", kCommandCirclePointPointPoint},
+    {"Point - point - ra&dius", kCommandCirclePointPointRadius}, {"Point - ta&n - radius", kCommandCirclePointTanRadius}, {"&Concentric", kCommandCircleConcentric},
+    {"Pro&file element", kCommandProfileElementArc},       kSeparator,                      {"&Segment (Arc)", kCommandCircleType},
 };
 const MenuItemData kStandard[] = {
-    {"&Rectangle", 7250}, {"&Circle", 7300}, {"&Slot", 7350},
-    {"S&egment", 7800},   {"C&one", 7850},   {"E&llipse", 7900},
+    {"&Rectangle", kCommandStandardRectangle}, {"&Circle", kCommandStandardCircle}, {"&Slot", kCommandStandardSlot},
+    {"S&egment", kCommandStandardSegment},   {"C&one", kCommandStandardCone},   {"E&llipse", kCommandStandardEllipse},
 };
 const MenuItemData kProfile[] = {
-    {"&New", 7050},
-    {"&Resume", 7100},
-    {"&Dissolve", 7150},
-    {"&Offset", 7660},
+    {"&New", kCommandProfileNew},
+    {"&Resume", kCommandProfileResume},
+    {"&Dissolve", kCommandProfileDissolve},
+    {"&Offset", kCommandOffsetProfile},
     {"S&tandard", 0, kPopup, kStandard, std::size(kStandard)},
     kSeparator,
-    {"&Close", 7400},
-    {"&Break", 7450},
-    {"Re&verse", 7500},
-    {"Retr&ace\tBkSp", 7550},
-    {"Make &Spline", 7700},
-    {"A&utomatic", 7750},
+    {"&Close", kCommandProfileClose},
+    {"&Break", kCommandProfileBreak},
+    {"Re&verse", kCommandProfileReverse},
+    {"Retr&ace\tBkSp", kCommandProfileRemoveLast},
+    {"Make &Spline", kCommandMakeSpline},
+    {"A&utomatic", kCommandAutoProfile},
     kSeparator,
-    {"&Fix End Point", 7570},
-    {"Fr&ee End Point", 7580},
-    {"&Pre-Cut Element", 7590},
+    {"&Fix End Point", kCommandFixEndPoint},
+    {"Fr&ee End Point", kCommandFreeEndPoint},
+    {"&Pre-Cut Element", kCommandPickPrecut},
     kSeparator,
-    {"F&illet at corner", 7600},
-    {"C&hamfer at corner", 7650},
+    {"F&illet at corner", kCommandFillet},
+    {"C&hamfer at corner", kCommandChamfer},
 };
 const MenuItemData kComponent[] = {
-    {"&New", 8050},           {"&Dissolve", 8150},       {"&Select", 8200},
-    kSeparator,               {"&Major profile", 8300},  {"M&inor profile", 8350},
+    {"&New", kCommandComponentNew},           {"&Dissolve", kCommandComponentDissolve},       {"&Select", kCommandComponentSelect},
+    kSeparator,               {"&Major profile", kCommandComponentMajor},  {"M&inor profile", kCommandComponentMinor},
 };
-const MenuItemData kAnnotate[] = {{"&Add Text...", 13050}, {"&Change Text...", 13100}, {"&Name", 13150}};
+const MenuItemData kAnnotate[] = {{"&Add Text...", kCommandAddText}, {"&Change Text...", kCommandChangeText}, {"&Name", kCommandName}};
 const MenuItemData kOptions[] = {
-    {"&Profile...", 16050}, {"&Component...", 16100}, {"&User...", 16200},
-    {"&Toolbar", 16260},    {"T&ooltips", 16270},
+    {"&Profile...", kCommandProfileOptions}, {"&Component...", kCommandComponentOptions}, {"&User...", kCommandUserOptions},
+    {"&Toolbar", kCommandToolbarOption},    {"T&ooltips", kCommandTooltipsOption},
 };
-const MenuItemData kDebug[] = {{"&Dump Database", 9050}, {"&Test Lines...", 9100}, {"&Sanity Check", 9200}};
+const MenuItemData kDebug[] = {{"&Dump Database", kCommandDumpDatabase}, {"&Test Lines...", kCommandTestLines}, {"&Sanity Check", kCommandSanityCheck}};
 const MenuItemData kHelp[] = {
-    {"&Contents\tF1", 10050}, {"&How to Use Help", 10100}, kSeparator, {"&About...", 10150},
+    {"&Contents\tF1", kCommandHelpTopics}, {"&How to Use Help", kCommandHelpOnHelp}, kSeparator, {"&About...", kCommandAbout},
 };
 
 #define KORV_POPUP(text, items) MenuItemData{text, 0, kPopup, items, std::size(items)}

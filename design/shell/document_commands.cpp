@@ -24,13 +24,12 @@
 #include "platform/win/local_time.h"
 #include "platform/win/print.h"
 #include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
 namespace {
 
-constexpr int kUnzoomCommand = 650;
-constexpr int kRefreshCommand = 750;
 
 UserSettings& User() { return ProgramConfiguration().user; }
 
@@ -75,7 +74,7 @@ int NewDesign(HWND window, DesignDatabase& design) {
   ResetDesign(design);
   InvalidateRect(window, nullptr, true);
   ShowPrompt(kDatabaseClearedPrompt);
-  SendMessage(window, WM_COMMAND, kUnzoomCommand, 0);
+  SendMessage(window, WM_COMMAND, kCommandRealSize, 0);
   SetWindowTitle(window, design);
   return 1;
 }
@@ -121,12 +120,12 @@ DesignDatabase& OpenDesign(HWND window, DesignDatabase& current) {
     name = parts->name;
   }
   if (!LoadDesignAsCurrent(window, user.CurrentDesignDrive, user.CurrentDesignDir, name)) {
-    PostMessage(window, WM_COMMAND, kRefreshCommand, 0);
+    PostMessage(window, WM_COMMAND, kCommandRefresh, 0);
     return CurrentDesign();
   }
   DesignDatabase& opened = CurrentDesign();
   SetWindowTitle(window, opened);
-  PostMessage(window, WM_COMMAND, kRefreshCommand, 0);
+  PostMessage(window, WM_COMMAND, kCommandRefresh, 0);
   RememberRecent(window, opened);
   return opened;
 }

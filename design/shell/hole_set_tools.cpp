@@ -7,6 +7,7 @@
 #include "common/model/hole_sets.h"
 #include "design/holes/hole_set_commands.h"
 #include "design/shell/tool_click.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -50,15 +51,15 @@ void IncludeExcludeTool(Click& c) {
 
 bool RunHoleSetTool(Click& c, int command) {
   switch (command) {
-    case kRectangularSetCommand: case kCircularSetCommand: case kLinearSetCommand: case kGridSetCommand:
+    case kCommandRectangularSet: case kCommandCircularSet: case kCommandLinearSet: case kCommandGridSet:
       CreateHoleSetCommand(c.window, c.dc.sink(), c.design, SetKindOfCommand(command), c.point.x, c.point.y);
       ShowPrompt(static_cast<unsigned>(command));
       Reset();
       return true;
-    case kEditSetCommand:
+    case kCommandEditSet:
       EditSetTool(c);
       return true;
-    case kIncludeExcludeCommand:
+    case kCommandSetIncludeExclude:
       IncludeExcludeTool(c);
       return true;
     default:

@@ -27,6 +27,7 @@
 #include "design/shell/view_tools.h"
 #include "design/shell/window_dc.h"
 #include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -110,7 +111,7 @@ void HandleLeftButtonDown(HWND window, bool doubleClick, int x, int y, unsigned 
       SelectionDown(window, dc, design, p, pixel, doubleClick, keys);
     } else {
       bool ready = true;
-      if (!(CurrentCommand() == 2450 && doubleClick)) {
+      if (!(CurrentCommand() == kCommandTrimExtend && doubleClick)) {
         ready = ActivePointCommand(design, p, Snaps().snapMode) != 0;
         if (ready) MoveCursorToPoint(window, p);
       }
@@ -157,7 +158,7 @@ void HandleLeftButtonUp(HWND window, int x, int y, unsigned keys) {
     ApplyDrag(dc.sink(), design, p.x, p.y, x, y, true);
     HideValueEditWindow(Shell().valueWindow);
     t.pressed = nullptr;
-  } else if (command == 500 || command == 550 || command == 835) {
+  } else if (command == kCommandZoomIn || command == kCommandZoomOut || command == kCommandTranslate) {
     EraseRubberBand(window);
     t.zoomBand = false;
     SetCurrentCommand(t.rememberedCommand);

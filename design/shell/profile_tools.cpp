@@ -18,6 +18,7 @@
 #include "design/shell/command_dispatch.h"
 #include "design/shell/tool_click.h"
 #include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -153,13 +154,13 @@ void DatumTool(Click& c) {
 bool RunProfileTool(Click& c, int command) {
   DrawSink* dc = c.dc.sink();
   switch (command) {
-    case 7050: ProfileTool(c); return true;
-    case 7450:
+    case kCommandProfileNew: ProfileTool(c); return true;
+    case kCommandProfileBreak:
       if (BreakProfile(dc, c.design, c.point, Tolerance())) SendSelect(c.window);
       return true;
-    case 7570: FixEndTool(c); return true;
-    case 7580: FreeEndTool(c); return true;
-    case 7590:
+    case kCommandFixEndPoint: FixEndTool(c); return true;
+    case kCommandFreeEndPoint: FreeEndTool(c); return true;
+    case kCommandPickPrecut:
       if (GetFirstActive(c.design, kProfileKind) == nullptr) {
         ShowError(kErrorCantFindProfile);
       } else if (!TogglePreCutAtPoint(dc, c.design, c.point, Tolerance())) {
@@ -168,17 +169,17 @@ bool RunProfileTool(Click& c, int command) {
         SendMessage(c.window, WM_COMMAND, kCommandRefresh, 0);
       }
       return true;
-    case 7600: case 7650: CornerTool(c, command == 7600); return true;
-    case 7660: OffsetTool(c); return true;
-    case 8300: MajorProfileTool(c); return true;
-    case 8350: MinorProfileTool(c, kRoleMinor); return true;
-    case 8380: MinorProfileTool(c, kRoleLineMarked); return true;
-    case 8390:
+    case kCommandFillet: case kCommandChamfer: CornerTool(c, command == kCommandFillet); return true;
+    case kCommandOffsetProfile: OffsetTool(c); return true;
+    case kCommandComponentMajor: MajorProfileTool(c); return true;
+    case kCommandComponentMinor: MinorProfileTool(c, kRoleMinor); return true;
+    case kCommandLineMarking: MinorProfileTool(c, kRoleLineMarked); return true;
+    case kCommandHoleSet:
       if (Element* component = GetFirstActive(c.design, kComponentKind))
         PickComponentHoleSet(dc, c.design, component, c.point, Tolerance());
       return true;
-    case 8410: DatumTool(c); return true;
-    case 13150: NameTool(c); return true;
+    case kCommandDrillingDatum: DatumTool(c); return true;
+    case kCommandName: NameTool(c); return true;
     default: return false;
   }
 }

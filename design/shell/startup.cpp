@@ -25,13 +25,13 @@
 #include "platform/win/menu.h"
 #include "platform/win/resources.h"
 #include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
 namespace {
 
 constexpr unsigned kWindowCreationFailed = 50260;
-constexpr int kRefreshCommand = 750;
 
 MainWindowClass DesignMainClass() { return {kDesignClassName, MainWndProc, kDesignTitle}; }
 
@@ -45,7 +45,7 @@ void OpenCommandLineDesign(DesignShell& shell, const std::string& commandLine) {
   if (!LoadDesignAsCurrent(shell.mainWindow, drive, directory, name)) return;
   DesignDatabase& design = CurrentDesign();
   ZoomToWindow(design.lowerLeft, design.upperRight);
-  PostMessage(shell.mainWindow, WM_COMMAND, kRefreshCommand, 0);
+  PostMessage(shell.mainWindow, WM_COMMAND, kCommandRefresh, 0);
   UserSettings& user = ProgramConfiguration().user;
   AddRecentFile(user.RecentDesignFiles, design.drive, design.directory, design.name);
   UpdateRecentFileMenu(shell.mainWindow, user.RecentDesignFiles);

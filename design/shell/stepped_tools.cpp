@@ -10,6 +10,7 @@
 #include "common/frame/window/query_dialogs.h"
 #include "design/shell/tool_click.h"
 #include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -29,16 +30,16 @@ bool RunSteppedTool(Click& c, int command) {
   const Pixel pixel{c.pixelX, c.pixelY};
   POINT point{c.pixelX, c.pixelY};
   switch (command) {
-    case 500: case 550: case 835:
+    case kCommandZoomIn: case kCommandZoomOut: case kCommandTranslate:
       Tool().windowSelectStart = c.point;
       Tool().zoomBand = true;
-      BeginRubberBand(c.window, c.pixelX, c.pixelY, command == 835 ? kFeedbackLine : kFeedbackRectangle, 0);
+      BeginRubberBand(c.window, c.pixelX, c.pixelY, command == kCommandTranslate ? kFeedbackLine : kFeedbackRectangle, 0);
       return true;
-    case 1700:
+    case kCommandPrintArea:
       SetCommandStep(PrintDrawing(CommandStep(), c.window, c.design, point, c.point));
       PostMessage(c.window, WM_COMMAND, kCommandSelect, 0);
       return true;
-    case 2150: case 2200: case 2250: case 2300: case 2350:
+    case kCommandCopySingle: case kCommandCopyLine: case kCommandCopyArc: case kCommandCopyGrid: case kCommandMove:
       Stepped([&](int step) {
         return CopyCommandStep(command, step, dc, c.design, c.point,
                                [&](int cmd) { return RunCopyDialog(c.window, cmd); });
@@ -52,37 +53,37 @@ bool RunSteppedTool(Click& c, int command) {
       RestoreRubberBand(1, 0);
       return true;
     }
-    case 3050:
+    case kCommandQueryPointToPoint:
       Stepped([&](int step) { return QueryPointToPoint(step, c.dc.dc(), c.design, point, c.point); });
       return true;
-    case 3100:
+    case kCommandQueryEntity:
       Stepped([&](int step) { return QueryEntity(step, c.dc.dc(), c.design, point, c.point); });
       return true;
-    case 3150:
+    case kCommandDimensionLine:
       Stepped([&](int step) { return DimensionLineCommand(step, dc, c.design, pixel, c.point); });
       return true;
-    case 3200:
+    case kCommandDimensionRadius:
       Stepped([&](int step) { return DimensionRadiusCommand(step, dc, c.design, pixel, c.point); });
       return true;
-    case 3250:
+    case kCommandDimensionAngle:
       Stepped([&](int step) { return DimensionAngleCommand(step, dc, c.design, pixel, c.point); });
       return true;
-    case 3300:
+    case kCommandDimensionDiameter:
       Stepped([&](int step) { return DimensionDiameterCommand(step, dc, c.design, pixel, c.point); });
       return true;
-    case 5100:
+    case kCommandHorizontalLine:
       Stepped([&](int step) { return HorizontalLineCommand(step, dc, c.design, pixel, c.point); });
       return true;
-    case 5150:
+    case kCommandVerticalLine:
       Stepped([&](int step) { return VerticalLineCommand(step, dc, c.design, pixel, c.point); });
       return true;
-    case 5200:
+    case kCommandNormalPair:
       Stepped([&](int step) { return NormalLinePairCommand(step, dc, c.design, pixel, c.point); });
       return true;
-    case 5550:
+    case kCommandRectangle:
       Stepped([&](int step) { return RectangleCommand(step, dc, c.design, pixel, c.point); });
       return true;
-    case 5500: case 6600:
+    case kCommandProfileElementLine: case kCommandProfileElementArc:
       Stepped([&](int step) { return LineFromProfileElementCommand(step, dc, c.design, pixel, c.point); });
       return true;
     default:

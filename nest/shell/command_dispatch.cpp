@@ -129,11 +129,11 @@ void RunViewCommand(HWND window, int command) {
     if (!IsZoomCommand(CurrentNestCommand())) shell.tool.rememberedCommand = CurrentNestCommand();
     SetCurrentNestCommand(command);
     SetModeCursor(command);
-    ShowStatusText(command == 835 ? "Indicate first point" : "Indicate first corner of zoom area");
+    ShowStatusText(command == kCommandTranslate ? "Indicate first point" : "Indicate first corner of zoom area");
     return;
   }
   DesignDatabase& document = CurrentDocument();
-  if (command == 810 && GetActiveCount(document) == 0) return;
+  if (command == kCommandZoomActive && GetActiveCount(document) == 0) return;
   if (command == kCommandRealSize && OpenNestHeader() == nullptr) return;
   RestoreRubberBand(0, 0);
   if (command == kCommandRealSize) {
@@ -501,16 +501,16 @@ void CancelNestingCommand(HWND window) {
   NestShell& shell = NestProgram();
   ShowError(0);
   switch (CurrentNestCommand()) {
-    case 1700:
+    case kCommandPrintArea:
       FreePrinter(window);
       break;
-    case 110:
+    case kCommandEditIcm:
     case kReorder:
       Served(window, CurrentDocument(), -CurrentNestCommand());
       if (CurrentNestCommand() == kReorder) Post(window, kRefresh);
       break;
     case kDrag:
-    case 14050: {
+    case kCommandFill: {
       HideValueEditWindow(shell.valueWindow);
       WindowDc dc(window);
       if (NestDraggedElement() != nullptr) NestCancelDrag(dc.sink(), CurrentDocument());

@@ -24,13 +24,12 @@
 #include "platform/win/gdi.h"
 #include "platform/win/print.h"
 #include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
 namespace {
 
-constexpr int kUnzoomCommand = 650;
-constexpr int kRefreshCommand = 750;
 constexpr int kNestFileKind = 3;
 constexpr int kFullCheck = 0;
 
@@ -164,7 +163,7 @@ Element* NewNest(HWND window, DesignDatabase& document) {
   if (RunNewNestDialog(window, document) == 0) {
     ReleaseNestHeader(document);
     ResetDesign(document);
-    PostMessage(window, WM_COMMAND, kRefreshCommand, 0);
+    PostMessage(window, WM_COMMAND, kCommandRefresh, 0);
     SetNestWindowTitle(window, document);
     return nullptr;
   }
@@ -179,7 +178,7 @@ Element* NewNest(HWND window, DesignDatabase& document) {
   BuildPlateOutline(document);
   LoadNestProcess(header);
   document.modified = 1;
-  PostMessage(window, WM_COMMAND, kUnzoomCommand, 0);
+  PostMessage(window, WM_COMMAND, kCommandRealSize, 0);
   Status(kNewNestStatus, header->name);
   // The new nest goes to its file at once; a failed save offers Save As
   // until one succeeds or the user gives up (the nest stays open, modified).
@@ -364,7 +363,7 @@ int PrintNest(HWND window, DesignDatabase& document) {
     if (box != nullptr && IsWindow(box)) DestroyWindow(box);
     Progress().abortDialogWindow = nullptr;
   }
-  PostMessage(window, WM_COMMAND, kRefreshCommand, 0);
+  PostMessage(window, WM_COMMAND, kCommandRefresh, 0);
   if (!finished && !Progress().printAborted) {
     // A refused job is said so, never taken for a printed one.
     MessageBox(window, kPrintRefusedText, kNestTitle, MB_ICONEXCLAMATION);
@@ -390,7 +389,7 @@ int PlateSizeCommand(HWND window, DesignDatabase& document) {
   BuildPlateOutline(document);
   document.modified = 1;
   SetNestWindowTitle(window, document);
-  PostMessage(window, WM_COMMAND, kUnzoomCommand, 0);
+  PostMessage(window, WM_COMMAND, kCommandRealSize, 0);
   return 1;
 }
 

@@ -29,24 +29,19 @@
 #include "nest/shell/nest_shell.h"
 #include "nest/shell/window_dc.h"
 #include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
 namespace {
 
-constexpr int kSelect = 2050;
-constexpr int kDrag = 450;
-constexpr int kEditProperties = 2700;
-constexpr int kActivePoint = 2500;
-constexpr int kPrintTemplate = 1700;
-constexpr int kName = 13150;
 constexpr int kIncrementalCheck = 1;
 constexpr int kErrorNoComponent = 50200;
 constexpr const char kFreehandQuestion[] = "Changing Active Point in Freehand mode";
 
 NestToolState& Tool() { return NestProgram().tool; }
 double Tolerance() { return NestPickTolerance(); }
-bool IsZoom(int command) { return command == 500 || command == 550 || command == 835; }
+bool IsZoom(int command) { return command == kCommandZoomIn || command == kCommandZoomOut || command == kCommandTranslate; }
 
 Point ToWorld(int x, int y) { return ScreenToWorld(PixelPoint{x, y}); }
 
@@ -80,7 +75,7 @@ void SelectPress(NestClick& c) {
         return;
       }
     }
-    if (EntityAt(document, p) != nullptr) RunOtherPart(NestWork().presses, c, kEditProperties);
+    if (EntityAt(document, p) != nullptr) RunOtherPart(NestWork().presses, c, kCommandPlaceEntity);
     return;
   }
   Element* e = EntityAt(document, c.point);
@@ -116,7 +111,7 @@ void SelectPress(NestClick& c) {
       if (NestStartDrag(c.dc.sink(), document, copy, c.point, c.pixelX, c.pixelY)) {
         t.rememberedCommand = 0;
         t.nestDrag = true;
-        SetCurrentNestCommand(kDrag);
+        SetCurrentNestCommand(kCommandDrag);
       }
     }
     return;
@@ -167,53 +162,53 @@ void ToolPress(NestClick& c, int command) {
   DrawSink* dc = c.dc.sink();
   POINT point{c.pixelX, c.pixelY};
   switch (command) {
-    case 500:
-    case 550:
-    case 835:
+    case kCommandZoomIn:
+    case kCommandZoomOut:
+    case kCommandTranslate:
       Tool().windowCorner = c.point;
       Tool().zoomBand = true;
-      BeginRubberBand(c.window, c.pixelX, c.pixelY, command == 835 ? kFeedbackLine : kFeedbackRectangle, 0);
-      ShowStatusText(command == 835 ? "Indicate destination point" : "Open box to extent of zoom area");
+      BeginRubberBand(c.window, c.pixelX, c.pixelY, command == kCommandTranslate ? kFeedbackLine : kFeedbackRectangle, 0);
+      ShowStatusText(command == kCommandTranslate ? "Indicate destination point" : "Open box to extent of zoom area");
       return;
-    case kPrintTemplate:
+    case kCommandPrintArea:
       SetNestCommandStep(PrintDrawing(NestCommandStep(), c.window, c.document, point, c.point));
-      PostMessage(c.window, WM_COMMAND, kSelect, 0);
+      PostMessage(c.window, WM_COMMAND, kCommandSelect, 0);
       return;
-    case 2150:
-    case 2200:
-    case 2250:
-    case 2300:
-    case 2350:
+    case kCommandCopySingle:
+    case kCommandCopyLine:
+    case kCommandCopyArc:
+    case kCommandCopyGrid:
+    case kCommandMove:
       Stepped([&](int step) { return NestCopyStep(c.window, command, step, dc, c.document, c.point); });
       if (NestCommandStep() == 0 && NestWork().runAutoClearanceCheck)
         NestWork().runAutoClearanceCheck(c.window, c.document, kIncrementalCheck);
       return;
-    case kActivePoint:
+    case kCommandActivePoint:
       ActivePointPress(c);
       return;
-    case 3050:
+    case kCommandQueryPointToPoint:
       Stepped([&](int step) { return QueryPointToPoint(step, c.dc.dc(), c.document, point, c.point); });
       return;
-    case 3100:
+    case kCommandQueryEntity:
       Stepped([&](int step) { return QueryEntity(step, c.dc.dc(), c.document, point, c.point); });
       return;
-    case 3150:
-    case 3200:
-    case 3250:
-    case 3300:
+    case kCommandDimensionLine:
+    case kCommandDimensionRadius:
+    case kCommandDimensionAngle:
+    case kCommandDimensionDiameter:
       Stepped([&](int step) { return NestDimensionStep(command, step, dc, c.document, c.pixelX, c.pixelY, c.point); });
       return;
-    case kName:
+    case kCommandName:
       NamePress(c);
       return;
-    case kEditProperties: {
+    case kCommandPlaceEntity: {
       Point p = c.point;
       Element* e = EntityAt(c.document, p);
       if (e != nullptr && !IsElementActive(e)) {
         ClearActiveSet(dc, c.document);
         AddToActiveSet(dc, c.document, e, false);
       }
-      if (e != nullptr) RunOtherPart(NestWork().presses, c, kEditProperties);
+      if (e != nullptr) RunOtherPart(NestWork().presses, c, kCommandPlaceEntity);
       return;
     }
     default:
@@ -236,7 +231,7 @@ void DropDrag(HWND window, int x, int y, const Point& p) {
     // The placing part's bookkeeping of the drop (archiving parts without a
     // lead-in, the pending move, the fixed run) sees the placed element.
     NestClick click{window, dc, document, p, x, y, false, 0};
-    RunOtherPart(NestWork().releases, click, kDrag);
+    RunOtherPart(NestWork().releases, click, kCommandDrag);
   }
   t.placed = nullptr;
   t.nestDrag = false;
@@ -307,7 +302,7 @@ void HandleNestLeftButtonUp(HWND window, int x, int y, unsigned keys) {
       }
       SetNestCommandStep(0);
     }
-  } else if (command == kDrag) {
+  } else if (command == kCommandDrag) {
     DropDrag(window, x, y, p);
   } else if (IsZoom(command)) {
     EraseRubberBand(window);
@@ -347,12 +342,12 @@ void HandleNestMouseMove(HWND window, int x, int y, unsigned keys) {
           NestStartDrag(dc.sink(), document, pending, t.pressPoint, t.pressX, t.pressY)) {
         t.rememberedCommand = 0;
         t.nestDrag = true;
-        SetCurrentNestCommand(kDrag);
+        SetCurrentNestCommand(kCommandDrag);
         NestMoveDragImage(dc.sink(), x, y);
       }
     }
   }
-  if (CurrentNestCommand() == kDrag) {
+  if (CurrentNestCommand() == kCommandDrag) {
     WindowDc dc(window);
     NestMoveDragImage(dc.sink(), x, y);
   } else {
@@ -365,7 +360,7 @@ void HandleNestMouseMove(HWND window, int x, int y, unsigned keys) {
 void HandleNestKeyDown(HWND window, unsigned key, int /*repeat*/, unsigned /*data*/) {
   NestToolState& t = Tool();
   ShowError(0);
-  if (CurrentNestCommand() == 15050) {
+  if (CurrentNestCommand() == kCommandChangeCuttingOrder) {
     if (key == VK_TAB) PostMessage(window, WM_COMMAND, 15110, 0);
     if (key == VK_RETURN) PostMessage(window, WM_COMMAND, 15100, 0);
     return;
@@ -375,7 +370,7 @@ void HandleNestKeyDown(HWND window, unsigned key, int /*repeat*/, unsigned /*dat
     SendMessage(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<unsigned>(t.pressX), static_cast<unsigned>(t.pressY)));
   } else if (key == VK_END) {
     t.keyboardCharacter = 0;
-  } else if ((key == VK_MULTIPLY || key == VK_DIVIDE) && CurrentNestCommand() == kPrintTemplate) {
+  } else if ((key == VK_MULTIPLY || key == VK_DIVIDE) && CurrentNestCommand() == kCommandPrintArea) {
     ToggleOrientation(window);
   } else if (key == VK_SUBTRACT) {
     stored = '-';

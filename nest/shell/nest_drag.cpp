@@ -5,6 +5,7 @@
 #include "common/edit/copy_transform.h"
 #include "common/edit/drag.h"
 #include "common/edit/edit_dialogs.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -33,13 +34,13 @@ int NestDimensionStep(int command, int step, DrawSink* dc, DesignDatabase& docum
                       const Point& point) {
   const Pixel pixel{pixelX, pixelY};
   switch (command) {
-    case 3150:
+    case kCommandDimensionLine:
       return DimensionLineCommand(step, dc, document, pixel, point);
-    case 3200:
+    case kCommandDimensionRadius:
       return DimensionRadiusCommand(step, dc, document, pixel, point);
-    case 3250:
+    case kCommandDimensionAngle:
       return DimensionAngleCommand(step, dc, document, pixel, point);
-    case 3300:
+    case kCommandDimensionDiameter:
       return DimensionDiameterCommand(step, dc, document, pixel, point);
     default:
       return step;

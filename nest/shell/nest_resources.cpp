@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "resources/kelvane/command_ids.h"
 #include "resources/pictures/pictures.h"
 
 namespace korv {
@@ -13,55 +14,55 @@ constexpr MenuItemData kSeparator{nullptr, 0, kMenuSeparator};
 
 // The recent nests are inserted by the program before the last two items.
 const MenuItemData kNest[] = {
-    {"&New...\tCtrl+N", 1050},     {"&Open...\tCtrl+O", 1100},  {"&Save\tCtrl+S", 1150},
-    {"Save &As...", 1200},         kSeparator,                  {"Plate Si&ze...", 1550},
-    {"&Transform...", 111},        {"S&keleton...", 1560},      kSeparator,
-    {"&Usage...", 1500},           {"Post &Process...", 1400},  kSeparator,
-    {"P&rint...", 1250},           {"Print Te&mplate...", 1700}, kSeparator,
-    {"E&xit", 1300},
+    {"&New...\tCtrl+N", kCommandFileNew},     {"&Open...\tCtrl+O", kCommandFileOpen},  {"&Save\tCtrl+S", kCommandFileSave},
+    {"Save &As...", kCommandFileSaveAs},         kSeparator,                  {"Plate Si&ze...", kCommandPlateSize},
+    {"&Transform...", kCommandTransformPlate},        {"S&keleton...", kCommandSkeleton},      kSeparator,
+    {"&Usage...", kCommandPlateUsage},           {"Post &Process...", kCommandPostProcess},  kSeparator,
+    {"P&rint...", kCommandFilePrint},           {"Print Te&mplate...", kCommandPrintArea}, kSeparator,
+    {"E&xit", kCommandExit},
 };
 const MenuItemData kCopy[] = {
-    {"&Single\tCtrl+C", 2150},
-    {"&Line", 2200},
-    {"&Arc", 2250},
-    {"&Grid\tCtrl+G", 2300},
+    {"&Single\tCtrl+C", kCommandCopySingle},
+    {"&Line", kCommandCopyLine},
+    {"&Arc", kCommandCopyArc},
+    {"&Grid\tCtrl+G", kCommandCopyGrid},
 };
 // Edit Properties stands at position 1: the menu rule enables it by place.
 const MenuItemData kEdit[] = {
-    {"Add &Component...\tIns", 2600},
-    {"&Edit Properties", 2700},
+    {"Add &Component...\tIns", kCommandAddComponent},
+    {"&Edit Properties", kCommandPlaceEntity},
     kSeparator,
     {"&Copy", 0, kPopup, kCopy, std::size(kCopy)},
-    {"&Move", 2350},
-    {"&Delete\tDel", 2400},
+    {"&Move", kCommandMove},
+    {"&Delete\tDel", kCommandDelete},
     kSeparator,
-    {"Active &point\tCtrl+A", 2500},
+    {"Active &point\tCtrl+A", kCommandActivePoint},
 };
-const MenuItemData kQuery[] = {{"&Point - Point", 3050}, {"&Entity", 3100}};
-const MenuItemData kRepeat[] = {{"&Fill", 14050}, {"&Pattern...", 14200}};
+const MenuItemData kQuery[] = {{"&Point - Point", kCommandQueryPointToPoint}, {"&Entity", kCommandQueryEntity}};
+const MenuItemData kRepeat[] = {{"&Fill", kCommandFill}, {"&Pattern...", kCommandPattern}};
 const MenuItemData kAnnotate[] = {
-    {"&Add Text...", 13050}, {"&Change Text...", 13100}, {"&Name", 13150}, {"&Head Spacing", 13200}};
+    {"&Add Text...", kCommandAddText}, {"&Change Text...", kCommandChangeText}, {"&Name", kCommandName}, {"&Head Spacing", kCommandHeadSpacing}};
 const MenuItemData kCutting[] = {
-    {"&Enslave", 15300},          {"&Free", 15350},           {"&Archive", 15500},
-    {"&Unarchive", 15550},        kSeparator,                 {"Add S&tart entity", 8500},
-    {"Add St&op entity", 15400},  kSeparator,                 {"&Clearance Check", 15600},
-    {"A&nalysis...", 15450},
+    {"&Enslave", kCommandEnslave},          {"&Free", kCommandFree},           {"&Archive", kCommandArchive},
+    {"&Unarchive", kCommandUnarchive},        kSeparator,                 {"Add S&tart entity", kCommandAddStart},
+    {"Add St&op entity", kCommandAddStop},  kSeparator,                 {"&Clearance Check", kCommandClearanceCheck},
+    {"A&nalysis...", kCommandAnalysis},
 };
 const MenuItemData kPath[] = {
-    {"&Reorder", 15050},   {"&Lead-in", 15150},  {"Re&set Lead-in", 15200}, {"&Direction", 15060},
-    kSeparator,            {"Rapid/&Feed", 15070}, {"&Edit ICM\tCtrl+E", 110}, {"&Clear", 15040},
+    {"&Reorder", kCommandChangeCuttingOrder},   {"&Lead-in", kCommandLeadIn},  {"Re&set Lead-in", kCommandResetLeadIn}, {"&Direction", kCommandCuttingDirection},
+    kSeparator,            {"Rapid/&Feed", kCommandRapidFeed}, {"&Edit ICM\tCtrl+E", kCommandEditIcm}, {"&Clear", kCommandClearPath},
 };
 const MenuItemData kGroup[] = {
-    {"&Add...\tCtrl+Ins", 1900}, {"&Create...", 1910}, {"&Dissolve", 1920},
-    {"&Edit Path..", 1930},      {"Delete &Path", 1990},
+    {"&Add...\tCtrl+Ins", kCommandAddGroup}, {"&Create...", kCommandCreateGroup}, {"&Dissolve", kCommandDissolveGroup},
+    {"&Edit Path..", kCommandGroupPathEdit},      {"Delete &Path", kCommandDeleteGroupPath},
 };
 const MenuItemData kOptions[] = {
-    {"&Nest...", 16250},   {"&Component...", 16100}, {"&User...", 16200}, {"&Display...", 16150},
-    kSeparator,            {"&Toolbar", 16260},      {"T&ooltips", 16270},
+    {"&Nest...", kCommandNestOptions},   {"&Component...", kCommandComponentOptions}, {"&User...", kCommandUserOptions}, {"&Display...", kCommandDisplayOptions},
+    kSeparator,            {"&Toolbar", kCommandToolbarOption},      {"T&ooltips", kCommandTooltipsOption},
 };
-const MenuItemData kDebug[] = {{"&Dump Database", 9050}, {"&Sanity Check", 9200}, {"Show &Bounces", 9250}};
+const MenuItemData kDebug[] = {{"&Dump Database", kCommandDumpDatabase}, {"&Sanity Check", kCommandSanityCheck}, {"Show &Bounces", kCommandShowBounces}};
 const MenuItemData kHelp[] = {
-    {"&Contents\tF1", 10050}, {"&How to Use Help", 10100}, kSeparator, {"&About...", 10150},
+    {"&Contents\tF1", kCommandHelpTopics}, {"&How to Use Help", kCommandHelpOnHelp}, kSeparator, {"&About...", kCommandAbout},
 };
 
 #define KORV_POPUP(text, items) MenuItemData{text, 0, kPopup, items, std::size(items)}

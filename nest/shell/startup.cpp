@@ -20,13 +20,13 @@
 #include "platform/win/menu.h"
 #include "platform/win/resources.h"
 #include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
 namespace {
 
 constexpr unsigned kWindowCreationFailed = 50260;
-constexpr unsigned kSkeletonCommand = 1560;
 
 MainWindowClass NestMainClass() { return {kNestClassName, NestMainWndProc, kNestTitle}; }
 
@@ -110,7 +110,7 @@ int InitApplication(NestShell& shell, HINSTANCE instance, const std::string& com
     DrawMenuBar(window);
   }
   if (!ProgramConfiguration().system.SkeletonCutting) {
-    DeleteMenu(GetMenu(window), kSkeletonCommand, MF_BYCOMMAND);
+    DeleteMenu(GetMenu(window), kCommandSkeleton, MF_BYCOMMAND);
     DrawMenuBar(window);
   }
   LoadProgramModules(window, UiHost::Nesting);

@@ -8,6 +8,7 @@
 #include "platform/win/resources.h"
 #include "plugins/menu_install/menu_install.h"
 #include "plugins/menu_install/plugin_api.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace {
 
@@ -15,7 +16,9 @@ constexpr int kProfileMenu = 6;
 constexpr unsigned kLibraryString = 7920;  // "Shape Development Library."
 // The options, then the developments; each item shows its command's own
 // string.
-constexpr unsigned kCommands[] = {7925, 7930, 7940, 7950, 7960, 7970, 7980};
+constexpr int kCommands[] = {korv::kCommandShapeOptions,  korv::kCommandRightCylinder, korv::kCommandObliqueCylinder,
+                             korv::kCommandRightCone,     korv::kCommandObliqueCone,   korv::kCommandTransformer,
+                             korv::kCommandLobsterBack};
 
 std::string FullText(korv::HINSTANCE commonLibrary, unsigned id) {
   char buffer[256] = {};
@@ -31,8 +34,9 @@ KORV_MENU_INSTALLER InstallShapeLibraryMenu(korv::HWND mainWindow, korv::HINSTAN
   if (profile == nullptr) return 0;
   HMENU library = CreatePopupMenu();
   bool ok = library != nullptr;
-  for (unsigned command : kCommands) {
-    ok = ok && AppendMenu(library, MF_STRING, command, FullText(commonLibrary, command).c_str());
+  for (int command : kCommands) {
+    const auto id = static_cast<unsigned>(command);
+    ok = ok && AppendMenu(library, MF_STRING, id, FullText(commonLibrary, id).c_str());
   }
   ok = ok && AppendMenu(profile, MF_SEPARATOR, 0, nullptr);
   ok = ok && AppendMenu(profile, MF_POPUP, reinterpret_cast<std::uintptr_t>(library),

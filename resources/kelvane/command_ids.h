@@ -175,4 +175,44 @@ inline constexpr int kCommandReorderStep = 15110;
 inline constexpr int kCommandResetLeadIn = 15200;
 inline constexpr int kCommandClearanceCheck = 15600;
 inline constexpr int kCommandUserOptions = 16200;
+// Design program: editing, points, circles, profiles and components.
+inline constexpr int kCommandRecentFirst = 1301;  // the four recent files, 1301 to 1304
+inline constexpr int kCommandRecentLast = 1304;
+inline constexpr int kCommandTrimExtend = 2450;   // the Trim and Extend items
+inline constexpr int kCommandAutoTrim = 2470;
+inline constexpr int kCommandPointSingle = 4050;
+inline constexpr int kCommandCircleCentreTangent = 6100;
+inline constexpr int kCommandCircleCentreEdge = 6150;
+inline constexpr int kCommandCircleLineLineLine = 6250;
+inline constexpr int kCommandCirclePointPointPoint = 6300;
+inline constexpr int kCommandCirclePointPointRadius = 6350;
+inline constexpr int kCommandCircleConcentric = 6450;
+inline constexpr int kCommandCirclePointTanRadius = 6550;
+inline constexpr int kCommandProfileElementArc = 6600;
+inline constexpr int kCommandProfileDissolve = 7150;
+inline constexpr int kCommandProfileReverse = 7500;
+inline constexpr int kCommandFixEndPoint = 7570;
+inline constexpr int kCommandFreeEndPoint = 7580;
+inline constexpr int kCommandMakeSpline = 7700;
+inline constexpr int kCommandAutoProfile = 7750;
+inline constexpr int kCommandComponentDissolve = 8150;
+inline constexpr int kCommandComponentSelect = 8200;
+inline constexpr int kCommandListComponents = 8250;
+inline constexpr int kCommandProfileOptions = 16050;
+
+// Standard profiles (Profile/Standard) and the shape developments the
+// shape-library plug-in adds to the Profile menu.
+inline constexpr int kCommandStandardRectangle = 7250;
+inline constexpr int kCommandStandardCircle = 7300;
+inline constexpr int kCommandStandardSlot = 7350;
+inline constexpr int kCommandStandardSegment = 7800;
+inline constexpr int kCommandStandardCone = 7850;
+inline constexpr int kCommandStandardEllipse = 7900;
+inline constexpr int kCommandShapeOptions = 7925;
+inline constexpr int kCommandRightCylinder = 7930;
+inline constexpr int kCommandObliqueCylinder = 7940;
+inline constexpr int kCommandRightCone = 7950;
+inline constexpr int kCommandObliqueCone = 7960;
+inline constexpr int kCommandTransformer = 7970;
+inline constexpr int kCommandLobsterBack = 7980;
 }  // namespace korv

@@ -508,7 +508,7 @@ TEST_F(ComponentDialogTest, ServicesThatGoWhileInstalledAreNoLongerReached) {
 bool gSaveWorks = true;
 DesignDatabase* gSavedDesign = nullptr;
 LRESULT MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_COMMAND && LOWORD(wParam) == kSaveCommand && gSaveWorks && gSavedDesign) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kCommandFileSave && gSaveWorks && gSavedDesign) {
     gSavedDesign->modified = 0;
     return 0;
   }

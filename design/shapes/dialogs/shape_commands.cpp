@@ -13,6 +13,7 @@
 #include "design/shapes/shape_parameters.h"
 #include "design/shapes/standard_profiles.h"
 #include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
@@ -32,15 +33,15 @@ int DevelopTransformerThroughHook(DrawSink* dc, DesignDatabase& design, double x
 }
 
 const DevelopmentCommand kDevelopments[] = {
-    {kRightCylinderCommand, " Enter Right Cylinder Parameters. ", "RGTCYL", RightCylinderDialogProc,
+    {kCommandRightCylinder, " Enter Right Cylinder Parameters. ", "RGTCYL", RightCylinderDialogProc,
      DevelopRightCylinder},
-    {kObliqueCylinderCommand, " Enter Oblique Cylinder Parameters. ", "OBLCYL", ObliqueCylinderDialogProc,
+    {kCommandObliqueCylinder, " Enter Oblique Cylinder Parameters. ", "OBLCYL", ObliqueCylinderDialogProc,
      DevelopObliqueCylinder},
-    {kRightConeCommand, " Enter Right Cone Parameters. ", "RGTCONE", RightConeDialogProc, DevelopRightCone},
-    {kObliqueConeCommand, " Enter Oblique Cone Parameters. ", "OBLCONE", ObliqueConeDialogProc, DevelopObliqueCone},
-    {kTransformerCommand, " Enter Transformer Parameters. ", "TRANSFORMER2", TransformerDialogProc,
+    {kCommandRightCone, " Enter Right Cone Parameters. ", "RGTCONE", RightConeDialogProc, DevelopRightCone},
+    {kCommandObliqueCone, " Enter Oblique Cone Parameters. ", "OBLCONE", ObliqueConeDialogProc, DevelopObliqueCone},
+    {kCommandTransformer, " Enter Transformer Parameters. ", "TRANSFORMER2", TransformerDialogProc,
      DevelopTransformerThroughHook},
-    {kLobsterBackCommand, " Enter Lobster Back Bend Parameters. ", "LOBSTERBACK", LobsterBackDialogProc,
+    {kCommandLobsterBack, " Enter Lobster Back Bend Parameters. ", "LOBSTERBACK", LobsterBackDialogProc,
      DevelopLobsterBack},
 };
 
@@ -59,12 +60,12 @@ struct StandardCommand {
 };
 
 const StandardCommand kStandards[] = {
-    {kStandardRectangleCommand, "STDRECT", RectangleProfileDialogProc, BuildRectangleProfile},
-    {kStandardCircleCommand, nullptr, nullptr, nullptr},
-    {kStandardSlotCommand, "STDOVAL", SlotProfileDialogProc, BuildSlotProfile},
-    {kStandardSegmentCommand, "STDSEGMENT", SegmentProfileDialogProc, BuildSegmentProfile},
-    {kStandardConeCommand, "STDCONE", ConeProfileDialogProc, BuildConeDevelopmentProfile},
-    {kStandardEllipseCommand, "STDELLIPSE", EllipseProfileDialogProc, BuildEllipseProfile},
+    {kCommandStandardRectangle, "STDRECT", RectangleProfileDialogProc, BuildRectangleProfile},
+    {kCommandStandardCircle, nullptr, nullptr, nullptr},
+    {kCommandStandardSlot, "STDOVAL", SlotProfileDialogProc, BuildSlotProfile},
+    {kCommandStandardSegment, "STDSEGMENT", SegmentProfileDialogProc, BuildSegmentProfile},
+    {kCommandStandardCone, "STDCONE", ConeProfileDialogProc, BuildConeDevelopmentProfile},
+    {kCommandStandardEllipse, "STDELLIPSE", EllipseProfileDialogProc, BuildEllipseProfile},
 };
 
 const StandardCommand* FindStandard(int command) {
@@ -99,7 +100,7 @@ int RunDevelopmentStep(int command, HWND owner, DrawSink* dc, DesignDatabase& de
     // The view goes to the new pieces, which the development selected.
     if (developed && GetActiveCount(design) > 0) ZoomExtents(design, true);
     ClearActiveSet(nullptr, design);
-    if (owner != nullptr) PostMessage(owner, WM_COMMAND, kRefreshCommand, 0);
+    if (owner != nullptr) PostMessage(owner, WM_COMMAND, kCommandRefresh, 0);
   }
   ShowPrompt(static_cast<unsigned>(command));
   return developed;
@@ -118,7 +119,7 @@ Element* RunStandardProfileStep(int command, HWND owner, DrawSink* dc, DesignDat
     std::intptr_t result = DialogBoxFromLibrary(s->templateName, owner, s->procedure, 0);
     if (result == 1) {
       profile = s->build(design, point.x, point.y);
-    } else if (result == -1 && command == kStandardEllipseCommand) {
+    } else if (result == -1 && command == kCommandStandardEllipse) {
       profile = BuildCircleProfile(design, point.x, point.y, 0);
     }
   }

@@ -8,27 +8,11 @@
 
 #include "common/model/design_database.h"
 #include "platform/win/win_types.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 
-inline constexpr int kShapeOptionsCommand = 7925;
-inline constexpr int kRightCylinderCommand = 7930;
-inline constexpr int kObliqueCylinderCommand = 7940;
-inline constexpr int kRightConeCommand = 7950;
-inline constexpr int kObliqueConeCommand = 7960;
-inline constexpr int kTransformerCommand = 7970;
-inline constexpr int kLobsterBackCommand = 7980;
 inline constexpr int kShapeLibraryMenuString = 7920;
-
-inline constexpr int kStandardRectangleCommand = 7250;
-inline constexpr int kStandardCircleCommand = 7300;
-inline constexpr int kStandardSlotCommand = 7350;
-inline constexpr int kStandardSegmentCommand = 7800;
-inline constexpr int kStandardConeCommand = 7850;
-inline constexpr int kStandardEllipseCommand = 7900;
-
-// Posted to the main window after a development: refresh the drawing.
-inline constexpr int kRefreshCommand = 750;
 
 bool IsDevelopmentCommand(int command);
 bool IsStandardProfileCommand(int command);

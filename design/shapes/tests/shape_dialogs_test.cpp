@@ -18,6 +18,7 @@
 #include "platform/text/c_locale.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 namespace {
@@ -454,13 +455,13 @@ TEST_F(ShapeDialogsTest, DevelopmentCommandRunsDialogAndDevelops) {
     Type(d, 460, "0");
     Click(d, IDOK);
   });
-  EXPECT_EQ(RunDevelopmentStep(kRightCylinderCommand, nullptr, &doc.draw, doc.design, {50, 60}), 1);
+  EXPECT_EQ(RunDevelopmentStep(kCommandRightCylinder, nullptr, &doc.draw, doc.design, {50, 60}), 1);
   ASSERT_EQ(doc.Profiles().size(), 1u);
   EXPECT_EQ(doc.Profiles()[0]->profile.flags, kProfileComplete);
   EXPECT_EQ(GetActiveCount(doc.design), 0) << "the step clears the selection after the zoom";
   // Cancel develops nothing.
   Script("OBLCYL", [&](HWND d) { Click(d, IDCANCEL); });
-  EXPECT_EQ(RunDevelopmentStep(kObliqueCylinderCommand, nullptr, &doc.draw, doc.design, {0, 0}), 0);
+  EXPECT_EQ(RunDevelopmentStep(kCommandObliqueCylinder, nullptr, &doc.draw, doc.design, {0, 0}), 0);
   EXPECT_EQ(doc.Profiles().size(), 1u);
   EXPECT_TRUE(IsDevelopmentCommand(7980));
   EXPECT_FALSE(IsDevelopmentCommand(7925));
@@ -484,7 +485,7 @@ TEST_F(ShapeDialogsTest, StandardProfileDialogs) {
     Click(d, 247);
     Click(d, IDOK);
   });
-  Element* rect = RunStandardProfileStep(kStandardRectangleCommand, nullptr, &doc.draw, doc.design, {10, 20}, {});
+  Element* rect = RunStandardProfileStep(kCommandStandardRectangle, nullptr, &doc.draw, doc.design, {10, 20}, {});
   ASSERT_NE(rect, nullptr);
   EXPECT_TRUE(RectangleCentreDatum());
   EXPECT_EQ(rect->profile.flags, kProfileComplete);
@@ -495,7 +496,7 @@ TEST_F(ShapeDialogsTest, StandardProfileDialogs) {
   // The frustum pattern writes the segment's numbers, which its dialog
   // shows next time.
   Script("STDCONE", [&](HWND d) { Click(d, IDOK); });
-  ASSERT_NE(RunStandardProfileStep(kStandardConeCommand, nullptr, &doc.draw, doc.design, {0, 0}, {}), nullptr);
+  ASSERT_NE(RunStandardProfileStep(kCommandStandardCone, nullptr, &doc.draw, doc.design, {0, 0}, {}), nullptr);
   std::string outer, inner, angle;
   Script("STDSEGMENT", [&](HWND d) {
     outer = Text(d, 103);
@@ -503,7 +504,7 @@ TEST_F(ShapeDialogsTest, StandardProfileDialogs) {
     angle = Text(d, 159);
     Click(d, IDCANCEL);
   });
-  EXPECT_EQ(RunStandardProfileStep(kStandardSegmentCommand, nullptr, &doc.draw, doc.design, {0, 0}, {}), nullptr);
+  EXPECT_EQ(RunStandardProfileStep(kCommandStandardSegment, nullptr, &doc.draw, doc.design, {0, 0}, {}), nullptr);
   EXPECT_NEAR(StrToDoubleC(outer), 618.466, 0.001);
   EXPECT_NEAR(StrToDoubleC(inner), 412.311, 0.001);
   EXPECT_NEAR(StrToDoubleC(angle), 87.313, 0.001);
@@ -515,7 +516,7 @@ TEST_F(ShapeDialogsTest, StandardProfileDialogs) {
     ScriptMessageBoxAnswer(IDYES);
     Click(d, IDOK);
   });
-  Element* circle = RunStandardProfileStep(kStandardEllipseCommand, nullptr, &doc.draw, doc.design, {0, 0}, {});
+  Element* circle = RunStandardProfileStep(kCommandStandardEllipse, nullptr, &doc.draw, doc.design, {0, 0}, {});
   Script("STDELLIPSE", [&](HWND d) {
     Type(d, 122, "200.0004");
     ScriptMessageBoxAnswer(IDNO);
@@ -529,7 +530,7 @@ TEST_F(ShapeDialogsTest, StandardProfileDialogs) {
   EXPECT_EQ(LastBox().text, kCircleQuestion);
   EXPECT_NEAR(circle->profile.first->pfElem.base->circle.radius, 100, 1e-9);
   // The circle command takes its radius from the shell's dialog.
-  Element* round = RunStandardProfileStep(kStandardCircleCommand, nullptr, &doc.draw, doc.design, {0, 0},
+  Element* round = RunStandardProfileStep(kCommandStandardCircle, nullptr, &doc.draw, doc.design, {0, 0},
                                           [](HWND, double& r) {
                                             r = 12.5;
                                             return true;
