@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "platform/win/dc_internal.h"
 #include "platform/win/images.h"
@@ -423,7 +424,37 @@ QFont ToFont(const GdiObject* font) {
   return qfont;
 }
 
-QFont CurrentFont(HDC dc) { return ToFont(static_cast<GdiObject*>(dc->state.font)); }
+// A font and its metrics, made once per distinct logical font: programs
+// create a font for every text they draw (the height follows the zoom), and
+// making the toolkit font afresh each time made redraws slow.
+struct MadeFont {
+  QFont font;
+  QFontMetrics metrics;
+};
+
+unsigned& FontsMade() {
+  static unsigned made = 0;
+  return made;
+}
+
+MadeFont FontOf(const GdiObject* font) {
+  using Key = std::tuple<std::string, int, int, int, bool, bool, bool, int>;
+  // Never destroyed: fonts must not outlive the toolkit's application.
+  static auto* made = new std::map<Key, MadeFont>;
+  Key key = font ? Key{font->face, font->height, font->escapement, font->weight, font->italic, font->underline,
+                       font->strikeOut, font->pitchAndFamily}
+                 : Key{std::string(), 0, 0, -1, false, false, false, -1};
+  auto found = made->find(key);
+  if (found != made->end()) return found->second;
+  // Zooming makes new heights: the cache starts afresh rather than grow.
+  constexpr std::size_t kMaxFonts = 256;
+  if (made->size() >= kMaxFonts) made->clear();
+  QFont qfont = ToFont(font);
+  ++FontsMade();
+  return made->emplace(key, MadeFont{qfont, QFontMetrics(qfont)}).first->second;
+}
+
+MadeFont CurrentFont(HDC dc) { return FontOf(static_cast<GdiObject*>(dc->state.font)); }
 
 std::string TextBytes(const char* text, int length) {
   if (!text) return {};
@@ -455,6 +486,8 @@ bool ReplaceOrigin(HDC dc, const char* op, POINT DcState::*origin, int x, int y,
 }
 
 }  // namespace
+
+unsigned FontsMadeCount() { return FontsMade(); }
 
 bool SolidBrushColour(HBRUSH brush, COLORREF* colour) {
   if (!brush || brush->kind != GdiObject::kBrush || brush->hollow) return false;
@@ -859,8 +892,9 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
     return true;
   }
   auto* fontObject = static_cast<GdiObject*>(dc->state.font);
-  QFont font = CurrentFont(dc);
-  QFontMetrics metrics(font);
+  const MadeFont made = CurrentFont(dc);
+  const QFont& font = made.font;
+  const QFontMetrics& metrics = made.metrics;
   QString qtext = ToQt(bytes);
   int width = metrics.horizontalAdvance(qtext);
   UINT align = dc->state.align;
@@ -886,8 +920,6 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
   transform.translate(DevX(dc, x), DevY(dc, y));
   transform.rotate(angle);
   QRectF box(dx, baseline - metrics.ascent(), width, metrics.height());
-  QPainterPath glyphs;
-  glyphs.addText(QPointF(dx, baseline), font, qtext);
   COLORREF textColour = dc->state.textColour;
   bool opaque = dc->state.bkMode == OPAQUE;
   if (dc->kind == DcObject::kPrinter) {
@@ -925,6 +957,9 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
         p.fillRect(box, Qt::white);
       });
     }
+    // Only the raster operations need the glyphs as outlines.
+    QPainterPath glyphs;
+    glyphs.addText(QPointF(dx, baseline), font, qtext);
     MaskedRop(image, bounds, rop, textColour, [&](QPainter& p) {
       p.setTransform(transform, true);
       p.fillPath(glyphs, Qt::white);
@@ -987,8 +1022,8 @@ int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format) {
   if (!IsLiveDc(dc) || !text || !rect) return 0;
   std::string bytes = TextBytes(text, length);
   if (!(format & DT_NOPREFIX)) bytes = StripPrefixes(bytes);
-  QFont font = CurrentFont(dc);
-  QFontMetrics metrics(font);
+  const MadeFont made = CurrentFont(dc);
+  const QFontMetrics& metrics = made.metrics;
   std::vector<std::string> lines;
   if (format & DT_SINGLELINE) {
     lines.push_back(bytes);
@@ -1076,8 +1111,9 @@ int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format) {
 bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
   if (!IsLiveDc(dc) || !metrics) return false;
   EnsureApplication();
-  QFont font = CurrentFont(dc);
-  QFontMetrics m(font);
+  const MadeFont made = CurrentFont(dc);
+  const QFont& font = made.font;
+  const QFontMetrics& m = made.metrics;
   metrics->tmAscent = m.ascent();
   metrics->tmDescent = m.descent();
   metrics->tmHeight = m.ascent() + m.descent();
@@ -1093,7 +1129,7 @@ bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
 bool GetTextExtentPoint32(HDC dc, const char* text, int length, SIZE* size) {
   if (!IsLiveDc(dc) || !text || !size) return false;
   EnsureApplication();
-  QFontMetrics m(CurrentFont(dc));
+  const QFontMetrics m = CurrentFont(dc).metrics;
   size->cx = m.horizontalAdvance(ToQt(TextBytes(text, length)));
   size->cy = m.ascent() + m.descent();
   return true;
@@ -1102,7 +1138,7 @@ bool GetTextExtentPoint32(HDC dc, const char* text, int length, SIZE* size) {
 std::uint32_t GetTabbedTextExtent(HDC dc, const char* text, int length, int tabCount, const int* tabStops) {
   if (!IsLiveDc(dc) || !text) return 0;
   EnsureApplication();
-  QFontMetrics m(CurrentFont(dc));
+  const QFontMetrics m = CurrentFont(dc).metrics;
   int width = TabbedWidth(m, ToQt(TextBytes(text, length)), tabCount, tabStops);
   int height = m.ascent() + m.descent();
   return static_cast<std::uint32_t>((width & 0xFFFF) | ((height & 0xFFFF) << 16));

@@ -82,6 +82,8 @@ void AdvanceClock(int milliseconds);
 // Stops (or restarts) the clock's own running, so only AdvanceClock moves it.
 void FreezeClock(bool frozen);
 unsigned BeepCount();
+// How many toolkit fonts the device contexts have made so far.
+unsigned FontsMadeCount();
 
 // The window's client area as the user sees it, children included.
 bool GrabWindowToPng(HWND window, const std::string& path);

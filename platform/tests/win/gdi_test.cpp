@@ -336,3 +336,45 @@ TEST_F(GdiTest, WindowGrabIsAPng) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+// Programs create a font for every text they draw; the toolkit font behind
+// it is made once per distinct logical font, not once per text, and texts
+// drawn with a font made earlier look the same.
+TEST_F(GdiTest, ToolkitFontsAreMadeOncePerLogicalFont) {
+  SetBkMode(dc_, TRANSPARENT);
+  auto drawWith = [&](int height, int escapement, int weight, int x) {
+    HFONT font = CreateFont(height, 0, escapement, escapement, weight, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_SWISS, "Arial");
+    HGDIOBJ old = SelectObject(dc_, font);
+    TextOut(dc_, x, 40, "Hg", -1);
+    SelectObject(dc_, old);
+    DeleteObject(font);
+  };
+  // A height no other test uses, so the first text makes its font here.
+  const unsigned before = FontsMadeCount();
+  drawWith(-23, 0, FW_NORMAL, 10);
+  EXPECT_EQ(FontsMadeCount(), before + 1);
+  const std::vector<std::uint32_t> first = Pixels();
+  RECT clear{0, 0, 200, 150};
+  for (int i = 0; i < 40; ++i) {
+    FillRect(dc_, &clear, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    drawWith(-23, 0, FW_NORMAL, 10);
+  }
+  EXPECT_EQ(FontsMadeCount(), before + 1);
+  EXPECT_EQ(Pixels(), first);
+  // Each of height, escapement and weight makes a font of its own, once.
+  drawWith(-24, 0, FW_NORMAL, 10);
+  drawWith(-23, 900, FW_NORMAL, 100);
+  drawWith(-23, 0, FW_BOLD, 10);
+  EXPECT_EQ(FontsMadeCount(), before + 4);
+  drawWith(-24, 0, FW_NORMAL, 10);
+  drawWith(-23, 900, FW_NORMAL, 100);
+  drawWith(-23, 0, FW_BOLD, 10);
+  EXPECT_EQ(FontsMadeCount(), before + 4);
+}
+
+}  // namespace
+}  // namespace korv
