@@ -2,12 +2,16 @@
 // Inside the drawing code: hooks the window code needs.
 #include "platform/win/gdi.h"
 
+class QImage;
 class QPaintDevice;
 class QPrinter;
 
 namespace korv {
 
 bool SolidBrushColour(HBRUSH brush, COLORREF* colour);
+// Ends drawing on a window's backing image: called before its pixels are
+// read or written directly, and before it is replaced or freed.
+void FinishDrawingOn(const QImage* image);
 // Device contexts of a window that is going away stop drawing.
 void ForgetWindowDcs(HWND window);
 // A device context over a printer page (the printing code makes these);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/win/controls_internal.h"
+#include "platform/win/dc_internal.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/ui_script.h"
@@ -134,7 +135,10 @@ HWND MakeDialog(HINSTANCE instance, ResourceRef name, HWND owner, DLGPROC proced
   dialog->dialogState = std::move(state);
   if (dialog->extra.size() < static_cast<std::size_t>(DLGWINDOWEXTRA)) dialog->extra.resize(DLGWINDOWEXTRA, 0);
   SetWindowLongPtr(dialog, DWLP_DLGPROC, reinterpret_cast<std::intptr_t>(procedure));
-  if (dialog->backing.width() > 0) dialog->backing.fill(QColor(192, 192, 192));
+  if (dialog->backing.width() > 0) {
+    FinishDrawingOn(&dialog->backing);
+    dialog->backing.fill(QColor(192, 192, 192));
+  }
   QFont font(QString::fromStdString(t->fontFace ? t->fontFace : "MS Sans Serif"));
   font.setPixelSize(std::max(1, baseY - 2));
   dialog->widget->setFont(font);

@@ -201,6 +201,43 @@ QImage* TargetImage(HDC dc) {
   return &dc->window->backing;
 }
 
+// One painter stays open on the backing image drawn last, so a redraw of
+// many small shapes does not begin and end a painter for each of them. It
+// is finished before anything else touches that image's pixels or replaces
+// it (FinishDrawingOn), and before another image is drawn on.
+struct OpenPainter {
+  QImage* image = nullptr;
+  std::unique_ptr<QPainter> painter;
+};
+
+OpenPainter& Open() {
+  static auto* open = new OpenPainter;  // lives to the end of the process
+  return *open;
+}
+
+void FinishOpenPainter() {
+  OpenPainter& open = Open();
+  if (open.painter) open.painter->end();
+  open.painter.reset();
+  open.image = nullptr;
+}
+
+// The painter on `image`, with no transform and no antialiasing; each
+// caller sets the clip, pen, brush and font it draws with.
+QPainter& PainterOn(QImage* image) {
+  OpenPainter& open = Open();
+  if (open.image != image) FinishOpenPainter();
+  if (!open.painter) {
+    open.painter = std::make_unique<QPainter>(image);
+    open.image = image;
+  }
+  QPainter& painter = *open.painter;
+  painter.resetTransform();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  return painter;
+}
+
 QPen ToPen(const GdiObject* pen) {
   if (!pen || pen->style == PS_NULL) return Qt::NoPen;
   QPen qpen(ToColor(pen->colour));
@@ -279,6 +316,7 @@ void MaskedRop(QImage* image, const QRect& bounds, int rop, COLORREF colour,
     painter.translate(-bounds.topLeft());
     draw(painter);
   }
+  FinishDrawingOn(image);
   std::uint32_t pen = ToRgb(colour);
   for (int y = 0; y < bounds.height(); ++y) {
     const auto* m = reinterpret_cast<const std::uint32_t*>(mask.constScanLine(y));
@@ -316,8 +354,7 @@ void DrawShape(HDC dc, const QPainterPath& path, bool fill) {
   int rop = dc->state.rop;
   if (rop == R2_NOP) return;
   if (rop == R2_COPYPEN) {
-    QPainter painter(image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    QPainter& painter = PainterOn(image);
     painter.setClipRect(clip);
     painter.setPen(qpen);
     painter.setBrush(qbrush);
@@ -495,7 +532,12 @@ bool SolidBrushColour(HBRUSH brush, COLORREF* colour) {
   return true;
 }
 
+void FinishDrawingOn(const QImage* image) {
+  if (Open().image == image) FinishOpenPainter();
+}
+
 void ForgetWindowDcs(HWND window) {
+  if (IsLive(window)) FinishDrawingOn(&window->backing);
   for (HDC dc : LiveDcs()) {
     if (dc->window == window) dc->window = nullptr;
   }
@@ -573,6 +615,7 @@ int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc) ? 1 : 0; }
 
 bool DeleteDC(HDC dc) {
   if (!IsLiveDc(dc)) return false;
+  if (QImage* image = TargetImage(dc)) FinishDrawingOn(image);
   LiveDcs().erase(dc);
   if (dc->printerPainter && dc->printerPainter->isActive()) dc->printerPainter->end();
   dc->printerPainter.reset();
@@ -850,7 +893,8 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   if (!image) return 0;
   area = area.intersected(ClipRect(dc, *image));
   if (area.isEmpty()) return 1;
-  QPainter painter(image);
+  QPainter& painter = PainterOn(image);
+  painter.setClipping(false);
   painter.fillRect(area, ToColor(brush->colour));
   Changed(dc, area);
   return 1;
@@ -865,6 +909,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
   QImage* image = TargetImage(dc);
   int dx = DevX(dc, x), dy = DevY(dc, y);
   if (!image || !ClipRect(dc, *image).contains(dx, dy)) return static_cast<COLORREF>(-1);
+  FinishDrawingOn(image);
   auto* line = reinterpret_cast<std::uint32_t*>(image->scanLine(dy));
   line[dx] = ApplyRop(line[dx], ToRgb(colour), dc->state.rop == R2_COPYPEN ? R2_COPYPEN : dc->state.rop);
   Changed(dc, QRect(dx, dy, 1, 1));
@@ -942,8 +987,7 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
   if (bounds.isEmpty()) return true;
   int rop = dc->state.rop;
   if (rop == R2_COPYPEN) {
-    QPainter painter(image);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    QPainter& painter = PainterOn(image);
     painter.setClipRect(clip);
     painter.setTransform(transform);
     if (opaque) painter.fillRect(box, ToColor(dc->state.bkColour));
@@ -1256,7 +1300,7 @@ bool DrawBitmap(HDC dc, HBITMAP bitmap, const RECT* rect) {
   }
   QImage* image = TargetImage(dc);
   if (!image) return false;
-  QPainter painter(image);
+  QPainter& painter = PainterOn(image);
   painter.setClipRect(ClipRect(dc, *image));
   painter.drawImage(target, bitmap->bitmap);
   Changed(dc, target);

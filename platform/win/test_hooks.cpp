@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "platform/win/dc_internal.h"
 #include "platform/win/dialog.h"
 #include "platform/win/ui_script.h"
 #include "platform/win/window_impl.h"
@@ -172,6 +173,7 @@ bool ReadPngPixels(const std::string& path, std::vector<std::uint32_t>* pixels, 
 std::vector<std::uint32_t> BackingPixels(HWND window, int* width, int* height) {
   std::vector<std::uint32_t> pixels;
   if (!IsLive(window)) return pixels;
+  FinishDrawingOn(&window->backing);
   const QImage& image = window->backing;
   if (width) *width = image.width();
   if (height) *height = image.height();

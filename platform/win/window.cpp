@@ -100,6 +100,7 @@ void ResizeBacking(HWND window) {
   int width = std::max(ClientWidth(window), 1);
   int height = std::max(ClientHeight(window), 1);
   if (window->backing.width() == width && window->backing.height() == height) return;
+  FinishDrawingOn(&window->backing);
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(ToQColor(BackgroundColour(window)));
   if (!window->backing.isNull()) {
@@ -275,6 +276,7 @@ HostWidget::HostWidget(HWND window, QWidget* parent) : QWidget(parent), window_(
 
 void HostWidget::paintEvent(QPaintEvent*) {
   if (!window_ || !IsLive(window_) || window_->control) return;
+  FinishDrawingOn(&window_->backing);
   QPainter painter(this);
   painter.drawImage(0, 0, window_->backing);
 }
