@@ -186,6 +186,7 @@ void Form::DestroyWindows() {
   if (!window_) return;
   for (FormTimer* t : timers_) t->Stop();
   for (Control* c : controls_) c->DestroyWindowOf();
+  CloseBatchDc();
   HWND w = window_;
   window_ = nullptr;
   shown_ = false;

@@ -106,6 +106,20 @@ class Form {
   // A circle, or the arc from `startAngle` to `endAngle` (radians,
   // counter-clockwise from the positive x axis) when they differ.
   void Circle(double x, double y, double radius, std::uint32_t colour, double startAngle = 0, double endAngle = 0);
+  // Lines and circles drawn while a batch is open share one device context
+  // and pen, and the form repaints once when the outermost batch closes: a
+  // drawing of many thousand entities would otherwise take a device
+  // context, a pen and a repaint request for each one.
+  class DrawingBatch {
+   public:
+    explicit DrawingBatch(Form& form);
+    ~DrawingBatch();
+    DrawingBatch(const DrawingBatch&) = delete;
+    DrawingBatch& operator=(const DrawingBatch&) = delete;
+
+   private:
+    Form& form_;
+  };
   // Measures of the form's font in twips.
   double TextWidth(const std::string& text) const;
   double TextHeight(const std::string& text) const;
@@ -173,6 +187,14 @@ class Form {
   void RunModalLoop();
   void MouseEventFor(UINT message, WPARAM wParam, LPARAM lParam);
   void KeyEventFor(UINT message, WPARAM wParam);
+  // The open batch's device context with a pen for `colour` and the
+  // drawing settings; null when no batch is open.
+  HDC BatchDc(std::uint32_t colour);
+  void CloseBatchDc();
+
+  struct BatchPen;
+  BatchPen* batch_ = nullptr;  // owned; made by the first drawing in a batch
+  int batchDepth_ = 0;
 
   std::string name_;
   std::string caption_;

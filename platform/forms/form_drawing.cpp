@@ -1,5 +1,7 @@
 // Drawing on a form's client area, measuring text, and pop-up menus.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/forms/form.h"
 #include "platform/forms/form_menu.h"
@@ -58,6 +60,74 @@ class FormPen {
 
 }  // namespace
 
+struct Form::BatchPen {
+  HWND window = nullptr;
+  HDC dc = nullptr;
+  HPEN pen = nullptr;
+  HGDIOBJ oldPen = nullptr;
+  HGDIOBJ oldBrush = nullptr;
+  std::uint32_t colour = 0;
+  int style = 0;
+  int width = 0;
+  int rop = 0;
+  bool drawn = false;
+};
+
+Form::DrawingBatch::DrawingBatch(Form& form) : form_(form) { ++form_.batchDepth_; }
+
+Form::DrawingBatch::~DrawingBatch() {
+  if (--form_.batchDepth_ == 0) form_.CloseBatchDc();
+}
+
+HDC Form::BatchDc(std::uint32_t colour) {
+  if (batchDepth_ == 0 || !window_) return nullptr;
+  if (!batch_) {
+    batch_ = new BatchPen;
+    batch_->window = window_;
+    batch_->dc = GetDC(window_);
+    batch_->oldBrush = SelectObject(batch_->dc, GetStockObject(NULL_BRUSH));
+    SetBkMode(batch_->dc, TRANSPARENT);
+  }
+  BatchPen& b = *batch_;
+  // Styled lines are one pixel wide, as the runtime draws them.
+  const int style = PenStyleOf(DrawStyle);
+  const int width = DrawStyle == kDrawSolid ? std::max(1, DrawWidth) : 1;
+  if (!b.pen || b.colour != colour || b.style != style || b.width != width) {
+    HPEN pen = CreatePen(style, width, colour);
+    HGDIOBJ old = SelectObject(b.dc, pen);
+    if (b.pen) {
+      DeleteObject(b.pen);
+    } else {
+      b.oldPen = old;
+    }
+    b.pen = pen;
+    b.colour = colour;
+    b.style = style;
+    b.width = width;
+  }
+  const int rop = DrawMode == kDrawXorPen ? R2_XORPEN : R2_COPYPEN;
+  if (b.rop != rop) {
+    SetROP2(b.dc, rop);
+    b.rop = rop;
+  }
+  b.drawn = true;
+  return b.dc;
+}
+
+void Form::CloseBatchDc() {
+  if (!batch_) return;
+  BatchPen& b = *batch_;
+  SelectObject(b.dc, b.oldBrush);
+  if (b.pen) {
+    SelectObject(b.dc, b.oldPen);
+    DeleteObject(b.pen);
+  }
+  ReleaseDC(b.window, b.dc);
+  if (b.drawn && IsWindow(b.window)) InvalidateRect(b.window, nullptr, false);
+  delete batch_;
+  batch_ = nullptr;
+}
+
 void Form::Cls() {
   if (!window_) return;
   HDC dc = GetDC(window_);
@@ -74,6 +144,11 @@ void Form::Line(double x1, double y1, double x2, double y2) { Line(x1, y1, x2, y
 
 void Form::Line(double x1, double y1, double x2, double y2, std::uint32_t colour) {
   if (!window_) return;
+  if (HDC dc = BatchDc(colour)) {
+    MoveToEx(dc, Px(x1), Px(y1), nullptr);
+    LineTo(dc, Px(x2), Px(y2));
+    return;
+  }
   FormPen pen(*this, colour);
   MoveToEx(pen.dc(), Px(x1), Px(y1), nullptr);
   LineTo(pen.dc(), Px(x2), Px(y2));
@@ -82,19 +157,22 @@ void Form::Line(double x1, double y1, double x2, double y2, std::uint32_t colour
 
 void Form::Circle(double x, double y, double radius, std::uint32_t colour, double startAngle, double endAngle) {
   if (!window_) return;
-  FormPen pen(*this, colour);
+  HDC batch = BatchDc(colour);
+  std::optional<FormPen> own;
+  if (!batch) own.emplace(*this, colour);
+  HDC dc = batch ? batch : own->dc();
   int cx = Px(x), cy = Px(y), r = Px(radius);
   if (startAngle == endAngle) {
-    Ellipse(pen.dc(), cx - r, cy - r, cx + r + 1, cy + r + 1);
+    Ellipse(dc, cx - r, cy - r, cx + r + 1, cy + r + 1);
   } else {
     // Angles count counter-clockwise from the right, with y growing down.
     int sx = cx + static_cast<int>(std::lround(r * std::cos(startAngle)));
     int sy = cy - static_cast<int>(std::lround(r * std::sin(startAngle)));
     int ex = cx + static_cast<int>(std::lround(r * std::cos(endAngle)));
     int ey = cy - static_cast<int>(std::lround(r * std::sin(endAngle)));
-    Arc(pen.dc(), cx - r, cy - r, cx + r + 1, cy + r + 1, sx, sy, ex, ey);
+    Arc(dc, cx - r, cy - r, cx + r + 1, cy + r + 1, sx, sy, ex, ey);
   }
-  InvalidateRect(window_, nullptr, false);
+  if (!batch) InvalidateRect(window_, nullptr, false);
 }
 
 double Form::TextWidth(const std::string& text) const {

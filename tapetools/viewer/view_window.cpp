@@ -73,6 +73,8 @@ void FrmView::LoadView() {
 void FrmView::Redraw(bool clearFirst) {
   if (!Loaded() || loading_) return;
   HourglassScope hourglass(*this);
+  // A large tape has hundreds of thousands of entities: drawn as one batch.
+  DrawingBatch batch(*this);
   view_.ClearRubberBand();
   if (clearFirst) surface_.Clear();
   CPoint vbl, vtr;

@@ -299,6 +299,47 @@ TEST_F(FormsControlsTest, XorDrawingTwiceRestoresThePixels) {
   EXPECT_TRUE(driver_.GrabToPng(f, (dir_ / "form.png").string()));
 }
 
+// A batch draws exactly what the same calls draw one by one, pen changes
+// and XOR included, and the drawing is there once the batch closes.
+TEST_F(FormsControlsTest, ABatchDrawsWhatSingleCallsDraw) {
+  TestForm f;
+  f.Move(0, 0, 6000, 4500);
+  f.Show();
+  auto draw = [&] {
+    f.BackColor = 0xFFFFFF;
+    f.Cls();
+    for (int style = kDrawSolid; style <= kDrawDashDot; ++style) {
+      f.DrawMode = style == kDrawDot ? kDrawXorPen : kDrawCopyPen;
+      f.DrawStyle = style;
+      f.DrawWidth = style == kDrawSolid ? 3 : 1;
+      f.Line(150 + style * 300, 150, 3000, 2000 + style * 200, 0x0000FF + style * 0x2000);
+      f.Circle(2000, 1500, 300 + style * 150, 0xFF0000, 0, 3.14159265 / 2);
+      f.Circle(1000, 1000, 200 + style * 100, 0x808080);
+    }
+    f.DrawMode = kDrawCopyPen;
+  };
+  int w = 0, h = 0;
+  draw();
+  const std::vector<std::uint32_t> single = BackingPixels(f.Window(), &w, &h);
+  {
+    Form::DrawingBatch batch(f);
+    {
+      Form::DrawingBatch inner(f);
+      draw();
+    }
+  }
+  EXPECT_EQ(BackingPixels(f.Window(), &w, &h), single);
+  // XOR drawn twice inside one batch gives the pixels back.
+  {
+    Form::DrawingBatch batch(f);
+    f.DrawMode = kDrawXorPen;
+    f.Line(300, 1200, 4000, 300, 0x00FF00);
+    f.Line(300, 1200, 4000, 300, 0x00FF00);
+    f.DrawMode = kDrawCopyPen;
+  }
+  EXPECT_EQ(BackingPixels(f.Window(), &w, &h), single);
+}
+
 TEST_F(FormsControlsTest, TrayIconMessagesArriveAsMouseMovesInTwips) {
   TestForm f;
   std::vector<int> messages;
