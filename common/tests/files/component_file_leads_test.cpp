@@ -132,7 +132,9 @@ void ExpectSameLead(const Element* built, const Element* read, const Point& orig
   EXPECT_EQ(a.sense, b.sense);
   EXPECT_EQ(a.leadIn.side, b.leadIn.side);
   if (a.role == kRoleHoleSet) return;
-  const double tol = 1e-9 * scale + 1e-5;
+  // Leads are built again from the file's singles: a few steps of a single
+  // at these sizes (about 8e-6 near 120 mm), however the build rounds.
+  const double tol = 1e-9 * scale + 4e-5;
   EXPECT_EQ(a.leadIn.type, b.leadIn.type);
   EXPECT_NEAR(a.leadIn.length * scale, b.leadIn.length, tol);
   EXPECT_NEAR(a.leadIn.angle, b.leadIn.angle, 1e-9);
