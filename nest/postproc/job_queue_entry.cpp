@@ -6,6 +6,7 @@
 #include "common/model/element.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "platform/profile/profile.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -14,8 +15,6 @@ namespace {
 
 constexpr const char* kQueueFailedText = "Can't add the tape to the job queue\n%s\n%s";
 constexpr const char* kQueueCaption = "Post Processing";
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // A queue name or job name holding one of these would change what the
 // lines of the queue file mean.
@@ -38,7 +37,9 @@ std::string NestPostProcessor::JobQueueFilePath() {
     const std::string& prod = config.user.CurrentProdDrive;
     // On the remote drive the queue file is reached through the remote
     // drive's letter, for the rest of the program's run.
-    if (!remote.empty() && !prod.empty() && !file.empty() && Upper(remote[0]) == Upper(prod[0])) file[0] = remote[0];
+    if (!remote.empty() && !prod.empty() && !file.empty() && UpperAnsiChar(remote[0]) == UpperAnsiChar(prod[0])) {
+      file[0] = remote[0];
+    }
     jobQueueFile_ = file;
     jobQueueResolved_ = true;
   }
@@ -55,7 +56,7 @@ int NestPostProcessor::IsProgIDQueued(std::string_view progID) {
   const std::string_view text(value);
   if (text.size() < tapePath.size()) return 1;
   for (std::size_t i = 0; i < tapePath.size(); ++i) {
-    if (Upper(text[i]) != Upper(tapePath[i])) return 1;
+    if (UpperAnsiChar(text[i]) != UpperAnsiChar(tapePath[i])) return 1;
   }
   return 0;
 }

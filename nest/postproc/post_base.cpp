@@ -1,12 +1,11 @@
 // Construction, the nest, the options dialog's preparation of a run, the
 // program id rules and the cleanup of a post-processor.
-#include <cctype>
-
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"
 #include "nest/model/nest_model.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "nest/postproc/tape_device.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -15,14 +14,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool SameTextNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
 
 int StartCornerOf(int start) { return start == kChoiceLeft ? kStartLeft : kStartRight; }
 
@@ -94,7 +85,7 @@ void NestPostProcessor::SetNest(Element* header) {
   if (machineKind == 3) {
     auto description =
         FormatMaterialDescription(header->drive, header->directory, header->nest.materialNumber, 1);
-    if (description && SameTextNoCase(*description, "Plasma")) plasmaProcess = 1;
+    if (description && EqualsNoCase(*description, "Plasma")) plasmaProcess = 1;
   }
   nestName = header->name.substr(0, header->name.find('.'));
 }

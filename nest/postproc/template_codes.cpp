@@ -1,10 +1,9 @@
 // Start and end codes with their "@" tokens, and the fixed code lines of
 // punching, text marking and the plasma hold.
-#include <cctype>
-
 #include "common/model/element.h"
 #include "common/tables/material_tables.h"
 #include "nest/postproc/nest_post_processor.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -13,20 +12,12 @@ namespace {
 
 constexpr std::size_t kLineLength = 79;
 
-bool SameTextNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 std::string Whole(double value) { return FormatC("%d", static_cast<int>(value)); }
 
 }  // namespace
 
 void NestPostProcessor::EmitCode(std::string_view code) {
-  if (SameTextNoCase(code, "NONE")) return;
+  if (EqualsNoCase(code, "NONE")) return;
   std::size_t at = 0;
   for (;;) {
     const std::size_t comma = code.find(',', at);
@@ -53,7 +44,7 @@ std::string NestPostProcessor::ExpandTemplateText(std::string_view piece) {
       break;
     }
     const std::string_view token = piece.substr(open, close - open + 1);
-    auto is = [&token](const char* name) { return SameTextNoCase(token, name); };
+    auto is = [&token](const char* name) { return EqualsNoCase(token, name); };
     if (is("@ProgID@")) {
       out += n.programId;
     } else if (is("@FeedRate@")) {

@@ -38,6 +38,8 @@ class ScriptedPostUi : public NestPostUi {
   void ShowReclampShift(const Point& from, const Point& to) override {
     shifts.push_back(FormatC("%g,%g>%g,%g", from.x, from.y, to.x, to.y));
   }
+  void PrepareOutput(NestPostProcessor&) override { ++prepared; }
+  void ReleaseOutput(NestPostProcessor&) override { ++released; }
 
   std::vector<int> answers;
   std::vector<std::string> boxes;
@@ -45,6 +47,8 @@ class ScriptedPostUi : public NestPostUi {
   std::vector<std::string> shifts;
   std::function<int(NestPostProcessor&)> options;  // the dialog's answer
   int modified = 0;
+  int prepared = 0;
+  int released = 0;
 };
 
 // Records each virtual operation, writes each move as a tape line and keeps
@@ -59,6 +63,7 @@ class RecordingPost : public NestPostProcessor {
   void LoadSettings(int n) override { LoadPostProcessorSettings(n); }
   void LineTo(double x, double y) override {
     Record(FormatC("LineTo %g %g", x, y));
+    WriteTapeLine(FormatC("L%g,%g", x, y), 1);
     current = lastLineTo = {x, y};
   }
   void ArcTo(double ex, double ey, double cx, double cy, int direction) override {
