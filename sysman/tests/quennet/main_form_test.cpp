@@ -75,7 +75,10 @@ TEST_F(MainWindowTest, CloseAndTheCloseBoxWriteTheManagedDriveAlike) {
 TEST_F(MainWindowTest, WithoutAConfigurationFileTheTreeIsLookedForUnderVendrake) {
   std::filesystem::remove(win_ / "dedever32.ini");
   std::filesystem::create_directories(design_ / "d1");
+  // A stored drive that is not there is passed over.
+  WriteFileBytes(user_ / "nestuser.ini", "[Quennet]\r\nCurrentSysManDrive=x:\r\n");
   Start();
+  EXPECT_EQ(form_->drvList.Drive(), "c:");
   EXPECT_EQ(app_.settings.RootDir, "\\vendrake");
   EXPECT_EQ(app_.settings.HomeDrive, "c:");
   EXPECT_EQ(app_.settings.ConfigIniPath.filename(), "zovazer.ini");

@@ -383,5 +383,56 @@ TEST_F(MaterialListTest, EmptyOneEntryAndFullLists) {
   driver_.Press(form_->cmdClose);
 }
 
+TEST_F(MaterialListTest, TheCellEditorsBesideTheGrid) {
+  MakeDirectory("editors", ListFile({{"MS", "10mm", "Plasma"}, {"SS", "20mm", "Oxy"}}));
+  Start();
+  EditDirectory("editors", [&](FrmEditMaterialList& e) {
+    Grid& g = e.grdMaterialList;
+    // The type list: typed text goes to the cell, Enter commits it by
+    // prefix and moves one row down.
+    ClickCell(g, 1, 1);
+    ASSERT_TRUE(e.cboEditDataType.Visible());
+    EXPECT_EQ(e.cboEditDataType.Text(), "MS");
+    driver_.SetText(e.cboEditDataType, "s");
+    EXPECT_EQ(g.TextMatrix(1, 1), "s");
+    driver_.PressKey(kKeyEnter);
+    EXPECT_EQ(g.TextMatrix(1, 1), "SS");
+    EXPECT_EQ(app_.materialList.materials[0].TypeCode, "SS");
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_TRUE(g.HasFocus());
+
+    // A process chosen from the list marks the list changed; leaving the
+    // cell clamps the thickness into the new process's range.
+    ClickCell(g, 1, 2);
+    app_.MaterialListChanged = false;
+    driver_.Choose(e.cboEditDataProcess, 1);
+    EXPECT_EQ(g.TextMatrix(1, 2), "Oxy");
+    EXPECT_TRUE(app_.MaterialListChanged);
+    driver_.PressKey(kKeyEnter);
+    EXPECT_EQ(g.TextMatrix(1, 3), "10");
+
+    // A thickness typed beside the grid and left with Enter is not clamped
+    // until its cell is committed.
+    ClickCell(g, 2, 3);
+    ASSERT_TRUE(e.txtSpinText.Visible());
+    driver_.SetText(e.txtSpinText, "999");
+    EXPECT_EQ(g.TextMatrix(2, 3), "999");
+    driver_.PressKey(kKeyEnter);
+    EXPECT_EQ(g.TextMatrix(2, 3), "999");
+    EXPECT_EQ(app_.materialList.materials[1].Thickness, 999.0f);
+    ScriptMessageBoxAnswer(kAnswerYes);
+    driver_.Press(e.cmdClose);
+  });
+  EXPECT_NE(ReadFileBytes(prod_ / "editors" / "MATERIAL.DAT").find("[Mat2]\r\nType=SS\r\nThickness=999mm\r\n"),
+            std::string::npos)
+      << "saved unclamped";
+  // Loaded again, the list shows it clamped.
+  EditDirectory("editors", [&](FrmEditMaterialList& e) {
+    EXPECT_EQ(Column(e.grdMaterialList, 3), (std::vector<std::string>{"10", "100"}));
+    driver_.Press(e.cmdClose);
+  });
+  driver_.Press(form_->cmdClose);
+}
+
 }  // namespace
 }  // namespace korv
