@@ -23,6 +23,7 @@ void FuzzTapeLoader(std::string_view bytes);
 void FuzzTapeFilter(std::string_view bytes);
 void FuzzCalculator(std::string_view bytes);
 void FuzzDstvImport(std::string_view bytes);
+void FuzzDxfImport(std::string_view bytes);
 
 struct FuzzTarget {
   const char* name;  // also the folder of its kept inputs

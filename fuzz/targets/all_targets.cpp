@@ -9,6 +9,7 @@ const std::vector<FuzzTarget>& AllFuzzTargets() {
       {"profile_reader", FuzzProfileReader}, {"avl_key_file", FuzzAvlKeyFile},
       {"tape_loader", FuzzTapeLoader},     {"tape_filter", FuzzTapeFilter},
       {"calculator", FuzzCalculator},       {"dstv_import", FuzzDstvImport},
+      {"dxf_import", FuzzDxfImport},
   };
   return targets;
 }
