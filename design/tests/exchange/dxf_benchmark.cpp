@@ -89,16 +89,18 @@ std::string GenerateDrawing() {
       case 3: {
         w.Entity("LWPOLYLINE", "CUT", "AcDbPolyline");
         const double s = size(random);
-        w.Int(90, 3), w.Int(70, 1);
+        w.Int(90, 4), w.Int(70, 1);
         w.Real(10, x), w.Real(20, y), w.Real(42, 0.5);
         w.Real(10, x + s), w.Real(20, y);
-        w.Real(10, x + s), w.Real(20, y + s);
+        w.Real(10, x + s), w.Real(20, y + s), w.Real(42, -0.25);
+        w.Real(10, x), w.Real(20, y + s);
         break;
       }
       default:
         w.Entity("TEXT", "MARK", "AcDbText");
         w.Real(10, x), w.Real(20, y), w.Real(30, 0.0), w.Real(40, 2.5);
         w.Group(1, "PART " + std::to_string(i));
+        w.Real(50, size(random));
         w.Group(100, "AcDbText");
         break;
     }

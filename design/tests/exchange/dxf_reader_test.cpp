@@ -285,6 +285,54 @@ TEST_F(DxfReaderTest, ThreeDimensionalEntitiesAreIgnoredOrCancelTheImport) {
   }
 }
 
+TEST_F(DxfReaderTest, AFileTooBigForTheDesignStopsWithOneMessage) {
+  struct Case {
+    const char* name;
+    std::int32_t startCount;     // elements the design is taken to hold
+    std::int32_t expansionLimit;
+    std::string bytes;
+    std::int32_t mostElements;   // what the design may hold afterwards
+  };
+  // Blocks of arrays of blocks: ten thousand lines from a few bytes, a
+  // thousand times over.
+  const std::string arrays =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nL\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n"
+      "0\nBLOCK\n2\nG\n0\nINSERT\n2\nL\n70\n100\n71\n100\n44\n2\n45\n2\n0\nENDBLK\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nG\n70\n1000\n44\n300\n0\nLINE\n10\n0\n20\n9\n11\n1\n21\n9\n"
+      "0\nENDSEC\n0\nEOF\n";
+  std::string lines = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 5; ++i) lines += "0\nLINE\n10\n0\n20\n" + std::to_string(i) + "\n11\n1\n21\n0\n";
+  lines += "0\nENDSEC\n0\nEOF\n";
+  const Case cases[] = {
+      {"the element count reaches its largest value", INT32_MAX - 2, 5000000, lines, INT32_MAX},
+      // One insert of G (10,000 lines) may run past the limit before the
+      // next one stops.
+      {"block expansion reaches its limit", 0, 25000, arrays, 25000 + 10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDesign(design_);
+    boxes_.texts.clear();
+    boxes_.captions.clear();
+    design_.elementCount = c.startCount;
+    WriteFileBytes(dir_ / "big.dxf", c.bytes);
+    TextFile file;
+    ASSERT_EQ(OpenTextFileHost(file, dir_ / "big.dxf", kOpenRead), FileCause::None);
+    DxfImporter importer(&file, nullptr);
+    importer.SetExpansionLimit(c.expansionLimit);
+    EXPECT_EQ(importer.Import(nullptr, design_), 0);
+    CloseTextFile(file);
+    ASSERT_FALSE(boxes_.texts.empty());
+    EXPECT_EQ(boxes_.texts.back(), " This DXF file is too big ");
+    EXPECT_EQ(boxes_.captions.back(), "DXF import Error");
+    EXPECT_LE(design_.elementCount, c.mostElements);
+    EXPECT_GT(design_.elementCount, c.startCount);
+    for (Element* e = design_.first; e != nullptr; e = e->next) EXPECT_NE(e->line.start.y, 9) << "nothing after it";
+  }
+  ClearDesign(design_);
+  design_.elementCount = 0;
+}
+
 class CancelAfter : public ImportProgress {
  public:
   explicit CancelAfter(int updates) : left_(updates) {}
