@@ -1,5 +1,6 @@
 #include "design/shapes/curved_transformers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -21,95 +22,121 @@ int PiecesOf(int pieces) { return pieces == 2 || pieces == 4 ? pieces : 1; }
 
 // ---- Circle to rectangle ----------------------------------------------
 
-struct CircleToRectangleGeometry {
-  double X = 0, Y = 0, R = 0, H = 0, r = 0;
-  Point3D topCentre;
-  std::array<Point3D, 4> cornerCentres;  // c0 (X, 0), c1 (X, Y), c2 (0, Y), c3 (0, 0)
-  Frame3D incline;
-  bool inclined = false;
+int Wrapped(int seam) { return ((seam % 360) + 360) % 360; }
 
-  Point3D Top(double degrees) const {
-    return {topCentre.x + r * std::cos(Rad(degrees)), topCentre.y + r * std::sin(Rad(degrees)), topCentre.z};
-  }
-  // The point at the angle on a corner's circle, on the rectangle's plane.
-  Point3D Corner(int k, double degrees) const {
-    const Point3D& c = cornerCentres[((k % 4) + 4) % 4];
-    Point3D p{c.x + R * std::cos(Rad(degrees)), c.y + R * std::sin(Rad(degrees)), 0};
-    if (inclined) RotatePointAboutCentre(p, incline, {X, 0, 0});
+}  // namespace
+
+TopStation TopCircleStation(const CornerCircles& c, const Circle3D& top, double theta) {
+  constexpr double kNear = 0.0005;
+  auto on = [&](int k) {
+    Point3D p = CirclePoint3D(c.corners[static_cast<std::size_t>(k % 4)], theta);
+    if (c.inclined) RotatePointAboutCentre(p, c.incline, c.pivot);
     return p;
+  };
+  // The pair of corners of theta's range.
+  int first = 3;
+  if (theta < PI / 2 - kNear || std::fabs(theta - TWO_PI) <= kNear) {
+    first = 0;
+  } else if (theta < PI - kNear) {
+    first = 1;
+  } else if (theta < 3 * PI / 2 - kNear) {
+    first = 2;
   }
-};
-
-CircleToRectangleGeometry CircleToRectangleOf(const TransformerParameters& w) {
-  CircleToRectangleGeometry g;
-  g.R = w.bendRadius;
-  // The check gave the sides their bend allowance; the corners are
-  // developed as arcs here, so the plain centreline sides come back.
-  g.X = w.bottomX - PI * g.R / 2 + 2 * g.R;
-  g.Y = w.bottomY - PI * g.R / 2 + 2 * g.R;
-  g.H = w.height;
-  g.r = w.topDiameter / 2;
-  g.topCentre = {g.X / 2 - w.offsetX, g.Y / 2 + w.offsetY, g.H};
-  g.cornerCentres = {Point3D{g.X - g.R, g.R, 0}, Point3D{g.X - g.R, g.Y - g.R, 0}, Point3D{g.R, g.Y - g.R, 0},
-                     Point3D{g.R, g.R, 0}};
-  double i = std::fabs(w.inclinedAngle);
-  if (i != 0) {
-    g.inclined = true;
-    g.incline = MakeFrame3D(0, -Rad(i), 0);
+  TopStation s;
+  s.top = CirclePoint3D(top, theta);
+  for (double b : {0.0, PI / 2, PI, 3 * PI / 2, TWO_PI}) s.boundary |= std::fabs(theta - b) <= kNear;
+  s.second = on(first + 1);
+  if (s.boundary) {
+    s.first = on(first);
+    s.middle = Lerp(s.first, s.second, 0.5);
   }
-  return g;
+  return s;
 }
 
-StripPath CircleToRectanglePath(const TransformerParameters& w) {
-  CircleToRectangleGeometry g = CircleToRectangleOf(w);
-  int seam = ((w.seamAngle % 360) + 360) % 360;
-  int pieces = PiecesOf(w.pieces);
-  int quadrantsPerPiece = 4 / pieces;
-  bool sideCut = w.sideCut != 0;
-  // Quadrant k runs from 90k to 90(k+1) and is fanned around corner k+1;
-  // at its start lies the flat side between corners k and k+1.
-  int k = seam / 90;
-  auto sideMiddle = [&](int corner, double degrees) {
-    return Lerp(g.Corner(corner, degrees), g.Corner(corner + 1, degrees), 0.5);
-  };
+CircleToRectangleDevelopment::CircleToRectangleDevelopment(const TransformerParameters& w, const TransformerRun& run)
+    : run_(run) {
+  bendRadius_ = w.bendRadius;
+  // The check gave the sides their bend allowance; the corners are
+  // developed as arcs here, so the plain centreline sides come back.
+  bottomX_ = w.bottomX - PI * bendRadius_ / 2 + 2 * bendRadius_;
+  bottomY_ = w.bottomY - PI * bendRadius_ / 2 + 2 * bendRadius_;
+  height_ = w.height;
+  topDiameter_ = w.topDiameter;
+  topRadius_ = w.topDiameter / 2;
+  offsetX_ = w.offsetX;
+  minusOffsetY_ = -w.offsetY;
+  seamAngle_ = w.seamAngle;
+  pieces_ = PiecesOf(w.pieces);
+  sideCut_ = w.sideCut != 0;
+  inclined_ = std::fabs(w.inclinedAngle);
+}
+
+int CircleToRectangleDevelopment::Develop(std::vector<LaidGenerator>* laid) {
+  double X = bottomX_, Y = bottomY_, R = bendRadius_;
+  CornerCircles corners;
+  const Point3D centres[4] = {{X - R, R, 0}, {X - R, Y - R, 0}, {R, Y - R, 0}, {R, R, 0}};
+  for (int k = 0; k < 4; ++k) {
+    corners.corners[k].x = centres[k].x;
+    corners.corners[k].y = centres[k].y;
+    corners.corners[k].z = 0;
+    corners.corners[k].radius = R;
+  }
+  if (inclined_ != 0) {
+    corners.inclined = true;
+    corners.incline = MakeFrame3D(0, -Rad(inclined_), 0);
+    corners.pivot = {X, 0, 0};
+  }
+  Circle3D top;
+  top.x = X / 2 - offsetX_;
+  top.y = Y / 2 - minusOffsetY_;
+  top.z = height_;
+  top.radius = topRadius_;
+  auto station = [&](double degrees) { return TopCircleStation(corners, top, Rad(std::fmod(degrees, 360.0))); };
+
+  int seam = Wrapped(seamAngle_);
+  int quadrantsPerPiece = 4 / pieces_;
   StripPath path;
-  path.top = g.Top(seam);
-  path.bottom = sideCut ? sideMiddle(k, seam) : g.Corner(k, seam);
-  path.Bottom(g.Corner(k + 1, seam), false);
+  TopStation start = station(seam);
+  path.top = start.top;
+  path.bottom = sideCut_ ? start.middle : start.first;
+  path.Bottom(start.second, false);
   path.Fold();
   for (int q = 0; q < 4; ++q) {
-    double start = seam + 90.0 * q;
+    double from = seam + 90.0 * q;
     for (int step = 1; step <= 90; ++step) {
-      double theta = start + step;
-      path.Top(g.Top(theta), true);
-      if (g.R != 0) path.Bottom(g.Corner(k + q + 1, theta), true);
+      TopStation s = station(from + step);
+      path.Top(s.top, true);
+      // At the quadrant's end the fanned corner is the pair's first.
+      if (R != 0) path.Bottom(s.boundary ? s.first : s.second, true);
     }
-    double end = start + 90;
-    int corner = k + q + 1;  // the side beyond this quadrant runs from this corner on
+    TopStation end = station(from + 90);
     bool pieceEnds = (q + 1) % quadrantsPerPiece == 0;
     bool last = q == 3;
     if (pieceEnds) {
-      if (sideCut) {
+      if (sideCut_) {
         path.Fold();
-        path.Bottom(sideMiddle(corner, end), false);
+        path.Bottom(end.middle, false);
       }
       if (!last) {
         path.Split();
-        path.Bottom(g.Corner(corner + 1, end), false);
+        path.Bottom(end.second, false);
         path.Fold();
       }
     } else {
       path.Fold();
-      path.Bottom(g.Corner(corner + 1, end), false);
+      path.Bottom(end.second, false);
       path.Fold();
     }
   }
-  return path;
+  LayStripPath(run_, path, laid);
+  return 1;
 }
+
+namespace {
 
 // ---- Circle to slot ---------------------------------------------------
 
-StripPath CircleToSlotPath(const TransformerParameters& w) {
+StripPath CircleToSlotPath(const CircleToSlotDevelopment& w) {
   double D = w.topDiameter, d = w.bottomDiameter, L = w.bottomX, H = w.height;
   double r = D / 2;
   double A = H * d / (D - d) + H;  // apex below the top plane
@@ -122,13 +149,9 @@ StripPath CircleToSlotPath(const TransformerParameters& w) {
     Point3D apex{plusEnd ? e : -e, 0, H - A};
     return Lerp(apex, top(degrees), (A - H) / A);
   };
-  bool sideCut = w.sideCut != 0;
-  int pieces = PiecesOf(w.pieces);
-  int seam = ((w.seamAngle % 360) + 360) % 360;
-  if (sideCut) {
-    pieces = std::min(pieces, 2);
-    seam = 90;
-  }
+  bool sideCut = w.sideCut;
+  int pieces = w.pieces;
+  int seam = Wrapped(w.seamAngle);
   int faces = 4;
   int facesPerPiece = faces / pieces;
   // The four faces in the seam order: 0 the +x cone, 90 the flat side
@@ -205,9 +228,8 @@ StripPath SemiCircleToRectanglePath(const TransformerParameters& w, bool relief)
 
   // The full side's triangle split at the foot of its altitude from the
   // top point facing it.
-  double a = Distance3D(top(180), lowCorner), b = Distance3D(top(180), highCorner), c = fullSide;
-  double foot = c > 0 ? c / 2 - (b * b - a * a) / (2 * c) : 0;
-  if (foot < 0 || foot > c) foot = c / 2;
+  double c = fullSide;
+  double foot = SplitAtAltitudeFoot(Distance3D(top(180), lowCorner), Distance3D(top(180), highCorner), c).fromA;
   Point3D footPoint = Lerp(lowCorner, highCorner, c > 0 ? foot / c : 0.5);
 
   StripPath path;
@@ -293,21 +315,70 @@ StripPath SemiCircleToRectanglePath(const TransformerParameters& w, bool relief)
 
 }  // namespace
 
-int DevelopCircleToRectangle(const TransformerParameters& work, const TransformerRun& run,
-                             std::vector<LaidGenerator>* laid) {
-  LayStripPath(run, CircleToRectanglePath(work), laid);
+AltitudeFoot SplitAtAltitudeFoot(double a, double b, double c) {
+  AltitudeFoot f;
+  double x = c > 0 ? c / 2 - (b * b - a * a) / (2 * c) : 0;
+  if (x < 0 || c - x < 0) x = c / 2;
+  f.fromA = x;
+  f.fromB = c - x;
+  double alpha = AngleFromSides(b, a, c);
+  f.altitude = ClampedSqrt(x * x + a * a - 2 * x * a * std::cos(alpha));
+  return f;
+}
+
+SemiCircleToRectangleDevelopment::SemiCircleToRectangleDevelopment(const TransformerParameters& w,
+                                                                   const TransformerRun& run)
+    : CircleToRectangleDevelopment(w, run), work_(w) {
+  bottomDiameter_ = w.bottomDiameter;
+  bottomRadius_ = w.bottomDiameter / 2;
+  bottomRadiusPlusOffsetX_ = bottomRadius_ + w.offsetX;
+  bottomRadiusMinusOffsetY_ = bottomRadius_ - w.offsetY;
+  bottomSide_ = w.bottomDiameter - 2 * bendRadius_ + PI * bendRadius_ / 2;
+  halfBottomSide_ = bottomSide_ / 2;
+}
+
+int SemiCircleToRectangleDevelopment::Develop(std::vector<LaidGenerator>* laid) {
+  LayStripPath(run_, SemiCircleToRectanglePath(work_, run_.relief > 0), laid);
   return 1;
 }
 
-int DevelopCircleToSlot(const TransformerParameters& work, const TransformerRun& run, std::vector<LaidGenerator>* laid) {
-  LayStripPath(run, CircleToSlotPath(work), laid);
+CircleToSlotDevelopment MakeCircleToSlot(const TransformerParameters& w, const TransformerRun& run) {
+  CircleToSlotDevelopment d;
+  d.run = run;
+  d.seamAngle = w.seamAngle;
+  d.pieces = PiecesOf(w.pieces);
+  d.height = w.height;
+  d.bottomDiameter = w.bottomDiameter;
+  d.topDiameter = w.topDiameter;
+  d.bottomX = w.bottomX;
+  d.sideCut = w.sideCut != 0;
+  if (d.sideCut) {
+    d.pieces = std::min(d.pieces, 2);
+    d.seamAngle = 90;
+  }
+  return d;
+}
+
+int DevelopCircleToSlot(const CircleToSlotDevelopment& development, std::vector<LaidGenerator>* laid) {
+  LayStripPath(development.run, CircleToSlotPath(development), laid);
   return 1;
+}
+
+int DevelopCircleToRectangle(const TransformerParameters& work, const TransformerRun& run,
+                             std::vector<LaidGenerator>* laid) {
+  return CircleToRectangleDevelopment(work, run).Develop(laid);
+}
+
+int DevelopCircleToSlot(const TransformerParameters& work, const TransformerRun& run,
+                        std::vector<LaidGenerator>* laid) {
+  return DevelopCircleToSlot(MakeCircleToSlot(work, run), laid);
 }
 
 int DevelopSemiCircleToRectangle(const TransformerParameters& work, const TransformerRun& run,
                                  std::vector<LaidGenerator>* laid) {
-  LayStripPath(run, SemiCircleToRectanglePath(work, run.relief > 0), laid);
-  return 1;
+  SemiCircleToRectangleDevelopment development(work, run);
+  CircleToRectangleDevelopment& base = development;
+  return base.Develop(laid);  // the semi-circle's own, through the virtual operation
 }
 
 }  // namespace korv

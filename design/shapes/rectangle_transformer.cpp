@@ -37,7 +37,7 @@ std::array<Quad, 4> FacesFromSeam(const RectangleTransformerDevelopment& d) {
 }
 
 // A face laid with its bottom side along +x from the origin, its top above.
-TransformerPiece LayOnBottom(const Quad& q) {
+TransformerPiece DevelopTrapezoidFace(const Quad& q) {
   Point p0{0, 0};
   double b = std::sqrt((q.b1.x - q.b0.x) * (q.b1.x - q.b0.x) + (q.b1.y - q.b0.y) * (q.b1.y - q.b0.y) +
                        (q.b1.z - q.b0.z) * (q.b1.z - q.b0.z));
@@ -62,6 +62,9 @@ TransformerPiece StartOnEdge(const FlatEdge& edge, const Quad& q) {
   LayOnEdge(piece, q);
   return piece;
 }
+
+// One face, or one pair of half faces, as a closed profile.
+void DrawFacePiece(const TransformerRun& run, const TransformerPiece& piece) { EmitTransformerPiece(run, piece); }
 
 double RightmostX(const TransformerPiece& piece) {
   double x = -1e300;
@@ -88,21 +91,21 @@ void DevelopSeparateFaces(const RectangleTransformerDevelopment& d, const std::a
     // face and the first half of the next, folded along their corner edge.
     double x = 0;
     for (int k = 0; k < 4; ++k) {
-      TransformerPiece piece = LayOnBottom(SecondHalf(faces[k]));
+      TransformerPiece piece = DevelopTrapezoidFace(SecondHalf(faces[k]));
       piece.FoldAtEdge();
       piece.ReliefAtEdge();
       LayOnEdge(piece, FirstHalf(faces[(k + 1) % 4]));
       // An overhanging top must not reach back over the piece's origin.
       double shift = std::fabs(std::min(0.0, LeftmostX(piece)));
       piece.Offset(x + shift, 0);
-      EmitTransformerPiece(d.run, piece);
+      DrawFacePiece(d.run, piece);
       x = RightmostX(piece) + gap;
     }
     return;
   }
   // Two rows of two faces.
-  std::array<TransformerPiece, 4> laid{LayOnBottom(faces[0]), LayOnBottom(faces[1]), LayOnBottom(faces[2]),
-                                       LayOnBottom(faces[3])};
+  std::array<TransformerPiece, 4> laid{DevelopTrapezoidFace(faces[0]), DevelopTrapezoidFace(faces[1]),
+                                       DevelopTrapezoidFace(faces[2]), DevelopTrapezoidFace(faces[3])};
   std::array<double, 4> heights{};
   for (int i = 0; i < 4; ++i) heights[i] = TopmostY(laid[i]);
   double secondX = RightmostX(laid[0]) + gap + std::fabs(std::min(0.0, LeftmostX(laid[1])));
@@ -110,10 +113,10 @@ void DevelopSeparateFaces(const RectangleTransformerDevelopment& d, const std::a
   laid[2].Offset(0, heights[0] + gap);
   double fourthX = std::max(secondX, RightmostX(laid[2]) + gap) + std::fabs(std::min(0.0, LeftmostX(laid[3])));
   laid[3].Offset(fourthX, heights[1] + gap);
-  for (const TransformerPiece& piece : laid) EmitTransformerPiece(d.run, piece);
+  for (const TransformerPiece& piece : laid) DrawFacePiece(d.run, piece);
 }
 
-void DevelopStrips(const RectangleTransformerDevelopment& d, const std::array<Quad, 4>& faces) {
+void DevelopRectangleStrip(const RectangleTransformerDevelopment& d, const std::array<Quad, 4>& faces) {
   // The strips' faces; a strip ends where a piece ends.
   std::vector<std::vector<Quad>> strips;
   bool two = d.layoutMode == kLayoutTwoStrips;
@@ -132,7 +135,8 @@ void DevelopStrips(const RectangleTransformerDevelopment& d, const std::array<Qu
   FlatEdge previousEnd{};
   for (std::size_t s = 0; s < strips.size(); ++s) {
     const std::vector<Quad>& quads = strips[s];
-    TransformerPiece piece = s == 0 ? LayOnBottom(quads[0]) : StartOnEdge(ShiftedEdge(previousEnd, d.run.gap), quads[0]);
+    TransformerPiece piece =
+        s == 0 ? DevelopTrapezoidFace(quads[0]) : StartOnEdge(ShiftedEdge(previousEnd, d.run.gap), quads[0]);
     for (std::size_t i = 1; i <= quads.size(); ++i) {
       bool last = i == quads.size();
       if (!last) piece.FoldAtEdge();
@@ -148,10 +152,14 @@ void DevelopStrips(const RectangleTransformerDevelopment& d, const std::array<Qu
 
 int LayoutModeForPieces(int pieces) {
   switch (pieces) {
-    case 1: return kLayoutOneStrip;
-    case 2: return kLayoutTwoStrips;
-    case 4: return kLayoutSeparateFaces;
-    default: return kLayoutOneStrip;
+    case 1:
+      return kLayoutOneStrip;
+    case 2:
+      return kLayoutTwoStrips;
+    case 4:
+      return kLayoutSeparateFaces;
+    default:
+      return kLayoutOneStrip;
   }
 }
 
@@ -180,7 +188,7 @@ int DevelopRectangleFaces(const RectangleTransformerDevelopment& d) {
   if (d.layoutMode == kLayoutSeparateFaces) {
     DevelopSeparateFaces(d, faces);
   } else {
-    DevelopStrips(d, faces);
+    DevelopRectangleStrip(d, faces);
   }
   return 1;
 }

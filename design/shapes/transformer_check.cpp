@@ -71,9 +71,7 @@ int CheckSemiCircleToRectangle(const TransformerParameters& p) {
 
 }  // namespace
 
-double BendAllowedSide(double length, double bendRadius) {
-  return length - 2 * bendRadius + PI * bendRadius / 2;
-}
+double BendAllowedSide(double length, double bendRadius) { return length - 2 * bendRadius + PI * bendRadius / 2; }
 
 int ValidateTransformer(ShapeLibraryState& state) {
   state.developmentError = 0;
@@ -87,9 +85,9 @@ int ValidateTransformer(ShapeLibraryState& state) {
     p.reliefSize = std::fabs(p.reliefSize);
     if (p.reliefSize < kNoRelief) p.reliefSize = 0;
   }
-  double v = p.dimensionSide == kDimensionInside ? p.thickness
+  double v = p.dimensionSide == kDimensionInside    ? p.thickness
              : p.dimensionSide == kDimensionOutside ? -p.thickness
-                                                     : 0.0;
+                                                    : 0.0;
   if (v != 0) {
     for (double* size : {&p.topDiameter, &p.bottomDiameter, &p.topX, &p.topY, &p.bottomX, &p.bottomY}) *size += v;
     p.bendRadius += v / 2;
@@ -97,10 +95,18 @@ int ValidateTransformer(ShapeLibraryState& state) {
   if (p.height <= 0) return Fail(state, kErrorHeight);
   int code = 0;
   switch (variant) {
-    case 1: code = CheckRectangleToRectangle(p); break;
-    case 2: code = CheckCircleToRectangle(p); break;
-    case 3: code = CheckCircleToSlot(p); break;
-    default: code = CheckSemiCircleToRectangle(p); break;
+    case 1:
+      code = CheckRectangleToRectangle(p);
+      break;
+    case 2:
+      code = CheckCircleToRectangle(p);
+      break;
+    case 3:
+      code = CheckCircleToSlot(p);
+      break;
+    default:
+      code = CheckSemiCircleToRectangle(p);
+      break;
   }
   if (code != 0) return Fail(state, code);
   return 1;
@@ -108,12 +114,18 @@ int ValidateTransformer(ShapeLibraryState& state) {
 
 const char* TransformerCheckText(int code) {
   switch (code) {
-    case kErrorTopSides: return " Invalid Length for Top X or Top Y ";
-    case kErrorBottomSides: return " Invalid Length for Bottom X or Bottom Y ";
-    case kErrorSlotDiameters: return " Bottom Diameter cannot be bigger or equal to Top Diameter ";
-    case kErrorBendRadius: return " Inside Bend Radius is smaller than Thickness of the material ";
-    case kErrorInclinedAngle: return " Incorrect inclined angle ";
-    default: return nullptr;
+    case kErrorTopSides:
+      return " Invalid Length for Top X or Top Y ";
+    case kErrorBottomSides:
+      return " Invalid Length for Bottom X or Bottom Y ";
+    case kErrorSlotDiameters:
+      return " Bottom Diameter cannot be bigger or equal to Top Diameter ";
+    case kErrorBendRadius:
+      return " Inside Bend Radius is smaller than Thickness of the material ";
+    case kErrorInclinedAngle:
+      return " Incorrect inclined angle ";
+    default:
+      return nullptr;
   }
 }
 

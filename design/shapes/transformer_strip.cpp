@@ -23,13 +23,19 @@ class StripLayer {
   void Apply(const StripMove& move) {
     switch (move.kind) {
       case StripMove::kTop:
-      case StripMove::kBottom: Advance(move); break;
-      case StripMove::kFold: foldPending_ = true; break;
+      case StripMove::kBottom:
+        Advance(move);
+        break;
+      case StripMove::kFold:
+        foldPending_ = true;
+        break;
       case StripMove::kRelief:
         Flush();
         piece_->ReliefAt(bottomFlat_);
         break;
-      case StripMove::kSplit: Split(); break;
+      case StripMove::kSplit:
+        Split();
+        break;
     }
   }
 

@@ -20,8 +20,8 @@ WirePoint Wp(const P3& p, std::uint32_t kind) {
   return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), kind};
 }
 
-void AddQuad(ShapeWireModel& m, const P3& a, const P3& b, const P3& c, const P3& d, std::uint32_t ka,
-             std::uint32_t kb, std::uint32_t kc, std::uint32_t kd) {
+void AddQuad(ShapeWireModel& m, const P3& a, const P3& b, const P3& c, const P3& d, std::uint32_t ka, std::uint32_t kb,
+             std::uint32_t kc, std::uint32_t kd) {
   WireFacet f;
   f.pointCount = 4;
   f.points = {Wp(a, ka), Wp(b, kb), Wp(c, kc), Wp(d, kd)};
@@ -320,7 +320,8 @@ void BuildCircleToSlotModel(const TransformerParameters& p, ShapeWireModel& m) {
   const Part parts[] = {{0, 90, true}, {90, 270, false}, {270, 360, true}};
   for (int k = 0; k < 3; ++k) {
     const Part& part = parts[k];
-    if (k > 0) AddFlat(m, top(part.from), top(part.from), slot(part.from, part.plusEnd), slot(part.from, !part.plusEnd));
+    if (k > 0)
+      AddFlat(m, top(part.from), top(part.from), slot(part.from, part.plusEnd), slot(part.from, !part.plusEnd));
     Ring ring(m);
     ring.Restart(top(part.from), slot(part.from, part.plusEnd));
     int steps = static_cast<int>((part.to - part.from) / 10);

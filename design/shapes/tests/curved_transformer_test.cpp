@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/geom/tolerances.h"
+#include "common/profile/profile_area.h"
 #include "design/shapes/curved_transformers.h"
 #include "design/shapes/layout_helpers.h"
 #include "design/shapes/tests/shape_fixtures.h"
@@ -52,9 +53,15 @@ std::vector<LaidGenerator> Develop(ShapeDoc& doc, const TransformerParameters& r
   std::vector<LaidGenerator> laid;
   const TransformerParameters& w = *ShapeState().transformerCopy;
   switch (GetTransformerVariant(w)) {
-    case 2: DevelopCircleToRectangle(w, run, &laid); break;
-    case 3: DevelopCircleToSlot(w, run, &laid); break;
-    default: DevelopSemiCircleToRectangle(w, run, &laid); break;
+    case 2:
+      DevelopCircleToRectangle(w, run, &laid);
+      break;
+    case 3:
+      DevelopCircleToSlot(w, run, &laid);
+      break;
+    default:
+      DevelopSemiCircleToRectangle(w, run, &laid);
+      break;
   }
   return laid;
 }
@@ -199,7 +206,7 @@ TEST(CurvedTransformers, SideCutsRunThroughTheMiddleOfAFlatSide) {
     ShapeDoc doc;
     TransformerParameters record = Record(kCircleToSlot);
     record.sideCut = 1;
-    record.pieces = 4;  // limited to 2
+    record.pieces = 4;       // limited to 2
     record.seamAngle = 180;  // the side cut's seam is 90
     std::vector<LaidGenerator> laid = Develop(doc, record);
     ASSERT_EQ(doc.Profiles().size(), 2u);
@@ -245,8 +252,8 @@ TEST(CurvedTransformers, ClosedProfilesForEverySeamAndAccuracy) {
       for (double accuracy : {0.0, 0.1}) {
         for (int sideCut : {0, 1}) {
           for (int pieces : {1, 2, 4}) {
-            SCOPED_TRACE(::testing::Message() << "variant " << variant << " seam " << seam << " accuracy "
-                                              << accuracy << " side cut " << sideCut << " pieces " << pieces);
+            SCOPED_TRACE(::testing::Message() << "variant " << variant << " seam " << seam << " accuracy " << accuracy
+                                              << " side cut " << sideCut << " pieces " << pieces);
             ShapeDoc doc;
             TransformerParameters record = Record(variant);
             record.seamAngle = seam;
@@ -289,6 +296,107 @@ TEST(CurvedTransformers, SeamsTurnTheSameSurface) {
     }
     for (double a : areas) EXPECT_NEAR(a, areas.front(), areas.front() * 1e-4) << variant;
   }
+}
+
+// The semi-circle's seam is the dialog's plus 180: the strip starts on the
+// generator of its starting section.
+TEST(CurvedTransformers, SemiCircleSeamsPickTheirStartingSection) {
+  struct Case {
+    int seam;
+    Point3D bottom;  // the first generator's bottom end
+  };
+  const Case cases[] = {
+      {0, {0, 150, 0}},        // 180: section 3, the half circle's end
+      {90, {0, -150, 0}},      // 270: section 14, from the half circle's other end
+      {180, {-150, -150, 0}},  // 360: section 1, the full side's first corner
+      {270, {-150, 150, 0}},   // 90: section 2, the half side from the corner
+      {360, {0, 150, 0}},      // 540 - 360 = 180: as 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seam);
+    ShapeDoc doc;
+    TransformerParameters record = Record(kSemiCircle);
+    record.seamAngle = c.seam;
+    std::vector<LaidGenerator> laid = Develop(doc, record);
+    ASSERT_FALSE(laid.empty());
+    EXPECT_NEAR(laid.front().bottom.x, c.bottom.x, 1e-6);
+    EXPECT_NEAR(laid.front().bottom.y, c.bottom.y, 1e-6);
+    EXPECT_NEAR(laid.back().bottom.x, c.bottom.x, 1e-6) << "the strip closes where it began";
+    EXPECT_NEAR(laid.back().bottom.y, c.bottom.y, 1e-6);
+  }
+}
+
+// The semi-circle relieves the bottom end of each flat side triangle; a
+// relief takes material away.
+TEST(CurvedTransformers, SemiCircleReliefsAtTheFlatSides) {
+  ShapeDoc plain, relieved;
+  TransformerParameters record = Record(kSemiCircle);
+  record.sideCut = 1;
+  Develop(plain, record);
+  record.cornerRelief = 1;
+  record.reliefSize = 6;
+  ShapeState().transformer = record;
+  ASSERT_EQ(ValidateTransformer(ShapeState()), 1);
+  ASSERT_EQ(DevelopTransformer(&relieved.draw, relieved.design, 0, 0), 1);
+  ASSERT_EQ(relieved.Profiles().size(), 1u);
+  Element* profile = relieved.Profiles().front();
+  int arcs = 0;
+  for (Element* e = profile->profile.first; e != nullptr; e = e->next) arcs += e->kind == kFilletElem2Kind;
+  EXPECT_EQ(arcs, 3) << "the full side's far half, the half sides";
+  EXPECT_LT(std::fabs(GetProfileArea(profile)), std::fabs(GetProfileArea(plain.Profiles().front())) - 3 * 20);
+}
+
+TEST(CurvedTransformers, AltitudeFootSplitsTheBase) {
+  struct Case {
+    double a, b, c, fromA, altitude;
+  };
+  const Case cases[] = {
+      {5, 5, 8, 4, 3},             // isosceles: the middle
+      {3, 5, 4, 0, 3},             // right angle at a's end
+      {3, 6, 4, 2, 4.3011626335},  // the foot beyond a's end: the middle is taken
+  };
+  for (const Case& c : cases) {
+    AltitudeFoot f = SplitAtAltitudeFoot(c.a, c.b, c.c);
+    EXPECT_NEAR(f.fromA, c.fromA, 1e-12);
+    EXPECT_NEAR(f.fromA + f.fromB, c.c, 1e-12);
+    EXPECT_NEAR(f.altitude, c.altitude, 1e-9);
+  }
+}
+
+TEST(CurvedTransformers, TopCircleStationsAndTheirCorners) {
+  CornerCircles corners;
+  const double centres[4][2] = {{90, 10}, {90, 70}, {10, 70}, {10, 10}};
+  for (int k = 0; k < 4; ++k) {
+    corners.corners[k].x = centres[k][0];
+    corners.corners[k].y = centres[k][1];
+    corners.corners[k].radius = 10;
+  }
+  Circle3D top;
+  top.x = 50;
+  top.y = 40;
+  top.z = 100;
+  top.radius = 20;
+  // A boundary gives both corners of the pair and their middle: at 0 the
+  // straight part of the side x = 100.
+  TopStation s = TopCircleStation(corners, top, 0);
+  EXPECT_TRUE(s.boundary);
+  EXPECT_NEAR(s.first.x, 100, 1e-6);
+  EXPECT_NEAR(s.first.y, 10, 1e-6);
+  EXPECT_NEAR(s.second.y, 70, 1e-6);
+  EXPECT_NEAR(s.middle.y, 40, 1e-6);
+  EXPECT_NEAR(s.top.x, 70, 1e-6);
+  // Inside a quadrant: the corner it is fanned around.
+  s = TopCircleStation(corners, top, PI / 4);
+  EXPECT_FALSE(s.boundary);
+  EXPECT_NEAR(s.second.x, 90 + 10 * std::cos(PI / 4), 1e-6);
+  EXPECT_NEAR(s.second.y, 70 + 10 * std::sin(PI / 4), 1e-6);
+  s = TopCircleStation(corners, top, PI);
+  EXPECT_TRUE(s.boundary);
+  EXPECT_NEAR(s.first.y, 70, 1e-6) << "pair c2, c3 on the side x = 0";
+  EXPECT_NEAR(s.second.y, 10, 1e-6);
+  s = TopCircleStation(corners, top, TWO_PI);
+  EXPECT_TRUE(s.boundary);
+  EXPECT_NEAR(s.first.y, 10, 1e-6) << "exactly 2 pi is the pair c0, c1 again";
 }
 
 }  // namespace

@@ -122,8 +122,7 @@ TEST(TransformerCheck, CodesAndCentrelineSizes) {
          p.topDiameter = 0;
        },
        0},
-      {"thickness 0 and bend radius 0 pass the bend test",
-       [](TransformerParameters& p) { p = RectangleRecord(); }, 0},
+      {"thickness 0 and bend radius 0 pass the bend test", [](TransformerParameters& p) { p = RectangleRecord(); }, 0},
       {"bend radius exactly (3/2)·t passes",
        [](TransformerParameters& p) {
          p = RectangleRecord();
@@ -188,8 +187,8 @@ std::vector<Face3D> RectangleFaces(const TransformerParameters& p) {
 double TriangleArea(const Point3D& a, const Point3D& b, const Point3D& c) {
   double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
   double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-  return 0.5 * std::sqrt(std::pow(uy * vz - uz * vy, 2) + std::pow(uz * vx - ux * vz, 2) +
-                         std::pow(ux * vy - uy * vx, 2));
+  return 0.5 *
+         std::sqrt(std::pow(uy * vz - uz * vy, 2) + std::pow(uz * vx - ux * vz, 2) + std::pow(ux * vy - uy * vx, 2));
 }
 
 double SurfaceArea(const TransformerParameters& p) {
@@ -199,8 +198,7 @@ double SurfaceArea(const TransformerParameters& p) {
 }
 
 bool NearOneOf(double value, const std::vector<double>& candidates, double tolerance) {
-  return std::any_of(candidates.begin(), candidates.end(),
-                     [&](double c) { return std::fabs(c - value) <= tolerance; });
+  return std::any_of(candidates.begin(), candidates.end(), [&](double c) { return std::fabs(c - value) <= tolerance; });
 }
 
 void Develop(ShapeDoc& doc, const TransformerParameters& record, double x = 0, double y = 0) {

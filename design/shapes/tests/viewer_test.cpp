@@ -114,7 +114,8 @@ TEST_F(ViewerTest, EveryShapeWithItsTitleModelAndStyles) {
       int dark[4] = {};
       for (int style = 0; style < 4; ++style) {
         Command(d, kViewerStyleFirst + style);
-        std::string file = (GrabDir() / (std::string("viewer_") + s.name + "_style" + std::to_string(style) + ".png")).string();
+        std::string file =
+            (GrabDir() / (std::string("viewer_") + s.name + "_style" + std::to_string(style) + ".png")).string();
         EXPECT_TRUE(GrabWindowToPng(d, file));
         dark[style] = DarkCount(d);
       }
@@ -126,7 +127,8 @@ TEST_F(ViewerTest, EveryShapeWithItsTitleModelAndStyles) {
       for (int i = 0; i < 5; ++i) Command(d, kViewerZoomOut);
       for (int style : {kStyleHiddenLine, kStyleShading}) {
         Command(d, kViewerStyleFirst + style);
-        std::string file = (GrabDir() / (std::string("viewer_") + s.name + "_turned" + std::to_string(style) + ".png")).string();
+        std::string file =
+            (GrabDir() / (std::string("viewer_") + s.name + "_turned" + std::to_string(style) + ".png")).string();
         EXPECT_TRUE(GrabWindowToPng(d, file));
       }
       if (s.facets == 0) {

@@ -1,9 +1,9 @@
+#include "design/shapes/wire_model.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-
-#include "design/shapes/wire_model.h"
 
 namespace korv {
 namespace {

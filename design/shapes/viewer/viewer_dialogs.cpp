@@ -58,12 +58,24 @@ void Act(HWND dialog, Action action, float step) {
     Render(dialog);
   };
   switch (action) {
-    case Action::kXPlus: rotate(step, 0, 0); break;
-    case Action::kXMinus: rotate(-step, 0, 0); break;
-    case Action::kYPlus: rotate(0, step, 0); break;
-    case Action::kYMinus: rotate(0, -step, 0); break;
-    case Action::kZMinus: rotate(0, 0, -step); break;
-    case Action::kZPlus: rotate(0, 0, step); break;
+    case Action::kXPlus:
+      rotate(step, 0, 0);
+      break;
+    case Action::kXMinus:
+      rotate(-step, 0, 0);
+      break;
+    case Action::kYPlus:
+      rotate(0, step, 0);
+      break;
+    case Action::kYMinus:
+      rotate(0, -step, 0);
+      break;
+    case Action::kZMinus:
+      rotate(0, 0, -step);
+      break;
+    case Action::kZPlus:
+      rotate(0, 0, step);
+      break;
     case Action::kZoomIn:
       m.scale *= kZoomInFactor;
       Render(dialog);
@@ -104,20 +116,41 @@ void Click(HWND dialog, LPARAM where, float step) {
 
 bool Keypad(HWND dialog, WPARAM key) {
   switch (key) {
-    case VK_NUMPAD8: Act(dialog, Action::kXPlus, kRotationStep); return true;
-    case VK_NUMPAD2: Act(dialog, Action::kXMinus, kRotationStep); return true;
-    case VK_NUMPAD4: Act(dialog, Action::kYPlus, kRotationStep); return true;
-    case VK_NUMPAD6: Act(dialog, Action::kYMinus, kRotationStep); return true;
-    case VK_NUMPAD7: Act(dialog, Action::kZMinus, kRotationStep); return true;
-    case VK_NUMPAD1: Act(dialog, Action::kZPlus, kRotationStep); return true;
-    case VK_NUMPAD9: Act(dialog, Action::kZoomIn, kRotationStep); return true;
-    case VK_NUMPAD3: Act(dialog, Action::kZoomOut, kRotationStep); return true;
-    case VK_NUMPAD5: Act(dialog, Action::kReset, kRotationStep); return true;
-    case VK_NUMPAD0: Act(dialog, Action::kNextStyle, kRotationStep); return true;
+    case VK_NUMPAD8:
+      Act(dialog, Action::kXPlus, kRotationStep);
+      return true;
+    case VK_NUMPAD2:
+      Act(dialog, Action::kXMinus, kRotationStep);
+      return true;
+    case VK_NUMPAD4:
+      Act(dialog, Action::kYPlus, kRotationStep);
+      return true;
+    case VK_NUMPAD6:
+      Act(dialog, Action::kYMinus, kRotationStep);
+      return true;
+    case VK_NUMPAD7:
+      Act(dialog, Action::kZMinus, kRotationStep);
+      return true;
+    case VK_NUMPAD1:
+      Act(dialog, Action::kZPlus, kRotationStep);
+      return true;
+    case VK_NUMPAD9:
+      Act(dialog, Action::kZoomIn, kRotationStep);
+      return true;
+    case VK_NUMPAD3:
+      Act(dialog, Action::kZoomOut, kRotationStep);
+      return true;
+    case VK_NUMPAD5:
+      Act(dialog, Action::kReset, kRotationStep);
+      return true;
+    case VK_NUMPAD0:
+      Act(dialog, Action::kNextStyle, kRotationStep);
+      return true;
     case VK_F1:
       SendMessage(dialog, WM_COMMAND, kViewerHelpCommand, 0);
       return true;
-    default: return false;  // other keys are ignored
+    default:
+      return false;  // other keys are ignored
   }
 }
 
@@ -162,9 +195,11 @@ struct ToolbarButton {
   const char* faces;
 };
 constexpr ToolbarButton kToolbarButtons[] = {
-    {kViewerRotateZMinus, 0, 0, "VDIA3D"}, {kViewerRotateXPlus, 1, 0, "VUP3D"},   {kViewerZoomIn, 2, 0, "VZOOMIN"},
-    {kViewerRotateYPlus, 0, 1, "VLEFT3D"}, {kViewerReset, 1, 1, "VRESET"},        {kViewerRotateYMinus, 2, 1, "VRIGHT3D"},
-    {kViewerRotateZPlus, 0, 2, "VDIA23D"}, {kViewerRotateXMinus, 1, 2, "VDOWN3D"}, {kViewerZoomOut, 2, 2, "VZOOMOUT"},
+    {kViewerRotateZMinus, 0, 0, "VDIA3D"}, {kViewerRotateXPlus, 1, 0, "VUP3D"},
+    {kViewerZoomIn, 2, 0, "VZOOMIN"},      {kViewerRotateYPlus, 0, 1, "VLEFT3D"},
+    {kViewerReset, 1, 1, "VRESET"},        {kViewerRotateYMinus, 2, 1, "VRIGHT3D"},
+    {kViewerRotateZPlus, 0, 2, "VDIA23D"}, {kViewerRotateXMinus, 1, 2, "VDOWN3D"},
+    {kViewerZoomOut, 2, 2, "VZOOMOUT"},
 };
 constexpr int kButtonSize = 25;
 constexpr int kButtonOrigin = 5;
@@ -204,16 +239,36 @@ LRESULT Viewer3DDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       int id = static_cast<int>(LOWORD(wParam));
       ViewerSession& s = Session();
       switch (id) {
-        case IDCANCEL: CloseViewer(dialog); return 1;
-        case kViewerRotateYPlus: Act(dialog, Action::kYPlus, kRotationStep); return 1;
-        case kViewerRotateYMinus: Act(dialog, Action::kYMinus, kRotationStep); return 1;
-        case kViewerRotateXPlus: Act(dialog, Action::kXPlus, kRotationStep); return 1;
-        case kViewerRotateXMinus: Act(dialog, Action::kXMinus, kRotationStep); return 1;
-        case kViewerRotateZMinus: Act(dialog, Action::kZMinus, kRotationStep); return 1;
-        case kViewerRotateZPlus: Act(dialog, Action::kZPlus, kRotationStep); return 1;
-        case kViewerZoomIn: Act(dialog, Action::kZoomIn, kRotationStep); return 1;
-        case kViewerZoomOut: Act(dialog, Action::kZoomOut, kRotationStep); return 1;
-        case kViewerReset: Act(dialog, Action::kReset, kRotationStep); return 1;
+        case IDCANCEL:
+          CloseViewer(dialog);
+          return 1;
+        case kViewerRotateYPlus:
+          Act(dialog, Action::kYPlus, kRotationStep);
+          return 1;
+        case kViewerRotateYMinus:
+          Act(dialog, Action::kYMinus, kRotationStep);
+          return 1;
+        case kViewerRotateXPlus:
+          Act(dialog, Action::kXPlus, kRotationStep);
+          return 1;
+        case kViewerRotateXMinus:
+          Act(dialog, Action::kXMinus, kRotationStep);
+          return 1;
+        case kViewerRotateZMinus:
+          Act(dialog, Action::kZMinus, kRotationStep);
+          return 1;
+        case kViewerRotateZPlus:
+          Act(dialog, Action::kZPlus, kRotationStep);
+          return 1;
+        case kViewerZoomIn:
+          Act(dialog, Action::kZoomIn, kRotationStep);
+          return 1;
+        case kViewerZoomOut:
+          Act(dialog, Action::kZoomOut, kRotationStep);
+          return 1;
+        case kViewerReset:
+          Act(dialog, Action::kReset, kRotationStep);
+          return 1;
         case kViewerToolbarClosed:
           s.toolbarOpen = false;
           s.toolbar = nullptr;
