@@ -17,7 +17,6 @@
 namespace korv {
 namespace {
 
-constexpr const char* kViewerCommand = "c:\\Vendrake\\Jorrel.exe";
 constexpr const char* kBrowseFilter = "Tape Files(*.tap)|*.tap|Uploaded Tapes(*.udl)|*.udl|All Files(*.*)|*.*";
 
 class ComboSink : public ListSink {
@@ -48,8 +47,8 @@ int ReadNumber(const std::string& section, const char* key, const char* fallback
 
 }  // namespace
 
-bool StartTapeViewer(const std::string& tapePath) {
-  auto program = FindProgram(kViewerCommand);
+bool StartTapeViewer(const std::string& viewerCommand, const std::string& tapePath) {
+  auto program = FindProgram(viewerCommand);
   if (!program) return false;
   auto child = StartProgram(*program, {tapePath});
   if (!child) return false;
@@ -144,7 +143,7 @@ FrmEdit::FrmEdit(EditorContext& context) : Form("frmEdit"), context_(context) {
   cmdEditJorrel.OnClick = [this] {
     if (!Validate()) return;
     if (!txtJobName.Visible()) txtJobName.SetText(tapePath_);
-    StartTapeViewer(tapePath_);
+    StartTapeViewer(context_.viewerCommand, tapePath_);
   };
 }
 

@@ -17,6 +17,8 @@ namespace korv {
 
 class JobQueueStore;
 
+inline constexpr const char* kTapeViewerCommand = "c:\\Vendrake\\Jorrel.exe";
+
 // What the editor shares with the program that shows it.
 struct EditorContext {
   JobQueueStore* store = nullptr;
@@ -28,6 +30,8 @@ struct EditorContext {
   bool tapeListStale = true;
   bool editing = false;
   std::string previousJobName;
+  // The tape viewer as configured: looked up in the install folder.
+  std::string viewerCommand = kTapeViewerCommand;
 };
 
 class FrmEdit : public Form {
@@ -71,7 +75,8 @@ class FrmEdit : public Form {
   std::string tapePath_;
 };
 
-// Starts the tape viewer on a tape path; false when it could not be started.
-bool StartTapeViewer(const std::string& tapePath);
+// Starts the tape viewer `viewerCommand` on a tape path, not waited for;
+// false when it could not be started.
+bool StartTapeViewer(const std::string& viewerCommand, const std::string& tapePath);
 
 }  // namespace korv

@@ -342,7 +342,7 @@ void FrmJobQueue::ViewJob() {
   store.ini().LGPPIni(store.currentQueue, app_.selectedJob, "", value, 256, store.jobQueueFile());
   // The tape at the job's own path, whatever its directory type.
   std::string path = TrimApiBuffer(value.substr(0, value.find(',')));
-  if (!path.empty()) StartTapeViewer(path);
+  if (!path.empty()) StartTapeViewer(app_.editorContext.viewerCommand, path);
   SetScreenMousePointer(kPointerDefault);
   ClearSelection();
 }

@@ -155,8 +155,12 @@ TEST_F(StartupTest, MissingOrBadPortsOfferAnotherOrEnd) {
     for (int a : c.answers) ScriptMessageBoxAnswer(a);
     EXPECT_EQ(StartProgram(), c.runs);
     EXPECT_EQ(MessageTexts(), c.messages);
-    if (!c.logLine.empty()) EXPECT_NE(LogBytes().find(c.logLine), std::string::npos) << LogBytes();
-    if (!c.settingsHas.empty()) EXPECT_NE(SettingsBytes().find(c.settingsHas), std::string::npos) << SettingsBytes();
+    if (!c.logLine.empty()) {
+      EXPECT_NE(LogBytes().find(c.logLine), std::string::npos) << LogBytes();
+    }
+    if (!c.settingsHas.empty()) {
+      EXPECT_NE(SettingsBytes().find(c.settingsHas), std::string::npos) << SettingsBytes();
+    }
     std::vector<std::string> failures = driver_->Failures();
     for (const std::string& f : failures) ADD_FAILURE() << f;
   }

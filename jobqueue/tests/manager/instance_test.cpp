@@ -9,9 +9,13 @@
 #include "jobqueue/tests/manager/manager_fixture.h"
 #include "platform/forms/instances.h"
 #include "platform/process/process.h"
+#include "platform/testing/test_files.h"
 
 namespace korv {
 namespace {
+
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 
 class InstanceTest : public testing::ManagerFixture {
  protected:
@@ -56,6 +60,38 @@ TEST_F(InstanceTest, SecondCopyIsRefused) {
   EXPECT_EQ(BeepCount(), beeps + 1);
   EXPECT_TRUE(Ended());
   EXPECT_FALSE(form_->Visible());
+}
+
+TEST_F(InstanceTest, ConversionWaitsWhileTheDncServerRuns) {
+  // The DNC server starts on a version-1 file; the file is then of an
+  // older version, as if restored from a backup.
+  Settings("[QueueNames]\r\nBurny=1\r\n");
+  Queue("[System]\r\nFileVersion=1\r\n");
+  WriteFileBytes(win_ / "jobqueue32.ini", ReadFileBytes(testing::TestDataPath("dnc/wifi.ini")));
+  first_ = StartProgram(testing::BinDir() / "yarlow", {});
+  ASSERT_TRUE(first_.has_value());
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!FindWindowByTitle("Orvane DNC Server") && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(FindWindowByTitle("Orvane DNC Server"));
+  const std::string older = "[Burny]\r\nJ1=c:\\vendrake\\user\\prod\\job7\\tape\\a.tap, 0\r\n";
+  Queue(older);
+  static char name[] = "ibrant";
+  static char* argv[] = {name, nullptr};
+  InitForms(1, argv, "ibrant");
+
+  ScriptMessageBoxAnswer(kAnswerRetry);
+  ScriptMessageBoxAnswer(kAnswerCancel);
+  Start();
+  auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const ShownMessageBox& box : boxes) {
+    EXPECT_EQ(box.text, "JobQueue Conversion is required, and DNC Server is running. Please Close DNC Server and Try Again.");
+    EXPECT_EQ(box.type, static_cast<unsigned>(kMsgRetryCancel | kMsgCritical));
+  }
+  EXPECT_TRUE(Ended());
+  EXPECT_EQ(QueueText(), older);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The job queue manager's main window driven as a user would: start-up on
 // a fixture installation, the job lists, add, edit, view and close.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "jobqueue/manager/job_list_line.h"
 #include "jobqueue/tests/manager/manager_fixture.h"
@@ -92,6 +93,56 @@ TEST_F(ManagerTest, AnEmptyQueueListGivesBurnyAndTheCloseBoxSavesToo) {
   driver_.Close(*form_);
   EXPECT_FALSE(form_->Loaded());
   EXPECT_NE(SettingsText().find("CurrentDirType=0"), std::string::npos) << SettingsText();
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+// A stub viewer that records its arguments, one a line.
+class ViewerTest : public testing::ManagerFixture {
+ protected:
+  void SetUp() override {
+    ManagerFixture::SetUp();
+    stub_ = tmp_.path() / "viewer.sh";
+    testing::WriteFileBytes(stub_, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
+                                   "mv \"$0.args.tmp\" \"$0.args\"\n");
+    std::filesystem::permissions(stub_, std::filesystem::perms::owner_all);
+    app_.editorContext.viewerCommand = stub_.string();
+  }
+  // What the stub got, once it has run.
+  std::string ViewerArguments() {
+    std::filesystem::path args = stub_.string() + ".args";
+    for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i) usleep(10000);
+    std::string got = std::filesystem::exists(args) ? testing::ReadFileBytes(args) : std::string();
+    std::filesystem::remove(args);
+    return got;
+  }
+  std::filesystem::path stub_;
+};
+
+TEST_F(ViewerTest, TheViewerGetsTheJobsTapePathFromTheWindowAndTheEditor) {
+  Settings("[QueueNames]\r\nBurny=1\r\n");
+  Queue(kQueue);
+  testing::WriteFileBytes(c_ / "vendrake" / "user" / "prod" / "job7" / "tape" / "A1.TAP", "%\r\n");
+  Start();
+  driver_.Choose(form_->lstJobs, LineOf("JOB1"));
+  driver_.Press(form_->cmdJorrel);
+  EXPECT_EQ(ViewerArguments(), "c:\\vendrake\\user\\prod\\job7\\tape\\A1.TAP\n");
+  EXPECT_FALSE(form_->cmdJorrel.Enabled());
+
+  driver_.Choose(form_->lstJobs, LineOf("JOB1"));
+  driver_.ScriptForm("frmEdit", [&](Form& f) {
+    driver_.Press(app_.Editor().cmdEditJorrel);
+    // The editor builds the path from its fields, as the job was read.
+    EXPECT_EQ(ViewerArguments(), "c:\\vendrake\\user\\prod\\job7\\tape\\a1.tap\n");
+    EXPECT_TRUE(f.Visible());
+    driver_.Press(app_.Editor().cmdCancel);
+  });
+  driver_.Press(form_->cmdEdit);
+  EXPECT_TRUE(driver_.Failures().empty());
 }
 
 }  // namespace

@@ -36,7 +36,14 @@ class ManagerFixture : public ::testing::Test {
     }
     driver_.SetWallClock(LocalDateTime{2026, 12, 13, 9, 30, 15, 0});
   }
-  void TearDown() override { unsetenv("KORVALINE_WINDIR"); }
+  void TearDown() override {
+    form_.reset();
+    // An ended program leaves the quit of its message loop queued; the loop
+    // takes it, as the program's own main() would, so the next test's
+    // events run.
+    if (Ended()) RunForms();
+    unsetenv("KORVALINE_WINDIR");
+  }
 
   void Settings(const std::string& text) { WriteFileBytes(win_ / "jobqueue.ini", text); }
   void Queue(const std::string& text) { WriteFileBytes(queueFile_, text); }

@@ -1,9 +1,12 @@
 // The post box pass on fixture folders and the queue file conversion.
 #include <gtest/gtest.h>
 
+#include "jobqueue/manager/list_import_form.h"
 #include "jobqueue/manager/post_box.h"
+#include "jobqueue/manager/post_box_options_form.h"
 #include "jobqueue/manager/queue_conversion.h"
 #include "jobqueue/tests/manager/manager_fixture.h"
+#include "tapedir/avl_key_file.h"
 
 namespace korv {
 namespace {
@@ -95,6 +98,190 @@ TEST_F(ConversionStartTest, AMissingFileBecomesAnEmptyVersion1File) {
   Settings("[QueueNames]\r\nBurny=1\r\n");
   Start();
   EXPECT_EQ(QueueText(), "\r\n[System]\r\nFileVersion=1\r\n") << QueueText();
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+using testing::WriteFileBytes;
+
+// The post box pass on the main window's timer, with the clock stepped.
+class PostBoxTimerTest : public testing::ManagerFixture {
+ protected:
+  void StartWithInterval(const std::string& interval) {
+    Settings("[JobQueue]\r\nPostBoxEnabled=True\r\n[PostBox]\r\nPathToPostBox=c:\\postbox\r\nCheckInterval=" +
+             interval + "\r\n[QueueNames]\r\nBurny=1\r\n");
+    Queue("[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n");
+    std::filesystem::create_directories(box_ / "BURNY");
+    WriteFileBytes(box_ / "maclist.ini", "[MachineList]\r\nMac1=BURNY\r\n[BURNY]\r\nKorvalineDir=job7\r\nJobQName=Burny\r\n");
+    Drop("77.tap");
+    Start();
+  }
+  void Drop(const std::string& name) { WriteFileBytes(box_ / "BURNY" / name, "%\r\n"); }
+  bool Waiting(const std::string& name) { return std::filesystem::exists(box_ / "BURNY" / name); }
+  std::filesystem::path box_ = c_ / "postbox";
+};
+
+TEST_F(PostBoxTimerTest, ThePassRunsEveryCheckIntervalMinutes) {
+  StartWithInterval("2");
+  EXPECT_TRUE(form_->cmdOptions.Visible());
+  EXPECT_TRUE(form_->UpdateTimer.Enabled());
+  driver_.StepClock(60000);
+  EXPECT_TRUE(Waiting("77.tap"));
+  driver_.StepClock(60000);
+  EXPECT_FALSE(Waiting("77.tap"));
+  EXPECT_NE(QueueText().find("77=c:\\vendrake\\user\\prod\\job7\\tape\\77.tap, 0,"), std::string::npos) << QueueText();
+  // The list is read again only on request.
+  EXPECT_EQ(LineOf("77"), -1);
+  driver_.Press(form_->cmdUpdate);
+  EXPECT_GE(LineOf("77"), 0);
+  EXPECT_TRUE(form_->cmdUpdate.Enabled());
+}
+
+TEST_F(PostBoxTimerTest, AnIntervalOfZeroNeverRunsThePass) {
+  StartWithInterval("0");
+  driver_.StepClock(5 * 60000);
+  EXPECT_TRUE(Waiting("77.tap"));
+}
+
+TEST_F(PostBoxTimerTest, TheOptionsDialogRefusesBadIntervalsAndRestartsTheTimer) {
+  StartWithInterval("2");
+  driver_.StepClock(120000);  // the first pass, the countdown back at 2
+  EXPECT_FALSE(Waiting("77.tap"));
+  driver_.StepClock(30000);
+  Drop("78.tap");
+  unsigned beeps = BeepCount();
+  driver_.ScriptForm("frmPostBoxOptions", [&](Form& f) {
+    auto& options = static_cast<FrmPostBoxOptions&>(f);
+    EXPECT_EQ(f.Caption(), "Post Box Options");
+    EXPECT_EQ(options.txtCheckInterval.Text(), "2");
+    for (const char* refused : {"0", "1000"}) {
+      driver_.SetText(options.txtCheckInterval, refused);
+      driver_.Press(options.cmdOK);
+      EXPECT_TRUE(f.Visible()) << refused;
+    }
+    EXPECT_EQ(BeepCount(), beeps + 2);
+    driver_.SetText(options.txtCheckInterval, "1");
+    driver_.Press(options.cmdOK);
+    EXPECT_FALSE(f.Visible());
+  });
+  driver_.Press(form_->cmdOptions);
+  EXPECT_NE(SettingsText().find("CheckInterval=1\r\n"), std::string::npos) << SettingsText();
+  // A new minute began with the OK: the timer's ticks now fall 60 s and
+  // 120 s after it, and the countdown of 2 runs out at the second.
+  driver_.StepClock(95000);
+  EXPECT_TRUE(Waiting("78.tap"));
+  driver_.StepClock(30000);
+  EXPECT_FALSE(Waiting("78.tap"));
+  EXPECT_TRUE(driver_.Failures().empty());
+}
+
+using ConversionRefusedTest = testing::ManagerFixture;
+
+TEST_F(ConversionRefusedTest, ANewerOrUnknownVersionStopsTheProgram) {
+  struct Case {
+    const char* version;
+    const char* message;
+  } cases[] = {
+      {"2", "JOBQUEUE VERSION: Cannot convert to an earlier version!"},
+      {"0.5", "JOBQUEUE VERSION: Unsupported version!"},
+  };
+  Settings("[QueueNames]\r\nBurny=1\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    const std::string queue = std::string("[System]\r\nFileVersion=") + c.version + "\r\n\r\n[Burny]\r\nJ1=c:\\a.tap, 0\r\n";
+    Queue(queue);
+    size_t before = ShownMessageBoxes().size();
+    ScriptMessageBoxAnswer(kAnswerOk);
+    Start();
+    ASSERT_EQ(ShownMessageBoxes().size(), before + 1);
+    EXPECT_EQ(ShownMessageBoxes().back().text, c.message);
+    EXPECT_EQ(ShownMessageBoxes().back().type & kMsgCritical, static_cast<unsigned>(kMsgCritical));
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(QueueText(), queue);
+    // The next start runs on a fresh runtime.
+    form_.reset();
+    RunForms();
+    static char name[] = "ibrant_test";
+    static char* argv[] = {name, nullptr};
+    InitForms(1, argv, "ibrant_test");
+    app_.closed = false;
+  }
+}
+
+// The older job list of the AVL data tree, in its fixed columns.
+std::string ListLine(const std::string& directory, const std::string& avlName, const std::string& job, char sent) {
+  auto pad = [](const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); };
+  return "C  " + pad(directory, 12) + pad(avlName, 14) + std::string(22, ' ') + pad(job, 14) + std::string(13, ' ') +
+         sent;
+}
+
+void MakeKeyFile(const std::filesystem::path& path, const std::string& name, int number) {
+  std::filesystem::create_directories(path.parent_path());
+  AvlKeyEngine engine;
+  AvlKeyRequest r;
+  AvlKeyBuffers b;
+  b.PathBuffer = path.string();
+  b.TypeBuffer = "U";
+  r.Op = kAvlCreate;
+  r.ValueWord = 14;
+  r.RecordWord = 1;
+  engine.Run(r, b);
+  r = AvlKeyRequest{};
+  r.Op = kAvlOpen;
+  engine.Run(r, b);
+  r = AvlKeyRequest{};
+  r.Op = kAvlInsert;
+  r.LengthWord = number;
+  b.DataBuffer = name;
+  engine.Run(r, b);
+  r = AvlKeyRequest{};
+  r.Op = kAvlClose;
+  engine.Run(r, b);
+}
+
+using ListImportTest = testing::ManagerFixture;
+
+TEST_F(ListImportTest, TheHiddenEntryImportsEveryJobOfTheOlderList) {
+  Settings("[QueueNames]\r\nBurny=1\r\nLaser=1\r\n");
+  Queue("[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n");
+  MakeKeyFile(c_ / "nest" / "user" / "OLD" / "tape" / "avlkey.tap", "BRACKET", 17);
+  // No empty line after the last job: the import ends at the end of the file.
+  WriteFileBytes(c_ / "nest" / "jobqueue.lst",
+                 "KORVALINE JOB QUEUE\r\n\r\n" + std::string(23, ' ') + "Laser\r\n-\r\n-\r\n-\r\n" +
+                     ListLine("OLD", "BRACKET", "J100", 'N') + "\r\n" + ListLine("OLD", "NOPE", "J200", 'Y'));
+  Start();
+  driver_.Type(" CONVERT");
+  driver_.ScriptForm("frmJobQConvert", [&](Form& f) {
+    auto& dialog = static_cast<FrmJobQConvert&>(f);
+    EXPECT_EQ(f.Caption(), "Convert DOS Korvaline Job Queue");
+    EXPECT_EQ(dialog.txtListFile.Text(), "c:\\nest\\jobqueue.lst");
+    ScriptMessageBoxAnswer(kAnswerOk);  // the library's box for the unknown name
+    driver_.Press(dialog.Convert);
+    EXPECT_EQ(dialog.lblJobQueue.Caption(), "Laser");
+    EXPECT_EQ(dialog.lblJobName.Caption(), "J200");
+    EXPECT_EQ(dialog.lblTapeName.Caption(), "FAILED!!");
+    EXPECT_EQ(dialog.lblTransmitted.Caption(), "1");
+    EXPECT_EQ(dialog.Convert.Caption(), "Convert");
+    EXPECT_TRUE(dialog.Convert.Enabled());
+    driver_.Press(dialog.Cancel);
+  });
+  driver_.DoubleClick(*form_, 60, 60);
+  const std::string queue = QueueText();
+  EXPECT_NE(queue.find("[Laser]\r\nJ100=C:\\nest\\user\\OLD\\tape\\F17.TAP, 0,261213093015,BRACKET\r\n"
+                       "J200=C:\\nest\\user\\OLD\\tape\\FAILED!!, 1,261213093015,NOPE\r\n"),
+            std::string::npos)
+      << queue;
+
+  // A double click stands for the blank: CONVERT and a second double click.
+  driver_.DoubleClick(*form_, 60, 60);
+  driver_.Type("CONVERT");
+  driver_.ScriptForm("frmJobQConvert", [&](Form& f) { driver_.Press(static_cast<FrmJobQConvert&>(f).Cancel); });
+  driver_.DoubleClick(*form_, 60, 60);
+  for (const std::string& f : driver_.Failures()) ADD_FAILURE() << f;
 }
 
 }  // namespace

@@ -1,0 +1,291 @@
+// The job entry editor as the manager's Add and Edit show it: the checks of
+// OK with their messages and focus, padding and the overwrite question,
+// Browse through a scripted open dialog, the lists refilled only when
+// stale, and the AVL look-up through the tape directory library.
+#include <gtest/gtest.h>
+
+#include "jobqueue/editor/edit_form.h"
+#include "jobqueue/tests/manager/manager_fixture.h"
+#include "platform/profile/profile.h"
+#include "tapedir/avl_key_file.h"
+
+namespace korv {
+namespace {
+
+using testing::WriteFileBytes;
+
+constexpr const char* kSettings =
+    "[JobQueue]\r\nCurrentDrive=c:\r\nFreeBrowse=True\r\nAVLEnabled=True\r\n"
+    "[QueueNames]\r\nBurny=1\r\nLaser=1\r\n"
+    "[Burny]\r\nProgIDNumeric=1\r\nProgIDLen=8\r\nProgIDPad=1\r\nProgIDPadChar=48\r\n"
+    "[Laser]\r\nProgIDLen=8\r\n";
+
+class EditorTest : public testing::ManagerFixture {
+ protected:
+  void SetUp() override {
+    ManagerFixture::SetUp();
+    Settings(kSettings);
+    Queue("[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n"
+          "00000042=c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap, 0,261201080000\r\n"
+          "00000050=c:\\vendrake\\user\\prod\\job7\\tape\\t2.tap, 0,261201080000\r\n");
+    WriteFileBytes(c_ / "vendrake" / "user" / "prod" / "job7" / "tape" / "t1.tap", "%\r\n");
+    Start();
+  }
+  FrmEdit& editor() { return app_.Editor(); }
+  // Opens the editor through Add and runs `steps` in it.
+  void Add(const std::function<void(FrmEdit&)>& steps) {
+    driver_.ScriptForm("frmEdit", [&](Form&) { steps(editor()); });
+    driver_.Press(form_->cmdAdd);
+  }
+  void Edit(const std::string& job, const std::function<void(FrmEdit&)>& steps) {
+    driver_.Choose(form_->lstJobs, LineOf(job));
+    driver_.ScriptForm("frmEdit", [&](Form&) { steps(editor()); });
+    driver_.Press(form_->cmdEdit);
+  }
+  std::string LastMessage() {
+    auto boxes = ShownMessageBoxes();
+    return boxes.empty() ? std::string() : boxes.back().text;
+  }
+  void ExpectNoFailures() {
+    for (const std::string& f : driver_.Failures()) ADD_FAILURE() << f;
+  }
+};
+
+TEST_F(EditorTest, OkChecksEachFieldAndKeepsTheFormOpenOnItsField) {
+  struct Case {
+    const char* name;
+    const char* directory;
+    const char* tape;
+    const char* message;
+    int focus;  // 0 job name, 1 directory, 2 tape
+  } cases[] = {
+      {"", "job7", "t1.tap", "No Job Name Stated", 0},
+      {"4A", "job7", "t1.tap", "Invalid Job Name", 0},
+      {"123456789", "job7", "t1.tap", "Invalid Job Name", 0},
+      {"43", "", "t1.tap", "Missing directory name", 1},
+      {"43", "nosuch", "t1.tap", "Invalid directory name", 1},
+      {"43", "job7", "", "Missing tape file name", 2},
+  };
+  Add([&](FrmEdit& e) {
+    Control* fields[] = {&e.txtJobName, &e.cmbDirectory, &e.cmbTapeFile};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.message);
+      driver_.SetText(e.txtJobName, c.name);
+      driver_.SetText(e.cmbDirectory, c.directory);
+      driver_.SetText(e.cmbTapeFile, c.tape);
+      ScriptMessageBoxAnswer(kAnswerOk);
+      driver_.Press(e.cmdOK);
+      EXPECT_EQ(LastMessage(), c.message);
+      EXPECT_EQ(ShownMessageBoxes().back().caption, "Orvane Job Queue Manager");
+      EXPECT_EQ(ShownMessageBoxes().back().type, static_cast<unsigned>(kMsgOkOnly | kMsgExclamation));
+      EXPECT_TRUE(e.Visible());
+      EXPECT_TRUE(fields[c.focus]->HasFocus());
+    }
+    // A valid name was padded before the later checks failed.
+    EXPECT_EQ(e.txtJobName.Text(), "00000043");
+
+    // Job 42 is queued already: No keeps the form, Yes replaces the job.
+    driver_.SetText(e.txtJobName, "42");
+    driver_.SetText(e.cmbTapeFile, "new.tap");
+    ScriptMessageBoxAnswer(kAnswerNo);
+    driver_.Press(e.cmdOK);
+    EXPECT_EQ(LastMessage(), "00000042 Already Exists - Overwrite?");
+    EXPECT_TRUE(e.Visible());
+    EXPECT_TRUE(e.txtJobName.HasFocus());
+    ScriptMessageBoxAnswer(kAnswerYes);
+    driver_.Press(e.cmdOK);
+    EXPECT_FALSE(e.Visible());
+  });
+  EXPECT_NE(QueueText().find("00000042=c:\\vendrake\\user\\prod\\job7\\tape\\new.tap, 0,"), std::string::npos)
+      << QueueText();
+  ExpectNoFailures();
+}
+
+TEST_F(EditorTest, TheOverwriteQuestionComesOnlyForANewOrChangedName) {
+  size_t boxes = ShownMessageBoxes().size();
+  Edit("00000042", [&](FrmEdit& e) {
+    EXPECT_EQ(e.txtJobName.Text(), "00000042");
+    driver_.Press(e.cmdOK);
+  });
+  EXPECT_EQ(ShownMessageBoxes().size(), boxes);
+  Edit("00000042", [&](FrmEdit& e) {
+    driver_.SetText(e.txtJobName, "50");
+    ScriptMessageBoxAnswer(kAnswerNo);
+    driver_.Press(e.cmdOK);
+    EXPECT_EQ(LastMessage(), "00000050 Already Exists - Overwrite?");
+    driver_.Press(e.cmdCancel);
+  });
+  EXPECT_GE(LineOf("00000042"), 0);
+
+  // Laser pads nothing.
+  driver_.Choose(form_->lstQueues, 1);
+  Add([&](FrmEdit& e) {
+    driver_.SetText(e.txtJobName, "42");
+    driver_.SetText(e.cmbDirectory, "job7");
+    driver_.SetText(e.cmbTapeFile, "t1.tap");
+    driver_.Press(e.cmdOK);
+  });
+  EXPECT_GE(LineOf("42"), 0);
+  ExpectNoFailures();
+}
+
+TEST_F(EditorTest, OnlyTheSendCaptionNeedsAnExistingTape) {
+  for (const char* caption : {"Send", "Receive"}) {
+    SCOPED_TRACE(caption);
+    Add([&](FrmEdit& e) {
+      e.cmdOK.SetCaption(caption);
+      driver_.SetText(e.txtJobName, "60");
+      driver_.SetText(e.cmbDirectory, "job7");
+      driver_.SetText(e.cmbTapeFile, "absent.tap");
+      if (std::string(caption) == "Send") {
+        ScriptMessageBoxAnswer(kAnswerOk);
+        driver_.Press(e.cmdOK);
+        EXPECT_EQ(LastMessage(), "Invalid tape file name or tape not found");
+        EXPECT_TRUE(e.cmbTapeFile.HasFocus());
+        driver_.Press(e.cmdCancel);
+      } else {
+        driver_.Press(e.cmdOK);
+        EXPECT_FALSE(e.Visible());
+        EXPECT_EQ(e.TapePath(), "c:\\vendrake\\user\\prod\\job7\\tape\\absent.tap");
+      }
+    });
+  }
+  editor().cmdOK.SetCaption("OK");
+  ExpectNoFailures();
+}
+
+TEST_F(EditorTest, BrowseTakesFolderAndFileAndRemembersTheFolder) {
+  std::filesystem::create_directories(c_ / "free");
+  WriteFileBytes(c_ / "free" / "t5.tap", "%\r\n");
+  WriteFileBytes(c_ / "t0.tap", "%\r\n");
+  WriteFileBytes(c_ / "up.udl", "%\r\n");
+  Add([&](FrmEdit& e) {
+    EXPECT_FALSE(e.cmdBrowse.Enabled());
+    driver_.Choose(e.OptFree);
+    EXPECT_TRUE(e.cmdBrowse.Enabled());
+
+    // Without an extra filter the second pair is the uploaded tapes.
+    ScriptFileDialog(true, "c:\\up.udl");
+    driver_.Press(e.cmdBrowse);
+    ShownFileDialog shown = ShownFileDialogs().back();
+    EXPECT_EQ(shown.title, "Browse");
+    EXPECT_EQ(shown.filter, "Tape Files(*.tap)|*.tap|Uploaded Tapes(*.udl)|*.udl|All Files(*.*)|*.*|");
+    EXPECT_EQ(shown.filterIndex, 2u);
+    EXPECT_EQ(e.cmbDirectory.Text(), "\\");
+    EXPECT_EQ(e.cmbTapeFile.Text(), "up.udl");
+    EXPECT_NE(SettingsText().find("DefaultPath=c:\\\r\n"), std::string::npos) << SettingsText();
+
+    // An extra pair goes first, so the second is the tape files; the
+    // dialog opens where the last choice was made.
+    WritePrivateProfileString("Browser", "Filter", "Nest Tapes(*.nc)|*.nc", win_ / "jobqueue.ini");
+    WritePrivateProfileString("Browser", "DefaultPath", "c:\\free", win_ / "jobqueue.ini");
+    ScriptFileDialog(true, "c:\\free\\t5.tap");
+    driver_.Press(e.cmdBrowse);
+    shown = ShownFileDialogs().back();
+    EXPECT_EQ(shown.filter.substr(0, 37), "Nest Tapes(*.nc)|*.nc|Tape Files(*.ta");
+    EXPECT_EQ(shown.filterIndex, 2u);
+    EXPECT_NE(shown.initialDir.find("free"), std::string::npos) << shown.initialDir;
+    EXPECT_EQ(e.cmbDirectory.Text(), "\\free");
+    EXPECT_EQ(e.cmbTapeFile.Text(), "t5.tap");
+
+    // Cancelled: nothing changes.
+    ScriptFileDialog(false, "");
+    driver_.Press(e.cmdBrowse);
+    EXPECT_EQ(e.cmbTapeFile.Text(), "t5.tap");
+
+    // The root folder keeps its backslash and the path has one.
+    ScriptFileDialog(true, "c:\\t0.tap");
+    driver_.Press(e.cmdBrowse);
+    driver_.SetText(e.txtJobName, "44");
+    driver_.Press(e.cmdOK);
+    EXPECT_EQ(e.TapePath(), "c:\\t0.tap");
+  });
+  EXPECT_NE(QueueText().find("00000044=c:\\t0.tap, 0,"), std::string::npos) << QueueText();
+  ExpectNoFailures();
+}
+
+TEST_F(EditorTest, ListsAreFilledAgainOnlyWhenStale) {
+  Add([&](FrmEdit& e) {
+    driver_.DropDown(e.cmbDirectory);
+    const int directories = e.cmbDirectory.ListCount();
+    EXPECT_EQ(directories, 2);  // job7, job8 (filled by Add)
+    std::filesystem::create_directories(c_ / "vendrake" / "user" / "prod" / "JOB9");
+    driver_.DropDown(e.cmbDirectory);
+    EXPECT_EQ(e.cmbDirectory.ListCount(), directories);
+    // A change of type asks for a new list.
+    driver_.Choose(e.OptFree);
+    driver_.Choose(e.optNormal);
+    driver_.DropDown(e.cmbDirectory);
+    ASSERT_EQ(e.cmbDirectory.ListCount(), directories + 1);
+    EXPECT_EQ(e.cmbDirectory.List(2), "job9");
+
+    driver_.Choose(e.cmbDirectory, 0);  // job7
+    driver_.DropDown(e.cmbTapeFile);
+    const int tapes = e.cmbTapeFile.ListCount();
+    EXPECT_EQ(tapes, 1);
+    WriteFileBytes(c_ / "vendrake" / "user" / "prod" / "job7" / "tape" / "t9.tap", "%\r\n");
+    driver_.DropDown(e.cmbTapeFile);
+    EXPECT_EQ(e.cmbTapeFile.ListCount(), tapes);
+    // Choosing a directory asks for a new tape list.
+    driver_.Choose(e.cmbDirectory, 0);
+    driver_.DropDown(e.cmbTapeFile);
+    EXPECT_EQ(e.cmbTapeFile.ListCount(), tapes + 1);
+    driver_.Press(e.cmdCancel);
+  });
+  ExpectNoFailures();
+}
+
+// An AVL key file of the older data tree, written by the key file engine.
+void MakeKeyFile(const std::filesystem::path& path, const std::vector<std::pair<std::string, int>>& names) {
+  std::filesystem::create_directories(path.parent_path());
+  AvlKeyEngine engine;
+  AvlKeyRequest r;
+  AvlKeyBuffers b;
+  b.PathBuffer = path.string();
+  b.TypeBuffer = "U";
+  r.Op = kAvlCreate;
+  r.ValueWord = 14;
+  r.RecordWord = 1;
+  engine.Run(r, b);
+  r = AvlKeyRequest{};
+  r.Op = kAvlOpen;
+  engine.Run(r, b);
+  for (const auto& [name, number] : names) {
+    r = AvlKeyRequest{};
+    r.Op = kAvlInsert;
+    r.LengthWord = number;
+    b.DataBuffer = name;
+    engine.Run(r, b);
+  }
+  r = AvlKeyRequest{};
+  r.Op = kAvlClose;
+  engine.Run(r, b);
+}
+
+TEST_F(EditorTest, AnAvlNameIsLookedUpInTheTapeDirectoryLibrary) {
+  MakeKeyFile(c_ / "nest" / "user" / "OLD" / "tape" / "avlkey.tap", {{"BRACKET", 17}, {"PLATE", 3}});
+  Add([&](FrmEdit& e) {
+    EXPECT_TRUE(e.optAVL.Enabled());
+    driver_.Choose(e.optAVL);
+    driver_.SetText(e.txtJobName, "45");
+    driver_.SetText(e.cmbDirectory, "OLD");
+    // An unknown name: the library's box, and the form stays on the tape.
+    driver_.SetText(e.cmbTapeFile, "NOPE");
+    ScriptMessageBoxAnswer(kAnswerOk);
+    driver_.Press(e.cmdOK);
+    EXPECT_EQ(ShownMessageBoxes().back().caption, "AVL Convert");
+    EXPECT_TRUE(e.Visible());
+    EXPECT_TRUE(e.cmbTapeFile.HasFocus());
+    driver_.SetText(e.cmbTapeFile, "BRACKET");
+    driver_.Press(e.cmdOK);
+    EXPECT_EQ(e.lblAVLFile.Caption(), "f17.tap");
+    EXPECT_EQ(e.TapePath(), "c:\\nest\\user\\OLD\\tape\\f17.tap");
+  });
+  EXPECT_NE(QueueText().find("00000045=c:\\nest\\user\\OLD\\tape\\f17.tap, 0,261213093015,BRACKET"),
+            std::string::npos)
+      << QueueText();
+  ExpectNoFailures();
+}
+
+}  // namespace
+}  // namespace korv
