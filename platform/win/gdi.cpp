@@ -208,6 +208,10 @@ QImage* TargetImage(HDC dc) {
 struct OpenPainter {
   QImage* image = nullptr;
   std::unique_ptr<QPainter> painter;
+  // What was drawn through it: the window repaints it when drawing ends,
+  // in one request instead of one per shape.
+  HWND window = nullptr;
+  QRect dirty;
 };
 
 OpenPainter& Open() {
@@ -220,6 +224,9 @@ void FinishOpenPainter() {
   if (open.painter) open.painter->end();
   open.painter.reset();
   open.image = nullptr;
+  if (!open.dirty.isEmpty() && IsLive(open.window) && open.window->widget) open.window->widget->update(open.dirty);
+  open.window = nullptr;
+  open.dirty = QRect();
 }
 
 // The painter on `image`, with no transform and no antialiasing; each
@@ -328,7 +335,14 @@ void MaskedRop(QImage* image, const QRect& bounds, int rop, COLORREF colour,
 }
 
 void Changed(HDC dc, const QRect& area) {
-  if (dc->kind == DcObject::kWindow && IsLive(dc->window) && dc->window->widget) dc->window->widget->update(area);
+  if (dc->kind != DcObject::kWindow || !IsLive(dc->window) || !dc->window->widget) return;
+  OpenPainter& open = Open();
+  if (open.painter && open.image == &dc->window->backing) {
+    open.window = dc->window;
+    open.dirty |= area;
+    return;
+  }
+  dc->window->widget->update(area);
 }
 
 // Draws a shape: fill with the brush, outline with the pen.
@@ -941,8 +955,16 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
   const QFont& font = made.font;
   const QFontMetrics& metrics = made.metrics;
   QString qtext = ToQt(bytes);
-  int width = metrics.horizontalAdvance(qtext);
   UINT align = dc->state.align;
+  // Measuring shapes the text as drawing it does again: plain left-aligned
+  // text drawn transparently on a window needs only a bound of its width to
+  // skip what lies outside the clip and to say what changed.
+  const bool measure = (align & (TA_CENTER | TA_UPDATECP)) != 0 || dc->state.bkMode == OPAQUE ||
+                       dc->state.rop != R2_COPYPEN || dc->kind == DcObject::kPrinter;
+  int width = measure ? metrics.horizontalAdvance(qtext)
+                      : static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(qtext.size()) *
+                                                                    std::max(metrics.maxWidth(), 1),
+                                                                std::numeric_limits<int>::max()));
   double dx = 0;
   if ((align & TA_CENTER) == TA_CENTER) {
     dx = -width / 2.0;
