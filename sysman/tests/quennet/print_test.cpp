@@ -138,5 +138,20 @@ TEST_F(PrintTest, AllDirectoriesPrintAPageEach) {
   driver_.Press(form_->cmdClose);
 }
 
+TEST_F(PrintTest, AJobThePrinterRefusesIsReported) {
+  std::filesystem::create_directories(design_ / "a1" / "GEOMETRY");
+  Start();
+  driver_.Choose(form_->lstDirectory, 0);
+  Printer().UseDevice("no such printer", "");
+  ScriptMessageBoxAnswer(kAnswerOk);
+  driver_.ScriptForm("frmPrint", [&](Form& f) { driver_.Press(static_cast<FrmPrint&>(f).cmdOk); });
+  driver_.Press(form_->cmdPrint);
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].text, "The printer did not accept the print job.");
+  EXPECT_EQ(ShownMessageBoxes()[0].caption, "Korvaline System Manager");
+  EXPECT_EQ(ScreenMousePointer(), kPointerDefault);
+  driver_.Press(form_->cmdClose);
+}
+
 }  // namespace
 }  // namespace korv
