@@ -67,6 +67,9 @@ const PenSpec kPens[] = {
     {&UiPens::ActiveTooClosePen, PS_SOLID, PenWidth::kThick, PenColour::kTable, kColourActiveTooClose},
     {&UiPens::ActiveTooCloseDotPen, PS_DOT, PenWidth::kThin, PenColour::kTable, kColourActiveTooClose},
     {&UiPens::ActiveTooCloseDashPen, PS_DASH, PenWidth::kThin, PenColour::kTable, kColourActiveTooClose},
+    {&UiPens::ClampLinePen, PS_DASH, PenWidth::kThin, PenColour::kTable, kColourTooClose},
+    {&UiPens::MovePen, PS_DOT, PenWidth::kThin, PenColour::kTable, kColourPostProc},
+    {&UiPens::SpindlePen, PS_SOLID, PenWidth::kThin, PenColour::kTable, kColourIcm},
 };
 
 // Printing rescales only these: LowPowerPen and ActiveTooClosePen keep

@@ -76,6 +76,11 @@ struct UiPens {
   HPEN ActiveTooClosePen = nullptr;
   HPEN ActiveTooCloseDotPen = nullptr;
   HPEN ActiveTooCloseDashPen = nullptr;
+  // The drilling preview: clamping lines, moves between hits, and the arcs
+  // joining the holes a hit drills at once.
+  HPEN ClampLinePen = nullptr;
+  HPEN MovePen = nullptr;
+  HPEN SpindlePen = nullptr;
 };
 
 // A picture loaded from a resource library; null when the library lacks it.

@@ -13,6 +13,7 @@
 #include "common/edit/value_window.h"
 #include "common/filemgr/component_dialog.h"
 #include "common/frame/pick/snap.h"
+#include "common/frame/query/component_summary.h"
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/main_handlers.h"
@@ -32,6 +33,7 @@
 #include "common/ui/ui_modules.h"
 #include "common/view/view_mapping.h"
 #include "common/model/hole_sets.h"
+#include "design/drill/drill_program_services.h"
 #include "design/holes/hole_set_commands.h"
 #include "design/shapes/dialogs/shape_commands.h"
 #include "design/shell/design_shell.h"
@@ -336,6 +338,16 @@ const DispatcherRow kRows[] = {
        WindowDc dc(r.window);
        StartSetPointSelection(r.window, dc.sink(), r.design, set);
        MakeCurrent(4072, 4073);
+     }},
+    {kCommandComponentPostProcess, kCommandComponentPostProcess,
+     [](Row& r) {
+       // As the menu offers it: one component with hole sets, none being built.
+       if (r.shell.tool.componentBuilding || GetActiveCount(r.design) != 1) return;
+       Element* component = GetFirstActive(r.design, 0);
+       if (component->kind != kComponentKind) return;
+       ComponentSummary summary;
+       GetComponentSummary(component, &summary, LineMarkingAvailable());
+       if (summary.holeSetCount > 0) PostProcessComponentCommand(r.window, r.design, component);
      }},
     {kCommandLineType, kCommandLineType, [](Row& r) { SegmentToggle(r.shell.lineButton, r.shell.tool.lineSegments, r.notification); }},
     {kCommandCircleType, kCommandCircleType, [](Row& r) { SegmentToggle(r.shell.arcButton, r.shell.tool.arcSegments, r.notification); }},

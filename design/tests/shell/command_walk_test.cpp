@@ -58,17 +58,12 @@ std::set<int> EveryCommand(HWND mainWindow) {
 
 // The keys the nesting program shares this table for mean nothing here.
 constexpr int kCommonTailOnly[] = {110, 1900, 2600};
-// Post-processing a component's holes comes with the drilling output
-// (machine choice, printout); its row is connected when that lands.
-constexpr int kServedByDrilling[] = {8400};
 
 TEST_F(DesignProgramTest, EveryCommandHasADispatcherRow) {
   install_.SetDebug(true);
   ASSERT_TRUE(Start());
   for (int id : EveryCommand(shell_.mainWindow)) {
     const bool tailOnly = std::find(std::begin(kCommonTailOnly), std::end(kCommonTailOnly), id) != std::end(kCommonTailOnly);
-    const bool later = std::find(std::begin(kServedByDrilling), std::end(kServedByDrilling), id) != std::end(kServedByDrilling);
-    if (later) continue;
     EXPECT_EQ(HasDispatcherRow(id), !tailOnly) << id;
   }
 }

@@ -1,0 +1,56 @@
+// The drilling run as the design program runs it: the options dialog and
+// the factory, the printout with its Cancel box, the preview on the screen
+// and on paper, and the device side through the shared device output.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/device/tape_device.h"
+#include "design/drill/drill_run_window.h"
+#include "platform/win/print.h"
+
+namespace korv {
+
+// The device side of the drilling post-processor on the shared device
+// output of the settings' current device.
+class DrillTapeDevice : public DrillDeviceOutput, public TapeDeviceMessages {
+ public:
+  int Open(DrillPostProcessor& pp) override;
+  void WriteHeader(DrillPostProcessor& pp) override;
+  void WriteLine(DrillPostProcessor& pp, std::string_view line) override;
+  void RestoreSettings(DrillPostProcessor& pp) override;
+  void Finish(DrillPostProcessor& pp) override;
+  int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
+  void WarningBox(const std::string& text) override;
+  TapeDeviceOutput* Output() { return output_.get(); }
+
+ private:
+  std::unique_ptr<TapeDeviceOutput> output_;
+};
+
+class DrillProgramServices : public DrillRunWindowServices {
+ public:
+  DrillRunChoice RunOptionsDialog(HWND mainWindow, Element* component) override;
+  bool StartDrillPrintJob(HWND window, DesignDatabase& design, Element* component, DrillPostProcessor& pp) override;
+  void DrawPathPreview(bool onPrinter, DrillJob& job, DrillPostProcessor& pp) override;
+  void PrintToolTable(DrillJob& job, DrillPostProcessor& pp) override;
+  void PrintTapeListing(DrillPostProcessor& pp) override;
+  void EndDrillPrintJob(HWND window) override;
+
+  // The name of the machine the factory last made a driver for.
+  const std::string& MachineName() const { return machineName_; }
+
+ private:
+  std::string machineName_;
+  DrillTapeDevice device_;
+  HDC printerDc_ = nullptr;
+  HFONT font_ = nullptr;
+  HGDIOBJ previousFont_ = nullptr;
+  HWND cancelBox_ = nullptr;
+};
+
+// The component menu's "Post Process..." on the component.
+int PostProcessComponentCommand(HWND window, DesignDatabase& design, Element* component);
+
+}  // namespace korv

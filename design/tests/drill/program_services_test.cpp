@@ -1,0 +1,332 @@
+// The drilling run as the design program runs it: the options dialog
+// driven offscreen, the fixed job through every dialect against golden
+// tapes, queue entries and auxiliary copies, the printout on a recording
+// printer and on PDF, and the preview's drawing calls.
+#include "design/drill/drill_program_services.h"
+
+#include <cstdlib>
+#include <functional>
+
+#include "common/component/component.h"
+#include "common/files/component_file.h"
+#include "common/tests/frame/window_fixture.h"
+#include "design/drill/drill_factory.h"
+#include "design/drill/drill_options_dialog.h"
+#include "design/drill/drill_printout.h"
+#include "design/drill/path_preview.h"
+#include "design/tests/drill/drill_fixtures.h"
+#include "platform/process/process.h"
+#include "platform/profile/profile.h"
+#include "platform/win/local_time.h"
+
+namespace korv::testing {
+namespace {
+
+constexpr const char* kNetworkFile = "c:\\nest\\system\\vodozed.ini";
+
+class DrillProgramTest : public FrameWindowTest {
+ protected:
+  void SetUp() override {
+    FrameWindowTest::SetUp();
+    Configuration& config = ProgramConfiguration();
+    config = Configuration{};
+    config.configurationFile = tree.Config();
+    config.system.NestRootDir = "\\nest";
+    config.system.JobQueueFile = "c:\\nest\\system\\jobqueue.dat";
+    config.system.JobQueueFileExists = true;
+    config.system.NetworkIniFile = kNetworkFile;
+    config.user.CurrentProdDrive = "c:";
+    config.user.DrillPostProcess.LastPP = 1;
+    WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=0\r\n");
+    component = CreateComponent(design, "c:", "PROD1", "PLATE", "", 0);
+  }
+  void TearDown() override {
+    SetLocalTimeForTest(nullptr);
+    DestroyDesign(design);
+    FrameWindowTest::TearDown();
+  }
+
+  void Machines(const std::string& list, const std::string& sections = "") {
+    WriteFileBytes(tree.Config(), "[DrillPostProcessors]\r\n" + list + sections);
+  }
+  std::string Counter() {
+    return GetPrivateProfileString("DrillPP", "NextProgID", "", tree.Drive() / "nest" / "system" / "vodozed.ini");
+  }
+  void SetCounter(int value) {
+    WriteFileBytes(tree.Drive() / "nest" / "system" / "vodozed.ini", FormatC("[DrillPP]\r\nNextProgID=%d\r\n", value));
+  }
+
+  // Runs the dialog with `driver` inside it.
+  int RunDialog(const std::function<void(HWND)>& driver, DrillRunChoice* choice) {
+    ScriptDialog("DRILLPPOPTIONS", driver);
+    return RunDrillOptionsDialog(main, component, ProgramDrillEnvironment(nullptr), choice);
+  }
+
+  static std::string Text(HWND dialog, int id) { return GetDlgItemTextBytes(dialog, id); }
+  static bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
+  static bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+  static std::vector<std::string> ComboItems(HWND dialog, int id) {
+    std::vector<std::string> items;
+    const int count = static_cast<int>(SendDlgItemMessage(dialog, id, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      char buffer[256] = {};
+      SendDlgItemMessage(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+      items.emplace_back(buffer);
+    }
+    return items;
+  }
+  static void SelectMachine(HWND dialog, int index) {
+    SendDlgItemMessage(dialog, kDrillMachineCombo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessage(dialog, WM_COMMAND, (CBN_SELCHANGE << 16) | kDrillMachineCombo,
+                reinterpret_cast<LPARAM>(GetDlgItem(dialog, kDrillMachineCombo)));
+  }
+
+  DrillTree tree;
+  Element* component = nullptr;
+};
+
+TEST_F(DrillProgramTest, TheMachineListEndsAtTheFirstGapAndAnOutOfRangeMachineSelectsTheFirst) {
+  Machines("DrillPP1=First,1\r\nDrillPP3=Third,1\r\n");
+  SetCounter(124);
+  ProgramConfiguration().user.DrillPostProcess.LastPP = 7;  // remembered 0 falls back to it
+  DrillRunChoice choice;
+  const int result = RunDialog(
+      [&](HWND d) {
+        EXPECT_EQ(ComboItems(d, kDrillMachineCombo), std::vector<std::string>{"First"});
+        EXPECT_EQ(SendDlgItemMessage(d, kDrillMachineCombo, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(ComboItems(d, kDrillOptimisationCombo),
+                  (std::vector<std::string>{"None", "Quickest", "Quick", "Normal", "Super", "Ultimate"}));
+        EXPECT_EQ(Text(d, kDrillProgIdEdit), "00000125");
+        EXPECT_FALSE(Checked(d, kDrillToPsion));
+        EXPECT_FALSE(Enabled(d, kDrillToPsion));
+        EXPECT_FALSE(Enabled(d, kDrillDeviceButton));
+        PressDialogButton(d, IDCANCEL);
+      },
+      &choice);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Counter(), "124") << "Cancel gives the reserved number back";
+}
+
+TEST_F(DrillProgramTest, NoMachineEndsTheDialogAtOnce) {
+  Machines("");
+  DrillRunChoice choice;
+  ScriptDialog("DRILLPPOPTIONS", [](HWND) {});
+  EXPECT_EQ(RunDrillOptionsDialog(main, component, ProgramDrillEnvironment(nullptr), &choice), 0);
+}
+
+TEST_F(DrillProgramTest, AReservedNumberStaysTakenWhenAcceptedAndComesBackWhenAnotherIsTyped) {
+  Machines("DrillPP1=Anilam,8\r\n");
+  SetCounter(124);
+  DrillRunChoice choice;
+  EXPECT_EQ(RunDialog([](HWND d) { PressDialogButton(d, IDOK); }, &choice), 1);
+  EXPECT_EQ(choice.progID, "00000125");
+  EXPECT_EQ(Counter(), "125");
+
+  SetCounter(124);
+  EXPECT_EQ(RunDialog(
+                [](HWND d) {
+                  SetDialogItemText(d, kDrillProgIdEdit, "200");
+                  PressDialogButton(d, IDOK);
+                },
+                &choice),
+            1);
+  EXPECT_EQ(choice.progID, "00000200");
+  EXPECT_EQ(Counter(), "124");
+  EXPECT_EQ(ProgramConfiguration().user.DrillPostProcess.LastPP, 1);
+}
+
+TEST_F(DrillProgramTest, TheTapesProgramIdIsProposedWithoutReservingAndChangingMachineProposesAgain) {
+  Machines("DrillPP1=Anilam,8\r\nDrillPP2=Ficep,3\r\n");
+  SetCounter(124);
+  WriteFileBytes(tree.TapeFolder() / "PLATE.TAP", "-P00001234 PLATE.TAP\r\nN1\r\n");
+  SetLastDrillPP(component, 0);
+  DrillRunChoice choice;
+  EXPECT_EQ(RunDialog(
+                [&](HWND d) {
+                  EXPECT_EQ(Text(d, kDrillProgIdEdit), "00001234");
+                  std::filesystem::remove(tree.TapeFolder() / "PLATE.TAP");
+                  SelectMachine(d, 1);
+                  EXPECT_EQ(Text(d, kDrillProgIdEdit), "00000125");
+                  EXPECT_EQ(Counter(), "125");
+                  SelectMachine(d, 0);  // the number of the other machine comes back
+                  EXPECT_EQ(Counter(), "125");
+                  PressDialogButton(d, IDCANCEL);
+                },
+                &choice),
+            0);
+  EXPECT_EQ(Counter(), "124");
+}
+
+TEST_F(DrillProgramTest, AnInvalidOrQueuedProgramIdKeepsTheDialogOpen) {
+  Machines("DrillPP1=Anilam,8\r\n");
+  WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=0\r\n[Anilam]\r\n00000042=C:\\OTHER\\TAPE.TAP, 0\r\n");
+  ProgramConfiguration().user.DrillPostProcess.ToJobqueue = true;
+  WriteFileBytes(tree.TapeFolder() / "PLATE.TAP", "-P1 PLATE.TAP\r\n");
+  ScriptMessageBoxAnswer(IDOK);
+  ScriptMessageBoxAnswer(IDNO);
+  ScriptMessageBoxAnswer(IDYES);
+  DrillRunChoice choice;
+  const int result = RunDialog(
+      [&](HWND d) {
+        SetDialogItemText(d, kDrillProgIdEdit, "12A");
+        PressDialogButton(d, IDOK);
+        ASSERT_TRUE(IsWindow(d));
+        SetDialogItemText(d, kDrillProgIdEdit, "42");
+        PressDialogButton(d, IDOK);  // No: stays open
+        ASSERT_TRUE(IsWindow(d));
+        PressDialogButton(d, IDOK);  // Yes
+      },
+      &choice);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(choice.progID, "00000042");
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, "Invalid Program ID");
+  EXPECT_EQ(boxes[1].text, kQueuedProgIdText);
+  EXPECT_EQ(boxes[1].type, MB_YESNO | MB_ICONEXCLAMATION);
+}
+
+TEST_F(DrillProgramTest, OutputChecksFollowTheSettingsAndAreSaved) {
+  Machines("DrillPP1=Anilam,8\r\n");
+  WriteFileBytes(tree.TapeFolder() / "PLATE.TAP", "-P7 PLATE.TAP\r\n");
+  UserSettings& user = ProgramConfiguration().user;
+  user.DrillPostProcess.PrintOutput = true;
+  user.DrillPostProcess.ToJobqueue = true;
+  user.DrillPostProcess.Optimisation = 9;
+  ProgramConfiguration().system.JobQueueFileExists = false;
+  DrillRunChoice choice;
+  RunDialog(
+      [&](HWND d) {
+        EXPECT_EQ(SendDlgItemMessage(d, kDrillOptimisationCombo, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_FALSE(Checked(d, kDrillToPrinter));
+        EXPECT_TRUE(Checked(d, kDrillProgramOutput));
+        EXPECT_FALSE(Enabled(d, kDrillProgramOutput));
+        EXPECT_FALSE(Checked(d, kDrillToJobqueue));
+        EXPECT_FALSE(Enabled(d, kDrillToJobqueue));
+        PressDialogButton(d, kDrillToPrinter);
+        EXPECT_TRUE(Enabled(d, kDrillProgramOutput));
+        SendDlgItemMessage(d, kDrillOptimisationCombo, CB_SETCURSEL, 4, 0);
+        PressDialogButton(d, IDOK);
+      },
+      &choice);
+  EXPECT_TRUE(choice.toPrinter);
+  EXPECT_TRUE(choice.programOutput);
+  EXPECT_EQ(choice.level, 4);
+  EXPECT_TRUE(user.DrillPostProcess.ToPrinter);
+  EXPECT_TRUE(user.DrillPostProcess.PrintOutput);
+  EXPECT_FALSE(user.DrillPostProcess.ToJobqueue);
+  EXPECT_EQ(user.DrillPostProcess.Optimisation, 4);
+}
+
+TEST_F(DrillProgramTest, AMachineThatCannotBeMadeProposesNothingAndAbandonsTheRun) {
+  Machines("DrillPP1=Unknown,10\r\n");
+  SetCounter(124);
+  AddDrillProfileRecord(design, component, MakeSet(design, LinearRound(1, 10, 8), {10, 10}));
+  ScriptDialog("DRILLPPOPTIONS", [](HWND d) {
+    EXPECT_EQ(GetDlgItemTextBytes(d, kDrillProgIdEdit), "");
+    PressDialogButton(d, IDOK);
+  });
+  ScriptMessageBoxAnswer(IDOK);
+  ScriptMessageBoxAnswer(IDOK);
+  EXPECT_EQ(PostProcessComponentCommand(main, design, component), 0);
+  EXPECT_EQ(Counter(), "124");
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "Unsupported Post Processor type\nAbandoning Post Processing");
+  EXPECT_EQ(boxes[1].text, "Post processing interrupted.");
+}
+
+// --- the fixed job through every dialect ------------------------------------
+
+// Round, countersunk, slot and mark-only sets spread over 1800 mm, so a
+// clamp increment of 1000 makes two regions.
+void BuildJob(DesignDatabase& design, Element* component) {
+  AddDrillProfileRecord(design, component, MakeSet(design, LinearRound(3, 60, 10), {20, 50}));
+  HoleSetParams sink = LinearRound(2, 400, 12);
+  sink.hole.round.countersink = 1;
+  sink.hole.round.countersinkDiameter = 20;
+  sink.hole.round.countersinkDepth = 4;
+  AddDrillProfileRecord(design, component, MakeSet(design, sink, {300, 150}));
+  HoleSetParams slot{};
+  slot.setKind = kLinearSet;
+  slot.set.linear.quantity = 2;
+  slot.set.linear.pitch = 100;
+  slot.holeKind = kSlotHole;
+  slot.hole.slot.centreDistance = 30;
+  slot.hole.slot.width = 14;
+  AddDrillProfileRecord(design, component, MakeSet(design, slot, {1200, 100}));
+  HoleSetParams mark = LinearRound(2, 500, 6);
+  mark.hole.round.markOnly = 1;
+  AddDrillProfileRecord(design, component, MakeSet(design, mark, {800, 250}));
+  component->cmp.lowerLeft = {0, 0};
+  component->cmp.upperRight = {1800, 300};
+}
+
+std::string MachineSection(int n) {
+  std::string s = FormatC("[DrillPP%d]\r\n", n);
+  s += "ToolStations=3\r\nToolStation1=1,0,0,2,10,0,0,0\r\nToolStation2=2,0,2,4,99,0,0,0\r\n"
+       "ToolStation3=3,0,2,4,98,0,0,0\r\n";
+  s += "PlateClampIncX=1000\r\nAuxFilePath=c:\\aux\r\nFeedrate1=10,100\r\nFeedrate2=20,200\r\n";
+  if (n == 3) s += "Spindles=2\r\nMinSpindleSep=50\r\nMaxSpindleSep=500\r\n";
+  return s;
+}
+
+TEST_F(DrillProgramTest, TheFixedJobInEveryDialectMatchesItsGoldens) {
+  const bool update = std::getenv("KORV_UPDATE_GOLDEN") != nullptr;
+  const auto folder = TestDataPath("design/drill/job");
+  if (update) {
+    DesignDatabase source;
+    ConstructDesign(source);
+    Element* made = CreateComponent(source, "c:", "PROD1", "PLATE", "", 0);
+    BuildJob(source, made);
+    WriteFileBytes(folder / "PLATE.CMP", BuildComponentFileBytes(source, made));
+    DestroyDesign(source);
+  }
+  ASSERT_EQ(ReadComponentFileBytes(design, component, ReadFileBytes(folder / "PLATE.CMP")), "");
+
+  const char* names[] = {"Cincinnati", "Fagor", "Ficep", "FicepPrf", "Conversational", "Conversational6",
+                         "PeckCycle", "Anilam", "Geka"};
+  std::string list, sections;
+  for (int n = 1; n <= 9; ++n) {
+    list += FormatC("DrillPP%d=%s,%d\r\n", n, names[n - 1], n);
+    sections += MachineSection(n);
+  }
+  Machines(list, sections);
+  const LocalTime moment{2000, 1, 2, 3, 4, 5};
+  SetLocalTimeForTest(&moment);
+  for (int n = 1; n <= 9; ++n) {
+    SCOPED_TRACE(names[n - 1]);
+    std::filesystem::remove(tree.TapeFolder() / "PLATE.TAP");
+    WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=0\r\n");
+    ScriptDialog("DRILLPPOPTIONS", [n](HWND d) {
+      SelectMachine(d, n - 1);
+      SetDialogItemText(d, kDrillProgIdEdit, "1234");
+      SendDlgItemMessage(d, kDrillOptimisationCombo, CB_SETCURSEL, 3, 0);
+      PressDialogButton(d, IDOK);
+    });
+    // A failed attempt would come back to the dialog: it is cancelled then.
+    ScriptDialog("DRILLPPOPTIONS", [](HWND d) { PressDialogButton(d, IDCANCEL); });
+    const int result = PostProcessComponentCommand(main, design, component);
+    std::string shown;
+    for (const ShownMessageBox& box : ShownMessageBoxes()) shown += box.text + "\n";
+    ASSERT_EQ(result, 1) << shown;
+    EndUiScript();
+    BeginUiScript();
+    EXPECT_EQ(GetLastDrillPP(component), n);
+    const std::string tape = ReadFileBytes(tree.TapeFolder() / "PLATE.TAP");
+    const std::string aux = ReadFileBytes(tree.Drive() / "aux" / "00001234.TAP");
+    const std::string queue = ReadFileBytes(tree.QueueFile());
+    const std::string base = names[n - 1];
+    if (update) {
+      WriteFileBytes(folder / (base + ".tap"), tape);
+      WriteFileBytes(folder / (base + ".aux"), aux);
+      WriteFileBytes(folder / (base + ".queue"), queue);
+    }
+    EXPECT_EQ(tape, ReadFileBytes(folder / (base + ".tap")));
+    EXPECT_EQ(aux, ReadFileBytes(folder / (base + ".aux")));
+    EXPECT_EQ(queue, ReadFileBytes(folder / (base + ".queue")));
+  }
+}
+
+}  // namespace
+}  // namespace korv::testing
