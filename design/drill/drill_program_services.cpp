@@ -188,7 +188,9 @@ void DrillProgramServices::EndDrillPrintJob(HWND window) {
     Progress().abortDialogWindow = nullptr;
   }
   cancelBox_ = nullptr;
+  // Repainted now, so the preview the run draws next stays on the screen.
   InvalidateRect(window, nullptr, true);
+  UpdateWindow(window);
 }
 
 int PostProcessComponentCommand(HWND window, DesignDatabase& design, Element* component) {

@@ -91,7 +91,10 @@ class RecordingDriver : public DrillPostProcessor {
   }
   void StartBody() override { calls.push_back("StartBody"); }
   void EndProgram() override { calls.push_back("EndProgram"); }
-  void EndHoles() override { calls.push_back("EndHoles"); }
+  void EndHoles() override {
+    calls.push_back("EndHoles");
+    if (!failWith.empty()) FailOutput(failWith);
+  }
   void StartClampRegion(double position, double step) override {
     calls.push_back(FormatC("StartClampRegion %g %g", position, step));
   }
@@ -122,6 +125,7 @@ class RecordingDriver : public DrillPostProcessor {
     blockIncrement_ = increment;
   }
   std::vector<std::string> calls;
+  std::string failWith;  // reported as the output's failure at EndHoles
 };
 
 // A regular set made and generated at `origin`.

@@ -37,6 +37,7 @@ class FakeServices : public DrillRunServices {
     if (a.ppNumber == 0) return choice;
     SetLastDrillPP(component, a.ppNumber);
     auto pp = std::make_unique<RecordingDriver>(tree_.Environment(this));
+    pp->failWith = failOutput;
     pp->SetComponent(component);
     pp->ReadSettings(a.ppNumber);
     driver = pp.get();
@@ -74,6 +75,7 @@ class FakeServices : public DrillRunServices {
   std::vector<std::string> calls;
   RecordingDriver* driver = nullptr;
   bool printStarts = true;
+  std::string failOutput;
 
  private:
   DrillTree& tree_;
@@ -177,6 +179,23 @@ TEST_F(RunTest, RegionsAndRegionToolsWithoutHitsGetNoCalls) {
                                                 "SetupTool 2 5 20 10 45 0", "StartClampRegion 0 0", "SelectTool 1 2",
                                                 "StartHoleGroup 1", "DrillAt 5 6 1", "EndHoleGroup 1",
                                                 "ToolChange 1 2", "EndClampRegion", "EndHoles", "EndProgram"}));
+}
+
+TEST_F(RunTest, OutputTheDriverCannotMakeIsDiscardedAndTheDialogComesBack) {
+  tree.WriteConfig("ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n");
+  testing::WriteFileBytes(tree.TapeFolder() / "PLATE.TAP", "OLD\r\n");
+  testing::WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=0\r\n");
+  AddSet(testing::LinearRound(1, 10, 8), {110, 300});
+  services.answers = {{1, "42", 1, true, true}, {0}};
+  services.failOutput = "The machine cannot reclamp to 700.0 mm in steps of 500.0 mm.";
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(services.log,
+            (std::vector<std::string>{"dialog", "print (deselected)", "end print",
+                                      "box Post Processing: The machine cannot reclamp to 700.0 mm in steps of 500.0 mm.",
+                                      "dialog"}));
+  EXPECT_EQ(services.status.back(), "Post Process Failure!");
+  EXPECT_EQ(Tape(), "OLD\r\n");
+  EXPECT_EQ(testing::ReadFileBytes(tree.QueueFile()), "[System]\r\nFileVersion=0\r\n");
 }
 
 TEST_F(RunTest, FailuresGoBackToTheDialog) {

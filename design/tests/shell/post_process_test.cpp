@@ -1,0 +1,110 @@
+// Component/Post Process through the running design program: a component
+// with hole sets, the options dialog answered, the tape and its job queue
+// entry written, the preview drawn over the drawing and the printout on
+// paper.
+#include <gtest/gtest.h>
+
+#include "common/component/component.h"
+#include "common/holes/hole_set.h"
+#include "common/model/active_set.h"
+#include "design/drill/drill_options_dialog.h"
+#include "design/tests/shell/shell_fixture.h"
+#include "platform/process/process.h"
+#include "platform/win/local_time.h"
+
+namespace korv::testing {
+namespace {
+
+Element* LinearSet(DesignDatabase& design, int quantity, float pitch, float diameter, Point origin) {
+  HoleSetParams p{};
+  p.setKind = kLinearSet;
+  p.set.linear.quantity = static_cast<std::int16_t>(quantity);
+  p.set.linear.pitch = pitch;
+  p.holeKind = kRoundHole;
+  p.hole.round.diameter = diameter;
+  Element* set = AppendElement(design, kSetKind);
+  set->set.params = p;
+  set->set.basePoint = origin;
+  GenerateSetHoles(design, set);
+  return set;
+}
+
+// Pixels in the colour of the preview's moves.
+int MovePixelsOf(HWND window) {
+  int w = 0, h = 0;
+  const COLORREF colour = ProgramConfiguration().user.Colours[static_cast<int>(ColourIndex::PostProc)];
+  const std::uint32_t argb = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  int count = 0;
+  for (std::uint32_t p : BackingPixels(window, &w, &h)) count += p == argb ? 1 : 0;
+  return count;
+}
+
+TEST_F(DesignProgramTest, PostProcessWritesTheTapeQueuesItPrintsAndDrawsThePreview) {
+  const std::filesystem::path ini = install_.windowsDir() / "dedever32.ini";
+  WriteFileBytes(ini, ReadFileBytes(ini) +
+                          "\r\n[DrillPostProcessors]\r\nDrillPP1=Shop Anilam,8\r\n"
+                          "[DrillPP1]\r\nToolStations=1\r\nToolStation1=4,0,2,4,99,0,0,0\r\n");
+  const std::filesystem::path queue = install_.driveC() / "nest" / "system" / "jobqueue.dat";
+  WriteFileBytes(queue, "[System]\r\nFileVersion=0\r\n");
+  ASSERT_TRUE(Start());
+  auto MovePixels = [&] { return MovePixelsOf(shell_.mainWindow); };
+
+  DesignDatabase& design = CurrentDesign();
+  Element* component = CreateComponent(design, "c:", "job1", "BRACKET", "", 0);
+  component->cmp.lowerLeft = {0, 0};
+  component->cmp.upperRight = {200, 100};
+  AddDrillProfileRecord(design, component, LinearSet(design, 3, 50, 10, {20, 30}));
+  ClearActiveSet(nullptr, design);
+  AddToActiveSet(nullptr, design, component, false);
+
+  const LocalTime moment{2010, 12, 31, 9, 8, 7};
+  SetLocalTimeForTest(&moment);
+  TempDir out;
+  const auto pdf = out.path() / "drill.pdf";
+  ScriptDialog("DRILLPPOPTIONS", [](HWND d) {
+    EXPECT_EQ(GetDlgItemTextBytes(d, kDrillProgIdEdit), "00000002");  // the demo's counter, no tape yet
+    SetDialogItemText(d, kDrillProgIdEdit, "77");
+    if (IsDlgButtonChecked(d, kDrillToPrinter) != BST_CHECKED) PressDialogButton(d, kDrillToPrinter);
+    if (IsDlgButtonChecked(d, kDrillProgramOutput) != BST_CHECKED) PressDialogButton(d, kDrillProgramOutput);
+    PressDialogButton(d, IDOK);
+  });
+  ScriptPrintDialog(true, 0, pdf.string());
+  const int before = MovePixels();
+  Command(8400);
+  SetLocalTimeForTest(nullptr);
+  EXPECT_GT(MovePixels(), before) << "the moves of the preview over the drawing";
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+
+  const std::filesystem::path tape = install_.driveC() / "nest" / "user" / "prod" / "job1" / "tape" / "BRACKET.TAP";
+  EXPECT_EQ(ReadFileBytes(tape),
+            "-P00000077 BRACKET.TAP\r\nN1 G83 X5.00 Y5.00 M3 AUX101 \r\nN2 X55.00 Y5.00 \r\n"
+            "N3 X105.00 Y5.00 \r\nN4 G80 M2 AUX100 \r\n");
+  const std::string entries = ReadFileBytes(queue);
+  EXPECT_NE(entries.find("[Anilam]\r\n00000077=C:\\NEST\\USER\\PROD\\JOB1\\TAPE\\BRACKET.TAP, 0"), std::string::npos)
+      << entries;
+  EXPECT_EQ(ProgramConfiguration().user.DrillPostProcess.LastPP, 1);
+  EXPECT_EQ(design.modified, 1) << "the component remembers its machine";
+
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  const std::filesystem::path tool = "/usr/bin/pdftotext";
+  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "pdftotext is not installed";
+  auto child = StartProgram(tool, {"-layout", pdf.string(), (out.path() / "drill.txt").string()});
+  ASSERT_TRUE(child);
+  WaitForProgram(*child, 60000, true);
+  const std::string text = ReadFileBytes(out.path() / "drill.txt");
+  std::string packed;
+  for (char ch : text) {
+    if (ch != ' ') packed += ch;
+  }
+  EXPECT_NE(packed.find("HARBISOLHARDCOPY"), std::string::npos) << text;
+  EXPECT_NE(text.find("31/12/10 - 09:08:07"), std::string::npos) << text;
+  EXPECT_NE(text.find("Component File: c:job1\\BRACKET"), std::string::npos) << text;
+  EXPECT_NE(text.find("Post Processor: Shop Anilam"), std::string::npos) << text;
+  EXPECT_NE(text.find("Program ID: 00000077"), std::string::npos) << text;
+  EXPECT_NE(packed.find("Cam4"), std::string::npos) << text;
+  EXPECT_NE(packed.find("3(1-3)"), std::string::npos) << text;
+  EXPECT_NE(packed.find("N1G83X5.00Y5.00M3AUX101"), std::string::npos) << "the listing: " << text;
+}
+
+}  // namespace
+}  // namespace korv::testing
