@@ -3,12 +3,15 @@
 // shape, and a transformer is developed at the picked point.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/model/active_set.h"
 #include "common/settings/settings.h"
 #include "common/view/view_mapping.h"
+#include "design/shapes/shape_parameters.h"
 #include "design/tests/shell/shell_fixture.h"
 
 namespace korv::testing {
@@ -17,6 +20,8 @@ namespace {
 class ShapeViewerTest : public DesignProgramTest {
  protected:
   void SetUp() override {
+    // The shape records last for the program run; each test starts afresh.
+    ShapeState() = ShapeLibraryState{};
     ASSERT_TRUE(Start());
     Command(650);
   }
@@ -91,6 +96,46 @@ TEST_F(ShapeViewerTest, ATransformerIsDevelopedAtTheClick) {
   EXPECT_EQ(GetActiveCount(CurrentDesign()), 0);
   EXPECT_EQ(CurrentCommand(), 7970);
 }
+
+
+// Each variant developed through the program and the drawing grabbed, so
+// that its flat pattern can be looked at.
+struct VariantCase {
+  const char* name;
+  int top;
+  int bottom;
+  int pieces;
+};
+
+class TransformerVariantTest : public ShapeViewerTest, public ::testing::WithParamInterface<VariantCase> {};
+
+TEST_P(TransformerVariantTest, IsDevelopedAndDrawn) {
+  const VariantCase& c = GetParam();
+  ScriptDialog("TRANSFORMER2", [&](HWND dialog) {
+    PressDialogButton(dialog, c.top);
+    PressDialogButton(dialog, c.bottom);
+    SendDlgItemMessage(dialog, 521, CB_SETCURSEL, c.pieces == 4 ? 2 : c.pieces - 1, 0);
+    SendMessage(dialog, WM_COMMAND, 521, 0);
+    PressDialogButton(dialog, 538);  // side cut off
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(7970);
+  ClickAtOrigin();
+  int profiles = 0;
+  for (Element* e = CurrentDesign().first; e != nullptr; e = e->next) profiles += e->kind == kProfileKind;
+  EXPECT_EQ(profiles, c.pieces);
+  Command(750);
+  const char* dir = std::getenv("KORV_GRAB_DIR");
+  std::filesystem::path out = dir != nullptr ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
+  EXPECT_TRUE(GrabWindowToPng(shell_.mainWindow, (out / (std::string("developed_") + c.name + ".png")).string()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, TransformerVariantTest,
+                         ::testing::Values(VariantCase{"rect_to_rect", 502, 512, 4},
+                                           VariantCase{"circle_to_rect", 500, 512, 2},
+                                           VariantCase{"circle_to_slot", 500, 510, 1},
+                                           VariantCase{"semi_circle", 500, 511, 4}),
+                         [](const ::testing::TestParamInfo<VariantCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace korv::testing

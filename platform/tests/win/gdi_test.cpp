@@ -318,6 +318,31 @@ TEST_F(GdiTest, SavedStatesComeBackAndDeletedObjectsFallBackToStock) {
   SelectObject(dc_, original);
 }
 
+// A star drawn as one self-crossing polygon: the alternate rule leaves its
+// centre empty, the winding rule fills it; SaveDC keeps the rule.
+TEST_F(GdiTest, PolygonFillModesDecideTheStarsCentre) {
+  const POINT star[] = {{100, 10}, {130, 130}, {30, 55}, {170, 55}, {70, 130}};
+  HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+  HGDIOBJ oldBrush = SelectObject(dc_, black);
+  auto centre = [&] {
+    std::vector<std::uint32_t> p = Pixels();
+    return p[static_cast<std::size_t>(75 * 200 + 100)] & 0xFFFFFF;
+  };
+  EXPECT_EQ(GetPolyFillMode(dc_), ALTERNATE);
+  Polygon(dc_, star, 5);
+  EXPECT_EQ(centre(), 0xFFFFFFu) << "alternate: the centre is crossed twice";
+  EXPECT_EQ(SetPolyFillMode(dc_, WINDING), ALTERNATE);
+  int saved = SaveDC(dc_);
+  EXPECT_EQ(SetPolyFillMode(dc_, 7), 0) << "no such rule";
+  Polygon(dc_, star, 5);
+  EXPECT_EQ(centre(), 0u) << "winding: every enclosed point";
+  RestoreDC(dc_, saved);
+  EXPECT_EQ(GetPolyFillMode(dc_), WINDING);
+  EXPECT_EQ(SetMapMode(dc_, MM_TEXT), MM_TEXT);
+  SelectObject(dc_, oldBrush);
+  DeleteObject(black);
+}
+
 TEST_F(GdiTest, WindowGrabIsAPng) {
   PaintBackground();
   SetTextColor(dc_, RGB(0, 0, 0));
