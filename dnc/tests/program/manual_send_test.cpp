@@ -10,10 +10,13 @@ namespace {
 using ManualSendTest = YarlowFixture;
 
 TEST_F(ManualSendTest, BrowserPicksAJobAndCancelSendsNothing) {
-  MakePty(1);
+  int machine = MakePty(1);
   UseSettings("single.ini");
   testing::WriteFileBytes(DriveC() / "vendrake" / "system" / "jobqueue.dat",
-                          "[System]\r\nFileVersion=1\r\n[Burny]\r\nPART1=x\r\nPART2=y\r\n");
+                          "[System]\r\nFileVersion=1\r\n[Burny]\r\n"
+                          "PART1=c:\\vendrake\\user\\prod\\P1\\tape\\part1.tap, 0,110105080000\r\nPART2=y\r\n");
+  testing::WriteFileBytes(DriveC() / "vendrake" / "user" / "prod" / "P1" / "tape" / "part1.tap",
+                          "%\r\nN1 G01 X5\r\nN2 M30\r\n");
   ASSERT_TRUE(StartProgram());
   FrmJobQSend& browser = program_->jobQSend;
 
@@ -47,6 +50,13 @@ TEST_F(ManualSendTest, BrowserPicksAJobAndCancelSendsNothing) {
   EXPECT_EQ(p.ProgramName, "PART1");
   EXPECT_EQ(p.Timeout, 60);
   EXPECT_EQ(server().state().DefaultQueues[kMachineManual], "Burny");
+  // The machine on the line gets the tape.
+  std::string sent;
+  for (int i = 0; i < 40 && sent.find("M30") == std::string::npos; ++i) {
+    driver_->StepClock(50);
+    sent += ReadAvailable(machine);
+  }
+  EXPECT_NE(sent.find("N1 G01 X5\r\nN2 M30\r\n"), std::string::npos) << sent;
   for (const std::string& f : driver_->Failures()) ADD_FAILURE() << f;
 }
 
