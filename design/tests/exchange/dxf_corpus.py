@@ -138,7 +138,7 @@ def build(version):
     msp.add_circle((-80, -100), 5)
     closed += 1
     msp.add_text("DIRECT", dxfattribs={"insert": (-60, -140), "height": 2.5, "rotation": 30})
-    polyline2d(msp, [(-200, 0, 0), (-180, 0, 0.4), (-180, 20, 0), (-190, 25, -0.7)], False)
+    polyline2d(msp, [(-200, 0, 0), (-180, 0, 0.4), (-180, 20, 1.8), (-190, 25, -0.7)], False)
     polyline2d(msp, [(-200, 50, 0), (-180, 50, 1), (-180, 70, 0), (-200, 70, 0.25)], True)
     closed += 1
     polyline2d(msp, [(-200, 100, 0), (-195, 110, 0), (-190, 100, 0), (-185, 110, 0), (-180, 100, 0)], False,
@@ -147,7 +147,7 @@ def build(version):
                frame=(1, 3))
     closed += 1
     if modern:
-        msp.add_lwpolyline([(-300, 0, 0, 0, 0.5), (-280, 0, 0, 0, 0), (-280, 20, 0, 0, -0.2)], format="xyseb")
+        msp.add_lwpolyline([(-300, 0, 0, 0, 0.5), (-280, 0, 0, 0, -2.2), (-280, 20, 0, 0, -0.2)], format="xyseb")
         lw = msp.add_lwpolyline([(-300, 50, 0, 0, 0), (-280, 50, 0, 0, 0.3), (-280, 70, 0, 0, 0),
                                  (-300, 70, 0, 0, 0.6)], format="xyseb")
         lw.close(True)
