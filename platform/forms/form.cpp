@@ -446,7 +446,9 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         windowState_ = kStateMinimized;
       } else if (wParam == SIZE_MAXIMIZED) {
         windowState_ = kStateMaximized;
-      } else if (IsWindowVisible(self)) {
+      } else if (IsWindowVisible(self) && !(mdiFrame_ && windowState_ == kStateMinimized)) {
+        // A minimised child of a frame is an icon the frame moves about;
+        // being moved does not restore it.
         windowState_ = kStateNormal;
       }
       FollowWindowRect();

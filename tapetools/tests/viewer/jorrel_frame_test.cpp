@@ -111,6 +111,10 @@ TEST_F(ViewerTest, TheWindowMenuArrangesTheTapeWindows) {
   driver_.ChooseMenu(frame.mnuArrangeIcons);  // lined up along the bottom
   EXPECT_DOUBLE_EQ(a.Top(), b.Top());
   EXPECT_GT(a.Top(), frame.ScaleHeight() / 2);
+  EXPECT_NE(a.Left(), b.Left()) << "side by side, not one over the other";
+  EXPECT_DOUBLE_EQ(std::abs(b.Left() - a.Left()), a.Width());
+  EXPECT_EQ(a.WindowState(), kStateMinimized);
+  EXPECT_EQ(b.WindowState(), kStateMinimized);
 }
 
 TEST_F(ViewerTest, AboutShowsTheVersionAndTheKeys) {
