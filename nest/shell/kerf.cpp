@@ -9,7 +9,9 @@
 #include "common/instances/extents.h"
 #include "common/instances/refresh.h"
 #include "common/model/containers.h"
+#include "common/geom/line_construct.h"
 #include "common/profile/profile.h"
+#include "common/profile/profile_area.h"
 #include "common/profile/profile_pick.h"
 #include "common/profile_edit/offset.h"
 #include "common/program/program_state.h"
@@ -31,6 +33,14 @@ struct KerfLeadMemory {
   std::map<const Element*, std::pair<LeadInRecord, LeadOutRecord>> nominal;
 };
 KerfLeadMemory& Memory() { return ProgramMember<KerfLeadMemory>(); }
+
+// The area and length of each component's geometry set that is not shown.
+struct OtherSetMeasures {
+  std::map<const Element*, std::pair<double, double>> measures;
+};
+std::pair<double, double>& OtherMeasures(const Element* component) {
+  return ProgramMember<OtherSetMeasures>().measures[component];
+}
 
 Element* Nest(const DesignDatabase& design) { return CurrentNestHeader(design); }
 
@@ -119,6 +129,40 @@ Point MovedLeadPoint(const Element* from, const Element* onto, const Point& poin
 
 }  // namespace
 
+void OrientProfileElements(Element* profile, int direction) {
+  if (profile == nullptr || profile->kind != kProfileKind) return;
+  const ProfileData& p = profile->profile;
+  const Element* first = p.first;
+  if (first == nullptr) return;
+  if (p.count == 1 && first->pfElem.base != nullptr && first->pfElem.base->kind == kCircleKind &&
+      first->pfElem.base->circle.arc == 0) {
+    return;
+  }
+  Point previous = p.startPoint;
+  for (Element* e = p.first; e != nullptr; e = e->next) {
+    Element* base = e->pfElem.base;
+    const Point point = e->pfElem.destination;
+    const bool same = std::fabs(previous.x - point.x) < kSnapTolerance && std::fabs(previous.y - point.y) < kSnapTolerance;
+    if (base != nullptr && base->kind == kLineKind && !same) {
+      if (e->pfElem.direction >= 0) {
+        SetLineFromPoints(base->line, previous, point);
+      } else {
+        SetLineFromPoints(base->line, point, previous);
+      }
+    } else if (base != nullptr && base->kind == kCircleKind && base->circle.arc != 0) {
+      if (e->pfElem.direction * direction >= 0) {
+        base->circle.start = previous;
+        base->circle.end = point;
+      } else {
+        base->circle.start = point;
+        base->circle.end = previous;
+      }
+    }
+    previous = point;
+    if (e == p.last) break;
+  }
+}
+
 int KerfProgrammingActive(const DesignDatabase& design) {
   return Nest(design) != nullptr && ProgramConfiguration().user.Nest.AllowKerfProg ? 1 : 0;
 }
@@ -131,6 +175,9 @@ int SwapComponentGeometry(DesignDatabase& /*design*/, Element* component) {
   std::swap(c.last, c.kerfLast);
   std::swap(c.lowerLeft, c.secondLowerLeft);
   std::swap(c.upperRight, c.secondUpperRight);
+  std::pair<double, double>& other = OtherMeasures(component);
+  std::swap(c.area, other.first);
+  std::swap(c.perimeter, other.second);
   c.count = CountList(c.first);
   c.geometrySet = c.geometrySet != 0 ? 0 : 1;
   UpdateComponentExtents(component);
@@ -153,6 +200,9 @@ int BuildComponentKerfSet(DesignDatabase& design, Element* instance, double h) {
   c.first = c.last = nullptr;
   c.count = 0;
   bool major = true;
+  const int direction = c.mirror < 0 ? -1 : 1;
+  double area = 0.0;
+  double perimeter = 0.0;
   for (Element* m = nominalFirst; m != nullptr; m = m->next) {
     const ComponentElemData& ce = m->cmpElem;
     Element* target = ce.target;
@@ -165,8 +215,18 @@ int BuildComponentKerfSet(DesignDatabase& design, Element* instance, double h) {
         if (ce.role != kRoleMajorWithPreCut && (in.type & 0xFF) != 0) {
           in.entry = MovedLeadPoint(target, offset, in.entry, major ? h : -h);
         }
+        OrientProfileElements(offset, direction);
         target = offset;
       }
+      // The kerf set's area: the major's less the holes (line marking is
+      // no hole); its length: every profile's.
+      const double profileArea = std::fabs(GetProfileArea(target));
+      if (major) {
+        area = profileArea;
+      } else if (ce.role != kRoleLineMarked) {
+        area -= profileArea;
+      }
+      perimeter += GetProfilePerimeter(target, 0);
     }
     Element* made = CreateComponentElement(design, component, target, ce.role, &in, &out);
     if (made != nullptr) {
@@ -175,6 +235,7 @@ int BuildComponentKerfSet(DesignDatabase& design, Element* instance, double h) {
     }
     major = false;
   }
+  OtherMeasures(component) = {area, perimeter};
   c.kerfFirst = c.first;
   c.kerfLast = c.last;
   c.secondLowerLeft = c.lowerLeft;

@@ -11,6 +11,11 @@
 
 namespace korv {
 
+// Rewrites the stored start and end of each line and arc of a profile so
+// that they follow the profile's order, arcs in the given direction; a
+// profile that is one circle is left alone.
+void OrientProfileElements(Element* profile, int direction);
+
 // Kerf programming is active: a nest is open and AllowKerfProg is on.
 int KerfProgrammingActive(const DesignDatabase& design);
 // Builds the kerf set of every placed component that has none; 0 when

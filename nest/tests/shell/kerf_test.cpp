@@ -77,6 +77,24 @@ TEST_F(KerfTest, OnAndOffGrowsThePartsAndGivesTheirLeadsBack) {
   EXPECT_EQ(component_->cmp.kerfFirst, kerfSet) << "the set is kept for the next time";
 }
 
+// The kerf set keeps its own area and length: the rectangle grown by 1 with
+// quarter circles of radius 1 at its corners.
+TEST_F(KerfTest, TheKerfSetKeepsItsAreaAndLength) {
+  const double nominalArea = component_->cmp.area;
+  const double nominalLength = component_->cmp.perimeter;
+  BuildKerfGeometry(design_);
+  header_->nest.kerfProgrammed = 1;
+  ApplyKerfState(design_);
+  RefreshInstance(first_);
+  EXPECT_NEAR(component_->cmp.area, 102 * 52 - (4 - PI), 1e-3);
+  EXPECT_NEAR(component_->cmp.perimeter, 300 + 2 * PI, 1e-3);
+  header_->nest.kerfProgrammed = 0;
+  ApplyKerfState(design_);
+  RefreshInstance(first_);
+  EXPECT_EQ(component_->cmp.area, nominalArea);
+  EXPECT_EQ(component_->cmp.perimeter, nominalLength);
+}
+
 TEST_F(KerfTest, ATinyNozzleBuildsNothing) {
   header_->nest.kerf = 0.0008;
   EXPECT_EQ(BuildKerfGeometry(design_), 1);
