@@ -41,7 +41,7 @@ HFONT CreatePrinterFont(HDC dc) {
   return nullptr;
 }
 
-PrintJob* EndPrintJob(HWND owner, PrintJob* job) {
+PrintJobRecord* EndPrintJob(HWND owner, PrintJobRecord* job) {
   if (job != nullptr && job->record.hDC != nullptr) {
     HDC dc = job->record.hDC;
     EndPage(dc);

@@ -8,7 +8,7 @@ namespace korv {
 
 // A print job: the print dialog's record (printer device context, device
 // settings and names) and the Cancel box shown while it prints.
-struct PrintJob {
+struct PrintJobRecord {
   PRINTDLG record;
   HWND cancelBox = nullptr;
 };
@@ -22,6 +22,6 @@ HFONT CreatePrinterFont(HDC printerDc);
 // Ends the page and the document, gives the owner back its input, closes
 // the Cancel box, frees the job and restores the view; the main window is
 // enabled in every case. The result is no job.
-PrintJob* EndPrintJob(HWND owner, PrintJob* job);
+PrintJobRecord* EndPrintJob(HWND owner, PrintJobRecord* job);
 
 }  // namespace korv
