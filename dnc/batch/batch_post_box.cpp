@@ -192,6 +192,7 @@ void BatchPostBox::Cancel(int16_t port) {
 int16_t BatchPostBox::Poll(int16_t port) {
   BatchRequest& r = state_.BatchRequests[static_cast<size_t>(port)];
   const double now = Now();
+  r.SecondsLeft = deadline_ > now ? deadline_ - now : 0;
   if (unwritten_[static_cast<size_t>(port)] || now > deadline_) {
     RemoveQuietly(r.RequestFile);
     RemoveQuietly(r.ResponseFile);

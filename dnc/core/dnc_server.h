@@ -163,6 +163,27 @@ class DncServer {
   // The queue a port is served from.
   std::string PortQueue(int16_t port) const;
 
+  // Files a dialogue names itself (workspace files, listings, boot
+  // programs, batch output). `path` is a program path ("c:\...").
+  // Opens `path` for reading as the port's tape; false when it cannot be
+  // opened (the port then holds no file).
+  bool OpenTapeFile(int16_t port, const std::string& path);
+  // The read position of the port's tape (-1 without one), and moving it.
+  long TapePosition(int16_t port) const;
+  bool SeekTape(int16_t port, long position);
+  // True when the port's tape has no further line (or no tape is open).
+  bool TapeAtEnd(int16_t port);
+  // An upload into `path`: the lines go to a unique file in the same
+  // folder, which CompleteUpload puts in place; closing the port's file
+  // any other way deletes it. False when it cannot be created.
+  bool OpenUploadAs(int16_t port, const std::string& path);
+  // One line of the port's upload, ended CR LF; false without an upload or
+  // when the write fails.
+  bool WriteUploadLine(int16_t port, const std::string& line);
+  // Closes the port's upload and renames it over its target; false (and
+  // nothing left behind) when the file could not be written or moved.
+  bool CompleteUpload(int16_t port);
+
   // ---- Manual transfers (the operator's Send and Receive, port 1) ----
   // Sends `job` of `queue` (empty queue: `job` is the tape's path) to
   // port 1 as a Manual machine, 60 s time-out.

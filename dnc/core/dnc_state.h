@@ -114,6 +114,9 @@ struct BatchRequest {
   int16_t Process = 0;  // 1: ZuzoRozer
   int16_t Request = 0;  // 1 Test, 2 ListDrives, 3 ListContracts, 4 ListJobs, 5 Load
   double CheckTime = 0;  // seconds on the batch post box's clock
+  // Seconds left until the post box gives the request up, as of its last
+  // poll (a dialogue shows it while the control waits).
+  double SecondsLeft = 0;
   std::string Drive;
   std::string Contract;
   std::string Job;

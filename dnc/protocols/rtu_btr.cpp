@@ -1,14 +1,15 @@
 #include "dnc/protocols/rtu_btr.h"
 
 #include "dnc/protocols/protocol_frame.h"
+#include "dnc/protocols/rtu_services.h"
 
 namespace korv {
 namespace {
 
-enum RtuPhase : int16_t {
-  kRtuAwaitPacket = kPhaseRtuLineSent,
-  kRtuBatchPoll = 36,
-};
+using rtu::LinkCode;
+using rtu::Reply;
+constexpr int16_t kRtuAwaitPacket = rtu::kAwaitPacket;
+constexpr int16_t kRtuBatchPoll = rtu::kBatchPoll;
 
 // Packet codes.
 enum : int16_t {
@@ -21,10 +22,6 @@ enum : int16_t {
   kRtuData = 0x22,
   kRtuHeader = 0x26,
 };
-
-// The link code (the code of the host's current message or transfer,
-// against which acknowledgements are judged) lives in ProtocolStep.
-int16_t& LinkCode(PortRecord& p) { return p.ProtocolStep; }
 
 // The length field has two hex digits.
 constexpr size_t kMaxPacketData = 255;
@@ -67,14 +64,11 @@ std::string XorField(const std::string& text) {
   return Hex2(value);
 }
 
-void Reply(PortRecord& p, int code, const std::string& data = "", int16_t next = kRtuAwaitPacket) {
-  SendThen(p, BuildRtuReply(code, data), next);
-}
-
 void TimeOut(DncServer& server, int16_t n) {
   PortRecord& p = server.port(n);
   p.Timeout = 0;
   server.ReportPortTimeout(n);
+  if (p.Phase == kRtuBatchPoll) server.RunBatchProcessor(2, n);
   Reply(p, kRtuTimeout, "Host Timeout", kPhaseRelease);
 }
 
@@ -117,12 +111,15 @@ void HandlePacket(DncServer& server, int16_t n, const std::string& content) {
       break;
     case 0x14:
     case 0x24: Reply(p, kRtuAck, "", kPhaseFinishUpload); break;
-    case 0x20:
-      p.ProgramName = data;
-      LinkCode(p) = kRtuData;
-      p.TransferMode = kModeTransmitting;
-      p.Phase = kPhaseStartTransfer;
-      break;
+    case 0x10: rtu::SendBootProgram(server, n, data); break;
+    case 0x20: rtu::StartRtuQueueDownload(server, n, data); break;
+    case 0x25: rtu::StartRtuBatchRequest(server, n, data); break;
+    case 0x27: rtu::SendWorkspaceFile(server, n, data); break;
+    case 0x31: rtu::WriteRtuUploadData(server, n, data); break;
+    case 0x32: rtu::EndRtuUpload(server, n); break;
+    case 0x34: rtu::ReceiveWorkspaceFile(server, n, data); break;
+    case 0x45: rtu::SendWorkspaceDirectory(server, n, data); break;
+    case 0x46: rtu::SendWorkspaceList(server, n); break;
     default:
       LinkCode(p) = kRtuUnsupported;
       Reply(p, kRtuUnsupported, "Unsupported Packet");
@@ -192,6 +189,10 @@ void PackData(DncServer& server, int16_t n) {
 
 }  // namespace
 
+void rtu::Reply(PortRecord& p, int code, const std::string& data, int16_t next) {
+  SendThen(p, BuildRtuReply(code, data), next);
+}
+
 std::string BuildRtuReply(int code, const std::string& data) {
   const std::string escaped = Escape(data);
   const std::string content = Hex2(static_cast<unsigned>(code)) + Hex2(static_cast<unsigned>(escaped.size())) + escaped;
@@ -247,6 +248,7 @@ void ServeRtuBtrPort(DncServer& server, int16_t n) {
     case kPhaseSendLine: PackData(server, n); break;
     case kPhaseRefused: Abort(server, n); break;
     case kRtuAwaitPacket: CheckPacket(server, n); break;
+    case kRtuBatchPoll: rtu::PollRtuBatch(server, n); break;
     default: break;
   }
 }

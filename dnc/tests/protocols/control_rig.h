@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dnc/batch/batch_post_box.h"
 #include "dnc/tests/core/dnc_fixture.h"
 #include "platform/comm/tcp_socket.h"
 
@@ -66,6 +67,9 @@ class ProtocolRig : public DncFixture {
   // Queue sections added to the rig's job queue file before the server
   // starts ("[Queue]\r\nJOB=c:\\x\\tape\\t.tap, 0,\r\n").
   std::string extraJobs_;
+  // The batch post box the server submits to; the test plays the batch
+  // processor in its post box folders.
+  std::unique_ptr<BatchPostBox> batch_;
 
  private:
   void ControlWrite(const std::string& bytes);

@@ -1,0 +1,98 @@
+// Files a machine dialogue names itself rather than taking them from the job
+// queue: workspace files, listings, boot programs and batch output read as
+// the port's tape, and workspace uploads written beside their target and
+// put in place only once complete.
+#include <unistd.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "dnc/core/dnc_server.h"
+#include "dnc/core/dnc_text.h"
+#include "dnc/core/port_files.h"
+#include "jobqueue/store/program_path.h"
+#include "platform/fs/atomic_file.h"
+
+namespace korv {
+
+bool DncServer::OpenTapeFile(int16_t n, const std::string& path) {
+  if (!ValidPort(n)) return false;
+  CloseTransferFile(n);
+  std::optional<std::filesystem::path> host = ResolveProgramPath(path);
+  std::error_code ec;
+  if (!host || !std::filesystem::is_regular_file(*host, ec)) return false;
+  std::FILE* f = std::fopen(host->c_str(), "rb");
+  if (!f) return false;
+  auto file = std::make_unique<PortFile>();
+  file->file = f;
+  files_[static_cast<size_t>(n)] = std::move(file);
+  port(n).FileNumber = n;
+  return true;
+}
+
+long DncServer::TapePosition(int16_t n) const {
+  const PortFile* file = ValidPort(n) ? files_[static_cast<size_t>(n)].get() : nullptr;
+  if (!file || !file->file || file->upload) return -1;
+  return std::ftell(file->file);
+}
+
+bool DncServer::SeekTape(int16_t n, long position) {
+  PortFile* file = ValidPort(n) ? files_[static_cast<size_t>(n)].get() : nullptr;
+  if (!file || !file->file || file->upload || position < 0) return false;
+  return std::fseek(file->file, position, SEEK_SET) == 0;
+}
+
+bool DncServer::TapeAtEnd(int16_t n) {
+  std::string line;
+  return !PeekTapeLine(n, line);
+}
+
+bool DncServer::OpenUploadAs(int16_t n, const std::string& path) {
+  if (!ValidPort(n)) return false;
+  CloseTransferFile(n);
+  std::optional<std::filesystem::path> target = ResolveProgramPath(path);
+  if (!target) return false;
+  TempFile temp = CreateUniqueTempFile(target->parent_path(), "~upload.t" + ZeroPadded(n, 2));
+  std::FILE* f = temp.fd >= 0 ? fdopen(temp.fd, "wb") : nullptr;
+  if (!f) {
+    if (temp.fd >= 0) {
+      ::close(temp.fd);
+      std::error_code ec;
+      std::filesystem::remove(temp.path, ec);
+    }
+    return false;
+  }
+  auto file = std::make_unique<PortFile>();
+  file->file = f;
+  file->upload = true;
+  file->tempPath = temp.path;
+  file->destination = *target;
+  files_[static_cast<size_t>(n)] = std::move(file);
+  port(n).FileNumber = n;
+  return true;
+}
+
+bool DncServer::WriteUploadLine(int16_t n, const std::string& line) {
+  PortFile* file = ValidPort(n) ? files_[static_cast<size_t>(n)].get() : nullptr;
+  if (!file || !file->file || !file->upload) return false;
+  return std::fwrite(line.data(), 1, line.size(), file->file) == line.size() && std::fwrite("\r\n", 1, 2, file->file) == 2;
+}
+
+bool DncServer::CompleteUpload(int16_t n) {
+  if (!ValidPort(n)) return false;
+  std::unique_ptr<PortFile> file = std::move(files_[static_cast<size_t>(n)]);
+  port(n).FileNumber = kNoFile;
+  if (!file || !file->upload || !file->file) return false;
+  bool ok = std::fflush(file->file) == 0 && fsync(fileno(file->file)) == 0;
+  ok = std::fclose(file->file) == 0 && ok;
+  file->file = nullptr;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(file->tempPath, file->destination, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(file->tempPath, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace korv

@@ -1,0 +1,176 @@
+// The RTU/BTR requests: workspace listings, downloads and uploads on a
+// temporary tree, boot programs, batch loads through the post box, and the
+// refusals with their log lines and codes.
+#include <gtest/gtest.h>
+
+#include "dnc/protocols/rtu_btr.h"
+#include "dnc/protocols/rtu_services.h"
+#include "dnc/tests/protocols/control_rig.h"
+#include "platform/testing/test_files.h"
+
+namespace korv::dnctest {
+namespace {
+
+const std::string kStx = "\x02", kEtx = "\x03";
+const std::string kSignOn = kStx + "000000" + kEtx;
+const std::string kSignOff = kStx + "010001" + kEtx;
+const std::string kAck = kStx + "020002" + kEtx;
+
+std::string Packet(int code, const std::string& data = "") { return BuildRtuReply(code, data); }
+
+// Two workspaces in the default section (one the job queue, written in
+// lower case) and the listing folder.
+const std::string kWorkspaces =
+    "[WorkSpace]\r\nTempFilePath=c:\\ws\r\n"
+    "[DefaultWorkSpace]\r\nDefault=c:\\ws\\a\\*.nc\r\nQ=jobqueue\r\n";
+
+TEST(RtuStatusTextTest, TimeLeftFillsSixteenCharacters) {
+  EXPECT_EQ(rtu::BatchStatusText(125), "Processing. 2:05");
+  EXPECT_EQ(rtu::BatchStatusText(0), "Processing. 0:00");
+  EXPECT_EQ(rtu::BatchStatusText(-3), "Processing. 0:00");
+  EXPECT_EQ(rtu::BatchStatusText(3600 + 12 * 60 + 3), "Processing 12:03");
+}
+
+class RtuServicesTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {
+ protected:
+  void SetUp() override {
+    extraJobs_ = "[RTU/BTR]\r\n42=c:\\x\\tape\\t.tap, 0,\r\nL=c:\\x\\tape\\t.tap, 0,\r\n";
+    WriteTape("ws/a/A.NC", "G00\r\n");
+    WriteTape("ws/a/B.NC", "G01 X1\r\nG02 X2\r\n");
+    WriteTape("ws/a/notes.txt", "x\r\n");
+  }
+};
+
+TEST_P(RtuServicesTest, ListGetAndPutWorkspaceFiles) {
+  StartServer(GetParam(), "RTU/BTR", kWorkspaces);
+  RunScript({Send(kSignOn), Expect(kAck),
+             // The workspaces of the port's section.
+             Send(Packet(0x46)), Expect(Packet(0x41, "Default\nQ\n")), Send(kAck), Expect(Packet(0x42)), Send(kAck), Silent(200),
+             // An empty name is the workspace "Default": its *.nc files.
+             Send(Packet(0x45)), Expect(Packet(0x41, "A.NC\nB.NC\n")), Send(kAck), Expect(Packet(0x42)), Send(kAck), Silent(200),
+             // The job queue workspace lists the port's queue.
+             Send(Packet(0x45, "Q")), Expect(Packet(0x41, "42\nL\n")), Send(kAck), Expect(Packet(0x42)), Send(kAck), Silent(200),
+             Send(Packet(0x27, "Default\\B.NC")), Expect(Packet(0x22, "G01 X1\nG02 X2\n")), Send(kAck),
+             Expect(Packet(0x23)), Send(kAck), Silent(200),
+             // A download from the job queue workspace.
+             Send(Packet(0x27, "Q\\42")), Expect(Packet(0x22, "N1\nN2\n")), Send(kAck), Expect(Packet(0x23)), Send(kAck),
+             Silent(200), Send(Packet(0x34, "Default\\NEW.NCN")), Expect(kAck), Send(Packet(0x31, "G01\nG02\nG03")), Expect(kAck)});
+  // Until the control ends it, the upload is not in place.
+  EXPECT_FALSE(std::filesystem::exists(DriveC() / "ws" / "a" / "NEW.NC"));
+  RunScript({Send(Packet(0x31, "G04\n")), Expect(kAck), Send(Packet(0x32)), Expect(kAck)});
+  EXPECT_EQ(testing::ReadFileBytes(DriveC() / "ws" / "a" / "NEW.NC"), "G01\r\nG02\r\nG03\r\nG04\r\n");
+  RunDialogue({Send(kSignOff), Expect(kAck)});
+  EXPECT_EQ(testing::ReadFileBytes(DriveC() / "ws" / ("WS_DIR.p" + ZeroPadded(port_, 2))),
+            "42\r\nL\r\n");
+  EXPECT_TRUE(Logged("Received File \\Default\\NEW.NC"));
+  EXPECT_TRUE(Logged("Sent Program WS Directory c:\\ws\\a\\*.nc"));
+  // Nothing but the workspace's files is left in its folder.
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(DriveC() / "ws" / "a")) entries += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RtuServicesTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+
+using RtuServicesDialogueTest = RtuServicesTest;
+
+TEST_F(RtuServicesDialogueTest, RefusalsWithTheirCodesAndLogLines) {
+  // No "Default" workspace here; "A" is a folder, "Q" the job queue.
+  StartServer(Link::kTwin, "RTU/BTR", "[DefaultWorkSpace]\r\nA=c:\\ws\\a\\*.*\r\nQ=JOBQUEUE\r\n");
+  struct Case {
+    int code;
+    std::string data;
+    int reply;
+    std::string log;
+  };
+  const Case cases[] = {
+      {0x45, "", 0x44, "WorkSpace Directory Default Not Found"},
+      {0x45, "Zed", 0x44, "WorkSpace Directory Zed Not Found"},
+      {0x27, "NoSlash", 0x21, "WS File \\NoSlash Not Found"},
+      {0x27, "Zed\\A.NC", 0x21, "WorkSpace Zed Not Found"},
+      {0x27, "A\\..\\a\\A.NC", 0x21, "WS File \\A\\..\\a\\A.NC Not Found"},
+      {0x27, "A\\missing.nc", 0x21, "WS File \\A\\missing.nc Not Found"},
+      {0x27, "Q\\99", 0x21, "Program Not in Queue.. RTU/BTR/99"},
+      {0x34, "", 0x33, "WorkSpace Upload File \\ Bad File Name"},
+      {0x34, "A\\../x.ncY", 0x33, "WorkSpace Upload File \\A\\../x.nc Bad File Name"},
+      {0x34, "A\\c:x.ncY", 0x33, "WorkSpace Upload File \\A\\c:x.nc Bad File Name"},
+      {0x34, "Zed\\x.ncY", 0x33, "WorkSpace Zed Not Found"},
+      {0x34, "Q\\x.ncY", 0x33, "Jobqueue Upload not supported"},
+      {0x34, "A\\A.NCN", 0x35, "WorkSpace File \\A\\A.NC Already Exists"},
+      {0x10, "ABCDEFGHI", 0x14, ""},
+      {0x10, "NOPE", 0x11, "BOOT/C:\\VENDRAKE\\SYSTEM\\BOOT\\NOPE.P02 Not Found"},
+      {0x10, "..\\X", 0x11, "BOOT/C:\\VENDRAKE\\SYSTEM\\BOOT\\..\\X.P02 Not Found"},
+      // Batch requests whose fields cannot be split or hold line breaks.
+      {0x25, "C\n1234", 0x21, ""},
+      {0x25, "C\n12\r34\nJOB", 0x21, ""},
+  };
+  ControlScript s{Send(kSignOn), Expect(kAck)};
+  for (const Case& c : cases) {
+    s.push_back(Send(Packet(c.code, c.data)));
+    s.push_back(Expect(Packet(c.reply)));
+  }
+  s.push_back(Send(kSignOff));
+  s.push_back(Expect(kAck));
+  RunDialogue(s);
+  for (const Case& c : cases) {
+    if (!c.log.empty()) EXPECT_TRUE(Logged(c.log)) << c.log;
+  }
+  EXPECT_EQ(testing::ReadFileBytes(DriveC() / "ws" / "a" / "A.NC"), "G00\r\n");
+  EXPECT_FALSE(std::filesystem::exists(DriveC() / "ws" / "x.nc"));
+  // The batch post box heard nothing of the refused requests.
+  EXPECT_EQ(batch_->pending(), 0);
+}
+
+TEST_F(RtuServicesDialogueTest, RefusedUploadEndsAtItsAcknowledgement) {
+  StartServer(Link::kTwin, "RTU/BTR", kWorkspaces);
+  RunDialogue({Send(kSignOn), Expect(kAck), Send(Packet(0x34, "Default\\A.NCN")), Expect(Packet(0x35)), Send(kAck)});
+  // Any other flag overwrites.
+  RunDialogue({Send(kSignOn), Expect(kAck), Send(Packet(0x34, "Default\\A.NCY")), Expect(kAck),
+               Send(Packet(0x31, "G99\n")), Expect(kAck), Send(Packet(0x32)), Expect(kAck), Send(kSignOff),
+               Expect(kAck)});
+  EXPECT_EQ(testing::ReadFileBytes(DriveC() / "ws" / "a" / "A.NC"), "G99\r\n");
+}
+
+TEST_F(RtuServicesDialogueTest, AbortedUploadLeavesNothing) {
+  StartServer(Link::kTwin, "RTU/BTR", kWorkspaces);
+  RunDialogue({Send(kSignOn), Expect(kAck), Send(Packet(0x34, "Default\\C.NCY")), Expect(kAck),
+               Send(Packet(0x31, "G01\n")), Expect(kAck), Silent(9900), Wait(300),
+               Expect(Packet(0x05, "Host Timeout"))});
+  int entries = 0;
+  for (auto& e : std::filesystem::directory_iterator(DriveC() / "ws" / "a")) entries += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 3);
+}
+
+TEST_F(RtuServicesDialogueTest, BootProgram) {
+  WriteTape("vendrake/system/boot/abc.p02", "*comment\r\nB1\r\nB2\r\n");
+  StartServer(Link::kTwin, "RTU/BTR");
+  RunDialogue({Send(kSignOn), Expect(kAck), Send(Packet(0x10, "ABC")), Expect(Packet(0x12, "B1\nB2\n")), Send(kAck),
+               Expect(Packet(0x13)), Send(kAck), Silent(200), Send(kSignOff), Expect(kAck)});
+  EXPECT_TRUE(Logged("Sent Program BOOT/C:\\VENDRAKE\\SYSTEM\\BOOT\\ABC.P02"));
+}
+
+TEST_F(RtuServicesDialogueTest, BatchLoadThroughThePostBox) {
+  StartServer(Link::kTwin, "RTU/BTR", "[BatchProcessor]\r\nInputPostBox=c:\\batch\\in\r\nOutputPostBox=c:\\batch\\out\r\n"
+              "CheckInterval=4\r\nProcessInterval=130\r\n",
+              "UpLoadDirectory=UPL\r\nBatchProcessor=True\r\n");
+  WriteTape("batch/in/keep", "");
+  WriteTape("batch/out/keep", "");
+  RunScript({Send(kSignOn), Expect(kAck), Send(Packet(0x25, "C\n1234\nJOB7")), Wait(1000)});
+  EXPECT_EQ(testing::ReadFileBytes(DriveC() / "batch" / "in" / "PORT02.req"),
+            "Process=ZuzoRozer\r\nRequest=Load\r\nDrive=C:\r\nContract=1234\r\nJob=JOB7\r\n");
+  EXPECT_EQ(server_->port(port_).ProgramName, "C/1234/JOB7");
+  // Each look at the post box tells the control how long it may still take.
+  RunScript({Wait(3500), Expect(Packet(0x06, "Processing. 2:06")), Send(kAck)});
+  WriteTape("batch/out/PORT02.tap", "*made by the batch processor\r\nN10\r\nN20\r\n");
+  WriteTape("batch/out/PORT02.rsp", "Result=OK   \r\n");
+  RunScript({Wait(4500), Expect(Packet(0x06, "Downloading...  ")), Send(kAck), Expect(Packet(0x22, "N10\nN20\n")),
+             Send(kAck), Expect(Packet(0x23)), Send(kAck), Silent(200),
+             // A failed load answers with the processor's text; a quantity is passed on.
+             Send(Packet(0x25, "D\n77\nJ\n2.5")), Wait(1000)});
+  EXPECT_NE(testing::ReadFileBytes(DriveC() / "batch" / "in" / "PORT02.req").find("Quantity=2.5\r\n"), std::string::npos);
+  WriteTape("batch/out/PORT02.rsp", "Result=NO SUCH JOB\r\n");
+  RunDialogue({Wait(3500), Expect(Packet(0x21, "NO SUCH JOB")), Send(kSignOff), Expect(kAck)});
+}
+
+}  // namespace
+}  // namespace korv::dnctest
