@@ -346,6 +346,39 @@ TEST(CurvedTransformers, SemiCircleReliefsAtTheFlatSides) {
   EXPECT_LT(std::fabs(GetProfileArea(profile)), std::fabs(GetProfileArea(plain.Profiles().front())) - 3 * 20);
 }
 
+// A zero top diameter passes the check: the top is one point, every
+// generator a fan from it, and the pattern stays finite and closed.
+TEST(CurvedTransformers, ZeroTopDiameterIsAPyramid) {
+  for (int pieces : {1, 4}) {
+    ShapeDoc doc;
+    TransformerParameters record = Record(kCircleToRectangle);
+    record.topDiameter = 0;
+    record.pieces = pieces;
+    std::vector<LaidGenerator> laid = Develop(doc, record);
+    ExpectTrueLengths(laid, true);
+    ASSERT_EQ(static_cast<int>(doc.Profiles().size()), pieces);
+    double area = 0;
+    for (Element* p : doc.Profiles()) {
+      EXPECT_EQ(p->profile.flags, kProfileComplete);
+      std::vector<Point> v = Vertices(p);
+      for (const Point& q : v) ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+      area += testing::ShoelaceArea(v);
+    }
+    // Four triangles from the apex over the sides.
+    Point3D apex{400 - 60, 350 - 40, 600};
+    double expected = 0;
+    const Point3D corners[] = {{800, 0, 0}, {800, 700, 0}, {0, 700, 0}, {0, 0, 0}};
+    for (int k = 0; k < 4; ++k) {
+      const Point3D& a = corners[k];
+      const Point3D& b = corners[(k + 1) % 4];
+      double ab = Distance3D(a, b), pa = Distance3D(apex, a), pb = Distance3D(apex, b);
+      double s = (ab + pa + pb) / 2;
+      expected += std::sqrt(s * (s - ab) * (s - pa) * (s - pb));
+    }
+    EXPECT_NEAR(area, expected, 0.01);
+  }
+}
+
 TEST(CurvedTransformers, AltitudeFootSplitsTheBase) {
   struct Case {
     double a, b, c, fromA, altitude;
