@@ -62,6 +62,8 @@ void YarlowProgram::PrepareEditor(const char* okCaption, const char* caption, bo
   JobQueueStore& store = EditorStore();
   const DncHostState& s = main.server().state();
   editor.Load();
+  // The editor's boxes carry the main window's title of the moment.
+  messages_.SetCaption(main.Caption());
   // A received program is never stored in the AVL tree: the editor leaves
   // AVL before it lists the drive's directories.
   if (receive && store.currentDirType == kJobDirAvl) {

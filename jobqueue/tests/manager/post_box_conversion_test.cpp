@@ -94,6 +94,16 @@ TEST_F(ConversionStartTest, StartUpConvertsAVersion0File) {
   EXPECT_TRUE(driver_.Failures().empty());
 }
 
+TEST_F(ConversionStartTest, Version0FileMatchesItsGoldenConversion) {
+  // Sections [System], [Burny] and [Old]; the manager's queues are Burny and Laser.
+  Settings("[QueueNames]\r\nBurny=1\r\nLaser=1\r\n");
+  Queue(testing::ReadFileBytes(testing::TestDataPath("jobqueue/version0.dat")));
+  Start();
+  EXPECT_EQ(QueueText(), testing::ReadFileBytes(testing::TestDataPath("jobqueue/version0_converted.dat")))
+      << QueueText();
+  EXPECT_TRUE(form_->Visible());
+}
+
 TEST_F(ConversionStartTest, AMissingFileBecomesAnEmptyVersion1File) {
   Settings("[QueueNames]\r\nBurny=1\r\n");
   Start();
