@@ -78,6 +78,7 @@ void AddTransformedEllipse(DxfBuild& build, const Point& centre, const Point& ve
 }
 
 void DxfBuild::ExpandBlock(const DxfBlock& block, const DxfInsertFrame& frame) {
+  CountVisit();
   if (tooBig_) return;
   if (design_.elementCount >= elementLimit_) {
     tooBig_ = true;
@@ -118,7 +119,10 @@ DxfEntity* DxfContainer::Append(DxfEntity* child) {
 }
 
 void DxfContainer::CreateChildren(DxfBuild& build) const {
-  for (const DxfEntity* e = head_; e != nullptr && !build.TooBig(); e = e->Next()) e->CreateElement(build);
+  for (const DxfEntity* e = head_; e != nullptr && !build.TooBig(); e = e->Next()) {
+    build.CountVisit();
+    e->CreateElement(build);
+  }
 }
 
 const DxfBlock* DxfRoot::FindBlock(const std::string& name) const {

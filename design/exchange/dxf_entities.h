@@ -44,9 +44,15 @@ class DxfBuild {
   const std::string& SelfInsertedBlock() const { return selfInserted_; }
   bool SelfInsertReported() const { return selfInsertReported_; }
   void MarkSelfInsertReported() { selfInsertReported_ = true; }
-  // Set once an expansion stopped at the element limit.
+  // Set once an expansion stopped at the element limit, or after visiting
+  // ten objects for every element the limit allows (blocks of nothing but
+  // degenerate entities, arrayed a billion times, make no elements).
   bool TooBig() const { return tooBig_; }
   void SetElementLimit(std::int32_t limit) { elementLimit_ = limit; }
+  // Counts one object made or expanded through an insert.
+  void CountVisit() {
+    if (++visits_ > static_cast<std::int64_t>(elementLimit_) * 10) tooBig_ = true;
+  }
 
  private:
   DesignDatabase& design_;
@@ -57,6 +63,7 @@ class DxfBuild {
   bool selfInsertReported_ = false;
   bool tooBig_ = false;
   std::int32_t elementLimit_ = 5000000;
+  std::int64_t visits_ = 0;
 };
 
 // A backstop beside the cycle check: inserts nested deeper make nothing.

@@ -86,8 +86,9 @@ void DxfGroupPair::SetValue(const char* line) {
 
 int DxfGroupPair::Short() const {
   if (valueClass != DxfValueClass::Integer) return -1;
-  if (integer > INT_MAX) return INT_MAX;
-  if (integer < INT_MIN) return INT_MIN;
+  // Flags and counts are 16-bit numbers in DXF.
+  if (integer > SHRT_MAX) return SHRT_MAX;
+  if (integer < SHRT_MIN) return SHRT_MIN;
   return static_cast<int>(integer);
 }
 

@@ -30,7 +30,7 @@ struct DxfGroupPair {
   void SetValue(const char* line);
 
   // The value by class; a value of another class gives the defaults
-  // (none, -1, -1.0).
+  // (none, -1, -1.0). Short is held within the 16-bit range.
   const std::string* Text() const { return valueClass == DxfValueClass::Text ? &text : nullptr; }
   int Short() const;
   double Real() const { return valueClass == DxfValueClass::Real ? real : -1.0; }

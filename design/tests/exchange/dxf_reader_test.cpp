@@ -55,6 +55,9 @@ TEST(DxfGroupPairs, CodesAreClassedByTheDxfRanges) {
   pair.SetValue("4294967295");
   EXPECT_EQ(pair.integer, 4294967295LL);
   EXPECT_EQ(pair.Real(), -1.0) << "a value of another class gives the default";
+  pair.code = 70;
+  pair.SetValue("40000");
+  EXPECT_EQ(pair.Short(), 32767);
   pair.code = 40;
   pair.SetValue("  2.5");
   EXPECT_EQ(pair.Real(), 2.5);
@@ -300,6 +303,12 @@ TEST_F(DxfReaderTest, AFileTooBigForTheDesignStopsWithOneMessage) {
       "0\nBLOCK\n2\nG\n0\nINSERT\n2\nL\n70\n100\n71\n100\n44\n2\n45\n2\n0\nENDBLK\n0\nENDSEC\n"
       "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nG\n70\n1000\n44\n300\n0\nLINE\n10\n0\n20\n9\n11\n1\n21\n9\n"
       "0\nENDSEC\n0\nEOF\n";
+  // A block of nothing but a circle without radius, a billion times over:
+  // no element is made, but the work is bounded all the same.
+  const std::string empties =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nD\n0\nCIRCLE\n10\n0\n20\n0\n40\n0\n0\nENDBLK\n0\nENDSEC\n"
+      "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nD\n70\n32767\n71\n32767\n44\n1\n45\n1\n"
+      "0\nLINE\n10\n0\n20\n9\n11\n1\n21\n9\n0\nENDSEC\n0\nEOF\n";
   std::string lines = "0\nSECTION\n2\nENTITIES\n";
   for (int i = 0; i < 5; ++i) lines += "0\nLINE\n10\n0\n20\n" + std::to_string(i) + "\n11\n1\n21\n0\n";
   lines += "0\nENDSEC\n0\nEOF\n";
@@ -308,6 +317,7 @@ TEST_F(DxfReaderTest, AFileTooBigForTheDesignStopsWithOneMessage) {
       // One insert of G (10,000 lines) may run past the limit before the
       // next one stops.
       {"block expansion reaches its limit", 0, 25000, arrays, 25000 + 10000},
+      {"block expansion makes nothing for too long", 0, 25000, empties, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,7 +336,6 @@ TEST_F(DxfReaderTest, AFileTooBigForTheDesignStopsWithOneMessage) {
     EXPECT_EQ(boxes_.texts.back(), " This DXF file is too big ");
     EXPECT_EQ(boxes_.captions.back(), "DXF import Error");
     EXPECT_LE(design_.elementCount, c.mostElements);
-    EXPECT_GT(design_.elementCount, c.startCount);
     for (Element* e = design_.first; e != nullptr; e = e->next) EXPECT_NE(e->line.start.y, 9) << "nothing after it";
   }
   ClearDesign(design_);
