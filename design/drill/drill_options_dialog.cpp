@@ -194,9 +194,8 @@ LRESULT DrillPPOptionsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
           EnableOutputs(dialog);
           return 1;
         case kDrillDeviceButton:
-          if (DialogBoxFromLibrary("DEVOPTIONS", Interaction().mainWindow, DeviceOptionsDialog, 0) > 0) {
-            SetDeviceButtonText(dialog, ProgramConfiguration().site.CurrentDevice);
-          }
+          DialogBoxFromLibrary("DEVOPTIONS", Interaction().mainWindow, DeviceOptionsDialog, 0);
+          SetDeviceButtonText(dialog, ProgramConfiguration().site.CurrentDevice);
           return 1;
         case IDOK:
           Confirm(dialog, *s);
