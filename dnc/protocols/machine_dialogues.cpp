@@ -4,6 +4,7 @@
 #include "dnc/protocols/burny_iv.h"
 #include "dnc/protocols/esab.h"
 #include "dnc/protocols/farley.h"
+#include "dnc/protocols/kalt.h"
 #include "dnc/protocols/lynx.h"
 #include "dnc/protocols/manual.h"
 #include "dnc/protocols/messer.h"
@@ -22,6 +23,7 @@ void RegisterMachineDialogues(DncServer& server) {
   server.RegisterDialogue(kMachineMesser, &ServeMesserPort);
   server.RegisterDialogue(kMachineTerminal, &ServeTerminalPort);
   server.RegisterDialogue(kMachineRtuBtr, &ServeRtuBtrPort);
+  server.RegisterDialogue(kMachineKalt, &ServeKaltPort);
   server.RegisterDialogue(kMachineTnc246, &ServeTnc246Port);
   server.RegisterDialogue(kMachineTnc410, &ServeTnc410Port);
   server.RegisterDialogue(kMachineEsab500, &ServeNce500Port);
