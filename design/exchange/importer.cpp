@@ -3,6 +3,7 @@
 #include "design/exchange/dstv_importer.h"
 #include "design/exchange/dxf_importer.h"
 #include "design/exchange/essi_importer.h"
+#include "design/macro/gtl_macro.h"
 
 namespace korv {
 
@@ -38,7 +39,8 @@ std::unique_ptr<Importer> MakeImporter(ImporterKind kind, TextFile* file, Import
       return std::make_unique<DstvImporter>(file, progress, modules.drilling);
     case kImportDxf:
       return std::make_unique<DxfImporter>(file, progress);
-    case kImportMacro:  // macro files have no reader in the program yet
+    case kImportMacro:
+      return MakeGtlMacro(file, progress);
     case kImportNone:
       return nullptr;
   }

@@ -15,6 +15,7 @@
 #include "common/ui/ui_resources.h"
 #include "common/shell/save_question.h"
 #include "common/view/view_mapping.h"
+#include "design/macro/macro_template_dialog.h"
 #include "design/shell/design_shell.h"
 #include "design/shell/document_commands.h"
 #include "platform/win/dialog.h"
@@ -68,6 +69,7 @@ struct DesignShellServices {
   FileManagerServices fileManager;
   std::unique_ptr<WindowFrameServices> frame;
   WindowSnapServices snap;
+  MacroTemplateDialog macroTemplate;
   // Last: it goes first, putting back what it installed while the services
   // above still exist.
   std::unique_ptr<CadProgram> program;
@@ -114,6 +116,7 @@ void InstallWindowServices(DesignShell& shell) {
   window.snap = &s.snap;
   s.program->InstallWindowServices(window);
   Interaction().mainWindow = shell.mainWindow;
+  MacroImport().templateAsker = &s.macroTemplate;
   FileDialogs().mainWindow = shell.mainWindow;
   FileDialogs().programTitle = kDesignTitle;
 }
