@@ -24,6 +24,7 @@ void FuzzTapeFilter(std::string_view bytes);
 void FuzzCalculator(std::string_view bytes);
 void FuzzDstvImport(std::string_view bytes);
 void FuzzDxfImport(std::string_view bytes);
+void FuzzMacroRun(std::string_view bytes);
 
 struct FuzzTarget {
   const char* name;  // also the folder of its kept inputs

@@ -5,6 +5,7 @@
 // side.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/geom/circle_construct.h"
 #include "common/geom/intersect.h"
@@ -51,6 +52,81 @@ void LineCircleGuesses(const Element& line, const MacroCircleHolder& circle, int
   onLine = LinePoint(line.line, tc, line.line.d);
   const Point facing = Offset(c.centre, normal, -side * c.radius);
   onCircle = TurnAbout(facing, c.centre, e * turn * PI * 0.5);
+}
+
+// A circle of the radius through p touching the circle: of the solutions
+// (touching outside or inside) the one whose touching point lies nearest
+// the guess on the circle, the side guess deciding between solutions that
+// touch equally near. Null when there is none.
+Element* CircleThroughPointTouchingCircle(DesignDatabase& design, const Point& p, const CircleData& c,
+                                          double radius, const Point& onCircle, const Point& side) {
+  struct Candidate {
+    Point centre;
+    double score;
+  };
+  std::vector<Candidate> candidates;
+  CircleData around = PointCircle(p);
+  around.radius = radius;
+  for (const double reach : {c.radius + radius, std::fabs(c.radius - radius)}) {
+    CircleData ring = c;
+    ring.radius = reach;
+    Point x1{}, x2{};
+    const int n = reach > kCoincidenceTolerance ? IntersectCircleCircleBoth(around, ring, x1, x2) : 0;
+    for (int i = 0; i < n; ++i) {
+      const Point& centre = i == 0 ? x1 : x2;
+      // Where the two circles touch: on the line of the centres.
+      const Point u = UnitFromTo(c.centre, centre);
+      const double k = reach == c.radius + radius || radius < c.radius ? 1.0 : -1.0;
+      const Point touch = Offset(c.centre, u, k * c.radius);
+      candidates.push_back({centre, PointDistance(touch, onCircle) + 1e-9 * PointDistance(centre, side)});
+    }
+  }
+  if (candidates.empty()) return nullptr;
+  const Candidate* best = &candidates[0];
+  for (const Candidate& candidate : candidates) {
+    if (candidate.score < best->score) best = &candidate;
+  }
+  return CreateCircle(design, best->centre, radius);
+}
+
+// Where a circle about centre of the radius touches the circle c: outside
+// it, or inside it (enclosing it when the radius is the larger).
+Point TouchingPoint(const CircleData& c, const Point& centre, double radius, bool outside) {
+  const Point u = UnitFromTo(c.centre, centre);
+  const double k = outside || radius < c.radius ? 1.0 : -1.0;
+  return Offset(c.centre, u, k * c.radius);
+}
+
+// A circle of the radius touching two circles: of every solution (each
+// circle touched outside or inside) the one whose touching points lie
+// nearest the guesses, nearest the side guess too when one is given.
+Element* CircleTouchingTwoCircles(DesignDatabase& design, const CircleData& a, const CircleData& b, double radius,
+                                  const Point& guessA, const Point& guessB, const Point* side) {
+  bool found = false;
+  Point best{};
+  double bestScore = 0.0;
+  for (const bool outsideA : {true, false}) {
+    for (const bool outsideB : {true, false}) {
+      CircleData ringA = a;
+      ringA.radius = outsideA ? a.radius + radius : std::fabs(a.radius - radius);
+      CircleData ringB = b;
+      ringB.radius = outsideB ? b.radius + radius : std::fabs(b.radius - radius);
+      Point x1{}, x2{};
+      const int n = IntersectCircleCircleBoth(ringA, ringB, x1, x2);
+      for (int i = 0; i < n; ++i) {
+        const Point& centre = i == 0 ? x1 : x2;
+        double score = PointDistance(TouchingPoint(a, centre, radius, outsideA), guessA) +
+                       PointDistance(TouchingPoint(b, centre, radius, outsideB), guessB);
+        if (side != nullptr) score += PointDistance(centre, *side);
+        if (!found || score < bestScore) {
+          found = true;
+          best = centre;
+          bestScore = score;
+        }
+      }
+    }
+  }
+  return found ? CreateCircle(design, best, radius) : nullptr;
 }
 
 }  // namespace
@@ -188,7 +264,7 @@ int GtlMacro::BuildMacroCircle() {
       if (std::fabs(r) > PointDistance(c.centre, p) + c.radius) {
         guess2 = Offset(Mid(c.centre, p), n, pointFirst ? -r : r);
       }
-      made = CreateCirclePointCircleRadius(design, p, circle->element, guess1, guess2, std::fabs(r), 0);
+      made = CircleThroughPointTouchingCircle(design, p, c, std::fabs(r), guess1, guess2);
       direction = SignOfValue(r);
       break;
     }
@@ -242,12 +318,10 @@ int GtlMacro::BuildMacroCircle() {
         guessB = Offset(cb.centre, n, -db * sigma * cb.radius);
       }
       const double radius = std::fabs(v[3]);
-      if (CirclesCanMeet(ca, cb, radius) != 0) {
-        const Point side = Offset(Mid(ca.centre, cb.centre), LeftNormal(ca.centre, cb.centre), v[3]);
-        made = CreateCircleTangentTwoCircles(design, a->element, b->element, guessA, guessB, side, radius, 0);
-      } else {
-        made = CreateCircleTanTanRadius(design, a->element, b->element, guessA, guessB, radius, nullptr, 0);
-      }
+      Point side{};
+      const bool enclosing = CirclesCanMeet(ca, cb, radius) != 0;
+      if (enclosing) side = Offset(Mid(ca.centre, cb.centre), LeftNormal(ca.centre, cb.centre), v[3]);
+      made = CircleTouchingTwoCircles(design, ca, cb, radius, guessA, guessB, enclosing ? &side : nullptr);
       direction = SignOfValue(v[3]);
       break;
     }

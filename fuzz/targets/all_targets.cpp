@@ -10,6 +10,7 @@ const std::vector<FuzzTarget>& AllFuzzTargets() {
       {"tape_loader", FuzzTapeLoader},     {"tape_filter", FuzzTapeFilter},
       {"calculator", FuzzCalculator},       {"dstv_import", FuzzDstvImport},
       {"dxf_import", FuzzDxfImport},
+      {"macro_run", FuzzMacroRun},
   };
   return targets;
 }

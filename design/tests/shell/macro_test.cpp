@@ -1,0 +1,96 @@
+// Ctrl+R in the running program: a macro file chosen in the open dialog,
+// its template asked in MACROTEMPLATE, its statements run into the design;
+// a failing macro reported in a "GTL Error" box.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/frame/window/status_window.h"
+#include "common/profile/profile_area.h"
+#include "design/tests/shell/shell_fixture.h"
+#include "platform/win/window.h"
+
+namespace korv::testing {
+namespace {
+
+std::vector<const Element*> Profiles(const DesignDatabase& design) {
+  std::vector<const Element*> out;
+  for (const Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind == kProfileKind) out.push_back(e);
+  }
+  return out;
+}
+
+int CountKind(const DesignDatabase& design, int kind) {
+  int n = 0;
+  for (const Element* e = design.first; e != nullptr; e = e->next) n += e->kind == kind;
+  return n;
+}
+
+class MacroCommandTest : public DesignProgramTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(install_.driveC() / "macro");
+    for (const char* name : {"plate.gtl", "broken.gtl"}) {
+      std::filesystem::copy_file(TestDataPath(std::string("design/macro/") + name), install_.driveC() / "macro" / name);
+    }
+    ASSERT_TRUE(Start());
+  }
+  void CtrlR() {
+    SetFocus(shell_.mainWindow);
+    SendKeyInput('R', MK_CONTROL);
+    Pump();
+  }
+};
+
+TEST_F(MacroCommandTest, ARunMacroMakesThePlateWithItsTemplateValues) {
+  ScriptFileDialog(true, "c:\\macro\\plate.gtl", 1);  // "GTL Files(*.gtl)"
+  std::string status;
+  ScriptDialog("MACROTEMPLATE", [&status](HWND dialog) {
+    EXPECT_EQ(GetWindowTextBytes(dialog), "Plate");
+    EXPECT_EQ(GetDlgItemTextBytes(dialog, 301), "Width:");
+    EXPECT_EQ(GetDlgItemTextBytes(dialog, 302), "Height:");
+    EXPECT_EQ(GetDlgItemTextBytes(dialog, 303), "Hole radius:");
+    EXPECT_EQ(GetDlgItem(dialog, 304), nullptr);
+    status = StatusState().promptText;
+    SetDialogItemText(dialog, 184, "200");
+    SetDialogItemText(dialog, 185, "100*1.5");  // the calculating edit's result is read
+    SetDialogItemText(dialog, 186, "20");
+    PressDialogButton(dialog, IDOK);
+  });
+  CtrlR();
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+  EXPECT_EQ(status, "Rectangular plate with a hole");
+  const std::vector<const Element*> profiles = Profiles(CurrentDesign());
+  ASSERT_EQ(profiles.size(), 2u);
+  const double pi = 3.141592654;
+  EXPECT_NEAR(GetProfileArea(profiles[0]), 200.0 * 150.0 - 100.0 + 25.0 * pi, 1e-6);
+  EXPECT_EQ(profiles[0]->hidden, 0u);  // hidden by PLOT OFF, shown by PLOT PF1
+  EXPECT_NEAR(std::fabs(GetProfileArea(profiles[1])), pi * 400.0, 1e-3);
+  EXPECT_EQ(CurrentDesign().proposedName, "PLATE");
+  EXPECT_EQ(CurrentCommand(), 0);
+}
+
+TEST_F(MacroCommandTest, CancelInTheTemplateRunsNothing) {
+  ScriptFileDialog(true, "c:\\macro\\plate.gtl", 1);
+  ScriptDialog("MACROTEMPLATE", [](HWND dialog) { PressDialogButton(dialog, IDCANCEL); });
+  CtrlR();
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+  EXPECT_EQ(CurrentDesign().first, nullptr);
+}
+
+TEST_F(MacroCommandTest, AFailingMacroIsReportedWithItsLineAndKeepsWhatItMade) {
+  ScriptFileDialog(true, "c:\\macro\\broken.gtl", 1);
+  ScriptMessageBoxAnswer(IDOK);
+  const std::size_t before = ShownMessageBoxes().size();
+  Command(900);
+  ASSERT_EQ(ShownMessageBoxes().size(), before + 1);
+  const ShownMessageBox box = ShownMessageBoxes().back();
+  EXPECT_EQ(box.caption, "GTL Error");
+  EXPECT_EQ(box.text, "Syntax error in line 4 of macro");
+  EXPECT_EQ(box.type, MB_OK | MB_ICONEXCLAMATION);
+  EXPECT_EQ(CountKind(CurrentDesign(), kPointKind), 1);
+}
+
+}  // namespace
+}  // namespace korv::testing
