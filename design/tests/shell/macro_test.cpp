@@ -31,7 +31,7 @@ class MacroCommandTest : public DesignProgramTest {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(install_.driveC() / "macro");
-    for (const char* name : {"plate.gtl", "broken.gtl"}) {
+    for (const char* name : {"plate.gtl", "broken.gtl", "fields.gtl"}) {
       std::filesystem::copy_file(TestDataPath(std::string("design/macro/") + name), install_.driveC() / "macro" / name);
     }
     ASSERT_TRUE(Start());
@@ -90,6 +90,51 @@ TEST_F(MacroCommandTest, AFailingMacroIsReportedWithItsLineAndKeepsWhatItMade) {
   EXPECT_EQ(box.text, "Syntax error in line 4 of macro");
   EXPECT_EQ(box.type, MB_OK | MB_ICONEXCLAMATION);
   EXPECT_EQ(CountKind(CurrentDesign(), kPointKind), 1);
+}
+
+TEST_F(MacroCommandTest, TheTemplateGrowsARowPerFieldAndKeepsAnEmptyFieldOpen) {
+  ScriptFileDialog(true, "c:\\macro\\fields.gtl", 1);
+  bool stayed = false;
+  bool focused = false;
+  ScriptDialog("MACROTEMPLATE", [&](HWND dialog) {
+    // Three characters go before each label: "#1Depth" loses its D.
+    EXPECT_EQ(GetDlgItemTextBytes(dialog, 301), "epth:");
+    EXPECT_EQ(GetDlgItemTextBytes(dialog, 302), "Width:");
+    EXPECT_EQ(GetDlgItemTextBytes(dialog, 303), "Hole:");
+    // Each row lies one edit height and 4 pixels below the one before, at
+    // the first row's left edges and sizes; the buttons moved down with them.
+    RECT label0{}, label2{}, edit0{}, edit2{}, ok{};
+    GetWindowRect(GetDlgItem(dialog, 301), &label0);
+    GetWindowRect(GetDlgItem(dialog, 303), &label2);
+    GetWindowRect(GetDlgItem(dialog, 184), &edit0);
+    GetWindowRect(GetDlgItem(dialog, 186), &edit2);
+    GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+    const int step = (edit0.bottom - edit0.top) + 4;
+    EXPECT_EQ(edit2.top - edit0.top, 2 * step);
+    EXPECT_EQ(edit2.left, edit0.left);
+    EXPECT_EQ(edit2.right - edit2.left, edit0.right - edit0.left);
+    EXPECT_EQ(label2.top - label0.top, 2 * step);
+    EXPECT_EQ(label2.left, label0.left);
+    EXPECT_GT(ok.top, edit2.bottom);
+    EXPECT_EQ(GetClassName(GetDlgItem(dialog, 186)), "Orvane_CalcEdit");
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 184));
+    // OK with the second field empty: the dialog stays, the focus there.
+    SetDialogItemText(dialog, 184, "3");
+    SetDialogItemText(dialog, 186, "2");
+    PressDialogButton(dialog, IDOK);
+    stayed = IsWindow(dialog) && IsWindowVisible(dialog);
+    focused = GetFocus() == GetDlgItem(dialog, 185);
+    SetDialogItemText(dialog, 185, "(1+3)/2");
+    PressDialogButton(dialog, IDOK);
+  });
+  CtrlR();
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(focused);
+  ASSERT_EQ(CountKind(CurrentDesign(), kCircleKind), 1);
+  const Element* circle = CurrentDesign().first;
+  EXPECT_DOUBLE_EQ(circle->circle.centre.x, 3.0);
+  EXPECT_DOUBLE_EQ(circle->circle.centre.y, 2.0);
+  EXPECT_DOUBLE_EQ(circle->circle.radius, 2.0);
 }
 
 }  // namespace
