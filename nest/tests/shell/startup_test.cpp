@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "nest/model/nest_model.h"
+#include "nest/path/moves.h"
 #include "nest/shell/nest_path.h"
+#include "nest/tests/shell/test_nest.h"
 #include "nest/tests/shell/nest_fixture.h"
 #include "platform/win/menu.h"
 
@@ -122,6 +124,43 @@ TEST_F(NestStartupTest, ANestThatCannotBeReadIsReleased) {
   EXPECT_EQ(OpenNestHeader(), nullptr);
   EXPECT_EQ(CurrentDocument().first, nullptr);
   EXPECT_EQ(Title(), "Nest - <UNTITLED> ");
+}
+
+// Through the real nest file: a nest saved by one run is read by the next
+// from its command line; its part whose file is gone asks the Load
+// Component Error question, and Ignore leaves that part out.
+TEST_F(NestStartupTest, ASavedNestIsReadBackWithItsMissingPartLeftOut) {
+  ASSERT_TRUE(Start());
+  Element* header = MakeTestNest(CurrentDocument(), "plate2.nst");
+  CreateStopMarkerElement(CurrentDocument(), {700, 800}, 4);
+  Command(1150);
+  EXPECT_EQ(CurrentDocument().modified, 0);
+  (void)header;
+  Stop();
+  EndUiScript();
+
+  std::string asked;
+  // Scripted once the second run's script has begun, before it reads.
+  services_ = [&](NestServices&) {
+    ScriptDialog("LOADCOMPERR", [&](HWND dialog) {
+      asked = GetDlgItemTextBytes(dialog, 810);
+      PressDialogButton(dialog, 800);
+    });
+  };
+  ASSERT_TRUE(Start("c:\\nest\\user\\prod\\job1\\nest\\plate2.nst"));
+  EXPECT_EQ(asked, "Can't open file\nc:\\nest\\user\\prod\\job1\\comp\\part.cmp");
+  Element* read = OpenNestHeader();
+  ASSERT_NE(read, nullptr);
+  int parts = 0;
+  int stops = 0;
+  for (const Element* e = read->nest.first; e != nullptr; e = e->next) {
+    parts += e->kind == kNestElemKind;
+    stops += e->kind == kStopKind;
+  }
+  EXPECT_EQ(parts, 0);
+  EXPECT_EQ(stops, 1);
+  EXPECT_DOUBLE_EQ(read->nest.size[0], 3000);
+  EXPECT_EQ(Title(), "Nest - c:job1\\plate2.nst  - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY");
 }
 
 TEST(SplitNestPathTest, DirectoryAndNameMustBeOnePlainNameEach) {
