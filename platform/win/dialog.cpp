@@ -531,10 +531,6 @@ std::string GetDlgItemTextBytes(HWND dialog, int id) {
   return item ? GetWindowTextBytes(item) : std::string();
 }
 
-bool SetDlgItemInt(HWND dialog, int id, UINT value, bool isSigned) {
-  std::string text = isSigned ? std::to_string(static_cast<int>(value)) : std::to_string(value);
-  return SetDlgItemText(dialog, id, text.c_str());
-}
 
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, bool isSigned) {
   if (translated) *translated = 0;

@@ -45,7 +45,6 @@ std::string DialogTemplateName(HWND dialog);
 bool SetDlgItemText(HWND dialog, int id, const char* text);
 int GetDlgItemText(HWND dialog, int id, char* buffer, int size);
 std::string GetDlgItemTextBytes(HWND dialog, int id);
-bool SetDlgItemInt(HWND dialog, int id, UINT value, bool isSigned);
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, bool isSigned);
 bool CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);

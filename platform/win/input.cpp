@@ -432,6 +432,4 @@ short GetKeyState(int virtualKey) {
   return value;
 }
 
-short GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
-
 }  // namespace korv

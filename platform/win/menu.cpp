@@ -304,23 +304,7 @@ bool InsertMenu(HMENU menu, UINT item, UINT flags, std::uintptr_t idOrPopup, con
   return true;
 }
 
-bool ModifyMenu(HMENU menu, UINT item, UINT flags, std::uintptr_t idOrPopup, const char* text) {
-  HMENU owner = nullptr;
-  std::size_t index = 0;
-  if (!Locate(menu, item, flags, &owner, &index)) return false;
-  owner->items[index] = MakeItem(flags & ~MF_BYPOSITION, idOrPopup, text);
-  Refresh(menu);
-  return true;
-}
 
-bool RemoveMenu(HMENU menu, UINT item, UINT flags) {
-  HMENU owner = nullptr;
-  std::size_t index = 0;
-  if (!Locate(menu, item, flags, &owner, &index)) return false;
-  owner->items.erase(owner->items.begin() + static_cast<std::ptrdiff_t>(index));
-  Refresh(menu);
-  return true;
-}
 
 bool DeleteMenu(HMENU menu, UINT item, UINT flags) {
   HMENU owner = nullptr;

@@ -27,9 +27,7 @@ UINT GetMenuItemID(HMENU menu, int position);
 // (MF_BYPOSITION). For MF_POPUP, `idOrPopup` is the pop-up's HMENU.
 bool AppendMenu(HMENU menu, UINT flags, std::uintptr_t idOrPopup, const char* text);
 bool InsertMenu(HMENU menu, UINT item, UINT flags, std::uintptr_t idOrPopup, const char* text);
-bool ModifyMenu(HMENU menu, UINT item, UINT flags, std::uintptr_t idOrPopup, const char* text);
 bool DeleteMenu(HMENU menu, UINT item, UINT flags);  // destroys a pop-up it removes
-bool RemoveMenu(HMENU menu, UINT item, UINT flags);  // keeps it
 // Previous check state (MF_CHECKED or MF_UNCHECKED), or -1 when not found.
 std::int32_t CheckMenuItem(HMENU menu, UINT item, UINT flags);
 // Previous state (MF_GRAYED/MF_DISABLED bits), or -1 when not found.

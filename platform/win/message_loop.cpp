@@ -53,7 +53,6 @@ bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
       state.queue.erase(it);
       NoteInputTaken(*msg);
     }
-    state.messageTime = msg->time;
     return true;
   }
   if (state.quitPending && InRange(WM_QUIT, low, high)) {
@@ -76,7 +75,6 @@ bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
       if (timer.due > now || (timer.window && !WindowMatches(timer.window, filter))) continue;
       FillMessage(msg, timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.procedure));
       if (remove) timer.due = now + timer.elapseMs;
-      state.messageTime = msg->time;
       return true;
     }
   }
@@ -201,7 +199,6 @@ bool TranslateMessage(const MSG* msg) {
 
 LRESULT DispatchMessage(const MSG* msg) {
   if (!msg) return 0;
-  State().messageTime = msg->time;
   if (msg->message == WM_TIMER && msg->lParam) {
     ++State().procedureDepth;
     reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
@@ -227,7 +224,6 @@ void PostQuitMessage(int exitCode) {
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
 }
 
-std::uint32_t GetMessageTime() { return State().messageTime; }
 std::uint32_t GetTickCount() { return static_cast<std::uint32_t>(ClockMs()); }
 
 std::uintptr_t SetTimer(HWND window, std::uintptr_t id, UINT elapseMs, TIMERPROC procedure) {

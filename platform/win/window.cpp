@@ -842,12 +842,6 @@ bool InvalidateRect(HWND window, const RECT* rect, bool erase) {
   return true;
 }
 
-bool ValidateRect(HWND window, const RECT*) {
-  if (!IsLive(window)) return false;
-  window->invalid = false;
-  window->erase = false;
-  return true;
-}
 
 bool RedrawWindow(HWND window, const RECT* rect, void*, UINT flags) {
   if (!IsLive(window)) return false;
@@ -905,11 +899,6 @@ HCURSOR SetCursor(HCURSOR cursor) {
   return old;
 }
 
-int ShowCursor(bool show) {
-  WinState& state = State();
-  state.cursorShowCount += show ? 1 : -1;
-  return state.cursorShowCount;
-}
 
 HCURSOR LoadCursor(HINSTANCE instance, ResourceRef name) {
   EnsureApplication();

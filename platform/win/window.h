@@ -108,7 +108,6 @@ std::string GetWindowTextBytes(HWND window);
 // Repainting: the invalid area is collected per window and painted when
 // the queue holds nothing else (or at once through UpdateWindow).
 bool InvalidateRect(HWND window, const RECT* rect, bool erase);
-bool ValidateRect(HWND window, const RECT* rect);
 inline constexpr UINT RDW_INVALIDATE = 0x1;
 inline constexpr UINT RDW_ERASE = 0x4;
 inline constexpr UINT RDW_UPDATENOW = 0x100;
@@ -126,7 +125,6 @@ bool PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT rem
 bool TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
-std::uint32_t GetMessageTime();
 std::uint32_t GetTickCount();
 
 // Timers post WM_TIMER (or call `procedure`) when the queue is otherwise empty.
@@ -141,7 +139,6 @@ bool ClipCursor(const RECT* rect);  // nullptr frees the cursor
 bool GetCursorPos(POINT* point);
 bool SetCursorPos(int x, int y);
 HCURSOR SetCursor(HCURSOR cursor);  // nullptr hides the cursor
-int ShowCursor(bool show);
 // System cursors, with a null instance.
 inline constexpr unsigned IDC_ARROW = 32512;
 inline constexpr unsigned IDC_IBEAM = 32513;
@@ -154,7 +151,6 @@ HICON LoadIcon(HINSTANCE instance, ResourceRef name);
 bool DestroyIcon(HICON icon);
 // High bit set (negative) while the key is down; low bit the toggle state.
 short GetKeyState(int virtualKey);
-short GetAsyncKeyState(int virtualKey);
 bool MessageBeep(UINT kind);
 
 }  // namespace korv

@@ -90,13 +90,11 @@ struct WinState {
   HWND active = nullptr;
   HWND capture = nullptr;
   HCURSOR cursor = nullptr;
-  int cursorShowCount = 0;
   bool cursorClipped = false;
   RECT cursorClip;
   POINT cursorPos;
   unsigned char keyDown[256] = {};
   unsigned char keyToggled[256] = {};
-  std::uint32_t messageTime = 0;
   std::int64_t clockOffsetMs = 0;
   bool clockFrozen = false;
   std::int64_t frozenMs = 0;
