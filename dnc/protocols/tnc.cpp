@@ -1,12 +1,14 @@
 #include "dnc/protocols/tnc.h"
 
 #include "dnc/protocols/protocol_frame.h"
+#include "dnc/protocols/vorn.h"
 
 namespace korv {
 namespace {
 
 enum TncPhase : int16_t {
   kTncAwaitEot = 11,
+  kTncBatchPoll = 36,
 };
 
 struct Context {
@@ -73,6 +75,10 @@ void ParseRequest(Context& c) {
     return;
   }
   p.TransferMode = direction == 'A' ? kModeReceiving : kModeTransmitting;
+  if (!c.is246 && direction == 'E' && !c.server.state().PointerFile.empty()) {
+    HandleVornCommand(c.server, c.n);
+    return;
+  }
   p.Phase = kPhaseStartTransfer;
 }
 
@@ -155,6 +161,9 @@ void Serve(DncServer& server, int16_t n, bool is246) {
       SendThen(p, std::string(1, kAck), kPhaseReceiveLines);
       break;
     case kPhaseRefused: Abandon(c); break;
+    case kTncBatchPoll:
+      if (!is246) PollVornBatch(server, n);
+      break;
     case kPhaseNegativeReply:
       if (p.ErrorCount != 3) {
         p.Phase = kPhaseSendAgain;
