@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "common/geom/tolerances.h"
 #include "design/shapes/layout_helpers.h"
@@ -142,10 +143,10 @@ StripPath CircleToSlotPath(const CircleToSlotDevelopment& w) {
   double A = H * d / (D - d) + H;  // apex below the top plane
   double e = A * (L - d) / (2 * H);
   double half = (L - d) / 2;
-  auto top = [&](double degrees) { return Point3D{r * std::cos(Rad(degrees)), r * std::sin(Rad(degrees)), H}; };
+  auto top = [=](double degrees) { return Point3D{r * std::cos(Rad(degrees)), r * std::sin(Rad(degrees)), H}; };
   // The slot point on the generator from the cone's apex through the top
   // point; stations within 90 degrees of 0 belong to the +x end.
-  auto slot = [&](double degrees, bool plusEnd) {
+  auto slot = [=](double degrees, bool plusEnd) {
     Point3D apex{plusEnd ? e : -e, 0, H - A};
     return Lerp(apex, top(degrees), (A - H) / A);
   };
@@ -189,11 +190,16 @@ StripPath CircleToSlotPath(const CircleToSlotDevelopment& w) {
       if (split) path.Split();
     }
     if (face == 0 || face == 180) {
-      for (int step = 1; step <= 180; ++step) {
-        double theta = face - 90 + step;
-        path.Top(top(theta), true);
-        path.Bottom(slot(theta, face == 0), true);
-      }
+      // A conical face: stations from -90 to +90 degrees about its end.
+      StripSweep sweep;
+      sweep.top = top;
+      bool plusEnd = face == 0;
+      sweep.bottom = [slot, plusEnd](double theta) { return slot(theta, plusEnd); };
+      sweep.from = face - 90;
+      sweep.to = face + 90;
+      sweep.diameter = D;
+      sweep.firstSteps = 3;
+      path.Sweep(std::move(sweep));
     } else if (halfAtEnd) {
       path.Bottom(sideMiddle(face), false);
     } else {
@@ -210,10 +216,10 @@ StripPath SemiCircleToRectanglePath(const TransformerParameters& w, bool relief)
   double fullSide = w.bottomDiameter - 2 * R + PI * R / 2;
   double halfSide = fullSide / 2;
   Point3D centre{w.offsetX, -w.offsetY, H};
-  auto top = [&](double degrees) {
+  auto top = [=](double degrees) {
     return Point3D{centre.x + rt * std::cos(Rad(degrees)), centre.y + rt * std::sin(Rad(degrees)), H};
   };
-  auto bottom = [&](double degrees) { return Point3D{rb * std::cos(Rad(degrees)), rb * std::sin(Rad(degrees)), 0}; };
+  auto bottom = [=](double degrees) { return Point3D{rb * std::cos(Rad(degrees)), rb * std::sin(Rad(degrees)), 0}; };
   const Point3D lowCorner{-rb, -rb, 0}, highCorner{-rb, rb, 0};
   bool sideCut = w.sideCut != 0;
   int seam = w.seamAngle + 180;
@@ -258,13 +264,25 @@ StripPath SemiCircleToRectanglePath(const TransformerParameters& w, bool relief)
     if (relief) path.Relief();
     path.Fold();
   };
+  // Each stretch swings one end of the generators along its circle while
+  // the other end stays.
   auto sweepTop = [&](double from, double to) {
-    int steps = static_cast<int>(std::lround(std::fabs(to - from)));
-    for (int i = 1; i <= steps; ++i) path.Top(top(from + (to - from) * i / steps), true);
+    StripSweep sweep;
+    sweep.top = top;
+    sweep.from = from;
+    sweep.to = to;
+    sweep.diameter = w.topDiameter;
+    sweep.firstSteps = 2;
+    path.Sweep(std::move(sweep));
   };
   auto sweepBottom = [&](double from, double to) {
-    int steps = static_cast<int>(std::lround(std::fabs(to - from)));
-    for (int i = 1; i <= steps; ++i) path.Bottom(bottom(from + (to - from) * i / steps), true);
+    StripSweep sweep;
+    sweep.bottom = bottom;
+    sweep.from = from;
+    sweep.to = to;
+    sweep.diameter = w.bottomDiameter;
+    sweep.firstSteps = 2;
+    path.Sweep(std::move(sweep));
   };
   int ended = 0;
   int section = start;

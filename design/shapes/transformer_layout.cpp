@@ -19,6 +19,46 @@ Point Direction(const Point& a, const Point& b) {
   return {(b.x - a.x) / l, (b.y - a.y) / l};
 }
 
+double Gap(const Point& a, const Point& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// The relief arc is centred on its corner and cuts away everything within
+// its radius, so outline points in that disc (the short first chords of a
+// curve walked from the corner) may go, as long as the edge that replaces
+// them stays within the tolerance of every point it drops: the edge then
+// reaches past the arc and the relief fits. Other corners are kept.
+void ClearReliefDiscs(std::vector<Point>& outline, const std::vector<Point>& reliefs, double radius,
+                      double tolerance) {
+  constexpr double kAt = 0.0005;
+  auto isCorner = [&](const Point& p) {
+    for (const Point& r : reliefs) {
+      if (Gap(p, r) <= kAt) return true;
+    }
+    return false;
+  };
+  for (const Point& r : reliefs) {
+    for (int side : {1, -1}) {
+      std::vector<Point> dropped;
+      while (outline.size() > 3) {
+        std::size_t n = outline.size();
+        std::size_t at = n;
+        for (std::size_t i = 0; i < n; ++i) {
+          if (Gap(outline[i], r) <= kAt) at = i;
+        }
+        if (at == n) break;
+        std::size_t stride = side == 1 ? 1 : n - 1;
+        std::size_t next = (at + stride) % n;
+        std::size_t beyond = (next + stride) % n;
+        if (isCorner(outline[next]) || Gap(outline[next], r) >= radius) break;
+        dropped.push_back(outline[next]);
+        bool close = true;
+        for (const Point& d : dropped) close = close && DistanceToSegment(d, outline[at], outline[beyond]) <= tolerance;
+        if (!close) break;
+        outline.erase(outline.begin() + static_cast<std::ptrdiff_t>(next));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 Point UnfoldOnEdge(const Point3D& p, const Point3D& a3, const Point3D& b3, const Point& a2, const Point& b2,
@@ -104,6 +144,7 @@ void TransformerPiece::Offset(double dx, double dy) {
 Element* EmitTransformerPiece(const TransformerRun& run, const TransformerPiece& piece) {
   DevelopmentProfileBuilder builder = CreateProfileBuilder(*run.design, run.x, run.y, run.relief);
   std::vector<Point> outline = piece.Outline();
+  if (run.relief > 0) ClearReliefDiscs(outline, piece.Reliefs(), run.relief, run.accuracy);
   StartBuilderProfile(builder);
   // Every edge is added, the closing one too: closing a profile joins its
   // end elements where they meet, which is only right for a closed chain.

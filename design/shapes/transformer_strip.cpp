@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "design/shapes/circle_stations.h"
 #include "design/shapes/point_list.h"
 
 namespace korv {
@@ -11,7 +12,7 @@ namespace {
 class StripLayer {
  public:
   StripLayer(const TransformerRun& run, const StripPath& path, std::vector<LaidGenerator>* laid)
-      : run_(run), laid_(laid), bottom3_(path.bottom), top3_(path.top) {
+      : run_(run), path_(path), laid_(laid), bottom3_(path.bottom), top3_(path.top) {
     bottomFlat_ = {0, 0};
     topFlat_ = {0, Distance3D(path.bottom, path.top)};
     topList_.SetTolerance(run.accuracy);
@@ -36,6 +37,9 @@ class StripLayer {
       case StripMove::kSplit:
         Split();
         break;
+      case StripMove::kSweep:
+        if (sweeps_ < path_.sweeps.size()) Sweep(path_.sweeps[sweeps_++]);
+        break;
     }
   }
 
@@ -47,12 +51,7 @@ class StripLayer {
 
  private:
   void Advance(const StripMove& move) {
-    if (foldPending_ && !atFirstEdge_) {
-      Flush();
-      piece_->Fold(bottomFlat_, topFlat_);
-    }
-    foldPending_ = false;
-    atFirstEdge_ = false;
+    TakePendingFold();
     bool top = move.kind == StripMove::kTop;
     // The new point's sides from the current bottom and top ends.
     double fromBottom = Distance3D(move.point, bottom3_);
@@ -75,6 +74,79 @@ class StripLayer {
     current = p;
     (top ? top3_ : bottom3_) = move.point;
     Record();
+  }
+
+  // The current edge as a fold line when one is due before the next move.
+  void TakePendingFold() {
+    if (foldPending_ && !atFirstEdge_) {
+      Flush();
+      piece_->Fold(bottomFlat_, topFlat_);
+    }
+    foldPending_ = false;
+    atFirstEdge_ = false;
+  }
+
+  // The flat ends a station would give, laid from the current edge: the
+  // new top point first, then the new bottom point from it.
+  struct Laid {
+    Point3D top3, bottom3;
+    Point top, bottom;
+  };
+  Laid LayStation(const StripSweep& sweep, double angle) const {
+    Laid s{top3_, bottom3_, topFlat_, bottomFlat_};
+    if (sweep.top) {
+      s.top3 = sweep.top(angle);
+      s.top = TriangleApex(bottomFlat_, topFlat_, Distance3D(s.top3, bottom3_), Distance3D(s.top3, top3_));
+    }
+    if (sweep.bottom) {
+      s.bottom3 = sweep.bottom(angle);
+      s.bottom = TriangleApex(bottomFlat_, s.top, Distance3D(s.bottom3, bottom3_), Distance3D(s.bottom3, s.top3));
+    }
+    return s;
+  }
+
+  // A stretch walked with adaptive stations; the curves' edges go to the
+  // outline as the walk draws them.
+  void Sweep(const StripSweep& sweep) {
+    TakePendingFold();
+    Flush();
+    std::vector<Point> start;
+    if (sweep.top) start.push_back(topFlat_);
+    if (sweep.bottom) start.push_back(bottomFlat_);
+    CircleWalk walk;
+    walk.from = sweep.from;
+    walk.to = sweep.to;
+    walk.diameter = sweep.diameter;
+    walk.accuracy = run_.accuracy;
+    walk.firstSteps = sweep.firstSteps;
+    auto develop = [&](double angle) {
+      Laid s = LayStation(sweep, angle);
+      std::vector<Point> points;
+      if (sweep.top) points.push_back(s.top);
+      if (sweep.bottom) points.push_back(s.bottom);
+      return points;
+    };
+    auto accept = [&](double angle) {
+      Laid s = LayStation(sweep, angle);
+      if (sweep.top) {
+        topFlat_ = s.top;
+        top3_ = s.top3;
+        Record();
+      }
+      if (sweep.bottom) {
+        bottomFlat_ = s.bottom;
+        bottom3_ = s.bottom3;
+        Record();
+      }
+    };
+    auto emit = [&](std::size_t curve, const Point& p) {
+      if (curve == 0 && sweep.top) {
+        piece_->AddTop(p);
+      } else {
+        piece_->AddBottom(p);
+      }
+    };
+    WalkCircleStations(walk, start, develop, accept, emit);
   }
 
   void FlushList(PointList& list, bool top) {
@@ -112,6 +184,8 @@ class StripLayer {
   }
 
   const TransformerRun& run_;
+  const StripPath& path_;
+  std::size_t sweeps_ = 0;
   std::vector<LaidGenerator>* laid_;
   Point3D bottom3_;
   Point3D top3_;

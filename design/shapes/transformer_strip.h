@@ -6,6 +6,8 @@
 // the Accuracy allows; flat stretches become one edge each.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "design/shapes/frame3d.h"
@@ -13,8 +15,21 @@
 
 namespace korv {
 
+// A stretch of the strip walked with adaptive stations on a circle: at
+// each station angle (degrees) the moving ends take their points (an
+// empty function leaves that end where it is); with both, the top moves
+// first.
+struct StripSweep {
+  std::function<Point3D(double)> top;
+  std::function<Point3D(double)> bottom;
+  double from = 0;
+  double to = 0;
+  double diameter = 0;  // of the circle stepped
+  int firstSteps = 3;   // whole-degree steps before the step adapts
+};
+
 struct StripMove {
-  enum Kind { kTop, kBottom, kFold, kRelief, kSplit };
+  enum Kind { kTop, kBottom, kFold, kRelief, kSplit, kSweep };
   Kind kind = kTop;
   Point3D point;
   bool curved = false;
@@ -28,6 +43,7 @@ struct StripPath {
   Point3D bottom;
   Point3D top;
   std::vector<StripMove> moves;
+  std::vector<StripSweep> sweeps;  // the kSweep moves' stretches, in order
 
   void Top(const Point3D& p, bool curved) { moves.push_back({StripMove::kTop, p, curved, -1}); }
   void Bottom(const Point3D& p, bool curved, double segment = -1) {
@@ -41,6 +57,10 @@ struct StripPath {
   // The piece ends on the current edge; the next starts on it moved by the
   // separation gap.
   void Split() { moves.push_back({StripMove::kSplit, {}, false, -1}); }
+  void Sweep(StripSweep sweep) {
+    sweeps.push_back(std::move(sweep));
+    moves.push_back({StripMove::kSweep, {}, true, -1});
+  }
 };
 
 // One generator as laid: its flat ends and the 3D ends it stands for.
