@@ -73,9 +73,12 @@ std::vector<double> WalkCircleStations(const CircleWalk& walk, const std::vector
       if (taken == 3) {
         // The first two segments become one when the circle through their
         // three points keeps both chords within the Accuracy (with
-        // Accuracy 0: only three points on one line).
+        // Accuracy 0: only three points on one line). The chord drawn then
+        // is the one from the first to the third point, so it is tested
+        // as well: it strays four times as far as each half.
         double r = CircleRadiusThroughPoints(w[0], w[1], w[2]);
-        if (!ChordsWithinAccuracy(r, w[0], w[1], w[2], accuracy)) emit(c, w[1]);
+        bool join = ChordsWithinAccuracy(r, w[0], w[1], w[2], accuracy) && ChordWithinAccuracy(r, w[0], w[2], accuracy);
+        if (!join) emit(c, w[1]);
         emit(c, w[2]);
       }
       if (taken >= 3) emit(c, w.back());

@@ -29,10 +29,10 @@ using StationAccept = std::function<void(double angle)>;
 using StationEmit = std::function<void(std::size_t curve, const Point& point)>;
 
 // Walks the stations; `start` holds each curve's developed point at
-// `from`, which is already on the outline. The first segments of each
+// `from`, which is already on the outline. The first two segments of each
 // curve are joined into one when the circle through their three points
-// keeps both chords within the Accuracy; every later station ends one
-// edge. Returns the accepted angles, the start excluded, the last one
+// keeps them and the joined chord within the Accuracy; every later
+// station ends one edge. Returns the accepted angles, the start excluded, the last one
 // exactly `to`.
 std::vector<double> WalkCircleStations(const CircleWalk& walk, const std::vector<Point>& start,
                                        const StationDevelop& develop, const StationAccept& accept,
