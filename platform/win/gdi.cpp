@@ -49,6 +49,19 @@ struct GdiObject {
   int pitchAndFamily = 0;
   std::string face;
   QImage bitmap;
+  // The toolkit pen or brush drawn with, made when first drawn and made
+  // again if the fields it was made from change: building one per shape
+  // was a good part of a redraw's time.
+  struct Made {
+    bool made = false;
+    int style = 0;
+    int width = 0;
+    COLORREF colour = 0;
+    bool hollow = false;
+    QPen pen;
+    QBrush brush;
+  };
+  mutable Made made;
 };
 
 struct DcState {
@@ -208,6 +221,12 @@ QImage* TargetImage(HDC dc) {
 struct OpenPainter {
   QImage* image = nullptr;
   std::unique_ptr<QPainter> painter;
+  // The painter's clip and whether text left a transform on it, so that
+  // each shape sets only what differs from the shape before.
+  bool clipKnown = false;
+  bool clipOn = false;
+  QRect clip;
+  bool transformed = false;
   // What was drawn through it: the window repaints it when drawing ends,
   // in one request instead of one per shape.
   HWND window = nullptr;
@@ -224,6 +243,8 @@ void FinishOpenPainter() {
   if (open.painter) open.painter->end();
   open.painter.reset();
   open.image = nullptr;
+  open.clipKnown = false;
+  open.transformed = false;
   if (!open.dirty.isEmpty() && IsLive(open.window) && open.window->widget) open.window->widget->update(open.dirty);
   open.window = nullptr;
   open.dirty = QRect();
@@ -237,15 +258,46 @@ QPainter& PainterOn(QImage* image) {
   if (!open.painter) {
     open.painter = std::make_unique<QPainter>(image);
     open.image = image;
+    open.painter->setRenderHint(QPainter::Antialiasing, false);
+    open.painter->setRenderHint(QPainter::TextAntialiasing, false);
+    open.clipKnown = false;
+    open.transformed = false;
   }
   QPainter& painter = *open.painter;
-  painter.resetTransform();
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  if (open.transformed) {
+    painter.resetTransform();
+    open.transformed = false;
+  }
   return painter;
 }
 
-QPen ToPen(const GdiObject* pen) {
+// Clips the open painter to `rect` (device pixels; the painter has no
+// transform when this is called), unless it is clipped to it already.
+void ClipOpenPainter(QPainter& painter, const QRect& rect) {
+  OpenPainter& open = Open();
+  if (open.clipKnown && open.clipOn && open.clip == rect) return;
+  painter.setClipRect(rect);
+  open.clipKnown = true;
+  open.clipOn = true;
+  open.clip = rect;
+}
+
+void UnclipOpenPainter(QPainter& painter) {
+  OpenPainter& open = Open();
+  if (open.clipKnown && !open.clipOn) return;
+  painter.setClipping(false);
+  open.clipKnown = true;
+  open.clipOn = false;
+}
+
+// A transform set on the open painter (text) is taken off by the next
+// PainterOn.
+void TransformOpenPainter(QPainter& painter, const QTransform& transform) {
+  painter.setTransform(transform);
+  Open().transformed = true;
+}
+
+QPen MakePen(const GdiObject* pen) {
   if (!pen || pen->style == PS_NULL) return Qt::NoPen;
   QPen qpen(ToColor(pen->colour));
   qpen.setWidth(pen->width <= 1 ? 0 : pen->width);  // 0: one pixel whatever the transform
@@ -267,9 +319,35 @@ QPen ToPen(const GdiObject* pen) {
   return qpen;
 }
 
-QBrush ToBrush(const GdiObject* brush) {
+QBrush MakeBrush(const GdiObject* brush) {
   if (!brush || brush->hollow) return Qt::NoBrush;
   return QBrush(ToColor(brush->colour));
+}
+
+// The toolkit pen and brush of a pen or brush object, kept with it.
+const GdiObject::Made& MadeOf(const GdiObject* object) {
+  GdiObject::Made& made = object->made;
+  if (!made.made || made.style != object->style || made.width != object->width || made.colour != object->colour ||
+      made.hollow != object->hollow) {
+    made.made = true;
+    made.style = object->style;
+    made.width = object->width;
+    made.colour = object->colour;
+    made.hollow = object->hollow;
+    made.pen = MakePen(object);
+    made.brush = MakeBrush(object);
+  }
+  return made;
+}
+
+const QPen& ToPen(const GdiObject* pen) {
+  static const auto* none = new QPen(Qt::NoPen);  // lives to the end of the process
+  return pen ? MadeOf(pen).pen : *none;
+}
+
+const QBrush& ToBrush(const GdiObject* brush) {
+  static const auto* none = new QBrush(Qt::NoBrush);  // lives to the end of the process
+  return brush ? MadeOf(brush).brush : *none;
 }
 
 QRect ClipRect(HDC dc, const QImage& image) {
@@ -349,8 +427,8 @@ void Changed(HDC dc, const QRect& area) {
 void DrawShape(HDC dc, const QPainterPath& path, bool fill) {
   auto* pen = static_cast<GdiObject*>(dc->state.pen);
   auto* brush = static_cast<GdiObject*>(dc->state.brush);
-  QPen qpen = ToPen(pen);
-  QBrush qbrush = fill ? ToBrush(brush) : QBrush(Qt::NoBrush);
+  const QPen& qpen = ToPen(pen);
+  const QBrush& qbrush = ToBrush(fill ? brush : nullptr);
   if (dc->kind == DcObject::kPrinter) {
     if (!dc->printerPainter || !PollAbort(dc) || !dc->printerPainter) return;
     QPainter& painter = *dc->printerPainter;
@@ -369,7 +447,7 @@ void DrawShape(HDC dc, const QPainterPath& path, bool fill) {
   if (rop == R2_NOP) return;
   if (rop == R2_COPYPEN) {
     QPainter& painter = PainterOn(image);
-    painter.setClipRect(clip);
+    ClipOpenPainter(painter, clip);
     painter.setPen(qpen);
     painter.setBrush(qbrush);
     painter.drawPath(path);
@@ -908,7 +986,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   area = area.intersected(ClipRect(dc, *image));
   if (area.isEmpty()) return 1;
   QPainter& painter = PainterOn(image);
-  painter.setClipping(false);
+  UnclipOpenPainter(painter);
   painter.fillRect(area, ToColor(brush->colour));
   Changed(dc, area);
   return 1;
@@ -1010,8 +1088,8 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
   int rop = dc->state.rop;
   if (rop == R2_COPYPEN) {
     QPainter& painter = PainterOn(image);
-    painter.setClipRect(clip);
-    painter.setTransform(transform);
+    ClipOpenPainter(painter, clip);
+    TransformOpenPainter(painter, transform);
     if (opaque) painter.fillRect(box, ToColor(dc->state.bkColour));
     painter.setFont(font);
     painter.setPen(ToColor(textColour));
@@ -1323,7 +1401,7 @@ bool DrawBitmap(HDC dc, HBITMAP bitmap, const RECT* rect) {
   QImage* image = TargetImage(dc);
   if (!image) return false;
   QPainter& painter = PainterOn(image);
-  painter.setClipRect(ClipRect(dc, *image));
+  ClipOpenPainter(painter, ClipRect(dc, *image));
   painter.drawImage(target, bitmap->bitmap);
   Changed(dc, target);
   return true;
