@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -423,8 +424,29 @@ void Changed(HDC dc, const QRect& area) {
   dc->window->widget->update(area);
 }
 
+// A shape to draw: a path, or (when `path` is null) a straight line of
+// non-zero length, which the toolkit draws with the very pixels of the
+// two-point path without building one.
+struct Shape {
+  const QPainterPath* path = nullptr;
+  QLineF line;
+};
+
+QPainterPath LinePath(const QLineF& line) {
+  QPainterPath path;
+  path.moveTo(line.p1());
+  path.lineTo(line.p2());
+  return path;
+}
+
 // Draws a shape: fill with the brush, outline with the pen.
-void DrawShape(HDC dc, const QPainterPath& path, bool fill) {
+void DrawShape(HDC dc, const Shape& shape, bool fill) {
+  std::optional<QPainterPath> ownPath;
+  auto pathOf = [&]() -> const QPainterPath& {
+    if (shape.path) return *shape.path;
+    if (!ownPath) ownPath = LinePath(shape.line);
+    return *ownPath;
+  };
   auto* pen = static_cast<GdiObject*>(dc->state.pen);
   auto* brush = static_cast<GdiObject*>(dc->state.brush);
   const QPen& qpen = ToPen(pen);
@@ -434,14 +456,16 @@ void DrawShape(HDC dc, const QPainterPath& path, bool fill) {
     QPainter& painter = *dc->printerPainter;
     painter.setPen(qpen);
     painter.setBrush(qbrush);
-    painter.drawPath(path);
+    painter.drawPath(pathOf());
     return;
   }
   QImage* image = TargetImage(dc);
   if (!image) return;
   QRect clip = ClipRect(dc, *image);
   int margin = (pen ? pen->width : 1) + 2;
-  QRect bounds = path.controlPointRect().toAlignedRect().adjusted(-margin, -margin, margin, margin).intersected(clip);
+  const QRectF control =
+      shape.path ? shape.path->controlPointRect() : QRectF(shape.line.p1(), shape.line.p2()).normalized();
+  QRect bounds = control.toAlignedRect().adjusted(-margin, -margin, margin, margin).intersected(clip);
   if (bounds.isEmpty()) return;
   int rop = dc->state.rop;
   if (rop == R2_NOP) return;
@@ -450,8 +474,13 @@ void DrawShape(HDC dc, const QPainterPath& path, bool fill) {
     ClipOpenPainter(painter, clip);
     painter.setPen(qpen);
     painter.setBrush(qbrush);
-    painter.drawPath(path);
+    if (shape.path) {
+      painter.drawPath(*shape.path);
+    } else {
+      painter.drawLine(shape.line);
+    }
   } else {
+    const QPainterPath& path = pathOf();
     if (qbrush.style() != Qt::NoBrush) {
       MaskedRop(image, bounds, rop, brush->colour, [&](QPainter& p) { p.fillPath(path, Qt::white); });
     }
@@ -566,13 +595,15 @@ unsigned& FontsMade() {
   return made;
 }
 
-MadeFont FontOf(const GdiObject* font) {
-  using Key = std::tuple<std::string, int, int, int, bool, bool, bool, int>;
+// The reference stays good until the next call makes a font.
+const MadeFont& FontOf(const GdiObject* font) {
+  // The face compares last: most fonts of a redraw differ only in height.
+  using Key = std::tuple<int, int, int, bool, bool, bool, int, std::string>;
   // Never destroyed: fonts must not outlive the toolkit's application.
   static auto* made = new std::map<Key, MadeFont>;
-  Key key = font ? Key{font->face, font->height, font->escapement, font->weight, font->italic, font->underline,
-                       font->strikeOut, font->pitchAndFamily}
-                 : Key{std::string(), 0, 0, -1, false, false, false, -1};
+  Key key = font ? Key{font->height, font->escapement, font->weight, font->italic, font->underline,
+                       font->strikeOut, font->pitchAndFamily, font->face}
+                 : Key{0, 0, -1, false, false, false, -1, std::string()};
   auto found = made->find(key);
   if (found != made->end()) return found->second;
   // Zooming makes new heights: the cache starts afresh rather than grow.
@@ -583,7 +614,7 @@ MadeFont FontOf(const GdiObject* font) {
   return made->emplace(key, MadeFont{qfont, QFontMetrics(qfont)}).first->second;
 }
 
-MadeFont CurrentFont(HDC dc) { return FontOf(static_cast<GdiObject*>(dc->state.font)); }
+const MadeFont& CurrentFont(HDC dc) { return FontOf(static_cast<GdiObject*>(dc->state.font)); }
 
 std::string TextBytes(const char* text, int length) {
   if (!text) return {};
@@ -873,10 +904,13 @@ bool LineTo(HDC dc, int x, int y) {
     Record(dc, "LineTo", {x, y});
     return true;
   }
-  QPainterPath path;
-  path.moveTo(DevX(dc, from.x), DevY(dc, from.y));
-  path.lineTo(DevX(dc, x), DevY(dc, y));
-  DrawShape(dc, path, false);
+  const QLineF line(DevX(dc, from.x), DevY(dc, from.y), DevX(dc, x), DevY(dc, y));
+  if (line.p1() != line.p2()) {
+    DrawShape(dc, Shape{nullptr, line}, false);
+  } else {
+    const QPainterPath path = LinePath(line);
+    DrawShape(dc, Shape{&path, {}}, false);
+  }
   return true;
 }
 
@@ -892,7 +926,7 @@ bool Rectangle(HDC dc, int left, int top, int right, int bottom) {
   if (r - l < 1 || b - t < 1) return true;
   QPainterPath path;
   path.addRect(QRectF(l, t, r - l - 1, b - t - 1));
-  DrawShape(dc, path, true);
+  DrawShape(dc, Shape{&path, {}}, true);
   return true;
 }
 
@@ -907,7 +941,7 @@ bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
   if (b < t) std::swap(t, b);
   QPainterPath path;
   path.addEllipse(QRectF(l, t, std::max(r - l - 1, 0), std::max(b - t - 1, 0)));
-  DrawShape(dc, path, true);
+  DrawShape(dc, Shape{&path, {}}, true);
   return true;
 }
 
@@ -932,7 +966,7 @@ bool Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStar
   QPainterPath path;
   path.arcMoveTo(box, a0);
   path.arcTo(box, a0, span);
-  DrawShape(dc, path, false);
+  DrawShape(dc, Shape{&path, {}}, false);
   return true;
 }
 
@@ -957,7 +991,7 @@ bool DrawPointPath(HDC dc, const char* op, const POINT* points, int count, bool 
   path.moveTo(DevX(dc, points[0].x), DevY(dc, points[0].y));
   for (int i = 1; i < count; ++i) path.lineTo(DevX(dc, points[i].x), DevY(dc, points[i].y));
   if (closed) path.closeSubpath();
-  DrawShape(dc, path, closed);
+  DrawShape(dc, Shape{&path, {}}, closed);
   return true;
 }
 
@@ -1029,7 +1063,7 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
     return true;
   }
   auto* fontObject = static_cast<GdiObject*>(dc->state.font);
-  const MadeFont made = CurrentFont(dc);
+  const MadeFont& made = CurrentFont(dc);
   const QFont& font = made.font;
   const QFontMetrics& metrics = made.metrics;
   QString qtext = ToQt(bytes);
@@ -1273,7 +1307,7 @@ bool GetTextMetrics(HDC dc, TEXTMETRIC* metrics) {
 bool GetTextExtentPoint32(HDC dc, const char* text, int length, SIZE* size) {
   if (!IsLiveDc(dc) || !text || !size) return false;
   EnsureApplication();
-  const QFontMetrics m = CurrentFont(dc).metrics;
+  const QFontMetrics& m = CurrentFont(dc).metrics;
   size->cx = m.horizontalAdvance(ToQt(TextBytes(text, length)));
   size->cy = m.ascent() + m.descent();
   return true;
@@ -1282,7 +1316,7 @@ bool GetTextExtentPoint32(HDC dc, const char* text, int length, SIZE* size) {
 std::uint32_t GetTabbedTextExtent(HDC dc, const char* text, int length, int tabCount, const int* tabStops) {
   if (!IsLiveDc(dc) || !text) return 0;
   EnsureApplication();
-  const QFontMetrics m = CurrentFont(dc).metrics;
+  const QFontMetrics& m = CurrentFont(dc).metrics;
   int width = TabbedWidth(m, ToQt(TextBytes(text, length)), tabCount, tabStops);
   int height = m.ascent() + m.descent();
   return static_cast<std::uint32_t>((width & 0xFFFF) | ((height & 0xFFFF) << 16));
