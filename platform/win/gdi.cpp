@@ -30,6 +30,7 @@
 #include "platform/win/dc_internal.h"
 #include "platform/win/images.h"
 #include "platform/win/resources.h"
+#include "platform/win/text_stamps.h"
 #include "platform/win/window_impl.h"
 
 namespace korv {
@@ -228,6 +229,7 @@ struct OpenPainter {
   bool clipOn = false;
   QRect clip;
   bool transformed = false;
+  unsigned fontId = 0;  // the font set on it (see MadeFont), 0 for none
   // What was drawn through it: the window repaints it when drawing ends,
   // in one request instead of one per shape.
   HWND window = nullptr;
@@ -246,6 +248,7 @@ void FinishOpenPainter() {
   open.image = nullptr;
   open.clipKnown = false;
   open.transformed = false;
+  open.fontId = 0;
   if (!open.dirty.isEmpty() && IsLive(open.window) && open.window->widget) open.window->widget->update(open.dirty);
   open.window = nullptr;
   open.dirty = QRect();
@@ -263,6 +266,7 @@ QPainter& PainterOn(QImage* image) {
     open.painter->setRenderHint(QPainter::TextAntialiasing, false);
     open.clipKnown = false;
     open.transformed = false;
+    open.fontId = 0;
   }
   QPainter& painter = *open.painter;
   if (open.transformed) {
@@ -588,6 +592,7 @@ QFont ToFont(const GdiObject* font) {
 struct MadeFont {
   QFont font;
   QFontMetrics metrics;
+  unsigned id = 0;  // never the same for two fonts made
 };
 
 unsigned& FontsMade() {
@@ -610,8 +615,8 @@ const MadeFont& FontOf(const GdiObject* font) {
   constexpr std::size_t kMaxFonts = 256;
   if (made->size() >= kMaxFonts) made->clear();
   QFont qfont = ToFont(font);
-  ++FontsMade();
-  return made->emplace(key, MadeFont{qfont, QFontMetrics(qfont)}).first->second;
+  const unsigned id = ++FontsMade();
+  return made->emplace(key, MadeFont{qfont, QFontMetrics(qfont), id}).first->second;
 }
 
 const MadeFont& CurrentFont(HDC dc) { return FontOf(static_cast<GdiObject*>(dc->state.font)); }
@@ -1051,6 +1056,21 @@ COLORREF GetPixel(HDC dc, int x, int y) {
   return RGB(qRed(p), qGreen(p), qBlue(p));
 }
 
+namespace {
+
+constexpr int kMaxStampWidth = 2048;
+
+// Whether text in `font` drawn at `angle` may be stamped: straight, without
+// lines through or under it, and small enough for the toolkit to draw from
+// its glyph images (bigger glyphs are filled as outlines).
+bool StampableText(const QFont& font, double angle) {
+  static const bool glyphSizeSet = std::getenv("QT_MAX_CACHED_GLYPH_SIZE") != nullptr;
+  return angle == 0.0 && !glyphSizeSet && !font.underline() && !font.strikeOut() && font.pixelSize() > 0 &&
+         font.pixelSize() <= 48;
+}
+
+}  // namespace
+
 bool TextOut(HDC dc, int x, int y, const char* text, int length) {
   if (!IsLiveDc(dc) || !text) return false;
   std::string bytes = TextBytes(text, length);
@@ -1120,12 +1140,40 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
   QRect bounds = transform.mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2).intersected(clip);
   if (bounds.isEmpty()) return true;
   int rop = dc->state.rop;
+  if (rop == R2_COPYPEN && !opaque && StampableText(font, angle)) {
+    // Straight text moved by whole pixels draws the same pixels: a text
+    // drawn again is stamped from where it was drawn before.
+    const int pad = font.pixelSize() / 2 + 4;
+    const int left = static_cast<int>(std::floor(dx)) - pad;
+    const int top = static_cast<int>(std::floor(baseline - metrics.ascent())) - pad;
+    QRect area(left, top, width + 2 * pad + 1, metrics.height() + 2 * pad);
+    if (area.width() > kMaxStampWidth) area = QRect();
+    const TextStamp* stamp =
+        FindTextStamp(TextStampKey(made.id, ToRgb(textColour), align, bytes), ToRgb(textColour), area,
+                      image->format(), [&](QPainter& p) {
+                        p.setFont(font);
+                        p.setPen(ToColor(textColour));
+                        p.drawText(QPointF(dx, baseline), qtext);
+                      });
+    if (stamp) {
+      QPainter& painter = PainterOn(image);
+      ClipOpenPainter(painter, clip);
+      painter.drawImage(QPoint(DevX(dc, x), DevY(dc, y)) + stamp->offset, stamp->image);
+      Changed(dc, bounds);
+      return true;
+    }
+  }
   if (rop == R2_COPYPEN) {
     QPainter& painter = PainterOn(image);
     ClipOpenPainter(painter, clip);
     TransformOpenPainter(painter, transform);
     if (opaque) painter.fillRect(box, ToColor(dc->state.bkColour));
-    painter.setFont(font);
+    // Setting a font makes a new toolkit font each time: skipped when the
+    // painter has it already.
+    if (Open().fontId != made.id) {
+      painter.setFont(font);
+      Open().fontId = made.id;
+    }
     painter.setPen(ToColor(textColour));
     painter.drawText(QPointF(dx, baseline), qtext);
   } else {

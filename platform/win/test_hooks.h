@@ -84,6 +84,8 @@ void FreezeClock(bool frozen);
 unsigned BeepCount();
 // How many toolkit fonts the device contexts have made so far.
 unsigned FontsMadeCount();
+// How many texts have been kept as stamps to draw them again.
+unsigned TextStampsMadeCount();
 
 // The window's client area as the user sees it, children included.
 bool GrabWindowToPng(HWND window, const std::string& path);

@@ -403,3 +403,62 @@ TEST_F(GdiTest, ToolkitFontsAreMadeOncePerLogicalFont) {
 
 }  // namespace
 }  // namespace korv
+
+namespace korv {
+namespace {
+
+// A text drawn again is stamped from an earlier drawing of it: the stamp
+// must put down the very pixels drawing it afresh does, wherever it lands
+// (partly outside the window too), for every font, colour and alignment.
+TEST_F(GdiTest, TextsDrawnAgainLookTheSameAsDrawnAfresh) {
+  struct Case {
+    int height;
+    int weight;
+    unsigned italic;
+    const char* face;
+    COLORREF colour;
+    UINT align;
+    const char* text;
+  };
+  const Case cases[] = {
+      {-13, FW_NORMAL, 0, "Arial", RGB(0, 0, 0), TA_LEFT | TA_TOP, "12.50"},
+      {-17, FW_BOLD, 0, "Arial", RGB(200, 30, 40), TA_CENTER | TA_BASELINE, "R 7.25 \xc5g"},
+      {-11, FW_NORMAL, 1, "Times New Roman", RGB(0, 120, 0), TA_RIGHT | TA_BOTTOM, "Wj|fy"},
+      {19, FW_NORMAL, 0, "Courier New", RGB(0, 0, 255), TA_LEFT | TA_BASELINE, "N120 G1 X5"},
+      {-30, FW_BOLD, 1, "Arial", RGB(255, 255, 255), TA_CENTER | TA_TOP, "\xc9lan"},
+  };
+  // Where the texts are drawn at last: well inside, across each edge.
+  const POINT places[] = {{100, 75}, {-6, 70}, {196, 75}, {100, -4}, {100, 148}};
+  SetBkMode(dc_, TRANSPARENT);
+  RECT whole{0, 0, 200, 150};
+  auto draw = [&](const Case& c, POINT at) {
+    HFONT font = CreateFont(c.height, 0, 0, 0, c.weight, c.italic, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, PROOF_QUALITY, FF_DONTCARE, c.face);
+    HGDIOBJ old = SelectObject(dc_, font);
+    SetTextColor(dc_, c.colour);
+    SetTextAlign(dc_, c.align);
+    FillRect(dc_, &whole, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    TextOut(dc_, at.x, at.y, c.text, -1);
+    SelectObject(dc_, old);
+    DeleteObject(font);
+  };
+  for (const Case& c : cases) {
+    for (const POINT& at : places) {
+      SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+      // A colour no other case uses, so the first drawing is a fresh one.
+      Case fresh = c;
+      fresh.colour = RGB(GetRValue(c.colour), GetGValue(c.colour), (GetBValue(c.colour) + 1 + at.x + 7 * at.y) & 0xFF);
+      draw(fresh, at);
+      const std::vector<std::uint32_t> afresh = Pixels();
+      const unsigned before = TextStampsMadeCount();
+      draw(fresh, POINT{50, 50});
+      draw(fresh, POINT{60, 40});
+      EXPECT_EQ(TextStampsMadeCount(), before + 1);
+      draw(fresh, at);
+      EXPECT_EQ(Pixels(), afresh);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,96 @@
+#include "platform/win/text_stamps.h"
+
+#include <QPainter>
+
+#include <unordered_map>
+
+#include "platform/win/test_hooks.h"
+
+namespace korv {
+namespace {
+
+struct Entry {
+  int seen = 0;
+  bool usable = false;
+  TextStamp stamp;
+};
+
+struct Stamps {
+  std::unordered_map<std::string, Entry> entries;
+  unsigned made = 0;
+};
+
+Stamps& All() {
+  static auto* stamps = new Stamps;  // never destroyed: images must not outlive the toolkit
+  return *stamps;
+}
+
+// Draws the text on an image of its own and keeps the pixels of its ink.
+bool MakeStamp(TextStamp* stamp, std::uint32_t rgb, const QRect& area, QImage::Format format,
+               const std::function<void(QPainter&)>& draw) {
+  const QRgb ink = 0xFF000000u | (rgb & 0xFFFFFFu);
+  const QRgb fill = 0xFF000000u | (~rgb & 0xFFFFFFu);
+  QImage drawn(area.size(), format);
+  drawn.fill(fill);
+  {
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.translate(-area.topLeft());
+    draw(painter);
+  }
+  const QImage pixels = drawn.convertToFormat(QImage::Format_RGB32);
+  QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+  const int w = area.width(), h = area.height();
+  for (int y = 0; y < h; ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const bool edgeRow = y == 0 || y == h - 1;
+    for (int x = 0; x < w; ++x) {
+      const QRgb p = from[x] | 0xFF000000u;
+      if (p == fill) {
+        to[x] = 0;
+      } else if (p == ink && !edgeRow && x != 0 && x != w - 1) {
+        to[x] = ink;
+      } else {
+        return false;  // blended pixels, or ink that may go beyond the area
+      }
+    }
+  }
+  stamp->image = image;
+  stamp->offset = area.topLeft();
+  return true;
+}
+
+}  // namespace
+
+std::string TextStampKey(unsigned fontId, std::uint32_t rgb, unsigned align, const std::string& text) {
+  std::string key(reinterpret_cast<const char*>(&fontId), sizeof fontId);
+  key.append(reinterpret_cast<const char*>(&rgb), sizeof rgb);
+  key.append(reinterpret_cast<const char*>(&align), sizeof align);
+  key += text;
+  return key;
+}
+
+const TextStamp* FindTextStamp(const std::string& key, std::uint32_t rgb, const QRect& area, QImage::Format format,
+                               const std::function<void(QPainter&)>& draw) {
+  Stamps& stamps = All();
+  auto found = stamps.entries.find(key);
+  if (found == stamps.entries.end()) {
+    // New zooms bring new fonts: the stamps start afresh rather than grow.
+    constexpr std::size_t kMaxStamps = 8192;
+    if (stamps.entries.size() >= kMaxStamps) stamps.entries.clear();
+    found = stamps.entries.emplace(key, Entry{}).first;
+  }
+  Entry& entry = found->second;
+  if (entry.seen < 2 && ++entry.seen == 2 && !area.isEmpty()) {
+    entry.usable = MakeStamp(&entry.stamp, rgb, area, format, draw);
+    if (entry.usable) ++stamps.made;
+    return nullptr;  // drawn afresh this time too
+  }
+  return entry.usable ? &entry.stamp : nullptr;
+}
+
+unsigned TextStampsMadeCount() { return All().made; }
+
+}  // namespace korv
