@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "platform/forms/form.h"
 #include "platform/forms/form_menu.h"
@@ -61,9 +62,18 @@ class FormPen {
 }  // namespace
 
 struct Form::BatchPen {
+  // A pen the batch made, kept for the batch's length: drawings switch
+  // between a few pens (rapid traverse, cut) many thousand times.
+  struct Made {
+    std::uint32_t colour;
+    int style;
+    int width;
+    HPEN pen;
+  };
   HWND window = nullptr;
   HDC dc = nullptr;
-  HPEN pen = nullptr;
+  std::vector<Made> pens;
+  HPEN pen = nullptr;  // the one selected
   HGDIOBJ oldPen = nullptr;
   HGDIOBJ oldBrush = nullptr;
   std::uint32_t colour = 0;
@@ -93,13 +103,24 @@ HDC Form::BatchDc(std::uint32_t colour) {
   const int style = PenStyleOf(DrawStyle);
   const int width = DrawStyle == kDrawSolid ? std::max(1, DrawWidth) : 1;
   if (!b.pen || b.colour != colour || b.style != style || b.width != width) {
-    HPEN pen = CreatePen(style, width, colour);
-    HGDIOBJ old = SelectObject(b.dc, pen);
-    if (b.pen) {
-      DeleteObject(b.pen);
-    } else {
-      b.oldPen = old;
+    HPEN pen = nullptr;
+    for (const BatchPen::Made& made : b.pens) {
+      if (made.colour == colour && made.style == style && made.width == width) pen = made.pen;
     }
+    if (!pen) {
+      // A drawing of many colours keeps no more than a handful of pens.
+      constexpr std::size_t kMaxPens = 16;
+      if (b.pens.size() >= kMaxPens) {
+        auto unused = std::find_if(b.pens.begin(), b.pens.end(),
+                                   [&](const BatchPen::Made& m) { return m.pen != b.pen; });
+        DeleteObject(unused->pen);
+        b.pens.erase(unused);
+      }
+      pen = CreatePen(style, width, colour);
+      b.pens.push_back({colour, style, width, pen});
+    }
+    HGDIOBJ old = SelectObject(b.dc, pen);
+    if (!b.pen) b.oldPen = old;
     b.pen = pen;
     b.colour = colour;
     b.style = style;
@@ -118,10 +139,8 @@ void Form::CloseBatchDc() {
   if (!batch_) return;
   BatchPen& b = *batch_;
   SelectObject(b.dc, b.oldBrush);
-  if (b.pen) {
-    SelectObject(b.dc, b.oldPen);
-    DeleteObject(b.pen);
-  }
+  if (b.pen) SelectObject(b.dc, b.oldPen);
+  for (const BatchPen::Made& made : b.pens) DeleteObject(made.pen);
   ReleaseDC(b.window, b.dc);
   if (b.drawn && IsWindow(b.window)) InvalidateRect(b.window, nullptr, false);
   delete batch_;
