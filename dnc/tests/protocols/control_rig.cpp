@@ -41,6 +41,14 @@ void ProtocolRig::StartServer(Link link, const std::string& typeName, const std:
                   "Port2=" + typeName + "\r\n";
       port_ = 2;
       break;
+    case Link::kMux:
+      master_ = MakePty(1);
+      settings += "OpMode=Multi\r\n[Comms]\r\nCommPort=1\r\n" + kLine + "[Multi]\r\nSwitchType=ALINE900\r\nPort4=" +
+                  typeName + "\r\n";
+      port_ = 4;
+      mux_ = true;
+      muxEscape_ = typeName.compare(0, 3, "TNC") == 0;
+      break;
     case Link::kTcp:
       listener_ = std::make_unique<SocketControl>(loop_);
       listener_->SetBindAddress("127.0.0.1");
@@ -57,7 +65,7 @@ void ProtocolRig::StartServer(Link link, const std::string& typeName, const std:
   }
   WriteSettings(settings + extra);
   ASSERT_TRUE(Load());
-  if (link == Link::kSingle) {
+  if (link == Link::kSingle || link == Link::kMux) {
     ASSERT_TRUE(server_->OpenSerialLine(0));
   } else if (link == Link::kTwin) {
     ASSERT_TRUE(server_->OpenSerialLine(0) && server_->OpenSerialLine(1));
@@ -77,13 +85,56 @@ void ProtocolRig::ControlWrite(const std::string& bytes) {
     ASSERT_TRUE(machine_->SendData(bytes).ok());
     // Let the bytes reach the server before its time moves on.
     for (int i = 0; i < 5; ++i) loop_.RunOnce(1);
+  } else if (mux_) {
+    std::string framed = "\x01" "04";
+    for (char c : bytes) {
+      if (muxEscape_ && static_cast<unsigned char>(c) < 32) {
+        framed += '\x1B';
+        framed += static_cast<char>(c + 64);
+      } else if (c == '\x01') {
+        framed += "\x01\x01";
+      } else {
+        framed += c;
+      }
+    }
+    WritePeer(master_, framed);
   } else {
     WritePeer(master_, bytes);
   }
 }
 
 void ProtocolRig::Collect() {
-  if (!machine_) pending_ += DrainPeer(master_);
+  if (machine_) return;
+  if (!mux_) {
+    pending_ += DrainPeer(master_);
+    return;
+  }
+  std::string got = DrainPeer(master_);
+  muxReceived_ += got;
+  muxRaw_ += got;
+  size_t i = 0;
+  while (i < muxRaw_.size()) {
+    char c = muxRaw_[i];
+    if (c == '\x01') {
+      if (i + 1 >= muxRaw_.size()) break;
+      if (muxRaw_[i + 1] == '\x01') {
+        pending_ += c;
+        i += 2;
+        continue;
+      }
+      if (i + 3 > muxRaw_.size()) break;
+      EXPECT_EQ(muxRaw_.substr(i + 1, 2), "04") << "selection of another port";
+      i += 3;
+    } else if (muxEscape_ && c == '\x1B') {
+      if (i + 1 >= muxRaw_.size()) break;
+      pending_ += static_cast<char>(muxRaw_[i + 1] - 64);
+      i += 2;
+    } else {
+      pending_ += c;
+      ++i;
+    }
+  }
+  muxRaw_.erase(0, i);
 }
 
 void ProtocolRig::Advance(int ms) {

@@ -32,7 +32,10 @@ inline ControlStep Wait(int ms) { return {ControlStep::kWait, {}, ms}; }
 inline ControlStep Silent(int ms) { return {ControlStep::kSilent, {}, ms}; }
 using ControlScript = std::vector<ControlStep>;
 
-enum class Link { kSingle, kTwin, kTcp };
+// kMux: port 4 of a multiplexer line on COM1 (two-digit selections after
+// the default control character SOH); the rig plays the switch, and the
+// script sees the port's own bytes.
+enum class Link { kSingle, kTwin, kTcp, kMux };
 
 // Tapes of the rig's job queue: "N1" and "N2" lines.
 inline constexpr const char* kRigTape = "N1\r\nN2\r\n";
@@ -67,6 +70,8 @@ class ProtocolRig : public DncFixture {
   // Queue sections added to the rig's job queue file before the server
   // starts ("[Queue]\r\nJOB=c:\\x\\tape\\t.tap, 0,\r\n").
   std::string extraJobs_;
+  // Everything the switch received from the host, framing included.
+  std::string muxReceived_;
   // The batch post box the server submits to; the test plays the batch
   // processor in its post box folders.
   std::unique_ptr<BatchPostBox> batch_;
@@ -77,6 +82,10 @@ class ProtocolRig : public DncFixture {
   void Advance(int ms);
 
   int master_ = -1;
+  // Multiplexer: the switch's framing, and TNC characters below 32 sent
+  // as ESC + (character + 64).
+  bool mux_ = false, muxEscape_ = false;
+  std::string muxRaw_;
   std::unique_ptr<SocketControl> listener_, machine_;
   std::string pending_;
 };

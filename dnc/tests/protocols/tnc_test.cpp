@@ -40,7 +40,18 @@ TEST_P(TncTest, DownloadAndUpload) {
   EXPECT_EQ(testing::ReadFileBytes(UploadPath("7")), "G01\r\nG02 \r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, TncTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+INSTANTIATE_TEST_SUITE_P(Links, TncTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp, Link::kMux));
+
+TEST_F(TncTest, MultiplexerLineWithTheDefaultControlCharacter) {
+  StartServer(Link::kMux, "TNC410");
+  RunDialogue({Send(ControlBlock(kSoh + "H42E")), Expect(kAck), Expect(FrameTncText(kStx + "N1")), Send(kAck),
+               Expect(FrameTncText(kStx + "N2")), Send(kAck), Expect(kEtx), Send(kEot)});
+  // On the line each output is selected with SOH and the port's two
+  // digits, and every character below 32 travels escaped.
+  EXPECT_EQ(muxReceived_.substr(0, 5), "\x01" "04\x1B" "F");
+  EXPECT_EQ(muxReceived_.substr(5, 5), "\x01" "04\x1B" "B");
+  EXPECT_EQ(muxReceived_.find('\x06'), std::string::npos);
+}
 
 using TncDialogueTest = TncTest;
 
