@@ -1086,17 +1086,28 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
   const MadeFont& made = CurrentFont(dc);
   const QFont& font = made.font;
   const QFontMetrics& metrics = made.metrics;
-  QString qtext = ToQt(bytes);
   UINT align = dc->state.align;
+  double angle = fontObject ? -fontObject->escapement / 10.0 : 0.0;
+  COLORREF textColour = dc->state.textColour;
+  bool opaque = dc->state.bkMode == OPAQUE;
+  int rop = dc->state.rop;
+  // Straight text moved by whole pixels draws the same pixels: a text drawn
+  // again is stamped from where it was drawn before, its width kept with it.
+  TextStamp* stamp = dc->kind == DcObject::kWindow && rop == R2_COPYPEN && !opaque && StampableText(font, angle)
+                         ? &TextStampOf(TextStampKey(made.id, ToRgb(textColour), align, bytes))
+                         : nullptr;
+  const bool stamped = stamp && stamp->usable;
+  QString qtext = stamped ? QString() : ToQt(bytes);
   // Measuring shapes the text as drawing it does again: plain left-aligned
   // text drawn transparently on a window needs only a bound of its width to
   // skip what lies outside the clip and to say what changed.
-  const bool measure = (align & (TA_CENTER | TA_UPDATECP)) != 0 || dc->state.bkMode == OPAQUE ||
-                       dc->state.rop != R2_COPYPEN || dc->kind == DcObject::kPrinter;
-  int width = measure ? metrics.horizontalAdvance(qtext)
-                      : static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(qtext.size()) *
-                                                                    std::max(metrics.maxWidth(), 1),
-                                                                std::numeric_limits<int>::max()));
+  const bool measure = (align & (TA_CENTER | TA_UPDATECP)) != 0 || opaque || rop != R2_COPYPEN ||
+                       dc->kind == DcObject::kPrinter;
+  int width = stamped   ? stamp->width
+              : measure ? metrics.horizontalAdvance(qtext)
+                        : static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(qtext.size()) *
+                                                                      std::max(metrics.maxWidth(), 1),
+                                                                  std::numeric_limits<int>::max()));
   double dx = 0;
   if ((align & TA_CENTER) == TA_CENTER) {
     dx = -width / 2.0;
@@ -1114,13 +1125,10 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
         static_cast<std::int64_t>(dc->state.position.x) + width, std::numeric_limits<int>::min(),
         std::numeric_limits<int>::max()));
   }
-  double angle = fontObject ? -fontObject->escapement / 10.0 : 0.0;
   QTransform transform;
   transform.translate(DevX(dc, x), DevY(dc, y));
   transform.rotate(angle);
   QRectF box(dx, baseline - metrics.ascent(), width, metrics.height());
-  COLORREF textColour = dc->state.textColour;
-  bool opaque = dc->state.bkMode == OPAQUE;
   if (dc->kind == DcObject::kPrinter) {
     if (!dc->printerPainter || !PollAbort(dc) || !dc->printerPainter) return false;
     QPainter& painter = *dc->printerPainter;
@@ -1139,28 +1147,25 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
   QRect clip = ClipRect(dc, *image);
   QRect bounds = transform.mapRect(box).toAlignedRect().adjusted(-2, -2, 2, 2).intersected(clip);
   if (bounds.isEmpty()) return true;
-  int rop = dc->state.rop;
-  if (rop == R2_COPYPEN && !opaque && StampableText(font, angle)) {
-    // Straight text moved by whole pixels draws the same pixels: a text
-    // drawn again is stamped from where it was drawn before.
+  if (stamped) {
+    QPainter& painter = PainterOn(image);
+    ClipOpenPainter(painter, clip);
+    painter.drawImage(QPoint(DevX(dc, x), DevY(dc, y)) + stamp->offset, stamp->image);
+    Changed(dc, bounds);
+    return true;
+  }
+  // A text is stamped the second time it is drawn: once is not worth it.
+  if (stamp && stamp->seen < 2 && ++stamp->seen == 2) {
     const int pad = font.pixelSize() / 2 + 4;
     const int left = static_cast<int>(std::floor(dx)) - pad;
     const int top = static_cast<int>(std::floor(baseline - metrics.ascent())) - pad;
-    QRect area(left, top, width + 2 * pad + 1, metrics.height() + 2 * pad);
-    if (area.width() > kMaxStampWidth) area = QRect();
-    const TextStamp* stamp =
-        FindTextStamp(TextStampKey(made.id, ToRgb(textColour), align, bytes), ToRgb(textColour), area,
-                      image->format(), [&](QPainter& p) {
-                        p.setFont(font);
-                        p.setPen(ToColor(textColour));
-                        p.drawText(QPointF(dx, baseline), qtext);
-                      });
-    if (stamp) {
-      QPainter& painter = PainterOn(image);
-      ClipOpenPainter(painter, clip);
-      painter.drawImage(QPoint(DevX(dc, x), DevY(dc, y)) + stamp->offset, stamp->image);
-      Changed(dc, bounds);
-      return true;
+    if (width <= kMaxStampWidth) {
+      const QRect area(left, top, width + 2 * pad + 1, metrics.height() + 2 * pad);
+      MakeTextStamp(stamp, width, ToRgb(textColour), area, image->format(), [&](QPainter& p) {
+        p.setFont(font);
+        p.setPen(ToColor(textColour));
+        p.drawText(QPointF(dx, baseline), qtext);
+      });
     }
   }
   if (rop == R2_COPYPEN) {
@@ -1272,15 +1277,17 @@ int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   };
   const std::int64_t lineHeight = metrics.height();
-  int width = 0;
-  for (const std::string& line : lines) {
-    QString q = ToQt(line);
-    int w = (format & DT_EXPANDTABS) ? TabbedWidth(metrics, q, 0, nullptr) : metrics.horizontalAdvance(q);
-    width = std::max(width, w);
-  }
   int height = clampInt(lineHeight * static_cast<std::int64_t>(lines.size()));
   const std::int64_t left = rect->left, top = rect->top, right = rect->right, bottom = rect->bottom;
+  // Measuring shapes a text as drawing it does again: texts are measured
+  // only where a width decides something.
   if (format & DT_CALCRECT) {
+    int width = 0;
+    for (const std::string& line : lines) {
+      QString q = ToQt(line);
+      int w = (format & DT_EXPANDTABS) ? TabbedWidth(metrics, q, 0, nullptr) : metrics.horizontalAdvance(q);
+      width = std::max(width, w);
+    }
     rect->right = clampInt(left + width);
     rect->bottom = clampInt(top + height);
     return height;
@@ -1299,31 +1306,34 @@ int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format) {
                               QPoint(DevX(dc, clampInt(right - 1)), DevY(dc, clampInt(bottom - 1))));
   }
   for (const std::string& line : lines) {
-    QString q = ToQt(line);
-    const std::int64_t w = metrics.horizontalAdvance(q);
     std::int64_t x = left;
-    if (format & DT_CENTER) x = left + (right - left - w) / 2;
-    if (format & DT_RIGHT) x = right - w;
+    if (format & (DT_CENTER | DT_RIGHT)) {
+      const std::int64_t w = metrics.horizontalAdvance(ToQt(line));
+      if (format & DT_CENTER) x = left + (right - left - w) / 2;
+      if (format & DT_RIGHT) x = right - w;
+    }
     const int lineY = clampInt(y);
     if (format & DT_EXPANDTABS) {
       // Draw each tab-separated run at its stop.
       std::int64_t cursor = 0;
       std::string run;
-      auto flush = [&] {
+      // The run before a tab is measured to find the next stop; the last
+      // run of a line needs no width.
+      auto flush = [&](bool measure) {
         if (!run.empty()) TextOut(dc, clampInt(x + cursor), lineY, run.c_str(), static_cast<int>(run.size()));
-        cursor += metrics.horizontalAdvance(ToQt(run));
+        if (measure) cursor += metrics.horizontalAdvance(ToQt(run));
         run.clear();
       };
       const std::int64_t tab = 8 * std::max(metrics.averageCharWidth(), 1);
       for (char c : line) {
         if (c == '\t') {
-          flush();
+          flush(true);
           cursor = (cursor / tab + 1) * tab;
         } else {
           run += c;
         }
       }
-      flush();
+      flush(false);
     } else {
       TextOut(dc, clampInt(x), lineY, line.c_str(), static_cast<int>(line.size()));
     }

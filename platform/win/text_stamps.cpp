@@ -9,14 +9,8 @@
 namespace korv {
 namespace {
 
-struct Entry {
-  int seen = 0;
-  bool usable = false;
-  TextStamp stamp;
-};
-
 struct Stamps {
-  std::unordered_map<std::string, Entry> entries;
+  std::unordered_map<std::string, TextStamp> entries;
   unsigned made = 0;
 };
 
@@ -25,9 +19,29 @@ Stamps& All() {
   return *stamps;
 }
 
-// Draws the text on an image of its own and keeps the pixels of its ink.
-bool MakeStamp(TextStamp* stamp, std::uint32_t rgb, const QRect& area, QImage::Format format,
-               const std::function<void(QPainter&)>& draw) {
+}  // namespace
+
+std::string TextStampKey(unsigned fontId, std::uint32_t rgb, unsigned align, const std::string& text) {
+  std::string key(reinterpret_cast<const char*>(&fontId), sizeof fontId);
+  key.append(reinterpret_cast<const char*>(&rgb), sizeof rgb);
+  key.append(reinterpret_cast<const char*>(&align), sizeof align);
+  key += text;
+  return key;
+}
+
+TextStamp& TextStampOf(const std::string& key) {
+  Stamps& stamps = All();
+  auto found = stamps.entries.find(key);
+  if (found != stamps.entries.end()) return found->second;
+  // New zooms bring new fonts: the stamps start afresh rather than grow.
+  constexpr std::size_t kMaxStamps = 8192;
+  if (stamps.entries.size() >= kMaxStamps) stamps.entries.clear();
+  return stamps.entries.emplace(key, TextStamp{}).first->second;
+}
+
+void MakeTextStamp(TextStamp* stamp, int width, std::uint32_t rgb, const QRect& area, QImage::Format format,
+                   const std::function<void(QPainter&)>& draw) {
+  if (area.isEmpty()) return;
   const QRgb ink = 0xFF000000u | (rgb & 0xFFFFFFu);
   const QRgb fill = 0xFF000000u | (~rgb & 0xFFFFFFu);
   QImage drawn(area.size(), format);
@@ -53,42 +67,15 @@ bool MakeStamp(TextStamp* stamp, std::uint32_t rgb, const QRect& area, QImage::F
       } else if (p == ink && !edgeRow && x != 0 && x != w - 1) {
         to[x] = ink;
       } else {
-        return false;  // blended pixels, or ink that may go beyond the area
+        return;  // blended pixels, or ink that may go beyond the area
       }
     }
   }
+  stamp->usable = true;
+  stamp->width = width;
   stamp->image = image;
   stamp->offset = area.topLeft();
-  return true;
-}
-
-}  // namespace
-
-std::string TextStampKey(unsigned fontId, std::uint32_t rgb, unsigned align, const std::string& text) {
-  std::string key(reinterpret_cast<const char*>(&fontId), sizeof fontId);
-  key.append(reinterpret_cast<const char*>(&rgb), sizeof rgb);
-  key.append(reinterpret_cast<const char*>(&align), sizeof align);
-  key += text;
-  return key;
-}
-
-const TextStamp* FindTextStamp(const std::string& key, std::uint32_t rgb, const QRect& area, QImage::Format format,
-                               const std::function<void(QPainter&)>& draw) {
-  Stamps& stamps = All();
-  auto found = stamps.entries.find(key);
-  if (found == stamps.entries.end()) {
-    // New zooms bring new fonts: the stamps start afresh rather than grow.
-    constexpr std::size_t kMaxStamps = 8192;
-    if (stamps.entries.size() >= kMaxStamps) stamps.entries.clear();
-    found = stamps.entries.emplace(key, Entry{}).first;
-  }
-  Entry& entry = found->second;
-  if (entry.seen < 2 && ++entry.seen == 2 && !area.isEmpty()) {
-    entry.usable = MakeStamp(&entry.stamp, rgb, area, format, draw);
-    if (entry.usable) ++stamps.made;
-    return nullptr;  // drawn afresh this time too
-  }
-  return entry.usable ? &entry.stamp : nullptr;
+  ++All().made;
 }
 
 unsigned TextStampsMadeCount() { return All().made; }

@@ -12,25 +12,31 @@ class QPainter;
 
 namespace korv {
 
+// What is kept of one text: how often it was drawn and, from its second
+// drawing on, its stamp.
 struct TextStamp {
-  QImage image;   // premultiplied: opaque where the text has ink, clear elsewhere
-  QPoint offset;  // of the image's top left from the text's origin
+  int seen = 0;         // drawings so far, up to 2
+  bool usable = false;  // a stamp was made
+  int width = 0;        // the width the text was placed by when stamped
+  QImage image;         // premultiplied: opaque where the text has ink, clear elsewhere
+  QPoint offset;        // of the image's top left from the text's origin
 };
 
 // What names one text stamp: the font (its never-reused number), the
 // colour, the alignment bits that place it and the text itself.
 std::string TextStampKey(unsigned fontId, std::uint32_t rgb, unsigned align, const std::string& text);
 
-// The stamp of `key`, or null when there is none yet. The text is stamped
-// the second time it is asked for (once is not worth the making): then
-// `draw` draws it, with the painter's pen and font set and its origin
-// translated to the spot the stamp is made from, on an image of `area`
-// (relative to the origin) filled with the colour opposite `rgb`, in
-// `format`, the format of the image the text is drawn on. When the result
-// is anything but clean pixels of that colour and the fill, or the ink
-// reaches the edge of the area, no stamp is made for that key: the text is
-// then always drawn afresh.
-const TextStamp* FindTextStamp(const std::string& key, std::uint32_t rgb, const QRect& area, QImage::Format format,
-                               const std::function<void(QPainter&)>& draw);
+// The entry of `key`, made empty when there is none. It stays good until
+// the next call.
+TextStamp& TextStampOf(const std::string& key);
+
+// Makes the stamp of a text: `draw` draws it, with the painter's origin
+// translated to the text's origin, on an image of `area` (relative to the
+// origin) filled with the colour opposite `rgb`, in `format`, the format of
+// the image the text is drawn on. When the result is anything but clean
+// pixels of that colour and the fill, or the ink reaches the edge of the
+// area, no stamp is made: the text is then always drawn afresh.
+void MakeTextStamp(TextStamp* stamp, int width, std::uint32_t rgb, const QRect& area, QImage::Format format,
+                   const std::function<void(QPainter&)>& draw);
 
 }  // namespace korv

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/testing/test_files.h"
@@ -457,6 +459,55 @@ TEST_F(GdiTest, TextsDrawnAgainLookTheSameAsDrawnAfresh) {
       draw(fresh, at);
       EXPECT_EQ(Pixels(), afresh);
     }
+  }
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+// DrawText puts each run of a line where text drawn by TextOut at the
+// measured spot lands: centred, right-aligned, and after each tab at the
+// next stop of eight average characters.
+TEST_F(GdiTest, DrawTextPlacesRunsAtTheirMeasuredSpots) {
+  SetBkMode(dc_, TRANSPARENT);
+  RECT whole{0, 0, 200, 150};
+  auto clear = [&] { FillRect(dc_, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))); };
+  auto width = [&](const char* text) {
+    SIZE size{};
+    GetTextExtentPoint32(dc_, text, -1, &size);
+    return static_cast<int>(size.cx);
+  };
+  TEXTMETRIC tm{};
+  ASSERT_TRUE(GetTextMetrics(dc_, &tm));
+  const int tab = 8 * std::max(static_cast<int>(tm.tmAveCharWidth), 1);
+  struct Case {
+    const char* name;
+    const char* text;
+    UINT format;
+    std::vector<std::pair<int, const char*>> runs;  // x of each run, on the line at y 10
+  };
+  const Case cases[] = {
+      {"centred", "Mid 12.5", DT_CENTER | DT_NOCLIP | DT_SINGLELINE, {{10 + (180 - width("Mid 12.5")) / 2, "Mid 12.5"}}},
+      {"right", "Right", DT_RIGHT | DT_NOCLIP | DT_SINGLELINE, {{190 - width("Right"), "Right"}}},
+      {"tabs",
+       "ab\tWide run\tc",
+       DT_LEFT | DT_NOCLIP | DT_EXPANDTABS | DT_NOPREFIX,
+       {{10, "ab"},
+        {10 + (width("ab") / tab + 1) * tab, "Wide run"},
+        {10 + (((width("ab") / tab + 1) * tab + width("Wide run")) / tab + 1) * tab, "c"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear();
+    for (const auto& [x, run] : c.runs) TextOut(dc_, x, 10, run, -1);
+    const std::vector<std::uint32_t> expected = Pixels();
+    clear();
+    RECT box{10, 10, 190, 40};
+    DrawText(dc_, c.text, -1, &box, c.format);
+    EXPECT_EQ(Pixels(), expected);
   }
 }
 
