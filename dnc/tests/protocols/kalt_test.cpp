@@ -114,6 +114,10 @@ TEST_F(KaltFailureTest, BadRequestsAreNotAvailable) {
   // A request followed by CR is never taken: after 30 s the time-out.
   RunDialogue({Send(kRequest + "\r"), Silent(29800), Wait(400), Expect(kAck), Send(kAck), Expect(kAbandon), Send("x")});
   EXPECT_EQ(batch_->pending(), 0);
+  // After the first time-out each further limit is 5 seconds.
+  RunScript({Send(kRequest + "\r"), Silent(29800), Wait(400), Expect(kAck), Silent(4700), Wait(400), Expect(kAbandon),
+             Silent(4500)});
+  ExpectIdleAndQuiet(1000);
 }
 
 TEST_F(KaltFailureTest, StoredPositionAfterARestart) {

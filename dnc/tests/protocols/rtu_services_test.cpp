@@ -172,5 +172,18 @@ TEST_F(RtuServicesDialogueTest, BatchLoadThroughThePostBox) {
   RunDialogue({Wait(3500), Expect(Packet(0x21, "NO SUCH JOB")), Send(kSignOff), Expect(kAck)});
 }
 
+TEST_F(RtuServicesDialogueTest, SilenceDuringABatchLoadWithdrawsTheRequest) {
+  StartServer(Link::kTwin, "RTU/BTR", "[BatchProcessor]\r\nInputPostBox=c:\\batch\\in\r\nOutputPostBox=c:\\batch\\out\r\n"
+              "CheckInterval=20\r\nProcessInterval=60\r\n",
+              "UpLoadDirectory=UPL\r\nBatchProcessor=True\r\n");
+  WriteTape("batch/in/keep", "");
+  WriteTape("batch/out/keep", "");
+  RunScript({Send(kSignOn), Expect(kAck), Send(Packet(0x25, "C\n1234\nJOB7")), Wait(500)});
+  EXPECT_TRUE(std::filesystem::exists(DriveC() / "batch" / "in" / "PORT02.req"));
+  RunDialogue({Silent(9200), Wait(400), Expect(Packet(0x05, "Host Timeout"))});
+  EXPECT_FALSE(std::filesystem::exists(DriveC() / "batch" / "in" / "PORT02.req"));
+  EXPECT_EQ(batch_->pending(), 0);
+}
+
 }  // namespace
 }  // namespace korv::dnctest
