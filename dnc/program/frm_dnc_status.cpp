@@ -35,6 +35,7 @@ FrmDncStatus::FrmDncStatus() : Form("frmDncStatus") {
     heading.Move(120, 240, 4020, 255);
     lstMultiplexer(line).SetIndex(line);
     lstMultiplexer(line).Move(120, 540, 4020, 2940);
+    lstMultiplexer(line).FixedPitchFont = true;  // the rows are columns under the heading
   }
   Close.SetCaption("&Close");
   Close.Cancel = true;

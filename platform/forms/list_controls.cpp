@@ -262,7 +262,7 @@ void ListBox::Paint() {
   bool scroll = scrollBar_ && IsWindowVisible(scrollBar_);
   if (scroll) client.right -= kScrollWidth;
   FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
-  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(FixedPitchFont ? ANSI_FIXED_FONT : DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   int rows = VisibleRows() + 1;
   for (int i = 0; i < rows && topIndex_ + i < ListCount(); ++i) {

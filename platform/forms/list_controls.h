@@ -17,6 +17,8 @@ class ListBox : public Control {
   // 0 one item at a time, 1 simple (a click toggles), 2 extended (Shift
   // and Ctrl extend the selection).
   int MultiSelect = 0;
+  // Rows drawn in a fixed-pitch font, so columns of text line up.
+  bool FixedPitchFont = false;
 
   // Adds at `index` (-1: the end, or its sorted place); the new item's
   // index is NewIndex().

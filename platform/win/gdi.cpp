@@ -160,6 +160,13 @@ GdiObject* Stock(int which) {
         o->face = "Arial";
         o->weight = which == SYSTEM_FONT ? FW_BOLD : FW_NORMAL;
         break;
+      case ANSI_FIXED_FONT:
+        o->kind = GdiObject::kFont;
+        o->height = -11;
+        o->face = "Courier New";
+        o->pitchAndFamily = FF_MODERN;
+        o->weight = FW_NORMAL;
+        break;
       default:
         delete o;
         return nullptr;

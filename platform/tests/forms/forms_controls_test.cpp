@@ -340,6 +340,40 @@ TEST_F(FormsControlsTest, ABatchDrawsWhatSingleCallsDraw) {
   EXPECT_EQ(BackingPixels(f.Window(), &w, &h), single);
 }
 
+// A list in a fixed-pitch font gives every character the same width, so
+// rows of narrow and wide letters end at the same place; the ordinary font
+// does not.
+TEST_F(FormsControlsTest, AFixedPitchListLinesItsColumnsUp) {
+  TestForm f;
+  f.lstJobs.Sorted = false;
+  f.Show();
+  auto inkEnds = [&](bool fixedPitch) {
+    f.lstJobs.FixedPitchFont = fixedPitch;
+    f.lstJobs.Clear();
+    f.lstJobs.AddItem("iiiiiiii");
+    f.lstJobs.AddItem("MMMMMMMM");
+    driver_.Pump();
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> pixels = BackingPixels(f.lstJobs.Window(), &w, &h);
+    std::vector<int> ends;
+    for (int row = 0; row < 2; ++row) {
+      int end = -1;
+      for (int y = row * 16; y < (row + 1) * 16 && y < h; ++y) {
+        for (int x = 0; x < w - 20; ++x) {  // the scroll bar's strip is left out
+          if ((pixels[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF) == 0) end = std::max(end, x);
+        }
+      }
+      ends.push_back(end);
+    }
+    return ends;
+  };
+  const std::vector<int> fixed = inkEnds(true);
+  ASSERT_GT(fixed[0], 0);
+  EXPECT_LE(std::abs(fixed[1] - fixed[0]), 3) << fixed[0] << " " << fixed[1];
+  const std::vector<int> proportional = inkEnds(false);
+  EXPECT_GT(proportional[1] - proportional[0], 20) << proportional[0] << " " << proportional[1];
+}
+
 TEST_F(FormsControlsTest, TrayIconMessagesArriveAsMouseMovesInTwips) {
   TestForm f;
   std::vector<int> messages;
