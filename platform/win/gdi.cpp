@@ -112,12 +112,28 @@ struct DcObject {
 
 namespace {
 
-std::set<HDC>& LiveDcs() {
-  static auto* dcs = new std::set<HDC>;  // lives to the end of the process
+// The device contexts not yet deleted, and the one found last: drawing
+// asks about one device context many times.
+struct Dcs {
+  std::set<HDC> live;
+  HDC last = nullptr;
+};
+
+Dcs& AllDcs() {
+  static auto* dcs = new Dcs;  // lives to the end of the process
   return *dcs;
 }
 
-bool IsLiveDc(HDC dc) { return dc && LiveDcs().count(dc); }
+std::set<HDC>& LiveDcs() { return AllDcs().live; }
+
+bool IsLiveDc(HDC dc) {
+  if (!dc) return false;
+  Dcs& dcs = AllDcs();
+  if (dc == dcs.last) return true;
+  if (dcs.live.count(dc) == 0) return false;
+  dcs.last = dc;
+  return true;
+}
 
 GdiObject* Stock(int which) {
   static GdiObject* objects[DEFAULT_GUI_FONT + 1] = {};
@@ -752,6 +768,7 @@ bool DeleteDC(HDC dc) {
   if (!IsLiveDc(dc)) return false;
   if (QImage* image = TargetImage(dc)) FinishDrawingOn(image);
   LiveDcs().erase(dc);
+  if (AllDcs().last == dc) AllDcs().last = nullptr;
   if (dc->printerPainter && dc->printerPainter->isActive()) dc->printerPainter->end();
   dc->printerPainter.reset();
   delete dc->printer;

@@ -161,6 +161,7 @@ void ReleaseWindowObjects(HWND window) {
   }
   state.topLevel.erase(std::remove(state.topLevel.begin(), state.topLevel.end(), window), state.topLevel.end());
   state.windows.erase(window);
+  if (state.lastLive == window) state.lastLive = nullptr;
   ForgetWindowDcs(window);
   if (window->widget) window->widget->Detach();
   QWidget* outer = window->frame ? window->frame : window->widget;
@@ -241,7 +242,14 @@ void InitWindowing(int argc, char** argv) {
   State().start = std::chrono::steady_clock::now();
 }
 
-bool IsLive(HWND window) { return window && State().windows.count(window) > 0; }
+bool IsLive(HWND window) {
+  if (!window) return false;
+  WinState& state = State();
+  if (window == state.lastLive) return true;
+  if (state.windows.count(window) == 0) return false;
+  state.lastLive = window;
+  return true;
+}
 
 HWND TopLevelOf(HWND window) {
   while (window && window->parent) window = window->parent;

@@ -79,6 +79,7 @@ struct TimerRecord {
 struct WinState {
   std::map<std::string, std::vector<std::unique_ptr<ClassRecord>>> classes;  // by upper-case name
   std::set<HWND> windows;
+  HWND lastLive = nullptr;  // the window IsLive found last: drawing asks about one window many times
   std::vector<HWND> topLevel;  // creation order
   std::deque<MSG> queue;
   bool quitPending = false;
