@@ -14,6 +14,8 @@ namespace {
 constexpr double kSmallestStep = 1e-3;
 // A step that comes this close to the end angle ends on it.
 constexpr double kEndSnap = 1e-9;
+// Stations inside a step the chord is held against.
+constexpr int kInsideChecks = 8;
 
 // The step (degrees) whose chord on a flat curve of radius rho just
 // reaches the accuracy, walking `perDegree` of arc per degree.
@@ -58,6 +60,16 @@ std::vector<double> WalkCircleStations(const CircleWalk& walk, const std::vector
         const Point& w2 = w.back();
         double r = CircleRadiusThroughPoints(w1, w2, p[c]);
         within = !(r > 0) || ChordWithinAccuracy(r, w2, p[c], accuracy);
+      }
+      // The circle through three points misses a curve that turns back
+      // between them (an inflection on an oblique cone's pattern), so the
+      // chord is also held against stations inside the step.
+      for (int k = 1; k < kInsideChecks && within; ++k) {
+        double inside = phi + (candidate - phi) * k / kInsideChecks;
+        std::vector<Point> q = develop(walk.from + direction * inside);
+        for (std::size_t c = 0; c < curves && c < q.size() && within; ++c) {
+          within = DistanceToSegment(q[c], window[c].back(), p[c]) <= accuracy;
+        }
       }
       if (!within) {
         step = (candidate - phi) / 2.0;

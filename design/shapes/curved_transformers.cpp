@@ -195,6 +195,7 @@ StripPath CircleToSlotPath(const CircleToSlotDevelopment& w) {
       sweep.top = top;
       bool plusEnd = face == 0;
       sweep.bottom = [slot, plusEnd](double theta) { return slot(theta, plusEnd); };
+      sweep.apex = {plusEnd ? e : -e, 0, H - A};
       sweep.from = face - 90;
       sweep.to = face + 90;
       sweep.diameter = D;

@@ -1,5 +1,7 @@
 #include "design/shapes/transformer_strip.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "design/shapes/circle_stations.h"
@@ -8,6 +10,11 @@
 namespace korv {
 
 namespace {
+
+// Sub-steps (degrees) in which a cone's unrolled angle is summed.
+constexpr double kUnrollStep = 0.1;
+// A flat apex this close to the moving end leaves no cone to unroll.
+constexpr double kFlatApexGap = 1e-9;
 
 class StripLayer {
  public:
@@ -86,23 +93,77 @@ class StripLayer {
     atFirstEdge_ = false;
   }
 
-  // The flat ends a station would give, laid from the current edge: the
-  // new top point first, then the new bottom point from it.
+  // The flat ends a station would give, laid from the current edge (the
+  // station at `sweepAngle_`): the generator turns about the flat apex
+  // through the angle the cone unrolls between the two stations.
   struct Laid {
     Point3D top3, bottom3;
     Point top, bottom;
   };
   Laid LayStation(const StripSweep& sweep, double angle) const {
     Laid s{top3_, bottom3_, topFlat_, bottomFlat_};
+    if (sweep.top) s.top3 = sweep.top(angle);
+    if (sweep.bottom) s.bottom3 = sweep.bottom(angle);
+    bool both = sweep.top && sweep.bottom;
+    // The apex in 3D and flat, and the moving end the generator runs to.
+    Point3D apex3 = both ? sweep.apex : sweep.top ? bottom3_ : top3_;
+    const std::function<Point3D(double)>& end = sweep.top ? sweep.top : sweep.bottom;
+    Point from = sweep.top ? topFlat_ : bottomFlat_;
+    Point apex = sweep.top ? bottomFlat_ : topFlat_;
+    if (both) {
+      double toApex = Distance3D(top3_, apex3);
+      double edge = std::hypot(bottomFlat_.x - topFlat_.x, bottomFlat_.y - topFlat_.y);
+      if (edge > 0) {
+        apex = {topFlat_.x + (bottomFlat_.x - topFlat_.x) * toApex / edge,
+                topFlat_.y + (bottomFlat_.y - topFlat_.y) * toApex / edge};
+      }
+    }
+    double reach = std::hypot(from.x - apex.x, from.y - apex.y);
+    if (!(reach > kFlatApexGap)) {
+      // No cone to unroll: the triangles are laid from their 3D sides.
+      if (sweep.top) {
+        s.top = TriangleApex(bottomFlat_, topFlat_, Distance3D(s.top3, bottom3_), Distance3D(s.top3, top3_));
+      }
+      if (sweep.bottom) {
+        s.bottom = TriangleApex(bottomFlat_, s.top, Distance3D(s.bottom3, bottom3_), Distance3D(s.bottom3, s.top3));
+      }
+      return s;
+    }
+    double turn = UnrolledAngle(end, apex3, sweepAngle_, angle);
+    // The strip grows to the right of the edge from bottom to top: about
+    // an apex below that is clockwise, about one above counter-clockwise.
+    if (sweep.top) turn = -turn;
+    double ux = (from.x - apex.x) / reach, uy = (from.y - apex.y) / reach;
+    double c = std::cos(turn), sn = std::sin(turn);
+    Point u{ux * c - uy * sn, ux * sn + uy * c};
     if (sweep.top) {
-      s.top3 = sweep.top(angle);
-      s.top = TriangleApex(bottomFlat_, topFlat_, Distance3D(s.top3, bottom3_), Distance3D(s.top3, top3_));
+      double l = Distance3D(s.top3, apex3);
+      s.top = {apex.x + u.x * l, apex.y + u.y * l};
     }
     if (sweep.bottom) {
-      s.bottom3 = sweep.bottom(angle);
-      s.bottom = TriangleApex(bottomFlat_, s.top, Distance3D(s.bottom3, bottom3_), Distance3D(s.bottom3, s.top3));
+      double l = Distance3D(s.bottom3, apex3);
+      s.bottom = {apex.x + u.x * l, apex.y + u.y * l};
     }
     return s;
+  }
+
+  // The angle (radians) the cone from `apex` over the curve `end` unrolls
+  // between two station angles: the sum of the angles between generators
+  // a small step apart.
+  static double UnrolledAngle(const std::function<Point3D(double)>& end, const Point3D& apex, double from,
+                             double to) {
+    int parts = std::max(1, static_cast<int>(std::ceil(std::fabs(to - from) / kUnrollStep)));
+    double total = 0;
+    Point3D a = end(from);
+    for (int i = 1; i <= parts; ++i) {
+      Point3D b = end(i == parts ? to : from + (to - from) * i / parts);
+      double ax = a.x - apex.x, ay = a.y - apex.y, az = a.z - apex.z;
+      double bx = b.x - apex.x, by = b.y - apex.y, bz = b.z - apex.z;
+      double cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
+      total += std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), ax * bx + ay * by + az * bz);
+      a = b;
+    }
+    return total;
   }
 
   // A stretch walked with adaptive stations; the curves' edges go to the
@@ -113,6 +174,7 @@ class StripLayer {
     std::vector<Point> start;
     if (sweep.top) start.push_back(topFlat_);
     if (sweep.bottom) start.push_back(bottomFlat_);
+    sweepAngle_ = sweep.from;
     CircleWalk walk;
     walk.from = sweep.from;
     walk.to = sweep.to;
@@ -128,6 +190,7 @@ class StripLayer {
     };
     auto accept = [&](double angle) {
       Laid s = LayStation(sweep, angle);
+      sweepAngle_ = angle;
       if (sweep.top) {
         topFlat_ = s.top;
         top3_ = s.top3;
@@ -186,6 +249,7 @@ class StripLayer {
   const TransformerRun& run_;
   const StripPath& path_;
   std::size_t sweeps_ = 0;
+  double sweepAngle_ = 0;  // the station the current edge stands on
   std::vector<LaidGenerator>* laid_;
   Point3D bottom3_;
   Point3D top3_;

@@ -17,11 +17,15 @@ namespace korv {
 
 // A stretch of the strip walked with adaptive stations on a circle: at
 // each station angle (degrees) the moving ends take their points (an
-// empty function leaves that end where it is); with both, the top moves
-// first.
+// empty function leaves that end where it is). The stretch is a cone: its
+// generators meet at the apex, which is the fixed end when only one end
+// moves; each station is laid by turning the generator about the flat
+// apex through the angle the cone unrolls between the stations, so long
+// steps develop as truly as short ones.
 struct StripSweep {
   std::function<Point3D(double)> top;
   std::function<Point3D(double)> bottom;
+  Point3D apex;  // when both ends move: below the bottom, on every generator
   double from = 0;
   double to = 0;
   double diameter = 0;  // of the circle stepped

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -68,17 +69,31 @@ std::vector<LaidGenerator> Develop(ShapeDoc& doc, const TransformerParameters& r
 
 double Flat(const Point& a, const Point& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-// Each generator and each outline step between two generators keeps its
-// true 3D length in the flat pattern.
-void ExpectTrueLengths(const std::vector<LaidGenerator>& laid, bool chords) {
+// How the outline steps between two generators are laid: not checked, as
+// their 3D chords (whole-degree triangles), or unrolled from the cone the
+// stretch lies on (adaptive stations): then a step is never shorter than
+// its chord and, for steps of up to 40 degrees, at most 2% longer.
+enum class Steps { kUnchecked, kChords, kUnrolled };
+
+// Each generator keeps its true 3D length in the flat pattern, and so do
+// the outline steps between generators as `steps` says.
+void ExpectTrueLengths(const std::vector<LaidGenerator>& laid, Steps steps) {
   ASSERT_FALSE(laid.empty());
   for (std::size_t i = 0; i < laid.size(); ++i) {
     const LaidGenerator& g = laid[i];
     ASSERT_NEAR(Flat(g.flatBottom, g.flatTop), Distance3D(g.bottom, g.top), 0.01) << i;
-    if (!chords || i == 0 || laid[i - 1].piece != g.piece) continue;
+    if (steps == Steps::kUnchecked || i == 0 || laid[i - 1].piece != g.piece) continue;
     const LaidGenerator& h = laid[i - 1];
-    ASSERT_NEAR(Flat(h.flatTop, g.flatTop), Distance3D(h.top, g.top), 0.01) << i;
-    ASSERT_NEAR(Flat(h.flatBottom, g.flatBottom), Distance3D(h.bottom, g.bottom), 0.01) << i;
+    double top = Distance3D(h.top, g.top), bottom = Distance3D(h.bottom, g.bottom);
+    if (steps == Steps::kChords) {
+      ASSERT_NEAR(Flat(h.flatTop, g.flatTop), top, 0.01) << i;
+      ASSERT_NEAR(Flat(h.flatBottom, g.flatBottom), bottom, 0.01) << i;
+    } else {
+      ASSERT_GE(Flat(h.flatTop, g.flatTop), top - 0.01) << i;
+      ASSERT_LE(Flat(h.flatTop, g.flatTop), top * 1.02 + 0.01) << i;
+      ASSERT_GE(Flat(h.flatBottom, g.flatBottom), bottom - 0.01) << i;
+      ASSERT_LE(Flat(h.flatBottom, g.flatBottom), bottom * 1.02 + 0.01) << i;
+    }
   }
 }
 
@@ -109,7 +124,7 @@ TEST(CurvedTransformers, GeneratorsAndOutlineStepsKeepTheirTrueLengths) {
     record.sideCut = c.sideCut;
     record.pieces = c.pieces;
     std::vector<LaidGenerator> laid = Develop(doc, record);
-    ExpectTrueLengths(laid, true);
+    ExpectTrueLengths(laid, c.variant == kCircleToRectangle ? Steps::kChords : Steps::kUnrolled);
     EXPECT_EQ(static_cast<int>(doc.Profiles().size()), c.pieces);
   }
   // The semi-circle's flat sides carry the bend allowance, so only the
@@ -118,7 +133,7 @@ TEST(CurvedTransformers, GeneratorsAndOutlineStepsKeepTheirTrueLengths) {
   TransformerParameters record = Record(kSemiCircle);
   record.thickness = 2;
   record.bendRadius = 30;
-  ExpectTrueLengths(Develop(doc, record), false);
+  ExpectTrueLengths(Develop(doc, record), Steps::kUnchecked);
 }
 
 // The top outline of a one-piece circle to rectangle: from the first top
@@ -168,6 +183,61 @@ TEST(CurvedTransformers, SharpCornersAreFansAroundTheCorners) {
   std::size_t folds = 0;
   for (Element* e : doc.OfKind(kLineKind)) folds += e->useCount == 0;
   EXPECT_EQ(folds, 7u);
+}
+
+// The slot's conical faces are walked with adaptive stations on the top
+// circle: whole degrees at Accuracy 0; otherwise three whole degrees, then
+// steps from the developed curve, the last station on the tangent point.
+// The cones develop exactly, so the fine pattern's top points must lie
+// within the Accuracy of the coarse outline.
+TEST(CurvedTransformers, SlotConesWalkAdaptiveStations) {
+  ShapeDoc fineDoc, coarseDoc;
+  TransformerParameters record = Record(kCircleToSlot);
+  std::vector<LaidGenerator> fine = Develop(fineDoc, record, 0);
+  std::vector<LaidGenerator> coarse = Develop(coarseDoc, record, 0.1);
+  // The top's angle at each generator whose top moved, in walking order.
+  auto steps = [](const std::vector<LaidGenerator>& laid) {
+    std::vector<double> out;
+    for (std::size_t i = 1; i < laid.size(); ++i) {
+      const Point3D& a = laid[i - 1].top;
+      const Point3D& b = laid[i].top;
+      if (Distance3D(a, b) < 1e-9) continue;
+      double step = (std::atan2(b.y, b.x) - std::atan2(a.y, a.x)) * 180 / PI;
+      out.push_back(std::remainder(step, 360.0));
+    }
+    return out;
+  };
+  std::vector<double> fineSteps = steps(fine);
+  ASSERT_EQ(fineSteps.size(), 360u) << "two faces of 180 whole degrees";
+  for (double step : fineSteps) ASSERT_NEAR(step, 1, 1e-6);
+  std::vector<double> coarseSteps = steps(coarse);
+  ASSERT_GT(coarseSteps.size(), 6u);
+  EXPECT_LT(coarseSteps.size(), 120u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(coarseSteps[i], 1, 1e-6) << i;
+  EXPECT_GT(*std::max_element(coarseSteps.begin(), coarseSteps.end()), 3);
+  double total = 0;
+  for (double step : coarseSteps) total += step;
+  EXPECT_NEAR(total, 360, 1e-6) << "each face ends on its tangent point";
+
+  std::vector<Point> outline = Vertices(coarseDoc.Profiles().front());
+  ASSERT_GT(outline.size(), 3u);
+  double worst = 0;
+  for (const LaidGenerator& g : fine) {
+    Point p{g.flatTop.x + 50, g.flatTop.y + 70};
+    double nearest = 1e9;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+      nearest = std::min(nearest, DistanceToSegment(p, outline[i], outline[(i + 1) % outline.size()]));
+    }
+    worst = std::max(worst, nearest);
+  }
+  EXPECT_LE(worst, 0.1 + 1e-6);
+  EXPECT_GT(worst, 0.01) << "the coarse outline does cut the curve";
+  // Unrolled, the top keeps the circle's length but for what the chords cut.
+  for (auto* run : {&fineDoc, &coarseDoc}) {
+    double top = TopOutlineLength(*run, run == &fineDoc ? fine : coarse);
+    EXPECT_LE(top, PI * 500 + 1e-6);
+    EXPECT_GT(top, PI * 500 - 0.03 - 60 * 0.1 * 0.1);
+  }
 }
 
 TEST(CurvedTransformers, PiecesStartOnTheLastEdgeMovedByTheGap) {
@@ -355,7 +425,7 @@ TEST(CurvedTransformers, ZeroTopDiameterIsAPyramid) {
     record.topDiameter = 0;
     record.pieces = pieces;
     std::vector<LaidGenerator> laid = Develop(doc, record);
-    ExpectTrueLengths(laid, true);
+    ExpectTrueLengths(laid, Steps::kChords);
     ASSERT_EQ(static_cast<int>(doc.Profiles().size()), pieces);
     double area = 0;
     for (Element* p : doc.Profiles()) {
