@@ -466,6 +466,18 @@ QPainterPath LinePath(const QLineF& line) {
   return path;
 }
 
+// Whether a shape within `outer` (device pixels) on a window certainly
+// draws nothing: DrawShape's own test with a bigger rectangle, made before
+// the shape is built.
+bool MissesClip(HDC dc, const QRectF& outer) {
+  if (dc->kind != DcObject::kWindow) return false;
+  QImage* image = TargetImage(dc);
+  if (!image) return false;
+  auto* pen = static_cast<GdiObject*>(dc->state.pen);
+  const int margin = (pen ? pen->width : 1) + 2;
+  return outer.toAlignedRect().adjusted(-margin, -margin, margin, margin).intersected(ClipRect(dc, *image)).isEmpty();
+}
+
 // Draws a shape: fill with the brush, outline with the pen.
 void DrawShape(HDC dc, const Shape& shape, bool fill) {
   std::optional<QPainterPath> ownPath;
@@ -968,8 +980,10 @@ bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
   int l = DevX(dc, left), t = DevY(dc, top), r = DevX(dc, right), b = DevY(dc, bottom);
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
+  const QRectF box(l, t, std::max(r - l - 1, 0), std::max(b - t - 1, 0));
+  if (MissesClip(dc, box)) return true;
   QPainterPath path;
-  path.addEllipse(QRectF(l, t, std::max(r - l - 1, 0), std::max(b - t - 1, 0)));
+  path.addEllipse(box);
   DrawShape(dc, Shape{&path, {}}, true);
   return true;
 }
@@ -984,6 +998,8 @@ bool Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStar
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
   QRectF box(l, t, std::max(r - l - 1, 0), std::max(b - t - 1, 0));
+  // The arc lies within the box of its ellipse.
+  if (MissesClip(dc, box)) return true;
   double cx = box.center().x();
   double cy = box.center().y();
   // Angles measured counter-clockwise as seen on the screen (y grows down).
