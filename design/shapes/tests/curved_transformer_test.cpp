@@ -185,6 +185,24 @@ TEST(CurvedTransformers, SharpCornersAreFansAroundTheCorners) {
   EXPECT_EQ(folds, 7u);
 }
 
+// The farthest any generator end of `fine` lies from the first profile of
+// `coarse` (both laid from the reference point 50, 70).
+double FarthestFromOutline(const std::vector<LaidGenerator>& fine, const ShapeDoc& coarse) {
+  std::vector<Point> outline = Vertices(coarse.Profiles().front());
+  double worst = 0;
+  for (const LaidGenerator& g : fine) {
+    for (const Point& end : {g.flatTop, g.flatBottom}) {
+      Point p{end.x + 50, end.y + 70};
+      double nearest = 1e9;
+      for (std::size_t i = 0; i < outline.size(); ++i) {
+        nearest = std::min(nearest, DistanceToSegment(p, outline[i], outline[(i + 1) % outline.size()]));
+      }
+      worst = std::max(worst, nearest);
+    }
+  }
+  return worst;
+}
+
 // The slot's conical faces are walked with adaptive stations on the top
 // circle: whole degrees at Accuracy 0; otherwise three whole degrees, then
 // steps from the developed curve, the last station on the tangent point.
@@ -219,17 +237,7 @@ TEST(CurvedTransformers, SlotConesWalkAdaptiveStations) {
   for (double step : coarseSteps) total += step;
   EXPECT_NEAR(total, 360, 1e-6) << "each face ends on its tangent point";
 
-  std::vector<Point> outline = Vertices(coarseDoc.Profiles().front());
-  ASSERT_GT(outline.size(), 3u);
-  double worst = 0;
-  for (const LaidGenerator& g : fine) {
-    Point p{g.flatTop.x + 50, g.flatTop.y + 70};
-    double nearest = 1e9;
-    for (std::size_t i = 0; i < outline.size(); ++i) {
-      nearest = std::min(nearest, DistanceToSegment(p, outline[i], outline[(i + 1) % outline.size()]));
-    }
-    worst = std::max(worst, nearest);
-  }
+  double worst = FarthestFromOutline(fine, coarseDoc);
   EXPECT_LE(worst, 0.1 + 1e-6);
   EXPECT_GT(worst, 0.01) << "the coarse outline does cut the curve";
   // Unrolled, the top keeps the circle's length but for what the chords cut.
@@ -237,6 +245,22 @@ TEST(CurvedTransformers, SlotConesWalkAdaptiveStations) {
     double top = TopOutlineLength(*run, run == &fineDoc ? fine : coarse);
     EXPECT_LE(top, PI * 500 + 1e-6);
     EXPECT_GT(top, PI * 500 - 0.03 - 60 * 0.1 * 0.1);
+  }
+}
+
+// The semi-circle's stretches are fans about a fixed end: walked with
+// adaptive stations they still follow the whole-degree pattern within the
+// Accuracy, whatever section the seam starts on.
+TEST(CurvedTransformers, SemiCircleStretchesFollowTheFinePattern) {
+  for (int seam : {0, 90, 180, 270}) {
+    SCOPED_TRACE(seam);
+    ShapeDoc fineDoc, coarseDoc;
+    TransformerParameters record = Record(kSemiCircle);
+    record.seamAngle = seam;
+    std::vector<LaidGenerator> fine = Develop(fineDoc, record, 0);
+    std::vector<LaidGenerator> coarse = Develop(coarseDoc, record, 0.1);
+    EXPECT_LT(coarse.size() * 3, fine.size()) << "far fewer stations";
+    EXPECT_LE(FarthestFromOutline(fine, coarseDoc), 0.1 + 1e-6);
   }
 }
 
