@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "common/component/component.h"
+#include "common/component/lead_geometry.h"
+#include "common/component/lead_records.h"
+#include "common/tables/material_tables.h"
 #include "common/edit/copy_transform.h"
 #include "common/instances/extents.h"
 #include "common/instances/refresh.h"
@@ -17,6 +20,7 @@
 #include "common/program/program_state.h"
 #include "common/settings/settings.h"
 #include "nest/edit/lead_restore.h"
+#include "nest/edit/profile_crossing.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/group_definition.h"
 
@@ -34,13 +38,17 @@ struct KerfLeadMemory {
 };
 KerfLeadMemory& Memory() { return ProgramMember<KerfLeadMemory>(); }
 
-// The area and length of each component's geometry set that is not shown.
-struct OtherSetMeasures {
-  std::map<const Element*, std::pair<double, double>> measures;
+// The area, length and self-crossing flag of each component's geometry set
+// that is not shown.
+struct OtherSet {
+  double area = 0.0;
+  double perimeter = 0.0;
+  std::int32_t selfCrossing = 0;
 };
-std::pair<double, double>& OtherMeasures(const Element* component) {
-  return ProgramMember<OtherSetMeasures>().measures[component];
-}
+struct OtherSets {
+  std::map<const Element*, OtherSet> sets;
+};
+OtherSet& OtherGeometry(const Element* component) { return ProgramMember<OtherSets>().sets[component]; }
 
 Element* Nest(const DesignDatabase& design) { return CurrentNestHeader(design); }
 
@@ -127,6 +135,87 @@ Point MovedLeadPoint(const Element* from, const Element* onto, const Point& poin
   return OntoProfile(onto, MovedAcross(from, point, h), h);
 }
 
+// The leads a kerf member gets built on its new profile.
+enum class LeadBuild { None, Major, Minor, Piece };
+
+// Offsets an open profile by h to its kerf side (+1 left of the way it is
+// cut, -1 right), starting from its start point.
+Element* OffsetOpen(DesignDatabase& design, Element* profile, double h, int side) {
+  const ProfileData& p = profile->profile;
+  Element* picked = p.first;
+  while (picked != nullptr && (picked->pfElem.base == nullptr || (picked->pfElem.base->kind != kLineKind &&
+                                                                  picked->pfElem.base->kind != kCircleKind))) {
+    picked = picked->next;
+  }
+  if (picked == nullptr) return nullptr;
+  const Point from = ElementStartPoint(profile, picked);
+  const Point to = picked->pfElem.destination;
+  const double s = side > 0 ? h : -h;
+  Point at{};
+  const Element* base = picked->pfElem.base;
+  if (base->kind == kLineKind) {
+    const double length = std::hypot(to.x - from.x, to.y - from.y);
+    if (!(length > 0.0)) return nullptr;
+    const Point left{-(to.y - from.y) / length, (to.x - from.x) / length};
+    at = {(from.x + to.x) / 2 + left.x * s, (from.y + to.y) / 2 + left.y * s};
+  } else {
+    // Left of an arc cut counter-clockwise is towards its centre.
+    const Point& centre = base->circle.centre;
+    const double r = std::hypot(centre.x - from.x, centre.y - from.y);
+    if (!(r > 0.0)) return nullptr;
+    const double inward = picked->pfElem.direction >= 0 ? s : -s;
+    at = {from.x + (centre.x - from.x) / r * inward, from.y + (centre.y - from.y) / r * inward};
+  }
+  return OffsetProfile(design, profile, picked, at, h);
+}
+
+void BuildLeadInOn(const Element* element, const Element* profile, LeadInRecord& in, int sign) {
+  const int type = in.type & 0xFF;
+  if (type == kLeadInArc || type == kLeadInA180) {
+    LeadInArcPoints(element, profile, in, 1, sign, type == kLeadInA180);
+  } else if (type != 0) {
+    LeadInLinePoint(element, profile, in, 1, sign);
+  }
+}
+
+// Builds the leads of a closed profile again at its lead-in point, which
+// lies on it: outside it for the major (sign 1), inside for a minor (-1).
+// Left as they are when no element takes a lead there.
+void BuildLeadsAt(DesignDatabase& design, const Element* profile, LeadInRecord& in, LeadOutRecord& out, int sign) {
+  Point at = in.entry;
+  int corner = 0;
+  const int side = sign > 0 ? -in.side : in.side;
+  Element* element = FindLeadElement(design, profile, at, corner, side, false, sign, kSnapTolerance);
+  if (element == nullptr) return;
+  in.entry = at;
+  BuildLeadInOn(element, profile, in, sign);
+  int landing = 0;
+  Element* exit =
+      ApplyLeadOutOverrun(design, in, out, element, profile, sign > 0 ? kRoleClosedMajor : kRoleMinor, landing);
+  if (exit == nullptr && out.type != kLeadOutNone) {
+    Point exitAt = out.exit;
+    int exitCorner = 0;
+    exit = FindLeadElement(design, profile, exitAt, exitCorner, side, false, sign, kSnapTolerance);
+  }
+  if (exit == nullptr) return;
+  if (out.type == kLeadOutLine) {
+    LeadOutLinePoint(exit, profile, in, out, 1, sign);
+  } else if (out.type == kLeadOutArc || out.type == kLeadOutA180) {
+    LeadOutArcPoints(exit, profile, in, out, 1, sign, out.type == kLeadOutA180);
+  }
+}
+
+// The lead-in of an open piece of a major cut around pre-cut elements, at
+// the piece's start, on the side it is cut from.
+void BuildPieceLeadIn(const Element* profile, LeadInRecord& in, int side) {
+  const Element* element = profile->profile.first != nullptr ? profile->profile.first->next : nullptr;
+  if (element == nullptr) return;
+  SetLeadSideOverride(true, side < 0 ? 1 : -1);
+  in.entry = profile->profile.startPoint;
+  BuildLeadInOn(element, profile, in, 1);
+  SetLeadSideOverride(false, 0);
+}
+
 }  // namespace
 
 void OrientProfileElements(Element* profile, int direction) {
@@ -175,9 +264,10 @@ int SwapComponentGeometry(DesignDatabase& /*design*/, Element* component) {
   std::swap(c.last, c.kerfLast);
   std::swap(c.lowerLeft, c.secondLowerLeft);
   std::swap(c.upperRight, c.secondUpperRight);
-  std::pair<double, double>& other = OtherMeasures(component);
-  std::swap(c.area, other.first);
-  std::swap(c.perimeter, other.second);
+  OtherSet& other = OtherGeometry(component);
+  std::swap(c.area, other.area);
+  std::swap(c.perimeter, other.perimeter);
+  std::swap(c.dodgy, other.selfCrossing);
   c.count = CountList(c.first);
   c.geometrySet = c.geometrySet != 0 ? 0 : 1;
   UpdateComponentExtents(component);
@@ -188,34 +278,52 @@ int BuildComponentKerfSet(DesignDatabase& design, Element* instance, double h) {
   Element* component = instance->nestElem.definition;
   ComponentData& c = component->cmp;
   if (c.kerfFirst != nullptr || c.first == nullptr) return 1;
-  const bool shown = c.geometrySet != 0;
   HoldAtZero(component);
   // The kerf members are made in the component's own list, which is then
-  // moved aside as the kerf set.
+  // moved aside as the kerf set; the leads are built while they are there.
   Element* nominalFirst = c.first;
   Element* nominalLast = c.last;
   const int nominalCount = c.count;
   const Point low = c.lowerLeft;
   const Point high = c.upperRight;
+  const std::uint8_t modified = design.modified;
   c.first = c.last = nullptr;
   c.count = 0;
   bool major = true;
   const int direction = c.mirror < 0 ? -1 : 1;
   double area = 0.0;
   double perimeter = 0.0;
+  std::int32_t selfCrossing = 0;
   for (Element* m = nominalFirst; m != nullptr; m = m->next) {
     const ComponentElemData& ce = m->cmpElem;
     Element* target = ce.target;
     LeadInRecord in = ce.leadIn;
     LeadOutRecord out = ce.leadOut;
-    if (ce.role != kRoleHoleSet && target != nullptr && target->kind == kProfileKind &&
-        (target->profile.flags & kProfileOpen) == 0) {
+    const bool profile = ce.role != kRoleHoleSet && target != nullptr && target->kind == kProfileKind;
+    const bool open = profile && (target->profile.flags & kProfileOpen) != 0;
+    LeadBuild leads = LeadBuild::None;
+    if (profile && open) {
+      // An open profile is offset to its kerf side from its start; without
+      // a kerf side it is cut along itself.
+      const int side = ce.role == kRoleOpenMajorPiece ? in.side * ce.sense : in.side;
+      Element* offset = side != 0 ? OffsetOpen(design, target, h, side) : nullptr;
+      if (offset != nullptr) {
+        OrientProfileElements(offset, direction);
+        target = offset;
+        in.entry = in.pierce = target->profile.startPoint;
+        out.exit = out.end = target->profile.last->pfElem.destination;
+        if (ce.role == kRoleOpenMajorPiece) leads = LeadBuild::Piece;
+      }
+      perimeter += GetProfilePerimeter(target, 0);
+    } else if (profile) {
       Element* offset = Offset(design, target, h, major);
       if (offset != nullptr) {
-        if (ce.role != kRoleMajorWithPreCut && (in.type & 0xFF) != 0) {
+        if (ce.role != kRoleMajorWithPreCut) {
           in.entry = MovedLeadPoint(target, offset, in.entry, major ? h : -h);
+          leads = major ? LeadBuild::Major : LeadBuild::Minor;
         }
         OrientProfileElements(offset, direction);
+        if (ce.role != kRoleMajorWithPreCut) selfCrossing |= ProfileSelfIntersects(offset);
         target = offset;
       }
       // The kerf set's area: the major's less the holes (line marking is
@@ -228,6 +336,11 @@ int BuildComponentKerfSet(DesignDatabase& design, Element* instance, double h) {
       }
       perimeter += GetProfilePerimeter(target, 0);
     }
+    if (leads == LeadBuild::Major || leads == LeadBuild::Minor) {
+      BuildLeadsAt(design, target, in, out, leads == LeadBuild::Major ? 1 : -1);
+    } else if (leads == LeadBuild::Piece) {
+      BuildPieceLeadIn(target, in, in.side * ce.sense);
+    }
     Element* made = CreateComponentElement(design, component, target, ce.role, &in, &out);
     if (made != nullptr) {
       made->cmpElem.flagByte = ce.flagByte;
@@ -235,7 +348,10 @@ int BuildComponentKerfSet(DesignDatabase& design, Element* instance, double h) {
     }
     major = false;
   }
-  OtherMeasures(component) = {area, perimeter};
+  OtherSet& other = OtherGeometry(component);
+  other.area = area;
+  other.perimeter = perimeter;
+  other.selfCrossing = selfCrossing;
   c.kerfFirst = c.first;
   c.kerfLast = c.last;
   c.secondLowerLeft = c.lowerLeft;
@@ -245,7 +361,7 @@ int BuildComponentKerfSet(DesignDatabase& design, Element* instance, double h) {
   c.count = nominalCount;
   c.lowerLeft = low;
   c.upperRight = high;
-  (void)shown;
+  design.modified = modified;
   return 1;
 }
 

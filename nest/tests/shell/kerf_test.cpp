@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
+#include "common/component/lead_settings.h"
+#include "common/component/leads.h"
 #include "common/instances/refresh.h"
+#include "nest/edit/profile_crossing.h"
 #include "nest/files/nest_file.h"
 #include "nest/files/nest_file_layout.h"
 #include "common/geom/tolerances.h"
@@ -39,6 +45,34 @@ class KerfTest : public NestFilesTest {
   std::pair<Point, Point> Shown(Element* instance) {
     RefreshInstance(instance);
     return {component_->cmp.lowerLeft, component_->cmp.upperRight};
+  }
+  // A closed profile through the points, or an open one.
+  Element* Polyline(const std::vector<Point>& points, bool closed) {
+    Element* profile = CreateProfile(design_);
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      Point b = points[i + 1];
+      JoinElementToProfile(nullptr, design_, profile, CreateLineTwoPoints(design_, points[i], b, 1), b, true);
+    }
+    if (closed) {
+      Point b = points.front();
+      JoinElementToProfile(nullptr, design_, profile, CreateLineTwoPoints(design_, points.back(), b, 1), b, true);
+      CloseProfile(nullptr, design_, profile, &points.front(), kPlateCloseTolerance);
+    } else {
+      FixProfileEndPoint(nullptr, design_, profile, points.back(), 0.0005);
+      FixProfileEndPoint(nullptr, design_, profile, points.front(), 0.0005);
+    }
+    return profile;
+  }
+  // The kerf member made for the nominal member `index` (0 the major).
+  static const Element* KerfMember(const Element* component, int index) {
+    const Element* m = component->cmp.kerfFirst;
+    for (int i = 0; i < index && m != nullptr; ++i) m = m->next;
+    return m;
+  }
+  static const Element* Member(const Element* component, int index) {
+    const Element* m = component->cmp.first;
+    for (int i = 0; i < index && m != nullptr; ++i) m = m->next;
+    return m;
   }
   Element* header_ = nullptr;
   Element* component_ = nullptr;
@@ -155,6 +189,124 @@ TEST_F(KerfTest, ATurnedPartsLeadPointMovesOutAsShown) {
   header_->nest.kerfProgrammed = 0;
   ApplyKerfState(design_);
   EXPECT_EQ(turned->nestElem.leadIn.entry.x, -50);
+}
+
+// Minor profiles follow the kerf: a hole shrinks and its leads are built
+// again on it, an open profile with a kerf side moves to that side with its
+// leads at its new ends, one without a kerf side is cut along itself.
+TEST_F(KerfTest, MinorProfilesFollowTheKerf) {
+  Element* part = Component(design_, "m.cmp", false);
+  GetLeadSettings() = InitialLeadSettings();
+  GetLeadSettings().proximityCheck = 0;
+  ProcessParameters& lead = GetLeadSettings().process;
+  lead.minorDirection = 1;
+  lead.leadInType = kLeadInLine;
+  lead.leadInLength = 3;
+  lead.leadInAngle = 0;
+  lead.leadOutType = kLeadOutLine;
+  lead.leadOutLength = 2;
+  lead.leadOutAngle = 0;
+  lead.leadOutOverrun = 0;
+  Element* hole = Polyline({{20, 10}, {40, 10}, {40, 30}, {20, 30}}, true);
+  Point at{30, 10};
+  ASSERT_NE(PickMinorProfile(nullptr, design_, part, 0, at, hole, kRoleMinor, false, 0.01), nullptr);
+  lead.minorOpenKerf = 1;
+  Element* sided = Polyline({{60, 10}, {70, 20}, {80, 10}}, false);
+  at = {60, 10};
+  ASSERT_NE(PickMinorProfile(nullptr, design_, part, 0, at, sided, kRoleLineMarked, false, 0.01), nullptr);
+  lead.minorOpenKerf = 0;
+  Element* plain = Polyline({{60, 40}, {70, 45}, {80, 40}}, false);
+  at = {60, 40};
+  ASSERT_NE(PickMinorProfile(nullptr, design_, part, 0, at, plain, kRoleLineMarked, false, 0.01), nullptr);
+  CreatePlacedInstance(design_, part, {1000, 100}, 0, 1, 0, 0, 0);
+  ASSERT_EQ(BuildKerfGeometry(design_), 1);
+
+  // The hole: 1 smaller on every side, its leads built on it.
+  // Line marking is kept ahead of the holes.
+  const ComponentElemData& nominalHole = Member(part, 3)->cmpElem;
+  const ComponentElemData& kerfHole = KerfMember(part, 3)->cmpElem;
+  ASSERT_NE(kerfHole.target, hole);
+  EXPECT_NEAR(kerfHole.target->profile.lowerLeft.x, 21, 1e-6);
+  EXPECT_NEAR(kerfHole.target->profile.upperRight.y, 29, 1e-6);
+  EXPECT_NEAR(kerfHole.leadIn.entry.x, 30, 1e-6);
+  EXPECT_NEAR(kerfHole.leadIn.entry.y, 11, 1e-6);
+  EXPECT_NEAR(kerfHole.leadIn.pierce.y - kerfHole.leadIn.entry.y,
+              nominalHole.leadIn.pierce.y - nominalHole.leadIn.entry.y, 1e-6);
+  const Point nominalOut{nominalHole.leadOut.end.x - nominalHole.leadOut.exit.x,
+                         nominalHole.leadOut.end.y - nominalHole.leadOut.exit.y};
+  ASSERT_GT(std::hypot(nominalOut.x, nominalOut.y), 1) << "the hole has a lead-out";
+  EXPECT_NEAR(kerfHole.leadOut.exit.y, 11, 1e-6);
+  EXPECT_NEAR(kerfHole.leadOut.end.x - kerfHole.leadOut.exit.x, nominalOut.x, 1e-6);
+  EXPECT_NEAR(kerfHole.leadOut.end.y - kerfHole.leadOut.exit.y, nominalOut.y, 1e-6);
+
+  // The open profile cut with the kerf on its left: moved up and left at
+  // its start, up and right at its end.
+  const double d = 1 / std::sqrt(2.0);
+  const ComponentElemData& kerfSided = KerfMember(part, 1)->cmpElem;
+  ASSERT_NE(kerfSided.target, sided);
+  const Point start{60 - d, 10 + d};
+  const Point end{80 + d, 10 + d};
+  for (const Point& p : {kerfSided.target->profile.startPoint, kerfSided.leadIn.entry, kerfSided.leadIn.pierce}) {
+    EXPECT_NEAR(p.x, start.x, 1e-6);
+    EXPECT_NEAR(p.y, start.y, 1e-6);
+  }
+  for (const Point& p : {kerfSided.leadOut.exit, kerfSided.leadOut.end}) {
+    EXPECT_NEAR(p.x, end.x, 1e-6);
+    EXPECT_NEAR(p.y, end.y, 1e-6);
+  }
+  EXPECT_EQ(KerfMember(part, 2)->cmpElem.target, plain);
+  EXPECT_EQ(KerfMember(part, 4), nullptr);
+}
+
+TEST_F(KerfTest, SelfCrossingProfiles) {
+  struct Case {
+    const char* name;
+    std::vector<Point> points;
+    bool closed;
+    int crosses;
+  };
+  const Case cases[] = {
+      {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, 0},
+      {"figure of eight", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true, 1},
+      {"open zigzag", {{0, 0}, {10, 10}, {20, 0}}, false, 0},
+      {"open loop crossing its first line", {{0, 0}, {10, 0}, {10, 10}, {5, 10}, {5, -5}}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ProfileSelfIntersects(Polyline(c.points, c.closed)), c.crosses);
+  }
+}
+
+// A narrow notch in the outline folds over when the outline grows: the
+// component is marked as crossing itself while it shows its kerf set only.
+TEST_F(KerfTest, AFoldedKerfOutlineMarksTheComponent) {
+  Element* outline =
+      Polyline({{0, 0}, {100, 0}, {100, 50}, {51.5, 50}, {51.5, 20}, {50, 20}, {50, 50}, {0, 50}}, true);
+  Element* part = CreateComponent(design_, "c:", "job1", "n.cmp", "", 0);
+  LeadInRecord in{};
+  in.type = kLeadInLine;
+  in.entry = {0, 25};
+  in.length = 5;
+  in.side = 1;
+  LeadOutRecord out{};
+  out.type = kLeadOutNone;
+  out.end = out.exit = in.entry;
+  CreateComponentElement(design_, part, outline, kRoleClosedMajor, &in, &out);
+  Element* placed = CreatePlacedInstance(design_, part, {1000, 300}, 0, 1, 0, 0, 0);
+  BuildKerfGeometry(design_);
+  EXPECT_EQ(ProfileSelfIntersects(part->cmp.kerfFirst->cmpElem.target), 1);
+  EXPECT_EQ(part->cmp.dodgy, 0);
+  EXPECT_EQ(component_->cmp.dodgy, 0);
+  header_->nest.kerfProgrammed = 1;
+  ApplyKerfState(design_);
+  RefreshInstance(placed);
+  EXPECT_EQ(part->cmp.dodgy, 1);
+  RefreshInstance(first_);
+  EXPECT_EQ(component_->cmp.dodgy, 0) << "a plain rectangle grows without folding";
+  header_->nest.kerfProgrammed = 0;
+  ApplyKerfState(design_);
+  RefreshInstance(placed);
+  EXPECT_EQ(part->cmp.dodgy, 0);
 }
 
 }  // namespace
