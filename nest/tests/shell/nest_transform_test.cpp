@@ -80,6 +80,51 @@ TEST_F(NestTransformTest, FourQuarterTurnsGiveTheNestBack) {
   EXPECT_NEAR(header_->nest.turn, 2 * PI, 1e-6);
 }
 
+// The slide tool's mode turns the nest about the plate's origin and leaves
+// the plate's size where it is; the plate outline turns with the nest and
+// own leads stay as they were.
+TEST_F(NestTransformTest, TurningInSlideModeLeavesThePlateAndLeads) {
+  LeadInRecord& in = part_->nestElem.leadIn;
+  in.type = 123;
+  in.entry = {0, 25};
+  in.pierce = {-5, 25};
+  in.length = 5;
+  in.side = 1;
+  const LeadInRecord own = in;
+  const Element* outline = header_->nest.first->cmp.first->cmpElem.target;
+  RotateNest(design_, header_, PI / 2, 0);
+  EXPECT_DOUBLE_EQ(header_->nest.size[0], 3000);
+  EXPECT_DOUBLE_EQ(header_->nest.size[1], 1500);
+  EXPECT_NEAR(header_->nest.turn, PI / 2, 1e-12);
+  struct Case {
+    const char* what;
+    Point got, want;
+  };
+  for (const Case& c : {Case{"part", part_->nestElem.position, {-200, 100}},
+                        Case{"stop", stop_->marker.position, {-400, 300}},
+                        Case{"move end", move_->icm.end, {-600, 500}},
+                        Case{"text", oneLine_->textData.position, {-800, 700}}}) {
+    EXPECT_NEAR(c.got.x, c.want.x, 1e-6) << c.what;
+    EXPECT_NEAR(c.got.y, c.want.y, 1e-6) << c.what;
+  }
+  EXPECT_NEAR(part_->nestElem.angle, PI / 2, 1e-9);
+  EXPECT_NEAR(twoLines_->textData.angle, 0, 1e-12);
+  EXPECT_EQ(in.entry.x, own.entry.x);
+  EXPECT_EQ(in.pierce.x, own.pierce.x);
+  // The plate's far corner turned with the rest.
+  bool corner = false;
+  for (const Element* e = outline->profile.first; e != nullptr; e = e->next) {
+    const Point& p = e->pfElem.destination;
+    corner = corner || (std::fabs(p.x + 1500) < 1e-6 && std::fabs(p.y - 3000) < 1e-6);
+  }
+  EXPECT_TRUE(corner);
+  // Turning back gives the nest back.
+  RotateNest(design_, header_, -PI / 2, 0);
+  EXPECT_NEAR(part_->nestElem.position.x, 100, 1e-6);
+  EXPECT_NEAR(part_->nestElem.position.y, 200, 1e-6);
+  EXPECT_NEAR(header_->nest.turn, 0, 1e-12);
+}
+
 TEST_F(NestTransformTest, ATwoLineTextKeepsItsOrientation) {
   TransformNest(nullptr, design_, 90, false);
   EXPECT_NEAR(oneLine_->textData.angle, PI / 2, 1e-9);
