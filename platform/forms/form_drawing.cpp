@@ -80,7 +80,6 @@ struct Form::BatchPen {
   int style = 0;
   int width = 0;
   int rop = 0;
-  bool drawn = false;
 };
 
 Form::DrawingBatch::DrawingBatch(Form& form) : form_(form) { ++form_.batchDepth_; }
@@ -131,7 +130,6 @@ HDC Form::BatchDc(std::uint32_t colour) {
     SetROP2(b.dc, rop);
     b.rop = rop;
   }
-  b.drawn = true;
   return b.dc;
 }
 
@@ -141,8 +139,10 @@ void Form::CloseBatchDc() {
   SelectObject(b.dc, b.oldBrush);
   if (b.pen) SelectObject(b.dc, b.oldPen);
   for (const BatchPen::Made& made : b.pens) DeleteObject(made.pen);
+  // The device context has the window show what it drew. Invalidating the
+  // window as well would make the program's own Paint handler run after
+  // every batch: the tape viewer's draws the whole tape a second time.
   ReleaseDC(b.window, b.dc);
-  if (b.drawn && IsWindow(b.window)) InvalidateRect(b.window, nullptr, false);
   delete batch_;
   batch_ = nullptr;
 }
@@ -156,7 +156,9 @@ void Form::Cls() {
   FillRect(dc, &client, brush);
   DeleteObject(brush);
   ReleaseDC(window_, dc);
-  InvalidateRect(window_, nullptr, false);
+  // Inside a batch, as for its lines and circles, the form's Paint event is
+  // not raised: a program redrawing on Paint would draw it all again.
+  if (batchDepth_ == 0) InvalidateRect(window_, nullptr, false);
 }
 
 void Form::Line(double x1, double y1, double x2, double y2) { Line(x1, y1, x2, y2, ForeColor); }

@@ -340,6 +340,31 @@ TEST_F(FormsControlsTest, ABatchDrawsWhatSingleCallsDraw) {
   EXPECT_EQ(BackingPixels(f.Window(), &w, &h), single);
 }
 
+// Closing a batch keeps what it drew without raising the form's Paint
+// event: a program that redraws everything on Paint (as the tape viewer
+// does) would otherwise draw it all a second time after every batch.
+TEST_F(FormsControlsTest, ABatchShowsItsDrawingWithoutAPaintEvent) {
+  TestForm f;
+  f.Move(0, 0, 6000, 4500);
+  f.Show();
+  driver_.Pump();
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> before = BackingPixels(f.Window(), &w, &h);
+  int paints = 0;
+  f.OnPaint = [&] { ++paints; };
+  {
+    Form::DrawingBatch batch(f);
+    f.BackColor = 0xF0F0F0;
+    f.Cls();
+    f.DrawWidth = 2;
+    f.Line(150, 150, 3000, 2000, 0x0000FF);
+    f.Circle(2000, 1500, 450, 0xFF0000);
+  }
+  driver_.Pump();
+  EXPECT_EQ(paints, 0);
+  EXPECT_NE(BackingPixels(f.Window(), &w, &h), before);
+}
+
 // A list in a fixed-pitch font gives every character the same width, so
 // rows of narrow and wide letters end at the same place; the ordinary font
 // does not.
