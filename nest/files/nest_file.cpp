@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/annot/frame_services.h"
 #include "common/annot/texts.h"
 #include "common/files/design_file.h"
 #include "common/instances/refresh.h"
@@ -20,6 +21,7 @@
 #include "nest/files/mbf_fields.h"
 #include "nest/files/nest_file_layout.h"
 #include "nest/files/nest_records.h"
+#include "nest/model/nest_display.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/moves.h"
 #include "nest/path/nest_order.h"
@@ -244,7 +246,10 @@ int LoadNestFileBytes(DrawSink* dc, DesignDatabase& design, std::string_view byt
   const HeaderFacts facts = ReadHeader(design, bytes);
   if (files.zoomToWindow) files.zoomToWindow(facts.view);
   Element* header = CurrentNestHeader(design);
-  if (dc != nullptr && header->nest.first != nullptr) dc->DrawElement(design, *header->nest.first, kPenByState);
+  if (dc != nullptr && header->nest.first != nullptr) {
+    Frame().PostCommand(kCommandRefresh);
+    dc->DrawElement(design, *header->nest.first, kPenByState);
+  }
   if (facts.datum) {
     Element* start = CreateStartMarker(design, facts.datumPoint, PixelsToWorldLength(kDatumMarkerPixels));
     if (start != nullptr && dc != nullptr) dc->DrawElement(design, *start, kPenByState);
@@ -286,11 +291,15 @@ int ReadNestFile(DrawSink* dc, DesignDatabase& design, PartFileContext& files) {
   const auto path = NestFilePath(header, files);
   const std::string shown = path.value_or(ShownPath(header, files));
   StatusSink* status = design.program->status;
+  // The mouse stays with the active window and the wait cursor shows
+  // until the load is over, however it ends.
+  Frame().CaptureMouse();
   if (status != nullptr) status->SetWaitCursor(true);
   struct CursorBack {
     StatusSink* status;
     ~CursorBack() {
       if (status != nullptr) status->SetWaitCursor(false);
+      Frame().ReleaseMouse();
     }
   } cursorBack{status};
 
@@ -325,6 +334,7 @@ int ReadNestFile(DrawSink* dc, DesignDatabase& design, PartFileContext& files) {
   }
   ShowStatusText(design, FormatText(kLoadedNestText, shown));
   design.modified = 0;
+  NestDisplay().refresh = false;
   return 1;
 }
 

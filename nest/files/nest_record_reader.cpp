@@ -16,6 +16,7 @@
 #include "nest/files/mbf_fields.h"
 #include "nest/files/nest_file_layout.h"
 #include "nest/files/nest_records.h"
+#include "nest/model/nest_display.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
@@ -261,6 +262,9 @@ int NestRecordReader::Marker(std::string_view block, int kind) {
   Element* element = kind == kStopKind ? CreateStopMarkerElement(design_, position, size)
                                        : CreateStartMarkerElement(design_, position, size);
   Number(element);
+  // Drawn where it stands on the plate; a group's own markers are drawn
+  // with their group.
+  if (state_.dc != nullptr && state_.groupChain.empty()) state_.dc->DrawElement(design_, *element, kPenByState);
   // A start marker is always read back to be cut.
   if (kind == kStopKind) element->marker.archived = (U8At(block, kCodeAt) & kArchivedBit) != 0 ? 1 : 0;
   return 1;
@@ -352,6 +356,11 @@ int NestRecordReader::NestOptions(std::string_view block) {
   s.showRapids = U8At(block, options::kShowRapids) != 0;
   s.showCuttingOrder = U8At(block, options::kShowOrder) != 0;
   s.showCuttingDirection = U8At(block, options::kShowDirection) != 0;
+  if (s.showRapids) {
+    // The rapids are drawn afresh for the nest being read.
+    ForgetRapidPoints();
+    NestDisplay().refresh = true;
+  }
   user.Nest.Clearance = std::max(0.0, MbfAt(block, options::kClearance));
   design_.program->clearance = user.Nest.Clearance;
   if (Element* header = CurrentNestHeader(design_)) {

@@ -9,6 +9,7 @@
 #include "common/settings/user_settings.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
+#include "nest/model/nest_display.h"
 #include "nest/model/nest_model.h"
 #include "nest/shell/nest_shell.h"
 #include "platform/text/c_locale.h"
@@ -28,7 +29,6 @@ struct OptionsDialogState {
   std::string arrowAngleText;
   int arrowChoice = kOptAllElements;  // while the dialog is open
   int places = 0;
-  bool displayChanged = false;
 };
 OptionsDialogState& State() { return ProgramMember<OptionsDialogState>(); }
 
@@ -161,7 +161,7 @@ void AcceptNestOptions(HWND dialog) {
   }
   if (rapids != s.showRapids || order != s.showCuttingOrder || direction != s.showCuttingDirection ||
       PlacementOf(choice) != s.arrowPlacement || PositionOf(head) != s.arrowHead || places != s.arrowPlaces) {
-    state.displayChanged = true;
+    NestDisplay().refresh = true;
   }
   s.showRapids = rapids;
   s.showCuttingOrder = order;
@@ -274,7 +274,7 @@ LRESULT DisplayOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
       if (LOWORD(wParam) == IDOK) {
         const int text = std::max(1, static_cast<int>(Number(dialog, kOptInitialTextSize)));
         const int order = std::max(1, static_cast<int>(Number(dialog, kOptCutOrderSize)));
-        if (order != static_cast<int>(Switches().cutOrderTextHeight)) state.displayChanged = true;
+        if (order != static_cast<int>(Switches().cutOrderTextHeight)) NestDisplay().refresh = true;
         User().InitTextSize = text;
         Switches().cutOrderTextHeight = order;
         User().FullDrag = Checked(dialog, kOptFullDrag);
@@ -304,8 +304,8 @@ int DisplayOptionsCommand(HWND window) {
 }
 
 bool TakeDisplayChanged() {
-  const bool changed = State().displayChanged;
-  State().displayChanged = false;
+  const bool changed = NestDisplay().refresh;
+  NestDisplay().refresh = false;
   return changed;
 }
 

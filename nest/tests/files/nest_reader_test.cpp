@@ -4,12 +4,15 @@
 // reader does not know, missing part files and a file another user holds.
 #include <gtest/gtest.h>
 
+#include "common/annot/frame_services.h"
 #include "common/files/design_file.h"
+#include "common/tests/model/model_fixtures.h"
 #include "common/settings/data_file.h"
 #include "nest/files/group_file.h"
 #include "nest/files/mbf_fields.h"
 #include "nest/files/nest_file.h"
 #include "nest/files/nest_file_layout.h"
+#include "nest/model/nest_display.h"
 #include "nest/path/moves.h"
 #include "nest/tests/files/nest_files_fixture.h"
 #include "platform/binio/binio.h"
@@ -179,6 +182,83 @@ TEST_F(NestReaderTest, AnUnknownVersionIsRefusedAsNoKorvalineFile) {
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].text, "File not of Korvaline format");
   EXPECT_FALSE(IsDataFileOpen());
+}
+
+// The frame as a load sees it: the commands posted to the main window and
+// the mouse capture.
+class LoadFrame : public FrameServices {
+ public:
+  void PostCommand(int command) override { posted.push_back(command); }
+  void CaptureMouse() override { ++captures; }
+  void ReleaseMouse() override { ++releases; }
+  std::vector<int> posted;
+  int captures = 0;
+  int releases = 0;
+};
+
+// Drawn as it is read: the plate after a refresh of the display, then
+// each marker as it is made.
+TEST_F(NestReaderTest, TheDrawingFollowsTheLoad) {
+  LoadFrame frame;
+  FrameServices* previous = SetFrameServices(&frame);
+  RecordingDrawSink sink;
+  Element* header = NewNestHeaderOnly(design_, "two.nst");
+  EXPECT_EQ(LoadNestFileBytes(&sink, design_, TwoStops(), files_), 1);
+  SetFrameServices(previous);
+  EXPECT_EQ(frame.posted, std::vector<int>{kCommandRefresh});
+  std::vector<Element*> drawn;
+  for (const DrawCall& call : sink.calls) drawn.push_back(call.element);
+  std::vector<Element*> expected{header->nest.first};
+  for (Element* e = header->nest.first; e != nullptr; e = e->next) {
+    if (e->kind == kStopKind) expected.push_back(e);
+  }
+  ASSERT_EQ(expected.size(), 3u);
+  EXPECT_EQ(drawn, expected);
+}
+
+// A display record that shows rapids asks for the drawing afresh and drops
+// the remembered rapid ends; a finished load has drawn it afresh.
+TEST_F(NestReaderTest, ShownRapidsAreDrawnAfresh) {
+  const std::size_t rapids = kHeaderSize + kBlockSize + options::kShowRapids;
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown);
+    std::string bytes = TwoStops();
+    bytes[rapids] = shown ? 1 : 0;
+    NestDisplay().refresh = false;
+    NestDisplay().rapidPointsKnown = true;
+    NestDisplay().rapidPoints[1] = {5, 6};
+    DestroyDesign(design_);
+    ConstructDesign(design_, &program_);
+    Read(bytes);
+    EXPECT_EQ(NestDisplay().refresh, shown);
+    EXPECT_EQ(NestDisplay().rapidPointsKnown, !shown);
+    EXPECT_EQ(NestDisplay().rapidPoints[1].x, shown ? 0 : 5);
+  }
+  WriteFileBytes(Folder("nest") / "TWO.NST", TwoStops());
+  DestroyDesign(design_);
+  ConstructDesign(design_, &program_);
+  NewNestHeaderOnly(design_, "two.nst");
+  ASSERT_EQ(ReadNestFile(nullptr, design_, files_), 1);
+  CloseNestFile();
+  EXPECT_FALSE(NestDisplay().refresh);
+}
+
+// The mouse is captured for the whole load and let go however it ends.
+TEST_F(NestReaderTest, TheMouseIsHeldWhileLoading) {
+  WriteFileBytes(Folder("nest") / "TWO.NST", TwoStops());
+  for (const char* name : {"two.nst", "none.nst"}) {
+    SCOPED_TRACE(name);
+    LoadFrame frame;
+    FrameServices* previous = SetFrameServices(&frame);
+    DestroyDesign(design_);
+    ConstructDesign(design_, &program_);
+    NewNestHeaderOnly(design_, name);
+    EXPECT_EQ(ReadNestFile(nullptr, design_, files_), std::string(name) == "two.nst" ? 1 : 0);
+    CloseNestFile();
+    SetFrameServices(previous);
+    EXPECT_EQ(frame.captures, 1);
+    EXPECT_EQ(frame.releases, 1);
+  }
 }
 
 // Missing component files ask the Load Component Error question; Ignore All
