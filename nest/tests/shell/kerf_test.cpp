@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -256,6 +257,54 @@ TEST_F(KerfTest, MinorProfilesFollowTheKerf) {
   }
   EXPECT_EQ(KerfMember(part, 2)->cmpElem.target, plain);
   EXPECT_EQ(KerfMember(part, 4), nullptr);
+}
+
+// A major cut around a pre-cut edge: the outline grows and keeps its lead
+// records; the piece that is cut moves onto the grown outline with its
+// lead-in built again at its start.
+TEST_F(KerfTest, APreCutMajorsPieceFollowsTheGrownOutline) {
+  Element* outline = Polyline({{0, 0}, {100, 0}, {100, 50}, {0, 50}}, true);
+  outline->profile.first->pfElem.preCut = 1;
+  Element* part = CreateComponent(design_, "c:", "job1", "p.cmp", "", 0);
+  GetLeadSettings() = InitialLeadSettings();
+  GetLeadSettings().proximityCheck = 0;
+  ProcessParameters& lead = GetLeadSettings().process;
+  lead.leadInType = kLeadInLine;
+  lead.leadInLength = 5;
+  lead.leadInAngle = 0;
+  lead.leadOutType = kLeadOutNone;
+  ASSERT_EQ(BuildPreCutMajor(nullptr, design_, part, outline, false), 1);
+  ASSERT_EQ(Member(part, 1)->cmpElem.role, kRoleOpenMajorPiece);
+  CreatePlacedInstance(design_, part, {1000, 300}, 0, 1, 0, 0, 0);
+  ASSERT_EQ(BuildKerfGeometry(design_), 1);
+
+  const ComponentElemData& nominalOutline = Member(part, 0)->cmpElem;
+  const ComponentElemData& kerfOutline = KerfMember(part, 0)->cmpElem;
+  EXPECT_EQ(kerfOutline.role, kRoleMajorWithPreCut);
+  EXPECT_NEAR(kerfOutline.target->profile.lowerLeft.x, -1, 1e-6);
+  EXPECT_NEAR(kerfOutline.target->profile.upperRight.y, 51, 1e-6);
+  EXPECT_EQ(kerfOutline.leadIn.entry.x, nominalOutline.leadIn.entry.x);
+  EXPECT_EQ(kerfOutline.leadIn.entry.y, nominalOutline.leadIn.entry.y);
+
+  const ComponentElemData& nominalPiece = Member(part, 1)->cmpElem;
+  const ComponentElemData& kerfPiece = KerfMember(part, 1)->cmpElem;
+  ASSERT_NE(kerfPiece.target, nominalPiece.target);
+  EXPECT_EQ(kerfPiece.role, kRoleOpenMajorPiece);
+  // Every corner of the piece lies 1 outside the nominal outline.
+  for (const Element* e = kerfPiece.target->profile.first; e != nullptr; e = e->next) {
+    const Point& p = e->pfElem.destination;
+    const double outside = std::max({-p.x, p.x - 100, -p.y, p.y - 50});
+    EXPECT_NEAR(outside, 1, 1e-6) << p.x << "," << p.y;
+  }
+  const Point& entry = kerfPiece.leadIn.entry;
+  EXPECT_NEAR(entry.x, kerfPiece.target->profile.startPoint.x, 1e-9);
+  EXPECT_NEAR(entry.y, kerfPiece.target->profile.startPoint.y, 1e-9);
+  const Point& pierce = kerfPiece.leadIn.pierce;
+  EXPECT_NEAR(std::hypot(pierce.x - entry.x, pierce.y - entry.y), 5, 1e-6);
+  const Point& nominalEntry = nominalPiece.leadIn.entry;
+  const Point& nominalPierce = nominalPiece.leadIn.pierce;
+  EXPECT_NEAR(pierce.x - entry.x, nominalPierce.x - nominalEntry.x, 1e-6);
+  EXPECT_NEAR(pierce.y - entry.y, nominalPierce.y - nominalEntry.y, 1e-6);
 }
 
 TEST_F(KerfTest, SelfCrossingProfiles) {
