@@ -452,8 +452,8 @@ void Changed(HDC dc, const QRect& area) {
 }
 
 // A shape to draw: a path, or (when `path` is null) a straight line of
-// non-zero length, which the toolkit draws with the very pixels of the
-// two-point path without building one.
+// non-zero length between whole pixels, which the toolkit draws with the
+// very pixels of the two-point path without building one.
 struct Shape {
   const QPainterPath* path = nullptr;
   QLineF line;
@@ -502,9 +502,18 @@ void DrawShape(HDC dc, const Shape& shape, bool fill) {
   if (!image) return;
   QRect clip = ClipRect(dc, *image);
   int margin = (pen ? pen->width : 1) + 2;
-  const QRectF control =
-      shape.path ? shape.path->controlPointRect() : QRectF(shape.line.p1(), shape.line.p2()).normalized();
-  QRect bounds = control.toAlignedRect().adjusted(-margin, -margin, margin, margin).intersected(clip);
+  QRect aligned;
+  if (shape.path) {
+    aligned = shape.path->controlPointRect().toAlignedRect();
+  } else {
+    // A line's ends are whole pixels: its aligned box in whole numbers.
+    const int x0 = static_cast<int>(std::min(shape.line.x1(), shape.line.x2()));
+    const int x1 = static_cast<int>(std::max(shape.line.x1(), shape.line.x2()));
+    const int y0 = static_cast<int>(std::min(shape.line.y1(), shape.line.y2()));
+    const int y1 = static_cast<int>(std::max(shape.line.y1(), shape.line.y2()));
+    aligned = QRect(x0, y0, x1 - x0, y1 - y0);
+  }
+  QRect bounds = aligned.adjusted(-margin, -margin, margin, margin).intersected(clip);
   if (bounds.isEmpty()) return;
   int rop = dc->state.rop;
   if (rop == R2_NOP) return;
