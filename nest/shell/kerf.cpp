@@ -138,6 +138,24 @@ Point MovedLeadPoint(const Element* from, const Element* onto, const Point& poin
 // The leads a kerf member gets built on its new profile.
 enum class LeadBuild { None, Major, Minor, Piece };
 
+// An open profile of one line, which the general offset leaves alone: the
+// line moved by s to its left (s < 0: right).
+Element* OffsetSingleLine(DesignDatabase& design, const Element* line, const Point& from, const Point& to, double s) {
+  if (line->pfElem.base->kind != kLineKind) return nullptr;
+  for (const Element* e = line->next; e != nullptr; e = e->next) {
+    if (e->pfElem.base != nullptr && e->pfElem.base->kind != kPointKind) return nullptr;
+  }
+  const double length = std::hypot(to.x - from.x, to.y - from.y);
+  const Point n{-(to.y - from.y) / length * s, (to.x - from.x) / length * s};
+  const Point a{from.x + n.x, from.y + n.y};
+  Point b{to.x + n.x, to.y + n.y};
+  Element* offset = CreateProfile(design);
+  JoinElementToProfile(nullptr, design, offset, CreateLineTwoPoints(design, a, b, 1), b, true);
+  FixProfileEndPoint(nullptr, design, offset, b, kSnapTolerance);
+  FixProfileEndPoint(nullptr, design, offset, a, kSnapTolerance);
+  return offset;
+}
+
 // Offsets an open profile by h to its kerf side (+1 left of the way it is
 // cut, -1 right), starting from its start point.
 Element* OffsetOpen(DesignDatabase& design, Element* profile, double h, int side) {
@@ -166,7 +184,8 @@ Element* OffsetOpen(DesignDatabase& design, Element* profile, double h, int side
     const double inward = picked->pfElem.direction >= 0 ? s : -s;
     at = {from.x + (centre.x - from.x) / r * inward, from.y + (centre.y - from.y) / r * inward};
   }
-  return OffsetProfile(design, profile, picked, at, h);
+  if (Element* offset = OffsetProfile(design, profile, picked, at, h)) return offset;
+  return OffsetSingleLine(design, picked, from, to, s);
 }
 
 void BuildLeadInOn(const Element* element, const Element* profile, LeadInRecord& in, int sign) {

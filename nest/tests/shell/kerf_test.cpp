@@ -219,13 +219,17 @@ TEST_F(KerfTest, MinorProfilesFollowTheKerf) {
   Element* plain = Polyline({{60, 40}, {70, 45}, {80, 40}}, false);
   at = {60, 40};
   ASSERT_NE(PickMinorProfile(nullptr, design_, part, 0, at, plain, kRoleLineMarked, false, 0.01), nullptr);
+  lead.minorOpenKerf = -1;
+  Element* single = Polyline({{60, 30}, {80, 30}}, false);
+  at = {60, 30};
+  ASSERT_NE(PickMinorProfile(nullptr, design_, part, 0, at, single, kRoleLineMarked, false, 0.01), nullptr);
   CreatePlacedInstance(design_, part, {1000, 100}, 0, 1, 0, 0, 0);
   ASSERT_EQ(BuildKerfGeometry(design_), 1);
 
   // The hole: 1 smaller on every side, its leads built on it.
   // Line marking is kept ahead of the holes.
-  const ComponentElemData& nominalHole = Member(part, 3)->cmpElem;
-  const ComponentElemData& kerfHole = KerfMember(part, 3)->cmpElem;
+  const ComponentElemData& nominalHole = Member(part, 4)->cmpElem;
+  const ComponentElemData& kerfHole = KerfMember(part, 4)->cmpElem;
   ASSERT_NE(kerfHole.target, hole);
   EXPECT_NEAR(kerfHole.target->profile.lowerLeft.x, 21, 1e-6);
   EXPECT_NEAR(kerfHole.target->profile.upperRight.y, 29, 1e-6);
@@ -256,7 +260,14 @@ TEST_F(KerfTest, MinorProfilesFollowTheKerf) {
     EXPECT_NEAR(p.y, end.y, 1e-6);
   }
   EXPECT_EQ(KerfMember(part, 2)->cmpElem.target, plain);
-  EXPECT_EQ(KerfMember(part, 4), nullptr);
+  // A single line cut with the kerf on its right moves down.
+  const ComponentElemData& kerfSingle = KerfMember(part, 3)->cmpElem;
+  ASSERT_NE(kerfSingle.target, single);
+  EXPECT_NEAR(kerfSingle.leadIn.entry.x, 60, 1e-6);
+  EXPECT_NEAR(kerfSingle.leadIn.entry.y, 29, 1e-6);
+  EXPECT_NEAR(kerfSingle.leadOut.exit.x, 80, 1e-6);
+  EXPECT_NEAR(kerfSingle.leadOut.exit.y, 29, 1e-6);
+  EXPECT_EQ(KerfMember(part, 5), nullptr);
 }
 
 // A major cut around a pre-cut edge: the outline grows and keeps its lead
