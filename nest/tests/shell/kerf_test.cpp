@@ -86,6 +86,12 @@ TEST_F(KerfTest, OnAndOffGrowsThePartsAndGivesTheirLeadsBack) {
   ASSERT_EQ(BuildKerfGeometry(design_), 1);
   Element* kerfSet = component_->cmp.kerfFirst;
   ASSERT_NE(kerfSet, nullptr) << "one kerf set for the component placed twice";
+  // The component's lead-in is built again on the grown outline.
+  const LeadInRecord& kerfLead = kerfSet->cmpElem.leadIn;
+  EXPECT_NEAR(kerfLead.entry.x, -1, 1e-6);
+  EXPECT_NEAR(kerfLead.entry.y, 25, 1e-6);
+  EXPECT_NEAR(kerfLead.pierce.x, -6, 1e-6);
+  EXPECT_NEAR(kerfLead.pierce.y, 25, 1e-6);
   header_->nest.kerfProgrammed = 1;
   ApplyKerfState(design_);
   EXPECT_EQ(first_->nestElem.geometrySet, 1);
