@@ -380,26 +380,29 @@ TEST_F(GdiTest, ToolkitFontsAreMadeOncePerLogicalFont) {
     SelectObject(dc_, old);
     DeleteObject(font);
   };
-  // A height no other test uses, so the first text makes its font here.
+  // Heights no other test uses, and new ones each time the test runs in
+  // the same process, so the first text makes its font here.
+  static int runs = 0;
+  const int height = -(60 + 4 * runs++);
   const unsigned before = FontsMadeCount();
-  drawWith(-23, 0, FW_NORMAL, 10);
+  drawWith(height, 0, FW_NORMAL, 10);
   EXPECT_EQ(FontsMadeCount(), before + 1);
   const std::vector<std::uint32_t> first = Pixels();
   RECT clear{0, 0, 200, 150};
   for (int i = 0; i < 40; ++i) {
     FillRect(dc_, &clear, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    drawWith(-23, 0, FW_NORMAL, 10);
+    drawWith(height, 0, FW_NORMAL, 10);
   }
   EXPECT_EQ(FontsMadeCount(), before + 1);
   EXPECT_EQ(Pixels(), first);
   // Each of height, escapement and weight makes a font of its own, once.
-  drawWith(-24, 0, FW_NORMAL, 10);
-  drawWith(-23, 900, FW_NORMAL, 100);
-  drawWith(-23, 0, FW_BOLD, 10);
+  drawWith(height - 1, 0, FW_NORMAL, 10);
+  drawWith(height, 900, FW_NORMAL, 100);
+  drawWith(height, 0, FW_BOLD, 10);
   EXPECT_EQ(FontsMadeCount(), before + 4);
-  drawWith(-24, 0, FW_NORMAL, 10);
-  drawWith(-23, 900, FW_NORMAL, 100);
-  drawWith(-23, 0, FW_BOLD, 10);
+  drawWith(height - 1, 0, FW_NORMAL, 10);
+  drawWith(height, 900, FW_NORMAL, 100);
+  drawWith(height, 0, FW_BOLD, 10);
   EXPECT_EQ(FontsMadeCount(), before + 4);
 }
 
@@ -431,6 +434,8 @@ TEST_F(GdiTest, TextsDrawnAgainLookTheSameAsDrawnAfresh) {
   };
   // Where the texts are drawn at last: well inside, across each edge.
   const POINT places[] = {{100, 75}, {-6, 70}, {196, 75}, {100, -4}, {100, 148}};
+  static int runs = 0;
+  const int run = runs++;
   SetBkMode(dc_, TRANSPARENT);
   RECT whole{0, 0, 200, 150};
   auto draw = [&](const Case& c, POINT at) {
@@ -447,9 +452,11 @@ TEST_F(GdiTest, TextsDrawnAgainLookTheSameAsDrawnAfresh) {
   for (const Case& c : cases) {
     for (const POINT& at : places) {
       SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
-      // A colour no other case uses, so the first drawing is a fresh one.
+      // A colour no other case, and no earlier run of this test in the same
+      // process, uses, so the first drawing is a fresh one.
       Case fresh = c;
-      fresh.colour = RGB(GetRValue(c.colour), GetGValue(c.colour), (GetBValue(c.colour) + 1 + at.x + 7 * at.y) & 0xFF);
+      fresh.colour = RGB(GetRValue(c.colour), GetGValue(c.colour),
+                         (GetBValue(c.colour) + 1 + at.x + 7 * at.y + 37 * run) & 0xFF);
       draw(fresh, at);
       const std::vector<std::uint32_t> afresh = Pixels();
       const unsigned before = TextStampsMadeCount();
