@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "platform/forms/app.h"
@@ -27,13 +28,18 @@ class InstanceTest : public ::testing::Test {
   }
 
   // Starts the probe and waits for its answer.
+  // `environment`, when given, is held while the environment is changed
+  // and the probe started: another thread reading it meanwhile would race.
   std::optional<ChildProcess> Start(const std::string& caption, const std::string& out, const std::string& search,
-                                    std::string* answer) {
+                                    std::string* answer, std::mutex* environment = nullptr) {
+    std::unique_lock<std::mutex> hold;
+    if (environment) hold = std::unique_lock<std::mutex>(*environment);
     setenv("PROBE_CAPTION", caption.c_str(), 1);
     setenv("PROBE_OUT", (dir_ / out).c_str(), 1);
     auto child = StartProgram(testing::BinDir() / "forms_instance_probe", {search});
     unsetenv("PROBE_CAPTION");
     unsetenv("PROBE_OUT");
+    if (hold) hold.unlock();
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!std::filesystem::exists(dir_ / out) && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -71,16 +77,26 @@ TEST_F(InstanceTest, SecondProgramSeesTheFirstUntilItIsKilled) {
 // before its program holds it, or the program would vanish from the search.
 TEST_F(InstanceTest, AProgramStartingWhileOthersSearchIsAlwaysFound) {
   std::atomic<bool> stop{false};
+  // The search reads the environment (the Windows directory), which the
+  // test changes to start each probe.
+  std::mutex environment;
   std::thread searcher([&] {
-    while (!stop) RunningInstances();
+    while (!stop) {
+      std::lock_guard<std::mutex> hold(environment);
+      RunningInstances();
+    }
   });
   for (int i = 0; i < 16; ++i) {
     const std::string caption = "Probe " + std::to_string(i);
     std::string answer;
-    auto child = Start(caption, "s" + std::to_string(i) + ".txt", caption, &answer);
-    ASSERT_TRUE(child.has_value());
+    auto child = Start(caption, "s" + std::to_string(i) + ".txt", caption, &answer, &environment);
+    EXPECT_TRUE(child.has_value());
+    if (!child) break;
     EXPECT_EQ(answer, "prev=0 found=1\n") << caption;
-    EXPECT_TRUE(FindWindowByTitle(caption)) << caption;
+    {
+      std::lock_guard<std::mutex> hold(environment);
+      EXPECT_TRUE(FindWindowByTitle(caption)) << caption;
+    }
     kill(child->pid, SIGKILL);
     WaitForProgram(*child, 10000, true);
   }
