@@ -19,6 +19,18 @@ constexpr int kM28 = 28;
 constexpr int kM29 = 29;
 constexpr int kEndM = 36;
 
+// The tool stations of these machines are named after their cams.
+void CamStationText(int station, std::string* text) {
+  if (text != nullptr) *text = FormatC("Cam%d", station);
+}
+
+// The last block: no tool follows the last one, so its tool change (M6)
+// is not wanted; then the end code.
+void EndWithoutTrailingToolChange(NumberFormatField (&fields)[kFieldCount]) {
+  if (fields[kToolChangeM].GetLastValue() == 6) fields[kToolChangeM].Forget();
+  fields[kEndM].FormatValue(2);
+}
+
 }  // namespace
 
 // --- Anilam ---------------------------------------------------------------
@@ -68,15 +80,11 @@ void AnilamDrillPP::ToolChange(int, int) {
 }
 
 void AnilamDrillPP::EndProgram() {
-  // No tool follows the last one: its tool change is not wanted.
-  if (fields_[kToolChangeM].GetLastValue() == 6) fields_[kToolChangeM].Forget();
-  fields_[kEndM].FormatValue(2);
+  EndWithoutTrailingToolChange(fields_);
   OutputBlock();
 }
 
-void AnilamDrillPP::GetStationText(int station, std::string* text, int, int, int) {
-  if (text != nullptr) *text = FormatC("Cam%d", station);
-}
+void AnilamDrillPP::GetStationText(int station, std::string* text, int, int, int) { CamStationText(station, text); }
 
 // --- Cincinnati -----------------------------------------------------------
 
@@ -123,14 +131,11 @@ void CincinnatiDrillPP::ToolChange(int, int) {
 }
 
 void CincinnatiDrillPP::EndProgram() {
-  if (fields_[kToolChangeM].GetLastValue() == 6) fields_[kToolChangeM].Forget();
-  fields_[kEndM].FormatValue(2);
+  EndWithoutTrailingToolChange(fields_);
   OutputBlock();
 }
 
-void CincinnatiDrillPP::GetStationText(int station, std::string* text, int, int, int) {
-  if (text != nullptr) *text = FormatC("Cam%d", station);
-}
+void CincinnatiDrillPP::GetStationText(int station, std::string* text, int, int, int) { CamStationText(station, text); }
 
 // --- Geka -----------------------------------------------------------------
 
@@ -204,8 +209,6 @@ void GekaDrillPP::EndProgram() {
   if (fields_[kToolChangeM].GetLastValue() == 80) fields_[kToolChangeM].Forget();
 }
 
-void GekaDrillPP::GetStationText(int station, std::string* text, int, int, int) {
-  if (text != nullptr) *text = FormatC("Cam%d", station);
-}
+void GekaDrillPP::GetStationText(int station, std::string* text, int, int, int) { CamStationText(station, text); }
 
 }  // namespace korv
