@@ -70,7 +70,34 @@ class NestPostUi {
   virtual void ReleaseOutput(NestPostProcessor& /*pp*/) {}
   // The verify display's line of a reclamp, in the rapid pen.
   virtual void ShowReclampShift(const Point& /*from*/, const Point& /*to*/) {}
+
+  // ---- The verify display: the tool path drawn over the nest (or on the
+  // printed page). `cutting` picks the solid cutting pen over the dotted
+  // rapid pen.
+  virtual void DrawPathLine(const Point& /*from*/, const Point& /*to*/, int /*cutting*/) {}
+  // The counter-clockwise arc from start to end.
+  virtual void DrawPathArc(const Point& /*centre*/, const Point& /*start*/, const Point& /*end*/, double /*radius*/,
+                           int /*cutting*/) {}
+  virtual void DrawPathCircle(const Point& /*centre*/, double /*radius*/, int /*cutting*/) {}
+  // A punch mark: the point cross in the cutting pen.
+  virtual void DrawPathPunch(const Point& /*point*/) {}
+  // A text at a plate point: boxed (the cutting order of a part) or plain
+  // (the loop label).
+  virtual void DrawPathText(const Point& /*at*/, const std::string& /*text*/, int /*boxed*/) {}
+  // An entity of the nest as the nest shows it, with `pen` (kPenNormal, or
+  // kPenBackground to rub it out), moved by `offset` for the drawing.
+  virtual void DrawNestEntity(Element* /*entity*/, int /*pen*/, const Point& /*offset*/) {}
+  // A line-marking text at its position plus `offset`, in the cutting pen.
+  virtual void DrawMarkingText(Element* /*text*/, const Point& /*offset*/) {}
+  // The verify dialog: opened for a verified run; the pump gives the user
+  // control between two steps and answers 0 when the run was cancelled.
+  virtual void OpenVerify(NestPostProcessor& /*pp*/) {}
+  virtual int PumpVerify(NestPostProcessor& /*pp*/) { return 1; }
 };
+
+// Pens of DrawNestEntity.
+inline constexpr int kPenNormal = 0;
+inline constexpr int kPenBackground = 1;
 
 // The settings of a PostProc section. The machine class stores its own
 // defaults here before LoadPostProcessorSettings reads the section over them.
@@ -303,6 +330,29 @@ class NestPostProcessor {
   void SetInstanceOffset(double x, double y) { instanceOffset = {x, y}; }
   void SetInstanceNumberBase(int base) { instanceNumberBase = base; }
 
+  // ---- Verify display.
+  // Opens the verify dialog for a verified run on the screen.
+  void OpenVerifyDialog();
+  // Gives the user control between two steps; 0 when the run was
+  // cancelled (the caller abandons it).
+  int PumpMessages();
+  // A straight move just made: from the current point minus (dx, dy) to
+  // the current point.
+  void DrawVerifyLine(double dx, double dy);
+  void DrawVerifySegment(const Point& from, const Point& to);
+  // A circular move just made: it started at the current point minus
+  // (dx, dy) about that start plus (i, j); a move back to its start is a
+  // full circle.
+  void DrawVerifyArc(double dx, double dy, double i, double j, int direction);
+  void DrawVerifyPunch(const Point& point);
+  // "LOOP" at the current point.
+  void DrawVerifyLoopLabel();
+  // An entity of the nest, moved by `offset` (the group it lies in) for
+  // the drawing.
+  void DrawVerifyElement(Element* entity, int pen, const Point& offset = {0, 0});
+  // Whether the output waits for the user between steps.
+  bool VerifyWaits() const { return output.printer == 0 && output.verify != 0; }
+
   // ---- Job queue entry and auxiliary tape.
   // 1 when written or nothing was to be written; 0 when the entry was
   // refused or failed (told to the user).
@@ -323,6 +373,9 @@ class NestPostProcessor {
   PostToolState tool;
   ClampWantedState wanted;
   int machineKind = 0;
+  // The class can write a looping tape (its default; the options dialog
+  // offers Looping only then).
+  int loopingSupported = 0;
   int plasmaProcess = 0;
   int headerMachineCode = 0;
   int startCorner = kStartRight;
