@@ -1,13 +1,16 @@
-// The Nest menu's commands through the program's window: New Nest with its
-// plate dialog and the save that follows at once, the save offered again
-// after a failed write, Plate Size with either adjust edge, Unzoom, the
-// printed heading, and Post Process when parts are too close.
+// The Nest menu's commands through the program's window, writing and
+// reading nest files of a temporary data tree: New Nest with its plate
+// dialog and the save that follows at once, the save offered again after a
+// failed write, Save As, opening a recent nest, Plate Size with either
+// adjust edge, Unzoom, the printed heading, and Post Process when parts are
+// too close.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <string>
 
+#include "common/frame/window/main_handlers.h"
 #include "common/frame/window/status_window.h"
 #include "common/model/active_set.h"
 #include "common/view/view_mapping.h"
@@ -22,14 +25,14 @@
 namespace korv::testing {
 namespace {
 
+namespace fs = std::filesystem;
+
 class NestDocumentTest : public NestProgramTest {
  protected:
   void SetUp() override {
+    // The clearance check and the post-processing run belong to other
+    // parts; stand-ins count what the shell asks of them.
     services_ = [this](NestServices& work) {
-      work.writeNestFile = [this](HWND, DesignDatabase&, Element* header) {
-        written_.push_back(header->name);
-        return failWrites_-- > 0 ? 0 : 1;
-      };
       work.runAutoClearanceCheck = [this](HWND, DesignDatabase&, int) { return tooClose_; };
       work.postProcessNest = [this](HWND, DesignDatabase&, Element*) {
         ++postProcessed_;
@@ -43,12 +46,26 @@ class NestDocumentTest : public NestProgramTest {
       PressDialogButton(dialog, IDOK);
     });
   }
+  static void PlateInNewNest(const char* x, const char* y) {
+    ScriptDialog("NEWNEST", [x, y](HWND dialog) {
+      SetDialogItemText(dialog, 157, x);
+      SetDialogItemText(dialog, 158, y);
+      PressDialogButton(dialog, IDOK);
+    });
+  }
+  // New Nest named and sized in one go.
+  void NewNest(const char* name, const char* x = "3000", const char* y = "1500") {
+    NameInSaveAs(name);
+    PlateInNewNest(x, y);
+    Command(1050);
+  }
   bool MenuGray(int position) {
     return (GetMenuState(GetMenu(shell_.mainWindow), static_cast<UINT>(position), MF_BYPOSITION) & MF_GRAYED) != 0;
   }
+  fs::path NestFile(const char* upperName) const { return install_.prodFolder("job1") / "nest" / upperName; }
+  // A folder where the nest file would go: writing it fails.
+  void BlockNestFile(const char* upperName) const { fs::create_directories(NestFile(upperName)); }
 
-  std::vector<std::string> written_;
-  int failWrites_ = 0;
   long tooClose_ = 0;
   int postProcessed_ = 0;
 };
@@ -58,7 +75,7 @@ TEST_F(NestDocumentTest, NewNestAsksForAPositivePlateAndWritesTheNestAtOnce) {
   NameInSaveAs("plate1.nst");
   bool stayedOnY = false;
   ScriptDialog("NEWNEST", [&](HWND dialog) {
-    SetDialogItemText(dialog, 157, "3000");
+    SetDialogItemText(dialog, 157, "3000.7");
     SetDialogItemText(dialog, 158, "0");
     PressDialogButton(dialog, IDOK);
     stayedOnY = IsWindow(dialog) && GetFocus() == GetDlgItem(dialog, 158);
@@ -69,18 +86,42 @@ TEST_F(NestDocumentTest, NewNestAsksForAPositivePlateAndWritesTheNestAtOnce) {
   EXPECT_TRUE(stayedOnY);
   Element* header = OpenNestHeader();
   ASSERT_NE(header, nullptr);
-  EXPECT_DOUBLE_EQ(header->nest.size[0], 3000);
+  EXPECT_DOUBLE_EQ(header->nest.size[0], 3000.7);
   EXPECT_DOUBLE_EQ(header->nest.size[1], 1500);
   EXPECT_DOUBLE_EQ(header->nest.size[2], 10);
   EXPECT_EQ(header->nest.kerfProgrammed, 1);  // the OXY process adds kerf
-  ASSERT_EQ(written_.size(), 1u);
-  EXPECT_EQ(written_[0], "plate1.nst");
+  // On disk before the command returns: the header, the dimension settings
+  // and the options.
+  ASSERT_TRUE(fs::is_regular_file(NestFile("PLATE1.NST")));
+  EXPECT_EQ(fs::file_size(NestFile("PLATE1.NST")), 203u + 2 * 29);
+  EXPECT_EQ(CurrentDocument().modified, 0);
+  // The plate's size is shown in whole millimetres.
   EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst  - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY");
   CurrentDocument().modified = 1;
   Command(750);
   EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst* - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY");
   for (int position = 1; position <= 7; ++position) EXPECT_FALSE(MenuGray(position)) << position;
   EXPECT_EQ(ProgramConfiguration().user.RecentNestFiles[0].find("plate1.nst") != std::string::npos, true);
+}
+
+TEST_F(NestDocumentTest, ANewPlateIsPrePiercedFromTheSetThickness) {
+  struct Case {
+    bool enabled;
+    double thickness;  // the demo plate is 10 mm
+    unsigned prePierce;
+    const char* name;
+  };
+  for (const Case& c : {Case{true, 10, 1, "p1.nst"}, Case{true, 10.1, 0, "p2.nst"}, Case{false, 10, 0, "p3.nst"}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Start());
+    ProgramConfiguration().user.Nest.PrePiercingEnabled = c.enabled;
+    ProgramConfiguration().user.Nest.PrePiercingThickness = c.thickness;
+    NewNest(c.name);
+    ASSERT_NE(OpenNestHeader(), nullptr);
+    EXPECT_EQ(OpenNestHeader()->nest.prePiercePlate, c.prePierce);
+    Stop();
+    EndUiScript();
+  }
 }
 
 TEST_F(NestDocumentTest, CancelledPlateLeavesNoNest) {
@@ -92,41 +133,80 @@ TEST_F(NestDocumentTest, CancelledPlateLeavesNoNest) {
   EXPECT_EQ(CurrentDocument().first, nullptr);
   EXPECT_EQ(Title(), "Nest - <UNTITLED> ");
   for (int position = 1; position <= 7; ++position) EXPECT_TRUE(MenuGray(position)) << position;
-  EXPECT_TRUE(written_.empty());
+  EXPECT_FALSE(fs::exists(NestFile("PLATE1.NST")));
 }
 
 TEST_F(NestDocumentTest, AFailedSaveOffersSaveAsUntilItWorksOrIsCancelled) {
-  // Cancelled: the nest stays open and marked modified.
-  failWrites_ = 1;
+  // Cancelled: the nest stays open and marked modified, nothing is listed.
+  BlockNestFile("PLATE1.NST");
   ASSERT_TRUE(Start());
+  const std::string recent = ProgramConfiguration().user.RecentNestFiles[0];
   NameInSaveAs("plate1.nst");
-  ScriptDialog("NEWNEST", [](HWND dialog) {
-    SetDialogItemText(dialog, 157, "2000");
-    SetDialogItemText(dialog, 158, "1000");
-    PressDialogButton(dialog, IDOK);
-  });
+  PlateInNewNest("2000", "1000");
+  ScriptMessageBoxAnswer(IDABORT);  // the writer's report
   ScriptDialog("SAVEAS", [](HWND dialog) { PressDialogButton(dialog, IDCANCEL); });
   Command(1050);
   ASSERT_NE(OpenNestHeader(), nullptr);
   EXPECT_EQ(CurrentDocument().modified, 1);
-  EXPECT_EQ(written_.size(), 1u);
+  EXPECT_EQ(ProgramConfiguration().user.RecentNestFiles[0], recent);
+  EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst* - Plate 2000 x 1000 - MS Mild steel, 10mm, OXY");
 
   // Two failures, then a name that works.
-  failWrites_ = 2;
-  written_.clear();
+  BlockNestFile("PLATE2.NST");
+  BlockNestFile("PLATE3.NST");
   CurrentDocument().modified = 0;
   NameInSaveAs("plate2.nst");
-  ScriptDialog("NEWNEST", [](HWND dialog) {
-    SetDialogItemText(dialog, 157, "2000");
-    SetDialogItemText(dialog, 158, "1000");
-    PressDialogButton(dialog, IDOK);
-  });
+  PlateInNewNest("2000", "1000");
+  ScriptMessageBoxAnswer(IDABORT);
   NameInSaveAs("plate3.nst");
+  ScriptMessageBoxAnswer(IDABORT);
   NameInSaveAs("plate4.nst");
   Command(1050);
-  EXPECT_EQ(written_, (std::vector<std::string>{"plate2.nst", "plate3.nst", "plate4.nst"}));
+  EXPECT_EQ(ShownMessageBoxes().size(), 3u);
+  EXPECT_TRUE(fs::is_regular_file(NestFile("PLATE4.NST")));
   EXPECT_EQ(CurrentDocument().modified, 0);
   EXPECT_EQ(OpenNestHeader()->name, "plate4.nst");
+  EXPECT_NE(ProgramConfiguration().user.RecentNestFiles[0].find("plate4.nst"), std::string::npos);
+}
+
+TEST_F(NestDocumentTest, SaveAsWritesTheNewFileWithoutTheProgramId) {
+  ASSERT_TRUE(Start());
+  NewNest("plate1.nst");
+  SetNestProgramId(OpenNestHeader(), "N123");
+  Command(1150);
+  const std::string first = ReadFileBytes(NestFile("PLATE1.NST"));
+  EXPECT_NE(first.find("N123"), std::string::npos);
+  NameInSaveAs("plate2.nst");
+  Command(1200);
+  EXPECT_EQ(OpenNestHeader()->name, "plate2.nst");
+  EXPECT_EQ(NestProgramId(OpenNestHeader()), "");
+  EXPECT_EQ(ReadFileBytes(NestFile("PLATE1.NST")), first);
+  ASSERT_TRUE(fs::is_regular_file(NestFile("PLATE2.NST")));
+  EXPECT_EQ(ReadFileBytes(NestFile("PLATE2.NST")).find("N123"), std::string::npos);
+  EXPECT_EQ(Title(), "Nest - c:job1\\plate2.nst  - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY");
+}
+
+// The recent nests are read again from their files; one whose file has
+// gone leaves the open nest as it was.
+TEST_F(NestDocumentTest, ARecentNestIsReadFromItsFileAndAGoneOneKeepsTheOpenNest) {
+  ASSERT_TRUE(Start());
+  NewNest("plate1.nst", "2000", "1000");
+  NewNest("plate2.nst");
+  Command(kFirstRecentFileItem + 1);  // plate1.nst, second in the list
+  ASSERT_NE(OpenNestHeader(), nullptr);
+  EXPECT_EQ(OpenNestHeader()->name, "plate1.nst");
+  EXPECT_DOUBLE_EQ(OpenNestHeader()->nest.size[0], 2000);
+  EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst  - Plate 2000 x 1000 - MS Mild steel, 10mm, OXY");
+
+  DesignDatabase* open = &CurrentDocument();
+  fs::remove(NestFile("PLATE2.NST"));
+  ScriptMessageBoxAnswer(IDABORT);
+  Command(kFirstRecentFileItem + 1);  // plate2.nst
+  EXPECT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(&CurrentDocument(), open);
+  ASSERT_NE(OpenNestHeader(), nullptr);
+  EXPECT_EQ(OpenNestHeader()->name, "plate1.nst");
+  EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst  - Plate 2000 x 1000 - MS Mild steel, 10mm, OXY");
 }
 
 TEST_F(NestDocumentTest, PlateSizeMovesThePartsOnlyWithTheLeftEdge) {

@@ -1,8 +1,11 @@
 // The nesting program's start-up: the menu bar as the configuration asks,
-// the title without a nest, a nest named on the command line read from the
-// configured data tree, and what the settings keep at exit.
+// the title without a nest, a nest named on the command line read through
+// the nest file reader from the configured data tree, and what the
+// settings file keeps at exit.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,31 +19,49 @@
 namespace korv::testing {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string PopupText(HMENU bar, int position) {
   char text[64] = {};
   GetMenuString(bar, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
   return text;
 }
 
-struct Read {
-  std::string drive, directory, name;
-};
-
 class NestStartupTest : public NestProgramTest {
  protected:
-  // A stand-in reader: records what it was asked for and gives a plate.
-  void RecordReads(int result) {
-    services_ = [this, result](NestServices& work) {
-      work.readNestFile = [this, result](HWND, DesignDatabase& document, Element* header) {
-        reads_.push_back({header->drive, header->directory, header->name});
-        header->nest.size[0] = 3000;
-        header->nest.size[1] = 1500;
-        BuildPlateOutline(document);
-        return result;
-      };
-    };
+  // A nest of a bare plate written by the program's own Save, as
+  // c:job1\<name>; the bytes of its file.
+  std::string SavePlate(const char* name, double x, double y) {
+    EXPECT_TRUE(Start());
+    DesignDatabase& document = CurrentDocument();
+    Element* header = CreateNestHeader(document);
+    header->drive = "c:";
+    header->directory = "job1";
+    header->name = name;
+    header->nest.size[0] = x;
+    header->nest.size[1] = y;
+    BuildPlateOutline(document);
+    document.modified = 1;
+    Command(1150);
+    EXPECT_EQ(document.modified, 0);
+    Stop();
+    EndUiScript();
+    return ReadFileBytes(NestFile(install_.driveC(), "job1", name));
   }
-  std::vector<Read> reads_;
+  // Where the nest file of a production directory lies on a drive's folder.
+  static fs::path NestFile(const fs::path& drive, const std::string& directory, std::string name) {
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return drive / "nest" / "user" / "prod" / directory / "nest" / name;
+  }
+  static void Place(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    WriteFileBytes(file, bytes);
+  }
+  // The user settings start elsewhere, so what the exit writes shows.
+  void UserSettingsElsewhere() {
+    WriteFileBytes(install_.driveC() / "nest" / "network" / "user1" / "nestuser.ini",
+                   "[Korvaline]\r\nCurrentProdDrive=e:\r\nCurrentProdDir=root\r\n");
+  }
 };
 
 TEST_F(NestStartupTest, BareStartHasNoNestAndTenPopups) {
@@ -67,66 +88,108 @@ TEST_F(NestStartupTest, DebugAddsItsPopupAndSkeletonCuttingOffTakesAwayItsEntry)
   EXPECT_EQ(GetMenuState(bar, 1560, MF_BYCOMMAND), static_cast<UINT>(-1));
 }
 
-TEST_F(NestStartupTest, ACommandLineNestIsReadFromTheConfiguredTree) {
+// Nest files lie where a command line could mistake them for its nest; only
+// the one below the configured root of the named drive and production
+// directory is read, and the drive and directory it names are what the
+// settings file holds after the exit. A command line that names no nest
+// of a production directory is ignored without a word (an unscripted
+// message box fails the test).
+TEST_F(NestStartupTest, ACommandLineNestIsReadFromTheConfiguredTreeAndItsPlaceKeptAtExit) {
+  const std::string plate = SavePlate("plate1.nst", 3000, 1500);
+  const std::string other = SavePlate("other.nst", 2000, 1000);
+  const fs::path driveD = install_.driveC().parent_path() / "d";
+  WriteFileBytes(install_.windowsDir() / "drives.map",
+                 "C:=" + install_.driveC().string() + "\r\nD:=" + driveD.string() + "\r\n");
+  Place(NestFile(driveD, "job1", "plate1.nst"), plate);
+  Place(driveD / "nest" / "user" / "prod" / "job1" / "material.dat",
+        ReadFileBytes(install_.prodFolder("job1") / "material.dat"));
+  Place(driveD / "archive" / "prod" / "job1" / "nest" / "PLATE1.NST", other);
+  Place(install_.driveC() / "nests" / "PLATE1.NST", other);
+  Place(install_.prodFolder("job1") / "PLATE1.NST", other);
+
   struct Case {
     const char* commandLine;
-    bool read;
-    Read expected;
+    const char* drive;  // none: ignored
+    const char* title;
   };
   const Case cases[] = {
-      {"C:\\NEST\\USER\\PROD\\JOB1\\NEST\\PLATE1.NST", true, {"c:", "job1", "plate1.nst"}},
+      {"C:\\NEST\\USER\\PROD\\JOB1\\NEST\\PLATE1.NST", "c:",
+       "Nest - c:job1\\plate1.nst  - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY"},
       // Whatever stands before \prod\ is dropped: the configured root holds it.
-      {"d:\\archive\\prod\\job1\\nest\\plate1.nst", true, {"d:", "job1", "plate1.nst"}},
-      {"c:\\nests\\plate1.nst", false, {}},
-      {"c:\\nest\\user\\prod\\job1\\plate1.nst", false, {}},
-      {"c:\\nest\\user\\prod\\job1\\nest\\plate1.des", false, {}},
-      {"c:\\x\\prod\\job1\\nest\\..\\..\\..\\system\\nest.ini.nst", false, {}},
-      {"c:\\x\\prod\\..\\nest\\plate1.nst", false, {}},
+      {"d:\\archive\\prod\\job1\\nest\\plate1.nst", "d:",
+       "Nest - d:job1\\plate1.nst  - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY"},
+      {"c:\\nests\\plate1.nst", nullptr, nullptr},
+      {"c:\\nest\\user\\prod\\job1\\plate1.nst", nullptr, nullptr},
+      {"c:\\nest\\user\\prod\\job1\\nest\\plate1.des", nullptr, nullptr},
+      {"c:\\x\\prod\\job1\\nest\\..\\..\\..\\system\\nest.ini.nst", nullptr, nullptr},
+      {"c:\\x\\prod\\..\\nest\\plate1.nst", nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commandLine);
-    reads_.clear();
-    RecordReads(1);
+    UserSettingsElsewhere();
     ASSERT_TRUE(Start(c.commandLine));
-    ASSERT_EQ(reads_.size(), c.read ? 1u : 0u);
-    if (c.read) {
-      EXPECT_EQ(reads_[0].drive, c.expected.drive);
-      EXPECT_EQ(reads_[0].directory, c.expected.directory);
-      EXPECT_EQ(reads_[0].name, c.expected.name);
-      ASSERT_NE(OpenNestHeader(), nullptr);
-      EXPECT_EQ(CurrentDocument().modified, 0);
-      EXPECT_EQ(ProgramConfiguration().user.RecentNestFiles[0].substr(0, 2), c.expected.drive);
-    } else {
-      EXPECT_EQ(OpenNestHeader(), nullptr);
+    Element* header = OpenNestHeader();
+    if (c.drive == nullptr) {
+      EXPECT_EQ(header, nullptr);
+      EXPECT_EQ(Title(), "Nest - <UNTITLED> ");
+      EXPECT_TRUE(ShownMessageBoxes().empty());
+      Stop();
+      EXPECT_NE(install_.UserSettingsText().find("CurrentProdDrive=e:"), std::string::npos);
+      EndUiScript();
+      continue;
+    }
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->drive, c.drive);
+    EXPECT_EQ(header->directory, "job1");
+    EXPECT_EQ(header->name, "plate1.nst");
+    EXPECT_DOUBLE_EQ(header->nest.size[0], 3000);
+    EXPECT_EQ(CurrentDocument().modified, 0);
+    EXPECT_EQ(Title(), c.title);
+    EXPECT_EQ(ProgramConfiguration().user.RecentNestFiles[0].substr(0, 2), c.drive);
+    Stop();
+    const std::string settings = install_.UserSettingsText();
+    EXPECT_NE(settings.find(std::string("CurrentProdDrive=") + c.drive), std::string::npos) << settings;
+    EXPECT_NE(settings.find("CurrentProdDir=job1"), std::string::npos) << settings;
+    EndUiScript();
+  }
+}
+
+// Nothing of a nest that could not be read stays to be saved over its
+// file: the program starts with none.
+TEST_F(NestStartupTest, ANestThatCannotBeReadIsReleased) {
+  struct Case {
+    const char* bytes;  // none: no file
+    int answer;
+    const char* box;
+  };
+  const Case cases[] = {
+      {nullptr, IDABORT, "Can't open file\nC:\\NEST\\USER\\PROD\\JOB1\\NEST\\PLATE9.NST"},
+      {"no nest at all", IDOK, "File not of Korvaline format"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes != nullptr ? c.bytes : "missing");
+    const fs::path file = NestFile(install_.driveC(), "job1", "plate9.nst");
+    fs::remove(file);
+    if (c.bytes != nullptr) Place(file, c.bytes);
+    const int answer = c.answer;
+    services_ = [answer](NestServices&) { ScriptMessageBoxAnswer(answer); };
+    ASSERT_TRUE(Start("c:\\nest\\user\\prod\\job1\\nest\\plate9.nst"));
+    const auto boxes = ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Open Nest");
+    EXPECT_EQ(boxes[0].text, c.box);
+    EXPECT_EQ(OpenNestHeader(), nullptr);
+    EXPECT_EQ(CurrentDocument().first, nullptr);
+    EXPECT_EQ(Title(), "Nest - <UNTITLED> ");
+    if (c.bytes != nullptr) {
+      EXPECT_EQ(ReadFileBytes(file), c.bytes);
     }
     Stop();
     EndUiScript();
   }
 }
 
-TEST_F(NestStartupTest, TheCommandLineProductionDirectoryIsKeptAtExit) {
-  WriteFileBytes(install_.driveC() / "nest" / "network" / "user1" / "nestuser.ini",
-                 "[Korvaline]\r\nCurrentProdDrive=d:\r\nCurrentProdDir=root\r\n");
-  RecordReads(1);
-  ASSERT_TRUE(Start("C:\\NEST\\USER\\PROD\\JOB1\\NEST\\PLATE1.NST"));
-  EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst  - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY");
-  Stop();
-  const std::string settings = install_.UserSettingsText();
-  EXPECT_NE(settings.find("CurrentProdDrive=c:"), std::string::npos) << settings;
-  EXPECT_NE(settings.find("CurrentProdDir=job1"), std::string::npos) << settings;
-}
-
-TEST_F(NestStartupTest, ANestThatCannotBeReadIsReleased) {
-  // Nothing of a half-read nest stays to be saved over its file.
-  RecordReads(0);
-  ASSERT_TRUE(Start("c:\\nest\\user\\prod\\job1\\nest\\plate1.nst"));
-  EXPECT_EQ(reads_.size(), 1u);
-  EXPECT_EQ(OpenNestHeader(), nullptr);
-  EXPECT_EQ(CurrentDocument().first, nullptr);
-  EXPECT_EQ(Title(), "Nest - <UNTITLED> ");
-}
-
-// Through the real nest file: a nest saved by one run is read by the next
+// A nest saved by one run is read by the next
 // from its command line; its part whose file is gone asks the Load
 // Component Error question, and Ignore leaves that part out.
 TEST_F(NestStartupTest, ASavedNestIsReadBackWithItsMissingPartLeftOut) {

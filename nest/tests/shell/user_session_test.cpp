@@ -4,7 +4,6 @@
 // mouse on the platform clock, Alt+F4 with its save question; then the
 // program started again on the nest's path shows the same parts, read from
 // the nest file the first run wrote.
-//
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -164,6 +163,43 @@ TEST_F(UserSessionTest, NestsTheBracketTwiceSavesAndFindsItAgain) {
   EXPECT_NEAR(parts[0]->nestElem.position.x, first.x, 1e-3);
   EXPECT_NEAR(parts[1]->nestElem.position.y, kept.y, 1e-3);
   EXPECT_EQ(Title(), saved);
+}
+
+// The Nest menu's Exit asks before a modified nest goes: Cancel keeps the
+// program running with its changes, No ends it leaving the file as saved.
+TEST_F(UserSessionTest, ExitAsksBeforeTheChangesGo) {
+  ASSERT_TRUE(Start());
+  ScriptDialog("SAVEAS", [](HWND dialog) {
+    SetDialogItemText(dialog, 140, "plate1.nst");
+    PressDialogButton(dialog, IDOK);
+  });
+  ScriptDialog("NEWNEST", [](HWND dialog) {
+    SetDialogItemText(dialog, 157, "3000");
+    SetDialogItemText(dialog, 158, "1500");
+    PressDialogButton(dialog, IDOK);
+  });
+  Key('N', MK_CONTROL);
+  const std::string saved = Saved();
+  ASSERT_FALSE(saved.empty());
+  AddBracketAt(1000, 500);
+  ASSERT_EQ(CurrentDocument().modified, 1);
+
+  ScriptMessageBoxAnswer(IDCANCEL);
+  Command(1300);
+  ASSERT_TRUE(IsWindow(shell_.mainWindow));
+  EXPECT_EQ(CurrentDocument().modified, 1);
+  EXPECT_EQ(Placed(OpenNestHeader()).size(), 1u);
+
+  ScriptMessageBoxAnswer(IDNO);
+  Command(1300);
+  EXPECT_FALSE(IsWindow(shell_.mainWindow));
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& box : boxes) {
+    EXPECT_EQ(box.text, "Save Modified Data?");
+    EXPECT_EQ(box.caption, "Nest");
+  }
+  EXPECT_EQ(Saved(), saved);
 }
 
 }  // namespace
