@@ -58,6 +58,12 @@ struct NestServices {
   std::function<void(DesignDatabase& document)> renumberNest;
   // Whether the nest's display options show the rapid moves. Empty: shown.
   std::function<bool()> rapidsShown;
+  // A stop marker made at a point with the configured marker size and
+  // joined to the cutting sequence (copies of stop markers). Empty: none.
+  std::function<Element*(DesignDatabase& document, Point at)> createStopMarker;
+  // Whether the running cutting-order tool has picked the element (drawn
+  // as picked). Empty: no element is.
+  std::function<int(const Element* element)> isReorderPick;
   // Commands whose work belongs to another part, by id; under the negated
   // id, what ends the part's running tool when Select interrupts it.
   std::map<int, NestCommandWork> commands;

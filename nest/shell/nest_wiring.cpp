@@ -27,6 +27,7 @@
 #include "nest/shell/kerf.h"
 #include "nest/shell/nest_options.h"
 #include "nest/shell/nest_transform.h"
+#include "nest/shell/path_wiring.h"
 #include "common/model/active_set.h"
 #include "common/paths/data_paths.h"
 #include "resources/kelvane/command_ids.h"
@@ -86,6 +87,12 @@ class NestProgramHooks : public ProgramHooks {
     return korv::SwapComponentGeometry(CurrentDocument(), definition);
   }
   std::int32_t NumberNestEntities(Element* group) override { return korv::NumberNestEntities(group); }
+  Element* CreateStopMarker(DesignDatabase& document, Point at) override {
+    return NestWork().createStopMarker ? NestWork().createStopMarker(document, at) : nullptr;
+  }
+  int IsReorderPick(const Element* element) override {
+    return NestWork().isReorderPick ? NestWork().isReorderPick(element) : 0;
+  }
   int LoadGroupDefinition(DesignDatabase& document, Element* group) override {
     return korv::LoadGroupDefinition(document, group, NestPartFiles());
   }
@@ -212,6 +219,7 @@ void ConfigureModelServices(NestShell& shell) {
   };
   Interaction().programTitle = kNestTitle;
   InstallFileWork(s.work);
+  InstallPathWork(s.work);
 }
 
 void InstallWindowServices(NestShell& shell) {

@@ -1,0 +1,140 @@
+#include "nest/shell/path_wiring.h"
+
+#include "common/annot/texts.h"
+#include "common/frame/pick/pick.h"
+#include "common/frame/window/feedback.h"
+#include "common/frame/window/status_window.h"
+#include "common/model/active_set.h"
+#include "common/model/cutting_sequence.h"
+#include "common/sequence/cutting_sequence_ends.h"
+#include "common/view/view_mapping.h"
+#include "nest/files/nest_file.h"
+#include "nest/model/nest_model.h"
+#include "nest/path/move_commands.h"
+#include "nest/path/nest_order.h"
+#include "nest/shell/nest_drag.h"
+#include "nest/shell/nest_services.h"
+#include "nest/shell/nest_shell.h"
+#include "nest/shell/window_dc.h"
+#include "platform/win/window.h"
+#include "resources/kelvane/command_ids.h"
+
+namespace korv {
+
+namespace {
+
+constexpr int kIncrementalCheck = 1;
+constexpr int kDragPrompt = 455;
+
+double MarkerSize() { return PixelsToWorldLength(kDatumMarkerPixels); }
+
+void CheckClearance(HWND window, DesignDatabase& document) {
+  if (NestWork().runAutoClearanceCheck) NestWork().runAutoClearanceCheck(window, document, kIncrementalCheck);
+}
+
+POINT Pixel(const Point& p) {
+  const PixelPoint at = WorldToScreen(p);
+  return POINT{at.x, at.y};
+}
+
+void ToggleFeedPress(NestClick& c) {
+  if (c.document.container == nullptr) return;
+  Element* found = FindComponentMoveAtPoint(c.document.container, c.point, NestPickTolerance());
+  if (found == nullptr) return;
+  if (found->kind != kIcmKind) {
+    ShowError(kErrorNotAMove);
+    return;
+  }
+  ToggleMoveFeed(c.dc.sink(), c.document, found);
+  c.document.modified = 1;
+  CheckClearance(c.window, c.document);
+}
+
+// The rubber band of the move being edited: from the fixed point or points
+// of the mode to the mouse.
+void BeginEditBand(HWND window, const Element* move, int mode) {
+  const Element* previous = ProfilePrevElement(move);
+  const Element* next = ProfileNextElement(move);
+  POINT anchor = Pixel(move->icm.start);
+  POINT second = Pixel(move->icm.end);
+  int kind = kFeedbackPolyline;
+  switch (mode) {
+    case kEditJointBefore:
+      if (previous != nullptr && previous->kind == kIcmKind) anchor = Pixel(previous->icm.start);
+      break;
+    case kEditJointAfter:
+      if (next != nullptr && next->kind == kIcmKind) second = Pixel(next->icm.end);
+      break;
+    case kEditEnd:
+      kind = kFeedbackLine;
+      break;
+    case kEditStart:
+      anchor = second;
+      kind = kFeedbackLine;
+      break;
+    default:
+      break;
+  }
+  BeginRubberBand(window, anchor.x, anchor.y, kind, 0);
+  Feedback().secondPixel = second;
+}
+
+void EditMovePress(NestClick& c) {
+  Element* move = BeginMoveEdit(c.document, c.point, NestPickTolerance());
+  if (move == nullptr) return;
+  BeginEditBand(c.window, move, MoveEdit().mode);
+}
+
+void EditMoveRelease(NestClick& c) {
+  if (MoveEdit().move == nullptr) return;
+  EraseRubberBand(c.window);
+  RestoreRubberBand(0, 1);
+  FinishMoveEdit(c.dc.sink(), c.document, c.point, NestPickTolerance());
+  InvalidateRect(c.window, nullptr, true);
+}
+
+// A new marker under the cursor, dragged with the mouse until let go.
+void AddMarker(HWND window, DesignDatabase& document, bool stop) {
+  if (OpenNestHeader() == nullptr || document.container == nullptr) return;
+  NestShell& shell = NestProgram();
+  SetNestCommandStep(0);
+  WindowDc dc(window);
+  ClearActiveSet(dc.sink(), document);
+  POINT cursor;
+  GetCursorPos(&cursor);
+  ScreenToClient(window, &cursor);
+  const Point at = ScreenToWorld(PixelPoint{cursor.x, cursor.y});
+  Element* marker = stop ? CreateStopMarker(document, at, MarkerSize()) : CreateStartMarker(document, at, MarkerSize());
+  if (marker == nullptr) return;
+  AddToActiveSet(dc.sink(), document, marker, false);
+  shell.tool.placed = marker;
+  shell.tool.rememberedCommand = 0;
+  dc.sink()->DrawElement(document, *marker, kPenByState);
+  if (NestStartDrag(dc.sink(), document, marker, at, cursor.x, cursor.y)) {
+    SetCurrentNestCommand(kCommandDrag);
+    ShowPrompt(kDragPrompt);
+  }
+}
+
+}  // namespace
+
+void InstallPathWork(NestServices& work) {
+  // The nesting program cuts in the order of its own cutting sequence.
+  InstallCuttingSequenceServices();
+  work.createStopMarker = [](DesignDatabase& document, Point at) { return CreateStopMarker(document, at, MarkerSize()); };
+
+  work.commands[kCommandClearPath] = [](HWND, DesignDatabase& document, int) {
+    ClearMoves(document);
+    RenumberNest(document);
+  };
+  work.presses[kCommandRapidFeed] = ToggleFeedPress;
+  work.presses[kCommandEditIcm] = EditMovePress;
+  work.releases[kCommandEditIcm] = EditMoveRelease;
+  work.commands[-kCommandEditIcm] = [](HWND, DesignDatabase&, int) { CancelMoveEdit(); };
+  work.commands[kCommandAddStop] = [](HWND window, DesignDatabase& document, int) { AddMarker(window, document, true); };
+  work.commands[kCommandAddStart] = [](HWND window, DesignDatabase& document, int) {
+    AddMarker(window, document, false);
+  };
+}
+
+}  // namespace korv

@@ -1,0 +1,140 @@
+// The cutting path edited through the nesting program's own window: the
+// Feed toggle and Edit ICM by clicks, Path/Clear after its question, and a
+// stop marker dragged to where the mouse lets go.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/frame/window/status_window.h"
+#include "common/model/active_set.h"
+#include "common/view/view_mapping.h"
+#include "nest/model/nest_model.h"
+#include "nest/path/moves.h"
+#include "nest/tests/shell/nest_fixture.h"
+#include "nest/tests/shell/test_nest.h"
+
+namespace korv::testing {
+namespace {
+
+std::string Kinds(const Element* header) {
+  std::string out;
+  for (Element* e = header->nest.first; e != nullptr; e = e->next) {
+    switch (e->kind) {
+      case kPlateKind: out += 'P'; break;
+      case kIcmKind: out += e->icm.feed != 0 ? 'f' : 'r'; break;
+      case kNestElemKind: out += 'N'; break;
+      case kStartKind: out += 'S'; break;
+      case kStopKind: out += 'T'; break;
+      case kTextKind: out += 'X'; break;
+      default: out += '?'; break;
+    }
+  }
+  return out;
+}
+
+class PathSessionTest : public NestProgramTest {
+ protected:
+  // Parts of the test component placed along y = 500 from x = 500 on,
+  // 1000 apart, with rapid moves between them.
+  void Open(int parts) {
+    header_ = MakeTestNest(CurrentDocument());
+    component_ = header_->nest.last->nestElem.definition;
+    parts_.push_back(header_->nest.last);
+    for (int i = 1; i < parts; ++i) {
+      const double x = 500 + 1000.0 * i;
+      CreateInterCutMove(CurrentDocument(), x, 500, 0);
+      parts_.push_back(CreatePlacedInstance(CurrentDocument(), component_, {x, 500}, 0, 1, 0, 0, 0));
+    }
+    Command(650);
+  }
+  POINT At(double x, double y) {
+    const PixelPoint p = WorldToScreen(Point{x, y});
+    return POINT{p.x, p.y};
+  }
+  void Down(POINT p, unsigned keys = 0, bool twice = false) {
+    SendMouseInput(shell_.mainWindow, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, p.x, p.y, MK_LBUTTON | keys);
+    Pump();
+  }
+  void Up(POINT p, unsigned keys = 0) {
+    SendMouseInput(shell_.mainWindow, WM_LBUTTONUP, p.x, p.y, keys);
+    Pump();
+  }
+  void Move(POINT p) {
+    SendMouseInput(shell_.mainWindow, WM_MOUSEMOVE, p.x, p.y, 0);
+    Pump();
+  }
+  void Click(POINT p, unsigned keys = 0) {
+    Down(p, keys);
+    Up(p, keys);
+  }
+  void Key(unsigned virtualKey, unsigned modifiers = 0) {
+    SetFocus(shell_.mainWindow);
+    SendKeyInput(virtualKey, modifiers);
+    Pump();
+  }
+  Element* header_ = nullptr;
+  Element* component_ = nullptr;
+  std::vector<Element*> parts_;
+};
+
+TEST_F(PathSessionTest, MovesAreToggledSplitAndClearedByTheUser) {
+  ASSERT_TRUE(Start());
+  Open(2);
+  ASSERT_EQ(Kinds(header_), "PNrN");
+  Element* move = parts_[1]->prev;
+
+  // Rapid/Feed: a click on the move makes it a feed move and chains the
+  // part before it; a click on nothing changes nothing.
+  Command(kCommandRapidFeed);
+  EXPECT_EQ(CurrentNestCommand(), kCommandRapidFeed);
+  Click(At(1000, 500));
+  EXPECT_EQ(move->icm.feed, 1);
+  EXPECT_EQ(parts_[0]->nestElem.chain, 1);
+  Click(At(1000, 900));
+  EXPECT_EQ(Kinds(header_), "PNfN");
+
+  // Ctrl+E: picked in the middle and let go above it, the move splits.
+  Key('E', MK_CONTROL);
+  EXPECT_EQ(CurrentNestCommand(), kCommandEditIcm);
+  Down(At(1000, 500));
+  Move(At(1000, 800));
+  Up(At(1000, 800));
+  EXPECT_EQ(Kinds(header_), "PNffN");
+  const Element* piece = move->next;
+  EXPECT_NEAR(move->icm.end.y, ScreenToWorld(PixelPoint{At(1000, 800).x, At(1000, 800).y}).y, 1e-6);
+  EXPECT_DOUBLE_EQ(piece->icm.end.x, 1500);
+
+  // Path/Clear asks first; Cancel keeps the moves, OK leaves one rapid.
+  Key(VK_ESCAPE);
+  ScriptMessageBoxAnswer(IDCANCEL);
+  Command(kCommandClearPath);
+  EXPECT_EQ(Kinds(header_), "PNffN");
+  ScriptMessageBoxAnswer(IDOK);
+  Command(kCommandClearPath);
+  EXPECT_EQ(Kinds(header_), "PNrN");
+  EXPECT_EQ(parts_[0]->nestElem.chain, 0);
+  EXPECT_DOUBLE_EQ(move->icm.end.x, 1500);
+  EXPECT_DOUBLE_EQ(move->icm.end.y, 500);
+}
+
+TEST_F(PathSessionTest, AStopMarkerIsDroppedWhereTheMouseLetsGo) {
+  ASSERT_TRUE(Start());
+  Open(1);
+  Move(At(2000, 1000));
+  Command(kCommandAddStop);
+  EXPECT_EQ(CurrentNestCommand(), kCommandDrag);
+  Move(At(2200, 1100));
+  Down(At(2200, 1100));
+  Up(At(2200, 1100));
+  EXPECT_EQ(CurrentNestCommand(), 0);
+  EXPECT_EQ(Kinds(header_), "PNrT");
+  const Element* marker = header_->nest.last;
+  const Point dropped = ScreenToWorld(PixelPoint{At(2200, 1100).x, At(2200, 1100).y});
+  EXPECT_NEAR(marker->marker.position.x, dropped.x, 1e-6);
+  // The move into it followed the marker.
+  EXPECT_NEAR(marker->prev->icm.end.x, dropped.x, 1e-6);
+  EXPECT_NEAR(marker->prev->icm.end.y, dropped.y, 1e-6);
+}
+
+}  // namespace
+}  // namespace korv::testing
