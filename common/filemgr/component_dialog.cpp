@@ -381,8 +381,10 @@ void OnOk(HWND dialog, DialogRun& run) {
         return;
       }
       if (design.container != nullptr) {
+        // The nest's plate type is its material: the New Nest dialog's
+        // Plate Type choice.
         DialogQuestions questions(dialog);
-        if (ConfirmPlateType(name, design.container->nest.plateType, run.mode == kModeAddGroup, questions, Title()) ==
+        if (ConfirmPlateType(name, design.container->nest.materialNumber, run.mode == kModeAddGroup, questions, Title()) ==
             0) {
           return;
         }

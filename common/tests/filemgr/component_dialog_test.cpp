@@ -86,7 +86,7 @@ class ComponentDialogTest : public testing::DialogFixture {
   void MakeContainer(const std::string& name, int plateType) {
     Element* nest = AppendElement(design_, kNestKind);
     nest->name = name;
-    nest->nest.plateType = plateType;
+    nest->nest.materialNumber = plateType;
     design_.container = nest;
     design_.modified = 0;
   }

@@ -1,0 +1,41 @@
+#include "e2e/road_names.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace korv::e2e {
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+}  // namespace
+
+std::filesystem::path FindNoCase(const std::filesystem::path& folder, const std::string& name) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (Lower(entry.path().filename().string()) == Lower(name)) return entry.path();
+  }
+  return {};
+}
+
+std::vector<std::filesystem::path> RoadProducts(const std::filesystem::path& root) {
+  const std::filesystem::path prod = root / "user" / "prod" / kProdFolder;
+  const std::pair<std::filesystem::path, std::string> wanted[] = {
+      {root / "user" / "design" / kDesignFolder / "geometry", std::string(kDesignName) + ".des"},
+      {prod / "comp", std::string(kComponentName) + ".cmp"},
+      {prod / "nest", std::string(kNestName) + ".nst"},
+      {prod / "tape", kTapeName},
+  };
+  std::vector<std::filesystem::path> found;
+  for (const auto& [folder, name] : wanted) {
+    std::filesystem::path path = FindNoCase(folder, name);
+    if (!path.empty()) found.push_back(path);
+  }
+  return found;
+}
+
+}  // namespace korv::e2e

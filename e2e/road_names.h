@@ -1,0 +1,32 @@
+#pragma once
+// What the road makes, under the names it gives them: the design and its
+// component, the nest, the tape and the queue the tape is entered in.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace korv::e2e {
+
+inline constexpr const char* kDesignFolder = "parts";
+inline constexpr const char* kProdFolder = "job1";
+inline constexpr const char* kDesignName = "bracket";
+inline constexpr const char* kComponentName = "bracket";
+inline constexpr const char* kNestName = "brackets";
+inline constexpr const char* kTapeName = "BRACKETS.TAP";
+inline constexpr const char* kQueueName = "Burny";
+
+// The part: a 200 x 100 plate around the origin with a 40 mm hole in its
+// middle.
+inline constexpr double kPartLeft = -100, kPartBottom = -50, kPartRight = 100, kPartTop = 50;
+inline constexpr double kHoleRadius = 20;
+
+// The job queue file as the job queue manager leaves it on its first run.
+inline constexpr const char* kVersionOneQueue = "[System]\r\nFileVersion=1\r\n";
+
+// The host files of the products below the installation's root folder,
+// whatever the letter case the programs gave their names.
+std::vector<std::filesystem::path> RoadProducts(const std::filesystem::path& root);
+// The file of that name in `folder` ignoring letter case; empty when none.
+std::filesystem::path FindNoCase(const std::filesystem::path& folder, const std::string& name);
+
+}  // namespace korv::e2e
