@@ -378,7 +378,6 @@ class NestPostProcessor {
   int loopingSupported = 0;
   int plasmaProcess = 0;
   int headerMachineCode = 0;
-  int loopingSupported = 0;  // set by the machine class
   int startCorner = kStartRight;
   unsigned char parityMode = 0;
   int deviceThroughTempFile = 0;

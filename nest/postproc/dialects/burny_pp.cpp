@@ -6,7 +6,6 @@
 
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/dialects/marking_codes.h"
-#include "nest/postproc/dialects/verify_calls.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -123,12 +122,12 @@ void BurnyPP::ArcTo(double endX, double endY, double centreX, double centreY, in
 void BurnyPP::LineBlock(double dx, double dy) {
   if (std::fabs(dx) < kZero && std::fabs(dy) < kZero) return;
   WriteCode(SignedTenths(dx) + SignedTenths(dy));
-  VerifyLine(*this, dx, dy);
+  DrawVerifyLine(dx, dy);
 }
 
 void BurnyPP::ArcBlock(double dx, double dy, double i, double j, int direction) {
   WriteCode(SignedTenths(dx) + SignedTenths(dy) + SignedTenths(i) + SignedTenths(j) + (direction < 0 ? "-" : "+"));
-  VerifyArc(*this, dx, dy, i, j, direction);
+  DrawVerifyArc(dx, dy, i, j, direction);
 }
 
 void BurnyPP::KerfOff() {
@@ -155,7 +154,7 @@ void BurnyPP::BeginLoop() { WriteCode("97"); }
 
 void BurnyPP::EndLoop() {
   WriteCode("98");
-  VerifyLoopLabel(*this);
+  DrawVerifyLoopLabel();
 }
 
 int BurnyPP::IsLoopActive() { return options.looping != 0 && loopingSupported != 0 ? 1 : 0; }
@@ -222,7 +221,7 @@ void BurnyPP::LineOff() { SwitchLineOff(*this); }
 
 void BurnyPP::Punch() {
   WriteCode(settings.punchOnCode);
-  VerifyPunch(*this, current);
+  DrawVerifyPunch(current);
 }
 
 void BurnyPP::PunchOff() { WriteCode(settings.punchOffCode); }

@@ -5,7 +5,6 @@
 
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/dialects/marking_codes.h"
-#include "nest/postproc/dialects/verify_calls.h"
 #include "nest/postproc/dialects/word_address_pp.h"
 #include "platform/text/c_locale.h"
 
@@ -66,7 +65,7 @@ void FarleyPP::AbsoluteBlock(const Point& target) {
   if (!IsZero(dy)) block += AddressWord('Y', RoundCoordinate(target.y));
   current = target;
   WriteTapeLine(block, 1);
-  VerifyLine(*this, dx, dy);
+  DrawVerifyLine(dx, dy);
 }
 
 void FarleyPP::LineBlock(double dx, double dy) {
@@ -75,7 +74,7 @@ void FarleyPP::LineBlock(double dx, double dy) {
   if (!IsZero(dx)) block += AddressWord('X', dx);
   if (!IsZero(dy)) block += AddressWord('Y', dy);
   WriteTapeLine(block, 1);
-  VerifyLine(*this, dx, dy);
+  DrawVerifyLine(dx, dy);
 }
 
 void FarleyPP::ArcBlock(double dx, double dy, double i, double j, int direction) {
@@ -91,7 +90,7 @@ void FarleyPP::ArcBlock(double dx, double dy, double i, double j, int direction)
     if (!IsZero(j)) block += AddressWord('J', j);
   }
   WriteTapeLine(block, 1);
-  VerifyArc(*this, dx, dy, i, j, direction);
+  DrawVerifyArc(dx, dy, i, j, direction);
 }
 
 std::string FarleyPP::KerfWord(int side) const { return side < 0 ? "G42H1" : side > 0 ? "G41H1" : "G40"; }

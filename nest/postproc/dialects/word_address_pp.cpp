@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "nest/postproc/dialects/dialect_classes.h"
-#include "nest/postproc/dialects/verify_calls.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -135,7 +134,7 @@ void WordAddressPP::AbsoluteBlock(const Point& target) {
   block += TakeSuffix();
   current = target;
   WriteBlock(block);
-  VerifyLine(*this, dx, dy);
+  DrawVerifyLine(dx, dy);
 }
 
 void WordAddressPP::LineBlock(double dx, double dy) {
@@ -145,7 +144,7 @@ void WordAddressPP::LineBlock(double dx, double dy) {
   if (!IsZero(dy) || modal_ == 0) block += AddressWord('Y', dy);
   block += TakeSuffix();
   WriteBlock(block);
-  VerifyLine(*this, dx, dy);
+  DrawVerifyLine(dx, dy);
 }
 
 void WordAddressPP::ArcTo(double endX, double endY, double centreX, double centreY, int direction) {
@@ -180,7 +179,7 @@ void WordAddressPP::ArcBlock(double dx, double dy, double i, double j, int direc
   }
   block += TakeSuffix();
   WriteBlock(block);
-  VerifyArc(*this, dx, dy, i, j, direction);
+  DrawVerifyArc(dx, dy, i, j, direction);
 }
 
 std::string WordAddressPP::KerfWord(int side) const { return side < 0 ? "G42" : side > 0 ? "G41" : "G40"; }
@@ -210,7 +209,7 @@ void WordAddressPP::KerfRight() {
 
 void WordAddressPP::BeginLoop() { loopLabel_ = tool.blockNumber++; }
 
-void WordAddressPP::EndLoop() { VerifyLoopLabel(*this); }
+void WordAddressPP::EndLoop() { DrawVerifyLoopLabel(); }
 
 void WordAddressPP::WriteLoopLabel() {
   loopLabel_ = tool.blockNumber;
@@ -219,7 +218,7 @@ void WordAddressPP::WriteLoopLabel() {
 
 void WordAddressPP::WriteLoopJump() {
   WriteTapeLine(FormatC("G54L-%d", loopLabel_), 1);
-  VerifyLoopLabel(*this);
+  DrawVerifyLoopLabel();
 }
 
 int WordAddressPP::IsLoopActive() { return options.looping != 0 && loopingSupported != 0 ? 1 : 0; }
