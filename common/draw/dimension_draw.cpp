@@ -42,6 +42,9 @@ double HalfArrowAngle() { return Style().arrowAngle * kPi / 360.0; }
 void ValueText(HDC dc, const Point& anchor, const Point& direction, const double box[4], double value, int kind,
                bool centred) {
   if (IsMetafileDC(dc)) return;
+  // A value whose box lies off the window is not drawn: it is not formatted
+  // either, which was much of the time of a redraw zoomed in.
+  if (dc == nullptr || !BoxVisible({box[0], box[1]}, {box[2], box[3]})) return;
   std::string text;
   FormatDimensionText(text, value, kind);
   DrawDimensionText(dc, WorldToScreen(anchor), direction, {box[0], box[1]}, {box[2], box[3]}, text, centred);

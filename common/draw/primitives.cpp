@@ -21,25 +21,33 @@ struct PixelBox {
   double left, top, right, bottom;
 };
 
-PixelBox CircleBox(const Point& centre, double radius) {
-  const ExactPixel a = WorldToScreenExact({centre.x - radius, centre.y - radius});
-  const ExactPixel b = WorldToScreenExact({centre.x + radius, centre.y + radius});
+PixelBox CircleBox(const ViewMapping& v, const Point& centre, double radius) {
+  const ExactPixel a = ExactPixelOf(v, {centre.x - radius, centre.y - radius});
+  const ExactPixel b = ExactPixelOf(v, {centre.x + radius, centre.y + radius});
   return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
-bool MissesClipBox(double left, double top, double right, double bottom) {
-  const RECT& c = Redraw().clipBox;
+bool MissesClipBox(const RECT& c, double left, double top, double right, double bottom) {
   return left > c.right || right < c.left || top > c.bottom || bottom < c.top;
 }
 
-bool MissesGuardBox(const PixelBox& b) {
-  const ViewMapping& v = View();
+// Whether a segment between two exact pixels certainly puts no pixel in
+// the clip box: even its ends truncated, then clipped to the guard box, lie
+// wholly beyond one side. Truncation moves an end by less than a pixel and
+// guard clipping keeps the ends within the segment's box, so a margin of
+// two pixels makes the answer safe; it spares the clipping and the
+// truncation of the many lines of a redraw that lie off the window.
+bool SegmentOffClip(const RECT& c, const ExactPixel& a, const ExactPixel& b) {
+  return std::max(a.x, b.x) < c.left - 2.0 || std::min(a.x, b.x) > c.right + 2.0 ||
+         std::max(a.y, b.y) < c.top - 2.0 || std::min(a.y, b.y) > c.bottom + 2.0;
+}
+
+bool MissesGuardBox(const ViewMapping& v, const PixelBox& b) {
   return b.left > 2.0 * v.clientWidth || b.right < -v.clientWidth || b.top > 2.0 * v.clientHeight ||
          b.bottom < -v.clientHeight;
 }
 
-bool InsideGuardBox(const PixelBox& b) {
-  const ViewMapping& v = View();
+bool InsideGuardBox(const ViewMapping& v, const PixelBox& b) {
   return b.left >= -v.clientWidth && b.right <= 2.0 * v.clientWidth && b.top >= -v.clientHeight &&
          b.bottom <= 2.0 * v.clientHeight;
 }
@@ -80,9 +88,12 @@ double HalfPixelStep(double radius) {
 
 void DrawLineWorld(HDC dc, const Point& p, const Point& q) {
   if (dc == nullptr) return;
-  ExactPixel a = WorldToScreenExact(p);
-  ExactPixel b = WorldToScreenExact(q);
-  if (ClipSegmentToGuardBox(a, b) == 0) return;
+  const ViewMapping& v = View();
+  const RedrawState& redraw = Redraw();
+  ExactPixel a = ExactPixelOf(v, p);
+  ExactPixel b = ExactPixelOf(v, q);
+  if (redraw.fullRedraw && SegmentOffClip(redraw.clipBox, a, b)) return;
+  if (ClipSegmentToGuardBox(v, a, b) == 0) return;
   if (a.x == b.x && a.y == b.y) return;
   const std::int32_t x1 = TruncToPixel(a.x);
   const std::int32_t y1 = TruncToPixel(a.y);
@@ -90,8 +101,8 @@ void DrawLineWorld(HDC dc, const Point& p, const Point& q) {
   const std::int32_t y2 = TruncToPixel(b.y);
   // Ends on one pixel draw nothing that a line would show.
   if (x1 == x2 && y1 == y2) return;
-  if (Redraw().fullRedraw &&
-      MissesClipBox(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) {
+  if (redraw.fullRedraw &&
+      MissesClipBox(redraw.clipBox, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) {
     return;
   }
   MoveToEx(dc, x1, y1, nullptr);
@@ -100,13 +111,15 @@ void DrawLineWorld(HDC dc, const Point& p, const Point& q) {
 
 void DrawArcWorld(HDC dc, const Point& centre, const Point& start, const Point& end, double radius) {
   if (dc == nullptr) return;
-  const PixelBox box = CircleBox(centre, radius);
-  const ExactPixel s = WorldToScreenExact(start);
-  const ExactPixel e = WorldToScreenExact(end);
-  if (Redraw().fullRedraw && MissesClipBox(box.left, box.top, box.right, box.bottom)) return;
-  if (MissesGuardBox(box)) return;
+  const ViewMapping& v = View();
+  const RedrawState& redraw = Redraw();
+  const PixelBox box = CircleBox(v, centre, radius);
+  if (redraw.fullRedraw && MissesClipBox(redraw.clipBox, box.left, box.top, box.right, box.bottom)) return;
+  if (MissesGuardBox(v, box)) return;
   const double sweep = SweepAngle(DirectionAngle(centre, start), DirectionAngle(centre, end), 1);
-  if (InsideGuardBox(box)) {
+  if (InsideGuardBox(v, box)) {
+    const ExactPixel s = ExactPixelOf(v, start);
+    const ExactPixel e = ExactPixelOf(v, end);
     const std::int32_t left = TruncToPixel(box.left);
     const std::int32_t top = TruncToPixel(box.top);
     const std::int32_t right = TruncToPixel(box.right);
@@ -123,10 +136,12 @@ void DrawArcWorld(HDC dc, const Point& centre, const Point& start, const Point& 
 
 void DrawCircleWorld(HDC dc, const Point& centre, double radius) {
   if (dc == nullptr) return;
-  const PixelBox box = CircleBox(centre, radius);
-  if (Redraw().fullRedraw && MissesClipBox(box.left, box.top, box.right, box.bottom)) return;
-  if (MissesGuardBox(box)) return;
-  if (InsideGuardBox(box)) {
+  const ViewMapping& v = View();
+  const RedrawState& redraw = Redraw();
+  const PixelBox box = CircleBox(v, centre, radius);
+  if (redraw.fullRedraw && MissesClipBox(redraw.clipBox, box.left, box.top, box.right, box.bottom)) return;
+  if (MissesGuardBox(v, box)) return;
+  if (InsideGuardBox(v, box)) {
     Ellipse(dc, TruncToPixel(box.left), TruncToPixel(box.top), TruncToPixel(box.right), TruncToPixel(box.bottom));
     return;
   }
@@ -137,7 +152,9 @@ void DrawCircleWorld(HDC dc, const Point& centre, double radius) {
 void DrawPixelLine(HDC dc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   if (dc == nullptr) return;
   if (x1 == x2 && y1 == y2) return;
-  if (Redraw().fullRedraw && MissesClipBox(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) {
+  const RedrawState& redraw = Redraw();
+  if (redraw.fullRedraw &&
+      MissesClipBox(redraw.clipBox, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) {
     return;
   }
   MoveToEx(dc, x1, y1, nullptr);
@@ -152,8 +169,9 @@ void DrawPixelEllipse(HDC dc, std::int32_t left, std::int32_t top, std::int32_t 
 void DrawPixelArc(HDC dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
                   std::int32_t xStart, std::int32_t yStart, std::int32_t xEnd, std::int32_t yEnd) {
   if (dc == nullptr) return;
-  if (Redraw().fullRedraw && MissesClipBox(std::min(left, right), std::min(top, bottom), std::max(left, right),
-                                           std::max(top, bottom))) {
+  const RedrawState& redraw = Redraw();
+  if (redraw.fullRedraw && MissesClipBox(redraw.clipBox, std::min(left, right), std::min(top, bottom),
+                                         std::max(left, right), std::max(top, bottom))) {
     return;
   }
   const std::int64_t width = static_cast<std::int64_t>(right) - left;

@@ -159,15 +159,6 @@ ViewMapping& View() { return ProgramMember<ViewMapping>(); }
 
 DisplaySwitches& Switches() { return ProgramMember<DisplaySwitches>(); }
 
-std::int32_t TruncToPixel(double value) {
-  if (std::isnan(value)) return 0;
-  constexpr double kLow = static_cast<double>(std::numeric_limits<std::int32_t>::min());
-  constexpr double kHigh = static_cast<double>(std::numeric_limits<std::int32_t>::max());
-  if (value <= kLow) return std::numeric_limits<std::int32_t>::min();
-  if (value >= kHigh) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(value);
-}
-
 bool PixelFarOff(PixelPoint p) {
   constexpr std::int32_t kFar = 1 << 30;
   return p.x <= -kFar || p.x >= kFar || p.y <= -kFar || p.y >= kFar;
@@ -193,10 +184,7 @@ Point ScreenToWorld(PixelPoint pixel) {
   return {v.xmin + pixel.x * v.mmPerPixelX, v.ymax - (pixel.y - v.toolbarOffset) * v.mmPerPixelY};
 }
 
-ExactPixel WorldToScreenExact(const Point& world) {
-  const ViewMapping& v = View();
-  return {(world.x - v.xmin) / v.mmPerPixelX + 0.5, (v.ymax - world.y) / v.mmPerPixelY + 0.5 + v.toolbarOffset};
-}
+ExactPixel WorldToScreenExact(const Point& world) { return ExactPixelOf(View(), world); }
 
 PixelPoint WorldToScreen(const Point& world) {
   const ViewMapping& v = View();
@@ -531,8 +519,9 @@ std::int16_t RayAtY(const ExactPixel& p0, const ExactPixel& p1, double y, ExactP
   return 1;
 }
 
-std::int16_t ClipSegmentToGuardBox(ExactPixel& p, ExactPixel& q) {
-  const ViewMapping& v = View();
+std::int16_t ClipSegmentToGuardBox(ExactPixel& p, ExactPixel& q) { return ClipSegmentToGuardBox(View(), p, q); }
+
+std::int16_t ClipSegmentToGuardBox(const ViewMapping& v, ExactPixel& p, ExactPixel& q) {
   const double left = -v.clientWidth;
   const double right = 2.0 * v.clientWidth;
   const double top = -v.clientHeight;

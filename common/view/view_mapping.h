@@ -66,8 +66,16 @@ struct ExactPixel {
 };
 
 // A double truncated toward zero into 32 bits; values beyond the range
-// saturate and NaN gives 0, so deep zooms never overflow.
-std::int32_t TruncToPixel(double value);
+// saturate and NaN gives 0, so deep zooms never overflow. Inline: a redraw
+// truncates every end of every shape.
+inline std::int32_t TruncToPixel(double value) {
+  if (value != value) return 0;  // NaN
+  constexpr std::int32_t kLow = -2147483647 - 1;
+  constexpr std::int32_t kHigh = 2147483647;
+  if (value <= static_cast<double>(kLow)) return kLow;
+  if (value >= static_cast<double>(kHigh)) return kHigh;
+  return static_cast<std::int32_t>(value);
+}
 // Whether a pixel point lies a billion pixels or more away: nothing drawn
 // from there can reach the window, and text layout there would overflow.
 bool PixelFarOff(PixelPoint p);
@@ -79,6 +87,11 @@ void RecomputePixelSizes();
 Point ScreenToWorld(PixelPoint pixel);
 PixelPoint WorldToScreen(const Point& world);
 ExactPixel WorldToScreenExact(const Point& world);
+// WorldToScreenExact under a mapping the caller has in hand: drawers that
+// map many points look the mapping up once.
+inline ExactPixel ExactPixelOf(const ViewMapping& v, const Point& world) {
+  return {(world.x - v.xmin) / v.mmPerPixelX + 0.5, (v.ymax - world.y) / v.mmPerPixelY + 0.5 + v.toolbarOffset};
+}
 PixelPoint WorldVectorToPixels(const Point& vector);
 Point PixelsToWorldVector(PixelPoint vector);
 double PixelsToWorldLength(std::int32_t pixels);
@@ -118,5 +131,6 @@ std::int16_t ClipLineToView(const LineData& line, Point& p, Point& q);
 std::int16_t RayAtX(const ExactPixel& p0, const ExactPixel& p1, double x, ExactPixel& out);
 std::int16_t RayAtY(const ExactPixel& p0, const ExactPixel& p1, double y, ExactPixel& out);
 std::int16_t ClipSegmentToGuardBox(ExactPixel& p, ExactPixel& q);
+std::int16_t ClipSegmentToGuardBox(const ViewMapping& v, ExactPixel& p, ExactPixel& q);
 
 }  // namespace korv
