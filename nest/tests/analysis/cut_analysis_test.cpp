@@ -1,0 +1,300 @@
+// The analysis engine on nests small enough to work out by hand: lengths,
+// pierces and minutes of single parts, chains, a group with its own path,
+// marking texts, the records per component and the nest statistics.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/geom/numeric.h"
+#include "nest/analysis/cut_analysis.h"
+#include "nest/path/group_definition.h"
+#include "nest/tests/analysis/analysis_fixture.h"
+
+namespace korv::testing {
+namespace {
+
+constexpr double kPi = 3.141592654;
+
+double Dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+TEST_F(AnalysisTest, OneSquareIsItsPerimeterAndLeadWithOnePierce) {
+  Place(Square("sq.cmp", 100, 10), {500, 500});
+  for (int start : {kChoiceRight, kChoiceLeft}) {
+    ProgramConfiguration().user.PostProcess.Start = start;
+    const Point home = start == kChoiceLeft ? Point{0, 0} : Point{0, 1500};
+    CutAnalysis a(design);
+    EXPECT_DOUBLE_EQ(a.Rates().feedRate, kFeed);
+    EXPECT_DOUBLE_EQ(a.Rates().rapidRate, kRapid);
+    EXPECT_DOUBLE_EQ(a.Rates().pierceTime, kPierceSeconds);
+    a.Run();
+    const double out = Dist(home, {490, 550});
+    const double back = Dist({500, 550}, home);
+    EXPECT_NEAR(a.TotalCutLength(), 410, 1e-9);
+    EXPECT_NEAR(a.TotalRapidLength(), out + back, 1e-9);
+    EXPECT_EQ(a.TotalPierces(), 1);
+    EXPECT_DOUBLE_EQ(a.TotalMarkLength(), 0);
+    a.ConsolidateRecords();
+    ASSERT_TRUE(a.NextRecord());
+    EXPECT_EQ(a.RecordName(), "sq");
+    EXPECT_EQ(a.RecordQuantity(), 1);
+    // The rapid out and home are the nest's time, which the one part carries.
+    EXPECT_NEAR(a.RecordTimePerPart(), Minutes(410, out + back, 0, 1), 1e-9);
+    EXPECT_NEAR(a.RecordWeightPerPart(), 100 * 100 * 10 * 8e-6, 1e-9);
+    EXPECT_FALSE(a.NextRecord());
+  }
+}
+
+TEST_F(AnalysisTest, AStartMarkerOverridesTheStartCorner) {
+  Place(Square("sq.cmp", 100, 10), {500, 500});
+  Element* marker = AllocateElement(design, kStartKind);
+  marker->marker.position = {490, 600};
+  InsertAfterInContainer(design, header->nest.first, marker);
+  ++header->nest.count;
+  CutAnalysis a(design);
+  a.Run();
+  EXPECT_NEAR(a.TotalRapidLength(), 50 + Dist({500, 550}, {490, 600}), 1e-9);
+}
+
+TEST_F(AnalysisTest, AnEmptyNestCostsNothing) {
+  CutAnalysis a(design);
+  a.Run();
+  EXPECT_EQ(a.TotalCutLength(), 0);
+  EXPECT_EQ(a.TotalRapidLength(), 0);
+  EXPECT_EQ(a.TotalPierces(), 0);
+  a.ConsolidateRecords();
+  EXPECT_FALSE(a.NextRecord());
+}
+
+// The second part starts where the first one's lead-out ended, give or take
+// `gap`: the torch stays down (no pierce) only below 0.0005 mm.
+TEST_F(AnalysisTest, ARapidBelowHalfAThousandthNeedsNoNewPierce) {
+  struct Case {
+    double gap;
+    int pierces;
+  };
+  for (const Case c : {Case{0.0004, 1}, Case{0.001, 2}}) {
+    SCOPED_TRACE(c.gap);
+    TearDown();
+    SetUp();
+    Element* part = Square("sq.cmp", 100, 10, {110, 50});
+    Place(part, {500, 500});
+    Place(part, {620 + c.gap, 500});
+    CutAnalysis a(design);
+    a.Run();
+    EXPECT_EQ(a.TotalPierces(), c.pierces);
+    EXPECT_NEAR(a.TotalCutLength(), 820, 1e-9);
+  }
+}
+
+TEST_F(AnalysisTest, PartsJoinedByAFeedMoveSharePierceAndTime) {
+  Element* a = Place(Square("a.cmp", 100, 10), {500, 500});
+  Move({500, 550}, {690, 525}, true);
+  Place(Square("b.cmp", 50, 10), {700, 500});
+  a->nestElem.chain = 1;
+  CutAnalysis analysis(design);
+  analysis.Run();
+  EXPECT_EQ(analysis.TotalPierces(), 1);
+  const double link = std::hypot(190.0, 25.0);
+  EXPECT_NEAR(analysis.TotalCutLength(), 410 + link + 210, 1e-9);
+  const double out = Dist({0, 1500}, {490, 550});
+  const double back = Dist({700, 525}, {0, 1500});
+  EXPECT_NEAR(analysis.TotalRapidLength(), out + back, 1e-9);
+  analysis.ConsolidateRecords();
+  // The rapid to the chain is shared by its two parts; the feed move and the
+  // way home are the nest's, spread over both.
+  const double shared = Minutes(0, out, 0, 0) / 2;
+  const double nest = Minutes(link, back, 0, 0) / 2;
+  ASSERT_TRUE(analysis.NextRecord());
+  EXPECT_EQ(analysis.RecordName(), "a");
+  EXPECT_NEAR(analysis.RecordTimePerPart(), Minutes(410, 0, 0, 1) + shared + nest, 1e-9);
+  ASSERT_TRUE(analysis.NextRecord());
+  EXPECT_EQ(analysis.RecordName(), "b");
+  EXPECT_NEAR(analysis.RecordTimePerPart(), Minutes(210, 0, 0, 0) + shared + nest, 1e-9);
+}
+
+TEST_F(AnalysisTest, AGroupWithItsOwnPathIsCutByThePath) {
+  Element* group = CreateGroupDefinition(design, "c:", "job1", "pair.grp", "", 0);
+  struct Member {
+    Element* component;
+    Point at;
+  };
+  const Member members[] = {{Square("big.cmp", 100, 10), {0, 0}}, {Square("small.cmp", 50, 10), {200, 0}}};
+  for (const Member& m : members) {
+    Element* e = AllocateElement(design, kNestElemKind);
+    e->nestElem.definition = m.component;
+    e->nestElem.position = m.at;
+    e->nestElem.mirror = 1;
+    AppendGroupMember(group, e);
+  }
+  struct Segment {
+    int type;
+    Point start, end, centre;
+    bool cut;
+  };
+  const Segment path[] = {
+      {2, {-10, 50}, {0, 50}, {}, true},
+      {2, {0, 50}, {0, 0}, {}, true},
+      {2, {0, 0}, {190, 25}, {}, false},
+      {3, {200, 25}, {200, 25}, {225, 25}, true},  // a whole circle
+  };
+  for (const Segment& s : path) {
+    Element* e = CreateGroupPathSegment(design, group);
+    e->groupPath.segmentType = static_cast<std::uint8_t>(s.type);
+    e->groupPath.start = s.start;
+    e->groupPath.end = s.end;
+    e->groupPath.centre = s.centre;
+    e->groupPath.flag1 = s.cut ? 1 : 0;
+    e->groupPath.dFlag = 1;
+  }
+  Place(group, {1000, 500});
+  CutAnalysis a(design);
+  a.Run();
+  const double cut = 60 + 2 * kPi * 25;
+  const double out = Dist({0, 1500}, {990, 550});
+  const double link = Dist({0, 0}, {190, 25});
+  const double back = Dist({1200, 525}, {0, 1500});
+  EXPECT_EQ(a.TotalPierces(), 2) << "a pierce where a cut follows a rapid";
+  EXPECT_NEAR(a.TotalCutLength(), cut, 1e-6);
+  EXPECT_NEAR(a.TotalRapidLength(), out + link + back, 1e-6);
+  a.ConsolidateRecords();
+  const double pathTime = Minutes(cut, link, 0, 2);
+  const double shared = Minutes(0, out, 0, 0) / 2;
+  const double nest = Minutes(0, back, 0, 0) / 2;
+  ASSERT_TRUE(a.NextRecord());
+  EXPECT_EQ(a.RecordName(), "big");
+  EXPECT_NEAR(a.RecordTimePerPart(), pathTime * 400 / 600 + shared + nest, 1e-6);
+  ASSERT_TRUE(a.NextRecord());
+  EXPECT_EQ(a.RecordName(), "small");
+  EXPECT_NEAR(a.RecordTimePerPart(), pathTime * 200 / 600 + shared + nest, 1e-6);
+}
+
+TEST_F(AnalysisTest, InstancesOfOneComponentMakeOneRecord) {
+  Element* part = Square("Plate.cmp", 100, 10, {0, 50}, "Base plate");
+  Place(part, {500, 500});
+  Place(part, {800, 500});
+  CutAnalysis two(design);
+  two.Run();
+  two.ConsolidateRecords();
+  ASSERT_TRUE(two.NextRecord());
+  EXPECT_EQ(two.RecordName(), "Plate");
+  EXPECT_EQ(two.RecordDescription(), "Base plate");
+  EXPECT_EQ(two.RecordQuantity(), 2);
+  const double whole = two.RecordTotalTime();
+  EXPECT_NEAR(two.RecordTotalWeight(), 2 * 0.8, 1e-9);
+  EXPECT_FALSE(two.NextRecord());
+
+  // An enslaved copy is cut by running the program again: counted, and the
+  // program's time is spread over three.
+  Place(part, {1100, 500}, 1);
+  CutAnalysis three(design);
+  three.Run();
+  three.ConsolidateRecords();
+  ASSERT_TRUE(three.NextRecord());
+  EXPECT_EQ(three.RecordQuantity(), 3);
+  EXPECT_NEAR(three.RecordTimePerPart(), whole / 3, 1e-9);
+  EXPECT_NEAR(three.TotalCutLength(), 820, 1e-9) << "the enslaved copy is not walked";
+}
+
+TEST_F(AnalysisTest, ArchivedPartsCountInTheUsageOnly) {
+  Element* part = Square("sq.cmp", 100, 10);
+  Place(part, {500, 500});
+  Place(part, {800, 500}, 1);     // enslaved: counted
+  Place(part, {1100, 500}, 0, 1);  // archived
+  EXPECT_EQ(NestPartCount(header), 2);
+  EXPECT_NEAR(NestPartsWeight(header), 2 * 0.8, 1e-9);
+  EXPECT_NEAR(NestUsagePercent(header), 3 * 10000.0 / (3000 * 1500) * 100, 1e-9);
+}
+
+TEST_F(AnalysisTest, LeadKindsAndLengths) {
+  struct Case {
+    std::uint16_t in;
+    std::uint8_t out;
+    double expected;  // lead length added to the 400 of the square
+  };
+  const Case cases[] = {
+      {123, 131, 10 + 4},
+      {124, 132, 0.5 * kPi * 10 + 0.5 * kPi * 4},
+      {126, 134, 0.5 * kPi * 10 + 0.5 * kPi * 4},
+      {123 | 0x100, 133, 10},  // the extension flag is not part of the kind
+      {125, 133, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    TearDown();
+    SetUp();
+    Element* part = Square("sq.cmp", 100, 10);
+    part->cmp.first->cmpElem.leadIn.type = c.in;
+    part->cmp.first->cmpElem.leadOut.type = c.out;
+    part->cmp.first->cmpElem.leadOut.length = 4;
+    Place(part, {500, 500});
+    CutAnalysis a(design);
+    a.Run();
+    EXPECT_NEAR(a.TotalCutLength(), 400 + c.expected, 1e-6);
+  }
+}
+
+TEST_F(AnalysisTest, MarkingTextsAreMeasuredWithTheStrokeFont) {
+  // D 2 and H 10: glyph y maps to the text's y - 3 + gy at height 10.
+  std::string font = FontRecord(128, 1, 0, 0, 2, 0, 10);
+  font += FontRecord(0, 'A', 0, 0, 0, 0, 0) + FontRecord(1, 0, 0, 0, 0, 0, 10);
+  font += FontRecord(0, 'B', 0, 0, 0, 0, 0) + FontRecord(1, 0, 0, 0, 0, 4, 0) + FontRecord(1, 0, 0, 4, 0, 4, 3) +
+          FontRecord(3, 0, 0, 2, 5, 1, 0);
+  font += FontRecord(0, 1, 0, 0, 0, 0, 0) + FontRecord(1, 0, 0, 0, 0, 6, 0);  // advance 7, drawn never
+  font += FontRecord(0, 300, 0, 0, 0, 0, 0) + FontRecord(1, 0, 0, 0, 0, 50, 0);  // out of range: ignored
+  font += FontRecord(255, 0, 0, 0, 0, 0, 0);
+  WriteFileBytes(install.driveC() / "nest" / "Fonts" / "LineMark.fnt", font);
+
+  struct Case {
+    const char* text;
+    double mark;
+    double rapid;  // the way home included
+  };
+  const double circle = 6.2831853;
+  const Case cases[] = {
+      // A from (0,1500) to (0,1510); B: (2,1500)-(6,1500)-(6,1503), circle from (5,1505).
+      {"!AB", 17 + circle, std::sqrt(104.0) + std::sqrt(5.0) + std::sqrt(50.0)},
+      {"!A\tB", 17 + circle, std::sqrt(104.0) + std::sqrt(5.0) + std::sqrt(50.0)},
+      // A line feed starts again at offset 0, one cell lower.
+      {"!A\nA", 20, 20 + 0},
+      // Code 1 only moves the pen on by its advance of 7.
+      {"!\x01" "A", 10, 7 + std::hypot(7.0, 10.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Element* text = AllocateElement(design, kTextKind);
+    text->text = c.text;
+    text->textData.position = {0, 1503};
+    text->textData.height = 10;
+    AppendToContainer(design, text);
+    CutAnalysis a(design);
+    a.Run();
+    EXPECT_NEAR(a.TotalMarkLength(), c.mark, 1e-4);
+    EXPECT_NEAR(a.TotalRapidLength(), c.rapid, 1e-4);
+    EXPECT_EQ(a.TotalPierces(), 0);
+    DeleteContainerElement(design, text, true);
+  }
+}
+
+TEST_F(AnalysisTest, WithoutTheFontTextsAddNothing) {
+  Element* text = AllocateElement(design, kTextKind);
+  text->text = "!AB";
+  text->textData.position = {100, 100};
+  text->textData.height = 10;
+  AppendToContainer(design, text);
+  CutAnalysis a(design);
+  a.Run();
+  EXPECT_EQ(a.TotalMarkLength(), 0);
+  EXPECT_EQ(a.TotalRapidLength(), 0);
+}
+
+TEST(AnalysisMinutes, ARateOfZeroTakesNoTime) {
+  AnalysisRates rates;
+  rates.feedRate = 0;
+  rates.rapidRate = -5;
+  rates.lineMarkRate = 100;
+  rates.pierceTime = 6;
+  EXPECT_DOUBLE_EQ(AnalysisMinutes(100, 100, 50, 2, rates), 0.5 + 0.2);
+}
+
+}  // namespace
+}  // namespace korv::testing
