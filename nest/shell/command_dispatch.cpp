@@ -537,8 +537,24 @@ void StartPickCommand(HWND window, int command) {
   MakeCurrent(command, command + 5);
 }
 
+// Commands that leave the nest list alone and so may run while the
+// cutting-order tool holds its picks.
+bool KeepsReorder(int command) {
+  static constexpr int kKept[] = {
+      kCommandFinishReorder, kCommandReorderStep, kCommandProfileRemoveLast, kSelect, kRefresh,
+      kCommandRestoreFeedback, kCommandZoomLast, kCommandRealSize, kCommandPanOut, kCommandZoomAll,
+      kCommandZoomActive, kCommandHelpTopics, kCommandHelpOnHelp, kCommandAbout, kSnapSearch, kSnapIntersect,
+      kSnapKeyboard, kSnapCentre, kSnapBisect, kSnapEndpoint, kSnapFreehand, kSnapPickElement, kSnapQuadrant,
+      kSnapAngleReference,
+  };
+  return IsZoomCommand(command) || std::find(std::begin(kKept), std::end(kKept), command) != std::end(kKept);
+}
+
 void HandleNestingCommand(HWND window, int command, LPARAM control, int notification) {
   NestShell& shell = NestProgram();
+  // The cutting-order tool holds references into the nest list: any command
+  // that could change the list leaves the tool first, as Esc does.
+  if (CurrentNestCommand() == kReorder && !KeepsReorder(command)) CancelNestingCommand(window);
   if (const DispatcherRow* row = FindRow(command)) {
     Row r{window, shell, CurrentDocument(), command, notification, control};
     row->run(r);

@@ -11,7 +11,9 @@
 #include "nest/files/nest_file.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/move_commands.h"
+#include "nest/path/moves.h"
 #include "nest/path/nest_order.h"
+#include "nest/path/reorder.h"
 #include "nest/shell/nest_drag.h"
 #include "nest/shell/nest_services.h"
 #include "nest/shell/nest_shell.h"
@@ -116,6 +118,24 @@ void AddMarker(HWND window, DesignDatabase& document, bool stop) {
   }
 }
 
+void EndReorderAutomatically(HWND window) {
+  if (IsReorderComplete()) PostMessage(window, WM_COMMAND, kCommandFinishReorder, 0);
+}
+
+void ReorderPress(NestClick& c) {
+  if (c.document.container == nullptr) return;
+  Point p = c.point;
+  Element* e = HitTestComponentMembers(c.document, c.document.container, p, NestPickTolerance(), 0);
+  if (PickForReorder(c.dc.sink(), c.document, e, c.doubleClick ? 1 : 0) != 0) EndReorderAutomatically(c.window);
+}
+
+void FinishReorderCommand(HWND window, DesignDatabase& document) {
+  WindowDc dc(window);
+  FinishReorder(dc.sink(), document, OpenNestHeader());
+  InsertMissingMoves(nullptr, document);
+  RenumberNest(document);
+}
+
 }  // namespace
 
 void InstallPathWork(NestServices& work) {
@@ -132,6 +152,21 @@ void InstallPathWork(NestServices& work) {
   work.releases[kCommandEditIcm] = EditMoveRelease;
   work.commands[-kCommandEditIcm] = [](HWND, DesignDatabase&, int) { CancelMoveEdit(); };
   work.commands[kCommandAddStop] = [](HWND window, DesignDatabase& document, int) { AddMarker(window, document, true); };
+  work.isReorderPick = [](const Element* element) { return IsReorderEntry(element); };
+  work.commands[kCommandChangeCuttingOrder] = [](HWND, DesignDatabase&, int) { BeginReorder(OpenNestHeader()); };
+  work.commands[-kCommandChangeCuttingOrder] = [](HWND, DesignDatabase&, int) { EndReorder(); };
+  work.presses[kCommandChangeCuttingOrder] = ReorderPress;
+  work.commands[kCommandReorderStep] = [](HWND window, DesignDatabase& document, int) {
+    WindowDc dc(window);
+    if (PickNextInOrder(dc.sink(), document) != 0) EndReorderAutomatically(window);
+  };
+  work.commands[kCommandFinishReorder] = [](HWND window, DesignDatabase& document, int) {
+    FinishReorderCommand(window, document);
+  };
+  work.commands[kCommandProfileRemoveLast] = [](HWND window, DesignDatabase& document, int) {
+    WindowDc dc(window);
+    if (CurrentNestCommand() == kCommandChangeCuttingOrder) UndoLastPick(dc.sink(), document);
+  };
   work.commands[kCommandAddStart] = [](HWND window, DesignDatabase& document, int) {
     AddMarker(window, document, false);
   };

@@ -1,6 +1,7 @@
 // The cutting path edited through the nesting program's own window: the
-// Feed toggle and Edit ICM by clicks, Path/Clear after its question, and a
-// stop marker dragged to where the mouse lets go.
+// Feed toggle and Edit ICM by clicks, Path/Clear after its question, a
+// stop marker dragged to where the mouse lets go, and the cutting order
+// picked by clicks, double clicks and keys.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "common/view/view_mapping.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/moves.h"
+#include "nest/path/reorder.h"
 #include "nest/tests/shell/nest_fixture.h"
 #include "nest/tests/shell/test_nest.h"
 
@@ -71,6 +73,48 @@ class PathSessionTest : public NestProgramTest {
     SetFocus(shell_.mainWindow);
     SendKeyInput(virtualKey, modifiers);
     Pump();
+  }
+  // Parts are picked by their upper edges (the moves run along the lower).
+  void Pick(int part, bool twice = false) {
+    const Point at = parts_[static_cast<std::size_t>(part)]->nestElem.position;
+    const POINT p = At(at.x + 50, at.y + 50);
+    Down(p);
+    Up(p);
+    if (twice) {
+      Down(p, 0, true);
+      Up(p);
+    }
+  }
+  // The parts and moves after the plate: a part by its letter (a, b, ...),
+  // a move kept from before by its old place ('=' ), a new move by '+'.
+  std::string Order(const std::vector<Element*>& oldMoves) {
+    std::string out;
+    for (Element* e = header_->nest.first->next; e != nullptr; e = e->next) {
+      if (e->kind == kNestElemKind) {
+        for (std::size_t i = 0; i < parts_.size(); ++i) {
+          if (parts_[i] == e) out += static_cast<char>('a' + i);
+        }
+      } else if (e->kind == kIcmKind) {
+        bool kept = false;
+        for (Element* m : oldMoves) kept = kept || m == e;
+        out += kept ? '=' : '+';
+      } else {
+        out += '?';
+      }
+    }
+    return out;
+  }
+  std::vector<Element*> Moves() {
+    std::vector<Element*> out;
+    for (Element* e = header_->nest.first; e != nullptr; e = e->next) {
+      if (e->kind == kIcmKind) out.push_back(e);
+    }
+    return out;
+  }
+  std::string Numbers() {
+    std::string out;
+    for (Element* part : parts_) out += std::to_string(part->order);
+    return out;
   }
   Element* header_ = nullptr;
   Element* component_ = nullptr;
@@ -134,6 +178,105 @@ TEST_F(PathSessionTest, AStopMarkerIsDroppedWhereTheMouseLetsGo) {
   // The move into it followed the marker.
   EXPECT_NEAR(marker->prev->icm.end.x, dropped.x, 1e-6);
   EXPECT_NEAR(marker->prev->icm.end.y, dropped.y, 1e-6);
+}
+
+TEST_F(PathSessionTest, ReorderByClicksBackspaceAndTab) {
+  ASSERT_TRUE(Start());
+  Open(3);
+  parts_.push_back(CreatePlacedInstance(CurrentDocument(), component_, {500, 1000}, 0, 1, 0, 0, 0));
+  InsertMissingMoves(nullptr, CurrentDocument());
+  const std::vector<Element*> old = Moves();
+  ASSERT_EQ(Order(old), "a=b=c=d");
+
+  Command(kCommandChangeCuttingOrder);
+  EXPECT_EQ(CurrentNestCommand(), kCommandChangeCuttingOrder);
+  Pick(2);
+  Pick(0);
+  EXPECT_EQ(ReorderPicks().picks, (std::vector<Element*>{parts_[2], parts_[0]}));
+  // A second pick of the same part, and a pick of nothing, are refused.
+  Pick(0);
+  EXPECT_EQ(StatusState().errorId, kErrorAlreadyPicked);
+  Click(At(2000, 1200));
+  EXPECT_EQ(StatusState().errorId, kErrorNotACutEntity);
+  EXPECT_EQ(ReorderPicks().picks.size(), 2u);
+  // Backspace undoes down to the start, then says so.
+  Key(VK_BACK);
+  Key(VK_BACK);
+  EXPECT_TRUE(ReorderPicks().picks.empty());
+  Key(VK_BACK);
+  EXPECT_EQ(StatusState().errorId, kErrorCannotUndo);
+  EXPECT_EQ(CurrentNestCommand(), kCommandChangeCuttingOrder);
+
+  // c, a, then Tab takes the next in list order (b); with one part left
+  // the order is ended at once and d comes last.
+  Pick(2);
+  Pick(0);
+  Key(VK_TAB);
+  EXPECT_EQ(CurrentNestCommand(), 0);
+  EXPECT_FALSE(ReorderPicks().running);
+  // The move between a and b still joins them; every other part got a new
+  // neighbour and a new rapid move.
+  EXPECT_EQ(Order(old), "c+a=b+d");
+  EXPECT_EQ(Numbers(), "2314");
+  EXPECT_EQ(CurrentDocument().modified, 1);
+  const Element* joined = parts_[0]->prev;
+  EXPECT_DOUBLE_EQ(joined->icm.start.x, 2500);
+  EXPECT_DOUBLE_EQ(joined->icm.end.x, 500);
+}
+
+TEST_F(PathSessionTest, ReorderByDoubleClickEnterAndEsc) {
+  ASSERT_TRUE(Start());
+  Open(3);
+  parts_.push_back(CreatePlacedInstance(CurrentDocument(), component_, {500, 1000}, 0, 1, 0, 0, 0));
+  InsertMissingMoves(nullptr, CurrentDocument());
+  std::vector<Element*> old = Moves();
+
+  // Esc leaves the list as it was.
+  Command(kCommandChangeCuttingOrder);
+  Pick(3);
+  Pick(1);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(CurrentNestCommand(), 0);
+  EXPECT_FALSE(ReorderPicks().running);
+  EXPECT_EQ(Order(old), "a=b=c=d");
+
+  // Enter after one pick: d first, the rest as they were.
+  Command(kCommandChangeCuttingOrder);
+  Pick(3);
+  Key(VK_RETURN);
+  EXPECT_EQ(CurrentNestCommand(), 0);
+  EXPECT_EQ(Order(old), "d+a=b=c");
+  EXPECT_EQ(Numbers(), "2341");
+
+  // a, then a double click on c picks everything from a up to it in list
+  // order (b, c), which leaves one part: the order ends by itself.
+  old = Moves();
+  Command(kCommandChangeCuttingOrder);
+  Pick(0);
+  Pick(2, true);
+  EXPECT_EQ(CurrentNestCommand(), 0);
+  EXPECT_EQ(Order(old), "a=b=c+d");
+  EXPECT_EQ(Numbers(), "1234");
+}
+
+TEST_F(PathSessionTest, ACommandThatChangesTheListEndsTheReorderFirst) {
+  ASSERT_TRUE(Start());
+  Open(3);
+  const std::vector<Element*> old = Moves();
+  Command(kCommandChangeCuttingOrder);
+  Pick(2);
+  ASSERT_TRUE(ReorderPicks().running);
+  AddToActiveSet(nullptr, CurrentDocument(), parts_[2], false);
+  ScriptMessageBoxAnswer(IDOK);
+  Command(kCommandDelete);
+  EXPECT_FALSE(ReorderPicks().running);
+  EXPECT_EQ(CurrentNestCommand(), 0);
+  // Enter now finds no reorder to finish; the list holds what is left.
+  Key(VK_RETURN);
+  parts_.pop_back();
+  const std::string left = Order(old);
+  EXPECT_EQ(left.find('?'), std::string::npos) << left;
+  EXPECT_EQ(left.substr(0, 3), "a=b") << left;
 }
 
 }  // namespace
