@@ -6,16 +6,21 @@
 
 namespace korv::e2e {
 
+RoadPaths RoadPaths::OfThisProcess() {
+  const char* windows = std::getenv("KORVALINE_WINDIR");
+  return RoadPaths(std::filesystem::path(windows ? windows : ".").parent_path());
+}
+
 RoadInstall::RoadInstall() {
   std::filesystem::copy(testing::TestDataPath("demo"), dir_.path(), std::filesystem::copy_options::recursive);
-  for (const std::filesystem::path& made : RoadProducts(root())) std::filesystem::remove(made);
-  testing::WriteFileBytes(jobQueueFile(), kVersionOneQueue);
+  for (const std::filesystem::path& made : RoadProducts(paths_.root())) std::filesystem::remove(made);
+  testing::WriteFileBytes(paths_.jobQueueFile(), kVersionOneQueue);
   WriteDriveMap();
   if (const char* old = std::getenv("KORVALINE_WINDIR")) {
     hadWindir_ = true;
     oldWindir_ = old;
   }
-  setenv("KORVALINE_WINDIR", windowsDir().c_str(), 1);
+  setenv("KORVALINE_WINDIR", paths_.windowsDir().c_str(), 1);
 }
 
 RoadInstall::~RoadInstall() {
@@ -32,11 +37,11 @@ void RoadInstall::MapCom1(const std::string& device) {
 }
 
 void RoadInstall::WriteDriveMap() {
-  std::string map = "C:=" + driveC().string() + "\r\n";
+  std::string map = "C:=" + paths_.driveC().string() + "\r\n";
   // Without a device of its own, COM1 names a file that is not there, so
   // no serial line of the machine running the test is ever opened.
   map += "COM1=" + (com1_.empty() ? (dir_.path() / "no-com1").string() : com1_) + "\r\n";
-  testing::WriteFileBytes(windowsDir() / "drives.map", map);
+  testing::WriteFileBytes(paths_.windowsDir() / "drives.map", map);
 }
 
 }  // namespace korv::e2e

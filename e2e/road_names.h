@@ -20,6 +20,10 @@ inline constexpr const char* kQueueName = "Burny";
 inline constexpr double kPartLeft = -100, kPartBottom = -50, kPartRight = 100, kPartTop = 50;
 inline constexpr double kHoleRadius = 20;
 
+// The plate, and where the part is let go on it (its lower left corner).
+inline constexpr double kPlateX = 1000, kPlateY = 500;
+inline constexpr double kPlacedX = 300, kPlacedY = 200;
+
 // The job queue file as the job queue manager leaves it on its first run.
 inline constexpr const char* kVersionOneQueue = "[System]\r\nFileVersion=1\r\n";
 

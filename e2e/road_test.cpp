@@ -2,165 +2,259 @@
 // offscreen through its own start-up on one installation whose root is
 // "\nest": the part drawn in the design program and made a component, the
 // component nested on a plate, the nest post-processed into a Burny tape
-// in the job queue, the job listed by the job queue manager, served by the
-// DNC server to a simulated Burny control on a pseudo-terminal, and the
+// in the job queue (these three in the CAD programs' own process, see
+// road_cad_steps.cpp), the job listed by the job queue manager, served by
+// the DNC server to a simulated Burny control on a pseudo-terminal, and the
 // tape shown by the tape viewer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
-#include "common/component/component.h"
-#include "common/files/component_file.h"
-#include "common/model/design_database.h"
-#include "e2e/cad_sessions.h"
+#include "dnc/core/dnc_clock.h"
+#include "dnc/program/yarlow_program.h"
+#include "e2e/burny_control.h"
 #include "e2e/road_install.h"
 #include "e2e/road_names.h"
+#include "jobqueue/manager/main_form.h"
+#include "platform/forms/app.h"
+#include "platform/forms/form_driver.h"
+#include "platform/forms/tray_icon.h"
+#include "platform/process/process.h"
 #include "platform/testing/test_files.h"
-#include "platform/win/dialog.h"
-#include "platform/win/test_hooks.h"
-#include "resources/kelvane/command_ids.h"
+#include "tapetools/viewer/jorrel_frame.h"
+#include "tapetools/viewer/view_window.h"
 
 namespace korv::e2e {
 namespace {
 
-// Items of the dialogs the road passes through.
-constexpr int kNameField = 140;       // SAVEAS and COMPONEN: the name
-constexpr int kMaterialList = 188;    // COMPONEN and NEWNEST: the plate material
-// 20 mm mild steel, whose 10 mm lead-ins keep their pierce points clear of
-// the hole's edge.
-constexpr int kPlateMaterial = 1;
-constexpr int kRadiusField = 105;     // RADIUS
-constexpr int kPlateXField = 157;     // NEWNEST
-constexpr int kPlateYField = 158;
+// The DNC server's clock starts here; the job's new stamp tells this time.
+const LocalTime kServerStart{2026, 12, 13, 6, 0, 0, 0};
+constexpr const char* kServerStartStamp = "2612130600";
+
+// Starts the forms runtime for one form program, as its main() does.
+class FormsProgram {
+ public:
+  explicit FormsProgram(std::vector<std::string> arguments) : args_(std::move(arguments)) {
+    for (std::string& a : args_) argv_.push_back(a.data());
+    argv_.push_back(nullptr);
+    InitForms(static_cast<int>(args_.size()), argv_.data(), args_[0]);
+  }
+  ~FormsProgram() {
+    // An ended program leaves the quit of its loop queued; the loop takes
+    // it, as the program's main() would.
+    if (Ended()) RunForms();
+  }
+
+ private:
+  std::vector<std::string> args_;
+  std::vector<char*> argv_;
+};
+
+// A job of the job queue file: its key and value.
+struct QueuedJob {
+  std::string programId;
+  std::string tapePath;
+  std::string transmissions;  // as written, with its leading blank
+  std::string stamp;
+};
+
+// The jobs of one queue of the job queue file, in file order.
+std::vector<QueuedJob> JobsOf(const std::string& queueFile, const std::string& queue) {
+  std::vector<QueuedJob> jobs;
+  bool inQueue = false;
+  std::size_t at = 0;
+  while (at < queueFile.size()) {
+    std::size_t end = queueFile.find("\r\n", at);
+    if (end == std::string::npos) end = queueFile.size();
+    const std::string line = queueFile.substr(at, end - at);
+    at = end + 2;
+    if (!line.empty() && line[0] == '[') {
+      inQueue = line == "[" + queue + "]";
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (!inQueue || equals == std::string::npos || line[0] == ';') continue;
+    QueuedJob job;
+    job.programId = line.substr(0, equals);
+    std::vector<std::string> fields;
+    std::size_t from = equals + 1;
+    for (;;) {
+      const auto comma = line.find(',', from);
+      fields.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+    fields.resize(std::max<std::size_t>(fields.size(), 3));
+    job.tapePath = fields[0];
+    job.transmissions = fields[1];
+    job.stamp = fields[2];
+    jobs.push_back(job);
+  }
+  return jobs;
+}
+
+// The tape's bytes without the lines a Burny control is not sent: the
+// header lines that begin with "-P" and "***".
+std::string WithoutHeaderLines(const std::string& tape) {
+  std::string rest = tape;
+  for (const char* start : {"-P", "***"}) {
+    if (rest.rfind(start, 0) == 0) rest.erase(0, rest.find("\r\n") + 2);
+  }
+  return rest;
+}
 
 class RoadTest : public ::testing::Test {
  protected:
-  void TearDown() override { EndScript(); }
-
-  // Message boxes and dialogs are scripted while a program runs; anything
-  // unexpected is a failure of the step that met it.
-  void BeginScript() { BeginUiScript(); }
-  void EndScript() {
-    if (!UiScriptActive()) return;
-    for (const std::string& failure : UiScriptFailures()) ADD_FAILURE() << failure;
-    EndUiScript();
+  // Runs one step of the CAD programs in their own process; its failures
+  // are printed by it, and fail this test.
+  void RunCadStep(const std::string& step) {
+    SCOPED_TRACE(step);
+    std::string error;
+    auto child = StartProgram(testing::BinDir() / "road_cad_steps", {"--gtest_filter=RoadCadSteps." + step}, &error);
+    ASSERT_TRUE(child.has_value()) << error;
+    const WaitResult result = WaitForProgram(*child, 240000, true);
+    ASSERT_EQ(result.status, WaitStatus::kExited) << "the CAD step ended by signal " << result.signal;
+    ASSERT_EQ(result.exitCode, 0) << "the CAD step failed: its output above says how";
   }
 
-  // Step 1: a 200 x 100 part with one hole, drawn with the line and circle
-  // tools on typed points, profiled, made a component and saved.
-  void DrawThePart() {
-    BeginScript();
-    DesignSession design;
-    ASSERT_TRUE(design.Start());
-    design.Command(kCommandRealSize);
-
-    design.Command(kCommandLinePointPoint);
-    const Point corners[] = {{kPartLeft, kPartBottom}, {kPartRight, kPartBottom}, {kPartRight, kPartTop},
-                             {kPartLeft, kPartTop}, {kPartLeft, kPartBottom}};
-    for (const Point& corner : corners) design.TypePoint(corner);
-    design.Key(VK_ESCAPE);
-
-    ScriptDialog("RADIUS", [](HWND dialog) {
-      SetDialogItemText(dialog, kRadiusField, std::to_string(static_cast<int>(kHoleRadius)));
-      PressDialogButton(dialog, IDOK);
-    });
-    design.Command(kCommandCircleCentreRadius);
-    design.TypePoint({0, 0});
-    design.Key(VK_ESCAPE);
-
-    // A window round everything, then the automatic profiles (their
-    // summary is confirmed).
-    design.Drag({kPartLeft - 30, kPartTop + 30}, {kPartRight + 30, kPartBottom - 30});
-    ScriptMessageBoxAnswer(IDOK);
-    design.Command(kCommandAutoProfile);
-
-    // Component/New names the design, then the component; the outline is
-    // picked as its major profile and the hole as its minor one.
-    ScriptDialog("SAVEAS", [](HWND dialog) {
-      SetDialogItemText(dialog, kNameField, kDesignName);
-      PressDialogButton(dialog, IDOK);
-    });
-    ScriptDialog("COMPONEN", [](HWND dialog) {
-      SetDialogItemText(dialog, kNameField, kComponentName);
-      SendDlgItemMessage(dialog, kMaterialList, CB_SETCURSEL, kPlateMaterial, 0);
-      PressDialogButton(dialog, IDOK);
-    });
-    design.Key('F');  // Freehand: the picks are taken where they fall
-    design.Command(kCommandComponentNew);
-    design.Click({0, kPartBottom});
-    design.Click({kHoleRadius, 0});
-    design.Key(VK_ESCAPE);
-
-    design.Key('S', MK_CONTROL);
-    EXPECT_EQ(design.Title(), std::string("Design - c:") + kDesignFolder + "\\" + kDesignName + ".des ");
-    EXPECT_TRUE(design.CloseByUser());
-    design.Stop();
-    EndScript();
+  std::vector<QueuedJob> Jobs() {
+    return JobsOf(testing::ReadFileBytes(install_.paths().jobQueueFile()), kQueueName);
   }
 
-  // Step 2: a new nest with the component placed on its plate, saved.
-  void NestThePart() {
-    BeginScript();
-    NestSession nest;
-    ASSERT_TRUE(nest.Start());
-    ScriptDialog("SAVEAS", [](HWND dialog) {
-      SetDialogItemText(dialog, kNameField, std::string(kNestName) + ".nst");
-      PressDialogButton(dialog, IDOK);
-    });
-    ScriptDialog("NEWNEST", [](HWND dialog) {
-      SetDialogItemText(dialog, kPlateXField, "1000");
-      SetDialogItemText(dialog, kPlateYField, "500");
-      SendDlgItemMessage(dialog, kMaterialList, CB_SETCURSEL, kPlateMaterial, 0);
-      PressDialogButton(dialog, IDOK);
-    });
-    nest.Key('N', MK_CONTROL);
+  // Step 4: the job queue manager lists the job in its queue.
+  void ListTheJob(const std::string& programId) {
+    FormsProgram runtime({"ibrant"});
+    FormDriver driver;
+    JobQueueApp app;
+    {
+      FrmJobQueue form(app);
+      form.Load();
+      ASSERT_TRUE(form.Visible());
+      EXPECT_EQ(form.lstQueues.Text(), kQueueName);
+      bool listed = false;
+      for (int i = 0; i < form.lstJobs.ListCount(); ++i) {
+        listed = listed || form.lstJobs.List(i).rfind("\xA0" + programId + "\xA0", 0) == 0;
+      }
+      EXPECT_TRUE(listed) << "the job " << programId << " in the list";
+      driver.Press(form.cmdClose);
+      EXPECT_FALSE(form.Loaded());
+    }
+    for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "job queue manager: " << failure;
+  }
 
-    // Insert adds a component; it follows the mouse until it is let go.
-    ScriptDialog("COMPONEN", [](HWND dialog) {
-      SetDialogItemText(dialog, kNameField, kComponentName);
-      PressDialogButton(dialog, IDOK);
-    });
-    nest.Key(VK_INSERT);
-    nest.Click({300, 200});
+  // Step 5: the DNC server serves the job to the simulated control, which
+  // reads until it has as many bytes as `expected`, and then while more
+  // keep coming; it closes with DC4. What the control received.
+  std::string ServeTheJob(const std::string& programId, const std::string& expected) {
+    SimulatedBurnyControl control;
+    EXPECT_TRUE(control.ok());
+    if (!control.ok()) return {};
+    install_.MapCom1(control.device());
+    FormsProgram runtime({"yarlow"});
+    SetNotificationAreaForTest(true);
+    FormDriver driver;
+    LoopClock clock(FormsEventLoop(), kServerStart);
+    std::string received;
+    {
+      YarlowProgram program(clock);
+      program.Start();
+      driver.Pump();
+      EXPECT_FALSE(Ended());
+      if (Ended()) return {};
+      EXPECT_EQ(program.main.txtSettings0.Text(), "Port Opened COM1:9600,N,8,1");
 
-    nest.Key('S', MK_CONTROL);
-    EXPECT_EQ(nest.Title().find('*'), std::string::npos) << nest.Title();
-    EXPECT_TRUE(nest.CloseByUser());
-    nest.Stop();
-    EndScript();
+      // The server's time moves in scheduler ticks while the control waits
+      // for its bytes; every wait is bounded.
+      auto step = [&] {
+        driver.StepClock(50);
+        const std::string got = control.Receive(5);
+        received += got;
+        return !got.empty();
+      };
+      control.RequestDownload(programId);
+      for (int i = 0; i < 2000 && received.size() < expected.size(); ++i) step();
+      for (int quiet = 0, i = 0; quiet < 4 && i < 2000; ++i) quiet = step() ? 0 : quiet + 1;
+      control.Send(std::string(1, kDc4));
+      const std::string idle = "Number of Active Ports:  0";
+      for (int i = 0; i < 200 && program.main.txtActivePorts.Text() != idle; ++i) step();
+      EXPECT_EQ(program.main.txtActivePorts.Text(), idle);
+    }
+    for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "DNC server: " << failure;
+    return received;
+  }
+
+  // Step 6: the tape viewer started with the tape's path, as the job queue
+  // manager starts it; the extents of what it shows hold the outline of
+  // the part where it was placed.
+  void ViewTheTape(const std::string& tapePath) {
+    FormsProgram runtime({"jorrel", tapePath});
+    FormDriver driver;
+    JorrelState state;
+    {
+      FrmJorrel frame(state);
+      frame.Show();
+      driver.Pump();
+      ASSERT_EQ(frame.Views().size(), 1u);
+      FrmView& view = *frame.Views()[0];
+      EXPECT_EQ(view.Caption(), tapePath + " (ESSI)");
+      CPoint low{1e9, 1e9}, high{-1e9, -1e9};
+      int sides = 0;
+      for (const auto& entity : view.Entities()) {
+        CPoint a, b;
+        entity->GetExtents(a, b);
+        low = {std::min(low.X, a.X), std::min(low.Y, a.Y)};
+        high = {std::max(high.X, b.X), std::max(high.Y, b.Y)};
+        if (auto* line = dynamic_cast<const CLine*>(entity.get())) {
+          sides += std::fabs(line->Length() - 200) < 0.05 || std::fabs(line->Length() - 100) < 0.05;
+        }
+      }
+      EXPECT_EQ(sides, 4) << "the outline's four sides";
+      EXPECT_LE(low.X, kPlacedX + 0.5);
+      EXPECT_LE(low.Y, kPlacedY + 0.5);
+      EXPECT_GE(high.X, kPlacedX + 200 - 0.5);
+      EXPECT_GE(high.Y, kPlacedY + 100 - 0.5);
+      frame.Unload();
+    }
+    for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "tape viewer: " << failure;
   }
 
   RoadInstall install_;
 };
 
 TEST_F(RoadTest, APartFromTheDrawingBoardToTheMachine) {
-  DrawThePart();
-  if (HasFatalFailure()) return;
-  const std::filesystem::path designFile =
-      FindNoCase(install_.designFolder(kDesignFolder), std::string(kDesignName) + ".des");
-  EXPECT_FALSE(designFile.empty());
-  const std::filesystem::path componentFile =
-      FindNoCase(install_.prodFolder(kProdFolder) / "comp", std::string(kComponentName) + ".cmp");
-  ASSERT_FALSE(componentFile.empty());
-  {
-    // The component file holds the outline and the hole, as typed.
-    DesignDatabase read;
-    ConstructDesign(read);
-    Element* component = CreateComponent(read, "c:", kProdFolder, componentFile.filename().string(), "", 0);
-    ASSERT_EQ(ReadComponentFileBytes(read, component, testing::ReadFileBytes(componentFile)), "");
-    EXPECT_EQ(component->cmp.count, 2);
-    EXPECT_NEAR(component->cmp.area, 200.0 * 100.0 - M_PI * kHoleRadius * kHoleRadius, 0.01);
-    EXPECT_NEAR(component->cmp.upperRight.x - component->cmp.lowerLeft.x, 200.0, 1e-6);
-    EXPECT_NEAR(component->cmp.upperRight.y - component->cmp.lowerLeft.y, 100.0, 1e-6);
-    DestroyDesign(read);
-  }
+  RunCadStep("DrawThePart");
+  RunCadStep("NestThePart");
+  // STAND-IN until the nesting program post-processes (see standin_post.h).
+  RunCadStep("StandInPostProcess");
 
-  NestThePart();
-  if (HasFatalFailure()) return;
-  const std::filesystem::path nestFile =
-      FindNoCase(install_.prodFolder(kProdFolder) / "nest", std::string(kNestName) + ".nst");
-  ASSERT_FALSE(nestFile.empty());
+  // Step 3's result: the tape in the production folder's tape folder, its
+  // job in queue Burny, not yet sent.
+  const std::filesystem::path tapeFile = FindNoCase(install_.paths().prodFolder(kProdFolder) / "tape", kTapeName);
+  ASSERT_FALSE(tapeFile.empty());
+  const std::string tapeBytes = testing::ReadFileBytes(tapeFile);
+  ASSERT_NE(WithoutHeaderLines(tapeBytes), "");
+  std::vector<QueuedJob> jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  const QueuedJob queued = jobs[0];
+  EXPECT_EQ(queued.transmissions, " 0");
+  EXPECT_NE(queued.tapePath.find("\\" + std::string(kProdFolder) + "\\"), std::string::npos) << queued.tapePath;
+
+  ListTheJob(queued.programId);
+
+  const std::string received = ServeTheJob(queued.programId, WithoutHeaderLines(tapeBytes));
+  EXPECT_EQ(received, WithoutHeaderLines(tapeBytes));
+  jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].tapePath, queued.tapePath);
+  EXPECT_EQ(jobs[0].transmissions, " 1");
+  EXPECT_EQ(jobs[0].stamp.rfind(kServerStartStamp, 0), 0u) << jobs[0].stamp;
+  EXPECT_NE(testing::ReadFileBytes(install_.paths().logFile()).find("Sent Program " + queued.programId),
+            std::string::npos);
+
+  ViewTheTape(queued.tapePath);
 }
 
 }  // namespace
