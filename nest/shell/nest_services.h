@@ -50,6 +50,10 @@ struct NestServices {
   // The automatic clearance check (mode 0 full, 1 incremental): the number
   // of parts closer than the clearance. Empty: 0.
   std::function<long(HWND owner, DesignDatabase& document, int mode)> runAutoClearanceCheck;
+  // The temporary offset part of a placed instance (the clearance plus
+  // kerf room it claims), and freeing it. Empty: no part, nothing freed.
+  std::function<Element*(DesignDatabase& document, Element* instance, double distance)> makeOffsetPart;
+  std::function<void(DesignDatabase& document, Element* part)> freeOffsetPart;
   // The post-processing run on the nest in memory; 0 when it failed.
   // Empty: 0 (no tape).
   std::function<int(HWND window, DesignDatabase& document, Element* header)> postProcessNest;

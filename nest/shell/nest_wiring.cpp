@@ -32,6 +32,7 @@
 #include "common/paths/data_paths.h"
 #include "resources/kelvane/command_ids.h"
 #include "nest/shell/document_commands.h"
+#include "nest/shell/edit_wiring.h"
 #include "nest/shell/nest_services.h"
 #include "nest/shell/nest_shell.h"
 #include "platform/win/dialog.h"
@@ -81,6 +82,12 @@ class NestProgramHooks : public ProgramHooks {
   int RunAutoClearanceCheck(void* window, DesignDatabase& document, int report) override {
     if (!NestWork().runAutoClearanceCheck) return 0;
     return static_cast<int>(NestWork().runAutoClearanceCheck(static_cast<HWND>(window), document, report));
+  }
+  Element* MakeOffsetPart(DesignDatabase& document, Element*, Element* element, double distance) override {
+    return NestWork().makeOffsetPart ? NestWork().makeOffsetPart(document, element, distance) : nullptr;
+  }
+  void FreeOffsetPart(DesignDatabase& document, Element*, Element* part) override {
+    if (NestWork().freeOffsetPart) NestWork().freeOffsetPart(document, part);
   }
   double PickTolerance() override { return Frame().GravityField(); }
   int SwapComponentGeometry(Element* definition) override {
@@ -220,6 +227,7 @@ void ConfigureModelServices(NestShell& shell) {
   Interaction().programTitle = kNestTitle;
   InstallFileWork(s.work);
   InstallPathWork(s.work);
+  InstallEditWork(s.work);
 }
 
 void InstallWindowServices(NestShell& shell) {
