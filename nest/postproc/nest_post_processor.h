@@ -26,6 +26,10 @@
 namespace korv {
 
 struct Element;
+struct LeadInRecord;
+struct LeadOutRecord;
+struct LineMarkFont;
+class CutSegmentSource;
 class NestPostProcessor;
 class TapeDevice;
 
@@ -330,12 +334,55 @@ class NestPostProcessor {
   void SetInstanceOffset(double x, double y) { instanceOffset = {x, y}; }
   void SetInstanceNumberBase(int base) { instanceNumberBase = base; }
 
+  // ---- Part cutting sequence. `first` and `last` are the run's looping
+  // flags: the entity is the first or the last cuttable entity of a
+  // looping tape.
+  // Punching, line marking and minor profiles of a placed instance; 1 when
+  // anything was emitted.
+  int PunchAndMarkInstance(Element* instance, int first, int last);
+  // The major profiles of a placed component (the loop's end instead for
+  // the last instance of a loop).
+  void CutInstance(Element* instance, int first, int last);
+  // A placed group along its own cutting path.
+  void CutGroupPath(Element* groupInstance, int first, int last);
+  // One profile of a component element at the instance position (x, y),
+  // with the lead-in and lead-out given or the element's own.
+  void CutProfile(Element* element, double x, double y, const LeadInRecord* leadIn, const LeadOutRecord* leadOut,
+                  int first);
+  // 1 when the instance has line marking (and it was marked).
+  int MarkInstanceProfiles(Element* instance, int first, int last);
+  // 1 when the instance has punch sets that qualify.
+  int PunchInstance(Element* instance, int first, int last);
+  // A stop or start marker or an inter-component move.
+  int EmitMove(Element* entity, int onlyStart);
+  void CloseLoopAt(double x, double y);
+  void EmitSkeletonCuts(CutSegmentSource& cutter, int pierceOnly);
+  // The passes over the whole nest before the parts are cut; each does
+  // nothing unless its option is on.
+  void PunchFirstPass(Element* nest);
+  void MarkFirstPass(Element* nest);
+  void PrePiercePass(Element* nest, CutSegmentSource* skeleton);
+  Element* FirstCuttable() const { return firstCuttable_; }
+  Element* LastCuttable() const { return lastCuttable_; }
+
+  // ---- Line-mark font and text marking.
+  // Loads the stroke font once per object; 1 when loaded.
+  int LoadLineMarkFont();
+  // Marks one line-marking text ("!" first): with the control's text codes,
+  // or stroke by stroke with the font under VectorTextMarking. `first` and
+  // `last` are the run's looping flags.
+  void MarkText(Element* text, int first, int last);
+  void MarkTextWithFont(Element* text, int first, int last);
+  const LineMarkFont* Font() const { return font_.get(); }
+
   // ---- Verify display.
   // Opens the verify dialog for a verified run on the screen.
   void OpenVerifyDialog();
   // Gives the user control between two steps; 0 when the run was
   // cancelled (the caller abandons it).
   int PumpMessages();
+  // PumpMessages, abandoning the run when the user cancelled.
+  void PumpOrAbandon();
   // A straight move just made: from the current point minus (dx, dy) to
   // the current point.
   void DrawVerifyLine(double dx, double dy);
@@ -441,6 +488,8 @@ class NestPostProcessor {
   bool tapePathValid_ = false;
   bool cleanedUp_ = false;
   std::unique_ptr<TapeDevice> device_;
+  std::unique_ptr<LineMarkFont> font_;
+  bool fontTried_ = false;
   DCB savedDcb_;  // the configured settings of the device's line
   bool deviceSettingsChanged_ = false;
   bool jobQueueResolved_ = false;

@@ -3,6 +3,7 @@
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"
 #include "nest/model/nest_model.h"
+#include "nest/postproc/line_mark_font.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "nest/postproc/tape_device.h"
 #include "platform/text/ansi_case.h"
@@ -215,6 +216,7 @@ void NestPostProcessor::Cleanup() {
   }
   RestoreDeviceSettings();
   if (tapeOpen_) DiscardTape();
+  font_.reset();
   ui_->ReleaseOutput(*this);
 }
 

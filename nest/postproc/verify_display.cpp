@@ -22,6 +22,10 @@ void NestPostProcessor::OpenVerifyDialog() {
 
 int NestPostProcessor::PumpMessages() { return ui_->PumpVerify(*this); }
 
+void NestPostProcessor::PumpOrAbandon() {
+  if (PumpMessages() == 0) throw PostProcessAbort{};
+}
+
 void NestPostProcessor::DrawVerifyLine(double dx, double dy) {
   ui_->DrawPathLine(Minus(current, {dx, dy}), current, tool.process);
 }
