@@ -93,9 +93,13 @@ void NestPostProcessor::MarkTextWithFont(Element* text, int /*first*/, int last)
         if (s.type == kStrokeLine) {
           previous = map({s.p3, s.p4});
           MoveTo(previous.x, previous.y);
-        } else if (s.type == kStrokeCircle) {
-          const Point centre = map({s.p1, s.p2});
-          ArcMoveTo(start.x, start.y, centre.x, centre.y, 1);
+        } else {
+          // A circle ends where it began; a pen placement leaves the pen at
+          // its point, so a stroke from there goes on without lifting.
+          if (s.type == kStrokeCircle) {
+            const Point centre = map({s.p1, s.p2});
+            ArcMoveTo(start.x, start.y, centre.x, centre.y, 1);
+          }
           previous = start;
         }
       }
