@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/model/point.h"
+#include "nest/postproc/cut_segments.h"
 #include "platform/comm/comm_state.h"
 #include "platform/win/win_types.h"
 
@@ -29,7 +30,6 @@ struct Element;
 struct LeadInRecord;
 struct LeadOutRecord;
 struct LineMarkFont;
-class CutSegmentSource;
 class NestPostProcessor;
 class TapeDevice;
 
@@ -97,6 +97,21 @@ class NestPostUi {
   // control between two steps and answers 0 when the run was cancelled.
   virtual void OpenVerify(NestPostProcessor& /*pp*/) {}
   virtual int PumpVerify(NestPostProcessor& /*pp*/) { return 1; }
+
+  // ---- The run around the post-processor.
+  // The Select Post Processor dialog: the chosen kind (it keeps LastPP and
+  // the cut mode), 0 for Cancel.
+  virtual int SelectPostProcessor() { return 0; }
+  // The main window: invalidated at the start of a run, updated once the
+  // output is open, refreshed (Graphics/Refresh) after an interrupted run.
+  virtual void InvalidateView() {}
+  virtual void UpdateView() {}
+  virtual void RefreshView() {}
+  // A warning in a message box.
+  virtual void WarningBox(const std::string& text) { MessageBox(text, "", MB_OK | MB_ICONEXCLAMATION); }
+  // The skeleton cuts of the nest, built while the wait cursor shows; none
+  // when the nest has no skeleton to cut.
+  virtual std::unique_ptr<CutSegmentSource> MakeSkeletonCutter(Element* /*nest*/) { return nullptr; }
 };
 
 // Pens of DrawNestEntity.

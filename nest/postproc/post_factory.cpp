@@ -1,0 +1,83 @@
+#include "nest/postproc/post_factory.h"
+
+#include "common/program/program_state.h"
+#include "common/settings/settings.h"
+#include "platform/profile/profile.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+
+namespace {
+
+constexpr std::size_t kEntryLength = 79;
+
+std::string Entry(int n) {
+  std::string text = GetPrivateProfileString("PostProcessors", FormatC("PostProc%d", n), "",
+                                             ProgramConfiguration().configurationFile);
+  if (text.size() > kEntryLength) text.resize(kEntryLength);
+  return text;
+}
+
+}  // namespace
+
+PostFactoryState& PostFactory() { return ProgramMember<PostFactoryState>(); }
+
+PostProcessorChoice ParsePostProcessorChoice(std::string_view text, char separator) {
+  PostProcessorChoice choice;
+  const std::size_t first = text.find(separator);
+  if (first == std::string_view::npos) return choice;
+  choice.hasKind = true;
+  const std::string_view rest = text.substr(first + 1);
+  const std::size_t second = rest.find(separator);
+  choice.kind = static_cast<int>(AtoiC(std::string(rest.substr(0, second))));
+  if (second != std::string_view::npos) {
+    choice.hasCutMode = true;
+    choice.cutMode = static_cast<int>(AtoiC(std::string(rest.substr(second + 1))));
+  }
+  return choice;
+}
+
+std::vector<std::string> ReadPostProcessorEntries() {
+  std::vector<std::string> entries;
+  for (int n = 1;; ++n) {
+    std::string text = Entry(n);
+    if (text.empty()) break;
+    entries.push_back(std::move(text));
+  }
+  return entries;
+}
+
+int ChoosePostProcessor() {
+  const std::string first = Entry(1);
+  if (first.empty()) return 1;
+  if (!Entry(2).empty()) return 0;
+  const PostProcessorChoice choice = ParsePostProcessorChoice(first, ',');
+  if (!choice.hasKind) return kNoMachineChoice;
+  if (choice.hasCutMode) PostFactory().cutMode = choice.cutMode;
+  return choice.kind;
+}
+
+std::unique_ptr<NestPostProcessor> CreatePostProcessor(NestPostUi& ui, Element* nest) {
+  UserSettings& user = ProgramConfiguration().user;
+  int kind = ChoosePostProcessor();
+  if (kind == kNoMachineChoice) return nullptr;
+  if (kind != 0) {
+    user.PostProcess.LastPP = 0;
+  } else {
+    kind = ui.SelectPostProcessor();
+  }
+  if (kind == 0) return nullptr;
+  if (kind < kFirstMachineKind || kind > kLastMachineKind) {
+    ui.ShowStringMessage(kUnsupportedPostProcessorText);
+    throw PostProcessAbort{};
+  }
+  const PostFactoryState& factory = PostFactory();
+  std::unique_ptr<NestPostProcessor> pp = factory.make ? factory.make(kind, &ui, factory.cutMode) : nullptr;
+  if (!pp) return nullptr;
+  pp->machineKind = kind;
+  pp->LoadSettings(user.PostProcess.LastPP);
+  pp->SetNest(nest);
+  return pp;
+}
+
+}  // namespace korv
