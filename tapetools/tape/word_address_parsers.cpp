@@ -76,7 +76,9 @@ void CarryOutBystronicBlock(TapeLoad& load, BystronicState& s) {
   }
 
   auto move = [&](bool arc, std::int32_t direction) {
-    if (s.x == s.current.X && s.y == s.current.Y) return;
+    // A line to where the tool stands is no move; an arc back to its start
+    // is a whole circle.
+    if (!arc && s.x == s.current.X && s.y == s.current.Y) return;
     CAttribute attribute;
     AddTapeEntity(attribute, s.kerf, s.rapid, s.cut, s.toolOn, s.alternate, s.mark);
     CPoint from{s.current.X + s.xOffset, s.current.Y};

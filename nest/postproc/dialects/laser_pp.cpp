@@ -25,6 +25,15 @@ LaserPP::LaserPP(NestPostUi* ui, int cutMode) : WordAddressPP(ui, cutMode) {
   s.lineOffsetOffCode.clear();
 }
 
+bool LaserPP::DropPendingOnCodes() {
+  // Switched off before any move carried the on codes (a text the control
+  // marks by itself has no move): they must not ride on the next rapid,
+  // and there is nothing to switch off.
+  if (suffix_.empty()) return false;
+  suffix_.clear();
+  return true;
+}
+
 void LaserPP::StartProgram() { NestPostProcessor::StartProgram(); }
 
 void LaserPP::BeginLoop() { WriteLoopLabel(); }
@@ -43,10 +52,12 @@ void LaserPP::ProcessOn() {
 void LaserPP::ProcessOff() {
   if (tool.process != 0) {
     tool.process = 0;
-    std::string codes = "M5";
-    if (lowPowerPierceRequest_ != 0) codes += "M15";
-    if (lowPowerCutRequest_ != 0) codes += "M13";
-    AppendToHeldLine(codes);
+    if (!DropPendingOnCodes()) {
+      std::string codes = "M5";
+      if (lowPowerPierceRequest_ != 0) codes += "M15";
+      if (lowPowerCutRequest_ != 0) codes += "M13";
+      AppendToHeldLine(codes);
+    }
   }
   lowPowerPierceRequest_ = 0;
   lowPowerCutRequest_ = 0;
@@ -63,7 +74,7 @@ void LaserPP::LineOn() {
 void LaserPP::LineOff() {
   if (tool.lineMarking == 0) return;
   tool.lineMarking = 0;
-  AppendToHeldLine(settings.lineOffCode);
+  if (!DropPendingOnCodes()) AppendToHeldLine(settings.lineOffCode);
 }
 
 }  // namespace korv

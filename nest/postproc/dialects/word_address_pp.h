@@ -121,6 +121,10 @@ class LaserPP : public WordAddressPP {
  protected:
   std::string BlockStart() override { return FormatBlockNumber(); }
   std::string ReclampWord() const override { return "G4M19"; }
+
+ private:
+  // Clears on codes no move has carried yet; true when there were some.
+  bool DropPendingOnCodes();
 };
 
 class FarleyPP : public WordAddressPP {

@@ -54,6 +54,10 @@ TEST(BystronicParserTest, BlocksRunAtTheNextNWord) {
               "arc (10,10)-(0,0) c (0,10) dir 0 rgb 0,127,0 style 0 width 2 kerf 3",
               "line (5,5)-(6,5) rgb 0,127,0 style 0 width 2 kerf 2"}},
             {"lower case draws nothing", {"(G29)", "n10 g1 x5", "n20"}, {}},
+            {"an arc back to its start is a whole circle",
+             {"(G29)", "N1 G0 X10 Y0", "N2 G3 X10 Y0 I0 J0", "N3 G1", "N4"},
+             {"line (0,0)-(10,0) rgb 0,127,0 style 2 width 1 kerf 0",
+              "arc (10,0)-(10,0) c (0,0) dir 0 rgb 0,127,0 style 0 width 2 kerf 0"}},
         });
 }
 
