@@ -25,6 +25,9 @@ void FuzzCalculator(std::string_view bytes);
 void FuzzDstvImport(std::string_view bytes);
 void FuzzDxfImport(std::string_view bytes);
 void FuzzMacroRun(std::string_view bytes);
+// Built where the nest files are (they need Qt).
+void FuzzNestFile(std::string_view bytes);
+void FuzzGroupFile(std::string_view bytes);
 
 struct FuzzTarget {
   const char* name;  // also the folder of its kept inputs

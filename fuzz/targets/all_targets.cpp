@@ -11,6 +11,9 @@ const std::vector<FuzzTarget>& AllFuzzTargets() {
       {"calculator", FuzzCalculator},       {"dstv_import", FuzzDstvImport},
       {"dxf_import", FuzzDxfImport},
       {"macro_run", FuzzMacroRun},
+#ifdef KORV_FUZZ_NEST_FILES
+      {"nest_file", FuzzNestFile},          {"group_file", FuzzGroupFile},
+#endif
   };
   return targets;
 }
