@@ -94,6 +94,9 @@ void FrmView::ZoomAll() {
 }
 
 void FrmView::StepNext() {
+  // Drawn in a batch: a drawing outside one has the window repaint, and the
+  // repaint would draw the whole tape over the steps.
+  DrawingBatch batch(*this);
   CPoint vbl, vtr;
   view_.GetExtents(vbl, vtr);
   for (;;) {
@@ -119,6 +122,7 @@ void FrmView::KeyPress(int& keyAscii) {
   switch (viewMode_) {
     case kViewIdle:
       if (IsKey(key, 'S')) {
+        DrawingBatch batch(*this);
         surface_.Clear();
         stepIndex_ = 0;
         viewMode_ = kViewSimulation;
@@ -139,6 +143,7 @@ void FrmView::KeyPress(int& keyAscii) {
         view_.VScale = view_.VScale / 2;
         Redraw(true);
       } else if (IsKey(key, 'Z')) {
+        DrawingBatch batch(*this);
         view_.ClearRubberBand();
         SetMouseIcon(ZoomCursor());
         SetMousePointer(kPointerCustom);
@@ -169,6 +174,7 @@ void FrmView::KeyPress(int& keyAscii) {
 }
 
 void FrmView::MouseDown() {
+  DrawingBatch batch(*this);
   if (viewMode_ == kViewIdle) {
     viewMode_ = kViewMeasuring;
     view_.StartRubberBand(1, kStyleSolid);
@@ -178,7 +184,11 @@ void FrmView::MouseDown() {
 }
 
 void FrmView::MouseMoved(double x, double y) {
-  view_.MouseMove(static_cast<float>(x), static_cast<float>(y));
+  {
+    // The rubber band moves without a repaint of the tape.
+    DrawingBatch batch(*this);
+    view_.MouseMove(static_cast<float>(x), static_cast<float>(y));
+  }
   CPoint p;
   view_.CV(CPoint{x, y}, p);
   if (status_) status_->SetPanelText(2, MousePositionText(p));
@@ -186,7 +196,10 @@ void FrmView::MouseMoved(double x, double y) {
 
 void FrmView::MouseUp() {
   if (viewMode_ == kViewZoomWindow) {
-    view_.EndRubberBand();
+    {
+      DrawingBatch batch(*this);
+      view_.EndRubberBand();
+    }
     viewMode_ = kViewIdle;
     SetMousePointer(kPointerDefault);
     CPoint s, e;
@@ -194,7 +207,10 @@ void FrmView::MouseUp() {
     view_.SetExtents(s, e);
     Redraw(true);
   } else if (viewMode_ == kViewMeasuring) {
-    view_.EndRubberBand();
+    {
+      DrawingBatch batch(*this);
+      view_.EndRubberBand();
+    }
     viewMode_ = kViewIdle;
     CPoint s, e;
     view_.GetRubberBandExtents(s, e);

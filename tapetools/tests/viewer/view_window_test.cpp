@@ -213,6 +213,39 @@ TEST_F(ViewWindowTest, ASimulationStepsOverEntitiesOutOfView) {
   EXPECT_EQ(BeepCount(), beeps + 1);
 }
 
+// The simulation draws on a cleared window one step at a time: nothing of
+// the tape comes back between the steps (a repaint of the whole tape after
+// each drawing would show every entity at once).
+TEST_F(ViewWindowTest, ASimulationShowsOnlyTheStepsTaken) {
+  FrmView& view = Open();  // datum, pierce, four sides of the plate
+  int w = 0, h = 0;
+  auto inked = [&] {
+    const auto pixels = BackingPixels(view.Window(), &w, &h);
+    const std::uint32_t white = pixels.empty() ? 0 : pixels[0];
+    std::size_t n = 0;
+    for (std::uint32_t p : pixels) n += (p & 0xFFFFFF) != (white & 0xFFFFFF);
+    return n;
+  };
+  const std::size_t whole = inked();
+  ASSERT_GT(whole, 0u);
+  driver_.Type("S");
+  driver_.Pump();
+  EXPECT_EQ(inked(), 0u);
+  std::vector<std::size_t> shown;
+  for (int i = 0; i < 6; ++i) {
+    driver_.Type(" ");
+    driver_.Pump();
+    shown.push_back(inked());
+  }
+  // The datum first, then the pierce (inside the datum's mark at this
+  // scale), then each side adds its own pixels.
+  EXPECT_GT(shown[0], 0u);
+  EXPECT_GE(shown[1], shown[0]);
+  for (std::size_t i = 2; i < shown.size(); ++i) EXPECT_GT(shown[i], shown[i - 1]) << i;
+  EXPECT_EQ(view.StepIndex(), 6);
+  EXPECT_EQ(shown.back(), whole);  // every entity stepped: the whole tape
+}
+
 TEST_F(ViewWindowTest, EachUnknownCodeTextIsShownOncePerLoad) {
   WriteTape("BYS.TAP", "(G29)\r\nN1 G5\r\nN2 G5\r\nN3 G-7\r\nN4 G5\r\n");
   ScriptMessageBoxAnswer(kAnswerOk);
