@@ -9,10 +9,10 @@ namespace korv::e2e {
 
 inline constexpr const char* kDesignFolder = "parts";
 inline constexpr const char* kProdFolder = "job1";
-inline constexpr const char* kDesignName = "bracket";
-inline constexpr const char* kComponentName = "bracket";
-inline constexpr const char* kNestName = "brackets";
-inline constexpr const char* kTapeName = "BRACKETS.TAP";
+inline constexpr const char* kDesignName = "hanger";
+inline constexpr const char* kComponentName = "hanger";
+inline constexpr const char* kNestName = "hangers";
+inline constexpr const char* kTapeName = "HANGERS.TAP";
 inline constexpr const char* kQueueName = "Burny";
 
 // The part: a 200 x 100 plate around the origin with a 40 mm hole in its

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,7 @@ class RoadTest : public ::testing::Test {
   void RunCadStep(const std::string& step) {
     SCOPED_TRACE(step);
     std::string error;
-    auto child = StartProgram(testing::BinDir() / "road_cad_steps", {"--gtest_filter=RoadCadSteps." + step}, &error);
+    auto child = StartProgram(testing::BinDir() / "e2e_cad_steps", {"--gtest_filter=RoadCadSteps." + step}, &error);
     ASSERT_TRUE(child.has_value()) << error;
     const WaitResult result = WaitForProgram(*child, 240000, true);
     ASSERT_EQ(result.status, WaitStatus::kExited) << "the CAD step ended by signal " << result.signal;
@@ -221,6 +222,19 @@ class RoadTest : public ::testing::Test {
     for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "tape viewer: " << failure;
   }
 
+  // The road's products become the demo installation's samples: the
+  // design, the component, the nest, the tape and the job queue file as
+  // the post-processing left it.
+  void WriteDemoSamples(const std::string& queueFile) {
+    const RoadPaths demo(testing::TestDataPath("demo"));
+    for (const std::filesystem::path& old : RoadProducts(demo.root())) std::filesystem::remove(old);
+    for (const std::filesystem::path& made : RoadProducts(install_.paths().root())) {
+      const std::filesystem::path relative = std::filesystem::relative(made, install_.paths().root());
+      std::filesystem::copy_file(made, demo.root() / relative);
+    }
+    testing::WriteFileBytes(demo.jobQueueFile(), queueFile);
+  }
+
   RoadInstall install_;
 };
 
@@ -242,6 +256,8 @@ TEST_F(RoadTest, APartFromTheDrawingBoardToTheMachine) {
   EXPECT_EQ(queued.transmissions, " 0");
   EXPECT_NE(queued.tapePath.find("\\" + std::string(kProdFolder) + "\\"), std::string::npos) << queued.tapePath;
 
+  const std::string queueAfterPost = testing::ReadFileBytes(install_.paths().jobQueueFile());
+
   ListTheJob(queued.programId);
 
   const std::string received = ServeTheJob(queued.programId, WithoutHeaderLines(tapeBytes));
@@ -255,6 +271,8 @@ TEST_F(RoadTest, APartFromTheDrawingBoardToTheMachine) {
             std::string::npos);
 
   ViewTheTape(queued.tapePath);
+
+  if (!HasFailure() && std::getenv("KORV_WRITE_DEMO") != nullptr) WriteDemoSamples(queueAfterPost);
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+// The demo installation as the README's demo command creates it: made by
+// scripts/make-demo-installation.sh in a temporary home, then every sample
+// opened offscreen in its program without a message box: the parts and
+// nests in the CAD programs (in their own process, see
+// demo_cad_samples.cpp, which also starts and closes the design program),
+// the queues in the job queue manager and the tapes in the tape viewer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/road_install.h"
+#include "jobqueue/manager/main_form.h"
+#include "jobqueue/store/program_path.h"
+#include "platform/forms/app.h"
+#include "platform/forms/form_driver.h"
+#include "platform/process/process.h"
+#include "platform/testing/test_files.h"
+#include "tapetools/viewer/jorrel_frame.h"
+#include "tapetools/viewer/view_window.h"
+
+namespace korv::e2e {
+namespace {
+
+// An environment variable set for the test's time and put back after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) had_ = true, old_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      setenv(name_.c_str(), old_.c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+
+ private:
+  std::string name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+int RunAndWait(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  std::string error;
+  auto child = StartProgram(program, arguments, &error);
+  EXPECT_TRUE(child.has_value()) << error;
+  if (!child) return -1;
+  const WaitResult result = WaitForProgram(*child, 240000, true);
+  return result.status == WaitStatus::kExited ? result.exitCode : -1;
+}
+
+// Starts the forms runtime for one form program, as its main() does.
+class FormsProgram {
+ public:
+  explicit FormsProgram(std::vector<std::string> arguments) : args_(std::move(arguments)) {
+    for (std::string& a : args_) argv_.push_back(a.data());
+    argv_.push_back(nullptr);
+    InitForms(static_cast<int>(args_.size()), argv_.data(), args_[0]);
+  }
+  ~FormsProgram() {
+    if (Ended()) RunForms();
+  }
+
+ private:
+  std::vector<std::string> args_;
+  std::vector<char*> argv_;
+};
+
+TEST(DemoInstallationTest, EverySampleOpensInItsProgramWithoutABox) {
+  testing::TempDir home;
+  ScopedEnv homeSet("HOME", home.path().c_str());
+  ScopedEnv noDemoSet("KORVALINE_DEMO", nullptr);
+  const std::filesystem::path script =
+      testing::TestDataPath("demo").parent_path().parent_path() / "scripts" / "make-demo-installation.sh";
+  ASSERT_EQ(RunAndWait(script, {}), 0);
+  const RoadPaths demo(home.path() / "korvaline-demo");
+  ASSERT_TRUE(std::filesystem::exists(demo.windowsDir() / "drives.map"));
+  ASSERT_TRUE(std::filesystem::exists(demo.windowsDir() / "dedever32.ini"));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(demo.driveC())) {
+    EXPECT_NE(entry.path().filename(), ".keep") << entry.path();
+  }
+  ScopedEnv windowsDir("KORVALINE_WINDIR", demo.windowsDir().c_str());
+
+  // Parts and nests, and the design program started and closed.
+  EXPECT_EQ(RunAndWait(testing::BinDir() / "e2e_cad_steps", {"--gtest_filter=DemoCadSamples.*"}), 0)
+      << "the CAD programs' part failed: its output above says how";
+
+  // Every queue in the job queue manager; every job's tape is there.
+  std::vector<std::string> tapes;
+  {
+    FormsProgram runtime({"ibrant"});
+    FormDriver driver;
+    JobQueueApp app;
+    {
+      FrmJobQueue form(app);
+      form.Load();
+      ASSERT_TRUE(form.Visible());
+      for (int q = 0; q < form.lstQueues.ListCount(); ++q) {
+        driver.Choose(form.lstQueues, q);
+        SCOPED_TRACE(form.lstQueues.Text());
+        for (int i = 0; i < form.lstJobs.ListCount(); ++i) {
+          driver.Choose(form.lstJobs, i);
+          ASSERT_TRUE(form.cmdJorrel.Enabled());
+        }
+      }
+      driver.Press(form.cmdClose);
+    }
+    for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "job queue manager: " << failure;
+  }
+  const std::string queueFile = testing::ReadFileBytes(demo.jobQueueFile());
+  for (std::size_t at = queueFile.find('='); at != std::string::npos; at = queueFile.find('=', at + 1)) {
+    const std::size_t end = queueFile.find_first_of(",\r", at);
+    const std::string path = queueFile.substr(at + 1, end - at - 1);
+    if (path.size() < 3 || path[1] != ':') continue;  // [System] FileVersion
+    auto host = ResolveProgramPath(path);
+    ASSERT_TRUE(host.has_value()) << path;
+    EXPECT_TRUE(std::filesystem::exists(*host)) << path;
+    tapes.push_back(path);
+  }
+  EXPECT_FALSE(tapes.empty()) << "the demo's jobs";
+
+  // Every tape in the tape viewer, started with its path.
+  for (const auto& prod : std::filesystem::directory_iterator(demo.root() / "user" / "prod")) {
+    if (!std::filesystem::is_directory(prod.path() / "tape")) continue;
+    for (const auto& file : std::filesystem::directory_iterator(prod.path() / "tape")) {
+      std::string path = "c:\\" + std::filesystem::relative(file.path(), demo.driveC()).string();
+      for (char& c : path) c = c == '/' ? '\\' : c;
+      tapes.push_back(path);
+    }
+  }
+  for (const std::string& tape : tapes) {
+    SCOPED_TRACE(tape);
+    FormsProgram runtime({"jorrel", tape});
+    FormDriver driver;
+    JorrelState state;
+    {
+      FrmJorrel frame(state);
+      frame.Show();
+      driver.Pump();
+      ASSERT_EQ(frame.Views().size(), 1u);
+      EXPECT_EQ(frame.Views()[0]->Caption().rfind(tape + " (", 0), 0u) << frame.Views()[0]->Caption();
+      EXPECT_FALSE(frame.Views()[0]->Entities().empty());
+      frame.Unload();
+    }
+    for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "tape viewer: " << failure;
+  }
+}
+
+}  // namespace
+}  // namespace korv::e2e
