@@ -6,11 +6,11 @@
 // ones and renumbers).
 #include <vector>
 
+#include "common/frame/pick/snap.h"  // kErrorAlreadyPicked
 #include "common/model/design_database.h"
 
 namespace korv {
 
-inline constexpr int kErrorAlreadyPicked = 50120;
 inline constexpr int kErrorNotACutEntity = 50200;
 inline constexpr int kErrorCannotUndo = 50590;
 

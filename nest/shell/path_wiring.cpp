@@ -3,6 +3,7 @@
 #include "common/annot/texts.h"
 #include "common/frame/pick/pick.h"
 #include "common/frame/window/feedback.h"
+#include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/model/active_set.h"
 #include "common/model/cutting_sequence.h"
@@ -11,6 +12,8 @@
 #include "nest/files/nest_file.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/move_commands.h"
+#include "nest/path/group_definition.h"
+#include "nest/path/group_path_editor.h"
 #include "nest/path/moves.h"
 #include "nest/path/nest_order.h"
 #include "nest/path/reorder.h"
@@ -136,6 +139,33 @@ void FinishReorderCommand(HWND window, DesignDatabase& document) {
   RenumberNest(document);
 }
 
+// The one selected placed group, or none.
+Element* SelectedPlacedGroup(DesignDatabase& document) {
+  if (GetActiveCount(document) != 1) return nullptr;
+  Element* placed = GetFirstActive(document, kNestElemKind);
+  return IsPlacedGroup(placed) ? placed : nullptr;
+}
+
+void ShowPathStep(int step) {
+  SetNestCommandStep(step);
+  ShowPrompt(static_cast<unsigned>(kCommandGroupPathEdit + (step + 1) * 5));
+}
+
+void BeginPathEdit(HWND window, DesignDatabase& document) {
+  Element* placed = SelectedPlacedGroup(document);
+  if (placed == nullptr) return;
+  if (CurrentNestCommand() != 0) SendMessage(window, WM_COMMAND, kCommandSelect, 0);
+  WindowDc dc(window);
+  const int step = BeginEditGroupPath(dc.sink(), document, placed);
+  SetCurrentNestCommand(kCommandGroupPathEdit);
+  SelectSnapMode(kSnapSearch);
+  ShowPathStep(step);
+}
+
+void PathEditPress(NestClick& c) {
+  SetNestCommandStep(EditGroupPathPick(c.dc.sink(), c.document, c.point, NestPickTolerance()));
+}
+
 }  // namespace
 
 void InstallPathWork(NestServices& work) {
@@ -166,6 +196,20 @@ void InstallPathWork(NestServices& work) {
   work.commands[kCommandProfileRemoveLast] = [](HWND window, DesignDatabase& document, int) {
     WindowDc dc(window);
     if (CurrentNestCommand() == kCommandChangeCuttingOrder) UndoLastPick(dc.sink(), document);
+    if (CurrentNestCommand() == kCommandGroupPathEdit) {
+      RemoveLastPathSegment(dc.sink(), document);
+      ShowPathStep(PathEditor().step);
+    }
+  };
+  work.commands[kCommandGroupPathEdit] = [](HWND window, DesignDatabase& document, int) {
+    BeginPathEdit(window, document);
+  };
+  work.presses[kCommandGroupPathEdit] = PathEditPress;
+  work.commands[kCommandDeleteGroupPath] = [](HWND window, DesignDatabase& document, int) {
+    Element* placed = SelectedPlacedGroup(document);
+    if (placed == nullptr) return;
+    WindowDc dc(window);
+    DeleteGroupPath(dc.sink(), document, placed);
   };
   work.commands[kCommandAddStart] = [](HWND window, DesignDatabase& document, int) {
     AddMarker(window, document, false);

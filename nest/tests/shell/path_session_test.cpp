@@ -10,9 +10,15 @@
 #include "common/model/active_set.h"
 #include "common/view/view_mapping.h"
 #include "nest/model/nest_model.h"
+#include "common/component/lead_settings.h"
+#include "nest/files/group_file.h"
+#include "nest/path/group_commands.h"
+#include "nest/path/group_definition.h"
+#include "nest/path/group_path_editor.h"
 #include "nest/path/moves.h"
 #include "nest/path/reorder.h"
 #include "nest/tests/shell/nest_fixture.h"
+#include "nest/shell/nest_wiring.h"
 #include "nest/tests/shell/test_nest.h"
 
 namespace korv::testing {
@@ -277,6 +283,72 @@ TEST_F(PathSessionTest, ACommandThatChangesTheListEndsTheReorderFirst) {
   const std::string left = Order(old);
   EXPECT_EQ(left.find('?'), std::string::npos) << left;
   EXPECT_EQ(left.substr(0, 3), "a=b") << left;
+}
+
+std::string PathText(const Element* group) {
+  std::string out;
+  for (const Element* s = group->group.pathFirst; s != nullptr; s = s->next) {
+    const GroupPathData& d = s->groupPath;
+    out += d.flag1 == 0 ? 'R' : (d.flag2 != 0 ? 'L' : 'C');
+  }
+  return out;
+}
+
+TEST_F(PathSessionTest, AGroupPathIsDrawnByClicksAndSavedWithTheGroup) {
+  ASSERT_TRUE(Start());
+  Open(1);
+  parts_.push_back(CreatePlacedInstance(CurrentDocument(), component_, {700, 500}, 0, 1, 0, 0, 0));
+  InsertMissingMoves(nullptr, CurrentDocument());
+  AddToActiveSet(nullptr, CurrentDocument(), parts_[0], false);
+  AddToActiveSet(nullptr, CurrentDocument(), parts_[1], false);
+  Element* placed =
+      CreateGroupFromSelection(CurrentDocument(), "c:", "job1", "pair.grp", "two", NestPartFiles());
+  ASSERT_NE(placed, nullptr);
+  Element* group = placed->nestElem.definition;
+  ClearActiveSet(nullptr, CurrentDocument());
+  AddToActiveSet(nullptr, CurrentDocument(), placed, false);
+  ProcessParameters& process = GetLeadSettings().process;
+  process.leadInType = kLeadInLine;
+  process.leadInLength = 5;
+  process.leadInAngle = 0;
+  process.leadOutType = kLeadOutNone;
+
+  Command(kCommandGroupPathEdit);
+  EXPECT_EQ(CurrentNestCommand(), kCommandGroupPathEdit);
+  EXPECT_EQ(StatusState().promptId, 1935);
+  // The clicks snap onto the members' outlines: a lead-in on the lower
+  // edge of the first part, a cut to its right edge, a lead-out in empty
+  // space, a rapid node.
+  Click(At(550, 500));
+  EXPECT_EQ(NestCommandStep(), kPathNextCut);
+  EXPECT_EQ(StatusState().promptId, 1945);
+  Click(At(600, 525));
+  EXPECT_EQ(PathText(group), "LCC");
+  Click(At(550, 300));
+  EXPECT_EQ(NestCommandStep(), kPathNodeOrLeadIn);
+  Click(At(650, 300));
+  EXPECT_EQ(PathText(group), "LCCLR");
+  // Backspace takes the node, then the lead-out.
+  Key(VK_BACK);
+  Key(VK_BACK);
+  EXPECT_EQ(PathText(group), "LCC");
+  EXPECT_EQ(NestCommandStep(), kPathNextCut);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(CurrentNestCommand(), 0);
+
+  // Saving the nest writes the changed group's file with its path.
+  ScriptMessageBoxAnswer(IDOK);
+  Key('S', MK_CONTROL);
+  Element* copy = CreateGroupDefinition(CurrentDocument(), "c:", "job1", "pair.grp", "", 0);
+  ASSERT_EQ(LoadGroupDefinition(CurrentDocument(), copy, NestPartFiles()), 1);
+  EXPECT_EQ(PathText(copy), "LCC");
+
+  // Group/Delete Path on the selected group.
+  AddToActiveSet(nullptr, CurrentDocument(), placed, false);
+  Command(kCommandDeleteGroupPath);
+  EXPECT_EQ(PathText(group), "");
+  EXPECT_EQ(group->group.flagC, 0);
+  EXPECT_EQ(group->group.flagM, 1);
 }
 
 }  // namespace
