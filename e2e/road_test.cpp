@@ -272,7 +272,28 @@ TEST_F(RoadTest, APartFromTheDrawingBoardToTheMachine) {
 
   ViewTheTape(queued.tapePath);
 
-  if (!HasFailure() && std::getenv("KORV_WRITE_DEMO") != nullptr) WriteDemoSamples(queueAfterPost);
+  // Once more with NoTapeHeader: the tape has no header lines, and the
+  // control receives it byte for byte, its first line (the start code)
+  // included, though the tape's path holds "\nest\user\".
+  const std::string config = testing::ReadFileBytes(install_.paths().windowsDir() / "dedever32.ini");
+  const std::string section = "[PostProc1]\r\n";
+  ASSERT_NE(config.find(section), std::string::npos);
+  std::string headerless = config;
+  headerless.insert(config.find(section) + section.size(), "NoTapeHeader=1\r\n");
+  testing::WriteFileBytes(install_.paths().windowsDir() / "dedever32.ini", headerless);
+  RunCadStep("StandInPostProcess");
+  const std::string bareTape = testing::ReadFileBytes(tapeFile);
+  EXPECT_EQ(bareTape, WithoutHeaderLines(tapeBytes));
+  jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].transmissions, " 0");
+  EXPECT_EQ(ServeTheJob(queued.programId, bareTape), bareTape);
+  EXPECT_EQ(Jobs()[0].transmissions, " 1");
+
+  if (!HasFailure() && std::getenv("KORV_WRITE_DEMO") != nullptr) {
+    testing::WriteFileBytes(tapeFile, tapeBytes);
+    WriteDemoSamples(queueAfterPost);
+  }
 }
 
 }  // namespace
