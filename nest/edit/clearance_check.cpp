@@ -69,6 +69,23 @@ void CollectLeads(Element* instance, const Point& at, Outline& out, OutlineBox& 
   }
 }
 
+// Widens the box by the lead points of a placed part (a group's members'
+// at their places).
+void WidenByLeads(Element* instance, const Point& at, OutlineBox& box) {
+  if (!IsPlaced(instance)) return;
+  const Point here = Plus(at, instance->nestElem.position);
+  Element* definition = instance->nestElem.definition;
+  if (definition->kind == kComponentKind) {
+    RefreshInstance(instance);
+    WidenByLeadPoints(instance, here, box);
+    return;
+  }
+  for (Element* m = definition->group.first; m != nullptr; m = m->next) {
+    if (m->kind == kNestElemKind) WidenByLeads(m, here, box);
+    if (m == definition->group.last) break;
+  }
+}
+
 OutlineBox ExtentsOf(Element* instance) {
   RefreshInstance(instance);
   const NestElemData& n = instance->nestElem;
@@ -123,6 +140,7 @@ struct PartShape {
   OutlineBox checkBox;  // extents grown by the clearance, widened by the leads
   Outline major;
   Outline leads;
+  bool candidate = false;
 };
 
 PartShape ShapeOf(Element* instance, double d) {
@@ -244,15 +262,16 @@ class Checker {
   // The boxes of every placed part, taken once for the whole check.
   std::vector<PartShape> Boxes(Element* plate) {
     std::vector<PartShape> parts;
+    parts.reserve(static_cast<std::size_t>(header_->nest.count));
     for (Element* e = plate != nullptr ? plate->next : nullptr; e != nullptr; e = e->next) {
       if (!IsPlaced(e)) continue;
       PartShape s;
       s.instance = e;
+      s.candidate = IsCandidate(e);
       s.extents = ExtentsOf(e);
       s.checkBox = s.extents;
       if (d_ >= kTol) s.checkBox.Grow(d_);
-      Outline leads;
-      CollectLeads(e, Point{0, 0}, leads, s.checkBox);
+      WidenByLeads(e, Point{0, 0}, s.checkBox);
       parts.push_back(s);
     }
     return parts;
@@ -266,11 +285,11 @@ class Checker {
       PartShape shape = ShapeOf(a, d_);
       if (incremental_) a->nestElem.tooClose = 0;
       if (!shape.checkBox.Inside(plate_)) a->nestElem.tooClose = 1;
-      const bool aCandidate = IsCandidate(a);
+      const bool aCandidate = parts[i].candidate;
       for (std::size_t j = incremental_ ? 0 : i + 1; j < parts.size(); ++j) {
         Element* b = parts[j].instance;
         if (j == i) continue;
-        const bool bCandidate = IsCandidate(b);
+        const bool bCandidate = parts[j].candidate;
         if (!aCandidate && !bCandidate) continue;
         if (!parts[j].extents.Overlaps(shape.checkBox, kTol) && !parts[j].checkBox.Overlaps(shape.extents, kTol)) {
           continue;
