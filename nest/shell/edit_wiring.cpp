@@ -1,13 +1,28 @@
 #include "nest/shell/edit_wiring.h"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
+#include "common/frame/pick/pick.h"
+#include "common/frame/window/feedback.h"
+#include "common/frame/window/frame_state.h"
 #include "common/frame/window/progress.h"
+#include "common/frame/window/status_window.h"
+#include "common/model/active_set.h"
+#include "common/program/program_state.h"
+#include "common/view/view_mapping.h"
+#include "nest/edit/add_component.h"
 #include "nest/edit/clearance_check.h"
+#include "nest/edit/cutting_state.h"
+#include "nest/edit/fill_pattern.h"
 #include "nest/edit/offset_part.h"
+#include "nest/edit/placing_tools.h"
 #include "nest/model/nest_model.h"
+#include "nest/path/nest_order.h"
+#include "nest/shell/nest_drag.h"
 #include "nest/shell/nest_shell.h"
+#include "nest/shell/window_dc.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 #include "resources/kelvane/command_ids.h"
@@ -15,6 +30,9 @@
 namespace korv {
 
 namespace {
+
+constexpr const char kDragPrompt[] = "Drag element to required position (SPACE to add boundary)";
+constexpr int kIncremental = 1;
 
 // The clearance check's progress window over the main window, and the
 // repaint of the window that asked for the check.
@@ -59,6 +77,197 @@ long AutoCheck(HWND owner, DesignDatabase& document, int mode) {
   return RunAutoClearanceCheck(&ui, document, mode != 0);
 }
 
+// What the placing tools remember between clicks.
+struct EditToolState {
+  Element* firstPick = nullptr;  // head spacing
+  bool pitchDrag = false;         // fill: a pitch is being dragged
+  Point pressPoint{};
+  Point h{1, 0};
+  Point v{0, 1};
+  Point areaAnchor{};
+  bool orthoSaved = false;
+  int savedOrtho = 0;
+};
+EditToolState& Tool() { return ProgramMember<EditToolState>(); }
+
+void Refresh(HWND window) { SendMessage(window, WM_COMMAND, kCommandRefresh, 0); }
+
+void Renumber(DesignDatabase& document) {
+  if (NestWork().renumberNest) NestWork().renumberNest(document);
+}
+
+Element* EntityAt(DesignDatabase& document, Point p) {
+  return HitTestComponentMembers(document, document.container, p, NestPickTolerance(), 0);
+}
+
+// The part just made follows the mouse from where the cursor is.
+void DragFromCursor(HWND window, DesignDatabase& document, Element* placed, bool adding) {
+  POINT cursor;
+  GetCursorPos(&cursor);
+  ScreenToClient(window, &cursor);
+  const Point at = ScreenToWorld(PixelPoint{cursor.x, cursor.y});
+  if (placed->kind == kNestElemKind) placed->nestElem.position = at;
+  if (placed->kind == kHeadSpacingKind) placed->headSpacing.position = at;
+  NestShell& shell = NestProgram();
+  shell.tool.placed = adding ? placed : nullptr;
+  shell.tool.rememberedCommand = 0;
+  SetCurrentNestCommand(kCommandDrag);
+  WindowDc dc(window);
+  dc.sink()->DrawElement(document, *placed, kPenByState);
+  NestStartDrag(dc.sink(), document, placed, at, cursor.x, cursor.y);
+  ShowStatusText(kDragPrompt);
+}
+
+// The drop of a drag: a part just added gets its move and, without a
+// lead-in, is archived; a drag that carried enslaved parts puts the fixed
+// run back together.
+void DropRelease(NestClick& click) {
+  Element* placed = NestProgram().tool.placed;
+  if (placed != nullptr) {
+    FinishPlacing(click.dc.sink(), click.document, placed);
+  } else if (SelectionHasEnslaved(click.document)) {
+    MoveArchivedToFront(click.document);
+  }
+}
+
+void CuttingStateDone(HWND window, DesignDatabase& document) {
+  Renumber(document);
+  Refresh(window);
+}
+
+void Warn(HWND window, const char* text) { MessageBox(window, text, kNestTitle, MB_OK | MB_ICONEXCLAMATION); }
+
+void HeadSpacingPress(NestClick& c) {
+  EditToolState& tool = Tool();
+  Point p = c.point;
+  Element* picked = EntityAt(c.document, p);
+  if (NestCommandStep() == 0) {
+    if (picked == nullptr || picked->kind != kNestElemKind) return;
+    tool.firstPick = picked;
+    SetNestCommandStep(1);
+    return;
+  }
+  double pitch = 0;
+  if (HeadSpacingPitch(tool.firstPick, picked, pitch) != 0) {
+    ShowError(static_cast<unsigned short>(kHeadSpacingPickError));
+    return;
+  }
+  tool.firstPick = nullptr;
+  SetNestCommandStep(0);
+  Element* mark = CreateHeadSpacingMark(c.document, c.point, pitch);
+  if (mark != nullptr) DragFromCursor(c.window, c.document, mark, false);
+}
+
+void EditPropertiesPress(NestClick& c) {
+  Point p = c.point;
+  Element* picked = EntityAt(c.document, p);
+  if (picked == nullptr) return;
+  if (EditPropertiesCommand(c.window, c.dc.sink(), c.document, picked) != 0) {
+    AutoCheck(nullptr, c.document, kIncremental);
+    InvalidateRect(c.window, nullptr, true);
+  }
+}
+
+void EndFill(HWND window) {
+  EditToolState& tool = Tool();
+  if (tool.orthoSaved) SetOrthoMode(tool.savedOrtho);
+  tool.orthoSaved = false;
+  tool.pitchDrag = false;
+  SetNestCommandStep(0);
+  SetCurrentNestCommand(0);
+  ShowPrompt(0);
+  InvalidateRect(window, nullptr, true);
+}
+
+void PerformFill(HWND window, DesignDatabase& document, const Point* area) {
+  EditToolState& tool = Tool();
+  {
+    WindowDc dc(window);
+    FillOrPattern(dc.sink(), document, tool.h, tool.v, area, window);
+  }
+  EndFill(window);
+}
+
+void FillCommand(HWND window, DesignDatabase& document, int) {
+  if (GetActiveCount(document) == 0 || RunFillDialog(window) == 0) return;
+  EditToolState& tool = Tool();
+  tool = EditToolState{};
+  SetCurrentNestCommand(kCommandFill);
+  if (FillSettings().horizontal) {
+    SetNestCommandStep(0);
+    ShowPrompt(kFillHorizontalPrompt);
+  } else {
+    tool.h = {1, 0};
+    SetNestCommandStep(1);
+    ShowPrompt(kFillVerticalPrompt);
+  }
+}
+
+void FillPress(NestClick& c) {
+  EditToolState& tool = Tool();
+  const int step = NestCommandStep();
+  if (step == 2) {
+    EraseRubberBand(c.window);
+    const Point area = FillAreaVector(tool.areaAnchor, c.point, tool.h, tool.v);
+    PerformFill(c.window, c.document, &area);
+    return;
+  }
+  Point p = c.point;
+  Element* picked = EntityAt(c.document, p);
+  if (picked == nullptr || !IsElementActive(picked)) return;
+  if (step == 0) {
+    tool.savedOrtho = OrthoMode();
+    tool.orthoSaved = true;
+  }
+  SetOrthoMode(step == 0 ? 1 : 2);
+  tool.pressPoint = c.point;
+  tool.pitchDrag = true;
+  BeginRubberBand(c.window, c.pixelX, c.pixelY, kFeedbackLine, 0);
+}
+
+void StartArea(NestClick& c) {
+  EditToolState& tool = Tool();
+  tool.areaAnchor = FillAreaAnchor(c.document, tool.h, tool.v);
+  SetNestCommandStep(2);
+  const PixelPoint at = WorldToScreen(tool.areaAnchor);
+  BeginRubberBand(c.window, at.x, at.y, kFeedbackRectangle, 0);
+  ShowPrompt(kFillAreaPrompt);
+}
+
+void FillRelease(NestClick& c) {
+  EditToolState& tool = Tool();
+  if (!tool.pitchDrag) return;
+  tool.pitchDrag = false;
+  EraseRubberBand(c.window);
+  const int step = NestCommandStep();
+  Point end = c.point;
+  OrthoConstrainPoint(end, tool.pressPoint);
+  const Point pitch{end.x - tool.pressPoint.x, end.y - tool.pressPoint.y};
+  const bool horizontal = step == 0;
+  if (!FillPitchLongEnough(c.document, pitch, horizontal)) {
+    ShowError(static_cast<unsigned short>(kFillPitchError));
+    return;
+  }
+  if (horizontal) {
+    tool.h = {pitch.x, 0};
+  } else {
+    tool.v = {0, pitch.y};
+  }
+  DrawSelectionShifted(c.dc.sink(), c.document, horizontal ? tool.h : tool.v, kPenByState);
+  const FillParameters& p = FillSettings();
+  if (horizontal && p.vertical) {
+    SetNestCommandStep(1);
+    ShowPrompt(kFillVerticalPrompt);
+    return;
+  }
+  if (horizontal) tool.v = {0, 1};
+  if (p.type == kFillArea) {
+    StartArea(c);
+  } else {
+    PerformFill(c.window, c.document, nullptr);
+  }
+}
+
 }  // namespace
 
 void InstallEditWork(NestServices& work) {
@@ -72,6 +281,74 @@ void InstallEditWork(NestServices& work) {
   work.commands[kCommandClearanceCheck] = [](HWND window, DesignDatabase& document, int) {
     WindowClearanceUi ui(window);
     CheckNestClearance(&ui, document, true, false);
+  };
+
+  // Placing.
+  work.commands[kCommandAddGroup] = [](HWND window, DesignDatabase& document, int) {
+    ClearActiveSet(nullptr, document);
+    if (Element* placed = AddGroupCommand(window, document)) DragFromCursor(window, document, placed, true);
+  };
+  work.releases[kCommandDrag] = DropRelease;
+  work.commands[kCommandHeadSpacing] = [](HWND window, DesignDatabase& document, int) {
+    WindowDc dc(window);
+    ClearActiveSet(dc.sink(), document);
+    Tool().firstPick = nullptr;
+    SetCurrentNestCommand(kCommandHeadSpacing);
+    SetNestCommandStep(0);
+    ShowPrompt(kHeadSpacingFirstPrompt);
+  };
+  work.presses[kCommandHeadSpacing] = HeadSpacingPress;
+  work.presses[kCommandPlaceEntity] = EditPropertiesPress;
+
+  // The cutting state of the selection.
+  work.commands[kCommandEnslave] = [](HWND window, DesignDatabase& document, int) {
+    int done = 0;
+    {
+      WindowDc dc(window);
+      done = EnslaveSelection(dc.sink(), document);
+    }
+    if (done != 0) CuttingStateDone(window, document);
+  };
+  work.commands[kCommandFree] = [](HWND window, DesignDatabase& document, int) {
+    {
+      WindowDc dc(window);
+      FreeSelection(dc.sink(), document);
+    }
+    CuttingStateDone(window, document);
+  };
+  work.commands[kCommandArchive] = [](HWND window, DesignDatabase& document, int) {
+    int done = 0;
+    {
+      WindowDc dc(window);
+      done = SetArchived(dc.sink(), document, true, true);
+    }
+    if (done != 0) CuttingStateDone(window, document);
+  };
+  work.commands[kCommandUnarchive] = [](HWND window, DesignDatabase& document, int) {
+    {
+      WindowDc dc(window);
+      if (DeselectWithoutLeadIn(dc.sink(), document) != 0) Warn(window, kNoLeadInUnarchiveText);
+      if (GetActiveCount(document) == 0) return;
+      SetArchived(dc.sink(), document, false, true);
+    }
+    CuttingStateDone(window, document);
+  };
+  work.commands[kCommandResetLeadIn] = [](HWND window, DesignDatabase& document, int) {
+    {
+      WindowDc dc(window);
+      if (DeselectWithoutLeadIn(dc.sink(), document) != 0) Warn(window, kNoLeadInResetText);
+      if (GetActiveCount(document) == 0) return;
+      ResetLeadIns(dc.sink(), document);
+    }
+    Refresh(window);
+  };
+
+  // Fill and pattern.
+  work.commands[kCommandFill] = FillCommand;
+  work.presses[kCommandFill] = FillPress;
+  work.releases[kCommandFill] = FillRelease;
+  work.commands[kCommandPattern] = [](HWND window, DesignDatabase& document, int) {
+    RunPatternDialog(window, CurrentNestHeader(document));
   };
 }
 
