@@ -24,6 +24,7 @@
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
 #include "nest/path/nest_order.h"
+#include "nest/shell/analysis_wiring.h"
 #include "nest/shell/kerf.h"
 #include "nest/shell/nest_options.h"
 #include "nest/shell/nest_transform.h"
@@ -226,6 +227,7 @@ void ConfigureModelServices(NestShell& shell) {
   };
   Interaction().programTitle = kNestTitle;
   InstallFileWork(s.work);
+  InstallAnalysisWork(s.work);
   InstallPathWork(s.work);
   InstallEditWork(s.work);
 }
