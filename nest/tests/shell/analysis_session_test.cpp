@@ -1,0 +1,452 @@
+// The cutting analysis in the running nesting program: Plate Usage and
+// Analysis with the exact text of each field, the printed report read back
+// from its PDF, the Analysis.dat export against its golden file, and the
+// Skeleton dialog with its checks, its OK and Cancel and its parameters
+// kept in the nest file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/component/component.h"
+#include "common/geom/line_construct.h"
+#include "common/model/containers.h"
+#include "common/profile/profile.h"
+#include "common/tables/material_tables.h"
+#include "nest/analysis/analysis_dialogs.h"
+#include "nest/analysis/analysis_report.h"
+#include "nest/model/nest_model.h"
+#include "nest/skeleton/skeleton_dialog.h"
+#include "nest/skeleton/skeleton_parameters.h"
+#include "nest/tests/shell/nest_fixture.h"
+#include "platform/process/process.h"
+#include "platform/win/local_time.h"
+
+namespace korv::testing {
+namespace {
+
+class AnalysisSessionTest : public NestProgramTest {
+ protected:
+  // The demo process with a pierce of 3 s: 10 mm plate cut at 300 mm/min,
+  // rapids at 12000, marking at 5000.
+  bool StartProgram() {
+    const auto process = install_.driveC() / "nest" / "system" / "process.dat";
+    std::string text = ReadFileBytes(process);
+    const auto at = text.find("Thickness1=10mm, 2.5,");
+    if (at != std::string::npos) text.replace(at, 21, "Thickness1=10mm, 3,");
+    WriteFileBytes(process, text);
+    if (!Start()) return false;
+    ProgramConfiguration().user.PostProcess.Start = kChoiceLeft;
+    return true;
+  }
+  Element* Nest(double x, double y) {
+    DesignDatabase& d = CurrentDocument();
+    Element* header = CreateNestHeader(d);
+    header->drive = "c:";
+    header->directory = "job1";
+    header->name = "plate9.nst";
+    header->nest.size[0] = x;
+    header->nest.size[1] = y;
+    header->nest.materialNumber = 0;
+    SetNestMaterialValues(header);
+    BuildPlateOutline(d);
+    SetNestProgramId(header, "4711");
+    return header;
+  }
+  // A w x h rectangle with a lead-in of no length at its lower-left corner.
+  Element* Component(const std::string& name, const std::string& description, double w, double h) {
+    DesignDatabase& d = CurrentDocument();
+    Element* profile = CreateProfile(d);
+    const Point corners[] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    for (int i = 0; i < 4; ++i) {
+      Point b = corners[(i + 1) % 4];
+      JoinElementToProfile(nullptr, d, profile, CreateLineTwoPoints(d, corners[i], b, 1), b, true);
+    }
+    CloseProfile(nullptr, d, profile, &corners[0], kPlateCloseTolerance);
+    Element* component = CreateComponent(d, "c:", "job1", name, description.c_str(), 0);
+    LeadInRecord in{};
+    in.type = 123;
+    LeadOutRecord out{};
+    out.type = kLeadOutKindNone;
+    CreateComponentElement(d, component, profile, kRoleClosedMajor, &in, &out);
+    component->cmp.area = w * h;
+    return component;
+  }
+  Element* Place(Element* component, Point at, std::uint8_t archived = 0) {
+    return CreatePlacedInstance(CurrentDocument(), component, at, 0, 1, 0, archived, 0);
+  }
+  // One part of 100 x 120 at (500, 200) and an archived copy on a
+  // 1000 x 500 plate.
+  Element* SmallNest() {
+    Element* header = Nest(1000, 500);
+    Element* part = Component("SQ.cmp", "Square", 100, 120);
+    Place(part, {500, 200});
+    Place(part, {100, 100}, 1);
+    return header;
+  }
+  std::vector<std::string> Fields(HWND dialog, const std::vector<int>& ids) {
+    std::vector<std::string> texts;
+    for (int id : ids) texts.push_back(GetDlgItemTextBytes(dialog, id));
+    return texts;
+  }
+  std::filesystem::path ExportFile() const { return install_.driveC() / "nest" / "Analysis.dat"; }
+};
+
+TEST_F(AnalysisSessionTest, PlateUsageShowsThePlateAndItsParts) {
+  ASSERT_TRUE(StartProgram());
+  SmallNest();
+  std::vector<std::string> texts;
+  ScriptDialog(kUsageTemplate, [&](HWND dialog) {
+    texts = Fields(dialog, {kUsagePlateSize, kUsageThickness, kUsageMaterial, kUsageProcess, kUsagePartCount,
+                            kUsagePartsWeight, kUsagePercent, kUsageRemaining});
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1500);
+  // 12000 mm2 twice on 500000 mm2; the archived copy is not counted nor
+  // weighed (10 mm at 7.85 t/m3).
+  EXPECT_EQ(texts, (std::vector<std::string>{"1000 mm x 500 mm", "10 mm", "MS Mild steel", "OXY", "1", "0.942 kg",
+                                             "5 %", "95 %"}));
+}
+
+TEST_F(AnalysisSessionTest, AnEmptyNestUsesNothing) {
+  ASSERT_TRUE(StartProgram());
+  Nest(3000, 1500);
+  std::vector<std::string> texts;
+  ScriptDialog(kUsageTemplate, [&](HWND dialog) {
+    texts = Fields(dialog, {kUsagePartCount, kUsagePartsWeight, kUsagePercent, kUsageRemaining});
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  Command(1500);
+  EXPECT_EQ(texts, (std::vector<std::string>{"0", "0.000 kg", "0 %", "100 %"}));
+}
+
+TEST_F(AnalysisSessionTest, AnalysisShowsTheFiguresAndTheComponents) {
+  ASSERT_TRUE(StartProgram());
+  Element* header = SmallNest();
+  std::vector<std::string> texts;
+  std::vector<std::string> list;
+  ScriptDialog(kAnalysisTemplate, [&](HWND dialog) {
+    texts = Fields(dialog, {kAnalysisRapidRate, kAnalysisMarkRate, kAnalysisMarkLength, kAnalysisMarkTime,
+                            kAnalysisFeedRate, kAnalysisPierce, kAnalysisNestName, kAnalysisNestDirectory,
+                            kAnalysisPlateSize, kAnalysisPierces, kAnalysisCutLength, kAnalysisRapidLength,
+                            kAnalysisPartCount, kAnalysisPartsWeight, kAnalysisUtilisation, kAnalysisCutTime,
+                            kAnalysisRapidTime, kAnalysisPierceTime, kAnalysisCycleTime, kAnalysisTotalTime});
+    texts.push_back(GetDlgItemTextBytes(dialog, kAnalysisPlateType));
+    HWND box = GetDlgItem(dialog, kAnalysisList);
+    const int count = static_cast<int>(SendMessage(box, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      char line[256] = {};
+      SendMessage(box, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+      list.push_back(line);
+    }
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(15450);
+  // From (0, 0) to the corner (500, 200) and back: 1077 mm in 5.4 s; 440 mm
+  // cut in 88 s; one pierce of 3 s; 96.4 s in all.
+  const std::string material = FormatMaterialDescription("c:", "job1", 0, 0).value_or("?");
+  EXPECT_EQ(texts, (std::vector<std::string>{"12000 mm/min", "5000 mm/min", "0 mm", "00:00:00", "300 mm/min",
+                                             "3 secs", "plate9.nst", "c: job1", "1000 mm x 500 mm", "1 off", "440 mm",
+                                             "1077 mm", "1", "0.94 kg", "5 %", "00:01:28", "00:00:05", "00:00:03",
+                                             "00:01:36", "00:01:36", material}));
+  // The name in lower case and the description, padded to 32.
+  EXPECT_EQ(list, (std::vector<std::string>{"sq       Square" + std::string(17, ' ') +
+                                            "\t1\t0.94\t00:01:36\t0.94\t00:01:36"}));
+  EXPECT_EQ(header->nest.count, 3) << "the analysis leaves the nest as it was";
+}
+
+TEST(FormatHms, RoundsToTheSecond) {
+  struct Case {
+    double minutes;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "00:00:00"}, Case{59.995, "01:00:00"}, Case{1.5, "00:01:30"},
+                        Case{61.0 + 1.0 / 60, "01:01:01"}, Case{100 * 60, "100:00:00"}, Case{0.0082, "00:00:00"},
+                        Case{0.0084, "00:00:01"}}) {
+    EXPECT_EQ(FormatHms(c.minutes), c.text) << c.minutes;
+  }
+}
+
+std::string PdfText(const std::filesystem::path& pdf) {
+  const std::filesystem::path tool = "/usr/bin/pdftotext";
+  if (!std::filesystem::exists(tool)) return "";
+  const auto text = pdf.parent_path() / "report.txt";
+  auto child = StartProgram(tool, {"-layout", pdf.string(), text.string()});
+  if (!child) return "";
+  WaitForProgram(*child, 60000, true);
+  return ReadFileBytes(text);
+}
+
+// The line of the text holding `what` (empty when none).
+std::string LineOf(const std::string& text, const std::string& what) {
+  const auto at = text.find(what);
+  if (at == std::string::npos) return "";
+  const auto begin = text.rfind('\n', at);
+  const auto end = text.find('\n', at);
+  return text.substr(begin == std::string::npos ? 0 : begin + 1,
+                     end == std::string::npos ? std::string::npos : end - (begin == std::string::npos ? 0 : begin + 1));
+}
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\f')) text.pop_back();
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first);
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(AnalysisSessionTest, TheReportIsPrintedOverPages) {
+  if (!std::filesystem::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  ASSERT_TRUE(StartProgram());
+  Element* header = Nest(3000, 1500);
+  const std::string exactly31(31, 'd');
+  const std::string exactly32 = std::string(31, 'e') + "E";
+  Place(Component("SHORT.cmp", exactly31, 10, 10), {100, 100});
+  Place(Component("LONG.cmp", exactly32, 10, 10), {200, 100});
+  for (int i = 0; i < 150; ++i) {
+    Place(Component("P" + std::to_string(i) + ".cmp", "Part", 10, 10), {300.0 + 15 * (i % 150), 100.0 + 20 * (i / 150)});
+  }
+  // A fixed-pitch face keeps the report's columns.
+  ProgramConfiguration().system.PrinterFont = "DejaVu Sans Mono";
+  const LocalTime christmas{1998, 12, 25, 14, 5, 9};
+  SetLocalTimeForTest(&christmas);
+  TempDir out;
+  for (int kerf : {0, 1}) {
+    SCOPED_TRACE(kerf);
+    header->nest.kerfProgrammed = static_cast<std::uint8_t>(kerf);
+    header->nest.kerf = 1.5;
+    const auto pdf = out.path() / ("report" + std::to_string(kerf) + ".pdf");
+    ScriptPrintDialog(true, 0, pdf.string());
+    ScriptDialog(kAnalysisTemplate, [&](HWND dialog) {
+      PressDialogButton(dialog, kAnalysisPrint);
+      EXPECT_TRUE(IsWindowEnabled(dialog)) << "the dialog is given back its input";
+      PressDialogButton(dialog, IDOK);
+    });
+    Command(15450);
+    const std::string text = PdfText(pdf);
+    ASSERT_FALSE(text.empty());
+    std::string packed;
+    for (char ch : text) {
+      if (ch != ' ') packed += ch;
+    }
+    const int pages = Count(text, "\f") + (text.empty() || text.back() == '\f' ? 0 : 1);
+    EXPECT_GE(pages, 2) << text;
+    for (int page = 1; page <= pages; ++page) {
+      EXPECT_EQ(Count(text, "Page " + std::to_string(page) + "\n"), 1) << page << "\n" << text;
+      EXPECT_EQ(Count(packed, "KORVALINECUTTINGANALYSIS"), pages);
+    }
+    EXPECT_EQ(Count(text, "25/12/98 - 14:05:09"), pages);
+    EXPECT_NE(LineOf(text, "Program ID").find("4711"), std::string::npos) << text;
+    // A description of 31 characters stays on the component's line, one of
+    // 32 goes on a line of its own above it.
+    EXPECT_NE(LineOf(text, exactly31).find("00:00:"), std::string::npos) << text;
+    EXPECT_EQ(Trimmed(LineOf(text, exactly32)), exactly32) << text;
+    EXPECT_EQ(Count(packed, "Compensatedprogram.ANozzleSizeof1.5MMmustbeused"), kerf) << text;
+    // From the second page on the inventory's column headings come again.
+    EXPECT_GE(Count(text, "Description"), 2);
+  }
+  SetLocalTimeForTest(nullptr);
+}
+
+TEST_F(AnalysisSessionTest, ExportMatchesTheGoldenFileAndReplacesAnOldOne) {
+  ASSERT_TRUE(StartProgram());
+  Element* header = SmallNest();
+  Place(Component("TWO.cmp", "Second part", 50, 50), {700, 300});
+  header->nest.kerfProgrammed = 1;
+  header->nest.kerf = 1.5;
+  WriteFileBytes(ExportFile(), std::string(5000, 'x'));
+  EXPECT_EQ(ExportCuttingAnalysis(shell_.mainWindow, CurrentDocument()), 1);
+  EXPECT_EQ(ReadFileBytes(ExportFile()), ReadFileBytes(TestDataPath("analysis/Analysis.dat")));
+}
+
+TEST_F(AnalysisSessionTest, AbortInTheExportsBoxWritesNothing) {
+  ASSERT_TRUE(StartProgram());
+  SmallNest();
+  // A folder where the file should be: the file cannot be made.
+  std::filesystem::create_directories(ExportFile() / "kept");
+  ScriptMessageBoxAnswer(IDRETRY);
+  ScriptMessageBoxAnswer(IDABORT);
+  EXPECT_EQ(ExportCuttingAnalysis(shell_.mainWindow, CurrentDocument()), 0);
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u) << "Retry asks again";
+  EXPECT_EQ(boxes[0].text, "Can't open (create) Export file\nc:\\nest\\Analysis.dat");
+  EXPECT_EQ(boxes[0].caption, "Create Analysis ExportFile");
+  EXPECT_TRUE(std::filesystem::exists(ExportFile() / "kept"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(ExportFile().parent_path())) {
+    left.push_back(entry.path().filename().string());
+  }
+  for (const std::string& name : left) EXPECT_EQ(name.find("Analysis.dat."), std::string::npos) << name;
+}
+
+// ---------------------------------------------------------------------------
+// Skeleton.
+
+class SkeletonSessionTest : public AnalysisSessionTest {
+ protected:
+  int SkeletonElements() {
+    int n = 0;
+    for (Element* e = OpenNestHeader()->nest.first; e != nullptr; e = e->next) n += e->kind == kSkeletonKind;
+    return n;
+  }
+  bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
+};
+
+TEST_F(SkeletonSessionTest, ANewNestOpensWithTheDefaults) {
+  ASSERT_TRUE(StartProgram());
+  Nest(3000, 1500);
+  std::vector<std::string> texts;
+  std::vector<bool> enabled;
+  std::vector<bool> afterHorizontal;
+  std::vector<bool> afterSize;
+  bool qtyChecked = false;
+  ScriptDialog(kSkeletonTemplate, [&](HWND dialog) {
+    texts = Fields(dialog, {kSkelExternal, kSkelInternal, kSkelMinimum, kSkelHorizontalQuantity,
+                            kSkelHorizontalSpacing, kSkelVerticalQuantity, kSkelVerticalSpacing});
+    qtyChecked = IsDlgButtonChecked(dialog, kSkelHorizontalQty) == BST_CHECKED &&
+                 IsDlgButtonChecked(dialog, kSkelVerticalQty) == BST_CHECKED &&
+                 IsDlgButtonChecked(dialog, kSkelHorizontal) != BST_CHECKED &&
+                 IsDlgButtonChecked(dialog, kSkelVertical) != BST_CHECKED;
+    const std::vector<int> ids{kSkelHorizontalQty, kSkelHorizontalSize, kSkelHorizontalQuantity,
+                               kSkelHorizontalSpacing, kSkelVerticalQty, kSkelVerticalSize,
+                               kSkelVerticalQuantity, kSkelVerticalSpacing};
+    for (int id : ids) enabled.push_back(Enabled(dialog, id));
+    PressDialogButton(dialog, kSkelHorizontal);
+    for (int id : ids) afterHorizontal.push_back(Enabled(dialog, id));
+    PressDialogButton(dialog, kSkelHorizontalSize);
+    for (int id : ids) afterSize.push_back(Enabled(dialog, id));
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  Command(1560);
+  EXPECT_EQ(texts, (std::vector<std::string>{"15", "10", "20", "1", "2000", "1", "2000"}));
+  EXPECT_TRUE(qtyChecked);
+  EXPECT_EQ(enabled, std::vector<bool>(8, false));
+  EXPECT_EQ(afterHorizontal, (std::vector<bool>{true, true, true, false, false, false, false, false}));
+  EXPECT_EQ(afterSize, (std::vector<bool>{true, true, false, true, false, false, false, false}));
+  EXPECT_EQ(SkeletonElements(), 0);
+}
+
+TEST_F(SkeletonSessionTest, OkRefusesWhatCannotBeCut) {
+  ASSERT_TRUE(StartProgram());
+  Nest(3000, 1500);
+  struct Case {
+    std::vector<int> presses;  // check boxes and radio buttons
+    int field;
+    const char* value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, kSkelExternal, "-1", kExternalBelowZeroText},
+      {{}, kSkelInternal, "-0.5", kInternalBelowZeroText},
+      {{}, kSkelMinimum, "-2", kMinimumBelowZeroText},
+      {{kSkelHorizontal}, kSkelHorizontalQuantity, "0", kHorizontalQuantityText},
+      {{kSkelHorizontal, kSkelHorizontalSize}, kSkelHorizontalSpacing, "0", kHorizontalSizeText},
+      {{kSkelVertical}, kSkelVerticalQuantity, "-3", kVerticalQuantityText},
+      {{kSkelVertical, kSkelVerticalSize}, kSkelVerticalSpacing, "-1", kVerticalSizeText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    int focus = 0;
+    bool open = false;
+    ScriptMessageBoxAnswer(IDOK);
+    ScriptDialog(kSkeletonTemplate, [&](HWND dialog) {
+      for (int id : c.presses) PressDialogButton(dialog, id);
+      SetDialogItemText(dialog, c.field, c.value);
+      PressDialogButton(dialog, IDOK);
+      open = IsWindow(dialog);
+      focus = GetDlgCtrlID(GetFocus());
+      PressDialogButton(dialog, IDCANCEL);
+    });
+    Command(1560);
+    const auto boxes = ShownMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, c.message);
+    EXPECT_EQ(boxes.back().caption, kSkeletonErrorCaption);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(focus, c.field);
+  }
+  EXPECT_EQ(SkeletonElements(), 0);
+
+  // A disabled set's values are kept without a check.
+  ScriptDialog(kSkeletonTemplate, [&](HWND dialog) {
+    SetDialogItemText(dialog, kSkelHorizontalSpacing, "0");
+    SetDialogItemText(dialog, kSkelVerticalQuantity, "0");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1560);
+  SkeletonParameters p{};
+  ASSERT_NE(GetSkeletonParameters(CurrentDocument(), p), nullptr);
+  EXPECT_EQ(p.horizontalSize, 0);
+  EXPECT_EQ(p.verticalQuantity, 0);
+}
+
+TEST_F(SkeletonSessionTest, OkReplacesTheParametersCancelKeepsThem) {
+  ASSERT_TRUE(StartProgram());
+  ScriptDialog("SAVEAS", [](HWND dialog) {
+    SetDialogItemText(dialog, 140, "skel.nst");
+    PressDialogButton(dialog, IDOK);
+  });
+  ScriptDialog("NEWNEST", [](HWND dialog) {
+    SetDialogItemText(dialog, 157, "3000");
+    SetDialogItemText(dialog, 158, "1500");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1050);  // new nest
+  ASSERT_NE(OpenNestHeader(), nullptr);
+  for (const char* size : {"500", "750"}) {
+    const bool first = size[0] == '5';
+    ScriptDialog(kSkeletonTemplate, [&](HWND dialog) {
+      if (first) {
+        PressDialogButton(dialog, kSkelHorizontal);
+        PressDialogButton(dialog, kSkelHorizontalSize);
+        PressDialogButton(dialog, kSkelVertical);
+      }
+      SetDialogItemText(dialog, kSkelHorizontalSpacing, size);
+      SetDialogItemText(dialog, kSkelVerticalQuantity, "3");
+      SetDialogItemText(dialog, kSkelMinimum, "12.5");
+      PressDialogButton(dialog, IDOK);
+    });
+    Command(1560);
+  }
+  EXPECT_EQ(SkeletonElements(), 1);
+  EXPECT_EQ(CurrentDocument().modified, 1);
+  Command(1150);  // save
+  ASSERT_EQ(CurrentDocument().modified, 0);
+
+  // Cancel after editing leaves the nest and its modified flag.
+  ScriptDialog(kSkeletonTemplate, [&](HWND dialog) {
+    SetDialogItemText(dialog, kSkelExternal, "99");
+    PressDialogButton(dialog, kSkelHorizontal);
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  Command(1560);
+  EXPECT_EQ(CurrentDocument().modified, 0);
+  SkeletonParameters p{};
+  ASSERT_NE(GetSkeletonParameters(CurrentDocument(), p), nullptr);
+  EXPECT_EQ(p.externalClearance, 15);
+  EXPECT_EQ(p.horizontalFlags, kSkeletonSetOn | kSkeletonBySize);
+  Stop();
+  EndUiScript();
+
+  // The nest file brings them back.
+  ASSERT_TRUE(Start("c:\\nest\\user\\prod\\job1\\nest\\skel.nst"));
+  std::vector<std::string> texts;
+  bool bySize = false;
+  ScriptDialog(kSkeletonTemplate, [&](HWND dialog) {
+    texts = Fields(dialog, {kSkelExternal, kSkelInternal, kSkelMinimum, kSkelHorizontalSpacing,
+                            kSkelVerticalQuantity});
+    bySize = IsDlgButtonChecked(dialog, kSkelHorizontalSize) == BST_CHECKED &&
+             IsDlgButtonChecked(dialog, kSkelVertical) == BST_CHECKED;
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  Command(1560);
+  EXPECT_EQ(texts, (std::vector<std::string>{"15", "10", "12.5", "750", "3"}));
+  EXPECT_TRUE(bySize);
+}
+
+}  // namespace
+}  // namespace korv::testing
