@@ -9,6 +9,7 @@
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"
 #include "nest/model/nest_model.h"
+#include "nest/postproc/line_mark_font.h"
 #include "nest/skeleton/skeleton_cutter.h"
 #include "nest/skeleton/skeleton_parameters.h"
 
@@ -620,8 +621,8 @@ void CutAnalysis::CutEntity() {
 void CutAnalysis::MarkText(const Element* text) {
   if (!fontTried_) {
     fontTried_ = true;
-    auto font = std::make_unique<LineMarkGlyphs>();
-    if (LoadLineMarkGlyphs(LineMarkFontPath(), *font)) font_ = std::move(font);
+    auto font = std::make_unique<LineMarkFont>();
+    if (LoadLineMarkFontFile(*font)) font_ = std::move(font);
   }
   if (!font_ || !font_->loaded) return;
   const double h = font_->CellHeight();
@@ -638,8 +639,9 @@ void CutAnalysis::MarkText(const Element* text) {
     RotateVector(local, turned, t.angle);
     return Plus(turned, t.position);
   };
-  auto startOf = [&](const GlyphStroke& s) {
-    return s.type == 3 ? map(static_cast<double>(s.x1) + s.x2, s.y1) : map(s.x1, s.y1);
+  auto startOf = [&](const LineMarkStroke& s) {
+    const Point p = s.Start();
+    return map(p.x, p.y);
   };
   for (std::size_t k = 1; k < text->text.size(); ++k) {
     const unsigned code = static_cast<unsigned char>(text->text[k]);
@@ -649,26 +651,26 @@ void CutAnalysis::MarkText(const Element* text) {
       continue;
     }
     if (code == 9) continue;
-    const MarkGlyph& glyph = font_->glyphs[code];
+    const LineMarkGlyph& glyph = font_->glyphs[code];
     if (code >= 32 && !glyph.strokes.empty()) {
       Point previous = startOf(glyph.strokes.front());
       rapid_ += PointDistance(current_, previous);
       current_ = previous;
       bool firstStroke = true;
-      for (const GlyphStroke& s : glyph.strokes) {
+      for (const LineMarkStroke& s : glyph.strokes) {
         const Point from = startOf(s);
         if (!firstStroke && (from.x != previous.x || from.y != previous.y)) {
           rapid_ += PointDistance(current_, from);
           current_ = from;
         }
         firstStroke = false;
-        if (s.type == 1) {
-          const Point to = map(s.x2, s.y2);
+        if (s.type == kStrokeLine) {
+          const Point to = map(s.p3, s.p4);
           mark_ += PointDistance(current_, to);
           current_ = to;
           previous = to;
-        } else if (s.type == 3) {
-          mark_ += 6.2831853 * PointDistance(from, map(s.x1, s.y1));
+        } else if (s.type == kStrokeCircle) {
+          mark_ += 6.2831853 * PointDistance(from, map(s.p1, s.p2));
           previous = from;
         }
       }

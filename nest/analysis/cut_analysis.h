@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "common/model/design_database.h"
-#include "nest/analysis/line_mark_glyphs.h"
 
 namespace korv {
 
 class SkeletonCutter;
+struct LineMarkFont;
 
 // The process rates the analysis works with: mm/min, the pierce in seconds.
 struct AnalysisRates {
@@ -139,7 +139,7 @@ class CutAnalysis {
 
   std::unique_ptr<SkeletonCutter> skeleton_;
   bool fontTried_ = false;
-  std::unique_ptr<LineMarkGlyphs> font_;
+  std::unique_ptr<LineMarkFont> font_;
 
   std::vector<CutAnalysisRecord> records_;
   std::size_t iterator_ = 0;

@@ -207,8 +207,15 @@ bool IsCutContour(const Element* member) {
 }  // namespace
 
 SkeletonCutter::SkeletonCutter(DesignDatabase& document, const SkeletonParameters& parameters)
-    : parameters_(parameters), document_(document) {
-  Element* header = parameters_.nest != nullptr ? parameters_.nest : document.container;
+    : parameters_(parameters) {
+  Build(parameters_.nest != nullptr ? parameters_.nest : document.container);
+}
+
+SkeletonCutter::SkeletonCutter(const SkeletonParameters& parameters) : parameters_(parameters) {
+  Build(parameters_.nest);
+}
+
+void SkeletonCutter::Build(Element* header) {
   if (header != nullptr && header->kind == kNestKind) {
     GenerateSkeletonLines(header->nest.size[0], header->nest.size[1]);
     TrimSkeletonLines(header);

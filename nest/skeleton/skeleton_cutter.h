@@ -48,6 +48,8 @@ class SkeletonCutter {
   // link, else the document's open nest), trims them against the placed
   // parts, selects the pieces and starts the delivery.
   SkeletonCutter(DesignDatabase& document, const SkeletonParameters& parameters);
+  // The same for parameters that name their nest.
+  explicit SkeletonCutter(const SkeletonParameters& parameters);
 
   // The delivery starts again at the first piece.
   void ResetSkeletonCuts();
@@ -64,13 +66,13 @@ class SkeletonCutter {
   static void SelectCutPieces(SkeletonCutLine& line);
 
  private:
+  void Build(Element* header);
   void GenerateSkeletonLines(double plateX, double plateY);
   void AddLine(const Point& from, const Point& to);
   void TrimSkeletonLines(Element* header);
   void TrimAgainst(Element* instance, const Point& offset);
 
   SkeletonParameters parameters_;
-  DesignDatabase& document_;
   std::vector<SkeletonCutLine> lines_;
   std::size_t currentLine_ = 0;
 };
