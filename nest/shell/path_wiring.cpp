@@ -9,6 +9,7 @@
 #include "common/model/cutting_sequence.h"
 #include "common/sequence/cutting_sequence_ends.h"
 #include "common/view/view_mapping.h"
+#include "nest/edit/lead_edit.h"
 #include "nest/files/nest_file.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/move_commands.h"
@@ -166,6 +167,42 @@ void PathEditPress(NestClick& c) {
   SetNestCommandStep(EditGroupPathPick(c.dc.sink(), c.document, c.point, NestPickTolerance()));
 }
 
+Element* PlacedAt(NestClick& c) {
+  if (c.document.container == nullptr) return nullptr;
+  Point p = c.point;
+  return HitTestComponentMembers(c.document, c.document.container, p, NestPickTolerance(), 0);
+}
+
+void LeadInPress(NestClick& c) {
+  Element* instance = PlacedAt(c);
+  if (const int error = LeadInPickError(instance)) {
+    ShowError(static_cast<unsigned short>(error));
+    return;
+  }
+  // The first pick selects the part; the next one on it sets the lead.
+  if (!IsElementActive(instance)) {
+    ClearActiveSet(c.dc.sink(), c.document);
+    AddToActiveSet(c.dc.sink(), c.document, instance, false);
+    return;
+  }
+  if (!InstanceHasLeadIn(instance)) instance->nestElem.archived = 0;
+  if (SetInstanceLeadIn(c.dc.sink(), c.document, instance, c.keys, c.point, NestPickTolerance(), true) == 0) return;
+  Sequence().UpdateAdjacentMoves(c.dc.sink(), c.document, instance);
+  c.document.modified = 1;
+  InsertMissingMoves(c.dc.sink(), c.document);
+  RenumberNest(c.document);
+  CheckClearance(c.window, c.document);
+}
+
+void DirectionPress(NestClick& c) {
+  Element* instance = PlacedAt(c);
+  if (const int error = DirectionPickError(instance)) {
+    ShowError(static_cast<unsigned short>(error));
+    return;
+  }
+  ToggleCuttingDirection(c.dc.sink(), c.document, instance, NestPickTolerance());
+}
+
 }  // namespace
 
 void InstallPathWork(NestServices& work) {
@@ -211,6 +248,8 @@ void InstallPathWork(NestServices& work) {
     WindowDc dc(window);
     DeleteGroupPath(dc.sink(), document, placed);
   };
+  work.presses[kCommandLeadIn] = LeadInPress;
+  work.presses[kCommandCuttingDirection] = DirectionPress;
   work.commands[kCommandAddStart] = [](HWND window, DesignDatabase& document, int) {
     AddMarker(window, document, false);
   };

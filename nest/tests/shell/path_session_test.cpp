@@ -4,6 +4,7 @@
 // picked by clicks, double clicks and keys.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "common/frame/window/status_window.h"
@@ -11,6 +12,8 @@
 #include "common/view/view_mapping.h"
 #include "nest/model/nest_model.h"
 #include "common/component/lead_settings.h"
+#include "common/instances/sequence_services.h"
+#include "nest/edit/lead_edit.h"
 #include "nest/files/group_file.h"
 #include "nest/path/group_commands.h"
 #include "nest/path/group_definition.h"
@@ -349,6 +352,56 @@ TEST_F(PathSessionTest, AGroupPathIsDrawnByClicksAndSavedWithTheGroup) {
   EXPECT_EQ(PathText(group), "");
   EXPECT_EQ(group->group.flagC, 0);
   EXPECT_EQ(group->group.flagM, 1);
+}
+
+TEST_F(PathSessionTest, LeadInAndDirectionByPicks) {
+  ASSERT_TRUE(Start());
+  Open(1);
+  // A part whose component has no lead-in, placed archived.
+  Element* bare = MakeTestComponent(CurrentDocument(), "bare.cmp");
+  bare->cmp.first->cmpElem.leadIn.type = 0;
+  Element* part = CreatePlacedInstance(CurrentDocument(), bare, {1500, 500}, 0, 1, 0, 1, 0);
+  parts_.push_back(part);
+  ProcessParameters& process = GetLeadSettings().process;
+  process.leadInType = kLeadInLine;
+  process.leadInLength = 5;
+  process.leadInAngle = 0;
+  process.leadOutType = kLeadOutNone;
+  GetLeadSettings().proximityCheck = 0;
+
+  Command(kCommandLeadIn);
+  EXPECT_EQ(CurrentNestCommand(), kCommandLeadIn);
+  // Nothing there: no component.
+  Click(At(2500, 1200));
+  EXPECT_EQ(StatusState().errorId, kErrorNoComponent);
+  // The first pick selects, the second sets the lead-in where it is.
+  const POINT edge = At(1600, 520);
+  Click(edge);
+  EXPECT_TRUE(IsElementActive(part));
+  EXPECT_EQ(part->nestElem.leadIn.type & 0xFF, 0);
+  Click(edge);
+  EXPECT_EQ(part->nestElem.leadIn.type & 0xFF, kLeadInLine);
+  EXPECT_DOUBLE_EQ(part->nestElem.leadIn.entry.x, 100);
+  EXPECT_EQ(part->nestElem.archived, 0);
+  EXPECT_EQ(Kinds(header_), "PNrN");
+  // The move into it ends where its cutting now starts.
+  const LeadInRecord& lead = part->nestElem.leadIn;
+  EXPECT_NEAR(std::hypot(lead.pierce.x - lead.entry.x, lead.pierce.y - lead.entry.y), 5, 1e-9);
+  const Point start = Sequence().GetElementStartPoint(part, 0);
+  EXPECT_DOUBLE_EQ(part->prev->icm.end.x, start.x);
+  EXPECT_DOUBLE_EQ(part->prev->icm.end.y, start.y);
+  EXPECT_NE(start.x, 1500);
+  EXPECT_EQ(CurrentDocument().modified, 1);
+
+  // Path/Direction twice: the part cuts the other way, then as before.
+  Key(VK_ESCAPE);
+  Command(kCommandCuttingDirection);
+  const std::int8_t side = part->nestElem.leadIn.side;
+  Click(edge);
+  EXPECT_EQ(part->nestElem.leadIn.side, -side);
+  Click(edge);
+  EXPECT_EQ(part->nestElem.leadIn.side, side);
+  EXPECT_EQ(part->nestElem.leadIn.type & 0xFF, kLeadInLine);
 }
 
 }  // namespace
