@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "platform/text/c_locale.h"
 #include "tapetools/tape/tape_loader.h"
@@ -154,6 +155,7 @@ void ParseLineBlocks(TapeLoad& load, LineDialect dialect) {
     m.fill(false);
     char letter;
     double value;
+    std::optional<double> lineX, lineY;
     while (GetNextAddressWord(line, letter, value)) {
       switch (letter) {
         case 'G':
@@ -164,10 +166,15 @@ void ParseLineBlocks(TapeLoad& load, LineDialect dialect) {
         }
         case 'I': i = value; break;
         case 'J': j = value; break;
-        case 'X': x = value; break;
-        case 'Y': y = value; break;
+        case 'X': lineX = value; break;
+        case 'Y': lineY = value; break;
         default: break;
       }
+    }
+    // The X of a dwell (G4 X1.0) is its time, not a place.
+    if (!g[4]) {
+      if (lineX) x = *lineX;
+      if (lineY) y = *lineY;
     }
 
     if (g[40]) kerf = 2;

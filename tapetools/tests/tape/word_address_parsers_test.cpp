@@ -89,6 +89,10 @@ TEST(FarleyParserTest, EveryLineIsABlock) {
              {"line (0,0)-(10,0) rgb 0,127,0 style 0 width 2 kerf 0",
               "arc (10,0)-(10,0) c (5,0) dir 0 rgb 0,127,0 style 0 width 2 kerf 0"}},
             {"lower case draws nothing", {"G59", "g1x5"}, {}},
+            {"the X of a dwell is no place",
+             {"G59", "G90", "G0 X10 Y5", "G04 X1.0", "G1 Y8"},
+             {"line (0,0)-(10,5) rgb 0,127,0 style 2 width 1 kerf 0",
+              "line (10,5)-(10,8) rgb 0,127,0 style 0 width 2 kerf 0"}},
         });
 }
 
