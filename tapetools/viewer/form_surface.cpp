@@ -16,8 +16,19 @@ bool Drawable(double v) { return std::isfinite(v) && std::fabs(v) < 1e9; }
 
 }  // namespace
 
-double FormSurface::InsideWidth() const { return form_.ScaleWidth(); }
-double FormSurface::InsideHeight() const { return form_.ScaleHeight(); }
+FormSurface::SizeHold::SizeHold(FormSurface& surface) : surface_(surface), outer_(!surface.sizeHeld_) {
+  if (!outer_) return;
+  surface_.heldWidth_ = surface_.form_.ScaleWidth();
+  surface_.heldHeight_ = surface_.form_.ScaleHeight();
+  surface_.sizeHeld_ = true;
+}
+
+FormSurface::SizeHold::~SizeHold() {
+  if (outer_) surface_.sizeHeld_ = false;
+}
+
+double FormSurface::InsideWidth() const { return sizeHeld_ ? heldWidth_ : form_.ScaleWidth(); }
+double FormSurface::InsideHeight() const { return sizeHeld_ ? heldHeight_ : form_.ScaleHeight(); }
 int FormSurface::LineStyle() const { return form_.DrawStyle; }
 void FormSurface::SetLineStyle(int style) { form_.DrawStyle = style; }
 int FormSurface::LineWidth() const { return form_.DrawWidth; }
@@ -53,6 +64,13 @@ bool FormSurface::Circle(const CPoint& centre, double radius, Colour colour) {
 bool FormSurface::Arc(const CPoint& centre, double radius, Colour colour, double startAngle, double endAngle) {
   if (!form_.Loaded() || radius < 0) return false;
   if (!Drawable(centre.X) || !Drawable(centre.Y) || !Drawable(radius)) return false;
+  if (radius < kTwipsPerPixel) {
+    // Client y points down.
+    const double x1 = centre.X + radius * std::cos(startAngle), y1 = centre.Y - radius * std::sin(startAngle);
+    const double x2 = centre.X + radius * std::cos(endAngle), y2 = centre.Y - radius * std::sin(endAngle);
+    form_.Line(x1, y1, x2, y2, FormColour(colour));
+    return true;
+  }
   form_.Circle(centre.X, centre.Y, radius, FormColour(colour), startAngle, endAngle);
   return true;
 }

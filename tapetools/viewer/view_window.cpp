@@ -75,6 +75,7 @@ void FrmView::Redraw(bool clearFirst) {
   HourglassScope hourglass(*this);
   // A large tape has hundreds of thousands of entities: drawn as one batch.
   DrawingBatch batch(*this);
+  FormSurface::SizeHold size(surface_);
   view_.ClearRubberBand();
   if (clearFirst) surface_.Clear();
   CPoint vbl, vtr;
@@ -97,6 +98,7 @@ void FrmView::StepNext() {
   // Drawn in a batch: a drawing outside one has the window repaint, and the
   // repaint would draw the whole tape over the steps.
   DrawingBatch batch(*this);
+  FormSurface::SizeHold size(surface_);
   CPoint vbl, vtr;
   view_.GetExtents(vbl, vtr);
   for (;;) {

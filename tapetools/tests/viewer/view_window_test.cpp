@@ -2,6 +2,7 @@
 #include "tapetools/viewer/view_window.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/win/window.h"
 #include "tapetools/tests/viewer/viewer_fixture.h"
@@ -244,6 +245,44 @@ TEST_F(ViewWindowTest, ASimulationShowsOnlyTheStepsTaken) {
   for (std::size_t i = 2; i < shown.size(); ++i) EXPECT_GT(shown[i], shown[i - 1]) << i;
   EXPECT_EQ(view.StepIndex(), 6);
   EXPECT_EQ(shown.back(), whole);  // every entity stepped: the whole tape
+}
+
+// An arc smaller than a pixel still marks its place (it is drawn as its
+// chord); a larger one stays within its circle.
+TEST_F(ViewWindowTest, ArcsOfEverySizeAreDrawnWhereTheyLie) {
+  FrmView& view = Open();
+  FormSurface surface(view);
+  int w = 0, h = 0;
+  auto inkedAround = [&](int cx, int cy, int reach, int* outside) {
+    const auto pixels = BackingPixels(view.Window(), &w, &h);
+    int near = 0;
+    *outside = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if ((pixels[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF) == 0xFFFFFF) continue;
+        (std::abs(x - cx) <= reach && std::abs(y - cy) <= reach ? near : *outside) += 1;
+      }
+    }
+    return near;
+  };
+  struct Case {
+    double radius;  // twips
+    int reach;      // pixels
+  };
+  for (const Case& c : {Case{10, 2}, Case{150, 12}}) {
+    SCOPED_TRACE(c.radius);
+    {
+      Form::DrawingBatch batch(view);
+      surface.Clear();
+      surface.SetLineWidth(2);
+      surface.SetLineStyle(kStyleSolid);
+      // Three quarters of a circle round (3000, 1500) twips: (200, 100) pixels.
+      surface.Arc(CPoint{3000, 1500}, c.radius, Rgb(255, 0, 0), 0, 3 * kPi / 2);
+    }
+    int outside = 0;
+    EXPECT_GT(inkedAround(200, 100, c.reach, &outside), 0);
+    EXPECT_EQ(outside, 0);
+  }
 }
 
 TEST_F(ViewWindowTest, EachUnknownCodeTextIsShownOncePerLoad) {

@@ -1,9 +1,10 @@
 // Time to redraw a large word-address tape (about 10 MB) in its window, with
-// the window's own zoom-all view.
+// the window's own zoom-all view, and to take one step of its simulation.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "platform/forms/app.h"
 #include "platform/testing/test_files.h"
@@ -35,28 +36,56 @@ std::string MakeWordAddressTape() {
   return tape + "%\r\n";
 }
 
+// The viewer with the large tape loaded in its window.
+class LargeTapeWindow {
+ public:
+  LargeTapeWindow() {
+    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
+    std::filesystem::create_directories(dir_ / "c");
+    testing::WriteFileBytes(dir_ / "drives.map", "C:=" + (dir_ / "c").string() + "\n");
+    testing::WriteFileBytes(dir_ / "c" / "BIG.TAP", MakeWordAddressTape());
+    static char name[] = "jorrel";
+    static char* argv[] = {name, nullptr};
+    InitForms(1, argv, "jorrel");
+    frame_ = std::make_unique<FrmJorrel>(jorrel_);
+    frame_->Show();
+    view_ = &frame_->LoadFile("C:\\BIG.TAP");
+    DoEvents();
+  }
+  ~LargeTapeWindow() {
+    frame_.reset();
+    End();
+  }
+  FrmView& view() { return *view_; }
+
+ private:
+  testing::TempDir dir_;
+  JorrelState jorrel_;
+  std::unique_ptr<FrmJorrel> frame_;
+  FrmView* view_ = nullptr;
+};
+
 void BM_RedrawLargeTape(benchmark::State& state) {
-  testing::TempDir dir;
-  setenv("KORVALINE_WINDIR", dir.path().c_str(), 1);
-  std::filesystem::create_directories(dir / "c");
-  testing::WriteFileBytes(dir / "drives.map", "C:=" + (dir / "c").string() + "\n");
-  testing::WriteFileBytes(dir / "c" / "BIG.TAP", MakeWordAddressTape());
-  static char name[] = "jorrel";
-  static char* argv[] = {name, nullptr};
-  InitForms(1, argv, "jorrel");
-  JorrelState jorrel;
-  FrmJorrel frame(jorrel);
-  frame.Show();
-  FrmView& view = frame.LoadFile("C:\\BIG.TAP");
-  DoEvents();
+  LargeTapeWindow window;
+  FrmView& view = window.view();
   for (auto _ : state) {
     view.Redraw(true);
     DoEvents();
   }
   state.counters["entities"] = static_cast<double>(view.Entities().size());
-  End();
 }
 BENCHMARK(BM_RedrawLargeTape)->Unit(benchmark::kMillisecond);
+
+// One space of the simulation: the next entity drawn and shown.
+void BM_SimulationStep(benchmark::State& state) {
+  LargeTapeWindow window;
+  FrmView& view = window.view();
+  for (auto _ : state) {
+    view.StepNext();
+    DoEvents();
+  }
+}
+BENCHMARK(BM_SimulationStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace korv
