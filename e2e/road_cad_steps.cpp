@@ -135,6 +135,11 @@ TEST_F(RoadCadSteps, NestThePart) {
   nest.Key(VK_INSERT);
   nest.Click({kPlacedX, kPlacedY});
 
+  // Path/Reorder: the part, picked by its outline, is cut first (with
+  // one part the order is complete at its pick).
+  nest.Command(kCommandChangeCuttingOrder);
+  nest.Click({kPlacedX + 100, kPlacedY});
+
   nest.Key('S', MK_CONTROL);
   EXPECT_EQ(nest.Title().find('*'), std::string::npos) << nest.Title();
   EXPECT_TRUE(nest.CloseByUser());

@@ -275,12 +275,12 @@ TEST_F(RoadTest, APartFromTheDrawingBoardToTheMachine) {
   // Once more with NoTapeHeader: the tape has no header lines, and the
   // control receives it byte for byte, its first line (the start code)
   // included, though the tape's path holds "\nest\user\".
-  const std::string config = testing::ReadFileBytes(install_.paths().windowsDir() / "dedever32.ini");
-  const std::string section = "[PostProc1]\r\n";
-  ASSERT_NE(config.find(section), std::string::npos);
-  std::string headerless = config;
-  headerless.insert(config.find(section) + section.size(), "NoTapeHeader=1\r\n");
-  testing::WriteFileBytes(install_.paths().windowsDir() / "dedever32.ini", headerless);
+  // The only machine, with no [PostProcessors] list, is the Burny one of
+  // section [PostProc1].
+  const std::filesystem::path configFile = install_.paths().windowsDir() / "dedever32.ini";
+  const std::string config = testing::ReadFileBytes(configFile);
+  ASSERT_EQ(config.find("[PostProc"), std::string::npos);
+  testing::WriteFileBytes(configFile, config + "[PostProc1]\r\nNoTapeHeader=1\r\n");
   RunCadStep("StandInPostProcess");
   const std::string bareTape = testing::ReadFileBytes(tapeFile);
   EXPECT_EQ(bareTape, WithoutHeaderLines(tapeBytes));
