@@ -104,8 +104,10 @@ class PathSessionTest : public NestProgramTest {
           if (parts_[i] == e) out += static_cast<char>('a' + i);
         }
       } else if (e->kind == kIcmKind) {
+        // A freed move's memory may hold a new move at the same address,
+        // so the old moves are known by the tag Moves() gave them.
         bool kept = false;
-        for (Element* m : oldMoves) kept = kept || m == e;
+        for (Element* m : oldMoves) kept = kept || (m == e && e->spare[1] == kOldMoveTag);
         out += kept ? '=' : '+';
       } else {
         out += '?';
@@ -113,13 +115,19 @@ class PathSessionTest : public NestProgramTest {
     }
     return out;
   }
+  // The moves now in the nest, tagged so that Order() can tell them from
+  // moves made later.
   std::vector<Element*> Moves() {
     std::vector<Element*> out;
     for (Element* e = header_->nest.first; e != nullptr; e = e->next) {
-      if (e->kind == kIcmKind) out.push_back(e);
+      if (e->kind == kIcmKind) {
+        e->spare[1] = kOldMoveTag;
+        out.push_back(e);
+      }
     }
     return out;
   }
+  static constexpr std::uint32_t kOldMoveTag = 0x6f6c64u;
   std::string Numbers() {
     std::string out;
     for (Element* part : parts_) out += std::to_string(part->order);
