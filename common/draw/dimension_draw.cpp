@@ -1,5 +1,6 @@
 #include "common/draw/dimension_draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/annot/dimensions.h"
@@ -39,12 +40,33 @@ const DimensionStyle& Style() {
 
 double HalfArrowAngle() { return Style().arrowAngle * kPi / 360.0; }
 
+// Whether a value's text box can reach the window of a full redraw. The box
+// was measured in another font size than the view's: the box's own size
+// around it allows for that.
+bool ValueMayShow(const Point& lowerLeft, const Point& upperRight) {
+  const double size = std::max(std::fabs(upperRight.x - lowerLeft.x), std::fabs(upperRight.y - lowerLeft.y));
+  return BoxMayShow({std::min(lowerLeft.x, upperRight.x), std::min(lowerLeft.y, upperRight.y)},
+                    {std::max(lowerLeft.x, upperRight.x), std::max(lowerLeft.y, upperRight.y)}, size);
+}
+
+// Whether any of the lines between these world points can reach the window
+// of a full redraw.
+bool LinesMayShow(const Point* ends, int count) {
+  Point lowerLeft = ends[0];
+  Point upperRight = ends[0];
+  for (int i = 1; i < count; ++i) {
+    lowerLeft = {std::min(lowerLeft.x, ends[i].x), std::min(lowerLeft.y, ends[i].y)};
+    upperRight = {std::max(upperRight.x, ends[i].x), std::max(upperRight.y, ends[i].y)};
+  }
+  return BoxMayShow(lowerLeft, upperRight, 0.0);
+}
+
 void ValueText(HDC dc, const Point& anchor, const Point& direction, const double box[4], double value, int kind,
                bool centred) {
   if (IsMetafileDC(dc)) return;
   // A value whose box lies off the window is not drawn: it is not formatted
   // either, which was much of the time of a redraw zoomed in.
-  if (dc == nullptr || !BoxVisible({box[0], box[1]}, {box[2], box[3]})) return;
+  if (dc == nullptr || !ValueMayShow({box[0], box[1]}, {box[2], box[3]})) return;
   std::string text;
   FormatDimensionText(text, value, kind);
   DrawDimensionText(dc, WorldToScreen(anchor), direction, {box[0], box[1]}, {box[2], box[3]}, text, centred);
@@ -63,17 +85,22 @@ void DrawLineDimension(HDC dc, Element* dimension) {
   const double vN = v(d.anchor);
   const double kF = vF <= vN ? -1.0 : 1.0;
   const double kS = vS <= vN ? -1.0 : 1.0;
-  PixelLine(dc, world(uF, vF - kF * style.leaderOffset), world(uF, vN - kF * style.leaderExtension));
-  PixelLine(dc, world(uS, vS - kS * style.leaderOffset), world(uS, vN - kS * style.leaderExtension));
-  PixelLine(dc, world(uF, vN), world(uS, vN));
   const double h = HalfArrowAngle();
   const double dir = uF <= uS ? 1.0 : -1.0;
   const double along = style.arrowSize * std::cos(h);
   const double across = style.arrowSize * std::sin(h);
-  PixelLine(dc, world(uF, vN), world(uF + dir * along, vN + across));
-  PixelLine(dc, world(uF, vN), world(uF + dir * along, vN - across));
-  PixelLine(dc, world(uS, vN), world(uS - dir * along, vN + across));
-  PixelLine(dc, world(uS, vN), world(uS - dir * along, vN - across));
+  // The leaders, the dimension line and the four arrow strokes, drawn only
+  // when one of them can reach the window.
+  const Point ends[14] = {world(uF, vF - kF * style.leaderOffset), world(uF, vN - kF * style.leaderExtension),
+                          world(uS, vS - kS * style.leaderOffset), world(uS, vN - kS * style.leaderExtension),
+                          world(uF, vN),                           world(uS, vN),
+                          world(uF, vN),                           world(uF + dir * along, vN + across),
+                          world(uF, vN),                           world(uF + dir * along, vN - across),
+                          world(uS, vN),                           world(uS - dir * along, vN + across),
+                          world(uS, vN),                           world(uS - dir * along, vN - across)};
+  if (LinesMayShow(ends, 14)) {
+    for (int i = 0; i < 14; i += 2) PixelLine(dc, ends[i], ends[i + 1]);
+  }
   ValueText(dc, d.anchor, d.direction, d.textBox, d.value, kDimLineKind, true);
 }
 
@@ -179,7 +206,7 @@ void FormatDimensionText(std::string& out, double value, int kind) {
 void DrawDimensionText(HDC dc, PixelPoint at, const Point& direction, const Point& boxLowerLeft,
                        const Point& boxUpperRight, const std::string& text, bool centred) {
   if (dc == nullptr) return;
-  if (!BoxVisible(boxLowerLeft, boxUpperRight)) return;
+  if (!ValueMayShow(boxLowerLeft, boxUpperRight)) return;
   const double angle = QuadrantAtan(direction.x, direction.y);
   HFONT font = CreateWorldFont(Style().textSize, angle);
   HGDIOBJ oldFont = SelectObject(dc, font);

@@ -1,5 +1,6 @@
 #include "common/draw/draw_element.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -55,6 +56,52 @@ void SetStateTriple(bool activeLook, bool tooClose) {
   }
 }
 
+// Whether a point, line segment, circle or arc can reach the window of a
+// full redraw: most elements of a design zoomed in lie far off it, and
+// passing over them here spares the mapping and clipping of each of their
+// ends. Lines without ends are left to their own clipping.
+bool SimpleElementMayShow(const Element& e) {
+  switch (e.kind) {
+    case kPointKind: {
+      // The cross reaches three pixels from the point.
+      const double d = 3.0 / View().scale;
+      const Point& q = e.point.position;
+      return BoxMayShow(q, q, std::fabs(d));
+    }
+    case kLineKind: {
+      const LineData& l = e.line;
+      if (l.segment == 0) return true;
+      return BoxMayShow({std::min(l.start.x, l.end.x), std::min(l.start.y, l.end.y)},
+                        {std::max(l.start.x, l.end.x), std::max(l.start.y, l.end.y)}, 0.0);
+    }
+    case kCircleKind: {
+      const CircleData& c = e.circle;
+      double reach = std::fabs(c.radius);
+      if (c.arc != 0) {
+        // Chords of an arc run from its start turned about the centre to its
+        // end, which need not lie on the radius exactly.
+        reach = std::max({reach, std::fabs(c.start.x - c.centre.x) + std::fabs(c.start.y - c.centre.y),
+                          std::fabs(c.end.x - c.centre.x) + std::fabs(c.end.y - c.centre.y)});
+      }
+      return BoxMayShow(c.centre, c.centre, reach);
+    }
+    default: return true;
+  }
+}
+
+// During a full redraw: whether a cutting-order label whose text hangs
+// right and down from p can reach the clip box. Each digit is narrower than
+// the font's cell is high.
+bool LabelMayShow(PixelPoint p, std::size_t digits, double height) {
+  const RedrawState& redraw = Redraw();
+  if (!redraw.fullRedraw) return true;
+  const double cell = std::max(WorldTextHeightToPixels(height, 0.0), 1) + 1.0;
+  const double slack = kCullSlackPixels;
+  const RECT& c = redraw.clipBox;
+  return !(p.x + (static_cast<double>(digits) + 1.0) * cell + slack < c.left || p.x - cell - slack > c.right ||
+           p.y + 2.0 * cell + slack < c.top || p.y - cell - slack > c.bottom);
+}
+
 void ReportUnknownKind(int kind) {
   const std::string text = FormatC(kUnknownKindFormat, kind);
   const int answer =
@@ -64,10 +111,9 @@ void ReportUnknownKind(int kind) {
 }
 
 void DrawPlacedItem(HDC dc, Element* e, HPEN pen) {
+  // Not passed over by the item's box: its leads, arrows and cutting-order
+  // label reach beyond it. Each shape is culled on its own.
   NestElemData& n = e->nestElem;
-  const Point ll{n.position.x + n.lowerLeftOffset.x, n.position.y + n.lowerLeftOffset.y};
-  const Point ur{n.position.x + n.upperRightOffset.x, n.position.y + n.upperRightOffset.y};
-  if (!BoxVisible(ll, ur)) return;
   UiPens& p = Pens();
   const bool active = IsElementActive(e) || IsReorderPick(e);
   const bool archived = n.archived != 0;
@@ -128,12 +174,17 @@ void DrawPlacedItem(HDC dc, Element* e, HPEN pen) {
 
 void DrawMarkerElement(HDC dc, Element* e, HPEN pen, bool reorderCounts) {
   const MarkerData& m = e->marker;
-  if (!BoxVisible({m.position.x + m.frameLeft, m.position.y + m.frameBottom},
-                  {m.position.x + m.frameRight, m.position.y + m.frameTop})) {
-    return;
-  }
   UiPens& p = Pens();
   const bool archived = m.archived != 0;
+  // The label stands beside the marker's frame: it may show when the
+  // marker does not.
+  if (!BoxMayShow({m.position.x + m.frameLeft, m.position.y + m.frameBottom},
+                  {m.position.x + m.frameRight, m.position.y + m.frameTop}, std::fabs(m.size))) {
+    if (!Switches().dragging) {
+      DrawCutOrderLabel(dc, e->marker.position, static_cast<int>(e->order), pen == p.ErasePen || archived);
+    }
+    return;
+  }
   if (pen != nullptr) {
     SelectObject(dc, pen);
     SetTextColor(dc, pen == p.ErasePen ? BackgroundColour() : pen == p.PostProcPen ? kPostProcGreen : TextColour());
@@ -189,7 +240,7 @@ void DrawCutOrderLabel(HDC dc, const Point& at, int number, bool white) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, white ? kWhite : kBlack);
   const PixelPoint p = WorldToScreen({at.x + 1.0, at.y + 0.9 * height});
-  if (!PixelFarOff(p)) {
+  if (!PixelFarOff(p) && LabelMayShow(p, text.size(), height)) {
     RECT box{p.x, p.y, AddPixels(p.x, 1), AddPixels(p.y, 1)};
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_LEFT | DT_NOCLIP | DT_NOPREFIX | DT_EXPANDTABS);
   }
@@ -215,6 +266,7 @@ void DrawElement(HDC dc, Element* e, HPEN pen) {
     case kLineKind:
     case kCircleKind:
       SelectObject(dc, pen != nullptr ? pen : active ? p.ActivePen : p.ElementPen);
+      if (!SimpleElementMayShow(*e)) return;
       if (e->kind == kPointKind) {
         DrawPointCross(dc, e->point.position);
       } else if (e->kind == kLineKind) {
@@ -251,11 +303,8 @@ void DrawElement(HDC dc, Element* e, HPEN pen) {
       DrawPlate(dc, e);
       return;
     case kTextKind: {
+      if (!TextMayShow(*e, {0.0, 0.0})) return;
       const TextData& t = e->textData;
-      if (!BoxVisible({t.position.x + t.bottomLeft.x, t.position.y + t.bottomLeft.y},
-                      {t.position.x + t.topRight.x, t.position.y + t.topRight.y})) {
-        return;
-      }
       COLORREF colour = TextColour();
       if (pen != nullptr && pen == p.ErasePen) {
         colour = BackgroundColour();
@@ -324,7 +373,7 @@ void DrawElement(HDC dc, Element* e, HPEN pen) {
       return;
     }
     case kSetKind: {
-      if (!BoxVisible(e->set.lowerLeft, e->set.upperRight)) return;
+      if (!BoxMayShow(e->set.lowerLeft, e->set.upperRight, HoleReach(e->set))) return;
       if (pen != nullptr) {
         SetTriple(pen, pen, pen);
       } else if (active) {
@@ -397,6 +446,11 @@ void RedrawDesign(HDC dc, DesignDatabase& design, bool changedOnly) {
   GetClipBox(dc, &state.clipBox);
   state.clipMin = ScreenToWorld({state.clipBox.left, state.clipBox.bottom});
   state.clipMax = ScreenToWorld({state.clipBox.right, state.clipBox.top});
+  const ViewMapping& v = View();
+  const double slackX = kCullSlackPixels * std::fabs(v.mmPerPixelX);
+  const double slackY = kCullSlackPixels * std::fabs(v.mmPerPixelY);
+  state.reachMin = {state.clipMin.x - slackX, state.clipMin.y - slackY};
+  state.reachMax = {state.clipMax.x + slackX, state.clipMax.y + slackY};
   DcDrawSink sink(dc);
   if (design.container != nullptr) {
     DrawContainer(dc, design.container);

@@ -1,5 +1,7 @@
 #include "common/draw/draw_state.h"
 
+#include <algorithm>
+
 #include "common/model/design_database.h"
 #include "common/program/program_state.h"
 #include "common/ui/ui_resources.h"
@@ -24,6 +26,23 @@ bool BoxVisible(const Point& lowerLeft, const Point& upperRight) {
   if (!r.fullRedraw) return true;
   return lowerLeft.x <= r.clipMax.x && lowerLeft.y <= r.clipMax.y && upperRight.x >= r.clipMin.x &&
          upperRight.y >= r.clipMin.y;
+}
+
+bool BoxMayShow(const Point& lowerLeft, const Point& upperRight, double margin) {
+  const RedrawState& r = Redraw();
+  if (!r.fullRedraw) return true;
+  return !(lowerLeft.x - margin > r.reachMax.x || lowerLeft.y - margin > r.reachMax.y ||
+           upperRight.x + margin < r.reachMin.x || upperRight.y + margin < r.reachMin.y);
+}
+
+bool FrameMayShow(const Point& at, const Point corners[4], double margin) {
+  Point lowerLeft = corners[0];
+  Point upperRight = corners[0];
+  for (int i = 1; i < 4; ++i) {
+    lowerLeft = {std::min(lowerLeft.x, corners[i].x), std::min(lowerLeft.y, corners[i].y)};
+    upperRight = {std::max(upperRight.x, corners[i].x), std::max(upperRight.y, corners[i].y)};
+  }
+  return BoxMayShow({at.x + lowerLeft.x, at.y + lowerLeft.y}, {at.x + upperRight.x, at.y + upperRight.y}, margin);
 }
 
 bool IsReorderPick(const Element* element) {

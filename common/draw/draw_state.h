@@ -25,7 +25,12 @@ struct RedrawState {
   RECT clipBox{};
   Point clipMin{};  // world point of the clip box's bottom-left corner
   Point clipMax{};  // and of its top-right corner
+  Point reachMin{};  // the clip window grown by kCullSlackPixels on every side
+  Point reachMax{};
 };
+// Pixels a shape may reach beyond the world box it is culled by: pen
+// widths, point crosses and the rounding of coordinates to whole pixels.
+inline constexpr double kCullSlackPixels = 8.0;
 RedrawState& Redraw();
 
 struct DrawingContext {
@@ -51,6 +56,13 @@ UiPens& Pens();
 // During a full redraw: whether the world box meets the clip window.
 // Outside a full redraw every box passes.
 bool BoxVisible(const Point& lowerLeft, const Point& upperRight);
+// During a full redraw: whether anything drawn within `margin` millimetres
+// (and kCullSlackPixels pixels) of the world box can reach the clip window.
+// A shape that fails puts no pixel in the window, so passing over it
+// changes nothing drawn. Outside a full redraw every box passes.
+bool BoxMayShow(const Point& lowerLeft, const Point& upperRight, double margin);
+// The same for the box of the four corners of a turned frame about `at`.
+bool FrameMayShow(const Point& at, const Point corners[4], double margin);
 
 // The element's hook answer (false without a document).
 bool IsReorderPick(const Element* element);

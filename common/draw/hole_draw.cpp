@@ -1,5 +1,6 @@
 #include "common/draw/hole_draw.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/draw/draw_state.h"
@@ -93,8 +94,8 @@ void DrawHoleSet(HDC dc, const Element* setElement, const Element* hole, const P
   const Point c{h.position.x + offset.x, h.position.y + offset.y};
   // The element model keeps a hole's box in world corners (not relative to
   // the hole), so only the offset moves it.
-  if (!BoxVisible({h.lowerLeft.x + offset.x, h.lowerLeft.y + offset.y},
-                  {h.upperRight.x + offset.x, h.upperRight.y + offset.y})) {
+  if (!BoxMayShow({h.lowerLeft.x + offset.x, h.lowerLeft.y + offset.y},
+                  {h.upperRight.x + offset.x, h.upperRight.y + offset.y}, HoleReach(set))) {
     return;
   }
   UiPens& pens = Pens();
@@ -116,6 +117,18 @@ void DrawHoleSet(HDC dc, const Element* setElement, const Element* hole, const P
     case 3: DrawRectangleHole(dc, set, frame); break;
     default: break;
   }
+}
+
+double HoleReach(const SetData& set) {
+  if (set.params.holeKind != 1) return 0.0;
+  const auto& round = set.params.hole.round;
+  if (round.markOnly != 0) return 0.0;
+  // The tapped mark is an arc at 1.2 times the radius; the countersink a
+  // circle of its own diameter.
+  const double radius = std::fabs(round.diameter / 2.0);
+  double reach = round.tapped != 0 ? 0.2 * radius : 0.0;
+  if (round.countersink != 0) reach = std::max(reach, std::fabs(round.countersinkDiameter / 2.0) - radius);
+  return reach;
 }
 
 void DrawHoleSets(HDC dc, const Element* set, const Point& offset) {

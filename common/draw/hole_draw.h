@@ -8,10 +8,14 @@
 namespace korv {
 
 struct Element;
+struct SetData;
 
 void DrawHoleSets(HDC dc, const Element* set, const Point& offset);
 // Erases the excluded holes (the include/exclude command has ended).
 void DrawFlaggedHoleSets(HDC dc, const Element* set, const Point& offset);
 void DrawHoleSet(HDC dc, const Element* set, const Element* hole, const Point& offset, bool flagged);
+// How far a hole's drawing reaches beyond its box, in millimetres: a tapped
+// mark and a countersink lie outside the hole itself.
+double HoleReach(const SetData& set);
 
 }  // namespace korv

@@ -181,7 +181,7 @@ void DrawGroupText(const GroupDraw& d, Element* m) {
   const UiPens& pens = Pens();
   const TextData& t = m->textData;
   const Point at = Plus(t.position, d.at);
-  if (!BoxVisible(Plus(at, t.bottomLeft), Plus(at, t.topRight))) return;
+  if (!TextMayShow(*m, d.at)) return;
   COLORREF colour = RGB(0, 0, 0);
   if (d.pen == pens.ErasePen && d.pen != nullptr) {
     colour = RGB(255, 255, 255);
@@ -202,7 +202,10 @@ void DrawGroupStop(const GroupDraw& d, Element* m) {
   const UiPens& pens = Pens();
   const MarkerData& s = m->marker;
   const Point at = Plus(s.position, d.at);
-  if (!BoxVisible({at.x + s.frameLeft, at.y + s.frameBottom}, {at.x + s.frameRight, at.y + s.frameTop})) return;
+  if (!BoxMayShow({at.x + s.frameLeft, at.y + s.frameBottom}, {at.x + s.frameRight, at.y + s.frameTop},
+                  std::fabs(s.size))) {
+    return;
+  }
   if (d.pen != nullptr) {
     SelectObject(d.dc, d.pen);
     SetTextColor(d.dc, d.pen == pens.ErasePen ? RGB(255, 255, 255)

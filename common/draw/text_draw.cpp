@@ -1,5 +1,6 @@
 #include "common/draw/text_draw.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,12 @@ void DrawMarker(HDC dc, Element* marker, unsigned labelId, const char* fallback)
 }
 
 }  // namespace
+
+bool TextMayShow(const Element& text, const Point& offset) {
+  const TextData& t = text.textData;
+  const Point corners[4] = {t.bottomLeft, t.bottomRight, t.topLeft, t.topRight};
+  return FrameMayShow(Plus(t.position, offset.x, offset.y), corners, std::fabs(t.width) + std::fabs(t.height));
+}
 
 void DrawTextElement(HDC dc, Element* text) {
   if (dc == nullptr || text == nullptr) return;
