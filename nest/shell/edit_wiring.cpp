@@ -80,6 +80,7 @@ long AutoCheck(HWND owner, DesignDatabase& document, int mode) {
 // What the placing tools remember between clicks.
 struct EditToolState {
   Element* firstPick = nullptr;  // head spacing
+  Element* newMark = nullptr;    // made on the press, dragged from the release
   bool pitchDrag = false;         // fill: a pitch is being dragged
   Point pressPoint{};
   Point h{1, 0};
@@ -154,7 +155,14 @@ void HeadSpacingPress(NestClick& c) {
   }
   tool.firstPick = nullptr;
   SetNestCommandStep(0);
-  Element* mark = CreateHeadSpacingMark(c.document, c.point, pitch);
+  tool.newMark = CreateHeadSpacingMark(c.document, c.point, pitch);
+}
+
+// The mark follows the mouse from the release of the second pick until
+// the next click drops it.
+void HeadSpacingRelease(NestClick& c) {
+  Element* mark = Tool().newMark;
+  Tool().newMark = nullptr;
   if (mark != nullptr) DragFromCursor(c.window, c.document, mark, false);
 }
 
@@ -298,6 +306,7 @@ void InstallEditWork(NestServices& work) {
     ShowPrompt(kHeadSpacingFirstPrompt);
   };
   work.presses[kCommandHeadSpacing] = HeadSpacingPress;
+  work.releases[kCommandHeadSpacing] = HeadSpacingRelease;
   work.presses[kCommandPlaceEntity] = EditPropertiesPress;
 
   // The cutting state of the selection.

@@ -33,6 +33,17 @@ class ScriptedMessages : public MessageSink {
   std::deque<int> answers;
 };
 
+// The nesting program's answers the model asks for when it copies parts.
+class NestTestHooks : public ProgramHooks {
+ public:
+  Element* CreatePlacedInstance(DesignDatabase& document, Element* definition, Point position, double angle,
+                                std::int8_t mirror, std::uint8_t enslaved, std::uint8_t archived,
+                                std::int32_t statusWord) override {
+    return korv::CreatePlacedInstance(document, definition, position, angle, mirror, enslaved, archived,
+                                      static_cast<std::uint32_t>(statusWord));
+  }
+};
+
 // One step of an outline walk: a line to `to`, or an arc about `centre`
 // to `to` (anticlockwise for direction 1).
 struct Walk {
@@ -48,6 +59,7 @@ class NestEditTest : public ::testing::Test {
     ProgramConfiguration() = Configuration{};
     ProgramConfiguration().user.Nest.Clearance = 10;
     program_.messages = &messages_;
+    program_.hooks = &hooks_;
     ConstructDesign(design_, &program_);
     header_ = CreateNestHeader(design_);
     header_->name = "edit.nst";
@@ -127,6 +139,7 @@ class NestEditTest : public ::testing::Test {
 
   ProgramContext program_;
   ScriptedMessages messages_;
+  NestTestHooks hooks_;
   DesignDatabase design_;
   Element* header_ = nullptr;
 };

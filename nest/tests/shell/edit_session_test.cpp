@@ -1,9 +1,18 @@
-// Placing and editing through the nesting program's own windows: a new
-// nest with the demo flange placed from the component manager, the
-// clearance check run from the Cutting menu with its report.
+// Placing and editing through the nesting program's own windows: the demo
+// flange placed from the component manager (its definition and angle
+// reused, the move to it fixed on the drop, a part without a lead-in
+// archived), Edit Properties, head spacing, Enslave, Fill and Pattern,
+// and the clearance check run from the Cutting menu with its report.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/frame/window/status_window.h"
+#include "common/model/cutting_sequence.h"
+#include "common/instances/sequence_services.h"
+#include "nest/files/nest_file.h"
+#include "nest/path/nest_order.h"
+#include "platform/text/c_locale.h"
 #include "common/model/active_set.h"
 #include "common/view/view_mapping.h"
 #include "nest/model/nest_model.h"
@@ -69,6 +78,16 @@ class EditSessionTest : public NestProgramTest {
     Up(At(x, y));
     EXPECT_EQ(CurrentNestCommand(), 0);
   }
+  // A point on the part's outline (its first profile element's end).
+  POINT OnOutline(const Element* part) {
+    const Element* profile = part->nestElem.definition->cmp.first->cmpElem.target;
+    const Point d = profile->profile.first->pfElem.destination;
+    return At(part->nestElem.position.x + d.x, part->nestElem.position.y + d.y);
+  }
+  void Click(POINT p, unsigned keys = 0) {
+    Down(p, keys);
+    Up(p, keys);
+  }
   std::string LastBox() {
     const auto boxes = ShownMessageBoxes();
     return boxes.empty() ? std::string() : boxes.back().caption + "|" + boxes.back().text;
@@ -96,6 +115,224 @@ TEST_F(EditSessionTest, ClearanceCheckFromTheMenuReportsAndFlags) {
   EXPECT_EQ(LastBox(), "Clearance Check| 2 object(s) failed the clearance check. ");
   EXPECT_EQ(parts[0]->nestElem.tooClose, 1);
   EXPECT_EQ(parts[1]->nestElem.tooClose, 1);
+}
+
+TEST_F(EditSessionTest, PlacingReusesTheDefinitionAndFixesTheMoveOnTheDrop) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  AddFlangeAt(1000, 500);
+  std::vector<Element*> parts = Placed(OpenNestHeader());
+  ASSERT_EQ(parts.size(), 1u);
+  parts[0]->nestElem.angle = PI / 2;
+  AddFlangeAt(2000, 900);
+  parts = Placed(OpenNestHeader());
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[1]->nestElem.definition, parts[0]->nestElem.definition);
+  EXPECT_NEAR(parts[1]->nestElem.angle, PI / 2, 1e-9) << "starts at the placed one's angle";
+  const Element* move = parts[1]->prev;
+  ASSERT_EQ(move->kind, kIcmKind);
+  const Point end = Sequence().GetElementStartPoint(parts[1], 0);
+  EXPECT_NEAR(move->icm.end.x, end.x, 1e-6);
+  EXPECT_NEAR(move->icm.end.y, end.y, 1e-6);
+  const Point start = Sequence().GetElementEndPoint(parts[0]);
+  EXPECT_NEAR(move->icm.start.x, start.x, 1e-6);
+
+  // Without a lead-in: no move, and archived on the drop with no question
+  // (an unscripted message box would fail the test).
+  parts[0]->nestElem.definition->cmp.first->cmpElem.leadIn.type = 0;
+  const int members = OpenNestHeader()->nest.count;
+  AddFlangeAt(500, 1100);
+  const std::vector<Element*> earlier = parts;
+  parts = Placed(OpenNestHeader());
+  ASSERT_EQ(parts.size(), 3u);
+  Element* bare = nullptr;
+  for (Element* p : parts) {
+    if (p != earlier[0] && p != earlier[1]) bare = p;
+  }
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->nestElem.archived, 1);
+  EXPECT_EQ(OpenNestHeader()->nest.count, members + 1) << "no pending move";
+  EXPECT_EQ(OpenNestHeader()->nest.first->next, bare) << "archived parts lead the list";
+}
+
+TEST_F(EditSessionTest, EditPropertiesMovesAndTurnsThePickedPart) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  AddFlangeAt(1000, 500);
+  Element* part = Placed(OpenNestHeader())[0];
+  std::string shownX;
+  std::string shownType;
+  ScriptDialog("EDITPROPERTIES", [&](HWND dialog) {
+    shownX = GetDlgItemTextBytes(dialog, 157);
+    shownType = GetDlgItemTextBytes(dialog, 140);
+    SetDialogItemText(dialog, 157, "1200");
+    SetDialogItemText(dialog, 158, "600");
+    SetDialogItemText(dialog, 159, "90");
+    PressDialogButton(dialog, IDOK);
+  });
+  const double x = part->nestElem.position.x;
+  Command(kCommandPlaceEntity);
+  Click(OnOutline(part));
+  EXPECT_EQ(shownX, FormatC("%.3f", x));
+  EXPECT_EQ(shownType, "Component: flange.cmp");
+  EXPECT_NEAR(part->nestElem.position.x, 1200, 1e-6);
+  EXPECT_NEAR(part->nestElem.position.y, 600, 1e-6);
+  EXPECT_NEAR(part->nestElem.angle, PI / 2, 1e-6);
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
+TEST_F(EditSessionTest, HeadSpacingWantsTheSamePartAtTheSameXAngleAndMirror) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  AddFlangeAt(1000, 400);
+  AddFlangeAt(1000, 900);
+  AddFlangeAt(2000, 400);
+  std::vector<Element*> parts = Placed(OpenNestHeader());
+  ASSERT_EQ(parts.size(), 3u);
+  // The two in one column exactly at one x.
+  parts[1]->nestElem.position.x = parts[0]->nestElem.position.x;
+  Command(kCommandHeadSpacing);
+  EXPECT_EQ(CurrentNestCommand(), kCommandHeadSpacing);
+  Click(OnOutline(parts[0]));
+  EXPECT_EQ(NestCommandStep(), 1);
+  // Another x; the same part; a turned copy: each refused, the tool stays.
+  parts[1]->nestElem.angle = 0.5;
+  for (Element* wrong : {parts[2], parts[0], parts[1]}) {
+    Click(OnOutline(wrong));
+    EXPECT_EQ(StatusState().errorId, 50290);
+    EXPECT_EQ(CurrentNestCommand(), kCommandHeadSpacing);
+    EXPECT_EQ(NestCommandStep(), 1);
+  }
+  parts[1]->nestElem.angle = parts[0]->nestElem.angle;
+  Click(OnOutline(parts[1]));
+  EXPECT_EQ(CurrentNestCommand(), kCommandDrag);
+  Click(At(500, 1300));
+  Element* mark = nullptr;
+  for (Element* e = OpenNestHeader()->nest.first; e != nullptr; e = e->next) {
+    if (e->kind == kHeadSpacingKind) mark = e;
+  }
+  ASSERT_NE(mark, nullptr);
+  EXPECT_NEAR(mark->headSpacing.spacing,
+              std::fabs(parts[0]->nestElem.position.y - parts[1]->nestElem.position.y), 1e-9);
+}
+
+TEST_F(EditSessionTest, EnslaveAndArchiveFromTheCuttingMenu) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  AddFlangeAt(1000, 500);
+  AddFlangeAt(2000, 500);
+  std::vector<Element*> parts = Placed(OpenNestHeader());
+  Click(OnOutline(parts[1]));
+  ASSERT_TRUE(IsElementActive(parts[1]));
+  ScriptMessageBoxAnswer(IDOK);
+  Command(kCommandEnslave);
+  EXPECT_EQ(LastBox(),
+            "Korvaline Lite|Enslaving these elements will delete all inter-component moves between components");
+  EXPECT_EQ(parts[1]->nestElem.enslaved, 1);
+  EXPECT_EQ(OpenNestHeader()->nest.first->next, parts[1]);
+  EXPECT_EQ(OpenNestHeader()->nest.count, 3) << "plate and two parts, no move";
+  // Archive, cancelled: nothing changes.
+  Click(OnOutline(parts[0]));
+  ScriptMessageBoxAnswer(IDCANCEL);
+  Command(kCommandArchive);
+  EXPECT_EQ(parts[0]->nestElem.archived, 0);
+  ScriptMessageBoxAnswer(IDOK);
+  Command(kCommandArchive);
+  EXPECT_EQ(parts[0]->nestElem.archived, 1);
+  Click(OnOutline(parts[1]));
+  Command(kCommandFree);
+  EXPECT_EQ(parts[1]->nestElem.enslaved, 0);
+  EXPECT_EQ(OpenNestHeader()->nest.last, parts[1]);
+}
+
+TEST_F(EditSessionTest, FillThreeByTwoByDraggedPitches) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  AddFlangeAt(600, 400);
+  Element* part = Placed(OpenNestHeader())[0];
+  const NestElemData& n = part->nestElem;
+  const double width = n.upperRightOffset.x - n.lowerLeftOffset.x;
+  const double height = n.upperRightOffset.y - n.lowerLeftOffset.y;
+  Click(OnOutline(part));
+  ScriptDialog("FILL", [](HWND dialog) {
+    SetDialogItemText(dialog, 229, "3");
+    SetDialogItemText(dialog, 230, "2");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(kCommandFill);
+  ASSERT_EQ(CurrentNestCommand(), kCommandFill);
+  EXPECT_EQ(NestCommandStep(), 0);
+  const POINT grab = OnOutline(part);
+  const Point from = ScreenToWorld(PixelPoint{grab.x, grab.y});
+  // Too short a pitch: refused, the step stays.
+  Down(grab);
+  Up(At(from.x + width * 0.05, from.y));
+  EXPECT_EQ(StatusState().errorId, 50360);
+  EXPECT_EQ(NestCommandStep(), 0);
+  Down(grab);
+  Up(At(from.x + width + 40, from.y + 7));
+  EXPECT_EQ(NestCommandStep(), 1);
+  Down(grab);
+  Up(At(from.x, from.y + height + 40));
+  EXPECT_EQ(CurrentNestCommand(), 0);
+  const std::vector<Element*> parts = Placed(OpenNestHeader());
+  EXPECT_EQ(parts.size(), 6u);
+  int level = 0;
+  for (Element* p : parts) level += std::fabs(p->nestElem.position.y - n.position.y) < 1e-6;
+  EXPECT_EQ(level, 3) << "the horizontal pitch is level";
+
+  // Only the vertical axis ticked: the tool starts at the vertical pitch.
+  ScriptDialog("FILL", [](HWND dialog) {
+    PressDialogButton(dialog, 227);
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(kCommandFill);
+  EXPECT_EQ(CurrentNestCommand(), kCommandFill);
+  EXPECT_EQ(NestCommandStep(), 1);
+  Command(kCommandSelect);
+}
+
+TEST_F(EditSessionTest, PatternOffKeepsTheCountsNegatedThroughTheNestFile) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  bool stayedOnZero = false;
+  ScriptDialog("PATTERN", [&](HWND dialog) {
+    PressDialogButton(dialog, 161);
+    SetDialogItemText(dialog, 229, "3");
+    SetDialogItemText(dialog, 230, "0");
+    PressDialogButton(dialog, IDOK);
+    stayedOnZero = IsWindow(dialog) != 0;
+    SetDialogItemText(dialog, 230, "2");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(kCommandPattern);
+  EXPECT_TRUE(stayedOnZero);
+  EXPECT_EQ(OpenNestHeader()->nest.patternColumns, 3);
+  EXPECT_EQ(OpenNestHeader()->nest.patternRows, 2);
+  ScriptDialog("PATTERN", [](HWND dialog) {
+    PressDialogButton(dialog, 161);
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(kCommandPattern);
+  EXPECT_EQ(OpenNestHeader()->nest.patternColumns, -3);
+  EXPECT_EQ(OpenNestHeader()->nest.patternRows, -2);
+  Key('S', MK_CONTROL);
+  Stop();
+  EndUiScript();
+  ASSERT_TRUE(Start("c:\\nest\\user\\prod\\job1\\nest\\plate1.nst"));
+  ASSERT_NE(OpenNestHeader(), nullptr);
+  EXPECT_EQ(OpenNestHeader()->nest.patternColumns, -3);
+  EXPECT_EQ(OpenNestHeader()->nest.patternRows, -2);
+  std::string shown;
+  bool ticked = true;
+  ScriptDialog("PATTERN", [&](HWND dialog) {
+    shown = GetDlgItemTextBytes(dialog, 229) + "x" + GetDlgItemTextBytes(dialog, 230);
+    ticked = IsDlgButtonChecked(dialog, 161) == BST_CHECKED;
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  Command(kCommandPattern);
+  EXPECT_EQ(shown, "3x2");
+  EXPECT_FALSE(ticked);
 }
 
 }  // namespace
