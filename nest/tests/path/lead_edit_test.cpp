@@ -18,10 +18,20 @@
 namespace korv::testing {
 namespace {
 
+// The status line's errors, besides the texts the fixture keeps.
+class ErrorLine : public StatusTexts {
+ public:
+  void ShowError(int id) override {
+    if (id != 0) errors.push_back(id);
+  }
+  std::vector<int> errors;
+};
+
 class LeadEditTest : public NestFilesTest {
  protected:
   void SetUp() override {
     NestFilesTest::SetUp();
+    program_.status = &errors_;
     header_ = NewNest(design_, "l.nst");
     component_ = Component(design_, "a.cmp");
     part_ = CreatePlacedInstance(design_, component_, {500, 500}, 0, 1, 0, 0, 0);
@@ -34,6 +44,7 @@ class LeadEditTest : public NestFilesTest {
     s.process.leadOutType = kLeadOutNone;
     s.process.majorDirection = 1;
   }
+  ErrorLine errors_;
   Element* header_ = nullptr;
   Element* component_ = nullptr;
   Element* part_ = nullptr;
@@ -71,11 +82,13 @@ TEST_F(LeadEditTest, RefusedPicksLeaveTheInstanceAsItWas) {
   const LeadInRecord before = part_->nestElem.leadIn;
   // 1.5 mm off the profile with a gravity of 1 mm.
   EXPECT_EQ(SetInstanceLeadIn(nullptr, design_, part_, 0, {601.5, 530}, 1.0, true), 0);
+  EXPECT_EQ(errors_.errors, (std::vector<int>{50230}));
   EXPECT_DOUBLE_EQ(part_->nestElem.leadIn.entry.y, before.entry.y);
   // The lead-in would start within the proximity distance of the profile.
   GetLeadSettings().proximityCheck = 1;
   GetLeadSettings().proximityDistance = 10;
   EXPECT_EQ(SetInstanceLeadIn(nullptr, design_, part_, 0, {600, 530}, 1.0, true), 0);
+  EXPECT_EQ(errors_.errors, (std::vector<int>{50230, 50080}));
   EXPECT_DOUBLE_EQ(part_->nestElem.leadIn.entry.y, before.entry.y);
   EXPECT_DOUBLE_EQ(part_->nestElem.leadIn.pierce.x, before.pierce.x);
 }
@@ -122,7 +135,7 @@ TEST_F(LeadEditTest, AnOwnLeadPointOffTheProfileIsNotRestored) {
   ConstructDesign(design_, &program_);
   Element* header = NewNestHeaderOnly(design_, "l.nst");
   ASSERT_EQ(LoadNestFileBytes(nullptr, design_, bytes, files_), 1);
-  const auto& texts = status_.texts;
+  const auto& texts = errors_.texts;
   EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(kPointNotOnMajorText)), texts.end());
   Element* read = nullptr;
   for (Element* e = header->nest.first; e != nullptr; e = e->next) {
