@@ -33,6 +33,7 @@ const Golden kGoldens[] = {
     {"burny_default", kBurnyKind, 0, "", {}},
     {"burny_plasma_override", kBurnyKind, 0, "PlasmaOverride=1\r\n", {}},
     {"nce500_height_freeze", kNce500Kind, 0, "HeightControlFreeze=1\r\n", {}, 3000, 1},
+    {"nce_burny_default", kNceBurnyKind, 0, "", {}},
     {"burny_looping", kBurnyKind, 0, "", {.looping = true}},
     {"burny_reclamp", kBurnyKind, 0, "PlateClampIncX=500\r\n", {.text = false}, 1000},
     {"num1060_mode1", kNum1060Kind, 1, "", {}},

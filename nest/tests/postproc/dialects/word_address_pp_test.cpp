@@ -2,6 +2,7 @@
 // numbers, process, kerf, stop and reclamp codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "nest/tests/postproc/dialects/dialect_fixture.h"
@@ -291,6 +292,45 @@ TEST_F(WordAddressTest, AnUnknownCutModeAbandonsTheRunAtTheFirstMove) {
   auto pp = Make(kNum1060Kind, 1);
   pp->tool.outputMode = kModeNone;
   EXPECT_THROW(pp->LineTo(10, 0), PostProcessAbort) << "no straight block outside the three modes";
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+using ChordTest = testing::DialectTest;
+
+// Arcs of a radius beyond MaxRadius go out as chords, in every class.
+TEST_F(ChordTest, LargeArcsAreWrittenAsStraightBlocks) {
+  struct Case {
+    int kind;
+    int cutMode;
+    const char* arcWord;
+  };
+  const Case cases[] = {{kBurnyKind, 0, nullptr}, {kNce500Kind, 0, nullptr}, {kNum1060Kind, 1, "G3"},
+                        {kDigiSafKind, 2, "G3"}, {kLaserKind, 1, "G3"}, {kFarleyKind, 2, "G03"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    auto pp = Make(c.kind, c.cutMode, "MaxRadius=5\r\nChordHeight=0.5\r\nKerfStartMode=0\r\n");
+    pp->tool.outputMode = kModeCutting;
+    pp->current = pp->lastLineTo = {10, 0};
+    pp->ArcTo(0, 10, 0, 0, 1);
+    const std::vector<std::string> lines = Written(*pp);
+    // 2 acos(9.5 / 10) is 0.635 rad: two chord points on a quarter, then the end.
+    EXPECT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines) {
+      if (c.arcWord == nullptr) {
+        // A Burny straight block is two signed numbers; an arc has five signs.
+        EXPECT_EQ(std::count_if(line.begin(), line.end(), [](char ch) { return ch == '+' || ch == '-'; }), 2) << line;
+      } else {
+        EXPECT_EQ(line.find(c.arcWord), std::string::npos) << line;
+      }
+    }
+    EXPECT_NEAR(pp->current.x, 0, 0.01);
+    EXPECT_NEAR(pp->current.y, 10, 0.01);
+  }
 }
 
 }  // namespace
