@@ -352,6 +352,7 @@ TEST_F(SkeletonSessionTest, OkRefusesWhatCannotBeCut) {
     SCOPED_TRACE(c.message);
     int focus = 0;
     bool open = false;
+    bool selected = false;
     ScriptMessageBoxAnswer(IDOK);
     ScriptDialog(kSkeletonTemplate, [&](HWND dialog) {
       for (int id : c.presses) PressDialogButton(dialog, id);
@@ -359,6 +360,10 @@ TEST_F(SkeletonSessionTest, OkRefusesWhatCannotBeCut) {
       PressDialogButton(dialog, IDOK);
       open = IsWindow(dialog);
       focus = GetDlgCtrlID(GetFocus());
+      std::uint32_t from = 1, to = 0;
+      SendMessage(GetDlgItem(dialog, c.field), EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                  reinterpret_cast<LPARAM>(&to));
+      selected = from == 0 && to == std::string(c.value).size();
       PressDialogButton(dialog, IDCANCEL);
     });
     Command(1560);
@@ -368,6 +373,7 @@ TEST_F(SkeletonSessionTest, OkRefusesWhatCannotBeCut) {
     EXPECT_EQ(boxes.back().caption, kSkeletonErrorCaption);
     EXPECT_TRUE(open);
     EXPECT_EQ(focus, c.field);
+    EXPECT_TRUE(selected) << "the whole text of the field is selected";
   }
   EXPECT_EQ(SkeletonElements(), 0);
 
