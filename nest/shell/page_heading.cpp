@@ -56,8 +56,11 @@ int PrintPageHeading(HDC dc, const Element* header, int titleId) {
        FormatC("Plate     : %d x %d - %s", static_cast<int>(n.size[0]), static_cast<int>(n.size[1]),
                material.c_str()));
   if (ProgramConfiguration().user.Nest.AllowKerfProg && n.kerfProgrammed == 1) {
-    Line(dc, 5, height,
-         std::string(GetResString(kCompensatedText)) + " " + FormatC("%g ", n.kerf) + GetResString(kCompensatedUnit));
+    // The resource texts share one buffer: each is copied before the next.
+    std::string compensated = GetResString(kCompensatedText);
+    compensated += " " + FormatC("%g ", n.kerf);
+    compensated += GetResString(kCompensatedUnit);
+    Line(dc, 5, height, compensated);
   }
   return height;
 }

@@ -252,6 +252,32 @@ TEST_F(AnalysisSessionTest, TheReportIsPrintedOverPages) {
   SetLocalTimeForTest(nullptr);
 }
 
+// The heading of the other nest printouts (here the hard copy) names the
+// nozzle of a compensated program only when kerf programming is allowed.
+TEST_F(AnalysisSessionTest, TheHardCopyHeadingNamesTheNozzleOnlyWhenAllowed) {
+  if (!std::filesystem::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  ASSERT_TRUE(StartProgram());
+  Element* header = SmallNest();
+  header->nest.kerfProgrammed = 1;
+  header->nest.kerf = 1.5;
+  TempDir out;
+  for (bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed);
+    ProgramConfiguration().user.Nest.AllowKerfProg = allowed;
+    const auto pdf = out.path() / (allowed ? "allowed.pdf" : "not.pdf");
+    ScriptPrintDialog(true, 0, pdf.string());
+    Command(1250);
+    const std::string text = PdfText(pdf);
+    ASSERT_FALSE(text.empty());
+    std::string packed;
+    for (char ch : text) {
+      if (ch != ' ') packed += ch;
+    }
+    EXPECT_EQ(Count(packed, "Compensatedprogram.ANozzleSizeof1.5MMmustbeused"), allowed ? 1 : 0) << text;
+    EXPECT_NE(packed.find("ProgramID:4711-NestFile:c:job1\\plate9.nst"), std::string::npos) << text;
+  }
+}
+
 TEST_F(AnalysisSessionTest, ExportMatchesTheGoldenFileAndReplacesAnOldOne) {
   ASSERT_TRUE(StartProgram());
   Element* header = SmallNest();
