@@ -29,6 +29,7 @@
 #include "nest/shell/nest_options.h"
 #include "nest/shell/nest_transform.h"
 #include "nest/shell/path_wiring.h"
+#include "nest/shell/postproc_wiring.h"
 #include "common/model/active_set.h"
 #include "common/paths/data_paths.h"
 #include "resources/kelvane/command_ids.h"
@@ -230,6 +231,7 @@ void ConfigureModelServices(NestShell& shell) {
   InstallAnalysisWork(s.work);
   InstallPathWork(s.work);
   InstallEditWork(s.work);
+  InstallPostprocWork(s.work);
 }
 
 void InstallWindowServices(NestShell& shell) {

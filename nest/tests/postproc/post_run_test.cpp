@@ -271,7 +271,9 @@ TEST_F(PostRunTest, TheMachineIsChosenFromTheConfiguration) {
     EXPECT_EQ(run.selects, c.expectSelects);
     EXPECT_EQ(run.log, c.log);
     EXPECT_EQ(run.boxes, c.boxes);
-    if (c.made.size() == 1 && c.expectSelects == 0) EXPECT_EQ(ProgramConfiguration().user.PostProcess.LastPP, 0);
+    if (c.made.size() == 1 && c.expectSelects == 0) {
+      EXPECT_EQ(ProgramConfiguration().user.PostProcess.LastPP, 0);
+    }
   }
   // The cut mode stays with the program while an entry without one is
   // chosen later.

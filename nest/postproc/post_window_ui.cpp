@@ -1,0 +1,255 @@
+#include "nest/postproc/post_window_ui.h"
+
+#include "common/device/print_helpers.h"
+#include "common/draw/draw_element.h"
+#include "common/draw/primitives.h"
+#include "common/frame/window/frame_state.h"
+#include "common/frame/window/progress.h"
+#include "common/frame/window/status_window.h"
+#include "common/settings/settings.h"
+#include "common/ui/ui_resources.h"
+#include "common/view/view_mapping.h"
+#include "nest/postproc/post_dialogs.h"
+#include "platform/text/c_locale.h"
+#include "platform/win/dialog.h"
+#include "platform/win/gdi.h"
+#include "platform/win/global_memory.h"
+#include "platform/win/print.h"
+#include "platform/win/window.h"
+
+namespace korv {
+
+namespace {
+
+constexpr std::size_t kDocumentNameLength = 31;
+
+// Moves the position fields of an entity by `offset` (and back with the
+// negated offset): what a group member is drawn at.
+void Shift(Element* e, const Point& offset) {
+  auto move = [&offset](Point& p) {
+    p.x += offset.x;
+    p.y += offset.y;
+  };
+  switch (e->kind) {
+    case kNestElemKind:
+      move(e->nestElem.position);
+      break;
+    case kTextKind:
+      move(e->textData.position);
+      break;
+    case kStopKind:
+    case kStartKind:
+      move(e->marker.position);
+      break;
+    case kIcmKind:
+      move(e->icm.start);
+      move(e->icm.end);
+      break;
+    default:
+      break;
+  }
+}
+
+class Shifted {
+ public:
+  Shifted(Element* e, const Point& offset) : e_(e), offset_(offset) { Shift(e_, offset_); }
+  ~Shifted() { Shift(e_, {-offset_.x, -offset_.y}); }
+  Shifted(const Shifted&) = delete;
+  Shifted& operator=(const Shifted&) = delete;
+
+ private:
+  Element* e_;
+  Point offset_;
+};
+
+}  // namespace
+
+NestWindowPostUi::NestWindowPostUi(HWND mainWindow, DesignDatabase& document)
+    : main_(mainWindow), document_(document) {}
+
+NestWindowPostUi::~NestWindowPostUi() {
+  CloseVerifyWindow(main_);
+  EndPrintJob();
+  if (windowDc_ != nullptr) ReleaseDC(main_, windowDc_);
+}
+
+int NestWindowPostUi::MessageBox(const std::string& text, const std::string& caption, UINT type) {
+  return korv::MessageBox(main_, text.c_str(), caption.c_str(), type);
+}
+
+void NestWindowPostUi::ShowStatusText(const std::string& text) { korv::ShowStatusText(text.c_str()); }
+
+void NestWindowPostUi::ShowStringMessage(int id) { WarningBoxById(static_cast<unsigned>(id)); }
+
+int NestWindowPostUi::RunOptions(NestPostProcessor& pp) { return RunPostOptionsDialog(main_, pp); }
+
+void NestWindowPostUi::MarkDocumentModified() { document_.modified = 1; }
+
+void NestWindowPostUi::PrepareOutput(NestPostProcessor& pp) {
+  if (pp.output.printer != 0 && StartPrintJob()) {
+    if (printHeading) printHeading(printerDc_, pp.Nest(), kPostPrintHeadingString);
+    if (ProgramConfiguration().user.BoldPrinting != 0) {
+      oldAuxWidth_ = SetAuxPenWidth(4);
+      oldElementWidth_ = SetElementPenWidth(2);
+      boldCutPen_ = CreatePen(PS_SOLID, 4 * oldElementWidth_,
+                              ProgramConfiguration().user.Colours[static_cast<int>(ColourIndex::PostProc)]);
+    }
+    RedrawDesign(printerDc_, document_, false);
+    return;
+  }
+  pp.output.printer = 0;
+  if (windowDc_ == nullptr) windowDc_ = GetDC(main_);
+  SelectObject(windowDc_, GetStockObject(NULL_BRUSH));
+}
+
+void NestWindowPostUi::ReleaseOutput(NestPostProcessor&) {
+  CloseVerifyWindow(main_);
+  if (oldAuxWidth_ >= 0) SetAuxPenWidth(oldAuxWidth_);
+  if (oldElementWidth_ >= 0) SetElementPenWidth(oldElementWidth_);
+  oldAuxWidth_ = oldElementWidth_ = -1;
+  if (boldCutPen_ != nullptr) {
+    DeleteObject(boldCutPen_);
+    boldCutPen_ = nullptr;
+  }
+  EndPrintJob();
+  if (windowDc_ != nullptr) {
+    ReleaseDC(main_, windowDc_);
+    windowDc_ = nullptr;
+  }
+}
+
+bool NestWindowPostUi::StartPrintJob() {
+  PRINTDLG record;
+  record.lStructSize = 66;
+  record.hwndOwner = main_;
+  record.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE;
+  record.nCopies = 1;
+  const bool chosen = PrintDlg(&record) && record.hDC != nullptr;
+  if (record.hDevMode != nullptr) GlobalFree(record.hDevMode);
+  if (record.hDevNames != nullptr) GlobalFree(record.hDevNames);
+  if (!chosen) return false;
+  printerDc_ = record.hDC;
+  const std::string nestName = document_.container != nullptr ? document_.container->name : document_.name;
+  std::string title = FormatC("%s - %s", Interaction().programTitle.c_str(), nestName.c_str());
+  if (title.size() > kDocumentNameLength) title.resize(kDocumentNameLength);
+  EnableWindow(main_, false);
+  Progress().printAborted = false;
+  cancelBox_ = OpenCancelBox(main_, kPostPrintCancelText);
+  SetAbortProc(printerDc_, AbortProc);
+  DOCINFO info;
+  info.lpszDocName = title.c_str();
+  StartDoc(printerDc_, &info);
+  StartPage(printerDc_);
+  SelectObject(printerDc_, GetStockObject(NULL_BRUSH));
+  if (!ProgramConfiguration().system.PrinterFont.empty()) {
+    font_ = CreatePrinterFont(printerDc_);
+    if (font_ != nullptr) previousFont_ = SelectObject(printerDc_, font_);
+  }
+  SaveView();
+  const int dpiX = GetDeviceCaps(printerDc_, LOGPIXELSX);
+  FitViewToPage(GetDeviceCaps(printerDc_, HORZRES), GetDeviceCaps(printerDc_, VERTRES),
+                dpiX > 0 ? static_cast<double>(GetDeviceCaps(printerDc_, LOGPIXELSY)) / dpiX : 1.0);
+  return true;
+}
+
+void NestWindowPostUi::EndPrintJob() {
+  if (printerDc_ == nullptr) return;
+  if (font_ != nullptr) {
+    SelectObject(printerDc_, previousFont_);
+    DeleteObject(font_);
+    font_ = nullptr;
+  }
+  EndPage(printerDc_);
+  EndDoc(printerDc_);
+  DeleteDC(printerDc_);
+  printerDc_ = nullptr;
+  RestoreView();
+  if (!Progress().printAborted) {
+    EnableWindow(main_, true);
+    if (cancelBox_ != nullptr && IsWindow(cancelBox_)) DestroyWindow(cancelBox_);
+    Progress().abortDialogWindow = nullptr;
+  }
+  cancelBox_ = nullptr;
+  InvalidateRect(main_, nullptr, true);
+}
+
+void NestWindowPostUi::SelectPathPen(int cutting) {
+  const UiPens& pens = UiResources().pens;
+  HPEN pen = cutting != 0 ? (boldCutPen_ != nullptr ? boldCutPen_ : pens.PostProcPen) : pens.PostProcDotPen;
+  if (pen != nullptr && Dc() != nullptr) SelectObject(Dc(), pen);
+}
+
+void NestWindowPostUi::ShowReclampShift(const Point& from, const Point& to) { DrawPathLine(from, to, 0); }
+
+void NestWindowPostUi::DrawPathLine(const Point& from, const Point& to, int cutting) {
+  if (Dc() == nullptr) return;
+  SelectPathPen(cutting);
+  DrawLineWorld(Dc(), from, to);
+}
+
+void NestWindowPostUi::DrawPathArc(const Point& centre, const Point& start, const Point& end, double radius,
+                                   int cutting) {
+  if (Dc() == nullptr) return;
+  SelectPathPen(cutting);
+  DrawArcWorld(Dc(), centre, start, end, radius);
+}
+
+void NestWindowPostUi::DrawPathCircle(const Point& centre, double radius, int cutting) {
+  if (Dc() == nullptr) return;
+  SelectPathPen(cutting);
+  DrawCircleWorld(Dc(), centre, radius);
+}
+
+void NestWindowPostUi::DrawPathPunch(const Point& point) {
+  if (Dc() == nullptr) return;
+  SelectPathPen(1);
+  DrawPointCross(Dc(), point);
+}
+
+void NestWindowPostUi::DrawPathText(const Point& at, const std::string& text, int boxed) {
+  if (Dc() == nullptr) return;
+  if (boxed != 0) {
+    DrawCutOrderLabel(Dc(), at, static_cast<int>(AtoiC(text)), false);
+    return;
+  }
+  const PixelPoint pixel = WorldToScreen(at);
+  TextOut(Dc(), pixel.x, pixel.y, text.c_str(), static_cast<int>(text.size()));
+}
+
+void NestWindowPostUi::DrawNestEntity(Element* entity, int pen, const Point& offset) {
+  if (Dc() == nullptr) return;
+  Shifted shifted(entity, offset);
+  DrawElement(Dc(), entity, pen == kPenBackground ? UiResources().pens.ErasePen : nullptr);
+}
+
+void NestWindowPostUi::DrawMarkingText(Element* text, const Point& offset) {
+  if (Dc() == nullptr) return;
+  Shifted shifted(text, offset);
+  DrawElement(Dc(), text, UiResources().pens.PostProcPen);
+}
+
+void NestWindowPostUi::OpenVerify(NestPostProcessor& pp) { OpenVerifyWindow(main_, pp); }
+
+int NestWindowPostUi::PumpVerify(NestPostProcessor& pp) { return PumpVerifyMessages(pp); }
+
+int NestWindowPostUi::SelectPostProcessor() { return RunSelectPostProcessorDialog(main_); }
+
+void NestWindowPostUi::InvalidateView() { InvalidateRect(main_, nullptr, true); }
+
+void NestWindowPostUi::UpdateView() { UpdateWindow(main_); }
+
+void NestWindowPostUi::RefreshView() { SendMessage(main_, WM_COMMAND, kCommandRefresh, 0); }
+
+void NestWindowPostUi::WarningBox(const std::string& text) {
+  korv::MessageBox(main_, text.c_str(), Interaction().programTitle.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::unique_ptr<CutSegmentSource> NestWindowPostUi::MakeSkeletonCutter(Element*) {
+  if (!makeSkeleton) return nullptr;
+  HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  std::unique_ptr<CutSegmentSource> cutter = makeSkeleton(document_);
+  SetCursor(previous);
+  return cutter;
+}
+
+}  // namespace korv

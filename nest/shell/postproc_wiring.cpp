@@ -1,0 +1,46 @@
+#include "nest/shell/postproc_wiring.h"
+
+#include <memory>
+
+#include "nest/postproc/dialects/dialect_classes.h"
+#include "nest/postproc/nest_post_processor.h"
+#include "nest/postproc/post_factory.h"
+#include "nest/postproc/post_run.h"
+#include "nest/postproc/post_window_ui.h"
+#include "nest/shell/page_heading.h"
+#include "nest/skeleton/skeleton_cutter.h"
+
+namespace korv {
+
+namespace {
+
+// The skeleton cutter's pieces, one at a time.
+class SkeletonSegments : public CutSegmentSource {
+ public:
+  explicit SkeletonSegments(std::unique_ptr<SkeletonCutter> cutter) : cutter_(std::move(cutter)) {}
+  void Restart() override { cutter_->ResetSkeletonCuts(); }
+  bool Next(Point& start, Point& end) override { return cutter_->NextSkeletonCut(start, end) != 0; }
+
+ private:
+  std::unique_ptr<SkeletonCutter> cutter_;
+};
+
+int RunPostProcessing(HWND window, DesignDatabase& document, Element* header) {
+  NestWindowPostUi ui(window, document);
+  ui.printHeading = [](HDC printer, const Element* nest, int titleId) { PrintPageHeading(printer, nest, titleId); };
+  ui.makeSkeleton = [](DesignDatabase& doc) -> std::unique_ptr<CutSegmentSource> {
+    std::unique_ptr<SkeletonCutter> cutter = MakeNestSkeletonCutter(doc);
+    if (!cutter) return nullptr;
+    return std::make_unique<SkeletonSegments>(std::move(cutter));
+  };
+  return PostProcessNest(header, ui);
+}
+
+}  // namespace
+
+void InstallPostprocWork(NestServices& work) {
+  PostFactory().make = [](int kind, NestPostUi* ui, int cutMode) { return MakeDialectPostProcessor(kind, ui, cutMode); };
+  work.postProcessNest = RunPostProcessing;
+}
+
+}  // namespace korv

@@ -1,0 +1,252 @@
+// Nest/Post Process through the running program: the machine chosen in
+// Select Post Processor (or silently), the options dialog with its program
+// number and looping check, the verify dialog's steps, the tape written in
+// the machine's dialect, and the interrupted runs that leave no tape.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/settings/settings.h"
+#include "nest/model/nest_model.h"
+#include "nest/shell/nest_shell.h"
+#include "nest/tests/postproc/cut_fixture.h"
+#include "nest/tests/shell/nest_fixture.h"
+#include "platform/text/c_locale.h"
+
+namespace korv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PostprocSessionTest : public NestProgramTest {
+ protected:
+  // The configuration's machines and their sections, added to the demo's.
+  void Machines(const std::string& entries, const std::string& sections = "") {
+    std::string ini = ReadFileBytes(install_.windowsDir() / "dedever32.ini");
+    ini += "\r\n[PostProcessors]\r\n" + entries + sections;
+    WriteFileBytes(install_.windowsDir() / "dedever32.ini", ini);
+  }
+  // A 3000 x 1500 nest in memory with two plates with a hole, 200 apart.
+  Element* PlateNest(const char* programId = "4711") {
+    DesignDatabase& document = CurrentDocument();
+    Element* header = CreateNestHeader(document);
+    header->drive = "c:";
+    header->directory = "job1";
+    header->name = "run.nst";
+    header->nest.size[0] = 3000;
+    header->nest.size[1] = 1500;
+    header->nest.size[2] = 10;
+    BuildPlateOutline(document);
+    Element* part = SquareWithHole(document, "part.cmp");
+    Place(document, part, {500, 500});
+    Place(document, part, {700, 500});
+    SetNestProgramId(header, programId);
+    return header;
+  }
+  fs::path TapeFile(const std::string& name = "RUN.TAP") const {
+    return install_.prodFolder("job1") / "tape" / name;
+  }
+  std::string Tape(const std::string& name = "RUN.TAP") const {
+    return fs::exists(TapeFile(name)) ? ReadFileBytes(TapeFile(name)) : std::string();
+  }
+  std::string Queue() const { return ReadFileBytes(install_.driveC() / "nest" / "system" / "jobqueue.dat"); }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const ShownMessageBox& box : ShownMessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+  static void AcceptOptions(bool verify) {
+    ScriptDialog("PPOPTIONS", [verify](HWND dialog) {
+      CheckDlgButton(dialog, 174, BST_UNCHECKED);
+      CheckDlgButton(dialog, 178, verify ? BST_CHECKED : BST_UNCHECKED);
+      PressDialogButton(dialog, IDOK);
+    });
+  }
+  static void ChooseInSelect(int index) {
+    ScriptDialog("SELECTPP", [index](HWND dialog) {
+      SendDlgItemMessage(dialog, 153, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+      PressDialogButton(dialog, IDOK);
+    });
+  }
+};
+
+TEST_F(PostprocSessionTest, SeveralMachinesAreChosenInTheDialogAndTheRunIsVerifiedStepByStep) {
+  Machines("PostProc1=Burny table,1\r\nPostProc2=NUM gantry,6,1\r\n",
+           "[PostProc2]\r\nStartCode=%\r\nEndCode=M30\r\n");
+  ASSERT_TRUE(Start());
+  PlateNest();
+  ChooseInSelect(1);
+  AcceptOptions(true);
+  int steps = 0;
+  ScriptDialog("VERIFYPP", [&steps](HWND dialog) {
+    // The user steps twice, then lets the run go on.
+    ++steps;
+    PostMessage(dialog, WM_COMMAND, 266, 0);
+    PostMessage(dialog, WM_COMMAND, 266, 0);
+    PostMessage(dialog, WM_COMMAND, 272, 0);
+  });
+  Command(1400);
+  EXPECT_EQ(steps, 1);
+  const std::string tape = Tape();
+  ASSERT_FALSE(tape.empty()) << (ShownMessageBoxes().empty() ? "" : ShownMessageBoxes()[0].text);
+  EXPECT_NE(tape.find("G92X"), std::string::npos) << tape;
+  EXPECT_NE(tape.find("M30\r\n"), std::string::npos) << tape;
+  EXPECT_EQ(ProgramConfiguration().user.PostProcess.LastPP, 1);
+  EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
+  EXPECT_EQ(CurrentNestCommand(), 0) << "back to Select";
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
+TEST_F(PostprocSessionTest, OneMachineNeedsNoChoiceAndCancellingTheSelectionWritesNothing) {
+  Machines("PostProc1=Burny table,1\r\n");
+  ProgramConfiguration().user.PostProcess.LastPP = 3;
+  ASSERT_TRUE(Start());
+  PlateNest();
+  ProgramConfiguration().user.PostProcess.LastPP = 3;
+  ScriptDialog("SELECTPP", [](HWND dialog) { PressDialogButton(dialog, IDCANCEL); });
+  AcceptOptions(false);
+  Command(1400);
+  EXPECT_EQ(UnusedScriptEntries(), 1) << "no Select Post Processor dialog";
+  EXPECT_EQ(ProgramConfiguration().user.PostProcess.LastPP, 0);
+  EXPECT_FALSE(Tape().empty());
+}
+
+TEST_F(PostprocSessionTest, SelectionCancelledOrDoubleClicked) {
+  Machines("PostProc1=Burny table,1\r\nPostProc2=NUM gantry,6,2\r\n");
+  ASSERT_TRUE(Start());
+  PlateNest();
+  ScriptDialog("SELECTPP", [](HWND dialog) { PressDialogButton(dialog, IDCANCEL); });
+  Command(1400);
+  EXPECT_TRUE(Tape().empty());
+  EXPECT_TRUE(BoxTexts().empty());
+
+  ScriptDialog("SELECTPP", [](HWND dialog) {
+    SendDlgItemMessage(dialog, 153, LB_SETCURSEL, 1, 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(153, LBN_DBLCLK), 0);
+  });
+  AcceptOptions(false);
+  Command(1400);
+  EXPECT_NE(Tape().find("G91"), std::string::npos) << "incremental NUM tape: " << Tape();
+  EXPECT_EQ(ProgramConfiguration().user.PostProcess.LastPP, 1);
+}
+
+TEST_F(PostprocSessionTest, AnUnsupportedKindInterruptsTheRun) {
+  Machines("PostProc1=Router,8\r\n");
+  ASSERT_TRUE(Start());
+  PlateNest();
+  ScriptMessageBoxAnswer(IDOK);
+  ScriptMessageBoxAnswer(IDOK);
+  Command(1400);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Unsupported Post Processor type\nAbandoning Post Processing",
+                                                  "Post processing interrupted."}));
+  EXPECT_TRUE(Tape().empty());
+}
+
+TEST_F(PostprocSessionTest, CancelInTheVerifyDialogLeavesNoTapeCopyOrQueueEntry) {
+  Machines("PostProc1=Burny table,1\r\n", "[PostProc1]\r\nAuxFilePath=c:\\nest\\user\\prod\\upload\\tape\\\r\n");
+  ASSERT_TRUE(Start());
+  PlateNest();
+  const std::string queueBefore = Queue();
+  const auto copies = [this] {
+    return std::distance(fs::directory_iterator(install_.prodFolder("upload") / "tape"), fs::directory_iterator());
+  };
+  const auto copiesBefore = copies();
+  AcceptOptions(true);
+  ScriptDialog("VERIFYPP", [](HWND dialog) {
+    PostMessage(dialog, WM_COMMAND, 266, 0);
+    PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  ScriptMessageBoxAnswer(IDOK);
+  Command(1400);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Post processing interrupted."}));
+  EXPECT_TRUE(Tape().empty());
+  EXPECT_EQ(copies(), copiesBefore) << "no auxiliary copy";
+  EXPECT_EQ(Queue(), queueBefore);
+  EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
+  EXPECT_TRUE(NestProgram().postProcessingFailed);
+}
+
+TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReservedNumber) {
+  Machines("PostProc1=Burny table,1\r\n", "[PostProc1]\r\nProgIDLen=8\r\nProgIDNumeric=1\r\nProgIDPad=1\r\n");
+  WriteFileBytes(install_.driveC() / "nest" / "system" / "vodozed.ini", "[PostProc]\r\nNextProgID=57\r\n");
+  ASSERT_TRUE(Start());
+  Element* header = PlateNest("");
+  std::string shownId;
+  ScriptDialog("PPOPTIONS", [&shownId](HWND dialog) {
+    shownId = GetDlgItemTextBytes(dialog, 119);
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  Command(1400);
+  EXPECT_EQ(shownId, "00000058") << "the next number, padded";
+  EXPECT_NE(ReadFileBytes(install_.driveC() / "nest" / "system" / "vodozed.ini").find("NextProgID=57"),
+            std::string::npos)
+      << "given back on Cancel";
+  EXPECT_TRUE(Tape().empty());
+
+  // An empty tape name, then a numeric id too long, then accepted.
+  ScriptMessageBoxAnswer(IDOK);
+  ScriptMessageBoxAnswer(IDOK);
+  ScriptDialog("PPOPTIONS", [](HWND dialog) {
+    CheckDlgButton(dialog, 174, BST_UNCHECKED);
+    CheckDlgButton(dialog, 178, BST_UNCHECKED);
+    SetDialogItemText(dialog, 140, "");
+    PressDialogButton(dialog, IDOK);
+    SetDialogItemText(dialog, 140, "cut7");
+    SetDialogItemText(dialog, 119, "123456789012");
+    PressDialogButton(dialog, IDOK);
+    SetDialogItemText(dialog, 119, "4321");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1400);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"You must select a file for Post Processor output",
+                                                  "Invalid Program ID"}));
+  EXPECT_EQ(std::string(NestProgramId(header)), "00004321");
+  EXPECT_FALSE(Tape("CUT7.TAP").empty()) << "the tape takes the name typed";
+  EXPECT_TRUE(CurrentDocument().modified != 0);
+}
+
+TEST_F(PostprocSessionTest, TheLoopingCheckAsksToNormaliseThePitch) {
+  Machines("PostProc1=Burny table,1\r\n");
+  ASSERT_TRUE(Start());
+  Element* header = PlateNest();
+  Element* last = LastCuttableEntity(header);
+  last->nestElem.position.y = 520;
+  // Cancel keeps the options open with Looping unchecked; No goes on
+  // without looping.
+  std::vector<std::string> pitches;
+  ScriptDialog("LOOPCHECK", [&pitches](HWND dialog) {
+    pitches.push_back(GetDlgItemTextBytes(dialog, 180) + " " + GetDlgItemTextBytes(dialog, 181));
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  ScriptDialog("LOOPCHECK", [](HWND dialog) { PressDialogButton(dialog, 7); });
+  bool uncheckedAfterCancel = false;
+  ScriptDialog("PPOPTIONS", [&uncheckedAfterCancel](HWND dialog) {
+    CheckDlgButton(dialog, 174, BST_UNCHECKED);
+    CheckDlgButton(dialog, 178, BST_UNCHECKED);
+    CheckDlgButton(dialog, 201, BST_CHECKED);
+    PressDialogButton(dialog, IDOK);
+    uncheckedAfterCancel = IsDlgButtonChecked(dialog, 201) == BST_UNCHECKED && IsWindow(dialog);
+    CheckDlgButton(dialog, 201, BST_CHECKED);
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1400);
+  EXPECT_EQ(pitches, (std::vector<std::string>{"200.000mm 20.000mm"}));
+  EXPECT_TRUE(uncheckedAfterCancel);
+  EXPECT_EQ(header->nest.looping, 0);
+  EXPECT_FALSE(Tape().empty());
+
+  // Yes lines the last part up with the first: the smaller pitch goes.
+  ScriptDialog("LOOPCHECK", [](HWND dialog) { PressDialogButton(dialog, IDOK); });
+  ScriptDialog("PPOPTIONS", [](HWND dialog) {
+    CheckDlgButton(dialog, 174, BST_UNCHECKED);
+    CheckDlgButton(dialog, 178, BST_UNCHECKED);
+    CheckDlgButton(dialog, 201, BST_CHECKED);
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1400);
+  EXPECT_EQ(last->nestElem.position.y, 500);
+  EXPECT_EQ(header->nest.looping, 1);
+}
+
+}  // namespace
+}  // namespace korv::testing
