@@ -20,11 +20,22 @@ namespace fs = std::filesystem;
 
 class PostprocSessionTest : public NestProgramTest {
  protected:
-  // The configuration's machines and their sections, added to the demo's.
+  // The configuration's machines and their sections in place of the
+  // demo's.
   void Machines(const std::string& entries, const std::string& sections = "") {
-    std::string ini = ReadFileBytes(install_.windowsDir() / "dedever32.ini");
-    ini += "\r\n[PostProcessors]\r\n" + entries + sections;
-    WriteFileBytes(install_.windowsDir() / "dedever32.ini", ini);
+    const std::string ini = ReadFileBytes(install_.windowsDir() / "dedever32.ini");
+    std::string kept;
+    bool skipping = false;
+    for (std::size_t at = 0; at < ini.size();) {
+      std::size_t end = ini.find('\n', at);
+      end = end == std::string::npos ? ini.size() : end + 1;
+      const std::string line = ini.substr(at, end - at);
+      if (!line.empty() && line[0] == '[') skipping = line.rfind("[PostProc", 0) == 0;
+      if (!skipping) kept += line;
+      at = end;
+    }
+    WriteFileBytes(install_.windowsDir() / "dedever32.ini",
+                   kept + "\r\n[PostProcessors]\r\n" + entries + sections);
   }
   // A 3000 x 1500 nest in memory with two plates with a hole, 200 apart.
   Element* PlateNest(const char* programId = "4711") {
