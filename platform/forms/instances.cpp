@@ -74,6 +74,19 @@ bool ReadAll(int fd, std::string* text) {
   }
 }
 
+// A record being rewritten may be read half old, half new: it is read until
+// two reads in a row agree. A live record is never empty (it names its
+// program), so an empty read is a rewrite caught in the middle too.
+bool ReadSettled(int fd, std::string* text) {
+  std::string again;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!ReadAll(fd, text) || !ReadAll(fd, &again)) return false;
+    if (*text == again && !text->empty()) return true;
+    usleep(200);
+  }
+  return !text->empty();
+}
+
 }  // namespace
 
 void PublishInstanceTitles() {
@@ -83,7 +96,10 @@ void PublishInstanceTitles() {
   std::string text = RecordText();
   OwnRecord& own = Own();
   if (text == own.written) return;
-  if (ftruncate(own.fd, 0) == 0 && pwrite(own.fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size())) {
+  // Written over the old text and only then cut to length, so the record is
+  // never empty while it changes; readers wait for two equal reads.
+  if (pwrite(own.fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
+      ftruncate(own.fd, static_cast<off_t>(text.size())) == 0) {
     own.written = text;
   }
 }
@@ -122,7 +138,7 @@ std::vector<InstanceRecord> RunningInstances() {
         close(fd);
         continue;
       }
-      bool read = errno == EWOULDBLOCK && ReadAll(fd, &text);
+      bool read = errno == EWOULDBLOCK && ReadSettled(fd, &text);
       close(fd);
       if (!read) continue;
       std::size_t dot = name.rfind('.', name.size() - std::string(kRecordSuffix).size() - 1);

@@ -104,6 +104,22 @@ TEST_F(InstanceTest, AProgramStartingWhileOthersSearchIsAlwaysFound) {
   searcher.join();
 }
 
+// A program changing another window's caption rewrites its record all the
+// time; its main window must still be found by every search.
+TEST_F(InstanceTest, AProgramRewritingItsRecordIsAlwaysFound) {
+  setenv("PROBE_FLICKER", "1", 1);
+  std::string answer;
+  auto child = Start("Orvane DNC Server", "f.txt", "Orvane DNC Server", &answer);
+  unsetenv("PROBE_FLICKER");
+  ASSERT_TRUE(child.has_value());
+  EXPECT_EQ(answer, "prev=0 found=1\n");
+  int missed = 0;
+  for (int i = 0; i < 2000; ++i) missed += FindWindowByTitle("Orvane DNC Server") ? 0 : 1;
+  EXPECT_EQ(missed, 0);
+  kill(child->pid, SIGKILL);
+  WaitForProgram(*child, 10000, true);
+}
+
 TEST_F(InstanceTest, OwnFormsCaptionsAndTitleAreFound) {
   SetAppTitle("Orvane Job Queue Manager");
   Form f("frmJobQueue");
