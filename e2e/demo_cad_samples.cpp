@@ -6,6 +6,7 @@
 // program started and closed as the demo command starts it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,13 @@ std::vector<std::filesystem::path> Samples(const std::filesystem::path& folder, 
 
 class DemoCadSamples : public ::testing::Test {
  protected:
-  void SetUp() override { BeginUiScript(); }
+  void SetUp() override {
+    // Only on an installation the calling test made: never on the user's.
+    if (std::getenv("KORVALINE_WINDIR") == nullptr) GTEST_SKIP() << "run by e2e_test on its installation";
+    BeginUiScript();
+  }
   void TearDown() override {
+    if (!UiScriptActive()) return;
     for (const std::string& failure : UiScriptFailures()) ADD_FAILURE() << failure;
     for (const ShownMessageBox& box : ShownMessageBoxes()) {
       if (!box.text.empty() && box.text != "Save Modified Data?") ADD_FAILURE() << "a box: " << box.text;

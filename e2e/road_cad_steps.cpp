@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "common/component/component.h"
@@ -37,8 +38,13 @@ class RoadCadSteps : public ::testing::Test {
  protected:
   // Message boxes and dialogs are scripted while a program runs; anything
   // unexpected fails the step that met it.
-  void SetUp() override { BeginUiScript(); }
+  void SetUp() override {
+    // Only on an installation the calling test made: never on the user's.
+    if (std::getenv("KORVALINE_WINDIR") == nullptr) GTEST_SKIP() << "run by e2e_test on its installation";
+    BeginUiScript();
+  }
   void TearDown() override {
+    if (!UiScriptActive()) return;
     for (const std::string& failure : UiScriptFailures()) ADD_FAILURE() << failure;
     EndUiScript();
   }
