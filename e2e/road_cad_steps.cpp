@@ -146,6 +146,13 @@ TEST_F(RoadCadSteps, NestThePart) {
   nest.Command(kCommandChangeCuttingOrder);
   nest.Click({kPlacedX + 100, kPlacedY});
 
+  // Path/Lead-in: the first pick on the outline's left edge selects the
+  // part, the second puts its lead-in there.
+  nest.Command(kCommandLeadIn);
+  nest.Click({kPlacedX, kPlacedY + 50});
+  nest.Click({kPlacedX, kPlacedY + 50});
+  nest.Key(VK_ESCAPE);
+
   nest.Key('S', MK_CONTROL);
   EXPECT_EQ(nest.Title().find('*'), std::string::npos) << nest.Title();
   EXPECT_TRUE(nest.CloseByUser());
