@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "common/geom/numeric.h"
 #include "nest/analysis/cut_analysis.h"
@@ -110,6 +112,52 @@ TEST_F(AnalysisTest, PartsJoinedByAFeedMoveSharePierceAndTime) {
   ASSERT_TRUE(analysis.NextRecord());
   EXPECT_EQ(analysis.RecordName(), "b");
   EXPECT_NEAR(analysis.RecordTimePerPart(), Minutes(210, 0, 0, 0) + shared + nest, 1e-9);
+}
+
+// A part reached straight after a chain closes is walked and charged like
+// any other.
+TEST_F(AnalysisTest, APartRightAfterAChainKeepsItsTime) {
+  Element* a = Place(Square("a.cmp", 100, 10), {500, 500});
+  Move({500, 550}, {690, 525}, true);
+  Place(Square("b.cmp", 50, 10), {700, 500});
+  Place(Square("c.cmp", 100, 10), {900, 500});
+  a->nestElem.chain = 1;
+  CutAnalysis analysis(design);
+  analysis.Run();
+  EXPECT_EQ(analysis.TotalPierces(), 2);
+  EXPECT_NEAR(analysis.TotalCutLength(), 410 + std::hypot(190.0, 25.0) + 210 + 410, 1e-9);
+  analysis.ConsolidateRecords();
+  std::vector<std::string> names;
+  double c = 0;
+  while (analysis.NextRecord()) {
+    names.push_back(analysis.RecordName());
+    if (analysis.RecordName() == "c") c = analysis.RecordTimePerPart();
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_GT(c, Minutes(410, Dist({700, 525}, {890, 550}), 0, 1) - 1e-9);
+}
+
+// A marking text's time goes to the part cut after it.
+TEST_F(AnalysisTest, TextTimeGoesToTheNextPart) {
+  std::string font = FontRecord(128, 1, 0, 0, 2, 0, 10);
+  font += FontRecord(0, 'A', 0, 0, 0, 0, 0) + FontRecord(1, 0, 0, 0, 0, 0, 10);
+  WriteFileBytes(install.driveC() / "nest" / "Fonts" / "LineMark.fnt", font);
+  Element* text = AllocateElement(design, kTextKind);
+  text->text = "!A";
+  text->textData.position = {0, 1503};  // the stroke runs from the start point up 10 mm
+  text->textData.height = 10;
+  AppendToContainer(design, text);
+  Place(Square("sq.cmp", 100, 10), {500, 500});
+  CutAnalysis a(design);
+  a.Run();
+  EXPECT_NEAR(a.TotalMarkLength(), 10, 1e-6);
+  a.ConsolidateRecords();
+  ASSERT_TRUE(a.NextRecord());
+  EXPECT_EQ(a.RecordName(), "sq");
+  const double out = Dist({0, 1510}, {490, 550});
+  const double back = Dist({500, 550}, {0, 1500});
+  EXPECT_NEAR(a.RecordTimePerPart(), Minutes(410, out + back, 10, 1), 1e-9);
+  EXPECT_FALSE(a.NextRecord()) << "the text makes no record of its own";
 }
 
 TEST_F(AnalysisTest, AGroupWithItsOwnPathIsCutByThePath) {

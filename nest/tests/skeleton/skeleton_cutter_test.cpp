@@ -171,6 +171,17 @@ TEST_F(OneLine, WithoutClearanceTheOutlineItselfCuts) {
   EXPECT_THAT(FirstLine(), ElementsAre(Runs(1000, 15, 1000, 700), Runs(1000, 800, 1000, 1485)));
 }
 
+TEST_F(OneLine, TheCutterLeavesTheNestAsItWas) {
+  Part({Rectangle(0, 0, 100, 100), Rectangle(20, 20, 30, 30)}, {950, 700});
+  design.modified = 0;
+  const auto count = design.elementCount;
+  const auto members = header->nest.count;
+  EXPECT_EQ(FirstLine().size(), 2u);
+  EXPECT_EQ(design.elementCount, count);
+  EXPECT_EQ(header->nest.count, members);
+  EXPECT_EQ(design.modified, 0);
+}
+
 TEST_F(OneLine, PartsCloserThanTwiceTheClearanceLeaveNoPieceBetween) {
   Part({Rectangle(0, 0, 100, 100)}, {950, 700});
   Part({Rectangle(0, 0, 100, 100)}, {950, 815});
