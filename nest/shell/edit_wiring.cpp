@@ -11,6 +11,7 @@
 #include "common/frame/window/status_window.h"
 #include "common/model/active_set.h"
 #include "common/program/program_state.h"
+#include "common/settings/settings.h"
 #include "common/view/view_mapping.h"
 #include "nest/edit/add_component.h"
 #include "nest/edit/clearance_check.h"
@@ -18,6 +19,7 @@
 #include "nest/edit/fill_pattern.h"
 #include "nest/edit/offset_part.h"
 #include "nest/edit/placing_tools.h"
+#include "nest/edit/slide.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/nest_order.h"
 #include "nest/shell/nest_drag.h"
@@ -88,6 +90,9 @@ struct EditToolState {
   Point areaAnchor{};
   bool orthoSaved = false;
   int savedOrtho = 0;
+  Element* slideLeader = nullptr;  // slide to contact
+  bool slideNozzle = false;
+  POINT slideFrom{};
 };
 EditToolState& Tool() { return ProgramMember<EditToolState>(); }
 
@@ -276,6 +281,39 @@ void FillRelease(NestClick& c) {
   }
 }
 
+// Enter or End in a drag of a placed part: the drop where it is, then the
+// rubber line that shows the slide's direction.
+void SlideKey(HWND window, DesignDatabase&, bool useNozzle) {
+  Element* leader = NestDraggedElement();
+  if (leader == nullptr || leader->kind != kNestElemKind) return;
+  POINT cursor;
+  GetCursorPos(&cursor);
+  ScreenToClient(window, &cursor);
+  SendMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<unsigned>(cursor.x), static_cast<unsigned>(cursor.y)));
+  EditToolState& tool = Tool();
+  tool.slideLeader = leader;
+  tool.slideNozzle = useNozzle;
+  tool.slideFrom = cursor;
+  SetCurrentNestCommand(kCommandPickPitch);
+  BeginRubberBand(window, cursor.x, cursor.y, kFeedbackLine, 0);
+}
+
+void SlideRelease(NestClick& c) {
+  EditToolState& tool = Tool();
+  EraseRubberBand(c.window);
+  SetCurrentNestCommand(0);
+  Element* leader = tool.slideLeader;
+  tool.slideLeader = nullptr;
+  const double dx = c.pixelX - tool.slideFrom.x;
+  const double dy = tool.slideFrom.y - c.pixelY;  // screen y runs down
+  if (leader == nullptr || std::hypot(dx, dy) <= ProgramConfiguration().user.GravityField) return;
+  c.document.modified = 1;
+  SlideToContactCommand(c.dc.sink(), c.document, leader, dx, dy, tool.slideNozzle, OrthoMode() != 0,
+                        NestProgram().showBounces);
+  AutoCheck(c.window, c.document, kIncremental);
+  InvalidateRect(c.window, nullptr, true);
+}
+
 }  // namespace
 
 void InstallEditWork(NestServices& work) {
@@ -351,6 +389,10 @@ void InstallEditWork(NestServices& work) {
     }
     Refresh(window);
   };
+
+  // Slide to contact.
+  work.slideKey = SlideKey;
+  work.releases[kCommandPickPitch] = SlideRelease;
 
   // Fill and pattern.
   work.commands[kCommandFill] = FillCommand;

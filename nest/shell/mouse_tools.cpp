@@ -360,6 +360,10 @@ void HandleNestMouseMove(HWND window, int x, int y, unsigned keys) {
 void HandleNestKeyDown(HWND window, unsigned key, int /*repeat*/, unsigned /*data*/) {
   NestToolState& t = Tool();
   ShowError(0);
+  if (CurrentNestCommand() == kCommandDrag && (key == VK_RETURN || key == VK_END) && NestWork().slideKey) {
+    NestWork().slideKey(window, CurrentDocument(), key == VK_END);
+    return;
+  }
   if (CurrentNestCommand() == kCommandChangeCuttingOrder) {
     if (key == VK_TAB) PostMessage(window, WM_COMMAND, 15110, 0);
     if (key == VK_RETURN) PostMessage(window, WM_COMMAND, 15100, 0);

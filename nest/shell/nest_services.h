@@ -60,6 +60,10 @@ struct NestServices {
   // The fixed-run and cutting-order bookkeeping after edits (renumbering,
   // missing moves, chain marks). Empty: nothing to keep.
   std::function<void(DesignDatabase& document)> renumberNest;
+  // Enter (at the clearance) or End (at the nozzle size) pressed while a
+  // placed part is dragged: the part is dropped there and the direction of
+  // its slide to contact is picked next. Empty: the keys do nothing special.
+  std::function<void(HWND window, DesignDatabase& document, bool useNozzle)> slideKey;
   // Whether the nest's display options show the rapid moves. Empty: shown.
   std::function<bool()> rapidsShown;
   // A stop marker made at a point with the configured marker size and

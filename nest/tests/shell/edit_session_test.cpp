@@ -335,5 +335,40 @@ TEST_F(EditSessionTest, PatternOffKeepsTheCountsNegatedThroughTheNestFile) {
   EXPECT_FALSE(ticked);
 }
 
+TEST_F(EditSessionTest, EnterInADragSlidesThePartToContact) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  AddFlangeAt(800, 700);
+  AddFlangeAt(2200, 700);
+  std::vector<Element*> parts = Placed(OpenNestHeader());
+  ASSERT_EQ(parts.size(), 2u);
+  parts[1]->nestElem.position.y = parts[0]->nestElem.position.y;
+  const double before = parts[0]->nestElem.position.x;
+  ProgramConfiguration().user.DelayForMove = 200;
+  FreezeClock(true);
+  const POINT grab = OnOutline(parts[0]);
+  Down(grab);
+  AdvanceClock(350);
+  const POINT held{grab.x + 3, grab.y};
+  Move(held);
+  ASSERT_EQ(CurrentNestCommand(), kCommandDrag);
+  Key(VK_RETURN);
+  EXPECT_EQ(CurrentNestCommand(), kCommandPickPitch);
+  Down(held);
+  Up(POINT{held.x + 60, held.y});
+  FreezeClock(false);
+  EXPECT_EQ(CurrentNestCommand(), 0);
+  EXPECT_GT(parts[0]->nestElem.position.x, before + 100) << "slid to the right";
+  EXPECT_LT(parts[0]->nestElem.position.x, parts[1]->nestElem.position.x);
+  ScriptMessageBoxAnswer(IDOK);
+  Command(kCommandClearanceCheck);
+  EXPECT_EQ(LastBox(), "Clearance Check| 0 object(s) failed the clearance check. ");
+  // The two stand the clearance apart: a little closer and they fail.
+  parts[0]->nestElem.position.x += 0.01;
+  ScriptMessageBoxAnswer(IDOK);
+  Command(kCommandClearanceCheck);
+  EXPECT_EQ(LastBox(), "Clearance Check| 2 object(s) failed the clearance check. ");
+}
+
 }  // namespace
 }  // namespace korv::testing
