@@ -3,10 +3,13 @@
 // the nest file reader from the configured data tree, and what the
 // settings file keeps at exit.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "nest/model/nest_model.h"
@@ -14,6 +17,8 @@
 #include "nest/shell/nest_path.h"
 #include "nest/tests/shell/test_nest.h"
 #include "nest/tests/shell/nest_fixture.h"
+#include "platform/fs/shared_open.h"
+#include "platform/process/process.h"
 #include "platform/win/menu.h"
 
 namespace korv::testing {
@@ -224,6 +229,55 @@ TEST_F(NestStartupTest, ASavedNestIsReadBackWithItsMissingPartLeftOut) {
   EXPECT_EQ(stops, 1);
   EXPECT_DOUBLE_EQ(read->nest.size[0], 3000);
   EXPECT_EQ(Title(), "Nest - c:job1\\plate2.nst  - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY");
+}
+
+// Whether the process has the file open (it is not opened here to find
+// out: an open at the wrong moment would keep the program from holding it).
+bool HasOpen(int pid, const fs::path& file) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    if (fs::read_symlink(entry.path(), error) == file) return true;
+  }
+  return false;
+}
+
+// Ends a started program however the test ends.
+struct Running {
+  ChildProcess child;
+  ~Running() {
+    kill(child.pid, SIGTERM);
+    WaitForProgram(child, 10000, true);
+  }
+};
+
+// The program started from its own main on a nest holds the nest's file
+// while it runs; a second program started meanwhile runs on its own and is
+// told the nest is in use.
+TEST_F(NestStartupTest, TheProgramFromItsMainHoldsItsNestAndASecondOneRunsBeside) {
+  SavePlate("plate1.nst", 3000, 1500);
+  const fs::path file = fs::canonical(NestFile(install_.driveC(), "job1", "plate1.nst"));
+  auto started = StartProgram(BinDir() / "pellion", {"C:\\NEST\\USER\\PROD\\JOB1\\NEST\\PLATE1.NST"});
+  ASSERT_TRUE(started.has_value());
+  Running first{*started};
+  bool held = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!held && std::chrono::steady_clock::now() < end) {
+    held = HasOpen(first.child.pid, file);
+    if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(held) << "the started program holds its nest";
+  SharedFile probe;
+  EXPECT_FALSE(probe.Open(file, FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting));
+  EXPECT_EQ(probe.error(), OpenError::SharingViolation);
+
+  services_ = [](NestServices&) { ScriptMessageBoxAnswer(IDOK); };
+  ASSERT_TRUE(Start("c:\\nest\\user\\prod\\job1\\nest\\plate1.nst"));
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "File is already in use by another user");
+  EXPECT_EQ(OpenNestHeader(), nullptr);
+  EXPECT_EQ(Title(), "Nest - <UNTITLED> ");
+  EXPECT_EQ(WaitForProgram(first.child, 0, false).status, WaitStatus::kTimedOut);  // still running
 }
 
 TEST(SplitNestPathTest, DirectoryAndNameMustBeOnePlainNameEach) {
