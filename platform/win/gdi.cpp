@@ -28,6 +28,7 @@
 #include <tuple>
 
 #include "platform/win/dc_internal.h"
+#include "platform/win/gdi_shape_stamps.h"
 #include "platform/win/images.h"
 #include "platform/win/resources.h"
 #include "platform/win/text_stamps.h"
@@ -520,6 +521,13 @@ void DrawShape(HDC dc, const Shape& shape, bool fill) {
   if (rop == R2_COPYPEN) {
     QPainter& painter = PainterOn(image);
     ClipOpenPainter(painter, clip);
+    if (!shape.path && pen && pen->width > 1 && pen->style == PS_SOLID &&
+        DrawStampedLine(painter, image->format(), static_cast<int>(shape.line.x1()), static_cast<int>(shape.line.y1()),
+                        static_cast<int>(shape.line.x2() - shape.line.x1()),
+                        static_cast<int>(shape.line.y2() - shape.line.y1()), qpen, pen->width, ToRgb(pen->colour))) {
+      Changed(dc, bounds);
+      return;
+    }
     painter.setPen(qpen);
     painter.setBrush(qbrush);
     if (shape.path) {

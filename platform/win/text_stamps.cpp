@@ -39,9 +39,9 @@ TextStamp& TextStampOf(const std::string& key) {
   return stamps.entries.emplace(key, TextStamp{}).first->second;
 }
 
-void MakeTextStamp(TextStamp* stamp, int width, std::uint32_t rgb, const QRect& area, QImage::Format format,
-                   const std::function<void(QPainter&)>& draw) {
-  if (area.isEmpty()) return;
+bool MakeInkStamp(QImage* stamp, QPoint* offset, std::uint32_t rgb, const QRect& area, QImage::Format format,
+                  const std::function<void(QPainter&)>& draw) {
+  if (area.isEmpty()) return false;
   const QRgb ink = 0xFF000000u | (rgb & 0xFFFFFFu);
   const QRgb fill = 0xFF000000u | (~rgb & 0xFFFFFFu);
   QImage drawn(area.size(), format);
@@ -67,14 +67,20 @@ void MakeTextStamp(TextStamp* stamp, int width, std::uint32_t rgb, const QRect& 
       } else if (p == ink && !edgeRow && x != 0 && x != w - 1) {
         to[x] = ink;
       } else {
-        return;  // blended pixels, or ink that may go beyond the area
+        return false;  // blended pixels, or ink that may go beyond the area
       }
     }
   }
+  *stamp = image;
+  *offset = area.topLeft();
+  return true;
+}
+
+void MakeTextStamp(TextStamp* stamp, int width, std::uint32_t rgb, const QRect& area, QImage::Format format,
+                   const std::function<void(QPainter&)>& draw) {
+  if (!MakeInkStamp(&stamp->image, &stamp->offset, rgb, area, format, draw)) return;
   stamp->usable = true;
   stamp->width = width;
-  stamp->image = image;
-  stamp->offset = area.topLeft();
   ++All().made;
 }
 

@@ -30,6 +30,16 @@ std::string TextStampKey(unsigned fontId, std::uint32_t rgb, unsigned align, con
 // the next call.
 TextStamp& TextStampOf(const std::string& key);
 
+// Draws with `draw` (the painter's origin translated to the shape's origin)
+// on an image of `area` (relative to that origin), in `format`, filled with
+// the colour opposite `rgb`, and keeps the result as a stamp: opaque `rgb`
+// where the drawing has ink, clear elsewhere, and the image's top left from
+// the origin. False, and nothing kept, when the drawing is anything but
+// clean pixels of that colour and the fill, or its ink reaches the edge of
+// the area.
+bool MakeInkStamp(QImage* stamp, QPoint* offset, std::uint32_t rgb, const QRect& area, QImage::Format format,
+                  const std::function<void(QPainter&)>& draw);
+
 // Makes the stamp of a text: `draw` draws it, with the painter's origin
 // translated to the text's origin, on an image of `area` (relative to the
 // origin) filled with the colour opposite `rgb`, in `format`, the format of

@@ -475,6 +475,48 @@ TEST_F(GdiTest, TextsDrawnAgainLookTheSameAsDrawnAfresh) {
 namespace korv {
 namespace {
 
+// A thick line drawn again is stamped from an earlier drawing of its run in
+// its pen: the stamp must put down the very pixels stroking it afresh does,
+// wherever it lands (partly outside the window too), for every width and
+// direction.
+TEST_F(GdiTest, ThickLinesDrawnAgainLookTheSameAsDrawnAfresh) {
+  const int widths[] = {2, 3, 5};
+  const POINT runs[] = {{0, 9}, {12, 0}, {7, 4}, {-5, 11}, {13, -13}, {1, 0}, {0, -1}, {-1, -1}, {40, 3}};
+  // Where the lines are drawn at last: well inside, across each edge.
+  const POINT places[] = {{100, 75}, {-3, 70}, {195, 75}, {100, -2}, {100, 147}};
+  // A colour no earlier drawing of the same run used, in this run of the
+  // test or an earlier one in the same process, so the first is a fresh one.
+  static unsigned colours = 0;
+  RECT whole{0, 0, 200, 150};
+  auto draw = [&](int width, COLORREF colour, POINT from, POINT run) {
+    FillRect(dc_, &whole, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    HPEN pen = CreatePen(PS_SOLID, width, colour);
+    HGDIOBJ old = SelectObject(dc_, pen);
+    MoveToEx(dc_, from.x, from.y, nullptr);
+    LineTo(dc_, from.x + run.x, from.y + run.y);
+    SelectObject(dc_, old);
+    DeleteObject(pen);
+  };
+  for (int width : widths) {
+    for (const POINT& run : runs) {
+      for (const POINT& at : places) {
+        SCOPED_TRACE("width " + std::to_string(width) + " run " + std::to_string(run.x) + "," +
+                     std::to_string(run.y) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+        const unsigned c = ++colours;
+        const COLORREF colour = RGB(c & 0xFF, (c >> 8) & 0xFF, 90);
+        draw(width, colour, at, run);
+        const std::vector<std::uint32_t> afresh = Pixels();
+        const unsigned before = LineStampsMadeCount();
+        draw(width, colour, POINT{50, 50}, run);
+        draw(width, colour, POINT{60, 40}, run);
+        EXPECT_EQ(LineStampsMadeCount(), before + 1);
+        draw(width, colour, at, run);
+        EXPECT_EQ(Pixels(), afresh);
+      }
+    }
+  }
+}
+
 // DrawText puts each run of a line where text drawn by TextOut at the
 // measured spot lands: centred, right-aligned, and after each tab at the
 // next stop of eight average characters.
