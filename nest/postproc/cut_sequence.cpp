@@ -16,6 +16,8 @@ namespace korv {
 namespace {
 
 constexpr std::uint8_t kRoundHoleKind = 1;
+// GetElementStartPoint's choice of the outline's start.
+constexpr int kStartAtMajor = 2;
 
 bool PunchSetQualifies(const Element* set, int punchAll) {
   if (punchAll != 0) return true;
@@ -214,7 +216,12 @@ int NestPostProcessor::EmitMove(Element* entity, int onlyStart) {
         const bool markOnly = options.markPlateFirst != 0 &&
                               FirstInstanceElementOfRole(next, kRoleLineMarked) != nullptr &&
                               FirstInstanceElementOfRole(next, kRoleMinor) == nullptr;
-        const int mode = walk.pendingChainStart != nullptr || walk.lastChainMove != nullptr || markOnly ? 1 : -1;
+        // Held-back chains and moves lead into a part whose inner profiles
+        // were cut already, as does marking done first on a part without
+        // them: the move goes to where its outline starts. Otherwise to
+        // its first cut.
+        const int mode =
+            walk.pendingChainStart != nullptr || walk.lastChainMove != nullptr || markOnly ? kStartAtMajor : -1;
         const bool punch = settings.punchEnabled != 0;
         target = GetElementStartPoint(next, mode, options.markPlateFirst != 0, punch,
                                       punch && options.punchAllFeatures != 0);

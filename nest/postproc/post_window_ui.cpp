@@ -87,17 +87,27 @@ void NestWindowPostUi::MarkDocumentModified() { document_.modified = 1; }
 
 void NestWindowPostUi::PrepareOutput(NestPostProcessor& pp) {
   if (pp.output.printer != 0 && StartPrintJob()) {
-    if (printHeading) printHeading(printerDc_, pp.Nest(), kPostPrintHeadingString);
+    if (pp.output.analysis != 0 && printAnalysis) {
+      StartPage(printerDc_);
+      printAnalysis(printerDc_, document_, font_);
+      EndPage(printerDc_);
+    }
+    if (printHeading) {
+      printHeading(printerDc_, pp.Nest(), kPostPrintHeadingString);
+    } else {
+      StartPage(printerDc_);
+    }
     if (ProgramConfiguration().user.BoldPrinting != 0) {
       oldAuxWidth_ = SetAuxPenWidth(4);
       oldElementWidth_ = SetElementPenWidth(2);
       boldCutPen_ = CreatePen(PS_SOLID, 4 * oldElementWidth_,
                               ProgramConfiguration().user.Colours[static_cast<int>(ColourIndex::PostProc)]);
     }
-    RedrawDesign(printerDc_, document_, false);
+    if (pp.output.exportAnalysis != 0 && exportAnalysis) exportAnalysis(main_, document_);
     return;
   }
   pp.output.printer = 0;
+  if (pp.output.exportAnalysis != 0 && exportAnalysis) exportAnalysis(main_, document_);
   if (windowDc_ == nullptr) windowDc_ = GetDC(main_);
   SelectObject(windowDc_, GetStockObject(NULL_BRUSH));
 }
@@ -139,7 +149,6 @@ bool NestWindowPostUi::StartPrintJob() {
   DOCINFO info;
   info.lpszDocName = title.c_str();
   StartDoc(printerDc_, &info);
-  StartPage(printerDc_);
   SelectObject(printerDc_, GetStockObject(NULL_BRUSH));
   if (!ProgramConfiguration().system.PrinterFont.empty()) {
     font_ = CreatePrinterFont(printerDc_);

@@ -25,6 +25,10 @@ class NestWindowPostUi : public NestPostUi {
   // Prints the heading of a nest page (with the heading string) and starts
   // the page; the shell gives it.
   std::function<void(HDC printer, const Element* nest, int titleId)> printHeading;
+  // The cutting analysis printed on the open page (and those it needs), and
+  // written to the analysis export file.
+  std::function<void(HDC printer, DesignDatabase& document, HFONT font)> printAnalysis;
+  std::function<void(HWND owner, DesignDatabase& document)> exportAnalysis;
   // The skeleton cuts of the open nest; none when it has none to cut.
   std::function<std::unique_ptr<CutSegmentSource>(DesignDatabase& document)> makeSkeleton;
 

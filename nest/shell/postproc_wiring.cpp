@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "nest/analysis/analysis_dialogs.h"
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "nest/postproc/post_factory.h"
@@ -28,6 +29,8 @@ class SkeletonSegments : public CutSegmentSource {
 int RunPostProcessing(HWND window, DesignDatabase& document, Element* header) {
   NestWindowPostUi ui(window, document);
   ui.printHeading = [](HDC printer, const Element* nest, int titleId) { PrintPageHeading(printer, nest, titleId); };
+  ui.printAnalysis = [](HDC printer, DesignDatabase& doc, HFONT font) { PrintCuttingAnalysis(printer, doc, font); };
+  ui.exportAnalysis = [](HWND owner, DesignDatabase& doc) { ExportCuttingAnalysis(owner, doc); };
   ui.makeSkeleton = [](DesignDatabase& doc) -> std::unique_ptr<CutSegmentSource> {
     std::unique_ptr<SkeletonCutter> cutter = MakeNestSkeletonCutter(doc);
     if (!cutter) return nullptr;

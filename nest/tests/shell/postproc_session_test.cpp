@@ -8,6 +8,8 @@
 
 #include "common/settings/settings.h"
 #include "nest/model/nest_model.h"
+#include "nest/path/group_definition.h"
+#include "nest/path/moves.h"
 #include "nest/shell/nest_shell.h"
 #include "nest/tests/postproc/cut_fixture.h"
 #include "nest/tests/shell/nest_fixture.h"
@@ -257,6 +259,139 @@ TEST_F(PostprocSessionTest, TheLoopingCheckAsksToNormaliseThePitch) {
   Command(1400);
   EXPECT_EQ(last->nestElem.position.y, 500);
   EXPECT_EQ(header->nest.looping, 1);
+}
+
+TEST_F(PostprocSessionTest, AStartMarkerLeavesOnlyTheUserStartAndAQueuedIdIsQuestioned) {
+  Machines("PostProc1=Burny table,1\r\n");
+  ASSERT_TRUE(Start());
+  Element* header = PlateNest();
+  // The first run queues RUN.TAP under 4711.
+  AcceptOptions(false);
+  Command(1400);
+  ASSERT_FALSE(Tape().empty());
+  ASSERT_NE(Queue().find("4711"), std::string::npos) << Queue();
+
+  CreateStartMarkerElement(CurrentDocument(), {100, 100}, 10);
+  struct Radio {
+    bool leftEnabled, rightEnabled, userEnabled, userChecked;
+  } radio{};
+  ScriptMessageBoxAnswer(IDNO);
+  ScriptDialog("PPOPTIONS", [&radio](HWND dialog) {
+    radio = {IsWindowEnabled(GetDlgItem(dialog, 198)), IsWindowEnabled(GetDlgItem(dialog, 199)),
+             IsWindowEnabled(GetDlgItem(dialog, 200)), IsDlgButtonChecked(dialog, 200) == BST_CHECKED};
+    CheckDlgButton(dialog, 174, BST_UNCHECKED);
+    CheckDlgButton(dialog, 178, BST_UNCHECKED);
+    // Another tape under the queued id: the question, No keeps the dialog.
+    SetDialogItemText(dialog, 140, "other");
+    PressDialogButton(dialog, IDOK);
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  Command(1400);
+  EXPECT_FALSE(radio.leftEnabled);
+  EXPECT_FALSE(radio.rightEnabled);
+  EXPECT_TRUE(radio.userEnabled);
+  EXPECT_TRUE(radio.userChecked);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
+                            "Another tape on the Job Queue is using this Program ID\nDo you want to overwrite the Job "
+                            "Queue entry?"}));
+  EXPECT_TRUE(Tape("OTHER.TAP").empty());
+  EXPECT_EQ(ProgramConfiguration().user.PostProcess.Start, 199) << "the user start is never kept";
+  (void)header;
+}
+
+TEST_F(PostprocSessionTest, OnThePrinterNoVerifyDialogOpens) {
+  Machines("PostProc1=Burny table,1\r\n");
+  ASSERT_TRUE(Start());
+  PlateNest();
+  const fs::path pdf = install_.driveC() / "run.pdf";
+  ScriptPrintDialog(true, 0, pdf.string());
+  ScriptDialog("VERIFYPP", [](HWND dialog) { PressDialogButton(dialog, IDCANCEL); });
+  bool verifyEnabled = true;
+  ScriptDialog("PPOPTIONS", [&verifyEnabled](HWND dialog) {
+    CheckDlgButton(dialog, 178, BST_CHECKED);
+    PressDialogButton(dialog, 174);  // To Printer on: Verify Output goes grey
+    verifyEnabled = IsWindowEnabled(GetDlgItem(dialog, 178));
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1400);
+  EXPECT_FALSE(verifyEnabled);
+  EXPECT_EQ(UnusedScriptEntries(), 1) << "the verify dialog never opened";
+  EXPECT_FALSE(Tape().empty());
+  EXPECT_TRUE(fs::exists(pdf));
+  EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
+}
+
+// A saved nest with a chain of three parts, a stop marker, a group cut
+// along its own path and a marking text marked first, on the Burny table.
+TEST_F(PostprocSessionTest, ASavedNestWithChainsMarkersGroupsAndMarkingIsCut) {
+  Machines("PostProc1=Burny table,1\r\n", "[PostProc1]\r\nNoTapeHeader=1\r\n");
+  ASSERT_TRUE(Start());
+  DesignDatabase& document = CurrentDocument();
+  Element* header = CreateNestHeader(document);
+  header->drive = "c:";
+  header->directory = "job1";
+  header->name = "road.nst";
+  header->nest.size[0] = 3000;
+  header->nest.size[1] = 1500;
+  SetNestProgramId(header, "77");
+  BuildPlateOutline(document);
+  Element* part = SquareWithHole(document, "part.cmp");
+  Element* a = Place(document, part, {500, 500});
+  CreateInterCutMove(document, 690, 525, 1);
+  Element* b = Place(document, part, {700, 500});
+  CreateInterCutMove(document, 890, 525, 1);
+  Place(document, part, {900, 500});
+  a->nestElem.chain = 1;
+  b->nestElem.chain = 1;
+  CreateInterCutMove(document, 1200, 200, 0);
+  CreateStopMarkerElement(document, {1200, 200}, 10);
+  Element* group = CreateGroupDefinition(document, "c:", "job1", "pair.grp", "", 0);
+  Element* member = AllocateElement(document, kNestElemKind);
+  member->nestElem.definition = part;
+  member->nestElem.mirror = 1;
+  AppendGroupMember(group, member);
+  Element* seg = CreateGroupPathSegment(document, group);
+  seg->groupPath.segmentType = 2;
+  seg->groupPath.start = {-10, 25};
+  seg->groupPath.end = {0, 25};
+  seg->groupPath.flag1 = 1;
+  CreateInterCutMove(document, 1490, 825, 0);
+  Place(document, group, {1500, 800});
+  Element* text = AllocateElement(document, kTextKind);
+  text->text = "!AB";
+  text->textData.position = {2000, 1000};
+  text->textData.height = 10;
+  AppendToContainer(document, text);
+  header->nest.markPlateFirst = 1;
+  document.modified = 1;
+  Command(1150);  // File/Save
+  ASSERT_TRUE(fs::exists(install_.prodFolder("job1") / "nest" / "ROAD.NST"));
+
+  AcceptOptions(false);
+  Command(1400);
+  const std::string tape = Tape("ROAD.TAP");
+  ASSERT_FALSE(tape.empty()) << (ShownMessageBoxes().empty() ? "" : ShownMessageBoxes()[0].text);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < tape.size();) {
+    const std::size_t end = tape.find("\r\n", at);
+    lines.push_back(tape.substr(at, end - at));
+    at = end + 2;
+  }
+  auto first = [&lines](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) - lines.begin();
+  };
+  EXPECT_EQ(lines.front(), "P00000077") << tape;
+  EXPECT_EQ(lines.back(), "99");
+  EXPECT_LT(first("225+6"), first("7")) << "the text is marked before anything is cut";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "0"), 1) << "one stop";
+  // Pierces: four holes, the chain's outlines in one cut, the group's path.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "7"), 6) << tape;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "7"), std::count(lines.begin(), lines.end(), "8"));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "97"), 0);
+  // From hole to hole, and along the chain's feed moves from one outline
+  // straight to the next outline's pierce, never back over a part.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "+1900+0"), 4) << tape;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "-600+0"), 0) << tape;
 }
 
 }  // namespace
