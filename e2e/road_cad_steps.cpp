@@ -16,6 +16,7 @@
 #include "e2e/road_install.h"
 #include "e2e/road_names.h"
 #include "e2e/standin_post.h"
+#include "nest/postproc/post_dialogs.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/dialog.h"
 #include "platform/win/test_hooks.h"
@@ -158,6 +159,27 @@ TEST_F(RoadCadSteps, NestThePart) {
   EXPECT_TRUE(nest.CloseByUser());
   nest.Stop();
   EXPECT_FALSE(FindNoCase(paths_.prodFolder(kProdFolder) / "nest", std::string(kNestName) + ".nst").empty());
+}
+
+// Step 3: the nest opened from its file and post-processed by Nest/Post
+// Process into a tape file and the job queue; the program number it was
+// given is saved with the nest, so a later run makes the same job again.
+TEST_F(RoadCadSteps, PostProcess) {
+  NestSession nest;
+  ASSERT_TRUE(nest.Start("c:\\nest\\user\\prod\\" + std::string(kProdFolder) + "\\nest\\" + kNestName + ".nst"));
+  ScriptDialog("PPOPTIONS", [](HWND dialog) {
+    for (int id : {kToFileCheck, kToJobQueueCheck}) CheckDlgButton(dialog, id, BST_CHECKED);
+    for (int id : {kToPrinterCheck, kToDeviceCheck, kVerifyCheck, kAnalysisCheck, kExportAnalysisCheck}) {
+      CheckDlgButton(dialog, id, BST_UNCHECKED);
+    }
+    PressDialogButton(dialog, IDOK);
+  });
+  nest.Command(kCommandPostProcess);
+  nest.Key('S', MK_CONTROL);
+  EXPECT_EQ(nest.Title().find('*'), std::string::npos) << nest.Title();
+  EXPECT_TRUE(nest.CloseByUser());
+  nest.Stop();
+  EXPECT_FALSE(FindNoCase(paths_.prodFolder(kProdFolder) / "tape", kTapeName).empty());
 }
 
 // Step 3, STAND-IN until the nesting program post-processes (see

@@ -201,22 +201,30 @@ class RoadTest : public ::testing::Test {
       ASSERT_EQ(frame.Views().size(), 1u);
       FrmView& view = *frame.Views()[0];
       EXPECT_EQ(view.Caption(), tapePath + " (ESSI)");
+      // The tape's frame is the machine's (its origin and axes as the
+      // start corner puts them), so the outline is known by its shape: the
+      // long straight cuts along the axes span 200 x 100, and the extents
+      // of everything the viewer shows hold them.
       CPoint low{1e9, 1e9}, high{-1e9, -1e9};
-      int sides = 0;
+      CPoint outlineLow{1e9, 1e9}, outlineHigh{-1e9, -1e9};
       for (const auto& entity : view.Entities()) {
         CPoint a, b;
         entity->GetExtents(a, b);
         low = {std::min(low.X, a.X), std::min(low.Y, a.Y)};
         high = {std::max(high.X, b.X), std::max(high.Y, b.Y)};
-        if (auto* line = dynamic_cast<const CLine*>(entity.get())) {
-          sides += std::fabs(line->Length() - 200) < 0.05 || std::fabs(line->Length() - 100) < 0.05;
-        }
+        const auto* line = dynamic_cast<const CLine*>(entity.get());
+        if (line == nullptr || line->LAttribute.AStyle != kStyleSolid || line->Length() < 40) continue;
+        const bool alongAxis = std::fabs(line->LStart.X - line->LEnd.X) < 1e-6 || std::fabs(line->LStart.Y - line->LEnd.Y) < 1e-6;
+        if (!alongAxis) continue;
+        outlineLow = {std::min(outlineLow.X, a.X), std::min(outlineLow.Y, a.Y)};
+        outlineHigh = {std::max(outlineHigh.X, b.X), std::max(outlineHigh.Y, b.Y)};
       }
-      EXPECT_EQ(sides, 4) << "the outline's four sides";
-      EXPECT_LE(low.X, kPlacedX + 0.5);
-      EXPECT_LE(low.Y, kPlacedY + 0.5);
-      EXPECT_GE(high.X, kPlacedX + 200 - 0.5);
-      EXPECT_GE(high.Y, kPlacedY + 100 - 0.5);
+      EXPECT_NEAR(outlineHigh.X - outlineLow.X, 200, 0.11);
+      EXPECT_NEAR(outlineHigh.Y - outlineLow.Y, 100, 0.11);
+      EXPECT_LE(low.X, outlineLow.X);
+      EXPECT_LE(low.Y, outlineLow.Y);
+      EXPECT_GE(high.X, outlineHigh.X);
+      EXPECT_GE(high.Y, outlineHigh.Y);
       frame.Unload();
     }
     for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "tape viewer: " << failure;
@@ -242,7 +250,7 @@ TEST_F(RoadTest, APartFromTheDrawingBoardToTheMachine) {
   RunCadStep("DrawThePart");
   RunCadStep("NestThePart");
   // STAND-IN until the nesting program post-processes (see standin_post.h).
-  RunCadStep("StandInPostProcess");
+  RunCadStep("PostProcess");
 
   // Step 3's result: the tape in the production folder's tape folder, its
   // job in queue Burny, not yet sent.
@@ -281,7 +289,7 @@ TEST_F(RoadTest, APartFromTheDrawingBoardToTheMachine) {
   const std::string config = testing::ReadFileBytes(configFile);
   ASSERT_EQ(config.find("[PostProc"), std::string::npos);
   testing::WriteFileBytes(configFile, config + "[PostProc1]\r\nNoTapeHeader=1\r\n");
-  RunCadStep("StandInPostProcess");
+  RunCadStep("PostProcess");
   const std::string bareTape = testing::ReadFileBytes(tapeFile);
   EXPECT_EQ(bareTape, WithoutHeaderLines(tapeBytes));
   jobs = Jobs();
