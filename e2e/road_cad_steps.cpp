@@ -15,7 +15,6 @@
 #include "e2e/cad_sessions.h"
 #include "e2e/road_install.h"
 #include "e2e/road_names.h"
-#include "e2e/standin_post.h"
 #include "nest/postproc/post_dialogs.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/dialog.h"
@@ -181,10 +180,6 @@ TEST_F(RoadCadSteps, PostProcess) {
   nest.Stop();
   EXPECT_FALSE(FindNoCase(paths_.prodFolder(kProdFolder) / "tape", kTapeName).empty());
 }
-
-// Step 3, STAND-IN until the nesting program post-processes (see
-// standin_post.h).
-TEST_F(RoadCadSteps, StandInPostProcess) { WriteStandInBurnyTape(kPlacedX, kPlacedY); }
 
 }  // namespace
 }  // namespace korv::e2e

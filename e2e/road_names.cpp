@@ -29,6 +29,8 @@ std::vector<std::filesystem::path> RoadProducts(const std::filesystem::path& roo
       {prod / "comp", std::string(kComponentName) + ".cmp"},
       {prod / "nest", std::string(kNestName) + ".nst"},
       {prod / "tape", kTapeName},
+      // The program-number counter the post-processing reserves from.
+      {root / "system", "vodozed.ini"},
   };
   std::vector<std::filesystem::path> found;
   for (const auto& [folder, name] : wanted) {

@@ -249,7 +249,6 @@ class RoadTest : public ::testing::Test {
 TEST_F(RoadTest, APartFromTheDrawingBoardToTheMachine) {
   RunCadStep("DrawThePart");
   RunCadStep("NestThePart");
-  // STAND-IN until the nesting program post-processes (see standin_post.h).
   RunCadStep("PostProcess");
 
   // Step 3's result: the tape in the production folder's tape folder, its
