@@ -17,7 +17,9 @@
 #include "nest/files/group_file.h"
 #include "nest/files/nest_file.h"
 #include "nest/model/nest_model.h"
+#include "common/model/containers.h"
 #include "nest/path/group_definition.h"
+#include "nest/path/moves.h"
 #include "nest/shell/kerf.h"
 
 namespace korv::fuzz {
@@ -28,8 +30,10 @@ namespace fs = std::filesystem;
 
 constexpr const char kDirectory[] = "fuzz";
 // The one component file of the tree, placed by the kept inputs; other
-// names the input places are missing and left out (Ignore).
+// names an input places are missing and left out (Ignore).
 constexpr const char kComponentName[] = "abcdefgh.cmp";
+// The tree's one group file: the component and a stop marker.
+constexpr const char kGroupName[] = "CLUSTER.GRP";
 
 void WriteBytes(const fs::path& file, const std::string& bytes) {
   fs::create_directories(file.parent_path());
@@ -49,10 +53,7 @@ class NestHooks : public ProgramHooks {
 };
 
 // A 100 x 50 rectangle led in half way up its left edge.
-std::string ComponentBytes() {
-  ProgramContext program;
-  DesignDatabase design;
-  ConstructDesign(design, &program);
+Element* RectangleComponent(DesignDatabase& design) {
   Element* profile = CreateProfile(design);
   const Point corners[] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
   for (int i = 0; i < 4; ++i) {
@@ -71,13 +72,21 @@ std::string ComponentBytes() {
   out.end = in.entry;
   out.exit = in.entry;
   CreateComponentElement(design, component, profile, kRoleClosedMajor, &in, &out);
-  std::string bytes = BuildComponentFileBytes(design, component);
+  return component;
+}
+
+std::string ComponentBytes() {
+  ProgramContext program;
+  DesignDatabase design;
+  ConstructDesign(design, &program);
+  std::string bytes = BuildComponentFileBytes(design, RectangleComponent(design));
   DestroyDesign(design);
   return bytes;
 }
 
 // A data tree of its own, drive C mapped into a scratch folder, with one
-// production directory holding one component. Removed at exit.
+// production directory holding one component and one group. Removed at
+// exit.
 class DataTree {
  public:
   DataTree() {
@@ -88,6 +97,9 @@ class DataTree {
     fs::create_directories(Folder("nest"));
     fs::create_directories(Folder("group"));
   }
+  // The group the kept inputs place, written before each run: a save may
+  // have written it anew.
+  void PutGroup(const std::string& bytes) const { WriteBytes(Folder("group") / kGroupName, bytes); }
   ~DataTree() {
     std::error_code ignored;
     fs::remove_all(root_, ignored);
@@ -165,6 +177,32 @@ struct NestDocument {
   }
 };
 
+std::string ClusterBytes() {
+  NestDocument doc;
+  Element* header = doc.Header("cluster.nst");
+  header->nest.size[0] = 3000;
+  header->nest.size[1] = 1500;
+  BuildPlateOutline(doc.design);
+  Element* group = CreateGroupDefinition(doc.design, "c:", kDirectory, "cluster.grp", "cluster", 0);
+  Element* last = header->nest.last;
+  CreatePlacedInstance(doc.design, RectangleComponent(doc.design), {10, 20}, 0, 1, 0, 0, 0);
+  CreateStopMarkerElement(doc.design, {30, 30}, 2);
+  // The entities made after the plate become the group's members.
+  for (Element* e = last->next; e != nullptr;) {
+    Element* next = e->next;
+    UnlinkFromContainer(doc.design, e);
+    --header->nest.count;
+    AppendGroupMember(group, e);
+    e = next;
+  }
+  return BuildGroupFileBytes(doc.design, group, doc.files);
+}
+
+const std::string& Cluster() {
+  static const std::string bytes = ClusterBytes();
+  return bytes;
+}
+
 }  // namespace
 
 // Writes the bytes as a nest file of the data tree and reads it through the
@@ -175,6 +213,7 @@ struct NestDocument {
 void FuzzNestFile(std::string_view bytes) {
   DataTree& tree = Tree();
   TreeInUse inUse(tree);
+  tree.PutGroup(Cluster());
   WriteBytes(tree.Folder("nest") / "FUZZ.NST", std::string(bytes));
   std::string written;
   {
@@ -201,6 +240,7 @@ void FuzzNestFile(std::string_view bytes) {
 void FuzzGroupFile(std::string_view bytes) {
   DataTree& tree = Tree();
   TreeInUse inUse(tree);
+  tree.PutGroup(Cluster());
   WriteBytes(tree.Folder("group") / "FUZZ.GRP", std::string(bytes));
   std::string written;
   {
