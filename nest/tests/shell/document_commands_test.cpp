@@ -102,6 +102,13 @@ TEST_F(NestDocumentTest, NewNestAsksForAPositivePlateAndWritesTheNestAtOnce) {
   EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst* - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY");
   for (int position = 1; position <= 7; ++position) EXPECT_FALSE(MenuGray(position)) << position;
   EXPECT_EQ(ProgramConfiguration().user.RecentNestFiles[0].find("plate1.nst") != std::string::npos, true);
+  // Minimised, the title names the nest alone.
+  ShowWindow(shell_.mainWindow, SW_MINIMIZE);
+  Command(750);
+  EXPECT_EQ(Title(), "Nest - plate1.nst");
+  ShowWindow(shell_.mainWindow, SW_RESTORE);
+  Command(750);
+  EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst* - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY");
 }
 
 TEST_F(NestDocumentTest, ANewPlateIsPrePiercedFromTheSetThickness) {
