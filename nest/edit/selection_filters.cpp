@@ -46,7 +46,7 @@ void DeselectStartEntity(DrawSink* dc, DesignDatabase& document) {
   }
 }
 
-void ActivateBoxedNestEntities(DrawSink* dc, DesignDatabase& document, unsigned keys, const Point& corner1,
+void SelectBoxedNestElements(DrawSink* dc, DesignDatabase& document, unsigned keys, const Point& corner1,
                                const Point& corner2) {
   Element* nest = document.container;
   if (nest == nullptr) return;

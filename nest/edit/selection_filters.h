@@ -18,7 +18,7 @@ void DeselectStartEntity(DrawSink* dc, DesignDatabase& document);
 // The window selection of the nest: every entity of the nest (not the
 // plate) wholly inside the box changes its selection; without Shift the
 // entities outside it leave the selection.
-void ActivateBoxedNestEntities(DrawSink* dc, DesignDatabase& document, unsigned keys, const Point& corner1,
+void SelectBoxedNestElements(DrawSink* dc, DesignDatabase& document, unsigned keys, const Point& corner1,
                                const Point& corner2);
 
 // The tests that enable the Group menu's entries.

@@ -295,7 +295,7 @@ void HandleNestLeftButtonUp(HWND window, int x, int y, unsigned keys) {
         if (!(keys & MK_SHIFT)) ClearActiveSet(dc.sink(), document);
       } else {
         try {
-          ActivateBoxedNestEntities(dc.sink(), document, keys, t.windowCorner, p);
+          SelectBoxedNestElements(dc.sink(), document, keys, t.windowCorner, p);
         } catch (const std::bad_alloc&) {
           failed = true;
         }
