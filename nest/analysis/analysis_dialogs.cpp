@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/device/print_helpers.h"
+#include "common/frame/window/printing.h"
 #include "common/frame/window/progress.h"
 #include "common/program/program_state.h"
 #include "common/settings/settings.h"
@@ -311,6 +312,11 @@ int PrintAnalysisCommand(HWND owner, DesignDatabase& document, const std::string
     EnableWindow(owner, true);
     if (box != nullptr && IsWindow(box)) DestroyWindow(box);
     Progress().abortDialogWindow = nullptr;
+  }
+  if (!finished && !Progress().printAborted) {
+    // A refused job is said so, never taken for a printed one.
+    MessageBox(owner, kPrintRefusedText, programTitle.c_str(), MB_ICONEXCLAMATION);
+    return 0;
   }
   return finished ? 1 : 0;
 }

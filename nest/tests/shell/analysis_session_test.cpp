@@ -250,6 +250,31 @@ TEST_F(AnalysisSessionTest, TheReportIsPrintedOverPages) {
     EXPECT_GE(Count(text, "Description"), 2);
   }
   SetLocalTimeForTest(nullptr);
+
+  // Cancel in the print dialog prints nothing and keeps the dialog.
+  const auto none = out.path() / "none.pdf";
+  ScriptPrintDialog(false, 0, none.string());
+  bool kept = false;
+  ScriptDialog(kAnalysisTemplate, [&](HWND dialog) {
+    PressDialogButton(dialog, kAnalysisPrint);
+    kept = IsWindow(dialog) && IsWindowEnabled(dialog);
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  Command(15450);
+  EXPECT_TRUE(kept);
+  EXPECT_FALSE(std::filesystem::exists(none));
+
+  // A job the printer refuses is said so.
+  ScriptPrintDialog(true, 0, (out.path() / "no-such-folder" / "report.pdf").string());
+  ScriptMessageBoxAnswer(IDOK);
+  ScriptDialog(kAnalysisTemplate, [&](HWND dialog) {
+    PressDialogButton(dialog, kAnalysisPrint);
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  Command(15450);
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, "The printer did not accept the print job.");
 }
 
 // The heading of the other nest printouts (here the hard copy) names the
