@@ -216,6 +216,21 @@ TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReserved
   EXPECT_EQ(std::string(NestProgramId(header)), "00004321");
   EXPECT_FALSE(Tape("CUT7.TAP").empty()) << "the tape takes the name typed";
   EXPECT_TRUE(CurrentDocument().modified != 0);
+  const auto counter = [this] { return ReadFileBytes(install_.driveC() / "nest" / "system" / "vodozed.ini"); };
+  EXPECT_NE(counter().find("NextProgID=57"), std::string::npos) << "queued under another id: given back";
+
+  // Without the job queue the reserved number stays taken.
+  SetNestProgramId(header, "");
+  ScriptDialog("PPOPTIONS", [](HWND dialog) {
+    CheckDlgButton(dialog, 174, BST_UNCHECKED);
+    CheckDlgButton(dialog, 178, BST_UNCHECKED);
+    CheckDlgButton(dialog, 242, BST_UNCHECKED);
+    SetDialogItemText(dialog, 119, "99");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1400);
+  EXPECT_NE(counter().find("NextProgID=58"), std::string::npos) << counter();
+  EXPECT_EQ(std::string(NestProgramId(header)), "00000099");
 }
 
 TEST_F(PostprocSessionTest, TheLoopingCheckAsksToNormaliseThePitch) {
