@@ -458,7 +458,17 @@ void Changed(HDC dc, const QRect& area) {
 struct Shape {
   const QPainterPath* path = nullptr;
   QLineF line;
+  // A shape that may be stamped (see DrawStampedShape): its kind and the
+  // spots that shape it, its origin, and the box it is drawn in relative to
+  // the origin, the pen left out.
+  bool stampable = false;
+  ShapeStampKey key;
+  QPoint origin;
+  QRect extent;
 };
+
+// Shapes bigger than this are drawn afresh: they are few, and their stamps big.
+constexpr int kMaxStampedShape = 256;
 
 QPainterPath LinePath(const QLineF& line) {
   QPainterPath path;
@@ -521,12 +531,35 @@ void DrawShape(HDC dc, const Shape& shape, bool fill) {
   if (rop == R2_COPYPEN) {
     QPainter& painter = PainterOn(image);
     ClipOpenPainter(painter, clip);
-    if (!shape.path && pen && pen->width > 1 && pen->style == PS_SOLID &&
-        DrawStampedLine(painter, image->format(), static_cast<int>(shape.line.x1()), static_cast<int>(shape.line.y1()),
-                        static_cast<int>(shape.line.x2() - shape.line.x1()),
-                        static_cast<int>(shape.line.y2() - shape.line.y1()), qpen, pen->width, ToRgb(pen->colour))) {
-      Changed(dc, bounds);
-      return;
+    // Hollow shapes in solid pens are stamped: thick lines, and ellipses and
+    // arcs in thin pens. Thin lines the toolkit draws fast enough; thick
+    // curves it strokes with sums that a whole-pixel move can change.
+    const bool thick = pen && pen->width > 1;
+    if (shape.stampable && pen && pen->style == PS_SOLID && qbrush.style() == Qt::NoBrush &&
+        thick == (shape.key.kind == ShapeStampKey::kLine) && shape.extent.width() <= kMaxStampedShape &&
+        shape.extent.height() <= kMaxStampedShape && pen->width <= kMaxStampedShape) {
+      ShapeStampKey key = shape.key;
+      key.width = pen->width;
+      key.rgb = ToRgb(pen->colour) & 0xFFFFFFu;
+      const int m = pen->width + 2;
+      const QRect area = shape.extent.adjusted(-m, -m, m + 1, m + 1);
+      // Only shapes wholly inside the clip: the toolkit clips the curves and
+      // lines of a shape across the clip's edge before it sets pixels, which
+      // moves a pixel here and there on that edge.
+      if (clip.contains(area.translated(shape.origin)) &&
+          DrawStampedShape(painter, image->format(), shape.origin, key, area, [&](QPainter& p) {
+            p.translate(-shape.origin);
+            p.setPen(qpen);
+            p.setBrush(Qt::NoBrush);
+            if (shape.path) {
+              p.drawPath(*shape.path);
+            } else {
+              p.drawLine(shape.line);
+            }
+          })) {
+        Changed(dc, bounds);
+        return;
+      }
     }
     painter.setPen(qpen);
     painter.setBrush(qbrush);
@@ -962,9 +995,17 @@ bool LineTo(HDC dc, int x, int y) {
     Record(dc, "LineTo", {x, y});
     return true;
   }
-  const QLineF line(DevX(dc, from.x), DevY(dc, from.y), DevX(dc, x), DevY(dc, y));
+  const int x1 = DevX(dc, from.x), y1 = DevY(dc, from.y), x2 = DevX(dc, x), y2 = DevY(dc, y);
+  const QLineF line(x1, y1, x2, y2);
   if (line.p1() != line.p2()) {
-    DrawShape(dc, Shape{nullptr, line}, false);
+    Shape shape{nullptr, line};
+    shape.stampable = true;
+    shape.key.kind = ShapeStampKey::kLine;
+    shape.key.spots[0] = x2 - x1;
+    shape.key.spots[1] = y2 - y1;
+    shape.origin = QPoint(x1, y1);
+    shape.extent = QRect(std::min(0, x2 - x1), std::min(0, y2 - y1), std::abs(x2 - x1), std::abs(y2 - y1));
+    DrawShape(dc, shape, false);
   } else {
     const QPainterPath path = LinePath(line);
     DrawShape(dc, Shape{&path, {}}, false);
@@ -1001,7 +1042,14 @@ bool Ellipse(HDC dc, int left, int top, int right, int bottom) {
   if (MissesClip(dc, box)) return true;
   QPainterPath path;
   path.addEllipse(box);
-  DrawShape(dc, Shape{&path, {}}, true);
+  Shape shape{&path, {}};
+  shape.stampable = true;
+  shape.key.kind = ShapeStampKey::kEllipse;
+  shape.key.spots[0] = static_cast<int>(box.width());
+  shape.key.spots[1] = static_cast<int>(box.height());
+  shape.origin = QPoint(l, t);
+  shape.extent = QRect(0, 0, static_cast<int>(box.width()), static_cast<int>(box.height()));
+  DrawShape(dc, shape, true);
   return true;
 }
 
@@ -1028,7 +1076,20 @@ bool Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStar
   QPainterPath path;
   path.arcMoveTo(box, a0);
   path.arcTo(box, a0, span);
-  DrawShape(dc, Shape{&path, {}}, false);
+  // The angles come from the ends relative to the box: the shape depends
+  // on nothing else.
+  Shape shape{&path, {}};
+  shape.stampable = true;
+  shape.key.kind = ShapeStampKey::kArc;
+  shape.key.spots[0] = static_cast<int>(box.width());
+  shape.key.spots[1] = static_cast<int>(box.height());
+  shape.key.spots[2] = DevX(dc, xStart) - l;
+  shape.key.spots[3] = DevY(dc, yStart) - t;
+  shape.key.spots[4] = DevX(dc, xEnd) - l;
+  shape.key.spots[5] = DevY(dc, yEnd) - t;
+  shape.origin = QPoint(l, t);
+  shape.extent = QRect(0, 0, static_cast<int>(box.width()), static_cast<int>(box.height()));
+  DrawShape(dc, shape, false);
   return true;
 }
 

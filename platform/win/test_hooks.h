@@ -86,8 +86,8 @@ unsigned BeepCount();
 unsigned FontsMadeCount();
 // How many texts have been kept as stamps to draw them again.
 unsigned TextStampsMadeCount();
-// How many runs of thick lines have been kept as stamps.
-unsigned LineStampsMadeCount();
+// How many lines, ellipses and arcs have been kept as stamps.
+unsigned ShapeStampsMadeCount();
 
 // The window's client area as the user sees it, children included.
 bool GrabWindowToPng(HWND window, const std::string& path);

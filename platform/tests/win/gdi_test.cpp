@@ -506,13 +506,73 @@ TEST_F(GdiTest, ThickLinesDrawnAgainLookTheSameAsDrawnAfresh) {
         const COLORREF colour = RGB(c & 0xFF, (c >> 8) & 0xFF, 90);
         draw(width, colour, at, run);
         const std::vector<std::uint32_t> afresh = Pixels();
-        const unsigned before = LineStampsMadeCount();
+        const unsigned before = ShapeStampsMadeCount();
         draw(width, colour, POINT{50, 50}, run);
         draw(width, colour, POINT{60, 40}, run);
-        EXPECT_EQ(LineStampsMadeCount(), before + 1);
+        EXPECT_EQ(ShapeStampsMadeCount(), before + 1);
         draw(width, colour, at, run);
         EXPECT_EQ(Pixels(), afresh);
       }
+    }
+  }
+}
+
+// Ellipses and arcs in thin pens drawn again are stamped the same way:
+// their curves are built and flattened once. Each size and pair of ends is
+// a shape of its own; the stamp puts down what drawing it afresh does,
+// wherever it lands. Thick curves are always drawn afresh.
+TEST_F(GdiTest, EllipsesAndArcsDrawnAgainLookTheSameAsDrawnAfresh) {
+  struct Case {
+    bool arc;
+    int width;                  // of the pen
+    RECT box;                   // relative to the place it is drawn at
+    POINT start, end;           // of an arc, relative to the place
+  };
+  const Case cases[] = {
+      {false, 1, {0, 0, 1, 1}, {}, {}},
+      {false, 1, {0, 0, 3, 3}, {}, {}},
+      {false, 1, {-9, -6, 9, 7}, {}, {}},
+      {false, 1, {-14, -14, 15, 15}, {}, {}},
+      {false, 4, {-5, -20, 6, 21}, {}, {}},
+      {true, 1, {-10, -10, 10, 10}, {10, 0}, {0, -10}},
+      {true, 1, {-12, -7, 13, 8}, {-12, 3}, {11, 5}},
+      {true, 1, {-8, -8, 9, 9}, {0, 8}, {1, 8}},
+      {true, 1, {-30, -30, 31, 31}, {-30, -29}, {30, 31}},
+      {true, 2, {-12, -7, 13, 8}, {-12, 3}, {11, 5}},
+  };
+  const POINT places[] = {{100, 75}, {-2, 70}, {197, 75}, {100, -3}, {100, 149}};
+  static unsigned colours = 0;
+  RECT whole{0, 0, 200, 150};
+  auto draw = [&](const Case& c, COLORREF colour, POINT at) {
+    FillRect(dc_, &whole, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    HPEN pen = CreatePen(PS_SOLID, c.width, colour);
+    HGDIOBJ oldPen = SelectObject(dc_, pen);
+    HGDIOBJ oldBrush = SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    const RECT& b = c.box;
+    if (c.arc) {
+      Arc(dc_, at.x + b.left, at.y + b.top, at.x + b.right, at.y + b.bottom, at.x + c.start.x, at.y + c.start.y,
+          at.x + c.end.x, at.y + c.end.y);
+    } else {
+      Ellipse(dc_, at.x + b.left, at.y + b.top, at.x + b.right, at.y + b.bottom);
+    }
+    SelectObject(dc_, oldBrush);
+    SelectObject(dc_, oldPen);
+    DeleteObject(pen);
+  };
+  for (const Case& c : cases) {
+    for (const POINT& at : places) {
+      SCOPED_TRACE(std::string(c.arc ? "arc" : "ellipse") + " " + std::to_string(c.box.right - c.box.left) + " at " +
+                   std::to_string(at.x) + "," + std::to_string(at.y));
+      const unsigned n = ++colours;
+      const COLORREF colour = RGB(n & 0xFF, 30, (n >> 8) & 0xFF);
+      draw(c, colour, at);
+      const std::vector<std::uint32_t> afresh = Pixels();
+      const unsigned before = ShapeStampsMadeCount();
+      draw(c, colour, POINT{60, 50});
+      draw(c, colour, POINT{70, 60});
+      EXPECT_EQ(ShapeStampsMadeCount(), before + (c.width == 1 ? 1 : 0));
+      draw(c, colour, at);
+      EXPECT_EQ(Pixels(), afresh);
     }
   }
 }
