@@ -370,5 +370,71 @@ TEST_F(EditSessionTest, EnterInADragSlidesThePartToContact) {
   EXPECT_EQ(LastBox(), "Clearance Check| 2 object(s) failed the clearance check. ");
 }
 
+TEST_F(EditSessionTest, GroupAddPlacesAGroupMadeFromTheSelection) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  AddFlangeAt(800, 500);
+  AddFlangeAt(1400, 500);
+  std::vector<Element*> parts = Placed(OpenNestHeader());
+  ASSERT_EQ(parts.size(), 2u);
+  Click(OnOutline(parts[0]));
+  Click(OnOutline(parts[1]), MK_SHIFT);
+  ASSERT_EQ(GetActiveCount(CurrentDocument()), 2);
+  ScriptDialog("COMPONEN", [](HWND dialog) {
+    SetDialogItemText(dialog, 140, "pair");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(kCommandCreateGroup);
+  std::vector<Element*> placed = Placed(OpenNestHeader());
+  ASSERT_EQ(placed.size(), 1u);
+  const Element* group = placed[0]->nestElem.definition;
+  ASSERT_EQ(group->kind, kGroupKind);
+
+  // Group/Add: the group the nest already places is placed again, with a
+  // move to it fixed on the drop.
+  ScriptDialog("COMPONEN", [](HWND dialog) {
+    SetDialogItemText(dialog, 140, "pair");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(kCommandAddGroup);
+  ASSERT_EQ(CurrentNestCommand(), kCommandDrag) << StatusState().errorText;
+  Move(At(1000, 1000));
+  Click(At(1000, 1000));
+  EXPECT_EQ(CurrentNestCommand(), 0);
+  placed = Placed(OpenNestHeader());
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_EQ(placed[1]->nestElem.definition, group);
+  EXPECT_EQ(placed[1]->prev->kind, kIcmKind);
+}
+
+TEST_F(EditSessionTest, ResetLeadInAndUnarchiveWarnAboutPartsWithoutLeadIn) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  AddFlangeAt(800, 500);
+  AddFlangeAt(1600, 500);
+  std::vector<Element*> parts = Placed(OpenNestHeader());
+  Element* part = parts[1];
+  part->nestElem.leadIn = part->nestElem.definition->cmp.first->cmpElem.leadIn;
+  part->nestElem.leadIn.pierce.x += 3;
+  part->nestElem.leadFlag = 1;
+  Click(OnOutline(part));
+  ScriptMessageBoxAnswer(IDOK);
+  Command(kCommandResetLeadIn);
+  EXPECT_EQ(part->nestElem.leadIn.type, 0) << "the component's lead-in applies again";
+  EXPECT_EQ(part->nestElem.leadOut.type, 133);
+
+  // Archived, then its component loses its lead-in: it stays archived.
+  Click(OnOutline(part));
+  ScriptMessageBoxAnswer(IDOK);
+  Command(kCommandArchive);
+  ASSERT_EQ(part->nestElem.archived, 1);
+  part->nestElem.definition->cmp.first->cmpElem.leadIn.type = 0;
+  Click(OnOutline(part));
+  ScriptMessageBoxAnswer(IDOK);
+  Command(kCommandUnarchive);
+  EXPECT_EQ(LastBox(), "Nest|Components with no leadin will not be unarchived");
+  EXPECT_EQ(part->nestElem.archived, 1);
+}
+
 }  // namespace
 }  // namespace korv::testing
