@@ -87,7 +87,7 @@ void InitAnalysis(HWND dialog) {
   Put(dialog, kAnalysisRapidTime, FormatHms(f.rapidTime));
   Put(dialog, kAnalysisPierceTime, FormatHms(f.pierceTime));
   Put(dialog, kAnalysisCycleTime, FormatHms(f.cycleTime));
-  FillAnalysisList(*document, list);
+  FillAnalysisList(*document, list, &f.rates);
   Put(dialog, kAnalysisTotalTime, FormatHms(f.cycleTime));
 }
 
@@ -271,8 +271,9 @@ LRESULT AnalysisDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   }
 }
 
-void FillAnalysisList(DesignDatabase& document, HWND list) {
-  for (const std::string& line : AnalysisListLines(document)) {
+void FillAnalysisList(DesignDatabase& document, HWND list, const AnalysisRates* rates) {
+  const AnalysisRates read = rates != nullptr ? *rates : ReadNestRates(CurrentNestHeader(document));
+  for (const std::string& line : AnalysisListLines(document, read)) {
     SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/model/design_database.h"
+#include "nest/analysis/cut_analysis.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -57,8 +58,9 @@ int RunAnalysisDialog(HWND owner, DesignDatabase& document, const std::string& p
 
 LRESULT UsageDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT AnalysisDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Fills the list box with one line per component of a fresh analysis.
-void FillAnalysisList(DesignDatabase& document, HWND list);
+// Fills the list box with one line per component of a fresh analysis; the
+// nest's rates are read unless given.
+void FillAnalysisList(DesignDatabase& document, HWND list, const AnalysisRates* rates = nullptr);
 
 // The print dialog, then the report as one print job; 1 when printed.
 int PrintAnalysisCommand(HWND owner, DesignDatabase& document, const std::string& programTitle);

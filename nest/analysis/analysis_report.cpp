@@ -40,8 +40,9 @@ std::vector<DetailRow> DetailRows(const AnalysisFigures& f, const ReportStrings&
 
 // Runs and consolidates a fresh analysis and calls `each` per component
 // made at least once.
-void ForEachComponent(DesignDatabase& document, const std::function<void(CutAnalysis&)>& each) {
-  CutAnalysis analysis(document);
+void ForEachComponent(DesignDatabase& document, const AnalysisRates& rates,
+                      const std::function<void(CutAnalysis&)>& each) {
+  CutAnalysis analysis(document, rates);
   analysis.Run();
   analysis.ConsolidateRecords();
   while (analysis.NextRecord()) {
@@ -61,8 +62,14 @@ std::string FormatHms(double minutes) {
 
 AnalysisFigures ComputeAnalysisFigures(DesignDatabase& document) {
   AnalysisFigures f;
+  // The rates are read once (an unknown thickness warns once).
   f.rates = ReadNestRates(CurrentNestHeader(document));
-  f.totals = RunCutAnalysis(document);
+  CutAnalysis analysis(document, f.rates);
+  analysis.Run();
+  f.totals.cut = analysis.TotalCutLength();
+  f.totals.rapid = analysis.TotalRapidLength();
+  f.totals.mark = analysis.TotalMarkLength();
+  f.totals.pierces = analysis.TotalPierces();
   f.cutTime = AnalysisMinutes(f.totals.cut, 0, 0, 0, f.rates);
   f.rapidTime = AnalysisMinutes(0, f.totals.rapid, 0, 0, f.rates);
   f.markTime = AnalysisMinutes(0, 0, f.totals.mark, 0, f.rates);
@@ -71,9 +78,9 @@ AnalysisFigures ComputeAnalysisFigures(DesignDatabase& document) {
   return f;
 }
 
-std::vector<std::string> AnalysisListLines(DesignDatabase& document) {
+std::vector<std::string> AnalysisListLines(DesignDatabase& document, const AnalysisRates& rates) {
   std::vector<std::string> lines;
-  CutAnalysis analysis(document);
+  CutAnalysis analysis(document, rates);
   analysis.Run();
   analysis.ConsolidateRecords();
   while (analysis.NextRecord()) {
@@ -129,7 +136,7 @@ std::vector<ReportLine> AnalysisReportLines(DesignDatabase& document, const Repo
   line(strings(kInventoryText));
   line(FormatC("%-32s %4s  %6s  %8s  %7s %9s", "Name /", "Qty", "Weight", "Time", "Total", "Total"), 1);
   line(FormatC(" %-31s %4s  %6s  %8s  %7s %9s", "Description", "", "(kg)", "(hms)", "Wt(kg)", "Time(hms)"));
-  ForEachComponent(document, [&](CutAnalysis& a) {
+  ForEachComponent(document, f.rates, [&](CutAnalysis& a) {
     line(a.RecordName(), 1, 3);
     std::string description = a.RecordDescription();
     if (description.size() > 31) {
@@ -185,7 +192,7 @@ std::string AnalysisExportText(DesignDatabase& document, const ReportStrings& st
   out += strings(kInventoryText) + kCrLf;
   out += FormatC("%-32s %4s  %6s  %8s  %7s %9s%s", "Name /", "Qty", "Weight", "Time", "Total", "Total", kCrLf);
   out += FormatC(" %-31s %4s  %6s  %8s  %7s %9s%s", "Description", "", "(kg)", "(hms)", "Wt(kg)", "Time(hms)", kCrLf);
-  ForEachComponent(document, [&](CutAnalysis& a) {
+  ForEachComponent(document, f.rates, [&](CutAnalysis& a) {
     out += a.RecordName();
     out += FormatC(" %-31s ,%4d  ,%6.1f  ,%8s  ,%7.1f ,%9s%s", a.RecordDescription().c_str(), a.RecordQuantity(),
                    a.RecordWeightPerPart(), FormatHms(a.RecordTimePerPart()).c_str(), a.RecordTotalWeight(),

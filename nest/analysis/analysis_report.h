@@ -47,8 +47,9 @@ struct AnalysisFigures {
 };
 AnalysisFigures ComputeAnalysisFigures(DesignDatabase& document);
 
-// One line per component for the analysis dialog's list (tab separated).
-std::vector<std::string> AnalysisListLines(DesignDatabase& document);
+// One line per component for the analysis dialog's list (tab separated),
+// with the rates already read.
+std::vector<std::string> AnalysisListLines(DesignDatabase& document, const AnalysisRates& rates);
 
 // The material description of the nest (mode 0), empty when unknown.
 std::string NestMaterialDescription(const Element* header);
