@@ -48,7 +48,6 @@ int NestPostProcessor::PunchInstance(Element* instance, int first, int last) {
       if (first == 0) MoveTo(p.x, p.y);
       GuardedPunch();
       GuardedPunchOff();
-      DrawVerifyPunch({p.x + instanceOffset.x, p.y + instanceOffset.y});
       first = 0;
       punched = true;
     }

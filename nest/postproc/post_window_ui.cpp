@@ -50,6 +50,27 @@ void Shift(Element* e, const Point& offset) {
   }
 }
 
+// Archived or hidden entities of the kinds the nest places.
+bool IsSetAside(const Element* e) {
+  if (e->hidden != 0) return e->kind == kNestElemKind || e->kind == kTextKind || e->kind == kHeadSpacingKind ||
+                             e->kind == kStopKind || e->kind == kStartKind || e->kind == kIcmKind;
+  switch (e->kind) {
+    case kNestElemKind:
+      return e->nestElem.archived != 0;
+    case kTextKind:
+      return e->textData.archived != 0;
+    case kHeadSpacingKind:
+      return e->headSpacing.archived != 0;
+    case kStopKind:
+    case kStartKind:
+      return e->marker.archived != 0;
+    case kIcmKind:
+      return e->icm.archived != 0;
+    default:
+      return false;
+  }
+}
+
 class Shifted {
  public:
   Shifted(Element* e, const Point& offset) : e_(e), offset_(offset) { Shift(e_, offset_); }
@@ -228,6 +249,10 @@ void NestWindowPostUi::DrawPathText(const Point& at, const std::string& text, in
 void NestWindowPostUi::DrawNestEntity(Element* entity, int pen, const Point& offset) {
   if (Dc() == nullptr) return;
   Shifted shifted(entity, offset);
+  if (IsSetAside(entity) && drawPlaced) {
+    drawPlaced(Dc(), entity);
+    return;
+  }
   DrawElement(Dc(), entity, pen == kPenBackground ? UiResources().pens.ErasePen : nullptr);
 }
 

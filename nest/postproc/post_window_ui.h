@@ -29,6 +29,9 @@ class NestWindowPostUi : public NestPostUi {
   // written to the analysis export file.
   std::function<void(HDC printer, DesignDatabase& document, HFONT font)> printAnalysis;
   std::function<void(HWND owner, DesignDatabase& document)> exportAnalysis;
+  // An archived or hidden entity of the verify display: a placed part by
+  // its leads and outline (a group by its members).
+  std::function<void(HDC dc, Element* entity)> drawPlaced;
   // The skeleton cuts of the open nest; none when it has none to cut.
   std::function<std::unique_ptr<CutSegmentSource>(DesignDatabase& document)> makeSkeleton;
 

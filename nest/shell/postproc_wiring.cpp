@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "common/draw/draw_element.h"
 #include "nest/analysis/analysis_dialogs.h"
+#include "nest/edit/nest_list_ops.h"
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "nest/postproc/post_factory.h"
@@ -31,6 +33,13 @@ int RunPostProcessing(HWND window, DesignDatabase& document, Element* header) {
   ui.printHeading = [](HDC printer, const Element* nest, int titleId) { PrintPageHeading(printer, nest, titleId); };
   ui.printAnalysis = [](HDC printer, DesignDatabase& doc, HFONT font) { PrintCuttingAnalysis(printer, doc, font); };
   ui.exportAnalysis = [](HWND owner, DesignDatabase& doc) { ExportCuttingAnalysis(owner, doc); };
+  ui.drawPlaced = [](HDC dc, Element* entity) {
+    if (entity->kind == kNestElemKind) {
+      DrawPlacedInstance(dc, entity);
+    } else {
+      DrawElement(dc, entity, nullptr);
+    }
+  };
   ui.makeSkeleton = [](DesignDatabase& doc) -> std::unique_ptr<CutSegmentSource> {
     std::unique_ptr<SkeletonCutter> cutter = MakeNestSkeletonCutter(doc);
     if (!cutter) return nullptr;
