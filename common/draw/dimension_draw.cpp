@@ -49,16 +49,16 @@ bool ValueMayShow(const Point& lowerLeft, const Point& upperRight) {
                     {std::max(lowerLeft.x, upperRight.x), std::max(lowerLeft.y, upperRight.y)}, size);
 }
 
-// Whether any of the lines between these world points can reach the window
-// of a full redraw.
-bool LinesMayShow(const Point* ends, int count) {
+// Whether any of the lines between these world points, or anything within
+// `margin` of them, can reach the window of a full redraw.
+bool LinesMayShow(const Point* ends, int count, double margin) {
   Point lowerLeft = ends[0];
   Point upperRight = ends[0];
   for (int i = 1; i < count; ++i) {
     lowerLeft = {std::min(lowerLeft.x, ends[i].x), std::min(lowerLeft.y, ends[i].y)};
     upperRight = {std::max(upperRight.x, ends[i].x), std::max(upperRight.y, ends[i].y)};
   }
-  return BoxMayShow(lowerLeft, upperRight, 0.0);
+  return BoxMayShow(lowerLeft, upperRight, margin);
 }
 
 void ValueText(HDC dc, const Point& anchor, const Point& direction, const double box[4], double value, int kind,
@@ -85,21 +85,22 @@ void DrawLineDimension(HDC dc, Element* dimension) {
   const double vN = v(d.anchor);
   const double kF = vF <= vN ? -1.0 : 1.0;
   const double kS = vS <= vN ? -1.0 : 1.0;
-  const double h = HalfArrowAngle();
-  const double dir = uF <= uS ? 1.0 : -1.0;
-  const double along = style.arrowSize * std::cos(h);
-  const double across = style.arrowSize * std::sin(h);
-  // The leaders, the dimension line and the four arrow strokes, drawn only
-  // when one of them can reach the window.
-  const Point ends[14] = {world(uF, vF - kF * style.leaderOffset), world(uF, vN - kF * style.leaderExtension),
+  // The leaders and the dimension line; the arrow strokes lie within the
+  // arrow's size of the dimension line's ends, along and across it. Nothing
+  // is drawn, and the arrows not worked out, when none can reach the window.
+  const Point lines[6] = {world(uF, vF - kF * style.leaderOffset), world(uF, vN - kF * style.leaderExtension),
                           world(uS, vS - kS * style.leaderOffset), world(uS, vN - kS * style.leaderExtension),
-                          world(uF, vN),                           world(uS, vN),
-                          world(uF, vN),                           world(uF + dir * along, vN + across),
-                          world(uF, vN),                           world(uF + dir * along, vN - across),
-                          world(uS, vN),                           world(uS - dir * along, vN + across),
-                          world(uS, vN),                           world(uS - dir * along, vN - across)};
-  if (LinesMayShow(ends, 14)) {
-    for (int i = 0; i < 14; i += 2) PixelLine(dc, ends[i], ends[i + 1]);
+                          world(uF, vN),                           world(uS, vN)};
+  if (LinesMayShow(lines, 6, (std::fabs(c) + std::fabs(s)) * std::fabs(style.arrowSize))) {
+    for (int i = 0; i < 6; i += 2) PixelLine(dc, lines[i], lines[i + 1]);
+    const double h = HalfArrowAngle();
+    const double dir = uF <= uS ? 1.0 : -1.0;
+    const double along = style.arrowSize * std::cos(h);
+    const double across = style.arrowSize * std::sin(h);
+    PixelLine(dc, world(uF, vN), world(uF + dir * along, vN + across));
+    PixelLine(dc, world(uF, vN), world(uF + dir * along, vN - across));
+    PixelLine(dc, world(uS, vN), world(uS - dir * along, vN + across));
+    PixelLine(dc, world(uS, vN), world(uS - dir * along, vN - across));
   }
   ValueText(dc, d.anchor, d.direction, d.textBox, d.value, kDimLineKind, true);
 }

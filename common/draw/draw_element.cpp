@@ -102,6 +102,18 @@ bool LabelMayShow(PixelPoint p, std::size_t digits, double height) {
            p.y + 2.0 * cell + slack < c.top || p.y - cell - slack > c.bottom);
 }
 
+// Asks for an element's header and the start of its kind data ahead of
+// drawing it: a design of many elements lies in memory the caches do not
+// hold, and most elements off the window cost little more than reading them.
+// A prefetch reads nothing: any element the links lead to will do.
+void PrefetchElement(const Element* e) {
+  if (e == nullptr) return;
+  __builtin_prefetch(e);
+  const unsigned char* data = e->kindBytes;
+  __builtin_prefetch(data);
+  __builtin_prefetch(data + 64);
+}
+
 void ReportUnknownKind(int kind) {
   const std::string text = FormatC(kUnknownKindFormat, kind);
   const int answer =
@@ -409,6 +421,7 @@ void DrawContainer(HDC dc, Element* container) {
   std::vector<Element*> deferred;
   deferred.reserve(static_cast<std::size_t>(std::max(container->nest.count, 0)));
   for (Element* e = container->nest.first; e != nullptr; e = e->next) {
+    if (e != container->nest.last && e->next != nullptr) PrefetchElement(e->next->next);
     if (e->kind == kNestElemKind && std::fabs(e->nestElem.angle) >= kAngleTolerance) {
       deferred.push_back(e);
     } else if (!skipped(e)) {
@@ -456,6 +469,8 @@ void RedrawDesign(HDC dc, DesignDatabase& design, bool changedOnly) {
     DrawContainer(dc, design.container);
   } else {
     for (Element* e = design.first; e != nullptr; e = e->next) {
+      // Two ahead: the next one's header, asked for a turn ago, is in by now.
+      if (e->next != nullptr) PrefetchElement(e->next->next);
       if (e->hidden == 0 && !IsElementActive(e)) DrawElement(dc, e, nullptr);
     }
     if (GetActiveCount(design) > 0) DrawActiveSet(&sink, design, kPenByState);

@@ -116,7 +116,6 @@ void DrawArcWorld(HDC dc, const Point& centre, const Point& start, const Point& 
   const PixelBox box = CircleBox(v, centre, radius);
   if (redraw.fullRedraw && MissesClipBox(redraw.clipBox, box.left, box.top, box.right, box.bottom)) return;
   if (MissesGuardBox(v, box)) return;
-  const double sweep = SweepAngle(DirectionAngle(centre, start), DirectionAngle(centre, end), 1);
   if (InsideGuardBox(v, box)) {
     const ExactPixel s = ExactPixelOf(v, start);
     const ExactPixel e = ExactPixelOf(v, end);
@@ -131,6 +130,7 @@ void DrawArcWorld(HDC dc, const Point& centre, const Point& start, const Point& 
     if ((sx != ex || sy != ey) && Arc(dc, left, top, right, bottom, sx, sy, ex, ey)) return;
     if (right - left < 1 || bottom - top < 1) return;
   }
+  const double sweep = SweepAngle(DirectionAngle(centre, start), DirectionAngle(centre, end), 1);
   DrawChords(dc, centre, start, end, radius, sweep);
 }
 

@@ -456,6 +456,7 @@ void Changed(HDC dc, const QRect& area) {
 // non-zero length between whole pixels, which the toolkit draws with the
 // very pixels of the two-point path without building one.
 struct Shape {
+  Shape(const QPainterPath* shapePath, const QLineF& shapeLine) : path(shapePath), line(shapeLine) {}
   const QPainterPath* path = nullptr;
   QLineF line;
   // A shape that may be stamped (see DrawStampedShape): its kind and the
