@@ -183,6 +183,8 @@ class RoadTest : public ::testing::Test {
       for (int i = 0; i < 200 && program.main.txtActivePorts.Text() != idle; ++i) step();
       EXPECT_EQ(program.main.txtActivePorts.Text(), idle);
     }
+    // Whatever was still on its way after the close.
+    received += control.Receive(20);
     for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "DNC server: " << failure;
     return received;
   }
