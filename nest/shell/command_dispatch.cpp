@@ -514,6 +514,7 @@ void CancelNestingCommand(HWND window) {
       HideValueEditWindow(shell.valueWindow);
       WindowDc dc(window);
       if (NestDraggedElement() != nullptr) NestCancelDrag(dc.sink(), CurrentDocument());
+      if (NestWork().dragAbandoned) NestWork().dragAbandoned(window, CurrentDocument());
       shell.tool.placed = nullptr;
       shell.tool.nestDrag = false;
       break;

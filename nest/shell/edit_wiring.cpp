@@ -17,6 +17,7 @@
 #include "nest/edit/clearance_check.h"
 #include "nest/edit/cutting_state.h"
 #include "nest/edit/fill_pattern.h"
+#include "nest/edit/nest_list_ops.h"
 #include "nest/edit/offset_part.h"
 #include "nest/edit/placing_tools.h"
 #include "nest/edit/slide.h"
@@ -90,6 +91,7 @@ struct EditToolState {
   Point areaAnchor{};
   bool orthoSaved = false;
   int savedOrtho = 0;
+  bool copyDrag = false;  // a drag of fresh copies runs
   Element* slideLeader = nullptr;  // slide to contact
   bool slideNozzle = false;
   POINT slideFrom{};
@@ -128,6 +130,8 @@ void DragFromCursor(HWND window, DesignDatabase& document, Element* placed, bool
 // lead-in, is archived; a drag that carried enslaved parts puts the fixed
 // run back together.
 void DropRelease(NestClick& click) {
+  if (Tool().copyDrag) EndDragRestore(click.dc.sink(), click.document, CurrentNestHeader(click.document), true);
+  Tool().copyDrag = false;
   Element* placed = NestProgram().tool.placed;
   if (placed != nullptr) {
     FinishPlacing(click.dc.sink(), click.document, placed);
@@ -314,6 +318,24 @@ void SlideRelease(NestClick& c) {
   InvalidateRect(c.window, nullptr, true);
 }
 
+void CopyDragStarts(DesignDatabase& document) {
+  SaveSelectionForDrag(document);
+  Tool().copyDrag = true;
+}
+
+// An abandoned drag of fresh copies: the copies go, the selection before
+// the drag comes back.
+void DragAbandoned(HWND window, DesignDatabase& document) {
+  if (!Tool().copyDrag) return;
+  Tool().copyDrag = false;
+  {
+    WindowDc dc(window);
+    EndDragRestore(dc.sink(), document, CurrentNestHeader(document), false);
+  }
+  Renumber(document);
+  InvalidateRect(window, nullptr, true);
+}
+
 }  // namespace
 
 void InstallEditWork(NestServices& work) {
@@ -335,6 +357,8 @@ void InstallEditWork(NestServices& work) {
     if (Element* placed = AddGroupCommand(window, document)) DragFromCursor(window, document, placed, true);
   };
   work.releases[kCommandDrag] = DropRelease;
+  work.copyDragStarts = CopyDragStarts;
+  work.dragAbandoned = DragAbandoned;
   work.commands[kCommandHeadSpacing] = [](HWND window, DesignDatabase& document, int) {
     WindowDc dc(window);
     ClearActiveSet(dc.sink(), document);

@@ -102,6 +102,7 @@ void SelectPress(NestClick& c) {
     DeselectStartEntity(c.dc.sink(), document);
     // A placed part still selected is copied at once and the copy dragged.
     if (IsElementActive(e) && e->kind == kNestElemKind) {
+      if (NestWork().copyDragStarts) NestWork().copyDragStarts(document);
       const NestElemData& from = e->nestElem;
       Element* copy = CreatePlacedInstance(document, from.definition, from.position, from.angle, from.mirror, 0, 0,
                                            static_cast<std::uint32_t>(from.geometrySet));

@@ -64,6 +64,11 @@ struct NestServices {
   // placed part is dragged: the part is dropped there and the direction of
   // its slide to contact is picked next. Empty: the keys do nothing special.
   std::function<void(HWND window, DesignDatabase& document, bool useNozzle)> slideKey;
+  // A drag of fresh copies of the selection begins (the selection before
+  // it is remembered), and a drag is abandoned (fresh copies go and the
+  // remembered selection comes back). Empty: nothing remembered.
+  std::function<void(DesignDatabase& document)> copyDragStarts;
+  std::function<void(HWND window, DesignDatabase& document)> dragAbandoned;
   // Whether the nest's display options show the rapid moves. Empty: shown.
   std::function<bool()> rapidsShown;
   // A stop marker made at a point with the configured marker size and

@@ -436,5 +436,24 @@ TEST_F(EditSessionTest, ResetLeadInAndUnarchiveWarnAboutPartsWithoutLeadIn) {
   EXPECT_EQ(part->nestElem.archived, 1);
 }
 
+TEST_F(EditSessionTest, AnAbandonedCopyDragGivesTheSelectionBack) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  AddFlangeAt(800, 500);
+  AddFlangeAt(1600, 500);
+  std::vector<Element*> parts = Placed(OpenNestHeader());
+  Click(OnOutline(parts[0]));
+  const int members = OpenNestHeader()->nest.count;
+  // Ctrl+press on the selected part: a copy follows the mouse.
+  Down(OnOutline(parts[0]), MK_CONTROL);
+  ASSERT_EQ(CurrentNestCommand(), kCommandDrag);
+  EXPECT_FALSE(IsElementActive(parts[0]));
+  Command(kCommandSelect);
+  EXPECT_EQ(OpenNestHeader()->nest.count, members) << "the copy went";
+  EXPECT_TRUE(IsElementActive(parts[0]));
+  EXPECT_EQ(GetActiveCount(CurrentDocument()), 1);
+  EXPECT_EQ(Placed(OpenNestHeader()).size(), 2u);
+}
+
 }  // namespace
 }  // namespace korv::testing
