@@ -409,5 +409,51 @@ TEST_F(PostprocSessionTest, ASavedNestWithChainsMarkersGroupsAndMarkingIsCut) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "-600+0"), 0) << tape;
 }
 
+TEST_F(PostprocSessionTest, ALoopingTapeAndAReclampingTable) {
+  Machines("PostProc1=Burny table,1\r\n", "[PostProc1]\r\nNoTapeHeader=1\r\n");
+  ASSERT_TRUE(Start());
+  Element* header = PlateNest();
+  const auto lines = [this] {
+    const std::string tape = Tape();
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < tape.size();) {
+      const std::size_t end = tape.find("\r\n", at);
+      out.push_back(tape.substr(at, end - at));
+      at = end + 2;
+    }
+    return out;
+  };
+  // The two plates stand 200 apart at the same height: no question.
+  ScriptDialog("PPOPTIONS", [](HWND dialog) {
+    CheckDlgButton(dialog, 174, BST_UNCHECKED);
+    CheckDlgButton(dialog, 178, BST_UNCHECKED);
+    CheckDlgButton(dialog, 201, BST_CHECKED);
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1400);
+  std::vector<std::string> looped = lines();
+  ASSERT_GE(looped.size(), 3u);
+  EXPECT_EQ(std::count(looped.begin(), looped.end(), "97"), 1) << Tape();
+  EXPECT_EQ(looped[looped.size() - 2], "98") << "the loop ends the program, no home move: " << Tape();
+  EXPECT_EQ(header->nest.looping, 1);
+
+  // A table that holds 1000 mm of plate at a time walks the nest three
+  // times, stopping for each new clamp position.
+  Machines("PostProc1=Burny table,1\r\n", "[PostProc1]\r\nNoTapeHeader=1\r\nPlateClampIncX=1000\r\n");
+  Stop();
+  ASSERT_TRUE(Start());
+  PlateNest();
+  ScriptDialog("PPOPTIONS", [](HWND dialog) {
+    CheckDlgButton(dialog, 174, BST_UNCHECKED);
+    CheckDlgButton(dialog, 178, BST_UNCHECKED);
+    CheckDlgButton(dialog, 201, BST_UNCHECKED);
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1400);
+  const std::vector<std::string> clamped = lines();
+  EXPECT_EQ(std::count(clamped.begin(), clamped.end(), "0"), 2) << Tape();
+  EXPECT_EQ(clamped.back(), "99");
+}
+
 }  // namespace
 }  // namespace korv::testing
