@@ -66,7 +66,10 @@ int RestoreInstanceLeadOut(Element* instance, DesignDatabase& design, const Lead
   if (element == nullptr) return Refuse(design);
   const Element* profile = MajorProfile(instance);
   LeadOutRecord built = saved;
-  if (saved.type == kLeadOutLine || saved.type == kLeadOutArc || saved.type == kLeadOutA180) {
+  const bool arc = saved.type == kLeadOutArc || saved.type == kLeadOutA180;
+  // The file keeps no exit point: the overrun is walked again for every
+  // kind, None included, so that the cut ends where it ended when saved.
+  if (saved.type == kLeadOutLine || arc || saved.type == kLeadOutNone) {
     LeadInRecord from = in;
     from.entry = at;
     int landing = 0;
@@ -75,7 +78,7 @@ int RestoreInstanceLeadOut(Element* instance, DesignDatabase& design, const Lead
     if (saved.type == kLeadOutLine) {
       LeadOutLinePoint(exitElement, profile, from, built, 1, 1);
       built.arcCentre = {};
-    } else {
+    } else if (arc) {
       LeadOutArcPoints(exitElement, profile, from, built, 1, 1, saved.type == kLeadOutA180);
     }
   }

@@ -4,6 +4,8 @@
 // reader does not know, missing part files and a file another user holds.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/annot/frame_services.h"
 #include "common/files/design_file.h"
 #include "common/tests/model/model_fixtures.h"
@@ -341,6 +343,44 @@ TEST_F(NestReaderTest, SavesReplaceTheFileWholeWhateverItsCase) {
   EXPECT_EQ(ReadFileBytes(Folder("nest") / "held.nst").size(), kHeaderSize + 2 * kBlockSize);
   CloseDataFile();
   DestroyDesign(design);
+}
+
+}  // namespace
+}  // namespace korv::testing
+
+namespace korv::testing {
+namespace {
+
+// The file keeps an own lead-out's kind, lead point and overrun but not where
+// the cut leaves the profile: the reader walks the overrun again for every
+// kind, None included, or the cut would run on to the component's origin.
+TEST_F(NestReaderTest, AnOwnLeadOutOfKindNoneLeavesTheProfileWhereItWasSaved) {
+  for (double overrun : {0.0, 2.0}) {
+    SCOPED_TRACE(overrun);
+    DesignDatabase design;
+    ConstructDesign(design, &program_);
+    Element* header = NewNest(design, "own.nst");
+    Element* own = CreatePlacedInstance(design, Component(design, "own.cmp"), {500, 500}, 0, 1, 0, 0, 0);
+    own->nestElem.leadIn.entry = {0, 25};
+    own->nestElem.leadIn.type = 123;
+    own->nestElem.leadIn.length = 5;
+    own->nestElem.leadIn.side = 1;
+    own->nestElem.leadOut.type = kLeadOutKindNone;
+    own->nestElem.leadOut.end = {0, 25};
+    own->nestElem.leadOut.overrun = overrun;
+    const std::string bytes = BuildNestFileBytes(design, header, files_, {});
+    DestroyDesign(design);
+
+    DestroyDesign(design_);
+    ConstructDesign(design_, &program_);
+    Element* read = Read(bytes);
+    Element* part = FirstOfKind(read, kNestElemKind);
+    ASSERT_NE(part, nullptr);
+    const LeadOutRecord& out = part->nestElem.leadOut;
+    EXPECT_EQ(out.type, kLeadOutKindNone);
+    EXPECT_NEAR(out.exit.x, 0, 1e-6);
+    EXPECT_NEAR(std::fabs(out.exit.y - 25), overrun, 1e-4);
+  }
 }
 
 }  // namespace
