@@ -248,6 +248,20 @@ class RoadTest : public ::testing::Test {
   RoadInstall install_;
 };
 
+// How many lines of a tape read exactly `line` (CR LF or LF ends).
+int CountLines(const std::string& tape, const std::string& line) {
+  int count = 0;
+  std::size_t start = 0;
+  while (start < tape.size()) {
+    std::size_t end = tape.find('\n', start);
+    if (end == std::string::npos) end = tape.size();
+    std::size_t stop = end > start && tape[end - 1] == '\r' ? end - 1 : end;
+    count += tape.compare(start, stop - start, line) == 0 ? 1 : 0;
+    start = end + 1;
+  }
+  return count;
+}
+
 TEST_F(RoadTest, APartFromTheDrawingBoardToTheMachine) {
   RunCadStep("DrawThePart");
   RunCadStep("NestThePart");
@@ -259,6 +273,10 @@ TEST_F(RoadTest, APartFromTheDrawingBoardToTheMachine) {
   ASSERT_FALSE(tapeFile.empty());
   const std::string tapeBytes = testing::ReadFileBytes(tapeFile);
   ASSERT_NE(WithoutHeaderLines(tapeBytes), "");
+  // The outline is cut once round, from its lead-in to its overrun: each of
+  // its long sides (200 mm, in tenths) is one block, once.
+  EXPECT_EQ(CountLines(tapeBytes, "+2000+0"), 1);
+  EXPECT_EQ(CountLines(tapeBytes, "-2000+0"), 1);
   std::vector<QueuedJob> jobs = Jobs();
   ASSERT_EQ(jobs.size(), 1u);
   const QueuedJob queued = jobs[0];
