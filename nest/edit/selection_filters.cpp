@@ -7,24 +7,6 @@
 
 namespace korv {
 
-bool IsArchivedElement(const Element* e) {
-  switch (e->kind) {
-    case kNestElemKind:
-      return e->nestElem.archived != 0;
-    case kTextKind:
-      return e->textData.archived != 0;
-    case kHeadSpacingKind:
-      return e->headSpacing.archived != 0;
-    case kStopKind:
-    case kStartKind:
-      return e->marker.archived != 0;
-    case kIcmKind:
-      return e->icm.archived != 0;
-    default:
-      return false;
-  }
-}
-
 void DeselectArchived(DrawSink* dc, DesignDatabase& document) {
   ActiveSet& set = document.activeSet;
   for (int i = set.count - 1; i >= 0; --i) {

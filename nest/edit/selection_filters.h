@@ -3,12 +3,10 @@
 // on it: archived elements and the start marker take no part in moves,
 // copies and the cutting-state commands.
 #include "common/model/design_database.h"
+#include "nest/path/nest_order.h"
 
 namespace korv {
 
-// Whether an element is archived (elements of kinds without the flag are
-// not).
-bool IsArchivedElement(const Element* element);
 // Takes every archived element out of the selection (from the last
 // selected on); marks the document modified.
 void DeselectArchived(DrawSink* dc, DesignDatabase& document);

@@ -29,9 +29,13 @@ std::int32_t NumberList(Element* first, std::int32_t counter) {
 }  // namespace
 
 bool IsFixedRunEntity(const Element* e) {
+  return (e->kind == kNestElemKind && e->nestElem.enslaved != 0) || IsArchivedElement(e);
+}
+
+bool IsArchivedElement(const Element* e) {
   switch (e->kind) {
     case kNestElemKind:
-      return e->nestElem.archived != 0 || e->nestElem.enslaved != 0;
+      return e->nestElem.archived != 0;
     case kTextKind:
       return e->textData.archived != 0;
     case kHeadSpacingKind:

@@ -24,5 +24,8 @@ std::int32_t NumberNestEntities(Element* group);
 // Whether an entity belongs to the fixed run: archived, or an enslaved
 // placed instance.
 bool IsFixedRunEntity(const Element* element);
+// Whether an element is archived (elements of kinds without the flag are
+// not).
+bool IsArchivedElement(const Element* element);
 
 }  // namespace korv

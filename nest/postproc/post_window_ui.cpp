@@ -9,6 +9,7 @@
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
+#include "nest/path/nest_order.h"
 #include "nest/postproc/post_dialogs.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/dialog.h"
@@ -54,21 +55,7 @@ void Shift(Element* e, const Point& offset) {
 bool IsSetAside(const Element* e) {
   if (e->hidden != 0) return e->kind == kNestElemKind || e->kind == kTextKind || e->kind == kHeadSpacingKind ||
                              e->kind == kStopKind || e->kind == kStartKind || e->kind == kIcmKind;
-  switch (e->kind) {
-    case kNestElemKind:
-      return e->nestElem.archived != 0;
-    case kTextKind:
-      return e->textData.archived != 0;
-    case kHeadSpacingKind:
-      return e->headSpacing.archived != 0;
-    case kStopKind:
-    case kStartKind:
-      return e->marker.archived != 0;
-    case kIcmKind:
-      return e->icm.archived != 0;
-    default:
-      return false;
-  }
+  return IsArchivedElement(e);
 }
 
 class Shifted {
