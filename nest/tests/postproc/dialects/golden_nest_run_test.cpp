@@ -1,0 +1,159 @@
+// The small fixed nest of the hand-written tapes built as a real nest and
+// put through the whole post-processing run, machine chosen from the
+// configuration: its tape must be the hand-written one byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/model/containers.h"
+#include "nest/path/group_definition.h"
+#include "nest/postproc/dialects/dialect_classes.h"
+#include "nest/postproc/post_factory.h"
+#include "nest/postproc/post_run.h"
+#include "nest/postproc/post_walk_state.h"
+#include "nest/tests/postproc/cut_fixture.h"
+#include "nest/tests/postproc/post_fixture.h"
+
+namespace korv {
+namespace {
+
+using testing::PostTest;
+using testing::WriteFileBytes;
+
+class GoldenNestRunTest : public PostTest {
+ protected:
+  void SetUp() override {
+    PostTest::SetUp();
+    PostWalk().Clear();
+    PostFactory() = PostFactoryState{};
+    PostFactory().make = MakeDialectPostProcessor;
+    ui.options = [this](NestPostProcessor& pp) {
+      pp.output.tapeFile = 1;
+      pp.BuildTapePath(header->drive, header->directory);
+      return 1;
+    };
+    ProgramConfiguration().user.PostProcess.Start = kStartUser;
+    BuildNest();
+  }
+
+  Element* Append(Element* e) {
+    AppendToContainer(design, e);
+    return e;
+  }
+
+  // A 100 mm square entered by a line lead on its left side, kerf right,
+  // with a hole of radius 20 in its middle entered by a quarter-arc lead,
+  // kerf left.
+  Element* SquareWithRoundHole() {
+    Element* component = CreateComponent(design, "c:", "job1", "square.cmp", "", 0);
+    const LeadInRecord in = testing::LineLeadIn({-10, 50}, {0, 50}, -1);
+    const LeadOutRecord out = testing::NoLeadOut({0, 50});
+    CreateComponentElement(design, component,
+                           testing::PolygonProfile(design, {{0, 50}, {0, 0}, {100, 0}, {100, 100}, {0, 100}}),
+                           kRoleClosedMajor, &in, &out);
+    const LeadInRecord holeIn = testing::ArcLeadIn({60, 40}, {70, 50}, {60, 50}, 1);
+    const LeadOutRecord holeOut = testing::NoLeadOut({70, 50});
+    CreateComponentElement(design, component, testing::CircleProfile(design, {50, 50}, 20, {70, 50}), kRoleMinor,
+                           &holeIn, &holeOut);
+    return component;
+  }
+
+  // A member of the group: an outline only, which the group's path cuts.
+  Element* Outline() {
+    Element* component = CreateComponent(design, "c:", "job1", "member.cmp", "", 0);
+    const LeadInRecord in = testing::LineLeadIn({-10, 25}, {0, 25}, -1);
+    const LeadOutRecord out = testing::NoLeadOut({0, 25});
+    CreateComponentElement(design, component,
+                           testing::PolygonProfile(design, {{0, 0}, {100, 0}, {100, 50}, {0, 50}}),
+                           kRoleClosedMajor, &in, &out);
+    return component;
+  }
+
+  Element* PathSegment(Element* group, int type, const Point& start, const Point& end, bool cut, int kerf = 0,
+                       const Point& centre = {}, int direction = 0) {
+    Element* s = CreateGroupPathSegment(design, group);
+    s->groupPath.segmentType = static_cast<std::uint8_t>(type);
+    s->groupPath.start = start;
+    s->groupPath.end = end;
+    s->groupPath.centre = centre;
+    s->groupPath.dFlag = static_cast<std::int8_t>(direction);
+    s->groupPath.flag1 = cut ? 1 : 0;
+    s->groupPath.kFlag = static_cast<std::int8_t>(kerf);
+    return s;
+  }
+
+  // The start marker at (20, 20); the part at (100, 100); a feed move up
+  // to (100, 260); a rapid to the stop marker at (400, 100); "!AB" of height 12 at
+  // (400, 300); a group at (600, 100) cut along its own path: a line, a
+  // half circle over the top, a rapid up 50 and a line back, kerf right.
+  void BuildNest() {
+    Element* start = Append(AllocateElement(design, kStartKind));
+    start->marker.position = {20, 20};
+    Element* square = SquareWithRoundHole();
+    testing::Place(design, square, {100, 100});
+    Element* feed = Append(AllocateElement(design, kIcmKind));
+    feed->icm.start = {100, 150};
+    feed->icm.end = {100, 260};
+    feed->icm.feed = 1;
+    Element* toStop = Append(AllocateElement(design, kIcmKind));
+    toStop->icm.start = {100, 260};
+    toStop->icm.end = {400, 100};
+    Element* stop = Append(AllocateElement(design, kStopKind));
+    stop->marker.position = {400, 100};
+    Element* text = Append(AllocateElement(design, kTextKind));
+    text->text = "!AB";
+    text->textData.position = {400, 300};
+    text->textData.height = 12;
+    text->textData.angle = 0;
+
+    Element* group = CreateGroupDefinition(design, "c:", "job1", "g.grp", "", 0);
+    Element* member = AllocateElement(design, kNestElemKind);
+    member->nestElem.definition = Outline();
+    member->nestElem.position = {0, 0};
+    AppendGroupMember(group, member);
+    PathSegment(group, 2, {0, 0}, {50, 0}, true);
+    PathSegment(group, 3, {50, 0}, {100, 0}, true, 0, {75, 0}, -1);
+    PathSegment(group, 2, {100, 0}, {100, 50}, false);
+    PathSegment(group, 2, {100, 50}, {0, 50}, true, -1);
+    testing::Place(design, group, {600, 100});
+  }
+
+};
+
+struct GoldenCase {
+  const char* name;
+  const char* entry;         // the [PostProcessors] entry: name, kind, cut mode
+  const char* section = "";  // the machine's settings
+};
+
+const GoldenCase kCases[] = {
+    {"burny_default", "Burny,1"},
+    {"burny_plasma_override", "Burny,1", "PlasmaOverride=1\r\n"},
+    {"nce_burny_default", "NCE,4"},
+    {"num1060_mode1", "Num,6,1"},
+    {"num1060_mode2", "Num,6,2"},
+    {"num1060_arc_splitting", "Num,6,1", "ArcSplitting=1\r\n"},
+    {"digisaf_mode1", "DigiSaf,7,1"},
+    {"digisaf_mode2", "DigiSaf,7,2"},
+    {"laser_mode1", "Laser,5,1"},
+    {"laser_mode2", "Laser,5,2"},
+    {"farley_mode1", "Farley,2,1"},
+    {"farley_mode2", "Farley,2,2"},
+};
+
+TEST_F(GoldenNestRunTest, TheRunWritesTheHandWrittenTapes) {
+  for (const GoldenCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(Config(), std::string("[PostProcessors]\r\nPostProc1=") + c.entry + "\r\n[PostProc1]\r\n" +
+                                 c.section);
+    PostWalk().Clear();
+    ASSERT_EQ(PostProcessNest(header, ui), 1);
+    const std::string expected =
+        testing::ReadFileBytes(testing::TestDataPath(std::string("nest/postproc/dialects/") + c.name + ".tap"));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(Tape(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace korv
