@@ -33,7 +33,6 @@ class GoldenNestRunTest : public PostTest {
       return 1;
     };
     ProgramConfiguration().user.PostProcess.Start = kStartUser;
-    BuildNest();
   }
 
   Element* Append(Element* e) {
@@ -82,15 +81,27 @@ class GoldenNestRunTest : public PostTest {
     return s;
   }
 
-  // The start marker at (20, 20); the part at (100, 100); a feed move up
-  // to (100, 260); a rapid to the stop marker at (400, 100); "!AB" of height 12 at
-  // (400, 300); a group at (600, 100) cut along its own path: a line, a
-  // half circle over the top, a rapid up 50 and a line back, kerf right.
-  void BuildNest() {
+  Element* StartAndSquare() {
     Element* start = Append(AllocateElement(design, kStartKind));
     start->marker.position = {20, 20};
     Element* square = SquareWithRoundHole();
     testing::Place(design, square, {100, 100});
+    return square;
+  }
+
+  // The start marker and the part at (100, 100), then the same part again
+  // at (300, 100), where the loop closes.
+  void BuildLoopingNest() {
+    Element* square = StartAndSquare();
+    testing::Place(design, square, {300, 100});
+  }
+
+  // The start marker at (20, 20); the part at (100, 100); a feed move up
+  // to (100, 260); a rapid to the stop marker at (400, 100); "!AB" of height 12 at
+  // (400, 300) unless left out; a group at (600, 100) cut along its own path:
+  // a line, a half circle over the top, a rapid up 50 and a line back, kerf right.
+  void BuildNest(bool text = true) {
+    StartAndSquare();
     Element* feed = Append(AllocateElement(design, kIcmKind));
     feed->icm.start = {100, 150};
     feed->icm.end = {100, 260};
@@ -100,11 +111,13 @@ class GoldenNestRunTest : public PostTest {
     toStop->icm.end = {400, 100};
     Element* stop = Append(AllocateElement(design, kStopKind));
     stop->marker.position = {400, 100};
-    Element* text = Append(AllocateElement(design, kTextKind));
-    text->text = "!AB";
-    text->textData.position = {400, 300};
-    text->textData.height = 12;
-    text->textData.angle = 0;
+    if (text) {
+      Element* mark = Append(AllocateElement(design, kTextKind));
+      mark->text = "!AB";
+      mark->textData.position = {400, 300};
+      mark->textData.height = 12;
+      mark->textData.angle = 0;
+    }
 
     Element* group = CreateGroupDefinition(design, "c:", "job1", "g.grp", "", 0);
     Element* member = AllocateElement(design, kNestElemKind);
@@ -142,6 +155,7 @@ const GoldenCase kCases[] = {
 };
 
 TEST_F(GoldenNestRunTest, TheRunWritesTheHandWrittenTapes) {
+  BuildNest();
   for (const GoldenCase& c : kCases) {
     SCOPED_TRACE(c.name);
     WriteFileBytes(Config(), std::string("[PostProcessors]\r\nPostProc1=") + c.entry + "\r\n[PostProc1]\r\n" +
@@ -153,6 +167,34 @@ TEST_F(GoldenNestRunTest, TheRunWritesTheHandWrittenTapes) {
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(Tape(), expected);
   }
+}
+
+std::string Golden(const char* name) {
+  return testing::ReadFileBytes(testing::TestDataPath(std::string("nest/postproc/dialects/") + name + ".tap"));
+}
+
+// The loop opens at the first part's hole pierce and closes at the same
+// point of the last part, which is not cut; no move home follows.
+TEST_F(GoldenNestRunTest, ALoopingNestWritesTheHandWrittenTape) {
+  BuildLoopingNest();
+  header->nest.looping = 1;
+  WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=Burny,1\r\n[PostProc1]\r\n");
+  ASSERT_EQ(PostProcessNest(header, ui), 1);
+  const std::string expected = Golden("burny_looping");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(Tape(), expected);
+}
+
+// A plate of 1000 on a machine that clamps every 500: the group beyond the
+// first clamp window is cut on the second pass.
+TEST_F(GoldenNestRunTest, AReclampedNestWritesTheHandWrittenTape) {
+  BuildNest(false);
+  header->nest.size[0] = 1000;
+  WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=Burny,1\r\n[PostProc1]\r\nPlateClampIncX=500\r\n");
+  ASSERT_EQ(PostProcessNest(header, ui), 1);
+  const std::string expected = Golden("burny_reclamp");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(Tape(), expected);
 }
 
 }  // namespace

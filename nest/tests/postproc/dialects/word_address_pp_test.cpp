@@ -17,7 +17,6 @@ using Steps = std::function<void(NestPostProcessor&)>;
 using WordAddressTest = DialectTest;
 
 void Cut(NestPostProcessor& p) { p.tool.outputMode = kModeCutting; }
-void Rapid(NestPostProcessor& p) { p.tool.outputMode = kModeTraverse; }
 
 TEST_F(WordAddressTest, MovesByCutModeAndClass) {
   struct Case {
