@@ -100,8 +100,8 @@ class GoldenNestRunTest : public PostTest {
   // to (100, 260); a rapid to the stop marker at (400, 100); "!AB" of height 12 at
   // (400, 300) unless left out; a group at (600, 100) cut along its own path:
   // a line, a half circle over the top, a rapid up 50 and a line back, kerf right.
-  void BuildNest(bool text = true) {
-    StartAndSquare();
+  Element* BuildNest(bool text = true) {
+    Element* square = StartAndSquare();
     Element* feed = Append(AllocateElement(design, kIcmKind));
     feed->icm.start = {100, 150};
     feed->icm.end = {100, 260};
@@ -129,6 +129,7 @@ class GoldenNestRunTest : public PostTest {
     PathSegment(group, 2, {100, 0}, {100, 50}, false);
     PathSegment(group, 2, {100, 50}, {0, 50}, true, -1);
     testing::Place(design, group, {600, 100});
+    return square;
   }
 
 };
@@ -193,6 +194,29 @@ TEST_F(GoldenNestRunTest, AReclampedNestWritesTheHandWrittenTape) {
   WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=Burny,1\r\n[PostProc1]\r\nPlateClampIncX=500\r\n");
   ASSERT_EQ(PostProcessNest(header, ui), 1);
   const std::string expected = Golden("burny_reclamp");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(Tape(), expected);
+}
+
+// A plasma nest on a control that holds the torch height: the square's top
+// side carries the hold, so the hold goes on for that side alone.
+TEST_F(GoldenNestRunTest, TheHeightHoldOfAProfileElementIsWrittenAroundIt) {
+  Element* square = BuildNest();
+  Element* top = square->cmp.first->cmpElem.target->profile.first;
+  for (int i = 0; i < 3; ++i) top = top->next;
+  ASSERT_EQ(top->pfElem.base->line.start.y, 100.0);
+  ASSERT_EQ(top->pfElem.base->line.end.y, 100.0);
+  top->pfElem.preCut = 1;
+  // The torch marks slower than it traverses: the height is not held while marking.
+  const auto nest = install.driveC() / "nest";
+  WriteFileBytes(nest / "user" / "prod" / "job1" / "material.dat",
+                 "[Mat1]\r\nType=MS\r\nThickness=10mm\r\nProcess=Plasma\r\n");
+  WriteFileBytes(nest / "system" / "process.dat",
+                 "[Processes]\r\nProcess1=Plasma\r\n[Plasma]\r\nRapid=8000\r\nLineMarkRate=3000\r\n"
+                 "Thickness1=10mm, 2.5, 350.7, 8, 12\r\n");
+  WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=NCE500,3\r\n[PostProc1]\r\nHeightControlFreeze=1\r\n");
+  ASSERT_EQ(PostProcessNest(header, ui), 1);
+  const std::string expected = Golden("nce500_height_freeze");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Tape(), expected);
 }
