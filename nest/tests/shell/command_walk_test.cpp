@@ -228,3 +228,31 @@ TEST_F(CommandWalkTest, MenuEntriesFollowTheNestAndTheSelection) {
 
 }  // namespace
 }  // namespace korv::testing
+
+namespace korv::testing {
+namespace {
+
+// The walk above stands counters in for the commands other parts serve; the
+// program as it starts must have real work installed for every one of them
+// and for every service slot the shell calls.
+class InstalledWorkTest : public NestProgramTest {};
+
+TEST_F(InstalledWorkTest, EveryServedCommandAndEverySlotHasItsWork) {
+  ASSERT_TRUE(Start());
+  const NestServices& work = NestWork();
+  for (int id = 0; id < 20000; ++id) {
+    if (IsServedByOtherPart(id)) EXPECT_EQ(work.commands.count(id), 1u) << id;
+  }
+  EXPECT_TRUE(work.readNestFile);
+  EXPECT_TRUE(work.writeNestFile);
+  EXPECT_TRUE(work.closeNestFile);
+  EXPECT_TRUE(work.buildKerfGeometry);
+  EXPECT_TRUE(work.applyKerfToNest);
+  EXPECT_TRUE(work.runAutoClearanceCheck);
+  EXPECT_TRUE(work.postProcessNest);
+  EXPECT_TRUE(work.renumberNest);
+  EXPECT_TRUE(work.rapidsShown);
+}
+
+}  // namespace
+}  // namespace korv::testing
