@@ -13,6 +13,7 @@
 #include "common/files/record_fields.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
+#include "common/geom/sane_length.h"
 #include "common/geom/tolerances.h"
 #include "common/holes/hole_set.h"
 #include "common/instances/extents.h"
@@ -575,22 +576,6 @@ struct ComponentPlan {
 };
 
 std::string_view Tag(std::string_view record) { return record.substr(0, 2); }
-
-// Largest coordinate or length a component holds, in millimetres.
-constexpr double kLargestLength = 1000000.0;
-
-// A coordinate or length read from a file is zero or a normal number (no
-// value below the smallest normal single, none infinite or undefined) within
-// a million millimetres; anything else is damage.
-bool SaneLength(double value, double millimetresPerUnit) {
-  if (value == 0.0) return true;
-  if (!std::isfinite(value) || std::fabs(value) < std::numeric_limits<float>::min()) return false;
-  return std::fabs(value) * millimetresPerUnit <= kLargestLength;
-}
-
-bool SanePoint(const Point& p, double millimetresPerUnit) {
-  return SaneLength(p.x, millimetresPerUnit) && SaneLength(p.y, millimetresPerUnit);
-}
 
 // A record number kept as an MBF single: a whole number from 0 up to the
 // file's record count.
