@@ -77,17 +77,29 @@ void AddTransformedEllipse(DxfBuild& build, const Point& centre, const Point& ve
   AddDxfEllipse(&build.Design(), &record);
 }
 
+bool DxfBuild::CheckBudget() {
+  if (ElementsMade() >= elementBudget_ || MemoryUsed() >= elementBudget_ * static_cast<std::int64_t>(sizeof(Element))) {
+    tooBig_ = true;
+  }
+  return tooBig_;
+}
+
+namespace {
+
+std::string BlockNameForMessage(const DxfBlock& block) { return block.Name().empty() ? std::string("?") : block.Name(); }
+
+}  // namespace
+
 void DxfBuild::ExpandBlock(const DxfBlock& block, const DxfInsertFrame& frame) {
   CountVisit();
-  if (tooBig_) return;
-  if (design_.elementCount >= elementLimit_) {
-    tooBig_ = true;
+  if (tooBig_ || CheckBudget()) return;
+  for (const DxfBlock* open : expanding_) {
+    if (open != &block) continue;
+    if (selfInserted_.empty()) selfInserted_ = BlockNameForMessage(block);
     return;
   }
-  bool cycle = transforms_.Depth() >= kMaxDxfInsertDepth;
-  for (const DxfBlock* open : expanding_) cycle = cycle || open == &block;
-  if (cycle) {
-    if (selfInserted_.empty()) selfInserted_ = block.Name().empty() ? std::string("?") : block.Name();
+  if (transforms_.Depth() >= kMaxDxfInsertDepth) {
+    if (tooDeep_.empty()) tooDeep_ = BlockNameForMessage(block);
     return;
   }
   expanding_.push_back(&block);
@@ -119,7 +131,7 @@ DxfEntity* DxfContainer::Append(DxfEntity* child) {
 }
 
 void DxfContainer::CreateChildren(DxfBuild& build) const {
-  for (const DxfEntity* e = head_; e != nullptr && !build.TooBig(); e = e->Next()) {
+  for (const DxfEntity* e = head_; e != nullptr && !build.CheckBudget(); e = e->Next()) {
     build.CountVisit();
     e->CreateElement(build);
   }
@@ -219,7 +231,9 @@ void DxfText::CreateElement(DxfBuild& build) const {
   // turned, never written backwards.
   const Point along = t.TransformVector({std::cos(angle), std::sin(angle)});
   const double turned = std::hypot(along.x, along.y) > 0 ? Atan2Positive(along.x, along.y) : 0.0;
-  AddDxfText(build.Design(), text_, at, std::fabs(t.TransformLength(height_)), NormaliseAngle(turned));
+  if (AddDxfText(build.Design(), text_, at, std::fabs(t.TransformLength(height_)), NormaliseAngle(turned)) != nullptr) {
+    build.CountText(text_.size() + 1);
+  }
 }
 
 namespace {

@@ -23,35 +23,50 @@ class DxfBlock;
 int ExtrusionSign(double value);
 
 // What the objects make their elements with: the design, the layer choice
-// and the transforms, and the guard against blocks that insert themselves
-// or grow without end.
+// and the transforms, and the guards that keep an import's work in
+// proportion to its file: against blocks that insert themselves, blocks
+// nested without end, and inserts that multiply a few bytes into more
+// elements or memory than the budget allows.
 class DxfBuild {
  public:
-  DxfBuild(DesignDatabase& design, const DxfLayerTable& layers) : design_(design), layers_(layers) {}
+  DxfBuild(DesignDatabase& design, const DxfLayerTable& layers)
+      : design_(design), layers_(layers), startCount_(design.elementCount) {}
 
   DesignDatabase& Design() { return design_; }
   bool LayerImported(int index) const { return layers_.LayerImported(index); }
   DxfTransformStack& Transforms() { return transforms_; }
 
   // Makes the block's elements through one more frame. A block already
-  // being expanded (or one nested deeper than kMaxDxfInsertDepth) is not
-  // expanded again: the first such block of the build is remembered for
-  // the caller's message. Nothing is expanded once the design holds the
-  // element limit.
+  // being expanded, or one that would lie deeper than kMaxDxfInsertDepth,
+  // is not expanded: the first such block of the build is remembered for
+  // the caller's message. Nothing is expanded once the budget is spent.
   void ExpandBlock(const DxfBlock& block, const DxfInsertFrame& frame);
 
   // The first block that inserted itself, empty when none did.
   const std::string& SelfInsertedBlock() const { return selfInserted_; }
-  bool SelfInsertReported() const { return selfInsertReported_; }
-  void MarkSelfInsertReported() { selfInsertReported_ = true; }
-  // Set once an expansion stopped at the element limit, or after visiting
-  // ten objects for every element the limit allows (blocks of nothing but
+  // The first block left out for lying too deep, empty when none was.
+  const std::string& TooDeepBlock() const { return tooDeep_; }
+
+  // The import's budget: at most `elements` elements made, and at most the
+  // memory of that many element records held by what it made (a text
+  // element holds its text besides its record).
+  void SetElementBudget(std::int64_t elements) { elementBudget_ = elements; }
+  std::int64_t ElementBudget() const { return elementBudget_; }
+  std::int64_t ElementsMade() const { return static_cast<std::int64_t>(design_.elementCount) - startCount_; }
+  std::int64_t MemoryUsed() const {
+    return ElementsMade() * static_cast<std::int64_t>(sizeof(Element)) + textBytes_;
+  }
+  // Counts the text a text element made through an insert holds.
+  void CountText(std::size_t bytes) { textBytes_ += static_cast<std::int64_t>(bytes); }
+  // Set once the budget of elements or memory is spent, or after visiting
+  // ten objects for every element the budget allows (blocks of nothing but
   // degenerate entities, arrayed a billion times, make no elements).
   bool TooBig() const { return tooBig_; }
-  void SetElementLimit(std::int32_t limit) { elementLimit_ = limit; }
+  // Compares what was made with the budget; the answer is TooBig().
+  bool CheckBudget();
   // Counts one object made or expanded through an insert.
   void CountVisit() {
-    if (++visits_ > static_cast<std::int64_t>(elementLimit_) * 10) tooBig_ = true;
+    if (++visits_ > elementBudget_ * 10) tooBig_ = true;
   }
 
  private:
@@ -60,13 +75,16 @@ class DxfBuild {
   DxfTransformStack transforms_;
   std::vector<const DxfBlock*> expanding_;
   std::string selfInserted_;
-  bool selfInsertReported_ = false;
+  std::string tooDeep_;
   bool tooBig_ = false;
-  std::int32_t elementLimit_ = 5000000;
+  std::int64_t startCount_;
+  std::int64_t elementBudget_ = kElementWarningLimit;
+  std::int64_t textBytes_ = 0;
   std::int64_t visits_ = 0;
 };
 
-// A backstop beside the cycle check: inserts nested deeper make nothing.
+// Inserts nested deeper make nothing: real drawings nest a few levels, and
+// the expansion recurses once per level.
 inline constexpr int kMaxDxfInsertDepth = 64;
 
 class DxfEntity {

@@ -60,16 +60,21 @@ int ParseDxfCode(const char* line) {
 void DxfGroupPair::SetValue(const char* line) {
   valueClass = ClassifyDxfCode(code);
   text.assign(line);
+  notFinite = false;
   switch (valueClass) {
     case DxfValueClass::Real: {
       real = StrToDoubleC(line);
-      if (!std::isfinite(real)) real = 0.0;
+      if (!std::isfinite(real)) {
+        real = 0.0;
+        notFinite = true;
+      }
       break;
     }
     case DxfValueClass::Integer: {
       const double v = StrToDoubleC(line);
       if (!std::isfinite(v)) {
         integer = 0;
+        notFinite = true;
       } else if (v >= 9.2e18) {
         integer = INT64_MAX;
       } else if (v <= -9.2e18) {

@@ -25,6 +25,9 @@ struct DxfGroupPair {
   std::string text;           // the value line as read, for every class
   double real = 0.0;          // Real
   std::int64_t integer = 0;   // Integer
+  // The value line of a number class holds no finite number ("nan",
+  // "inf", "1e999"); the number is then 0.
+  bool notFinite = false;
 
   // Stores the value line by the code's class.
   void SetValue(const char* line);

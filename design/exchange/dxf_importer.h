@@ -20,10 +20,13 @@ inline constexpr char kSearchingDxfLayersText[] = "Searching for DXF layers";
 inline constexpr char kImportingDxfText[] = "Importing DXF entities";
 inline constexpr char kDxfImportCaption[] = "DXF Import";
 inline constexpr char kDxfUnrecognizedCodeFormat[] = "Error unrecognized code -\n%s\nat Line %ld\nContinue?";
+inline constexpr char kDxfSettingValueFormat[] = "Error setting value -\n%s\nat Line %ld\nContinue?";
 inline constexpr char kDxfTooBigCaption[] = "DXF import Error";
 inline constexpr char kDxfTooBigText[] = " This DXF file is too big ";
 inline constexpr char kDxfSelfInsertFormat[] =
     "Block \"%s\" inserts itself.\nIts inner copies are left out; the rest of the file is imported.";
+inline constexpr char kDxfNestedTooDeepFormat[] =
+    "Block \"%s\" is nested too deeply.\nIts inner copies are left out; the rest of the file is imported.";
 
 class DxfImportUi;
 class DxfLayerTable;
@@ -44,9 +47,13 @@ class DxfImporter : public Importer {
   // The dialogs of the design program; none: the answers of a run without
   // windows (see dxf_import_ui.h).
   void SetUi(DxfImportUi* ui) { ui_ = ui; }
-  // Block expansion stops, and the import ends as too big, once the
-  // design holds this many elements.
-  void SetExpansionLimit(std::int32_t limit) { expansionLimit_ = limit; }
+  // An import may make at most this many elements, and hold at most the
+  // memory of this many element records in what it made; past either it is
+  // refused as too big and the design is left as it was. By default the
+  // larger of the design's element warning level and one element per byte
+  // of the file (DxfElementBudget): the direct entities of a file cost more
+  // than a byte each, so only inserts multiplying blocks reach it.
+  void SetElementBudget(std::int64_t elements) { elementBudget_ = elements; }
 
   // Writes the design to the text file. 1 when the whole design was
   // written, 0 when the user cancelled (the file is then incomplete).
@@ -69,6 +76,9 @@ class DxfImporter : public Importer {
   bool ReadGroupPair();
   // False to stop reading.
   bool ProcessGroupPair();
+  // False when the pair's value is no finite number, or a coordinate,
+  // length or angle of an entity beyond what a design can hold.
+  bool ValueUsable() const;
   bool ProcessBlockPair();
   bool ProcessDirectPair();
   // The 3D-entity question at a code 0; false when the user cancels.
@@ -77,17 +87,22 @@ class DxfImporter : public Importer {
   void FinishDirectEntity();
   void FinishPolyline();
   void SetDirectLayer(const std::string& layer);
-  void ReportSelfInsert();
+  void ReportBlockMessages();
+  // Frees every element the import made.
+  void UndoImport();
   int Ask(const std::string& text, const char* caption, unsigned style);
 
   void WriteVertex(const Point& at, const Element* arcAfter);
 
   DxfImportUi* ui_ = nullptr;  // not owned
-  std::int32_t expansionLimit_ = 5000000;
+  std::int64_t elementBudget_ = 0;  // 0: DxfElementBudget of the file
   HWND owner_ = nullptr;
   DesignDatabase* design_ = nullptr;  // not owned; the design of Import
   std::unique_ptr<DxfReadState> read_;
 };
+
+// The element budget of an import of a file of that many bytes.
+std::int64_t DxfElementBudget(std::int64_t fileBytes);
 
 // The bulge of a profile element on an arc, seen from the point it starts
 // at: its direction times the tangent of a quarter of its sweep.

@@ -69,8 +69,9 @@ struct DxfDirectPolyline {
 };
 
 struct DxfReadState {
-  DxfReadState(DesignDatabase& design, std::int32_t expansionLimit) : build(design, layers) {
-    build.SetElementLimit(expansionLimit);
+  DxfReadState(DesignDatabase& design, std::int64_t elementBudget)
+      : build(design, layers), lastBefore(design.last), modifiedBefore(design.modified) {
+    build.SetElementBudget(elementBudget);
   }
 
   DxfLayerTable layers;
@@ -80,7 +81,14 @@ struct DxfReadState {
   bool abort = false;
   bool ignoreUnsupported = false;
   bool tooBig = false;
+  // The design's last element and modified flag before the import, so that
+  // a refused import can leave the design as it was.
+  Element* lastBefore;
+  std::uint8_t modifiedBefore;
+  bool selfInsertReported = false;
+  bool tooDeepReported = false;
   std::set<int> askedCodes;  // unrecognised codes the user let pass
+  bool passBadValues = false;  // the user let a value that cannot be used pass
 
   // Block objects.
   bool inBlocks = false;

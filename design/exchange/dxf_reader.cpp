@@ -1,10 +1,12 @@
 // The DXF reader: the two passes over the file, group pairs, and the
 // questions it asks on the way. The block objects and the direct reader of
 // the other sections have files of their own.
+#include <algorithm>
 #include <climits>
 #include <string>
 
 #include "common/edit/active_set_ops.h"
+#include "common/geom/sane_length.h"
 #include "common/profile/auto_profile.h"
 #include "common/profile/profile_options.h"
 #include "design/exchange/dxf_import_ui.h"
@@ -13,6 +15,10 @@
 #include "platform/text/c_locale.h"
 
 namespace korv {
+
+std::int64_t DxfElementBudget(std::int64_t fileBytes) {
+  return std::max<std::int64_t>(kElementWarningLimit, fileBytes);
+}
 
 DxfImporter::DxfImporter(TextFile* file, ImportProgress* progress) : Importer(file, progress) {}
 
@@ -28,7 +34,8 @@ int DxfImporter::Ask(const std::string& text, const char* caption, unsigned styl
 int DxfImporter::Import(HWND owner, DesignDatabase& design) {
   owner_ = owner;
   design_ = &design;
-  read_ = std::make_unique<DxfReadState>(design, expansionLimit_);
+  read_ = std::make_unique<DxfReadState>(
+      design, elementBudget_ > 0 ? elementBudget_ : DxfElementBudget(file_->fileSize));
   const ImportOptions& options = GetImportOptions();
   read_->layersOption = options.selectedLayers != 0;
 
@@ -103,15 +110,13 @@ DxfImporter::PassEnd DxfImporter::ReadEntities() {
       }
       if (!ReadGroupPair()) break;
       const bool goOn = ProcessGroupPair();
-      ReportSelfInsert();
-      // The element count is a 32-bit number, and block expansion stops at
-      // its own limit: either way the file is more than a design can hold.
-      if (design_->elementCount == INT32_MAX || read_->build.TooBig()) {
+      // The element count is a 32-bit number, and the import has its own
+      // budget: either way the file is more than a design can hold.
+      if (design_->elementCount == INT32_MAX || read_->build.CheckBudget()) {
         read_->tooBig = true;
-        Ask(kDxfTooBigText, kDxfTooBigCaption, MB_OK | MB_ICONERROR);
-        end = PassEnd::Cancelled;
         break;
       }
+      ReportBlockMessages();
       if (!goOn) break;
     }
   } catch (const FileException&) {
@@ -122,8 +127,15 @@ DxfImporter::PassEnd DxfImporter::ReadEntities() {
   if (!read_->tooBig) {
     FinishDirectEntity();
     FinishPolyline();
-    ReportSelfInsert();
+    read_->tooBig = design_->elementCount == INT32_MAX || read_->build.CheckBudget();
   }
+  if (read_->tooBig) {
+    UndoImport();
+    progress_->Close();
+    Ask(kDxfTooBigText, kDxfTooBigCaption, MB_OK | MB_ICONERROR);
+    return PassEnd::Cancelled;
+  }
+  ReportBlockMessages();
   progress_->Close();
   if (read_->abort) end = PassEnd::Cancelled;
   return end;
@@ -150,7 +162,27 @@ bool DxfImporter::ReadGroupPair() {
   pair.code = code;
   if (ReadLine(*file_, line, sizeof line) < 0) return false;
   pair.SetValue(line);
+  if (!ValueUsable()) {
+    // Asked once; Yes passes over this value and every later one of its
+    // kind, as if its code were unknown.
+    if (!read_->passBadValues) {
+      const std::string text = FormatC(kDxfSettingValueFormat, line, static_cast<long>(file_->lineCount));
+      if (Ask(text, kDxfImportCaption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return false;
+      read_->passBadValues = true;
+    }
+    pair.valueClass = DxfValueClass::Unrecognised;
+  }
   return true;
+}
+
+bool DxfImporter::ValueUsable() const {
+  const DxfGroupPair& pair = read_->pair;
+  if (pair.notFinite) return false;
+  // Header variables may hold anything (the extents of an empty drawing
+  // are 1e20); what an entity takes becomes geometry.
+  const bool entityOpen = read_->inBlocks ? read_->currentEntity != nullptr : read_->entity.kind != DxfKind::None;
+  const bool geometry = pair.code >= 10 && pair.code <= 59;
+  return !entityOpen || !geometry || pair.valueClass != DxfValueClass::Real || SaneLength(pair.real);
 }
 
 bool DxfImporter::ProcessGroupPair() {
@@ -171,11 +203,32 @@ bool DxfImporter::PassUnsupportedEntity(const std::string& value) {
   return false;
 }
 
-void DxfImporter::ReportSelfInsert() {
-  DxfBuild& build = read_->build;
-  if (build.SelfInsertedBlock().empty() || build.SelfInsertReported()) return;
-  build.MarkSelfInsertReported();
-  Ask(FormatC(kDxfSelfInsertFormat, build.SelfInsertedBlock().c_str()), kDxfImportCaption, MB_OK | MB_ICONEXCLAMATION);
+void DxfImporter::ReportBlockMessages() {
+  const DxfBuild& build = read_->build;
+  if (!build.SelfInsertedBlock().empty() && !read_->selfInsertReported) {
+    read_->selfInsertReported = true;
+    Ask(FormatC(kDxfSelfInsertFormat, build.SelfInsertedBlock().c_str()), kDxfImportCaption,
+        MB_OK | MB_ICONEXCLAMATION);
+  }
+  if (!build.TooDeepBlock().empty() && !read_->tooDeepReported) {
+    read_->tooDeepReported = true;
+    Ask(FormatC(kDxfNestedTooDeepFormat, build.TooDeepBlock().c_str()), kDxfImportCaption,
+        MB_OK | MB_ICONEXCLAMATION);
+  }
+}
+
+void DxfImporter::UndoImport() {
+  // The open entity may hold an element of the design; it goes first.
+  read_->entity = DxfDirectEntity{};
+  read_->polyline = DxfDirectPolyline{};
+  // The import makes loose geometry and texts only, appended at the tail,
+  // none used by another record.
+  for (Element* e = design_->last; e != nullptr && e != read_->lastBefore;) {
+    Element* before = e->prev;
+    ReleaseElement(*design_, e);
+    e = before;
+  }
+  design_->modified = read_->modifiedBefore;
 }
 
 }  // namespace korv

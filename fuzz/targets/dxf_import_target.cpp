@@ -35,11 +35,11 @@ void ImportOnce(const std::filesystem::path& file, bool layers, bool automatic) 
   TextFile text;
   FuzzCheck(OpenTextFileHost(text, file, kOpenRead) == FileCause::None, "the DXF file opens");
   DxfImporter importer(&text, nullptr);
-  // Blocks inserting blocks can multiply without end: a small design limit
-  // keeps each run short, smaller still where the elements are profiled
+  // The file's own budget keeps block bombs bounded; a smaller one keeps
+  // each run short, smaller still where the elements are profiled
   // afterwards (automatic profiling of thousands of overlapping arcs takes
   // its time).
-  importer.SetExpansionLimit(automatic ? 2000 : 20000);
+  importer.SetElementBudget(automatic ? 2000 : 20000);
   const int result = importer.Import(nullptr, design);
   FuzzCheck(result == 0 || result == 1, "an import answers 0 or 1");
   CloseTextFile(text);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/geom/line_construct.h"
 #include "design/exchange/dxf_group_pair.h"
 #include "design/exchange/dxf_layers.h"
 #include "design/exchange/importer.h"
@@ -288,13 +289,34 @@ TEST_F(DxfReaderTest, ThreeDimensionalEntitiesAreIgnoredOrCancelTheImport) {
   }
 }
 
-TEST_F(DxfReaderTest, AFileTooBigForTheDesignStopsWithOneMessage) {
+// A block bomb: block Bn inserts block Bn-1 twice, B0 holds one line and
+// the file places the last block once: 2^levels lines from a few bytes a
+// level.
+std::string BlockBomb(int levels) {
+  std::string bytes = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n";
+  for (int i = 1; i < levels; ++i) {
+    const std::string inner = "B" + std::to_string(i - 1);
+    bytes += "0\nBLOCK\n2\nB" + std::to_string(i) + "\n0\nINSERT\n2\n" + inner + "\n0\nINSERT\n2\n" + inner +
+             "\n10\n0\n20\n1\n0\nENDBLK\n";
+  }
+  bytes += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB" + std::to_string(levels - 1) +
+           "\n0\nLINE\n10\n0\n20\n9\n11\n1\n21\n9\n0\nENDSEC\n0\nEOF\n";
+  return bytes;
+}
+
+TEST(DxfElementBudgets, AreTheWarningLevelOrOneElementPerByte) {
+  EXPECT_EQ(DxfElementBudget(0), 100000);
+  EXPECT_EQ(DxfElementBudget(4096), 100000);
+  EXPECT_EQ(DxfElementBudget(100000), 100000);
+  EXPECT_EQ(DxfElementBudget(25000000), 25000000);
+}
+
+TEST_F(DxfReaderTest, AFileTooBigForTheDesignIsRefusedWithOneMessageAndTheDesignKept) {
   struct Case {
     const char* name;
     std::int32_t startCount;     // elements the design is taken to hold
-    std::int32_t expansionLimit;
+    std::int64_t elementBudget;  // 0: the file's own
     std::string bytes;
-    std::int32_t mostElements;   // what the design may hold afterwards
   };
   // Blocks of arrays of blocks: ten thousand lines from a few bytes, a
   // thousand times over.
@@ -309,15 +331,25 @@ TEST_F(DxfReaderTest, AFileTooBigForTheDesignStopsWithOneMessage) {
       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nD\n0\nCIRCLE\n10\n0\n20\n0\n40\n0\n0\nENDBLK\n0\nENDSEC\n"
       "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nD\n70\n32767\n71\n32767\n44\n1\n45\n1\n"
       "0\nLINE\n10\n0\n20\n9\n11\n1\n21\n9\n0\nENDSEC\n0\nEOF\n";
+  // Texts of 200 characters in a block arrayed a hundred thousand times:
+  // fewer elements than the budget, more memory.
+  const std::string texts =
+      "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nT\n0\nTEXT\n1\n" + std::string(200, 'x') +
+      "\n0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nT\n70\n300\n71\n300\n44\n1\n45\n1\n"
+      "0\nLINE\n10\n0\n20\n9\n11\n1\n21\n9\n0\nENDSEC\n0\nEOF\n";
   std::string lines = "0\nSECTION\n2\nENTITIES\n";
   for (int i = 0; i < 5; ++i) lines += "0\nLINE\n10\n0\n20\n" + std::to_string(i) + "\n11\n1\n21\n0\n";
   lines += "0\nENDSEC\n0\nEOF\n";
+  std::string directLines = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 50; ++i) directLines += "0\nLINE\n10\n0\n20\n" + std::to_string(i) + "\n11\n1\n21\n0\n";
+  directLines += "0\nENDSEC\n0\nEOF\n";
   const Case cases[] = {
-      {"the element count reaches its largest value", INT32_MAX - 2, 5000000, lines, INT32_MAX},
-      // One insert of G (10,000 lines) may run past the limit before the
-      // next one stops.
-      {"block expansion reaches its limit", 0, 25000, arrays, 25000 + 10000},
-      {"block expansion makes nothing for too long", 0, 25000, empties, 0},
+      {"the element count reaches its largest value", INT32_MAX - 3, 0, lines},
+      {"a block bomb past a design of many elements", 90000, 0, BlockBomb(60)},
+      {"arrays of arrays", 0, 0, arrays},
+      {"block expansion makes nothing for too long", 0, 25000, empties},
+      {"texts spend the memory before the elements", 0, 0, texts},
+      {"entities of the file itself past a small budget", 0, 20, directLines},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -325,21 +357,75 @@ TEST_F(DxfReaderTest, AFileTooBigForTheDesignStopsWithOneMessage) {
     boxes_.texts.clear();
     boxes_.captions.clear();
     design_.elementCount = c.startCount;
+    Element* kept = CreateLineTwoPoints(design_, {0, 0}, {5, 5}, 1);
+    design_.modified = 0;
     WriteFileBytes(dir_ / "big.dxf", c.bytes);
     TextFile file;
     ASSERT_EQ(OpenTextFileHost(file, dir_ / "big.dxf", kOpenRead), FileCause::None);
     DxfImporter importer(&file, nullptr);
-    importer.SetExpansionLimit(c.expansionLimit);
+    if (c.elementBudget > 0) importer.SetElementBudget(c.elementBudget);
     EXPECT_EQ(importer.Import(nullptr, design_), 0);
     CloseTextFile(file);
     ASSERT_FALSE(boxes_.texts.empty());
     EXPECT_EQ(boxes_.texts.back(), " This DXF file is too big ");
     EXPECT_EQ(boxes_.captions.back(), "DXF import Error");
-    EXPECT_LE(design_.elementCount, c.mostElements);
-    for (Element* e = design_.first; e != nullptr; e = e->next) EXPECT_NE(e->line.start.y, 9) << "nothing after it";
+    EXPECT_EQ(design_.first, kept) << "the design is as it was";
+    EXPECT_EQ(design_.last, kept);
+    EXPECT_EQ(design_.elementCount, c.startCount + 1);
+    EXPECT_EQ(design_.modified, 0);
   }
   ClearDesign(design_);
   design_.elementCount = 0;
+}
+
+// The report's bomb: sixty levels, 2^59 lines from 4 KB, refused with the
+// one message after making no more than the budget.
+TEST_F(DxfReaderTest, ABlockBombIsRefusedAndTheDesignKept) {
+  const std::string bomb = BlockBomb(60);
+  ASSERT_LT(bomb.size(), 5000u);
+  Element* kept = CreateLineTwoPoints(design_, {0, 0}, {5, 5}, 1);
+  EXPECT_EQ(ImportBytes(bomb), 0);
+  EXPECT_EQ(boxes_.texts, std::vector<std::string>{" This DXF file is too big "});
+  EXPECT_EQ(design_.first, kept);
+  EXPECT_EQ(design_.last, kept);
+  EXPECT_EQ(design_.elementCount, 1);
+}
+
+TEST_F(DxfReaderTest, ABlockBombWithinTheBudgetOfItsFileImportsWhole) {
+  // Twelve levels: 2048 lines, far below the budget.
+  EXPECT_EQ(ImportBytes(BlockBomb(12)), 1);
+  EXPECT_TRUE(boxes_.texts.empty());
+  EXPECT_EQ(Of(kLineKind).size(), 2048u + 1u);
+}
+
+TEST_F(DxfReaderTest, AChainNestedTooDeeplySaysSoAndTheRestImports) {
+  // Block Cn inserts Cn-1, C0 holds a line; the file places C2999 and
+  // draws one line of its own.
+  std::string bytes = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nC0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n";
+  for (int i = 1; i < 3000; ++i) {
+    bytes += "0\nBLOCK\n2\nC" + std::to_string(i) + "\n0\nINSERT\n2\nC" + std::to_string(i - 1) + "\n0\nENDBLK\n";
+  }
+  bytes += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nC2999\n"
+           "0\nLINE\n10\n0\n20\n9\n11\n1\n21\n9\n0\nENDSEC\n0\nEOF\n";
+  EXPECT_EQ(ImportBytes(bytes), 1);
+  ASSERT_EQ(boxes_.texts.size(), 1u);
+  // C2999 is expanded at depth 1, so C2935 would be the 65th level.
+  EXPECT_EQ(boxes_.texts[0],
+            "Block \"C2935\" is nested too deeply.\nIts inner copies are left out; the rest of the file is imported.");
+  EXPECT_EQ(boxes_.captions[0], "DXF Import");
+  const auto lines = Of(kLineKind);
+  ASSERT_EQ(lines.size(), 1u);
+  ExpectPoint(lines[0]->line.start, 0, 9);
+
+  // Sixty-four levels import.
+  ClearDesign(design_);
+  boxes_.texts.clear();
+  std::string shallow = bytes;
+  const std::string deepInsert = "INSERT\n2\nC2999\n";
+  shallow.replace(shallow.find(deepInsert), deepInsert.size(), "INSERT\n2\nC63\n");
+  EXPECT_EQ(ImportBytes(shallow), 1);
+  EXPECT_TRUE(boxes_.texts.empty());
+  EXPECT_EQ(Of(kLineKind).size(), 2u);
 }
 
 class CancelAfter : public ImportProgress {
