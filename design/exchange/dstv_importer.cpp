@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "common/annot/texts.h"
 #include "common/geom/circle_construct.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
+#include "common/geom/sane_length.h"
 #include "common/profile/profile.h"
 #include "platform/text/c_locale.h"
 
@@ -140,14 +142,14 @@ void DstvImporter::ReadDstvHeaderLine(const std::string& line) {
       break;
     case 8:
       header_.length = HeaderNumber(line);
-      if (!(header_.length > 0)) {
+      if (!(header_.length > 0) || !SaneLength(header_.length)) {
         ReportDstvProblem(kDstvInvalidLength);
         goOn_ = 0;
       }
       break;
     case 9:
       header_.width = HeaderNumber(line);
-      if (!(header_.width > 0)) {
+      if (!(header_.width > 0) || !SaneLength(header_.width)) {
         ReportDstvProblem(kDstvInvalidWidth);
         goOn_ = 0;
       }
@@ -209,8 +211,15 @@ void DstvImporter::MakeDstvPlateOutline() {
   if (header_.leftMitre < 0) b.x = -w * std::tan(alpha);
   if (header_.rightMitre > 0) c.x = l - w * std::tan(beta);
   if (header_.rightMitre < 0) d.x = l + w * std::tan(beta);
-  Element* profile = CreateProfile(*design_);
   const Point corners[] = {a, b, c, d};
+  // A mitre near a right angle throws a corner out of any plate.
+  for (const Point& corner : corners) {
+    if (!SanePoint(corner)) {
+      ReportDstvProblem(kDstvValueOutOfRange);
+      return;
+    }
+  }
+  Element* profile = CreateProfile(*design_);
   for (int i = 0; i < 4; ++i) {
     Point start = corners[i];
     Element* line = CreateLineTwoPoints(*design_, start, corners[(i + 1) % 4], 1);
@@ -245,6 +254,13 @@ void DstvImporter::ProcessDstvData(const std::string& line) {
   }
   DstvFields fields = ParseDstvFields(line, block_ == kDstvText);
   CheckView(fields);
+  // Positions, sizes and angles alike: a number beyond any plate is damage.
+  for (int i = 0; i < fields.count && i < static_cast<int>(std::size(fields.values)); ++i) {
+    if (!SaneLength(fields.values[i])) {
+      ReportDstvProblem(kDstvValueOutOfRange);
+      return;
+    }
+  }
   const Point point{fields.values[0], fields.values[1]};
   if (block_ == kDstvHoles) {
     current_ = point;

@@ -15,7 +15,7 @@ namespace korv {
 
 inline constexpr char kImportingDstvText[] = "Importing DSTV File";
 inline constexpr char kDstvCaption[] = "DSTV Import";
-inline constexpr char kDstvProblemFormat[] = "Line # %li,\r\n%s";
+inline constexpr const char* kDstvProblemFormat = kLineProblemFormat;
 
 // The messages, each shown with its line number.
 inline constexpr char kDstvUnknownBlock[] = "Unknown block type. The block will be ignored.";
@@ -40,6 +40,7 @@ inline constexpr char kDstvShortText[] = "Insufficient marking data. The item wi
 inline constexpr char kDstvMarkingFront[] = "Warning: Line marking can only be applied to the front view.";
 inline constexpr char kDstvEngravingFront[] = "Warning: Engraving can only be applied to the front view.";
 inline constexpr char kDstvUnknownRadius[] = "Unknown profile radius type. The item will be ignored.";
+inline constexpr char kDstvValueOutOfRange[] = "Value out of range. The item will be ignored.";
 inline constexpr char kDstvArcTooShort[] = "Arc radius too small for its end points. A straight line is used.";
 
 // The header's fields (the ST block's 24 lines).

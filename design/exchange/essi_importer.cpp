@@ -6,7 +6,9 @@
 #include "common/geom/circle_construct.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
+#include "common/geom/sane_length.h"
 #include "common/geom/tolerances.h"
+#include "platform/text/c_locale.h"
 
 namespace korv {
 
@@ -26,7 +28,7 @@ int EssiImporter::Import(HWND owner, DesignDatabase& design) {
   design_ = &design;
   progress_->Open(owner, kImportingEssiText);
   char line[kEssiLineSize];
-  while (!progress_->Cancelled()) {
+  while (!progress_->Cancelled() && !stopped_) {
     progress_->Update(GetPercentDone(*file_));
     if (ReadLine(*file_, line, kEssiLineSize) < 0) break;
     ParseEssiLine(line);
@@ -94,6 +96,17 @@ void EssiImporter::ApplyEssiIncrement() {
   }
 }
 
+bool EssiImporter::MoveInRange() {
+  if (SanePoint(end_) && (numberCount_ != 5 || SanePoint(centre_))) return true;
+  if (!stopped_ && design_ != nullptr && design_->program->messages != nullptr) {
+    const long line = file_ != nullptr ? static_cast<long>(file_->lineCount) : 0L;
+    design_->program->messages->ShowMessageBox(FormatC(kLineProblemFormat, line, kEssiOutOfRange), kEssiCaption,
+                                               MB_OK | MB_ICONEXCLAMATION);
+  }
+  stopped_ = true;
+  return false;
+}
+
 void EssiImporter::RunCode(long code) {
   switch (code) {
     case 5:
@@ -123,8 +136,16 @@ void EssiImporter::RunCode(long code) {
 void EssiImporter::StraightMove(const double* numbers) {
   end_ = {numbers[0], numbers[1]};
   ++coordinateLines_;
-  if (coordinateLines_ == 1) return;  // only places the start
+  if (coordinateLines_ == 1) {
+    // Only places the start.
+    if (!MoveInRange()) end_ = current_;
+    return;
+  }
   ApplyEssiIncrement();
+  if (!MoveInRange()) {
+    end_ = current_;
+    return;
+  }
   if (toolOn_ != 0 && design_ != nullptr) CreateLineTwoPoints(*design_, current_, end_, 1);
 }
 
@@ -132,6 +153,10 @@ void EssiImporter::ArcMove(const double* numbers, bool clockwise) {
   end_ = {numbers[0], numbers[1]};
   centre_ = {numbers[2], numbers[3]};
   ApplyEssiIncrement();
+  if (!MoveInRange()) {
+    end_ = current_;
+    return;
+  }
   // A clockwise arc is made as the counter-clockwise arc from its end back
   // to its start.
   if (clockwise) std::swap(end_, current_);

@@ -4,13 +4,17 @@
 // for an arc whose sign of d gives its direction). Cutting moves become
 // lines, arcs and circles, code 9 marks a point, rapid moves are skipped.
 // Lines it cannot use are passed over without a word: any text file that
-// is neither DXF nor DSTV comes here.
+// is neither DXF nor DSTV comes here. A move that would end or turn about a
+// point beyond any plate ends the import with a message at its line; what
+// was made before stays.
 #include "common/model/point.h"
 #include "design/exchange/importer.h"
 
 namespace korv {
 
 inline constexpr char kImportingEssiText[] = "Importing ESSI Code";
+inline constexpr char kEssiCaption[] = "ESSI Import";
+inline constexpr char kEssiOutOfRange[] = "Value out of range. Import aborted.";
 
 class EssiImporter : public Importer {
  public:
@@ -28,11 +32,16 @@ class EssiImporter : public Importer {
   const Point& CurrentPoint() const { return current_; }
   bool AbsoluteMode() const { return absolute_ != 0; }
   bool ToolOn() const { return toolOn_ != 0; }
+  // Set once a move went out of range: the import ends.
+  bool Stopped() const { return stopped_; }
 
  private:
   void RunCode(long code);
   void StraightMove(const double* numbers);
   void ArcMove(const double* numbers, bool clockwise);
+  // False, with the import stopped and the problem reported, when the
+  // move's end or centre lies out of range.
+  bool MoveInRange();
 
   int absolute_ = 0;        // 1 after code 90, 0 after 91 (the default)
   int toolOn_ = 0;          // moves make geometry only while it is 1
@@ -41,6 +50,7 @@ class EssiImporter : public Importer {
   Point current_{0.0, 0.0};
   int coordinateLines_ = 0;  // two-number lines seen; the first only places
   int numberCount_ = 0;
+  bool stopped_ = false;
   DesignDatabase* design_ = nullptr;  // not owned
 };
 

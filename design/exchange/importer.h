@@ -21,6 +21,10 @@ enum ImporterKind : int {
   kImportDstv = 4,   // DSTV NC files (needs the DSTV module)
 };
 
+// The text of a problem an importer reports at a line of its file: the
+// line number, then the problem.
+inline constexpr char kLineProblemFormat[] = "Line # %li,\r\n%s";
+
 // What a long import shows while it runs: the design program's progress
 // window, or whatever a test puts in its place.
 class ImportProgress {

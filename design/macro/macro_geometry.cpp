@@ -3,15 +3,11 @@
 #include <cmath>
 
 #include "common/geom/numeric.h"
+#include "common/geom/sane_length.h"
 #include "common/geom/tolerances.h"
 
 namespace korv {
 
-namespace {
-
-bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-}  // namespace
 
 Point LineUnit(const Element& line) { return {line.line.cos, line.line.sin}; }
 
@@ -47,16 +43,16 @@ Point TurnAbout(const Point& p, const Point& centre, double angle) {
   return out;
 }
 
-bool ElementFinite(const Element& e) {
+bool ElementInRange(const Element& e) {
   switch (e.kind) {
     case kPointKind:
-      return Finite(e.point.position);
+      return SanePoint(e.point.position);
     case kLineKind:
-      return Finite(e.line.start) && Finite(e.line.end) && std::isfinite(e.line.d) && std::isfinite(e.line.t1) &&
+      return SanePoint(e.line.start) && SanePoint(e.line.end) && std::isfinite(e.line.d) && std::isfinite(e.line.t1) &&
              std::isfinite(e.line.t2) && std::isfinite(e.line.sin) && std::isfinite(e.line.cos);
     case kCircleKind:
-      return Finite(e.circle.centre) && Finite(e.circle.start) && Finite(e.circle.end) &&
-             std::isfinite(e.circle.radius);
+      return SanePoint(e.circle.centre) && SanePoint(e.circle.start) && SanePoint(e.circle.end) &&
+             SaneLength(e.circle.radius);
     default:
       return true;
   }

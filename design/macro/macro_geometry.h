@@ -23,7 +23,9 @@ Point Offset(const Point& p, const Point& v, double k);
 Point TurnAbout(const Point& p, const Point& centre, double angle);
 // Swaps a line's start and end and recomputes its normal form.
 void ReverseLine(Element* line);
-bool ElementFinite(const Element& element);
+// True when every value of a point, line or circle is finite and its
+// points and radius lie within the range a design accepts from outside.
+bool ElementInRange(const Element& element);
 int SignOfValue(double value);
 
 }  // namespace korv

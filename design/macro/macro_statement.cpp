@@ -200,7 +200,7 @@ const MacroOrigin* GtlMacro::FindOrigin(double value) {
 
 int GtlMacro::Keep(Element* element) {
   if (element == nullptr) return Fail(kMacroNotPossible);
-  if (!ElementFinite(*element)) {
+  if (!ElementInRange(*element)) {
     ReleaseElement(*design_, element);
     return Fail(kMacroNotPossible);
   }

@@ -277,6 +277,56 @@ TEST_F(DstvImportTest, CancelKeepsWhatWasMade) {
   EXPECT_TRUE(Of(kProfileKind).empty());
 }
 
+// A plate's file: the header with the given length, width and mitres, then
+// `blocks` and EN.
+std::string PlateFile(const std::string& length, const std::string& width, const std::string& leftMitre,
+                      const std::string& blocks) {
+  std::string bytes = "ST\r\n  O1\r\n  D1\r\n  P1\r\n  N1\r\n  S235\r\n  1\r\n  FL10\r\n  B\r\n";
+  bytes += "  " + length + "\r\n  " + width + "\r\n";
+  for (int i = 0; i < 6; ++i) bytes += "  0\r\n";
+  bytes += "  " + leftMitre + "\r\n";
+  for (int i = 0; i < 3; ++i) bytes += "  0\r\n";
+  for (int i = 0; i < 4; ++i) bytes += "  \r\n";
+  return bytes + blocks + "EN\r\n";
+}
+
+TEST_F(DstvImportTest, NumbersBeyondAnyPlateAreRefusedAtTheirLine) {
+  const std::string huge = "1" + std::string(200, '0');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> messages;
+    std::size_t lines;  // of the outline
+    std::size_t circles;
+  } cases[] = {
+      {"a width of 1e200", PlateFile("1000", huge, "0", ""), {Message(11, kDstvInvalidWidth)}, 0, 0},
+      {"a length of two kilometres", PlateFile("2000000", "500", "0", ""), {Message(10, kDstvInvalidLength)}, 0, 0},
+      {"a mitre that throws a corner kilometres away", PlateFile("1000", "500", "89.9999999", ""),
+       {Message(26, kDstvValueOutOfRange)}, 0, 0},
+      {"a hole of 1e39 among good ones",
+       PlateFile("1000", "500", "0", "BO\r\n  v 10 20 " + ("1" + std::string(39, '0')) + "\r\n  v 50 50 10\r\n"),
+       {Message(26, kDstvDrillingAsElements), Message(27, kDstvValueOutOfRange)}, 4, 1},
+      {"a contour point far away",
+       PlateFile("1000", "500", "0", "AK\r\n  v 0 0 0\r\n  v 0 " + huge + " 0\r\n  v 100 0 0\r\n"),
+       {Message(28, kDstvValueOutOfRange)}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    boxes_ = RecordedBoxes{};
+    SetUp();
+    ImportBytes(c.bytes, false);
+    EXPECT_EQ(boxes_.texts, c.messages);
+    EXPECT_EQ(Of(kLineKind).size(), c.lines);
+    EXPECT_EQ(Of(kCircleKind).size(), c.circles);
+    for (Element* e = design_.first; e != nullptr; e = e->next) {
+      if (e->kind == kLineKind) {
+        EXPECT_TRUE(std::isfinite(e->line.start.x) && std::isfinite(e->line.end.y));
+      }
+    }
+  }
+}
+
 TEST_F(DstvImportTest, DamagedInputIsReadSafely) {
   std::string bytes = "ST\r\n";
   // Header fields longer than their widths, a digit run no double holds,

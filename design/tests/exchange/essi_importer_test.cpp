@@ -169,5 +169,49 @@ TEST_F(EssiImportTest, CancelStopsAfterTheCurrentLineAndKeepsWhatWasMade) {
   EXPECT_EQ(never.percents.back(), 99);
 }
 
+
+class RecordedBoxes : public MessageSink {
+ public:
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned) override {
+    texts.push_back(caption + ": " + text);
+    return 1;
+  }
+  std::vector<std::string> texts;
+};
+
+TEST_F(EssiImportTest, AMoveOutOfRangeEndsTheImportAtItsLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> made;
+    std::vector<std::string> messages;
+  };
+  const std::string aborted = "ESSI Import: Line # %d,\r\nValue out of range. Import aborted.";
+  const std::vector<Case> cases = {
+      // Half a kilometre at a time: the third move leaves every plate.
+      {"incremental moves adding up", {"7", "+0+0", "+5000000+0", "+5000000+0", "+5000000+0", "+10+0"},
+       {"LINE 0.000 0.000 500000.000 0.000", "LINE 500000.000 0.000 1000000.000 0.000"},
+       {FormatC(aborted.c_str(), 5)}},
+      {"what came before stays", {"7", "+0+0", "+1000+0", "90", "+999999999+0", "+0+0"},
+       {"LINE 0.000 0.000 100.000 0.000"}, {FormatC(aborted.c_str(), 5)}},
+      {"an arc centre far away", {"7", "+0+0", "+10+0+999999999+0+"}, {}, {FormatC(aborted.c_str(), 3)}},
+      {"a placing line out of range", {"90", "+999999999+0", "7", "+0+0"}, {}, {FormatC(aborted.c_str(), 2)}},
+      {"a million millimetres is in range", {"90", "7", "+0+0", "+10000000+0"},
+       {"LINE 0.000 0.000 1000000.000 0.000"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordedBoxes boxes;
+    ProgramContext program;
+    program.messages = &boxes;
+    DestroyDesign(design_);
+    ConstructDesign(design_, &program);
+    EXPECT_EQ(Import(c.lines), c.made);
+    EXPECT_EQ(boxes.texts, c.messages);
+    DestroyDesign(design_);
+    ConstructDesign(design_);
+  }
+}
+
 }  // namespace
 }  // namespace korv

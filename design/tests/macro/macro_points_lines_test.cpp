@@ -81,6 +81,12 @@ TEST(MacroPoints, StatementsMakePointsOrFail) {
       {"ignored keyword lines", "CLS,SET,X(((\nAXES\nP1=X1,Y1", "P1", "POINT 1.000 1.000"},
       {"a point replaces one of its name", "P1=X1,Y1\nP1=X2,Y2", "P1", "POINT 2.000 2.000"},
       {"hidden after PLOT OFF", "PLOT OFF\nP9=X1,Y1", "P9", "POINT 1.000 1.000 hidden"},
+      // Geometry beyond any plate is refused at its line, however it came.
+      {"a coordinate of 10^300", "P1=X(10^300),Y1", "", "Construction not possible in line 2 of macro"},
+      {"a point two kilometres away", "P1=X2000000,Y0", "", "Construction not possible in line 2 of macro"},
+      {"a million millimetres is in range", "P1=X1000000,Y0", "P1", "POINT 1000000.000 0.000"},
+      {"an overflowing expression", "P1=X(10^300*10^300),Y0", "", "Syntax error in line 2 of macro"},
+      {"a line to a point far away", "L1=X0,Y0,X0,Y(10^9)", "", "Construction not possible in line 2 of macro"},
   });
 }
 
