@@ -252,7 +252,10 @@ TEST_F(FormsCommTest, RefusedAndUnansweredConnectionsReportTheirErrors) {
     connect(c, reinterpret_cast<sockaddr*>(&listenAt), sizeof listenAt);
     fillers.push_back(c);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The first filler's connection completes and fills the queue (the rest
+  // wait for an answer that never comes).
+  pollfd first{fillers[0], POLLOUT, 0};
+  ASSERT_EQ(poll(&first, 1, 5000), 1) << "the first filler connects";
   errors.clear();
   sockets.Load(4);
   sockets.ConnectTimeoutMs = 21000;

@@ -36,6 +36,20 @@ class FormsEventLoopTest : public ::testing::Test {
     }
     return true;
   }
+  // Pumps until a watch on a pipe of its own, readable from the start,
+  // has been called: the loop has then polled every watch at least once.
+  bool PumpUntilTheLoopLooked() {
+    int control[2];
+    if (pipe(control) != 0) return false;
+    bool called = false;
+    EventLoop& loop = FormsEventLoop();
+    WatchId watch = loop.AddWatch(control[0], kIoReadable, [&](unsigned) { called = true; });
+    const bool looked = write(control[1], "?", 1) == 1 && PumpUntil([&] { return called; });
+    loop.RemoveWatch(watch);
+    close(control[0]);
+    close(control[1]);
+    return looked;
+  }
   testing::TempDir dir_;
   FormDriver driver_;
 };
@@ -91,9 +105,12 @@ TEST_F(FormsEventLoopTest, CallbacksMayRemoveThemselvesAndEachOther) {
   });
   ASSERT_EQ(write(fds[1], "ab!c", 4), 4);
   EXPECT_TRUE(PumpUntil([&] { return got == "ab!"; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  driver_.Pump();
+  ASSERT_TRUE(PumpUntilTheLoopLooked());
   EXPECT_EQ(got, "ab!");
+  // The "c" waited in the pipe all along: only the removed watch kept it.
+  char rest = 0;
+  EXPECT_EQ(read(fds[0], &rest, 1), 1);
+  EXPECT_EQ(rest, 'c');
   close(fds[0]);
   close(fds[1]);
 }
@@ -105,8 +122,7 @@ TEST_F(FormsEventLoopTest, SilentWatchIsNotPolledAndHangupIsReported) {
   unsigned seen = 0;
   WatchId watch = loop.AddWatch(fds[0], 0, [&](unsigned events) { seen |= events; });
   ASSERT_EQ(write(fds[1], "x", 1), 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  driver_.Pump();
+  ASSERT_TRUE(PumpUntilTheLoopLooked());
   EXPECT_EQ(seen, 0u);
   loop.SetWatchEvents(watch, kIoReadable);
   close(fds[1]);
