@@ -17,6 +17,13 @@ constexpr size_t kTraceLineLength = 50;
 
 }  // namespace
 
+std::string CutLogMessage(const std::string& message) {
+  if (message.size() <= kLogMessageLength) return message;
+  const size_t cut = message.size() - kLogMessageHead - kLogMessageTail;
+  return message.substr(0, kLogMessageHead) + "...(" + std::to_string(cut) + " characters cut)..." +
+         message.substr(message.size() - kLogMessageTail);
+}
+
 std::string DncServer::LogFilePath() const { return state_.HomeDrive + state_.RootDir + "\\YARLOW.LOG"; }
 
 std::string DncServer::PortPrefix(int16_t port) const {
@@ -40,7 +47,7 @@ void DncServer::WriteLogLine(int16_t port, const std::string& text) {
   std::string column = date;
   if (date == state_.LastLogDate) column = std::string(10, ' ');
   std::string line = column + " " + FormatC("%02d:%02d:%02d", now.hour, now.minute, now.second) + " " +
-                     PortPrefix(port) + EscapeControlChars(text) + "\r\n";
+                     PortPrefix(port) + EscapeControlChars(CutLogMessage(text)) + "\r\n";
   std::optional<std::filesystem::path> host = ResolveProgramPath(LogFilePath());
   if (!host) return;
   // One write in append mode: the job queue manager appends to the same

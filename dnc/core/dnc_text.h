@@ -29,6 +29,15 @@ std::string ZeroPadded(long value, int digits);
 // line stays one line.
 std::string EscapeControlChars(std::string_view text);
 
+// A log message longer than kLogMessageLength characters keeps its first
+// kLogMessageHead and last kLogMessageTail characters with the count of
+// those cut between them: names a machine sends (programs, workspaces,
+// commands) can be any length, and the log stays readable line by line.
+inline constexpr size_t kLogMessageLength = 300;
+inline constexpr size_t kLogMessageHead = 200;
+inline constexpr size_t kLogMessageTail = 60;
+std::string CutLogMessage(const std::string& message);
+
 // `text` cut or filled with blanks to `width` characters.
 std::string PadRight(const std::string& text, size_t width);
 

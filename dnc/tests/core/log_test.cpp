@@ -16,6 +16,25 @@ class LogTest : public DncFixture {
   }
 };
 
+TEST(LogMessageCut, LongMessagesKeepTheirHeadAndTailAndSayWhatWasCut) {
+  const std::string fits(300, 'n');
+  EXPECT_EQ(CutLogMessage(fits), fits);
+  const std::string name(100000, 'A');
+  const std::string cut = CutLogMessage("Program Not in Queue.. " + name + " (queue Burny)");
+  EXPECT_EQ(cut, "Program Not in Queue.. " + std::string(177, 'A') + "...(99777 characters cut)..." +
+                     std::string(46, 'A') + " (queue Burny)");
+  EXPECT_EQ(CutLogMessage(std::string(301, 'x')), std::string(200, 'x') + "...(41 characters cut)..." + std::string(60, 'x'));
+}
+
+TEST_F(LogTest, AMachineNameOfAnyLengthMakesOneShortLine) {
+  server_->state().Ports[1].MachineType = kMachineBurny;
+  server_->LogTransaction(1, "Sent Program " + std::string(200000, 'Z'));
+  const std::string log = LogBytes();
+  EXPECT_LT(log.size(), 400u) << log.size();
+  EXPECT_NE(log.find("P_Port:001 (Burny) Sent Program ZZZ"), std::string::npos);
+  EXPECT_NE(log.find("...(199753 characters cut)...ZZZ"), std::string::npos);
+}
+
 TEST_F(LogTest, LinesCarryTheDateOnceAndThePortPrefix) {
   server_->LogTransaction(-1, "**** PROGRAM STARTS **************");
   Step(43000, 1000);
