@@ -25,6 +25,20 @@ void FuzzCalculator(std::string_view bytes);
 void FuzzDstvImport(std::string_view bytes);
 void FuzzDxfImport(std::string_view bytes);
 void FuzzMacroRun(std::string_view bytes);
+void FuzzEssiImport(std::string_view bytes);
+void FuzzLineMarkFont(std::string_view bytes);
+// The DNC server's machine dialogues, fed what a machine sends.
+void FuzzDncBurny(std::string_view bytes);
+void FuzzDncBurny4(std::string_view bytes);
+void FuzzDncLynx(std::string_view bytes);
+void FuzzDncFarley(std::string_view bytes);
+void FuzzDncMesser(std::string_view bytes);
+void FuzzDncTerminal(std::string_view bytes);
+void FuzzDncEsab(std::string_view bytes);
+void FuzzDncRtuBtr(std::string_view bytes);
+void FuzzDncKalt(std::string_view bytes);
+void FuzzDncTnc(std::string_view bytes);
+void FuzzDncVorn(std::string_view bytes);
 // Built where the nest files are (they need Qt).
 void FuzzNestFile(std::string_view bytes);
 void FuzzGroupFile(std::string_view bytes);
