@@ -26,6 +26,9 @@ namespace {
 
 constexpr int16_t kMachinePort = 2;  // the secondary line of twin mode
 constexpr int kStepMs = 100;
+// Once the machine has said everything, the server's time moves on a
+// second at a time (the clock still stops at every timer on the way).
+constexpr int kSettleStepMs = 1000;
 constexpr int kSettleLimitMs = 60000;
 // The most waiting one input may ask for; later markers wait no longer.
 constexpr int kWaitLimitMs = 120000;
@@ -162,18 +165,20 @@ class FeedRun {
     Step(kStepMs);
   }
 
-  void Step(int ms) {
-    for (int done = 0; done < ms; done += kStepMs) {
+  void Step(int ms, int stepMs = kStepMs) {
+    for (int done = 0; done < ms; done += stepMs) {
       loop_.RunOnce(0);
       installation_.Drain();
-      loop_.AdvanceClock(kStepMs);
+      loop_.AdvanceClock(stepMs);
     }
     loop_.RunOnce(0);
     installation_.Drain();
   }
 
   void Settle() {
-    for (int waited = 0; waited < kSettleLimitMs && !Idle(); waited += kStepMs) Step(kStepMs);
+    for (int waited = 0; waited < kSettleLimitMs && !Idle(); waited += kSettleStepMs) {
+      Step(kSettleStepMs, kSettleStepMs);
+    }
   }
 
  private:

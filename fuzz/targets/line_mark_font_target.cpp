@@ -21,8 +21,8 @@ void FuzzLineMarkFont(std::string_view bytes) {
   FuzzCheck(font.loaded, "a parsed font counts as loaded");
   const bool finiteHeader = Finite(font.values[1]) && Finite(font.values[3]);
   for (const LineMarkGlyph& glyph : font.glyphs) {
-    FuzzCheck(glyph.strokes.empty() || glyph.advance >= 0 || std::isnan(glyph.advance) || glyph.advance < 0,
-              "a glyph keeps an advance");
+    // Strokes only ever widen a glyph, whatever their numbers.
+    FuzzCheck(glyph.advance >= 0, "a glyph's advance is a number of at least 0");
     for (const LineMarkStroke& s : glyph.strokes) {
       FuzzCheck(s.type >= kStrokeLine && s.type <= kStrokeCircle, "a glyph holds strokes only");
       const Point p = FontPointToWorld(font, s.Start(), {100.0, 50.0}, 0.5235987756, 10.0, 1, glyph.advance);
