@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -71,8 +72,10 @@ class Installation {
     root_ = std::filesystem::temp_directory_path() / ("korv-fuzz-dnc-" + std::to_string(random()));
     masters_[0] = OpenPty();
     masters_[1] = OpenPty();
-    WriteBytes(root_ / "drives.map", "C:=" + DriveC().string() + "\r\nCOM1=" + ptsname(masters_[0]) +
-                                          "\r\nCOM2=" + ptsname(masters_[1]) + "\r\n");
+    // ptsname answers in one buffer: each name is copied before the next.
+    const std::string com1 = ptsname(masters_[0]);
+    const std::string com2 = ptsname(masters_[1]);
+    WriteBytes(root_ / "drives.map", "C:=" + DriveC().string() + "\r\nCOM1=" + com1 + "\r\nCOM2=" + com2 + "\r\n");
     WriteBytes(root_ / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
     const std::string line = "Settings=9600,N,8,1\r\nHandshaking=1\r\n";
     WriteBytes(root_ / "jobqueue32.ini", "[JobQueue]\r\nTransactionLogging=-1\r\n" + setup.jobQueueSettings +
@@ -147,7 +150,10 @@ class FeedRun {
     RegisterMachineDialogues(*server_);
     FuzzCheck(server_->LoadDncConfiguration(), "the settings load");
     server_->InitialisePorts();
-    FuzzCheck(server_->OpenSerialLine(0) && server_->OpenSerialLine(1), "both lines open");
+    std::string error;
+    const bool open = server_->OpenSerialLine(0, &error) && server_->OpenSerialLine(1, &error);
+    if (!open) std::fprintf(stderr, "%s\n", error.c_str());
+    FuzzCheck(open, "both lines open");
     batch_ = std::make_unique<BatchPostBox>(server_->state(), clock_);
     batch_->Run(kBatchInit, 0);
     server_->SetBatchProcessor([this](int16_t op, int16_t n) { return batch_->Run(op, n); });
