@@ -24,7 +24,7 @@ FrmHelpAbout::FrmHelpAbout(FrmDnc& main) : Form("frmHelpAbout"), main_(main) {
   txtVersion.SetLocked(true);
   txtVersion.Move(3720, 240, 1200, 315);
   txtMode.SetLocked(true);
-  txtMode.Move(1200, 720, 3960, 315);
+  txtMode.Move(600, 720, 4560, 315);
   cmdOK.SetCaption("OK");
   cmdOK.SetDefault(true);
   cmdOK.Cancel = true;

@@ -12,7 +12,7 @@ FrmManualMode::FrmManualMode(FrmDnc& main) : Form("frmManualMode"), main_(main) 
       "Manual Mode Operation is used for machines that are unable to request a program. To send a program to such a "
       "machine, set the machine to receive, then press the <Send> button in DNC Server. To receive a program, press "
       "the <Receive> button in DNC Server, then set the machine to transmit, then press <EOF> to end.");
-  lblExplain.Move(120, 120, 5040, 1440);
+  lblExplain.Move(120, 120, 5040, 1500);
   chkManualModeOperation.SetCaption("Manual Mode Enabled");
   chkManualModeOperation.Move(120, 1680, 5040, 315);
   fraFileSelection.SetCaption("Manual Send, File Selection");

@@ -66,13 +66,13 @@ FrmEdit::FrmEdit(EditorContext& context) : Form("frmEdit"), context_(context) {
   cmdAutoAssign.SetCaption("Auto");
   cmdAutoAssign.Move(3600, 120, 800, 315);
   Label5.SetCaption("No of Transmissions:");
-  Label5.Move(120, 600, 1300, 255);
+  Label5.Move(120, 540, 1380, 450);
   txtNoTx.Move(1500, 540, 800, 315);
   Label2.SetCaption("Drive:");
   Label2.Move(120, 1020, 1300, 255);
   drvList.Move(1500, 960, 2000, 315);
   Label6.SetCaption("Directory Type:");
-  Label6.Move(120, 1440, 1300, 255);
+  Label6.Move(120, 1440, 1380, 255);
   optNormal.SetCaption("Normal");
   optNormal.Move(1500, 1380, 1000, 315);
   optAVL.SetCaption("AVL");

@@ -53,7 +53,7 @@ FrmJobQueue::FrmJobQueue(JobQueueApp& app) : Form("frmJobQueue"), app_(app) {
   Move(0, 0, 6600, 5400);
   KeyPreview = true;
   lblQueues.SetCaption("Queue Name:");
-  lblQueues.Move(120, 180, 1200, 255);
+  lblQueues.Move(120, 180, 1275, 255);
   lstQueues.Style = 2;
   lstQueues.Move(1400, 120, 3000, 315);
   lblJobs.SetCaption("Jobs:");

@@ -57,7 +57,7 @@ void RunMaterialListEditor(SysManApp& app) {
 FrmEditMaterialList::FrmEditMaterialList(SysManApp& app) : Form("frmEditMaterialList"), app_(app) {
   SetFixedBorder(true);
   SetCaption("Edit Material List");
-  Move(0, 0, 10800, 6300);
+  Move(0, 0, 12000, 6300);
   grdMaterialList.Move(120, 120, 8040, 4200);
   grdMaterialList.TabBehavior = 1;
   Frame1.SetCaption("Edit Data");
@@ -73,11 +73,11 @@ FrmEditMaterialList::FrmEditMaterialList(SysManApp& app) : Form("frmEditMaterial
     buttons[i]->SetCaption(captions[i]);
     buttons[i]->Move(4440 + i * 1140, 4800, 1020, 375);
   }
-  Frame2.Move(8280, 120, 2400, 4200);
+  Frame2.Move(8280, 120, 3600, 4200);
   chkAllowKerfCompensated.SetCaption("Allow Kerf compensated programs");
-  chkAllowKerfCompensated.Move(120, 300, 2160, 480);
+  chkAllowKerfCompensated.Move(120, 300, 3400, 480);
   chkNestClearanceCheck.SetCaption("Nest clearance checking");
-  chkNestClearanceCheck.Move(120, 900, 2160, 255);
+  chkNestClearanceCheck.Move(120, 900, 3400, 255);
   chkTracePlate.SetCaption("Trace Plate Outline");
   chkTracePlate.Move(120, 1320, 2160, 255);
   fraPrePierce.SetCaption("Pre Piercing");

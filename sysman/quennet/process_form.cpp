@@ -64,8 +64,8 @@ FrmProcessDefaults::FrmProcessDefaults(SysManApp& app) : Form("frmProcessDefault
   lblRapid.Move(120, 660, 1800, 255);
   txtRapid.Move(1980, 600, 1200, 315);
   lblLineMark.SetCaption("Line Mark (mm / min)");
-  lblLineMark.Move(3360, 660, 1800, 255);
-  txtLineMarkRate.Move(5220, 600, 1200, 315);
+  lblLineMark.Move(3240, 660, 2160, 255);
+  txtLineMarkRate.Move(5460, 600, 1080, 315);
   chkAddKerf.SetCaption("Add Kerf to Nest");
   chkAddKerf.Move(6600, 600, 2200, 315);
 
@@ -92,14 +92,14 @@ FrmProcessDefaults::FrmProcessDefaults(SysManApp& app) : Form("frmProcessDefault
     optLeadOut[static_cast<std::size_t>(i)]->Move(120, 300 + i * 360, 1500, 255);
   }
   lblLeadOutAngle.SetCaption("Angle");
-  lblLeadOutAngle.Move(1800, 300, 1200, 255);
-  txtLeadOutAngle.Move(3100, 240, 1000, 315);
+  lblLeadOutAngle.Move(1640, 300, 1560, 255);
+  txtLeadOutAngle.Move(3240, 240, 1000, 315);
   lblLeadoutPercent.SetCaption("   % of Leadin");
-  lblLeadoutPercent.Move(1800, 700, 1200, 255);
-  txtLeadoutPercent.Move(3100, 640, 1000, 315);
+  lblLeadoutPercent.Move(1640, 700, 1560, 255);
+  txtLeadoutPercent.Move(3240, 640, 1000, 315);
   lblLeadoutOverrun.SetCaption("  O&verrun (mm)");
-  lblLeadoutOverrun.Move(1800, 1100, 1300, 255);
-  txtLeadoutOverrun.Move(3100, 1040, 1000, 315);
+  lblLeadoutOverrun.Move(1640, 1100, 1560, 255);
+  txtLeadoutOverrun.Move(3240, 1040, 1000, 315);
   chkLeadOutExtension.SetCaption("E&xtension");
   chkLeadOutExtension.Move(1800, 1620, 1800, 255);
 

@@ -25,8 +25,8 @@ void SelectAll(TextBox& box) {
 FrmThicknessData::FrmThicknessData(SysManApp& app) : Form("frmThicknessData"), app_(app) {
   SetFixedBorder(true);
   SetCaption("Thickness Data");
-  Move(0, 0, 9000, 5400);
-  grdThicknessData.Move(120, 120, 8640, 3600);
+  Move(0, 0, 9900, 5400);
+  grdThicknessData.Move(120, 120, 9540, 3600);
   grdThicknessData.TabBehavior = 1;
   Frame1.SetCaption("Edit Data");
   Frame1.Move(120, 3840, 3600, 780);
@@ -309,7 +309,7 @@ FrmAddThickness::FrmAddThickness(FrmThicknessData& editor) : Form("frmAddThickne
   SetCaption("Add New Thickness");
   Move(0, 0, 4200, 1800);
   lblThickness.SetCaption("Enter New Thickness ?");
-  lblThickness.Move(120, 180, 2000, 255);
+  lblThickness.Move(120, 180, 2060, 255);
   txtNewThickness.Move(2200, 120, 1600, 315);
   cmdAddNewThicknessOK.SetCaption("&Ok");
   cmdAddNewThicknessOK.Move(600, 780, 1215, 375);

@@ -1,0 +1,173 @@
+// The toolkit before the X headers, whose macros (Status, None) clash with it.
+#include <QImage>
+
+#include "desktop/desktop_fixture.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include "desktop/dialog_layout.h"
+#include "desktop/screen_image.h"
+#include "desktop/wait_for.h"
+
+namespace korv::desktop {
+
+std::unique_ptr<XSession> DesktopTest::session_;
+
+void DesktopTest::SetUpTestSuite() { session_ = std::make_unique<XSession>(); }
+
+void DesktopTest::TearDownTestSuite() { session_.reset(); }
+
+Display* DesktopTest::display() const { return session_->display(); }
+
+std::string DesktopTest::BinDir() { return KORV_BIN_DIR; }
+
+std::string DesktopTest::Library(const std::string& name) { return BinDir() + "/lib" + name + ".so"; }
+
+void DesktopTest::SetUp() {
+  ASSERT_TRUE(session_ && session_->Ready()) << (session_ ? session_->Failure() : "no X session");
+  input_ = std::make_unique<XInput>(display());
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/korv-desktop-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  root_ = pattern;
+  demo_ = root_ + "/demo";
+  const char* keep = std::getenv("KORV_DESKTOP_OUTPUT");
+  output_ = (keep && *keep ? std::string(keep) : root_ + "/output") + "/" + name;
+  std::filesystem::create_directories(output_);
+  std::filesystem::create_directories(HomeDir());
+  // The toolkit wants its runtime folder private.
+  std::filesystem::create_directories(root_ + "/runtime");
+  std::filesystem::permissions(root_ + "/runtime", std::filesystem::perms::owner_all);
+  std::string said;
+  int code = RunToEnd({std::string(KORV_SOURCE_DIR) + "/scripts/make-demo-installation.sh"},
+                      {"KORVALINE_DEMO=" + demo_}, &said);
+  ASSERT_EQ(code, 0) << said;
+}
+
+void DesktopTest::TearDown() {
+  for (auto& program : programs_) program->Stop();
+  programs_.clear();
+  // Whatever a program started (a viewer, a child program) ends with it.
+  if (!root_.empty() && !HasFailure()) std::filesystem::remove_all(root_);
+}
+
+ChildProcess& DesktopTest::Start(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{BinDir() + "/" + program};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> environment{
+      "DISPLAY=" + session_->Name(),
+      "QT_QPA_PLATFORM=xcb",
+      "LC_ALL=C.UTF-8",
+      "HOME=" + HomeDir(),
+      "XDG_RUNTIME_DIR=" + root_ + "/runtime",
+      "KORVALINE_WINDIR=" + WindowsDir(),
+      // A program ended by the test at its end is not a leak report.
+      "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1",
+      "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1",
+  };
+  std::string log = output_ + "/" + program + "-" + std::to_string(programs_.size()) + ".log";
+  programs_.push_back(std::make_unique<ChildProcess>(argv, environment, log, HomeDir()));
+  EXPECT_TRUE(programs_.back()->Started()) << argv[0];
+  return *programs_.back();
+}
+
+TopWindow DesktopTest::WaitForWindow(const std::string& title, bool prefix) {
+  auto found = WaitForValue<TopWindow>([&]() -> std::optional<TopWindow> {
+    auto w = prefix ? FindWindowStartingWith(display(), title) : FindWindow(display(), title);
+    if (w && w->viewable && w->client.width > 1) return w;
+    return std::nullopt;
+  });
+  if (!found) {
+    ADD_FAILURE() << "no window \"" << title << "\" came up\n" << Diagnose();
+    return {};
+  }
+  // Let the window manager finish placing it and the program paint it.
+  WaitFor([&] {
+    auto again = prefix ? FindWindowStartingWith(display(), title) : FindWindow(display(), title);
+    bool settled = again && again->client.x == found->client.x && again->client.y == found->client.y;
+    found = again.value_or(*found);
+    return settled;
+  }, 2000);
+  return *found;
+}
+
+bool DesktopTest::WaitForTitleWith(const std::string& prefix, const std::string& text) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  return WaitFor([&] {
+    auto w = FindWindowStartingWith(display(), prefix);
+    return w && lower(w->title).find(lower(text)) != std::string::npos;
+  });
+}
+
+bool DesktopTest::WaitForWindowGone(const std::string& title) {
+  return WaitFor([&] {
+    auto w = FindWindow(display(), title);
+    return !w || !w->viewable;
+  });
+}
+
+bool DesktopTest::WaitForActive(const std::string& title) {
+  return WaitFor([&] {
+    auto w = ActiveWindow(display());
+    return w && w->title == title;
+  });
+}
+
+std::string DesktopTest::Diagnose() {
+  std::string screen = output_ + "/screen-" + std::to_string(++screensTaken_) + ".png";
+  GrabScreen(display(), {0, 0, session_->ScreenWidth(), session_->ScreenHeight()}).save(QString::fromStdString(screen));
+  std::string text = "the screen: " + screen + "\n" + DescribeWindows(display());
+  for (auto& program : programs_) {
+    std::string output = program->Output();
+    if (output.size() > 4000) output = "..." + output.substr(output.size() - 4000);
+    text += "\n--- program " + std::to_string(program->Pid()) + (program->Running() ? "" : " (ended)") + ":\n" +
+            output;
+  }
+  return text;
+}
+
+ScreenRect DesktopTest::TemplateControl(const TopWindow& dialog, const std::string& library,
+                                        const std::string& templateName, int id) {
+  ScreenRect r = ControlRect(Library(library), templateName, id, dialog.client);
+  EXPECT_GT(r.width, 0) << "no control " << id << " in template " << templateName << " of " << library;
+  return r;
+}
+
+void DesktopTest::ClickTemplateControl(const TopWindow& dialog, const std::string& library,
+                                       const std::string& templateName, int id) {
+  ScreenRect r = TemplateControl(dialog, library, templateName, id);
+  input().Click(r.CentreX(), r.CentreY());
+}
+
+void DesktopTest::ExpectScreenMatches(const TopWindow& window, const std::string& name) {
+  // The picture holds the frame as the user sees it; the title bar is left
+  // out of the comparison (its text may hold the time, its colour follows
+  // the focus), what the program drew is compared.
+  // The program may still be painting: the picture is taken once two grabs
+  // a moment apart agree, and compared until it matches or time is up.
+  QImage picture = GrabScreen(display(), window.outer);
+  WaitFor([&] {
+    QImage again = GrabScreen(display(), window.outer);
+    bool settled = again == picture;
+    picture = again;
+    return settled;
+  }, 3000);
+  std::string difference;
+  WaitFor([&] {
+    difference = MatchReference(picture, name, output_, window.client.y - window.outer.y);
+    if (!difference.empty()) picture = GrabScreen(display(), window.outer);
+    return difference.empty();
+  }, 3000);
+  EXPECT_TRUE(difference.empty()) << difference;
+}
+
+}  // namespace korv::desktop

@@ -1,0 +1,81 @@
+#pragma once
+// The frame of every desktop test: one X desktop (Xvfb and openbox) for the
+// test program, and for each test a fresh demo installation in a folder of
+// its own with the programs started on it through their own start-up, as
+// scripts/run-demo-program.sh starts them for a user.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/child_process.h"
+#include "desktop/x_input.h"
+#include "desktop/x_session.h"
+#include "desktop/x_windows.h"
+
+namespace korv::desktop {
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  static void TearDownTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  Display* display() const;
+  XInput& input() { return *input_; }
+
+  // The folder the programs and their libraries were built into.
+  static std::string BinDir();
+  // A resource library beside the programs ("kelvane" -> .../libkelvane.so).
+  static std::string Library(const std::string& name);
+  // The demo installation of this test, its Windows directory and drive C.
+  const std::string& DemoDir() const { return demo_; }
+  std::string WindowsDir() const { return demo_ + "/windows"; }
+  std::string DriveC() const { return demo_ + "/c"; }
+  // The programs' home and working folder (a print to file lands here).
+  std::string HomeDir() const { return root_ + "/home"; }
+  // Where this test keeps its screens and the programs' output.
+  const std::string& OutputDir() const { return output_; }
+
+  // Starts `program` (calvory, pellion, ...) on the demo installation.
+  ChildProcess& Start(const std::string& program, const std::vector<std::string>& arguments = {});
+
+  // Waits for a managed, viewable window titled `title` (or whose title
+  // starts with it when `prefix`); fails the test with the desktop's
+  // windows and the programs' output when none comes.
+  TopWindow WaitForWindow(const std::string& title, bool prefix = false);
+  // Waits until the window whose title starts with `prefix` holds `text`
+  // in its title (in any case).
+  bool WaitForTitleWith(const std::string& prefix, const std::string& text);
+  // Waits until no viewable window is titled `title`.
+  bool WaitForWindowGone(const std::string& title);
+  // Waits until the window titled `title` has the input focus.
+  bool WaitForActive(const std::string& title);
+  // What the desktop shows and what the programs said, for failure messages.
+  std::string Diagnose();
+
+  // Where control `id` of the dialog template `templateName` (in the
+  // resource library `library`) shows in `dialog`; fails the test when the
+  // template has no such control.
+  ScreenRect TemplateControl(const TopWindow& dialog, const std::string& library, const std::string& templateName,
+                             int id);
+  void ClickTemplateControl(const TopWindow& dialog, const std::string& library, const std::string& templateName,
+                            int id);
+
+  // Compares the window (with its frame) with the reference picture `name`.
+  void ExpectScreenMatches(const TopWindow& window, const std::string& name);
+
+ private:
+  static std::unique_ptr<XSession> session_;
+  std::unique_ptr<XInput> input_;
+  std::vector<std::unique_ptr<ChildProcess>> programs_;
+  std::string root_;
+  std::string demo_;
+  std::string output_;
+  int screensTaken_ = 0;
+};
+
+}  // namespace korv::desktop

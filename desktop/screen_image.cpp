@@ -1,0 +1,104 @@
+// The toolkit before the X headers, whose macros (Status, None) clash with it.
+#include <QImage>
+
+#include "desktop/screen_image.h"
+
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace korv::desktop {
+namespace {
+
+// A pixel counts as changed when a channel moves further than the tolerance;
+// a picture matches while few pixels changed (a caret, a focus rectangle).
+constexpr int kChannelTolerance = 24;
+constexpr double kAllowedShare = 0.004;
+
+std::string ReferenceFolder() { return std::string(KORV_SOURCE_DIR) + "/testdata/desktop"; }
+
+}  // namespace
+
+QImage GrabScreen(Display* display, const ScreenRect& area) {
+  int screenWidth = DisplayWidth(display, DefaultScreen(display));
+  int screenHeight = DisplayHeight(display, DefaultScreen(display));
+  int x = std::clamp(area.x, 0, screenWidth - 1);
+  int y = std::clamp(area.y, 0, screenHeight - 1);
+  int width = std::clamp(area.width - (x - area.x), 1, screenWidth - x);
+  int height = std::clamp(area.height - (y - area.y), 1, screenHeight - y);
+  XSync(display, False);
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  QImage picture(width, height, QImage::Format_RGB32);
+  if (!image) {
+    picture.fill(Qt::black);
+    return picture;
+  }
+  for (int row = 0; row < height; ++row) {
+    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
+    for (int column = 0; column < width; ++column) {
+      unsigned long pixel = XGetPixel(image, column, row);
+      line[column] = qRgb(static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+                          static_cast<int>(pixel & 0xFF));
+    }
+  }
+  XDestroyImage(image);
+  return picture;
+}
+
+std::string PictureDifference::Describe() const {
+  if (sizeDiffers) return "the picture's size differs";
+  return std::to_string(differingShare * 100) + "% of the pixels differ";
+}
+
+PictureDifference Compare(const QImage& actual, const QImage& expected, int channelTolerance) {
+  PictureDifference difference;
+  if (actual.size() != expected.size()) {
+    difference.sizeDiffers = true;
+    return difference;
+  }
+  QImage a = actual.convertToFormat(QImage::Format_RGB32);
+  QImage e = expected.convertToFormat(QImage::Format_RGB32);
+  long differing = 0;
+  for (int row = 0; row < a.height(); ++row) {
+    auto* la = reinterpret_cast<const QRgb*>(a.constScanLine(row));
+    auto* le = reinterpret_cast<const QRgb*>(e.constScanLine(row));
+    for (int column = 0; column < a.width(); ++column) {
+      if (std::abs(qRed(la[column]) - qRed(le[column])) > channelTolerance ||
+          std::abs(qGreen(la[column]) - qGreen(le[column])) > channelTolerance ||
+          std::abs(qBlue(la[column]) - qBlue(le[column])) > channelTolerance) {
+        ++differing;
+      }
+    }
+  }
+  difference.differingShare = static_cast<double>(differing) / std::max(1, a.width() * a.height());
+  return difference;
+}
+
+std::string MatchReference(const QImage& actual, const std::string& name, const std::string& outputDir,
+                           int skippedRows) {
+  std::filesystem::create_directories(outputDir);
+  actual.save(QString::fromStdString(outputDir + "/" + name + ".png"));
+  std::string reference = ReferenceFolder() + "/" + name + ".png";
+  const char* update = std::getenv("KORV_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    std::filesystem::create_directories(ReferenceFolder());
+    actual.save(QString::fromStdString(reference));
+    return {};
+  }
+  QImage expected(QString::fromStdString(reference));
+  if (expected.isNull()) return "no reference picture " + reference + " (KORV_UPDATE_GOLDEN=1 makes it)";
+  auto body = [skippedRows](const QImage& picture) {
+    int top = std::min(skippedRows, picture.height() - 1);
+    return picture.copy(0, top, picture.width(), picture.height() - top);
+  };
+  PictureDifference difference =
+      actual.size() != expected.size() ? PictureDifference{true, 0}
+                                       : Compare(body(actual), body(expected), kChannelTolerance);
+  if (!difference.sizeDiffers && difference.differingShare <= kAllowedShare) return {};
+  return name + ": " + difference.Describe() + " (see " + outputDir + "/" + name + ".png)";
+}
+
+}  // namespace korv::desktop

@@ -1,0 +1,36 @@
+#pragma once
+// Pictures of what the screen shows, and their comparison with the
+// reference pictures kept in testdata/desktop/. Pictures compare by their
+// decoded pixels with a tolerance (a text drawn one pixel aside, a caret
+// blinking), never by the bytes of the PNG file.
+#include <X11/Xlib.h>
+
+#include <string>
+
+#include "desktop/x_windows.h"
+
+class QImage;
+
+namespace korv::desktop {
+
+// The screen's pixels inside `area`, as an RGB32 picture.
+QImage GrabScreen(Display* display, const ScreenRect& area);
+
+struct PictureDifference {
+  bool sizeDiffers = false;
+  double differingShare = 0;  // of all pixels, those beyond the tolerance per channel
+  std::string Describe() const;
+};
+PictureDifference Compare(const QImage& actual, const QImage& expected, int channelTolerance);
+
+// Compares `actual` with the reference `name`.png of testdata/desktop/,
+// leaving out its top `skippedRows` (a title bar, whose text may hold the
+// time and whose colour follows the focus).
+// With KORV_UPDATE_GOLDEN=1 the reference is written anew instead (look at
+// it before committing). `actual` is always kept in `outputDir` as well, so
+// a failing comparison can be looked at. Returns an empty text when it
+// matches, else what differs.
+std::string MatchReference(const QImage& actual, const std::string& name, const std::string& outputDir,
+                           int skippedRows = 0);
+
+}  // namespace korv::desktop

@@ -1,0 +1,158 @@
+// The design program driven by the mouse and keyboard: a design opened by a
+// click in the file list and by a double click, DXF and DSTV files imported
+// through the file dialog, a design printed to PDF through the print
+// dialog, and a dialog that stays above its main window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "desktop/desktop_fixture.h"
+#include "desktop/wait_for.h"
+
+namespace korv::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMainTitle = "Design - ";
+constexpr const char* kOpenTitle = "Open Design";
+constexpr const char* kImportTitle = "Import";
+// The file dialog of the resource library: its controls.
+constexpr const char* kLibrary = "kelvane";
+constexpr const char* kFileTemplate = "SAVEAS";
+constexpr int kFileList = 153;
+constexpr int kOk = 1;
+
+// A DXF drawing of a 100 x 50 rectangle in four lines.
+constexpr const char* kRectangleDxf =
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n8\n0\n10\n0.0\n20\n0.0\n11\n100.0\n21\n0.0\n"
+    "0\nLINE\n8\n0\n10\n100.0\n20\n0.0\n11\n100.0\n21\n50.0\n"
+    "0\nLINE\n8\n0\n10\n100.0\n20\n50.0\n11\n0.0\n21\n50.0\n"
+    "0\nLINE\n8\n0\n10\n0.0\n20\n50.0\n11\n0.0\n21\n0.0\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+class DesignProgramTest : public DesktopTest {
+ protected:
+  TopWindow StartProgram() {
+    Start("calvory");
+    return WaitForWindow(kMainTitle, true);
+  }
+  // The main window once its title names the design `name`.
+  bool WaitForDesign(const std::string& name) { return WaitForTitleWith(kMainTitle, name); }
+  TopWindow OpenDialog() {
+    input().Key("ctrl+o");
+    return WaitForWindow(kOpenTitle);
+  }
+  // The first line of the dialog's file list.
+  ScreenRect FirstFile(const TopWindow& dialog) {
+    ScreenRect list = TemplateControl(dialog, kLibrary, kFileTemplate, kFileList);
+    return {list.x + 4, list.y + 3, list.width / 2, 10};
+  }
+  // Types a host path into the file dialog (its name box has the focus) and
+  // takes it.
+  void ChooseInFileDialog(const std::string& hostPath) {
+    TopWindow dialog = WaitForWindow(kImportTitle);
+    ASSERT_NE(dialog.id, 0u);
+    input().Type(hostPath);
+    input().Key("Return");
+    ASSERT_TRUE(WaitForWindowGone(kImportTitle)) << Diagnose();
+  }
+  std::string ImportFolder() {
+    fs::path folder = fs::path(DriveC()) / "import";
+    fs::create_directories(folder);
+    return folder.string();
+  }
+};
+
+TEST_F(DesignProgramTest, OpensTheDesignClickedInTheList) {
+  TopWindow main = StartProgram();
+  ASSERT_NE(main.id, 0u);
+  TopWindow dialog = OpenDialog();
+  ASSERT_NE(dialog.id, 0u);
+  ExpectScreenMatches(dialog, "calvory_open_design");
+  ScreenRect first = FirstFile(dialog);
+  input().Click(first.CentreX(), first.CentreY());
+  ClickTemplateControl(dialog, kLibrary, kFileTemplate, kOk);
+  ASSERT_TRUE(WaitForWindowGone(kOpenTitle)) << Diagnose();
+  EXPECT_TRUE(WaitForDesign("hanger.des")) << Diagnose();
+}
+
+TEST_F(DesignProgramTest, OpensTheDesignDoubleClickedInTheList) {
+  TopWindow main = StartProgram();
+  ASSERT_NE(main.id, 0u);
+  TopWindow dialog = OpenDialog();
+  ASSERT_NE(dialog.id, 0u);
+  ScreenRect first = FirstFile(dialog);
+  input().DoubleClick(first.CentreX(), first.CentreY());
+  ASSERT_TRUE(WaitForWindowGone(kOpenTitle)) << Diagnose();
+  EXPECT_TRUE(WaitForDesign("hanger.des")) << Diagnose();
+}
+
+TEST_F(DesignProgramTest, ImportsADxfDrawingThroughTheFileDialog) {
+  std::string path = ImportFolder() + "/rect.dxf";
+  std::ofstream(path) << kRectangleDxf;
+  TopWindow main = StartProgram();
+  ASSERT_NE(main.id, 0u);
+  input().Key("ctrl+i");
+  ChooseInFileDialog(path);
+  EXPECT_TRUE(WaitForDesign("rect")) << Diagnose();
+}
+
+TEST_F(DesignProgramTest, ImportsADstvFileThroughTheFileDialog) {
+  std::string path = ImportFolder() + "/plate.nc1";
+  fs::copy_file(fs::path(KORV_SOURCE_DIR) / "testdata/design/exchange/dstv/plate.nc1", path);
+  TopWindow main = StartProgram();
+  ASSERT_NE(main.id, 0u);
+  input().Key("ctrl+i");
+  ChooseInFileDialog(path);
+  EXPECT_TRUE(WaitForDesign("plate")) << Diagnose();
+}
+
+TEST_F(DesignProgramTest, PrintsTheDesignToPdfThroughThePrintDialog) {
+  TopWindow main = StartProgram();
+  ASSERT_NE(main.id, 0u);
+  ASSERT_NE(OpenDialog().id, 0u);
+  // The name box has the focus.
+  input().Type("hanger.des");
+  input().Key("Return");
+  ASSERT_TRUE(WaitForDesign("hanger.des")) << Diagnose();
+  input().Key("alt+f");
+  input().Key("p");
+  TopWindow print = WaitForWindow("Print");
+  ASSERT_NE(print.id, 0u);
+  // The dialog offers printing to a PDF file in the working folder.
+  input().Key("Return");
+  ASSERT_TRUE(WaitForWindowGone("Print")) << Diagnose();
+  auto pdf = [&]() -> std::optional<fs::path> {
+    for (const auto& entry : fs::directory_iterator(HomeDir())) {
+      if (entry.path().extension() == ".pdf" && entry.file_size() > 0) return entry.path();
+    }
+    return std::nullopt;
+  };
+  EXPECT_TRUE(WaitForValue<fs::path>(pdf).has_value()) << "no PDF was printed\n" << Diagnose();
+}
+
+TEST_F(DesignProgramTest, ADialogStaysAboveItsMainWindowAfterAClickOnTheMainWindow) {
+  TopWindow main = StartProgram();
+  ASSERT_NE(main.id, 0u);
+  TopWindow dialog = OpenDialog();
+  ASSERT_NE(dialog.id, 0u);
+  EXPECT_EQ(dialog.transientFor, main.id) << "the dialog is not tied to its owner";
+  // A click on the main window, away from the dialog.
+  int x = main.client.x + 20;
+  int y = main.client.y + main.client.height - 20;
+  input().Click(x, y);
+  auto above = [&] {
+    auto d = FindWindow(display(), kOpenTitle);
+    auto m = FindWindowStartingWith(display(), kMainTitle);
+    return d && m && d->viewable && d->stackIndex > m->stackIndex;
+  };
+  // Settled: it stays so, not just for an instant.
+  EXPECT_TRUE(WaitFor(above)) << Diagnose();
+  EXPECT_FALSE(WaitFor([&] { return !above(); }, 500)) << Diagnose();
+}
+
+}  // namespace
+}  // namespace korv::desktop

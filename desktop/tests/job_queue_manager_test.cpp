@@ -1,0 +1,76 @@
+// The job queue manager driven by the mouse: its modal job editor closed by
+// Cancel or OK gives the main window back, so the next click opens the next
+// dialog; OK writes the queue file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "desktop/desktop_fixture.h"
+#include "desktop/form_layout.h"
+#include "desktop/wait_for.h"
+
+namespace korv::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMainTitle = "Job Queue Manager - ";
+constexpr const char* kAddTitle = "Add Job Queue Entry";
+constexpr const char* kEditTitle = "Edit Job Queue Entry";
+
+// The places the forms give their controls.
+constexpr Twips kAddButton{4700, 900, 1600, 375};
+constexpr Twips kEditButton{4700, 900 + 480, 1600, 375};
+constexpr Twips kJobList{120, 900, 4300, 3600};
+constexpr Twips kEditorOk{600, 3600, 1200, 375};
+constexpr Twips kEditorCancel{2000, 3600, 1200, 375};
+
+class JobQueueManagerTest : public DesktopTest {
+ protected:
+  fs::path QueueFile() const { return fs::path(DriveC()) / "nest" / "system" / "jobqueue.dat"; }
+  void ClickIn(const TopWindow& window, Twips control) {
+    ScreenRect r = FormControlRect(window.client, control);
+    input().Click(r.CentreX(), r.CentreY());
+  }
+};
+
+TEST_F(JobQueueManagerTest, AddThenCancelGivesTheMainWindowBackForTheNextDialog) {
+  Start("ibrant");
+  TopWindow main = WaitForWindow(kMainTitle, true);
+  ASSERT_NE(main.id, 0u);
+  ClickIn(main, kAddButton);
+  TopWindow editor = WaitForWindow(kAddTitle);
+  ASSERT_NE(editor.id, 0u);
+  ExpectScreenMatches(editor, "ibrant_add_job");
+  ClickIn(editor, kEditorCancel);
+  ASSERT_TRUE(WaitForWindowGone(kAddTitle)) << Diagnose();
+  // The main window takes clicks again: the next dialog opens.
+  ClickIn(main, kAddButton);
+  EXPECT_NE(WaitForWindow(kAddTitle).id, 0u);
+}
+
+TEST_F(JobQueueManagerTest, EditThenOkRewritesTheQueueFileAndTheNextDialogOpens) {
+  // An old time on the queue file shows the rewrite whatever the clock's grain.
+  auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(QueueFile(), before);
+  Start("ibrant");
+  TopWindow main = WaitForWindow(kMainTitle, true);
+  ASSERT_NE(main.id, 0u);
+  ExpectScreenMatches(main, "ibrant_main_with_job");
+  // The demo's one job is the first line of the list.
+  ScreenRect list = FormControlRect(main.client, kJobList);
+  input().Click(list.x + 30, list.y + 8);
+  ClickIn(main, kEditButton);
+  TopWindow editor = WaitForWindow(kEditTitle);
+  ASSERT_NE(editor.id, 0u);
+  ExpectScreenMatches(editor, "ibrant_edit_job");
+  ClickIn(editor, kEditorOk);
+  ASSERT_TRUE(WaitForWindowGone(kEditTitle)) << Diagnose();
+  EXPECT_TRUE(WaitFor([&] { return fs::last_write_time(QueueFile()) > before; }))
+      << "the queue file was not rewritten\n" << Diagnose();
+  ClickIn(main, kAddButton);
+  EXPECT_NE(WaitForWindow(kAddTitle).id, 0u);
+}
+
+}  // namespace
+}  // namespace korv::desktop

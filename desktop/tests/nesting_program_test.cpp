@@ -1,0 +1,138 @@
+// The nesting program driven by the mouse and keyboard: a nest opened by a
+// click in the file list and by a double click, a component chosen to add
+// by a double click, a new nest named by typing, and its plate type chosen
+// in the drop-down list by a click.
+#include <gtest/gtest.h>
+
+#include "desktop/desktop_fixture.h"
+#include "desktop/wait_for.h"
+
+namespace korv::desktop {
+namespace {
+
+constexpr const char* kMainTitle = "Nest - ";
+constexpr const char* kOpenTitle = "Open Nest";
+constexpr const char* kNewTitle = "New Nest";
+constexpr const char* kAddTitle = "Select Component to Add";
+constexpr const char* kLibrary = "kelvane";
+constexpr const char* kFileTemplate = "SAVEAS";
+constexpr const char* kComponentTemplate = "COMPONEN";
+constexpr const char* kNewNestTemplate = "NEWNEST";
+constexpr int kFileList = 153;
+constexpr int kPlateX = 157;
+constexpr int kPlateY = 158;
+constexpr int kPlateType = 188;
+constexpr int kOk = 1;
+
+class NestingProgramTest : public DesktopTest {
+ protected:
+  TopWindow StartProgram() {
+    Start("pellion");
+    return WaitForWindow(kMainTitle, true);
+  }
+  bool WaitForTitleWith(const std::string& text) { return DesktopTest::WaitForTitleWith(kMainTitle, text); }
+  // The first line of a dialog's file list.
+  ScreenRect FirstFile(const TopWindow& dialog, const char* templateName) {
+    ScreenRect list = TemplateControl(dialog, kLibrary, templateName, kFileList);
+    return {list.x + 4, list.y + 3, list.width / 2, 10};
+  }
+  // A window titled `title` other than `previous`.
+  TopWindow WaitForAnother(const std::string& title, Window previous) {
+    auto found = WaitForValue<TopWindow>([&]() -> std::optional<TopWindow> {
+      for (const TopWindow& w : ManagedWindows(display())) {
+        if (w.title == title && w.viewable && w.id != previous) return w;
+      }
+      return std::nullopt;
+    });
+    if (!found) ADD_FAILURE() << "no second \"" << title << "\" window\n" << Diagnose();
+    return found.value_or(TopWindow{});
+  }
+  // Names a new nest by typing and leaves its plate dialog open.
+  TopWindow NewNestPlateDialog(const std::string& name) {
+    input().Key("ctrl+n");
+    TopWindow naming = WaitForWindow(kNewTitle);
+    if (naming.id == 0) return naming;
+    // The name box has the focus with its text selected: typing replaces it.
+    input().Type(name);
+    input().Key("Return");
+    TopWindow plate = WaitForAnother(kNewTitle, naming.id);
+    if (plate.id == 0) return plate;
+    // The plate's size.
+    ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateX);
+    input().Type("2000");
+    ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateY);
+    input().Type("1000");
+    return plate;
+  }
+};
+
+TEST_F(NestingProgramTest, OpensTheNestClickedInTheList) {
+  ASSERT_NE(StartProgram().id, 0u);
+  input().Key("ctrl+o");
+  TopWindow dialog = WaitForWindow(kOpenTitle);
+  ASSERT_NE(dialog.id, 0u);
+  ExpectScreenMatches(dialog, "pellion_open_nest");
+  ScreenRect first = FirstFile(dialog, kFileTemplate);
+  input().Click(first.CentreX(), first.CentreY());
+  ClickTemplateControl(dialog, kLibrary, kFileTemplate, kOk);
+  ASSERT_TRUE(WaitForWindowGone(kOpenTitle)) << Diagnose();
+  EXPECT_TRUE(WaitForTitleWith("HANGERS")) << Diagnose();
+}
+
+TEST_F(NestingProgramTest, OpensTheNestDoubleClickedInTheList) {
+  ASSERT_NE(StartProgram().id, 0u);
+  input().Key("ctrl+o");
+  TopWindow dialog = WaitForWindow(kOpenTitle);
+  ASSERT_NE(dialog.id, 0u);
+  ScreenRect first = FirstFile(dialog, kFileTemplate);
+  input().DoubleClick(first.CentreX(), first.CentreY());
+  ASSERT_TRUE(WaitForWindowGone(kOpenTitle)) << Diagnose();
+  EXPECT_TRUE(WaitForTitleWith("HANGERS")) << Diagnose();
+  TopWindow main = WaitForWindow(kMainTitle, true);
+  ExpectScreenMatches(main, "pellion_hangers");
+}
+
+TEST_F(NestingProgramTest, AddsTheComponentDoubleClickedInTheList) {
+  ASSERT_NE(StartProgram().id, 0u);
+  input().Key("ctrl+o");
+  TopWindow open = WaitForWindow(kOpenTitle);
+  ASSERT_NE(open.id, 0u);
+  input().Type("hangers.nst");
+  input().Key("Return");
+  ASSERT_TRUE(WaitForTitleWith("HANGERS")) << Diagnose();
+  input().Key("Insert");
+  TopWindow dialog = WaitForWindow(kAddTitle);
+  ASSERT_NE(dialog.id, 0u);
+  ExpectScreenMatches(dialog, "pellion_select_component");
+  ScreenRect first = FirstFile(dialog, kComponentTemplate);
+  input().DoubleClick(first.CentreX(), first.CentreY());
+  EXPECT_TRUE(WaitForWindowGone(kAddTitle)) << Diagnose();
+}
+
+TEST_F(NestingProgramTest, ANewNestTakesTheTypedName) {
+  ASSERT_NE(StartProgram().id, 0u);
+  TopWindow plate = NewNestPlateDialog("sheets");
+  ASSERT_NE(plate.id, 0u);
+  ExpectScreenMatches(plate, "pellion_new_nest_plate");
+  ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kOk);
+  EXPECT_TRUE(WaitForTitleWith("sheets.nst")) << Diagnose();
+  EXPECT_TRUE(WaitForTitleWith("Plate 2000 x 1000")) << Diagnose();
+}
+
+TEST_F(NestingProgramTest, APlateTypeIsChosenByAClickInTheDropDownList) {
+  ASSERT_NE(StartProgram().id, 0u);
+  TopWindow plate = NewNestPlateDialog("sheets");
+  ASSERT_NE(plate.id, 0u);
+  ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateType);
+  auto list = WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); });
+  ASSERT_TRUE(list.has_value()) << "the drop-down list did not open\n" << Diagnose();
+  // The demo's production folder has two materials: the second is the
+  // list's lower half.
+  input().Click(list->CentreX(), list->y + list->height * 3 / 4);
+  EXPECT_TRUE(WaitFor([&] { return !TopmostPopup(display()); })) << "the list stayed open\n" << Diagnose();
+  ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kOk);
+  EXPECT_TRUE(WaitForTitleWith("MS Mild steel, 20mm")) << Diagnose();
+}
+
+}  // namespace
+}  // namespace korv::desktop

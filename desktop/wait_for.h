@@ -1,0 +1,32 @@
+#pragma once
+// Waiting for what a person waits for (a window to appear, a file to be
+// written) with a deadline: the condition is polled, never assumed after a
+// fixed sleep, so a fast machine is not slowed and a slow one not failed.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
+namespace korv::desktop {
+
+// Deadlines are generous: programs built with sanitizers start slowly on a
+// busy machine, and a wait ends as soon as its condition holds.
+inline constexpr int kWindowWaitMs = 20000;
+
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = kWindowWaitMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+template <typename T>
+std::optional<T> WaitForValue(const std::function<std::optional<T>()>& probe, int milliseconds = kWindowWaitMs) {
+  std::optional<T> value;
+  WaitFor([&] { return (value = probe()).has_value(); }, milliseconds);
+  return value;
+}
+
+}  // namespace korv::desktop

@@ -1,0 +1,104 @@
+#include "desktop/x_input.h"
+
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace korv::desktop {
+namespace {
+
+// Time between the events of one gesture: the toolkit reads a press and its
+// release that arrive in the same instant correctly, but a double click
+// must fall within its interval and still look like two clicks.
+void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+}  // namespace
+
+void XInput::Flush() { XSync(display_, False); }
+
+void XInput::MoveTo(int x, int y) {
+  XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+  Flush();
+  Pause(15);
+}
+
+void XInput::Button(int button, bool down) {
+  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), down ? True : False, CurrentTime);
+  Flush();
+}
+
+void XInput::Click(int x, int y) {
+  MoveTo(x, y);
+  Button(1, true);
+  Pause(20);
+  Button(1, false);
+  Pause(20);
+}
+
+void XInput::DoubleClick(int x, int y) {
+  MoveTo(x, y);
+  for (int i = 0; i < 2; ++i) {
+    Button(1, true);
+    Pause(15);
+    Button(1, false);
+    Pause(40);
+  }
+}
+
+void XInput::KeySym(unsigned long keysym, bool down) {
+  KeyCode code = XKeysymToKeycode(display_, keysym);
+  if (code == 0) return;
+  XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+  Flush();
+}
+
+void XInput::Key(const std::string& chord) {
+  std::vector<unsigned long> held;
+  std::string rest = chord;
+  const std::pair<const char*, unsigned long> modifiers[] = {
+      {"ctrl+", XK_Control_L}, {"shift+", XK_Shift_L}, {"alt+", XK_Alt_L}};
+  for (bool found = true; found;) {
+    found = false;
+    for (const auto& [prefix, keysym] : modifiers) {
+      if (rest.rfind(prefix, 0) == 0 && rest.size() > std::char_traits<char>::length(prefix)) {
+        held.push_back(keysym);
+        rest = rest.substr(std::char_traits<char>::length(prefix));
+        found = true;
+      }
+    }
+  }
+  unsigned long keysym = XStringToKeysym(rest.c_str());
+  for (unsigned long m : held) KeySym(m, true);
+  KeySym(keysym, true);
+  Pause(10);
+  KeySym(keysym, false);
+  for (auto m = held.rbegin(); m != held.rend(); ++m) KeySym(*m, false);
+  Pause(15);
+}
+
+void XInput::TypeChar(char c) {
+  unsigned long keysym = static_cast<unsigned char>(c);
+  if (c == ' ') keysym = XK_space;
+  if (c == '\n') keysym = XK_Return;
+  KeyCode code = XKeysymToKeycode(display_, keysym);
+  if (code == 0) return;
+  // Shift when the character sits on the key's shifted level.
+  bool shift = XkbKeycodeToKeysym(display_, code, 0, 0) != keysym && XkbKeycodeToKeysym(display_, code, 0, 1) == keysym;
+  if (shift) KeySym(XK_Shift_L, true);
+  XTestFakeKeyEvent(display_, code, True, CurrentTime);
+  XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  if (shift) KeySym(XK_Shift_L, false);
+  Flush();
+  Pause(5);
+}
+
+void XInput::Type(const std::string& text) {
+  for (char c : text) TypeChar(c);
+  Pause(10);
+}
+
+}  // namespace korv::desktop

@@ -1,0 +1,34 @@
+#pragma once
+// Pointer and keyboard input sent through the X server's XTest extension:
+// the programs receive it exactly as they would from a person's mouse and
+// keyboard, through the window manager's focus and stacking.
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace korv::desktop {
+
+class XInput {
+ public:
+  explicit XInput(Display* display) : display_(display) {}
+
+  void MoveTo(int x, int y);
+  void Click(int x, int y);
+  void DoubleClick(int x, int y);
+  // A key by its keysym name ("Return", "Escape", "Down", "a", "F4"), with
+  // modifiers held around it: any of "ctrl+", "shift+", "alt+" before it
+  // ("ctrl+i", "alt+f").
+  void Key(const std::string& chord);
+  // Types printable ASCII text, holding Shift where a character needs it.
+  void Type(const std::string& text);
+
+ private:
+  void Button(int button, bool down);
+  void KeySym(unsigned long keysym, bool down);
+  void TypeChar(char c);
+  void Flush();
+
+  Display* display_;
+};
+
+}  // namespace korv::desktop

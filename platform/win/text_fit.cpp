@@ -1,0 +1,110 @@
+#include "platform/win/text_fit.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+
+#include "platform/win/controls_internal.h"
+#include "platform/win/window_impl.h"
+
+namespace korv {
+namespace {
+
+// Pixels a push button keeps between its border and its text on each side.
+constexpr int kButtonTextMargin = 3;
+// Pixels of a group box title's indent and the gap after it.
+constexpr int kGroupTitleMargin = 8;
+
+QString Shown(const QString& text) {
+  // The mnemonic's '&' takes no room; "&&" shows as one '&'.
+  QString shown;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
+
+void Check(std::vector<UnfitText>& unfit, const std::string& text, int needed, int available) {
+  if (needed > available) unfit.push_back({text, needed, available});
+}
+
+void CheckLabel(std::vector<UnfitText>& unfit, const std::string& raw, QLabel* label) {
+  if (label->text().isEmpty() || !label->pixmap().isNull()) return;
+  QFontMetrics metrics(label->font());
+  QString text = label->textFormat() == Qt::RichText ? label->text() : label->text();
+  int margin = label->frameWidth() * 2 + label->margin() * 2;
+  int width = label->width() - margin;
+  if (label->wordWrap()) {
+    // Wrapped: every word must fit a line, and the lines the height.
+    QRect needed = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::TextShowMnemonic, text);
+    Check(unfit, raw, needed.width(), width);
+    Check(unfit, raw, needed.height(), label->height() - margin);
+  } else {
+    Check(unfit, raw, metrics.horizontalAdvance(Shown(text)), width);
+  }
+}
+
+void CheckButton(std::vector<UnfitText>& unfit, const std::string& raw, QAbstractButton* button) {
+  if (button->text().isEmpty()) return;
+  QFontMetrics metrics(button->font());
+  int textWidth = metrics.horizontalAdvance(Shown(button->text()));
+  QStyle* style = button->style();
+  if (qobject_cast<QCheckBox*>(button)) {
+    textWidth += style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) +
+                 style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
+  } else if (qobject_cast<QRadioButton*>(button)) {
+    textWidth += style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) +
+                 style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, button);
+  } else {
+    textWidth += 2 * (kButtonTextMargin + style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+  }
+  Check(unfit, raw, textWidth, button->width());
+}
+
+void CheckGroup(std::vector<UnfitText>& unfit, const std::string& raw, QGroupBox* group) {
+  if (group->title().isEmpty()) return;
+  QFontMetrics metrics(group->font());
+  Check(unfit, raw, metrics.horizontalAdvance(Shown(group->title())) + 2 * kGroupTitleMargin, group->width());
+}
+
+void CheckCaption(std::vector<UnfitText>& unfit, HWND window) {
+  if ((window->style & WS_CAPTION) != WS_CAPTION || window->text.empty() || !window->frame) return;
+  QFont font = window->frame->font();
+  font.setBold(true);
+  font.setPixelSize(kTitleFontPixels);
+  QFontMetrics metrics(font);
+  Check(unfit, window->text, metrics.horizontalAdvance(ToQt(window->text)) + kTitleBarButtonsWidth,
+        window->frame->width());
+}
+
+void CheckTree(std::vector<UnfitText>& unfit, HWND window) {
+  if (QWidget* control = window->control.data()) {
+    if (auto* label = qobject_cast<QLabel*>(control)) CheckLabel(unfit, window->text, label);
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) CheckButton(unfit, window->text, button);
+    if (auto* group = qobject_cast<QGroupBox*>(control)) CheckGroup(unfit, window->text, group);
+  }
+  for (HWND child : window->children) {
+    if (IsLive(child)) CheckTree(unfit, child);
+  }
+}
+
+}  // namespace
+
+std::string UnfitText::Describe() const {
+  return "\"" + text + "\" needs " + std::to_string(needed) + " px, has " + std::to_string(available);
+}
+
+std::vector<UnfitText> TextsThatDoNotFit(HWND window) {
+  std::vector<UnfitText> unfit;
+  if (!IsLive(window)) return unfit;
+  if (!(window->style & WS_CHILD)) CheckCaption(unfit, window);
+  CheckTree(unfit, window);
+  return unfit;
+}
+
+}  // namespace korv
