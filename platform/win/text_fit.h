@@ -27,7 +27,7 @@ std::vector<UnfitText> TextsThatDoNotFit(HWND window);
 // icon, the close, maximise and minimise buttons and the margins of a
 // common window manager's theme), and the caption text's font size: a
 // caption fits when its text and these fit in the window's width.
-inline constexpr int kTitleBarButtonsWidth = 110;
+inline constexpr int kTitleBarButtonsWidth = 108;
 inline constexpr int kTitleFontPixels = 12;
 
 }  // namespace korv

@@ -1395,7 +1395,7 @@ const DialogTemplate kDialogs[] = {
     {{"IMPOPTS", 0}, "Import Options", kModal, kMsSansSerif, 8, 0, 0, 142, 114, kImpoptsControls, std::size(kImpoptsControls)},
     {{"DXFIMPORT", 0}, "DXF Import Error", kModal, kMsSansSerif, 8, 0, 0, 150, 80, kDxfimportControls, std::size(kDxfimportControls)},
     {{"DXFLAYERS", 0}, "DXF Layers", kModal, kMsSansSerif, 8, 0, 0, 182, 130, kDxflayersControls, std::size(kDxflayersControls)},
-    {{"MACROTEMPLATE", 0}, "Macro Template", kModal, kMsSansSerif, 8, 0, 0, 145, 59, kMacrotemplateControls, std::size(kMacrotemplateControls)},
+    {{"MACROTEMPLATE", 0}, "Macro Template", kModal, kMsSansSerif, 8, 0, 0, 144, 59, kMacrotemplateControls, std::size(kMacrotemplateControls)},
     {{"SDLOPTION", 0}, "Development Library Option", kModal, kMsSansSerif, 8, 0, 0, 202, 88, kSdloptionControls, std::size(kSdloptionControls)},
     {{"RGTCYL", 0}, "Right Cylinder", kModal, kMsSansSerif, 8, 0, 0, 448, 216, kRgtcylControls, std::size(kRgtcylControls)},
     {{"OBLCYL", 0}, "Oblique Cylinder", kModal, kMsSansSerif, 8, 0, 0, 388, 191, kOblcylControls, std::size(kOblcylControls)},
