@@ -108,9 +108,9 @@ bool DesktopTest::WaitForTitleWith(const std::string& prefix, const std::string&
   });
 }
 
-bool DesktopTest::WaitForWindowGone(const std::string& title) {
+bool DesktopTest::WaitForWindowGone(const std::string& title, bool prefix) {
   return WaitFor([&] {
-    auto w = FindWindow(display(), title);
+    auto w = prefix ? FindWindowStartingWith(display(), title) : FindWindow(display(), title);
     return !w || !w->viewable;
   });
 }

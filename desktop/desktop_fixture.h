@@ -50,8 +50,9 @@ class DesktopTest : public ::testing::Test {
   // Waits until the window whose title starts with `prefix` holds `text`
   // in its title (in any case).
   bool WaitForTitleWith(const std::string& prefix, const std::string& text);
-  // Waits until no viewable window is titled `title`.
-  bool WaitForWindowGone(const std::string& title);
+  // Waits until no viewable window is titled `title` (or has a title
+  // starting with it when `prefix`).
+  bool WaitForWindowGone(const std::string& title, bool prefix = false);
   // Waits until the window titled `title` has the input focus.
   bool WaitForActive(const std::string& title);
   // What the desktop shows and what the programs said, for failure messages.

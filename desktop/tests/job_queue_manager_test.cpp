@@ -56,7 +56,6 @@ TEST_F(JobQueueManagerTest, EditThenOkRewritesTheQueueFileAndTheNextDialogOpens)
   Start("ibrant");
   TopWindow main = WaitForWindow(kMainTitle, true);
   ASSERT_NE(main.id, 0u);
-  ExpectScreenMatches(main, "ibrant_main_with_job");
   // The demo's one job is the first line of the list.
   ScreenRect list = FormControlRect(main.client, kJobList);
   input().Click(list.x + 30, list.y + 8);

@@ -88,8 +88,6 @@ TEST_F(NestingProgramTest, OpensTheNestDoubleClickedInTheList) {
   input().DoubleClick(first.CentreX(), first.CentreY());
   ASSERT_TRUE(WaitForWindowGone(kOpenTitle)) << Diagnose();
   EXPECT_TRUE(WaitForTitleWith("HANGERS")) << Diagnose();
-  TopWindow main = WaitForWindow(kMainTitle, true);
-  ExpectScreenMatches(main, "pellion_hangers");
 }
 
 TEST_F(NestingProgramTest, AddsTheComponentDoubleClickedInTheList) {
@@ -100,6 +98,7 @@ TEST_F(NestingProgramTest, AddsTheComponentDoubleClickedInTheList) {
   input().Type("hangers.nst");
   input().Key("Return");
   ASSERT_TRUE(WaitForTitleWith("HANGERS")) << Diagnose();
+  ExpectScreenMatches(WaitForWindow(kMainTitle, true), "pellion_hangers");
   input().Key("Insert");
   TopWindow dialog = WaitForWindow(kAddTitle);
   ASSERT_NE(dialog.id, 0u);

@@ -40,13 +40,22 @@ TEST_F(SystemManagerTest, MaterialThenCloseGivesTheMainWindowBackForTheNextEdito
   ClickIn(types, kMaterialTypesClose);
   ASSERT_TRUE(WaitForWindowGone(kMaterialTypesTitle)) << Diagnose();
   ClickIn(main, kProcessButton, kSystemWideFrame);
-  TopWindow process = WaitForWindow(kProcessTitle);
+  TopWindow process = WaitForWindow(kProcessTitle, true);
   ASSERT_NE(process.id, 0u);
-  ExpectScreenMatches(process, "quennet_process_defaults");
   ClickIn(process, kProcessClose);
-  ASSERT_TRUE(WaitForWindowGone(kProcessTitle)) << Diagnose();
+  ASSERT_TRUE(WaitForWindowGone(kProcessTitle, true)) << Diagnose();
   ClickIn(main, kMaterialButton, kSystemWideFrame);
   EXPECT_NE(WaitForWindow(kMaterialTypesTitle).id, 0u);
+}
+
+TEST_F(SystemManagerTest, ProcessOpensTheProcessDefaults) {
+  Start("quennet");
+  TopWindow main = WaitForWindow(kMainTitle);
+  ASSERT_NE(main.id, 0u);
+  ClickIn(main, kProcessButton, kSystemWideFrame);
+  TopWindow process = WaitForWindow(kProcessTitle, true);
+  ASSERT_NE(process.id, 0u);
+  ExpectScreenMatches(process, "quennet_process_defaults");
 }
 
 }  // namespace
