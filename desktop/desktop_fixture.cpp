@@ -23,9 +23,14 @@ void DesktopTest::TearDownTestSuite() { session_.reset(); }
 
 Display* DesktopTest::display() const { return session_->display(); }
 
-std::string DesktopTest::BinDir() { return KORV_BIN_DIR; }
+std::string DesktopTest::BinDir() {
+  // Another build of the same tree may be driven (KORV_DESKTOP_BIN names
+  // its folder of programs).
+  const char* other = std::getenv("KORV_DESKTOP_BIN");
+  return other && *other ? other : KORV_BIN_DIR;
+}
 
-std::string DesktopTest::Library(const std::string& name) { return BinDir() + "/lib" + name + ".so"; }
+std::string DesktopTest::Library(const std::string& name) { return std::string(KORV_BIN_DIR) + "/lib" + name + ".so"; }
 
 void DesktopTest::SetUp() {
   ASSERT_TRUE(session_ && session_->Ready()) << (session_ ? session_->Failure() : "no X session");
@@ -97,6 +102,25 @@ TopWindow DesktopTest::WaitForWindow(const std::string& title, bool prefix) {
   return *found;
 }
 
+TopWindow DesktopTest::ClickUntilWindow(int x, int y, const std::string& title) {
+  constexpr int kAnswerMs = 3000;
+  auto viewable = [&]() -> std::optional<TopWindow> {
+    auto w = FindWindow(display(), title);
+    return w && w->viewable ? w : std::nullopt;
+  };
+  std::optional<TopWindow> found;
+  WaitFor([&] {
+    input().Click(x, y);
+    found = WaitForValue<TopWindow>(viewable, kAnswerMs);
+    return found.has_value();
+  });
+  if (!found) {
+    ADD_FAILURE() << "no window \"" << title << "\" came up\n" << Diagnose();
+    return {};
+  }
+  return WaitForWindow(title);
+}
+
 bool DesktopTest::WaitForTitleWith(const std::string& prefix, const std::string& text) {
   auto lower = [](std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -149,22 +173,21 @@ void DesktopTest::ClickTemplateControl(const TopWindow& dialog, const std::strin
 }
 
 void DesktopTest::ExpectScreenMatches(const TopWindow& window, const std::string& name) {
-  // The picture holds the frame as the user sees it; the title bar is left
-  // out of the comparison (its text may hold the time, its colour follows
-  // the focus), what the program drew is compared.
+  // What the program shows inside the frame the window manager drew round
+  // it: the frame's look is the window manager theme's own.
   // The program may still be painting: the picture is taken once two grabs
   // a moment apart agree, and compared until it matches or time is up.
-  QImage picture = GrabScreen(display(), window.outer);
+  QImage picture = GrabScreen(display(), window.client);
   WaitFor([&] {
-    QImage again = GrabScreen(display(), window.outer);
+    QImage again = GrabScreen(display(), window.client);
     bool settled = again == picture;
     picture = again;
     return settled;
   }, 3000);
   std::string difference;
   WaitFor([&] {
-    difference = MatchReference(picture, name, output_, window.client.y - window.outer.y);
-    if (!difference.empty()) picture = GrabScreen(display(), window.outer);
+    difference = MatchReference(picture, name, output_);
+    if (!difference.empty()) picture = GrabScreen(display(), window.client);
     return difference.empty();
   }, 3000);
   EXPECT_TRUE(difference.empty()) << difference;

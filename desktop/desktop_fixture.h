@@ -29,7 +29,8 @@ class DesktopTest : public ::testing::Test {
 
   // The folder the programs and their libraries were built into.
   static std::string BinDir();
-  // A resource library beside the programs ("kelvane" -> .../libkelvane.so).
+  // A resource library of this build ("kelvane" -> .../libkelvane.so), whose
+  // dialog templates place the controls the tests click.
   static std::string Library(const std::string& name);
   // The demo installation of this test, its Windows directory and drive C.
   const std::string& DemoDir() const { return demo_; }
@@ -50,6 +51,9 @@ class DesktopTest : public ::testing::Test {
   // Waits until the window whose title starts with `prefix` holds `text`
   // in its title (in any case).
   bool WaitForTitleWith(const std::string& prefix, const std::string& text);
+  // Clicks at (x, y) until a window titled `title` comes up, as a person
+  // clicks again when a button was not yet enabled by the click before.
+  TopWindow ClickUntilWindow(int x, int y, const std::string& title);
   // Waits until no viewable window is titled `title` (or has a title
   // starting with it when `prefix`).
   bool WaitForWindowGone(const std::string& title, bool prefix = false);

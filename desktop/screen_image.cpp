@@ -77,8 +77,7 @@ PictureDifference Compare(const QImage& actual, const QImage& expected, int chan
   return difference;
 }
 
-std::string MatchReference(const QImage& actual, const std::string& name, const std::string& outputDir,
-                           int skippedRows) {
+std::string MatchReference(const QImage& actual, const std::string& name, const std::string& outputDir) {
   std::filesystem::create_directories(outputDir);
   actual.save(QString::fromStdString(outputDir + "/" + name + ".png"));
   std::string reference = ReferenceFolder() + "/" + name + ".png";
@@ -90,13 +89,7 @@ std::string MatchReference(const QImage& actual, const std::string& name, const 
   }
   QImage expected(QString::fromStdString(reference));
   if (expected.isNull()) return "no reference picture " + reference + " (KORV_UPDATE_GOLDEN=1 makes it)";
-  auto body = [skippedRows](const QImage& picture) {
-    int top = std::min(skippedRows, picture.height() - 1);
-    return picture.copy(0, top, picture.width(), picture.height() - top);
-  };
-  PictureDifference difference =
-      actual.size() != expected.size() ? PictureDifference{true, 0}
-                                       : Compare(body(actual), body(expected), kChannelTolerance);
+  PictureDifference difference = Compare(actual, expected, kChannelTolerance);
   if (!difference.sizeDiffers && difference.differingShare <= kAllowedShare) return {};
   return name + ": " + difference.Describe() + " (see " + outputDir + "/" + name + ".png)";
 }

@@ -23,14 +23,11 @@ struct PictureDifference {
 };
 PictureDifference Compare(const QImage& actual, const QImage& expected, int channelTolerance);
 
-// Compares `actual` with the reference `name`.png of testdata/desktop/,
-// leaving out its top `skippedRows` (a title bar, whose text may hold the
-// time and whose colour follows the focus).
+// Compares `actual` with the reference `name`.png of testdata/desktop/.
 // With KORV_UPDATE_GOLDEN=1 the reference is written anew instead (look at
 // it before committing). `actual` is always kept in `outputDir` as well, so
 // a failing comparison can be looked at. Returns an empty text when it
 // matches, else what differs.
-std::string MatchReference(const QImage& actual, const std::string& name, const std::string& outputDir,
-                           int skippedRows = 0);
+std::string MatchReference(const QImage& actual, const std::string& name, const std::string& outputDir);
 
 }  // namespace korv::desktop

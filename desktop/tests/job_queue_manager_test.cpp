@@ -59,8 +59,8 @@ TEST_F(JobQueueManagerTest, EditThenOkRewritesTheQueueFileAndTheNextDialogOpens)
   // The demo's one job is the first line of the list.
   ScreenRect list = FormControlRect(main.client, kJobList);
   input().Click(list.x + 30, list.y + 8);
-  ClickIn(main, kEditButton);
-  TopWindow editor = WaitForWindow(kEditTitle);
+  ScreenRect edit = FormControlRect(main.client, kEditButton);
+  TopWindow editor = ClickUntilWindow(edit.CentreX(), edit.CentreY(), kEditTitle);
   ASSERT_NE(editor.id, 0u);
   ExpectScreenMatches(editor, "ibrant_edit_job");
   ClickIn(editor, kEditorOk);
