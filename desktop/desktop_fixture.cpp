@@ -102,7 +102,7 @@ TopWindow DesktopTest::WaitForWindow(const std::string& title, bool prefix) {
   return *found;
 }
 
-TopWindow DesktopTest::ClickUntilWindow(int x, int y, const std::string& title) {
+TopWindow DesktopTest::ClickUntilWindow(const std::vector<std::pair<int, int>>& points, const std::string& title) {
   constexpr int kAnswerMs = 3000;
   auto viewable = [&]() -> std::optional<TopWindow> {
     auto w = FindWindow(display(), title);
@@ -110,7 +110,7 @@ TopWindow DesktopTest::ClickUntilWindow(int x, int y, const std::string& title) 
   };
   std::optional<TopWindow> found;
   WaitFor([&] {
-    input().Click(x, y);
+    for (const auto& [x, y] : points) input().Click(x, y);
     found = WaitForValue<TopWindow>(viewable, kAnswerMs);
     return found.has_value();
   });

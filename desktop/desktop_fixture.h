@@ -51,9 +51,10 @@ class DesktopTest : public ::testing::Test {
   // Waits until the window whose title starts with `prefix` holds `text`
   // in its title (in any case).
   bool WaitForTitleWith(const std::string& prefix, const std::string& text);
-  // Clicks at (x, y) until a window titled `title` comes up, as a person
-  // clicks again when a button was not yet enabled by the click before.
-  TopWindow ClickUntilWindow(int x, int y, const std::string& title);
+  // Clicks at each of `points` in turn until a window titled `title` comes
+  // up, as a person clicks again when the program was not yet ready for the
+  // clicks before (a list still filling, a button not yet enabled).
+  TopWindow ClickUntilWindow(const std::vector<std::pair<int, int>>& points, const std::string& title);
   // Waits until no viewable window is titled `title` (or has a title
   // starting with it when `prefix`).
   bool WaitForWindowGone(const std::string& title, bool prefix = false);

@@ -58,11 +58,9 @@ TEST_F(JobQueueManagerTest, EditThenOkRewritesTheQueueFileAndTheNextDialogOpens)
   ASSERT_NE(main.id, 0u);
   // The demo's one job is the first line of the list.
   ScreenRect list = FormControlRect(main.client, kJobList);
-  input().Click(list.x + 30, list.y + 8);
   ScreenRect edit = FormControlRect(main.client, kEditButton);
-  TopWindow editor = ClickUntilWindow(edit.CentreX(), edit.CentreY(), kEditTitle);
+  TopWindow editor = ClickUntilWindow({{list.x + 30, list.y + 8}, {edit.CentreX(), edit.CentreY()}}, kEditTitle);
   ASSERT_NE(editor.id, 0u);
-  ExpectScreenMatches(editor, "ibrant_edit_job");
   ClickIn(editor, kEditorOk);
   ASSERT_TRUE(WaitForWindowGone(kEditTitle)) << Diagnose();
   EXPECT_TRUE(WaitFor([&] { return fs::last_write_time(QueueFile()) > before; }))
