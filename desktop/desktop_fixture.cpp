@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 
@@ -177,13 +179,26 @@ void DesktopTest::ExpectScreenMatches(const TopWindow& window, const std::string
   // it: the frame's look is the window manager theme's own.
   // The program may still be painting: the picture is taken once two grabs
   // a moment apart agree, and compared until it matches or time is up.
+  // A window the server has mapped but the program has not painted yet is
+  // one colour (black): it is not taken.
+  auto painted = [](const QImage& image) {
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, y) != first) return true;
+      }
+    }
+    return false;
+  };
+  constexpr int kSettleMs = 150;
   QImage picture = GrabScreen(display(), window.client);
   WaitFor([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
     QImage again = GrabScreen(display(), window.client);
-    bool settled = again == picture;
+    bool settled = again == picture && painted(again);
     picture = again;
     return settled;
-  }, 3000);
+  }, 5000);
   std::string difference;
   WaitFor([&] {
     difference = MatchReference(picture, name, output_);
