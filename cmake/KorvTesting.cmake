@@ -26,7 +26,10 @@ set(KORV_SANITIZER_ENV
   "LC_ALL=C.UTF-8")
 
 # korv_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
-# One GoogleTest executable; each test case becomes one CTest test.
+# One GoogleTest executable, run by CTest as one test: the whole program in
+# one process with its tests in a random order (the seed is printed), so a
+# test that depends on what another left behind fails. A single case runs
+# with `bin/<name> --gtest_filter=...`.
 function(korv_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT KORV_TESTS)
@@ -34,11 +37,29 @@ function(korv_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korv_testing GTest::gtest GTest::gtest_main)
-  # gtest_discover_tests flattens a list-valued ENVIRONMENT property, so the
-  # variables are set by running each test (and its discovery) through env.
-  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${KORV_SANITIZER_ENV}")
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  # The GoogleTest and standard headers every test reads are compiled once.
+  target_precompile_headers(${T_NAME} REUSE_FROM korv_test_pch)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_shuffle --gtest_brief=1
+    WORKING_DIRECTORY ${KORV_BIN_DIR})
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 900)
+endfunction()
+
+# Code that only tests run (the tests themselves, their fixtures, probes
+# and benchmarks, under a tests/, testing/ or e2e/ folder) is compiled
+# without optimisation: the code under test keeps the build's own flags, and
+# the test code, mostly expanded assertion macros, builds far faster.
+function(korv_unoptimise_test_code dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  if(dir MATCHES "/(tests|testing|e2e)(/|$)")
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(NOT type STREQUAL "UTILITY" AND NOT type STREQUAL "INTERFACE_LIBRARY")
+        target_compile_options(${target} PRIVATE -O0)
+      endif()
+    endforeach()
+  endif()
+  get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(child ${children})
+    korv_unoptimise_test_code(${child})
+  endforeach()
 endfunction()
