@@ -46,8 +46,10 @@ endfunction()
 
 # Code that only tests run (the tests themselves, their fixtures, probes
 # and benchmarks, under a tests/, testing/ or e2e/ folder) is compiled
-# without optimisation: the code under test keeps the build's own flags, and
-# the test code, mostly expanded assertion macros, builds far faster.
+# without optimisation and, in a sanitized build, with AddressSanitizer but
+# without UndefinedBehaviorSanitizer's checks: the code under test keeps the
+# build's own flags and both sanitizers, and the test code, mostly expanded
+# assertion macros, builds in half the time.
 function(korv_unoptimise_test_code dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   if(dir MATCHES "/(tests|testing|e2e)(/|$)")
@@ -55,6 +57,9 @@ function(korv_unoptimise_test_code dir)
       get_target_property(type ${target} TYPE)
       if(NOT type STREQUAL "UTILITY" AND NOT type STREQUAL "INTERFACE_LIBRARY")
         target_compile_options(${target} PRIVATE -O0)
+        if(KORV_SANITIZE)
+          target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+        endif()
       endif()
     endforeach()
   endif()

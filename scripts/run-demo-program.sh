@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Creates the demo installation on first run (and completes an older one
-# without overwriting anything) and starts the suite's main program, the
-# design program, on it. Argument: the folder the programs were built
-# into; the rest goes to the program.
+# Starts one of the seven programs on the demo installation, creating the
+# installation on first use (an older one is completed without overwriting
+# anything) and building the programs when they are not built yet:
+#   scripts/run-demo-program.sh NAME [arguments for the program]
+# NAME: calvory (design), pellion (nesting), ibrant (job queue manager),
+# yarlow (DNC server), quennet (system manager), jorrel (tape viewer),
+# filter (tape filter).
 set -euo pipefail
-bin=$(cd "$1" && pwd)
+cd "$(dirname "$0")/.."
+programs=" calvory pellion ibrant yarlow quennet jorrel filter "
+name=${1:-}
+if [[ -z "$name" || "$programs" != *" $name "* ]]; then
+  echo "usage: $0 NAME [arguments]; NAME is one of:$programs" >&2
+  exit 2
+fi
 shift
-demo=$("$(dirname "$0")/make-demo-installation.sh")
+[ -x "build/release/bin/$name" ] || scripts/build-programs.sh
+demo=$(scripts/make-demo-installation.sh)
 export KORVALINE_WINDIR="$demo/windows"
-for program in calvory pellion yarlow ibrant quennet jorrel; do
-  if [ -x "$bin/$program" ]; then
-    exec "$bin/$program" "$@"
-  fi
-done
-echo "No program has been built yet."
-exit 1
+exec "build/release/bin/$name" "$@"

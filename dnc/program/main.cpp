@@ -1,10 +1,13 @@
 // The DNC server program.
 #include "dnc/core/dnc_clock.h"
+#include "dnc/program/frm_dnc.h"
 #include "dnc/program/yarlow_program.h"
+#include "formshared/installation_notice.h"
 #include "platform/forms/app.h"
 
 int main(int argc, char** argv) {
   korv::InitForms(argc, argv, "yarlow");
+  if (korv::ReportMissingInstallation(korv::kDncAppTitle)) return 1;
   korv::SystemClock clock;
   korv::YarlowProgram program(clock);
   program.Start();

@@ -1,9 +1,12 @@
 // Ibrant, the job queue manager.
+#include "formshared/installation_notice.h"
 #include "jobqueue/manager/main_form.h"
+#include "jobqueue/manager/manager_state.h"
 #include "platform/forms/app.h"
 
 int main(int argc, char** argv) {
   korv::InitForms(argc, argv, "ibrant");
+  if (korv::ReportMissingInstallation(korv::kManagerAppTitle)) return 1;
   korv::JobQueueApp app;
   korv::FrmJobQueue form(app);
   form.Load();

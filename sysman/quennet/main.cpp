@@ -1,9 +1,12 @@
 // Quennet, the system manager.
+#include "formshared/installation_notice.h"
 #include "platform/forms/app.h"
+#include "sysman/core/sysman_settings.h"
 #include "sysman/quennet/main_form.h"
 
 int main(int argc, char** argv) {
   korv::InitForms(argc, argv, "quennet");
+  if (korv::ReportMissingInstallation(korv::kSysManTitle)) return 1;
   korv::SysManApp app;
   korv::FrmSysMan form(app);
   form.Load();
