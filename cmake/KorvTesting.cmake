@@ -37,22 +37,27 @@ function(korv_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korv_testing GTest::gtest GTest::gtest_main)
-  # The GoogleTest and standard headers every test reads are compiled once.
+  # The GoogleTest and standard headers every test reads are compiled once,
+  # and a program's test files are compiled as one: they instantiate the
+  # same assertion templates, which one compile then makes only once.
+  # Position-independent like the Qt-using tests, so one header serves all.
+  target_compile_options(${T_NAME} PRIVATE -fPIC)
   target_precompile_headers(${T_NAME} REUSE_FROM korv_test_pch)
+  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_shuffle --gtest_brief=1
     WORKING_DIRECTORY ${KORV_BIN_DIR})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 900)
 endfunction()
 
 # Code that only tests run (the tests themselves, their fixtures, probes
-# and benchmarks, under a tests/, testing/ or e2e/ folder) is compiled
+# and benchmarks, under a tests/, testing/, e2e/ or desktop/ folder) is compiled
 # without optimisation and, in a sanitized build, with AddressSanitizer but
 # without UndefinedBehaviorSanitizer's checks: the code under test keeps the
 # build's own flags and both sanitizers, and the test code, mostly expanded
 # assertion macros, builds in half the time.
 function(korv_unoptimise_test_code dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  if(dir MATCHES "/(tests|testing|e2e)(/|$)")
+  if(dir MATCHES "/(tests|testing|e2e|desktop)(/|$)")
     foreach(target ${targets})
       get_target_property(type ${target} TYPE)
       if(NOT type STREQUAL "UTILITY" AND NOT type STREQUAL "INTERFACE_LIBRARY")
