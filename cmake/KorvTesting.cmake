@@ -25,6 +25,11 @@ set(KORV_SANITIZER_ENV
   "QT_QPA_PLATFORM=offscreen"
   "LC_ALL=C.UTF-8")
 
+# Test programs whose files are compiled one by one (see korv_add_test).
+set(KORV_TESTS_COMPILED_APART
+  common_draw_golden_test edit_test part_files_test dnc_protocols_test design_shapes_test design_exchange_test
+  design_macro_test design_shell_test nest_files_test nest_postproc_test nest_shell_test e2e_test)
+
 # korv_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest executable, run by CTest as one test: the whole program in
 # one process with its tests in a random order (the seed is printed), so a
@@ -37,13 +42,19 @@ function(korv_add_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korv_testing GTest::gtest GTest::gtest_main)
-  # The GoogleTest and standard headers every test reads are compiled once,
-  # and a program's test files are compiled as one: they instantiate the
-  # same assertion templates, which one compile then makes only once.
-  # Position-independent like the Qt-using tests, so one header serves all.
+  # The GoogleTest and standard headers every test reads are compiled once
+  # (position-independent like the tests that use Qt, so one header serves
+  # all).
   target_compile_options(${T_NAME} PRIVATE -fPIC)
   target_precompile_headers(${T_NAME} REUSE_FROM korv_test_pch)
-  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+  # A program's test files are compiled as one: they instantiate the same
+  # assertion templates, which one compile then makes only once. A
+  # file-local helper of the same name in two test files of one program
+  # then clashes, reported as a redefinition; the programs listed in
+  # KORV_TESTS_COMPILED_APART still have such files.
+  if(NOT T_NAME IN_LIST KORV_TESTS_COMPILED_APART)
+    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+  endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_shuffle --gtest_brief=1
     WORKING_DIRECTORY ${KORV_BIN_DIR})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 900)
@@ -57,7 +68,8 @@ endfunction()
 # assertion macros, builds in half the time.
 function(korv_unoptimise_test_code dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  if(dir MATCHES "/(tests|testing|e2e|desktop)(/|$)")
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${dir})
+  if(relative MATCHES "(^|/)(tests|testing|e2e|desktop)(/|$)")
     foreach(target ${targets})
       get_target_property(type ${target} TYPE)
       if(NOT type STREQUAL "UTILITY" AND NOT type STREQUAL "INTERFACE_LIBRARY")

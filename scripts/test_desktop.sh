@@ -1,30 +1,24 @@
 #!/usr/bin/env bash
 # Runs the desktop tests: the programs on a private X desktop (Xvfb and the
 # openbox window manager), driven by real pointer and key events. Installs
-# the Debian packages they need when any is missing, builds the tests and
-# the programs in the build folder (by default build/test, the one
-# scripts/test.sh builds), and runs them. Arguments go to the test program
+# what the build needs (scripts/setup.sh), builds the tests and the programs
+# in build/test, the build scripts/test.sh runs every test in, and runs
+# them. Arguments go to the test program
 # (e.g. --gtest_filter=JobQueue*). KORV_UPDATE_GOLDEN=1 writes the reference
 # screens of testdata/desktop anew; KORV_DESKTOP_OUTPUT=folder keeps the
 # screens each test took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-packages=(xvfb openbox libx11-dev libxtst-dev)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-build=${KORV_DESKTOP_BUILD:-build/test}
-jobs=$(nproc)
-cmake -S . -B "$build" -G Ninja -DKORV_SANITIZE=ON -DKORV_TESTS=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" -j "$jobs" --target desktop_test
+build=build/test
+scripts/configure-test-build.sh
+cmake --build "$build" -j "$(nproc)" --target desktop_test
+# The programs carry the sanitizers of the test build; they report as the
+# tests do (Qt's own leaks at exit are suppressed).
+root=$(pwd)
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:suppressions=$root/cmake/asan.supp"
+export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
