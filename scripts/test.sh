@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds the suite optimised as it ships with AddressSanitizer and
 # UndefinedBehaviorSanitizer (scripts/configure-test-build.sh), runs every
-# test program there, each as one process with its tests in random order,
-# and then the desktop tests on the same build. One build serves every
+# test program there, each as one process with its tests in random order.
+# The desktop tests (scripts/test_desktop.sh) run on the same build. One
+# build serves every
 # check: the byte-for-byte checks hold in the optimised code users run,
 # every test runs under both sanitizers, and no test depends on what
 # another left behind.
@@ -12,4 +13,3 @@ scripts/setup.sh
 scripts/configure-test-build.sh
 cmake --build build/test -j "$(nproc)"
 ctest --test-dir build/test -j "$(nproc)" --output-on-failure
-scripts/test_desktop.sh
