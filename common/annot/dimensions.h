@@ -6,13 +6,14 @@
 
 #include <string>
 
+#include "common/geom/tolerances.h"
 #include "common/model/design_database.h"
 
 namespace korv {
 
-// The large-angle sweep used while Shift is held (2π as the angle code has
-// always written it).
-inline constexpr double kFullTurnForLargeAngle = 6.283185308;
+// The full turn from which the large-angle sweep is taken while Shift is
+// held: twice the geometry's pi, one digit above its own 2π.
+inline constexpr double kFullTurnForLargeAngle = 2 * PI;
 
 Element* CreateLineDimension(DesignDatabase& design, const Point& firstPoint,
                              const Point& secondPoint, const Point& anchor);

@@ -20,8 +20,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kPi = 3.141592654;
-
 Point Moved(const Point& p, const Point& offset) { return {p.x + offset.x, p.y + offset.y}; }
 
 // The profile element whose span holds the point, or null.
@@ -118,7 +116,7 @@ void DrawDirectionArrow(HDC dc, const Element* profile, const LeadInRecord& lead
   SelectObject(dc, pen != nullptr ? pen : CurrentPens().outlinePen);
   DrawLineWorld(dc, e, q);
   const Point m{e.x + (q.x - e.x) / 2.0, e.y + (q.y - e.y) / 2.0};
-  const double half = arrowAngle / 2.0 * kPi / 180.0;
+  const double half = arrowAngle / 2.0 * PI / 180.0;
   Point barb{};
   RotatePointAbout(m, barb, q, half);
   DrawLineWorld(dc, barb, q);

@@ -7,6 +7,7 @@
 #include "common/draw/draw_state.h"
 #include "common/draw/primitives.h"
 #include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
 #include "common/model/design_database.h"
 #include "common/model/element.h"
 #include "platform/win/gdi.h"
@@ -14,8 +15,6 @@
 namespace korv {
 
 namespace {
-
-constexpr double kPi = 3.141592654;
 
 // A frame whose u axis runs along a unit direction from an origin.
 struct Frame2 {
@@ -38,7 +37,7 @@ const DimensionStyle& Style() {
   return design != nullptr ? design->dimensionStyle : none;
 }
 
-double HalfArrowAngle() { return Style().arrowAngle * kPi / 360.0; }
+double HalfArrowAngle() { return Style().arrowAngle * PI / 360.0; }
 
 // Whether a value's text box can reach the window of a full redraw. The box
 // was measured in another font size than the view's: the box's own size
@@ -188,7 +187,7 @@ void DrawAngleDimension(HDC dc, Element* dimension) {
   PixelLine(dc, f1.At(d.radius, 0.0), f1.At(d.radius - across, t * along));
   PixelLine(dc, f2.At(d.radius, 0.0), f2.At(d.radius + across, -t * along));
   PixelLine(dc, f2.At(d.radius, 0.0), f2.At(d.radius - across, -t * along));
-  ValueText(dc, d.anchor, {1.0, 0.0}, d.textBox, d.angle / kPi * 180.0, kDimAngleKind, false);
+  ValueText(dc, d.anchor, {1.0, 0.0}, d.textBox, d.angle / PI * 180.0, kDimAngleKind, false);
 }
 
 }  // namespace

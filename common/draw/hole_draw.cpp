@@ -6,6 +6,7 @@
 #include "common/draw/draw_state.h"
 #include "common/draw/primitives.h"
 #include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
 #include "common/model/element.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/gdi.h"
@@ -14,7 +15,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kPi = 3.141592654;
 constexpr std::uint8_t kCornerRadius = 1;
 constexpr std::uint8_t kCornerChamfer = 2;
 
@@ -36,7 +36,7 @@ void DrawRoundHole(HDC dc, const SetData& set, const Point& c) {
   DrawCircleWorld(dc, c, radius);
   if (round.tapped != 0) {
     const double r = 1.2 * radius;
-    const double a = kPi / 12.0;
+    const double a = PI / 12.0;
     DrawArcWorld(dc, c, {c.x + r * std::cos(-a), c.y + r * std::sin(-a)}, {c.x + r * std::cos(a), c.y + r * std::sin(a)},
                  r);
   }
@@ -109,7 +109,7 @@ void DrawHoleSet(HDC dc, const Element* setElement, const Element* hole, const P
   }
   SelectObject(dc, pen);
   if (h.excluded != 0 && set.showExcluded == 0 && !flagged) return;
-  const HoleFrame frame{c, h.angle * kPi / 180.0};
+  const HoleFrame frame{c, h.angle * PI / 180.0};
   DrawPointCross(dc, c);
   switch (set.params.holeKind) {
     case 1: DrawRoundHole(dc, set, c); break;

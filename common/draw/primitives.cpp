@@ -5,6 +5,7 @@
 
 #include "common/draw/draw_state.h"
 #include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
 #include "common/model/element.h"
 #include "common/view/view_mapping.h"
 #include "platform/win/gdi.h"
@@ -13,7 +14,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307;
 // A pixel arc wider or higher than this is not handed to GDI.
 constexpr std::int32_t kMaxPixelArc = 5000;
 
@@ -146,7 +146,7 @@ void DrawCircleWorld(HDC dc, const Point& centre, double radius) {
     return;
   }
   const Point start{centre.x + radius, centre.y};
-  DrawChords(dc, centre, start, start, radius, kTwoPi);
+  DrawChords(dc, centre, start, start, radius, TWO_PI);
 }
 
 void DrawPixelLine(HDC dc, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {

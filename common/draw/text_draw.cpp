@@ -7,6 +7,7 @@
 #include "common/draw/draw_state.h"
 #include "common/draw/primitives.h"
 #include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/model/element.h"
 #include "common/ui/ui_resources.h"
@@ -18,7 +19,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kPi = 3.141592654;
 constexpr unsigned kHeadSpacingLabel = 30020;
 constexpr unsigned kStopLabel = 30080;
 constexpr unsigned kStartLabel = 30085;
@@ -112,7 +112,7 @@ void DrawTextElement(HDC dc, Element* text) {
 
 void DrawHeadSpacing(HDC dc, Element* marker) {
   if (dc == nullptr || marker == nullptr) return;
-  const std::int32_t w = WorldTextHeightToPixels(marker->headSpacing.labelHeight, kPi / 2.0);
+  const std::int32_t w = WorldTextHeightToPixels(marker->headSpacing.labelHeight, PI / 2.0);
   RefreshInstance(marker);
   const HeadSpacingData& h = marker->headSpacing;
   const PixelPoint p = WorldToScreen(h.position);
@@ -125,7 +125,7 @@ void DrawHeadSpacing(HDC dc, Element* marker) {
   DrawPixelLine(dc, x1, b.y, x2, b.y);
   DrawPixelLine(dc, x1, a.y, x2, a.y);
   if (IsMetafileDC(dc)) return;
-  HFONT font = CreateWorldFont(h.labelHeight, 3.0 * kPi / 2.0);
+  HFONT font = CreateWorldFont(h.labelHeight, 3.0 * PI / 2.0);
   HGDIOBJ oldFont = SelectObject(dc, font);
   const UINT oldAlign = SetTextAlign(dc, TA_CENTER | TA_TOP);
   SetBkMode(dc, TRANSPARENT);

@@ -20,7 +20,6 @@ namespace korv {
 namespace {
 
 // The right angle as the turn keys have always used it.
-constexpr double kRightAngle = 1.570796327;
 
 bool IsDimension(const Element* e) { return e != nullptr && IsDimensionKind(e->kind); }
 
@@ -441,10 +440,10 @@ void TurnDraggedElement(DrawSink* dc, DesignDatabase& design, char key) {
   double angle = 0.0;
   switch (key) {
     case '*':
-      angle = kRightAngle;
+      angle = HALF_PI;
       break;
     case '/':
-      angle = -kRightAngle;
+      angle = -HALF_PI;
       break;
     case '+':
       angle = s.stepValue * PI / 180.0;

@@ -47,7 +47,7 @@ double Atan2Positive(double dx, double dy) {
 double NormaliseAngle(double angle) {
   double r = std::fmod(angle, TWO_PI);
   if (r < 0.0) r += TWO_PI;
-  if (r > TWO_PI - kCoincidenceTolerance && r < TWO_PI + kCoincidenceTolerance) r = 0.0;
+  if (r > TWO_PI - kAngleTolerance && r < TWO_PI + kAngleTolerance) r = 0.0;
   return r;
 }
 

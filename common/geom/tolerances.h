@@ -1,4 +1,7 @@
-// Geometry constants of the element model, named once for every caller.
+// Angle constants and tolerances of the element model, named once for
+// every caller: a copy of π or of a tolerance written again elsewhere drifts
+// from these, and a half circle is then treated one way when it lies above
+// its chord and another way below.
 #pragma once
 
 namespace korv {
@@ -7,9 +10,16 @@ namespace korv {
 inline constexpr double kCoincidenceTolerance = 0.0005;
 // Two directions are parallel when both components agree within this.
 inline constexpr double kParallelTolerance = 1e-9;
+// Two angles (radians) are the same when they differ by less than this;
+// a normalised angle this close below 2π counts as 0, and a sweep this
+// close to π counts as a half turn.
+inline constexpr double kAngleTolerance = 0.0005;
 // The drawing code works with these nine-decimal values of pi, not the
-// machine's full-precision one; stored geometry depends on them.
+// machine's full-precision one; stored geometry depends on them. Angles
+// from atan2 differ from them in the tenth decimal, far inside the angle
+// tolerance.
 inline constexpr double PI = 3.141592654;
 inline constexpr double TWO_PI = 6.283185307;
+inline constexpr double HALF_PI = 1.570796327;
 
 }  // namespace korv

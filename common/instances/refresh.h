@@ -5,6 +5,7 @@
 // that instance and computes the instance's extents.
 #pragma once
 
+#include "common/geom/tolerances.h"
 #include "common/model/element.h"
 #include "common/program/program_state.h"
 
@@ -15,10 +16,6 @@ class ProgramHooks;
 // The hooks whose geometry-set swap the refresh calls (null: the design
 // program's, which changes nothing); returns the hooks they replace.
 ProgramHooks* SetRefreshHooks(ProgramHooks* hooks);
-
-// Below this difference (radians) an instance's angle counts as its
-// definition's.
-inline constexpr double kAngleTolerance = 0.0005;
 
 void RefreshInstance(Element* element);
 void RotateElementOrientation(Element* element, double angle);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/geom/tolerances.h"
 #include "common/settings/settings_io.h"
 #include "platform/text/c_locale.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 using namespace settings_io;
 
-constexpr double kPi = 3.141592654;
 constexpr size_t kRecentEntryChars = kRecentFileEntrySize - 1;
 
 struct ColourKey {
@@ -128,8 +128,8 @@ DirectionArrowRecord MakeDirectionArrow(double size, double angleDegrees) {
   DirectionArrowRecord arrow;
   arrow.size = size;
   arrow.angleDegrees = angleDegrees;
-  arrow.dx = size * std::cos(angleDegrees * kPi / 360.0);
-  arrow.dy = size * std::sin(angleDegrees * kPi / 360.0);
+  arrow.dx = size * std::cos(angleDegrees * PI / 360.0);
+  arrow.dy = size * std::sin(angleDegrees * PI / 360.0);
   return arrow;
 }
 

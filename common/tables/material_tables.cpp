@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/geom/tolerances.h"
 #include "common/model/element.h"
 #include "common/program/program_state.h"
 #include "common/settings/settings.h"
@@ -12,8 +13,6 @@
 
 namespace korv {
 namespace {
-
-constexpr double kPi = 3.141592654;
 
 std::string Cut(std::string text, size_t size) {
   if (size == 0) return {};
@@ -67,7 +66,7 @@ ScannedRow ScanThicknessRow(std::string_view text) {
 
 bool ContainsText(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-double Degrees(double radians) { return radians * 180.0 / kPi; }
+double Degrees(double radians) { return radians * 180.0 / PI; }
 
 // The directory the kept material descriptions belong to; the texts are
 // one of the program-wide lists, freed with the others at exit.
@@ -189,14 +188,14 @@ int ReadProcessRecord(std::string_view process, double thickness, ProcessParamet
   if (record.lineMarkRate == 0) record.lineMarkRate = 10.0;
   const std::string leadIn = text("LeadIn", "Line");
   record.leadInType = ContainsText(leadIn, "Arc") ? kLeadInArc : ContainsText(leadIn, "A180") ? kLeadInA180 : kLeadInLine;
-  record.leadInAngle = StrToDoubleC(text("Angle", "0")) * kPi / 180.0;
+  record.leadInAngle = StrToDoubleC(text("Angle", "0")) * PI / 180.0;
   record.leadInExtension = static_cast<int32_t>(AtoiC(text("Extension", "1")));
   const std::string leadOut = text("LeadOut", "");
   record.leadOutType = ContainsText(leadOut, "Arc")    ? kLeadOutArc
                        : ContainsText(leadOut, "A180") ? kLeadOutA180
                        : ContainsText(leadOut, "Line") ? kLeadOutLine
                                                        : kLeadOutNone;
-  record.leadOutAngle = StrToDoubleC(text("LeadOutAngle", "0")) * kPi / 180.0;
+  record.leadOutAngle = StrToDoubleC(text("LeadOutAngle", "0")) * PI / 180.0;
   record.leadOutExtension = static_cast<int32_t>(AtoiC(text("LeadOutExtension", "0")));
   record.leadOutPercent = StrToDoubleC(text("LeadOutPercent", "0"));
   if (!(record.leadOutPercent > 0)) record.leadOutPercent = 0;

@@ -20,8 +20,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kPi = 3.141592654;
-constexpr double kTwoPi = 6.283185307;
 // Narrowest world window a zoom gives, in mm.
 constexpr double kMinimumWindow = 0.01;
 constexpr double kExtentsMargin = 0.05;
@@ -453,7 +451,7 @@ HFONT CreateWorldFont(double height, double angle) {
   std::int32_t n = WorldTextHeightToPixels(height, angle);
   if (n < 2) n = 1;
   if (n >= kMaxFontPixels) n = kMaxFontPixels;
-  const int tenths = TruncToPixel(angle / kPi * 1800);
+  const int tenths = TruncToPixel(angle / PI * 1800);
   return CreateFont(n, 0, tenths, tenths, FW_LIGHT, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, kClipLhAngles,
                     PROOF_QUALITY, FF_SWISS | kDefaultPitch, "Arial");
 }

@@ -2,6 +2,7 @@
 // pecking cycle per tool and three labelled subroutines.
 #include <cmath>
 
+#include "common/geom/tolerances.h"
 #include "design/drill/drill_drivers.h"
 #include "design/drill/drill_job.h"
 
@@ -32,7 +33,6 @@ constexpr int kSpindleLabel = 1;
 constexpr int kRetractLabel = 2;
 constexpr int kToolChangeLabel = 3;
 
-constexpr double kPi = 3.141592654;
 constexpr double kMarkFeedDiameter = 22;
 
 }  // namespace
@@ -108,7 +108,7 @@ void ConversationalDrillPP::SelectTool(int station, int type, double size1, doub
   switch (type) {
     case kHoleTool:
       radius_ = size1 / 2;
-      depth_ = radius_ * std::tan((90.0 - drillAngle_ / 2) * kPi / 180.0) + overrun_ + Thickness();
+      depth_ = radius_ * std::tan((90.0 - drillAngle_ / 2) * PI / 180.0) + overrun_ + Thickness();
       feed_ = FeedForDiameter(*this, size1);
       break;
     case kCSinkTool:

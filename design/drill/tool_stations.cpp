@@ -2,14 +2,13 @@
 
 #include <cstdio>
 
+#include "common/geom/tolerances.h"
 #include "platform/profile/profile.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
 
 namespace {
-
-constexpr double kPi = 3.141592654;
 
 // The size key that orders tools within a type.
 double SizeKey(const DrillTool* t) {
@@ -24,7 +23,7 @@ double SizeKey(const DrillTool* t) {
     case kCRectTool:
       return t->size1 * t->size2 - 2 * t->corner * t->corner;
     case kFRectTool:
-      return t->size1 * t->size2 - kPi * t->corner * t->corner + t->corner * t->corner;
+      return t->size1 * t->size2 - PI * t->corner * t->corner + t->corner * t->corner;
     default:
       return 0;
   }

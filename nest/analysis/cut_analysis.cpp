@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/profile/profile_area.h"
 #include "common/settings/settings.h"
@@ -19,7 +20,6 @@ namespace {
 
 // A rapid shorter than this keeps the torch down: no new pierce follows.
 constexpr double kSamePoint = 0.0005;
-constexpr double kHalfPi = 0.5 * 3.141592654;
 constexpr double kMinutesPerSecond = 0.016666666666666666;
 // Steps shorter than this in time are not charged.
 constexpr double kNoTime = 0.0005;
@@ -37,7 +37,7 @@ double LeadInLength(const LeadInRecord& in) {
   switch (LeadInKind(in)) {
     case 123: return in.length;
     case 124:
-    case 126: return kHalfPi * in.length;
+    case 126: return HALF_PI * in.length;
     default: return 0.0;
   }
 }
@@ -45,7 +45,7 @@ double LeadOutLength(const LeadOutRecord& out) {
   switch (out.type) {
     case 131: return out.length;
     case 132:
-    case 134: return kHalfPi * out.length;
+    case 134: return HALF_PI * out.length;
     default: return 0.0;
   }
 }

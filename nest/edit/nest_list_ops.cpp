@@ -4,6 +4,7 @@
 
 #include "common/draw/nest_draw.h"
 #include "common/geom/predicates.h"
+#include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
@@ -15,9 +16,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kTol = 0.0005;
-constexpr double kTwoPi = 2 * 3.14159265358979323846;
-
 struct DragMemory {
   std::vector<Element*> selection;
   Element* offsetPart = nullptr;
@@ -27,12 +25,14 @@ DragMemory& Memory() { return ProgramMember<DragMemory>(); }
 double Sweep(const Point& c, const Point& from, const Point& to, int direction) {
   double s = std::atan2(to.y - c.y, to.x - c.x) - std::atan2(from.y - c.y, from.x - c.x);
   if (direction < 0) s = -s;
-  while (s < 0) s += kTwoPi;
-  while (s >= kTwoPi) s -= kTwoPi;
+  while (s < 0) s += TWO_PI;
+  while (s >= TWO_PI) s -= TWO_PI;
   return s;
 }
 
-bool Near(const Point& a, const Point& b) { return std::fabs(a.x - b.x) <= kTol && std::fabs(a.y - b.y) <= kTol; }
+bool Near(const Point& a, const Point& b) {
+  return std::fabs(a.x - b.x) <= kCoincidenceTolerance && std::fabs(a.y - b.y) <= kCoincidenceTolerance;
+}
 
 // The length of the element from its start to `to` (its end: all of it).
 double LengthTo(const Element* e, const Point& start, const Point& to, bool whole) {
@@ -42,7 +42,7 @@ double LengthTo(const Element* e, const Point& start, const Point& to, bool whol
   if (base->kind != kCircleKind) return 0;
   const CircleData& c = base->circle;
   double sweep = Sweep(c.centre, start, to, e->pfElem.direction < 0 ? -1 : 1);
-  if (whole && Near(start, to)) sweep = kTwoPi;
+  if (whole && Near(start, to)) sweep = TWO_PI;
   return sweep * c.radius;
 }
 
@@ -61,7 +61,7 @@ double ProfileLengthToPoint(const Element* profile, int mode, const Point& point
   double flagged = 0;
   for (const Element* e = pd.first; e != nullptr; e = e->next) {
     const Point start = ElementStartPoint(profile, e);
-    const bool here = ElementSpanTest(point, e, profile, kTol) != kPosOff;
+    const bool here = ElementSpanTest(point, e, profile, kCoincidenceTolerance) != kPosOff;
     const double length = here ? LengthTo(e, start, point, false) : LengthTo(e, start, e->pfElem.destination, true);
     total += length;
     if (e->pfElem.preCut != 0) flagged += length;
@@ -153,14 +153,14 @@ int IntersectSegmentElement(const Point& a, const Point& b, const Element* eleme
   if (len <= 0) return 0;
   auto onSegment = [&](const Point& p) {
     const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (len * len);
-    return t >= -kTol / len && t <= 1 + kTol / len;
+    return t >= -kCoincidenceTolerance / len && t <= 1 + kCoincidenceTolerance / len;
   };
   const bool whole = element == base ||
                      (profile != nullptr && profile->profile.first == profile->profile.last);
   auto onElement = [&](const Point& p) {
     if (whole && base->kind == kCircleKind) return true;
     if (element == base) return true;
-    return ElementSpanTest(p, element, profile, kTol) != kPosOff;
+    return ElementSpanTest(p, element, profile, kCoincidenceTolerance) != kPosOff;
   };
   if (base->kind == kLineKind) {
     const LineData& l = base->line;
@@ -180,7 +180,7 @@ int IntersectSegmentElement(const Point& a, const Point& b, const Element* eleme
   const double along = (c.centre.x - a.x) * u.x + (c.centre.y - a.y) * u.y;
   const Point foot{a.x + u.x * along, a.y + u.y * along};
   const double h = std::hypot(c.centre.x - foot.x, c.centre.y - foot.y);
-  if (h > c.radius + kTol) return 0;
+  if (h > c.radius + kCoincidenceTolerance) return 0;
   if (h >= c.radius - 1e-9) {
     if (!onSegment(foot) || !onElement(foot)) return 0;
     first = foot;

@@ -6,6 +6,7 @@
 #include "common/component/component.h"
 #include "common/geom/circle_construct.h"
 #include "common/geom/line_construct.h"
+#include "common/geom/tolerances.h"
 #include "common/instances/extents.h"
 #include "common/instances/refresh.h"
 #include "common/model/containers.h"
@@ -21,7 +22,6 @@ namespace korv {
 namespace {
 
 constexpr double kTol = kOutlineTolerance;
-constexpr double kPi = 3.141592654;
 
 Point Sub(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
 Point AddScaled(const Point& a, const Point& v, double k) { return {a.x + v.x * k, a.y + v.y * k}; }
@@ -80,9 +80,9 @@ double SignedArea(const std::vector<Travel>& travels) {
       double sweep = std::atan2(t.end.y - t.centre.y, t.end.x - t.centre.x) -
                      std::atan2(t.start.y - t.centre.y, t.start.x - t.centre.x);
       if (t.dir > 0) {
-        while (sweep <= 0) sweep += 2 * kPi;
+        while (sweep <= 0) sweep += 2 * PI;
       } else {
-        while (sweep >= 0) sweep -= 2 * kPi;
+        while (sweep >= 0) sweep -= 2 * PI;
       }
       area += t.radius * t.radius * (sweep - std::sin(sweep));
     }
@@ -167,7 +167,7 @@ std::vector<Carrier> OffsetCarriers(const std::vector<Travel>& travels, int s, d
     const Point fromE = AddScaled(v, ne, d);
     const double turn = s * std::atan2(Cross(tq, te), Dot(tq, te));
     Point hint{(fromQ.x + fromE.x) / 2, (fromQ.y + fromE.y) / 2};
-    if (n > 1 && turn > kTol && turn < kPi - kTol) {
+    if (n > 1 && turn > kTol && turn < PI - kTol) {
       Carrier corner;
       corner.circle = true;
       corner.point = v;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/geom/tolerances.h"
 #include "common/profile/profile.h"
 #include "common/tables/material_tables.h"
 #include "nest/model/nest_model.h"
@@ -11,7 +12,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
 // Below this a line meets a circle, or two circles meet, in one point only.
 constexpr double kTouch = 1e-7;
 
@@ -26,13 +26,13 @@ bool Coincide(const Point& a, const Point& b, double tol) {
 
 double Angle(const Point& c, const Point& p) {
   const double a = std::atan2(p.y - c.y, p.x - c.x);
-  return a < 0 ? a + kTwoPi : a;
+  return a < 0 ? a + TWO_PI : a;
 }
 
 double Ccw(double from, double to) {
   double s = to - from;
-  while (s < 0) s += kTwoPi;
-  while (s >= kTwoPi) s -= kTwoPi;
+  while (s < 0) s += TWO_PI;
+  while (s >= TWO_PI) s -= TWO_PI;
   return s;
 }
 
@@ -104,7 +104,7 @@ void LeadArc(const Point& from, const Point& to, const Point& centre, double rad
   piece.r = radius;
   piece.a = Add(swap ? to : from, at);
   piece.b = Add(swap ? from : to, at);
-  if (shorter && Ccw(Angle(piece.c, piece.a), Angle(piece.c, piece.b)) > kTwoPi / 2) std::swap(piece.a, piece.b);
+  if (shorter && Ccw(Angle(piece.c, piece.a), Angle(piece.c, piece.b)) > TWO_PI / 2) std::swap(piece.a, piece.b);
   out.push_back(piece);
 }
 
@@ -232,7 +232,7 @@ bool ArcHolds(const OutlinePiece& arc, const Point& p, double tolerance) {
   const double start = Angle(arc.c, arc.a);
   const double sweep = Ccw(start, Angle(arc.c, arc.b));
   const double to = Ccw(start, Angle(arc.c, p));
-  return to <= sweep + slack || to >= kTwoPi - slack;
+  return to <= sweep + slack || to >= TWO_PI - slack;
 }
 
 bool PiecesCross(const OutlinePiece& p, const OutlinePiece& q) {

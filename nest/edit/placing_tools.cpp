@@ -6,6 +6,7 @@
 #include "common/annot/texts.h"
 #include "common/edit/copy_transform.h"
 #include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/model/active_set.h"
 #include "common/profile/dialog_place.h"
@@ -22,7 +23,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kTol = 0.0005;
 constexpr double kDegrees = 180.0 / PI;
 
 constexpr int kTypeField = 140;
@@ -108,8 +108,8 @@ LRESULT PropertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 int HeadSpacingPitch(const Element* a, const Element* b, double& pitch) {
   if (a == nullptr || b == nullptr || a == b || a->kind != kNestElemKind || b->kind != kNestElemKind ||
       a->nestElem.definition != b->nestElem.definition || a->nestElem.mirror != b->nestElem.mirror ||
-      std::fabs(a->nestElem.position.x - b->nestElem.position.x) > kTol ||
-      std::fabs(a->nestElem.angle - b->nestElem.angle) > kTol) {
+      std::fabs(a->nestElem.position.x - b->nestElem.position.x) > kCoincidenceTolerance ||
+      std::fabs(a->nestElem.angle - b->nestElem.angle) > kCoincidenceTolerance) {
     return kHeadSpacingPickError;
   }
   pitch = std::fabs(a->nestElem.position.y - b->nestElem.position.y);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/edit/active_set_ops.h"
+#include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/model/active_set.h"
 #include "common/settings/settings.h"
@@ -16,7 +17,6 @@ namespace korv {
 namespace {
 
 constexpr double kTol = kOutlineTolerance;
-constexpr double kPi = 3.14159265358979323846;
 
 Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
 
@@ -95,7 +95,7 @@ struct Candidate {
 };
 
 double LineAngle(const OutlinePiece& p) { return std::atan2(p.b.y - p.a.y, p.b.x - p.a.x); }
-double ArcTangent(const OutlinePiece& p, const Point& x) { return std::atan2(x.y - p.c.y, x.x - p.c.x) + kPi / 2; }
+double ArcTangent(const OutlinePiece& p, const Point& x) { return std::atan2(x.y - p.c.y, x.x - p.c.x) + PI / 2; }
 
 // The point of a segment at the height of p, when the segment crosses that
 // height (ends at least 0.0005 above and below it; level and grazing
@@ -270,9 +270,9 @@ SlideResult SlideToContactCommand(DrawSink* dc, DesignDatabase& document, Elemen
     if (straight || s < kTol) break;
     // Go on along the touched edge, the way that keeps closest to the
     // direction the user showed; a head-on contact ends the slide.
-    double turn = std::remainder(tangent - start, 2 * kPi);
-    if (std::fabs(std::fabs(turn) - kPi / 2) < kTol) break;
-    if (std::fabs(turn) > kPi / 2) turn = std::remainder(turn + kPi, 2 * kPi);
+    double turn = std::remainder(tangent - start, 2 * PI);
+    if (std::fabs(std::fabs(turn) - PI / 2) < kTol) break;
+    if (std::fabs(turn) > PI / 2) turn = std::remainder(turn + PI, 2 * PI);
     angle = start + turn;
   }
   FreeOffsetPart(document, header, m);

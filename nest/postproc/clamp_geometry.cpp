@@ -5,16 +5,14 @@
 #include <vector>
 
 #include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
 
 namespace korv {
 
 namespace {
 
-constexpr double kTolerance = 0.0005;
-constexpr double kTwoPi = 6.283185307179586;
-
 bool SamePoint(const Point& a, const Point& b) {
-  return std::fabs(a.x - b.x) < kTolerance && std::fabs(a.y - b.y) < kTolerance;
+  return std::fabs(a.x - b.x) < kCoincidenceTolerance && std::fabs(a.y - b.y) < kCoincidenceTolerance;
 }
 
 // Angle of p about c in [0, 2pi).
@@ -28,11 +26,11 @@ double ArcMaxX(const ClampArc& arc) {
   const double a0 = AngleAbout(arc.start, arc.centre);
   double a1 = AngleAbout(arc.end, arc.centre);
   if (arc.direction >= 0) {
-    if (a1 <= a0) a1 += kTwoPi;
+    if (a1 <= a0) a1 += TWO_PI;
   } else if (a0 <= a1) {
-    a1 += kTwoPi;
+    a1 += TWO_PI;
   }
-  return a1 < kTwoPi ? std::max(arc.start.x, arc.end.x) : arc.centre.x + r;
+  return a1 < TWO_PI ? std::max(arc.start.x, arc.end.x) : arc.centre.x + r;
 }
 
 double ArcMinX(const ClampArc& arc) {
@@ -41,20 +39,22 @@ double ArcMinX(const ClampArc& arc) {
   return 2 * arc.centre.x - ArcMaxX(mirrored);
 }
 
-bool ClampWindow::Contains(double x) const { return left_ - kTolerance < x && x < right_ - kTolerance; }
+bool ClampWindow::Contains(double x) const {
+  return left_ - kCoincidenceTolerance < x && x < right_ - kCoincidenceTolerance;
+}
 
 bool ClampWindow::Crosses(double x0, double x1) const {
-  const auto leftOf = [this](double x) { return x <= left_ - kTolerance; };
-  const auto rightOf = [this](double x) { return x >= right_ - kTolerance; };
+  const auto leftOf = [this](double x) { return x <= left_ - kCoincidenceTolerance; };
+  const auto rightOf = [this](double x) { return x >= right_ - kCoincidenceTolerance; };
   return (leftOf(x0) && rightOf(x1)) || (rightOf(x0) && leftOf(x1));
 }
 
 Point ClampWindow::ClipStraight(const Point& from, const Point& to) const {
   double boundary;
-  if (to.x <= from.x - kTolerance) {
-    boundary = from.x >= right_ + kTolerance ? right_ : left_;
+  if (to.x <= from.x - kCoincidenceTolerance) {
+    boundary = from.x >= right_ + kCoincidenceTolerance ? right_ : left_;
   } else {
-    boundary = from.x <= left_ - kTolerance ? left_ : right_;
+    boundary = from.x <= left_ - kCoincidenceTolerance ? left_ : right_;
   }
   const double dx = to.x - from.x;
   const double y = dx != 0 ? from.y + (to.y - from.y) * (boundary - from.x) / dx : to.y;
@@ -67,8 +67,8 @@ std::optional<Point> ClampWindow::ClipArc(const ClampArc& arc, bool entering) co
   if (!(r > 0)) return std::nullopt;
   const int sense = arc.direction < 0 ? -1 : 1;
   const double a0 = AngleAbout(arc.start, c);
-  double sweep = SamePoint(arc.start, arc.end) ? kTwoPi : NormaliseAngle(sense * (AngleAbout(arc.end, c) - a0));
-  if (sweep == 0) sweep = kTwoPi;
+  double sweep = SamePoint(arc.start, arc.end) ? TWO_PI : NormaliseAngle(sense * (AngleAbout(arc.end, c) - a0));
+  if (sweep == 0) sweep = TWO_PI;
 
   struct Crossing {
     double offset;
@@ -82,7 +82,7 @@ std::optional<Point> ClampWindow::ClipArc(const ClampArc& arc, bool entering) co
     for (double angle : {a, -a}) {
       double offset = NormaliseAngle(sense * (angle - a0));
       // The start itself lies on the boundary.
-      if (offset > kTwoPi - 1e-12) offset = 0;
+      if (offset > TWO_PI - 1e-12) offset = 0;
       if (offset <= sweep + 1e-12) crossings.push_back({offset, {boundary, c.y + r * std::sin(angle)}});
     }
   }

@@ -2,6 +2,7 @@
 // first, mark the plate first, pre-pierce the plate, and the skeleton cuts.
 #include <cmath>
 
+#include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/model/element.h"
 #include "nest/model/nest_model.h"
@@ -12,8 +13,6 @@
 namespace korv {
 
 namespace {
-
-constexpr double kTolerance = 0.0005;
 
 // Calls visit(entity, group instance or null) for every entity after the
 // plate that produces cutting output, entering placed groups (visited
@@ -144,7 +143,10 @@ void NestPostProcessor::PrePiercePass(Element* nest, CutSegmentSource* skeleton)
         if (inRun) continue;
         inRun = true;
         if (g.flag2 == 0) continue;
-        if (std::fabs(g.start.x - g.end.x) < kTolerance && std::fabs(g.start.y - g.end.y) < kTolerance) continue;
+        if (std::fabs(g.start.x - g.end.x) < kCoincidenceTolerance &&
+            std::fabs(g.start.y - g.end.y) < kCoincidenceTolerance) {
+          continue;
+        }
         EndOperation();
         if (g.pierce != 0) GuardedLowPowerPierce();
         if (g.lowPower != 0) GuardedLowPowerCut();

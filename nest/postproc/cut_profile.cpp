@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
 #include "common/model/element.h"
 #include "common/profile/profile.h"
 #include "common/profile/profile_pick.h"
@@ -20,14 +21,12 @@ namespace korv {
 
 namespace {
 
-constexpr double kTolerance = 0.0005;
-constexpr double kPi = 3.141592653589793;
 constexpr int kNoStartElementString = 50560;
 
 Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
 Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
 bool Same(const Point& a, const Point& b) {
-  return std::fabs(a.x - b.x) < kTolerance && std::fabs(a.y - b.y) < kTolerance;
+  return std::fabs(a.x - b.x) < kCoincidenceTolerance && std::fabs(a.y - b.y) < kCoincidenceTolerance;
 }
 
 bool IsLeadInKind(int kind) { return kind == 123 || kind == 124 || kind == 126; }
@@ -39,12 +38,12 @@ Element* Preceding(const Element* profile, Element* e) { return e->prev != nullp
 // (`arrive` true) the point on the profile; null when the point is not on
 // it.
 Element* ElementAt(const Element* profile, const Point& point, int d, bool arrive) {
-  if (Element* corner = pick::FindProfileCorner(profile, point, kTolerance)) {
+  if (Element* corner = pick::FindProfileCorner(profile, point, kCoincidenceTolerance)) {
     Element* after = Following(profile, corner);
     return (d > 0) != arrive ? after : corner;
   }
   Point on = point;
-  return pick::SnapToProfileElement(profile, on, kTolerance);
+  return pick::SnapToProfileElement(profile, on, kCoincidenceTolerance);
 }
 
 // The element's end in the walking direction.
@@ -181,8 +180,11 @@ void NestPostProcessor::CutProfile(Element* element, double x, double y, const L
           const double a0 = std::atan2(p.y - centre.y, p.x - centre.x);
           const double a1 = std::atan2(q.y - centre.y, q.x - centre.x);
           double sweep = std::fabs(SweepAngle(a0, a1, direction));
-          if (sweep < kTolerance) sweep = 2 * kPi;
-          if (sweep >= kPi) {
+          if (sweep < kAngleTolerance) sweep = TWO_PI;
+          // A half circle is a half circle whichever way up it lies: the
+          // sweep comes from atan2 and the nine-digit 2π, so an exact half
+          // turn lands a little either side of π.
+          if (sweep >= PI - kAngleTolerance) {
             Point half;
             RotatePointAbout(p, half, centre, direction * sweep / 2);
             ArcMoveTo(half.x + x, half.y + y, centre.x + x, centre.y + y, direction);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/geom/tolerances.h"
 #include "common/sequence/cutting_sequence_ends.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/moves.h"
@@ -9,8 +10,6 @@
 namespace korv {
 
 namespace {
-
-constexpr double kTolerance = 0.0005;
 
 bool IsChainedPlacedInstance(const Element* e) { return e->kind == kNestElemKind && e->nestElem.chain != 0; }
 
@@ -33,8 +32,8 @@ int LoopCheck(Element* nest, LoopCheckUi& ui, int* chainLooping) {
   const bool same = first != nullptr && last != nullptr && first->kind == kNestElemKind &&
                     last->kind == kNestElemKind && first->nestElem.definition == last->nestElem.definition &&
                     first->nestElem.mirror == last->nestElem.mirror &&
-                    last->nestElem.angle - kTolerance < first->nestElem.angle &&
-                    first->nestElem.angle < last->nestElem.angle + kTolerance;
+                    last->nestElem.angle - kAngleTolerance < first->nestElem.angle &&
+                    first->nestElem.angle < last->nestElem.angle + kAngleTolerance;
   if (!same) {
     ui.Warn(kLoopNotPossibleText);
     return kLoopImpossible;
@@ -47,7 +46,7 @@ int LoopCheck(Element* nest, LoopCheckUi& ui, int* chainLooping) {
   *chainLooping = kind == 2 ? 1 : 0;
   const double dx = last->nestElem.position.x - first->nestElem.position.x;
   const double dy = last->nestElem.position.y - first->nestElem.position.y;
-  if (std::fabs(dx) < kTolerance || std::fabs(dy) < kTolerance) return kLoopAccepted;
+  if (std::fabs(dx) < kCoincidenceTolerance || std::fabs(dy) < kCoincidenceTolerance) return kLoopAccepted;
   const int answer = ui.AskNormalise(dx, dy);
   if (answer == kLoopAccepted) {
     ui.Erase(last);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
 #include "nest/postproc/clamp_geometry.h"
 #include "common/model/element.h"
 #include "nest/postproc/nest_post_processor.h"
@@ -13,9 +14,6 @@
 namespace korv {
 
 namespace {
-
-constexpr double kTolerance = 0.0005;
-constexpr double kTwoPi = 6.283185307179586;
 
 }  // namespace
 
@@ -96,7 +94,10 @@ void NestPostProcessor::ClipArcMove(const Point& end, const Point& centre, int d
   for (int turn = 0; turn < 8; ++turn) {
     const ClampArc arc{lastMoveEnd, end, centre, direction};
     if (outsideWindow != 0) {
-      if (ArcMinX(arc) > window.Right() - kTolerance || ArcMaxX(arc) < window.Left() + kTolerance) return;
+      if (ArcMinX(arc) > window.Right() - kCoincidenceTolerance ||
+          ArcMaxX(arc) < window.Left() + kCoincidenceTolerance) {
+        return;
+      }
       const std::optional<Point> entry = window.ClipArc(arc, true);
       if (!entry) return;
       LeaveClampWindow();
@@ -107,7 +108,7 @@ void NestPostProcessor::ClipArcMove(const Point& end, const Point& centre, int d
       outsideWindow = 0;
       continue;
     }
-    if (ArcMinX(arc) > window.Left() - kTolerance && ArcMaxX(arc) < window.Right() + kTolerance) {
+    if (ArcMinX(arc) > window.Left() - kCoincidenceTolerance && ArcMaxX(arc) < window.Right() + kCoincidenceTolerance) {
       ArcTo(end.x, end.y, centre.x, centre.y, direction);
       return;
     }
@@ -124,12 +125,12 @@ void NestPostProcessor::ClipArcMove(const Point& end, const Point& centre, int d
 }
 
 void NestPostProcessor::MoveBy(double dx, double dy) {
-  if (std::fabs(dx) < kTolerance && std::fabs(dy) < kTolerance) return;
+  if (std::fabs(dx) < kCoincidenceTolerance && std::fabs(dy) < kCoincidenceTolerance) return;
   MoveTo(lastMoveEnd.x + dx - instanceOffset.x, lastMoveEnd.y + dy - instanceOffset.y);
 }
 
 void NestPostProcessor::ArcMoveBy(double dx, double dy, double centreDx, double centreDy, int direction) {
-  if (std::fabs(dx) < kTolerance && std::fabs(dy) < kTolerance) return;
+  if (std::fabs(dx) < kCoincidenceTolerance && std::fabs(dy) < kCoincidenceTolerance) return;
   const Point end{lastMoveEnd.x + dx, lastMoveEnd.y + dy};
   const Point centre{lastMoveEnd.x + centreDx, lastMoveEnd.y + centreDy};
   if (NeedsChords(end, centre) != 0) {
@@ -161,7 +162,7 @@ void NestPostProcessor::EmitArcAsChords(const Point& end, const Point& centre, i
   const double a0 = std::atan2(start.y - centre.y, start.x - centre.x);
   const double a1 = std::atan2(end.y - centre.y, end.x - centre.x);
   double sweep = SweepAngle(a0, a1, sense);
-  if (sweep == 0) sweep = kTwoPi;
+  if (sweep == 0) sweep = TWO_PI;
   const int count = static_cast<int>(sweep / step);
   Point p = start;
   for (int i = 0; i < count; ++i) {

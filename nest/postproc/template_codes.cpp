@@ -1,5 +1,6 @@
 // Start and end codes with their "@" tokens, and the fixed code lines of
 // punching, text marking and the plasma hold.
+#include "common/geom/tolerances.h"
 #include "common/model/element.h"
 #include "common/tables/material_tables.h"
 #include "nest/postproc/nest_post_processor.h"
@@ -118,9 +119,9 @@ void NestPostProcessor::WriteTextMarkSize(double size) {
 }
 
 void NestPostProcessor::WriteTextMarkAngle(double angle) {
-  // Hundredths of a degree, by the constant the controls have always been
-  // given (a little above pi), truncated toward zero.
-  const int hundredths = static_cast<int>(angle * 18000 / 3.141592654);
+  // Hundredths of a degree by the geometry's nine-digit pi (a little above
+  // the true one), truncated toward zero.
+  const int hundredths = static_cast<int>(angle * 18000 / PI);
   WriteTapeLine(settings.textMarkTextAngleCode + "+" + FormatC("%d", hundredths), 1);
 }
 

@@ -2,14 +2,13 @@
 // written, and the steps the user takes through it.
 #include <cmath>
 
+#include "common/geom/tolerances.h"
 #include "common/model/element.h"
 #include "nest/postproc/nest_post_processor.h"
 
 namespace korv {
 
 namespace {
-
-constexpr double kTolerance = 0.0005;
 
 Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
 Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
@@ -40,7 +39,7 @@ void NestPostProcessor::DrawVerifyArc(double dx, double dy, double i, double j, 
   Point end = current;
   const Point centre = Plus(start, {i, j});
   const double radius = std::hypot(i, j);
-  if (std::fabs(start.x - end.x) < kTolerance && std::fabs(start.y - end.y) < kTolerance) {
+  if (std::fabs(start.x - end.x) < kCoincidenceTolerance && std::fabs(start.y - end.y) < kCoincidenceTolerance) {
     ui_->DrawPathCircle(centre, radius, cutting);
     return;
   }

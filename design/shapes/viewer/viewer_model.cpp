@@ -6,7 +6,7 @@
 
 namespace korv {
 
-float DegreesToRadians(float degrees) { return 3.14159265f * degrees / 180.0f; }
+float DegreesToRadians(float degrees) { return static_cast<float>(PI) * degrees / 180.0f; }
 
 std::string BuildViewerModel(int shapeIndex, const ShapeLibraryState& s, ShapeWireModel& model) {
   ClearModel(model);

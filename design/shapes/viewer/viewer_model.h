@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/geom/tolerances.h"
 #include "design/shapes/wire_model.h"
 
 namespace korv {
@@ -14,7 +15,7 @@ enum ViewerStyle : int { kStyleNormal = 0, kStyleHiddenLine = 1, kStyleSolid = 2
 inline constexpr int kViewerStyleCount = 4;
 
 // The angle the shading rule uses where a quotient has a zero denominator.
-inline constexpr float kViewAngle = 3.14159265f / 4;
+inline constexpr float kViewAngle = static_cast<float>(PI) / 4;
 
 float DegreesToRadians(float degrees);
 

@@ -88,28 +88,43 @@ TEST_F(CutSequenceTest, ACircleIsCutFromItsEntryRoundToItAndArcsSplitWhenAsked) 
 }
 
 TEST_F(CutSequenceTest, ArcSplittingHalvesOnlyArcsOfHalfATurnOrMore) {
-  // A D shape: a straight edge and a semicircle; the 179-degree variant
-  // ends a little short of the half turn.
-  for (double degrees : {180.0, 179.0}) {
-    SCOPED_TRACE(degrees);
-    const double a = degrees * 3.141592653589793 / 180;
-    const Point end{50 + 50 * std::cos(a), 50 * std::sin(a)};
+  // A D shape: a straight edge and a semicircle above or below it, walked
+  // either way round; the 179-degree variant ends a little short of the
+  // half turn. A half circle splits whichever way up it lies and however
+  // the last digit of its end point falls.
+  struct Case {
+    double degrees;
+    int upOrDown;
+    int side;
+    double nudge;
+  };
+  std::vector<Case> cases;
+  for (double degrees : {180.0, 179.0})
+    for (int upOrDown : {1, -1})
+      for (int side : {-1, 1})
+        for (double nudge : {0.0, 1e-14, -1e-14}) cases.push_back({degrees, upOrDown, side, nudge});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.degrees << " degrees, " << (c.upOrDown > 0 ? "above" : "below")
+                                      << ", side " << c.side << ", nudge " << c.nudge);
+    const double a = c.degrees * PI / 180;
+    const Point end{50 + 50 * std::cos(a), c.upOrDown * 50 * std::sin(a) + c.nudge};
     Element* circle = CreateCircle(design, {50, 0}, 50);
     Element* line = CreateLineTwoPoints(design, end, {100, 0}, 1);
     Element* profile = CreateProfile(design);
     AddProfileElement(design, profile, circle, {100, 0}, end, kProfileElemKind, 0);
     AddProfileElement(design, profile, line, end, {100, 0}, kProfileElemKind, 0);
+    profile->profile.first->pfElem.direction = static_cast<std::int8_t>(c.upOrDown);
     profile->profile.flags = kProfileComplete;
     profile->profile.area = GetProfileArea(profile);
     Element* component = CreateComponent(design, "c:", "job1", "d.cmp", "", 0);
-    const LeadInRecord in = testing::LineLeadIn({110, 0}, {100, 0}, -1);
+    const LeadInRecord in = testing::LineLeadIn({110, 0}, {100, 0}, c.side);
     const LeadOutRecord out = testing::NoLeadOut({100, 0});
     CreateComponentElement(design, component, profile, kRoleClosedMajor, &in, &out);
     auto pp = Ready("ArcSplitting=1\r\n");
     pp->CutProfile(component->cmp.first, 0, 0, nullptr, nullptr, 0);
     int arcs = 0;
     for (const std::string& m : Moves(pp->Take())) arcs += m.rfind("ArcTo", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(arcs, degrees >= 180 ? 2 : 1);
+    EXPECT_EQ(arcs, c.degrees >= 180 ? 2 : 1);
   }
 }
 
