@@ -80,6 +80,16 @@ double TravelAngle(const Element* element, const Point& at) {
   return 0.0;
 }
 
+bool SamePoint(const Point& a, const Point& b) {
+  return std::fabs(a.x - b.x) < kCoincidenceTolerance && std::fabs(a.y - b.y) < kCoincidenceTolerance;
+}
+
+// A profile element that runs all the way round its circle.
+bool IsWholeCircle(const Element* profile, const Element* element) {
+  return element->pfElem.base->kind == kCircleKind &&
+         SamePoint(ElementStartPoint(profile, element), element->pfElem.destination);
+}
+
 }  // namespace
 
 void SetLeadSideOverride(bool enabled, int value) {
@@ -217,6 +227,9 @@ Element* ApplyLeadOutOverrun(DesignDatabase& design, const LeadInRecord& leadIn,
       double a0 = DirectionAngle(base->circle.centre, at);
       double a1 = DirectionAngle(base->circle.centre, target);
       sweep = SweepAngle(a0, a1, turn);
+      // A whole circle entered at its own start and end point: the way to
+      // its end is the whole turn, not nothing.
+      if (sweep < kAngleTolerance && IsWholeCircle(profile, element) && SamePoint(at, target)) sweep = TWO_PI;
       distance = sweep * base->circle.radius;
     }
     if (std::fabs(remaining - distance) <= 1e-9) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "common/component/component.h"
 #include "common/component/lead_geometry.h"
@@ -150,6 +151,47 @@ TEST(LeadsTest, OverrunIsClampedAndWalksAcrossElements) {
     EXPECT_TRUE(Near(e->cmpElem.leadOut.exit, c.exit, 1e-9))
         << c.overrun << ": " << e->cmpElem.leadOut.exit.x << "," << e->cmpElem.leadOut.exit.y;
     EXPECT_EQ(e->cmpElem.leadOut.overrun, c.stored);
+  }
+}
+
+TEST(LeadsTest, OverrunGoesRoundAWholeCircleFromAnyEntry) {
+  // A round hole made of one circle element: entered at the element's own
+  // start and end point the walk must still measure the whole turn, or the
+  // cut leaves from the entry and the overrun is never cut. Entered
+  // elsewhere is the reference.
+  struct Case {
+    double entryDeg;
+    std::int8_t minorDirection;
+    double overrun;
+  };
+  std::vector<Case> cases;
+  for (double entryDeg : {0.0, 90.0})
+    for (std::int8_t direction : {1, -1})
+      for (double overrun : {5.0, -5.0}) cases.push_back({entryDeg, direction, overrun});
+  const Point centre{50, 25};
+  const double r = 10.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "entry " << c.entryDeg << " direction " << int(c.minorDirection)
+                                    << " overrun " << c.overrun);
+    LeadDoc doc;
+    ProcessParameters& p = GetLeadSettings().process;
+    p.leadInLength = 3.0;
+    p.leadOutOverrun = c.overrun;
+    p.minorDirection = c.minorDirection;
+    doc.Rectangle();
+    Element* hole = CreateProfile(doc.design);
+    Point start{centre.x + r, centre.y};
+    JoinElementToProfile(nullptr, doc.design, hole, doc.Circle(centre.x, centre.y, r), start, false);
+    ASSERT_EQ(CloseProfile(nullptr, doc.design, hole, nullptr, 0.0005), 1);
+    Point onOutline{50, 0};
+    ASSERT_NE(PickMajorProfile(nullptr, doc.design, doc.component, 0, onOutline, nullptr, false, kPick), nullptr);
+    const double a = c.entryDeg * PI / 180.0;
+    Point entry{centre.x + r * std::cos(a), centre.y + r * std::sin(a)};
+    Element* e = PickMinorProfile(nullptr, doc.design, doc.component, 0, entry, hole, kRoleMinor, false, kPick);
+    ASSERT_NE(e, nullptr);
+    const LeadOutRecord& out = e->cmpElem.leadOut;
+    EXPECT_NEAR(Distance(out.exit, centre), r, 1e-9);
+    EXPECT_NEAR(Distance(out.exit, e->cmpElem.leadIn.entry), 2 * r * std::sin(std::fabs(c.overrun) / (2 * r)), 1e-9);
   }
 }
 
