@@ -51,10 +51,14 @@ class ConeEdge {
     if (w_.right) {
       psi = phi * w_.sector / 360.0;
     } else if (havePrevious_) {
-      // Triangulation: the flat triangle between two generators has the
-      // true chord of the edge circle as its third side.
-      double chord = 2 * g.rho * std::fabs(std::sin(ShapeRadians(theta - previousTheta_) / 2));
-      psi = previousPsi_ + AngleFromSides(chord, previousLength_, g.length);
+      // Triangulation: the flat triangle between two generators has as its
+      // third side the chord of the developed edge, not the chord of the
+      // edge circle in space. Developing keeps lengths, so the developed
+      // edge between the stations is as long as the edge circle's arc; its
+      // chord is that arc on the developed edge's own curvature, fitted
+      // through the last stations taken.
+      double arc = std::fabs(ShapeRadians(phi - previousPhi_)) * g.rho;
+      psi = previousPsi_ + AngleFromSides(FlatChord(arc, g.rho), previousLength_, g.length);
     }
     double l = g.length;
     if (cut_ != 0) {
@@ -70,14 +74,26 @@ class ConeEdge {
 
   void Accepted(double phi) {
     // Station() was last called for this phi by the sampler.
-    Station(phi);
+    Point p = Station(phi);
+    taken_[0] = taken_[1];
+    taken_[1] = taken_[2];
+    taken_[2] = p;
+    ++takenCount_;
+    fittedRadius_ = takenCount_ >= 3 ? CircleRadiusThroughPoints(taken_[0], taken_[1], taken_[2]) : 0;
     havePrevious_ = true;
-    previousTheta_ = Theta(phi);
+    previousPhi_ = phi;
     previousPsi_ = lastPsi_;
     previousLength_ = lastLength_;
   }
 
  private:
+  // The chord of an arc of the developed edge; the arc itself while no
+  // curvature is known yet or the edge runs straight.
+  double FlatChord(double arc, double rho) const {
+    double rc = fittedRadius_;
+    if (!(rc > 0) || !std::isfinite(rc) || rc == rho) return arc;
+    return 2 * rc * std::sin(arc / (2 * rc));
+  }
   double Theta(double phi) const {
     double theta = phi + start_;
     if (theta > 360) theta -= 360;
@@ -90,11 +106,14 @@ class ConeEdge {
   double cut_;
   double start_;
   bool havePrevious_ = false;
-  double previousTheta_ = 0;
+  double previousPhi_ = 0;
   double previousPsi_ = 0;
   double previousLength_ = 0;
   double lastPsi_ = 0;
   double lastLength_ = 0;
+  Point taken_[3] = {};
+  int takenCount_ = 0;
+  double fittedRadius_ = 0;
 };
 
 std::vector<Point> SampleConeEdge(const ConeWork& w, double apexHeight, double diameter, double offset, double cut,

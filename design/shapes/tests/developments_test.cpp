@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -212,21 +213,44 @@ TEST(ObliqueCylinderDevelopment, GeneratorsFollowTheEndPlanes) {
   EXPECT_NEAR((longest + shortest) / 2, 1000, 0.05);
 }
 
-// A cone's stations: each at its true 3D distance from the apex, each
-// flat chord the true chord of the edge circle.
-void ExpectTrueStations(const ConeWork& w, double apexHeight, double diameter, double offset, double start) {
-  std::vector<ConeStation> s = SampleConeEdgeStations(w, apexHeight, diameter, offset, 0, start, 0.1);
+// The developed angle of a cone edge's station, worked out apart from the
+// development: a cone develops without stretching, so along the edge
+// dpsi/dtheta = rho * sqrt(1 - (dl/ds)^2) / l, with l^2 = rho^2 + e^2 -
+// 2 e rho cos(theta) + h^2; integrated by Simpson's rule in small steps.
+double ReferenceDevelopedAngle(double apexHeight, double diameter, double offset, double start, double walked) {
+  const double rho = diameter / 2;
+  auto rate = [&](double phi) {
+    double theta = ShapeRadians(phi + start);
+    double l = std::sqrt(rho * rho + offset * offset - 2 * offset * rho * std::cos(theta) + apexHeight * apexHeight);
+    double slope = offset * std::sin(theta) / l;
+    return rho * std::sqrt(1 - slope * slope) / l;
+  };
+  const int steps = std::max(2, 2 * static_cast<int>(std::ceil(walked * 20)));
+  const double h = walked / steps;
+  double sum = rate(0) + rate(walked);
+  for (int i = 1; i < steps; ++i) sum += rate(i * h) * (i % 2 == 1 ? 4 : 2);
+  return ShapeRadians(sum * h / 3);
+}
+
+// A cone's stations: each at its true distance from the apex and at its
+// true developed angle, so within Accuracy of the true developed edge;
+// the edge's polyline as long as the edge circle within Accuracy.
+void ExpectTrueStations(const ConeWork& w, double apexHeight, double diameter, double offset, double start,
+                        double accuracy) {
+  std::vector<ConeStation> s = SampleConeEdgeStations(w, apexHeight, diameter, offset, 0, start, accuracy);
   ASSERT_GT(s.size(), 10u);
-  double rho = diameter / 2;
+  double polyline = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    double l = std::hypot(s[i].point.x, s[i].point.y);
-    EXPECT_NEAR(l, ConeGeneratorLength(apexHeight, diameter, offset, s[i].theta), 0.01);
-    if (i > 0) {
-      double chord3d = 2 * rho * std::fabs(std::sin(ShapeRadians(s[i].theta - s[i - 1].theta) / 2));
-      double flat = std::hypot(s[i].point.x - s[i - 1].point.x, s[i].point.y - s[i - 1].point.y);
-      EXPECT_NEAR(flat, chord3d, 0.01);
-    }
+    SCOPED_TRACE(::testing::Message() << "station " << i << " at " << s[i].theta);
+    double l = ConeGeneratorLength(apexHeight, diameter, offset, s[i].theta);
+    double walked = std::fmod(s[i].theta - start + 720, 360);
+    if (i + 1 == s.size() && walked < 1) walked += 360;
+    double psi = ReferenceDevelopedAngle(apexHeight, diameter, offset, start, walked);
+    Point expected{l * std::cos(psi), l * std::sin(psi)};
+    EXPECT_LE(std::hypot(s[i].point.x - expected.x, s[i].point.y - expected.y), accuracy);
+    if (i > 0) polyline += std::hypot(s[i].point.x - s[i - 1].point.x, s[i].point.y - s[i - 1].point.y);
   }
+  EXPECT_NEAR(polyline, PI * diameter, accuracy);
 }
 
 TEST(ConeDevelopment, RightConeSectorsAgainstClosedForms) {
@@ -323,9 +347,15 @@ TEST(ConeDevelopment, ObliqueConeStationsLieAtTheirTrueDistances) {
   double offset = p.offset / p.height * Ha;
   ConeWork w;
   w.sweep = 360;
-  ExpectTrueStations(w, Ha, p.largeDiameter, offset, 0);
   double top = Ha - p.height;
-  ExpectTrueStations(w, top, top * p.largeDiameter / Ha, offset * top / Ha, 0);
+  for (double accuracy : {0.1, 1.0})
+    for (double side : {1.0, -1.0})
+      for (double start : {0.0, 90.0}) {
+        SCOPED_TRACE(::testing::Message() << "accuracy " << accuracy << " offset " << side * offset << " start "
+                                          << start);
+        ExpectTrueStations(w, Ha, p.largeDiameter, side * offset, start, accuracy);
+        ExpectTrueStations(w, top, top * p.largeDiameter / Ha, side * offset * top / Ha, start, accuracy);
+      }
   // The outline's corners are those stations: each vertex lies at a true
   // generator length of the base or the top circle.
   for (const Point& q : Vertices(doc.Profiles()[0])) {
