@@ -11,6 +11,7 @@
 #include "common/geom/predicates.h"
 #include "common/model/active_point.h"
 #include "common/model/active_set.h"
+#include "common/profile/profile.h"
 #include "common/program/program_state.h"
 
 namespace korv {
@@ -64,8 +65,9 @@ Element SpanCopy(const Element* profile, const Element* pe) {
   const Element* base = pe->pfElem.base;
   copy.kind = base->kind;
   std::memcpy(copy.kindBytes, base->kindBytes, sizeof copy.kindBytes);
-  const Element* before = pe->prev != nullptr ? pe->prev : profile->profile.last;
-  Point from = before != nullptr ? before->pfElem.destination : pe->pfElem.destination;
+  // An open profile's first element runs from the profile's start; only a
+  // closed one's runs from where its last element ends.
+  Point from = ElementStartPoint(profile, pe);
   Point to = pe->pfElem.destination;
   if (base->kind == kLineKind) {
     SetLineFromPoints(copy.line, from, to);

@@ -141,6 +141,45 @@ TEST_F(SnapTest, IntersectPicksTwoElements) {
   EXPECT_EQ(Snaps().intersect.firstPicked, 0);
 }
 
+TEST_F(SnapTest, SearchOnAProfileElementTakesItsOwnSpan) {
+  // An L-shaped profile, open or closed, walked either way, crossed by a
+  // line: the first element of an open profile runs from the profile's
+  // start, not from where its last element ends.
+  services.tolerance = 1.0;
+  struct Case {
+    const char* name;
+    std::vector<Point> corners;
+    bool open;
+  };
+  const Case cases[] = {
+      {"open, first element along x", {{10, 10}, {100, 10}, {100, 60}}, true},
+      {"open, walked the other way", {{100, 60}, {100, 10}, {10, 10}}, true},
+      {"closed", {{10, 10}, {100, 10}, {100, 60}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameDoc fresh;
+    const std::size_t n = c.corners.size();
+    const std::size_t edges = c.open ? n - 1 : n;
+    std::vector<Element*> lines;
+    for (std::size_t i = 0; i < edges; ++i) {
+      const Point& a = c.corners[i];
+      const Point& b = c.corners[(i + 1) % n];
+      lines.push_back(fresh.Line(a.x, a.y, b.x, b.y));
+      lines.back()->hidden = 1;
+    }
+    // The profile lies above its lines, so the search meets it first.
+    Element* profile = CreateProfile(fresh.design);
+    for (std::size_t i = 0; i < edges; ++i) {
+      AddProfileElement(fresh.design, profile, lines[i], c.corners[i], c.corners[(i + 1) % n], kProfileElemKind, 0);
+    }
+    profile->profile.flags = c.open ? kProfileComplete | kProfileOpen : kProfileComplete;
+    UpdateProfileBox(profile);
+    fresh.Line(50, -40, 50, 30);
+    RunCases(fresh, services, {{"crossing of the first element", 50, {50.3, 10.3}, 1, {50, 10}, 0}});
+  }
+}
+
 TEST_F(SnapTest, RawCommandsAndKeyboardEntry) {
   doc.Line(0, 0, 100, 0);
   for (int command : {0, 110, 450, 500, 550, 835, 1700, 2700, 7050, 7450, 7590, 7600, 7650, 13100, 13150, 13200,
