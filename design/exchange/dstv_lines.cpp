@@ -60,6 +60,8 @@ DstvFields ParseDstvFields(std::string_view line, bool textBlock) {
   std::size_t pos = 0;
   for (int i = 0; i < kDstvFieldCount && pos < line.size(); ++i) {
     if (textBlock && i == 4) {
+      // Like every field the text has a flag character ahead of it.
+      fields.flags[i] = line[pos++];
       std::string text = Trim(line.substr(pos));
       if (text.size() > kDstvTextLength) text.resize(kDstvTextLength);
       fields.text = text;

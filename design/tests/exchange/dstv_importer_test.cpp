@@ -82,9 +82,24 @@ TEST(DstvLines, ClassesAndFields) {
   EXPECT_EQ(f.flags[2], ' ');
   EXPECT_DOUBLE_EQ(f.values[0], 100.0);
   EXPECT_DOUBLE_EQ(f.values[2], -20.0);
-  const DstvFields t = ParseDstvFields("v 10 20 0 5   PART 7   ", true);
-  EXPECT_EQ(t.count, 5);
-  EXPECT_EQ(t.text, "PART 7");
+  // The character after the fourth value is the text's flag, not text.
+  struct TextCase {
+    const char* line;
+    char flag;
+    const char* text;
+  };
+  const TextCase texts[] = {
+      {"v 10 20 0 5   PART 7   ", ' ', "PART 7"},
+      {"v   100.00u   50.00   0.00  10r POS12", 'r', "POS12"},
+      {"v 10 20 0 5rPOS12", 'r', "POS12"},
+      {"v 10 20 0 5r", 'r', ""},
+  };
+  for (const TextCase& c : texts) {
+    const DstvFields t = ParseDstvFields(c.line, true);
+    EXPECT_EQ(t.count, 5) << c.line;
+    EXPECT_EQ(t.flags[4], c.flag) << c.line;
+    EXPECT_EQ(t.text, c.text) << c.line;
+  }
   // Runs no double holds, and empty runs, read as 0.
   EXPECT_EQ(ReadDstvNumber(std::string(400, '9')), 0.0);
   EXPECT_EQ(ReadDstvNumber(""), 0.0);
