@@ -182,7 +182,12 @@ void ParseLineBlocks(TapeLoad& load, LineDialect dialect) {
     if (g[42]) kerf = 3;
     if (g[90]) absolute = true;
     if (g[91]) absolute = false;
-    if (m[static_cast<size_t>(toolOnCode)]) {
+    // DigiSaf controls switch the torch off with M70 as well as on, so on
+    // NUM / DigiSaf tapes an M70 while the tool is on ends the cut (at the
+    // end of its block, like M71) and is no pierce.
+    const bool toolOnWord = m[static_cast<size_t>(toolOnCode)];
+    const bool toggleOff = toolOnWord && dialect == LineDialect::kNum && toolOn;
+    if (toolOnWord && !toggleOff) {
       toolOn = true;
       AppendPierce(load, current, nullptr);
     }
@@ -212,7 +217,7 @@ void ParseLineBlocks(TapeLoad& load, LineDialect dialect) {
       current = end;
     }
     if (!absolute) x = y = i = j = 0;
-    if (m[static_cast<size_t>(toolOffCode)]) toolOn = false;
+    if (m[static_cast<size_t>(toolOffCode)] || toggleOff) toolOn = false;
   }
 }
 

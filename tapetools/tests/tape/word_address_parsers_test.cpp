@@ -112,6 +112,22 @@ TEST(NumParserTest, StraightMovesAreModal) {
              {"line (0,0)-(10,0) rgb 0,127,0 style 0 width 2 kerf 0",
               "arc (10,0)-(20,0) c (15,0) dir 1 rgb 0,127,0 style 0 width 2 kerf 0"}},
             {"Farley tool codes mean nothing", {"G71", "M77", "X5"}, {}},
+            {"DigiSaf switches the torch off with M70 too: no pierce there",
+             {"G21", "N10M21", "N20G4F1.00M70", "N30G1X5", "N40M70", "N50M20", "N60G0X10", "N70M21",
+              "N80G4F1.00M70", "N90G1X20", "N100M70"},
+             // (The blocks without a motion code repeat the modal move,
+             // drawn with no length.)
+             {"pierce (0,0) rgb 255,0,0", "line (0,0)-(5,0) rgb 0,0,0 style 0 width 2 kerf 0",
+              "line (5,0)-(5,0) rgb 0,0,0 style 0 width 2 kerf 0", "line (5,0)-(5,0) rgb 0,127,0 style 0 width 2 kerf 0",
+              "line (5,0)-(10,0) rgb 0,127,0 style 2 width 1 kerf 0",
+              "line (10,0)-(10,0) rgb 0,127,0 style 0 width 2 kerf 0", "pierce (10,0) rgb 255,0,0",
+              "line (10,0)-(10,0) rgb 0,0,0 style 0 width 2 kerf 0",
+              "line (10,0)-(20,0) rgb 0,0,0 style 0 width 2 kerf 0",
+              "line (20,0)-(20,0) rgb 0,0,0 style 0 width 2 kerf 0"}},
+            {"the pre-pierce of both controls: M70 on, M71 off, M70 on",
+             {"G21", "M17", "M70G4F1.00", "M71", "M16", "G4F0.50", "M17", "M70G4F1.00", "G1X5", "M71"},
+             {"pierce (0,0) rgb 255,0,0", "pierce (0,0) rgb 255,0,0",
+              "line (0,0)-(5,0) rgb 0,0,0 style 0 width 2 kerf 0", "line (5,0)-(5,0) rgb 0,0,0 style 0 width 2 kerf 0"}},
         });
 }
 
