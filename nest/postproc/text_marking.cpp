@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/geom/tolerances.h"
 #include "common/model/element.h"
 #include "nest/postproc/line_mark_font.h"
 #include "nest/postproc/nest_post_processor.h"
@@ -11,9 +12,6 @@
 namespace korv {
 
 namespace {
-
-constexpr double kTolerance = 0.0005;
-constexpr double kPi = 3.141592653589793;
 
 bool IsMarkingText(const Element* text) { return text->text.size() >= 2 && text->text[0] == '!'; }
 
@@ -33,7 +31,7 @@ std::vector<std::string> SplitTextLines(const std::string& text) {
   return lines;
 }
 
-bool NearAngle(double a, double b) { return std::fabs(a - b) < kTolerance; }
+bool NearAngle(double a, double b) { return std::fabs(a - b) < kAngleTolerance; }
 
 }  // namespace
 
@@ -125,9 +123,9 @@ void NestPostProcessor::MarkText(Element* text, int first, int last) {
   double dx = 0;
   double dy = h * 5 / 6;
   const double a = t.angle;
-  if (lines.size() == 1 && std::fabs(a) > kTolerance) {
-    const bool square = NearAngle(a, kPi / 2) || NearAngle(a, kPi) || NearAngle(a, 3 * kPi / 2) ||
-                        NearAngle(a, 2 * kPi);
+  if (lines.size() == 1 && std::fabs(a) > kAngleTolerance) {
+    const bool square = NearAngle(a, PI / 2) || NearAngle(a, PI) || NearAngle(a, 3 * PI / 2) ||
+                        NearAngle(a, 2 * PI);
     const double size = square ? h * 5 / 6 : h;
     dx = std::sin(a) * size;
     dy = std::cos(a) * size;
@@ -141,6 +139,13 @@ void NestPostProcessor::MarkText(Element* text, int first, int last) {
       EndOperation();
     }
     MoveTo(t.position.x + dx, t.position.y - dy);
+    if (!ReachesMachine()) {
+      // Beyond this pass's clamp window: the pass whose window holds the
+      // line's start writes it, so a reclamped plate gets it once.
+      dy += h;
+      dx = 0;
+      continue;
+    }
     GuardedReleaseHeight();
     BeginLineMarking();
     WriteTextMarkSize(h * 2 / 3);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -60,6 +61,32 @@ TEST_F(TextMarkingTest, TheControlWritesTheTextBetweenItsCodes) {
   auto pp = Ready();
   pp->MarkText(Text("!AB", {100, 200}, 0, 10), 0, 0);
   EXPECT_EQ(Lines(*pp), (Calls{"L100,191.667", "225+6", "226+0", "224", " AB", "4"}));
+}
+
+TEST_F(TextMarkingTest, AReclampedPlateGetsEachControlTextOnceInThePassThatHoldsIt) {
+  // A plate of 3000 cut in two passes of 2000: the text near the start in
+  // the first pass, the text beyond 2000 in the second, each once.
+  struct Case {
+    Point at;
+    int pass;
+  };
+  const Case cases[] = {{{100, 200}, 0}, {{2100, 200}, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at.x);
+    auto pp = Ready("PlateClampIncX=2000\r\n");
+    Element* text = Text("!AB", c.at, 0, 10);
+    std::vector<int> written;
+    for (int pass = 0; pass < 2; ++pass) {
+      pp->MarkText(text, 0, 0);
+      const Calls lines = Lines(*pp);
+      written.push_back(static_cast<int>(std::count(lines.begin(), lines.end(), " AB")));
+      if (pass == 0) ASSERT_EQ(pp->Reclamp(), 1);
+    }
+    const int before = written[0];
+    const int total = written[1];
+    EXPECT_EQ(before, c.pass == 0 ? 1 : 0);
+    EXPECT_EQ(total, 1);
+  }
 }
 
 TEST_F(TextMarkingTest, OffsetsFollowTheAngleAndTheLineCount) {
