@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/geom/circle_construct.h"
+#include "common/geom/circle_touching.h"
 #include "common/geom/intersect.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
@@ -87,46 +88,6 @@ Element* CircleThroughPointTouchingCircle(DesignDatabase& design, const Point& p
     if (candidate.score < best->score) best = &candidate;
   }
   return CreateCircle(design, best->centre, radius);
-}
-
-// Where a circle about centre of the radius touches the circle c: outside
-// it, or inside it (enclosing it when the radius is the larger).
-Point TouchingPoint(const CircleData& c, const Point& centre, double radius, bool outside) {
-  const Point u = UnitFromTo(c.centre, centre);
-  const double k = outside || radius < c.radius ? 1.0 : -1.0;
-  return Offset(c.centre, u, k * c.radius);
-}
-
-// A circle of the radius touching two circles: of every solution (each
-// circle touched outside or inside) the one whose touching points lie
-// nearest the guesses, nearest the side guess too when one is given.
-Element* CircleTouchingTwoCircles(DesignDatabase& design, const CircleData& a, const CircleData& b, double radius,
-                                  const Point& guessA, const Point& guessB, const Point* side) {
-  bool found = false;
-  Point best{};
-  double bestScore = 0.0;
-  for (const bool outsideA : {true, false}) {
-    for (const bool outsideB : {true, false}) {
-      CircleData ringA = a;
-      ringA.radius = outsideA ? a.radius + radius : std::fabs(a.radius - radius);
-      CircleData ringB = b;
-      ringB.radius = outsideB ? b.radius + radius : std::fabs(b.radius - radius);
-      Point x1{}, x2{};
-      const int n = IntersectCircleCircleBoth(ringA, ringB, x1, x2);
-      for (int i = 0; i < n; ++i) {
-        const Point& centre = i == 0 ? x1 : x2;
-        double score = PointDistance(TouchingPoint(a, centre, radius, outsideA), guessA) +
-                       PointDistance(TouchingPoint(b, centre, radius, outsideB), guessB);
-        if (side != nullptr) score += PointDistance(centre, *side);
-        if (!found || score < bestScore) {
-          found = true;
-          best = centre;
-          bestScore = score;
-        }
-      }
-    }
-  }
-  return found ? CreateCircle(design, best, radius) : nullptr;
 }
 
 }  // namespace
@@ -321,7 +282,8 @@ int GtlMacro::BuildMacroCircle() {
       Point side{};
       const bool enclosing = CirclesCanMeet(ca, cb, radius) != 0;
       if (enclosing) side = Offset(Mid(ca.centre, cb.centre), LeftNormal(ca.centre, cb.centre), v[3]);
-      made = CircleTouchingTwoCircles(design, ca, cb, radius, guessA, guessB, enclosing ? &side : nullptr);
+      made = CreateCircleTouchingTwoCircles(design, ca, cb, guessA, guessB, enclosing ? &side : nullptr, radius,
+                                             nullptr, 0);
       direction = SignOfValue(v[3]);
       break;
     }

@@ -7,6 +7,7 @@
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/status_window.h"
 #include "common/geom/circle_construct.h"
+#include "common/geom/circle_touching.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
 #include "common/geom/predicates.h"
@@ -296,6 +297,10 @@ void CentreEdgeTool(Click& c) {
   Reset();
 }
 
+bool BothCircles(const Element* a, const Element* b) {
+  return a != nullptr && b != nullptr && a->kind == kCircleKind && b->kind == kCircleKind;
+}
+
 void TanTanRadiusTool(Click& c) {
   ToolState& t = Tool();
   if (CommandStep() == 0) {
@@ -316,7 +321,11 @@ void TanTanRadiusTool(Click& c) {
       return;
     }
     std::int32_t status = 0;
-    Element* circle = CreateCircleTanTanRadius(c.design, t.element2, t.element1, t.b, t.a, radius, &status, ArcSegment());
+    Element* circle =
+        BothCircles(t.element1, t.element2)
+            ? CreateCircleTouchingTwoCircles(c.design, t.element2->circle, t.element1->circle, t.b, t.a, nullptr,
+                                             radius, &status, ArcSegment())
+            : CreateCircleTanTanRadius(c.design, t.element2, t.element1, t.b, t.a, radius, &status, ArcSegment());
     if (circle != nullptr) {
       Made(c, circle);
       t.a = circle->circle.centre;
@@ -331,8 +340,8 @@ void TanTanRadiusTool(Click& c) {
     }
     return;
   }
-  Element* circle = CreateCircleTangentTwoCircles(c.design, t.element1, t.element2, t.a, t.b, c.point,
-                                                  Tool().rememberedRadius, ArcSegment());
+  Element* circle = CreateCircleTouchingTwoCircles(c.design, t.element2->circle, t.element1->circle, t.b, t.a,
+                                                   &c.point, Tool().rememberedRadius, nullptr, ArcSegment());
   if (Made(c, circle)) {
     t.b = circle->circle.centre;
     Marker(c, t.b);
@@ -436,7 +445,11 @@ void PointTanRadiusTool(Click& c) {
       return;
     }
     std::int32_t status = 0;
-    Element* circle = CreateCirclePointTanRadius(c.design, t.a, t.element1, t.b, radius, &status, ArcSegment());
+    Element* circle =
+        t.element1->kind == kCircleKind
+            ? CreateCircleTouchingTwoCircles(c.design, PointCircle(t.a), t.element1->circle, t.a, t.b, nullptr,
+                                             radius, &status, ArcSegment())
+            : CreateCirclePointTanRadius(c.design, t.a, t.element1, t.b, radius, &status, ArcSegment());
     if (circle != nullptr) {
       Made(c, circle);
       t.a = circle->circle.centre;
@@ -452,8 +465,8 @@ void PointTanRadiusTool(Click& c) {
     Reset();
     return;
   }
-  Made(c, CreateCirclePointCircleRadius(c.design, t.a, t.element1, t.b, c.point, Tool().rememberedRadius,
-                                         ArcSegment()));
+  Made(c, CreateCircleTouchingTwoCircles(c.design, PointCircle(t.a), t.element1->circle, t.a, t.b, &c.point,
+                                          Tool().rememberedRadius, nullptr, ArcSegment()));
   RestoreSnap(c);
   Reset();
 }

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "common/annot/texts.h"
 #include "common/frame/pick/snap.h"
 #include "common/frame/window/status_window.h"
+#include "common/geom/circle_construct.h"
 #include "common/geom/line_construct.h"
 #include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
@@ -167,6 +169,60 @@ TEST_F(ToolsTest, TheStandardCircleProfileTakesTheCircleSize) {
   EXPECT_DOUBLE_EQ(shell_.tool.rememberedRadius, 25.0);
   EXPECT_EQ(CurrentCommand(), 7300);
   EXPECT_EQ(CommandStep(), 0);
+}
+
+// The made circle: the last circle of the design.
+const Element* LastCircle(const DesignDatabase& design) {
+  const Element* found = nullptr;
+  for (const Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind == kCircleKind) found = e;
+  }
+  return found;
+}
+
+TEST_F(ToolsTest, TangentCirclesTouchWhereTheCirclesWerePicked) {
+  // Two circles of radius 10, 40 apart, and a circle of radius 15 touching
+  // both from outside, above or below them as they were picked, in either
+  // order; and a circle of radius 25 through a point touching a circle at
+  // the side picked. Picks on the lower side used to be read as "inside".
+  struct Case {
+    const char* name;
+    int command;
+    std::vector<Point> clicks;
+    double radius;
+    Point centre;
+  };
+  const double twoCircles = std::sqrt(25.0 * 25 - 20 * 20);
+  const double throughPoint = std::sqrt(25.0 * 25 - 12.5 * 12.5);
+  const Case cases[] = {
+      {"both picked on top", 6200, {{0, 10}, {40, 10}}, 15, {20, twoCircles}},
+      {"both picked below", 6200, {{0, -10}, {40, -10}}, 15, {20, -twoCircles}},
+      {"below, second circle first", 6200, {{40, -10}, {0, -10}}, 15, {20, -twoCircles}},
+      {"on top, second circle first", 6200, {{40, 10}, {0, 10}}, 15, {20, twoCircles}},
+      {"point, circle picked on top", 6550, {{0, 0}, {40, 10}}, 25, {12.5, throughPoint}},
+      {"point, circle picked below", 6550, {{0, 0}, {40, -10}}, 25, {12.5, -throughPoint}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (Element* e = CurrentDesign().first; e != nullptr; e = e->next) e->hidden = 1;
+    if (c.command == 6200) CreateCircle(CurrentDesign(), {0, 0}, 10);
+    CreateCircle(CurrentDesign(), {40, 0}, 10);
+    const std::string radius = std::to_string(c.radius);
+    ScriptDialog("RADIUS", [radius](HWND dialog) {
+      CheckRadioButton(dialog, 117, 118, 117);
+      SetDialogItemText(dialog, 105, radius.c_str());
+      PressDialogButton(dialog, IDOK);
+    });
+    Command(c.command);
+    for (const Point& p : c.clicks) Click(At(p.x, p.y));
+    const Element* made = LastCircle(CurrentDesign());
+    ASSERT_NE(made, nullptr);
+    EXPECT_NEAR(made->circle.radius, c.radius, 1e-9);
+    EXPECT_NEAR(made->circle.centre.x, c.centre.x, 0.5);
+    EXPECT_NEAR(made->circle.centre.y, c.centre.y, 0.5);
+    EXPECT_EQ(StatusState().errorId, 0);
+    Command(650);
+  }
 }
 
 TEST_F(ToolsTest, ARightCylinderIsDevelopedAtTheClick) {
