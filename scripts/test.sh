@@ -3,10 +3,9 @@
 # UndefinedBehaviorSanitizer (scripts/configure-test-build.sh), runs every
 # test program there, each as one process with its tests in random order.
 # The desktop tests (scripts/test_desktop.sh) run on the same build. One
-# build serves every
-# check: the byte-for-byte checks hold in the optimised code users run,
-# every test runs under both sanitizers, and no test depends on what
-# another left behind.
+# build serves every check: the byte-for-byte checks hold in the optimised
+# code users run, every test runs under both sanitizers, and no test
+# depends on what another left behind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
