@@ -17,6 +17,12 @@ namespace {
 
 int Pixels(double twips) { return static_cast<int>(twips / kTwipsPerPixel + (twips >= 0 ? 0.5 : -0.5)); }
 
+// A modal show waits in GetMessage for the form to go. The form may go
+// from an event the toolkit delivers while that wait sleeps (a click on a
+// toolkit control, a timer of the toolkit), which queues nothing: an empty
+// message wakes the wait so the loop sees the form has gone.
+void WakeModalLoop() { PostMessage(nullptr, WM_NULL, 0, 0); }
+
 LRESULT FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCT*>(lParam);
@@ -190,6 +196,7 @@ void Form::DestroyWindows() {
   HWND w = window_;
   window_ = nullptr;
   shown_ = false;
+  if (modalDepth_ > 0) WakeModalLoop();
   lastFocus_ = nullptr;
   auto& loaded = FormsRt().loaded;
   loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
@@ -277,6 +284,7 @@ void Form::Hide() {
   if (windowState_ == kStateMinimized && !mdiFrame_ && !NotificationAreaAvailable()) return;
   shown_ = false;
   ShowWindow(window_, SW_HIDE);
+  if (modalDepth_ > 0) WakeModalLoop();
 }
 
 void Form::SetCaption(const std::string& caption) {

@@ -325,7 +325,12 @@ bool EndDialog(HWND dialog, std::intptr_t result) {
   if (!state) return false;
   state->ended = true;
   state->result = result;
-  if (state->modal) ShowWindow(dialog, SW_HIDE);
+  if (state->modal) {
+    ShowWindow(dialog, SW_HIDE);
+    // The dialog's loop may be asleep in GetMessage (ended from an event
+    // the toolkit delivered, which queues nothing): wake it.
+    PostMessage(nullptr, WM_NULL, 0, 0);
+  }
   return true;
 }
 

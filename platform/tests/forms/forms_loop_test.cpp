@@ -1,10 +1,15 @@
-// The forms loop under a real message box, and the end of a program.
+// The forms loop under a real message box, with input and timers of the
+// toolkit itself, and the end of a program.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
+#include <functional>
 
 #include "forms_test_form.h"
 #include "platform/events/event_loop.h"
@@ -14,9 +19,55 @@
 #include "platform/testing/test_files.h"
 #include "platform/win/test_hooks.h"
 #include "platform/win/window.h"
+#include "platform/win/window_impl.h"
 
 namespace korv {
 namespace {
+
+// A click as the toolkit delivers one from a real mouse.
+void ToolkitClick(QWidget* widget) {
+  QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
+  QPointF global = widget->mapToGlobal(centre);
+  QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &release);
+}
+
+QWidget* ToolkitWidget(Control& control) { return control.Window()->control.data(); }
+
+// Fails a modal show that does not return by itself: after a while it
+// closes the form and queues a message, which lets the loop look again.
+class Watchdog {
+ public:
+  explicit Watchdog(Form& form) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this, &form] {
+      fired_ = true;
+      form.Hide();
+      PostMessage(nullptr, WM_NULL, 0, 0);
+    });
+    timer_.start(3000);
+  }
+  bool Fired() const { return fired_; }
+
+ private:
+  QTimer timer_;
+  bool fired_ = false;
+};
+
+// Runs `action` from a toolkit timer once the forms' loop has nothing left
+// to do and sleeps.
+void WhenTheLoopSleeps(std::function<void()> action) {
+  QTimer::singleShot(20, [action] {
+    MSG pending;
+    if (PeekMessage(&pending, nullptr, 0, 0, PM_NOREMOVE)) {
+      WhenTheLoopSleeps(action);
+    } else {
+      action();
+    }
+  });
+}
 
 class FormsLoopTest : public ::testing::Test {
  protected:
@@ -50,6 +101,59 @@ TEST_F(FormsLoopTest, TimersAndLoopEventsRunUnderARealMessageBox) {
   EXPECT_EQ(answer, kAnswerOk);
   EXPECT_GE(formTicks, 3);
   EXPECT_GE(loopTicks, 1);
+}
+
+TEST_F(FormsLoopTest, AModalShowReturnsOnceTheFormGoesWithNothingQueued) {
+  TestForm main("frmMain");
+  main.Show();
+  // A toolkit timer hides (then unloads) the form while the modal loop
+  // sleeps: nothing is queued for it.
+  for (bool unload : {false, true}) {
+    SCOPED_TRACE(unload ? "unloaded" : "hidden");
+    TestForm dialog("frmEdit");
+    Watchdog watchdog(dialog);
+    WhenTheLoopSleeps([&] {
+      if (unload) {
+        dialog.Unload();
+      } else {
+        dialog.Hide();
+      }
+    });
+    dialog.Show(kModal);
+    EXPECT_FALSE(watchdog.Fired()) << "the modal loop slept on after the form went";
+    EXPECT_FALSE(dialog.Visible());
+    EXPECT_TRUE(IsWindowEnabled(main.Window()));
+  }
+}
+
+TEST_F(FormsLoopTest, KeysReachAModalFormShownByAClickOfTheRealMouse) {
+  TestForm main("frmMain");
+  TestForm dialog("frmEdit");
+  int cancels = 0;
+  dialog.cmdCancel.OnClick = [&] {
+    ++cancels;
+    dialog.Hide();
+  };
+  Watchdog watchdog(dialog);
+  main.cmdOK.OnClick = [&] {
+    // Escape from the keyboard, while the modal loop runs inside the
+    // click: the form's keys handle it and press Cancel.
+    WhenTheLoopSleeps([&] {
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(ToolkitWidget(dialog.txtName), &escape);
+      QKeyEvent up(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(ToolkitWidget(dialog.txtName), &up);
+    });
+    dialog.Show(kModal);
+  };
+  main.Show();
+  PumpMessages();
+  ToolkitClick(ToolkitWidget(main.cmdOK));
+  PumpMessages();
+  EXPECT_FALSE(watchdog.Fired()) << "Escape went past the forms' keys";
+  EXPECT_EQ(cancels, 1);
+  EXPECT_FALSE(dialog.Visible());
+  EXPECT_TRUE(IsWindowEnabled(main.Window()));
 }
 
 TEST_F(FormsLoopTest, EndClosesEveryFormWithoutItsEventsAndTheLoopReturns) {
