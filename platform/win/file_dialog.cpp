@@ -10,6 +10,7 @@
 #include "platform/fs/wildcard.h"
 #include "platform/fs/win_path.h"
 #include "platform/win/dialog.h"
+#include "platform/win/owned_dialog.h"
 #include "platform/win/ui_script.h"
 #include "platform/win/window_impl.h"
 
@@ -152,8 +153,7 @@ bool Run(OPENFILENAME* settings, bool save) {
   QString folder;
   std::string initial = settings->lpstrInitialDir ? settings->lpstrInitialDir : GetCurrentDirectory();
   if (auto host = ResolveWinPath(initial)) folder = QString::fromStdString(host->string());
-  HWND owner = settings->hwndOwner ? TopLevelOf(settings->hwndOwner) : nullptr;
-  QFileDialog dialog(IsLive(owner) ? owner->frame : nullptr,
+  QFileDialog dialog(OwnerFrame(settings->hwndOwner),
                      ToQt(settings->lpstrTitle ? settings->lpstrTitle : (save ? "Save As" : "Open")), folder);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -168,10 +168,7 @@ bool Run(OPENFILENAME* settings, bool save) {
     if (index >= 0 && index < qfilters.size()) dialog.selectNameFilter(qfilters[index]);
   }
   if (settings->lpstrFile && *settings->lpstrFile) dialog.selectFile(ToQt(settings->lpstrFile));
-  bool ownerEnabled = IsLive(owner) && IsWindowEnabled(owner);
-  if (ownerEnabled) EnableWindow(owner, false);
-  bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-  if (ownerEnabled && IsLive(owner)) EnableWindow(owner, true);
+  bool accepted = ExecOverOwner(dialog, settings->hwndOwner) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   if (!accepted) return false;
   settings->nFilterIndex = static_cast<UINT>(qfilters.indexOf(dialog.selectedNameFilter()) + 1);
   std::string hostPath = dialog.selectedFiles().front().toStdString();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win/dialog.h"
+#include "platform/win/owned_dialog.h"
 #include "platform/win/ui_script.h"
 #include "platform/win/window_impl.h"
 
@@ -98,7 +99,9 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
       }
     }
   }
-  QMessageBox box;
+  // Over its owner's window, so it stays above it.
+  QMessageBox box(OwnerFrame(owner));
+  KeepEnabledOverDisabledOwner(box);
   box.setWindowTitle(ToQt(shown.caption));
   box.setText(ToQt(shown.text));
   switch (type & MB_ICONMASK) {

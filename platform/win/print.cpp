@@ -11,6 +11,7 @@
 
 #include "platform/fs/win_path.h"
 #include "platform/win/dc_internal.h"
+#include "platform/win/owned_dialog.h"
 #include "platform/win/ui_script.h"
 #include "platform/win/window_impl.h"
 
@@ -104,16 +105,12 @@ bool PrintDlg(PRINTDLG* settings) {
     return true;
   }
   QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, settings->hwndOwner && IsLive(settings->hwndOwner) ? settings->hwndOwner->frame : nullptr);
+  QPrintDialog dialog(&printer, OwnerFrame(settings->hwndOwner));
   QAbstractPrintDialog::PrintDialogOptions options = dialog.options();
   options.setFlag(QAbstractPrintDialog::PrintSelection, !(settings->Flags & PD_NOSELECTION));
   options.setFlag(QAbstractPrintDialog::PrintPageRange, !(settings->Flags & PD_NOPAGENUMS));
   dialog.setOptions(options);
-  HWND owner = settings->hwndOwner ? TopLevelOf(settings->hwndOwner) : nullptr;
-  bool ownerEnabled = IsLive(owner) && IsWindowEnabled(owner);
-  if (ownerEnabled) EnableWindow(owner, false);
-  bool confirmed = dialog.exec() == QDialog::Accepted;
-  if (ownerEnabled && IsLive(owner)) EnableWindow(owner, true);
+  bool confirmed = ExecOverOwner(dialog, settings->hwndOwner) == QDialog::Accepted;
   if (!confirmed) return false;
   std::uint32_t chosen = printer.printRange() == QPrinter::Selection ? PD_SELECTION : 0;
   settings->Flags = (settings->Flags & ~(PD_SELECTION | PD_PAGENUMS)) | chosen;

@@ -1,0 +1,26 @@
+#include "platform/win/owned_dialog.h"
+
+#include <QDialog>
+
+#include "platform/win/window_impl.h"
+
+namespace korv {
+
+QWidget* OwnerFrame(HWND owner) {
+  HWND top = IsLive(owner) ? TopLevelOf(owner) : nullptr;
+  return IsLive(top) ? top->frame : nullptr;
+}
+
+void KeepEnabledOverDisabledOwner(QDialog& dialog) { dialog.setEnabled(true); }
+
+int ExecOverOwner(QDialog& dialog, HWND owner) {
+  HWND top = IsLive(owner) ? TopLevelOf(owner) : nullptr;
+  bool ownerEnabled = IsLive(top) && IsWindowEnabled(top);
+  if (ownerEnabled) EnableWindow(top, false);
+  KeepEnabledOverDisabledOwner(dialog);
+  int result = dialog.exec();
+  if (ownerEnabled && IsLive(top)) EnableWindow(top, true);
+  return result;
+}
+
+}  // namespace korv

@@ -1,0 +1,22 @@
+#pragma once
+// Toolkit dialogs (the common file and print dialogs, message boxes) opened
+// for a window of ours. Inside the layer only.
+class QDialog;
+class QWidget;
+
+#include "platform/win/win_types.h"
+
+namespace korv {
+
+// The toolkit window of `owner`'s top-level window, the parent a toolkit
+// dialog opens over: as its toolkit child the dialog is transient for it,
+// stays above it and opens centred on it. nullptr when there is none.
+QWidget* OwnerFrame(HWND owner);
+// Disabling the owner disables its toolkit children, the dialog opened over
+// it among them: the dialog, a window of its own, is enabled on its own.
+void KeepEnabledOverDisabledOwner(QDialog& dialog);
+// Runs `dialog` (made with OwnerFrame(owner) as parent) modally, with the
+// owner's top-level window disabled meanwhile; returns what exec returns.
+int ExecOverOwner(QDialog& dialog, HWND owner);
+
+}  // namespace korv
