@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/forms/app.h"
 #include "platform/forms/control.h"
 #include "platform/forms/form_menu.h"
 #include "platform/forms/form_timer.h"
@@ -125,7 +126,8 @@ Control* Form::ControlOfWindow(HWND window) const {
 
 void Form::CreateFormWindow() {
   RegisterFormsClasses();
-  std::uint32_t style = fixedBorder_ ? (WS_CAPTION | WS_SYSMENU | WS_DLGFRAME) : WS_OVERLAPPEDWINDOW;
+  // A fixed form may still be minimised, but neither sized nor maximised.
+  std::uint32_t style = fixedBorder_ ? (WS_CAPTION | WS_SYSMENU | WS_DLGFRAME | WS_MINIMIZEBOX) : WS_OVERLAPPEDWINDOW;
   HWND parent = nullptr;
   if (mdiFrame_) {
     if (!mdiFrame_->Loaded()) mdiFrame_->Load();
@@ -211,14 +213,40 @@ void Form::Show(int mode) {
   if (FormsRt().ended) return;
   if (!window_) Load();
   if (!window_) return;
+  // A form already up modally is not shown modally a second time.
+  bool modal = mode == kModal && modalDepth_ == 0;
+  if (modal) TieToOwner(true);
   shown_ = true;
   int command = windowState_ == kStateMinimized && NotificationAreaAvailable() ? SW_MINIMIZE
                 : windowState_ == kStateMaximized ? SW_SHOWMAXIMIZED
                                                   : SW_SHOW;
   ShowWindow(window_, command);
   Activate();
-  // A form already up modally is not shown modally a second time.
-  if (mode == kModal && modalDepth_ == 0) RunModalLoop();
+  if (modal) {
+    RunModalLoop();
+    TieToOwner(false);
+  }
+}
+
+void Form::TieToOwner(bool tie) {
+  if (!window_ || mdiFrame_) return;
+  // Shown modally, the form is a dialog of the form that was active: it
+  // stays above that form, and has no minimise or maximise box of its own
+  // to hide or grow it behind the forms it shuts out. Afterwards it is a
+  // window of its own again: its owner may go before it.
+  constexpr std::uint32_t kBoxes = WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  auto style = static_cast<std::uint32_t>(GetWindowLongPtr(window_, GWL_STYLE));
+  HWND owner = nullptr;
+  if (tie) {
+    ownStyleBoxes_ = style & kBoxes;
+    style &= ~kBoxes;
+    Form* active = ActiveForm();
+    if (active && active != this) owner = active->MdiFrame() ? active->MdiFrame()->Window() : active->Window();
+  } else {
+    style |= ownStyleBoxes_;
+  }
+  SetWindowLongPtr(window_, GWL_STYLE, static_cast<std::intptr_t>(style));
+  SetWindowLongPtr(window_, GWLP_HWNDPARENT, reinterpret_cast<std::intptr_t>(owner));
 }
 
 void Form::Activate() {

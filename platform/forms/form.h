@@ -185,6 +185,9 @@ class Form {
   void DestroyWindows();
   void FollowWindowRect();
   void RunModalLoop();
+  // Makes the form a dialog of the active form while it is shown modally,
+  // and a window of its own again after.
+  void TieToOwner(bool tie);
   void MouseEventFor(UINT message, WPARAM wParam, LPARAM lParam);
   void KeyEventFor(UINT message, WPARAM wParam);
   // The open batch's device context with a pen for `colour` and the
@@ -206,6 +209,7 @@ class Form {
   void* mouseIcon_ = nullptr;
   bool shown_ = false;
   int modalDepth_ = 0;
+  std::uint32_t ownStyleBoxes_ = 0;  // the minimise and maximise boxes while not modal
   bool unloading_ = false;
   HWND window_ = nullptr;
   HWND lastFocus_ = nullptr;

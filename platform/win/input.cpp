@@ -146,10 +146,19 @@ class InputRouter : public QObject {
   }
 
  private:
+  // A control's pop-up of the toolkit's own (a combo box's dropped list)
+  // is a window of its own: its mouse and keys are the toolkit's to handle,
+  // as the system's list handles them, and its choice reaches the program
+  // through the control's notifications.
+  static bool InPopupOfControl(QWidget* widget, HWND window) {
+    HWND top = TopLevelOf(window);
+    return IsLive(top) && widget->window() != top->frame;
+  }
+
   bool RouteMouse(QObject* object, QMouseEvent* event) {
     auto* widget = qobject_cast<QWidget*>(object);
     HWND window = widget ? WindowFromWidget(widget) : nullptr;
-    if (!window) return false;
+    if (!window || InPopupOfControl(widget, window)) return false;
     QPoint local = widget->mapTo(window->widget, event->position().toPoint());
     POINT screen{local.x(), local.y()};
     ClientToScreen(window, &screen);
@@ -181,7 +190,7 @@ class InputRouter : public QObject {
   bool RouteKey(QObject* object, QKeyEvent* event) {
     auto* widget = qobject_cast<QWidget*>(object);
     HWND window = widget ? WindowFromWidget(widget) : nullptr;
-    if (!window) return false;
+    if (!window || InPopupOfControl(widget, window)) return false;
     HWND target = GetFocus() ? GetFocus() : TopLevelOf(window);
     bool alt = event->modifiers() & Qt::AltModifier;
     bool down = event->type() == QEvent::KeyPress;

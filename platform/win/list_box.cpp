@@ -151,7 +151,9 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       widget->setHorizontalScrollBarPolicy((window->style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
       widget->setVerticalScrollBarPolicy((window->style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
       auto newState = std::make_unique<ListState>();
-      QObject::connect(widget, &QListWidget::currentRowChanged, widget, [window](int) {
+      // The selection, not the current row: a click makes the clicked line
+      // current before it selects it, and the parent reads the selection.
+      QObject::connect(widget, &QListWidget::itemSelectionChanged, widget, [window] {
         auto* s = StateOf<ListState>(window);
         if (s && !s->programmatic && (window->style & LBS_NOTIFY)) NotifyParent(window, LBN_SELCHANGE);
       });

@@ -182,6 +182,29 @@ bool IsInside(HWND window, HWND ancestor) {
   return false;
 }
 
+// How the window manager shows a top-level window's frame. An owned window
+// (a dialog) is a dialog of its owner's window, which the window manager
+// keeps it above; it is not the owner's toolkit child, as disabling the
+// owner must not disable it. Minimise and maximise boxes only where the
+// style has them.
+void ApplyFrameKind(HWND window) {
+  QWidget* frame = window->frame;
+  QWidget* ownerFrame = IsLive(window->owner) ? window->owner->frame : nullptr;
+  Qt::WindowFlags flags = (ownerFrame ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (window->style & WS_MINIMIZEBOX) flags |= Qt::WindowMinimizeButtonHint;
+  if (window->style & WS_MAXIMIZEBOX) flags |= Qt::WindowMaximizeButtonHint;
+  bool visible = frame->isVisible();
+  // Changing the flags takes a shown window off the screen.
+  if (frame->windowFlags() != flags) frame->setWindowFlags(flags);
+  if (ownerFrame || frame->windowHandle()) {
+    frame->winId();
+    if (ownerFrame) ownerFrame->winId();
+    frame->windowHandle()->setTransientParent(ownerFrame ? ownerFrame->windowHandle() : nullptr);
+  }
+  if (visible) frame->show();
+}
+
 }  // namespace
 
 void FrameChangedByUser(HWND window) {
@@ -383,15 +406,7 @@ HWND CreateWindowEx(std::uint32_t exStyle, const char* className, const char* wi
     if (!window->menu && !record->menuName.empty()) window->menu = LoadMenu(record->wc.hInstance, record->menuName.c_str());
     window->frame = new QWidget(nullptr, Qt::Window);
     window->frame->setWindowTitle(ToQt(window->text));
-    if (IsLive(window->owner) && window->owner->frame) {
-      // An owned window (a dialog) stays above its owner. Not a toolkit
-      // child: disabling the owner must not disable the dialog.
-      window->frame->winId();
-      window->owner->frame->winId();
-      if (window->frame->windowHandle() && window->owner->frame->windowHandle()) {
-        window->frame->windowHandle()->setTransientParent(window->owner->frame->windowHandle());
-      }
-    }
+    ApplyFrameKind(window);
     window->widget = new HostWidget(window, window->frame);
     state.topLevel.push_back(window);
   }
@@ -492,6 +507,8 @@ std::intptr_t GetWindowLongPtr(HWND window, int index) {
       return window->id;
     case GWL_STYLE:
       return static_cast<std::intptr_t>(window->style);
+    case GWLP_HWNDPARENT:
+      return reinterpret_cast<std::intptr_t>(window->parent ? window->parent : window->owner);
     case GWL_EXSTYLE:
       return static_cast<std::intptr_t>(window->exStyle);
     case GWLP_USERDATA:
@@ -518,9 +535,21 @@ std::intptr_t SetWindowLongPtr(HWND window, int index, std::intptr_t value) {
     case GWLP_ID:
       window->id = value;
       return old;
-    case GWL_STYLE:
+    case GWL_STYLE: {
+      constexpr std::uint32_t kBoxes = WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+      bool boxesChanged = ((window->style ^ static_cast<std::uint32_t>(value)) & kBoxes) != 0;
       window->style = static_cast<std::uint32_t>(value);
+      if (window->frame && boxesChanged) ApplyFrameKind(window);
       return old;
+    }
+    case GWLP_HWNDPARENT: {
+      // The owner of a top-level window (a child's parent stays).
+      HWND owner = reinterpret_cast<HWND>(value);
+      if (!window->frame || owner == window || (owner && !IsLive(owner))) return old;
+      window->owner = owner ? TopLevelOf(owner) : nullptr;
+      ApplyFrameKind(window);
+      return old;
+    }
     case GWL_EXSTYLE:
       window->exStyle = static_cast<std::uint32_t>(value);
       return old;

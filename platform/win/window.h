@@ -67,6 +67,8 @@ LRESULT CallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wPar
 // window's extra bytes (cbWndExtra).
 inline constexpr int GWLP_WNDPROC = -4;
 inline constexpr int GWLP_HINSTANCE = -6;
+// The owner of a top-level window: an owned window stays above its owner.
+inline constexpr int GWLP_HWNDPARENT = -8;
 inline constexpr int GWLP_ID = -12;
 inline constexpr int GWL_STYLE = -16;
 inline constexpr int GWL_EXSTYLE = -20;

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <functional>
@@ -154,6 +155,30 @@ TEST_F(FormsLoopTest, KeysReachAModalFormShownByAClickOfTheRealMouse) {
   EXPECT_EQ(cancels, 1);
   EXPECT_FALSE(dialog.Visible());
   EXPECT_TRUE(IsWindowEnabled(main.Window()));
+}
+
+TEST_F(FormsLoopTest, AModalFormIsADialogOfTheActiveFormWhileItIsUp) {
+  FormDriver driver;
+  TestForm main("frmMain");
+  TestForm dialog("frmEdit");
+  dialog.cmdCancel.OnClick = [&] { dialog.Hide(); };
+  main.Show();
+  driver.ScriptForm("frmEdit", [&](Form&) {
+    QWidget* frame = dialog.Window()->frame;
+    EXPECT_EQ(frame->windowType(), Qt::Dialog);
+    ASSERT_NE(frame->windowHandle(), nullptr);
+    EXPECT_EQ(frame->windowHandle()->transientParent(), main.Window()->frame->windowHandle());
+    EXPECT_FALSE(frame->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    driver.Press(dialog.cmdCancel);
+  });
+  dialog.Show(kModal);
+  EXPECT_TRUE(driver.Failures().empty());
+  // Afterwards a window of its own again, with the boxes of its border.
+  QWidget* frame = dialog.Window()->frame;
+  EXPECT_EQ(frame->windowType(), Qt::Window);
+  EXPECT_TRUE(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(GetParent(dialog.Window()), nullptr);
 }
 
 TEST_F(FormsLoopTest, EndClosesEveryFormWithoutItsEventsAndTheLoopReturns) {
