@@ -9,6 +9,12 @@
 
 namespace korv {
 
+namespace {
+
+constexpr const char kCannotViewLog[] = "Unable to open the transaction log ";
+
+}  // namespace
+
 FrmOptions::FrmOptions(FrmDnc& main) : Form("frmOptions"), main_(main) {
   SetCaption("DNC Server Options");
   SetFixedBorder(true);
@@ -50,10 +56,14 @@ void FrmOptions::FillFromSettings() {
 }
 
 void FrmOptions::ViewLog() {
-  // The editor gets the log's host path as one argument.
-  std::string error;
-  if (std::optional<std::filesystem::path> log = ResolveProgramPath(main_.server().LogFilePath())) {
-    OpenInTextEditor(*log, &error);
+  // The editor gets the log's host path as one argument. When nothing on
+  // the desktop can show the log, the user is told (the dialog may be gone
+  // by then).
+  std::string logPath = main_.server().LogFilePath();
+  if (std::optional<std::filesystem::path> log = ResolveProgramPath(logPath)) {
+    OpenInTextEditor(*log, FormsEventLoop(), [logPath](const std::string&) {
+      MsgBox(kCannotViewLog + logPath, kMsgExclamation);
+    });
   }
 }
 

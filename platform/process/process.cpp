@@ -13,8 +13,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <memory>
+#include <thread>
 
+#include "platform/events/event_loop.h"
 #include "platform/module/module.h"
 
 extern char** environ;
@@ -22,11 +24,6 @@ extern char** environ;
 namespace korv {
 
 namespace {
-
-std::set<int>& Detached() {
-  static std::set<int> detached;
-  return detached;
-}
 
 bool Fail(std::string* error, const std::string& why) {
   if (error) *error = why;
@@ -107,19 +104,8 @@ bool AwaitEnd(pid_t pid, std::optional<std::chrono::steady_clock::time_point> de
 
 }  // namespace
 
-void ReapDetachedPrograms() {
-  auto& detached = Detached();
-  for (auto it = detached.begin(); it != detached.end();) {
-    int status = 0;
-    pid_t r = waitpid(*it, &status, WNOHANG);
-    if (r == *it || (r < 0 && errno == ECHILD)) it = detached.erase(it);
-    else ++it;
-  }
-}
-
 std::optional<ChildProcess> StartProgram(const std::filesystem::path& program,
                                          const std::vector<std::string>& arguments, std::string* error) {
-  ReapDetachedPrograms();
   if (!program.is_absolute()) {
     Fail(error, program.string() + ": a program is started by its full path");
     return std::nullopt;
@@ -179,9 +165,16 @@ WaitResult WaitForProgram(ChildProcess& child, int timeoutMs, bool killOnTimeout
 }
 
 void DetachProgram(ChildProcess& child) {
-  if (child.running()) Detached().insert(child.pid);
+  if (child.running()) {
+    // A thread of its own waits for this one program, whenever it ends;
+    // waiting for one process id leaves every other child to its waiter.
+    pid_t pid = child.pid;
+    std::thread([pid] {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  }
   child.pid = -1;
-  ReapDetachedPrograms();
 }
 
 std::optional<std::filesystem::path> FindProgram(std::string_view configuredName, std::string* error) {
@@ -239,23 +232,22 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
 
 namespace {
 
-bool StartDetached(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                   std::string* error) {
-  std::optional<ChildProcess> child = StartProgram(program, arguments, error);
+bool Detached(std::optional<ChildProcess> child) {
   if (!child) return false;
   DetachProgram(*child);
   return true;
 }
 
-}  // namespace
-
-bool OpenInViewer(const std::filesystem::path& file, std::string* error) {
+std::optional<ChildProcess> StartViewer(const std::filesystem::path& file, std::string* error) {
   std::optional<std::filesystem::path> opener = FindOnPath("xdg-open");
-  if (!opener) return Fail(error, "no desktop opener (xdg-open) is installed");
-  return StartDetached(*opener, {file.string()}, error);
+  if (!opener) {
+    Fail(error, "no desktop opener (xdg-open) is installed");
+    return std::nullopt;
+  }
+  return StartProgram(*opener, {file.string()}, error);
 }
 
-bool OpenInTextEditor(const std::filesystem::path& file, std::string* error) {
+std::optional<ChildProcess> StartTextEditor(const std::filesystem::path& file, std::string* error) {
   for (const char* variable : {"VISUAL", "EDITOR"}) {
     const char* value = std::getenv(variable);
     if (!value || !*value) continue;
@@ -267,9 +259,55 @@ bool OpenInTextEditor(const std::filesystem::path& file, std::string* error) {
     if (!editor) continue;
     std::vector<std::string> arguments(words.begin() + 1, words.end());
     arguments.push_back(file.string());
-    return StartDetached(*editor, arguments, error);
+    return StartProgram(*editor, arguments, error);
   }
-  return OpenInViewer(file, error);
+  return StartViewer(file, error);
+}
+
+// How long an opener is watched for a failure, and how often looked at:
+// one that fails (no program for the file) does so at once; one still
+// running then has shown the file.
+constexpr int kOpenerWatchMs = 5000;
+constexpr int kOpenerLookMs = 100;
+
+std::string EndOf(const std::string& program, const WaitResult& result) {
+  if (result.status == WaitStatus::kExited) return program + " ended with exit code " + std::to_string(result.exitCode);
+  return program + " ended by signal " + std::to_string(result.signal);
+}
+
+}  // namespace
+
+bool OpenInViewer(const std::filesystem::path& file, std::string* error) { return Detached(StartViewer(file, error)); }
+
+bool OpenInTextEditor(const std::filesystem::path& file, std::string* error) {
+  return Detached(StartTextEditor(file, error));
+}
+
+void OpenInTextEditor(const std::filesystem::path& file, EventLoop& loop,
+                      std::function<void(const std::string& why)> onFailure) {
+  std::string error;
+  std::optional<ChildProcess> opener = StartTextEditor(file, &error);
+  if (!opener) {
+    onFailure(error);
+    return;
+  }
+  struct Watch {
+    ChildProcess child;
+    TimerId timer = 0;
+    int looks = 0;
+  };
+  auto watch = std::make_shared<Watch>();
+  watch->child = *opener;
+  watch->timer = loop.AddTimer(kOpenerLookMs, true, [watch, &loop, onFailure = std::move(onFailure)] {
+    WaitResult result = WaitForProgram(watch->child, 0, false);
+    if (result.status == WaitStatus::kTimedOut) {
+      if (++watch->looks * kOpenerLookMs < kOpenerWatchMs) return;
+      DetachProgram(watch->child);
+    } else if (result.status != WaitStatus::kExited || result.exitCode != 0) {
+      onFailure(EndOf("the program that opens files", result));
+    }
+    loop.RemoveTimer(watch->timer);
+  });
 }
 
 }  // namespace korv

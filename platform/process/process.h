@@ -12,12 +12,15 @@
 // <install folder>/jorrel). Only an absolute host path ("/usr/bin/vim") is
 // taken as it stands, for a site that deliberately names a host program.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace korv {
+
+class EventLoop;
 
 // A started program not yet waited for.
 struct ChildProcess {
@@ -51,10 +54,9 @@ std::optional<ChildProcess> StartProgram(const std::filesystem::path& program,
 WaitResult WaitForProgram(ChildProcess& child, int timeoutMs, bool killOnTimeout);
 
 // Gives up interest in a program that is not waited for (the tape viewer,
-// the editor): it is reaped when it ends, so no dead entries pile up.
+// the editor): it is reaped as soon as it ends, so none is left defunct
+// while this program runs on.
 void DetachProgram(ChildProcess& child);
-// Reaps detached programs that have ended; also done by every start.
-void ReapDetachedPrograms();
 
 // The install folder path of a configured program name (see above);
 // nullopt with *error when it is not there or is no program.
@@ -70,5 +72,12 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 // choice). Not waited for. False with *error when nothing could be started.
 bool OpenInViewer(const std::filesystem::path& file, std::string* error = nullptr);
 bool OpenInTextEditor(const std::filesystem::path& file, std::string* error = nullptr);
+// As OpenInTextEditor, for a program with an event loop, which also learns
+// of a failure that shows only later: the opener ending with an error
+// within a few seconds, as the desktop's does when nothing on the desktop
+// shows the file. `onFailure` runs with what went wrong, on `loop` (at once
+// when nothing could be started).
+void OpenInTextEditor(const std::filesystem::path& file, EventLoop& loop,
+                      std::function<void(const std::string& why)> onFailure);
 
 }  // namespace korv

@@ -144,6 +144,29 @@ TEST_F(DialogsTest, OptionsSwitchLoggingViewAndClearTheLog) {
   ExpectNoFailures();
 }
 
+TEST_F(DialogsTest, ViewLogTellsTheUserWhenNothingCanShowTheLog) {
+  StartWith("single.ini");
+  driver_->Press(main().cmdOnOffLine);
+  // The desktop's opener finds nothing to show the log with and fails.
+  std::filesystem::path editor = dir_ / "no-viewer.sh";
+  testing::WriteFileBytes(editor, "#!/bin/sh\nexit 3\n");
+  std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+  setenv("VISUAL", editor.c_str(), 1);
+  Drive<FrmOptions>("frmOptions", main().cmdOptions, [this](FrmOptions& d) {
+    driver_->Press(d.cmdViewLog);
+    driver_->Press(d.cmdCancel);
+  });
+  unsetenv("VISUAL");
+  ScriptMessageBoxAnswer(kAnswerOk);
+  for (int i = 0; i < 50 && ShownMessageBoxes().empty(); ++i) {
+    usleep(20000);
+    driver_->StepClock(100);
+  }
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].text, "Unable to open the transaction log " + server().LogFilePath());
+  ExpectNoFailures();
+}
+
 TEST_F(DialogsTest, LoggingValueOneByHandShowsAsOff) {
   StartWith("single.ini", "[JobQueue]\r\n");
   // The settings file is read once: rewrite the value and reload the state.

@@ -48,7 +48,7 @@ class Watchdog {
       form.Hide();
       PostMessage(nullptr, WM_NULL, 0, 0);
     });
-    timer_.start(3000);
+    timer_.start(20000);
   }
   bool Fired() const { return fired_; }
 

@@ -7,7 +7,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "platform/events/poll_loop.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -47,7 +51,6 @@ class ProcessTest : public ::testing::Test {
       }
       timespec pause{0, 10 * 1000000L};
       nanosleep(&pause, nullptr);
-      ReapDetachedPrograms();
     }
     return "";
   }
@@ -191,20 +194,37 @@ TEST(SplitCommandLineTest, BlanksSeparateAndQuotesGroup) {
   }
 }
 
-TEST_F(ProcessTest, FilesOpenInTheUsersEditorOrTheDesktopViewer) {
-  // Stand-ins for the desktop's tools, found on a PATH of our own.
-  const std::filesystem::path tools = dir_ / "tools";
-  std::filesystem::create_directories(tools);
-  std::filesystem::create_symlink(std::filesystem::canonical(Probe()), tools / "xdg-open");
-  std::filesystem::create_symlink(std::filesystem::canonical(Probe()), tools / "myeditor");
-  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  const char* oldVisual = std::getenv("VISUAL");
-  const char* oldEditor = std::getenv("EDITOR");
-  std::string savedVisual = oldVisual ? oldVisual : "", savedEditor = oldEditor ? oldEditor : "";
-  setenv("PATH", tools.c_str(), 1);
-  unsetenv("VISUAL");
-  unsetenv("EDITOR");
+// Stand-ins for the desktop's tools (the opener, an editor: the probe) on a
+// PATH of their own, with no editor set; all put back afterwards.
+class DesktopTools {
+ public:
+  explicit DesktopTools(const std::filesystem::path& folder) : folder_(folder) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(std::filesystem::canonical(Probe()), folder / "xdg-open");
+    std::filesystem::create_symlink(std::filesystem::canonical(Probe()), folder / "myeditor");
+    for (const char* name : {"PATH", "VISUAL", "EDITOR"}) {
+      const char* value = std::getenv(name);
+      saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    }
+    setenv("PATH", folder.c_str(), 1);
+    unsetenv("VISUAL");
+    unsetenv("EDITOR");
+  }
+  ~DesktopTools() {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+  void RemoveOpener() { std::filesystem::remove(folder_ / "xdg-open"); }
 
+ private:
+  std::filesystem::path folder_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(ProcessTest, FilesOpenInTheUsersEditorOrTheDesktopViewer) {
+  DesktopTools tools(dir_ / "tools");
   const std::filesystem::path log = dir_ / "YARLOW LOG;.txt";
   struct Case {
     const char* visual;
@@ -232,16 +252,59 @@ TEST_F(ProcessTest, FilesOpenInTheUsersEditorOrTheDesktopViewer) {
     EXPECT_EQ(SplitNul(AwaitOutput(out, c.arguments.size())), c.arguments);
   }
 
-  std::filesystem::remove(tools / "xdg-open");
+  tools.RemoveOpener();
   unsetenv("VISUAL");
   unsetenv("EDITOR");
   std::string error;
   EXPECT_FALSE(OpenInViewer(log, &error));
   EXPECT_FALSE(error.empty());
+}
 
-  setenv("PATH", oldPath.c_str(), 1);
-  if (oldVisual) setenv("VISUAL", savedVisual.c_str(), 1);
-  if (oldEditor) setenv("EDITOR", savedEditor.c_str(), 1);
+// True once the process is gone from the process table: reaped, not left
+// defunct.
+bool Reaped(int pid) {
+  std::error_code ec;
+  return !std::filesystem::exists("/proc/" + std::to_string(pid), ec);
+}
+
+TEST_F(ProcessTest, ADetachedProgramIsReapedAsSoonAsItEnds) {
+  Set("PROBE_SLEEP_MS", "50");
+  std::optional<ChildProcess> child = StartProgram(Probe(), {});
+  ASSERT_TRUE(child.has_value());
+  int pid = child->pid;
+  DetachProgram(*child);
+  EXPECT_FALSE(child->running());
+  PollLoop loop;
+  EXPECT_TRUE(loop.RunUntil([pid] { return Reaped(pid); }, 10000)) << "left defunct";
+}
+
+TEST_F(ProcessTest, AnOpenerThatFailsSoonIsReportedOnTheLoop) {
+  DesktopTools tools(dir_ / "tools");
+  const std::filesystem::path log = dir_ / "YARLOW.LOG";
+  struct Case {
+    const char* exitCode;
+    bool fails;
+  } cases[] = {{"3", true}, {"0", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exitCode);
+    Set("PROBE_EXIT", c.exitCode);
+    PollLoop loop;
+    std::string why;
+    bool failed = false;
+    OpenInTextEditor(log, loop, [&](const std::string& what) {
+      failed = true;
+      why = what;
+    });
+    EXPECT_FALSE(failed) << "reported on the loop, not at once";
+    EXPECT_EQ(loop.RunUntil([&] { return failed; }, 1500), c.fails);
+    if (c.fails) EXPECT_NE(why.find("exit code 3"), std::string::npos) << why;
+  }
+  // Nothing to start at all: reported at once.
+  tools.RemoveOpener();
+  PollLoop loop;
+  std::string why;
+  OpenInTextEditor(log, loop, [&](const std::string& what) { why = what; });
+  EXPECT_NE(why.find("xdg-open"), std::string::npos) << why;
 }
 
 }  // namespace
