@@ -81,6 +81,14 @@ void PlaceWidgets(HWND window) {
     return;
   }
   int menuHeight = window->menu ? kMenuHeight : 0;
+  // Without a sizing frame the user cannot size the window: the window
+  // manager is told so, and offers no maximise either.
+  if (window->style & WS_THICKFRAME) {
+    window->frame->setMinimumSize(0, 0);
+    window->frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  } else {
+    window->frame->setFixedSize(width, height + menuHeight);
+  }
   window->frame->setGeometry(window->rect.left + client.left, window->rect.top + client.top - menuHeight, width,
                              height + menuHeight);
   if (window->menuBar) window->menuBar->setGeometry(0, 0, width, menuHeight);

@@ -260,6 +260,7 @@ TEST_F(RealDesktopTest, AModalDialogIsADialogOfItsOwnerWithoutMinimiseOrMaximise
     EXPECT_EQ(frame->windowHandle()->transientParent(), owner_->frame->windowHandle());
     EXPECT_FALSE(frame->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(frame->minimumSize(), frame->maximumSize()) << "a dialog frame is not sized by the user";
     PressDialogButton(dialog, IDCANCEL);
   });
   DialogBoxParam(Module(), "LISTDLG", owner_, [](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
@@ -273,6 +274,7 @@ TEST_F(RealDesktopTest, AModalDialogIsADialogOfItsOwnerWithoutMinimiseOrMaximise
   EXPECT_EQ(owner_->frame->windowType(), Qt::Window);
   EXPECT_TRUE(owner_->frame->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(owner_->frame->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_NE(owner_->frame->minimumSize(), owner_->frame->maximumSize());
 }
 
 }  // namespace
