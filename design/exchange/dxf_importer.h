@@ -54,6 +54,8 @@ class DxfImporter : public Importer {
   // of the file (DxfElementBudget): the direct entities of a file cost more
   // than a byte each, so only inserts multiplying blocks reach it.
   void SetElementBudget(std::int64_t elements) { elementBudget_ = elements; }
+  // True after an import refused as too big.
+  bool Refused() const { return refused_; }
 
   // Writes the design to the text file. 1 when the whole design was
   // written, 0 when the user cancelled (the file is then incomplete).
@@ -96,6 +98,7 @@ class DxfImporter : public Importer {
 
   DxfImportUi* ui_ = nullptr;  // not owned
   std::int64_t elementBudget_ = 0;  // 0: DxfElementBudget of the file
+  bool refused_ = false;
   HWND owner_ = nullptr;
   DesignDatabase* design_ = nullptr;  // not owned; the design of Import
   std::unique_ptr<DxfReadState> read_;

@@ -34,6 +34,7 @@ int DxfImporter::Ask(const std::string& text, const char* caption, unsigned styl
 int DxfImporter::Import(HWND owner, DesignDatabase& design) {
   owner_ = owner;
   design_ = &design;
+  refused_ = false;
   read_ = std::make_unique<DxfReadState>(
       design, elementBudget_ > 0 ? elementBudget_ : DxfElementBudget(file_->fileSize));
   const ImportOptions& options = GetImportOptions();
@@ -130,6 +131,7 @@ DxfImporter::PassEnd DxfImporter::ReadEntities() {
     read_->tooBig = design_->elementCount == INT32_MAX || read_->build.CheckBudget();
   }
   if (read_->tooBig) {
+    refused_ = true;
     UndoImport();
     progress_->Close();
     Ask(kDxfTooBigText, kDxfTooBigCaption, MB_OK | MB_ICONERROR);

@@ -170,9 +170,11 @@ int ImportFile(HWND owner, DesignDatabase& design, int macroFlag) {
     return 1;
   }
   DxfImportDialogs dxfDialogs;
-  if (auto* dxf = dynamic_cast<DxfImporter*>(importer.get())) dxf->SetUi(&dxfDialogs);
+  auto* dxf = dynamic_cast<DxfImporter*>(importer.get());
+  if (dxf != nullptr) dxf->SetUi(&dxfDialogs);
   importer->Import(owner, design);
-  design.proposedName = ImportNameOf(file.path);
+  // A file refused as too big leaves the design as it was, its name too.
+  if (dxf == nullptr || !dxf->Refused()) design.proposedName = ImportNameOf(file.path);
   CloseTextFile(file);
   return 1;
 }

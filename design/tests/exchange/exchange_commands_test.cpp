@@ -186,6 +186,24 @@ TEST_F(ExchangeCommandsTest, CancelInTheProgressWindowKeepsWhatWasMade) {
   EXPECT_TRUE(IsWindowEnabled(main_));
 }
 
+TEST_F(ExchangeCommandsTest, ADxfFileRefusedAsTooBigLeavesTheDesignAndItsNameAsTheyWere) {
+  // Block Bn inserts Bn-1 twice: 2^59 lines from 4 KB.
+  std::string bomb = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n";
+  for (int i = 1; i < 60; ++i) {
+    const std::string inner = "B" + std::to_string(i - 1);
+    bomb += "0\nBLOCK\n2\nB" + std::to_string(i) + "\n0\nINSERT\n2\n" + inner + "\n0\nINSERT\n2\n" + inner +
+            "\n10\n0\n20\n1\n0\nENDBLK\n";
+  }
+  bomb += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB59\n0\nENDSEC\n0\nEOF\n";
+  WriteFileBytes(Host("DXF/BOMB.DXF"), bomb);
+  design_.proposedName = "KEPT";
+  ScriptFileDialog(true, "C:\\DXF\\BOMB.DXF", 2);
+  EXPECT_EQ(ImportFile(main_, design_, 0), 1);
+  EXPECT_EQ(design_.first, nullptr);
+  EXPECT_EQ(design_.elementCount, 0);
+  EXPECT_EQ(design_.proposedName, "KEPT");
+}
+
 TEST_F(ExchangeCommandsTest, FileHeldByAnotherProcessAsksAbortRetryIgnore) {
   WriteFileBytes(Host("DATA/HELD.TAP"), "9\r\n");
   int ready[2];
