@@ -5,6 +5,7 @@
 #include "common/edit/value_entry.h"
 #include "common/edit/window_frame.h"
 #include "common/filemgr/component_dialog.h"
+#include "common/filemgr/window_file_manager.h"
 #include "common/files/component_file.h"
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/main_handlers.h"
@@ -12,6 +13,7 @@
 #include "common/frame/window/status_window.h"
 #include "common/paths/file_dialogs.h"
 #include "common/program/cad_program.h"
+#include "common/program/cad_program_hooks.h"
 #include "common/settings/settings.h"
 #include "common/shell/save_question.h"
 #include "common/ui/ui_resources.h"
@@ -73,7 +75,7 @@ class NestFrameHooks : public FrameHooks {
 };
 
 // The model's questions that only the nesting program answers.
-class NestProgramHooks : public ProgramHooks {
+class NestProgramHooks : public CadProgramHooks {
  public:
   Element* CreatePlacedInstance(DesignDatabase& document, Element* definition, Point position, double angle,
                                 std::int8_t mirror, std::uint8_t enslaved, std::uint8_t archived,
@@ -91,7 +93,6 @@ class NestProgramHooks : public ProgramHooks {
   void FreeOffsetPart(DesignDatabase& document, Element*, Element* part) override {
     if (NestWork().freeOffsetPart) NestWork().freeOffsetPart(document, part);
   }
-  double PickTolerance() override { return Frame().GravityField(); }
   int SwapComponentGeometry(Element* definition) override {
     return korv::SwapComponentGeometry(CurrentDocument(), definition);
   }
@@ -163,7 +164,7 @@ void InstallFileWork(NestServices& work) {
 }
 
 // The component manager reads the component files the nest places.
-class NestFileManager : public FileManagerServices {
+class NestFileManager : public WindowFileManagerServices {
  public:
   int ReadComponentFile(DesignDatabase& document, Element* component) override {
     return korv::ReadComponentFile(document, component, NestPartFiles());
@@ -241,6 +242,7 @@ void InstallWindowServices(NestShell& shell) {
   window.frame = s.frame.get();
   window.snap = &s.snap;
   s.program->InstallWindowServices(window);
+  s.fileManager.SetMainWindow(shell.mainWindow);
   Interaction().mainWindow = shell.mainWindow;
   FileDialogs().mainWindow = shell.mainWindow;
   FileDialogs().programTitle = kNestTitle;
