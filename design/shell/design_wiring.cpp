@@ -8,6 +8,7 @@
 #include "common/filemgr/window_file_manager.h"
 #include "common/frame/window/frame_state.h"
 #include "common/holes/hole_set.h"
+#include "common/frame/window/settings_windows.h"
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/paths/file_dialogs.h"
@@ -92,6 +93,7 @@ void InstallModelServices(DesignShell& shell) {
   startUp.hooks = &services->hooks;
   startUp.frameHooks = &services->frameHooks;
   startUp.fileManager = &services->fileManager;
+  startUp.settingsUi = WindowSettingsUi();
   services->program = std::make_unique<CadProgram>(startUp);
   shell.services = std::move(services);
 }

@@ -9,6 +9,7 @@
 #include "common/files/component_file.h"
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/main_handlers.h"
+#include "common/frame/window/settings_windows.h"
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/paths/file_dialogs.h"
@@ -206,6 +207,7 @@ void InstallModelServices(NestShell& shell) {
   startUp.hooks = &services->hooks;
   startUp.frameHooks = &services->frameHooks;
   startUp.fileManager = &services->fileManager;
+  startUp.settingsUi = WindowSettingsUi();
   services->program = std::make_unique<CadProgram>(startUp);
   shell.services = std::move(services);
 }

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/annot/frame_services.h"
@@ -34,6 +35,13 @@ class StandInSnaps : public SnapServices {
   bool RunDimensionEntry(int, double&, bool&) override { return false; }
 };
 
+SettingsUi QuietSettingsUi() {
+  SettingsUi ui;
+  ui.warning = [](HWND, std::string_view) {};
+  ui.pumpMessages = [](HWND) {};
+  return ui;
+}
+
 // A program whose wiring leaves out a service it must supply does not
 // start: the missing slot is named instead of its behaviour going missing.
 TEST(CadProgram, StartUpWithoutARequiredServiceIsRefusedByName) {
@@ -48,13 +56,16 @@ TEST(CadProgram, StartUpWithoutARequiredServiceIsRefusedByName) {
   complete.hooks = &hooks;
   complete.frameHooks = &answers;
   complete.fileManager = &fileManager;
-  std::vector<Case> cases(3, Case{"", complete});
+  complete.settingsUi = QuietSettingsUi();
+  std::vector<Case> cases(4, Case{"", complete});
   cases[0].missing = "program hooks";
   cases[0].services.hooks = nullptr;
   cases[1].missing = "shell answers to the frame";
   cases[1].services.frameHooks = nullptr;
   cases[2].missing = "file manager services";
   cases[2].services.fileManager = nullptr;
+  cases[3].missing = "settings windows";
+  cases[3].services.settingsUi.pumpMessages = nullptr;
   ProgramState& before = CurrentProgramState();
   for (const Case& c : cases) {
     try {
@@ -88,6 +99,7 @@ TEST(CadProgram, StartUpAndWindowServicesArePutBackInTurnAndTheStateGoesWithTheP
     startUp.hooks = &hooks;
     startUp.frameHooks = &answers;
     startUp.fileManager = &startFileManager;
+    startUp.settingsUi = QuietSettingsUi();
     startUp.frame = &startFrame;
     CadProgram program(startUp);
     EXPECT_EQ(&CurrentProgramState(), &program.state());

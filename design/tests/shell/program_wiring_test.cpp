@@ -10,6 +10,7 @@
 #include "common/filemgr/window_file_manager.h"
 #include "common/frame/window/preview.h"
 #include "common/model/active_set.h"
+#include "common/settings/settings_ui.h"
 #include "common/tests/support/shell_checks.h"
 #include "design/tests/shell/shell_fixture.h"
 #include "platform/testing/test_files.h"
@@ -86,6 +87,18 @@ TEST_F(DesignWiringTest, SelectingAComponentShowsItsLeadValuesInTheComponentOpti
   });
   Command(kCommandComponentOptions);
   EXPECT_EQ(leadIn, "6.5");
+}
+
+// A warning of the settings code (the program-number counter out of reach,
+// a serial line it cannot set) is a message box with the program's title.
+TEST_F(DesignWiringTest, SettingsWarningsAreMessageBoxes) {
+  ASSERT_TRUE(Start());
+  ScriptMessageBoxAnswer(IDOK);
+  ShowSettingsWarning(nullptr, "Can't access network file x");
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Can't access network file x");
+  EXPECT_EQ(boxes[0].caption, "Design");
 }
 
 }  // namespace
