@@ -116,4 +116,14 @@ Point FrameServices::OrthoConstrainPoint(const Point& p, const Point& reference)
   }
 }
 
+FrameBusy::FrameBusy(StatusSink* status) : status_(status) {
+  Frame().CaptureMouse();
+  if (status_ != nullptr) status_->SetWaitCursor(true);
+}
+
+FrameBusy::~FrameBusy() {
+  if (status_ != nullptr) status_->SetWaitCursor(false);
+  Frame().ReleaseMouse();
+}
+
 }  // namespace korv

@@ -147,6 +147,20 @@ FrameServices& Frame();
 // returns the ones they replace.
 FrameServices* SetFrameServices(FrameServices* services);
 
+// A synchronous run the user waits for: while it lives the mouse stays with
+// the frame's window and the status sink (when there is one) shows the
+// wait cursor; both are given back however the run ends.
+class FrameBusy {
+ public:
+  explicit FrameBusy(StatusSink* status);
+  ~FrameBusy();
+  FrameBusy(const FrameBusy&) = delete;
+  FrameBusy& operator=(const FrameBusy&) = delete;
+
+ private:
+  StatusSink* status_;
+};
+
 // Pixel length in world units at the current scale.
 double FramePixelsToWorld(double pixels);
 }  // namespace korv

@@ -253,9 +253,11 @@ Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
     design.modified = 1;
     return target;
   }
-  Draw(dc, design, profile);
   Element* made = CreateComponentElement(design, component, profile, piece ? kRoleOpenMajorPiece : kRoleClosedMajor,
                                          &in, &out);
+  // Drawn once it belongs to the component: in the component's colour,
+  // with its leads.
+  Draw(dc, design, component);
   if (rebuild) {
     k.area += std::fabs(profile->profile.area);
     k.perimeter += std::fabs(profile->profile.perimeter);

@@ -49,6 +49,14 @@ void DcDrawSink::DrawMarkerCircle(const Point& centre, bool draw) {
   if (dc_ == nullptr) return;
   SelectObject(dc_, GetStockObject(draw ? BLACK_PEN : WHITE_PEN));
   DrawCircleWorld(dc_, centre, 5.0 / View().scale);
+  if (!draw && Drawing().document != nullptr) {
+    // The white circle also wiped the lines it crossed: they are drawn
+    // again round it.
+    const PixelPoint at = WorldToScreen(centre);
+    constexpr int kReach = 7;  // the 5-pixel circle and its pen
+    const RECT around{at.x - kReach, at.y - kReach, at.x + kReach + 1, at.y + kReach + 1};
+    RedrawDesignArea(dc_, *Drawing().document, around);
+  }
 }
 
 }  // namespace korv

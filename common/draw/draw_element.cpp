@@ -445,18 +445,15 @@ void DrawContainer(HDC dc, Element* container) {
   }
 }
 
-void RedrawDesign(HDC dc, DesignDatabase& design, bool changedOnly) {
-  HCURSOR previous = SetCursor(UiResources().waitCursor);
+namespace {
+
+// Draws what of the design reaches into `box` (pixels), with the origin
+// marker and, when asked, the active-point marker.
+void DrawDesignWithin(HDC dc, DesignDatabase& design, const RECT& box, bool activePoint) {
   RedrawState& state = Redraw();
-  state.changedOnly = changedOnly;
-  if (dc == nullptr) {
-    state.changedOnly = false;
-    SetCursor(previous);
-    return;
-  }
   Drawing().document = &design;
   state.fullRedraw = true;
-  GetClipBox(dc, &state.clipBox);
+  state.clipBox = box;
   state.clipMin = ScreenToWorld({state.clipBox.left, state.clipBox.bottom});
   state.clipMax = ScreenToWorld({state.clipBox.right, state.clipBox.top});
   const ViewMapping& v = View();
@@ -476,10 +473,35 @@ void RedrawDesign(HDC dc, DesignDatabase& design, bool changedOnly) {
     if (GetActiveCount(design) > 0) DrawActiveSet(&sink, design, kPenByState);
   }
   DrawOriginMarker(dc);
-  if (design.marker) DrawMarkerCircle(*design.marker, &sink, true);
+  if (activePoint && design.marker) DrawMarkerCircle(*design.marker, &sink, true);
   state.fullRedraw = false;
+}
+
+}  // namespace
+
+void RedrawDesign(HDC dc, DesignDatabase& design, bool changedOnly) {
+  HCURSOR previous = SetCursor(UiResources().waitCursor);
+  RedrawState& state = Redraw();
+  state.changedOnly = changedOnly;
+  if (dc == nullptr) {
+    state.changedOnly = false;
+    SetCursor(previous);
+    return;
+  }
+  RECT box;
+  GetClipBox(dc, &box);
+  DrawDesignWithin(dc, design, box, true);
   state.changedOnly = false;
   SetCursor(previous);
+}
+
+void RedrawDesignArea(HDC dc, DesignDatabase& design, const RECT& area) {
+  if (dc == nullptr) return;
+  RedrawState& state = Redraw();
+  const bool changedOnly = state.changedOnly;
+  state.changedOnly = false;
+  DrawDesignWithin(dc, design, area, false);
+  state.changedOnly = changedOnly;
 }
 
 }  // namespace korv

@@ -478,9 +478,9 @@ FileManagerServices::~FileManagerServices() {
   if (InstalledServices() == this) InstalledServices() = nullptr;
 }
 
-HWND FileManagerServices::CreatePreviewWindow(HWND, int, int, int, int) { return nullptr; }
+int FileManagerServices::ReadComponentFile(DesignDatabase&, Element*) { return 0; }
 
-void FileManagerServices::RedrawPreview(HWND, DesignDatabase& design, Element* item) {
+void FileManagerServices::KeepPreviewItem(DesignDatabase& design, Element* item) {
   if (previewItem_ != nullptr && previewItem_ != item && design.container != nullptr) {
     // The previewed item leaves the document, and with it the definition
     // loaded for it unless a placed item of the nest still uses that.
@@ -489,15 +489,18 @@ void FileManagerServices::RedrawPreview(HWND, DesignDatabase& design, Element* i
   previewItem_ = item;
 }
 
-int FileManagerServices::RunListDialog(HWND, DesignDatabase&, bool) { return 0; }
-int FileManagerServices::ReadComponentFile(DesignDatabase&, Element*) { return 0; }
-void FileManagerServices::ZoomToComponent(DesignDatabase&, Element*) {}
-void FileManagerServices::ShowStatusText(const std::string&) {}
-DrawSink* FileManagerServices::Drawing() { return nullptr; }
+HWND HeadlessFileManagerServices::CreatePreviewWindow(HWND, int, int, int, int) { return nullptr; }
+void HeadlessFileManagerServices::RedrawPreview(HWND, DesignDatabase& design, Element* item) {
+  KeepPreviewItem(design, item);
+}
+int HeadlessFileManagerServices::RunListDialog(HWND, DesignDatabase&, bool) { return 0; }
+void HeadlessFileManagerServices::ZoomToComponent(DesignDatabase&, Element*) {}
+void HeadlessFileManagerServices::ShowStatusText(const std::string&) {}
+DrawSink* HeadlessFileManagerServices::Drawing() { return nullptr; }
 
 FileManagerServices& FileManager() {
   FileManagerServices* installed = InstalledServices();
-  return installed != nullptr ? *installed : ProgramMember<FileManagerServices>();
+  return installed != nullptr ? *installed : ProgramMember<HeadlessFileManagerServices>();
 }
 
 FileManagerServices* SetFileManagerServices(FileManagerServices* services) {

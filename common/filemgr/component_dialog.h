@@ -57,6 +57,7 @@ inline constexpr int kCompDescriptionLabel = 1037;
 inline constexpr int kCompDescriptionField = 1026;
 inline constexpr int kCompPlateLabel = 134;
 inline constexpr int kCompPlateList = 188;
+inline constexpr int kCompPreviewFrame = 1041;  // the frame round the preview window
 
 // Status error shown when mode 1 names no component of the design.
 inline constexpr int kNoSuchComponentError = 50160;
@@ -76,31 +77,51 @@ inline constexpr const char kPreviewName[] = "*Preview*";
 
 // What the dialog needs from the frame and the programs: the preview
 // window, the component and group list dialogs, reading a component file,
-// zooming, the status line and the pen of selection changes. The defaults
-// show nothing; the preview default only keeps the previewed item and
-// deletes the one it replaces from the document (with its definition when
-// no placed item of the nest uses that).
+// zooming, the status line and the pen of selection changes. Both CAD
+// programs fill the slots without a body with their windows
+// (WindowFileManagerServices). `ReadComponentFile` reads nothing for the
+// design program, which previews no file.
 class FileManagerServices {
  public:
   // Services that go while still installed are uninstalled: the dialogs
-  // then fall back to the defaults instead of reaching freed services.
+  // then fall back to the stand-in instead of reaching freed services.
   virtual ~FileManagerServices();
-  virtual HWND CreatePreviewWindow(HWND dialog, int x, int y, int width, int height);
+  // The preview window inside the dialog; none: no preview.
+  virtual HWND CreatePreviewWindow(HWND dialog, int x, int y, int width, int height) = 0;
   // Shows `item` (none: an empty preview); the item shown before is deleted
   // from the document.
-  virtual void RedrawPreview(HWND preview, DesignDatabase& design, Element* item);
+  virtual void RedrawPreview(HWND preview, DesignDatabase& design, Element* item) = 0;
   // The component (or group) list dialog; 1 when a line was chosen, which
   // is then ComponentChoice's selection text.
-  virtual int RunListDialog(HWND owner, DesignDatabase& design, bool groups);
+  virtual int RunListDialog(HWND owner, DesignDatabase& design, bool groups) = 0;
+  virtual void ZoomToComponent(DesignDatabase& design, Element* component) = 0;
+  virtual void ShowStatusText(const std::string& text) = 0;
+  // The drawing of selection changes (none: nothing drawn).
+  virtual DrawSink* Drawing() = 0;
   // Reads a component's file into it; 1 on success.
   virtual int ReadComponentFile(DesignDatabase& design, Element* component);
-  virtual void ZoomToComponent(DesignDatabase& design, Element* component);
-  virtual void ShowStatusText(const std::string& text);
-  // The drawing of selection changes (none: nothing drawn).
-  virtual DrawSink* Drawing();
+
+ protected:
+  // Keeps `item` as the one shown and deletes the one it replaces from the
+  // document (with its definition when no placed item of the nest uses
+  // that): the bookkeeping of a preview that draws nothing.
+  void KeepPreviewItem(DesignDatabase& design, Element* item);
 
  private:
   Element* previewItem_ = nullptr;
+};
+
+// The services of a dialog run without a program around it (the dialog's
+// own tests): no preview window, no list, nothing shown; the previewed item
+// is still kept and deleted as a real preview does.
+class HeadlessFileManagerServices : public FileManagerServices {
+ public:
+  HWND CreatePreviewWindow(HWND dialog, int x, int y, int width, int height) override;
+  void RedrawPreview(HWND preview, DesignDatabase& design, Element* item) override;
+  int RunListDialog(HWND owner, DesignDatabase& design, bool groups) override;
+  void ZoomToComponent(DesignDatabase& design, Element* component) override;
+  void ShowStatusText(const std::string& text) override;
+  DrawSink* Drawing() override;
 };
 
 FileManagerServices& FileManager();

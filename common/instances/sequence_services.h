@@ -7,7 +7,9 @@
 // implementation (SetSequenceServices). The stand-in below follows the
 // plain rules: markers, moves and dimensions by their stored points, a
 // placed component by its own or its first element's lead points, a group
-// by its position.
+// by its position. The nesting program installs the cutting-sequence code's
+// implementation; the design program keeps the stand-in, having no nest
+// and so no cutting sequence.
 #pragma once
 
 #include "common/model/services.h"

@@ -122,7 +122,8 @@ Element* FindGroupByName(DesignDatabase& design, std::string_view name) {
 }
 
 Element* FindGroupDefinition(DesignDatabase& design, std::string_view name) {
-  for (Element* element = design.first; element != nullptr; element = element->next) {
+  // From the tail: of two definitions of one name, the one loaded last wins.
+  for (Element* element = design.last; element != nullptr; element = element->prev) {
     if (element->kind == kGroupKind && EqualsNoCase(element->name, name)) return element;
   }
   return nullptr;

@@ -13,8 +13,8 @@ namespace korv {
 
 namespace {
 
-ProgramHooks& DesignProgramHooks() {
-  static ProgramHooks hooks;  // stateless: the design program's constant answers
+ProgramHooks& StandInHooks() {
+  static BareModelHooks hooks;  // stateless: constant answers
   return hooks;
 }
 
@@ -137,7 +137,7 @@ DesignDatabase::~DesignDatabase() {
 
 ProgramHooks& Hooks(DesignDatabase& design) {
   if (design.program != nullptr && design.program->hooks != nullptr) return *design.program->hooks;
-  return DesignProgramHooks();
+  return StandInHooks();
 }
 
 void ConstructDesign(DesignDatabase& design, ProgramContext* program) {

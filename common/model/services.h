@@ -56,11 +56,30 @@ class StatusSink {
   virtual void ShowStatusText(const std::string& /*text*/) {}
 };
 
-// Hooks that each program supplies. The defaults are the design program's
-// answers; the nesting program derives and overrides them.
+// Hooks that each program supplies, through its composition root.
+//
+// The slots without a body are the ones both CAD programs must fill: a
+// program whose hooks leave one out does not compile, and a CAD program
+// started without hooks is refused (CadProgram). Both programs answer them
+// alike through CadProgramHooks (common/program/cad_program_hooks.h).
+//
+// The slots with a body answer for the design program, which does without
+// them: it has no nest, so no placed instances, stop markers, groups,
+// offset parts or clearance check. The nesting program overrides them.
+// `GenerateSetHoles` is the other way round: the nesting program places no
+// hole sets and does without the drilling subsystem.
 class ProgramHooks {
  public:
   virtual ~ProgramHooks() = default;
+  // Loads the lead settings from a component that became the only selection.
+  virtual void LoadLeadSettings(Element* component) = 0;
+  // Fills the document's dimension style from the configured settings.
+  virtual void ApplyConfiguredDefaults(DesignDatabase&) = 0;
+  // Resets the view's shared extents box to the origin.
+  virtual void InitExtents() = 0;
+  // Pick tolerance in mm: the gravity field in pixels over the view scale.
+  virtual double PickTolerance() = 0;
+
   virtual int SwapComponentGeometry(Element* /*definition*/) { return 0; }
   virtual Element* MakeOffsetPart(DesignDatabase&, Element* /*container*/, Element* /*element*/,
                                   double /*distance*/) {
@@ -78,14 +97,6 @@ class ProgramHooks {
   virtual int RunAutoClearanceCheck(void* /*window*/, DesignDatabase&, int /*report*/) { return -1; }
   virtual int IsReorderPick(const Element* /*element*/) { return 0; }
   virtual int LoadGroupDefinition(DesignDatabase&, Element* /*group*/) { return 0; }
-  // Loads the lead settings from a component that became the only selection.
-  virtual void LoadLeadSettings(Element* /*component*/) {}
-  // Fills the document's dimension style from the configured settings.
-  virtual void ApplyConfiguredDefaults(DesignDatabase&) {}
-  // Resets the view's shared extents box to the origin.
-  virtual void InitExtents() {}
-  // Pick tolerance in mm: the gravity field in pixels over the view scale.
-  virtual double PickTolerance() { return kCoincidenceTolerance; }
   // Generates a non-random hole set's holes from its base point and
   // parameters (drilling). Without the drilling subsystem the set only gets
   // its extents reset to the empty box and keeps the holes it has.
@@ -94,6 +105,18 @@ class ProgramHooks {
   virtual Element* CreateGroupDefinition(DesignDatabase& design, const std::string& drive,
                                          const std::string& directory, const std::string& name,
                                          const std::string& description, std::int32_t value);
+};
+
+// The answers for a document outside any running CAD program (the model's
+// own tools and tests): lead settings stay, the dimension style stays
+// zero, no view extents, the coincidence tolerance for picks. A CAD program
+// never reaches these: it cannot start without its own hooks.
+class BareModelHooks : public ProgramHooks {
+ public:
+  void LoadLeadSettings(Element* /*component*/) override {}
+  void ApplyConfiguredDefaults(DesignDatabase&) override {}
+  void InitExtents() override {}
+  double PickTolerance() override { return kCoincidenceTolerance; }
 };
 
 // Called with a component or group definition just before its record is
@@ -125,7 +148,7 @@ DisplayState& ProgramDisplay();
 struct ProgramContext {
   MessageSink* messages = nullptr;
   StatusSink* status = nullptr;
-  ProgramHooks* hooks = nullptr;  // null: the design program's answers
+  ProgramHooks* hooks = nullptr;  // null: the bare model's answers (BareModelHooks)
   // System setting ActiveEntities: first capacity of the active set (0 = 256).
   int activeEntities = 256;
   // Member of the current container after which new items are inserted.

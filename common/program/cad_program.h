@@ -52,17 +52,27 @@ class CadCompositionRoot {
   ScopedInstall<DesignDestroyedListener> designDestroyed_;
 };
 
+// The services every CAD program must supply: the start-up's hooks, shell
+// answers, file manager and settings windows, and the window's frame and snaps. A
+// missing one throws std::logic_error naming it, so forgotten wiring stops
+// the program's start-up (and its tests) instead of leaving a behaviour
+// silently out. Each returns its argument.
+const CadServices& RequireStartUpServices(const CadServices& services);
+const CadServices& RequireWindowServices(const CadServices& services);
+
 class CadProgram {
  public:
+  // Throws std::logic_error when a start-up service is missing.
   explicit CadProgram(const CadServices& services);
   CadProgram(const CadProgram&) = delete;
   CadProgram& operator=(const CadProgram&) = delete;
 
   ProgramState& state() { return state_; }
 
-  // Installs the services that need the main window (null ones: left as
-  // they are); they are put back before the start-up's own, and a second
-  // call puts back those of the first.
+  // Installs the services that need the main window (the frame and the
+  // snaps are required; other null ones: left as they are); they are put
+  // back before the start-up's own, and a second call puts back those of
+  // the first.
   void InstallWindowServices(const CadServices& services);
 
  private:

@@ -17,7 +17,7 @@ const MenuItemData kFile[] = {
     {"&New\tCtrl+N", kCommandFileNew},    {"&Open...\tCtrl+O", kCommandFileOpen}, {"&Save\tCtrl+S", kCommandFileSave},
     {"Save &As...", kCommandFileSaveAs},     kSeparator,                 {"&Import...\tCtrl+I", kCommandImport},
     kSeparator,                {"&Print...", kCommandFilePrint},        {"Print &Template...", kCommandPrintArea},
-    kSeparator,                {"E&xit\tAlt+F4", kCommandExit},
+    kSeparator,                kSeparator,                              {"E&xit\tAlt+F4", kCommandExit},
 };
 const MenuItemData kCopy[] = {
     {"&Single\tCtrl+C", kCommandCopySingle},

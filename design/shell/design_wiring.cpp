@@ -5,12 +5,15 @@
 #include "common/edit/value_entry.h"
 #include "common/edit/window_frame.h"
 #include "common/filemgr/component_dialog.h"
+#include "common/filemgr/window_file_manager.h"
 #include "common/frame/window/frame_state.h"
 #include "common/holes/hole_set.h"
+#include "common/frame/window/settings_windows.h"
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/paths/file_dialogs.h"
 #include "common/program/cad_program.h"
+#include "common/program/cad_program_hooks.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "common/shell/save_question.h"
@@ -52,7 +55,7 @@ class DesignFrameHooks : public FrameHooks {
 // The design program generates a regular hole set's holes from its
 // parameters (the drilling extensions); the model's default only resets
 // the set's extents.
-class DesignProgramHooks : public ProgramHooks {
+class DesignProgramHooks : public CadProgramHooks {
  public:
   void GenerateSetHoles(DesignDatabase& design, Element* set) override { korv::GenerateSetHoles(design, set); }
 };
@@ -66,7 +69,7 @@ struct DesignShellServices {
   StatusWindowSink status;
   PartFileContext partFiles;
   DesignFrameHooks frameHooks;
-  FileManagerServices fileManager;
+  WindowFileManagerServices fileManager;
   std::unique_ptr<WindowFrameServices> frame;
   WindowSnapServices snap;
   MacroTemplateDialog macroTemplate;
@@ -90,6 +93,7 @@ void InstallModelServices(DesignShell& shell) {
   startUp.hooks = &services->hooks;
   startUp.frameHooks = &services->frameHooks;
   startUp.fileManager = &services->fileManager;
+  startUp.settingsUi = WindowSettingsUi();
   services->program = std::make_unique<CadProgram>(startUp);
   shell.services = std::move(services);
 }
@@ -115,6 +119,7 @@ void InstallWindowServices(DesignShell& shell) {
   window.frame = s.frame.get();
   window.snap = &s.snap;
   s.program->InstallWindowServices(window);
+  s.fileManager.SetMainWindow(shell.mainWindow);
   Interaction().mainWindow = shell.mainWindow;
   MacroImport().templateAsker = &s.macroTemplate;
   FileDialogs().mainWindow = shell.mainWindow;

@@ -44,7 +44,7 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
 }
 
 // The refresh asks the nesting program to swap a component's kerf geometry.
-class NestHooks : public ProgramHooks {
+class NestHooks : public BareModelHooks {
  public:
   DesignDatabase* design = nullptr;
   int SwapComponentGeometry(Element* definition) override {

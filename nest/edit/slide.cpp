@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/annot/frame_services.h"
 #include "common/edit/active_set_ops.h"
 #include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
@@ -13,6 +14,7 @@
 #include "nest/model/nest_model.h"
 
 namespace korv {
+
 
 namespace {
 
@@ -241,15 +243,28 @@ double FreeSlideDistance(DesignDatabase& document, Element* moving, const Point&
 }
 
 SlideResult SlideToContactCommand(DrawSink* dc, DesignDatabase& document, Element* leader, double dx, double dy,
-                                  bool useNozzle, bool straight, bool showBounces) {
+                                  bool useNozzle, bool straight, bool showBounces, PenRef contactPen) {
   SlideResult result;
   Element* header = CurrentNestHeader(document);
   const double length = std::hypot(dx, dy);
   if (header == nullptr || leader == nullptr || leader->kind != kNestElemKind || length <= 0) return result;
+  // The mouse stays with the window and the wait cursor shows until the
+  // slide is over.
+  FrameBusy busy(document.program != nullptr ? document.program->status : nullptr);
   const double clearance = std::max(0.0, ProgramConfiguration().user.Nest.Clearance);
   const double d = useNozzle ? header->nest.kerf : clearance + kTol;
   Element* m = MakeOffsetPart(document, header, leader, d);
   if (m == nullptr) return result;
+  const bool bounces = showBounces && dc != nullptr;
+  // Show Bounces: the moving outline at its start and at every position the
+  // slide reaches, with the part it touched there.
+  auto drawMoving = [&](const Point& at, PenRef pen) {
+    const Point kept = m->nestElem.position;
+    m->nestElem.position = Plus(kept, at);
+    dc->DrawElement(document, *m, pen);
+    m->nestElem.position = kept;
+  };
+  if (bounces) drawMoving({0, 0}, kPenByState);
   const double start = std::atan2(dy, dx);
   double angle = start;
   Point moved{0, 0};
@@ -261,11 +276,9 @@ SlideResult SlideToContactCommand(DrawSink* dc, DesignDatabase& document, Elemen
     moved = {moved.x + s * direction.x, moved.y + s * direction.y};
     result.steps = step + 1;
     result.contact = touched;
-    if (showBounces && dc != nullptr) {
-      const Point kept = m->nestElem.position;
-      m->nestElem.position = Plus(kept, moved);
-      dc->DrawElement(document, *m, kPenByState);
-      m->nestElem.position = kept;
+    if (bounces) {
+      drawMoving(moved, contactPen);
+      if (touched != nullptr) dc->DrawElement(document, *touched, contactPen);
     }
     if (straight || s < kTol) break;
     // Go on along the touched edge, the way that keeps closest to the

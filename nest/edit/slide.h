@@ -20,9 +20,13 @@ struct SlideResult {
 
 // Slides the selection led by `leader` towards (dx, dy): at the clearance
 // plus 0.0005, or at the nest's nozzle size with `useNozzle`. With
-// `straight` (ortho on) one step, no sliding along edges.
+// `straight` (ortho on) one step, no sliding along edges. The mouse is
+// captured and the wait cursor shown while it runs. With `showBounces` the
+// moving outline is drawn at its start and at every position reached, with
+// the part touched there, in `contactPen`.
 SlideResult SlideToContactCommand(DrawSink* dc, DesignDatabase& document, Element* leader, double dx, double dy,
-                                  bool useNozzle, bool straight, bool showBounces);
+                                  bool useNozzle, bool straight, bool showBounces,
+                                  PenRef contactPen = kPenByState);
 
 // The free travel of the outline of `moving` (a placed part, taken at its
 // place plus `shift`) along the unit direction, to the plate's edge or the

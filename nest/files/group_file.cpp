@@ -188,7 +188,7 @@ int LoadGroupDefinition(DesignDatabase& design, Element* group, PartFileContext&
   const std::string shown = path.value_or(group->drive + files.rootDir + "\\USER\\PROD\\" + group->directory +
                                           "\\GROUP\\" + group->name);
   // A group that places itself, directly or through others, is refused
-  // like a file that cannot be read.
+  // like a file that cannot be read, saying so.
   const bool cycle = std::any_of(state.groupChain.begin(), state.groupChain.end(),
                                  [&](const std::string& n) { return SameName(n, group->name); });
   std::string bytes;
@@ -203,8 +203,9 @@ int LoadGroupDefinition(DesignDatabase& design, Element* group, PartFileContext&
     }
     if (read) break;
     if (state.status == kLoadStatusIgnoreAll) return 0;
-    const int answer = files.loadComponentError ? files.loadComponentError(FormatText(kCantOpenFileText, shown))
-                                                : kLoadComponentCancel;
+    const char* problem = cycle ? kGroupPlacesItselfText : kCantOpenFileText;
+    const int answer =
+        files.loadComponentError ? files.loadComponentError(FormatText(problem, shown)) : kLoadComponentCancel;
     if (answer == kLoadComponentRetry) continue;
     if (answer == kLoadComponentIgnore) return 0;
     if (answer == kLoadComponentIgnoreAll) {

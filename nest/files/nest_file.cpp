@@ -201,14 +201,22 @@ int WriteNestFile(DesignDatabase& design, Element* header, PartFileContext& file
   const auto path = NestFilePath(header, files);
   const std::string shown = path.value_or(ShownPath(header, files));
   std::optional<std::filesystem::path> host;
+  // Saved under another name: the file held so far is given back when the
+  // write fails, and a file the attempt created is taken away again.
+  SharedFile previous;
+  bool created = false;
   for (;;) {
     host = path ? HostFileFor(*path) : std::nullopt;
     SharedFile& held = DataFile();
     if (host && held.is_open() && held.path() == *host) break;
     if (host) {
+      std::error_code ec;
+      const bool existed = std::filesystem::exists(*host, ec);
       SharedFile file;
       if (file.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenAlways)) {
+        previous = std::move(held);
         held = std::move(file);
+        created = !existed;
         break;
       }
       if (file.error() == OpenError::SharingViolation) {
@@ -221,6 +229,12 @@ int WriteNestFile(DesignDatabase& design, Element* header, PartFileContext& file
   }
   const std::string bytes = BuildNestFileBytes(design, header, files, files.view);
   if (!WriteFileAtomically(*host, bytes)) {
+    if (previous.is_open() || created) {
+      CloseDataFile();
+      std::error_code ec;
+      if (created) std::filesystem::remove(*host, ec);
+      DataFile() = std::move(previous);
+    }
     Box(design, FormatText(kCantWriteFileText, shown), kSaveNestCaption, MB_OK | MB_ICONSTOP);
     return 0;
   }
@@ -290,18 +304,9 @@ int ReadNestFile(DrawSink* dc, DesignDatabase& design, PartFileContext& files) {
   if (header == nullptr) return 0;
   const auto path = NestFilePath(header, files);
   const std::string shown = path.value_or(ShownPath(header, files));
-  StatusSink* status = design.program->status;
   // The mouse stays with the active window and the wait cursor shows
-  // until the load is over, however it ends.
-  Frame().CaptureMouse();
-  if (status != nullptr) status->SetWaitCursor(true);
-  struct CursorBack {
-    StatusSink* status;
-    ~CursorBack() {
-      if (status != nullptr) status->SetWaitCursor(false);
-      Frame().ReleaseMouse();
-    }
-  } cursorBack{status};
+  // until the load is over.
+  FrameBusy busy(design.program->status);
 
   std::optional<std::filesystem::path> host;
   for (;;) {
@@ -339,5 +344,14 @@ int ReadNestFile(DrawSink* dc, DesignDatabase& design, PartFileContext& files) {
 }
 
 void CloseNestFile() { CloseDataFile(); }
+
+bool HoldNestFile(const Element* header, const PartFileContext& files) {
+  if (header == nullptr) return false;
+  const auto path = NestFilePath(header, files);
+  const std::optional<std::filesystem::path> host = path ? HostFileFor(*path) : std::nullopt;
+  if (!host) return false;
+  if (DataFile().is_open() && DataFile().path() == *host) return true;
+  return OpenDataFile(path->c_str()) != nullptr;
+}
 
 }  // namespace korv

@@ -52,5 +52,8 @@ int LoadNestFileBytes(DrawSink* dc, DesignDatabase& design, std::string_view byt
 
 // Lets go of the held nest file.
 void CloseNestFile();
+// Holds the nest's own file again (an open that failed or was cancelled
+// has let it go); false when it cannot be held.
+bool HoldNestFile(const Element* header, const PartFileContext& files);
 
 }  // namespace korv

@@ -53,6 +53,9 @@ void AppendGroupMember(Element* group, Element* element) {
   if (g.last != nullptr) g.last->next = element;
   g.last = element;
   if (g.first == nullptr) g.first = element;
+  // The member list changed: the group file must be written again (a
+  // reader that appends clears the mark once the file is in).
+  g.flagM = 1;
 }
 
 void MarkGroupChains(Element* group) {

@@ -109,8 +109,27 @@ void ClearMoves(DesignDatabase& design) {
   design.modified = 1;
 }
 
-void ToggleMoveFeed(DrawSink* dc, DesignDatabase& design, Element* m) {
+void ToggleMoveFeed(DrawSink* dc, DesignDatabase& design, Element* m, PenRef highlight) {
   if (!IsMove(m)) return;
+  // With a highlight pen the user sees what the toggle touches: the move
+  // picked stays highlighted until the end, every other move whose end
+  // changes is highlighted, changed and drawn normally.
+  const bool showing = dc != nullptr && highlight != kPenByState;
+  if (showing) dc->DrawElement(design, *m, highlight);
+  auto SetMoveEnd = [&](DrawSink* sink, DesignDatabase& doc, Element* move, const Point& end) {
+    if (!showing) {
+      korv::SetMoveEnd(sink, doc, move, end);
+      return;
+    }
+    sink->DrawElement(doc, *move, move == m ? sink->ErasePen() : highlight);
+    if (move != m) {
+      korv::SetMoveEnd(sink, doc, move, end);
+      return;
+    }
+    move->icm.end = end;
+    UpdateSegmentNormalForm(move);
+    sink->DrawElement(doc, *move, highlight);
+  };
   Element* first = FirstMoveOfChain(m);
   Element* last = LastMoveOfChain(m);
   Element* before = ProfilePrevElement(first);
@@ -139,6 +158,7 @@ void ToggleMoveFeed(DrawSink* dc, DesignDatabase& design, Element* m) {
       Element* rapid = SkipFeedMovesBackward(last);
       if (IsMove(rapid)) SetMoveEnd(dc, design, rapid, Start(after, 0));
     }
+    if (showing) dc->DrawElement(design, *m, dc->ErasePen());
     Redraw(dc, design, m);
     return;
   }
@@ -180,6 +200,7 @@ void ToggleMoveFeed(DrawSink* dc, DesignDatabase& design, Element* m) {
       SetMoveEnd(dc, design, last, Start(after, 1));
     }
   }
+  if (showing) dc->DrawElement(design, *m, dc->ErasePen());
   Redraw(dc, design, m);
 }
 
@@ -198,6 +219,18 @@ Element* CreateStopMarker(DesignDatabase& design, const Point& point, double siz
 }
 
 MoveEditState& MoveEdit() { return ProgramMember<MoveEditState>(); }
+
+std::vector<Element*> MovesAffectedByEdit() {
+  const MoveEditState& edit = MoveEdit();
+  std::vector<Element*> moves;
+  if (edit.move == nullptr) return moves;
+  moves.push_back(edit.move);
+  Element* neighbour = edit.mode == kEditJointBefore  ? ProfilePrevElement(edit.move)
+                       : edit.mode == kEditJointAfter ? ProfileNextElement(edit.move)
+                                                      : nullptr;
+  if (IsMove(neighbour)) moves.push_back(neighbour);
+  return moves;
+}
 
 int ChooseMoveEditMode(const Element* move, const Point& p, double tolerance) {
   if (!IsMove(move)) return -1;

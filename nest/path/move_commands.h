@@ -5,6 +5,7 @@
 // leads right), dragging and splitting them, and the stop marker that ends
 // the cutting sequence.
 #include <cstdint>
+#include <vector>
 
 #include "common/model/design_database.h"
 
@@ -30,8 +31,10 @@ void ClearMoves(DesignDatabase& design);
 
 // Inverts the move's Feed flag, sets the chain byte of the placed instance
 // before its chain and re-attaches the chain's ends to a following group
-// with leads.
-void ToggleMoveFeed(DrawSink* dc, DesignDatabase& design, Element* move);
+// with leads. With a `highlight` pen the move is drawn in it while the
+// toggle runs, and so is every other move whose end changes before it is
+// drawn normally again.
+void ToggleMoveFeed(DrawSink* dc, DesignDatabase& design, Element* move, PenRef highlight = kPenByState);
 
 // A stop marker at `point`, joined to the sequence by a new move unless
 // nothing but the plate is there to come from; it takes the next
@@ -62,6 +65,9 @@ Element* BeginMoveEdit(DesignDatabase& design, const Point& p, double tolerance)
 // Release at `p`: drops, moves or splits as the mode says; the document is
 // marked modified. The edit state is cleared.
 void FinishMoveEdit(DrawSink* dc, DesignDatabase& design, const Point& p, double tolerance);
+// The moves the edit under way changes: the move, with the previous move
+// when their joint is dragged (mode 1) or the next one (mode 2).
+std::vector<Element*> MovesAffectedByEdit();
 void CancelMoveEdit();
 
 }  // namespace korv

@@ -13,6 +13,7 @@
 #include "common/tables/material_tables.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
+#include "nest/files/nest_file.h"
 #include "nest/model/nest_model.h"
 #include "nest/shell/nest_services.h"
 #include "nest/shell/nest_shell.h"
@@ -236,6 +237,7 @@ DesignDatabase& OpenNest(HWND window, DesignDatabase& current) {
     if (RunSaveAsDialog(kNestFileKind, kSaveAsOpen, name, kOpenNestTitle, current) == 0) {
       user.CurrentProdDrive = keptDrive;
       user.CurrentProdDir = keptDirectory;
+      HoldNestFile(CurrentNestHeader(current), NestPartFiles());
       InvalidateRect(window, nullptr, true);
       return current;
     }
@@ -248,6 +250,8 @@ DesignDatabase& OpenNest(HWND window, DesignDatabase& current) {
     name = parts->name;
   }
   if (!LoadNestAsCurrent(window, user.CurrentProdDrive, user.CurrentProdDir, name)) {
+    // The save question let go of the nest on screen; it is held again.
+    HoldNestFile(CurrentNestHeader(CurrentDocument()), NestPartFiles());
     InvalidateRect(window, nullptr, true);
     return CurrentDocument();
   }
@@ -298,6 +302,12 @@ int SaveNestAsAsking(HWND window, DesignDatabase& document, bool* cancelled) {
     return 0;
   }
   shell.rememberedDialogName = name;
+  // A failed save leaves the nest as it was: its name, its folder and
+  // its program number.
+  const std::string keptHeaderDrive = header->drive;
+  const std::string keptHeaderDirectory = header->directory;
+  const std::string keptName = header->name;
+  const std::string keptProgramId(NestProgramId(header));
   header->drive = user.CurrentProdDrive;
   header->directory = user.CurrentProdDir;
   header->name = name;
@@ -306,12 +316,16 @@ int SaveNestAsAsking(HWND window, DesignDatabase& document, bool* cancelled) {
   int written = 0;
   {
     WaitCursor wait(window);
-    if (NestWork().closeNestFile) NestWork().closeNestFile();
     written = WriteNest(window, document, header);
   }
   if (written != 0) {
     document.modified = 0;
     RememberRecent(window, header);
+  } else {
+    header->drive = keptHeaderDrive;
+    header->directory = keptHeaderDirectory;
+    header->name = keptName;
+    SetNestProgramId(header, keptProgramId);
   }
   SetNestWindowTitle(window, document);
   return written;

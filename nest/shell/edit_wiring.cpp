@@ -4,6 +4,9 @@
 #include <cmath>
 #include <thread>
 
+#include "common/draw/dc_sink.h"
+#include "common/draw/draw_state.h"
+#include "common/ui/ui_resources.h"
 #include "common/frame/pick/pick.h"
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
@@ -185,11 +188,17 @@ void EditPropertiesPress(NestClick& c) {
   }
 }
 
-void EndFill(HWND window) {
+// The fill sets the ortho mode for its pitch picks; however it ends, the
+// user's own mode comes back.
+void RestoreFillOrtho() {
   EditToolState& tool = Tool();
   if (tool.orthoSaved) SetOrthoMode(tool.savedOrtho);
   tool.orthoSaved = false;
   tool.pitchDrag = false;
+}
+
+void EndFill(HWND window) {
+  RestoreFillOrtho();
   SetNestCommandStep(0);
   SetCurrentNestCommand(0);
   ShowPrompt(0);
@@ -313,7 +322,7 @@ void SlideRelease(NestClick& c) {
   if (leader == nullptr || std::hypot(dx, dy) <= ProgramConfiguration().user.GravityField) return;
   c.document.modified = 1;
   SlideToContactCommand(c.dc.sink(), c.document, leader, dx, dy, tool.slideNozzle, OrthoMode() != 0,
-                        NestProgram().showBounces);
+                        NestProgram().showBounces, RefOf(Pens().TooClosePen));
   AutoCheck(c.window, c.document, kIncremental);
   InvalidateRect(c.window, nullptr, true);
 }
@@ -326,6 +335,7 @@ void CopyDragStarts(DesignDatabase& document) {
 // An abandoned drag of fresh copies: the copies go, the selection before
 // the drag comes back.
 void DragAbandoned(HWND window, DesignDatabase& document) {
+  RestoreFillOrtho();
   if (!Tool().copyDrag) return;
   Tool().copyDrag = false;
   {

@@ -20,6 +20,7 @@
 #include "common/settings/settings.h"
 #include "common/view/view_commands.h"
 #include "common/view/view_mapping.h"
+#include "nest/edit/nest_list_ops.h"
 #include "nest/edit/selection_filters.h"
 #include "nest/model/nest_model.h"
 #include "nest/shell/command_dispatch.h"
@@ -339,6 +340,12 @@ void HandleNestMouseMove(HWND window, int x, int y, unsigned keys) {
       }
       DeselectArchived(dc.sink(), document);
       DeselectStartEntity(dc.sink(), document);
+      if (pending->kind == kNestElemKind && IsElementActive(pending)) {
+        // A drag of placed parts takes along no move, marker or plate
+        // outside the run of selected parts, and remembers what it drags.
+        TrimSelectionForDrag(dc.sink(), document);
+        SaveSelectionForDrag(document);
+      }
       if (IsElementActive(pending) &&
           NestStartDrag(dc.sink(), document, pending, t.pressPoint, t.pressX, t.pressY)) {
         t.rememberedCommand = 0;

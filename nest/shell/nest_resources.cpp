@@ -12,14 +12,15 @@ namespace {
 constexpr unsigned kPopup = kMenuPopup;
 constexpr MenuItemData kSeparator{nullptr, 0, kMenuSeparator};
 
-// The recent nests are inserted by the program before the last two items.
+// The recent nests are inserted by the program before the last two items,
+// between two separators.
 const MenuItemData kNest[] = {
     {"&New...\tCtrl+N", kCommandFileNew},     {"&Open...\tCtrl+O", kCommandFileOpen},  {"&Save\tCtrl+S", kCommandFileSave},
     {"Save &As...", kCommandFileSaveAs},         kSeparator,                  {"Plate Si&ze...", kCommandPlateSize},
     {"&Transform...", kCommandTransformPlate},        {"S&keleton...", kCommandSkeleton},      kSeparator,
     {"&Usage...", kCommandPlateUsage},           {"Post &Process...", kCommandPostProcess},  kSeparator,
     {"P&rint...", kCommandFilePrint},           {"Print Te&mplate...", kCommandPrintArea}, kSeparator,
-    {"E&xit", kCommandExit},
+    kSeparator,                                  {"E&xit", kCommandExit},
 };
 const MenuItemData kCopy[] = {
     {"&Single\tCtrl+C", kCommandCopySingle},

@@ -5,13 +5,16 @@
 #include "common/edit/value_entry.h"
 #include "common/edit/window_frame.h"
 #include "common/filemgr/component_dialog.h"
+#include "common/filemgr/window_file_manager.h"
 #include "common/files/component_file.h"
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/main_handlers.h"
+#include "common/frame/window/settings_windows.h"
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/paths/file_dialogs.h"
 #include "common/program/cad_program.h"
+#include "common/program/cad_program_hooks.h"
 #include "common/settings/settings.h"
 #include "common/shell/save_question.h"
 #include "common/ui/ui_resources.h"
@@ -73,7 +76,7 @@ class NestFrameHooks : public FrameHooks {
 };
 
 // The model's questions that only the nesting program answers.
-class NestProgramHooks : public ProgramHooks {
+class NestProgramHooks : public CadProgramHooks {
  public:
   Element* CreatePlacedInstance(DesignDatabase& document, Element* definition, Point position, double angle,
                                 std::int8_t mirror, std::uint8_t enslaved, std::uint8_t archived,
@@ -91,7 +94,6 @@ class NestProgramHooks : public ProgramHooks {
   void FreeOffsetPart(DesignDatabase& document, Element*, Element* part) override {
     if (NestWork().freeOffsetPart) NestWork().freeOffsetPart(document, part);
   }
-  double PickTolerance() override { return Frame().GravityField(); }
   int SwapComponentGeometry(Element* definition) override {
     return korv::SwapComponentGeometry(CurrentDocument(), definition);
   }
@@ -163,7 +165,7 @@ void InstallFileWork(NestServices& work) {
 }
 
 // The component manager reads the component files the nest places.
-class NestFileManager : public FileManagerServices {
+class NestFileManager : public WindowFileManagerServices {
  public:
   int ReadComponentFile(DesignDatabase& document, Element* component) override {
     return korv::ReadComponentFile(document, component, NestPartFiles());
@@ -205,6 +207,7 @@ void InstallModelServices(NestShell& shell) {
   startUp.hooks = &services->hooks;
   startUp.frameHooks = &services->frameHooks;
   startUp.fileManager = &services->fileManager;
+  startUp.settingsUi = WindowSettingsUi();
   services->program = std::make_unique<CadProgram>(startUp);
   shell.services = std::move(services);
 }
@@ -241,6 +244,7 @@ void InstallWindowServices(NestShell& shell) {
   window.frame = s.frame.get();
   window.snap = &s.snap;
   s.program->InstallWindowServices(window);
+  s.fileManager.SetMainWindow(shell.mainWindow);
   Interaction().mainWindow = shell.mainWindow;
   FileDialogs().mainWindow = shell.mainWindow;
   FileDialogs().programTitle = kNestTitle;

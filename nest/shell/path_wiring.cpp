@@ -1,6 +1,9 @@
 #include "nest/shell/path_wiring.h"
 
 #include "common/annot/texts.h"
+#include "common/draw/dc_sink.h"
+#include "common/draw/draw_state.h"
+#include "common/ui/ui_resources.h"
 #include "common/frame/pick/pick.h"
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/snap_window.h"
@@ -29,6 +32,9 @@ namespace korv {
 
 namespace {
 
+// The pen of the moves a path edit is about to change: the selected look.
+PenRef HighlightPen() { return RefOf(Pens().ActivePen); }
+
 constexpr int kIncrementalCheck = 1;
 constexpr int kDragPrompt = 455;
 
@@ -51,7 +57,7 @@ void ToggleFeedPress(NestClick& c) {
     ShowError(kErrorNotAMove);
     return;
   }
-  ToggleMoveFeed(c.dc.sink(), c.document, found);
+  ToggleMoveFeed(c.dc.sink(), c.document, found, HighlightPen());
   c.document.modified = 1;
   CheckClearance(c.window, c.document);
 }
@@ -88,6 +94,8 @@ void BeginEditBand(HWND window, const Element* move, int mode) {
 void EditMovePress(NestClick& c) {
   Element* move = BeginMoveEdit(c.document, c.point, NestPickTolerance());
   if (move == nullptr) return;
+  // The moves the edit will change stand out until it ends.
+  for (Element* affected : MovesAffectedByEdit()) c.dc.sink()->DrawElement(c.document, *affected, HighlightPen());
   BeginEditBand(c.window, move, MoveEdit().mode);
 }
 
@@ -217,7 +225,12 @@ void InstallPathWork(NestServices& work) {
   work.presses[kCommandRapidFeed] = ToggleFeedPress;
   work.presses[kCommandEditIcm] = EditMovePress;
   work.releases[kCommandEditIcm] = EditMoveRelease;
-  work.commands[-kCommandEditIcm] = [](HWND, DesignDatabase&, int) { CancelMoveEdit(); };
+  work.commands[-kCommandEditIcm] = [](HWND window, DesignDatabase&, int) {
+    // The highlighted moves are drawn normally again.
+    const bool editing = MoveEdit().move != nullptr;
+    CancelMoveEdit();
+    if (editing) InvalidateRect(window, nullptr, true);
+  };
   work.commands[kCommandAddStop] = [](HWND window, DesignDatabase& document, int) { AddMarker(window, document, true); };
   work.isReorderPick = [](const Element* element) { return IsReorderEntry(element); };
   work.commands[kCommandChangeCuttingOrder] = [](HWND, DesignDatabase&, int) { BeginReorder(OpenNestHeader()); };

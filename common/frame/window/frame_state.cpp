@@ -18,7 +18,7 @@ void SyncPickEnvironment() {
 UiHost FrameHost() { return UiResources().host; }
 
 FrameHooks& Hooks() {
-  return Interaction().hooks != nullptr ? *Interaction().hooks : ProgramMember<FrameHooks>();
+  return Interaction().hooks != nullptr ? *Interaction().hooks : ProgramMember<StandInFrameHooks>();
 }
 
 FrameHooks* SetFrameHooks(FrameHooks* hooks) {

@@ -12,18 +12,30 @@
 
 namespace korv {
 
+// The answers only a program shell gives. The slots without a body are
+// filled by both CAD programs; `FillBusy` answers for the design program,
+// which has no fill command, and `NewComponentWaiting` for the nesting
+// program, which builds no components.
 class FrameHooks {
  public:
   virtual ~FrameHooks() = default;
   // "Save Modified Data?": 0 when the user cancelled, else nonzero.
-  virtual int QuerySaveModified(HWND /*window*/, DesignDatabase& /*document*/) { return 1; }
+  virtual int QuerySaveModified(HWND window, DesignDatabase& document) = 0;
+  // The Dimension Entry dialog of the horizontal and vertical line
+  // commands (the construction value entry): false on Cancel.
+  virtual bool RunDimensionEntry(int command, double& value, bool& relative) = 0;
   // The nesting program's fill command is busy (the design program: never).
   virtual bool FillBusy() { return false; }
   // A new component waits for its major profile (design program).
   virtual bool NewComponentWaiting() { return false; }
-  // The Dimension Entry dialog of the horizontal and vertical line
-  // commands (the construction value entry): false on Cancel.
-  virtual bool RunDimensionEntry(int /*command*/, double& /*value*/, bool& /*relative*/) { return false; }
+};
+
+// The answers of a frame that runs without a program shell (the frame's
+// own tests): nothing to save, no value entered.
+class StandInFrameHooks : public FrameHooks {
+ public:
+  int QuerySaveModified(HWND /*window*/, DesignDatabase& /*document*/) override { return 1; }
+  bool RunDimensionEntry(int /*command*/, double& /*value*/, bool& /*relative*/) override { return false; }
 };
 
 struct InteractionState {

@@ -106,7 +106,11 @@ void PaintStatus(HWND window) {
   const int inset = a / 2 + 2;
   const std::string* texts[3] = {&panels.menu, &panels.command, &panels.prompt};
   for (int i = 0; i < 3; ++i) {
-    if (!texts[i]->empty()) TextOut(dc, edges[i] + inset, textTop, texts[i]->c_str(), -1);
+    if (texts[i]->empty()) continue;
+    // Each text stays inside its own panel: a long command name is cut at
+    // the panel's edge instead of running into the prompt.
+    RECT panel{edges[i] + inset, textTop, edges[i + 1] - 4, h};
+    DrawText(dc, texts[i]->c_str(), -1, &panel, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   }
   if (!panels.error.empty()) {
     SetBkMode(dc, OPAQUE);

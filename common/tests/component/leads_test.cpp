@@ -35,6 +35,32 @@ struct LeadDoc : ProfileDoc {
 
 double Distance(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+// The elements drawn, in order.
+class DrawnElements : public DrawSink {
+ public:
+  void DrawElement(DesignDatabase&, Element& element, PenRef pen) override {
+    if (pen != ErasePen()) drawn.push_back(&element);
+  }
+  PenRef ErasePen() const override { return &erasePen_; }
+  void DrawMarkerCircle(const Point&, bool) override {}
+  std::vector<Element*> drawn;
+
+ private:
+  int erasePen_ = 0;
+};
+
+// A new major is drawn as part of its component (the component's colour,
+// with its leads), not as the loose profile it was before the pick.
+TEST(LeadsTest, ANewMajorIsDrawnWithItsComponent) {
+  LeadDoc doc;
+  doc.Rectangle();
+  DrawnElements sink;
+  Point pick{50, 0.5};
+  ASSERT_NE(PickMajorProfile(&sink, doc.design, doc.component, 0, pick, nullptr, false, kPick), nullptr);
+  ASSERT_FALSE(sink.drawn.empty());
+  EXPECT_EQ(sink.drawn.back(), doc.component);
+}
+
 TEST(LeadsTest, StraightLeadInUnderTheBottomEdge) {
   struct Case {
     double angleDeg;

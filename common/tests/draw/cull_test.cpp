@@ -14,6 +14,7 @@
 #include "common/draw/draw_element.h"
 #include "common/draw/draw_state.h"
 #include "common/draw/primitives.h"
+#include "common/model/active_point.h"
 #include "common/model/active_set.h"
 #include "common/model/design_database.h"
 #include "common/settings/settings.h"
@@ -219,6 +220,37 @@ TEST_F(CullTest, FullRedrawOfANestDrawsWhatEveryElementDraws) {
   EXPECT_EQ(ExpectSamePictures(views), static_cast<int>(views.size()));
   const auto sweep = Sweep({19.0, 53.0, 121.0}, {27.7, 17.3}, 14);
   EXPECT_GE(ExpectSamePictures(sweep), static_cast<int>(sweep.size()) / 2);
+}
+
+// The active-point marker is erased with the background pen; what it was
+// drawn over is drawn again round it, so the lines it crossed keep no gap.
+TEST_F(CullTest, MovingTheActivePointLeavesNoGapInTheLinesItCrossed) {
+  Build("line 0 50 200 50\nline 100 0 100 150\n", false);
+  Show({-10, -10}, {210, 170});
+  HDC dc = GetDrawingDC(window_);
+  RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  RedrawDesign(dc, design_, false);
+  int width = 0;
+  int height = 0;
+  const std::vector<std::uint32_t> before = BackingPixels(window_, &width, &height);
+  DcDrawSink sink(dc);
+  DrawActivePointMarker(*design_.marker, &sink, {100, 50});  // where the lines cross
+  DrawActivePointMarker(*design_.marker, &sink, {30, 120});  // away from both
+  ReleaseDC(window_, dc);
+  const std::vector<std::uint32_t> after = BackingPixels(window_, &width, &height);
+  const PixelPoint old = WorldToScreen({100, 50});
+  int differing = 0;
+  int inked = 0;
+  for (int y = old.y - 8; y <= old.y + 8; ++y) {
+    for (int x = old.x - 8; x <= old.x + 8; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * width + x);
+      differing += before[i] != after[i];
+      inked += (before[i] & 0xFFFFFFu) != 0xFFFFFFu;
+    }
+  }
+  EXPECT_GT(inked, 0);
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

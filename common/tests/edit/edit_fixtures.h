@@ -43,7 +43,7 @@ class RecordingStatus : public StatusSink {
 };
 
 // The nesting program's placing hooks, as far as the copies need them.
-class NestHooks : public ProgramHooks {
+class NestHooks : public BareModelHooks {
  public:
   Element* CreatePlacedInstance(DesignDatabase& d, Element* definition, Point position,
                                 double angle, std::int8_t mirror, std::uint8_t enslaved,

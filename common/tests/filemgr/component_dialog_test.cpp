@@ -28,7 +28,7 @@ class RecordingStatus : public StatusSink {
   std::vector<int> errors;
 };
 
-class TestServices : public FileManagerServices {
+class TestServices : public HeadlessFileManagerServices {
  public:
   int RunListDialog(HWND, DesignDatabase&, bool groups) override {
     listRuns.push_back(groups);
@@ -407,7 +407,7 @@ TEST_F(ComponentDialogTest, NewGroupRefusesADefinedGroup) {
 }
 
 // The nesting program's answers: placing an item appends it to the nest.
-class NestHooks : public ProgramHooks {
+class NestHooks : public BareModelHooks {
  public:
   Element* CreatePlacedInstance(DesignDatabase& design, Element* definition, Point, double, std::int8_t,
                                 std::uint8_t, std::uint8_t, std::int32_t) override {

@@ -1,5 +1,8 @@
 #include "common/frame/window/status_window.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/win/picture_button.h"
 
 #include "common/tests/frame/window_fixture.h"
@@ -73,6 +76,30 @@ TEST_F(StatusWindowTest, ErrorLineIsPaintedOnYellow) {
   ShowError(0);
   RepaintStatusBar();
   EXPECT_EQ(yellowPixels(), 0);
+}
+
+// A command name longer than its panel is cut at the panel's edge: it
+// does not run into the prompt's panel.
+TEST_F(StatusWindowTest, ALongCommandNameStaysInsideItsPanel) {
+  AppendMenu(GetSubMenu(GetMenu(main), 4), MF_STRING, 5150,
+             "Development of a Right Cylinder, Oblique, Truncated, Mitred and Lobster-Backed at Both Ends");
+  Interaction().currentCommand = 5150;
+  StatusWindowSink sink;
+  static_cast<StatusSink&>(sink).ShowStatusText("");  // an empty prompt panel
+  RepaintStatusBar();
+  ASSERT_EQ(ComputeStatusPanels().prompt, "");
+  int width = 0;
+  int height = 0;
+  const std::vector<std::uint32_t> pixels = BackingPixels(status, &width, &height);
+  ASSERT_GT(width, 540);
+  int dark = 0;
+  for (int y = 4; y < height - 3; ++y) {
+    for (int x = 320; x < 540; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu;
+      dark += ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
+    }
+  }
+  EXPECT_EQ(dark, 0);
 }
 
 TEST_F(StatusWindowTest, WarningBoxesAndAccelerators) {

@@ -67,7 +67,7 @@ inline LRESULT HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   }
 }
 
-class CloseAnswer : public FrameHooks {
+class CloseAnswer : public StandInFrameHooks {
  public:
   int QuerySaveModified(HWND, DesignDatabase&) override {
     ++asked;

@@ -19,7 +19,7 @@ using testing::TestDocument;
 
 bool SameBits(const Point& a, const Point& b) { return std::memcmp(&a, &b, sizeof(Point)) == 0; }
 
-class SwapCounter : public ProgramHooks {
+class SwapCounter : public BareModelHooks {
  public:
   int SwapComponentGeometry(Element*) override {
     ++swaps;

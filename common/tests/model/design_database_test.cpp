@@ -341,6 +341,11 @@ TEST(DesignDatabaseTest, ContainerMembersAndDefinitions) {
   EXPECT_EQ(FindGroupByName(d, "OUTER"), placedGroup);
   EXPECT_EQ(FindGroupByName(d, "nothing"), nullptr);
   EXPECT_EQ(FindGroupDefinition(d, "outer"), group);
+  // Of two definitions of one name the one nearer the tail is found.
+  Element* later = AppendElement(d, kGroupKind);
+  later->name = "OUTER";
+  EXPECT_EQ(FindGroupDefinition(d, "outer"), later);
+  ReleaseElement(d, later);
 
   // The insertion point never dangles on a deleted member.
   doc.program.cuttingInsertionPoint = after;

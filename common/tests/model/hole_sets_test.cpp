@@ -79,7 +79,7 @@ TEST(HoleSetsTest, DrillRecordAndGroupDefinition) {
   EXPECT_EQ(FindDrillProfileRecord(cmp, false), first);
   EXPECT_EQ(FindDrillProfileRecord(cmp, true), second);
 
-  ProgramHooks hooks;
+  BareModelHooks hooks;
   Element* group = hooks.CreateGroupDefinition(d, "C:", std::string(60, 'd'), "G1",
                                                std::string(90, 'x'), 7);
   EXPECT_EQ(group->kind, kGroupKind);

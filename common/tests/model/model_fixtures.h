@@ -46,7 +46,7 @@ class RecordingMessageSink : public MessageSink {
   std::vector<Box> boxes;
 };
 
-class RecordingHooks : public ProgramHooks {
+class RecordingHooks : public BareModelHooks {
  public:
   void LoadLeadSettings(Element* component) override { leadLoads.push_back(component); }
   std::vector<Element*> leadLoads;

@@ -2,19 +2,87 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "common/annot/frame_services.h"
 #include "common/draw/draw_state.h"
 #include "common/filemgr/component_dialog.h"
+#include "common/frame/pick/snap.h"
 #include "common/frame/window/frame_state.h"
 #include "common/model/design_database.h"
 
 namespace korv {
 namespace {
 
-class ShellAnswers : public FrameHooks {
+class ShellAnswers : public StandInFrameHooks {
  public:
   bool FillBusy() override { return true; }
 };
+
+class StandInSnaps : public SnapServices {
+ public:
+  double Tolerance() override { return 1.0; }
+  int CurrentCommand() override { return 0; }
+  int CommandStep() override { return 0; }
+  void ShowError(int) override {}
+  void ShowPrompt(int) override {}
+  void Beep() override {}
+  void SendCommand(int) override {}
+  int RunCoordinateDialog(DesignDatabase&, Point&) override { return 0; }
+  bool RunDimensionEntry(int, double&, bool&) override { return false; }
+};
+
+SettingsUi QuietSettingsUi() {
+  SettingsUi ui;
+  ui.warning = [](HWND, std::string_view) {};
+  ui.pumpMessages = [](HWND) {};
+  return ui;
+}
+
+// A program whose wiring leaves out a service it must supply does not
+// start: the missing slot is named instead of its behaviour going missing.
+TEST(CadProgram, StartUpWithoutARequiredServiceIsRefusedByName) {
+  BareModelHooks hooks;
+  ShellAnswers answers;
+  HeadlessFileManagerServices fileManager;
+  struct Case {
+    const char* missing;
+    CadServices services;
+  };
+  CadServices complete;
+  complete.hooks = &hooks;
+  complete.frameHooks = &answers;
+  complete.fileManager = &fileManager;
+  complete.settingsUi = QuietSettingsUi();
+  std::vector<Case> cases(4, Case{"", complete});
+  cases[0].missing = "program hooks";
+  cases[0].services.hooks = nullptr;
+  cases[1].missing = "shell answers to the frame";
+  cases[1].services.frameHooks = nullptr;
+  cases[2].missing = "file manager services";
+  cases[2].services.fileManager = nullptr;
+  cases[3].missing = "settings windows";
+  cases[3].services.settingsUi.pumpMessages = nullptr;
+  ProgramState& before = CurrentProgramState();
+  for (const Case& c : cases) {
+    try {
+      CadProgram program(c.services);
+      ADD_FAILURE() << "started without the " << c.missing;
+    } catch (const std::logic_error& error) {
+      EXPECT_NE(std::string(error.what()).find(c.missing), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(&CurrentProgramState(), &before);
+  }
+
+  CadProgram program(complete);
+  FrameServices frame;
+  CadServices window;
+  window.frame = &frame;
+  EXPECT_THROW(program.InstallWindowServices(window), std::logic_error);  // no snaps
+}
 
 TEST(CadProgram, StartUpAndWindowServicesArePutBackInTurnAndTheStateGoesWithTheProgram) {
   ProgramState& before = CurrentProgramState();
@@ -22,10 +90,16 @@ TEST(CadProgram, StartUpAndWindowServicesArePutBackInTurnAndTheStateGoesWithTheP
   FrameServices startFrame;
   FrameServices windowFrame;
   FrameServices laterFrame;
-  FileManagerServices fileManager;
+  HeadlessFileManagerServices startFileManager;
+  HeadlessFileManagerServices fileManager;
+  BareModelHooks hooks;
+  StandInSnaps snaps;
   {
     CadServices startUp;
+    startUp.hooks = &hooks;
     startUp.frameHooks = &answers;
+    startUp.fileManager = &startFileManager;
+    startUp.settingsUi = QuietSettingsUi();
     startUp.frame = &startFrame;
     CadProgram program(startUp);
     EXPECT_EQ(&CurrentProgramState(), &program.state());
@@ -34,6 +108,7 @@ TEST(CadProgram, StartUpAndWindowServicesArePutBackInTurnAndTheStateGoesWithTheP
 
     CadServices window;
     window.frame = &windowFrame;
+    window.snap = &snaps;
     window.fileManager = &fileManager;
     program.InstallWindowServices(window);
     EXPECT_EQ(&Frame(), &windowFrame);
@@ -43,9 +118,10 @@ TEST(CadProgram, StartUpAndWindowServicesArePutBackInTurnAndTheStateGoesWithTheP
     // A second call puts back what the first installed.
     CadServices again;
     again.frame = &laterFrame;
+    again.snap = &snaps;
     program.InstallWindowServices(again);
     EXPECT_EQ(&Frame(), &laterFrame);
-    EXPECT_NE(&FileManager(), &fileManager);
+    EXPECT_EQ(&FileManager(), &startFileManager);
 
     // The drawing forgets a document that goes away.
     {

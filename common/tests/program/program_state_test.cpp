@@ -84,7 +84,7 @@ TEST(ProgramState, ScopesMakeAStateCurrentAndPutTheOldOneBack) {
 
 class CountingFrame : public FrameServices {};
 class CountingSequence : public SequenceServices {};
-class CountingHooks : public ProgramHooks {};
+class CountingHooks : public BareModelHooks {};
 class CountingMessages : public MessageSink {
  public:
   int ShowMessageBox(const std::string&, const std::string&, unsigned) override { return 1; }

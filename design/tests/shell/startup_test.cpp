@@ -4,6 +4,7 @@
 #include "common/geom/line_construct.h"
 #include "common/ui/ui_modules.h"
 #include "design/shell/design_wiring.h"
+#include "common/tests/support/shell_checks.h"
 #include "design/tests/shell/shell_fixture.h"
 #include "platform/win/menu.h"
 
@@ -74,6 +75,8 @@ TEST_F(DesignProgramTest, ADesignNamedInCapitalsOnTheCommandLineIsLoaded) {
   EXPECT_EQ(lines, 2);
   EXPECT_EQ(Title(), "Design - c:parts\\plate1.des ");
   EXPECT_EQ(ProgramConfiguration().user.RecentDesignFiles[0], "c:..\\parts..\\plate1.des");
+  // The recent design stands in the File menu between two separators.
+  EXPECT_TRUE(RecentFileStandsBetweenSeparators(GetMenu(shell_.mainWindow)));
 }
 
 TEST_F(DesignProgramTest, AMissingCommandLineDesignIsReportedAndTheProgramGoesOn) {

@@ -89,7 +89,9 @@ TEST_F(UserSessionTest, DrawsAPartMakesAComponentAndFindsItAgain) {
   });
   ScriptDialog("COMPONEN", [](HWND dialog) {
     SetDialogItemText(dialog, 140, "bracket");
-    SendDlgItemMessage(dialog, 188, CB_SETCURSEL, 1, 0);  // 10 mm mild steel
+    // 10 mm mild steel: the demo's process leads a 40 mm hole in it.
+    SendDlgItemMessage(dialog, 188, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                       reinterpret_cast<LPARAM>("MS Mild steel, 10mm"));
     PressDialogButton(dialog, IDOK);
   });
   Command(8050);

@@ -34,7 +34,7 @@ class ScriptedMessages : public MessageSink {
 };
 
 // The nesting program's answers the model asks for when it copies parts.
-class NestTestHooks : public ProgramHooks {
+class NestTestHooks : public BareModelHooks {
  public:
   Element* CreatePlacedInstance(DesignDatabase& document, Element* definition, Point position, double angle,
                                 std::int8_t mirror, std::uint8_t enslaved, std::uint8_t archived,

@@ -105,6 +105,7 @@ TEST_F(NestListTest, ListOperations) {
 
   Element* group = CreateGroupDefinition(design_, "c:", "job1", "g.grp", "", 0);
   AppendGroupMember(group, a);
+  EXPECT_EQ(group->group.flagM, 1);  // the group file must be written again
   group->group.flagM = 0;
   InsertGroupMemberAfter(group, a, b);
   EXPECT_EQ(group->group.last, b);

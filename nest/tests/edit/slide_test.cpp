@@ -5,7 +5,11 @@
 #include "nest/edit/slide.h"
 
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "common/annot/frame_services.h"
 #include "common/model/active_set.h"
 #include "nest/edit/clearance_check.h"
 #include "nest/edit/part_outline.h"
@@ -115,6 +119,60 @@ TEST_F(SlideTest, SelectedPartsMoveAlongAndStopNothing) {
   const SlideResult r = SlideToContactCommand(nullptr, design_, part, 1, 0, false, false, false);
   EXPECT_NEAR(part->nestElem.position.x, 3000 - 100 - kGap, 1e-6);
   EXPECT_NEAR(follower->nestElem.position.x, 1000 + r.moved.x, 1e-9) << "moved with it";
+}
+
+// The slide holds the mouse and shows the wait cursor from its start to
+// its end; with Show Bounces it draws the moving outline at its start and
+// at every position reached, and the part touched there in the contact pen.
+TEST_F(SlideTest, HoldsTheMouseShowsTheWaitCursorAndDrawsItsBounces) {
+  struct Watch : FrameServices, StatusSink, DrawSink {
+    void CaptureMouse() override { events.push_back("capture"); }
+    void ReleaseMouse() override { events.push_back("release"); }
+    void ShowPrompt(int) override {}
+    void ShowError(int) override {}
+    void SetWaitCursor(bool on) override { events.push_back(on ? "wait" : "unwait"); }
+    void DrawElement(DesignDatabase&, Element& element, PenRef pen) override {
+      drawn.push_back({&element, pen, element.kind});
+      events.push_back("draw");
+    }
+    PenRef ErasePen() const override { return &erase; }
+    void DrawMarkerCircle(const Point&, bool) override {}
+    std::vector<std::string> events;
+    struct Drawn {
+      Element* element;
+      PenRef pen;
+      int kind;  // taken when drawn: the moving outline is freed by the end
+    };
+    std::vector<Drawn> drawn;
+    int erase = 0;
+  } watch;
+  const int contactPen = 0;
+  FrameServices* before = SetFrameServices(&watch);
+  program_.status = &watch;
+  Element* c = Rectangle(100, 50);
+  Element* part = Place(c, 100, 500);
+  Element* other = Place(c, 1000, 500);
+  ClearActiveSet(nullptr, design_);
+  AddToActiveSet(nullptr, design_, part, false);
+  const SlideResult r = SlideToContactCommand(&watch, design_, part, 1, 0, false, false, true, &contactPen);
+  SetFrameServices(before);
+  program_.status = nullptr;
+
+  ASSERT_GE(watch.events.size(), 4u);
+  EXPECT_EQ(watch.events[0], "capture");
+  EXPECT_EQ(watch.events[1], "wait");
+  EXPECT_EQ(watch.events[watch.events.size() - 2], "unwait");
+  EXPECT_EQ(watch.events.back(), "release");
+  ASSERT_EQ(r.contact, other);
+  int outlines = 0;
+  int contacts = 0;
+  for (const auto& d : watch.drawn) {
+    if (d.element == other && d.pen == &contactPen) ++contacts;
+    if (d.kind == kNestElemKind && d.element != other && d.element != part) ++outlines;
+  }
+  EXPECT_EQ(outlines, r.steps + 1) << "the start and every position reached";
+  EXPECT_GE(contacts, 1);
+  EXPECT_NE(watch.drawn.front().element, other) << "the start is drawn before any contact";
 }
 
 TEST_F(SlideTest, StopsAtTheEdgeOfAHole) {

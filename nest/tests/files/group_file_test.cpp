@@ -154,6 +154,7 @@ TEST_F(GroupFileTest, NestedGroupsLoadTheirOwnFilesAndCyclesAreRefused) {
   EXPECT_EQ(loop->group.first, nullptr) << "the member that is the group itself is left out";
   ASSERT_EQ(errors_.size(), 1u);
   EXPECT_NE(errors_[0].find("LOOP.GRP"), std::string::npos);
+  EXPECT_EQ(errors_[0].rfind("Group places itself\n", 0), 0u) << errors_[0];  // not "Can't open file"
   DestroyDesign(design);
   current_ = &design_;
 }

@@ -53,7 +53,7 @@ class StatusTexts : public StatusSink {
 };
 
 // The nesting program's answer to the refresh's kerf question.
-class KerfHooks : public ProgramHooks {
+class KerfHooks : public BareModelHooks {
  public:
   explicit KerfHooks(DesignDatabase*& design) : design_(design) {}
   int SwapComponentGeometry(Element* definition) override { return korv::SwapComponentGeometry(*design_, definition); }

@@ -229,6 +229,46 @@ TEST_F(MoveCommandsTest, FeedToggleTreatsEveryKindOfChain) {
   }
 }
 
+// With a highlight pen the toggled move shows highlighted while the toggle
+// runs and normally at its end; every other move whose end changes is
+// highlighted before it changes.
+TEST_F(MoveCommandsTest, FeedToggleHighlightsTheMovesItChanges) {
+  struct Sink : DrawSink {
+    void DrawElement(DesignDatabase&, Element& element, PenRef pen) override { drawn.push_back({&element, pen}); }
+    PenRef ErasePen() const override { return &erase; }
+    void DrawMarkerCircle(const Point&, bool) override {}
+    std::vector<std::pair<Element*, PenRef>> drawn;
+    int erase = 0;
+  } sink;
+  const int highlight = 0;
+  // "is the rapid": toggling the last rapid re-points the first rapid too.
+  Element* before = Part(100, 100);
+  before->nestElem.chain = 0;
+  std::vector<Element*> moves;
+  for (int i = 0; i < 3; ++i) {
+    Element* m = Move(0, 0, i == 1 ? 1 : 0);
+    m->icm.start = {200.0 + 100 * i, 400};
+    m->icm.end = {250.0 + 100 * i, 7};
+    UpdateSegmentNormalForm(m);
+    moves.push_back(m);
+  }
+  GroupWithLeads(900, 100);
+  ToggleMoveFeed(&sink, design_, moves[2], &highlight);
+  ASSERT_FALSE(sink.drawn.empty());
+  EXPECT_EQ(sink.drawn.front(), std::make_pair(moves[2], static_cast<PenRef>(&highlight)));
+  EXPECT_EQ(sink.drawn.back(), std::make_pair(moves[2], kPenByState));
+  // The first rapid changed its end: highlighted, erased, drawn normally.
+  std::vector<PenRef> first;
+  for (const auto& [element, pen] : sink.drawn) {
+    if (element == moves[0]) first.push_back(pen);
+  }
+  EXPECT_EQ(first, (std::vector<PenRef>{&highlight, sink.ErasePen(), kPenByState}));
+  // Without a pen nothing is highlighted.
+  Sink plain;
+  ToggleMoveFeed(&plain, design_, moves[2]);
+  for (const auto& [element, pen] : plain.drawn) EXPECT_NE(pen, static_cast<PenRef>(&highlight));
+}
+
 TEST_F(MoveCommandsTest, EditModesFollowWhereTheMoveIsPicked) {
   const double t = 1.0;
   // plate, lead move, part a, two rapids with a joint, part b, a trailing move.
@@ -275,6 +315,7 @@ TEST_F(MoveCommandsTest, ReleasesSplitMoveOrDropJoints) {
   const Point middle{(start.x + 200) / 2, (start.y + 300) / 2};
   ASSERT_EQ(BeginMoveEdit(design_, middle, t), first);
   EXPECT_EQ(MoveEdit().mode, kEditSplit);
+  EXPECT_EQ(MovesAffectedByEdit(), std::vector<Element*>{first});
   const int count = header_->nest.count;
   FinishMoveEdit(nullptr, design_, {50, 400}, t);
   EXPECT_EQ(Kinds(header_), "PNfffN");
@@ -290,6 +331,7 @@ TEST_F(MoveCommandsTest, ReleasesSplitMoveOrDropJoints) {
   // it: the two become one.
   ASSERT_EQ(BeginMoveEdit(design_, {200.3, 299.6}, t), second);
   EXPECT_EQ(MoveEdit().mode, kEditJointBefore);
+  EXPECT_EQ(MovesAffectedByEdit(), (std::vector<Element*>{second, piece}));  // the joint of the two
   FinishMoveEdit(nullptr, design_, {50.4, 399.7}, t);
   EXPECT_EQ(Kinds(header_), "PNffN");
   EXPECT_EQ(second->icm.start.x, 50);

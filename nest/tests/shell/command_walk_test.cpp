@@ -106,6 +106,10 @@ constexpr Boxes kBoxes[] = {
     {1100, {IDCANCEL, 0}},
     {15040, {IDCANCEL, 0}},  // "All inter-component moves will be removed..."
     {15200, {IDCANCEL, 0}},  // the lead-in reset question
+    // The small nest's plate has no thickness: the process table warns each
+    // time the process values are loaded (a message box since the settings
+    // warnings are shown).
+    {1400, {IDOK, IDOK}},
     // The walk's driver presses OK after Cancel: the component manager
     // then names the empty name.
     {2600, {IDOK, 0}},

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/settings/data_file.h"
 #include "common/frame/window/main_handlers.h"
 #include "common/frame/window/status_window.h"
 #include "common/model/active_set.h"
@@ -193,6 +194,25 @@ TEST_F(NestDocumentTest, SaveAsWritesTheNewFileWithoutTheProgramId) {
   EXPECT_EQ(Title(), "Nest - c:job1\\plate2.nst  - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY");
 }
 
+// A Save As that fails leaves the nest under its old name, with its
+// program number and its file still held.
+TEST_F(NestDocumentTest, AFailedSaveAsKeepsTheNameTheProgramIdAndTheHeldFile) {
+  ASSERT_TRUE(Start());
+  NewNest("plate1.nst");
+  SetNestProgramId(OpenNestHeader(), "N123");
+  Command(1150);
+  BlockNestFile("PLATE2.NST");
+  NameInSaveAs("plate2.nst");
+  ScriptMessageBoxAnswer(IDABORT);  // "Can't open file"
+  Command(1200);
+  EXPECT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(OpenNestHeader()->name, "plate1.nst");
+  EXPECT_EQ(NestProgramId(OpenNestHeader()), "N123");
+  EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst  - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY");
+  ASSERT_TRUE(DataFile().is_open());
+  EXPECT_TRUE(fs::equivalent(DataFile().path(), NestFile("PLATE1.NST")));
+}
+
 // The recent nests are read again from their files; one whose file has
 // gone leaves the open nest as it was.
 TEST_F(NestDocumentTest, ARecentNestIsReadFromItsFileAndAGoneOneKeepsTheOpenNest) {
@@ -206,6 +226,7 @@ TEST_F(NestDocumentTest, ARecentNestIsReadFromItsFileAndAGoneOneKeepsTheOpenNest
   EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst  - Plate 2000 x 1000 - MS Mild steel, 10mm, OXY");
 
   DesignDatabase* open = &CurrentDocument();
+  ASSERT_TRUE(DataFile().is_open());
   fs::remove(NestFile("PLATE2.NST"));
   ScriptMessageBoxAnswer(IDABORT);
   Command(kFirstRecentFileItem + 1);  // plate2.nst
@@ -214,6 +235,9 @@ TEST_F(NestDocumentTest, ARecentNestIsReadFromItsFileAndAGoneOneKeepsTheOpenNest
   ASSERT_NE(OpenNestHeader(), nullptr);
   EXPECT_EQ(OpenNestHeader()->name, "plate1.nst");
   EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst  - Plate 2000 x 1000 - MS Mild steel, 10mm, OXY");
+  // The open nest's file is still held.
+  ASSERT_TRUE(DataFile().is_open());
+  EXPECT_TRUE(fs::equivalent(DataFile().path(), NestFile("PLATE1.NST")));
 }
 
 TEST_F(NestDocumentTest, PlateSizeMovesThePartsOnlyWithTheLeftEdge) {

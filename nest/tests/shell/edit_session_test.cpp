@@ -7,9 +7,13 @@
 
 #include <cmath>
 
+#include "common/frame/window/feedback.h"
+#include "common/frame/window/progress.h"
 #include "common/frame/window/status_window.h"
 #include "common/model/cutting_sequence.h"
 #include "common/instances/sequence_services.h"
+#include "nest/edit/clearance_check.h"
+#include "nest/edit/nest_list_ops.h"
 #include "nest/files/nest_file.h"
 #include "nest/path/nest_order.h"
 #include "platform/text/c_locale.h"
@@ -54,15 +58,7 @@ class EditSessionTest : public NestProgramTest {
     return POINT{p.x, p.y};
   }
   void NewNest() {
-    ScriptDialog("SAVEAS", [](HWND dialog) {
-      SetDialogItemText(dialog, 140, "plate1.nst");
-      PressDialogButton(dialog, IDOK);
-    });
-    ScriptDialog("NEWNEST", [](HWND dialog) {
-      SetDialogItemText(dialog, 157, "3000");
-      SetDialogItemText(dialog, 158, "1500");
-      PressDialogButton(dialog, IDOK);
-    });
+    ScriptNewNest();
     Key('N', MK_CONTROL);
     ASSERT_NE(OpenNestHeader(), nullptr);
   }
@@ -88,6 +84,24 @@ class EditSessionTest : public NestProgramTest {
     Down(p, keys);
     Up(p, keys);
   }
+  // The program on a new nest with two flanges placed at a and b.
+  void StartWithTwoFlanges(Point a, Point b, std::vector<Element*>& parts) {
+    ASSERT_TRUE(Start());
+    NewNest();
+    AddFlangeAt(a.x, a.y);
+    AddFlangeAt(b.x, b.y);
+    parts = Placed(OpenNestHeader());
+    ASSERT_EQ(parts.size(), 2u);
+  }
+  // Repeat/Fill of the selection, three across and two up.
+  void StartFillThreeByTwo() {
+    ScriptDialog("FILL", [](HWND dialog) {
+      SetDialogItemText(dialog, 229, "3");
+      SetDialogItemText(dialog, 230, "2");
+      PressDialogButton(dialog, IDOK);
+    });
+    Command(kCommandFill);
+  }
   std::string LastBox() {
     const auto boxes = ShownMessageBoxes();
     return boxes.empty() ? std::string() : boxes.back().caption + "|" + boxes.back().text;
@@ -95,12 +109,8 @@ class EditSessionTest : public NestProgramTest {
 };
 
 TEST_F(EditSessionTest, ClearanceCheckFromTheMenuReportsAndFlags) {
-  ASSERT_TRUE(Start());
-  NewNest();
-  AddFlangeAt(1000, 500);
-  AddFlangeAt(2000, 900);
-  std::vector<Element*> parts = Placed(OpenNestHeader());
-  ASSERT_EQ(parts.size(), 2u);
+  std::vector<Element*> parts;
+  ASSERT_NO_FATAL_FAILURE(StartWithTwoFlanges({1000, 500}, {2000, 900}, parts));
 
   ScriptMessageBoxAnswer(IDOK);
   Command(kCommandClearanceCheck);
@@ -254,12 +264,7 @@ TEST_F(EditSessionTest, FillThreeByTwoByDraggedPitches) {
   const double width = n.upperRightOffset.x - n.lowerLeftOffset.x;
   const double height = n.upperRightOffset.y - n.lowerLeftOffset.y;
   Click(OnOutline(part));
-  ScriptDialog("FILL", [](HWND dialog) {
-    SetDialogItemText(dialog, 229, "3");
-    SetDialogItemText(dialog, 230, "2");
-    PressDialogButton(dialog, IDOK);
-  });
-  Command(kCommandFill);
+  StartFillThreeByTwo();
   ASSERT_EQ(CurrentNestCommand(), kCommandFill);
   EXPECT_EQ(NestCommandStep(), 0);
   const POINT grab = OnOutline(part);
@@ -290,6 +295,54 @@ TEST_F(EditSessionTest, FillThreeByTwoByDraggedPitches) {
   EXPECT_EQ(CurrentNestCommand(), kCommandFill);
   EXPECT_EQ(NestCommandStep(), 1);
   Command(kCommandSelect);
+}
+
+// The fill's pitch picks set the ortho mode; a fill cancelled halfway
+// gives the user's own mode back.
+TEST_F(EditSessionTest, ACancelledFillPutsTheOrthoModeBack) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  AddFlangeAt(600, 400);
+  Element* part = Placed(OpenNestHeader())[0];
+  Command(kCommandOrthoNearest);
+  ASSERT_EQ(OrthoMode(), 3);
+  Click(OnOutline(part));
+  StartFillThreeByTwo();
+  ASSERT_EQ(CurrentNestCommand(), kCommandFill);
+  Down(OnOutline(part));  // the horizontal pitch's press: ortho horizontal
+  EXPECT_EQ(OrthoMode(), 1);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(CurrentNestCommand(), 0);
+  EXPECT_EQ(OrthoMode(), 3);
+}
+
+// Above twenty parts the clearance check shows its progress window; Cancel
+// in that window stops the check, says so, and gives the main window back.
+TEST_F(EditSessionTest, CancelInTheClearanceCheckProgressWindowStopsTheCheck) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  AddFlangeAt(200, 150);
+  Element* definition = Placed(OpenNestHeader())[0]->nestElem.definition;
+  for (int i = 1; i < 21; ++i) {
+    CreatePlacedInstance(CurrentDocument(), definition, Point{200.0 + 350 * (i % 7), 150.0 + 300 * (i / 7)}, 0, 1, 0,
+                         0, 0);
+  }
+  ASSERT_EQ(Placed(OpenNestHeader()).size(), 21u);
+  bool progressShown = false;
+  ScriptDialog("DXFWAIT", [&](HWND dialog) {
+    progressShown = IsWindowVisible(dialog);
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  ScriptMessageBoxAnswer(IDOK);  // "User interrupted clearance check"
+  ScriptMessageBoxAnswer(IDOK);  // the report of what was checked
+  Command(kCommandClearanceCheck);
+  EXPECT_TRUE(progressShown);
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, kClearanceInterruptedText);
+  EXPECT_EQ(boxes[0].caption, kClearanceProgressTitle);
+  EXPECT_EQ(Progress().current, nullptr) << "the progress window is gone";
+  EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
 }
 
 TEST_F(EditSessionTest, PatternOffKeepsTheCountsNegatedThroughTheNestFile) {
@@ -333,6 +386,34 @@ TEST_F(EditSessionTest, PatternOffKeepsTheCountsNegatedThroughTheNestFile) {
   Command(kCommandPattern);
   EXPECT_EQ(shown, "3x2");
   EXPECT_FALSE(ticked);
+}
+
+// A drag of placed parts started with the mouse takes along nothing before
+// the first selected part or after the last, and remembers what it drags.
+TEST_F(EditSessionTest, ADragStartTrimsAndRemembersTheSelection) {
+  std::vector<Element*> parts;
+  ASSERT_NO_FATAL_FAILURE(StartWithTwoFlanges({800, 700}, {2200, 700}, parts));
+  // The first part and the move after it selected: the move lies outside
+  // the run of selected parts.
+  Element* move = parts[0]->next;
+  ASSERT_NE(move, nullptr);
+  ASSERT_EQ(move->kind, kIcmKind);
+  ClearActiveSet(nullptr, CurrentDocument());
+  AddToActiveSet(nullptr, CurrentDocument(), parts[0], false);
+  AddToActiveSet(nullptr, CurrentDocument(), move, false);
+  ProgramConfiguration().user.DelayForMove = 200;
+  FreezeClock(true);
+  const POINT grab = OnOutline(parts[0]);
+  Down(grab);
+  AdvanceClock(350);
+  Move(POINT{grab.x + 3, grab.y});
+  FreezeClock(false);
+  ASSERT_EQ(CurrentNestCommand(), kCommandDrag);
+  EXPECT_FALSE(IsElementActive(move));
+  EXPECT_TRUE(IsElementActive(parts[0]));
+  const ActiveSet& set = CurrentDocument().activeSet;
+  EXPECT_EQ(DragSelection(), std::vector<Element*>(set.entries.begin(), set.entries.begin() + set.count));
+  Key(VK_ESCAPE);
 }
 
 TEST_F(EditSessionTest, EnterInADragSlidesThePartToContact) {

@@ -98,6 +98,18 @@ class NestProgramTest : public ::testing::Test {
     Pump();
   }
   std::string Title() { return GetWindowTextBytes(shell_.mainWindow); }
+  // Answers the New Nest dialogs: the name, then a 3000 x 1500 plate.
+  static void ScriptNewNest(const char* name = "plate1.nst") {
+    ScriptDialog("SAVEAS", [name](HWND dialog) {
+      SetDialogItemText(dialog, 140, name);
+      PressDialogButton(dialog, IDOK);
+    });
+    ScriptDialog("NEWNEST", [](HWND dialog) {
+      SetDialogItemText(dialog, 157, "3000");
+      SetDialogItemText(dialog, 158, "1500");
+      PressDialogButton(dialog, IDOK);
+    });
+  }
 
   NestInstall install_;
   NestShell shell_;

@@ -383,6 +383,10 @@ TEST_F(PostprocSessionTest, ASavedNestWithChainsMarkersGroupsAndMarkingIsCut) {
   ASSERT_TRUE(fs::exists(install_.prodFolder("job1") / "nest" / "ROAD.NST"));
 
   AcceptOptions(false);
+  // The plate has no thickness: the process table warns as it loads the
+  // process values.
+  ScriptMessageBoxAnswer(IDOK);
+  ScriptMessageBoxAnswer(IDOK);
   Command(1400);
   const std::string tape = Tape("ROAD.TAP");
   ASSERT_FALSE(tape.empty()) << (ShownMessageBoxes().empty() ? "" : ShownMessageBoxes()[0].text);

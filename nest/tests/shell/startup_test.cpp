@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/tests/support/shell_checks.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/moves.h"
 #include "nest/shell/nest_path.h"
@@ -151,6 +152,8 @@ TEST_F(NestStartupTest, ACommandLineNestIsReadFromTheConfiguredTreeAndItsPlaceKe
     EXPECT_EQ(CurrentDocument().modified, 0);
     EXPECT_EQ(Title(), c.title);
     EXPECT_EQ(ProgramConfiguration().user.RecentNestFiles[0].substr(0, 2), c.drive);
+    // The recent nest stands in the Nest menu between two separators.
+    EXPECT_TRUE(RecentFileStandsBetweenSeparators(GetMenu(shell_.mainWindow)));
     Stop();
     const std::string settings = install_.UserSettingsText();
     EXPECT_NE(settings.find(std::string("CurrentProdDrive=") + c.drive), std::string::npos) << settings;

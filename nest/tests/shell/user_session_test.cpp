@@ -169,15 +169,7 @@ TEST_F(UserSessionTest, NestsTheBracketTwiceSavesAndFindsItAgain) {
 // program running with its changes, No ends it leaving the file as saved.
 TEST_F(UserSessionTest, ExitAsksBeforeTheChangesGo) {
   ASSERT_TRUE(Start());
-  ScriptDialog("SAVEAS", [](HWND dialog) {
-    SetDialogItemText(dialog, 140, "plate1.nst");
-    PressDialogButton(dialog, IDOK);
-  });
-  ScriptDialog("NEWNEST", [](HWND dialog) {
-    SetDialogItemText(dialog, 157, "3000");
-    SetDialogItemText(dialog, 158, "1500");
-    PressDialogButton(dialog, IDOK);
-  });
+  ScriptNewNest();
   Key('N', MK_CONTROL);
   const std::string saved = Saved();
   ASSERT_FALSE(saved.empty());

@@ -85,8 +85,11 @@ const DialogControl kComponenControls[] = {
     {"EDIT", "", 1026, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 131, 19, 70, 12},
     {"STATIC", "&Plate Type:", 134, SS_LEFT | WS_CHILD | WS_VISIBLE, 131, 33, 52, 8},
     {"COMBOBOX", "", 188, CBS_DROPDOWNLIST | WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 131, 45, 70, 60},
-    {"STATIC", "Preview:", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 131, 59, 36, 8},
-    {"STATIC", "", -1, SS_BLACKFRAME | WS_CHILD | WS_VISIBLE, 131, 71, 68, 90},
+    // The frame round the preview window, which the dialog makes at a
+    // fixed share of its client area (375/566 across, 65/372 down, 180/566
+    // wide, 150/372 high).
+    {"STATIC", "Preview:", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 250, 30, 36, 8},
+    {"STATIC", "", 1041, SS_BLACKFRAME | WS_CHILD | WS_VISIBLE, 250, 40, 120, 92},
     {"BUTTON", "OK", 1, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 7, 169, 44, 14},
     {"BUTTON", "Cancel", 2, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 55, 169, 44, 14},
     {"BUTTON", "Show..", 4, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 103, 169, 44, 14},
