@@ -105,6 +105,12 @@ void DncServer::OnSerialEvent(int line) {
     case kCommEventBreak: report("Break Received"); break;
     case kCommEventFrame: report("Framing Error"); break;
     case kCommEventRxParity: report("Parity Error"); break;
+    case kCommEventHangup:
+      report("Line Hung Up");
+      CutLineTransfers(line);
+      // Closed, the line is opened again when the server goes on line.
+      CloseSerialLine(line);
+      break;
     default: break;
   }
   LeaveMonitoredSection(kMonitorSerialEvent);
@@ -349,17 +355,27 @@ void DncServer::OnSocketClosed(int i, const std::string& text) {
   ReleaseSocketPort(i);
 }
 
-void DncServer::ReleaseSocketPort(int i) {
-  int16_t n = socketPort_[static_cast<size_t>(i)];
+void DncServer::ReleaseSocketPort(int i) { CutTransfer(socketPort_[static_cast<size_t>(i)]); }
+
+void DncServer::CutTransfer(int16_t n) {
   if (!ValidPort(n) || port(n).TransferMode == kModeInactive) return;
-  // A transfer over a connection that has gone can only end: the port is
-  // released with whatever file it had open.
+  // A transfer over a connection that has gone can only end. Its time-out
+  // line is written now, so the log shows the cut (a download was stamped
+  // when its tape opened), and the port is released with whatever file it
+  // had open instead of waiting for the dialogue's time-out.
+  ReportPortTimeout(n);
   for (int16_t pos = 1; pos <= state_.ActiveCount; ++pos) {
     if (state_.ActivePorts[static_cast<size_t>(pos)] == n) {
       DeactivatePort(pos);
       return;
     }
   }
+}
+
+void DncServer::CutLineTransfers(int line) {
+  const int16_t first = static_cast<int16_t>(state_.PortCount[0] * line + 1);
+  const int16_t last = static_cast<int16_t>(first + state_.PortCount[static_cast<size_t>(line)] - 1);
+  for (int16_t n = first; n <= last; ++n) CutTransfer(n);
 }
 
 void DncServer::UnloadSockets() {

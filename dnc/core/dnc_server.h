@@ -242,6 +242,10 @@ class DncServer {
   void OnSocketData(int index);
   void OnSocketClosed(int index, const std::string& text);
   void ReleaseSocketPort(int index);
+  // The machine's channel has gone: the port's transfer is logged as cut
+  // and the port released; for a serial line, every port of the line.
+  void CutTransfer(int16_t port);
+  void CutLineTransfers(int line);
 
   // Configuration helpers.
   std::string ReadText(const std::string& section, const std::string& key, const std::string& def) const;

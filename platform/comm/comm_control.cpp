@@ -141,6 +141,7 @@ CommError CommControl::SetPortOpen(bool open) {
   input_.clear();
   output_.clear();
   lineDead_ = false;
+  hungUp_ = false;
   belowSThreshold_ = true;
   if (auto lines = QueryModemLines()) lines_ = *lines;
   counts_ = QueryErrorCounts();
@@ -202,7 +203,7 @@ void CommControl::SetBreak(bool on) {
 void CommControl::UpdateWatch() {
   if (!watch_) return;
   unsigned events = 0;
-  if (!lineDead_ && static_cast<int>(input_.size()) < inBufferSize_) events |= kIoReadable;
+  if (!hungUp_ && static_cast<int>(input_.size()) < inBufferSize_) events |= kIoReadable;
   if (!lineDead_ && !output_.empty()) events |= kIoWritable;
   loop_.SetWatchEvents(watch_, events);
 }
@@ -220,6 +221,9 @@ void CommControl::WritePending() {
     if (n < 0) {
       // The device is gone (unplugged adapter, closed peer); what is queued
       // cannot be delivered.
+      // The hang-up itself is reported by the read that meets it, in an
+      // event of its own rather than inside this caller's Output.
+      output_.clear();
       lineDead_ = true;
       break;
     }
@@ -269,17 +273,18 @@ void CommControl::ReadLine(bool hangup) {
   std::uint64_t generation = openGeneration_;
   bool got = false;
   bool sawEof = false;
+  bool dead = false;
   while (static_cast<int>(input_.size()) < inBufferSize_) {
     char buffer[512];
     size_t room = static_cast<size_t>(inBufferSize_) - input_.size();
     long n = device_.Read(buffer, std::min(room, sizeof buffer));
     if (n < 0 && errno != EINTR) {
-      lineDead_ = true;
+      dead = true;
       break;
     }
     if (n <= 0) {
       // Hung up with nothing left to read: stop watching instead of spinning.
-      if (!got && hangup) lineDead_ = true;
+      if (!got && hangup) dead = true;
       break;
     }
     got = true;
@@ -293,6 +298,16 @@ void CommControl::ReadLine(bool hangup) {
   if (sawEof) Raise(kCommEvEOF);
   if (generation != openGeneration_) return;
   if (got && rThreshold_ > 0 && static_cast<int>(input_.size()) >= rThreshold_) Raise(kCommEvReceive);
+  // What came before the hang-up is handed on first.
+  if (dead && generation == openGeneration_) MarkLineDead();
+}
+
+void CommControl::MarkLineDead() {
+  if (hungUp_) return;
+  hungUp_ = true;
+  lineDead_ = true;
+  UpdateWatch();
+  Raise(kCommEventHangup);
 }
 
 void CommControl::ReportCounterChanges(const LineErrorCounts& now) {

@@ -247,6 +247,23 @@ TEST_F(PtyLineTest, SendEventWhenTheOutputBufferEmptiesBelowSThreshold) {
   EXPECT_EQ(events, std::vector<int>{kCommEvSend});
 }
 
+TEST_F(PtyLineTest, AHangUpIsOneEventAfterTheBytesBeforeIt) {
+  CommControl line(loop_);
+  std::vector<int> events;
+  line.SetOnComm([&] { events.push_back(line.CommEvent()); });
+  line.SetRThreshold(1);
+  OpenLine(line, "9600,N,8,1", kCommNone);
+  PeerSends("LAST");
+  ASSERT_TRUE(loop_.RunUntil([&] { return line.InBufferCount() == 4; }, 5000));
+  close(master_);
+  master_ = -1;
+  ASSERT_TRUE(loop_.RunUntil([&] { return events.size() == 2; }, 5000));
+  for (int i = 0; i < 5; ++i) loop_.RunOnce(10);
+  EXPECT_EQ(events, (std::vector<int>{kCommEvReceive, kCommEventHangup}));
+  EXPECT_EQ(line.Input(), "LAST");
+  EXPECT_FALSE(line.Output("X").ok());
+}
+
 // Hardware a pseudo-terminal lacks: modem lines and the driver's counters.
 class ScriptedLinesControl : public CommControl {
  public:
