@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -120,9 +122,9 @@ size_t LoadRig::TotalTapeBytes() const {
   return total;
 }
 
-std::string LoadRig::JobQueueBytes() const {
-  return testing::ReadFileBytes(dir_.path() / "c" / "vendrake" / "system" / "jobqueue.dat");
-}
+std::filesystem::path LoadRig::JobQueuePath() const { return dir_.path() / "c" / "vendrake" / "system" / "jobqueue.dat"; }
+
+std::string LoadRig::JobQueueBytes() const { return testing::ReadFileBytes(JobQueuePath()); }
 
 std::string LoadRig::LogBytes() const { return testing::ReadFileBytes(dir_.path() / "c" / "vendrake" / "YARLOW.LOG"); }
 
@@ -171,7 +173,7 @@ void LoadRig::Pump() {
   }
 }
 
-bool LoadRig::Run(long maxTicks) {
+bool LoadRig::Run(long maxTicks, const std::function<void(long)>& onTick) {
   for (int k = 0; k < kMachines; ++k) {
     Machine& m = machines_[static_cast<size_t>(k)];
     std::string request = "DOWNLOAD PROGRAM J" + std::to_string(k) + "\r";
@@ -183,11 +185,15 @@ bool LoadRig::Run(long maxTicks) {
     }
   }
   for (long tick = 0; tick < maxTicks; ++tick) {
+    if (onTick) onTick(tick);
+    const auto start = std::chrono::steady_clock::now();
     Pump();
     bool all = true;
     for (const Machine& m : machines_) all = all && m.done;
     if (all && server_->state().ActiveCount == 0) return true;
     loop_.AdvanceClock(kBusyIntervalMs);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    longestTickMs_ = std::max<std::int64_t>(longestTickMs_, took.count());
   }
   return false;
 }

@@ -6,6 +6,8 @@
 // connects to. Every machine asks for its job with a Burny-shaped request
 // and collects what comes until EOT.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +29,12 @@ class LoadRig {
 
   // Sends every machine's request and runs the server until all tapes
   // are through (or `maxTicks` ticks passed). True when all finished.
-  bool Run(long maxTicks);
+  // `onTick` is called before each tick with its number.
+  bool Run(long maxTicks, const std::function<void(long tick)>& onTick = {});
+  // The longest real time one tick took (the server's own time is stepped).
+  std::int64_t LongestTickMs() const { return longestTickMs_; }
+  size_t ReceivedBytes(int k) const { return machines_[static_cast<size_t>(k)].received.size(); }
+  std::filesystem::path JobQueuePath() const;
   // What machine k received (without its EOT), and its tape.
   const std::string& Received(int k) const { return machines_[static_cast<size_t>(k)].received; }
   const std::string& Tape(int k) const { return tapes_[static_cast<size_t>(k)]; }
@@ -61,6 +68,7 @@ class LoadRig {
   std::string pending_[2];
   std::string savedWindir_;
   bool hadWindir_ = false;
+  std::int64_t longestTickMs_ = 0;
 };
 
 }  // namespace korv::dnctest
