@@ -1,5 +1,6 @@
 #include "platform/comm/comm_control.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -293,6 +294,9 @@ void CommControl::ReadLine(bool hangup) {
     decoder_.Decode(chunk, &input_, [this](unsigned char byte) { ClassifyMark(byte); });
     if (generation != openGeneration_) return;  // closed by an event handler
     if (eofEnable_ && input_.find('\x1A', before) != std::string::npos) sawEof = true;
+    // A short read took all there was: asking again would only fail. What
+    // comes later, or a hang-up, wakes the watch again.
+    if (static_cast<size_t>(n) < std::min(room, sizeof buffer)) break;
   }
   UpdateWatch();
   if (sawEof) Raise(kCommEvEOF);
