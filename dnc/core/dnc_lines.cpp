@@ -105,6 +105,8 @@ void DncServer::OnSerialEvent(int line) {
     case kCommEventBreak: report("Break Received"); break;
     case kCommEventFrame: report("Framing Error"); break;
     case kCommEventRxParity: report("Parity Error"); break;
+    case kCommEventOverrun: report("Overrun Error"); break;
+    case kCommEventRxOver: report("Receive Buffer Overflow"); break;
     case kCommEventHangup:
       report("Line Hung Up");
       CutLineTransfers(line);
@@ -219,7 +221,11 @@ bool DncServer::SendPortOutput(int16_t n) {
   PortRecord& p = port(n);
   bool sent = false;
   if (IsWifi()) {
-    if (!p.OutputText.empty()) {
+    // Nothing to send is done at once, as on a serial line: a step that
+    // had nothing to say goes on to its next phase.
+    if (p.OutputText.empty()) {
+      sent = true;
+    } else {
       SocketControl* socket = socketOf(n);
       int index = p.SocketIndex;
       if (index >= 1) {

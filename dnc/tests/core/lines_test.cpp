@@ -206,3 +206,23 @@ TEST_F(TcpMachineTest, DataGoesToThePortOfItsConnectionAndACloseFreesThePort) {
 
 }  // namespace
 }  // namespace korv::dnctest
+
+namespace korv::dnctest {
+namespace {
+
+// A dialogue step that has nothing to say goes on to its next phase over
+// TCP as it does on a serial line.
+TEST_F(TcpMachineTest, AnEmptySendCountsAsSent) {
+  machine_->SendData("DOWNLOAD PROGRAM 7\r");
+  ASSERT_TRUE(StepUntil([&] { return !received_.empty(); }, 2000, 1));
+  PortRecord& p = server_->port(5);
+  p.OutputText.clear();
+  p.NextPhase = kPhaseRelease;
+  p.Phase = kPhaseSendThenNext;
+  EXPECT_TRUE(server_->SendPortOutput(5));
+  EXPECT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }, 200, 1));
+  EXPECT_EQ(LogBytes().find("WiFi State"), std::string::npos) << LogBytes();
+}
+
+}  // namespace
+}  // namespace korv::dnctest
