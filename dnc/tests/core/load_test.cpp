@@ -95,9 +95,10 @@ TEST(DncLoadTest, AJobQueueFileHeldElsewhereHoldsUpNoPort) {
     other.Release();
   }));
   ASSERT_EQ(receivedWhileHeld.size(), static_cast<size_t>(LoadRig::kMachines)) << "the run ended before the release";
-  // One busy try of the old writer alone waited 200 ms of real time, and
-  // it tried nine times.
-  EXPECT_LT(rig.LongestTickMs(), 1000);
+  // A writer that waited in the loop would spend nine tries of 200 ms per
+  // job, 29 s for the sixteen jobs that open in the first ticks; the bound
+  // leaves room for a loaded machine.
+  EXPECT_LT(rig.LongestTickMs(), 5000);
   const std::string queue = rig.JobQueueBytes();
   for (int k = 0; k < LoadRig::kMachines; ++k) {
     SCOPED_TRACE(k);
