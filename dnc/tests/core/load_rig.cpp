@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -186,14 +184,11 @@ bool LoadRig::Run(long maxTicks, const std::function<void(long)>& onTick) {
   }
   for (long tick = 0; tick < maxTicks; ++tick) {
     if (onTick) onTick(tick);
-    const auto start = std::chrono::steady_clock::now();
     Pump();
     bool all = true;
     for (const Machine& m : machines_) all = all && m.done;
     if (all && server_->state().ActiveCount == 0) return true;
     loop_.AdvanceClock(kBusyIntervalMs);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    longestTickMs_ = std::max<std::int64_t>(longestTickMs_, took.count());
   }
   return false;
 }

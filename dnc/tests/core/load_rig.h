@@ -31,8 +31,6 @@ class LoadRig {
   // are through (or `maxTicks` ticks passed). True when all finished.
   // `onTick` is called before each tick with its number.
   bool Run(long maxTicks, const std::function<void(long tick)>& onTick = {});
-  // The longest real time one tick took (the server's own time is stepped).
-  std::int64_t LongestTickMs() const { return longestTickMs_; }
   size_t ReceivedBytes(int k) const { return machines_[static_cast<size_t>(k)].received.size(); }
   std::filesystem::path JobQueuePath() const;
   // What machine k received (without its EOT), and its tape.
@@ -68,7 +66,6 @@ class LoadRig {
   std::string pending_[2];
   std::string savedWindir_;
   bool hadWindir_ = false;
-  std::int64_t longestTickMs_ = 0;
 };
 
 }  // namespace korv::dnctest

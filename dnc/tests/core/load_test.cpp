@@ -4,9 +4,18 @@
 
 #include "dnc/tests/core/load_rig.h"
 #include "platform/fs/file_lock.h"
+#include "platform/testing/test_files.h"
 
 namespace korv::dnctest {
 namespace {
+
+// How often this process has given up the processor to wait (sleeps,
+// blocking calls) so far.
+long VoluntaryWaitsSoFar() {
+  std::string status = testing::ReadFileBytes("/proc/self/status");
+  size_t at = status.find("voluntary_ctxt_switches:");
+  return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 24);
+}
 
 // Another program (the job queue manager, say) holding the job queue
 // file's writers' lock until Release.
@@ -88,17 +97,20 @@ TEST(DncLoadTest, AJobQueueFileHeldElsewhereHoldsUpNoPort) {
   // Released after one second of the server's time, well inside the
   // writer's eight retries.
   constexpr long kReleaseTick = 1000 / kBusyIntervalMs;
+  const long waitsBefore = VoluntaryWaitsSoFar();
   ASSERT_TRUE(rig.Run(200000, [&](long tick) {
     if (tick != kReleaseTick) return;
     EXPECT_EQ(rig.JobQueueBytes(), before) << "nothing written while the file is held";
     for (int k = 0; k < LoadRig::kMachines; ++k) receivedWhileHeld.push_back(rig.ReceivedBytes(k));
     other.Release();
   }));
+  const long waits = VoluntaryWaitsSoFar() - waitsBefore;
   ASSERT_EQ(receivedWhileHeld.size(), static_cast<size_t>(LoadRig::kMachines)) << "the run ended before the release";
-  // A writer that waited in the loop would spend nine tries of 200 ms per
-  // job, 29 s for the sixteen jobs that open in the first ticks; the bound
-  // leaves room for a loaded machine.
-  EXPECT_LT(rig.LongestTickMs(), 5000);
+  // A writer that waited in the loop would sleep through nine tries of
+  // 200 ms per job in steps of a millisecond: thousands of waits for the
+  // sixteen jobs. The server itself never waits (a loaded machine may
+  // still take the processor away, which is not counted here).
+  EXPECT_LT(waits, 1000);
   const std::string queue = rig.JobQueueBytes();
   for (int k = 0; k < LoadRig::kMachines; ++k) {
     SCOPED_TRACE(k);
