@@ -105,6 +105,14 @@ void DncServer::OnSerialEvent(int line) {
     case kCommEventBreak: report("Break Received"); break;
     case kCommEventFrame: report("Framing Error"); break;
     case kCommEventRxParity: report("Parity Error"); break;
+    case kCommEventOverrun: report("Overrun Error"); break;
+    case kCommEventRxOver: report("Receive Buffer Overflow"); break;
+    case kCommEventHangup:
+      report("Line Hung Up");
+      CutLineTransfers(line);
+      // Closed, the line is opened again when the server goes on line.
+      CloseSerialLine(line);
+      break;
     default: break;
   }
   LeaveMonitoredSection(kMonitorSerialEvent);
@@ -213,7 +221,11 @@ bool DncServer::SendPortOutput(int16_t n) {
   PortRecord& p = port(n);
   bool sent = false;
   if (IsWifi()) {
-    if (!p.OutputText.empty()) {
+    // Nothing to send is done at once, as on a serial line: a step that
+    // had nothing to say goes on to its next phase.
+    if (p.OutputText.empty()) {
+      sent = true;
+    } else {
       SocketControl* socket = socketOf(n);
       int index = p.SocketIndex;
       if (index >= 1) {
@@ -349,17 +361,27 @@ void DncServer::OnSocketClosed(int i, const std::string& text) {
   ReleaseSocketPort(i);
 }
 
-void DncServer::ReleaseSocketPort(int i) {
-  int16_t n = socketPort_[static_cast<size_t>(i)];
+void DncServer::ReleaseSocketPort(int i) { CutTransfer(socketPort_[static_cast<size_t>(i)]); }
+
+void DncServer::CutTransfer(int16_t n) {
   if (!ValidPort(n) || port(n).TransferMode == kModeInactive) return;
-  // A transfer over a connection that has gone can only end: the port is
-  // released with whatever file it had open.
+  // A transfer over a connection that has gone can only end. Its time-out
+  // line is written now, so the log shows the cut (a download was stamped
+  // when its tape opened), and the port is released with whatever file it
+  // had open instead of waiting for the dialogue's time-out.
+  ReportPortTimeout(n);
   for (int16_t pos = 1; pos <= state_.ActiveCount; ++pos) {
     if (state_.ActivePorts[static_cast<size_t>(pos)] == n) {
       DeactivatePort(pos);
       return;
     }
   }
+}
+
+void DncServer::CutLineTransfers(int line) {
+  const int16_t first = static_cast<int16_t>(state_.PortCount[0] * line + 1);
+  const int16_t last = static_cast<int16_t>(first + state_.PortCount[static_cast<size_t>(line)] - 1);
+  for (int16_t n = first; n <= last; ++n) CutTransfer(n);
 }
 
 void DncServer::UnloadSockets() {

@@ -171,7 +171,7 @@ void DncServer::ServeOnce(int16_t n) {
   int16_t phaseBefore = p.Phase;
   switch (p.Phase) {
     case kPhaseIdle:
-      p.Timeout = 5;
+      p.Timeout = kDetectTimeoutSeconds;
       DetectMachineType(n);
       break;
     case kPhaseStartTransfer: StartPortTransfer(n); break;
@@ -297,10 +297,19 @@ bool HasReply(const std::string& input, const std::string& reply) {
 
 }  // namespace
 
+const std::array<std::string, 2>& DncServer::LineReplies(int16_t n) const {
+  int16_t type = state_.Ports[static_cast<size_t>(n)].MachineType;
+  return state_.ReplyTexts[static_cast<size_t>(ValidMachineType(type) ? type : kMachineDisabled)];
+}
+
 void DncServer::AwaitLineReply(int16_t n) {
   PortRecord& p = port(n);
-  const auto& replies = state_.ReplyTexts[static_cast<size_t>(ValidMachineType(p.MachineType) ? p.MachineType : 16)];
-  if (replies[0].empty() || p.InputText.find(replies[0]) != std::string::npos) {
+  const auto& replies = LineReplies(n);
+  if (replies[0].empty()) {
+    // Nothing to wait for. What the machine said meanwhile (a Messer's
+    // request to stop) is left for the dialogue's framing of the next line.
+    p.Phase = kPhaseSendLine;
+  } else if (p.InputText.find(replies[0]) != std::string::npos) {
     p.InputText.clear();
     p.Phase = kPhaseSendLine;
   } else if (HasReply(p.InputText, replies[1])) {
@@ -330,7 +339,7 @@ void DncServer::SendAndAwaitReply(int16_t n) {
     }
     return;
   }
-  const auto& replies = state_.ReplyTexts[static_cast<size_t>(ValidMachineType(p.MachineType) ? p.MachineType : 16)];
+  const auto& replies = LineReplies(n);
   bool changed = false;
   if (HasReply(p.InputText, replies[0])) {
     p.InputText.clear();

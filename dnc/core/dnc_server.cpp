@@ -16,6 +16,7 @@ DncServer::DncServer(EventLoop& loop, DncServerHost& host, const DncClock& clock
 }
 
 DncServer::~DncServer() {
+  FlushPendingStamps();
   if (timer_ != 0) loop_.RemoveTimer(timer_);
   if (againTimer_ != 0) loop_.RemoveTimer(againTimer_);
   for (int n = 1; n <= kMaxPorts; ++n) {

@@ -51,6 +51,10 @@ inline constexpr int16_t kProgramFileError = -2;
 // The output filter is still running: the port asks again at its next turn.
 inline constexpr int16_t kProgramFilterRunning = -3;
 
+// Seconds an active port may stay silent while its request is recognised;
+// a dialogue without a time-out of its own keeps this one.
+inline constexpr float kDetectTimeoutSeconds = 5;
+
 // Scheduler intervals.
 inline constexpr int kBusyIntervalMs = 50;
 inline constexpr int kIdleIntervalMs = 500;
@@ -216,6 +220,8 @@ class DncServer {
   void AfterLineSent(int16_t port);
   void SendAgain(int16_t port);
   void AwaitLineReply(int16_t port);
+  // The reply texts of the port's machine type: [0] positive, [1] negative.
+  const std::array<std::string, 2>& LineReplies(int16_t port) const;
   void ReceiveUploadLines(int16_t port);
   void SendThenContinue(int16_t port);
   void OpenUploadFile(int16_t port);
@@ -227,7 +233,16 @@ class DncServer {
   // Serving helpers.
   bool PollFilter(int16_t port, int16_t& result);
   int16_t OpenProgram(int16_t port, const std::string& openPath, const JobStamp& job);
+  // Counts and stamps the job in the job queue file without waiting for a
+  // busy file: what cannot be written now is tried again on the loop clock.
   void StampJob(const JobStamp& job);
+  void WritePendingStamps();
+  struct PendingStamp;
+  // One try without waiting; true when the stamp is done with (written, or
+  // given up as the queue writer gives up).
+  bool TryStamp(PendingStamp& pending);
+  // Writes what still waits, at the end of the server.
+  void FlushPendingStamps();
   std::string UploadDestination(int16_t port) const;
   std::string FilterOutputPath(int16_t port) const;
   void KillFilter(int16_t port);
@@ -242,6 +257,10 @@ class DncServer {
   void OnSocketData(int index);
   void OnSocketClosed(int index, const std::string& text);
   void ReleaseSocketPort(int index);
+  // The machine's channel has gone: the port's transfer is logged as cut
+  // and the port released; for a serial line, every port of the line.
+  void CutTransfer(int16_t port);
+  void CutLineTransfers(int line);
 
   // Configuration helpers.
   std::string ReadText(const std::string& section, const std::string& key, const std::string& def) const;
@@ -259,6 +278,15 @@ class DncServer {
   std::array<ServePortFn, kMachineTypeCount> dialogues_{};
   std::function<int16_t(int16_t, int16_t)> batch_;
   std::function<void(bool)> systemCheck_;
+
+  // Job stamps that found the job queue file busy.
+  struct PendingStamp {
+    std::string queue, key, value;
+    long count = 0;
+    int retriesLeft = 0;
+  };
+  std::vector<PendingStamp> pendingStamps_;
+  TimerId stampTimer_ = 0;
 
   TimerId timer_ = 0;
   int intervalMs_ = kIdleIntervalMs;

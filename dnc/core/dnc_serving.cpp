@@ -280,14 +280,6 @@ int16_t DncServer::OpenProgram(int16_t n, const std::string& openPath, const Job
   return n;
 }
 
-void DncServer::StampJob(const JobStamp& job) {
-  LocalTime t = clock_.Now();
-  std::string stamp = FormatC("%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute, t.second);
-  std::string value = job.tapePath + "," + NumberText(job.transmissions + 1) + "," + stamp;
-  if (job.hasAvlName) value += "," + job.avlName;
-  ini_.LWPPIni(job.queue, job.key, value, state_.JobQueueFile);
-}
-
 // ---- Reading the tape ----
 
 bool DncServer::ReadTapeLine(int16_t n, std::string& line) {
@@ -350,6 +342,9 @@ void DncServer::SendTapeLine(int16_t n) {
   p.OutputText = line;
   DispatchPortProtocol(n);
   if (p.Phase != kPhaseSendLine) return;
+  // A machine that does not answer its lines: whatever it said has had its
+  // turn with the dialogue and goes with this line.
+  if (LineReplies(n)[0].empty()) p.InputText.clear();
   if (SendPortOutput(n)) {
     progress_ = true;
     AfterLineSent(n);

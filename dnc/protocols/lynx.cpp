@@ -33,6 +33,9 @@ void ApplyRequestRule(DncServer& server, int16_t n) {
   char what = p.InputText[bang + 1];
   if (what == 'R') p.TransferMode = kModeReceiving;
   if (what == 'S') p.TransferMode = kModeTransmitting;
+  // The new dialogue runs on the time-out of a fresh request, also when a
+  // time-out step has just switched the old one off.
+  p.Timeout = kDetectTimeoutSeconds;
   server.ResetPortTimer(n);
   AbandonTransfer(server, n, kLynxAbandon);
   p.Phase = kPhaseRecognised;

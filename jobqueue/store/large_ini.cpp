@@ -149,6 +149,18 @@ int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::s
 
 int16_t LargeIni::LWPPIni(std::string_view section, std::string_view key, std::string_view value,
                           std::string_view file) {
+  return WriteKey(section, key, value, file, kLargeIniRetries, busyWaitMs_, nullptr);
+}
+
+int16_t LargeIni::TryLWPPIni(std::string_view section, std::string_view key, std::string_view value,
+                             std::string_view file, int retriesLeft, bool* busy) {
+  *busy = false;
+  return WriteKey(section, key, value, file, retriesLeft < 0 ? 0 : retriesLeft, 0, busy);
+}
+
+// `busy` set: one try only, reporting a busy file there instead of retrying.
+int16_t LargeIni::WriteKey(std::string_view section, std::string_view key, std::string_view value,
+                           std::string_view file, int retries, int waitMs, bool* busy) {
   ClearLargeIniError();
   lastWriteOk_ = false;
   // A line break or NUL would split the line, and "=" or a bracket in a key
@@ -170,9 +182,9 @@ int16_t LargeIni::LWPPIni(std::string_view section, std::string_view key, std::s
   // Step 1: the lock for the whole read-modify-write, retried while another
   // program is updating the file.
   FileLock lock;
-  for (int retries = kLargeIniRetries;;) {
+  for (;;) {
     bool unavailable = false;
-    if (TryLockWithin(lock, *host, busyWaitMs_, &unavailable)) break;
+    if (TryLockWithin(lock, *host, waitMs, &unavailable)) break;
     if (unavailable) {
       Error("LWPPIni", file, 1, kErrPathNotFound);
       Log("**** Non Handled Error (" + std::string(file) + "), Update Canceled");
@@ -181,6 +193,10 @@ int16_t LargeIni::LWPPIni(std::string_view section, std::string_view key, std::s
     Error("LWPPIni", file, 1, kErrPermissionDenied);
     if (retries-- == 0) {
       Log("**** Out of Retries, Update Canceled");
+      return 0;
+    }
+    if (busy) {
+      *busy = true;
       return 0;
     }
   }

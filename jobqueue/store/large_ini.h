@@ -44,6 +44,14 @@ class LargeIni {
   // a refused key or value, or a failed update.
   int16_t LWPPIni(std::string_view section, std::string_view key, std::string_view value, std::string_view file);
 
+  // One try of LWPPIni that does not wait for a busy file, for a caller
+  // that must not stall (it tries again later by its own clock). A busy
+  // file is logged as LWPPIni logs each busy try and sets *busy, unless
+  // `retriesLeft` is 0: then, as after LWPPIni's last retry, the update is
+  // canceled and *busy is false. Returns what LWPPIni returns.
+  int16_t TryLWPPIni(std::string_view section, std::string_view key, std::string_view value, std::string_view file,
+                     int retriesLeft, bool* busy);
+
   // Errors handled in the last call.
   void ClearLargeIniError() { errors_ = 0; }
   int errorCount() const { return errors_; }
@@ -56,6 +64,8 @@ class LargeIni {
  private:
   void Error(const char* operation, std::string_view file, int point, int error);
   void Log(const std::string& text);
+  int16_t WriteKey(std::string_view section, std::string_view key, std::string_view value, std::string_view file,
+                   int retries, int waitMs, bool* busy);
   LogFn log_;
   int errors_ = 0;
   bool lastWriteOk_ = true;

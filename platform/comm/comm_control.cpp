@@ -1,5 +1,6 @@
 #include "platform/comm/comm_control.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -141,6 +142,7 @@ CommError CommControl::SetPortOpen(bool open) {
   input_.clear();
   output_.clear();
   lineDead_ = false;
+  hungUp_ = false;
   belowSThreshold_ = true;
   if (auto lines = QueryModemLines()) lines_ = *lines;
   counts_ = QueryErrorCounts();
@@ -202,7 +204,7 @@ void CommControl::SetBreak(bool on) {
 void CommControl::UpdateWatch() {
   if (!watch_) return;
   unsigned events = 0;
-  if (!lineDead_ && static_cast<int>(input_.size()) < inBufferSize_) events |= kIoReadable;
+  if (!hungUp_ && static_cast<int>(input_.size()) < inBufferSize_) events |= kIoReadable;
   if (!lineDead_ && !output_.empty()) events |= kIoWritable;
   loop_.SetWatchEvents(watch_, events);
 }
@@ -220,6 +222,9 @@ void CommControl::WritePending() {
     if (n < 0) {
       // The device is gone (unplugged adapter, closed peer); what is queued
       // cannot be delivered.
+      // The hang-up itself is reported by the read that meets it, in an
+      // event of its own rather than inside this caller's Output.
+      output_.clear();
       lineDead_ = true;
       break;
     }
@@ -269,17 +274,18 @@ void CommControl::ReadLine(bool hangup) {
   std::uint64_t generation = openGeneration_;
   bool got = false;
   bool sawEof = false;
+  bool dead = false;
   while (static_cast<int>(input_.size()) < inBufferSize_) {
     char buffer[512];
     size_t room = static_cast<size_t>(inBufferSize_) - input_.size();
     long n = device_.Read(buffer, std::min(room, sizeof buffer));
     if (n < 0 && errno != EINTR) {
-      lineDead_ = true;
+      dead = true;
       break;
     }
     if (n <= 0) {
       // Hung up with nothing left to read: stop watching instead of spinning.
-      if (!got && hangup) lineDead_ = true;
+      if (!got && hangup) dead = true;
       break;
     }
     got = true;
@@ -288,11 +294,24 @@ void CommControl::ReadLine(bool hangup) {
     decoder_.Decode(chunk, &input_, [this](unsigned char byte) { ClassifyMark(byte); });
     if (generation != openGeneration_) return;  // closed by an event handler
     if (eofEnable_ && input_.find('\x1A', before) != std::string::npos) sawEof = true;
+    // A short read took all there was: asking again would only fail. What
+    // comes later, or a hang-up, wakes the watch again.
+    if (static_cast<size_t>(n) < std::min(room, sizeof buffer)) break;
   }
   UpdateWatch();
   if (sawEof) Raise(kCommEvEOF);
   if (generation != openGeneration_) return;
   if (got && rThreshold_ > 0 && static_cast<int>(input_.size()) >= rThreshold_) Raise(kCommEvReceive);
+  // What came before the hang-up is handed on first.
+  if (dead && generation == openGeneration_) MarkLineDead();
+}
+
+void CommControl::MarkLineDead() {
+  if (hungUp_) return;
+  hungUp_ = true;
+  lineDead_ = true;
+  UpdateWatch();
+  Raise(kCommEventHangup);
 }
 
 void CommControl::ReportCounterChanges(const LineErrorCounts& now) {

@@ -29,6 +29,10 @@ enum CommEventCode : int {
   kCommEventOverrun = 1006,
   kCommEventRxOver = 1008,
   kCommEventRxParity = 1009,
+  // The device hung up or went away (a closed pseudo-terminal, a pulled
+  // adapter): nothing more can be read or sent until the line is opened
+  // again. Raised once.
+  kCommEventHangup = 1012,
 };
 
 // Values of the Handshaking property.
@@ -143,6 +147,7 @@ class CommControl {
   void PollLines();
   void ClassifyMark(unsigned char byte);
   void ReportCounterChanges(const LineErrorCounts& now);
+  void MarkLineDead();
 
   EventLoop& loop_;
   SerialDevice device_;
@@ -167,7 +172,10 @@ class CommControl {
   ModemLines lines_;
   std::optional<LineErrorCounts> counts_;
   bool belowSThreshold_ = true;
+  // lineDead_: output is refused (a write failed); hungUp_: the hang-up has
+  // been reported and the line is no longer watched.
   bool lineDead_ = false;
+  bool hungUp_ = false;
   WatchId watch_ = 0;
   TimerId pollTimer_ = 0;
   // Guards against the control being closed from inside its own callback

@@ -331,6 +331,9 @@ void SocketControl::ReadIncoming() {
     if (n > 0) {
       received_.append(buffer, static_cast<size_t>(n));
       got = true;
+      // A short read took all there was: asking again would only fail.
+      // More data, or the peer's close, wakes the watch again.
+      if (static_cast<size_t>(n) < sizeof buffer) break;
       continue;
     }
     if (n == 0) {

@@ -62,24 +62,30 @@ void PollLoop::RemoveTimer(TimerId timer) { timers_.erase(timer); }
 std::int64_t PollLoop::NowMs() const { return clock_ == Clock::kManual ? manualNow_ : SteadyMs(); }
 
 int PollLoop::FireDueTimers(std::int64_t now) {
+  // One pass: the timers due when it begins, earliest first, ties in the
+  // order they were made. A timer that a callback of this pass makes, or
+  // re-arms, waits for the next pass, after the ready descriptors have
+  // been served, so a zero-interval timer cannot keep the loop to itself.
+  std::vector<std::pair<std::int64_t, TimerId>> due;
+  for (const auto& [id, timer] : timers_) {
+    if (timer.due <= now) due.emplace_back(timer.due, id);
+  }
+  std::sort(due.begin(), due.end());
   int fired = 0;
-  for (;;) {
-    // The earliest due timer first; ties in the order they were made.
-    auto next = timers_.end();
-    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-      if (it->second.due <= now && (next == timers_.end() || it->second.due < next->second.due)) next = it;
-    }
-    if (next == timers_.end()) return fired;
-    auto callback = next->second.onTimer;
-    if (next->second.repeat) {
-      // A zero interval would fire for ever within one step.
-      next->second.due += next->second.interval > 0 ? next->second.interval : 1;
+  for (const auto& [when, id] : due) {
+    // An earlier callback may have removed it.
+    auto it = timers_.find(id);
+    if (it == timers_.end() || it->second.due != when) continue;
+    auto callback = it->second.onTimer;
+    if (it->second.repeat) {
+      it->second.due += it->second.interval;
     } else {
-      timers_.erase(next);
+      timers_.erase(it);
     }
     (*callback)();
     ++fired;
   }
+  return fired;
 }
 
 int PollLoop::RunOnce(int maxWaitMs) {
@@ -131,12 +137,16 @@ bool PollLoop::RunUntil(const std::function<bool()>& done, int maxWaitMs) {
 void PollLoop::AdvanceClock(std::int64_t ms) {
   if (clock_ != Clock::kManual) return;
   std::int64_t target = manualNow_ + ms;
-  // Step from timer to timer so a callback sees the clock at its own due time.
+  // Step from timer to timer so a callback sees the clock at its own due
+  // time. Each instant gets one pass: what a pass makes due at its own
+  // instant fires a millisecond later, as a real pass takes time.
+  std::int64_t lastPass = manualNow_ - 1;
   for (;;) {
     std::int64_t next = target + 1;
     for (const auto& [id, timer] : timers_) next = std::min(next, timer.due);
+    next = std::max({next, manualNow_, lastPass + 1});
     if (next > target) break;
-    manualNow_ = std::max(manualNow_, next);
+    manualNow_ = lastPass = next;
     FireDueTimers(manualNow_);
   }
   manualNow_ = target;

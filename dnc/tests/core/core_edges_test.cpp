@@ -58,14 +58,16 @@ TEST_F(CoreEdgeTest, SingleLineDropsXonXoffFromRecognitionToRelease) {
   EXPECT_EQ(server_->serialLine(0)->Handshaking(), kCommXOnXOff);
 }
 
-// A line whose modem signals the test sets.
+// A line whose modem signals and driver error counters the test sets.
 class SignalLine : public CommControl {
  public:
   using CommControl::CommControl;
   static inline ModemLines lines;
+  static inline LineErrorCounts counts;
 
  protected:
   std::optional<ModemLines> QueryModemLines() override { return lines; }
+  std::optional<LineErrorCounts> QueryErrorCounts() override { return counts; }
 };
 
 class SignalHost : public RecordingHost {
@@ -95,6 +97,39 @@ TEST_F(CoreEdgeTest, LineSignalsAndRingAreShownAndLogged) {
   EXPECT_EQ(host.signals, (std::vector<std::string>{"0CTS+", "0CD+", "0CD-"}));
   EXPECT_EQ(host.status.back(), "The Phone is Ringing");
   EXPECT_NE(LogBytes().find("DNC SERVER 3.07: The Phone is Ringing, Index: 0\r\n"), std::string::npos) << LogBytes();
+}
+
+// Overruns of the receiver and of the driver's buffer are line errors
+// like framing and parity errors: in the status line and in the log, in
+// their place among the traced characters.
+TEST_F(CoreEdgeTest, OverrunAndReceiveOverflowAreReportedInTheTrace) {
+  int master = MakePty(1);
+  WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\n");
+  SignalHost host;
+  DncServer server(loop_, host, clock_);
+  ASSERT_TRUE(server.LoadDncConfiguration());
+  server.state().DebugEnabled = kTrue;
+  server.SetSerialElementFactory([](EventLoop& loop) { return std::make_unique<SignalLine>(loop); });
+  SignalLine::lines = {};
+  SignalLine::counts = {};
+  ASSERT_TRUE(server.OpenSerialLine(0));
+  WritePeer(master, "AB");
+  Step(50, 10);
+  SignalLine::counts.overrun = 1;
+  Step(100, 100);
+  EXPECT_EQ(host.status.back(), "Overrun Error");
+  WritePeer(master, "CD");
+  Step(50, 10);
+  SignalLine::counts.bufferOverrun = 3;
+  Step(100, 100);
+  EXPECT_EQ(host.status.back(), "Receive Buffer Overflow");
+  const std::string log = LogBytes();
+  const size_t ab = log.find("RX: AB\r\n");
+  const size_t overrun = log.find("DNC SERVER 3.07: Overrun Error, Index: 0\r\n");
+  const size_t cd = log.find("RX: CD\r\n");
+  const size_t overflow = log.find("DNC SERVER 3.07: Receive Buffer Overflow, Index: 0\r\n");
+  ASSERT_NE(overflow, std::string::npos) << log;
+  EXPECT_TRUE(ab < overrun && overrun < cd && cd < overflow) << log;
 }
 
 TEST_F(CoreEdgeTest, GoingOffLineIsRefusedWhilePortsAreActive) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dnc/tests/core/dnc_fixture.h"
 #include "platform/comm/comm_control.h"
 #include "platform/comm/tcp_socket.h"
@@ -102,6 +104,37 @@ class SinglePtyTest : public DncFixture {
   int master_ = -1;
 };
 
+// The machine hangs up its line in the middle of a download: the log says
+// at once that the transfer was cut, the port is free, and once the line
+// is back (the operator takes the server off line and on again) the next
+// job goes through.
+TEST_F(SinglePtyTest, AHangUpDuringADownloadIsLoggedAtOnceAndFreesThePort) {
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += "N" + std::to_string(i) + " G01 X100 Y200\r\n";
+  WriteTape("x/tape/123.tap", lines);
+  WritePeer(master_, "DOWNLOAD PROGRAM 123\r");
+  ASSERT_GT(ReadPeer(master_, 100).size(), 0u);
+  ASSERT_EQ(server_->port(1).TransferMode, kModeTransmitting);
+  close(master_);
+  masters_.erase(std::find(masters_.begin(), masters_.end(), master_));
+  // Far less than the dialogue's own 10 s time-out.
+  ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }, 500));
+  const std::string log = LogBytes();
+  const std::string cut = "P_Port:001 (Burny) Timeout while Transmitting.. 123, during Phase ";
+  ASSERT_NE(log.find(cut), std::string::npos) << log;
+  EXPECT_EQ(log.find(cut), log.rfind(cut)) << "reported once";
+  EXPECT_NE(log.find("Line Hung Up, Index: 0"), std::string::npos) << log;
+  EXPECT_EQ(server_->port(1).FileNumber, kNoFile);
+  EXPECT_EQ(log.find("Sent Program 123"), std::string::npos);
+
+  master_ = MakePty(1);
+  ASSERT_TRUE(server_->SetOnLine(false));
+  ASSERT_TRUE(server_->SetOnLine(true));
+  WriteTape("x/tape/123.tap", "N1 G00\r\n");
+  WritePeer(master_, "DOWNLOAD PROGRAM 123\r");
+  EXPECT_EQ(ReadPeer(master_, 9), "N1 G00\r\n\x04");
+}
+
 TEST_F(SinglePtyTest, ARequestComesInAndTheTapeGoesOut) {
   WritePeer(master_, "DOWNLOAD PROGRAM 123\r");
   std::string got = ReadPeer(master_, 17);
@@ -146,11 +179,49 @@ TEST_F(TcpMachineTest, DataGoesToThePortOfItsConnectionAndACloseFreesThePort) {
   EXPECT_EQ(received_.substr(0, 20), "N0 G01 X100 Y200\r\nN1");
   EXPECT_EQ(server_->port(5).TransferMode, kModeTransmitting);
   machine_->Close();
-  ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }));
+  // At once: far less than the dialogue's own 10 s time-out.
+  ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }, 500, 1));
   EXPECT_EQ(server_->port(5).FileNumber, kNoFile);
-  EXPECT_NE(LogBytes().find("Winsock1_Close"), std::string::npos) << LogBytes();
+  const std::string log = LogBytes();
+  EXPECT_NE(log.find("Winsock1_Close"), std::string::npos) << log;
+  // The cut transfer is in the log, once, for its port.
+  const std::string cut = "P_Port:005 (Burny) Timeout while Transmitting.. 7, during Phase ";
+  ASSERT_NE(log.find(cut), std::string::npos) << log;
+  EXPECT_EQ(log.find(cut), log.rfind(cut));
+  EXPECT_EQ(log.find("Sent Program 7"), std::string::npos);
   EXPECT_TRUE(host_.messages.empty());
   EXPECT_EQ(host_.address, "127.0.0.1");
+
+  // Connected again (as the server does after its automatic check), the
+  // free port serves the machine's next request.
+  machine_.reset();
+  received_.clear();
+  server_->UnloadSockets();
+  ASSERT_TRUE(server_->LoadDncConfiguration());
+  ASSERT_TRUE(StepUntil([&] { return machine_ && machine_->State() == kSckConnected; }));
+  WriteTape("x/tape/7.tap", "N1 G00\r\n");
+  machine_->SendData("DOWNLOAD PROGRAM 7\r");
+  EXPECT_TRUE(StepUntil([&] { return received_ == "N1 G00\r\n\x04"; }, 2000, 1)) << received_;
+}
+
+}  // namespace
+}  // namespace korv::dnctest
+
+namespace korv::dnctest {
+namespace {
+
+// A dialogue step that has nothing to say goes on to its next phase over
+// TCP as it does on a serial line.
+TEST_F(TcpMachineTest, AnEmptySendCountsAsSent) {
+  machine_->SendData("DOWNLOAD PROGRAM 7\r");
+  ASSERT_TRUE(StepUntil([&] { return !received_.empty(); }, 2000, 1));
+  PortRecord& p = server_->port(5);
+  p.OutputText.clear();
+  p.NextPhase = kPhaseRelease;
+  p.Phase = kPhaseSendThenNext;
+  EXPECT_TRUE(server_->SendPortOutput(5));
+  EXPECT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }, 200, 1));
+  EXPECT_EQ(LogBytes().find("WiFi State"), std::string::npos) << LogBytes();
 }
 
 }  // namespace

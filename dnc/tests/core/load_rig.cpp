@@ -120,9 +120,9 @@ size_t LoadRig::TotalTapeBytes() const {
   return total;
 }
 
-std::string LoadRig::JobQueueBytes() const {
-  return testing::ReadFileBytes(dir_.path() / "c" / "vendrake" / "system" / "jobqueue.dat");
-}
+std::filesystem::path LoadRig::JobQueuePath() const { return dir_.path() / "c" / "vendrake" / "system" / "jobqueue.dat"; }
+
+std::string LoadRig::JobQueueBytes() const { return testing::ReadFileBytes(JobQueuePath()); }
 
 std::string LoadRig::LogBytes() const { return testing::ReadFileBytes(dir_.path() / "c" / "vendrake" / "YARLOW.LOG"); }
 
@@ -171,7 +171,7 @@ void LoadRig::Pump() {
   }
 }
 
-bool LoadRig::Run(long maxTicks) {
+bool LoadRig::Run(long maxTicks, const std::function<void(long)>& onTick) {
   for (int k = 0; k < kMachines; ++k) {
     Machine& m = machines_[static_cast<size_t>(k)];
     std::string request = "DOWNLOAD PROGRAM J" + std::to_string(k) + "\r";
@@ -183,6 +183,7 @@ bool LoadRig::Run(long maxTicks) {
     }
   }
   for (long tick = 0; tick < maxTicks; ++tick) {
+    if (onTick) onTick(tick);
     Pump();
     bool all = true;
     for (const Machine& m : machines_) all = all && m.done;

@@ -6,6 +6,8 @@
 // connects to. Every machine asks for its job with a Burny-shaped request
 // and collects what comes until EOT.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +29,10 @@ class LoadRig {
 
   // Sends every machine's request and runs the server until all tapes
   // are through (or `maxTicks` ticks passed). True when all finished.
-  bool Run(long maxTicks);
+  // `onTick` is called before each tick with its number.
+  bool Run(long maxTicks, const std::function<void(long tick)>& onTick = {});
+  size_t ReceivedBytes(int k) const { return machines_[static_cast<size_t>(k)].received.size(); }
+  std::filesystem::path JobQueuePath() const;
   // What machine k received (without its EOT), and its tape.
   const std::string& Received(int k) const { return machines_[static_cast<size_t>(k)].received; }
   const std::string& Tape(int k) const { return tapes_[static_cast<size_t>(k)]; }

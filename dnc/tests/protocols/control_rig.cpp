@@ -188,6 +188,13 @@ void ProtocolRig::ExpectIdleAndQuiet(int limitMs) {
   pending_.clear();
 }
 
+std::string ProtocolRig::TakeReceived() {
+  Collect();
+  std::string got;
+  got.swap(pending_);
+  return got;
+}
+
 std::filesystem::path ProtocolRig::UploadPath(const std::string& name) const {
   return DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape" / (name + ".udl");
 }

@@ -65,6 +65,8 @@ class ProtocolRig : public DncFixture {
   // port prefix.
   std::vector<std::string> PortLog() const;
   bool Logged(const std::string& message) const;
+  // What the control has received and no Expect has taken yet; taken.
+  std::string TakeReceived();
 
   int16_t port_ = 1;
   // Queue sections added to the rig's job queue file before the server

@@ -51,6 +51,21 @@ TEST_F(LynxDialogueTest, AnExistingUploadAsksBeforeItIsOverwritten) {
   EXPECT_EQ(testing::ReadFileBytes(UploadPath("00000007")), "NEW\r\n");
 }
 
+// The control asks again while the server waits for its ">": the request
+// is seen when the wait times out, the dialogue starts again, and the new
+// dialogue has its time-out too.
+TEST_F(LynxDialogueTest, ADialogueRestartedAfterATimeOutTimesOutAgain) {
+  StartServer(Link::kSingle, "Lynx");
+  RunScript({Send("!S"), Expect(kDownloadPrompt), Send("42\r"), Expect("Ready to Send *"), Send(">"), Expect("N1\n"),
+             Send("!S"), Wait(4900), Expect(kDownloadPrompt)});
+  EXPECT_TRUE(Logged("Timeout while Transmitting.. 00000042, during Phase  15"));
+  EXPECT_TRUE(Logged("Abandon on Lynx"));
+  // The control says nothing more: the restarted dialogue ends by its own
+  // time-out.
+  ExpectIdleAndQuiet(6000);
+  EXPECT_TRUE(Logged("Timeout while Transmitting.. 00000042, during Phase  3"));
+}
+
 TEST_F(LynxDialogueTest, MissingProgramAsksAgainAndEotAbandons) {
   StartServer(Link::kSingle, "Lynx");
   RunDialogue({Send("!S"), Expect(kDownloadPrompt), Send("99\r"), Expect("\r\nCan't find 00000099 - Try again: " + kEtx),

@@ -24,6 +24,26 @@ TEST_P(MesserTest, DownloadWithTheNameTypedOneKeyAtATime) {
   EXPECT_TRUE(Logged("Sent Program AC"));
 }
 
+// The operator stops a long download at the control: "F" arrives while
+// the lines stream, and the server answers "!" instead of the rest.
+TEST_P(MesserTest, AnFDuringTheDownloadStopsIt) {
+  extraJobs_ = "[MesserLong]\r\nBIG=c:\\x\\tape\\big.tap, 0,\r\n";
+  std::string tape;
+  for (int i = 0; i < 20000; ++i) tape += "N" + std::to_string(i) + " X1 Y2\r\n";
+  WriteTape("x/tape/big.tap", tape);
+  StartServer(GetParam(), "Messer", "[Messer]\r\nJobQName=MesserLong\r\n");
+  RunScript({Send("\r\n\r\n"), Expect(kPrompt), Send("BIG\r"), Expect("\r\n"), Expect("N0 X1 Y2\r\n"), Send("F"),
+             Wait(500)});
+  const std::string got = TakeReceived();
+  ASSERT_FALSE(got.empty());
+  // Lines already on their way may come before it.
+  EXPECT_EQ(got.back(), '!') << got.size() << " bytes after F";
+  EXPECT_LT(got.size(), tape.size() / 2);
+  EXPECT_EQ(got.find("Program loaded"), std::string::npos);
+  RunDialogue({Silent(1900), Wait(200)});
+  EXPECT_FALSE(Logged("Sent Program BIG"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, MesserTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
 
 using MesserDialogueTest = ProtocolRig;

@@ -247,6 +247,47 @@ TEST_F(PtyLineTest, SendEventWhenTheOutputBufferEmptiesBelowSThreshold) {
   EXPECT_EQ(events, std::vector<int>{kCommEvSend});
 }
 
+// The read system calls this process has made so far.
+long ReadCallsSoFar() {
+  std::string io = testing::ReadFileBytes("/proc/self/io");
+  size_t at = io.find("syscr: ");
+  return at == std::string::npos ? -1 : std::atol(io.c_str() + at + 7);
+}
+
+// A machine's reply arrives in one piece: one read takes it, and no second
+// read is made only to find nothing more.
+TEST_F(PtyLineTest, EachArrivalIsOneRead) {
+  CommControl line(loop_);
+  line.SetRThreshold(1);
+  OpenLine(line, "9600,N,8,1", kCommNone);
+  constexpr int kReplies = 20;
+  const long before = ReadCallsSoFar();
+  ASSERT_GE(before, 0);
+  for (int i = 0; i < kReplies; ++i) {
+    PeerSends(">\r");
+    ASSERT_TRUE(loop_.RunUntil([&] { return line.InBufferCount() == 2 * (i + 1); }, 5000));
+  }
+  // A reply split by the pty on its way costs a second read now and then.
+  EXPECT_LE(ReadCallsSoFar() - before, kReplies + kReplies / 4);
+}
+
+TEST_F(PtyLineTest, AHangUpIsOneEventAfterTheBytesBeforeIt) {
+  CommControl line(loop_);
+  std::vector<int> events;
+  line.SetOnComm([&] { events.push_back(line.CommEvent()); });
+  line.SetRThreshold(1);
+  OpenLine(line, "9600,N,8,1", kCommNone);
+  PeerSends("LAST");
+  ASSERT_TRUE(loop_.RunUntil([&] { return line.InBufferCount() == 4; }, 5000));
+  close(master_);
+  master_ = -1;
+  ASSERT_TRUE(loop_.RunUntil([&] { return events.size() == 2; }, 5000));
+  for (int i = 0; i < 5; ++i) loop_.RunOnce(10);
+  EXPECT_EQ(events, (std::vector<int>{kCommEvReceive, kCommEventHangup}));
+  EXPECT_EQ(line.Input(), "LAST");
+  EXPECT_FALSE(line.Output("X").ok());
+}
+
 // Hardware a pseudo-terminal lacks: modem lines and the driver's counters.
 class ScriptedLinesControl : public CommControl {
  public:

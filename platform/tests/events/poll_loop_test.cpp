@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,44 @@ TEST(PollLoopTest, SilentWatchIsNotPolledAndHangupIsReported) {
   EXPECT_TRUE(loop.RunUntil([&] { return (seen & kIoHangup) != 0; }, 5000));
   EXPECT_TRUE(seen & kIoReadable);
   close(fds[0]);
+}
+
+// A zero-interval timer that makes itself again from its own callback (a
+// server serving its one busy port "again as soon as the loop has run")
+// fires once per pass of the loop, so the descriptors keep being served,
+// and once per millisecond of a stepped clock, so a step ends.
+TEST(PollLoopTest, AZeroTimerThatRemakesItselfWaitsForTheNextPass) {
+  for (PollLoop::Clock clock : {PollLoop::Clock::kSystem, PollLoop::Clock::kManual}) {
+    PollLoop loop(clock);
+    int fired = 0;
+    std::function<void()> again = [&] {
+      ++fired;
+      loop.AddTimer(0, false, again);
+    };
+    loop.AddTimer(0, false, again);
+    if (clock == PollLoop::Clock::kManual) {
+      loop.AdvanceClock(10);
+      EXPECT_EQ(fired, 11) << "at 0 and at each millisecond up to 10";
+      EXPECT_EQ(loop.NowMs(), 10);
+      continue;
+    }
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string got;
+    loop.AddWatch(fds[0], kIoReadable, [&](unsigned) {
+      char c;
+      if (read(fds[0], &c, 1) == 1) got += c;
+    });
+    for (char c : std::string("abc")) {
+      ASSERT_EQ(write(fds[1], &c, 1), 1);
+      const int before = fired;
+      loop.RunOnce(0);
+      EXPECT_EQ(fired, before + 1);
+    }
+    EXPECT_EQ(got, "abc");
+    close(fds[0]);
+    close(fds[1]);
+  }
 }
 
 TEST(PollLoopTest, SystemClockWaitsForTheNextTimer) {

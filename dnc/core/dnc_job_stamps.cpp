@@ -1,0 +1,75 @@
+// The count and time stamp a download leaves on its job in the job queue
+// file. The file is shared with the job queue manager and the CAD programs,
+// so it may be busy; the server must not wait for it while every other
+// port waits too. A busy file is tried again on the server's loop clock,
+// as often as the queue writer retries by itself, and the lines keep being
+// served in between.
+#include <algorithm>
+
+#include "dnc/core/dnc_server.h"
+#include "dnc/core/dnc_text.h"
+#include "dnc/core/port_files.h"
+#include "platform/text/c_locale.h"
+
+namespace korv {
+
+namespace {
+// The pause between two tries of a busy job queue file.
+constexpr int kStampRetryMs = 200;
+}  // namespace
+
+void DncServer::StampJob(const JobStamp& job) {
+  LocalTime t = clock_.Now();
+  std::string stamp = FormatC("%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute, t.second);
+  long count = job.transmissions + 1;
+  // The same job sent again while its last stamp still waits for the file:
+  // the file does not hold that count yet, so the new stamp builds on it.
+  for (auto it = pendingStamps_.begin(); it != pendingStamps_.end(); ++it) {
+    if (UpperAscii(it->queue) == UpperAscii(job.queue) && UpperAscii(it->key) == UpperAscii(job.key)) {
+      count = std::max(count, it->count + 1);
+      pendingStamps_.erase(it);
+      break;
+    }
+  }
+  std::string value = job.tapePath + "," + NumberText(count) + "," + stamp;
+  if (job.hasAvlName) value += "," + job.avlName;
+  PendingStamp stampNow{job.queue, job.key, value, count, kLargeIniRetries};
+  // Only this stamp is tried now; those already waiting keep their turn.
+  if (TryStamp(stampNow)) return;
+  pendingStamps_.push_back(stampNow);
+  if (stampTimer_ == 0) stampTimer_ = loop_.AddTimer(kStampRetryMs, true, [this] { WritePendingStamps(); });
+}
+
+bool DncServer::TryStamp(PendingStamp& pending) {
+  bool busy = false;
+  ini_.TryLWPPIni(pending.queue, pending.key, pending.value, state_.JobQueueFile, pending.retriesLeft, &busy);
+  if (!busy) return true;
+  --pending.retriesLeft;
+  return false;
+}
+
+void DncServer::WritePendingStamps() {
+  for (size_t i = 0; i < pendingStamps_.size();) {
+    if (TryStamp(pendingStamps_[i])) {
+      pendingStamps_.erase(pendingStamps_.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+  if (pendingStamps_.empty() && stampTimer_ != 0) {
+    loop_.RemoveTimer(stampTimer_);
+    stampTimer_ = 0;
+  }
+}
+
+void DncServer::FlushPendingStamps() {
+  if (stampTimer_ != 0) loop_.RemoveTimer(stampTimer_);
+  stampTimer_ = 0;
+  // At the end nothing else is served: the writer may wait for the file.
+  for (const PendingStamp& pending : pendingStamps_) {
+    ini_.LWPPIni(pending.queue, pending.key, pending.value, state_.JobQueueFile);
+  }
+  pendingStamps_.clear();
+}
+
+}  // namespace korv
