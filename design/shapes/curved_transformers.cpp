@@ -28,7 +28,7 @@ int Wrapped(int seam) { return ((seam % 360) + 360) % 360; }
 }  // namespace
 
 TopStation TopCircleStation(const CornerCircles& c, const Circle3D& top, double theta) {
-  constexpr double kNear = 0.0005;
+  constexpr double kNear = kAngleTolerance;
   auto on = [&](int k) {
     Point3D p = CirclePoint3D(c.corners[static_cast<std::size_t>(k % 4)], theta);
     if (c.inclined) RotatePointAboutCentre(p, c.incline, c.pivot);

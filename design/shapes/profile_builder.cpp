@@ -93,7 +93,9 @@ Element* FinishBuilderProfile(DevelopmentProfileBuilder& b) {
     CloseProfile(nullptr, *b.design, profile, &start, kCoincidenceTolerance);
     for (int i = 0; i < b.cornerCount; ++i) {
       Element* corner = pick::FindProfileCorner(profile, b.corners[i], kCoincidenceTolerance);
-      if (corner != nullptr) InsertFilletArcAlt(nullptr, *b.design, profile, corner, b.cornerRadius);
+      if (corner != nullptr && InsertFilletArcAlt(nullptr, *b.design, profile, corner, b.cornerRadius) == 0) {
+        ++b.refusedCorners;
+      }
     }
   }
   b.cornerCount = 0;

@@ -25,6 +25,9 @@ struct DevelopmentProfileBuilder {
   double cornerRadius = 0;
   std::array<Point, kBuilderCornerLimit> corners{};
   int cornerCount = 0;
+  // Recorded corners whose rounding was refused because it did not fit
+  // beside its neighbours; the corner stays sharp, and the caller says so.
+  int refusedCorners = 0;
 };
 
 DevelopmentProfileBuilder CreateProfileBuilder(DesignDatabase& design, double originX, double originY,
@@ -43,8 +46,9 @@ int RecordBuilderCorner(DevelopmentProfileBuilder& builder);
 // Records a corner at a point of the outline (origin added) under the same
 // rules as RecordBuilderCorner.
 int RecordBuilderCornerAt(DevelopmentProfileBuilder& builder, const Point& point);
-// Closes the open profile and rounds its recorded corners. Returns the
-// profile it finished (null when none was open).
+// Closes the open profile and rounds its recorded corners, counting those
+// that do not fit in `refusedCorners`. Returns the profile it finished
+// (null when none was open).
 Element* FinishBuilderProfile(DevelopmentProfileBuilder& builder);
 // Finishes, draws the profile and selects it: the end of every piece.
 Element* CompleteBuilderPiece(DevelopmentProfileBuilder& builder, DrawSink* dc);

@@ -204,6 +204,9 @@ struct ShapeLibraryState {
   ParameterWorkCopy<TransformerParameters> transformerCopy;
 
   std::int32_t developmentError = 0;  // code of the last check
+  // Relief corners the last transformer development could not fit beside
+  // their neighbours, left sharp.
+  int refusedReliefs = 0;
   int viewerShapeIndex = kViewerRightCylinder;
   // The 3D viewer's drawing style, kept from one opening to the next:
   // 0 Normal, 1 Hidden Line, 2 Solid, 3 Shading.

@@ -10,7 +10,7 @@ namespace korv {
 namespace {
 
 // Below this a relief size counts as none.
-constexpr double kNoRelief = 0.0005;
+constexpr double kNoRelief = kCoincidenceTolerance;
 
 int Fail(ShapeLibraryState& state, int code) {
   state.developmentError = code;

@@ -12,6 +12,7 @@ int DevelopTransformer(DrawSink* dc, DesignDatabase& design, double x, double y)
   ShapeLibraryState& state = ShapeState();
   if (!state.transformerCopy) return 1;
   const TransformerParameters& work = *state.transformerCopy;
+  state.refusedReliefs = 0;
   DevelopmentOptions options = CurrentDevelopmentOptions();
   TransformerRun run;
   run.dc = dc;
@@ -21,6 +22,7 @@ int DevelopTransformer(DrawSink* dc, DesignDatabase& design, double x, double y)
   run.gap = options.separationGap;
   run.accuracy = options.accuracy;
   run.relief = work.cornerRelief ? std::max(0.0, work.reliefSize) : 0.0;
+  run.refusedReliefs = &state.refusedReliefs;
   switch (GetTransformerVariant(work)) {
     case 1: DevelopRectangleFaces(MakeRectangleTransformer(work, run)); break;
     case 2: DevelopCircleToRectangle(work, run); break;

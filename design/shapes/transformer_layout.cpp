@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/geom/tolerances.h"
 #include "common/model/active_set.h"
 #include "design/shapes/layout_helpers.h"
 
@@ -28,7 +29,7 @@ double Gap(const Point& a, const Point& b) { return std::hypot(b.x - a.x, b.y - 
 // reaches past the arc and the relief fits. Other corners are kept.
 void ClearReliefDiscs(std::vector<Point>& outline, const std::vector<Point>& reliefs, double radius,
                       double tolerance) {
-  constexpr double kAt = 0.0005;
+  constexpr double kAt = kCoincidenceTolerance;
   auto isCorner = [&](const Point& p) {
     for (const Point& r : reliefs) {
       if (Gap(p, r) <= kAt) return true;
@@ -153,6 +154,7 @@ Element* EmitTransformerPiece(const TransformerRun& run, const TransformerPiece&
   }
   for (const Point& p : piece.Reliefs()) RecordBuilderCornerAt(builder, p);
   Element* profile = CompleteBuilderPiece(builder, run.dc);
+  if (run.refusedReliefs != nullptr) *run.refusedReliefs += builder.refusedCorners;
   for (const FlatEdge& f : piece.Folds()) {
     Element* line = AddBuilderFreeLine(builder, f.bottom.x, f.bottom.y, f.top.x, f.top.y);
     if (line != nullptr && run.dc != nullptr) run.dc->DrawElement(*run.design, *line, kPenByState);

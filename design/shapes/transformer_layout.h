@@ -69,6 +69,8 @@ struct TransformerRun {
   double gap = 10;
   double accuracy = 0.1;
   double relief = 0;
+  // Counts the relief corners that did not fit, when given.
+  int* refusedReliefs = nullptr;
 };
 
 // The piece as one closed profile (its relief corners rounded), drawn and

@@ -3,11 +3,13 @@
 #include "common/frame/window/status_window.h"
 #include "common/model/active_point.h"
 #include "common/model/active_set.h"
+#include "common/profile/profile_messages.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
 #include "design/shapes/cone_development.h"
 #include "design/shapes/cylinder_development.h"
 #include "design/shapes/dialogs/shape_dialogs.h"
+#include "design/shapes/dialogs/shape_messages.h"
 #include "design/shapes/dialogs/standard_profile_dialogs.h"
 #include "design/shapes/lobster_back.h"
 #include "design/shapes/shape_parameters.h"
@@ -26,6 +28,12 @@ struct DevelopmentCommand {
   DLGPROC procedure;
   int (*develop)(DrawSink*, DesignDatabase&, double, double);
 };
+
+void ShowReliefRefused(HWND owner) {
+  char text[260] = {};
+  LoadResString(kErrReliefTooBig, text, sizeof text);
+  ShowCheckMessage(owner, text);
+}
 
 int DevelopTransformerThroughHook(DrawSink* dc, DesignDatabase& design, double x, double y) {
   if (ShapeHooks().developTransformer == nullptr) return 0;
@@ -96,7 +104,11 @@ int RunDevelopmentStep(int command, HWND owner, DrawSink* dc, DesignDatabase& de
   int developed = 0;
   if (result == 1) {
     ClearActiveSet(nullptr, design);
+    ShapeState().refusedReliefs = 0;
     developed = d->develop(dc, design, point.x, point.y);
+    // Each refused relief put its error on the status line, which the
+    // command's prompt below replaces: the box is what the user sees.
+    if (ShapeState().refusedReliefs > 0) ShowReliefRefused(owner);
     // The view goes to the new pieces, which the development selected.
     if (developed && GetActiveCount(design) > 0) ZoomExtents(design, true);
     ClearActiveSet(nullptr, design);

@@ -23,20 +23,9 @@ using testing::Vertices;
 enum Variant { kCircleToRectangle = 2, kCircleToSlot = 3, kSemiCircle = 4 };
 
 TransformerParameters Record(Variant variant) {
-  TransformerParameters p;
-  p.topShape = kTopCircle;
-  p.bottomShape = variant == kCircleToRectangle ? kBottomRectangle
-                  : variant == kCircleToSlot    ? kBottomSlot
-                                                : kBottomSemiRectangle;
-  p.height = 600;
-  p.topDiameter = 500;
-  p.bottomDiameter = 300;
-  p.bottomX = variant == kCircleToSlot ? 900 : 800;
-  p.bottomY = 700;
-  p.offsetX = 60;
-  p.offsetY = -40;
-  p.sideCut = 0;
-  return p;
+  return testing::CircleTransformerRecord(variant == kCircleToRectangle ? kBottomRectangle
+                                          : variant == kCircleToSlot    ? kBottomSlot
+                                                                        : kBottomSemiRectangle);
 }
 
 // Runs the check and the variant's development with the generators kept.

@@ -467,6 +467,37 @@ TEST_F(ShapeDialogsTest, DevelopmentCommandRunsDialogAndDevelops) {
   EXPECT_FALSE(IsDevelopmentCommand(7925));
 }
 
+// The development's relief errors go to the status line, which the
+// command's prompt then replaces: a relief that did not fit is told in a
+// box once the pieces are drawn.
+TEST_F(ShapeDialogsTest, TransformerCommandSaysWhenAReliefDoesNotFit) {
+  struct Case {
+    double relief;
+    bool told;
+  };
+  for (const Case& c : {Case{8, false}, Case{250, true}}) {
+    SCOPED_TRACE(c.relief);
+    testing::ShapeDoc doc;
+    InstallShapeLibraryHooks();
+    TransformerParameters& p = ShapeState().transformer;
+    p = testing::RectangleTransformerRecord();
+    p.pieces = 4;
+    p.sideCut = 1;
+    p.cornerRelief = 1;
+    p.reliefSize = c.relief;
+    Script("TRANSFORMER2", [&](HWND d) { Click(d, IDOK); });
+    if (c.told) ScriptMessageBoxAnswer(IDOK);
+    const std::size_t boxes = ShownMessageBoxes().size();
+    EXPECT_EQ(RunDevelopmentStep(kCommandTransformer, nullptr, &doc.draw, doc.design, {0, 0}), 1);
+    EXPECT_EQ(doc.Profiles().size(), 4u) << "the pieces are drawn all the same";
+    ASSERT_EQ(ShownMessageBoxes().size(), boxes + (c.told ? 1 : 0));
+    if (c.told) {
+      EXPECT_EQ(LastBox().text, "Corner relief radius too big");
+      EXPECT_EQ(LastBox().caption, " Error ");
+    }
+  }
+}
+
 TEST_F(ShapeDialogsTest, StandardProfileDialogs) {
   testing::ShapeDoc doc;
   // Rectangle: 25 is accepted on a 50 height, 25.1 is not.

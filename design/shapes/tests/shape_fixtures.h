@@ -95,6 +95,39 @@ inline double SpanAcross(const std::vector<Point>& v, double c, bool alongY) {
   return hi - lo;
 }
 
+// A rectangle-to-rectangle transformer with offset outlines, no side cut.
+inline TransformerParameters RectangleTransformerRecord() {
+  TransformerParameters p;
+  p.topShape = kTopRectangle;
+  p.bottomShape = kBottomRectangle;
+  p.height = 600;
+  p.topX = 400;
+  p.topY = 300;
+  p.bottomX = 1000;
+  p.bottomY = 800;
+  p.offsetX = 100;
+  p.offsetY = -50;
+  p.sideCut = 0;
+  return p;
+}
+
+// A circle on top of the given bottom shape (slot, semi-rectangle or
+// rectangle), with offset outlines, no side cut.
+inline TransformerParameters CircleTransformerRecord(int bottomShape) {
+  TransformerParameters p;
+  p.topShape = kTopCircle;
+  p.bottomShape = bottomShape;
+  p.height = 600;
+  p.topDiameter = 500;
+  p.bottomDiameter = 300;
+  p.bottomX = bottomShape == kBottomSlot ? 900 : 800;
+  p.bottomY = 700;
+  p.offsetX = 60;
+  p.offsetY = -40;
+  p.sideCut = 0;
+  return p;
+}
+
 struct Box {
   double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
 };

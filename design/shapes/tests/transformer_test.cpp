@@ -31,20 +31,7 @@ double LineLength(const Element* line) {
   return std::hypot(line->line.end.x - line->line.start.x, line->line.end.y - line->line.start.y);
 }
 
-TransformerParameters RectangleRecord() {
-  TransformerParameters p;
-  p.topShape = kTopRectangle;
-  p.bottomShape = kBottomRectangle;
-  p.height = 600;
-  p.topX = 400;
-  p.topY = 300;
-  p.bottomX = 1000;
-  p.bottomY = 800;
-  p.offsetX = 100;
-  p.offsetY = -50;
-  p.sideCut = 0;
-  return p;
-}
+TransformerParameters RectangleRecord() { return testing::RectangleTransformerRecord(); }
 
 TEST(TransformerCheck, CodesAndCentrelineSizes) {
   struct Case {
