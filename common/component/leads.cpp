@@ -8,6 +8,7 @@
 #include "common/component/lead_settings.h"
 #include "common/geom/numeric.h"
 #include "common/geom/predicates.h"
+#include "common/geom/tolerances.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
 #include "common/profile/profile.h"
@@ -19,7 +20,7 @@ namespace korv {
 
 namespace {
 
-constexpr double kGivenTolerance = 0.0005;
+constexpr double kGivenTolerance = kCoincidenceTolerance;
 
 bool HasPreCut(const Element* profile) {
   for (const Element* e = profile->profile.first; e != nullptr; e = e->next) {

@@ -6,6 +6,7 @@
 #include "common/geom/circle_construct.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
 #include "common/holes/hole_set.h"
 #include "common/model/hole_sets.h"
 #include "design/exchange/dstv_importer.h"
@@ -14,8 +15,8 @@ namespace korv {
 
 namespace {
 
-constexpr double kMatch = 0.0005;
-constexpr double kDegreeToRadian = M_PI / 180.0;
+constexpr double kMatch = kCoincidenceTolerance;
+constexpr double kDegreeToRadian = 1.0 / 180.0 * PI;
 
 bool Near(double a, double b) { return std::fabs(a - b) <= kMatch; }
 

@@ -9,6 +9,7 @@
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
 #include "common/geom/sane_length.h"
+#include "common/geom/tolerances.h"
 #include "common/profile/profile.h"
 #include "platform/text/c_locale.h"
 
@@ -17,7 +18,7 @@ namespace korv {
 namespace {
 
 constexpr int kHeaderLineCount = 24;
-constexpr double kDegreeToRadian = M_PI / 180.0;
+constexpr double kDegreeToRadian = 1.0 / 180.0 * PI;
 constexpr char kDegreeSign = static_cast<char>(0xBA);  // as the files have always shown it
 
 std::string Cut(std::string_view text, std::size_t width) {

@@ -18,7 +18,7 @@ namespace korv {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 1.0 / 180.0 * 3.141592654;
+constexpr double kRadiansPerDegree = 1.0 / 180.0 * PI;
 // Texts are drawn half as high again as the file states.
 constexpr double kDxfTextHeightFactor = 1.5;
 

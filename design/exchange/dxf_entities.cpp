@@ -15,7 +15,7 @@ namespace korv {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 1.0 / 180.0 * 3.141592654;
+constexpr double kRadiansPerDegree = 1.0 / 180.0 * PI;
 
 // The parameters of a whole ellipse lie within this of 0 and of a full turn.
 constexpr double kFullEllipseLow = 6.282685307;

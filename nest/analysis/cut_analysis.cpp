@@ -19,7 +19,7 @@ namespace korv {
 namespace {
 
 // A rapid shorter than this keeps the torch down: no new pierce follows.
-constexpr double kSamePoint = 0.0005;
+constexpr double kSamePoint = kCoincidenceTolerance;
 constexpr double kMinutesPerSecond = 0.016666666666666666;
 // Steps shorter than this in time are not charged.
 constexpr double kNoTime = 0.0005;

@@ -5,11 +5,12 @@
 // plate, with the crossing tests between them.
 #include <vector>
 
+#include "common/geom/tolerances.h"
 #include "common/model/element.h"
 
 namespace korv {
 
-inline constexpr double kOutlineTolerance = 0.0005;
+inline constexpr double kOutlineTolerance = kCoincidenceTolerance;
 
 // One piece of an outline: a segment from a to b, or an arc about c of
 // radius r running anticlockwise from a to b (the whole circle when `full`).

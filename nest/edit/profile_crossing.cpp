@@ -4,13 +4,14 @@
 
 #include "common/geom/intersect.h"
 #include "common/geom/predicates.h"
+#include "common/geom/tolerances.h"
 #include "common/profile/profile.h"
 
 namespace korv {
 
 namespace {
 
-constexpr double kCrossTolerance = 0.0005;
+constexpr double kCrossTolerance = kCoincidenceTolerance;
 
 // The element takes part: a line with a usable direction, or an arc of
 // some size whose ends along the profile differ.

@@ -6,6 +6,7 @@
 #include "common/component/component.h"
 #include "common/geom/circle_construct.h"
 #include "common/geom/line_construct.h"
+#include "common/geom/tolerances.h"
 #include "common/instances/extents.h"
 #include "common/mbf/mbf.h"
 #include "common/profile/profile.h"
@@ -23,7 +24,7 @@ using namespace nestfile;
 namespace {
 
 constexpr double kInch = 25.4;
-constexpr double kSamePoint = 0.0005;
+constexpr double kSamePoint = kCoincidenceTolerance;
 constexpr std::uint8_t kNoLeadIn = 125;
 
 double MbfDoubleAt(std::string_view record, std::size_t offset) {

@@ -9,6 +9,7 @@
 #include "common/annot/frame_services.h"
 #include "common/annot/texts.h"
 #include "common/files/design_file.h"
+#include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/instances/sequence_services.h"
 #include "common/mbf/mbf.h"
@@ -35,7 +36,7 @@ using namespace nestfile;
 
 namespace {
 
-constexpr double kLeadTestTolerance = 0.0005;
+constexpr double kLeadTestTolerance = kCoincidenceTolerance;
 
 int Box(DesignDatabase& design, const std::string& text, const char* caption, unsigned style) {
   MessageSink* messages = design.program->messages;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/geom/tolerances.h"
 #include "common/model/design_database.h"
 
 namespace korv {
@@ -20,7 +21,7 @@ inline constexpr std::uint8_t kNestValueUnset = 255;
 // Lead-out kind None.
 inline constexpr std::uint8_t kLeadOutKindNone = 133;
 // Closing tolerance of the plate outline.
-inline constexpr double kPlateCloseTolerance = 0.0005;
+inline constexpr double kPlateCloseTolerance = kCoincidenceTolerance;
 
 // A new nest header appended to the document and made its current
 // container: an empty list, no plate size, empty names, add kerf unset, the

@@ -6,6 +6,7 @@
 // group definition's path list, and go with the group's file.
 #include <cstdint>
 
+#include "common/geom/tolerances.h"
 #include "common/model/design_database.h"
 
 namespace korv {
@@ -31,7 +32,7 @@ struct GroupPathEditor {
 GroupPathEditor& PathEditor();
 
 // Closeness of path points and of picks to member profiles.
-inline constexpr double kPathPointTolerance = 0.0005;
+inline constexpr double kPathPointTolerance = kCoincidenceTolerance;
 
 // Starts editing the placed group (its path continued when it has one);
 // the step.

@@ -7,6 +7,7 @@
 #include "common/component/component.h"
 #include "common/component/lead_geometry.h"
 #include "common/component/lead_records.h"
+#include "common/geom/tolerances.h"
 #include "common/tables/material_tables.h"
 #include "common/edit/copy_transform.h"
 #include "common/instances/extents.h"
@@ -28,8 +29,8 @@ namespace korv {
 
 namespace {
 
-constexpr double kNothingToBuild = 0.0005;
-constexpr double kSnapTolerance = 0.0005;
+constexpr double kNothingToBuild = kCoincidenceTolerance;
+constexpr double kSnapTolerance = kCoincidenceTolerance;
 
 // The nominal own lead records of instances shown with kerf, so that
 // taking the kerf off gives them back exactly.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/geom/numeric.h"
+#include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/settings/settings.h"
 #include "nest/skeleton/skeleton_parameters.h"
@@ -13,7 +14,7 @@ namespace korv {
 namespace {
 
 // Two crossings closer than this in x and y are one place.
-constexpr double kSamePlace = 0.0005;
+constexpr double kSamePlace = kCoincidenceTolerance;
 // Arcs are followed by chords no farther than this from the arc; the
 // chords' clearance is widened by as much, so a piece never comes closer
 // to the true arc than the internal clearance.

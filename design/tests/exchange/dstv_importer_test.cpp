@@ -165,7 +165,9 @@ TEST_F(DstvImportTest, ALeftMitreMovesTheBottomLeftCorner) {
   ImportFixture("left_mitre.nc1", true);
   const auto lines = Of(kLineKind);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_NEAR(lines[0]->line.start.x, 500.0, 1e-9);
+  // Degrees turn into radians with the geometry's nine-decimal π: tan 45°
+  // is then 1 within 2e-10, 1e-7 mm over the 500 mm height.
+  EXPECT_NEAR(lines[0]->line.start.x, 500.0, 1e-6);
   EXPECT_NEAR(lines[0]->line.start.y, 0.0, 1e-9);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/geom/tolerances.h"
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/dialects/marking_codes.h"
 #include "platform/text/c_locale.h"
@@ -12,7 +13,7 @@ namespace korv {
 
 namespace {
 
-constexpr double kZero = 0.0005;
+constexpr double kZero = kCoincidenceTolerance;
 
 // Sign and whole tenths of a millimetre of an increment already rounded to
 // a tenth; the sign comes from the whole number, so a rounded -0.0 is "+0".

@@ -3,6 +3,7 @@
 // marking codes.
 #include <cmath>
 
+#include "common/geom/tolerances.h"
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/dialects/marking_codes.h"
 #include "nest/postproc/dialects/word_address_pp.h"
@@ -12,7 +13,7 @@ namespace korv {
 
 namespace {
 
-bool IsZero(double value) { return std::fabs(value) < 0.0005; }
+bool IsZero(double value) { return std::fabs(value) < kCoincidenceTolerance; }
 
 }  // namespace
 

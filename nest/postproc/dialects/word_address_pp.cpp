@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/geom/tolerances.h"
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "platform/text/c_locale.h"
 
@@ -11,7 +12,7 @@ namespace korv {
 
 namespace {
 
-constexpr double kZero = 0.0005;
+constexpr double kZero = kCoincidenceTolerance;
 constexpr std::size_t kLineLength = 79;
 
 bool IsZero(double value) { return std::fabs(value) < kZero; }
