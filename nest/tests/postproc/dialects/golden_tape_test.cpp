@@ -6,62 +6,20 @@
 
 #include <cmath>
 
-#include "nest/tests/postproc/dialects/dialect_fixture.h"
 #include "nest/tests/postproc/dialects/golden_run.h"
+#include "nest/tests/postproc/dialects/golden_tapes.h"
 #include "platform/testing/test_files.h"
 #include "tapetools/tape/tape_loader.h"
 
 namespace korv {
 namespace {
 
-using testing::DialectTest;
+using testing::Golden;
 using testing::GoldenOptions;
+using testing::GoldenTapeTest;
+using testing::kGoldens;
 using testing::GoldenRun;
 using testing::PathMove;
-
-struct Golden {
-  const char* name;
-  int kind;
-  int cutMode;
-  std::string section;
-  GoldenOptions options;
-  double plateLength = 3000;
-  int plasmaProcess = 0;
-};
-
-const Golden kGoldens[] = {
-    {"burny_default", kBurnyKind, 0, "", {}},
-    {"burny_plasma_override", kBurnyKind, 0, "PlasmaOverride=1\r\n", {}},
-    {"nce500_height_freeze", kNce500Kind, 0, "HeightControlFreeze=1\r\n", {}, 3000, 1},
-    {"nce_burny_default", kNceBurnyKind, 0, "", {}},
-    {"burny_looping", kBurnyKind, 0, "", {.looping = true}},
-    {"burny_reclamp", kBurnyKind, 0, "PlateClampIncX=500\r\n", {.text = false}, 1000},
-    {"num1060_mode1", kNum1060Kind, 1, "", {}},
-    {"num1060_mode2", kNum1060Kind, 2, "", {}},
-    {"num1060_arc_splitting", kNum1060Kind, 1, "ArcSplitting=1\r\n", {}},
-    {"digisaf_mode1", kDigiSafKind, 1, "", {}},
-    {"digisaf_mode2", kDigiSafKind, 2, "", {}},
-    {"laser_mode1", kLaserKind, 1, "", {}},
-    {"laser_mode2", kLaserKind, 2, "", {}},
-    {"farley_mode1", kFarleyKind, 1, "", {}},
-    {"farley_mode2", kFarleyKind, 2, "", {}},
-};
-
-class GoldenTapeTest : public DialectTest {
- protected:
-  // Runs the nest through a class; the tape written and the path driven.
-  std::string Produce(const Golden& g, std::vector<PathMove>* path = nullptr) {
-    header->nest.size[0] = g.plateLength;
-    auto pp = Make(g.kind, g.cutMode, g.section);
-    pp->plasmaProcess = g.plasmaProcess;
-    GoldenRun run(*pp);
-    run.Run(g.options);
-    if (path != nullptr) *path = run.Path();
-    EXPECT_TRUE(pp->TapeWritten());
-    pp->Cleanup();
-    return Tape();
-  }
-};
 
 TEST_F(GoldenTapeTest, TapesAreWrittenByteForByte) {
   for (const Golden& g : kGoldens) {
@@ -173,6 +131,47 @@ TEST_F(GoldenTapeTest, EachTapeReadBackGivesTheCuttingPath) {
     const double tolerance = IsBurnyFamily(g.kind) ? 0.1 : 0.01;
     ExpectSamePath(ReadBack(tape, ReaderOf(g.kind), ReaderShift(g.kind, g.cutMode)), path, tolerance);
   }
+}
+
+// How far p lies from the path's move that ends at path[i].
+double OffMove(const Point& p, const std::vector<PathMove>& path, std::size_t i) {
+  const Point a = i == 0 ? GoldenRun::kOrigin : path[i - 1].end;
+  const PathMove& m = path[i];
+  if (m.arc) {
+    return std::fabs(std::hypot(p.x - m.centre.x, p.y - m.centre.y) - std::hypot(a.x - m.centre.x, a.y - m.centre.y));
+  }
+  const double dx = m.end.x - a.x, dy = m.end.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
+  t = std::fmax(0.0, std::fmin(1.0, t));
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// A reclamped laser plate is cut once per clamp position, each pass in the
+// coordinates of its position; the reader moves the later passes by the
+// G29 distance at each G4 M19. With the clamp travel in G29 (the start
+// code's @PlateClampIncX@, the plate length when nothing is reclamped)
+// every cut the reader draws lies on the nest's cutting path, in the first
+// clamp window and beyond it.
+TEST_F(GoldenTapeTest, ReclampedLaserTapeIsDrawnOnTheNest) {
+  const Golden g{"laser reclamped", kLaserKind, 1,
+                 "PlateClampIncX=500\r\nStartCode=%,N@BlockNo@,G29X@PlateClampIncX@Y@PlateY@P@ProgID@H1\r\n",
+                 {.text = false}, 1000};
+  std::vector<PathMove> path;
+  const std::string tape = Produce(g, &path);
+  ASSERT_NE(tape.find("G29X500Y"), std::string::npos);
+  ASSERT_NE(tape.find("G4M19"), std::string::npos);
+  int beyondFirstWindow = 0;
+  for (const ReadMove& r : ReadBack(tape, ReaderOf(g.kind), {0, 0})) {
+    if (!r.cut) continue;
+    double off = 1e300;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      if (path[i].cut) off = std::fmin(off, OffMove(r.end, path, i));
+    }
+    EXPECT_LT(off, 0.01) << "cut drawn to (" << r.end.x << ", " << r.end.y << ")";
+    beyondFirstWindow += r.end.x > 500.01 ? 1 : 0;
+  }
+  EXPECT_GT(beyondFirstWindow, 0) << "the second clamp position is drawn";
 }
 
 TEST_F(GoldenTapeTest, TwoHundredPartsDoNotDrift) {
