@@ -256,6 +256,22 @@ std::vector<Check> CircleToRectangle(ShapeDoc& doc, double D) {
   return {{"top and bottom edges", testing::Perimeter(v) - 2 * first, kPi * D + 2 * (p.bottomX + p.bottomY), 2 * kPi}};
 }
 
+// Circle over a semi-rectangle with sharp corners: top πD, bottom half a
+// circle of the bottom diameter d, its full side d and two half sides d/2.
+std::vector<Check> SemiCircleToRectangle(ShapeDoc& doc, double D) {
+  TransformerParameters p = testing::CircleTransformerRecord(kBottomSemiRectangle);
+  p.topDiameter = D;
+  p.bottomDiameter = 1.2 * D;
+  p.height = 1.2 * D;
+  ShapeState().transformer = p;
+  EXPECT_EQ(ValidateTransformer(ShapeState()), 1);
+  EXPECT_EQ(DevelopTransformer(&doc.draw, doc.design, 0, 0), 1);
+  const std::vector<Point> v = Outline(doc);
+  const double first = EdgeUpFrom(v, {0, 0});
+  const double d = p.bottomDiameter;
+  return {{"top and bottom edges", testing::Perimeter(v) - 2 * first, kPi * D + kPi * d / 2 + 2 * d, 3 * kPi}};
+}
+
 TEST(DevelopmentLengths, EveryKindAgainstItsSolid) {
   struct Case {
     const char* name;
@@ -266,6 +282,7 @@ TEST(DevelopmentLengths, EveryKindAgainstItsSolid) {
       {"right cone", RightCone},           {"oblique cone", ObliqueCone},
       {"lobster back", LobsterBack},       {"rectangle transformer", RectangleTransformer},
       {"circle to slot", CircleToSlot},    {"circle to rectangle", CircleToRectangle},
+      {"semi-circle to rectangle", SemiCircleToRectangle},
   };
   for (const Case& c : cases) {
     for (double size : {500.0, 1500.0}) {
