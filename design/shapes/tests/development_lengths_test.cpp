@@ -77,6 +77,14 @@ std::vector<Point> Outline(const ShapeDoc& doc, std::size_t piece = 0) {
   return profiles.size() > piece ? Vertices(profiles[piece]) : std::vector<Point>{};
 }
 
+// The transformer's one-strip outline, checked and developed at the origin.
+std::vector<Point> DevelopTransformerOutline(ShapeDoc& doc, const TransformerParameters& p) {
+  ShapeState().transformer = p;
+  EXPECT_EQ(ValidateTransformer(ShapeState()), 1);
+  EXPECT_EQ(DevelopTransformer(&doc.draw, doc.design, 0, 0), 1);
+  return Outline(doc);
+}
+
 // Right cylinder of diameter D and length 2D, both ends cut by planes (20°
 // and 10°), measured at the high points, which lie at the seam: the girth
 // is πD, the seam generator 2D long, and each end an ellipse of semi-axes
@@ -201,9 +209,7 @@ std::vector<Check> RectangleTransformer(ShapeDoc& doc, double D) {
   p.offsetX = 0.1 * D;
   p.offsetY = -0.05 * D;
   p.height = 0.6 * D;
-  ShapeState().transformer = p;
-  EXPECT_EQ(ValidateTransformer(ShapeState()), 1);
-  EXPECT_EQ(DevelopTransformer(&doc.draw, doc.design, 0, 0), 1);
+  const std::vector<Point> v = DevelopTransformerOutline(doc, p);
   const double dX = p.bottomX / 2 - p.offsetX - p.topX / 2, dY = p.bottomY / 2 + p.offsetY - p.topY / 2;
   const double eX = p.bottomX - dX - p.topX, eY = p.bottomY - dY - p.topY;
   auto corner = [&](double px, double py) { return std::sqrt(px * px + py * py + p.height * p.height); };
@@ -213,7 +219,7 @@ std::vector<Check> RectangleTransformer(ShapeDoc& doc, double D) {
   }
   const double seam = corner(dX, dY);
   return {{"fold lines", folds, corner(dX, eY) + corner(eX, eY) + corner(eX, dY)},
-          {"outline", testing::Perimeter(Outline(doc)),
+          {"outline", testing::Perimeter(v),
            2 * (p.topX + p.topY) + 2 * (p.bottomX + p.bottomY) + 2 * seam}};
 }
 
@@ -227,10 +233,7 @@ std::vector<Check> CircleToSlot(ShapeDoc& doc, double D) {
   p.bottomX = 1.8 * D;
   p.height = 1.2 * D;
   p.offsetX = p.offsetY = 0;
-  ShapeState().transformer = p;
-  EXPECT_EQ(ValidateTransformer(ShapeState()), 1);
-  EXPECT_EQ(DevelopTransformer(&doc.draw, doc.design, 0, 0), 1);
-  const std::vector<Point> v = Outline(doc);
+  const std::vector<Point> v = DevelopTransformerOutline(doc, p);
   const double d = p.bottomDiameter, L = p.bottomX, H = p.height, r = D / 2;
   const double A = H * d / (D - d) + H;  // apex below the top plane
   const double e = A * (L - d) / (2 * H);
@@ -248,10 +251,7 @@ std::vector<Check> CircleToRectangle(ShapeDoc& doc, double D) {
   p.bottomX = 1.6 * D;
   p.bottomY = 1.4 * D;
   p.height = 1.2 * D;
-  ShapeState().transformer = p;
-  EXPECT_EQ(ValidateTransformer(ShapeState()), 1);
-  EXPECT_EQ(DevelopTransformer(&doc.draw, doc.design, 0, 0), 1);
-  const std::vector<Point> v = Outline(doc);
+  const std::vector<Point> v = DevelopTransformerOutline(doc, p);
   const double first = EdgeUpFrom(v, {0, 0});
   return {{"top and bottom edges", testing::Perimeter(v) - 2 * first, kPi * D + 2 * (p.bottomX + p.bottomY), 2 * kPi}};
 }
@@ -263,10 +263,7 @@ std::vector<Check> SemiCircleToRectangle(ShapeDoc& doc, double D) {
   p.topDiameter = D;
   p.bottomDiameter = 1.2 * D;
   p.height = 1.2 * D;
-  ShapeState().transformer = p;
-  EXPECT_EQ(ValidateTransformer(ShapeState()), 1);
-  EXPECT_EQ(DevelopTransformer(&doc.draw, doc.design, 0, 0), 1);
-  const std::vector<Point> v = Outline(doc);
+  const std::vector<Point> v = DevelopTransformerOutline(doc, p);
   const double first = EdgeUpFrom(v, {0, 0});
   const double d = p.bottomDiameter;
   return {{"top and bottom edges", testing::Perimeter(v) - 2 * first, kPi * D + kPi * d / 2 + 2 * d, 3 * kPi}};
