@@ -11,4 +11,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/configure-test-build.sh
 cmake --build build/test -j "$(nproc)"
+# setup.sh installs LinuxCNC's rs274, which reads the word-address tapes back;
+# here its absence is a failure, not a skipped test.
+export KORV_REQUIRE_RS274=1
 ctest --test-dir build/test -j "$(nproc)" --output-on-failure
