@@ -1,10 +1,11 @@
 #include "design/exchange/exchange_state.h"
 
+#include "common/program/program_state.h"
+
 namespace korv {
 
 ExchangeState& ExchangeFiles() {
-  static ExchangeState state;
-  return state;
+  return ProgramMember<ExchangeState>();
 }
 
 std::string ExchangeFilter(bool macroKind, bool dstvModule, bool dxfModule, const std::string& macroFilter) {

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "common/program/program_state.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
 
 HoleSetDialogValues& HoleSetMemory() {
-  static HoleSetDialogValues memory;
-  return memory;
+  return ProgramMember<HoleSetDialogValues>();
 }
 
 const char* HoleSetErrorCaption(int setKind) {

@@ -1,5 +1,6 @@
 #include "design/shapes/shape_parameters.h"
 
+#include "common/program/program_state.h"
 #include "common/settings/settings.h"
 
 namespace korv {
@@ -18,8 +19,7 @@ void StoreDevelopmentOptions(const DevelopmentOptions& options) {
 }
 
 ShapeLibraryState& ShapeState() {
-  static ShapeLibraryState state;
-  return state;
+  return ProgramMember<ShapeLibraryState>();
 }
 
 int GetTransformerVariant(const TransformerParameters& p) {

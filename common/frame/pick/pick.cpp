@@ -113,7 +113,10 @@ Element* SearchComponentElements(const Element* component, Point& local, double 
   return nullptr;
 }
 
-Element gSlots[kPickSlotCount];
+// The copies a pick hands back, one per slot, kept with the program's state.
+struct PickSlots {
+  Element slots[kPickSlotCount];
+};
 
 }  // namespace
 
@@ -140,7 +143,7 @@ std::int32_t PickPriority(int kind) {
   return kTable[kind];
 }
 
-Element* PickSlot(int slot) { return &gSlots[slot == 1 ? 1 : 0]; }
+Element* PickSlot(int slot) { return &ProgramMember<PickSlots>().slots[slot == 1 ? 1 : 0]; }
 
 int HitTestElement(const Element* e, const Point& p, double tol) {
   if (e == nullptr || e->hidden != 0) return 0;

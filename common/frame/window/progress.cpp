@@ -12,11 +12,6 @@
 
 namespace korv {
 
-namespace {
-// The longest text "%d%% Done" gives for a signed 32-bit value fits.
-char gPercentBuffer[32];
-}  // namespace
-
 ProgressState& Progress() { return ProgramMember<ProgressState>(); }
 
 LRESULT AbortDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -79,8 +74,10 @@ ProgressWindow* OpenProgressWindow(ProgressWindow* progress, HWND owner, const c
 
 void UpdateProgress(ProgressWindow* progress, std::int32_t percent) {
   if (percent != progress->lastPercent) {
-    std::snprintf(gPercentBuffer, sizeof gPercentBuffer, "%d%% Done", percent);
-    if (progress->percentText != nullptr) SetWindowText(progress->percentText, gPercentBuffer);
+    // The longest text "%d%% Done" gives for a signed 32-bit value fits.
+    char text[32];
+    std::snprintf(text, sizeof text, "%d%% Done", percent);
+    if (progress->percentText != nullptr) SetWindowText(progress->percentText, text);
     ++Progress().percentUpdates;
     progress->lastPercent = percent;
   }

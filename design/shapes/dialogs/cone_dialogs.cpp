@@ -1,4 +1,5 @@
 // The RGTCONE and OBLCONE dialogs.
+#include "common/program/program_state.h"
 #include "design/shapes/dialogs/shape_dialog_common.h"
 #include "design/shapes/dialogs/shape_sketches.h"
 #include "design/shapes/layout_helpers.h"
@@ -25,12 +26,10 @@ constexpr int kObliqueLarge = 602;
 constexpr int kObliqueOffset = 605;
 
 ShapeDialogSession<RightConeParameters>& RightSession() {
-  static ShapeDialogSession<RightConeParameters> session;
-  return session;
+  return ProgramMember<ShapeDialogSession<RightConeParameters>>();
 }
 ShapeDialogSession<ObliqueConeParameters>& ObliqueSession() {
-  static ShapeDialogSession<ObliqueConeParameters> session;
-  return session;
+  return ProgramMember<ShapeDialogSession<ObliqueConeParameters>>();
 }
 
 void NormaliseField(HWND dialog, int id, double& value) {

@@ -1,4 +1,5 @@
 // The RGTCYL and OBLCYL dialogs.
+#include "common/program/program_state.h"
 #include "design/shapes/cylinder_development.h"
 #include "design/shapes/dialogs/shape_dialog_common.h"
 #include "design/shapes/dialogs/shape_sketches.h"
@@ -27,12 +28,10 @@ constexpr int kXDiameter = 710;
 constexpr int kYDiameter = 711;
 
 ShapeDialogSession<RightCylinderParameters>& RightSession() {
-  static ShapeDialogSession<RightCylinderParameters> session;
-  return session;
+  return ProgramMember<ShapeDialogSession<RightCylinderParameters>>();
 }
 ShapeDialogSession<ObliqueCylinderParameters>& ObliqueSession() {
-  static ShapeDialogSession<ObliqueCylinderParameters> session;
-  return session;
+  return ProgramMember<ShapeDialogSession<ObliqueCylinderParameters>>();
 }
 
 // The two preview frames of each template, in dialog units.

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "design/shapes/dialogs/shape_dialog_common.h"
+#include "common/program/program_state.h"
 #include "design/shapes/dialogs/shape_sketches.h"
 #include "design/shapes/shape_checks.h"
 #include "platform/win/gdi.h"
@@ -18,8 +19,7 @@ constexpr int kAngle = 660;
 constexpr int kViewerPieceLimit = 11;
 
 ShapeDialogSession<LobsterBackParameters>& Session() {
-  static ShapeDialogSession<LobsterBackParameters> session;
-  return session;
+  return ProgramMember<ShapeDialogSession<LobsterBackParameters>>();
 }
 
 // N as the method allows it: at least 1 (3 for the right-cylinder method),

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "design/shapes/dialogs/shape_dialog_common.h"
+#include "common/program/program_state.h"
 #include "design/shapes/dialogs/shape_sketches.h"
 #include "design/shapes/shape_checks.h"
 #include "design/shapes/transformer_check.h"
@@ -32,8 +33,7 @@ constexpr int kBendRadius = 542;
 constexpr int kInclined = 543;
 
 ShapeDialogSession<TransformerParameters>& Session() {
-  static ShapeDialogSession<TransformerParameters> session;
-  return session;
+  return ProgramMember<ShapeDialogSession<TransformerParameters>>();
 }
 
 void FillCombo(HWND dialog, int id, std::initializer_list<const char*> items, int current) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "common/program/program_state.h"
 #include "common/ui/ui_resources.h"
 #include "design/shapes/shape_parameters.h"
 #include "design/shapes/viewer/viewer_model.h"
@@ -35,8 +36,7 @@ struct ViewerSession {
 };
 
 ViewerSession& Session() {
-  static ViewerSession session;
-  return session;
+  return ProgramMember<ViewerSession>();
 }
 
 int& Style() { return ShapeState().viewerStyle; }
