@@ -80,7 +80,7 @@ bool CadSession::CloseByUser() {
 }
 
 bool DesignSession::Start(const std::string& commandLine) {
-  started_ = InitApplication(shell_, GetModuleHandle(nullptr), commandLine, SW_SHOWMAXIMIZED) != 0;
+  started_ = InitApplication(shell_, GetModuleHandle(nullptr), commandLine) != 0;
   Pump();
   return started_;
 }
@@ -96,7 +96,7 @@ void DesignSession::Stop() {
 int DesignSession::Pump() { return RunPendingMessages(shell_); }
 
 bool NestSession::Start(const std::string& commandLine) {
-  started_ = InitApplication(shell_, GetModuleHandle(nullptr), commandLine, SW_SHOWMAXIMIZED) != 0;
+  started_ = InitApplication(shell_, GetModuleHandle(nullptr), commandLine) != 0;
   Pump();
   return started_;
 }

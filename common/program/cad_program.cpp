@@ -27,6 +27,7 @@ const CadServices& RequireStartUpServices(const CadServices& services) {
   Require(services.hooks, "program hooks");
   Require(services.frameHooks, "shell answers to the frame");
   Require(services.fileManager, "file manager services");
+  Require(services.sequence, "cutting-sequence services");
   if (!services.settingsUi.warning || !services.settingsUi.pumpMessages) Require(nullptr, "settings windows");
   return services;
 }

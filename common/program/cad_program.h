@@ -53,7 +53,8 @@ class CadCompositionRoot {
 };
 
 // The services every CAD program must supply: the start-up's hooks, shell
-// answers, file manager and settings windows, and the window's frame and snaps. A
+// answers, file manager, cutting sequence and settings windows, and the
+// window's frame and snaps. A
 // missing one throws std::logic_error naming it, so forgotten wiring stops
 // the program's start-up (and its tests) instead of leaving a behaviour
 // silently out. Each returns its argument.

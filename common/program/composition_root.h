@@ -36,7 +36,7 @@ struct ProgramServices {
   ProgramHooks* hooks = nullptr;
   FrameServices* frame = nullptr;        // null: the headless frame
   SnapServices* snap = nullptr;          // null: snaps ask nothing of a window
-  SequenceServices* sequence = nullptr;  // null: the cutting-sequence stand-in
+  SequenceServices* sequence = nullptr;  // null: none (Sequence() throws)
   SettingsUi settingsUi;                 // empty: warnings to the error stream
 };
 

@@ -5,7 +5,6 @@
 #include "common/model/active_set.h"
 #include "common/model/cutting_sequence.h"
 #include "common/model/hole_sets.h"
-#include "common/program/program_state.h"
 
 namespace korv {
 
@@ -226,6 +225,31 @@ void UpdateAdjacentMoves(DrawSink* dc, DesignDatabase& design, Element* element)
   }
 }
 
+void MarkInstanceChains(DesignDatabase& design, bool all) {
+  if (design.container == nullptr) return;
+  Element* e = design.container->nest.last;
+  while (e != nullptr && IsAnnotationElement(e)) e = e->prev;
+  int flag = 0;
+  int instances = 0;
+  for (; e != nullptr; e = ProfilePrevElement(e)) {
+    if (e->kind == kNestElemKind) {
+      NestElemData& n = e->nestElem;
+      if (n.enslaved == 0 && n.archived == 0) {
+        n.chain = static_cast<std::int8_t>(flag);
+        flag = 1;
+      } else {
+        n.chain = 0;
+        flag = 0;
+      }
+      if (!all && ++instances == 2) break;
+    } else if (e->kind == kIcmKind) {
+      if (e->icm.feed == 0) flag = 0;
+    } else {
+      flag = 0;
+    }
+  }
+}
+
 Point CuttingSequenceServices::GetElementStartPoint(Element* element, int firstCut) {
   return korv::GetElementStartPoint(element, firstCut, false, false, false);
 }
@@ -240,8 +264,8 @@ bool CuttingSequenceServices::IsFeedMovePair(const Element* a, const Element* b)
   return korv::IsFeedMovePair(a, b) != 0;
 }
 
-void InstallCuttingSequenceServices() {
-  SetSequenceServices(&ProgramMember<CuttingSequenceServices>());
+void CuttingSequenceServices::MarkInstanceChains(DesignDatabase& design, bool all) {
+  korv::MarkInstanceChains(design, all);
 }
 
 }  // namespace korv

@@ -25,16 +25,22 @@ Point GetElementStartPoint(Element* element, int firstCut, bool minorsOnly, bool
 Point GetElementEndPoint(Element* element);
 void UpdateAdjacentMoves(DrawSink* dc, DesignDatabase& design, Element* element);
 
-// The services the move and copy code reach through Sequence().
+// Sets the chain bytes of the placed instances in the container, walking
+// back from the last member (only the last two instances unless all): 1
+// for an active instance followed by another active one with nothing but
+// feed-flagged moves between them, otherwise 0. Annotations are passed
+// over.
+void MarkInstanceChains(DesignDatabase& design, bool all);
+
+// The services the move, copy and drawing code reach through Sequence();
+// each program installs them through its program services.
 class CuttingSequenceServices : public SequenceServices {
  public:
   Point GetElementStartPoint(Element* element, int firstCut) override;
   Point GetElementEndPoint(Element* element) override;
   void UpdateAdjacentMoves(DrawSink* dc, DesignDatabase& design, Element* element) override;
   bool IsFeedMovePair(const Element* a, const Element* b) override;
+  void MarkInstanceChains(DesignDatabase& design, bool all) override;
 };
-
-// Installs the services above for the program run.
-void InstallCuttingSequenceServices();
 
 }  // namespace korv

@@ -1,9 +1,8 @@
 #pragma once
-// The design program's own state: who it is, its main window, the one
-// current design, the open modeless dialog (kept in the frame's
-// Interaction()), the optional modules and the state of the mouse tools.
-// One DesignShell exists while the program runs; its start-up builds it and
-// its shutdown takes it down again.
+// The design program's own state: the shared CAD shell (its main window,
+// the one current design) with the open design's file and the state of the
+// mouse tools. One DesignShell exists while the program runs; its start-up
+// makes it the running shell and its shutdown takes it down again.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "common/model/element.h"
 #include "common/model/point.h"
 #include "common/profile/dialog_place.h"
+#include "common/shell/cad_shell.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -53,37 +53,29 @@ struct ToolState {
   RadiusDialogState radiusDialog;
 };
 
-struct DesignShellServices;  // the installed services (design_wiring.h)
-
-struct DesignShell {
-  DesignShell();
-  ~DesignShell();
-  DesignShell(const DesignShell&) = delete;
-  DesignShell& operator=(const DesignShell&) = delete;
-
-  HINSTANCE instance = nullptr;
-  HWND mainWindow = nullptr;
-  std::unique_ptr<DesignDatabase> design;
+// The design program's shell: the shared CAD shell with the open
+// design's file, the status line's Line and Arc buttons and the tools'
+// state. Its wiring (design_wiring.cpp) answers the shared start-up.
+struct DesignShell : CadShell {
   DesignDataFile dataFile;  // the open design's file, held unshared
 
-  // File commands.
-  int recentIndex = 0;               // 1 to 4 while a recent-file command runs
-  std::string rememberedDialogName;  // last name chosen in SAVEAS
-
-  HWND valueWindow = nullptr;
   HWND lineButton = nullptr;
   HWND arcButton = nullptr;
-  HWND orthoButton = nullptr;
   ToolState tool;
 
-  std::unique_ptr<DesignShellServices> services;
+  CadShellIdentity Identity() const override;
+  std::unique_ptr<CadProgramServices> MakeOwnServices(CadServices& startUp) override;
+  void Configure(CadShellServices& services) override;
+  bool& ToolbarSetting(UserSettings& user) const override;
+  const RecentFileList& RecentFiles(const UserSettings& user) const override;
+  void OpenCommandLine(const std::string& commandLine) override;
+  void ShowDocument(HWND window) override;
+  void CloseDocumentFile() override;
+  bool& MouseButtonDown() override { return tool.buttonDown; }
 };
 
 // The running program's shell. Only valid between start-up and shutdown.
 DesignShell& Shell();
-bool ShellRunning();
-// Start-up and shutdown make and drop it.
-void SetShell(DesignShell* shell);
 
 // The current design and the current command and step, as the frame keeps them.
 DesignDatabase& CurrentDesign();

@@ -1,35 +1,17 @@
 #pragma once
-// The services the design program installs into the shared code at
-// start-up and takes out again at shutdown: the model's sinks and hooks,
-// the frame's window services, the snap services, the file manager's
-// services and the part-file context. Each installation puts back what was
-// there when the services go.
-#include <memory>
-
+// The design program's wiring: what it adds to the shared CAD shell's
+// services (its hooks, its answers to the frame, its file manager, the
+// macro template dialog and the shape library's hooks) and the facts the
+// shared start-up takes from it. The shell's members that answer the
+// shared start-up are defined in design_wiring.cpp.
 #include "common/files/part_files.h"
 #include "common/model/design_database.h"
+#include "common/shell/cad_shell_services.h"
 
 namespace korv {
-
-struct DesignShell;
-
-// The model's sinks, hooks and part-file context, made before the first
-// design; then the services bound to the main window once it exists.
-// Uninstalling puts back what was there before.
-void InstallModelServices(DesignShell& shell);
-// The context's and part files' values from the configuration, once read.
-void ConfigureModelServices(DesignShell& shell);
-void InstallWindowServices(DesignShell& shell);
-void UninstallDesignServices(DesignShell& shell);
-// Hands the drag's value window and the mouse settings to the frame's
-// services once the value window exists.
-void ConnectValueWindow(DesignShell& shell);
 
 // The program context every design of this run is built with.
 ProgramContext& DesignProgramContext();
 PartFileContext& PartFiles();
-
-// Makes `design` the current design, destroying the one it replaces.
-void ReplaceCurrentDesign(std::unique_ptr<DesignDatabase> design);
 
 }  // namespace korv

@@ -100,7 +100,7 @@ bool LoadDesignAsCurrent(HWND window, const std::string& drive, const std::strin
     return false;
   }
   previousFile.Close();
-  ReplaceCurrentDesign(std::move(loaded));
+  ReplaceDocument(Shell(), std::move(loaded));
   (void)window;
   return true;
 }

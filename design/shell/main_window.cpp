@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/draw/dc_sink.h"
-#include "common/edit/value_window.h"
 #include "common/filemgr/component_dialog.h"
 #include "common/frame/query/component_summary.h"
 #include "common/frame/window/feedback.h"
@@ -14,6 +13,8 @@
 #include "common/frame/window/status_window.h"
 #include "common/frame/window/toolbar.h"
 #include "common/model/active_set.h"
+#include "common/shell/cad_main_window.h"
+#include "common/shell/cad_shell_services.h"
 #include "common/ui/ui_modules.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
@@ -182,11 +183,9 @@ void HandleInitMenuPopup(HWND /*window*/, HMENU popup, int position, bool system
   }
 }
 
-int HandleCreate(HWND window, const void* /*creation*/) {
+int HandleCreate(HWND window) {
   DesignShell& shell = Shell();
-  shell.mainWindow = window;
-  InstallWindowServices(shell);
-  CreateStatusBar(window);
+  AttachMainWindow(shell, window);
   CreateStatusLineButtons(window);
   shell.lineButton = StatusLineButton(5600);
   shell.arcButton = StatusLineButton(6500);
@@ -196,9 +195,7 @@ int HandleCreate(HWND window, const void* /*creation*/) {
   if (shell.orthoButton) UpdateButton(shell.orthoButton, OrthoMode());
   CreateToolbarButtons(window);
   UpdateToolbarButtons(CurrentDesign());
-  shell.valueWindow = CreateValueEditWindow(StatusWindow());
-  if (shell.valueWindow) ShowWindow(shell.valueWindow, SW_HIDE);
-  ConnectValueWindow(shell);
+  CreateValueWindow(shell);
   ShowPrompt(static_cast<unsigned>(CurrentCommand()));
   return 1;
 }
@@ -230,87 +227,29 @@ void CopyActiveComponentName(DesignDatabase& design) {
   if (component != nullptr) ProgramComponentChoice().name = component->name;
 }
 
+namespace {
+
+void MiddleButton(HWND window, int /*x*/, int /*y*/, unsigned /*keys*/) { SendMessage(window, WM_COMMAND, 2050, 0); }
+
+const CadWindowHandlers kDesignWindowHandlers = [] {
+  CadWindowHandlers h;
+  h.create = HandleCreate;
+  h.size = HandleSize;
+  h.character = HandleChar;
+  h.command = HandleCommand;
+  h.initMenuPopup = HandleInitMenuPopup;
+  h.mouseMove = HandleMouseMove;
+  h.leftButtonDown = HandleLeftButtonDown;
+  h.leftButtonUp = HandleLeftButtonUp;
+  h.middleButton = MiddleButton;
+  h.pressesHideTooltip = true;
+  return h;
+}();
+
+}  // namespace
+
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_MOUSEMOVE:
-    case WM_MENUSELECT:
-    case WM_COMMAND:
-    case WM_SIZE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-      HideTooltip();
-      break;
-    default:
-      break;
-  }
-  // The toolbar follows the design on mouse messages and the running
-  // command on every other message. Nothing is there yet while the window is
-  // being made.
-  if (ShellRunning() && Shell().design && message != WM_CREATE && message != WM_NCCREATE) {
-    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_MOUSEMOVE) {
-      UpdateToolbarButtons(CurrentDesign());
-    } else {
-      SyncCommandButtons();
-    }
-  }
-  switch (message) {
-    case WM_CREATE:
-      return HandleCreate(window, reinterpret_cast<const void*>(lParam)) != 0 ? 0 : -1;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    case WM_SIZE:
-      HandleSize(window, static_cast<unsigned>(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      return 0;
-    case WM_PAINT:
-      HandlePaint(window);
-      return 0;
-    case WM_CLOSE:
-      HandleClose(window);
-      return 0;
-    case WM_ERASEBKGND:
-      return 0;
-    case WM_CHAR:
-      HandleChar(window, static_cast<unsigned>(wParam), static_cast<int>(lParam & 0xFFFF));
-      return 0;
-    case WM_COMMAND:
-      PressCommandButton(static_cast<int>(LOWORD(wParam)));
-      HandleCommand(window, static_cast<int>(LOWORD(wParam)), lParam, static_cast<int>(HIWORD(wParam)));
-      return 0;
-    case WM_INITMENUPOPUP:
-      HandleInitMenuPopup(window, reinterpret_cast<HMENU>(wParam), static_cast<int>(LOWORD(lParam)),
-                          HIWORD(lParam) != 0);
-      return 0;
-    case WM_MENUSELECT: {
-      int item = 0;
-      int flags = 0;
-      HMENU popup = nullptr;
-      DecodeMenuSelect(reinterpret_cast<HMENU>(lParam), wParam, &item, &popup, &flags);
-      HandleMenuSelect(window, reinterpret_cast<HMENU>(lParam), item, popup, flags);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      HandleMouseMove(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<unsigned>(wParam));
-      return 0;
-    case WM_LBUTTONDOWN:
-      HandleLeftButtonDown(window, false, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<unsigned>(wParam));
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      HandleLeftButtonDown(window, true, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<unsigned>(wParam));
-      return 0;
-    case WM_LBUTTONUP:
-      HandleLeftButtonUp(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<unsigned>(wParam));
-      return 0;
-    case WM_RBUTTONDOWN:
-      HandleRightButton(window, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<unsigned>(wParam));
-      return 0;
-    case WM_MBUTTONDOWN:
-      SendMessage(window, WM_COMMAND, 2050, 0);
-      return 0;
-    default:
-      return DefWindowProc(window, message, wParam, lParam);
-  }
+  return CadMainWndProc(window, message, wParam, lParam, kDesignWindowHandlers);
 }
 
 }  // namespace korv

@@ -7,7 +7,7 @@
 namespace korv {
 
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-int HandleCreate(HWND window, const void* creation);
+int HandleCreate(HWND window);
 void HandleSize(HWND window, unsigned sizeType, int width, int height);
 void HandleChar(HWND window, unsigned character, int repeat);
 void HandleInitMenuPopup(HWND window, HMENU popup, int position, bool systemMenu);

@@ -12,6 +12,8 @@
 #include "common/instances/refresh.h"
 #include "common/model/design_database.h"
 #include "common/profile/profile.h"
+#include "common/program/scoped_install.h"
+#include "common/sequence/cutting_sequence_ends.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/targets/fuzz_check.h"
 #include "nest/files/group_file.h"
@@ -144,8 +146,11 @@ DataTree& Tree() {
   return tree;
 }
 
-// A nest document bound to no window; a missing part is left out.
+// A nest document bound to no window, with the nesting program's cutting
+// sequence; a missing part is left out.
 struct NestDocument {
+  CuttingSequenceServices sequence;
+  ScopedInstall<SequenceServices*> sequenceInstalled{&SetSequenceServices, &sequence};
   NestHooks hooks;
   ProgramHooks* previousHooks;
   ProgramContext program;

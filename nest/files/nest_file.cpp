@@ -11,7 +11,7 @@
 #include "common/files/design_file.h"
 #include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
-#include "common/instances/sequence_services.h"
+#include "common/sequence/cutting_sequence_ends.h"
 #include "common/mbf/mbf.h"
 #include "common/model/active_set.h"
 #include "common/paths/data_paths.h"

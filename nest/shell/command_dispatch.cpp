@@ -18,7 +18,7 @@
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/frame/window/toolbar.h"
-#include "common/instances/sequence_services.h"
+#include "common/sequence/cutting_sequence_ends.h"
 #include "common/model/active_set.h"
 #include "common/paths/file_dialogs.h"
 #include "common/settings/settings.h"

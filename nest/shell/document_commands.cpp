@@ -223,7 +223,7 @@ bool LoadNestAsCurrent(HWND owner, const std::string& drive, const std::string& 
     DestroyDesign(*loaded);
     return false;
   }
-  ReplaceCurrentDocument(std::move(loaded));
+  ReplaceDocument(NestProgram(), std::move(loaded));
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include "nest/shell/main_window.h"
 
-#include "common/edit/value_window.h"
 #include "common/frame/pick/pick.h"
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
@@ -8,6 +7,8 @@
 #include "common/frame/window/status_window.h"
 #include "common/frame/window/toolbar.h"
 #include "common/model/active_set.h"
+#include "common/shell/cad_main_window.h"
+#include "common/shell/cad_shell_services.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_modules.h"
 #include "common/ui/ui_resources.h"
@@ -122,15 +123,11 @@ void HandleNestInitMenuPopup(HWND /*window*/, HMENU popup, int position, bool sy
 
 int HandleNestCreate(HWND window) {
   NestShell& shell = NestProgram();
-  shell.mainWindow = window;
-  InstallWindowServices(shell);
-  CreateStatusBar(window);
+  AttachMainWindow(shell, window);
   shell.orthoButton =
       CreateButtonWindow(window, 4, OrthoMode(), kCommandOrthoButton, 0, 0, 0, 0, UiResources().orthoPictures.data());
   SetOrthoButton(shell.orthoButton);
-  shell.valueWindow = CreateValueEditWindow(StatusWindow());
-  if (shell.valueWindow) ShowWindow(shell.valueWindow, SW_HIDE);
-  ConnectValueWindow(shell);
+  CreateValueWindow(shell);
   EnableNestMenus(window, OpenNestHeader());
   CreateToolbarButtons(window);
   UpdateToolbarButtons(CurrentDocument());
@@ -157,87 +154,28 @@ void HandleNestSize(HWND window, unsigned sizeType, int width, int height) {
   SetNestWindowTitle(window, CurrentDocument());
 }
 
+namespace {
+
+void MiddleButton(HWND window, int x, int y, unsigned keys) { HandleMiddleButton(window, 0, x, y, keys); }
+
+const CadWindowHandlers kNestWindowHandlers = [] {
+  CadWindowHandlers h;
+  h.create = HandleNestCreate;
+  h.size = HandleNestSize;
+  h.keyDown = HandleNestKeyDown;
+  h.command = HandleNestingCommand;
+  h.initMenuPopup = HandleNestInitMenuPopup;
+  h.mouseMove = HandleNestMouseMove;
+  h.leftButtonDown = HandleNestLeftButtonDown;
+  h.leftButtonUp = HandleNestLeftButtonUp;
+  h.middleButton = MiddleButton;
+  return h;
+}();
+
+}  // namespace
+
 LRESULT NestMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_MOUSEMOVE:
-    case WM_MENUSELECT:
-    case WM_COMMAND:
-    case WM_SIZE:
-      HideTooltip();
-      break;
-    default:
-      break;
-  }
-  // The toolbar follows the document on mouse messages and the running
-  // command on every other message; nothing is there while the window is
-  // being made.
-  if (NestProgramRunning() && NestProgram().document && message != WM_CREATE && message != WM_NCCREATE) {
-    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_MOUSEMOVE) {
-      UpdateToolbarButtons(CurrentDocument());
-    } else {
-      SyncCommandButtons();
-    }
-  }
-  switch (message) {
-    case WM_CREATE:
-      return HandleNestCreate(window) != 0 ? 0 : -1;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    case WM_SIZE:
-      HandleNestSize(window, static_cast<unsigned>(wParam), GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      return 0;
-    case WM_PAINT:
-      HandlePaint(window);
-      return 0;
-    case WM_CLOSE:
-      HandleClose(window);
-      return 0;
-    case WM_ERASEBKGND:
-      return 0;
-    case WM_KEYDOWN:
-      HandleNestKeyDown(window, static_cast<unsigned>(wParam), static_cast<int>(lParam & 0xFFFF),
-                        static_cast<unsigned>(lParam));
-      return 0;
-    case WM_COMMAND:
-      PressCommandButton(static_cast<int>(LOWORD(wParam)));
-      HandleNestingCommand(window, static_cast<int>(LOWORD(wParam)), lParam, static_cast<int>(HIWORD(wParam)));
-      return 0;
-    case WM_INITMENUPOPUP:
-      HandleNestInitMenuPopup(window, reinterpret_cast<HMENU>(wParam), static_cast<int>(LOWORD(lParam)),
-                              HIWORD(lParam) != 0);
-      return 0;
-    case WM_MENUSELECT: {
-      int item = 0;
-      int flags = 0;
-      HMENU popup = nullptr;
-      DecodeMenuSelect(reinterpret_cast<HMENU>(lParam), wParam, &item, &popup, &flags);
-      HandleMenuSelect(window, reinterpret_cast<HMENU>(lParam), item, popup, flags);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      HandleNestMouseMove(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<unsigned>(wParam));
-      return 0;
-    case WM_LBUTTONDOWN:
-      HandleNestLeftButtonDown(window, false, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
-                               static_cast<unsigned>(wParam));
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      HandleNestLeftButtonDown(window, true, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
-                               static_cast<unsigned>(wParam));
-      return 0;
-    case WM_LBUTTONUP:
-      HandleNestLeftButtonUp(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<unsigned>(wParam));
-      return 0;
-    case WM_RBUTTONDOWN:
-      HandleRightButton(window, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<unsigned>(wParam));
-      return 0;
-    case WM_MBUTTONDOWN:
-      HandleMiddleButton(window, 0, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), static_cast<unsigned>(wParam));
-      return 0;
-    default:
-      return DefWindowProc(window, message, wParam, lParam);
-  }
+  return CadMainWndProc(window, message, wParam, lParam, kNestWindowHandlers);
 }
 
 }  // namespace korv

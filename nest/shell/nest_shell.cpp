@@ -2,21 +2,10 @@
 
 #include "common/frame/window/frame_state.h"
 #include "nest/model/nest_model.h"
-#include "nest/shell/nest_wiring.h"
 
 namespace korv {
 
-namespace {
-// The one running shell: set by start-up, cleared by shutdown.
-NestShell*& Running() {
-  static NestShell* running = nullptr;
-  return running;
-}
-}  // namespace
-
-NestShell& NestProgram() { return *Running(); }
-bool NestProgramRunning() { return Running() != nullptr; }
-void SetNestProgram(NestShell* shell) { Running() = shell; }
+NestShell& NestProgram() { return static_cast<NestShell&>(RunningCadShell()); }
 
 DesignDatabase& CurrentDocument() { return *NestProgram().document; }
 Element* OpenNestHeader() { return CurrentNestHeader(CurrentDocument()); }

@@ -1,9 +1,9 @@
 #pragma once
-// The nesting program's own state: who it is, its main window, the one
-// document (which holds the open nest, if any), the New Nest dialog's
-// remembered choices, the state of the mouse and keyboard tools and the
-// services it installed. One NestShell exists while the program runs; its
-// start-up builds it and its shutdown takes it down again.
+// The nesting program's own state: the shared CAD shell (its main window,
+// the one document, which holds the open nest, if any) with the New Nest
+// dialog's remembered choices and the state of the mouse and keyboard
+// tools. One NestShell exists while the program runs; its start-up makes it
+// the running shell and its shutdown takes it down again.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "common/model/design_database.h"
 #include "common/model/element.h"
 #include "common/model/point.h"
+#include "common/shell/cad_shell.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -49,21 +50,12 @@ struct NestToolState {
   char keyboardCharacter = 0;
 };
 
-struct NestShellServices;  // the installed services (nest_wiring.h)
-struct NestServices;       // the other parts' work (nest_services.h)
+struct NestServices;  // the other parts' work (nest_services.h)
 
-struct NestShell {
-  NestShell();
-  ~NestShell();
-  NestShell(const NestShell&) = delete;
-  NestShell& operator=(const NestShell&) = delete;
-
-  HINSTANCE instance = nullptr;
-  HWND mainWindow = nullptr;
-  std::unique_ptr<DesignDatabase> document;
-
-  int recentIndex = 0;               // 1 to 4 while a recent nest opens
-  std::string rememberedDialogName;  // the last name chosen in SAVEAS
+// The nesting program's shell: the shared CAD shell with the New Nest
+// dialog's memory, the tools' state and the choices its dialogs keep. Its
+// wiring (nest_wiring.cpp) answers the shared start-up.
+struct NestShell : CadShell {
   NewNestChoice newNest;
   DesignDatabase* newNestDocument = nullptr;  // the document NEWNEST works on while it runs
   bool postProcessingFailed = false;  // the last post-processing run failed
@@ -71,20 +63,26 @@ struct NestShell {
   int transformAngle = 0;            // the Transform Nest dialog's choice
   bool transformMirror = false;
 
-  HWND valueWindow = nullptr;
-  HWND orthoButton = nullptr;
   NestToolState tool;
 
-  std::unique_ptr<NestShellServices> services;
   // Called once the model's services are installed, before the first
   // document: a test's stand-ins for the work of other parts.
   std::function<void(NestServices&)> extraServices;
+
+  CadShellIdentity Identity() const override;
+  std::unique_ptr<CadProgramServices> MakeOwnServices(CadServices& startUp) override;
+  void Configure(CadShellServices& services) override;
+  bool& ToolbarSetting(UserSettings& user) const override;
+  const RecentFileList& RecentFiles(const UserSettings& user) const override;
+  void AdjustMenus(HWND window) override;
+  void OpenCommandLine(const std::string& commandLine) override;
+  void ShowDocument(HWND window) override;
+  void CloseDocumentFile() override;
+  bool& MouseButtonDown() override { return tool.buttonDown; }
 };
 
 // The running program's shell. Only valid between start-up and shutdown.
 NestShell& NestProgram();
-bool NestProgramRunning();
-void SetNestProgram(NestShell* shell);
 
 // The program's document and its open nest (none when no nest is open).
 DesignDatabase& CurrentDocument();

@@ -1,23 +1,15 @@
 #include "nest/shell/nest_wiring.h"
 
 #include "common/annot/frame_services.h"
-#include "common/edit/edit_dialogs.h"
-#include "common/edit/value_entry.h"
-#include "common/edit/window_frame.h"
 #include "common/filemgr/component_dialog.h"
 #include "common/filemgr/window_file_manager.h"
 #include "common/files/component_file.h"
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/main_handlers.h"
-#include "common/frame/window/settings_windows.h"
-#include "common/frame/window/snap_window.h"
-#include "common/frame/window/status_window.h"
-#include "common/paths/file_dialogs.h"
-#include "common/program/cad_program.h"
 #include "common/program/cad_program_hooks.h"
+#include "common/sequence/cutting_sequence_ends.h"
 #include "common/settings/settings.h"
 #include "common/shell/save_question.h"
-#include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
 #include "common/view/view_mapping.h"
 #include "nest/files/group_file.h"
@@ -27,9 +19,13 @@
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
 #include "nest/path/nest_order.h"
+#include "nest/postproc/dialects/dialect_classes.h"
+#include "nest/postproc/post_factory.h"
 #include "nest/shell/analysis_wiring.h"
 #include "nest/shell/kerf.h"
+#include "nest/shell/main_window.h"
 #include "nest/shell/nest_options.h"
+#include "nest/shell/nest_resources.h"
 #include "nest/shell/nest_transform.h"
 #include "nest/shell/path_wiring.h"
 #include "nest/shell/postproc_wiring.h"
@@ -41,6 +37,7 @@
 #include "nest/shell/nest_services.h"
 #include "nest/shell/nest_shell.h"
 #include "platform/win/dialog.h"
+#include "platform/win/menu.h"
 #include "platform/win/window.h"
 
 namespace korv {
@@ -49,14 +46,7 @@ namespace {
 
 inline constexpr const char kLoadComponentErrorTemplate[] = "LOADCOMPERR";
 
-class BoxMessages : public MessageSink {
- public:
-  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-    return MessageBox(NestProgram().mainWindow, text.c_str(), caption.c_str(), style);
-  }
-};
-
-class NestFrameHooks : public FrameHooks {
+class NestFrameHooks : public CadFrameHooks {
  public:
   int QuerySaveModified(HWND window, DesignDatabase& document) override {
     SaveQuestion question{kNestTitle, [](HWND w, DesignDatabase& d) { return SaveNest(w, d); },
@@ -66,13 +56,6 @@ class NestFrameHooks : public FrameHooks {
     return korv::QuerySaveModified(window, document, question);
   }
   bool FillBusy() override { return CurrentNestCommand() == kCommandFill && NestCommandStep() != 0; }
-  bool RunDimensionEntry(int command, double& value, bool& relative) override {
-    const int result = RunValueEntryDialog(NestProgram().mainWindow, command);
-    if (result == 0) return false;
-    value = GetValueEntryState().currentValue;
-    relative = result < 0;
-    return true;
-  }
 };
 
 // The model's questions that only the nesting program answers.
@@ -172,109 +155,85 @@ class NestFileManager : public WindowFileManagerServices {
   }
 };
 
-}  // namespace
+class NestOwnServices : public CadProgramServices {
+ public:
+  WindowFileManagerServices& FileManager() override { return fileManager; }
+  void Install(ShellGuards& guards) override {
+    guards.Value(PostFactory().make, [](int kind, NestPostUi* ui, int cutMode) {
+      return MakeDialectPostProcessor(kind, ui, cutMode);
+    });
+  }
 
-struct NestShellServices {
-  ProgramContext context;
-  BoxMessages messages;
-  StatusWindowSink status;
   NestProgramHooks hooks;
-  PartFileContext partFiles;
   NestFrameHooks frameHooks;
   NestFileManager fileManager;
   NestServices work;
-  std::unique_ptr<WindowFrameServices> frame;
-  WindowSnapServices snap;
-  // Last: it goes first, putting back what it installed while the services
-  // above still exist.
-  std::unique_ptr<CadProgram> program;
 };
 
-// Defined here, where the services are complete.
-NestShell::NestShell() = default;
-NestShell::~NestShell() = default;
+NestOwnServices& OwnServices() { return static_cast<NestOwnServices&>(*NestProgram().services->own); }
 
-NestServices& NestWork() { return NestProgram().services->work; }
+}  // namespace
 
-void InstallModelServices(NestShell& shell) {
-  auto services = std::make_unique<NestShellServices>();
-  services->context.messages = &services->messages;
-  services->context.status = &services->status;
-  services->context.hooks = &services->hooks;
-  CadServices startUp;
-  startUp.messages = &services->messages;
-  startUp.status = &services->status;
-  startUp.hooks = &services->hooks;
-  startUp.frameHooks = &services->frameHooks;
-  startUp.fileManager = &services->fileManager;
-  startUp.settingsUi = WindowSettingsUi();
-  services->program = std::make_unique<CadProgram>(startUp);
-  shell.services = std::move(services);
+NestServices& NestWork() { return OwnServices().work; }
+
+CadShellIdentity NestShell::Identity() const {
+  CadShellIdentity identity;
+  identity.className = kNestClassName;
+  identity.mainProcedure = NestMainWndProc;
+  identity.programTitle = kNestTitle;
+  identity.windowCaption = "";
+  identity.host = UiHost::Nesting;
+  identity.resources = &NestResourceTable();
+  identity.thickPen = 1;
+  identity.thinPen = 1;
+  identity.creationFailureStyle = MB_ICONEXCLAMATION | MB_TASKMODAL;
+  identity.debugMenuPosition = kDebugPopup;
+  return identity;
 }
 
-void ConfigureModelServices(NestShell& shell) {
-  NestShellServices& s = *shell.services;
+std::unique_ptr<CadProgramServices> NestShell::MakeOwnServices(CadServices& startUp) {
+  auto own = std::make_unique<NestOwnServices>();
+  startUp.hooks = &own->hooks;
+  startUp.frameHooks = &own->frameHooks;
+  startUp.fileManager = &own->fileManager;
+  return own;
+}
+
+void NestShell::Configure(CadShellServices& s) {
   const Configuration& configuration = ProgramConfiguration();
-  s.context.activeEntities = configuration.site.ActiveEntities;
   s.context.clearance = configuration.user.Nest.Clearance;
   s.context.nextCuttingOrder = 1;
-  s.partFiles.rootDir = configuration.system.NestRootDir;
-  s.partFiles.programTitle = kNestTitle;
   s.partFiles.nestingProgram = true;
   s.partFiles.loadComponentError = [](const std::string& text) {
     return static_cast<int>(RunMessageDialog(NestProgram().mainWindow, kLoadComponentErrorTemplate, text.c_str()));
   };
-  s.partFiles.zoomToWindow = [](const ViewWindow& view) {
-    Point low{view.left, view.bottom};
-    Point high{view.right, view.top};
-    ZoomToWindow(low, high);
-  };
-  Interaction().programTitle = kNestTitle;
-  InstallFileWork(s.work);
-  InstallAnalysisWork(s.work);
-  InstallPathWork(s.work);
-  InstallEditWork(s.work);
-  InstallPostprocWork(s.work);
+  NestServices& work = NestWork();
+  InstallFileWork(work);
+  InstallAnalysisWork(work);
+  InstallPathWork(work);
+  InstallEditWork(work);
+  InstallPostprocWork(work);
+  if (extraServices) extraServices(work);
 }
 
-void InstallWindowServices(NestShell& shell) {
-  NestShellServices& s = *shell.services;
-  s.frame = std::make_unique<WindowFrameServices>(shell.mainWindow);
-  CadServices window;
-  window.frame = s.frame.get();
-  window.snap = &s.snap;
-  s.program->InstallWindowServices(window);
-  s.fileManager.SetMainWindow(shell.mainWindow);
-  Interaction().mainWindow = shell.mainWindow;
-  FileDialogs().mainWindow = shell.mainWindow;
-  FileDialogs().programTitle = kNestTitle;
+bool& NestShell::ToolbarSetting(UserSettings& user) const { return user.Toolbar.Vendrake; }
+
+const RecentFileList& NestShell::RecentFiles(const UserSettings& user) const { return user.RecentNestFiles; }
+
+void NestShell::AdjustMenus(HWND window) {
+  if (!ProgramConfiguration().system.SkeletonCutting) DeleteMenu(GetMenu(window), kCommandSkeleton, MF_BYCOMMAND);
 }
 
-void UninstallNestServices(NestShell& shell) {
-  if (!shell.services) return;
-  // The program's state and everything installed into it go together.
-  shell.services->program.reset();
-  shell.services.reset();
+void NestShell::ShowDocument(HWND window) {
+  SetNestWindowTitle(window, CurrentDocument());
+  EnableNestMenus(window, OpenNestHeader());
 }
 
-void ConnectValueWindow(NestShell& shell) {
-  WindowFrameServices& frame = *shell.services->frame;
-  const UserSettings& user = ProgramConfiguration().user;
-  frame.SetValueWindow(shell.valueWindow);
-  frame.SetGravityPixels(user.GravityField);
-  ApplyUserSettings(frame.settings, user);
-  UiResources().mouseCaptured = &shell.tool.buttonDown;
+void NestShell::CloseDocumentFile() {
+  if (NestWork().closeNestFile) NestWork().closeNestFile();
 }
 
-ProgramContext& NestProgramContext() { return NestProgram().services->context; }
-PartFileContext& NestPartFiles() { return NestProgram().services->partFiles; }
-
-void ReplaceCurrentDocument(std::unique_ptr<DesignDatabase> document) {
-  NestShell& shell = NestProgram();
-  std::unique_ptr<DesignDatabase> old = std::move(shell.document);
-  shell.document = std::move(document);
-  Interaction().document = shell.document.get();
-  if (old) DestroyDesign(*old);
-}
+ProgramContext& NestProgramContext() { return ShellProgramContext(); }
+PartFileContext& NestPartFiles() { return ShellPartFiles(); }
 
 }  // namespace korv

@@ -1,35 +1,17 @@
 #pragma once
-// The services the nesting program installs into the shared code at
-// start-up and takes out again at shutdown: the model's sinks and hooks,
-// the frame's window services, the snap services, the file manager's
-// services, the part-file context and the nesting work of the other parts.
-#include <memory>
-
+// The nesting program's wiring: what it adds to the shared CAD shell's
+// services (its hooks, its answers to the frame, its file manager, the
+// machine maker of the post-processors and the nesting work of the other
+// parts) and the facts the shared start-up takes from it. The shell's
+// members that answer the shared start-up are defined in nest_wiring.cpp.
 #include "common/files/part_files.h"
 #include "common/model/design_database.h"
+#include "common/shell/cad_shell_services.h"
 
 namespace korv {
-
-struct NestShell;
-
-// The program's state and its composition root with the model's sinks and
-// hooks: the first step of the start-up, so that everything after it lands
-// in this program's state. Then, once the configuration is read, the
-// values the services take from it; then the services bound to the main
-// window once it exists. Uninstalling puts back what was there before.
-void InstallModelServices(NestShell& shell);
-void ConfigureModelServices(NestShell& shell);
-void InstallWindowServices(NestShell& shell);
-void UninstallNestServices(NestShell& shell);
-// Hands the drag's value window and the mouse settings to the frame's
-// services once the value window exists.
-void ConnectValueWindow(NestShell& shell);
 
 // The program context every document of this run is built with.
 ProgramContext& NestProgramContext();
 PartFileContext& NestPartFiles();
-
-// Makes `document` the current one, destroying the one it replaces.
-void ReplaceCurrentDocument(std::unique_ptr<DesignDatabase> document);
 
 }  // namespace korv

@@ -214,8 +214,6 @@ void DirectionPress(NestClick& c) {
 }  // namespace
 
 void InstallPathWork(NestServices& work) {
-  // The nesting program cuts in the order of its own cutting sequence.
-  InstallCuttingSequenceServices();
   work.createStopMarker = [](DesignDatabase& document, Point at) { return CreateStopMarker(document, at, MarkerSize()); };
 
   work.commands[kCommandClearPath] = [](HWND, DesignDatabase& document, int) {

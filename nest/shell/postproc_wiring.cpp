@@ -5,9 +5,7 @@
 #include "common/draw/draw_element.h"
 #include "nest/analysis/analysis_dialogs.h"
 #include "nest/edit/nest_list_ops.h"
-#include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/nest_post_processor.h"
-#include "nest/postproc/post_factory.h"
 #include "nest/postproc/post_run.h"
 #include "nest/postproc/post_window_ui.h"
 #include "nest/shell/page_heading.h"
@@ -51,7 +49,6 @@ int RunPostProcessing(HWND window, DesignDatabase& document, Element* header) {
 }  // namespace
 
 void InstallPostprocWork(NestServices& work) {
-  PostFactory().make = [](int kind, NestPostUi* ui, int cutMode) { return MakeDialectPostProcessor(kind, ui, cutMode); };
   work.postProcessNest = RunPostProcessing;
 }
 

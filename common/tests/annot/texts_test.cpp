@@ -107,7 +107,7 @@ TEST(TextsTest, StartMarkerJoinsTheNextItemThroughAMove) {
   ASSERT_EQ(move->kind, kIcmKind);
   EXPECT_EQ(move->next, part);
   EXPECT_EQ(move->icm.start, (Point{10, 20}));
-  EXPECT_EQ(move->icm.end, (Point{101, 51}));
+  EXPECT_EQ(move->icm.end, (Point{100, 50}));  // a part without a definition starts at its position
   EXPECT_NEAR(move->icm.cos * move->icm.start.y - move->icm.sin * move->icm.start.x, move->icm.d,
               1e-9);
   EXPECT_EQ(nest->nest.count, members + 2);

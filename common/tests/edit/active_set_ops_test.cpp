@@ -23,7 +23,8 @@ void ExpectPoint(const Point& actual, Point expected) {
   EXPECT_NEAR(actual.y, expected.y, 1e-8);
 }
 
-// plate, move in, part (start (x+1, y), end (x-1, y)), move out, stop marker
+// plate, move in, part (start (x, y): it has no definition; end (x-1, y)),
+// move out, stop marker
 struct Sequence {
   Element* moveIn;
   Element* part;
@@ -34,7 +35,7 @@ struct Sequence {
 Sequence MakeSequence(DesignDatabase& d) {
   AddContainer(d);
   Sequence s{};
-  s.moveIn = AddMove(d, {0, 0}, {101, 50});
+  s.moveIn = AddMove(d, {0, 0}, {100, 50});
   s.part = AddPlaced(d, nullptr);
   s.part->nestElem.position = {100, 50};
   s.part->nestElem.mirror = 1;
@@ -54,7 +55,7 @@ TEST(ActiveSetOpsTest, MovedPartsDragTheirMovesAlongAndLoneMovesStayAttached) {
   f.Select({s.part});
   MoveActivePlacedElements(f.design, {10, 5}, &f.dc);
   EXPECT_EQ(s.part->nestElem.position, (Point{110, 55}));
-  EXPECT_EQ(s.moveIn->icm.end, (Point{111, 55}));
+  EXPECT_EQ(s.moveIn->icm.end, (Point{110, 55}));
   EXPECT_EQ(s.moveOut->icm.start, (Point{109, 55}));
   EXPECT_EQ(s.moveOut->icm.end, (Point{200, 0}));
 
@@ -70,7 +71,7 @@ TEST(ActiveSetOpsTest, MovedPartsDragTheirMovesAlongAndLoneMovesStayAttached) {
   f.Select({s.part});
   f.program.suspendMoveUpdate = true;
   MoveActivePlacedElements(f.design, {10, 0}, &f.dc);
-  EXPECT_EQ(s.moveIn->icm.end, (Point{111, 55}));
+  EXPECT_EQ(s.moveIn->icm.end, (Point{110, 55}));
 }
 
 TEST(ActiveSetOpsTest, RotateMirrorAndScaleTheSelectedItems) {

@@ -13,6 +13,7 @@
 #include "common/frame/pick/snap.h"
 #include "common/frame/window/frame_state.h"
 #include "common/model/design_database.h"
+#include "common/sequence/cutting_sequence_ends.h"
 
 namespace korv {
 namespace {
@@ -48,6 +49,7 @@ TEST(CadProgram, StartUpWithoutARequiredServiceIsRefusedByName) {
   BareModelHooks hooks;
   ShellAnswers answers;
   HeadlessFileManagerServices fileManager;
+  CuttingSequenceServices sequence;
   struct Case {
     const char* missing;
     CadServices services;
@@ -56,8 +58,9 @@ TEST(CadProgram, StartUpWithoutARequiredServiceIsRefusedByName) {
   complete.hooks = &hooks;
   complete.frameHooks = &answers;
   complete.fileManager = &fileManager;
+  complete.sequence = &sequence;
   complete.settingsUi = QuietSettingsUi();
-  std::vector<Case> cases(4, Case{"", complete});
+  std::vector<Case> cases(5, Case{"", complete});
   cases[0].missing = "program hooks";
   cases[0].services.hooks = nullptr;
   cases[1].missing = "shell answers to the frame";
@@ -66,6 +69,8 @@ TEST(CadProgram, StartUpWithoutARequiredServiceIsRefusedByName) {
   cases[2].services.fileManager = nullptr;
   cases[3].missing = "settings windows";
   cases[3].services.settingsUi.pumpMessages = nullptr;
+  cases[4].missing = "cutting-sequence services";
+  cases[4].services.sequence = nullptr;
   ProgramState& before = CurrentProgramState();
   for (const Case& c : cases) {
     try {
@@ -93,12 +98,14 @@ TEST(CadProgram, StartUpAndWindowServicesArePutBackInTurnAndTheStateGoesWithTheP
   HeadlessFileManagerServices startFileManager;
   HeadlessFileManagerServices fileManager;
   BareModelHooks hooks;
+  CuttingSequenceServices sequence;
   StandInSnaps snaps;
   {
     CadServices startUp;
     startUp.hooks = &hooks;
     startUp.frameHooks = &answers;
     startUp.fileManager = &startFileManager;
+    startUp.sequence = &sequence;
     startUp.settingsUi = QuietSettingsUi();
     startUp.frame = &startFrame;
     CadProgram program(startUp);

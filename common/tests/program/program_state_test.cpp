@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "common/instances/sequence_services.h"
 #include "common/model/design_database.h"
 #include "common/program/composition_root.h"
+#include "common/sequence/cutting_sequence_ends.h"
 #include "common/settings/settings_ui.h"
 
 namespace korv {
@@ -83,7 +85,7 @@ TEST(ProgramState, ScopesMakeAStateCurrentAndPutTheOldOneBack) {
 }
 
 class CountingFrame : public FrameServices {};
-class CountingSequence : public SequenceServices {};
+class CountingSequence : public CuttingSequenceServices {};
 class CountingHooks : public BareModelHooks {};
 class CountingMessages : public MessageSink {
  public:
@@ -126,7 +128,7 @@ TEST(CompositionRoot, InstallsEveryServiceAndPutsBackWhatWasThere) {
     SetRefreshHooks(&hooks);
   }
   EXPECT_EQ(&Frame(), &earlierFrame);
-  EXPECT_NE(&Sequence(), &sequence);
+  EXPECT_THROW(Sequence(), std::logic_error);  // nothing installed: a wiring fault
   EXPECT_EQ(DefaultProgramContext().hooks, nullptr);
   EXPECT_EQ(DefaultProgramContext().messages, nullptr);
   EXPECT_EQ(SetRefreshHooks(nullptr), nullptr);
@@ -151,7 +153,7 @@ TEST(CompositionRoot, ASecondRootInstallsOnlyWhatItIsGivenAndGoesFirst) {
     EXPECT_EQ(&Sequence(), &sequence);
   }
   EXPECT_EQ(&Frame(), &frame);
-  EXPECT_NE(&Sequence(), &sequence);
+  EXPECT_EQ(SetSequenceServices(nullptr), nullptr);
 }
 
 }  // namespace

@@ -259,9 +259,7 @@ TEST(CuttingSequenceTest, PlacedGroups) {
 TEST(CuttingSequenceTest, InstalledServicesAnswerForTheSequence) {
   NestDoc doc;
   Element* b = doc.Place(doc.k2, 100, 0);
-  InstallCuttingSequenceServices();
   EXPECT_TRUE(Near(Sequence().GetElementStartPoint(b, 0), {110, 9}));
-  SetSequenceServices(nullptr);
 }
 
 }  // namespace

@@ -6,22 +6,31 @@
 //
 // The fixture is built before each test by a listener that each test
 // program links (test_program_listener.cpp for the logic, the cad variant
-// for the programs that draw); the services are the stand-ins, which a test
-// replaces for its own length through the installers it needs.
+// for the programs that draw); the services are the stand-ins, with the
+// real cutting sequence, which a test replaces for its own length through
+// the installers it needs.
 #pragma once
 
 #include "common/program/composition_root.h"
 #include "common/program/program_state.h"
+#include "common/sequence/cutting_sequence_ends.h"
 
 namespace korv::testing {
 
 class TestProgram {
  public:
-  TestProgram() : current_(state_), root_(ProgramServices{}) {}
+  TestProgram() : current_(state_), root_(Services()) {}
   TestProgram(const TestProgram&) = delete;
   TestProgram& operator=(const TestProgram&) = delete;
 
  private:
+  ProgramServices Services() {
+    ProgramServices services;
+    services.sequence = &sequence_;
+    return services;
+  }
+
+  CuttingSequenceServices sequence_;
   ProgramState state_;
   ProgramStateScope current_;
   CompositionRoot root_;

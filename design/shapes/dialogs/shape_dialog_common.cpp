@@ -1,21 +1,24 @@
 #include "design/shapes/dialogs/shape_dialog_common.h"
 
+#include "common/program/program_state.h"
 #include "design/shapes/transformer_development.h"
 #include "design/shapes/viewer/viewer_dialogs.h"
 
 namespace korv {
 
 ShapeDialogHooks& ShapeHooks() {
-  static ShapeDialogHooks hooks;
-  return hooks;
+  return ProgramMember<ShapeDialogHooks>();
 }
 
-void InstallShapeLibraryHooks() {
-  ShapeDialogHooks& hooks = ShapeHooks();
+ShapeDialogHooks ShapeLibraryHooks() {
+  ShapeDialogHooks hooks;
   hooks.checkTransformer = CheckTransformerParameters;
   hooks.developTransformer = DevelopTransformer;
   hooks.openViewer = OpenShapeViewer;
+  return hooks;
 }
+
+void InstallShapeLibraryHooks() { ShapeHooks() = ShapeLibraryHooks(); }
 
 void ConfirmCheck(HWND dialog, const char* text, int viewerIndex, bool viewerAllowed) {
   ShowNoError(dialog, text);

@@ -17,8 +17,10 @@ struct ShapeDialogHooks {
   int (*developTransformer)(DrawSink* dc, DesignDatabase& design, double x, double y) = nullptr;
 };
 ShapeDialogHooks& ShapeHooks();
-// Fills the hooks with the transformer check and development and the 3D
-// viewer; the design program does it at start-up.
+// The hooks filled with the transformer check and development and the 3D
+// viewer, which the design program installs at start-up; Install fills the
+// current program's hooks with them.
+ShapeDialogHooks ShapeLibraryHooks();
 void InstallShapeLibraryHooks();
 
 // The transformer check of the dialog's values: shows the message of a

@@ -70,7 +70,7 @@ class DesignProgramTest : public ::testing::Test {
   // Starts the program through its own start-up.
   bool Start(const std::string& commandLine = "") {
     BeginUiScript();
-    started_ = InitApplication(shell_, GetModuleHandle(nullptr), commandLine, SW_SHOWMAXIMIZED) != 0;
+    started_ = InitApplication(shell_, GetModuleHandle(nullptr), commandLine) != 0;
     Pump();
     return started_;
   }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "common/files/design_file.h"
 #include "common/geom/line_construct.h"
+#include "common/instances/sequence_services.h"
+#include "common/program/program_state.h"
+#include "common/shell/cad_shell_services.h"
 #include "common/ui/ui_modules.h"
 #include "design/shell/design_wiring.h"
 #include "common/tests/support/shell_checks.h"
@@ -29,6 +34,27 @@ TEST_F(DesignProgramTest, StartsMaximisedAndUntitledWithElevenMenus) {
   EXPECT_NE(GetMenuStringBytes(bar, 4060, MF_BYCOMMAND), "");
   EXPECT_NE(GetMenuStringBytes(bar, 3150, MF_BYCOMMAND), "");
   EXPECT_EQ(GetMenuStringBytes(bar, 7930, MF_BYCOMMAND), "Development of a Right Cylinder");
+}
+
+// The running shell and the services it installed belong to the program's
+// state: another state does not see them, and shutdown takes them away.
+TEST_F(DesignProgramTest, TheShellAndItsServicesLiveInItsProgramStateOnly) {
+  ProgramState& outside = CurrentProgramState();
+  ASSERT_TRUE(Start());
+  EXPECT_NE(&CurrentProgramState(), &outside);
+  EXPECT_TRUE(CadShellRunning());
+  EXPECT_EQ(&RunningCadShell(), &shell_);
+  EXPECT_EQ(&Sequence(), &shell_.services->sequence);
+  {
+    ProgramState other;
+    ProgramStateScope scope(other);
+    EXPECT_FALSE(CadShellRunning());
+    EXPECT_THROW(Sequence(), std::logic_error);
+  }
+  Stop();
+  EXPECT_EQ(&CurrentProgramState(), &outside);
+  EXPECT_FALSE(CadShellRunning());
+  EXPECT_EQ(shell_.services, nullptr);
 }
 
 TEST_F(DesignProgramTest, AMissingPluginIsReportedAndItsModuleSwitchedOff) {
@@ -82,8 +108,8 @@ TEST_F(DesignProgramTest, ADesignNamedInCapitalsOnTheCommandLineIsLoaded) {
 TEST_F(DesignProgramTest, AMissingCommandLineDesignIsReportedAndTheProgramGoesOn) {
   BeginUiScript();
   ScriptMessageBoxAnswer(IDOK);  // the missing file
-  started_ = InitApplication(shell_, GetModuleHandle(nullptr),
-                             "c:\\nest\\user\\design\\parts\\geometry\\gone.des", SW_SHOWMAXIMIZED) != 0;
+  started_ =
+      InitApplication(shell_, GetModuleHandle(nullptr), "c:\\nest\\user\\design\\parts\\geometry\\gone.des") != 0;
   ASSERT_TRUE(started_);
   Pump();
   const auto boxes = ShownMessageBoxes();

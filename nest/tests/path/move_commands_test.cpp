@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/instances/sequence_services.h"
+#include "common/sequence/cutting_sequence_ends.h"
 #include "common/model/cutting_sequence.h"
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
@@ -36,11 +36,11 @@ std::string Kinds(const Element* header) {
 
 // Start points that tell the variants apart on a placed group: the
 // variant's number times 10 above the group's position.
-class VariantStarts : public SequenceServices {
+class VariantStarts : public CuttingSequenceServices {
  public:
   Point GetElementStartPoint(Element* e, int variant) override {
     if (IsPlacedGroup(e)) return {e->nestElem.position.x, e->nestElem.position.y + 10.0 * variant};
-    return SequenceServices::GetElementStartPoint(e, variant);
+    return CuttingSequenceServices::GetElementStartPoint(e, variant);
   }
 };
 

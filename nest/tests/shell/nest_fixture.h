@@ -81,7 +81,7 @@ class NestProgramTest : public ::testing::Test {
   bool Start(const std::string& commandLine = "") {
     BeginUiScript();
     shell_.extraServices = services_;
-    started_ = InitApplication(shell_, GetModuleHandle(nullptr), commandLine, SW_SHOWMAXIMIZED) != 0;
+    started_ = InitApplication(shell_, GetModuleHandle(nullptr), commandLine) != 0;
     Pump();
     return started_;
   }
