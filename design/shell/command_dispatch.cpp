@@ -43,7 +43,7 @@
 #include "design/shell/main_window.h"
 #include "design/shell/mouse_tools.h"
 #include "design/shell/view_tools.h"
-#include "design/shell/window_dc.h"
+#include "common/shell/window_dc.h"
 #include "platform/module/module.h"
 #include "platform/process/process.h"
 #include "platform/win/picture_button.h"

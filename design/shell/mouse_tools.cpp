@@ -25,7 +25,7 @@
 #include "design/shell/file_reports.h"
 #include "design/shell/tool_click.h"
 #include "design/shell/view_tools.h"
-#include "design/shell/window_dc.h"
+#include "common/shell/window_dc.h"
 #include "platform/win/window.h"
 #include "resources/kelvane/command_ids.h"
 

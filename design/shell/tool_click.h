@@ -6,7 +6,7 @@
 
 #include "common/model/design_database.h"
 #include "design/shell/design_shell.h"
-#include "design/shell/window_dc.h"
+#include "common/shell/window_dc.h"
 #include "platform/win/win_types.h"
 
 namespace korv {

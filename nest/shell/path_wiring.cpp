@@ -24,7 +24,7 @@
 #include "nest/shell/nest_drag.h"
 #include "nest/shell/nest_services.h"
 #include "nest/shell/nest_shell.h"
-#include "nest/shell/window_dc.h"
+#include "common/shell/window_dc.h"
 #include "platform/win/window.h"
 #include "resources/kelvane/command_ids.h"
 
