@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "common/geom/numeric.h"
+#include "common/geom/sane_length.h"
 #include "common/settings/settings.h"
 #include "platform/binio/binio.h"
 
@@ -33,6 +34,12 @@ void GrowAdvance(LineMarkGlyph& glyph, const LineMarkStroke& s) {
   }
 }
 
+// A damaged font file must not put undefined or absurd coordinates on a
+// tape: one such value and the font is not used at all.
+bool SaneValues(const LineMarkStroke& s) {
+  return SaneLength(s.p1) && SaneLength(s.p2) && SaneLength(s.p3) && SaneLength(s.p4);
+}
+
 }  // namespace
 
 void ParseLineMarkFont(std::string_view bytes, LineMarkFont& font) {
@@ -51,6 +58,11 @@ void ParseLineMarkFont(std::string_view bytes, LineMarkFont& font) {
     s.p3 = in.F32();
     s.p4 = in.F32();
     if (s.type == kStrokeEnd) break;
+    const bool used = s.type == kStrokeHeader || (s.type >= kStrokeLine && s.type <= kStrokeCircle);
+    if (used && !SaneValues(s)) {
+      font.Clear();
+      return;
+    }
     if (s.type == kStrokeHeader) {
       if (s.a != 1 || s.b != 0) break;
       font.values = {s.p1, s.p2, s.p3, s.p4};

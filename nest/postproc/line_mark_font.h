@@ -62,7 +62,9 @@ struct LineMarkFont {
 // Reads font records from `bytes` into `font` (cleared first) and marks it
 // loaded. Reading stops at a type 255 record, at the end of the bytes (a
 // short last record is ignored) or at a header of another version (the
-// glyphs read before it are kept). Strokes before any glyph start belong to
+// glyphs read before it are kept). A header or stroke holding a value that
+// is not finite or lies beyond a million leaves the font cleared and
+// unloaded. Strokes before any glyph start belong to
 // glyph 0; a glyph start whose code lies outside 0 to 255 is passed over
 // with its strokes.
 void ParseLineMarkFont(std::string_view bytes, LineMarkFont& font);

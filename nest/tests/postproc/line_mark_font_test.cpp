@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "common/settings/settings.h"
 #include "common/tests/settings/test_install.h"
@@ -61,6 +62,34 @@ TEST(LineMarkFontTest, OddRecordsAndEndings) {
     EXPECT_EQ(font.glyphs['A'].strokes.size(), c.strokesOfA);
     EXPECT_EQ(font.glyphs[0].strokes.size(), c.strokesOf0);
   }
+}
+
+TEST(LineMarkFontTest, AFontWithAnUndefinedOrAbsurdValueIsNotUsed) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    FontBytes bytes;
+  };
+  Case cases[] = {
+      {"an undefined cell height", FontBytes().Header(2, nan).Glyph('A').Line(0, 0, 1, 1)},
+      {"an infinite descent", FontBytes().Header(-inf, 12).Glyph('A').Line(0, 0, 1, 1)},
+      {"an infinite line end", FontBytes().Header(2, 12).Glyph('A').Line(0, 0, 1, 1).Line(0, 0, inf, 1)},
+      {"an undefined circle radius", FontBytes().Header(2, 12).Glyph('A').Line(0, 0, 1, 1).Circle(1, 1, nan)},
+      {"a move beyond a million", FontBytes().Header(2, 12).Glyph('A').Move(0, 3e30f).Line(0, 0, 1, 1)},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineMarkFont font;
+    ParseLineMarkFont(c.bytes.bytes(), font);
+    EXPECT_FALSE(font.loaded);
+    EXPECT_TRUE(font.glyphs['A'].strokes.empty());
+    EXPECT_FLOAT_EQ(font.CellHeight(), 0);
+  }
+  // The same values in records the reader passes over do no harm.
+  LineMarkFont font;
+  ParseLineMarkFont(FontBytes().Header(2, 12).Glyph('A').Line(0, 0, 1, 1).Record(9, 0, nan).Glyph(300).bytes(), font);
+  EXPECT_TRUE(font.loaded);
 }
 
 TEST(LineMarkFontTest, LoadsTheInstallationsFileOrStaysUnloaded) {
