@@ -4,6 +4,7 @@
 // dialog, and a dialog that stays above its main window.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 constexpr const char* kMainTitle = "Design - ";
 constexpr const char* kOpenTitle = "Open Design";
 constexpr const char* kImportTitle = "Import";
+constexpr const char* kSaveTitle = "Save Design";
 // The file dialog of the resource library: its controls.
 constexpr const char* kLibrary = "kelvane";
 constexpr const char* kFileTemplate = "SAVEAS";
@@ -59,6 +61,32 @@ class DesignProgramTest : public DesktopTest {
     input().Key("Return");
     ASSERT_TRUE(WaitForWindowGone(kImportTitle)) << Diagnose();
   }
+  // An imported drawing leaves the design unnamed and modified; saved under
+  // a typed name, it is written.
+  void ExpectSavedAs(const std::string& name) {
+    ASSERT_TRUE(WaitForTitleWith(kMainTitle, "<UNTITLED>*")) << Diagnose();
+    input().Key("alt+f");
+    input().Key("a");
+    ASSERT_NE(WaitForWindow(kSaveTitle).id, 0u);
+    // The name box has the focus.
+    input().Type(name);
+    input().Key("Return");
+    ASSERT_TRUE(WaitForWindowGone(kSaveTitle)) << Diagnose();
+    EXPECT_TRUE(WaitForDesign(name + ".des")) << Diagnose();
+    auto lower = [](std::string s) {
+      for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return s;
+    };
+    auto saved = [&] {
+      for (const auto& entry : fs::recursive_directory_iterator(DriveC())) {
+        if (lower(entry.path().filename().string()) == lower(name + ".des") && entry.file_size() > 0) {
+          return true;
+        }
+      }
+      return false;
+    };
+    EXPECT_TRUE(WaitFor(saved)) << "no " << name << ".des was written\n" << Diagnose();
+  }
   std::string ImportFolder() {
     fs::path folder = fs::path(DriveC()) / "import";
     fs::create_directories(folder);
@@ -97,7 +125,7 @@ TEST_F(DesignProgramTest, ImportsADxfDrawingThroughTheFileDialog) {
   ASSERT_NE(main.id, 0u);
   input().Key("ctrl+i");
   ChooseInFileDialog(path);
-  EXPECT_TRUE(WaitForDesign("rect")) << Diagnose();
+  ExpectSavedAs("rect");
 }
 
 TEST_F(DesignProgramTest, ImportsADstvFileThroughTheFileDialog) {
@@ -107,7 +135,7 @@ TEST_F(DesignProgramTest, ImportsADstvFileThroughTheFileDialog) {
   ASSERT_NE(main.id, 0u);
   input().Key("ctrl+i");
   ChooseInFileDialog(path);
-  EXPECT_TRUE(WaitForDesign("plate")) << Diagnose();
+  ExpectSavedAs("plate");
 }
 
 TEST_F(DesignProgramTest, PrintsTheDesignToPdfThroughThePrintDialog) {

@@ -14,6 +14,7 @@ constexpr const char* kMainTitle = "Nest - ";
 constexpr const char* kOpenTitle = "Open Nest";
 constexpr const char* kNewTitle = "New Nest";
 constexpr const char* kAddTitle = "Select Component to Add";
+constexpr const char* kMessageTitle = "Nest";
 constexpr const char* kLibrary = "kelvane";
 constexpr const char* kFileTemplate = "SAVEAS";
 constexpr const char* kComponentTemplate = "COMPONEN";
@@ -105,6 +106,12 @@ TEST_F(NestingProgramTest, AddsTheComponentDoubleClickedInTheList) {
   ExpectScreenMatches(dialog, "pellion_select_component");
   ScreenRect first = FirstFile(dialog, kComponentTemplate);
   input().DoubleClick(first.CentreX(), first.CentreY());
+  // The demo's first component was drawn for another thickness than the
+  // nest's plate: the program asks, and Yes (the default) places it.
+  TopWindow question = WaitForWindow(kMessageTitle);
+  ASSERT_NE(question.id, 0u);
+  EXPECT_EQ(question.transientFor, dialog.id);
+  input().Key("Return");
   EXPECT_TRUE(WaitForWindowGone(kAddTitle)) << Diagnose();
 }
 

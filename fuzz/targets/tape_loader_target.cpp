@@ -19,9 +19,9 @@ bool Finite(const CPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); 
 // every coordinate stays finite and the view's scale positive and finite.
 void FuzzTapeLoader(std::string_view bytes) {
   TapeEntityList entities;
-  LoadTapeText(std::string(bytes), entities, [](const std::string&) {});
-  RecordingSurface surface(800, 600);
   CViewPort view;
+  LoadTapeText(std::string(bytes), entities, view.Switches, [](const std::string&) {});
+  RecordingSurface surface(800, 600);
   view.SetDevice(&surface);
   bool any = false;
   CPoint lowest, highest;

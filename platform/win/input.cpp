@@ -302,6 +302,24 @@ void NoteInputTaken(const MSG& msg) {
   }
 }
 
+namespace {
+
+// The device the replayed mouse events come from. The toolkit keeps the
+// last press of each pointing device (its time and place) to tell a double
+// click: a replayed press on the real mouse's device, made later and without
+// the real time, would make the next real press never a double click.
+const QPointingDevice* ReplayDevice() {
+  WinState& state = State();
+  if (!state.replayDevice) {
+    state.replayDevice = std::make_unique<QPointingDevice>(
+        "replayed mouse", 0, QInputDevice::DeviceType::Mouse, QPointingDevice::PointerType::Generic,
+        QInputDevice::Capability::Position, 1, 3);
+  }
+  return state.replayDevice.get();
+}
+
+}  // namespace
+
 void ReplayMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsLive(window) || !window->control) return;
   QWidget* control = window->control;
@@ -343,12 +361,13 @@ void ReplayMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   QWidget* receiver = control->childAt(local.toPoint());
   if (!receiver) receiver = control;
   QPointF receiverLocal = receiver->mapFrom(control, local.toPoint());
-  QMouseEvent event(type, receiverLocal, global, button, buttons, modifiers);
+  QMouseEvent event(type, receiverLocal, receiverLocal, global, button, buttons, modifiers, ReplayDevice());
   SendReplayed(receiver, &event);
   if (type == QEvent::MouseButtonDblClick && IsLive(window) && window->control) {
     // The toolkit expects the press before a double click; some widgets only
     // act on the release that follows.
-    QMouseEvent release(QEvent::MouseButtonRelease, receiverLocal, global, button, buttons & ~button, modifiers);
+    QMouseEvent release(QEvent::MouseButtonRelease, receiverLocal, receiverLocal, global, button, buttons & ~button,
+                        modifiers, ReplayDevice());
     SendReplayed(receiver, &release);
   }
 }
@@ -372,6 +391,13 @@ void ReplayKey(HWND window, UINT message, WPARAM wParam, LPARAM) {
   }
   if (message == WM_CHAR) {
     unsigned ch = static_cast<unsigned>(wParam) & 0xFF;
+    // Ctrl+A, C, V, X and Z arrive as their control characters: the edit
+    // shortcuts (select all, copy, paste, cut, undo) go on as the chords.
+    if (ch == 1 || ch == 3 || ch == 22 || ch == 24 || ch == 26) {
+      QKeyEvent event(QEvent::KeyPress, Qt::Key_A + static_cast<int>(ch - 1), Qt::ControlModifier);
+      SendReplayed(control, &event);
+      return;
+    }
     if (ch < 32 && ch != 13) return;
     if (ch == 13) {
       QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

@@ -4,6 +4,7 @@
 // layer's own sources include this header.
 #include <QImage>
 #include <QObject>
+#include <QPointingDevice>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -100,6 +101,8 @@ struct WinState {
   bool clockFrozen = false;
   std::int64_t frozenMs = 0;
   int replaying = 0;  // >0 while a procedure hands an event to a toolkit control
+  // The pointing device the events replayed to toolkit controls come from.
+  std::unique_ptr<QPointingDevice> replayDevice;
   int procedureDepth = 0;  // window procedures running (sent or dispatched messages)
   // Toolkit widgets of destroyed windows, deleted once no window procedure
   // runs (one of their own signals may still be on the stack).

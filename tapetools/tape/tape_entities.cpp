@@ -29,7 +29,7 @@ class PenScope {
 };
 
 bool KerfTracesShown(const CViewPort& view) {
-  return DisplaySwitches().ShowKerf && view.VScale >= kDetailScale;
+  return view.Switches.ShowKerf && view.VScale >= kDetailScale;
 }
 
 void UseKerfPen(DrawSurface& surface) {
@@ -38,11 +38,6 @@ void UseKerfPen(DrawSurface& surface) {
 }
 
 }  // namespace
-
-TapeDisplaySwitches& DisplaySwitches() {
-  static TapeDisplaySwitches switches;
-  return switches;
-}
 
 void CLine::GetExtents(CPoint& bottomLeft, CPoint& topRight) const {
   bottomLeft = CPoint{Min(LStart.X, LEnd.X), Min(LStart.Y, LEnd.Y)};
@@ -105,7 +100,7 @@ void CDatum::GetExtents(CPoint& bottomLeft, CPoint& topRight) const {
 
 void CDatum::Draw(const CViewPort& view) const {
   DrawSurface* surface = view.Device();
-  if (!DisplaySwitches().ShowDatum || !surface) return;
+  if (!view.Switches.ShowDatum || !surface) return;
   PenScope pen(*surface, DAttribute);
   CPoint p;
   view.VC(DPoint, p);
@@ -122,7 +117,7 @@ void CPierce::GetExtents(CPoint& bottomLeft, CPoint& topRight) const {
 
 void CPierce::Draw(const CViewPort& view) const {
   DrawSurface* surface = view.Device();
-  if (!DisplaySwitches().ShowPierce || view.VScale < kDetailScale || !surface) return;
+  if (!view.Switches.ShowPierce || view.VScale < kDetailScale || !surface) return;
   PenScope pen(*surface, PAttribute);
   CPoint p;
   view.VC(PPoint, p);

@@ -20,15 +20,6 @@ struct CAttribute {
   std::int32_t AKerf = 0;
 };
 
-// Program-wide display switches read by the entities' drawing. They start off
-// and every tape load turns them on.
-struct TapeDisplaySwitches {
-  bool ShowDatum = false;
-  bool ShowPierce = false;
-  bool ShowKerf = false;
-};
-TapeDisplaySwitches& DisplaySwitches();
-
 // Kerf traces and pierce symbols are drawn only at this scale or closer
 // (client units per mm).
 inline constexpr double kDetailScale = 20;

@@ -55,8 +55,8 @@ void DetectTapeDialect(TapeLoad& load) {
   parser(load);
 }
 
-std::string LoadTapeText(std::string bytes, TapeEntityList& entities, TapeMessageHook showMessage) {
-  TapeDisplaySwitches& switches = DisplaySwitches();
+std::string LoadTapeText(std::string bytes, TapeEntityList& entities, TapeDisplaySwitches& switches,
+                         TapeMessageHook showMessage) {
   switches.ShowDatum = switches.ShowPierce = switches.ShowKerf = true;
   TapeLoad load;
   load.tape = TextLineReader(std::move(bytes));
@@ -72,14 +72,14 @@ std::string LoadTapeText(std::string bytes, TapeEntityList& entities, TapeMessag
   return load.dialect;
 }
 
-std::string LoadTapeFile(const std::string& path, TapeEntityList& entities, TapeMessageHook showMessage) {
+std::string LoadTapeFile(const std::string& path, TapeEntityList& entities, TapeDisplaySwitches& switches,
+                         TapeMessageHook showMessage) {
   std::string bytes;
   if (!ReadTextFile(path, bytes)) {
-    TapeDisplaySwitches& switches = DisplaySwitches();
     switches.ShowDatum = switches.ShowPierce = switches.ShowKerf = true;
     return kDialectUnknown;
   }
-  return LoadTapeText(std::move(bytes), entities, std::move(showMessage));
+  return LoadTapeText(std::move(bytes), entities, switches, std::move(showMessage));
 }
 
 void AddTapeEntity(CAttribute& attribute, std::int32_t kerf, bool rapid, bool cut, bool toolOn,

@@ -8,6 +8,7 @@
 
 #include "tapetools/tape/tape_entities.h"
 #include "tapetools/tape/text_lines.h"
+#include "tapetools/tape/view_port.h"
 
 namespace korv {
 
@@ -29,11 +30,13 @@ struct TapeLoad {
 };
 
 // Loads the tape at `path` into `entities` and returns the dialect's name,
-// "Unknown Format!" when no line decides it or the tape cannot be read.
-std::string LoadTapeFile(const std::string& path, TapeEntityList& entities,
+// "Unknown Format!" when no line decides it or the tape cannot be read. The
+// window's display `switches` are turned on, whatever the outcome.
+std::string LoadTapeFile(const std::string& path, TapeEntityList& entities, TapeDisplaySwitches& switches,
                          TapeMessageHook showMessage = {});
 // The same for a tape already in memory.
-std::string LoadTapeText(std::string bytes, TapeEntityList& entities, TapeMessageHook showMessage = {});
+std::string LoadTapeText(std::string bytes, TapeEntityList& entities, TapeDisplaySwitches& switches,
+                         TapeMessageHook showMessage = {});
 
 // The next line that does not begin with "*"; false at the end of the tape.
 bool ReadTapeLine(TapeLoad& load, std::string& line);

@@ -9,6 +9,15 @@
 
 namespace korv {
 
+// What a tape window shows besides the moves, read by the entities'
+// drawing through the window's view port. They start off and loading a tape
+// into the window turns them on; each window has its own.
+struct TapeDisplaySwitches {
+  bool ShowDatum = false;
+  bool ShowPierce = false;
+  bool ShowKerf = false;
+};
+
 // Zooming in stops here (client units per mm).
 inline constexpr double kMaxViewScale = 100000;
 
@@ -16,6 +25,7 @@ class CViewPort {
  public:
   // Client units per mm; always positive.
   double VScale = 1;
+  TapeDisplaySwitches Switches;
 
   DrawSurface* Device() const { return device_; }
   void SetDevice(DrawSurface* surface) { device_ = surface; }

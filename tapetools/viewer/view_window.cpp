@@ -4,8 +4,8 @@
 
 #include "platform/forms/app.h"
 #include "platform/forms/status_bar.h"
-#include "platform/fs/win_path.h"
 #include "tapetools/tape/tape_loader.h"
+#include "tapetools/viewer/tape_path.h"
 #include "tapetools/viewer/view_logic.h"
 #include "tapetools/viewer/zoom_cursor.h"
 
@@ -14,6 +14,7 @@ namespace korv {
 namespace {
 
 constexpr const char* kViewCaption = "View";
+constexpr const char* kCannotOpenTapeText = "Cannot open the tape file ";
 
 // Keeps the window's pointer and shows the hourglass while drawing.
 class HourglassScope {
@@ -61,10 +62,13 @@ void FrmView::LoadView() {
   entities_.push_back(std::make_unique<CDatum>());
   viewMode_ = kViewIdle;
   messagesShown_.clear();
-  // The path is the Windows-style path the callers know; one on no drive
-  // cannot be read and loads as an unknown format.
-  std::optional<std::filesystem::path> hostPath = ResolveWinPath(strTapeFile);
-  std::string dialect = LoadTapeFile(hostPath ? hostPath->string() : std::string(), entities_, [this](const std::string& text) { ShowMessage(text); });
+  // A tape that cannot be read loads as an unknown format, and the user is
+  // told why the window stays empty.
+  std::optional<std::filesystem::path> hostPath = TapeHostPath(strTapeFile);
+  std::string bytes;
+  if (!hostPath || !ReadTextFile(hostPath->string(), bytes)) ShowMessage(kCannotOpenTapeText + strTapeFile);
+  std::string dialect = LoadTapeText(std::move(bytes), entities_, view_.Switches,
+                                     [this](const std::string& text) { ShowMessage(text); });
   SetCaption(strTapeFile + " (" + dialect + ")");
   loading_ = false;
   ZoomAll();

@@ -163,6 +163,31 @@ TEST_F(DialogTest, ModalDialogTypesTabsAndEndsOnEnter) {
   EXPECT_EQ(gSeen.length, "3");
 }
 
+// Ctrl+A, X, V and Z reach an edit field as control characters: the field
+// still selects all, cuts, pastes and undoes.
+TEST_F(DialogTest, EditFieldKeepsItsShortcutsForSelectCutPasteAndUndo) {
+  ScriptDialog("CalcDlg", [&](HWND dialog) {
+    SendCharInput("10/4");
+    SendKeyInput('A', MK_CONTROL);
+    SendCharInput("3");
+    PumpMessages();
+    EXPECT_EQ(GetDlgItemTextBytes(dialog, 101), "3") << "typing after Ctrl+A replaces the whole text";
+    SendKeyInput('Z', MK_CONTROL);
+    PumpMessages();
+    EXPECT_EQ(GetDlgItemTextBytes(dialog, 101), "10/4") << "Ctrl+Z undoes the typing";
+    SendKeyInput('A', MK_CONTROL);
+    SendKeyInput('X', MK_CONTROL);
+    PumpMessages();
+    EXPECT_EQ(GetDlgItemTextBytes(dialog, 101), "");
+    SendKeyInput('V', MK_CONTROL);
+    SendKeyInput('V', MK_CONTROL);
+    SendKeyInput(VK_RETURN);
+    PumpMessages();
+  });
+  EXPECT_EQ(DialogBoxParam(Module(), "CALCDLG", owner_, CalcDialogProc, 0), 77);
+  EXPECT_EQ(gSeen.length, "10/410/4");
+}
+
 TEST_F(DialogTest, EscapeCloseAndCommaGoToTheRightPlaces) {
   struct Case {
     const char* name;

@@ -14,11 +14,10 @@ struct DrawFixture {
   explicit DrawFixture(double scale) {
     view.SetDevice(&surface);
     view.VScale = scale;
-    DisplaySwitches() = TapeDisplaySwitches{true, true, true};
+    view.Switches = TapeDisplaySwitches{true, true, true};
     surface.SetLineStyle(kStyleDashDot);
     surface.SetLineWidth(5);
   }
-  ~DrawFixture() { DisplaySwitches() = TapeDisplaySwitches{}; }
   // Every entity puts the pen back as it found it.
   void ExpectPenRestored() const {
     EXPECT_EQ(surface.LineStyle(), kStyleDashDot);
@@ -178,7 +177,7 @@ TEST(TapeEntitiesTest, SymbolsKeepTheirScreenSizeAndObeyTheSwitches) {
     f.ExpectPenRestored();
   }
   DrawFixture off(40);
-  DisplaySwitches() = TapeDisplaySwitches{false, false, true};
+  off.view.Switches = TapeDisplaySwitches{false, false, true};
   CDatum datum;
   datum.Draw(off.view);
   CPierce pierce;

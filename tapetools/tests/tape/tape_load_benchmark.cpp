@@ -39,7 +39,8 @@ void BM_LoadWordAddressTape(benchmark::State& state) {
   size_t entities = 0;
   for (auto _ : state) {
     TapeEntityList list;
-    std::string dialect = LoadTapeText(tape, list);
+    TapeDisplaySwitches switches;
+    std::string dialect = LoadTapeText(tape, list, switches);
     entities = list.size();
     benchmark::DoNotOptimize(dialect);
   }

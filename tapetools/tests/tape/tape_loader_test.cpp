@@ -89,15 +89,15 @@ TEST(TapeLoaderTest, ParsesFromTheStartAndSkipsAHeaderLine) {
 }
 
 TEST(TapeLoaderTest, UnreadableTapeIsUnknownAndTurnsTheDisplaySwitchesOn) {
-  DisplaySwitches() = TapeDisplaySwitches{};
+  TapeDisplaySwitches switches;
   TapeEntityList list;
   testing::TempDir dir;
-  EXPECT_EQ(LoadTapeFile((dir / "missing.tap").string(), list), kDialectUnknown);
+  EXPECT_EQ(LoadTapeFile((dir / "missing.tap").string(), list, switches), kDialectUnknown);
   EXPECT_TRUE(list.empty());
-  EXPECT_TRUE(DisplaySwitches().ShowDatum && DisplaySwitches().ShowPierce && DisplaySwitches().ShowKerf);
+  EXPECT_TRUE(switches.ShowDatum && switches.ShowPierce && switches.ShowKerf);
 
   testing::WriteFileBytes(dir / "p1.tap", "7\r\n+100+0\r\n");
-  EXPECT_EQ(LoadTapeFile((dir / "p1.tap").string(), list), kDialectEssi);
+  EXPECT_EQ(LoadTapeFile((dir / "p1.tap").string(), list, switches), kDialectEssi);
   EXPECT_EQ(list.size(), 2u);
 }
 

@@ -11,12 +11,13 @@ namespace korv::testing {
 struct Loaded {
   std::string dialect;
   TapeEntityList entities;
+  TapeDisplaySwitches switches;
   std::vector<std::string> messages;
 };
 
 inline Loaded LoadTape(const std::string& text) {
   Loaded out;
-  out.dialect = LoadTapeText(text, out.entities, [&](const std::string& m) { out.messages.push_back(m); });
+  out.dialect = LoadTapeText(text, out.entities, out.switches, [&](const std::string& m) { out.messages.push_back(m); });
   return out;
 }
 

@@ -22,26 +22,42 @@ TEST_F(ViewerTest, StartsWithAnEmptyFrameWithoutACommandLine) {
 
 TEST_F(ViewerTest, TheCommandLineIsOneTapePathEvenWithBlanks) {
   WriteTape("MY PLATE.TAP", testing::kPlateTape);
+  const std::string tapes = (dir_ / "c" / "TAPES").string();
+  // A host path relative to the folder the viewer was started in.
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
   struct Case {
     std::vector<std::string> arguments;
     std::string caption;
     std::size_t entities;
+    bool reported;  // a message box says the tape cannot be opened
   } cases[] = {
-      {{"C:\\TAPES\\PLATE.TAP"}, "C:\\TAPES\\PLATE.TAP (ESSI)", 6},
-      {{"c:\\tapes\\MY", "PLATE.TAP"}, "c:\\tapes\\MY PLATE.TAP (ESSI)", 6},
-      // Missing, or on no drive: a window with the datum only.
-      {{"C:\\TAPES\\NONE.TAP"}, "C:\\TAPES\\NONE.TAP (Unknown Format!)", 1},
-      {{"Q:\\X.TAP"}, "Q:\\X.TAP (Unknown Format!)", 1},
+      {{"C:\\TAPES\\PLATE.TAP"}, "C:\\TAPES\\PLATE.TAP (ESSI)", 6, false},
+      {{"c:\\tapes\\MY", "PLATE.TAP"}, "c:\\tapes\\MY PLATE.TAP (ESSI)", 6, false},
+      {{tapes + "/MY", "PLATE.TAP"}, tapes + "/MY PLATE.TAP (ESSI)", 6, false},
+      {{"c/TAPES/PLATE.TAP"}, "c/TAPES/PLATE.TAP (ESSI)", 6, false},
+      // Missing, or on no drive: told so, and a window with the datum only.
+      {{"C:\\TAPES\\NONE.TAP"}, "C:\\TAPES\\NONE.TAP (Unknown Format!)", 1, true},
+      {{"Q:\\X.TAP"}, "Q:\\X.TAP (Unknown Format!)", 1, true},
+      {{tapes + "/NONE.TAP"}, tapes + "/NONE.TAP (Unknown Format!)", 1, true},
   };
   for (const Case& c : cases) {
+    const std::size_t boxes = ShownMessageBoxes().size();
+    if (c.reported) ScriptMessageBoxAnswer(kAnswerOk);
     FrmJorrel& frame = Start(c.arguments);
     ASSERT_EQ(frame.Views().size(), 1u) << c.caption;
     FrmView& view = *frame.Views()[0];
     EXPECT_EQ(view.Caption(), c.caption);
     EXPECT_EQ(view.Entities().size(), c.entities) << c.caption;
     EXPECT_EQ(frame.ActiveChild(), &view);
+    ASSERT_EQ(ShownMessageBoxes().size(), boxes + (c.reported ? 1 : 0)) << c.caption;
+    if (c.reported) {
+      std::string path = c.caption.substr(0, c.caption.find(" (Unknown"));
+      EXPECT_EQ(ShownMessageBoxes().back().text, "Cannot open the tape file " + path);
+    }
     End();
   }
+  std::filesystem::current_path(started);
 }
 
 TEST_F(ViewerTest, OpenOffersTapeFilesAndCancelOpensNothing) {

@@ -19,7 +19,8 @@ TEST(ViewLogicTest, ZoomAllWidensTheUnionWithTheDatumByATwentieth) {
   for (const Case& c : cases) {
     TapeEntityList entities;
     entities.push_back(std::make_unique<CDatum>());
-    LoadTapeText(c.tape, entities);
+    TapeDisplaySwitches switches;
+    LoadTapeText(c.tape, entities, switches);
     CPoint min, max;
     ZoomAllRectangle(entities, min, max);
     EXPECT_NEAR(min.X, c.min.X, 1e-9) << c.tape;
