@@ -49,6 +49,16 @@ void XInput::DoubleClick(int x, int y) {
   }
 }
 
+void XInput::Drag(int x, int y, int toX, int toY) {
+  MoveTo(x, y);
+  Button(1, true);
+  Pause(20);
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i) MoveTo(x + (toX - x) * i / kSteps, y + (toY - y) * i / kSteps);
+  Button(1, false);
+  Pause(20);
+}
+
 void XInput::KeySym(unsigned long keysym, bool down) {
   KeyCode code = XKeysymToKeycode(display_, keysym);
   if (code == 0) return;

@@ -15,6 +15,9 @@ class XInput {
   void MoveTo(int x, int y);
   void Click(int x, int y);
   void DoubleClick(int x, int y);
+  // Presses the left button at (x, y), moves with it held to (toX, toY) in
+  // steps, and lets it go there.
+  void Drag(int x, int y, int toX, int toY);
   // A key by its keysym name ("Return", "Escape", "Down", "a", "F4"), with
   // modifiers held around it: any of "ctrl+", "shift+", "alt+" before it
   // ("ctrl+i", "alt+f").

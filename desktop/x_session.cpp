@@ -106,6 +106,10 @@ bool XSession::StartServer() {
     failure_ = "cannot connect to the X server on " + name_;
     return false;
   }
+  // A window may close between listing it and asking about it (a message
+  // box answered, a program ending): the question then finds nothing, and
+  // the tests go on instead of ending in Xlib's default handler.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   return true;
 }
 

@@ -1,24 +1,72 @@
-// The tape viewer on the demo's tape: the tape's window framed inside the
-// viewer's frame as the reference shows it, and its About box opened from
-// the Help menu.
+// The tape viewer on the demo's tape: a tape named by a host path on its
+// command line shows in a tape window with a caption and frame inside the
+// viewer's frame, as the reference shows it; the window moves by its
+// caption and closes by its close box; a tape that cannot be opened is
+// reported; the About box opens from the Help menu and closes by OK.
+#include <QImage>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "desktop/desktop_fixture.h"
+#include "desktop/screen_image.h"
+#include "desktop/wait_for.h"
 
 namespace korv::desktop {
 namespace {
 
 constexpr const char* kFrameTitle = "Orvane Tape Viewing Utility";
-constexpr const char* kTape = "C:\\nest\\user\\prod\\job1\\tape\\HANGERS.TAP";
+constexpr const char* kProgramName = "jorrel";
+// The frame's menu bar and the tape window's border, in pixels.
+constexpr int kMenuHeight = 19;
+constexpr int kBorder = 4;
 
-TEST_F(DesktopTest, TheTapeViewerShowsATapeNamedOnItsCommandLine) {
-  Start("jorrel", {kTape});
+class TapeViewerTest : public DesktopTest {
+ protected:
+  // The demo's tape, copied into the folder the viewer runs in.
+  std::string TapeInWorkingFolder() {
+    std::filesystem::copy_file(DriveC() + "/nest/user/prod/job1/tape/HANGERS.TAP", HomeDir() + "/HANGERS.TAP");
+    return "HANGERS.TAP";
+  }
+  // Whether the screen shows an active caption's colour at (x, y).
+  bool ActiveCaptionAt(int x, int y) {
+    QImage pixel = GrabScreen(display(), {x, y, 1, 1});
+    return pixel.pixel(0, 0) == qRgb(0, 0, 128);
+  }
+};
+
+TEST_F(TapeViewerTest, ShowsATapeNamedByAHostPathInAWindowThatMovesAndCloses) {
+  Start("jorrel", {TapeInWorkingFolder()});
   TopWindow frame = WaitForWindow(kFrameTitle, true);
   ASSERT_NE(frame.id, 0u);
   ExpectScreenMatches(frame, "jorrel_hangers");
+  // The tape window's caption, just below the menu bar.
+  const int x = frame.client.x + 100;
+  const int y = frame.client.y + kMenuHeight + kBorder + 8;
+  ASSERT_TRUE(ActiveCaptionAt(x, y)) << Diagnose();
+  input().Drag(x, y, x + 150, y + 100);
+  EXPECT_TRUE(WaitFor([&] { return ActiveCaptionAt(x + 150, y + 100) && !ActiveCaptionAt(x, y); }))
+      << "the tape window did not move with its caption\n" << Diagnose();
+  // The close box sits at the caption's right end; the window is 480 pixels wide.
+  const int closeX = frame.client.x + 150 + 480 - kBorder - 10;
+  input().Click(closeX, y + 100);
+  EXPECT_TRUE(WaitFor([&] { return !ActiveCaptionAt(x + 150, y + 100); }))
+      << "the tape window did not close\n" << Diagnose();
 }
 
-TEST_F(DesktopTest, TheTapeViewersAboutBoxOpensFromTheHelpMenu) {
+TEST_F(TapeViewerTest, ATapeThatCannotBeOpenedIsReported) {
+  Start("jorrel", {"NOSUCH.TAP"});
+  // The message box (captioned with the program's name) comes while the
+  // frame loads; after OK the frame shows.
+  TopWindow message = WaitForWindow(kProgramName);
+  ASSERT_NE(message.id, 0u);
+  input().Key("Return");
+  EXPECT_TRUE(WaitForWindowGone(kProgramName)) << Diagnose();
+  EXPECT_NE(WaitForWindow(kFrameTitle, true).id, 0u);
+}
+
+TEST_F(TapeViewerTest, TheAboutBoxOpensFromTheHelpMenuAndClosesByOk) {
   Start("jorrel");
   TopWindow frame = WaitForWindow(kFrameTitle, true);
   ASSERT_NE(frame.id, 0u);
@@ -29,6 +77,9 @@ TEST_F(DesktopTest, TheTapeViewersAboutBoxOpensFromTheHelpMenu) {
   ASSERT_NE(about.id, 0u);
   EXPECT_EQ(about.transientFor, frame.id);
   ExpectScreenMatches(about, "jorrel_about");
+  input().Key("Return");
+  EXPECT_TRUE(WaitForWindowGone("About")) << Diagnose();
+  EXPECT_TRUE(WaitForActive(frame.title)) << Diagnose();
 }
 
 }  // namespace

@@ -36,10 +36,12 @@ StatusBar::StatusBar(Form& form, std::string name) : Control(form, std::move(nam
   Move(0, 0, 4800, kBarHeight);
 }
 
-HWND StatusBar::MakeWindow(HWND formWindow, const RECT& rect) {
-  HWND w = MakeOwn(formWindow, rect, kControlClass, 0);
+HWND StatusBar::MakeWindow(HWND formWindow, const RECT&) {
+  // Docked at the bottom from the start: the place is worked out before the
+  // window is made there (a move before the control has its window would
+  // leave the window where the bar was first put).
   FormResized();
-  return w;
+  return MakeOwn(formWindow, PixelRect(), kControlClass, 0);
 }
 
 void StatusBar::FormResized() {

@@ -156,6 +156,9 @@ class InputRouter : public QObject {
   }
 
   bool RouteMouse(QObject* object, QMouseEvent* event) {
+    // The caption and border of a document window are the layer's own:
+    // the toolkit hands them their mouse.
+    if (IsChildFrame(object)) return false;
     auto* widget = qobject_cast<QWidget*>(object);
     HWND window = widget ? WindowFromWidget(widget) : nullptr;
     if (!window || InPopupOfControl(widget, window)) return false;

@@ -295,6 +295,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       const char* text = reinterpret_cast<const char*>(lParam);
       window->text = text ? text : "";
       if (window->frame) window->frame->setWindowTitle(ToQt(window->text));
+      if (window->childFrame) window->childFrame->update();
       return 1;
     }
     case WM_GETTEXT: {

@@ -63,9 +63,9 @@ bool IsChildStyle(HWND window) { return window->style & WS_CHILD; }
 RECT ClientInWindow(HWND window) {
   int width = window->rect.right - window->rect.left;
   int height = window->rect.bottom - window->rect.top;
-  if (IsChildStyle(window)) return {0, 0, width, height};
+  if (IsChildStyle(window) && !window->childFrame) return {0, 0, width, height};
   int frame = FrameWidth(window->style);
-  int top = frame + CaptionHeight(window->style) + (window->menu ? kMenuHeight : 0);
+  int top = frame + CaptionHeight(window->style) + (window->menu && !IsChildStyle(window) ? kMenuHeight : 0);
   RECT client{frame, top, width - frame, height - frame};
   if (client.right < client.left) client.right = client.left;
   if (client.bottom < client.top) client.bottom = client.top;
@@ -76,6 +76,12 @@ void PlaceWidgets(HWND window) {
   RECT client = ClientInWindow(window);
   int width = client.right - client.left;
   int height = client.bottom - client.top;
+  if (window->childFrame) {
+    window->childFrame->setGeometry(window->rect.left, window->rect.top, window->rect.right - window->rect.left,
+                                    window->rect.bottom - window->rect.top);
+    window->widget->setGeometry(client.left, client.top, width, height);
+    return;
+  }
   if (IsChildStyle(window)) {
     window->widget->setGeometry(window->rect.left, window->rect.top, width, height);
     return;
@@ -172,7 +178,7 @@ void ReleaseWindowObjects(HWND window) {
   if (state.lastLive == window) state.lastLive = nullptr;
   ForgetWindowDcs(window);
   if (window->widget) window->widget->Detach();
-  QWidget* outer = window->frame ? window->frame : window->widget;
+  QWidget* outer = window->frame ? window->frame : window->childFrame ? window->childFrame : window->widget;
   if (outer) {
     outer->hide();
     // Later: the window may be destroyed from a signal of one of its own
@@ -181,13 +187,6 @@ void ReleaseWindowObjects(HWND window) {
   }
   DestroyMenuOwnedByWindow(window);
   delete window;
-}
-
-bool IsInside(HWND window, HWND ancestor) {
-  for (HWND w = window; w; w = w->parent) {
-    if (w == ancestor) return true;
-  }
-  return false;
 }
 
 // How the window manager shows a top-level window's frame. An owned window
@@ -214,6 +213,13 @@ void ApplyFrameKind(HWND window) {
 }
 
 }  // namespace
+
+bool IsInside(HWND window, HWND ancestor) {
+  for (HWND w = window; w; w = w->parent) {
+    if (w == ancestor) return true;
+  }
+  return false;
+}
 
 void FrameChangedByUser(HWND window) {
   if (!IsLive(window) || !window->frame || window->destroying) return;
@@ -403,11 +409,15 @@ HWND CreateWindowEx(std::uint32_t exStyle, const char* className, const char* wi
   if (style & WS_CHILD) {
     window->parent = parent;
     window->id = reinterpret_cast<std::intptr_t>(menuOrId);
-    window->widget = new HostWidget(window, parent->widget);
+    // A child with a caption (a document window) gets the caption bar and
+    // border a person moves and closes it by.
+    if ((style & WS_CAPTION) == WS_CAPTION) window->childFrame = MakeChildFrame(window, parent->widget);
+    window->widget = new HostWidget(window, window->childFrame ? window->childFrame : parent->widget);
     // The toolkit shows a child with its parent unless it was hidden on
     // purpose; a child is hidden until WS_VISIBLE or ShowWindow says
     // otherwise.
     window->widget->setVisible(false);
+    if (window->childFrame) window->childFrame->setVisible(false);
   } else {
     window->owner = TopLevelOf(parent);
     window->menu = menuOrId;
@@ -713,6 +723,7 @@ bool ShowWindow(HWND window, int command) {
   if (!IsLive(window)) return wasVisible;
   if (IsChildStyle(window)) {
     window->widget->setVisible(show);
+    if (window->childFrame) window->childFrame->setVisible(show);
   } else {
     window->frame->setVisible(show);
   }
@@ -793,6 +804,7 @@ HWND SetFocus(HWND window) {
   }
   if (window && !IsLive(window)) return nullptr;
   state.focus = window;
+  ShowFocusInChildFrames(old, window);
   if (window) {
     SendMessage(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(IsLive(old) ? old : nullptr), 0);
     if (state.focusGeneration == generation) SyncToolkitFocus();

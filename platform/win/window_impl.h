@@ -57,6 +57,7 @@ struct WindowObject {
   HMENU menu = nullptr;
   HostWidget* widget = nullptr;   // client area
   QWidget* frame = nullptr;       // top-level windows: the toolkit window holding menu bar and client
+  QWidget* childFrame = nullptr;  // children with a caption: the caption bar and border round the client
   QMenuBar* menuBar = nullptr;
   QPointer<QWidget> control;      // a built-in control's toolkit widget inside the client area
   QImage backing;                 // what drawing through a device context leaves on the window
@@ -122,6 +123,13 @@ bool IsLive(HWND window);
 // The window a toolkit widget belongs to (its host or an inner control).
 HWND WindowFromWidget(QObject* widget);
 HWND TopLevelOf(HWND window);
+bool IsInside(HWND window, HWND ancestor);
+// The caption bar and border of a child window with a caption
+// (child_frame.cpp): made with the window, shown and hidden with it; the
+// child holding the focus has its caption drawn active and lies on top.
+QWidget* MakeChildFrame(HWND window, QWidget* parent);
+bool IsChildFrame(QObject* object);
+void ShowFocusInChildFrames(HWND oldFocus, HWND newFocus);
 std::int64_t ClockMs();
 // Window texts are Windows-1252 bytes; the toolkit speaks Unicode.
 QString ToQt(const std::string& cp1252);

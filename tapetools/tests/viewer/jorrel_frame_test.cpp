@@ -2,6 +2,7 @@
 // tape, Open, Close, the Window menu, About and Exit.
 #include "tapetools/viewer/jorrel_frame.h"
 
+#include "platform/win/window.h"
 #include "tapetools/tests/viewer/viewer_fixture.h"
 #include "tapetools/viewer/about_form.h"
 
@@ -171,6 +172,22 @@ TEST_F(ViewerTest, ExitAndClosingTheFrameEndWithEveryTapeWindow) {
     EXPECT_FALSE(view.Loaded());
     EXPECT_FALSE(first.Loaded());
   }
+}
+
+// The status bar is laid out from the start, below the area the tape
+// windows live in, not only after the frame is resized.
+TEST_F(ViewerTest, TheStatusBarShowsBelowTheTapeWindowsFromTheStart) {
+  FrmJorrel& frame = Start({"C:\\TAPES\\PLATE.TAP"});
+  HWND bar = frame.StatusBar1.Window();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(IsWindowVisible(bar));
+  RECT barRect, area, client;
+  GetWindowRect(bar, &barRect);
+  GetWindowRect(frame.ClientWindowForChildren(), &area);
+  GetClientRect(frame.Window(), &client);
+  EXPECT_GT(barRect.bottom - barRect.top, 0);
+  EXPECT_LE(area.bottom, barRect.top);
+  EXPECT_EQ(barRect.bottom - barRect.top + (area.bottom - area.top), client.bottom);
 }
 
 }  // namespace

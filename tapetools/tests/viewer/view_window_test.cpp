@@ -300,7 +300,8 @@ TEST_F(ViewWindowTest, ASmallEssiTapeLooksAsItShould) {
   WriteTape("SMALL.TAP",
             "5\r\n+100+100\r\n6\r\n7\r\n+800\r\n+0+400\r\n-400+0+0+200-\r\n-400\r\n+0-400\r\n8\r\n");
   FrmView& view = Open("SMALL.TAP");
-  view.Move(0, 0, 4800, 3600);
+  // A client area of 320 x 240 pixels inside the window's caption and border.
+  view.Move(0, 0, 4920, 3990);
   driver_.Pump();
   driver_.Type("A");
   driver_.Pump();
