@@ -125,6 +125,29 @@ TEST_F(NestingProgramTest, ANewNestTakesTheTypedName) {
   EXPECT_TRUE(WaitForTitleWith("Plate 2000 x 1000")) << Diagnose();
 }
 
+// Typed text goes into the name box and Ctrl+A selects all of it there: the
+// name typed over the selection is the new nest's, and a new name asks
+// about no existing nest.
+TEST_F(NestingProgramTest, ANewNestNameIsRetypedAfterCtrlA) {
+  ASSERT_NE(StartProgram().id, 0u);
+  input().Key("ctrl+n");
+  TopWindow naming = WaitForWindow(kNewTitle);
+  ASSERT_NE(naming.id, 0u);
+  input().Type("first");
+  input().Key("ctrl+a");
+  input().Type("sheets");
+  input().Key("Return");
+  TopWindow plate = WaitForAnother(kNewTitle, naming.id);
+  ASSERT_NE(plate.id, 0u) << "the name was not taken";
+  EXPECT_FALSE(FindWindow(display(), kMessageTitle).has_value()) << "a question came up\n" << Diagnose();
+  ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateX);
+  input().Type("2000");
+  ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateY);
+  input().Type("1000");
+  ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kOk);
+  EXPECT_TRUE(WaitForTitleWith("\\sheets.nst")) << Diagnose();
+}
+
 TEST_F(NestingProgramTest, APlateTypeIsChosenByAClickInTheDropDownList) {
   ASSERT_NE(StartProgram().id, 0u);
   TopWindow plate = NewNestPlateDialog("sheets");
