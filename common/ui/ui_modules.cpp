@@ -61,8 +61,6 @@ void FreePluginModule(PluginModule module) {
   state.installer = nullptr;
 }
 
-void LoadDimensioningModule(HWND mainWindow) { LoadPluginModule(kModuleDimensioning, mainWindow, Program()); }
-void LoadDxfModule(HWND mainWindow) { LoadPluginModule(kModuleDxf, mainWindow, Program()); }
 void LoadLineMarkingModule(HWND mainWindow) { LoadPluginModule(kModuleLineMarking, mainWindow, Program()); }
 void LoadShapeLibraryModule(HWND mainWindow) { LoadPluginModule(kModuleShapeLibrary, mainWindow, Program()); }
 void LoadDrillExtensionsModule(HWND mainWindow) { LoadPluginModule(kModuleDrillExtensions, mainWindow, Program()); }

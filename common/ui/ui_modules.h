@@ -27,8 +27,6 @@ void LoadPluginModule(PluginModule module, HWND mainWindow, UiHost program);
 void LoadPluginModule(PluginModule module, const PluginSpec& spec, HWND mainWindow, UiHost program);
 void FreePluginModule(PluginModule module);
 
-void LoadDimensioningModule(HWND mainWindow);
-void LoadDxfModule(HWND mainWindow);
 void LoadLineMarkingModule(HWND mainWindow);
 void LoadShapeLibraryModule(HWND mainWindow);
 void LoadDrillExtensionsModule(HWND mainWindow);

@@ -115,7 +115,6 @@ class DrillPostProcessor {
   void WriteTapeLine(std::string_view text, int toDevice);
   void FlushTapeLine(int toDevice);
   void WriteCode(std::string_view code);
-  void WriteStartCode() { WriteCode(startCode_); }
   void WriteEndCode() { WriteCode(endCode_); }
   std::string ExpandTemplate(std::string_view line);
 
@@ -148,9 +147,7 @@ class DrillPostProcessor {
   void SetTypeCode(int code) { typeCode_ = code; }
   int TypeCode() const { return typeCode_; }
   const std::string& ProgID() const { return progID_; }
-  bool ProgIDSet() const { return progIDSet_; }
   const std::string& TapePath() const { return tapePath_; }
-  const std::string& AuxiliaryPath() const { return auxiliaryPath_; }
   const std::string& BaseName() const { return baseName_; }
   const std::string& QueueName() const { return queueName_; }
   const std::string& HeaderText() const { return headerText_; }

@@ -38,8 +38,6 @@ class DrillProgramServices : public DrillRunWindowServices {
   void PrintTapeListing(DrillPostProcessor& pp) override;
   void EndDrillPrintJob(HWND window) override;
 
-  // The name of the machine the factory last made a driver for.
-  const std::string& MachineName() const { return machineName_; }
 
  private:
   std::string machineName_;

@@ -26,7 +26,6 @@ class NumberFormatField {
   // Copies the waiting text and clears changed; false when disabled.
   bool TakeText(std::string* out);
   int GetListingColumn() const { return listingColumn_; }
-  bool IsEnabled() const { return enabled_; }
   int Order() const { return order_; }
   const std::string& Text() const { return text_; }
 

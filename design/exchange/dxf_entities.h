@@ -51,7 +51,6 @@ class DxfBuild {
   // memory of that many element records held by what it made (a text
   // element holds its text besides its record).
   void SetElementBudget(std::int64_t elements) { elementBudget_ = elements; }
-  std::int64_t ElementBudget() const { return elementBudget_; }
   std::int64_t ElementsMade() const { return static_cast<std::int64_t>(design_.elementCount) - startCount_; }
   std::int64_t MemoryUsed() const {
     return ElementsMade() * static_cast<std::int64_t>(sizeof(Element)) + textBytes_;
@@ -123,7 +122,6 @@ class DxfEntity {
 
   int Layer() const { return layer_; }
   DxfEntity* Next() const { return next_; }
-  DxfEntity* Prev() const { return prev_; }
 
  private:
   friend class DxfContainer;

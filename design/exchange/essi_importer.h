@@ -29,9 +29,6 @@ class EssiImporter : public Importer {
   void ApplyEssiIncrement();
 
   void SetDesign(DesignDatabase* design) { design_ = design; }
-  const Point& CurrentPoint() const { return current_; }
-  bool AbsoluteMode() const { return absolute_ != 0; }
-  bool ToolOn() const { return toolOn_ != 0; }
   // Set once a move went out of range: the import ends.
   bool Stopped() const { return stopped_; }
 

@@ -27,7 +27,6 @@ class FrmDnc : public Form, public DncServerHost {
   ~FrmDnc() override;
 
   DncServer& server() { return *server_; }
-  FrmDncStatus& statusForm() { return status_; }
   TrayIcon& tray() { return tray_; }
 
   Label lblStatus{*this, "lblStatus"};

@@ -47,9 +47,6 @@ class YarlowProgram : private SystemCheckHost {
   // the loaded configuration; it stays loaded between uses.
   FrmEdit& Editor();
   JobQueueStore& EditorStore();
-  // The directory and tape of the last manual transfer.
-  const std::string& rememberedDirectory() const { return lastDirectory_; }
-  const std::string& rememberedTape() const { return lastTape_; }
 
  private:
   // Shows a settings dialog modally; its choices are saved whether it was

@@ -63,8 +63,6 @@ class CutAnalysis {
   double TotalRapidLength() const { return totalRapid_; }
   double TotalMarkLength() const { return totalMark_; }
   int TotalPierces() const { return totalPierces_; }
-  // Minutes charged to no part (skeleton, return home, carried texts).
-  double NestTime() const { return nestTime_; }
   const AnalysisRates& Rates() const { return rates_; }
 
   // One record per component: shared times averaged, text times carried

@@ -279,8 +279,6 @@ class NestPostProcessor {
   std::string FormatBlockNumber();
   int IsPunchPlateFirst() const { return settings.punchEnabled != 0 ? options.punchPlateFirst : 0; }
   int IsMarkPlateFirst() const { return options.markPlateFirst; }
-  void UpdateMarkPlateFirst() { options.markPlateFirst = options.nestHasLineMarking; }
-  int IsLoopOpen() const { return tool.loopOpen; }
   int IsLoopClosed() const { return tool.loopClosed; }
   void Cleanup();
 
@@ -343,7 +341,6 @@ class NestPostProcessor {
   void FinishAtHome();
   int IsInClampWindow(double x) const;
   double ClampLeft() const { return clampShift_; }
-  double ClampRight() const { return clampShift_ + settings.plateClampIncX; }
   void LeaveClampWindow();
   void EnterClampWindow();
   void SetInstanceOffset(double x, double y) { instanceOffset = {x, y}; }

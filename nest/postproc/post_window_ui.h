@@ -59,7 +59,6 @@ class NestWindowPostUi : public NestPostUi {
   void WarningBox(const std::string& text) override;
   std::unique_ptr<CutSegmentSource> MakeSkeletonCutter(Element* nest) override;
 
-  HDC PrinterDc() const { return printerDc_; }
 
  private:
   HDC Dc() const { return printerDc_ != nullptr ? printerDc_ : windowDc_; }

@@ -34,7 +34,6 @@ class TapeDevice {
   bool Write(std::string_view bytes, bool oneByOne, std::string* error);
   void Close();
 
-  bool isTempFile() const { return temp_.is_open(); }
   const std::string& tempFileName() const { return tempName_; }
   bool is_open() const { return serial_.is_open() || temp_.is_open(); }
 

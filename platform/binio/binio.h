@@ -52,7 +52,6 @@ class BinaryReader {
   std::string_view Bytes(size_t count);
   // A fixed-size text field, cut at its first NUL.
   std::string FixedText(size_t fieldSize);
-  void Skip(size_t count) { Bytes(count); }
 
   bool ok() const { return ok_; }
   size_t position() const { return pos_; }

@@ -155,17 +155,6 @@ int CommControl::OutBufferCount() const {
   return static_cast<int>(output_.size()) + (PortOpen() ? device_.QueuedOutput() : 0);
 }
 
-void CommControl::ClearInBuffer() {
-  input_.clear();
-  UpdateWatch();
-}
-
-void CommControl::ClearOutBuffer() {
-  output_.clear();
-  if (PortOpen()) device_.DiscardOutput();
-  UpdateWatch();
-}
-
 std::string CommControl::Input() {
   size_t take = inputLen_ > 0 ? std::min<size_t>(inputLen_, input_.size()) : input_.size();
   std::string taken = input_.substr(0, take);
@@ -184,16 +173,6 @@ CommError CommControl::Output(const std::string& data) {
   if (sThreshold_ > 0 && OutBufferCount() >= sThreshold_) belowSThreshold_ = false;
   WritePending();
   return {};
-}
-
-void CommControl::SetDTREnable(bool on) {
-  dtrEnable_ = on;
-  if (PortOpen()) device_.SetDtr(on);
-}
-
-void CommControl::SetRTSEnable(bool on) {
-  rtsEnable_ = on;
-  if (PortOpen() && handshaking_ != kCommRTS && handshaking_ != kCommRTSXOnXOff) device_.SetRts(on);
 }
 
 void CommControl::SetBreak(bool on) {

@@ -92,16 +92,13 @@ class CommControl {
   bool PortOpen() const { return device_.is_open(); }
   CommError SetPortOpen(bool open);
 
-  int InBufferSize() const { return inBufferSize_; }
   CommError SetInBufferSize(int size);
   int OutBufferSize() const { return outBufferSize_; }
   CommError SetOutBufferSize(int size);
   // Received bytes waiting to be taken with Input().
   int InBufferCount() const { return static_cast<int>(input_.size()); }
-  void ClearInBuffer();
   // Bytes given to Output() and not yet handed to the line.
   int OutBufferCount() const;
-  void ClearOutBuffer();
 
   // Takes up to InputLen() received bytes (all when InputLen is 0).
   std::string Input();
@@ -111,23 +108,16 @@ class CommControl {
 
   // kCommEvReceive is raised when at least RThreshold bytes wait (0: never);
   // kCommEvSend when the output buffer falls below SThreshold (0: never).
-  int RThreshold() const { return rThreshold_; }
   void SetRThreshold(int count) { rThreshold_ = count < 0 ? 0 : count; }
-  int SThreshold() const { return sThreshold_; }
   void SetSThreshold(int count) { sThreshold_ = count < 0 ? 0 : count; }
   int InputLen() const { return inputLen_; }
   void SetInputLen(int length) { inputLen_ = length < 0 ? 0 : length; }
   // The end-of-file character (26) raises kCommEvEOF when this is set.
-  bool EOFEnable() const { return eofEnable_; }
   void SetEOFEnable(bool on) { eofEnable_ = on; }
 
   bool CDHolding() const { return lines_.cd; }
   bool CTSHolding() const { return lines_.cts; }
   bool DSRHolding() const { return lines_.dsr; }
-  bool DTREnable() const { return dtrEnable_; }
-  void SetDTREnable(bool on);
-  bool RTSEnable() const { return rtsEnable_; }
-  void SetRTSEnable(bool on);
   bool Break() const { return break_; }
   void SetBreak(bool on);
 

@@ -233,24 +233,10 @@ bool SerialDevice::WriteAll(const std::string& data, std::string* error) {
   return true;
 }
 
-int SerialDevice::QueuedInput() const {
-  int n = 0;
-  if (fd_ < 0 || ioctl(fd_, TIOCINQ, &n) != 0) return 0;
-  return n;
-}
-
 int SerialDevice::QueuedOutput() const {
   int n = 0;
   if (fd_ < 0 || ioctl(fd_, TIOCOUTQ, &n) != 0) return 0;
   return n;
-}
-
-void SerialDevice::DiscardInput() {
-  if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
-}
-
-void SerialDevice::DiscardOutput() {
-  if (fd_ >= 0) tcflush(fd_, TCOFLUSH);
 }
 
 std::optional<ModemLines> SerialDevice::GetModemLines() const {

@@ -64,7 +64,6 @@ class SerialDevice {
   // Applies baud rate, framing and flow control. Fails (kSerialBadSettings)
   // for a rate or framing the device refuses.
   bool SetCommState(const DCB& dcb, std::string* error = nullptr);
-  const DCB& GetCommState() const { return dcb_; }
 
   // Non-blocking write and read; -1 with errno on failure, 0 when nothing
   // could be moved now.
@@ -74,12 +73,8 @@ class SerialDevice {
   // (the byte-by-byte device output of the post-processors). False on error.
   bool WriteAll(const std::string& data, std::string* error = nullptr);
 
-  // Bytes waiting in the driver: received and not read, written and not yet
-  // sent.
-  int QueuedInput() const;
+  // Bytes written and not yet sent by the driver.
   int QueuedOutput() const;
-  void DiscardInput();
-  void DiscardOutput();
 
   // nullopt when the device has no modem lines (a pseudo-terminal).
   std::optional<ModemLines> GetModemLines() const;

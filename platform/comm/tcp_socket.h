@@ -76,7 +76,6 @@ class SocketControl {
   SocketError SetLocalPort(int port);
   // The local address Listen() binds to; empty (the default) is every
   // address of the host.
-  const std::string& BindAddress() const { return bindAddress_; }
   void SetBindAddress(const std::string& address) { bindAddress_ = address; }
   int State() const { return state_; }
   long BytesReceived() const { return static_cast<long>(received_.size()); }
@@ -94,7 +93,6 @@ class SocketControl {
   SocketError SendData(const std::string& data);
   // Takes up to `maxLength` received bytes (all with -1).
   std::string GetData(long maxLength = -1);
-  std::string PeekData() const { return received_; }
   void Close();
 
  private:

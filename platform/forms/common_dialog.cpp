@@ -15,8 +15,6 @@ namespace korv {
 CommonDialog::CommonDialog(Form& form, std::string name) : form_(form), name_(std::move(name)) {}
 
 int CommonDialog::ShowOpen() { return ShowFile(false); }
-int CommonDialog::ShowSave() { return ShowFile(true); }
-
 int CommonDialog::ShowFile(bool save) {
   std::string filter = Filter;
   if (!filter.empty() && filter.back() != '|') filter += '|';

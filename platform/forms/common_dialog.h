@@ -39,7 +39,6 @@ class CommonDialog {
   // 0 when the user chose a file (FileName, FileTitle and FilterIndex then
   // hold the choice), else 32755 with CancelError, or 0 for a quiet Cancel.
   int ShowOpen();
-  int ShowSave();
   // The printer setup (Flags kPdPrintSetup) or the print dialog.
   int ShowPrinter();
 

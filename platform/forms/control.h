@@ -46,7 +46,6 @@ class Control {
   // from there on move one place up, as the runtime renumbers them.
   void SetTabIndex(int index);
   bool TabStop() const { return tabStop_; }
-  void SetTabStop(bool stop) { tabStop_ = stop; }
   std::string Tag;
 
   // Moves the focus here (LostFocus of the control that had it, then
@@ -71,7 +70,6 @@ class Control {
 
   // Inside the runtime.
   void SetIndex(int index) { index_ = index; }
-  void SetTabIndexRaw(int index) { tabIndex_ = index; }
   void CreateWindowOf(HWND formWindow);
   void DestroyWindowOf();
   virtual void HandleCommand(unsigned code) { (void)code; }

@@ -392,13 +392,6 @@ void Form::SetMousePointer(int pointer) {
   }
 }
 
-Control* Form::ActiveControl() const {
-  if (!window_) return nullptr;
-  HWND focus = GetFocus();
-  if (Control* c = ControlOfWindow(focus)) return c;
-  return ControlOfWindow(lastFocus_);
-}
-
 void Form::MouseEventFor(UINT message, WPARAM wParam, LPARAM lParam) {
   double x = GET_X_LPARAM(lParam) * kTwipsPerPixel;
   double y = GET_Y_LPARAM(lParam) * kTwipsPerPixel;

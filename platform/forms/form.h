@@ -58,15 +58,12 @@ class Form {
   void Hide();
   bool Loaded() const { return window_ != nullptr; }
   bool Visible() const;
-  bool IsModal() const { return modalDepth_ > 0; }
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
   // The outer rectangle in twips (screen for a top-level form, the frame's
   // client area for an MDI child).
   void Move(double left, double top, double width, double height);
-  void SetLeft(double left) { Move(left, top_, width_, height_); }
-  void SetTop(double top) { Move(left_, top, width_, height_); }
   double Left() const { return left_; }
   double Top() const { return top_; }
   double Width() const { return width_; }
@@ -79,7 +76,6 @@ class Form {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // A fixed dialog (no resizing, no maximise box) or a sizable window.
-  bool FixedBorder() const { return fixedBorder_; }
   void SetFixedBorder(bool fixed) { fixedBorder_ = fixed; }
   // Mouse pointer over the form; kPointerCustom shows the MouseIcon.
   int MousePointer() const { return mousePointer_; }
@@ -88,8 +84,6 @@ class Form {
   void* MouseIcon() const { return mouseIcon_; }
   // Key events go to the form first when set.
   bool KeyPreview = false;
-  // The control that has (or last had) the focus.
-  Control* ActiveControl() const;
   // Activates the form (brings it to the front).
   void Activate();
 
@@ -120,9 +114,6 @@ class Form {
    private:
     Form& form_;
   };
-  // Measures of the form's font in twips.
-  double TextWidth(const std::string& text) const;
-  double TextHeight(const std::string& text) const;
 
   // Shows a pop-up menu (a top menu item with sub-items) at the mouse.
   void PopupMenu(MenuItem& menu);

@@ -196,26 +196,6 @@ void Form::Circle(double x, double y, double radius, std::uint32_t colour, doubl
   if (!batch) InvalidateRect(window_, nullptr, false);
 }
 
-double Form::TextWidth(const std::string& text) const {
-  HDC dc = GetDC(window_);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  SIZE size;
-  GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(window_, dc);
-  return size.cx * static_cast<double>(kTwipsPerPixel);
-}
-
-double Form::TextHeight(const std::string& text) const {
-  HDC dc = GetDC(window_);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-  SIZE size;
-  GetTextExtentPoint32(dc, text.empty() ? "X" : text.c_str(), text.empty() ? 1 : static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(window_, dc);
-  return size.cy * static_cast<double>(kTwipsPerPixel);
-}
-
 void Form::PopupMenu(MenuItem& menu) {
   if (!window_) return;
   HMENU popup = CreatePopupMenu();

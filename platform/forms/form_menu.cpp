@@ -23,11 +23,6 @@ void MenuItem::SetEnabled(bool enabled) {
   form_.RebuildMenus();
 }
 
-void MenuItem::SetChecked(bool checked) {
-  checked_ = checked;
-  form_.RebuildMenus();
-}
-
 void MenuItem::SetVisible(bool visible) {
   visible_ = visible;
   form_.RebuildMenus();

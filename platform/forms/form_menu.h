@@ -24,7 +24,6 @@ class MenuItem {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool Checked() const { return checked_; }
-  void SetChecked(bool checked);
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
   bool IsSeparator() const { return caption_ == "-"; }

@@ -200,15 +200,6 @@ int Grid::ClientHeightPx() const {
   return Px(Height()) - 2;
 }
 
-int Grid::ClientWidthPx() const {
-  if (Window()) {
-    RECT r;
-    GetClientRect(Window(), &r);
-    return r.right - r.left;
-  }
-  return Px(Width()) - 2;
-}
-
 // The highest first row that still fills the grid: from it, the rows down
 // to the last one fit below the fixed rows.
 int Grid::MaxTopRow() const {

@@ -21,9 +21,7 @@ class Grid : public Control {
   void SetRows(int rows);
   int Cols() const { return cols_; }
   void SetCols(int cols);
-  int FixedRows() const { return fixedRows_; }
   void SetFixedRows(int rows);
-  int FixedCols() const { return fixedCols_; }
   void SetFixedCols(int cols);
   double ColWidth(int col) const;
   void SetColWidth(int col, double twips);
@@ -38,13 +36,10 @@ class Grid : public Control {
   int Col() const { return col_; }
   int SetCol(int col);
   // The other corner of the selected range.
-  int RowSel() const { return rowSel_; }
   int SetRowSel(int row);
-  int ColSel() const { return colSel_; }
   int SetColSel(int col);
   // Whether the selected range is shown highlighted (0 never, 1 always,
   // 2 while the grid has the focus).
-  int HighLight() const { return highLight_; }
   void SetHighLight(int mode);
   // Tab: 0 moves the focus to the next control, 1 reaches the grid's key
   // events.
@@ -92,7 +87,6 @@ class Grid : public Control {
  private:
   int MaxTopRow() const;
   int ClientHeightPx() const;
-  int ClientWidthPx() const;
   void Paint();
   void Invalidate();
   void MoveCurrent(int row, int col, bool collapse);

@@ -89,15 +89,9 @@ std::vector<std::string> PrinterObject::Lines() const {
   return all;
 }
 
-void PrinterObject::KillDoc() {
-  open_ = false;
-  doc_.clear();
-}
-
 int PrinterObject::EndDoc() {
   if (!open_) return 0;
   open_ = false;
-  ++documents_;
   std::string device = device_;
   if (device.empty()) device = QPrinterInfo::defaultPrinterName().toStdString();
   HDC dc = device.empty() ? nullptr : CreateDC(nullptr, device.c_str(), output_.c_str(), nullptr);

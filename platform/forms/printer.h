@@ -34,7 +34,6 @@ class PrinterObject {
   // Sends the document to the printer; 0, or error 482 when no printer
   // could take it.
   int EndDoc();
-  void KillDoc();
 
   // Where the job goes: a device the printer setup chose (kPdfDevice with a
   // file writes a PDF).
@@ -45,7 +44,6 @@ class PrinterObject {
   // blanks; the pages of the last document ended and of the one open.
   const std::vector<std::vector<std::string>>& Pages() const { return pages_; }
   std::vector<std::string> Lines() const;
-  int DocumentsEnded() const { return documents_; }
 
  private:
   struct Page {
@@ -56,7 +54,6 @@ class PrinterObject {
   std::string device_;
   std::string output_;
   bool open_ = false;
-  int documents_ = 0;
 };
 
 PrinterObject& Printer();

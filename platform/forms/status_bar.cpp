@@ -69,16 +69,6 @@ void StatusBar::SetPanelText(int panel, const std::string& text) {
   Invalidate();
 }
 
-void StatusBar::SetStyle(int style) {
-  style_ = style;
-  Invalidate();
-}
-
-void StatusBar::SetSimpleText(const std::string& text) {
-  simpleText_ = text;
-  Invalidate();
-}
-
 void StatusBar::Invalidate() {
   if (Window()) InvalidateRect(Window(), nullptr, true);
 }
@@ -97,8 +87,8 @@ void StatusBar::Paint() {
     RECT inside{r.left + 3, r.top + 2, r.right - 3, r.bottom - 2};
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &inside, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   };
-  if (style_ == 1 || panels_.empty()) {
-    show({client.left + 1, client.top + 2, client.right - 1, client.bottom - 1}, style_ == 1 ? simpleText_ : "");
+  if (panels_.empty()) {
+    show({client.left + 1, client.top + 2, client.right - 1, client.bottom - 1}, "");
   } else {
     int left = 1;
     for (std::size_t i = 0; i < panels_.size(); ++i) {

@@ -17,11 +17,6 @@ class StatusBar : public Control {
   int PanelCount() const { return static_cast<int>(panels_.size()); }
   std::string PanelText(int panel) const;
   void SetPanelText(int panel, const std::string& text);
-  // Style 1 shows SimpleText instead of the panels.
-  int Style() const { return style_; }
-  void SetStyle(int style);
-  const std::string& SimpleText() const { return simpleText_; }
-  void SetSimpleText(const std::string& text);
   bool CanTakeFocus() const override { return false; }
   void FormResized() override;
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bool* handled) override;
@@ -37,8 +32,6 @@ class StatusBar : public Control {
   void Paint();
   void Invalidate();
   std::vector<Panel> panels_;
-  int style_ = 0;
-  std::string simpleText_;
 };
 
 // The up-down spin buttons: a click on the upper half raises OnSpinUp, on

@@ -39,7 +39,6 @@ class RecordingSurface : public DrawSurface {
   DrawMode GetDrawMode() const override { return mode_; }
   void SetDrawMode(DrawMode mode) override { mode_ = mode; }
   Colour BackColour() const override { return backColour_; }
-  void SetBackColour(Colour colour) { backColour_ = colour; }
 
   bool Clear() override;
   bool Line(const CPoint& from, const CPoint& to, Colour colour) override;

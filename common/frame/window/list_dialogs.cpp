@@ -76,9 +76,6 @@ struct SelectionText {
 
 std::string& SharedSelectionText() { return ProgramMember<SelectionText>().text; }
 
-void FillComponentList(HWND dialog, DesignDatabase& document) { FillList(dialog, document, kComponentKind); }
-void FillGroupList(HWND dialog, DesignDatabase& document) { FillList(dialog, document, kGroupKind); }
-
 LRESULT ComponentListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return ListProc(dialog, message, wParam, lParam, kComponentKind);
 }

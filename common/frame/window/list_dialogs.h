@@ -15,8 +15,6 @@ inline constexpr const char* kGroupListCaption = "Group List";
 // The line chosen last, read by the file manager after the dialog.
 std::string& SharedSelectionText();
 
-void FillComponentList(HWND dialog, DesignDatabase& document);
-void FillGroupList(HWND dialog, DesignDatabase& document);
 LRESULT ComponentListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT GroupListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // 1 when a line was chosen, 0 on Cancel.

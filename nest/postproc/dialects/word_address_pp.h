@@ -26,7 +26,6 @@ class WordAddressPP : public NestPostProcessor {
  public:
   WordAddressPP(NestPostUi* ui, int cutMode);
 
-  int CutMode() const { return cutMode_; }
 
   void StartProgram() override;
   void LoadSettings(int n) override;
