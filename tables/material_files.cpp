@@ -1,8 +1,8 @@
-#include "common/tables/material_files.h"
+#include "tables/material_files.h"
 
 #include <system_error>
 
-#include "common/tables/table_text.h"
+#include "tables/table_text.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
 #include "platform/profile/profile.h"

@@ -1,11 +1,11 @@
-#include "common/tables/process_file.h"
+#include "tables/process_file.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <system_error>
 
-#include "common/tables/table_text.h"
+#include "tables/table_text.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
 #include "platform/profile/profile.h"

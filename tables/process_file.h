@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/tables/material_files.h"
+#include "tables/material_files.h"
 
 namespace korv::tables {
 

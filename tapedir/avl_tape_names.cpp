@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
 #include "tapedir/avl_key_file.h"
 #include "tapedir/avl_messages.h"
@@ -16,15 +17,6 @@ constexpr const char* kKindTails[] = {"\\gtl\\avlkey.gtl",  "\\comp\\avlkey.cmp"
 
 constexpr int32_t kQueryFileNumber = 1;
 constexpr int32_t kQueryUserSlot = 1;
-
-bool IsPlainFolderName(std::string_view name) {
-  if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
-  for (char ch : name) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 32 || std::strchr("\\/:*?\"<>|", ch) != nullptr) return false;
-  }
-  return true;
-}
 
 std::string CopyName(const std::string& key) {
   size_t end = key.find('\0');
@@ -44,13 +36,12 @@ int32_t RunOp(AvlKeyEngine& engine, AvlKeyRequest& req, AvlKeyBuffers& buf, int3
 
 std::string AvlKeyFilePath(int kind, std::string_view drive, std::string_view directory) {
   if (kind < 0 || kind > kAvlKindOffcut) return "";
-  if (drive.size() != 2 || !std::isalpha(static_cast<unsigned char>(drive[0])) || drive[1] != ':') return "";
-  if (!IsPlainFolderName(directory)) return "";
-  std::string path(drive);
-  path += (drive[0] == 'A' || drive[0] == 'B') ? "\\" : "\\nest\\user\\";
-  path += directory;
-  path += kKindTails[kind];
-  return path;
+  // A floppy holds the directory at its root; a disk in the AVL tree.
+  const bool floppy = !drive.empty() && (drive[0] == 'A' || drive[0] == 'B');
+  DataTreePath path(drive, floppy ? "" : "\\nest", TreeSpelling::Small);
+  if (!floppy) path.User();
+  const std::optional<std::string> folder = path.Directory(directory).Text();
+  return folder ? *folder + kKindTails[kind] : std::string();
 }
 
 AvlTapeQuery RunAvlTapeQuery(int32_t operation, int32_t maxNames, std::string_view key, int kind,

@@ -497,8 +497,8 @@ std::string BuildComponentFileBytes(const DesignDatabase& design, const Element*
 
 int WriteComponentFile(DesignDatabase& design, const Element* component, PartFileContext& context) {
   const std::optional<std::string> path = ComponentPath(design.drive, context, component);
-  const std::string shown = path.value_or(design.drive + context.rootDir + "\\user\\prod\\" +
-                                          component->directory + "\\comp\\" + component->name);
+  const std::string shown =
+      path.value_or(ShownComponentFilePath(design.drive, context.rootDir, component->directory, component->name));
   const std::string bytes = BuildComponentFileBytes(design, component);
   for (;;) {
     std::optional<std::filesystem::path> host;
@@ -1047,8 +1047,8 @@ std::string ReadComponentFileBytes(DesignDatabase& design, Element* component, s
 
 int ReadComponentFile(DesignDatabase& design, Element* component, PartFileContext& context) {
   const std::optional<std::string> path = ComponentPath(component->drive, context, component);
-  const std::string shown = path.value_or(component->drive + context.rootDir + "\\user\\prod\\" +
-                                          component->directory + "\\comp\\" + component->name);
+  const std::string shown =
+      path.value_or(ShownComponentFilePath(component->drive, context.rootDir, component->directory, component->name));
   for (;;) {
     std::optional<std::filesystem::path> host;
     if (path) host = HostFileFor(*path);

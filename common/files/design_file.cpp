@@ -607,8 +607,8 @@ int SaveDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileCon
       DesignFilePath(design.drive, context.rootDir, design.directory, design.name);
   std::optional<std::filesystem::path> host;
   if (path) host = HostFileFor(*path);
-  const std::string shown = path.value_or(design.drive + context.rootDir + "\\user\\design\\" +
-                                          design.directory + "\\geometry\\" + design.name);
+  const std::string shown =
+      path.value_or(ShownDesignFilePath(design.drive, context.rootDir, design.directory, design.name));
   auto cannotOpen = [&](const char* format) {
     ShowStatusText(design, FormatText(format, shown));
     SaveAllComponents(design, context);

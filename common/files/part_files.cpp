@@ -1,35 +1,17 @@
 #include "common/files/part_files.h"
 
 #include "common/paths/data_paths.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
 
 namespace korv {
 
-bool IsSafeDrive(std::string_view drive) {
-  if (drive.size() != 2 || drive[1] != ':') return false;
-  const char c = drive[0];
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 namespace {
 
-// The root is the configured one; it is checked all the same, because a
-// path built on it must stay inside the data tree.
-bool IsSafeRoot(std::string_view root) {
-  if (root.empty() || root.front() != '\\' || root.back() == '\\') return false;
-  std::size_t start = 1;
-  while (start <= root.size()) {
-    std::size_t end = root.find('\\', start);
-    if (end == std::string_view::npos) end = root.size();
-    if (!IsSafeFolderName(root.substr(start, end - start))) return false;
-    start = end + 1;
-  }
-  return true;
-}
-
+// DataTreePath checks the drive and root too: the root is the configured
+// one, the drive comes from the document.
 std::optional<std::string> FilePath(std::string_view drive, std::string_view root, std::string_view directory,
                                     std::string_view name, int kind) {
-  if (!IsSafeDrive(drive) || !IsSafeRoot(root)) return std::nullopt;
   return DataFilePath(DataTreePlace{std::string(drive), std::string(root), std::string(directory)}, name, kind);
 }
 
@@ -43,6 +25,26 @@ std::optional<std::string> DesignFilePath(std::string_view drive, std::string_vi
 std::optional<std::string> ComponentFilePath(std::string_view drive, std::string_view root,
                                              std::string_view directory, std::string_view name) {
   return FilePath(drive, root, directory, name, kComponentFileKind);
+}
+
+std::string ShownDesignFilePath(std::string_view drive, std::string_view root, std::string_view directory,
+                                std::string_view name) {
+  return DataTreePath(drive, root, TreeSpelling::Small)
+      .Design()
+      .Directory(directory)
+      .Folder(DataFolder::Geometry)
+      .File(name)
+      .AsWritten();
+}
+
+std::string ShownComponentFilePath(std::string_view drive, std::string_view root, std::string_view directory,
+                                   std::string_view name) {
+  return DataTreePath(drive, root, TreeSpelling::Small)
+      .Production()
+      .Directory(directory)
+      .Folder(DataFolder::Comp)
+      .File(name)
+      .AsWritten();
 }
 
 std::optional<std::filesystem::path> HostFileFor(const std::string& programPath) {

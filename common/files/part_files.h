@@ -52,9 +52,6 @@ struct PartFileContext {
   bool loadCancelled = false;
 };
 
-// A drive as the documents keep it: a letter and a colon.
-bool IsSafeDrive(std::string_view drive);
-
 // The design file and component file paths of the data tree, built by the
 // data-tree path functions on a checked drive and root; none when a part
 // could step out of its folder.
@@ -62,6 +59,13 @@ std::optional<std::string> DesignFilePath(std::string_view drive, std::string_vi
                                           std::string_view directory, std::string_view name);
 std::optional<std::string> ComponentFilePath(std::string_view drive, std::string_view root,
                                              std::string_view directory, std::string_view name);
+
+// The same paths as written, refused or not: for the messages that name a
+// file that could not be opened.
+std::string ShownDesignFilePath(std::string_view drive, std::string_view root, std::string_view directory,
+                                std::string_view name);
+std::string ShownComponentFilePath(std::string_view drive, std::string_view root, std::string_view directory,
+                                   std::string_view name);
 
 // The host file of a program path; none when it cannot be resolved.
 std::optional<std::filesystem::path> HostFileFor(const std::string& programPath);

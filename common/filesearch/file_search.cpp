@@ -3,7 +3,9 @@
 #include "common/paths/data_paths.h"
 #include "common/paths/dir_lists.h"
 #include "common/settings/settings.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/find_file.h"
+#include "platform/fs/path_name.h"
 #include "platform/fs/win_path.h"
 
 namespace korv {
@@ -38,17 +40,23 @@ const char* DefaultSearchSpec(int kind) {
 }
 
 void SearchDriveTree(std::string_view drive, int kind, std::string_view spec, std::vector<FoundFile>& found) {
-  if (drive.size() != 2 || drive[1] != ':' || !IsSafeFileComponent(spec)) return;
+  if (drive.size() != 2 || drive[1] != ':' || !IsSafePathPattern(spec)) return;
   if (kind != kDesignFileKind && kind != kNestFileKind) return;
   if (!SetCurrentDrive(drive[0])) return;
-  const std::string tree =
-      std::string(drive) + ProgramConfiguration().system.NestRootDir + (kind == kDesignFileKind ? "\\USER\\DESIGN" : "\\USER\\PROD");
-  if (!SetCurrentDirectory(tree)) return;
-  const char* kindFolder = kind == kDesignFileKind ? "GEOMETRY" : "NEST";
+  const bool design = kind == kDesignFileKind;
+  const std::string_view root = ProgramConfiguration().system.NestRootDir;
+  const auto branch = [&] {
+    DataTreePath path(drive, root);
+    return design ? path.Design() : path.Production();
+  };
+  const auto tree = branch().Text();
+  if (!tree || !SetCurrentDirectory(*tree)) return;
+  const DataFolder kindFolder = design ? DataFolder::Geometry : DataFolder::Nest;
   for (const FindData& folder : Entries("*.*")) {
-    if (!IsSafeFolderName(folder.name)) continue;
+    const auto folderPath = branch().Directory(folder.name).Folder(kindFolder).Text();
+    if (!folderPath) continue;
     std::string remembered = GetCurrentDirectory();
-    if (!SetCurrentDirectory(tree + "\\" + folder.name + "\\" + kindFolder)) continue;
+    if (!SetCurrentDirectory(*folderPath)) continue;
     for (const FindData& file : Entries(spec)) {
       // Folders and devices in a GEOMETRY or NEST folder are no files to open.
       if (file.attributes & (kFileAttributeDirectory | kFileAttributeSystem)) continue;

@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "common/settings/settings.h"
+#include "platform/fs/data_tree_path.h"
+#include "platform/fs/path_name.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
 
@@ -11,15 +13,20 @@ namespace korv {
 namespace {
 
 // The kind's folder below a design or production folder.
-const char* KindFolder(int kind) {
+std::optional<DataFolder> KindFolder(int kind) {
   switch (kind) {
-    case kDesignFileKind: return "geometry";
-    case kComponentFileKind: return "comp";
-    case kNestFileKind: return "nest";
-    case kTapeFileKind: return "tape";
-    case kGroupFileKind: return "group";
-    default: return nullptr;
+    case kDesignFileKind: return DataFolder::Geometry;
+    case kComponentFileKind: return DataFolder::Comp;
+    case kNestFileKind: return DataFolder::Nest;
+    case kTapeFileKind: return DataFolder::Tape;
+    case kGroupFileKind: return DataFolder::Group;
+    default: return std::nullopt;
   }
+}
+
+DataTreePath BranchOf(std::string_view drive, std::string_view root, int kind, TreeSpelling spelling) {
+  DataTreePath path(drive, root, spelling);
+  return IsDesignKind(kind) ? path.Design() : path.Production();
 }
 
 bool IsKnownKind(int kind) { return kind >= kDesignFileKind && kind <= kGroupFileKind; }
@@ -54,48 +61,44 @@ void AppendFileExtension(std::string& name, int kind) {
   if (name.find('.') == std::string::npos && name.size() < 47) name += FileKindExtension(kind);
 }
 
-bool IsSafeFileComponent(std::string_view name) {
-  if (name.empty() || name.size() > kMaxFileNameLength) return false;
-  if (name.find("..") != std::string_view::npos) return false;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':') return false;
-  }
-  return true;
-}
-
-bool IsSafeFolderName(std::string_view folder) { return IsSafeFileComponent(folder); }
-
 bool IsValidFileName(std::string_view name) {
-  if (!IsSafeFileComponent(name)) return false;
+  if (name.size() > kMaxFileNameLength || !IsSafePathPattern(name)) return false;
   if (name.find_first_of(",*") != std::string_view::npos) return false;
   return name.find('.') != std::string_view::npos;
 }
 
 std::string DataFolderPattern(std::string_view drive, std::string_view root, int kind) {
-  return std::string(drive) + std::string(root) + (IsDesignKind(kind) ? "\\USER\\DESIGN\\*.*" : "\\USER\\PROD\\*.*");
+  return BranchOf(drive, root, kind, TreeSpelling::Capitals).Pattern("*.*").Text().value_or(std::string());
 }
 
 std::optional<std::string> DataFolderPath(std::string_view drive, std::string_view root, std::string_view folder,
                                           int kind) {
-  if (!IsKnownKind(kind) || !IsSafeFolderName(folder)) return std::nullopt;
-  return std::string(drive) + std::string(root) + (IsDesignKind(kind) ? "\\user\\design\\" : "\\user\\prod\\") +
-         std::string(folder) + "\\" + KindFolder(kind);
+  const auto kindFolder = KindFolder(kind);
+  if (!kindFolder) return std::nullopt;
+  return BranchOf(drive, root, kind, TreeSpelling::Small).Directory(folder).Folder(*kindFolder).Text();
 }
 
 std::optional<std::string> DataFilePath(const DataTreePlace& place, std::string_view name, int kind) {
-  if (!IsSafeFileComponent(name)) return std::nullopt;
-  auto folder = DataFolderPath(place.drive, place.root, place.folder, kind);
-  if (!folder) return std::nullopt;
-  return *folder + "\\" + std::string(name);
+  const auto kindFolder = KindFolder(kind);
+  if (!kindFolder) return std::nullopt;
+  return BranchOf(place.drive, place.root, kind, TreeSpelling::Small)
+      .Directory(place.folder)
+      .Folder(*kindFolder)
+      .Pattern(name)
+      .Text();
 }
 
 std::string DataTreeTestPath(std::string_view drive, std::string_view root) {
-  return std::string(drive) + std::string(root) + "\\USER";
+  return DataTreePath(drive, root).User().Text().value_or(std::string());
 }
 
 std::optional<std::string> ComponentMovePath(const DataTreePlace& place, std::string_view name) {
-  if (!IsSafeFolderName(place.folder) || !IsSafeFileComponent(name)) return std::nullopt;
-  return place.drive + place.root + "\\USER\\PROD\\" + place.folder + "\\COMP\\" + std::string(name);
+  return DataTreePath(place.drive, place.root)
+      .Production()
+      .Directory(place.folder)
+      .Folder(DataFolder::Comp)
+      .File(name)
+      .Text();
 }
 
 DataTreePlace CurrentPlace(int kind) {
@@ -130,7 +133,7 @@ void SelectCurrentDrive(std::string_view text, int kind) {
 
 bool SelectCurrentFolder(std::string_view text, int kind) {
   if (!text.empty() && text.back() == '\\') text.remove_suffix(1);
-  if (!IsSafeFolderName(text)) return false;
+  if (!IsSafePathName(text)) return false;
   CurrentFolderOf(ProgramConfiguration().user, kind) = std::string(text);
   return true;
 }
@@ -181,7 +184,7 @@ int SplitDesignPath(std::string_view path, std::string& drive, std::string& fold
   folder = geometry >= folderStart ? full.substr(folderStart, geometry - folderStart) : std::string();
   name = full.substr(geometry + geometryMark.size());
   bool driveOk = drive.size() == 2 && drive[1] == ':' && drive[0] >= 'a' && drive[0] <= 'z';
-  if (!driveOk || (!folder.empty() && !IsSafeFolderName(folder)) || !IsSafeFileComponent(name)) return 0;
+  if (!driveOk || (!folder.empty() && !IsSafePathName(folder)) || !IsSafePathName(name)) return 0;
   return 1;
 }
 

@@ -5,9 +5,8 @@
 // the command line.
 //
 // Folder and file names come from users, settings files and directory
-// listings; every function that builds a path from them refuses a name that
-// could step out of its folder (separators, a drive colon, "..", control
-// characters) and returns none instead.
+// listings; the paths are built by DataTreePath (platform/fs), which refuses
+// a name that could step out of its folder and gives none instead.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,16 +35,10 @@ inline bool IsDesignKind(int kind) { return kind == kDesignFileKind; }
 // than 47 characters.
 void AppendFileExtension(std::string& name, int kind);
 
-// A name the user may choose: 1 to 50 characters, a ".", none of "\", "/",
-// ",", "*"; besides, no drive colon, no "..", no control character, so the
-// name can only ever name a file of its folder. A "?" passes here (the
+// A name the user may choose: at most 50 characters, a ".", neither "," nor
+// "*", and safe in a path (IsSafePathPattern). A "?" passes here (the
 // dialogs take a name holding one as a pattern).
 bool IsValidFileName(std::string_view name);
-// A name or pattern that may stand as the last part of a path: 1 to 50
-// characters, no separator, no colon, no "..", no control character.
-bool IsSafeFileComponent(std::string_view name);
-// A design or production folder name: the same rules.
-bool IsSafeFolderName(std::string_view folder);
 
 // Where in the data tree: the drive ("c:"), the root ("\nest") and the
 // design or production folder.

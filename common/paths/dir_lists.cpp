@@ -3,6 +3,7 @@
 #include "common/paths/data_paths.h"
 #include "platform/fs/drive_map.h"
 #include "platform/fs/find_file.h"
+#include "platform/fs/path_name.h"
 
 namespace korv {
 namespace {
@@ -34,7 +35,7 @@ std::vector<std::string> ListFolderEntries(std::string_view pattern) {
   std::vector<std::string> entries;
   Walk(pattern, [&](const FindData& data) {
     if (!(data.attributes & kFileAttributeDirectory) || data.name == "." || data.name == "..") return;
-    if (!IsSafeFolderName(data.name)) return;
+    if (!IsSafePathName(data.name)) return;
     entries.push_back("[" + data.name + "]");
   });
   return entries;

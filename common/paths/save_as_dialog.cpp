@@ -12,6 +12,7 @@
 #include "common/program/program_state.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
+#include "platform/fs/path_name.h"
 #include "platform/fs/win_path.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
@@ -187,7 +188,7 @@ void OnOk(HWND dialog, SaveAsRun& run) {
   std::string typed = GetDlgItemTextBytes(dialog, kSaveAsNameField);
   if (typed.empty()) return;
   // A folder's name typed as it is opens that folder.
-  if (IsSafeFolderName(typed) && !HasWildcard(typed)) {
+  if (IsSafePathName(typed)) {
     auto folder = DataFolderPath(typed, run.kind);
     if (folder && IsExistingFolder(*folder)) {
       SelectCurrentFolder(typed, run.kind);

@@ -5,6 +5,7 @@
 #include "common/settings/settings_io.h"
 #include "common/settings/settings_ui.h"
 #include "common/settings/user_settings.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
 #include "platform/fs/windows_dir.h"
 #include "platform/text/c_locale.h"
@@ -63,9 +64,9 @@ void ReadSystemSettings(SystemSettings& s, const std::filesystem::path& f) {
   s.MinOffsetArcLength = Real("system", "MinOffsetArcLength", "0.25", f);
   s.NetworkIniFile = Text("system", "NetworkIniFile", "", 259, f);
   s.PrinterFont = Text("system", "PrinterFont", "", 19, f);
-  if (s.NetworkIniFile.empty()) s.NetworkIniFile = s.NestHomeDrive + s.NestRootDir + "\\system\\vodozed.ini";
+  if (s.NetworkIniFile.empty()) s.NetworkIniFile = SystemFilePath(s.NestHomeDrive, s.NestRootDir, "vodozed.ini");
   s.JobQueueFile = Text("system", "JobQueueFile", "", 259, f);
-  if (s.JobQueueFile.empty()) s.JobQueueFile = s.NestHomeDrive + s.NestRootDir + "\\system\\jobqueue.dat";
+  if (s.JobQueueFile.empty()) s.JobQueueFile = SystemFilePath(s.NestHomeDrive, s.NestRootDir, "jobqueue.dat");
   s.JobQueueFileExists = FileExists(s.JobQueueFile) != 0;
   s.RemoteDrive = RemoteDriveFrom(Text("system", "RemoteDrive", "", 255, f));
 
@@ -155,7 +156,7 @@ void ReadConfiguration(Configuration& config, const std::filesystem::path& windo
   config.configurationFile = ConfigurationFileIn(windowsDirectory);
   ReadSystemSettings(config.system, config.configurationFile);
   const SystemSettings& s = config.system;
-  config.systemSettingsFile = s.NestHomeDrive + s.NestRootDir + "\\system\\nest.ini";
+  config.systemSettingsFile = SystemFilePath(s.NestHomeDrive, s.NestRootDir, "nest.ini");
   ReadSiteSettings(config.site, HostPathFor(config.systemSettingsFile));
   config.userSettingsFile =
       s.NestHomeDrive + s.VodoZedworkRootDir + FormatC("\\network\\user%d\\nestuser.ini", config.site.UserNumber);

@@ -8,6 +8,7 @@
 #include "common/settings/settings.h"
 #include "common/settings/settings_ui.h"
 #include "common/settings/string_list.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/profile/profile.h"
 #include "platform/text/c_locale.h"
 
@@ -78,28 +79,25 @@ std::string& CachedDirectory() { return ProgramMember<CachedMaterialDirectory>()
 
 }  // namespace
 
-// A production directory comes from the user settings or a part file: it
-// must name one folder of the data tree, never a path out of it.
-static bool IsPlainFolderName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of("\\/:") == std::string_view::npos;
-}
-
+// A production directory comes from the user settings or a part file: the
+// path builder refuses one that could lead out of the data tree.
 std::string MaterialListPath(std::string_view prodDrive, std::string_view prodDir) {
-  const bool driveOk = prodDrive.size() == 2 && std::isalpha(static_cast<unsigned char>(prodDrive[0])) && prodDrive[1] == ':';
-  if (!driveOk || !IsPlainFolderName(prodDir)) return {};
-  return std::string(prodDrive) + ProgramConfiguration().system.NestRootDir + "\\user\\prod\\" + std::string(prodDir) +
-         "\\material.dat";
+  return DataTreePath(prodDrive, ProgramConfiguration().system.NestRootDir, TreeSpelling::Small)
+      .Production()
+      .Directory(prodDir)
+      .File("material.dat")
+      .Text()
+      .value_or(std::string());
 }
 
 std::string MaterialTypesPath() {
   const SystemSettings& s = ProgramConfiguration().system;
-  return s.NestHomeDrive + s.NestRootDir + "\\system\\mattypes.dat";
+  return SystemFilePath(s.NestHomeDrive, s.NestRootDir, "mattypes.dat");
 }
 
 std::string ProcessTablePath() {
   const SystemSettings& s = ProgramConfiguration().system;
-  return s.NestHomeDrive + s.NestRootDir + "\\system\\process.dat";
+  return SystemFilePath(s.NestHomeDrive, s.NestRootDir, "process.dat");
 }
 
 std::string GetMaterialType(std::string_view drive, std::string_view dir, int number, size_t size) {

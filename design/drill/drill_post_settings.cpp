@@ -7,6 +7,7 @@
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"
 #include "design/drill/drill_post_processor.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/profile/profile.h"
 #include "platform/text/c_locale.h"
 
@@ -38,11 +39,6 @@ namespace {
 std::string Cut(std::string text, std::size_t size) {
   if (text.size() > size) text.resize(size);
   return text;
-}
-
-bool IsDriveText(std::string_view drive) {
-  return drive.size() == 2 && drive[1] == ':' &&
-         ((drive[0] >= 'a' && drive[0] <= 'z') || (drive[0] >= 'A' && drive[0] <= 'Z'));
 }
 
 }  // namespace
@@ -125,10 +121,10 @@ void DrillPostProcessor::ReadDrillPPSettings(int n) {
     const std::string& drive = component_->drive;
     const std::string& dir = component_->directory;
     const std::string fileName = baseName_ + fileExtension_;
-    tapePath_ = UpperCaseAnsi(FormatC("%s%s\\USER\\PROD\\%s\\TAPE\\%s", drive.c_str(), env_.rootDir.c_str(),
-                                      dir.c_str(), fileName.c_str()));
-    tapePathValid_ = IsDriveText(drive) && IsSafeFolderName(dir) && !baseName_.empty() &&
-                     IsSafeFileComponent(fileName);
+    const DataTreePath tape =
+        DataTreePath(drive, env_.rootDir).Production().Directory(dir).Folder(DataFolder::Tape).File(fileName);
+    tapePath_ = UpperCaseAnsi(tape.AsWritten());
+    tapePathValid_ = tape.Text().has_value() && !baseName_.empty();
     if (tapePath_.size() > 259) tapePathValid_ = false;
     thickness_ = StrToDoubleC(GetMaterialThickness(drive, dir, component_->cmp.plateType));
   }

@@ -7,6 +7,7 @@
 #include "common/paths/data_paths.h"
 #include "design/drill/drill_post_processor.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/path_name.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -247,7 +248,7 @@ int DrillPostProcessor::CreateAuxiliaryTape() {
   }
   for (;;) {
     std::string error;
-    auto target = IsSafeFileComponent(name) ? ResolveWinPath(auxiliaryPath_) : std::nullopt;
+    auto target = IsSafePathName(name) ? ResolveWinPath(auxiliaryPath_) : std::nullopt;
     if (target && WriteFileAtomically(*target, copy, &error)) return 1;
     if (CheckedMessage(FormatC("Can't create file\n%s", auxiliaryPath_.c_str()), kAuxCaption,
                        MB_ABORTRETRYIGNORE | MB_ICONSTOP) == kAnswerAbort) {

@@ -4,7 +4,7 @@
 // Import call; the text file is the caller's.
 //
 // A new kind of importer derives from Importer, takes the next kind number
-// below and gets its case in MakeImporter (importer.cpp).
+// below and gets its case in MakeImporter (design/import/make_importer.cpp).
 #include <memory>
 
 #include "common/model/design_database.h"
@@ -60,18 +60,5 @@ class Importer {
   TextFile* file_;           // not owned
   ImportProgress* progress_;  // not owned; never null
 };
-
-// Which optional modules are on: a file of a module that is off has no
-// importer.
-struct ImportModules {
-  bool dxf = true;
-  bool dstv = true;
-  bool drilling = true;  // DSTV holes become hole sets (else drawn figures)
-};
-
-// The importer of the kind on the file, or null when there is none (its
-// module is off, or no importer of that kind is built into the program).
-std::unique_ptr<Importer> MakeImporter(ImporterKind kind, TextFile* file, ImportProgress* progress,
-                                       const ImportModules& modules);
 
 }  // namespace korv

@@ -1,4 +1,4 @@
-#include "design/exchange/dxf_import_dialogs.h"
+#include "design/import/dxf_import_dialogs.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "design/exchange/exchange_commands.h"
+#include "design/import/exchange_commands.h"
 
 #include <filesystem>
 #include <string>
@@ -10,11 +10,11 @@
 #include "common/ui/ui_modules.h"
 #include "common/ui/ui_resources.h"
 #include "design/exchange/detect_file_type.h"
-#include "design/exchange/dxf_import_dialogs.h"
+#include "design/import/dxf_import_dialogs.h"
 #include "design/exchange/dxf_importer.h"
 #include "design/exchange/exchange_state.h"
 #include "design/exchange/import_name.h"
-#include "design/exchange/importer.h"
+#include "design/import/make_importer.h"
 #include "platform/win/dialog.h"
 #include "platform/win/file_dialog.h"
 #include "platform/win/window.h"

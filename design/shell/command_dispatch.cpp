@@ -38,7 +38,7 @@
 #include "design/shapes/dialogs/shape_commands.h"
 #include "design/shell/design_shell.h"
 #include "design/shell/document_commands.h"
-#include "design/exchange/exchange_commands.h"
+#include "design/import/exchange_commands.h"
 #include "design/shell/file_reports.h"
 #include "design/shell/main_window.h"
 #include "design/shell/mouse_tools.h"

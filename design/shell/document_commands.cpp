@@ -16,7 +16,7 @@
 #include "common/view/view_mapping.h"
 #include "design/shell/design_shell.h"
 #include "design/shell/design_wiring.h"
-#include "design/exchange/exchange_commands.h"
+#include "design/import/exchange_commands.h"
 #include "design/shell/file_reports.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/dialog.h"

@@ -1,6 +1,6 @@
 #include "design/shell/file_reports.h"
 
-#include "design/exchange/exchange_commands.h"
+#include "design/import/exchange_commands.h"
 
 namespace korv {
 

@@ -21,7 +21,7 @@
 #include "design/holes/hole_set_commands.h"
 #include "design/shell/design_shell.h"
 #include "design/shell/document_commands.h"
-#include "design/exchange/exchange_commands.h"
+#include "design/import/exchange_commands.h"
 #include "design/shell/file_reports.h"
 #include "design/shell/tool_click.h"
 #include "design/shell/view_tools.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/tables/process_file.h"
+#include "tables/process_file.h"
 #include "dnc/core/dnc_clock.h"
 #include "dnc/program/yarlow_program.h"
 #include "jobqueue/manager/conversion_form.h"

@@ -8,6 +8,7 @@
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/machine_types.h"
 #include "platform/comm/tcp_socket.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
 #include "platform/fs/windows_dir.h"
 #include "platform/fs/find_file.h"
@@ -157,17 +158,24 @@ bool DncServer::LoadDncConfiguration() {
 
   // 10. Job queue file and the Kalt pointer folder.
   s.JobQueueFile = TrimApiBuffer(Cut(GetPrivateProfileString("system", "JobQueueFile", "", s.ConfigFile), kTextBuffer));
-  if (s.JobQueueFile.empty()) s.JobQueueFile = s.HomeDrive + s.RootDir + "\\system\\jobqueue.dat";
-  if (s.PointerDir.empty()) s.PointerDir = s.HomeDrive + s.RootDir + "\\system";
+  if (s.JobQueueFile.empty()) s.JobQueueFile = SystemFilePath(s.HomeDrive, s.RootDir, "jobqueue.dat");
+  if (s.PointerDir.empty()) {
+    s.PointerDir = DataTreePath(s.HomeDrive, s.RootDir, TreeSpelling::Small).System().Text().value_or(std::string());
+  }
 
   // 11. Uploads.
   s.UploadEnabled = kFalse;
   s.UploadDirectory.clear();
   if (!uploadDir.empty()) {
-    s.UploadDirectory = s.HomeDrive + s.RootDir + "\\user\\prod\\" + uploadDir;
+    // A directory that could lead out of the data tree takes no uploads.
+    s.UploadDirectory = DataTreePath(s.HomeDrive, s.RootDir, TreeSpelling::Small)
+                            .Production()
+                            .Directory(uploadDir)
+                            .Text()
+                            .value_or(std::string());
     FileFinder finder;
     FindData found;
-    if (finder.FindFirst(s.UploadDirectory, &found)) s.UploadEnabled = kTrue;
+    if (!s.UploadDirectory.empty() && finder.FindFirst(s.UploadDirectory, &found)) s.UploadEnabled = kTrue;
   }
 
   // 12. Line terminator of the dialogues.

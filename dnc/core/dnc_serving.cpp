@@ -16,6 +16,8 @@
 #include "dnc/core/port_files.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/data_tree_path.h"
+#include "platform/fs/path_name.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
 #include "platform/text/c_locale.h"
@@ -63,7 +65,7 @@ std::string DncServer::PortQueue(int16_t n) const {
 }
 
 std::string DncServer::FilterOutputPath(int16_t n) const {
-  return state_.HomeDrive + state_.RootDir + "\\system\\fltr-out.p" + ZeroPadded(n, 2);
+  return SystemFilePath(state_.HomeDrive, state_.RootDir, "fltr-out.p" + ZeroPadded(n, 2));
 }
 
 std::string DncServer::UploadDestination(int16_t n) const {
@@ -103,7 +105,7 @@ void DncServer::StartUpload(int16_t n) {
   // receive names the whole path it chose.
   if (p.MachineType != kMachineManual) {
     p.ProgramName = UpperAscii(p.ProgramName);
-    if (!IsSafeUploadName(p.ProgramName)) {
+    if (!IsSafePathName(p.ProgramName)) {
       const std::string text = "Upload Refused, Invalid Program Name.. " + p.ProgramName;
       host_.ShowStatus(text);
       LogTransaction(n, text);

@@ -57,14 +57,4 @@ std::string UpperAscii(std::string_view text) {
   return out;
 }
 
-bool IsSafeUploadName(std::string_view name) {
-  if (name.empty() || name.find("..") != std::string_view::npos) return false;
-  for (char c : name) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (b < 32 || b == 127 || c == '\\' || c == '/' || c == ':') return false;
-  }
-  // A name of blanks or dots alone names no file.
-  return name.find_first_not_of(" .") != std::string_view::npos;
-}
-
 }  // namespace korv

@@ -44,9 +44,4 @@ std::string PadRight(const std::string& text, size_t width);
 // ASCII upper case of a text.
 std::string UpperAscii(std::string_view text);
 
-// An upload name a machine may send: not empty, no "..", no folder or
-// drive separators, no control characters, so the file can only land in
-// the upload folder.
-bool IsSafeUploadName(std::string_view name);
-
 }  // namespace korv

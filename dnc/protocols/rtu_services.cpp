@@ -9,7 +9,9 @@
 #include "formshared/text_procedures.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/find_file.h"
+#include "platform/fs/path_name.h"
 #include "platform/profile/profile.h"
 
 namespace korv::rtu {
@@ -182,7 +184,7 @@ void SendWorkspaceFile(DncServer& server, int16_t n, const std::string& data) {
     return;
   }
   // A name from the machine never leaves its workspace folder.
-  if (!IsSafeUploadName(file) || !server.OpenTapeFile(n, WorkspaceFolder(value) + file)) {
+  if (!IsSafePathName(file) || !server.OpenTapeFile(n, WorkspaceFolder(value) + file)) {
     server.LogTransaction(n, "WS File " + p.ProgramName + " Not Found");
     p.Phase = kPhaseNotServed;
     return;
@@ -219,7 +221,7 @@ void ReceiveWorkspaceFile(DncServer& server, int16_t n, const std::string& data)
     Refuse(p, kUploadRefused);
     return;
   }
-  if (!IsSafeUploadName(file)) {
+  if (!IsSafePathName(file)) {
     badName();
     return;
   }
@@ -294,10 +296,13 @@ void SendBootProgram(DncServer& server, int16_t n, const std::string& name) {
     return;
   }
   const DncHostState& s = server.state();
-  const std::string path =
-      UpperAscii(s.HomeDrive + s.RootDir + "\\system\\boot\\" + name + ".P" + ZeroPadded(BootNumber(s, n), 2));
+  const std::string path = UpperAscii(DataTreePath(s.HomeDrive, s.RootDir, TreeSpelling::Small)
+                                          .System()
+                                          .Directory("boot")
+                                          .File(name + ".P" + ZeroPadded(BootNumber(s, n), 2))
+                                          .AsWritten());
   p.ProgramName = "BOOT/" + path;
-  if (IsSafeUploadName(name) && server.OpenTapeFile(n, path)) {
+  if (IsSafePathName(name) && server.OpenTapeFile(n, path)) {
     server.ShowStatus("Sending Program " + p.ProgramName);
     server.ShowPortActivity(n, "Software Boot");
     StartSending(p, kBootData);

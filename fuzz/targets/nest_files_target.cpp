@@ -22,7 +22,7 @@
 #include "common/model/containers.h"
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
-#include "nest/shell/kerf.h"
+#include "nest/kerf/kerf.h"
 
 namespace korv::fuzz {
 

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "common/tables/material_files.h"
-#include "common/tables/process_file.h"
+#include "tables/material_files.h"
+#include "tables/process_file.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/targets/fuzz_check.h"
 

@@ -8,6 +8,7 @@
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/forms/app.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
@@ -231,14 +232,16 @@ bool FrmEdit::Validate() {
   const std::string drive = drvList.Drive().substr(0, 2);
   const std::string root = store.config().rootDir;
   const int16_t type = store.currentDirType;
-  std::string folder = type == kJobDirNormal ? drive + root + "\\user\\prod\\" + directory
-                       : type == kJobDirAvl  ? drive + "\\nest\\user\\" + directory
-                                             : drive + directory;
-  if (!IsFolder(folder)) return Fail("Invalid directory name", cmbDirectory);
+  // A directory that could lead out of its tree names no folder.
+  const std::optional<std::string> folder =
+      type == kJobDirNormal ? DataTreePath(drive, root, TreeSpelling::Small).Production().Directory(directory).Text()
+      : type == kJobDirAvl  ? DataTreePath(drive, "\\nest", TreeSpelling::Small).User().Directory(directory).Text()
+                            : drive + directory;
+  if (!folder || !IsFolder(*folder)) return Fail("Invalid directory name", cmbDirectory);
   const std::string tape = cmbTapeFile.Text();
   if (tape.empty()) return Fail("Missing tape file name", cmbTapeFile);
   if (type == kJobDirNormal) {
-    tapePath_ = drive + root + "\\user\\prod\\" + directory + "\\tape\\" + tape;
+    tapePath_ = ProductionTapePath(drive, root, directory, tape).value_or(std::string());
   } else if (type == kJobDirFree) {
     tapePath_ = directory == "\\" ? drive + "\\" + tape : drive + directory + "\\" + tape;
   } else {
@@ -255,9 +258,10 @@ bool FrmEdit::Validate() {
     }
     std::string file = "f" + std::to_string(numbers[0]) + ".tap";
     lblAVLFile.SetCaption(file);
-    tapePath_ = drive + "\\nest\\user\\" + directory + "\\tape\\" + file;
+    tapePath_ = AvlTapePath(drive, directory, file).value_or(std::string());
   }
-  if (cmdOK.Caption() == "Send" && !IsFile(tapePath_)) {
+  // A tape name that could lead out of the tape folder names no tape.
+  if (tapePath_.empty() || (cmdOK.Caption() == "Send" && !IsFile(tapePath_))) {
     return Fail("Invalid tape file name or tape not found", cmbTapeFile);
   }
   return true;

@@ -83,8 +83,9 @@ bool FrmDelete::DeleteJobEntry() {
     JobEntry job;
     job.jobName = jobName;
     if (ReadJobEntry(store, job) && job.dirType == kJobDirNormal) {
-      std::string path = job.drive.substr(0, 1) + ":" + store.config().rootDir + "\\user\\prod\\" + job.directory +
-                         "\\tape\\" + job.tapeFile;
+      const std::string path =
+          ProductionTapePath(job.drive.substr(0, 1) + ":", store.config().rootDir, job.directory, job.tapeFile)
+              .value_or(std::string());
       auto host = ResolveProgramPath(path);
       std::error_code ec;
       // The log names the tape only when it was really deleted.

@@ -1,6 +1,7 @@
 #include "jobqueue/manager/manager_settings.h"
 
 #include "formshared/text_procedures.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
 #include "platform/fs/windows_dir.h"
 #include "platform/profile/profile.h"
@@ -53,7 +54,7 @@ void ReadInstallation(const std::filesystem::path& configIni, JobQueueConfig& co
   config.rootDir = Read("system", "NestRootDir", "\\vendrake", configIni);
   config.homeDrive = Read("system", "NestHomeDrive", "c:", configIni);
   config.jobQueueFile = Read("system", "JobQueueFile", "", configIni);
-  if (config.jobQueueFile.empty()) config.jobQueueFile = config.homeDrive + config.rootDir + "\\system\\jobqueue.dat";
+  if (config.jobQueueFile.empty()) config.jobQueueFile = SystemFilePath(config.homeDrive, config.rootDir, "jobqueue.dat");
 }
 
 CurrentJob ReadCurrentJob(const std::filesystem::path& file) {

@@ -10,6 +10,7 @@
 #include "jobqueue/store/program_path.h"
 #include "platform/forms/runtime/date_time.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/path_name.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -27,14 +28,7 @@ std::string Read(const std::string& section, const std::string& key, const std::
 // Only plain names become jobs: nothing that could leave the folder or
 // break the job line.
 bool IsPlainFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." || name.find("..") != std::string::npos) return false;
-  for (char c : name) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127 || c == '/' || c == '\\' || c == ':' || c == ',' || c == '=' || c == '[' || c == ']') {
-      return false;
-    }
-  }
-  return true;
+  return IsSafePathName(name) && name.find_first_of(",=[]") == std::string::npos;
 }
 
 std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
@@ -115,7 +109,8 @@ void ProcessPostBox(JobQueueStore& store, const std::string& pathToPostBox, cons
           job.dirType = kJobDirNormal;
           job.drive = store.config().homeDrive.substr(0, 1);
           job.directory = machine.korvalineDir;
-          target = job.drive + ":" + store.config().rootDir + "\\user\\prod\\" + job.directory + "\\tape\\" + fileName;
+          target = ProductionTapePath(job.drive + ":", store.config().rootDir, job.directory, fileName)
+                       .value_or(std::string());
         }
         store.log().LogQueueTransaction(-1, "Processing Post Box Job,");
         auto host = ResolveProgramPath(target);

@@ -1,23 +1,15 @@
 #include "jobqueue/store/job_entry.h"
 
 #include <cctype>
-#include <cstring>
 
+#include "jobqueue/store/program_path.h"
+#include "platform/fs/path_name.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 #include "formshared/text_procedures.h"
 
 namespace korv {
 namespace {
-
-
-bool IsPlainName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char ch : name) {
-    if (static_cast<unsigned char>(ch) < 32 || std::strchr("\\/:*?\"<>|,", ch) != nullptr) return false;
-  }
-  return true;
-}
 
 bool IsStorable(std::string_view text) {
   for (char ch : text) {
@@ -80,7 +72,7 @@ ParsedJobValue ParseJobValue(std::string_view value) {
 
 std::string FormatJobValue(const JobEntry& entry, std::string_view rootDir) {
   if (entry.drive.empty() || !std::isalpha(static_cast<unsigned char>(entry.drive[0]))) return "";
-  if (!IsPlainName(entry.tapeFile) || !IsStorable(entry.directory) || !IsStorable(entry.timeStamp) ||
+  if (!IsSafePathName(entry.tapeFile) || !IsStorable(entry.tapeFile) || !IsStorable(entry.directory) || !IsStorable(entry.timeStamp) ||
       !IsStorable(entry.avlName) || !IsStorable(rootDir)) {
     return "";
   }
@@ -88,12 +80,10 @@ std::string FormatJobValue(const JobEntry& entry, std::string_view rootDir) {
   std::string path;
   switch (entry.dirType) {
     case kJobDirNormal:
-      if (!IsPlainName(entry.directory)) return "";
-      path = d + ":" + std::string(rootDir) + "\\user\\prod\\" + entry.directory + "\\tape\\" + entry.tapeFile;
+      path = ProductionTapePath(d + ":", rootDir, entry.directory, entry.tapeFile).value_or(std::string());
       break;
     case kJobDirAvl:
-      if (!IsPlainName(entry.directory)) return "";
-      path = d + ":\\nest\\user\\" + entry.directory + "\\tape\\" + entry.tapeFile;
+      path = AvlTapePath(d + ":", entry.directory, entry.tapeFile).value_or(std::string());
       break;
     case kJobDirFree:
       path = d + ":" + (entry.directory == "\\" ? std::string() : entry.directory) + "\\" + entry.tapeFile;
@@ -101,6 +91,7 @@ std::string FormatJobValue(const JobEntry& entry, std::string_view rootDir) {
     default:
       return "";
   }
+  if (path.empty()) return "";
   std::string value = path + ",";
   value += entry.transmissions < 0 ? std::to_string(entry.transmissions) : " " + std::to_string(entry.transmissions);
   value += "," + entry.timeStamp;

@@ -7,6 +7,7 @@
 #include "platform/text/ansi_case.h"
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/store/program_path.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/find_file.h"
 #include "platform/text/c_locale.h"
 #include "formshared/message_sink.h"
@@ -17,15 +18,6 @@ namespace {
 
 constexpr int32_t kMaxAvlNames = 2000;
 constexpr char kListFieldEnd = '\xAD';
-
-
-bool IsPlainName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  for (char ch : name) {
-    if (static_cast<unsigned char>(ch) < 32 || std::strchr("\\/:*?\"<>|", ch) != nullptr) return false;
-  }
-  return true;
-}
 
 // The entries of a folder search, folders or files only, "." and ".."
 // left out; false when the folder cannot be searched.
@@ -87,10 +79,15 @@ void FillTapeList(JobQueueStore& store, ListSink& list, std::string_view drive, 
   std::string d(1, drive[0]);
   switch (store.currentDirType) {
     case kJobDirNormal: {
-      if (!IsPlainName(directory)) return;
+      const auto pattern = DataTreePath(d + ":", store.config().rootDir)
+                               .Production()
+                               .Directory(directory)
+                               .Folder(DataFolder::Tape)
+                               .Pattern("*.*")
+                               .Text();
+      if (!pattern) return;
       std::vector<std::string> names;
-      ListEntries(d + ":" + store.config().rootDir + "\\USER\\PROD\\" + std::string(directory) + "\\TAPE\\*.*",
-                  false, names);
+      ListEntries(*pattern, false, names);
       for (const std::string& name : names) list.AddItem(name);
       break;
     }
@@ -127,10 +124,11 @@ bool FillJobDirectoryList(JobQueueStore& store, ListSink& list, std::string_view
     std::string d(1, drive[0]);
     switch (store.currentDirType) {
       case kJobDirNormal:
-        ok = ListEntries(d + ":" + store.config().rootDir + "\\USER\\PROD\\*.*", true, names);
+        ok = ListEntries(DataTreePath(d + ":", store.config().rootDir).Production().Pattern("*.*").Text().value_or(""),
+                         true, names);
         break;
       case kJobDirAvl:
-        ok = ReadUserDirList(d + ":\\NEST\\USER\\USERDIR.LIS", names);
+        ok = ReadUserDirList(DataTreePath(d + ":", "\\NEST").User().File("USERDIR.LIS").Text().value_or(""), names);
         break;
       default:
         ok = true;

@@ -1,5 +1,6 @@
 #include "jobqueue/store/job_queue_store.h"
 
+#include "platform/fs/data_tree_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
@@ -10,7 +11,7 @@ constexpr int16_t kJobValueSize = 256;
 
 
 std::string DefaultJobQueueFile(const JobQueueConfig& c) {
-  return c.jobQueueFile.empty() ? c.homeDrive + c.rootDir + "\\system\\jobqueue.dat" : c.jobQueueFile;
+  return c.jobQueueFile.empty() ? SystemFilePath(c.homeDrive, c.rootDir, "jobqueue.dat") : c.jobQueueFile;
 }
 
 }  // namespace
@@ -27,7 +28,9 @@ JobQueueStore::JobQueueStore(JobQueueConfig config)
         }
       }) {}
 
-std::string JobQueueStore::CounterFile() const { return config_.homeDrive + config_.rootDir + "\\SYSTEM\\VODOZED.INI"; }
+std::string JobQueueStore::CounterFile() const {
+  return SystemFilePath(config_.homeDrive, config_.rootDir, "VODOZED.INI", TreeSpelling::Capitals);
+}
 
 bool ReadJobEntry(JobQueueStore& store, JobEntry& entry) {
   std::string value;

@@ -5,6 +5,7 @@
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"
 #include "nest/model/nest_model.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -167,8 +168,13 @@ std::string AnalysisExportText(DesignDatabase& document, const ReportStrings& st
   const SystemSettings& system = ProgramConfiguration().system;
   std::string out;
   out += FormatC("%-15s,    %s%s", "Program ID", std::string(NestProgramId(header)).c_str(), kCrLf);
-  out += FormatC("%s%s\\user\\prod\\%s\\nest\\%s%s", header->drive.c_str(), system.NestRootDir.c_str(),
-                 header->directory.c_str(), header->name.c_str(), kCrLf);
+  out += DataTreePath(header->drive, system.NestRootDir, TreeSpelling::Small)
+             .Production()
+             .Directory(header->directory)
+             .Folder(DataFolder::Nest)
+             .File(header->name)
+             .AsWritten() +
+         kCrLf;
   out += FormatC("%-15s,    %d ,mm x ,%d ,mm x ,%d ,mm%s", strings(kPlateSizeText).c_str(), static_cast<int>(n.size[0]),
                  static_cast<int>(n.size[1]), static_cast<int>(n.size[2]), kCrLf);
   out += FormatC("%-15s,    %s%s", strings(kPlateTypeText).c_str(), NestMaterialDescription(header).c_str(), kCrLf);

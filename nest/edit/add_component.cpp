@@ -13,7 +13,7 @@
 #include "nest/edit/selection_filters.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/nest_order.h"
-#include "nest/shell/kerf.h"
+#include "nest/kerf/kerf.h"
 
 namespace korv {
 

@@ -15,7 +15,7 @@
 #include "nest/edit/part_outline.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/group_definition.h"
-#include "nest/shell/kerf.h"
+#include "nest/kerf/kerf.h"
 
 namespace korv {
 

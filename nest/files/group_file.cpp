@@ -16,8 +16,9 @@
 #include "nest/model/nest_model.h"
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
-#include "nest/shell/kerf.h"
+#include "nest/kerf/kerf.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/shared_open.h"
 #include "platform/text/ansi_case.h"
 
@@ -29,10 +30,19 @@ namespace {
 
 std::optional<std::string> GroupFolderPath(const std::string& drive, const std::string& root,
                                            const std::string& directory) {
-  if (!IsSafeDrive(drive)) return std::nullopt;
   auto folder = DataFolderPath(drive, root, directory, kGroupFileKind);
   if (!folder) return std::nullopt;
   return UpperAnsi(*folder);
+}
+
+// The path a message names when the group's path was refused.
+std::string ShownGroupPath(const Element* group, const PartFileContext& files, const std::string& name) {
+  return DataTreePath(group->drive, files.rootDir)
+      .Production()
+      .Directory(group->directory)
+      .Folder(DataFolder::Group)
+      .File(name)
+      .AsWritten();
 }
 
 int Box(DesignDatabase& design, const std::string& text, const std::string& caption, unsigned style) {
@@ -94,7 +104,6 @@ void ReadSegment(DesignDatabase& design, Element* group, std::string_view block)
 
 std::optional<std::string> GroupFilePath(const std::string& drive, const std::string& root,
                                          const std::string& directory, const std::string& name) {
-  if (!IsSafeDrive(drive)) return std::nullopt;
   auto path = DataFilePath(DataTreePlace{drive, root, directory}, name, kGroupFileKind);
   if (!path) return std::nullopt;
   return UpperAnsi(*path);
@@ -155,8 +164,7 @@ int WriteGroupFile(DesignDatabase& design, Element* group, PartFileContext& file
   AppendFileExtension(name, kGroupFileKind);
   const auto folder = GroupFolderPath(group->drive, files.rootDir, group->directory);
   const auto path = GroupFilePath(group->drive, files.rootDir, group->directory, name);
-  const std::string shown = path.value_or(group->drive + files.rootDir + "\\USER\\PROD\\" + group->directory +
-                                          "\\GROUP\\" + name);
+  const std::string shown = path.value_or(ShownGroupPath(group, files, name));
   const std::string bytes = BuildGroupFileBytes(design, group, files);
   for (;;) {
     std::optional<std::filesystem::path> hostFolder = folder ? HostFileFor(*folder) : std::nullopt;
@@ -185,8 +193,7 @@ int LoadGroupDefinition(DesignDatabase& design, Element* group, PartFileContext&
 
 int LoadGroupDefinition(DesignDatabase& design, Element* group, PartFileContext& files, NestLoadState& state) {
   const auto path = GroupFilePath(group->drive, files.rootDir, group->directory, group->name);
-  const std::string shown = path.value_or(group->drive + files.rootDir + "\\USER\\PROD\\" + group->directory +
-                                          "\\GROUP\\" + group->name);
+  const std::string shown = path.value_or(ShownGroupPath(group, files, group->name));
   // A group that places itself, directly or through others, is refused
   // like a file that cannot be read, saying so.
   const bool cycle = std::any_of(state.groupChain.begin(), state.groupChain.end(),

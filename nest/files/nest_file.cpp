@@ -26,8 +26,9 @@
 #include "nest/model/nest_model.h"
 #include "nest/path/moves.h"
 #include "nest/path/nest_order.h"
-#include "nest/shell/kerf.h"
+#include "nest/kerf/kerf.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv {
@@ -44,7 +45,12 @@ int Box(DesignDatabase& design, const std::string& text, const char* caption, un
 }
 
 std::string ShownPath(const Element* header, const PartFileContext& files) {
-  return UpperAnsi(header->drive + files.rootDir + "\\user\\prod\\" + header->directory + "\\nest\\" + header->name);
+  return UpperAnsi(DataTreePath(header->drive, files.rootDir)
+                       .Production()
+                       .Directory(header->directory)
+                       .Folder(DataFolder::Nest)
+                       .File(header->name)
+                       .AsWritten());
 }
 
 std::string TrimmedText(std::string_view raw) {
@@ -178,7 +184,6 @@ void RepairLoadedNest(DesignDatabase& design, int version) {
 }  // namespace
 
 std::optional<std::string> NestFilePath(const Element* header, const PartFileContext& files) {
-  if (!IsSafeDrive(header->drive)) return std::nullopt;
   auto path = DataFilePath(DataTreePlace{header->drive, files.rootDir, header->directory}, header->name,
                            kNestFileKind);
   if (!path) return std::nullopt;

@@ -1,4 +1,4 @@
-#include "nest/shell/kerf.h"
+#include "nest/kerf/kerf.h"
 
 #include <cmath>
 #include <map>

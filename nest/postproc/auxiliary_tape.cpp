@@ -7,6 +7,7 @@
 #include "common/model/element.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/path_name.h"
 #include "platform/fs/shared_open.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/c_locale.h"
@@ -60,7 +61,7 @@ int NestPostProcessor::CreateAuxiliaryTape() {
     // The copy replaces an older one whole; a name that could lead out of
     // the folder is never created.
     std::optional<std::filesystem::path> target;
-    if (IsSafeFileComponent(name)) target = ResolveWinPath(path);
+    if (IsSafePathName(name)) target = ResolveWinPath(path);
     if (target && WriteFileAtomically(*target, copy)) return 1;
     if (Ask(FormatC(kCantCreateText, path.c_str()), kAuxCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP) == IDABORT) {
       return 0;

@@ -18,6 +18,7 @@
 #include "nest/postproc/loop_check.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "nest/postproc/post_dialogs.h"
+#include "platform/fs/path_name.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/center_window.h"
 #include "platform/win/dialog.h"
@@ -225,7 +226,7 @@ void Accept(HWND dialog, OptionsSession& s) {
   if (Checked(dialog, kToFileCheck)) {
     std::string name = GetDlgItemTextBytes(dialog, kTapeNameEdit);
     if (name.size() > kTapeNameLength) name.resize(kTapeNameLength);
-    if (name.empty() || !IsSafeFileComponent(name)) {
+    if (name.empty() || !IsSafePathName(name)) {
       Warn(dialog, kNoTapeFileText);
       SelectText(dialog, kTapeNameEdit);
       return;

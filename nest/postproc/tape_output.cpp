@@ -9,6 +9,7 @@
 #include "nest/postproc/nest_post_processor.h"
 #include "nest/postproc/tape_device.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/c_locale.h"
 
@@ -31,11 +32,6 @@ constexpr const char* kProcessedText = "Post processed nest to %s";
 constexpr const char* kCompletedText = "Post processing completed";
 constexpr std::size_t kLineLength = 79;
 
-bool IsDriveText(std::string_view drive) {
-  return drive.size() == 2 && drive[1] == ':' &&
-         ((drive[0] >= 'a' && drive[0] <= 'z') || (drive[0] >= 'A' && drive[0] <= 'Z'));
-}
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('\\');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -51,13 +47,15 @@ SerialLineSettings* DeviceLine(int device) {
 
 int NestPostProcessor::BuildTapePath(std::string_view drive, std::string_view directory) {
   tapeName = UpperCaseAnsi(nestName.substr(0, nestName.find('.')));
-  tapePath = FormatC("%s%s\\USER\\PROD\\%s\\TAPE\\%s%s", std::string(drive).c_str(),
-                     ProgramConfiguration().system.NestRootDir.c_str(), std::string(directory).c_str(),
-                     tapeName.c_str(), settings.fileExtension.c_str());
+  const DataTreePath tape = DataTreePath(drive, ProgramConfiguration().system.NestRootDir)
+                                .Production()
+                                .Directory(directory)
+                                .Folder(DataFolder::Tape)
+                                .File(tapeName + settings.fileExtension);
+  tapePath = tape.AsWritten();
   // A drive, folder or name that could lead out of the data tree names no
   // tape: creating it fails like a tape that cannot be opened.
-  tapePathValid_ = IsDriveText(drive) && IsSafeFolderName(directory) && !tapeName.empty() &&
-                   IsSafeFileComponent(tapeName + settings.fileExtension) && tapePath.size() < 260;
+  tapePathValid_ = tape.Text().has_value() && !tapeName.empty() && tapePath.size() < 260;
   return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "nest/shell/nest_path.h"
 
 #include "common/paths/data_paths.h"
+#include "platform/fs/path_name.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
 
@@ -40,7 +41,7 @@ int SplitNestPath(std::string_view path, std::string& drive, std::string& direct
   if (lowered < 'a' || lowered > 'z') return 0;
   // A directory or name that is not one plain name of the data tree would
   // let the path leave it: such a command line is ignored.
-  if (folder.empty() || !IsSafeFolderName(folder) || !IsSafeFileComponent(file)) return 0;
+  if (!IsSafePathName(folder) || !IsSafePathName(file)) return 0;
   drive = std::string{lowered, ':'};
   directory = folder;
   name = file;

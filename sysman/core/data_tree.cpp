@@ -4,7 +4,9 @@
 
 #include "formshared/text_procedures.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/find_file.h"
+#include "platform/fs/path_name.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
 #include "sysman/core/sysman_settings.h"
@@ -14,10 +16,24 @@ namespace {
 
 std::string DriveText(char drive) { return std::string(1, drive) + ":"; }
 
+DataTreePath TreeOf(char drive, const std::string& rootDir) { return DataTreePath(DriveText(drive), rootDir); }
+
+// The kind folder, USER\DESIGN or USER\PROD.
+DataTreePath KindFolder(char drive, const std::string& rootDir, const std::string& kind) {
+  DataTreePath path = TreeOf(drive, rootDir);
+  return kind == kDesignKind ? path.Design() : path.Production();
+}
+
+std::filesystem::path HostOf(const DataTreePath& path) {
+  const std::optional<std::string> text = path.Text();
+  return text ? HostPath(*text) : std::filesystem::path();
+}
+
 // Makes one folder; true when it was made or already stood there.
-bool MakeFolder(const std::string& winPath, bool* existed, std::string* error) {
+bool MakeFolder(const DataTreePath& path, bool* existed, std::string* error) {
   if (existed) *existed = false;
-  const std::filesystem::path host = HostPath(winPath);
+  const std::string& winPath = path.AsWritten();
+  const std::filesystem::path host = HostOf(path);
   if (host.empty()) {
     if (error) *error = "Can not create " + winPath + ": the path is not valid.";
     return false;
@@ -38,9 +54,10 @@ bool MakeFolder(const std::string& winPath, bool* existed, std::string* error) {
   return true;
 }
 
-bool CopyFileWhole(const std::string& fromWin, const std::string& toWin, std::string* error) {
+bool CopyFileWhole(const std::string& fromWin, const DataTreePath& toPath, std::string* error) {
   const std::filesystem::path from = HostPath(fromWin);
-  const std::filesystem::path to = HostPath(toWin);
+  const std::string& toWin = toPath.AsWritten();
+  const std::filesystem::path to = HostOf(toPath);
   std::error_code ec;
   if (from.empty() || !std::filesystem::is_regular_file(from, ec)) {
     if (error) *error = "Can not copy " + fromWin + ": the file is not found.";
@@ -73,26 +90,18 @@ void EmptyAndRemove(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::string DataUserFolder(char drive, const std::string& rootDir) {
-  return DriveText(drive) + UpperAnsi(rootDir) + "\\USER";
-}
-
-std::string DataDirectoryPath(char drive, const std::string& rootDir, const std::string& kind,
-                              const std::string& name) {
-  return DriveText(drive) + rootDir + "\\USER\\" + kind + "\\" + name;
-}
-
 bool HasDataTree(char drive, const std::string& rootDir) {
   FileFinder finder;
   FindData data;
-  bool found = finder.FindFirst(DataUserFolder(drive, rootDir) + "\\*.*", &data);
+  const auto pattern = DataTreePath(DriveText(drive), UpperAnsi(rootDir)).User().Pattern("*.*").Text();
+  bool found = pattern && finder.FindFirst(*pattern, &data);
   finder.Close();
   return found;
 }
 
 bool MakeDataDriveFolders(char drive, const std::string& rootDir, std::string* error) {
-  const std::string root = DriveText(drive) + rootDir;
-  for (const std::string& folder : {root, root + "\\USER", root + "\\USER\\PROD", root + "\\USER\\DESIGN"}) {
+  for (const DataTreePath& folder : {TreeOf(drive, rootDir), TreeOf(drive, rootDir).User(),
+                                     TreeOf(drive, rootDir).Production(), TreeOf(drive, rootDir).Design()}) {
     if (!MakeFolder(folder, nullptr, error)) return false;
   }
   return true;
@@ -102,8 +111,8 @@ std::vector<std::string> ListDataDirectories(char drive, const std::string& root
   std::vector<std::string> names;
   FileFinder finder;
   FindData data;
-  for (bool more = finder.FindFirst(DataUserFolder(drive, rootDir) + "\\" + kind + "\\*.*", &data); more;
-       more = finder.FindNext(&data)) {
+  const auto pattern = KindFolder(drive, UpperAnsi(rootDir), kind).Pattern("*.*").Text();
+  for (bool more = pattern && finder.FindFirst(*pattern, &data); more; more = finder.FindNext(&data)) {
     if (data.name == "." || data.name == "..") continue;
     names.push_back(LowerAnsi(TrimApiBuffer(data.name)));
   }
@@ -112,41 +121,40 @@ std::vector<std::string> ListDataDirectories(char drive, const std::string& root
 }
 
 bool IsValidDirectoryName(const std::string& name) {
-  if (name.size() > kMaxDirectoryNameLength || name == "." || name == "..") return false;
-  for (char ch : name) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c < 32 || c == 127) return false;
-    if (ch == '*' || ch == '\\' || ch == ':' || ch == ',' || ch == '/' || ch == '?') return false;
-  }
-  return true;
+  return name.size() <= kMaxDirectoryNameLength && IsSafePathName(name) && name.find(',') == std::string::npos;
 }
 
 CreateDirResult CreateDataDirectory(char drive, const std::string& rootDir, const std::string& kind,
                                     const std::string& name, const std::string& defaultMaterialList,
                                     std::string* error) {
-  const std::string path = DataDirectoryPath(drive, rootDir, kind, name);
+  const DataTreePath directory = KindFolder(drive, rootDir, kind).Directory(name);
   bool existed = false;
-  if (!MakeFolder(path, &existed, error)) return CreateDirResult::Failed;
+  if (!MakeFolder(directory, &existed, error)) return CreateDirResult::Failed;
   if (existed) return CreateDirResult::Exists;
   if (kind == kDesignKind) {
-    return MakeFolder(path + "\\GEOMETRY", nullptr, error) ? CreateDirResult::Created : CreateDirResult::Failed;
+    return MakeFolder(DataTreePath(directory).Folder(DataFolder::Geometry), nullptr, error) ? CreateDirResult::Created
+                                                                                         : CreateDirResult::Failed;
   }
-  for (const char* sub : {"\\COMP", "\\GROUP", "\\NEST", "\\TAPE"}) {
-    if (!MakeFolder(path + sub, nullptr, error)) return CreateDirResult::Failed;
+  for (DataFolder folder : {DataFolder::Comp, DataFolder::Group, DataFolder::Nest, DataFolder::Tape}) {
+    if (!MakeFolder(DataTreePath(directory).Folder(folder), nullptr, error)) return CreateDirResult::Failed;
   }
-  if (!CopyFileWhole(defaultMaterialList, path + "\\MATERIAL.DAT", error)) return CreateDirResult::Failed;
+  if (!CopyFileWhole(defaultMaterialList, DataTreePath(directory).File("MATERIAL.DAT"), error)) {
+    return CreateDirResult::Failed;
+  }
   return CreateDirResult::Created;
 }
 
 void DeleteDataDirectory(char drive, const std::string& rootDir, const std::string& kind, const std::string& name) {
-  if (!IsValidDirectoryName(name) || name.empty()) return;
-  const std::string path = DataDirectoryPath(drive, rootDir, kind, name);
-  const std::filesystem::path host = HostPath(path);
+  if (!IsValidDirectoryName(name)) return;
+  const DataTreePath directory = KindFolder(drive, rootDir, kind).Directory(name);
+  const std::filesystem::path host = HostOf(directory);
   if (host.empty()) return;
   if (kind == kDesignKind) {
-    EmptyAndRemove(HostPath(path + "\\GEOMETRY"));
+    EmptyAndRemove(HostOf(DataTreePath(directory).Folder(DataFolder::Geometry)));
   } else {
-    for (const char* sub : {"\\COMP", "\\NEST", "\\TAPE", "\\GROUP"}) EmptyAndRemove(HostPath(path + sub));
+    for (DataFolder folder : {DataFolder::Comp, DataFolder::Nest, DataFolder::Tape, DataFolder::Group}) {
+      EmptyAndRemove(HostOf(DataTreePath(directory).Folder(folder)));
+    }
   }
   EmptyAndRemove(host);
 }

@@ -12,12 +12,6 @@ inline constexpr const char* kDesignKind = "DESIGN";
 inline constexpr const char* kProductionKind = "PROD";
 inline constexpr std::size_t kMaxDirectoryNameLength = 50;
 
-// d + ":" + upper-cased root + "\USER"
-std::string DataUserFolder(char drive, const std::string& rootDir);
-// d + ":" + root + "\USER\" + kind + "\" + name
-std::string DataDirectoryPath(char drive, const std::string& rootDir, const std::string& kind,
-                              const std::string& name);
-
 // Whether the drive's tree has its USER folder.
 bool HasDataTree(char drive, const std::string& rootDir);
 // Makes root, root\USER, USER\PROD and USER\DESIGN, in this order; those
@@ -28,8 +22,8 @@ bool MakeDataDriveFolders(char drive, const std::string& rootDir, std::string* e
 // "..": trimmed and lower-cased.
 std::vector<std::string> ListDataDirectories(char drive, const std::string& rootDir, const std::string& kind);
 
-// A directory name the tree can take: not longer than 50 characters, none
-// of * \ : , / ? nor a control character, and not "." or "..".
+// A directory name the tree can take: not longer than 50 characters, no
+// ",", and safe in a path (IsSafePathName).
 bool IsValidDirectoryName(const std::string& name);
 
 enum class CreateDirResult { Created, Exists, Failed };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/find_file.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -16,17 +17,19 @@ ListingLine TextLine(std::string text) {
 }
 
 struct Section {
-  const char* folder;
+  DataFolder folder;
   const char* title;
 };
 
-void AddSection(std::vector<ListingLine>& lines, const std::string& folderPath, const char* title) {
+// A folder whose path was refused lists no files.
+void AddSection(std::vector<ListingLine>& lines, DataTreePath folder, const char* title) {
   lines.push_back(TextLine(title));
   lines.push_back(TextLine(""));
   std::vector<FindData> files;
   FileFinder finder;
   FindData data;
-  for (bool more = finder.FindFirst(folderPath + "*.*", &data); more; more = finder.FindNext(&data)) {
+  const std::optional<std::string> pattern = folder.Pattern("*.*").Text();
+  for (bool more = pattern && finder.FindFirst(*pattern, &data); more; more = finder.FindNext(&data)) {
     if (data.attributes & (kFileAttributeDirectory | kFileAttributeHidden | kFileAttributeSystem)) continue;
     files.push_back(data);
   }
@@ -62,16 +65,19 @@ std::vector<ListingLine> DirectoryListing(char drive, const std::string& rootDir
   lines.push_back(TextLine(""));
   lines.push_back(TextLine(name + " directory"));
   lines.push_back(TextLine(""));
-  const std::string base =
-      std::string(1, drive) + ":" + UpperAnsi(rootDir) + "\\USER\\" + (designData ? "design\\" : "prod\\") + name + "\\";
+  DataTreePath tree(std::string(1, drive) + ":", UpperAnsi(rootDir));
+  const DataTreePath directory = (designData ? tree.Design() : tree.Production()).Directory(name);
   if (designData) {
-    AddSection(lines, base + "geometry\\", "Designs");
+    AddSection(lines, DataTreePath(directory).Folder(DataFolder::Geometry), "Designs");
     return lines;
   }
   const bool chosen[] = {sections.components, sections.groups, sections.nests, sections.tapes};
-  const Section all[] = {{"comp", "Components"}, {"group", "Groups"}, {"nest", "Nests"}, {"tape", "Tapes"}};
+  const Section all[] = {{DataFolder::Comp, "Components"},
+                         {DataFolder::Group, "Groups"},
+                         {DataFolder::Nest, "Nests"},
+                         {DataFolder::Tape, "Tapes"}};
   for (int i = 0; i < 4; ++i) {
-    if (chosen[i]) AddSection(lines, base + all[i].folder + "\\", all[i].title);
+    if (chosen[i]) AddSection(lines, DataTreePath(directory).Folder(all[i].folder), all[i].title);
   }
   return lines;
 }

@@ -1,19 +1,22 @@
 #include "sysman/core/material_list_store.h"
 
-#include "common/tables/table_text.h"
+#include "tables/table_text.h"
 #include "formshared/text_procedures.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv {
 
 std::string MaterialListFile(const SysManSettings& s, int mode, const std::string& materialDirPath) {
-  if (mode == 1) return SystemFolder(s) + "\\material.dat";
+  if (mode == 1) return SystemFilePath(s.HomeDrive, s.RootDir, "material.dat");
   return materialDirPath + "\\material.dat";
 }
 
-std::string ProcessFile(const SysManSettings& s) { return SystemFolder(s) + "\\process.dat"; }
+std::string ProcessFile(const SysManSettings& s) { return SystemFilePath(s.HomeDrive, s.RootDir, "process.dat"); }
 
-std::string MaterialTypesFile(const SysManSettings& s) { return SystemFolder(s) + "\\mattypes.dat"; }
+std::string MaterialTypesFile(const SysManSettings& s) {
+  return SystemFilePath(s.HomeDrive, s.RootDir, "mattypes.dat");
+}
 
 std::string TableLoadMessage(const std::string& winPath, tables::TableReadResult result) {
   const std::string file = "File " + LowerAnsi(winPath);

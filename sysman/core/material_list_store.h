@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/tables/material_files.h"
-#include "common/tables/process_file.h"
+#include "tables/material_files.h"
+#include "tables/process_file.h"
 #include "sysman/core/sysman_settings.h"
 
 namespace korv {

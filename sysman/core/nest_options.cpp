@@ -1,6 +1,6 @@
 #include "sysman/core/nest_options.h"
 
-#include "common/tables/table_text.h"
+#include "tables/table_text.h"
 #include "platform/profile/profile.h"
 #include "sysman/core/sysman_settings.h"
 

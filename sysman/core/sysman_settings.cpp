@@ -1,6 +1,7 @@
 #include "sysman/core/sysman_settings.h"
 
 #include "formshared/text_procedures.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
 #include "platform/profile/profile.h"
 
@@ -24,13 +25,11 @@ SysManSettings ReadSysManSettings(const std::filesystem::path& configIni) {
   s.ConfigIniPath = configIni;
   s.RootDir = ReadProfileBuffer("system", "NestRootDir", "\\vendrake", configIni, 256);
   s.HomeDrive = ReadProfileBuffer("system", "NestHomeDrive", "c:", configIni, 3);
-  s.UserNumber = ReadProfileBuffer("UserInfo", "UserNumber", "1", HostPath(SystemFolder(s) + "\\nest.ini"), 3);
+  s.UserNumber = ReadProfileBuffer("UserInfo", "UserNumber", "1", HostPath(SystemFilePath(s.HomeDrive, s.RootDir, "nest.ini")), 3);
   s.CurrentSysManDrive =
       ReadProfileBuffer("Quennet", "CurrentSysManDrive", s.HomeDrive, HostPath(UserSettingsFile(s)), 3);
   return s;
 }
-
-std::string SystemFolder(const SysManSettings& s) { return s.HomeDrive + s.RootDir + "\\system"; }
 
 std::string UserFolder(const SysManSettings& s) { return s.HomeDrive + s.RootDir + "\\network\\user" + s.UserNumber; }
 

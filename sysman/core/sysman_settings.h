@@ -30,7 +30,6 @@ std::string ReadProfileBuffer(std::string_view section, std::string_view key, st
 SysManSettings ReadSysManSettings(const std::filesystem::path& configIni);
 
 // Windows-style paths of the installation.
-std::string SystemFolder(const SysManSettings& s);       // home drive + root + "\system"
 std::string UserFolder(const SysManSettings& s);         // ... + "\network\user" + n
 std::string UserSettingsFile(const SysManSettings& s);   // ... + "\nestuser.ini"
 

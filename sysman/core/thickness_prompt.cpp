@@ -1,6 +1,6 @@
 #include "sysman/core/thickness_prompt.h"
 
-#include "common/tables/table_text.h"
+#include "tables/table_text.h"
 
 namespace korv {
 

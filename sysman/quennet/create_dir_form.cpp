@@ -2,6 +2,7 @@
 
 #include "formshared/text_procedures.h"
 #include "platform/forms/app.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/text/ansi_case.h"
 #include "sysman/core/data_tree.h"
 #include "sysman/quennet/main_form.h"
@@ -51,7 +52,7 @@ void FrmCreateDir::Ok() {
   const std::string kind = main_.Kind();
   std::string error;
   CreateDirResult result = CreateDataDirectory(main_.Drive(), app.settings.RootDir, kind, name,
-                                               SystemFolder(app.settings) + "\\MATERIAL.DAT", &error);
+                                               SystemFilePath(app.settings.HomeDrive, app.settings.RootDir, "MATERIAL.DAT"), &error);
   if (result == CreateDirResult::Exists) {
     MsgBox("The directory " + name + " already exists", kMsgOkOnly | kMsgExclamation, kSysManTitle);
     SelectName();

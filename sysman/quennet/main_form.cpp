@@ -3,6 +3,7 @@
 #include "formshared/centre_form.h"
 #include "formshared/config_ini.h"
 #include "platform/forms/app.h"
+#include "platform/fs/data_tree_path.h"
 #include "sysman/core/data_tree.h"
 #include "sysman/quennet/create_dir_form.h"
 #include "sysman/quennet/material_list_form.h"
@@ -147,8 +148,11 @@ void FrmSysMan::EditMaterialList() {
 }
 
 void FrmSysMan::EditDirectoryMaterials() {
-  app_.MaterialDirPath =
-      std::string(1, Drive()) + ":" + app_.settings.RootDir + "\\USER\\PROD\\" + lstDirectory.Text();
+  // A listed name that could lead out of the tree opens no list.
+  const auto directory =
+      DataTreePath(std::string(1, Drive()) + ":", app_.settings.RootDir).Production().Directory(lstDirectory.Text()).Text();
+  if (!directory) return;
+  app_.MaterialDirPath = *directory;
   if (app_.NewDirCreated) {
     app_.MaterialListMode = 2;
     app_.NewDirCreated = false;

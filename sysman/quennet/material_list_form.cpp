@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/tables/table_text.h"
+#include "tables/table_text.h"
 #include "formshared/centre_form.h"
 #include "formshared/text_procedures.h"
 #include "platform/forms/app.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/find_file.h"
 #include "platform/text/ansi_case.h"
 #include "sysman/core/thickness_prompt.h"
@@ -174,7 +175,7 @@ void FrmEditMaterialList::Start() {
     txtSpinText.SetVisible(false);
     spinButton.SetVisible(false);
     txtSpinText.SetEnabled(false);
-    file_ = SystemFolder(app_.settings) + "\\MATERIAL.DAT";
+    file_ = SystemFilePath(app_.settings.HomeDrive, app_.settings.RootDir, "MATERIAL.DAT");
   } else {
     file_ = app_.MaterialDirPath + "\\MATERIAL.DAT";
     if (mode == 2) {

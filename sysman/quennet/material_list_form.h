@@ -3,7 +3,7 @@
 // a production directory's) in a grid with its cell editors, the buttons
 // that add, copy, paste and delete entries, and the user's nest options;
 // and the prompt for the thickness of a new production directory.
-#include "common/tables/material_files.h"
+#include "tables/material_files.h"
 #include "platform/forms/form.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/list_controls.h"

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
-#include "common/tables/table_text.h"
+#include "tables/table_text.h"
 #include "formshared/centre_form.h"
 #include "formshared/text_procedures.h"
 #include "platform/forms/app.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv {
@@ -32,7 +33,7 @@ void RunMaterialTypesEditor(SysManApp& app) {
   tables::TableReadResult r = tables::ReadMaterialTypes(HostPath(file), app.materialTypes);
   if (r == tables::TableReadResult::NotFound) {
     Beep();
-    MsgBox("File MATTYPES.DAT not found\rin " + app.settings.HomeDrive + app.settings.RootDir + "\\SYSTEM\\",
+    MsgBox("File MATTYPES.DAT not found\rin " + DataTreePath(app.settings.HomeDrive, app.settings.RootDir).System().AsWritten() + "\\",
            kMsgOkOnly | kMsgExclamation, "Error in loading MATTYPES.DAT");
   } else if (r != tables::TableReadResult::Ok) {
     // A table that cannot hold the whole file is not edited: a save would

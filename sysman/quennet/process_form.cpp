@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/tables/table_text.h"
+#include "tables/table_text.h"
 #include "formshared/centre_form.h"
 #include "formshared/text_procedures.h"
 #include "platform/forms/app.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv {
@@ -37,7 +38,7 @@ void RunProcessEditor(SysManApp& app) {
   const std::string file = ProcessFile(app.settings);
   tables::TableReadResult r = tables::ReadProcessDat(HostPath(file), app.processTable);
   if (r == tables::TableReadResult::NotFound) {
-    MsgBox("File PROCESS.DAT not found\rin " + app.settings.HomeDrive + app.settings.RootDir + "\\SYSTEM\\",
+    MsgBox("File PROCESS.DAT not found\rin " + DataTreePath(app.settings.HomeDrive, app.settings.RootDir).System().AsWritten() + "\\",
            kMsgOkOnly | kMsgExclamation, "Error loading Process.dat");
   } else if (r != tables::TableReadResult::Ok) {
     // What the table cannot hold would be lost at the next save.

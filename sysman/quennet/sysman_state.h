@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/tables/material_files.h"
-#include "common/tables/process_file.h"
+#include "tables/material_files.h"
+#include "tables/process_file.h"
 #include "sysman/core/material_list_store.h"
 #include "sysman/core/nest_options.h"
 #include "sysman/core/sysman_settings.h"

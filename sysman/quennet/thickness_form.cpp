@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/tables/table_text.h"
+#include "tables/table_text.h"
 #include "formshared/centre_form.h"
 #include "formshared/text_procedures.h"
 #include "platform/forms/app.h"

@@ -1,4 +1,4 @@
-#include "common/tables/material_files.h"
+#include "tables/material_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/tables/process_file.h"
+#include "tables/process_file.h"
 
 #include <gtest/gtest.h>
 

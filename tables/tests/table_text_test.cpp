@@ -1,4 +1,4 @@
-#include "common/tables/table_text.h"
+#include "tables/table_text.h"
 
 #include <gtest/gtest.h>
 

@@ -56,6 +56,8 @@ TEST(DataPaths, ValidFileNames) {
       {"..", false},
       {"..\\..\\x.des", false},
       {"a..b", false},
+      {"a|b.des", false},
+      {"a\x7F" "b.des", false},
       {"c:x.des", false},
       {"a\tb.des", false},
       {std::string("a\0b.des", 7), false},

@@ -89,14 +89,6 @@ TEST(DxfLayerTables, CountsOccurrencesAndStopsAtAHundred) {
   EXPECT_EQ(table.IsLayerImported("B"), 1);
 }
 
-TEST(DxfImporterKind, MakeImporterHandsOutTheReaderWhileTheModuleIsOn) {
-  TextFile file;
-  ImportModules modules;
-  EXPECT_NE(MakeImporter(kImportDxf, &file, nullptr, modules), nullptr);
-  modules.dxf = false;
-  EXPECT_EQ(MakeImporter(kImportDxf, &file, nullptr, modules), nullptr);
-}
-
 TEST_F(DxfReaderTest, AnInsertMovesScalesAndTurnsItsBlockAboutTheBasePoint) {
   EXPECT_EQ(ImportFixture("insert_base_point.dxf"), 1);
   const auto lines = Of(kLineKind);

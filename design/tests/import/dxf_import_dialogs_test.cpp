@@ -1,7 +1,7 @@
 // The DXF import's windows offscreen, through File/Import: the layer choice
 // with its moves and counters, a layer named with a tab, the 101st layer,
 // the 3D-entity question and Cancel in the progress window of either pass.
-#include "design/exchange/dxf_import_dialogs.h"
+#include "design/import/dxf_import_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "common/profile/profile_options.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
-#include "design/exchange/exchange_commands.h"
+#include "design/import/exchange_commands.h"
 #include "design/exchange/exchange_state.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/dialog.h"

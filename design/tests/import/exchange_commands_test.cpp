@@ -1,4 +1,4 @@
-#include "design/exchange/exchange_commands.h"
+#include "design/import/exchange_commands.h"
 
 #include <gtest/gtest.h>
 

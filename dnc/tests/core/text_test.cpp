@@ -34,12 +34,5 @@ TEST(DncTextTest, PadLeftAndNumbers) {
   EXPECT_EQ(text, "AB");
 }
 
-TEST(DncTextTest, UploadNamesThatCannotLeaveTheUploadFolder) {
-  for (const char* bad : {"..\\x", "/x", "C:x", "a\\b", "", "  ", "a\x01", "..", "a/b"}) {
-    EXPECT_FALSE(IsSafeUploadName(bad)) << bad;
-  }
-  for (const char* good : {"12345", "PART-7", "A B", "X.1"}) EXPECT_TRUE(IsSafeUploadName(good)) << good;
-}
-
 }  // namespace
 }  // namespace korv

@@ -16,7 +16,7 @@
 #include "common/profile/profile.h"
 #include "common/settings/settings.h"
 #include "nest/model/nest_model.h"
-#include "nest/shell/kerf.h"
+#include "nest/kerf/kerf.h"
 
 namespace korv::testing {
 

@@ -20,7 +20,7 @@
 #include "common/settings/settings.h"
 #include "common/tests/settings/test_install.h"
 #include "nest/model/nest_model.h"
-#include "nest/shell/kerf.h"
+#include "nest/kerf/kerf.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::testing {

@@ -2,7 +2,7 @@
 // once per component, shown and hidden with the own lead-ins given back
 // exactly, nothing built for a nozzle below a thousandth, and a new nozzle
 // size building new sets.
-#include "nest/shell/kerf.h"
+#include "nest/kerf/kerf.h"
 
 #include <gtest/gtest.h>
 

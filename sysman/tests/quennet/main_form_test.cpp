@@ -132,6 +132,9 @@ TEST_F(MainWindowTest, CreateDirAcceptsAndRefusesNames) {
       {"a?b", "The directory name is invalid.", "", ""},
       {"a\tb", "The directory name is invalid.", "", ""},
       {"..", "The directory name is invalid.", "", ""},
+      {"a..b", "The directory name is invalid.", "", ""},
+      {"a|b", "The directory name is invalid.", "", ""},
+      {"a\x7F" "b", "The directory name is invalid.", "", ""},
       {"ALPHA", "The directory ALPHA already exists", "", ""},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,60 @@
+#pragma once
+// The one builder of paths in the data tree of a drive:
+//   <drive><root>\USER\DESIGN\<directory>\GEOMETRY\<file>
+//   <drive><root>\USER\PROD\<directory>\COMP|GROUP|NEST|TAPE\<file>
+//   <drive><root>\SYSTEM\<file>
+// and of the older tree <drive>\NEST\USER\<directory>\... the AVL tapes
+// live in. Directory and file names come from users, settings, part and
+// nest files, queue lines and machines: each must pass IsSafePathName (a
+// pattern IsSafePathPattern), the drive must be a letter and a colon and the
+// root empty or folders each led by "\", or the path is none. The tree's own
+// folder words are written in capitals or in small letters, as the text the
+// path is shown in or stored in has them; the caller's names keep their case.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korv {
+
+enum class TreeSpelling { Capitals, Small };
+
+// The folders of a design directory (GEOMETRY) and of a production directory.
+enum class DataFolder { Geometry, Comp, Group, Nest, Tape };
+
+class DataTreePath {
+ public:
+  DataTreePath(std::string_view drive, std::string_view root, TreeSpelling spelling = TreeSpelling::Capitals);
+
+  DataTreePath& User();                             // \USER
+  DataTreePath& Design();                           // \USER\DESIGN
+  DataTreePath& Production();                       // \USER\PROD
+  DataTreePath& System();                           // \SYSTEM
+  DataTreePath& Directory(std::string_view name);   // \<name>
+  DataTreePath& Folder(DataFolder folder);          // \COMP, ...
+  DataTreePath& File(std::string_view name);        // \<name>
+  DataTreePath& Pattern(std::string_view pattern);  // \<pattern>, wildcards allowed
+
+  // The path built so far; none once the drive, the root or a name was refused.
+  std::optional<std::string> Text() const;
+  // The path as written, refused or not: only for a text that names the
+  // file (a message about a file that could not be opened, a report line).
+  const std::string& AsWritten() const { return path_; }
+
+ private:
+  DataTreePath& Word(std::string_view capitals);
+  DataTreePath& Name(std::string_view name, bool safe);
+
+  std::string path_;
+  TreeSpelling spelling_;
+  bool refused_ = false;
+};
+
+// <drive><root>\system\<name> (the installation's own files: settings,
+// tables, the job queue); empty when the drive, root or name is refused.
+std::string SystemFilePath(std::string_view drive, std::string_view root, std::string_view name,
+                           TreeSpelling spelling = TreeSpelling::Small);
+
+// A drive as the tree takes it: a letter and a colon.
+bool IsDriveSpec(std::string_view drive);
+
+}  // namespace korv

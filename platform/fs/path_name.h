@@ -1,0 +1,24 @@
+#pragma once
+// The one rule for a name that goes into a path as a single folder or file
+// name: a name from a user, a settings file, a part or nest file, a queue
+// line or a machine. A name that passes can only ever name an entry of the
+// folder it is put in, on this host and on the sites' own file servers.
+#include <cstddef>
+#include <string_view>
+
+namespace korv {
+
+// The longest name a folder entry can have.
+inline constexpr std::size_t kMaxPathNameLength = 255;
+
+// 1 to 255 bytes; no "\" or "/", no drive ":", no "..", not made of dots and
+// blanks alone (the system drops trailing dots and blanks, so such a name
+// names the folder itself); no control character or DEL; none of the
+// characters no file name may hold: * ? " < > |.
+bool IsSafePathName(std::string_view name);
+
+// The same rule for the last part of a search pattern, which may hold the
+// wildcards * and ?.
+bool IsSafePathPattern(std::string_view pattern);
+
+}  // namespace korv
