@@ -184,6 +184,8 @@ int SplitDesignPath(std::string_view path, std::string& drive, std::string& fold
   folder = geometry >= folderStart ? full.substr(folderStart, geometry - folderStart) : std::string();
   name = full.substr(geometry + geometryMark.size());
   bool driveOk = drive.size() == 2 && drive[1] == ':' && drive[0] >= 'a' && drive[0] <= 'z';
+  // The design keeps both in fields of 50 characters.
+  if (folder.size() > kMaxFileNameLength || name.size() > kMaxFileNameLength) return 0;
   if (!driveOk || (!folder.empty() && !IsSafePathName(folder)) || !IsSafePathName(name)) return 0;
   return 1;
 }

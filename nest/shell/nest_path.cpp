@@ -41,6 +41,8 @@ int SplitNestPath(std::string_view path, std::string& drive, std::string& direct
   if (lowered < 'a' || lowered > 'z') return 0;
   // A directory or name that is not one plain name of the data tree would
   // let the path leave it: such a command line is ignored.
+  // The nest keeps both in fields of 50 characters.
+  if (folder.size() > kMaxFileNameLength || file.size() > kMaxFileNameLength) return 0;
   if (!IsSafePathName(folder) || !IsSafePathName(file)) return 0;
   drive = std::string{lowered, ':'};
   directory = folder;
