@@ -1,12 +1,17 @@
 // The design program driven by the mouse and keyboard: a design opened by a
 // click in the file list and by a double click, DXF and DSTV files imported
 // through the file dialog, a design printed to PDF through the print
-// dialog, and a dialog that stays above its main window.
+// dialog, a dialog that stays above its main window, and a new design that
+// takes its dimension style from the installation's settings.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "desktop/desktop_fixture.h"
 #include "desktop/wait_for.h"
@@ -66,6 +71,9 @@ class DesignProgramTest : public DesktopTest {
   void ExpectSavedAs(const std::string& name) {
     ASSERT_TRUE(WaitForTitleWith(kMainTitle, "<UNTITLED>*")) << Diagnose();
     input().Key("alt+f");
+    // The menu's letter is taken once the menu is up.
+    ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value())
+        << "the File menu did not open\n" << Diagnose();
     input().Key("a");
     ASSERT_NE(WaitForWindow(kSaveTitle).id, 0u);
     // The name box has the focus.
@@ -73,19 +81,19 @@ class DesignProgramTest : public DesktopTest {
     input().Key("Return");
     ASSERT_TRUE(WaitForWindowGone(kSaveTitle)) << Diagnose();
     EXPECT_TRUE(WaitForDesign(name + ".des")) << Diagnose();
+    auto saved = [&] { return FindDesignFile(name + ".des").has_value(); };
+    EXPECT_TRUE(WaitFor(saved)) << "no " << name << ".des was written\n" << Diagnose();
+  }
+  // The design file `name` (in any case) written under drive C.
+  std::optional<fs::path> FindDesignFile(const std::string& name) {
     auto lower = [](std::string s) {
       for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       return s;
     };
-    auto saved = [&] {
-      for (const auto& entry : fs::recursive_directory_iterator(DriveC())) {
-        if (lower(entry.path().filename().string()) == lower(name + ".des") && entry.file_size() > 0) {
-          return true;
-        }
-      }
-      return false;
-    };
-    EXPECT_TRUE(WaitFor(saved)) << "no " << name << ".des was written\n" << Diagnose();
+    for (const auto& entry : fs::recursive_directory_iterator(DriveC())) {
+      if (lower(entry.path().filename().string()) == lower(name) && entry.file_size() > 0) return entry.path();
+    }
+    return std::nullopt;
   }
   std::string ImportFolder() {
     fs::path folder = fs::path(DriveC()) / "import";
@@ -180,6 +188,56 @@ TEST_F(DesignProgramTest, ADialogStaysAboveItsMainWindowAfterAClickOnTheMainWind
   // Settled: it stays so, not just for an instant.
   EXPECT_TRUE(WaitFor(above)) << Diagnose();
   EXPECT_FALSE(WaitFor([&] { return !above(); }, 500)) << Diagnose();
+}
+
+// The dimension style in a design file's header: text size, leader offset,
+// leader extension, arrow size and arrow angle (little-endian doubles from
+// byte 71) and the decimal places (a 16-bit number at byte 111).
+struct StoredDimensionStyle {
+  double textSize = 0, leaderOffset = 0, leaderExtension = 0, arrowSize = 0, arrowAngle = 0;
+  int decimalPlaces = 0;
+};
+
+std::optional<StoredDimensionStyle> ReadDimensionStyle(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  constexpr std::size_t kStyle = 71;
+  constexpr std::size_t kDecimals = 111;
+  if (bytes.size() < kDecimals + 2) return std::nullopt;
+  double values[5];
+  std::memcpy(values, bytes.data() + kStyle, sizeof values);
+  std::int16_t decimals = 0;
+  std::memcpy(&decimals, bytes.data() + kDecimals, sizeof decimals);
+  return StoredDimensionStyle{values[0], values[1], values[2], values[3], values[4], decimals};
+}
+
+// Dimension defaults a user set in the installation's settings, none of
+// them the program's own: a new design started from the menu, given a
+// drawing and saved carries them.
+TEST_F(DesignProgramTest, ANewDesignTakesTheConfiguredDimensionDefaults) {
+  std::ofstream(DriveC() + "/nest/network/user1/nestuser.ini", std::ios::app)
+      << "\n[Dimensions]\nLeaderOffset=3.25\nLeaderExtension=4.5\nArrowSize=7.5\n"
+         "ArrowAngle=22\nNoDecPlaces=3\n";
+  std::string drawing = ImportFolder() + "/rect.dxf";
+  std::ofstream(drawing) << kRectangleDxf;
+  TopWindow main = StartProgram();
+  ASSERT_NE(main.id, 0u);
+  input().Key("ctrl+n");
+  ASSERT_TRUE(WaitForDesign("<UNTITLED>")) << Diagnose();
+  // An empty design cannot be saved: it gets the rectangle.
+  input().Key("ctrl+i");
+  ChooseInFileDialog(drawing);
+  ExpectSavedAs("styled");
+  if (HasFatalFailure()) return;
+  auto file = FindDesignFile("styled.des");
+  ASSERT_TRUE(file.has_value()) << Diagnose();
+  std::optional<StoredDimensionStyle> style = ReadDimensionStyle(*file);
+  ASSERT_TRUE(style.has_value()) << file->string() << " is too short";
+  EXPECT_EQ(style->leaderOffset, 3.25);
+  EXPECT_EQ(style->leaderExtension, 4.5);
+  EXPECT_EQ(style->arrowSize, 7.5);
+  EXPECT_EQ(style->arrowAngle, 22.0);
+  EXPECT_EQ(style->decimalPlaces, 3);
 }
 
 }  // namespace
