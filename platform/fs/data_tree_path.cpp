@@ -3,6 +3,8 @@
 #include "platform/fs/path_name.h"
 #include "platform/text/ansi_case.h"
 
+#include <utility>
+
 namespace korv {
 namespace {
 
@@ -45,6 +47,13 @@ bool IsDriveSpec(std::string_view drive) {
 DataTreePath::DataTreePath(std::string_view drive, std::string_view root, TreeSpelling spelling)
     : path_(std::string(drive) + std::string(root)), spelling_(spelling) {
   refused_ = !IsDriveSpec(drive) || !IsSafeRoot(root);
+}
+
+DataTreePath::DataTreePath(std::string path, TreeSpelling spelling, bool refused)
+    : path_(std::move(path)), spelling_(spelling), refused_(refused) {}
+
+DataTreePath DataTreePath::Below(std::string_view builtFolder, TreeSpelling spelling) {
+  return DataTreePath(std::string(builtFolder), spelling, builtFolder.empty());
 }
 
 DataTreePath& DataTreePath::Word(std::string_view capitals) {

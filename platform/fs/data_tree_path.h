@@ -25,6 +25,11 @@ class DataTreePath {
  public:
   DataTreePath(std::string_view drive, std::string_view root, TreeSpelling spelling = TreeSpelling::Capitals);
 
+  // Goes on below a folder this builder made earlier and a caller kept as
+  // text (an upload folder, a production directory); an empty text is a
+  // path that was refused, and stays refused.
+  static DataTreePath Below(std::string_view builtFolder, TreeSpelling spelling = TreeSpelling::Capitals);
+
   DataTreePath& User();                             // \USER
   DataTreePath& Design();                           // \USER\DESIGN
   DataTreePath& Production();                       // \USER\PROD
@@ -41,6 +46,7 @@ class DataTreePath {
   const std::string& AsWritten() const { return path_; }
 
  private:
+  DataTreePath(std::string path, TreeSpelling spelling, bool refused);
   DataTreePath& Word(std::string_view capitals);
   DataTreePath& Name(std::string_view name, bool safe);
 

@@ -43,5 +43,18 @@ TEST(DataTreePath, RefusesADriveRootOrNameThatCouldLeaveTheTree) {
   EXPECT_FALSE(tape("c:", "\\ne:st", "job1", "a.tap"));
 }
 
+TEST(DataTreePath, GoesOnBelowAFolderItBuiltEarlier) {
+  const std::string upload =
+      DataTreePath("c:", "\\nest", TreeSpelling::Small).Production().Directory("UPL").Text().value_or("");
+  EXPECT_EQ(DataTreePath::Below(upload, TreeSpelling::Small).Folder(DataFolder::Tape).File("77.udl").Text(),
+            "c:\\nest\\user\\prod\\UPL\\tape\\77.udl");
+  EXPECT_EQ(DataTreePath::Below("C:\\R\\USER\\PROD\\J1").Folder(DataFolder::Nest).Pattern("*.*").Text(),
+            "C:\\R\\USER\\PROD\\J1\\NEST\\*.*");
+  // A refused folder was kept as an empty text; nothing below it is a path.
+  EXPECT_FALSE(DataTreePath::Below("", TreeSpelling::Small).Folder(DataFolder::Tape).File("77.udl").Text());
+  // A name from the machine still has to be safe below a good folder.
+  EXPECT_FALSE(DataTreePath::Below(upload, TreeSpelling::Small).Folder(DataFolder::Tape).File("..\\x.udl").Text());
+}
+
 }  // namespace
 }  // namespace korv
