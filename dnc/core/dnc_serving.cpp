@@ -71,7 +71,13 @@ std::string DncServer::FilterOutputPath(int16_t n) const {
 std::string DncServer::UploadDestination(int16_t n) const {
   const PortRecord& p = state_.Ports[static_cast<size_t>(n)];
   if (p.MachineType == kMachineManual) return p.ProgramName;
-  return state_.UploadDirectory + "\\tape\\" + p.ProgramName + ".udl";
+  // The program name comes from the machine: one that could leave the upload
+  // folder gives no destination, and the upload fails as one that cannot open.
+  return DataTreePath::Below(state_.UploadDirectory, TreeSpelling::Small)
+      .Folder(DataFolder::Tape)
+      .File(p.ProgramName + ".udl")
+      .Text()
+      .value_or(std::string());
 }
 
 void DncServer::LogGetProgramError(int16_t n, int number, const std::string& description, const std::string& path) {
