@@ -68,7 +68,9 @@ std::string WorkspaceFolder(const std::string& value) {
 
 std::string ListingPath(const DncServer& server, int16_t n) {
   const DncHostState& s = server.state();
-  std::string folder = Setting(server, "WorkSpace", "TempFilePath", s.HomeDrive + s.RootDir + "\\system");
+  const std::string systemFolder =
+      DataTreePath(s.HomeDrive, s.RootDir, TreeSpelling::Small).System().Text().value_or(std::string());
+  std::string folder = Setting(server, "WorkSpace", "TempFilePath", systemFolder);
   return folder + "\\WS_DIR.p" + PortDigits(n);
 }
 

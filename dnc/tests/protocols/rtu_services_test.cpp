@@ -70,6 +70,16 @@ TEST_P(RtuServicesTest, ListGetAndPutWorkspaceFiles) {
   EXPECT_EQ(entries, 4);
 }
 
+// Without a folder of its own the listing is written to the system folder.
+TEST_P(RtuServicesTest, ListingFileDefaultsToTheSystemFolder) {
+  StartServer(GetParam(), "RTU/BTR", "[DefaultWorkSpace]\r\nDefault=c:\\ws\\a\\*.nc\r\n");
+  RunScript({Send(kSignOn), Expect(kAck), Send(Packet(0x46)), Expect(Packet(0x41, "Default\n")), Send(kAck),
+             Expect(Packet(0x42)), Send(kAck), Silent(200)});
+  RunDialogue({Send(kSignOff), Expect(kAck)});
+  EXPECT_EQ(testing::ReadFileBytes(DriveC() / "vendrake" / "system" / ("WS_DIR.p" + ZeroPadded(port_, 2))),
+            "Default\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, RtuServicesTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
 
 using RtuServicesDialogueTest = RtuServicesTest;
