@@ -31,10 +31,14 @@ std::string ChooseByPrefix(const std::vector<std::string>& names, const std::str
   return names.empty() ? std::string() : names.front();
 }
 
-bool FolderHasFile(const std::string& winPattern) {
+// Whether a folder of the production directory holds any file (its nests
+// or parts); a directory whose path was refused holds none.
+bool FolderHasFile(const std::string& productionDirectory, DataFolder folder) {
+  const auto winPattern = DataTreePath::Below(productionDirectory).Folder(folder).Pattern("*.*").Text();
+  if (!winPattern) return false;
   FileFinder finder;
   FindData data;
-  for (bool more = finder.FindFirst(winPattern, &data); more; more = finder.FindNext(&data)) {
+  for (bool more = finder.FindFirst(*winPattern, &data); more; more = finder.FindNext(&data)) {
     if (!(data.attributes & kFileAttributeDirectory)) return true;
   }
   return false;
@@ -177,15 +181,15 @@ void FrmEditMaterialList::Start() {
     txtSpinText.SetEnabled(false);
     file_ = SystemFilePath(app_.settings.HomeDrive, app_.settings.RootDir, "MATERIAL.DAT");
   } else {
-    file_ = app_.MaterialDirPath + "\\MATERIAL.DAT";
+    file_ = DataTreePath::Below(app_.MaterialDirPath).File("MATERIAL.DAT").Text().value_or(std::string());
     if (mode == 2) {
       FrmEnterThickness prompt(app_);
       prompt.Load();
       CentreForm(prompt);
       prompt.Show(kModal);
       if (prompt.Loaded()) prompt.Unload();
-    } else if (FolderHasFile(app_.MaterialDirPath + "\\NEST\\*.*") ||
-               FolderHasFile(app_.MaterialDirPath + "\\COMP\\*.*")) {
+    } else if (FolderHasFile(app_.MaterialDirPath, DataFolder::Nest) ||
+               FolderHasFile(app_.MaterialDirPath, DataFolder::Comp)) {
       deleteAllowed_ = false;
     }
   }
