@@ -12,8 +12,14 @@
 namespace korv {
 namespace {
 
-constexpr const char* kKindTails[] = {"\\gtl\\avlkey.gtl",  "\\comp\\avlkey.cmp", "\\group\\avlkey.grp",
-                                      "\\nest\\avlkey.nst", "\\tape\\avlkey.tap", "\\offcut\\avlkey.off"};
+// The key file of each kind, in the order of the kind numbers.
+struct KindKeyFile {
+  DataFolder folder;
+  const char* file;
+};
+constexpr KindKeyFile kKindKeyFiles[] = {{DataFolder::Gtl, "avlkey.gtl"},  {DataFolder::Comp, "avlkey.cmp"},
+                                         {DataFolder::Group, "avlkey.grp"}, {DataFolder::Nest, "avlkey.nst"},
+                                         {DataFolder::Tape, "avlkey.tap"},  {DataFolder::Offcut, "avlkey.off"}};
 
 constexpr int32_t kQueryFileNumber = 1;
 constexpr int32_t kQueryUserSlot = 1;
@@ -40,8 +46,8 @@ std::string AvlKeyFilePath(int kind, std::string_view drive, std::string_view di
   const bool floppy = !drive.empty() && (drive[0] == 'A' || drive[0] == 'B');
   DataTreePath path(drive, floppy ? "" : "\\nest", TreeSpelling::Small);
   if (!floppy) path.User();
-  const std::optional<std::string> folder = path.Directory(directory).Text();
-  return folder ? *folder + kKindTails[kind] : std::string();
+  const KindKeyFile& key = kKindKeyFiles[kind];
+  return path.Directory(directory).Folder(key.folder).File(key.file).Text().value_or(std::string());
 }
 
 AvlTapeQuery RunAvlTapeQuery(int32_t operation, int32_t maxNames, std::string_view key, int kind,

@@ -32,6 +32,8 @@ const char* FolderWord(DataFolder folder) {
     case DataFolder::Group: return "GROUP";
     case DataFolder::Nest: return "NEST";
     case DataFolder::Tape: return "TAPE";
+    case DataFolder::Gtl: return "GTL";
+    case DataFolder::Offcut: return "OFFCUT";
   }
   return "";
 }

@@ -18,8 +18,9 @@ namespace korv {
 
 enum class TreeSpelling { Capitals, Small };
 
-// The folders of a design directory (GEOMETRY) and of a production directory.
-enum class DataFolder { Geometry, Comp, Group, Nest, Tape };
+// The folders of a design directory (GEOMETRY), of a production directory,
+// and the two only a directory of the AVL tree has (GTL, OFFCUT).
+enum class DataFolder { Geometry, Comp, Group, Nest, Tape, Gtl, Offcut };
 
 class DataTreePath {
  public:
