@@ -62,6 +62,7 @@ class DesignProgramTest : public DesktopTest {
   void ChooseInFileDialog(const std::string& hostPath) {
     TopWindow dialog = WaitForWindow(kImportTitle);
     ASSERT_NE(dialog.id, 0u);
+    ASSERT_TRUE(WaitForActive(kImportTitle)) << Diagnose();
     input().Type(hostPath);
     input().Key("Return");
     ASSERT_TRUE(WaitForWindowGone(kImportTitle)) << Diagnose();
@@ -70,13 +71,22 @@ class DesignProgramTest : public DesktopTest {
   // a typed name, it is written.
   void ExpectSavedAs(const std::string& name) {
     ASSERT_TRUE(WaitForTitleWith(kMainTitle, "<UNTITLED>*")) << Diagnose();
+    // The menu key goes to the window with the focus: the main window,
+    // once the closed dialog has handed it back.
+    auto mainActive = [&] {
+      auto active = ActiveWindow(display());
+      return active && active->title.rfind(kMainTitle, 0) == 0;
+    };
+    ASSERT_TRUE(WaitFor(mainActive)) << Diagnose();
     input().Key("alt+f");
     // The menu's letter is taken once the menu is up.
     ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value())
         << "the File menu did not open\n" << Diagnose();
     input().Key("a");
     ASSERT_NE(WaitForWindow(kSaveTitle).id, 0u);
-    // The name box has the focus.
+    // The name box has the focus once the dialog has it: what is typed
+    // before goes nowhere.
+    ASSERT_TRUE(WaitForActive(kSaveTitle)) << Diagnose();
     input().Type(name);
     input().Key("Return");
     ASSERT_TRUE(WaitForWindowGone(kSaveTitle)) << Diagnose();
