@@ -32,7 +32,7 @@ namespace korv::e2e {
 namespace {
 
 // The DNC server's clock starts here; the job's new stamp tells this time.
-const LocalTime kServerStart{2026, 12, 13, 6, 0, 0, 0};
+const LocalDateTime kServerStart{2026, 12, 13, 6, 0, 0, 0};
 constexpr const char* kServerStartStamp = "2612130600";
 
 // Starts the forms runtime for one form program, as its main() does.

@@ -4,10 +4,10 @@
 
 namespace korv {
 
-int FormsMessageSink::ShowMessage(const std::string& text, const std::string& caption, unsigned style) {
+int FormRuntimeMessageSink::ShowMessage(const std::string& text, const std::string& caption, unsigned style) {
   return MsgBox(text, style, caption.empty() ? caption_ : caption);
 }
 
-void FormsMessageSink::Beep() { korv::Beep(); }
+void FormRuntimeMessageSink::Beep() { korv::Beep(); }
 
 }  // namespace korv

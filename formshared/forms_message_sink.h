@@ -8,9 +8,9 @@
 
 namespace korv {
 
-class FormsMessageSink : public MessageSink {
+class FormRuntimeMessageSink : public FormMessageSink {
  public:
-  explicit FormsMessageSink(std::string caption = std::string()) : caption_(std::move(caption)) {}
+  explicit FormRuntimeMessageSink(std::string caption = std::string()) : caption_(std::move(caption)) {}
   void SetCaption(const std::string& caption) { caption_ = caption; }
   int ShowMessage(const std::string& text, const std::string& caption, unsigned style) override;
   void Beep() override;

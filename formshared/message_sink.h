@@ -22,9 +22,9 @@ enum FormBoxAnswer : int {
   kFormAnswerNo = IDNO,
 };
 
-class MessageSink {
+class FormMessageSink {
  public:
-  virtual ~MessageSink() = default;
+  virtual ~FormMessageSink() = default;
   // Shows `text` in a box captioned `caption`; returns the button pressed.
   virtual int ShowMessage(const std::string& text, const std::string& caption, unsigned style) = 0;
   // A short sound, as the forms runtime's Beep.

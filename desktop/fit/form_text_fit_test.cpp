@@ -143,7 +143,7 @@ TEST_F(FormTextFitTest, SystemManagerForms) {
 }
 
 TEST_F(FormTextFitTest, DncServerForms) {
-  LoopClock clock(FormsEventLoop(), LocalTime{2026, 12, 13, 9, 30, 15, 0});
+  LoopClock clock(FormsEventLoop(), LocalDateTime{2026, 12, 13, 9, 30, 15, 0});
   YarlowProgram program(clock);
   program.Start();
   Measure(program.main);

@@ -101,7 +101,7 @@ std::string BatchRequestText(const BatchRequest& r) {
 }
 
 double BatchPostBox::Now() const {
-  LocalTime t = clock_.Now();
+  LocalDateTime t = clock_.Now();
   return static_cast<double>(DaysFromCivil(t.year, t.month, t.day)) * 86400.0 + t.hour * 3600.0 + t.minute * 60.0 +
          t.second + t.millisecond / 1000.0;
 }

@@ -17,7 +17,7 @@ std::int64_t DaysFromCivil(int y, int m, int d) {
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-LocalTime FromEpochMs(std::int64_t ms) {
+LocalDateTime FromEpochMs(std::int64_t ms) {
   std::int64_t days = ms >= 0 ? ms / 86400000 : (ms - 86399999) / 86400000;
   std::int64_t rest = ms - days * 86400000;
   std::int64_t z = days + 719468;
@@ -26,7 +26,7 @@ LocalTime FromEpochMs(std::int64_t ms) {
   const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
   const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
   const unsigned mp = (5 * doy + 2) / 153;
-  LocalTime t;
+  LocalDateTime t;
   t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
   t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   t.year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (t.month <= 2));
@@ -40,17 +40,17 @@ LocalTime FromEpochMs(std::int64_t ms) {
 }  // namespace
 
 float DncClock::SecondsOfDay() const {
-  LocalTime t = Now();
+  LocalDateTime t = Now();
   return static_cast<float>(t.hour * 3600 + t.minute * 60 + t.second) + static_cast<float>(t.millisecond) / 1000.0f;
 }
 
-LocalTime SystemClock::Now() const {
+LocalDateTime SystemClock::Now() const {
   using namespace std::chrono;
   auto now = system_clock::now();
   std::time_t seconds = system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&seconds, &local);
-  LocalTime t;
+  LocalDateTime t;
   t.year = local.tm_year + 1900;
   t.month = local.tm_mon + 1;
   t.day = local.tm_mday;
@@ -61,12 +61,12 @@ LocalTime SystemClock::Now() const {
   return t;
 }
 
-LoopClock::LoopClock(const EventLoop& loop, const LocalTime& start)
+LoopClock::LoopClock(const EventLoop& loop, const LocalDateTime& start)
     : loop_(loop),
       startEpochMs_(DaysFromCivil(start.year, start.month, start.day) * 86400000 +
                     ((start.hour * 60 + start.minute) * 60 + start.second) * 1000LL + start.millisecond),
       startLoopMs_(loop.NowMs()) {}
 
-LocalTime LoopClock::Now() const { return FromEpochMs(startEpochMs_ + (loop_.NowMs() - startLoopMs_)); }
+LocalDateTime LoopClock::Now() const { return FromEpochMs(startEpochMs_ + (loop_.NowMs() - startLoopMs_)); }
 
 }  // namespace korv

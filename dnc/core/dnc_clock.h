@@ -6,31 +6,27 @@
 #include <cstdint>
 
 #include "platform/events/event_loop.h"
+#include "platform/forms/runtime/date_time.h"
 
 namespace korv {
-
-struct LocalTime {
-  int year = 2000, month = 1, day = 1;
-  int hour = 0, minute = 0, second = 0, millisecond = 0;
-};
 
 class DncClock {
  public:
   virtual ~DncClock() = default;
-  virtual LocalTime Now() const = 0;
+  virtual LocalDateTime Now() const = 0;
   // Seconds since midnight, as the port timers count.
   float SecondsOfDay() const;
 };
 
 class SystemClock : public DncClock {
  public:
-  LocalTime Now() const override;
+  LocalDateTime Now() const override;
 };
 
 class LoopClock : public DncClock {
  public:
-  LoopClock(const EventLoop& loop, const LocalTime& start);
-  LocalTime Now() const override;
+  LoopClock(const EventLoop& loop, const LocalDateTime& start);
+  LocalDateTime Now() const override;
 
  private:
   const EventLoop& loop_;

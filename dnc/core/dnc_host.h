@@ -22,7 +22,7 @@ enum DncBoxAnswer : int { kDncAnswerCancel = 2 };
 // The modem signals shown per serial line.
 enum class LineSignal { kCD, kCTS, kDSR };
 
-class DncServerHost : public MessageSink {
+class DncServerHost : public FormMessageSink {
  public:
   // Message boxes: the default presses the first button (OK, Retry, Yes).
   int ShowMessage(const std::string& text, const std::string& caption, unsigned style) override;

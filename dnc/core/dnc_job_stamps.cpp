@@ -19,7 +19,7 @@ constexpr int kStampRetryMs = 200;
 }  // namespace
 
 void DncServer::StampJob(const JobStamp& job) {
-  LocalTime t = clock_.Now();
+  LocalDateTime t = clock_.Now();
   std::string stamp = FormatC("%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute, t.second);
   long count = job.transmissions + 1;
   // The same job sent again while its last stamp still waits for the file:

@@ -42,7 +42,7 @@ std::string DncServer::PortPrefix(int16_t port) const {
 
 void DncServer::WriteLogLine(int16_t port, const std::string& text) {
   if (state_.TransactionLogging != kTrue) return;
-  LocalTime now = clock_.Now();
+  LocalDateTime now = clock_.Now();
   std::string date = FormatC("%04d-%02d-%02d", now.year, now.month, now.day);
   std::string column = date;
   if (date == state_.LastLogDate) column = std::string(10, ' ');

@@ -171,7 +171,7 @@ void FrmDnc::ShowActivePorts() {
       txtMachineName.SetText(s.MachineTypeNames[static_cast<size_t>(first.MachineType)]);
     }
   } else {
-    LocalTime now = server_->clock().Now();
+    LocalDateTime now = server_->clock().Now();
     char clock[8];
     std::snprintf(clock, sizeof clock, "%02d%c%02d", now.hour, now.second % 2 == 0 ? ':' : ' ', now.minute);
     SetTitle(t + " - Inactive - " + clock);

@@ -70,7 +70,7 @@ class YarlowProgram : private SystemCheckHost {
   void AppendResult(const std::string& text) override;
   void CheckFinished() override;
 
-  FormsMessageSink messages_;
+  FormRuntimeMessageSink messages_;
   AvlLibrary avl_;
   std::unique_ptr<JobQueueStore> store_;
   EditorContext editorContext_;

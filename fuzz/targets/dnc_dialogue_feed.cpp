@@ -34,7 +34,7 @@ constexpr int kSettleLimitMs = 60000;
 // The most waiting one input may ask for; later markers wait no longer.
 constexpr int kWaitLimitMs = 120000;
 constexpr unsigned char kWaitMarker = 0xFF;
-constexpr LocalTime kStart{2011, 1, 5, 8, 9, 10, 0};
+constexpr LocalDateTime kStart{2011, 1, 5, 8, 9, 10, 0};
 
 // What the server's job queue holds: a tape for the program names the
 // dialogue tests ask for, in every queue the dialogues serve from.

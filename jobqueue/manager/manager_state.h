@@ -21,7 +21,7 @@ struct JobQueueApp {
   std::unique_ptr<JobQueueStore> store;
   EditorContext editorContext;
   std::unique_ptr<FrmEdit> editor;
-  FormsMessageSink messages;
+  FormRuntimeMessageSink messages;
   AvlLibrary avl;
   std::string windowTitle;
   std::string currentDrive;

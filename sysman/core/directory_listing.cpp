@@ -10,8 +10,8 @@
 namespace korv {
 namespace {
 
-ListingLine TextLine(std::string text) {
-  ListingLine line;
+DirectoryListingLine TextLine(std::string text) {
+  DirectoryListingLine line;
   line.text = std::move(text);
   return line;
 }
@@ -22,7 +22,7 @@ struct Section {
 };
 
 // A folder whose path was refused lists no files.
-void AddSection(std::vector<ListingLine>& lines, DataTreePath folder, const char* title) {
+void AddSection(std::vector<DirectoryListingLine>& lines, DataTreePath folder, const char* title) {
   lines.push_back(TextLine(title));
   lines.push_back(TextLine(""));
   std::vector<FindData> files;
@@ -37,7 +37,7 @@ void AddSection(std::vector<ListingLine>& lines, DataTreePath folder, const char
   std::stable_sort(files.begin(), files.end(),
                    [](const FindData& a, const FindData& b) { return CompareNoCase(a.name, b.name) < 0; });
   for (const FindData& f : files) {
-    ListingLine line;
+    DirectoryListingLine line;
     line.text = f.name;
     line.file = true;
     line.size = ListingSizeText(f.size);
@@ -55,10 +55,10 @@ std::string ListingSizeText(std::uint64_t size) {
   return FormatC("%6llu", static_cast<unsigned long long>(size));
 }
 
-std::vector<ListingLine> DirectoryListing(char drive, const std::string& rootDir, bool designData,
+std::vector<DirectoryListingLine> DirectoryListing(char drive, const std::string& rootDir, bool designData,
                                           const std::string& name, const ListingSections& sections,
                                           const LocalDateTime& today) {
-  std::vector<ListingLine> lines;
+  std::vector<DirectoryListingLine> lines;
   lines.push_back(TextLine("Korvaline for Windows by Orvane.           Date " + ShortDate(today)));
   lines.push_back(TextLine(""));
   lines.push_back(TextLine(designData ? "Design Data" : "Production Data"));

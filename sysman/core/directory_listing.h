@@ -15,7 +15,7 @@ inline constexpr int kListingDateColumn = 60;
 
 // One printed line: a text from the left margin, and for a file its size
 // and date at their print columns.
-struct ListingLine {
+struct DirectoryListingLine {
   std::string text;
   bool file = false;
   std::string size;
@@ -34,7 +34,7 @@ struct ListingSections {
 std::string ListingSizeText(std::uint64_t size);
 
 // The header and sections of one directory of the managed drive's tree.
-std::vector<ListingLine> DirectoryListing(char drive, const std::string& rootDir, bool designData,
+std::vector<DirectoryListingLine> DirectoryListing(char drive, const std::string& rootDir, bool designData,
                                           const std::string& name, const ListingSections& sections,
                                           const LocalDateTime& today);
 

@@ -68,8 +68,8 @@ void FrmPrint::PrintListing() {
   PrinterObject& printer = Printer();
   for (int i = first; i <= last && i >= 0; ++i) {
     if (i != first) printer.NewPage();
-    for (const ListingLine& line : DirectoryListing(main_.Drive(), main_.app().settings.RootDir, design,
-                                                    main_.lstDirectory.List(i), sections, today)) {
+    for (const DirectoryListingLine& line : DirectoryListing(main_.Drive(), main_.app().settings.RootDir, design,
+                                                             main_.lstDirectory.List(i), sections, today)) {
       PrintLine printed(line.text);
       if (line.file) printed.Tab(kListingSizeColumn).Text(line.size).Tab(kListingDateColumn).Text(line.date);
       printer.Print(printed);

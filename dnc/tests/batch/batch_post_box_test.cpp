@@ -18,7 +18,7 @@ using testing::WriteFileBytes;
 // A clock the test sets and moves on by whole seconds.
 class StepClock : public DncClock {
  public:
-  LocalTime Now() const override { return now; }
+  LocalDateTime Now() const override { return now; }
   void Step(int seconds) {
     int total = now.hour * 3600 + now.minute * 60 + now.second + seconds;
     if (total >= 86400) {
@@ -29,7 +29,7 @@ class StepClock : public DncClock {
     now.minute = total / 60 % 60;
     now.second = total % 60;
   }
-  LocalTime now{2011, 1, 5, 8, 0, 0, 0};
+  LocalDateTime now{2011, 1, 5, 8, 0, 0, 0};
 };
 
 class BatchPostBoxTest : public ::testing::Test {
@@ -170,7 +170,7 @@ TEST_F(BatchPostBoxTest, PendingRequestsShareOneDeadline) {
 }
 
 TEST_F(BatchPostBoxTest, ARequestSubmittedBeforeMidnightTimesOutAfterIt) {
-  clock_.now = LocalTime{2011, 1, 5, 23, 59, 55, 0};
+  clock_.now = LocalDateTime{2011, 1, 5, 23, 59, 55, 0};
   Request(4).Request = 1;
   box_.Run(kBatchSubmit, 4);
   clock_.Step(8);  // 00:00:03 of the next day, deadline not yet reached

@@ -94,7 +94,7 @@ TEST_F(SchedulerTest, ReleasesKeepTheActiveListConsistent) {
 
 TEST_F(SchedulerTest, TimeoutClock) {
   struct Case {
-    LocalTime start;
+    LocalDateTime start;
     float timeout;
     int elapsedMs;
     bool timedOut;

@@ -11,6 +11,6 @@ namespace korv::dnctest {
 void ServeTestBurnyPort(DncServer& server, int16_t port);
 
 // The moment the test installations start at.
-inline constexpr LocalTime kFixtureStart{2011, 1, 5, 8, 9, 10, 0};
+inline constexpr LocalDateTime kFixtureStart{2011, 1, 5, 8, 9, 10, 0};
 
 }  // namespace korv::dnctest

@@ -21,7 +21,7 @@ YarlowFixture::YarlowFixture() {
   testing::WriteFileBytes(dir_ / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
   testing::WriteFileBytes(DriveC() / "vendrake" / "system" / "jobqueue.dat", "[System]\r\nFileVersion=1\r\n");
   Restart();
-  clock_ = std::make_unique<LoopClock>(FormsEventLoop(), LocalTime{2011, 1, 5, 8, 9, 10, 0});
+  clock_ = std::make_unique<LoopClock>(FormsEventLoop(), LocalDateTime{2011, 1, 5, 8, 9, 10, 0});
 }
 
 YarlowFixture::~YarlowFixture() {

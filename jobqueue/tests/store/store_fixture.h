@@ -12,7 +12,7 @@
 
 namespace korv::testing {
 
-class RecordingMessages : public MessageSink {
+class RecordingMessages : public FormMessageSink {
  public:
   int ShowMessage(const std::string& text, const std::string& caption, unsigned style) override {
     boxes.push_back(caption + "|" + text + "|" + std::to_string(style));
