@@ -79,7 +79,7 @@ void AvlKeyEngine::Impl::Create(AvlKeyRequest& req, AvlKeyBuffers& buf) {
   bytes.resize(static_cast<size_t>(h.RecordSize()) * static_cast<size_t>(h.HeaderBlocks + 1), '\0');
   // A file held open by another process is not replaced under it.
   FileLock lock;
-  if (buf.PathBuffer.empty() || !lock.TryAcquire(buf.PathBuffer) || !WriteFileAtomically(buf.PathBuffer, bytes)) {
+  if (buf.PathBuffer.empty() || lock.TryAcquire(buf.PathBuffer) != LockState::kAcquired || !WriteFileAtomically(buf.PathBuffer, bytes)) {
     req.State = kAvlCannotCreate;
   }
 }
@@ -103,7 +103,7 @@ void AvlKeyEngine::Impl::Open(AvlKeyRequest& req, AvlKeyBuffers& buf) {
   }
   // The exclusive open: no other opener while this one holds the file.
   FileLock lock;
-  if (!lock.TryAcquire(buf.PathBuffer)) {
+  if (lock.TryAcquire(buf.PathBuffer) != LockState::kAcquired) {
     std::fclose(f);
     req.State = kAvlInUse;
     return;

@@ -6,7 +6,6 @@
 #include <system_error>
 #include <vector>
 
-#include "common/settings/lock_wait.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
 
@@ -254,7 +253,7 @@ int WriteIniValue(std::string_view section, std::string_view key, std::string_vi
     return 0;
   }
   FileLock lock;
-  if (!AcquireLockWithin(lock, file, kLockTimeoutMs, {}, error)) return 0;
+  if (lock.AcquireWithin(file, kLockTimeoutMs, {}, error) != LockState::kAcquired) return 0;
 
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);

@@ -6,7 +6,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "common/settings/lock_wait.h"
 #include "common/settings/own_ini.h"
 #include "common/settings/settings.h"
 #include "common/settings/settings_ui.h"
@@ -43,7 +42,8 @@ class CounterFile {
       if (ui.pumpMessages) ui.pumpMessages(owner);
     };
     std::string why;
-    if (!file_.empty() && AcquireLockWithin(lock_, file_, counter_.timeoutMs, pump, &why) && ReadBytes()) {
+    if (!file_.empty() && lock_.AcquireWithin(file_, counter_.timeoutMs, pump, &why) == LockState::kAcquired &&
+        ReadBytes()) {
       return true;
     }
     lock_.Release();

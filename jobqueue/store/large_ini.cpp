@@ -1,11 +1,9 @@
 #include "jobqueue/store/large_ini.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/text/ansi_case.h"
@@ -56,25 +54,6 @@ int ReadWhole(const std::filesystem::path& path, std::string& bytes, bool& readF
   readFailed = std::ferror(f) != 0;
   std::fclose(f);
   return 0;
-}
-
-// One try at the writers' lock: waits up to `waitMs` for another program's
-// update to end. *unavailable is set when no lock file can be made (a
-// missing or read-only folder), which no waiting cures.
-bool TryLockWithin(FileLock& lock, const std::filesystem::path& file, int waitMs, bool* unavailable) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  *unavailable = false;
-  for (;;) {
-    if (lock.TryAcquire(file)) return true;
-    std::error_code ec;
-    if (!std::filesystem::exists(FileLock::LockPathFor(file), ec)) {
-      *unavailable = true;
-      return false;
-    }
-    if (Clock::now() - start >= std::chrono::milliseconds(waitMs)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
 }
 
 }  // namespace
@@ -183,9 +162,9 @@ int16_t LargeIni::WriteKey(std::string_view section, std::string_view key, std::
   // program is updating the file.
   FileLock lock;
   for (;;) {
-    bool unavailable = false;
-    if (TryLockWithin(lock, *host, waitMs, &unavailable)) break;
-    if (unavailable) {
+    const LockState state = lock.AcquireWithin(*host, waitMs);
+    if (state == LockState::kAcquired) break;
+    if (state == LockState::kCannotCreate) {
       Error("LWPPIni", file, 1, kErrPathNotFound);
       Log("**** Non Handled Error (" + std::string(file) + "), Update Canceled");
       return 0;

@@ -1,8 +1,6 @@
 // The program-number counter as the job queue manager uses it: key
 // NextProgID of [PostProc] in the network settings file.
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/store/program_path.h"
@@ -79,14 +77,7 @@ bool SetNextProgID(JobQueueStore& store) {
   // The read and the write happen inside the counter file's lock, the same
   // lock the CAD programs take when they reserve a number.
   FileLock lock;
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  while (!lock.TryAcquire(*path)) {
-    std::error_code ec;
-    if (!std::filesystem::exists(FileLock::LockPathFor(*path), ec)) return false;
-    if (Clock::now() - start > std::chrono::milliseconds(kCounterLockWaitMs)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  if (lock.AcquireWithin(*path, kCounterLockWaitMs) != LockState::kAcquired) return false;
   std::string text;
   bool exists = false;
   if (!ReadText(*path, text, exists)) return false;

@@ -1,7 +1,9 @@
 #include "platform/fs/file_lock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -21,13 +23,13 @@ std::filesystem::path FileLock::LockPathFor(const std::filesystem::path& shared)
   return shared.parent_path() / ("." + shared.filename().string() + ".lock");
 }
 
-bool FileLock::Take(const std::filesystem::path& shared, bool wait, std::string* error) {
+LockState FileLock::Take(const std::filesystem::path& shared, bool wait, std::string* error) {
   Release();
   std::filesystem::path lockPath = LockPathFor(shared);
   int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (error) *error = "cannot open lock file " + lockPath.string() + ": " + std::strerror(errno);
-    return false;
+    return LockState::kCannotCreate;
   }
   int rc;
   do {
@@ -36,18 +38,30 @@ bool FileLock::Take(const std::filesystem::path& shared, bool wait, std::string*
   if (rc != 0) {
     if (error) *error = "file is busy: " + shared.string();
     ::close(fd);
-    return false;
+    return LockState::kBusy;
   }
   fd_ = fd;
-  return true;
+  return LockState::kAcquired;
 }
 
 bool FileLock::Acquire(const std::filesystem::path& shared, std::string* error) {
-  return Take(shared, true, error);
+  return Take(shared, true, error) == LockState::kAcquired;
 }
 
-bool FileLock::TryAcquire(const std::filesystem::path& shared, std::string* error) {
+LockState FileLock::TryAcquire(const std::filesystem::path& shared, std::string* error) {
   return Take(shared, false, error);
+}
+
+LockState FileLock::AcquireWithin(const std::filesystem::path& shared, int timeoutMs,
+                                  const std::function<void()>& whileWaiting, std::string* error) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const LockState state = TryAcquire(shared, error);
+    if (state != LockState::kBusy || Clock::now() >= deadline) return state;
+    if (whileWaiting) whileWaiting();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 void FileLock::Release() {

@@ -4,9 +4,15 @@
 // beside the shared file, because the shared file itself is replaced by
 // rename and a lock on its old inode would protect nothing.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace korv {
+
+// What a try at the lock found. Busy passes when the holder lets go; a lock
+// file that cannot be created (a missing or read-only folder) does not
+// appear by waiting.
+enum class LockState { kAcquired, kBusy, kCannotCreate };
 
 class FileLock {
  public:
@@ -21,14 +27,21 @@ class FileLock {
   // lock file cannot be made, e.g. the folder is missing or read-only.
   bool Acquire(const std::filesystem::path& shared, std::string* error = nullptr);
   // Takes the lock only when nobody holds it.
-  bool TryAcquire(const std::filesystem::path& shared, std::string* error = nullptr);
+  LockState TryAcquire(const std::filesystem::path& shared, std::string* error = nullptr);
+  // Tries until the lock is ours or `timeoutMs` have passed (kBusy), calling
+  // `whileWaiting` (when given) between tries so a caller can keep its
+  // windows alive; gives up at once when the lock file cannot be created.
+  // A program that hangs while holding a lock must not hang every other
+  // program on the site, so the shared files are locked this way.
+  LockState AcquireWithin(const std::filesystem::path& shared, int timeoutMs,
+                          const std::function<void()>& whileWaiting = {}, std::string* error = nullptr);
   void Release();
   bool held() const { return fd_ >= 0; }
 
   static std::filesystem::path LockPathFor(const std::filesystem::path& shared);
 
  private:
-  bool Take(const std::filesystem::path& shared, bool wait, std::string* error);
+  LockState Take(const std::filesystem::path& shared, bool wait, std::string* error);
   int fd_ = -1;
 };
 

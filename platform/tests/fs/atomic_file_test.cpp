@@ -73,14 +73,48 @@ TEST(FileLock, TwoProcessesCountingThroughTheLockLoseNoUpdate) {
   EXPECT_EQ(ReadFileBytes(counter), std::to_string(2 * kPerProcess));
 }
 
-TEST(FileLock, TryAcquireFailsWhileAnotherHolderHasIt) {
+TEST(FileLock, TryAcquireSaysBusyWhileAnotherHolderHasIt) {
   TempDir dir;
   FileLock first;
   ASSERT_TRUE(first.Acquire(dir / "a.ini"));
   FileLock second;
-  EXPECT_FALSE(second.TryAcquire(dir / "a.ini"));
+  EXPECT_EQ(second.TryAcquire(dir / "a.ini"), LockState::kBusy);
+  EXPECT_FALSE(second.held());
   first.Release();
-  EXPECT_TRUE(second.TryAcquire(dir / "a.ini"));
+  EXPECT_EQ(second.TryAcquire(dir / "a.ini"), LockState::kAcquired);
+  EXPECT_TRUE(second.held());
+}
+
+TEST(FileLock, AcquireWithinTellsBusyFromCannotCreate) {
+  TempDir dir;
+  FileLock holder;
+  ASSERT_TRUE(holder.Acquire(dir / "a.ini"));
+
+  // Still held when the time is up: busy, and nothing taken.
+  FileLock waiter;
+  std::string error;
+  EXPECT_EQ(waiter.AcquireWithin(dir / "a.ini", 20, {}, &error), LockState::kBusy);
+  EXPECT_FALSE(waiter.held());
+  EXPECT_NE(error.find("busy"), std::string::npos) << error;
+
+  // Let go while the waiter waits: the next try takes it.
+  int waits = 0;
+  EXPECT_EQ(waiter.AcquireWithin(dir / "a.ini", 60000, [&] {
+    ++waits;
+    holder.Release();
+  }),
+            LockState::kAcquired);
+  EXPECT_EQ(waits, 1);
+  EXPECT_TRUE(waiter.held());
+
+  // A folder that is not there gives up at once instead of waiting out a
+  // minute, and the caller learns why.
+  FileLock nowhere;
+  int nowhereWaits = 0;
+  EXPECT_EQ(nowhere.AcquireWithin(dir / "missing" / "a.ini", 60000, [&] { ++nowhereWaits; }, &error),
+            LockState::kCannotCreate);
+  EXPECT_EQ(nowhereWaits, 0);
+  EXPECT_NE(error.find("cannot open lock file"), std::string::npos) << error;
 }
 
 }  // namespace
