@@ -14,6 +14,7 @@
 #include "desktop/dialog_layout.h"
 #include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv::desktop {
 
@@ -124,13 +125,10 @@ TopWindow DesktopTest::ClickUntilWindow(const std::vector<std::pair<int, int>>& 
 }
 
 bool DesktopTest::WaitForTitleWith(const std::string& prefix, const std::string& text) {
-  auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
+  // The window manager's titles are UTF-8: only the plain letters fold.
   return WaitFor([&] {
     auto w = FindWindowStartingWith(display(), prefix);
-    return w && lower(w->title).find(lower(text)) != std::string::npos;
+    return w && LowerAscii(w->title).find(LowerAscii(text)) != std::string::npos;
   });
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <strings.h>
 
+#include "platform/text/ansi_case.h"
 #include "platform/win/resource_data.h"
 
 namespace korv::desktop {
@@ -26,7 +27,7 @@ const korv::DialogTemplate* FindTemplate(const std::string& libraryPath, const s
   if (!table) return nullptr;
   for (std::size_t i = 0; i < table->dialogCount; ++i) {
     const korv::DialogTemplate& t = table->dialogs[i];
-    if (t.key.name && strcasecmp(t.key.name, name.c_str()) == 0) return &t;
+    if (t.key.name && EqualsNoCase(t.key.name, name)) return &t;
   }
   return nullptr;
 }
@@ -41,7 +42,7 @@ ScreenRect Place(const korv::DialogTemplate& t, const korv::DialogControl& c, co
   // shows closed is one line high.
   constexpr int kClosedComboUnits = 12;
   int height = c.cy;
-  if (c.className && strcasecmp(c.className, "COMBOBOX") == 0) height = std::min(height, kClosedComboUnits);
+  if (c.className && EqualsNoCase(c.className, "COMBOBOX")) height = std::min(height, kClosedComboUnits);
   return {client.x + c.x * baseX / 4, client.y + c.y * baseY / 8, c.cx * baseX / 4, height * baseY / 8};
 }
 

@@ -14,6 +14,7 @@
 #include "e2e/cad_sessions.h"
 #include "e2e/road_install.h"
 #include "platform/testing/test_files.h"
+#include "platform/text/ansi_case.h"
 #include "platform/win/dialog.h"
 #include "platform/win/test_hooks.h"
 
@@ -33,9 +34,7 @@ std::vector<std::filesystem::path> Samples(const std::filesystem::path& folder, 
     const std::filesystem::path inner = dir.path() / sub;
     if (!std::filesystem::is_directory(inner)) continue;
     for (const auto& file : std::filesystem::directory_iterator(inner)) {
-      std::string ext = file.path().extension().string();
-      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (ext == extension) found.push_back(file.path());
+      if (EqualsNoCase(file.path().extension().string(), extension)) found.push_back(file.path());
     }
   }
   return found;
@@ -122,10 +121,8 @@ TEST_F(DemoCadSamples, EveryNestOpensInTheNestingProgram) {
     SCOPED_TRACE(file.string());
     NestSession nest;
     ASSERT_TRUE(nest.Start(WindowsPath(file)));
-    std::string stem = file.stem().string();
-    for (char& c : stem) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string title = nest.Title();
-    for (char& c : title) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string stem = LowerAnsi(file.stem().string());
+    const std::string title = LowerAnsi(nest.Title());
     EXPECT_NE(title.find(stem + ".nst "), std::string::npos) << nest.Title();
     EXPECT_TRUE(nest.CloseByUser());
   }

@@ -3,21 +3,18 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text/ansi_case.h"
+
 namespace korv::e2e {
 
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 }  // namespace
 
 std::filesystem::path FindNoCase(const std::filesystem::path& folder, const std::string& name) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (Lower(entry.path().filename().string()) == Lower(name)) return entry.path();
+    if (EqualsNoCase(entry.path().filename().string(), name)) return entry.path();
   }
   return {};
 }

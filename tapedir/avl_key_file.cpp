@@ -9,6 +9,7 @@
 #include "platform/binio/binio.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/text/ansi_case.h"
 #include "tapedir/avl_messages.h"
 #include "tapedir/avl_records.h"
 #include "tapedir/avl_tree.h"
@@ -56,7 +57,7 @@ AvlKeyEngine::AvlKeyEngine() : impl_(new Impl) {}
 AvlKeyEngine::~AvlKeyEngine() { delete impl_; }
 
 void AvlKeyEngine::Impl::Create(AvlKeyRequest& req, AvlKeyBuffers& buf) {
-  char type = buf.TypeBuffer.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(buf.TypeBuffer[0])));
+  char type = buf.TypeBuffer.empty() ? '\0' : UpperAsciiChar(buf.TypeBuffer[0]);
   if (type != 'U' && type != 'D') {
     req.State = kAvlBadType;
     return;
@@ -116,7 +117,7 @@ void AvlKeyEngine::Impl::Open(AvlKeyRequest& req, AvlKeyBuffers& buf) {
     return;
   }
   Header h = ParseHeader(std::string_view(raw, sizeof raw));
-  char want = buf.TypeBuffer.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(buf.TypeBuffer[0])));
+  char want = buf.TypeBuffer.empty() ? '\0' : UpperAsciiChar(buf.TypeBuffer[0]);
   int32_t state = kAvlDone;
   if (h.TypeLetter() != 'U' && h.TypeLetter() != 'D') {
     state = kAvlBadType;

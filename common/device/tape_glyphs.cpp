@@ -1,4 +1,5 @@
 #include "common/device/tape_glyphs.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 
@@ -75,7 +76,7 @@ constexpr TapeGlyph kPound = {0x00, 0x48, 0x7E, 0x49, 0x42};
 }  // namespace
 
 const TapeGlyph* FindTapeGlyph(unsigned char c) {
-  if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+  c = static_cast<unsigned char>(UpperAsciiChar(static_cast<char>(c)));
   if (c == '!') return &kExclamation;
   if (c == '"') return &kQuote;
   if (c >= kFirstRun && c <= kLastRun) return &kRun[c - kFirstRun];

@@ -13,6 +13,7 @@
 #include "common/model/active_set.h"
 #include "common/model/cutting_sequence.h"
 #include "common/program/program_state.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -540,7 +541,7 @@ bool DragCharacter(DrawSink* dc, DesignDatabase& design, char character,
                    const std::string& windowText) {
   DragState& s = GetDragState();
   FrameServices& services = Frame();
-  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+  char c = UpperAnsiChar(character);
   Element* element = s.DragAnchorElement;
   bool dragging = services.CurrentCommand() == kCommandDrag && element != nullptr;
   bool placedPart =

@@ -8,6 +8,7 @@
 #include "common/edit/drag.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 
@@ -122,8 +123,7 @@ void PlaceNameText(DrawSink* dc, DesignDatabase& design, Element* element) {
   std::string name = definition->name;
   if (frame.settings.lineMarkingAvailable && frame.settings.componentNameMark &&
       design.container != nullptr) {
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    name = "!" + name;
+    name = "!" + UpperAscii(name);
   }
   std::size_t dot = name.find('.');
   if (dot != std::string::npos) name.resize(dot);

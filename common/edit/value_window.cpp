@@ -11,6 +11,7 @@
 #include "common/program/scoped_install.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/gdi.h"
 #include "platform/win/window.h"
@@ -127,7 +128,7 @@ LRESULT ValueEditKeyHandler(HWND window, WPARAM key, LPARAM lParam) {
 
 LRESULT ValueEditCharHandler(HWND window, WPARAM character, LPARAM lParam) {
   char c = static_cast<char>(character & 0xFF);
-  char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  char upper = UpperAnsiChar(c);
   bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.';
   if (digit) {
     // Marks the digits typed and lets the field take the character.

@@ -7,17 +7,11 @@
 #include "platform/fs/find_file.h"
 #include "platform/fs/path_name.h"
 #include "platform/fs/win_path.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::vector<FindData> Entries(std::string_view pattern) {
   std::vector<FindData> entries;
@@ -82,7 +76,7 @@ std::vector<FoundFile> SearchDataTrees(std::string_view scope, const std::vector
 }
 
 std::string FoundFileLine(const FoundFile& file) {
-  return Lower(file.name) + "\t" + Lower(file.drive) + "\t" + Lower(file.folder);
+  return LowerAscii(file.name) + "\t" + LowerAscii(file.drive) + "\t" + LowerAscii(file.folder);
 }
 
 bool SplitFoundFileLine(std::string_view line, FoundFile& file) {

@@ -4,11 +4,10 @@
 #include "platform/fs/drive_map.h"
 #include "platform/fs/find_file.h"
 #include "platform/fs/path_name.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 template <typename Take>
 void Walk(std::string_view pattern, Take take) {
@@ -23,7 +22,7 @@ void Walk(std::string_view pattern, Take take) {
 
 }  // namespace
 
-std::string DriveEntry(char letter) { return std::string("[-") + Lower(letter) + "-]"; }
+std::string DriveEntry(char letter) { return std::string("[-") + LowerAnsiChar(letter) + "-]"; }
 
 std::vector<std::string> ListDriveEntries() {
   std::vector<std::string> entries;
@@ -53,7 +52,7 @@ std::vector<std::string> ListFileEntries(std::string_view pattern) {
 
 std::optional<std::string> DriveOfEntry(std::string_view entry) {
   if (entry.size() != 5 || entry.substr(0, 2) != "[-" || entry.substr(3) != "-]") return std::nullopt;
-  char letter = Lower(entry[2]);
+  char letter = LowerAnsiChar(entry[2]);
   if (letter < 'a' || letter > 'z') return std::nullopt;
   return std::string{letter, ':'};
 }

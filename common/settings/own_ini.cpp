@@ -8,6 +8,7 @@
 
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 namespace {
@@ -53,10 +54,10 @@ bool IsSectionHeader(std::string_view normalised) {
 }
 
 std::string SectionHeader(std::string_view section) {
-  return UpperCaseAnsi("[" + std::string(section) + "]");
+  return UpperAnsi("[" + std::string(section) + "]");
 }
 
-std::string KeyPrefix(std::string_view key) { return UpperCaseAnsi(std::string(TrimBlanks(key)) + "="); }
+std::string KeyPrefix(std::string_view key) { return UpperAnsi(std::string(TrimBlanks(key)) + "="); }
 
 void CopyCut(std::string_view text, char* output, int outputSize) {
   size_t n = std::min(text.size(), static_cast<size_t>(outputSize - 1));
@@ -88,24 +89,6 @@ void AppendName(std::string_view name, char* output, int outputSize, size_t& use
 }
 
 }  // namespace
-
-std::string UpperCaseAnsi(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    auto b = static_cast<unsigned char>(c);
-    if (b >= 'a' && b <= 'z') {
-      b -= 0x20;
-    } else if (b >= 0xE0 && b <= 0xFE && b != 0xF7) {
-      b -= 0x20;
-    } else if (b == 0x9A || b == 0x9C || b == 0x9E) {  // s caron, oe, z caron
-      b -= 0x10;
-    } else if (b == 0xFF) {  // y diaeresis
-      b = 0x9F;
-    }
-    c = static_cast<char>(b);
-  }
-  return out;
-}
 
 std::string_view TrimBlanks(std::string_view text) { return TrimLeadingBlanks(TrimTrailingBlanks(text)); }
 
@@ -145,7 +128,7 @@ int ReadIniValueFromText(std::string_view text, std::string_view section, std::s
   bool inSection = false;
   for (const TextLine& raw : SplitLines(text)) {
     std::string line = NormaliseIniLine(raw.content.substr(0, std::min(raw.content.size(), lineLimit)));
-    std::string upper = UpperCaseAnsi(line);
+    std::string upper = UpperAnsi(line);
     if (!inSection) {
       inSection = upper == header;
       continue;
@@ -191,7 +174,7 @@ std::string RewriteIniText(std::string_view text, std::string_view section, std:
   std::vector<TextLine> lines = SplitLines(text);
   for (const TextLine& line : lines) {
     if (state != State::Done) {
-      std::string upper = UpperCaseAnsi(NormaliseIniLine(line.content));
+      std::string upper = UpperAnsi(NormaliseIniLine(line.content));
       if (state == State::Before) {
         if (upper == header) state = State::Inside;
       } else if (IsSectionHeader(upper)) {

@@ -12,10 +12,6 @@
 
 namespace korv {
 
-// Upper-cases the letters of a Windows-1252 text, as the system's
-// upper-casing of ANSI texts does (accented letters included).
-std::string UpperCaseAnsi(std::string_view text);
-
 // Removes trailing and then leading spaces (spaces only, not tabs).
 std::string_view TrimBlanks(std::string_view text);
 

@@ -11,6 +11,7 @@
 #include "common/settings/settings_ui.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -110,8 +111,7 @@ std::string ApplyRemoteDrive(std::string_view path, std::string_view remoteDrive
                              std::string_view currentProdDrive) {
   std::string out(path);
   if (!remoteDrive.empty() && !currentProdDrive.empty() && !out.empty() &&
-      std::tolower(static_cast<unsigned char>(remoteDrive[0])) ==
-          std::tolower(static_cast<unsigned char>(currentProdDrive[0]))) {
+      EqualsNoCase(remoteDrive.substr(0, 1), currentProdDrive.substr(0, 1))) {
     out[0] = remoteDrive[0];
   }
   return out;

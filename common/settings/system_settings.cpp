@@ -8,6 +8,7 @@
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
 #include "platform/fs/windows_dir.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -18,11 +19,6 @@ using namespace settings_io;
 constexpr size_t kCommSettingsChars = 19;
 constexpr const char* kBuildCommDcbError = "Error in BuildCommDCB";
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // Accepted: a lower-case letter with anything after it, or an upper-case
 // letter followed by ":"; held as the lower-case letter and ":".
 std::string RemoteDriveFrom(const std::string& text) {
@@ -31,7 +27,7 @@ std::string RemoteDriveFrom(const std::string& text) {
   const bool lower = c >= 'a' && c <= 'z';
   const bool upperWithColon = c >= 'A' && c <= 'Z' && text.size() > 1 && text[1] == ':';
   if (!lower && !upperWithColon) return {};
-  return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c)))) + ":";
+  return std::string(1, LowerAsciiChar(c)) + ":";
 }
 
 void SwitchXonXoff(DCB& dcb) {
@@ -92,12 +88,12 @@ void ReadSiteSettings(SiteSettings& s, const std::filesystem::path& f) {
     const auto stopBits = static_cast<float>(Real("Comms", "StopBits", "1", f));
     const std::string parity = Text("Comms", "Parity", "n", 255, f);
     const std::string port = Text("Comms", "Port", "COM1", 9, f);
-    const char parityLetter = parity.empty() ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(parity[0])));
+    const char parityLetter = parity.empty() ? '\0' : LowerAnsiChar(parity[0]);
     line1.Settings = FormatCommSettings(port, baud, parityLetter, dataBits, stopBits);
     if (line1.Settings.size() > kCommSettingsChars) line1.Settings.resize(kCommSettingsChars);
   }
   FillDcb(line1);
-  if (Lower(Text("Comms", "FlowControl", "Xon", 255, f)).find('x') != std::string::npos) SwitchXonXoff(line1.dcb);
+  if (LowerAnsi(Text("Comms", "FlowControl", "Xon", 255, f)).find('x') != std::string::npos) SwitchXonXoff(line1.dcb);
 
   SerialLineSettings& line2 = s.CommLines[1];
   line2 = SerialLineSettings{};
@@ -105,7 +101,7 @@ void ReadSiteSettings(SiteSettings& s, const std::filesystem::path& f) {
   if (line2.Settings.empty()) line2.Settings = line1.Settings;
   FillDcb(line2);
   if (HasKey("Comms1", "FlowControl", f)) {
-    if (Lower(Text("Comms1", "FlowControl", "", 255, f)).find('x') != std::string::npos) SwitchXonXoff(line2.dcb);
+    if (LowerAnsi(Text("Comms1", "FlowControl", "", 255, f)).find('x') != std::string::npos) SwitchXonXoff(line2.dcb);
   } else {
     line2.dcb.fOutX = line1.dcb.fOutX;
     line2.dcb.fInX = line1.dcb.fInX;

@@ -6,6 +6,7 @@
 
 #include "common/geom/tolerances.h"
 #include "common/settings/settings_io.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -82,11 +83,7 @@ const char* ColourKeyName(int index) { return kColours[index].name; }
 
 COLORREF DefaultColour(int index) { return ParseColour(kColours[index].defaultText); }
 
-void LowerCaseText(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-}
+void LowerCaseText(std::string& text) { text = LowerAscii(text); }
 
 std::string FormatRecentFileEntry(std::string_view drive, std::string_view dir, std::string_view name) {
   std::string d(drive), folder(dir), file(name);

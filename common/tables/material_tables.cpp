@@ -10,6 +10,7 @@
 #include "common/settings/string_list.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/profile/profile.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -150,9 +151,7 @@ std::optional<std::string> FormatMaterialDescription(std::string_view drive, std
 
 std::vector<std::string> GetMaterialDescriptions(std::string_view drive, std::string_view dir) {
   const std::string remote = ProgramConfiguration().system.RemoteDrive;
-  const bool caching = !remote.empty() && !drive.empty() &&
-                       std::tolower(static_cast<unsigned char>(remote[0])) ==
-                           std::tolower(static_cast<unsigned char>(drive[0]));
+  const bool caching = !remote.empty() && !drive.empty() && EqualsNoCase(remote.substr(0, 1), drive.substr(0, 1));
   StringListPtr& cache = ProgramStringList(FileNameList::MaterialDescriptions);
   if (caching) {
     if (cache && CachedDirectory() == dir) return *cache;

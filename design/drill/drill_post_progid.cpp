@@ -6,6 +6,7 @@
 #include "design/drill/drill_post_processor.h"
 #include "platform/fs/win_path.h"
 #include "platform/profile/profile.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -14,7 +15,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // Characters that would change what a line of the queue file means.
 bool BreaksQueueFile(std::string_view text) {
@@ -75,7 +75,8 @@ std::filesystem::path DrillPostProcessor::JobQueueHostPath() {
     jobQueueFile_ = env_.jobQueueFile;
     const std::string& remote = env_.remoteDrive;
     const std::string& prod = env_.currentProdDrive;
-    if (!remote.empty() && !prod.empty() && !jobQueueFile_.empty() && Upper(remote[0]) == Upper(prod[0])) {
+    if (!remote.empty() && !prod.empty() && !jobQueueFile_.empty() &&
+        EqualsNoCase(remote.substr(0, 1), prod.substr(0, 1))) {
       jobQueueFile_[0] = remote[0];
     }
     jobQueueResolved_ = true;
@@ -92,11 +93,7 @@ int DrillPostProcessor::IsProgIDQueued(std::string_view id) {
   char value[256] = {};
   if (ReadIniValue(queueName_, id, "", value, sizeof value, file) <= 0) return 0;
   std::string_view text(value);
-  if (text.size() < tapePath_.size()) return 1;
-  for (std::size_t i = 0; i < tapePath_.size(); ++i) {
-    if (Upper(text[i]) != Upper(tapePath_[i])) return 1;
-  }
-  return 0;
+  return text.size() >= tapePath_.size() && EqualsNoCase(text.substr(0, tapePath_.size()), tapePath_) ? 0 : 1;
 }
 
 std::string DrillPostProcessor::JobQueueValue(std::string* error) {

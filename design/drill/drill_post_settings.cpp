@@ -9,6 +9,7 @@
 #include "design/drill/drill_post_processor.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/profile/profile.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -65,12 +66,12 @@ void DrillPostProcessor::ReadDrillPPSettings(int n) {
 
   if (component_ != nullptr) {
     std::string name = component_->name;
-    baseName_ = UpperCaseAnsi(Cut(name.substr(0, name.find('.')), 50));
+    baseName_ = UpperAnsi(Cut(name.substr(0, name.find('.')), 50));
   }
-  fileExtension_ = UpperCaseAnsi(Cut(text("FileExtension", ".tap"), 4));
-  auxFilePath_ = UpperCaseAnsi(Cut(text("AuxFilePath", ""), 259));
+  fileExtension_ = UpperAnsi(Cut(text("FileExtension", ".tap"), 4));
+  auxFilePath_ = UpperAnsi(Cut(text("AuxFilePath", ""), 259));
   auxUseProgID_ = integer("AuxUseProgID", "1");
-  auxExtension_ = UpperCaseAnsi(Cut(text("AuxFileExtension", ".tap"), 4));
+  auxExtension_ = UpperAnsi(Cut(text("AuxFileExtension", ".tap"), 4));
   auxNoTapeHeader_ = integer("AuxNoTapeHeader", "1");
   std::string queue = text("JobQName", "");
   if (!queue.empty()) queueName_ = queue;
@@ -123,7 +124,7 @@ void DrillPostProcessor::ReadDrillPPSettings(int n) {
     const std::string fileName = baseName_ + fileExtension_;
     const DataTreePath tape =
         DataTreePath(drive, env_.rootDir).Production().Directory(dir).Folder(DataFolder::Tape).File(fileName);
-    tapePath_ = UpperCaseAnsi(tape.AsWritten());
+    tapePath_ = UpperAnsi(tape.AsWritten());
     tapePathValid_ = tape.Text().has_value() && !baseName_.empty();
     if (tapePath_.size() > 259) tapePathValid_ = false;
     thickness_ = StrToDoubleC(GetMaterialThickness(drive, dir, component_->cmp.plateType));

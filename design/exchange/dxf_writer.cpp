@@ -5,6 +5,7 @@
 
 #include "common/geom/numeric.h"
 #include "common/geom/tolerances.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -29,13 +30,7 @@ bool IsClosed(const Element& profile) {
   return (flags & kProfileComplete) != 0 && (flags & kProfileOpen) == 0;
 }
 
-std::string Capitals(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
+std::string Capitals(std::string_view text) { return UpperAscii(text); }
 
 }  // namespace
 

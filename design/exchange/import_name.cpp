@@ -1,6 +1,7 @@
 #include "design/exchange/import_name.h"
 
 #include "common/model/design_database.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 
@@ -9,11 +10,7 @@ std::string ImportNameOf(std::string_view path) {
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const std::size_t dot = name.find('.');
   if (dot != std::string_view::npos) name = name.substr(0, dot);
-  std::string out(name.substr(0, kDocumentTextLength));
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
+  return UpperAscii(name.substr(0, kDocumentTextLength));
 }
 
 }  // namespace korv

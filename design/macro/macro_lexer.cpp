@@ -1,6 +1,7 @@
 #include "design/macro/macro_lexer.h"
 
 #include "design/macro/gtl_macro.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 
@@ -35,11 +36,7 @@ int Unrecognised(MacroStatement& token) {
 
 }  // namespace
 
-void UpperCaseMacroLine(std::string& line) {
-  for (char& c : line) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-}
+void UpperCaseMacroLine(std::string& line) { line = UpperAscii(line); }
 
 void StripMacroLine(std::string& line) {
   std::string out;

@@ -10,6 +10,7 @@
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
 #include "design/shell/document_commands.h"
+#include "platform/text/ansi_case.h"
 #include "platform/win/window.h"
 #include "resources/kelvane/command_ids.h"
 
@@ -17,9 +18,7 @@ namespace korv {
 
 std::string DesignCommandLineFile(const std::string& commandLine) {
   if (commandLine.empty() || commandLine.size() >= kCommandLineLimit) return {};
-  std::string lowered = commandLine;
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::string lowered = LowerAscii(commandLine);
   if (lowered.find(".des") == std::string::npos) return {};
   return lowered;
 }

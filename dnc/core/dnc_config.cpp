@@ -13,6 +13,7 @@
 #include "platform/fs/windows_dir.h"
 #include "platform/fs/find_file.h"
 #include "platform/profile/profile.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 #include "formshared/config_ini.h"
 #include "formshared/text_procedures.h"
@@ -85,14 +86,14 @@ bool DncServer::LoadDncConfiguration() {
   s.HomeDrive = TrimApiBuffer(Cut(GetPrivateProfileString("system", "NestHomeDrive", "c:", s.ConfigFile), 2));
 
   // 4. Primary line.
-  s.CommsModify = UpperAscii(ReadText("Comms", "CommsModify", "True")) == "TRUE" ? kTrue : kFalse;
+  s.CommsModify = EqualsNoCase(ReadText("Comms", "CommsModify", "True"), "TRUE") ? kTrue : kFalse;
   s.CommSettings[0] = Cut(GetPrivateProfileString("Comms", "Settings", "1200,N,8,1", file), kTextBuffer);
   s.CommPort[0] = static_cast<int16_t>(GetPrivateProfileInt("Comms", "CommPort", 1, file));
   host_.SetLineSettingsCaption(0, "COM" + std::to_string(s.CommPort[0]) + ":" + s.CommSettings[0]);
   s.Handshaking[0] = static_cast<int16_t>(GetPrivateProfileInt("Comms", "Handshaking", 1, file));
 
   // 5. Operating mode and the status window's panels.
-  std::string mode = UpperAscii(ReadText("JobQueue", "OpMode", "Single"));
+  std::string mode = UpperAnsi(ReadText("JobQueue", "OpMode", "Single"));
   s.OperatingMode = mode == "TWIN" ? kOpTwin : mode == "MULTI" ? kOpMulti : mode == "DUALMULTI" ? kOpDualMulti : kOpSingle;
   host_.ShowLinePanel(0, true, s.OperatingMode >= kOpMulti);
   host_.ShowLinePanel(1, s.OperatingMode == kOpTwin || s.OperatingMode == kOpDualMulti,
@@ -214,7 +215,7 @@ void DncServer::LayOutMultiplexer(int line, const std::string& section, bool& ok
   std::string code = ReadText(section, "ControlChar", "1");
   s.ControlChar[line] = std::string(1, static_cast<char>(AtoiC(code) & 0xFF));
   s.SwitchType[line] = ReadText(section, "SwitchType", "Unknown");
-  std::string type = UpperAscii(s.SwitchType[line]);
+  std::string type = UpperAnsi(s.SwitchType[line]);
   const SwitchLayout* layout = nullptr;
   for (const SwitchLayout& l : kSwitches) {
     if (type == l.name) layout = &l;

@@ -9,6 +9,7 @@
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/port_files.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -25,7 +26,7 @@ void DncServer::StampJob(const JobStamp& job) {
   // The same job sent again while its last stamp still waits for the file:
   // the file does not hold that count yet, so the new stamp builds on it.
   for (auto it = pendingStamps_.begin(); it != pendingStamps_.end(); ++it) {
-    if (UpperAscii(it->queue) == UpperAscii(job.queue) && UpperAscii(it->key) == UpperAscii(job.key)) {
+    if (EqualsNoCase(it->queue, job.queue) && EqualsNoCase(it->key, job.key)) {
       count = std::max(count, it->count + 1);
       pendingStamps_.erase(it);
       break;

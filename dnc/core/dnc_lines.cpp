@@ -6,6 +6,7 @@
 #include "dnc/core/dnc_text.h"
 #include "platform/comm/comm_control.h"
 #include "platform/comm/tcp_socket.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -26,7 +27,7 @@ bool NeedsRawLine(int16_t type) { return IsTnc(type) || type == kMachineBurny4; 
 
 int DncServer::LineOf(int16_t port) const { return port > state_.PortCount[0] ? 1 : 0; }
 
-bool DncServer::IsWifi() const { return UpperAscii(state_.SwitchType[0]) == "WIFI"; }
+bool DncServer::IsWifi() const { return EqualsNoCase(state_.SwitchType[0], "WIFI"); }
 
 CommControl* DncServer::serialLine(int line) { return line == 0 || line == 1 ? comm_[static_cast<size_t>(line)].get() : nullptr; }
 

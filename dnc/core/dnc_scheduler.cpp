@@ -5,6 +5,7 @@
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/machine_types.h"
 #include "platform/comm/comm_control.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 
@@ -231,7 +232,7 @@ void DncServer::Tick() {
     CountTowardsSystemCheck();
   }
   LeaveMonitoredSection(kMonitorTick);
-  if (UpperAscii(s.SwitchType[0]) != "WIFI" && comm_[0] && comm_[0]->PortOpen() && comm_[0]->InBufferCount() > 0) {
+  if (!EqualsNoCase(s.SwitchType[0], "WIFI") && comm_[0] && comm_[0]->PortOpen() && comm_[0]->InBufferCount() > 0) {
     ReadCommInput(0);
   }
 }
@@ -258,7 +259,7 @@ void DncServer::CountTowardsSystemCheck() {
   if (s.CheckElapsed <= s.AutoCheckInterval * 60000) return;
   s.CheckElapsed = 0;
   if (systemCheck_) systemCheck_(true);
-  if (UpperAscii(s.SwitchType[0]) == "WIFI") {
+  if (EqualsNoCase(s.SwitchType[0], "WIFI")) {
     if (s.ActiveCount == 0) {
       UnloadSockets();
       LoadDncConfiguration();

@@ -20,6 +20,7 @@
 #include "platform/fs/path_name.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 #include "formshared/text_procedures.h"
 
@@ -34,11 +35,7 @@ constexpr int kErrPathFileAccess = 75;
 // The AVL data tree's tape folder: <drive>:\nest\user\<dir>\tape\<file>.
 bool IsAvlTreeTape(const std::string& path) {
   static const std::regex pattern(R"(^[a-z]:\\nest\\user\\[^\\]+\\tape\\[^\\]+$)");
-  std::string lower = path;
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return std::regex_match(lower, pattern);
+  return std::regex_match(LowerAnsi(path), pattern);
 }
 
 bool FileExists(const std::string& programPath) {

@@ -41,7 +41,4 @@ std::string CutLogMessage(const std::string& message);
 // `text` cut or filled with blanks to `width` characters.
 std::string PadRight(const std::string& text, size_t width);
 
-// ASCII upper case of a text.
-std::string UpperAscii(std::string_view text);
-
 }  // namespace korv

@@ -4,6 +4,7 @@
 #include "dnc/program/frm_dnc.h"
 #include "platform/comm/comm_control.h"
 #include "platform/forms/app.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -100,7 +101,7 @@ void ConfigScrn::FillFromConfiguration() {
     for (auto& b : bauds) {
       if (b.value == baud) b.option->SetValue(true);
     }
-    char parity = c + 1 < settings.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(settings[c + 1]))) : 0;
+    char parity = c + 1 < settings.size() ? UpperAnsiChar(settings[c + 1]) : 0;
     if (parity == 'N') NoParity.SetValue(true);
     if (parity == 'E') EvenParity.SetValue(true);
     if (parity == 'O') OddParity.SetValue(true);

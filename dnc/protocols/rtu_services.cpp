@@ -13,6 +13,7 @@
 #include "platform/fs/find_file.h"
 #include "platform/fs/path_name.h"
 #include "platform/profile/profile.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv::rtu {
 namespace {
@@ -57,7 +58,7 @@ std::string WorkspaceValue(const DncServer& server, int16_t n, std::string& name
   return Setting(server, WorkspaceSection(server, n), name, "");
 }
 
-bool IsJobQueue(const std::string& value) { return UpperAscii(value) == kJobQueueValue; }
+bool IsJobQueue(const std::string& value) { return EqualsNoCase(value, kJobQueueValue); }
 
 // The folder part of a directory value: up to and including its last
 // backslash, or the whole value.

@@ -6,6 +6,7 @@
 #include "dnc/protocols/protocol_frame.h"
 #include "formshared/text_procedures.h"
 #include "platform/profile/profile.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 namespace {
@@ -14,29 +15,21 @@ constexpr float kTerminalTimeout = 30;
 constexpr float kTerminalLineTimeout = 10;
 const char* const kTerminalAbandon = "Abandon on Terminal";
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 // The served queue a sign-on line names, spelled as the server knows it;
 // empty when the line names none. The server serves the queues of the
 // machine types and of its port entries, and those its settings list.
 std::string ServedQueue(const DncServer& server, const std::string& name) {
   const DncHostState& s = server.state();
-  if (name.empty() || SameName(name, "System")) return {};
+  if (name.empty() || EqualsNoCase(name, "System")) return {};
   for (const std::string& q : s.DefaultQueues) {
-    if (!q.empty() && SameName(q, name)) return q;
+    if (!q.empty() && EqualsNoCase(q, name)) return q;
   }
   for (int n = 1; n <= kMaxPorts; ++n) {
     const std::string& q = s.Ports[static_cast<size_t>(n)].QueueName;
-    if (!q.empty() && SameName(q, name)) return q;
+    if (!q.empty() && EqualsNoCase(q, name)) return q;
   }
   for (const std::string& q : GetPrivateProfileKeyNames("QueueNames", s.SettingsFile)) {
-    if (SameName(q, name)) return q;
+    if (EqualsNoCase(q, name)) return q;
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #include "common/tables/material_tables.h"
 #include "nest/model/nest_model.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -15,11 +16,6 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 
 long Whole(double value) { return static_cast<long>(value); }
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string CompensatedLine(const Element* header, const ReportStrings& strings) {
   return strings(kCompensatedText) + " " + FormatC("%g ", header->nest.kerf) + strings(kCompensatedUnitText);
@@ -86,7 +82,7 @@ std::vector<std::string> AnalysisListLines(DesignDatabase& document, const Analy
   analysis.ConsolidateRecords();
   while (analysis.NextRecord()) {
     const std::string name =
-        FormatC("%-8s %s", Lower(analysis.RecordName()).c_str(), analysis.RecordDescription().c_str());
+        FormatC("%-8s %s", LowerAscii(analysis.RecordName()).c_str(), analysis.RecordDescription().c_str());
     lines.push_back(FormatC("%-32.32s\t%d\t%.2f\t%s\t%.2f\t%s", name.c_str(), analysis.RecordQuantity(),
                             analysis.RecordWeightPerPart(), FormatHms(analysis.RecordTimePerPart()).c_str(),
                             analysis.RecordTotalWeight(), FormatHms(analysis.RecordTotalTime()).c_str()));

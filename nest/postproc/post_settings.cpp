@@ -6,6 +6,7 @@
 #include "common/settings/settings.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "platform/profile/profile.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -85,10 +86,10 @@ void NestPostProcessor::LoadPostProcessorSettings(int n) {
   s.maxMove = in.Real("MaxMove", "99999");
   if (s.maxMove < 1) s.maxMove = 99999;
   s.noTapeHeader = in.Integer("NoTapeHeader", "0");
-  s.fileExtension = UpperCaseAnsi(in.Text("FileExtension", ".tap", 4));
-  s.auxFilePath = UpperCaseAnsi(in.Text("AuxFilePath", "", 259));
+  s.fileExtension = UpperAnsi(in.Text("FileExtension", ".tap", 4));
+  s.auxFilePath = UpperAnsi(in.Text("AuxFilePath", "", 259));
   s.auxUseProgID = in.Integer("AuxUseProgID", "1");
-  s.auxFileExtension = UpperCaseAnsi(in.Text("AuxFileExtension", ".tap", 4));
+  s.auxFileExtension = UpperAnsi(in.Text("AuxFileExtension", ".tap", 4));
   s.auxNoTapeHeader = in.Integer("AuxNoTapeHeader", "1");
   s.heightControlFreeze = in.Integer("HeightControlFreeze", "0") == 1 ? 1 : 0;
   {

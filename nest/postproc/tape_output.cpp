@@ -11,6 +11,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -46,7 +47,7 @@ SerialLineSettings* DeviceLine(int device) {
 }  // namespace
 
 int NestPostProcessor::BuildTapePath(std::string_view drive, std::string_view directory) {
-  tapeName = UpperCaseAnsi(nestName.substr(0, nestName.find('.')));
+  tapeName = UpperAnsi(nestName.substr(0, nestName.find('.')));
   const DataTreePath tape = DataTreePath(drive, ProgramConfiguration().system.NestRootDir)
                                 .Production()
                                 .Directory(directory)

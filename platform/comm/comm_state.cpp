@@ -3,6 +3,8 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/text/ansi_case.h"
+
 namespace korv {
 
 namespace {
@@ -10,11 +12,6 @@ namespace {
 const int kBaudRates[] = {50,     75,     110,    134,    150,    200,     300,     600,     1200,
                           1800,   2400,   4800,   9600,   19200,  38400,   57600,   115200,  230400,
                           460800, 500000, 576000, 921600, 1000000, 1152000, 1500000, 2000000};
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t");
@@ -56,7 +53,7 @@ bool ParseBaud(const std::string& text, bool allowShort, DCB* dcb, std::string* 
 }
 
 bool ParseParity(const std::string& text, DCB* dcb, std::string* error) {
-  std::string p = Lower(text);
+  std::string p = LowerAnsi(text);
   if (p == "n") dcb->Parity = kNoParity;
   else if (p == "o") dcb->Parity = kOddParity;
   else if (p == "e") dcb->Parity = kEvenParity;
@@ -101,7 +98,7 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 }
 
 bool ParseOnOff(const std::string& value, bool* on) {
-  std::string v = Lower(value);
+  std::string v = LowerAnsi(value);
   if (v == "on") *on = true;
   else if (v == "off") *on = false;
   else return false;
@@ -120,7 +117,7 @@ bool ParseKeywordForm(const std::string& text, DCB* dcb, std::string* error) {
   for (const std::string& word : words) {
     size_t eq = word.find('=');
     if (eq == std::string::npos) return Fail(error, "expected key=value, found '" + word + "'");
-    std::string key = Lower(word.substr(0, eq));
+    std::string key = LowerAnsi(word.substr(0, eq));
     std::string value = word.substr(eq + 1);
     bool on = false;
     if (key == "baud") {
@@ -138,7 +135,7 @@ bool ParseKeywordForm(const std::string& text, DCB* dcb, std::string* error) {
       if (!ParseOnOff(value, &on)) return Fail(error, "invalid octs value '" + value + "'");
       dcb->fOutxCtsFlow = on;
     } else if (key == "rts") {
-      std::string v = Lower(value);
+      std::string v = LowerAnsi(value);
       if (v == "on") dcb->fRtsControl = kRtsControlEnable;
       else if (v == "off") dcb->fRtsControl = kRtsControlDisable;
       else if (v == "hs") dcb->fRtsControl = kRtsControlHandshake;
@@ -162,7 +159,7 @@ bool ParseCommaForm(const std::string& text, DCB* dcb, std::string* error) {
   if (fields.size() > 2 && !fields[2].empty() && !ParseDataBits(fields[2], dcb, error)) return false;
   if (fields.size() > 3 && !fields[3].empty() && !ParseStopBits(fields[3], dcb, error)) return false;
   if (fields.size() > 4) {
-    std::string flow = Lower(fields[4]);
+    std::string flow = LowerAnsi(fields[4]);
     if (flow == "x") {
       dcb->fOutX = dcb->fInX = true;
     } else if (flow == "p") {
@@ -192,7 +189,7 @@ bool BuildCommDCB(const std::string& text, DCB* dcb, std::string* error, int* po
   dcb->fOutxCtsFlow = false;
   dcb->fRtsControl = kRtsControlEnable;
 
-  if (rest.size() > 3 && Lower(rest.substr(0, 3)) == "com") {
+  if (rest.size() > 3 && LowerAnsi(rest.substr(0, 3)) == "com") {
     size_t digits = 3;
     while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) ++digits;
     int number = 0;

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/text/ansi_case.h"
+
 namespace korv {
 
 namespace {
@@ -59,11 +61,7 @@ int ParseSerialPortName(const std::string& name) {
   if (text.rfind("\\\\.\\", 0) == 0) text = text.substr(4);
   if (!text.empty() && text.back() == ':') text.pop_back();
   if (text.size() < 4 || text.size() > 6) return 0;
-  if (std::tolower(static_cast<unsigned char>(text[0])) != 'c' ||
-      std::tolower(static_cast<unsigned char>(text[1])) != 'o' ||
-      std::tolower(static_cast<unsigned char>(text[2])) != 'm') {
-    return 0;
-  }
+  if (!EqualsNoCase(std::string_view(text).substr(0, 3), "com")) return 0;
   int number = 0;
   for (size_t i = 3; i < text.size(); ++i) {
     if (!std::isdigit(static_cast<unsigned char>(text[i]))) return 0;

@@ -1,12 +1,12 @@
 #include "platform/forms/list_controls.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/forms/form.h"
 #include "platform/forms/forms_state.h"
 #include "platform/forms/runtime/runtime_errors.h"
 #include "platform/fs/drive_map.h"
+#include "platform/text/ansi_case.h"
 #include "platform/win/gdi.h"
 #include "platform/win/window.h"
 
@@ -16,22 +16,13 @@ namespace {
 
 constexpr int kScrollWidth = 16;
 
-int CompareNoCase(const std::string& a, const std::string& b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    int ca = std::tolower(static_cast<unsigned char>(a[i]));
-    int cb = std::tolower(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 // The place a sorted list gives a new text: after every item that does not
 // come after it.
 template <class Items>
 int SortedPlace(const Items& items, const std::string& text) {
   int index = 0;
-  while (index < static_cast<int>(items.size()) && CompareNoCase(items[static_cast<std::size_t>(index)].text, text) <= 0) {
+  while (index < static_cast<int>(items.size()) &&
+         CompareListOrder(items[static_cast<std::size_t>(index)].text, text) <= 0) {
     ++index;
   }
   return index;
@@ -464,7 +455,7 @@ void ComboBox::SetListIndex(int index) {
 void ComboBox::SetText(const std::string& text) {
   if (Style == 2) {
     for (int i = 0; i < ListCount(); ++i) {
-      if (CompareNoCase(List(i), text) == 0) {
+      if (EqualsNoCase(List(i), text)) {
         SetListIndex(i);
         return;
       }
@@ -541,7 +532,7 @@ LRESULT ComboBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, bool
 std::vector<std::string> DriveListBox::Drives() const {
   std::vector<std::string> drives;
   for (char letter : GetLogicalDriveLetters()) {
-    drives.push_back(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(letter)))) + ":");
+    drives.push_back(std::string(1, LowerAnsiChar(letter)) + ":");
   }
   return drives;
 }
@@ -565,7 +556,7 @@ void DriveListBox::ApplyToWindow() {
 
 int DriveListBox::SetDrive(const std::string& drive) {
   if (drive.empty()) return kErrDeviceUnavailable;
-  std::string wanted = std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(drive[0])))) + ":";
+  std::string wanted = std::string(1, LowerAnsiChar(drive[0])) + ":";
   std::vector<std::string> drives = Drives();
   auto it = std::find(drives.begin(), drives.end(), wanted);
   if (it == drives.end()) return kErrDeviceUnavailable;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 
+#include "platform/text/ansi_case.h"
+
 namespace korv {
 namespace {
 
@@ -14,13 +16,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
     text.remove_suffix(1);
   return text;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
 }
 
 bool IsDriveName(std::string_view name) {
@@ -37,7 +32,7 @@ std::map<std::string, std::string> ReadMap() {
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    std::string name = Upper(Trim(line.substr(0, eq)));
+    std::string name = UpperAnsi(Trim(line.substr(0, eq)));
     std::string_view value = Trim(line.substr(eq + 1));
     if (name.empty() || value.empty()) continue;
     if (value.front() != '/') continue;  // only absolute host paths
@@ -50,7 +45,7 @@ std::map<std::string, std::string> ReadMap() {
 }  // namespace
 
 std::optional<std::filesystem::path> DriveRootFor(char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = UpperAnsiChar(letter);
   if (letter < 'A' || letter > 'Z') return std::nullopt;
   auto entries = ReadMap();
   auto it = entries.find(std::string{letter, ':'});
@@ -73,7 +68,7 @@ DriveType GetDriveType(char letter) {
 }
 
 std::optional<std::string> LookupDeviceMapping(std::string_view device) {
-  std::string name = Upper(Trim(device));
+  std::string name = UpperAnsi(Trim(device));
   if (name.empty() || IsDriveName(name)) return std::nullopt;
   auto entries = ReadMap();
   auto it = entries.find(name);

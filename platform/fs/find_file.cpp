@@ -14,8 +14,8 @@ namespace {
 
 // Name order without regard to case; names equal but for case in byte order.
 bool NameLess(const FindData& a, const FindData& b) {
-  std::string ua = UpperAnsi(a.name), ub = UpperAnsi(b.name);
-  return ua != ub ? ua < ub : a.name < b.name;
+  const int order = CompareNoCase(a.name, b.name);
+  return order != 0 ? order < 0 : a.name < b.name;
 }
 
 }  // namespace

@@ -1,17 +1,16 @@
 #include "platform/fs/win_path.h"
 
 #include "platform/fs/drive_map.h"
-#include "platform/text/ansi_case.h"
 
 #include <dirent.h>
 #include <map>
 #include <sys/stat.h>
 #include <vector>
 
+#include "platform/text/ansi_case.h"
+
 namespace korv {
 namespace {
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -127,7 +126,7 @@ bool SplitDrive(std::string_view winPath, char* drive, std::string_view* rest, P
   *drive = Current().drive;
   *rest = winPath;
   if (winPath.size() >= 2 && winPath[1] == ':') {
-    char letter = Upper(winPath[0]);
+    char letter = UpperAnsiChar(winPath[0]);
     if (letter < 'A' || letter > 'Z') {
       Fail(error, PathError::Invalid);
       return false;
@@ -164,7 +163,7 @@ std::optional<std::filesystem::path> ResolveUnder(const std::filesystem::path& h
 char GetCurrentDrive() { return Current().drive; }
 
 bool SetCurrentDrive(char letter) {
-  letter = Upper(letter);
+  letter = UpperAnsiChar(letter);
   if (GetDriveType(letter) != DriveType::Fixed) return false;
   Current().drive = letter;
   return true;

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/text/ansi_case.h"
+
 namespace korv {
 
 struct LoadedModule {
@@ -51,10 +53,7 @@ std::optional<std::string> ModuleFileName(std::string_view configuredName, std::
     Fail(error, "'" + name + "': a library name cannot hold '..'");
     return std::nullopt;
   }
-  std::string base = name;
-  for (char& c : base) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string base = LowerAnsi(name);
   if (base.size() > 4 && base.compare(base.size() - 4, 4, ".dll") == 0) base.resize(base.size() - 4);
   if (base.empty()) {
     Fail(error, "'" + name + "' is not a library name");

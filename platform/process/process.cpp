@@ -18,6 +18,7 @@
 
 #include "platform/events/event_loop.h"
 #include "platform/module/module.h"
+#include "platform/text/ansi_case.h"
 
 extern char** environ;
 
@@ -192,10 +193,7 @@ std::optional<std::filesystem::path> FindProgram(std::string_view configuredName
   // The file name of the configured path: after its last folder separator
   // or, for "c:jorrel.exe", after the drive.
   size_t cut = name.find_last_of("\\/:");
-  std::string base = cut == std::string::npos ? name : name.substr(cut + 1);
-  for (char& c : base) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string base = LowerAnsi(cut == std::string::npos ? name : name.substr(cut + 1));
   if (base.size() > 4 && base.compare(base.size() - 4, 4, ".exe") == 0) base.resize(base.size() - 4);
   if (base.empty() || base == "." || base == ".." || base.find_first_of(" \t") != std::string::npos) {
     Fail(error, "'" + std::string(configuredName) + "' names no program");

@@ -27,6 +27,29 @@ unsigned char Lower(unsigned char c) {
   }
 }
 
+// Punctuation, digits, letters, then the upper half of the code page.
+int ListRank(unsigned char upper) {
+  if (upper >= 0x80) return 3;
+  if (upper >= 'A' && upper <= 'Z') return 2;
+  if (upper >= '0' && upper <= '9') return 1;
+  return 0;
+}
+
+// Compares upper-cased bytes, first by `rank` when one is given; a text
+// that is a prefix of the other comes first.
+int CompareUpperCased(std::string_view a, std::string_view b, int (*rank)(unsigned char)) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = Upper(static_cast<unsigned char>(a[i]));
+    const unsigned char y = Upper(static_cast<unsigned char>(b[i]));
+    if (x == y) continue;
+    if (rank && rank(x) != rank(y)) return rank(x) < rank(y) ? -1 : 1;
+    return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
 }  // namespace
 
 char UpperAnsiChar(char c) { return static_cast<char>(Upper(static_cast<unsigned char>(c))); }
@@ -52,15 +75,24 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-int CompareNoCase(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = Upper(static_cast<unsigned char>(a[i]));
-    const unsigned char y = Upper(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
+int CompareNoCase(std::string_view a, std::string_view b) { return CompareUpperCased(a, b, nullptr); }
+
+int CompareListOrder(std::string_view a, std::string_view b) { return CompareUpperCased(a, b, ListRank); }
+
+char UpperAsciiChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperAsciiChar(c);
+  return out;
+}
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerAsciiChar(c);
+  return out;
 }
 
 }  // namespace korv

@@ -20,4 +20,19 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // Orders the texts by their upper-cased bytes: <0, 0 or >0.
 int CompareNoCase(std::string_view a, std::string_view b);
 
+// The order of every sorted list (list boxes, combo boxes, the forms' lists,
+// a listing sorted as such a list would): letters without regard to case,
+// punctuation before digits before letters, and the code page's upper half
+// after all of them ("[..]" and "[-c-]" come before file names). <0, 0 or >0.
+int CompareListOrder(std::string_view a, std::string_view b);
+
+// The C runtime's case in its "C" locale: only "a" to "z" and "A" to "Z"
+// change. For texts whose written form is documented that way (tape paths
+// and words, recent-file entries, list lines shown in lower case), so an
+// accented letter reaches the file or the machine as it was typed.
+char UpperAsciiChar(char c);
+char LowerAsciiChar(char c);
+std::string UpperAscii(std::string_view text);
+std::string LowerAscii(std::string_view text);
+
 }  // namespace korv

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "platform/text/ansi_case.h"
 #include "platform/win/controls_internal.h"
 
 namespace korv::controls {
@@ -52,7 +53,7 @@ LRESULT ComboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       int index = message == CB_ADDSTRING ? combo->count() : static_cast<int>(static_cast<std::intptr_t>(wParam));
       if (message == CB_ADDSTRING && (window->style & CBS_SORT)) {
         index = 0;
-        while (index < combo->count() && CompareListTexts(ComboText(combo, index), bytes) <= 0) ++index;
+        while (index < combo->count() && CompareListOrder(ComboText(combo, index), bytes) <= 0) ++index;
       }
       if (index < 0 || index > combo->count()) index = combo->count();
       ProgrammaticChange change(state);

@@ -1,13 +1,12 @@
 // What the built-in control classes (STATIC, BUTTON, EDIT, LISTBOX,
 // COMBOBOX, SCROLLBAR) share: attaching the toolkit widget, the messages
-// every control answers alike, text copying and the list order; and the
+// every control answers alike and text copying; and the
 // registration of the classes. Each class has a file of its own.
 #include <QPalette>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
-#include <cctype>
 
 #include "platform/text/ansi_case.h"
 #include "platform/win/controls_internal.h"
@@ -16,36 +15,9 @@
 
 namespace korv {
 namespace controls {
-namespace {
-
-// Sorted lists order their texts as the system's string comparison does:
-// letters without regard to case, and punctuation before digits before
-// letters ("[..]" and "[-c-]" come before file names).
-int SortRank(unsigned char c) {
-  if (c >= 128) return 3;
-  if (std::isalpha(c)) return 2;
-  if (std::isdigit(c)) return 1;
-  return 0;
-}
-
-}  // namespace
-
-int CompareListTexts(const std::string& a, const std::string& b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    auto x = static_cast<unsigned char>(UpperAnsiChar(a[i]));
-    auto y = static_cast<unsigned char>(UpperAnsiChar(b[i]));
-    if (x == y) continue;
-    int rx = SortRank(x), ry = SortRank(y);
-    if (rx != ry) return rx < ry ? -1 : 1;
-    return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && CompareListTexts(text.substr(0, prefix.size()), prefix) == 0;
+  return text.size() >= prefix.size() && EqualsNoCase(std::string_view(text).substr(0, prefix.size()), prefix);
 }
 
 // Copies a Windows-1252 text into a caller's buffer of `size` bytes.
@@ -140,7 +112,7 @@ int FindItem(int count, int start, const std::function<std::string(int)>& textAt
   for (int n = 0; n < count; ++n) {
     int i = (first + n) % count;
     std::string text = textAt(i);
-    if (exact ? CompareListTexts(text, wanted) == 0 : StartsWithNoCase(text, wanted)) return i;
+    if (exact ? EqualsNoCase(text, wanted) : StartsWithNoCase(text, wanted)) return i;
   }
   return -1;
 }

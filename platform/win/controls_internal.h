@@ -53,10 +53,6 @@ T* StateOf(HWND window) {
 inline constexpr int kTextRole = Qt::UserRole;
 inline constexpr int kDataRole = Qt::UserRole + 1;
 
-// Sorted lists order their texts as the system's string comparison does:
-// letters without regard to case, and punctuation before digits before
-// letters.
-int CompareListTexts(const std::string& a, const std::string& b);
 bool StartsWithNoCase(const std::string& text, const std::string& prefix);
 // Copies a Windows-1252 text into a caller's buffer of `size` bytes.
 LRESULT CopyOut(const std::string& text, char* buffer, std::size_t size);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/text/ansi_case.h"
 #include "platform/win/controls_internal.h"
 #include "platform/win/dc_internal.h"
 #include "platform/win/dialog.h"
@@ -389,7 +390,6 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, bool previous) {
 // The control whose text marks `ch` with '&' ("&Retry" for r), without
 // regard to case.
 static HWND FindMnemonic(HWND dialog, unsigned ch) {
-  auto upper = [](unsigned c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; };
   for (HWND child : dialog->children) {
     if (!(child->style & WS_VISIBLE) || (child->style & WS_DISABLED)) continue;
     const std::string& text = child->text;
@@ -399,7 +399,7 @@ static HWND FindMnemonic(HWND dialog, unsigned ch) {
         ++i;
         continue;
       }
-      if (upper(static_cast<unsigned char>(text[i + 1])) == upper(ch)) return child;
+      if (ch <= 0xFF && UpperAnsiChar(text[i + 1]) == UpperAnsiChar(static_cast<char>(ch))) return child;
       break;
     }
   }

@@ -8,6 +8,7 @@
 #include "platform/fs/drive_map.h"
 #include "platform/fs/find_file.h"
 #include "platform/fs/win_path.h"
+#include "platform/text/ansi_case.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 
@@ -78,7 +79,7 @@ bool Fill(HWND dialog, char* pathSpec, int id, int staticPathId, UINT fileType, 
   }
   if (fileType & DDL_DRIVES) {
     for (char letter : GetLogicalDriveLetters()) {
-      char entry[] = {'[', '-', static_cast<char>(letter >= 'A' && letter <= 'Z' ? letter - 'A' + 'a' : letter), '-', ']', '\0'};
+      char entry[] = {'[', '-', LowerAnsiChar(letter), '-', ']', '\0'};
       SendMessage(control, m.add, 0, reinterpret_cast<LPARAM>(entry));
     }
   }

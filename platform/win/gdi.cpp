@@ -27,6 +27,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/text/ansi_case.h"
 #include "platform/win/dc_internal.h"
 #include "platform/win/gdi_shape_stamps.h"
 #include "platform/win/images.h"
@@ -633,14 +634,10 @@ QString FamilyFor(const GdiObject* font) {
     return QString::fromStdString(font && !font->face.empty() ? font->face : std::string("Arial"));
   }
   const unsigned family = font ? (font->pitchAndFamily & 0xF0) : 0;
-  const QString face = font ? QString::fromStdString(font->face) : QString();
-  if (family == FF_MODERN || face.contains("Courier", Qt::CaseInsensitive) ||
-      face.contains("Mono", Qt::CaseInsensitive)) {
-    return pinned.mono;
-  }
-  if (family == FF_ROMAN || face.contains("Times", Qt::CaseInsensitive) ||
-      face.contains("Roman", Qt::CaseInsensitive) ||
-      (face.contains("Serif", Qt::CaseInsensitive) && !face.contains("Sans", Qt::CaseInsensitive))) {
+  const std::string face = font ? UpperAnsi(font->face) : std::string();
+  auto names = [&face](const char* word) { return face.find(word) != std::string::npos; };
+  if (family == FF_MODERN || names("COURIER") || names("MONO")) return pinned.mono;
+  if (family == FF_ROMAN || names("TIMES") || names("ROMAN") || (names("SERIF") && !names("SANS"))) {
     return pinned.serif;
   }
   return pinned.sans;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/text/ansi_case.h"
 #include "platform/win/controls_internal.h"
 #include "platform/win/dialog.h"
 
@@ -126,7 +127,7 @@ class TabStopDelegate : public QStyledItemDelegate {
 int InsertListItem(QListWidget* list, int index, const std::string& text, bool sorted) {
   if (sorted) {
     index = 0;
-    while (index < list->count() && CompareListTexts(ItemText(list->item(index)), text) <= 0) ++index;
+    while (index < list->count() && CompareListOrder(ItemText(list->item(index)), text) <= 0) ++index;
   } else if (index < 0 || index > list->count()) {
     index = list->count();
   }

@@ -2,24 +2,13 @@
 
 #include <QPainter>
 
+#include "platform/text/ansi_case.h"
 #include "platform/win/dc_internal.h"
 #include "platform/win/dialog.h"
 #include "platform/win/ui_script.h"
 #include "platform/win/window_impl.h"
 
 namespace korv {
-
-namespace {
-
-std::string UpperName(const std::string& name) {
-  std::string out = name;
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-}  // namespace
 
 UiScript& Script() {
   static auto* script = new UiScript;  // lives to the end of the process
@@ -28,7 +17,7 @@ UiScript& Script() {
 
 std::function<void(HWND)> TakeDialogDriver(const std::string& templateName) {
   auto& drivers = Script().dialogDrivers;
-  auto found = drivers.find(UpperName(templateName));
+  auto found = drivers.find(UpperAnsi(templateName));
   if (found == drivers.end() || found->second.empty()) return {};
   auto driver = std::move(found->second.front());
   found->second.pop_front();
@@ -60,7 +49,7 @@ void ScriptFileDialog(bool confirm, const std::string& winPath, UINT filterIndex
 std::vector<ShownFileDialog> ShownFileDialogs() { return Script().fileDialogs; }
 
 void ScriptDialog(const std::string& templateName, std::function<void(HWND dialog)> driver) {
-  Script().dialogDrivers[UpperName(templateName)].push_back(std::move(driver));
+  Script().dialogDrivers[UpperAnsi(templateName)].push_back(std::move(driver));
 }
 
 std::vector<ShownMessageBox> ShownMessageBoxes() { return Script().shown; }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "platform/win/dc_internal.h"
 #include "platform/win/images.h"
@@ -49,13 +50,7 @@ int FrameWidth(std::uint32_t style) {
 
 int CaptionHeight(std::uint32_t style) { return (style & WS_CAPTION) == WS_CAPTION ? kCaptionHeight : 0; }
 
-std::string Upper(const char* text) {
-  std::string out = text ? text : "";
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
+std::string Upper(const char* text) { return UpperAnsi(text ? text : ""); }
 
 bool IsChildStyle(HWND window) { return window->style & WS_CHILD; }
 

@@ -35,7 +35,7 @@ void AddSection(std::vector<DirectoryListingLine>& lines, DataTreePath folder, c
   }
   finder.Close();
   std::stable_sort(files.begin(), files.end(),
-                   [](const FindData& a, const FindData& b) { return CompareNoCase(a.name, b.name) < 0; });
+                   [](const FindData& a, const FindData& b) { return CompareListOrder(a.name, b.name) < 0; });
   for (const FindData& f : files) {
     DirectoryListingLine line;
     line.text = f.name;
@@ -56,8 +56,8 @@ std::string ListingSizeText(std::uint64_t size) {
 }
 
 std::vector<DirectoryListingLine> DirectoryListing(char drive, const std::string& rootDir, bool designData,
-                                          const std::string& name, const ListingSections& sections,
-                                          const LocalDateTime& today) {
+                                                   const std::string& name, const ListingSections& sections,
+                                                   const LocalDateTime& today) {
   std::vector<DirectoryListingLine> lines;
   lines.push_back(TextLine("Korvaline for Windows by Orvane.           Date " + ShortDate(today)));
   lines.push_back(TextLine(""));

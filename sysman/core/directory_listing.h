@@ -35,7 +35,7 @@ std::string ListingSizeText(std::uint64_t size);
 
 // The header and sections of one directory of the managed drive's tree.
 std::vector<DirectoryListingLine> DirectoryListing(char drive, const std::string& rootDir, bool designData,
-                                          const std::string& name, const ListingSections& sections,
-                                          const LocalDateTime& today);
+                                                   const std::string& name, const ListingSections& sections,
+                                                   const LocalDateTime& today);
 
 }  // namespace korv

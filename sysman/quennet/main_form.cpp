@@ -4,6 +4,7 @@
 #include "formshared/config_ini.h"
 #include "platform/forms/app.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/text/ansi_case.h"
 #include "sysman/core/data_tree.h"
 #include "sysman/quennet/create_dir_form.h"
 #include "sysman/quennet/material_list_form.h"
@@ -103,8 +104,7 @@ bool FrmSysMan::MakeDataDrive(char drive) {
     return true;
   }
   const std::string& home = app_.settings.HomeDrive;
-  const bool atHome = !home.empty() && std::tolower(static_cast<unsigned char>(home[0])) ==
-                                           std::tolower(static_cast<unsigned char>(drive));
+  const bool atHome = !home.empty() && UpperAnsiChar(home[0]) == UpperAnsiChar(drive);
   // Setting the home drive lists it; the home drive itself lists nothing.
   if (atHome || drvList.SetDrive(home) != 0) {
     lstDirectory.Clear();

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 #include "tapetools/filter/filter_job.h"
 
@@ -47,7 +48,7 @@ void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string block) {
   double value;
   while (GetNextFilterWord(block, letter, value)) {
     anyWord = true;
-    switch (std::toupper(static_cast<unsigned char>(letter))) {
+    switch (UpperAnsiChar(letter)) {
       case 'G':
         s.lastG = value;
         if (value >= 0 && value <= 3) {

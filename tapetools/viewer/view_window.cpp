@@ -4,6 +4,7 @@
 
 #include "platform/forms/app.h"
 #include "platform/forms/status_bar.h"
+#include "platform/text/ansi_case.h"
 #include "tapetools/tape/tape_loader.h"
 #include "tapetools/viewer/tape_path.h"
 #include "tapetools/viewer/view_logic.h"
@@ -29,7 +30,7 @@ class HourglassScope {
   int kept_;
 };
 
-bool IsKey(int key, char upper) { return key == upper || key == upper - 'A' + 'a'; }
+bool IsKey(int key, char upper) { return key >= 0 && key <= 0xFF && UpperAnsiChar(static_cast<char>(key)) == upper; }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "common/settings/settings.h"
 #include "platform/fs/win_path.h"
 #include "platform/testing/test_files.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv::testing {
 
@@ -45,7 +46,7 @@ class DataTreeFixture : public ::testing::Test {
   // The host path of a program path such as "c:\nest\user\prod\root\comp\a.cmp"
   // (folders separated by backslashes, spelt as given).
   std::filesystem::path Host(const std::string& programPath) const {
-    std::filesystem::path host = Drive(static_cast<char>(std::tolower(programPath[0])));
+    std::filesystem::path host = Drive(LowerAnsiChar(programPath[0]));
     std::string rest = programPath.substr(2);
     size_t pos = 0;
     while (pos < rest.size()) {

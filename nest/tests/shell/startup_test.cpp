@@ -20,6 +20,7 @@
 #include "nest/tests/shell/nest_fixture.h"
 #include "platform/fs/shared_open.h"
 #include "platform/process/process.h"
+#include "platform/text/ansi_case.h"
 #include "platform/win/menu.h"
 
 namespace korv::testing {
@@ -55,9 +56,8 @@ class NestStartupTest : public NestProgramTest {
     return ReadFileBytes(NestFile(install_.driveC(), "job1", name));
   }
   // Where the nest file of a production directory lies on a drive's folder.
-  static fs::path NestFile(const fs::path& drive, const std::string& directory, std::string name) {
-    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return drive / "nest" / "user" / "prod" / directory / "nest" / name;
+  static fs::path NestFile(const fs::path& drive, const std::string& directory, const std::string& name) {
+    return drive / "nest" / "user" / "prod" / directory / "nest" / UpperAscii(name);
   }
   static void Place(const fs::path& file, const std::string& bytes) {
     fs::create_directories(file.parent_path());

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -110,12 +111,12 @@ std::string FormatDateTime(const LocalDateTime& time, std::string_view picture) 
   std::size_t i = 0;
   auto run = [&](char c) {
     std::size_t n = 0;
-    while (i + n < picture.size() && (picture[i + n] == c || picture[i + n] == c - 'a' + 'A')) ++n;
+    while (i + n < picture.size() && LowerAsciiChar(picture[i + n]) == c) ++n;
     return n;
   };
   while (i < picture.size()) {
     char c = picture[i];
-    char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    char lower = LowerAsciiChar(c);
     std::size_t n = (lower >= 'a' && lower <= 'z') ? run(lower) : 0;
     if (lower == 'y' && n >= 4) {
       out += FormatC("%04d", time.year);

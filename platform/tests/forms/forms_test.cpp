@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "forms_test_form.h"
 #include "platform/forms/app.h"
@@ -224,6 +226,14 @@ TEST_F(FormsTest, TimersStepWithTheClockAndReenablingRestartsTheInterval) {
   f.Unload();
   driver_.StepClock(5000);
   EXPECT_EQ(ticks, 5);
+}
+
+TEST_F(FormsTest, SortedListOrdersAsEverySortedList) {
+  TestForm f;
+  for (const char* text : {"zeta", "~tilde", "Alpha", "\xE9t\xE9", "10", "[..]", "alpha2"}) f.lstJobs.AddItem(text);
+  std::vector<std::string> shown;
+  for (int i = 0; i < f.lstJobs.ListCount(); ++i) shown.push_back(f.lstJobs.List(i));
+  EXPECT_EQ(shown, (std::vector<std::string>{"[..]", "~tilde", "10", "Alpha", "alpha2", "zeta", "\xE9t\xE9"}));
 }
 
 TEST_F(FormsTest, SortedExtendedListKeepsTextsAsGiven) {

@@ -16,30 +16,48 @@ TEST(AnsiCase, FoldsAsciiAndAccentedLettersOnly) {
   EXPECT_EQ(LowerAnsiChar('\xC4'), '\xE4');
 }
 
-TEST(AnsiCase, ComparesWithoutRegardToCase) {
+TEST(AnsiCase, ComparesAndSortsWithoutRegardToCase) {
+  // The byte order of the upper-cased texts, and the order of a sorted list
+  // (punctuation, digits, letters, the code page's upper half), which part
+  // where a punctuation mark lies above the letters in bytes or a digit
+  // above a punctuation mark.
   struct Case {
     const char* a;
     const char* b;
-    int order;
+    int noCaseOrder;
+    int listOrder;
   } cases[] = {
-      {"Nest.INI", "nest.ini", 0},
-      {"Pl\xC4tte", "pl\xE4TTE", 0},  // Ä and ä are one letter
-      {"\x8Aroub", "\x9Aroub", 0},
-      {"abc", "abd", -1},
-      {"ab", "ABC", -1},
-      {"b", "A", 1},
-      {"_", "a", 1},  // letters compare upper-cased, so "A" sorts below "_"
-      {"\xD7", "\xF7", -1},  // × and ÷ are not letters
-      {"", "", 0},
+      {"Nest.INI", "nest.ini", 0, 0},
+      {"Pl\xC4tte", "pl\xE4TTE", 0, 0},  // Ä and ä are one letter
+      {"\x8Aroub", "\x9Aroub", 0, 0},
+      {"abc", "abd", -1, -1},
+      {"ab", "ABC", -1, -1},
+      {"job", "JOB1", -1, -1},
+      {"b", "A", 1, 1},
+      {"_", "a", 1, -1},      // underscore above "A" in bytes, before letters in a list
+      {"~x", "a", 1, -1},
+      {"[..]", "1", 1, -1},   // brackets before digits in a list
+      {"9", "a", -1, -1},
+      {"\xE9t\xE9", "zz", 1, 1},  // the code page's upper half after the letters
+      {"\xD7", "\xF7", -1, -1},  // × and ÷ are not letters
+      {"", "", 0, 0},
   };
+  auto sign = [](int order) { return (order > 0) - (order < 0); };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
-    EXPECT_EQ(EqualsNoCase(c.a, c.b), c.order == 0);
-    const int order = CompareNoCase(c.a, c.b);
-    EXPECT_EQ((order > 0) - (order < 0), c.order);
-    const int reverse = CompareNoCase(c.b, c.a);
-    EXPECT_EQ((reverse > 0) - (reverse < 0), -c.order);
+    EXPECT_EQ(EqualsNoCase(c.a, c.b), c.noCaseOrder == 0);
+    EXPECT_EQ(sign(CompareNoCase(c.a, c.b)), c.noCaseOrder);
+    EXPECT_EQ(sign(CompareNoCase(c.b, c.a)), -c.noCaseOrder);
+    EXPECT_EQ(sign(CompareListOrder(c.a, c.b)), c.listOrder);
+    EXPECT_EQ(sign(CompareListOrder(c.b, c.a)), -c.listOrder);
   }
+}
+
+TEST(AnsiCase, AsciiCaseChangesOnlyPlainLetters) {
+  EXPECT_EQ(UpperAscii("c:\korv\plätte.tap"), "C:\KORV\PLäTTE.TAP");
+  EXPECT_EQ(LowerAscii("PLÄTTE_[Z]"), "plÄtte_[z]");
+  EXPECT_EQ(UpperAsciiChar('ÿ'), 'ÿ');
+  EXPECT_EQ(LowerAsciiChar('Q'), 'q');
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -190,7 +191,7 @@ void Calculator::ParseFnct() {
       nstr_ += c;
       numberPending_ = true;
     } else {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      c = UpperAsciiChar(c);
       astr_[i] = c;
       if (numberPending_) StoreNumber();
       if (ercod_ != kCalcOk) break;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/ansi_case.h"
 #include "platform/win/menu.h"
 #include "platform/win/resources.h"
 #include "platform/win/window.h"
@@ -36,7 +37,7 @@ std::vector<std::string> Expand(const std::string& families) {
 // Mixed case, as the programs ask for "Bullseye" and "XCur".
 std::string MixedCase(const std::string& name) {
   std::string out = name;
-  for (size_t i = 1; i < out.size(); i += 2) out[i] = static_cast<char>(std::tolower(out[i]));
+  for (size_t i = 1; i < out.size(); i += 2) out[i] = LowerAsciiChar(out[i]);
   return out;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/testing/test_files.h"
 #include "sysman/core/directory_listing.h"
@@ -52,6 +54,21 @@ TEST_F(InstallationTest, SettingsKeepWhatTheirBuffersHold) {
   EXPECT_EQ(d.HomeDrive, "c:");
   EXPECT_EQ(d.UserNumber, "1");
   EXPECT_EQ(d.CurrentSysManDrive, "c:");
+}
+
+TEST_F(InstallationTest, ListedFilesComeInTheOrderOfASortedList) {
+  const std::filesystem::path comp = root_ / "user" / "prod" / "job1" / "comp";
+  std::filesystem::create_directories(comp);
+  for (const char* name : {"b.cmp", "Z.cmp", "_a.cmp", "1.cmp", "a.cmp"}) WriteFileBytes(comp / name, "x");
+  ListingSections only;
+  only.groups = only.nests = only.tapes = false;
+  std::vector<std::string> files;
+  for (const DirectoryListingLine& line : DirectoryListing('c', "\\vendrake", false, "job1", only, LocalDateTime{})) {
+    if (line.file) files.push_back(line.text);
+  }
+  // Punctuation before digits before letters, case aside: as the hidden
+  // sorted list the listing is sorted in, not by bytes.
+  EXPECT_EQ(files, (std::vector<std::string>{"_a.cmp", "1.cmp", "a.cmp", "b.cmp", "Z.cmp"}));
 }
 
 TEST(ListingSizeText, SixColumnsOrTheWholeNumber) {
