@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/events/event_loop.h"
-#include "platform/forms/runtime/date_time.h"
+#include "platform/forms/runtime/local_date_time.h"
 
 namespace korv {
 

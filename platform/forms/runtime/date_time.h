@@ -8,18 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace korv {
+#include "platform/forms/runtime/local_date_time.h"
 
-// A local date and time, to the millisecond.
-struct LocalDateTime {
-  int year = 2000;
-  int month = 1;   // 1 to 12
-  int day = 1;     // 1 to 31
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int millisecond = 0;
-};
+namespace korv {
 
 // Now on the wall clock: the host's local time, or the time a test set.
 LocalDateTime Now();
