@@ -54,9 +54,9 @@ TEST(AnsiCase, ComparesAndSortsWithoutRegardToCase) {
 }
 
 TEST(AnsiCase, AsciiCaseChangesOnlyPlainLetters) {
-  EXPECT_EQ(UpperAscii("c:\korv\plätte.tap"), "C:\KORV\PLäTTE.TAP");
-  EXPECT_EQ(LowerAscii("PLÄTTE_[Z]"), "plÄtte_[z]");
-  EXPECT_EQ(UpperAsciiChar('ÿ'), 'ÿ');
+  EXPECT_EQ(UpperAscii("c:\\korv\\pl\xE4tte.tap"), "C:\\KORV\\PL\xE4TTE.TAP");
+  EXPECT_EQ(LowerAscii("PL\xC4TTE_[Z]"), "pl\xC4tte_[z]");
+  EXPECT_EQ(UpperAsciiChar('\xFF'), '\xFF');
   EXPECT_EQ(LowerAsciiChar('Q'), 'q');
 }
 
