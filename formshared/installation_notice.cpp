@@ -6,7 +6,7 @@
 
 namespace korv {
 
-bool ReportMissingInstallation(const char* caption) {
+bool ReportMissingFormInstallation(const char* caption) {
   auto text = MissingInstallationText({kConfigIniName, kOldConfigIniName});
   if (!text) return false;
   MsgBox(*text, kMsgOkOnly | kMsgExclamation, caption);

@@ -6,6 +6,6 @@ namespace korv {
 
 // True (after the message box) when the Windows directory holds no
 // configuration file.
-bool ReportMissingInstallation(const char* caption);
+bool ReportMissingFormInstallation(const char* caption);
 
 }  // namespace korv

@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
   korv::InitForms(argc, argv, "yarlow");
-  if (korv::ReportMissingInstallation(korv::kDncAppTitle)) return 1;
+  if (korv::ReportMissingFormInstallation(korv::kDncAppTitle)) return 1;
   korv::SystemClock clock;
   korv::YarlowProgram program(clock);
   program.Start();

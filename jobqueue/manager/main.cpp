@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
   korv::InitForms(argc, argv, "ibrant");
-  if (korv::ReportMissingInstallation(korv::kManagerAppTitle)) return 1;
+  if (korv::ReportMissingFormInstallation(korv::kManagerAppTitle)) return 1;
   korv::JobQueueApp app;
   korv::FrmJobQueue form(app);
   form.Load();

@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
   korv::InitForms(argc, argv, "quennet");
-  if (korv::ReportMissingInstallation(korv::kSysManTitle)) return 1;
+  if (korv::ReportMissingFormInstallation(korv::kSysManTitle)) return 1;
   korv::SysManApp app;
   korv::FrmSysMan form(app);
   form.Load();
