@@ -1,6 +1,5 @@
 // The RGTCONE and OBLCONE dialogs.
-#include "common/program/program_state.h"
-#include "design/shapes/dialogs/shape_dialog_common.h"
+#include "design/shapes/dialogs/shape_dialog_skeleton.h"
 #include "design/shapes/dialogs/shape_sketches.h"
 #include "design/shapes/layout_helpers.h"
 #include "design/shapes/shape_checks.h"
@@ -24,13 +23,6 @@ constexpr int kObliqueSmall = 600;
 constexpr int kObliqueHeight = 601;
 constexpr int kObliqueLarge = 602;
 constexpr int kObliqueOffset = 605;
-
-ShapeDialogSession<RightConeParameters>& RightSession() {
-  return ProgramMember<ShapeDialogSession<RightConeParameters>>();
-}
-ShapeDialogSession<ObliqueConeParameters>& ObliqueSession() {
-  return ProgramMember<ShapeDialogSession<ObliqueConeParameters>>();
-}
 
 void NormaliseField(HWND dialog, int id, double& value) {
   NormaliseAngle(value, 0, 360);
@@ -78,7 +70,7 @@ void CheckRight(HWND dialog, bool ok) {
     return;
   }
   if (ok) {
-    RightSession().Ok(dialog);
+    ShapeSession<RightConeParameters>().Ok(dialog);
   } else {
     ConfirmCheck(dialog, kRightConeOk, kViewerRightCone);
   }
@@ -119,133 +111,77 @@ void CheckOblique(HWND dialog, bool ok) {
     return;
   }
   if (ok) {
-    ObliqueSession().Ok(dialog);
+    ShapeSession<ObliqueConeParameters>().Ok(dialog);
   } else {
     ConfirmCheck(dialog, kObliqueConeOk, kViewerObliqueCone);
   }
 }
 
+using Right = RightConeParameters;
+using Oblique = ObliqueConeParameters;
+
+constexpr ShapeRadioGroup<Right> kRightRadios[] = {{kDimensionInside, kDimensionOutside, &Right::dimensionSide}};
+constexpr ShapeCheckBox<Right> kRightBoxes[] = {{kFullBox, &Right::fullHeight}};
+constexpr ShapeField<Right> kRightFields[] = {
+    {.id = kHeight, .value = &Right::height},
+    {.id = kSmall, .value = &Right::smallDiameter, .change = FieldChange::kReadAndRedraw},
+    {.id = kLarge, .value = &Right::largeDiameter, .change = FieldChange::kReadAndRedraw},
+    {.id = kTopHigh, .value = &Right::topHighAngle, .change = FieldChange::kReadAndRedraw},
+    {.id = kBottomHigh, .value = &Right::bottomHighAngle, .change = FieldChange::kReadAndRedraw},
+    {.id = kTopCut, .value = &Right::topCutAngle, .change = FieldChange::kReadAndRedraw},
+    {.id = kBottomCut, .value = &Right::bottomCutAngle, .change = FieldChange::kReadAndRedraw},
+    {.id = kThicknessField, .value = &Right::thickness},
+    {.id = kSeamField, .value = &Right::seamAngle},
+    {.id = kFinishField, .value = &Right::finishAngle},
+};
+
+constexpr ShapeDialogTable<Right> kRightCone{
+    .record = [] () -> Right& { return ShapeState().rightCone; },
+    .workCopy = [] { return &ShapeState().rightConeCopy; },
+    .radios = kRightRadios,
+    .boxes = kRightBoxes,
+    .fields = kRightFields,
+    .focus = kHeight,
+    .opened = [](HWND dialog, const Right&) { PostCommand(dialog, kTopHigh); },
+    .paint = [](HWND dialog, HDC dc, const Right& p) {
+      DrawRightConeSketch(dc, DialogUnitsRect(dialog, 196, 8, 108, 98), p);
+    },
+    .check = CheckRight,
+};
+
+constexpr ShapeRadioGroup<Oblique> kObliqueRadios[] = {
+    {kDimensionInside, kDimensionOutside, &Oblique::dimensionSide, true}};
+constexpr ShapeField<Oblique> kObliqueFields[] = {
+    {.id = kObliqueSmall, .value = &Oblique::smallDiameter, .change = FieldChange::kReadAndRedraw},
+    {.id = kObliqueHeight, .value = &Oblique::height, .change = FieldChange::kReadAndRedraw},
+    {.id = kObliqueLarge, .value = &Oblique::largeDiameter, .change = FieldChange::kReadAndRedraw},
+    {.id = kObliqueOffset, .value = &Oblique::offset},
+    {.id = kThicknessField, .value = &Oblique::thickness},
+    {.id = kSeamField, .value = &Oblique::seamAngle, .change = FieldChange::kReadAndRedraw},
+    {.id = kFinishField, .value = &Oblique::finishAngle},
+};
+
+constexpr ShapeDialogTable<Oblique> kObliqueCone{
+    .record = [] () -> Oblique& { return ShapeState().obliqueCone; },
+    .workCopy = [] { return &ShapeState().obliqueConeCopy; },
+    .radios = kObliqueRadios,
+    .fields = kObliqueFields,
+    .focus = kObliqueSmall,
+    .opened = [](HWND dialog, const Oblique&) { PostCommand(dialog, kObliqueSmall); },
+    .paint = [](HWND dialog, HDC dc, const Oblique& p) {
+      DrawObliqueConeSketch(dc, DialogUnitsRect(dialog, 164, 8, 108, 98), p);
+    },
+    .check = CheckOblique,
+};
+
 }  // namespace
 
 LRESULT RightConeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  ShapeLibraryState& s = ShapeState();
-  RightConeParameters& p = s.rightCone;
-  switch (message) {
-    case WM_INITDIALOG: {
-      RightSession().Open(dialog, p);
-      RightConeParameters shown = p;
-      CheckRadioButton(dialog, kDimensionInside, kDimensionOutside, shown.dimensionSide);
-      CheckDlgButton(dialog, kFullBox, shown.fullHeight ? BST_CHECKED : 0);
-      WriteField(dialog, kHeight, shown.height);
-      WriteField(dialog, kSmall, shown.smallDiameter);
-      WriteField(dialog, kLarge, shown.largeDiameter);
-      WriteField(dialog, kTopHigh, shown.topHighAngle);
-      WriteField(dialog, kBottomHigh, shown.bottomHighAngle);
-      WriteField(dialog, kTopCut, shown.topCutAngle);
-      WriteField(dialog, kBottomCut, shown.bottomCutAngle);
-      WriteField(dialog, kThicknessField, shown.thickness);
-      WriteField(dialog, kSeamField, shown.seamAngle);
-      WriteField(dialog, kFinishField, shown.finishAngle);
-      FocusField(dialog, kHeight);
-      PostCommand(dialog, kTopHigh);
-      return 0;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(dialog, &paint);
-      DrawRightConeSketch(dc, DialogUnitsRect(dialog, 196, 8, 108, 98), p);
-      EndPaint(dialog, &paint);
-      return 1;
-    }
-    case WM_COMMAND: {
-      int id = static_cast<int>(LOWORD(wParam));
-      if (!RightSession().saved) return 0;
-      switch (id) {
-        case kTopHigh: p.topHighAngle = ReadField(dialog, id); break;
-        case kBottomHigh: p.bottomHighAngle = ReadField(dialog, id); break;
-        case kTopCut: p.topCutAngle = ReadField(dialog, id); break;
-        case kBottomCut: p.bottomCutAngle = ReadField(dialog, id); break;
-        case kSmall: p.smallDiameter = ReadField(dialog, id); break;
-        case kLarge: p.largeDiameter = ReadField(dialog, id); break;
-        case kCheckButton: CheckRight(dialog, false); return 1;
-        case IDOK: CheckRight(dialog, true); return 1;
-        case IDCANCEL:
-          RightSession().Cancel(dialog, p);
-          s.rightConeCopy.reset();
-          return 1;
-        default:
-          if (id >= kDimensionInside && id <= kDimensionOutside) p.dimensionSide = id;
-          return 1;
-      }
-      RedrawSketches(dialog);
-      return 1;
-    }
-    case WM_CLOSE:
-      RightSession().Cancel(dialog, p);
-      s.rightConeCopy.reset();
-      return 1;
-    default:
-      return 0;
-  }
+  return RunShapeDialog(kRightCone, dialog, message, wParam);
 }
 
 LRESULT ObliqueConeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  ShapeLibraryState& s = ShapeState();
-  ObliqueConeParameters& p = s.obliqueCone;
-  switch (message) {
-    case WM_INITDIALOG: {
-      ObliqueSession().Open(dialog, p);
-      ObliqueConeParameters shown = p;
-      CheckRadioButton(dialog, kDimensionInside, kDimensionOutside, shown.dimensionSide);
-      WriteField(dialog, kObliqueSmall, shown.smallDiameter);
-      WriteField(dialog, kObliqueHeight, shown.height);
-      WriteField(dialog, kObliqueLarge, shown.largeDiameter);
-      WriteField(dialog, kObliqueOffset, shown.offset);
-      WriteField(dialog, kThicknessField, shown.thickness);
-      WriteField(dialog, kSeamField, shown.seamAngle);
-      WriteField(dialog, kFinishField, shown.finishAngle);
-      FocusField(dialog, kObliqueSmall);
-      PostCommand(dialog, kObliqueSmall);
-      return 0;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(dialog, &paint);
-      DrawObliqueConeSketch(dc, DialogUnitsRect(dialog, 164, 8, 108, 98), p);
-      EndPaint(dialog, &paint);
-      return 1;
-    }
-    case WM_COMMAND: {
-      int id = static_cast<int>(LOWORD(wParam));
-      if (!ObliqueSession().saved) return 0;
-      switch (id) {
-        case kObliqueSmall: p.smallDiameter = ReadField(dialog, id); break;
-        case kObliqueHeight: p.height = ReadField(dialog, id); break;
-        case kObliqueLarge: p.largeDiameter = ReadField(dialog, id); break;
-        case kSeamField: p.seamAngle = ReadField(dialog, id); break;
-        case kCheckButton: CheckOblique(dialog, false); return 1;
-        case IDOK: CheckOblique(dialog, true); return 1;
-        case IDCANCEL:
-          ObliqueSession().Cancel(dialog, p);
-          s.obliqueConeCopy.reset();
-          return 1;
-        default:
-          if (id >= kDimensionInside && id <= kDimensionOutside) {
-            p.dimensionSide = id;
-            break;
-          }
-          return 1;
-      }
-      RedrawSketches(dialog);
-      return 1;
-    }
-    case WM_CLOSE:
-      ObliqueSession().Cancel(dialog, p);
-      s.obliqueConeCopy.reset();
-      return 1;
-    default:
-      return 0;
-  }
+  return RunShapeDialog(kObliqueCone, dialog, message, wParam);
 }
 
 }  // namespace korv

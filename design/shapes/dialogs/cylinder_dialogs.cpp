@@ -1,7 +1,6 @@
 // The RGTCYL and OBLCYL dialogs.
-#include "common/program/program_state.h"
 #include "design/shapes/cylinder_development.h"
-#include "design/shapes/dialogs/shape_dialog_common.h"
+#include "design/shapes/dialogs/shape_dialog_skeleton.h"
 #include "design/shapes/dialogs/shape_sketches.h"
 #include "design/shapes/layout_helpers.h"
 #include "design/shapes/shape_checks.h"
@@ -23,16 +22,13 @@ constexpr int kDimC2 = 462;
 constexpr int kDimD = 453;
 constexpr int kDimD2 = 463;
 constexpr int kLeftIntersectLabel = 404;
+// The right end's measuring-point buttons.
+constexpr int kRightMeasureHighPoint = kMeasureHighPoint + kRightEndOffset;
+constexpr int kRightMeasureMidPoint = kMeasureMidPoint + kRightEndOffset;
+constexpr int kRightMeasureCylinderCentre = kMeasureCylinderCentre + kRightEndOffset;
 // OBLCYL fields.
 constexpr int kXDiameter = 710;
 constexpr int kYDiameter = 711;
-
-ShapeDialogSession<RightCylinderParameters>& RightSession() {
-  return ProgramMember<ShapeDialogSession<RightCylinderParameters>>();
-}
-ShapeDialogSession<ObliqueCylinderParameters>& ObliqueSession() {
-  return ProgramMember<ShapeDialogSession<ObliqueCylinderParameters>>();
-}
 
 // The two preview frames of each template, in dialog units.
 RECT SideFrame(HWND dialog, bool right) {
@@ -42,57 +38,53 @@ RECT EndFrame(HWND dialog, bool right) {
   return right ? DialogUnitsRect(dialog, 332, 82, 108, 68) : DialogUnitsRect(dialog, 272, 82, 108, 68);
 }
 
-void PaintRight(HWND dialog) {
-  const RightCylinderParameters& p = ShapeState().rightCylinder;
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(dialog, &paint);
+void PaintRight(HWND dialog, HDC dc, const RightCylinderParameters& p) {
   DrawCylinderSideSketch(dc, SideFrame(dialog, true), p.angleA, p.angleA2);
   double angles[2] = {p.angleB, p.angleB2};
   DrawCylinderEndSketch(dc, EndFrame(dialog, true), angles, 2);
-  EndPaint(dialog, &paint);
 }
 
-void PaintOblique(HWND dialog) {
-  const ObliqueCylinderParameters& p = ShapeState().obliqueCylinder;
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(dialog, &paint);
+void PaintOblique(HWND dialog, HDC dc, const ObliqueCylinderParameters& p) {
   DrawCylinderSideSketch(dc, SideFrame(dialog, false), p.angleA, p.angleA2);
   DrawCylinderEndSketch(dc, EndFrame(dialog, false), &p.seamAngle, 1);
-  EndPaint(dialog, &paint);
 }
 
-// The contour rule of one end: a plane end measures at 400-402, a
-// cylinder end with an offset always at the centre-line intersection.
+// The contour rule of one end: a plane end measures at its high, low or mid
+// point, a cylinder end with an offset always at the centre-line
+// intersection.
 void ApplyContour(HWND dialog, bool rightEnd, bool cylinder) {
   RightCylinderParameters& p = ShapeState().rightCylinder;
-  int base = rightEnd ? kMeasureHighPoint + kRightEndOffset : kMeasureHighPoint;
+  const int shift = rightEnd ? kRightEndOffset : 0;
+  const int high = kMeasureHighPoint + shift;
+  const int mid = kMeasureMidPoint + shift;
+  const int centre = kMeasureCylinderCentre + shift;
   int& measuring = rightEnd ? p.rightMeasuringPoint : p.leftMeasuringPoint;
   int cField = rightEnd ? kDimC2 : kDimC;
   int dField = rightEnd ? kDimD2 : kDimD;
-  int label = kLeftIntersectLabel + (rightEnd ? kRightEndOffset : 0);
+  int label = kLeftIntersectLabel + shift;
   if (rightEnd) {
     p.rightContour = cylinder ? kRightContourCylinder : kRightContourPlane;
   } else {
     p.leftContour = cylinder ? kLeftContourCylinder : kLeftContourPlane;
   }
   if (!cylinder) {
-    if (measuring == base + 3) {
-      measuring = base;
-      CheckRadioButton(dialog, base, base + 3, base);
+    if (measuring == centre) {
+      measuring = high;
+      CheckRadioButton(dialog, high, centre, high);
     }
-    for (int id = base; id <= base + 2; ++id) EnableItem(dialog, id, true);
-    for (int id : {base + 3, label, cField, dField}) EnableItem(dialog, id, false);
+    for (int id = high; id <= mid; ++id) EnableItem(dialog, id, true);
+    for (int id : {centre, label, cField, dField}) EnableItem(dialog, id, false);
     return;
   }
-  for (int id : {base + 3, label, cField, dField}) EnableItem(dialog, id, true);
+  for (int id : {centre, label, cField, dField}) EnableItem(dialog, id, true);
   double d = ReadField(dialog, dField);
   (rightEnd ? p.dimD2 : p.dimD) = d;
   if (d == 0) {
-    for (int id = base; id <= base + 2; ++id) EnableItem(dialog, id, true);
+    for (int id = high; id <= mid; ++id) EnableItem(dialog, id, true);
   } else {
-    measuring = base + 3;
-    CheckRadioButton(dialog, base, base + 3, base + 3);
-    for (int id = base; id <= base + 2; ++id) EnableItem(dialog, id, false);
+    measuring = centre;
+    CheckRadioButton(dialog, high, centre, centre);
+    for (int id = high; id <= mid; ++id) EnableItem(dialog, id, false);
   }
 }
 
@@ -139,7 +131,7 @@ void CheckRight(HWND dialog, bool ok) {
     return;
   }
   if (ok) {
-    RightSession().Ok(dialog);
+    ShapeSession<RightCylinderParameters>().Ok(dialog);
   } else {
     ConfirmCheck(dialog, kRightCylinderOk, kViewerRightCylinder);
   }
@@ -178,172 +170,107 @@ void CheckOblique(HWND dialog, bool ok) {
     return;
   }
   if (ok) {
-    ObliqueSession().Ok(dialog);
+    ShapeSession<ObliqueCylinderParameters>().Ok(dialog);
   } else {
     ConfirmCheck(dialog, kObliqueCylinderOk, kViewerObliqueCylinder);
   }
 }
 
-}  // namespace
+using Right = RightCylinderParameters;
+using Oblique = ObliqueCylinderParameters;
 
-LRESULT RightCylinderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  ShapeLibraryState& s = ShapeState();
-  RightCylinderParameters& p = s.rightCylinder;
-  switch (message) {
-    case WM_INITDIALOG: {
-      RightSession().Open(dialog, p);
-      RightCylinderParameters shown = p;
-      CheckRadioButton(dialog, 400, 403, shown.leftMeasuringPoint);
-      CheckRadioButton(dialog, 410, 413, shown.rightMeasuringPoint);
-      CheckRadioButton(dialog, kLeftContourPlane, kLeftContourCylinder, shown.leftContour);
-      CheckRadioButton(dialog, kRightContourPlane, kRightContourCylinder, shown.rightContour);
-      CheckRadioButton(dialog, kDimensionInside, kDimensionOutside, shown.dimensionSide);
-      WriteField(dialog, kLength, shown.length);
-      WriteField(dialog, kDiameter, shown.diameter);
-      WriteField(dialog, kThicknessField, shown.thickness);
-      WriteField(dialog, kSeamField, shown.seamAngle);
-      WriteField(dialog, kFinishField, shown.finishAngle);
-      WriteField(dialog, kAngleA, shown.angleA);
-      WriteField(dialog, kAngleA2, shown.angleA2);
-      WriteField(dialog, kAngleB, shown.angleB);
-      WriteField(dialog, kAngleB2, shown.angleB2);
-      WriteField(dialog, kDimC, shown.dimC);
-      WriteField(dialog, kDimC2, shown.dimC2);
-      WriteField(dialog, kDimD, shown.dimD);
-      WriteField(dialog, kDimD2, shown.dimD2);
-      FocusField(dialog, kLength);
-      PostCommand(dialog, p.leftContour);
-      PostCommand(dialog, p.rightContour);
-      PostCommand(dialog, kAngleB);
-      PostCommand(dialog, kAngleA);
-      return 0;
-    }
-    case WM_PAINT:
-      PaintRight(dialog);
-      return 1;
-    case WM_COMMAND: {
-      int id = static_cast<int>(LOWORD(wParam));
-      if (!RightSession().saved) return 0;  // not yet (or no longer) open
-      switch (id) {
-        case kLeftContourPlane:
-        case kLeftContourCylinder:
-          ApplyContour(dialog, false, id == kLeftContourCylinder);
-          return 1;
-        case kRightContourPlane:
-        case kRightContourCylinder:
-          ApplyContour(dialog, true, id == kRightContourCylinder);
-          return 1;
-        case kDimD:
-          ApplyContour(dialog, false, p.leftContour == kLeftContourCylinder);
-          return 1;
-        case kDimD2:
-          ApplyContour(dialog, true, p.rightContour == kRightContourCylinder);
-          return 1;
-        case kAngleA:
-          p.angleA = ReadField(dialog, kAngleA);
-          RedrawSketches(dialog);
-          return 1;
-        case kAngleA2:
-          p.angleA2 = ReadField(dialog, kAngleA2);
-          RedrawSketches(dialog);
-          return 1;
-        case kAngleB:
-          p.angleB = ReadField(dialog, kAngleB);
-          RedrawSketches(dialog);
-          return 1;
-        case kAngleB2:
-          p.angleB2 = ReadField(dialog, kAngleB2);
-          RedrawSketches(dialog);
-          return 1;
-        case kCheckButton:
-          CheckRight(dialog, false);
-          return 1;
-        case IDOK:
-          CheckRight(dialog, true);
-          return 1;
-        case IDCANCEL:
-          RightSession().Cancel(dialog, p);
-          return 1;
-        default:
-          if (id >= 400 && id <= 403) p.leftMeasuringPoint = id;
-          if (id >= 410 && id <= 413) p.rightMeasuringPoint = id;
-          if (id >= kDimensionInside && id <= kDimensionOutside) p.dimensionSide = id;
-          return 1;
-      }
-    }
-    case WM_CLOSE:
-      RightSession().Cancel(dialog, p);
-      return 1;
-    default:
-      return 0;
+// The contour buttons and the offset fields follow the contour rule.
+bool RightCommand(HWND dialog, int id, Right& p) {
+  switch (id) {
+    case kLeftContourPlane:
+    case kLeftContourCylinder: ApplyContour(dialog, false, id == kLeftContourCylinder); return true;
+    case kRightContourPlane:
+    case kRightContourCylinder: ApplyContour(dialog, true, id == kRightContourCylinder); return true;
+    case kDimD: ApplyContour(dialog, false, p.leftContour == kLeftContourCylinder); return true;
+    case kDimD2: ApplyContour(dialog, true, p.rightContour == kRightContourCylinder); return true;
+    default: return false;
   }
 }
 
+constexpr ShapeRadioGroup<Right> kRightRadios[] = {
+    {kMeasureHighPoint, kMeasureCylinderCentre, &Right::leftMeasuringPoint},
+    {kRightMeasureHighPoint, kRightMeasureCylinderCentre, &Right::rightMeasuringPoint},
+    {kLeftContourPlane, kLeftContourCylinder, &Right::leftContour},
+    {kRightContourPlane, kRightContourCylinder, &Right::rightContour},
+    {kDimensionInside, kDimensionOutside, &Right::dimensionSide},
+};
+constexpr ShapeField<Right> kRightFields[] = {
+    {.id = kLength, .value = &Right::length},
+    {.id = kDiameter, .value = &Right::diameter},
+    {.id = kThicknessField, .value = &Right::thickness},
+    {.id = kSeamField, .value = &Right::seamAngle},
+    {.id = kFinishField, .value = &Right::finishAngle},
+    {.id = kAngleA, .value = &Right::angleA, .change = FieldChange::kReadAndRedraw},
+    {.id = kAngleA2, .value = &Right::angleA2, .change = FieldChange::kReadAndRedraw},
+    {.id = kAngleB, .value = &Right::angleB, .change = FieldChange::kReadAndRedraw},
+    {.id = kAngleB2, .value = &Right::angleB2, .change = FieldChange::kReadAndRedraw},
+    {.id = kDimC, .value = &Right::dimC},
+    {.id = kDimC2, .value = &Right::dimC2},
+    {.id = kDimD, .value = &Right::dimD},
+    {.id = kDimD2, .value = &Right::dimD2},
+};
+
+constexpr ShapeDialogTable<Right> kRightCylinder{
+    .record = []() -> Right& { return ShapeState().rightCylinder; },
+    .radios = kRightRadios,
+    .fields = kRightFields,
+    .focus = kLength,
+    .opened =
+        [](HWND dialog, const Right& p) {
+          PostCommand(dialog, p.leftContour);
+          PostCommand(dialog, p.rightContour);
+          PostCommand(dialog, kAngleB);
+          PostCommand(dialog, kAngleA);
+        },
+    .paint = PaintRight,
+    .command = RightCommand,
+    .check = CheckRight,
+};
+
+// The oblique cylinder measures at the high, low or mid point only.
+constexpr ShapeRadioGroup<Oblique> kObliqueRadios[] = {
+    {kMeasureHighPoint, kMeasureMidPoint, &Oblique::leftMeasuringPoint},
+    {kRightMeasureHighPoint, kRightMeasureMidPoint, &Oblique::rightMeasuringPoint},
+    {kDimensionInside, kDimensionOutside, &Oblique::dimensionSide},
+};
+constexpr ShapeField<Oblique> kObliqueFields[] = {
+    {.id = kLength, .value = &Oblique::length},
+    {.id = kXDiameter, .value = &Oblique::xDiameter},
+    {.id = kYDiameter, .value = &Oblique::yDiameter},
+    {.id = kThicknessField, .value = &Oblique::thickness},
+    {.id = kSeamField, .value = &Oblique::seamAngle, .change = FieldChange::kReadAndRedraw},
+    {.id = kAngleA, .value = &Oblique::angleA, .change = FieldChange::kReadAndRedraw},
+    {.id = kAngleA2, .value = &Oblique::angleA2, .change = FieldChange::kReadAndRedraw},
+};
+
+constexpr ShapeDialogTable<Oblique> kObliqueCylinder{
+    .record = []() -> Oblique& { return ShapeState().obliqueCylinder; },
+    .workCopy = [] { return &ShapeState().obliqueCylinderCopy; },
+    .radios = kObliqueRadios,
+    .fields = kObliqueFields,
+    .focus = kLength,
+    .opened =
+        [](HWND dialog, const Oblique&) {
+          PostCommand(dialog, kAngleA);
+          PostCommand(dialog, kSeamField);
+        },
+    .paint = PaintOblique,
+    .check = CheckOblique,
+};
+
+}  // namespace
+
+LRESULT RightCylinderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  return RunShapeDialog(kRightCylinder, dialog, message, wParam);
+}
+
 LRESULT ObliqueCylinderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  ShapeLibraryState& s = ShapeState();
-  ObliqueCylinderParameters& p = s.obliqueCylinder;
-  switch (message) {
-    case WM_INITDIALOG: {
-      ObliqueSession().Open(dialog, p);
-      ObliqueCylinderParameters shown = p;
-      CheckRadioButton(dialog, 400, 402, shown.leftMeasuringPoint);
-      CheckRadioButton(dialog, 410, 412, shown.rightMeasuringPoint);
-      CheckRadioButton(dialog, kDimensionInside, kDimensionOutside, shown.dimensionSide);
-      WriteField(dialog, kLength, shown.length);
-      WriteField(dialog, kXDiameter, shown.xDiameter);
-      WriteField(dialog, kYDiameter, shown.yDiameter);
-      WriteField(dialog, kThicknessField, shown.thickness);
-      WriteField(dialog, kSeamField, shown.seamAngle);
-      WriteField(dialog, kAngleA, shown.angleA);
-      WriteField(dialog, kAngleA2, shown.angleA2);
-      FocusField(dialog, kLength);
-      PostCommand(dialog, kAngleA);
-      PostCommand(dialog, kSeamField);
-      return 0;
-    }
-    case WM_PAINT:
-      PaintOblique(dialog);
-      return 1;
-    case WM_COMMAND: {
-      int id = static_cast<int>(LOWORD(wParam));
-      if (!ObliqueSession().saved) return 0;
-      switch (id) {
-        case kSeamField:
-          p.seamAngle = ReadField(dialog, kSeamField);
-          RedrawSketches(dialog);
-          return 1;
-        case kAngleA:
-          p.angleA = ReadField(dialog, kAngleA);
-          RedrawSketches(dialog);
-          return 1;
-        case kAngleA2:
-          p.angleA2 = ReadField(dialog, kAngleA2);
-          RedrawSketches(dialog);
-          return 1;
-        case kCheckButton:
-          CheckOblique(dialog, false);
-          return 1;
-        case IDOK:
-          CheckOblique(dialog, true);
-          return 1;
-        case IDCANCEL:
-          ObliqueSession().Cancel(dialog, p);
-      s.obliqueCylinderCopy.reset();
-          return 1;
-        default:
-          if (id >= 400 && id <= 402) p.leftMeasuringPoint = id;
-          if (id >= 410 && id <= 412) p.rightMeasuringPoint = id;
-          if (id >= kDimensionInside && id <= kDimensionOutside) p.dimensionSide = id;
-          return 1;
-      }
-    }
-    case WM_CLOSE:
-      ObliqueSession().Cancel(dialog, p);
-      s.obliqueCylinderCopy.reset();
-      return 1;
-    default:
-      return 0;
-  }
+  return RunShapeDialog(kObliqueCylinder, dialog, message, wParam);
 }
 
 }  // namespace korv

@@ -1,8 +1,7 @@
 // The LOBSTERBACK dialog.
 #include <cmath>
 
-#include "design/shapes/dialogs/shape_dialog_common.h"
-#include "common/program/program_state.h"
+#include "design/shapes/dialogs/shape_dialog_skeleton.h"
 #include "design/shapes/dialogs/shape_sketches.h"
 #include "design/shapes/shape_checks.h"
 #include "platform/win/gdi.h"
@@ -17,10 +16,6 @@ constexpr int kRadius = 640;
 constexpr int kAngle = 660;
 // The viewer shows bends of up to ten pieces.
 constexpr int kViewerPieceLimit = 11;
-
-ShapeDialogSession<LobsterBackParameters>& Session() {
-  return ProgramMember<ShapeDialogSession<LobsterBackParameters>>();
-}
 
 // N as the method allows it: at least 1 (3 for the right-cylinder method),
 // at most 100, whole.
@@ -89,81 +84,67 @@ void Check(HWND dialog, bool ok) {
     return;
   }
   if (ok) {
-    Session().Ok(dialog);
+    ShapeSession<LobsterBackParameters>().Ok(dialog);
   } else {
     ConfirmCheck(dialog, kLobsterBackOk, kViewerLobsterBack, p.pieces < kViewerPieceLimit);
   }
 }
 
+using Lobster = LobsterBackParameters;
+
+// The method decides the least N; N decides whether the seams may alternate.
+bool LobsterCommand(HWND dialog, int id, Lobster& p) {
+  switch (id) {
+    case kLobsterObliqueMethod:
+    case kLobsterRightMethod:
+      p.method = id;
+      if (id == kLobsterRightMethod && p.pieces < 3) {
+        p.pieces = 3;
+        WriteIntField(dialog, kPieces, 3);  // its change redraws
+      } else {
+        RedrawSketches(dialog);
+      }
+      return true;
+    case kPieces:
+      ApplyPieces(dialog);
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr ShapeRadioGroup<Lobster> kRadios[] = {
+    {kLobsterObliqueMethod, kLobsterRightMethod, &Lobster::method},
+    {kSeamInside, kSeamAlternate, &Lobster::seamOption},
+    {kDimensionInside, kDimensionOutside, &Lobster::dimensionSide},
+};
+constexpr ShapeField<Lobster> kFields[] = {
+    {.id = kDiameter, .value = &Lobster::diameter},
+    {.id = kThicknessField, .value = &Lobster::thickness},
+    {.id = kPieces, .count = &Lobster::pieces},
+    {.id = kRadius, .value = &Lobster::bendRadius},
+    {.id = kAngle, .value = &Lobster::bendAngle},
+};
+
+constexpr ShapeDialogTable<Lobster> kLobsterBack{
+    .record = []() -> Lobster& { return ShapeState().lobsterBack; },
+    .workCopy = [] { return &ShapeState().lobsterBackCopy; },
+    .radios = kRadios,
+    .fields = kFields,
+    .shown = [](HWND dialog, const Lobster& p) { EnableItem(dialog, kSeamAlternate, p.pieces > 1); },
+    .focus = kDiameter,
+    .opened = [](HWND dialog, const Lobster& p) { PostCommand(dialog, p.method); },
+    .paint = [](HWND dialog, HDC dc, const Lobster& p) {
+      DrawLobsterBackSketch(dc, DialogUnitsRect(dialog, 164, 8, 108, 98), p);
+    },
+    .command = LobsterCommand,
+    .check = Check,
+};
+
 }  // namespace
 
 LRESULT LobsterBackDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  ShapeLibraryState& s = ShapeState();
-  LobsterBackParameters& p = s.lobsterBack;
-  switch (message) {
-    case WM_INITDIALOG: {
-      Session().Open(dialog, p);
-      LobsterBackParameters shown = p;
-      CheckRadioButton(dialog, kLobsterObliqueMethod, kLobsterRightMethod, shown.method);
-      CheckRadioButton(dialog, kSeamInside, kSeamAlternate, shown.seamOption);
-      CheckRadioButton(dialog, kDimensionInside, kDimensionOutside, shown.dimensionSide);
-      WriteField(dialog, kDiameter, shown.diameter);
-      WriteField(dialog, kThicknessField, shown.thickness);
-      WriteIntField(dialog, kPieces, shown.pieces);
-      WriteField(dialog, kRadius, shown.bendRadius);
-      WriteField(dialog, kAngle, shown.bendAngle);
-      EnableItem(dialog, kSeamAlternate, shown.pieces > 1);
-      FocusField(dialog, kDiameter);
-      PostCommand(dialog, shown.method);
-      return 0;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(dialog, &paint);
-      DrawLobsterBackSketch(dc, DialogUnitsRect(dialog, 164, 8, 108, 98), p);
-      EndPaint(dialog, &paint);
-      return 1;
-    }
-    case WM_COMMAND: {
-      int id = static_cast<int>(LOWORD(wParam));
-      if (!Session().saved) return 0;
-      switch (id) {
-        case kLobsterObliqueMethod:
-        case kLobsterRightMethod:
-          p.method = id;
-          if (id == kLobsterRightMethod && p.pieces < 3) {
-            p.pieces = 3;
-            WriteIntField(dialog, kPieces, 3);  // its change redraws
-          } else {
-            RedrawSketches(dialog);
-          }
-          return 1;
-        case kPieces:
-          ApplyPieces(dialog);
-          return 1;
-        case kCheckButton:
-          Check(dialog, false);
-          return 1;
-        case IDOK:
-          Check(dialog, true);
-          return 1;
-        case IDCANCEL:
-          Session().Cancel(dialog, p);
-          s.lobsterBackCopy.reset();
-          return 1;
-        default:
-          if (id >= kSeamInside && id <= kSeamAlternate) p.seamOption = id;
-          if (id >= kDimensionInside && id <= kDimensionOutside) p.dimensionSide = id;
-          return 1;
-      }
-    }
-    case WM_CLOSE:
-      Session().Cancel(dialog, p);
-      s.lobsterBackCopy.reset();
-      return 1;
-    default:
-      return 0;
-  }
+  return RunShapeDialog(kLobsterBack, dialog, message, wParam);
 }
 
 }  // namespace korv

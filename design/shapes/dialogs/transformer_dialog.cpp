@@ -3,8 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "design/shapes/dialogs/shape_dialog_common.h"
-#include "common/program/program_state.h"
+#include "design/shapes/dialogs/shape_dialog_skeleton.h"
 #include "design/shapes/dialogs/shape_sketches.h"
 #include "design/shapes/shape_checks.h"
 #include "design/shapes/transformer_check.h"
@@ -31,10 +30,7 @@ constexpr int kPlanBox = 540;
 constexpr int kReliefSize = 541;
 constexpr int kBendRadius = 542;
 constexpr int kInclined = 543;
-
-ShapeDialogSession<TransformerParameters>& Session() {
-  return ProgramMember<ShapeDialogSession<TransformerParameters>>();
-}
+constexpr int kElevationBox = 550;
 
 void FillCombo(HWND dialog, int id, std::initializer_list<const char*> items, int current) {
   for (const char* item : items) SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
@@ -76,16 +72,16 @@ void ApplyShapeRule(HWND dialog) {
 int FocusFor(int code, const TransformerParameters& p) {
   switch (code) {
     case kErrorNotAvailable: return p.topShape;
-    case 11: return kTopX;
-    case 12: return kBottomX;
-    case 13:
-    case 15: return kTopDiameter;
-    case 14:
+    case kErrorTopSides: return kTopX;
+    case kErrorBottomSides: return kBottomX;
+    case kErrorTopDiameter:
+    case kErrorTopBiggerThanBottom: return kTopDiameter;
+    case kErrorBottomDiameter:
     case kErrorSlotDiameters: return kBottomDiameter;
     case kErrorThicknessNegative:
     case kErrorThicknessTooBig: return kThicknessField;
-    case 22: return kBendRadius;
-    case 23: return kInclined;
+    case kErrorBendRadius: return kBendRadius;
+    case kErrorInclinedAngle: return kInclined;
     default: return kHeight;
   }
 }
@@ -122,7 +118,7 @@ void Check(HWND dialog, bool ok) {
   WriteField(dialog, kBendRadius, p.bendRadius);
   bool valid = RunCheck(dialog) > 0;
   if (valid && ok) {
-    Session().Ok(dialog);
+    ShapeSession<TransformerParameters>().Ok(dialog);
     return;
   }
   if (!valid) {
@@ -148,133 +144,127 @@ int CheckTransformerParameters(HWND owner) {
   return 0;
 }
 
-LRESULT TransformerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-  ShapeLibraryState& s = ShapeState();
-  TransformerParameters& p = s.transformer;
-  switch (message) {
-    case WM_INITDIALOG: {
-      Session().Open(dialog, p);
-      TransformerParameters shown = p;
-      FillCombo(dialog, kPiecesCombo, {"1", "2", "4"}, shown.pieces);
-      FillCombo(dialog, kSeamField, {"0", "90", "180", "270", "360"}, shown.seamAngle);
-      CheckRadioButton(dialog, kTopCircle, kTopRectangle, shown.topShape);
-      CheckRadioButton(dialog, kBottomSlot, kBottomRectangle, shown.bottomShape);
-      CheckRadioButton(dialog, kDimensionInside, kDimensionOutside, shown.dimensionSide);
-      CheckDlgButton(dialog, kSideCut, shown.sideCut ? BST_CHECKED : 0);
-      CheckDlgButton(dialog, kCornerRelief, shown.cornerRelief ? BST_CHECKED : 0);
-      WriteField(dialog, kHeight, shown.height);
-      WriteField(dialog, kThicknessField, shown.thickness);
-      WriteField(dialog, kTopDiameter, shown.topDiameter);
-      WriteField(dialog, kBottomDiameter, shown.bottomDiameter);
-      WriteField(dialog, kTopX, shown.topX);
-      WriteField(dialog, kTopY, shown.topY);
-      WriteField(dialog, kBottomX, shown.bottomX);
-      WriteField(dialog, kBottomY, shown.bottomY);
-      WriteField(dialog, kOffsetX, shown.offsetX);
-      WriteField(dialog, kOffsetY, shown.offsetY);
-      WriteField(dialog, kReliefSize, shown.reliefSize);
-      WriteField(dialog, kBendRadius, shown.bendRadius);
-      WriteField(dialog, kInclined, shown.inclinedAngle);
-      EnableItem(dialog, kReliefSize, shown.cornerRelief != 0);
-      EnableItem(dialog, kBendRadius, false);
-      FocusField(dialog, kHeight);
-      PostCommand(dialog, shown.topShape);
-      PostCommand(dialog, shown.bottomShape);
-      PostCommand(dialog, kOffsetX);
-      return 0;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(dialog, &paint);
-      RECT plan = DialogUnitsRect(dialog, 328, 8, 108, 78);
-      if (HWND box = GetDlgItem(dialog, kPlanBox)) {
-        RECT r{};
-        GetWindowRect(box, &r);
-        POINT tl{r.left, r.top};
-        ScreenToClient(dialog, &tl);
-        plan = {tl.x + 1, tl.y + 1, tl.x + (r.right - r.left) - 1, tl.y + (r.bottom - r.top) - 1};
-      }
-      DrawTransformerPlanSketch(dc, plan, p);
-      if (HWND elevation = GetDlgItem(dialog, 550)) {
-        RECT r{};
-        GetWindowRect(elevation, &r);
-        POINT tl{r.left, r.top};
-        ScreenToClient(dialog, &tl);
-        DrawTransformerElevationSketch(dc, {tl.x + 1, tl.y + 1, tl.x + (r.right - r.left) - 1, tl.y + (r.bottom - r.top) - 1}, p);
-      }
-      EndPaint(dialog, &paint);
-      return 1;
-    }
-    case WM_COMMAND: {
-      int id = static_cast<int>(LOWORD(wParam));
-      if (!Session().saved) return 0;
-      if ((id >= kTopCircle && id <= kTopRectangle) || (id >= kBottomSlot && id <= kBottomRectangle)) {
-        if (id <= kTopRectangle) {
-          p.topShape = id;
-        } else {
-          p.bottomShape = id;
-        }
-        ApplyShapeRule(dialog);
-        return 1;
-      }
-      switch (id) {
-        case kOffsetX:
-        case kOffsetY:
-          p.offsetX = ReadField(dialog, kOffsetX);
-          p.offsetY = ReadField(dialog, kOffsetY);
-          RedrawSketches(dialog);
-          return 1;
-        case kHeight:
-        case kTopDiameter:
-        case kBottomDiameter:
-        case kTopX:
-        case kTopY:
-        case kBottomX:
-        case kBottomY:
-        case kInclined:
-          RedrawSketches(dialog);
-          return 1;
-        case kPiecesCombo:
-          p.pieces = ComboNumber(dialog, kPiecesCombo);
-          return 1;
-        case kSeamField:
-          p.seamAngle = ComboNumber(dialog, kSeamField);
-          return 1;
-        case kSideCut:
-          p.sideCut = IsChecked(dialog, kSideCut) ? 1 : 0;
-          if (!p.sideCut) {
-            EnableItem(dialog, kReliefSize, false);
-            EnableItem(dialog, kCornerRelief, false);
-          } else {
-            ApplyShapeRule(dialog);
-          }
-          return 1;
-        case kCornerRelief:
-          p.cornerRelief = IsChecked(dialog, kCornerRelief) ? 1 : 0;
-          EnableItem(dialog, kReliefSize, p.cornerRelief != 0);
-          return 1;
-        case kCheckButton:
-          Check(dialog, false);
-          return 1;
-        case IDOK:
-          Check(dialog, true);
-          return 1;
-        case IDCANCEL:
-          Session().Cancel(dialog, p);
-          s.transformerCopy.reset();
-          return 1;
-        default:
-          if (id >= kDimensionInside && id <= kDimensionOutside) p.dimensionSide = id;
-          return 1;
-      }
-    }
-    case WM_CLOSE:
-      Session().Cancel(dialog, p);
-      s.transformerCopy.reset();
-      return 1;
-    default:
-      return 0;
+namespace {
+
+using Transformer = TransformerParameters;
+
+// The frame of a template's picture box, inside its border.
+RECT InsideBox(HWND dialog, HWND box) {
+  RECT r{};
+  GetWindowRect(box, &r);
+  POINT tl{r.left, r.top};
+  ScreenToClient(dialog, &tl);
+  return {tl.x + 1, tl.y + 1, tl.x + (r.right - r.left) - 1, tl.y + (r.bottom - r.top) - 1};
+}
+
+void Paint(HWND dialog, HDC dc, const Transformer& p) {
+  RECT plan = DialogUnitsRect(dialog, 328, 8, 108, 78);
+  if (HWND box = GetDlgItem(dialog, kPlanBox)) plan = InsideBox(dialog, box);
+  DrawTransformerPlanSketch(dc, plan, p);
+  if (HWND elevation = GetDlgItem(dialog, kElevationBox)) {
+    DrawTransformerElevationSketch(dc, InsideBox(dialog, elevation), p);
   }
+}
+
+// The shape buttons, the offsets, the lists and the cut options.
+bool TransformerCommand(HWND dialog, int id, Transformer& p) {
+  if ((id >= kTopCircle && id <= kTopRectangle) || (id >= kBottomSlot && id <= kBottomRectangle)) {
+    if (id <= kTopRectangle) {
+      p.topShape = id;
+    } else {
+      p.bottomShape = id;
+    }
+    ApplyShapeRule(dialog);
+    return true;
+  }
+  switch (id) {
+    case kOffsetX:
+    case kOffsetY:
+      p.offsetX = ReadField(dialog, kOffsetX);
+      p.offsetY = ReadField(dialog, kOffsetY);
+      RedrawSketches(dialog);
+      return true;
+    case kPiecesCombo:
+      p.pieces = ComboNumber(dialog, kPiecesCombo);
+      return true;
+    case kSeamField:
+      p.seamAngle = ComboNumber(dialog, kSeamField);
+      return true;
+    case kSideCut:
+      p.sideCut = IsChecked(dialog, kSideCut) ? 1 : 0;
+      if (!p.sideCut) {
+        EnableItem(dialog, kReliefSize, false);
+        EnableItem(dialog, kCornerRelief, false);
+      } else {
+        ApplyShapeRule(dialog);
+      }
+      return true;
+    case kCornerRelief:
+      p.cornerRelief = IsChecked(dialog, kCornerRelief) ? 1 : 0;
+      EnableItem(dialog, kReliefSize, p.cornerRelief != 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr ShapeRadioGroup<Transformer> kRadios[] = {
+    {kTopCircle, kTopRectangle, &Transformer::topShape},
+    {kBottomSlot, kBottomRectangle, &Transformer::bottomShape},
+    {kDimensionInside, kDimensionOutside, &Transformer::dimensionSide},
+};
+constexpr ShapeCheckBox<Transformer> kBoxes[] = {
+    {kSideCut, &Transformer::sideCut},
+    {kCornerRelief, &Transformer::cornerRelief},
+};
+constexpr ShapeField<Transformer> kFields[] = {
+    {.id = kHeight, .value = &Transformer::height, .change = FieldChange::kRedraw},
+    {.id = kThicknessField, .value = &Transformer::thickness},
+    {.id = kTopDiameter, .value = &Transformer::topDiameter, .change = FieldChange::kRedraw},
+    {.id = kBottomDiameter, .value = &Transformer::bottomDiameter, .change = FieldChange::kRedraw},
+    {.id = kTopX, .value = &Transformer::topX, .change = FieldChange::kRedraw},
+    {.id = kTopY, .value = &Transformer::topY, .change = FieldChange::kRedraw},
+    {.id = kBottomX, .value = &Transformer::bottomX, .change = FieldChange::kRedraw},
+    {.id = kBottomY, .value = &Transformer::bottomY, .change = FieldChange::kRedraw},
+    {.id = kOffsetX, .value = &Transformer::offsetX},
+    {.id = kOffsetY, .value = &Transformer::offsetY},
+    {.id = kReliefSize, .value = &Transformer::reliefSize},
+    {.id = kBendRadius, .value = &Transformer::bendRadius},
+    {.id = kInclined, .value = &Transformer::inclinedAngle, .change = FieldChange::kRedraw},
+};
+
+constexpr ShapeDialogTable<Transformer> kTransformer{
+    .record = []() -> Transformer& { return ShapeState().transformer; },
+    .workCopy = [] { return &ShapeState().transformerCopy; },
+    .prepare =
+        [](HWND dialog, const Transformer& p) {
+          FillCombo(dialog, kPiecesCombo, {"1", "2", "4"}, p.pieces);
+          FillCombo(dialog, kSeamField, {"0", "90", "180", "270", "360"}, p.seamAngle);
+        },
+    .radios = kRadios,
+    .boxes = kBoxes,
+    .fields = kFields,
+    .shown =
+        [](HWND dialog, const Transformer& p) {
+          EnableItem(dialog, kReliefSize, p.cornerRelief != 0);
+          EnableItem(dialog, kBendRadius, false);
+        },
+    .focus = kHeight,
+    .opened =
+        [](HWND dialog, const Transformer& p) {
+          PostCommand(dialog, p.topShape);
+          PostCommand(dialog, p.bottomShape);
+          PostCommand(dialog, kOffsetX);
+        },
+    .paint = Paint,
+    .command = TransformerCommand,
+    .check = Check,
+};
+
+}  // namespace
+
+LRESULT TransformerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  return RunShapeDialog(kTransformer, dialog, message, wParam);
 }
 
 }  // namespace korv
