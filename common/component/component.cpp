@@ -4,6 +4,7 @@
 
 #include "common/component/lead_settings.h"
 #include "common/model/cutting_sequence.h"
+#include "common/model/lead_types.h"
 #include "common/profile/profile_messages.h"
 #include "platform/text/ansi_case.h"
 
@@ -94,7 +95,7 @@ Element* CreateComponentElement(DesignDatabase& design, Element* component, Elem
   ce.sense = 1;
   if (role == kRoleHoleSet) {
     ++target->set.users;
-    ce.leadOut.type = 133;
+    ce.leadOut.type = kLeadOutNone;
   } else {
     ++target->profile.users;
     if (leadIn != nullptr) ce.leadIn = *leadIn;

@@ -5,6 +5,7 @@
 #include "common/component/lead_records.h"
 #include "common/geom/numeric.h"
 #include "common/geom/predicates.h"
+#include "common/model/point_math.h"
 #include "common/profile/profile.h"
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_pick.h"
@@ -27,9 +28,6 @@ Point Rotate(const Point& v, double angle) {
   return {c * v.x - s * v.y, s * v.x + c * v.y};
 }
 
-Point Scale(const Point& v, double f) { return {v.x * f, v.y * f}; }
-Point Add(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
-Point Sub(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
 Point Turn90(const Point& v) { return {-v.y, v.x}; }
 
 int LeadInOrientation(const Element* profile) {
@@ -48,10 +46,10 @@ Point Travel(const Element* element, const Point& p) {
   int dir = element->pfElem.direction;
   if (base->kind == kLineKind) return {dir * base->line.cos, dir * base->line.sin};
   if (base->kind == kCircleKind) {
-    Point r = Sub(p, base->circle.centre);
+    Point r = p - base->circle.centre;
     double len = std::hypot(r.x, r.y);
     if (len == 0.0) return {1.0, 0.0};
-    return Scale(Turn90(Scale(r, 1.0 / len)), dir);
+    return Turn90(r * (1.0 / len)) * dir;
   }
   return {1.0, 0.0};
 }
@@ -62,11 +60,11 @@ Point LeadVector(const Element* element, const Point& p, int o, int s, int k, do
   Point t = Travel(element, p);
   Point tr{t.y, -t.x};  // t turned by -90 degrees
   if (!extension) {
-    Point n = Scale(tr, o * s);
+    Point n = tr * (o * s);
     return Rotate(n, leadOut ? -k * angle : k * angle);
   }
-  if (!leadOut) return Scale(Rotate(t, -k * angle), k * s * o);
-  return Scale(Rotate(t, k * angle), -k * s * o);
+  if (!leadOut) return Rotate(t, -k * angle) * (k * s * o);
+  return Rotate(t, k * angle) * (-k * s * o);
 }
 
 double TravelAngle(const Element* element, const Point& at) {
@@ -102,7 +100,7 @@ int LeadInLinePoint(const Element* element, const Element* profile, LeadInRecord
   bool extension = extensionAllowed != 0 && (leadIn.type & kLeadInExtensionBit) != 0;
   Point u = LeadVector(element, leadIn.entry, LeadInOrientation(profile), sign, leadIn.side, leadIn.angle,
                        extension, false);
-  leadIn.pierce = Add(leadIn.entry, Scale(u, leadIn.length));
+  leadIn.pierce = leadIn.entry + u * leadIn.length;
   return 1;
 }
 
@@ -111,7 +109,7 @@ int LeadOutLinePoint(const Element* element, const Element* profile, const LeadI
   bool extension = extensionAllowed != 0 && leadOut.extension != 0;
   Point u = LeadVector(element, leadOut.exit, LeadOutOrientation(profile), sign, leadIn.side, leadOut.angle,
                        extension, true);
-  leadOut.end = Add(leadOut.exit, Scale(u, leadOut.length));
+  leadOut.end = leadOut.exit + u * leadOut.length;
   return 1;
 }
 
@@ -125,7 +123,7 @@ int LeadInArcPoints(const Element* element, const Element* profile, LeadInRecord
   Point q = leadIn.pierce;
   if (!halfCircle) {
     leadIn.arcCentre = q;
-    leadIn.pierce = Add(q, Scale(Turn90(Sub(p, q)), -leadIn.side));
+    leadIn.pierce = q + Turn90(p - q) * -leadIn.side;
   } else {
     leadIn.arcCentre = {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0};
     leadIn.pierce = q;
@@ -143,7 +141,7 @@ int LeadOutArcPoints(const Element* element, const Element* profile, const LeadI
   Point q = leadOut.end;
   if (!halfCircle) {
     leadOut.arcCentre = q;
-    leadOut.end = Add(q, Scale(Turn90(Sub(p, q)), leadIn.side));
+    leadOut.end = q + Turn90(p - q) * leadIn.side;
   } else {
     leadOut.arcCentre = {(p.x + q.x) / 2.0, (p.y + q.y) / 2.0};
     leadOut.end = q;
@@ -248,9 +246,9 @@ Element* ApplyLeadOutOverrun(DesignDatabase& design, const LeadInRecord& leadIn,
       continue;
     }
     if (base->kind == kLineKind) {
-      Point dir = Sub(target, at);
+      Point dir = target - at;
       double len = std::hypot(dir.x, dir.y);
-      if (len > 0.0) at = Add(at, Scale(dir, remaining / len));
+      if (len > 0.0) at = at + dir * (remaining / len);
     } else if (base->kind == kCircleKind) {
       Point r{};
       RotatePointAbout(at, r, base->circle.centre, turn * remaining / base->circle.radius);

@@ -11,6 +11,8 @@
 #include "common/geom/tolerances.h"
 #include "common/model/design_database.h"
 #include "common/model/element.h"
+#include "common/model/lead_types.h"
+#include "common/model/point_math.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
 #include "common/view/view_mapping.h"
@@ -19,8 +21,6 @@
 namespace korv {
 
 namespace {
-
-Point Moved(const Point& p, const Point& offset) { return {p.x + offset.x, p.y + offset.y}; }
 
 // The profile element whose span holds the point, or null.
 const Element* ElementUnder(const Element* profile, const Point& point) {
@@ -43,8 +43,8 @@ const Element* NextInChain(const Element* profile, const Element* e) {
 
 void DrawShiftedShape(HDC dc, const LeadInRecord& leadIn, const Point& offset) {
   if (dc == nullptr || !Switches().leadDisplay) return;
-  const Point p = Moved(leadIn.pierce, offset);
-  const Point e = Moved(leadIn.entry, offset);
+  const Point p = leadIn.pierce + offset;
+  const Point e = leadIn.entry + offset;
   SelectObject(dc, CurrentPens().leadPen);
   if ((leadIn.type & kLeadLowPowerPierce) != 0) {
     double r = PointDistance(p, e) / 4.0;
@@ -53,11 +53,11 @@ void DrawShiftedShape(HDC dc, const LeadInRecord& leadIn, const Point& offset) {
   }
   if (!(leadIn.length > 0.0)) return;
   const int type = leadIn.type & 0xFF;
-  if (type == 123) {
+  if (type == kLeadInLine) {
     DrawLineWorld(dc, p, e);
-  } else if (type == 124 || type == 126) {
-    const Point centre = Moved(leadIn.arcCentre, offset);
-    const double radius = type == 124 ? leadIn.length : leadIn.length / 2.0;
+  } else if (type == kLeadInArc || type == kLeadInA180) {
+    const Point centre = leadIn.arcCentre + offset;
+    const double radius = type == kLeadInArc ? leadIn.length : leadIn.length / 2.0;
     if (leadIn.side == -1) {
       DrawArcWorld(dc, centre, e, p, radius);
     } else {
@@ -68,14 +68,14 @@ void DrawShiftedShape(HDC dc, const LeadInRecord& leadIn, const Point& offset) {
 
 void DrawShiftedShapeWithPen(HDC dc, const LeadInRecord& leadIn, const LeadOutRecord& leadOut, const Point& offset) {
   if (dc == nullptr || !Switches().leadDisplay || !(leadOut.length > 0.0)) return;
-  const Point x = Moved(leadOut.exit, offset);
-  const Point z = Moved(leadOut.end, offset);
+  const Point x = leadOut.exit + offset;
+  const Point z = leadOut.end + offset;
   SelectObject(dc, CurrentPens().leadPen);
-  if (leadOut.type == 131) {
+  if (leadOut.type == kLeadOutLine) {
     DrawLineWorld(dc, x, z);
-  } else if (leadOut.type == 132 || leadOut.type == 134) {
-    const Point centre = Moved(leadOut.arcCentre, offset);
-    const double radius = leadOut.type == 132 ? leadOut.length : leadOut.length / 2.0;
+  } else if (leadOut.type == kLeadOutArc || leadOut.type == kLeadOutA180) {
+    const Point centre = leadOut.arcCentre + offset;
+    const double radius = leadOut.type == kLeadOutArc ? leadOut.length : leadOut.length / 2.0;
     if (leadIn.side == -1) {
       DrawArcWorld(dc, centre, z, x, radius);
     } else {
@@ -91,16 +91,16 @@ void DrawDirectionArrow(HDC dc, const Element* profile, const LeadInRecord& lead
   const Element* head = p.first;
   if (head == nullptr || head == p.last || head->next == nullptr) return;
   if (!(head->pfElem.destination == leadIn.entry) || leadIn.side == 0) return;
-  const Point e = Moved(leadIn.entry, offset);
+  const Point e = leadIn.entry + offset;
   const Element* after = head->next;
   const Element* base = after->pfElem.base;
   if (base == nullptr) return;
   Point n{};
   if (base->kind == kLineKind) {
-    const Point end = Moved(after->pfElem.destination, offset);
+    const Point end = after->pfElem.destination + offset;
     n = {-(end.y - e.y), end.x - e.x};
   } else if (base->kind == kCircleKind) {
-    const Point centre = Moved(base->circle.centre, offset);
+    const Point centre = base->circle.centre + offset;
     n = {e.x - centre.x, e.y - centre.y};
     if (after->pfElem.direction == 1) n = {-n.x, -n.y};
   } else {
@@ -154,12 +154,12 @@ void EraseUncutStretch(HDC dc, const Element* member, const LeadInRecord& leadIn
     const bool zero = std::fabs(current.x - end.x) < kCoincidenceTolerance &&
                       std::fabs(current.y - end.y) < kCoincidenceTolerance;
     if (!zero && base != nullptr) {
-      const Point a = Moved(current, offset);
-      const Point b = Moved(end, offset);
+      const Point a = current + offset;
+      const Point b = end + offset;
       if (base->kind == kLineKind) {
         DrawLineWorld(dc, a, b);
       } else if (base->kind == kCircleKind) {
-        const Point centre = Moved(base->circle.centre, offset);
+        const Point centre = base->circle.centre + offset;
         const int sense = e->pfElem.direction * (backwards ? -1 : 1);
         if (sense == 1) {
           DrawArcWorld(dc, centre, a, b, base->circle.radius);

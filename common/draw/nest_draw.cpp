@@ -16,6 +16,7 @@
 #include "common/model/active_set.h"
 #include "common/model/design_database.h"
 #include "common/model/element.h"
+#include "common/model/point_math.h"
 #include "common/program/scoped_install.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
@@ -29,8 +30,6 @@ namespace {
 // count must not stall the window.
 constexpr long kMaxLines = 100000;
 
-Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
-
 std::int8_t LeadSense(const Element* instance) {
   const NestElemData& n = instance->nestElem;
   if (n.leadIn.side != 0) return n.leadIn.side;
@@ -42,21 +41,21 @@ std::int8_t LeadSense(const Element* instance) {
 }
 
 void DrawLeadPiece(HDC dc, const LeadPiece& piece, bool lines, const Point& offset) {
-  const Point start = Plus(piece.start, offset);
-  const Point end = Plus(piece.end, offset);
+  const Point start = piece.start + offset;
+  const Point end = piece.end + offset;
   if (lines) {
     DrawLineWorld(dc, start, end);
   } else if (piece.arc != 0) {
-    DrawArcWorld(dc, Plus(piece.centre, offset), start, end, piece.radius);
+    DrawArcWorld(dc, piece.centre + offset, start, end, piece.radius);
   } else {
-    DrawCircleWorld(dc, Plus(piece.centre, offset), piece.radius);
+    DrawCircleWorld(dc, piece.centre + offset, piece.radius);
   }
 }
 
 // A group path element as the base element the arrow drawer takes.
 bool PathArrowBase(const GroupPathData& p, const Point& g, Element& base, int& direction, bool& sense) {
-  const Point start = Plus(p.start, g);
-  const Point end = Plus(p.end, g);
+  const Point start = p.start + g;
+  const Point end = p.end + g;
   if (p.segmentType == 2) {
     const double dx = end.x - start.x;
     const double dy = end.y - start.y;
@@ -73,7 +72,7 @@ bool PathArrowBase(const GroupPathData& p, const Point& g, Element& base, int& d
     return true;
   }
   if (p.segmentType == 3) {
-    const Point centre = Plus(p.centre, g);
+    const Point centre = p.centre + g;
     base.kind = kCircleKind;
     base.circle.arc = 1;
     base.circle.centre = centre;
@@ -149,7 +148,7 @@ void DrawGroupComponent(const GroupDraw& d, Element* m) {
   if (d.pen != nullptr) SelectObject(d.dc, d.pen);
   RefreshInstance(m);
   const bool memberLeads = mn.leadFlag != 0;
-  const Point at = Plus(d.at, mn.position);
+  const Point at = d.at + mn.position;
   if (memberLeads && !d.ownPath) {
     DrawShiftedShape(d.dc, mn.leadIn, at);
     DrawShiftedShapeWithPen(d.dc, mn.leadIn, mn.leadOut, at);
@@ -173,14 +172,14 @@ void DrawGroupComponent(const GroupDraw& d, Element* m) {
     const bool black = outline != pens.ErasePen && outline != pens.ElementPen && !d.enslaved &&
                        !(d.archived && d.active);
     const Point start = Sequence().GetElementStartPoint(m, 0);
-    DrawCutOrderLabel(d.dc, Plus(d.at, start), static_cast<int>(m->order + d.instance->order), !black);
+    DrawCutOrderLabel(d.dc, d.at + start, static_cast<int>(m->order + d.instance->order), !black);
   }
 }
 
 void DrawGroupText(const GroupDraw& d, Element* m) {
   const UiPens& pens = Pens();
   const TextData& t = m->textData;
-  const Point at = Plus(t.position, d.at);
+  const Point at = t.position + d.at;
   if (!TextMayShow(*m, d.at)) return;
   COLORREF colour = RGB(0, 0, 0);
   if (d.pen == pens.ErasePen && d.pen != nullptr) {
@@ -201,7 +200,7 @@ void DrawGroupStop(const GroupDraw& d, Element* m) {
   if (d.ownPath) return;
   const UiPens& pens = Pens();
   const MarkerData& s = m->marker;
-  const Point at = Plus(s.position, d.at);
+  const Point at = s.position + d.at;
   if (!BoxMayShow({at.x + s.frameLeft, at.y + s.frameBottom}, {at.x + s.frameRight, at.y + s.frameTop},
                   std::fabs(s.size))) {
     return;
@@ -241,8 +240,8 @@ void DrawGroupMove(const GroupDraw& d, Element* m) {
   }
   SelectObject(d.dc, movePen);
   if (d.archived || d.enslaved) return;
-  ScopedValue<Point> start(move.start, Plus(move.start, d.at));
-  ScopedValue<Point> end(move.end, Plus(move.end, d.at));
+  ScopedValue<Point> start(move.start, move.start + d.at);
+  ScopedValue<Point> end(move.end, move.end + d.at);
   DrawMoveLine(d.dc, move);
 }
 
@@ -260,8 +259,8 @@ void DrawGroupPath(const GroupDraw& d) {
       runStart = true;
       lowPower = false;
     } else {
-      const Point start = Plus(path.start, d.at);
-      const Point end = Plus(path.end, d.at);
+      const Point start = path.start + d.at;
+      const Point end = path.end + d.at;
       if (runStart) {
         if (path.flag2 != 0 && path.pierce != 0) {
           double r = PointDistance(start, end) / 4.0;
@@ -277,7 +276,7 @@ void DrawGroupPath(const GroupDraw& d) {
       if (path.segmentType == 2) {
         DrawLineWorld(d.dc, start, end);
       } else if (path.segmentType == 3) {
-        const Point centre = Plus(path.centre, d.at);
+        const Point centre = path.centre + d.at;
         const double radius = PointDistance(start, centre);
         if (path.dFlag == 1) {
           DrawArcWorld(d.dc, centre, start, end, radius);
@@ -312,7 +311,7 @@ void DrawPlacedGroup(HDC dc, Element* instance, const Point& offset, HPEN pen) {
   NestElemData& n = instance->nestElem;
   Element* group = n.definition;
   if (group == nullptr || group->kind != kGroupKind) return;
-  ScopedValue<Point> placed(n.position, Plus(n.position, offset));
+  ScopedValue<Point> placed(n.position, n.position + offset);
   RefreshInstance(instance);
   const GroupDraw d{dc,
                     instance,

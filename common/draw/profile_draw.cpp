@@ -10,6 +10,7 @@
 #include "common/geom/predicates.h"
 #include "common/geom/tolerances.h"
 #include "common/model/element.h"
+#include "common/model/point_math.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
@@ -18,8 +19,6 @@
 namespace korv {
 
 namespace {
-
-Point Moved(const Point& p, const Point& offset) { return {p.x + offset.x, p.y + offset.y}; }
 
 void DrawArrowsOf(HDC dc, const Element* profile, std::int8_t sense, bool mirror, std::int8_t mode,
                   const Point& offset, const Element* stopBefore) {
@@ -104,7 +103,7 @@ void DrawArrowHead(HDC dc, const Element* base, int d, bool mirror, ArrowHeadPos
   } else {
     return;  // a fixed end has no direction
   }
-  DrawArrowBarbs(dc, Moved(tip, offset), u);
+  DrawArrowBarbs(dc, tip + offset, u);
 }
 
 void DrawProfileSegment(HDC dc, const Element* element, const Point& start, const Point& end, const Point& offset,
@@ -115,8 +114,8 @@ void DrawProfileSegment(HDC dc, const Element* element, const Point& start, cons
   HGDIOBJ previous = nullptr;
   const bool preCut = element->pfElem.preCut != 0;
   if (preCut) previous = SelectObject(dc, CurrentPens().preCutPen);
-  const Point s = Moved(start, offset);
-  const Point e = Moved(end, offset);
+  const Point s = start + offset;
+  const Point e = end + offset;
   switch (base->kind) {
     case kPointKind:
       if (fixedEndAsCircle) {
@@ -128,7 +127,7 @@ void DrawProfileSegment(HDC dc, const Element* element, const Point& start, cons
     case kLineKind: DrawLineWorld(dc, s, e); break;
     case kCircleKind: {
       const CircleData& c = base->circle;
-      const Point centre = Moved(c.centre, offset);
+      const Point centre = c.centre + offset;
       if (std::fabs(s.x - e.x) >= kCoincidenceTolerance || std::fabs(s.y - e.y) >= kCoincidenceTolerance) {
         if (element->pfElem.direction == -1) {
           DrawArcWorld(dc, centre, e, s, c.radius);

@@ -10,6 +10,7 @@
 #include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/model/element.h"
+#include "common/model/point_math.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
 #include "platform/text/c_locale.h"
@@ -30,8 +31,6 @@ std::string Label(unsigned id, const char* fallback) {
   return text != nullptr && *text != '\0' ? std::string(text) : std::string(fallback);
 }
 
-Point Plus(const Point& p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
-
 // Pixel arithmetic on coordinates that may have saturated far off screen.
 std::int32_t Px(std::int64_t value) { return AddPixels(0, value); }
 
@@ -40,8 +39,8 @@ void DrawMarker(HDC dc, Element* marker, unsigned labelId, const char* fallback)
   RefreshInstance(marker);
   const MarkerData& m = marker->marker;
   const PixelPoint t = WorldToScreen({m.position.x, m.position.y - m.size / 2.0});
-  const PixelPoint l = WorldToScreen(Plus(m.position, m.frameLeft, m.frameBottom));
-  const PixelPoint r = WorldToScreen(Plus(m.position, m.frameRight, m.frameTop));
+  const PixelPoint l = WorldToScreen(m.position + Point{m.frameLeft, m.frameBottom});
+  const PixelPoint r = WorldToScreen(m.position + Point{m.frameRight, m.frameTop});
   const std::int32_t left = l.x;
   const std::int32_t right = r.x;
   const std::int32_t top = r.y;
@@ -67,7 +66,7 @@ void DrawMarker(HDC dc, Element* marker, unsigned labelId, const char* fallback)
 bool TextMayShow(const Element& text, const Point& offset) {
   const TextData& t = text.textData;
   const Point corners[4] = {t.bottomLeft, t.bottomRight, t.topLeft, t.topRight};
-  return FrameMayShow(Plus(t.position, offset.x, offset.y), corners, std::fabs(t.width) + std::fabs(t.height));
+  return FrameMayShow(t.position + offset, corners, std::fabs(t.width) + std::fabs(t.height));
 }
 
 void DrawTextElement(HDC dc, Element* text) {
@@ -75,10 +74,10 @@ void DrawTextElement(HDC dc, Element* text) {
   RefreshInstance(text);
   const TextData& t = text->textData;
   if (IsMetafileDC(dc)) {
-    const Point bl = Plus(t.position, t.bottomLeft.x, t.bottomLeft.y);
-    const Point br = Plus(t.position, t.bottomRight.x, t.bottomRight.y);
-    const Point tl = Plus(t.position, t.topLeft.x, t.topLeft.y);
-    const Point tr = Plus(t.position, t.topRight.x, t.topRight.y);
+    const Point bl = t.position + t.bottomLeft;
+    const Point br = t.position + t.bottomRight;
+    const Point tl = t.position + t.topLeft;
+    const Point tr = t.position + t.topRight;
     DrawLineWorld(dc, bl, br);
     DrawLineWorld(dc, br, tr);
     DrawLineWorld(dc, tr, tl);
@@ -96,7 +95,7 @@ void DrawTextElement(HDC dc, Element* text) {
     const std::size_t lf = rest.find('\n');
     std::string_view line = rest.substr(0, lf);
     if (line.size() > static_cast<std::size_t>(kTextLineBuffer - 1)) line = line.substr(0, kTextLineBuffer - 1);
-    const PixelPoint p = WorldToScreen(Plus(t.position, k * step.x, k * step.y));
+    const PixelPoint p = WorldToScreen(t.position + step * k);
     // A line a billion pixels away cannot show.
     if (!PixelFarOff(p)) {
       RECT box{p.x, p.y, AddPixels(p.x, 1), AddPixels(p.y, 1)};
@@ -116,8 +115,8 @@ void DrawHeadSpacing(HDC dc, Element* marker) {
   RefreshInstance(marker);
   const HeadSpacingData& h = marker->headSpacing;
   const PixelPoint p = WorldToScreen(h.position);
-  const PixelPoint a = WorldToScreen(Plus(h.position, h.frameLeft, h.frameBottom));
-  const PixelPoint b = WorldToScreen(Plus(h.position, h.frameRight, h.frameTop));
+  const PixelPoint a = WorldToScreen(h.position + Point{h.frameLeft, h.frameBottom});
+  const PixelPoint b = WorldToScreen(h.position + Point{h.frameRight, h.frameTop});
   DrawPixelLine(dc, p.x, a.y, p.x, b.y);
   const std::int32_t half = w / 2;
   const std::int32_t x1 = Px(static_cast<std::int64_t>(p.x) - half);

@@ -8,12 +8,11 @@
 #include "common/instances/extents.h"
 #include "common/instances/refresh.h"
 #include "common/model/active_set.h"
+#include "common/model/point_math.h"
 
 namespace korv {
 
 namespace {
-
-Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
 
 bool StrictlyInside(const Point& p, const Point& min, const Point& max) {
   return min.x < p.x && p.x < max.x && min.y < p.y && p.y < max.y;
@@ -30,8 +29,8 @@ bool InsideInclusive(const Point& ll, const Point& ur, const Point& min, const P
 // Extents test of a boxed container: -1 undecided, 0 out, 1 in.
 int ExtentsTest(const Point& lowerLeft, const Point& upperRight, const Point& min, const Point& max,
                 const Point& offset) {
-  Point ll = Plus(lowerLeft, offset);
-  Point ur = Plus(upperRight, offset);
+  Point ll = lowerLeft + offset;
+  Point ur = upperRight + offset;
   if (!Overlaps(ll, ur, min, max)) return 0;
   if (StrictlyInside(ll, min, max) && StrictlyInside(ur, min, max)) return 1;
   return -1;
@@ -162,8 +161,8 @@ int LineCrossesBox(const LineData& line, bool isSegment, const Point& p1, const 
 
 int IsLineInBox(const LineData& line, bool isSegment, Point p1, Point p2, const Point& min,
                 const Point& max, const Point& offset) {
-  p1 = Plus(p1, offset);
-  p2 = Plus(p2, offset);
+  p1 = p1 + offset;
+  p2 = p2 + offset;
   if (isSegment && (StrictlyInside(p1, min, max) || StrictlyInside(p2, min, max))) return 1;
   return LineCrossesBox(line, isSegment, p1, p2, min, max);
 }
@@ -180,15 +179,15 @@ int IsArcInBox(const CircleData& circle, bool isArc, const Point& start, const P
     ur = kEmptyBoxUpperRight;
     GrowBoxByArc(circle.centre, start, end, circle.radius, ll, ur);
   }
-  ll = Plus(ll, offset);
-  ur = Plus(ur, offset);
+  ll = ll + offset;
+  ur = ur + offset;
   if (!Overlaps(ll, ur, min, max)) return 0;
   if (InsideInclusive(ll, ur, min, max)) return 1;
   CircleData moved = circle;
   moved.arc = isArc ? 1 : 0;
-  moved.centre = Plus(circle.centre, offset);
-  moved.start = Plus(start, offset);
-  moved.end = Plus(end, offset);
+  moved.centre = circle.centre + offset;
+  moved.start = start + offset;
+  moved.end = end + offset;
   const Point corners[4] = {min, {max.x, min.y}, max, {min.x, max.y}};
   for (int i = 0; i < 4; ++i) {
     LineData side{};
@@ -225,7 +224,7 @@ int IsProfileInBox(const Element* profile, const Point& min, const Point& max,
 }
 
 int IsHoleInBox(const Element* hole, const Point& min, const Point& max, const Point& offset) {
-  return hole->setElem.excluded == 0 && StrictlyInside(Plus(hole->setElem.position, offset), min, max)
+  return hole->setElem.excluded == 0 && StrictlyInside(hole->setElem.position + offset, min, max)
              ? 1
              : 0;
 }
@@ -304,7 +303,7 @@ int IsTextInBox(const Element* text, const Point& min, const Point& max, const P
   // Sides corner 1 → 2 → 4 → 3 → 1 of bottom-left, bottom-right, top-left,
   // top-right.
   Point corners[4] = {t.bottomLeft, t.bottomRight, t.topRight, t.topLeft};
-  return RectangleInBox(corners, min, max, Plus(t.position, offset));
+  return RectangleInBox(corners, min, max, t.position + offset);
 }
 
 int IsHeadSpacingInBox(const Element* marker, const Point& min, const Point& max,

@@ -19,6 +19,8 @@
 #include "common/instances/extents.h"
 #include "common/model/containers.h"
 #include "common/mbf/mbf.h"
+#include "common/model/lead_types.h"
+#include "common/model/point_math.h"
 #include "common/paths/data_paths.h"
 #include "common/profile/profile.h"
 #include "platform/fs/atomic_file.h"
@@ -41,7 +43,6 @@ constexpr int kArcCode = 3;
 constexpr int kPointCode = 4;
 constexpr std::uint8_t kCornerKindBit = 0x10;
 constexpr std::uint8_t kPreCutBit = 0x20;
-constexpr std::uint8_t kLeadOutNoneType = 133;
 constexpr double kMillimetresPerInch = 25.4;
 
 // Where every field lies, one table for the writer and the reader. Reals are
@@ -149,8 +150,6 @@ double RoundToSingle(double value) {
 
 bool IsCornerKind(int kind) { return kind == kFilletElem3Kind || kind == kChamferElem2Kind; }
 
-Point Relative(const Point& p, const Point& origin) { return {p.x - origin.x, p.y - origin.y}; }
-
 // Where a profile element starts: the previous element's destination; for
 // the first, the last one's when the profile is closed, else the profile's
 // start point.
@@ -208,7 +207,7 @@ class ComponentWriter {
     PutMbfSingle(rec.At(layout::kLeadZero), 0.0);
     PutMbfSingle(rec.At(layout::kLeadAngle), lead.angle);
     rec.At(layout::kLeadAngle + 4).Zeros(4);
-    const Point at = Relative(lead.entry, origin_);
+    const Point at = lead.entry - origin_;
     BinaryWriter& w = rec.At(layout::kLeadPoint);
     PutMbfSingle(w, at.x);
     PutMbfSingle(w, at.y);
@@ -226,7 +225,7 @@ class ComponentWriter {
     PutMbfSingle(rec.At(layout::kLeadZero), 0.0);
     PutMbfSingle(rec.At(layout::kLeadAngle), lead.angle);
     rec.At(layout::kLeadAngle + 4).Zeros(4);
-    const Point at = Relative(lead.end, origin_);
+    const Point at = lead.end - origin_;
     BinaryWriter& w = rec.At(layout::kLeadPoint);
     PutMbfSingle(w, at.x);
     PutMbfSingle(w, at.y);
@@ -238,7 +237,7 @@ class ComponentWriter {
   std::string GeometryRecord(const Point& at, std::uint8_t code, const Point& centre, double radius) const {
     RecordBuilder rec(kRec, ' ');
     rec.At(0).Bytes("09");
-    const Point p = Relative(at, origin_);
+    const Point p = at - origin_;
     PutMbfDouble(rec.At(layout::kGeometryX), p.x);
     PutMbfDouble(rec.At(layout::kGeometryY), p.y);
     rec.At(layout::kGeometryCode).U8(code);
@@ -261,7 +260,7 @@ class ComponentWriter {
         at = base->point.position;
       } else if (base->kind == kCircleKind) {
         code = kArcCode;
-        centre = Relative(base->circle.centre, origin_);
+        centre = base->circle.centre - origin_;
         radius = base->circle.radius * pe->pfElem.direction;
       } else {
         code = kLineCode;
@@ -397,7 +396,7 @@ class ComponentWriter {
             headerWritten = true;
             headerAngle = static_cast<float>(angle);
           }
-          places[used++] = Relative(hole->setElem.position, exactOrigin_);
+          places[used++] = hole->setElem.position - exactOrigin_;
         }
         if (used == 3 || hole->next == nullptr) FlushHoles(places, used);
       }
@@ -643,7 +642,7 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
     group.leadInRecord = n;
     const int leadRecords = (plan.version >= 0 ? 1 : 0) + (plan.version >= 1 ? 1 : 0);
     if (n + leadRecords > lastElement) return "lead records cut short";
-    group.leadOut.type = kLeadOutNoneType;
+    group.leadOut.type = kLeadOutNone;
     if (plan.version >= 0) {
       RecordFields f(record(n++));
       group.leadIn.type =

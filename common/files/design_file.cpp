@@ -2,14 +2,17 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
+#include "common/annot/dimension_values.h"
 #include "common/annot/dimensions.h"
 #include "common/annot/text_frame.h"
 #include "common/component/lead_records.h"
 #include "common/files/component_file.h"
 #include "common/files/record_fields.h"
 #include "common/holes/hole_set.h"
+#include "common/model/lead_types.h"
 #include "common/model/point_io.h"
 #include "common/tables/material_tables.h"
 #include "platform/fs/atomic_file.h"
@@ -125,221 +128,132 @@ bool IsTopLevelKind(int kind) {
 bool IsRandomSet(const Element* e) { return e->set.params.setKind == kRandomSet; }
 
 // ---------------------------------------------------------------------------
-// Hole-set parameter blocks, byte for byte in the set's own field order.
+// The blocks of the records, each listed once for the writer and the reader
+// (FieldWriter or FieldReader; `Data` is const when writing).
 
-void WriteSetParams(BinaryWriter& w, const HoleSetParams& p) {
+// The set parameters, byte for byte in the set's own field order.
+template <typename Fields, typename Params>
+void SetParamsFields(Fields&& f, Params& p) {
   switch (p.setKind) {
     case kRectangularSet:
-      w.F32(p.set.rectangular.length);
-      w.F32(p.set.rectangular.height);
-      w.F32(p.set.rectangular.angle);
-      w.U8(p.set.rectangular.origin);
+      f.F32(p.set.rectangular.length);
+      f.F32(p.set.rectangular.height);
+      f.F32(p.set.rectangular.angle);
+      f.U8(p.set.rectangular.origin);
       break;
     case kCircularSet:
-      w.I16(p.set.circular.quantity);
-      w.F32(p.set.circular.radius);
-      w.F32(p.set.circular.startAngle);
-      w.F32(p.set.circular.pitch);
-      w.U8(p.set.circular.origin);
+      f.I16(p.set.circular.quantity);
+      f.F32(p.set.circular.radius);
+      f.F32(p.set.circular.startAngle);
+      f.F32(p.set.circular.pitch);
+      f.U8(p.set.circular.origin);
       break;
     case kLinearSet:
-      w.I16(p.set.linear.quantity);
-      w.F32(p.set.linear.pitch);
-      w.F32(p.set.linear.angle);
-      w.U8(p.set.linear.origin);
+      f.I16(p.set.linear.quantity);
+      f.F32(p.set.linear.pitch);
+      f.F32(p.set.linear.angle);
+      f.U8(p.set.linear.origin);
       break;
     case kGridSet:
-      w.I16(p.set.grid.quantity1);
-      w.I16(p.set.grid.quantity2);
-      w.F32(p.set.grid.pitch1);
-      w.F32(p.set.grid.pitch2);
-      w.F32(p.set.grid.angle1);
-      w.F32(p.set.grid.angle2);
-      w.U8(p.set.grid.origin);
+      f.I16(p.set.grid.quantity1);
+      f.I16(p.set.grid.quantity2);
+      f.F32(p.set.grid.pitch1);
+      f.F32(p.set.grid.pitch2);
+      f.F32(p.set.grid.angle1);
+      f.F32(p.set.grid.angle2);
+      f.U8(p.set.grid.origin);
       break;
     default:
-      w.U8(p.set.random);
+      f.U8(p.set.random);
       break;
   }
 }
 
-void WriteHoleParams(BinaryWriter& w, const HoleSetParams& p) {
+template <typename Fields, typename Params>
+void HoleParamsFields(Fields&& f, Params& p) {
   switch (p.holeKind) {
     case kRoundHole:
-      w.F32(p.hole.round.diameter);
-      w.F32(p.hole.round.countersinkDiameter);
-      w.F32(p.hole.round.countersinkDepth);
-      w.U8(p.hole.round.tapped);
-      w.U8(p.hole.round.countersink);
-      w.U8(p.hole.round.markOnly);
+      f.F32(p.hole.round.diameter);
+      f.F32(p.hole.round.countersinkDiameter);
+      f.F32(p.hole.round.countersinkDepth);
+      f.U8(p.hole.round.tapped);
+      f.U8(p.hole.round.countersink);
+      f.U8(p.hole.round.markOnly);
       break;
     case kSlotHole:
-      w.F32(p.hole.slot.centreDistance);
-      w.F32(p.hole.slot.width);
-      w.F32(p.hole.slot.angle);
-      w.U8(p.hole.slot.rotateWithSet);
+      f.F32(p.hole.slot.centreDistance);
+      f.F32(p.hole.slot.width);
+      f.F32(p.hole.slot.angle);
+      f.U8(p.hole.slot.rotateWithSet);
       break;
     case kRectangleHole:
-      w.F32(p.hole.rectangle.length);
-      w.F32(p.hole.rectangle.height);
-      w.F32(p.hole.rectangle.cornerSize);
-      w.F32(p.hole.rectangle.angle);
-      w.U8(p.hole.rectangle.cornerType);
-      w.U8(p.hole.rectangle.rotateWithSet);
+      f.F32(p.hole.rectangle.length);
+      f.F32(p.hole.rectangle.height);
+      f.F32(p.hole.rectangle.cornerSize);
+      f.F32(p.hole.rectangle.angle);
+      f.U8(p.hole.rectangle.cornerType);
+      f.U8(p.hole.rectangle.rotateWithSet);
       break;
     default:
-      w.U8(p.hole.points);
+      f.U8(p.hole.points);
       break;
   }
 }
 
-void ReadSetParams(BinaryReader r, HoleSetParams& p) {
-  switch (p.setKind) {
-    case kRectangularSet:
-      p.set.rectangular.length = r.F32();
-      p.set.rectangular.height = r.F32();
-      p.set.rectangular.angle = r.F32();
-      p.set.rectangular.origin = r.U8();
-      break;
-    case kCircularSet:
-      p.set.circular.quantity = r.I16();
-      p.set.circular.radius = r.F32();
-      p.set.circular.startAngle = r.F32();
-      p.set.circular.pitch = r.F32();
-      p.set.circular.origin = r.U8();
-      break;
-    case kLinearSet:
-      p.set.linear.quantity = r.I16();
-      p.set.linear.pitch = r.F32();
-      p.set.linear.angle = r.F32();
-      p.set.linear.origin = r.U8();
-      break;
-    case kGridSet:
-      p.set.grid.quantity1 = r.I16();
-      p.set.grid.quantity2 = r.I16();
-      p.set.grid.pitch1 = r.F32();
-      p.set.grid.pitch2 = r.F32();
-      p.set.grid.angle1 = r.F32();
-      p.set.grid.angle2 = r.F32();
-      p.set.grid.origin = r.U8();
-      break;
-    default:
-      p.set.random = r.U8();
-      break;
-  }
-}
-
-void ReadHoleParams(BinaryReader r, HoleSetParams& p) {
-  switch (p.holeKind) {
-    case kRoundHole:
-      p.hole.round.diameter = r.F32();
-      p.hole.round.countersinkDiameter = r.F32();
-      p.hole.round.countersinkDepth = r.F32();
-      p.hole.round.tapped = r.U8();
-      p.hole.round.countersink = r.U8();
-      p.hole.round.markOnly = r.U8();
-      break;
-    case kSlotHole:
-      p.hole.slot.centreDistance = r.F32();
-      p.hole.slot.width = r.F32();
-      p.hole.slot.angle = r.F32();
-      p.hole.slot.rotateWithSet = r.U8();
-      break;
-    case kRectangleHole:
-      p.hole.rectangle.length = r.F32();
-      p.hole.rectangle.height = r.F32();
-      p.hole.rectangle.cornerSize = r.F32();
-      p.hole.rectangle.angle = r.F32();
-      p.hole.rectangle.cornerType = r.U8();
-      p.hole.rectangle.rotateWithSet = r.U8();
-      break;
-    default:
-      p.hole.points = r.U8();
-      break;
-  }
-}
-
-void WriteLine(BinaryWriter& w, const LineData& l) {
-  w.U8(l.segment);
-  w.F64(l.d);
-  w.F64(l.t1);
-  w.F64(l.t2);
-  w.F64(l.sin);
-  w.F64(l.cos);
-  WritePoint(w, l.start);
-  WritePoint(w, l.end);
-}
-
-LineData ReadLine(BinaryReader r) {
-  LineData l{};
-  l.segment = r.U8();
-  l.d = r.F64();
-  l.t1 = r.F64();
-  l.t2 = r.F64();
-  l.sin = r.F64();
-  l.cos = r.F64();
-  l.start = ReadPoint(r);
-  l.end = ReadPoint(r);
-  return l;
+template <typename Fields, typename Line>
+void LineFields(Fields&& f, Line& l) {
+  f.U8(l.segment);
+  f.F64(l.d);
+  f.F64(l.t1);
+  f.F64(l.t2);
+  f.F64(l.sin);
+  f.F64(l.cos);
+  f.XY(l.start);
+  f.XY(l.end);
 }
 
 // The 57-byte circle block, also a hole's geometry.
-void WriteCircle(BinaryWriter& w, const CircleData& c) {
-  w.U8(c.arc);
-  w.F64(c.radius);
-  WritePoint(w, c.centre);
-  WritePoint(w, c.start);
-  WritePoint(w, c.end);
+template <typename Fields, typename Circle>
+void CircleFields(Fields&& f, Circle& c) {
+  f.U8(c.arc);
+  f.F64(c.radius);
+  f.XY(c.centre);
+  f.XY(c.start);
+  f.XY(c.end);
 }
 
-CircleData ReadCircle(BinaryReader r) {
-  CircleData c{};
-  c.arc = r.U8();
-  c.radius = r.F64();
-  c.centre = ReadPoint(r);
-  c.start = ReadPoint(r);
-  c.end = ReadPoint(r);
-  return c;
+// The dimension values as doubles, in the order both part formats keep.
+template <typename Fields>
+void DimensionFields(Fields&& f, const DimensionValues& d) {
+  for (int i = 0; i < d.count; ++i) f.F64(*d.values[static_cast<std::size_t>(i)]);
 }
 
-// The dimension doubles in record order: 9 for linear, 7 for radius and
-// diameter, 10 for angle.
-int DimensionDoubleCount(int kind) {
-  if (kind == kDimLineKind) return 9;
-  if (kind == kDimAngleKind) return 10;
-  return 7;
-}
-
-void DimensionDoubles(Element* e, double* out[10]) {
-  int n = 0;
-  auto add = [&](double& v) { out[n++] = &v; };
-  auto addPoint = [&](Point& p) {
-    add(p.x);
-    add(p.y);
-  };
-  switch (e->kind) {
-    case kDimLineKind:
-      addPoint(e->dimLine.firstPoint);
-      addPoint(e->dimLine.secondPoint);
-      addPoint(e->dimLine.anchor);
-      add(e->dimLine.value);
-      addPoint(e->dimLine.direction);
-      break;
-    case kDimAngleKind:
-      addPoint(e->dimAngle.anchor);
-      addPoint(e->dimAngle.vertex);
-      addPoint(e->dimAngle.armStart);
-      addPoint(e->dimAngle.armEnd);
-      add(e->dimAngle.radius);
-      add(e->dimAngle.angle);
-      break;
-    default:
-      addPoint(e->dimRadius.centre);
-      addPoint(e->dimRadius.anchor);
-      add(e->dimRadius.value);
-      addPoint(e->dimRadius.direction);
-      break;
+// A random set's hole. The older layout keeps the same fields `shift`
+// bytes earlier.
+template <typename Record, typename Hole>
+void HoleFields(Record&& rec, Hole& h, std::size_t shift) {
+  rec.At(layout::kHolePosition - shift).XY(h.position);
+  rec.At(layout::kHoleGeometryKind - shift).U8(h.geometryKind);
+  if (h.geometryKind == kPointSourceHole) {
+    rec.At(layout::kHoleGeometry - shift).XY(h.geometry.point.position);
+  } else if (h.geometryKind == kCircleSourceHole) {
+    CircleFields(rec.At(layout::kHoleGeometry - shift), h.geometry.circle);
   }
+}
+
+// A hole set; `first` and `last` are the numbers of a random set's holes.
+template <typename Record, typename Set, typename Link>
+void SetFields(Record&& rec, Set& s, Link& first, Link& last) {
+  rec.At(layout::kSetBasePoint).XY(s.basePoint);
+  rec.At(layout::kSetKind).I8(s.params.setKind);
+  SetParamsFields(rec.At(layout::kSetParams), s.params);
+  rec.At(layout::kSetHoleKind).I8(s.params.holeKind);
+  HoleParamsFields(rec.At(layout::kSetHoleParams), s.params);
+  rec.At(layout::kSetUsers).I32(s.users);
+  rec.At(layout::kSetFirst).I32(first);
+  rec.At(layout::kSetLast).I32(last);
+  auto excluded = rec.At(layout::kSetExcluded);
+  for (auto& index : s.excluded) excluded.I16(index);
 }
 
 // ---------------------------------------------------------------------------
@@ -372,17 +286,14 @@ void WriteSimple(RecordSink& out, Element* e) {
       WritePoint(w, e->point.position);
       break;
     case kLineKind:
-      WriteLine(w, e->line);
+      LineFields(FieldWriter(w), std::as_const(e->line));
       break;
     case kCircleKind:
-      WriteCircle(w, e->circle);
+      CircleFields(FieldWriter(w), std::as_const(e->circle));
       break;
-    default: {
-      double* values[10] = {};
-      DimensionDoubles(e, values);
-      for (int i = 0; i < DimensionDoubleCount(e->kind); ++i) w.F64(*values[i]);
+    default:
+      DimensionFields(FieldWriter(w), DimensionValuesOf(*e));
       break;
-    }
   }
   out.Add(rec.Finish());
 }
@@ -490,28 +401,15 @@ void WriteSet(RecordSink& out, Element* set) {
     for (Element* hole = s.first; hole != nullptr; hole = hole->next) {
       RecordBuilder rec(kDesignRecordSize);
       WriteHead(rec, kSetElemKind, hole);
-      WritePoint(rec.At(layout::kHolePosition), hole->setElem.position);
-      rec.At(layout::kHoleGeometryKind).U8(hole->setElem.geometryKind);
-      if (hole->setElem.geometryKind == kPointSourceHole) {
-        WritePoint(rec.At(layout::kHoleGeometry), hole->setElem.geometry.point.position);
-      } else if (hole->setElem.geometryKind == kCircleSourceHole) {
-        WriteCircle(rec.At(layout::kHoleGeometry), hole->setElem.geometry.circle);
-      }
+      HoleFields(RecordFieldWriter(rec), std::as_const(hole->setElem), 0);
       out.Add(rec.Finish());
     }
   }
   RecordBuilder rec(kDesignRecordSize);
   WriteHead(rec, kSetKind, set);
-  WritePoint(rec.At(layout::kSetBasePoint), s.basePoint);
-  rec.At(layout::kSetKind).I8(s.params.setKind);
-  WriteSetParams(rec.At(layout::kSetParams), s.params);
-  rec.At(layout::kSetHoleKind).I8(s.params.holeKind);
-  WriteHoleParams(rec.At(layout::kSetHoleParams), s.params);
-  rec.At(layout::kSetUsers).I32(s.users);
-  rec.At(layout::kSetFirst).I32(random ? Num(s.first) : kNone);
-  rec.At(layout::kSetLast).I32(random ? Num(s.last) : kNone);
-  BinaryWriter& w = rec.At(layout::kSetExcluded);
-  for (std::int32_t index : s.excluded) w.I16(static_cast<std::int16_t>(index & 0xFFFF));
+  const std::int32_t first = random ? Num(s.first) : kNone;
+  const std::int32_t last = random ? Num(s.last) : kNone;
+  SetFields(RecordFieldWriter(rec), s, first, last);
   out.Add(rec.Finish());
 }
 
@@ -849,7 +747,7 @@ class Decoder {
       case kDimRadiusKind:
       case kDimAngleKind:
       case kDimDiameterKind:
-        DecodeDimension(f, kind, d.e);
+        DecodeDimension(f, d.e);
         return {};
       case kComponentDescKind:
         DecodeDescription(f, d.e);
@@ -871,9 +769,11 @@ class Decoder {
     if (kind == kPointKind) {
       e.point.position = {f.F64(k), f.F64(k + 8)};
     } else if (kind == kLineKind) {
-      e.line = ReadLine(f.At(k));
+      e.line = LineData{};
+      LineFields(FieldReader(f.At(k)), e.line);
     } else {
-      e.circle = ReadCircle(f.At(k));
+      e.circle = CircleData{};
+      CircleFields(FieldReader(f.At(k)), e.circle);
     }
   }
 
@@ -976,7 +876,7 @@ class Decoder {
     const bool hasLeadOut = c.role != kRoleHoleSet && (!legacy_ || out_.version >= 2);
     if (!hasLeadOut) {
       c.leadOut = LeadOutRecord{};
-      c.leadOut.type = 133;
+      c.leadOut.type = kLeadOutNone;
       return {};
     }
     std::string_view second;
@@ -1004,11 +904,8 @@ class Decoder {
     return {};
   }
 
-  void DecodeDimension(const RecordFields& f, int kind, Element& e) const {
-    double* values[10] = {};
-    DimensionDoubles(&e, values);
-    BinaryReader r = f.At(DataOffset());
-    for (int i = 0; i < DimensionDoubleCount(kind); ++i) *values[i] = r.F64();
+  void DecodeDimension(const RecordFields& f, Element& e) const {
+    DimensionFields(FieldReader(f.At(DataOffset())), DimensionValuesOf(e));
   }
 
   void DecodeDescription(const RecordFields& f, Element& e) const {
@@ -1037,17 +934,7 @@ class Decoder {
       d.ref[0] = LegacyRef(f, 108);
       d.ref[1] = LegacyRef(f, 110);
     } else {
-      BinaryReader base = f.At(layout::kSetBasePoint);
-      s.basePoint = ReadPoint(base);
-      s.params.setKind = f.I8(layout::kSetKind);
-      if (s.params.setKind < kRectangularSet || s.params.setKind > kRandomSet) return "unknown set kind";
-      ReadSetParams(f.At(layout::kSetParams), s.params);
-      s.params.holeKind = f.I8(layout::kSetHoleKind);
-      ReadHoleParams(f.At(layout::kSetHoleParams), s.params);
-      s.users = f.I32(layout::kSetUsers);
-      d.ref[0] = f.I32(layout::kSetFirst);
-      d.ref[1] = f.I32(layout::kSetLast);
-      for (int i = 0; i < 16; ++i) s.excluded[i] = f.I16(layout::kSetExcluded + 2 * static_cast<std::size_t>(i));
+      SetFields(RecordFieldReader(f), s, d.ref[0], d.ref[1]);
     }
     if (s.params.setKind < kRectangularSet || s.params.setKind > kRandomSet) return "unknown set kind";
     if (s.params.holeKind < kPointHoles || s.params.holeKind > kRectangleHole) return "unknown hole kind";
@@ -1059,18 +946,8 @@ class Decoder {
   void DecodeSetElement(const RecordFields& f, Element& e) const {
     SetElemData& h = e.setElem;
     // The older layout keeps the same fields, 15 bytes earlier.
-    const std::size_t shift = legacy_ ? layout::kData - 5 : 0;
-    BinaryReader position = f.At(layout::kHolePosition - shift);
-    h.position = ReadPoint(position);
-    h.geometryKind = f.U8(layout::kHoleGeometryKind - shift);
-    if (h.geometryKind == kPointSourceHole) {
-      BinaryReader r = f.At(layout::kHoleGeometry - shift);
-      h.geometry.point.position = ReadPoint(r);
-    } else if (h.geometryKind == kCircleSourceHole) {
-      h.geometry.circle = ReadCircle(f.At(layout::kHoleGeometry - shift));
-    } else {
-      h.geometryKind = kGeneratedHole;
-    }
+    HoleFields(RecordFieldReader(f), h, legacy_ ? layout::kData - 5 : 0);
+    if (h.geometryKind != kPointSourceHole && h.geometryKind != kCircleSourceHole) h.geometryKind = kGeneratedHole;
   }
 
   static long GeneratedHoleCount(const HoleSetParams& p) {
@@ -1106,7 +983,7 @@ class Decoder {
         p.set.linear.origin = f.U8(32);
         break;
       case kGridSet:
-        ReadSetParams(f.At(22), p);
+        SetParamsFields(FieldReader(f.At(22)), p);
         p.set.grid.origin = f.U8(42);
         break;
       default:

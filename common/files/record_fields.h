@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/model/point_io.h"
 #include "platform/binio/binio.h"
 
 namespace korv {
@@ -57,6 +58,66 @@ class RecordFields {
 
  private:
   std::string_view record_;
+};
+
+// A block's fields are listed once, in record order, in a function template
+// that names each field through one of these two: the same list then writes
+// the block and reads it, and the two cannot drift apart.
+class FieldWriter {
+ public:
+  explicit FieldWriter(BinaryWriter& writer) : w_(writer) {}
+  template <typename T>
+  void U8(const T& v) { w_.U8(static_cast<std::uint8_t>(v)); }
+  template <typename T>
+  void I8(const T& v) { w_.I8(static_cast<std::int8_t>(v)); }
+  template <typename T>
+  void I16(const T& v) { w_.I16(static_cast<std::int16_t>(v)); }
+  template <typename T>
+  void I32(const T& v) { w_.I32(static_cast<std::int32_t>(v)); }
+  void F32(float v) { w_.F32(v); }
+  void F64(double v) { w_.F64(v); }
+  void XY(const Point& p) { WritePoint(w_, p); }
+
+ private:
+  BinaryWriter& w_;
+};
+
+class FieldReader {
+ public:
+  explicit FieldReader(BinaryReader reader) : r_(reader) {}
+  template <typename T>
+  void U8(T& v) { v = static_cast<T>(r_.U8()); }
+  template <typename T>
+  void I8(T& v) { v = static_cast<T>(r_.I8()); }
+  template <typename T>
+  void I16(T& v) { v = static_cast<T>(r_.I16()); }
+  template <typename T>
+  void I32(T& v) { v = static_cast<T>(r_.I32()); }
+  void F32(float& v) { v = r_.F32(); }
+  void F64(double& v) { v = r_.F64(); }
+  void XY(Point& p) { p = ReadPoint(r_); }
+
+ private:
+  BinaryReader r_;
+};
+
+// The same for blocks whose fields lie at fixed offsets of a record.
+class RecordFieldWriter {
+ public:
+  explicit RecordFieldWriter(RecordBuilder& record) : record_(record) {}
+  FieldWriter At(std::size_t offset) { return FieldWriter(record_.At(offset)); }
+
+ private:
+  RecordBuilder& record_;
+};
+
+class RecordFieldReader {
+ public:
+  explicit RecordFieldReader(const RecordFields& record) : record_(record) {}
+  FieldReader At(std::size_t offset) const { return FieldReader(record_.At(offset)); }
+
+ private:
+  const RecordFields& record_;
 };
 
 }  // namespace korv

@@ -7,13 +7,13 @@
 #include "common/geom/predicates.h"
 #include "common/geom/tolerances.h"
 #include "common/model/active_set.h"
+#include "common/model/point_math.h"
 #include "common/profile/profile.h"
 
 namespace korv {
 
 namespace {
 
-Point Sub(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
 double Length(const Point& v) { return std::hypot(v.x, v.y); }
 
 struct Cubic {
@@ -34,10 +34,10 @@ struct Entry {
 }  // namespace
 
 double PointChordDistance(const Point& a, const Point& b, const Point& x) {
-  Point ab = Sub(a, b);
+  Point ab = a - b;
   double length = Length(ab);
   if (length < kCoincidenceTolerance) return 0.0;
-  Point xb = Sub(x, b);
+  Point xb = x - b;
   return std::fabs(xb.x * ab.y - xb.y * ab.x) / length;
 }
 
@@ -53,13 +53,13 @@ Element* MakeSpline(DrawSink* dc, DesignDatabase& design, Element* profile, doub
 
   // Made-up points beyond both ends. The y terms square one vector's own y
   // component; stored curves depend on this exact form.
-  Point d1 = Sub(P(2), P(1));
-  Point d2 = Sub(P(3), P(2));
+  Point d1 = P(2) - P(1);
+  Point d2 = P(3) - P(2);
   double l1 = Length(d1);
   double k = l1 < kCoincidenceTolerance ? 0.0 : 2.0 * std::sqrt(std::fabs(d2.x * d1.x + d1.y * d1.y)) / l1;
   P(0) = {P(1).x + d2.x - k * d1.x, P(1).y + d2.y - k * d1.y};
-  Point a = Sub(P(n - 2), P(n - 3));
-  Point b = Sub(P(n - 1), P(n - 2));
+  Point a = P(n - 2) - P(n - 3);
+  Point b = P(n - 1) - P(n - 2);
   double lb0 = Length(b);
   double k2 = lb0 < kCoincidenceTolerance ? 0.0 : 2.0 * std::sqrt(std::fabs(b.x * a.x + a.y * a.y)) / lb0;
   P(n) = {P(n - 1).x - a.x + k2 * b.x, P(n - 1).y - a.y + k2 * b.y};
@@ -81,9 +81,9 @@ Element* MakeSpline(DrawSink* dc, DesignDatabase& design, Element* profile, doub
   };
 
   for (int s = 1; s <= n - 2; ++s) {
-    Point da = Sub(P(s), P(s - 1));
-    Point db = Sub(P(s + 1), P(s));
-    Point dc2 = Sub(P(s + 2), P(s + 1));
+    Point da = P(s) - P(s - 1);
+    Point db = P(s + 1) - P(s);
+    Point dc2 = P(s + 2) - P(s + 1);
     double la = Length(da);
     double lb = Length(db);
     double lc = Length(dc2);

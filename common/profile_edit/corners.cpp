@@ -10,6 +10,7 @@
 #include "common/geom/predicates.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
+#include "common/model/point_math.h"
 #include "common/profile/profile.h"
 #include "common/profile/profile_area.h"
 #include "common/profile/profile_messages.h"
@@ -29,15 +30,12 @@ bool IsComplete(const Element* p) { return (p->profile.flags & kProfileComplete)
 bool OnKind(const Element* e, int kind) { return e != nullptr && e->pfElem.base != nullptr && e->pfElem.base->kind == kind; }
 bool IsOvercut(int kind) { return kind == kFilletElem3Kind || kind == kChamferElem2Kind; }
 
-Point Add(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
-Point Sub(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
-Point Scale(const Point& v, double f) { return {v.x * f, v.y * f}; }
 
 Point Travel(const Element* e, const Point& at) {
   const Element* base = e->pfElem.base;
   int dir = e->pfElem.direction;
   if (base->kind == kLineKind) return {dir * base->line.cos, dir * base->line.sin};
-  Point r = Sub(at, base->circle.centre);
+  Point r = at - base->circle.centre;
   double len = std::hypot(r.x, r.y);
   if (len == 0.0) return {1.0, 0.0};
   return {-dir * r.y / len, dir * r.x / len};
@@ -47,7 +45,7 @@ Point Travel(const Element* e, const Point& at) {
 // element: along a line, or at chord length s on an arc's circle.
 Point Along(const Element* e, const Point& at, double s, int step) {
   const Element* base = e->pfElem.base;
-  if (base->kind == kLineKind) return Add(at, Scale(Travel(e, at), step * s));
+  if (base->kind == kLineKind) return at + Travel(e, at) * (step * s);
   double r = base->circle.radius;
   double ratio = s / (2.0 * r);
   if (ratio > 1.0) ratio = 1.0;
@@ -222,9 +220,9 @@ int InsertFilletArc(DrawSink* dc, DesignDatabase& design, Element* profile, Elem
   Point cStart = ElementStartPoint(profile, c);
   bool cLine = OnKind(c, kLineKind);
   bool nLine = OnKind(n, kLineKind);
-  Point hintC = cLine ? (nLine ? cStart : Add(cStart, Scale(Sub(k, cStart), 0.9))) : Sub(k, Travel(c, k));
+  Point hintC = cLine ? (nLine ? cStart : (cStart + (k - cStart) * 0.9)) : (k - Travel(c, k));
   Point nEnd = n->pfElem.destination;
-  Point hintN = nLine ? (cLine ? nEnd : Add(nEnd, Scale(Sub(k, nEnd), 0.9))) : Add(k, Travel(n, k));
+  Point hintN = nLine ? (cLine ? nEnd : (nEnd + (k - nEnd) * 0.9)) : (k + Travel(n, k));
   Element* circle = CreateCircleTanTanRadius(design, c->pfElem.base, n->pfElem.base, hintC, hintN, radius, nullptr, 0);
   if (circle == nullptr) return 0;
   Point tc{};
@@ -284,7 +282,7 @@ int InsertArcedOvercut(DrawSink* dc, DesignDatabase& design, Element* profile, E
   constexpr double kThirtyDegrees = PI / 6.0;
   if (OnKind(c, kLineKind)) {
     beyond->kind = kLineKind;
-    hint1 = Add(k, Scale(Travel(c, k), radius));
+    hint1 = k + Travel(c, k) * radius;
     SetLineFromPoints(beyond->line, k, hint1);
     beyond->line.segment = 1;
   } else {
@@ -294,7 +292,7 @@ int InsertArcedOvercut(DrawSink* dc, DesignDatabase& design, Element* profile, E
   }
   if (OnKind(n, kLineKind)) {
     before->kind = kLineKind;
-    hint2 = Sub(k, Scale(Travel(n, k), radius));
+    hint2 = k - Travel(n, k) * radius;
     SetLineFromPoints(before->line, k, hint2);
     before->line.segment = 1;
   } else {

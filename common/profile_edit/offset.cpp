@@ -8,6 +8,7 @@
 #include "common/geom/numeric.h"
 #include "common/geom/predicates.h"
 #include "common/model/containers.h"
+#include "common/model/lead_types.h"
 #include "common/profile/profile.h"
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_pick.h"
@@ -32,7 +33,7 @@ double TravelAngle(const Element* e, const Point& at) {
 Point OffsetPoint(const Element* e, const Element* profile, const Point& at, double d, int w) {
   LeadInRecord lead{};
   lead.entry = at;
-  lead.type = 123;
+  lead.type = kLeadInLine;
   lead.length = d;
   lead.side = 1;
   LeadInLinePoint(e, profile, lead, 0, w);

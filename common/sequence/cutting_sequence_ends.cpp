@@ -5,18 +5,18 @@
 #include "common/model/active_set.h"
 #include "common/model/cutting_sequence.h"
 #include "common/model/hole_sets.h"
+#include "common/model/lead_types.h"
+#include "common/model/point_math.h"
 
 namespace korv {
 
 namespace {
 
-Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
-
 bool IsMove(const Element* e) { return e != nullptr && e->kind == kIcmKind; }
 
 bool HasOwnLeadIn(const NestElemData& n) {
   unsigned type = n.leadIn.type & 0x1FFu;
-  return type != 0 && type != 125;
+  return type != 0 && type != kLeadInNone;
 }
 
 // The point of a member that is not a placed part.
@@ -52,9 +52,10 @@ const Element* FirstDrillHole(const Element* component, bool anySet) {
   return record->cmpElem.target->set.first;
 }
 
-// Step 3 and 4 of the start point of a placed component `member`;
-// `outer` is the element of the sequence (the member itself, or the placed
-// group holding it).
+// The start point of a placed component `member` once its kind is known:
+// the first minor, line-marked or drilled place when it is cut first, else
+// its lead-in; `outer` is the element of the sequence (the member itself,
+// or the placed group holding it).
 Point ComponentStart(Element* member, const Element* outer, int firstCut, bool minorsOnly, bool drilling,
                      bool anySet) {
   NestElemData& n = member->nestElem;
@@ -68,22 +69,22 @@ Point ComponentStart(Element* member, const Element* outer, int firstCut, bool m
                    (minor == nullptr && marked == nullptr);
   if (!majorOnly) {
     if (drilling && !minorsOnly) {
-      if (const Element* hole = FirstDrillHole(k, anySet)) return Plus(hole->setElem.position, n.position);
+      if (const Element* hole = FirstDrillHole(k, anySet)) return hole->setElem.position + n.position;
     }
     const Element* chosen = !minorsOnly && marked != nullptr ? marked : minor;
-    if (chosen != nullptr) return Plus(chosen->cmpElem.leadIn.pierce, n.position);
+    if (chosen != nullptr) return chosen->cmpElem.leadIn.pierce + n.position;
   }
   if (drilling) {
-    if (const Element* hole = FirstDrillHole(k, anySet)) return Plus(hole->setElem.position, n.position);
+    if (const Element* hole = FirstDrillHole(k, anySet)) return hole->setElem.position + n.position;
   }
-  if (HasOwnLeadIn(n)) return Plus(n.leadIn.pierce, n.position);
+  if (HasOwnLeadIn(n)) return n.leadIn.pierce + n.position;
   if (k->cmp.first == nullptr) return n.position;
-  return Plus(k->cmp.first->cmpElem.leadIn.pierce, n.position);
+  return k->cmp.first->cmpElem.leadIn.pierce + n.position;
 }
 
 Point ComponentEnd(Element* member) {
   NestElemData& n = member->nestElem;
-  if (HasOwnLeadIn(n)) return Plus(n.leadOut.end, n.position);
+  if (HasOwnLeadIn(n)) return n.leadOut.end + n.position;
   const Element* k = n.definition;
   if (k == nullptr || k->kind != kComponentKind) return n.position;
   RefreshInstance(member);
@@ -93,7 +94,7 @@ Point ComponentEnd(Element* member) {
   if (first->cmpElem.role == kRoleMajorWithPreCut) {
     for (const Element* e = first->next; e != nullptr && e->cmpElem.role == kRoleOpenMajorPiece; e = e->next) last = e;
   }
-  return Plus(last->cmpElem.leadOut.end, n.position);
+  return last->cmpElem.leadOut.end + n.position;
 }
 
 bool IsGroupInstance(const Element* e) {
@@ -147,19 +148,19 @@ Point GetElementStartPoint(Element* element, int firstCut, bool minorsOnly, bool
     bool minorsFirst = HasMinorProfiles(element) != 0 && IsPrecededByChainedInstance(element) == 0;
     if (!minorsFirst) {
       if (group->group.pathFirst == nullptr) return n.position;
-      return Plus(group->group.pathFirst->groupPath.start, n.position);
+      return group->group.pathFirst->groupPath.start + n.position;
     }
     for (Element* m = group->group.first; m != nullptr; m = m->next) {
       if (m->kind == kNestElemKind && HasMinorProfiles(m) != 0) {
-        return Plus(ComponentStart(m, element, firstCut, minorsOnly, drilling, anySet), n.position);
+        return ComponentStart(m, element, firstCut, minorsOnly, drilling, anySet) + n.position;
       }
     }
     return n.position;
   }
   for (Element* m = group->group.first; m != nullptr; m = m->next) {
-    if (m->kind == kStopKind) return Plus(m->marker.position, n.position);
+    if (m->kind == kStopKind) return m->marker.position + n.position;
     if (m->kind == kNestElemKind) {
-      return Plus(ComponentStart(m, element, firstCut, minorsOnly, drilling, anySet), n.position);
+      return ComponentStart(m, element, firstCut, minorsOnly, drilling, anySet) + n.position;
     }
   }
   return n.position;
@@ -174,11 +175,11 @@ Point GetElementEndPoint(Element* element) {
   const Element* group = n.definition;
   if (group->group.flagC != 0) {
     if (group->group.pathLast == nullptr) return n.position;
-    return Plus(group->group.pathLast->groupPath.end, n.position);
+    return group->group.pathLast->groupPath.end + n.position;
   }
   for (Element* m = group->group.last; m != nullptr; m = m->prev) {
-    if (m->kind == kStopKind) return Plus(m->marker.position, n.position);
-    if (m->kind == kNestElemKind) return Plus(ComponentEnd(m), n.position);
+    if (m->kind == kStopKind) return m->marker.position + n.position;
+    if (m->kind == kNestElemKind) return ComponentEnd(m) + n.position;
   }
   return n.position;
 }

@@ -9,22 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/model/lead_types.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
 
 struct Element;
-
-// Lead types as the component options hold them.
-enum LeadTypeCode : uint16_t {
-  kLeadInLine = 123,
-  kLeadInArc = 124,   // arc of 90 degrees
-  kLeadInA180 = 126,  // arc of 180 degrees
-  kLeadOutLine = 131,
-  kLeadOutArc = 132,
-  kLeadOutNone = 133,
-  kLeadOutA180 = 134,
-};
 
 // The process part that leads the component options record. Angles are in
 // radians, lengths in millimetres, rates in millimetres per minute.

@@ -43,23 +43,34 @@ ConversationalDrillPP::ConversationalDrillPP(DrillPostEnvironment env) : DrillPo
   progIDNumeric_ = 1;
   progIDLen_ = 8;
   progIDPad_ = 1;
-  fields_[kBlockNumber].Configure(1, "", '#', 1, 0, " ", 1.0, 0);
-  fields_[kBeginPgm].Configure(2, "BEGIN PGM ", '$', 0, 0, " MM", 1.0, 8);
-  fields_[kEndPgm].Configure(2, "END PGM ", '$', 0, 0, " MM", 1.0, 8);
-  fields_[kMove].Configure(2, "L ", '!', 0, 0, "", 1.0, 8);
-  fields_[kToolDef].Configure(2, "TOOL DEF ", '#', 1, 0, " L+0", 1.0, 8);
-  fields_[kToolCall].Configure(2, "TOOL CALL ", '#', 1, 0, " Z", 1.0, 8);
-  fields_[kCycleDef].Configure(2, "CYCL DEF ", '#', 1, -1, " ", 1.0, 8);
-  fields_[kCycleCall].Configure(2, "CYCL CALL", '!', 0, 0, "", 1.0, 8);
-  fields_[kLabel].Configure(2, "LBL ", '#', 1, 0, "", 1.0, 8);
-  fields_[kCallLabel].Configure(2, "CALL LBL ", '#', 1, 0, "", 1.0, 8);
-  fields_[kX].Configure(3, "X", '+', 1, -1, " ", 1.0, 16);
-  fields_[kY].Configure(4, "Y", '+', 1, -1, " ", 1.0, 24);
-  fields_[kZ].Configure(5, "Z", '+', 1, -1, " ", 1.0, 32);
-  fields_[kToolRadius].Configure(6, " R", '+', 1, -1, "", 1.0, 40);
-  fields_[kRadiusCorrection].Configure(6, "R", '$', 0, 0, " ", 1.0, 40);
-  fields_[kRapid].Configure(7, "F MAX", '!', 0, 0, "", 1.0, 48);
-  fields_[kM].Configure(8, " M", '#', 1, -1, "", 1.0, 56);
+  fields_[kBlockNumber].Configure({.order = 1, .sign = kSignNone, .suffix = " "});
+  fields_[kBeginPgm].Configure({.order = 2, .letter = "BEGIN PGM ", .sign = kTextWord, .width = 0, .suffix = " MM",
+      .listingColumn = 8});
+  fields_[kEndPgm].Configure({.order = 2, .letter = "END PGM ", .sign = kTextWord, .width = 0, .suffix = " MM",
+      .listingColumn = 8});
+  fields_[kMove].Configure({.order = 2, .letter = "L ", .sign = kFixedWord, .width = 0, .listingColumn = 8});
+  fields_[kToolDef].Configure({.order = 2, .letter = "TOOL DEF ", .sign = kSignNone, .suffix = " L+0",
+      .listingColumn = 8});
+  fields_[kToolCall].Configure({.order = 2, .letter = "TOOL CALL ", .sign = kSignNone, .suffix = " Z",
+      .listingColumn = 8});
+  fields_[kCycleDef].Configure({.order = 2, .letter = "CYCL DEF ", .sign = kSignNone, .decimals = -1, .suffix = " ",
+      .listingColumn = 8});
+  fields_[kCycleCall].Configure({.order = 2, .letter = "CYCL CALL", .sign = kFixedWord, .width = 0,
+      .listingColumn = 8});
+  fields_[kLabel].Configure({.order = 2, .letter = "LBL ", .sign = kSignNone, .listingColumn = 8});
+  fields_[kCallLabel].Configure({.order = 2, .letter = "CALL LBL ", .sign = kSignNone, .listingColumn = 8});
+  fields_[kX].Configure({.order = 3, .letter = "X", .sign = kSignPlusOrMinus, .decimals = -1, .suffix = " ",
+      .listingColumn = 16});
+  fields_[kY].Configure({.order = 4, .letter = "Y", .sign = kSignPlusOrMinus, .decimals = -1, .suffix = " ",
+      .listingColumn = 24});
+  fields_[kZ].Configure({.order = 5, .letter = "Z", .sign = kSignPlusOrMinus, .decimals = -1, .suffix = " ",
+      .listingColumn = 32});
+  fields_[kToolRadius].Configure({.order = 6, .letter = " R", .sign = kSignPlusOrMinus, .decimals = -1,
+      .listingColumn = 40});
+  fields_[kRadiusCorrection].Configure({.order = 6, .letter = "R", .sign = kTextWord, .width = 0, .suffix = " ",
+      .listingColumn = 40});
+  fields_[kRapid].Configure({.order = 7, .letter = "F MAX", .sign = kFixedWord, .width = 0, .listingColumn = 48});
+  fields_[kM].Configure({.order = 8, .letter = " M", .sign = kSignNone, .decimals = -1, .listingColumn = 56});
 }
 
 void ConversationalDrillPP::ReadSettings(int n) {
@@ -99,7 +110,7 @@ void ConversationalDrillPP::SetupTool(int station, int type, double size1, doubl
 }
 
 void ConversationalDrillPP::WriteCycleLine(const char* letter, char mode, int decimals, double value) {
-  fields_[kCycleDef].Configure(2, letter, mode, 1, decimals, "", 1.0, 8);
+  fields_[kCycleDef].Configure({.order = 2, .letter = letter, .sign = mode, .decimals = decimals, .listingColumn = 8});
   fields_[kCycleDef].FormatValue(value);
   OutputBlock();
 }
@@ -135,12 +146,12 @@ void ConversationalDrillPP::SelectTool(int station, int type, double size1, doub
   fields_[kToolCall].Forget();
   fields_[kToolCall].FormatValue(station);
   OutputBlock();
-  WriteCycleLine("CYCL DEF 1.0 PECKING", '!', 0, 0);
-  WriteCycleLine("CYCL DEF 1.1 SETUP ", '+', -1, -setupClearance_);
-  WriteCycleLine("CYCL DEF 1.2 DEPTH ", '+', -1, -depth_);
-  WriteCycleLine("CYCL DEF 1.3 PECKG ", '+', -1, -depth_);
-  WriteCycleLine("CYCL DEF 1.4 DWELL ", '#', -1, 0);
-  WriteCycleLine("CYCL DEF 1.5 F", '#', 0, feed_);
+  WriteCycleLine("CYCL DEF 1.0 PECKING", kFixedWord, 0, 0);
+  WriteCycleLine("CYCL DEF 1.1 SETUP ", kSignPlusOrMinus, -1, -setupClearance_);
+  WriteCycleLine("CYCL DEF 1.2 DEPTH ", kSignPlusOrMinus, -1, -depth_);
+  WriteCycleLine("CYCL DEF 1.3 PECKG ", kSignPlusOrMinus, -1, -depth_);
+  WriteCycleLine("CYCL DEF 1.4 DWELL ", kSignNone, -1, 0);
+  WriteCycleLine("CYCL DEF 1.5 F", kSignNone, 0, feed_);
   holeCount_ = 0;
 }
 

@@ -38,21 +38,23 @@ FagorDrillPP::FagorDrillPP(DrillPostEnvironment env) : DrillPostProcessor(std::m
   progIDLen_ = 8;
   progIDPad_ = 1;
   reverseY = 1;
-  fields_[kBlockNumber].Configure(1, "", '#', 3, 0, "", 1.0, 0);
-  fields_[kSecondBlockNumber].Configure(1, "N", '#', 1, 0, " ", 1.0, 0);
-  fields_[kG].Configure(2, " G", '#', 2, 0, "", 1.0, 5);
-  fields_[kGExtension].Configure(3, ".", '#', 2, 0, "", 1.0, 10);
-  fields_[kTool].Configure(4, " T", '#', 2, 0, "", 1.0, 15);
-  fields_[kX].Configure(5, " X", '-', -5, 4, "", 1.0, 20);
-  fields_[kY].Configure(6, " Y", '-', -5, 4, "", 1.0, 32);
-  fields_[kM1].Configure(7, " M", '#', 2, 0, "", 1.0, 44);
-  fields_[kM1b].Configure(8, ".", '#', 2, 0, "", 1.0, 49);
-  fields_[kM1c].Configure(9, ".", '#', 2, 0, "", 1.0, 54);
-  fields_[kM2].Configure(10, " M", '#', 2, 0, "", 1.0, 59);
-  fields_[kM2b].Configure(11, ".", '#', 2, 0, "", 1.0, 64);
-  fields_[kM2c].Configure(12, ".", '#', 2, 0, "", 1.0, 69);
-  fields_[kJump].Configure(13, " G25 N", '#', 3, 0, "", 1.0, 5);
-  fields_[kEndM].Configure(14, " M", '#', 2, 0, "", 1.0, 5);
+  fields_[kBlockNumber].Configure({.order = 1, .sign = kSignNone, .width = 3});
+  fields_[kSecondBlockNumber].Configure({.order = 1, .letter = "N", .sign = kSignNone, .suffix = " "});
+  fields_[kG].Configure({.order = 2, .letter = " G", .sign = kSignNone, .width = 2, .listingColumn = 5});
+  fields_[kGExtension].Configure({.order = 3, .letter = ".", .sign = kSignNone, .width = 2, .listingColumn = 10});
+  fields_[kTool].Configure({.order = 4, .letter = " T", .sign = kSignNone, .width = 2, .listingColumn = 15});
+  fields_[kX].Configure({.order = 5, .letter = " X", .sign = kSignMinusOnly, .width = -5, .decimals = 4,
+      .listingColumn = 20});
+  fields_[kY].Configure({.order = 6, .letter = " Y", .sign = kSignMinusOnly, .width = -5, .decimals = 4,
+      .listingColumn = 32});
+  fields_[kM1].Configure({.order = 7, .letter = " M", .sign = kSignNone, .width = 2, .listingColumn = 44});
+  fields_[kM1b].Configure({.order = 8, .letter = ".", .sign = kSignNone, .width = 2, .listingColumn = 49});
+  fields_[kM1c].Configure({.order = 9, .letter = ".", .sign = kSignNone, .width = 2, .listingColumn = 54});
+  fields_[kM2].Configure({.order = 10, .letter = " M", .sign = kSignNone, .width = 2, .listingColumn = 59});
+  fields_[kM2b].Configure({.order = 11, .letter = ".", .sign = kSignNone, .width = 2, .listingColumn = 64});
+  fields_[kM2c].Configure({.order = 12, .letter = ".", .sign = kSignNone, .width = 2, .listingColumn = 69});
+  fields_[kJump].Configure({.order = 13, .letter = " G25 N", .sign = kSignNone, .width = 3, .listingColumn = 5});
+  fields_[kEndM].Configure({.order = 14, .letter = " M", .sign = kSignNone, .width = 2, .listingColumn = 5});
 }
 
 void FagorDrillPP::ReadSettings(int n) {

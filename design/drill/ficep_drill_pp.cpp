@@ -145,15 +145,18 @@ void FicepDrillBase::GetStationText(int, std::string* text, int s1, int s2, int 
 FicepDrillPP::FicepDrillPP(DrillPostEnvironment env) : FicepDrillBase(std::move(env)) {
   defaultStartCode_ = "N:@ProgID@,G71,D: C:,P:P M:MAT LP@CmpX@,SA@CmpY@ TA@Thickness@,CA0 CB0";
   defaultEndCode_ = "TS0,X-450 M0,M30";
-  fields_[line::kTS].Configure(3, "TS", '#', 1, 0, "", 1.0, 0);
-  fields_[line::kX].Configure(4, "X", '-', 1, -2, "", 1.0, 32);
-  fields_[line::kTR].Configure(5, " TR", '-', 1, -2, "", 1.0, 42);
-  fields_[line::kDCD].Configure(6, " DCD", '#', 1, -2, "", 1.0, 8);
-  fields_[line::kDCD + 1].Configure(7, " DCM", '#', 1, -2, "", 1.0, 16);
-  fields_[line::kDCD + 2].Configure(8, " DCS", '#', 1, -2, "", 1.0, 24);
-  fields_[line::kPP].Configure(9, " PP", '#', 1, -2, "", 1.0, 52);
-  fields_[line::kRP].Configure(10, " RP", '#', 1, 0, "", 1.0, 62);
-  fields_[line::kCR].Configure(11, "CR", '#', 1, -2, "", 1.0, 72);
+  fields_[line::kTS].Configure({.order = 3, .letter = "TS", .sign = kSignNone});
+  fields_[line::kX].Configure({.order = 4, .letter = "X", .sign = kSignMinusOnly, .decimals = -2, .listingColumn = 32});
+  fields_[line::kTR].Configure({.order = 5, .letter = " TR", .sign = kSignMinusOnly, .decimals = -2,
+      .listingColumn = 42});
+  fields_[line::kDCD].Configure({.order = 6, .letter = " DCD", .sign = kSignNone, .decimals = -2, .listingColumn = 8});
+  fields_[line::kDCD + 1].Configure({.order = 7, .letter = " DCM", .sign = kSignNone, .decimals = -2,
+      .listingColumn = 16});
+  fields_[line::kDCD + 2].Configure({.order = 8, .letter = " DCS", .sign = kSignNone, .decimals = -2,
+      .listingColumn = 24});
+  fields_[line::kPP].Configure({.order = 9, .letter = " PP", .sign = kSignNone, .decimals = -2, .listingColumn = 52});
+  fields_[line::kRP].Configure({.order = 10, .letter = " RP", .sign = kSignNone, .listingColumn = 62});
+  fields_[line::kCR].Configure({.order = 11, .letter = "CR", .sign = kSignNone, .decimals = -2, .listingColumn = 72});
 }
 
 void FicepDrillPP::ResetDialect() {
@@ -215,20 +218,22 @@ FicepPrfDrillPP::FicepPrfDrillPP(DrillPostEnvironment env) : FicepDrillBase(std:
       ",[[PRF]],[PRF] CP:P P:PLATE,,[[MAT]],[MAT] M:MAT DES:STEEL WS7.860,,[[PCS]],[HEAD],N:@ProgID@,"
       "M:MAT CP:P P:PLATE,LP@CmpX@ SA@CmpY@ TA@Thickness@,QI1 SCA101";
   defaultEndCode_ = "[MISC] X@HalfCmpX@ Y@CmpY@ M0";
-  fields_[prf::kHeader].Configure(2, "[SHF]", '!', 0, 0, " ", 1.0, 0);
-  fields_[prf::kTS].Configure(3, "TS", '#', 1, 0, " ", 1.0, 6);
-  fields_[prf::kHead].Configure(4, "DC", '#', 1, -2, " ", 1.0, 11);
-  fields_[prf::kX].Configure(5, "X", '-', 1, -2, "", 1.0, 20);
-  fields_[prf::kY].Configure(6, " Y", '-', 1, -2, "", 1.0, 30);
-  fields_[prf::kPP].Configure(7, " PP", '#', 1, -2, "", 1.0, 40);
-  fields_[prf::kRP].Configure(8, " RP", '#', 1, 0, " I1000 J0", 1.0, 50);
-  fields_[prf::kCR].Configure(9, " CR", '#', 1, -2, "", 1.0, 55);
+  fields_[prf::kHeader].Configure({.order = 2, .letter = "[SHF]", .sign = kFixedWord, .width = 0, .suffix = " "});
+  fields_[prf::kTS].Configure({.order = 3, .letter = "TS", .sign = kSignNone, .suffix = " ", .listingColumn = 6});
+  fields_[prf::kHead].Configure({.order = 4, .letter = "DC", .sign = kSignNone, .decimals = -2, .suffix = " ",
+      .listingColumn = 11});
+  fields_[prf::kX].Configure({.order = 5, .letter = "X", .sign = kSignMinusOnly, .decimals = -2, .listingColumn = 20});
+  fields_[prf::kY].Configure({.order = 6, .letter = " Y", .sign = kSignMinusOnly, .decimals = -2, .listingColumn = 30});
+  fields_[prf::kPP].Configure({.order = 7, .letter = " PP", .sign = kSignNone, .decimals = -2, .listingColumn = 40});
+  fields_[prf::kRP].Configure({.order = 8, .letter = " RP", .sign = kSignNone, .suffix = " I1000 J0",
+      .listingColumn = 50});
+  fields_[prf::kCR].Configure({.order = 9, .letter = " CR", .sign = kSignNone, .decimals = -2, .listingColumn = 55});
 }
 
 namespace {
 
 void SetHeader(NumberFormatField& field, const char* header) {
-  field.Configure(2, header, '!', 0, 0, " ", 1.0, 0);
+  field.Configure({.order = 2, .letter = header, .sign = kFixedWord, .width = 0, .suffix = " "});
   field.FormatValue(0);
 }
 
@@ -260,7 +265,8 @@ void FicepPrfDrillPP::EndHoleGroup(int, int) {
   }
   fields_[prf::kTS].Forget();
   fields_[prf::kTS].FormatValue(toolType_ == kHoleTool ? kHoleToolStation : 37);
-  fields_[prf::kHead].Configure(4, word, '#', 1, -2, " ", 1.0, 11);
+  fields_[prf::kHead].Configure({.order = 4, .letter = word, .sign = kSignNone, .decimals = -2, .suffix = " ",
+      .listingColumn = 11});
   fields_[prf::kHead].FormatValue(drillSize_);
   FormatHeadSpacing(prf::kPP, prf::kRP);
   fields_[prf::kX].Forget();

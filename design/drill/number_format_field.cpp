@@ -8,17 +8,16 @@
 
 namespace korv {
 
-void NumberFormatField::Configure(int order, std::string_view letter, char signMode, int width, int decimals,
-                                  std::string_view suffix, double scale, int listingColumn) {
+void NumberFormatField::Configure(const FieldFormat& format) {
   enabled_ = true;
-  order_ = order;
-  letter_ = letter;
-  signMode_ = signMode;
-  width_ = width;
-  decimals_ = decimals;
-  suffix_ = suffix;
-  scale_ = scale;
-  listingColumn_ = listingColumn;
+  order_ = format.order;
+  letter_ = format.letter;
+  signMode_ = format.sign;
+  width_ = format.width;
+  decimals_ = format.decimals;
+  suffix_ = format.suffix;
+  scale_ = format.scale;
+  listingColumn_ = format.listingColumn;
   Forget();
 }
 
@@ -54,24 +53,24 @@ void NumberFormatField::FormatValue(double value) {
   }
   if (!changed_) return;
   lastValue_ = value;
-  if (signMode_ == '!') {
+  if (signMode_ == kFixedWord) {
     text_ = letter_ + suffix_;
     return;
   }
-  if (signMode_ == '$') {
+  if (signMode_ == kTextWord) {
     text_ = letter_ + suffix_;
     return;
   }
   const bool negative = value <= -kCoincidenceTolerance;
   std::string sign;
   switch (signMode_) {
-    case ' ':
+    case kSignBlankOrMinus:
       sign = negative ? "-" : " ";
       break;
-    case '+':
+    case kSignPlusOrMinus:
       sign = negative ? "-" : "+";
       break;
-    case '-':
+    case kSignMinusOnly:
       sign = negative ? "-" : "";
       break;
     default:

@@ -10,12 +10,29 @@ namespace korv {
 
 inline constexpr int kFieldCount = 37;
 
+// Sign modes of a word.
+inline constexpr char kSignNone = '#';  // the absolute value
+inline constexpr char kSignBlankOrMinus = ' ';
+inline constexpr char kSignPlusOrMinus = '+';
+inline constexpr char kSignMinusOnly = '-';
+inline constexpr char kFixedWord = '!';  // the letter and suffix without a value
+inline constexpr char kTextWord = '$';   // the letter, a text and the suffix
+
+// How a dialect writes one word, field by field.
+struct FieldFormat {
+  int order = 0;  // place in the block; words of one order share a place
+  std::string_view letter;
+  char sign = kSignNone;
+  int width = 1;     // integer digits, zero-filled; negative: not filled
+  int decimals = 0;  // negative: that many, trailing zeros and point removed
+  std::string_view suffix;
+  double scale = 1.0;
+  int listingColumn = 0;
+};
+
 class NumberFormatField {
  public:
-  // Sign modes: '#' no sign (absolute value), ' ' blank or '-', '+' plus or
-  // minus, '-' minus only, '!' a fixed word without value, '$' a text word.
-  void Configure(int order, std::string_view letter, char signMode, int width, int decimals,
-                 std::string_view suffix, double scale, int listingColumn);
+  void Configure(const FieldFormat& format);
   void FormatValue(double value);
   void SetText(std::string_view text);
   double GetLastValue() const { return lastValue_; }
@@ -38,7 +55,7 @@ class NumberFormatField {
   double scale_ = 1.0;
   std::string letter_;
   std::string suffix_;
-  char signMode_ = '#';
+  char signMode_ = kSignNone;
   int width_ = -1;
   int decimals_ = 0;
   int listingColumn_ = 0;

@@ -4,6 +4,7 @@
 
 #include "common/geom/tolerances.h"
 #include "design/drill/drill_drivers.h"
+#include "design/drill/spaced_block_head.h"
 #include "design/drill/drill_job.h"
 #include "platform/text/c_locale.h"
 
@@ -11,11 +12,7 @@ namespace korv {
 
 namespace {
 
-constexpr int kBlockNumber = 0;
-constexpr int kSecondBlockNumber = 1;
-constexpr int kG = 7;
-constexpr int kX = 9;
-constexpr int kY = 10;
+using namespace spaced_head;
 constexpr int kZ = 11;
 constexpr int kEF = 18;
 constexpr int kF = 19;
@@ -57,20 +54,21 @@ PeckCycleDrillPP::PeckCycleDrillPP(DrillPostEnvironment env) : DrillPostProcesso
   progIDNumeric_ = 1;
   progIDLen_ = 8;
   progIDPad_ = 1;
-  fields_[kBlockNumber].Configure(1, "N", '#', 1, 0, " ", 1.0, 0);
-  fields_[kSecondBlockNumber].Configure(1, "N", '#', 1, 0, " ", 1.0, 0);
-  fields_[kG].Configure(2, "G", '#', 1, 0, " ", 1.0, 6);
-  fields_[kX].Configure(3, "X", '-', 1, 2, " ", 1.0, 11);
-  fields_[kY].Configure(4, "Y", '-', 1, 2, " ", 1.0, 19);
-  fields_[kZ].Configure(5, "Z", '-', 1, 2, " ", 1.0, 27);
-  fields_[kERL].Configure(6, "ERL", '#', 1, 0, " ", 1.0, 37);
-  fields_[kZL].Configure(7, "ZL", '#', 1, 0, " ", 1.0, 42);
-  fields_[kP].Configure(9, "P", '#', 1, 2, " ", 1.0, 42);
-  fields_[kQ].Configure(10, "Q", '#', 1, 2, " ", 1.0, 42);
-  fields_[kF].Configure(11, "F", '#', 1, 2, " ", 1.0, 48);
-  fields_[kEF].Configure(12, "EF", '#', 1, 2, " ", 1.0, 48);
-  fields_[kM].Configure(13, "M", '#', 1, 0, " ", 1.0, 50);
-  fields_[kComment].Configure(15, "$0  ", '$', 1, 0, "", 1.0, 8);
+  ConfigureSpacedBlockHead(fields_);
+  fields_[kZ].Configure({.order = 5, .letter = "Z", .sign = kSignMinusOnly, .decimals = 2, .suffix = " ",
+      .listingColumn = 27});
+  fields_[kERL].Configure({.order = 6, .letter = "ERL", .sign = kSignNone, .suffix = " ", .listingColumn = 37});
+  fields_[kZL].Configure({.order = 7, .letter = "ZL", .sign = kSignNone, .suffix = " ", .listingColumn = 42});
+  fields_[kP].Configure({.order = 9, .letter = "P", .sign = kSignNone, .decimals = 2, .suffix = " ",
+      .listingColumn = 42});
+  fields_[kQ].Configure({.order = 10, .letter = "Q", .sign = kSignNone, .decimals = 2, .suffix = " ",
+      .listingColumn = 42});
+  fields_[kF].Configure({.order = 11, .letter = "F", .sign = kSignNone, .decimals = 2, .suffix = " ",
+      .listingColumn = 48});
+  fields_[kEF].Configure({.order = 12, .letter = "EF", .sign = kSignNone, .decimals = 2, .suffix = " ",
+      .listingColumn = 48});
+  fields_[kM].Configure({.order = 13, .letter = "M", .sign = kSignNone, .suffix = " ", .listingColumn = 50});
+  fields_[kComment].Configure({.order = 15, .letter = "$0  ", .sign = kTextWord, .listingColumn = 8});
 }
 
 void PeckCycleDrillPP::ReadSettings(int n) {

@@ -1,5 +1,6 @@
 // The Anilam, Cincinnati and Geka dialects: plain word-address blocks.
 #include "design/drill/drill_drivers.h"
+#include "design/drill/spaced_block_head.h"
 
 #include "platform/text/c_locale.h"
 
@@ -8,11 +9,7 @@ namespace korv {
 namespace {
 
 // Field indexes shared by the word-address dialects.
-constexpr int kBlockNumber = 0;
-constexpr int kSecondBlockNumber = 1;
-constexpr int kG = 7;
-constexpr int kX = 9;
-constexpr int kY = 10;
+using namespace spaced_head;
 constexpr int kToolChangeM = 24;
 constexpr int kM27 = 27;
 constexpr int kM28 = 28;
@@ -41,14 +38,10 @@ AnilamDrillPP::AnilamDrillPP(DrillPostEnvironment env) : DrillPostProcessor(std:
   progIDNumeric_ = 1;
   progIDLen_ = 8;
   progIDPad_ = 1;
-  fields_[kBlockNumber].Configure(1, "N", '#', 1, 0, " ", 1.0, 0);
-  fields_[kSecondBlockNumber].Configure(1, "N", '#', 1, 0, " ", 1.0, 0);
-  fields_[kG].Configure(2, "G", '#', 1, 0, " ", 1.0, 6);
-  fields_[kX].Configure(3, "X", '-', 1, 2, " ", 1.0, 11);
-  fields_[kY].Configure(4, "Y", '-', 1, 2, " ", 1.0, 19);
-  fields_[kToolChangeM].Configure(5, "M", '#', 1, 0, " ", 1.0, 25);
-  fields_[kEndM].Configure(6, "M", '#', 1, 0, " ", 1.0, 28);
-  fields_[kM27].Configure(7, "AUX", '#', 1, 0, " ", 1.0, 37);
+  ConfigureSpacedBlockHead(fields_);
+  fields_[kToolChangeM].Configure({.order = 5, .letter = "M", .sign = kSignNone, .suffix = " ", .listingColumn = 25});
+  fields_[kEndM].Configure({.order = 6, .letter = "M", .sign = kSignNone, .suffix = " ", .listingColumn = 28});
+  fields_[kM27].Configure({.order = 7, .letter = "AUX", .sign = kSignNone, .suffix = " ", .listingColumn = 37});
 }
 
 void AnilamDrillPP::StartProgram() {
@@ -94,13 +87,15 @@ CincinnatiDrillPP::CincinnatiDrillPP(DrillPostEnvironment env) : DrillPostProces
   progIDNumeric_ = 1;
   progIDLen_ = 8;
   progIDPad_ = 1;
-  fields_[kBlockNumber].Configure(1, "N", '#', 3, 0, " ", 1.0, 0);
-  fields_[kSecondBlockNumber].Configure(1, "H", '#', 3, 0, " ", 1.0, 0);
-  fields_[kG].Configure(2, "G", '#', 2, 0, "", 1.0, 6);
-  fields_[kX].Configure(3, "X", '-', 5, 0, "", 100.0, 11);
-  fields_[kY].Configure(4, "Y", '-', 5, 0, "", 100.0, 19);
-  fields_[kToolChangeM].Configure(5, "M", '#', 2, 0, "", 1.0, 27);
-  fields_[kEndM].Configure(6, "M", '#', 2, 0, "", 1.0, 32);
+  fields_[kBlockNumber].Configure({.order = 1, .letter = "N", .sign = kSignNone, .width = 3, .suffix = " "});
+  fields_[kSecondBlockNumber].Configure({.order = 1, .letter = "H", .sign = kSignNone, .width = 3, .suffix = " "});
+  fields_[kG].Configure({.order = 2, .letter = "G", .sign = kSignNone, .width = 2, .listingColumn = 6});
+  fields_[kX].Configure({.order = 3, .letter = "X", .sign = kSignMinusOnly, .width = 5, .scale = 100.0,
+      .listingColumn = 11});
+  fields_[kY].Configure({.order = 4, .letter = "Y", .sign = kSignMinusOnly, .width = 5, .scale = 100.0,
+      .listingColumn = 19});
+  fields_[kToolChangeM].Configure({.order = 5, .letter = "M", .sign = kSignNone, .width = 2, .listingColumn = 27});
+  fields_[kEndM].Configure({.order = 6, .letter = "M", .sign = kSignNone, .width = 2, .listingColumn = 32});
 }
 
 void CincinnatiDrillPP::StartProgram() {
@@ -145,15 +140,11 @@ GekaDrillPP::GekaDrillPP(DrillPostEnvironment env) : DrillPostProcessor(std::mov
   progIDNumeric_ = 1;
   progIDLen_ = 8;
   progIDPad_ = 1;
-  fields_[kBlockNumber].Configure(1, "N", '#', 1, 0, " ", 1.0, 0);
-  fields_[kSecondBlockNumber].Configure(1, "N", '#', 1, 0, " ", 1.0, 0);
-  fields_[kG].Configure(2, "G", '#', 1, 0, " ", 1.0, 6);
-  fields_[kX].Configure(3, "X", '-', 1, 2, " ", 1.0, 11);
-  fields_[kY].Configure(4, "Y", '-', 1, 2, " ", 1.0, 19);
-  fields_[kToolChangeM].Configure(5, "M", '#', 1, 0, " ", 1.0, 25);
-  fields_[kM27].Configure(7, "M", '#', 1, 0, " ", 1.0, 37);
-  fields_[kM28].Configure(8, "M", '#', 1, 0, " ", 1.0, 42);
-  fields_[kM29].Configure(9, "M", '#', 1, 0, " ", 1.0, 42);
+  ConfigureSpacedBlockHead(fields_);
+  fields_[kToolChangeM].Configure({.order = 5, .letter = "M", .sign = kSignNone, .suffix = " ", .listingColumn = 25});
+  fields_[kM27].Configure({.order = 7, .letter = "M", .sign = kSignNone, .suffix = " ", .listingColumn = 37});
+  fields_[kM28].Configure({.order = 8, .letter = "M", .sign = kSignNone, .suffix = " ", .listingColumn = 42});
+  fields_[kM29].Configure({.order = 9, .letter = "M", .sign = kSignNone, .suffix = " ", .listingColumn = 42});
 }
 
 void GekaDrillPP::StartProgram() {

@@ -6,6 +6,7 @@
 #include "common/geom/numeric.h"
 #include "common/geom/tolerances.h"
 #include "platform/text/ansi_case.h"
+#include "common/model/lead_types.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -13,10 +14,6 @@ namespace korv {
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / PI;
-
-constexpr std::uint8_t kLeadInLine = 123;
-constexpr std::uint8_t kLeadInArc = 124;
-constexpr std::uint8_t kLeadInArc180 = 126;
 
 // A direction byte of 255 (-1) marks a lead cut the other way round.
 constexpr std::int8_t kReversedLead = -1;
@@ -71,7 +68,7 @@ void DxfImporter::WriteLeadIn(const LeadInRecord& leadIn) {
     WriteGroupReal(31, 0.0);
     return;
   }
-  if (kind != kLeadInArc && kind != kLeadInArc180) return;
+  if (kind != kLeadInArc && kind != kLeadInA180) return;
   const double radius = kind == kLeadInArc ? leadIn.length : leadIn.length / 2.0;
   // DXF arcs run counter-clockwise from their start angle to their end.
   Point from = leadIn.pierce;

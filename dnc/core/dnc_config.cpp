@@ -70,36 +70,36 @@ std::string DncServer::ReadText(const std::string& section, const std::string& k
 
 bool DncServer::LoadDncConfiguration() {
   DncHostState& s = state_;
-  // 1. Files.
+  // Files.
   s.ConfigFile = LocateConfigIni().string();
   s.SettingsFile = GetJobQueueIniPath();
   const std::string& file = s.SettingsFile;
 
-  // 2. Machine-type table.
+  // Machine-type table.
   FillMachineTypeTable(s);
 
-  // 3. Job queue keys and the installation root.
+  // Job queue keys and the installation root.
   s.DefaultDrive = TrimApiBuffer(Cut(GetPrivateProfileString("JobQueue", "DefaultDrive", "c:", file), 2));
   std::string uploadDir = ReadText("JobQueue", "UpLoadDirectory", "");
   s.TransactionLogging = static_cast<int16_t>(GetPrivateProfileInt("JobQueue", "TransactionLogging", 0, file));
   s.RootDir = TrimApiBuffer(Cut(GetPrivateProfileString("system", "NestRootDir", "\\vendrake", s.ConfigFile), kTextBuffer));
   s.HomeDrive = TrimApiBuffer(Cut(GetPrivateProfileString("system", "NestHomeDrive", "c:", s.ConfigFile), 2));
 
-  // 4. Primary line.
+  // Primary line.
   s.CommsModify = EqualsNoCase(ReadText("Comms", "CommsModify", "True"), "TRUE") ? kTrue : kFalse;
   s.CommSettings[0] = Cut(GetPrivateProfileString("Comms", "Settings", "1200,N,8,1", file), kTextBuffer);
   s.CommPort[0] = static_cast<int16_t>(GetPrivateProfileInt("Comms", "CommPort", 1, file));
   host_.SetLineSettingsCaption(0, "COM" + std::to_string(s.CommPort[0]) + ":" + s.CommSettings[0]);
   s.Handshaking[0] = static_cast<int16_t>(GetPrivateProfileInt("Comms", "Handshaking", 1, file));
 
-  // 5. Operating mode and the status window's panels.
+  // Operating mode and the status window's panels.
   std::string mode = UpperAnsi(ReadText("JobQueue", "OpMode", "Single"));
   s.OperatingMode = mode == "TWIN" ? kOpTwin : mode == "MULTI" ? kOpMulti : mode == "DUALMULTI" ? kOpDualMulti : kOpSingle;
   host_.ShowLinePanel(0, true, s.OperatingMode >= kOpMulti);
   host_.ShowLinePanel(1, s.OperatingMode == kOpTwin || s.OperatingMode == kOpDualMulti,
                       s.OperatingMode == kOpDualMulti);
 
-  // 6. Secondary line.
+  // Secondary line.
   if (s.OperatingMode == kOpTwin || s.OperatingMode == kOpDualMulti) {
     s.CommSettings[1] = Cut(GetPrivateProfileString("TwinComm", "Settings", "1200,N,8,1", file), kTextBuffer);
     s.CommPort[1] = static_cast<int16_t>(GetPrivateProfileInt("TwinComm", "CommPort", 1, file));
@@ -107,12 +107,12 @@ bool DncServer::LoadDncConfiguration() {
     host_.SetLineSettingsCaption(1, "COM" + std::to_string(s.CommPort[1]) + ":" + s.CommSettings[1]);
   }
 
-  // 7. Switches.
+  // Switches.
   s.DebugEnabled = ReadText("JobQueue", "DebugEnabled", "False") == "True" ? kTrue : kFalse;
   s.AVLEnabled = ReadText("JobQueue", "AVLEnabled", "False") == "True" ? kTrue : kFalse;
   if (s.AVLEnabled) host_.EnableAvlOption(true);
 
-  // 8. Line layout.
+  // Line layout.
   bool ok = true;
   if (s.OperatingMode == kOpMulti || s.OperatingMode == kOpDualMulti) {
     std::string interval = ReadText("SystemCheck", "AutoCheckInterval", "0");
@@ -143,28 +143,31 @@ bool DncServer::LoadDncConfiguration() {
     s.BufferPort[0] = 2;
   }
 
-  // 9. Queues of the machine types and the dialogue options.
+  // Queues of the machine types and the dialogue options.
   auto readQueue = [&](int type) {
     std::string q = ReadText(s.MachineTypeNames[type], "JobQName", s.DefaultQueues[type]);
     s.DefaultQueues[type] = q;
   };
-  for (int type : {1, 2, 5}) readQueue(type);
+  for (int type : {kMachineBurny, kMachineBurny4, kMachineEsab500}) readQueue(type);
   s.NCEScreenLines = static_cast<int16_t>(GetPrivateProfileInt("ESAB", "NCEScreenLines", 14, file));
   s.NCENoPacking = static_cast<int16_t>(GetPrivateProfileInt("ESAB", "NCENoPacking", 0, file));
   s.NCEPadChar = static_cast<int16_t>(GetPrivateProfileInt("ESAB", "NCEPadChar", 32, file));
-  for (int type : {6, 7, 8, 9, 12, 11, 14, 15}) readQueue(type);
+  for (int type : {kMachineLynx, kMachineFarley, kMachineMesser, kMachineTerminal, kMachineRtuBtr, kMachineEsab520,
+                   kMachineEsab280, kMachineEsab290}) {
+    readQueue(type);
+  }
   s.PointerDir = ReadText("Kalt", "PointerDir", "");
   s.PointerFile = ReadText("TNC410", "PointerFile", "");
   for (int n = 1; n <= kMaxPorts; ++n) configuredQueue_[static_cast<size_t>(n)] = s.Ports[n].QueueName;
 
-  // 10. Job queue file and the Kalt pointer folder.
+  // Job queue file and the Kalt pointer folder.
   s.JobQueueFile = TrimApiBuffer(Cut(GetPrivateProfileString("system", "JobQueueFile", "", s.ConfigFile), kTextBuffer));
   if (s.JobQueueFile.empty()) s.JobQueueFile = SystemFilePath(s.HomeDrive, s.RootDir, "jobqueue.dat");
   if (s.PointerDir.empty()) {
     s.PointerDir = DataTreePath(s.HomeDrive, s.RootDir, TreeSpelling::Small).System().Text().value_or(std::string());
   }
 
-  // 11. Uploads.
+  // Uploads.
   s.UploadEnabled = kFalse;
   s.UploadDirectory.clear();
   if (!uploadDir.empty()) {
@@ -179,7 +182,7 @@ bool DncServer::LoadDncConfiguration() {
     if (!s.UploadDirectory.empty() && finder.FindFirst(s.UploadDirectory, &found)) s.UploadEnabled = kTrue;
   }
 
-  // 12. Line terminator of the dialogues.
+  // Line terminator of the dialogues.
   s.EndOfLine.clear();
   std::string eol = ReadText("Burny", "EndOfLine", "13,10");
   size_t start = 0;
@@ -192,7 +195,7 @@ bool DncServer::LoadDncConfiguration() {
   }
   if (s.EndOfLine == std::string(1, '\0')) s.EndOfLine.clear();
 
-  // 13. The job queue file must be of the version this server reads.
+  // The job queue file must be of the version this server reads.
   std::string version;
   ini_.LGPPIni("System", "FileVersion", "", version, 256, s.JobQueueFile);
   double v = StrToDoubleC(version);
@@ -204,7 +207,7 @@ bool DncServer::LoadDncConfiguration() {
     return false;
   }
 
-  // 14. Recognition order and the batch post box.
+  // Recognition order and the batch post box.
   BuildDetectPriority();
   RunBatchProcessor(0, 0);
   return true;

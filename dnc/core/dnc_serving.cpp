@@ -82,7 +82,7 @@ void DncServer::LogGetProgramError(int16_t n, int number, const std::string& des
   LogTransaction(n, "(GetProgram) File Name: '" + path + "'");
 }
 
-// ---- Phase 4 ----
+// ---- Starting a recognised port's transfer ----
 
 void DncServer::StartPortTransfer(int16_t n) {
   PortRecord& p = port(n);
@@ -327,7 +327,7 @@ void DncServer::SkipTapeCommentLines(int16_t n) {
   }
 }
 
-// ---- Phase 13 ----
+// ---- Sending the tape line by line ----
 
 void DncServer::SendTapeLine(int16_t n) {
   PortRecord& p = port(n);

@@ -70,7 +70,7 @@ Element* RectangleComponent(DesignDatabase& design) {
   in.length = 5;
   in.side = 1;
   LeadOutRecord out{};
-  out.type = kLeadOutKindNone;
+  out.type = kLeadOutNone;
   out.end = in.entry;
   out.exit = in.entry;
   CreateComponentElement(design, component, profile, kRoleClosedMajor, &in, &out);

@@ -204,16 +204,16 @@ int16_t LargeIni::WriteKey(std::string_view section, std::string_view key, std::
     out += "\r\n";
   };
   size_t i = 0;
-  // Step 3: everything before the section's header.
+  // Everything before the section's header.
   for (; i < lines.size() && UpperAnsi(lines[i]) != header; ++i) put(lines[i]);
-  // Step 4: the header in the caller's spelling.
+  // The header in the caller's spelling.
   if (i == lines.size()) {
     put("");
   } else {
     ++i;
   }
   put("[" + std::string(section) + "]");
-  // Step 5: the section up to the key or the next section; blank lines
+  // The section up to the key or the next section; blank lines
   // before the key are dropped.
   const std::string* nextHeader = nullptr;
   for (; i < lines.size(); ++i) {
@@ -228,7 +228,7 @@ int16_t LargeIni::WriteKey(std::string_view section, std::string_view key, std::
     }
     if (!TrimApiBuffer(lines[i]).empty()) put(lines[i]);
   }
-  // Step 6: the new line, then the held-back header.
+  // The new line, then the held-back header.
   size_t written = 0;
   if (!value.empty()) {
     std::string line = std::string(key) + "=" + std::string(value);
@@ -239,7 +239,7 @@ int16_t LargeIni::WriteKey(std::string_view section, std::string_view key, std::
     put("");
     put(*nextHeader);
   }
-  // Step 7: the rest unchanged.
+  // The rest unchanged.
   for (; i < lines.size(); ++i) put(lines[i]);
 
   errno = 0;

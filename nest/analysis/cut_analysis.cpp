@@ -6,6 +6,8 @@
 #include "common/geom/numeric.h"
 #include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
+#include "common/model/lead_types.h"
+#include "common/model/point_math.h"
 #include "common/profile/profile_area.h"
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"
@@ -24,28 +26,26 @@ constexpr double kMinutesPerSecond = 0.016666666666666666;
 // Steps shorter than this in time are not charged.
 constexpr double kNoTime = 0.0005;
 
-Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
-
 int LeadInKind(const LeadInRecord& in) { return in.type & 0xFF; }
 bool HasLeadIn(const LeadInRecord& in) {
   const int kind = LeadInKind(in);
-  return kind != 0 && kind != 125;
+  return kind != 0 && kind != kLeadInNone;
 }
-bool HasLeadOut(const LeadOutRecord& out) { return out.type != 0 && out.type != kLeadOutKindNone; }
+bool HasLeadOut(const LeadOutRecord& out) { return out.type != 0 && out.type != kLeadOutNone; }
 
 double LeadInLength(const LeadInRecord& in) {
   switch (LeadInKind(in)) {
-    case 123: return in.length;
-    case 124:
-    case 126: return HALF_PI * in.length;
+    case kLeadInLine: return in.length;
+    case kLeadInArc:
+    case kLeadInA180: return HALF_PI * in.length;
     default: return 0.0;
   }
 }
 double LeadOutLength(const LeadOutRecord& out) {
   switch (out.type) {
-    case 131: return out.length;
-    case 132:
-    case 134: return HALF_PI * out.length;
+    case kLeadOutLine: return out.length;
+    case kLeadOutArc:
+    case kLeadOutA180: return HALF_PI * out.length;
     default: return 0.0;
   }
 }
@@ -502,7 +502,7 @@ void CutAnalysis::MoveToEntity() {
   bool toStop = false;
   Point target{0, 0};
   if (GroupHasPath() && majorPhase_ && entity_ == FirstMember()) {
-    target = Plus(group_->nestElem.definition->group.pathFirst->groupPath.start, offset);
+    target = group_->nestElem.definition->group.pathFirst->groupPath.start + offset;
     move = true;
   } else if (IsPart(entity_) && element_ != nullptr) {
     const ComponentElemData& ce = element_->cmpElem;
@@ -514,12 +514,12 @@ void CutAnalysis::MoveToEntity() {
       target = ce.leadIn.pierce;
       move = true;
     }
-    if (move) target = Plus(Plus(target, n.position), offset);
+    if (move) target = target + n.position + offset;
   } else if (entity_->kind == kStopKind && !chainMode_) {
-    target = Plus(entity_->marker.position, offset);
+    target = entity_->marker.position + offset;
     move = toStop = true;
   } else if (entity_->kind == kIcmKind && !chainMode_) {
-    target = Plus(entity_->icm.start, offset);
+    target = entity_->icm.start + offset;
     move = true;
   }
   if (!move) return;
@@ -558,7 +558,7 @@ void CutAnalysis::CutGroupPath() {
   if (continues_ && pierces > 0) --pierces;
   pierces_ += pierces;
   continues_ = true;
-  if (last != nullptr) current_ = Plus(last->groupPath.end, group_->nestElem.position);
+  if (last != nullptr) current_ = last->groupPath.end + group_->nestElem.position;
   entity_ = LastMember();
   element_ = nullptr;
 }
@@ -595,7 +595,7 @@ void CutAnalysis::CutEntity() {
       pierces_ += 1;
     }
     continues_ = true;
-    current_ = Plus(Plus(out.end, n.position), offset);
+    current_ = out.end + n.position + offset;
     return;
   }
   if (IsMarkText(entity_) && !chainSecond_) {
@@ -614,7 +614,7 @@ void CutAnalysis::CutEntity() {
       rapid_ += length;
       continues_ = false;
     }
-    current_ = Plus(m.end, offset);
+    current_ = m.end + offset;
   }
 }
 
@@ -637,7 +637,7 @@ void CutAnalysis::MarkText(const Element* text) {
     const Point local{(gx + offset) * size / h, ((h - d) - 1.0 + (-line - 1) * h + gy) * size / h};
     Point turned;
     RotateVector(local, turned, t.angle);
-    return Plus(turned, t.position);
+    return turned + t.position;
   };
   auto startOf = [&](const LineMarkStroke& s) {
     const Point p = s.Start();

@@ -5,6 +5,7 @@
 
 #include "common/instances/refresh.h"
 #include "common/model/active_set.h"
+#include "common/model/point_math.h"
 #include "common/settings/settings.h"
 #include "nest/edit/offset_part.h"
 #include "nest/edit/part_outline.h"
@@ -28,14 +29,12 @@ bool IsCandidateMove(const Element* e) { return e->kind == kIcmKind && e->icm.fe
 
 bool IsCandidate(const Element* e) { return IsPlaced(e) && (e->nestElem.enslaved != 0 || IsClearanceCutPart(e)); }
 
-Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
-
 // The major profiles of a placed part at its place: a group member by
 // member (a member group in turn by its members).
 void CollectMajor(Element* instance, const Point& at, Outline& out, bool dropDegenerate = false) {
   if (!IsPlaced(instance)) return;
   RefreshInstance(instance);
-  const Point here = Plus(at, instance->nestElem.position);
+  const Point here = at + instance->nestElem.position;
   Element* definition = instance->nestElem.definition;
   if (definition->kind == kComponentKind) {
     AppendProfileOutline(MajorProfileOf(definition), here, out, dropDegenerate);
@@ -53,7 +52,7 @@ void CollectMajor(Element* instance, const Point& at, Outline& out, bool dropDeg
 void CollectLeads(Element* instance, const Point& at, Outline& out, OutlineBox& box) {
   if (!IsPlaced(instance)) return;
   RefreshInstance(instance);
-  const Point here = Plus(at, instance->nestElem.position);
+  const Point here = at + instance->nestElem.position;
   Element* definition = instance->nestElem.definition;
   if (definition->kind == kComponentKind) {
     AppendLeadOutline(instance, here, out);
@@ -73,7 +72,7 @@ void CollectLeads(Element* instance, const Point& at, Outline& out, OutlineBox& 
 // at their places).
 void WidenByLeads(Element* instance, const Point& at, OutlineBox& box) {
   if (!IsPlaced(instance)) return;
-  const Point here = Plus(at, instance->nestElem.position);
+  const Point here = at + instance->nestElem.position;
   Element* definition = instance->nestElem.definition;
   if (definition->kind == kComponentKind) {
     RefreshInstance(instance);
@@ -90,8 +89,8 @@ OutlineBox ExtentsOf(Element* instance) {
   RefreshInstance(instance);
   const NestElemData& n = instance->nestElem;
   OutlineBox box;
-  box.Widen(Plus(n.position, n.lowerLeftOffset));
-  box.Widen(Plus(n.position, n.upperRightOffset));
+  box.Widen(n.position + n.lowerLeftOffset);
+  box.Widen(n.position + n.upperRightOffset);
   return box;
 }
 

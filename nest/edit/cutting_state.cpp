@@ -259,7 +259,7 @@ void ResetLeadIns(DrawSink* dc, DesignDatabase& document) {
         NestElemData& n = e->nestElem;
         n.leadIn = LeadInRecord{};
         n.leadOut = LeadOutRecord{};
-        n.leadOut.type = kLeadOutKindNone;
+        n.leadOut.type = kLeadOutNone;
         n.leadFlag = 0;
       }
       Element* before = e->prev;

@@ -5,6 +5,7 @@
 #include "common/component/lead_settings.h"
 #include "common/instances/refresh.h"
 #include "common/instances/sequence_services.h"
+#include "common/model/point_math.h"
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_pick.h"
 
@@ -30,8 +31,6 @@ bool HasOwnLeads(const Element* instance) { return (instance->nestElem.leadIn.ty
 bool IsGroupInstance(const Element* e) {
   return e->nestElem.definition != nullptr && e->nestElem.definition->kind == kGroupKind;
 }
-
-Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
 
 void ShowErrorId(DesignDatabase& design, int id) {
   if (design.program != nullptr && design.program->status != nullptr) design.program->status->ShowError(id);
@@ -160,7 +159,7 @@ int SetInstanceLeadIn(DrawSink* dc, DesignDatabase& design, Element* instance, u
     in.angle = IsArcLeadIn(type) ? 0.0 : process.leadInAngle;
     in.side = static_cast<std::int8_t>(-process.majorDirection);
   }
-  Point at = usePick ? Minus(pick, n.position) : sourceIn.entry;
+  Point at = usePick ? (pick - n.position) : sourceIn.entry;
   int corner = 0;
   Element* element =
       FindLeadElement(design, profile, at, corner, -in.side, (in.type & kLeadInExtensionBit) != 0, 1, tolerance);

@@ -10,6 +10,7 @@
 #include "common/instances/extents.h"
 #include "common/instances/refresh.h"
 #include "common/model/containers.h"
+#include "common/model/point_math.h"
 #include "common/profile/profile.h"
 #include "common/settings/settings.h"
 #include "nest/edit/part_outline.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr double kTol = kOutlineTolerance;
 
-Point Sub(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
-Point AddScaled(const Point& a, const Point& v, double k) { return {a.x + v.x * k, a.y + v.y * k}; }
 double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y; }
 double Cross(const Point& a, const Point& b) { return a.x * b.y - a.y * b.x; }
 double Len(const Point& v) { return std::hypot(v.x, v.y); }
@@ -32,7 +31,7 @@ Point Unit(const Point& v) {
   const double l = Len(v);
   return l > 0 ? Point{v.x / l, v.y / l} : Point{0, 0};
 }
-double Dist(const Point& a, const Point& b) { return Len(Sub(a, b)); }
+double Dist(const Point& a, const Point& b) { return Len(a - b); }
 
 // One element of a profile as the torch travels it.
 struct Travel {
@@ -43,8 +42,8 @@ struct Travel {
   double radius = 0;
   int dir = 1;  // arcs: 1 anticlockwise, -1 clockwise
   Point TangentAt(const Point& p) const {
-    if (!arc) return Unit(Sub(end, start));
-    const Point u = Unit(Sub(p, centre));
+    if (!arc) return Unit(end - start);
+    const Point u = Unit(p - centre);
     return {-u.y * dir, u.x * dir};
   }
 };
@@ -107,20 +106,20 @@ bool NearestMeeting(const Carrier& p, const Carrier& q, const Point& hint, Point
     const double den = Cross(p.dir, q.dir);
     if (std::fabs(den) < 1e-12) {
       // The same line runs on: it meets itself at the hint.
-      const double apart = std::fabs(Cross(p.dir, Sub(q.point, p.point)));
+      const double apart = std::fabs(Cross(p.dir, q.point - p.point));
       if (apart > kTol) return false;
-      out = AddScaled(p.point, p.dir, Dot(Sub(hint, p.point), p.dir));
+      out = p.point + p.dir * Dot(hint - p.point, p.dir);
       return true;
     }
-    const double t = Cross(Sub(q.point, p.point), q.dir) / den;
-    out = AddScaled(p.point, p.dir, t);
+    const double t = Cross(q.point - p.point, q.dir) / den;
+    out = p.point + p.dir * t;
     return true;
   }
   if (p.circle != q.circle) {
     const Carrier& line = p.circle ? q : p;
     const Carrier& circle = p.circle ? p : q;
-    const double t = Dot(Sub(circle.point, line.point), line.dir);
-    const Point foot = AddScaled(line.point, line.dir, t);
+    const double t = Dot(circle.point - line.point, line.dir);
+    const Point foot = line.point + line.dir * t;
     const double h = Dist(foot, circle.point);
     if (h > circle.radius + kTol) return false;
     if (h >= circle.radius - 1e-9) {
@@ -128,17 +127,17 @@ bool NearestMeeting(const Carrier& p, const Carrier& q, const Point& hint, Point
       return true;
     }
     const double s = std::sqrt(circle.radius * circle.radius - h * h);
-    pick(AddScaled(foot, line.dir, -s), AddScaled(foot, line.dir, s));
+    pick(foot + line.dir * (-s), foot + line.dir * s);
     return true;
   }
-  const Point d = Sub(q.point, p.point);
+  const Point d = q.point - p.point;
   const double dist = Len(d);
   if (dist < 1e-12) return false;
   const Point u{d.x / dist, d.y / dist};
   if (dist > p.radius + q.radius + kTol || dist < std::fabs(p.radius - q.radius) - kTol) return false;
   const double a = (p.radius * p.radius - q.radius * q.radius + dist * dist) / (2 * dist);
   const double h2 = p.radius * p.radius - a * a;
-  const Point m = AddScaled(p.point, u, a);
+  const Point m = p.point + u * a;
   if (h2 <= 1e-12) {
     out = m;
     return true;
@@ -163,8 +162,8 @@ std::vector<Carrier> OffsetCarriers(const std::vector<Travel>& travels, int s, d
     const Point te = e.TangentAt(v);
     const Point nq{s * tq.y, -s * tq.x};
     const Point ne{s * te.y, -s * te.x};
-    const Point fromQ = AddScaled(v, nq, d);
-    const Point fromE = AddScaled(v, ne, d);
+    const Point fromQ = v + nq * d;
+    const Point fromE = v + ne * d;
     const double turn = s * std::atan2(Cross(tq, te), Dot(tq, te));
     Point hint{(fromQ.x + fromE.x) / 2, (fromQ.y + fromE.y) / 2};
     if (n > 1 && turn > kTol && turn < PI - kTol) {
@@ -234,7 +233,7 @@ Element* OffsetProfileOf(DesignDatabase& document, const std::vector<Travel>& tr
     c.point = t.centre;
     c.radius = t.radius + d;
     c.sense = t.dir;
-    const Point at = AddScaled(t.centre, Unit(Sub(t.start, t.centre)), c.radius);
+    const Point at = t.centre + Unit(t.start - t.centre) * c.radius;
     Element* base = CreateCircle(document, c.point, c.radius);
     if (base != nullptr) {
       base->hidden = 1;
@@ -314,7 +313,7 @@ Element* MakeComponentOffsetPart(DesignDatabase& document, Element* header, Elem
   }
   in.side = side;
   LeadOutRecord out{};
-  out.type = kLeadOutKindNone;
+  out.type = kLeadOutNone;
   CreateComponentElement(document, offset, profile, kRoleClosedMajor, &in, &out);
   UpdateComponentExtents(offset);
   Element* placed = CreatePlacedInstance(document, offset, from.position, from.angle, from.mirror, from.enslaved,

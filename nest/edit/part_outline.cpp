@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/geom/tolerances.h"
+#include "common/model/point_math.h"
 #include "common/profile/profile.h"
 #include "common/tables/material_tables.h"
 #include "nest/model/nest_model.h"
@@ -15,9 +16,7 @@ namespace {
 // Below this a line meets a circle, or two circles meet, in one point only.
 constexpr double kTouch = 1e-7;
 
-Point Add(const Point& p, const Point& at) { return {p.x + at.x, p.y + at.y}; }
 double Cross(const Point& u, const Point& v) { return u.x * v.y - u.y * v.x; }
-Point Sub(const Point& p, const Point& q) { return {p.x - q.x, p.y - q.y}; }
 double Length(const Point& v) { return std::hypot(v.x, v.y); }
 
 bool Coincide(const Point& a, const Point& b, double tol) {
@@ -39,7 +38,7 @@ double Ccw(double from, double to) {
 // The parameter of p along the segment a-b (0 at a, 1 at b) and whether it
 // lies on it within the tolerance.
 bool OnSegment(const Point& a, const Point& b, const Point& p, double tol, double* along = nullptr) {
-  const Point d = Sub(b, a);
+  const Point d = b - a;
   const double len2 = d.x * d.x + d.y * d.y;
   if (len2 <= 0) return false;
   const double t = ((p.x - a.x) * d.x + (p.y - a.y) * d.y) / len2;
@@ -51,13 +50,13 @@ bool OnSegment(const Point& a, const Point& b, const Point& p, double tol, doubl
 // The two points where the line through a-b meets the circle, in the
 // order of the line's direction; false for a miss or a touch.
 bool LineCircle(const Point& a, const Point& b, const Point& c, double r, Point out[2]) {
-  const Point d = Sub(b, a);
+  const Point d = b - a;
   const double len = Length(d);
   if (len <= 0) return false;
   const Point u{d.x / len, d.y / len};
   const double t = (c.x - a.x) * u.x + (c.y - a.y) * u.y;
   const Point foot{a.x + u.x * t, a.y + u.y * t};
-  const double h = Length(Sub(c, foot));
+  const double h = Length(c - foot);
   if (h >= r - kTouch) return false;
   const double s = std::sqrt(r * r - h * h);
   out[0] = {foot.x - u.x * s, foot.y - u.y * s};
@@ -66,7 +65,7 @@ bool LineCircle(const Point& a, const Point& b, const Point& c, double r, Point 
 }
 
 bool CircleCircle(const Point& c1, double r1, const Point& c2, double r2, Point out[2]) {
-  const Point d = Sub(c2, c1);
+  const Point d = c2 - c1;
   const double dist = Length(d);
   if (dist <= kTouch) return false;
   if (dist >= r1 + r2 - kTouch || dist <= std::fabs(r1 - r2) + kTouch) return false;
@@ -79,13 +78,13 @@ bool CircleCircle(const Point& c1, double r1, const Point& c2, double r2, Point 
 }
 
 bool SegmentsCross(const OutlinePiece& p, const OutlinePiece& q, Point* at = nullptr) {
-  const Point r = Sub(p.b, p.a);
-  const Point s = Sub(q.b, q.a);
+  const Point r = p.b - p.a;
+  const Point s = q.b - q.a;
   const double den = Cross(r, s);
   const double lr = Length(r);
   const double ls = Length(s);
   if (lr <= 0 || ls <= 0 || std::fabs(den) <= 1e-12 * lr * ls) return false;
-  const Point w = Sub(q.a, p.a);
+  const Point w = q.a - p.a;
   const double t = Cross(w, s) / den;
   const double u = Cross(w, r) / den;
   const double tt = kOutlineTolerance / lr;
@@ -100,10 +99,10 @@ void LeadArc(const Point& from, const Point& to, const Point& centre, double rad
   if (radius < kOutlineTolerance) return;
   OutlinePiece piece;
   piece.arc = true;
-  piece.c = Add(centre, at);
+  piece.c = centre + at;
   piece.r = radius;
-  piece.a = Add(swap ? to : from, at);
-  piece.b = Add(swap ? from : to, at);
+  piece.a = (swap ? to : from) + at;
+  piece.b = (swap ? from : to) + at;
   if (shorter && Ccw(Angle(piece.c, piece.a), Angle(piece.c, piece.b)) > TWO_PI / 2) std::swap(piece.a, piece.b);
   out.push_back(piece);
 }
@@ -164,15 +163,15 @@ void AppendProfileOutline(const Element* profile, const Point& at, Outline& out,
       const Point end = e->pfElem.destination;
       OutlinePiece piece;
       if (base->kind == kLineKind) {
-        piece.a = Add(start, at);
-        piece.b = Add(end, at);
+        piece.a = start + at;
+        piece.b = end + at;
       } else {
         piece.arc = true;
-        piece.c = Add(base->circle.centre, at);
+        piece.c = base->circle.centre + at;
         piece.r = base->circle.radius;
         const bool reverse = e->pfElem.direction == -1;
-        piece.a = Add(reverse ? end : start, at);
-        piece.b = Add(reverse ? start : end, at);
+        piece.a = (reverse ? end : start) + at;
+        piece.b = (reverse ? start : end) + at;
         const bool meet = Coincide(start, end, kOutlineTolerance);
         piece.full = single || meet;
         if (dropDegenerate && (piece.r < kOutlineTolerance || (!single && meet))) piece.r = -1;
@@ -191,7 +190,7 @@ void AppendLeadOutline(const Element* instance, const Point& at, Outline& out) {
   const bool swap = in->side == -1;
   switch (in->type & 0xFF) {
     case kLeadInLine:
-      if (!Coincide(in->pierce, in->entry, 0)) out.push_back({false, false, Add(in->pierce, at), Add(in->entry, at)});
+      if (!Coincide(in->pierce, in->entry, 0)) out.push_back({false, false, in->pierce + at, in->entry + at});
       break;
     case kLeadInArc:
       LeadArc(in->pierce, in->entry, in->arcCentre, in->length, swap, true, at, out);
@@ -204,7 +203,7 @@ void AppendLeadOutline(const Element* instance, const Point& at, Outline& out) {
   }
   switch (lo->type) {
     case kLeadOutLine:
-      if (!Coincide(lo->exit, lo->end, 0)) out.push_back({false, false, Add(lo->exit, at), Add(lo->end, at)});
+      if (!Coincide(lo->exit, lo->end, 0)) out.push_back({false, false, lo->exit + at, lo->end + at});
       break;
     case kLeadOutArc:
       LeadArc(lo->exit, lo->end, lo->arcCentre, lo->length, swap, true, at, out);
@@ -222,8 +221,8 @@ void WidenByLeadPoints(const Element* instance, const Point& at, OutlineBox& box
   const LeadOutRecord* lo = nullptr;
   LeadsOf(instance, in, lo);
   if (in == nullptr) return;
-  if ((in->type & 0xFF) != 0) box.Widen(Add(in->pierce, at));
-  if (lo->type == kLeadOutLine || lo->type == kLeadOutArc || lo->type == kLeadOutA180) box.Widen(Add(lo->end, at));
+  if ((in->type & 0xFF) != 0) box.Widen(in->pierce + at);
+  if (lo->type == kLeadOutLine || lo->type == kLeadOutArc || lo->type == kLeadOutA180) box.Widen(lo->end + at);
 }
 
 bool ArcHolds(const OutlinePiece& arc, const Point& p, double tolerance) {
@@ -255,7 +254,7 @@ bool PiecesCross(const OutlinePiece& p, const OutlinePiece& q) {
 }
 
 bool MoveCrossesPiece(const Point& start, const Point& end, const OutlinePiece& q) {
-  const double len = Length(Sub(end, start));
+  const double len = Length(end - start);
   if (len < kOutlineTolerance) return false;
   auto strictlyInside = [&](const Point& x) {
     double t = 0;

@@ -8,6 +8,7 @@
 #include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/model/active_set.h"
+#include "common/model/point_math.h"
 #include "common/settings/settings.h"
 #include "nest/edit/offset_part.h"
 #include "nest/edit/part_outline.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr double kTol = kOutlineTolerance;
 
-Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
 
 // Turns a point into the frame in which the slide runs along +x.
 struct Frame {
@@ -29,9 +29,9 @@ struct Frame {
   Point Turn(const Point& p) const { return {c * p.x - s * p.y, s * p.x + c * p.y}; }
   OutlinePiece Turn(const OutlinePiece& piece, const Point& shift) const {
     OutlinePiece out = piece;
-    out.a = Turn(Plus(piece.a, shift));
-    out.b = Turn(Plus(piece.b, shift));
-    out.c = Turn(Plus(piece.c, shift));
+    out.a = Turn(piece.a + shift);
+    out.b = Turn(piece.b + shift);
+    out.c = Turn(piece.c + shift);
     return out;
   }
 };
@@ -50,7 +50,7 @@ void WidenByPiece(OutlineBox& box, const OutlinePiece& p) {
 void CollectAllProfiles(Element* instance, const Point& at, Outline& out) {
   if (instance->kind != kNestElemKind || instance->nestElem.definition == nullptr) return;
   RefreshInstance(instance);
-  const Point here = Plus(at, instance->nestElem.position);
+  const Point here = at + instance->nestElem.position;
   Element* definition = instance->nestElem.definition;
   if (definition->kind == kComponentKind) {
     for (Element* m = definition->cmp.first; m != nullptr; m = m->next) {
@@ -74,7 +74,7 @@ void CollectAllProfiles(Element* instance, const Point& at, Outline& out) {
 void CollectMajor(Element* instance, const Point& at, Outline& out) {
   if (instance->kind != kNestElemKind || instance->nestElem.definition == nullptr) return;
   RefreshInstance(instance);
-  const Point here = Plus(at, instance->nestElem.position);
+  const Point here = at + instance->nestElem.position;
   Element* definition = instance->nestElem.definition;
   if (definition->kind == kComponentKind) {
     AppendProfileOutline(MajorProfileOf(definition), here, out);
@@ -260,7 +260,7 @@ SlideResult SlideToContactCommand(DrawSink* dc, DesignDatabase& document, Elemen
   // slide reaches, with the part it touched there.
   auto drawMoving = [&](const Point& at, PenRef pen) {
     const Point kept = m->nestElem.position;
-    m->nestElem.position = Plus(kept, at);
+    m->nestElem.position = kept + at;
     dc->DrawElement(document, *m, pen);
     m->nestElem.position = kept;
   };

@@ -56,7 +56,7 @@ void HoldAtOwnOrientation(DesignDatabase& design, Element* group) {
   Element* instance = AllocateElement(design, kNestElemKind);
   instance->nestElem.definition = group;
   instance->nestElem.mirror = 1;
-  instance->nestElem.leadOut.type = kLeadOutKindNone;
+  instance->nestElem.leadOut.type = kLeadOutNone;
   RefreshInstance(instance);
   FreeElementRecord(design, instance);
 }

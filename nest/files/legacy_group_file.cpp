@@ -9,6 +9,7 @@
 #include "common/geom/tolerances.h"
 #include "common/instances/extents.h"
 #include "common/mbf/mbf.h"
+#include "common/model/lead_types.h"
 #include "common/profile/profile.h"
 #include "common/profile/profile_area.h"
 #include "nest/files/group_file.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr double kInch = 25.4;
 constexpr double kSamePoint = kCoincidenceTolerance;
-constexpr std::uint8_t kNoLeadIn = 125;
 
 double MbfDoubleAt(std::string_view record, std::size_t offset) {
   if (offset + 8 > record.size()) return 0.0;
@@ -93,10 +93,10 @@ class RunBuilder {
     p.flags = kProfileComplete;
     p.area = GetProfileArea(profile_) * (sense < 0 ? -1.0 : 1.0);
     LeadInRecord in{};
-    in.type = kNoLeadIn;
+    in.type = kLeadInNone;
     in.side = static_cast<std::int8_t>(sense);
     LeadOutRecord out{};
-    out.type = kLeadOutKindNone;
+    out.type = kLeadOutNone;
     CreateComponentElement(design_, component_, profile_, firstRun_ ? kRoleClosedMajor : kRoleMinor, &in, &out);
     profile_ = nullptr;
   }

@@ -172,7 +172,7 @@ void RepairLoadedNest(DesignDatabase& design, int version) {
     const LeadInRecord& in = own ? e->nestElem.leadIn : first->cmpElem.leadIn;
     LeadOutRecord& out = own ? e->nestElem.leadOut : first->cmpElem.leadOut;
     out = LeadOutRecord{};
-    out.type = kLeadOutKindNone;
+    out.type = kLeadOutNone;
     out.end = in.entry;
   }
   MarkInstanceChains(design, true);

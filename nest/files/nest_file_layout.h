@@ -122,9 +122,9 @@ inline constexpr std::size_t kOverrun = 19;    // lead-out
 
 // Dimension records (codes 13 to 16): the offsets of a block's cells.
 inline constexpr std::size_t kDimensionCells[5] = {0, 4, 8, 13, 17};
-// Which of the dimension's values (1 to 10, in declared order) stands in
-// each cell of the two blocks of codes 13 to 16: 0 for zero, -1 for its
-// integer value.
+// Which of the dimension's values (1 to 10, in the order of
+// DimensionValuesOf) stands in each cell of the two blocks of codes 13 to
+// 16: 0 for zero, -1 for its text width in pixels.
 inline constexpr int kDimensionLayout[4][2][5] = {
     {{1, 2, 3, 4, 8}, {5, 6, 7, 0, 9}},   // line
     {{1, 2, 3, 4, 6}, {5, -1, 0, 0, 7}},  // radius

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/annot/dimension_values.h"
 #include "common/annot/dimensions.h"
 #include "common/annot/texts.h"
 #include "common/component/component.h"
@@ -16,6 +17,7 @@
 #include "nest/files/mbf_fields.h"
 #include "nest/files/nest_file_layout.h"
 #include "nest/files/nest_records.h"
+#include "nest/model/arrow_choice_ids.h"
 #include "nest/model/nest_display.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/group_definition.h"
@@ -42,63 +44,12 @@ std::string TextAt(std::string_view block, std::size_t offset, std::size_t size)
 
 Point PointAt(std::string_view block, std::size_t x, std::size_t y) { return {MbfAt(block, x), MbfAt(block, y)}; }
 
-ArrowPlacement PlacementOf(int id) {
-  if (id == 1043) return ArrowPlacement::kFirstElement;
-  if (id == 1045) return ArrowPlacement::kUpToN;
-  return ArrowPlacement::kAllElements;
-}
-
-ArrowHeadPosition HeadOf(int id) {
-  if (id == 1052) return ArrowHeadPosition::kAtStart;
-  if (id == 1054) return ArrowHeadPosition::kAtEnd;
-  return ArrowHeadPosition::kAtMidpoint;
-}
-
 }  // namespace
-
-DimensionFields DimensionFieldsOf(Element* e) {
-  DimensionFields d;
-  int n = 1;
-  auto add = [&](double& value) {
-    if (n <= 10) d.v[n++] = &value;
-  };
-  auto addPoint = [&](Point& p) {
-    add(p.x);
-    add(p.y);
-  };
-  switch (e->kind) {
-    case kDimLineKind:
-      addPoint(e->dimLine.firstPoint);
-      addPoint(e->dimLine.secondPoint);
-      addPoint(e->dimLine.anchor);
-      add(e->dimLine.value);
-      addPoint(e->dimLine.direction);
-      add(e->dimLine.textBox[0]);
-      break;
-    case kDimAngleKind:
-      addPoint(e->dimAngle.anchor);
-      addPoint(e->dimAngle.vertex);
-      addPoint(e->dimAngle.armStart);
-      addPoint(e->dimAngle.armEnd);
-      add(e->dimAngle.radius);
-      add(e->dimAngle.angle);
-      break;
-    default:
-      addPoint(e->dimRadius.centre);
-      addPoint(e->dimRadius.anchor);
-      add(e->dimRadius.value);
-      addPoint(e->dimRadius.direction);
-      for (double& box : e->dimRadius.textBox) add(box);
-      d.integer = &e->dimRadius.textPixels;
-      break;
-  }
-  return d;
-}
 
 void ResetPendingLeads(LeadInRecord& in, LeadOutRecord& out) {
   in = LeadInRecord{};
   out = LeadOutRecord{};
-  out.type = kLeadOutKindNone;
+  out.type = kLeadOutNone;
 }
 
 NestRecordReader::NestRecordReader(DesignDatabase& design, PartFileContext& files, NestLoadState& state,
@@ -314,17 +265,17 @@ int NestRecordReader::Dimension(std::string_view first, int code) {
   const std::string_view second = NextBlock();
   const int kind = kDimLineKind + (code - kLineDimension);
   Element* e = AllocateElement(design_, kind);
-  DimensionFields fields = DimensionFieldsOf(e);
+  DimensionValues fields = DimensionValuesOf(*e);
   const std::string_view blocks[2] = {firstBlock, second};
   for (int b = 0; b < 2; ++b) {
     for (int c = 0; c < 5; ++c) {
       const int which = kDimensionLayout[code - kLineDimension][b][c];
       const double value = MbfAt(blocks[b], kDimensionCells[c]);
-      if (which > 0) *fields.v[which] = value;
-      if (which < 0 && fields.integer != nullptr) *fields.integer = static_cast<std::int32_t>(value);
+      if (which > 0) *fields.values[static_cast<std::size_t>(which - 1)] = value;
+      if (which < 0 && fields.textPixels != nullptr) *fields.textPixels = static_cast<std::int32_t>(value);
     }
   }
-  const std::int32_t stored = fields.integer != nullptr ? *fields.integer : 0;
+  const std::int32_t stored = fields.textPixels != nullptr ? *fields.textPixels : 0;
   switch (kind) {
     case kDimLineKind: MeasureLineDimension(design_, e); break;
     case kDimRadiusKind: MeasureRadiusDimension(design_, e); break;
@@ -333,7 +284,7 @@ int NestRecordReader::Dimension(std::string_view first, int code) {
   }
   // The integer value stays as the file holds it, so a nest read and saved
   // again keeps its bytes.
-  if (fields.integer != nullptr) *fields.integer = stored;
+  if (fields.textPixels != nullptr) *fields.textPixels = stored;
   AppendToContainer(design_, e);
   return 1;
 }
@@ -372,9 +323,9 @@ int NestRecordReader::NestOptions(std::string_view block) {
     user.Directions.ArrowSize = MbfAt(block, options::kArrowSize);
     user.Directions.ArrowAngle = MbfAt(block, options::kArrowAngle);
     user.DirectionArrow = MakeDirectionArrow(user.Directions.ArrowSize, user.Directions.ArrowAngle);
-    s.arrowPlacement = PlacementOf(I16At(block, options::kArrowChoice));
+    s.arrowPlacement = ArrowPlacementOf(I16At(block, options::kArrowChoice));
     s.arrowPlaces = I16At(block, options::kPlaces);
-    s.arrowHead = HeadOf(I16At(block, options::kArrowHead));
+    s.arrowHead = ArrowHeadPositionOf(I16At(block, options::kArrowHead));
   }
   return 0;
 }

@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/annot/dimension_values.h"
 #include "common/settings/settings.h"
 #include "common/view/display_switches.h"
 #include "nest/files/group_file.h"
 #include "nest/files/mbf_fields.h"
 #include "nest/files/nest_file_layout.h"
 #include "nest/files/nest_records.h"
+#include "nest/model/arrow_choice_ids.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv {
@@ -31,22 +33,6 @@ void AppendContinuations(std::string& out, std::string_view text, std::size_t bl
     const std::size_t at = i * kBlockSize;
     if (at < text.size()) block.Raw(0, text.substr(at, std::min(kBlockSize, text.size() - at)));
     out += block.bytes();
-  }
-}
-
-int ArrowChoiceId(ArrowPlacement placement) {
-  switch (placement) {
-    case ArrowPlacement::kFirstElement: return 1043;
-    case ArrowPlacement::kUpToN: return 1045;
-    default: return 1044;
-  }
-}
-
-int ArrowHeadId(ArrowHeadPosition position) {
-  switch (position) {
-    case ArrowHeadPosition::kAtStart: return 1052;
-    case ArrowHeadPosition::kAtEnd: return 1054;
-    default: return 1053;
   }
 }
 
@@ -201,13 +187,15 @@ void NestRecordWriter::Move(const Element* e) {
 }
 
 void NestRecordWriter::Dimension(const Element* e) {
-  DimensionFields values = DimensionFieldsOf(const_cast<Element*>(e));
+  const DimensionValues values = DimensionValuesOf(const_cast<Element&>(*e));
   const int code = kLineDimension + (e->kind - kDimLineKind);
   for (int b = 0; b < 2; ++b) {
     Block block(kBlockSize, '\0');
     for (int c = 0; c < 5; ++c) {
       const int which = kDimensionLayout[e->kind - kDimLineKind][b][c];
-      const double value = which > 0 ? *values.v[which] : which < 0 ? static_cast<double>(*values.integer) : 0.0;
+      const double value = which > 0   ? *values.values[static_cast<std::size_t>(which - 1)]
+                           : which < 0 ? static_cast<double>(*values.textPixels)
+                                       : 0.0;
       block.Mbf(kDimensionCells[c], value);
     }
     block.U8(kCodeAt, static_cast<std::uint8_t>(code));

@@ -100,14 +100,6 @@ class NestRecordReader {
   LeadOutRecord pendingOut_{};
 };
 
-// The ten values of a dimension element in declared order (1-based) and
-// its integer value, as the dimension records hold them.
-struct DimensionFields {
-  double* v[11] = {};
-  std::int32_t* integer = nullptr;
-};
-DimensionFields DimensionFieldsOf(Element* dimension);
-
 // The pending overrides' empty form: zeros, lead-out kind None.
 void ResetPendingLeads(LeadInRecord& in, LeadOutRecord& out);
 

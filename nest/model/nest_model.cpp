@@ -200,7 +200,7 @@ void BuildPlateOutline(DesignDatabase& design) {
   CloseProfile(nullptr, design, profile, &origin, kPlateCloseTolerance);
   LeadInRecord leadIn{};
   LeadOutRecord leadOut{};
-  leadOut.type = kLeadOutKindNone;
+  leadOut.type = kLeadOutNone;
   AddPlateMember(design, plate, profile, 1, leadIn, leadOut);
   design.program->cuttingInsertionPoint = nest->nest.first;
 }
@@ -222,7 +222,7 @@ Element* CreatePlacedInstance(DesignDatabase& design, Element* definition, const
   NestElemData& p = instance->nestElem;
   p.definition = definition;
   p.position = position;
-  p.leadOut.type = kLeadOutKindNone;
+  p.leadOut.type = kLeadOutNone;
   p.mirror = mirror;
   p.enslaved = enslaved;
   p.archived = archived;

@@ -12,14 +12,13 @@
 
 #include "common/geom/tolerances.h"
 #include "common/model/design_database.h"
+#include "common/model/lead_types.h"
 
 namespace korv {
 
 // The default of a new header's add kerf and dynamic clearance check until
 // the nest's process fills them.
 inline constexpr std::uint8_t kNestValueUnset = 255;
-// Lead-out kind None.
-inline constexpr std::uint8_t kLeadOutKindNone = 133;
 // Closing tolerance of the plate outline.
 inline constexpr double kPlateCloseTolerance = kCoincidenceTolerance;
 

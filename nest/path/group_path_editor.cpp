@@ -10,6 +10,7 @@
 #include "common/geom/predicates.h"
 #include "common/instances/refresh.h"
 #include "common/instances/sequence_services.h"
+#include "common/model/point_math.h"
 #include "common/profile/profile.h"
 #include "common/profile/profile_pick.h"
 #include "common/program/program_state.h"
@@ -24,8 +25,6 @@ constexpr std::uint8_t kLineSegment = 2;
 constexpr std::uint8_t kArcSegment = 3;
 constexpr double kFullTurn = 2.0 * PI;
 
-Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
-Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
 bool Within(const Point& a, const Point& b, double t) {
   return std::fabs(a.x - b.x) <= t && std::fabs(a.y - b.y) <= t;
 }
@@ -60,7 +59,7 @@ bool FindMemberPoint(Element* group, const Point& inGroup, double tolerance, Mem
   RefreshInstance(member);
   const Element* profile = MajorProfileOf(member);
   if (profile == nullptr) return false;
-  Point local = Minus(inGroup, member->nestElem.position);
+  Point local = inGroup - member->nestElem.position;
   if (pick::SnapToProfileElement(profile, local, tolerance) == nullptr) return false;
   out = {member, profile, local};
   return true;
@@ -137,10 +136,10 @@ void AddCutPiece(DesignDatabase& design, Element* group, const MemberPoint& m, c
   if (Within(from, to, kTol)) return;
   const Point at = m.member->nestElem.position;
   if (IsArcElement(e)) {
-    AddSegment(design, group, kArcSegment, Plus(from, at), Plus(to, at), Plus(e->pfElem.base->circle.centre, at), true,
+    AddSegment(design, group, kArcSegment, from + at, to + at, e->pfElem.base->circle.centre + at, true,
                false, e->pfElem.direction * travel, kerf);
   } else {
-    AddSegment(design, group, kLineSegment, Plus(from, at), Plus(to, at), {}, true, false, 1, kerf);
+    AddSegment(design, group, kLineSegment, from + at, to + at, {}, true, false, 1, kerf);
   }
 }
 
@@ -148,8 +147,8 @@ int CutAlongProfile(DesignDatabase& design, Element* placed, const Point& to, co
   if (Within(to, pen, kTol)) return 0;
   Element* group = GroupOf(placed);
   const Point origin = placed->nestElem.position;
-  const Point penInGroup = Minus(pen, origin);
-  const Point toInGroup = Minus(to, origin);
+  const Point penInGroup = pen - origin;
+  const Point toInGroup = to - origin;
   MemberPoint a;
   MemberPoint b;
   if (!FindMemberPoint(group, penInGroup, kTol, a) || !FindMemberPoint(group, toInGroup, kTol, b)) return 0;
@@ -168,7 +167,7 @@ int CutAlongProfile(DesignDatabase& design, Element* placed, const Point& to, co
   if (elements.empty()) return 0;
   if (elements.size() == 1 && IsArcElement(elements[0])) {
     const Point at = a.member->nestElem.position;
-    AddSegment(design, group, kArcSegment, penInGroup, toInGroup, Plus(elements[0]->pfElem.base->circle.centre, at),
+    AddSegment(design, group, kArcSegment, penInGroup, toInGroup, elements[0]->pfElem.base->circle.centre + at,
                true, false, -kerf, kerf);
     return 1;
   }
@@ -215,9 +214,9 @@ void BuildLeadShape(const Element* element, const Element* profile, LeadInRecord
 }
 
 void MoveRecordBy(LeadInRecord& record, const Point& by) {
-  record.entry = Plus(record.entry, by);
-  record.pierce = Plus(record.pierce, by);
-  record.arcCentre = Plus(record.arcCentre, by);
+  record.entry = record.entry + by;
+  record.pierce = record.pierce + by;
+  record.arcCentre = record.arcCentre + by;
 }
 
 // The lead-in that meets the profile at the pen, turned towards `to`, in
@@ -233,8 +232,8 @@ int BuildGroupLeadIn(DesignDatabase& design, Element* placed, LeadInRecord& reco
   Element* group = GroupOf(placed);
   const Point origin = placed->nestElem.position;
   MemberPoint m;
-  if (!FindMemberPoint(group, Minus(pen, origin), tolerance, m)) return 0;
-  Point target = Minus(Minus(to, origin), m.member->nestElem.position);
+  if (!FindMemberPoint(group, pen - origin, tolerance, m)) return 0;
+  Point target = to - origin - m.member->nestElem.position;
   if (pick::SnapToProfileElement(m.profile, target, tolerance) == nullptr) return 0;
   record.entry = m.local;
   record.side = static_cast<std::int8_t>(-ShorterWayDirection(m.profile, m.local, target));
@@ -266,7 +265,7 @@ int BuildGroupLeadOut(DesignDatabase& design, Element* placed, LeadInRecord& rec
   Element* group = GroupOf(placed);
   const Point origin = placed->nestElem.position;
   MemberPoint m;
-  if (!FindMemberPoint(group, Minus(pen, origin), tolerance, m)) return 0;
+  if (!FindMemberPoint(group, pen - origin, tolerance, m)) return 0;
   record.entry = m.local;
   if (kind == kLeadOutNone) {
     record.type = static_cast<std::uint16_t>(kLeadInLine | (record.type & 0xFF00));
@@ -303,7 +302,7 @@ void EnterFromPath(GroupPathEditor& ed) {
     ed.torch = kTorchStart;
     return;
   }
-  ed.pen = Plus(last->groupPath.end, ed.placed->nestElem.position);
+  ed.pen = last->groupPath.end + ed.placed->nestElem.position;
   if (IsRapid(last)) {
     ed.step = kPathNodeOrLeadIn;
     ed.torch = kTorchOff;
@@ -327,11 +326,11 @@ void PickOnGroupAtNextCut(DesignDatabase& design, GroupPathEditor& ed, const Poi
   Element* last = group->group.pathLast;
   if (Within(p, ed.pen, kTol)) {
     if (ed.torch == kTorchOn) {
-      AddZeroLead(design, group, Minus(p, origin), ed.kerfSide);
+      AddZeroLead(design, group, p - origin, ed.kerfSide);
       ed.step = kPathNodeOrLeadIn;
       ed.torch = kTorchOff;
     } else {
-      if (last != nullptr) AddRapid(design, group, last->groupPath.end, Minus(p, origin));
+      if (last != nullptr) AddRapid(design, group, last->groupPath.end, p - origin);
       ed.pierceAtPen = true;
       ed.torch = kTorchOn;
     }
@@ -347,7 +346,7 @@ void PickOnGroupAtNextCut(DesignDatabase& design, GroupPathEditor& ed, const Poi
   LeadInRecord lead{};
   if (BuildGroupLeadIn(design, ed.placed, lead, ed.pen, p, tolerance) != 0) {
     ed.kerfSide = lead.side;
-    const Point penInGroup = Minus(ed.pen, origin);
+    const Point penInGroup = ed.pen - origin;
     if (ed.pierceAtPen) {
       ed.pierceAtPen = false;
       Element* s = AddZeroLead(design, group, penInGroup, lead.side);
@@ -367,7 +366,7 @@ void PickOnGroupAtNextCut(DesignDatabase& design, GroupPathEditor& ed, const Poi
 void LeadOutAtPen(DesignDatabase& design, GroupPathEditor& ed, const Point& p, double tolerance) {
   Element* group = GroupOf(ed.placed);
   const Point origin = ed.placed->nestElem.position;
-  const Point penInGroup = Minus(ed.pen, origin);
+  const Point penInGroup = ed.pen - origin;
   if ((GetLeadSettings().process.leadOutType & 0xFF) != kLeadOutNone) {
     LeadInRecord out{};
     if (BuildGroupLeadOut(design, ed.placed, out, ed.pen, ed.kerfSide, tolerance) == 0) return;
@@ -457,8 +456,8 @@ int EditGroupPathPick(DrawSink* dc, DesignDatabase& design, const Point& pick, d
     // Only a pick on a placed member counts; it is taken onto the member's
     // outline, so that the path's points lie on the profiles they follow.
     MemberPoint m;
-    if (!FindMemberPoint(group, Minus(pick, ed.placed->nestElem.position), tolerance, m)) return ed.step;
-    point = Plus(Plus(m.local, m.member->nestElem.position), ed.placed->nestElem.position);
+    if (!FindMemberPoint(group, pick - ed.placed->nestElem.position, tolerance, m)) return ed.step;
+    point = m.local + m.member->nestElem.position + ed.placed->nestElem.position;
   }
   if (group->group.pathFirst == nullptr) RedrawGroupInstances(dc, design, ed.placed, true);
   const Point origin = ed.placed->nestElem.position;
@@ -476,7 +475,7 @@ int EditGroupPathPick(DrawSink* dc, DesignDatabase& design, const Point& pick, d
         ed.step = kPathNextCut;
         ed.torch = kTorchOff;
       } else if (group->group.pathLast != nullptr) {
-        AddRapid(design, group, group->group.pathLast->groupPath.end, Minus(point, origin));
+        AddRapid(design, group, group->group.pathLast->groupPath.end, point - origin);
         ed.pen = point;
       }
       break;

@@ -5,6 +5,7 @@
 #include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/model/element.h"
+#include "common/model/lead_types.h"
 #include "nest/model/nest_model.h"
 #include "nest/postproc/cut_segments.h"
 #include "nest/postproc/nest_entities.h"
@@ -114,8 +115,7 @@ void NestPostProcessor::PrePiercePass(Element* nest, CutSegmentSource* skeleton)
     if ((leadType & kLeadInLowPowerCut) != 0 || openRule) GuardedLowPowerCut();
   };
   auto pierceOf = [](const Element* ce, const LeadInRecord& lead) {
-    const int kind = lead.type & 0xFF;
-    return kind == 123 || kind == 124 || kind == 126 ? lead.pierce : ce->cmpElem.target->profile.startPoint;
+    return IsLeadInType(lead.type & 0xFF) ? lead.pierce : ce->cmpElem.target->profile.startPoint;
   };
   WalkPass(*this, nest, [&](Element* e, Element* group) {
     const Element* walkedBefore = previous;

@@ -12,8 +12,11 @@
 #include "common/geom/numeric.h"
 #include "common/geom/tolerances.h"
 #include "common/model/element.h"
+#include "common/model/lead_types.h"
+#include "common/model/point_math.h"
 #include "common/profile/profile.h"
 #include "common/profile/profile_pick.h"
+#include "nest/postproc/machine_kinds.h"
 #include "nest/postproc/nest_entities.h"
 #include "nest/postproc/nest_post_processor.h"
 
@@ -23,13 +26,10 @@ namespace {
 
 constexpr int kNoStartElementString = 50560;
 
-Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
-Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
 bool Same(const Point& a, const Point& b) {
   return std::fabs(a.x - b.x) < kCoincidenceTolerance && std::fabs(a.y - b.y) < kCoincidenceTolerance;
 }
 
-bool IsLeadInKind(int kind) { return kind == 123 || kind == 124 || kind == 126; }
 
 Element* Following(const Element* profile, Element* e) { return e->next != nullptr ? e->next : profile->profile.first; }
 Element* Preceding(const Element* profile, Element* e) { return e->prev != nullptr ? e->prev : profile->profile.last; }
@@ -66,23 +66,23 @@ void NestPostProcessor::CutProfile(Element* element, double x, double y, const L
   const Point at{x, y};
   const int role = ce.role;
   const int leadKind = L.type & 0xFF;
-  const bool hasLead = IsLeadInKind(leadKind);
-  const bool hold = settings.heightControlFreeze != 0 && plasmaProcess != 0 && machineKind == 3 &&
-                    !(O.type == 133 && O.overrun == 0);
+  const bool hasLead = IsLeadInType(leadKind);
+  const bool hold = settings.heightControlFreeze != 0 && plasmaProcess != 0 && machineKind == kNce500Kind &&
+                    !(O.type == kLeadOutNone && O.overrun == 0);
 
-  // 1-2: the pierce.
+  // The pierce.
   const Point entry = hasLead ? L.entry : pd.startPoint;
-  const Point pierce = Plus(hasLead ? L.pierce : pd.startPoint, at);
+  const Point pierce = (hasLead ? L.pierce : pd.startPoint) + at;
   MoveTo(pierce.x, pierce.y);
 
-  // 3: the loop's repeat point.
+  // The loop's repeat point.
   if (first != 0 && tool.loopOpen == 0 && tool.loopClosed == 0 && firstCuttable_ != nullptr) {
     const Point reference = LoopReferencePoint(firstCuttable_);
-    loopOffset = Minus(pierce, reference);
+    loopOffset = pierce - reference;
   }
   if (first != 0 && options.loopCheck == 0) GuardedBeginLoop();
 
-  // 4: the operation.
+  // The operation.
   int k = L.side;
   if (role == kRoleOpenMajorPiece) k *= ce.sense;
   if (role == kRoleLineMarked) {
@@ -95,22 +95,22 @@ void NestPostProcessor::CutProfile(Element* element, double x, double y, const L
     BeginCut(static_cast<signed char>(k));
   }
 
-  // 5.
+  // The loop check's start at the first profile.
   if (first != 0 && options.loopCheck == 1) {
     GuardedBeginLoop();
     tool.loopKerfSide = L.side;
   }
 
-  // 6: the lead-in.
-  if (leadKind == 123) {
+  // The lead-in.
+  if (leadKind == kLeadInLine) {
     MoveBy(L.entry.x - L.pierce.x, L.entry.y - L.pierce.y);
-  } else if (leadKind == 124 || leadKind == 126) {
+  } else if (leadKind == kLeadInArc || leadKind == kLeadInA180) {
     ArcMoveBy(L.entry.x - L.pierce.x, L.entry.y - L.pierce.y, L.arcCentre.x - L.pierce.x,
               L.arcCentre.y - L.pierce.y, k);
   }
   Point walk = entry;
 
-  // 8: the direction.
+  // The direction.
   int d = 1;
   if (hasLead) {
     const int orientation = (pd.flags & kProfileOpen) != 0 ? 1 : SignOf(pd.area);
@@ -120,7 +120,7 @@ void NestPostProcessor::CutProfile(Element* element, double x, double y, const L
     if (d == 0) d = 1;
   }
 
-  // 7 and 9: the elements where the walk starts and ends.
+  // The elements where the walk starts and ends.
   Element* start = hasLead ? ElementAt(profile, entry, d, false) : pd.first;
   if (start == nullptr) {
     ui_->ShowStringMessage(kNoStartElementString);
@@ -138,7 +138,7 @@ void NestPostProcessor::CutProfile(Element* element, double x, double y, const L
   if (single && O.overrun <= 0) passesLeft = 0;
   if (single) end = start;
 
-  // 10: the walk.
+  // The walk.
   Element* e = start;
   bool traversed = false;
   bool stopped = false;
@@ -203,7 +203,7 @@ void NestPostProcessor::CutProfile(Element* element, double x, double y, const L
     e = next;
   }
 
-  // 11: on to the exit when the walk stopped short of it.
+  // On to the exit when the walk stopped short of it.
   if (hasLead && pd.count > 1 && !Same(walk, exit)) {
     if (IsArc(e)) {
       const Point centre = e->pfElem.base->circle.centre;
@@ -213,11 +213,11 @@ void NestPostProcessor::CutProfile(Element* element, double x, double y, const L
     }
   }
 
-  // 12: the lead-out.
+  // The lead-out.
   if (role == kRoleMinor && hold && O.overrun <= 0) SetPlasmaHold(1);
-  if (O.type == 131) {
+  if (O.type == kLeadOutLine) {
     MoveBy(O.end.x - O.exit.x, O.end.y - O.exit.y);
-  } else if (O.type == 132 || O.type == 134) {
+  } else if (O.type == kLeadOutArc || O.type == kLeadOutA180) {
     ArcMoveBy(O.end.x - O.exit.x, O.end.y - O.exit.y, O.arcCentre.x - O.exit.x, O.arcCentre.y - O.exit.y, k);
   }
 }

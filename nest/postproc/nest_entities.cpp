@@ -1,5 +1,7 @@
 #include "nest/postproc/nest_entities.h"
 
+#include "common/model/lead_types.h"
+
 namespace korv {
 
 bool IsGroupInstanceEntity(const Element* e) {
@@ -18,7 +20,7 @@ bool IsMarkingTextEntity(const Element* e) {
 
 bool UsesOwnLeads(const Element* instance) {
   const unsigned kind = instance->nestElem.leadIn.type & 0x1FFu;
-  if (kind == 0 || kind == 125) return false;
+  if (kind == 0 || kind == kLeadInNone) return false;
   const Element* component = instance->nestElem.definition;
   return component->cmp.first == nullptr || component->cmp.first->cmpElem.role != kRoleMajorWithPreCut;
 }

@@ -49,7 +49,7 @@ std::vector<std::string> ReadPostProcessorEntries() {
 
 int ChoosePostProcessor() {
   const std::string first = Entry(1);
-  if (first.empty()) return 1;
+  if (first.empty()) return kBurnyKind;
   if (!Entry(2).empty()) return 0;
   const PostProcessorChoice choice = ParsePostProcessorChoice(first, ',');
   if (!choice.hasKind) return kNoMachineChoice;

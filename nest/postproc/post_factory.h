@@ -9,14 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "nest/postproc/machine_kinds.h"
 #include "nest/postproc/nest_post_processor.h"
 
 namespace korv {
 
 inline constexpr int kUnsupportedPostProcessorText = 50530;
-// Kinds 1 to 7 are the machine classes.
-inline constexpr int kFirstMachineKind = 1;
-inline constexpr int kLastMachineKind = 7;
 // ChoosePostProcessor's answer for an entry that names no kind: nothing to do.
 inline constexpr int kNoMachineChoice = -1;
 

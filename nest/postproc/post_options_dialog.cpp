@@ -208,7 +208,7 @@ void Accept(HWND dialog, OptionsSession& s) {
   NestPostProcessor& pp = *s.pp;
   Element* nest = pp.Nest();
 
-  // 1: looping.
+  // Looping.
   pp.options.loopCheck = 0;
   int looping = 0;
   if (Checked(dialog, kLoopingCheck) && nest != nullptr) {
@@ -222,7 +222,7 @@ void Accept(HWND dialog, OptionsSession& s) {
   }
   pp.options.looping = looping;
 
-  // 2: the tape file, named as typed: a plain file name of the tape folder.
+  // The tape file, named as typed: a plain file name of the tape folder.
   if (Checked(dialog, kToFileCheck)) {
     std::string name = GetDlgItemTextBytes(dialog, kTapeNameEdit);
     if (name.size() > kTapeNameLength) name.resize(kTapeNameLength);
@@ -241,10 +241,10 @@ void Accept(HWND dialog, OptionsSession& s) {
     pp.tapeName.clear();
   }
 
-  // 3.
+  // Whether the tape goes to the job queue.
   pp.output.toJobQueue = QueueAvailable() && Checked(dialog, kToJobQueueCheck) ? 1 : 0;
 
-  // 4: the program id.
+  // The program id.
   std::string id = GetDlgItemTextBytes(dialog, kProgIdEdit);
   if (id.size() > kProgIdLength) id.resize(kProgIdLength);
   if (pp.IsValidProgID(id.c_str()) == 0) {
@@ -260,15 +260,15 @@ void Accept(HWND dialog, OptionsSession& s) {
     return;
   }
 
-  // 5: a number typed over the reserved one is given back when the tape
+  // A number typed over the reserved one is given back when the tape
   // goes to the queue under the typed one.
   if (s.counter.reserved && pp.output.toJobQueue != 0 && id != s.reservedPadded) ReleaseProgID(s.counter);
   FreeProgramIdCounter(s.counter);
 
-  // 6.
+  // The program id the tape carries.
   pp.StoreProgID(id);
 
-  // 7.
+  // The outputs and plate options as ticked.
   UserSettings& user = ProgramConfiguration().user;
   user.PostProcess.ToPsion = Checked(dialog, kToDeviceCheck);
   user.PostProcess.ToPrinter = Checked(dialog, kToPrinterCheck);

@@ -4,14 +4,12 @@
 
 #include "common/geom/tolerances.h"
 #include "common/model/element.h"
+#include "common/model/point_math.h"
 #include "nest/postproc/nest_post_processor.h"
 
 namespace korv {
 
 namespace {
-
-Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
-Point Plus(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
 
 }  // namespace
 
@@ -26,7 +24,7 @@ void NestPostProcessor::PumpOrAbandon() {
 }
 
 void NestPostProcessor::DrawVerifyLine(double dx, double dy) {
-  ui_->DrawPathLine(Minus(current, {dx, dy}), current, tool.process);
+  ui_->DrawPathLine(current - Point{dx, dy}, current, tool.process);
 }
 
 void NestPostProcessor::DrawVerifySegment(const Point& from, const Point& to) {
@@ -35,9 +33,9 @@ void NestPostProcessor::DrawVerifySegment(const Point& from, const Point& to) {
 
 void NestPostProcessor::DrawVerifyArc(double dx, double dy, double i, double j, int direction) {
   const int cutting = tool.process != 0 || tool.lineMarking != 0 ? 1 : 0;
-  Point start = Minus(current, {dx, dy});
+  Point start = current - Point{dx, dy};
   Point end = current;
-  const Point centre = Plus(start, {i, j});
+  const Point centre = start + Point{i, j};
   const double radius = std::hypot(i, j);
   if (std::fabs(start.x - end.x) < kCoincidenceTolerance && std::fabs(start.y - end.y) < kCoincidenceTolerance) {
     ui_->DrawPathCircle(centre, radius, cutting);

@@ -34,27 +34,6 @@ OptionsDialogState& State() { return ProgramMember<OptionsDialogState>(); }
 
 UserSettings& User() { return ProgramConfiguration().user; }
 
-int ChoiceOf(ArrowPlacement p) {
-  if (p == ArrowPlacement::kFirstElement) return kOptFirstElement;
-  if (p == ArrowPlacement::kUpToN) return kOptUpTo;
-  return kOptAllElements;
-}
-ArrowPlacement PlacementOf(int id) {
-  if (id == kOptFirstElement) return ArrowPlacement::kFirstElement;
-  if (id == kOptUpTo) return ArrowPlacement::kUpToN;
-  return ArrowPlacement::kAllElements;
-}
-int HeadOf(ArrowHeadPosition p) {
-  if (p == ArrowHeadPosition::kAtStart) return kOptArrowAtStart;
-  if (p == ArrowHeadPosition::kAtEnd) return kOptArrowAtEnd;
-  return kOptArrowAtMidpoint;
-}
-ArrowHeadPosition PositionOf(int id) {
-  if (id == kOptArrowAtStart) return ArrowHeadPosition::kAtStart;
-  if (id == kOptArrowAtEnd) return ArrowHeadPosition::kAtEnd;
-  return ArrowHeadPosition::kAtMidpoint;
-}
-
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
@@ -80,10 +59,10 @@ void InitNestOptions(HWND dialog) {
   OptionsDialogState& state = State();
   state.nestPlace.Open(dialog);
   const DisplaySwitches& s = Switches();
-  state.arrowChoice = ChoiceOf(s.arrowPlacement);
+  state.arrowChoice = ArrowChoiceId(s.arrowPlacement);
   state.places = s.arrowPlaces;
   CheckRadioButton(dialog, kOptFirstElement, kOptUpTo, state.arrowChoice);
-  CheckRadioButton(dialog, kOptArrowAtStart, kOptArrowAtEnd, HeadOf(s.arrowHead));
+  CheckRadioButton(dialog, kOptArrowAtStart, kOptArrowAtEnd, ArrowHeadId(s.arrowHead));
   Check(dialog, kOptShowRapids, s.showRapids);
   Check(dialog, kOptShowOrder, s.showCuttingOrder);
   Check(dialog, kOptShowDirection, s.showCuttingDirection);
@@ -160,15 +139,16 @@ void AcceptNestOptions(HWND dialog) {
     if (Checked(dialog, id)) head = id;
   }
   if (rapids != s.showRapids || order != s.showCuttingOrder || direction != s.showCuttingDirection ||
-      PlacementOf(choice) != s.arrowPlacement || PositionOf(head) != s.arrowHead || places != s.arrowPlaces) {
+      ArrowPlacementOf(choice) != s.arrowPlacement || ArrowHeadPositionOf(head) != s.arrowHead ||
+      places != s.arrowPlaces) {
     NestDisplay().refresh = true;
   }
   s.showRapids = rapids;
   s.showCuttingOrder = order;
   s.showCuttingDirection = direction;
-  s.arrowPlacement = PlacementOf(choice);
+  s.arrowPlacement = ArrowPlacementOf(choice);
   s.arrowPlaces = places;
-  s.arrowHead = PositionOf(head);
+  s.arrowHead = ArrowHeadPositionOf(head);
   User().Directions.ArrowSize = ParseDoubleC(state.arrowSizeText).value_or(User().Directions.ArrowSize);
   User().Directions.ArrowAngle = ParseDoubleC(state.arrowAngleText).value_or(User().Directions.ArrowAngle);
   User().DirectionArrow = MakeDirectionArrow(User().Directions.ArrowSize, User().Directions.ArrowAngle);

@@ -4,6 +4,7 @@
 // the drawing shows of the cutting path, text sizes, full drag and name
 // marking. The work after Nest Options (kerf geometry, clearance check,
 // redraw) is the dispatcher's.
+#include "nest/model/arrow_choice_ids.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -25,9 +26,6 @@ inline constexpr int kOptShowRapids = 1050;
 inline constexpr int kOptShowOrder = 1051;
 inline constexpr int kOptShowDirection = 1058;
 inline constexpr int kOptDirectionGroup = 1060;
-inline constexpr int kOptFirstElement = 1043;
-inline constexpr int kOptAllElements = 1044;
-inline constexpr int kOptUpTo = 1045;
 inline constexpr int kOptPlaces = 1046;
 inline constexpr int kOptPlacesLabel = 1049;
 inline constexpr int kOptPlacesScroll = 1059;
@@ -36,9 +34,6 @@ inline constexpr int kOptArrowSizeLabel = 1061;
 inline constexpr int kOptArrowAngle = 1057;
 inline constexpr int kOptArrowAngleLabel = 1062;
 inline constexpr int kOptArrowHeadGroup = 1063;
-inline constexpr int kOptArrowAtStart = 1052;
-inline constexpr int kOptArrowAtMidpoint = 1053;
-inline constexpr int kOptArrowAtEnd = 1054;
 inline constexpr int kMinPlaces = 2;
 inline constexpr int kMaxPlaces = 20;
 // Controls of DOPTIONS.

@@ -51,7 +51,7 @@ void RotateLeadPoints(Element* instance, const Turn& t) {
     p.leadIn.pierce = t.Rotate(p.leadIn.pierce);
     p.leadIn.arcCentre = t.Rotate(p.leadIn.arcCentre);
   }
-  if (p.leadOut.type != 0 && p.leadOut.type != kLeadOutKindNone) {
+  if (p.leadOut.type != 0 && p.leadOut.type != kLeadOutNone) {
     p.leadOut.end = t.Rotate(p.leadOut.end);
     p.leadOut.arcCentre = t.Rotate(p.leadOut.arcCentre);
     p.leadOut.exit = t.Rotate(p.leadOut.exit);

@@ -7,6 +7,7 @@
 #include "common/geom/numeric.h"
 #include "common/geom/predicates.h"
 #include "common/instances/refresh.h"
+#include "common/model/point_math.h"
 #include "common/program/program_state.h"
 
 namespace korv {
@@ -21,9 +22,6 @@ bool InsideBox(const Point& p, double x0, double y0, double x1, double y1, doubl
 bool InsideBox(const Point& p, const Point& lo, const Point& hi, double tol) {
   return InsideBox(p, lo.x, lo.y, hi.x, hi.y, tol);
 }
-
-Point Sub(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
-Point Add(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
 
 // The point where a profile element starts: the previous element's
 // destination; for the first, the last element's when the profile is
@@ -42,7 +40,7 @@ bool TextHit(const Element* text, const Point& p, double tol) {
   double c = std::cos(-t.angle);
   double s = std::sin(-t.angle);
   auto back = [&](const Point& v) { return Point{v.x * c - v.y * s, v.x * s + v.y * c}; };
-  Point rel = back(Sub(p, t.position));
+  Point rel = back(p - t.position);
   const Point corners[4] = {back(t.bottomLeft), back(t.bottomRight), back(t.topLeft), back(t.topRight)};
   Point lo = corners[0];
   Point hi = corners[0];
@@ -213,29 +211,29 @@ Element* FindElementAtPoint(DesignDatabase& doc, Point& p, double tol, int throu
       p = original;
       return nullptr;
     }
-    Point offset = Sub(p, local);
+    Point offset = p - local;
     Element* copy = PickSlot(slot);
     *copy = *geometry;
     copy->next = copy->prev = nullptr;
     copy->activeIndex = -1;
     switch (geometry->kind) {
       case kPointKind:
-        copy->point.position = Add(copy->point.position, offset);
+        copy->point.position = copy->point.position + offset;
         break;
       case kLineKind: {
         std::uint8_t segment = copy->line.segment;
-        SetLineFromPoints(copy->line, Add(geometry->line.start, offset), Add(geometry->line.end, offset));
+        SetLineFromPoints(copy->line, geometry->line.start + offset, geometry->line.end + offset);
         copy->line.segment = segment;
         break;
       }
       case kCircleKind:
-        copy->circle.centre = Add(copy->circle.centre, offset);
-        copy->circle.start = Add(copy->circle.start, offset);
-        copy->circle.end = Add(copy->circle.end, offset);
+        copy->circle.centre = copy->circle.centre + offset;
+        copy->circle.start = copy->circle.start + offset;
+        copy->circle.end = copy->circle.end + offset;
         break;
       case kIcmKind: {
-        Point a = Add(geometry->icm.start, offset);
-        Point b = Add(geometry->icm.end, offset);
+        Point a = geometry->icm.start + offset;
+        Point b = geometry->icm.end + offset;
         copy->kind = kLineKind;
         std::fill(std::begin(copy->kindBytes), std::end(copy->kindBytes), 0);
         SetLineFromPoints(copy->line, a, b);
@@ -456,7 +454,7 @@ namespace {
 // definition is tested on the point relative to the instance's position.
 bool InstanceHit(Element* instance, Point& p, double tol, int instancesOnly) {
   NestElemData& n = instance->nestElem;
-  Point rel = Sub(p, n.position);
+  Point rel = p - n.position;
   if (!InsideBox(rel, n.lowerLeftOffset, n.upperRightOffset, tol)) return false;
   RefreshInstance(instance);
   const Element* definition = n.definition;
@@ -467,7 +465,7 @@ bool InstanceHit(Element* instance, Point& p, double tol, int instancesOnly) {
   } else if (definition->kind == kGroupKind) {
     hit = HitTestGroupMembers(definition, rel, tol, instancesOnly) != nullptr;
   }
-  if (hit) p = Add(rel, n.position);
+  if (hit) p = rel + n.position;
   return hit;
 }
 }  // namespace
@@ -565,24 +563,24 @@ Element* FindInContainer(DesignDatabase& doc, Point& p, Point& local, double tol
   } else if (hit->kind == kNestElemKind && hit->nestElem.definition != nullptr) {
     const Point& position = hit->nestElem.position;
     Element* definition = hit->nestElem.definition;
-    local = Sub(original, position);
+    local = original - position;
     if (definition->kind == kComponentKind) {
       found = SearchComponentElements(definition, local, tol);
-      p = Add(position, local);
+      p = position + local;
     } else if (definition->kind == kGroupKind) {
       RefreshInstance(hit);
       Element* member = HitTestGroupMembers(definition, local, tol, 0);
-      Point groupLocal = Sub(original, position);
+      Point groupLocal = original - position;
       if (member != nullptr && member->kind == kIcmKind) {
         local = groupLocal;
         if (HitTestMove(member, local, tol, 0)) found = member;
-        p = Add(position, local);
+        p = position + local;
       } else if (member != nullptr && member->kind == kNestElemKind && member->nestElem.definition != nullptr &&
                  member->nestElem.definition->kind == kComponentKind) {
         const Point& inner = member->nestElem.position;
-        local = Sub(groupLocal, inner);
+        local = groupLocal - inner;
         found = SearchComponentElements(member->nestElem.definition, local, tol);
-        p = Add(Add(position, inner), local);
+        p = position + inner + local;
       }
     }
   }

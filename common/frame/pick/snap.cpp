@@ -11,6 +11,7 @@
 #include "common/geom/predicates.h"
 #include "common/model/active_point.h"
 #include "common/model/active_set.h"
+#include "common/model/point_math.h"
 #include "common/profile/profile.h"
 #include "common/program/program_state.h"
 
@@ -25,8 +26,6 @@ struct InstalledSnapServices {
 
 Point ActivePoint(const DesignDatabase& doc) { return doc.marker ? doc.marker->point : Point{}; }
 
-Point Sub(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y}; }
-Point Add(const Point& a, const Point& b) { return {a.x + b.x, a.y + b.y}; }
 
 // One candidate of the search: an element in the frame of `local`, and the
 // offset that takes its points back to world coordinates.
@@ -48,7 +47,7 @@ void ForEachCandidate(DesignDatabase& doc, const Point& p, double tol, bool skip
     const Element* element = found;
     if (IsProfileElementKind(found->kind)) element = found->pfElem.base;
     if (element == nullptr) return;
-    Point offset = Sub(q, local);
+    Point offset = q - local;
     visit(Candidate{element, offset});
     return;
   }
@@ -153,7 +152,7 @@ class SnapSearchRun {
 
   // Looks at one candidate; true ends the walk over the candidates.
   bool Visit(const Candidate& cand) {
-    if (LookAt(cand.element, Sub(click_, cand.offset), cand.offset)) return true;
+    if (LookAt(cand.element, click_ - cand.offset, cand.offset)) return true;
     if (code != 0) {
       metCandidateBeforeFind = haveCandidate_;
       return true;
@@ -197,9 +196,9 @@ class SnapSearchRun {
     }
     // Both candidates are taken in the same frame: the container search
     // yields one candidate only, so offsets never differ here.
-    Point x = Sub(click_, offset);
+    Point x = click_ - offset;
     std::int16_t c = IntersectElements(&first_, &e, x);
-    x = Add(x, offset);
+    x = x + offset;
     if (c != 0 && PointDistance(x, click_) < tol_) {
       result = x;
       crossing = true;
@@ -209,14 +208,14 @@ class SnapSearchRun {
   }
 
   void AtPoint(const Element* e, const Point& q, const Point& offset) {
-    if (PointsCoincide(q, e->point.position, tol_)) Found(Add(e->point.position, offset), 2);
+    if (PointsCoincide(q, e->point.position, tol_)) Found(e->point.position + offset, 2);
   }
 
   bool OnLine(const Element* e, const Point& q, const Point& offset) {
     Point r = q;
     int c = SnapToLineEnd(e, r, tol_, false);
     if (c == kPosStart || c == kPosEnd) {
-      Found(Add(r, offset), static_cast<std::int16_t>(c));
+      Found(r + offset, static_cast<std::int16_t>(c));
     } else if (c == kPosBetween) {
       return Offer(*e, offset);
     }
@@ -226,11 +225,11 @@ class SnapSearchRun {
   bool OnCircle(const Element* e, const Point& q, const Point& offset) {
     int c = PointOnCircleTest(q, e->circle, tol_, true);
     if (c == kPosStart) {
-      Found(Add(e->circle.start, offset), 1);
+      Found(e->circle.start + offset, 1);
     } else if (c == kPosEnd) {
-      Found(Add(e->circle.end, offset), 2);
+      Found(e->circle.end + offset, 2);
     } else if (c == kPosCentre) {
-      Found(Add(e->circle.centre, offset), kSnapFoundCentre);
+      Found(e->circle.centre + offset, kSnapFoundCentre);
     } else if (c == kPosBetween) {
       return Offer(*e, offset);
     }
@@ -241,7 +240,7 @@ class SnapSearchRun {
   bool OnProfile(const Element* e, const Point& q, const Point& offset) {
     Point r = q;
     if (FindProfileCorner(e, r, tol_) != nullptr) {
-      Found(Add(r, offset), 2);
+      Found(r + offset, 2);
       return false;
     }
     r = q;
@@ -269,19 +268,19 @@ class SnapSearchRun {
 
   void AtSetHole(const Element* e, const Point& q, const Point& offset) {
     Point r = q;
-    if (FindHoleAtPoint(e, r, tol_) != nullptr) Found(Add(r, offset), 2);
+    if (FindHoleAtPoint(e, r, tol_) != nullptr) Found(r + offset, 2);
   }
 
   // An inter-cut move (in a container).
   void OnMove(const Element* e, const Point& q, const Point& offset) {
     if (doc_.container == nullptr) return;
     Point r = q;
-    if (HitTestMove(e, r, tol_, 1)) Found(Add(r, offset), 2);
+    if (HitTestMove(e, r, tol_, 1)) Found(r + offset, 2);
   }
 
   // A hole of a set, as the container search yields it.
   void AtSetElement(const Element* e, const Point& offset) {
-    if (doc_.container != nullptr) Found(Add(e->setElem.position, offset), 2);
+    if (doc_.container != nullptr) Found(e->setElem.position + offset, 2);
   }
 
   DesignDatabase& doc_;
@@ -334,7 +333,7 @@ std::int16_t SnapQuadrant(DesignDatabase& doc, Point& p, double tol) {
   ForEachCandidate(doc, click, tol, false, [&](const Candidate& cand) -> bool {
     const Element* e = cand.element;
     if (e->kind != kCircleKind) return false;
-    Point q = Sub(click, cand.offset);
+    Point q = click - cand.offset;
     if (PointOnCircleTest(q, e->circle, tol, true) == kPosOff) return false;
     const Point& c = e->circle.centre;
     double r = std::fabs(e->circle.radius);
@@ -347,7 +346,7 @@ std::int16_t SnapQuadrant(DesignDatabase& doc, Point& p, double tol) {
     } else {
       out = {c.x + r, c.y};
     }
-    p = Add(out, cand.offset);
+    p = out + cand.offset;
     found = kSnapFoundCrossing;
     return true;
   });
@@ -359,7 +358,7 @@ std::int16_t SnapBisector(DesignDatabase& doc, Point& p, double tol) {
   const Point click = p;
   ForEachCandidate(doc, click, tol, false, [&](const Candidate& cand) -> bool {
     const Element* e = cand.element;
-    Point q = Sub(click, cand.offset);
+    Point q = click - cand.offset;
     Point out{};
     if (e->kind == kLineKind && e->line.segment != 0 && PointOnLineTest(q, e->line, tol) != kPosOff) {
       MidPoint(out, e->line.start, e->line.end);
@@ -372,7 +371,7 @@ std::int16_t SnapBisector(DesignDatabase& doc, Point& p, double tol) {
     } else {
       return false;
     }
-    p = Add(out, cand.offset);
+    p = out + cand.offset;
     found = 1;
     return true;
   });
@@ -384,7 +383,7 @@ std::int16_t SnapEndpoint(DesignDatabase& doc, Point& p, double tol) {
   const Point click = p;
   ForEachCandidate(doc, click, tol, false, [&](const Candidate& cand) -> bool {
     const Element* e = cand.element;
-    Point q = Sub(click, cand.offset);
+    Point q = click - cand.offset;
     int code = 0;
     if (e->kind == kLineKind && e->line.segment != 0) {
       code = SnapToLineEnd(e, q, tol, true);
@@ -394,7 +393,7 @@ std::int16_t SnapEndpoint(DesignDatabase& doc, Point& p, double tol) {
       code = HitTestMove(e, q, tol, 3);
     }
     if (code == 0) return false;
-    p = Add(q, cand.offset);
+    p = q + cand.offset;
     found = static_cast<std::int16_t>(code);
     return true;
   });
@@ -432,7 +431,7 @@ int ComputeEnteredPoint(DesignDatabase& doc, Point& p, const Element* reference,
     if (std::fabs(std::sin(theta)) < 1e-9) return 0;
     q = {a / std::tan(theta), a};
   }
-  if (rel1) q = Add(q, active);
+  if (rel1) q = q + active;
   p = q;
   return 1;
 }
@@ -525,7 +524,7 @@ int ActivePointCommand(DesignDatabase& doc, Point& p, int mode) {
           s->ShowError(kErrorNoCircle);
           return 0;
         }
-        p = Add(base->circle.centre, Sub(q, local));
+        p = base->circle.centre + (q - local);
         return 1;
       }
       Element* e = FindElementAtPoint(doc, p, t, 1, kCircleKind, 0);

@@ -12,6 +12,7 @@
 #include "common/holes/hole_set.h"
 #include "files_fixtures.h"
 #include "platform/process/process.h"
+#include "platform/text/c_locale.h"
 
 namespace korv {
 namespace {
@@ -437,6 +438,77 @@ std::string LegacyDesign(int version) {
   s.At(108).I16(-1);
   s.At(110).I16(-1);
   return f.Build(0, set, set + 1);
+}
+
+// Each kind of hole set and of hole keeps its parameters at the record's
+// offsets 37 (set) and 59 (hole), in its own field order, and reads them
+// back. The values are chosen so their single-precision bytes are plain.
+TEST(DesignFile, EverySetAndHoleKindKeepsItsParameterBytes) {
+  struct Case {
+    const char* name;
+    void (*fill)(HoleSetParams&);
+    const char* setBytes;
+    const char* holeBytes;
+  };
+  const Case cases[] = {
+      {"rectangular set of round holes",
+       [](HoleSetParams& p) {
+         p.setKind = kRectangularSet;
+         p.set.rectangular = {1, 2, 0.5f, 3};
+         p.holeKind = kRoundHole;
+         p.hole.round = {2, 4, 0.5f, 1, 0, 1};
+       },
+       "0000803f000000400000003f03", "00000040000080400000003f010001"},
+      {"circular set of slots",
+       [](HoleSetParams& p) {
+         p.setKind = kCircularSet;
+         p.set.circular = {5, 1, 2, 0.5f, 1};
+         p.holeKind = kSlotHole;
+         p.hole.slot = {1, 2, 0.5f, 1};
+       },
+       "05000000803f000000400000003f01", "0000803f000000400000003f01"},
+      {"linear set of rectangles",
+       [](HoleSetParams& p) {
+         p.setKind = kLinearSet;
+         p.set.linear = {4, 2, 0.5f, 2};
+         p.holeKind = kRectangleHole;
+         p.hole.rectangle = {1, 2, 0.5f, 4, 2, 1};
+       },
+       "0400000000400000003f02", "0000803f000000400000003f000080400201"},
+      {"grid of points",
+       [](HoleSetParams& p) {
+         p.setKind = kGridSet;
+         p.set.grid = {3, 2, 1, 2, 0.5f, 4, 1};
+         p.holeKind = kPointHoles;
+         p.hole.points = 1;
+       },
+       "030002000000803f000000400000003f0000804001", "01"},
+  };
+  auto hex = [](std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) out += FormatC("%02x", c);
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDesign doc;
+    Element* set = AppendElement(doc.design, kSetKind);
+    set->set.basePoint = {10, 20};
+    c.fill(set->set.params);
+    const std::string bytes = BuildDesignFileBytes(doc.design, {});
+    const std::string_view record = std::string_view(bytes).substr(kDesignHeaderSize, kR);
+    const std::string setHex = c.setBytes;
+    const std::string holeHex = c.holeBytes;
+    EXPECT_EQ(hex(record.substr(37, setHex.size() / 2)), setHex);
+    EXPECT_EQ(hex(record.substr(59, holeHex.size() / 2)), holeHex);
+
+    TestDesign loaded;
+    ASSERT_EQ(LoadDesignFileBytes(loaded.design, bytes, loaded.context), "");
+    ASSERT_NE(loaded.design.first, nullptr);
+    EXPECT_EQ(loaded.design.first->set.params.setKind, set->set.params.setKind);
+    EXPECT_EQ(loaded.design.first->set.params.holeKind, set->set.params.holeKind);
+    EXPECT_EQ(BuildDesignFileBytes(loaded.design, {}), bytes);
+  }
 }
 
 TEST(DesignFileVersions, OlderVersionsLoad) {

@@ -24,7 +24,7 @@ TEST(NumberFormatField, NumbersAreLaidOutByWidthAndDecimals) {
   };
   for (const Case& c : cases) {
     NumberFormatField f;
-    f.Configure(1, "X", '#', c.width, c.decimals, "", 1.0, 0);
+    f.Configure({.order = 1, .letter = "X", .sign = kSignNone, .width = c.width, .decimals = c.decimals});
     f.FormatValue(c.value);
     EXPECT_EQ(f.Text(), std::string("X") + c.text) << c.width << " " << c.decimals << " " << c.value;
   }
@@ -43,16 +43,16 @@ TEST(NumberFormatField, SignModesScaleAndFixedWords) {
   };
   for (const Case& c : cases) {
     NumberFormatField f;
-    f.Configure(1, "X", c.mode, -1, -3, ";", 1.0, 0);
+    f.Configure({.order = 1, .letter = "X", .sign = c.mode, .width = -1, .decimals = -3, .suffix = ";"});
     f.FormatValue(c.value);
     EXPECT_EQ(f.Text(), c.text) << c.mode << " " << c.value;
   }
   NumberFormatField scaled;
-  scaled.Configure(1, "F", '-', -1, 0, "", 10.0, 0);
+  scaled.Configure({.order = 1, .letter = "F", .sign = kSignMinusOnly, .width = -1, .scale = 10.0});
   scaled.FormatValue(-0.3);
   EXPECT_EQ(scaled.Text(), "F-3") << "the sign comes from the value before scaling";
   NumberFormatField text;
-  text.Configure(1, "(", '$', 0, 0, ")", 1.0, 0);
+  text.Configure({.order = 1, .letter = "(", .sign = kTextWord, .width = 0, .suffix = ")"});
   text.SetText("HELLO");
   EXPECT_TRUE(text.IsChanged());
   EXPECT_EQ(text.Text(), "(HELLO)");
@@ -62,7 +62,7 @@ TEST(NumberFormatField, ModalWordsAreWrittenOnlyWhenTheyChange) {
   NumberFormatField f;
   f.FormatValue(1);
   EXPECT_FALSE(f.IsChanged()) << "a field not configured ignores everything";
-  f.Configure(3, "X", '#', -1, 3, "", 1.0, 0);
+  f.Configure({.order = 3, .letter = "X", .sign = kSignNone, .width = -1, .decimals = 3});
   f.FormatValue(10.0);
   EXPECT_TRUE(f.IsChanged());
   std::string out;
@@ -193,10 +193,13 @@ TEST_F(PostBaseTest, BlocksComeOutInOrderAndEmptyBlocksAreNotWritten) {
   auto pp = Driver("NoTapeHeader=1\r\n");
   ASSERT_EQ(pp->OpenTapeFile(nullptr), 1);
   pp->SetBlock(10, 5);
-  pp->Field(2).Configure(2, "Y", '-', -1, -3, "", 1.0, 10);
-  pp->Field(3).Configure(1, "X", '-', -1, -3, "", 1.0, 0);
-  pp->Field(4).Configure(1, "Z", '-', -1, -3, "", 1.0, 20);
-  pp->Field(5).Configure(37, "Q", '-', -1, -3, "", 1.0, 30);
+  pp->Field(2).Configure({.order = 2, .letter = "Y", .sign = kSignMinusOnly, .width = -1, .decimals = -3,
+      .listingColumn = 10});
+  pp->Field(3).Configure({.order = 1, .letter = "X", .sign = kSignMinusOnly, .width = -1, .decimals = -3});
+  pp->Field(4).Configure({.order = 1, .letter = "Z", .sign = kSignMinusOnly, .width = -1, .decimals = -3,
+      .listingColumn = 20});
+  pp->Field(5).Configure({.order = 37, .letter = "Q", .sign = kSignMinusOnly, .width = -1, .decimals = -3,
+      .listingColumn = 30});
   pp->Field(2).FormatValue(2);
   pp->Field(3).FormatValue(1);
   pp->Field(4).FormatValue(3);
@@ -205,8 +208,8 @@ TEST_F(PostBaseTest, BlocksComeOutInOrderAndEmptyBlocksAreNotWritten) {
   pp->Field(3).FormatValue(1);
   EXPECT_EQ(pp->OutputBlock(), 0) << "nothing changed";
   EXPECT_EQ(pp->BlockNumber(), 15);
-  pp->Field(0).Configure(0, "N", '#', -1, 0, "", 1.0, 0);
-  pp->Field(1).Configure(0, "H", '#', -1, 0, "", 1.0, 0);
+  pp->Field(0).Configure({.order = 0, .letter = "N", .sign = kSignNone, .width = -1});
+  pp->Field(1).Configure({.order = 0, .letter = "H", .sign = kSignNone, .width = -1});
   pp->Field(3).FormatValue(7);
   EXPECT_EQ(pp->OutputBlock(), 20);
   pp->Field(1).FormatValue(0);

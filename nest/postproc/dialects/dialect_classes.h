@@ -4,19 +4,12 @@
 // NestPostProcessor of the kind the configuration names.
 #include <memory>
 
+#include "nest/postproc/machine_kinds.h"
+
 namespace korv {
 
 class NestPostProcessor;
 class NestPostUi;
-
-// Machine kinds of the [PostProcessors] entries.
-inline constexpr int kBurnyKind = 1;
-inline constexpr int kFarleyKind = 2;
-inline constexpr int kNce500Kind = 3;
-inline constexpr int kNceBurnyKind = 4;
-inline constexpr int kLaserKind = 5;
-inline constexpr int kNum1060Kind = 6;
-inline constexpr int kDigiSafKind = 7;
 
 // A new post-processor of machine kind `kind` with its class defaults set
 // and its machine kind stored; the settings are not read and no nest is

@@ -71,7 +71,7 @@ class AnalysisTest : public ::testing::Test {
     in.entry = {0, side / 2};
     in.pierce = {-lead, side / 2};
     LeadOutRecord out{};
-    out.type = kLeadOutKindNone;
+    out.type = kLeadOutNone;
     out.end = leadOutEnd;
     out.exit = {0, side / 2};
     CreateComponentElement(design, component, profile, kRoleClosedMajor, &in, &out);

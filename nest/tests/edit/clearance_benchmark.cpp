@@ -60,7 +60,7 @@ struct Plate {
     in.entry = {0, 22.5};
     in.pierce = {-5, 22.5};
     LeadOutRecord out{};
-    out.type = kLeadOutKindNone;
+    out.type = kLeadOutNone;
     CreateComponentElement(design, component, Rectangle(design, 60, 45), kRoleClosedMajor, &in, &out);
     LeadInRecord none{};
     CreateComponentElement(design, component, Hole(design, {30, 22.5}, 10), kRoleMinor, &none, &out);

@@ -121,7 +121,7 @@ class NestEditTest : public ::testing::Test {
       in.side = 1;
     }
     LeadOutRecord out{};
-    out.type = kLeadOutKindNone;
+    out.type = kLeadOutNone;
     CreateComponentElement(design_, component, profile, kRoleClosedMajor, &in, &out);
     return component;
   }

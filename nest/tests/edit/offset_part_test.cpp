@@ -69,7 +69,7 @@ TEST_F(OffsetPartTest, ARectangleGrowsByLinesAndQuarterCircles) {
     EXPECT_NEAR(definition->cmp.upperRight.y, 50 + d, 1e-6);
     EXPECT_EQ(offset->nestElem.position.x, 300);
     EXPECT_EQ(definition->cmp.first->cmpElem.leadIn.type, 0);
-    EXPECT_EQ(definition->cmp.first->cmpElem.leadOut.type, kLeadOutKindNone);
+    EXPECT_EQ(definition->cmp.first->cmpElem.leadOut.type, kLeadOutNone);
     FreeOffsetPart(design_, header_, offset);
   }
 }

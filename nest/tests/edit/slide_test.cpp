@@ -182,7 +182,7 @@ TEST_F(SlideTest, StopsAtTheEdgeOfAHole) {
   Element* frame = Component(outer, "frame.cmp", 5, {0, 150});
   LeadInRecord none{};
   LeadOutRecord out{};
-  out.type = kLeadOutKindNone;
+  out.type = kLeadOutNone;
   CreateComponentElement(design_, frame, hole, kRoleMinor, &none, &out);
   Place(frame, 500, 500);
   Element* small = Place(Rectangle(40, 30, "small.cmp"), 600, 600);

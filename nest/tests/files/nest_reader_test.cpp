@@ -365,7 +365,7 @@ TEST_F(NestReaderTest, AnOwnLeadOutOfKindNoneLeavesTheProfileWhereItWasSaved) {
     own->nestElem.leadIn.type = 123;
     own->nestElem.leadIn.length = 5;
     own->nestElem.leadIn.side = 1;
-    own->nestElem.leadOut.type = kLeadOutKindNone;
+    own->nestElem.leadOut.type = kLeadOutNone;
     own->nestElem.leadOut.end = {0, 25};
     own->nestElem.leadOut.overrun = overrun;
     const std::string bytes = BuildNestFileBytes(design, header, files_, {});
@@ -377,7 +377,7 @@ TEST_F(NestReaderTest, AnOwnLeadOutOfKindNoneLeavesTheProfileWhereItWasSaved) {
     Element* part = FirstOfKind(read, kNestElemKind);
     ASSERT_NE(part, nullptr);
     const LeadOutRecord& out = part->nestElem.leadOut;
-    EXPECT_EQ(out.type, kLeadOutKindNone);
+    EXPECT_EQ(out.type, kLeadOutNone);
     EXPECT_NEAR(out.exit.x, 0, 1e-6);
     EXPECT_NEAR(std::fabs(out.exit.y - 25), overrun, 1e-4);
   }

@@ -38,7 +38,7 @@ class KerfTest : public NestFilesTest {
     in.entry = {100, 20};
     in.length = 4;
     in.side = 1;
-    second_->nestElem.leadOut.type = kLeadOutKindNone;
+    second_->nestElem.leadOut.type = kLeadOutNone;
     second_->nestElem.leadOut.end = in.entry;
     ownIn_ = in;
   }
@@ -186,7 +186,7 @@ TEST_F(KerfTest, ATurnedPartsLeadPointMovesOutAsShown) {
   in.entry = {-50, 30};
   in.length = 4;
   in.side = 1;
-  turned->nestElem.leadOut.type = kLeadOutKindNone;
+  turned->nestElem.leadOut.type = kLeadOutNone;
   turned->nestElem.leadOut.end = in.entry;
   BuildKerfGeometry(design_);
   header_->nest.kerfProgrammed = 1;

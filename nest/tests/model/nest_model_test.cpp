@@ -70,7 +70,7 @@ class NestModelTest : public ::testing::Test {
     LeadInRecord in{};
     in.type = leadKind;
     LeadOutRecord out{};
-    out.type = kLeadOutKindNone;
+    out.type = kLeadOutNone;
     CreateComponentElement(design, component, profile, role, &in, &out);
     return component;
   }
@@ -146,7 +146,7 @@ TEST_F(NestModelTest, ThePlateOutlineIsOneClosedRectangleFromTheOrigin) {
   ASSERT_EQ(plate->cmp.count, 1);
   const Element* member = plate->cmp.first;
   EXPECT_EQ(member->cmpElem.role, 1);
-  EXPECT_EQ(member->cmpElem.leadOut.type, kLeadOutKindNone);
+  EXPECT_EQ(member->cmpElem.leadOut.type, kLeadOutNone);
   EXPECT_EQ(member->cmpElem.leadIn.type, 0);
   const Element* profile = member->cmpElem.target;
   ASSERT_NE(profile, nullptr);

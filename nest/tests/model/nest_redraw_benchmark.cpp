@@ -49,7 +49,7 @@ Element* MakePart(DesignDatabase& nest) {
   LeadInRecord in{};
   in.type = 123;
   LeadOutRecord out{};
-  out.type = kLeadOutKindNone;
+  out.type = kLeadOutNone;
   CreateComponentElement(nest, component, outline, kRoleClosedMajor, &in, &out);
   CreateComponentElement(nest, component, hole, kRoleMinor, &in, &out);
   return component;

@@ -62,7 +62,7 @@ inline LeadInRecord ArcLeadIn(const Point& pierce, const Point& entry, const Poi
 
 inline LeadOutRecord NoLeadOut(const Point& exit) {
   LeadOutRecord out{};
-  out.type = kLeadOutKindNone;
+  out.type = kLeadOutNone;
   out.exit = exit;
   out.end = exit;
   return out;

@@ -68,7 +68,7 @@ class AnalysisSessionTest : public NestProgramTest {
     LeadInRecord in{};
     in.type = 123;
     LeadOutRecord out{};
-    out.type = kLeadOutKindNone;
+    out.type = kLeadOutNone;
     CreateComponentElement(d, component, profile, kRoleClosedMajor, &in, &out);
     component->cmp.area = w * h;
     return component;

@@ -38,7 +38,7 @@ std::string DemoComponentBytes() {
   in.length = 8;
   in.side = 1;
   LeadOutRecord out{};
-  out.type = kLeadOutKindNone;
+  out.type = kLeadOutNone;
   CreateComponentElement(design, component, profile, kRoleClosedMajor, &in, &out);
   const std::string bytes = BuildComponentFileBytes(design, component);
   DestroyDesign(design);

@@ -20,7 +20,7 @@ inline Element* MakeTestComponent(DesignDatabase& document, const char* name) {
   LeadInRecord in{};
   in.type = 123;
   LeadOutRecord out{};
-  out.type = kLeadOutKindNone;
+  out.type = kLeadOutNone;
   CreateComponentElement(document, component, profile, kRoleClosedMajor, &in, &out);
   return component;
 }

@@ -69,7 +69,7 @@ class SkeletonTest : public ::testing::Test {
     LeadInRecord in{};
     in.type = 123;
     LeadOutRecord out{};
-    out.type = kLeadOutKindNone;
+    out.type = kLeadOutNone;
     for (std::size_t i = 0; i < profiles.size(); ++i) {
       CreateComponentElement(design, component, profiles[i], i == 0 ? kRoleClosedMajor : kRoleMinor, &in, &out);
     }

@@ -1,0 +1,18 @@
+// The machine kinds the [PostProcessors] entries name: one cutting machine
+// class each.
+#pragma once
+
+namespace korv {
+
+inline constexpr int kBurnyKind = 1;
+inline constexpr int kFarleyKind = 2;
+inline constexpr int kNce500Kind = 3;
+inline constexpr int kNceBurnyKind = 4;
+inline constexpr int kLaserKind = 5;
+inline constexpr int kNum1060Kind = 6;
+inline constexpr int kDigiSafKind = 7;
+
+inline constexpr int kFirstMachineKind = kBurnyKind;
+inline constexpr int kLastMachineKind = kDigiSafKind;
+
+}  // namespace korv
