@@ -1,8 +1,9 @@
 // The design program driven by the mouse and keyboard: a design opened by a
 // click in the file list and by a double click, DXF and DSTV files imported
 // through the file dialog, a design printed to PDF through the print
-// dialog, a dialog that stays above its main window, and a new design that
-// takes its dimension style from the installation's settings.
+// dialog, a dialog that stays above its main window, a new design that
+// takes its dimension style from the installation's settings, and a
+// selected component's lead values shown in the component options.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -30,6 +31,11 @@ constexpr const char* kLibrary = "kelvane";
 constexpr const char* kFileTemplate = "SAVEAS";
 constexpr int kFileList = 153;
 constexpr int kOk = 1;
+// The component options dialog: its template and the lead-in length.
+constexpr const char* kOptionsTitle = "Component Options";
+constexpr const char* kOptionsTemplate = "COPTIONS";
+constexpr int kLeadInLength = 1110;
+constexpr int kOptionsSave = 1132;
 
 // A DXF drawing of a 100 x 50 rectangle in four lines.
 constexpr const char* kRectangleDxf =
@@ -104,6 +110,27 @@ class DesignProgramTest : public DesktopTest {
       if (lower(entry.path().filename().string()) == lower(name) && entry.file_size() > 0) return entry.path();
     }
     return std::nullopt;
+  }
+  // Options/Component, once the main window has the focus and the menu is
+  // up to take its letter.
+  TopWindow ComponentOptions() {
+    auto mainActive = [&] {
+      auto active = ActiveWindow(display());
+      return active && active->title.rfind(kMainTitle, 0) == 0;
+    };
+    if (!WaitFor(mainActive)) {
+      ADD_FAILURE() << "the main window did not get the focus\n" << Diagnose();
+      return {};
+    }
+    input().Key("alt+o");
+    if (!WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); })) {
+      ADD_FAILURE() << "the Options menu did not open\n" << Diagnose();
+      return {};
+    }
+    input().Key("c");
+    TopWindow options = WaitForWindow(kOptionsTitle);
+    if (options.id != 0 && !WaitForActive(kOptionsTitle)) ADD_FAILURE() << Diagnose();
+    return options;
   }
   std::string ImportFolder() {
     fs::path folder = fs::path(DriveC()) / "import";
@@ -248,6 +275,55 @@ TEST_F(DesignProgramTest, ANewDesignTakesTheConfiguredDimensionDefaults) {
   EXPECT_EQ(style->arrowSize, 7.5);
   EXPECT_EQ(style->arrowAngle, 22.0);
   EXPECT_EQ(style->decimalPlaces, 3);
+}
+
+// The text of `file`, or nothing when it cannot be read.
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The demo design holds the hanger component, cut with the lead values of
+// its material (a 10 mm lead-in in 20 mm plate). A lead-in length typed into
+// the options stays the program's until a component is selected: a click on
+// the hanger brings its own values back, and Save in the options writes
+// them to the material's process table.
+TEST_F(DesignProgramTest, ASelectedComponentBringsItsLeadValuesIntoTheOptions) {
+  const fs::path processTable = fs::path(DriveC()) / "nest/system/process.dat";
+  ASSERT_NE(ReadText(processTable).find("Thickness2=20mm, 4, 200, 10, 1.6"), std::string::npos);
+  TopWindow main = StartProgram();
+  ASSERT_NE(main.id, 0u);
+  ASSERT_NE(OpenDialog().id, 0u);
+  ASSERT_TRUE(WaitForActive(kOpenTitle)) << Diagnose();
+  input().Type("hanger.des");
+  input().Key("Return");
+  ASSERT_TRUE(WaitForDesign("hanger.des")) << Diagnose();
+  main = WaitForWindow(kMainTitle, true);
+  ASSERT_NE(main.id, 0u);
+  // The hanger's left edge, where the design shows it on opening. The
+  // options are offered once a component is selected.
+  auto clickHanger = [&] { input().Click(main.client.x + 245, main.client.y + 382); };
+  clickHanger();
+  TopWindow options = ComponentOptions();
+  ASSERT_NE(options.id, 0u);
+  ClickTemplateControl(options, kLibrary, kOptionsTemplate, kLeadInLength);
+  input().Key("ctrl+a");
+  input().Type("33");
+  ClickTemplateControl(options, kLibrary, kOptionsTemplate, kOk);
+  ASSERT_TRUE(WaitForWindowGone(kOptionsTitle)) << Diagnose();
+
+  // An empty spot clears the selection; the hanger is selected anew.
+  input().Click(main.client.x + 100, main.client.y + 150);
+  clickHanger();
+  options = ComponentOptions();
+  ASSERT_NE(options.id, 0u);
+  ClickTemplateControl(options, kLibrary, kOptionsTemplate, kOptionsSave);
+  // Save writes every lead key, the lead-out angle among them, which the
+  // demo table lacks.
+  auto saved = [&] { return ReadText(processTable).find("Leadoutangle=") != std::string::npos; };
+  ASSERT_TRUE(WaitFor(saved)) << "the options were not saved\n" << Diagnose();
+  std::string table = ReadText(processTable);
+  EXPECT_NE(table.find("Thickness2=20mm, 4, 200, 10, 1.6"), std::string::npos) << table;
 }
 
 }  // namespace
