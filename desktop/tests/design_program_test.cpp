@@ -93,9 +93,17 @@ class DesignProgramTest : public DesktopTest {
     // The name box has the focus once the dialog has it: what is typed
     // before goes nowhere.
     ASSERT_TRUE(WaitForActive(kSaveTitle)) << Diagnose();
-    input().Type(name);
-    input().Key("Return");
-    ASSERT_TRUE(WaitForWindowGone(kSaveTitle)) << Diagnose();
+    // The window manager may call the dialog active a moment before its name
+    // box takes keys; a name lost that way is typed once more over whatever
+    // did arrive.
+    bool gone = false;
+    for (int attempt = 0; attempt < 2 && !gone; ++attempt) {
+      input().Key("ctrl+a");
+      input().Type(name);
+      input().Key("Return");
+      gone = WaitForWindowGone(kSaveTitle);
+    }
+    ASSERT_TRUE(gone) << Diagnose();
     EXPECT_TRUE(WaitForDesign(name + ".des")) << Diagnose();
     auto saved = [&] { return FindDesignFile(name + ".des").has_value(); };
     EXPECT_TRUE(WaitFor(saved)) << "no " << name << ".des was written\n" << Diagnose();
