@@ -10,6 +10,7 @@
 #include "common/geom/numeric.h"
 #include "common/geom/sane_length.h"
 #include "common/geom/tolerances.h"
+#include "common/model/containers.h"
 #include "common/profile/profile.h"
 #include "platform/text/c_locale.h"
 
@@ -18,6 +19,7 @@ namespace korv {
 namespace {
 
 constexpr int kHeaderLineCount = 24;
+constexpr int kWidthLine = 9;  // the header's tenth line, counted from 0
 constexpr double kDegreeToRadian = 1.0 / 180.0 * PI;
 constexpr char kDegreeSign = static_cast<char>(0xBA);  // as the files have always shown it
 
@@ -68,14 +70,17 @@ int DstvImporter::Import(HWND owner, DesignDatabase& design) {
   return 1;
 }
 
-void DstvImporter::ReportDstvProblem(const char* text) {
+void DstvImporter::ReportDstvProblem(const char* text) { ReportDstvProblemAt(lineCount_, text); }
+
+void DstvImporter::ReportDstvProblemAt(long line, const char* text) {
   if (design_ == nullptr || design_->program->messages == nullptr) return;
-  design_->program->messages->ShowMessageBox(FormatC(kDstvProblemFormat, lineCount_, text), kDstvCaption,
+  design_->program->messages->ShowMessageBox(FormatC(kDstvProblemFormat, line, text), kDstvCaption,
                                              MB_OK | MB_ICONEXCLAMATION);
 }
 
 int DstvImporter::ProcessDstvLine(const std::string& line) {
-  const ClassifiedDstvLine classified = ClassifyDstvLine(line);
+  const bool inHeader = block_ == kDstvStart && headerLines_ < kHeaderLineCount;
+  const ClassifiedDstvLine classified = ClassifyDstvLine(line, inHeader);
   if (classified.lineClass == DstvLineClass::Comment) return goOn_;
   const bool data = classified.lineClass == DstvLineClass::Data || classified.lineClass == DstvLineClass::Empty;
   if (skipping_) {
@@ -89,6 +94,7 @@ int DstvImporter::ProcessDstvLine(const std::string& line) {
   }
   if (classified.lineClass == DstvLineClass::Unknown) {
     EndDstvBlock();
+    if (!goOn_) return goOn_;
     ReportDstvProblem(kDstvUnknownBlock);
     block_ = kDstvNoBlock;
     skipping_ = true;
@@ -105,6 +111,7 @@ int DstvImporter::ProcessDstvLine(const std::string& line) {
       break;
     case kDstvEnd:
       EndDstvBlock();
+      if (!goOn_) break;
       block_ = kDstvEnd;
       if (!outerMet_) MakeDstvPlateOutline();
       break;
@@ -116,6 +123,7 @@ int DstvImporter::ProcessDstvLine(const std::string& line) {
       if (classified.block == kDstvOuter) outerMet_ = true;
       if (classified.block == kDstvHoles && !drilling_) ReportDstvProblem(kDstvDrillingAsElements);
       EndDstvBlock();
+      if (!goOn_) break;
       block_ = classified.block;
       profile_ = nullptr;
       firstOfBlock_ = true;
@@ -177,13 +185,54 @@ void DstvImporter::ReadDstvHeaderLine(const std::string& line) {
 void DstvImporter::EndDstvBlock() {
   if (block_ == kDstvStart) {
     if (headerLines_ != kHeaderLineCount) ReportDstvProblem(kDstvHeaderLength);
+    // A header cut short has not said what the part is or how big: its
+    // missing fields read as empty, so the profile code and the sizes are
+    // checked all the same.
+    while (goOn_ && headerLines_ <= kWidthLine) ReadDstvHeaderLine(std::string());
+    if (!goOn_) return;
     WriteDstvHeaderText();
   }
   if ((block_ == kDstvOuter || block_ == kDstvInner) && profile_ != nullptr) {
+    if (RepeatsFrontView()) {
+      ReportDstvProblemAt(contours_.back().firstLine, kDstvTopBottomView);
+      DropContour();
+      return;
+    }
     // Closed only where the last point meets the first exactly.
     CloseProfile(nullptr, *design_, profile_, &previous_, 0.0);
     profile_ = nullptr;
   }
+}
+
+bool DstvImporter::RepeatsFrontView() const {
+  if (contours_.empty() || contours_.back().view != 'h') return false;
+  const DstvContour& rear = contours_.back();
+  const auto same = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (std::fabs(a[i] - b[i]) >= kCoincidenceTolerance) return false;
+    }
+    return true;
+  };
+  for (std::size_t i = 0; i + 1 < contours_.size(); ++i) {
+    const DstvContour& front = contours_[i];
+    if (front.block == rear.block && front.view == 'v' &&
+        std::equal(front.points.begin(), front.points.end(), rear.points.begin(), rear.points.end(), same)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void DstvImporter::DropContour() {
+  DeleteProfile(*design_, profile_);
+  profile_ = nullptr;
+  // Geometry the profile did not take stays loose at the tail.
+  for (Element* e = design_->last; e != nullptr && e != beforeContour_;) {
+    Element* before = e->prev;
+    ReleaseElement(*design_, e);
+    e = before;
+  }
+  contours_.pop_back();
 }
 
 void DstvImporter::WriteDstvHeaderText() {
@@ -299,7 +348,11 @@ void DstvImporter::ReadContourLine(const DstvFields& fields) {
     firstOfBlock_ = false;
     previous_ = point;
     previousRadius_ = fields.values[2];
-    if (block_ == kDstvOuter || block_ == kDstvInner) profile_ = CreateProfile(*design_);
+    if (block_ == kDstvOuter || block_ == kDstvInner) {
+      beforeContour_ = design_->last;
+      contours_.push_back({block_, view_, lineCount_, {{point.x, point.y, previousRadius_}}});
+      profile_ = CreateProfile(*design_);
+    }
     return;
   }
   const char kind = fields.flags[2];
@@ -308,6 +361,7 @@ void DstvImporter::ReadContourLine(const DstvFields& fields) {
     ReportDstvProblem(kDstvUnknownRadius);
     return;
   }
+  if (profile_ != nullptr) contours_.back().points.push_back({point.x, point.y, fields.values[2]});
   Element* element = nullptr;
   if (previousRadius_ == 0.0) {
     element = CreateLineTwoPoints(*design_, previous_, point, 1);

@@ -4,8 +4,11 @@
 // (SI) and marking (PU, KO). Contours become closed profiles, holes hole
 // sets (with the drilling module) or drawn figures (without it), marking
 // loose lines and arcs, and the header a block of texts under the part.
-// Only plate profiles (code "B") are read.
+// Only plate profiles (code "B") are read. A rear-view contour that repeats
+// a front-view one is left out, as the other views of a plate are.
+#include <array>
 #include <string>
+#include <vector>
 
 #include "common/model/design_database.h"
 #include "design/exchange/dstv_lines.h"
@@ -84,6 +87,10 @@ class DstvImporter : public Importer {
   void DrawDstvHole(const DstvFields& fields);
   void ReadContourLine(const DstvFields& fields);
   void ReportDstvProblem(const char* text);
+  void ReportDstvProblemAt(long line, const char* text);
+  // A rear-view contour that repeats a front-view one would be cut twice.
+  bool RepeatsFrontView() const;
+  void DropContour();
 
   bool drilling_;
   DesignDatabase* design_ = nullptr;  // not owned
@@ -100,6 +107,15 @@ class DstvImporter : public Importer {
   Element* profile_ = nullptr;  // the contour being read
   bool outerMet_ = false;
   Element* firstSet_ = nullptr;  // the first hole set this import made
+  // The contours read so far, their points as the file gives them.
+  struct DstvContour {
+    DstvBlock block = kDstvNoBlock;
+    char view = ' ';
+    long firstLine = 0;                          // the line of its first point
+    std::vector<std::array<double, 3>> points;  // x, y and radius
+  };
+  std::vector<DstvContour> contours_;
+  Element* beforeContour_ = nullptr;  // the design's last element before the open contour
   DstvHeader header_;
 };
 

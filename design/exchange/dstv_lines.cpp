@@ -19,32 +19,90 @@ constexpr BlockCode kBlocks[] = {
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 
-std::string Trim(std::string_view text) {
+std::string_view TrimLeft(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
 }
+
+std::string_view TrimRight(std::string_view text) {
+  const auto last = text.find_last_not_of(" \t");
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+std::string Trim(std::string_view text) { return std::string(TrimRight(TrimLeft(text))); }
+
+bool IsFieldSpace(char c) { return c == ' ' || c == '\t'; }
+
+// A tab stands where the format has a blank.
+char FlagOf(char c) { return c == '\t' ? ' ' : c; }
+
+const BlockCode* KnownBlock(std::string_view code) {
+  for (const BlockCode& b : kBlocks) {
+    if (code == b.code) return &b;
+  }
+  return nullptr;
+}
+
+bool IsBlockLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// The start of a data line written flush left: a view or reference
+// letter, or the number itself.
+bool StartsData(char c) { return (c >= 'a' && c <= 'z') || c == '+' || IsNumberChar(c); }
 
 }  // namespace
 
-ClassifiedDstvLine ClassifyDstvLine(std::string_view line) {
+ClassifiedDstvLine ClassifyDstvLine(std::string_view line, bool inHeader) {
   ClassifiedDstvLine result;
   if (line.empty()) return result;
-  result.rest = line.size() > 2 ? std::string(line.substr(2)) : std::string();
   if (line.substr(0, 2) == "**") {
     result.lineClass = DstvLineClass::Comment;
-  } else if (line[0] == ' ') {
-    result.lineClass = DstvLineClass::Data;
-  } else {
-    result.lineClass = DstvLineClass::Unknown;
-    for (const BlockCode& b : kBlocks) {
-      if (line.substr(0, 2) == b.code) {
-        result.lineClass = DstvLineClass::Block;
-        result.block = b.block;
-      }
-    }
+    result.rest = line.size() > 2 ? std::string(line.substr(2)) : std::string();
+    return result;
   }
+  const std::string_view text = TrimLeft(line);
+  const std::string_view code = TrimRight(text);
+  const bool twoBlanks = line.substr(0, 2) == "  ";
+  // A block code alone on its line opens its block whatever blanks or tabs
+  // stand around it; in the header a line written as data ("  EN") is
+  // still one of its fields.
+  if (const BlockCode* known = KnownBlock(code); known != nullptr && !(inHeader && twoBlanks)) {
+    result.lineClass = DstvLineClass::Block;
+    result.block = known->block;
+    return result;
+  }
+  if (twoBlanks) {
+    // The layout the format describes: two blanks, then the fields.
+    result.lineClass = DstvLineClass::Data;
+    result.rest = std::string(line.substr(2));
+    if (!result.rest.empty() && result.rest[0] == '\t') result.rest = std::string(TrimLeft(result.rest));
+    return result;
+  }
+  if (code.empty()) {
+    result.lineClass = DstvLineClass::Data;
+    return result;
+  }
+  if (code.size() == 2 && IsBlockLetter(code[0]) && IsBlockLetter(code[1])) {
+    result.lineClass = DstvLineClass::Unknown;
+    return result;
+  }
+  if (line[0] == ' ' || line[0] == '\t' || inHeader) {
+    // Fields after other blanks or tabs, and header fields written flush
+    // left.
+    result.lineClass = DstvLineClass::Data;
+    result.rest = std::string(text);
+    return result;
+  }
+  if (const BlockCode* known = KnownBlock(line.substr(0, 2)); known != nullptr) {
+    result.lineClass = DstvLineClass::Block;
+    result.block = known->block;
+    return result;
+  }
+  if (StartsData(line[0])) {
+    result.lineClass = DstvLineClass::Data;
+    result.rest = std::string(line);
+    return result;
+  }
+  result.lineClass = DstvLineClass::Unknown;
   return result;
 }
 
@@ -61,15 +119,17 @@ DstvFields ParseDstvFields(std::string_view line, bool textBlock) {
   for (int i = 0; i < kDstvFieldCount && pos < line.size(); ++i) {
     if (textBlock && i == 4) {
       // Like every field the text has a flag character ahead of it.
-      fields.flags[i] = line[pos++];
+      fields.flags[i] = FlagOf(line[pos++]);
       std::string text = Trim(line.substr(pos));
       if (text.size() > kDstvTextLength) text.resize(kDstvTextLength);
       fields.text = text;
       fields.count = 5;
       return fields;
     }
-    fields.flags[i] = line[pos++];
-    while (pos < line.size() && line[pos] == ' ') ++pos;
+    // A line that starts with its first number has no view letter: the
+    // number is not taken for one.
+    if (i > 0 || !IsNumberChar(line[pos])) fields.flags[i] = FlagOf(line[pos++]);
+    while (pos < line.size() && IsFieldSpace(line[pos])) ++pos;
     const std::size_t start = pos;
     while (pos < line.size() && IsNumberChar(line[pos])) ++pos;
     fields.values[i] = ReadDstvNumber(line.substr(start, pos - start));

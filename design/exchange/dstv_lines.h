@@ -9,7 +9,7 @@ namespace korv {
 enum class DstvLineClass {
   Empty,    // an empty line: a data line with nothing in it
   Comment,  // "**"
-  Data,     // begins with a blank
+  Data,     // the fields of the current block
   Block,    // ST, EN, BO, SI, AK, IK, PU, KO or SC
   Unknown,  // any other block code
 };
@@ -30,10 +30,21 @@ enum DstvBlock : int {
 struct ClassifiedDstvLine {
   DstvLineClass lineClass = DstvLineClass::Empty;
   DstvBlock block = kDstvNoBlock;  // the block a block line opens
-  std::string rest;                // the line less its first two characters
+  std::string rest;                // a data line's fields
 };
 
-ClassifiedDstvLine ClassifyDstvLine(std::string_view line);
+// A line that starts with two blanks is a data line whose fields follow
+// them, as the format lays them out. Detailing programs also write fields
+// flush left or after a tab, so otherwise: a block code alone on its line
+// (blanks and tabs around it do not count) opens its block, any other pair
+// of capitals alone is an unknown block, and the rest is a data line whose
+// fields start at its first character that is no blank or tab. A line
+// flush left that starts neither like data (a small letter, a sign, a
+// digit or a point) nor as a header field is an unknown block, as is one
+// that starts with a block code followed by more. `inHeader`: the header's
+// fields are still being read, so a line that is not a block code alone is
+// one of them, and so is a block code after two blanks.
+ClassifiedDstvLine ClassifyDstvLine(std::string_view line, bool inHeader = false);
 
 inline constexpr int kDstvFieldCount = 7;
 inline constexpr std::size_t kDstvTextLength = 40;
@@ -45,7 +56,8 @@ struct DstvFields {
   std::string text;  // the SI block's fifth field
 };
 
-// Splits a data line (its first two characters already dropped). With
+// Splits a data line (its leading blanks already dropped); tabs count as
+// blanks, and a line that starts with a number has no view letter. With
 // `textBlock` the fifth field is the rest of the line, trimmed, at most 40
 // characters.
 DstvFields ParseDstvFields(std::string_view line, bool textBlock);

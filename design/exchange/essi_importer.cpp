@@ -1,6 +1,7 @@
 #include "design/exchange/essi_importer.h"
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "common/geom/circle_construct.h"
@@ -18,7 +19,6 @@ constexpr int kEssiLineSize = 80;
 // Tenths of a millimetre need no more than nine digits; a longer number
 // makes its line unusable rather than overflow.
 constexpr int kMaxEssiDigits = 9;
-constexpr int kMaxEssiNumbers = 5;
 
 }  // namespace
 
@@ -37,15 +37,18 @@ int EssiImporter::Import(HWND owner, DesignDatabase& design) {
   return 1;
 }
 
-int EssiImporter::ParseEssiLine(const char* line) {
-  long code = 0;
+bool ScanEssiLine(const char* line, EssiLineWords& words) {
+  words = EssiLineWords{};
   int codeDigits = 0;
   long magnitude[kMaxEssiNumbers] = {};
+  std::string text[kMaxEssiNumbers];  // digits and point of a number written with a point
+  bool point[kMaxEssiNumbers] = {};
   int sign[kMaxEssiNumbers] = {};
   int digits = 0;
   int count = 0;
   for (const char* p = line; *p != 0; ++p) {
     const char c = *p;
+    const bool kept = count > 0 && count <= kMaxEssiNumbers;
     if (c == '+' || c == '-') {
       if (count < kMaxEssiNumbers) sign[count] = c == '-' ? -1 : 1;
       ++count;
@@ -53,29 +56,63 @@ int EssiImporter::ParseEssiLine(const char* line) {
     } else if (c >= '0' && c <= '9') {
       const int d = c - '0';
       if (count == 0) {
-        if (++codeDigits > kMaxEssiDigits) return 0;
-        code = code * 10 + d;
+        if (++codeDigits > kMaxEssiDigits) return false;
+        words.code = words.code * 10 + d;
+      } else if (kept && point[count - 1]) {
+        text[count - 1] += c;
       } else {
-        if (++digits > kMaxEssiDigits) return 0;
-        if (count <= kMaxEssiNumbers) magnitude[count - 1] = magnitude[count - 1] * 10 + d;
+        if (++digits > kMaxEssiDigits) return false;
+        if (kept) {
+          magnitude[count - 1] = magnitude[count - 1] * 10 + d;
+          text[count - 1] += c;
+        }
+      }
+    } else if (c == '.' && count > 0 && !(kept && point[count - 1])) {
+      // Some programs write every coordinate with a decimal point, still in
+      // tenths of a millimetre.
+      if (kept) {
+        point[count - 1] = true;
+        text[count - 1] += c;
       }
     } else {
-      return 0;
+      return false;
     }
   }
-  numberCount_ = count;
-  double numbers[kMaxEssiNumbers];
-  for (int i = 0; i < kMaxEssiNumbers; ++i) numbers[i] = static_cast<double>(sign[i] * magnitude[i]) / 10.0;
+  words.count = count;
+  for (int i = 0; i < kMaxEssiNumbers; ++i) {
+    words.numbers[i] = point[i] ? sign[i] * StrToDoubleC(text[i]) / 10.0
+                                : static_cast<double>(sign[i] * magnitude[i]) / 10.0;
+  }
+  words.clockwise = sign[4] < 0;
+  return true;
+}
 
-  switch (count) {
+bool IsUsableEssiLine(const char* line) {
+  EssiLineWords words;
+  if (!ScanEssiLine(line, words)) return false;
+  if (words.count == 2 || words.count == 5) return true;
+  if (words.count != 0) return false;
+  switch (words.code) {
+    case 5: case 6: case 7: case 8: case 9: case 90: case 91: case 110: case 111:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int EssiImporter::ParseEssiLine(const char* line) {
+  EssiLineWords words;
+  if (!ScanEssiLine(line, words)) return 0;
+  numberCount_ = words.count;
+  switch (words.count) {
     case 0:
-      RunCode(code);
+      RunCode(words.code);
       break;
     case 2:
-      StraightMove(numbers);
+      StraightMove(words.numbers);
       break;
     case 5:
-      ArcMove(numbers, sign[4] < 0);
+      ArcMove(words.numbers, words.clockwise);
       break;
     default:
       return 0;

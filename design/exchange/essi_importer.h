@@ -3,6 +3,7 @@
 // move in signed tenths of a millimetre (x y for a straight move, x y i j d
 // for an arc whose sign of d gives its direction). Cutting moves become
 // lines, arcs and circles, code 9 marks a point, rapid moves are skipped.
+// Coordinates written with a decimal point are read too.
 // Lines it cannot use are passed over without a word: any text file that
 // is neither DXF nor DSTV comes here. A move that would end or turn about a
 // point beyond any plate ends the import with a message at its line; what
@@ -15,6 +16,26 @@ namespace korv {
 inline constexpr char kImportingEssiText[] = "Importing ESSI Code";
 inline constexpr char kEssiCaption[] = "ESSI Import";
 inline constexpr char kEssiOutOfRange[] = "Value out of range. Import aborted.";
+
+// The words of one ESSI line: a function code, or signed numbers already
+// turned into millimetres. A number may be written with a decimal point
+// (still in tenths of a millimetre), as the tape viewer reads it.
+inline constexpr int kMaxEssiNumbers = 5;
+
+struct EssiLineWords {
+  long code = 0;          // the digits before the first sign
+  int count = 0;          // signed numbers on the line
+  double numbers[kMaxEssiNumbers] = {};  // the first five, in millimetres
+  bool clockwise = false;  // the fifth number is negative
+};
+
+// False when the line cannot be used: a character other than a sign, a
+// digit or one point per number, or a number too long.
+bool ScanEssiLine(const char* line, EssiLineWords& words);
+
+// True for a line the importer makes something of: a straight move, an arc
+// or one of the function codes it knows.
+bool IsUsableEssiLine(const char* line);
 
 class EssiImporter : public Importer {
  public:

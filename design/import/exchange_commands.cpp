@@ -162,6 +162,12 @@ int ImportFile(HWND owner, DesignDatabase& design, int macroFlag) {
     return 0;
   }
   const ImporterKind kind = macroFlag != 0 ? kImportMacro : DetectFileType(file);
+  // A file no importer can read is refused by name before anything is made.
+  if (const std::string refusal = ImportRefusal(file, kind); !refusal.empty()) {
+    MessageBox(nullptr, refusal.c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONHAND);
+    CloseTextFile(file);
+    return 1;
+  }
   ProgressWindowReporter progress(owner);
   const ImportModules modules{DxfAvailable(), DstvAvailable(), DrillExtensionsAvailable()};
   std::unique_ptr<Importer> importer = MakeImporter(kind, &file, &progress, modules);

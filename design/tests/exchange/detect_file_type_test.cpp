@@ -43,5 +43,52 @@ TEST(DetectFileType, FirstLinesTellTheKind) {
   }
 }
 
+std::string Naming(const char* text, const std::string& path) {
+  std::string message = text;
+  return message.replace(message.find("%s"), 2, path);
+}
+
+TEST(DetectFileType, FilesNoImporterReadsAreRefusedByName) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ImporterKind kind;
+    const char* refusal;  // null: the import goes ahead
+  };
+  auto fixture = [](const char* name) {
+    return testing::ReadFileBytes(testing::TestDataPath(std::string("design/exchange/") + name));
+  };
+  const Case cases[] = {
+      {"binary DXF", fixture("detect/binary.dxf"), kImportNone, kBinaryDxfText},
+      {"DXF before sections", fixture("detect/no_sections.dxf"), kImportDxf, nullptr},
+      {"DXF before sections, a comment first", "999\nold\n  0\nCIRCLE\n", kImportDxf, nullptr},
+      {"a DSTV file whose start block is damaged", fixture("detect/damaged_start.nc1"), kImportNone,
+       kDamagedDstvText},
+      {"a DSTV start block after a tab", "**\n\tST\n\tORDER\n", kImportDstv, nullptr},
+      {"a DSTV start block after a blank", " ST  \n", kImportDstv, nullptr},
+      {"a DSTV plate", fixture("dstv/plate_ak.nc1"), kImportDstv, nullptr},
+      {"ESSI with decimal points", fixture("essi/decimal_point.tap"), kImportEssi, nullptr},
+      {"ESSI codes only", "9\r\n", kImportEssi, nullptr},
+      {"0 then HEADER", "0\nHEADER\n", kImportEssi, kUnknownFileTypeText},
+      {"all 999", "999\n999\n999\n", kImportEssi, kUnknownFileTypeText},
+      {"empty file", "", kImportEssi, kUnknownFileTypeText},
+      {"plain text", "Dear customer,\nplease find the parts below.\n", kImportEssi, kUnknownFileTypeText},
+      {"ESSI codes it does not know", "3\n4\n", kImportEssi, kUnknownFileTypeText},
+  };
+  testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFileBytes(dir / "f", c.bytes);
+    TextFile file;
+    ASSERT_EQ(OpenTextFileHost(file, dir / "f", kOpenRead), FileCause::None);
+    const ImporterKind kind = DetectFileType(file);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(ImportRefusal(file, kind), c.refusal == nullptr ? "" : Naming(c.refusal, file.path));
+    EXPECT_EQ(ImportRefusal(file, kImportMacro), "") << "a macro file is the macro language's to judge";
+    EXPECT_EQ(GetFilePosition(file), 0);
+    EXPECT_EQ(file.lineCount, 0);
+  }
+}
+
 }  // namespace
 }  // namespace korv

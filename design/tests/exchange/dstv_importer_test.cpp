@@ -369,5 +369,216 @@ TEST_F(DstvImportTest, DamagedInputIsReadSafely) {
   EXPECT_EQ(Of(kTextKind).back()->text, std::string(40, 'X'));
 }
 
+TEST(DstvLines, BlanksAndTabsAroundFields) {
+  struct Case {
+    const char* line;
+    bool inHeader;
+    DstvLineClass lineClass;
+    DstvBlock block;
+    const char* rest;
+  };
+  const Case cases[] = {
+      // The layout the format describes reads as it always did.
+      {"  ORDER1", true, DstvLineClass::Data, kDstvNoBlock, "ORDER1"},
+      {"   X", true, DstvLineClass::Data, kDstvNoBlock, " X"},
+      {"  EN", true, DstvLineClass::Data, kDstvNoBlock, "EN"},
+      {"AK", false, DstvLineClass::Block, kDstvOuter, ""},
+      {"ZZ", false, DstvLineClass::Unknown, kDstvNoBlock, ""},
+      {"ENDE", false, DstvLineClass::Block, kDstvEnd, ""},
+      {"XYZ", false, DstvLineClass::Unknown, kDstvNoBlock, ""},
+      // Block codes with blanks or tabs around them.
+      {" AK", false, DstvLineClass::Block, kDstvOuter, ""},
+      {"\tBO\t", false, DstvLineClass::Block, kDstvHoles, ""},
+      {"  EN", false, DstvLineClass::Block, kDstvEnd, ""},
+      {"EN  ", true, DstvLineClass::Block, kDstvEnd, ""},
+      {"\tKA", false, DstvLineClass::Unknown, kDstvNoBlock, ""},
+      // Header fields flush left or after a tab, whatever they start with.
+      {"ST37-2", true, DstvLineClass::Data, kDstvNoBlock, "ST37-2"},
+      {"EN 10025", true, DstvLineClass::Data, kDstvNoBlock, "EN 10025"},
+      {"B", true, DstvLineClass::Data, kDstvNoBlock, "B"},
+      {"\tPL10*200", true, DstvLineClass::Data, kDstvNoBlock, "PL10*200"},
+      {"  \t400.00", true, DstvLineClass::Data, kDstvNoBlock, "400.00"},
+      {"\t", true, DstvLineClass::Data, kDstvNoBlock, ""},
+      // Data lines of the blocks flush left or after one blank or a tab.
+      {"v 10.00u 20.00 0.00", false, DstvLineClass::Data, kDstvNoBlock, "v 10.00u 20.00 0.00"},
+      {" v 10.00", false, DstvLineClass::Data, kDstvNoBlock, "v 10.00"},
+      {"\tv\t10.00", false, DstvLineClass::Data, kDstvNoBlock, "v\t10.00"},
+      {"-5.00 10.00", false, DstvLineClass::Data, kDstvNoBlock, "-5.00 10.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.line)));
+    const ClassifiedDstvLine classified = ClassifyDstvLine(c.line, c.inHeader);
+    EXPECT_EQ(classified.lineClass, c.lineClass);
+    EXPECT_EQ(classified.block, c.block);
+    if (c.lineClass == DstvLineClass::Data) {
+      EXPECT_EQ(classified.rest, c.rest);
+    }
+  }
+  // Tabs part fields as blanks do.
+  const DstvFields tabs = ParseDstvFields("v\t100.00u\t\t0.00\t-20.00", false);
+  const DstvFields blanks = ParseDstvFields("v   100.00u     0.00   -20.00", false);
+  ASSERT_EQ(tabs.count, blanks.count);
+  for (int i = 0; i < tabs.count; ++i) {
+    EXPECT_EQ(tabs.flags[i], blanks.flags[i]) << i;
+    EXPECT_EQ(tabs.values[i], blanks.values[i]) << i;
+  }
+  // A line without a view letter starts with its first number.
+  const DstvFields bare = ParseDstvFields("-100.00u 50.00", false);
+  ASSERT_EQ(bare.count, 2);
+  EXPECT_EQ(bare.flags[0], ' ');
+  EXPECT_DOUBLE_EQ(bare.values[0], -100.0);
+  EXPECT_EQ(bare.flags[1], 'u');
+  EXPECT_DOUBLE_EQ(bare.values[1], 50.0);
+  const DstvFields text = ParseDstvFields("v\t10\t20\t0\t5\tPOS12\t", true);
+  EXPECT_EQ(text.flags[4], ' ');
+  EXPECT_EQ(text.text, "POS12");
+}
+
+// What an import made and said: the design file's bytes and the boxes.
+struct DstvOutcome {
+  std::string bytes;
+  std::vector<std::string> messages;
+};
+
+class DstvLayoutTest : public DstvImportTest {
+ protected:
+  DstvOutcome Outcome(const std::string& fixture, bool drilling) {
+    TearDown();
+    boxes_ = RecordedBoxes{};
+    SetUp();
+    ImportFixture(fixture, drilling);
+    return {BuildDesignFileBytes(design_, ViewWindow{}), boxes_.texts};
+  }
+};
+
+TEST_F(DstvLayoutTest, FieldsFlushLeftOrPartedByTabsReadAsTheFormatsOwnLayout) {
+  for (bool drilling : {true, false}) {
+    SCOPED_TRACE(drilling ? "hole sets" : "drawn holes");
+    const DstvOutcome twoBlanks = Outcome("plate_ak.nc1", drilling);
+    EXPECT_EQ(twoBlanks.messages,
+              drilling ? std::vector<std::string>{} : std::vector<std::string>{Message(33, kDstvDrillingAsElements)});
+    for (const char* fixture : {"flush_left.nc1", "tab_fields.nc1"}) {
+      SCOPED_TRACE(fixture);
+      const DstvOutcome other = Outcome(fixture, drilling);
+      EXPECT_EQ(other.messages, twoBlanks.messages);
+      EXPECT_EQ(other.bytes, twoBlanks.bytes);
+    }
+  }
+  // What the twins read: a closed outline of four lines with the header
+  // below it.
+  Outcome("tab_fields.nc1", true);
+  const auto profiles = Of(kProfileKind);
+  ASSERT_EQ(profiles.size(), 1u);
+  EXPECT_EQ(profiles[0]->profile.flags & 1, 1) << "closed";
+  EXPECT_EQ(profiles[0]->profile.count, 4);
+  const auto lines = Of(kLineKind);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_DOUBLE_EQ(lines[1]->line.start.x, 400.0);
+  EXPECT_DOUBLE_EQ(lines[2]->line.start.y, 200.0);
+  ASSERT_FALSE(Of(kTextKind).empty());
+  EXPECT_NE(Of(kTextKind)[0]->text.find("Job Number: ORDER1   Drawing Number: DRAW12"), std::string::npos);
+  EXPECT_EQ(Of(kSetKind).size(), 1u);
+}
+
+TEST_F(DstvLayoutTest, EveryProfileButAPlateIsRefusedHoweverItsHeaderIsWritten) {
+  struct Case {
+    const char* fixture;
+    long line;  // of the profile code
+  } cases[] = {{"beam_u.nc1", 9}, {"beam_i.nc1", 9}, {"beam_m.nc1", 9}, {"profile_i.nc1", 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const DstvOutcome outcome = Outcome(c.fixture, true);
+    EXPECT_EQ(outcome.messages, std::vector<std::string>{Message(c.line, kDstvInvalidProfile)});
+    EXPECT_EQ(design_.first, nullptr);
+  }
+}
+
+TEST_F(DstvLayoutTest, AHeaderCutShortIsCheckedAsIfItsMissingFieldsWereEmpty) {
+  struct Case {
+    const char* name;
+    int lines;  // header lines before the contour
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"up to the material", 5, {Message(7, kDstvHeaderLength), Message(7, kDstvInvalidProfile)}},
+      {"up to the profile code", 8, {Message(10, kDstvHeaderLength), Message(10, kDstvInvalidLength)}},
+      {"up to the length", 9, {Message(11, kDstvHeaderLength), Message(11, kDstvInvalidWidth)}},
+  };
+  const char* fields[] = {"O1", "D1", "P1", "N1", "S235", "1", "FL10", "B", "1000"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = "ST\r\n";
+    for (int i = 0; i < c.lines; ++i) bytes += std::string("  ") + fields[i] + "\r\n";
+    bytes += "AK\r\n  v 0 0 0\r\n  v 100 0 0\r\n  v 0 0 0\r\nEN\r\n";
+    TearDown();
+    boxes_ = RecordedBoxes{};
+    SetUp();
+    ImportBytes(bytes, true);
+    EXPECT_EQ(boxes_.texts, c.messages);
+    EXPECT_EQ(design_.first, nullptr);
+  }
+}
+
+TEST_F(DstvLayoutTest, ARearViewThatRepeatsTheFrontViewIsLeftOut) {
+  const DstvOutcome front = Outcome("plate_ak.nc1", true);
+  const DstvOutcome both = Outcome("rear_view_repeat.nc1", true);
+  // Left out with the message of the other views a plate does not have, at
+  // the rear view's first point.
+  EXPECT_EQ(both.messages, std::vector<std::string>{Message(34, kDstvTopBottomView)});
+  EXPECT_EQ(both.bytes, front.bytes);
+  EXPECT_EQ(Of(kProfileKind).size(), 1u);
+  EXPECT_EQ(Of(kLineKind).size(), 4u);
+
+  // A rear view of its own, and an inner contour that repeats an outer
+  // one, are kept.
+  const std::string header = PlateFile("1000", "500", "0", "");
+  const std::string square = "  v 0 0 0\r\n  v 100 0 0\r\n  v 100 100 0\r\n  v 0 0 0\r\n";
+  std::string rearOwn = square;
+  rearOwn.replace(rearOwn.find("100 100"), 7, "100 50 ");
+  for (const auto& [name, blocks] : std::vector<std::pair<std::string, std::string>>{
+           {"rear view of its own", "AK\r\n" + square + "AK\r\n" + std::string(rearOwn).replace(2, 1, "h")},
+           {"inner repeats outer", "AK\r\n" + square + "IK\r\n" + std::string(square).replace(2, 1, "h")},
+       }) {
+    SCOPED_TRACE(name);
+    TearDown();
+    boxes_ = RecordedBoxes{};
+    SetUp();
+    ImportBytes(header.substr(0, header.size() - 4) + blocks + "EN\r\n", true);
+    EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts[0];
+    EXPECT_EQ(Of(kProfileKind).size(), 2u);
+  }
+}
+
+TEST_F(DstvLayoutTest, AHeaderOfTwentyFourLinesIsWholeWhereverItStarts) {
+  EXPECT_TRUE(Outcome("header_24.nc1", true).messages.empty());
+  EXPECT_EQ(Of(kProfileKind).size(), 1u);
+  // One line fewer or more is still reported.
+  EXPECT_EQ(Outcome("header_23.nc1", true).messages, std::vector<std::string>{Message(25, kDstvHeaderLength)});
+  std::string bytes = testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/header_24.nc1"));
+  bytes.insert(bytes.find("AK\r\n"), "  EXTRA\r\n");
+  TearDown();
+  boxes_ = RecordedBoxes{};
+  SetUp();
+  ImportBytes(bytes, true);
+  EXPECT_EQ(boxes_.texts, (std::vector<std::string>{Message(26, kDstvExtraHeader), Message(27, kDstvHeaderLength)}));
+}
+
+TEST_F(DstvLayoutTest, AWorkpieceBeyondAnyPlateIsRefusedWhateverItsLayout) {
+  const std::string huge = "1" + std::string(300, '0');
+  for (const std::string& indent : {std::string("  "), std::string(), std::string("\t")}) {
+    SCOPED_TRACE(::testing::PrintToString(indent));
+    std::string bytes = "ST\r\n";
+    const std::string fields[] = {"O1", "D1", "P1", "N1", "S235", "1", "FL10", "B", huge, "500"};
+    for (const std::string& f : fields) bytes += indent + f + "\r\n";
+    for (int i = 0; i < 14; ++i) bytes += indent + "0\r\n";
+    bytes += "EN\r\n";
+    TearDown();
+    boxes_ = RecordedBoxes{};
+    SetUp();
+    ImportBytes(bytes, true);
+    EXPECT_EQ(boxes_.texts, std::vector<std::string>{Message(10, kDstvInvalidLength)});
+    EXPECT_EQ(design_.first, nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace korv

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -135,7 +137,7 @@ TEST_F(EssiImportTest, LinesUnderstoodOrPassedOver) {
   const Case cases[] = {
       {"", 1},        {"91", 1},          {"1234", 1},        {"+1+2", 1},
       {"+1+2+3+4-", 1}, {"+1", 0},        {"+1+2+3", 0},      {"+1+2+3+4", 0},
-      {"+1+2+3+4+5+6", 0}, {"+1 +2", 0},  {"+1.5+2", 0},      {"+1,+2", 0},
+      {"+1+2+3+4+5+6", 0}, {"+1 +2", 0},  {"+1.5+2", 1},      {"+1,+2", 0},
       {"+123456789+0", 1}, {"+1234567890+0", 0}, {"1234567890", 0},
   };
   for (const Case& c : cases) {
@@ -210,6 +212,70 @@ TEST_F(EssiImportTest, AMoveOutOfRangeEndsTheImportAtItsLine) {
     EXPECT_EQ(boxes.texts, c.messages);
     DestroyDesign(design_);
     ConstructDesign(design_);
+  }
+}
+
+TEST_F(EssiImportTest, CoordinatesWithADecimalPointAreReadAsTheTapeViewerReadsThem) {
+  // Still tenths of a millimetre, whatever follows the point.
+  struct Case {
+    const char* line;
+    bool usable;
+    double x, y;
+  };
+  const Case cases[] = {
+      {"+1000.5+0.0", true, 100.05, 0.0},     {"+0.+500.25", true, 0.0, 50.025},
+      {"-1000.50+.0", true, -100.05, 0.0},    {"+123456789.987654321-1", true, 12345678.9987654321, -0.1},
+      {"+.+.", true, 0.0, 0.0},               {"+1.2.3+0", false, 0, 0},
+      {"+1.5 +2", false, 0, 0},               {"1.5", false, 0, 0},
+      {"+1234567890.5+0", false, 0, 0},       {"+1,5+2", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EssiLineWords words;
+    ASSERT_EQ(ScanEssiLine(c.line, words), c.usable);
+    if (!c.usable) continue;
+    EXPECT_EQ(words.count, 2);
+    EXPECT_DOUBLE_EQ(words.numbers[0], c.x);
+    EXPECT_DOUBLE_EQ(words.numbers[1], c.y);
+  }
+  EssiLineWords arc;
+  ASSERT_TRUE(ScanEssiLine("+0.0-500.0+0.0-250.0-", arc));
+  EXPECT_EQ(arc.count, 5);
+  EXPECT_TRUE(arc.clockwise);
+
+  testing::WriteFileBytes(dir_ / "in.tap",
+                          testing::ReadFileBytes(testing::TestDataPath("design/exchange/essi/decimal_point.tap")));
+  TextFile file;
+  ASSERT_EQ(OpenTextFileHost(file, dir_ / "in.tap", kOpenRead), FileCause::None);
+  EssiImporter importer(&file, nullptr);
+  EXPECT_EQ(importer.Import(nullptr, design_), 1);
+  EXPECT_EQ(Describe(design_), (std::vector<std::string>{
+                                   "LINE 0.000 0.000 100.050 0.000",
+                                   "LINE 100.050 0.000 100.050 50.000",
+                                   "LINE 100.050 50.000 0.000 50.000",
+                                   "ARC 0.000 25.000 25.000 0.000 0.000 0.000 50.000",
+                               }));
+}
+
+TEST(EssiLineWords, WholeNumbersKeepTheirValuesToTheBit) {
+  // Lines without a point are worked out as they always were: the whole
+  // number of tenths over ten.
+  std::mt19937 random(20261213);
+  for (int n = 0; n < 2000; ++n) {
+    const int count = n % 2 == 0 ? 2 : 5;
+    std::string line;
+    double expected[kMaxEssiNumbers] = {};
+    for (int i = 0; i < count; ++i) {
+      const long magnitude = static_cast<long>(random() % 1000000000);
+      const int sign = random() % 2 == 0 ? -1 : 1;
+      line += (sign < 0 ? "-" : "+") + std::to_string(magnitude);
+      expected[i] = static_cast<double>(sign * magnitude) / 10.0;
+    }
+    EssiLineWords words;
+    ASSERT_TRUE(ScanEssiLine(line.c_str(), words)) << line;
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(std::memcmp(&words.numbers[i], &expected[i], sizeof(double)), 0) << line << " number " << i;
+    }
   }
 }
 

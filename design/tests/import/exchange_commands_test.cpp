@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "common/frame/window/progress.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
+#include "design/exchange/detect_file_type.h"
 #include "design/exchange/exchange_state.h"
 #include "design/tests/exchange/dxf_fixtures.h"
 #include "design/tests/exchange/file_size_limit.h"
@@ -169,6 +171,53 @@ TEST_F(ExchangeCommandsTest, FileOfAModuleThatIsOffImportsNothingSilently) {
   EXPECT_EQ(design_.first, nullptr);
   EXPECT_EQ(design_.proposedName, "");
   EXPECT_TRUE(ShownMessageBoxes().empty());
+}
+
+TEST_F(ExchangeCommandsTest, AFileNoImporterReadsIsRefusedByNameAndLeavesTheDesign) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"C:\\DATA\\BINARY.DXF",
+       ReadFileBytes(testing::TestDataPath("design/exchange/detect/binary.dxf")), kBinaryDxfText},
+      {"C:\\DATA\\DAMAGED.NC1",
+       ReadFileBytes(testing::TestDataPath("design/exchange/detect/damaged_start.nc1")), kDamagedDstvText},
+      {"C:\\DATA\\NOTES.TAP", "Cut these by Friday.\r\n", kUnknownFileTypeText},
+  };
+  design_.proposedName = "KEPT";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string host = c.file + 3;
+    std::replace(host.begin(), host.end(), '\\', '/');
+    WriteFileBytes(Host(host), c.bytes);
+    ScriptFileDialog(true, c.file, 4);
+    ScriptMessageBoxAnswer(IDOK);
+    EXPECT_EQ(ImportFile(main_, design_, 0), 1);
+    ASSERT_FALSE(ShownMessageBoxes().empty());
+    const ShownMessageBox box = ShownMessageBoxes().back();
+    std::string text = c.text;
+    EXPECT_EQ(box.text, text.replace(text.find("%s"), 2, c.file));
+    EXPECT_EQ(box.caption, "Design");
+    EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONHAND));
+    EXPECT_EQ(design_.first, nullptr);
+    EXPECT_EQ(design_.proposedName, "KEPT");
+    SharedFile after;
+    EXPECT_TRUE(after.Open(Host(host), FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenExisting))
+        << "the refused file is closed";
+  }
+  EXPECT_EQ(ShownMessageBoxes().size(), 3u);
+}
+
+TEST_F(ExchangeCommandsTest, ADxfFileWrittenBeforeSectionsIsRead) {
+  WriteFileBytes(Host("DXF/OLD.DXF"), ReadFileBytes(testing::TestDataPath("design/exchange/detect/no_sections.dxf")));
+  ScriptFileDialog(true, "C:\\DXF\\OLD.DXF", 2);
+  EXPECT_EQ(ImportFile(main_, design_, 0), 1);
+  int lines = 0;
+  for (Element* e = design_.first; e != nullptr; e = e->next) lines += e->kind == kLineKind;
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(design_.proposedName, "OLD");
 }
 
 TEST_F(ExchangeCommandsTest, CancelInTheProgressWindowKeepsWhatWasMade) {
