@@ -2,20 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "platform/binio/binio.h"
 #include "platform/testing/test_files.h"
 #include "tapedir/avl_messages.h"
 #include "tapedir/tests/avl_checker.h"
+#include "tapedir/tests/key_file_driver.h"
 
 namespace korv {
 namespace {
 
 using testing::CheckAvlKeyFile;
+using testing::KeyFile;
 using testing::ReadFileBytes;
+using testing::TestDataPath;
 using testing::WriteFileBytes;
 
 class RecordingSink : public AvlMessageSink {
@@ -26,68 +32,6 @@ class RecordingSink : public AvlMessageSink {
     return kAvlAnswerOk;
   }
   std::vector<std::string> boxes;
-};
-
-// A key file driven through the engine's parameter block.
-class KeyFile {
- public:
-  KeyFile(AvlKeyEngine& engine, std::string path, int fileNumber = 0)
-      : engine_(engine), path_(std::move(path)), fileNumber_(fileNumber) {}
-
-  int Create(const char* type, int keyLength, int dataLength, int headerBlocks) {
-    AvlKeyRequest r;
-    r.Op = kAvlCreate;
-    r.ValueWord = keyLength;
-    r.LengthWord = dataLength;
-    r.RecordWord = headerBlocks;
-    AvlKeyBuffers b;
-    b.PathBuffer = path_;
-    b.TypeBuffer = type;
-    engine_.Run(r, b);
-    return r.State;
-  }
-  int Open(const char* type, int userSlot = 1) {
-    AvlKeyRequest r;
-    r.Op = kAvlOpen;
-    r.FileNumber = fileNumber_;
-    r.LengthWord = userSlot;
-    AvlKeyBuffers b;
-    b.PathBuffer = path_;
-    b.TypeBuffer = type;
-    engine_.Run(r, b);
-    return r.State;
-  }
-  // Runs `op` with key (and data for "D" files); the reported record is kept.
-  int Run(int op, const std::string& key = "", const std::string& data = "", int lengthWord = 0, int valueWord = 0) {
-    AvlKeyRequest r;
-    r.Op = op;
-    r.FileNumber = fileNumber_;
-    r.LengthWord = lengthWord;
-    r.ValueWord = valueWord;
-    AvlKeyBuffers b;
-    if (dupFile_) {
-      b.KeyBuffer = key;
-      b.DataBuffer = data;
-    } else {
-      b.DataBuffer = key;
-    }
-    engine_.Run(r, b);
-    last = r;
-    key_ = b.KeyBuffer.substr(0, b.KeyBuffer.find('\0'));
-    data_ = b.DataBuffer;
-    return r.State;
-  }
-  void SetDupFile(bool d) { dupFile_ = d; }
-  const std::string& key() const { return key_; }
-  const std::string& data() const { return data_; }
-  AvlKeyRequest last;
-
- private:
-  AvlKeyEngine& engine_;
-  std::string path_;
-  int fileNumber_;
-  bool dupFile_ = false;
-  std::string key_, data_;
 };
 
 TEST(AvlKeyFile, NewFileBytesAreExact) {
@@ -385,6 +329,77 @@ TEST(AvlKeyFile, ValuesRecordNumbersAndNeighbourSearches) {
   }
   check = CheckAvlKeyFile(path);
   EXPECT_EQ(check.error, "");
+}
+
+// FNV-1a, 64 bits: a short fingerprint of a whole key file.
+std::string Digest(const std::string& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+// Other programs read the key files, so every byte the engine writes is
+// fixed: a long seeded run of every operation that writes, in a "U" and a
+// "D" file, must leave the file with the checked-in digest after each step
+// (KORV_UPDATE_GOLDEN=1 writes them anew).
+TEST(AvlKeyFile, SeededRunLeavesTheCheckedInBytesAfterEveryStep) {
+  struct Kind {
+    const char* type;
+    int keyLength, dataLength, headerBlocks, userSlot;
+    unsigned seed;
+  };
+  const Kind kinds[] = {{"U", 14, 0, 1, 2, 5u}, {"D", 3, 2, 2, 1, 9u}};
+  std::ostringstream log;
+  for (const Kind& kind : kinds) {
+    testing::TempDir dir;
+    AvlKeyEngine engine;
+    std::string path = (dir / "run.key").string();
+    KeyFile kf(engine, path);
+    const bool dup = kind.type[0] == 'D';
+    kf.SetDupFile(dup);
+    ASSERT_EQ(kf.Create(kind.type, kind.keyLength, kind.dataLength, kind.headerBlocks), 0);
+    ASSERT_EQ(kf.Open(kind.type, kind.userSlot), 0);
+    std::mt19937 rng(kind.seed);
+    for (int step = 0; step < 700; ++step) {
+      std::string key(1 + rng() % 3, '\0');
+      for (char& c : key) c = static_cast<char>('A' + rng() % 5);
+      std::string data = dup ? std::string{static_cast<char>(rng() % 3), static_cast<char>(rng() % 2)} : "";
+      int pick = static_cast<int>(rng() % 100);
+      int op = pick < 40   ? kAvlInsert
+               : pick < 70 ? kAvlDelete
+               : pick < 78 ? kAvlFind
+               : pick < 84 ? kAvlNext
+               : pick < 88 ? kAvlPrevious
+               : pick < 93 ? kAvlSetValue
+               : pick < 95 ? kAvlSetAllValues
+               : pick < 98 ? kAvlFirst
+                           : kAvlLastKey;
+      const int reference = static_cast<int>(rng() % 500);
+      const int value = static_cast<int>(rng() % 1000) - 500;
+      int state = kf.Run(op, key, data, reference, value);
+      log << kind.type << ' ' << step << ' ' << op << ' ' << state << ' ' << kf.last.RecordWord << ' '
+          << Digest(ReadFileBytes(path)) << '\n';
+    }
+    ASSERT_EQ(CheckAvlKeyFile(path).error, "");
+  }
+  const std::filesystem::path golden = TestDataPath("tapedir/seeded_run.digests");
+  if (std::getenv("KORV_UPDATE_GOLDEN")) WriteFileBytes(golden, log.str());
+  const std::string wanted = ReadFileBytes(golden);
+  ASSERT_FALSE(wanted.empty()) << golden;
+  std::istringstream want(wanted), made(log.str());
+  std::string wantLine, madeLine;
+  int line = 0;
+  while (std::getline(want, wantLine)) {
+    ++line;
+    ASSERT_TRUE(std::getline(made, madeLine)) << "line " << line;
+    ASSERT_EQ(madeLine, wantLine) << "first difference on line " << line;
+  }
+  EXPECT_FALSE(std::getline(made, madeLine)) << "more steps than the golden file";
 }
 
 // Random operations against std::set, with the whole file checked after
