@@ -10,6 +10,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
 #include "platform/text/ansi_case.h"
+#include "tapedir/avl_file_bytes.h"
 #include "tapedir/avl_messages.h"
 #include "tapedir/avl_records.h"
 #include "tapedir/avl_tree.h"
@@ -26,6 +27,7 @@ using namespace avl;
 struct AvlKeyEngine::Impl {
   struct Entry {
     std::FILE* file = nullptr;
+    std::string path;
     FileLock lock;
     int32_t current = 0;
     int32_t recordSize = 0;
@@ -41,6 +43,7 @@ struct AvlKeyEngine::Impl {
   static void CloseEntry(Entry& e) {
     if (e.file) std::fclose(e.file);
     e.file = nullptr;
+    e.path.clear();
     e.lock.Release();
     e.current = 0;
     e.recordSize = 0;
@@ -109,9 +112,17 @@ void AvlKeyEngine::Impl::Open(AvlKeyRequest& req, AvlKeyBuffers& buf) {
     req.State = kAvlInUse;
     return;
   }
+  // The holder before us may have replaced the file after our open above:
+  // work on the file as it stands now that nobody else can replace it.
+  f = std::freopen(buf.PathBuffer.c_str(), "r+b", f);
+  if (!f) {
+    req.State = OpenErrorState(errno);
+    return;
+  }
+  KeyFileBytes file = KeyFileBytes::OfFile(f);
   char raw[kHeaderBytes];
-  int64_t size = FileSize(f);
-  if (size < kHeaderBytes || !ReadAt(f, 0, raw, sizeof raw)) {
+  int64_t size = file.Size();
+  if (size < kHeaderBytes || !file.Read(0, raw, sizeof raw)) {
     std::fclose(f);
     req.State = kAvlDamaged;
     return;
@@ -134,6 +145,7 @@ void AvlKeyEngine::Impl::Open(AvlKeyRequest& req, AvlKeyBuffers& buf) {
     return;
   }
   e.file = f;
+  e.path = buf.PathBuffer;
   e.lock = std::move(lock);
   e.recordSize = h.RecordSize();
   e.current = 0;
@@ -143,12 +155,12 @@ void AvlKeyEngine::Impl::Open(AvlKeyRequest& req, AvlKeyBuffers& buf) {
 
 namespace {
 
-// The header of an open key file, read afresh and checked against the size
-// the file had when it was opened.
-Header ReadSoundHeader(std::FILE* file, int32_t recordSize) {
+// The header of an open key file, read afresh and checked against the
+// file's size and the record size it had when it was opened.
+Header ReadSoundHeader(KeyFileBytes& file, int32_t recordSize) {
   char raw[kHeaderBytes];
-  int64_t size = FileSize(file);
-  if (size < kHeaderBytes || !ReadAt(file, 0, raw, sizeof raw)) throw AvlFault{kAvlDamaged};
+  int64_t size = file.Size();
+  if (size < kHeaderBytes || !file.Read(0, raw, sizeof raw)) throw AvlFault{kAvlDamaged};
   Header h = ParseHeader(std::string_view(raw, sizeof raw));
   if (!HeaderIsSound(h, size) || h.RecordSize() != recordSize) throw AvlFault{kAvlDamaged};
   return h;
@@ -187,6 +199,12 @@ std::string BuildSearchKey(const Header& h, int op, const AvlKeyBuffers& buf) {
   return searchKey;
 }
 
+// The operations that change the file's records; they work on a copy of the
+// file that replaces it when they are complete.
+bool IsUpdate(int op) {
+  return op == kAvlInsert || op == kAvlDelete || op == kAvlSetValue || op == kAvlSetAllValues;
+}
+
 }  // namespace
 
 // One operation on an open file: the file's header, the search key built
@@ -198,12 +216,13 @@ class AvlKeyEngine::Impl::Call {
         e_(e),
         req_(req),
         buf_(buf),
-        h_(ReadSoundHeader(e.file, e.recordSize)),
+        file_(IsUpdate(req.Op) ? KeyFileBytes::CopyOf(e.file) : KeyFileBytes::OfFile(e.file)),
+        h_(ReadSoundHeader(file_, e.recordSize)),
         dupFile_(h_.TypeLetter() == 'D'),
         keyLength_(static_cast<size_t>(h_.KeyLength)),
         dataLength_(static_cast<size_t>(h_.DataLength)),
         searchKey_(BuildSearchKey(h_, req.Op, buf)),
-        op_(e.file, h_) {}
+        op_(file_, h_) {}
 
   void Run() {
     switch (req_.Op) {
@@ -258,6 +277,7 @@ class AvlKeyEngine::Impl::Call {
         req_.State = kAvlUnknownOp;
         break;
     }
+    if (file_.IsCopy() && file_.CopyChanged()) ReplaceFile();
   }
 
  private:
@@ -277,7 +297,7 @@ class AvlKeyEngine::Impl::Call {
     if (impl_.userSlot > 0) {
       BinaryWriter w;
       w.I16(static_cast<int16_t>(rec));
-      if (!WriteAt(e_.file, kHeaderBytes - 2 + 2 * static_cast<int64_t>(impl_.userSlot), w.bytes())) {
+      if (!file_.Write(kHeaderBytes - 2 + 2 * static_cast<int64_t>(impl_.userSlot), w.bytes())) {
         throw AvlFault{IoErrorState()};
       }
     }
@@ -349,7 +369,7 @@ class AvlKeyEngine::Impl::Call {
     // The current record must not name a freed record.
     if (e_.current == deleted) e_.current = 0;
     if (op_.header().KeyCount == 0) return;
-    Operation after(e_.file, op_.header());
+    Operation after(file_, op_.header());
     int32_t rec = FindAtOrAfter(after, searchKey_, kAvlDelete);
     if (rec != 0) Return(after.Get(rec));
   }
@@ -369,8 +389,8 @@ class AvlKeyEngine::Impl::Call {
     for (int32_t rec = h_.FirstNode(); rec <= h_.HighestRecord; ++rec) {
       char value[2];
       int64_t at = op_.Offset(rec) + 14;
-      if (!ReadAt(e_.file, at, value, 2)) throw AvlFault{kAvlDamaged};
-      if (std::memcmp(value, w.bytes().data(), 2) != 0 && !WriteAt(e_.file, at, w.bytes())) {
+      if (!file_.Read(at, value, 2)) throw AvlFault{kAvlDamaged};
+      if (std::memcmp(value, w.bytes().data(), 2) != 0 && !file_.Write(at, w.bytes())) {
         throw AvlFault{IoErrorState()};
       }
     }
@@ -384,7 +404,7 @@ class AvlKeyEngine::Impl::Call {
       return;
     }
     char raw[2];
-    if (!ReadAt(e_.file, kHeaderBytes - 2 + 2 * static_cast<int64_t>(impl_.userSlot), raw, 2)) {
+    if (!file_.Read(kHeaderBytes - 2 + 2 * static_cast<int64_t>(impl_.userSlot), raw, 2)) {
       throw AvlFault{kAvlDamaged};
     }
     int16_t slot = BinaryReader(std::string_view(raw, 2)).I16();
@@ -401,7 +421,7 @@ class AvlKeyEngine::Impl::Call {
       return;
     }
     std::string bytes(static_cast<size_t>(h_.RecordSize()), '\0');
-    if (!ReadAt(e_.file, op_.Offset(slot), bytes.data(), bytes.size())) throw AvlFault{kAvlDamaged};
+    if (!file_.Read(op_.Offset(slot), bytes.data(), bytes.size())) throw AvlFault{kAvlDamaged};
     Node n = ParseNode(bytes);
     if (n.Side == kLeft || n.Side == kRight || slot == h_.Root) {
       Report(slot);
@@ -413,10 +433,29 @@ class AvlKeyEngine::Impl::Call {
     }
   }
 
+  // The updated copy replaces the file through a temporary file beside it
+  // that is synced, renamed over the key file, and the folder synced. The
+  // file stays locked from open to close, so no other opener comes between.
+  void ReplaceFile() {
+    errno = 0;
+    const bool replaced = WriteFileAtomically(e_.path, file_.Copy());
+    const int32_t failure = replaced ? kAvlDone : IoErrorState();
+    // The open file follows its name to the new file; a write that failed
+    // after the rename (flushing the folder) has replaced it too.
+    e_.file = std::freopen(e_.path.c_str(), "r+b", e_.file);
+    if (!e_.file) {
+      const int32_t reopen = IoErrorState();
+      CloseEntry(e_);
+      throw AvlFault{reopen};
+    }
+    if (!replaced) throw AvlFault{failure};
+  }
+
   Impl& impl_;
   Entry& e_;
   AvlKeyRequest& req_;
   AvlKeyBuffers& buf_;
+  KeyFileBytes file_;
   const Header h_;
   const bool dupFile_;
   const size_t keyLength_;

@@ -4,7 +4,6 @@
 // every number read from the file inside the file.
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -150,21 +149,5 @@ inline int32_t OpenErrorState(int err) {
 }
 
 inline int32_t IoErrorState() { return 100 + (errno != 0 ? errno : EIO); }
-
-inline int64_t FileSize(std::FILE* f) {
-  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-  return std::ftell(f);
-}
-
-inline bool ReadAt(std::FILE* f, int64_t offset, char* out, size_t size) {
-  if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return false;
-  return std::fread(out, 1, size, f) == size;
-}
-
-inline bool WriteAt(std::FILE* f, int64_t offset, std::string_view bytes) {
-  if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return false;
-  return std::fflush(f) == 0;
-}
 
 }  // namespace korv::avl

@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "tapedir/avl_file_bytes.h"
 #include "tapedir/avl_records.h"
 
 namespace korv::avl {
 
-// One operation on an open file. Nodes read during the operation are kept
-// here and written back, changed ones only, when the operation completes;
-// an operation that meets a damaged link therefore writes nothing.
+// One operation on the bytes of an open file. Nodes read during the
+// operation are kept here and written back, changed ones only, when the
+// operation completes; an operation that meets a damaged link therefore
+// writes nothing.
 class Operation {
  public:
-  Operation(std::FILE* f, const Header& h) : f_(f), h_(h), R_(h.RecordSize()), budget_(h.KeyCount + 2) {}
+  Operation(KeyFileBytes& file, const Header& h) : file_(file), h_(h), R_(h.RecordSize()), budget_(h.KeyCount + 2) {}
 
   Header& header() { return h_; }
   int32_t RecordSize() const { return R_; }
@@ -30,7 +32,7 @@ class Operation {
     if (it != nodes_.end()) return it->second.node;
     if (!InNodeRange(rec)) throw AvlFault{kAvlDamaged};
     std::string bytes(static_cast<size_t>(R_), '\0');
-    if (!ReadAt(f_, Offset(rec), bytes.data(), bytes.size())) throw AvlFault{kAvlDamaged};
+    if (!file_.Read(Offset(rec), bytes.data(), bytes.size())) throw AvlFault{kAvlDamaged};
     Node n = ParseNode(bytes);
     bool linksOk = (n.Side == 0 || n.Side == kLeft || n.Side == kRight) && ((n.Side == 0) == (n.Parent == 0)) &&
                    (n.Left == 0 || InNodeRange(n.Left)) && (n.Right == 0 || InNodeRange(n.Right)) &&
@@ -79,7 +81,7 @@ class Operation {
   // The link of a freed record (read as the 16-bit Reference field).
   int16_t FreeLink(int32_t rec) {
     std::string bytes(static_cast<size_t>(R_), '\0');
-    if (!InNodeRange(rec) || !ReadAt(f_, Offset(rec), bytes.data(), bytes.size())) throw AvlFault{kAvlDamaged};
+    if (!InNodeRange(rec) || !file_.Read(Offset(rec), bytes.data(), bytes.size())) throw AvlFault{kAvlDamaged};
     int16_t link = ParseNode(bytes).Reference;
     if (link != -1 && !InNodeRange(link)) throw AvlFault{kAvlDamaged};
     return link;
@@ -90,14 +92,14 @@ class Operation {
     for (auto& [rec, cached] : nodes_) {
       std::string bytes = NodeBytes(cached.node);
       if (bytes != cached.original) {
-        if (!WriteAt(f_, Offset(rec), bytes)) throw AvlFault{IoErrorState()};
+        if (!file_.Write(Offset(rec), bytes)) throw AvlFault{IoErrorState()};
         cached.original = bytes;
       }
     }
-    if (freedRecord > 0 && !WriteAt(f_, Offset(freedRecord), FreedRecordBytes(R_, freedLink))) {
+    if (freedRecord > 0 && !file_.Write(Offset(freedRecord), FreedRecordBytes(R_, freedLink))) {
       throw AvlFault{IoErrorState()};
     }
-    if (writeHeader && !WriteAt(f_, 0, HeaderBytes(h_))) throw AvlFault{IoErrorState()};
+    if (writeHeader && !file_.Write(0, HeaderBytes(h_))) throw AvlFault{IoErrorState()};
   }
 
  private:
@@ -105,7 +107,7 @@ class Operation {
     std::string original;
     Node node;
   };
-  std::FILE* f_;
+  KeyFileBytes& file_;
   Header h_;
   int32_t R_;
   int32_t budget_;

@@ -1,0 +1,253 @@
+// The key file's updates against failed writes and against several programs
+// updating one tape directory at once: afterwards the file holds the old tree
+// or the new one and opens, a failure is reported, and nothing is lost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <set>
+#include <string>
+#include <vector>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/testing/test_files.h"
+#include "tapedir/avl_key_file.h"
+#include "tapedir/avl_tape_names.h"
+#include "tapedir/tests/avl_checker.h"
+#include "tapedir/tests/key_file_driver.h"
+
+namespace korv {
+namespace {
+
+using testing::CheckAvlKeyFile;
+using testing::KeyFile;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+// A tape key file's names padded as the checker reports them.
+std::vector<std::string> Padded(const std::set<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& n : names) out.push_back(n + std::string(14 - n.size(), '\0'));
+  return out;
+}
+
+// One update of a tape directory, on a key file built from `steps` (a name
+// is inserted, "-name" deleted).
+struct UpdateCase {
+  const char* what;
+  std::vector<std::string> steps;
+  int op;
+  std::string key;
+};
+
+const UpdateCase kUpdates[] = {
+    {"first insert into an empty file", {}, kAvlInsert, "A"},
+    {"insert below a leaf", {"B", "A", "C"}, kAvlInsert, "D"},
+    {"insert with a single rotation", {"A", "B"}, kAvlInsert, "C"},
+    {"insert with a double rotation", {"A", "C"}, kAvlInsert, "B"},
+    {"insert into a freed record", {"A", "B", "C", "-B"}, kAvlInsert, "BB"},
+    {"delete of the only key", {"A"}, kAvlDelete, "A"},
+    {"delete of a leaf", {"B", "A", "C"}, kAvlDelete, "C"},
+    {"delete of the root with two children", {"B", "A", "C", "D"}, kAvlDelete, "B"},
+    {"delete with a rotation", {"B", "A", "C", "D"}, kAvlDelete, "A"},
+    // A tree of the fewest nodes for its height: losing A rotates at B and
+    // again at the root.
+    {"delete with rotations up to the root",
+     {"E", "B", "H", "A", "C", "F", "J", "D", "G", "I", "K", "L"},
+     kAvlDelete,
+     "A"},
+    {"set all values", {"A", "B", "C"}, kAvlSetAllValues, ""},
+};
+
+// The key file of a case before its update, and the names after it.
+struct UpdateFixture {
+  std::string before;
+  std::set<std::string> oldNames, newNames;
+};
+
+UpdateFixture BuildCase(const std::string& path, const UpdateCase& c) {
+  AvlKeyEngine engine;
+  KeyFile kf(engine, path);
+  UpdateFixture out;
+  EXPECT_EQ(kf.Create("U", 14, 0, 1), 0);
+  EXPECT_EQ(kf.Open("U", 0), 0);
+  for (const std::string& step : c.steps) {
+    if (step[0] == '-') {
+      EXPECT_EQ(kf.Run(kAvlDelete, step.substr(1)), 0) << step;
+      out.oldNames.erase(step.substr(1));
+    } else {
+      EXPECT_EQ(kf.Run(kAvlInsert, step, "", 100 + static_cast<int>(out.oldNames.size())), 0) << step;
+      out.oldNames.insert(step);
+    }
+  }
+  EXPECT_EQ(kf.Run(kAvlClose), 0);
+  out.before = ReadFileBytes(path);
+  out.newNames = out.oldNames;
+  if (c.op == kAvlInsert) out.newNames.insert(c.key);
+  if (c.op == kAvlDelete) out.newNames.erase(c.key);
+  return out;
+}
+
+int RunUpdate(KeyFile& kf, const UpdateCase& c) { return kf.Run(c.op, c.key, "", 7, 3); }
+
+// The file is a sound key file holding exactly `names`.
+void ExpectSound(const std::string& path, const std::set<std::string>& names, const char* what) {
+  auto check = CheckAvlKeyFile(path);
+  EXPECT_EQ(check.error, "") << what;
+  EXPECT_EQ(check.keys, Padded(names)) << what;
+}
+
+// The same, and the engine opens it and counts the names.
+void ExpectHolds(const std::string& path, const std::set<std::string>& names, const char* what) {
+  ExpectSound(path, names, what);
+  AvlKeyEngine engine;
+  KeyFile kf(engine, path);
+  EXPECT_EQ(kf.Open("U", 0), 0) << what;
+  EXPECT_EQ(kf.Run(kAvlCount), 0) << what;
+  EXPECT_EQ(kf.last.ValueWord, static_cast<int>(names.size())) << what;
+}
+
+// Files may grow no further than `limit` bytes while this lives, as on a
+// full disk: a write past it fails with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lower = saved_;
+    lower.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST(AvlKeyFileUpdates, AWriteThatFailsLeavesTheOldFileAndIsReported) {
+  for (const UpdateCase& c : kUpdates) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string path = (dir / "avlkey.tap").string();
+    UpdateFixture f = BuildCase(path, c);
+    AvlKeyEngine engine;
+    KeyFile kf(engine, path);
+    ASSERT_EQ(kf.Open("U", 0), 0);
+    ASSERT_EQ(kf.Run(kAvlCount), 0);
+    int state;
+    {
+      FileSizeLimit full(f.before.size() - 1);
+      state = RunUpdate(kf, c);
+    }
+    EXPECT_EQ(state, 100 + EFBIG);
+    EXPECT_EQ(ReadFileBytes(path), f.before);
+    ExpectSound(path, f.oldNames, c.what);
+    // The open file goes on working, and the update goes through once there
+    // is room.
+    EXPECT_EQ(RunUpdate(kf, c), 0);
+    EXPECT_EQ(kf.Run(kAvlClose), 0);
+    ExpectHolds(path, f.newNames, c.what);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".avlkey.tap.lock", "avlkey.tap"})) << "no temporary file is left";
+  }
+}
+
+// Eight programs at once, each opening the tape directory's key file for
+// every insert, delete and look-up of its own names, as the job queue
+// manager and the DNC server open it for every call.
+TEST(AvlKeyFileUpdates, EightProgramsUpdatingAtOnceLoseNothing) {
+  constexpr int kPrograms = 8;
+  constexpr int kSteps = 200;
+  TempDir root;
+  const auto tape = root.path() / "c" / "nest" / "user" / "JOB1" / "tape";
+  std::filesystem::create_directories(tape);
+  WriteFileBytes(root / "drives.map", "C:=" + (root.path() / "c").string() + "\n");
+  setenv("KORVALINE_WINDIR", root.path().c_str(), 1);
+  const std::string path = (tape / "avlkey.tap").string();
+  {
+    AvlKeyEngine engine;
+    KeyFile kf(engine, path);
+    ASSERT_EQ(kf.Create("U", 14, 0, 1), 0);
+  }
+  // Program p inserts P<p>-<i>, and at every fourth step deletes the name it
+  // inserted two steps before; every tenth step it looks up its first name.
+  auto name = [](int p, int i) { return "P" + std::to_string(p) + "-" + std::to_string(i); };
+  auto deletes = [](int i) { return i % 4 == 3; };
+  std::vector<pid_t> children;
+  for (int p = 0; p < kPrograms; ++p) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid != 0) {
+      children.push_back(pid);
+      continue;
+    }
+    AvlKeyEngine engine;
+    KeyFile kf(engine, path, 1);
+    const timespec pause{0, 200000};
+    for (int i = 0; i < kSteps; ++i) {
+      int state;
+      while ((state = kf.Open("U")) == kAvlInUse) ::nanosleep(&pause, nullptr);
+      if (state != 0) ::_exit(10);
+      state = deletes(i) ? kf.Run(kAvlDelete, name(p, i - 2)) : kf.Run(kAvlInsert, name(p, i), "", p * 1000 + i + 1);
+      if (state != 0) ::_exit(11);
+      if (kf.Run(kAvlClose) != 0) ::_exit(12);
+      if (i % 10 == 9) {
+        std::string first = name(p, 0);
+        char names[kAvlTapeNameField] = {};
+        first.copy(names, kAvlTapeNameLength);
+        int32_t number = 0, error = kAvlInUse;
+        while (error == kAvlInUse) {
+          GetAvlTapeNamesWith(engine, nullptr, &error, 1, "c:", "JOB1", names, &number);
+          if (error == kAvlInUse) ::nanosleep(&pause, nullptr);
+        }
+        if (error != 0 || number != p * 1000 + 1) ::_exit(13);
+      }
+    }
+    ::_exit(0);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  std::set<std::string> expected;
+  for (int p = 0; p < kPrograms; ++p) {
+    for (int i = 0; i < kSteps; ++i) {
+      if (deletes(i)) {
+        expected.erase(name(p, i - 2));
+      } else {
+        expected.insert(name(p, i));
+      }
+    }
+  }
+  ExpectHolds(path, expected, "after all programs");
+  AvlKeyEngine engine;
+  std::vector<char> names(2000 * kAvlTapeNameField);
+  std::vector<int32_t> numbers(2000);
+  int32_t error = -1;
+  int32_t n = GetAvlTapeNamesWith(engine, nullptr, &error, 2000, "c:", "JOB1", names.data(), numbers.data());
+  unsetenv("KORVALINE_WINDIR");
+  EXPECT_EQ(error, 0);
+  ASSERT_EQ(n, static_cast<int32_t>(expected.size()));
+  const char* at = names.data();
+  for (const std::string& want : expected) {
+    EXPECT_EQ(std::string(at), want);
+    at += std::string(at).size() + 1;
+  }
+}
+
+}  // namespace
+}  // namespace korv
