@@ -66,6 +66,8 @@ int DstvImporter::Import(HWND owner, DesignDatabase& design) {
     progress_->Update(GetPercentDone(*file_));
     if (!ProcessDstvLine(line)) break;
   }
+  // A file that ends within its header has its fields checked all the same.
+  if (headerOpen_ && goOn_) TakeDstvHeader();
   progress_->Close();
   return 1;
 }
@@ -79,9 +81,14 @@ void DstvImporter::ReportDstvProblemAt(long line, const char* text) {
 }
 
 int DstvImporter::ProcessDstvLine(const std::string& line) {
-  const bool inHeader = block_ == kDstvStart && headerLines_ < kHeaderLineCount;
+  const bool inHeader = headerOpen_ && HeaderFieldsHeld() < kHeaderLineCount;
   const ClassifiedDstvLine classified = ClassifyDstvLine(line, inHeader);
-  if (classified.lineClass == DstvLineClass::Comment) return goOn_;
+  if (classified.lineClass == DstvLineClass::Comment) {
+    // Lines of the header that start like comments are held with its
+    // fields: they may be fields themselves.
+    if (headerOpen_ && HeaderFieldsHeld() > 0) heldHeader_.push_back({line, lineCount_, true});
+    return goOn_;
+  }
   const bool data = classified.lineClass == DstvLineClass::Data || classified.lineClass == DstvLineClass::Empty;
   if (skipping_) {
     if (data) return goOn_;
@@ -89,8 +96,16 @@ int DstvImporter::ProcessDstvLine(const std::string& line) {
   }
   if (!data) view_ = ' ';
   if (data) {
-    ProcessDstvData(classified.rest);
+    if (headerOpen_) {
+      heldHeader_.push_back({classified.rest, lineCount_, false});
+    } else {
+      ProcessDstvData(classified.rest);
+    }
     return goOn_;
+  }
+  if (headerOpen_) {
+    TakeDstvHeader();
+    if (!goOn_) return goOn_;
   }
   if (classified.lineClass == DstvLineClass::Unknown) {
     EndDstvBlock();
@@ -107,6 +122,7 @@ int DstvImporter::ProcessDstvLine(const std::string& line) {
         goOn_ = 0;
       } else {
         block_ = kDstvStart;
+        headerOpen_ = true;
       }
       break;
     case kDstvEnd:
@@ -132,7 +148,28 @@ int DstvImporter::ProcessDstvLine(const std::string& line) {
   return goOn_;
 }
 
-void DstvImporter::ReadDstvHeaderLine(const std::string& line) {
+int DstvImporter::HeaderFieldsHeld() const {
+  return static_cast<int>(std::count_if(heldHeader_.begin(), heldHeader_.end(),
+                                        [](const HeldHeaderLine& held) { return !held.comment; }));
+}
+
+void DstvImporter::TakeDstvHeader() {
+  headerOpen_ = false;
+  // The header's fields stand in a fixed order. When it is short by just
+  // the lines after its first field that start with "**", those are fields
+  // (a value that happens to start so), not comments.
+  const int fields = HeaderFieldsHeld();
+  const bool commentsAreFields =
+      fields < kHeaderLineCount && static_cast<int>(heldHeader_.size()) == kHeaderLineCount;
+  for (const HeldHeaderLine& held : heldHeader_) {
+    if (held.comment && !commentsAreFields) continue;
+    ReadDstvHeaderLine(held.text, held.line);
+    if (!goOn_) break;
+  }
+  heldHeader_.clear();
+}
+
+void DstvImporter::ReadDstvHeaderLine(const std::string& line, long lineNumber) {
   const int index = headerLines_++;
   switch (index) {
     case 0: header_.order = Cut(line, 12); break;
@@ -145,21 +182,21 @@ void DstvImporter::ReadDstvHeaderLine(const std::string& line) {
     case 7:
       header_.profileCode = TrimRight(Cut(line, 2));
       if (header_.profileCode != "B") {
-        ReportDstvProblem(kDstvInvalidProfile);
+        ReportDstvProblemAt(lineNumber, kDstvInvalidProfile);
         goOn_ = 0;
       }
       break;
     case 8:
       header_.length = HeaderNumber(line);
       if (!(header_.length > 0) || !SaneLength(header_.length)) {
-        ReportDstvProblem(kDstvInvalidLength);
+        ReportDstvProblemAt(lineNumber, kDstvInvalidLength);
         goOn_ = 0;
       }
       break;
     case 9:
       header_.width = HeaderNumber(line);
       if (!(header_.width > 0) || !SaneLength(header_.width)) {
-        ReportDstvProblem(kDstvInvalidWidth);
+        ReportDstvProblemAt(lineNumber, kDstvInvalidWidth);
         goOn_ = 0;
       }
       break;
@@ -177,7 +214,7 @@ void DstvImporter::ReadDstvHeaderLine(const std::string& line) {
       header_.texts[index - 20] = TrimRight(Cut(line, 72));
       break;
     default:
-      ReportDstvProblem(kDstvExtraHeader);
+      ReportDstvProblemAt(lineNumber, kDstvExtraHeader);
       break;
   }
 }
@@ -188,7 +225,7 @@ void DstvImporter::EndDstvBlock() {
     // A header cut short has not said what the part is or how big: its
     // missing fields read as empty, so the profile code and the sizes are
     // checked all the same.
-    while (goOn_ && headerLines_ <= kWidthLine) ReadDstvHeaderLine(std::string());
+    while (goOn_ && headerLines_ <= kWidthLine) ReadDstvHeaderLine(std::string(), lineCount_);
     if (!goOn_) return;
     WriteDstvHeaderText();
   }
@@ -295,7 +332,7 @@ bool DstvImporter::CheckView(DstvFields& fields) {
 void DstvImporter::ProcessDstvData(const std::string& line) {
   switch (block_) {
     case kDstvStart:
-      ReadDstvHeaderLine(line);
+      ReadDstvHeaderLine(line, lineCount_);
       return;
     case kDstvHoles: case kDstvText: case kDstvOuter: case kDstvInner: case kDstvPowder: case kDstvMark:
       break;

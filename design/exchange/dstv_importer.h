@@ -5,7 +5,10 @@
 // sets (with the drilling module) or drawn figures (without it), marking
 // loose lines and arcs, and the header a block of texts under the part.
 // Only plate profiles (code "B") are read. A rear-view contour that repeats
-// a front-view one is left out, as the other views of a plate are.
+// a front-view one is left out, as the other views of a plate are. The
+// header's 24 fields are read by their order once the block ends; a field
+// that starts with "**" is taken for one when the header would otherwise
+// be short by just such lines.
 #include <array>
 #include <string>
 #include <vector>
@@ -77,7 +80,10 @@ class DstvImporter : public Importer {
 
  private:
   void ProcessDstvData(const std::string& line);
-  void ReadDstvHeaderLine(const std::string& line);
+  // The header's lines are held until the block ends, then read in order.
+  int HeaderFieldsHeld() const;
+  void TakeDstvHeader();
+  void ReadDstvHeaderLine(const std::string& line, long lineNumber);
   void EndDstvBlock();
   void MakeDstvPlateOutline();
   void WriteDstvHeaderText();
@@ -98,6 +104,13 @@ class DstvImporter : public Importer {
   int goOn_ = 1;
   bool skipping_ = false;
   int headerLines_ = 0;
+  bool headerOpen_ = false;  // ST read, its lines held until the block ends
+  struct HeldHeaderLine {
+    std::string text;
+    long line = 0;
+    bool comment = false;  // starts with "**"
+  };
+  std::vector<HeldHeaderLine> heldHeader_;
   DstvBlock block_ = kDstvNoBlock;
   bool firstOfBlock_ = false;
   char view_ = ' ';

@@ -35,15 +35,16 @@ struct ClassifiedDstvLine {
 
 // A line that starts with two blanks is a data line whose fields follow
 // them, as the format lays them out. Detailing programs also write fields
-// flush left or after a tab, so otherwise: a block code alone on its line
-// (blanks and tabs around it do not count) opens its block, any other pair
-// of capitals alone is an unknown block, and the rest is a data line whose
-// fields start at its first character that is no blank or tab. A line
-// flush left that starts neither like data (a small letter, a sign, a
-// digit or a point) nor as a header field is an unknown block, as is one
-// that starts with a block code followed by more. `inHeader`: the header's
-// fields are still being read, so a line that is not a block code alone is
-// one of them, and so is a block code after two blanks.
+// flush left or after blanks or tabs, so otherwise: a block code alone on
+// its line (blanks and tabs around it do not count) opens its block, any
+// other pair of capitals alone is an unknown block, and a line after a
+// blank or a tab is a data line whose fields start at its first character
+// that is no blank or tab. A line flush left is a data line when it starts
+// like one (a small letter, a sign, a digit or a point); else it opens the
+// block its first two characters name, or is an unknown block.
+// `inHeader`: the header's fields are still being read, so every line but
+// a block code alone is one of them, and so is a block code after two
+// blanks ("  EN").
 ClassifiedDstvLine ClassifyDstvLine(std::string_view line, bool inHeader = false);
 
 inline constexpr int kDstvFieldCount = 7;

@@ -548,18 +548,46 @@ TEST_F(DstvLayoutTest, ARearViewThatRepeatsTheFrontViewIsLeftOut) {
   }
 }
 
-TEST_F(DstvLayoutTest, AHeaderOfTwentyFourLinesIsWholeWhereverItStarts) {
-  EXPECT_TRUE(Outcome("header_24.nc1", true).messages.empty());
-  EXPECT_EQ(Of(kProfileKind).size(), 1u);
-  // One line fewer or more is still reported.
+TEST_F(DstvLayoutTest, AHeaderOfTwentyFourFieldsIsWholeThoughOneStartsLikeAComment) {
+  // The fixture's first text field is "**HOT DIP GALVANISED**".
+  const std::string fixture = testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/header_24.nc1"));
+  const std::string starred = "**HOT DIP GALVANISED**\r\n";
+  auto edited = [&](const std::string& from, const std::string& to) {
+    std::string bytes = fixture;
+    return bytes.replace(bytes.find(from), from.size(), to);
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> messages;
+    const char* firstText;  // the header's first text field as made
+  } cases[] = {
+      {"a field that starts with **", fixture, {}, "**HOT DIP GALVANISED**"},
+      {"the same field after two blanks", edited(starred, "  HOT DIP GALVANISED\r\n"), {}, "HOT DIP GALVANISED"},
+      {"a comment before the first field", edited("ST\r\n", "ST\r\n** written by hand\r\n"), {},
+       "**HOT DIP GALVANISED**"},
+      // Other counts are still reported.
+      {"23 fields", edited(starred, ""), {Message(25, kDstvHeaderLength)}, nullptr},
+      {"25 fields", edited(starred, "  HOT DIP GALVANISED\r\n  EXTRA\r\n"),
+       {Message(26, kDstvExtraHeader), Message(27, kDstvHeaderLength)}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    boxes_ = RecordedBoxes{};
+    SetUp();
+    ImportBytes(c.bytes, true);
+    EXPECT_EQ(boxes_.texts, c.messages);
+    EXPECT_EQ(Of(kProfileKind).size(), 1u);
+    const auto texts = Of(kTextKind);
+    ASSERT_GE(texts.size(), 1u);
+    EXPECT_NE(texts[0]->text.find("Length: 400.00mm   Width: 200.00mm"), std::string::npos);
+    if (c.firstText != nullptr) {
+      ASSERT_GE(texts.size(), 2u);
+      EXPECT_EQ(texts[1]->text, c.firstText);
+    }
+  }
   EXPECT_EQ(Outcome("header_23.nc1", true).messages, std::vector<std::string>{Message(25, kDstvHeaderLength)});
-  std::string bytes = testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/header_24.nc1"));
-  bytes.insert(bytes.find("AK\r\n"), "  EXTRA\r\n");
-  TearDown();
-  boxes_ = RecordedBoxes{};
-  SetUp();
-  ImportBytes(bytes, true);
-  EXPECT_EQ(boxes_.texts, (std::vector<std::string>{Message(26, kDstvExtraHeader), Message(27, kDstvHeaderLength)}));
 }
 
 TEST_F(DstvLayoutTest, AWorkpieceBeyondAnyPlateIsRefusedWhateverItsLayout) {
