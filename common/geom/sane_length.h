@@ -26,4 +26,18 @@ inline bool SanePoint(const Point& p, double millimetresPerUnit = 1.0) {
   return SaneLength(p.x, millimetresPerUnit) && SaneLength(p.y, millimetresPerUnit);
 }
 
+// A drawing from another program is not a plate: in millimetres on survey
+// coordinates it passes a million routinely. Its values are only held
+// below the point where geometry built from them (squared, summed,
+// intersected) could overflow: a million kilometres, far beyond any
+// drawing, whose square still leaves a double some 280 orders of
+// magnitude to spare.
+inline constexpr double kLargestDrawingValue = 1e12;
+
+inline bool DrawingValueInRange(double value) {
+  return std::isfinite(value) && std::fabs(value) <= kLargestDrawingValue;
+}
+
+inline bool DrawingPointInRange(const Point& p) { return DrawingValueInRange(p.x) && DrawingValueInRange(p.y); }
+
 }  // namespace korv

@@ -1,5 +1,6 @@
 // The BLOCKS section: group pairs build the block objects that INSERT
-// entities expand later. A block's INSERT finds only blocks read before it.
+// entities expand later, when every block of the file is known.
+#include <memory>
 #include <string>
 
 #include "design/exchange/dxf_importer.h"
@@ -16,17 +17,37 @@ DxfEntity* MakeBlockEntity(const std::string& value) {
   if (value == "CIRCLE") return new DxfCircle;
   if (value == "ELLIPSE") return new DxfEllipse;
   if (value == "LINE") return new DxfLine;
+  if (value == "LWPOLYLINE") return new DxfLwPolyline;
   if (value == "POINT") return new DxfPoint;
   if (value == "TEXT") return new DxfText;
   return nullptr;
 }
 
+// Words of the section's structure, and attribute definitions, which an
+// inserted block does not show: neither is geometry left out.
+bool IsBlockStructure(const std::string& value) {
+  for (const char* word : {"BLOCK", "ENDBLK", "ENDSEC", "SEQEND", "VERTEX", "SECTION", "EOF", "ATTDEF"}) {
+    if (value == word) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+void DxfImporter::FinishBlockLeftOut() {
+  DxfReadState& s = *read_;
+  if (s.blockLeftOut == nullptr) return;
+  if (s.currentBlock != nullptr) {
+    s.currentBlock->AddLeftOut(s.blockLeftOutKind, s.blockLeftOut->InPaperSpace(), s.blockLeftOut->Layer());
+  }
+  s.blockLeftOut.reset();
+}
 
 bool DxfImporter::ProcessBlockPair() {
   DxfReadState& s = *read_;
   const DxfGroupPair& pair = s.pair;
   if (pair.code == 0) {
+    FinishBlockLeftOut();
     s.currentEntity = nullptr;
     s.waitingInsert = nullptr;
     if (!PassUnsupportedEntity(pair.text)) return false;
@@ -41,6 +62,7 @@ bool DxfImporter::ProcessBlockPair() {
       s.currentPolyline = nullptr;
     } else if (value == "ENDSEC") {
       s.inBlocks = false;
+      s.section.clear();
       s.currentBlock = nullptr;
       s.currentPolyline = nullptr;
     } else if (s.currentBlock == nullptr) {
@@ -59,6 +81,12 @@ bool DxfImporter::ProcessBlockPair() {
       s.currentPolyline = nullptr;
     } else if (DxfEntity* entity = MakeBlockEntity(value)) {
       s.currentEntity = s.currentBlock->Append(entity);
+    } else if (!IsBlockStructure(value)) {
+      // Kept until its layer and space are known, then counted in its
+      // block.
+      s.blockLeftOut = std::make_unique<DxfEntity>();
+      s.blockLeftOutKind = value;
+      s.currentEntity = s.blockLeftOut.get();
     }
     return true;
   }
@@ -72,10 +100,11 @@ bool DxfImporter::ProcessBlockPair() {
       break;
     case 2:
       if (s.waitingInsert == e) {
-        s.waitingInsert->SetBlock(s.root.FindBlock(pair.text));
+        s.waitingInsert->SetBlockName(pair.text);
         s.waitingInsert = nullptr;
       } else {
         e->SetName(pair.text);
+        if (e == s.currentBlock) s.root.IndexBlock(*s.currentBlock);
       }
       break;
     case 8:
@@ -129,10 +158,28 @@ bool DxfImporter::ProcessBlockPair() {
     case 230:
       e->SetExtrusionZ(pair.Real());
       break;
+    case 67:
+      // A vertex goes with its polyline; a block's own header says nothing
+      // of what it holds.
+      if (pair.Short() == 1 && e->IsVertex() == 0 && e != s.currentBlock) e->SetPaperSpace();
+      break;
     default:
       break;
   }
   return true;
+}
+
+}  // namespace korv
+
+namespace korv {
+
+void DxfImporter::RefuseBlockEntity() {
+  DxfReadState& s = *read_;
+  DxfEntity* e = s.currentEntity;
+  if (e == nullptr || e == s.blockLeftOut.get()) return;
+  e->Refuse();
+  // A polyline without one of its vertices would take another path.
+  if (e->IsVertex() != 0 && s.currentPolyline != nullptr) s.currentPolyline->Refuse();
 }
 
 }  // namespace korv

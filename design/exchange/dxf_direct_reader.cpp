@@ -52,14 +52,11 @@ std::string DxfTextValue(const std::string& value) {
   return out;
 }
 
-// Segments between the vertices, each with the bulge of the vertex it
-// leaves, and the closing one from the last vertex to the first.
-void AddPolylineSegments(DesignDatabase& design, const std::vector<DxfPolyVertex>& vertices, bool closed) {
-  for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
-    AddBulgedSegment(design, vertices[i].point, vertices[i + 1].point, vertices[i].bulge);
-  }
-  if (closed && vertices.size() > 1) AddBulgedSegment(design, vertices.back().point, vertices.front().point, vertices.back().bulge);
-}
+// POLYLINE flags of meshes, whose vertices are corners of faces, not a
+// path.
+constexpr int kPolygonMeshFlag = 16;
+constexpr int kPolyfaceMeshFlag = 64;
+constexpr int kPaperSpace = 1;  // the value of code 67
 
 bool HasElementOpen(DxfKind kind) {
   switch (kind) {
@@ -81,15 +78,42 @@ bool HasElementOpen(DxfKind kind) {
 void DxfImporter::FinishPolyline() {
   DxfDirectPolyline& p = read_->polyline;
   if (!p.open) return;
-  if (!p.dropped) AddPolylineSegments(*design_, p.vertices, p.closed);
+  DxfLeftOut& leftOut = read_->build.LeftOut();
+  if (p.dropped) {
+    // Its layer was left out by the user.
+  } else if (p.paperSpace) {
+    leftOut.Add(DxfLeftOutReason::PaperSpace);
+  } else if ((p.flags & kPolyfaceMeshFlag) != 0) {
+    leftOut.Add(DxfLeftOutReason::PolyfaceMesh);
+  } else if ((p.flags & kPolygonMeshFlag) != 0) {
+    leftOut.Add(DxfLeftOutReason::PolygonMesh);
+  } else if (p.refused) {
+    leftOut.Add(DxfLeftOutReason::OutOfRange);
+  } else {
+    // The polyline's own plane is taken into its vertices as they are read.
+    AddDxfLwPolyline(read_->build, p.vertices, p.closed, 1);
+  }
   p = DxfDirectPolyline{};
+}
+
+void DxfImporter::ExpandLaterInserts() {
+  for (const std::unique_ptr<DxfInsert>& insert : read_->laterInserts) {
+    if (read_->build.TooBig()) break;
+    insert->CreateElement(read_->build);
+  }
+  read_->laterInserts.clear();
 }
 
 void DxfImporter::FinishDirectEntity() {
   DxfDirectEntity& e = read_->entity;
   DesignDatabase& design = *design_;
   const DxfKind kind = e.kind;
-  if (kind != DxfKind::None && !e.dropped) {
+  // A polyline's header decides for its vertices; they are judged at its
+  // end.
+  const bool leftOut = kind != DxfKind::Polyline && kind != DxfKind::Vertex && (e.paperSpace || e.refused);
+  if (kind != DxfKind::None && !e.dropped && leftOut) {
+    read_->build.LeftOut().Add(e.paperSpace ? DxfLeftOutReason::PaperSpace : DxfLeftOutReason::OutOfRange);
+  } else if (kind != DxfKind::None && !e.dropped) {
     switch (kind) {
       case DxfKind::Point:
         if (Finite(e.first)) CreatePoint(design, e.first);
@@ -100,12 +124,19 @@ void DxfImporter::FinishDirectEntity() {
       case DxfKind::Circle: {
         Point c = e.first;
         if (e.zSign < 0) c.x = -c.x;
-        if (Finite(c) && std::isfinite(e.radius) && e.radius >= kCoincidenceTolerance) CreateCircle(design, c, e.radius);
+        if (e.radius >= kCoincidenceTolerance) {
+          CreateCircle(design, c, e.radius);
+        } else {
+          read_->build.LeftOut().Add(DxfLeftOutReason::OutOfRange);
+        }
         break;
       }
       case DxfKind::Arc: {
         const double r = e.radius;
-        if (!std::isfinite(r) || r < kCoincidenceTolerance || !Finite(e.first)) break;
+        if (r < kCoincidenceTolerance) {
+          read_->build.LeftOut().Add(DxfLeftOutReason::OutOfRange);
+          break;
+        }
         const double a1 = e.startAngle * kRadiansPerDegree;
         const double a2 = e.endAngle * kRadiansPerDegree;
         Point c = e.first;
@@ -137,16 +168,27 @@ void DxfImporter::FinishDirectEntity() {
         break;
       case DxfKind::Polyline:
         read_->polyline.closed = (e.flags & 1) != 0;
+        read_->polyline.flags = e.flags;
         read_->polyline.zSign = e.zSign;
+        read_->polyline.paperSpace = e.paperSpace;
+        read_->polyline.refused = e.refused;
         break;
       case DxfKind::Ellipse:
         AddTransformedEllipse(read_->build, e.first, e.second, e.ratio, e.startParameter, e.endParameter);
         break;
       case DxfKind::LwPolyline:
-        AddPolylineSegments(design, e.vertices, (e.flags & 1) != 0);
+        AddDxfLwPolyline(read_->build, e.vertices, (e.flags & 1) != 0, e.zSign);
         break;
       case DxfKind::Insert:
-        e.insert->CreateElement(read_->build);
+        if (read_->build.FindBlock(e.insertBlock) != nullptr) {
+          e.insert->CreateElement(read_->build);
+        } else {
+          // Its block may be defined further on.
+          read_->laterInserts.push_back(std::move(e.insert));
+        }
+        break;
+      case DxfKind::Other:
+        read_->build.LeftOut().AddKind(e.name);
         break;
       case DxfKind::None:
         break;
@@ -158,10 +200,19 @@ void DxfImporter::FinishDirectEntity() {
 
 void DxfImporter::StartDirectEntity(const std::string& value) {
   DxfDirectEntity& e = read_->entity;
+  e.kind = DxfKind::Other;
   for (const KindName& k : kDirectKinds) {
     if (value == k.name) {
       e.kind = k.kind;
       break;
+    }
+  }
+  if (e.kind == DxfKind::Other) {
+    // The markers of the file's structure are no entities.
+    if (value == "SECTION" || value == "ENDSEC" || value == "EOF" || read_->section != "ENTITIES") {
+      e.kind = DxfKind::None;
+    } else {
+      e.name = value;
     }
   }
   // A polyline ends at its SEQEND; one left open ends where another entity
@@ -184,6 +235,9 @@ bool DxfImporter::ProcessDirectPair() {
   DxfDirectEntity& e = s.entity;
   if (pair.code == 0) {
     FinishDirectEntity();
+    s.sectionStarting = pair.text == "SECTION";
+    s.headerVariable.clear();
+    if (pair.text == "ENDSEC") s.section.clear();
     if (!PassUnsupportedEntity(pair.text)) return false;
     if (pair.text == "SEQEND") {
       FinishPolyline();
@@ -193,7 +247,13 @@ bool DxfImporter::ProcessDirectPair() {
     return true;
   }
   if (e.kind == DxfKind::None) {
+    if (pair.code == 2 && s.sectionStarting) {
+      s.section = pair.text;
+      s.sectionStarting = false;
+    }
     if (pair.code == 2 && pair.text == "BLOCKS") s.inBlocks = true;
+    if (pair.code == 9) s.headerVariable = pair.text;
+    if (pair.code == 70 && s.headerVariable == "$INSUNITS") s.insunits = pair.Short();
     return true;
   }
   const double v = pair.Real();
@@ -203,7 +263,8 @@ bool DxfImporter::ProcessDirectPair() {
       break;
     case 2:
       if (e.kind == DxfKind::Insert) {
-        e.insert->SetBlock(s.root.FindBlock(pair.text));
+        e.insert->SetBlockName(pair.text);
+        e.insertBlock = pair.text;
       } else if (pair.text == "BLOCKS") {
         s.inBlocks = true;
       }
@@ -284,7 +345,15 @@ bool DxfImporter::ProcessDirectPair() {
       if (e.kind == DxfKind::Insert) e.insert->SetValue71(pair.Short());
       break;
     case 230:
-      if (e.kind == DxfKind::Arc || e.kind == DxfKind::Circle || e.kind == DxfKind::Polyline) e.zSign = ExtrusionSign(v);
+      if (e.kind == DxfKind::Arc || e.kind == DxfKind::Circle || e.kind == DxfKind::Polyline ||
+          e.kind == DxfKind::LwPolyline) {
+        e.zSign = ExtrusionSign(v);
+      }
+      // A line's points are the drawing's own, whatever its extrusion.
+      if (e.kind == DxfKind::Insert) e.insert->SetExtrusionZ(v);
+      break;
+    case 67:
+      if (pair.Short() == kPaperSpace) e.paperSpace = true;
       break;
     default:
       break;

@@ -5,6 +5,7 @@
 
 #include "common/annot/texts.h"
 #include "common/geom/circle_construct.h"
+#include "common/geom/sane_length.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
 #include "common/geom/tolerances.h"
@@ -30,6 +31,15 @@ double TurnParameter(double t) {
 }
 
 bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// A point in an entity's own plane as seen in the drawing's: mirrored in x
+// when seen from below.
+Point OwnPlane(const Point& p, int zSign) { return zSign < 0 ? Point{-p.x, p.y} : p; }
+
+// POLYLINE flags of meshes, whose vertices are corners of faces, not a
+// path.
+constexpr int kPolygonMeshFlag = 16;
+constexpr int kPolyfaceMeshFlag = 64;
 
 }  // namespace
 
@@ -67,13 +77,14 @@ void AddTransformedEllipse(DxfBuild& build, const Point& centre, const Point& ve
     record.startParameter = TurnParameter(start);
     record.endParameter = TurnParameter(end);
   }
-  if (!Finite(c) || !Finite(v) || !std::isfinite(record.majorLength) || !std::isfinite(record.minorLength) ||
-      !std::isfinite(start) || !std::isfinite(end)) {
+  // Without both axes there is no ellipse to approximate.
+  if (!DrawingPointInRange(c) || !DrawingPointInRange(v) || !DrawingValueInRange(record.majorLength) ||
+      !DrawingValueInRange(record.minorLength) || !std::isfinite(start) || !std::isfinite(end) ||
+      record.majorLength < kCoincidenceTolerance || record.minorLength < kCoincidenceTolerance ||
+      std::hypot(v.x, v.y) < kCoincidenceTolerance * kCoincidenceTolerance) {
+    build.LeftOut().Add(DxfLeftOutReason::OutOfRange);
     return;
   }
-  // Without both axes there is no ellipse to approximate.
-  if (record.majorLength < kCoincidenceTolerance || record.minorLength < kCoincidenceTolerance) return;
-  if (std::hypot(v.x, v.y) < kCoincidenceTolerance * kCoincidenceTolerance) return;
   AddDxfEllipse(&build.Design(), &record);
 }
 
@@ -133,16 +144,47 @@ DxfEntity* DxfContainer::Append(DxfEntity* child) {
 void DxfContainer::CreateChildren(DxfBuild& build) const {
   for (const DxfEntity* e = head_; e != nullptr && !build.CheckBudget(); e = e->Next()) {
     build.CountVisit();
-    e->CreateElement(build);
+    if (e->Refused()) {
+      build.CountLeftOut(e->Layer(), DxfLeftOutReason::OutOfRange);
+    } else if (e->InPaperSpace()) {
+      build.CountLeftOut(e->Layer(), DxfLeftOutReason::PaperSpace);
+    } else {
+      e->CreateElement(build);
+    }
   }
 }
 
 const DxfBlock* DxfRoot::FindBlock(const std::string& name) const {
-  for (const DxfEntity* e = First(); e != nullptr; e = e->Next()) {
-    const auto* block = static_cast<const DxfBlock*>(e);
-    if (block->Name() == name) return block;
+  const auto found = byName_.find(name);
+  return found != byName_.end() ? found->second : nullptr;
+}
+
+void DxfRoot::IndexBlock(const DxfBlock& block) { byName_.emplace(block.Name(), &block); }
+
+const DxfBlock* DxfBuild::FindBlock(const std::string& name) const { return root_.FindBlock(name); }
+
+void DxfBlock::AddLeftOut(const std::string& kind, bool paperSpace, int layer) {
+  for (LeftOut& entry : leftOut_) {
+    if (entry.kind == kind && entry.paperSpace == paperSpace && entry.layer == layer) {
+      ++entry.count;
+      return;
+    }
   }
-  return nullptr;
+  leftOut_.push_back({kind, paperSpace, layer, 1});
+}
+
+void DxfBlock::CreateElement(DxfBuild& build) const {
+  CreateChildren(build);
+  for (const LeftOut& entry : leftOut_) {
+    // Each entry is work at every expansion, like an entity.
+    build.CountVisit();
+    if (!build.LayerImported(entry.layer)) continue;
+    if (entry.paperSpace) {
+      build.LeftOut().Add(DxfLeftOutReason::PaperSpace, entry.count);
+    } else {
+      build.LeftOut().AddKind(entry.kind, entry.count);
+    }
+  }
 }
 
 double DxfInsert::Scale(double v) { return std::fabs(v) < kCoincidenceTolerance || !std::isfinite(v) ? 1.0 : v; }
@@ -155,7 +197,12 @@ void DxfInsert::SetValue50(double degrees) {
 }
 
 void DxfInsert::CreateElement(DxfBuild& build) const {
-  if (block_ == nullptr) return;
+  const DxfBlock* block = build.FindBlock(blockName_);
+  if (block == nullptr) return;
+  if (block->Refused()) {
+    build.CountLeftOut(Layer(), DxfLeftOutReason::OutOfRange);
+    return;
+  }
   const int columns = columns_ > 1 ? columns_ : 1;
   const int rows = rows_ > 1 ? rows_ : 1;
   // With a spacing of 0 the copies along that axis would coincide: one is
@@ -163,17 +210,18 @@ void DxfInsert::CreateElement(DxfBuild& build) const {
   const int usedColumns = columnSpacing_ != 0.0 ? columns : 1;
   const int usedRows = rowSpacing_ != 0.0 ? rows : 1;
   DxfInsertFrame frame;
-  frame.base = block_->GetPoint();
+  frame.base = block->GetPoint();
   frame.xScale = xScale_;
   frame.yScale = yScale_;
   frame.cosine = cosine_;
   frame.sine = sine_;
+  frame.mirrorX = mirrorX_;
   for (int row = 0; row < usedRows && !build.TooBig(); ++row) {
     for (int column = 0; column < usedColumns && !build.TooBig(); ++column) {
       const double dx = column * columnSpacing_;
       const double dy = row * rowSpacing_;
       frame.insertion = {insertion_.x + dx * cosine_ - dy * sine_, insertion_.y + dx * sine_ + dy * cosine_};
-      build.ExpandBlock(*block_, frame);
+      build.ExpandBlock(*block, frame);
     }
   }
 }
@@ -181,39 +229,56 @@ void DxfInsert::CreateElement(DxfBuild& build) const {
 void DxfPoint::CreateElement(DxfBuild& build) const {
   if (!build.LayerImported(Layer())) return;
   const Point p = build.Transforms().TransformPoint(point_);
-  if (Finite(p)) CreatePoint(build.Design(), p);
+  if (DrawingPointInRange(p)) {
+    CreatePoint(build.Design(), p);
+  } else {
+    build.LeftOut().Add(DxfLeftOutReason::OutOfRange);
+  }
 }
 
+// Line points are the drawing's own, whatever the line's extrusion.
 void DxfLine::CreateElement(DxfBuild& build) const {
   if (!build.LayerImported(Layer())) return;
   const Point s = build.Transforms().TransformPoint(point_);
   const Point e = build.Transforms().TransformPoint(end_);
-  if (Finite(s) && Finite(e)) CreateLineTwoPoints(build.Design(), s, e, 1);
+  if (DrawingPointInRange(s) && DrawingPointInRange(e)) {
+    CreateLineTwoPoints(build.Design(), s, e, 1);
+  } else {
+    build.LeftOut().Add(DxfLeftOutReason::OutOfRange);
+  }
 }
 
 void DxfCircle::CreateElement(DxfBuild& build) const {
   if (!build.LayerImported(Layer())) return;
-  const Point c = build.Transforms().TransformPoint(point_);
+  const Point c = build.Transforms().TransformPoint(OwnPlane(point_, zSign_));
   const double r = build.Transforms().TransformLength(radius_);
-  if (Finite(c) && std::isfinite(r) && std::fabs(r) >= kCoincidenceTolerance) CreateCircle(build.Design(), c, std::fabs(r));
+  if (DrawingPointInRange(c) && DrawingValueInRange(r) && std::fabs(r) >= kCoincidenceTolerance) {
+    CreateCircle(build.Design(), c, std::fabs(r));
+  } else {
+    build.LeftOut().Add(DxfLeftOutReason::OutOfRange);
+  }
 }
 
 void DxfArc::CreateElement(DxfBuild& build) const {
   if (!build.LayerImported(Layer())) return;
-  if (!std::isfinite(start_) || !std::isfinite(end_)) return;
   DxfTransformStack& t = build.Transforms();
   const double a1 = start_ * kRadiansPerDegree;
   const double a2 = end_ * kRadiansPerDegree;
   Point s{point_.x + radius_ * std::cos(a1), point_.y + radius_ * std::sin(a1)};
   Point e{point_.x + radius_ * std::cos(a2), point_.y + radius_ * std::sin(a2)};
-  const Point c = t.TransformPoint(point_);
-  s = t.TransformPoint(s);
-  e = t.TransformPoint(e);
+  const Point c = t.TransformPoint(OwnPlane(point_, zSign_));
+  s = t.TransformPoint(OwnPlane(s, zSign_));
+  e = t.TransformPoint(OwnPlane(e, zSign_));
   const double r = std::fabs(t.TransformLength(radius_));
-  if (!Finite(c) || !Finite(s) || !Finite(e) || !std::isfinite(r) || r < kCoincidenceTolerance) return;
+  if (!DrawingPointInRange(c) || !DrawingPointInRange(s) || !DrawingPointInRange(e) || !DrawingValueInRange(r) ||
+      r < kCoincidenceTolerance) {
+    build.LeftOut().Add(DxfLeftOutReason::OutOfRange);
+    return;
+  }
   // A mirror turns the arc's sense: counter-clockwise it now runs from the
-  // image of its end to the image of its start.
-  if (t.Mirrored()) std::swap(s, e);
+  // image of its end to the image of its start. Seen from below and
+  // mirrored by its inserts, it turns back.
+  if (t.Mirrored() != (zSign_ < 0)) std::swap(s, e);
   CreateArcThreePoints(build.Design(), c, s, e, r);
 }
 
@@ -231,7 +296,12 @@ void DxfText::CreateElement(DxfBuild& build) const {
   // turned, never written backwards.
   const Point along = t.TransformVector({std::cos(angle), std::sin(angle)});
   const double turned = std::hypot(along.x, along.y) > 0 ? Atan2Positive(along.x, along.y) : 0.0;
-  if (AddDxfText(build.Design(), text_, at, std::fabs(t.TransformLength(height_)), NormaliseAngle(turned)) != nullptr) {
+  const double height = std::fabs(t.TransformLength(height_));
+  if (!DrawingPointInRange(at) || !DrawingValueInRange(height)) {
+    build.LeftOut().Add(DxfLeftOutReason::OutOfRange);
+    return;
+  }
+  if (AddDxfText(build.Design(), text_, at, height, NormaliseAngle(turned)) != nullptr) {
     build.CountText(text_.size() + 1);
   }
 }
@@ -247,14 +317,21 @@ const DxfEntity* NextDrawnVertex(const DxfEntity* v) {
   return nullptr;
 }
 
-void AddTransformedSegment(DxfBuild& build, const DxfEntity& from, const Point& to) {
+// A segment from `from` to `to` in the block's plane, with the bulge of
+// the vertex it leaves.
+void AddTransformedSegment(DxfBuild& build, const Point& from, const Point& to, double bulge) {
   DxfTransformStack& t = build.Transforms();
-  const Point s = t.TransformPoint(from.GetPoint());
+  const Point s = t.TransformPoint(from);
   const Point e = t.TransformPoint(to);
-  if (!Finite(s) || !Finite(e)) return;
-  double bulge = from.HasBulge() != 0 ? from.GetBulge() : 0.0;
-  if (t.Mirrored()) bulge = -bulge;
-  AddBulgedSegment(build.Design(), s, e, bulge);
+  if (!DrawingPointInRange(s) || !DrawingPointInRange(e)) {
+    build.LeftOut().Add(DxfLeftOutReason::OutOfRange);
+    return;
+  }
+  AddBulgedSegment(build.Design(), s, e, t.Mirrored() ? -bulge : bulge);
+}
+
+void AddTransformedSegment(DxfBuild& build, const DxfEntity& from, const Point& to) {
+  AddTransformedSegment(build, from.GetPoint(), to, from.HasBulge() != 0 ? from.GetBulge() : 0.0);
 }
 
 }  // namespace
@@ -267,6 +344,14 @@ void DxfVertex::CreateElement(DxfBuild& build) const {
 
 void DxfPolyline::CreateElement(DxfBuild& build) const {
   if (!build.LayerImported(Layer())) return;
+  if ((flags_ & kPolyfaceMeshFlag) != 0) {
+    build.LeftOut().Add(DxfLeftOutReason::PolyfaceMesh);
+    return;
+  }
+  if ((flags_ & kPolygonMeshFlag) != 0) {
+    build.LeftOut().Add(DxfLeftOutReason::PolygonMesh);
+    return;
+  }
   CreateChildren(build);
   if ((flags_ & 1) == 0) return;
   const DxfEntity* first = nullptr;
@@ -278,6 +363,28 @@ void DxfPolyline::CreateElement(DxfBuild& build) const {
   }
   if (first == nullptr || first == last || !build.LayerImported(last->Layer())) return;
   AddTransformedSegment(build, *last, first->GetPoint());
+}
+
+}  // namespace korv
+
+namespace korv {
+
+void AddDxfLwPolyline(DxfBuild& build, const std::vector<DxfPolyVertex>& vertices, bool closed, int zSign) {
+  // Seen from below, the mirror in x turns every bulge the other way.
+  const double bulgeSign = zSign < 0 ? -1.0 : 1.0;
+  for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+    AddTransformedSegment(build, OwnPlane(vertices[i].point, zSign), OwnPlane(vertices[i + 1].point, zSign),
+                          vertices[i].bulge * bulgeSign);
+  }
+  if (closed && vertices.size() > 1) {
+    AddTransformedSegment(build, OwnPlane(vertices.back().point, zSign), OwnPlane(vertices.front().point, zSign),
+                          vertices.back().bulge * bulgeSign);
+  }
+}
+
+void DxfLwPolyline::CreateElement(DxfBuild& build) const {
+  if (!build.LayerImported(Layer())) return;
+  AddDxfLwPolyline(build, vertices_, (flags_ & 1) != 0, zSign_);
 }
 
 }  // namespace korv

@@ -9,32 +9,47 @@
 // has no use for.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/model/design_database.h"
 #include "design/exchange/dxf_layers.h"
+#include "design/exchange/dxf_left_out.h"
 #include "design/exchange/dxf_transform.h"
 
 namespace korv {
 
 class DxfBlock;
+class DxfRoot;
 
 // -1 for an extrusion component of about -1, else 1.
 int ExtrusionSign(double value);
 
-// What the objects make their elements with: the design, the layer choice
-// and the transforms, and the guards that keep an import's work in
+// What the objects make their elements with: the design, the layer choice,
+// the file's blocks and the transforms, the count of what is left out,
+// and the guards that keep an import's work in
 // proportion to its file: against blocks that insert themselves, blocks
 // nested without end, and inserts that multiply a few bytes into more
 // elements or memory than the budget allows.
 class DxfBuild {
  public:
-  DxfBuild(DesignDatabase& design, const DxfLayerTable& layers)
-      : design_(design), layers_(layers), startCount_(design.elementCount) {}
+  DxfBuild(DesignDatabase& design, const DxfLayerTable& layers, const DxfRoot& root)
+      : design_(design), layers_(layers), root_(root), startCount_(design.elementCount) {}
 
   DesignDatabase& Design() { return design_; }
   bool LayerImported(int index) const { return layers_.LayerImported(index); }
   DxfTransformStack& Transforms() { return transforms_; }
+  // The first block of that name in the whole file, or none: an INSERT
+  // finds its block when it is expanded, so a block may place a block
+  // defined after it.
+  const DxfBlock* FindBlock(const std::string& name) const;
+  DxfLeftOut& LeftOut() { return leftOut_; }
+  const DxfLeftOut& LeftOut() const { return leftOut_; }
+  // Counts an entity left out on a layer being imported; one on a layer
+  // the user left out is no loss.
+  void CountLeftOut(int layer, DxfLeftOutReason reason) {
+    if (LayerImported(layer)) leftOut_.Add(reason);
+  }
 
   // Makes the block's elements through one more frame. A block already
   // being expanded, or one that would lie deeper than kMaxDxfInsertDepth,
@@ -71,7 +86,9 @@ class DxfBuild {
  private:
   DesignDatabase& design_;
   const DxfLayerTable& layers_;
+  const DxfRoot& root_;
   DxfTransformStack transforms_;
+  DxfLeftOut leftOut_;
   std::vector<const DxfBlock*> expanding_;
   std::string selfInserted_;
   std::string tooDeep_;
@@ -123,9 +140,19 @@ class DxfEntity {
   int Layer() const { return layer_; }
   DxfEntity* Next() const { return next_; }
 
+  // A value the entity takes was out of range: it makes nothing and is
+  // counted instead.
+  void Refuse() { refused_ = true; }
+  bool Refused() const { return refused_; }
+  // Group code 67 = 1: the entity lies in paper space and is left out.
+  void SetPaperSpace() { paperSpace_ = true; }
+  bool InPaperSpace() const { return paperSpace_; }
+
  private:
   friend class DxfContainer;
   int layer_ = -1;
+  bool refused_ = false;
+  bool paperSpace_ = false;
   DxfEntity* next_ = nullptr;
   DxfEntity* prev_ = nullptr;
 };
@@ -150,6 +177,12 @@ class DxfRoot : public DxfContainer {
  public:
   // The first block of that name (exact comparison), or none.
   const DxfBlock* FindBlock(const std::string& name) const;
+  // Makes the block known by its name, unless a block of that name is
+  // known already.
+  void IndexBlock(const DxfBlock& block);
+
+ private:
+  std::unordered_map<std::string, const DxfBlock*> byName_;
 };
 
 inline constexpr std::size_t kDxfBlockNameLength = 79;
@@ -160,14 +193,26 @@ class DxfBlock : public DxfContainer {
   void SetX(double x) override { base_.x = x; }
   void SetY(double y) override { base_.y = y; }
   void SetFlags70(int flags) override { flags_ = flags; }
-  void CreateElement(DxfBuild& build) const override { CreateChildren(build); }
+  void CreateElement(DxfBuild& build) const override;
   Point GetPoint() const override { return base_; }
   const std::string& Name() const { return name_; }
 
+  // An entity of the block that makes nothing: of a kind the import does
+  // not read (by its DXF name) or in paper space, on that layer. Counted
+  // as left out at every expansion.
+  void AddLeftOut(const std::string& kind, bool paperSpace, int layer);
+
  private:
+  struct LeftOut {
+    std::string kind;
+    bool paperSpace;
+    int layer;
+    std::int64_t count;
+  };
   std::string name_;
   Point base_{0.0, 0.0};
   int flags_ = 0;
+  std::vector<LeftOut> leftOut_;  // one entry per kind, space and layer
 };
 
 class DxfInsert : public DxfEntity {
@@ -181,18 +226,18 @@ class DxfInsert : public DxfEntity {
   void SetValue50(double degrees) override;
   void SetFlags70(int count) override { columns_ = count; }
   void SetValue71(int count) override { rows_ = count; }
+  void SetExtrusionZ(double v) override { mirrorX_ = ExtrusionSign(v) < 0; }
   Point GetPoint() const override { return insertion_; }
-  // Places the block at every position of its column and row array; the
-  // array's offsets are turned with the insert but not scaled.
+  // Places the block of its name at every position of its column and row
+  // array; the array's offsets are turned with the insert but not scaled.
   void CreateElement(DxfBuild& build) const override;
 
-  void SetBlock(const DxfBlock* block) { block_ = block; }
-  const DxfBlock* Block() const { return block_; }
+  void SetBlockName(const std::string& name) { blockName_ = name; }
 
  private:
   static double Scale(double v);
   Point insertion_{0.0, 0.0};
-  const DxfBlock* block_ = nullptr;  // not owned
+  std::string blockName_;
   double xScale_ = 1.0;
   double yScale_ = 1.0;
   double cosine_ = 1.0;
@@ -201,6 +246,7 @@ class DxfInsert : public DxfEntity {
   int rows_ = 1;
   double columnSpacing_ = 0.0;
   double rowSpacing_ = 0.0;
+  bool mirrorX_ = false;
 };
 
 // The classes with one point from codes 10 and 20.
@@ -230,13 +276,17 @@ class DxfLine : public DxfPointEntity {
   Point end_{0.0, 0.0};
 };
 
+// Circles and arcs lie in their own plane: seen from below (extrusion 0,
+// 0, -1) their centre is mirrored in x and an arc runs the other way.
 class DxfCircle : public DxfPointEntity {
  public:
   void SetValue40(double r) override { radius_ = r; }
+  void SetExtrusionZ(double v) override { zSign_ = ExtrusionSign(v); }
   void CreateElement(DxfBuild& build) const override;
 
  protected:
   double radius_ = 0.0;
+  int zSign_ = 1;
 };
 
 class DxfArc : public DxfCircle {
@@ -318,6 +368,39 @@ class DxfVertex : public DxfPointEntity {
   int hasBulge_ = 0;
   int flags_ = 0;
 };
+
+// One vertex of a light-weight polyline: its point and the bulge of the
+// segment that leaves it.
+struct DxfPolyVertex {
+  Point point{0.0, 0.0};
+  double bulge = 0.0;
+};
+
+// A light-weight polyline (LWPOLYLINE) of a block.
+class DxfLwPolyline : public DxfEntity {
+ public:
+  void SetX(double x) override { vertices_.push_back({{x, 0.0}, 0.0}); }
+  void SetY(double y) override {
+    if (!vertices_.empty()) vertices_.back().point.y = y;
+  }
+  void SetValue42(double b) override {
+    if (!vertices_.empty()) vertices_.back().bulge = b;
+  }
+  void SetFlags70(int flags) override { flags_ = flags; }
+  void SetExtrusionZ(double v) override { zSign_ = ExtrusionSign(v); }
+  void CreateElement(DxfBuild& build) const override;
+
+ private:
+  std::vector<DxfPolyVertex> vertices_;
+  int flags_ = 0;
+  int zSign_ = 1;
+};
+
+// Makes the segments of a light-weight polyline through the build's
+// transforms: between its vertices, each with the bulge of the vertex it
+// leaves, and the closing one when it is closed. Its points lie in its own
+// plane; seen from below (zSign -1) they are mirrored in x.
+void AddDxfLwPolyline(DxfBuild& build, const std::vector<DxfPolyVertex>& vertices, bool closed, int zSign);
 
 // Makes the loose arcs of an ellipse (centre, major axis vector, minor to
 // major ratio, start and end parameters in radians) through the build's

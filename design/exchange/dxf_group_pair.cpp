@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "common/geom/sane_length.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -61,6 +62,7 @@ void DxfGroupPair::SetValue(const char* line) {
   valueClass = ClassifyDxfCode(code);
   text.assign(line);
   notFinite = false;
+  outOfRange = false;
   switch (valueClass) {
     case DxfValueClass::Real: {
       real = StrToDoubleC(line);
@@ -68,6 +70,7 @@ void DxfGroupPair::SetValue(const char* line) {
         real = 0.0;
         notFinite = true;
       }
+      outOfRange = notFinite || !DrawingValueInRange(real);
       break;
     }
     case DxfValueClass::Integer: {
@@ -75,6 +78,7 @@ void DxfGroupPair::SetValue(const char* line) {
       if (!std::isfinite(v)) {
         integer = 0;
         notFinite = true;
+        outOfRange = true;
       } else if (v >= 9.2e18) {
         integer = INT64_MAX;
       } else if (v <= -9.2e18) {

@@ -28,6 +28,9 @@ struct DxfGroupPair {
   // The value line of a number class holds no finite number ("nan",
   // "inf", "1e999"); the number is then 0.
   bool notFinite = false;
+  // The value is no finite number or lies beyond what a drawing can hold
+  // (kLargestDrawingValue): an entity that takes it is left out.
+  bool outOfRange = false;
 
   // Stores the value line by the code's class.
   void SetValue(const char* line);

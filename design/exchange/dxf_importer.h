@@ -9,6 +9,7 @@
 // lead-ins, as POLYLINE, CIRCLE, LINE and ARC entities on layer "0".
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "design/exchange/importer.h"
@@ -20,13 +21,16 @@ inline constexpr char kSearchingDxfLayersText[] = "Searching for DXF layers";
 inline constexpr char kImportingDxfText[] = "Importing DXF entities";
 inline constexpr char kDxfImportCaption[] = "DXF Import";
 inline constexpr char kDxfUnrecognizedCodeFormat[] = "Error unrecognized code -\n%s\nat Line %ld\nContinue?";
-inline constexpr char kDxfSettingValueFormat[] = "Error setting value -\n%s\nat Line %ld\nContinue?";
 inline constexpr char kDxfTooBigCaption[] = "DXF import Error";
 inline constexpr char kDxfTooBigText[] = " This DXF file is too big ";
 inline constexpr char kDxfSelfInsertFormat[] =
     "Block \"%s\" inserts itself.\nIts inner copies are left out; the rest of the file is imported.";
 inline constexpr char kDxfNestedTooDeepFormat[] =
     "Block \"%s\" is nested too deeply.\nIts inner copies are left out; the rest of the file is imported.";
+// After an import that left entities out or read a drawing in other units:
+// the list of what was left out, and the units.
+inline constexpr char kDxfLeftOutFormat[] = "Not imported: %s.";
+inline constexpr char kDxfUnitsFormat[] = "The drawing's units are %s; its numbers are read as millimetres.";
 
 class DxfImportUi;
 class DxfLayerTable;
@@ -56,6 +60,10 @@ class DxfImporter : public Importer {
   void SetElementBudget(std::int64_t elements) { elementBudget_ = elements; }
   // True after an import refused as too big.
   bool Refused() const { return refused_; }
+  // What the last import left out and the drawing's units when they are
+  // not millimetres, as its closing message shows them; empty when it left
+  // nothing out of a drawing in millimetres.
+  const std::string& LeftOutText() const { return leftOutText_; }
 
   // Writes the design to the text file. 1 when the whole design was
   // written, 0 when the user cancelled (the file is then incomplete).
@@ -78,10 +86,12 @@ class DxfImporter : public Importer {
   bool ReadGroupPair();
   // False to stop reading.
   bool ProcessGroupPair();
-  // False when the pair's value is no finite number, or a coordinate,
-  // length or angle of an entity beyond what a design can hold.
-  bool ValueUsable() const;
+  // A value out of range for the entity being read: the entity is left
+  // out.
+  void RefuseOpenEntity();
+  void RefuseBlockEntity();
   bool ProcessBlockPair();
+  void FinishBlockLeftOut();
   bool ProcessDirectPair();
   // The 3D-entity question at a code 0; false when the user cancels.
   bool PassUnsupportedEntity(const std::string& value);
@@ -89,6 +99,8 @@ class DxfImporter : public Importer {
   void FinishDirectEntity();
   void FinishPolyline();
   void SetDirectLayer(const std::string& layer);
+  void ExpandLaterInserts();
+  std::string DescribeLeftOut() const;
   void ReportBlockMessages();
   // Frees every element the import made.
   void UndoImport();
@@ -99,6 +111,7 @@ class DxfImporter : public Importer {
   DxfImportUi* ui_ = nullptr;  // not owned
   std::int64_t elementBudget_ = 0;  // 0: DxfElementBudget of the file
   bool refused_ = false;
+  std::string leftOutText_;
   HWND owner_ = nullptr;
   DesignDatabase* design_ = nullptr;  // not owned; the design of Import
   std::unique_ptr<DxfReadState> read_;

@@ -27,11 +27,7 @@ enum class DxfKind {
   Ellipse,
   MText,
   LwPolyline,
-};
-
-struct DxfPolyVertex {
-  Point point{0.0, 0.0};
-  double bulge = 0.0;
+  Other,  // an entity of a kind the reader does not make
 };
 
 // The entity being read by the direct reader, made into elements when the
@@ -39,6 +35,9 @@ struct DxfPolyVertex {
 struct DxfDirectEntity {
   DxfKind kind = DxfKind::None;
   bool dropped = false;  // its layer is not imported, or it is not flat
+  bool refused = false;  // a value it takes is out of range
+  bool paperSpace = false;
+  std::string name;      // Other: its DXF name
   Point first{0.0, 0.0};
   Point second{0.0, 0.0};
   bool haveZ = false;
@@ -57,6 +56,7 @@ struct DxfDirectEntity {
   double bulge = 0.0;
   std::vector<DxfPolyVertex> vertices;  // LWPOLYLINE
   std::unique_ptr<DxfInsert> insert;
+  std::string insertBlock;  // INSERT: the name of its block
 };
 
 // A POLYLINE of the direct reader from its header to its SEQEND.
@@ -64,18 +64,22 @@ struct DxfDirectPolyline {
   bool open = false;
   bool closed = false;
   bool dropped = false;
+  bool refused = false;
+  bool paperSpace = false;
+  int flags = 0;
   int zSign = 1;
   std::vector<DxfPolyVertex> vertices;  // spline frame vertices left out
 };
 
 struct DxfReadState {
   DxfReadState(DesignDatabase& design, std::int64_t elementBudget)
-      : build(design, layers), lastBefore(design.last), modifiedBefore(design.modified) {
+      : build(design, layers, root), lastBefore(design.last), modifiedBefore(design.modified) {
     build.SetElementBudget(elementBudget);
   }
 
   DxfLayerTable layers;
   DxfGroupPair pair;
+  DxfRoot root;  // the file's blocks
   DxfBuild build;
   bool layersOption = false;
   bool abort = false;
@@ -88,19 +92,30 @@ struct DxfReadState {
   bool selfInsertReported = false;
   bool tooDeepReported = false;
   std::set<int> askedCodes;  // unrecognised codes the user let pass
-  bool passBadValues = false;  // the user let a value that cannot be used pass
+
+  // The section being read (its name after 0 SECTION, 2 <name>), and the
+  // header variable whose value comes next.
+  std::string section;
+  bool sectionStarting = false;
+  std::string headerVariable;
+  int insunits = 0;  // $INSUNITS; 0 when the header does not say
 
   // Block objects.
   bool inBlocks = false;
-  DxfRoot root;
   DxfBlock* currentBlock = nullptr;
   DxfEntity* currentEntity = nullptr;
   DxfPolyline* currentPolyline = nullptr;
   DxfInsert* waitingInsert = nullptr;
+  // An entity of a block that makes nothing, until its layer is known.
+  std::unique_ptr<DxfEntity> blockLeftOut;
+  std::string blockLeftOutKind;
 
   // The direct reader.
   DxfDirectEntity entity;
   DxfDirectPolyline polyline;
+  // INSERTs of the entities naming a block not read yet: expanded at the
+  // end of the file, when every block is known.
+  std::vector<std::unique_ptr<DxfInsert>> laterInserts;
 };
 
 }  // namespace korv

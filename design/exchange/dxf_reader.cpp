@@ -6,7 +6,6 @@
 #include <string>
 
 #include "common/edit/active_set_ops.h"
-#include "common/geom/sane_length.h"
 #include "common/profile/auto_profile.h"
 #include "common/profile/profile_options.h"
 #include "design/exchange/dxf_import_ui.h"
@@ -35,6 +34,7 @@ int DxfImporter::Import(HWND owner, DesignDatabase& design) {
   owner_ = owner;
   design_ = &design;
   refused_ = false;
+  leftOutText_.clear();
   read_ = std::make_unique<DxfReadState>(
       design, elementBudget_ > 0 ? elementBudget_ : DxfElementBudget(file_->fileSize));
   const ImportOptions& options = GetImportOptions();
@@ -53,6 +53,10 @@ int DxfImporter::Import(HWND owner, DesignDatabase& design) {
     RewindTextFile(*file_);
   }
   if (result != 0 && ReadEntities() == PassEnd::Cancelled) result = 0;
+  if (result != 0) {
+    leftOutText_ = DescribeLeftOut();
+    if (!leftOutText_.empty()) Ask(leftOutText_, kDxfImportCaption, MB_OK | MB_ICONEXCLAMATION);
+  }
   if (result != 0 && options.automatic != 0) {
     ActivateAllLinesAndArcs(design);
     if (ui_ != nullptr) {
@@ -128,6 +132,7 @@ DxfImporter::PassEnd DxfImporter::ReadEntities() {
   if (!read_->tooBig) {
     FinishDirectEntity();
     FinishPolyline();
+    if (end == PassEnd::Done && !read_->abort) ExpandLaterInserts();
     read_->tooBig = design_->elementCount == INT32_MAX || read_->build.CheckBudget();
   }
   if (read_->tooBig) {
@@ -164,32 +169,59 @@ bool DxfImporter::ReadGroupPair() {
   pair.code = code;
   if (ReadLine(*file_, line, sizeof line) < 0) return false;
   pair.SetValue(line);
-  if (!ValueUsable()) {
-    // Asked once; Yes passes over this value and every later one of its
-    // kind, as if its code were unknown.
-    if (!read_->passBadValues) {
-      const std::string text = FormatC(kDxfSettingValueFormat, line, static_cast<long>(file_->lineCount));
-      if (Ask(text, kDxfImportCaption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return false;
-      read_->passBadValues = true;
-    }
-    pair.valueClass = DxfValueClass::Unrecognised;
-  }
   return true;
 }
 
-bool DxfImporter::ValueUsable() const {
-  const DxfGroupPair& pair = read_->pair;
-  if (pair.notFinite) return false;
-  // Header variables may hold anything (the extents of an empty drawing
-  // are 1e20); what an entity takes becomes geometry.
-  const bool entityOpen = read_->inBlocks ? read_->currentEntity != nullptr : read_->entity.kind != DxfKind::None;
-  const bool geometry = pair.code >= 10 && pair.code <= 59;
-  return !entityOpen || !geometry || pair.valueClass != DxfValueClass::Real || SaneLength(pair.real);
+namespace {
+
+// The number codes whose values the reader builds geometry from (points,
+// lengths, angles, bulges, scales, spacings, flags and counts, extrusion).
+bool IsTakenNumberCode(int code) {
+  switch (code) {
+    case 10: case 11: case 20: case 21: case 30: case 31: case 40: case 41: case 42: case 44: case 45:
+    case 50: case 51: case 70: case 71: case 210: case 220: case 230:
+      return true;
+    default:
+      return false;
+  }
 }
 
+}  // namespace
+
 bool DxfImporter::ProcessGroupPair() {
-  if (read_->pair.valueClass == DxfValueClass::Unrecognised) return true;
+  const DxfGroupPair& pair = read_->pair;
+  if (pair.valueClass == DxfValueClass::Unrecognised) return true;
+  // Header variables may hold anything (the extents of an empty drawing
+  // are 1e20); a value an entity would build geometry from leaves the
+  // entity out, never in with the value changed.
+  if (pair.outOfRange) {
+    if (IsTakenNumberCode(pair.code)) RefuseOpenEntity();
+    return true;
+  }
   return read_->inBlocks ? ProcessBlockPair() : ProcessDirectPair();
+}
+
+void DxfImporter::RefuseOpenEntity() {
+  if (read_->inBlocks) {
+    RefuseBlockEntity();
+    return;
+  }
+  DxfDirectEntity& e = read_->entity;
+  if (e.kind == DxfKind::None || e.kind == DxfKind::Other) return;
+  e.refused = true;
+  // A polyline without one of its vertices would take another path.
+  if (e.kind == DxfKind::Vertex && read_->polyline.open) read_->polyline.refused = true;
+}
+
+std::string DxfImporter::DescribeLeftOut() const {
+  std::string text;
+  const DxfLeftOut& leftOut = read_->build.LeftOut();
+  if (!leftOut.Empty()) text = FormatC(kDxfLeftOutFormat, leftOut.Describe().c_str());
+  if (const char* units = DxfUnitsName(read_->insunits)) {
+    if (!text.empty()) text += "\n";
+    text += FormatC(kDxfUnitsFormat, units);
+  }
+  return text;
 }
 
 bool DxfImporter::PassUnsupportedEntity(const std::string& value) {

@@ -14,6 +14,11 @@ void DxfTransformStack::PushInsertFrame(const DxfInsertFrame& f) {
   m.tx = f.insertion.x - (m.a * f.base.x + m.b * f.base.y);
   m.ty = f.insertion.y - (m.c * f.base.x + m.d * f.base.y);
   m.length = std::fabs(f.xScale);
+  if (f.mirrorX) {
+    m.a = -m.a;
+    m.b = -m.b;
+    m.tx = -m.tx;
+  }
   if (composed_.empty()) {
     composed_.push_back(m);
     return;

@@ -19,6 +19,9 @@ struct DxfInsertFrame {
   double yScale = 1.0;
   double cosine = 1.0;
   double sine = 0.0;
+  // The INSERT is seen from below (extrusion 0, 0, -1): what it places in
+  // its own plane is mirrored in x on the way to the drawing's.
+  bool mirrorX = false;
 };
 
 class DxfTransformStack {

@@ -51,8 +51,9 @@ class ProgressWindowReporter : public ImportProgress {
 
 const std::string& ProgramTitle() { return Interaction().programTitle; }
 
-std::string CannotOpenText(const std::string& path) {
-  std::string text = kCannotOpenFileText;
+// A message text with the path in place of its %s.
+std::string TextWithPath(const char* format, const std::string& path) {
+  std::string text = format;
   text.replace(text.find("%s"), 2, path);
   return text;
 }
@@ -144,7 +145,7 @@ int OpenExchangeFile(TextFile& file, int openMode, int kind) {
 
   for (;;) {
     if (OpenTextFile(file, chosen, openMode) == FileCause::None) break;
-    const int answer = MessageBox(nullptr, CannotOpenText(chosen).c_str(), ProgramTitle().c_str(),
+    const int answer = MessageBox(nullptr, TextWithPath(kCannotOpenFileText, chosen).c_str(), ProgramTitle().c_str(),
                                   MB_ABORTRETRYIGNORE | MB_ICONHAND);
     if (answer == IDABORT) {
       file.fileSize = 0;
@@ -178,10 +179,17 @@ int ImportFile(HWND owner, DesignDatabase& design, int macroFlag) {
   DxfImportDialogs dxfDialogs;
   auto* dxf = dynamic_cast<DxfImporter*>(importer.get());
   if (dxf != nullptr) dxf->SetUi(&dxfDialogs);
-  importer->Import(owner, design);
-  // A file refused as too big leaves the design as it was, its name too.
-  if (dxf == nullptr || !dxf->Refused()) design.proposedName = ImportNameOf(file.path);
+  const Element* lastBefore = design.last;
+  const int imported = importer->Import(owner, design);
+  // A file refused as too big leaves the design as it was, its name too,
+  // and has said so.
+  const bool refused = dxf != nullptr && dxf->Refused();
+  if (!refused) design.proposedName = ImportNameOf(file.path);
   CloseTextFile(file);
+  if (imported != 0 && !refused && macroFlag == 0 && design.last == lastBefore) {
+    MessageBox(owner, TextWithPath(kNothingImportedText, file.path).c_str(), ProgramTitle().c_str(),
+               MB_OK | MB_ICONEXCLAMATION);
+  }
   return 1;
 }
 

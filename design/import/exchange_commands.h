@@ -21,6 +21,8 @@ inline constexpr int kExchangeMacro = 1;
 inline constexpr char kImportTitle[] = "Import";
 inline constexpr char kExportTitle[] = "Export";
 inline constexpr char kCannotOpenFileText[] = "Cannot open file\n%s";
+// After File/Import of a file that gave the design no element.
+inline constexpr char kNothingImportedText[] = "No elements were imported from file\n%s";
 inline constexpr unsigned kMacroFilterString = 30380;
 inline constexpr unsigned kOutOfMemoryString = 50520;
 
@@ -31,7 +33,8 @@ int OpenExchangeFile(TextFile& file, int openMode, int kind);
 
 // Reads a chosen file into the design with the importer its kind calls for
 // (a macro file with macroFlag set). 0 when no file was opened, else 1;
-// the design then offers the file's name in Save As.
+// the design then offers the file's name in Save As. A file imported
+// whole that gave the design no element is named in a message.
 int ImportFile(HWND owner, DesignDatabase& design, int macroFlag);
 
 // Writes the design as a DXF file. 1 when the file was written whole; a

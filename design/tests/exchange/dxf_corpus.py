@@ -1,8 +1,8 @@
 """Writes the DXF reader's test corpus with ezdxf and what a reader must
 make of it, or explodes an existing DXF file the same way.
 
-Usage: dxf_corpus.py corpus OUT_DIR    writes corpus_r12.dxf, corpus_r2000.dxf
-                                       and beside each its .txt
+Usage: dxf_corpus.py corpus OUT_DIR    writes corpus_r12.dxf, corpus_r2000.dxf,
+                                       corpus_below.dxf and beside each its .txt
        dxf_corpus.py explode DXF OUT   the expectations of one file
 
 Expectations, one a line, in world coordinates, as ezdxf explodes the
@@ -107,7 +107,7 @@ def polyline2d(layout, points, closed, frame=()):
 
 
 def build(version):
-    doc = ezdxf.new(version)
+    doc = ezdxf.new(version, units=4)
     msp = doc.modelspace()
     closed = 0
     modern = version != "R12"
@@ -178,6 +178,47 @@ def build(version):
     return doc, closed
 
 
+def build_below():
+    """Entities seen from below (extrusion 0, 0, -1) directly, in blocks and
+    as inserts; polylines in blocks; a block placing one defined after it."""
+    doc = ezdxf.new("R2000", units=4)
+    msp = doc.modelspace()
+    below = {"extrusion": (0, 0, -1)}
+
+    outer = doc.blocks.new("OUTER", base_point=(2, 1))
+    outer.add_blockref("LATER", (10, 0), dxfattribs={"rotation": 30})
+    outer.add_blockref("LATER", (60, 0), dxfattribs=dict(below, rotation=20, xscale=1.5, yscale=1.5))
+    outer.add_line((0, 0), (5, 5), dxfattribs=below)
+    outer.add_circle((-10, 3), 2.5, dxfattribs=below)
+
+    later = doc.blocks.new("LATER", base_point=(1, 2))
+    later.add_lwpolyline([(0, 0, 0, 0, 0.4), (20, 0, 0, 0, 0), (20, 10, 0, 0, -0.6), (0, 10, 0, 0, 0)],
+                         format="xyseb", close=True)
+    later.add_lwpolyline([(30, 0, 0, 0, 0.3), (40, 5, 0, 0, 0), (30, 10, 0, 0, 0)], format="xyseb",
+                         dxfattribs=below)
+    later.add_arc((50, 5), 4, 10, 130, dxfattribs=below)
+    later.add_circle((60, 5), 2, dxfattribs=below)
+    later.add_arc((70, 5), 3, 200, 20)
+    later.add_line((80, 0), (90, 8))
+
+    msp.add_blockref("OUTER", (0, 0))
+    msp.add_blockref("OUTER", (200, 100), dxfattribs=dict(below, rotation=45))
+    msp.add_blockref("LATER", (-200, 0), dxfattribs=dict(below, xscale=-1))
+    msp.add_blockref("LATER", (-300, -200), dxfattribs=dict(below, rotation=-35, xscale=0.5, yscale=0.5))
+    msp.add_lwpolyline([(-100, -100, 0, 0, 0.5), (-80, -100, 0, 0, 0), (-80, -80, 0, 0, -1), (-95, -85, 0, 0, 0)],
+                       format="xyseb", dxfattribs=below)
+    closed = msp.add_lwpolyline([(-100, 100, 0, 0, 0), (-80, 100, 0, 0, 0.7), (-80, 120, 0, 0, 0)], format="xyseb",
+                                dxfattribs=below)
+    closed.close(True)
+    msp.add_line((-50, -50), (-40, -30), dxfattribs=below)
+    msp.add_arc((-60, 80), 7, 300, 60, dxfattribs=below)
+    msp.add_circle((-70, 60), 3, dxfattribs=below)
+    # LATER (a closed polyline and a circle) is placed twice in each of the
+    # two OUTERs and twice directly; each OUTER adds a circle; two direct.
+    closed = 2 * (2 * 2 + 2) + 2 + 2
+    return doc, closed
+
+
 def main():
     if sys.argv[1] == "explode":
         with open(sys.argv[3], "w") as f:
@@ -191,6 +232,11 @@ def main():
         lines = explode_file(path) + ["CLOSED %d" % closed]
         with open("%s/%s.txt" % (out_dir, name), "w") as f:
             f.write("\n".join(lines) + "\n")
+    doc, closed = build_below()
+    path = "%s/corpus_below.dxf" % out_dir
+    doc.saveas(path)
+    with open("%s/corpus_below.txt" % out_dir, "w") as f:
+        f.write("\n".join(explode_file(path) + ["CLOSED %d" % closed]) + "\n")
 
 
 if __name__ == "__main__":

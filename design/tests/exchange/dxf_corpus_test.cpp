@@ -1,6 +1,7 @@
 // The DXF reader against files ezdxf writes (R12 with POLYLINE, R2000 with
 // LWPOLYLINE, ELLIPSE and MTEXT beside): every entity kind, blocks two deep
-// turned, scaled, mirrored and arrayed, compared in world coordinates with
+// turned, scaled, mirrored and arrayed, entities and inserts seen from
+// below, polylines of blocks and blocks placing later ones, compared in world coordinates with
 // ezdxf's own explosion of the same file. The writer's golden files and a
 // larger written design come back as they were written.
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ class DxfCorpusTest : public DxfReaderTest {
 };
 
 TEST_F(DxfCorpusTest, EveryKindComesInAsEzdxfExplodesIt) {
-  for (const char* name : {"corpus_r12", "corpus_r2000"}) {
+  for (const char* name : {"corpus_r12", "corpus_r2000", "corpus_below"}) {
     SCOPED_TRACE(name);
     ClearDesign(design_);
     EXPECT_EQ(ImportPath(corpus_ / (std::string(name) + ".dxf")), 1);
@@ -42,7 +43,7 @@ TEST_F(DxfCorpusTest, EveryKindComesInAsEzdxfExplodesIt) {
 
 TEST_F(DxfCorpusTest, WithAutomaticProfilingTheClosedOutlinesBecomeProfiles) {
   GetImportOptions().automatic = 1;
-  for (const char* name : {"corpus_r12", "corpus_r2000"}) {
+  for (const char* name : {"corpus_r12", "corpus_r2000", "corpus_below"}) {
     SCOPED_TRACE(name);
     ClearDesign(design_);
     boxes_.texts.clear();

@@ -10,6 +10,7 @@
 #include "common/geom/line_construct.h"
 #include "design/exchange/dxf_group_pair.h"
 #include "design/exchange/dxf_layers.h"
+#include "design/exchange/dxf_left_out.h"
 #include "design/exchange/importer.h"
 #include "design/tests/exchange/dxf_reader_fixture.h"
 
@@ -109,21 +110,137 @@ TEST_F(DxfReaderTest, RadiiFollowTheXScaleAndAZeroScaleCountsAsOne) {
   ExpectPoint(circles[1]->circle.centre, 100, 0);
 }
 
-TEST_F(DxfReaderTest, ABlockFindsOnlyBlocksReadBeforeIt) {
+TEST_F(DxfReaderTest, ABlockPlacesABlockDefinedAfterIt) {
   EXPECT_EQ(ImportFixture("insert_later_block.dxf"), 1);
   const auto lines = Of(kLineKind);
-  ASSERT_EQ(lines.size(), 1u) << "the inner insert and the unknown block make nothing";
+  ASSERT_EQ(lines.size(), 2u) << "OUTER's own line and INNER's placed at (50, 0); the unknown block makes nothing";
   ExpectPoint(lines[0]->line.end, 5, 0);
+  ExpectPoint(lines[1]->line.start, 50, 0);
+  ExpectPoint(lines[1]->line.end, 50, 7);
+  EXPECT_TRUE(boxes_.texts.empty());
 }
 
-TEST_F(DxfReaderTest, BlockArcsKeepTheirXTextsTheirHeightAndFrameVerticesDrawNothing) {
+// The same block placed seen from below (extrusion 0, 0, -1): mirrored in
+// x, the arc running the other way; a light-weight polyline seen from below
+// likewise.
+TEST_F(DxfReaderTest, InsertsAndPolylinesSeenFromBelowAreMirroredInX) {
+  EXPECT_EQ(ImportFixture("insert_mirrored.dxf"), 1);
+  const auto lines = Of(kLineKind);
+  ASSERT_EQ(lines.size(), 1u);
+  ExpectPoint(lines[0]->line.start, -100, 50);
+  ExpectPoint(lines[0]->line.end, -110, 50);
+  const auto arcs = Of(kCircleKind);
+  ASSERT_EQ(arcs.size(), 2u);
+  ExpectPoint(arcs[0]->circle.centre, -120, 50);
+  ExpectPoint(arcs[0]->circle.start, -120, 55);
+  ExpectPoint(arcs[0]->circle.end, -125, 50);
+  // Bulge 1 from (10, 0) to (20, 0) runs below its chord; mirrored, it
+  // still does, counter-clockwise from (-20, 0) to (-10, 0).
+  ExpectPoint(arcs[1]->circle.centre, -15, 0);
+  EXPECT_NEAR(arcs[1]->circle.radius, 5, kNear);
+  ExpectPoint(arcs[1]->circle.start, -20, 0);
+  ExpectPoint(arcs[1]->circle.end, -10, 0);
+  EXPECT_TRUE(boxes_.texts.empty());
+}
+
+TEST_F(DxfReaderTest, ALightWeightPolylineOfABlockIsPlacedLikeOneOfTheDrawing) {
+  EXPECT_EQ(ImportFixture("block_lwpolyline.dxf"), 1);
+  const auto lines = Of(kLineKind);
+  ASSERT_EQ(lines.size(), 2u);
+  ExpectPoint(lines[0]->line.start, 100, 0);
+  ExpectPoint(lines[0]->line.end, 110, 0);
+  ExpectPoint(lines[1]->line.start, 110, 10);
+  ExpectPoint(lines[1]->line.end, 100, 0);
+  const auto arcs = Of(kCircleKind);
+  ASSERT_EQ(arcs.size(), 1u);
+  ExpectPoint(arcs[0]->circle.centre, 110, 5);
+  ExpectPoint(arcs[0]->circle.start, 110, 0);
+  ExpectPoint(arcs[0]->circle.end, 110, 10);
+}
+
+// Survey coordinates in millimetres pass a million; only a value no
+// drawing holds, or one no geometry can be built from, leaves its entity
+// out, and the entity is counted, never kept with a value changed.
+TEST_F(DxfReaderTest, LargeCoordinatesAreKeptAndEntitiesWithValuesOutOfRangeLeftOut) {
+  EXPECT_EQ(ImportFixture("survey_coordinates.dxf"), 1);
+  const auto lines = Of(kLineKind);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]->line.start.x, 2567843.125);
+  EXPECT_EQ(lines[0]->line.start.y, 5712004.5);
+  EXPECT_EQ(lines[0]->line.end.x, 2567943.125);
+  EXPECT_EQ(lines[0]->line.end.y, 5712104.5);
+  const auto circles = Of(kCircleKind);
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_EQ(circles[0]->circle.centre.x, 2567900.0);
+  EXPECT_EQ(circles[0]->circle.radius, 12.5);
+  const auto points = Of(kPointKind);
+  ASSERT_EQ(points.size(), 1u) << "just within the bound";
+  EXPECT_EQ(points[0]->point.position.x, -999999999999.0);
+  // The line at 2.5e13, the arc of radius nan, the circle of radius 0 and
+  // the polyline through 1e300; the header's 1e20 is no entity's.
+  const std::string text = "Not imported: 4 entities with values out of range.";
+  EXPECT_EQ(boxes_.texts, std::vector<std::string>{text});
+  EXPECT_EQ(boxes_.captions, std::vector<std::string>{"DXF Import"});
+  EXPECT_EQ(boxes_.styles, std::vector<unsigned>{MB_OK | MB_ICONEXCLAMATION});
+}
+
+TEST_F(DxfReaderTest, WhatIsLeftOutIsListedByKindWithTheDrawingsUnits) {
+  EXPECT_EQ(ImportFixture("left_out.dxf"), 1);
+  // The block's line placed twice and the drawing's last line; not the
+  // paper-space line nor the mesh's corners.
+  const auto lines = Of(kLineKind);
+  ASSERT_EQ(lines.size(), 3u);
+  ExpectPoint(lines[0]->line.start, 50, 0);
+  ExpectPoint(lines[1]->line.start, 60, 0);
+  ExpectPoint(lines[2]->line.start, 0, 20);
+  EXPECT_EQ(design_.elementCount, 3);
+  // What the two inserts leave out counts twice; the attribute definition
+  // is not shown by an insert and is no loss.
+  const std::string text =
+      "Not imported: 4 SPLINE, 1 HATCH, 1 3DFACE, 2 MTEXT, 1 paper-space entity, 1 polyface mesh.\n"
+      "The drawing's units are inches; its numbers are read as millimetres.";
+  EXPECT_EQ(boxes_.texts, std::vector<std::string>{text});
+
+  // What the user leaves out by layer is no loss either.
+  ClearDesign(design_);
+  boxes_.texts.clear();
+  GetImportOptions().selectedLayers = 1;
+  ScriptedDxfUi ui;
+  EXPECT_EQ(ImportFixture("left_out.dxf", &ui), 1) << "the layer choice leaves layer 0 out";
+  EXPECT_EQ(boxes_.texts,
+            std::vector<std::string>{"The drawing's units are inches; its numbers are read as millimetres."});
+}
+
+TEST(DxfLeftOutLists, CountOneAndManyAndNameOnlyUnitsOtherThanMillimetres) {
+  DxfLeftOut leftOut;
+  EXPECT_TRUE(leftOut.Empty());
+  leftOut.Add(DxfLeftOutReason::OutOfRange);
+  leftOut.AddKind("HATCH", 3);
+  leftOut.Add(DxfLeftOutReason::PolygonMesh, 2);
+  leftOut.Add(DxfLeftOutReason::PaperSpace, 41);
+  leftOut.AddKind("SPLINE", 12);
+  leftOut.AddKind("HATCH", INT64_MAX);
+  EXPECT_EQ(leftOut.Describe(),
+            "9223372036854775807 HATCH, 12 SPLINE, 41 paper-space entities, 2 polygon meshes, "
+            "1 entity with values out of range");
+  EXPECT_EQ(DxfUnitsName(0), nullptr);
+  EXPECT_EQ(DxfUnitsName(4), nullptr);
+  EXPECT_EQ(DxfUnitsName(25), nullptr);
+  EXPECT_EQ(DxfUnitsName(-1), nullptr);
+  EXPECT_STREQ(DxfUnitsName(1), "inches");
+  EXPECT_STREQ(DxfUnitsName(6), "metres");
+  EXPECT_STREQ(DxfUnitsName(24), "US survey miles");
+}
+
+TEST_F(DxfReaderTest, BlockArcsFollowTheirExtrusionTextsKeepTheirHeightAndFrameVerticesDrawNothing) {
   EXPECT_EQ(ImportFixture("block_extrusion_text_frame.dxf"), 1);
   const auto circles = Of(kCircleKind);
   ASSERT_EQ(circles.size(), 2u);
-  ExpectPoint(circles[0]->circle.centre, 10, 0);
-  ExpectPoint(circles[0]->circle.start, 20, 0);
-  ExpectPoint(circles[0]->circle.end, 10, 10);
-  ExpectPoint(circles[1]->circle.centre, 30, 0);
+  // As an arc of the drawing seen from below.
+  ExpectPoint(circles[0]->circle.centre, -10, 0);
+  ExpectPoint(circles[0]->circle.start, -10, 10);
+  ExpectPoint(circles[0]->circle.end, -20, 0);
+  ExpectPoint(circles[1]->circle.centre, -30, 0);
   const auto texts = Of(kTextKind);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0]->text, "BLOCK TEXT");

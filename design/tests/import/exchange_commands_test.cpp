@@ -31,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ReadFileBytes;
+using testing::TestDataPath;
 using testing::WriteFileBytes;
 
 constexpr char kGeometryFilter[] = "DSTV Files(*.nc*)|*.nc*|DXF Files(*.dxf)|*.dxf|Tape Files(*.tap)|*.tap|"
@@ -218,6 +219,36 @@ TEST_F(ExchangeCommandsTest, ADxfFileWrittenBeforeSectionsIsRead) {
   for (Element* e = design_.first; e != nullptr; e = e->next) lines += e->kind == kLineKind;
   EXPECT_EQ(lines, 2);
   EXPECT_EQ(design_.proposedName, "OLD");
+}
+
+TEST_F(ExchangeCommandsTest, AFileThatMakesNoElementIsNamedInAMessage) {
+  WriteFileBytes(Host("DXF/SPLINES.DXF"), ReadFileBytes(TestDataPath("design/exchange/dxf/splines_only.dxf")));
+  WriteFileBytes(Host("DXF/EMPTY.DXF"), "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n");
+  for (const char* name : {"C:\\DXF\\SPLINES.DXF", "C:\\DXF\\EMPTY.DXF"}) {
+    SCOPED_TRACE(name);
+    const std::size_t before = ShownMessageBoxes().size();
+    ScriptMessageBoxAnswer(IDOK);
+    ScriptFileDialog(true, name, 2);
+    EXPECT_EQ(ImportFile(main_, design_, 0), 1);
+    ASSERT_EQ(ShownMessageBoxes().size(), before + 1);
+    const ShownMessageBox box = ShownMessageBoxes().back();
+    EXPECT_EQ(box.text, std::string("No elements were imported from file\n") + name);
+    EXPECT_EQ(box.caption, Interaction().programTitle);
+    EXPECT_EQ(box.type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(box.owner, main_);
+  }
+  EXPECT_EQ(design_.first, nullptr);
+
+  // A file that makes something says nothing; nor does a macro run.
+  WriteFileBytes(Host("DXF/LINE.DXF"), ReadFileBytes(TestDataPath("design/exchange/dxf/insert_base_point.dxf")));
+  WriteFileBytes(Host("MACRO/NOTHING.GTL"), "\r\n");
+  const std::size_t before = ShownMessageBoxes().size();
+  ScriptFileDialog(true, "C:\\DXF\\LINE.DXF", 2);
+  EXPECT_EQ(ImportFile(main_, design_, 0), 1);
+  ScriptFileDialog(true, "C:\\MACRO\\NOTHING.GTL", 1);
+  EXPECT_EQ(ImportFile(main_, design_, 1), 1);
+  EXPECT_EQ(ShownMessageBoxes().size(), before);
+  EXPECT_NE(design_.first, nullptr);
 }
 
 TEST_F(ExchangeCommandsTest, CancelInTheProgressWindowKeepsWhatWasMade) {

@@ -45,6 +45,25 @@ TEST_F(ImportTest, ADxfDrawingIsImportedWithItsBlocks) {
   EXPECT_EQ(UnusedScriptEntries(), 0);
 }
 
+// A drawing of splines only: the reader lists what it left out, then the
+// command names the file that gave the design nothing.
+TEST_F(ImportTest, ADxfDrawingOfSplinesOnlySaysWhatWasLeftOutAndThatNothingCameIn) {
+  std::filesystem::copy_file(TestDataPath("design/exchange/dxf/splines_only.dxf"),
+                             install_.driveC() / "dxf" / "SPLINES.DXF");
+  const std::size_t before = ShownMessageBoxes().size();
+  ScriptMessageBoxAnswer(IDOK);
+  ScriptMessageBoxAnswer(IDOK);
+  ScriptFileDialog(true, "c:\\dxf\\SPLINES.DXF", 2);  // "DXF Files(*.dxf)"
+  Command(1600);
+  EXPECT_EQ(CurrentDesign().first, nullptr);
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), before + 2);
+  EXPECT_EQ(boxes[before].text, "Not imported: 2 SPLINE.");
+  EXPECT_EQ(boxes[before].caption, "DXF Import");
+  EXPECT_EQ(boxes[before + 1].text, "No elements were imported from file\nc:\\dxf\\SPLINES.DXF");
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
 TEST_F(ImportTest, WithoutTheDstvPluginTheFileImportsNothing) {
   UiResources().plugins[kModuleDstv].available = false;
   const std::size_t boxesBefore = ShownMessageBoxes().size();
