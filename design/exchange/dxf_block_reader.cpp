@@ -23,10 +23,11 @@ DxfEntity* MakeBlockEntity(const std::string& value) {
   return nullptr;
 }
 
-// Words of the section's structure, and attribute definitions, which an
-// inserted block does not show: neither is geometry left out.
+// Words of the section's structure, attribute definitions, which an
+// inserted block does not show, and viewports, windows onto the drawing:
+// none is geometry left out.
 bool IsBlockStructure(const std::string& value) {
-  for (const char* word : {"BLOCK", "ENDBLK", "ENDSEC", "SEQEND", "VERTEX", "SECTION", "EOF", "ATTDEF"}) {
+  for (const char* word : {"BLOCK", "ENDBLK", "ENDSEC", "SEQEND", "VERTEX", "SECTION", "EOF", "ATTDEF", "VIEWPORT"}) {
     if (value == word) return true;
   }
   return false;

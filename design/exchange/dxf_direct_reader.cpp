@@ -208,8 +208,10 @@ void DxfImporter::StartDirectEntity(const std::string& value) {
     }
   }
   if (e.kind == DxfKind::Other) {
-    // The markers of the file's structure are no entities.
-    if (value == "SECTION" || value == "ENDSEC" || value == "EOF" || read_->section != "ENTITIES") {
+    // The markers of the file's structure are no entities, and a viewport
+    // is a window onto the drawing, not part of it.
+    if (value == "SECTION" || value == "ENDSEC" || value == "EOF" || value == "VIEWPORT" ||
+        read_->section != "ENTITIES") {
       e.kind = DxfKind::None;
     } else {
       e.name = value;

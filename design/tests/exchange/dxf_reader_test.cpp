@@ -195,7 +195,8 @@ TEST_F(DxfReaderTest, WhatIsLeftOutIsListedByKindWithTheDrawingsUnits) {
   ExpectPoint(lines[2]->line.start, 0, 20);
   EXPECT_EQ(design_.elementCount, 3);
   // What the two inserts leave out counts twice; the attribute definition
-  // is not shown by an insert and is no loss.
+  // is not shown by an insert and the paper-space viewport is a window onto
+  // the drawing: neither is a loss.
   const std::string text =
       "Not imported: 4 SPLINE, 1 HATCH, 1 3DFACE, 2 MTEXT, 1 paper-space entity, 1 polyface mesh.\n"
       "The drawing's units are inches; its numbers are read as millimetres.";

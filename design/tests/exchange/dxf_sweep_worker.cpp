@@ -1,0 +1,118 @@
+// One worker of the sweep over other programs' DXF drawings
+// (dxf_sweep_test.cpp): imports each file its list names into a fresh
+// design, as the import command does without windows, and appends to its
+// result file, line by line as it goes:
+//   S <index>                                before a file is read
+//   D <index> <ms> <elements> <boxes> <leftOut> <notFinite> <refused> <entities>
+// so that the sweep sees which file a crash or a hang happened in.
+//
+// Usage: dxf_sweep_worker LIST RESULTS    LIST: "<index> <path>" a line
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "common/model/design_database.h"
+#include "design/exchange/dxf_importer.h"
+
+namespace korv {
+namespace {
+
+// Answers every question of the import as a user going on would, and
+// counts them.
+class CountingBoxes : public MessageSink {
+ public:
+  int ShowMessageBox(const std::string&, const std::string&, unsigned) override {
+    ++shown;
+    return IDYES;
+  }
+  int shown = 0;
+};
+
+bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// The coordinates and lengths of the element that are not finite.
+int NotFinite(const Element& e) {
+  switch (e.kind) {
+    case kPointKind:
+      return Finite(e.point.position) ? 0 : 1;
+    case kLineKind:
+      return Finite(e.line.start) && Finite(e.line.end) ? 0 : 1;
+    case kCircleKind:
+      return Finite(e.circle.centre) && Finite(e.circle.start) && Finite(e.circle.end) &&
+                     std::isfinite(e.circle.radius)
+                 ? 0
+                 : 1;
+    case kTextKind:
+      return Finite(e.textData.position) && std::isfinite(e.textData.height) && std::isfinite(e.textData.angle) ? 0
+                                                                                                               : 1;
+    default:
+      return 0;
+  }
+}
+
+// Whether the drawing's ENTITIES section holds any entity (a drawing of
+// nothing, such as an empty sheet template, rightly imports nothing).
+bool HoldsEntities(const std::string& path) {
+  std::ifstream in(path);
+  bool inEntities = false;
+  for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
+    const auto trim = [](std::string& s) {
+      s.erase(0, s.find_first_not_of(" \t\r"));
+      s.erase(s.find_last_not_of(" \t\r") + 1);
+    };
+    trim(code);
+    trim(value);
+    if (code == "2" && value == "ENTITIES") inEntities = true;
+    if (code == "0" && inEntities) return value != "ENDSEC";
+  }
+  return false;
+}
+
+void ImportOne(std::FILE* results, long index, const std::string& path) {
+  std::fprintf(results, "S %ld\n", index);
+  std::fflush(results);
+  CountingBoxes boxes;
+  ProgramContext program;
+  program.messages = &boxes;
+  DesignDatabase design;
+  ConstructDesign(design, &program);
+  const auto start = std::chrono::steady_clock::now();
+  TextFile file;
+  bool refused = false;
+  std::string leftOut;
+  if (OpenTextFileHost(file, path, kOpenRead) == FileCause::None) {
+    DxfImporter importer(&file, nullptr);
+    importer.Import(nullptr, design);
+    refused = importer.Refused();
+    leftOut = importer.LeftOutText();
+    CloseTextFile(file);
+  }
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  int notFinite = 0;
+  for (const Element* e = design.first; e != nullptr; e = e->next) notFinite += NotFinite(*e);
+  std::fprintf(results, "D %ld %lld %d %d %d %d %d %d\n", index, static_cast<long long>(ms), design.elementCount,
+               boxes.shown, leftOut.empty() ? 0 : 1, notFinite, refused ? 1 : 0, HoldsEntities(path) ? 1 : 0);
+  std::fflush(results);
+  DestroyDesign(design);
+}
+
+}  // namespace
+}  // namespace korv
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: dxf_sweep_worker LIST RESULTS\n");
+    return 2;
+  }
+  std::ifstream list(argv[1]);
+  std::FILE* results = std::fopen(argv[2], "a");
+  if (!list || results == nullptr) return 2;
+  long index = 0;
+  std::string path;
+  while (list >> index && list.get() == ' ' && std::getline(list, path)) korv::ImportOne(results, index, path);
+  std::fclose(results);
+  return 0;
+}
