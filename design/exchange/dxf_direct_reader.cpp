@@ -210,8 +210,9 @@ void DxfImporter::StartDirectEntity(const std::string& value) {
   if (e.kind == DxfKind::Other) {
     // The markers of the file's structure are no entities, and a viewport
     // is a window onto the drawing, not part of it.
-    if (value == "SECTION" || value == "ENDSEC" || value == "EOF" || value == "VIEWPORT" ||
-        read_->section != "ENTITIES") {
+    // A file written before sections holds nothing but entities.
+    const bool inEntities = read_->section == "ENTITIES" || !read_->sawSection;
+    if (value == "SECTION" || value == "ENDSEC" || value == "EOF" || value == "VIEWPORT" || !inEntities) {
       e.kind = DxfKind::None;
     } else {
       e.name = value;
@@ -238,6 +239,7 @@ bool DxfImporter::ProcessDirectPair() {
   if (pair.code == 0) {
     FinishDirectEntity();
     s.sectionStarting = pair.text == "SECTION";
+    s.sawSection = s.sawSection || s.sectionStarting;
     s.headerVariable.clear();
     if (pair.text == "ENDSEC") s.section.clear();
     if (!PassUnsupportedEntity(pair.text)) return false;

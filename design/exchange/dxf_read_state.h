@@ -97,6 +97,7 @@ struct DxfReadState {
   // header variable whose value comes next.
   std::string section;
   bool sectionStarting = false;
+  bool sawSection = false;
   std::string headerVariable;
   int insunits = 0;  // $INSUNITS; 0 when the header does not say
 

@@ -210,6 +210,13 @@ TEST_F(DxfReaderTest, WhatIsLeftOutIsListedByKindWithTheDrawingsUnits) {
   EXPECT_EQ(ImportFixture("left_out.dxf", &ui), 1) << "the layer choice leaves layer 0 out";
   EXPECT_EQ(boxes_.texts,
             std::vector<std::string>{"The drawing's units are inches; its numbers are read as millimetres."});
+  // A file written before sections holds entities only.
+  ClearDesign(design_);
+  boxes_.texts.clear();
+  GetImportOptions().selectedLayers = 0;
+  EXPECT_EQ(ImportBytes("0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nSPLINE\n70\n8\n0\nEOF\n"), 1);
+  EXPECT_EQ(Of(kLineKind).size(), 1u);
+  EXPECT_EQ(boxes_.texts, std::vector<std::string>{"Not imported: 1 SPLINE."});
 }
 
 TEST(DxfLeftOutLists, CountOneAndManyAndNameOnlyUnitsOtherThanMillimetres) {
