@@ -20,38 +20,38 @@ ConfigScrn::ConfigScrn(FrmDnc& main) : Form("ConfigScrn"), main_(main) {
   auto baud = [this](const char* value) { return [this, value] { BaudSelection = value; }; };
   fraBaud.SetCaption("&Baudrate");
   fraBaud.Move(120, 120, 1500, 2160);
-  option(Baud3, "300", 120, 240, baud("300"));
-  option(Baud6, "600", 120, 540, baud("600"));
-  option(Baud12, "1200", 120, 840, baud("1200"));
-  option(Baud24, "2400", 120, 1140, baud("2400"));
-  option(Baud48, "4800", 120, 1440, baud("4800"));
-  option(Baud96, "9600", 120, 1740, baud("9600"));
+  option(Baud3, "300", 120, 270, baud("300"));
+  option(Baud6, "600", 120, 570, baud("600"));
+  option(Baud12, "1200", 120, 870, baud("1200"));
+  option(Baud24, "2400", 120, 1170, baud("2400"));
+  option(Baud48, "4800", 120, 1470, baud("4800"));
+  option(Baud96, "9600", 120, 1770, baud("9600"));
   fraData.SetCaption("&Data Bits");
   fraData.Move(1740, 120, 1500, 900);
-  option(Data7, "7", 120, 240, [this] { DataBitsSelection = "7"; });
-  option(Data8, "8", 120, 540, [this] { DataBitsSelection = "8"; });
+  option(Data7, "7", 120, 270, [this] { DataBitsSelection = "7"; });
+  option(Data8, "8", 120, 570, [this] { DataBitsSelection = "8"; });
   fraStop.SetCaption("&Stop Bits");
   fraStop.Move(1740, 1140, 1500, 900);
-  option(Stop1, "1", 120, 240, [this] { StopBitsSelection = "1"; });
-  option(Stop2, "2", 120, 540, [this] { StopBitsSelection = "2"; });
+  option(Stop1, "1", 120, 270, [this] { StopBitsSelection = "1"; });
+  option(Stop2, "2", 120, 570, [this] { StopBitsSelection = "2"; });
   fraParity.SetCaption("&Parity");
   fraParity.Move(3360, 120, 1500, 1200);
-  option(NoParity, "None", 120, 240, [this] { ParitySelection = "N"; });
-  option(OddParity, "Odd", 120, 540, [this] { ParitySelection = "O"; });
-  option(EvenParity, "Even", 120, 840, [this] { ParitySelection = "E"; });
+  option(NoParity, "None", 120, 270, [this] { ParitySelection = "N"; });
+  option(OddParity, "Odd", 120, 570, [this] { ParitySelection = "O"; });
+  option(EvenParity, "Even", 120, 870, [this] { ParitySelection = "E"; });
   fraComPort.SetCaption("&Com Port");
   fraComPort.Move(4980, 120, 1500, 1500);
   for (int n = 1; n <= 4; ++n) {
     ComPort(n).SetIndex(n);
-    option(ComPort(n), ("COM" + std::to_string(n)).c_str(), 120, 240 + (n - 1) * 300,
+    option(ComPort(n), ("COM" + std::to_string(n)).c_str(), 120, 270 + (n - 1) * 300,
            [this, n] { CommPortSelection = static_cast<int16_t>(n); });
   }
   fraFlow.SetCaption("&Flow Control");
   fraFlow.Move(3360, 1440, 1500, 1500);
-  option(NoFlow, "None", 120, 240, [this] { FlowSelection = 0; });
-  option(XonFlow, "Xon/Xoff", 120, 540, [this] { FlowSelection = 1; });
-  option(RTSFlow, "RTS", 120, 840, [this] { FlowSelection = 2; });
-  option(BothFlow, "Xon/RTS", 120, 1140, [this] { FlowSelection = 3; });
+  option(NoFlow, "None", 120, 270, [this] { FlowSelection = 0; });
+  option(XonFlow, "Xon/Xoff", 120, 570, [this] { FlowSelection = 1; });
+  option(RTSFlow, "RTS", 120, 870, [this] { FlowSelection = 2; });
+  option(BothFlow, "Xon/RTS", 120, 1170, [this] { FlowSelection = 3; });
   OKButton.SetCaption("OK");
   OKButton.SetDefault(true);
   OKButton.Move(1200, 3240, 1215, 375);

@@ -40,7 +40,7 @@ FrmDnc::FrmDnc(FrmDncStatus& status, const DncClock& clock) : Form("frmDNC"), st
     frame.Move(120 + line * 4620, 1440, 4500, 1560);
     txtSettings(line).SetIndex(line);
     txtSettings(line).SetLocked(true);
-    txtSettings(line).Move(120, 240, 4260, 315);
+    txtSettings(line).Move(120, 270, 4260, 315);
     lblCTS(line).SetIndex(line);
     lblCTS(line).Move(120, 660, 600, 255);
     lblDSR(line).SetIndex(line);

@@ -20,9 +20,9 @@ FrmDncStatus::FrmDncStatus() : Form("frmDncStatus") {
     for (int i = 0; i < 3; ++i) {
       captions[i]->SetIndex(line);
       captions[i]->SetCaption(texts[i]);
-      captions[i]->Move(120, 240 + i * 330, 900, 255);
+      captions[i]->Move(120, 270 + i * 330, 900, 255);
       values[i]->SetIndex(line);
-      values[i]->Move(1080, 240 + i * 330, 3060, 255);
+      values[i]->Move(1080, 270 + i * 330, 3060, 255);
     }
     lblStatSettings(line).SetCaption("N/A");
     Frame& mux = frameMultiplexer(line);

@@ -20,7 +20,7 @@ FrmManualMode::FrmManualMode(FrmDnc& main) : Form("frmManualMode"), main_(main) 
   for (int i = 0; i < 2; ++i) {
     optFileSelection(i).SetIndex(i);
     optFileSelection(i).SetCaption(i == 0 ? "By Job Queue Name" : "By Tape Name");
-    optFileSelection(i).Move(120, 240 + i * 300, 4200, 255);
+    optFileSelection(i).Move(120, 270 + i * 300, 4200, 255);
     optFileSelection(i).OnClick = [this, i] {
       if (optFileSelection(i).Value()) FileChoice = static_cast<int16_t>(i);
     };

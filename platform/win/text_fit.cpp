@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
 
 #include "platform/win/controls_internal.h"
 #include "platform/win/window_impl.h"
@@ -72,6 +73,39 @@ void CheckGroup(std::vector<UnfitText>& unfit, const std::string& raw, QGroupBox
   Check(unfit, raw, metrics.horizontalAdvance(Shown(group->title())) + 2 * kGroupTitleMargin, group->width());
 }
 
+// The first row of pixels below a group box's title, in its own pixels.
+int BelowGroupTitle(QGroupBox* group) {
+  QStyleOptionGroupBox option;
+  option.initFrom(group);
+  option.text = group->title();
+  option.lineWidth = 1;
+  option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+  option.textAlignment = group->alignment();
+  return group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group).bottom() + 1;
+}
+
+// A control inside a group box that starts beside or above the end of the
+// box's title covers the title's foot and the box's top line: the title
+// does not fit above what the box holds. The controls are the box's
+// siblings lying inside it (dialog templates and forms place them so) or
+// its own children.
+void CheckGroupContents(std::vector<UnfitText>& unfit, HWND groupWindow, QGroupBox* group) {
+  if (group->title().isEmpty()) return;
+  const int firstRow = BelowGroupTitle(group);
+  auto check = [&](HWND control, int top) {
+    if (!IsLive(control) || !(control->style & WS_VISIBLE)) return;
+    Check(unfit, control->text + " in the group " + groupWindow->text, firstRow, top);
+  };
+  for (HWND child : groupWindow->children) check(child, child->rect.top);
+  if (!IsLive(groupWindow->parent)) return;
+  const RECT& box = groupWindow->rect;
+  for (HWND sibling : groupWindow->parent->children) {
+    const RECT& r = sibling->rect;
+    bool inside = r.left >= box.left && r.right <= box.right && r.top >= box.top && r.bottom <= box.bottom;
+    if (sibling != groupWindow && inside) check(sibling, r.top - box.top);
+  }
+}
+
 void CheckCaption(std::vector<UnfitText>& unfit, HWND window) {
   if ((window->style & WS_CAPTION) != WS_CAPTION || window->text.empty() || !window->frame) return;
   QFont font = window->frame->font();
@@ -86,7 +120,10 @@ void CheckTree(std::vector<UnfitText>& unfit, HWND window) {
   if (QWidget* control = window->control.data()) {
     if (auto* label = qobject_cast<QLabel*>(control)) CheckLabel(unfit, window->text, label);
     if (auto* button = qobject_cast<QAbstractButton*>(control)) CheckButton(unfit, window->text, button);
-    if (auto* group = qobject_cast<QGroupBox*>(control)) CheckGroup(unfit, window->text, group);
+    if (auto* group = qobject_cast<QGroupBox*>(control)) {
+      CheckGroup(unfit, window->text, group);
+      CheckGroupContents(unfit, window, group);
+    }
   }
   for (HWND child : window->children) {
     if (IsLive(child)) CheckTree(unfit, child);

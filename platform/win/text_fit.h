@@ -1,7 +1,8 @@
 #pragma once
 // Test support: the texts of a window that do not fit their controls at the
 // font the toolkit really draws them with (labels, buttons, check boxes,
-// radio buttons, group box titles) and a top-level window's caption that
+// radio buttons, group box titles, a group box's contents starting below
+// its title and top line) and a top-level window's caption that
 // the window manager's title bar would cut. What is measured is what the
 // user sees: a label whose last letters are cut ("*.de" for "*.des") or
 // whose wrapped second line falls below its bottom.

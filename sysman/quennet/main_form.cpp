@@ -29,7 +29,7 @@ FrmSysMan::FrmSysMan(SysManApp& app) : Form("SysMan"), app_(app) {
   Frame1.Move(120, 960, 4100, 3840);
   lblDrive.SetCaption("Drive:");
   lblDrive.Move(120, 300, 600, 255);
-  drvList.Move(780, 240, 3120, 315);
+  drvList.Move(780, 270, 3120, 315);
   optDesign.SetCaption("Design Data");
   optDesign.Move(120, 660, 1800, 255);
   optProduction.SetCaption("Production Data");

@@ -14,7 +14,7 @@ FrmPrint::FrmPrint(FrmSysMan& main) : Form("frmPrint"), main_(main) {
   Move(0, 0, 4800, 3000);
   fraWhich.Move(120, 60, 2300, 1000);
   optSelDir.SetCaption("Selected Directory");
-  optSelDir.Move(120, 240, 2000, 255);
+  optSelDir.Move(120, 270, 2000, 255);
   optAllDir.SetCaption("All Directories");
   optAllDir.Move(120, 600, 2000, 255);
   fraWhat.Move(2520, 60, 2100, 1500);
@@ -22,7 +22,7 @@ FrmPrint::FrmPrint(FrmSysMan& main) : Form("frmPrint"), main_(main) {
   CheckBox* boxes[] = {&chkComp, &chkGroups, &chkNest, &chkTape};
   for (int i = 0; i < 4; ++i) {
     boxes[i]->SetCaption(captions[i]);
-    boxes[i]->Move(120, 240 + i * 300, 1800, 255);
+    boxes[i]->Move(120, 270 + i * 300, 1800, 255);
   }
   cmdOk.SetCaption("Print");
   cmdOk.SetDefault(true);

@@ -80,7 +80,7 @@ FrmProcessDefaults::FrmProcessDefaults(SysManApp& app) : Form("frmProcessDefault
   }
   lblLeadInAngle.SetCaption("Angle");
   lblLeadInAngle.Move(1800, 300, 700, 255);
-  txtLeadInAngle.Move(2520, 240, 900, 315);
+  txtLeadInAngle.Move(2520, 270, 900, 315);
   chkLeadInExtension.SetCaption("&Extension");
   chkLeadInExtension.Move(1800, 1020, 1800, 255);
 
@@ -94,13 +94,13 @@ FrmProcessDefaults::FrmProcessDefaults(SysManApp& app) : Form("frmProcessDefault
   }
   lblLeadOutAngle.SetCaption("Angle");
   lblLeadOutAngle.Move(1640, 300, 1560, 255);
-  txtLeadOutAngle.Move(3240, 240, 1000, 315);
+  txtLeadOutAngle.Move(3240, 270, 1000, 315);
   lblLeadoutPercent.SetCaption("   % of Leadin");
   lblLeadoutPercent.Move(1640, 700, 1560, 255);
-  txtLeadoutPercent.Move(3240, 640, 1000, 315);
+  txtLeadoutPercent.Move(3240, 670, 1000, 315);
   lblLeadoutOverrun.SetCaption("  O&verrun (mm)");
   lblLeadoutOverrun.Move(1640, 1100, 1560, 255);
-  txtLeadoutOverrun.Move(3240, 1040, 1000, 315);
+  txtLeadoutOverrun.Move(3240, 1070, 1000, 315);
   chkLeadOutExtension.SetCaption("E&xtension");
   chkLeadOutExtension.Move(1800, 1620, 1800, 255);
 
@@ -112,7 +112,7 @@ FrmProcessDefaults::FrmProcessDefaults(SysManApp& app) : Form("frmProcessDefault
   for (int i = 0; i < 3; ++i) {
     optOpenMinor[static_cast<std::size_t>(i)]->SetIndex(i);
     optOpenMinor[static_cast<std::size_t>(i)]->SetCaption(kerfCaptions[i]);
-    optOpenMinor[static_cast<std::size_t>(i)]->Move(120, 240 + i * 320, 2000, 255);
+    optOpenMinor[static_cast<std::size_t>(i)]->Move(120, 300 + i * 320, 2000, 255);
   }
   fraMinorDirection.SetCaption("Minor Direction");
   fraMinorDirection.Move(3000, 300, 2800, 1260);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <span>
@@ -147,6 +148,41 @@ TEST(DialogTemplatesTest, ControlsAreWellFormed) {
     }
   }
   EXPECT_GT(calcFields, 190);
+}
+
+// The control a field follows on its row: a label or check box ending at
+// or left of the field's start, the nearest one.
+const DialogControl* RowLeader(const DialogTemplate& d, const DialogControl& field) {
+  const DialogControl* leader = nullptr;
+  for (size_t i = 0; i < d.controlCount; ++i) {
+    const DialogControl& c = d.controls[i];
+    if (&c == &field || IsCalcEdit(c) || std::abs(c.y - field.y) > 2 || c.x + c.cx > field.x + 1) continue;
+    if (!leader || c.x + c.cx > leader->x + leader->cx) leader = &c;
+  }
+  return leader;
+}
+
+// Fields stacked in a column, each after a label or check box starting
+// where the one above starts, start where the field above starts: a field
+// a few units off shows as a ragged column.
+TEST(DialogTemplatesTest, FieldsOfOneColumnLineUp) {
+  for (const char* library : {"kelvane", "ostrel"}) {
+    for (const DialogTemplate& d : LibraryDialogs(library)) {
+      for (size_t i = 0; i < d.controlCount; ++i) {
+        const DialogControl& above = d.controls[i];
+        if (!IsCalcEdit(above)) continue;
+        for (size_t j = 0; j < d.controlCount; ++j) {
+          const DialogControl& below = d.controls[j];
+          if (!IsCalcEdit(below) || below.y <= above.y || below.y - above.y > 16) continue;
+          const DialogControl* a = RowLeader(d, above);
+          const DialogControl* b = RowLeader(d, below);
+          if (!a || !b || a->x != b->x || std::abs(above.x - below.x) >= 20) continue;
+          EXPECT_EQ(below.x, above.x) << library << " " << d.key.name << ": field " << below.id << " under field "
+                                      << above.id;
+        }
+      }
+    }
+  }
 }
 
 TEST(DialogTemplatesTest, DocumentedSizesAndTexts) {
