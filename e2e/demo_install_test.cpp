@@ -144,6 +144,7 @@ TEST(DemoInstallationTest, EverySampleOpensInItsProgramWithoutABox) {
     {
       FrmJorrel frame(state);
       frame.Show();
+      frame.LoadCommandLineTape();
       driver.Pump();
       ASSERT_EQ(frame.Views().size(), 1u);
       EXPECT_EQ(frame.Views()[0]->Caption().rfind(tape + " (", 0), 0u) << frame.Views()[0]->Caption();

@@ -199,6 +199,7 @@ class RoadTest : public ::testing::Test {
     {
       FrmJorrel frame(state);
       frame.Show();
+      frame.LoadCommandLineTape();
       driver.Pump();
       ASSERT_EQ(frame.Views().size(), 1u);
       FrmView& view = *frame.Views()[0];

@@ -2,12 +2,13 @@
 // command line shows in a tape window with a caption and frame inside the
 // viewer's frame, as the reference shows it; the window moves by its
 // caption and closes by its close box; a tape that cannot be opened is
-// reported; the About box opens from the Help menu and closes by OK.
+// reported over the frame; the About box opens from the Help menu and closes by OK.
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "desktop/desktop_fixture.h"
 #include "desktop/screen_image.h"
@@ -55,15 +56,30 @@ TEST_F(TapeViewerTest, ShowsATapeNamedByAHostPathInAWindowThatMovesAndCloses) {
       << "the tape window did not close\n" << Diagnose();
 }
 
-TEST_F(TapeViewerTest, ATapeThatCannotBeOpenedIsReported) {
+TEST_F(TapeViewerTest, ATapeThatCannotBeOpenedIsReportedOverTheFrameUnderTheViewersName) {
   Start("jorrel", {"NOSUCH.TAP"});
-  // The message box (captioned with the program's name) comes while the
-  // frame loads; after OK the frame shows.
-  TopWindow message = WaitForWindow(kProgramName);
-  ASSERT_NE(message.id, 0u);
+  // The box comes once the frame is up, above it, captioned with the
+  // viewer's title like the frame.
+  std::optional<TopWindow> frame, box;
+  ASSERT_TRUE(WaitFor([&] {
+    frame.reset();
+    box.reset();
+    for (const TopWindow& w : ManagedWindows(display())) {
+      if (w.title != kFrameTitle || !w.viewable) continue;
+      (w.transientFor ? box : frame) = w;
+    }
+    return frame && box;
+  })) << Diagnose();
+  EXPECT_EQ(box->transientFor, frame->id);
+  EXPECT_FALSE(FindWindow(display(), kProgramName).has_value());
   input().Key("Return");
-  EXPECT_TRUE(WaitForWindowGone(kProgramName)) << Diagnose();
-  EXPECT_NE(WaitForWindow(kFrameTitle, true).id, 0u);
+  EXPECT_TRUE(WaitFor([&] {
+    for (const TopWindow& w : ManagedWindows(display())) {
+      if (w.transientFor == frame->id && w.viewable) return false;
+    }
+    return true;
+  })) << Diagnose();
+  EXPECT_TRUE(WaitForActive(kFrameTitle)) << Diagnose();
 }
 
 TEST_F(TapeViewerTest, TheAboutBoxOpensFromTheHelpMenuAndClosesByOk) {

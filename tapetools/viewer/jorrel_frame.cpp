@@ -37,7 +37,12 @@ FrmJorrel::~FrmJorrel() = default;
 void FrmJorrel::FrameLoad() {
   state_.Pi = 4 * std::atan(1.0);
   if (PrevInstance()) Beep();
+  // Message boxes carry the viewer's name rather than its file name.
+  SetAppTitle(kViewerTitle);
   SetCaption(kViewerTitle);
+}
+
+void FrmJorrel::LoadCommandLineTape() {
   if (!Command().empty()) LoadFile(Command());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // frmJorrel: the viewer's frame. It opens the tape named on the command
-// line at start, opens more from its File menu, each in a tape window of
+// line once it shows, opens more from its File menu, each in a tape window of
 // its own, closes and arranges the tape windows, and shows the About box.
 #include <memory>
 #include <string>
@@ -26,6 +26,10 @@ class FrmJorrel : public MdiForm {
   explicit FrmJorrel(JorrelState& state);
   ~FrmJorrel() override;
 
+  // Opens the tape named on the command line, if any. The program does so
+  // once the frame shows, so a box saying the tape cannot be read stands
+  // over the frame rather than alone before it.
+  void LoadCommandLineTape();
   // Opens the tape in a new window inside the frame.
   FrmView& LoadFile(const std::string& strFileSpec);
   // The tape windows still loaded, oldest first.

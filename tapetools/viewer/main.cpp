@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
   korv::JorrelState state;
   korv::FrmJorrel frame(state);
   frame.Show();
+  frame.LoadCommandLineTape();
   return korv::RunForms();
 }

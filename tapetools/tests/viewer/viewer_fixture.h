@@ -46,6 +46,7 @@ class ViewerTest : public ::testing::Test {
     InitForms(static_cast<int>(args_.size()), argv_.data(), "jorrel");
     frame_ = std::make_unique<FrmJorrel>(state_);
     frame_->Show();
+    frame_->LoadCommandLineTape();
     driver_.Pump();
     return *frame_;
   }
