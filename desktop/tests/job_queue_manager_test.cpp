@@ -1,9 +1,11 @@
 // The job queue manager driven by the mouse: its modal job editor closed by
 // Cancel or OK gives the main window back, so the next click opens the next
-// dialog; OK writes the queue file.
+// dialog; OK writes the queue file; Jorrel shows the job's tape in the
+// viewer, maximized and active, even over a viewer already open.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "desktop/desktop_fixture.h"
 #include "desktop/form_layout.h"
@@ -21,6 +23,7 @@ constexpr const char* kEditTitle = "Edit Job Queue Entry";
 // The places the forms give their controls.
 constexpr Twips kAddButton{4700, 900, 1600, 375};
 constexpr Twips kEditButton{4700, 900 + 480, 1600, 375};
+constexpr Twips kJorrelButton{4700, 900 + 3 * 480, 1600, 375};
 constexpr Twips kJobList{120, 900, 4300, 3600};
 constexpr Twips kEditorOk{600, 3600, 1200, 375};
 constexpr Twips kEditorCancel{2000, 3600, 1200, 375};
@@ -67,6 +70,42 @@ TEST_F(JobQueueManagerTest, EditThenOkRewritesTheQueueFileAndTheNextDialogOpens)
       << "the queue file was not rewritten\n" << Diagnose();
   ClickIn(main, kAddButton);
   EXPECT_NE(WaitForWindow(kAddTitle).id, 0u);
+}
+
+TEST_F(JobQueueManagerTest, JorrelShowsTheJobsTapeInAViewerMaximizedOverOneAlreadyOpen) {
+  constexpr const char* kViewerTitle = "Orvane Tape Viewing Utility";
+  // A viewer the user opened earlier, at its own size.
+  Start("jorrel");
+  TopWindow first = WaitForWindow(kViewerTitle);
+  ASSERT_NE(first.id, 0u);
+  Start("ibrant");
+  TopWindow main = WaitForWindow(kMainTitle, true);
+  ASSERT_NE(main.id, 0u);
+  ASSERT_TRUE(WaitForActive(main.title)) << Diagnose();
+  // The demo's one job is the first line of the list.
+  ScreenRect list = FormControlRect(main.client, kJobList);
+  ScreenRect jorrel = FormControlRect(main.client, kJorrelButton);
+  input().Click(list.x + 30, list.y + 8);
+  input().Click(jorrel.CentreX(), jorrel.CentreY());
+  // A second viewer comes, filling the screen, on top and with the focus.
+  std::optional<TopWindow> second;
+  EXPECT_TRUE(WaitFor([&] {
+    for (const TopWindow& w : ManagedWindows(display())) {
+      if (w.title == kViewerTitle && w.id != first.id && w.viewable) second = w;
+    }
+    return second && second->client.width >= 1000 && second->client.height >= 600;
+  })) << "no maximized viewer came\n" << Diagnose();
+  ASSERT_TRUE(second.has_value());
+  EXPECT_TRUE(WaitFor([&] {
+    auto active = ActiveWindow(display());
+    return active && active->id == second->id;
+  })) << "the new viewer did not take the focus\n" << Diagnose();
+  std::optional<TopWindow> firstNow;
+  for (const TopWindow& w : ManagedWindows(display())) {
+    if (w.id == first.id) firstNow = w;
+  }
+  ASSERT_TRUE(firstNow.has_value());
+  EXPECT_GT(second->stackIndex, firstNow->stackIndex);
 }
 
 }  // namespace

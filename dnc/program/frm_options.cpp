@@ -12,6 +12,7 @@ namespace korv {
 namespace {
 
 constexpr const char kCannotViewLog[] = "Unable to open the transaction log ";
+constexpr const char kLogNotOnADrive[] = "Its drive is not mapped to a folder of this computer.";
 
 }  // namespace
 
@@ -57,14 +58,18 @@ void FrmOptions::FillFromSettings() {
 
 void FrmOptions::ViewLog() {
   // The editor gets the log's host path as one argument. When nothing on
-  // the desktop can show the log, the user is told (the dialog may be gone
-  // by then).
+  // the desktop can show the log, the user is told where the file is and
+  // what went wrong, so it can be read some other way (the dialog may be
+  // gone by then).
   std::string logPath = main_.server().LogFilePath();
-  if (std::optional<std::filesystem::path> log = ResolveProgramPath(logPath)) {
-    OpenInTextEditor(*log, FormsEventLoop(), [logPath](const std::string&) {
-      MsgBox(kCannotViewLog + logPath, kMsgExclamation);
-    });
+  std::optional<std::filesystem::path> log = ResolveProgramPath(logPath);
+  if (!log) {
+    MsgBox(kCannotViewLog + logPath + "\r\n\r\n" + kLogNotOnADrive, kMsgExclamation);
+    return;
   }
+  OpenInTextEditor(*log, FormsEventLoop(), [logPath, host = log->string()](const std::string& why) {
+    MsgBox(kCannotViewLog + logPath + "\r\n\r\n" + host + "\r\n" + why, kMsgExclamation);
+  });
 }
 
 void FrmOptions::ClearLog() {

@@ -51,7 +51,9 @@ int ReadNumber(const std::string& section, const char* key, const char* fallback
 bool StartTapeViewer(const std::string& viewerCommand, const std::string& tapePath) {
   auto program = FindProgram(viewerCommand);
   if (!program) return false;
-  auto child = StartProgram(*program, {tapePath});
+  // The viewer comes up maximized with the focus, so it shows over the
+  // queue and over any viewer already open.
+  auto child = StartProgram(*program, {tapePath}, nullptr, StartWindow::kMaximizedFocus);
   if (!child) return false;
   DetachProgram(*child);
   return true;

@@ -1,7 +1,9 @@
 #include "platform/forms/app.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/forms/control.h"
 #include "platform/forms/form.h"
@@ -9,6 +11,7 @@
 #include "platform/forms/forms_state.h"
 #include "platform/forms/standard_controls.h"
 #include "platform/forms/tray_icon.h"
+#include "platform/process/process.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 
@@ -59,6 +62,11 @@ void InitForms(int argc, char** argv, const std::string& exeName) {
   }
   s.command = command;
   s.ended = false;
+  // Asked for by the program that started this one; the request is this
+  // program's alone, so a program started from here does not inherit it.
+  const char* startWindow = std::getenv(kStartWindowVariable);
+  s.startMaximized = startWindow && std::string_view(startWindow) == "maximized";
+  unsetenv(kStartWindowVariable);
   // A record made before (under another Windows directory) is given up.
   ReleaseInstanceRecord();
   if (argc > 0 && argv[0]) {

@@ -134,7 +134,9 @@ void Form::CreateFormWindow() {
     parent = mdiFrame_->ClientWindowForChildren();
     style = WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPSIBLINGS;
   }
-  window_ = CreateWindowEx(0, kFormClass, caption_.c_str(), style, Pixels(left_), Pixels(top_), Pixels(width_),
+  POINT origin{Pixels(left_), Pixels(top_)};
+  if (mdiFrame_) origin = mdiFrame_->NewChildOrigin(Pixels(width_), Pixels(height_), origin);
+  window_ = CreateWindowEx(0, kFormClass, caption_.c_str(), style, origin.x, origin.y, Pixels(width_),
                            Pixels(height_), parent, nullptr, nullptr, this);
 }
 
@@ -204,6 +206,7 @@ void Form::DestroyWindows() {
   loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
   SetWindowLongPtr(w, GWLP_USERDATA, 0);
   if (IsWindow(w)) DestroyWindow(w);
+  if (mdiFrame_ && mdiFrame_->Loaded()) mdiFrame_->ChildLayoutChanged();
   PublishInstanceTitles();
 }
 
@@ -217,10 +220,16 @@ void Form::Show(int mode) {
   bool modal = mode == kModal && modalDepth_ == 0;
   if (modal) TieToOwner(true);
   shown_ = true;
+  // The first top-level form of a program started maximized shows so.
+  if (FormsRt().startMaximized && !modal && !mdiFrame_) {
+    FormsRt().startMaximized = false;
+    windowState_ = kStateMaximized;
+  }
   int command = windowState_ == kStateMinimized && NotificationAreaAvailable() ? SW_MINIMIZE
                 : windowState_ == kStateMaximized ? SW_SHOWMAXIMIZED
                                                   : SW_SHOW;
   ShowWindow(window_, command);
+  if (mdiFrame_) mdiFrame_->ChildLayoutChanged();
   Activate();
   if (modal) {
     RunModalLoop();
@@ -484,9 +493,18 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       for (Control* c : std::vector<Control*>(controls_)) c->FormResized();
       AfterCreate();
       if (OnResize) OnResize();
+      if (window_ == self && mdiFrame_) mdiFrame_->ChildLayoutChanged();
       return 0;
     case WM_MOVE:
       FollowWindowRect();
+      if (mdiFrame_) mdiFrame_->ChildLayoutChanged();
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      // Only the form's own bars: a control's bar reports to the control.
+      if (!ControlOfWindow(reinterpret_cast<HWND>(lParam))) {
+        OwnScrollBarMoved(message == WM_VSCROLL, LOWORD(wParam), static_cast<int>(HIWORD(wParam)));
+      }
       return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) {

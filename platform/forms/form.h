@@ -158,6 +158,22 @@ class Form {
     (void)child;
     (void)state;
   }
+  // A child's window moved, changed size, came or went: an MDI frame
+  // shows scroll bars while a child lies beyond its client area.
+  virtual void ChildLayoutChanged() {}
+  // Where a new child of `width` x `height` pixels opens, in the client
+  // area of ClientWindowForChildren (an MDI frame places each apart).
+  virtual POINT NewChildOrigin(int width, int height, POINT asked) {
+    (void)width;
+    (void)height;
+    return asked;
+  }
+  // The form's own scroll bars moved (SB_ code and thumb position).
+  virtual void OwnScrollBarMoved(bool vertical, unsigned code, int position) {
+    (void)vertical;
+    (void)code;
+    (void)position;
+  }
   // The window child forms live in (an MDI frame's client area).
   virtual HWND ClientWindowForChildren() const { return window_; }
   // Puts the form's menus into its window again (a caption or state of an

@@ -27,6 +27,9 @@ struct FormsState {
   std::string command;
   bool initialised = false;
   bool ended = false;
+  // The program was started to show its first window maximized and active
+  // (kStartWindowVariable); cleared once that window is shown.
+  bool startMaximized = false;
   int screenPointer = kPointerDefault;
   unsigned nextMenuCommand = 0x6000;
   std::uintptr_t nextTimerId = 0x5000;

@@ -24,12 +24,30 @@ class MdiForm : public Form {
   HWND ClientWindowForChildren() const override { return client_; }
   void ChildActivated(Form* child) override;
   void ChildStateChanged(Form* child, int state) override;
+  void ChildLayoutChanged() override;
+  POINT NewChildOrigin(int width, int height, POINT asked) override;
+  void OwnScrollBarMoved(bool vertical, unsigned code, int position) override;
+
+  // The frame's scroll bars (nullptr before the frame loads); shown while
+  // a child lies partly outside the client area.
+  HWND HorizontalScrollBar() const { return hbar_; }
+  HWND VerticalScrollBar() const { return vbar_; }
 
  protected:
   void AfterCreate() override;
 
  private:
+  // Lays out the client area and the scroll bars for where the children are.
+  void UpdateScrollBars();
+  // The visible, not minimised children's windows.
+  std::vector<HWND> PlacedChildWindows() const;
+
   HWND client_ = nullptr;
+  HWND hbar_ = nullptr;
+  HWND vbar_ = nullptr;
+  RECT freeArea_{};     // the frame's client area the status bar leaves
+  bool updating_ = false;
+  int nextChildSlot_ = 0;  // the cascade place the next new child takes
   std::vector<Form*> zOrder_;  // most recently activated last
 };
 

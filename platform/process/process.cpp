@@ -106,7 +106,8 @@ bool AwaitEnd(pid_t pid, std::optional<std::chrono::steady_clock::time_point> de
 }  // namespace
 
 std::optional<ChildProcess> StartProgram(const std::filesystem::path& program,
-                                         const std::vector<std::string>& arguments, std::string* error) {
+                                         const std::vector<std::string>& arguments, std::string* error,
+                                         StartWindow window) {
   if (!program.is_absolute()) {
     Fail(error, program.string() + ": a program is started by its full path");
     return std::nullopt;
@@ -129,8 +130,19 @@ std::optional<ChildProcess> StartProgram(const std::filesystem::path& program,
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // The child's environment: ours, with the start window's request set or
+  // removed, so a request meant for this program is not passed on.
+  const std::string prefix = std::string(kStartWindowVariable) + "=";
+  std::vector<std::string> request;
+  if (window == StartWindow::kMaximizedFocus) request.push_back(prefix + "maximized");
+  std::vector<char*> envp;
+  for (char** e = environ; e && *e; ++e) {
+    if (std::string_view(*e).substr(0, prefix.size()) != prefix) envp.push_back(*e);
+  }
+  for (std::string& r : request) envp.push_back(r.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+  int rc = posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), envp.data());
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
     Fail(error, program.string() + ": " + std::strerror(rc));
@@ -236,16 +248,22 @@ bool Detached(std::optional<ChildProcess> child) {
   return true;
 }
 
-std::optional<ChildProcess> StartViewer(const std::filesystem::path& file, std::string* error) {
-  std::optional<std::filesystem::path> opener = FindOnPath("xdg-open");
+constexpr const char* kDesktopOpener = "xdg-open";
+
+std::optional<ChildProcess> StartViewer(const std::filesystem::path& file, std::string* error,
+                                        std::string* started = nullptr) {
+  std::optional<std::filesystem::path> opener = FindOnPath(kDesktopOpener);
   if (!opener) {
     Fail(error, "no desktop opener (xdg-open) is installed");
     return std::nullopt;
   }
+  if (started) *started = kDesktopOpener;
   return StartProgram(*opener, {file.string()}, error);
 }
 
-std::optional<ChildProcess> StartTextEditor(const std::filesystem::path& file, std::string* error) {
+// `started` learns the name of the program that was started.
+std::optional<ChildProcess> StartTextEditor(const std::filesystem::path& file, std::string* error,
+                                            std::string* started = nullptr) {
   for (const char* variable : {"VISUAL", "EDITOR"}) {
     const char* value = std::getenv(variable);
     if (!value || !*value) continue;
@@ -257,9 +275,10 @@ std::optional<ChildProcess> StartTextEditor(const std::filesystem::path& file, s
     if (!editor) continue;
     std::vector<std::string> arguments(words.begin() + 1, words.end());
     arguments.push_back(file.string());
+    if (started) *started = words[0];
     return StartProgram(*editor, arguments, error);
   }
-  return StartViewer(file, error);
+  return StartViewer(file, error, started);
 }
 
 // How long an opener is watched for a failure, and how often looked at:
@@ -269,8 +288,13 @@ constexpr int kOpenerWatchMs = 5000;
 constexpr int kOpenerLookMs = 100;
 
 std::string EndOf(const std::string& program, const WaitResult& result) {
-  if (result.status == WaitStatus::kExited) return program + " ended with exit code " + std::to_string(result.exitCode);
-  return program + " ended by signal " + std::to_string(result.signal);
+  if (result.status != WaitStatus::kExited) return program + " ended by signal " + std::to_string(result.signal);
+  std::string text = program + " ended with exit code " + std::to_string(result.exitCode);
+  // The desktop opener's documented codes for "nothing here opens it".
+  if (program == kDesktopOpener && (result.exitCode == 3 || result.exitCode == 4)) {
+    text += ": no program on this desktop opens the file";
+  }
+  return text;
 }
 
 }  // namespace
@@ -283,26 +307,28 @@ bool OpenInTextEditor(const std::filesystem::path& file, std::string* error) {
 
 void OpenInTextEditor(const std::filesystem::path& file, EventLoop& loop,
                       std::function<void(const std::string& why)> onFailure) {
-  std::string error;
-  std::optional<ChildProcess> opener = StartTextEditor(file, &error);
+  std::string error, started;
+  std::optional<ChildProcess> opener = StartTextEditor(file, &error, &started);
   if (!opener) {
     onFailure(error);
     return;
   }
   struct Watch {
     ChildProcess child;
+    std::string program;
     TimerId timer = 0;
     int looks = 0;
   };
   auto watch = std::make_shared<Watch>();
   watch->child = *opener;
+  watch->program = std::filesystem::path(started).filename().string();
   watch->timer = loop.AddTimer(kOpenerLookMs, true, [watch, &loop, onFailure = std::move(onFailure)] {
     WaitResult result = WaitForProgram(watch->child, 0, false);
     if (result.status == WaitStatus::kTimedOut) {
       if (++watch->looks * kOpenerLookMs < kOpenerWatchMs) return;
       DetachProgram(watch->child);
     } else if (result.status != WaitStatus::kExited || result.exitCode != 0) {
-      onFailure(EndOf("the program that opens files", result));
+      onFailure(EndOf(watch->program, result));
     }
     loop.RemoveTimer(watch->timer);
   });

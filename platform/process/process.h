@@ -42,11 +42,19 @@ struct WaitResult {
   bool killed = false;  // timed out and killed on request
 };
 
+// How a started program shows its first window. A program asked for
+// kMaximizedFocus finds kStartWindowVariable set to "maximized" in its
+// environment; the forms runtime then shows its first top-level form
+// maximized and active, as a window started that way on Windows does.
+enum class StartWindow { kAsItChooses, kMaximizedFocus };
+inline constexpr const char* kStartWindowVariable = "KORVALINE_START_WINDOW";
+
 // Starts `program` (an absolute path) with `arguments` (without the program
 // itself). nullopt with *error when it cannot be started, e.g. missing or
 // not executable.
 std::optional<ChildProcess> StartProgram(const std::filesystem::path& program,
-                                         const std::vector<std::string>& arguments, std::string* error = nullptr);
+                                         const std::vector<std::string>& arguments, std::string* error = nullptr,
+                                         StartWindow window = StartWindow::kAsItChooses);
 
 // Waits up to `timeoutMs` (-1: without limit) for the program to end. On a
 // time-out the program is killed when `killOnTimeout` is set, else left

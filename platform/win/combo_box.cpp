@@ -58,10 +58,15 @@ LRESULT ComboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (index < 0 || index > combo->count()) index = combo->count();
       ProgrammaticChange change(state);
       int current = combo->currentIndex();
+      // The toolkit makes the first item of an empty list the current one
+      // and shows it in the edit field, and taking the choice away again
+      // empties the field: the text typed there stays as it was.
+      const QString typed = combo->isEditable() ? combo->currentText() : QString();
       combo->insertItem(index, ToQt(bytes));
       combo->setItemData(index, QString::fromStdString(bytes), kTextRole);
       // Adding never selects: the selection stays where it was.
       combo->setCurrentIndex(current >= index && current >= 0 ? current + 1 : current);
+      if (combo->isEditable() && combo->currentText() != typed) combo->setEditText(typed);
       return index;
     }
     case CB_DELETESTRING:

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "dnc/tests/program/yarlow_fixture.h"
+#include "jobqueue/store/program_path.h"
 #include "platform/comm/comm_control.h"
 #include "platform/forms/app.h"
 #include "platform/forms/tray_icon.h"
@@ -163,7 +164,11 @@ TEST_F(DialogsTest, ViewLogTellsTheUserWhenNothingCanShowTheLog) {
     driver_->StepClock(100);
   }
   ASSERT_EQ(ShownMessageBoxes().size(), 1u);
-  EXPECT_EQ(ShownMessageBoxes()[0].text, "Unable to open the transaction log " + server().LogFilePath());
+  // Where the log is, on this computer too, and why it could not be shown.
+  std::optional<std::filesystem::path> host = ResolveProgramPath(server().LogFilePath());
+  ASSERT_TRUE(host.has_value());
+  EXPECT_EQ(ShownMessageBoxes()[0].text, "Unable to open the transaction log " + server().LogFilePath() + "\r\n\r\n" +
+                                             host->string() + "\r\nno-viewer.sh ended with exit code 3");
   ExpectNoFailures();
 }
 

@@ -268,6 +268,74 @@ TEST_F(FormsControlsTest, MdiFrameActiveChildAndArrangements) {
   EXPECT_FALSE(c.Loaded());
 }
 
+// Where a child lies in the frame's client area, in pixels.
+RECT ChildPlace(const MdiForm& frame, const Form& child) {
+  RECT r;
+  GetWindowRect(child.Window(), &r);
+  POINT topLeft{r.left, r.top};
+  ScreenToClient(frame.ClientWindowForChildren(), &topLeft);
+  return RECT{topLeft.x, topLeft.y, topLeft.x + (r.right - r.left), topLeft.y + (r.bottom - r.top)};
+}
+
+TEST_F(FormsControlsTest, MdiChildrenOpenApartAndTheFrameScrollsToOnesBeyondItsEdge) {
+  MdiForm frame("frmJorrel");
+  frame.Move(0, 0, 9000, 7500);
+  frame.Show();
+  RECT area;
+  GetClientRect(frame.ClientWindowForChildren(), &area);
+  // Each new child opens below and right of the one before, every one
+  // inside the client area, however many there are.
+  std::vector<std::unique_ptr<Form>> children;
+  for (int i = 0; i < 12; ++i) {
+    children.push_back(std::make_unique<Form>("frmView"));
+    children.back()->Move(0, 0, 4800, 3600);
+    children.back()->SetMdiFrame(&frame);
+    children.back()->Show();
+  }
+  RECT first = ChildPlace(frame, *children[0]), second = ChildPlace(frame, *children[1]);
+  EXPECT_GT(second.left, first.left);
+  EXPECT_GT(second.top, first.top);
+  for (const auto& child : children) {
+    RECT r = ChildPlace(frame, *child);
+    EXPECT_GE(r.left, 0);
+    EXPECT_LE(r.right, area.right);
+    EXPECT_LE(r.bottom, area.bottom);
+  }
+  EXPECT_FALSE(IsWindowVisible(frame.HorizontalScrollBar()));
+  EXPECT_FALSE(IsWindowVisible(frame.VerticalScrollBar()));
+
+  // Cascaded in a frame too small for twelve steps, they still stay inside.
+  frame.Move(0, 0, 6000, 4500);
+  frame.Arrange(kMdiCascade);
+  GetClientRect(frame.ClientWindowForChildren(), &area);
+  for (const auto& child : children) {
+    RECT r = ChildPlace(frame, *child);
+    EXPECT_LE(r.right, area.right);
+    EXPECT_LE(r.bottom, area.bottom);
+  }
+  EXPECT_FALSE(IsWindowVisible(frame.HorizontalScrollBar()));
+
+  // A child moved past the right edge brings the horizontal bar; scrolling
+  // to its end brings the child into view, and back again.
+  Form& moved = *children[0];
+  moved.Move(moved.Left() + 4000, moved.Top(), moved.Width(), moved.Height());
+  ASSERT_TRUE(IsWindowVisible(frame.HorizontalScrollBar()));
+  EXPECT_FALSE(IsWindowVisible(frame.VerticalScrollBar()));
+  const RECT beyond = ChildPlace(frame, moved);
+  GetClientRect(frame.ClientWindowForChildren(), &area);
+  ASSERT_GT(beyond.right, area.right);
+  SendMessage(frame.Window(), WM_HSCROLL, MAKEWPARAM(SB_BOTTOM, 0),
+              reinterpret_cast<LPARAM>(frame.HorizontalScrollBar()));
+  EXPECT_EQ(ChildPlace(frame, moved).right, area.right);
+  SendMessage(frame.Window(), WM_HSCROLL, MAKEWPARAM(SB_TOP, 0),
+              reinterpret_cast<LPARAM>(frame.HorizontalScrollBar()));
+  EXPECT_EQ(ChildPlace(frame, moved).left, beyond.left);
+  // Back inside, the bar goes.
+  moved.Move(0, 0, moved.Width(), moved.Height());
+  EXPECT_FALSE(IsWindowVisible(frame.HorizontalScrollBar()));
+  EXPECT_TRUE(frame.Unload());
+}
+
 TEST_F(FormsControlsTest, XorDrawingTwiceRestoresThePixels) {
   TestForm f;
   f.Move(0, 0, 6000, 4500);

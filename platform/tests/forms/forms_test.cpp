@@ -303,6 +303,21 @@ TEST_F(FormsTest, ComboFillsOnDropDownAndChoosingRaisesClick) {
   EXPECT_EQ(f.cboQueue.Text(), "Burny");
 }
 
+TEST_F(FormsTest, AComboKeepsItsTypedTextWhileItsListIsFilledAgain) {
+  // As the job editor fills its tape list when the list drops down.
+  TestForm f;
+  f.Show();
+  f.cboDir.SetText("PLATE.TAP");
+  f.cboDir.Clear();
+  for (const char* item : {"A.TAP", "B.TAP", "PLATE.TAP", "Z.TAP"}) f.cboDir.AddItem(item);
+  EXPECT_EQ(f.cboDir.Text(), "PLATE.TAP");
+  EXPECT_EQ(GetWindowTextBytes(f.cboDir.Window()), "PLATE.TAP");
+  f.cboDir.SetText("NEW.TAP");
+  f.cboDir.Clear();
+  f.cboDir.AddItem("A.TAP");
+  EXPECT_EQ(GetWindowTextBytes(f.cboDir.Window()), "NEW.TAP");
+}
+
 TEST_F(FormsTest, DriveListRefusesUnknownDrives) {
   TestForm f;
   int changes = 0;
