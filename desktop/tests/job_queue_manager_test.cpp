@@ -85,15 +85,20 @@ TEST_F(JobQueueManagerTest, JorrelShowsTheJobsTapeInAViewerMaximizedOverOneAlrea
   // The demo's one job is the first line of the list.
   ScreenRect list = FormControlRect(main.client, kJobList);
   ScreenRect jorrel = FormControlRect(main.client, kJorrelButton);
-  input().Click(list.x + 30, list.y + 8);
-  input().Click(jorrel.CentreX(), jorrel.CentreY());
-  // A second viewer comes, filling the screen, on top and with the focus.
+  // A second viewer comes, filling the screen. The button is enabled by
+  // the click on the job, so a person whose click came too early clicks
+  // again.
   std::optional<TopWindow> second;
-  EXPECT_TRUE(WaitFor([&] {
+  auto maximizedViewer = [&] {
     for (const TopWindow& w : ManagedWindows(display())) {
       if (w.title == kViewerTitle && w.id != first.id && w.viewable) second = w;
     }
     return second && second->client.width >= 1000 && second->client.height >= 600;
+  };
+  EXPECT_TRUE(WaitFor([&] {
+    input().Click(list.x + 30, list.y + 8);
+    input().Click(jorrel.CentreX(), jorrel.CentreY());
+    return WaitFor(maximizedViewer, 8000);
   })) << "no maximized viewer came\n" << Diagnose();
   ASSERT_TRUE(second.has_value());
   EXPECT_TRUE(WaitFor([&] {
