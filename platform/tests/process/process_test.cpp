@@ -296,7 +296,9 @@ TEST_F(ProcessTest, AnOpenerThatFailsSoonIsReportedOnTheLoop) {
       why = what;
     });
     EXPECT_FALSE(failed) << "reported on the loop, not at once";
-    EXPECT_EQ(loop.RunUntil([&] { return failed; }, 1500), c.fails);
+    // Well inside the five seconds the opener is watched, with room for a
+    // probe that starts slowly on a busy machine.
+    EXPECT_EQ(loop.RunUntil([&] { return failed; }, 4000), c.fails);
     if (c.fails) EXPECT_NE(why.find("exit code 3"), std::string::npos) << why;
   }
   // Nothing to start at all: reported at once.
