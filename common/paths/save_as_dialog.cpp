@@ -127,6 +127,10 @@ void InitDialog(HWND dialog, SaveAsRun& run) {
     HWND files = GetDlgItem(dialog, kSaveAsFileList);
     int line = SelectExactListLine(files, name);
     if (line >= 0) SendMessage(files, LB_SETTOPINDEX, static_cast<WPARAM>(line < 7 ? 0 : line - 7), 0);
+  } else {
+    // An unnamed document starts from the caller's text: the file pattern,
+    // the name last chosen, or the name of the file it was imported from.
+    SetDlgItemText(dialog, kSaveAsNameField, run.startPattern.substr(0, kMaxFileNameLength).c_str());
   }
   UpdateFolderLabel(dialog, run.kind);
   std::string title = run.title.substr(0, kTitleLength);

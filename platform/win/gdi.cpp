@@ -37,6 +37,9 @@
 
 namespace korv {
 
+// Pixels to the inch of every window and image device context.
+constexpr double kScreenDpi = 96.0;
+
 struct GdiObject {
   enum Kind { kPen, kBrush, kFont, kBitmap } kind = kPen;
   bool stock = false;
@@ -702,7 +705,29 @@ const MadeFont& FontOf(const GdiObject* font) {
   return made->emplace(key, MadeFont{qfont, QFontMetrics(qfont), id}).first->second;
 }
 
-const MadeFont& CurrentFont(HDC dc) { return FontOf(static_cast<GdiObject*>(dc->state.font)); }
+// The stock fonts' heights are screen pixels (96 to the inch). On a printer
+// they are taken at the printer's resolution, so that a text drawn there in
+// the font a device context starts with is as tall on paper as on a screen
+// rather than a few hundredths of an inch.
+const GdiObject* DeviceFont(HDC dc) {
+  auto* font = static_cast<GdiObject*>(dc->state.font);
+  if (dc->kind != DcObject::kPrinter || !dc->printer || !font || !font->stock) return font;
+  const int dpi = dc->printer->resolution();
+  static auto* scaled = new std::map<std::pair<const GdiObject*, int>, GdiObject*>;  // shared for the process
+  GdiObject*& slot = (*scaled)[{font, dpi}];
+  if (!slot) {
+    slot = new GdiObject;  // lives as long as the stock font it stands for
+    slot->kind = GdiObject::kFont;
+    slot->stock = true;
+    slot->height = static_cast<int>(std::lround(font->height * static_cast<double>(dpi) / kScreenDpi));
+    slot->weight = font->weight;
+    slot->pitchAndFamily = font->pitchAndFamily;
+    slot->face = font->face;
+  }
+  return slot;
+}
+
+const MadeFont& CurrentFont(HDC dc) { return FontOf(DeviceFont(dc)); }
 
 std::string TextBytes(const char* text, int length) {
   if (!text) return {};
@@ -1546,12 +1571,12 @@ int GetDeviceCaps(HDC dc, int index) {
     case VERTRES:
       return height;
     case HORZSIZE:
-      return static_cast<int>(std::lround(width * 25.4 / 96.0));
+      return static_cast<int>(std::lround(width * 25.4 / kScreenDpi));
     case VERTSIZE:
-      return static_cast<int>(std::lround(height * 25.4 / 96.0));
+      return static_cast<int>(std::lround(height * 25.4 / kScreenDpi));
     case LOGPIXELSX:
     case LOGPIXELSY:
-      return 96;
+      return static_cast<int>(kScreenDpi);
     case BITSPIXEL:
       return 32;
     default:

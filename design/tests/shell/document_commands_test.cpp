@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "common/geom/line_construct.h"
+#include "common/paths/save_as_dialog.h"
 #include "design/shell/document_commands.h"
 #include "design/tests/shell/shell_fixture.h"
 #include "platform/process/process.h"
@@ -87,6 +90,24 @@ TEST_F(DesignProgramTest, AFailedSaveKeepsTheDesignModifiedAndOutOfTheRecentList
   EXPECT_EQ(Title(), "Design - c:nowhere\\lost.des*");
 }
 
+TEST_F(DesignProgramTest, FileDialogsOfferThePatternOrTheImportedName) {
+  ASSERT_TRUE(Start());
+  std::string offered;
+  auto takeName = [&](HWND dialog) {
+    offered = GetDlgItemTextBytes(dialog, kSaveAsNameField);
+    PressDialogButton(dialog, IDCANCEL);
+  };
+  ScriptDialog("SAVEAS", takeName);
+  Command(1100);
+  EXPECT_EQ(offered, "*.des");
+  // An import names the unnamed design after the file it came from.
+  CurrentDesign().proposedName = "PART7";
+  ScriptDialog("SAVEAS", takeName);
+  Command(1200);
+  EXPECT_EQ(offered, "PART7");
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
 TEST(PageHeader, DateReadsDayMonthYear) {
   const LocalTime christmas{1998, 12, 25, 14, 5, 9};
   SetLocalTimeForTest(&christmas);
@@ -119,6 +140,23 @@ TEST_F(DesignProgramTest, PrintWritesTheHeadingAndTheDesign) {
   EXPECT_NE(packed.find("HARBISOLHARDCOPY"), std::string::npos) << text;
   EXPECT_NE(text.find("25/12/98 - 14:05:09"), std::string::npos) << text;
   EXPECT_NE(text.find("Design File: <UNTITLED>"), std::string::npos) << text;
+
+  // The header is printed in the printer's own font size, readable on paper:
+  // each of its words stands several points high on the page.
+  auto boxes = StartProgram(tool, {"-bbox", pdf.string(), (out.path() / "design.html").string()});
+  ASSERT_TRUE(boxes);
+  WaitForProgram(*boxes, 60000, true);
+  const std::string html = ReadFileBytes(out.path() / "design.html");
+  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  int measured = 0;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
+    const std::string shown = (*it)[5];
+    if (shown != "Design" && shown != "File:" && shown != "14:05:09") continue;
+    const double height = std::stod((*it)[4]) - std::stod((*it)[2]);
+    EXPECT_GE(height, 6.0) << shown << " is " << height << " pt high";
+    ++measured;
+  }
+  EXPECT_EQ(measured, 3) << html;
 }
 
 }  // namespace
