@@ -48,6 +48,7 @@ struct RuntimeText {
   const char* templateName;
   int id;
   const char* text;
+  bool listItem = false;  // an item of a drop-down list rather than the control's text
 };
 constexpr RuntimeText kRuntimeTexts[] = {
     {"SAVEAS", 161, "*.des"},
@@ -64,6 +65,9 @@ constexpr RuntimeText kRuntimeTexts[] = {
     {"ANALYSIS", 134, "2000 mm x 1000 mm"},
     {"ANALYSIS", 188, "MS Mild steel, 20mm, OXY"},
     {"PPOPTIONS", 175, "&To Psion on 9600,n,8,1"},
+    // A plate type as the material list describes it.
+    {"COMPONEN", 188, "MS Mild steel, 20mm, OXY", true},
+    {"NEWNEST", 188, "MS Mild steel, 20mm, OXY", true},
 };
 
 class TemplateTextFitTest : public ::testing::Test {
@@ -95,7 +99,11 @@ TEST_F(TemplateTextFitTest, TextsPutIntoTheDialogsAsTheProgramsRunFit) {
     HWND dialog = CreateDialogParam(instance, r.templateName, nullptr, QuietDialogProc, 0);
     ASSERT_NE(dialog, nullptr) << r.templateName;
     ASSERT_NE(GetDlgItem(dialog, r.id), nullptr) << r.templateName << " " << r.id;
-    SetDlgItemText(dialog, r.id, r.text);
+    if (r.listItem) {
+      SendDlgItemMessage(dialog, r.id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(r.text));
+    } else {
+      SetDlgItemText(dialog, r.id, r.text);
+    }
     for (const UnfitText& unfit : TextsThatDoNotFit(GetDlgItem(dialog, r.id))) {
       report += std::string(r.templateName) + ": " + unfit.Describe() + "\n";
     }

@@ -1,5 +1,6 @@
 // Message boxes: shown through the toolkit, or answered from the test
 // script.
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -7,6 +8,7 @@
 
 #include "platform/win/dialog.h"
 #include "platform/win/owned_dialog.h"
+#include "platform/win/title_bar.h"
 #include "platform/win/ui_script.h"
 #include "platform/win/window_impl.h"
 
@@ -127,6 +129,14 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   int close = CloseAnswer(type);
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     if (buttons[i].id == close) box.setEscapeButton(qbuttons[i]);
+  }
+  // As wide as its caption needs in the title bar: a caption the window
+  // manager cuts in the middle no longer says what the box is about.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const QMargins margins = grid->contentsMargins();
+    const int wanted = TitleBarWidthNeeded(box.windowTitle(), box.font()) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   }
   box.exec();
   int answer = close ? close : buttons.front().id;

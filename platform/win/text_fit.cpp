@@ -1,15 +1,18 @@
 #include "platform/win/text_fit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 
 #include "platform/win/controls_internal.h"
+#include "platform/win/title_bar.h"
 #include "platform/win/window_impl.h"
 
 namespace korv {
@@ -106,14 +109,24 @@ void CheckGroupContents(std::vector<UnfitText>& unfit, HWND groupWindow, QGroupB
   }
 }
 
+// Every item of a drop-down list shows whole in the closed box: the box's
+// text area is what is left beside the arrow.
+void CheckCombo(std::vector<UnfitText>& unfit, QComboBox* combo) {
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.editable = combo->isEditable();
+  const int available =
+      combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+  QFontMetrics metrics(combo->font());
+  for (int i = 0; i < combo->count(); ++i) {
+    const QString text = combo->itemText(i);
+    Check(unfit, FromQt(text), metrics.horizontalAdvance(text), available);
+  }
+}
+
 void CheckCaption(std::vector<UnfitText>& unfit, HWND window) {
   if ((window->style & WS_CAPTION) != WS_CAPTION || window->text.empty() || !window->frame) return;
-  QFont font = window->frame->font();
-  font.setBold(true);
-  font.setPixelSize(kTitleFontPixels);
-  QFontMetrics metrics(font);
-  Check(unfit, window->text, metrics.horizontalAdvance(ToQt(window->text)) + kTitleBarButtonsWidth,
-        window->frame->width());
+  Check(unfit, window->text, TitleBarWidthNeeded(ToQt(window->text), window->frame->font()), window->frame->width());
 }
 
 void CheckTree(std::vector<UnfitText>& unfit, HWND window) {
@@ -124,6 +137,7 @@ void CheckTree(std::vector<UnfitText>& unfit, HWND window) {
       CheckGroup(unfit, window->text, group);
       CheckGroupContents(unfit, window, group);
     }
+    if (auto* combo = qobject_cast<QComboBox*>(control)) CheckCombo(unfit, combo);
   }
   for (HWND child : window->children) {
     if (IsLive(child)) CheckTree(unfit, child);

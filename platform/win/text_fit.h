@@ -2,7 +2,8 @@
 // Test support: the texts of a window that do not fit their controls at the
 // font the toolkit really draws them with (labels, buttons, check boxes,
 // radio buttons, group box titles, a group box's contents starting below
-// its title and top line) and a top-level window's caption that
+// its title and top line, the items of drop-down lists as the closed box
+// shows them) and a top-level window's caption that
 // the window manager's title bar would cut. What is measured is what the
 // user sees: a label whose last letters are cut ("*.de" for "*.des") or
 // whose wrapped second line falls below its bottom.
@@ -23,12 +24,5 @@ struct UnfitText {
 // Every text of `window` and its children that does not fit; the window's
 // own caption is included when it is a top-level window with a caption.
 std::vector<UnfitText> TextsThatDoNotFit(HWND window);
-
-// The pixels a title bar takes beside its caption text (the window menu
-// icon, the close, maximise and minimise buttons and the margins of a
-// common window manager's theme), and the caption text's font size: a
-// caption fits when its text and these fit in the window's width.
-inline constexpr int kTitleBarButtonsWidth = 108;
-inline constexpr int kTitleFontPixels = 12;
 
 }  // namespace korv

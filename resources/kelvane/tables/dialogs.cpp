@@ -82,9 +82,11 @@ const DialogControl kComponenControls[] = {
     {"LISTBOX", "", 153, LBS_NOTIFY | WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT, 7, 59, 114, 64},
     {"STATIC", "*.cmp", 161, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 127, 40, 8},
     {"STATIC", "Description:", 1037, SS_LEFT | WS_CHILD | WS_VISIBLE, 131, 7, 52, 8},
-    {"EDIT", "", 1026, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 131, 19, 70, 12},
+    // The description and the plate type reach to the preview's frame: a
+    // plate type reads "MS Mild steel, 20mm, OXY".
+    {"EDIT", "", 1026, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 131, 19, 114, 12},
     {"STATIC", "&Plate Type:", 134, SS_LEFT | WS_CHILD | WS_VISIBLE, 131, 33, 52, 8},
-    {"COMBOBOX", "", 188, CBS_DROPDOWNLIST | WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 131, 45, 70, 60},
+    {"COMBOBOX", "", 188, CBS_DROPDOWNLIST | WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 131, 45, 114, 60},
     // The frame round the preview window, which the dialog makes at a
     // fixed share of its client area (375/566 across, 65/372 down, 180/566
     // wide, 150/372 high).
@@ -313,12 +315,14 @@ const DialogControl kCoordControls[] = {
     {"BUTTON", "&Mag   - angle", 171, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 11, 30, 68, 10},
     {"BUTTON", "&X dist - angle", 172, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 11, 42, 72, 10},
     {"BUTTON", "&Y dist - angle", 173, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 11, 54, 72, 10},
+    // The two value fields follow each other, so that Tab, and a comma
+    // typed after the first value, go from the X field to the Y field.
     {"STATIC", "X", 185, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 72, 12, 8},
     {kCalcEditClass, "", 180, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, 19, 72, 70, 12},
-    {"BUTTON", "Abs", 190, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 93, 72, 28, 10},
-    {"BUTTON", "Rel", 191, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 125, 72, 28, 10},
     {"STATIC", "Y", 186, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 84, 12, 8},
     {kCalcEditClass, "", 181, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, 19, 84, 70, 12},
+    {"BUTTON", "Abs", 190, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 93, 72, 28, 10},
+    {"BUTTON", "Rel", 191, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 125, 72, 28, 10},
     {"BUTTON", "Abs", 195, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 93, 84, 28, 10},
     {"BUTTON", "Rel", 196, BS_AUTORADIOBUTTON | WS_CHILD | WS_VISIBLE, 125, 84, 28, 10},
     {"BUTTON", "OK", 1, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 7, 104, 50, 14},
