@@ -35,6 +35,8 @@ void Accept(HWND dialog) {
   state.shown = value;
   state.choice = IsDlgButtonChecked(dialog, kDiameterChoice) ? kDiameterChoice : kRadiusChoice;
   state.accepted = state.choice == kDiameterChoice ? value / 2.0 : value;
+  // A refusal of an earlier try is answered now: it leaves the error line.
+  ShowError(0);
   Finish(dialog, 1);
 }
 

@@ -89,7 +89,6 @@ void PaintStatus(HWND window) {
   HGDIOBJ oldFont = UiResources().UiFont != nullptr ? SelectObject(dc, UiResources().UiFont) : nullptr;
   TEXTMETRIC tm;
   GetTextMetrics(dc, &tm);
-  const int a = std::max(1, tm.tmAveCharWidth);
   const int textTop = (tm.tmHeight + tm.tmExternalLeading) / 4;
   HGDIOBJ oldPen = SelectObject(dc, UiResources().pens.ComponentDashPen != nullptr ? UiResources().pens.ComponentDashPen
                                                                        : GetStockObject(BLACK_PEN));
@@ -99,23 +98,22 @@ void PaintStatus(HWND window) {
   SelectObject(dc, UiResources().pens.EraseThinPen != nullptr ? UiResources().pens.EraseThinPen : GetStockObject(WHITE_PEN));
   MoveToEx(dc, 0, 1, nullptr);
   LineTo(dc, w - 2, 1);
-  const int edges[4] = {0, 17 * a, 42 * a, w};
-  for (int i = 0; i < 3; ++i) DrawPanel(dc, edges[i], edges[i + 1], h);
   SetBkMode(dc, TRANSPARENT);
   StatusPanels panels = ComputeStatusPanels();
-  const int inset = a / 2 + 2;
+  const StatusLayout layout = LayoutStatusPanels(dc, w, panels);
+  for (int i = 0; i < 3; ++i) DrawPanel(dc, layout.edges[i], layout.edges[i + 1], h);
   const std::string* texts[3] = {&panels.menu, &panels.command, &panels.prompt};
   for (int i = 0; i < 3; ++i) {
     if (texts[i]->empty()) continue;
-    // Each text stays inside its own panel: a long command name is cut at
-    // the panel's edge instead of running into the prompt.
-    RECT panel{edges[i] + inset, textTop, edges[i + 1] - 4, h};
+    RECT panel = layout.textRects[i];
+    panel.top = textTop;
+    panel.bottom = h;
     DrawText(dc, texts[i]->c_str(), -1, &panel, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
   }
   if (!panels.error.empty()) {
     SetBkMode(dc, OPAQUE);
     COLORREF oldBk = SetBkColor(dc, kErrorBackground);
-    TextOut(dc, std::max(2 * w / 3, inset + 72 * a), textTop, panels.error.c_str(), -1);
+    TextOut(dc, layout.errorX, textTop, panels.error.c_str(), -1);
     SetBkColor(dc, oldBk);
   }
   SelectObject(dc, oldPen);
@@ -190,6 +188,38 @@ StatusPanels ComputeStatusPanels() {
   panels.prompt = s.promptText;
   panels.error = s.errorText;
   return panels;
+}
+
+StatusLayout LayoutStatusPanels(HDC dc, int width, const StatusPanels& panels) {
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  const int a = std::max(1, tm.tmAveCharWidth);
+  const int inset = a / 2 + 2;
+  auto textWidth = [dc](const std::string& text) {
+    SIZE size{};
+    if (!text.empty()) GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  const int widths[3] = {textWidth(panels.menu), textWidth(panels.command), textWidth(panels.prompt)};
+  // The panels stand 17 and 42 average characters in; one whose text needs
+  // more room grows and moves the next along, so no command's name is cut
+  // ("Development of a Right Cylinder"). The prompt keeps at least the
+  // right half of the line: a name longer than that is cut at its panel.
+  StatusLayout layout;
+  const int standardEdges[2] = {17 * a, 42 * a};
+  for (int i = 0; i < 2; ++i) {
+    const int needed = layout.edges[i] + inset + widths[i] + 4;
+    const int shifted = layout.edges[i] + standardEdges[i] - (i == 0 ? 0 : standardEdges[0]);
+    layout.edges[i + 1] = std::max(standardEdges[i], std::min(std::max(needed, shifted), width / 2));
+  }
+  layout.edges[3] = std::max(width, layout.edges[2]);
+  for (int i = 0; i < 3; ++i) layout.textRects[i] = {layout.edges[i] + inset, 0, layout.edges[i + 1] - 4, 0};
+  // An error stands just after the prompt it answers, not at the far end of
+  // a wide line; never further right than two thirds of the line (or 72
+  // characters in), where a long prompt leaves it.
+  const int afterPrompt = layout.edges[2] + inset + widths[2] + 2 * a;
+  layout.errorX = std::min(afterPrompt, std::max(2 * width / 3, inset + 72 * a));
+  return layout;
 }
 
 int RegisterStatusClass(HINSTANCE instance) {

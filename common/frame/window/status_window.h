@@ -39,6 +39,17 @@ struct StatusPanels {
 };
 StatusPanels ComputeStatusPanels();
 
+// Where the panels lie on a status window `width` pixels wide, measured with
+// the font selected into `dc`: the panels' edges, the rectangle each text is
+// drawn in (left and right; the painter sets top and bottom) and where an
+// error text starts.
+struct StatusLayout {
+  int edges[4] = {};
+  RECT textRects[3] = {};
+  int errorX = 0;
+};
+StatusLayout LayoutStatusPanels(HDC dc, int width, const StatusPanels& panels);
+
 int RegisterStatusClass(HINSTANCE instance);
 void UnregisterStatusClass(HINSTANCE instance);
 HWND CreateStatusBar(HWND parent);

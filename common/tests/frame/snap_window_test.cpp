@@ -66,6 +66,31 @@ TEST_F(SnapWindowTest, CoordinateDialogFillsThePointForEachSystem) {
   EXPECT_EQ(Snaps().coord.system, kCoordXY) << "the last system is remembered";
 }
 
+TEST_F(SnapWindowTest, ACommaOrTabMovesFromTheFirstValueToTheSecond) {
+  Interaction().currentCommand = 5050;
+  Interaction().commandStep = 1;
+  for (unsigned key : {static_cast<unsigned>(VK_OEM_COMMA), static_cast<unsigned>(VK_TAB)}) {
+    SCOPED_TRACE(key);
+    bool secondFocused = false;
+    ScriptDialog("COORD", [&](HWND dialog) {
+      SendMessage(dialog, WM_COMMAND, kCoordRelButton, 0);
+      SetFocus(GetDlgItem(dialog, kCoordField1));
+      SendCharInput("3");
+      SendKeyInput(key);
+      PumpMessages();
+      secondFocused = GetFocus() == GetDlgItem(dialog, kCoordField2);
+      SendCharInput("4");
+      SendKeyInput(VK_RETURN);
+      PumpMessages();
+    });
+    Point p{-1, -1};
+    EXPECT_EQ(ActivePointCommand(design, p, kSnapKeyboard), 1);
+    EXPECT_TRUE(secondFocused) << "dX then dY";
+    EXPECT_NEAR(p.x, 13, 1e-9);
+    EXPECT_NEAR(p.y, 24, 1e-9);
+  }
+}
+
 TEST_F(SnapWindowTest, TypedDigitOpensTheDialogWithIt) {
   Interaction().currentCommand = 5050;
   Interaction().commandStep = 1;

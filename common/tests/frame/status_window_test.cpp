@@ -1,5 +1,6 @@
 #include "common/frame/window/status_window.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -78,8 +79,37 @@ TEST_F(StatusWindowTest, ErrorLineIsPaintedOnYellow) {
   EXPECT_EQ(yellowPixels(), 0);
 }
 
-// A command name longer than its panel is cut at the panel's edge: it
-// does not run into the prompt's panel.
+// An error stands just after the prompt it answers, not at the far end of
+// the line.
+TEST_F(StatusWindowTest, AnErrorFollowsTheShortPromptItAnswers) {
+  Interaction().currentCommand = 5050;
+  ShowPrompt(5055);  // "Pick start point"
+  ShowError(50110);
+  RepaintStatusBar();
+  int width = 0;
+  int height = 0;
+  const std::vector<std::uint32_t> pixels = BackingPixels(status, &width, &height);
+  int firstYellow = width;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if ((pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu) == 0xFFFF00u) firstYellow = std::min(firstYellow, x);
+    }
+  }
+  HDC dc = GetDC(status);
+  SelectObject(dc, UiResources().UiFont);
+  const StatusLayout layout = LayoutStatusPanels(dc, width, ComputeStatusPanels());
+  SIZE prompt{};
+  GetTextExtentPoint32(dc, "Pick start point", 16, &prompt);
+  ReleaseDC(status, dc);
+  EXPECT_EQ(firstYellow, layout.errorX);
+  EXPECT_GT(layout.errorX, layout.textRects[2].left + prompt.cx);
+  EXPECT_LT(layout.errorX, layout.textRects[2].left + prompt.cx + 40);
+  EXPECT_LT(layout.errorX, 2 * width / 3);
+}
+
+// A command name longer than its panel widens the panel; one too long for
+// half the line is cut at the panel's edge: it does not run into the
+// prompt's panel, which keeps the right half.
 TEST_F(StatusWindowTest, ALongCommandNameStaysInsideItsPanel) {
   AppendMenu(GetSubMenu(GetMenu(main), 4), MF_STRING, 5150,
              "Development of a Right Cylinder, Oblique, Truncated, Mitred and Lobster-Backed at Both Ends");
@@ -91,10 +121,16 @@ TEST_F(StatusWindowTest, ALongCommandNameStaysInsideItsPanel) {
   int width = 0;
   int height = 0;
   const std::vector<std::uint32_t> pixels = BackingPixels(status, &width, &height);
-  ASSERT_GT(width, 540);
+  HDC dc = GetDC(status);
+  SelectObject(dc, UiResources().UiFont);
+  const StatusLayout layout = LayoutStatusPanels(dc, width, ComputeStatusPanels());
+  ReleaseDC(status, dc);
+  const int promptPanel = layout.edges[2];
+  EXPECT_LE(promptPanel, width / 2);
+  ASSERT_GT(width, promptPanel + 200);
   int dark = 0;
   for (int y = 4; y < height - 3; ++y) {
-    for (int x = 320; x < 540; ++x) {
+    for (int x = promptPanel; x < promptPanel + 200; ++x) {
       const std::uint32_t p = pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu;
       dark += ((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
     }

@@ -7,10 +7,15 @@
 #include <map>
 #include <string>
 
+#include "common/frame/window/frame_state.h"
 #include "common/frame/window/main_handlers.h"
+#include "common/frame/window/status_window.h"
+#include "common/ui/ui_resources.h"
+#include "platform/win/gdi.h"
 #include "platform/win/dialog.h"
 #include "platform/win/menu.h"
 #include "platform/win/test_hooks.h"
+#include "platform/win/window.h"
 #include "resources/kelvane/command_ids.h"
 
 namespace korv::testing {
@@ -44,6 +49,50 @@ inline std::map<int, std::string> ShownDimensionOptions(const std::function<void
   });
   openDialog();
   return shown;
+}
+
+// Every command of the menu bar, named in the status window's first two
+// panels while it runs, shows whole there at the status font: one line per
+// text that is cut.
+inline std::string StatusTextsThatDoNotFit(HWND mainWindow) {
+  std::string report;
+  HWND status = StatusWindow();
+  RECT client{};
+  GetClientRect(status, &client);
+  HDC dc = GetDC(status);
+  HGDIOBJ oldFont = SelectObject(dc, UiResources().UiFont);
+  const int keptCommand = Interaction().currentCommand;
+  const unsigned short keptPrompt = StatusState().promptId;
+  std::function<void(HMENU)> walk = [&](HMENU menu) {
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      if (HMENU sub = GetSubMenu(menu, i)) {
+        walk(sub);
+        continue;
+      }
+      const UINT id = GetMenuItemID(menu, i);
+      if (id == 0 || id == 0xFFFFFFFFu) continue;
+      Interaction().currentCommand = static_cast<int>(id);
+      StatusState().promptId = static_cast<unsigned short>(id);
+      const StatusPanels panels = ComputeStatusPanels();
+      const StatusLayout layout = LayoutStatusPanels(dc, client.right, panels);
+      const std::string* texts[2] = {&panels.menu, &panels.command};
+      for (int panel = 0; panel < 2; ++panel) {
+        SIZE size{};
+        GetTextExtentPoint32(dc, texts[panel]->c_str(), static_cast<int>(texts[panel]->size()), &size);
+        const int room = layout.textRects[panel].right - layout.textRects[panel].left;
+        if (size.cx > room) {
+          report += "\"" + *texts[panel] + "\" needs " + std::to_string(size.cx) + " px, has " +
+                    std::to_string(room) + "\n";
+        }
+      }
+    }
+  };
+  walk(GetMenu(mainWindow));
+  Interaction().currentCommand = keptCommand;
+  StatusState().promptId = keptPrompt;
+  SelectObject(dc, oldFont);
+  ReleaseDC(status, dc);
+  return report;
 }
 
 }  // namespace korv::testing

@@ -36,6 +36,11 @@ TEST_F(DesignProgramTest, StartsMaximisedAndUntitledWithElevenMenus) {
   EXPECT_EQ(GetMenuStringBytes(bar, 7930, MF_BYCOMMAND), "Development of a Right Cylinder");
 }
 
+TEST_F(DesignProgramTest, EveryCommandsNameFitsTheStatusWindow) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(StatusTextsThatDoNotFit(shell_.mainWindow), "");
+}
+
 // The running shell and the services it installed belong to the program's
 // state: another state does not see them, and shutdown takes them away.
 TEST_F(DesignProgramTest, TheShellAndItsServicesLiveInItsProgramStateOnly) {

@@ -158,6 +158,23 @@ TEST_F(ToolsTest, TheCircleSizeDialogRemembersAndHalvesADiameter) {
   EXPECT_EQ(CountKind(CurrentDesign(), kCircleKind), 1);
 }
 
+TEST_F(ToolsTest, ACorrectedCircleSizeClearsTheRefusal) {
+  std::string refusal;
+  ScriptDialog("RADIUS", [&](HWND dialog) {
+    SetDialogItemText(dialog, 105, "-5");
+    PressDialogButton(dialog, IDOK);
+    refusal = StatusState().errorText;
+    SetDialogItemText(dialog, 105, "5");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(6050);
+  Click(At(0, 0));
+  EXPECT_EQ(refusal, "Radius must be greater than zero");
+  ASSERT_EQ(CountKind(CurrentDesign(), kCircleKind), 1);
+  EXPECT_EQ(std::string(StatusState().errorText), "");
+  EXPECT_EQ(StatusState().errorId, 0);
+}
+
 TEST_F(ToolsTest, TheStandardCircleProfileTakesTheCircleSize) {
   ScriptDialog("RADIUS", [](HWND dialog) {
     SetDialogItemText(dialog, 105, "25");

@@ -84,6 +84,11 @@ TEST_F(NestStartupTest, BareStartHasNoNestAndTenPopups) {
   EXPECT_NE(GetMenuState(bar, 1560, MF_BYCOMMAND), static_cast<UINT>(-1));
 }
 
+TEST_F(NestStartupTest, EveryCommandsNameFitsTheStatusWindow) {
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(StatusTextsThatDoNotFit(shell_.mainWindow), "");
+}
+
 TEST_F(NestStartupTest, DebugAddsItsPopupAndSkeletonCuttingOffTakesAwayItsEntry) {
   install_.SetSystem("Debug", "1");
   install_.SetSystem("SkeletonCutting", "0");
