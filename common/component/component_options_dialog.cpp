@@ -130,10 +130,21 @@ ComponentOptionTexts ReadTexts(HWND dialog) {
   return t;
 }
 
+int FieldId(OptionField field) {
+  switch (field) {
+    case OptionField::LeadInAngle: return ids::kOptionsLeadInAngle;
+    case OptionField::LeadOutAngle: return ids::kOptionsLeadOutAngle;
+    case OptionField::LeadInLength: return ids::kOptionsLeadInLength;
+    case OptionField::LeadOutLength: return ids::kOptionsLeadOutLength;
+    case OptionField::Overrun: return ids::kOptionsOverrun;
+    case OptionField::ProximityDistance: return ids::kOptionsProximityDistance;
+    case OptionField::None: break;
+  }
+  return 0;
+}
+
 void FocusRefusedField(HWND dialog, OptionField field) {
-  int id = field == OptionField::LeadInAngle ? ids::kOptionsLeadInAngle
-           : field == OptionField::LeadOutAngle ? ids::kOptionsLeadOutAngle
-                                                 : 0;
+  int id = FieldId(field);
   if (HWND item = id != 0 ? GetDlgItem(dialog, id) : nullptr) {
     SetFocus(item);
     SendMessage(item, EM_SETSEL, 0, -1);

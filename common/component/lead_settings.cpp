@@ -19,6 +19,42 @@ const Element* FirstElementOf(const Element* component) {
 
 bool IsNinety(double degrees) { return std::fabs(std::fabs(degrees) - 90.0) < kCoincidenceTolerance; }
 
+// The largest lead length, overrun and proximity distance taken (mm), and
+// the largest lead angle either way (degrees; the options before any
+// process is loaded hold 10 radians, some 573 degrees). Larger values are
+// typing slips, and from a million on the fields cannot show them.
+constexpr double kLeadLengthLimit = 9999.0;
+constexpr double kLeadAngleLimit = 9999.0;
+
+struct FieldRange {
+  OptionField field;
+  std::string ComponentOptionTexts::*text;
+  double low;
+  double high;
+  const char* refusal;
+};
+
+constexpr FieldRange kFieldRanges[] = {
+    {OptionField::LeadInLength, &ComponentOptionTexts::leadInLength, 0.0, kLeadLengthLimit, kLeadInLengthRange},
+    {OptionField::LeadInAngle, &ComponentOptionTexts::leadInAngle, -kLeadAngleLimit, kLeadAngleLimit,
+     kLeadInAngleRange},
+    {OptionField::LeadOutLength, &ComponentOptionTexts::leadOutLength, 0.0, kLeadLengthLimit, kLeadOutLengthRange},
+    {OptionField::LeadOutAngle, &ComponentOptionTexts::leadOutAngle, -kLeadAngleLimit, kLeadAngleLimit,
+     kLeadOutAngleRange},
+    {OptionField::Overrun, &ComponentOptionTexts::overrun, -kLeadLengthLimit, kLeadLengthLimit, kOverrunRange},
+    {OptionField::ProximityDistance, &ComponentOptionTexts::proximityDistance, 0.0, kLeadLengthLimit,
+     kProximityDistanceRange},
+};
+
+// The first field whose value lies outside its range, or null.
+const FieldRange* FirstOutOfRange(const ComponentOptionTexts& texts) {
+  for (const FieldRange& range : kFieldRanges) {
+    const double value = ReadField(texts.*range.text);
+    if (!(value >= range.low && value <= range.high)) return &range;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 LeadSettings InitialLeadSettings() {
@@ -146,6 +182,11 @@ int StoreComponentOptions(LeadSettings& settings, const ComponentOptionTexts& te
     return asker == nullptr ||
            asker->ShowMessageBox(question, caption, kConfirm90Style) == kConfirm90Yes;
   };
+  if (const FieldRange* refused = FirstOutOfRange(texts)) {
+    if (asker != nullptr) asker->ShowMessageBox(refused->refusal, caption, kRangeRefusalStyle);
+    if (focus != nullptr) *focus = refused->field;
+    return 0;
+  }
   double inDegrees = ReadField(texts.leadInAngle);
   if (IsNinety(inDegrees) && p.leadInType == kLeadInLine && !confirmed(kConfirmLeadIn90)) {
     if (focus != nullptr) *focus = OptionField::LeadInAngle;

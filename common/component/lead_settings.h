@@ -46,15 +46,29 @@ inline constexpr unsigned kConfirm90Style = 0x0024;
 inline constexpr int kConfirm90Yes = 6;
 
 // Field identifiers StoreComponentOptions names when it refuses.
-enum class OptionField { None, LeadInAngle, LeadOutAngle };
+enum class OptionField { None, LeadInAngle, LeadOutAngle, LeadInLength, LeadOutLength, Overrun, ProximityDistance };
+
+// A value outside its range is refused with one of these (OK button,
+// exclamation icon), never stored cut or as 0.
+inline constexpr char kLeadInLengthRange[] = "Lead-in Length must be between 0 and 9999";
+inline constexpr char kLeadOutLengthRange[] = "Lead-out Length must be between 0 and 9999";
+inline constexpr char kOverrunRange[] = "Overrun must be between +/- 9999";
+inline constexpr char kLeadInAngleRange[] = "Lead-in Angle must be between +/- 9999 degrees";
+inline constexpr char kLeadOutAngleRange[] = "Lead-out Angle must be between +/- 9999 degrees";
+inline constexpr char kProximityDistanceRange[] = "Proximity distance must be between 0 and 9999";
+inline constexpr unsigned kRangeRefusalStyle = 0x0030;
 
 // The fields as the dialog shows them ("%g"; angles in degrees).
 ComponentOptionTexts ShowComponentOptions(const LeadSettings& settings);
 
 // OK and Save of the dialog: stores the text fields (at most 80 characters
-// each, read as C numbers) and the two extension checks. A line lead whose
-// angle is 90 degrees (within 0.0005, either sign) is confirmed through
-// `asker` first; No stores nothing more, names the field and returns 0.
+// each, read as C numbers) and the two extension checks. A value outside
+// its range (lengths and the proximity distance 0 to 9999 mm, the overrun
+// up to 9999 mm and the angles up to 9999 degrees either way) is
+// refused through `asker`: nothing is stored, the field is named, 0. A line
+// lead whose angle is 90 degrees (within 0.0005, either sign) is confirmed
+// through `asker` first; No stores nothing more, names the field and
+// returns 0.
 int StoreComponentOptions(LeadSettings& settings, const ComponentOptionTexts& texts, bool leadInExtension,
                           bool leadOutExtension, MessageSink* asker, const std::string& caption,
                           OptionField* focus);

@@ -208,6 +208,61 @@ TEST(LeadSettingsTest, NinetyDegreeLineLeadsAreConfirmed) {
   }
 }
 
+TEST(LeadSettingsTest, ValuesOutOfRangeAreRefusedNotDropped) {
+  struct Case {
+    std::string ComponentOptionTexts::*field;
+    const char* text;
+    OptionField named;
+    const char* refusal;
+  };
+  const Case refused[] = {
+      {&ComponentOptionTexts::leadInLength, "88888888", OptionField::LeadInLength,
+       "Lead-in Length must be between 0 and 9999"},
+      {&ComponentOptionTexts::leadInLength, "8.88889e+07", OptionField::LeadInLength,
+       "Lead-in Length must be between 0 and 9999"},
+      {&ComponentOptionTexts::leadInLength, "-1", OptionField::LeadInLength,
+       "Lead-in Length must be between 0 and 9999"},
+      {&ComponentOptionTexts::leadOutLength, "10000", OptionField::LeadOutLength,
+       "Lead-out Length must be between 0 and 9999"},
+      {&ComponentOptionTexts::overrun, "-10000", OptionField::Overrun, "Overrun must be between +/- 9999"},
+      {&ComponentOptionTexts::leadInAngle, "88888888", OptionField::LeadInAngle,
+       "Lead-in Angle must be between +/- 9999 degrees"},
+      {&ComponentOptionTexts::leadOutAngle, "-1e+06", OptionField::LeadOutAngle,
+       "Lead-out Angle must be between +/- 9999 degrees"},
+      {&ComponentOptionTexts::proximityDistance, "1e+07", OptionField::ProximityDistance,
+       "Proximity distance must be between 0 and 9999"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.text);
+    LeadSettings s = InitialLeadSettings();
+    const LeadSettings before = s;
+    ComponentOptionTexts t = ShowComponentOptions(s);
+    t.leadInLength = "12.5";
+    t.*c.field = c.text;
+    AnsweringBoxes boxes;
+    OptionField focus = OptionField::None;
+    EXPECT_EQ(StoreComponentOptions(s, t, true, false, &boxes, "Calvory", &focus), 0);
+    EXPECT_EQ(focus, c.named);
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(boxes.asked[0], c.refusal);
+    EXPECT_EQ(boxes.captions[0], "Calvory");
+    EXPECT_EQ(boxes.styles[0], kRangeRefusalStyle);
+    EXPECT_EQ(s.process.leadInLength, before.process.leadInLength) << "nothing is stored";
+    EXPECT_EQ(s.process.leadInAngle, before.process.leadInAngle);
+  }
+  // The limits themselves, and the options' starting angle of 10 radians,
+  // are taken.
+  LeadSettings s = InitialLeadSettings();
+  ComponentOptionTexts t = ShowComponentOptions(s);
+  t.leadInLength = "9999";
+  t.overrun = "-9999";
+  AnsweringBoxes boxes;
+  EXPECT_EQ(StoreComponentOptions(s, t, false, false, &boxes, "Calvory", nullptr), 1);
+  EXPECT_TRUE(boxes.asked.empty());
+  EXPECT_EQ(s.process.leadInLength, 9999.0);
+  EXPECT_EQ(s.process.leadOutOverrun, -9999.0);
+}
+
 TEST(LeadSettingsTest, ShowFormatsDegrees) {
   LeadSettings s = InitialLeadSettings();
   s.process.leadInAngle = 3.141592654 / 4;

@@ -20,6 +20,10 @@ constexpr int kCalcDecimals = 6;
 struct CalcEditBuffers {
   char expression[kBufferSize] = {};
   char result[kBufferSize] = {};
+  // The result last shown in place of the expression. "%g" writes large
+  // and small values with an exponent, which the calculator does not read:
+  // read back as it stands, it gives that value instead of nothing.
+  char shownResult[kBufferSize] = {};
 };
 
 // The edit class's own procedure and where our pointer lies in the window's
@@ -61,6 +65,8 @@ bool CalcExpression(HWND window, bool focusChange, HWND newFocus) {
       CalcAnswer answer = EvaluateExpression(buffers->expression, kCalcDecimals);
       if (answer.error == kCalcOk) {
         CopyCut(buffers->result, FormatC("%g", answer.value).c_str());
+      } else if (buffers->shownResult[0] != '\0' && std::strcmp(buffers->expression, buffers->shownResult) == 0) {
+        CopyCut(buffers->result, buffers->shownResult);
       } else {
         ok = false;
         CalcEdit_DefProc(window, EM_SETSEL, static_cast<WPARAM>(answer.position), answer.position);
@@ -72,7 +78,10 @@ bool CalcExpression(HWND window, bool focusChange, HWND newFocus) {
       }
     }
   }
-  if (ok && focusChange) ShowText(window, buffers->result);
+  if (ok && focusChange) {
+    ShowText(window, buffers->result);
+    CopyCut(buffers->shownResult, buffers->result);
+  }
   return ok;
 }
 
@@ -91,6 +100,7 @@ LRESULT CalcEdit_OnSetText(HWND window, LPARAM lParam) {
   CalcEditBuffers* buffers = BuffersOf(window);
   if (!buffers) return CalcEdit_DefProc(window, WM_SETTEXT, 0, lParam);
   CopyCut(buffers->expression, reinterpret_cast<const char*>(lParam));
+  buffers->shownResult[0] = '\0';
   ShowText(window, buffers->expression);
   return 1;
 }

@@ -140,6 +140,21 @@ TEST_F(CalcEditTest, ResultsAreShownWithPercentGAndEmptyFieldsStayValid) {
   }
 }
 
+TEST_F(CalcEditTest, AResultShownWithAnExponentReadsAsItsValue) {
+  Type("88888888");
+  Focus(kSecond);
+  ASSERT_EQ(Shown(kFirst), "8.88889e+07");
+  EXPECT_EQ(GetDlgItemTextBytes(dialog_, kFirst), "8.88889e+07");
+  unsigned beeps = BeepCount();
+  Focus(kFirst);
+  Focus(kSecond);
+  EXPECT_EQ(BeepCount(), beeps) << "leaving it again is no fault";
+  EXPECT_EQ(GetDlgItemTextBytes(dialog_, kFirst), "8.88889e+07");
+  // Typed by the user, an exponent is still no expression.
+  SetDlgItemText(dialog_, kSecond, "1e+07");
+  EXPECT_EQ(GetDlgItemTextBytes(dialog_, kSecond), "");
+}
+
 TEST_F(CalcEditTest, SettingTheTextSetsTheExpression) {
   SetDlgItemText(dialog_, kSecond, "3*3");
   EXPECT_EQ(Shown(kSecond), "3*3");
