@@ -26,6 +26,9 @@ QString EditText(HWND window) {
 void SetEditText(HWND window, const std::string& cp1252) {
   if (auto* line = qobject_cast<QLineEdit*>(window->control.data())) {
     line->setText(ToQt(cp1252));
+    // The caret goes before the first character, so the text shows from
+    // its start (the toolkit would put it after the last and show the end).
+    line->setCursorPosition(0);
   } else if (auto* plain = qobject_cast<QPlainTextEdit*>(window->control.data())) {
     QString text = ToQt(cp1252);
     text.replace("\r\n", "\n");

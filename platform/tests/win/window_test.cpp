@@ -322,6 +322,23 @@ TEST_F(WindowTest, MouseOverAWindowSetsItsClassCursor) {
   EXPECT_EQ(LoadCursor(nullptr, 1), nullptr);
 }
 
+// A text set into a one-line field shows from its start, caret before the
+// first character, as a description padded with blanks to its full length
+// must: shown from its end it would look empty.
+TEST_F(WindowTest, ATextSetIntoAFieldShowsFromItsStart) {
+  HWND w = Make("TestLogWindow");
+  HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 5, 80, 20, w, ControlIdAsMenu(3),
+                           nullptr, nullptr);
+  PumpMessages();
+  const std::string padded = "Demo flange" + std::string(66, ' ');
+  SetWindowText(edit, padded.c_str());
+  std::uint32_t start = 99, end = 99;
+  SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 0u);
+  EXPECT_EQ(GetWindowTextBytes(edit), padded);
+}
+
 TEST_F(WindowTest, WindowExtraBytesAndSubclassing) {
   WNDCLASS edit;
   ASSERT_TRUE(GetClassInfo(nullptr, "edit", &edit));
