@@ -29,6 +29,10 @@ const Element* OwningSet(const DesignDatabase& design, const Element* hole) {
 
 }  // namespace
 
+DcDrawSink::DcDrawSink(HDC dc) : dc_(dc) {
+  if (dc_ != nullptr) SelectObject(dc_, GetStockObject(NULL_BRUSH));
+}
+
 void DcDrawSink::DrawElement(DesignDatabase& design, Element& element, PenRef pen) {
   if (dc_ == nullptr) return;
   Drawing().document = &design;

@@ -8,7 +8,10 @@ namespace korv {
 
 class DcDrawSink : public DrawSink {
  public:
-  explicit DcDrawSink(HDC dc) : dc_(dc) {}
+  // Selects the hollow brush into `dc`: elements are outlines, as a paint
+  // draws them. A circle drawn with a device context's first brush, white,
+  // would wipe out what lies inside it (a hole's lead-in, a marker).
+  explicit DcDrawSink(HDC dc);
   void DrawElement(DesignDatabase& design, Element& element, PenRef pen) override;
   PenRef ErasePen() const override;
   void DrawMarkerCircle(const Point& centre, bool draw) override;

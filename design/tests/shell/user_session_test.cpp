@@ -4,7 +4,10 @@
 // Alt+F4; then the program started again on the saved design.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "common/files/component_file.h"
 #include "common/frame/pick/snap.h"
@@ -45,6 +48,39 @@ class UserSessionTest : public DesignProgramTest {
     const PixelPoint p = WorldToScreen(Point{x, y});
     return POINT{p.x, p.y};
   }
+  // Line/Point - Point round a 100 x 60 rectangle (the fifth click lands on
+  // the first pixel again, Escape ends the chain) and Arc/Centre - Radius:
+  // a 20 mm hole in the middle.
+  void DrawRectangleWithHole() {
+    Command(5050);
+    for (const POINT& p : Corners()) Click(p);
+    Click(Corners()[0]);
+    Key(VK_ESCAPE);
+    Command(6050);
+    ScriptDialog("RADIUS", [](HWND dialog) {
+      SetDialogItemText(dialog, 105, "20");
+      PressDialogButton(dialog, IDOK);
+    });
+    Click(Pixel(0, 0));
+    Key(VK_ESCAPE);
+  }
+  std::vector<POINT> Corners() { return {Pixel(-50, -30), Pixel(50, -30), Pixel(50, 30), Pixel(-50, 30)}; }
+  // Component/New on the profiles drawn: names the design `design` first,
+  // then the component `component` in 10 mm mild steel, whose demo process
+  // leads a 40 mm hole.
+  void NewComponent(const char* design, const char* component) {
+    ScriptDialog("SAVEAS", [design](HWND dialog) {
+      SetDialogItemText(dialog, 140, design);
+      PressDialogButton(dialog, IDOK);
+    });
+    ScriptDialog("COMPONEN", [component](HWND dialog) {
+      SetDialogItemText(dialog, 140, component);
+      SendDlgItemMessage(dialog, 188, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                         reinterpret_cast<LPARAM>("MS Mild steel, 10mm"));
+      PressDialogButton(dialog, IDOK);
+    });
+    Command(8050);
+  }
 };
 
 TEST_F(UserSessionTest, DrawsAPartMakesAComponentAndFindsItAgain) {
@@ -52,26 +88,12 @@ TEST_F(UserSessionTest, DrawsAPartMakesAComponentAndFindsItAgain) {
   Command(650);  // real size, the origin in the middle
   Key('F');      // Freehand: clicks are taken where they fall
 
-  // Line/Point - Point round a 100 x 60 rectangle; the fifth click lands on
-  // the first pixel again, Escape ends the chain.
-  Command(5050);
-  const POINT corners[] = {Pixel(-50, -30), Pixel(50, -30), Pixel(50, 30), Pixel(-50, 30)};
-  for (const POINT& p : corners) Click(p);
-  Click(corners[0]);
-  Key(VK_ESCAPE);
+  DrawRectangleWithHole();
+  const std::vector<POINT> corners = Corners();
   ASSERT_EQ(CountKind(CurrentDesign(), kLineKind), 4)
       << "snap " << Snaps().snapMode << " command " << CurrentCommand() << " error " << StatusState().errorText;
-  EXPECT_EQ(CurrentCommand(), 0);
-
-  // Arc/Centre - Radius: a 20 mm hole in the middle.
-  Command(6050);
-  ScriptDialog("RADIUS", [](HWND dialog) {
-    SetDialogItemText(dialog, 105, "20");
-    PressDialogButton(dialog, IDOK);
-  });
-  Click(Pixel(0, 0));
-  Key(VK_ESCAPE);
   ASSERT_EQ(CountKind(CurrentDesign(), kCircleKind), 1);
+  EXPECT_EQ(CurrentCommand(), 0);
 
   // A window round everything selects it.
   Drag(Pixel(-80, 60), Pixel(80, -60));
@@ -83,18 +105,7 @@ TEST_F(UserSessionTest, DrawsAPartMakesAComponentAndFindsItAgain) {
   EXPECT_EQ(CountKind(CurrentDesign(), kProfileKind), 2);
 
   // Component/New names the design first, then the component.
-  ScriptDialog("SAVEAS", [](HWND dialog) {
-    SetDialogItemText(dialog, 140, "part1");
-    PressDialogButton(dialog, IDOK);
-  });
-  ScriptDialog("COMPONEN", [](HWND dialog) {
-    SetDialogItemText(dialog, 140, "bracket");
-    // 10 mm mild steel: the demo's process leads a 40 mm hole in it.
-    SendDlgItemMessage(dialog, 188, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                       reinterpret_cast<LPARAM>("MS Mild steel, 10mm"));
-    PressDialogButton(dialog, IDOK);
-  });
-  Command(8050);
+  NewComponent("part1", "bracket");
   ASSERT_EQ(CountKind(CurrentDesign(), kComponentKind), 1);
   EXPECT_EQ(CurrentCommand(), 8300);
 
@@ -139,6 +150,46 @@ TEST_F(UserSessionTest, DrawsAPartMakesAComponentAndFindsItAgain) {
   EXPECT_NEAR(readLead.pierce.x, majorLead.pierce.x, 1e-6);
   EXPECT_NEAR(readLead.pierce.y, majorLead.pierce.y, 1e-6);
   EXPECT_NEAR(readLead.length, majorLead.length, 1e-6);
+}
+
+// Each hole picked into a component shows at once as a repaint shows it:
+// its outline with its lead-in and direction arrow, and what lies inside it
+// (the active point's marker) left as it was.
+TEST_F(UserSessionTest, AHolePickedIntoAComponentIsDrawnWithItsLeads) {
+  ASSERT_TRUE(Start());
+  Command(650);
+  Key('F');
+  DrawRectangleWithHole();
+  Drag(Pixel(-80, 60), Pixel(80, -60));
+  ScriptMessageBoxAnswer(IDOK);
+  Command(7750);
+  ASSERT_EQ(CountKind(CurrentDesign(), kProfileKind), 2);
+  NewComponent("part2", "plate");
+  Click(Pixel(0, -30));
+  Click(Pixel(20, 0));
+  Element* made = GetFirstActive(CurrentDesign(), kComponentKind);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(made->cmp.count, 2) << StatusState().errorText;
+  ASSERT_GT(made->cmp.last->cmpElem.leadIn.length, 0.0);
+
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> picked = BackingPixels(shell_.mainWindow, &width, &height);
+  InvalidateRect(shell_.mainWindow, nullptr, true);
+  UpdateWindow(shell_.mainWindow);
+  Pump();
+  const std::vector<std::uint32_t> repainted = BackingPixels(shell_.mainWindow, &width, &height);
+  ASSERT_EQ(picked.size(), repainted.size());
+  // Inside the hole, where its leads and arrow lie.
+  const POINT low = Pixel(-18, -18);
+  const POINT high = Pixel(18, 18);
+  int differ = 0;
+  for (int y = std::min(low.y, high.y); y <= std::max(low.y, high.y); ++y) {
+    for (int x = std::min(low.x, high.x); x <= std::max(low.x, high.x); ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+      differ += picked[at] != repainted[at];
+    }
+  }
+  EXPECT_EQ(differ, 0) << "pixels in the hole drawn otherwise than a repaint draws them";
 }
 
 }  // namespace
