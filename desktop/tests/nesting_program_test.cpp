@@ -165,3 +165,28 @@ TEST_F(NestingProgramTest, APlateTypeIsChosenByAClickInTheDropDownList) {
 
 }  // namespace
 }  // namespace korv::desktop
+
+namespace korv::desktop {
+namespace {
+
+// A component clicked in the list shows the description its file holds, and
+// its plate type whole.
+TEST_F(NestingProgramTest, TheComponentClickedInTheListShowsItsDescription) {
+  ASSERT_NE(StartProgram().id, 0u);
+  input().Key("ctrl+o");
+  ASSERT_NE(WaitForWindow(kOpenTitle).id, 0u);
+  input().Type("hangers.nst");
+  input().Key("Return");
+  ASSERT_TRUE(WaitForTitleWith("HANGERS")) << Diagnose();
+  input().Key("Insert");
+  TopWindow dialog = WaitForWindow(kAddTitle);
+  ASSERT_NE(dialog.id, 0u);
+  ScreenRect first = FirstFile(dialog, kComponentTemplate);
+  input().Click(first.CentreX(), first.CentreY());
+  ExpectScreenMatches(dialog, "pellion_component_described");
+  input().Key("Escape");
+  EXPECT_TRUE(WaitForWindowGone(kAddTitle)) << Diagnose();
+}
+
+}  // namespace
+}  // namespace korv::desktop
