@@ -12,6 +12,7 @@
 #include "platform/fs/win_path.h"
 #include "platform/fs/windows_dir.h"
 #include "platform/fs/find_file.h"
+#include "platform/process/descriptor_limit.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -207,6 +208,14 @@ bool DncServer::LoadDncConfiguration() {
     return false;
   }
 
+  // The machines on TCP: connected now and, while one is away, again
+  // once per reconnect interval.
+  if (!sockets_.empty()) {
+    EnsureDescriptors();
+    ConnectAbsentMachines();
+    if (reconnectTimer_ == 0) reconnectTimer_ = loop_.AddTimer(kReconnectMs, true, [this] { ConnectAbsentMachines(); });
+  }
+
   // Recognition order and the batch post box.
   BuildDetectPriority();
   RunBatchProcessor(0, 0);
@@ -289,7 +298,7 @@ int16_t DncServer::LoadPortList(int16_t p, const std::string& section, int16_t n
       ++s.SocketCount;
       port.SocketIndex = static_cast<int16_t>(s.SocketCount);
       if (n > s.TotalPorts) s.TotalPorts = n;
-      ConnectSocket(n);
+      LoadSocket(n);
     } else {
       int answer = host_.ShowMessage("WiFi Incorrect IP / Port data " + value, s.Title,
                                      static_cast<unsigned>(kDncBoxRetryCancel) | kFormBoxIconExclamation);
@@ -344,6 +353,15 @@ bool DncServer::SaveDncSettings() {
     put("TwinComm", "Handshaking", std::to_string(s.Handshaking[1]));
   }
   return ok;
+}
+
+void DncServer::EnsureDescriptors() {
+  const long needed = 2L * state_.SocketCount + kDescriptorsBesidesPorts;
+  const DescriptorLimit limit = RaiseDescriptorLimit(needed);
+  if (limit.soft >= needed || reportedLimit_ == needed) return;
+  reportedLimit_ = needed;
+  LogTransaction(-1, "**** Unable to raise Open File Limit to " + std::to_string(needed) + ", Limit is " +
+                         std::to_string(limit.soft));
 }
 
 void DncServer::InitialisePorts() {

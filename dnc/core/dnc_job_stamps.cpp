@@ -1,9 +1,12 @@
 // The count and time stamp a download leaves on its job in the job queue
 // file. The file is shared with the job queue manager and the CAD programs,
 // so it may be busy; the server must not wait for it while every other
-// port waits too. A busy file is tried again on the server's loop clock,
-// as often as the queue writer retries by itself, and the lines keep being
-// served in between.
+// port waits too. A stamp that could not be written (a busy file, or one
+// that could not be opened, as when the server is short of descriptors
+// while it serves many machines) is tried again on the server's loop
+// clock, as often as the queue writer retries a busy file by itself, and
+// the lines keep being served in between. A stamp that is given up is
+// logged for the port that sent the tape.
 #include <algorithm>
 
 #include "dnc/core/dnc_server.h"
@@ -19,7 +22,7 @@ namespace {
 constexpr int kStampRetryMs = 200;
 }  // namespace
 
-void DncServer::StampJob(const JobStamp& job) {
+void DncServer::StampJob(const JobStamp& job, int16_t port) {
   LocalDateTime t = clock_.Now();
   std::string stamp = FormatC("%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute, t.second);
   long count = job.transmissions + 1;
@@ -34,7 +37,7 @@ void DncServer::StampJob(const JobStamp& job) {
   }
   std::string value = job.tapePath + "," + NumberText(count) + "," + stamp;
   if (job.hasAvlName) value += "," + job.avlName;
-  PendingStamp stampNow{job.queue, job.key, value, count, kLargeIniRetries};
+  PendingStamp stampNow{job.queue, job.key, value, count, kLargeIniRetries, port};
   // Only this stamp is tried now; those already waiting keep their turn.
   if (TryStamp(stampNow)) return;
   pendingStamps_.push_back(stampNow);
@@ -44,9 +47,14 @@ void DncServer::StampJob(const JobStamp& job) {
 bool DncServer::TryStamp(PendingStamp& pending) {
   bool busy = false;
   ini_.TryLWPPIni(pending.queue, pending.key, pending.value, state_.JobQueueFile, pending.retriesLeft, &busy);
-  if (!busy) return true;
-  --pending.retriesLeft;
-  return false;
+  if (ini_.lastWriteSucceeded()) return true;
+  if (pending.retriesLeft-- > 0) return false;
+  LogStampNotWritten(pending);
+  return true;
+}
+
+void DncServer::LogStampNotWritten(const PendingStamp& pending) {
+  LogTransaction(pending.port, "Job Not Stamped.. " + pending.queue + "/" + pending.key);
 }
 
 void DncServer::WritePendingStamps() {
@@ -69,6 +77,7 @@ void DncServer::FlushPendingStamps() {
   // At the end nothing else is served: the writer may wait for the file.
   for (const PendingStamp& pending : pendingStamps_) {
     ini_.LWPPIni(pending.queue, pending.key, pending.value, state_.JobQueueFile);
+    if (!ini_.lastWriteSucceeded()) LogStampNotWritten(pending);
   }
   pendingStamps_.clear();
 }

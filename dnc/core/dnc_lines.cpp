@@ -233,11 +233,11 @@ bool DncServer::SendPortOutput(int16_t n) {
         int st = socket ? socket->State() : kSckClosed;
         if (st != kSckConnected) {
           LogTransaction(-1, "WiFi State for  Index=" + NumberText(index) + " is " + NumberText(st));
-        } else if (socketSending_[static_cast<size_t>(index)]) {
+        } else if (sockets_[static_cast<size_t>(index)].sending) {
           // The last output is still on its way: like a full serial
           // buffer, the port tries again at its next turn.
         } else if (socket->SendData(p.OutputText).ok()) {
-          socketSending_[static_cast<size_t>(index)] = true;
+          sockets_[static_cast<size_t>(index)].sending = true;
           if (s.DebugEnabled == kTrue) TraceComms(n, 1, p.OutputText);
           sent = true;
         }
@@ -308,32 +308,30 @@ SocketControl* DncServer::socketOf(int16_t n) {
   if (!ValidPort(n)) return nullptr;
   size_t index = static_cast<size_t>(port(n).SocketIndex);
   if (index < 1 || index >= sockets_.size()) return nullptr;
-  return sockets_[index].get();
+  return sockets_[index].control.get();
 }
 
-void DncServer::ConnectSocket(int16_t n) {
+void DncServer::LoadSocket(int16_t n) {
   size_t index = static_cast<size_t>(port(n).SocketIndex);
-  if (sockets_.size() <= index) {
-    sockets_.resize(index + 1);
-    socketPort_.resize(index + 1, 0);
-    socketSending_.resize(index + 1, false);
-  }
-  socketSending_[index] = false;
+  if (sockets_.size() <= index) sockets_.resize(index + 1);
+  SocketElement& element = sockets_[index];
+  element = SocketElement{};
   auto socket = std::make_unique<SocketControl>(loop_);
   int i = static_cast<int>(index);
   SocketControl* raw = socket.get();
   socket->SetOnDataArrival([this, i](long) { OnSocketData(i); });
   socket->SetOnConnect([this, i, raw] {
+    sockets_[static_cast<size_t>(i)].connected = true;
     LogTransaction(-1, "Winsock1_Connect " + raw->RemoteHostIP() + ", Index=" + std::to_string(i));
   });
   socket->SetOnSendComplete([this, i] {
-    socketSending_[static_cast<size_t>(i)] = false;
+    sockets_[static_cast<size_t>(i)].sending = false;
     // A single active port goes on with its next line at once.
     if (state_.ActiveCount == 1) ServeAgainSoon();
   });
   socket->SetOnClose([this, i] { OnSocketClosed(i, "Winsock1_Close, Index=" + std::to_string(i)); });
   socket->SetOnError([this, i, raw](int number, const std::string& description) {
-    int16_t owner = socketPort_[static_cast<size_t>(i)];
+    int16_t owner = sockets_[static_cast<size_t>(i)].port;
     if (number == kSckTimedOut) {
       ShowPortActivity(owner, "Timed out");
       OnSocketClosed(i, "Timed out, Index=" + std::to_string(i));
@@ -341,28 +339,64 @@ void DncServer::ConnectSocket(int16_t n) {
       OnSocketClosed(i, "WiFi Error Index=" + std::to_string(i) + " " + raw->RemoteHost() + " " + description);
     }
   });
-  socketPort_[index] = n;
-  long remotePort = AtoiC(port(n).RemotePort);
+  element.port = n;
   socket->SetRemoteHost(port(n).Address);
-  if (socket->SetRemotePort(static_cast<int>(remotePort)).ok()) socket->Connect();
-  sockets_[index] = std::move(socket);
+  socket->SetRemotePort(static_cast<int>(AtoiC(port(n).RemotePort)));
+  element.control = std::move(socket);
+}
+
+void DncServer::ConnectMachine(size_t index) {
+  SocketElement& element = sockets_[index];
+  element.sending = false;
+  element.attemptMs = loop_.NowMs();
+  SocketError e = element.control->Connect();
+  // Refused before it began (no descriptor left, no such host, no TCP
+  // port): told like a connection that failed.
+  if (!e.ok()) {
+    OnSocketClosed(static_cast<int>(index), "WiFi Error Index=" + std::to_string(index) + " " +
+                                                element.control->RemoteHost() + " " + e.description);
+  }
+}
+
+void DncServer::ConnectAbsentMachines() {
+  const std::int64_t now = loop_.NowMs();
+  for (size_t i = 1; i < sockets_.size(); ++i) {
+    SocketElement& element = sockets_[i];
+    if (!element.control) continue;
+    const int st = element.control->State();
+    if (st == kSckConnected) continue;
+    const bool waited = !element.attemptMs || now - *element.attemptMs >= kReconnectMs;
+    // An entry without a usable TCP port is refused at its first attempt
+    // and never again: no later attempt could do better.
+    if (!waited || (element.attemptMs && element.control->RemotePort() < 1)) continue;
+    if (st != kSckClosed) {
+      // Still connecting after a whole interval: the machine does not
+      // answer; this attempt is given up like one that timed out.
+      ShowPortActivity(element.port, "Timed out");
+      OnSocketClosed(static_cast<int>(i), "Timed out, Index=" + std::to_string(i));
+    }
+    ConnectMachine(i);
+  }
 }
 
 void DncServer::OnSocketData(int i) {
-  SocketControl& socket = *sockets_[static_cast<size_t>(i)];
+  SocketControl& socket = *sockets_[static_cast<size_t>(i)].control;
   std::string data = socket.GetData();
   host_.ShowRemoteAddress(socket.RemoteHostIP());
   // The data belongs to the machine this connection was opened to.
-  AppendPortInput(socketPort_[static_cast<size_t>(i)], data);
+  AppendPortInput(sockets_[static_cast<size_t>(i)].port, data);
 }
 
 void DncServer::OnSocketClosed(int i, const std::string& text) {
   LogTransaction(-1, text);
-  if (SocketControl* socket = sockets_[static_cast<size_t>(i)].get()) socket->Close();
-  ReleaseSocketPort(i);
+  SocketElement& element = sockets_[static_cast<size_t>(i)];
+  if (element.control) element.control->Close();
+  const bool wasConnected = element.connected;
+  element.connected = false;
+  if (wasConnected) ReleaseSocketPort(i);
 }
 
-void DncServer::ReleaseSocketPort(int i) { CutTransfer(socketPort_[static_cast<size_t>(i)]); }
+void DncServer::ReleaseSocketPort(int i) { CutTransfer(sockets_[static_cast<size_t>(i)].port); }
 
 void DncServer::CutTransfer(int16_t n) {
   if (!ValidPort(n) || port(n).TransferMode == kModeInactive) return;
@@ -386,12 +420,10 @@ void DncServer::CutLineTransfers(int line) {
 }
 
 void DncServer::UnloadSockets() {
-  for (auto& socket : sockets_) {
-    if (socket) socket->Close();
+  for (SocketElement& element : sockets_) {
+    if (element.control) element.control->Close();
   }
   sockets_.clear();
-  socketPort_.clear();
-  socketSending_.clear();
   state_.SocketCount = 0;
 }
 

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "dnc/core/dnc_server.h"
@@ -48,14 +49,24 @@ void DncServer::WriteLogLine(int16_t port, const std::string& text) {
   if (date == state_.LastLogDate) column = std::string(10, ' ');
   std::string line = column + " " + FormatC("%02d:%02d:%02d", now.hour, now.minute, now.second) + " " +
                      PortPrefix(port) + EscapeControlChars(CutLogMessage(text)) + "\r\n";
-  std::optional<std::filesystem::path> host = ResolveProgramPath(LogFilePath());
-  if (!host) return;
   // One write in append mode: the job queue manager appends to the same
   // file, and a line written in one piece is never split by its lines.
-  int fd = ::open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  ssize_t written = ::write(fd, line.data(), line.size());
-  ::close(fd);
+  auto openLog = [this]() -> int {
+    std::optional<std::filesystem::path> host = ResolveProgramPath(LogFilePath());
+    return host ? ::open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
+  };
+  errno = 0;
+  int fd = openLog();
+  // Out of descriptors (finding the file takes some too), the line most
+  // likely says why: the reserve is lent for it.
+  bool borrowed = false;
+  if (fd < 0 && SpareDescriptor::OutOfDescriptors(errno) && logSpare_.Release()) {
+    borrowed = true;
+    fd = openLog();
+  }
+  ssize_t written = fd < 0 ? -1 : ::write(fd, line.data(), line.size());
+  if (fd >= 0) ::close(fd);
+  if (borrowed) logSpare_.Restore();
   if (written == static_cast<ssize_t>(line.size())) state_.LastLogDate = date;
 }
 

@@ -19,6 +19,7 @@ DncServer::~DncServer() {
   FlushPendingStamps();
   if (timer_ != 0) loop_.RemoveTimer(timer_);
   if (againTimer_ != 0) loop_.RemoveTimer(againTimer_);
+  if (reconnectTimer_ != 0) loop_.RemoveTimer(reconnectTimer_);
   for (int n = 1; n <= kMaxPorts; ++n) {
     KillFilter(static_cast<int16_t>(n));
     CloseTransferFile(static_cast<int16_t>(n));

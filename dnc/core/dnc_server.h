@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "dnc/core/dnc_host.h"
 #include "dnc/core/dnc_state.h"
 #include "jobqueue/store/large_ini.h"
+#include "platform/fs/spare_descriptor.h"
 #include "platform/events/event_loop.h"
 
 namespace korv {
@@ -54,6 +56,14 @@ inline constexpr int16_t kProgramFilterRunning = -3;
 // Seconds an active port may stay silent while its request is recognised;
 // a dialogue without a time-out of its own keeps this one.
 inline constexpr float kDetectTimeoutSeconds = 5;
+
+// A TCP machine that is not connected is asked again at most this often:
+// the time-out of a port waiting for its machine's request.
+inline constexpr int kReconnectMs = static_cast<int>(kDetectTimeoutSeconds * 1000);
+// Descriptors the server holds besides one connection and one tape per TCP
+// port: the log, the job queue file with its lock and temporary file, the
+// settings, the serial lines, an output filter, the event loop, the windows.
+inline constexpr long kDescriptorsBesidesPorts = 32;
 
 // Scheduler intervals.
 inline constexpr int kBusyIntervalMs = 50;
@@ -166,6 +176,10 @@ class DncServer {
   void CloseTransferFile(int16_t port);
   // The queue a port is served from.
   std::string PortQueue(int16_t port) const;
+  // The queue of the job queue file named `name` (in any case), spelled as
+  // the file spells it; empty when the file holds no such queue. The
+  // file's System section is no queue.
+  std::string FindJobQueue(const std::string& name);
 
   // Files a dialogue names itself (workspace files, listings, boot
   // programs, batch output). `path` is a program path ("c:\...").
@@ -235,12 +249,14 @@ class DncServer {
   int16_t OpenProgram(int16_t port, const std::string& openPath, const JobStamp& job);
   // Counts and stamps the job in the job queue file without waiting for a
   // busy file: what cannot be written now is tried again on the loop clock.
-  void StampJob(const JobStamp& job);
+  void StampJob(const JobStamp& job, int16_t port);
   void WritePendingStamps();
   struct PendingStamp;
-  // One try without waiting; true when the stamp is done with (written, or
-  // given up as the queue writer gives up).
+  // One try without waiting; true when the stamp is done with: written, or
+  // given up after as many tries as the queue writer makes, which is
+  // logged for its port.
   bool TryStamp(PendingStamp& pending);
+  void LogStampNotWritten(const PendingStamp& pending);
   // Writes what still waits, at the end of the server.
   void FlushPendingStamps();
   std::string UploadDestination(int16_t port) const;
@@ -253,7 +269,16 @@ class DncServer {
   bool IsWifi() const;
   void OnSerialEvent(int line);
   void ApplyLineHandshaking(int line, int16_t machineType);
-  void ConnectSocket(int16_t port);
+  // Loads the socket element of TCP port `port`; it connects with the
+  // others once the configuration is loaded.
+  void LoadSocket(int16_t port);
+  // Connects every machine that is not connected and whose last attempt
+  // is at least one reconnect interval ago; an attempt still pending after
+  // that long is given up first.
+  void ConnectAbsentMachines();
+  void ConnectMachine(size_t index);
+  // Raises the descriptor limit to what the TCP ports need.
+  void EnsureDescriptors();
   void OnSocketData(int index);
   void OnSocketClosed(int index, const std::string& text);
   void ReleaseSocketPort(int index);
@@ -272,6 +297,8 @@ class DncServer {
 
   EventLoop& loop_;
   DncServerHost& host_;
+  // Kept for the log line that must get out when descriptors run short.
+  SpareDescriptor logSpare_;
   const DncClock& clock_;
   DncHostState state_;
   LargeIni ini_;
@@ -284,6 +311,7 @@ class DncServer {
     std::string queue, key, value;
     long count = 0;
     int retriesLeft = 0;
+    int16_t port = 0;
   };
   std::vector<PendingStamp> pendingStamps_;
   TimerId stampTimer_ = 0;
@@ -303,10 +331,21 @@ class DncServer {
   // data; -1 when the configured value applies.
   std::array<int, 2> lineHandshakeOverride_{-1, -1};
   // Socket elements 1..SocketCount; element 0 unused.
-  std::vector<std::unique_ptr<SocketControl>> sockets_;
-  std::vector<int16_t> socketPort_;
-  // A socket whose last output has not yet been handed to the network.
-  std::vector<bool> socketSending_;
+  struct SocketElement {
+    std::unique_ptr<SocketControl> control;
+    int16_t port = 0;
+    // The last output has not yet been handed to the network.
+    bool sending = false;
+    // Connected since the last attempt: a close then cuts the port's
+    // transfer; a failed attempt has none to cut.
+    bool connected = false;
+    // When the last connection attempt started; none yet while unset.
+    std::optional<std::int64_t> attemptMs;
+  };
+  std::vector<SocketElement> sockets_;
+  TimerId reconnectTimer_ = 0;
+  // The descriptor limit last reported as too low (0: none).
+  long reportedLimit_ = 0;
   std::array<std::unique_ptr<PortFile>, kMaxPorts + 1> files_;
   std::array<std::unique_ptr<FilterRun>, kMaxPorts + 1> filters_;
   // Ports whose release must hand the shared listing back.

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <regex>
 #include <system_error>
 
@@ -17,6 +16,7 @@
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/forms/runtime/runtime_errors.h"
 #include "platform/fs/path_name.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
@@ -27,10 +27,6 @@
 namespace korv {
 
 namespace {
-
-// Error numbers of the runtime that the log lines carry.
-constexpr int kErrFileNotFound = 53;
-constexpr int kErrPathFileAccess = 75;
 
 // The AVL data tree's tape folder: <drive>:\nest\user\<dir>\tape\<file>.
 bool IsAvlTreeTape(const std::string& path) {
@@ -59,6 +55,11 @@ std::string DncServer::PortQueue(int16_t n) const {
   const PortRecord& p = state_.Ports[static_cast<size_t>(n)];
   if (!p.QueueName.empty()) return p.QueueName;
   return ValidMachineType(p.MachineType) ? state_.DefaultQueues[p.MachineType] : std::string();
+}
+
+std::string DncServer::FindJobQueue(const std::string& name) {
+  if (EqualsNoCase(name, "System")) return {};
+  return ini_.FindSection(name, state_.JobQueueFile);
 }
 
 std::string DncServer::FilterOutputPath(int16_t n) const {
@@ -166,7 +167,9 @@ int16_t DncServer::GetProgram(std::string& programName, const std::string& queue
     if (TrimApiBuffer(queueName).empty()) return kProgramNotInQueue;
     std::string value;
     ini_.LGPPIni(queueName, programName, "", value, 256, state_.JobQueueFile);
-    if (value.empty()) return kProgramNotInQueue;
+    // A job queue file that could not be read (its error is logged) does
+    // not say the program is missing.
+    if (value.empty()) return ini_.errorCount() > 0 ? kProgramFileError : kProgramNotInQueue;
     size_t c1 = value.find(',');
     tapePath = value.substr(0, c1);
     if (c1 != std::string::npos) {
@@ -264,11 +267,18 @@ bool DncServer::PollFilter(int16_t n, int16_t& result) {
 }
 
 int16_t DncServer::OpenProgram(int16_t n, const std::string& openPath, const JobStamp& job) {
+  errno = 0;
   std::optional<std::filesystem::path> host = ResolveProgramPath(openPath);
   std::FILE* f = host ? std::fopen(host->c_str(), "rb") : nullptr;
   if (!f) {
     int err = errno;
-    if (host && err != ENOENT && err != ENOTDIR) LogGetProgramError(n, kErrPathFileAccess, std::strerror(err), openPath);
+    // A missing tape is told by the caller's line; anything else (no
+    // descriptor left, also while finding the path, no permission) by its
+    // own error.
+    if ((host && err != ENOENT && err != ENOTDIR) || SpareDescriptor::OutOfDescriptors(err)) {
+      const int number = ErrorFromErrno(err);
+      LogGetProgramError(n, number, ErrorText(number), openPath);
+    }
     return kProgramFileError;
   }
   auto file = std::make_unique<PortFile>();
@@ -281,7 +291,7 @@ int16_t DncServer::OpenProgram(int16_t n, const std::string& openPath, const Job
   }
   files_[static_cast<size_t>(n)] = std::move(file);
   // Counted only once the tape (or the filter's output) is open.
-  if (job.fromQueue) StampJob(job);
+  if (job.fromQueue) StampJob(job, n);
   return n;
 }
 

@@ -5,8 +5,6 @@
 #include "dnc/core/dnc_text.h"
 #include "dnc/protocols/protocol_frame.h"
 #include "formshared/text_procedures.h"
-#include "platform/profile/profile.h"
-#include "platform/text/ansi_case.h"
 
 namespace korv {
 namespace {
@@ -14,25 +12,6 @@ namespace {
 constexpr float kTerminalTimeout = 30;
 constexpr float kTerminalLineTimeout = 10;
 const char* const kTerminalAbandon = "Abandon on Terminal";
-
-// The served queue a sign-on line names, spelled as the server knows it;
-// empty when the line names none. The server serves the queues of the
-// machine types and of its port entries, and those its settings list.
-std::string ServedQueue(const DncServer& server, const std::string& name) {
-  const DncHostState& s = server.state();
-  if (name.empty() || EqualsNoCase(name, "System")) return {};
-  for (const std::string& q : s.DefaultQueues) {
-    if (!q.empty() && EqualsNoCase(q, name)) return q;
-  }
-  for (int n = 1; n <= kMaxPorts; ++n) {
-    const std::string& q = s.Ports[static_cast<size_t>(n)].QueueName;
-    if (!q.empty() && EqualsNoCase(q, name)) return q;
-  }
-  for (const std::string& q : GetPrivateProfileKeyNames("QueueNames", s.SettingsFile)) {
-    if (EqualsNoCase(q, name)) return q;
-  }
-  return {};
-}
 
 void TimeOut(DncServer& server, int16_t n) {
   PortRecord& p = server.port(n);
@@ -81,9 +60,9 @@ void ServeTerminalPort(DncServer& server, int16_t n) {
     case kPhaseSignOnLine: {
       std::string line;
       if (!TakeInputLine(line, p.InputText)) break;
-      // A line that names no queue the server serves leaves the queue as
-      // it was.
-      std::string queue = ServedQueue(server, TrimApiBuffer(line));
+      // The line names a queue of the job queue file; a name that is no
+      // queue there leaves the port's queue as it was.
+      std::string queue = server.FindJobQueue(TrimApiBuffer(line));
       if (!queue.empty()) p.QueueName = queue;
       p.InputText.clear();
       SendThen(p,

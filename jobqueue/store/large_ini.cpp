@@ -56,7 +56,21 @@ int ReadWhole(const std::filesystem::path& path, std::string& bytes, bool& readF
   return 0;
 }
 
+// The error of a path that could not be resolved or a lock file that could
+// not be made: finding a path takes descriptors too, so a process that has
+// none left is told as such rather than as a missing path.
+int PathError() { return errno == EMFILE || errno == ENFILE ? kErrTooManyFiles : kErrPathNotFound; }
+
+std::optional<std::filesystem::path> Resolve(std::string_view file) {
+  errno = 0;
+  return ResolveProgramPath(file);
+}
+
 }  // namespace
+
+bool IsQueueSectionName(std::string_view section) {
+  return !section.empty() && !HasLineBreakOrNul(section) && section.find_first_of("[]") == std::string_view::npos;
+}
 
 void LargeIni::Log(const std::string& text) {
   if (log_) log_(-1, text);
@@ -78,9 +92,10 @@ int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::s
   std::string bytes;
   bool readFailed = false;
   int err = 0;
-  std::optional<std::filesystem::path> host = ResolveProgramPath(file);
+  std::optional<std::filesystem::path> host = Resolve(file);
+  const int pathError = host ? 0 : PathError();
   for (int retries = kLargeIniRetries;;) {
-    err = host ? ReadWhole(*host, bytes, readFailed) : kErrPathNotFound;
+    err = host ? ReadWhole(*host, bytes, readFailed) : pathError;
     if (err != kErrPermissionDenied) break;
     Error("LGPPIni", file, 1, err);
     if (retries-- == 0) {
@@ -126,6 +141,24 @@ int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::s
   return static_cast<int16_t>(result.size());
 }
 
+std::string LargeIni::FindSection(std::string_view section, std::string_view file) {
+  ClearLargeIniError();
+  if (!IsQueueSectionName(section)) return {};
+  std::optional<std::filesystem::path> host = Resolve(file);
+  std::string bytes;
+  bool readFailed = false;
+  int err = host ? ReadWhole(*host, bytes, readFailed) : PathError();
+  if (err != 0 || readFailed) {
+    Error("LGPPIni", file, 1, err != 0 ? err : kErrDeviceIo);
+    return {};
+  }
+  const std::string header = "[" + UpperAnsi(section) + "]";
+  for (const std::string& line : SplitLines(bytes)) {
+    if (UpperAnsi(line) == header) return line.substr(1, line.size() - 2);
+  }
+  return {};
+}
+
 int16_t LargeIni::LWPPIni(std::string_view section, std::string_view key, std::string_view value,
                           std::string_view file) {
   return WriteKey(section, key, value, file, kLargeIniRetries, busyWaitMs_, nullptr);
@@ -144,16 +177,15 @@ int16_t LargeIni::WriteKey(std::string_view section, std::string_view key, std::
   lastWriteOk_ = false;
   // A line break or NUL would split the line, and "=" or a bracket in a key
   // would make it read back as another key or as a section header.
-  if (section.empty() || key.empty() || HasLineBreakOrNul(section) || HasLineBreakOrNul(key) ||
-      HasLineBreakOrNul(value) || section.find_first_of("[]") != std::string_view::npos ||
+  if (!IsQueueSectionName(section) || key.empty() || HasLineBreakOrNul(key) || HasLineBreakOrNul(value) ||
       key.find_first_of("=[]") != std::string_view::npos) {
     Error("LWPPIni", file, 0, kErrInvalidCall);
     Log("**** Invalid Section, Key or Value, Update Canceled");
     return 0;
   }
-  std::optional<std::filesystem::path> host = ResolveProgramPath(file);
+  std::optional<std::filesystem::path> host = Resolve(file);
   if (!host) {
-    Error("LWPPIni", file, 1, kErrPathNotFound);
+    Error("LWPPIni", file, 1, PathError());
     Log("**** Non Handled Error (" + std::string(file) + "), Update Canceled");
     return 0;
   }
@@ -165,7 +197,7 @@ int16_t LargeIni::WriteKey(std::string_view section, std::string_view key, std::
     const LockState state = lock.AcquireWithin(*host, waitMs);
     if (state == LockState::kAcquired) break;
     if (state == LockState::kCannotCreate) {
-      Error("LWPPIni", file, 1, kErrPathNotFound);
+      Error("LWPPIni", file, 1, PathError());
       Log("**** Non Handled Error (" + std::string(file) + "), Update Canceled");
       return 0;
     }

@@ -24,6 +24,10 @@ constexpr size_t kKeyListLimit = 32000;
 // Retries of a busy file after the first try.
 constexpr int kLargeIniRetries = 8;
 
+// A name that can stand as a section (a queue) of the file: not empty, and
+// nothing that would split its header line or read back as another header.
+bool IsQueueSectionName(std::string_view section);
+
 class LargeIni {
  public:
   // `logLine` is the program's transaction log writer (port, text).
@@ -37,6 +41,12 @@ class LargeIni {
   // Returns the length of what `buffer` received.
   int16_t LGPPIni(std::string_view section, std::string_view key, std::string_view defaultValue,
                   std::string& buffer, int16_t size, std::string_view file);
+
+  // The section of `file` named `section` (compared upper-cased, as the
+  // readers do), spelled as its header spells it; empty when the file has
+  // no such section, the name is no section name, or the file cannot be
+  // read (logged as LGPPIni logs it).
+  std::string FindSection(std::string_view section, std::string_view file);
 
   // Sets `key` of `section` to `value`, creating the section and the file
   // when missing; an empty value deletes the key line. Returns the length of

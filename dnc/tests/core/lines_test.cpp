@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dnc/tests/core/dnc_fixture.h"
+#include "dnc/tests/core/tcp_machine.h"
 #include "platform/comm/comm_control.h"
 #include "platform/comm/tcp_socket.h"
 
@@ -222,6 +223,84 @@ TEST_F(TcpMachineTest, AnEmptySendCountsAsSent) {
   EXPECT_TRUE(server_->SendPortOutput(5));
   EXPECT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }, 200, 1));
   EXPECT_EQ(LogBytes().find("WiFi State"), std::string::npos) << LogBytes();
+}
+
+}  // namespace
+}  // namespace korv::dnctest
+
+namespace korv::dnctest {
+namespace {
+
+// A machine on TCP that is not listening when the server starts, and one
+// that restarts: the server connects again by itself.
+class AbsentMachineTest : public DncFixture {
+ protected:
+  void SetUp() override {
+    // A port of 127.0.0.1 that nothing listens on: taken and let go.
+    SocketControl probe(loop_);
+    probe.SetBindAddress("127.0.0.1");
+    ASSERT_TRUE(probe.Listen().ok());
+    remotePort_ = probe.LocalPort();
+    probe.Close();
+    WriteTape("x/tape/7.tap", "N1 G00\r\nN2 M30\r\n");
+    WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n7=c:\\x\\tape\\7.tap, 0,\r\n");
+    WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort5=Burny,,127.0.0.1," +
+                  std::to_string(remotePort_) + "\r\n");
+    ASSERT_TRUE(Load());
+    server_->Start();
+  }
+  // The machine goes on line.
+  void SwitchOn() {
+    machine_ = std::make_unique<TcpMachine>();
+    ASSERT_TRUE(machine_->Listen(loop_, remotePort_));
+  }
+  void SwitchOff() { machine_.reset(); }
+  bool Connected() const { return machine_ && machine_->connected(); }
+  // Loop time passes with a moment of real time per step, so that what
+  // the network answers arrives in the step it belongs to.
+  void Wait(int ms) { StepUntil([] { return false; }, ms); }
+  std::string Download() {
+    machine_->received.clear();
+    machine_->socket->SendData("DOWNLOAD PROGRAM 7\r");
+    StepUntil([&] { return machine_->received.find('\x04') != std::string::npos; }, 2000, 1);
+    return machine_->received;
+  }
+  size_t Logged(const std::string& text) const {
+    const std::string log = LogBytes();
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+  }
+  int remotePort_ = 0;
+  std::unique_ptr<TcpMachine> machine_;
+};
+
+TEST_F(AbsentMachineTest, AMachineSwitchedOnLaterOrRestartedIsConnectedAgain) {
+  const std::string refused = "DNC SERVER 3.07: WiFi Error Index=1 127.0.0.1 Connection refused\r\n";
+  // Away: an attempt at start-up and one per reconnect interval, each
+  // failure logged once, and nothing logged in between.
+  Wait(2 * kReconnectMs + 2000);
+  EXPECT_EQ(Logged(refused), 3u) << LogBytes();
+  EXPECT_EQ(Logged("WiFi"), 3u) << LogBytes();
+
+  // Switched on: connected within one interval and served as ever.
+  SwitchOn();
+  ASSERT_TRUE(StepUntil([&] { return Connected(); }, kReconnectMs + 100));
+  EXPECT_EQ(Download(), "N1 G00\r\nN2 M30\r\n\x04");
+
+  // Restarted: the connection drops, the attempts while it is away fail
+  // once per interval, and it is connected and served again.
+  SwitchOff();
+  Wait(kReconnectMs + 2000);
+  const size_t failed = Logged(refused);
+  EXPECT_GE(failed, 4u) << LogBytes();
+  EXPECT_LE(failed, 5u) << LogBytes();
+  EXPECT_EQ(Logged("Winsock1_Close, Index=1"), 1u);
+  SwitchOn();
+  ASSERT_TRUE(StepUntil([&] { return Connected(); }, kReconnectMs + 100));
+  EXPECT_EQ(Download(), "N1 G00\r\nN2 M30\r\n\x04");
+  EXPECT_EQ(Logged("Sent Program 7"), 2u);
+  EXPECT_EQ(Logged("WiFi State"), 0u);
 }
 
 }  // namespace

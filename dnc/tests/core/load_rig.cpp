@@ -65,18 +65,7 @@ LoadRig::LoadRig(Transport transport, size_t tapeBytes) : transport_(transport) 
     settings += "OpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\n";
     for (int k = 0; k < kMachines; ++k) {
       Machine& m = machines_[static_cast<size_t>(k)];
-      m.listener = std::make_unique<SocketControl>(loop_);
-      m.listener->SetBindAddress("127.0.0.1");
-      m.listener->SetOnConnectionRequest([this, k](long id) {
-        Machine& mm = machines_[static_cast<size_t>(k)];
-        mm.socket = std::make_unique<SocketControl>(loop_);
-        mm.socket->SetOnDataArrival([this, k](long) {
-          Machine& m2 = machines_[static_cast<size_t>(k)];
-          m2.received += m2.socket->GetData();
-        });
-        mm.socket->Accept(id);
-      });
-      Check(m.listener->Listen().ok(), "listen");
+      Check(m.Listen(loop_), "listen");
       settings += "Port" + std::to_string(k + 1) + "=Burny,,127.0.0.1," + std::to_string(m.listener->LocalPort()) + "\r\n";
     }
   }

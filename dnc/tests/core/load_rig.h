@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dnc/core/dnc_server.h"
-#include "platform/comm/tcp_socket.h"
+#include "dnc/tests/core/tcp_machine.h"
 #include "platform/events/poll_loop.h"
 #include "platform/testing/test_files.h"
 
@@ -43,11 +43,11 @@ class LoadRig {
   size_t TotalTapeBytes() const;
 
  private:
-  struct Machine {
+  // On TCP the machine listens for the server; on a multiplexer line the
+  // rig fills `received` from its channel.
+  struct Machine : TcpMachine {
     int line = 0;          // multiplexer line
     int channel = 0;       // channel within its line
-    std::unique_ptr<SocketControl> listener, socket;
-    std::string received;
     bool done = false;
   };
   void Pump();

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "dnc/tests/core/descriptor_squeeze.h"
 #include "dnc/tests/core/dnc_fixture.h"
 #include "jobqueue/store/queue_log.h"
 
@@ -45,6 +46,23 @@ TEST_F(LogTest, LinesCarryTheDateOnceAndThePortPrefix) {
             "2011-01-05 08:09:10 DNC SERVER 3.07: **** PROGRAM STARTS **************\r\n"
             "           08:09:53 P_Port:001 (Burny) Sent Program 12345\r\n"
             "           08:09:53 DNC SERVER 3.07: A<0D>B\r\n");
+}
+
+// The line that tells why descriptors ran out must not be lost to the same
+// shortage: the log keeps one in reserve, again and again.
+TEST_F(LogTest, LinesGetOutWithNoDescriptorLeft) {
+  // One line before: the sanitizers' checks of the calls have their
+  // answers before they could not get them.
+  server_->LogTransaction(-1, "first");
+  {
+    DescriptorSqueeze squeeze(0);
+    server_->LogTransaction(-1, "second");
+    server_->LogTransaction(-1, "third");
+  }
+  EXPECT_EQ(LogBytes(),
+            "2011-01-05 08:09:10 DNC SERVER 3.07: first\r\n"
+            "           08:09:10 DNC SERVER 3.07: second\r\n"
+            "           08:09:10 DNC SERVER 3.07: third\r\n");
 }
 
 TEST_F(LogTest, PrefixesByPortNumber) {

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "dnc/tests/core/descriptor_squeeze.h"
 #include "dnc/tests/core/dnc_fixture.h"
 #include "platform/profile/profile.h"
 
@@ -196,6 +197,63 @@ TEST_F(ServingTest, AFilterThatFailsLeavesTheJobUnstampedAndThePortFree) {
     EXPECT_EQ(JobQueue(), kQueueHead + "8=c:\\x\\tape\\8.tap, 0,\r\n");
     EXPECT_NE(LogBytes().find("File Error Opening Job.. Burny/8\r\n", log.size()), std::string::npos) << LogBytes();
   }
+}
+
+// A stamp that could not be written, whatever the reason, is tried again
+// like one that found the file busy; one given up is logged for its port.
+TEST_F(ServingTest, AStampThatCouldNotBeWrittenIsTriedAgainAndLoggedWhenGivenUp) {
+  const std::string job = "123=c:\\x\\tape\\123.tap, 4,100101120000\r\n";
+  WriteJobQueue(kQueueHead + job);
+  WriteTape("x/tape/123.tap", "N1\r\n");
+  Start();
+  // A folder where the job queue file's lock file belongs: the lock can
+  // never be taken, and waiting does not change that.
+  const std::filesystem::path lock = DriveC() / "vendrake" / "system" / ".jobqueue.dat.lock";
+  std::filesystem::create_directory(lock);
+  // Logged for the port, which is idle again by then.
+  const std::string notStamped = "P_Port:001 (Disabled) Job Not Stamped.. Burny/123\r\n";
+
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), "N1\r\n" + kEot);
+  Step(500);
+  EXPECT_EQ(LogBytes().find(notStamped), std::string::npos) << "given up before its retries";
+  Step(2500);
+  EXPECT_EQ(JobQueue(), kQueueHead + job);
+  EXPECT_NE(LogBytes().find(notStamped), std::string::npos) << LogBytes();
+
+  // The lock comes back while the stamp is still tried: it is written.
+  const size_t logged = LogBytes().size();
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), "N1\r\n" + kEot);
+  Step(400);
+  std::filesystem::remove(lock);
+  Step(1000);
+  EXPECT_EQ(JobQueue().rfind(kQueueHead + "123=c:\\x\\tape\\123.tap, 5,1101050809", 0), 0u) << JobQueue();
+  EXPECT_EQ(LogBytes().find(notStamped, logged), std::string::npos) << LogBytes();
+}
+
+// Out of descriptors, a machine is refused with its reason in the log, and
+// a tape that did open is stamped once descriptors are free again.
+TEST_F(ServingTest, ShortOfDescriptorsTheRefusalAndTheStampReachTheLog) {
+  WriteJobQueue(kQueueHead + "123=c:\\x\\tape\\123.tap, 4,100101120000\r\n");
+  WriteTape("x/tape/123.tap", "N1\r\n");
+  Start();
+  // Once with descriptors to spare: the sanitizers' checks of each call
+  // have their answers before they could not get them.
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), "N1\r\n" + kEot);
+  {
+    DescriptorSqueeze squeeze(0);
+    EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), kEot);
+  }
+  std::string log = LogBytes();
+  EXPECT_NE(log.find("Point 1 Error 67\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("P_Port:001 (Burny) File Error Opening Job.. Burny/123\r\n"), std::string::npos) << log;
+  {
+    // Room for the tape alone: it is sent, and its stamp waits.
+    DescriptorSqueeze squeeze(1);
+    EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), "N1\r\n" + kEot);
+    Step(50);
+  }
+  Step(500);
+  EXPECT_NE(JobQueue().find("123=c:\\x\\tape\\123.tap, 6,"), std::string::npos) << JobQueue();
 }
 
 TEST_F(ServingTest, OneQueueListingAtATime) {

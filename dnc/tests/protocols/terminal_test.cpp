@@ -49,20 +49,27 @@ TEST_F(TerminalDialogueTest, MissingProgramPromptsAgain) {
   EXPECT_TRUE(Logged("Program Not in Queue.. Terminal/99"));
 }
 
-TEST_F(TerminalDialogueTest, TheSignOnLineChoosesAServedQueueForThisDialogueOnly) {
-  StartServer(Link::kSingle, "Terminal", "[QueueNames]\r\nOther=\r\n");
+TEST_F(TerminalDialogueTest, TheSignOnLineChoosesAQueueOfTheJobQueueFileForThisDialogueOnly) {
+  // CELL2 is a queue of the job queue file that no setting names; Listed
+  // is named by the settings but the file holds no such queue.
+  extraJobs_ = "[CELL2]\r\n5002=c:\\x\\tape\\t.tap, 0,\r\n";
+  StartServer(Link::kSingle, "Terminal", "[QueueNames]\r\nListed=\r\n");
   struct Case {
     std::string line;
     const char* job;
     bool served;
   } cases[] = {
-      {"other", "55", true},      // a queue the settings list, in any case
-      {"  LYNX \0", "00000042", true},  // a machine type's queue; NULs and blanks trimmed
-      {"   ", "1234", true},      // blank: the queue stays
-      {"Missing", "1234", true},  // no such queue: the queue stays
+      {"CELL2", "5002", true},         // any queue of the file
+      {"other", "55", true},           // in any case
+      {"", "00000042", true},          // a machine type's queue; NULs and blanks trimmed (below)
+      {"   ", "1234", true},           // blank: the queue stays
+      {"Missing", "1234", true},       // no such queue: the queue stays
+      {"Listed", "1234", true},        // named by the settings only: the queue stays
+      {"[CELL2]", "1234", true},       // no queue name: the queue stays
+      {"CELL2]\n[Burny", "1234", true},
       {"System", "FileVersion", false},  // a section of the job queue file is no queue
   };
-  cases[1].line = std::string("  LYNX \0", 8);
+  cases[2].line = std::string("  LYNX \0", 8);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ControlScript script{Send(kSignOn + c.line + "\r"), Expect(kMenu), Send("1"), Expect(kProgramPrompt),
@@ -76,6 +83,7 @@ TEST_F(TerminalDialogueTest, TheSignOnLineChoosesAServedQueueForThisDialogueOnly
     RunDialogue(script);
     EXPECT_EQ(server_->port(1).QueueName, "");  // the release restores the configured queue
   }
+  EXPECT_TRUE(Logged("Sent Program 5002"));
 }
 
 TEST_F(TerminalDialogueTest, SilenceAtTheMenuSignsOff) {

@@ -1,0 +1,205 @@
+// Many machines on TCP asking for their tapes at once from a server that
+// runs in a child process under a low descriptor limit. The server needs a
+// connection and a tape per machine; whatever it cannot do for lack of
+// descriptors must be in its log, and a limit it may raise it raises.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+#include "dnc/core/dnc_server.h"
+#include "dnc/tests/core/tcp_machine.h"
+#include "dnc/tests/core/test_dialogue.h"
+#include "platform/events/poll_loop.h"
+#include "platform/testing/test_files.h"
+
+namespace korv::dnctest {
+namespace {
+
+constexpr int kMachines = 255;
+constexpr int kTapeLines = 50;
+// The server's own time without an active port after which the run ends:
+// several reconnect intervals, so a machine still away has been tried.
+constexpr std::int64_t kServerIdleMs = 20000;
+
+std::string JobName(int k) { return "J" + std::to_string(k + 1); }
+
+struct Outcome {
+  int served = 0;     // the whole tape
+  int refused = 0;    // a bare EOT
+  int unserved = 0;   // nothing
+  int stamped = 0;    // served and counted in the job queue file
+  int accounted = 0;  // every machine not served and stamped has its line in the log
+  std::string log;
+  int childStatus = -1;
+};
+
+class ManyMachines {
+ public:
+  ManyMachines() {
+    if (const char* old = std::getenv("KORVALINE_WINDIR")) savedWindir_ = old, hadWindir_ = true;
+    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
+    const std::filesystem::path c = dir_.path() / "c";
+    std::filesystem::create_directories(c / "vendrake" / "system");
+    std::filesystem::create_directories(c / "x" / "tape");
+    testing::WriteFileBytes(dir_ / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
+    testing::WriteFileBytes(dir_ / "drives.map", "C:=" + c.string() + "\r\n");
+    std::string queue = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
+    std::string settings = "[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\n";
+    machines_.resize(kMachines);
+    for (int k = 0; k < kMachines; ++k) {
+      std::string tape;
+      for (int i = 0; i < kTapeLines; ++i) tape += "N" + std::to_string(i) + " X" + std::to_string(k) + "\r\n";
+      tapes_.push_back(tape);
+      testing::WriteFileBytes(c / "x" / "tape" / (JobName(k) + ".tap"), tape);
+      queue += JobName(k) + "=c:\\x\\tape\\" + JobName(k) + ".tap, 0,\r\n";
+      // Each machine asks for its tape as soon as the server is connected.
+      TcpMachine& m = machines_[static_cast<size_t>(k)];
+      listening_ = m.Listen(loop_, 0, [&m, k] { m.socket->SendData("DOWNLOAD PROGRAM " + JobName(k) + "\r"); }) &&
+                   listening_;
+      settings += "Port" + std::to_string(k + 1) + "=Burny,,127.0.0.1," + std::to_string(m.listener->LocalPort()) + "\r\n";
+    }
+    testing::WriteFileBytes(c / "vendrake" / "system" / "jobqueue.dat", queue);
+    testing::WriteFileBytes(dir_ / "jobqueue32.ini", settings);
+  }
+  ~ManyMachines() {
+    if (hadWindir_) {
+      setenv("KORVALINE_WINDIR", savedWindir_.c_str(), 1);
+    } else {
+      unsetenv("KORVALINE_WINDIR");
+    }
+  }
+  bool listening() const { return listening_; }
+
+  // Runs the server in a child whose descriptor limits are `soft` and
+  // `hard`, and the machines here, until the server has been idle for a
+  // few reconnect intervals of its time; what it sent is then taken in.
+  Outcome Run(long soft, long hard) {
+    pid_t child = fork();
+    if (child == 0) RunServer(soft, hard);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    int status = -1;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+      // A stamp rewrites the whole job queue file, so a run that stamps
+      // hundreds of jobs takes a while; this only bounds a hung server.
+      if (Clock::now() - start > std::chrono::seconds(300)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        break;
+      }
+      loop_.RunOnce(1);
+    }
+    for (int quiet = 0; quiet < 20;) quiet = loop_.RunOnce(10) > 0 ? 0 : quiet + 1;
+    Outcome o = Tally();
+    o.childStatus = status;
+    return o;
+  }
+
+ private:
+  // The child: only the standard descriptors are kept, the limits are
+  // lowered, and the server runs on its own loop until no port has been
+  // active for a while.
+  [[noreturn]] static void RunServer(long soft, long hard) {
+    for (int fd = 3; fd < 65536; ++fd) close(fd);
+    rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(2);
+    {
+      PollLoop loop(PollLoop::Clock::kManual);
+      LoopClock clock(loop, kFixtureStart);
+      DncServerHost host;
+      DncServer server(loop, host, clock);
+      server.RegisterDialogue(kMachineBurny, &ServeTestBurnyPort);
+      if (!server.LoadDncConfiguration()) _exit(3);
+      server.InitialisePorts();
+      server.Start();
+      std::int64_t lastBusy = 0;
+      for (long i = 0; i < 100000 && loop.NowMs() - lastBusy <= kServerIdleMs; ++i) {
+        loop.RunOnce(1);
+        loop.AdvanceClock(10);
+        if (server.state().ActiveCount > 0) lastBusy = loop.NowMs();
+      }
+    }
+    _exit(0);
+  }
+
+  Outcome Tally() const {
+    Outcome o;
+    const std::filesystem::path c = dir_.path() / "c";
+    o.log = testing::ReadFileBytes(c / "vendrake" / "YARLOW.LOG");
+    const std::string queue = testing::ReadFileBytes(c / "vendrake" / "system" / "jobqueue.dat");
+    for (int k = 0; k < kMachines; ++k) {
+      const TcpMachine& m = machines_[static_cast<size_t>(k)];
+      const std::string port = "P_Port:" + std::string(k + 1 < 10 ? "00" : k + 1 < 100 ? "0" : "") +
+                               std::to_string(k + 1) + " (Burny) ";
+      const std::string job = "Burny/" + JobName(k) + "\r\n";
+      auto logged = [&](const std::string& text) { return o.log.find(text) != std::string::npos; };
+      const std::string& tape = tapes_[static_cast<size_t>(k)];
+      bool accounted = false;
+      // The whole tape, with the EOT that ends the dialogue (or without it
+      // when the dialogue's end ran into its time-out, which is logged).
+      if (m.received.rfind(tape, 0) == 0) {
+        ++o.served;
+        const bool stamped = queue.find(JobName(k) + "=c:\\x\\tape\\" + JobName(k) + ".tap, 1,") != std::string::npos;
+        if (stamped) ++o.stamped;
+        accounted = stamped || logged(port + "Job Not Stamped.. " + job);
+      } else {
+        // Refused (its EOT may not have gone out before its time-out), or
+        // never connected.
+        ++(m.received == "\x04" ? o.refused : o.unserved);
+        accounted = logged(port + "File Error Opening Job.. " + job) ||
+                    logged("WiFi Error Index=" + std::to_string(k + 1) + " 127.0.0.1 ");
+      }
+      if (accounted) ++o.accounted;
+    }
+    return o;
+  }
+
+  testing::TempDir dir_;
+  PollLoop loop_{PollLoop::Clock::kSystem};
+  std::vector<TcpMachine> machines_;
+  std::vector<std::string> tapes_;
+  bool listening_ = true;
+  std::string savedWindir_;
+  bool hadWindir_ = false;
+};
+
+void Report(const char* what, const Outcome& o) {
+  std::cout << what << ": served " << o.served << ", stamped " << o.stamped << ", bare EOT " << o.refused
+            << ", unserved " << o.unserved << ", accounted for in the log " << o.accounted << " of " << kMachines
+            << " (server ended with status " << o.childStatus << ")\n";
+}
+
+// The server may raise its soft limit: every machine gets its tape and
+// every tape its stamp.
+TEST(DncDescriptorTest, ALowSoftLimitIsRaisedForTheMachines) {
+  ManyMachines rig;
+  ASSERT_TRUE(rig.listening());
+  const Outcome o = rig.Run(200, 4096);
+  Report("soft 200, hard 4096", o);
+  EXPECT_EQ(o.served, kMachines);
+  EXPECT_EQ(o.stamped, kMachines);
+  EXPECT_EQ(o.log.find("Open File Limit"), std::string::npos);
+}
+
+// It may not: what it could not do is in its log, machine by machine, and
+// so is the limit that was too low.
+TEST(DncDescriptorTest, UnderAHardLimitNoMachineAndNoStampIsDroppedWithoutAWord) {
+  ManyMachines rig;
+  ASSERT_TRUE(rig.listening());
+  const Outcome o = rig.Run(300, 300);
+  Report("soft 300, hard 300", o);
+  EXPECT_GT(o.served, 0);
+  EXPECT_EQ(o.accounted, kMachines);
+  EXPECT_NE(o.log.find("DNC SERVER 3.07: **** Unable to raise Open File Limit to 542, Limit is 300\r\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace korv::dnctest
