@@ -132,7 +132,8 @@ class ManyMachines {
   Outcome Tally() const {
     Outcome o;
     const std::filesystem::path c = dir_.path() / "c";
-    o.log = testing::ReadFileBytes(c / "vendrake" / "YARLOW.LOG");
+    // A server that wrote nothing has no log at all.
+    if (std::filesystem::exists(c / "vendrake" / "YARLOW.LOG")) o.log = testing::ReadFileBytes(c / "vendrake" / "YARLOW.LOG");
     const std::string queue = testing::ReadFileBytes(c / "vendrake" / "system" / "jobqueue.dat");
     for (int k = 0; k < kMachines; ++k) {
       const TcpMachine& m = machines_[static_cast<size_t>(k)];
