@@ -1,5 +1,7 @@
 #include "platform/fs/atomic_file.h"
 
+#include "platform/fs/write_faults.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,7 +17,7 @@ void SetError(std::string* error, const std::string& what) {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = WriteStepProceeds(WriteStep::kWrite) ? ::write(fd, bytes.data(), bytes.size()) : -1;
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -25,12 +27,18 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
+// Makes the rename durable. A folder that cannot be opened for reading or a
+// file system that cannot flush folders (EINVAL) is not an error; a folder
+// flush that fails on the disk is, because the old file may come back.
+bool SyncFolder(const std::filesystem::path& folder) {
   int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  if (dir < 0) return true;
+  bool ok = WriteStepProceeds(WriteStep::kSyncFolder) && ::fsync(dir) == 0;
+  if (!ok && errno == EINVAL) ok = true;
+  int saved = errno;
+  ::close(dir);
+  errno = saved;
+  return ok;
 }
 
 }  // namespace
@@ -39,7 +47,7 @@ TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_v
                               std::string* error) {
   TempFile out;
   std::string pattern = (folder / (std::string(prefix) + "XXXXXX")).string();
-  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  int fd = WriteStepProceeds(WriteStep::kCreate) ? ::mkostemp(pattern.data(), O_CLOEXEC) : -1;
   if (fd < 0) {
     SetError(error, "cannot create a temporary file in " + folder.string());
     return out;
@@ -60,15 +68,20 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
   if (::stat(target.c_str(), &st) == 0) ::fchmod(temp.fd, st.st_mode & 07777);
   bool ok = WriteAll(temp.fd, bytes);
   if (!ok) SetError(error, "cannot write " + temp.path.string());
-  if (ok && ::fsync(temp.fd) != 0) {
+  if (ok && (!WriteStepProceeds(WriteStep::kSync) || ::fsync(temp.fd) != 0)) {
     SetError(error, "cannot flush " + temp.path.string());
+    ok = false;
+  }
+  // An injected close failure still closes the descriptor, so it leaks nothing.
+  if (ok && !WriteStepProceeds(WriteStep::kClose)) {
+    SetError(error, "cannot close " + temp.path.string());
     ok = false;
   }
   if (::close(temp.fd) != 0 && ok) {
     SetError(error, "cannot close " + temp.path.string());
     ok = false;
   }
-  if (ok && ::rename(temp.path.c_str(), target.c_str()) != 0) {
+  if (ok && (!WriteStepProceeds(WriteStep::kRename) || ::rename(temp.path.c_str(), target.c_str()) != 0)) {
     SetError(error, "cannot replace " + target.string());
     ok = false;
   }
@@ -76,7 +89,11 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
     ::unlink(temp.path.c_str());
     return false;
   }
-  SyncFolder(folder);
+  if (!SyncFolder(folder)) {
+    // The new bytes are in place but may not survive a power loss.
+    SetError(error, "cannot flush the folder of " + target.string());
+    return false;
+  }
   return true;
 }
 

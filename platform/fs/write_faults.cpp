@@ -1,0 +1,45 @@
+#include "platform/fs/write_faults.h"
+
+#include <unistd.h>
+
+namespace korv {
+namespace {
+
+// Process-wide on purpose: the writers live in several libraries and all of
+// them go through this one, so a test reaches every write of its process.
+WriteFaultPlan* installedPlan = nullptr;
+
+}  // namespace
+
+const char* WriteStepName(WriteStep step) {
+  switch (step) {
+    case WriteStep::kCreate: return "create";
+    case WriteStep::kWrite: return "write";
+    case WriteStep::kSync: return "sync";
+    case WriteStep::kClose: return "close";
+    case WriteStep::kRename: return "rename";
+    case WriteStep::kSyncFolder: return "sync folder";
+  }
+  return "?";
+}
+
+bool WriteStepProceeds(WriteStep step) {
+  WriteFaultPlan* plan = installedPlan;
+  if (!plan) return true;
+  plan->steps.push_back(step);
+  const int number = static_cast<int>(plan->steps.size());
+  if (number == plan->killAtStep) ::_exit(kWriteFaultKillStatus);
+  if (number == plan->failAtStep) {
+    errno = plan->failErrno;
+    return false;
+  }
+  return true;
+}
+
+ScopedWriteFaultPlan::ScopedWriteFaultPlan(WriteFaultPlan& plan) : previous_(installedPlan) {
+  installedPlan = &plan;
+}
+
+ScopedWriteFaultPlan::~ScopedWriteFaultPlan() { installedPlan = previous_; }
+
+}  // namespace korv

@@ -1,0 +1,91 @@
+#include "platform/fs/atomic_file.h"
+#include "platform/fs/write_faults.h"
+#include "platform/testing/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korv {
+namespace {
+
+using korv::testing::ReadFileBytes;
+using korv::testing::TempDir;
+using korv::testing::WriteFileBytes;
+
+int EntriesIn(const std::filesystem::path& folder) {
+  int n = 0;
+  for (auto& e : std::filesystem::directory_iterator(folder)) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
+TEST(WriteFaults, ANoFaultPlanCountsTheStepsOfAnAtomicWriteInOrder) {
+  TempDir dir;
+  WriteFaultPlan plan;
+  {
+    ScopedWriteFaultPlan installed(plan);
+    ASSERT_TRUE(WriteFileAtomically(dir / "a.ini", "new"));
+  }
+  const std::vector<WriteStep> expected = {WriteStep::kCreate, WriteStep::kWrite,  WriteStep::kSync,
+                                           WriteStep::kClose,  WriteStep::kRename, WriteStep::kSyncFolder};
+  EXPECT_EQ(plan.steps, expected);
+  // Put back on leaving scope: a later write is not counted.
+  ASSERT_TRUE(WriteFileAtomically(dir / "a.ini", "newer"));
+  EXPECT_EQ(plan.steps.size(), expected.size());
+}
+
+TEST(WriteFaults, EachFailedStepIsReportedWithItsErrnoAndLeavesOneVersionAndNoTemporaryFile) {
+  for (int err : {ENOSPC, EIO}) {
+    for (int step = 1; step <= 6; ++step) {
+      SCOPED_TRACE("errno " + std::to_string(err) + " at step " + std::to_string(step));
+      TempDir dir;
+      WriteFileBytes(dir / "a.ini", "old");
+      WriteFaultPlan plan;
+      plan.failAtStep = step;
+      plan.failErrno = err;
+      std::string error;
+      bool ok;
+      {
+        ScopedWriteFaultPlan installed(plan);
+        ok = WriteFileAtomically(dir / "a.ini", "new", &error);
+      }
+      EXPECT_FALSE(ok);
+      EXPECT_NE(error.find(std::strerror(err)), std::string::npos) << error;
+      // Only the folder flush comes after the rename.
+      EXPECT_EQ(ReadFileBytes(dir / "a.ini"), plan.steps.back() == WriteStep::kSyncFolder ? "new" : "old");
+      EXPECT_EQ(EntriesIn(dir.path()), 1);
+    }
+  }
+}
+
+TEST(WriteFaults, AKillAtEachStepLeavesTheOldOrTheNewVersionWhole) {
+  for (int step = 1; step <= 6; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    TempDir dir;
+    WriteFileBytes(dir / "a.ini", "old");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      WriteFaultPlan plan;
+      plan.killAtStep = step;
+      ScopedWriteFaultPlan installed(plan);
+      WriteFileAtomically(dir / "a.ini", "new");
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kWriteFaultKillStatus);
+    const std::string now = ReadFileBytes(dir / "a.ini");
+    EXPECT_TRUE(now == "old" || now == "new") << now;
+    EXPECT_EQ(now, step >= 6 ? "new" : "old");
+  }
+}
+
+}  // namespace
+}  // namespace korv
