@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,27 +43,73 @@ bool SyncFolder(const std::filesystem::path& folder) {
   return ok;
 }
 
+constexpr size_t kUniqueSuffixLength = 6;  // the XXXXXX of mkostemp
+
+std::string TempPrefixFor(const std::filesystem::path& target) {
+  return "." + target.filename().string() + ".tmp";
+}
+
+bool SamePathAndFile(const std::string& path, int fd) {
+  struct stat byPath, byFd;
+  return ::lstat(path.c_str(), &byPath) == 0 && ::fstat(fd, &byFd) == 0 && byPath.st_dev == byFd.st_dev &&
+         byPath.st_ino == byFd.st_ino;
+}
+
+// A writer killed between creating its temporary file and renaming it leaves
+// the file beside the target for good. Each temporary file is locked by its
+// writer for as long as the writer lives, so one whose lock can be taken at
+// once belongs to a writer that is gone; one still being filled is kept.
+void RemoveStaleTempFiles(const std::filesystem::path& target) {
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  const std::string prefix = TempPrefixFor(target);
+  std::error_code ec;
+  std::vector<std::filesystem::path> stale;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == prefix.size() + kUniqueSuffixLength && name.compare(0, prefix.size(), prefix) == 0)
+      stale.push_back(it->path());
+  }
+  for (const auto& path : stale) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SamePathAndFile(path.string(), fd)) ::unlink(path.c_str());
+    ::close(fd);
+  }
+}
+
 }  // namespace
 
 TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_view prefix,
                               std::string* error) {
   TempFile out;
-  std::string pattern = (folder / (std::string(prefix) + "XXXXXX")).string();
-  int fd = WriteStepProceeds(WriteStep::kCreate) ? ::mkostemp(pattern.data(), O_CLOEXEC) : -1;
-  if (fd < 0) {
+  if (!WriteStepProceeds(WriteStep::kCreate)) {
     SetError(error, "cannot create a temporary file in " + folder.string());
     return out;
   }
-  ::fchmod(fd, 0644);
-  out.fd = fd;
-  out.path = pattern;
+  // Locked while its writer lives (see RemoveStaleTempFiles). Another
+  // writer's clean-up may open the new file before it is locked here; it then
+  // holds the lock or has removed the file, and a fresh name is taken.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string pattern = (folder / (std::string(prefix) + "XXXXXX")).string();
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) break;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SamePathAndFile(pattern, fd)) {
+      ::fchmod(fd, 0644);
+      out.fd = fd;
+      out.path = pattern;
+      return out;
+    }
+    ::close(fd);
+    errno = EBUSY;
+  }
+  SetError(error, "cannot create a temporary file in " + folder.string());
   return out;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
   std::filesystem::path folder = target.parent_path();
-  TempFile temp = CreateUniqueTempFile(folder.empty() ? "." : folder,
-                                       "." + target.filename().string() + ".tmp", error);
+  RemoveStaleTempFiles(target);
+  TempFile temp = CreateUniqueTempFile(folder.empty() ? "." : folder, TempPrefixFor(target), error);
   if (temp.fd < 0) return false;
   // Keep the permissions of the file being replaced.
   struct stat st;

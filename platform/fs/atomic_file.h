@@ -14,14 +14,18 @@ struct TempFile {
 };
 
 // A new, empty file with an unpredictable name in `folder`, opened for
-// writing (mode 0600 widened by the umask-free default of 0644 on success).
-// Returns fd -1 and sets *error when the folder cannot take a file.
+// writing (mode 0600 widened by the umask-free default of 0644 on success)
+// and locked (flock) until its descriptor is closed, so nobody takes it for
+// a dead writer's leftover. Returns fd -1 and sets *error when the folder
+// cannot take a file.
 TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_view prefix,
                               std::string* error = nullptr);
 
 // Writes `bytes` to a unique temporary file beside `target` and renames it
-// over `target`. On failure the target is untouched, the temporary file is
-// removed, *error says why, and false is returned.
+// over `target`. On failure the target is untouched (or, when only the
+// folder flush after the rename failed, already replaced), the temporary
+// file is removed, *error says why, and false is returned. Temporary files
+// of `target` that killed writers left behind are removed first.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error = nullptr);
 

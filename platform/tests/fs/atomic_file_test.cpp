@@ -1,5 +1,6 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/write_faults.h"
 #include "platform/testing/test_files.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,47 @@ TEST(WriteFileAtomically, AMissingFolderIsReportedAndNothingIsWritten) {
   std::string error;
   EXPECT_FALSE(WriteFileAtomically(dir / "nofolder" / "x.ini", "a", &error));
   EXPECT_FALSE(error.empty());
+}
+
+TEST(WriteFileAtomically, RemovesTheTemporaryFilesOfKilledWritersButNotOfALiveOne) {
+  TempDir dir;
+  const auto target = dir / "queue.dat";
+  WriteFileBytes(target, "old");
+  // Writers killed half way, before and after their bytes went out; each
+  // clears what the one before it left, so one temporary file is left.
+  for (int killAt : {3, 5}) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      WriteFaultPlan plan;
+      plan.killAtStep = killAt;
+      ScopedWriteFaultPlan installed(plan);
+      WriteFileAtomically(target, "lost");
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), kWriteFaultKillStatus);
+  }
+  // A writer still filling its temporary file, and a temporary file of
+  // another shared file in the same folder.
+  TempFile live = CreateUniqueTempFile(dir.path(), ".queue.dat.tmp");
+  ASSERT_GE(live.fd, 0);
+  TempFile other = CreateUniqueTempFile(dir.path(), ".counter.ini.tmp");
+  ASSERT_GE(other.fd, 0);
+  ::close(other.fd);
+  ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4);
+
+  ASSERT_TRUE(WriteFileAtomically(target, "new"));
+  std::set<std::filesystem::path> left;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) left.insert(e.path());
+  EXPECT_EQ(left, (std::set<std::filesystem::path>{target, live.path, other.path}));
+  EXPECT_EQ(ReadFileBytes(target), "new");
+
+  // Once its writer is gone, the next write takes it away too.
+  ::close(live.fd);
+  ASSERT_TRUE(WriteFileAtomically(target, "newer"));
+  EXPECT_FALSE(std::filesystem::exists(live.path));
 }
 
 TEST(CreateUniqueTempFile, GivesDistinctNames) {
