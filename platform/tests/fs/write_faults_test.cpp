@@ -1,7 +1,10 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/write_faults.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/write_fault_sweep.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -85,6 +88,59 @@ TEST(WriteFaults, AKillAtEachStepLeavesTheOldOrTheNewVersionWhole) {
     EXPECT_TRUE(now == "old" || now == "new") << now;
     EXPECT_EQ(now, step >= 6 ? "new" : "old");
   }
+}
+
+korv::testing::SharedFileWriter PlainWriter(const TempDir& dir, std::function<bool()> writeNew) {
+  const auto file = dir / "a.ini";
+  return {"a.ini", dir.path(), [file] { ASSERT_TRUE(WriteFileAtomically(file, "old")); }, std::move(writeNew),
+          [file] {
+            const std::string now = ReadFileBytes(file);
+            return now == "old"   ? korv::testing::FoundVersion::kOld
+                   : now == "new" ? korv::testing::FoundVersion::kNew
+                                  : korv::testing::FoundVersion::kNeither;
+          }};
+}
+
+TEST(SweepWriteFaults, TriesEveryStepOfASoundWriterAndFindsNoFault) {
+  TempDir dir;
+  auto figures =
+      korv::testing::SweepWriteFaults(PlainWriter(dir, [&] { return WriteFileAtomically(dir / "a.ini", "new"); }));
+  EXPECT_EQ(figures.steps, 6);
+  EXPECT_EQ(figures.failRuns, 12);
+  EXPECT_EQ(figures.killRuns, 6);
+  EXPECT_EQ(figures.faults, 0);
+}
+
+// The sweep's complaints about a writer, kept from failing this test.
+std::string SweepComplaints(const korv::testing::SharedFileWriter& writer) {
+  ::testing::TestPartResultArray results;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+    korv::testing::SweepWriteFaults(writer);
+  }
+  std::string all;
+  for (int i = 0; i < results.size(); ++i) all += std::string(results.GetTestPartResult(i).message()) + "\n";
+  return all;
+}
+
+TEST(SweepWriteFaults, FindsAWriterThatSwallowsAFailureOrWritesInPlace) {
+  TempDir dir;
+  EXPECT_THAT(SweepComplaints(PlainWriter(dir,
+                                          [&] {
+                                            WriteFileAtomically(dir / "a.ini", "new");
+                                            return true;
+                                          })),
+              ::testing::HasSubstr("a.ini, step 2 (write) failing with No space left on device: the failure was "
+                                   "not reported"));
+  // Empties the file before writing it whole: a kill in between leaves it empty.
+  EXPECT_THAT(SweepComplaints(PlainWriter(dir,
+                                          [&] {
+                                            WriteFileBytes(dir / "a.ini", "");
+                                            return WriteFileAtomically(dir / "b.ini", "x") &&
+                                                   WriteFileAtomically(dir / "a.ini", "new");
+                                          })),
+              ::testing::HasSubstr("a.ini, killed at step 1 (create): the file is neither old nor new"));
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+#include "platform/testing/write_fault_sweep.h"
+
+#include "platform/fs/write_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korv::testing {
+namespace {
+
+const char* VersionName(FoundVersion v) {
+  switch (v) {
+    case FoundVersion::kOld: return "old";
+    case FoundVersion::kNew: return "new";
+    case FoundVersion::kNeither: return "neither old nor new";
+  }
+  return "?";
+}
+
+std::string StepText(const std::vector<WriteStep>& steps, int n) {
+  std::string text = "step " + std::to_string(n);
+  if (n >= 1 && n <= static_cast<int>(steps.size())) text += std::string(" (") + WriteStepName(steps[n - 1]) + ")";
+  return text;
+}
+
+// One broken promise: counted and reported as a test failure.
+struct Verdict {
+  const SharedFileWriter& writer;
+  std::string run;
+  int* faults;
+  bool clean = true;
+  void Fail(const std::string& what) {
+    if (clean) ++*faults;
+    clean = false;
+    ADD_FAILURE() << writer.name << ", " << run << ": " << what;
+  }
+  void ExpectLoadable() {
+    const FoundVersion v = writer.load();
+    if (v == FoundVersion::kNeither) Fail("the file is " + std::string(VersionName(v)));
+  }
+  void ExpectNoTemporaryFiles() {
+    for (const auto& p : AtomicTempFilesIn(writer.folder)) Fail("temporary file left: " + p.filename().string());
+  }
+};
+
+int RunKilledAt(const SharedFileWriter& writer, int step) {
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    WriteFaultPlan plan;
+    plan.killAtStep = step;
+    ScopedWriteFaultPlan installed(plan);
+    writer.writeNew();
+    ::_exit(0);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> AtomicTempFilesIn(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const auto at = name.rfind(".tmp");
+    if (name.size() > 1 && name[0] == '.' && at != std::string::npos && at > 1 && name.size() == at + 4 + 6)
+      found.push_back(it->path());
+  }
+  return found;
+}
+
+WriteFaultFigures SweepWriteFaults(const SharedFileWriter& writer, const std::vector<int>& errnos) {
+  WriteFaultFigures figures;
+  std::vector<WriteStep> steps;
+  {
+    writer.writeOld();
+    WriteFaultPlan plan;
+    bool ok;
+    {
+      ScopedWriteFaultPlan installed(plan);
+      ok = writer.writeNew();
+    }
+    steps = plan.steps;
+    figures.steps = static_cast<int>(steps.size());
+    Verdict verdict{writer, "undisturbed", &figures.faults};
+    if (!ok) verdict.Fail("the writer reported a failure");
+    if (writer.load() != FoundVersion::kNew) verdict.Fail("the new version did not load");
+    if (steps.empty()) verdict.Fail("no write step went through the atomic write");
+  }
+  for (int n = 1; n <= figures.steps; ++n) {
+    for (int err : errnos) {
+      writer.writeOld();
+      WriteFaultPlan plan;
+      plan.failAtStep = n;
+      plan.failErrno = err;
+      bool ok;
+      {
+        ScopedWriteFaultPlan installed(plan);
+        ok = writer.writeNew();
+      }
+      ++figures.failRuns;
+      Verdict verdict{writer, StepText(steps, n) + " failing with " + std::strerror(err), &figures.faults};
+      if (ok) verdict.Fail("the failure was not reported");
+      verdict.ExpectLoadable();
+      verdict.ExpectNoTemporaryFiles();
+    }
+    writer.writeOld();
+    const int status = RunKilledAt(writer, n);
+    ++figures.killRuns;
+    Verdict verdict{writer, "killed at " + StepText(steps, n), &figures.faults};
+    if (status != kWriteFaultKillStatus) verdict.Fail("the step was not reached (exit status " + std::to_string(status) + ")");
+    verdict.ExpectLoadable();
+    // The next writer clears what the killed one left and writes in full.
+    if (!writer.writeNew()) verdict.Fail("the next write after the kill failed");
+    if (writer.load() != FoundVersion::kNew) verdict.Fail("the next write after the kill did not load");
+    verdict.ExpectNoTemporaryFiles();
+  }
+  return figures;
+}
+
+}  // namespace korv::testing

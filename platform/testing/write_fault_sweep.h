@@ -1,0 +1,44 @@
+#pragma once
+// Runs a writer of a shared file with each step of its writes failing in
+// turn (a full disk, an I/O error) and with the process killed at each step
+// in turn, and checks what a user would find afterwards: the old or the new
+// version, loadable by the program's own reader, the failure reported, and
+// no temporary file left once the next writer has run.
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korv::testing {
+
+// What the program's reader finds in the shared file.
+enum class FoundVersion { kOld, kNew, kNeither };
+
+struct SharedFileWriter {
+  std::string name;
+  // The folder the shared file lives in, watched for temporary files.
+  std::filesystem::path folder;
+  // Puts the old version in place; runs with no faults planned.
+  std::function<void()> writeOld;
+  // The writer under test: true when it reported success.
+  std::function<bool()> writeNew;
+  // Loads through the program's own reader and says which version it holds.
+  std::function<FoundVersion()> load;
+};
+
+struct WriteFaultFigures {
+  int steps = 0;     // steps of one undisturbed run of writeNew
+  int failRuns = 0;  // runs with one step failing
+  int killRuns = 0;  // runs killed at one step
+  int faults = 0;    // runs that broke a promise (each also fails the test)
+};
+
+// Each fault found is a test failure naming the writer, the step and the
+// fault. The kill runs fork; writeNew must not leave threads it needs.
+WriteFaultFigures SweepWriteFaults(const SharedFileWriter& writer, const std::vector<int>& errnos = {ENOSPC, EIO});
+
+// Temporary files of atomic writes in `folder` (".<name>.tmpXXXXXX").
+std::vector<std::filesystem::path> AtomicTempFilesIn(const std::filesystem::path& folder);
+
+}  // namespace korv::testing
