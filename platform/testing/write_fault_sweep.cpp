@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,11 +119,14 @@ WriteFaultFigures SweepWriteFaults(const SharedFileWriter& writer, const std::ve
     Verdict verdict{writer, "killed at " + StepText(steps, n), &figures.faults};
     if (status != kWriteFaultKillStatus) verdict.Fail("the step was not reached (exit status " + std::to_string(status) + ")");
     verdict.ExpectLoadable();
-    // The next writer clears what the killed one left and writes in full.
+    // The next writers clear what the killed one left and write in full.
+    writer.writeOld();
     if (!writer.writeNew()) verdict.Fail("the next write after the kill failed");
     if (writer.load() != FoundVersion::kNew) verdict.Fail("the next write after the kill did not load");
     verdict.ExpectNoTemporaryFiles();
   }
+  std::printf("write-fault sweep: %s: %d steps, %d failed, %d killed, %d faults\n", writer.name.c_str(),
+              figures.steps, figures.failRuns, figures.killRuns, figures.faults);
   return figures;
 }
 
