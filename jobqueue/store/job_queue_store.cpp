@@ -61,7 +61,11 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry) {
   }
   std::string value = FormatJobValue(entry, store.config().rootDir);
   if (value.empty()) return WriteJobResult::Refused;
-  if (store.autoAssign && AtoiC(entry.jobName) == GetNextProgID(store)) SetNextProgID(store);
+  // The counter moves past the number before the job takes it: a job the
+  // counter would give out again would be overwritten by the next one added.
+  if (store.autoAssign && AtoiC(entry.jobName) == GetNextProgID(store) && !SetNextProgID(store)) {
+    return WriteJobResult::Failed;
+  }
   // A log that cannot be written does not keep the job out of the queue.
   store.log().LogQueueTransaction(-1, "Added/Updated Queue: " + entry.queueName + " Job: " + entry.jobName);
   store.ini().LWPPIni(entry.queueName, entry.jobName, value, store.jobQueueFile());
