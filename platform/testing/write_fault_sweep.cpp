@@ -78,6 +78,27 @@ std::vector<std::filesystem::path> AtomicTempFilesIn(const std::filesystem::path
   return found;
 }
 
+SharedFileWriter VersionedWriter(std::string name, std::filesystem::path folder, std::function<bool(bool newer)> write,
+                                 std::function<std::optional<std::string>()> read) {
+  std::optional<std::string> oldView, newView;
+  if (write(false)) oldView = read();
+  if (write(true)) newView = read();
+  if (!oldView || !newView || *oldView == *newView)
+    ADD_FAILURE() << name << ": the old and the new version do not both load, or load alike";
+  SharedFileWriter writer;
+  writer.name = std::move(name);
+  writer.folder = std::move(folder);
+  writer.writeOld = [write] { EXPECT_TRUE(write(false)) << "writing the old version"; };
+  writer.writeNew = [write] { return write(true); };
+  writer.load = [read, oldView, newView] {
+    const std::optional<std::string> now = read();
+    if (now && now == oldView) return FoundVersion::kOld;
+    if (now && now == newView) return FoundVersion::kNew;
+    return FoundVersion::kNeither;
+  };
+  return writer;
+}
+
 WriteFaultFigures SweepWriteFaults(const SharedFileWriter& writer, const std::vector<int>& errnos) {
   WriteFaultFigures figures;
   std::vector<WriteStep> steps;

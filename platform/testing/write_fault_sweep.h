@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ struct SharedFileWriter {
   // Loads through the program's own reader and says which version it holds.
   std::function<FoundVersion()> load;
 };
+
+// A writer whose two versions are told apart by what its reader makes of
+// the file: `write(false)` writes the old version, `write(true)` the new one
+// (true when it reported success); `read` gives the reader's view of the
+// file as text, nullopt when the reader fails. Both views are taken once,
+// undisturbed, when the row is made.
+SharedFileWriter VersionedWriter(std::string name, std::filesystem::path folder, std::function<bool(bool newer)> write,
+                                 std::function<std::optional<std::string>()> read);
 
 struct WriteFaultFigures {
   int steps = 0;     // steps of one undisturbed run of writeNew
