@@ -5,27 +5,13 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 namespace korv::testing {
 
-namespace {
-
-std::filesystem::path MakeTempDir(const std::filesystem::path& base) {
-  std::string pattern = (base / "korvtest-XXXXXX").string();
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvtest-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
-}  // namespace
-
-TempDir::TempDir() : path_(MakeTempDir(std::filesystem::temp_directory_path())) {}
-
-TempDir::TempDir(InMemoryTag) {
-  const std::filesystem::path shm = "/dev/shm";
-  std::error_code ec;
-  const bool usable = std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK | X_OK) == 0;
-  path_ = MakeTempDir(usable ? shm : std::filesystem::temp_directory_path());
+  path_ = pattern;
 }
 
 TempDir::~TempDir() {

@@ -11,11 +11,6 @@ namespace korv::testing {
 class TempDir {
  public:
   TempDir();
-  // In memory (/dev/shm) where the system has it: for tests that write a
-  // file thousands of times, and check what the writes do rather than what
-  // the disk keeps, so a flush to disk costs them nothing.
-  enum InMemoryTag { kInMemory };
-  explicit TempDir(InMemoryTag);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

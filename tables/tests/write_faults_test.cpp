@@ -12,12 +12,11 @@ namespace {
 
 using namespace korv::tables;
 using korv::testing::SweepWriteFaults;
-using korv::testing::TempDir;
 using korv::testing::TestDataPath;
 using korv::testing::VersionedWriter;
 
 TEST(TableWriteFaults, EveryTableIsTheOldOrTheNewOneAndAFailedWriteIsReported) {
-  TempDir dir(TempDir::kInMemory);
+  korv::testing::MemoryTempDir dir;
   ProcessTable processes;
   ASSERT_EQ(ReadProcessDat(TestDataPath("common/tables/process.dat"), processes), TableReadResult::Ok);
   std::vector<MaterialTypeRecord> types;

@@ -48,7 +48,7 @@ class JobQueueWriteFaults : public testing::StoreFixture {
     JobQueueStore store(Config());
     return GetNextProgID(store);
   }
-  testing::TempDir memory_{testing::TempDir::kInMemory};
+  testing::MemoryTempDir memory_;
   void WriteOld() {
     WriteFileBytes(queueFile_, kOldQueue);
     WriteFileBytes(counterFile_, kOldCounter);
