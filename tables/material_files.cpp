@@ -35,7 +35,7 @@ bool HasLineBreakOrNul(std::string_view text) {
 
 bool WriteLocked(const std::filesystem::path& file, const std::string& bytes, std::string* error) {
   FileLock lock;
-  if (!lock.Acquire(file, error)) return false;
+  if (lock.AcquireWithin(file, kSharedFileLockWaitMs, {}, error) != LockState::kAcquired) return false;
   return WriteFileAtomically(file, bytes, error);
 }
 

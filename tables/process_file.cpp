@@ -204,7 +204,7 @@ bool WriteProcessDat(const std::filesystem::path& file, ProcessTable& table, std
   }
   std::string bytes = FormatProcessFile(table);
   FileLock lock;
-  if (!lock.Acquire(file, error)) return false;
+  if (lock.AcquireWithin(file, kSharedFileLockWaitMs, {}, error) != LockState::kAcquired) return false;
   return WriteFileAtomically(file, bytes, error);
 }
 

@@ -13,9 +13,6 @@
 namespace korv {
 namespace {
 
-// How long a writer waits for another program's rewrite of the same file.
-constexpr int kLockTimeoutMs = 5000;
-
 struct TextLine {
   std::string_view content;
   std::string_view ending;  // "\r\n", "\r", "\n" or "" for the last line
@@ -236,7 +233,7 @@ int WriteIniValue(std::string_view section, std::string_view key, std::string_vi
     return 0;
   }
   FileLock lock;
-  if (lock.AcquireWithin(file, kLockTimeoutMs, {}, error) != LockState::kAcquired) return 0;
+  if (lock.AcquireWithin(file, kSharedFileLockWaitMs, {}, error) != LockState::kAcquired) return 0;
 
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);

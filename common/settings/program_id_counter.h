@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/file_lock.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -25,7 +26,7 @@ struct ProgramIdCounter {
   HWND owner = nullptr;  // the reserving dialog: owns the message box, its messages wait
   int kind = kProgIdCutting;
   bool reserved = false;  // a number is held that Release may give back
-  int timeoutMs = 5000;   // how long a busy counter file is waited for
+  int timeoutMs = kSharedFileLockWaitMs;  // how long a busy counter file is waited for
 };
 
 inline constexpr const char* kProgIdKey = "NextProgID";

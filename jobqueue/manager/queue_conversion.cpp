@@ -82,7 +82,7 @@ bool ConvertVersion0File(const std::string& jobQueueFile, const std::vector<std:
   auto host = ResolveProgramPath(jobQueueFile);
   if (!host) return false;
   FileLock lock;
-  if (!lock.Acquire(*host)) return false;
+  if (lock.AcquireWithin(*host, kSharedFileLockWaitMs) != LockState::kAcquired) return false;
   std::string input;
   std::error_code ec;
   if (std::filesystem::exists(*host, ec)) {

@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kSection = "PostProc";
 constexpr const char* kKey = "NextProgID";
-constexpr int kCounterLockWaitMs = 5000;
 
 bool ReadText(const std::filesystem::path& path, std::string& text, bool& exists) {
   text.clear();
@@ -77,7 +76,7 @@ bool SetNextProgID(JobQueueStore& store) {
   // The read and the write happen inside the counter file's lock, the same
   // lock the CAD programs take when they reserve a number.
   FileLock lock;
-  if (lock.AcquireWithin(*path, kCounterLockWaitMs) != LockState::kAcquired) return false;
+  if (lock.AcquireWithin(*path, kSharedFileLockWaitMs) != LockState::kAcquired) return false;
   std::string text;
   bool exists = false;
   if (!ReadText(*path, text, exists)) return false;

@@ -14,6 +14,10 @@ namespace korv {
 // appear by waiting.
 enum class LockState { kAcquired, kBusy, kCannotCreate };
 
+// How long a program waits for another program's update of a shared file
+// before it reports the file as busy.
+inline constexpr int kSharedFileLockWaitMs = 5000;
+
 class FileLock {
  public:
   FileLock() = default;

@@ -160,7 +160,7 @@ bool WritePrivateProfileString(std::string_view section, std::optional<std::stri
   if (key && value && HasLineBreakOrNul(*value)) return Fail(error, "value holds a line break or NUL");
 
   FileLock lock;
-  if (!lock.Acquire(file, error)) return false;
+  if (lock.AcquireWithin(file, kSharedFileLockWaitMs, {}, error) != LockState::kAcquired) return false;
   std::string text;
   bool exists = false;
   if (!ReadCurrent(file, &text, &exists, error)) return false;

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <string>
 
+#include "platform/fs/file_lock.h"
 #include "platform/testing/test_files.h"
+#include "tables/process_file.h"
 
 namespace korv {
 namespace {
@@ -127,6 +132,55 @@ TEST(MaterialListFile, HoldsTwoHundredMaterials) {
   EXPECT_EQ(materials.size(), 200u);
   materials.push_back({});
   EXPECT_FALSE(WriteMaterialList(dir / "material.dat", materials, MaterialListMode::Production));
+}
+
+// A table another program is updating is waited for as long as every
+// shared file is, then reported busy and left as it was; a writer that
+// waited without a limit would hang here.
+TEST(TableFiles, ABusyTableIsReportedAfterTheSharedWait) {
+  TempDir dir;
+  struct Writer {
+    const char* name;
+    std::function<bool(const std::filesystem::path&, std::string*)> write;
+  } writers[] = {
+      {"process.dat", [](const std::filesystem::path& f, std::string* e) {
+         ProcessTable table(1);
+         table[0].Name = "OXY";
+         return WriteProcessDat(f, table, e);
+       }},
+      {"mattypes.dat", [](const std::filesystem::path& f, std::string* e) {
+         return WriteMaterialTypes(f, {MaterialTypeRecord{"MS", "Mild steel", 7.85f}}, e);
+       }},
+      {"material.dat", [](const std::filesystem::path& f, std::string* e) {
+         MaterialRecord material;
+         material.TypeCode = "MS";
+         material.ProcessName = "OXY";
+         return WriteMaterialList(f, {material}, MaterialListMode::SystemDefault, e);
+       }},
+  };
+  // The runs end before the locks are let go, even when a writer waits on.
+  std::vector<std::future<std::pair<bool, std::string>>> runs;
+  std::vector<FileLock> holders(std::size(writers));
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < std::size(writers); ++i) {
+    const std::filesystem::path file = dir / writers[i].name;
+    WriteFileBytes(file, "old");
+    ASSERT_EQ(holders[i].TryAcquire(file), LockState::kAcquired);
+    runs.push_back(std::async(std::launch::async, [&writers, i, file] {
+      std::string error;
+      const bool written = writers[i].write(file, &error);
+      return std::make_pair(written, error);
+    }));
+  }
+  for (std::size_t i = 0; i < std::size(writers); ++i) {
+    SCOPED_TRACE(writers[i].name);
+    ASSERT_EQ(runs[i].wait_for(std::chrono::milliseconds(kSharedFileLockWaitMs + 20000)), std::future_status::ready);
+    const auto [written, error] = runs[i].get();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, "file is busy: " + (dir / writers[i].name).string());
+    EXPECT_EQ(ReadFileBytes(dir / writers[i].name), "old");
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kSharedFileLockWaitMs));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/profile/profile.h"
+#include "platform/fs/file_lock.h"
 #include "platform/testing/test_files.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <optional>
 
 namespace korv {
@@ -188,6 +191,29 @@ TEST(WritePrivateProfileString, TwoProcessesWritingAtOnceLoseNoKey) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(GetPrivateProfileKeyNames("PostProc", file).size(), 2u * kKeys);
   EXPECT_EQ(GetPrivateProfileSectionNames(file).size(), 1u);
+}
+
+// A settings file another program is updating is waited for as long as
+// every shared file is, then reported busy and left as it was.
+TEST(WritePrivateProfileString, ABusyFileIsReportedAfterTheSharedWait) {
+  TempDir dir;
+  auto file = dir / "nestuser.ini";
+  WriteFileBytes(file, "[Nest]\r\nNestCheck=0\r\n");
+  std::future<std::pair<bool, std::string>> run;
+  FileLock other;
+  ASSERT_EQ(other.TryAcquire(file), LockState::kAcquired);
+  const auto start = std::chrono::steady_clock::now();
+  run = std::async(std::launch::async, [&file] {
+    std::string error;
+    const bool written = WritePrivateProfileString("Nest", "NestCheck", "1", file, &error);
+    return std::make_pair(written, error);
+  });
+  ASSERT_EQ(run.wait_for(std::chrono::milliseconds(kSharedFileLockWaitMs + 20000)), std::future_status::ready);
+  const auto [written, error] = run.get();
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, "file is busy: " + file.string());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kSharedFileLockWaitMs));
+  EXPECT_EQ(ReadFileBytes(file), "[Nest]\r\nNestCheck=0\r\n");
 }
 
 }  // namespace
