@@ -113,7 +113,12 @@ void FrmJobQConvert::RunImport() {
     job.transmissions = imported.transmissions;
     job.timeStamp = JobStamp(Now());
     store.currentDirType = kJobDirAvl;
-    WriteJobEntry(store, job);
+    // A job that did not reach the file ends the import where it stands,
+    // as every other error of the import does; the user is told which.
+    if (WriteJobEntry(store, job) != WriteJobResult::Written) {
+      MsgBox(JobNotStoredText(job.jobName), kMsgOkOnly | kMsgExclamation, app_.windowTitle);
+      break;
+    }
   }
   Convert.SetEnabled(true);
   Cancel.SetEnabled(true);

@@ -234,6 +234,19 @@ JobEntry FrmJobQueue::EntryFromEditor(FrmEdit& editor) {
   return entry;
 }
 
+// The list shows only what the machines can get: a job that did not reach
+// the file is reported and not listed.
+bool FrmJobQueue::StoreJob(JobEntry& entry, const std::string& replacing) {
+  JobQueueStore& store = *app_.store;
+  if (WriteJobEntry(store, entry, replacing) != WriteJobResult::Written) {
+    SetScreenMousePointer(kPointerDefault);
+    MsgBox(JobNotStoredText(entry.jobName), kMsgOkOnly | kMsgExclamation, app_.windowTitle);
+    return false;
+  }
+  app_.currentDrive = store.currentJob.drive;
+  return true;
+}
+
 void FrmJobQueue::AddJob() {
   app_.keyCount = 0;
   FrmEdit& editor = app_.Editor();
@@ -270,11 +283,11 @@ void FrmJobQueue::AddJob() {
   SetScreenMousePointer(kPointerHourglass);
   if (!editor.txtJobName.Text().empty()) {
     JobEntry entry = EntryFromEditor(editor);
-    WriteJobEntry(store, entry);
-    app_.currentDrive = store.currentJob.drive;
-    RemoveJobLine(entry.jobName);
-    lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));
-    ShowJobCount();
+    if (StoreJob(entry, {})) {
+      RemoveJobLine(entry.jobName);
+      lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));
+      ShowJobCount();
+    }
   }
   ClearSelection();
   SetScreenMousePointer(kPointerDefault);
@@ -320,15 +333,12 @@ void FrmJobQueue::EditJob() {
     if (!editor.txtJobName.Text().empty()) {
       JobEntry entry = EntryFromEditor(editor);
       const std::string previous = app_.editorContext.previousJobName;
-      if (!EqualsNoCase(entry.jobName, previous)) {
-        store.ini().LWPPIni(store.currentQueue, previous, "", store.jobQueueFile());
+      if (StoreJob(entry, previous)) {
+        RemoveJobLine(previous);
+        RemoveJobLine(entry.jobName);
+        lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));
+        ShowJobCount();
       }
-      WriteJobEntry(store, entry);
-      app_.currentDrive = store.currentJob.drive;
-      RemoveJobLine(previous);
-      RemoveJobLine(entry.jobName);
-      lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));
-      ShowJobCount();
     }
   }
   SetScreenMousePointer(kPointerDefault);

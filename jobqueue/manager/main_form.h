@@ -51,6 +51,7 @@ class FrmJobQueue : public Form {
   // Fills the editor from the selected job; false when it is not in the queue.
   bool FillEditorFromJob(FrmEdit& editor);
   JobEntry EntryFromEditor(FrmEdit& editor);
+  bool StoreJob(JobEntry& entry, const std::string& replacing);
 
   JobQueueApp& app_;
 };

@@ -48,7 +48,7 @@ bool ReadJobEntry(JobQueueStore& store, JobEntry& entry) {
   return true;
 }
 
-WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry) {
+WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing) {
   entry.jobName = UpperAnsi(entry.jobName);
   if (entry.jobName.empty() || entry.drive.empty() || entry.directory.empty() || entry.tapeFile.empty()) {
     return WriteJobResult::Refused;
@@ -68,7 +68,11 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry) {
   }
   // A log that cannot be written does not keep the job out of the queue.
   store.log().LogQueueTransaction(-1, "Added/Updated Queue: " + entry.queueName + " Job: " + entry.jobName);
-  store.ini().LWPPIni(entry.queueName, entry.jobName, value, store.jobQueueFile());
+  if (!replacing.empty() && !EqualsNoCase(replacing, entry.jobName)) {
+    store.ini().RenameKey(entry.queueName, replacing, entry.jobName, value, store.jobQueueFile());
+  } else {
+    store.ini().LWPPIni(entry.queueName, entry.jobName, value, store.jobQueueFile());
+  }
   if (!store.ini().lastWriteSucceeded()) return WriteJobResult::Failed;
   store.currentJob.jobName = entry.jobName;
   store.currentJob.drive = entry.drive;
@@ -77,6 +81,10 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry) {
   store.currentJob.avlName = entry.avlName;
   store.currentJob.dirType = store.currentDirType;
   return WriteJobResult::Written;
+}
+
+std::string JobNotStoredText(std::string_view jobName) {
+  return "Job " + std::string(jobName) + " Not Stored - Job Queue File Can Not Be Updated";
 }
 
 }  // namespace korv

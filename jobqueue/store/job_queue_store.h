@@ -77,9 +77,16 @@ bool ReadJobEntry(JobQueueStore& store, JobEntry& entry);
 
 enum class WriteJobResult { Written, Refused, Failed };
 // Adds or replaces the job in entry.queueName and makes it the current job.
-// Refused (nothing written) when the queue, job name, drive, directory or
-// tape file is empty or cannot be stored; Failed when the file could not be updated.
-WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry);
+// With `replacing` naming another job, that job's line goes in the same
+// update of the file, so a renamed job is found under one of its names
+// whatever happens. Refused (nothing written) when the queue, job name,
+// drive, directory or tape file is empty or cannot be stored; Failed when
+// the file could not be updated (the file and the current job are then as
+// they were).
+WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing = {});
+
+// The box shown when a job the user entered is not in the file.
+std::string JobNotStoredText(std::string_view jobName);
 
 // NextProgID of [PostProc] in the counter file, plus 1 (1 when missing).
 int32_t GetNextProgID(JobQueueStore& store);

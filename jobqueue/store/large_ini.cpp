@@ -66,6 +66,60 @@ std::optional<std::filesystem::path> Resolve(std::string_view file) {
   return ResolveProgramPath(file);
 }
 
+// The file's text with `key` of `section` set to `value` (deleted when the
+// value is empty); *written is the length of the line written, or 0.
+std::string SetKeyInText(const std::string& bytes, std::string_view section, std::string_view key,
+                         std::string_view value, size_t* written) {
+  const std::string header = "[" + UpperAnsi(section) + "]";
+  const std::string keyText = UpperAnsi(key) + "=";
+  std::vector<std::string> lines = SplitLines(bytes);
+  std::string out;
+  auto put = [&out](std::string_view line) {
+    out.append(line);
+    out += "\r\n";
+  };
+  size_t i = 0;
+  // Everything before the section's header.
+  for (; i < lines.size() && UpperAnsi(lines[i]) != header; ++i) put(lines[i]);
+  // The header in the caller's spelling.
+  if (i == lines.size()) {
+    put("");
+  } else {
+    ++i;
+  }
+  put("[" + std::string(section) + "]");
+  // The section up to the key or the next section; blank lines
+  // before the key are dropped.
+  const std::string* nextHeader = nullptr;
+  for (; i < lines.size(); ++i) {
+    if (IsKeyLine(lines[i], keyText)) {
+      ++i;
+      break;
+    }
+    if (StartsSection(lines[i])) {
+      nextHeader = &lines[i];
+      ++i;
+      break;
+    }
+    if (!TrimApiBuffer(lines[i]).empty()) put(lines[i]);
+  }
+  // The new line, then the held-back header.
+  *written = 0;
+  if (!value.empty()) {
+    std::string line = std::string(key) + "=" + std::string(value);
+    put(line);
+    *written = line.size();
+  }
+  if (nextHeader) {
+    put("");
+    put(*nextHeader);
+  }
+  // The rest unchanged.
+  for (; i < lines.size(); ++i) put(lines[i]);
+
+  return out;
+}
+
 }  // namespace
 
 bool IsQueueSectionName(std::string_view section) {
@@ -161,24 +215,44 @@ std::string LargeIni::FindSection(std::string_view section, std::string_view fil
 
 int16_t LargeIni::LWPPIni(std::string_view section, std::string_view key, std::string_view value,
                           std::string_view file) {
-  return WriteKey(section, key, value, file, kLargeIniRetries, busyWaitMs_, nullptr);
+  return WriteKeys(section, {{key, value}}, file, kLargeIniRetries, busyWaitMs_, nullptr);
+}
+
+int16_t LargeIni::RenameKey(std::string_view section, std::string_view oldKey, std::string_view newKey,
+                            std::string_view value, std::string_view file) {
+  if (value.empty()) {
+    // Without a value there is nothing to rename to: the update is refused
+    // before anything is taken away.
+    ClearLargeIniError();
+    lastWriteOk_ = false;
+    Error("LWPPIni", file, 0, kErrInvalidCall);
+    Log("**** Invalid Section, Key or Value, Update Canceled");
+    return 0;
+  }
+  return WriteKeys(section, {{oldKey, ""}, {newKey, value}}, file, kLargeIniRetries, busyWaitMs_, nullptr);
 }
 
 int16_t LargeIni::TryLWPPIni(std::string_view section, std::string_view key, std::string_view value,
                              std::string_view file, int retriesLeft, bool* busy) {
   *busy = false;
-  return WriteKey(section, key, value, file, retriesLeft < 0 ? 0 : retriesLeft, 0, busy);
+  return WriteKeys(section, {{key, value}}, file, retriesLeft < 0 ? 0 : retriesLeft, 0, busy);
 }
 
-// `busy` set: one try only, reporting a busy file there instead of retrying.
-int16_t LargeIni::WriteKey(std::string_view section, std::string_view key, std::string_view value,
-                           std::string_view file, int retries, int waitMs, bool* busy) {
+// The edits are made in order, on one reading of the file, under one lock,
+// and written back as one file. `busy` set: one try only, reporting a busy
+// file there instead of retrying. Returns the length of the last edit's line.
+int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyEdit> edits, std::string_view file,
+                            int retries, int waitMs, bool* busy) {
   ClearLargeIniError();
   lastWriteOk_ = false;
   // A line break or NUL would split the line, and "=" or a bracket in a key
   // would make it read back as another key or as a section header.
-  if (!IsQueueSectionName(section) || key.empty() || HasLineBreakOrNul(key) || HasLineBreakOrNul(value) ||
-      key.find_first_of("=[]") != std::string_view::npos) {
+  bool refused = !IsQueueSectionName(section);
+  for (const KeyEdit& edit : edits) {
+    refused = refused || edit.key.empty() || HasLineBreakOrNul(edit.key) || HasLineBreakOrNul(edit.value) ||
+              edit.key.find_first_of("=[]") != std::string_view::npos;
+  }
+  if (refused) {
     Error("LWPPIni", file, 0, kErrInvalidCall);
     Log("**** Invalid Section, Key or Value, Update Canceled");
     return 0;
@@ -227,56 +301,12 @@ int16_t LargeIni::WriteKey(std::string_view section, std::string_view key, std::
     return 0;
   }
 
-  const std::string header = "[" + UpperAnsi(section) + "]";
-  const std::string keyText = UpperAnsi(key) + "=";
-  std::vector<std::string> lines = SplitLines(bytes);
-  std::string out;
-  auto put = [&out](std::string_view line) {
-    out.append(line);
-    out += "\r\n";
-  };
-  size_t i = 0;
-  // Everything before the section's header.
-  for (; i < lines.size() && UpperAnsi(lines[i]) != header; ++i) put(lines[i]);
-  // The header in the caller's spelling.
-  if (i == lines.size()) {
-    put("");
-  } else {
-    ++i;
-  }
-  put("[" + std::string(section) + "]");
-  // The section up to the key or the next section; blank lines
-  // before the key are dropped.
-  const std::string* nextHeader = nullptr;
-  for (; i < lines.size(); ++i) {
-    if (IsKeyLine(lines[i], keyText)) {
-      ++i;
-      break;
-    }
-    if (StartsSection(lines[i])) {
-      nextHeader = &lines[i];
-      ++i;
-      break;
-    }
-    if (!TrimApiBuffer(lines[i]).empty()) put(lines[i]);
-  }
-  // The new line, then the held-back header.
   size_t written = 0;
-  if (!value.empty()) {
-    std::string line = std::string(key) + "=" + std::string(value);
-    put(line);
-    written = line.size();
-  }
-  if (nextHeader) {
-    put("");
-    put(*nextHeader);
-  }
-  // The rest unchanged.
-  for (; i < lines.size(); ++i) put(lines[i]);
+  for (const KeyEdit& edit : edits) bytes = SetKeyInText(bytes, section, edit.key, edit.value, &written);
 
   errno = 0;
   std::string why;
-  if (!WriteFileAtomically(*host, out, &why)) {
+  if (!WriteFileAtomically(*host, bytes, &why)) {
     Error("LWPPIni", file, 10, ErrorFromErrno(errno));
     Log("**** Update Failed (" + std::string(file) + "), Update Canceled");
     return 0;

@@ -14,6 +14,7 @@
 // always gets a result.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,14 @@ class LargeIni {
   // a refused key or value, or a failed update.
   int16_t LWPPIni(std::string_view section, std::string_view key, std::string_view value, std::string_view file);
 
+  // Deletes `oldKey` and sets `newKey` to `value` in one update of the file,
+  // under one lock: every reader and writer finds the line under one name or
+  // the other, never under neither. An empty value is refused. Returns what
+  // LWPPIni returns for the new line; lastWriteSucceeded() tells whether the
+  // file was written.
+  int16_t RenameKey(std::string_view section, std::string_view oldKey, std::string_view newKey,
+                    std::string_view value, std::string_view file);
+
   // One try of LWPPIni that does not wait for a busy file, for a caller
   // that must not stall (it tries again later by its own clock). A busy
   // file is logged as LWPPIni logs each busy try and sets *busy, unless
@@ -74,8 +83,12 @@ class LargeIni {
  private:
   void Error(const char* operation, std::string_view file, int point, int error);
   void Log(const std::string& text);
-  int16_t WriteKey(std::string_view section, std::string_view key, std::string_view value, std::string_view file,
-                   int retries, int waitMs, bool* busy);
+  struct KeyEdit {
+    std::string_view key;
+    std::string_view value;
+  };
+  int16_t WriteKeys(std::string_view section, std::initializer_list<KeyEdit> edits, std::string_view file,
+                    int retries, int waitMs, bool* busy);
   LogFn log_;
   int errors_ = 0;
   bool lastWriteOk_ = true;

@@ -5,6 +5,7 @@
 #include "jobqueue/editor/edit_form.h"
 #include "jobqueue/manager/delete_form.h"
 #include "jobqueue/tests/manager/manager_fixture.h"
+#include "platform/fs/file_lock.h"
 
 namespace korv {
 namespace {
@@ -74,6 +75,61 @@ TEST_F(JobsTest, AddAndEditWithRename) {
   driver_.Press(form_->cmdAdd);
   ExpectQueue("jobqueue/manager_added_edited.dat");
   EXPECT_NE(LogText().find("(JQM) Added/Updated Queue: Burny Job: JOB9"), std::string::npos);
+  EXPECT_TRUE(driver_.Failures().empty());
+}
+
+// Another program holds the job queue file's lock through every retry, as
+// after a lock time-out: Add and Edit say so, list nothing new and leave the
+// file as it was; the renamed job keeps its old name.
+TEST_F(JobsTest, AJobThatCannotBeWrittenIsReportedAndNotListed) {
+  app_.store->ini().SetBusyWaitMs(1);
+  FileLock other;
+  ASSERT_EQ(other.TryAcquire(queueFile_), LockState::kAcquired);
+  const std::vector<std::string> listed = JobLines();
+  FrmEdit& editor = app_.Editor();
+  struct Case {
+    const char* what;
+    CommandButton* button;
+    const char* selected;  // the job edited; none: added
+    const char* typed;
+  } cases[] = {
+      {"add", &form_->cmdAdd, nullptr, "J6"},
+      {"edit", &form_->cmdEdit, "JOB2", "JOB2"},
+      {"rename", &form_->cmdEdit, "JOB1", "JOB9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.selected) driver_.Choose(form_->lstJobs, LineOf(c.selected));
+    driver_.ScriptForm("frmEdit", [&](Form&) {
+      driver_.SetText(editor.txtJobName, c.typed);
+      if (!c.selected) {
+        driver_.SetText(editor.cmbDirectory, "job8");
+        driver_.SetText(editor.cmbTapeFile, "n6.tap");
+      }
+      driver_.Press(editor.cmdOK);
+    });
+    const size_t boxes = ShownMessageBoxes().size();
+    ScriptMessageBoxAnswer(kAnswerOk);
+    driver_.Press(*c.button);
+    ASSERT_EQ(ShownMessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(ShownMessageBoxes().back().text,
+              "Job " + std::string(c.typed) + " Not Stored - Job Queue File Can Not Be Updated");
+    EXPECT_EQ(ShownMessageBoxes().back().caption, "Job Queue Manager - 3.01");
+    EXPECT_EQ(ShownMessageBoxes().back().type, static_cast<unsigned>(kMsgOkOnly | kMsgExclamation));
+    EXPECT_EQ(JobLines(), listed);
+    EXPECT_EQ(form_->lblJobCount.Caption(), "5");
+    ExpectQueue("jobqueue/manager_five.dat");
+  }
+  // Once the file is free again the same rename goes through.
+  other.Release();
+  driver_.Choose(form_->lstJobs, LineOf("JOB1"));
+  driver_.ScriptForm("frmEdit", [&](Form&) {
+    driver_.SetText(editor.txtJobName, "JOB9");
+    driver_.Press(editor.cmdOK);
+  });
+  driver_.Press(form_->cmdEdit);
+  EXPECT_EQ(LineOf("JOB1"), -1);
+  EXPECT_GE(LineOf("JOB9"), 0);
   EXPECT_TRUE(driver_.Failures().empty());
 }
 

@@ -1,11 +1,15 @@
 // The post box pass on fixture folders and the queue file conversion.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "jobqueue/manager/list_import_form.h"
 #include "jobqueue/manager/post_box.h"
 #include "jobqueue/manager/post_box_options_form.h"
 #include "jobqueue/manager/queue_conversion.h"
 #include "jobqueue/tests/manager/manager_fixture.h"
+#include "platform/fs/file_lock.h"
 #include "tapedir/avl_key_file.h"
 
 namespace korv {
@@ -108,6 +112,25 @@ TEST_F(ConversionStartTest, AMissingFileBecomesAnEmptyVersion1File) {
   Settings("[QueueNames]\r\nBurny=1\r\n");
   Start();
   EXPECT_EQ(QueueText(), "\r\n[System]\r\nFileVersion=1\r\n") << QueueText();
+}
+
+// A job queue file another program is updating is waited for as long as
+// every shared file is; the conversion then fails (the start-up says so)
+// and the file stays as it was.
+TEST_F(ConversionStartTest, ABusyFileIsNotConvertedAfterTheSharedWait) {
+  const std::string version0 = "[System]\r\n\r\n[Burny]\r\nJ1=c:\\x.tap, 0\r\n";
+  Queue(version0);
+  std::future<bool> run;
+  FileLock other;
+  ASSERT_EQ(other.TryAcquire(queueFile_), LockState::kAcquired);
+  const auto start = std::chrono::steady_clock::now();
+  run = std::async(std::launch::async, [] {
+    return ConvertVersion0File("c:\\vendrake\\system\\jobqueue.dat", {"Burny"}, "261213093015", {});
+  });
+  ASSERT_EQ(run.wait_for(std::chrono::milliseconds(kSharedFileLockWaitMs + 20000)), std::future_status::ready);
+  EXPECT_FALSE(run.get());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kSharedFileLockWaitMs));
+  EXPECT_EQ(QueueText(), version0);
 }
 
 }  // namespace
@@ -291,6 +314,38 @@ TEST_F(ListImportTest, TheHiddenEntryImportsEveryJobOfTheOlderList) {
   driver_.Type("CONVERT");
   driver_.ScriptForm("frmJobQConvert", [&](Form& f) { driver_.Press(static_cast<FrmJobQConvert&>(f).Cancel); });
   driver_.DoubleClick(*form_, 60, 60);
+  for (const std::string& f : driver_.Failures()) ADD_FAILURE() << f;
+}
+
+// A job the import cannot write ends the import there, with a box naming
+// it; the jobs before it stay entered, none after it is tried.
+TEST_F(ListImportTest, AJobThatCannotBeWrittenEndsTheImportWithABox) {
+  Settings("[QueueNames]\r\nBurny=1\r\nLaser=1\r\n");
+  Queue("[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n");
+  MakeKeyFile(c_ / "nest" / "user" / "OLD" / "tape" / "avlkey.tap", "BRACKET", 17);
+  WriteFileBytes(c_ / "nest" / "jobqueue.lst",
+                 "KORVALINE JOB QUEUE\r\n\r\n" + std::string(23, ' ') + "Laser\r\n-\r\n-\r\n-\r\n" +
+                     ListLine("OLD", "BRACKET", "J100", 'N') + "\r\n" + ListLine("OLD", "BRACKET", "J200", 'N') +
+                     "\r\n");
+  Start();
+  app_.store->ini().SetBusyWaitMs(1);
+  const std::string before = QueueText();
+  FileLock other;
+  ASSERT_EQ(other.TryAcquire(queueFile_), LockState::kAcquired);
+  driver_.Type(" CONVERT");
+  driver_.ScriptForm("frmJobQConvert", [&](Form& f) {
+    auto& dialog = static_cast<FrmJobQConvert&>(f);
+    ScriptMessageBoxAnswer(kAnswerOk);
+    driver_.Press(dialog.Convert);
+    EXPECT_EQ(dialog.lblJobName.Caption(), "J100") << "the import ended at the first job";
+    EXPECT_TRUE(dialog.Convert.Enabled());
+    driver_.Press(dialog.Cancel);
+  });
+  driver_.DoubleClick(*form_, 60, 60);
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes().back().text, "Job J100 Not Stored - Job Queue File Can Not Be Updated");
+  EXPECT_EQ(ShownMessageBoxes().back().caption, "Job Queue Manager - 3.01");
+  EXPECT_EQ(QueueText(), before);
   for (const std::string& f : driver_.Failures()) ADD_FAILURE() << f;
 }
 

@@ -184,6 +184,45 @@ TEST(LWPPIni, BusyFileIsRetriedThenTheUpdateIsCanceled) {
   EXPECT_EQ(logged.ini.LWPPIni("Q", "B", "2", file), 3);
 }
 
+// A rename is the delete of the old line and the write of the new one made
+// as one update: the same bytes the two updates would leave, or nothing.
+TEST(LWPPIni, ARenameIsOneUpdateOfTheFile) {
+  TempDir dir;
+  const std::string file = (dir / "jobqueue.dat").string();
+  const std::string start = "[Q]\r\nA=1\r\n\r\nB=2\r\n\r\n[R]\r\nA=3\r\n";
+  struct Case {
+    const char* oldKey;
+    const char* newKey;
+  } cases[] = {{"A", "C"}, {"a", "B"}, {"Z", "C"}, {"B", "A"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.oldKey) + " to " + c.newKey);
+    WriteFileBytes(file, start);
+    LoggedIni twoSteps;
+    twoSteps.ini.LWPPIni("Q", c.oldKey, "", file);
+    twoSteps.ini.LWPPIni("Q", c.newKey, "9", file);
+    const std::string expected = ReadFileBytes(file);
+    WriteFileBytes(file, start);
+    LoggedIni logged;
+    EXPECT_EQ(logged.ini.RenameKey("Q", c.oldKey, c.newKey, "9", file), 3);
+    EXPECT_TRUE(logged.ini.lastWriteSucceeded());
+    EXPECT_EQ(ReadFileBytes(file), expected);
+    EXPECT_TRUE(logged.lines.empty());
+  }
+
+  // Busy through every retry, or nothing to rename to: nothing changes.
+  WriteFileBytes(file, start);
+  LoggedIni logged;
+  logged.ini.SetBusyWaitMs(1);
+  EXPECT_EQ(logged.ini.RenameKey("Q", "A", "C", "", file), 0);
+  EXPECT_FALSE(logged.ini.lastWriteSucceeded());
+  FileLock other;
+  ASSERT_EQ(other.TryAcquire(file), LockState::kAcquired);
+  EXPECT_EQ(logged.ini.RenameKey("Q", "A", "C", "9", file), 0);
+  EXPECT_FALSE(logged.ini.lastWriteSucceeded());
+  EXPECT_EQ(ReadFileBytes(file), start);
+  EXPECT_EQ(logged.lines.back(), "-1 **** Out of Retries, Update Canceled");
+}
+
 TEST(LWPPIni, AFailedWriteIsReported) {
   TempDir dir;
   LoggedIni logged;
