@@ -507,30 +507,44 @@ int SaveDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileCon
   if (path) host = HostFileFor(*path);
   const std::string shown =
       path.value_or(ShownDesignFilePath(design.drive, context.rootDir, design.directory, design.name));
-  auto cannotOpen = [&](const char* format) {
-    ShowStatusText(design, FormatText(format, shown));
+  // Saved under another name: the file held so far is given back when the
+  // save fails.
+  DesignDataFile previous;
+  auto cannotSave = [&] {
+    if (previous.IsOpen()) dataFile = std::move(previous);
+    const std::string text = FormatText(kCantOpenDesignText, shown);
+    ShowStatusText(design, text);
+    if (messages != nullptr) messages->ShowMessageBox(text, context.programTitle, MB_OK | MB_ICONSTOP);
     SaveAllComponents(design, context);
     return 0;
   };
-  if (!host) return cannotOpen(kCantOpenDesignText);
+  if (!host) return cannotSave();
 
-  if (dataFile.IsOpen() && dataFile.HostPath() != *host) dataFile.Close();
+  if (dataFile.IsOpen() && dataFile.HostPath() != *host) {
+    previous = std::move(dataFile);
+    dataFile = DesignDataFile{};
+  }
   if (!dataFile.IsOpen()) {
+    // An existing file is held first, so a design another program holds is
+    // refused; a new one is not made under its name until it is written
+    // whole, so a failed first save leaves no empty design behind.
     SharedFile file;
-    if (!file.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenAlways)) {
-      if (file.error() == OpenError::SharingViolation) {
-        if (messages != nullptr) {
-          messages->ShowMessageBox(kFileInUseText, context.programTitle, MB_OK | MB_ICONSTOP);
-        }
-        return 0;
+    if (file.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenExisting)) {
+      dataFile.Hold(std::move(file), *host);
+    } else if (file.error() == OpenError::SharingViolation) {
+      if (previous.IsOpen()) dataFile = std::move(previous);
+      if (messages != nullptr) {
+        messages->ShowMessageBox(kFileInUseText, context.programTitle, MB_OK | MB_ICONSTOP);
       }
-      return cannotOpen(kCantOpenDesignText);
+      return 0;
+    } else if (file.error() != OpenError::NotFound) {
+      return cannotSave();
     }
-    dataFile.Hold(std::move(file), *host);
   }
 
   const std::string bytes = BuildDesignFileBytes(design, context.view);
-  if (!WriteFileAtomically(*host, bytes)) return cannotOpen(kCantWriteDesignText);
+  if (!WriteFileAtomically(*host, bytes)) return cannotSave();
+  previous.Close();
   // The held handle still names the replaced file: hold the new one.
   SharedFile reopened;
   if (reopened.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenExisting)) {

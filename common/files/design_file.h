@@ -30,7 +30,6 @@ inline constexpr int kFileInUseStringId = 50470;
 inline constexpr const char kFileInUseText[] = "File is already in use by another user";
 inline constexpr const char kNotKorvalineFormatText[] = "File not of Korvaline format";
 inline constexpr const char kCantOpenDesignText[] = "Can't open %s!";
-inline constexpr const char kCantWriteDesignText[] = "Can't write %s!";
 inline constexpr const char kDesignSavedText[] = "File saved as %s";
 inline constexpr const char kDesignLoadedText[] = "File %s\\%s loaded.";
 inline constexpr const char kNoDescriptionText[] = "No Description";
@@ -76,8 +75,9 @@ std::string BuildDesignFileBytes(DesignDatabase& design, const ViewWindow& view)
 
 // Saves the design as its file and then every component as a component file.
 // 1 saved; 0 not saved (the design stays modified), after the box "File is
-// already in use by another user" (sharing violation) or the status text
-// "Can't open %s!" or "Can't write %s!".
+// already in use by another user" (sharing violation), or "Can't open %s!"
+// on the status line and in a box when the file cannot be made or written.
+// A failed save leaves the file as it was, and no file where there was none.
 int SaveDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileContext& context);
 
 // Loads the design named by its drive, directory and name. 1 loaded. Throws

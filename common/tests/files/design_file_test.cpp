@@ -683,6 +683,10 @@ TEST(DesignFileSave, AFailedSaveSaysSoAndKeepsTheDesignModified) {
   EXPECT_FALSE(dataFile.IsOpen());
   EXPECT_EQ(doc.status.texts, (std::vector<std::string>{"Can't open c:\\nest\\user\\design\\NODES\\geometry\\bracket.des!",
                                                         "Saving component BRACKET"}));
+  ASSERT_EQ(doc.messages.boxes.size(), 1u);
+  EXPECT_EQ(doc.messages.boxes[0].text, "Can't open c:\\nest\\user\\design\\NODES\\geometry\\bracket.des!");
+  EXPECT_EQ(doc.messages.boxes[0].caption, "Design");
+  EXPECT_EQ(doc.messages.boxes[0].style, MB_OK | MB_ICONSTOP);
   // The components are saved all the same.
   EXPECT_TRUE(std::filesystem::exists(tree.ComponentFile("BRACKET.cmp")));
 
