@@ -6,6 +6,7 @@
 
 #include "formshared/text_procedures.h"
 #include "jobqueue/store/program_path.h"
+#include "platform/fs/atomic_file.h"
 #include "platform/forms/runtime/number_text.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
@@ -45,30 +46,12 @@ int64_t DaysFromCivil(int y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
-// Writes the request to its temporary file and renames it into place, so
-// the batch processor never sees half a request.
-bool WriteRequestFile(const std::string& tempPath, const std::string& requestPath, const std::string& text) {
-  std::optional<std::filesystem::path> temp = ResolveProgramPath(tempPath);
+// The request is written beside its final name and renamed into place,
+// flushed first, so the batch processor never sees half a request, and a
+// crash leaves no request that was never finished.
+bool WriteRequestFile(const std::string& requestPath, const std::string& text) {
   std::optional<std::filesystem::path> target = ResolveProgramPath(requestPath);
-  if (!temp || !target) return false;
-  {
-    std::ofstream out(*temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(*temp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(*temp, *target, ec);
-  if (ec) {
-    std::filesystem::remove(*temp, ec);
-    return false;
-  }
-  return true;
+  return target && WriteFileAtomically(*target, text);
 }
 
 }  // namespace
@@ -156,14 +139,13 @@ void BatchPostBox::Submit(int16_t port) {
   r.RequestFile = settings_.inputPostBox + name + settings_.requestExt;
   r.ResponseFile = settings_.outputPostBox + name + settings_.responseExt;
   r.OutputFile = settings_.outputPostBox + name + settings_.outputExt;
-  const std::string temp = settings_.inputPostBox + name + "tmp";
   const std::string text = BatchRequestText(r);
   bool written = false;
   if (settings_.enabled && !HoldsLineBreak(r.Drive) && !HoldsLineBreak(r.Contract) && !HoldsLineBreak(r.Job) &&
       !HoldsLineBreak(r.Quantity)) {
     RemoveQuietly(r.RequestFile);
     RemoveQuietly(r.ResponseFile);
-    written = WriteRequestFile(temp, r.RequestFile, text);
+    written = WriteRequestFile(r.RequestFile, text);
   }
   r.Busy = kTrue;
   if (!written) {

@@ -1,5 +1,7 @@
 #include "sysman/core/data_tree.h"
 
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "formshared/text_procedures.h"
@@ -67,12 +69,14 @@ bool CopyFileWhole(const std::string& fromWin, const DataTreePath& toPath, std::
     if (error) *error = "Can not create " + toWin + ": the path is not valid.";
     return false;
   }
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) {
-    if (error) *error = "Can not copy " + fromWin + " to " + toWin + ": " + ec.message();
-    return false;
-  }
-  return true;
+  // The copy replaces the target whole, as every shared file is written:
+  // no program ever finds half a material list there.
+  std::ifstream in(from, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string why = "the file cannot be read.";
+  if (!in.bad() && in.is_open() && WriteFileAtomically(to, bytes, &why)) return true;
+  if (error) *error = "Can not copy " + fromWin + " to " + toWin + ": " + why;
+  return false;
 }
 
 // Removes every entry of a folder that is not a folder itself, then the
