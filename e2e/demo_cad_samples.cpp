@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/filemgr/component_files.h"
+#include "common/paths/save_as_dialog.h"
 #include "e2e/cad_sessions.h"
 #include "e2e/road_install.h"
 #include "platform/testing/test_files.h"
@@ -126,6 +127,50 @@ TEST_F(DemoCadSamples, EveryNestOpensInTheNestingProgram) {
     EXPECT_NE(title.find(stem + ".nst "), std::string::npos) << nest.Title();
     EXPECT_TRUE(nest.CloseByUser());
   }
+}
+
+// Run by the demo test once the system manager has made the production
+// directory job2: a new nest there, chosen in the file dialog as a user
+// would, offers the plate types of the directory's material list.
+TEST_F(DemoCadSamples, ANewNestInANewDirectoryOffersItsPlateTypes) {
+  const std::filesystem::path directory = paths_.prodFolder("job2");
+  if (!std::filesystem::exists(directory)) GTEST_SKIP() << "run after the system manager made job2";
+  NestSession nest;
+  ASSERT_TRUE(nest.Start());
+  ScriptDialog("SAVEAS", [](HWND dialog) {
+    HWND folders = GetDlgItem(dialog, kSaveAsFolderList);
+    const LRESULT line = SendMessage(folders, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>("[job2]"));
+    ASSERT_GE(line, 0) << "job2 is offered";
+    SendMessage(folders, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kSaveAsFolderList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(folders));
+    SetDialogItemText(dialog, kNameField, "first.nst");
+    PressDialogButton(dialog, IDOK);
+  });
+  std::vector<std::string> plates;
+  ScriptDialog("NEWNEST", [&](HWND dialog) {
+    const LRESULT count = SendDlgItemMessage(dialog, kMaterialList, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      char text[256] = {};
+      SendDlgItemMessage(dialog, kMaterialList, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+      plates.push_back(text);
+    }
+    SetDialogItemText(dialog, kPlateXField, "3000");
+    SetDialogItemText(dialog, kPlateYField, "1500");
+    SendDlgItemMessage(dialog, kMaterialList, CB_SETCURSEL, 0, 0);
+    PressDialogButton(dialog, IDOK);
+  });
+  nest.Key('N', MK_CONTROL);
+  ASSERT_EQ(plates.size(), 1u);
+  EXPECT_NE(plates[0].find("10"), std::string::npos) << plates[0];
+  // The system manager names the directory's folders in capitals.
+  int nests = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    nests += EqualsNoCase(entry.path().filename().string(), "first.nst") ? 1 : 0;
+  }
+  EXPECT_EQ(nests, 1) << "the new nest is written in job2";
+  EXPECT_NE(LowerAnsi(nest.Title()).find("job2"), std::string::npos) << nest.Title();
+  EXPECT_TRUE(nest.CloseByUser());
 }
 
 TEST_F(DemoCadSamples, TheDesignProgramStartsAndCloses) {

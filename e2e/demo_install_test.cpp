@@ -17,6 +17,10 @@
 #include "platform/forms/form_driver.h"
 #include "platform/process/process.h"
 #include "platform/testing/test_files.h"
+#include "platform/win/test_hooks.h"
+#include "sysman/quennet/create_dir_form.h"
+#include "sysman/quennet/main_form.h"
+#include "sysman/quennet/material_list_form.h"
 #include "tapetools/viewer/jorrel_frame.h"
 #include "tapetools/viewer/view_window.h"
 
@@ -74,14 +78,31 @@ class FormsProgram {
   std::vector<char*> argv_;
 };
 
-TEST(DemoInstallationTest, EverySampleOpensInItsProgramWithoutABox) {
-  testing::TempDir home;
-  ScopedEnv homeSet("HOME", home.path().c_str());
+// Makes the demo installation as the README's demo command does, in the
+// home folder the test has set.
+RoadPaths MakeDemoInstallation(const testing::TempDir& home) {
   ScopedEnv noDemoSet("KORVALINE_DEMO", nullptr);
   const std::filesystem::path script =
       testing::TestDataPath("demo").parent_path().parent_path() / "scripts" / "make-demo-installation.sh";
-  ASSERT_EQ(RunAndWait(script, {}), 0);
-  const RoadPaths demo(home.path() / "korvaline-demo");
+  EXPECT_EQ(RunAndWait(script, {}), 0);
+  return RoadPaths(home.path() / "korvaline-demo");
+}
+
+// The materials an open material list editor shows, one "type process
+// thickness" text each.
+std::vector<std::string> ShownMaterials(FrmEditMaterialList& editor) {
+  std::vector<std::string> shown;
+  const Grid& grid = editor.grdMaterialList;
+  for (int row = 1; row < grid.Rows(); ++row) {
+    shown.push_back(grid.TextMatrix(row, 1) + " " + grid.TextMatrix(row, 2) + " " + grid.TextMatrix(row, 3));
+  }
+  return shown;
+}
+
+TEST(DemoInstallationTest, EverySampleOpensInItsProgramWithoutABox) {
+  testing::TempDir home;
+  ScopedEnv homeSet("HOME", home.path().c_str());
+  const RoadPaths demo = MakeDemoInstallation(home);
   ASSERT_TRUE(std::filesystem::exists(demo.windowsDir() / "drives.map"));
   ASSERT_TRUE(std::filesystem::exists(demo.windowsDir() / "dedever32.ini"));
   for (const auto& entry : std::filesystem::recursive_directory_iterator(demo.driveC())) {
@@ -153,6 +174,77 @@ TEST(DemoInstallationTest, EverySampleOpensInItsProgramWithoutABox) {
     }
     for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "tape viewer: " << failure;
   }
+}
+
+// The system manager makes a new production directory on the demo
+// installation from its system tables, the directory's material list and
+// the system default list open in the editor, and a new nest made there
+// offers the directory's plate types; no box on the way.
+TEST(DemoInstallationTest, ANewProductionDirectoryIsReadyForNesting) {
+  testing::TempDir home;
+  ScopedEnv homeSet("HOME", home.path().c_str());
+  const RoadPaths demo = MakeDemoInstallation(home);
+  ASSERT_TRUE(std::filesystem::exists(demo.windowsDir() / "drives.map"));
+  ScopedEnv windowsDir("KORVALINE_WINDIR", demo.windowsDir().c_str());
+  {
+    FormsProgram runtime({"quennet"});
+    FormDriver driver;
+    SysManApp app;
+    {
+      FrmSysMan form(app);
+      form.Load();
+      ASSERT_TRUE(form.Visible());
+      driver.Choose(form.optProduction);
+      // Create: the name, the thickness its plates are cut in, then the
+      // new directory's list in the editor, kept as offered.
+      driver.ScriptForm("CreateDir", [&](Form& f) {
+        auto& dialog = static_cast<FrmCreateDir&>(f);
+        driver.SetText(dialog.txtDirName, "job2");
+        driver.Press(dialog.cmdOk);
+      });
+      driver.ScriptForm("frmEnterThickness", [&](Form& f) {
+        auto& prompt = static_cast<FrmEnterThickness&>(f);
+        driver.SetText(prompt.txtInitThickness, "10");
+        driver.Press(prompt.cmdOk);
+      });
+      std::vector<std::string> created, listed, defaults;
+      driver.ScriptForm("frmEditMaterialList", [&](Form& f) {
+        auto& editor = static_cast<FrmEditMaterialList&>(f);
+        created = ShownMaterials(editor);
+        ScriptMessageBoxAnswer(kAnswerYes);  // Save Changes ?
+        driver.Press(editor.cmdClose);
+      });
+      driver.Press(form.cmdCreate);
+      EXPECT_EQ(created, (std::vector<std::string>{"MS OXY 10"}));
+      EXPECT_EQ(form.lstDirectory.Text(), "job2");
+      ASSERT_TRUE(std::filesystem::exists(demo.prodFolder("job2") / "MATERIAL.DAT"));
+
+      // Material... of the new directory, and the system default list.
+      driver.ScriptForm("frmEditMaterialList", [&](Form& f) {
+        auto& editor = static_cast<FrmEditMaterialList&>(f);
+        listed = ShownMaterials(editor);
+        driver.Press(editor.cmdClose);
+      });
+      driver.Press(form.cmdMaterial);
+      EXPECT_EQ(listed, created);
+      driver.ScriptForm("frmEditMaterialList", [&](Form& f) {
+        auto& editor = static_cast<FrmEditMaterialList&>(f);
+        defaults = ShownMaterials(editor);
+        driver.Press(editor.cmdClose);
+      });
+      driver.Press(form.cmdSysDefaults);
+      EXPECT_EQ(defaults.size(), 1u);
+      driver.Press(form.cmdClose);
+    }
+    for (const ShownMessageBox& box : ShownMessageBoxes()) {
+      if (box.text != "         Save Changes ?") ADD_FAILURE() << "a box: " << box.text;
+    }
+    for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "system manager: " << failure;
+  }
+  EXPECT_EQ(RunAndWait(testing::BinDir() / "e2e_cad_steps",
+                       {"--gtest_filter=DemoCadSamples.ANewNestInANewDirectoryOffersItsPlateTypes"}),
+            0)
+      << "the nesting program's part failed: its output above says how";
 }
 
 }  // namespace
