@@ -84,7 +84,10 @@ TEST_F(DesignProgramTest, AFailedSaveKeepsTheDesignModifiedAndOutOfTheRecentList
   design.directory = "nowhere";  // no such design folder
   design.name = "lost.des";
   const auto before = ProgramConfiguration().user.RecentDesignFiles;
+  ScriptMessageBoxAnswer(IDOK);
   Command(1150);
+  ASSERT_FALSE(ShownMessageBoxes().empty());
+  EXPECT_EQ(ShownMessageBoxes().back().text, "Can't open c:\\nest\\user\\design\\nowhere\\geometry\\lost.des!");
   EXPECT_EQ(design.modified, 1);
   EXPECT_EQ(ProgramConfiguration().user.RecentDesignFiles, before);
   EXPECT_EQ(Title(), "Design - c:nowhere\\lost.des*");
