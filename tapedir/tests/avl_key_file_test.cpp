@@ -11,6 +11,7 @@
 
 #include "platform/binio/binio.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/write_fault_sweep.h"
 #include "tapedir/avl_messages.h"
 #include "tapedir/tests/avl_checker.h"
 #include "tapedir/tests/key_file_driver.h"
@@ -356,7 +357,7 @@ TEST(AvlKeyFile, SeededRunLeavesTheCheckedInBytesAfterEveryStep) {
   const Kind kinds[] = {{"U", 14, 0, 1, 2, 5u}, {"D", 3, 2, 2, 1, 9u}};
   std::ostringstream log;
   for (const Kind& kind : kinds) {
-    testing::TempDir dir;
+    testing::MemoryTempDir dir;
     AvlKeyEngine engine;
     std::string path = (dir / "run.key").string();
     KeyFile kf(engine, path);
@@ -406,7 +407,7 @@ TEST(AvlKeyFile, SeededRunLeavesTheCheckedInBytesAfterEveryStep) {
 // every one of them.
 TEST(AvlKeyFile, RandomOperationsMatchAnOrderedSet) {
   for (unsigned seed : {1u, 7u, 2024u}) {
-    testing::TempDir dir;
+    testing::MemoryTempDir dir;
     AvlKeyEngine engine;
     std::string path = (dir / "p.tap").string();
     KeyFile kf(engine, path);
@@ -508,7 +509,7 @@ TEST(AvlKeyFile, RandomOperationsMatchAnOrderedSet) {
 // record whatever the tree's shape.
 TEST(AvlKeyFile, RandomDuplicateKeysMatchAnOrderedSet) {
   for (unsigned seed : {3u, 11u}) {
-    testing::TempDir dir;
+    testing::MemoryTempDir dir;
     AvlKeyEngine engine;
     std::string path = (dir / "d.key").string();
     KeyFile kf(engine, path);

@@ -1,12 +1,15 @@
-// The key file's updates against failed writes and against several programs
-// updating one tape directory at once: afterwards the file holds the old tree
-// or the new one and opens, a failure is reported, and nothing is lost.
+// The key file's updates against failed writes, against the program killed
+// at any step of its write, and against several programs updating one tape
+// directory at once: afterwards the file holds the old tree or the new one
+// and opens, a failure is reported, and nothing is lost.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/testing/test_files.h"
+#include "platform/testing/write_fault_sweep.h"
 #include "tapedir/avl_key_file.h"
 #include "tapedir/avl_tape_names.h"
 #include "tapedir/tests/avl_checker.h"
@@ -165,13 +169,57 @@ TEST(AvlKeyFileUpdates, AWriteThatFailsLeavesTheOldFileAndIsReported) {
   }
 }
 
+// What the engine reads from the file: every name with its reference and
+// value, in key order; nothing when the file is not a sound key file or the
+// engine does not open and walk it.
+std::optional<std::string> EngineView(const std::string& path) {
+  if (!CheckAvlKeyFile(path).error.empty()) return std::nullopt;
+  AvlKeyEngine engine;
+  KeyFile kf(engine, path);
+  if (kf.Open("U", 0) != 0) return std::nullopt;
+  std::string view;
+  int state = kf.Run(kAvlFirst);
+  for (; state == 0; state = kf.Run(kAvlNext)) {
+    view += kf.key() + ":" + std::to_string(kf.last.RecordWord) + ":" + std::to_string(kf.last.ValueWord) + ";";
+  }
+  if (state != kAvlNoRecord) return std::nullopt;
+  return view;
+}
+
+// Each update with each step of its write failing in turn and with the
+// program killed at each step in turn: the tape directory afterwards holds
+// the old names or the new ones and opens, and a failure was reported.
+TEST(AvlKeyFileUpdates, EveryStepOfAnUpdateFailingOrKilledLeavesTheOldOrNewDirectory) {
+  for (const UpdateCase& c : kUpdates) {
+    SCOPED_TRACE(c.what);
+    testing::MemoryTempDir dir;
+    const std::string path = (dir / "avlkey.tap").string();
+    const UpdateFixture f = BuildCase(path, c);
+    auto write = [&](bool newer) {
+      if (!newer) {
+        WriteFileBytes(path, f.before);
+        return true;
+      }
+      AvlKeyEngine engine;
+      KeyFile kf(engine, path);
+      if (kf.Open("U", 0) != 0) return false;
+      const int state = RunUpdate(kf, c);
+      kf.Run(kAvlClose);
+      // A failed write is reported as the write's error number plus 100.
+      if (state != 0) EXPECT_TRUE(state == 100 + ENOSPC || state == 100 + EIO) << state;
+      return state == 0;
+    };
+    testing::SweepWriteFaults(testing::VersionedWriter(c.what, dir.path(), write, [&] { return EngineView(path); }));
+  }
+}
+
 // Eight programs at once, each opening the tape directory's key file for
 // every insert, delete and look-up of its own names, as the job queue
 // manager and the DNC server open it for every call.
 TEST(AvlKeyFileUpdates, EightProgramsUpdatingAtOnceLoseNothing) {
   constexpr int kPrograms = 8;
   constexpr int kSteps = 200;
-  TempDir root;
+  testing::MemoryTempDir root;
   const auto tape = root.path() / "c" / "nest" / "user" / "JOB1" / "tape";
   std::filesystem::create_directories(tape);
   WriteFileBytes(root / "drives.map", "C:=" + (root.path() / "c").string() + "\n");
