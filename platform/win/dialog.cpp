@@ -302,6 +302,7 @@ std::intptr_t DialogBoxParam(HINSTANCE instance, ResourceRef templateName, HWND 
     }
   }
   std::intptr_t result = IsLive(dialog) && DialogOf(dialog)->ended ? DialogOf(dialog)->result : IDCANCEL;
+  RefreshKeyState();
   if (ownerWasEnabled && IsLive(top)) EnableWindow(top, true);
   if (IsLive(dialog)) {
     ShowWindow(dialog, SW_HIDE);

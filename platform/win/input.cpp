@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/win/window_impl.h"
 
@@ -73,6 +74,11 @@ Qt::KeyboardModifiers CurrentModifiers() {
   if (GetKeyState(VK_CONTROL) < 0) modifiers |= Qt::ControlModifier;
   if (GetKeyState(VK_MENU) < 0) modifiers |= Qt::AltModifier;
   return modifiers;
+}
+
+HeldModifiers HeldFrom(Qt::KeyboardModifiers modifiers) {
+  return {true, (modifiers & Qt::ShiftModifier) != 0, (modifiers & Qt::ControlModifier) != 0,
+          (modifiers & Qt::AltModifier) != 0};
 }
 
 unsigned MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
@@ -186,7 +192,8 @@ class InputRouter : public QObject {
     POINT client = screen;
     ScreenToClient(target, &client);
     PostInput(target, message, MouseKeys(event->buttons(), event->modifiers()),
-              MAKELPARAM(static_cast<unsigned>(client.x), static_cast<unsigned>(client.y)));
+              MAKELPARAM(static_cast<unsigned>(client.x), static_cast<unsigned>(client.y)),
+              HeldFrom(event->modifiers()));
     return true;
   }
 
@@ -202,13 +209,13 @@ class InputRouter : public QObject {
     if (vk) {
       UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
       LPARAM lParam = 1 | (event->isAutoRepeat() ? (1 << 30) : 0) | (down ? 0 : (1u << 31));
-      PostInput(target, message, vk, lParam);
+      PostInput(target, message, vk, lParam, HeldFrom(event->modifiers()));
       return true;
     }
     // A key this layer has no virtual key for still types its character.
     if (down && !event->text().isEmpty()) {
       std::string bytes = FromQt(event->text());
-      for (char c : bytes) PostInput(target, WM_CHAR, static_cast<unsigned char>(c), 1);
+      for (char c : bytes) PostInput(target, WM_CHAR, static_cast<unsigned char>(c), 1, HeldFrom(event->modifiers()));
     }
     return true;
   }
@@ -241,6 +248,9 @@ void InstallInputRouter() {
   // manager) is an activation like SetActiveWindow.
   QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow* focusWindow) {
     if (!focusWindow) return;
+    // Keys let go of while another window had the focus were never seen
+    // here.
+    RefreshKeyState();
     for (HWND window : State().topLevel) {
       if (window->frame && window->frame->windowHandle() == focusWindow) {
         if (window != State().active && IsWindowEnabled(window)) {
@@ -264,8 +274,41 @@ void InstallInputRouter() {
   });
 }
 
-void NoteInputTaken(const MSG& msg) {
+namespace {
+
+bool IsKeyMessage(UINT message) {
+  return message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_KEYUP || message == WM_SYSKEYUP;
+}
+
+void SetModifiers(bool shift, bool control, bool alt, unsigned except) {
   WinState& state = State();
+  const std::pair<unsigned, bool> keys[] = {{VK_SHIFT, shift}, {VK_CONTROL, control}, {VK_MENU, alt}};
+  for (const auto& [vk, down] : keys) {
+    if (vk != except) state.keyDown[vk] = down ? 1 : 0;
+  }
+}
+
+}  // namespace
+
+void RefreshKeyState() {
+  WinState& state = State();
+  for (unsigned vk = 0; vk < 256; ++vk) {
+    if (vk != VK_LBUTTON && vk != VK_RBUTTON && vk != VK_MBUTTON) state.keyDown[vk] = 0;
+  }
+  if (!QGuiApplication::instance()) return;
+  Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+  SetModifiers(modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier, modifiers & Qt::AltModifier, 0);
+}
+
+void NoteInputTaken(const QueuedMessage& queued) {
+  WinState& state = State();
+  const MSG& msg = queued.msg;
+  // The modifiers the input was made with; a modifier's own press or
+  // release is its message's to tell.
+  if (queued.held.known) {
+    unsigned own = IsKeyMessage(msg.message) ? static_cast<unsigned>(msg.wParam) & 0xFF : 0;
+    SetModifiers(queued.held.shift, queued.held.control, queued.held.alt, own);
+  }
   switch (msg.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

@@ -139,6 +139,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
                   grid->columnCount());
   }
   box.exec();
+  // The keys went to the box, releases among them.
+  RefreshKeyState();
   int answer = close ? close : buttons.front().id;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     if (box.clickedButton() == qbuttons[i]) answer = buttons[i].id;

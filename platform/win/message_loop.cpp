@@ -47,11 +47,12 @@ void FillMessage(MSG* msg, HWND window, UINT message, WPARAM wParam, LPARAM lPar
 bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
   WinState& state = State();
   for (auto it = state.queue.begin(); it != state.queue.end(); ++it) {
-    if (!InRange(it->message, low, high) || !WindowMatches(it->hwnd, filter)) continue;
-    *msg = *it;
+    if (!InRange(it->msg.message, low, high) || !WindowMatches(it->msg.hwnd, filter)) continue;
+    *msg = it->msg;
     if (remove) {
+      QueuedMessage taken = *it;
       state.queue.erase(it);
-      NoteInputTaken(*msg);
+      NoteInputTaken(taken);
     }
     return true;
   }
@@ -110,16 +111,20 @@ void PumpToolkit() {
 
 }  // namespace
 
-bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window && !IsLive(window)) return false;
-  MSG msg;
-  FillMessage(&msg, window, message, wParam, lParam);
-  State().queue.push_back(msg);
+void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held) {
+  if (window && !IsLive(window)) return;
+  QueuedMessage queued;
+  FillMessage(&queued.msg, window, message, wParam, lParam);
+  queued.held = held;
+  State().queue.push_back(queued);
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
-  return true;
 }
 
-void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) { PostMessage(window, message, wParam, lParam); }
+bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window && !IsLive(window)) return false;
+  PostInput(window, message, wParam, lParam);
+  return true;
+}
 
 bool PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (!msg) return false;
@@ -209,9 +214,9 @@ bool TranslateMessage(const MSG* msg) {
     }
   }
   if (ch < 0) return false;
-  MSG charMsg = *msg;
-  charMsg.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-  charMsg.wParam = static_cast<WPARAM>(ch);
+  QueuedMessage charMsg{*msg, {}};
+  charMsg.msg.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+  charMsg.msg.wParam = static_cast<WPARAM>(ch);
   State().queue.push_front(charMsg);
   return true;
 }

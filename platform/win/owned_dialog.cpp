@@ -19,6 +19,8 @@ int ExecOverOwner(QDialog& dialog, HWND owner) {
   if (ownerEnabled) EnableWindow(top, false);
   KeepEnabledOverDisabledOwner(dialog);
   int result = dialog.exec();
+  // The keys went to the toolkit's dialog, releases among them.
+  RefreshKeyState();
   if (ownerEnabled && IsLive(top)) EnableWindow(top, true);
   return result;
 }

@@ -155,11 +155,11 @@ void ReleaseWindowObjects(HWND window) {
   // Input queued for the window goes with it, but the keyboard and mouse
   // state moves on as if it had been taken: a key released while its
   // window closed (Alt+F4) is not left held down.
-  for (const MSG& m : state.queue) {
-    if (m.hwnd == window) NoteInputTaken(m);
+  for (const QueuedMessage& m : state.queue) {
+    if (m.msg.hwnd == window) NoteInputTaken(m);
   }
   state.queue.erase(std::remove_if(state.queue.begin(), state.queue.end(),
-                                   [window](const MSG& m) { return m.hwnd == window; }),
+                                   [window](const QueuedMessage& m) { return m.msg.hwnd == window; }),
                     state.queue.end());
   if (state.focus == window) state.focus = nullptr;
   if (state.capture == window) state.capture = nullptr;

@@ -70,6 +70,24 @@ struct WindowObject {
   std::unique_ptr<WindowExtension> dialogState;
 };
 
+// The modifier keys held when a piece of input was made, as the toolkit's
+// event reports them. Input the layer makes itself (the test hooks) knows
+// none and moves the key state key by key.
+struct HeldModifiers {
+  bool known = false;
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
+};
+
+// A queued message with the modifiers its input was made with: taking it
+// from the queue sets the key state from them, so a release that went to a
+// window of another loop (a menu, a message box) leaves no key held.
+struct QueuedMessage {
+  MSG msg;
+  HeldModifiers held;
+};
+
 struct TimerRecord {
   HWND window = nullptr;
   std::uintptr_t id = 0;
@@ -83,7 +101,7 @@ struct WinState {
   std::set<HWND> windows;
   HWND lastLive = nullptr;  // the window IsLive found last: drawing asks about one window many times
   std::vector<HWND> topLevel;  // creation order
-  std::deque<MSG> queue;
+  std::deque<QueuedMessage> queue;
   bool quitPending = false;
   int quitCode = 0;
   std::vector<TimerRecord> timers;
@@ -144,8 +162,9 @@ void SyncToolkitFocus();
 void FrameChangedByUser(HWND window);
 // Deletes the widgets of destroyed windows when no procedure is running.
 void BuryWidgets();
-// Posts an input message the way the keyboard or mouse would.
-void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Posts an input message the way the keyboard or mouse would, with the
+// modifiers held when it was made.
+void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held = {});
 // Sets up the menu bar of a top-level window after SetMenu/DrawMenuBar.
 void RebuildMenuBar(HWND window);
 // Installed by the dialog code: the dialog procedure of a dialog window.
@@ -174,7 +193,11 @@ namespace korv {
 void ReplayMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void ReplayKey(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Updates the key state when an input message is taken from the queue.
-void NoteInputTaken(const MSG& msg);
+void NoteInputTaken(const QueuedMessage& queued);
+// Sets the modifier keys from the keyboard itself and lets go of every other
+// key: called when a window gains the focus and when a modal loop ends,
+// whose input (a release among it) went to windows the queue never saw.
+void RefreshKeyState();
 // The image of an icon.
 QImage IconImage(HICON icon);
 }  // namespace korv

@@ -59,7 +59,7 @@ TEST(InputTest, ToolkitMouseAndKeysBecomeQueuedMessages) {
   QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xE2\x82\xAC"));
   QCoreApplication::sendEvent(edit->control, &euro);
   PumpMessages();
-  EXPECT_EQ(GetWindowTextBytes(edit), "ab\x80") << "Windows-1252 text; shift state came from the queued messages";
+  EXPECT_EQ(GetWindowTextBytes(edit), "AB\x80") << "Windows-1252 text; the letters were typed with Shift held";
 
   // The user drags the frame bigger: the window follows with WM_SIZE.
   gSeen.clear();
@@ -156,6 +156,176 @@ TEST(InputTest, KeysReleasedWhileTheirWindowClosesAreNotLeftHeld) {
   EXPECT_GE(GetKeyState(VK_MENU), 0);
   EXPECT_GE(GetKeyState(VK_F4), 0);
   UnregisterClass("TestInputClosing", nullptr);
+}
+
+}  // namespace
+}  // namespace korv
+
+namespace korv {
+namespace {
+
+// A key event as the keyboard makes it, `held` being what is down once the
+// key has gone down or up. The X server reports the state from before the
+// key, so a modifier's own event carries its bit the other way round.
+void SendToolkitKey(QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers held,
+                    const QString& text = {}) {
+  Qt::KeyboardModifiers before = held;
+  if (key == Qt::Key_Shift) before ^= Qt::ShiftModifier;
+  if (key == Qt::Key_Control) before ^= Qt::ControlModifier;
+  if (key == Qt::Key_Alt) before ^= Qt::AltModifier;
+  QKeyEvent event(type, key, before, text);
+  QCoreApplication::sendEvent(target, &event);
+}
+
+std::vector<UINT> gCommands;
+
+LRESULT CommandRecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND) gCommands.push_back(LOWORD(wParam));
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+// The loop of a main window with accelerators.
+void PumpWithAccelerators(HWND window, HACCEL table) {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (TranslateAccelerator(window, table, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+// A modifier's release that reached another window (a menu, a message box,
+// a dialog shown in between) leaves it held no longer than the next input:
+// every toolkit event tells which modifiers are down.
+class HeldKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASS wc;
+    wc.lpfnWndProc = CommandRecordingProc;
+    wc.lpszClassName = "TestHeldKeys";
+    ASSERT_TRUE(RegisterClass(wc));
+    main_ = CreateWindow("TestHeldKeys", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                         nullptr, nullptr, nullptr);
+    edit_ = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 100, 20, main_, ControlIdAsMenu(5),
+                         nullptr, nullptr);
+    ASSERT_NE(edit_, nullptr);
+    static const AcceleratorEntry kEntries[] = {{kAccelVirtKey | kAccelControl, 'O', 57601}};
+    table_ = CreateAcceleratorTable(kEntries, 1);
+    PumpMessages();
+    gCommands.clear();
+  }
+  void TearDown() override {
+    DestroyAcceleratorTable(table_);
+    DestroyWindow(main_);
+    PumpMessages();
+    UnregisterClass("TestHeldKeys", nullptr);
+  }
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+    SendToolkitKey(main_->widget, QEvent::KeyPress, key, modifiers, text);
+  }
+  void TypeIntoEdit(const std::string& text) {
+    for (char c : text) {
+      SendToolkitKey(edit_->control, QEvent::KeyPress, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
+      SendToolkitKey(edit_->control, QEvent::KeyRelease, Qt::Key_A + (c - 'a'), Qt::NoModifier, QString(QChar(c)));
+    }
+  }
+
+  HWND main_ = nullptr;
+  HWND edit_ = nullptr;
+  HACCEL table_ = nullptr;
+};
+
+TEST_F(HeldKeysTest, LettersTypedAfterALostControlReleaseAreLetters) {
+  SetFocus(main_);
+  Press(Qt::Key_Control, Qt::ControlModifier);
+  Press(Qt::Key_O, Qt::ControlModifier);
+  PumpWithAccelerators(main_, table_);
+  EXPECT_EQ(gCommands, std::vector<UINT>{57601});
+  EXPECT_LT(GetKeyState(VK_CONTROL), 0) << "Ctrl is down while it is held";
+  // Ctrl's release went elsewhere; the name is typed into the edit field.
+  SetFocus(edit_);
+  TypeIntoEdit("hanger");
+  PumpWithAccelerators(main_, table_);
+  EXPECT_EQ(GetWindowTextBytes(edit_), "hanger");
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+}
+
+TEST_F(HeldKeysTest, AcceleratorsAndMouseWorkAfterALostAltRelease) {
+  SetFocus(main_);
+  // Alt and a menu's letter: the menu took the release of Alt.
+  Press(Qt::Key_Alt, Qt::AltModifier);
+  Press(Qt::Key_E, Qt::AltModifier);
+  PumpWithAccelerators(main_, table_);
+  EXPECT_LT(GetKeyState(VK_MENU), 0);
+  Press(Qt::Key_Control, Qt::ControlModifier);
+  Press(Qt::Key_O, Qt::ControlModifier);
+  PumpWithAccelerators(main_, table_);
+  EXPECT_EQ(gCommands, std::vector<UINT>{57601}) << "Ctrl+O without Alt";
+  EXPECT_GE(GetKeyState(VK_MENU), 0);
+
+  // A click made with Alt held holds it; the next click without lets go.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(150, 100), QPointF(150, 100), Qt::LeftButton, Qt::LeftButton,
+                    Qt::AltModifier);
+  QCoreApplication::sendEvent(main_->widget, &press);
+  PumpMessages();
+  EXPECT_LT(GetKeyState(VK_MENU), 0);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(150, 100), QPointF(150, 100), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(main_->widget, &release);
+  PumpMessages();
+  EXPECT_GE(GetKeyState(VK_MENU), 0);
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+}
+
+// Keys taken from the queue in order: a release still queued behind a
+// press is not seen before it, whatever the toolkit knows meanwhile.
+TEST_F(HeldKeysTest, TheKeyStateFollowsTheQueueNotTheToolkit) {
+  SetFocus(main_);
+  Press(Qt::Key_Control, Qt::ControlModifier);
+  Press(Qt::Key_O, Qt::ControlModifier);
+  SendToolkitKey(main_->widget, QEvent::KeyRelease, Qt::Key_O, Qt::ControlModifier);
+  SendToolkitKey(main_->widget, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+  PumpWithAccelerators(main_, table_);
+  EXPECT_EQ(gCommands, std::vector<UINT>{57601}) << "O was pressed with Ctrl down";
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+}
+
+// A modal loop of the toolkit's own (a message box answered from the
+// keyboard) took whatever was let go of meanwhile: the state is taken from
+// the keyboard when it ends, before any further input. (The modifiers are
+// the keyboard's own, which only a real desktop reports: the desktop tests
+// show them.)
+TEST_F(HeldKeysTest, AMessageBoxLeavesNoKeyHeld) {
+  EndUiScript();
+  SetFocus(main_);
+  Press(Qt::Key_Control, Qt::ControlModifier);
+  Press(Qt::Key_I, Qt::ControlModifier);
+  PumpWithAccelerators(main_, table_);
+  ASSERT_LT(GetKeyState(VK_CONTROL), 0);
+  ASSERT_LT(GetKeyState('I'), 0);
+  QTimer::singleShot(0, [] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    // Ctrl and I are let go of while the box has the keyboard.
+    SendToolkitKey(modal, QEvent::KeyRelease, Qt::Key_I, Qt::ControlModifier);
+    SendToolkitKey(modal, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) button->click();
+  });
+  MessageBox(main_, "Imported.", "Design", MB_OK);
+  EXPECT_GE(GetKeyState('I'), 0);
+}
+
+// A toggle key keeps its toggle across presses, as the programs read it.
+TEST_F(HeldKeysTest, AKeyTogglesOnEachPress) {
+  SetFocus(main_);
+  short before = GetKeyState(VK_INSERT) & 1;
+  for (int i = 0; i < 3; ++i) {
+    Press(Qt::Key_Insert, Qt::NoModifier);
+    SendToolkitKey(main_->widget, QEvent::KeyRelease, Qt::Key_Insert, Qt::NoModifier);
+  }
+  PumpMessages();
+  EXPECT_EQ(GetKeyState(VK_INSERT) & 1, before ^ 1);
+  EXPECT_GE(GetKeyState(VK_INSERT), 0);
 }
 
 }  // namespace
