@@ -197,9 +197,20 @@ class InputRouter : public QObject {
     return true;
   }
 
+  // The top-level window whose toolkit frame is `widget` itself.
+  static HWND WindowOfFrame(QWidget* widget) {
+    for (HWND window : State().topLevel) {
+      if (IsLive(window) && window->frame == widget) return window;
+    }
+    return nullptr;
+  }
+
   bool RouteKey(QObject* object, QKeyEvent* event) {
     auto* widget = qobject_cast<QWidget*>(object);
     HWND window = widget ? WindowFromWidget(widget) : nullptr;
+    // With no window of ours holding the focus the toolkit gives the keys to
+    // the frame: they are the active window's, as the system posts them.
+    if (!window && widget) window = WindowOfFrame(widget);
     if (!window || InPopupOfControl(widget, window)) return false;
     HWND target = GetFocus() ? GetFocus() : TopLevelOf(window);
     bool alt = event->modifiers() & Qt::AltModifier;
@@ -257,6 +268,12 @@ void InstallInputRouter() {
           ++State().followingToolkit;
           SetActiveWindow(window);
           --State().followingToolkit;
+        } else if (window == State().active && IsWindowEnabled(window) &&
+                   !(IsLive(GetFocus()) && TopLevelOf(GetFocus()) == window)) {
+          // Back from a window that is not one of ours (a message box, the
+          // toolkit's file dialog), which took the focus away: the window
+          // takes it as its activation would give it.
+          SetFocus(window);
         }
         return;
       }
