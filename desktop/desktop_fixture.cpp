@@ -105,6 +105,17 @@ TopWindow DesktopTest::WaitForWindow(const std::string& title, bool prefix) {
   return *found;
 }
 
+TopWindow DesktopTest::WaitForAnother(const std::string& title, Window previous) {
+  auto found = WaitForValue<TopWindow>([&]() -> std::optional<TopWindow> {
+    for (const TopWindow& w : ManagedWindows(display())) {
+      if (w.title == title && w.viewable && w.id != previous) return w;
+    }
+    return std::nullopt;
+  });
+  if (!found) ADD_FAILURE() << "no second \"" << title << "\" window\n" << Diagnose();
+  return found.value_or(TopWindow{});
+}
+
 TopWindow DesktopTest::ClickUntilWindow(const std::vector<std::pair<int, int>>& points, const std::string& title) {
   constexpr int kAnswerMs = 3000;
   auto viewable = [&]() -> std::optional<TopWindow> {
@@ -140,9 +151,11 @@ bool DesktopTest::WaitForWindowGone(const std::string& title, bool prefix) {
 }
 
 bool DesktopTest::WaitForActive(const std::string& title) {
+  // The window manager names the active window once it has given it the
+  // focus; what is typed from then on goes to it.
   return WaitFor([&] {
     auto w = ActiveWindow(display());
-    return w && w->title == title;
+    return w && w->title == title && HoldsKeyboardFocus(display(), w->id);
   });
 }
 

@@ -48,6 +48,9 @@ class DesktopTest : public ::testing::Test {
   // starts with it when `prefix`); fails the test with the desktop's
   // windows and the programs' output when none comes.
   TopWindow WaitForWindow(const std::string& title, bool prefix = false);
+  // Waits for a window titled `title` other than `previous` (a second
+  // dialog of the same title); fails the test when none comes.
+  TopWindow WaitForAnother(const std::string& title, Window previous);
   // Waits until the window whose title starts with `prefix` holds `text`
   // in its title (in any case).
   bool WaitForTitleWith(const std::string& prefix, const std::string& text);
@@ -58,7 +61,8 @@ class DesktopTest : public ::testing::Test {
   // Waits until no viewable window is titled `title` (or has a title
   // starting with it when `prefix`).
   bool WaitForWindowGone(const std::string& title, bool prefix = false);
-  // Waits until the window titled `title` has the input focus.
+  // Waits until the window titled `title` is the active one and the X
+  // server sends the keys to it.
   bool WaitForActive(const std::string& title);
   // What the desktop shows and what the programs said, for failure messages.
   std::string Diagnose();

@@ -66,6 +66,27 @@ void XInput::KeySym(unsigned long keysym, bool down) {
   Flush();
 }
 
+namespace {
+
+unsigned long ModifierKeysym(const std::string& modifier) {
+  if (modifier == "ctrl") return XK_Control_L;
+  if (modifier == "shift") return XK_Shift_L;
+  if (modifier == "alt") return XK_Alt_L;
+  return NoSymbol;
+}
+
+}  // namespace
+
+void XInput::Hold(const std::string& modifier) {
+  KeySym(ModifierKeysym(modifier), true);
+  Pause(10);
+}
+
+void XInput::LetGo(const std::string& modifier) {
+  KeySym(ModifierKeysym(modifier), false);
+  Pause(10);
+}
+
 void XInput::Key(const std::string& chord) {
   std::vector<unsigned long> held;
   std::string rest = chord;

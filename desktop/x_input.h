@@ -22,6 +22,11 @@ class XInput {
   // modifiers held around it: any of "ctrl+", "shift+", "alt+" before it
   // ("ctrl+i", "alt+f").
   void Key(const std::string& chord);
+  // Presses a modifier ("ctrl", "shift", "alt") and keeps it down, as a
+  // person holds it while the program answers the key pressed with it;
+  // LetGo releases it.
+  void Hold(const std::string& modifier);
+  void LetGo(const std::string& modifier);
   // Types printable ASCII text, holding Shift where a character needs it.
   void Type(const std::string& text);
 

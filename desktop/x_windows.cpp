@@ -114,23 +114,46 @@ std::optional<TopWindow> ActiveWindow(Display* display) {
   return std::nullopt;
 }
 
-std::optional<ScreenRect> TopmostPopup(Display* display) {
+bool HoldsKeyboardFocus(Display* display, Window window) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  // The focus may be on a window inside the top-level one.
+  while (focus != 0 && focus != PointerRoot && focus != DefaultRootWindow(display)) {
+    if (focus == window) return true;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, focus, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    focus = parent;
+  }
+  return false;
+}
+
+std::vector<ScreenRect> Popups(Display* display) {
   XSync(display, False);
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
-  std::optional<ScreenRect> popup;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return popup;
-  // Children come bottom to top: the last one that fits is the topmost.
+  std::vector<ScreenRect> popups;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return popups;
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes a;
     if (XGetWindowAttributes(display, children[i], &a) && a.override_redirect && a.map_state == IsViewable &&
         a.width > 1 && a.height > 1) {
-      popup = ScreenRect{a.x, a.y, a.width, a.height};
+      popups.push_back(ScreenRect{a.x, a.y, a.width, a.height});
     }
   }
   if (children) XFree(children);
-  return popup;
+  return popups;
+}
+
+std::optional<ScreenRect> TopmostPopup(Display* display) {
+  // Children come bottom to top: the last one is the topmost.
+  std::vector<ScreenRect> popups = Popups(display);
+  if (popups.empty()) return std::nullopt;
+  return popups.back();
 }
 
 std::string DescribeWindows(Display* display) {

@@ -35,6 +35,12 @@ std::optional<TopWindow> FindWindow(Display* display, const std::string& title);
 std::optional<TopWindow> FindWindowStartingWith(Display* display, const std::string& prefix);
 // The window that has the input focus (its managed top-level window), if any.
 std::optional<TopWindow> ActiveWindow(Display* display);
+// Whether the X server sends the keyboard's keys to `window` (or a window
+// inside it).
+bool HoldsKeyboardFocus(Display* display, Window window);
+// The pop-ups shown (drop-down lists, menus, tooltips: unmanaged
+// override-redirect windows), bottom to top.
+std::vector<ScreenRect> Popups(Display* display);
 // The topmost pop-up shown (a drop-down list, a menu): an unmanaged
 // override-redirect window.
 std::optional<ScreenRect> TopmostPopup(Display* display);

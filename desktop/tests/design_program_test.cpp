@@ -93,17 +93,9 @@ class DesignProgramTest : public DesktopTest {
     // The name box has the focus once the dialog has it: what is typed
     // before goes nowhere.
     ASSERT_TRUE(WaitForActive(kSaveTitle)) << Diagnose();
-    // The window manager may call the dialog active a moment before its name
-    // box takes keys; a name lost that way is typed once more over whatever
-    // did arrive.
-    bool gone = false;
-    for (int attempt = 0; attempt < 2 && !gone; ++attempt) {
-      input().Key("ctrl+a");
-      input().Type(name);
-      input().Key("Return");
-      gone = WaitForWindowGone(kSaveTitle);
-    }
-    ASSERT_TRUE(gone) << Diagnose();
+    input().Type(name);
+    input().Key("Return");
+    ASSERT_TRUE(WaitForWindowGone(kSaveTitle)) << Diagnose();
     EXPECT_TRUE(WaitForDesign(name + ".des")) << Diagnose();
     auto saved = [&] { return FindDesignFile(name + ".des").has_value(); };
     EXPECT_TRUE(WaitFor(saved)) << "no " << name << ".des was written\n" << Diagnose();
@@ -195,14 +187,20 @@ TEST_F(DesignProgramTest, PrintsTheDesignToPdfThroughThePrintDialog) {
   TopWindow main = StartProgram();
   ASSERT_NE(main.id, 0u);
   ASSERT_NE(OpenDialog().id, 0u);
-  // The name box has the focus.
+  // The name box has the focus once the dialog has the keys.
+  ASSERT_TRUE(WaitForActive(kOpenTitle)) << Diagnose();
   input().Type("hanger.des");
   input().Key("Return");
   ASSERT_TRUE(WaitForDesign("hanger.des")) << Diagnose();
+  ASSERT_TRUE(WaitForActive(WaitForWindow(kMainTitle, true).title)) << Diagnose();
   input().Key("alt+f");
+  // The menu's letter is taken once the menu is up.
+  ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value())
+      << "the File menu did not open\n" << Diagnose();
   input().Key("p");
   TopWindow print = WaitForWindow("Print");
   ASSERT_NE(print.id, 0u);
+  ASSERT_TRUE(WaitForActive("Print")) << Diagnose();
   // The dialog offers printing to a PDF file in the working folder.
   input().Key("Return");
   ASSERT_TRUE(WaitForWindowGone("Print")) << Diagnose();

@@ -4,6 +4,8 @@
 // in the drop-down list by a click.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "desktop/desktop_fixture.h"
 #include "desktop/wait_for.h"
 
@@ -37,23 +39,17 @@ class NestingProgramTest : public DesktopTest {
     ScreenRect list = TemplateControl(dialog, kLibrary, templateName, kFileList);
     return {list.x + 4, list.y + 3, list.width / 2, 10};
   }
-  // A window titled `title` other than `previous`.
-  TopWindow WaitForAnother(const std::string& title, Window previous) {
-    auto found = WaitForValue<TopWindow>([&]() -> std::optional<TopWindow> {
-      for (const TopWindow& w : ManagedWindows(display())) {
-        if (w.title == title && w.viewable && w.id != previous) return w;
-      }
-      return std::nullopt;
-    });
-    if (!found) ADD_FAILURE() << "no second \"" << title << "\" window\n" << Diagnose();
-    return found.value_or(TopWindow{});
-  }
   // Names a new nest by typing and leaves its plate dialog open.
   TopWindow NewNestPlateDialog(const std::string& name) {
     input().Key("ctrl+n");
     TopWindow naming = WaitForWindow(kNewTitle);
     if (naming.id == 0) return naming;
-    // The name box has the focus with its text selected: typing replaces it.
+    // The name box has the focus with its text selected once the dialog has
+    // the keys: typing replaces it.
+    if (!WaitForActive(kNewTitle)) {
+      ADD_FAILURE() << "the dialog did not get the keys\n" << Diagnose();
+      return {};
+    }
     input().Type(name);
     input().Key("Return");
     TopWindow plate = WaitForAnother(kNewTitle, naming.id);
@@ -96,10 +92,13 @@ TEST_F(NestingProgramTest, AddsTheComponentDoubleClickedInTheList) {
   input().Key("ctrl+o");
   TopWindow open = WaitForWindow(kOpenTitle);
   ASSERT_NE(open.id, 0u);
+  ASSERT_TRUE(WaitForActive(kOpenTitle)) << Diagnose();
   input().Type("hangers.nst");
   input().Key("Return");
   ASSERT_TRUE(WaitForTitleWith("HANGERS")) << Diagnose();
-  ExpectScreenMatches(WaitForWindow(kMainTitle, true), "pellion_hangers");
+  TopWindow main = WaitForWindow(kMainTitle, true);
+  ExpectScreenMatches(main, "pellion_hangers");
+  ASSERT_TRUE(WaitForActive(main.title)) << Diagnose();
   input().Key("Insert");
   TopWindow dialog = WaitForWindow(kAddTitle);
   ASSERT_NE(dialog.id, 0u);
@@ -111,6 +110,7 @@ TEST_F(NestingProgramTest, AddsTheComponentDoubleClickedInTheList) {
   TopWindow question = WaitForWindow(kMessageTitle);
   ASSERT_NE(question.id, 0u);
   EXPECT_EQ(question.transientFor, dialog.id);
+  ASSERT_TRUE(WaitForActive(kMessageTitle)) << Diagnose();
   input().Key("Return");
   EXPECT_TRUE(WaitForWindowGone(kAddTitle)) << Diagnose();
 }
@@ -133,6 +133,7 @@ TEST_F(NestingProgramTest, ANewNestNameIsRetypedAfterCtrlA) {
   input().Key("ctrl+n");
   TopWindow naming = WaitForWindow(kNewTitle);
   ASSERT_NE(naming.id, 0u);
+  ASSERT_TRUE(WaitForActive(kNewTitle)) << Diagnose();
   input().Type("first");
   input().Key("ctrl+a");
   input().Type("sheets");
@@ -152,8 +153,16 @@ TEST_F(NestingProgramTest, APlateTypeIsChosenByAClickInTheDropDownList) {
   ASSERT_NE(StartProgram().id, 0u);
   TopWindow plate = NewNestPlateDialog("sheets");
   ASSERT_NE(plate.id, 0u);
-  ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateType);
-  auto list = WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); });
+  ScreenRect combo = TemplateControl(plate, kLibrary, kNewNestTemplate, kPlateType);
+  input().Click(combo.CentreX(), combo.CentreY());
+  // The combo box's own list, as wide as the box and beside its left edge:
+  // another pop-up (a tooltip) is no place to click.
+  auto list = WaitForValue<ScreenRect>([&]() -> std::optional<ScreenRect> {
+    for (const ScreenRect& popup : Popups(display())) {
+      if (std::abs(popup.x - combo.x) <= 4 && popup.width >= combo.width - 8) return popup;
+    }
+    return std::nullopt;
+  });
   ASSERT_TRUE(list.has_value()) << "the drop-down list did not open\n" << Diagnose();
   // The demo's production folder has two materials: the second is the
   // list's lower half.
