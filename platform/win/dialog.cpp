@@ -29,6 +29,7 @@ struct DialogState : WindowExtension {
   std::intptr_t result = 0;
   int defaultId = IDOK;
   HWND lastFocus = nullptr;
+  HWND ownerToEnable = nullptr;  // a modal dialog's owner, disabled while it runs
 };
 
 DialogState* DialogOf(HWND window) {
@@ -260,6 +261,7 @@ std::intptr_t DialogBoxParam(HINSTANCE instance, ResourceRef templateName, HWND 
     return -1;
   }
   DialogState* state = DialogOf(dialog);
+  if (ownerWasEnabled) state->ownerToEnable = top;
   if (auto driver = TakeDialogDriver(name)) {
     driver(dialog);
     if (Script().active && IsLive(dialog) && !DialogOf(dialog)->ended) {
@@ -328,6 +330,10 @@ bool EndDialog(HWND dialog, std::intptr_t result) {
   state->ended = true;
   state->result = result;
   if (state->modal) {
+    // The owner is enabled before the dialog goes, so the window manager
+    // hands it the focus as one that takes input.
+    if (IsLive(state->ownerToEnable)) EnableWindow(state->ownerToEnable, true);
+    state->ownerToEnable = nullptr;
     ShowWindow(dialog, SW_HIDE);
     // The dialog's loop may be asleep in GetMessage (ended from an event
     // the toolkit delivered, which queues nothing): wake it.

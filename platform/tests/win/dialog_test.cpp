@@ -163,6 +163,21 @@ TEST_F(DialogTest, ModalDialogTypesTabsAndEndsOnEnter) {
   EXPECT_EQ(gSeen.length, "3");
 }
 
+// A modal dialog gives its owner back as it ends, before it is hidden: the
+// window the focus goes to next takes input at once.
+TEST_F(DialogTest, EndingAModalDialogEnablesItsOwnerBeforeItGoes) {
+  bool disabledWhileOpen = false;
+  bool enabledOnEnd = false;
+  ScriptDialog("CALCDLG", [&](HWND dialog) {
+    disabledWhileOpen = !IsWindowEnabled(owner_);
+    EndDialog(dialog, IDCANCEL);
+    enabledOnEnd = IsWindowEnabled(owner_);
+  });
+  EXPECT_EQ(DialogBoxParam(Module(), "CALCDLG", owner_, CalcDialogProc, 0), IDCANCEL);
+  EXPECT_TRUE(disabledWhileOpen);
+  EXPECT_TRUE(enabledOnEnd);
+}
+
 // Ctrl+A, X, V and Z reach an edit field as control characters: the field
 // still selects all, cuts, pastes and undoes.
 TEST_F(DialogTest, EditFieldKeepsItsShortcutsForSelectCutPasteAndUndo) {
