@@ -307,8 +307,10 @@ TEST_F(DesignProgramTest, ASelectedComponentBringsItsLeadValuesIntoTheOptions) {
   main = WaitForWindow(kMainTitle, true);
   ASSERT_NE(main.id, 0u);
   // The hanger's left edge, where the design shows it on opening. The
-  // options are offered once a component is selected.
+  // options are offered once a component is selected. The window takes
+  // clicks once the closed dialog has given it back.
   auto clickHanger = [&] { input().Click(main.client.x + 245, main.client.y + 382); };
+  ASSERT_TRUE(WaitForActive(main.title)) << Diagnose();
   clickHanger();
   TopWindow options = ComponentOptions();
   ASSERT_NE(options.id, 0u);
@@ -319,6 +321,7 @@ TEST_F(DesignProgramTest, ASelectedComponentBringsItsLeadValuesIntoTheOptions) {
   ASSERT_TRUE(WaitForWindowGone(kOptionsTitle)) << Diagnose();
 
   // An empty spot clears the selection; the hanger is selected anew.
+  ASSERT_TRUE(WaitForActive(main.title)) << Diagnose();
   input().Click(main.client.x + 100, main.client.y + 150);
   clickHanger();
   options = ComponentOptions();
