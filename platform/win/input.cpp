@@ -312,7 +312,10 @@ void RefreshKeyState() {
   for (unsigned vk = 0; vk < 256; ++vk) {
     if (vk != VK_LBUTTON && vk != VK_RBUTTON && vk != VK_MBUTTON) state.keyDown[vk] = 0;
   }
-  if (!QGuiApplication::instance()) return;
+  // Without a keyboard (the offscreen platform) nothing is held: asking
+  // would only give back the modifiers of the last event the toolkit
+  // delivered, replayed ones included.
+  if (!QGuiApplication::instance() || QGuiApplication::platformName() == "offscreen") return;
   Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
   SetModifiers(modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier, modifiers & Qt::AltModifier, 0);
 }
