@@ -12,6 +12,7 @@
 #include "common/holes/hole_set.h"
 #include "files_fixtures.h"
 #include "platform/process/process.h"
+#include "platform/testing/write_fault_sweep.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -696,6 +697,61 @@ TEST(DesignFileSave, AFailedSaveSaysSoAndKeepsTheDesignModified) {
   EXPECT_EQ(SaveDesignFile(doc.design, dataFile, doc.context), 0);
   EXPECT_EQ(doc.design.modified, 1);
   EXPECT_EQ(doc.status.texts.front(), "Can't open c:\\nest\\user\\design\\..\\geometry\\bracket.des!");
+}
+
+// A save whose write fails at any step, the first save of a new design or
+// one over its old file, leaves the file as it was (no file at all for a new
+// design), keeps the design modified and says so in a box; a save cut short
+// at any step leaves the old file (or none) or the new one whole.
+TEST(DesignFileSave, AFailedOrCutShortSaveLeavesTheOldFileOrNone) {
+  DataTree tree;
+  const std::filesystem::path file = tree.DesignFile("bracket.des");
+  const std::string cantOpen = "Can't open c:\\nest\\user\\design\\DES1\\geometry\\bracket.des!";
+  // A design without components: the design file is its only write.
+  auto build = [](DesignDatabase& design) { AddPolygonProfile(design, {{0, 0}, {10, 0}, {0, 10}}); };
+  TestDesign newer;
+  build(newer.design);
+  const std::string newBytes = BuildDesignFileBytes(newer.design, {});
+  TestDesign older;
+  AppendElement(older.design, kPointKind);
+  const std::string oldBytes = BuildDesignFileBytes(older.design, {});
+  for (const bool firstSave : {true, false}) {
+    testing::SharedFileWriter writer;
+    writer.name = firstSave ? "first save of a design" : "save over a design";
+    writer.folder = file.parent_path();
+    writer.writeOld = [&] {
+      std::filesystem::remove(file);
+      if (!firstSave) testing::WriteFileBytes(file, oldBytes);
+    };
+    writer.writeNew = [&] {
+      TestDesign doc;
+      build(doc.design);
+      DesignDataFile dataFile;
+      const int result = SaveDesignFile(doc.design, dataFile, doc.context);
+      if (result == 0) {
+        EXPECT_EQ(doc.design.modified, 1);
+        EXPECT_EQ(doc.status.texts, (std::vector<std::string>{cantOpen}));
+        EXPECT_EQ(doc.messages.boxes.size(), 1u);
+        for (const testing::ShownBox& box : doc.messages.boxes) {
+          EXPECT_EQ(box.text, cantOpen);
+          EXPECT_EQ(box.caption, "Design");
+          EXPECT_EQ(box.style, MB_OK | MB_ICONSTOP);
+        }
+      }
+      return result == 1;
+    };
+    writer.load = [&] {
+      if (!std::filesystem::exists(file)) {
+        return firstSave ? testing::FoundVersion::kOld : testing::FoundVersion::kNeither;
+      }
+      const std::string bytes = testing::ReadFileBytes(file);
+      if (bytes == newBytes) return testing::FoundVersion::kNew;
+      return !firstSave && bytes == oldBytes ? testing::FoundVersion::kOld : testing::FoundVersion::kNeither;
+    };
+    const testing::WriteFaultFigures figures = testing::SweepWriteFaults(writer);
+    EXPECT_EQ(figures.steps, 6);
+    EXPECT_EQ(figures.faults, 0);
+  }
 }
 
 TEST(DesignFileSave, ADesignHeldByAnotherProcessCannotBeSaved) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/testing/test_files.h"
+#include "platform/testing/write_fault_sweep.h"
 
 namespace korv {
 namespace {
@@ -205,6 +206,39 @@ TEST_F(BatchPostBoxTest, ASubmitThatCannotBeWrittenWritesNothingAndTimesOut) {
     EXPECT_EQ(r.Result, "PROCESS TIMEOUT ");
     EXPECT_EQ(r.Busy, 0);
   }
+}
+
+// The request is handed over whole: a write that fails at any step leaves
+// no request and times out as an unwritten submit does; one cut short
+// leaves no request or the whole one.
+TEST_F(BatchPostBoxTest, ARequestIsWrittenWholeOrNotAtAll) {
+  const std::string lines = "Process=ZuzoRozer\r\nRequest=Load\r\nDrive=C:\r\nContract=K1\r\nJob=17\r\n";
+  const std::filesystem::path request = input_ / "PORT03.req";
+  testing::SharedFileWriter writer;
+  writer.name = "batch request";
+  writer.folder = input_;
+  writer.writeOld = [&] { std::filesystem::remove(request); };
+  writer.writeNew = [&] {
+    Settings("[JobQueue]\r\nBatchProcessor=True\r\n");
+    BatchRequest& r = Request(3);
+    r.Process = 1;
+    r.Request = 5;
+    r.Drive = "C";
+    r.Contract = "K1";
+    r.Job = "17";
+    box_.Run(kBatchSubmit, 3);
+    if (box_.pending() == 1) return true;
+    EXPECT_EQ(box_.Run(kBatchPoll, 3), 0);
+    EXPECT_EQ(r.Result, "PROCESS TIMEOUT ");
+    return false;
+  };
+  writer.load = [&] {
+    if (!std::filesystem::exists(request)) return testing::FoundVersion::kOld;
+    return ReadFileBytes(request) == lines ? testing::FoundVersion::kNew : testing::FoundVersion::kNeither;
+  };
+  const testing::WriteFaultFigures figures = testing::SweepWriteFaults(writer);
+  EXPECT_EQ(figures.steps, 6);
+  EXPECT_EQ(figures.faults, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "jobqueue/manager/delete_form.h"
 #include "jobqueue/tests/manager/manager_fixture.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/write_faults.h"
 
 namespace korv {
 namespace {
@@ -130,6 +131,51 @@ TEST_F(JobsTest, AJobThatCannotBeWrittenIsReportedAndNotListed) {
   driver_.Press(form_->cmdEdit);
   EXPECT_EQ(LineOf("JOB1"), -1);
   EXPECT_GE(LineOf("JOB9"), 0);
+  EXPECT_TRUE(driver_.Failures().empty());
+}
+
+// A rename whose write fails at any step keeps the job in the file under
+// its old name or its new one, never under neither.
+TEST_F(JobsTest, ARenameThatFailsAtAnyStepKeepsTheJob) {
+  FrmEdit& editor = app_.Editor();
+  auto rename = [&] {
+    driver_.Choose(form_->lstJobs, LineOf("JOB1"));
+    driver_.ScriptForm("frmEdit", [&](Form&) {
+      driver_.SetText(editor.txtJobName, "JOB9");
+      driver_.Press(editor.cmdOK);
+    });
+    driver_.Press(form_->cmdEdit);
+  };
+  const std::string five = ReadFileBytes(TestDataPath("jobqueue/manager_five.dat"));
+  WriteFaultPlan counted;
+  {
+    ScopedWriteFaultPlan installed(counted);
+    rename();
+  }
+  ASSERT_FALSE(counted.steps.empty());
+  for (int step = 1; step <= static_cast<int>(counted.steps.size()); ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    Queue(five);
+    driver_.Press(form_->cmdUpdate);
+    ASSERT_GE(LineOf("JOB1"), 0);
+    const size_t boxes = ShownMessageBoxes().size();
+    ScriptMessageBoxAnswer(kAnswerOk);
+    WriteFaultPlan plan;
+    plan.failAtStep = step;
+    plan.failErrno = ENOSPC;
+    {
+      ScopedWriteFaultPlan installed(plan);
+      rename();
+    }
+    EXPECT_EQ(ShownMessageBoxes().size(), boxes + 1);
+    if (ShownMessageBoxes().size() > boxes) {
+      EXPECT_EQ(ShownMessageBoxes().back().text, "Job JOB9 Not Stored - Job Queue File Can Not Be Updated");
+    }
+    const std::string text = QueueText();
+    const bool old = text.find("\r\nJOB1=") != std::string::npos;
+    const bool renamed = text.find("\r\nJOB9=") != std::string::npos;
+    EXPECT_TRUE(old != renamed) << text;
+  }
   EXPECT_TRUE(driver_.Failures().empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/fs/file_lock.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/write_fault_sweep.h"
 
 namespace korv {
 namespace {
@@ -221,6 +222,29 @@ TEST(LWPPIni, ARenameIsOneUpdateOfTheFile) {
   EXPECT_FALSE(logged.ini.lastWriteSucceeded());
   EXPECT_EQ(ReadFileBytes(file), start);
   EXPECT_EQ(logged.lines.back(), "-1 **** Out of Retries, Update Canceled");
+  other.Release();
+
+  // A write that fails at any step leaves the file as it was and is
+  // reported; one cut short at any step leaves the line under the old name
+  // or the new one.
+  WriteFileBytes(file, start);
+  ASSERT_NE(logged.ini.RenameKey("Q", "A", "C", "9", file), 0);
+  const std::string renamed = ReadFileBytes(file);
+  testing::SharedFileWriter writer;
+  writer.name = "rename of a job";
+  writer.folder = dir.path();
+  writer.writeOld = [&] { WriteFileBytes(file, start); };
+  writer.writeNew = [&] {
+    LoggedIni quiet;
+    return quiet.ini.RenameKey("Q", "A", "C", "9", file) != 0 && quiet.ini.lastWriteSucceeded();
+  };
+  writer.load = [&] {
+    const std::string now = ReadFileBytes(file);
+    return now == start     ? testing::FoundVersion::kOld
+           : now == renamed ? testing::FoundVersion::kNew
+                            : testing::FoundVersion::kNeither;
+  };
+  EXPECT_EQ(testing::SweepWriteFaults(writer).faults, 0);
 }
 
 TEST(LWPPIni, AFailedWriteIsReported) {

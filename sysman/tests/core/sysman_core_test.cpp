@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/testing/test_files.h"
+#include "platform/testing/write_fault_sweep.h"
+#include "sysman/core/data_tree.h"
 #include "sysman/core/directory_listing.h"
 #include "sysman/core/material_list_store.h"
 #include "sysman/core/nest_options.h"
@@ -146,6 +148,38 @@ TEST_F(InstallationTest, TheTablesLoadInOrderAndTheFirstFailureIsNamed) {
   WriteFileBytes(root_ / "USER" / "PROD" / "Job" / "MATERIAL.DAT", list + "[Mat201]\r\nType=MS\r\n");
   EXPECT_FALSE(LoadSystemDataFiles(s, 3, "c:\\vendrake\\USER\\PROD\\Job", store, &message));
   EXPECT_EQ(message, "File c:\\vendrake\\user\\prod\\job\\material.dat is Too big");
+}
+
+// A new production directory's material list is the system default list
+// byte for byte, written whole: a copy that fails at any step is reported
+// and leaves no list, one cut short leaves no list or the whole one.
+TEST_F(InstallationTest, ANewDirectoryTakesTheDefaultListWholeOrNotAtAll) {
+  const std::string list = "; MATERIAL.DAT\r\n\r\r\n[Mat1]\r\nType=MS\r\nThickness=mm\r\nProcess=OXY\r\n";
+  WriteFileBytes(root_ / "system" / "material.dat", list);
+  std::filesystem::create_directories(root_ / "USER" / "PROD");
+  const std::filesystem::path directory = root_ / "USER" / "PROD" / "job2";
+  const std::filesystem::path copy = directory / "MATERIAL.DAT";
+  testing::SharedFileWriter writer;
+  writer.name = "material list of a new production directory";
+  writer.folder = directory;
+  writer.writeOld = [&] { std::filesystem::remove_all(directory); };
+  writer.writeNew = [&] {
+    std::filesystem::remove_all(directory);
+    std::string error;
+    const CreateDirResult result =
+        CreateDataDirectory('c', "\\vendrake", kProductionKind, "job2", "c:\\vendrake\\system\\material.dat", &error);
+    if (result != CreateDirResult::Created) {
+      EXPECT_EQ(error.rfind("Can not copy c:\\vendrake\\system\\material.dat to ", 0), 0u) << error;
+    }
+    return result == CreateDirResult::Created;
+  };
+  writer.load = [&] {
+    if (!std::filesystem::exists(copy)) return testing::FoundVersion::kOld;
+    return ReadFileBytes(copy) == list ? testing::FoundVersion::kNew : testing::FoundVersion::kNeither;
+  };
+  const testing::WriteFaultFigures figures = testing::SweepWriteFaults(writer);
+  EXPECT_EQ(figures.steps, 6);
+  EXPECT_EQ(figures.faults, 0);
 }
 
 }  // namespace
