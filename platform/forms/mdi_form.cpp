@@ -55,6 +55,14 @@ std::vector<HWND> MdiForm::PlacedChildWindows() const {
   return windows;
 }
 
+RECT MdiForm::PlaceInClient(HWND child) const {
+  RECT r;
+  GetWindowRect(child, &r);
+  POINT topLeft{r.left, r.top};
+  ScreenToClient(client_, &topLeft);
+  return RECT{topLeft.x, topLeft.y, topLeft.x + (r.right - r.left), topLeft.y + (r.bottom - r.top)};
+}
+
 void MdiForm::ChildLayoutChanged() { UpdateScrollBars(); }
 
 void MdiForm::UpdateScrollBars() {
@@ -65,11 +73,7 @@ void MdiForm::UpdateScrollBars() {
   RECT covered{0, 0, 0, 0};
   bool any = false;
   for (HWND w : PlacedChildWindows()) {
-    RECT r;
-    GetWindowRect(w, &r);
-    POINT topLeft{r.left, r.top};
-    ScreenToClient(client_, &topLeft);
-    RECT placed{topLeft.x, topLeft.y, topLeft.x + (r.right - r.left), topLeft.y + (r.bottom - r.top)};
+    RECT placed = PlaceInClient(w);
     if (!any) covered = placed;
     covered = RECT{std::min(covered.left, placed.left), std::min(covered.top, placed.top),
                    std::max(covered.right, placed.right), std::max(covered.bottom, placed.bottom)};
@@ -138,11 +142,8 @@ void MdiForm::OwnScrollBarMoved(bool vertical, unsigned code, int position) {
   for (Form* f : Children()) {
     HWND w = f->Window();
     if (!w) continue;
-    RECT r;
-    GetWindowRect(w, &r);
-    POINT topLeft{r.left, r.top};
-    ScreenToClient(client_, &topLeft);
-    MoveWindow(w, topLeft.x - (vertical ? 0 : shift), topLeft.y - (vertical ? shift : 0), r.right - r.left,
+    RECT r = PlaceInClient(w);
+    MoveWindow(w, r.left - (vertical ? 0 : shift), r.top - (vertical ? shift : 0), r.right - r.left,
                r.bottom - r.top, true);
   }
   updating_ = false;

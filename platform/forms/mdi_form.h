@@ -39,6 +39,8 @@ class MdiForm : public Form {
  private:
   // Lays out the client area and the scroll bars for where the children are.
   void UpdateScrollBars();
+  // Where a child's window lies in the client area, in pixels.
+  RECT PlaceInClient(HWND child) const;
   // The visible, not minimised children's windows.
   std::vector<HWND> PlacedChildWindows() const;
 
