@@ -4,6 +4,7 @@
 
 #include "common/geom/tolerances.h"
 #include "common/component/lead_records.h"
+#include "common/component/process_leads.h"
 #include "common/program/program_state.h"
 #include "platform/text/c_locale.h"
 
@@ -146,18 +147,8 @@ int LoadLeadSettings(LeadSettings& settings, const Element* element, const Eleme
       p.minorDirection = second->cmpElem.leadIn.side;
     }
   }
-  p.leadInType = static_cast<std::uint16_t>(in.type & 0xFF);
-  p.leadInExtension = (in.type & kLeadInExtensionBit) != 0 ? 1 : 0;
-  p.lowPowerPierce = (in.type & kLeadInLowPowerPierceBit) != 0 ? 1 : 0;
-  p.lowPowerCut = (in.type & kLeadInLowPowerCutBit) != 0 ? 1 : 0;
+  LoadProcessFromLeadRecords(p, in, out);
   p.majorDirection = static_cast<std::int8_t>(-in.side);
-  p.leadInLength = in.length;
-  p.leadInAngle = in.angle;
-  p.leadOutType = out.type;
-  p.leadOutExtension = out.extension;
-  p.leadOutLength = out.length;
-  p.leadOutAngle = out.angle;
-  p.leadOutOverrun = out.overrun;
   return 1;
 }
 

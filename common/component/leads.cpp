@@ -6,6 +6,7 @@
 #include "common/component/lead_geometry.h"
 #include "common/component/lead_records.h"
 #include "common/component/lead_settings.h"
+#include "common/component/process_leads.h"
 #include "common/geom/numeric.h"
 #include "common/geom/predicates.h"
 #include "common/geom/tolerances.h"
@@ -41,24 +42,6 @@ bool IsComplete(const Element* profile) { return (profile->profile.flags & kProf
 
 void Draw(DrawSink* dc, DesignDatabase& design, Element* e) {
   if (dc != nullptr && e != nullptr) dc->DrawElement(design, *e, kPenByState);
-}
-
-// Lead records from the current options, for a profile led with `side`.
-void RecordsFromSettings(const LeadSettings& s, LeadInRecord& in, LeadOutRecord& out) {
-  const ProcessParameters& p = s.process;
-  bool arcIn = p.leadInType == kLeadInArc || p.leadInType == kLeadInA180;
-  in.length = p.leadInLength;
-  in.angle = arcIn ? 0.0 : p.leadInAngle;
-  in.type = static_cast<std::uint16_t>((p.leadInType & 0xFF) | (p.leadInExtension != 0 ? kLeadInExtensionBit : 0) |
-                                       (p.lowPowerPierce != 0 ? kLeadInLowPowerPierceBit : 0) |
-                                       (p.lowPowerCut != 0 ? kLeadInLowPowerCutBit : 0));
-  out.type = static_cast<std::uint8_t>(p.leadOutType);
-  bool none = p.leadOutType == kLeadOutNone;
-  bool arcOut = p.leadOutType == kLeadOutArc || p.leadOutType == kLeadOutA180;
-  out.length = none ? 0.0 : p.leadOutLength;
-  out.angle = none || arcOut ? 0.0 : p.leadOutAngle;
-  out.overrun = p.leadOutOverrun;
-  out.extension = static_cast<std::uint8_t>(p.leadOutExtension != 0 ? 1 : 0);
 }
 
 void CopyStoredValues(const Element* from, LeadInRecord& in, LeadOutRecord& out) {
@@ -181,7 +164,9 @@ Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
   if (first != nullptr && (keyState & kKeyControl) == 0 && !rebuild) {
     CopyStoredValues(first, in, out);
   } else {
-    RecordsFromSettings(settings, in, out);
+    const LeadRecords fromProcess = LeadRecordsFromProcess(settings.process);
+    in = fromProcess.in;
+    out = fromProcess.out;
     in.side = static_cast<std::int8_t>(-settings.process.majorDirection);
   }
   Element* element = nullptr;
@@ -327,7 +312,9 @@ Element* PickMinorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
   }
   if (!haveValues || control) {
     const LeadSettings& settings = GetLeadSettings();
-    RecordsFromSettings(settings, in, out);
+    const LeadRecords fromProcess = LeadRecordsFromProcess(settings.process);
+    in = fromProcess.in;
+    out = fromProcess.out;
     in.side = static_cast<std::int8_t>(open ? settings.process.minorOpenKerf : settings.process.minorDirection);
   }
   if (!open) {
@@ -467,18 +454,7 @@ int BuildPreCutMajor(DrawSink* dc, DesignDatabase& design, Element* component, E
 namespace {
 
 void LoadStored(LeadSettings& s, const LeadInRecord& in, const LeadOutRecord& out) {
-  ProcessParameters& p = s.process;
-  p.leadInType = static_cast<std::uint16_t>(in.type & 0xFF);
-  p.leadInExtension = (in.type & kLeadInExtensionBit) != 0 ? 1 : 0;
-  p.lowPowerPierce = (in.type & kLeadInLowPowerPierceBit) != 0 ? 1 : 0;
-  p.lowPowerCut = (in.type & kLeadInLowPowerCutBit) != 0 ? 1 : 0;
-  p.leadInLength = in.length;
-  p.leadInAngle = in.angle;
-  p.leadOutType = out.type;
-  p.leadOutExtension = out.extension;
-  p.leadOutLength = out.length;
-  p.leadOutAngle = out.angle;
-  p.leadOutOverrun = out.overrun;
+  LoadProcessFromLeadRecords(s.process, in, out);
   s.proximityCheck = 0;
 }
 

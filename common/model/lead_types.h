@@ -22,4 +22,9 @@ inline constexpr bool IsLeadInType(int type) {
   return type == kLeadInLine || type == kLeadInArc || type == kLeadInA180;
 }
 
+// Whether a lead-in type (its low byte) or a lead-out type is one of the arcs,
+// which are turned by no angle of their own.
+inline constexpr bool IsArcLeadIn(int type) { return type == kLeadInArc || type == kLeadInA180; }
+inline constexpr bool IsArcLeadOut(int type) { return type == kLeadOutArc || type == kLeadOutA180; }
+
 }  // namespace korv

@@ -3,6 +3,7 @@
 #include "common/component/lead_geometry.h"
 #include "common/component/lead_records.h"
 #include "common/component/lead_settings.h"
+#include "common/component/process_leads.h"
 #include "common/instances/refresh.h"
 #include "common/instances/sequence_services.h"
 #include "common/model/point_math.h"
@@ -35,8 +36,6 @@ bool IsGroupInstance(const Element* e) {
 void ShowErrorId(DesignDatabase& design, int id) {
   if (design.program != nullptr && design.program->status != nullptr) design.program->status->ShowError(id);
 }
-
-bool IsArcLeadIn(int type) { return type == kLeadInArc || type == kLeadInA180; }
 
 void BuildIn(const Element* element, const Element* profile, LeadInRecord& in) {
   const int type = in.type & 0xFF;
@@ -74,19 +73,6 @@ bool PierceTooClose(const Element* profile, const Point& pierce) {
   if (s.proximityCheck == 0) return false;
   Point probe = pierce;
   return pick::SnapToProfileElement(profile, probe, s.proximityDistance) != nullptr;
-}
-
-void LeadOutFromProcess(LeadOutRecord& out) {
-  const ProcessParameters& p = GetLeadSettings().process;
-  const int type = p.leadOutType & 0xFF;
-  const bool none = type == kLeadOutNone;
-  const bool arc = type == kLeadOutArc || type == kLeadOutA180;
-  out = {};
-  out.type = static_cast<std::uint8_t>(type);
-  out.extension = static_cast<std::uint8_t>(p.leadOutExtension != 0 ? 1 : 0);
-  out.length = none ? 0.0 : p.leadOutLength;
-  out.angle = none || arc ? 0.0 : p.leadOutAngle;
-  out.overrun = p.leadOutOverrun;
 }
 
 void Erase(DrawSink* dc, DesignDatabase& design, Element* instance) {
@@ -143,6 +129,7 @@ int SetInstanceLeadIn(DrawSink* dc, DesignDatabase& design, Element* instance, u
   const LeadOutRecord sourceOut = own ? n.leadOut : first->cmpElem.leadOut;
   const bool control = (keys & kLeadKeyControl) != 0;
   const ProcessParameters& process = GetLeadSettings().process;
+  const LeadRecords fromProcess = LeadRecordsFromProcess(process);
 
   LeadInRecord in{};
   if (!control && (sourceIn.type & 0xFF) != 0) {
@@ -151,12 +138,7 @@ int SetInstanceLeadIn(DrawSink* dc, DesignDatabase& design, Element* instance, u
     in.angle = sourceIn.angle;
     in.side = sourceIn.side;
   } else {
-    const int type = process.leadInType & 0xFF;
-    in.type = static_cast<std::uint16_t>(type | (process.leadInExtension != 0 ? kLeadInExtensionBit : 0) |
-                                         (process.lowPowerPierce != 0 ? kLeadInLowPowerPierceBit : 0) |
-                                         (process.lowPowerCut != 0 ? kLeadInLowPowerCutBit : 0));
-    in.length = process.leadInLength;
-    in.angle = IsArcLeadIn(type) ? 0.0 : process.leadInAngle;
+    in = fromProcess.in;
     in.side = static_cast<std::int8_t>(-process.majorDirection);
   }
   Point at = usePick ? (pick - n.position) : sourceIn.entry;
@@ -178,7 +160,7 @@ int SetInstanceLeadIn(DrawSink* dc, DesignDatabase& design, Element* instance, u
   }
   LeadOutRecord out{};
   if (control) {
-    LeadOutFromProcess(out);
+    out = fromProcess.out;
   } else if (sourceOut.type != 0) {
     out = sourceOut;
   }

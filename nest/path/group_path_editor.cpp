@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "common/component/lead_geometry.h"
+#include "common/component/lead_records.h"
 #include "common/component/lead_settings.h"
+#include "common/component/process_leads.h"
 #include "common/frame/pick/pick.h"
 #include "common/geom/numeric.h"
 #include "common/geom/predicates.h"
@@ -196,14 +198,6 @@ int CutAlongProfile(DesignDatabase& design, Element* placed, const Point& to, co
   return found ? 1 : 0;
 }
 
-std::uint16_t LeadInKindWord(const ProcessParameters& p) {
-  std::uint16_t word = static_cast<std::uint16_t>(p.leadInType & 0xFF);
-  if (p.leadInExtension != 0) word |= 0x100;
-  if (p.lowPowerPierce != 0) word |= 0x200;
-  if (p.lowPowerCut != 0) word |= 0x400;
-  return word;
-}
-
 void BuildLeadShape(const Element* element, const Element* profile, LeadInRecord& record) {
   const int kind = record.type & 0xFF;
   if (kind == kLeadInLine) {
@@ -223,12 +217,7 @@ void MoveRecordBy(LeadInRecord& record, const Point& by) {
 // the group's frame. 0 when it cannot be built there.
 int BuildGroupLeadIn(DesignDatabase& design, Element* placed, LeadInRecord& record, const Point& pen, const Point& to,
                      double tolerance) {
-  const ProcessParameters& p = GetLeadSettings().process;
-  record = {};
-  record.type = LeadInKindWord(p);
-  record.length = p.leadInLength;
-  const int kind = record.type & 0xFF;
-  record.angle = (kind == kLeadInArc || kind == kLeadInA180) ? 0.0 : p.leadInAngle;
+  record = LeadRecordsFromProcess(GetLeadSettings().process).in;
   Element* group = GroupOf(placed);
   const Point origin = placed->nestElem.position;
   MemberPoint m;
@@ -239,7 +228,7 @@ int BuildGroupLeadIn(DesignDatabase& design, Element* placed, LeadInRecord& reco
   record.side = static_cast<std::int8_t>(-ShorterWayDirection(m.profile, m.local, target));
   int corner = 0;
   Element* element =
-      FindLeadElement(design, m.profile, record.entry, corner, -record.side, (record.type & 0x100) != 0, 0, kTol);
+      FindLeadElement(design, m.profile, record.entry, corner, -record.side, (record.type & kLeadInExtensionBit) != 0, 0, kTol);
   if (element == nullptr) return 0;
   BuildLeadShape(element, m.profile, record);
   MoveRecordBy(record, m.member->nestElem.position);
@@ -250,17 +239,16 @@ int BuildGroupLeadIn(DesignDatabase& design, Element* placed, LeadInRecord& reco
 // settings.
 int BuildGroupLeadOut(DesignDatabase& design, Element* placed, LeadInRecord& record, const Point& pen, int kerf,
                       double tolerance) {
-  const ProcessParameters& p = GetLeadSettings().process;
+  const LeadOutRecord out = LeadRecordsFromProcess(GetLeadSettings().process).out;
   record = {};
-  const int outKind = p.leadOutType & 0xFF;
   int kind = kLeadOutNone;
-  if (outKind == kLeadOutLine) kind = kLeadInLine;
-  if (outKind == kLeadOutArc) kind = kLeadInArc;
-  if (outKind == kLeadOutA180) kind = kLeadInA180;
-  record.type = static_cast<std::uint16_t>(kind | (p.leadOutExtension != 0 ? 0x100 : 0));
+  if (out.type == kLeadOutLine) kind = kLeadInLine;
+  if (out.type == kLeadOutArc) kind = kLeadInArc;
+  if (out.type == kLeadOutA180) kind = kLeadInA180;
+  record.type = static_cast<std::uint16_t>(kind | (out.extension != 0 ? kLeadInExtensionBit : 0));
   if (kind != kLeadOutNone) {
-    record.length = p.leadOutLength;
-    record.angle = (kind == kLeadInArc || kind == kLeadInA180) ? 0.0 : p.leadOutAngle;
+    record.length = out.length;
+    record.angle = out.angle;
   }
   Element* group = GroupOf(placed);
   const Point origin = placed->nestElem.position;
@@ -274,7 +262,7 @@ int BuildGroupLeadOut(DesignDatabase& design, Element* placed, LeadInRecord& rec
     record.side = static_cast<std::int8_t>(-kerf);
     int corner = 0;
     Element* element =
-        FindLeadElement(design, m.profile, record.entry, corner, kerf, (record.type & 0x100) != 0, 0, kTol);
+        FindLeadElement(design, m.profile, record.entry, corner, kerf, (record.type & kLeadInExtensionBit) != 0, 0, kTol);
     if (element == nullptr) return 0;
     BuildLeadShape(element, m.profile, record);
   }
@@ -287,8 +275,8 @@ Element* AddLeadSegment(DesignDatabase& design, Element* group, const LeadInReco
   const bool line = (r.type & 0xFF) == kLeadInLine;
   Element* s = AddSegment(design, group, line ? kLineSegment : kArcSegment, from, to, line ? Point{} : r.arcCentre,
                           true, true, direction, kerf);
-  s->groupPath.pierce = (r.type & 0x200) != 0 ? 1 : 0;
-  s->groupPath.lowPower = (r.type & 0x400) != 0 ? 1 : 0;
+  s->groupPath.pierce = (r.type & kLeadInLowPowerPierceBit) != 0 ? 1 : 0;
+  s->groupPath.lowPower = (r.type & kLeadInLowPowerCutBit) != 0 ? 1 : 0;
   return s;
 }
 
@@ -350,8 +338,8 @@ void PickOnGroupAtNextCut(DesignDatabase& design, GroupPathEditor& ed, const Poi
     if (ed.pierceAtPen) {
       ed.pierceAtPen = false;
       Element* s = AddZeroLead(design, group, penInGroup, lead.side);
-      s->groupPath.pierce = (lead.type & 0x200) != 0 ? 1 : 0;
-      s->groupPath.lowPower = (lead.type & 0x400) != 0 ? 1 : 0;
+      s->groupPath.pierce = (lead.type & kLeadInLowPowerPierceBit) != 0 ? 1 : 0;
+      s->groupPath.lowPower = (lead.type & kLeadInLowPowerCutBit) != 0 ? 1 : 0;
     } else {
       if (last != nullptr) AddRapid(design, group, last->groupPath.end, lead.pierce);
       AddLeadSegment(design, group, lead, lead.pierce, penInGroup, lead.side, lead.side);
