@@ -503,13 +503,13 @@ int WriteComponentFile(DesignDatabase& design, const Element* component, PartFil
     std::optional<std::filesystem::path> host;
     if (path) host = HostFileFor(*path);
     if (host) {
-      // Held without sharing while the new file replaces it, so no reader
-      // sees it in between.
+      // An existing file is held without sharing while the new file
+      // replaces it, so no reader sees it in between; a new one is not made
+      // under its name until it is written whole, so a failed first save
+      // leaves no empty component behind.
       SharedFile file;
-      if (file.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenAlways) &&
-          WriteFileAtomically(*host, bytes)) {
-        return 1;
-      }
+      const bool held = file.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenExisting);
+      if ((held || file.error() == OpenError::NotFound) && WriteFileAtomically(*host, bytes)) return 1;
     }
     MessageSink* messages = design.program->messages;
     const int answer = messages == nullptr
