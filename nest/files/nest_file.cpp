@@ -208,23 +208,22 @@ int WriteNestFile(DesignDatabase& design, Element* header, PartFileContext& file
   const std::string shown = path.value_or(ShownPath(header, files));
   std::optional<std::filesystem::path> host;
   // Saved under another name: the file held so far is given back when the
-  // write fails, and a file the attempt created is taken away again.
+  // write fails.
   SharedFile previous;
-  bool created = false;
   for (;;) {
     host = path ? HostFileFor(*path) : std::nullopt;
     SharedFile& held = DataFile();
     if (host && held.is_open() && held.path() == *host) break;
     if (host) {
-      std::error_code ec;
-      const bool existed = std::filesystem::exists(*host, ec);
       SharedFile file;
-      if (file.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenAlways)) {
+      if (file.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenExisting)) {
         previous = std::move(held);
         held = std::move(file);
-        created = !existed;
         break;
       }
+      // A new nest is not made under its name until it is written whole, so
+      // a failed or cut-short first save leaves no empty nest behind.
+      if (file.error() == OpenError::NotFound) break;
       if (file.error() == OpenError::SharingViolation) {
         Box(design, kFileInUseText, kSaveNestCaption, MB_OK | MB_ICONSTOP);
         return 0;
@@ -235,10 +234,8 @@ int WriteNestFile(DesignDatabase& design, Element* header, PartFileContext& file
   }
   const std::string bytes = BuildNestFileBytes(design, header, files, files.view);
   if (!WriteFileAtomically(*host, bytes)) {
-    if (previous.is_open() || created) {
+    if (previous.is_open()) {
       CloseDataFile();
-      std::error_code ec;
-      if (created) std::filesystem::remove(*host, ec);
       DataFile() = std::move(previous);
     }
     Box(design, FormatText(kCantWriteFileText, shown), kSaveNestCaption, MB_OK | MB_ICONSTOP);
