@@ -269,7 +269,8 @@ class NestWalk {
   int isLast_ = 0;
 };
 
-// Everything after the options were accepted; 1 when the tape was written.
+// Everything after the options were accepted; 1 when the tape, its copy
+// and its queue entry were written where chosen.
 int WriteNest(NestPostProcessor& pp, Element* nest, NestPostUi& ui, std::unique_ptr<CutSegmentSource>& skeleton) {
   UpdateMoveChainFlags(nest->nest.last);
   if (pp.OpenTapeOutput() == 0) return 0;
@@ -295,9 +296,11 @@ int WriteNest(NestPostProcessor& pp, Element* nest, NestPostUi& ui, std::unique_
   if (pp.IsLoopActive() == 0) pp.FinishAtHome();
   pp.WriteEndCode();
   pp.EndProgram();
-  pp.CreateAuxiliaryTape();
-  pp.AddJobQueueEntry();
-  return 1;
+  // A copy or a queue entry that could not be written fails the run (each
+  // told in its box); the one does not keep the other from being tried.
+  const int copied = pp.CreateAuxiliaryTape();
+  const int queued = pp.AddJobQueueEntry();
+  return copied != 0 && queued != 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -13,9 +13,10 @@ namespace korv {
 
 inline constexpr const char* kPostRunInterruptedText = "Post processing interrupted.";
 
-// 1 when the tape was written (and queued where chosen); 0 when no machine
-// was chosen, the options were cancelled, the output did not open or the
-// run was interrupted (told to the user).
+// 1 when the tape was written (copied and queued where chosen); 0 when no
+// machine was chosen, the options were cancelled, the output did not open,
+// the copy or the queue entry could not be written or the run was
+// interrupted (told to the user).
 int PostProcessNest(Element* nest, NestPostUi& ui);
 
 // Whether the instance belongs to a chain whose cutting is held back:

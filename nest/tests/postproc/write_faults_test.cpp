@@ -1,0 +1,147 @@
+// A post-processing run under write faults: its tape, the tape's auxiliary
+// copy and its job queue entry are each the old or the new one afterwards
+// (the queue entry as the job queue manager reads it), and a failed write
+// makes the run fail, told in a box.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "common/model/containers.h"
+#include "jobqueue/store/job_queue_store.h"
+#include "nest/postproc/post_factory.h"
+#include "nest/postproc/post_run.h"
+#include "nest/tests/postproc/post_fixture.h"
+#include "platform/testing/write_fault_sweep.h"
+
+namespace korv {
+namespace {
+
+using testing::FoundVersion;
+
+// What each of the three files holds, as its reader sees it.
+struct RunOutput {
+  std::optional<std::string> tape, copy, queued;
+};
+
+class PostWriteFaults : public testing::PostTest {
+ protected:
+  void SetUp() override {
+    PostTest::SetUp();
+    PostFactory() = PostFactoryState{};
+    PostFactory().make = [](int, NestPostUi* ui, int) -> std::unique_ptr<NestPostProcessor> {
+      return std::make_unique<testing::RecordingPost>(ui);
+    };
+    testing::WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=Burny,1\r\n[PostProc1]\r\nJobQName=PLASMA1\r\n"
+                                      "NoTapeHeader=1\r\nAuxFilePath=c:\\aux\r\n");
+    testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n[PLASMA1]\r\nKEEP=c:\\x.tap, 0\r\n");
+    move = AllocateElement(design, kIcmKind);
+    move->icm.start = {0, 1500};
+    AppendToContainer(design, move);
+  }
+  void TearDown() override {
+    PostFactory() = PostFactoryState{};
+    PostTest::TearDown();
+  }
+
+  // A whole run through the post-processing command's entry point: the two
+  // versions move to another point and are queued at another time. True
+  // when the run reported success; a failed one must have said why.
+  bool Run(bool newer) {
+    move->icm.end = newer ? Point{200, 300} : Point{100, 100};
+    std::time_t (*moment)() = newer ? +[] { return std::time_t{946782245}; } : +[] { return std::time_t{946695845}; };
+    ui.boxes.clear();
+    ui.options = [this, moment](NestPostProcessor& pp) {
+      pp.clock = moment;
+      pp.output.tapeFile = 1;
+      pp.output.toJobQueue = 1;
+      pp.BuildTapePath(header->drive, header->directory);
+      return 1;
+    };
+    const int result = PostProcessNest(header, ui);
+    if (result == 1) {
+      EXPECT_TRUE(ui.boxes.empty()) << "a run that succeeded showed " << ui.boxes.front();
+    } else {
+      EXPECT_FALSE(ui.boxes.empty()) << "a run that failed told nothing";
+    }
+    return result == 1;
+  }
+
+  RunOutput Output() {
+    RunOutput out;
+    out.tape = Bytes(TapeFolder() / "PLATE7.TAP");
+    out.copy = Bytes(install.driveC() / "aux" / "1234.TAP");
+    JobQueueConfig config;
+    config.homeDrive = "c:";
+    config.rootDir = "\\nest";
+    config.jobQueueFile = "c:\\nest\\system\\jobqueue.dat";
+    JobQueueStore store(config);
+    store.currentQueue = "PLASMA1";
+    JobEntry kept, added;
+    kept.jobName = "KEEP";
+    added.jobName = "1234";
+    if (ReadJobEntry(store, kept) && ReadJobEntry(store, added)) {
+      out.queued = added.directory + "\\" + added.tapeFile + " at" + added.timeStamp;
+    }
+    return out;
+  }
+
+  static std::optional<std::string> Bytes(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    return testing::ReadFileBytes(file);
+  }
+
+  Element* move = nullptr;
+};
+
+TEST_F(PostWriteFaults, TheTapeItsCopyAndItsQueueEntryAreEachTheOldOrTheNewOne) {
+  ASSERT_TRUE(Run(false));
+  const RunOutput before = Output();
+  ASSERT_TRUE(Run(true));
+  const RunOutput after = Output();
+  ASSERT_TRUE(before.tape && before.copy && before.queued);
+  EXPECT_NE(before.tape, after.tape);
+  EXPECT_NE(before.copy, after.copy);
+  EXPECT_NE(before.queued, after.queued);
+
+  const std::filesystem::path copyFolder = install.driveC() / "aux";
+  const std::filesystem::path queueFolder = QueueFile().parent_path();
+  testing::SharedFileWriter writer;
+  writer.name = "post-processor tape, its auxiliary copy and its job queue entry";
+  writer.folder = TapeFolder();
+  writer.writeOld = [&] { EXPECT_TRUE(Run(false)) << "writing the old version"; };
+  // The sweep looks for temporary files in the tape's folder; those of the
+  // copy and the queue file are looked for after every run that returns.
+  writer.writeNew = [&] {
+    const bool ok = Run(true);
+    for (const auto& folder : {copyFolder, queueFolder}) {
+      for (const auto& left : testing::AtomicTempFilesIn(folder)) ADD_FAILURE() << "temporary file left: " << left;
+    }
+    return ok;
+  };
+  // New when all three are new; old when each is the old or the new one.
+  writer.load = [&] {
+    const RunOutput now = Output();
+    int fresh = 0;
+    for (auto [found, old, updated] : {std::tuple{now.tape, before.tape, after.tape},
+                                       std::tuple{now.copy, before.copy, after.copy},
+                                       std::tuple{now.queued, before.queued, after.queued}}) {
+      if (found == updated) {
+        ++fresh;
+      } else if (found != old) {
+        return FoundVersion::kNeither;
+      }
+    }
+    return fresh == 3 ? FoundVersion::kNew : FoundVersion::kOld;
+  };
+  const testing::WriteFaultFigures figures = testing::SweepWriteFaults(writer);
+  EXPECT_EQ(figures.steps, 18) << "the tape, its copy and the queue file, six steps each";
+  EXPECT_EQ(figures.faults, 0);
+}
+
+}  // namespace
+}  // namespace korv
