@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <tuple>
+
 #include "common/model/active_set.h"
 #include "design/tests/drill/drill_fixtures.h"
+#include "jobqueue/store/job_queue_store.h"
+#include "platform/testing/write_fault_sweep.h"
 
 namespace korv {
 namespace {
@@ -36,7 +42,9 @@ class FakeServices : public DrillRunServices {
     }
     if (a.ppNumber == 0) return choice;
     SetLastDrillPP(component, a.ppNumber);
-    auto pp = std::make_unique<RecordingDriver>(tree_.Environment(this));
+    DrillPostEnvironment env = tree_.Environment(this);
+    if (clock != nullptr) env.clock = clock;
+    auto pp = std::make_unique<RecordingDriver>(env);
     pp->failWith = failOutput;
     pp->SetComponent(component);
     pp->ReadSettings(a.ppNumber);
@@ -65,7 +73,7 @@ class FakeServices : public DrillRunServices {
   void RefreshDisplay(HWND) override { log.push_back("refresh"); }
   int MessageBox(HWND, const std::string& text, const std::string& caption, UINT) override {
     log.push_back("box " + caption + ": " + text);
-    return 1;
+    return boxAnswer;
   }
   void ShowStatusText(const std::string& text) override { status.push_back(text); }
 
@@ -76,6 +84,8 @@ class FakeServices : public DrillRunServices {
   RecordingDriver* driver = nullptr;
   bool printStarts = true;
   std::string failOutput;
+  int boxAnswer = 1;                   // every box's answer
+  std::time_t (*clock)() = nullptr;    // the queue stamps' time; null: the tree's
 
  private:
   DrillTree& tree_;
@@ -288,6 +298,90 @@ TEST_F(RunTest, CancelInterruptionAndACancelledPrintDialog) {
   services.answers = {{3}};
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(design.modified, 0) << "the same machine again changes nothing";
+}
+
+// A run under write faults: the tape, its auxiliary copy and its job queue
+// entry (as the job queue manager reads it) are each the old or the new one
+// afterwards, and a failed write was told in a box.
+TEST_F(RunTest, TheTapeItsCopyAndItsQueueEntryAreEachTheOldOrTheNewOneAfterAWriteFault) {
+  AddSet(testing::LinearRound(2, 60, 8), {110, 300});
+  testing::WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=1\r\n[TESTMC]\r\nKEEP=c:\\x.tap, 0\r\n");
+  services.boxAnswer = kAnswerAbort;
+  // The versions start with another code and are queued at another time.
+  auto run = [&](bool newer) {
+    tree.WriteConfig(std::string("ToolStations=1\r\nToolStation1=7,0,0,2,8,0,0,0\r\nStartCode=") +
+                     (newer ? "G91" : "G90") + "\r\nAuxFilePath=c:\\aux\r\n");
+    services.clock = newer ? +[] { return std::time_t{946782245}; } : +[] { return std::time_t{946695845}; };
+    services.answers = {{1, "42", 1, false, true}};
+    services.log.clear();
+    const int result = Run();
+    const bool told = std::any_of(services.log.begin(), services.log.end(),
+                                  [](const std::string& line) { return line.rfind("box ", 0) == 0; });
+    return result == 1 && !told;
+  };
+  auto bytes = [](const std::filesystem::path& file) -> std::optional<std::string> {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    return testing::ReadFileBytes(file);
+  };
+  auto output = [&] {
+    JobQueueConfig config;
+    config.homeDrive = "c:";
+    config.rootDir = "\\nest";
+    config.jobQueueFile = "c:\\nest\\system\\jobqueue.dat";
+    JobQueueStore store(config);
+    store.currentQueue = "TESTMC";
+    JobEntry kept, added;
+    kept.jobName = "KEEP";
+    added.jobName = "42";
+    std::optional<std::string> queued;
+    if (ReadJobEntry(store, kept) && ReadJobEntry(store, added)) {
+      queued = added.directory + "\\" + added.tapeFile + " at" + added.timeStamp;
+    }
+    return std::tuple{bytes(tree.TapeFolder() / "PLATE.TAP"), bytes(tree.Drive() / "aux" / "42.TAP"), queued};
+  };
+  ASSERT_TRUE(run(false));
+  const auto before = output();
+  ASSERT_TRUE(run(true));
+  const auto after = output();
+  ASSERT_TRUE(std::get<0>(before) && std::get<1>(before) && std::get<2>(before));
+  EXPECT_NE(std::get<0>(before), std::get<0>(after));
+  EXPECT_NE(std::get<1>(before), std::get<1>(after));
+  EXPECT_NE(std::get<2>(before), std::get<2>(after));
+
+  const std::filesystem::path copyFolder = tree.Drive() / "aux";
+  const std::filesystem::path queueFolder = tree.QueueFile().parent_path();
+  testing::SharedFileWriter writer;
+  writer.name = "drilling tape, its auxiliary copy and its job queue entry";
+  writer.folder = tree.TapeFolder();
+  writer.writeOld = [&] { EXPECT_TRUE(run(false)) << "writing the old version"; };
+  // The sweep looks for temporary files in the tape's folder; those of the
+  // copy and the queue file are looked for after every run that returns.
+  writer.writeNew = [&] {
+    const bool ok = run(true);
+    for (const auto& folder : {copyFolder, queueFolder}) {
+      for (const auto& left : testing::AtomicTempFilesIn(folder)) ADD_FAILURE() << "temporary file left: " << left;
+    }
+    return ok;
+  };
+  // New when all three are new; old when each is the old or the new one.
+  writer.load = [&] {
+    const auto now = output();
+    int fresh = 0;
+    for (auto [found, old, updated] : {std::tuple{std::get<0>(now), std::get<0>(before), std::get<0>(after)},
+                                       std::tuple{std::get<1>(now), std::get<1>(before), std::get<1>(after)},
+                                       std::tuple{std::get<2>(now), std::get<2>(before), std::get<2>(after)}}) {
+      if (found == updated) {
+        ++fresh;
+      } else if (found != old) {
+        return testing::FoundVersion::kNeither;
+      }
+    }
+    return fresh == 3 ? testing::FoundVersion::kNew : testing::FoundVersion::kOld;
+  };
+  const testing::WriteFaultFigures figures = testing::SweepWriteFaults(writer);
+  EXPECT_EQ(figures.steps, 18) << "the tape, its copy and the queue file, six steps each";
+  EXPECT_EQ(figures.faults, 0);
 }
 
 }  // namespace
