@@ -8,10 +8,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/testing/test_files.h"
+#include "platform/testing/write_fault_sweep.h"
+#include "tapetools/filter/filter_program.h"
 
 extern char** environ;
 
@@ -128,6 +131,35 @@ TEST(FilterProgramTest, FailuresWriteNoOutput) {
     EXPECT_EQ(ReadFileBytes(out), old) << c.logHas;
     EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"in.tap", "log.txt", "out.p01"})) << c.logHas;
   }
+}
+
+// A write of the output tape that fails or is cut short at any step leaves
+// the -O file as the old tape or the new one, never a part of one; a failed
+// one exits 1 and says why.
+TEST(FilterProgramTest, TheOutputTapeIsTheOldOrTheNewOneAfterAWriteFault) {
+  testing::MemoryTempDir dir;
+  const fs::path out = dir / "fltr-out.p01";
+  auto run = [&](bool newer) {
+    std::ostringstream log;
+    const int exitCode =
+        ParseFilterCommandLine({"-I" + TestDataPath("tapetools/filter/burny.tap").string(), "-O" + out.string(),
+                                newer ? "-TWORDADDRESS2ESSI" : "-TWordAddress"},
+                               log);
+    if (exitCode != kFilterSucceeded) {
+      EXPECT_EQ(exitCode, 1);
+      EXPECT_NE(log.str().find("filter: output tape: "), std::string::npos) << log.str();
+    }
+    return exitCode == kFilterSucceeded;
+  };
+  auto tape = [&]() -> std::optional<std::string> {
+    std::error_code ec;
+    if (!fs::is_regular_file(out, ec)) return std::nullopt;
+    return ReadFileBytes(out);
+  };
+  const testing::WriteFaultFigures figures =
+      testing::SweepWriteFaults(testing::VersionedWriter("filter output tape", dir.path(), run, tape));
+  EXPECT_EQ(figures.steps, 6);
+  EXPECT_EQ(figures.faults, 0);
 }
 
 }  // namespace
