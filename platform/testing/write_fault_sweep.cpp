@@ -46,6 +46,9 @@ struct Verdict {
   }
   void ExpectNoTemporaryFiles() {
     for (const auto& p : AtomicTempFilesIn(writer.folder)) Fail("temporary file left: " + p.filename().string());
+    for (const auto& folder : writer.otherFolders) {
+      for (const auto& p : AtomicTempFilesIn(folder)) Fail("temporary file left: " + p.string());
+    }
   }
 };
 
@@ -96,21 +99,57 @@ std::vector<std::filesystem::path> AtomicTempFilesIn(const std::filesystem::path
 
 SharedFileWriter VersionedWriter(std::string name, std::filesystem::path folder, std::function<bool(bool newer)> write,
                                  std::function<std::optional<std::string>()> read) {
-  std::optional<std::string> oldView, newView;
-  if (write(false)) oldView = read();
-  if (write(true)) newView = read();
-  if (!oldView || !newView || *oldView == *newView)
-    ADD_FAILURE() << name << ": the old and the new version do not both load, or load alike";
+  return VersionedFilesWriter(std::move(name), {std::move(folder)}, std::move(write),
+                              [read] { return std::vector<std::optional<std::string>>{read()}; });
+}
+
+SharedFileWriter VersionedFilesWriter(std::string name, std::vector<std::filesystem::path> folders,
+                                      std::function<bool(bool newer)> write,
+                                      std::function<std::vector<std::optional<std::string>>()> read) {
+  using Views = std::vector<std::optional<std::string>>;
+  Views oldViews, newViews;
+  if (write(false)) oldViews = read();
+  if (write(true)) newViews = read();
+  bool apart = !newViews.empty() && oldViews.size() == newViews.size();
+  for (std::size_t i = 0; apart && i < newViews.size(); ++i) {
+    apart = oldViews[i] && newViews[i] && *oldViews[i] != *newViews[i];
+  }
+  if (!apart) ADD_FAILURE() << name << ": the old and the new version do not both load, or load alike";
   SharedFileWriter writer;
   writer.name = std::move(name);
-  writer.folder = std::move(folder);
+  if (!folders.empty()) {
+    writer.folder = folders.front();
+    writer.otherFolders.assign(folders.begin() + 1, folders.end());
+  }
   writer.writeOld = [write] { EXPECT_TRUE(write(false)) << "writing the old version"; };
   writer.writeNew = [write] { return write(true); };
-  writer.load = [read, oldView, newView] {
-    const std::optional<std::string> now = read();
-    if (now && now == oldView) return FoundVersion::kOld;
-    if (now && now == newView) return FoundVersion::kNew;
-    return FoundVersion::kNeither;
+  writer.load = [read, oldViews, newViews] {
+    const Views now = read();
+    if (now.size() != newViews.size()) return FoundVersion::kNeither;
+    std::size_t fresh = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+      if (now[i] && now[i] == newViews[i]) {
+        ++fresh;
+      } else if (!now[i] || now[i] != oldViews[i]) {
+        return FoundVersion::kNeither;
+      }
+    }
+    return fresh == now.size() ? FoundVersion::kNew : FoundVersion::kOld;
+  };
+  return writer;
+}
+
+SharedFileWriter FirstSaveOf(std::string name, const SharedFileWriter& saveOver, std::filesystem::path file) {
+  SharedFileWriter writer = saveOver;
+  writer.name = std::move(name);
+  writer.writeOld = [file] {
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+  };
+  writer.load = [file, versions = saveOver.load] {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return FoundVersion::kOld;
+    return versions() == FoundVersion::kNew ? FoundVersion::kNew : FoundVersion::kNeither;
   };
   return writer;
 }

@@ -43,6 +43,8 @@ struct SharedFileWriter {
   std::function<bool()> writeNew;
   // Loads through the program's own reader and says which version it holds.
   std::function<FoundVersion()> load;
+  // The folders of the other files the writer writes with it, watched too.
+  std::vector<std::filesystem::path> otherFolders = {};
 };
 
 // A writer whose two versions are told apart by what its reader makes of
@@ -52,6 +54,19 @@ struct SharedFileWriter {
 // undisturbed, when the row is made.
 SharedFileWriter VersionedWriter(std::string name, std::filesystem::path folder, std::function<bool(bool newer)> write,
                                  std::function<std::optional<std::string>()> read);
+
+// The same for a writer of several files at once (a tape, its copy and its
+// queue entry), each told apart by its own reader: `read` gives every
+// file's view, nullopt for one its reader refuses, and `folders` every
+// file's folder. After a fault each file on its own must be its old or its
+// new version; the writer holds the new version when all of them do.
+SharedFileWriter VersionedFilesWriter(std::string name, std::vector<std::filesystem::path> folders,
+                                      std::function<bool(bool newer)> write,
+                                      std::function<std::vector<std::optional<std::string>>()> read);
+
+// The first save of the file that `saveOver` writes over: the old version
+// is no file at all, and a file that is there must be the new version.
+SharedFileWriter FirstSaveOf(std::string name, const SharedFileWriter& saveOver, std::filesystem::path file);
 
 struct WriteFaultFigures {
   int steps = 0;     // steps of one undisturbed run of writeNew

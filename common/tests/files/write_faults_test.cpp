@@ -17,7 +17,6 @@ namespace {
 
 using testing::BuildBracket;
 using testing::DataTree;
-using testing::FoundVersion;
 using testing::TestDesign;
 
 TEST(ComponentFileWriteFaults, TheComponentIsTheOldOrTheNewVersionOrNoneBeforeItsFirstSave) {
@@ -55,16 +54,8 @@ TEST(ComponentFileWriteFaults, TheComponentIsTheOldOrTheNewVersionOrNoneBeforeIt
   EXPECT_EQ(over.steps, 6);
   EXPECT_EQ(over.faults, 0);
 
-  // A first save: the old version is no file at all.
-  testing::SharedFileWriter firstSave = saveOver;
-  firstSave.name = "first save of a component file";
-  firstSave.writeOld = [&] { std::filesystem::remove(file); };
-  firstSave.load = [&, newVersion = saveOver.load] {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return FoundVersion::kOld;
-    return newVersion() == FoundVersion::kNew ? FoundVersion::kNew : FoundVersion::kNeither;
-  };
-  const testing::WriteFaultFigures first = testing::SweepWriteFaults(firstSave);
+  const testing::WriteFaultFigures first =
+      testing::SweepWriteFaults(testing::FirstSaveOf("first save of a component file", saveOver, file));
   EXPECT_EQ(first.steps, 6);
   EXPECT_EQ(first.faults, 0);
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
-#include <tuple>
+#include <vector>
 
 #include "common/model/active_set.h"
 #include "design/tests/drill/drill_fixtures.h"
@@ -324,6 +324,8 @@ TEST_F(RunTest, TheTapeItsCopyAndItsQueueEntryAreEachTheOldOrTheNewOneAfterAWrit
     if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
     return testing::ReadFileBytes(file);
   };
+  // The tape and its copy as the machine control reads them, and the queue
+  // entry as the job queue manager reads it, beside the entry it keeps.
   auto output = [&] {
     JobQueueConfig config;
     config.homeDrive = "c:";
@@ -338,47 +340,11 @@ TEST_F(RunTest, TheTapeItsCopyAndItsQueueEntryAreEachTheOldOrTheNewOneAfterAWrit
     if (ReadJobEntry(store, kept) && ReadJobEntry(store, added)) {
       queued = added.directory + "\\" + added.tapeFile + " at" + added.timeStamp;
     }
-    return std::tuple{bytes(tree.TapeFolder() / "PLATE.TAP"), bytes(tree.Drive() / "aux" / "42.TAP"), queued};
+    return std::vector{bytes(tree.TapeFolder() / "PLATE.TAP"), bytes(tree.Drive() / "aux" / "42.TAP"), queued};
   };
-  ASSERT_TRUE(run(false));
-  const auto before = output();
-  ASSERT_TRUE(run(true));
-  const auto after = output();
-  ASSERT_TRUE(std::get<0>(before) && std::get<1>(before) && std::get<2>(before));
-  EXPECT_NE(std::get<0>(before), std::get<0>(after));
-  EXPECT_NE(std::get<1>(before), std::get<1>(after));
-  EXPECT_NE(std::get<2>(before), std::get<2>(after));
-
-  const std::filesystem::path copyFolder = tree.Drive() / "aux";
-  const std::filesystem::path queueFolder = tree.QueueFile().parent_path();
-  testing::SharedFileWriter writer;
-  writer.name = "drilling tape, its auxiliary copy and its job queue entry";
-  writer.folder = tree.TapeFolder();
-  writer.writeOld = [&] { EXPECT_TRUE(run(false)) << "writing the old version"; };
-  // The sweep looks for temporary files in the tape's folder; those of the
-  // copy and the queue file are looked for after every run that returns.
-  writer.writeNew = [&] {
-    const bool ok = run(true);
-    for (const auto& folder : {copyFolder, queueFolder}) {
-      for (const auto& left : testing::AtomicTempFilesIn(folder)) ADD_FAILURE() << "temporary file left: " << left;
-    }
-    return ok;
-  };
-  // New when all three are new; old when each is the old or the new one.
-  writer.load = [&] {
-    const auto now = output();
-    int fresh = 0;
-    for (auto [found, old, updated] : {std::tuple{std::get<0>(now), std::get<0>(before), std::get<0>(after)},
-                                       std::tuple{std::get<1>(now), std::get<1>(before), std::get<1>(after)},
-                                       std::tuple{std::get<2>(now), std::get<2>(before), std::get<2>(after)}}) {
-      if (found == updated) {
-        ++fresh;
-      } else if (found != old) {
-        return testing::FoundVersion::kNeither;
-      }
-    }
-    return fresh == 3 ? testing::FoundVersion::kNew : testing::FoundVersion::kOld;
-  };
+  const auto writer = testing::VersionedFilesWriter(
+      "drilling tape, its auxiliary copy and its job queue entry",
+      {tree.TapeFolder(), tree.Drive() / "aux", tree.QueueFile().parent_path()}, run, output);
   const testing::WriteFaultFigures figures = testing::SweepWriteFaults(writer);
   EXPECT_EQ(figures.steps, 18) << "the tape, its copy and the queue file, six steps each";
   EXPECT_EQ(figures.faults, 0);

@@ -79,15 +79,7 @@ TEST_F(NestWriteFaults, TheNestFileIsTheOldOrTheNewNestOrNoneBeforeItsFirstSave)
   EXPECT_EQ(over.steps, 6);
   EXPECT_EQ(over.faults, 0);
 
-  SharedFileWriter firstSave = saveOver;
-  firstSave.name = "first save of a nest file";
-  firstSave.writeOld = [&] { std::filesystem::remove(file); };
-  firstSave.load = [&, versions = saveOver.load] {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return FoundVersion::kOld;
-    return versions() == FoundVersion::kNew ? FoundVersion::kNew : FoundVersion::kNeither;
-  };
-  const WriteFaultFigures first = SweepWriteFaults(firstSave);
+  const WriteFaultFigures first = SweepWriteFaults(FirstSaveOf("first save of a nest file", saveOver, file));
   EXPECT_EQ(first.steps, 6);
   EXPECT_EQ(first.faults, 0);
 }

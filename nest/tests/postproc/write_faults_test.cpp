@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <tuple>
+#include <vector>
 
 #include "common/model/containers.h"
 #include "jobqueue/store/job_queue_store.h"
@@ -19,13 +19,6 @@
 
 namespace korv {
 namespace {
-
-using testing::FoundVersion;
-
-// What each of the three files holds, as its reader sees it.
-struct RunOutput {
-  std::optional<std::string> tape, copy, queued;
-};
 
 class PostWriteFaults : public testing::PostTest {
  protected:
@@ -70,10 +63,9 @@ class PostWriteFaults : public testing::PostTest {
     return result == 1;
   }
 
-  RunOutput Output() {
-    RunOutput out;
-    out.tape = Bytes(TapeFolder() / "PLATE7.TAP");
-    out.copy = Bytes(install.driveC() / "aux" / "1234.TAP");
+  // The tape and its copy as the machine control reads them, and the queue
+  // entry as the job queue manager reads it, beside the entry it keeps.
+  std::vector<std::optional<std::string>> Output() {
     JobQueueConfig config;
     config.homeDrive = "c:";
     config.rootDir = "\\nest";
@@ -83,10 +75,11 @@ class PostWriteFaults : public testing::PostTest {
     JobEntry kept, added;
     kept.jobName = "KEEP";
     added.jobName = "1234";
+    std::optional<std::string> queued;
     if (ReadJobEntry(store, kept) && ReadJobEntry(store, added)) {
-      out.queued = added.directory + "\\" + added.tapeFile + " at" + added.timeStamp;
+      queued = added.directory + "\\" + added.tapeFile + " at" + added.timeStamp;
     }
-    return out;
+    return {Bytes(TapeFolder() / "PLATE7.TAP"), Bytes(install.driveC() / "aux" / "1234.TAP"), queued};
   }
 
   static std::optional<std::string> Bytes(const std::filesystem::path& file) {
@@ -99,45 +92,10 @@ class PostWriteFaults : public testing::PostTest {
 };
 
 TEST_F(PostWriteFaults, TheTapeItsCopyAndItsQueueEntryAreEachTheOldOrTheNewOne) {
-  ASSERT_TRUE(Run(false));
-  const RunOutput before = Output();
-  ASSERT_TRUE(Run(true));
-  const RunOutput after = Output();
-  ASSERT_TRUE(before.tape && before.copy && before.queued);
-  EXPECT_NE(before.tape, after.tape);
-  EXPECT_NE(before.copy, after.copy);
-  EXPECT_NE(before.queued, after.queued);
-
-  const std::filesystem::path copyFolder = install.driveC() / "aux";
-  const std::filesystem::path queueFolder = QueueFile().parent_path();
-  testing::SharedFileWriter writer;
-  writer.name = "post-processor tape, its auxiliary copy and its job queue entry";
-  writer.folder = TapeFolder();
-  writer.writeOld = [&] { EXPECT_TRUE(Run(false)) << "writing the old version"; };
-  // The sweep looks for temporary files in the tape's folder; those of the
-  // copy and the queue file are looked for after every run that returns.
-  writer.writeNew = [&] {
-    const bool ok = Run(true);
-    for (const auto& folder : {copyFolder, queueFolder}) {
-      for (const auto& left : testing::AtomicTempFilesIn(folder)) ADD_FAILURE() << "temporary file left: " << left;
-    }
-    return ok;
-  };
-  // New when all three are new; old when each is the old or the new one.
-  writer.load = [&] {
-    const RunOutput now = Output();
-    int fresh = 0;
-    for (auto [found, old, updated] : {std::tuple{now.tape, before.tape, after.tape},
-                                       std::tuple{now.copy, before.copy, after.copy},
-                                       std::tuple{now.queued, before.queued, after.queued}}) {
-      if (found == updated) {
-        ++fresh;
-      } else if (found != old) {
-        return FoundVersion::kNeither;
-      }
-    }
-    return fresh == 3 ? FoundVersion::kNew : FoundVersion::kOld;
-  };
+  const auto writer = testing::VersionedFilesWriter(
+      "post-processor tape, its auxiliary copy and its job queue entry",
+      {TapeFolder(), install.driveC() / "aux", QueueFile().parent_path()}, [&](bool newer) { return Run(newer); },
+      [&] { return Output(); });
   const testing::WriteFaultFigures figures = testing::SweepWriteFaults(writer);
   EXPECT_EQ(figures.steps, 18) << "the tape, its copy and the queue file, six steps each";
   EXPECT_EQ(figures.faults, 0);

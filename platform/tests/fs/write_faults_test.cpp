@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +145,42 @@ TEST(SweepWriteFaults, FindsAWriterThatSwallowsAFailureOrWritesInPlace) {
                                                    WriteFileAtomically(dir / "a.ini", "new");
                                           })),
               ::testing::HasSubstr("a.ini, killed at step 1 (create): the file is neither old nor new"));
+}
+
+// A writer of two files in two folders: each file on its own must be old or
+// new, and the second folder is watched for temporary files too.
+TEST(SweepWriteFaults, ChecksEachFileOfAWriterOfSeveral) {
+  korv::testing::MemoryTempDir first, second;
+  const auto a = first / "a.ini";
+  const auto b = second / "b.ini";
+  auto writer = [&](std::function<bool(const std::string&)> writeB) {
+    return korv::testing::VersionedFilesWriter(
+        "a.ini and b.ini", {first.path(), second.path()},
+        [&, writeB](bool newer) {
+          const std::string text = newer ? "new" : "old";
+          return WriteFileAtomically(a, text) && writeB(text);
+        },
+        [&] { return std::vector<std::optional<std::string>>{ReadFileBytes(a), ReadFileBytes(b)}; });
+  };
+  const auto figures = korv::testing::SweepWriteFaults(writer([&](const std::string& text) {
+    return WriteFileAtomically(b, text);
+  }));
+  EXPECT_EQ(figures.steps, 12);
+  EXPECT_EQ(figures.faults, 0);
+  // Empties b.ini before writing it whole.
+  EXPECT_THAT(SweepComplaints(writer([&](const std::string& text) {
+                WriteFileBytes(b, "");
+                return WriteFileAtomically(b, text);
+              })),
+              ::testing::HasSubstr("a.ini and b.ini, killed at step 7 (create): the file is neither old nor new"));
+  // Leaves a temporary file beside b.ini when its write fails.
+  EXPECT_THAT(SweepComplaints(writer([&](const std::string& text) {
+                if (WriteFileAtomically(b, text)) return true;
+                WriteFileBytes(second / ".b.ini.tmpABCDEF", text);
+                return false;
+              })),
+              ::testing::HasSubstr("a.ini and b.ini, step 8 (write) failing with Input/output error: temporary file "
+                                   "left: " + (second / ".b.ini.tmpABCDEF").string()));
 }
 
 }  // namespace
