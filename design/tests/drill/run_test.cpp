@@ -8,7 +8,7 @@
 
 #include "common/model/active_set.h"
 #include "design/tests/drill/drill_fixtures.h"
-#include "jobqueue/store/job_queue_store.h"
+#include "jobqueue/tests/store/queued_job.h"
 #include "platform/testing/write_fault_sweep.h"
 
 namespace korv {
@@ -327,20 +327,8 @@ TEST_F(RunTest, TheTapeItsCopyAndItsQueueEntryAreEachTheOldOrTheNewOneAfterAWrit
   // The tape and its copy as the machine control reads them, and the queue
   // entry as the job queue manager reads it, beside the entry it keeps.
   auto output = [&] {
-    JobQueueConfig config;
-    config.homeDrive = "c:";
-    config.rootDir = "\\nest";
-    config.jobQueueFile = "c:\\nest\\system\\jobqueue.dat";
-    JobQueueStore store(config);
-    store.currentQueue = "TESTMC";
-    JobEntry kept, added;
-    kept.jobName = "KEEP";
-    added.jobName = "42";
-    std::optional<std::string> queued;
-    if (ReadJobEntry(store, kept) && ReadJobEntry(store, added)) {
-      queued = added.directory + "\\" + added.tapeFile + " at" + added.timeStamp;
-    }
-    return std::vector{bytes(tree.TapeFolder() / "PLATE.TAP"), bytes(tree.Drive() / "aux" / "42.TAP"), queued};
+    return std::vector{bytes(tree.TapeFolder() / "PLATE.TAP"), bytes(tree.Drive() / "aux" / "42.TAP"),
+                       testing::QueuedJobView("TESTMC", "42", "KEEP")};
   };
   const auto writer = testing::VersionedFilesWriter(
       "drilling tape, its auxiliary copy and its job queue entry",

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/model/containers.h"
-#include "jobqueue/store/job_queue_store.h"
+#include "jobqueue/tests/store/queued_job.h"
 #include "nest/postproc/post_factory.h"
 #include "nest/postproc/post_run.h"
 #include "nest/tests/postproc/post_fixture.h"
@@ -66,20 +66,8 @@ class PostWriteFaults : public testing::PostTest {
   // The tape and its copy as the machine control reads them, and the queue
   // entry as the job queue manager reads it, beside the entry it keeps.
   std::vector<std::optional<std::string>> Output() {
-    JobQueueConfig config;
-    config.homeDrive = "c:";
-    config.rootDir = "\\nest";
-    config.jobQueueFile = "c:\\nest\\system\\jobqueue.dat";
-    JobQueueStore store(config);
-    store.currentQueue = "PLASMA1";
-    JobEntry kept, added;
-    kept.jobName = "KEEP";
-    added.jobName = "1234";
-    std::optional<std::string> queued;
-    if (ReadJobEntry(store, kept) && ReadJobEntry(store, added)) {
-      queued = added.directory + "\\" + added.tapeFile + " at" + added.timeStamp;
-    }
-    return {Bytes(TapeFolder() / "PLATE7.TAP"), Bytes(install.driveC() / "aux" / "1234.TAP"), queued};
+    return {Bytes(TapeFolder() / "PLATE7.TAP"), Bytes(install.driveC() / "aux" / "1234.TAP"),
+            testing::QueuedJobView("PLASMA1", "1234", "KEEP")};
   }
 
   static std::optional<std::string> Bytes(const std::filesystem::path& file) {
