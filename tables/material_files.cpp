@@ -2,10 +2,10 @@
 
 #include <system_error>
 
-#include "tables/table_text.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
-#include "platform/profile/profile.h"
+#include "tables/material_keys.h"
+#include "tables/table_text.h"
 
 namespace korv::tables {
 namespace {
@@ -45,7 +45,7 @@ TableReadResult ReadMaterialTypeCodes(const std::filesystem::path& file, std::ve
   codes.clear();
   if (!Exists(file)) return TableReadResult::NotFound;
   for (size_t n = 1;; ++n) {
-    std::string code = GetPrivateProfileString("Materials", "Mat" + std::to_string(n), "", file);
+    std::string code = ReadListedMaterialTypeCode(file, n);
     if (code.empty()) return TableReadResult::Ok;
     if (codes.size() == kMaxMaterialTypes) return TableReadResult::TooBig;
     if (!IsStorableName(code)) {
@@ -66,8 +66,9 @@ TableReadResult ReadMaterialTypes(const std::filesystem::path& file, std::vector
     MaterialTypeRecord type;
     type.Code = code;
     std::string section = TrimRight(code);
-    type.Description = Cut(GetPrivateProfileString(section, "Description", "", file), kMaterialTypeDescriptionWidth);
-    type.Density = static_cast<float>(LeadingNumber(GetPrivateProfileString(section, "Density", "0", file)));
+    type.Description =
+        Cut(ReadMaterialTypeDescription(file, section, kSystemManagerDefaults), kMaterialTypeDescriptionWidth);
+    type.Density = static_cast<float>(LeadingNumber(ReadMaterialTypeDensity(file, section, kSystemManagerDefaults)));
     types.push_back(std::move(type));
   }
   return result;
@@ -121,18 +122,18 @@ TableReadResult ReadMaterialList(const std::filesystem::path& file, std::vector<
   materials.clear();
   if (!Exists(file)) return TableReadResult::NotFound;
   for (size_t n = 1;; ++n) {
-    const std::string section = "Mat" + std::to_string(n);
-    std::string type = GetPrivateProfileString(section, "Type", "", file);
+    std::string type = ReadMaterialKey(file, n, MaterialKey::Type);
     if (type.empty()) return TableReadResult::Ok;
     if (n > kMaxMaterials) return TableReadResult::TooBig;
-    const std::string process = GetPrivateProfileString(section, "Process", "", file);
+    const std::string process = ReadMaterialKey(file, n, MaterialKey::Process);
     if (!IsStorableName(type) || !IsStorableName(process)) {
       materials.clear();
       return TableReadResult::BadName;
     }
     MaterialRecord material;
     material.TypeCode = TrimRight(Cut(type, kMaterialTypeCodeWidth));
-    material.Thickness = static_cast<float>(LeadingNumber(GetPrivateProfileString(section, "Thickness", "0", file)));
+    // A missing thickness reads as empty, which holds no number: 0.
+    material.Thickness = static_cast<float>(LeadingNumber(ReadMaterialKey(file, n, MaterialKey::Thickness)));
     material.ProcessName = TrimRight(Cut(process, kMaterialProcessNameWidth));
     materials.push_back(std::move(material));
   }

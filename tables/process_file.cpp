@@ -5,10 +5,11 @@
 #include <limits>
 #include <system_error>
 
-#include "tables/table_text.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
-#include "platform/profile/profile.h"
+#include "tables/process_section.h"
+#include "tables/table_defaults.h"
+#include "tables/table_text.h"
 
 namespace korv::tables {
 namespace {
@@ -33,9 +34,6 @@ std::string TrimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
-
-std::string ProcessKey(size_t n) { return "Process" + std::to_string(n); }
-std::string ThicknessKey(size_t k) { return "Thickness" + std::to_string(k); }
 
 }  // namespace
 
@@ -78,7 +76,7 @@ TableReadResult ReadProcessDat(const std::filesystem::path& file, ProcessTable& 
   if (!std::filesystem::is_regular_file(file, ec)) return TableReadResult::NotFound;
   TableReadResult result = TableReadResult::Ok;
   for (size_t n = 1;; ++n) {
-    std::string name = GetPrivateProfileString("Processes", ProcessKey(n), "", file);
+    std::string name = ReadListedProcessName(file, n);
     if (name.empty()) break;
     if (table.size() == kMaxProcesses) {
       result = TableReadResult::TooBig;
@@ -91,25 +89,24 @@ TableReadResult ReadProcessDat(const std::filesystem::path& file, ProcessTable& 
     ProcessRecord p;
     // Cut to its width, a name ends without blanks as its section's does.
     p.Name = TrimRight(name.substr(0, std::min(name.size(), kProcessNameWidth)));
-    const std::string section = p.Name;
-    auto text = [&](const char* key, const char* def) { return GetPrivateProfileString(section, key, def, file); };
-    auto whole = [&](const char* key, const char* def) { return WholeNumber(LeadingNumber(text(key, def))); };
-    p.Rapid = static_cast<float>(LeadingNumber(text("Rapid", "1")));
-    p.LineMarkRate = static_cast<float>(LeadingNumber(text("LineMarkRate", "1")));
-    p.Leadin = TypeField(text("Leadin", ""));
-    if (p.Leadin == "Line") p.Angle = whole("Angle", "0");
-    p.Leadout = TypeField(text("Leadout", ""));
-    if (p.Leadout == "Line") p.Leadoutangle = whole("Leadoutangle", "0");
-    p.LeadoutPercent = whole("LeadoutPercent", "0");
-    p.LeadoutOverrun = whole("LeadoutOverrun", "0");
-    p.MajorDir = whole("MajorDir", "0");
-    p.MinorDir = whole("MinorDir", "0");
-    p.MinorOpenKerf = whole("MinorOpenKerf", "1");
-    p.Extension = whole("Extension", "0");
-    p.Leadoutextension = whole("Leadoutextension", "0");
-    p.AddKerf = LeadingNumber(text("AddKerf", "0")) != 0 ? 1 : 0;
+    const ProcessKeyTexts t = ReadProcessKeyTexts(file, p.Name, kSystemManagerDefaults.process);
+    auto whole = [](const std::string& text) { return WholeNumber(LeadingNumber(text)); };
+    p.Rapid = static_cast<float>(LeadingNumber(t.Rapid));
+    p.LineMarkRate = static_cast<float>(LeadingNumber(t.LineMarkRate));
+    p.Leadin = TypeField(t.Leadin);
+    if (p.Leadin == "Line") p.Angle = whole(t.Angle);
+    p.Leadout = TypeField(t.Leadout);
+    if (p.Leadout == "Line") p.Leadoutangle = whole(t.Leadoutangle);
+    p.LeadoutPercent = whole(t.LeadoutPercent);
+    p.LeadoutOverrun = whole(t.LeadoutOverrun);
+    p.MajorDir = whole(t.MajorDir);
+    p.MinorDir = whole(t.MinorDir);
+    p.MinorOpenKerf = whole(t.MinorOpenKerf);
+    p.Extension = whole(t.Extension);
+    p.Leadoutextension = whole(t.Leadoutextension);
+    p.AddKerf = LeadingNumber(t.AddKerf) != 0 ? 1 : 0;
     for (size_t k = 1;; ++k) {
-      std::string row = text(ThicknessKey(k).c_str(), "");
+      std::string row = ReadThicknessRow(file, p.Name, k);
       if (row.empty()) break;
       if (k > kMaxThicknessRows) {
         result = TableReadResult::TooBig;
@@ -140,7 +137,9 @@ std::string FormatProcessFile(ProcessTable& table) {
   if (table.empty()) return out;
   line("[Processes]");
   line("; This is a List of valid processes on the system");
-  for (size_t i = 0; i < table.size(); ++i) line(ProcessKey(i + 1) + "=" + FixedWidth(table[i].Name, kProcessNameWidth));
+  for (size_t i = 0; i < table.size(); ++i) {
+    line(ProcessListKey(i + 1) + "=" + FixedWidth(table[i].Name, kProcessNameWidth));
+  }
   for (ProcessRecord& p : table) {
     out += kCrLine;
     std::string cleaned = CleanInputText(FixedWidth(p.Name, kProcessNameWidth));
@@ -213,13 +212,13 @@ TableReadResult ReadProcessList(const std::filesystem::path& file, std::vector<P
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) return TableReadResult::NotFound;
   for (size_t n = 1;; ++n) {
-    std::string name = GetPrivateProfileString("Processes", ProcessKey(n), "", file);
+    std::string name = ReadListedProcessName(file, n);
     if (name.empty()) return TableReadResult::Ok;
     if (processes.size() == kMaxProcesses) return TableReadResult::TooBig;
     ProcessSummary p;
     p.Name = name;
     for (size_t k = 1;; ++k) {
-      std::string row = GetPrivateProfileString(name, ThicknessKey(k), "", file);
+      std::string row = ReadThicknessRow(file, name, k);
       if (row.empty()) break;
       auto t = static_cast<float>(LeadingNumber(row));
       p.MinThickness = k == 1 ? t : std::min(p.MinThickness, t);

@@ -1,7 +1,8 @@
 #pragma once
 // The process table process.dat read and written whole, as the system
 // manager keeps it: the list of valid processes and, per process, its rates,
-// default leads, directions, kerf options and thickness rows.
+// default leads, directions, kerf options and thickness rows. Missing keys
+// read as the system manager's defaults (tables/table_defaults.h).
 #include <array>
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,5 @@
 #include "common/tables/material_tables.h"
 
-#include <cctype>
-
 #include "common/geom/tolerances.h"
 #include "common/model/element.h"
 #include "common/program/program_state.h"
@@ -9,9 +7,11 @@
 #include "common/settings/settings_ui.h"
 #include "common/settings/string_list.h"
 #include "platform/fs/data_tree_path.h"
-#include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
+#include "tables/material_keys.h"
+#include "tables/plate_process.h"
+#include "tables/table_defaults.h"
 
 namespace korv {
 namespace {
@@ -22,53 +22,53 @@ std::string Cut(std::string text, size_t size) {
   return text;
 }
 
-std::string MaterialKey(std::string_view drive, std::string_view dir, int number, const char* key, size_t size) {
-  return Cut(GetPrivateProfileString("Mat" + std::to_string(number + 1), key, "",
-                                     HostPathFor(MaterialListPath(drive, dir))),
-             size);
+std::string MaterialText(std::string_view drive, std::string_view dir, int number, tables::MaterialKey key,
+                         size_t size) {
+  return Cut(tables::ReadMaterialKey(HostPathFor(MaterialListPath(drive, dir)), long{number} + 1, key), size);
 }
-
-// One thickness row, "%lfmm, %lf, %lf, %lf, %lf" as the C library scans it:
-// the values that follow a value that does not scan keep 0.
-struct ScannedRow {
-  int count = 0;
-  double values[5] = {0, 0, 0, 0, 0};
-};
-
-ScannedRow ScanThicknessRow(std::string_view text) {
-  ScannedRow row;
-  size_t pos = 0;
-  auto number = [&](double& out) {
-    size_t used = 0;
-    out = StrToDoubleC(text.substr(pos), &used);
-    if (used == 0) return false;
-    pos += used;
-    return true;
-  };
-  auto literal = [&](std::string_view expected) {
-    if (text.substr(pos, expected.size()) != expected) return false;
-    pos += expected.size();
-    return true;
-  };
-  // Each number after the first follows "mm," or ",", then any blanks,
-  // which the number scan skips itself.
-  if (!number(row.values[0])) return row;
-  row.count = 1;
-  if (!literal("mm,")) return row;
-  for (int i = 1; i < 5; ++i) {
-    if (i > 1 && !literal(",")) {
-      // scanf skips white space before a literal only when the format has it
-      return row;
-    }
-    if (!number(row.values[i])) return row;
-    row.count = i + 1;
-  }
-  return row;
-}
-
-bool ContainsText(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 double Degrees(double radians) { return radians * 180.0 / PI; }
+
+uint16_t LeadInCode(tables::LeadInKind kind) {
+  switch (kind) {
+    case tables::LeadInKind::Arc:
+      return kLeadInArc;
+    case tables::LeadInKind::A180:
+      return kLeadInA180;
+    case tables::LeadInKind::Line:
+      break;
+  }
+  return kLeadInLine;
+}
+
+uint16_t LeadOutCode(tables::LeadOutKind kind) {
+  switch (kind) {
+    case tables::LeadOutKind::Arc:
+      return kLeadOutArc;
+    case tables::LeadOutKind::A180:
+      return kLeadOutA180;
+    case tables::LeadOutKind::Line:
+      return kLeadOutLine;
+    case tables::LeadOutKind::None:
+      break;
+  }
+  return kLeadOutNone;
+}
+
+// A lead-in code other than the two arcs is stored as a line, a lead-out
+// code other than none and the two arcs as a line.
+tables::LeadInKind LeadInKindOf(uint16_t code) {
+  return code == kLeadInArc    ? tables::LeadInKind::Arc
+         : code == kLeadInA180 ? tables::LeadInKind::A180
+                               : tables::LeadInKind::Line;
+}
+
+tables::LeadOutKind LeadOutKindOf(uint16_t code) {
+  return code == kLeadOutNone   ? tables::LeadOutKind::None
+         : code == kLeadOutArc  ? tables::LeadOutKind::Arc
+         : code == kLeadOutA180 ? tables::LeadOutKind::A180
+                                : tables::LeadOutKind::Line;
+}
 
 // The directory the kept material descriptions belong to; the texts are
 // one of the program-wide lists, freed with the others at exit.
@@ -102,19 +102,21 @@ std::string ProcessTablePath() {
 }
 
 std::string GetMaterialType(std::string_view drive, std::string_view dir, int number, size_t size) {
-  return MaterialKey(drive, dir, number, "Type", size);
+  return MaterialText(drive, dir, number, tables::MaterialKey::Type, size);
 }
 
 std::string GetMaterialThickness(std::string_view drive, std::string_view dir, int number, size_t size) {
-  return MaterialKey(drive, dir, number, "Thickness", size);
+  return MaterialText(drive, dir, number, tables::MaterialKey::Thickness, size);
 }
 
 std::string GetMaterialProcess(std::string_view drive, std::string_view dir, int number, size_t size) {
-  return MaterialKey(drive, dir, number, "Process", size);
+  return MaterialText(drive, dir, number, tables::MaterialKey::Process, size);
 }
 
 std::string GetMaterialTypeDescription(std::string_view typeCode, size_t size) {
-  return Cut(GetPrivateProfileString(typeCode, "Description", "", HostPathFor(MaterialTypesPath())), size);
+  return Cut(tables::ReadMaterialTypeDescription(HostPathFor(MaterialTypesPath()), typeCode,
+                                                 tables::kCadProgramDefaults),
+             size);
 }
 
 void GetComponentMaterialFields(const Element& component, std::string* process, size_t processSize,
@@ -134,7 +136,8 @@ float GetMaterialThicknessValue(std::string_view drive, std::string_view dir, in
 
 double GetMaterialDensity(std::string_view drive, std::string_view dir, int number) {
   std::string type = GetMaterialType(drive, dir, number);
-  std::string density = Cut(GetPrivateProfileString(type, "Density", "7.85", HostPathFor(MaterialTypesPath())), 20);
+  std::string density =
+      Cut(tables::ReadMaterialTypeDensity(HostPathFor(MaterialTypesPath()), type, tables::kCadProgramDefaults), 20);
   return StrToDoubleC(density) * 1e-6;
 }
 
@@ -171,121 +174,61 @@ std::vector<std::string> GetMaterialDescriptions(std::string_view drive, std::st
 void FreeMaterialDescriptionCache() { FreeStringList(ProgramStringList(FileNameList::MaterialDescriptions)); }
 
 int ReadProcessRecord(std::string_view process, double thickness, ProcessParameters& record, HWND owner) {
-  const std::filesystem::path file = HostPathFor(ProcessTablePath());
-  auto text = [&](const char* key, const char* def) {
-    std::string value = GetPrivateProfileString(process, key, def, file);
-    if (value.size() > 79) value.resize(79);
-    return value;
-  };
+  const tables::PlateProcess read = tables::ReadPlateProcess(HostPathFor(ProcessTablePath()), process, thickness);
+  const tables::PlateProcessKeys& k = read.keys;
   record.lowPowerPierce = 0;
   record.lowPowerCut = 0;
-  record.rapidRate = StrToDoubleC(text("Rapid", "10"));
-  if (record.rapidRate == 0) record.rapidRate = 10.0;
-  record.lineMarkRate = StrToDoubleC(text("LineMarkRate", "10"));
-  if (record.lineMarkRate == 0) record.lineMarkRate = 10.0;
-  const std::string leadIn = text("LeadIn", "Line");
-  record.leadInType = ContainsText(leadIn, "Arc") ? kLeadInArc : ContainsText(leadIn, "A180") ? kLeadInA180 : kLeadInLine;
-  record.leadInAngle = StrToDoubleC(text("Angle", "0")) * PI / 180.0;
-  record.leadInExtension = static_cast<int32_t>(AtoiC(text("Extension", "1")));
-  const std::string leadOut = text("LeadOut", "");
-  record.leadOutType = ContainsText(leadOut, "Arc")    ? kLeadOutArc
-                       : ContainsText(leadOut, "A180") ? kLeadOutA180
-                       : ContainsText(leadOut, "Line") ? kLeadOutLine
-                                                       : kLeadOutNone;
-  record.leadOutAngle = StrToDoubleC(text("LeadOutAngle", "0")) * PI / 180.0;
-  record.leadOutExtension = static_cast<int32_t>(AtoiC(text("LeadOutExtension", "0")));
-  record.leadOutPercent = StrToDoubleC(text("LeadOutPercent", "0"));
-  if (!(record.leadOutPercent > 0)) record.leadOutPercent = 0;
-  record.leadOutOverrun = StrToDoubleC(text("LeadOutOverrun", "0"));
-  record.majorDirection = static_cast<int8_t>(AtoiC(text("MajorDir", "1")));
-  record.minorDirection = static_cast<int8_t>(AtoiC(text("MinorDir", "1")));
-  long kerf = AtoiC(text("MinorOpenKerf", "1"));
-  record.minorOpenKerf = static_cast<int8_t>(kerf >= -1 && kerf <= 1 ? kerf : 1);
-  record.addKerf = AtoiC(text("AddKerf", "0")) != 0 ? 1 : 0;
-
-  // Walk the rows in file order; before the first the previous row is taken
-  // as thickness 9999 with all values 0.
-  double previousThickness = 9999.0;
-  double previous[4] = {0, 0, 0, 0};
-  double lastThickness = 0;
-  std::string message;
-  bool matched = false;
-  for (int k = 1; !matched && message.empty(); ++k) {
-    std::string row = GetPrivateProfileString(process, "Thickness" + std::to_string(k), "", file);
-    if (row.empty()) break;
-    ScannedRow scanned = ScanThicknessRow(row);
-    const double t = scanned.values[0];
-    const double* values = scanned.values + 1;
-    lastThickness = t;
-    if (thickness == t) {
-      record.pierceTime = values[0];
-      record.feedRate = values[1];
-      record.leadInLength = values[2];
-      record.nozzleSize = values[3];
-      matched = true;
-    } else if (thickness > previousThickness && thickness < t) {
-      const double f = (thickness - previousThickness) / (t - previousThickness);
-      record.pierceTime = previous[0] + (values[0] - previous[0]) * f;
-      record.feedRate = previous[1] + (values[1] - previous[1]) * f;
-      record.leadInLength = previous[2] + (values[2] - previous[2]) * f;
-      record.nozzleSize = previous[3] + (values[3] - previous[3]) * f;
-      matched = true;
-    } else if (thickness <= previousThickness && thickness < t) {
-      message = FormatC("Thickness of %gmm is below minimum defined thickness of %gmm!\nSetting Feedrate etc. to 1",
-                        thickness, t);
-    } else {
-      previousThickness = t;
-      for (int i = 0; i < 4; ++i) previous[i] = values[i];
-    }
-  }
-  if (matched) {
+  record.rapidRate = k.Rapid;
+  record.lineMarkRate = k.LineMarkRate;
+  record.leadInType = LeadInCode(k.Leadin);
+  record.leadInAngle = k.Angle * PI / 180.0;
+  record.leadInExtension = static_cast<int32_t>(k.Extension);
+  record.leadOutType = LeadOutCode(k.Leadout);
+  record.leadOutAngle = k.Leadoutangle * PI / 180.0;
+  record.leadOutExtension = static_cast<int32_t>(k.Leadoutextension);
+  record.leadOutPercent = k.LeadoutPercent;
+  record.leadOutOverrun = k.LeadoutOverrun;
+  record.majorDirection = static_cast<int8_t>(k.MajorDir);
+  record.minorDirection = static_cast<int8_t>(k.MinorDir);
+  record.minorOpenKerf = static_cast<int8_t>(k.MinorOpenKerf);
+  record.addKerf = k.AddKerf;
+  record.pierceTime = read.row.PierceTime;
+  record.feedRate = read.row.FeedRate;
+  record.leadInLength = read.row.LeadinLength;
+  record.nozzleSize = read.row.NozzleSize;
+  if (read.match == tables::ThicknessMatch::Matched) {
     record.leadOutLength = record.leadInLength * record.leadOutPercent * 0.01;
     return 0;
   }
-  if (message.empty()) {
-    message = FormatC("Thickness of %gmm is above maximum defined thickness of %gmm!\nSetting Feedrate etc. to 1",
-                      thickness, lastThickness);
-  }
+  const double defined = read.definedThickness;
+  const std::string message =
+      read.match == tables::ThicknessMatch::BelowMinimum
+          ? FormatC("Thickness of %gmm is below minimum defined thickness of %gmm!\nSetting Feedrate etc. to 1",
+                    thickness, defined)
+          : FormatC("Thickness of %gmm is above maximum defined thickness of %gmm!\nSetting Feedrate etc. to 1",
+                    thickness, defined);
   ShowSettingsWarning(owner, message);
-  record.pierceTime = 1.0;
-  record.feedRate = 1.0;
-  record.leadInLength = 1.0;
-  record.nozzleSize = 1.0;
   return 1;
 }
 
 int WriteProcessValues(std::string_view process, double thickness, const ProcessParameters& record,
                        std::string* error) {
-  const std::filesystem::path file = HostPathFor(ProcessTablePath());
-  auto put = [&](const char* key, const std::string& value) {
-    return WritePrivateProfileString(process, std::string_view(key), std::string_view(value), file, error);
-  };
-  const char* leadIn = record.leadInType == kLeadInArc ? "Arc" : record.leadInType == kLeadInA180 ? "A180" : "Line";
-  const char* leadOut = record.leadOutType == kLeadOutNone  ? ""
-                        : record.leadOutType == kLeadOutArc ? "Arc"
-                        : record.leadOutType == kLeadOutA180 ? "A180"
-                                                             : "Line";
-  const bool ok = put("Leadin", leadIn) && put("Angle", FormatC("%g", Degrees(record.leadInAngle))) &&
-                  put("Extension", FormatC("%d", record.leadInExtension)) && put("Leadout", leadOut) &&
-                  put("Leadoutangle", FormatC("%g", Degrees(record.leadOutAngle))) &&
-                  put("Leadoutextension", FormatC("%d", record.leadOutExtension)) &&
-                  put("Leadoutoverrun", FormatC("%g", record.leadOutOverrun)) &&
-                  put("MajorDir", FormatC("%d", record.majorDirection)) &&
-                  put("MinorDir", FormatC("%d", record.minorDirection)) &&
-                  put("MinorOpenKerf", FormatC("%d", record.minorOpenKerf)) &&
-                  put("AddKerf", record.addKerf ? "1" : "0");
-  if (!ok) return 0;
-  for (int k = 1;; ++k) {
-    const std::string key = "Thickness" + std::to_string(k);
-    std::string row = GetPrivateProfileString(process, key, "", file);
-    if (row.empty()) break;
-    ScannedRow scanned = ScanThicknessRow(row);
-    if (scanned.values[0] != thickness) continue;
-    const double* v = scanned.values;
-    if (!put(key.c_str(), FormatC("%gmm, %g, %g, %g, %g", v[0], v[1], v[2], record.leadInLength, v[4]))) return 0;
-    break;
-  }
-  return 1;
+  tables::PlateProcessKeys k;
+  k.Leadin = LeadInKindOf(record.leadInType);
+  k.Angle = Degrees(record.leadInAngle);
+  k.Extension = record.leadInExtension;
+  k.Leadout = LeadOutKindOf(record.leadOutType);
+  k.Leadoutangle = Degrees(record.leadOutAngle);
+  k.Leadoutextension = record.leadOutExtension;
+  k.LeadoutOverrun = record.leadOutOverrun;
+  k.MajorDir = record.majorDirection;
+  k.MinorDir = record.minorDirection;
+  k.MinorOpenKerf = record.minorOpenKerf;
+  k.AddKerf = record.addKerf ? 1 : 0;
+  return tables::WritePlateLeadValues(HostPathFor(ProcessTablePath()), process, thickness, k, record.leadInLength,
+                                      error)
+             ? 1
+             : 0;
 }
 
 }  // namespace korv

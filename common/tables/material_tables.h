@@ -2,7 +2,10 @@
 // The CAD programs' view of the material list of a production directory,
 // the site's material types and its cutting processes: descriptions,
 // thicknesses and densities of materials, and the process values for a
-// plate thickness that new leads take.
+// plate thickness that new leads take. The files are read and written
+// through tables/, with the CAD programs' defaults; what stays here is the
+// programs' side: where the files lie, the sizes of the texts, the lead codes
+// and angles of the record, the warnings and the kept descriptions.
 #include <cstdint>
 #include <optional>
 #include <string>
