@@ -12,6 +12,7 @@
 #include "common/component/component.h"
 #include "common/files/component_file.h"
 #include "common/model/design_database.h"
+#include "common/resource_ids/command_ids.h"
 #include "e2e/cad_sessions.h"
 #include "e2e/road_install.h"
 #include "e2e/road_names.h"
@@ -19,7 +20,6 @@
 #include "platform/testing/test_files.h"
 #include "platform/win/dialog.h"
 #include "platform/win/test_hooks.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv::e2e {
 namespace {

@@ -2,8 +2,8 @@
 // switch.
 #pragma once
 
+#include "common/resource_ids/command_ids.h"
 #include "platform/win/win_types.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -14,7 +14,7 @@
 #include "common/model/point.h"
 #include "common/model/services.h"
 #include "common/program/program_state.h"
-#include "resources/kelvane/command_ids.h"
+#include "common/resource_ids/command_ids.h"
 #include "platform/win/win_types.h"
 
 namespace korv {

@@ -7,12 +7,12 @@
 #include "common/profile/dialog_place.h"
 #include "common/program/program_state.h"
 #include "common/program/scoped_install.h"
+#include "common/resource_ids/dialog_ids.h"
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"
 #include "common/ui/ui_resources.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/dialog.h"
-#include "resources/kelvane/dialog_ids.h"
 
 namespace korv {
 

@@ -1,8 +1,8 @@
 // The Debug menu's dialogs: DEBUG with the database dump and TESTLINE.
 #pragma once
 
+#include "common/resource_ids/command_ids.h"
 #include "platform/win/win_types.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -3,8 +3,8 @@
 // whole document, DrawElement one element in the look its state (or the
 // pen the caller gives) calls for. A null device context draws nothing.
 #include "common/model/point.h"
+#include "common/resource_ids/command_ids.h"
 #include "platform/win/win_types.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -14,7 +14,7 @@
 
 #include "common/annot/frame_services.h"
 #include "common/model/design_database.h"
-#include "resources/kelvane/command_ids.h"
+#include "common/resource_ids/command_ids.h"
 
 namespace korv {
 

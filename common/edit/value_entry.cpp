@@ -1,8 +1,8 @@
 #include "common/edit/value_entry.h"
 
 #include "common/program/program_state.h"
+#include "common/resource_ids/command_ids.h"
 #include "platform/text/c_locale.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

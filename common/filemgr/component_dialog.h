@@ -8,8 +8,8 @@
 #include <string>
 
 #include "common/program/program_state.h"
+#include "common/resource_ids/command_ids.h"
 #include "platform/win/win_types.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -4,10 +4,10 @@
 #include "common/frame/window/list_dialogs.h"
 #include "common/frame/window/preview.h"
 #include "common/frame/window/status_window.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/view/view_mapping.h"
 #include "platform/win/gdi.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -6,9 +6,9 @@
 #include "common/profile/dialog_place.h"
 #include "common/profile/profile_options.h"
 #include "common/program/program_state.h"
+#include "common/resource_ids/dialog_ids.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/dialog.h"
-#include "resources/kelvane/dialog_ids.h"
 
 namespace korv {
 

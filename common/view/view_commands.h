@@ -5,8 +5,8 @@
 // drawing area is repainted. Taking the rubber band off and putting it back
 // around an immediate command is the caller's.
 #include "common/model/point.h"
+#include "common/resource_ids/command_ids.h"
 #include "platform/win/win_types.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -1,11 +1,11 @@
 #include "design/drill/drill_run_window.h"
 
 #include "common/frame/window/status_window.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -5,8 +5,8 @@
 // derive from this one.
 #pragma once
 
+#include "common/resource_ids/command_ids.h"
 #include "design/drill/drill_run.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -6,9 +6,9 @@
 #include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
+#include "common/resource_ids/command_ids.h"
 #include "design/holes/hole_set_dialogs.h"
 #include "platform/win/dialog.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -12,8 +12,8 @@
 #pragma once
 
 #include "common/model/design_database.h"
+#include "common/resource_ids/command_ids.h"
 #include "platform/win/win_types.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -14,10 +14,10 @@
 #include "common/geom/tolerances.h"
 #include "common/geom/trim.h"
 #include "common/model/active_set.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/view/view_mapping.h"
 #include "design/shell/tool_click.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -24,7 +24,7 @@
 #include "platform/win/local_time.h"
 #include "platform/win/print.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/command_ids.h"
+#include "common/resource_ids/command_ids.h"
 
 namespace korv {
 

@@ -5,9 +5,9 @@
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/model/hole_sets.h"
+#include "common/resource_ids/command_ids.h"
 #include "design/holes/hole_set_commands.h"
 #include "design/shell/tool_click.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -27,7 +27,7 @@
 #include "design/shell/view_tools.h"
 #include "common/shell/window_dc.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/command_ids.h"
+#include "common/resource_ids/command_ids.h"
 
 namespace korv {
 

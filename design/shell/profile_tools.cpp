@@ -15,10 +15,10 @@
 #include "common/profile_edit/corner_dialogs.h"
 #include "common/profile_edit/corners.h"
 #include "common/profile_edit/offset.h"
+#include "common/resource_ids/command_ids.h"
 #include "design/shell/command_dispatch.h"
 #include "design/shell/tool_click.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -5,6 +5,7 @@
 
 #include "common/frame/window/frame_state.h"
 #include "common/paths/data_paths.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/settings/settings.h"
 #include "common/settings/user_settings.h"
 #include "common/ui/ui_resources.h"
@@ -12,7 +13,6 @@
 #include "design/shell/document_commands.h"
 #include "platform/text/ansi_case.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

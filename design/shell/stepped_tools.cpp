@@ -8,9 +8,9 @@
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/printing.h"
 #include "common/frame/window/query_dialogs.h"
+#include "common/resource_ids/command_ids.h"
 #include "design/shell/tool_click.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -1,9 +1,9 @@
 #include "nest/shell/analysis_wiring.h"
 
+#include "common/resource_ids/command_ids.h"
 #include "nest/analysis/analysis_dialogs.h"
 #include "nest/shell/nest_shell.h"
 #include "nest/skeleton/skeleton_dialog.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -39,7 +39,7 @@
 #include "nest/shell/nest_services.h"
 #include "nest/shell/nest_shell.h"
 #include "common/shell/window_dc.h"
-#include "resources/kelvane/command_ids.h"
+#include "common/resource_ids/command_ids.h"
 #include "platform/process/process.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/dialog.h"

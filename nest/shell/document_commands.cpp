@@ -7,6 +7,7 @@
 #include "common/frame/window/progress.h"
 #include "common/frame/window/status_window.h"
 #include "common/paths/save_as_dialog.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/settings/settings.h"
 #include "common/settings/user_settings.h"
 #include "common/tables/material_combo.h"
@@ -25,7 +26,6 @@
 #include "platform/win/gdi.h"
 #include "platform/win/print.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -30,7 +30,7 @@
 #include "nest/shell/nest_shell.h"
 #include "common/shell/window_dc.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/command_ids.h"
+#include "common/resource_ids/command_ids.h"
 
 namespace korv {
 

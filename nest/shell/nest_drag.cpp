@@ -5,7 +5,7 @@
 #include "common/edit/copy_transform.h"
 #include "common/edit/drag.h"
 #include "common/edit/edit_dialogs.h"
-#include "resources/kelvane/command_ids.h"
+#include "common/resource_ids/command_ids.h"
 
 namespace korv {
 

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "resources/kelvane/command_ids.h"
+#include "common/resource_ids/command_ids.h"
 #include "resources/pictures/pictures.h"
 
 namespace korv {

@@ -31,7 +31,7 @@
 #include "nest/shell/postproc_wiring.h"
 #include "common/model/active_set.h"
 #include "common/paths/data_paths.h"
-#include "resources/kelvane/command_ids.h"
+#include "common/resource_ids/command_ids.h"
 #include "nest/shell/document_commands.h"
 #include "nest/shell/edit_wiring.h"
 #include "nest/shell/nest_services.h"

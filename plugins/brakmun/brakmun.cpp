@@ -3,10 +3,10 @@
 #include <iterator>
 #include <string>
 
+#include "common/resource_ids/command_ids.h"
 #include "platform/win/menu.h"
 #include "plugins/menu_install/menu_install.h"
 #include "plugins/menu_install/plugin_api.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // menu.
 #include <iterator>
 
+#include "common/resource_ids/command_ids.h"
 #include "plugins/menu_install/menu_install.h"
 #include "plugins/menu_install/plugin_api.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "common/model/design_database.h"
-#include "resources/kelvane/command_ids.h"
+#include "common/resource_ids/command_ids.h"
 
 namespace korv {
 

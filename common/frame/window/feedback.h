@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "common/model/element.h"
+#include "common/resource_ids/command_ids.h"
 #include "platform/win/win_types.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/model/design_database.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/win_types.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

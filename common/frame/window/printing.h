@@ -7,10 +7,10 @@
 #include <string>
 
 #include "common/model/design_database.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/view/view_mapping.h"
 #include "platform/win/print.h"
 #include "platform/win/win_types.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

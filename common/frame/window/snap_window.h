@@ -3,8 +3,8 @@
 // menu, the mode cursors, typed coordinates, the Co-ordinate Entry dialog
 // and the services the snap code asks of the window.
 #include "common/frame/pick/snap.h"
+#include "common/resource_ids/command_ids.h"
 #include "platform/win/win_types.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

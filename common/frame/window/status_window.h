@@ -8,8 +8,8 @@
 
 #include "common/frame/window/feedback.h"
 #include "common/model/services.h"
+#include "common/resource_ids/command_ids.h"
 #include "platform/win/win_types.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -10,6 +10,7 @@
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
 #include "common/program/scoped_install.h"
+#include "common/resource_ids/dialog_ids.h"
 #include "common/settings/settings.h"
 #include "common/settings/settings_ui.h"
 #include "common/tests/profile/profile_fixtures.h"
@@ -18,7 +19,6 @@
 #include "platform/testing/test_files.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/dialog_ids.h"
 
 namespace korv {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/win/picture_button.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/dialog_ids.h"
+#include "common/resource_ids/dialog_ids.h"
 
 namespace korv {
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/win/menu.h"
 #include "platform/win/test_hooks.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/command_ids.h"
+#include "common/resource_ids/command_ids.h"
 
 namespace korv::testing {
 

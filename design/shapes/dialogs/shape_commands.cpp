@@ -4,6 +4,7 @@
 #include "common/model/active_point.h"
 #include "common/model/active_set.h"
 #include "common/profile/profile_messages.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
 #include "design/shapes/cone_development.h"
@@ -15,7 +16,6 @@
 #include "design/shapes/shape_parameters.h"
 #include "design/shapes/standard_profiles.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

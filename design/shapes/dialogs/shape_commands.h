@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "common/model/design_database.h"
+#include "common/resource_ids/command_ids.h"
 #include "platform/win/win_types.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "common/model/active_set.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/tests/settings/test_install.h"
 #include "common/tests/ui/ui_fixture.h"
 #include "design/shapes/dialogs/dialog_fields.h"
@@ -18,7 +19,6 @@
 #include "platform/text/c_locale.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv {
 namespace {

@@ -10,12 +10,12 @@
 #include "common/filemgr/window_file_manager.h"
 #include "common/frame/window/preview.h"
 #include "common/model/active_set.h"
+#include "common/resource_ids/command_ids.h"
+#include "common/resource_ids/dialog_ids.h"
 #include "common/settings/settings_ui.h"
 #include "common/tests/support/shell_checks.h"
 #include "design/tests/shell/shell_fixture.h"
 #include "platform/testing/test_files.h"
-#include "resources/kelvane/command_ids.h"
-#include "resources/kelvane/dialog_ids.h"
 
 namespace korv::testing {
 namespace {

@@ -21,7 +21,7 @@
 #include "common/view/view_mapping.h"
 #include "nest/model/nest_model.h"
 #include "nest/tests/shell/nest_fixture.h"
-#include "resources/kelvane/command_ids.h"
+#include "common/resource_ids/command_ids.h"
 
 namespace korv::testing {
 namespace {

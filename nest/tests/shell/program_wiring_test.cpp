@@ -9,11 +9,11 @@
 #include "common/filemgr/component_dialog.h"
 #include "common/filemgr/window_file_manager.h"
 #include "common/frame/window/preview.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/tests/support/shell_checks.h"
 #include "nest/model/nest_model.h"
 #include "nest/tests/shell/nest_fixture.h"
 #include "platform/testing/test_files.h"
-#include "resources/kelvane/command_ids.h"
 
 namespace korv::testing {
 namespace {

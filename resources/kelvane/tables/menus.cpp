@@ -3,8 +3,8 @@
 // identifiers of the status texts.
 #include <iterator>
 
+#include "common/resource_ids/command_ids.h"
 #include "platform/win/win_types.h"
-#include "resources/kelvane/command_ids.h"
 #include "resources/kelvane/tables/kelvane_tables.h"
 
 namespace korv::kelvane {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/resource_ids/dialog_ids.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/win_types.h"
-#include "resources/kelvane/dialog_ids.h"
 #include "resources/kelvane/tables/kelvane_tables.h"
 #include "resources/ostrel/ostrel_tables.h"
 

@@ -2,7 +2,9 @@
 // Control identifiers of the common library's templates for the fields that
 // the dialog procedures find by their labels. Controls known by a number in
 // the procedures themselves (OK 1, Cancel 2, 101, 184, ...) keep that
-// number and are not repeated here.
+// number and are not repeated here. The procedures are in common/, the
+// templates in the common resource library above it; the ids live here so
+// that both include them downward.
 namespace korv::kelvane::ids {
 
 // COORD: the second value field (the first is 180).

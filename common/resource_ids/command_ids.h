@@ -4,6 +4,8 @@
 // of the status text shown while the command runs. The menus and
 // accelerators of the common library, the plug-ins' menu installers, the
 // toolbar, the status line and the dispatchers all name them from here.
+// They live below the resource library that carries them and the programs
+// and plug-ins that dispatch them, so each of those includes them downward.
 namespace korv {
 
 // Snap modes: picking them from the floating menu or by key makes them the

@@ -1,0 +1,3 @@
+#include "app/window.h"
+
+#include "tools/probe.h"

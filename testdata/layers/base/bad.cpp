@@ -1,0 +1,3 @@
+#include "base/point.h"
+#include "point.h"
+#include "app/window.h"

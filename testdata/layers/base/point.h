@@ -1,0 +1,6 @@
+#pragma once
+#include <vector>
+
+struct Point {
+  double x, y;
+};
