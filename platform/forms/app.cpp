@@ -154,11 +154,26 @@ void Beep() { MessageBeep(MB_BEEP_DEFAULT); }
 
 namespace {
 
+// Whether Tab stops at `option`: an option group is one stop, at its
+// chosen button (at its first when none is chosen); the arrows move
+// within the group.
+bool IsGroupsTabStop(Form& form, Control* option) {
+  Control* first = nullptr;
+  for (Control* c : form.Controls()) {
+    if (!c->IsOptionButton() || c->Container() != option->Container() || !c->Usable()) continue;
+    if (static_cast<OptionButton*>(c)->Value()) return c == option;
+    if (!first) first = c;
+  }
+  return first == option;
+}
+
 // The controls of a form in tab order: TabIndex, then declaration order.
 std::vector<Control*> TabOrder(Form& form) {
   std::vector<Control*> order;
   for (Control* c : form.Controls()) {
-    if (c->Usable() && c->CanTakeFocus() && c->TabStop()) order.push_back(c);
+    if (!c->Usable() || !c->CanTakeFocus() || !c->TabStop()) continue;
+    if (c->IsOptionButton() && !IsGroupsTabStop(form, c)) continue;
+    order.push_back(c);
   }
   std::stable_sort(order.begin(), order.end(), [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
   return order;

@@ -129,6 +129,15 @@ TEST_F(FormsTest, TabEnterAndEscapeMoveFocusAndPressTheFormsButtons) {
   driver_.Focus(f.optType[0]);
   driver_.PressKey(VK_DOWN);
   EXPECT_TRUE(f.optType[1].Value());
+  // The group is one tab stop, at its chosen button, both ways.
+  driver_.PressKey(VK_TAB);
+  EXPECT_TRUE(f.lstJobs.HasFocus());
+  driver_.PressKey(VK_TAB, kShiftKey);
+  EXPECT_TRUE(f.optType[1].HasFocus());
+  driver_.PressKey(VK_TAB, kShiftKey);
+  EXPECT_TRUE(f.chkLog.HasFocus());
+  driver_.PressKey(VK_TAB);
+  EXPECT_TRUE(f.optType[1].HasFocus());
 }
 
 TEST_F(FormsTest, ModalShowRunsUntilHiddenWithTimersGoingOnUnderIt) {
