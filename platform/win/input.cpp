@@ -119,6 +119,18 @@ UINT MouseMessage(QEvent::Type type, Qt::MouseButton button, bool doubleClicks) 
   }
 }
 
+// Once the keyboard is used in a window, it shows which control has the
+// focus (a button's focus frame), as the system shows its focus rectangles
+// from the first key on: a person working without the mouse sees where
+// Tab and the arrows took them. The toolkit shows them only for focus moved
+// by its own Tab handling, and this layer moves the focus itself.
+void ShowFocusCues(QWidget* widget) {
+  QWidget* top = widget->window();
+  if (!top || top->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+  top->setAttribute(Qt::WA_KeyboardFocusChange);
+  if (QWidget* focus = top->focusWidget()) focus->update();
+}
+
 class InputRouter : public QObject {
  public:
   bool eventFilter(QObject* object, QEvent* event) override {
@@ -215,18 +227,19 @@ class InputRouter : public QObject {
     HWND target = GetFocus() ? GetFocus() : TopLevelOf(window);
     bool alt = event->modifiers() & Qt::AltModifier;
     bool down = event->type() == QEvent::KeyPress;
+    if (down) ShowFocusCues(widget);
     unsigned vk = (event->modifiers() & Qt::KeypadModifier) ? KeypadKeyOf(event->key()) : 0;
     if (vk == 0) vk = VirtualKeyOf(event->key());
     if (vk) {
       UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
       LPARAM lParam = 1 | (event->isAutoRepeat() ? (1 << 30) : 0) | (down ? 0 : (1u << 31));
-      PostInput(target, message, vk, lParam, HeldFrom(event->modifiers()));
+      PostKeyInput(target, message, vk, lParam, HeldFrom(event->modifiers()));
       return true;
     }
     // A key this layer has no virtual key for still types its character.
     if (down && !event->text().isEmpty()) {
       std::string bytes = FromQt(event->text());
-      for (char c : bytes) PostInput(target, WM_CHAR, static_cast<unsigned char>(c), 1, HeldFrom(event->modifiers()));
+      for (char c : bytes) PostKeyInput(target, WM_CHAR, static_cast<unsigned char>(c), 1, HeldFrom(event->modifiers()));
     }
     return true;
   }
@@ -283,11 +296,18 @@ void InstallInputRouter() {
     WinState& state = State();
     if (state.syncingFocus || !now) return;
     HWND window = WindowFromWidget(now);
-    if (window && window != state.focus) {
-      ++state.followingToolkit;
+    if (!window || window == state.focus) return;
+    ++state.followingToolkit;
+    if (!(window->style & WS_CHILD) && IsLive(state.focus) && TopLevelOf(state.focus) == window) {
+      // The toolkit gives an activated window the focus itself when it has
+      // no widget of its own in mind (a window enabled again as a modal
+      // form closed): the control that has the focus in it keeps it, as
+      // the system gives an activated window's focus back where it was.
+      SyncToolkitFocus();
+    } else {
       SetFocus(window);
-      --state.followingToolkit;
     }
+    --state.followingToolkit;
   });
 }
 

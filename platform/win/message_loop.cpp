@@ -44,9 +44,18 @@ void FillMessage(MSG* msg, HWND window, UINT message, WPARAM wParam, LPARAM lPar
   msg->pt = State().cursorPos;
 }
 
+// The window a key typed ahead goes to now: the focus, else the window it
+// was typed in while that lives, else the active window.
+HWND KeyTargetNow(HWND typedIn) {
+  if (HWND focus = GetFocus()) return focus;
+  if (IsLive(typedIn)) return typedIn;
+  return GetActiveWindow();
+}
+
 bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
   WinState& state = State();
   for (auto it = state.queue.begin(); it != state.queue.end(); ++it) {
+    if (it->followsFocus) it->msg.hwnd = KeyTargetNow(it->msg.hwnd);
     if (!InRange(it->msg.message, low, high) || !WindowMatches(it->msg.hwnd, filter)) continue;
     *msg = it->msg;
     if (remove) {
@@ -116,6 +125,16 @@ void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModi
   QueuedMessage queued;
   FillMessage(&queued.msg, window, message, wParam, lParam);
   queued.held = held;
+  State().queue.push_back(queued);
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+}
+
+void PostKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held) {
+  if (window && !IsLive(window)) return;
+  QueuedMessage queued;
+  FillMessage(&queued.msg, window, message, wParam, lParam);
+  queued.held = held;
+  queued.followsFocus = true;
   State().queue.push_back(queued);
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
 }

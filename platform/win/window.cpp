@@ -154,13 +154,13 @@ void ReleaseWindowObjects(HWND window) {
                      state.timers.end());
   // Input queued for the window goes with it, but the keyboard and mouse
   // state moves on as if it had been taken: a key released while its
-  // window closed (Alt+F4) is not left held down.
+  // window closed (Alt+F4) is not left held down. Keys typed ahead go on to
+  // wherever the focus is when they are taken.
+  auto goesWith = [window](const QueuedMessage& m) { return m.msg.hwnd == window && !m.followsFocus; };
   for (const QueuedMessage& m : state.queue) {
-    if (m.msg.hwnd == window) NoteInputTaken(m);
+    if (goesWith(m)) NoteInputTaken(m);
   }
-  state.queue.erase(std::remove_if(state.queue.begin(), state.queue.end(),
-                                   [window](const QueuedMessage& m) { return m.msg.hwnd == window; }),
-                    state.queue.end());
+  state.queue.erase(std::remove_if(state.queue.begin(), state.queue.end(), goesWith), state.queue.end());
   if (state.focus == window) state.focus = nullptr;
   if (state.capture == window) state.capture = nullptr;
   if (state.active == window) state.active = nullptr;

@@ -82,10 +82,14 @@ struct HeldModifiers {
 
 // A queued message with the modifiers its input was made with: taking it
 // from the queue sets the key state from them, so a release that went to a
-// window of another loop (a menu, a message box) leaves no key held.
+// window of another loop (a menu, a message box) leaves no key held. A
+// key from the keyboard goes to the window that has the focus when the
+// program takes it, as the system hands out keys typed ahead: the second
+// of two quick Tabs moves on from where the first one left the focus.
 struct QueuedMessage {
   MSG msg;
   HeldModifiers held;
+  bool followsFocus = false;
 };
 
 struct TimerRecord {
@@ -165,6 +169,9 @@ void BuryWidgets();
 // Posts an input message the way the keyboard or mouse would, with the
 // modifiers held when it was made.
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held = {});
+// A key typed on the keyboard, for the window that will have the focus
+// when the program takes it (`window` when none has).
+void PostKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held);
 // Sets up the menu bar of a top-level window after SetMenu/DrawMenuBar.
 void RebuildMenuBar(HWND window);
 // Installed by the dialog code: the dialog procedure of a dialog window.

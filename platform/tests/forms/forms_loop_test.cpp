@@ -181,6 +181,33 @@ TEST_F(FormsLoopTest, AModalFormIsADialogOfTheActiveFormWhileItIsUp) {
   EXPECT_EQ(GetParent(dialog.Window()), nullptr);
 }
 
+// Keys typed faster than the program takes them: each Tab moves on from
+// where the one before left the focus, and the text typed after them lands
+// in the field they reached, as the system hands out keys typed ahead.
+TEST_F(FormsLoopTest, KeysTypedAheadFollowTheFocusTheKeysBeforeThemMoved) {
+  TestForm main("frmMain");
+  main.Show();
+  PumpMessages();
+  ASSERT_TRUE(main.txtName.SetFocus());
+  PumpMessages();
+  // Every key arrives before the loop takes the first one.
+  auto type = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(ToolkitWidget(main.txtName), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(ToolkitWidget(main.txtName), &release);
+  };
+  // txtName, txtCount, OK in tab order: on to OK and back to txtCount.
+  type(Qt::Key_Tab);
+  type(Qt::Key_Tab);
+  type(Qt::Key_Backtab, Qt::ShiftModifier);
+  type(Qt::Key_7, Qt::NoModifier, "7");
+  DoEvents();
+  EXPECT_EQ(GetFocus(), main.txtCount.Window());
+  EXPECT_EQ(main.txtCount.Text(), "7");
+  EXPECT_EQ(main.txtName.Text(), "");
+}
+
 TEST_F(FormsLoopTest, EndClosesEveryFormWithoutItsEventsAndTheLoopReturns) {
   FormDriver driver;
   TestForm a("frmA"), b("frmB");
