@@ -21,11 +21,11 @@ inline constexpr char kTextWord = '$';   // the letter, a text and the suffix
 // How a dialect writes one word, field by field.
 struct FieldFormat {
   int order = 0;  // place in the block; words of one order share a place
-  std::string_view letter;
+  std::string_view letter{};
   char sign = kSignNone;
   int width = 1;     // integer digits, zero-filled; negative: not filled
   int decimals = 0;  // negative: that many, trailing zeros and point removed
-  std::string_view suffix;
+  std::string_view suffix{};
   double scale = 1.0;
   int listingColumn = 0;
 };

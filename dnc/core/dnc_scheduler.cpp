@@ -300,7 +300,7 @@ bool HasReply(const std::string& input, const std::string& reply) {
 
 const std::array<std::string, 2>& DncServer::LineReplies(int16_t n) const {
   int16_t type = state_.Ports[static_cast<size_t>(n)].MachineType;
-  return state_.ReplyTexts[static_cast<size_t>(ValidMachineType(type) ? type : kMachineDisabled)];
+  return state_.ReplyTexts[static_cast<size_t>(ValidMachineType(type) ? type : int16_t{kMachineDisabled})];
 }
 
 void DncServer::AwaitLineReply(int16_t n) {

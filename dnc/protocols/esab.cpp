@@ -12,7 +12,9 @@ namespace {
 
 enum Member { k500, k520, k280, k290 };
 
-// Phases of the UDL dialogue beyond the shared ones.
+// Phases of the UDL dialogue beyond the shared ones. A port's phase is one
+// int16_t for the core's, the shared dialogue phases and these alike, so a
+// choice between two kinds is written as that number.
 enum EsabPhase : int16_t {
   kEsabUploadEnd = 10,
   kEsabLinkEnd = 11,
@@ -222,7 +224,7 @@ void Start(Context& c) {
     case kModeReceiving:
     case kModeTransmitting: p.Phase = kPhaseTakeName; break;
     case kModeDirectory: StartDirectory(c); break;
-    case kModeDeleting: p.Phase = SplitHeaderMember(c.member) ? kPhaseTakeName : kPhaseRelease; break;
+    case kModeDeleting: p.Phase = SplitHeaderMember(c.member) ? int16_t{kPhaseTakeName} : int16_t{kPhaseRelease}; break;
     case kModeSigningOn:
       p.InputText.clear();
       SendThen(p, c.member == k290 ? c.nak : c.ack, kEsabSignDialogue);
@@ -343,7 +345,9 @@ void Serve(DncServer& server, int16_t n, Member member, int16_t type) {
                kPhaseReceiveLines);
       break;
     case kPhaseTransferEnd: TransferEnd(c); break;
-    case kEsabUploadEnd: SendThen(p, member == k280 ? ">\r" : "UDL>\r", member == k280 ? kEsabLinkEnd : kPhaseFinishUpload); break;
+    case kEsabUploadEnd:
+      SendThen(p, member == k280 ? ">\r" : "UDL>\r", member == k280 ? int16_t{kEsabLinkEnd} : int16_t{kPhaseFinishUpload});
+      break;
     case kEsabLinkEnd: LinkEnd(c); break;
     case kPhaseSendLine: BuildPacket(c); break;
     case kPhaseReceiveLines: ParsePacket(c); break;

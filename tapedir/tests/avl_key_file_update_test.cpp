@@ -206,7 +206,9 @@ TEST(AvlKeyFileUpdates, EveryStepOfAnUpdateFailingOrKilledLeavesTheOldOrNewDirec
       const int state = RunUpdate(kf, c);
       kf.Run(kAvlClose);
       // A failed write is reported as the write's error number plus 100.
-      if (state != 0) EXPECT_TRUE(state == 100 + ENOSPC || state == 100 + EIO) << state;
+      if (state != 0) {
+        EXPECT_TRUE(state == 100 + ENOSPC || state == 100 + EIO) << state;
+      }
       return state == 0;
     };
     testing::SweepWriteFaults(testing::VersionedWriter(c.what, dir.path(), write, [&] { return EngineView(path); }));

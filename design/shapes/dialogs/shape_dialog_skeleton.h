@@ -55,9 +55,9 @@ struct ShapeDialogTable {
   // Before the controls are shown (lists filled).
   void (*prepare)(HWND dialog, const Record& shown) = nullptr;
   // Shown in this order: radio groups, check boxes, then the fields.
-  std::span<const ShapeRadioGroup<Record>> radios;
-  std::span<const ShapeCheckBox<Record>> boxes;
-  std::span<const ShapeField<Record>> fields;
+  std::span<const ShapeRadioGroup<Record>> radios{};
+  std::span<const ShapeCheckBox<Record>> boxes{};
+  std::span<const ShapeField<Record>> fields{};
   // After the controls are shown and before the focus goes to `focus`.
   void (*shown)(HWND dialog, const Record& shown) = nullptr;
   int focus = 0;

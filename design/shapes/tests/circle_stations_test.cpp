@@ -119,7 +119,9 @@ TEST(CircleStations, ChordsStayWithinAccuracyAndStepsGrowWhereTheCurveIsFlat) {
       }
       // Walking into a tightening curve each predicted step is a little
       // long and gets halved, so only the forward walk saves stations.
-      if (c.from < c.to) EXPECT_LT(w.angles.size(), accuracy > 0.05 ? 70u : 130u) << "fewer than whole degrees";
+      if (c.from < c.to) {
+        EXPECT_LT(w.angles.size(), accuracy > 0.05 ? 70u : 130u) << "fewer than whole degrees";
+      }
       EXPECT_LE(WorstChord(w, Involute), accuracy * 1.001);
       // The mean step over the flattest 40 degrees against the tightest 40
       // (the whole-degree start and the shortened end left out).

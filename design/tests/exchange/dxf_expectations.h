@@ -204,7 +204,9 @@ inline int ExpectSameGeometry(const DesignDatabase& design, const std::vector<st
     }
     // Eight arcs at least go round a whole one.
     EXPECT_GE(arcs, n[5] != 0 ? 8 : 1) << "ellipse at " << n[0] << " " << n[1];
-    if (n[5] == 0) EXPECT_TRUE(start && end) << "partial ellipse at " << n[0] << " " << n[1];
+    if (n[5] == 0) {
+      EXPECT_TRUE(start && end) << "partial ellipse at " << n[0] << " " << n[1];
+    }
   }
   for (std::size_t i = 0; i < elements.size(); ++i) {
     if (used[i]) continue;

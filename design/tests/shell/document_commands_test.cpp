@@ -59,7 +59,9 @@ TEST_F(DesignProgramTest, NewAsksBeforeLosingChanges) {
   Command(1050);
   EXPECT_EQ(CurrentDesign().first, nullptr);
   for (const ShownMessageBox& box : ShownMessageBoxes()) {
-    if (box.caption == "Design") EXPECT_EQ(box.text, "Save Modified Data?");
+    if (box.caption == "Design") {
+      EXPECT_EQ(box.text, "Save Modified Data?");
+    }
   }
 }
 

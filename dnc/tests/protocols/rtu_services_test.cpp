@@ -123,7 +123,9 @@ TEST_F(RtuServicesDialogueTest, RefusalsWithTheirCodesAndLogLines) {
   s.push_back(Expect(kAck));
   RunDialogue(s);
   for (const Case& c : cases) {
-    if (!c.log.empty()) EXPECT_TRUE(Logged(c.log)) << c.log;
+    if (!c.log.empty()) {
+      EXPECT_TRUE(Logged(c.log)) << c.log;
+    }
   }
   EXPECT_EQ(testing::ReadFileBytes(DriveC() / "ws" / "a" / "A.NC"), "G00\r\n");
   EXPECT_FALSE(std::filesystem::exists(DriveC() / "ws" / "x.nc"));

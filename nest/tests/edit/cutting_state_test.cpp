@@ -66,7 +66,9 @@ class CuttingStateTest : public NestEditTest {
         continue;
       }
       if (!IsMoveJoinedEntity(e)) continue;
-      if (!first) EXPECT_TRUE(moveSince) << step << ": no move before entity " << i;
+      if (!first) {
+        EXPECT_TRUE(moveSince) << step << ": no move before entity " << i;
+      }
       first = false;
       moveSince = false;
     }

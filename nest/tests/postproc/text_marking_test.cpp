@@ -80,7 +80,9 @@ TEST_F(TextMarkingTest, AReclampedPlateGetsEachControlTextOnceInThePassThatHolds
       pp->MarkText(text, 0, 0);
       const Calls lines = Lines(*pp);
       written.push_back(static_cast<int>(std::count(lines.begin(), lines.end(), " AB")));
-      if (pass == 0) ASSERT_EQ(pp->Reclamp(), 1);
+      if (pass == 0) {
+        ASSERT_EQ(pp->Reclamp(), 1);
+      }
     }
     const int before = written[0];
     const int total = written[1];

@@ -245,7 +245,9 @@ TEST_F(InstalledWorkTest, EveryServedCommandAndEverySlotHasItsWork) {
   ASSERT_TRUE(Start());
   const NestServices& work = NestWork();
   for (int id = 0; id < 20000; ++id) {
-    if (IsServedByOtherPart(id)) EXPECT_EQ(work.commands.count(id), 1u) << id;
+    if (IsServedByOtherPart(id)) {
+      EXPECT_EQ(work.commands.count(id), 1u) << id;
+    }
   }
   EXPECT_TRUE(work.readNestFile);
   EXPECT_TRUE(work.writeNestFile);

@@ -299,7 +299,9 @@ TEST_F(ProcessTest, AnOpenerThatFailsSoonIsReportedOnTheLoop) {
     // Well inside the five seconds the opener is watched, with room for a
     // probe that starts slowly on a busy machine.
     EXPECT_EQ(loop.RunUntil([&] { return failed; }, 4000), c.fails);
-    if (c.fails) EXPECT_NE(why.find("exit code 3"), std::string::npos) << why;
+    if (c.fails) {
+      EXPECT_NE(why.find("exit code 3"), std::string::npos) << why;
+    }
   }
   // Nothing to start at all: reported at once.
   tools.RemoveOpener();

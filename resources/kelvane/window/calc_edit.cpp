@@ -40,8 +40,10 @@ CalcEditBuffers* BuffersOf(HWND window) {
 }
 
 void CopyCut(char* target, const char* text) {
-  std::strncpy(target, text ? text : "", kBufferSize - 1);
-  target[kBufferSize - 1] = '\0';
+  const char* source = text ? text : "";
+  const std::size_t length = std::min(std::strlen(source), kBufferSize - 1);
+  std::memcpy(target, source, length);
+  target[length] = '\0';
 }
 
 void ShowText(HWND window, const char* text) {
