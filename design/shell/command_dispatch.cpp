@@ -4,12 +4,9 @@
 #include <filesystem>
 #include <iterator>
 
-#include "common/annot/annot_dialogs.h"
 #include "common/component/component_options_dialog.h"
 #include "common/debug/debug_dialogs.h"
 #include "common/edit/active_set_ops.h"
-#include "common/edit/edit_dialogs.h"
-#include "common/edit/text_commands.h"
 #include "common/edit/value_window.h"
 #include "common/filemgr/component_dialog.h"
 #include "common/frame/pick/snap.h"
@@ -27,9 +24,7 @@
 #include "common/profile/profile_commands.h"
 #include "common/profile/profile_dialogs.h"
 #include "common/profile/spline.h"
-#include "common/settings/user_options_dialog.h"
 #include "common/shell/save_question.h"
-#include "common/ui/about.h"
 #include "common/ui/ui_modules.h"
 #include "common/view/view_mapping.h"
 #include "common/model/hole_sets.h"
@@ -43,6 +38,7 @@
 #include "design/shell/main_window.h"
 #include "design/shell/mouse_tools.h"
 #include "design/shell/view_tools.h"
+#include "common/shell/shared_command_rows.h"
 #include "common/shell/window_dc.h"
 #include "platform/module/module.h"
 #include "platform/process/process.h"
@@ -56,7 +52,6 @@ namespace korv {
 
 namespace {
 
-constexpr int kSanityCheckCase = 131;
 constexpr int kModeListComponents = 3;
 
 // Commands that start a point tool: the next click is snapped.
@@ -257,16 +252,7 @@ const DispatcherRow kRows[] = {
     {kSnapPickElement, kSnapPickElement, [](Row& r) { SelectSnapMode(r.command); }},
     {kSnapQuadrant, kSnapQuadrant, [](Row& r) { SelectSnapMode(r.command); }},
     {kSnapAngleReference, kSnapAngleReference, [](Row& r) { SelectSnapMode(r.command); }},
-    {kCommandZoomIn, kCommandZoomIn, [](Row& r) { RunViewCommand(r.window, r.command); }},
     {kCommandRestoreFeedback, kCommandRestoreFeedback, [](Row&) { RestoreRubberBand(0, 0); }},
-    {kCommandZoomOut, kCommandZoomOut, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {kCommandZoomLast, kCommandZoomLast, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {kCommandRealSize, kCommandRealSize, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {kCommandPanOut, kCommandPanOut, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {kCommandRefresh, kCommandRefresh, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {kCommandZoomAll, kCommandZoomAll, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {kCommandZoomActive, kCommandZoomActive, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {kCommandTranslate, kCommandTranslate, [](Row& r) { RunViewCommand(r.window, r.command); }},
     {kCommandOrthoButton, kCommandOrthoButton, [](Row& r) { SetOrthoMode(static_cast<int>(HIWORD(static_cast<std::uintptr_t>(r.control)))); }},
     {kCommandOrthoOff, kCommandOrthoOff, [](Row&) { SetOrthoMode(0); }},
     {kCommandOrthoHorizontal, kCommandOrthoHorizontal, [](Row&) { SetOrthoMode(1); }},
@@ -319,7 +305,6 @@ const DispatcherRow kRows[] = {
     {kCommandDelete, kCommandDelete, [](Row& r) { DeleteCommand(r.window); }},
     {kCommandActivePoint, kCommandActivePoint, [](Row& r) { ActivePointCommand(r.window); }},
     {kCommandActivateAll, kCommandActivateAll, [](Row& r) { ActivateAllCommand(r.window); }},
-    {kCommandShowDimensions, kCommandShowDimensions, [](Row& r) { ToggleDimensionMenu(r.window); }},
     {kCommandRandomSet, kCommandRandomSet,
      [](Row& r) {
        SendSelect(r.window);
@@ -418,39 +403,25 @@ const DispatcherRow kRows[] = {
        RunComponentDialog(r.design, kListDocument, kModeSelectComponent);
      }},
     {kCommandListComponents, kCommandListComponents, [](Row& r) { RunComponentDialog(r.design, kListDocument, kModeListComponents); }},
-    {kCommandDumpDatabase, kCommandDumpDatabase, [](Row& r) { DumpDatabaseCommand(r.window, r.design); }},
     {kCommandTestLines, kCommandTestLines, [](Row& r) { TestLinesCommand(r.window, r.design); }},
-    {kCommandSanityCheck, kCommandSanityCheck, [](Row&) { TestFloatingPoint(kSanityCheckCase); }},
     {kCommandHelpTopics, kCommandHelpTopics, [](Row& r) { OpenHelpFile(r.window, kHelpFile); }},
     {kCommandHelpOnHelp, kCommandHelpOnHelp, [](Row& r) { OpenHelpFile(r.window, kHelpOnHelpFile); }},
-    {kCommandAbout, kCommandAbout, [](Row& r) { ShowAboutDialog(r.window); }},
-    {kCommandAddText, kCommandAddText,
-     [](Row& r) {
-       WindowDc dc(r.window);
-       HWND window = r.window;
-       AddText(r.design, dc.sink(), [window](int c, std::string& b) { return RunTextDialog(window, c, b); });
-     }},
-    {kCommandChangeText, kCommandChangeText,
-     [](Row& r) {
-       WindowDc dc(r.window);
-       HWND window = r.window;
-       ChangeText(dc.sink(), r.design, [window](int c, std::string& b) { return RunTextDialog(window, c, b); });
-     }},
-    {kCommandName, kCommandName, [](Row& r) { NameElement(r.design); }},
     {kCommandProfileOptions, kCommandProfileOptions, [](Row& r) { ProfileOptionsCommand(r.window); }},
     {kCommandComponentOptions, kCommandComponentOptions, [](Row& r) { ComponentOptionsCommand(r.window, r.design); }},
-    {kCommandUserOptions, kCommandUserOptions, [](Row& r) { RunUserOptionsDialog(r.window); }},
     {kCommandToolbarOption, kCommandToolbarOption,
      [](Row& r) {
        ToggleToolbar(r.window);
        Send(r.window, kCommandRefresh);
      }},
-    {kCommandTooltipsOption, kCommandTooltipsOption, [](Row& r) { ToggleTooltips(r.window); }},
-    {kCommandDimensionOptions, kCommandDimensionOptions, [](Row& r) { DimensionOptionsCommand(r.window, r.design); }},
     {kCommandImportOptions, kCommandImportOptions, [](Row& r) { ImportOptionsCommand(r.window); }},
 };
 
+// The view commands (common/shell/shared_command_rows.h) run this
+// program's own view handler.
+const DispatcherRow kViewRow{0, 0, [](Row& r) { RunViewCommand(r.window, r.command); }};
+
 const DispatcherRow* FindRow(int command) {
+  if (IsViewCommand(command)) return &kViewRow;
   for (const DispatcherRow& row : kRows) {
     if (command >= row.first && command <= row.last) return &row;
   }
@@ -462,7 +433,8 @@ const DispatcherRow* FindRow(int command) {
 void SendSelect(HWND window) { Send(window, kCommandSelect); }
 
 bool HasDispatcherRow(int command) {
-  return IsPointTool(command) || IsElementTool(command) || FindRow(command) != nullptr;
+  return IsPointTool(command) || IsElementTool(command) || FindRow(command) != nullptr ||
+         FindSharedCommandRow(command) != nullptr;
 }
 
 void StartPointTool(HWND window, int command) {
@@ -491,6 +463,8 @@ void HandleCommand(HWND window, int command, LPARAM control, int notification) {
   } else if (const DispatcherRow* row = FindRow(command)) {
     Row r{window, shell, CurrentDesign(), command, notification, control};
     row->run(r);
+  } else if (const SharedCommandRow* shared = FindSharedCommandRow(command)) {
+    shared->run(window, CurrentDesign());
   }
   // The common tail of every command.
   if ((CurrentCommand() == kCommandFixEndPoint || CurrentCommand() == kCommandFreeEndPoint) &&

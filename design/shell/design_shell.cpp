@@ -1,6 +1,7 @@
 #include "design/shell/design_shell.h"
 
 #include "common/frame/window/frame_state.h"
+#include "common/shell/cad_shell_services.h"
 
 namespace korv {
 
@@ -11,5 +12,8 @@ int CurrentCommand() { return Interaction().currentCommand; }
 void SetCurrentCommand(int command) { Interaction().currentCommand = command; }
 int CommandStep() { return Interaction().commandStep; }
 void SetCommandStep(int step) { Interaction().commandStep = step; }
+
+ProgramContext& DesignProgramContext() { return ShellProgramContext(); }
+PartFileContext& PartFiles() { return ShellPartFiles(); }
 
 }  // namespace korv

@@ -17,6 +17,9 @@
 
 namespace korv {
 
+struct PartFileContext;
+struct ProgramContext;
+
 inline constexpr const char kDesignClassName[] = "Harbisol";
 inline constexpr const char kDesignTitle[] = "Design";
 inline constexpr const char kUntitledName[] = "<UNTITLED>";
@@ -83,5 +86,10 @@ int CurrentCommand();
 void SetCurrentCommand(int command);
 int CommandStep();
 void SetCommandStep(int step);
+
+// The program context every design of this run is built with, and the
+// part-file context its design files are read and written through.
+ProgramContext& DesignProgramContext();
+PartFileContext& PartFiles();
 
 }  // namespace korv

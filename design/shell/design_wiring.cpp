@@ -1,9 +1,16 @@
-#include "design/shell/design_wiring.h"
-
+// The design program's wiring: what it adds to the shared CAD shell's
+// services (its hooks, its answers to the frame, its file manager, the
+// macro template dialog and the shape library's hooks) and the facts the
+// shared start-up takes from it, as the DesignShell members that answer the
+// shared start-up (except OpenCommandLine, which is with the start-up in
+// startup.cpp). It is the program's composition root: nothing includes it,
+// and what it installs is declared in headers of the parts it includes.
 #include "common/filemgr/window_file_manager.h"
+#include "common/files/part_files.h"
 #include "common/holes/hole_set.h"
 #include "common/program/cad_program_hooks.h"
 #include "common/settings/settings.h"
+#include "common/shell/cad_shell_services.h"
 #include "common/shell/save_question.h"
 #include "design/macro/gtl_macro.h"
 #include "design/macro/macro_template_dialog.h"
@@ -86,8 +93,5 @@ const RecentFileList& DesignShell::RecentFiles(const UserSettings& user) const {
 void DesignShell::ShowDocument(HWND window) { SetWindowTitle(window, CurrentDesign()); }
 
 void DesignShell::CloseDocumentFile() { dataFile.Close(); }
-
-ProgramContext& DesignProgramContext() { return ShellProgramContext(); }
-PartFileContext& PartFiles() { return ShellPartFiles(); }
 
 }  // namespace korv

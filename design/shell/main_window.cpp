@@ -20,7 +20,6 @@
 #include "common/view/view_mapping.h"
 #include "design/shell/command_dispatch.h"
 #include "design/shell/design_shell.h"
-#include "design/shell/design_wiring.h"
 #include "design/shell/document_commands.h"
 #include "design/shell/mouse_tools.h"
 #include "platform/win/picture_button.h"

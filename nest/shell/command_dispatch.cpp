@@ -4,11 +4,7 @@
 #include <filesystem>
 #include <iterator>
 
-#include "common/annot/annot_dialogs.h"
 #include "common/component/component_options_dialog.h"
-#include "common/debug/debug_dialogs.h"
-#include "common/edit/edit_dialogs.h"
-#include "common/edit/text_commands.h"
 #include "common/edit/value_window.h"
 #include "common/frame/pick/snap.h"
 #include "common/frame/window/feedback.h"
@@ -22,9 +18,7 @@
 #include "common/model/active_set.h"
 #include "common/paths/file_dialogs.h"
 #include "common/settings/settings.h"
-#include "common/settings/user_options_dialog.h"
 #include "common/shell/save_question.h"
-#include "common/ui/about.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_commands.h"
 #include "common/view/view_mapping.h"
@@ -33,11 +27,11 @@
 #include "nest/model/nest_model.h"
 #include "nest/shell/document_commands.h"
 #include "nest/shell/main_window.h"
-#include "nest/shell/nest_wiring.h"
 #include "nest/shell/nest_resources.h"
 #include "nest/shell/nest_drag.h"
 #include "nest/shell/nest_services.h"
 #include "nest/shell/nest_shell.h"
+#include "common/shell/shared_command_rows.h"
 #include "common/shell/window_dc.h"
 #include "common/resource_ids/command_ids.h"
 #include "platform/process/process.h"
@@ -55,7 +49,6 @@ constexpr int kRefresh = kCommandRefresh;
 constexpr int kDrag = kCommandDrag;
 constexpr int kReorder = kCommandChangeCuttingOrder;
 constexpr int kEditGroupPath = kCommandGroupPathEdit;
-constexpr int kSanityCheckCase = 131;
 constexpr int kIncrementalCheck = 1;
 constexpr int kFullCheck = 0;
 constexpr const char kAddComponentPrompt[] = "Drag element to required position (SPACE to add boundary)";
@@ -307,16 +300,7 @@ const DispatcherRow kRows[] = {
     {kSnapAngleReference, kSnapAngleReference, [](Row& r) { SnapCommand(r.command); }},
     {kCommandEditIcm, kCommandEditIcm, [](Row& r) { MarkedTool(r.window, 110, 115, false); }},
     {kCommandTransformPlate, kCommandTransformPlate, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {kCommandZoomIn, kCommandZoomIn, [](Row& r) { RunViewCommand(r.window, r.command); }},
     {kCommandRestoreFeedback, kCommandRestoreFeedback, [](Row&) { RestoreRubberBand(1, 0); }},
-    {kCommandZoomOut, kCommandZoomOut, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {kCommandZoomLast, kCommandZoomLast, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {kCommandRealSize, kCommandRealSize, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {kCommandPanOut, kCommandPanOut, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {kCommandRefresh, kCommandRefresh, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {kCommandZoomAll, kCommandZoomAll, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {kCommandZoomActive, kCommandZoomActive, [](Row& r) { RunViewCommand(r.window, r.command); }},
-    {kCommandTranslate, kCommandTranslate, [](Row& r) { RunViewCommand(r.window, r.command); }},
     {kCommandOrthoButton, kCommandOrthoButton,
      [](Row& r) { OrthoCommand(r.window, OrthoModeForCommand(850, static_cast<int>(HIWORD(r.control)))); }},
     {kCommandOrthoOff, kCommandOrthoOff, [](Row& r) { OrthoCommand(r.window, 0); }},
@@ -396,32 +380,15 @@ const DispatcherRow kRows[] = {
     {kCommandDimensionRadius, kCommandDimensionRadius, [](Row& r) { EntityTool(r.window, r.command); }},
     {kCommandDimensionAngle, kCommandDimensionAngle, [](Row& r) { EntityTool(r.window, r.command); }},
     {kCommandDimensionDiameter, kCommandDimensionDiameter, [](Row& r) { EntityTool(r.window, r.command); }},
-    {kCommandShowDimensions, kCommandShowDimensions, [](Row& r) { ToggleDimensionMenu(r.window); }},
     {kCommandProfileRemoveLast, kCommandProfileRemoveLast,
      [](Row& r) {
        if (CurrentNestCommand() == kEditGroupPath || CurrentNestCommand() == kReorder)
          Served(r.window, r.document, r.command);
      }},
     {kCommandAddStart, kCommandAddStart, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {kCommandDumpDatabase, kCommandDumpDatabase, [](Row& r) { DumpDatabaseCommand(r.window, r.document); }},
-    {kCommandSanityCheck, kCommandSanityCheck, [](Row&) { TestFloatingPoint(kSanityCheckCase); }},
     {kCommandShowBounces, kCommandShowBounces, [](Row& r) { ToggleBounces(r.window); }},
     {kCommandHelpTopics, kCommandHelpTopics, [](Row& r) { OpenHelpFile(r.window, kNestHelpFile); }},
     {kCommandHelpOnHelp, kCommandHelpOnHelp, [](Row& r) { OpenHelpFile(r.window, kNestHelpOnHelpFile); }},
-    {kCommandAbout, kCommandAbout, [](Row& r) { ShowAboutDialog(r.window); }},
-    {kCommandAddText, kCommandAddText,
-     [](Row& r) {
-       WindowDc dc(r.window);
-       HWND window = r.window;
-       AddText(r.document, dc.sink(), [window](int c, std::string& b) { return RunTextDialog(window, c, b); });
-     }},
-    {kCommandChangeText, kCommandChangeText,
-     [](Row& r) {
-       WindowDc dc(r.window);
-       HWND window = r.window;
-       ChangeText(dc.sink(), r.document, [window](int c, std::string& b) { return RunTextDialog(window, c, b); });
-     }},
-    {kCommandName, kCommandName, [](Row& r) { NameElement(r.document); }},
     {kCommandHeadSpacing, kCommandHeadSpacing, [](Row& r) { Served(r.window, r.document, r.command); }},
     {kCommandFill, kCommandFill, [](Row& r) { if (Screen(r.window, r.document, true)) Served(r.window, r.document, r.command); }},
     {kCommandPattern, kCommandPattern,
@@ -471,18 +438,20 @@ const DispatcherRow kRows[] = {
     {kCommandClearanceCheck, kCommandClearanceCheck, [](Row& r) { Served(r.window, r.document, r.command); }},
     {kCommandComponentOptions, kCommandComponentOptions, [](Row& r) { if (OpenNestHeader() != nullptr) ComponentOptionsCommand(r.window, r.document); }},
     {kCommandDisplayOptions, kCommandDisplayOptions, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {kCommandUserOptions, kCommandUserOptions, [](Row& r) { RunUserOptionsDialog(r.window); }},
     {kCommandNestOptions, kCommandNestOptions, [](Row& r) { Served(r.window, r.document, r.command); }},
     {kCommandToolbarOption, kCommandToolbarOption,
      [](Row& r) {
        ToggleToolbar(r.window);
        Redraw(r.window);
      }},
-    {kCommandTooltipsOption, kCommandTooltipsOption, [](Row& r) { ToggleTooltips(r.window); }},
-    {kCommandDimensionOptions, kCommandDimensionOptions, [](Row& r) { DimensionOptionsCommand(r.window, r.document); }},
 };
 
+// The view commands (common/shell/shared_command_rows.h) run this
+// program's own view handler.
+const DispatcherRow kViewRow{0, 0, [](Row& r) { RunViewCommand(r.window, r.command); }};
+
 const DispatcherRow* FindRow(int command) {
+  if (IsViewCommand(command)) return &kViewRow;
   for (const DispatcherRow& row : kRows) {
     if (command >= row.first && command <= row.last) return &row;
   }
@@ -491,7 +460,9 @@ const DispatcherRow* FindRow(int command) {
 
 }  // namespace
 
-bool HasNestDispatcherRow(int command) { return FindRow(command) != nullptr; }
+bool HasNestDispatcherRow(int command) {
+  return FindRow(command) != nullptr || FindSharedCommandRow(command) != nullptr;
+}
 
 bool IsServedByOtherPart(int command) {
   return std::find(std::begin(kServed), std::end(kServed), command) != std::end(kServed);
@@ -559,6 +530,8 @@ void HandleNestingCommand(HWND window, int command, LPARAM control, int notifica
   if (const DispatcherRow* row = FindRow(command)) {
     Row r{window, shell, CurrentDocument(), command, notification, control};
     row->run(r);
+  } else if (const SharedCommandRow* shared = FindSharedCommandRow(command)) {
+    shared->run(window, CurrentDocument());
   }
   // The common tail of every command.
   SetNestWindowTitle(window, CurrentDocument());

@@ -21,7 +21,6 @@
 #include "nest/shell/nest_resources.h"
 #include "nest/shell/nest_services.h"
 #include "nest/shell/nest_shell.h"
-#include "nest/shell/nest_wiring.h"
 #include "platform/win/picture_button.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"

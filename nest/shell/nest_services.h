@@ -2,10 +2,9 @@
 // The work the nesting program's commands and tools hand to the parts that
 // own it: the nest file, kerf, the clearance check, post-processing, and the
 // commands and mouse tools of the placing, path, group, options and
-// analysis parts. Each part installs its own entries when the program
-// starts (InstallNestServices in nest_wiring.cpp calls them); the shell
-// itself calls only these slots. A slot left empty does its documented
-// neutral thing (noted by each).
+// analysis parts. The program's wiring (nest_wiring.cpp) fills them when
+// the program starts; the shell itself calls only these slots. A slot left
+// empty does its documented neutral thing (noted by each).
 #include <functional>
 #include <map>
 
@@ -85,7 +84,8 @@ struct NestServices {
   std::map<int, NestToolWork> releases;
 };
 
-// The program's services; valid while the program runs.
+// The running program's services (its NestShell's); valid while the
+// program runs.
 NestServices& NestWork();
 
 }  // namespace korv

@@ -13,9 +13,13 @@
 #include "common/model/element.h"
 #include "common/model/point.h"
 #include "common/shell/cad_shell.h"
+#include "nest/shell/nest_services.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
+
+struct PartFileContext;
+struct ProgramContext;
 
 inline constexpr const char kNestClassName[] = "Vendrake";
 inline constexpr const char kNestTitle[] = "Nest";
@@ -50,11 +54,10 @@ struct NestToolState {
   char keyboardCharacter = 0;
 };
 
-struct NestServices;  // the other parts' work (nest_services.h)
-
 // The nesting program's shell: the shared CAD shell with the New Nest
-// dialog's memory, the tools' state and the choices its dialogs keep. Its
-// wiring (nest_wiring.cpp) answers the shared start-up.
+// dialog's memory, the tools' state, the choices its dialogs keep and the
+// work of the other parts its commands call. Its wiring (nest_wiring.cpp)
+// answers the shared start-up and fills `work`.
 struct NestShell : CadShell {
   NewNestChoice newNest;
   DesignDatabase* newNestDocument = nullptr;  // the document NEWNEST works on while it runs
@@ -64,6 +67,7 @@ struct NestShell : CadShell {
   bool transformMirror = false;
 
   NestToolState tool;
+  NestServices work;
 
   // Called once the model's services are installed, before the first
   // document: a test's stand-ins for the work of other parts.
@@ -92,5 +96,10 @@ int CurrentNestCommand();
 void SetCurrentNestCommand(int command);
 int NestCommandStep();
 void SetNestCommandStep(int step);
+
+// The program context every document of this run is built with, and the
+// part-file context its nests, groups and components are read through.
+ProgramContext& NestProgramContext();
+PartFileContext& NestPartFiles();
 
 }  // namespace korv

@@ -1,17 +1,31 @@
-#include "nest/shell/nest_wiring.h"
-
+// The nesting program's wiring: what it adds to the shared CAD shell's
+// services (its hooks, its answers to the frame, its file manager and the
+// machine maker of the post-processors), the work of the other parts that
+// its commands and tools call (NestServices), and the facts the shared
+// start-up takes from it, as the NestShell members that answer the shared
+// start-up (except OpenCommandLine, which is with the start-up in
+// startup.cpp). It is the program's composition root: nothing includes it,
+// and what it installs is declared in headers of the parts it includes.
 #include "common/annot/frame_services.h"
 #include "common/filemgr/component_dialog.h"
 #include "common/filemgr/window_file_manager.h"
 #include "common/files/component_file.h"
+#include "common/files/part_files.h"
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/main_handlers.h"
+#include "common/model/active_set.h"
+#include "common/paths/data_paths.h"
 #include "common/program/cad_program_hooks.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/sequence/cutting_sequence_ends.h"
 #include "common/settings/settings.h"
+#include "common/shell/cad_shell_services.h"
 #include "common/shell/save_question.h"
 #include "common/view/display_switches.h"
 #include "common/view/view_mapping.h"
+#include "nest/analysis/analysis_dialogs.h"
+#include "nest/edit/fill_pattern.h"
+#include "nest/edit/offset_part.h"
 #include "nest/files/group_file.h"
 #include "nest/files/nest_file.h"
 #include "nest/kerf/kerf.h"
@@ -20,22 +34,20 @@
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
 #include "nest/path/nest_order.h"
+#include "nest/path/reorder.h"
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/post_factory.h"
-#include "nest/shell/analysis_wiring.h"
+#include "nest/shell/document_commands.h"
+#include "nest/shell/edit_tools.h"
 #include "nest/shell/main_window.h"
 #include "nest/shell/nest_options.h"
 #include "nest/shell/nest_resources.h"
-#include "nest/shell/nest_transform.h"
-#include "nest/shell/path_wiring.h"
-#include "nest/shell/postproc_wiring.h"
-#include "common/model/active_set.h"
-#include "common/paths/data_paths.h"
-#include "common/resource_ids/command_ids.h"
-#include "nest/shell/document_commands.h"
-#include "nest/shell/edit_wiring.h"
 #include "nest/shell/nest_services.h"
 #include "nest/shell/nest_shell.h"
+#include "nest/shell/nest_transform.h"
+#include "nest/shell/path_tools.h"
+#include "nest/shell/post_processing_run.h"
+#include "nest/skeleton/skeleton_dialog.h"
 #include "platform/win/dialog.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"
@@ -167,14 +179,85 @@ class NestOwnServices : public CadProgramServices {
   NestProgramHooks hooks;
   NestFrameHooks frameHooks;
   NestFileManager fileManager;
-  NestServices work;
 };
 
-NestOwnServices& OwnServices() { return static_cast<NestOwnServices&>(*NestProgram().services->own); }
+// The cutting analysis commands: Plate Usage, Analysis and Skeleton.
+void InstallAnalysisWork(NestServices& work) {
+  work.commands[kCommandPlateUsage] = [](HWND window, DesignDatabase& document, int) {
+    RunUsageDialog(window, document);
+  };
+  work.commands[kCommandAnalysis] = [](HWND window, DesignDatabase& document, int) {
+    RunAnalysisDialog(window, document, kNestTitle);
+  };
+  work.commands[kCommandSkeleton] = [](HWND window, DesignDatabase& document, int) {
+    SkeletonOptionsCommand(window, document);
+  };
+}
+
+// The placing and editing work: the clearance check, offset parts, and the
+// placing, cutting-state, fill, pattern and slide commands and tools.
+void InstallEditWork(NestServices& work) {
+  work.runAutoClearanceCheck = AutoClearanceCheck;
+  work.makeOffsetPart = [](DesignDatabase& document, Element* instance, double distance) {
+    return MakeOffsetPart(document, CurrentNestHeader(document), instance, distance);
+  };
+  work.freeOffsetPart = [](DesignDatabase& document, Element* part) {
+    FreeOffsetPart(document, CurrentNestHeader(document), part);
+  };
+  work.commands[kCommandClearanceCheck] = ClearanceCheckCommand;
+
+  work.commands[kCommandAddGroup] = AddGroupAndDrag;
+  work.releases[kCommandDrag] = DropRelease;
+  work.copyDragStarts = CopyDragStarts;
+  work.dragAbandoned = DragAbandoned;
+  work.commands[kCommandHeadSpacing] = HeadSpacingCommand;
+  work.presses[kCommandHeadSpacing] = HeadSpacingPress;
+  work.releases[kCommandHeadSpacing] = HeadSpacingRelease;
+  work.presses[kCommandPlaceEntity] = EditPropertiesPress;
+
+  work.commands[kCommandEnslave] = EnslaveCommand;
+  work.commands[kCommandFree] = FreeCommand;
+  work.commands[kCommandArchive] = ArchiveCommand;
+  work.commands[kCommandUnarchive] = UnarchiveCommand;
+  work.commands[kCommandResetLeadIn] = ResetLeadInCommand;
+
+  work.slideKey = SlideKey;
+  work.releases[kCommandPickPitch] = SlideRelease;
+
+  work.commands[kCommandFill] = FillCommand;
+  work.presses[kCommandFill] = FillPress;
+  work.releases[kCommandFill] = FillRelease;
+  work.commands[kCommandPattern] = [](HWND window, DesignDatabase& document, int) {
+    RunPatternDialog(window, CurrentNestHeader(document));
+  };
+}
+
+// The cutting path's work: moves, markers, the cutting order, the group
+// path editor and lead-ins.
+void InstallPathWork(NestServices& work) {
+  work.createStopMarker = NewStopMarker;
+  work.commands[kCommandClearPath] = ClearPathCommand;
+  work.presses[kCommandRapidFeed] = ToggleFeedPress;
+  work.presses[kCommandEditIcm] = EditMovePress;
+  work.releases[kCommandEditIcm] = EditMoveRelease;
+  work.commands[-kCommandEditIcm] = EndMoveEdit;
+  work.commands[kCommandAddStop] = AddStopCommand;
+  work.isReorderPick = [](const Element* element) { return IsReorderEntry(element); };
+  work.commands[kCommandChangeCuttingOrder] = [](HWND, DesignDatabase&, int) { BeginReorder(OpenNestHeader()); };
+  work.commands[-kCommandChangeCuttingOrder] = [](HWND, DesignDatabase&, int) { EndReorder(); };
+  work.presses[kCommandChangeCuttingOrder] = ReorderPress;
+  work.commands[kCommandReorderStep] = ReorderStepCommand;
+  work.commands[kCommandFinishReorder] = FinishReorderCommand;
+  work.commands[kCommandProfileRemoveLast] = RemoveLastPickCommand;
+  work.commands[kCommandGroupPathEdit] = BeginPathEdit;
+  work.presses[kCommandGroupPathEdit] = PathEditPress;
+  work.commands[kCommandDeleteGroupPath] = DeleteGroupPathCommand;
+  work.presses[kCommandLeadIn] = LeadInPress;
+  work.presses[kCommandCuttingDirection] = DirectionPress;
+  work.commands[kCommandAddStart] = AddStartCommand;
+}
 
 }  // namespace
-
-NestServices& NestWork() { return OwnServices().work; }
 
 CadShellIdentity NestShell::Identity() const {
   CadShellIdentity identity;
@@ -212,7 +295,7 @@ void NestShell::Configure(CadShellServices& s) {
   InstallAnalysisWork(work);
   InstallPathWork(work);
   InstallEditWork(work);
-  InstallPostprocWork(work);
+  work.postProcessNest = RunPostProcessing;
   if (extraServices) extraServices(work);
 }
 
@@ -232,8 +315,5 @@ void NestShell::ShowDocument(HWND window) {
 void NestShell::CloseDocumentFile() {
   if (NestWork().closeNestFile) NestWork().closeNestFile();
 }
-
-ProgramContext& NestProgramContext() { return ShellProgramContext(); }
-PartFileContext& NestPartFiles() { return ShellPartFiles(); }
 
 }  // namespace korv

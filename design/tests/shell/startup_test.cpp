@@ -8,7 +8,6 @@
 #include "common/program/program_state.h"
 #include "common/shell/cad_shell_services.h"
 #include "common/ui/ui_modules.h"
-#include "design/shell/design_wiring.h"
 #include "common/tests/support/shell_checks.h"
 #include "design/tests/shell/shell_fixture.h"
 #include "platform/win/menu.h"

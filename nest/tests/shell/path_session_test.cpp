@@ -20,8 +20,8 @@
 #include "nest/path/group_path_editor.h"
 #include "nest/path/moves.h"
 #include "nest/path/reorder.h"
+#include "nest/shell/nest_shell.h"
 #include "nest/tests/shell/nest_fixture.h"
-#include "nest/shell/nest_wiring.h"
 #include "nest/tests/shell/test_nest.h"
 
 namespace korv::testing {

@@ -1,4 +1,4 @@
-#include "nest/shell/path_wiring.h"
+#include "nest/shell/path_tools.h"
 
 #include "common/annot/texts.h"
 #include "common/draw/dc_sink.h"
@@ -49,6 +49,8 @@ POINT Pixel(const Point& p) {
   return POINT{at.x, at.y};
 }
 
+}  // namespace
+
 void ToggleFeedPress(NestClick& c) {
   if (c.document.container == nullptr) return;
   Element* found = FindComponentMoveAtPoint(c.document.container, c.point, NestPickTolerance());
@@ -61,6 +63,8 @@ void ToggleFeedPress(NestClick& c) {
   c.document.modified = 1;
   CheckClearance(c.window, c.document);
 }
+
+namespace {
 
 // The rubber band of the move being edited: from the fixed point or points
 // of the mode to the mouse.
@@ -91,6 +95,8 @@ void BeginEditBand(HWND window, const Element* move, int mode) {
   Feedback().secondPixel = second;
 }
 
+}  // namespace
+
 void EditMovePress(NestClick& c) {
   Element* move = BeginMoveEdit(c.document, c.point, NestPickTolerance());
   if (move == nullptr) return;
@@ -106,6 +112,8 @@ void EditMoveRelease(NestClick& c) {
   FinishMoveEdit(c.dc.sink(), c.document, c.point, NestPickTolerance());
   InvalidateRect(c.window, nullptr, true);
 }
+
+namespace {
 
 // A new marker under the cursor, dragged with the mouse until let go.
 void AddMarker(HWND window, DesignDatabase& document, bool stop) {
@@ -134,6 +142,8 @@ void EndReorderAutomatically(HWND window) {
   if (IsReorderComplete()) PostMessage(window, WM_COMMAND, kCommandFinishReorder, 0);
 }
 
+}  // namespace
+
 void ReorderPress(NestClick& c) {
   if (c.document.container == nullptr) return;
   Point p = c.point;
@@ -141,12 +151,7 @@ void ReorderPress(NestClick& c) {
   if (PickForReorder(c.dc.sink(), c.document, e, c.doubleClick ? 1 : 0) != 0) EndReorderAutomatically(c.window);
 }
 
-void FinishReorderCommand(HWND window, DesignDatabase& document) {
-  WindowDc dc(window);
-  FinishReorder(dc.sink(), document, OpenNestHeader());
-  InsertMissingMoves(nullptr, document);
-  RenumberNest(document);
-}
+namespace {
 
 // The one selected placed group, or none.
 Element* SelectedPlacedGroup(DesignDatabase& document) {
@@ -160,7 +165,9 @@ void ShowPathStep(int step) {
   ShowPrompt(static_cast<unsigned>(kCommandGroupPathEdit + (step + 1) * 5));
 }
 
-void BeginPathEdit(HWND window, DesignDatabase& document) {
+}  // namespace
+
+void BeginPathEdit(HWND window, DesignDatabase& document, int) {
   Element* placed = SelectedPlacedGroup(document);
   if (placed == nullptr) return;
   if (CurrentNestCommand() != 0) SendMessage(window, WM_COMMAND, kCommandSelect, 0);
@@ -175,11 +182,15 @@ void PathEditPress(NestClick& c) {
   SetNestCommandStep(EditGroupPathPick(c.dc.sink(), c.document, c.point, NestPickTolerance()));
 }
 
+namespace {
+
 Element* PlacedAt(NestClick& c) {
   if (c.document.container == nullptr) return nullptr;
   Point p = c.point;
   return HitTestComponentMembers(c.document, c.document.container, p, NestPickTolerance(), 0);
 }
+
+}  // namespace
 
 void LeadInPress(NestClick& c) {
   Element* instance = PlacedAt(c);
@@ -211,59 +222,49 @@ void DirectionPress(NestClick& c) {
   ToggleCuttingDirection(c.dc.sink(), c.document, instance, NestPickTolerance());
 }
 
-}  // namespace
+Element* NewStopMarker(DesignDatabase& document, Point at) { return CreateStopMarker(document, at, MarkerSize()); }
 
-void InstallPathWork(NestServices& work) {
-  work.createStopMarker = [](DesignDatabase& document, Point at) { return CreateStopMarker(document, at, MarkerSize()); };
+void ClearPathCommand(HWND, DesignDatabase& document, int) {
+  ClearMoves(document);
+  RenumberNest(document);
+}
 
-  work.commands[kCommandClearPath] = [](HWND, DesignDatabase& document, int) {
-    ClearMoves(document);
-    RenumberNest(document);
-  };
-  work.presses[kCommandRapidFeed] = ToggleFeedPress;
-  work.presses[kCommandEditIcm] = EditMovePress;
-  work.releases[kCommandEditIcm] = EditMoveRelease;
-  work.commands[-kCommandEditIcm] = [](HWND window, DesignDatabase&, int) {
-    // The highlighted moves are drawn normally again.
-    const bool editing = MoveEdit().move != nullptr;
-    CancelMoveEdit();
-    if (editing) InvalidateRect(window, nullptr, true);
-  };
-  work.commands[kCommandAddStop] = [](HWND window, DesignDatabase& document, int) { AddMarker(window, document, true); };
-  work.isReorderPick = [](const Element* element) { return IsReorderEntry(element); };
-  work.commands[kCommandChangeCuttingOrder] = [](HWND, DesignDatabase&, int) { BeginReorder(OpenNestHeader()); };
-  work.commands[-kCommandChangeCuttingOrder] = [](HWND, DesignDatabase&, int) { EndReorder(); };
-  work.presses[kCommandChangeCuttingOrder] = ReorderPress;
-  work.commands[kCommandReorderStep] = [](HWND window, DesignDatabase& document, int) {
-    WindowDc dc(window);
-    if (PickNextInOrder(dc.sink(), document) != 0) EndReorderAutomatically(window);
-  };
-  work.commands[kCommandFinishReorder] = [](HWND window, DesignDatabase& document, int) {
-    FinishReorderCommand(window, document);
-  };
-  work.commands[kCommandProfileRemoveLast] = [](HWND window, DesignDatabase& document, int) {
-    WindowDc dc(window);
-    if (CurrentNestCommand() == kCommandChangeCuttingOrder) UndoLastPick(dc.sink(), document);
-    if (CurrentNestCommand() == kCommandGroupPathEdit) {
-      RemoveLastPathSegment(dc.sink(), document);
-      ShowPathStep(PathEditor().step);
-    }
-  };
-  work.commands[kCommandGroupPathEdit] = [](HWND window, DesignDatabase& document, int) {
-    BeginPathEdit(window, document);
-  };
-  work.presses[kCommandGroupPathEdit] = PathEditPress;
-  work.commands[kCommandDeleteGroupPath] = [](HWND window, DesignDatabase& document, int) {
-    Element* placed = SelectedPlacedGroup(document);
-    if (placed == nullptr) return;
-    WindowDc dc(window);
-    DeleteGroupPath(dc.sink(), document, placed);
-  };
-  work.presses[kCommandLeadIn] = LeadInPress;
-  work.presses[kCommandCuttingDirection] = DirectionPress;
-  work.commands[kCommandAddStart] = [](HWND window, DesignDatabase& document, int) {
-    AddMarker(window, document, false);
-  };
+void EndMoveEdit(HWND window, DesignDatabase&, int) {
+  // The highlighted moves are drawn normally again.
+  const bool editing = MoveEdit().move != nullptr;
+  CancelMoveEdit();
+  if (editing) InvalidateRect(window, nullptr, true);
+}
+
+void AddStopCommand(HWND window, DesignDatabase& document, int) { AddMarker(window, document, true); }
+void AddStartCommand(HWND window, DesignDatabase& document, int) { AddMarker(window, document, false); }
+
+void ReorderStepCommand(HWND window, DesignDatabase& document, int) {
+  WindowDc dc(window);
+  if (PickNextInOrder(dc.sink(), document) != 0) EndReorderAutomatically(window);
+}
+
+void FinishReorderCommand(HWND window, DesignDatabase& document, int) {
+  WindowDc dc(window);
+  FinishReorder(dc.sink(), document, OpenNestHeader());
+  InsertMissingMoves(nullptr, document);
+  RenumberNest(document);
+}
+
+void RemoveLastPickCommand(HWND window, DesignDatabase& document, int) {
+  WindowDc dc(window);
+  if (CurrentNestCommand() == kCommandChangeCuttingOrder) UndoLastPick(dc.sink(), document);
+  if (CurrentNestCommand() == kCommandGroupPathEdit) {
+    RemoveLastPathSegment(dc.sink(), document);
+    ShowPathStep(PathEditor().step);
+  }
+}
+
+void DeleteGroupPathCommand(HWND window, DesignDatabase& document, int) {
+  Element* placed = SelectedPlacedGroup(document);
+  if (placed == nullptr) return;
+  WindowDc dc(window);
+  DeleteGroupPath(dc.sink(), document, placed);
 }
 
 }  // namespace korv

@@ -1,4 +1,4 @@
-#include "nest/shell/edit_wiring.h"
+#include "nest/shell/edit_tools.h"
 
 #include <chrono>
 #include <cmath>
@@ -78,11 +78,6 @@ class WindowClearanceUi : public ClearanceUi {
   bool open_ = false;
 };
 
-long AutoCheck(HWND owner, DesignDatabase& document, int mode) {
-  WindowClearanceUi ui(owner);
-  return RunAutoClearanceCheck(&ui, document, mode != 0);
-}
-
 // What the placing tools remember between clicks.
 struct EditToolState {
   Element* firstPick = nullptr;  // head spacing
@@ -129,6 +124,8 @@ void DragFromCursor(HWND window, DesignDatabase& document, Element* placed, bool
   ShowStatusText(kDragPrompt);
 }
 
+}  // namespace
+
 // The drop of a drag: a part just added gets its move and, without a
 // lead-in, is archived; a drag that carried enslaved parts puts the fixed
 // run back together.
@@ -143,12 +140,16 @@ void DropRelease(NestClick& click) {
   }
 }
 
+namespace {
+
 void CuttingStateDone(HWND window, DesignDatabase& document) {
   Renumber(document);
   Refresh(window);
 }
 
 void Warn(HWND window, const char* text) { MessageBox(window, text, kNestTitle, MB_OK | MB_ICONEXCLAMATION); }
+
+}  // namespace
 
 void HeadSpacingPress(NestClick& c) {
   EditToolState& tool = Tool();
@@ -183,10 +184,12 @@ void EditPropertiesPress(NestClick& c) {
   Element* picked = EntityAt(c.document, p);
   if (picked == nullptr) return;
   if (EditPropertiesCommand(c.window, c.dc.sink(), c.document, picked) != 0) {
-    AutoCheck(nullptr, c.document, kIncremental);
+    AutoClearanceCheck(nullptr, c.document, kIncremental);
     InvalidateRect(c.window, nullptr, true);
   }
 }
+
+namespace {
 
 // The fill sets the ortho mode for its pitch picks; however it ends, the
 // user's own mode comes back.
@@ -213,6 +216,8 @@ void PerformFill(HWND window, DesignDatabase& document, const Point* area) {
   }
   EndFill(window);
 }
+
+}  // namespace
 
 void FillCommand(HWND window, DesignDatabase& document, int) {
   if (GetActiveCount(document) == 0 || RunFillDialog(window) == 0) return;
@@ -251,6 +256,8 @@ void FillPress(NestClick& c) {
   BeginRubberBand(c.window, c.pixelX, c.pixelY, kFeedbackLine, 0);
 }
 
+namespace {
+
 void StartArea(NestClick& c) {
   EditToolState& tool = Tool();
   tool.areaAnchor = FillAreaAnchor(c.document, tool.h, tool.v);
@@ -259,6 +266,8 @@ void StartArea(NestClick& c) {
   BeginRubberBand(c.window, at.x, at.y, kFeedbackRectangle, 0);
   ShowPrompt(kFillAreaPrompt);
 }
+
+}  // namespace
 
 void FillRelease(NestClick& c) {
   EditToolState& tool = Tool();
@@ -323,7 +332,7 @@ void SlideRelease(NestClick& c) {
   c.document.modified = 1;
   SlideToContactCommand(c.dc.sink(), c.document, leader, dx, dy, tool.slideNozzle, OrthoMode() != 0,
                         NestProgram().showBounces, RefOf(Pens().TooClosePen));
-  AutoCheck(c.window, c.document, kIncremental);
+  AutoClearanceCheck(c.window, c.document, kIncremental);
   InvalidateRect(c.window, nullptr, true);
 }
 
@@ -346,95 +355,74 @@ void DragAbandoned(HWND window, DesignDatabase& document) {
   InvalidateRect(window, nullptr, true);
 }
 
-}  // namespace
+long AutoClearanceCheck(HWND owner, DesignDatabase& document, int mode) {
+  WindowClearanceUi ui(owner);
+  return RunAutoClearanceCheck(&ui, document, mode != 0);
+}
 
-void InstallEditWork(NestServices& work) {
-  work.runAutoClearanceCheck = AutoCheck;
-  work.makeOffsetPart = [](DesignDatabase& document, Element* instance, double distance) {
-    return MakeOffsetPart(document, CurrentNestHeader(document), instance, distance);
-  };
-  work.freeOffsetPart = [](DesignDatabase& document, Element* part) {
-    FreeOffsetPart(document, CurrentNestHeader(document), part);
-  };
-  work.commands[kCommandClearanceCheck] = [](HWND window, DesignDatabase& document, int) {
-    WindowClearanceUi ui(window);
-    CheckNestClearance(&ui, document, true, false);
-  };
+void ClearanceCheckCommand(HWND window, DesignDatabase& document, int) {
+  WindowClearanceUi ui(window);
+  CheckNestClearance(&ui, document, true, false);
+}
 
-  // Placing.
-  work.commands[kCommandAddGroup] = [](HWND window, DesignDatabase& document, int) {
-    ClearActiveSet(nullptr, document);
-    if (Element* placed = AddGroupCommand(window, document)) DragFromCursor(window, document, placed, true);
-  };
-  work.releases[kCommandDrag] = DropRelease;
-  work.copyDragStarts = CopyDragStarts;
-  work.dragAbandoned = DragAbandoned;
-  work.commands[kCommandHeadSpacing] = [](HWND window, DesignDatabase& document, int) {
+void AddGroupAndDrag(HWND window, DesignDatabase& document, int) {
+  ClearActiveSet(nullptr, document);
+  if (Element* placed = AddGroupCommand(window, document)) DragFromCursor(window, document, placed, true);
+}
+
+void HeadSpacingCommand(HWND window, DesignDatabase& document, int) {
+  WindowDc dc(window);
+  ClearActiveSet(dc.sink(), document);
+  Tool().firstPick = nullptr;
+  SetCurrentNestCommand(kCommandHeadSpacing);
+  SetNestCommandStep(0);
+  ShowPrompt(kHeadSpacingFirstPrompt);
+}
+
+void EnslaveCommand(HWND window, DesignDatabase& document, int) {
+  int done = 0;
+  {
     WindowDc dc(window);
-    ClearActiveSet(dc.sink(), document);
-    Tool().firstPick = nullptr;
-    SetCurrentNestCommand(kCommandHeadSpacing);
-    SetNestCommandStep(0);
-    ShowPrompt(kHeadSpacingFirstPrompt);
-  };
-  work.presses[kCommandHeadSpacing] = HeadSpacingPress;
-  work.releases[kCommandHeadSpacing] = HeadSpacingRelease;
-  work.presses[kCommandPlaceEntity] = EditPropertiesPress;
+    done = EnslaveSelection(dc.sink(), document);
+  }
+  if (done != 0) CuttingStateDone(window, document);
+}
 
-  // The cutting state of the selection.
-  work.commands[kCommandEnslave] = [](HWND window, DesignDatabase& document, int) {
-    int done = 0;
-    {
-      WindowDc dc(window);
-      done = EnslaveSelection(dc.sink(), document);
-    }
-    if (done != 0) CuttingStateDone(window, document);
-  };
-  work.commands[kCommandFree] = [](HWND window, DesignDatabase& document, int) {
-    {
-      WindowDc dc(window);
-      FreeSelection(dc.sink(), document);
-    }
-    CuttingStateDone(window, document);
-  };
-  work.commands[kCommandArchive] = [](HWND window, DesignDatabase& document, int) {
-    int done = 0;
-    {
-      WindowDc dc(window);
-      done = SetArchived(dc.sink(), document, true, true);
-    }
-    if (done != 0) CuttingStateDone(window, document);
-  };
-  work.commands[kCommandUnarchive] = [](HWND window, DesignDatabase& document, int) {
-    {
-      WindowDc dc(window);
-      if (DeselectWithoutLeadIn(dc.sink(), document) != 0) Warn(window, kNoLeadInUnarchiveText);
-      if (GetActiveCount(document) == 0) return;
-      SetArchived(dc.sink(), document, false, true);
-    }
-    CuttingStateDone(window, document);
-  };
-  work.commands[kCommandResetLeadIn] = [](HWND window, DesignDatabase& document, int) {
-    {
-      WindowDc dc(window);
-      if (DeselectWithoutLeadIn(dc.sink(), document) != 0) Warn(window, kNoLeadInResetText);
-      if (GetActiveCount(document) == 0) return;
-      ResetLeadIns(dc.sink(), document);
-    }
-    Refresh(window);
-  };
+void FreeCommand(HWND window, DesignDatabase& document, int) {
+  {
+    WindowDc dc(window);
+    FreeSelection(dc.sink(), document);
+  }
+  CuttingStateDone(window, document);
+}
 
-  // Slide to contact.
-  work.slideKey = SlideKey;
-  work.releases[kCommandPickPitch] = SlideRelease;
+void ArchiveCommand(HWND window, DesignDatabase& document, int) {
+  int done = 0;
+  {
+    WindowDc dc(window);
+    done = SetArchived(dc.sink(), document, true, true);
+  }
+  if (done != 0) CuttingStateDone(window, document);
+}
 
-  // Fill and pattern.
-  work.commands[kCommandFill] = FillCommand;
-  work.presses[kCommandFill] = FillPress;
-  work.releases[kCommandFill] = FillRelease;
-  work.commands[kCommandPattern] = [](HWND window, DesignDatabase& document, int) {
-    RunPatternDialog(window, CurrentNestHeader(document));
-  };
+void UnarchiveCommand(HWND window, DesignDatabase& document, int) {
+  {
+    WindowDc dc(window);
+    if (DeselectWithoutLeadIn(dc.sink(), document) != 0) Warn(window, kNoLeadInUnarchiveText);
+    if (GetActiveCount(document) == 0) return;
+    SetArchived(dc.sink(), document, false, true);
+  }
+  CuttingStateDone(window, document);
+}
+
+void ResetLeadInCommand(HWND window, DesignDatabase& document, int) {
+  {
+    WindowDc dc(window);
+    if (DeselectWithoutLeadIn(dc.sink(), document) != 0) Warn(window, kNoLeadInResetText);
+    if (GetActiveCount(document) == 0) return;
+    ResetLeadIns(dc.sink(), document);
+  }
+  Refresh(window);
 }
 
 }  // namespace korv

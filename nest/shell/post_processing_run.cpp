@@ -1,4 +1,4 @@
-#include "nest/shell/postproc_wiring.h"
+#include "nest/shell/post_processing_run.h"
 
 #include <memory>
 
@@ -26,6 +26,8 @@ class SkeletonSegments : public CutSegmentSource {
   std::unique_ptr<SkeletonCutter> cutter_;
 };
 
+}  // namespace
+
 int RunPostProcessing(HWND window, DesignDatabase& document, Element* header) {
   NestWindowPostUi ui(window, document);
   ui.printHeading = [](HDC printer, const Element* nest, int titleId) { PrintPageHeading(printer, nest, titleId); };
@@ -44,12 +46,6 @@ int RunPostProcessing(HWND window, DesignDatabase& document, Element* header) {
     return std::make_unique<SkeletonSegments>(std::move(cutter));
   };
   return PostProcessNest(header, ui);
-}
-
-}  // namespace
-
-void InstallPostprocWork(NestServices& work) {
-  work.postProcessNest = RunPostProcessing;
 }
 
 }  // namespace korv
