@@ -44,8 +44,8 @@ std::string AvlKeyFilePath(int kind, std::string_view drive, std::string_view di
   if (kind < 0 || kind > kAvlKindOffcut) return "";
   // A floppy holds the directory at its root; a disk in the AVL tree.
   const bool floppy = !drive.empty() && (drive[0] == 'A' || drive[0] == 'B');
-  DataTreePath path(drive, floppy ? "" : "\\nest", TreeSpelling::Small);
-  if (!floppy) path.User();
+  DataTreePath path =
+      floppy ? DataTreePath(drive, "", TreeSpelling::Small) : DataTreePath::AvlTree(drive, TreeSpelling::Small);
   const KindKeyFile& key = kKindKeyFiles[kind];
   return path.Directory(directory).Folder(key.folder).File(key.file).Text().value_or(std::string());
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/model/design_database.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -30,7 +31,7 @@ inline constexpr int kLoadComponentIgnoreAll = 801;
 inline constexpr int kLoadComponentCancel = 2;
 
 struct PartFileContext {
-  std::string rootDir = "\\nest";  // NestRootDir
+  std::string rootDir = kDefaultTreeRoot;  // NestRootDir
   std::string programTitle = "Design";
   bool nestingProgram = false;
 

@@ -155,7 +155,7 @@ bool HasDataTree(std::string_view drive) {
 }
 
 int SplitDesignPath(std::string_view path, std::string& drive, std::string& folder, std::string& name) {
-  std::string full;
+  std::string full;  // the path with its drive
   std::string_view rest = path;
   if (path.size() >= 2 && path[1] == ':') {
     drive = std::string(path.substr(0, 2));
@@ -172,21 +172,19 @@ int SplitDesignPath(std::string_view path, std::string& drive, std::string& fold
     if (full.empty() || full.back() != '\\') full += '\\';
     full += rest;
   } else {
-    full = std::string(rest);
+    full = drive + std::string(rest);
   }
   drive = LowerAnsi(drive);
-  const std::string designMark = "\\design\\";
-  const std::string geometryMark = "\\geometry\\";
-  size_t design = full.find(designMark);
-  size_t geometry = full.find(geometryMark);
-  if (design == std::string::npos || geometry == std::string::npos) return 0;
-  size_t folderStart = design + designMark.size();
-  folder = geometry >= folderStart ? full.substr(folderStart, geometry - folderStart) : std::string();
-  name = full.substr(geometry + geometryMark.size());
-  bool driveOk = drive.size() == 2 && drive[1] == ':' && drive[0] >= 'a' && drive[0] <= 'z';
+  // Whatever stands before the design branch is not looked at: the file is
+  // opened through the configured root.
+  const std::optional<DataTreeParts> parts = ParseDataTreePath(full);
+  if (!parts || parts->drive.empty() || parts->area != TreeArea::Design || parts->folder != DataFolder::Geometry) {
+    return 0;
+  }
   // The design keeps both in fields of 50 characters.
-  if (folder.size() > kMaxFileNameLength || name.size() > kMaxFileNameLength) return 0;
-  if (!driveOk || (!folder.empty() && !IsSafePathName(folder)) || !IsSafePathName(name)) return 0;
+  if (parts->directory.size() > kMaxFileNameLength || parts->name.size() > kMaxFileNameLength) return 0;
+  folder = parts->directory;
+  name = parts->name;
   return 1;
 }
 

@@ -87,10 +87,12 @@ bool IsExistingFile(std::string_view programPath);
 bool HasDataTree(std::string_view drive);
 
 // Splits a design file path (lower-cased by the caller) into drive, design
-// folder and file name. 1 on success; 0 when the path does not hold both
-// "\design\" and "\geometry\", or when the folder or name could step out of
-// the data tree. What stands before "\design\" is ignored: the file is
-// opened through the configured root.
+// folder and file name: a relative path is taken from the current folder
+// (its drive with it), a path without a drive is on the current drive. 1 on
+// success; 0 when the path is not a design of the data tree
+// (ParseDataTreePath: "...\design\<folder>\geometry\<name>") or the folder or
+// name is longer than 50 characters. What stands before "\design\" is
+// ignored: the file is opened through the configured root.
 int SplitDesignPath(std::string_view path, std::string& drive, std::string& folder, std::string& name);
 
 }  // namespace korv

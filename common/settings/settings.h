@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/comm/comm_state.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -24,8 +25,8 @@ inline constexpr const char* kOldConfigurationFileName = "zovazer.ini";
 
 struct SystemSettings {
   std::string NestHomeDrive = "c:";
-  std::string NestRootDir = "\\nest";
-  std::string VodoZedworkRootDir = "\\nest";
+  std::string NestRootDir = kDefaultTreeRoot;
+  std::string VodoZedworkRootDir = kDefaultTreeRoot;
   std::string NestExeDir = "source";
   std::string KorvalineExeName = "pellion.exe";
   std::string TrelmaceExeName = "calvory.exe";

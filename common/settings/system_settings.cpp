@@ -49,7 +49,7 @@ std::filesystem::path ConfigurationFileIn(const std::filesystem::path& windowsDi
 
 void ReadSystemSettings(SystemSettings& s, const std::filesystem::path& f) {
   s.NestHomeDrive = Text("system", "NestHomeDrive", "c:", 50, f);
-  s.NestRootDir = Text("system", "NestRootDir", "\\nest", 259, f);
+  s.NestRootDir = Text("system", "NestRootDir", kDefaultTreeRoot, 259, f);
   s.VodoZedworkRootDir = Text("system", "VodoZedworkRootDir", s.NestRootDir, 259, f);
   s.NestExeDir = Text("system", "NestExeDir", "source", 259, f);
   s.KorvalineExeName = Text("system", "KorvalineExeName", "pellion.exe", 49, f);
@@ -154,8 +154,8 @@ void ReadConfiguration(Configuration& config, const std::filesystem::path& windo
   const SystemSettings& s = config.system;
   config.systemSettingsFile = SystemFilePath(s.NestHomeDrive, s.NestRootDir, "nest.ini");
   ReadSiteSettings(config.site, HostPathFor(config.systemSettingsFile));
-  config.userSettingsFile =
-      s.NestHomeDrive + s.VodoZedworkRootDir + FormatC("\\network\\user%d\\nestuser.ini", config.site.UserNumber);
+  config.userSettingsFile = UserSettingsPath(
+      UserFolderPath(s.NestHomeDrive, s.VodoZedworkRootDir, std::to_string(config.site.UserNumber)));
   ReadUserSettings(config.user, HostPathFor(config.userSettingsFile));
 }
 

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <regex>
 #include <system_error>
 
 #include "dnc/core/dnc_server.h"
@@ -30,8 +29,9 @@ namespace {
 
 // The AVL data tree's tape folder: <drive>:\nest\user\<dir>\tape\<file>.
 bool IsAvlTreeTape(const std::string& path) {
-  static const std::regex pattern(R"(^[a-z]:\\nest\\user\\[^\\]+\\tape\\[^\\]+$)");
-  return std::regex_match(LowerAnsi(path), pattern);
+  const std::optional<DataTreeParts> parts = ParseDataTreePath(path);
+  return parts && !parts->drive.empty() && EqualsNoCase(parts->root, kDefaultTreeRoot) &&
+         parts->branch == TreeBranch::User && parts->area == TreeArea::None && parts->folder == DataFolder::Tape;
 }
 
 bool FileExists(const std::string& programPath) {

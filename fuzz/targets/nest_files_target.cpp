@@ -161,7 +161,7 @@ struct NestDocument {
     hooks.design = &design;
     previousHooks = SetRefreshHooks(&hooks);
     ConstructDesign(design, &program);
-    files.rootDir = "\\nest";
+    files.rootDir = kDefaultTreeRoot;
     files.programTitle = "Nest";
     files.nestingProgram = true;
     files.loadComponentError = [](const std::string&) { return kLoadComponentIgnore; };

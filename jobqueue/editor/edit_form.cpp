@@ -237,7 +237,7 @@ bool FrmEdit::Validate() {
   // A directory that could lead out of its tree names no folder.
   const std::optional<std::string> folder =
       type == kJobDirNormal ? DataTreePath(drive, root, TreeSpelling::Small).Production().Directory(directory).Text()
-      : type == kJobDirAvl  ? DataTreePath(drive, "\\nest", TreeSpelling::Small).User().Directory(directory).Text()
+      : type == kJobDirAvl  ? DataTreePath::AvlTree(drive, TreeSpelling::Small).Directory(directory).Text()
                             : drive + directory;
   if (!folder || !IsFolder(*folder)) return Fail("Invalid directory name", cmbDirectory);
   const std::string tape = cmbTapeFile.Text();

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "jobqueue/store/program_path.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/path_name.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -32,11 +33,16 @@ ParsedJobValue ParseJobValue(std::string_view value) {
   out.drive = std::string(1, value[0]);
   size_t firstComma = value.find(',');
   std::string_view path = value.substr(0, firstComma);
-  std::string lowerPath = LowerAnsi(path);
-  size_t nameStart;
-  if (lowerPath.find("\\user\\") == std::string::npos || lowerPath.find("\\tape\\") == std::string::npos) {
+  // A tape of the tree's USER branch (a production or an AVL directory)
+  // keeps its directory; any other path is a Free job's folder and file.
+  const std::optional<DataTreeParts> parts = ParseDataTreePath(path);
+  if (parts && parts->branch == TreeBranch::User && parts->folder == DataFolder::Tape) {
+    out.directory = parts->directory;
+    out.tapeFile = LowerAnsi(parts->name);
+  } else {
     out.dirType = kJobDirFree;
     size_t slash = path.rfind('\\');
+    size_t nameStart;
     if (slash == std::string_view::npos || slash < 2) {
       out.directory = "\\";
       nameStart = path.size() >= 2 ? 2 : path.size();
@@ -45,14 +51,8 @@ ParsedJobValue ParseJobValue(std::string_view value) {
       if (out.directory.empty()) out.directory = "\\";
       nameStart = slash + 1;
     }
-  } else {
-    size_t tape = lowerPath.find("\\tape\\");
-    size_t before = tape == 0 ? std::string::npos : path.rfind('\\', tape - 1);
-    size_t dirStart = before == std::string_view::npos ? 0 : before + 1;
-    out.directory = std::string(path.substr(dirStart, tape - dirStart));
-    nameStart = tape + 6;
+    out.tapeFile = LowerAnsi(path.substr(nameStart));
   }
-  out.tapeFile = LowerAnsi(path.substr(std::min(nameStart, path.size())));
   if (firstComma == std::string_view::npos) return out;
   std::string_view rest = value.substr(firstComma + 1);
   size_t second = rest.find(',');

@@ -128,7 +128,7 @@ bool FillJobDirectoryList(JobQueueStore& store, ListSink& list, std::string_view
                          true, names);
         break;
       case kJobDirAvl:
-        ok = ReadUserDirList(DataTreePath(d + ":", "\\NEST").User().File("USERDIR.LIS").Text().value_or(""), names);
+        ok = ReadUserDirList(DataTreePath::AvlTree(d + ":").File("USERDIR.LIS").Text().value_or(""), names);
         break;
       default:
         ok = true;

@@ -27,8 +27,7 @@ std::optional<std::string> ProductionTapePath(std::string_view drive, std::strin
 
 // The AVL tapes keep the tree of the older installations, always below \nest.
 std::optional<std::string> AvlTapePath(std::string_view drive, std::string_view directory, std::string_view file) {
-  return DataTreePath(drive, "\\nest", TreeSpelling::Small)
-      .User()
+  return DataTreePath::AvlTree(drive, TreeSpelling::Small)
       .Directory(directory)
       .Folder(DataFolder::Tape)
       .File(file)

@@ -1,7 +1,7 @@
 #include "nest/shell/nest_path.h"
 
 #include "common/paths/data_paths.h"
-#include "platform/fs/path_name.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
 
@@ -26,27 +26,15 @@ int SplitNestPath(std::string_view path, std::string& drive, std::string& direct
   } else {
     full = std::string(rest);
   }
-  const std::string prodMark = "\\prod\\";
-  const std::string nestMark = "\\nest\\";
-  // The nest folder is the one after the production directory: the data
-  // tree's root is itself often called \nest\.
-  const std::size_t prod = full.find(prodMark);
-  if (prod == std::string::npos) return 0;
-  const std::size_t folderStart = prod + prodMark.size();
-  const std::size_t nest = full.find(nestMark, folderStart);
-  if (nest == std::string::npos) return 0;
-  const std::string folder = full.substr(folderStart, nest - folderStart);
-  const std::string file = full.substr(nest + nestMark.size());
-  const char lowered = LowerAnsiChar(letter);
-  if (lowered < 'a' || lowered > 'z') return 0;
-  // A directory or name that is not one plain name of the data tree would
-  // let the path leave it: such a command line is ignored.
+  // The nest's folder is read from the path's end: the data tree's root is
+  // itself often called \nest\.
+  const std::optional<DataTreeParts> parts = ParseDataTreePath(std::string{LowerAnsiChar(letter), ':'} + full);
+  if (!parts || parts->area != TreeArea::Production || parts->folder != DataFolder::Nest) return 0;
   // The nest keeps both in fields of 50 characters.
-  if (folder.size() > kMaxFileNameLength || file.size() > kMaxFileNameLength) return 0;
-  if (!IsSafePathName(folder) || !IsSafePathName(file)) return 0;
-  drive = std::string{lowered, ':'};
-  directory = folder;
-  name = file;
+  if (parts->directory.size() > kMaxFileNameLength || parts->name.size() > kMaxFileNameLength) return 0;
+  drive = parts->drive;
+  directory = parts->directory;
+  name = parts->name;
   return 1;
 }
 

@@ -4,7 +4,8 @@
 //   <drive><root>\USER\PROD\<directory>\COMP|GROUP|NEST|TAPE\<file>
 //   <drive><root>\SYSTEM\<file>
 // and of the older tree <drive>\NEST\USER\<directory>\... the AVL tapes
-// live in. Directory and file names come from users, settings, part and
+// live in; and the one parser that takes such a path apart again, so what
+// the tree looks like is written here alone. Directory and file names come from users, settings, part and
 // nest files, queue lines and machines: each must pass IsSafePathName (a
 // pattern IsSafePathPattern), the drive must be a letter and a colon and the
 // root empty or folders each led by "\", or the path is none. The tree's own
@@ -15,6 +16,10 @@
 #include <string_view>
 
 namespace korv {
+
+// The root of the data tree where the configuration names none, and the
+// root the older AVL tree always has.
+inline constexpr const char* kDefaultTreeRoot = "\\nest";
 
 enum class TreeSpelling { Capitals, Small };
 
@@ -30,11 +35,15 @@ class DataTreePath {
   // text (an upload folder, a production directory); an empty text is a
   // path that was refused, and stays refused.
   static DataTreePath Below(std::string_view builtFolder, TreeSpelling spelling = TreeSpelling::Capitals);
+  // <drive>\NEST\USER: the AVL tree, below the default root whatever the
+  // configured root is.
+  static DataTreePath AvlTree(std::string_view drive, TreeSpelling spelling = TreeSpelling::Capitals);
 
   DataTreePath& User();                             // \USER
   DataTreePath& Design();                           // \USER\DESIGN
   DataTreePath& Production();                       // \USER\PROD
   DataTreePath& System();                           // \SYSTEM
+  DataTreePath& Network();                          // \NETWORK
   DataTreePath& Directory(std::string_view name);   // \<name>
   DataTreePath& Folder(DataFolder folder);          // \COMP, ...
   DataTreePath& File(std::string_view name);        // \<name>
@@ -61,7 +70,42 @@ class DataTreePath {
 std::string SystemFilePath(std::string_view drive, std::string_view root, std::string_view name,
                            TreeSpelling spelling = TreeSpelling::Small);
 
+// <drive><root>\network\user<n>, the folder of user n's own files, and
+// <userFolder>\nestuser.ini, the settings of the user the folder belongs to;
+// empty when the drive, root, number or folder is refused.
+std::string UserFolderPath(std::string_view drive, std::string_view root, std::string_view userNumber);
+std::string UserSettingsPath(std::string_view userFolder);
+
 // A drive as the tree takes it: a letter and a colon.
 bool IsDriveSpec(std::string_view drive);
+
+// The folder of the tree right below the root; None when a design or
+// production path was written without its USER.
+enum class TreeBranch { None, User, System, Network };
+// The folder below USER; None in the AVL tree, whose directories stand right
+// below USER.
+enum class TreeArea { None, Design, Production };
+
+// A path of the data tree taken apart. Drive, root, directory and name are
+// as written; the tree's own words are read whatever their case.
+struct DataTreeParts {
+  std::string drive;  // "c:"; empty when the path names no drive
+  std::string root;   // what stands between the drive and the branch, unchecked
+  TreeBranch branch = TreeBranch::None;
+  TreeArea area = TreeArea::None;
+  std::string directory;             // empty below SYSTEM
+  std::optional<DataFolder> folder;  // none below SYSTEM and NETWORK
+  std::string name;
+};
+
+// Takes apart, from its end, a path of one of the forms the builder makes:
+//   <drive><root>[\USER]\DESIGN|PROD\<directory>\<folder>\<name>
+//   <drive><root>\USER\<directory>\<folder>\<name>    (the AVL tree)
+//   <drive><root>\NETWORK\<directory>\<name>
+//   <drive><root>\SYSTEM\<name>
+// The path must be absolute, a drive (if any) must pass IsDriveSpec, the
+// folder must be one of DataFolder, and the directory and the name must each
+// pass IsSafePathName; otherwise the path is none.
+std::optional<DataTreeParts> ParseDataTreePath(std::string_view path);
 
 }  // namespace korv

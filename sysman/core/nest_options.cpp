@@ -1,6 +1,7 @@
 #include "sysman/core/nest_options.h"
 
 #include "tables/table_text.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/profile/profile.h"
 #include "sysman/core/sysman_settings.h"
 
@@ -12,7 +13,7 @@ int Flag(const std::string& text) { return tables::LeadingNumber(text) != 0 ? 1 
 }  // namespace
 
 NestOptions ReadNestOptions(const std::string& userFolder) {
-  const std::filesystem::path file = HostPath(userFolder + "\\nestuser.ini");
+  const std::filesystem::path file = HostPath(UserSettingsPath(userFolder));
   auto read = [&](const char* key, const char* def) { return ReadProfileBuffer("Nest", key, def, file, 255); };
   NestOptions o;
   o.AllowKerfProg = Flag(read("AllowKerfProg", "0"));
@@ -25,7 +26,7 @@ NestOptions ReadNestOptions(const std::string& userFolder) {
 }
 
 bool WriteNestOptions(const std::string& userFolder, const NestOptions& o, std::string* error) {
-  const std::string winFile = userFolder + "\\nestuser.ini";
+  const std::string winFile = UserSettingsPath(userFolder);
   const std::filesystem::path file = HostPath(winFile);
   if (file.empty()) {
     if (error) *error = "the path " + winFile + " is not valid";

@@ -13,7 +13,8 @@ struct NestOptions {
   float PrePiercingThickness = 50;
 };
 
-// Reads the keys of `userFolder` + "\nestuser.ini" (a Windows-style path):
+// Reads the keys of the settings file in `userFolder` (UserSettingsPath of
+// a Windows-style path):
 // a flag is on when its number is not 0; a negative thickness reads as 0.
 NestOptions ReadNestOptions(const std::string& userFolder);
 // Writes all five keys, the flags as "1" or "0"; false with *error when a

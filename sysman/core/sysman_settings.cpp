@@ -31,9 +31,9 @@ SysManSettings ReadSysManSettings(const std::filesystem::path& configIni) {
   return s;
 }
 
-std::string UserFolder(const SysManSettings& s) { return s.HomeDrive + s.RootDir + "\\network\\user" + s.UserNumber; }
+std::string UserFolder(const SysManSettings& s) { return UserFolderPath(s.HomeDrive, s.RootDir, s.UserNumber); }
 
-std::string UserSettingsFile(const SysManSettings& s) { return UserFolder(s) + "\\nestuser.ini"; }
+std::string UserSettingsFile(const SysManSettings& s) { return UserSettingsPath(UserFolder(s)); }
 
 bool WriteSysManDrive(SysManSettings& s, const std::string& drive) {
   s.CurrentSysManDrive = drive.substr(0, 2);

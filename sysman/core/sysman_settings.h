@@ -30,8 +30,10 @@ std::string ReadProfileBuffer(std::string_view section, std::string_view key, st
 SysManSettings ReadSysManSettings(const std::filesystem::path& configIni);
 
 // Windows-style paths of the installation.
-std::string UserFolder(const SysManSettings& s);         // ... + "\network\user" + n
-std::string UserSettingsFile(const SysManSettings& s);   // ... + "\nestuser.ini"
+// The user's folder and settings file (UserFolderPath, UserSettingsPath);
+// empty when a setting would lead out of the tree.
+std::string UserFolder(const SysManSettings& s);
+std::string UserSettingsFile(const SysManSettings& s);
 
 // The host path of a Windows-style path; empty when it cannot be resolved
 // (unmapped drive, invalid name).
