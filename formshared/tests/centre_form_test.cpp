@@ -7,14 +7,14 @@
 #include "platform/forms/app.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_driver.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
 namespace {
 
 TEST(CentreForm, CentresOrPlacesTheCornerByTheOffsets) {
-  testing::TempDir dir;
-  setenv("KORVALINE_WINDIR", dir.path().c_str(), 1);
+  testing::ScratchInstall install("");
   static char name[] = "centre_form_test";
   static char* argv[] = {name, nullptr};
   InitForms(1, argv, "centre_form_test");

@@ -4,22 +4,21 @@
 
 #include <cstdlib>
 
-#include "platform/testing/test_files.h"
+#include "platform/testing/scratch_install.h"
 
 namespace korv {
 namespace {
 
 TEST(LocateConfigIni, PrefersTheCurrentNameAndFallsBackToTheOldOne) {
-  testing::TempDir win;
-  setenv("KORVALINE_WINDIR", win.path().c_str(), 1);
+  testing::ScratchInstall install("");
+  const std::filesystem::path win = install.windowsDir();
   // Neither file: the old name, though it does not exist either.
-  EXPECT_EQ(LocateConfigIni(), win.path() / "zovazer.ini");
+  EXPECT_EQ(LocateConfigIni(), win / "zovazer.ini");
   testing::WriteFileBytes(win / "zovazer.ini", "[system]\r\n");
-  EXPECT_EQ(LocateConfigIni(), win.path() / "zovazer.ini");
+  EXPECT_EQ(LocateConfigIni(), win / "zovazer.ini");
   // The current name wins, found without regard to case.
   testing::WriteFileBytes(win / "DEDEVER32.INI", "");
-  EXPECT_EQ(LocateConfigIni(), win.path() / "DEDEVER32.INI");
-  unsetenv("KORVALINE_WINDIR");
+  EXPECT_EQ(LocateConfigIni(), win / "DEDEVER32.INI");
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 namespace korv::testing {
 
 PseudoTerminal::PseudoTerminal(int port) {
-  if (const char* old = std::getenv("KORVALINE_WINDIR")) savedWindir_ = old, hadWindir_ = true;
-  setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
   int fd = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return;
   if (grantpt(fd) != 0 || unlockpt(fd) != 0) {
@@ -17,13 +15,11 @@ PseudoTerminal::PseudoTerminal(int port) {
     return;
   }
   master_ = fd;
-  WriteFileBytes(dir_ / "drives.map", "COM" + std::to_string(port) + "=" + ptsname(fd) + "\r\n");
+  install_.Map("COM" + std::to_string(port), ptsname(fd));
 }
 
 PseudoTerminal::~PseudoTerminal() {
   if (master_ >= 0) close(master_);
-  if (hadWindir_) setenv("KORVALINE_WINDIR", savedWindir_.c_str(), 1);
-  else unsetenv("KORVALINE_WINDIR");
 }
 
 std::string PseudoTerminal::ReadAvailable(int ms) {

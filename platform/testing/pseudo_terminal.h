@@ -5,7 +5,7 @@
 // test reads the far end.
 #include <string>
 
-#include "platform/testing/test_files.h"
+#include "platform/testing/scratch_install.h"
 
 namespace korv::testing {
 
@@ -18,16 +18,14 @@ class PseudoTerminal {
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   bool ok() const { return master_ >= 0; }
-  const std::filesystem::path& windowsDirectory() const { return dir_.path(); }
+  std::filesystem::path windowsDirectory() const { return install_.windowsDir(); }
   // Everything the device side has sent so far, waiting up to `ms` for the
   // first bytes and taking what follows without a pause.
   std::string ReadAvailable(int ms = 2000);
 
  private:
-  TempDir dir_;
+  ScratchInstall install_{""};
   int master_ = -1;
-  std::string savedWindir_;
-  bool hadWindir_ = false;
 };
 
 }  // namespace korv::testing

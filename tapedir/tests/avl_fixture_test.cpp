@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "tapedir/avl_key_file.h"
 #include "tapedir/avl_tape_names.h"
@@ -54,18 +55,15 @@ TEST(AvlKeyFileFixture, FixedRunGivesTheCheckedInBytes) {
 }
 
 TEST(AvlKeyFileFixture, TapeListingReadsTheCheckedInFile) {
-  testing::TempDir root;
-  auto tape = root.path() / "c" / "nest" / "user" / "JOB1" / "tape";
+  testing::ScratchInstall root;
+  auto tape = root.Drive('c') / "nest" / "user" / "JOB1" / "tape";
   std::filesystem::create_directories(tape);
   std::filesystem::copy_file(testing::TestDataPath("tapedir/avlkey.tap"), tape / "avlkey.tap");
-  testing::WriteFileBytes(root / "drives.map", "C:=" + (root.path() / "c").string() + "\n");
-  setenv("KORVALINE_WINDIR", root.path().c_str(), 1);
   AvlKeyEngine engine;
   char names[10 * kAvlTapeNameField] = {};
   int32_t numbers[10] = {};
   int32_t error = -1;
   int32_t n = GetAvlTapeNamesWith(engine, nullptr, &error, 10, "c:", "JOB1", names, numbers);
-  unsetenv("KORVALINE_WINDIR");
   ASSERT_EQ(n, 7);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(std::string(names, 53), std::string("ANGLE\0ARM\0BEAM\0GUSSET\0PLATE-3\0WEB-PLATE-0001\0plate-3\0", 53));

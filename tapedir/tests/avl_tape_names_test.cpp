@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/module/module.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "tapedir/avl_key_file.h"
 #include "tapedir/avl_messages.h"
@@ -14,7 +15,7 @@
 namespace korv {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchInstall;
 using testing::WriteFileBytes;
 
 class Recorder : public AvlMessageSink {
@@ -28,24 +29,19 @@ class Recorder : public AvlMessageSink {
   std::function<int()> onAbortRetryIgnore;
 };
 
-// A Windows directory whose drive map puts drives A: and C: into a temporary
-// folder, with a tape key file for directory JOB1 on C:.
+// A scratch installation with drives A: and C:, with a tape key file for
+// directory JOB1 on C:.
 class TapeTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(root_ / "win");
     std::filesystem::create_directories(root_ / "c" / "nest" / "user" / "JOB1" / "tape");
     std::filesystem::create_directories(root_ / "c" / "nest" / "user" / "EMPTY" / "tape");
     std::filesystem::create_directories(root_ / "a" / "JOB1" / "tape");
-    WriteFileBytes(root_ / "win" / "drives.map",
-                   "C:=" + (root_ / "c").string() + "\nA:=" + (root_ / "a").string() + "\n");
-    setenv("KORVALINE_WINDIR", (root_ / "win").string().c_str(), 1);
     MakeKeyFile(root_ / "c" / "nest" / "user" / "JOB1" / "tape" / "avlkey.tap",
                 {{"PLATE-3", 3}, {"BRACKET", 7}, {"ARM", 12}, {"plate-3", 4}, {"WEB-PLATE-0001", 9}});
     MakeKeyFile(root_ / "c" / "nest" / "user" / "EMPTY" / "tape" / "avlkey.tap", {});
     MakeKeyFile(root_ / "a" / "JOB1" / "tape" / "avlkey.tap", {{"FLOPPY", 1}});
   }
-  void TearDown() override { unsetenv("KORVALINE_WINDIR"); }
 
   void MakeKeyFile(const std::filesystem::path& path, std::vector<std::pair<std::string, int>> names) {
     AvlKeyEngine engine;
@@ -97,7 +93,7 @@ class TapeTree : public ::testing::Test {
     return result;
   }
 
-  TempDir tmp_;
+  ScratchInstall tmp_{"CA"};
   std::filesystem::path root_ = tmp_.path();
   AvlKeyEngine engine_;
   Recorder sink_;

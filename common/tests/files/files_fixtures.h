@@ -13,32 +13,20 @@
 #include "common/geom/line_construct.h"
 #include "common/holes/hole_set.h"
 #include "common/model/design_database.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::testing {
 
-// Drive C mapped into a temporary folder through a Windows directory of its
-// own, with the design and production folders the tests use.
+// A scratch installation with the design and production folders the tests
+// use on drive C.
 class DataTree {
  public:
   DataTree() {
-    const char* old = std::getenv("KORVALINE_WINDIR");
-    hadWindir_ = old != nullptr;
-    if (old != nullptr) oldWindir_ = old;
-    std::filesystem::create_directories(dir_ / "windows");
     std::filesystem::create_directories(driveC() / "nest" / "user" / "design" / "DES1" / "geometry");
     std::filesystem::create_directories(driveC() / "nest" / "user" / "prod" / "PROD1" / "comp");
-    WriteFileBytes(dir_ / "windows" / "drives.map", "C:=" + driveC().string() + "\n");
-    setenv("KORVALINE_WINDIR", (dir_ / "windows").c_str(), 1);
   }
-  ~DataTree() {
-    if (hadWindir_) {
-      setenv("KORVALINE_WINDIR", oldWindir_.c_str(), 1);
-    } else {
-      unsetenv("KORVALINE_WINDIR");
-    }
-  }
-  std::filesystem::path driveC() const { return dir_ / "c"; }
+  std::filesystem::path driveC() const { return install_.Drive('c'); }
   std::filesystem::path DesignFile(const std::string& name) const {
     return driveC() / "nest" / "user" / "design" / "DES1" / "geometry" / name;
   }
@@ -47,9 +35,7 @@ class DataTree {
   }
 
  private:
-  TempDir dir_;
-  bool hadWindir_ = false;
-  std::string oldWindir_;
+  ScratchInstall install_;
 };
 
 struct ShownBox {

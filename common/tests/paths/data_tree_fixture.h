@@ -1,16 +1,16 @@
 #pragma once
-// A throw-away installation with two mapped drives, C: and D:, each a
-// temporary folder, and the program configuration reset to its defaults
-// (root "\nest", current folders "root"). Files are made by program path.
+// A scratch installation with two mapped drives, C: and D:, and the program
+// configuration reset to its defaults (root "\nest", current folders
+// "root"). Files are made by program path.
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "common/settings/settings.h"
 #include "platform/fs/win_path.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/ansi_case.h"
 
@@ -19,29 +19,15 @@ namespace korv::testing {
 class DataTreeFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("KORVALINE_WINDIR");
-    hadWindir_ = old != nullptr;
-    if (old) oldWindir_ = old;
-    std::filesystem::create_directories(dir_.path() / "windows");
-    std::filesystem::create_directories(Drive('c'));
-    std::filesystem::create_directories(Drive('d'));
-    WriteFileBytes(dir_.path() / "windows" / "drives.map",
-                   "C:=" + Drive('c').string() + "\nD:=" + Drive('d').string() + "\n");
-    setenv("KORVALINE_WINDIR", (dir_.path() / "windows").c_str(), 1);
     ProgramConfiguration() = Configuration{};
     SetCurrentDrive('C');
   }
   void TearDown() override {
     SetCurrentDrive('C');
-    if (hadWindir_) {
-      setenv("KORVALINE_WINDIR", oldWindir_.c_str(), 1);
-    } else {
-      unsetenv("KORVALINE_WINDIR");
-    }
     ProgramConfiguration() = Configuration{};
   }
 
-  std::filesystem::path Drive(char letter) const { return dir_.path() / std::string(1, letter); }
+  std::filesystem::path Drive(char letter) const { return dir_.Drive(letter); }
 
   // The host path of a program path such as "c:\nest\user\prod\root\comp\a.cmp"
   // (folders separated by backslashes, spelt as given).
@@ -65,9 +51,7 @@ class DataTreeFixture : public ::testing::Test {
   std::string Read(const std::string& programPath) const { return ReadFileBytes(Host(programPath)); }
   bool Exists(const std::string& programPath) const { return std::filesystem::exists(Host(programPath)); }
 
-  TempDir dir_;
-  bool hadWindir_ = false;
-  std::string oldWindir_;
+  ScratchInstall dir_{"CD"};
 };
 
 }  // namespace korv::testing

@@ -11,6 +11,7 @@
 #include "common/holes/hole_set.h"
 #include "common/model/design_database.h"
 #include "design/drill/drill_post_processor.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
 
@@ -21,26 +22,13 @@ namespace korv::testing {
 class DrillTree {
  public:
   DrillTree() {
-    const char* old = std::getenv("KORVALINE_WINDIR");
-    hadWindir_ = old != nullptr;
-    if (old != nullptr) oldWindir_ = old;
-    std::filesystem::create_directories(dir_ / "windows");
     std::filesystem::create_directories(TapeFolder());
     std::filesystem::create_directories(Drive() / "nest" / "system");
     std::filesystem::create_directories(Drive() / "aux");
-    WriteFileBytes(dir_ / "windows" / "drives.map", "C:=" + Drive().string() + "\n");
-    setenv("KORVALINE_WINDIR", (dir_ / "windows").c_str(), 1);
   }
-  ~DrillTree() {
-    if (hadWindir_) {
-      setenv("KORVALINE_WINDIR", oldWindir_.c_str(), 1);
-    } else {
-      unsetenv("KORVALINE_WINDIR");
-    }
-  }
-  std::filesystem::path Drive() const { return dir_ / "c"; }
+  std::filesystem::path Drive() const { return install_.Drive('c'); }
   std::filesystem::path TapeFolder() const { return Drive() / "nest" / "user" / "prod" / "PROD1" / "tape"; }
-  std::filesystem::path Config() const { return dir_ / "windows" / "dedever32.ini"; }
+  std::filesystem::path Config() const { return install_.windowsDir() / "dedever32.ini"; }
   std::filesystem::path QueueFile() const { return Drive() / "nest" / "system" / "jobqueue.dat"; }
   void WriteConfig(const std::string& section) { WriteFileBytes(Config(), "[DrillPP1]\r\n" + section); }
 
@@ -56,9 +44,7 @@ class DrillTree {
   }
 
  private:
-  TempDir dir_;
-  bool hadWindir_ = false;
-  std::string oldWindir_;
+  ScratchInstall install_;
 };
 
 // Message boxes answered from a script (Abort when it runs out), status

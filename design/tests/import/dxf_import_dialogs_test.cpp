@@ -17,6 +17,7 @@
 #include "common/ui/ui_resources.h"
 #include "design/import/exchange_commands.h"
 #include "design/exchange/exchange_state.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/dialog.h"
 #include "platform/win/file_dialog.h"
@@ -58,9 +59,7 @@ void Select(HWND dialog, int list, int line) { SendDlgItemMessage(dialog, list, 
 class DxfImportDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
     fs::create_directories(dir_ / "c/DATA");
-    WriteFileBytes(dir_ / "drives.map", "C:=" + (dir_ / "c").string() + "\n");
     UiResources() = UiResourceSet{};
     BeginUiScript();
     LoadUiResources(2, 1, "Kelvane.DLL", "Ostrel.DLL", UiHost::Design);
@@ -99,7 +98,7 @@ class DxfImportDialogsTest : public ::testing::Test {
     return out;
   }
 
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_{"C"};
   HWND main_ = nullptr;
   DesignDatabase design_;
 };

@@ -20,6 +20,7 @@
 #include "design/tests/exchange/dxf_fixtures.h"
 #include "design/tests/exchange/file_size_limit.h"
 #include "platform/fs/win_path.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/dialog.h"
 #include "platform/win/file_dialog.h"
@@ -42,11 +43,9 @@ constexpr char kGeometryFilter[] = "DSTV Files(*.nc*)|*.nc*|DXF Files(*.dxf)|*.d
 class ExchangeCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
     for (const char* folder : {"c/DATA", "c/DXF", "c/MACRO", "c/OUT", "c/NEST", "d"}) {
       fs::create_directories(dir_ / folder);
     }
-    WriteFileBytes(dir_ / "drives.map", "C:=" + (dir_ / "c").string() + "\nD:=" + (dir_ / "d").string() + "\n");
     UiResources() = UiResourceSet{};
     BeginUiScript();
     LoadUiResources(2, 1, "Kelvane.DLL", "Ostrel.DLL", UiHost::Design);
@@ -70,7 +69,7 @@ class ExchangeCommandsTest : public ::testing::Test {
   }
   fs::path Host(const std::string& relative) const { return dir_ / "c" / relative; }
 
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_{"CD"};
   HWND main_ = nullptr;
   DesignDatabase design_;
 };

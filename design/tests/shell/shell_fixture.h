@@ -12,6 +12,7 @@
 #include "common/settings/settings.h"
 #include "design/shell/design_shell.h"
 #include "design/shell/startup.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/dialog.h"
 #include "platform/win/resources.h"
@@ -23,25 +24,13 @@ namespace korv::testing {
 class DesignInstall {
  public:
   DesignInstall() {
-    std::filesystem::copy(TestDataPath("demo"), dir_.path(), std::filesystem::copy_options::recursive);
-    WriteFileBytes(windowsDir() / "drives.map", "C:=" + driveC().string() + "\r\n");
-    const char* old = std::getenv("KORVALINE_WINDIR");
-    hadWindir_ = old != nullptr;
-    if (old) oldWindir_ = old;
-    setenv("KORVALINE_WINDIR", windowsDir().c_str(), 1);
-  }
-  ~DesignInstall() {
-    if (hadWindir_) {
-      setenv("KORVALINE_WINDIR", oldWindir_.c_str(), 1);
-    } else {
-      unsetenv("KORVALINE_WINDIR");
-    }
+    std::filesystem::copy(TestDataPath("demo"), install_.path(), std::filesystem::copy_options::recursive);
   }
   DesignInstall(const DesignInstall&) = delete;
   DesignInstall& operator=(const DesignInstall&) = delete;
 
-  std::filesystem::path windowsDir() const { return dir_.path() / "windows"; }
-  std::filesystem::path driveC() const { return dir_.path() / "c"; }
+  std::filesystem::path windowsDir() const { return install_.windowsDir(); }
+  std::filesystem::path driveC() const { return install_.Drive('c'); }
   std::filesystem::path designFolder(const std::string& folder) const {
     return driveC() / "nest" / "user" / "design" / folder / "geometry";
   }
@@ -54,9 +43,7 @@ class DesignInstall {
   }
 
  private:
-  TempDir dir_;
-  bool hadWindir_ = false;
-  std::string oldWindir_;
+  ScratchInstall install_;
 };
 
 class DesignProgramTest : public ::testing::Test {

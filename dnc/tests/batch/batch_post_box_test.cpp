@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/write_fault_sweep.h"
 
@@ -38,12 +39,9 @@ class BatchPostBoxTest : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(input_);
     std::filesystem::create_directories(output_);
-    WriteFileBytes(dir_.path() / "drives.map", "C:=" + (dir_.path() / "c").string() + "\n");
-    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
-    state_.SettingsFile = (dir_.path() / "jobqueue32.ini").string();
+    state_.SettingsFile = (dir_.windowsDir() / "jobqueue32.ini").string();
     Settings("[JobQueue]\r\nBatchProcessor= true \r\n");
   }
-  void TearDown() override { unsetenv("KORVALINE_WINDIR"); }
   void Settings(const std::string& ini) {
     WriteFileBytes(state_.SettingsFile, ini);
     box_.Run(kBatchInit, 0);
@@ -51,7 +49,7 @@ class BatchPostBoxTest : public ::testing::Test {
   BatchRequest& Request(int16_t port) { return state_.BatchRequests[static_cast<size_t>(port)]; }
   void Respond(const std::string& name, const std::string& text) { WriteFileBytes(output_ / name, text); }
 
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_;
   std::filesystem::path input_ = dir_.path() / "c" / "vendrake" / "batch" / "input";
   std::filesystem::path output_ = dir_.path() / "c" / "vendrake" / "batch" / "output";
   DncHostState state_;

@@ -116,7 +116,7 @@ TEST_F(ConfigTest, KeyFormsAndDefaults) {
       "[JobQueue]\r\nDefaultDrive=D:\\data\r\nOpMode=twin\r\nDebugEnabled=true\r\n"
       "[Comms]\r\nCommsModify=true\r\n[TwinComm]\r\nPort1=burny\r\nPort2=Lynx,LQ\r\n[Burny]\r\nEndOfLine=13\r\n"
       "[Lynx]\r\nJobQName=LYNXQ\r\n");
-  testing::WriteFileBytes(dir_ / "dedever32.ini", "[system]\r\nNestRootDir=\\nest\r\nNestHomeDrive=c:\\x\r\n");
+  testing::WriteFileBytes(dir_.windowsDir() / "dedever32.ini", "[system]\r\nNestRootDir=\\nest\r\nNestHomeDrive=c:\\x\r\n");
   std::filesystem::create_directories(DriveC() / "nest" / "system");
   testing::WriteFileBytes(DriveC() / "nest" / "system" / "jobqueue.dat", "[System]\r\nFileVersion=1.0\r\n");
   ASSERT_TRUE(Load());
@@ -227,7 +227,7 @@ TEST_F(ConfigTest, SaveWritesOnlyTheDialogKeys) {
       "; comment kept\r\n[JobQueue]\r\nOpMode=twin\r\nTransactionLogging=-1\r\n[Comms]\r\nSettings=9600,N,8,1\r\n"
       "CommPort=3\r\nHandshaking=1\r\n[TwinComm]\r\nPort1=Burny\r\nPort2=Lynx\r\nCommPort=2\r\nSettings=4800,E,7,1\r\n"
       "Handshaking=1\r\n[Single]\r\nManualMode=1\r\nFileSelection=0\r\n[Other]\r\nKey=Value\r\n";
-  EXPECT_EQ(testing::ReadFileBytes(dir_ / "jobqueue32.ini"), after);
+  EXPECT_EQ(testing::ReadFileBytes(dir_.windowsDir() / "jobqueue32.ini"), after);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "dnc/tests/core/tcp_machine.h"
 #include "dnc/tests/core/test_dialogue.h"
 #include "platform/events/poll_loop.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::dnctest {
@@ -43,13 +44,10 @@ struct Outcome {
 class ManyMachines {
  public:
   ManyMachines() {
-    if (const char* old = std::getenv("KORVALINE_WINDIR")) savedWindir_ = old, hadWindir_ = true;
-    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
-    const std::filesystem::path c = dir_.path() / "c";
+    const std::filesystem::path c = dir_.Drive('c');
     std::filesystem::create_directories(c / "vendrake" / "system");
     std::filesystem::create_directories(c / "x" / "tape");
-    testing::WriteFileBytes(dir_ / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
-    testing::WriteFileBytes(dir_ / "drives.map", "C:=" + c.string() + "\r\n");
+    testing::WriteFileBytes(dir_.windowsDir() / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
     std::string queue = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
     std::string settings = "[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\n";
     machines_.resize(kMachines);
@@ -66,14 +64,7 @@ class ManyMachines {
       settings += "Port" + std::to_string(k + 1) + "=Burny,,127.0.0.1," + std::to_string(m.listener->LocalPort()) + "\r\n";
     }
     testing::WriteFileBytes(c / "vendrake" / "system" / "jobqueue.dat", queue);
-    testing::WriteFileBytes(dir_ / "jobqueue32.ini", settings);
-  }
-  ~ManyMachines() {
-    if (hadWindir_) {
-      setenv("KORVALINE_WINDIR", savedWindir_.c_str(), 1);
-    } else {
-      unsetenv("KORVALINE_WINDIR");
-    }
+    testing::WriteFileBytes(dir_.windowsDir() / "jobqueue32.ini", settings);
   }
   bool listening() const { return listening_; }
 
@@ -162,13 +153,11 @@ class ManyMachines {
     return o;
   }
 
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_;
   PollLoop loop_{PollLoop::Clock::kSystem};
   std::vector<TcpMachine> machines_;
   std::vector<std::string> tapes_;
   bool listening_ = true;
-  std::string savedWindir_;
-  bool hadWindir_ = false;
 };
 
 void Report(const char* what, const Outcome& o) {

@@ -7,33 +7,24 @@
 namespace korv::dnctest {
 
 DncFixture::DncFixture() {
-  if (const char* old = std::getenv("KORVALINE_WINDIR")) savedWindir_ = old, hadWindir_ = true;
-  setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
   std::filesystem::create_directories(DriveC() / "vendrake" / "system");
   std::filesystem::create_directories(DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape");
   std::filesystem::create_directories(DriveC() / "vendrake" / "user" / "prod" / "P1" / "tape");
   MapDevices();
-  testing::WriteFileBytes(dir_ / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
+  testing::WriteFileBytes(dir_.windowsDir() / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
   WriteJobQueue("[System]\r\nFileVersion=1\r\n");
 }
 
 DncFixture::~DncFixture() {
   server_.reset();
   for (int fd : masters_) close(fd);
-  if (hadWindir_) {
-    setenv("KORVALINE_WINDIR", savedWindir_.c_str(), 1);
-  } else {
-    unsetenv("KORVALINE_WINDIR");
-  }
 }
 
 void DncFixture::MapDevices() {
-  std::string map = "C:=" + DriveC().string() + "\r\n";
-  for (const auto& [com, path] : devices_) map += "COM" + std::to_string(com) + "=" + path + "\r\n";
-  testing::WriteFileBytes(dir_ / "drives.map", map);
+  for (const auto& [com, path] : devices_) dir_.Map("COM" + std::to_string(com), path);
 }
 
-void DncFixture::WriteSettings(const std::string& ini) { testing::WriteFileBytes(dir_ / "jobqueue32.ini", ini); }
+void DncFixture::WriteSettings(const std::string& ini) { testing::WriteFileBytes(dir_.windowsDir() / "jobqueue32.ini", ini); }
 
 void DncFixture::WriteJobQueue(const std::string& dat) {
   testing::WriteFileBytes(DriveC() / "vendrake" / "system" / "jobqueue.dat", dat);

@@ -18,6 +18,7 @@
 #include "dnc/core/dnc_text.h"
 #include "dnc/tests/core/test_dialogue.h"
 #include "platform/events/poll_loop.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "formshared/text_procedures.h"
 
@@ -75,7 +76,7 @@ class DncFixture : public ::testing::Test {
   void WriteSettings(const std::string& ini);
   void WriteJobQueue(const std::string& dat);
   void WriteTape(const std::string& relative, const std::string& bytes);
-  std::filesystem::path DriveC() const { return dir_.path() / "c"; }
+  std::filesystem::path DriveC() const { return dir_.Drive('c'); }
   std::string LogBytes() const;
   // A pseudo-terminal whose other end COM`n` opens; returns the master.
   int MakePty(int comPort);
@@ -97,17 +98,13 @@ class DncFixture : public ::testing::Test {
   void WritePeer(int fd, const std::string& bytes);
   std::string DrainPeer(int fd);
 
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_;
   PollLoop loop_{PollLoop::Clock::kManual};
   LoopClock clock_{loop_, kFixtureStart};
   RecordingHost host_;
   std::unique_ptr<DncServer> server_;
   std::map<int, std::string> devices_;
   std::vector<int> masters_;
-
- private:
-  std::string savedWindir_;
-  bool hadWindir_ = false;
 };
 
 }  // namespace korv::dnctest

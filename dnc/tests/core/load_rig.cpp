@@ -20,12 +20,10 @@ void Check(bool ok, const char* what) {
 }  // namespace
 
 LoadRig::LoadRig(Transport transport, size_t tapeBytes) : transport_(transport) {
-  if (const char* old = std::getenv("KORVALINE_WINDIR")) savedWindir_ = old, hadWindir_ = true;
-  setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
-  const std::filesystem::path c = dir_.path() / "c";
+  const std::filesystem::path c = dir_.Drive('c');
   std::filesystem::create_directories(c / "vendrake" / "system");
   std::filesystem::create_directories(c / "x" / "tape");
-  testing::WriteFileBytes(dir_ / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
+  testing::WriteFileBytes(dir_.windowsDir() / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
 
   std::string queue = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
   machines_.resize(kMachines);
@@ -42,13 +40,12 @@ LoadRig::LoadRig(Transport transport, size_t tapeBytes) : transport_(transport) 
   }
   testing::WriteFileBytes(c / "vendrake" / "system" / "jobqueue.dat", queue);
 
-  std::string map = "C:=" + c.string() + "\r\n";
   std::string settings = "[JobQueue]\r\nTransactionLogging=-1\r\n";
   if (transport_ == Transport::kMultiplexer) {
     for (int line = 0; line < 2; ++line) {
       masters_[line] = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
       Check(masters_[line] >= 0 && grantpt(masters_[line]) == 0 && unlockpt(masters_[line]) == 0, "pty");
-      map += "COM" + std::to_string(line + 1) + "=" + ptsname(masters_[line]) + "\r\n";
+      dir_.Map("COM" + std::to_string(line + 1), ptsname(masters_[line]));
     }
     settings +=
         "OpMode=DualMulti\r\n[Comms]\r\nCommPort=1\r\nSettings=115200,N,8,1\r\nHandshaking=0\r\n"
@@ -69,8 +66,7 @@ LoadRig::LoadRig(Transport transport, size_t tapeBytes) : transport_(transport) 
       settings += "Port" + std::to_string(k + 1) + "=Burny,,127.0.0.1," + std::to_string(m.listener->LocalPort()) + "\r\n";
     }
   }
-  testing::WriteFileBytes(dir_ / "drives.map", map);
-  testing::WriteFileBytes(dir_ / "jobqueue32.ini", settings);
+  testing::WriteFileBytes(dir_.windowsDir() / "jobqueue32.ini", settings);
 
   clock_ = std::make_unique<LoopClock>(loop_, kFixtureStart);
   server_ = std::make_unique<DncServer>(loop_, host_, *clock_);
@@ -95,11 +91,6 @@ LoadRig::~LoadRig() {
   server_.reset();
   for (int fd : masters_) {
     if (fd >= 0) close(fd);
-  }
-  if (hadWindir_) {
-    setenv("KORVALINE_WINDIR", savedWindir_.c_str(), 1);
-  } else {
-    unsetenv("KORVALINE_WINDIR");
   }
 }
 

@@ -15,6 +15,7 @@
 #include "dnc/core/dnc_server.h"
 #include "dnc/tests/core/tcp_machine.h"
 #include "platform/events/poll_loop.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::dnctest {
@@ -54,7 +55,7 @@ class LoadRig {
   void ReadSwitch(int line);
 
   Transport transport_;
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_;
   PollLoop loop_{PollLoop::Clock::kManual};
   std::unique_ptr<DncClock> clock_;
   DncServerHost host_;
@@ -64,8 +65,6 @@ class LoadRig {
   int masters_[2] = {-1, -1};
   int selected_[2] = {0, 0};
   std::string pending_[2];
-  std::string savedWindir_;
-  bool hadWindir_ = false;
 };
 
 }  // namespace korv::dnctest

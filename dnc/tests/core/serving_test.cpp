@@ -190,7 +190,7 @@ TEST_F(ServingTest, AFilterThatFailsLeavesTheJobUnstampedAndThePortFree) {
   Start();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WritePrivateProfileString("TapeFilters", "DownloadPort001", (dir_.path() / c.name).string(), dir_ / "jobqueue32.ini");
+    WritePrivateProfileString("TapeFilters", "DownloadPort001", (dir_.path() / c.name).string(), dir_.windowsDir() / "jobqueue32.ini");
     const std::string log = LogBytes();
     EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 8\r", 70000, c.stepMs), kEot);
     EXPECT_EQ(server_->state().ActiveCount, 0);

@@ -12,13 +12,11 @@
 namespace korv::yarlowtest {
 
 YarlowFixture::YarlowFixture() {
-  if (const char* old = std::getenv("KORVALINE_WINDIR")) savedWindir_ = old, hadWindir_ = true;
-  setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
   std::filesystem::create_directories(DriveC() / "vendrake" / "system");
   std::filesystem::create_directories(DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape");
   std::filesystem::create_directories(DriveC() / "vendrake" / "user" / "prod" / "P1" / "tape");
   MapDevices();
-  testing::WriteFileBytes(dir_ / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
+  testing::WriteFileBytes(dir_.windowsDir() / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
   testing::WriteFileBytes(DriveC() / "vendrake" / "system" / "jobqueue.dat", "[System]\r\nFileVersion=1\r\n");
   Restart();
   clock_ = std::make_unique<LoopClock>(FormsEventLoop(), LocalDateTime{2011, 1, 5, 8, 9, 10, 0});
@@ -28,11 +26,6 @@ YarlowFixture::~YarlowFixture() {
   ShutDownProgram();
   driver_.reset();
   for (int fd : masters_) close(fd);
-  if (hadWindir_) {
-    setenv("KORVALINE_WINDIR", savedWindir_.c_str(), 1);
-  } else {
-    unsetenv("KORVALINE_WINDIR");
-  }
 }
 
 void YarlowFixture::ShutDownProgram() {
@@ -54,24 +47,24 @@ void YarlowFixture::Restart() {
 }
 
 void YarlowFixture::MapDevices() {
-  std::string map = "C:=" + DriveC().string() + "\r\n";
   // COM ports the test gives no pseudo-terminal are missing, whatever
   // serial devices the machine has.
   for (int com = 1; com <= 4; ++com) {
     auto it = devices_.find(com);
     std::string path = it != devices_.end() ? it->second : (dir_.path() / ("absent-com" + std::to_string(com))).string();
-    map += "COM" + std::to_string(com) + "=" + path + "\r\n";
+    dir_.Map("COM" + std::to_string(com), path);
   }
-  testing::WriteFileBytes(dir_ / "drives.map", map);
 }
 
-void YarlowFixture::WriteSettings(const std::string& ini) { testing::WriteFileBytes(dir_ / "jobqueue32.ini", ini); }
+void YarlowFixture::WriteSettings(const std::string& ini) {
+  testing::WriteFileBytes(dir_.windowsDir() / "jobqueue32.ini", ini);
+}
 
 void YarlowFixture::UseSettings(const std::string& testdataName) {
   WriteSettings(testing::ReadFileBytes(testing::TestDataPath("dnc/" + testdataName)));
 }
 
-std::string YarlowFixture::SettingsBytes() const { return testing::ReadFileBytes(dir_ / "jobqueue32.ini"); }
+std::string YarlowFixture::SettingsBytes() const { return testing::ReadFileBytes(dir_.windowsDir() / "jobqueue32.ini"); }
 
 std::string YarlowFixture::LogBytes() const {
   std::filesystem::path log = DriveC() / "vendrake" / "YARLOW.LOG";

@@ -13,6 +13,7 @@
 #include "dnc/core/dnc_clock.h"
 #include "dnc/program/yarlow_program.h"
 #include "platform/forms/form_driver.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::yarlowtest {
@@ -26,7 +27,7 @@ class YarlowFixture : public ::testing::Test {
   void UseSettings(const std::string& testdataName);
   std::string SettingsBytes() const;
   std::string LogBytes() const;
-  std::filesystem::path DriveC() const { return dir_.path() / "c"; }
+  std::filesystem::path DriveC() const { return dir_.Drive('c'); }
   // A pseudo-terminal whose other end COM`n` opens; returns the master.
   int MakePty(int comPort);
   // A fresh runtime and driver for another start of the program.
@@ -46,7 +47,7 @@ class YarlowFixture : public ::testing::Test {
   FrmDnc& main() { return program_->main; }
   DncServer& server() { return program_->main.server(); }
 
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_;
   std::unique_ptr<FormDriver> driver_;
   std::unique_ptr<LoopClock> clock_;
   std::unique_ptr<YarlowProgram> program_;
@@ -56,8 +57,6 @@ class YarlowFixture : public ::testing::Test {
  private:
   void MapDevices();
   void ShutDownProgram();
-  std::string savedWindir_;
-  bool hadWindir_ = false;
 };
 
 }  // namespace korv::yarlowtest

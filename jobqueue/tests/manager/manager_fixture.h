@@ -13,6 +13,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/form_driver.h"
 #include "platform/forms/runtime/date_time.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/test_hooks.h"
 
@@ -21,14 +22,11 @@ namespace korv::testing {
 class ManagerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(win_);
     std::filesystem::create_directories(c_ / "vendrake" / "system");
     for (const char* dir : {"job7", "job8"}) {
       std::filesystem::create_directories(c_ / "vendrake" / "user" / "prod" / dir / "tape");
     }
-    WriteFileBytes(win_ / "drives.map", "C:=" + c_.string() + "\n");
     WriteFileBytes(win_ / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
-    setenv("KORVALINE_WINDIR", win_.c_str(), 1);
     if (initForms_) {
       static char name[] = "ibrant_test";
       static char* argv[] = {name, nullptr};
@@ -42,7 +40,6 @@ class ManagerFixture : public ::testing::Test {
     // takes it, as the program's own main() would, so the next test's
     // events run.
     if (Ended()) RunForms();
-    unsetenv("KORVALINE_WINDIR");
   }
 
   void Settings(const std::string& text) { WriteFileBytes(win_ / "jobqueue.ini", text); }
@@ -71,9 +68,9 @@ class ManagerFixture : public ::testing::Test {
 
   // Tests of the program's own instance record start the runtime themselves.
   bool initForms_ = true;
-  TempDir tmp_;
-  std::filesystem::path win_ = tmp_.path() / "win";
-  std::filesystem::path c_ = tmp_.path() / "c";
+  ScratchInstall tmp_;
+  std::filesystem::path win_ = tmp_.windowsDir();
+  std::filesystem::path c_ = tmp_.Drive('c');
   std::filesystem::path queueFile_ = c_ / "vendrake" / "system" / "jobqueue.dat";
   std::filesystem::path logFile_ = c_ / "vendrake" / "YARLOW.LOG";
   FormDriver driver_;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "jobqueue/store/job_queue_store.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "formshared/message_sink.h"
 
@@ -25,13 +26,7 @@ class RecordingMessages : public FormMessageSink {
 
 class StoreFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(tmp_.path() / "win");
-    std::filesystem::create_directories(c_ / "vendrake" / "system");
-    WriteFileBytes(tmp_.path() / "win" / "drives.map", "C:=" + c_.string() + "\n");
-    setenv("KORVALINE_WINDIR", (tmp_.path() / "win").c_str(), 1);
-  }
-  void TearDown() override { unsetenv("KORVALINE_WINDIR"); }
+  void SetUp() override { std::filesystem::create_directories(c_ / "vendrake" / "system"); }
 
   JobQueueConfig Config(int logging = 0) {
     JobQueueConfig config;
@@ -40,8 +35,8 @@ class StoreFixture : public ::testing::Test {
     return config;
   }
 
-  TempDir tmp_;
-  std::filesystem::path c_ = tmp_.path() / "c";
+  ScratchInstall tmp_;
+  std::filesystem::path c_ = tmp_.Drive('c');
   std::filesystem::path queueFile_ = c_ / "vendrake" / "system" / "jobqueue.dat";
   std::filesystem::path counterFile_ = c_ / "vendrake" / "system" / "vodozed.ini";
   std::filesystem::path logFile_ = c_ / "vendrake" / "yarlow.log";

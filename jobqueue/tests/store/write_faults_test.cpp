@@ -31,7 +31,7 @@ class JobQueueWriteFaults : public testing::StoreFixture {
     StoreFixture::SetUp();
     const auto c = memory_.path() / "c";
     std::filesystem::create_directories(c / "vendrake" / "system");
-    WriteFileBytes(tmp_.path() / "win" / "drives.map", "C:=" + c.string() + "\n");
+    tmp_.Map("C:", c.string());
     queueFile_ = c / "vendrake" / "system" / "jobqueue.dat";
     counterFile_ = c / "vendrake" / "system" / "vodozed.ini";
   }

@@ -14,6 +14,7 @@
 #include "nest/shell/nest_services.h"
 #include "nest/shell/nest_shell.h"
 #include "nest/shell/startup.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/dialog.h"
 #include "platform/win/resources.h"
@@ -25,25 +26,13 @@ namespace korv::testing {
 class NestInstall {
  public:
   NestInstall() {
-    std::filesystem::copy(TestDataPath("demo"), dir_.path(), std::filesystem::copy_options::recursive);
-    WriteFileBytes(windowsDir() / "drives.map", "C:=" + driveC().string() + "\r\n");
-    const char* old = std::getenv("KORVALINE_WINDIR");
-    hadWindir_ = old != nullptr;
-    if (old) oldWindir_ = old;
-    setenv("KORVALINE_WINDIR", windowsDir().c_str(), 1);
-  }
-  ~NestInstall() {
-    if (hadWindir_) {
-      setenv("KORVALINE_WINDIR", oldWindir_.c_str(), 1);
-    } else {
-      unsetenv("KORVALINE_WINDIR");
-    }
+    std::filesystem::copy(TestDataPath("demo"), install_.path(), std::filesystem::copy_options::recursive);
   }
   NestInstall(const NestInstall&) = delete;
   NestInstall& operator=(const NestInstall&) = delete;
 
-  std::filesystem::path windowsDir() const { return dir_.path() / "windows"; }
-  std::filesystem::path driveC() const { return dir_.path() / "c"; }
+  std::filesystem::path windowsDir() const { return install_.windowsDir(); }
+  std::filesystem::path driveC() const { return install_.Drive('c'); }
   std::filesystem::path prodFolder(const std::string& folder) const {
     return driveC() / "nest" / "user" / "prod" / folder;
   }
@@ -65,9 +54,7 @@ class NestInstall {
   }
 
  private:
-  TempDir dir_;
-  bool hadWindir_ = false;
-  std::string oldWindir_;
+  ScratchInstall install_;
 };
 
 class NestProgramTest : public ::testing::Test {

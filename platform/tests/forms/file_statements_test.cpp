@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -14,11 +15,9 @@ namespace {
 class FileStatementsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
     std::filesystem::create_directories(dir_ / "c" / "system");
-    testing::WriteFileBytes(dir_ / "drives.map", "C:=" + (dir_ / "c").string() + "\r\n");
   }
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_;
   RuntimeFiles files_;
 };
 

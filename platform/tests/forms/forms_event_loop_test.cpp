@@ -14,6 +14,7 @@
 #include "platform/events/event_loop.h"
 #include "platform/forms/app.h"
 #include "platform/forms/form_driver.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -22,7 +23,6 @@ namespace {
 class FormsEventLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
     static char name[] = "forms_event_loop_test";
     static char* argv[] = {name, nullptr};
     InitForms(1, argv, "forms_event_loop_test");
@@ -50,7 +50,7 @@ class FormsEventLoopTest : public ::testing::Test {
     close(control[1]);
     return looked;
   }
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_{""};
   FormDriver driver_;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/instances.h"
 #include "platform/process/process.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -21,7 +22,6 @@ namespace {
 class InstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
     static char name[] = "forms_instance_test";
     static char* argv[] = {name, nullptr};
     InitForms(1, argv, "forms_instance_test");
@@ -48,7 +48,7 @@ class InstanceTest : public ::testing::Test {
     return child;
   }
 
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_{""};
 };
 
 TEST_F(InstanceTest, SecondProgramSeesTheFirstUntilItIsKilled) {

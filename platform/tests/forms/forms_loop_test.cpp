@@ -17,6 +17,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/form_driver.h"
 #include "platform/forms/tray_icon.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/test_hooks.h"
 #include "platform/win/window.h"
@@ -73,12 +74,11 @@ void WhenTheLoopSleeps(std::function<void()> action) {
 class FormsLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
     static char name[] = "forms_loop_test";
     static char* argv[] = {name, nullptr};
     InitForms(1, argv, "forms_loop_test");
   }
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_{""};
 };
 
 TEST_F(FormsLoopTest, TimersAndLoopEventsRunUnderARealMessageBox) {

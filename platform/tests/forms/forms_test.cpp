@@ -8,6 +8,7 @@
 #include "forms_test_form.h"
 #include "platform/forms/app.h"
 #include "platform/forms/form_driver.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/menu.h"
 #include "platform/win/test_hooks.h"
@@ -19,14 +20,13 @@ namespace {
 class FormsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
     static char name[] = "forms_test";
     static char* argv[] = {name, nullptr};
     InitForms(1, argv, "forms_test");
   }
   void Log(TestForm& f, const std::string& what) { f.clicks.push_back(what); }
 
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_{""};
   FormDriver driver_;
 };
 

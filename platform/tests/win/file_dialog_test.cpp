@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fs/win_path.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/dialog.h"
 #include "platform/win/dir_list.h"
@@ -40,12 +41,8 @@ class FileDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     namespace fs = std::filesystem;
-    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
     fs::create_directories(dir_ / "c/NEST/USER/PROD");
     fs::create_directories(dir_ / "c/NEST/USER/Design");
-    fs::create_directories(dir_ / "d");
-    korv::testing::WriteFileBytes(dir_ / "drives.map",
-                                  "C:=" + (dir_ / "c").string() + "\nD:=" + (dir_ / "d").string() + "\n");
     for (const char* name : {"B.DES", "a.des", ".hidden.des", "notes.txt"}) {
       korv::testing::WriteFileBytes(dir_ / "c/NEST/USER" / name, "x");
     }
@@ -59,7 +56,7 @@ class FileDialogTest : public ::testing::Test {
     SetCurrentDrive('C');
     SetCurrentDirectory("C:\\");
   }
-  korv::testing::TempDir dir_;
+  korv::testing::ScratchInstall dir_{"CD"};
 };
 
 TEST_F(FileDialogTest, DirectoryListsShowFilesFoldersAndDrives) {

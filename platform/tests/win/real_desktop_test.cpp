@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/dialog.h"
 #include "platform/win/file_dialog.h"
@@ -101,7 +102,6 @@ LRESULT ListDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
 class RealDesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
     WNDCLASS wc;
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "RealDesktopOwner";
@@ -124,7 +124,7 @@ class RealDesktopTest : public ::testing::Test {
   static Widget* ToolkitControl(HWND control) {
     return IsWindow(control) ? qobject_cast<Widget*>(control->control.data()) : nullptr;
   }
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_{""};
   HWND owner_ = nullptr;
 };
 

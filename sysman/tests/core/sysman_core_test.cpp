@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/write_fault_sweep.h"
 #include "sysman/core/data_tree.h"
@@ -24,16 +25,10 @@ using testing::WriteFileBytes;
 
 class InstallationTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(win_);
-    std::filesystem::create_directories(root_ / "system");
-    WriteFileBytes(win_ / "drives.map", "C:=" + c_.string() + "\n");
-    setenv("KORVALINE_WINDIR", win_.c_str(), 1);
-  }
-  void TearDown() override { unsetenv("KORVALINE_WINDIR"); }
-  testing::TempDir tmp_;
-  std::filesystem::path win_ = tmp_.path() / "win";
-  std::filesystem::path c_ = tmp_.path() / "c";
+  void SetUp() override { std::filesystem::create_directories(root_ / "system"); }
+  testing::ScratchInstall tmp_;
+  std::filesystem::path win_ = tmp_.windowsDir();
+  std::filesystem::path c_ = tmp_.Drive('c');
   std::filesystem::path root_ = c_ / "vendrake";
 };
 

@@ -15,6 +15,7 @@
 #include "platform/forms/form_driver.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/runtime/date_time.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "formshared/text_procedures.h"
 #include "platform/win/test_hooks.h"
@@ -40,18 +41,14 @@ inline constexpr const char* kDefaultList =
 class SysManFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(win_);
-    std::filesystem::create_directories(d_);
     std::filesystem::create_directories(system_);
     std::filesystem::create_directories(user_);
     std::filesystem::create_directories(design_);
     std::filesystem::create_directories(prod_);
-    WriteFileBytes(win_ / "drives.map", "C:=" + c_.string() + "\nD:=" + d_.string() + "\n");
     WriteFileBytes(win_ / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
     WriteFileBytes(system_ / "process.dat", kProcessFile);
     WriteFileBytes(system_ / "mattypes.dat", kTypesFile);
     WriteFileBytes(system_ / "material.dat", kDefaultList);
-    setenv("KORVALINE_WINDIR", win_.c_str(), 1);
     if (initForms_) {
       static char name[] = "quennet_test";
       static char* argv[] = {name, nullptr};
@@ -61,7 +58,6 @@ class SysManFixture : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_TRUE(driver_.Failures().empty()) << ::testing::PrintToString(driver_.Failures());
-    unsetenv("KORVALINE_WINDIR");
   }
 
   // Starts the program as its own start-up does: loading the main window.
@@ -100,10 +96,10 @@ class SysManFixture : public ::testing::Test {
   }
 
   bool initForms_ = true;
-  TempDir tmp_;
-  std::filesystem::path win_ = tmp_.path() / "win";
-  std::filesystem::path c_ = tmp_.path() / "c";
-  std::filesystem::path d_ = tmp_.path() / "d";
+  ScratchInstall tmp_{"CD"};
+  std::filesystem::path win_ = tmp_.windowsDir();
+  std::filesystem::path c_ = tmp_.Drive('c');
+  std::filesystem::path d_ = tmp_.Drive('d');
   std::filesystem::path root_ = c_ / "vendrake";
   std::filesystem::path system_ = root_ / "system";
   std::filesystem::path user_ = root_ / "network" / "user1";

@@ -9,6 +9,7 @@
 
 #include "platform/forms/app.h"
 #include "platform/forms/form_driver.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "tapetools/filter/filter_program.h"
 
@@ -22,7 +23,6 @@ using testing::TestDataPath;
 class FilterFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
     static char name[] = "filter";
     static char* argv[] = {name, nullptr};
     InitForms(1, argv, "filter");
@@ -36,7 +36,7 @@ class FilterFormTest : public ::testing::Test {
     return args;
   }
 
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_{""};
   FormDriver driver_;
 };
 

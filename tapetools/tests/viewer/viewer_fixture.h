@@ -11,6 +11,7 @@
 
 #include "platform/forms/app.h"
 #include "platform/forms/form_driver.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/test_hooks.h"
 #include "tapetools/viewer/jorrel_frame.h"
@@ -24,9 +25,7 @@ inline const char* kPlateTape = "7\r\n+10000\r\n+0+5000\r\n-10000\r\n+0-5000\r\n
 class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
     std::filesystem::create_directories(dir_ / "c" / "TAPES");
-    WriteFileBytes(dir_ / "drives.map", "C:=" + (dir_ / "c").string() + "\n");
     WriteTape("PLATE.TAP", kPlateTape);
   }
   void TearDown() override {
@@ -51,7 +50,7 @@ class ViewerTest : public ::testing::Test {
     return *frame_;
   }
 
-  TempDir dir_;
+  ScratchInstall dir_;
   FormDriver driver_;
   JorrelState state_;
   std::unique_ptr<FrmJorrel> frame_;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/forms/app.h"
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
 #include "tapetools/viewer/jorrel_frame.h"
@@ -40,9 +41,6 @@ std::string MakeWordAddressTape() {
 class LargeTapeWindow {
  public:
   LargeTapeWindow() {
-    setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
-    std::filesystem::create_directories(dir_ / "c");
-    testing::WriteFileBytes(dir_ / "drives.map", "C:=" + (dir_ / "c").string() + "\n");
     testing::WriteFileBytes(dir_ / "c" / "BIG.TAP", MakeWordAddressTape());
     static char name[] = "jorrel";
     static char* argv[] = {name, nullptr};
@@ -59,7 +57,7 @@ class LargeTapeWindow {
   FrmView& view() { return *view_; }
 
  private:
-  testing::TempDir dir_;
+  testing::ScratchInstall dir_;
   JorrelState jorrel_;
   std::unique_ptr<FrmJorrel> frame_;
   FrmView* view_ = nullptr;
