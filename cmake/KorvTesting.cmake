@@ -25,11 +25,6 @@ set(KORV_SANITIZER_ENV
   "QT_QPA_PLATFORM=offscreen"
   "LC_ALL=C.UTF-8")
 
-# Test programs whose files are compiled one by one (see korv_add_test).
-set(KORV_TESTS_COMPILED_APART
-  common_draw_golden_test edit_test part_files_test dnc_protocols_test design_shapes_test design_exchange_test
-  design_macro_test design_shell_test nest_files_test nest_postproc_test nest_shell_test e2e_test)
-
 # korv_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest executable, run by CTest as one test: the whole program in
 # one process with its tests in a random order (the seed is printed), so a
@@ -48,13 +43,9 @@ function(korv_add_test)
   target_compile_options(${T_NAME} PRIVATE -fPIC)
   target_precompile_headers(${T_NAME} REUSE_FROM korv_test_pch)
   # A program's test files are compiled as one: they instantiate the same
-  # assertion templates, which one compile then makes only once. A
-  # file-local helper of the same name in two test files of one program
-  # then clashes, reported as a redefinition; the programs listed in
-  # KORV_TESTS_COMPILED_APART still have such files.
-  if(NOT T_NAME IN_LIST KORV_TESTS_COMPILED_APART)
-    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
-  endif()
+  # assertion templates, which one compile then makes only once. So no two
+  # test files of one program define a file-local helper of the same name.
+  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_shuffle --gtest_brief=1
     WORKING_DIRECTORY ${KORV_BIN_DIR})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 900)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/forms_program.h"
 #include "e2e/road_install.h"
 #include "jobqueue/manager/main_form.h"
 #include "jobqueue/store/program_path.h"
@@ -60,23 +61,6 @@ int RunAndWait(const std::filesystem::path& program, const std::vector<std::stri
   const WaitResult result = WaitForProgram(*child, 240000, true);
   return result.status == WaitStatus::kExited ? result.exitCode : -1;
 }
-
-// Starts the forms runtime for one form program, as its main() does.
-class FormsProgram {
- public:
-  explicit FormsProgram(std::vector<std::string> arguments) : args_(std::move(arguments)) {
-    for (std::string& a : args_) argv_.push_back(a.data());
-    argv_.push_back(nullptr);
-    InitForms(static_cast<int>(args_.size()), argv_.data(), args_[0]);
-  }
-  ~FormsProgram() {
-    if (Ended()) RunForms();
-  }
-
- private:
-  std::vector<std::string> args_;
-  std::vector<char*> argv_;
-};
 
 // Makes the demo installation as the README's demo command does, in the
 // home folder the test has set.

@@ -17,6 +17,7 @@
 #include "dnc/core/dnc_clock.h"
 #include "dnc/program/yarlow_program.h"
 #include "e2e/burny_control.h"
+#include "e2e/forms_program.h"
 #include "e2e/road_install.h"
 #include "e2e/road_names.h"
 #include "jobqueue/manager/main_form.h"
@@ -34,25 +35,6 @@ namespace {
 // The DNC server's clock starts here; the job's new stamp tells this time.
 const LocalDateTime kServerStart{2026, 12, 13, 6, 0, 0, 0};
 constexpr const char* kServerStartStamp = "2612130600";
-
-// Starts the forms runtime for one form program, as its main() does.
-class FormsProgram {
- public:
-  explicit FormsProgram(std::vector<std::string> arguments) : args_(std::move(arguments)) {
-    for (std::string& a : args_) argv_.push_back(a.data());
-    argv_.push_back(nullptr);
-    InitForms(static_cast<int>(args_.size()), argv_.data(), args_[0]);
-  }
-  ~FormsProgram() {
-    // An ended program leaves the quit of its loop queued; the loop takes
-    // it, as the program's main() would.
-    if (Ended()) RunForms();
-  }
-
- private:
-  std::vector<std::string> args_;
-  std::vector<char*> argv_;
-};
 
 // A job of the job queue file: its key and value.
 struct QueuedJob {

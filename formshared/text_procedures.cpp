@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/text/blanks.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -11,10 +12,7 @@ std::string TrimApiBuffer(std::string_view text) {
   for (char& c : out) {
     if (c == '\0') c = ' ';
   }
-  size_t first = out.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  size_t last = out.find_last_not_of(' ');
-  return out.substr(first, last - first + 1);
+  return std::string(TrimBlanks(out));
 }
 
 bool IsPrintableChar(std::string_view text) {
@@ -24,13 +22,7 @@ bool IsPrintableChar(std::string_view text) {
 }
 
 std::string CleanInputText(std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    text.clear();
-  } else {
-    size_t last = text.find_last_not_of(' ');
-    text = text.substr(first, last - first + 1);
-  }
+  text = std::string(TrimBlanks(text));
   size_t n = 0;
   while (n < text.size() && IsPrintableChar(std::string_view(text).substr(n))) ++n;
   return text.substr(0, n);

@@ -4,6 +4,7 @@
 
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/text/blanks.h"
 #include "tables/material_keys.h"
 #include "tables/table_text.h"
 
@@ -21,11 +22,6 @@ bool Exists(const std::filesystem::path& file) {
 
 std::string Cut(std::string text, size_t width) {
   if (text.size() > width) text.resize(width);
-  return text;
-}
-
-std::string TrimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
@@ -52,7 +48,7 @@ TableReadResult ReadMaterialTypeCodes(const std::filesystem::path& file, std::ve
       codes.clear();
       return TableReadResult::BadName;
     }
-    codes.push_back(TrimRight(Cut(code, kMaterialTypeCodeWidth)));
+    codes.push_back(std::string(TrimTrailingBlanks(Cut(code, kMaterialTypeCodeWidth))));
   }
 }
 
@@ -65,7 +61,7 @@ TableReadResult ReadMaterialTypes(const std::filesystem::path& file, std::vector
   for (const std::string& code : codes) {
     MaterialTypeRecord type;
     type.Code = code;
-    std::string section = TrimRight(code);
+    std::string section(TrimTrailingBlanks(code));
     type.Description =
         Cut(ReadMaterialTypeDescription(file, section, kSystemManagerDefaults), kMaterialTypeDescriptionWidth);
     type.Density = static_cast<float>(LeadingNumber(ReadMaterialTypeDensity(file, section, kSystemManagerDefaults)));
@@ -131,10 +127,10 @@ TableReadResult ReadMaterialList(const std::filesystem::path& file, std::vector<
       return TableReadResult::BadName;
     }
     MaterialRecord material;
-    material.TypeCode = TrimRight(Cut(type, kMaterialTypeCodeWidth));
+    material.TypeCode = std::string(TrimTrailingBlanks(Cut(type, kMaterialTypeCodeWidth)));
     // A missing thickness reads as empty, which holds no number: 0.
     material.Thickness = static_cast<float>(LeadingNumber(ReadMaterialKey(file, n, MaterialKey::Thickness)));
-    material.ProcessName = TrimRight(Cut(process, kMaterialProcessNameWidth));
+    material.ProcessName = std::string(TrimTrailingBlanks(Cut(process, kMaterialProcessNameWidth)));
     materials.push_back(std::move(material));
   }
 }

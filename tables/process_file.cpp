@@ -7,6 +7,7 @@
 
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/text/blanks.h"
 #include "tables/process_section.h"
 #include "tables/table_defaults.h"
 #include "tables/table_text.h"
@@ -29,11 +30,6 @@ int16_t WholeNumber(double value) {
 std::string TypeField(const std::string& value) { return FixedWidth(value, 4); }
 
 bool IsLeadType(const std::string& field) { return field == "Line" || field == "Arc " || field == "A180"; }
-
-std::string TrimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 }  // namespace
 
@@ -88,7 +84,7 @@ TableReadResult ReadProcessDat(const std::filesystem::path& file, ProcessTable& 
     }
     ProcessRecord p;
     // Cut to its width, a name ends without blanks as its section's does.
-    p.Name = TrimRight(name.substr(0, std::min(name.size(), kProcessNameWidth)));
+    p.Name = std::string(TrimTrailingBlanks(name.substr(0, std::min(name.size(), kProcessNameWidth))));
     const ProcessKeyTexts t = ReadProcessKeyTexts(file, p.Name, kSystemManagerDefaults.process);
     auto whole = [](const std::string& text) { return WholeNumber(LeadingNumber(text)); };
     p.Rapid = static_cast<float>(LeadingNumber(t.Rapid));

@@ -1,14 +1,14 @@
 #include "tables/table_text.h"
 
 #include "platform/forms/runtime/number_text.h"
+#include "platform/text/blanks.h"
 
 namespace korv::tables {
 
 double LeadingNumber(std::string_view text) { return LeadingDecimal(text); }
 
 std::string CleanInputText(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  text = TrimBlanks(text);
   size_t n = 0;
   while (n < text.size()) {
     auto c = static_cast<unsigned char>(text[n]);
@@ -22,9 +22,7 @@ std::string AddLeadingZero(std::string_view numberText) {
   double v = LeadingNumber(numberText);
   if (v < 0) return "0";
   if (v > 0 && v < 1) {
-    std::string_view t = numberText;
-    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-    return "0" + std::string(t);
+    return "0" + std::string(TrimLeadingBlanks(numberText));
   }
   return std::string(numberText);
 }

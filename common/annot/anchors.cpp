@@ -48,8 +48,6 @@ void SetItemAnchor(Element* element, const Point& anchor) {
   if (Point* field = AnchorField(element)) *field = anchor;
 }
 
-bool IsDimensionKind(int kind) { return kind >= kDimLineKind && kind <= kDimDiameterKind; }
-
 bool& ShowDimensions() { return ProgramDisplay().showDimensions; }
 
 }  // namespace korv

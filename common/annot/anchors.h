@@ -10,9 +10,6 @@ namespace korv {
 Point GetItemAnchor(const Element* element);
 void SetItemAnchor(Element* element, const Point& anchor);
 
-// True for the four dimension kinds (17 to 20).
-bool IsDimensionKind(int kind);
-
 // The program-wide show-dimensions switch (on at start). It lives in the
 // model's display state, which the drawing reads as well.
 bool& ShowDimensions();

@@ -37,9 +37,6 @@ bool AllPreCut(const Element* profile) {
   return true;
 }
 
-bool IsOpen(const Element* profile) { return (profile->profile.flags & kProfileOpen) != 0; }
-bool IsComplete(const Element* profile) { return (profile->profile.flags & kProfileComplete) != 0; }
-
 void Draw(DrawSink* dc, DesignDatabase& design, Element* e) {
   if (dc != nullptr && e != nullptr) dc->DrawElement(design, *e, kPenByState);
 }
@@ -97,7 +94,7 @@ Element* FindCompleteProfile(DesignDatabase& design, Element* given, const Point
     ShowStatusError(design, kErrNoProfile);
     return nullptr;
   }
-  if (!IsComplete(profile)) {
+  if (!IsCompleteProfile(profile)) {
     ShowStatusError(design, kErrIncompleteProfile);
     return nullptr;
   }
@@ -115,7 +112,7 @@ Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
   ComponentData& k = component->cmp;
   Element* first = k.first;
   bool piece = false;
-  if (!IsOpen(profile)) {
+  if (!IsOpenProfile(profile)) {
     if (AllPreCut(profile)) {
       ShowStatusError(design, kErrNoProfile);
       return nullptr;
@@ -265,7 +262,7 @@ Element* PickMinorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
     ShowStatusError(design, kErrMajorAsMinor);
     return nullptr;
   }
-  bool open = IsOpen(profile);
+  bool open = IsOpenProfile(profile);
   if (!open && HasPreCut(profile)) {
     ShowStatusError(design, kErrPreCutAsMinor);
     return nullptr;

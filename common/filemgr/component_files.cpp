@@ -16,6 +16,7 @@
 #include "platform/fs/file_ops.h"
 #include "platform/fs/shared_open.h"
 #include "platform/fs/win_path.h"
+#include "platform/text/blanks.h"
 
 namespace korv {
 namespace {
@@ -27,11 +28,6 @@ std::int16_t Int16At(std::string_view bytes, std::size_t offset) {
 
 // Bytes up to the first zero byte.
 std::string CText(std::string_view bytes) { return std::string(bytes.substr(0, bytes.find('\0'))); }
-
-std::string TrimTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // Opens a program path for reading (others may read and write it too) and
 // reads at most `size` bytes; none when it cannot be opened.
@@ -112,9 +108,9 @@ DefiningDesign ParseDefiningDesign(std::string_view header) {
   if (header.size() < 198) return design;
   std::int16_t version = Int16At(header, 196);
   if (version < 3) {
-    design.drive = TrimTrailingBlanks(CText(header.substr(17, 3)));
-    design.directory = TrimTrailingBlanks(CText(header.substr(20, 13)));
-    design.name = TrimTrailingBlanks(CText(header.substr(33, 13)));
+    design.drive = std::string(TrimTrailingBlanks(CText(header.substr(17, 3))));
+    design.directory = std::string(TrimTrailingBlanks(CText(header.substr(20, 13))));
+    design.name = std::string(TrimTrailingBlanks(CText(header.substr(33, 13))));
     return design;
   }
   if (header.size() < 2 * kComponentHeaderBlockBytes) return design;
@@ -125,9 +121,9 @@ DefiningDesign ParseDefiningDesign(std::string_view header) {
   for (std::size_t i = 0; i < block2.size(); ++i) {
     if (i % 50 >= 2) payload += block2[i];
   }
-  design.drive = TrimTrailingBlanks(CText(std::string_view(payload).substr(0, 51)));
-  design.directory = TrimTrailingBlanks(CText(std::string_view(payload).substr(51, 51)));
-  design.name = TrimTrailingBlanks(CText(std::string_view(payload).substr(102, 51)));
+  design.drive = std::string(TrimTrailingBlanks(CText(std::string_view(payload).substr(0, 51))));
+  design.directory = std::string(TrimTrailingBlanks(CText(std::string_view(payload).substr(51, 51))));
+  design.name = std::string(TrimTrailingBlanks(CText(std::string_view(payload).substr(102, 51))));
   return design;
 }
 

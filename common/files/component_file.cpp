@@ -25,6 +25,7 @@
 #include "common/profile/profile.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/shared_open.h"
+#include "platform/text/blanks.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -609,9 +610,7 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
   // The second part is read to the end of its sub-record.
   std::string description = std::string(h.Raw(layout::kDescription1, layout::kDescription1Size)) +
                             std::string(h.Raw(layout::kDescription2, layout::kDescription1Size));
-  description = description.substr(0, description.find('\0'));
-  while (!description.empty() && description.back() == ' ') description.pop_back();
-  plan.description = description;
+  plan.description = std::string(TrimTrailingBlanks(std::string_view(description).substr(0, description.find('\0'))));
   plan.scale = FileScale(static_cast<char>(h.U8(layout::kUnits)), designUnits);
   plan.width = GetMbfSingle(h, layout::kWidth) * plan.scale;
   plan.height = GetMbfSingle(h, layout::kHeight) * plan.scale;

@@ -116,10 +116,6 @@ constexpr std::size_t kHoleGeometry = 37;
 
 std::int32_t Num(const Element* e) { return e != nullptr ? static_cast<std::int32_t>(e->number) : kNone; }
 
-bool IsDimensionKind(int kind) {
-  return kind == kDimLineKind || kind == kDimRadiusKind || kind == kDimAngleKind || kind == kDimDiameterKind;
-}
-
 bool IsTopLevelKind(int kind) {
   return kind == kPointKind || kind == kLineKind || kind == kCircleKind || kind == kProfileKind ||
          kind == kComponentKind || kind == kTextKind || IsDimensionKind(kind) || kind == kSetKind;

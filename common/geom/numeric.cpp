@@ -121,16 +121,6 @@ double PointLineDistance(const Point& p, const Point& a, const Point& b) {
   return std::fabs((p.x - a.x) * (-dy / len) - (p.y - a.y) * (-dx / len));
 }
 
-void TrimTrailingBlanks(std::string& text) {
-  std::size_t end = text.find_last_not_of(' ');
-  text.erase(end == std::string::npos ? 0 : end + 1);
-}
-
-void TrimLeadingBlanks(std::string& text) {
-  std::size_t start = text.find_first_not_of(' ');
-  text = start == std::string::npos ? std::string() : text.substr(start);
-}
-
 bool SafeSqrt(double value, double scale, double& root) {
   if (!std::isfinite(value)) return false;
   if (value >= 0.0) {

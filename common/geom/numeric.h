@@ -43,8 +43,6 @@ double ChordTriangleArea(double radius, double a1, double a2);
 double TriangleArea(const Point& p1, const Point& p2, const Point& p3);
 // Distance of p from the line through a and b; -1 when a and b coincide.
 double PointLineDistance(const Point& p, const Point& a, const Point& b);
-void TrimTrailingBlanks(std::string& text);
-void TrimLeadingBlanks(std::string& text);
 
 // Square root of a quantity that rounding may have pushed just below zero:
 // values down to -tolerance·scale give 0. Returns false (no real root) for

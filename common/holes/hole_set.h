@@ -122,6 +122,9 @@ inline constexpr int kExcludeLimitError = 50740;
 // Every change marks the design modified and is drawn when `dc` is given.
 ExclusionToggle ToggleHoleExclusion(DesignDatabase& design, DrawSink* dc, Element* set, Element* picked);
 
+// A selected POINT or full CIRCLE: what a random set is made of.
+bool IsHoleSource(const Element* element);
+
 // Groups the selected POINTs and full CIRCLEs into random sets of like
 // elements: one set of mark-only points (diameter 0), one per circle radius
 // (diameter twice the radius, circles within 0.0005 of the group's first

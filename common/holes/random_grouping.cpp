@@ -8,11 +8,6 @@ namespace korv {
 
 namespace {
 
-bool IsHoleSource(const Element* e) {
-  return e->activeIndex != -1 &&
-         (e->kind == kPointKind || (e->kind == kCircleKind && e->circle.arc == 0));
-}
-
 bool SameGroup(const Element* opener, const Element* e) {
   if (opener->kind == kPointKind) return e->kind == kPointKind;
   if (e->kind != kCircleKind) return false;
@@ -21,6 +16,11 @@ bool SameGroup(const Element* opener, const Element* e) {
 }
 
 }  // namespace
+
+bool IsHoleSource(const Element* element) {
+  return element != nullptr && element->activeIndex != -1 &&
+         (element->kind == kPointKind || (element->kind == kCircleKind && element->circle.arc == 0));
+}
 
 int GroupSelectionIntoRandomSets(DesignDatabase& design, DrawSink* dc) {
   int sets = 0;

@@ -45,6 +45,40 @@ bool IsProfileElementKind(int kind) {
          kind == kFilletElem2Kind || kind == kFilletElem3Kind || kind == kChamferElem2Kind;
 }
 
+bool IsDimensionKind(int kind) { return kind >= kDimLineKind && kind <= kDimDiameterKind; }
+
+bool IsMove(const Element* element) { return element != nullptr && element->kind == kIcmKind; }
+
+bool IsMarker(const Element* element) {
+  return element != nullptr && (element->kind == kStartKind || element->kind == kStopKind);
+}
+
+bool IsPlacedInstance(const Element* element) {
+  return element != nullptr && element->kind == kNestElemKind && element->nestElem.definition != nullptr;
+}
+
+bool IsGroupInstance(const Element* element) {
+  return IsPlacedInstance(element) && element->nestElem.definition->kind == kGroupKind;
+}
+
+bool IsComponentInstance(const Element* element) {
+  return IsPlacedInstance(element) && element->nestElem.definition->kind == kComponentKind;
+}
+
+bool IsMarkingText(const Element* element) {
+  return element != nullptr && element->kind == kTextKind && element->text.size() >= 2 && element->text[0] == '!';
+}
+
+bool IsCompleteProfile(const Element* element) {
+  return element != nullptr && element->kind == kProfileKind && (element->profile.flags & kProfileComplete) != 0;
+}
+
+bool IsOpenProfile(const Element* element) {
+  return element != nullptr && element->kind == kProfileKind && (element->profile.flags & kProfileOpen) != 0;
+}
+
+bool IsClosedProfile(const Element* element) { return IsCompleteProfile(element) && !IsOpenProfile(element); }
+
 void FreeLeadList(Element* instance) {
   if (instance == nullptr || instance->kind != kNestElemKind) return;
   LeadListRecord* record = instance->nestElem.leadFirst;

@@ -61,8 +61,32 @@ const char* ElementKindName(int kind);
 // True for PFELEM and the fillet and chamfer kinds that share its layout.
 bool IsProfileElementKind(int kind);
 
+// DIM LINE, DIM RADIUS, DIM ANGLE and DIM DIAMETER.
+bool IsDimensionKind(int kind);
+
 struct Element;
 struct LeadListRecord;
+
+// Tests of what an element is. A null element is of no kind: every test
+// answers false for it, so a caller walking a list past its end needs no
+// check of its own.
+
+// An inter-cut move (ICM).
+bool IsMove(const Element* element);
+// A START or a STOP marker.
+bool IsMarker(const Element* element);
+// A placed instance (NESTELEM) that has its definition.
+bool IsPlacedInstance(const Element* element);
+// A placed instance of a group, or of a component.
+bool IsGroupInstance(const Element* element);
+bool IsComponentInstance(const Element* element);
+// A text that is line-marked rather than shown: "!" and the text to mark.
+bool IsMarkingText(const Element* element);
+// A profile's state flags: complete (bit 0), open (bit 1), and closed, which
+// is complete and not open.
+bool IsCompleteProfile(const Element* element);
+bool IsOpenProfile(const Element* element);
+bool IsClosedProfile(const Element* element);
 
 // ---------------------------------------------------------------------------
 // Kind data. Plain records; a fresh element has all of them zero.

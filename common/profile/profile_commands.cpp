@@ -18,10 +18,6 @@ bool OnPoint(const Element* e) {
   return e != nullptr && e->pfElem.base != nullptr && e->pfElem.base->kind == kPointKind;
 }
 
-bool IsClosed(const Element* profile) {
-  return (profile->profile.flags & (kProfileComplete | kProfileOpen)) == kProfileComplete;
-}
-
 std::vector<Element*> ActiveProfiles(const DesignDatabase& design) {
   std::vector<Element*> out;
   for (int i = 0; i < design.activeSet.count; ++i) {
@@ -79,7 +75,7 @@ int BreakProfile(DrawSink* dc, DesignDatabase& design, const Point& point, doubl
   }
   ProfileData& p = profile->profile;
   bool open = (p.flags & kProfileOpen) != 0;
-  bool closed = IsClosed(profile);
+  bool closed = IsClosedProfile(profile);
 
   Element* cornerAfter = pick::FindProfileCorner(profile, point, pickTolerance);
   Element* split = nullptr;

@@ -25,8 +25,6 @@ namespace {
 
 constexpr double kTol = kCoincidenceTolerance;
 
-bool IsClosed(const Element* p) { return (p->profile.flags & (kProfileComplete | kProfileOpen)) == kProfileComplete; }
-bool IsComplete(const Element* p) { return (p->profile.flags & kProfileComplete) != 0; }
 bool OnKind(const Element* e, int kind) { return e != nullptr && e->pfElem.base != nullptr && e->pfElem.base->kind == kind; }
 bool IsOvercut(int kind) { return kind == kFilletElem3Kind || kind == kChamferElem2Kind; }
 
@@ -81,12 +79,12 @@ void HideAsOption(Element* base) { base->hidden = GetProfileOptions().eraseConst
 
 void Finish(DrawSink* dc, DesignDatabase& design, Element* profile) {
   ProfileData& p = profile->profile;
-  if (IsClosed(profile)) {
+  if (IsClosedProfile(profile)) {
     p.startPoint = p.last->pfElem.destination;
     p.area = GetProfileArea(profile);
     p.perimeter = GetProfilePerimeter(profile, 0);
     UpdateProfileBox(profile);
-  } else if (IsComplete(profile)) {
+  } else if (IsCompleteProfile(profile)) {
     p.perimeter = GetProfilePerimeter(profile, 0);
     UpdateProfileBox(profile);
   }
@@ -161,7 +159,7 @@ int InsertKind(DrawSink* dc, DesignDatabase& design, Element* profile, Element* 
 // now ends at the corner, or null when the corner cannot be closed.
 Element* RemoveCornerRun(DesignDatabase& design, Element* profile, Element* f) {
   ProfileData& p = profile->profile;
-  bool closed = IsClosed(profile);
+  bool closed = IsClosedProfile(profile);
   std::vector<Element*> run{f};
   if (IsOvercut(f->kind)) {
     Element* start = f;
@@ -210,7 +208,7 @@ CornerCommandState& GetCornerCommandState() { return ProgramMember<CornerCommand
 
 Element* NextAroundProfile(const Element* profile, const Element* element) {
   if (element->next != nullptr) return element->next;
-  return IsClosed(profile) ? profile->profile.first : nullptr;
+  return IsClosedProfile(profile) ? profile->profile.first : nullptr;
 }
 
 int InsertFilletArc(DrawSink* dc, DesignDatabase& design, Element* profile, Element* c, double radius) {
@@ -258,7 +256,7 @@ int InsertFilletArcAlt(DrawSink* dc, DesignDatabase& design, Element* profile, E
   Point b{};
   if (!CornerEnds(design, profile, c, n, k, radius, kErrReliefTooBig, a, b)) return 0;
   bool reverse = false;
-  if (IsClosed(profile)) {
+  if (IsClosedProfile(profile)) {
     reverse = profile->profile.area > 0.0;
   } else {
     reverse = SweepAngle(DirectionAngle(k, a), DirectionAngle(k, b), 1) > PI;
@@ -403,7 +401,7 @@ int ChangeCorner(DrawSink* dc, DesignDatabase& design, Element* profile, Element
 
 void ApplyCornersToProfile(DrawSink* dc, DesignDatabase& design, Element* profile, double size, int kind,
                            int application) {
-  if (!IsComplete(profile)) return;
+  if (!IsCompleteProfile(profile)) return;
   ProfileData& p = profile->profile;
   // Existing corners of the kind: one entry per run.
   bool changeExisting = application == kAllCorners || size == 0.0;
@@ -414,7 +412,8 @@ void ApplyCornersToProfile(DrawSink* dc, DesignDatabase& design, Element* profil
       if (IsOvercut(kind) && e->prev != nullptr && e->prev->kind == kind) continue;
       existing.push_back(e);
     }
-    if (IsOvercut(kind) && IsClosed(profile) && !existing.empty() && p.first->kind == kind && p.last->kind == kind) {
+    if (IsOvercut(kind) && IsClosedProfile(profile) && !existing.empty() && p.first->kind == kind &&
+        p.last->kind == kind) {
       existing.erase(existing.begin());  // the run wraps: it was counted at its start
     }
     for (Element* e : existing) ChangeCorner(dc, design, profile, e, size, size == 0.0 ? -1 : 1);
@@ -430,7 +429,7 @@ void ApplyCornersToProfile(DrawSink* dc, DesignDatabase& design, Element* profil
     if (chamfer && (!OnKind(c, kLineKind) || !OnKind(n, kLineKind))) return;
     corners.push_back(c);
   };
-  if (IsClosed(profile)) consider(p.last);
+  if (IsClosedProfile(profile)) consider(p.last);
   for (Element* c = p.first; c != nullptr && c != p.last; c = c->next) consider(c);
   for (Element* c : corners) InsertKind(dc, design, profile, c, size, kind);
 }
@@ -470,7 +469,7 @@ int FilletCommand(DrawSink* dc, DesignDatabase& design, const Point& point, doub
   state.filletShape = kShapeFillet;
   ProfileData& p = profile->profile;
   if (Element* c = PlainCorner(profile, point, pickTolerance)) {
-    bool incomplete = !IsComplete(profile);
+    bool incomplete = !IsCompleteProfile(profile);
     bool open = (p.flags & kProfileOpen) != 0;
     if ((incomplete && (c == p.first || c->next == p.last)) ||
         (open && (c == p.first || c->next == p.last || c == p.last))) {
@@ -518,7 +517,7 @@ int ChamferCommand(DrawSink* dc, DesignDatabase& design, const Point& point, dou
   state.application = kThisCornerOnly;
   ProfileData& p = profile->profile;
   if (Element* c = PlainCorner(profile, point, pickTolerance)) {
-    if (!IsComplete(profile) && (c == p.first || c->next == p.last)) {
+    if (!IsCompleteProfile(profile) && (c == p.first || c->next == p.last)) {
       ShowStatusError(design, kErrChamferOpenEnd);
       return 0;
     }

@@ -12,8 +12,6 @@ namespace korv {
 
 namespace {
 
-bool IsMove(const Element* e) { return e != nullptr && e->kind == kIcmKind; }
-
 bool HasOwnLeadIn(const NestElemData& n) {
   unsigned type = n.leadIn.type & 0x1FFu;
   return type != 0 && type != kLeadInNone;
@@ -95,11 +93,6 @@ Point ComponentEnd(Element* member) {
     for (const Element* e = first->next; e != nullptr && e->cmpElem.role == kRoleOpenMajorPiece; e = e->next) last = e;
   }
   return last->cmpElem.leadOut.end + n.position;
-}
-
-bool IsGroupInstance(const Element* e) {
-  return e->kind == kNestElemKind && e->nestElem.definition != nullptr &&
-         e->nestElem.definition->kind == kGroupKind;
 }
 
 }  // namespace

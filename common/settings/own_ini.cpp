@@ -9,6 +9,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/blanks.h"
 
 namespace korv {
 namespace {
@@ -34,16 +35,6 @@ std::vector<TextLine> SplitLines(std::string_view text) {
     pos = end + endingLength;
   }
   return lines;
-}
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
-std::string_view TrimLeadingBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return text;
 }
 
 bool IsSectionHeader(std::string_view normalised) {
@@ -86,8 +77,6 @@ void AppendName(std::string_view name, char* output, int outputSize, size_t& use
 }
 
 }  // namespace
-
-std::string_view TrimBlanks(std::string_view text) { return TrimLeadingBlanks(TrimTrailingBlanks(text)); }
 
 std::string NormaliseIniLine(std::string_view line) {
   line = TrimBlanks(line);

@@ -12,9 +12,6 @@
 
 namespace korv {
 
-// Removes trailing and then leading spaces (spaces only, not tabs).
-std::string_view TrimBlanks(std::string_view text);
-
 // "name = value" becomes "name=value"; a value wrapped in a pair of equal
 // quotes loses them. Lines without "=", or with it first or last, are only
 // trimmed of spaces.

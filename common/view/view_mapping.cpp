@@ -51,8 +51,6 @@ void AddOffsetBox(const Point& position, double x0, double y0, double x1, double
   AddExtentsPoint(position.x + x1, position.y + y1);
 }
 
-bool IsDimensionKind(int kind) { return kind >= kDimLineKind && kind <= kDimDiameterKind; }
-
 // The two reference points of a dimension that the extents take.
 void AddDimensionPoints(const Element& e) {
   switch (e.kind) {

@@ -7,6 +7,7 @@
 #include "design/exchange/dstv_lines.h"
 #include "design/exchange/essi_importer.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/blanks.h"
 
 namespace korv {
 
@@ -25,14 +26,6 @@ constexpr const char* kSectionlessDxfStarts[] = {
 
 enum class Verdict { Dxf, Dstv, Essi, BinaryDxf, DamagedDstv };
 
-std::string Trimmed(const char* text) {
-  std::string s(text);
-  const std::size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const std::size_t last = s.find_last_not_of(' ');
-  return s.substr(first, last - first + 1);
-}
-
 bool IsSectionlessDxfStart(const std::string& name) {
   for (const char* start : kSectionlessDxfStarts) {
     if (name == start) return true;
@@ -43,16 +36,16 @@ bool IsSectionlessDxfStart(const std::string& name) {
 bool LooksLikeDxf(TextFile& file) {
   char line[kDetectLineSize];
   if (ReadLine(file, line, kDetectLineSize) < 0) return false;
-  std::string text = Trimmed(line);
+  std::string text(TrimBlanks(line));
   // "999" groups are comments: their value line is skipped.
   while (text == "999") {
     if (ReadLine(file, line, kDetectLineSize) < 0) return false;
     if (ReadLine(file, line, kDetectLineSize) < 0) return false;
-    text = Trimmed(line);
+    text = std::string(TrimBlanks(line));
   }
   if (text != "0") return false;
   if (ReadLine(file, line, kDetectLineSize) < 0) return false;
-  const std::string name = Trimmed(line);
+  const std::string name(TrimBlanks(line));
   return EqualsNoCase(name, "SECTION") || IsSectionlessDxfStart(name);
 }
 
@@ -79,10 +72,7 @@ bool LooksLikeDstv(TextFile& file) {
 bool HasDstvBlockLines(TextFile& file) {
   char line[kDetectLineSize];
   while (ReadLine(file, line, kDetectLineSize) >= 0) {
-    std::string_view text(line);
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) continue;
-    text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    const std::string_view text = TrimBlanks(line, kSpacesAndTabs);
     if (text.size() != 2) continue;
     const ClassifiedDstvLine classified = ClassifyDstvLine(text);
     if (classified.lineClass == DstvLineClass::Block && classified.block != kDstvStart) return true;

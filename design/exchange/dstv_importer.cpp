@@ -12,6 +12,7 @@
 #include "common/geom/tolerances.h"
 #include "common/model/containers.h"
 #include "common/profile/profile.h"
+#include "platform/text/blanks.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -25,12 +26,6 @@ constexpr char kDegreeSign = static_cast<char>(0xBA);  // as the files have alwa
 
 std::string Cut(std::string_view text, std::size_t width) {
   return std::string(text.substr(0, std::min(width, text.size())));
-}
-
-std::string TrimRight(std::string text) {
-  const auto last = text.find_last_not_of(" \t");
-  text.erase(last == std::string::npos ? 0 : last + 1);
-  return text;
 }
 
 // A header number: blanks, then a run of digits, "." and "-".
@@ -180,7 +175,7 @@ void DstvImporter::ReadDstvHeaderLine(const std::string& line, long lineNumber) 
     case 5: header_.quantity = HeaderInteger(line); break;
     case 6: header_.profile = Cut(line, 20); break;
     case 7:
-      header_.profileCode = TrimRight(Cut(line, 2));
+      header_.profileCode = std::string(TrimTrailingBlanks(Cut(line, 2), kSpacesAndTabs));
       if (header_.profileCode != "B") {
         ReportDstvProblemAt(lineNumber, kDstvInvalidProfile);
         goOn_ = 0;
@@ -211,7 +206,7 @@ void DstvImporter::ReadDstvHeaderLine(const std::string& line, long lineNumber) 
     case 18: header_.flangeStartCut = HeaderNumber(line); break;
     case 19: header_.flangeEndCut = HeaderNumber(line); break;
     case 20: case 21: case 22: case 23:
-      header_.texts[index - 20] = TrimRight(Cut(line, 72));
+      header_.texts[index - 20] = std::string(TrimTrailingBlanks(Cut(line, 72), kSpacesAndTabs));
       break;
     default:
       ReportDstvProblemAt(lineNumber, kDstvExtraHeader);

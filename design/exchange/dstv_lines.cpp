@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/text/blanks.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -18,18 +19,6 @@ constexpr BlockCode kBlocks[] = {
 };
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
-
-std::string_view TrimLeft(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  return first == std::string_view::npos ? std::string_view() : text.substr(first);
-}
-
-std::string_view TrimRight(std::string_view text) {
-  const auto last = text.find_last_not_of(" \t");
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
-
-std::string Trim(std::string_view text) { return std::string(TrimRight(TrimLeft(text))); }
 
 bool IsFieldSpace(char c) { return c == ' ' || c == '\t'; }
 
@@ -59,8 +48,8 @@ ClassifiedDstvLine ClassifyDstvLine(std::string_view line, bool inHeader) {
     result.rest = line.size() > 2 ? std::string(line.substr(2)) : std::string();
     return result;
   }
-  const std::string_view text = TrimLeft(line);
-  const std::string_view code = TrimRight(text);
+  const std::string_view text = TrimLeadingBlanks(line, kSpacesAndTabs);
+  const std::string_view code = TrimTrailingBlanks(text, kSpacesAndTabs);
   const bool twoBlanks = line.substr(0, 2) == "  ";
   // A block code alone on its line opens its block whatever blanks or tabs
   // stand around it; in the header a line written as data ("  EN") is
@@ -74,7 +63,9 @@ ClassifiedDstvLine ClassifyDstvLine(std::string_view line, bool inHeader) {
     // The layout the format describes: two blanks, then the fields.
     result.lineClass = DstvLineClass::Data;
     result.rest = std::string(line.substr(2));
-    if (!result.rest.empty() && result.rest[0] == '\t') result.rest = std::string(TrimLeft(result.rest));
+    if (!result.rest.empty() && result.rest[0] == '\t') {
+      result.rest = std::string(TrimLeadingBlanks(result.rest, kSpacesAndTabs));
+    }
     return result;
   }
   if (code.empty()) {
@@ -120,7 +111,7 @@ DstvFields ParseDstvFields(std::string_view line, bool textBlock) {
     if (textBlock && i == 4) {
       // Like every field the text has a flag character ahead of it.
       fields.flags[i] = FlagOf(line[pos++]);
-      std::string text = Trim(line.substr(pos));
+      std::string text(TrimBlanks(line.substr(pos), kSpacesAndTabs));
       if (text.size() > kDstvTextLength) text.resize(kDstvTextLength);
       fields.text = text;
       fields.count = 5;

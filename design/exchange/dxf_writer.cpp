@@ -22,11 +22,6 @@ bool OnArc(const Element* element) {
   return element != nullptr && element->pfElem.base != nullptr && element->pfElem.base->kind == kCircleKind;
 }
 
-bool IsClosed(const Element& profile) {
-  const std::uint8_t flags = profile.profile.flags;
-  return (flags & kProfileComplete) != 0 && (flags & kProfileOpen) == 0;
-}
-
 std::string Capitals(std::string_view text) { return UpperAscii(text); }
 
 }  // namespace
@@ -95,7 +90,7 @@ void DxfImporter::WriteVertex(const Point& at, const Element* arcAfter) {
 
 void DxfImporter::WriteProfile(const Element& profile) {
   const ProfileData& p = profile.profile;
-  const bool closed = IsClosed(profile);
+  const bool closed = IsClosedProfile(&profile);
   // Only a closed one-element profile is a whole circle; an open single arc
   // stays an arc (a CIRCLE would have the whole circle cut).
   if (closed && p.count == 1 && OnArc(p.first)) {

@@ -60,10 +60,6 @@ Element* AppendSet(DesignDatabase& design, const HoleSet& block) {
   return set;
 }
 
-bool IsHoleSource(const Element* e) {
-  return e->activeIndex != -1 && (e->kind == kPointKind || (e->kind == kCircleKind && e->circle.arc == 0));
-}
-
 int CreateRandomSet(HWND window, DrawSink* dc, DesignDatabase& design) {
   HoleSetDialogValues values = HoleSetMemory();
   values.setKind = kRandomSet;

@@ -5,6 +5,7 @@
 
 #include "common/program/program_state.h"
 #include "design/exchange/text_file.h"
+#include "platform/text/blanks.h"
 
 namespace korv {
 
@@ -31,10 +32,6 @@ constexpr MacroErrorEntry kMacroErrorTexts[] = {
 };
 
 constexpr unsigned kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION;
-
-void TrimTrailing(std::string& text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-}
 
 }  // namespace
 
@@ -115,9 +112,8 @@ int GtlMacro::ParseTemplateLine(std::string_view text) {
   while (rest.find('#') != std::string::npos) {
     rest.erase(0, std::min<std::size_t>(3, rest.size()));
     const std::size_t next = rest.find('#');
-    std::string label = next == std::string::npos ? rest : rest.substr(0, next);
+    const std::string label(TrimTrailingBlanks(std::string_view(rest).substr(0, next), kSpacesAndTabs));
     rest = next == std::string::npos ? std::string() : rest.substr(next);
-    TrimTrailing(label);
     templateLabels_.push_back(label + ":");
   }
   templateValues_.assign(templateLabels_.size(), 0.0);

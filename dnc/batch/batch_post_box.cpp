@@ -10,6 +10,7 @@
 #include "platform/forms/runtime/number_text.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/blanks.h"
 
 namespace korv {
 namespace {
@@ -192,9 +193,7 @@ int16_t BatchPostBox::Poll(int16_t port) {
         std::string line;
         while (std::getline(in, line)) {
           if (line.find("Result=") == std::string::npos) continue;
-          std::string result = line.substr(line.find('=') + 1);
-          while (!result.empty() && (result.back() == ' ' || result.back() == '\r')) result.pop_back();
-          r.Result = result;
+          r.Result = std::string(TrimTrailingBlanks(std::string_view(line).substr(line.find('=') + 1), " \r"));
           Withdraw(r);
           break;
         }

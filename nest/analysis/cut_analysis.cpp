@@ -50,11 +50,6 @@ double LeadOutLength(const LeadOutRecord& out) {
   }
 }
 
-bool IsGroupInstance(const Element* e) {
-  return e != nullptr && e->kind == kNestElemKind && e->nestElem.definition != nullptr &&
-         e->nestElem.definition->kind == kGroupKind;
-}
-
 bool IsMarkRole(const Element* e) { return e->cmpElem.role == kRoleLineMarked; }
 bool IsMinorRole(const Element* e) { return e->cmpElem.role == kRoleMinor; }
 bool IsMajorRole(const Element* e) {

@@ -23,16 +23,16 @@ struct RunState {
 };
 RunState& Run() { return ProgramMember<RunState>(); }
 
-bool IsPlaced(const Element* e) { return e->kind == kNestElemKind && e->nestElem.definition != nullptr; }
-bool IsGroupInstance(const Element* e) { return IsPlaced(e) && e->nestElem.definition->kind == kGroupKind; }
 bool IsCandidateMove(const Element* e) { return e->kind == kIcmKind && e->icm.feed != 0 && e->icm.archived == 0; }
 
-bool IsCandidate(const Element* e) { return IsPlaced(e) && (e->nestElem.enslaved != 0 || IsClearanceCutPart(e)); }
+bool IsCandidate(const Element* e) {
+  return IsPlacedInstance(e) && (e->nestElem.enslaved != 0 || IsClearanceCutPart(e));
+}
 
 // The major profiles of a placed part at its place: a group member by
 // member (a member group in turn by its members).
 void CollectMajor(Element* instance, const Point& at, Outline& out, bool dropDegenerate = false) {
-  if (!IsPlaced(instance)) return;
+  if (!IsPlacedInstance(instance)) return;
   RefreshInstance(instance);
   const Point here = at + instance->nestElem.position;
   Element* definition = instance->nestElem.definition;
@@ -50,7 +50,7 @@ void CollectMajor(Element* instance, const Point& at, Outline& out, bool dropDeg
 }
 
 void CollectLeads(Element* instance, const Point& at, Outline& out, OutlineBox& box) {
-  if (!IsPlaced(instance)) return;
+  if (!IsPlacedInstance(instance)) return;
   RefreshInstance(instance);
   const Point here = at + instance->nestElem.position;
   Element* definition = instance->nestElem.definition;
@@ -71,7 +71,7 @@ void CollectLeads(Element* instance, const Point& at, Outline& out, OutlineBox& 
 // Widens the box by the lead points of a placed part (a group's members'
 // at their places).
 void WidenByLeads(Element* instance, const Point& at, OutlineBox& box) {
-  if (!IsPlaced(instance)) return;
+  if (!IsPlacedInstance(instance)) return;
   const Point here = at + instance->nestElem.position;
   Element* definition = instance->nestElem.definition;
   if (definition->kind == kComponentKind) {
@@ -115,7 +115,7 @@ long CountGroup(const Element* group, long& total) {
   for (const Element* m = group->group.first; m != nullptr; m = m->next) {
     if (IsGroupInstance(m)) {
       count += CountGroup(m->nestElem.definition, total);
-    } else if (IsPlaced(m)) {
+    } else if (IsPlacedInstance(m)) {
       ++count;
       total += ProfileElementCount(m);
     } else if (IsCandidateMove(m)) {
@@ -263,7 +263,7 @@ class Checker {
     std::vector<PartShape> parts;
     parts.reserve(static_cast<std::size_t>(header_->nest.count));
     for (Element* e = plate != nullptr ? plate->next : nullptr; e != nullptr; e = e->next) {
-      if (!IsPlaced(e)) continue;
+      if (!IsPlacedInstance(e)) continue;
       PartShape s;
       s.instance = e;
       s.candidate = IsCandidate(e);
@@ -312,7 +312,7 @@ class Checker {
       if (incremental_) m->icm.tooClose = 0;
       if (!box.Inside(plate_)) m->icm.tooClose = 1;
       for (Element* b = plate->next; b != nullptr; b = b->next) {
-        if (!IsPlaced(b) || !IsClearanceCutPart(b)) continue;
+        if (!IsPlacedInstance(b) || !IsClearanceCutPart(b)) continue;
         // A level or upright move has a box of no height or width: it is
         // tested where it reaches into the part's box at all.
         if (!ExtentsOf(b).Overlaps(box, -kTol)) continue;
@@ -363,7 +363,7 @@ int Ask(DesignDatabase& document, const std::string& text, const char* caption, 
 }  // namespace
 
 bool IsClearanceCutPart(const Element* e) {
-  if (!IsPlaced(e) || e->nestElem.enslaved != 0 || e->nestElem.archived != 0) return false;
+  if (!IsPlacedInstance(e) || e->nestElem.enslaved != 0 || e->nestElem.archived != 0) return false;
   return e->nestElem.definition->kind == kGroupKind || PlacedComponentHasLeadIn(e);
 }
 
@@ -380,7 +380,7 @@ long CheckNestClearance(ClearanceUi* ui, DesignDatabase& document, bool report, 
   long count = 0;
   long total = 0;
   for (Element* e = plate != nullptr ? plate->next : nullptr; e != nullptr; e = e->next) {
-    if (IsPlaced(e)) {
+    if (IsPlacedInstance(e)) {
       e->nestElem.previousTooClose = e->nestElem.tooClose;
       if (incremental && !IsElementActive(e) && e->nestElem.tooClose == 0) continue;
       if (IsGroupInstance(e)) {

@@ -15,13 +15,6 @@ namespace korv {
 
 namespace {
 
-bool PassedOver(const Element* e) { return IsAnnotationElement(e) || IsSkeletonElement(e); }
-bool IsMove(const Element* e) { return e != nullptr && e->kind == kIcmKind; }
-bool IsInstance(const Element* e) { return e->kind == kNestElemKind && e->nestElem.definition != nullptr; }
-bool IsComponentInstance(const Element* e) {
-  return IsInstance(e) && e->nestElem.definition->kind == kComponentKind;
-}
-
 std::vector<Element*> Selected(const DesignDatabase& document) {
   const ActiveSet& set = document.activeSet;
   return {set.entries.begin(), set.entries.begin() + set.count};
@@ -53,7 +46,7 @@ void DeleteMovesAround(DrawSink* dc, DesignDatabase& document, Element* e) {
     Element* before = p->prev;
     if (IsMove(p)) {
       DeleteMove(dc, document, p);
-    } else if (!PassedOver(p)) {
+    } else if (!IsAnnotationElement(p)) {
       break;
     }
     p = before;
@@ -62,7 +55,7 @@ void DeleteMovesAround(DrawSink* dc, DesignDatabase& document, Element* e) {
     Element* after = n->next;
     if (IsMove(n)) {
       DeleteMove(dc, document, n);
-    } else if (!PassedOver(n)) {
+    } else if (!IsAnnotationElement(n)) {
       break;
     }
     n = after;
@@ -115,7 +108,7 @@ void SetArchivedByte(Element* e, std::uint8_t value) {
 // archived element needs no move; anything else gets a new one.
 void AppendJoined(DrawSink* dc, DesignDatabase& document, Element* e) {
   Element* last = document.container->nest.last;
-  while (last != nullptr && PassedOver(last)) last = last->prev;
+  while (last != nullptr && IsAnnotationElement(last)) last = last->prev;
   const bool joined = IsMoveJoinedEntity(e);
   if (joined && last != nullptr) {
     if (IsMove(last)) {
@@ -164,7 +157,7 @@ int DeselectWithoutLeadIn(DrawSink* dc, DesignDatabase& document) {
 
 bool SelectionHasEnslaved(const DesignDatabase& document) {
   for (Element* e : Selected(document)) {
-    if (IsInstance(e) && e->nestElem.enslaved != 0) return true;
+    if (IsPlacedInstance(e) && e->nestElem.enslaved != 0) return true;
   }
   return false;
 }
@@ -173,7 +166,7 @@ int EnslaveSelection(DrawSink* dc, DesignDatabase& document) {
   if (document.container == nullptr || !Ask(document, kEnslaveQuestion)) return 0;
   // Only placed parts stay selected (selected moves may be deleted below).
   for (Element* e : Selected(document)) {
-    if (!IsInstance(e)) RemoveFromActiveSet(dc, document, e);
+    if (!IsPlacedInstance(e)) RemoveFromActiveSet(dc, document, e);
   }
   for (Element* e : Selected(document)) {
     if (e->nestElem.enslaved != 0) continue;
@@ -191,7 +184,7 @@ int EnslaveSelection(DrawSink* dc, DesignDatabase& document) {
 void FreeSelection(DrawSink* dc, DesignDatabase& document) {
   if (document.container == nullptr) return;
   for (Element* e : Selected(document)) {
-    if (!IsInstance(e) || e->nestElem.enslaved == 0) continue;
+    if (!IsPlacedInstance(e) || e->nestElem.enslaved == 0) continue;
     Erase(dc, document, e);
     Unlink(document, e);
     e->nestElem.enslaved = 0;
@@ -210,7 +203,7 @@ int SetArchived(DrawSink* dc, DesignDatabase& document, bool archive, bool ask) 
     }
     for (Element* e : Selected(document)) {
       DeleteMovesAround(dc, document, e);
-      if (!(IsInstance(e) && e->nestElem.enslaved != 0)) {
+      if (!(IsPlacedInstance(e) && e->nestElem.enslaved != 0)) {
         Unlink(document, e);
         JoinFixedRun(document, e);
       }
@@ -223,7 +216,7 @@ int SetArchived(DrawSink* dc, DesignDatabase& document, bool archive, bool ask) 
       if (IsMove(e) || !IsArchivedElement(e)) RemoveFromActiveSet(dc, document, e);
     }
     for (Element* e : Selected(document)) {
-      if (IsInstance(e) && e->nestElem.enslaved != 0) {
+      if (IsPlacedInstance(e) && e->nestElem.enslaved != 0) {
         e->nestElem.archived = 0;
         continue;
       }

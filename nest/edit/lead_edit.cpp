@@ -29,10 +29,6 @@ const Element* MajorProfile(const Element* instance) {
 
 bool HasOwnLeads(const Element* instance) { return (instance->nestElem.leadIn.type & 0xFF) != 0; }
 
-bool IsGroupInstance(const Element* e) {
-  return e->nestElem.definition != nullptr && e->nestElem.definition->kind == kGroupKind;
-}
-
 void ShowErrorId(DesignDatabase& design, int id) {
   if (design.program != nullptr && design.program->status != nullptr) design.program->status->ShowError(id);
 }

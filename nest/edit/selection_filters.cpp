@@ -50,11 +50,6 @@ void SelectBoxedNestElements(DrawSink* dc, DesignDatabase& document, unsigned ke
 
 namespace {
 
-bool IsPlacedGroup(const Element* e) {
-  return e->kind == kNestElemKind && e->nestElem.definition != nullptr &&
-         e->nestElem.definition->kind == kGroupKind;
-}
-
 template <typename F>
 bool AllSelected(const DesignDatabase& document, F test) {
   const ActiveSet& set = document.activeSet;
@@ -69,7 +64,7 @@ bool AllSelected(const DesignDatabase& document, F test) {
 bool CanCreateGroup(const DesignDatabase& document) {
   bool component = false;
   const bool others = AllSelected(document, [&component](const Element* e) {
-    if (e->kind == kNestElemKind && !IsPlacedGroup(e)) {
+    if (e->kind == kNestElemKind && !IsGroupInstance(e)) {
       if (e->nestElem.enslaved != 0 || e->nestElem.archived != 0) return false;
       component = true;
       return true;
@@ -82,11 +77,11 @@ bool CanCreateGroup(const DesignDatabase& document) {
 bool AnySelectedIsGroup(const DesignDatabase& document) {
   const ActiveSet& set = document.activeSet;
   for (int i = 0; i < set.count; ++i) {
-    if (IsPlacedGroup(set.entries[static_cast<std::size_t>(i)])) return true;
+    if (IsGroupInstance(set.entries[static_cast<std::size_t>(i)])) return true;
   }
   return false;
 }
 
-bool AllSelectedAreGroups(const DesignDatabase& document) { return AllSelected(document, IsPlacedGroup); }
+bool AllSelectedAreGroups(const DesignDatabase& document) { return AllSelected(document, IsGroupInstance); }
 
 }  // namespace korv

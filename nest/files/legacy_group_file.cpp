@@ -17,6 +17,7 @@
 #include "nest/files/nest_file_layout.h"
 #include "nest/model/nest_model.h"
 #include "platform/fs/shared_open.h"
+#include "platform/text/blanks.h"
 
 namespace korv {
 
@@ -148,10 +149,8 @@ std::optional<Point> ReadRun(DesignDatabase& design, Element* component, std::st
 int ReadLegacyGroupBytes(DesignDatabase& design, Element* component, std::string_view bytes) {
   if (bytes.size() < legacy::kHeaderSize) return 0;
   const double factor = bytes[legacy::kUnits] == 'M' ? 1.0 : kInch;
-  std::string text(bytes.substr(legacy::kText, legacy::kTextSize));
-  text = text.substr(0, text.find('\0'));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  SetComponentHeaderText(*component, text);
+  const std::string_view text = bytes.substr(legacy::kText, legacy::kTextSize);
+  SetComponentHeaderText(*component, TrimTrailingBlanks(text.substr(0, text.find('\0'))));
   const auto first = ReadRun(design, component, bytes, I16At(bytes, legacy::kFirstRunStart),
                              I16At(bytes, legacy::kFirstRunCount), factor, true);
   const auto second = ReadRun(design, component, bytes, I16At(bytes, legacy::kSecondRunStart),

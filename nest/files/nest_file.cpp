@@ -30,6 +30,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/blanks.h"
 
 namespace korv {
 
@@ -53,11 +54,7 @@ std::string ShownPath(const Element* header, const PartFileContext& files) {
                        .AsWritten());
 }
 
-std::string TrimmedText(std::string_view raw) {
-  std::string text(raw.substr(0, raw.find('\0')));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+std::string TrimmedText(std::string_view raw) { return std::string(TrimTrailingBlanks(raw.substr(0, raw.find('\0')))); }
 
 std::string HeaderBytes(const Element* header, const ViewWindow& view) {
   const NestData& n = header->nest;

@@ -23,17 +23,13 @@
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/blanks.h"
 
 namespace korv {
 
 using namespace nestfile;
 
 namespace {
-
-std::string TrimTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // Up to `size` bytes of a block, cut at the first NUL.
 std::string TextAt(std::string_view block, std::size_t offset, std::size_t size) {
@@ -152,7 +148,7 @@ int NestRecordReader::Placement(std::string_view block, bool fromGroupFile) {
     }
   }
   name = name.substr(0, std::min(name.find('\0'), kNameLimit));
-  name = TrimTrailingBlanks(name);
+  name = std::string(TrimTrailingBlanks(name));
 
   Element* definition = nullptr;
   if (Element* placed = FindGroupByName(design_, name); placed != nullptr) {

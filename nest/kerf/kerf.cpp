@@ -53,11 +53,6 @@ OtherSet& OtherGeometry(const Element* component) { return ProgramMember<OtherSe
 
 Element* Nest(const DesignDatabase& design) { return CurrentNestHeader(design); }
 
-bool IsComponentInstance(const Element* e) {
-  return e != nullptr && e->kind == kNestElemKind && e->nestElem.definition != nullptr &&
-         e->nestElem.definition->kind == kComponentKind;
-}
-
 // Holds a component at angle 0, not mirrored, in the list it shows now.
 void HoldAtZero(Element* component) {
   Element temp;

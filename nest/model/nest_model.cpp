@@ -62,15 +62,6 @@ void CopyText(char* field, std::string_view text) {
 
 std::string_view TextOf(const char* field) { return {field, ::strnlen(field, kNestTextLength)}; }
 
-bool IsGroupInstance(const Element* e) {
-  return e->kind == kNestElemKind && e->nestElem.definition != nullptr &&
-         e->nestElem.definition->kind == kGroupKind;
-}
-bool IsComponentInstance(const Element* e) {
-  return e->kind == kNestElemKind && e->nestElem.definition != nullptr &&
-         e->nestElem.definition->kind == kComponentKind;
-}
-
 bool ComponentHasRole(const Element* component, std::int8_t role) {
   for (const Element* m = component->cmp.first; m != nullptr; m = m->next) {
     if (m->kind == kComponentElemKind && m->cmpElem.role == role) return true;
@@ -78,7 +69,10 @@ bool ComponentHasRole(const Element* component, std::int8_t role) {
   return false;
 }
 
-bool IsMarkingText(const Element* e) { return e->kind == kTextKind && !e->text.empty() && e->text[0] == '!'; }
+// A text flagged for line marking, even a bare "!" with nothing after it:
+// the nest then asks for the line marking process, though the
+// post-processor has nothing of it to mark.
+bool IsFlaggedForMarking(const Element* e) { return e->kind == kTextKind && !e->text.empty() && e->text[0] == '!'; }
 
 // A placed component whose component line-marks, at this level.
 bool InstanceLineMarks(const Element* e) {
@@ -88,7 +82,7 @@ bool InstanceLineMarks(const Element* e) {
 bool GroupLineMarks(const Element* group, int levels) {
   for (const Element* m = group->group.first; m != nullptr; m = m->next) {
     if (InstanceLineMarks(m)) return true;
-    if (levels == 2 && IsMarkingText(m)) return true;
+    if (levels == 2 && IsFlaggedForMarking(m)) return true;
     if (levels > 1 && IsGroupInstance(m) && GroupLineMarks(m->nestElem.definition, levels - 1)) return true;
   }
   return false;
@@ -359,7 +353,7 @@ Element* NextPlacedInstance(const Element* entity) {
 
 int NestHasLineMarking(const Element* entity) {
   for (const Element* e = entity; e != nullptr; e = e->next) {
-    if (InstanceLineMarks(e) || IsMarkingText(e)) return 1;
+    if (InstanceLineMarks(e) || IsFlaggedForMarking(e)) return 1;
     if (IsGroupInstance(e) && GroupLineMarks(e->nestElem.definition, 2)) return 1;
   }
   return 0;

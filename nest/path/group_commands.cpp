@@ -24,7 +24,7 @@ bool IsSelected(const Element* e) { return e->activeIndex >= 0; }
 // selected (placed groups are passed over).
 bool NextIsSelected(const Element* from) {
   for (const Element* e = from->next; e != nullptr; e = e->next) {
-    if (e->kind == kStopKind || (e->kind == kNestElemKind && !IsPlacedGroup(e))) return IsSelected(e);
+    if (e->kind == kStopKind || (e->kind == kNestElemKind && !IsGroupInstance(e))) return IsSelected(e);
   }
   return false;
 }
@@ -175,7 +175,7 @@ void DissolveGroups(DesignDatabase& design) {
       continue;
     }
     Deselect(design, e);
-    if (!IsPlacedGroup(e)) {
+    if (!IsGroupInstance(e)) {
       e = next;
       continue;
     }

@@ -20,15 +20,10 @@ Element* CreateGroupDefinition(DesignDatabase& design, const std::string& drive,
   return group;
 }
 
-bool IsPlacedGroup(const Element* e) {
-  return e != nullptr && e->kind == kNestElemKind && e->nestElem.definition != nullptr &&
-         e->nestElem.definition->kind == kGroupKind;
-}
-
 int NestHasGroups(const Element* header) {
   if (header == nullptr) return 0;
   for (const Element* e = header->nest.first; e != nullptr; e = e->next) {
-    if (IsPlacedGroup(e)) return 1;
+    if (IsGroupInstance(e)) return 1;
   }
   return 0;
 }

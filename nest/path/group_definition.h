@@ -33,7 +33,4 @@ void AppendGroupMember(Element* group, Element* element);
 // member reached from the next one through feed moves only gets 1.
 void MarkGroupChains(Element* group);
 
-// Whether a placed instance places a group.
-bool IsPlacedGroup(const Element* element);
-
 }  // namespace korv

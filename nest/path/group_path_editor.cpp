@@ -32,7 +32,7 @@ bool Within(const Point& a, const Point& b, double t) {
 }
 
 Element* GroupOf(const Element* placed) {
-  return placed != nullptr && IsPlacedGroup(placed) ? placed->nestElem.definition : nullptr;
+  return placed != nullptr && IsGroupInstance(placed) ? placed->nestElem.definition : nullptr;
 }
 
 bool IsRapid(const Element* s) { return s != nullptr && s->groupPath.flag1 == 0; }

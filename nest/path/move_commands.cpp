@@ -15,10 +15,6 @@ namespace korv {
 
 namespace {
 
-bool IsMove(const Element* e) { return e != nullptr && e->kind == kIcmKind; }
-bool IsPlaced(const Element* e) { return e != nullptr && e->kind == kNestElemKind; }
-bool IsMarker(const Element* e) { return e != nullptr && (e->kind == kStartKind || e->kind == kStopKind); }
-
 Point Start(Element* e, int variant) { return Sequence().GetElementStartPoint(e, variant); }
 
 void Redraw(DrawSink* dc, DesignDatabase& design, Element* e) {
@@ -87,7 +83,7 @@ void ClearMoves(DesignDatabase& design) {
   Element* nest = design.container;
   if (nest == nullptr) return;
   for (Element* e = nest->nest.first; e != nullptr; e = e->next) {
-    if (IsPlaced(e)) e->nestElem.chain = 0;
+    if (IsPlacedInstance(e)) e->nestElem.chain = 0;
   }
   for (Element* e = nest->nest.first; e != nullptr; e = e->next) {
     if (!IsMove(e)) continue;
@@ -136,7 +132,7 @@ void ToggleMoveFeed(DrawSink* dc, DesignDatabase& design, Element* m, PenRef hig
   Element* after = ProfileNextElement(last);
   const bool groupAfter = IsGroupInstanceWithLeads(after);
 
-  if (IsPlaced(before) && groupAfter) {
+  if (IsPlacedInstance(before) && groupAfter) {
     const std::int8_t c0 = before->nestElem.chain;
     Element* r = c0 == 0 ? SkipFeedMovesBackward(last) : nullptr;
     m->icm.feed = m->icm.feed != 0 ? 0 : 1;
@@ -164,7 +160,7 @@ void ToggleMoveFeed(DrawSink* dc, DesignDatabase& design, Element* m, PenRef hig
   }
 
   m->icm.feed = m->icm.feed != 0 ? 0 : 1;
-  if (IsPlaced(before)) {
+  if (IsPlacedInstance(before)) {
     before->nestElem.chain = static_cast<std::int8_t>(IsFeedChainTo(first, last));
   } else if (IsMarker(before) && groupAfter && first != last) {
     const int c1 = IsFeedChainTo(first, last);

@@ -9,10 +9,6 @@ namespace korv {
 
 namespace {
 
-bool IsMove(const Element* e) { return e != nullptr && e->kind == kIcmKind; }
-
-bool IsPassedOver(const Element* e) { return IsAnnotationElement(e) || IsSkeletonElement(e); }
-
 bool ComponentHasLeadIn(const Element* component) {
   return component != nullptr && component->kind == kComponentKind && component->cmp.first != nullptr &&
          (component->cmp.first->cmpElem.leadIn.type & 0xFF) != 0;
@@ -21,7 +17,7 @@ bool ComponentHasLeadIn(const Element* component) {
 }  // namespace
 
 bool IsMoveJoinedEntity(const Element* e) {
-  if (e == nullptr || IsMove(e) || IsPassedOver(e)) return false;
+  if (e == nullptr || IsMove(e) || IsAnnotationElement(e)) return false;
   switch (e->kind) {
     case kPlateKind:
       return false;
@@ -48,7 +44,7 @@ Element* CreateInterCutMove(DesignDatabase& design, double x, double y, std::uin
   Element* nest = design.container;
   if (nest == nullptr) return nullptr;
   Element* before = nest->nest.last;
-  while (before != nullptr && IsPassedOver(before)) before = before->prev;
+  while (before != nullptr && IsAnnotationElement(before)) before = before->prev;
   Element* move = AllocateElement(design, kIcmKind);
   move->icm.start = before != nullptr ? Sequence().GetElementEndPoint(before) : Point{};
   move->icm.end = {x, y};
@@ -84,7 +80,7 @@ void InsertMissingMoves(DrawSink* dc, DesignDatabase& design) {
 void UpdateMoveChainFlags(Element* tail) {
   bool open = false;
   for (Element* e = tail; e != nullptr; e = e->prev) {
-    if (IsPassedOver(e)) continue;
+    if (IsAnnotationElement(e)) continue;
     if (e->kind == kNestElemKind) {
       open = true;
     } else if (IsMove(e)) {

@@ -11,11 +11,8 @@ namespace korv {
 
 namespace {
 
-bool IsMove(const Element* e) { return e != nullptr && e->kind == kIcmKind; }
-
 bool IsLineMarkingText(const Element* e) {
-  return e != nullptr && e->kind == kTextKind && e->textData.archived == 0 && e->text.size() > 1 &&
-         e->text[0] == '!';
+  return IsMarkingText(e) && e->textData.archived == 0;
 }
 
 bool HasLeadIn(const Element* instance) {

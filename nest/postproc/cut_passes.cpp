@@ -23,7 +23,7 @@ void WalkMembers(NestPostProcessor& pp, Element* first, Element* group, const Po
   for (Element* e = first; e != nullptr; e = e->next) {
     if (!IsCuttableEntity(e)) continue;
     visit(e, group);
-    if (IsGroupInstanceEntity(e) && e->nestElem.definition->group.first != nullptr) {
+    if (IsGroupInstance(e) && e->nestElem.definition->group.first != nullptr) {
       RefreshInstance(e);
       const Point inner{offset.x + e->nestElem.position.x, offset.y + e->nestElem.position.y};
       pp.SetInstanceOffset(inner.x, inner.y);
@@ -64,7 +64,7 @@ void NestPostProcessor::PunchFirstPass(Element* nest) {
   if (IsPunchPlateFirst() == 0) return;
   const bool looping = IsLoopActive() != 0;
   WalkPass(*this, nest, [&](Element* e, Element* group) {
-    if (e->kind != kNestElemKind || IsGroupInstanceEntity(e)) return;
+    if (e->kind != kNestElemKind || IsGroupInstance(e)) return;
     const Element* outer = group != nullptr ? group : e;
     const bool firstMember = group == nullptr || group->nestElem.definition->group.first == e;
     const int first = looping && outer == firstCuttable_ && firstMember ? 1 : 0;
@@ -84,11 +84,11 @@ void NestPostProcessor::MarkFirstPass(Element* nest) {
     const bool firstMember = group == nullptr || group->nestElem.definition->group.first == e;
     const int first = looping && outer == firstCuttable_ && firstMember ? 1 : 0;
     const int last = looping && outer == lastCuttable_ && firstMember ? 1 : 0;
-    if (IsComponentInstanceEntity(e) && FirstElementOfRole(e->nestElem.definition, kRoleLineMarked) != nullptr) {
+    if (IsComponentInstance(e) && FirstElementOfRole(e->nestElem.definition, kRoleLineMarked) != nullptr) {
       if (afterText) SetTextMarkOffset(0);
       afterText = false;
       MarkInstanceProfiles(e, first, last);
-    } else if (IsMarkingTextEntity(e)) {
+    } else if (IsMarkingText(e)) {
       MarkText(e, first, last);
       afterText = true;
     } else {
@@ -131,7 +131,7 @@ void NestPostProcessor::PrePiercePass(Element* nest, CutSegmentSource* skeleton)
     }
     if (e->kind != kNestElemKind) return;
     if (looping && e == lastCuttable_) return;
-    if (IsGroupInstanceEntity(e)) {
+    if (IsGroupInstance(e)) {
       if (!GroupHasOwnPath(e)) return;
       bool inRun = false;
       for (const Element* s = e->nestElem.definition->group.pathFirst; s != nullptr; s = s->next) {

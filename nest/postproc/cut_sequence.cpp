@@ -27,7 +27,7 @@ bool PunchSetQualifies(const Element* set, int punchAll) {
 }  // namespace
 
 int NestPostProcessor::PunchInstance(Element* instance, int first, int last) {
-  if (last != 0 || !IsComponentInstanceEntity(instance)) return 0;
+  if (last != 0 || !IsComponentInstance(instance)) return 0;
   RefreshInstance(instance);
   const Point at = instance->nestElem.position;
   bool found = false;
@@ -59,11 +59,11 @@ int NestPostProcessor::PunchInstance(Element* instance, int first, int last) {
 int NestPostProcessor::MarkInstanceProfiles(Element* instance, int first, int last) {
   if (FirstInstanceElementOfRole(instance, kRoleLineMarked) == nullptr) return 0;
   if (last != 0) return 1;
-  if (IsGroupInstanceEntity(instance)) {
+  if (IsGroupInstance(instance)) {
     // The members carry the marking; they are marked where they lie.
     int marked = 0;
     for (Element* m = instance->nestElem.definition->group.first; m != nullptr; m = m->next) {
-      if (IsComponentInstanceEntity(m) && MarkInstanceProfiles(m, first, 0) != 0) {
+      if (IsComponentInstance(m) && MarkInstanceProfiles(m, first, 0) != 0) {
         first = 0;
         marked = 1;
       }
@@ -103,7 +103,7 @@ int NestPostProcessor::PunchAndMarkInstance(Element* instance, int first, int la
     first = 0;
     emitted = 1;
   }
-  if (minor == nullptr || !IsComponentInstanceEntity(instance)) return emitted;
+  if (minor == nullptr || !IsComponentInstance(instance)) return emitted;
   if (last != 0) return 1;
   RefreshInstance(instance);
   const Point at = instance->nestElem.position;
@@ -118,7 +118,7 @@ int NestPostProcessor::PunchAndMarkInstance(Element* instance, int first, int la
 }
 
 void NestPostProcessor::CutInstance(Element* instance, int first, int last) {
-  if (!IsComponentInstanceEntity(instance)) return;
+  if (!IsComponentInstance(instance)) return;
   RefreshInstance(instance);
   NestElemData& n = instance->nestElem;
   if (last != 0) {

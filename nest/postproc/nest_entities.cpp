@@ -4,20 +4,6 @@
 
 namespace korv {
 
-bool IsGroupInstanceEntity(const Element* e) {
-  return e != nullptr && e->kind == kNestElemKind && e->nestElem.definition != nullptr &&
-         e->nestElem.definition->kind == kGroupKind;
-}
-
-bool IsComponentInstanceEntity(const Element* e) {
-  return e != nullptr && e->kind == kNestElemKind && e->nestElem.definition != nullptr &&
-         e->nestElem.definition->kind == kComponentKind;
-}
-
-bool IsMarkingTextEntity(const Element* e) {
-  return e != nullptr && e->kind == kTextKind && e->text.size() >= 2 && e->text[0] == '!';
-}
-
 bool UsesOwnLeads(const Element* instance) {
   const unsigned kind = instance->nestElem.leadIn.type & 0x1FFu;
   if (kind == 0 || kind == kLeadInNone) return false;
@@ -34,8 +20,8 @@ Element* FirstElementOfRole(const Element* component, std::int8_t role) {
 }
 
 Element* FirstInstanceElementOfRole(const Element* instance, std::int8_t role) {
-  if (IsComponentInstanceEntity(instance)) return FirstElementOfRole(instance->nestElem.definition, role);
-  if (!IsGroupInstanceEntity(instance)) return nullptr;
+  if (IsComponentInstance(instance)) return FirstElementOfRole(instance->nestElem.definition, role);
+  if (!IsGroupInstance(instance)) return nullptr;
   for (const Element* m = instance->nestElem.definition->group.first; m != nullptr; m = m->next) {
     if (Element* found = FirstInstanceElementOfRole(m, role)) return found;
   }
@@ -45,7 +31,7 @@ Element* FirstInstanceElementOfRole(const Element* instance, std::int8_t role) {
 Point LoopReferencePoint(const Element* entity) {
   switch (entity->kind) {
     case kNestElemKind:
-      if (IsGroupInstanceEntity(entity)) {
+      if (IsGroupInstance(entity)) {
         const Element* member = entity->nestElem.definition->group.first;
         if (member != nullptr && member->kind == kNestElemKind) return member->nestElem.position;
       }
@@ -63,7 +49,7 @@ Point LoopReferencePoint(const Element* entity) {
 }
 
 bool GroupHasOwnPath(const Element* groupInstance) {
-  return IsGroupInstanceEntity(groupInstance) && groupInstance->nestElem.definition->group.flagC != 0;
+  return IsGroupInstance(groupInstance) && groupInstance->nestElem.definition->group.flagC != 0;
 }
 
 }  // namespace korv

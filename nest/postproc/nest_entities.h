@@ -1,6 +1,6 @@
 #pragma once
 // Small questions about the entities of a nest that the cut sequence, the
-// passes and the run ask: which kind of placed instance, which leads an
+// passes and the run ask: which leads an
 // instance cuts with, which component elements it has, where a loop
 // repeats from.
 #include <cstdint>
@@ -13,10 +13,6 @@ namespace korv {
 inline constexpr std::uint16_t kLeadInLowPowerPierce = 0x0200;
 inline constexpr std::uint16_t kLeadInLowPowerCut = 0x0400;
 
-bool IsGroupInstanceEntity(const Element* e);
-bool IsComponentInstanceEntity(const Element* e);
-// A text whose first character is "!" (and at least two characters).
-bool IsMarkingTextEntity(const Element* e);
 // The placed component cuts its major profile with its own lead-in and
 // lead-out (set in the nest), unless its component is cut in pre-cut pieces.
 bool UsesOwnLeads(const Element* instance);

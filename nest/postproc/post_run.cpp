@@ -22,8 +22,6 @@ bool HasSkeleton(const Element* nest) {
   return false;
 }
 
-bool IsMarker(const Element* e) { return e->kind == kStopKind || e->kind == kStartKind; }
-
 // One pass of the walk over the nest.
 class NestWalk {
  public:
@@ -70,7 +68,7 @@ class NestWalk {
       Draw(e);
       return Advance(e);
     }
-    if (IsGroupInstanceEntity(e)) {
+    if (IsGroupInstance(e)) {
       // W2: walk into the group; a group without members is passed over.
       Element* first = e->nestElem.definition->group.first;
       if (first == nullptr) return Advance(e);
@@ -97,7 +95,7 @@ class NestWalk {
       // W7.
       pp_.EmitMove(e, 0);
       Pump();
-    } else if (IsMarkingTextEntity(e)) {
+    } else if (IsMarkingText(e)) {
       if (pp_.IsMarkPlateFirst() == 0) {
         pp_.MarkText(e, 0, 0);
         Pump();
@@ -190,7 +188,7 @@ class NestWalk {
     offset();
     Element* m = walk.pendingChainStart;
     while (m != nullptr) {
-      if (IsGroupInstanceEntity(m) && IsCuttableEntity(m) && m->nestElem.definition->group.first != nullptr) {
+      if (IsGroupInstance(m) && IsCuttableEntity(m) && m->nestElem.definition->group.first != nullptr) {
         RefreshInstance(m);
         groups.push_back(m);
         offset();
@@ -213,7 +211,7 @@ class NestWalk {
   // moves between them.
   void Replay(Element* end) {
     WalkChain(end, [this](Element* m, Element* group) {
-      if (IsGroupInstanceEntity(m)) {
+      if (IsGroupInstance(m)) {
         if (!GroupHasOwnPath(m)) return true;
         pp_.CutGroupPath(m, isFirst_, isLast_);
         return false;
@@ -242,7 +240,7 @@ class NestWalk {
   void Flush(Element* marker) {
     WalkChain(marker, [this, marker](Element* m, Element*) {
       if (m == marker) return false;
-      if (IsComponentInstanceEntity(m)) {
+      if (IsComponentInstance(m)) {
         pp_.CutInstance(m, 0, 0);
         pp_.EndOperation();
         Pump();

@@ -13,8 +13,6 @@ namespace korv {
 
 namespace {
 
-bool IsMarkingText(const Element* text) { return text->text.size() >= 2 && text->text[0] == '!'; }
-
 // The lines of a text: a line feed or carriage return ends a line and the
 // character after it (the other half of CR LF) is passed over.
 std::vector<std::string> SplitTextLines(const std::string& text) {

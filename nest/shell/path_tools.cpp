@@ -157,7 +157,7 @@ namespace {
 Element* SelectedPlacedGroup(DesignDatabase& document) {
   if (GetActiveCount(document) != 1) return nullptr;
   Element* placed = GetFirstActive(document, kNestElemKind);
-  return IsPlacedGroup(placed) ? placed : nullptr;
+  return IsGroupInstance(placed) ? placed : nullptr;
 }
 
 void ShowPathStep(int step) {

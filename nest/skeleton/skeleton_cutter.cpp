@@ -192,10 +192,6 @@ std::vector<Interval> BlockedIntervals(const std::vector<Contour>& contours, dou
   return merged;
 }
 
-bool IsGroupInstance(const Element* e) {
-  return e->kind == kNestElemKind && e->nestElem.definition != nullptr && e->nestElem.definition->kind == kGroupKind;
-}
-
 // The cut contours of a component: every profile it cuts (majors and
 // minors), not its line markings nor its hole sets.
 bool IsCutContour(const Element* member) {

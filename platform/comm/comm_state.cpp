@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/text/ansi_case.h"
+#include "platform/text/blanks.h"
 
 namespace korv {
 
@@ -12,13 +13,6 @@ namespace {
 const int kBaudRates[] = {50,     75,     110,    134,    150,    200,     300,     600,     1200,
                           1800,   2400,   4800,   9600,   19200,  38400,   57600,   115200,  230400,
                           460800, 500000, 576000, 921600, 1000000, 1152000, 1500000, 2000000};
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
 
 bool Fail(std::string* error, const std::string& why) {
   if (error) *error = why;
@@ -91,7 +85,9 @@ std::vector<std::string> Split(const std::string& text, char sep) {
   size_t start = 0;
   for (;;) {
     size_t at = text.find(sep, start);
-    parts.push_back(Trim(text.substr(start, at == std::string::npos ? std::string::npos : at - start)));
+    const std::string_view part =
+        std::string_view(text).substr(start, at == std::string::npos ? std::string::npos : at - start);
+    parts.emplace_back(TrimBlanks(part, kSpacesAndTabs));
     if (at == std::string::npos) return parts;
     start = at + 1;
   }
@@ -182,7 +178,7 @@ bool IsSupportedBaudRate(int baud) {
 }
 
 bool BuildCommDCB(const std::string& text, DCB* dcb, std::string* error, int* port) {
-  std::string rest = Trim(text);
+  std::string rest(TrimBlanks(text, kSpacesAndTabs));
   if (rest.empty()) return Fail(error, "empty settings text");
   // Flow control is off unless the text switches it on.
   dcb->fOutX = dcb->fInX = false;
@@ -198,7 +194,7 @@ bool BuildCommDCB(const std::string& text, DCB* dcb, std::string* error, int* po
     }
     rest = rest.substr(digits);
     if (!rest.empty() && rest[0] == ':') rest = rest.substr(1);
-    rest = Trim(rest);
+    rest = std::string(TrimBlanks(rest, kSpacesAndTabs));
     if (rest.empty()) return Fail(error, "no settings after the port in '" + text + "'");
     if (port) *port = number;
   }

@@ -15,17 +15,11 @@
 #include <cstring>
 
 #include "platform/text/ansi_case.h"
+#include "platform/text/blanks.h"
 
 namespace korv {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 struct SpeedCode {
   int baud;
@@ -57,7 +51,7 @@ bool SetModemBit(int fd, int bit, bool on) {
 }  // namespace
 
 int ParseSerialPortName(const std::string& name) {
-  std::string text = Trim(name);
+  std::string text(TrimBlanks(name, kWhiteSpace));
   if (text.rfind("\\\\.\\", 0) == 0) text = text.substr(4);
   if (!text.empty() && text.back() == ':') text.pop_back();
   if (text.size() < 4 || text.size() > 6) return 0;

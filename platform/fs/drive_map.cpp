@@ -7,16 +7,10 @@
 #include <map>
 
 #include "platform/text/ansi_case.h"
+#include "platform/text/blanks.h"
 
 namespace korv {
 namespace {
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-    text.remove_suffix(1);
-  return text;
-}
 
 bool IsDriveName(std::string_view name) {
   return name.size() == 2 && name[0] >= 'A' && name[0] <= 'Z' && name[1] == ':';
@@ -28,12 +22,12 @@ std::map<std::string, std::string> ReadMap() {
   std::ifstream in(WindowsDirectory() / kDriveMapFileName, std::ios::binary);
   std::string raw;
   while (std::getline(in, raw)) {
-    std::string_view line = Trim(raw);
+    std::string_view line = TrimBlanks(raw, kWhiteSpace);
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    std::string name = UpperAnsi(Trim(line.substr(0, eq)));
-    std::string_view value = Trim(line.substr(eq + 1));
+    std::string name = UpperAnsi(TrimBlanks(line.substr(0, eq), kWhiteSpace));
+    std::string_view value = TrimBlanks(line.substr(eq + 1), kWhiteSpace);
     if (name.empty() || value.empty()) continue;
     if (value.front() != '/') continue;  // only absolute host paths
     entries.emplace(std::move(name), std::string(value));
@@ -68,7 +62,7 @@ DriveType GetDriveType(char letter) {
 }
 
 std::optional<std::string> LookupDeviceMapping(std::string_view device) {
-  std::string name = UpperAnsi(Trim(device));
+  std::string name = UpperAnsi(TrimBlanks(device, kWhiteSpace));
   if (name.empty() || IsDriveName(name)) return std::nullopt;
   auto entries = ReadMap();
   auto it = entries.find(name);

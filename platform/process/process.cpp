@@ -19,6 +19,7 @@
 #include "platform/events/event_loop.h"
 #include "platform/module/module.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/blanks.h"
 
 extern char** environ;
 
@@ -191,10 +192,7 @@ void DetachProgram(ChildProcess& child) {
 }
 
 std::optional<std::filesystem::path> FindProgram(std::string_view configuredName, std::string* error) {
-  std::string name(configuredName);
-  size_t first = name.find_first_not_of(" \t");
-  size_t last = name.find_last_not_of(" \t");
-  name = first == std::string::npos ? "" : name.substr(first, last - first + 1);
+  std::string name(TrimBlanks(configuredName, kSpacesAndTabs));
   if (!name.empty() && name[0] == '/') {
     if (name.find("/../") != std::string::npos || !IsExecutableFile(name)) {
       Fail(error, name + ": no such program");

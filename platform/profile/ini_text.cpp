@@ -1,11 +1,10 @@
 #include "platform/profile/ini_text.h"
 
 #include "platform/text/ansi_case.h"
+#include "platform/text/blanks.h"
 
 namespace korv::ini {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view Unquote(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
@@ -14,7 +13,7 @@ std::string_view Unquote(std::string_view value) {
 }
 
 void Classify(std::string_view text, Line& line) {
-  std::string_view body = TrimBlanks(text.substr(line.begin, line.end - line.begin));
+  std::string_view body = TrimBlanks(text.substr(line.begin, line.end - line.begin), kSpacesAndTabs);
   if (body.empty()) {
     line.kind = LineKind::Blank;
   } else if (body.front() == ';') {
@@ -24,10 +23,10 @@ void Classify(std::string_view text, Line& line) {
     std::string_view name = body.substr(1);
     size_t close = name.find(']');
     if (close != std::string_view::npos) name = name.substr(0, close);
-    line.name = TrimBlanks(name);
+    line.name = TrimBlanks(name, kSpacesAndTabs);
   } else if (size_t eq = body.find('='); eq != std::string_view::npos) {
-    line.name = TrimBlanks(body.substr(0, eq));
-    line.value = Unquote(TrimBlanks(body.substr(eq + 1)));
+    line.name = TrimBlanks(body.substr(0, eq), kSpacesAndTabs);
+    line.value = Unquote(TrimBlanks(body.substr(eq + 1), kSpacesAndTabs));
     // "=value" names no key: nothing can look it up.
     line.kind = line.name.empty() ? LineKind::Other : LineKind::Key;
   } else {
@@ -36,12 +35,6 @@ void Classify(std::string_view text, Line& line) {
 }
 
 }  // namespace
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool SameName(std::string_view a, std::string_view b) { return EqualsNoCase(a, b); }
 

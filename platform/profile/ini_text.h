@@ -28,8 +28,6 @@ std::vector<Line> ScanLines(std::string_view text);
 // ASCII case-insensitive equality, as section and key names are compared.
 bool SameName(std::string_view a, std::string_view b);
 
-std::string_view TrimBlanks(std::string_view text);
-
 // Index of the header line of the first section named `section`, or -1.
 long FindSection(const std::vector<Line>& lines, std::string_view section);
 

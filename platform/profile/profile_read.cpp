@@ -1,6 +1,7 @@
 #include "platform/profile/profile.h"
 
 #include "platform/profile/ini_text.h"
+#include "platform/text/blanks.h"
 
 #include <climits>
 #include <fstream>
@@ -31,8 +32,8 @@ const ini::Line* FindKey(const std::vector<ini::Line>& lines, std::string_view s
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
                                     const std::filesystem::path& file) {
-  key = ini::TrimBlanks(key);
-  section = ini::TrimBlanks(section);
+  key = TrimBlanks(key, kSpacesAndTabs);
+  section = TrimBlanks(section, kSpacesAndTabs);
   if (section.empty() || key.empty()) return std::string(defaultValue);
   std::string text = ReadAll(file);
   std::vector<ini::Line> lines = ini::ScanLines(text);
@@ -75,7 +76,7 @@ std::vector<std::string> GetPrivateProfileSectionNames(const std::filesystem::pa
 std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(std::string_view section,
                                                                           const std::filesystem::path& file) {
   std::vector<std::pair<std::string, std::string>> pairs;
-  section = ini::TrimBlanks(section);
+  section = TrimBlanks(section, kSpacesAndTabs);
   if (section.empty()) return pairs;
   std::string text = ReadAll(file);
   std::vector<ini::Line> lines = ini::ScanLines(text);

@@ -3,6 +3,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
 #include "platform/profile/ini_text.h"
+#include "platform/text/blanks.h"
 
 #include <cerrno>
 #include <cstring>
@@ -146,12 +147,12 @@ std::string SetKey(const std::string& text, std::string_view section, std::strin
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, const std::filesystem::path& file,
                                std::string* error) {
-  section = ini::TrimBlanks(section);
+  section = TrimBlanks(section, kSpacesAndTabs);
   if (section.empty()) return Fail(error, "no section name given");
   if (HasLineBreakOrNul(section) || section.find(']') != std::string_view::npos)
     return Fail(error, "section name holds a line break, NUL or ']'");
   if (key) {
-    key = ini::TrimBlanks(*key);
+    key = TrimBlanks(*key, kSpacesAndTabs);
     if (key->empty()) return Fail(error, "no key name given");
     if (HasLineBreakOrNul(*key) || key->find('=') != std::string_view::npos || key->front() == '[' ||
         key->front() == ';')

@@ -7,6 +7,8 @@
 #include <locale.h>
 #include <string>
 
+#include "platform/text/blanks.h"
+
 namespace korv {
 namespace {
 
@@ -24,8 +26,6 @@ class ScopedCLocale {
  private:
   locale_t previous_;
 };
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -61,8 +61,7 @@ long AtoiC(std::string_view text) {
 }
 
 std::optional<double> ParseDoubleC(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  text = TrimBlanks(text, kWhiteSpace);
   if (text.empty()) return std::nullopt;
   size_t used = 0;
   double v = StrToDoubleC(text, &used);
@@ -71,8 +70,7 @@ std::optional<double> ParseDoubleC(std::string_view text) {
 }
 
 std::optional<long> ParseLongC(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  text = TrimBlanks(text, kWhiteSpace);
   if (text.empty()) return std::nullopt;
   std::string copy(text);
   char* end = nullptr;

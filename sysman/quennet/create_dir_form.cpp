@@ -4,6 +4,7 @@
 #include "platform/forms/app.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/blanks.h"
 #include "sysman/core/data_tree.h"
 #include "sysman/quennet/main_form.h"
 
@@ -37,9 +38,7 @@ void FrmCreateDir::SelectName() {
 }
 
 void FrmCreateDir::Ok() {
-  std::string name = txtDirName.Text();
-  const std::size_t first = name.find_first_not_of(' ');
-  name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') - first + 1);
+  const std::string name(TrimBlanks(txtDirName.Text()));
   txtDirName.SetText(name);
   if (name.empty()) return;
   if (!IsValidDirectoryName(name)) {

@@ -75,8 +75,6 @@ bool DimensionHit(const Element* e, const Point& p, double tol) {
   return box != nullptr && InsideBox(p, box[0], box[1], box[2], box[3], tol);
 }
 
-bool IsDimensionKind(int kind) { return kind >= kDimLineKind && kind <= kDimDiameterKind; }
-
 Element* LastMember(const Element* container) {
   if (container == nullptr) return nullptr;
   return container->kind == kGroupKind ? container->group.last : container->nest.last;

@@ -31,12 +31,8 @@
 namespace korv {
 namespace {
 
-constexpr int kWidth = 300;
-constexpr int kHeight = 220;
-
-LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(window, message, wParam, lParam);
-}
+constexpr int kCullWidth = 300;
+constexpr int kCullHeight = 220;
 
 // Cells of 40 mm, each with one group of elements of every kind the design
 // program draws, so that any view edge cuts some of them.
@@ -91,13 +87,13 @@ class CullTest : public ::testing::Test {
     static bool registered = false;
     if (!registered) {
       WNDCLASS wc;
-      wc.lpfnWndProc = PlainProc;
+      wc.lpfnWndProc = DefWindowProc;
       wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
       wc.lpszClassName = "DrawCull";
       ASSERT_TRUE(RegisterClass(wc));
       registered = true;
     }
-    window_ = CreateWindow("DrawCull", "Cull", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
+    window_ = CreateWindow("DrawCull", "Cull", WS_POPUP | WS_VISIBLE, 0, 0, kCullWidth, kCullHeight, nullptr, nullptr,
                            nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
     PumpMessages();
@@ -123,13 +119,13 @@ class CullTest : public ::testing::Test {
 
   void Show(Point lowerLeft, Point upperRight) {
     View() = ViewMapping{};
-    ResizeView(kWidth, kHeight);
+    ResizeView(kCullWidth, kCullHeight);
     ASSERT_EQ(ZoomToWindow(lowerLeft, upperRight), 1);
   }
 
   std::vector<std::uint32_t> Pixels(bool fullRedraw) {
     HDC dc = GetDrawingDC(window_);
-    RECT all{0, 0, kWidth, kHeight};
+    RECT all{0, 0, kCullWidth, kCullHeight};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     if (fullRedraw) {
       RedrawDesign(dc, design_, false);
@@ -164,7 +160,7 @@ class CullTest : public ::testing::Test {
       Show(lowerLeft, upperRight);
       const std::vector<std::uint32_t> culled = Pixels(true);
       const std::vector<std::uint32_t> whole = Pixels(false);
-      EXPECT_EQ(culled.size(), static_cast<std::size_t>(kWidth) * kHeight);
+      EXPECT_EQ(culled.size(), static_cast<std::size_t>(kCullWidth) * kCullHeight);
       std::size_t differing = 0;
       bool inked = false;
       for (std::size_t i = 0; i < culled.size() && i < whole.size(); ++i) {
@@ -228,7 +224,7 @@ TEST_F(CullTest, MovingTheActivePointLeavesNoGapInTheLinesItCrossed) {
   Build("line 0 50 200 50\nline 100 0 100 150\n", false);
   Show({-10, -10}, {210, 170});
   HDC dc = GetDrawingDC(window_);
-  RECT all{0, 0, kWidth, kHeight};
+  RECT all{0, 0, kCullWidth, kCullHeight};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   RedrawDesign(dc, design_, false);
   int width = 0;

@@ -31,10 +31,6 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
-LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(window, message, wParam, lParam);
-}
-
 class GoldenTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GoldenTest, DrawingMatchesThePicture) {
@@ -66,7 +62,7 @@ TEST_P(GoldenTest, DrawingMatchesThePicture) {
   static bool registered = false;
   if (!registered) {
     WNDCLASS wc;
-    wc.lpfnWndProc = PlainProc;
+    wc.lpfnWndProc = DefWindowProc;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = "DrawGolden";
     ASSERT_TRUE(RegisterClass(wc));

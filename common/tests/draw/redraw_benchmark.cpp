@@ -26,10 +26,6 @@ namespace {
 
 constexpr int kElements = 100000;
 
-LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(window, message, wParam, lParam);
-}
-
 struct Bench {
   DesignDatabase design;
   HWND window = nullptr;
@@ -77,7 +73,7 @@ struct Bench {
       ++i;
     }
     WNDCLASS wc;
-    wc.lpfnWndProc = PlainProc;
+    wc.lpfnWndProc = DefWindowProc;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = "RedrawBench";
     RegisterClass(wc);

@@ -17,11 +17,7 @@ using testing::AddPlaced;
 using testing::AddSegment;
 using testing::AddText;
 using testing::EditFixture;
-
-void ExpectPoint(const Point& actual, Point expected) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-8);
-  EXPECT_NEAR(actual.y, expected.y, 1e-8);
-}
+using testing::ExpectPoint;
 
 // plate, move in, part (start (x, y): it has no definition; end (x-1, y)),
 // move out, stop marker

@@ -20,11 +20,11 @@ using testing::AddPoint;
 using testing::AddSegment;
 using testing::AddText;
 using testing::EditFixture;
+using testing::ExpectPoint;
 
-void ExpectPoint(const Point& actual, Point expected) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-7);
-  EXPECT_NEAR(actual.y, expected.y, 1e-7);
-}
+// Copies go through rotations and mirrors: their points are compared a
+// little more loosely than the others.
+constexpr double kCopyTolerance = 1e-7;
 
 // Opens the command's dialog, fills it and presses OK.
 void SetUpDialog(int command, CopyDialogFields fields) {
@@ -93,15 +93,15 @@ TEST(CopyTransformTest, CopyAlongAnArcTurningOrKeepingDirection) {
     for (Element* e = line->next; e != nullptr; e = e->next) copies.push_back(e);
     ASSERT_EQ(copies.size(), 3u);
     if (rotate) {
-      ExpectPoint(copies[0]->line.start, {0, 10});
-      ExpectPoint(copies[0]->line.end, {0, 20});
-      ExpectPoint(copies[1]->line.end, {-20, 0});
-      ExpectPoint(copies[2]->line.end, {0, -20});
+      ExpectPoint(copies[0]->line.start, {0, 10}, kCopyTolerance);
+      ExpectPoint(copies[0]->line.end, {0, 20}, kCopyTolerance);
+      ExpectPoint(copies[1]->line.end, {-20, 0}, kCopyTolerance);
+      ExpectPoint(copies[2]->line.end, {0, -20}, kCopyTolerance);
     } else {
       const Point landing[] = {{0, 10}, {-10, 0}, {0, -10}};
       for (int k = 0; k < 3; ++k) {
-        ExpectPoint(copies[k]->line.start, landing[k]);
-        ExpectPoint(copies[k]->line.end, {landing[k].x + 10, landing[k].y});
+        ExpectPoint(copies[k]->line.start, landing[k], kCopyTolerance);
+        ExpectPoint(copies[k]->line.end, {landing[k].x + 10, landing[k].y}, kCopyTolerance);
       }
     }
   }
@@ -129,7 +129,7 @@ TEST(CopyTransformTest, SingleCopyScaleRotateAndMirrorInEitherOrder) {
     ApplyCopyDialog(kCommandCopySingle, fields);
     CopyActiveSet(&f.dc, f.design, {0, 0}, {10, 10}, {0, 0}, {10, 10}, nullptr);
     ASSERT_NE(point->next, nullptr);
-    ExpectPoint(point->next->point.position, c.expected);
+    ExpectPoint(point->next->point.position, c.expected, kCopyTolerance);
   }
 }
 
@@ -158,12 +158,12 @@ TEST(CopyTransformTest, MirroredArcsStayCounterClockwise) {
   Element* base = element->pfElem.base;
   ASSERT_NE(base, arc);
   // Mirrored in x = 0: start (-5,0) and end (0,5) swapped to stay ccw.
-  ExpectPoint(base->circle.start, {0, 5});
-  ExpectPoint(base->circle.end, {-5, 0});
+  ExpectPoint(base->circle.start, {0, 5}, kCopyTolerance);
+  ExpectPoint(base->circle.end, {-5, 0}, kCopyTolerance);
   EXPECT_EQ(element->pfElem.direction, -1);
   EXPECT_EQ(base->useCount, 1);
   EXPECT_EQ(copy->profile.users, 0);
-  ExpectPoint(copy->profile.startPoint, {-5, 0});
+  ExpectPoint(copy->profile.startPoint, {-5, 0}, kCopyTolerance);
   EXPECT_EQ(copy->profile.area, 0.0);  // open
   // Measured from the copy: a one-element profile on a circle is the whole circle.
   EXPECT_NEAR(copy->profile.perimeter, 2 * PI * 5, 1e-6);
@@ -265,7 +265,7 @@ TEST(CopyTransformTest, TextsKeepOrTurnAndDimensionsStay) {
   Element* copy = f.design.activeSet.entries[0];
   EXPECT_EQ(copy->textData.angle, 0);
   EXPECT_EQ(copy->textData.height, 15);
-  ExpectPoint(copy->textData.position, {0, 3});
+  ExpectPoint(copy->textData.position, {0, 3}, kCopyTolerance);
 
   // Moving turns a text whatever the arc option (with the same scale 3 and
   // turn of 90 about the destination); a dimension keeps its place.
@@ -274,7 +274,7 @@ TEST(CopyTransformTest, TextsKeepOrTurnAndDimensionsStay) {
   f.dc.calls.clear();
   TransformActiveSet(&f.dc, f.design, {0, 0}, {10, 0}, nullptr);
   EXPECT_NEAR(copy->textData.angle, PI / 2, 1e-12);
-  ExpectPoint(copy->textData.position, {1, 0});
+  ExpectPoint(copy->textData.position, {1, 0}, kCopyTolerance);
   EXPECT_EQ(copy->textData.height, 45);
   EXPECT_EQ(dim->dimLine.anchor, (Point{2, 2}));
   EXPECT_EQ(f.design.modified, 1);
@@ -304,15 +304,15 @@ TEST(CopyTransformTest, InterCutMovesAreCopiedOnlyBehindTheirSelectedItem) {
   std::vector<Element*> copies = f.Active();
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_EQ(copies[0]->kind, kNestElemKind);
-  ExpectPoint(copies[0]->nestElem.position, {10, 100});
+  ExpectPoint(copies[0]->nestElem.position, {10, 100}, kCopyTolerance);
   EXPECT_EQ(copies[0]->order, 20u);
   EXPECT_EQ(f.program.nextCuttingOrder, 21);
   EXPECT_EQ(copies[1]->kind, kIcmKind);
-  ExpectPoint(copies[1]->icm.start, {10, 100});
-  ExpectPoint(copies[1]->icm.end, {30, 100});
+  ExpectPoint(copies[1]->icm.start, {10, 100}, kCopyTolerance);
+  ExpectPoint(copies[1]->icm.end, {30, 100}, kCopyTolerance);
   EXPECT_EQ(copies[0]->prev, lone);
-  ExpectPoint(lone->icm.start, {30, 0});
-  ExpectPoint(lone->icm.end, {10, 100});
+  ExpectPoint(lone->icm.start, {30, 0}, kCopyTolerance);
+  ExpectPoint(lone->icm.end, {10, 100}, kCopyTolerance);
 
   // A sequence ending in an item gets a new move from that item's end.
   Element* stop = AddMember(f.design, kStopKind);
@@ -323,8 +323,8 @@ TEST(CopyTransformTest, InterCutMovesAreCopiedOnlyBehindTheirSelectedItem) {
   Element* again = f.Active()[0];
   ASSERT_EQ(again->prev->kind, kIcmKind);
   EXPECT_EQ(again->prev->prev, stop);
-  ExpectPoint(again->prev->icm.start, {70, 70});
-  ExpectPoint(again->prev->icm.end, {30, 100});
+  ExpectPoint(again->prev->icm.start, {70, 70}, kCopyTolerance);
+  ExpectPoint(again->prev->icm.end, {30, 100}, kCopyTolerance);
 }
 
 TEST(CopyTransformTest, PlacedCopiesTakeLeadsOrdersAndTurns) {
@@ -348,10 +348,10 @@ TEST(CopyTransformTest, PlacedCopiesTakeLeadsOrdersAndTurns) {
   std::vector<Element*> copies = f.Active();
   ASSERT_EQ(copies.size(), 2u);
   Element* partCopy = copies[0];
-  ExpectPoint(partCopy->nestElem.position, {0, 10});
+  ExpectPoint(partCopy->nestElem.position, {0, 10}, kCopyTolerance);
   EXPECT_NEAR(partCopy->nestElem.angle, 0.5 + PI / 2, 1e-9);
   EXPECT_EQ(partCopy->nestElem.statusWord, 9);
-  ExpectPoint(partCopy->nestElem.leadIn.pierce, {0, 2});  // its own lead turns with it
+  ExpectPoint(partCopy->nestElem.leadIn.pierce, {0, 2}, kCopyTolerance);  // its own lead turns with it
   EXPECT_EQ(partCopy->order, 10u);
   Element* groupCopy = copies[1];
   EXPECT_EQ(groupCopy->nestElem.definition, group);
@@ -403,8 +403,8 @@ TEST(CopyTransformTest, HoleSetsMoveAndTurnTheirHoles) {
   EXPECT_EQ(copy->set.params.set.linear.pitch, 20);
   EXPECT_EQ(copy->set.params.set.linear.angle, 90);
   EXPECT_EQ(copy->set.params.hole.slot.angle, 120);
-  ExpectPoint(copy->set.basePoint, {5, 5});
-  ExpectPoint(copy->set.last->setElem.position, {5, 25});
+  ExpectPoint(copy->set.basePoint, {5, 5}, kCopyTolerance);
+  ExpectPoint(copy->set.last->setElem.position, {5, 25}, kCopyTolerance);
   EXPECT_EQ(copy->set.last->setElem.angle, 120);
   EXPECT_EQ(copy->set.users, 0);
   EXPECT_EQ(copy->set.statusWord, 7);
@@ -487,7 +487,7 @@ TEST(CopyTransformTest, MirrorLineIsPickedAfterTheDialog) {
   EXPECT_EQ(f.status.errors, (std::vector<int>{50000}));
   EXPECT_EQ(CopyCommandStep(kCommandCopySingle, 3, &f.dc, f.design, {5, 5}, runner), 0);
   ASSERT_NE(point->next, nullptr);
-  ExpectPoint(point->next->point.position, {0, 4});
+  ExpectPoint(point->next->point.position, {0, 4}, kCopyTolerance);
   EXPECT_EQ(GetCopySettings().mirrorLine, nullptr) << "the settings outlive the design: no line of it is kept";
 }
 
@@ -540,7 +540,7 @@ TEST(CopyTransformTest, MirrorAxisIsTheLineAsPickedAndIsNotKeptAfterTheCommand) 
       }
     }
     ASSERT_NE(result, nullptr);
-    ExpectPoint(result->point.position, c.moved);
+    ExpectPoint(result->point.position, c.moved, kCopyTolerance);
     EXPECT_EQ(GetCopySettings().mirror, kMirrorLine) << "the choice stays for the next single copy";
     EXPECT_EQ(GetCopySettings().mirrorLine, nullptr);
 

@@ -15,11 +15,7 @@ using testing::AddContainer;
 using testing::AddPlaced;
 using testing::AddText;
 using testing::EditFixture;
-
-void ExpectPoint(const Point& actual, Point expected) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-8);
-  EXPECT_NEAR(actual.y, expected.y, 1e-8);
-}
+using testing::ExpectPoint;
 
 struct DragFixture : EditFixture {
   explicit DragFixture(bool nesting = false) : EditFixture(nesting) {

@@ -102,4 +102,9 @@ inline Element* AddText(DesignDatabase& d, const char* text, Point at, double he
   return e;
 }
 
+inline void ExpectPoint(const Point& actual, Point expected, double tolerance = 1e-8) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance);
+  EXPECT_NEAR(actual.y, expected.y, tolerance);
+}
+
 }  // namespace korv::testing

@@ -14,11 +14,13 @@
 #include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
 #include "common/profile/auto_profile.h"
+#include "common/tests/files/files_fixtures.h"
 #include "common/tests/profile/profile_fixtures.h"
 
 namespace korv {
 namespace {
 
+using testing::Chain;
 using testing::Near;
 using testing::ProfileDoc;
 
@@ -113,12 +115,6 @@ struct ReadDesign : ProfileDoc {
   }
 };
 
-std::vector<const Element*> Chain(const Element* component) {
-  std::vector<const Element*> out;
-  for (const Element* e = component->cmp.first; e != nullptr; e = e->next) out.push_back(e);
-  return out;
-}
-
 Point Scaled(const Point& p, const Point& origin, double scale) {
   return {(p.x - origin.x) * scale, (p.y - origin.y) * scale};
 }
@@ -187,13 +183,13 @@ TEST(ComponentFileLeads, LeadsAreBuiltAgainAndSavingWhatWasReadGivesTheSameFile)
   for (const Cutting& c : kCuttings) {
     SCOPED_TRACE(c.what);
     LedDesign built(c);
-    const std::vector<const Element*> chain = Chain(built.component);
+    const std::vector<Element*> chain = Chain(built.component);
     ASSERT_EQ(chain.size(), c.preCut ? 6u : 5u);
     const std::string saved = BuildComponentFileBytes(built.design, built.component);
 
     ReadDesign first(saved);
     ASSERT_EQ(first.error, "");
-    const std::vector<const Element*> read = Chain(first.component);
+    const std::vector<Element*> read = Chain(first.component);
     ASSERT_EQ(read.size(), chain.size());
     for (std::size_t i = 0; i < chain.size(); ++i) {
       SCOPED_TRACE(i);
@@ -209,7 +205,7 @@ TEST(ComponentFileLeads, LeadsAreBuiltAgainAndSavingWhatWasReadGivesTheSameFile)
     EXPECT_EQ(again, saved);
     ReadDesign second(again);
     ASSERT_EQ(second.error, "");
-    const std::vector<const Element*> reread = Chain(second.component);
+    const std::vector<Element*> reread = Chain(second.component);
     ASSERT_EQ(reread.size(), read.size());
     for (std::size_t i = 0; i < read.size(); ++i) {
       SCOPED_TRACE(i);
@@ -233,8 +229,8 @@ TEST(ComponentFileLeads, PiecesOfAPreCutOutlineAreLedInTheirOwnDirection) {
 
   ReadDesign read(saved);
   ASSERT_EQ(read.error, "");
-  const std::vector<const Element*> chain = Chain(built.component);
-  const std::vector<const Element*> back = Chain(read.component);
+  const std::vector<Element*> chain = Chain(built.component);
+  const std::vector<Element*> back = Chain(read.component);
   ASSERT_EQ(back.size(), chain.size());
   for (std::size_t i = 0; i < chain.size(); ++i) {
     SCOPED_TRACE(i);
@@ -257,8 +253,8 @@ TEST(ComponentFileLeads, InchDesignsKeepTheirSizeAndInchFilesGrowInMillimetreDes
     SCOPED_TRACE(c.units);
     ReadDesign read(saved, c.units);
     ASSERT_EQ(read.error, "");
-    const std::vector<const Element*> chain = Chain(built.component);
-    const std::vector<const Element*> back = Chain(read.component);
+    const std::vector<Element*> chain = Chain(built.component);
+    const std::vector<Element*> back = Chain(read.component);
     ASSERT_EQ(back.size(), chain.size());
     for (std::size_t i = 0; i < chain.size(); ++i) {
       SCOPED_TRACE(i);
@@ -387,8 +383,8 @@ TEST(ComponentFileLeads, ArcsAndFullCirclesAreLedAlikeAfterReading) {
     const std::string saved = BuildComponentFileBytes(doc.design, component);
     ReadDesign read(saved);
     ASSERT_EQ(read.error, "");
-    const std::vector<const Element*> chain = Chain(component);
-    const std::vector<const Element*> back = Chain(read.component);
+    const std::vector<Element*> chain = Chain(component);
+    const std::vector<Element*> back = Chain(read.component);
     ASSERT_EQ(back.size(), chain.size());
     // The writer measures from the lower-left corner rounded to a single.
     const Point corner = component->cmp.lowerLeft;

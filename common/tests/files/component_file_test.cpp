@@ -17,13 +17,14 @@ using testing::AddComponentElement;
 using testing::AddPolygonProfile;
 using testing::AddProfileElement;
 using testing::BuildBracket;
+using testing::Chain;
 using testing::DataTree;
 using testing::NewComponent;
 using testing::TestDesign;
 
-constexpr std::size_t kR = kComponentRecordSize;
-
-std::string Record(const std::string& bytes, int n) { return bytes.substr((n - 1) * kR, kR); }
+std::string Record(const std::string& bytes, int n) {
+  return bytes.substr((n - 1) * kComponentRecordSize, kComponentRecordSize);
+}
 
 double Single(const std::string& bytes, std::size_t offset) {
   float f = 0;
@@ -49,7 +50,7 @@ std::vector<int> Runs(const std::string& bytes) {
 // geometry, "H" hole header, and "9n" a hole record with n places used.
 std::string Layout(const std::string& bytes) {
   std::string out;
-  const int records = static_cast<int>(bytes.size() / kR);
+  const int records = static_cast<int>(bytes.size() / kComponentRecordSize);
   const std::vector<int> runs = Runs(bytes);
   for (int n = 15; n <= records; ++n) {
     const std::string rec = Record(bytes, n);
@@ -67,12 +68,6 @@ std::string Layout(const std::string& bytes) {
       out += "G";
     }
   }
-  return out;
-}
-
-std::vector<Element*> Chain(const Element* component) {
-  std::vector<Element*> out;
-  for (Element* e = component->cmp.first; e != nullptr; e = e->next) out.push_back(e);
   return out;
 }
 
@@ -180,7 +175,7 @@ TEST(ComponentFileRoundTrip, WhatTheReaderBuiltIsWrittenBackTheSame) {
   ASSERT_EQ(r.error, "");
   const std::string again = BuildComponentFileBytes(r.doc.design, r.component);
   ASSERT_EQ(again.size(), golden.size());
-  EXPECT_EQ(again[16 * kR + 12], '-');  // the major's kerf character stays
+  EXPECT_EQ(again[16 * kComponentRecordSize + 12], '-');  // the major's kerf character stays
   EXPECT_EQ(again, golden);
 }
 
@@ -343,7 +338,7 @@ TEST(ComponentFileLayout, RecordsFollowTheDocumentedOrder) {
     const std::vector<int> runs = Runs(bytes);
     EXPECT_EQ(runs[0], 15);
     EXPECT_EQ(runs[1], 22);
-    const int records = static_cast<int>(bytes.size() / kR);
+    const int records = static_cast<int>(bytes.size() / kComponentRecordSize);
     if (c.holes.empty()) {
       EXPECT_EQ(bytes.size(), 1100u);
       EXPECT_EQ(runs, (std::vector<int>{15, 22, 0, 0, 0, 0, 0, 0}));
@@ -482,7 +477,7 @@ std::string OlderFile(int version, char units) {
     return std::string(out, 8);
   };
   auto rec = [](std::string body) {
-    body.resize(kR, ' ');
+    body.resize(kComponentRecordSize, ' ');
     return body;
   };
   std::vector<std::string> records;
@@ -610,8 +605,8 @@ TEST(ComponentFileRefusal, DamagedFilesAreRefusedAndLeaveTheDesignAsItWas) {
   std::vector<Case> cases = {
       {"empty", ""},
       {"cut inside the header", good.substr(0, 300)},
-      {"cut inside the elements", good.substr(0, 19 * kR)},
-      {"cut inside the hole records", good.substr(0, 24 * kR)},
+      {"cut inside the elements", good.substr(0, 19 * kComponentRecordSize)},
+      {"cut inside the hole records", good.substr(0, 24 * kComponentRecordSize)},
       {"unknown version", [&] {
          std::string b = good;
          b[196] = 9;
@@ -619,12 +614,12 @@ TEST(ComponentFileRefusal, DamagedFilesAreRefusedAndLeaveTheDesignAsItWas) {
        }()},
       {"geometry record of an unknown type", [&] {
          std::string b = good;
-         b[19 * kR + 18] = 7;
+         b[19 * kComponentRecordSize + 18] = 7;
          return b;
        }()},
       {"count record replaced", [&] {
          std::string b = good;
-         b[16 * kR + 11] = 'X';
+         b[16 * kComponentRecordSize + 11] = 'X';
          return b;
        }()},
       {"run end beyond the file", [&] {
@@ -641,20 +636,20 @@ TEST(ComponentFileRefusal, DamagedFilesAreRefusedAndLeaveTheDesignAsItWas) {
        }()},
       {"arc without a radius", [&] {
          std::string b = good;
-         b[18 * kR + 18] = 3;
+         b[18 * kComponentRecordSize + 18] = 3;
          return b;
        }()},
       {"foreign tag among the holes", [&] {
          std::string b = good;
-         b[23 * kR] = 'Z';
+         b[23 * kComponentRecordSize] = 'Z';
          return b;
        }()},
       // The closing record moved off the outline's start: the outline no
       // longer closes, and the part would keep only its holes.
-      {"outline that does not close", withDouble(21 * kR + 2, 50)},
-      {"coordinate beyond a million millimetres", withDouble(18 * kR + 2, 1000001)},
-      {"coordinate below the smallest normal single", withDouble(18 * kR + 10, 5e-39)},
-      {"hole beyond a million millimetres", withDouble(23 * kR + 2, -2e6)},
+      {"outline that does not close", withDouble(21 * kComponentRecordSize + 2, 50)},
+      {"coordinate beyond a million millimetres", withDouble(18 * kComponentRecordSize + 2, 1000001)},
+      {"coordinate below the smallest normal single", withDouble(18 * kComponentRecordSize + 10, 5e-39)},
+      {"hole beyond a million millimetres", withDouble(23 * kComponentRecordSize + 2, -2e6)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

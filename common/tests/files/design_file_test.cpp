@@ -24,8 +24,6 @@ using testing::BuildBracket;
 using testing::DataTree;
 using testing::TestDesign;
 
-constexpr std::size_t kR = kDesignRecordSize;
-
 std::int32_t I32At(const std::string& b, std::size_t offset) {
   std::int32_t v = 0;
   std::memcpy(&v, b.data() + offset, 4);
@@ -33,13 +31,13 @@ std::int32_t I32At(const std::string& b, std::size_t offset) {
 }
 
 int KindAt(const std::string& b, std::size_t record) {
-  return static_cast<unsigned char>(b[kDesignHeaderSize + record * kR]) |
-         static_cast<unsigned char>(b[kDesignHeaderSize + record * kR + 1]) << 8;
+  return static_cast<unsigned char>(b[kDesignHeaderSize + record * kDesignRecordSize]) |
+         static_cast<unsigned char>(b[kDesignHeaderSize + record * kDesignRecordSize + 1]) << 8;
 }
 
 std::vector<int> Kinds(const std::string& b) {
   std::vector<int> out;
-  for (std::size_t r = 0; kDesignHeaderSize + (r + 1) * kR <= b.size(); ++r) out.push_back(KindAt(b, r));
+  for (std::size_t r = 0; kDesignHeaderSize + (r + 1) * kDesignRecordSize <= b.size(); ++r) out.push_back(KindAt(b, r));
   return out;
 }
 
@@ -144,7 +142,7 @@ void BuildShapes(DesignDatabase& d) {
 
 TEST(DesignFileGolden, WriterProducesTheHandMadeFileAndReadsItBack) {
   const std::string golden = testing::ReadFileBytes(testing::TestDataPath("common/files/shapes.des"));
-  ASSERT_EQ(golden.size(), kDesignHeaderSize + 13 * kR);
+  ASSERT_EQ(golden.size(), kDesignHeaderSize + 13 * kDesignRecordSize);
   const ViewWindow view{-10, -10, 110, 60};
   TestDesign doc;
   BuildShapes(doc.design);
@@ -265,7 +263,7 @@ TEST(DesignFile, NumbersAndRecordsFollowTheDocumentedOrder) {
     const std::string b = BuildDesignFileBytes(doc.design, {});
     EXPECT_EQ(I32At(b, 31), 7);
     EXPECT_EQ(Kinds(b), (std::vector<int>{4, 4, 4, 5, 2, 2, 2}));
-    const std::size_t profile = kDesignHeaderSize + 3 * kR;
+    const std::size_t profile = kDesignHeaderSize + 3 * kDesignRecordSize;
     EXPECT_EQ(I32At(b, profile + 2), 3);
     EXPECT_EQ(I32At(b, profile + 20), 0);
     EXPECT_EQ(I32At(b, profile + 24), 2);
@@ -292,7 +290,7 @@ TEST(DesignFile, NumbersAndRecordsFollowTheDocumentedOrder) {
     EXPECT_EQ(I32At(b, 31), 21);
     EXPECT_EQ(d.elementCount, 25);
     EXPECT_EQ(grid->set.first->number, 21u);
-    EXPECT_EQ(b.size(), kDesignHeaderSize + 26 * kR);
+    EXPECT_EQ(b.size(), kDesignHeaderSize + 26 * kDesignRecordSize);
 
     TestDesign other;
     ASSERT_EQ(LoadDesignFileBytes(other.design, b, other.context), "");
@@ -497,7 +495,7 @@ TEST(DesignFile, EverySetAndHoleKindKeepsItsParameterBytes) {
     set->set.basePoint = {10, 20};
     c.fill(set->set.params);
     const std::string bytes = BuildDesignFileBytes(doc.design, {});
-    const std::string_view record = std::string_view(bytes).substr(kDesignHeaderSize, kR);
+    const std::string_view record = std::string_view(bytes).substr(kDesignHeaderSize, kDesignRecordSize);
     const std::string setHex = c.setBytes;
     const std::string holeHex = c.holeBytes;
     EXPECT_EQ(hex(record.substr(37, setHex.size() / 2)), setHex);
@@ -566,8 +564,8 @@ TEST(DesignFileVersions, OlderVersionsSaveTheSameTwice) {
 
 // Sets a 32-bit field of every record of a kind (the design's own records).
 void PatchEveryRecord(std::string& b, int kind, std::size_t offset, std::int32_t value) {
-  for (std::size_t r = 0; kDesignHeaderSize + (r + 1) * kR <= b.size(); ++r) {
-    if (KindAt(b, r) == kind) std::memcpy(&b[kDesignHeaderSize + r * kR + offset], &value, 4);
+  for (std::size_t r = 0; kDesignHeaderSize + (r + 1) * kDesignRecordSize <= b.size(); ++r) {
+    if (KindAt(b, r) == kind) std::memcpy(&b[kDesignHeaderSize + r * kDesignRecordSize + offset], &value, 4);
   }
 }
 
@@ -630,11 +628,11 @@ TEST(DesignFileRefusal, UnknownVersionsAndBrokenFilesAreRefused) {
       {"negative count", patched(31, -3), false},
       {"records cut short", good.substr(0, good.size() - 10), false},
       {"link beyond the count", patched(rec + 6, 40), false},
-      {"list running in a circle", patched(rec + 2 * kR + 6, 0), false},
-      {"profile element on a profile", patched(rec + 3 * kR + 20, 6), false},
-      {"number given twice", patched(rec + kR + 2, 0), false},
+      {"list running in a circle", patched(rec + 2 * kDesignRecordSize + 6, 0), false},
+      {"profile element on a profile", patched(rec + 3 * kDesignRecordSize + 20, 6), false},
+      {"number given twice", patched(rec + kDesignRecordSize + 2, 0), false},
       {"unknown kind", patched(rec, 99, 2), false},
-      {"profile count not its chain", patched(rec + 3 * kR + 32, 2), false},
+      {"profile count not its chain", patched(rec + 3 * kDesignRecordSize + 32, 2), false},
       {"first element beyond the file", patched(23, 40), false},
       {"last element beyond the file", patched(27, 40), false},
       {"no elements but a first one", patched(31, 0), false},

@@ -140,6 +140,13 @@ inline Element* AddComponentElement(DesignDatabase& d, Element* component, Eleme
   return ce;
 }
 
+// The component's elements in list order.
+inline std::vector<Element*> Chain(const Element* component) {
+  std::vector<Element*> out;
+  for (Element* e = component->cmp.first; e != nullptr; e = e->next) out.push_back(e);
+  return out;
+}
+
 inline Element* NewComponent(DesignDatabase& d, const char* name = "BRACKET") {
   Element* c = AppendElement(d, kComponentKind);
   c->drive = "c:";

@@ -53,7 +53,7 @@ TEST(NumericTest, AnglesAndSweeps) {
   EXPECT_EQ(TWO_PI, 6.283185307);
 }
 
-TEST(NumericTest, PointsAndTexts) {
+TEST(NumericTest, PointsAndAPointElement) {
   Point out{};
   RotatePointAbout({10, 0}, out, {0, 0}, PI / 2);
   EXPECT_NEAR(out.x, 0, 1e-8);
@@ -64,20 +64,6 @@ TEST(NumericTest, PointsAndTexts) {
   PerpendicularMidPoint(out, {1, 1}, {1.0002, 1}, 2);  // coincident: the midpoint
   EXPECT_NEAR(out.x, 1.0001, 1e-12);
   EXPECT_EQ(out.y, 1.0);
-
-  struct TrimCase {
-    std::string in;
-    std::string trailing;
-    std::string both;
-  };
-  const TrimCase texts[] = {{"  ab ", "  ab", "ab"}, {"\tx\t ", "\tx\t", "\tx\t"}, {"   ", "", ""}};
-  for (const TrimCase& t : texts) {
-    std::string s = t.in;
-    TrimTrailingBlanks(s);
-    EXPECT_EQ(s, t.trailing);
-    TrimLeadingBlanks(s);
-    EXPECT_EQ(s, t.both);
-  }
 
   DesignDatabase d;
   ConstructDesign(d);

@@ -77,7 +77,7 @@ CornerCount CheckCorners(const ShapeDoc& doc, double radius) {
 }
 
 // Pieces with the side cut, relieved at their fold-line ends.
-TransformerParameters RectangleTransformer(int pieces, double relief) {
+TransformerParameters RectangleTransformerWith(int pieces, double relief) {
   TransformerParameters p = testing::RectangleTransformerRecord();
   p.pieces = pieces;
   p.sideCut = 1;
@@ -137,11 +137,11 @@ TEST(DevelopmentCorners, EachShapeGetsTheCornersItAsksFor) {
        },
        0, false, false},
       {"rectangle transformer without relief",
-       [](ShapeDoc& d) { DevelopTransformerRecord(d, RectangleTransformer(1, 0)); }, 0, false, false},
+       [](ShapeDoc& d) { DevelopTransformerRecord(d, RectangleTransformerWith(1, 0)); }, 0, false, false},
       {"rectangle transformer, 4 pieces, relief 8",
-       [](ShapeDoc& d) { DevelopTransformerRecord(d, RectangleTransformer(4, 8)); }, 8, true, false},
+       [](ShapeDoc& d) { DevelopTransformerRecord(d, RectangleTransformerWith(4, 8)); }, 8, true, false},
       {"rectangle transformer, 1 strip, relief 8",
-       [](ShapeDoc& d) { DevelopTransformerRecord(d, RectangleTransformer(1, 8)); }, 8, true, false},
+       [](ShapeDoc& d) { DevelopTransformerRecord(d, RectangleTransformerWith(1, 8)); }, 8, true, false},
       {"circle to rectangle with bent corners",
        [](ShapeDoc& d) { DevelopTransformerRecord(d, CurvedTransformer(kBottomRectangle, 40, 0)); }, 0, false, false},
       {"semi-circle to rectangle, relief 6",
@@ -185,8 +185,8 @@ TEST(DevelopmentCorners, ReliefsThatDoNotFitAreCounted) {
     bool refused;
   };
   const Case cases[] = {
-      {"rectangle, 4 pieces, relief 8", RectangleTransformer(4, 8), 0.1, 8, false},
-      {"rectangle, 4 pieces, relief wider than half a side", RectangleTransformer(4, 250), 0.1, 8, true},
+      {"rectangle, 4 pieces, relief 8", RectangleTransformerWith(4, 8), 0.1, 8, false},
+      {"rectangle, 4 pieces, relief wider than half a side", RectangleTransformerWith(4, 250), 0.1, 8, true},
       {"semi-circle, relief 6", CurvedTransformer(kBottomSemiRectangle, 0, 6), 0.1, 3, false},
       {"semi-circle, relief 6, curve followed at whole degrees", CurvedTransformer(kBottomSemiRectangle, 0, 6), 0, 3,
        true},

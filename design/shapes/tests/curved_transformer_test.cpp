@@ -29,7 +29,7 @@ TransformerParameters Record(Variant variant) {
 }
 
 // Runs the check and the variant's development with the generators kept.
-std::vector<LaidGenerator> Develop(ShapeDoc& doc, const TransformerParameters& record, double accuracy = 0.1) {
+std::vector<LaidGenerator> DevelopCurved(ShapeDoc& doc, const TransformerParameters& record, double accuracy = 0.1) {
   ShapeState().transformer = record;
   EXPECT_EQ(ValidateTransformer(ShapeState()), 1) << ShapeState().developmentError;
   if (!ShapeState().transformerCopy) return {};
@@ -112,7 +112,7 @@ TEST(CurvedTransformers, GeneratorsAndOutlineStepsKeepTheirTrueLengths) {
     record.inclinedAngle = c.inclined;
     record.sideCut = c.sideCut;
     record.pieces = c.pieces;
-    std::vector<LaidGenerator> laid = Develop(doc, record);
+    std::vector<LaidGenerator> laid = DevelopCurved(doc, record);
     ExpectTrueLengths(laid, c.variant == kCircleToRectangle ? Steps::kChords : Steps::kUnrolled);
     EXPECT_EQ(static_cast<int>(doc.Profiles().size()), c.pieces);
   }
@@ -122,7 +122,7 @@ TEST(CurvedTransformers, GeneratorsAndOutlineStepsKeepTheirTrueLengths) {
   TransformerParameters record = Record(kSemiCircle);
   record.thickness = 2;
   record.bendRadius = 30;
-  ExpectTrueLengths(Develop(doc, record), Steps::kUnchecked);
+  ExpectTrueLengths(DevelopCurved(doc, record), Steps::kUnchecked);
 }
 
 // The top outline of a one-piece circle to rectangle: from the first top
@@ -144,7 +144,7 @@ TEST(CurvedTransformers, TopCurveIsTheCircumferenceWithinAccuracy) {
     SCOPED_TRACE(accuracy);
     ShapeDoc doc;
     TransformerParameters record = Record(kCircleToRectangle);
-    std::vector<LaidGenerator> laid = Develop(doc, record, accuracy);
+    std::vector<LaidGenerator> laid = DevelopCurved(doc, record, accuracy);
     double circumference = PI * 500;
     double top = TopOutlineLength(doc, laid);
     EXPECT_LE(top, circumference);
@@ -163,7 +163,7 @@ TEST(CurvedTransformers, TopCurveIsTheCircumferenceWithinAccuracy) {
 TEST(CurvedTransformers, SharpCornersAreFansAroundTheCorners) {
   ShapeDoc doc;
   TransformerParameters record = Record(kCircleToRectangle);
-  std::vector<LaidGenerator> laid = Develop(doc, record);
+  std::vector<LaidGenerator> laid = DevelopCurved(doc, record);
   std::set<std::pair<long, long>> bottoms;
   for (const LaidGenerator& g : laid) bottoms.insert({std::lround(g.bottom.x * 1000), std::lround(g.bottom.y * 1000)});
   EXPECT_EQ(bottoms.size(), 4u) << "every generator ends in a corner";
@@ -200,8 +200,8 @@ double FarthestFromOutline(const std::vector<LaidGenerator>& fine, const ShapeDo
 TEST(CurvedTransformers, SlotConesWalkAdaptiveStations) {
   ShapeDoc fineDoc, coarseDoc;
   TransformerParameters record = Record(kCircleToSlot);
-  std::vector<LaidGenerator> fine = Develop(fineDoc, record, 0);
-  std::vector<LaidGenerator> coarse = Develop(coarseDoc, record, 0.1);
+  std::vector<LaidGenerator> fine = DevelopCurved(fineDoc, record, 0);
+  std::vector<LaidGenerator> coarse = DevelopCurved(coarseDoc, record, 0.1);
   // The top's angle at each generator whose top moved, in walking order.
   auto steps = [](const std::vector<LaidGenerator>& laid) {
     std::vector<double> out;
@@ -246,8 +246,8 @@ TEST(CurvedTransformers, SemiCircleStretchesFollowTheFinePattern) {
     ShapeDoc fineDoc, coarseDoc;
     TransformerParameters record = Record(kSemiCircle);
     record.seamAngle = seam;
-    std::vector<LaidGenerator> fine = Develop(fineDoc, record, 0);
-    std::vector<LaidGenerator> coarse = Develop(coarseDoc, record, 0.1);
+    std::vector<LaidGenerator> fine = DevelopCurved(fineDoc, record, 0);
+    std::vector<LaidGenerator> coarse = DevelopCurved(coarseDoc, record, 0.1);
     EXPECT_LT(coarse.size() * 3, fine.size()) << "far fewer stations";
     EXPECT_LE(FarthestFromOutline(fine, coarseDoc), 0.1 + 1e-6);
   }
@@ -266,7 +266,7 @@ TEST(CurvedTransformers, PiecesStartOnTheLastEdgeMovedByTheGap) {
     TransformerParameters record = Record(c.variant);
     record.pieces = c.pieces;
     record.sideCut = c.sideCut;
-    std::vector<LaidGenerator> laid = Develop(doc, record);
+    std::vector<LaidGenerator> laid = DevelopCurved(doc, record);
     EXPECT_EQ(static_cast<int>(doc.Profiles().size()), c.pieces);
     int splits = 0;
     for (std::size_t i = 1; i < laid.size(); ++i) {
@@ -291,7 +291,7 @@ TEST(CurvedTransformers, SideCutsRunThroughTheMiddleOfAFlatSide) {
     record.sideCut = 1;
     record.pieces = 4;       // limited to 2
     record.seamAngle = 180;  // the side cut's seam is 90
-    std::vector<LaidGenerator> laid = Develop(doc, record);
+    std::vector<LaidGenerator> laid = DevelopCurved(doc, record);
     ASSERT_EQ(doc.Profiles().size(), 2u);
     for (std::size_t i = 0; i < laid.size(); ++i) {
       bool first = i == 0 || laid[i - 1].piece != laid[i].piece;
@@ -315,7 +315,7 @@ TEST(CurvedTransformers, SideCutsRunThroughTheMiddleOfAFlatSide) {
     TransformerParameters record = Record(kSemiCircle);
     record.sideCut = 1;
     record.pieces = 2;  // the side cut makes one piece
-    std::vector<LaidGenerator> laid = Develop(doc, record);
+    std::vector<LaidGenerator> laid = DevelopCurved(doc, record);
     ASSERT_EQ(doc.Profiles().size(), 1u);
     // It starts and ends on the foot of the full side's altitude.
     EXPECT_NEAR(laid.front().bottom.x, -150, 1e-9);
@@ -343,7 +343,7 @@ TEST(CurvedTransformers, ClosedProfilesForEverySeamAndAccuracy) {
             record.sideCut = sideCut;
             record.pieces = pieces;
             record.bendRadius = variant == kCircleToRectangle && pieces == 2 ? 25 : 0;
-            std::vector<LaidGenerator> laid = Develop(doc, record, accuracy);
+            std::vector<LaidGenerator> laid = DevelopCurved(doc, record, accuracy);
             std::vector<Element*> profiles = doc.Profiles();
             ASSERT_FALSE(profiles.empty());
             double area = 0;
@@ -372,7 +372,7 @@ TEST(CurvedTransformers, SeamsTurnTheSameSurface) {
       ShapeDoc doc;
       TransformerParameters record = Record(variant);
       record.seamAngle = seam;
-      Develop(doc, record, 0);
+      DevelopCurved(doc, record, 0);
       double area = 0;
       for (Element* p : doc.Profiles()) area += testing::ShoelaceArea(Vertices(p));
       areas.push_back(area);
@@ -400,7 +400,7 @@ TEST(CurvedTransformers, SemiCircleSeamsPickTheirStartingSection) {
     ShapeDoc doc;
     TransformerParameters record = Record(kSemiCircle);
     record.seamAngle = c.seam;
-    std::vector<LaidGenerator> laid = Develop(doc, record);
+    std::vector<LaidGenerator> laid = DevelopCurved(doc, record);
     ASSERT_FALSE(laid.empty());
     EXPECT_NEAR(laid.front().bottom.x, c.bottom.x, 1e-6);
     EXPECT_NEAR(laid.front().bottom.y, c.bottom.y, 1e-6);
@@ -415,7 +415,7 @@ TEST(CurvedTransformers, SemiCircleReliefsAtTheFlatSides) {
   ShapeDoc plain, relieved;
   TransformerParameters record = Record(kSemiCircle);
   record.sideCut = 1;
-  Develop(plain, record);
+  DevelopCurved(plain, record);
   record.cornerRelief = 1;
   record.reliefSize = 6;
   ShapeState().transformer = record;
@@ -437,7 +437,7 @@ TEST(CurvedTransformers, ZeroTopDiameterIsAPyramid) {
     TransformerParameters record = Record(kCircleToRectangle);
     record.topDiameter = 0;
     record.pieces = pieces;
-    std::vector<LaidGenerator> laid = Develop(doc, record);
+    std::vector<LaidGenerator> laid = DevelopCurved(doc, record);
     ExpectTrueLengths(laid, Steps::kChords);
     ASSERT_EQ(static_cast<int>(doc.Profiles().size()), pieces);
     double area = 0;

@@ -200,7 +200,7 @@ std::vector<Check> LobsterBack(ShapeDoc& doc, double D) {
 // lines and the seam) are the true lengths of the corners' plan offsets at
 // the height, and the outline is both rectangles' perimeters and the seam
 // twice.
-std::vector<Check> RectangleTransformer(ShapeDoc& doc, double D) {
+std::vector<Check> RectangleTransformerChecks(ShapeDoc& doc, double D) {
   TransformerParameters p = testing::RectangleTransformerRecord();
   p.topX = 0.4 * D;
   p.topY = 0.3 * D;
@@ -277,7 +277,7 @@ TEST(DevelopmentLengths, EveryKindAgainstItsSolid) {
   const Case cases[] = {
       {"right cylinder", RightCylinder},   {"oblique cylinder", ObliqueCylinder},
       {"right cone", RightCone},           {"oblique cone", ObliqueCone},
-      {"lobster back", LobsterBack},       {"rectangle transformer", RectangleTransformer},
+      {"lobster back", LobsterBack},       {"rectangle transformer", RectangleTransformerChecks},
       {"circle to slot", CircleToSlot},    {"circle to rectangle", CircleToRectangle},
       {"semi-circle to rectangle", SemiCircleToRectangle},
   };

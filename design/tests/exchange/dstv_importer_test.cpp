@@ -266,9 +266,9 @@ TEST_F(DstvImportTest, HoleSetsSurviveASaveAndReloadByteForByte) {
 }
 
 // Cancels once it has been asked for progress `cancelAfter` times.
-class CancelAfter : public ImportProgress {
+class CancelAfterLines : public ImportProgress {
  public:
-  explicit CancelAfter(int lines) : lines_(lines) {}
+  explicit CancelAfterLines(int lines) : lines_(lines) {}
   void Open(HWND, const char* text) override { opened = text; }
   void Update(int) override { cancelled_ = --lines_ <= 0; }
   bool Cancelled() const override { return cancelled_; }
@@ -285,7 +285,7 @@ TEST_F(DstvImportTest, CancelKeepsWhatWasMade) {
       dir_ / "in.nc1", testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/holes_drawn.nc1")));
   TextFile file;
   ASSERT_EQ(OpenTextFileHost(file, dir_ / "in.nc1", kOpenRead), FileCause::None);
-  CancelAfter progress(27);  // the header, BO and its first hole
+  CancelAfterLines progress(27);  // the header, BO and its first hole
   DstvImporter importer(&file, &progress, false);
   EXPECT_EQ(importer.Import(nullptr, design_), 1);
   CloseTextFile(file);

@@ -113,7 +113,7 @@ inline void AddMember(DesignDatabase& design, Element* component, Element* profi
   CreateComponentElement(design, component, profile, role, &lead, &out);
 }
 
-inline Element* HoleSet(DesignDatabase& design, const Point& base) {
+inline Element* AddHoleSet(DesignDatabase& design, const Point& base) {
   Element* set = AppendElement(design, kSetKind);
   set->set.basePoint = base;
   set->set.lowerLeft = base;
@@ -194,7 +194,7 @@ inline void BuildLargerDesign(DesignDatabase& d) {
   AddMember(d, component, rounded, kRoleClosedMajor, LineLead({50, -8}, {50, 0}));
   AddMember(d, component, hole, kRoleMinor, ArcLead(124, {50, 45}, {57.5, 45}, {50, 52.5}, 1));
   AddMember(d, component, slot, kRoleMinor, ArcLead(126, {20, 22.5}, {20, 25}, {20, 20}, -1));
-  CreateComponentElement(d, component, HoleSet(d, {70, 40}), kRoleHoleSet, nullptr, nullptr);
+  CreateComponentElement(d, component, AddHoleSet(d, {70, 40}), kRoleHoleSet, nullptr, nullptr);
 
   MakeProfile(d, {200, 0},
               {To(230, 0), ArcTo(250, 20, 230, 20, 1), ArcTo(270, 40, 270, 20, -1), To(300, 40),

@@ -15,6 +15,7 @@
 
 #include "common/model/design_database.h"
 #include "design/exchange/dxf_importer.h"
+#include "platform/text/blanks.h"
 
 namespace korv {
 namespace {
@@ -58,14 +59,10 @@ bool HoldsEntities(const std::string& path) {
   std::ifstream in(path);
   bool inEntities = false;
   for (std::string code, value; std::getline(in, code) && std::getline(in, value);) {
-    const auto trim = [](std::string& s) {
-      s.erase(0, s.find_first_not_of(" \t\r"));
-      s.erase(s.find_last_not_of(" \t\r") + 1);
-    };
-    trim(code);
-    trim(value);
-    if (code == "2" && value == "ENTITIES") inEntities = true;
-    if (code == "0" && inEntities) return value != "ENDSEC";
+    const std::string_view group = TrimBlanks(code, kWhiteSpace);
+    const std::string_view text = TrimBlanks(value, kWhiteSpace);
+    if (group == "2" && text == "ENTITIES") inEntities = true;
+    if (group == "0" && inEntities) return text != "ENDSEC";
   }
   return false;
 }

@@ -103,7 +103,7 @@ const std::vector<GoldenCase>& GoldenCases() {
          LeadInRecord none{};
          none.type = 125;
          AddMember(d, c, Square(d, 0, 0, 100), kRoleClosedMajor, none);
-         CreateComponentElement(d, c, HoleSet(d, {50, 50}), kRoleHoleSet, nullptr, nullptr);
+         CreateComponentElement(d, c, AddHoleSet(d, {50, 50}), kRoleHoleSet, nullptr, nullptr);
        }},
   };
   return cases;

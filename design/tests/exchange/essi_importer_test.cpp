@@ -171,8 +171,8 @@ TEST_F(EssiImportTest, CancelStopsAfterTheCurrentLineAndKeepsWhatWasMade) {
   EXPECT_EQ(never.percents.back(), 99);
 }
 
-
-class RecordedBoxes : public MessageSink {
+// Each box as one line, its caption first.
+class CaptionedBoxes : public MessageSink {
  public:
   int ShowMessageBox(const std::string& text, const std::string& caption, unsigned) override {
     texts.push_back(caption + ": " + text);
@@ -203,7 +203,7 @@ TEST_F(EssiImportTest, AMoveOutOfRangeEndsTheImportAtItsLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordedBoxes boxes;
+    CaptionedBoxes boxes;
     ProgramContext program;
     program.messages = &boxes;
     DestroyDesign(design_);

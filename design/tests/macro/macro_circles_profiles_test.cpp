@@ -13,15 +13,6 @@
 namespace korv::testing {
 namespace {
 
-std::string CrLf(const std::string& lines) {
-  std::string out;
-  for (char c : lines) {
-    if (c == '\n') out += "\r";
-    out += c;
-  }
-  return out + "\r\n";
-}
-
 struct CircleCase {
   const char* name;
   const char* lines;

@@ -171,4 +171,15 @@ inline std::string Lines(std::initializer_list<const char*> lines) {
   return out;
 }
 
+// Lines of a macro written one to a line, each line feed made CR LF and a
+// last line end added.
+inline std::string CrLf(const std::string& lines) {
+  std::string out;
+  for (char c : lines) {
+    if (c == '\n') out += "\r";
+    out += c;
+  }
+  return out + "\r\n";
+}
+
 }  // namespace korv::testing

@@ -17,15 +17,6 @@ struct StatementCase {
   const char* expect;  // its description, or the error box's text
 };
 
-std::string CrLf(std::string lines) {
-  std::string out;
-  for (char c : lines) {
-    if (c == '\n') out += "\r";
-    out += c;
-  }
-  return out + "\r\n";
-}
-
 void RunCases(const std::vector<StatementCase>& cases) {
   for (const StatementCase& c : cases) {
     MacroRun run;

@@ -10,12 +10,6 @@
 namespace korv::testing {
 namespace {
 
-int CountKind(const DesignDatabase& design, int kind) {
-  int n = 0;
-  for (Element* e = design.first; e != nullptr; e = e->next) n += e->kind == kind;
-  return n;
-}
-
 class ImportTest : public DesignProgramTest {
  protected:
   void SetUp() override {

@@ -21,12 +21,6 @@ std::vector<const Element*> Profiles(const DesignDatabase& design) {
   return out;
 }
 
-int CountKind(const DesignDatabase& design, int kind) {
-  int n = 0;
-  for (const Element* e = design.first; e != nullptr; e = e->next) n += e->kind == kind;
-  return n;
-}
-
 class MacroCommandTest : public DesignProgramTest {
  protected:
   void SetUp() override {

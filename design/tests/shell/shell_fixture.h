@@ -82,4 +82,11 @@ class DesignProgramTest : public ::testing::Test {
   bool started_ = false;
 };
 
+// How many elements of the kind the design's list holds.
+inline int CountKind(const DesignDatabase& design, int kind) {
+  int n = 0;
+  for (const Element* e = design.first; e != nullptr; e = e->next) n += e->kind == kind;
+  return n;
+}
+
 }  // namespace korv::testing

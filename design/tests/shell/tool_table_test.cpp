@@ -18,12 +18,6 @@
 namespace korv::testing {
 namespace {
 
-int CountKind(const DesignDatabase& design, int kind) {
-  int n = 0;
-  for (Element* e = design.first; e != nullptr; e = e->next) n += e->kind == kind;
-  return n;
-}
-
 Element* LastOfKind(const DesignDatabase& design, int kind) {
   Element* found = nullptr;
   for (Element* e = design.first; e != nullptr; e = e->next) {

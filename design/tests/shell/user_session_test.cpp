@@ -20,12 +20,6 @@
 namespace korv::testing {
 namespace {
 
-int CountKind(const DesignDatabase& design, int kind) {
-  int n = 0;
-  for (Element* e = design.first; e != nullptr; e = e->next) n += e->kind == kind;
-  return n;
-}
-
 class UserSessionTest : public DesignProgramTest {
  protected:
   void Click(POINT pixel, unsigned keys = 0) {

@@ -2,13 +2,12 @@
 // CR LF lines without replies, DC4 to close, EOT for a refusal.
 #include <gtest/gtest.h>
 
+#include "dnc/tests/protocols/control_chars.h"
 #include "dnc/tests/protocols/control_rig.h"
 
 namespace korv::dnctest {
 namespace {
 
-const std::string kEot = "\x04";
-const std::string kDc4 = "\x14";
 const std::string kBells(10, '\x07');
 
 std::string Banner(const std::string& number) {

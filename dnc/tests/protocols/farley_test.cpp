@@ -9,8 +9,8 @@
 namespace korv::dnctest {
 namespace {
 
-const std::string kAck = "ABAKp\r";
-const std::string kNak = "ABNKc\r";
+const std::string kFarleyAck = "ABAKp\r";
+const std::string kFarleyNak = "ABNKc\r";
 const std::string kServerAck = "AAAKq\r";
 
 TEST(FarleyCheckCharTest, Vectors) {
@@ -30,8 +30,8 @@ class FarleyTest : public ProtocolRig, public ::testing::WithParamInterface<Link
 
 TEST_P(FarleyTest, DownloadLineByLine) {
   StartServer(GetParam(), "Farley");
-  RunDialogue({Send("ABSE1234Z\r"), Expect(kServerAck), Expect("AADAN1y\r"), Send(kAck), Expect("AADAN2x\r"),
-               Send(kAck), Expect("AAEFr\r"), Send(kAck)});
+  RunDialogue({Send("ABSE1234Z\r"), Expect(kServerAck), Expect("AADAN1y\r"), Send(kFarleyAck), Expect("AADAN2x\r"),
+               Send(kFarleyAck), Expect("AAEFr\r"), Send(kFarleyAck)});
   EXPECT_NE(JobQueue().find("[Farley]\r\n1234=c:\\x\\tape\\t.tap, 1,"), std::string::npos);
 }
 
@@ -79,7 +79,7 @@ TEST_F(FarleyDialogueTest, FiveRejectionsEndTheDownload) {
   ControlScript script{Send("ABSE1234Z\r"), Expect(kServerAck)};
   for (int i = 0; i < 5; ++i) {
     script.push_back(Expect("AADAN1y\r"));
-    script.push_back(Send(kNak));
+    script.push_back(Send(kFarleyNak));
   }
   script.push_back(Expect("AAAK03N\r"));
   RunDialogue(script);
@@ -89,8 +89,8 @@ TEST_F(FarleyDialogueTest, FiveRejectionsEndTheDownload) {
 
 TEST_F(FarleyDialogueTest, TheEndOfTapeIsFinalWhateverTheReply) {
   StartServer(Link::kSingle, "Farley");
-  RunDialogue({Send("ABSE1234Z\r"), Expect(kServerAck), Expect("AADAN1y\r"), Send(kAck), Expect("AADAN2x\r"),
-               Send(kAck), Expect("AAEFr\r"), Send(kNak)});
+  RunDialogue({Send("ABSE1234Z\r"), Expect(kServerAck), Expect("AADAN1y\r"), Send(kFarleyAck), Expect("AADAN2x\r"),
+               Send(kFarleyAck), Expect("AAEFr\r"), Send(kFarleyNak)});
 }
 
 TEST_F(FarleyDialogueTest, UploadsWithoutUploadFolderAreAbandoned) {

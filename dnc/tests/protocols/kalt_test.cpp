@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "dnc/protocols/kalt.h"
+#include "dnc/tests/protocols/control_chars.h"
 #include "dnc/tests/protocols/control_rig.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::dnctest {
 namespace {
 
-const std::string kEtx = "\x03", kAck = "\x06", kNak = "\x15";
 const std::string kRequest = "\x1b" "1" "000C12345" "00000JOB1" "\x03";
 const std::string kAbandon = "\x1b" "3" "\x03";
 const std::string kEnd = "L\x03";

@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "dnc/protocols/lynx.h"
+#include "dnc/tests/protocols/control_chars.h"
 #include "dnc/tests/protocols/control_rig.h"
 
 namespace korv::dnctest {
 namespace {
 
-const std::string kEtx = "\x03";
-const std::string kSub = "\x1A";
 const std::string kDownloadPrompt = "\r\nProgram ID to Download: " + kEtx;
 const std::string kUploadPrompt = "\r\nProgram ID to Upload: " + kEtx;
 

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "dnc/protocols/messer.h"
+#include "dnc/tests/protocols/control_chars.h"
 #include "dnc/tests/protocols/control_rig.h"
 
 namespace korv::dnctest {
 namespace {
 
 const std::string kPrompt = "\f\r\nDownload Program Name\r\n>";
-const std::string kDel = "\x7F";
 const std::string kLoaded = "\r\nProgram loaded. Press any key.";
 
 class MesserTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {};

@@ -4,17 +4,13 @@
 
 #include "dnc/protocols/rtu_btr.h"
 #include "dnc/tests/protocols/control_rig.h"
+#include "dnc/tests/protocols/rtu_frames.h"
 
 namespace korv::dnctest {
 namespace {
 
-const std::string kStx = "\x02", kEtx = "\x03";
-const std::string kSignOn = kStx + "000000" + kEtx;
-const std::string kSignOff = kStx + "010001" + kEtx;
-const std::string kAck = kStx + "020002" + kEtx;
-
 TEST(RtuPacketTest, Vectors) {
-  EXPECT_EQ(BuildRtuReply(0x02, ""), kAck);
+  EXPECT_EQ(BuildRtuReply(0x02, ""), kRtuAck);
   EXPECT_EQ(BuildRtuReply(0x04, "Unsupported Packet"), kStx + "0412Unsupported Packet5A" + kEtx);
   EXPECT_EQ(BuildRtuReply(0x03, "Checksum Error"), kStx + "030EChecksum Error23" + kEtx);
   EXPECT_EQ(BuildRtuReply(0x22, "A\\B\r\n"), kStx + "2209A\\5CB\\0D\n02" + kEtx);
@@ -28,11 +24,11 @@ class RtuTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {
 
 TEST_P(RtuTest, SignOnDownloadSignOff) {
   StartServer(GetParam(), "RTU/BTR");
-  RunDialogue({Send(kSignOn), Expect(kAck), Send(BuildRtuReply(0x20, "42")), Expect(BuildRtuReply(0x22, "N1\nN2\n")),
-               Send(kAck), Expect(BuildRtuReply(0x23, "")), Send(kAck), Silent(200), Send(kSignOff), Expect(kAck)});
+  RunDialogue({Send(kRtuSignOn), Expect(kRtuAck), Send(BuildRtuReply(0x20, "42")), Expect(BuildRtuReply(0x22, "N1\nN2\n")),
+               Send(kRtuAck), Expect(BuildRtuReply(0x23, "")), Send(kRtuAck), Silent(200), Send(kRtuSignOff), Expect(kRtuAck)});
   EXPECT_TRUE(Logged("Sent Program 42"));
   // On an idle port the sign-off packet is a request of its own.
-  RunDialogue({Send(kSignOff), Expect(kAck)});
+  RunDialogue({Send(kRtuSignOff), Expect(kRtuAck)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, RtuTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
@@ -42,12 +38,12 @@ using RtuDialogueTest = RtuTest;
 TEST_F(RtuDialogueTest, BadPacketsAndUnsupportedCodes) {
   StartServer(Link::kTwin, "RTU/BTR");
   const std::string unsupported = kStx + "0412Unsupported Packet5A" + kEtx;
-  RunDialogue({Send(kSignOn), Expect(kAck), Send(unsupported), Expect(unsupported),
+  RunDialogue({Send(kRtuSignOn), Expect(kRtuAck), Send(unsupported), Expect(unsupported),
                Send(kStx + "0412Unsupported Packet5b" + kEtx), Expect(kStx + "030EChecksum Error23" + kEtx),
                Send(kStx + "20014205" + kEtx), Expect(BuildRtuReply(0x01, "Fatal Packet Data Length Error"))});
-  RunDialogue({Send(kSignOn), Expect(kAck), Send(kAck + "\r"), Expect(BuildRtuReply(0x01, "Fatal Packet Error"))});
-  RunDialogue({Send(kSignOn), Expect(kAck), Send(kStx + "0" + kEtx), Expect(BuildRtuReply(0x01, "Fatal Packet Error"))});
-  RunDialogue({Send(kSignOn), Expect(kAck), Send(kAck + kAck), Expect(BuildRtuReply(0x01, "Fatal Packet Error"))});
+  RunDialogue({Send(kRtuSignOn), Expect(kRtuAck), Send(kRtuAck + "\r"), Expect(BuildRtuReply(0x01, "Fatal Packet Error"))});
+  RunDialogue({Send(kRtuSignOn), Expect(kRtuAck), Send(kStx + "0" + kEtx), Expect(BuildRtuReply(0x01, "Fatal Packet Error"))});
+  RunDialogue({Send(kRtuSignOn), Expect(kRtuAck), Send(kRtuAck + kRtuAck), Expect(BuildRtuReply(0x01, "Fatal Packet Error"))});
 }
 
 TEST_F(RtuDialogueTest, PackingHeadersAndRefusals) {
@@ -55,31 +51,31 @@ TEST_F(RtuDialogueTest, PackingHeadersAndRefusals) {
   WriteTape("x/tape/l.tap", "*!ABCDEFGHIJKLMNOPQRS\r\n" + l60 + "\r\n" + l60 + "\r\n" + l60 + "\r\n" + l60 + "\r\n");
   StartServer(Link::kTwin, "RTU/BTR");
   const std::string three = BuildRtuReply(0x22, l60 + "\n" + l60 + "\n" + l60 + "\n");
-  ControlScript s{Send(kSignOn), Expect(kAck), Send(BuildRtuReply(0x20, "L")), Expect(BuildRtuReply(0x26, "ABCDEFGHIJKLMNOP")),
-                  Send(kAck), Expect(three)};
+  ControlScript s{Send(kRtuSignOn), Expect(kRtuAck), Send(BuildRtuReply(0x20, "L")), Expect(BuildRtuReply(0x26, "ABCDEFGHIJKLMNOP")),
+                  Send(kRtuAck), Expect(three)};
   // Seven refusals resend the packet; the eighth aborts.
   for (int i = 0; i < 7; ++i) {
     s.push_back(Send(BuildRtuReply(0x03, "")));
     s.push_back(Expect(three));
   }
   s.push_back(Send(BuildRtuReply(0x03, "")));
-  s.push_back(Expect(kSignOff));
+  s.push_back(Expect(kRtuSignOff));
   // An acknowledgement now waits for a request.
-  s.push_back(Send(kAck));
+  s.push_back(Send(kRtuAck));
   s.push_back(Silent(500));
   // A missing program, and its acknowledgement that changes nothing.
   s.push_back(Send(BuildRtuReply(0x20, "99")));
   s.push_back(Expect(BuildRtuReply(0x21, "")));
-  s.push_back(Send(kAck));
+  s.push_back(Send(kRtuAck));
   s.push_back(Silent(500));
-  s.push_back(Send(kSignOff));
-  s.push_back(Expect(kAck));
+  s.push_back(Send(kRtuSignOff));
+  s.push_back(Expect(kRtuAck));
   RunDialogue(s);
 }
 
 TEST_F(RtuDialogueTest, SilenceEndsWithHostTimeout) {
   StartServer(Link::kTwin, "RTU/BTR");
-  RunDialogue({Send(kSignOn), Expect(kAck), Silent(9900), Wait(300), Expect(BuildRtuReply(0x05, "Host Timeout"))});
+  RunDialogue({Send(kRtuSignOn), Expect(kRtuAck), Silent(9900), Wait(300), Expect(BuildRtuReply(0x05, "Host Timeout"))});
 }
 
 }  // namespace

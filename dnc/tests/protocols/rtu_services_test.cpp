@@ -6,15 +6,11 @@
 #include "dnc/protocols/rtu_btr.h"
 #include "dnc/protocols/rtu_services.h"
 #include "dnc/tests/protocols/control_rig.h"
+#include "dnc/tests/protocols/rtu_frames.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::dnctest {
 namespace {
-
-const std::string kStx = "\x02", kEtx = "\x03";
-const std::string kSignOn = kStx + "000000" + kEtx;
-const std::string kSignOff = kStx + "010001" + kEtx;
-const std::string kAck = kStx + "020002" + kEtx;
 
 std::string Packet(int code, const std::string& data = "") { return BuildRtuReply(code, data); }
 
@@ -43,23 +39,23 @@ class RtuServicesTest : public ProtocolRig, public ::testing::WithParamInterface
 
 TEST_P(RtuServicesTest, ListGetAndPutWorkspaceFiles) {
   StartServer(GetParam(), "RTU/BTR", kWorkspaces);
-  RunScript({Send(kSignOn), Expect(kAck),
+  RunScript({Send(kRtuSignOn), Expect(kRtuAck),
              // The workspaces of the port's section.
-             Send(Packet(0x46)), Expect(Packet(0x41, "Default\nQ\n")), Send(kAck), Expect(Packet(0x42)), Send(kAck), Silent(200),
+             Send(Packet(0x46)), Expect(Packet(0x41, "Default\nQ\n")), Send(kRtuAck), Expect(Packet(0x42)), Send(kRtuAck), Silent(200),
              // An empty name is the workspace "Default": its *.nc files.
-             Send(Packet(0x45)), Expect(Packet(0x41, "A.NC\nB.NC\n")), Send(kAck), Expect(Packet(0x42)), Send(kAck), Silent(200),
+             Send(Packet(0x45)), Expect(Packet(0x41, "A.NC\nB.NC\n")), Send(kRtuAck), Expect(Packet(0x42)), Send(kRtuAck), Silent(200),
              // The job queue workspace lists the port's queue.
-             Send(Packet(0x45, "Q")), Expect(Packet(0x41, "42\nL\n")), Send(kAck), Expect(Packet(0x42)), Send(kAck), Silent(200),
-             Send(Packet(0x27, "Default\\B.NC")), Expect(Packet(0x22, "G01 X1\nG02 X2\n")), Send(kAck),
-             Expect(Packet(0x23)), Send(kAck), Silent(200),
+             Send(Packet(0x45, "Q")), Expect(Packet(0x41, "42\nL\n")), Send(kRtuAck), Expect(Packet(0x42)), Send(kRtuAck), Silent(200),
+             Send(Packet(0x27, "Default\\B.NC")), Expect(Packet(0x22, "G01 X1\nG02 X2\n")), Send(kRtuAck),
+             Expect(Packet(0x23)), Send(kRtuAck), Silent(200),
              // A download from the job queue workspace.
-             Send(Packet(0x27, "Q\\42")), Expect(Packet(0x22, "N1\nN2\n")), Send(kAck), Expect(Packet(0x23)), Send(kAck),
-             Silent(200), Send(Packet(0x34, "Default\\NEW.NCN")), Expect(kAck), Send(Packet(0x31, "G01\nG02\nG03")), Expect(kAck)});
+             Send(Packet(0x27, "Q\\42")), Expect(Packet(0x22, "N1\nN2\n")), Send(kRtuAck), Expect(Packet(0x23)), Send(kRtuAck),
+             Silent(200), Send(Packet(0x34, "Default\\NEW.NCN")), Expect(kRtuAck), Send(Packet(0x31, "G01\nG02\nG03")), Expect(kRtuAck)});
   // Until the control ends it, the upload is not in place.
   EXPECT_FALSE(std::filesystem::exists(DriveC() / "ws" / "a" / "NEW.NC"));
-  RunScript({Send(Packet(0x31, "G04\n")), Expect(kAck), Send(Packet(0x32)), Expect(kAck)});
+  RunScript({Send(Packet(0x31, "G04\n")), Expect(kRtuAck), Send(Packet(0x32)), Expect(kRtuAck)});
   EXPECT_EQ(testing::ReadFileBytes(DriveC() / "ws" / "a" / "NEW.NC"), "G01\r\nG02\r\nG03\r\nG04\r\n");
-  RunDialogue({Send(kSignOff), Expect(kAck)});
+  RunDialogue({Send(kRtuSignOff), Expect(kRtuAck)});
   EXPECT_EQ(testing::ReadFileBytes(DriveC() / "ws" / ("WS_DIR.p" + ZeroPadded(port_, 2))),
             "42\r\nL\r\n");
   EXPECT_TRUE(Logged("Received File \\Default\\NEW.NC"));
@@ -73,9 +69,9 @@ TEST_P(RtuServicesTest, ListGetAndPutWorkspaceFiles) {
 // Without a folder of its own the listing is written to the system folder.
 TEST_P(RtuServicesTest, ListingFileDefaultsToTheSystemFolder) {
   StartServer(GetParam(), "RTU/BTR", "[DefaultWorkSpace]\r\nDefault=c:\\ws\\a\\*.nc\r\n");
-  RunScript({Send(kSignOn), Expect(kAck), Send(Packet(0x46)), Expect(Packet(0x41, "Default\n")), Send(kAck),
-             Expect(Packet(0x42)), Send(kAck), Silent(200)});
-  RunDialogue({Send(kSignOff), Expect(kAck)});
+  RunScript({Send(kRtuSignOn), Expect(kRtuAck), Send(Packet(0x46)), Expect(Packet(0x41, "Default\n")), Send(kRtuAck),
+             Expect(Packet(0x42)), Send(kRtuAck), Silent(200)});
+  RunDialogue({Send(kRtuSignOff), Expect(kRtuAck)});
   EXPECT_EQ(testing::ReadFileBytes(DriveC() / "vendrake" / "system" / ("WS_DIR.p" + ZeroPadded(port_, 2))),
             "Default\r\n");
 }
@@ -114,13 +110,13 @@ TEST_F(RtuServicesDialogueTest, RefusalsWithTheirCodesAndLogLines) {
       {0x25, "C\n1234", 0x21, ""},
       {0x25, "C\n12\r34\nJOB", 0x21, ""},
   };
-  ControlScript s{Send(kSignOn), Expect(kAck)};
+  ControlScript s{Send(kRtuSignOn), Expect(kRtuAck)};
   for (const Case& c : cases) {
     s.push_back(Send(Packet(c.code, c.data)));
     s.push_back(Expect(Packet(c.reply)));
   }
-  s.push_back(Send(kSignOff));
-  s.push_back(Expect(kAck));
+  s.push_back(Send(kRtuSignOff));
+  s.push_back(Expect(kRtuAck));
   RunDialogue(s);
   for (const Case& c : cases) {
     if (!c.log.empty()) {
@@ -135,18 +131,18 @@ TEST_F(RtuServicesDialogueTest, RefusalsWithTheirCodesAndLogLines) {
 
 TEST_F(RtuServicesDialogueTest, RefusedUploadEndsAtItsAcknowledgement) {
   StartServer(Link::kTwin, "RTU/BTR", kWorkspaces);
-  RunDialogue({Send(kSignOn), Expect(kAck), Send(Packet(0x34, "Default\\A.NCN")), Expect(Packet(0x35)), Send(kAck)});
+  RunDialogue({Send(kRtuSignOn), Expect(kRtuAck), Send(Packet(0x34, "Default\\A.NCN")), Expect(Packet(0x35)), Send(kRtuAck)});
   // Any other flag overwrites.
-  RunDialogue({Send(kSignOn), Expect(kAck), Send(Packet(0x34, "Default\\A.NCY")), Expect(kAck),
-               Send(Packet(0x31, "G99\n")), Expect(kAck), Send(Packet(0x32)), Expect(kAck), Send(kSignOff),
-               Expect(kAck)});
+  RunDialogue({Send(kRtuSignOn), Expect(kRtuAck), Send(Packet(0x34, "Default\\A.NCY")), Expect(kRtuAck),
+               Send(Packet(0x31, "G99\n")), Expect(kRtuAck), Send(Packet(0x32)), Expect(kRtuAck), Send(kRtuSignOff),
+               Expect(kRtuAck)});
   EXPECT_EQ(testing::ReadFileBytes(DriveC() / "ws" / "a" / "A.NC"), "G99\r\n");
 }
 
 TEST_F(RtuServicesDialogueTest, AbortedUploadLeavesNothing) {
   StartServer(Link::kTwin, "RTU/BTR", kWorkspaces);
-  RunDialogue({Send(kSignOn), Expect(kAck), Send(Packet(0x34, "Default\\C.NCY")), Expect(kAck),
-               Send(Packet(0x31, "G01\n")), Expect(kAck), Silent(9900), Wait(300),
+  RunDialogue({Send(kRtuSignOn), Expect(kRtuAck), Send(Packet(0x34, "Default\\C.NCY")), Expect(kRtuAck),
+               Send(Packet(0x31, "G01\n")), Expect(kRtuAck), Silent(9900), Wait(300),
                Expect(Packet(0x05, "Host Timeout"))});
   int entries = 0;
   for (auto& e : std::filesystem::directory_iterator(DriveC() / "ws" / "a")) entries += e.is_regular_file() ? 1 : 0;
@@ -156,8 +152,8 @@ TEST_F(RtuServicesDialogueTest, AbortedUploadLeavesNothing) {
 TEST_F(RtuServicesDialogueTest, BootProgram) {
   WriteTape("vendrake/system/boot/abc.p02", "*comment\r\nB1\r\nB2\r\n");
   StartServer(Link::kTwin, "RTU/BTR");
-  RunDialogue({Send(kSignOn), Expect(kAck), Send(Packet(0x10, "ABC")), Expect(Packet(0x12, "B1\nB2\n")), Send(kAck),
-               Expect(Packet(0x13)), Send(kAck), Silent(200), Send(kSignOff), Expect(kAck)});
+  RunDialogue({Send(kRtuSignOn), Expect(kRtuAck), Send(Packet(0x10, "ABC")), Expect(Packet(0x12, "B1\nB2\n")), Send(kRtuAck),
+               Expect(Packet(0x13)), Send(kRtuAck), Silent(200), Send(kRtuSignOff), Expect(kRtuAck)});
   EXPECT_TRUE(Logged("Sent Program BOOT/C:\\VENDRAKE\\SYSTEM\\BOOT\\ABC.P02"));
 }
 
@@ -167,21 +163,21 @@ TEST_F(RtuServicesDialogueTest, BatchLoadThroughThePostBox) {
               "UpLoadDirectory=UPL\r\nBatchProcessor=True\r\n");
   WriteTape("batch/in/keep", "");
   WriteTape("batch/out/keep", "");
-  RunScript({Send(kSignOn), Expect(kAck), Send(Packet(0x25, "C\n1234\nJOB7")), Wait(1000)});
+  RunScript({Send(kRtuSignOn), Expect(kRtuAck), Send(Packet(0x25, "C\n1234\nJOB7")), Wait(1000)});
   EXPECT_EQ(testing::ReadFileBytes(DriveC() / "batch" / "in" / "PORT02.req"),
             "Process=ZuzoRozer\r\nRequest=Load\r\nDrive=C:\r\nContract=1234\r\nJob=JOB7\r\n");
   EXPECT_EQ(server_->port(port_).ProgramName, "C/1234/JOB7");
   // Each look at the post box tells the control how long it may still take.
-  RunScript({Wait(3500), Expect(Packet(0x06, "Processing. 2:06")), Send(kAck)});
+  RunScript({Wait(3500), Expect(Packet(0x06, "Processing. 2:06")), Send(kRtuAck)});
   WriteTape("batch/out/PORT02.tap", "*made by the batch processor\r\nN10\r\nN20\r\n");
   WriteTape("batch/out/PORT02.rsp", "Result=OK   \r\n");
-  RunScript({Wait(4500), Expect(Packet(0x06, "Downloading...  ")), Send(kAck), Expect(Packet(0x22, "N10\nN20\n")),
-             Send(kAck), Expect(Packet(0x23)), Send(kAck), Silent(200),
+  RunScript({Wait(4500), Expect(Packet(0x06, "Downloading...  ")), Send(kRtuAck), Expect(Packet(0x22, "N10\nN20\n")),
+             Send(kRtuAck), Expect(Packet(0x23)), Send(kRtuAck), Silent(200),
              // A failed load answers with the processor's text; a quantity is passed on.
              Send(Packet(0x25, "D\n77\nJ\n2.5")), Wait(1000)});
   EXPECT_NE(testing::ReadFileBytes(DriveC() / "batch" / "in" / "PORT02.req").find("Quantity=2.5\r\n"), std::string::npos);
   WriteTape("batch/out/PORT02.rsp", "Result=NO SUCH JOB\r\n");
-  RunDialogue({Wait(3500), Expect(Packet(0x21, "NO SUCH JOB")), Send(kSignOff), Expect(kAck)});
+  RunDialogue({Wait(3500), Expect(Packet(0x21, "NO SUCH JOB")), Send(kRtuSignOff), Expect(kRtuAck)});
 }
 
 TEST_F(RtuServicesDialogueTest, SilenceDuringABatchLoadWithdrawsTheRequest) {
@@ -190,7 +186,7 @@ TEST_F(RtuServicesDialogueTest, SilenceDuringABatchLoadWithdrawsTheRequest) {
               "UpLoadDirectory=UPL\r\nBatchProcessor=True\r\n");
   WriteTape("batch/in/keep", "");
   WriteTape("batch/out/keep", "");
-  RunScript({Send(kSignOn), Expect(kAck), Send(Packet(0x25, "C\n1234\nJOB7")), Wait(500)});
+  RunScript({Send(kRtuSignOn), Expect(kRtuAck), Send(Packet(0x25, "C\n1234\nJOB7")), Wait(500)});
   EXPECT_TRUE(std::filesystem::exists(DriveC() / "batch" / "in" / "PORT02.req"));
   RunDialogue({Silent(9200), Wait(400), Expect(Packet(0x05, "Host Timeout"))});
   EXPECT_FALSE(std::filesystem::exists(DriveC() / "batch" / "in" / "PORT02.req"));

@@ -4,20 +4,10 @@
 
 #include "dnc/protocols/tnc.h"
 #include "dnc/tests/protocols/control_rig.h"
+#include "dnc/tests/protocols/tnc_blocks.h"
 
 namespace korv::dnctest {
 namespace {
-
-const std::string kSoh = "\x01", kStx = "\x02", kEtx = "\x03", kEot = "\x04", kAck = "\x06", kDc1 = "\x11",
-                  kNak = "\x15", kEtb = "\x17";
-
-// A block as the control sends it: text, ETB, check (no pad, no DC1).
-std::string ControlBlock(const std::string& text) {
-  unsigned check = 0;
-  for (char ch : text + kEtb) check ^= static_cast<unsigned char>(ch) & 0x7F;
-  return text + kEtb + static_cast<char>(check);
-}
-std::string HostBlock(const std::string& message) { return FrameTncText(kSoh + message); }
 
 TEST(TncBlockTest, FramesWithPadWhenTheCheckIsLow) {
   EXPECT_EQ(FrameTncText(kStx + "G01 X10"), kStx + "G01 X10" + kEtb + "*" + kDc1);

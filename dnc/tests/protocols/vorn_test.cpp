@@ -5,19 +5,12 @@
 #include "dnc/protocols/tnc.h"
 #include "dnc/protocols/vorn.h"
 #include "dnc/tests/protocols/control_rig.h"
+#include "dnc/tests/protocols/tnc_blocks.h"
 #include "platform/profile/profile.h"
 
 namespace korv::dnctest {
 namespace {
 
-const std::string kSoh = "\x01", kStx = "\x02", kEtx = "\x03", kEot = "\x04", kAck = "\x06", kEtb = "\x17";
-
-std::string ControlBlock(const std::string& text) {
-  unsigned check = 0;
-  for (char ch : text + kEtb) check ^= static_cast<unsigned char>(ch) & 0x7F;
-  return text + kEtb + static_cast<char>(check);
-}
-std::string HostBlock(const std::string& message) { return FrameTncText(kSoh + message); }
 std::string Command(const std::string& name) { return ControlBlock(kSoh + "H" + name + "E"); }
 
 TEST(VornQuantityTest, DatumAndCropmill) {

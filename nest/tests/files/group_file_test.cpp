@@ -20,8 +20,6 @@ namespace {
 
 using namespace nestfile;
 
-std::string Golden(const char* name) { return ReadFileBytes(TestDataPath(std::string("nest/files/") + name)); }
-
 class GroupFileTest : public NestFilesTest {
  protected:
   void SetUp() override {

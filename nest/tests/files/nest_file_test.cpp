@@ -26,8 +26,6 @@ const std::string kName41 = "abcdefghijklmnopqrstuvwxyz0123456789a.cmp";
 const std::string kName42 = "abcdefghijklmnopqrstuvwxyz0123456789ab.cmp";
 const ViewWindow kView{-75, -37.5, 3075, 1537.5};
 
-std::string Golden(const char* name) { return ReadFileBytes(TestDataPath(std::string("nest/files/") + name)); }
-
 Element* Move(DesignDatabase& design, Point start, Point end, std::uint8_t feed) {
   Element* move = AllocateElement(design, kIcmKind);
   move->icm.start = start;

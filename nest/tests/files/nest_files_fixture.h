@@ -163,4 +163,7 @@ class NestFilesTest : public ::testing::Test {
   std::deque<int> errorAnswers_;
 };
 
+// The bytes of a reference file of testdata/nest/files.
+inline std::string Golden(const char* name) { return ReadFileBytes(TestDataPath(std::string("nest/files/") + name)); }
+
 }  // namespace korv::testing

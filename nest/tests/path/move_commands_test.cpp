@@ -39,7 +39,7 @@ std::string Kinds(const Element* header) {
 class VariantStarts : public CuttingSequenceServices {
  public:
   Point GetElementStartPoint(Element* e, int variant) override {
-    if (IsPlacedGroup(e)) return {e->nestElem.position.x, e->nestElem.position.y + 10.0 * variant};
+    if (IsGroupInstance(e)) return {e->nestElem.position.x, e->nestElem.position.y + 10.0 * variant};
     return CuttingSequenceServices::GetElementStartPoint(e, variant);
   }
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "nest/postproc/clamp_geometry.h"
 #include "nest/tests/postproc/post_fixture.h"
@@ -12,7 +13,6 @@ using testing::PostTest;
 using testing::RecordingPost;
 using Calls = std::vector<std::string>;
 
-constexpr double kPi = 3.141592653589793;
 
 class MovesTest : public PostTest {
  protected:
@@ -182,7 +182,7 @@ TEST_F(MovesTest, LargeArcsAreSplitIntoChordsOfTheChordHeight) {
   // Start equal to end: a full circle.
   pp->lastLineTo = {200, 0};
   pp->EmitArcAsChords({200, 0}, {0, 0}, -1);
-  EXPECT_EQ(pp->Take().size(), static_cast<std::size_t>(2 * kPi / step) + 1);
+  EXPECT_EQ(pp->Take().size(), static_cast<std::size_t>(2 * std::numbers::pi / step) + 1);
 
   // A chord height beyond the radius is taken as 0.25.
   pp->settings.chordHeight = 500;

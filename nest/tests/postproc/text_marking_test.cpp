@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 
 #include "common/model/containers.h"
 #include "nest/tests/postproc/line_mark_font_fixture.h"
@@ -15,7 +16,6 @@ using testing::PostTest;
 using testing::RecordingPost;
 using Calls = std::vector<std::string>;
 
-constexpr double kPi = 3.141592653589793;
 
 class TextMarkingTest : public PostTest {
  protected:
@@ -35,7 +35,7 @@ class TextMarkingTest : public PostTest {
     AppendToContainer(design, t);
     t->text = text;
     t->textData.position = at;
-    t->textData.angle = degrees * kPi / 180;
+    t->textData.angle = degrees * std::numbers::pi / 180;
     t->textData.height = height;
     return t;
   }

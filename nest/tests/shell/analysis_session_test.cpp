@@ -21,6 +21,7 @@
 #include "nest/skeleton/skeleton_parameters.h"
 #include "nest/tests/shell/nest_fixture.h"
 #include "platform/process/process.h"
+#include "platform/text/blanks.h"
 #include "platform/win/local_time.h"
 
 namespace korv::testing {
@@ -187,12 +188,6 @@ std::string LineOf(const std::string& text, const std::string& what) {
   return text.substr(begin == std::string::npos ? 0 : begin + 1,
                      end == std::string::npos ? std::string::npos : end - (begin == std::string::npos ? 0 : begin + 1));
 }
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\f')) text.pop_back();
-  const auto first = text.find_first_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first);
-}
-
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -244,7 +239,8 @@ TEST_F(AnalysisSessionTest, TheReportIsPrintedOverPages) {
     // A description of 31 characters stays on the component's line, one of
     // 32 goes on a line of its own above it.
     EXPECT_NE(LineOf(text, exactly31).find("00:00:"), std::string::npos) << text;
-    EXPECT_EQ(Trimmed(LineOf(text, exactly32)), exactly32) << text;
+    // The line as printed, without its page feed.
+    EXPECT_EQ(TrimLeadingBlanks(TrimTrailingBlanks(LineOf(text, exactly32), " \f")), exactly32) << text;
     EXPECT_EQ(Count(packed, "Compensatedprogram.ANozzleSizeof1.5MMmustbeused"), kerf) << text;
     // From the second page on the inventory's column headings come again.
     EXPECT_GE(Count(text, "Description"), 2);

@@ -26,14 +26,6 @@
 namespace korv::testing {
 namespace {
 
-std::vector<Element*> Placed(const Element* header) {
-  std::vector<Element*> parts;
-  for (Element* e = header->nest.first; e != nullptr; e = e->next) {
-    if (e->kind == kNestElemKind) parts.push_back(e);
-  }
-  return parts;
-}
-
 class EditSessionTest : public NestProgramTest {
  public:
   void Down(POINT p, unsigned keys = 0) {

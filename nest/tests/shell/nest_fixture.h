@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/frame/window/frame_state.h"
 #include "common/settings/settings.h"
@@ -104,5 +105,14 @@ class NestProgramTest : public ::testing::Test {
   std::function<void(NestServices&)> services_;
   bool started_ = false;
 };
+
+// The nest's placed instances in list order.
+inline std::vector<Element*> Placed(const Element* header) {
+  std::vector<Element*> parts;
+  for (Element* e = header->nest.first; e != nullptr; e = e->next) {
+    if (e->kind == kNestElemKind) parts.push_back(e);
+  }
+  return parts;
+}
 
 }  // namespace korv::testing

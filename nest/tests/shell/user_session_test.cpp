@@ -28,14 +28,6 @@ int CountKind(const DesignDatabase& document, int kind) {
   return n;
 }
 
-std::vector<Element*> Placed(const Element* header) {
-  std::vector<Element*> parts;
-  for (Element* e = header->nest.first; e != nullptr; e = e->next) {
-    if (e->kind == kNestElemKind) parts.push_back(e);
-  }
-  return parts;
-}
-
 class UserSessionTest : public NestProgramTest {
  protected:
   std::filesystem::path NestFile() const { return install_.prodFolder("job1") / "nest" / "PLATE1.NST"; }
