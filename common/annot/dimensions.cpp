@@ -241,7 +241,7 @@ void MeasureDiameterDimension(DesignDatabase& design, Element* dimension) {
 void MeasureAngleDimension(DesignDatabase& design, Element* dimension) {
   DimAngleData& d = dimension->dimAngle;
   Point size =
-      TextSizeWorld(design, d.angle / PI * 180.0, kDimAngleKind, kTextLayoutFlags, nullptr);
+      TextSizeWorld(design, RadiansToDegrees(d.angle), kDimAngleKind, kTextLayoutFlags, nullptr);
   d.textBox[0] = d.anchor.x;
   d.textBox[1] = d.anchor.y;
   d.textBox[2] = d.anchor.x + size.x;

@@ -230,7 +230,7 @@ Element* ApplyLeadOutOverrun(DesignDatabase& design, const LeadInRecord& leadIn,
       if (sweep < kAngleTolerance && IsWholeCircle(profile, element) && SamePoint(at, target)) sweep = TWO_PI;
       distance = sweep * base->circle.radius;
     }
-    if (std::fabs(remaining - distance) <= 1e-9) {
+    if (std::fabs(remaining - distance) <= kRoundingTolerance) {
       at = target;
       landing = 1;
       break;

@@ -156,9 +156,9 @@ ComponentOptionTexts ShowComponentOptions(const LeadSettings& settings) {
   const ProcessParameters& p = settings.process;
   ComponentOptionTexts t;
   t.leadInLength = FormatC("%g", p.leadInLength);
-  t.leadInAngle = FormatC("%g", p.leadInAngle * 180.0 / PI);
+  t.leadInAngle = FormatC("%g", RadiansToDegrees(p.leadInAngle));
   t.leadOutLength = FormatC("%g", p.leadOutLength);
-  t.leadOutAngle = FormatC("%g", p.leadOutAngle * 180.0 / PI);
+  t.leadOutAngle = FormatC("%g", RadiansToDegrees(p.leadOutAngle));
   t.overrun = FormatC("%g", p.leadOutOverrun);
   t.proximityDistance = FormatC("%g", settings.proximityDistance);
   return t;
@@ -183,13 +183,13 @@ int StoreComponentOptions(LeadSettings& settings, const ComponentOptionTexts& te
     if (focus != nullptr) *focus = OptionField::LeadInAngle;
     return 0;
   }
-  p.leadInAngle = inDegrees * (1.0 / 180.0) * PI;
+  p.leadInAngle = DegreesToRadians(inDegrees);
   double outDegrees = ReadField(texts.leadOutAngle);
   if (IsNinety(outDegrees) && p.leadOutType == kLeadOutLine && !confirmed(kConfirmLeadOut90)) {
     if (focus != nullptr) *focus = OptionField::LeadOutAngle;
     return 0;
   }
-  p.leadOutAngle = outDegrees * (1.0 / 180.0) * PI;
+  p.leadOutAngle = DegreesToRadians(outDegrees);
   p.leadInLength = ReadField(texts.leadInLength);
   p.leadOutLength = ReadField(texts.leadOutLength);
   p.leadOutOverrun = ReadField(texts.overrun);

@@ -21,8 +21,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kGivenTolerance = kCoincidenceTolerance;
-
 bool HasPreCut(const Element* profile) {
   for (const Element* e = profile->profile.first; e != nullptr; e = e->next) {
     if (e->pfElem.preCut != 0) return true;
@@ -106,7 +104,7 @@ Element* FindCompleteProfile(DesignDatabase& design, Element* given, const Point
 Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* component, unsigned keyState, Point& point,
                           Element* given, bool rebuild, double pickTolerance) {
   SetLeadSideOverride(false, 0);
-  double tol = given != nullptr ? kGivenTolerance : pickTolerance;
+  double tol = given != nullptr ? kCoincidenceTolerance : pickTolerance;
   Element* profile = FindCompleteProfile(design, given, point, pickTolerance);
   if (profile == nullptr) return nullptr;
   ComponentData& k = component->cmp;
@@ -209,7 +207,7 @@ Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
   } else if (exitElement == nullptr && out.type != kLeadOutNone) {
     Point at = out.exit;
     int exitCorner = 0;
-    exitElement = FindLeadElement(design, profile, at, exitCorner, -in.side, false, 1, kGivenTolerance);
+    exitElement = FindLeadElement(design, profile, at, exitCorner, -in.side, false, 1, kCoincidenceTolerance);
   }
   BuildLeadOut(exitElement, profile, in, out, 1);
   SetLeadSideOverride(false, 0);
@@ -254,7 +252,7 @@ Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
 
 Element* PickMinorProfile(DrawSink* dc, DesignDatabase& design, Element* component, unsigned keyState, Point& point,
                           Element* given, std::int8_t role, bool rebuild, double pickTolerance) {
-  double tol = given != nullptr ? kGivenTolerance : pickTolerance;
+  double tol = given != nullptr ? kCoincidenceTolerance : pickTolerance;
   Element* profile = FindCompleteProfile(design, given, point, pickTolerance);
   if (profile == nullptr) return nullptr;
   ComponentData& k = component->cmp;
@@ -330,7 +328,7 @@ Element* PickMinorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
     if (exitElement == nullptr && out.type != kLeadOutNone) {
       Point at = out.exit;
       int exitCorner = 0;
-      exitElement = FindLeadElement(design, profile, at, exitCorner, in.side, false, -1, kGivenTolerance);
+      exitElement = FindLeadElement(design, profile, at, exitCorner, in.side, false, -1, kCoincidenceTolerance);
     }
     BuildLeadOut(exitElement, profile, in, out, -1);
     point = out.exit;
@@ -421,10 +419,10 @@ int BuildPreCutMajor(DrawSink* dc, DesignDatabase& design, Element* component, E
       pe->pfElem.direction = static_cast<std::int8_t>(SignOf(src->pfElem.direction * w));
     }
     ReverseProfile(design, q, false);
-    bool fixed = FixProfileEndPoint(nullptr, design, q, runStart, kGivenTolerance) != 0 &&
-                 FixProfileEndPoint(nullptr, design, q, runEnd, kGivenTolerance) != 0;
+    bool fixed = FixProfileEndPoint(nullptr, design, q, runStart, kCoincidenceTolerance) != 0 &&
+                 FixProfileEndPoint(nullptr, design, q, runEnd, kCoincidenceTolerance) != 0;
     Point at = q->profile.startPoint;
-    Element* led = fixed ? PickMajorProfile(nullptr, design, component, 0, at, q, true, kGivenTolerance) : nullptr;
+    Element* led = fixed ? PickMajorProfile(nullptr, design, component, 0, at, q, true, kCoincidenceTolerance) : nullptr;
     if (led == nullptr) {
       DeleteProfile(design, q);
       ClearActiveSet(dc, design);
@@ -464,7 +462,7 @@ Element* RebuildStoredMajorLead(DesignDatabase& design, Element* component, Elem
   LoadStored(s, leadIn, leadOut);
   s.process.majorDirection = static_cast<std::int8_t>(-side);
   Point at = leadIn.entry;
-  return PickMajorProfile(nullptr, design, component, 0, at, profile, true, kGivenTolerance);
+  return PickMajorProfile(nullptr, design, component, 0, at, profile, true, kCoincidenceTolerance);
 }
 
 Element* RebuildStoredMinorLead(DesignDatabase& design, Element* component, Element* profile,
@@ -476,7 +474,7 @@ Element* RebuildStoredMinorLead(DesignDatabase& design, Element* component, Elem
   s.process.minorDirection = static_cast<std::int8_t>(side);
   s.process.minorOpenKerf = static_cast<std::int8_t>(side);
   Point at = leadIn.entry;
-  return PickMinorProfile(nullptr, design, component, 0, at, profile, role, true, kGivenTolerance);
+  return PickMinorProfile(nullptr, design, component, 0, at, profile, role, true, kCoincidenceTolerance);
 }
 
 }  // namespace korv

@@ -110,7 +110,7 @@ class Dumper {
       default:
         return FormatC("%s%d\tDIM ANGLE at ( %d, %d ) angle %d N %d P %d", lead, Num(e),
                        T(e->dimAngle.anchor.x), T(e->dimAngle.anchor.y),
-                       T(e->dimAngle.angle / PI * 180.0), N(e), P(e));
+                       T(RadiansToDegrees(e->dimAngle.angle)), N(e), P(e));
     }
   }
 

@@ -116,7 +116,7 @@ void DrawDirectionArrow(HDC dc, const Element* profile, const LeadInRecord& lead
   SelectObject(dc, pen != nullptr ? pen : CurrentPens().outlinePen);
   DrawLineWorld(dc, e, q);
   const Point m{e.x + (q.x - e.x) / 2.0, e.y + (q.y - e.y) / 2.0};
-  const double half = arrowAngle / 2.0 * PI / 180.0;
+  const double half = DegreesToRadians(arrowAngle / 2.0);
   Point barb{};
   RotatePointAbout(m, barb, q, half);
   DrawLineWorld(dc, barb, q);

@@ -187,7 +187,7 @@ void DrawAngleDimension(HDC dc, Element* dimension) {
   PixelLine(dc, f1.At(d.radius, 0.0), f1.At(d.radius - across, t * along));
   PixelLine(dc, f2.At(d.radius, 0.0), f2.At(d.radius + across, -t * along));
   PixelLine(dc, f2.At(d.radius, 0.0), f2.At(d.radius - across, -t * along));
-  ValueText(dc, d.anchor, {1.0, 0.0}, d.textBox, d.angle / PI * 180.0, kDimAngleKind, false);
+  ValueText(dc, d.anchor, {1.0, 0.0}, d.textBox, RadiansToDegrees(d.angle), kDimAngleKind, false);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ void DrawHoleSet(HDC dc, const Element* setElement, const Element* hole, const P
   }
   SelectObject(dc, pen);
   if (h.excluded != 0 && set.showExcluded == 0 && !flagged) return;
-  const HoleFrame frame{c, h.angle * PI / 180.0};
+  const HoleFrame frame{c, DegreesToRadians(h.angle)};
   DrawPointCross(dc, c);
   switch (set.params.holeKind) {
     case 1: DrawRoundHole(dc, set, c); break;

@@ -59,7 +59,7 @@ bool Mirroring() { return GetCopySettings().mirror != kMirrorNone; }
 // without rotation.
 double TurnDegrees(double degrees) {
   if (IsCopyArcMode()) return degrees;
-  double turn = GetCopyTransform().angle / PI * 180.0;
+  double turn = RadiansToDegrees(GetCopyTransform().angle);
   if (GetCopySettings().mirrorOrder == kMirrorThenRotate) return MirrorAngle(degrees) + turn;
   return MirrorAngle(degrees + turn);
 }
@@ -123,7 +123,7 @@ void BuildCopyTransform(const Point& ref1, const Point& dest1, const Point& ref2
                         const Point& dest2, int i, int j) {
   CopyTransform& t = GetCopyTransform();
   const CopySettings& s = GetCopySettings();
-  t.angle = s.rotation * i * PI / 180.0;
+  t.angle = DegreesToRadians(s.rotation * i);
   t.sin = std::sin(t.angle);
   t.cos = std::cos(t.angle);
   if (s.command != kCommandCopyArc) {
@@ -186,7 +186,7 @@ double MirrorAngle(double degrees) {
       break;
     case kMirrorLine:
       if (s.mirrorLine != nullptr) {
-        double direction = std::atan2(s.mirrorLine->line.sin, s.mirrorLine->line.cos) / PI * 180.0;
+        double direction = RadiansToDegrees(std::atan2(s.mirrorLine->line.sin, s.mirrorLine->line.cos));
         a = 2.0 * direction - degrees;
       }
       break;

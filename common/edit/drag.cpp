@@ -447,10 +447,10 @@ void TurnDraggedElement(DrawSink* dc, DesignDatabase& design, char key) {
       angle = -HALF_PI;
       break;
     case '+':
-      angle = s.stepValue * PI / 180.0;
+      angle = DegreesToRadians(s.stepValue);
       break;
     case '-':
-      angle = -s.stepValue * PI / 180.0;
+      angle = DegreesToRadians(-s.stepValue);
       break;
     default:
       return;

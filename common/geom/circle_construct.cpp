@@ -12,8 +12,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kTol = kCoincidenceTolerance;
-
 double SideSign(const Point& p, const LineData& line) {
   int s = SignOf(LineSide(p, line));
   return s == 0 ? 1.0 : static_cast<double>(s);
@@ -89,7 +87,7 @@ std::int16_t SetConcentricCircle(const Point* side, const CircleData& circle, Ci
   double radius = circle.radius + distance;
   if (side != nullptr) {
     double sideDistance = PointDistance(*side, circle.centre);
-    if (std::fabs(distance) >= kTol) {
+    if (std::fabs(distance) >= kCoincidenceTolerance) {
       radius = sideDistance >= circle.radius ? circle.radius + distance : circle.radius - distance;
     } else {
       radius = sideDistance;
@@ -159,7 +157,7 @@ std::int16_t CircleThroughThreePoints(const Point& p1, const Point& p2, const Po
     out.end = p3;
   }
   // Three coincident points make no circle.
-  return out.radius > kTol ? 1 : 0;
+  return out.radius > kCoincidenceTolerance ? 1 : 0;
 }
 
 std::int16_t CircleTangentTwoLines(const LineData& l0, const LineData& l1, const Point& pick0,
@@ -212,7 +210,7 @@ std::int16_t CircleTangentLineCircle(const LineData& line, const CircleData& cir
   double h = 0.0;
   if (cuts) {
     if (!SafeSqrt(R * R - (d - vc) * (d - vc), 2.0 * R, h)) return 0;
-    if (std::fabs(h) < kTol) vq = vc;
+    if (std::fabs(h) < kCoincidenceTolerance) vq = vc;
   }
   if (d - (vc + R) > 2.0 * r || (vc - R) - d > 2.0 * r) return 0;
   bool betweenCuts = cuts && up > uc - h && up < uc + h;
@@ -267,7 +265,7 @@ std::int16_t ComputeTanTanRadiusCircle(const CircleData& c1, const CircleData& c
   const double r1 = c1.radius;
   const double r2 = c2.radius;
   double dist = PointDistance(c1.centre, c2.centre);
-  if (dist < kTol) return 0;  // concentric: no axis
+  if (dist < kCoincidenceTolerance) return 0;  // concentric: no axis
   LineData axis{};
   SetLineFromPoints(axis, c1.centre, c2.centre);
   LineData reverse{};
@@ -308,8 +306,8 @@ std::int16_t ComputeTanTanRadiusCircle(const CircleData& c1, const CircleData& c
   }
   // An offset circle of no radius is a point, which the intersection does
   // not write: the centre then is that point.
-  if (offset1.radius < kTol) centre = c1.centre;
-  if (offset2.radius < kTol) centre = c2.centre;
+  if (offset1.radius < kCoincidenceTolerance) centre = c1.centre;
+  if (offset2.radius < kCoincidenceTolerance) centre = c2.centre;
   std::int16_t code = IntersectArcArc(offset1, offset2, centre);
   if (code == kCrossNone) return 0;
   out.centre = centre;
@@ -372,7 +370,7 @@ std::int16_t CircleTangentThreeLines(const LineData& l1, const LineData& l2, con
   if (IntersectLineLine(bisectors[0], bisectors[1], centre) == kCrossNone) return 0;
   out.centre = centre;
   out.radius = std::fabs(LineSide(centre, *first.outer));
-  if (!(out.radius > kTol)) return 0;
+  if (!(out.radius > kCoincidenceTolerance)) return 0;
   Point onL1 = Foot(l1, centre);
   Point onL3 = Foot(l3, centre);
   double turn = SweepAngle(DirectionAngle(p1, p2), DirectionAngle(p2, p3), +1);
@@ -399,7 +397,7 @@ std::int16_t MakeArcFromEnds(const Point& start, const Point& end, const Point& 
                              CircleData& out, double direction) {
   double rs = PointDistance(start, centre);
   double re = PointDistance(end, centre);
-  if (std::fabs(rs - re) >= kTol || rs < kTol || re < kTol) return 0;
+  if (std::fabs(rs - re) >= kCoincidenceTolerance || rs < kCoincidenceTolerance || re < kCoincidenceTolerance) return 0;
   out.centre = centre;
   out.radius = rs;
   if (SignOf(direction) == 1) {

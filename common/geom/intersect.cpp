@@ -10,13 +10,11 @@ namespace korv {
 
 namespace {
 
-constexpr double kTol = kCoincidenceTolerance;
-
 // Half-chord of a circle of radius r cut at distance e from its centre: 0
 // when the line touches (| |e| − r | < tol); false when there is no real
 // root even allowing for rounding.
 bool HalfChord(double r, double e, double& h) {
-  if (std::fabs(std::fabs(e) - std::fabs(r)) < kTol) {
+  if (std::fabs(std::fabs(e) - std::fabs(r)) < kCoincidenceTolerance) {
     h = 0.0;
     return true;
   }
@@ -30,7 +28,7 @@ bool HalfChord(double r, double e, double& h) {
 // the tolerance, so the point then lies within it of both circles.
 bool CircleHalfChord(double r1, double a, double& h) {
   if (!SafeSqrt(r1 * r1 - a * a, std::fabs(r1) + std::fabs(a), h)) return false;
-  if (h < kTol) h = 0.0;
+  if (h < kCoincidenceTolerance) h = 0.0;
   return true;
 }
 
@@ -60,7 +58,7 @@ Point TouchingPoint(const Point& c1, double r1, const Point& c2, double r2, cons
 }
 
 bool OnArc(const Point& p, const CircleData& c) {
-  return c.arc == 0 || ArcPositionTest(p, c, kTol) != kPosOff;
+  return c.arc == 0 || ArcPositionTest(p, c, kCoincidenceTolerance) != kPosOff;
 }
 
 // The axis from c1 to c2 as a line frame.
@@ -98,7 +96,7 @@ std::int16_t IntersectLineLine(const LineData& a, const LineData& b, Point& out)
   double ue = b.end.x * a.cos + b.end.y * a.sin;
   double ve = b.end.y * a.cos - b.end.x * a.sin;
   double u = us;
-  if (std::fabs(ve - vs) >= kTol) {
+  if (std::fabs(ve - vs) >= kCoincidenceTolerance) {
     u = us + (a.d - vs) * (ue - us) / (ve - vs);
   } else {
     // B's defining points lie almost level in A's frame although the lines
@@ -124,22 +122,22 @@ std::int16_t IntersectLineArc(const LineData& line, const CircleData& circle, Po
   double uc = c.x * line.cos + c.y * line.sin;
   double vc = c.y * line.cos - c.x * line.sin;
   double e = line.d - vc;
-  if (std::fabs(e) >= r + kTol) return kCrossNone;
+  if (std::fabs(e) >= r + kCoincidenceTolerance) return kCrossNone;
   double h = 0.0;
   if (!HalfChord(r, e, h)) return kCrossNone;
-  bool two = std::fabs(h) >= kTol;
+  bool two = std::fabs(h) >= kCoincidenceTolerance;
   double uRef = point.x * line.cos + point.y * line.sin;
   double u = uc;
   if (two) u = uRef > uc ? uc + h : uc - h;
   Point candidate = LinePoint(line, u, line.d);
   point = candidate;
-  bool inLine = line.segment == 0 || (u > line.t1 - kTol && u < line.t2 + kTol);
+  bool inLine = line.segment == 0 || (u > line.t1 - kCoincidenceTolerance && u < line.t2 + kCoincidenceTolerance);
   bool onSpans = inLine && OnArc(candidate, circle);
   if (two && !onSpans) {
     double other = u == uc + h ? uc - h : uc + h;
     Point second = LinePoint(line, other, line.d);
     if (line.segment != 0 && !(other > line.t1 && other < line.t2)) return kCrossOffSpans;
-    if (circle.arc != 0 && ArcPositionTest(second, circle, kTol) == kPosOff) return kCrossOffSpans;
+    if (circle.arc != 0 && ArcPositionTest(second, circle, kCoincidenceTolerance) == kPosOff) return kCrossOffSpans;
     point = second;
     return kCrossOnSpans;
   }
@@ -153,37 +151,39 @@ std::int16_t IntersectArcArc(const CircleData& c1, const CircleData& c2, Point& 
   double dist = PointDistance(c1.centre, c2.centre);
 
   // A circle of (almost) no radius is a point lying on the other one or not.
-  if (std::fabs(r1) < kTol || std::fabs(r2) < kTol) {
-    const CircleData& other = std::fabs(r1) < kTol ? c2 : c1;
-    const Point& p = std::fabs(r1) < kTol ? c1.centre : c2.centre;
-    if (std::fabs(dist - std::fabs(other.radius)) >= kTol) return kCrossNone;
+  if (std::fabs(r1) < kCoincidenceTolerance || std::fabs(r2) < kCoincidenceTolerance) {
+    const CircleData& other = std::fabs(r1) < kCoincidenceTolerance ? c2 : c1;
+    const Point& p = std::fabs(r1) < kCoincidenceTolerance ? c1.centre : c2.centre;
+    if (std::fabs(dist - std::fabs(other.radius)) >= kCoincidenceTolerance) return kCrossNone;
     if (other.arc == 0) return kCrossOnSpans;
-    return ArcPositionTest(p, other, kTol) != kPosOff ? kCrossOnSpans : kCrossOffSpans;
+    return ArcPositionTest(p, other, kCoincidenceTolerance) != kPosOff ? kCrossOnSpans : kCrossOffSpans;
   }
 
-  if (std::fabs(dist) < kTol) {
+  if (std::fabs(dist) < kCoincidenceTolerance) {
     // Concentric: only arcs of one radius that share an end point meet.
-    if (c1.arc == 0 || c2.arc == 0 || std::fabs(r1 - r2) >= kTol) return kCrossNone;
+    if (c1.arc == 0 || c2.arc == 0 || std::fabs(r1 - r2) >= kCoincidenceTolerance) return kCrossNone;
     double s1 = DirectionAngle(c1.centre, c1.start);
     double e1 = DirectionAngle(c1.centre, c1.end);
     double s2 = DirectionAngle(c2.centre, c2.start);
     double e2 = DirectionAngle(c2.centre, c2.end);
     double sweep1 = SweepAngle(s1, e1, +1);
     double sweep2 = SweepAngle(s2, e2, +1);
-    if (std::fabs(s1 - s2) < kTol && std::fabs(sweep1 - sweep2) < kTol) return kCrossNone;
-    if (!(std::fabs(s1 - e2) < kTol) && !(std::fabs(s2 - e1) < kTol)) return kCrossNone;
+    if (std::fabs(s1 - s2) < kCoincidenceTolerance &&
+        std::fabs(sweep1 - sweep2) < kCoincidenceTolerance) return kCrossNone;
+    if (!(std::fabs(s1 - e2) < kCoincidenceTolerance) &&
+        !(std::fabs(s2 - e1) < kCoincidenceTolerance)) return kCrossNone;
     double ref = DirectionAngle(c2.centre, point);
     point = SweepAngle(s2, ref, +1) < SweepAngle(ref, e2, +1) ? c2.start : c2.end;
     return kCrossOnSpans;
   }
 
-  if (!(dist < r1 + r2 + kTol && dist > std::fabs(r1 - r2) - kTol)) return kCrossNone;
+  if (!(dist < r1 + r2 + kCoincidenceTolerance && dist > std::fabs(r1 - r2) - kCoincidenceTolerance)) return kCrossNone;
   LineData axis = Axis(c1.centre, c2.centre, dist);
   double s = (point.y * axis.cos - point.x * axis.sin) >= axis.d ? 1.0 : -1.0;
   double a = (dist * dist + r1 * r1 - r2 * r2) / (2.0 * dist);
   double h = 0.0;
   if (!CircleHalfChord(r1, a, h)) return kCrossNone;
-  bool two = std::fabs(h) >= kTol;
+  bool two = std::fabs(h) >= kCoincidenceTolerance;
   double u = axis.t1 + a;
   Point candidate = two ? LinePoint(axis, u, axis.d + s * h)
                         : TouchingPoint(c1.centre, r1, c2.centre, r2, axis);
@@ -206,12 +206,12 @@ std::int16_t IntersectLineCircleBoth(const LineData& line, const CircleData& cir
   double uc = c.x * line.cos + c.y * line.sin;
   double vc = c.y * line.cos - c.x * line.sin;
   double e = line.d - vc;
-  if (std::fabs(e) >= r + kTol) return 0;
+  if (std::fabs(e) >= r + kCoincidenceTolerance) return 0;
   double h = 0.0;
   if (!HalfChord(r, e, h)) return 0;
   out1 = LinePoint(line, uc - h, line.d);
   out2 = LinePoint(line, uc + h, line.d);
-  return std::fabs(h) >= kTol ? 2 : 1;
+  return std::fabs(h) >= kCoincidenceTolerance ? 2 : 1;
 }
 
 std::int16_t IntersectCircleCircleBoth(const CircleData& c1, const CircleData& c2, Point& out1,
@@ -220,13 +220,13 @@ std::int16_t IntersectCircleCircleBoth(const CircleData& c1, const CircleData& c
   double r2 = c2.radius;
   double dist = PointDistance(c1.centre, c2.centre);
   if (dist == 0.0) return 0;
-  if (!(dist < r1 + r2 + kTol && dist > std::fabs(r1 - r2) - kTol)) return 0;
+  if (!(dist < r1 + r2 + kCoincidenceTolerance && dist > std::fabs(r1 - r2) - kCoincidenceTolerance)) return 0;
   LineData axis = Axis(c1.centre, c2.centre, dist);
   double a = (dist * dist + r1 * r1 - r2 * r2) / (2.0 * dist);
   double h = 0.0;
   if (!CircleHalfChord(r1, a, h)) return 0;
   double u = axis.t1 + a;
-  if (h < kTol) {
+  if (h < kCoincidenceTolerance) {
     out1 = TouchingPoint(c1.centre, r1, c2.centre, r2, axis);
     out2 = out1;
     return 1;

@@ -13,8 +13,6 @@ Element* CreatePoint(DesignDatabase& design, const Point& point) {
   return element;
 }
 
-double DegreesToRadians(double degrees) { return degrees * (1.0 / 180.0) * PI; }
-
 void RotateVector(const Point& v, Point& out, double angle) {
   double c = std::cos(angle);
   double s = std::sin(angle);

@@ -16,9 +16,6 @@ struct DesignDatabase;
 // A new POINT appended to the element list (not drawn, not selected).
 Element* CreatePoint(DesignDatabase& design, const Point& point);
 
-// User angles are degrees: angle × (1/180) × pi.
-double DegreesToRadians(double degrees);
-
 void RotateVector(const Point& v, Point& out, double angle);
 void RotatePointAbout(const Point& p, Point& out, const Point& centre, double angle);
 double PointDistance(const Point& a, const Point& b);

@@ -1,7 +1,8 @@
-// Angle constants and tolerances of the element model, named once for
-// every caller: a copy of π or of a tolerance written again elsewhere drifts
-// from these, and a half circle is then treated one way when it lies above
-// its chord and another way below.
+// Angle constants, the conversion of angles between degrees and radians,
+// and the tolerances of the element model, named once for every caller: a
+// copy of π or of a tolerance written again elsewhere drifts from these, and
+// a half circle is then treated one way when it lies above its chord and
+// another way below.
 #pragma once
 
 namespace korv {
@@ -14,6 +15,9 @@ inline constexpr double kParallelTolerance = 1e-9;
 // a normalised angle this close below 2π counts as 0, and a sweep this
 // close to π counts as a half turn.
 inline constexpr double kAngleTolerance = 0.0005;
+// Two values computed by different roads are the same when they differ by
+// less than this: no more than the rounding of the arithmetic.
+inline constexpr double kRoundingTolerance = 1e-9;
 // The drawing code works with these nine-decimal values of pi, not the
 // machine's full-precision one; stored geometry depends on them. Angles
 // from atan2 differ from them in the tenth decimal, far inside the angle
@@ -21,5 +25,10 @@ inline constexpr double kAngleTolerance = 0.0005;
 inline constexpr double PI = 3.141592654;
 inline constexpr double TWO_PI = 6.283185307;
 inline constexpr double HALF_PI = 1.570796327;
+
+// Users give and read angles in degrees; the model keeps radians. Both ways
+// go through these, with the π above.
+inline constexpr double DegreesToRadians(double degrees) { return degrees * (1.0 / 180.0) * PI; }
+inline constexpr double RadiansToDegrees(double radians) { return radians * 180.0 / PI; }
 
 }  // namespace korv

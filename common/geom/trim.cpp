@@ -13,11 +13,9 @@ namespace korv {
 
 namespace {
 
-constexpr double kTol = kCoincidenceTolerance;
-
 // Points match when they differ by less than the tolerance in x and in y.
 bool Match(const Point& a, const Point& b) {
-  return std::fabs(a.x - b.x) < kTol && std::fabs(a.y - b.y) < kTol;
+  return std::fabs(a.x - b.x) < kCoincidenceTolerance && std::fabs(a.y - b.y) < kCoincidenceTolerance;
 }
 
 // Candidate cut points of every point, line and circle of the element list
@@ -59,11 +57,11 @@ int TrimLineLineCut(const LineData& line, const LineData& other, Point& out) {
   // A segment whose end lies on the line (a T-junction) cuts it at that end,
   // though the crossing of the two lines falls just outside its span.
   if (code == kCrossOffSpans && other.segment != 0) {
-    if (PointOnLineTest(other.start, line, kTol) != kPosOff) {
+    if (PointOnLineTest(other.start, line, kCoincidenceTolerance) != kPosOff) {
       out = other.start;
       return 1;
     }
-    if (PointOnLineTest(other.end, line, kTol) != kPosOff) {
+    if (PointOnLineTest(other.end, line, kCoincidenceTolerance) != kPosOff) {
       out = other.end;
       return 1;
     }
@@ -98,8 +96,8 @@ int TrimLineCircleCuts(const LineData& line, const CircleData& circle, Point& ou
   Point p2{};
   if (IntersectLineCircleBoth(line, circle, p1, p2) == 0) return 0;
   auto counts = [&](const Point& p) {
-    return PointOnLineTest(p, line, kTol) != kPosOff &&
-           PointOnCircleTest(p, circle, kTol, false) != kPosOff;
+    return PointOnLineTest(p, line, kCoincidenceTolerance) != kPosOff &&
+           PointOnCircleTest(p, circle, kCoincidenceTolerance, false) != kPosOff;
   };
   return CountCuts(counts(p1), counts(p2), p1, p2, out1, out2);
 }
@@ -109,8 +107,8 @@ int TrimCircleCircleCuts(const CircleData& circle, const CircleData& other, Poin
   Point p2{};
   if (IntersectCircleCircleBoth(circle, other, p1, p2) == 0) return 0;
   auto counts = [&](const Point& p) {
-    return PointOnCircleTest(p, circle, kTol, false) != kPosOff &&
-           PointOnCircleTest(p, other, kTol, false) != kPosOff;
+    return PointOnCircleTest(p, circle, kCoincidenceTolerance, false) != kPosOff &&
+           PointOnCircleTest(p, other, kCoincidenceTolerance, false) != kPosOff;
   };
   return CountCuts(counts(p1), counts(p2), p1, p2, out1, out2);
 }
@@ -128,7 +126,7 @@ int FindLineTrimPoints(DesignDatabase& design, const Element* element, const Poi
   double db = PointDistance(pick, b);
 
   std::vector<Point> candidates = Candidates(
-      design, element, [&](const Point& p) { return PointOnLineTest(p, line, kTol) != kPosOff; },
+      design, element, [&](const Point& p) { return PointOnLineTest(p, line, kCoincidenceTolerance) != kPosOff; },
       [&](const LineData& other, Point& p1, Point&) { return TrimLineLineCut(line, other, p1); },
       [&](const CircleData& circle, Point& p1, Point& p2) {
         return TrimLineCircleCuts(line, circle, p1, p2);
@@ -139,7 +137,7 @@ int FindLineTrimPoints(DesignDatabase& design, const Element* element, const Poi
     // Directions compare round the circle: 0 and just under 2π are one
     // direction (a horizontal line with a crossing a rounding below it).
     double turn = std::fabs(phi - theta);
-    bool ahead = turn < kTol || TWO_PI - turn < kTol;
+    bool ahead = turn < kCoincidenceTolerance || TWO_PI - turn < kCoincidenceTolerance;
     Point& side = ahead ? b : a;
     bool& found = ahead ? foundB : foundA;
     double& dist = ahead ? db : da;
@@ -179,7 +177,7 @@ int FindArcTrimPoints(DesignDatabase& design, const Element* element, const Poin
   }
   std::vector<Point> candidates = Candidates(
       design, element,
-      [&](const Point& p) { return PointOnCircleTest(p, circle, kTol, false) != kPosOff; },
+      [&](const Point& p) { return PointOnCircleTest(p, circle, kCoincidenceTolerance, false) != kPosOff; },
       [&](const LineData& line, Point& p1, Point& p2) {
         return TrimLineCircleCuts(line, circle, p1, p2);
       },
@@ -259,8 +257,8 @@ void ApplyTrim(DrawSink* dc, DesignDatabase& design, Element* element, const Poi
 
 int TrimElement(DrawSink* dc, DesignDatabase& design, Element* element, Point pick) {
   if (element == nullptr || element->useCount > 0) return 0;
-  if (element->kind == kCircleKind && PointsCoincide(element->circle.centre, pick, kTol)) return 0;
-  ProjectPointOnElement(element, pick, kTol);
+  if (element->kind == kCircleKind && PointsCoincide(element->circle.centre, pick, kCoincidenceTolerance)) return 0;
+  ProjectPointOnElement(element, pick, kCoincidenceTolerance);
   Point a{};
   Point b{};
   switch (element->kind) {
@@ -284,7 +282,7 @@ int TrimElement(DrawSink* dc, DesignDatabase& design, Element* element, Point pi
 }
 
 int CutElementToPoint(Element* element, const Point& keep, Point cut) {
-  if (element->kind == kCircleKind && PointsCoincide(element->circle.centre, cut, kTol)) return 0;
+  if (element->kind == kCircleKind && PointsCoincide(element->circle.centre, cut, kCoincidenceTolerance)) return 0;
   ProjectPointOnElement(element, cut, -1.0);
   if (element->kind == kLineKind) {
     LineData& line = element->line;
@@ -327,8 +325,8 @@ int CutElementToPoint(Element* element, const Point& keep, Point cut) {
 }
 
 int KeepElementBetween(Element* element, const Point& keep, Point cut1, Point cut2) {
-  if (element->kind == kCircleKind && (PointsCoincide(element->circle.centre, cut1, kTol) ||
-                                       PointsCoincide(element->circle.centre, cut2, kTol))) {
+  if (element->kind == kCircleKind && (PointsCoincide(element->circle.centre, cut1, kCoincidenceTolerance) ||
+                                       PointsCoincide(element->circle.centre, cut2, kCoincidenceTolerance))) {
     return 0;
   }
   ProjectPointOnElement(element, cut1, -1.0);

@@ -250,7 +250,7 @@ void RotateProfileElement(Element* element, double c, double s) {
 }
 
 void RotateSetGeometry(Element* set, double c, double s, double angle) {
-  double degrees = angle / PI * 180.0;
+  double degrees = RadiansToDegrees(angle);
   for (Element* hole = set->set.first; hole != nullptr; hole = hole->next) {
     RotateHole(hole, c, s, degrees);
     if (hole == set->set.last) break;

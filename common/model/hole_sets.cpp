@@ -28,7 +28,7 @@ void SetHoleBox(const Element* set, Element* hole) {
       break;
     case kSlotHole: {
       double degrees = p.hole.slot.angle + (p.hole.slot.rotateWithSet != 0 ? hole->setElem.angle : 0.0);
-      double a = degrees * (1.0 / 180.0) * PI;
+      double a = DegreesToRadians(degrees);
       double along = p.hole.slot.centreDistance / 2.0;
       double width = p.hole.slot.width / 2.0;
       halfX = std::fabs(std::cos(a)) * along + width;
@@ -38,7 +38,7 @@ void SetHoleBox(const Element* set, Element* hole) {
     case kRectangleHole: {
       double degrees =
           p.hole.rectangle.angle + (p.hole.rectangle.rotateWithSet != 0 ? hole->setElem.angle : 0.0);
-      double a = degrees * (1.0 / 180.0) * PI;
+      double a = DegreesToRadians(degrees);
       double l = p.hole.rectangle.length / 2.0;
       double h = p.hole.rectangle.height / 2.0;
       halfX = std::fabs(std::cos(a)) * l + std::fabs(std::sin(a)) * h;

@@ -131,8 +131,8 @@ int ElementDirectionFrom(const Point& start, const Element* element) {
   double s = base->line.sin;
   int sx = SignOf(end.x - start.x);
   int sy = SignOf(end.y - start.y);
-  if (std::fabs(c) < 1e-9) return sy == SignOf(s) ? 1 : -1;
-  if (std::fabs(s) < 1e-9) return sx == SignOf(c) ? 1 : -1;
+  if (std::fabs(c) < kParallelTolerance) return sy == SignOf(s) ? 1 : -1;
+  if (std::fabs(s) < kParallelTolerance) return sx == SignOf(c) ? 1 : -1;
   return sx == SignOf(c) && sy == SignOf(s) ? 1 : -1;
 }
 

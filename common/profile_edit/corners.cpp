@@ -23,8 +23,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kTol = kCoincidenceTolerance;
-
 bool OnKind(const Element* e, int kind) { return e != nullptr && e->pfElem.base != nullptr && e->pfElem.base->kind == kind; }
 bool IsOvercut(int kind) { return kind == kFilletElem3Kind || kind == kChamferElem2Kind; }
 
@@ -98,7 +96,8 @@ bool CornerEnds(DesignDatabase& design, Element* profile, Element* c, Element* n
                 int error, Point& a, Point& b) {
   a = Along(c, k, size, -1);
   b = Along(n, k, size, +1);
-  if (!pick::OnElementSpan(profile, c, a, kTol) || !pick::OnElementSpan(profile, n, b, kTol)) {
+  if (!pick::OnElementSpan(profile, c, a, kCoincidenceTolerance) ||
+      !pick::OnElementSpan(profile, n, b, kCoincidenceTolerance)) {
     ShowStatusError(design, error);
     return false;
   }
@@ -200,7 +199,7 @@ CornerDialogResult ReadCornerDialogOk(std::string_view sizeText, int shape, int 
   r.application = application;
   if (sizeText.empty()) return r;
   r.size = StrToDoubleC(sizeText.substr(0, 40));
-  r.result = r.size < kTol ? -1 : 1;
+  r.result = r.size < kCoincidenceTolerance ? -1 : 1;
   return r;
 }
 
@@ -226,8 +225,8 @@ int InsertFilletArc(DrawSink* dc, DesignDatabase& design, Element* profile, Elem
   Point tc{};
   Point tn{};
   bool touches = TouchPoint(circle, c->pfElem.base, k, tc) && TouchPoint(circle, n->pfElem.base, k, tn);
-  if (!touches || (profile->profile.count > 2 && (!pick::OnElementSpan(profile, c, tc, kTol) ||
-                                                  !pick::OnElementSpan(profile, n, tn, kTol)))) {
+  if (!touches || (profile->profile.count > 2 && (!pick::OnElementSpan(profile, c, tc, kCoincidenceTolerance) ||
+                                                  !pick::OnElementSpan(profile, n, tn, kCoincidenceTolerance)))) {
     ShowStatusError(design, kErrFilletTooLarge);
     ReleaseElement(design, circle);
     return 0;
@@ -385,7 +384,7 @@ int ChangeCorner(DrawSink* dc, DesignDatabase& design, Element* profile, Element
   if (dc != nullptr) dc->DrawElement(design, *profile, dc->ErasePen());
   Element* c = RemoveCornerRun(design, profile, f);
   if (c == nullptr) return 0;
-  if (dialogResult == -1 || size < kTol) {
+  if (dialogResult == -1 || size < kCoincidenceTolerance) {
     Finish(dc, design, profile);
     ShowStatusPrompt(design, kMsgFilletRemoved);
     return 1;

@@ -17,8 +17,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kTol = kCoincidenceTolerance;
-
 bool OnKind(const Element* e, int kind) { return e != nullptr && e->pfElem.base != nullptr && e->pfElem.base->kind == kind; }
 
 double TravelAngle(const Element* e, const Point& at) {
@@ -55,8 +53,9 @@ Element* OffsetBase(DesignDatabase& design, const Element* e, const Point& throu
   if (base->kind != kCircleKind) return nullptr;
   const CircleData& c = base->circle;
   double radius = PointDistance(through, c.centre);
-  if (radius <= kTol) return nullptr;
-  if (radius < c.radius && c.radius <= d + kTol) return nullptr;  // runs against the side and would vanish
+  if (radius <= kCoincidenceTolerance) return nullptr;
+  // Runs against the side and would vanish.
+  if (radius < c.radius && c.radius <= d + kCoincidenceTolerance) return nullptr;
   Element* circle = CreateCircle(design, c.centre, radius);
   if (circle == nullptr) return nullptr;
   if (c.arc != 0) {
@@ -100,7 +99,7 @@ Element* OffsetProfile(DesignDatabase& design, Element* profile, const Element* 
     sideDistance = pickedBase->circle.radius - PointDistance(side, pickedBase->circle.centre);
   }
   double d = distance;
-  bool zero = pickedBase->kind == kCircleKind ? std::fabs(d) < kTol : d == 0.0;
+  bool zero = pickedBase->kind == kCircleKind ? std::fabs(d) < kCoincidenceTolerance : d == 0.0;
   if (zero) d = std::fabs(sideDistance);
   int w = -(picked->pfElem.direction * o * sideDistance * d) < 0.0 ? -1 : 1;
   d = std::fabs(d);
@@ -120,7 +119,8 @@ Element* OffsetProfile(DesignDatabase& design, Element* profile, const Element* 
     Element* base = OffsetBase(design, f, offsetStart, d);
     if (g != nullptr && !OnKind(g, kPointKind)) {
       double turn = SweepAngle(TravelAngle(g, k), TravelAngle(f, k), o * w);
-      if (turn > kTol && turn < PI - kTol && d * turn > minOffsetArcLength && g->pfElem.preCut == 0 &&
+      if (turn > kCoincidenceTolerance && turn < PI - kCoincidenceTolerance && d * turn > minOffsetArcLength &&
+          g->pfElem.preCut == 0 &&
           f->pfElem.preCut == 0) {
         Element* arc = CreateCircle(design, k, d);
         Point gEnd = OffsetPoint(g, profile, k, d, w);
@@ -152,8 +152,8 @@ Element* OffsetProfile(DesignDatabase& design, Element* profile, const Element* 
   }
   if (open) {
     ReverseProfile(design, q, false);
-    FixProfileEndPoint(nullptr, design, q, fixedStart, kTol);
-    FixProfileEndPoint(nullptr, design, q, lastOffset, kTol);
+    FixProfileEndPoint(nullptr, design, q, fixedStart, kCoincidenceTolerance);
+    FixProfileEndPoint(nullptr, design, q, lastOffset, kCoincidenceTolerance);
   } else {
     // The chain closes through the first offset element (a corner arc or
     // the first element's offset), joined once more at the end.
@@ -164,7 +164,7 @@ Element* OffsetProfile(DesignDatabase& design, Element* profile, const Element* 
       joined->pfElem.direction = first->pfElem.direction;
       joined->pfElem.preCut = first->pfElem.preCut;
     }
-    CloseProfile(nullptr, design, q, &lastOffset, kTol);
+    CloseProfile(nullptr, design, q, &lastOffset, kCoincidenceTolerance);
   }
   design.modified = 1;
   return q;

@@ -27,8 +27,6 @@ std::string MaterialText(std::string_view drive, std::string_view dir, int numbe
   return Cut(tables::ReadMaterialKey(HostPathFor(MaterialListPath(drive, dir)), long{number} + 1, key), size);
 }
 
-double Degrees(double radians) { return radians * 180.0 / PI; }
-
 uint16_t LeadInCode(tables::LeadInKind kind) {
   switch (kind) {
     case tables::LeadInKind::Arc:
@@ -181,10 +179,10 @@ int ReadProcessRecord(std::string_view process, double thickness, ProcessParamet
   record.rapidRate = k.Rapid;
   record.lineMarkRate = k.LineMarkRate;
   record.leadInType = LeadInCode(k.Leadin);
-  record.leadInAngle = k.Angle * PI / 180.0;
+  record.leadInAngle = DegreesToRadians(k.Angle);
   record.leadInExtension = static_cast<int32_t>(k.Extension);
   record.leadOutType = LeadOutCode(k.Leadout);
-  record.leadOutAngle = k.Leadoutangle * PI / 180.0;
+  record.leadOutAngle = DegreesToRadians(k.Leadoutangle);
   record.leadOutExtension = static_cast<int32_t>(k.Leadoutextension);
   record.leadOutPercent = k.LeadoutPercent;
   record.leadOutOverrun = k.LeadoutOverrun;
@@ -215,10 +213,10 @@ int WriteProcessValues(std::string_view process, double thickness, const Process
                        std::string* error) {
   tables::PlateProcessKeys k;
   k.Leadin = LeadInKindOf(record.leadInType);
-  k.Angle = Degrees(record.leadInAngle);
+  k.Angle = RadiansToDegrees(record.leadInAngle);
   k.Extension = record.leadInExtension;
   k.Leadout = LeadOutKindOf(record.leadOutType);
-  k.Leadoutangle = Degrees(record.leadOutAngle);
+  k.Leadoutangle = RadiansToDegrees(record.leadOutAngle);
   k.Leadoutextension = record.leadOutExtension;
   k.LeadoutOverrun = record.leadOutOverrun;
   k.MajorDir = record.majorDirection;

@@ -119,7 +119,7 @@ void ConversationalDrillPP::SelectTool(int station, int type, double size1, doub
   switch (type) {
     case kHoleTool:
       radius_ = size1 / 2;
-      depth_ = radius_ * std::tan((90.0 - drillAngle_ / 2) * PI / 180.0) + overrun_ + Thickness();
+      depth_ = radius_ * std::tan(DegreesToRadians(90.0 - drillAngle_ / 2)) + overrun_ + Thickness();
       feed_ = FeedForDiameter(*this, size1);
       break;
     case kCSinkTool:

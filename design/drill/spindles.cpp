@@ -9,8 +9,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kTol = kCoincidenceTolerance;
-
 int CeilDiv(int a, int b) { return a <= 0 ? 0 : (a + b - 1) / b; }
 
 }  // namespace
@@ -43,23 +41,23 @@ void SpindleAllocator::BuildOptions() {
     if (spindles_ >= 2) {
       // A partner lies after the lead: a hole never partners itself.
       for (int j = i + 1; j < n; ++j) {
-        if (candidates_[j].x - xi > min_ - kTol) {
+        if (candidates_[j].x - xi > min_ - kCoincidenceTolerance) {
           first = j;
           break;
         }
       }
       if (first >= 0) {
-        for (int j = first; j < n && candidates_[j].x - xi < (spindles_ - 1) * max_ + kTol; ++j) last = j;
+        for (int j = first; j < n && candidates_[j].x - xi < (spindles_ - 1) * max_ + kCoincidenceTolerance; ++j) last = j;
       }
     }
     if (first >= 0 && last >= first) {
       auto X = [&](int k) { return candidates_[k].x; };
       if (spindles_ == 3) {
-        for (int p1 = first; p1 < last && X(p1) - xi < max_ + kTol; ++p1) {
+        for (int p1 = first; p1 < last && X(p1) - xi < max_ + kCoincidenceTolerance; ++p1) {
           const double gap = X(p1) - xi;
           for (int p2 = p1 + 1; p2 <= last; ++p2) {
             const double spacing = X(p2) - X(p1);
-            if (spacing > gap - kTol && spacing < gap + kTol) {
+            if (spacing > gap - kCoincidenceTolerance && spacing < gap + kCoincidenceTolerance) {
               c.options.emplace_back(p1, p2);
               break;
             }
@@ -67,9 +65,11 @@ void SpindleAllocator::BuildOptions() {
         }
       }
       int p1 = first;
-      for (; p1 <= last && X(p1) - xi < max_ + kTol; ++p1) c.options.emplace_back(p1, -1);
+      for (; p1 <= last && X(p1) - xi < max_ + kCoincidenceTolerance; ++p1) c.options.emplace_back(p1, -1);
       if (spindles_ == 3 && p1 <= last) {
-        for (int p2 = p1; p2 <= last && X(p2) - xi < 2 * max_ + kTol; ++p2) c.options.emplace_back(-1, p2);
+        for (int p2 = p1; p2 <= last && X(p2) - xi < 2 * max_ + kCoincidenceTolerance; ++p2) {
+          c.options.emplace_back(-1, p2);
+        }
       }
     }
     c.options.emplace_back(-1, -1);  // the lead alone
@@ -222,7 +222,7 @@ int AllocateSpindles(DrillJob& job) {
         SpindleAllocator allocator;
         allocator.ConfigureSpindles(tool->spindleCount, tool->minSeparation, tool->maxSeparation);
         for (JobHole* g = h; g != nullptr; g = g->next) {
-          if (g->inRow != 0 || std::fabs(g->position.y - h->position.y) >= kTol) continue;
+          if (g->inRow != 0 || std::fabs(g->position.y - h->position.y) >= kCoincidenceTolerance) continue;
           // A refused candidate stays a lead of its own on spindle 1.
           allocator.AddCandidate(g->position.x, g->position.y, g);
           g->inRow = 1;

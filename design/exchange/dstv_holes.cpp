@@ -15,10 +15,7 @@ namespace korv {
 
 namespace {
 
-constexpr double kMatch = kCoincidenceTolerance;
-constexpr double kDegreeToRadian = 1.0 / 180.0 * PI;
-
-bool Near(double a, double b) { return std::fabs(a - b) <= kMatch; }
+bool Near(double a, double b) { return std::fabs(a - b) <= kCoincidenceTolerance; }
 
 bool SameHoles(const HoleSetParams& a, const HoleSetParams& b) {
   if (a.holeKind != b.holeKind) return false;
@@ -76,12 +73,12 @@ void DstvImporter::ReadHole(const DstvFields& fields) {
     p.hole.round.countersinkDiameter = static_cast<float>(d);
     p.hole.round.countersinkDepth = static_cast<float>(fields.values[3]);
     p.hole.round.countersink = 1;
-  } else if (type == ' ' && shape == 'l' && std::fabs(fields.values[5]) <= kMatch) {
+  } else if (type == ' ' && shape == 'l' && std::fabs(fields.values[5]) <= kCoincidenceTolerance) {
     p.holeKind = kSlotHole;
     p.hole.slot.centreDistance = static_cast<float>(fields.values[4]);
     p.hole.slot.width = static_cast<float>(d);
     p.hole.slot.angle = static_cast<float>(fields.values[6]);
-    const double angle = fields.values[6] * kDegreeToRadian;
+    const double angle = DegreesToRadians(fields.values[6]);
     position = InFrame(current_, angle, fields.values[4] / 2.0, 0.0);
   } else if (type == ' ' && shape == 'l') {
     p.holeKind = kRectangleHole;
@@ -90,7 +87,7 @@ void DstvImporter::ReadHole(const DstvFields& fields) {
     p.hole.rectangle.cornerSize = static_cast<float>(d / 2.0);
     p.hole.rectangle.angle = static_cast<float>(fields.values[6]);
     p.hole.rectangle.cornerType = d != 0.0 ? 1 : 0;
-    const double angle = fields.values[6] * kDegreeToRadian;
+    const double angle = DegreesToRadians(fields.values[6]);
     position = InFrame(current_, angle, fields.values[4] / 2.0, fields.values[5] / 2.0);
   } else {
     ReportDstvProblem(kDstvUnknownDrilling);
@@ -126,10 +123,10 @@ void DstvImporter::DrawDstvHole(const DstvFields& fields) {
   const Point p = current_;
   const double d = fields.values[2];
   double r = d / 2.0;
-  const double theta = fields.values[6] * kDegreeToRadian;
+  const double theta = DegreesToRadians(fields.values[6]);
   if (type == ' ' && shape == ' ') {
     CreateCircle(design, p, r);
-  } else if (type == ' ' && shape == 'l' && std::fabs(fields.values[5]) <= kMatch) {
+  } else if (type == ' ' && shape == 'l' && std::fabs(fields.values[5]) <= kCoincidenceTolerance) {
     const double a = fields.values[4] / 2.0;
     const Point m = InFrame(p, theta, a, 0.0);
     auto at = [&](double x, double y) { return InFrame(m, theta, x, y); };
@@ -140,7 +137,7 @@ void DstvImporter::DrawDstvHole(const DstvFields& fields) {
   } else if (type == ' ' && shape == 'l') {
     const double big = (fields.values[4] + d) / 2.0;
     const double small = (fields.values[5] + d) / 2.0;
-    if (std::fabs(d) <= kMatch) r = 0.0;
+    if (std::fabs(d) <= kCoincidenceTolerance) r = 0.0;
     const Point m = InFrame(p, theta, fields.values[4] / 2.0, fields.values[5] / 2.0);
     auto at = [&](double x, double y) { return InFrame(m, theta, x, y); };
     const double A = big;
@@ -155,7 +152,7 @@ void DstvImporter::DrawDstvHole(const DstvFields& fields) {
     if (r > 0) CreateArcThreePoints(design, at(r - A, r - B), at(-A, r - B), at(r - A, -B), r);
   } else if (type == 'g') {
     const double big = 0.6 * d;
-    const double up = 15.0 * kDegreeToRadian;
+    const double up = DegreesToRadians(15.0);
     CreateArcThreePoints(design, p, {p.x + big * std::cos(up), p.y + big * std::sin(up)},
                          {p.x + big * std::cos(-up), p.y + big * std::sin(-up)}, big);
     CreateCircle(design, p, r);

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kHeaderLineCount = 24;
 constexpr int kWidthLine = 9;  // the header's tenth line, counted from 0
-constexpr double kDegreeToRadian = 1.0 / 180.0 * PI;
 constexpr char kDegreeSign = static_cast<char>(0xBA);  // as the files have always shown it
 
 std::string Cut(std::string_view text, std::size_t width) {
@@ -287,8 +286,8 @@ void DstvImporter::MakeDstvPlateOutline() {
   const double l = header_.length;
   const double w = header_.width;
   Point a{0, 0}, b{0, w}, c{l, w}, d{l, 0};
-  const double alpha = header_.leftMitre * kDegreeToRadian;
-  const double beta = header_.rightMitre * kDegreeToRadian;
+  const double alpha = DegreesToRadians(header_.leftMitre);
+  const double beta = DegreesToRadians(header_.rightMitre);
   if (header_.leftMitre > 0) a.x = w * std::tan(alpha);
   if (header_.leftMitre < 0) b.x = -w * std::tan(alpha);
   if (header_.rightMitre > 0) c.x = l - w * std::tan(beta);
@@ -357,7 +356,7 @@ void DstvImporter::ProcessDstvData(const std::string& line) {
     if (view_ != 'v') ReportDstvProblem(kDstvTextFront);
     if (fields.count == 5) {
       // The file gives the angle in degrees.
-      CreateText(*design_, fields.text, point, fields.values[3], fields.values[2] * kDegreeToRadian, nullptr);
+      CreateText(*design_, fields.text, point, fields.values[3], DegreesToRadians(fields.values[2]), nullptr);
     } else {
       ReportDstvProblem(kDstvShortText);
     }

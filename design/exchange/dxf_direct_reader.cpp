@@ -18,7 +18,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 1.0 / 180.0 * PI;
 // Texts are drawn half as high again as the file states.
 constexpr double kDxfTextHeightFactor = 1.5;
 
@@ -137,8 +136,8 @@ void DxfImporter::FinishDirectEntity() {
           read_->build.LeftOut().Add(DxfLeftOutReason::OutOfRange);
           break;
         }
-        const double a1 = e.startAngle * kRadiansPerDegree;
-        const double a2 = e.endAngle * kRadiansPerDegree;
+        const double a1 = DegreesToRadians(e.startAngle);
+        const double a2 = DegreesToRadians(e.endAngle);
         Point c = e.first;
         Point s{c.x + r * std::cos(a1), c.y + r * std::sin(a1)};
         Point t{c.x + r * std::cos(a2), c.y + r * std::sin(a2)};
@@ -336,7 +335,7 @@ bool DxfImporter::ProcessDirectPair() {
     case 50:
       if (e.kind == DxfKind::Arc) e.startAngle = v;
       if (e.kind == DxfKind::Insert) e.insert->SetValue50(v);
-      if (e.kind == DxfKind::Text) e.textAngle = v * kRadiansPerDegree;
+      if (e.kind == DxfKind::Text) e.textAngle = DegreesToRadians(v);
       break;
     case 51:
       if (e.kind == DxfKind::Arc) e.endAngle = v;

@@ -16,7 +16,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 1.0 / 180.0 * PI;
 
 // The parameters of a whole ellipse lie within this of 0 and of a full turn.
 constexpr double kFullEllipseLow = 6.282685307;
@@ -191,7 +190,7 @@ double DxfInsert::Scale(double v) { return std::fabs(v) < kCoincidenceTolerance 
 
 void DxfInsert::SetValue50(double degrees) {
   if (!std::isfinite(degrees)) return;
-  const double a = degrees * kRadiansPerDegree;
+  const double a = DegreesToRadians(degrees);
   cosine_ = std::cos(a);
   sine_ = std::sin(a);
 }
@@ -262,8 +261,8 @@ void DxfCircle::CreateElement(DxfBuild& build) const {
 void DxfArc::CreateElement(DxfBuild& build) const {
   if (!build.LayerImported(Layer())) return;
   DxfTransformStack& t = build.Transforms();
-  const double a1 = start_ * kRadiansPerDegree;
-  const double a2 = end_ * kRadiansPerDegree;
+  const double a1 = DegreesToRadians(start_);
+  const double a2 = DegreesToRadians(end_);
   Point s{point_.x + radius_ * std::cos(a1), point_.y + radius_ * std::sin(a1)};
   Point e{point_.x + radius_ * std::cos(a2), point_.y + radius_ * std::sin(a2)};
   const Point c = t.TransformPoint(OwnPlane(point_, zSign_));
@@ -290,7 +289,7 @@ void DxfEllipse::CreateElement(DxfBuild& build) const {
 void DxfText::CreateElement(DxfBuild& build) const {
   if (text_.empty()) return;
   DxfTransformStack& t = build.Transforms();
-  const double angle = rotation_ * kRadiansPerDegree;
+  const double angle = DegreesToRadians(rotation_);
   const Point at = t.TransformPoint(point_);
   // The text runs along its transformed base line, so a mirrored text is
   // turned, never written backwards.

@@ -13,7 +13,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / PI;
 
 // A direction byte of 255 (-1) marks a lead cut the other way round.
 constexpr std::int8_t kReversedLead = -1;
@@ -75,8 +74,8 @@ void DxfImporter::WriteLeadIn(const LeadInRecord& leadIn) {
   WriteGroupReal(20, leadIn.arcCentre.y);
   WriteGroupReal(30, 0.0);
   WriteGroupReal(40, radius);
-  WriteGroupReal(50, DirectionAngle(leadIn.arcCentre, from) * kDegreesPerRadian);
-  WriteGroupReal(51, DirectionAngle(leadIn.arcCentre, to) * kDegreesPerRadian);
+  WriteGroupReal(50, RadiansToDegrees(DirectionAngle(leadIn.arcCentre, from)));
+  WriteGroupReal(51, RadiansToDegrees(DirectionAngle(leadIn.arcCentre, to)));
 }
 
 void DxfImporter::WriteVertex(const Point& at, const Element* arcAfter) {

@@ -55,6 +55,10 @@ void LineCircleGuesses(const Element& line, const MacroCircleHolder& circle, int
   onCircle = TurnAbout(facing, c.centre, e * turn * PI * 0.5);
 }
 
+// The side guess only decides between candidates that touch equally near:
+// its distance counts for this little beside the distance of the touch.
+constexpr double kSideGuessWeight = 1e-9;
+
 // A circle of the radius through p touching the circle: of the solutions
 // (touching outside or inside) the one whose touching point lies nearest
 // the guess on the circle, the side guess deciding between solutions that
@@ -79,7 +83,7 @@ Element* CircleThroughPointTouchingCircle(DesignDatabase& design, const Point& p
       const Point u = UnitFromTo(c.centre, centre);
       const double k = reach == c.radius + radius || radius < c.radius ? 1.0 : -1.0;
       const Point touch = Offset(c.centre, u, k * c.radius);
-      candidates.push_back({centre, PointDistance(touch, onCircle) + 1e-9 * PointDistance(centre, side)});
+      candidates.push_back({centre, PointDistance(touch, onCircle) + kSideGuessWeight * PointDistance(centre, side)});
     }
   }
   if (candidates.empty()) return nullptr;

@@ -12,7 +12,7 @@ namespace korv {
 Point LineUnit(const Element& line) { return {line.line.cos, line.line.sin}; }
 
 double LineAngleDegrees(const Element& line) {
-  return Atan2Positive(line.line.cos, line.line.sin) * 180.0 / PI;
+  return RadiansToDegrees(Atan2Positive(line.line.cos, line.line.sin));
 }
 
 Point TransformByOrigin(const MacroOrigin& origin, const Point& p) {

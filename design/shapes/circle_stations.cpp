@@ -12,8 +12,6 @@ namespace {
 // A refused candidate halves the step down to this (degrees); a step this
 // small is taken whatever the chord test says, so every walk ends.
 constexpr double kSmallestStep = 1e-3;
-// A step that comes this close to the end angle ends on it.
-constexpr double kEndSnap = 1e-9;
 // Stations inside a step the chord is held against.
 constexpr int kInsideChecks = 8;
 
@@ -45,7 +43,8 @@ std::vector<double> WalkCircleStations(const CircleWalk& walk, const std::vector
   double phi = 0.0;
   double step = 1.0;
   while (phi < sweep) {
-    bool last = phi + step >= sweep - kEndSnap;
+    // A step that comes within rounding of the end angle ends on it.
+    bool last = phi + step >= sweep - kRoundingTolerance;
     double candidate = last ? sweep : phi + step;
     double angle = last ? walk.to : walk.from + direction * candidate;
     std::vector<Point> p = develop(angle);

@@ -30,7 +30,7 @@ struct ConeStationGeometry {
 ConeStationGeometry StationGeometry(double apexHeight, double diameter, double offset, double theta) {
   ConeStationGeometry g{};
   g.rho = diameter / 2;
-  double t = ShapeRadians(theta);
+  double t = DegreesToRadians(theta);
   g.dx = offset - g.rho * std::cos(t);
   g.dh = Hypot2(g.rho * std::sin(t), g.dx);
   g.length = Hypot2(g.dh, apexHeight);
@@ -57,14 +57,14 @@ class ConeEdge {
       // edge between the stations is as long as the edge circle's arc; its
       // chord is that arc on the developed edge's own curvature, fitted
       // through the last stations taken.
-      double arc = std::fabs(ShapeRadians(phi - previousPhi_)) * g.rho;
+      double arc = std::fabs(DegreesToRadians(phi - previousPhi_)) * g.rho;
       psi = previousPsi_ + AngleFromSides(FlatChord(arc, g.rho), previousLength_, g.length);
     }
     double l = g.length;
     if (cut_ != 0) {
       double a1 = std::atan(g.dx / apexHeight_);
       double a2 = std::atan(g.dh / apexHeight_);
-      l -= g.rho * (1 - std::cos(ShapeRadians(theta))) * std::sin(cut_) / std::sin(PI / 2 - cut_ + a1) *
+      l -= g.rho * (1 - std::cos(DegreesToRadians(theta))) * std::sin(cut_) / std::sin(PI / 2 - cut_ + a1) *
            std::cos(a1) / std::cos(a2);
     }
     lastPsi_ = psi;
@@ -189,8 +189,8 @@ int DevelopRightCone(DrawSink* dc, DesignDatabase& design, double x, double y) {
   w.topHeight = H * d / D;
   w.right = true;
   w.sector = PI * D / Hypot2(H, D / 2);
-  w.topCut = -ShapeRadians(c.topCutAngle);
-  w.baseCut = ShapeRadians(c.bottomCutAngle);
+  w.topCut = -DegreesToRadians(c.topCutAngle);
+  w.baseCut = DegreesToRadians(c.bottomCutAngle);
   w.startAngle = c.seamAngle;
   w.sweep = SweepBetween(c.seamAngle, c.finishAngle);
   w.topStartAngle = NormalisedAngle(c.seamAngle - c.topHighAngle);

@@ -13,7 +13,7 @@ namespace korv {
 
 namespace {
 
-double Rad(double degrees) { return ShapeRadians(degrees); }
+double Rad(double degrees) { return DegreesToRadians(degrees); }
 
 Point3D Lerp(const Point3D& a, const Point3D& b, double t) {
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
@@ -28,7 +28,6 @@ int Wrapped(int seam) { return ((seam % 360) + 360) % 360; }
 }  // namespace
 
 TopStation TopCircleStation(const CornerCircles& c, const Circle3D& top, double theta) {
-  constexpr double kNear = kAngleTolerance;
   auto on = [&](int k) {
     Point3D p = CirclePoint3D(c.corners[static_cast<std::size_t>(k % 4)], theta);
     if (c.inclined) RotatePointAboutCentre(p, c.incline, c.pivot);
@@ -36,16 +35,16 @@ TopStation TopCircleStation(const CornerCircles& c, const Circle3D& top, double 
   };
   // The pair of corners of theta's range.
   int first = 3;
-  if (theta < PI / 2 - kNear || std::fabs(theta - TWO_PI) <= kNear) {
+  if (theta < PI / 2 - kAngleTolerance || std::fabs(theta - TWO_PI) <= kAngleTolerance) {
     first = 0;
-  } else if (theta < PI - kNear) {
+  } else if (theta < PI - kAngleTolerance) {
     first = 1;
-  } else if (theta < 3 * PI / 2 - kNear) {
+  } else if (theta < 3 * PI / 2 - kAngleTolerance) {
     first = 2;
   }
   TopStation s;
   s.top = CirclePoint3D(top, theta);
-  for (double b : {0.0, PI / 2, PI, 3 * PI / 2, TWO_PI}) s.boundary |= std::fabs(theta - b) <= kNear;
+  for (double b : {0.0, PI / 2, PI, 3 * PI / 2, TWO_PI}) s.boundary |= std::fabs(theta - b) <= kAngleTolerance;
   s.second = on(first + 1);
   if (s.boundary) {
     s.first = on(first);

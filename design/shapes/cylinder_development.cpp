@@ -24,10 +24,10 @@ class EllipseGirth {
   EllipseGirth(double a, double b, double startDegrees) : start_(startDegrees) {
     lengths_.resize(kSteps + 1);
     lengths_[0] = 0;
-    double dt = ShapeRadians(360.0 / kSteps);
+    double dt = DegreesToRadians(360.0 / kSteps);
     for (int i = 1; i <= kSteps; ++i) {
       // Simpson's rule on each small interval.
-      double t0 = ShapeRadians(start_) + (i - 1) * dt;
+      double t0 = DegreesToRadians(start_) + (i - 1) * dt;
       double t1 = t0 + dt / 2;
       double t2 = t0 + dt;
       lengths_[i] = lengths_[i - 1] + dt / 6 * (Speed(a, b, t0) + 4 * Speed(a, b, t1) + Speed(a, b, t2));
@@ -55,21 +55,21 @@ class EllipseGirth {
 
 double ObliqueEndOffset(double a, double angle, double thetaDegrees) {
   if (angle == 90) return 0;
-  return a * (1 - std::cos(ShapeRadians(thetaDegrees))) / std::tan(ShapeRadians(angle));
+  return a * (1 - std::cos(DegreesToRadians(thetaDegrees))) / std::tan(DegreesToRadians(angle));
 }
 
 }  // namespace
 
 double PlaneCutOffset(double rise, double thetaDegrees) {
   double h = rise / 2;
-  return -h * (1 + std::cos(ShapeRadians(thetaDegrees)));
+  return -h * (1 + std::cos(DegreesToRadians(thetaDegrees)));
 }
 
 double CylinderCutOffset(double connectingDiameter, double radius, double offset, double angleDegrees,
                          double thetaDegrees) {
   double R = connectingDiameter / 2;
-  double t = ShapeRadians(thetaDegrees);
-  double a = ShapeRadians(angleDegrees);
+  double t = DegreesToRadians(thetaDegrees);
+  double a = DegreesToRadians(angleDegrees);
   double across = radius * std::sin(t) + offset;
   return -ClampedSqrt(R * R - across * across) / std::cos(a) - radius * std::cos(t) * std::tan(a);
 }
@@ -140,8 +140,8 @@ int DevelopRightCylinderProfile(RightCylinderWork& w, const RightCylinderParamet
 }
 
 void PrepareObliqueCylinderWork(ObliqueCylinderWork& w) {
-  w.eA = w.angleA == 90 ? 0 : w.a / std::tan(ShapeRadians(w.angleA));
-  w.eB = w.angleA2 == 90 ? 0 : w.a / std::tan(ShapeRadians(w.angleA2));
+  w.eA = w.angleA == 90 ? 0 : w.a / std::tan(DegreesToRadians(w.angleA));
+  w.eB = w.angleA2 == 90 ? 0 : w.a / std::tan(DegreesToRadians(w.angleA2));
   w.offsetB = w.eB != 0 ? 2 * w.eB - ObliqueEndOffset(w.a, w.angleA2, w.seam) : 0;
   w.offsetA = w.offsetB - w.eB + w.eA + w.length;
 }

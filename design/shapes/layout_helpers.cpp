@@ -7,8 +7,6 @@
 
 namespace korv {
 
-double ShapeRadians(double degrees) { return degrees * PI / 180.0; }
-double ShapeDegrees(double radians) { return radians * 180.0 / PI; }
 
 void NormaliseAngle(double& angle, double low, double high) {
   double span = high - low;

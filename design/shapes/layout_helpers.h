@@ -8,8 +8,6 @@
 namespace korv {
 
 // Degrees to radians with the constant the developments use.
-double ShapeRadians(double degrees);
-double ShapeDegrees(double radians);
 
 // Brings the angle into [low, high). Any finite angle comes back at once;
 // a non-finite one becomes `low`.

@@ -22,7 +22,7 @@ void Label(LobsterBackWork& w, const DevelopmentOptions& options, const char* fo
 
 void ObliquePiece(LobsterBackWork& w, double seam, const DevelopmentOptions& options) {
   ObliqueCylinderWork piece;
-  double psi = ShapeDegrees(w.jointAngle);
+  double psi = RadiansToDegrees(w.jointAngle);
   piece.a = w.a;
   piece.b = w.b;
   piece.length = w.midLength;
@@ -79,7 +79,7 @@ int DevelopLobsterBack(DrawSink* dc, DesignDatabase& design, double x, double y)
 }
 
 void DevelopLobsterBackOblique(LobsterBackWork& w, int seamOption, const DevelopmentOptions& options) {
-  double alpha = ShapeRadians(w.bendAngle / w.pieces);
+  double alpha = DegreesToRadians(w.bendAngle / w.pieces);
   double ri = w.throatRadius;
   w.innerLength = ClampedSqrt(2 * ri * ri - 2 * ri * ri * std::cos(alpha));
   double ro = ri + 2 * w.r;
@@ -105,7 +105,7 @@ void DevelopLobsterBackOblique(LobsterBackWork& w, int seamOption, const Develop
 
 void DevelopLobsterBackRight(LobsterBackWork& w, int seamOption, const DevelopmentOptions& options) {
   if (w.pieces < 3) return;
-  double alpha2 = ShapeRadians(w.bendAngle / (w.pieces - 1) / 2);
+  double alpha2 = DegreesToRadians(w.bendAngle / (w.pieces - 1) / 2);
   double ri = w.throatRadius;
   double t1 = std::tan(alpha2) * 2 * ri;
   double t2 = 2 * std::tan(alpha2) * (2 * w.r + ri);
@@ -113,7 +113,7 @@ void DevelopLobsterBackRight(LobsterBackWork& w, int seamOption, const Developme
   w.outerLength = t2;
   w.halfDifference = (t2 - t1) / 2;
   w.jointAngle = std::atan2(2 * w.r, w.halfDifference);
-  double endPlane = 90 - ShapeDegrees(w.jointAngle);
+  double endPlane = 90 - RadiansToDegrees(w.jointAngle);
   w.midLength = w.halfDifference + t1;
 
   bool alternate = seamOption == kSeamAlternate;

@@ -42,8 +42,8 @@ int ValidateRightCylinder(ShapeLibraryState& state, const RightCylinderParameter
   if (p.thickness > w.effectiveDiameter) return Fail(state, kErrorThicknessTooBig);
   if (AngleOutsideQuarter(p.angleA)) return Fail(state, kErrorLeftAngle);
   if (AngleOutsideQuarter(p.angleA2)) return Fail(state, kErrorRightAngle);
-  w.riseL = p.angleA == 0 ? 0 : std::tan(ShapeRadians(p.angleA)) * w.effectiveDiameter;
-  w.riseR = p.angleA2 == 0 ? 0 : std::tan(ShapeRadians(p.angleA2)) * w.effectiveDiameter;
+  w.riseL = p.angleA == 0 ? 0 : std::tan(DegreesToRadians(p.angleA)) * w.effectiveDiameter;
+  w.riseR = p.angleA2 == 0 ? 0 : std::tan(DegreesToRadians(p.angleA2)) * w.effectiveDiameter;
   // The diameter and the connecting cylinders come before the length test,
   // which needs both to be sound.
   if (w.effectiveDiameter <= 0) return Fail(state, kErrorDiameters);
@@ -91,8 +91,8 @@ int ValidateObliqueCylinder(ShapeLibraryState& state) {
   c.angleA = 90 - c.angleA;
   c.angleA2 = 90 - c.angleA2;
   double a = c.yDiameter / 2;
-  double eL = c.angleA == 90 ? 0 : a / std::tan(ShapeRadians(c.angleA));
-  double eR = c.angleA2 == 90 ? 0 : a / std::tan(ShapeRadians(c.angleA2));
+  double eL = c.angleA == 90 ? 0 : a / std::tan(DegreesToRadians(c.angleA));
+  double eR = c.angleA2 == 90 ? 0 : a / std::tan(DegreesToRadians(c.angleA2));
   if (c.leftMeasuringPoint == kMeasureHighPoint) c.length -= eL;
   if (c.leftMeasuringPoint == kMeasureLowPoint) c.length += eL;
   if (c.rightMeasuringPoint == kMeasureHighPoint + kRightEndOffset) c.length -= eR;
@@ -145,8 +145,8 @@ int ValidateRightCone(ShapeLibraryState& state) {
   if (c.topCutAngle != 0 || c.bottomCutAngle != 0) {
     double alpha = std::atan(D / (2 * H));
     double hT = H * d / D;
-    double cT = ShapeRadians(c.topCutAngle);
-    double cB = ShapeRadians(c.bottomCutAngle);
+    double cT = DegreesToRadians(c.topCutAngle);
+    double cB = DegreesToRadians(c.bottomCutAngle);
     // A top cut that reaches the far generators' direction misses them.
     if (cT < 0 || c.topCutAngle >= 90 || cT + alpha >= PI / 2) return Fail(state, kErrorTopCut);
     double sT = d * std::sin(cT) / std::sin(PI / 2 - alpha - cT);
@@ -182,7 +182,7 @@ int ValidateLobsterBack(ShapeLibraryState& state) {
   if (!(a > 0 && a <= 90)) return Fail(state, kErrorLobsterAngle);
   if (c.bendRadius <= 0) return Fail(state, kErrorLobsterRadius);
   double k = c.bendRadius - c.diameter / 2;
-  if (c.bendRadius <= c.diameter / 2 || 2 * k * k * std::cos(ShapeRadians(a)) >= 2 * k * k) {
+  if (c.bendRadius <= c.diameter / 2 || 2 * k * k * std::cos(DegreesToRadians(a)) >= 2 * k * k) {
     return Fail(state, kErrorLobsterParameters);
   }
   // The right-cylinder method needs two end pieces and a middle one.

@@ -87,7 +87,7 @@ void SetSlotCentreDatum(bool centre) { ProgramConfiguration().user.StandardMacro
 
 Element* BuildRectangleProfile(DesignDatabase& design, double x, double y) {
   const StandardProfileParameters& s = ShapeState().standard;
-  double a = ShapeRadians(s.rectAngle);
+  double a = DegreesToRadians(s.rectAngle);
   double c = std::cos(a), sn = std::sin(a);
   double L = s.rectLength, H = s.rectHeight;
   Point B{x, y};
@@ -104,7 +104,7 @@ Element* BuildRectangleProfile(DesignDatabase& design, double x, double y) {
 
 Element* BuildSlotProfile(DesignDatabase& design, double x, double y) {
   const StandardProfileParameters& s = ShapeState().standard;
-  double a = ShapeRadians(s.slotAngle);
+  double a = DegreesToRadians(s.slotAngle);
   double c = std::cos(a), sn = std::sin(a);
   double D = s.slotDistance, w = s.slotWidth / 2;
   Point c1{x, y};
@@ -138,7 +138,7 @@ Element* BuildCircleProfile(DesignDatabase& design, double x, double y, double r
 Element* BuildSegmentProfile(DesignDatabase& design, double x, double y) {
   const StandardProfileParameters& s = ShapeState().standard;
   double ro = s.segmentOuterRadius, ri = s.segmentInnerRadius;
-  double a = ShapeRadians(s.segmentAngle) / 2;
+  double a = DegreesToRadians(s.segmentAngle) / 2;
   double sa = std::sin(a), ca = std::cos(a);
   Point z{x + ri * sa, y - ri * ca};
   Point p{x, y};
@@ -166,7 +166,7 @@ Element* BuildConeDevelopmentProfile(DesignDatabase& design, double x, double y)
   double ro = ri + slant;
   s.segmentOuterRadius = ro;
   s.segmentInnerRadius = ri;
-  s.segmentAngle = (PI * D / ro) / n * 180 / PI;
+  s.segmentAngle = RadiansToDegrees((PI * D / ro) / n);
   s.segmentRadiusEnds = 0;
   return BuildSegmentProfile(design, x, y);
 }
@@ -192,7 +192,7 @@ Element* BuildEllipseProfile(DesignDatabase& design, double x, double y) {
   int n = EllipseSegmentCount(P, S);
   double delta = 2 * PI / n;
   Element* profile = s.ellipseElementsOnly ? nullptr : CreateProfile(design);
-  double theta = ShapeRadians(s.ellipseAngle);
+  double theta = DegreesToRadians(s.ellipseAngle);
   double ct = std::cos(theta), st = std::sin(theta);
   auto point = [&](double t) {
     double px = std::cos(t) * P / 2, py = std::sin(t) * S / 2;
@@ -215,7 +215,7 @@ Element* BuildEllipseProfile(DesignDatabase& design, double x, double y) {
         if (t2 > end) t2 = end;
         t1 = (t0 + t2) / 2;
       }
-      if (t2 - t0 < 1e-9) continue;
+      if (t2 - t0 < kRoundingTolerance) continue;
     }
     Point a = point(t0), m = point(t1), b = point(t2);
     Element* arc = CreateCirclePointPointPoint(design, a, m, b, 1);
@@ -241,7 +241,7 @@ int AddDxfEllipse(DesignDatabase* design, const DxfEllipseRecord* record) {
   StandardProfileParameters& s = ShapeState().standard;
   StandardProfileParameters kept = s;
   s.ellipseElementsOnly = true;
-  s.ellipseAngle = ShapeDegrees(std::atan2(record->majorY, record->majorX));
+  s.ellipseAngle = RadiansToDegrees(std::atan2(record->majorY, record->majorX));
   s.ellipsePrimary = 2 * record->majorLength;
   s.ellipseSecondary = 2 * record->minorLength;
   s.ellipsePartial = record->partial != 0;

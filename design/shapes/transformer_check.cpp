@@ -9,9 +9,6 @@ namespace korv {
 
 namespace {
 
-// Below this a relief size counts as none.
-constexpr double kNoRelief = kCoincidenceTolerance;
-
 int Fail(ShapeLibraryState& state, int code) {
   state.developmentError = code;
   state.transformerCopy.reset();
@@ -83,7 +80,8 @@ int ValidateTransformer(ShapeLibraryState& state) {
   if (!p.sideCut) p.cornerRelief = 0;
   if (p.cornerRelief) {
     p.reliefSize = std::fabs(p.reliefSize);
-    if (p.reliefSize < kNoRelief) p.reliefSize = 0;
+    // A relief size below a coincidence counts as none.
+    if (p.reliefSize < kCoincidenceTolerance) p.reliefSize = 0;
   }
   double v = p.dimensionSide == kDimensionInside    ? p.thickness
              : p.dimensionSide == kDimensionOutside ? -p.thickness

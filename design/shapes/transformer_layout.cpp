@@ -29,10 +29,9 @@ double Gap(const Point& a, const Point& b) { return std::hypot(b.x - a.x, b.y - 
 // reaches past the arc and the relief fits. Other corners are kept.
 void ClearReliefDiscs(std::vector<Point>& outline, const std::vector<Point>& reliefs, double radius,
                       double tolerance) {
-  constexpr double kAt = kCoincidenceTolerance;
   auto isCorner = [&](const Point& p) {
     for (const Point& r : reliefs) {
-      if (Gap(p, r) <= kAt) return true;
+      if (Gap(p, r) <= kCoincidenceTolerance) return true;
     }
     return false;
   };
@@ -43,7 +42,7 @@ void ClearReliefDiscs(std::vector<Point>& outline, const std::vector<Point>& rel
         std::size_t n = outline.size();
         std::size_t at = n;
         for (std::size_t i = 0; i < n; ++i) {
-          if (Gap(outline[i], r) <= kAt) at = i;
+          if (Gap(outline[i], r) <= kCoincidenceTolerance) at = i;
         }
         if (at == n) break;
         std::size_t stride = side == 1 ? 1 : n - 1;

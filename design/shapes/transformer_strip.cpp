@@ -13,8 +13,6 @@ namespace {
 
 // Sub-steps (degrees) in which a cone's unrolled angle is summed.
 constexpr double kUnrollStep = 0.1;
-// A flat apex this close to the moving end leaves no cone to unroll.
-constexpr double kFlatApexGap = 1e-9;
 
 class StripLayer {
  public:
@@ -119,7 +117,8 @@ class StripLayer {
       }
     }
     double reach = std::hypot(from.x - apex.x, from.y - apex.y);
-    if (!(reach > kFlatApexGap)) {
+    // A flat apex this close to the moving end leaves no cone to unroll.
+    if (!(reach > kRoundingTolerance)) {
       // No cone to unroll: the triangles are laid from their 3D sides.
       if (sweep.top) {
         s.top = TriangleApex(bottomFlat_, topFlat_, Distance3D(s.top3, bottom3_), Distance3D(s.top3, top3_));

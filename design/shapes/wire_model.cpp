@@ -14,7 +14,6 @@ struct P3 {
   double x = 0, y = 0, z = 0;
 };
 
-double Rad(double degrees) { return degrees * PI / 180.0; }
 
 WirePoint Wp(const P3& p, std::uint32_t kind) {
   return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), kind};
@@ -126,32 +125,32 @@ int RingSpan(int seam, int finish) {
 void BuildRightCylinderModel(const RightCylinderParameters& p, ShapeWireModel& m) {
   ClearModel(m);
   double r = p.diameter / 2;
-  double tanA = std::tan(Rad(p.angleA)), tanA2 = std::tan(Rad(p.angleA2));
+  double tanA = std::tan(DegreesToRadians(p.angleA)), tanA2 = std::tan(DegreesToRadians(p.angleA2));
   bool leftCylinder = p.leftContour == kLeftContourCylinder;
   bool rightCylinder = p.rightContour == kRightContourCylinder;
   double rc = p.dimC / 2, rc2 = p.dimC2 / 2;
   auto allowance = [&](int option, int high, double tanAngle, double angle, double rcEnd) {
     if (option == high) return tanAngle * p.diameter;
     if (option == high + 2) return tanAngle * r;
-    if (option == high + 3) return tanAngle * r + rcEnd / std::cos(Rad(angle));
+    if (option == high + 3) return tanAngle * r + rcEnd / std::cos(DegreesToRadians(angle));
     return 0.0;
   };
   double effective = p.length - allowance(p.leftMeasuringPoint, kMeasureHighPoint, tanA, p.angleA, rc) -
                      allowance(p.rightMeasuringPoint, kMeasureHighPoint + kRightEndOffset, tanA2, p.angleA2, rc2);
   // How far an end lies beyond half the effective length at its angle.
   auto endOffset = [&](bool cylinder, double angle, double tanAngle, double rcEnd, double offset, double phi) {
-    if (!cylinder) return (1 - std::cos(Rad(phi))) * r * tanAngle;
-    double s = std::sin(Rad(90 - angle)), c = std::cos(Rad(90 - angle));
-    double across = r * std::sin(Rad(phi)) + offset;
+    if (!cylinder) return (1 - std::cos(DegreesToRadians(phi))) * r * tanAngle;
+    double s = std::sin(DegreesToRadians(90 - angle)), c = std::cos(DegreesToRadians(90 - angle));
+    double across = r * std::sin(DegreesToRadians(phi)) + offset;
     double inside = rcEnd * rcEnd - across * across;
     double depth = rcEnd - std::sqrt(inside > 0 ? inside : 0);
-    return s != 0 ? ((r - r * std::cos(Rad(phi))) * c + depth) / s : 0.0;
+    return s != 0 ? ((r - r * std::cos(DegreesToRadians(phi))) * c + depth) / s : 0.0;
   };
   int seam = WholeDegrees(p.seamAngle);
   int phiLeft = ((seam - WholeDegrees(p.angleB) - 180 + 720) % 360 + 360) % 360;
   int phiRight = ((seam - WholeDegrees(p.angleB2) - 180 + 720) % 360 + 360) % 360;
   WalkRing(m, RingSpan(seam, WholeDegrees(p.finishAngle)), [&](int walked, P3& a, P3& b) {
-    double angle = Rad(seam + walked);
+    double angle = DegreesToRadians(seam + walked);
     double y = r * std::cos(angle), z = r * std::sin(angle);
     double left = effective / 2 + endOffset(leftCylinder, p.angleA, tanA, rc, p.dimD, phiLeft + walked);
     double right = effective / 2 + endOffset(rightCylinder, p.angleA2, tanA2, rc2, p.dimD2, phiRight + walked);
@@ -163,14 +162,14 @@ void BuildRightCylinderModel(const RightCylinderParameters& p, ShapeWireModel& m
 void BuildObliqueCylinderModel(const ObliqueCylinderParameters& p, ShapeWireModel& m) {
   ClearModel(m);
   double b = p.yDiameter / 2, c = p.xDiameter / 2;
-  double tanA = std::tan(Rad(p.angleA)), tanA2 = std::tan(Rad(p.angleA2));
+  double tanA = std::tan(DegreesToRadians(p.angleA)), tanA2 = std::tan(DegreesToRadians(p.angleA2));
   double length = p.length;
   if (p.leftMeasuringPoint == kMeasureHighPoint) length -= tanA * p.yDiameter;
   if (p.leftMeasuringPoint == kMeasureMidPoint) length -= tanA * p.yDiameter / 2;
   if (p.rightMeasuringPoint == kMeasureHighPoint + kRightEndOffset) length -= tanA2 * p.yDiameter;
   if (p.rightMeasuringPoint == kMeasureMidPoint + kRightEndOffset) length -= tanA2 * p.yDiameter / 2;
   WalkRing(m, 360, [&](int walked, P3& left, P3& right) {
-    double y = b * std::cos(Rad(walked)), z = c * std::sin(Rad(walked));
+    double y = b * std::cos(DegreesToRadians(walked)), z = c * std::sin(DegreesToRadians(walked));
     left = {-(length / 2 + (b - y) * tanA), y, z};
     right = {length / 2 + (b - y) * tanA2, y, z};
   });
@@ -181,7 +180,7 @@ void BuildRightConeModel(const RightConeParameters& p, ShapeWireModel& m) {
   double rt = p.smallDiameter / 2, rb = p.largeDiameter / 2;
   double h = p.height;
   if (p.fullHeight && p.largeDiameter != 0) h = p.height * (1 - p.smallDiameter / p.largeDiameter);
-  double tanT = std::tan(Rad(p.topCutAngle)), tanB = std::tan(Rad(p.bottomCutAngle));
+  double tanT = std::tan(DegreesToRadians(p.topCutAngle)), tanB = std::tan(DegreesToRadians(p.bottomCutAngle));
   int seam = WholeDegrees(p.seamAngle);
   int topStart = ((seam - WholeDegrees(p.topHighAngle)) % 360 + 360) % 360;
   int bottomStart = ((seam - WholeDegrees(p.bottomHighAngle)) % 360 + 360) % 360;
@@ -192,10 +191,10 @@ void BuildRightConeModel(const RightConeParameters& p, ShapeWireModel& m) {
     return std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;
   };
   WalkRing(m, RingSpan(seam, WholeDegrees(p.finishAngle)), [&](int walked, P3& a, P3& b) {
-    double ang = Rad(walked);
+    double ang = DegreesToRadians(walked);
     P3 small{rt * std::cos(ang), -h / 2, rt * std::sin(ang)};
     P3 large{rb * std::cos(ang), h / 2, rb * std::sin(ang)};
-    double cT = std::cos(Rad(topStart + walked)), cB = std::cos(Rad(bottomStart + walked));
+    double cT = std::cos(DegreesToRadians(topStart + walked)), cB = std::cos(DegreesToRadians(bottomStart + walked));
     double tTop = p.topCutAngle == 0 ? 0 : fraction(rt * (1 - cT) * tanT, h + (rb - rt) * cT * tanT);
     double tBottom = p.bottomCutAngle == 0 ? 0 : fraction(rb * (1 - cB) * tanB, h - (rb - rt) * cB * tanB);
     a = {small.x + (large.x - small.x) * tTop, small.y + (large.y - small.y) * tTop,
@@ -210,7 +209,7 @@ void BuildObliqueConeModel(const ObliqueConeParameters& p, ShapeWireModel& m) {
   int seam = WholeDegrees(p.seamAngle);
   double H = p.height;
   WalkRing(m, RingSpan(seam, WholeDegrees(p.finishAngle)), [&](int walked, P3& a, P3& b) {
-    double t = Rad(seam + walked);
+    double t = DegreesToRadians(seam + walked);
     a = {p.smallDiameter / 2 * std::cos(t) + p.offset, -H / 2, p.smallDiameter / 2 * std::sin(t)};
     b = {p.largeDiameter / 2 * std::cos(t), H / 2, p.largeDiameter / 2 * std::sin(t)};
   });
@@ -224,8 +223,8 @@ void BuildRectangleTransformerModel(const TransformerParameters& p, ShapeWireMod
   // Corner (sx, sz) of a rectangle's rounded outline at arc angle a
   // (degrees): the arc's centre lies R inside both sides.
   auto corner = [&](double hx, double hz, double cx, double cz, int sx, int sz, double a, double y) {
-    double x = cx + sx * (hx - R) + R * std::cos(Rad(a));
-    double z = cz + sz * (hz - R) + R * std::sin(Rad(a));
+    double x = cx + sx * (hx - R) + R * std::cos(DegreesToRadians(a));
+    double z = cz + sz * (hz - R) + R * std::sin(DegreesToRadians(a));
     return P3{x, y, z};
   };
   // Corner q of the walk ((+, -), (-, -), (-, +), (+, +) in (x, z)) has its
@@ -259,9 +258,9 @@ namespace {
 void BuildCircleToRectangle(const TransformerParameters& p, ShapeWireModel& m, double inclined) {
   ClearModel(m);
   double H = p.height, r = p.topDiameter / 2, R = p.bendRadius > 0 ? p.bendRadius : 0;
-  double i = Rad(std::fabs(inclined));
+  double i = DegreesToRadians(std::fabs(inclined));
   double hx = std::cos(i) * p.bottomX / 2, hz = p.bottomY / 2;
-  auto top = [&](double a) { return P3{r * std::cos(Rad(a)) + p.offsetX, -H / 2, -r * std::sin(Rad(a)) - p.offsetY}; };
+  auto top = [&](double a) { return P3{r * std::cos(DegreesToRadians(a)) + p.offsetX, -H / 2, -r * std::sin(DegreesToRadians(a)) - p.offsetY}; };
   // The bottom height at x for a station: the inclined plane, or the
   // heights of the end sides for the arc points next to them.
   auto height = [&](double x, double a) {
@@ -278,7 +277,7 @@ void BuildCircleToRectangle(const TransformerParameters& p, ShapeWireModel& m, d
   const int sx[4] = {1, -1, -1, 1}, sz[4] = {-1, -1, 1, 1};
   auto bottom = [&](int q, double a) {
     double cx = sx[q] * (hx - R), cz = sz[q] * (hz - R);
-    double x = cx + R * std::cos(Rad(a)), z = cz - R * std::sin(Rad(a));
+    double x = cx + R * std::cos(DegreesToRadians(a)), z = cz - R * std::sin(DegreesToRadians(a));
     return P3{x, height(x, a), z};
   };
   P3 firstBottom = bottom(0, 0);
@@ -307,9 +306,9 @@ void BuildCircleToSlotModel(const TransformerParameters& p, ShapeWireModel& m) {
   ClearModel(m);
   double H = p.height, r = p.topDiameter / 2, rs = p.bottomDiameter / 2;
   double half = (p.bottomX - p.bottomDiameter) / 2;
-  auto top = [&](double a) { return P3{r * std::cos(Rad(a)), H / 2, -r * std::sin(Rad(a))}; };
+  auto top = [&](double a) { return P3{r * std::cos(DegreesToRadians(a)), H / 2, -r * std::sin(DegreesToRadians(a))}; };
   auto slot = [&](double a, bool plusEnd) {
-    return P3{(plusEnd ? half : -half) + rs * std::cos(Rad(a)), -H / 2, -rs * std::sin(Rad(a))};
+    return P3{(plusEnd ? half : -half) + rs * std::cos(DegreesToRadians(a)), -H / 2, -rs * std::sin(DegreesToRadians(a))};
   };
   // Stations 0 to 90 and 270 to 360 on the +x end, 90 to 270 on the -x end,
   // with a flat triangle to the straight side after 90 and after 270.
@@ -339,13 +338,13 @@ void BuildSemiCircleToRectangleModel(const TransformerParameters& p, ShapeWireMo
   ClearModel(m);
   double H = p.height, r = p.topDiameter / 2, rb = p.bottomDiameter / 2, R = p.bendRadius > 0 ? p.bendRadius : 0;
   R = std::min(R, rb);
-  auto top = [&](double a) { return P3{r * std::cos(Rad(a)) + p.offsetX, -H / 2, -r * std::sin(Rad(a)) - p.offsetY}; };
+  auto top = [&](double a) { return P3{r * std::cos(DegreesToRadians(a)) + p.offsetX, -H / 2, -r * std::sin(DegreesToRadians(a)) - p.offsetY}; };
   // Part 0: the half circle 0-90; 1: corner (-, -) 90-180; 2: corner
   // (-, +) 180-270; 3: the half circle 270-360.
   auto bottom = [&](int part, double a) {
-    if (part == 0 || part == 3) return P3{rb * std::cos(Rad(a)), H / 2, -rb * std::sin(Rad(a))};
+    if (part == 0 || part == 3) return P3{rb * std::cos(DegreesToRadians(a)), H / 2, -rb * std::sin(DegreesToRadians(a))};
     double cx = -(rb - R), cz = part == 1 ? -(rb - R) : rb - R;
-    return P3{cx + R * std::cos(Rad(a)), H / 2, cz - R * std::sin(Rad(a))};
+    return P3{cx + R * std::cos(DegreesToRadians(a)), H / 2, cz - R * std::sin(DegreesToRadians(a))};
   };
   for (int part = 0; part < 4; ++part) {
     double start = 90.0 * part;
@@ -367,12 +366,12 @@ namespace {
 // the bend centre at the piece's angles from its middle (degrees; 0 is a
 // square end), turned about the bend centre.
 void AddLobsterPiece(ShapeWireModel& m, double R, double r, double fromAngle, double toAngle, double turn) {
-  double c = std::cos(Rad(turn)), s = std::sin(Rad(turn));
+  double c = std::cos(DegreesToRadians(turn)), s = std::sin(DegreesToRadians(turn));
   auto place = [&](double x, double y, double z) { return P3{x * c - y * s, x * s + y * c, z}; };
   WalkRing(m, 360, [&](int walked, P3& a, P3& b) {
-    double x = R + r * std::cos(Rad(walked)), z = r * std::sin(Rad(walked));
-    a = place(x, x * std::tan(Rad(fromAngle)), z);
-    b = place(x, x * std::tan(Rad(toAngle)), z);
+    double x = R + r * std::cos(DegreesToRadians(walked)), z = r * std::sin(DegreesToRadians(walked));
+    a = place(x, x * std::tan(DegreesToRadians(fromAngle)), z);
+    b = place(x, x * std::tan(DegreesToRadians(toAngle)), z);
   });
 }
 

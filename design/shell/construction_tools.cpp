@@ -33,7 +33,7 @@ constexpr int kErrorConcentricTooBig = 50070;
 constexpr int kErrorPointInsideCircle = 50680;
 
 double LineDirectionDegrees(const Element* line) {
-  double angle = std::atan2(line->line.sin, line->line.cos) * 180.0 / M_PI;
+  double angle = RadiansToDegrees(std::atan2(line->line.sin, line->line.cos));
   if (angle < 0) angle += 180.0;
   if (angle >= 180.0) angle -= 180.0;
   return angle;

@@ -20,8 +20,6 @@ namespace korv {
 
 namespace {
 
-// A rapid shorter than this keeps the torch down: no new pierce follows.
-constexpr double kSamePoint = kCoincidenceTolerance;
 constexpr double kMinutesPerSecond = 0.016666666666666666;
 // Steps shorter than this in time are not charged.
 constexpr double kNoTime = 0.0005;
@@ -521,7 +519,8 @@ void CutAnalysis::MoveToEntity() {
   const double d = PointDistance(current_, target);
   rapid_ += d;
   current_ = target;
-  if (d >= kSamePoint && !toStop) continues_ = false;
+  // A rapid shorter than a coincidence keeps the torch down: no new pierce follows.
+  if (d >= kCoincidenceTolerance && !toStop) continues_ = false;
 }
 
 void CutAnalysis::CutGroupPath() {
@@ -542,7 +541,7 @@ void CutAnalysis::CutGroupPath() {
       const double radius = PointDistance(p.centre, p.start);
       const double a1 = Atan2Positive(p.start.x - p.centre.x, p.start.y - p.centre.y);
       const double a2 = Atan2Positive(p.end.x - p.centre.x, p.end.y - p.centre.y);
-      const double sweep = std::fabs(a1 - a2) < kSamePoint ? TWO_PI : SweepAngle(a1, a2, p.dFlag);
+      const double sweep = std::fabs(a1 - a2) < kCoincidenceTolerance ? TWO_PI : SweepAngle(a1, a2, p.dFlag);
       cut += std::fabs(radius * sweep);
     }
     last = s;

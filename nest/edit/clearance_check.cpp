@@ -16,8 +16,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kTol = kOutlineTolerance;
-
 struct RunState {
   bool running = false;
 };
@@ -147,7 +145,7 @@ PartShape ShapeOf(Element* instance, double d) {
   s.instance = instance;
   s.extents = ExtentsOf(instance);
   s.checkBox = s.extents;
-  if (d >= kTol) s.checkBox.Grow(d);
+  if (d >= kCoincidenceTolerance) s.checkBox.Grow(d);
   CollectLeads(instance, Point{0, 0}, s.leads, s.checkBox);
   CollectMajor(instance, Point{0, 0}, s.major);
   return s;
@@ -196,7 +194,7 @@ class Checker {
       plate_.Widen({0, 0});
       plate_.Widen({header_->nest.size[0], header_->nest.size[1]});
     }
-    plate_.Grow(kTol);
+    plate_.Grow(kCoincidenceTolerance);
   }
 
   bool Tested(const Element* e) const {
@@ -241,11 +239,11 @@ class Checker {
     Element* bInstance = bBoxes.instance;
     Outline bMajor;
     CollectMajor(bInstance, Point{0, 0}, bMajor);
-    if (a.checkBox.Overlaps(bBoxes.extents, kTol)) {
+    if (a.checkBox.Overlaps(bBoxes.extents, kCoincidenceTolerance)) {
       if (AnyCross(a.leads, bMajor)) return true;
       if (AnyCross(OffsetOf(a), bMajor)) return true;
     }
-    if (!bBoxes.checkBox.Overlaps(a.extents, kTol)) return false;
+    if (!bBoxes.checkBox.Overlaps(a.extents, kCoincidenceTolerance)) return false;
     Outline bLeads;
     OutlineBox ignored;
     CollectLeads(bInstance, Point{0, 0}, bLeads, ignored);
@@ -269,7 +267,7 @@ class Checker {
       s.candidate = IsCandidate(e);
       s.extents = ExtentsOf(e);
       s.checkBox = s.extents;
-      if (d_ >= kTol) s.checkBox.Grow(d_);
+      if (d_ >= kCoincidenceTolerance) s.checkBox.Grow(d_);
       WidenByLeads(e, Point{0, 0}, s.checkBox);
       parts.push_back(s);
     }
@@ -290,7 +288,8 @@ class Checker {
         if (j == i) continue;
         const bool bCandidate = parts[j].candidate;
         if (!aCandidate && !bCandidate) continue;
-        if (!parts[j].extents.Overlaps(shape.checkBox, kTol) && !parts[j].checkBox.Overlaps(shape.extents, kTol)) {
+        if (!parts[j].extents.Overlaps(shape.checkBox, kCoincidenceTolerance) &&
+            !parts[j].checkBox.Overlaps(shape.extents, kCoincidenceTolerance)) {
           continue;
         }
         if (PairCrosses(shape, parts[j])) {
@@ -315,7 +314,7 @@ class Checker {
         if (!IsPlacedInstance(b) || !IsClearanceCutPart(b)) continue;
         // A level or upright move has a box of no height or width: it is
         // tested where it reaches into the part's box at all.
-        if (!ExtentsOf(b).Overlaps(box, -kTol)) continue;
+        if (!ExtentsOf(b).Overlaps(box, -kCoincidenceTolerance)) continue;
         Outline major;
         CollectMajor(b, Point{0, 0}, major);
         for (const OutlinePiece& piece : major) {

@@ -181,7 +181,7 @@ int IntersectSegmentElement(const Point& a, const Point& b, const Element* eleme
   const Point foot{a.x + u.x * along, a.y + u.y * along};
   const double h = std::hypot(c.centre.x - foot.x, c.centre.y - foot.y);
   if (h > c.radius + kCoincidenceTolerance) return 0;
-  if (h >= c.radius - 1e-9) {
+  if (h >= c.radius - kRoundingTolerance) {
     if (!onSegment(foot) || !onElement(foot)) return 0;
     first = foot;
     return 1;

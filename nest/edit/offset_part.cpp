@@ -22,7 +22,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kTol = kOutlineTolerance;
 
 double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y; }
 double Cross(const Point& a, const Point& b) { return a.x * b.y - a.y * b.x; }
@@ -107,7 +106,7 @@ bool NearestMeeting(const Carrier& p, const Carrier& q, const Point& hint, Point
     if (std::fabs(den) < 1e-12) {
       // The same line runs on: it meets itself at the hint.
       const double apart = std::fabs(Cross(p.dir, q.point - p.point));
-      if (apart > kTol) return false;
+      if (apart > kCoincidenceTolerance) return false;
       out = p.point + p.dir * Dot(hint - p.point, p.dir);
       return true;
     }
@@ -121,8 +120,8 @@ bool NearestMeeting(const Carrier& p, const Carrier& q, const Point& hint, Point
     const double t = Dot(circle.point - line.point, line.dir);
     const Point foot = line.point + line.dir * t;
     const double h = Dist(foot, circle.point);
-    if (h > circle.radius + kTol) return false;
-    if (h >= circle.radius - 1e-9) {
+    if (h > circle.radius + kCoincidenceTolerance) return false;
+    if (h >= circle.radius - kRoundingTolerance) {
       out = foot;
       return true;
     }
@@ -134,7 +133,8 @@ bool NearestMeeting(const Carrier& p, const Carrier& q, const Point& hint, Point
   const double dist = Len(d);
   if (dist < 1e-12) return false;
   const Point u{d.x / dist, d.y / dist};
-  if (dist > p.radius + q.radius + kTol || dist < std::fabs(p.radius - q.radius) - kTol) return false;
+  if (dist > p.radius + q.radius + kCoincidenceTolerance ||
+      dist < std::fabs(p.radius - q.radius) - kCoincidenceTolerance) return false;
   const double a = (p.radius * p.radius - q.radius * q.radius + dist * dist) / (2 * dist);
   const double h2 = p.radius * p.radius - a * a;
   const Point m = p.point + u * a;
@@ -166,7 +166,7 @@ std::vector<Carrier> OffsetCarriers(const std::vector<Travel>& travels, int s, d
     const Point fromE = v + ne * d;
     const double turn = s * std::atan2(Cross(tq, te), Dot(tq, te));
     Point hint{(fromQ.x + fromE.x) / 2, (fromQ.y + fromE.y) / 2};
-    if (n > 1 && turn > kTol && turn < PI - kTol) {
+    if (n > 1 && turn > kCoincidenceTolerance && turn < PI - kCoincidenceTolerance) {
       Carrier corner;
       corner.circle = true;
       corner.point = v;
@@ -183,12 +183,12 @@ std::vector<Carrier> OffsetCarriers(const std::vector<Travel>& travels, int s, d
       c.dir = te;
     } else {
       const bool concave = e.dir != s;
-      if (concave && e.radius < d + kTol) continue;
+      if (concave && e.radius < d + kCoincidenceTolerance) continue;
       c.circle = true;
       c.point = e.centre;
       c.radius = concave ? e.radius - d : e.radius + d;
       c.sense = e.dir;
-      if (c.radius <= kTol) continue;
+      if (c.radius <= kCoincidenceTolerance) continue;
     }
     out.push_back(c);
   }
@@ -261,7 +261,7 @@ Element* OffsetProfileOf(DesignDatabase& document, const std::vector<Travel>& tr
   for (std::size_t i = 0; i < kept.size(); ++i) {
     const Point& a = starts[i];
     const Point& b = starts[(i + 1) % kept.size()];
-    if (Dist(a, b) <= kTol) continue;
+    if (Dist(a, b) <= kCoincidenceTolerance) continue;
     AddPiece(document, profile, kept[i], a, b);
   }
   FinishProfile(profile);
@@ -293,7 +293,7 @@ double EffectiveOffsetDistance(const Element* header, double distance) {
 
 Element* MakeComponentOffsetPart(DesignDatabase& document, Element* header, Element* instance, double distance) {
   const double d = EffectiveOffsetDistance(header, distance);
-  const bool plain = d < 0 || std::fabs(d) < kTol;
+  const bool plain = d < 0 || std::fabs(d) < kCoincidenceTolerance;
   RefreshInstance(instance);
   const NestElemData& from = instance->nestElem;
   const Element* component = from.definition;

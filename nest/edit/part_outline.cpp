@@ -87,8 +87,8 @@ bool SegmentsCross(const OutlinePiece& p, const OutlinePiece& q, Point* at = nul
   const Point w = q.a - p.a;
   const double t = Cross(w, s) / den;
   const double u = Cross(w, r) / den;
-  const double tt = kOutlineTolerance / lr;
-  const double tu = kOutlineTolerance / ls;
+  const double tt = kCoincidenceTolerance / lr;
+  const double tu = kCoincidenceTolerance / ls;
   if (t < -tt || t > 1 + tt || u < -tu || u > 1 + tu) return false;
   if (at != nullptr) *at = {p.a.x + r.x * t, p.a.y + r.y * t};
   return true;
@@ -96,7 +96,7 @@ bool SegmentsCross(const OutlinePiece& p, const OutlinePiece& q, Point* at = nul
 
 void LeadArc(const Point& from, const Point& to, const Point& centre, double radius, bool swap, bool shorter,
              const Point& at, Outline& out) {
-  if (radius < kOutlineTolerance) return;
+  if (radius < kCoincidenceTolerance) return;
   OutlinePiece piece;
   piece.arc = true;
   piece.c = centre + at;
@@ -172,9 +172,9 @@ void AppendProfileOutline(const Element* profile, const Point& at, Outline& out,
         const bool reverse = e->pfElem.direction == -1;
         piece.a = (reverse ? end : start) + at;
         piece.b = (reverse ? start : end) + at;
-        const bool meet = Coincide(start, end, kOutlineTolerance);
+        const bool meet = Coincide(start, end, kCoincidenceTolerance);
         piece.full = single || meet;
-        if (dropDegenerate && (piece.r < kOutlineTolerance || (!single && meet))) piece.r = -1;
+        if (dropDegenerate && (piece.r < kCoincidenceTolerance || (!single && meet))) piece.r = -1;
       }
       if (piece.r >= 0) out.push_back(piece);
     }
@@ -242,24 +242,24 @@ bool PiecesCross(const OutlinePiece& p, const OutlinePiece& q) {
     const OutlinePiece& arc = p.arc ? p : q;
     if (!LineCircle(line.a, line.b, arc.c, arc.r, points)) return false;
     for (const Point& x : points) {
-      if (OnSegment(line.a, line.b, x, kOutlineTolerance) && ArcHolds(arc, x, kOutlineTolerance)) return true;
+      if (OnSegment(line.a, line.b, x, kCoincidenceTolerance) && ArcHolds(arc, x, kCoincidenceTolerance)) return true;
     }
     return false;
   }
   if (!CircleCircle(p.c, p.r, q.c, q.r, points)) return false;
   for (const Point& x : points) {
-    if (ArcHolds(p, x, kOutlineTolerance) && ArcHolds(q, x, kOutlineTolerance)) return true;
+    if (ArcHolds(p, x, kCoincidenceTolerance) && ArcHolds(q, x, kCoincidenceTolerance)) return true;
   }
   return false;
 }
 
 bool MoveCrossesPiece(const Point& start, const Point& end, const OutlinePiece& q) {
   const double len = Length(end - start);
-  if (len < kOutlineTolerance) return false;
+  if (len < kCoincidenceTolerance) return false;
   auto strictlyInside = [&](const Point& x) {
     double t = 0;
     if (!OnSegment(start, end, x, 0, &t)) return false;
-    return t * len > kOutlineTolerance && (1 - t) * len > kOutlineTolerance;
+    return t * len > kCoincidenceTolerance && (1 - t) * len > kCoincidenceTolerance;
   };
   if (!q.arc) {
     Point x;
@@ -269,7 +269,7 @@ bool MoveCrossesPiece(const Point& start, const Point& end, const OutlinePiece& 
   Point points[2];
   if (!LineCircle(start, end, q.c, q.r, points)) return false;
   for (const Point& x : points) {
-    if (ArcHolds(q, x, kOutlineTolerance) && strictlyInside(x)) return true;
+    if (ArcHolds(q, x, kCoincidenceTolerance) && strictlyInside(x)) return true;
   }
   return false;
 }

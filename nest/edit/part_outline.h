@@ -10,8 +10,6 @@
 
 namespace korv {
 
-inline constexpr double kOutlineTolerance = kCoincidenceTolerance;
-
 // One piece of an outline: a segment from a to b, or an arc about c of
 // radius r running anticlockwise from a to b (the whole circle when `full`).
 struct OutlinePiece {

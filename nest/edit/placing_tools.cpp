@@ -23,7 +23,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kDegrees = 180.0 / PI;
 
 constexpr int kTypeField = 140;
 constexpr int kXField = 157;
@@ -130,7 +129,7 @@ ElementProperties PropertiesOf(const Element* e) {
     case kNestElemKind:
       p.position = e->nestElem.position;
       p.hasAngle = true;
-      p.angleDegrees = e->nestElem.angle * kDegrees;
+      p.angleDegrees = RadiansToDegrees(e->nestElem.angle);
       p.mirrored = e->nestElem.mirror < 0;
       p.typeLine = "Component: " + (e->nestElem.definition != nullptr ? e->nestElem.definition->name : "");
       break;
@@ -152,7 +151,7 @@ void ApplyProperties(DrawSink* dc, DesignDatabase& document, Element* e, const E
   const ElementProperties now = PropertiesOf(e);
   double turn = 0.0;
   if (now.hasAngle) {
-    turn = NormaliseAngle((wanted.angleDegrees - now.angleDegrees) / kDegrees);
+    turn = NormaliseAngle(DegreesToRadians(wanted.angleDegrees - now.angleDegrees));
     if (turn > PI) turn -= 2 * PI;
   }
   if (dc != nullptr) dc->DrawElement(document, *e, dc->ErasePen());
@@ -162,7 +161,7 @@ void ApplyProperties(DrawSink* dc, DesignDatabase& document, Element* e, const E
   settings.command = kCommandMove;
   settings.scale = 1.0;
   settings.mirror = kMirrorNone;
-  settings.rotation = turn * kDegrees;
+  settings.rotation = RadiansToDegrees(turn);
   const Point from = PointOf(e) != nullptr ? *PointOf(e) : Point{};
   BuildCopyTransform(from, wanted.position, from, wanted.position, 1, 0);
   TransformElement(dc, document, e);

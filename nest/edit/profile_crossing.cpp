@@ -11,8 +11,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kCrossTolerance = kCoincidenceTolerance;
-
 // The element takes part: a line with a usable direction, or an arc of
 // some size whose ends along the profile differ.
 bool Testable(const Element* element, const Element* profile) {
@@ -22,8 +20,8 @@ bool Testable(const Element* element, const Element* profile) {
     return std::fabs(base->line.cos) + std::fabs(base->line.sin) > 0.5;
   }
   if (base->kind == kCircleKind) {
-    return base->circle.radius >= kCrossTolerance &&
-           PointsCoincide(ElementStartPoint(profile, element), element->pfElem.destination, kCrossTolerance) == 0;
+    return base->circle.radius >= kCoincidenceTolerance &&
+           PointsCoincide(ElementStartPoint(profile, element), element->pfElem.destination, kCoincidenceTolerance) == 0;
   }
   return false;
 }
@@ -42,9 +40,9 @@ int Crossings(const Element* a, const Element* b, Point points[2]) {
 
 // The point lies on the element and more than the tolerance from its ends.
 bool StrictlyInside(const Point& p, const Element* element, const Element* profile) {
-  if (ElementSpanTest(p, element, profile, kCrossTolerance) == kPosOff) return false;
-  return PointsCoincide(p, ElementStartPoint(profile, element), kCrossTolerance) == 0 &&
-         PointsCoincide(p, element->pfElem.destination, kCrossTolerance) == 0;
+  if (ElementSpanTest(p, element, profile, kCoincidenceTolerance) == kPosOff) return false;
+  return PointsCoincide(p, ElementStartPoint(profile, element), kCoincidenceTolerance) == 0 &&
+         PointsCoincide(p, element->pfElem.destination, kCoincidenceTolerance) == 0;
 }
 
 bool Cross(const Element* profile, const Element* earlier, const Element* later) {
@@ -52,7 +50,7 @@ bool Cross(const Element* profile, const Element* earlier, const Element* later)
   const int n = Crossings(earlier, later, points);
   for (int i = 0; i < n && i < 2; ++i) {
     if (!StrictlyInside(points[i], earlier, profile)) continue;
-    if (ElementSpanTest(points[i], later, profile, kCrossTolerance) != kPosOff) return true;
+    if (ElementSpanTest(points[i], later, profile, kCoincidenceTolerance) != kPosOff) return true;
   }
   return false;
 }

@@ -19,8 +19,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kTol = kOutlineTolerance;
-
 
 // Turns a point into the frame in which the slide runs along +x.
 struct Frame {
@@ -90,7 +88,7 @@ struct Candidate {
   double travel = kNoContact;
   double tangent = 0;  // direction of the touched edge at the contact (turned frame)
   void Offer(double t, double angle) {
-    if (t <= -kTol || t >= travel) return;
+    if (t <= -kCoincidenceTolerance || t >= travel) return;
     travel = t;
     tangent = angle;
   }
@@ -105,7 +103,7 @@ double ArcTangent(const OutlinePiece& p, const Point& x) { return std::atan2(x.y
 bool SegmentAtHeight(const OutlinePiece& seg, double y, double& x) {
   const double lo = std::min(seg.a.y, seg.b.y);
   const double hi = std::max(seg.a.y, seg.b.y);
-  if (hi - lo < kTol || lo > y - kTol || hi < y + kTol) return false;
+  if (hi - lo < kCoincidenceTolerance || lo > y - kCoincidenceTolerance || hi < y + kCoincidenceTolerance) return false;
   x = seg.a.x + (seg.b.x - seg.a.x) * (y - seg.a.y) / (seg.b.y - seg.a.y);
   return true;
 }
@@ -123,7 +121,7 @@ void Cast(const Point& p, const OutlinePiece& piece, bool forward, Candidate& be
   const double w = std::sqrt(piece.r * piece.r - dy * dy);
   for (double x : {piece.c.x - w, piece.c.x + w}) {
     const Point hit{x, p.y};
-    if (ArcHolds(piece, hit, kTol)) best.Offer(forward ? x - p.x : p.x - x, ArcTangent(piece, hit));
+    if (ArcHolds(piece, hit, kCoincidenceTolerance)) best.Offer(forward ? x - p.x : p.x - x, ArcTangent(piece, hit));
   }
 }
 
@@ -151,31 +149,32 @@ void Contact(const OutlinePiece& k, const OutlinePiece& o, Candidate& best) {
   if (k.arc && !o.arc && std::hypot(o.b.x - o.a.x, o.b.y - o.a.y) > 0) {
     TangentPoints(k, o, points);
     for (const Point& q : points) {
-      if (ArcHolds(k, q, kTol)) Cast(q, o, true, best);
+      if (ArcHolds(k, q, kCoincidenceTolerance)) Cast(q, o, true, best);
     }
   }
   if (o.arc && !k.arc && std::hypot(k.b.x - k.a.x, k.b.y - k.a.y) > 0) {
     TangentPoints(o, k, points);
     for (const Point& q : points) {
-      if (ArcHolds(o, q, kTol)) Cast(q, k, false, best);
+      if (ArcHolds(o, q, kCoincidenceTolerance)) Cast(q, k, false, best);
     }
   }
   if (k.arc && o.arc) {
     const double dy = o.c.y - k.c.y;
     for (double reach : {k.r + o.r, std::fabs(k.r - o.r)}) {
-      if (reach < kTol || std::fabs(dy) > reach) continue;
+      if (reach < kCoincidenceTolerance || std::fabs(dy) > reach) continue;
       const double w = std::sqrt(reach * reach - dy * dy);
       for (double t : {o.c.x - k.c.x - w, o.c.x - k.c.x + w}) {
         const Point kc{k.c.x + t, k.c.y};
         const double dist = std::hypot(o.c.x - kc.x, o.c.y - kc.y);
-        if (dist < kTol) continue;
+        if (dist < kCoincidenceTolerance) continue;
         const Point u{(o.c.x - kc.x) / dist, (o.c.y - kc.y) / dist};
         // The touching point: on the far side of the larger circle when
         // one lies inside the other.
         Point x{kc.x + k.r * u.x, kc.y + k.r * u.y};
-        if (reach < k.r + o.r - kTol && o.r > k.r) x = {kc.x - k.r * u.x, kc.y - k.r * u.y};
+        if (reach < k.r + o.r - kCoincidenceTolerance && o.r > k.r) x = {kc.x - k.r * u.x, kc.y - k.r * u.y};
         const Point onK{x.x - t, x.y};
-        if (ArcHolds(k, onK, kTol) && ArcHolds(o, x, kTol)) best.Offer(t, ArcTangent(o, x));
+        if (ArcHolds(k, onK, kCoincidenceTolerance) &&
+            ArcHolds(o, x, kCoincidenceTolerance)) best.Offer(t, ArcTangent(o, x));
       }
     }
   }
@@ -252,7 +251,7 @@ SlideResult SlideToContactCommand(DrawSink* dc, DesignDatabase& document, Elemen
   // slide is over.
   FrameBusy busy(document.program != nullptr ? document.program->status : nullptr);
   const double clearance = std::max(0.0, ProgramConfiguration().user.Nest.Clearance);
-  const double d = useNozzle ? header->nest.kerf : clearance + kTol;
+  const double d = useNozzle ? header->nest.kerf : clearance + kCoincidenceTolerance;
   Element* m = MakeOffsetPart(document, header, leader, d);
   if (m == nullptr) return result;
   const bool bounces = showBounces && dc != nullptr;
@@ -280,11 +279,11 @@ SlideResult SlideToContactCommand(DrawSink* dc, DesignDatabase& document, Elemen
       drawMoving(moved, contactPen);
       if (touched != nullptr) dc->DrawElement(document, *touched, contactPen);
     }
-    if (straight || s < kTol) break;
+    if (straight || s < kCoincidenceTolerance) break;
     // Go on along the touched edge, the way that keeps closest to the
     // direction the user showed; a head-on contact ends the slide.
     double turn = std::remainder(tangent - start, 2 * PI);
-    if (std::fabs(std::fabs(turn) - PI / 2) < kTol) break;
+    if (std::fabs(std::fabs(turn) - PI / 2) < kCoincidenceTolerance) break;
     if (std::fabs(turn) > PI / 2) turn = std::remainder(turn + PI, 2 * PI);
     angle = start + turn;
   }

@@ -26,7 +26,6 @@ using namespace nestfile;
 namespace {
 
 constexpr double kInch = 25.4;
-constexpr double kSamePoint = kCoincidenceTolerance;
 
 double MbfDoubleAt(std::string_view record, std::size_t offset) {
   if (offset + 8 > record.size()) return 0.0;
@@ -54,7 +53,7 @@ LegacyRecord Decode(std::string_view r, double factor) {
 }
 
 bool Near(const Point& a, const Point& b) {
-  return std::fabs(a.x - b.x) < kSamePoint && std::fabs(a.y - b.y) < kSamePoint;
+  return std::fabs(a.x - b.x) < kCoincidenceTolerance && std::fabs(a.y - b.y) < kCoincidenceTolerance;
 }
 
 // One profile of a run: the records from `from` up to the next code 1.

@@ -38,8 +38,6 @@ using namespace nestfile;
 
 namespace {
 
-constexpr double kLeadTestTolerance = kCoincidenceTolerance;
-
 int Box(DesignDatabase& design, const std::string& text, const char* caption, unsigned style) {
   MessageSink* messages = design.program->messages;
   return messages != nullptr ? messages->ShowMessageBox(text, caption, style) : IDABORT;
@@ -162,7 +160,7 @@ void RepairLoadedNest(DesignDatabase& design, int version) {
       continue;
     }
     RefreshInstance(e);
-    if (InstanceLeadPointOnProfile(e, design, kLeadTestTolerance)) continue;
+    if (InstanceLeadPointOnProfile(e, design, kCoincidenceTolerance)) continue;
     const bool own = (e->nestElem.leadIn.type & 0xFF) != 0;
     Element* first = e->nestElem.definition->cmp.first;
     if (!own && first == nullptr) continue;

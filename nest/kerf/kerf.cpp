@@ -29,9 +29,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kNothingToBuild = kCoincidenceTolerance;
-constexpr double kSnapTolerance = kCoincidenceTolerance;
-
 // The nominal own lead records of instances shown with kerf, so that
 // taking the kerf off gives them back exactly.
 struct KerfLeadMemory {
@@ -113,7 +110,7 @@ Element* Offset(DesignDatabase& design, Element* profile, double h, bool outward
 // The lead-in point moved by h across the profile it lies on.
 Point MovedAcross(const Element* from, const Point& point, double h) {
   Point p = point;
-  const Element* element = pick::SnapToProfileElement(from, p, 2 * kSnapTolerance + 1e-9);
+  const Element* element = pick::SnapToProfileElement(from, p, 2 * kCoincidenceTolerance + kRoundingTolerance);
   if (element == nullptr) return point;
   const Point n = OutwardNormal(from, element, p);
   return {p.x + n.x * h, p.y + n.y * h};
@@ -147,8 +144,8 @@ Element* OffsetSingleLine(DesignDatabase& design, const Element* line, const Poi
   Point b{to.x + n.x, to.y + n.y};
   Element* offset = CreateProfile(design);
   JoinElementToProfile(nullptr, design, offset, CreateLineTwoPoints(design, a, b, 1), b, true);
-  FixProfileEndPoint(nullptr, design, offset, b, kSnapTolerance);
-  FixProfileEndPoint(nullptr, design, offset, a, kSnapTolerance);
+  FixProfileEndPoint(nullptr, design, offset, b, kCoincidenceTolerance);
+  FixProfileEndPoint(nullptr, design, offset, a, kCoincidenceTolerance);
   return offset;
 }
 
@@ -200,7 +197,7 @@ void BuildLeadsAt(DesignDatabase& design, const Element* profile, LeadInRecord& 
   Point at = in.entry;
   int corner = 0;
   const int side = sign > 0 ? -in.side : in.side;
-  Element* element = FindLeadElement(design, profile, at, corner, side, false, sign, kSnapTolerance);
+  Element* element = FindLeadElement(design, profile, at, corner, side, false, sign, kCoincidenceTolerance);
   if (element == nullptr) return;
   in.entry = at;
   BuildLeadInOn(element, profile, in, sign);
@@ -210,7 +207,7 @@ void BuildLeadsAt(DesignDatabase& design, const Element* profile, LeadInRecord& 
   if (exit == nullptr && out.type != kLeadOutNone) {
     Point exitAt = out.exit;
     int exitCorner = 0;
-    exit = FindLeadElement(design, profile, exitAt, exitCorner, side, false, sign, kSnapTolerance);
+    exit = FindLeadElement(design, profile, exitAt, exitCorner, side, false, sign, kCoincidenceTolerance);
   }
   if (exit == nullptr) return;
   if (out.type == kLeadOutLine) {
@@ -246,7 +243,8 @@ void OrientProfileElements(Element* profile, int direction) {
   for (Element* e = p.first; e != nullptr; e = e->next) {
     Element* base = e->pfElem.base;
     const Point point = e->pfElem.destination;
-    const bool same = std::fabs(previous.x - point.x) < kSnapTolerance && std::fabs(previous.y - point.y) < kSnapTolerance;
+    const bool same = std::fabs(previous.x - point.x) < kCoincidenceTolerance &&
+                      std::fabs(previous.y - point.y) < kCoincidenceTolerance;
     if (base != nullptr && base->kind == kLineKind && !same) {
       if (e->pfElem.direction >= 0) {
         SetLineFromPoints(base->line, previous, point);
@@ -397,7 +395,7 @@ int BuildKerfGeometry(DesignDatabase& design) {
   if (KerfProgrammingActive(design) == 0) return 0;
   Element* nest = Nest(design);
   const double h = nest->nest.kerf / 2.0;
-  if (h > -kNothingToBuild && h < kNothingToBuild) return 1;
+  if (h > -kCoincidenceTolerance && h < kCoincidenceTolerance) return 1;
   for (Element* e = nest->nest.last; e != nullptr && e != nest->nest.first; e = e->prev) {
     if (e->kind == kNestElemKind) BuildInstanceKerf(design, e, h);
   }
@@ -517,7 +515,7 @@ int ChangeNozzleSize(DesignDatabase& design, double oldSize) {
   nest->nest.kerfProgrammed = addKerf;
   nest->nest.kerf = newSize;
   if (removed == 0) return 0;
-  if (std::fabs(oldSize) >= kNothingToBuild) FreeKerfGeometry(design);
+  if (std::fabs(oldSize) >= kCoincidenceTolerance) FreeKerfGeometry(design);
   return BuildKerfGeometry(design);
 }
 

@@ -22,7 +22,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kTol = kPathPointTolerance;
 constexpr std::uint8_t kLineSegment = 2;
 constexpr std::uint8_t kArcSegment = 3;
 constexpr double kFullTurn = 2.0 * PI;
@@ -135,7 +134,7 @@ void FreeSegment(DesignDatabase& design, Element* group, Element* segment) {
 // the member) as a cutting segment of the group.
 void AddCutPiece(DesignDatabase& design, Element* group, const MemberPoint& m, const Element* e, const Point& from,
                  const Point& to, int travel, int kerf) {
-  if (Within(from, to, kTol)) return;
+  if (Within(from, to, kCoincidenceTolerance)) return;
   const Point at = m.member->nestElem.position;
   if (IsArcElement(e)) {
     AddSegment(design, group, kArcSegment, from + at, to + at, e->pfElem.base->circle.centre + at, true,
@@ -146,19 +145,21 @@ void AddCutPiece(DesignDatabase& design, Element* group, const MemberPoint& m, c
 }
 
 int CutAlongProfile(DesignDatabase& design, Element* placed, const Point& to, const Point& pen, int kerf) {
-  if (Within(to, pen, kTol)) return 0;
+  if (Within(to, pen, kCoincidenceTolerance)) return 0;
   Element* group = GroupOf(placed);
   const Point origin = placed->nestElem.position;
   const Point penInGroup = pen - origin;
   const Point toInGroup = to - origin;
   MemberPoint a;
   MemberPoint b;
-  if (!FindMemberPoint(group, penInGroup, kTol, a) || !FindMemberPoint(group, toInGroup, kTol, b)) return 0;
+  if (!FindMemberPoint(group, penInGroup, kCoincidenceTolerance, a) ||
+      !FindMemberPoint(group, toInGroup, kCoincidenceTolerance, b)) return 0;
   if (a.member != b.member) {
     // Across to another member: one straight feed line, only when the torch
     // is on at the pen.
     const Element* last = group->group.pathLast;
-    if (last != nullptr && last->groupPath.flag1 != 0 && Within(last->groupPath.end, penInGroup, kTol)) {
+    if (last != nullptr && last->groupPath.flag1 != 0 &&
+        Within(last->groupPath.end, penInGroup, kCoincidenceTolerance)) {
       AddSegment(design, group, kLineSegment, penInGroup, toInGroup, {}, true, false, 1, kerf);
     }
     return 1;
@@ -181,12 +182,12 @@ int CutAlongProfile(DesignDatabase& design, Element* placed, const Point& to, co
     const Element* e = elements[i];
     bool onPenElement = false;
     if (!found) {
-      if (!ElementSpanTest(a.local, e, profile, kTol)) continue;
+      if (!ElementSpanTest(a.local, e, profile, kCoincidenceTolerance)) continue;
       found = true;
       onPenElement = true;
       current = a.local;
     }
-    if (ElementSpanTest(b.local, e, profile, kTol) &&
+    if (ElementSpanTest(b.local, e, profile, kCoincidenceTolerance) &&
         (!onPenElement || ShorterWayDirection(profile, current, b.local) == -kerf)) {
       AddCutPiece(design, group, a, e, current, b.local, travel, kerf);
       return 1;
@@ -228,7 +229,8 @@ int BuildGroupLeadIn(DesignDatabase& design, Element* placed, LeadInRecord& reco
   record.side = static_cast<std::int8_t>(-ShorterWayDirection(m.profile, m.local, target));
   int corner = 0;
   Element* element =
-      FindLeadElement(design, m.profile, record.entry, corner, -record.side, (record.type & kLeadInExtensionBit) != 0, 0, kTol);
+      FindLeadElement(design, m.profile, record.entry, corner, -record.side, (record.type & kLeadInExtensionBit) != 0, 0,
+                      kCoincidenceTolerance);
   if (element == nullptr) return 0;
   BuildLeadShape(element, m.profile, record);
   MoveRecordBy(record, m.member->nestElem.position);
@@ -262,7 +264,8 @@ int BuildGroupLeadOut(DesignDatabase& design, Element* placed, LeadInRecord& rec
     record.side = static_cast<std::int8_t>(-kerf);
     int corner = 0;
     Element* element =
-        FindLeadElement(design, m.profile, record.entry, corner, kerf, (record.type & kLeadInExtensionBit) != 0, 0, kTol);
+        FindLeadElement(design, m.profile, record.entry, corner, kerf, (record.type & kLeadInExtensionBit) != 0, 0,
+                        kCoincidenceTolerance);
     if (element == nullptr) return 0;
     BuildLeadShape(element, m.profile, record);
   }
@@ -312,7 +315,7 @@ void PickOnGroupAtNextCut(DesignDatabase& design, GroupPathEditor& ed, const Poi
   Element* group = GroupOf(ed.placed);
   const Point origin = ed.placed->nestElem.position;
   Element* last = group->group.pathLast;
-  if (Within(p, ed.pen, kTol)) {
+  if (Within(p, ed.pen, kCoincidenceTolerance)) {
     if (ed.torch == kTorchOn) {
       AddZeroLead(design, group, p - origin, ed.kerfSide);
       ed.step = kPathNodeOrLeadIn;
@@ -384,7 +387,7 @@ GroupPathEditor& PathEditor() { return ProgramMember<GroupPathEditor>(); }
 double ProfileLengthToPoint(const Element* profile, const Point& point) {
   double length = 0.0;
   for (const Element* e : ProfileElements(profile)) {
-    if (ElementSpanTest(point, e, profile, kTol)) {
+    if (ElementSpanTest(point, e, profile, kCoincidenceTolerance)) {
       const Point start = ElementStartPoint(profile, e);
       return length + (IsArcElement(e) ? ArcLength(e, start, point, false) : PointDistance(start, point));
     }

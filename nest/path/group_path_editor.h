@@ -31,9 +31,6 @@ struct GroupPathEditor {
 };
 GroupPathEditor& PathEditor();
 
-// Closeness of path points and of picks to member profiles.
-inline constexpr double kPathPointTolerance = kCoincidenceTolerance;
-
 // Starts editing the placed group (its path continued when it has one);
 // the step.
 int BeginEditGroupPath(DrawSink* dc, DesignDatabase& design, Element* placedGroup);

@@ -92,7 +92,7 @@ std::optional<Point> ClampWindow::ClipArc(const ClampArc& arc, bool entering) co
   // exit (and a touch from both).
   const double probe = std::min(1e-6, 1e-4 / r);
   for (const Crossing& crossing : crossings) {
-    if (!entering && crossing.offset <= 1e-9) continue;
+    if (!entering && crossing.offset <= kRoundingTolerance) continue;
     const double after = a0 + sense * (crossing.offset + probe);
     const double x = c.x + r * std::cos(after);
     const bool inside = left_ < x && x < right_;

@@ -65,7 +65,7 @@ void NestPostProcessor::LoadPostProcessorSettings(int n) {
   s.maxRadius = in.Real("MaxRadius", "99999");
   if (s.maxRadius < 1) s.maxRadius = 99999;
   s.chordHeight = in.Real("ChordHeight", "0.25");
-  if (s.chordHeight < 0.0005) s.chordHeight = 0.25;
+  if (s.chordHeight < kCoincidenceTolerance) s.chordHeight = 0.25;
   {
     std::string text;
     if (in.Find("DisableMoveHome", &text, 79) && !text.empty()) s.moveHome = AtoiC(text) == 0 ? 1 : 0;

@@ -27,8 +27,6 @@ namespace korv {
 namespace {
 
 constexpr int kZoomAllCommand = 800;
-constexpr double kQuarterTolerance = 0.0005;
-constexpr double kAxisTolerance = 0.0005;
 
 struct TransformDialogState {
   DialogPlace place;
@@ -68,10 +66,10 @@ void RotateNest(DesignDatabase& design, Element* header, double a, int onPlate) 
   NestData& n = header->nest;
   Turn t{std::cos(a), std::sin(a), {0, 0}};
   if (onPlate != 0) {
-    const double degrees = a * 180.0 / PI;
-    if (std::fabs(degrees - 90) < kQuarterTolerance) {
+    const double degrees = RadiansToDegrees(a);
+    if (std::fabs(degrees - 90) < kAngleTolerance) {
       t.offset = {n.size[0], 0};
-    } else if (std::fabs(degrees - 180) < kQuarterTolerance) {
+    } else if (std::fabs(degrees - 180) < kAngleTolerance) {
       t.offset = {n.size[0], n.size[1]};
     } else {
       t.offset = {0, n.size[1]};
@@ -178,9 +176,10 @@ void MirrorNest(DesignDatabase& design) {
         MirrorX(d.firstPoint, x);
         MirrorX(d.secondPoint, x);
         MirrorX(d.anchor, x);
-        const bool vertical = std::fabs(d.direction.x) < kAxisTolerance && std::fabs(d.direction.y - 1) < kAxisTolerance;
+        const bool vertical =
+            std::fabs(d.direction.x) < kCoincidenceTolerance && std::fabs(d.direction.y - 1) < kCoincidenceTolerance;
         const bool horizontal =
-            std::fabs(d.direction.x - 1) < kAxisTolerance && std::fabs(d.direction.y) < kAxisTolerance;
+            std::fabs(d.direction.x - 1) < kCoincidenceTolerance && std::fabs(d.direction.y) < kCoincidenceTolerance;
         if (!vertical && !horizontal) d.direction.x = -d.direction.x;
         MeasureLineDimension(design, e);
         break;
@@ -272,7 +271,7 @@ int TransformNest(HWND window, DesignDatabase& design, int degrees, bool mirror)
       MoveArchivedToFront(design);
       SetNestWindowTitle(window, design);
     }
-    RotateNest(design, header, degrees * PI / 180.0, 1);
+    RotateNest(design, header, DegreesToRadians(degrees), 1);
     done = true;
   }
   if (mirror) {

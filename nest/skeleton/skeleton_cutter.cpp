@@ -13,8 +13,6 @@ namespace korv {
 
 namespace {
 
-// Two crossings closer than this in x and y are one place.
-constexpr double kSamePlace = kCoincidenceTolerance;
 // Arcs are followed by chords no farther than this from the arc; the
 // chords' clearance is widened by as much, so a piece never comes closer
 // to the true arc than the internal clearance.
@@ -63,7 +61,7 @@ void AddArc(Contour& contour, const Point& from, const Point& to, const CircleDa
   const double r = circle.radius;
   const double a0 = DirectionAngle(circle.centre, from);
   double sweep = NormaliseAngle(SweepAngle(a0, DirectionAngle(circle.centre, to), sense));
-  if (whole && sweep < 1e-9) sweep = TWO_PI;
+  if (whole && sweep < kRoundingTolerance) sweep = TWO_PI;
   int n = 1;
   if (r > kChordSag) {
     const double step = 2.0 * std::acos(1.0 - kChordSag / r);
@@ -358,7 +356,9 @@ void SkeletonCutter::TrimAgainst(Element* instance, const Point& offset) {
 void SkeletonCutter::InsertCrossing(SkeletonCutLine& line, const Point& point, int type) {
   auto& list = line.crossings;
   for (auto it = list.begin(); it != list.end(); ++it) {
-    if (std::fabs(it->position.x - point.x) < kSamePlace && std::fabs(it->position.y - point.y) < kSamePlace) {
+    // Two crossings that coincide in x and y are one place.
+    if (std::fabs(it->position.x - point.x) < kCoincidenceTolerance &&
+        std::fabs(it->position.y - point.y) < kCoincidenceTolerance) {
       if (it->type != type) list.erase(it);
       return;
     }
@@ -376,7 +376,7 @@ void SkeletonCutter::SelectCutPieces(SkeletonCutLine& line) {
   bool retainedAny = false;
   for (SkeletonCrossing& c : line.crossings) {
     const double at = Along(line, c.position);
-    const bool inSpan = at >= from - 1e-9 && at <= to + 1e-9;
+    const bool inSpan = at >= from - kRoundingTolerance && at <= to + kRoundingTolerance;
     if (c.type == 0) {
       c.retain = depth == 0;
     } else if (c.type == line.direction) {

@@ -411,7 +411,7 @@ int ComputeEnteredPoint(DesignDatabase& doc, Point& p, const Element* reference,
     return 1;
   }
   if (system != kCoordMagAngle && system != kCoordXDistAngle && system != kCoordYDistAngle) return 1;
-  double theta = b * (1.0 / 180.0) * PI;
+  double theta = DegreesToRadians(b);
   if (rel2) {
     if (reference == nullptr || reference->kind != kLineKind) {
       if (SnapServices* services = GetSnapServices()) services->SendCommand(kSnapAngleReference);
@@ -424,11 +424,11 @@ int ComputeEnteredPoint(DesignDatabase& doc, Point& p, const Element* reference,
     q = {std::cos(theta) * a, std::sin(theta) * a};
   } else if (system == kCoordXDistAngle) {
     // At 90 or 270 degrees the line never meets the given x distance.
-    if (std::fabs(std::cos(theta)) < 1e-9) return 0;
+    if (std::fabs(std::cos(theta)) < kParallelTolerance) return 0;
     q = {a, std::tan(theta) * a};
   } else {
     // At 0 or 180 degrees the line never meets the given y distance.
-    if (std::fabs(std::sin(theta)) < 1e-9) return 0;
+    if (std::fabs(std::sin(theta)) < kParallelTolerance) return 0;
     q = {a / std::tan(theta), a};
   }
   if (rel1) q = q + active;

@@ -18,7 +18,6 @@ constexpr const char kSquareMm[] = " mm\xB2";
 std::string Area0(double area) { return FormatC("%.0f", area) + kSquareMm; }
 std::string Count(int n) { return FormatC("%d", n); }
 std::string YesNo(bool yes) { return yes ? "Yes" : "No"; }
-double Degrees(double radians) { return radians * 180.0 / PI; }
 
 // The material fields and the weight of a component or group definition.
 struct MaterialTexts {
@@ -304,7 +303,7 @@ QueryFields SetFields(const Element* set, const QueryContext& context) {
 
 std::string QueryPoint(const Point& p) { return FormatC("(%.3f, %.3f)", p.x, p.y); }
 std::string QueryLength(double mm) { return FormatC("%.3f mm", mm); }
-std::string QueryAngle(double radians) { return QueryAngleDegrees(Degrees(radians)); }
+std::string QueryAngle(double radians) { return QueryAngleDegrees(RadiansToDegrees(radians)); }
 std::string QueryAngleDegrees(double degrees) { return FormatC("%.3f \xB0", degrees); }
 
 const char* QueryTemplateFor(const Element* e) {
@@ -352,7 +351,7 @@ QueryFields QueryElementFields(Element* e, const QueryContext& context) {
       const Point& p = e->point.position;
       return {{1201, QueryPoint(p)},
               {1202, FormatC("(%.3f, %.3f)", PointDistance({0.0, 0.0}, p),
-                             Degrees(DirectionAngle({0.0, 0.0}, p)))}};
+                             RadiansToDegrees(DirectionAngle({0.0, 0.0}, p)))}};
     }
     case kLineKind: {
       const LineData& l = e->line;

@@ -49,7 +49,7 @@ Direction Normalised(Direction d) {
     d.x = -d.x;
     d.y = -d.y;
   }
-  if (std::fabs(d.x) <= 0.0005 && std::fabs(d.y - 1.0) <= 0.0005) d = {0.0, -1.0};
+  if (std::fabs(d.x) <= kCoincidenceTolerance && std::fabs(d.y - 1.0) <= kCoincidenceTolerance) d = {0.0, -1.0};
   return d;
 }
 
@@ -107,7 +107,7 @@ void DrawRadialShape(HDC dc, const POINT& c, bool diameter) {
   const double dx = c.x - s.anchorPixel.x;
   const double dy = c.y - s.anchorPixel.y;
   const double len = std::hypot(dx, dy);
-  if (len > 0.0005) d = {dx / len, dy / len};
+  if (len > kCoincidenceTolerance) d = {dx / len, dy / len};
   d = Normalised(d);
   Frame f{d};
   const POINT rel{c.x - s.anchorPixel.x, c.y - s.anchorPixel.y};
@@ -385,7 +385,7 @@ void PreviewLineDimension(HWND window, POINT first, POINT second, int keepEnd) {
   const double dx = q.x - first.x;
   const double dy = q.y - first.y;
   const double d = std::hypot(dx, dy);
-  if (std::fabs(d) > 0.0005) {
+  if (std::fabs(d) > kCoincidenceTolerance) {
     s.direction = {dx / d, dy / d};
   } else if (OrthoMode() == 1) {
     s.direction = {1.0, 0.0};

@@ -35,6 +35,7 @@ TEST(NumericTest, AnglesAndSweeps) {
       {"atan2positive", Atan2Positive(0, -1), TWO_PI - PI / 2},
       {"direction", DirectionAngle({1, 1}, {0, 1}), PI},
       {"degrees 90", DegreesToRadians(90), 1.570796327},
+      {"radians to degrees", RadiansToDegrees(DegreesToRadians(37.5)), 37.5},
       {"sector quarter", SectorArea(2, 0, PI / 2), PI / 2 * 2},
       {"major arc", static_cast<double>(IsMajorArc(1, 0, PI * 1.5)), 1.0},
       {"chord triangle", ChordTriangleArea(2, 0, PI / 2), 2.0},

@@ -56,7 +56,7 @@ double Lean(double angle) {
 
 void RadiusCircle(const Canvas& c, double cx, double cy, double r, double angle) {
   c.Circle(cx, cy, r);
-  double a = angle * PI / 180;
+  double a = DegreesToRadians(angle);
   c.Line(cx, cy, cx + r * std::cos(a), cy - r * std::sin(a) * c.Aspect());
 }
 
@@ -108,7 +108,7 @@ void DrawLobsterBackSketch(HDC dc, const RECT& area, const LobsterBackParameters
   }
   double cx = 15, cy = 85, inner = 30, outer = 65;
   auto at = [&](double r, double a) {
-    double t = a * PI / 180;
+    double t = DegreesToRadians(a);
     return std::pair<double, double>{cx + r * std::cos(t), cy - r * std::sin(t)};
   };
   for (std::size_t i = 0; i + 1 < joints.size(); ++i) {

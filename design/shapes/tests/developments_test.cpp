@@ -119,7 +119,7 @@ TEST(RightCylinderDevelopment, CurvedEdgesStayWithinAccuracy) {
     for (int k = 1; k < 10; ++k) {
       double y = a.y + (b.y - a.y) * k / 10;
       double theta = 180 + y / circ * 360;
-      double trueX = 250 * (1 + std::cos(ShapeRadians(theta)));
+      double trueX = 250 * (1 + std::cos(DegreesToRadians(theta)));
       EXPECT_LE(DistanceToSegment({trueX, y}, a, b), 0.1 + 1e-6);
     }
   }
@@ -200,7 +200,7 @@ TEST(ObliqueCylinderDevelopment, GeneratorsFollowTheEndPlanes) {
   // Mid-point measuring: the generators spread symmetrically about the
   // length by a·(1 - cos)·cot of each end's angle to the axis.
   double a = 100;
-  double spread = 2 * a / std::tan(ShapeRadians(60)) + 2 * a / std::tan(ShapeRadians(70));
+  double spread = 2 * a / std::tan(DegreesToRadians(60)) + 2 * a / std::tan(DegreesToRadians(70));
   double longest = 0, shortest = 1e300;
   testing::Box box = testing::BoxOf(v);
   for (int i = 0; i <= 720; ++i) {
@@ -220,7 +220,7 @@ TEST(ObliqueCylinderDevelopment, GeneratorsFollowTheEndPlanes) {
 double ReferenceDevelopedAngle(double apexHeight, double diameter, double offset, double start, double walked) {
   const double rho = diameter / 2;
   auto rate = [&](double phi) {
-    double theta = ShapeRadians(phi + start);
+    double theta = DegreesToRadians(phi + start);
     double l = std::sqrt(rho * rho + offset * offset - 2 * offset * rho * std::cos(theta) + apexHeight * apexHeight);
     double slope = offset * std::sin(theta) / l;
     return rho * std::sqrt(1 - slope * slope) / l;
@@ -229,7 +229,7 @@ double ReferenceDevelopedAngle(double apexHeight, double diameter, double offset
   const double h = walked / steps;
   double sum = rate(0) + rate(walked);
   for (int i = 1; i < steps; ++i) sum += rate(i * h) * (i % 2 == 1 ? 4 : 2);
-  return ShapeRadians(sum * h / 3);
+  return DegreesToRadians(sum * h / 3);
 }
 
 // A cone's stations: each at its true distance from the apex and at its
@@ -262,7 +262,7 @@ TEST(ConeDevelopment, RightConeSectorsAgainstClosedForms) {
     double inner, outer, angleDegrees;
   };
   double R = std::sqrt(1000.0 * 1000 + 400 * 400);
-  double sector = ShapeDegrees(PI * 800 / R);
+  double sector = RadiansToDegrees(PI * 800 / R);
   const Case cases[] = {
       {"full cone", 0, 800, 1000, 1, 0, 0, R, sector},
       {"frustum", 400, 800, 1000, 1, 0, R / 2, R, sector},
@@ -292,15 +292,15 @@ TEST(ConeDevelopment, RightConeSectorsAgainstClosedForms) {
       minR = std::min(minR, r);
       maxR = std::max(maxR, r);
       if (r <= 1) continue;
-      double angle = ShapeDegrees(std::atan2(q.y, q.x));
+      double angle = RadiansToDegrees(std::atan2(q.y, q.x));
       maxAngle = std::max(maxAngle, angle < -1e-9 ? angle + 360 : angle);
       EXPECT_TRUE(std::fabs(r - c.outer) < 0.01 || std::fabs(r - c.inner) < 0.01) << r;
     }
     EXPECT_NEAR(minR, c.inner, 0.01);
     EXPECT_NEAR(maxR, c.outer, 0.01);
     EXPECT_NEAR(maxAngle, c.angleDegrees, 0.001);
-    double arcs = ShapeRadians(c.angleDegrees) * (c.outer + c.inner);
-    double area = ShapeRadians(c.angleDegrees) / 2 * (c.outer * c.outer - c.inner * c.inner);
+    double arcs = DegreesToRadians(c.angleDegrees) * (c.outer + c.inner);
+    double area = DegreesToRadians(c.angleDegrees) / 2 * (c.outer * c.outer - c.inner * c.inner);
     EXPECT_NEAR(testing::ShoelaceArea(v), area, 0.1 * arcs);
     EXPECT_LE(testing::ShoelaceArea(v), area);
   }
@@ -320,7 +320,7 @@ TEST(ConeDevelopment, BottomCutShortensTheFarGenerator) {
   double sector = PI * 800 / R;
   // In the axial section the cut plane meets the far generator that much
   // nearer the apex; the near one keeps its full length.
-  double far = R - 2 * 400 * std::sin(ShapeRadians(20)) / std::cos(ShapeRadians(20) - alpha);
+  double far = R - 2 * 400 * std::sin(DegreesToRadians(20)) / std::cos(DegreesToRadians(20) - alpha);
   double nearest = 1e300, atHalf = 0, atStart = 0;
   for (const Point& q : Vertices(doc.Profiles()[0])) {
     double r = std::hypot(q.x, q.y);
@@ -397,9 +397,9 @@ double PieceTurn(const Element* profile, double diameter, bool rightMethod, bool
     shortest = std::min(shortest, g);
   }
   double spread = longest - shortest;
-  if (!rightMethod) return ShapeDegrees(2 * std::asin(spread / (2 * diameter)));
-  if (endPiece) return ShapeDegrees(std::atan(spread / diameter));
-  return ShapeDegrees(2 * std::atan(spread / (2 * diameter)));
+  if (!rightMethod) return RadiansToDegrees(2 * std::asin(spread / (2 * diameter)));
+  if (endPiece) return RadiansToDegrees(std::atan(spread / diameter));
+  return RadiansToDegrees(2 * std::atan(spread / (2 * diameter)));
 }
 
 TEST(LobsterBackDevelopment, LabelsAndTurnsPerMethodAndSeam) {
@@ -494,7 +494,7 @@ TEST(LobsterBackDevelopment, AlternateKindsNestOneGapApart) {
 }
 
 TEST(CurveSampler, EdgeCases) {
-  auto circle = [](double phi) { return Point{100 * std::cos(ShapeRadians(phi)), 100 * std::sin(ShapeRadians(phi))}; };
+  auto circle = [](double phi) { return Point{100 * std::cos(DegreesToRadians(phi)), 100 * std::sin(DegreesToRadians(phi))}; };
   // Accuracy 0: whole degrees, the last station on the sweep.
   SampledEdge e = AdaptiveCurveSampler(SamplerVariant::RightCylinder, 10.5, 0, circle);
   ASSERT_EQ(e.phis.size(), 12u);

@@ -85,7 +85,7 @@ TEST(StandardProfiles, FrustumPatternAndSegments) {
   EXPECT_NEAR(s.segmentOuterRadius, 309.233, 0.001);
   EXPECT_NEAR(s.segmentAngle, 87.313, 0.001);
   EXPECT_EQ(p->profile.count, 4);
-  double a = ShapeRadians(s.segmentAngle);
+  double a = DegreesToRadians(s.segmentAngle);
   EXPECT_NEAR(std::fabs(p->profile.area), a / 2 * (309.233 * 309.233 - 206.155 * 206.155), 1.0);
   // A full sector from the apex: no inner arc.
   s.coneSmallDiameter = 0;
@@ -145,7 +145,7 @@ TEST(StandardProfiles, DxfEllipseArcsLieOnTheEllipse) {
     SCOPED_TRACE(c.name);
     ShapeDoc doc;
     StandardProfileParameters before = ShapeState().standard;
-    double rot = ShapeRadians(30);
+    double rot = DegreesToRadians(30);
     DxfEllipseRecord r;
     r.partial = c.partial;
     r.centreX = 40;

@@ -6,8 +6,6 @@
 
 namespace korv {
 
-float DegreesToRadians(float degrees) { return static_cast<float>(PI) * degrees / 180.0f; }
-
 std::string BuildViewerModel(int shapeIndex, const ShapeLibraryState& s, ShapeWireModel& model) {
   ClearModel(model);
   std::string title = " 3D Viewer - ";
@@ -115,7 +113,8 @@ void PrepareModel(ShapeWireModel& model) {
 }
 
 void RotateModel(ShapeWireModel& model, float angleX, float angleY, float angleZ) {
-  float ax = DegreesToRadians(angleX), ay = DegreesToRadians(angleY), az = DegreesToRadians(angleZ);
+  const auto radians = [](float degrees) { return static_cast<float>(DegreesToRadians(degrees)); };
+  float ax = radians(angleX), ay = radians(angleY), az = radians(angleZ);
   float cx = std::cos(ax), sx = std::sin(ax), cy = std::cos(ay), sy = std::sin(ay), cz = std::cos(az),
         sz = std::sin(az);
   for (int i = 0; i < model.count; ++i) {

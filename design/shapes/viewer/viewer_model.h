@@ -17,8 +17,6 @@ inline constexpr int kViewerStyleCount = 4;
 // The angle the shading rule uses where a quotient has a zero denominator.
 inline constexpr float kViewAngle = static_cast<float>(PI) / 4;
 
-float DegreesToRadians(float degrees);
-
 // Fills the model from the shape dialog's record of the shape (sizes as
 // typed) and returns the viewer's title.
 std::string BuildViewerModel(int shapeIndex, const ShapeLibraryState& state, ShapeWireModel& model);

@@ -13,8 +13,6 @@ namespace korv {
 
 namespace {
 
-constexpr double kZero = kCoincidenceTolerance;
-
 // Sign and whole tenths of a millimetre of an increment already rounded to
 // a tenth; the sign comes from the whole number, so a rounded -0.0 is "+0".
 std::string SignedTenths(double value) {
@@ -83,7 +81,7 @@ void BurnyPP::LineTo(double x, double y) {
     current.y += sy;
     LineBlock(sx, sy);
   };
-  auto exceeds = [limit](double v) { return std::fabs(v) > limit + kZero; };
+  auto exceeds = [limit](double v) { return std::fabs(v) > limit + kCoincidenceTolerance; };
   if (!exceeds(dx) && !exceeds(dy)) {
     write(dx, dy);
     return;
@@ -121,7 +119,7 @@ void BurnyPP::ArcTo(double endX, double endY, double centreX, double centreY, in
 }
 
 void BurnyPP::LineBlock(double dx, double dy) {
-  if (std::fabs(dx) < kZero && std::fabs(dy) < kZero) return;
+  if (std::fabs(dx) < kCoincidenceTolerance && std::fabs(dy) < kCoincidenceTolerance) return;
   WriteCode(SignedTenths(dx) + SignedTenths(dy));
   DrawVerifyLine(dx, dy);
 }

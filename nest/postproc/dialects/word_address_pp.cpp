@@ -12,10 +12,9 @@ namespace korv {
 
 namespace {
 
-constexpr double kZero = kCoincidenceTolerance;
 constexpr std::size_t kLineLength = 79;
 
-bool IsZero(double value) { return std::fabs(value) < kZero; }
+bool IsZero(double value) { return std::fabs(value) < kCoincidenceTolerance; }
 
 }  // namespace
 
