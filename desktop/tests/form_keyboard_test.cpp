@@ -29,7 +29,7 @@ class FormKeyboardTest : public DesktopTest {
   TopWindow StartWithKeys(const std::string& program, const std::string& mainTitle, bool prefix = true) {
     Start(program);
     TopWindow main = WaitForWindow(mainTitle, prefix);
-    if (main.id != 0 && !WaitForActive(main.title)) ADD_FAILURE() << "the main window did not get the keys\n" << Diagnose();
+    if (main.id != 0 && !WaitForKeysIn(main)) ADD_FAILURE() << "the main window did not get the keys\n" << Diagnose();
     return main;
   }
   // Presses `chord` and waits for the window titled `title` to come up
@@ -55,6 +55,29 @@ class FormKeyboardTest : public DesktopTest {
       return false;
     }
     return true;
+  }
+  // As above, for a main window whose title changes while the test runs
+  // (the DNC server's shows the time): the window itself must get the keys
+  // back, whatever it is called by then.
+  bool ClosedByKey(const std::string& chord, const std::string& title, const TopWindow& back) {
+    input().Key(chord);
+    if (!WaitForWindowGone(title)) {
+      ADD_FAILURE() << chord << " did not close \"" << title << "\"\n" << Diagnose();
+      return false;
+    }
+    if (!WaitForKeysIn(back)) {
+      ADD_FAILURE() << "the window first titled \"" << back.title << "\" did not get the keys back\n" << Diagnose();
+      return false;
+    }
+    return true;
+  }
+  // Waits until `window` is the active one and the X server sends it the
+  // keys, by the window itself: the DNC server's title shows the time.
+  bool WaitForKeysIn(const TopWindow& window) {
+    return WaitFor([&] {
+      auto w = ActiveWindow(display());
+      return w && w->id == window.id && HoldsKeyboardFocus(display(), w->id);
+    });
   }
   void Tabs(int count, bool backwards = false) {
     for (int i = 0; i < count; ++i) input().Key(backwards ? "shift+Tab" : "Tab");
@@ -195,16 +218,16 @@ TEST_F(FormKeyboardTest, TheDncServersDialogsOpenAndCloseFromTheKeyboard) {
   ASSERT_NE(main.id, 0u);
   for (const char* close : {"Return", "Escape"}) {
     ASSERT_NE(WindowByKey("alt+a", kDncAbout).id, 0u);
-    ASSERT_TRUE(ClosedByKey(close, kDncAbout, main.title));
+    ASSERT_TRUE(ClosedByKey(close, kDncAbout, main));
   }
 
   // From the first field back over About and Check to the ON Line button.
   Tabs(3, true);
   input().Key("Return");
   ASSERT_NE(WindowByKey("alt+o", kDncOptions).id, 0u);
-  ASSERT_TRUE(ClosedByKey("Escape", kDncOptions, main.title));
+  ASSERT_TRUE(ClosedByKey("Escape", kDncOptions, main));
   ASSERT_NE(WindowByKey("alt+s", kDncPortSettings).id, 0u);
-  ASSERT_TRUE(ClosedByKey("Escape", kDncPortSettings, main.title));
+  ASSERT_TRUE(ClosedByKey("Escape", kDncPortSettings, main));
 }
 
 // --- The system manager ------------------------------------------------
