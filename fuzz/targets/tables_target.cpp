@@ -1,6 +1,7 @@
 #include <string>
 
 #include "tables/material_files.h"
+#include "tables/plate_process.h"
 #include "tables/process_file.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/targets/fuzz_check.h"
@@ -41,6 +42,15 @@ void FuzzProcessTable(std::string_view bytes) {
   if (ReadProcessDat(file, table) != TableReadResult::Ok) return;
   std::vector<ProcessSummary> list;
   ReadProcessList(file, list);
+  // The CAD programs' reading of a process for a plate: its keys, and its
+  // thickness rows walked and interpolated, below, between and above them.
+  for (std::size_t i = 0; i < table.size() && i < 4; ++i) {
+    for (double thickness : {0.0, 6.0, 25.0, 1e4}) {
+      // Any section and any row text must be read without a fault the
+      // sanitizers would catch; what it yields is the file's own business.
+      (void)ReadPlateProcess(file, table[i].Name, thickness);
+    }
+  }
   ProcessTable written = table;
   if (!WriteProcessDat(file, written)) return;
   ProcessTable again;
