@@ -159,6 +159,23 @@ bool DesktopTest::WaitForActive(const std::string& title) {
   });
 }
 
+bool DesktopTest::WaitForKeysIn(const TopWindow& window) {
+  return WaitFor([&] {
+    auto w = ActiveWindow(display());
+    return w && w->id == window.id && HoldsKeyboardFocus(display(), w->id);
+  });
+}
+
+TopWindow DesktopTest::StartWithKeys(const std::string& program, const std::string& mainTitle, bool prefix) {
+  Start(program);
+  TopWindow main = WaitForWindow(mainTitle, prefix);
+  if (main.id != 0 && !WaitForKeysIn(main)) {
+    ADD_FAILURE() << "the main window did not get the keys\n" << Diagnose();
+    return {};
+  }
+  return main;
+}
+
 std::string DesktopTest::Diagnose() {
   std::string screen = output_ + "/screen-" + std::to_string(++screensTaken_) + ".png";
   GrabScreen(display(), {0, 0, session_->ScreenWidth(), session_->ScreenHeight()}).save(QString::fromStdString(screen));

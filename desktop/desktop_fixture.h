@@ -64,6 +64,14 @@ class DesktopTest : public ::testing::Test {
   // Waits until the window titled `title` is the active one and the X
   // server sends the keys to it.
   bool WaitForActive(const std::string& title);
+  // The same for `window` itself, whatever its title is by then (the DNC
+  // server's shows the time).
+  bool WaitForKeysIn(const TopWindow& window);
+  // Starts `program` and waits until its main window, titled `mainTitle`
+  // (or from it on when `prefix`), has the keys: a key sent before the
+  // window manager gives it the focus is lost. Fails the test and gives an
+  // empty window when it does not.
+  TopWindow StartWithKeys(const std::string& program, const std::string& mainTitle, bool prefix = true);
   // What the desktop shows and what the programs said, for failure messages.
   std::string Diagnose();
 

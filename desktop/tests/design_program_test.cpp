@@ -48,17 +48,7 @@ constexpr const char* kRectangleDxf =
 
 class DesignProgramTest : public DesktopTest {
  protected:
-  // Starts the program and waits until its main window has the keys: a
-  // key sent before the window manager gives it the focus is lost.
-  TopWindow StartProgram() {
-    Start("calvory");
-    TopWindow main = WaitForWindow(kMainTitle, true);
-    if (main.id != 0 && !WaitForActive(main.title)) {
-      ADD_FAILURE() << "the main window did not get the keys\n" << Diagnose();
-      return {};
-    }
-    return main;
-  }
+  TopWindow StartProgram() { return StartWithKeys("calvory", kMainTitle); }
   // The main window once its title names the design `name`.
   bool WaitForDesign(const std::string& name) { return WaitForTitleWith(kMainTitle, name); }
   TopWindow OpenDialog() {

@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 
 class FormKeyboardTest : public DesktopTest {
  protected:
-  // Starts `program` and waits until its main window, titled from
-  // `mainTitle` on, has the keys.
-  TopWindow StartWithKeys(const std::string& program, const std::string& mainTitle, bool prefix = true) {
-    Start(program);
-    TopWindow main = WaitForWindow(mainTitle, prefix);
-    if (main.id != 0 && !WaitForKeysIn(main)) ADD_FAILURE() << "the main window did not get the keys\n" << Diagnose();
-    return main;
-  }
   // Presses `chord` and waits for the window titled `title` to come up
   // with the keys.
   TopWindow WindowByKey(const std::string& chord, const std::string& title, bool prefix = false) {
@@ -70,14 +62,6 @@ class FormKeyboardTest : public DesktopTest {
       return false;
     }
     return true;
-  }
-  // Waits until `window` is the active one and the X server sends it the
-  // keys, by the window itself: the DNC server's title shows the time.
-  bool WaitForKeysIn(const TopWindow& window) {
-    return WaitFor([&] {
-      auto w = ActiveWindow(display());
-      return w && w->id == window.id && HoldsKeyboardFocus(display(), w->id);
-    });
   }
   void Tabs(int count, bool backwards = false) {
     for (int i = 0; i < count; ++i) input().Key(backwards ? "shift+Tab" : "Tab");

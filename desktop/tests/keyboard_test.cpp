@@ -24,15 +24,6 @@ namespace fs = std::filesystem;
 
 class KeyboardTest : public DesktopTest {
  protected:
-  // Starts `program` and waits until its main window, titled from
-  // `mainTitle` on, has the keys.
-  TopWindow StartWithKeys(const std::string& program, const std::string& mainTitle) {
-    Start(program);
-    TopWindow main = WaitForWindow(mainTitle, true);
-    if (main.id == 0) return main;
-    if (!WaitForActive(main.title)) ADD_FAILURE() << "the main window did not get the keys\n" << Diagnose();
-    return main;
-  }
   // Opens the menu with Alt and its letter and chooses the item by its
   // letter, once the menu is up to take it.
   void ChooseFromMenu(const std::string& altLetter, const std::string& itemLetter) {

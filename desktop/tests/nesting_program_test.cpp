@@ -29,17 +29,7 @@ constexpr int kOk = 1;
 
 class NestingProgramTest : public DesktopTest {
  protected:
-  // Starts the program and waits until its main window has the keys: a
-  // key sent before the window manager gives it the focus is lost.
-  TopWindow StartProgram() {
-    Start("pellion");
-    TopWindow main = WaitForWindow(kMainTitle, true);
-    if (main.id != 0 && !WaitForActive(main.title)) {
-      ADD_FAILURE() << "the main window did not get the keys\n" << Diagnose();
-      return {};
-    }
-    return main;
-  }
+  TopWindow StartProgram() { return StartWithKeys("pellion", kMainTitle); }
   bool WaitForTitleWith(const std::string& text) { return DesktopTest::WaitForTitleWith(kMainTitle, text); }
   // The first line of a dialog's file list.
   ScreenRect FirstFile(const TopWindow& dialog, const char* templateName) {
