@@ -144,9 +144,10 @@ TEST_F(JobQueueKeysTest, AJobIsAddedWithAltATabAndEnter) {
   EXPECT_TRUE(WaitFor([&] { return JobLine("42").rfind("42=c:\\nest\\user\\prod\\job1\\tape\\NEW.TAP, 3,", 0) == 0; }))
       << "the queue file holds: " << Read(QueueFile());
 
-  // The focus is where it was, in the queue list: Tab on to the job list,
-  // its first job; Alt+D asks to delete it and Esc keeps it.
-  Tabs(1);
+  // The Add button, which its access key gave the focus, has it back:
+  // Shift+Tab to the job list, its first job; Alt+D asks to delete it and
+  // Esc keeps it.
+  Tabs(1, true);
   input().Key("Down");
   ASSERT_NE(WindowByKey("alt+d", kDeleteJobs).id, 0u);
   ASSERT_TRUE(ClosedByKey("Escape", kDeleteJobs, main.title));
@@ -154,26 +155,19 @@ TEST_F(JobQueueKeysTest, AJobIsAddedWithAltATabAndEnter) {
 }
 
 // A second queue picked in the queue list with the arrow key (the list has
-// the focus when the window opens). Its job, selected in the job list with
-// the arrow key, opens in the editor by Alt+E, and Enter saves the
-// transmissions typed.
-// Left out of the runs until the queue list stops reloading the job list a
-// second time, late, after a queue is picked (and once after the start):
-// that reload clears the job the arrow key selected, so Alt+E at times
-// finds no job to edit.
-TEST_F(JobQueueKeysTest, DISABLED_AQueuePickedAndAJobEditedFromTheKeyboard) {
+// the focus when the window opens), and without waiting for its jobs, as a
+// person who knows the queues types: Tab to the job list, the arrow key for
+// its first job and Alt+E. The keys typed while the list reloads wait for
+// the new list, so the editor opens on the second queue's job, and Enter
+// saves the transmissions typed there. The first queue's job is untouched.
+TEST_F(JobQueueKeysTest, AQueuePickedAndAJobEditedFromTheKeyboard) {
   InsertAfter(fs::path(WindowsDir()) / "jobqueue.ini", "Burny=1", "\r\nPlasma=1");
   Append(QueueFile(), "\r\n[Plasma]\r\n00000005=c:\\nest\\USER\\PROD\\job1\\TAPE\\HANGERS.TAP, 0, 261213115906\r\n");
+  const std::string burnyJob = JobLine("00000002");
+  ASSERT_NE(burnyJob, "");
   TopWindow main = StartWithKeys("ibrant", kQueueMain);
   ASSERT_NE(main.id, 0u);
-  // The job list shows the other queue's job, as a person waits to see
-  // before going on to it.
-  ScreenRect firstJob = FormControlRect(main.client, kJobList);
-  firstJob.height = 16;
-  QImage burny = GrabScreen(display(), firstJob);
   input().Key("Down");
-  ASSERT_TRUE(WaitFor([&] { return GrabScreen(display(), firstJob) != burny; })) << "no other queue\n" << Diagnose();
-  // The job list, its first job.
   Tabs(1);
   input().Key("Down");
   ASSERT_NE(WindowByKey("alt+e", kEditJob).id, 0u);
@@ -184,6 +178,8 @@ TEST_F(JobQueueKeysTest, DISABLED_AQueuePickedAndAJobEditedFromTheKeyboard) {
   EXPECT_TRUE(WaitFor([&] { return JobLine("00000005").find(", 4,") != std::string::npos; }))
       << "the queue file holds: " << Read(QueueFile());
   EXPECT_EQ(SectionOf("00000005"), "Plasma");
+  EXPECT_EQ(JobLine("00000002"), burnyJob);
+  EXPECT_EQ(SectionOf("00000002"), "Burny");
 }
 
 // --- The DNC server ----------------------------------------------------
@@ -194,7 +190,7 @@ constexpr const char* kDncOptions = "DNC Server Options";
 constexpr const char* kDncPortSettings = "Primary Communication Settings";
 
 // The About box by Alt+A, closed by Enter and again by Esc. Off line (its
-// button reached with Shift+Tab from the first field, pressed with Enter),
+// button reached with Shift+Tab from About, pressed with Enter),
 // the options with the transaction log by Alt+O and the port settings by
 // Alt+S, each closed by Esc.
 TEST_F(FormKeyboardTest, TheDncServersDialogsOpenAndCloseFromTheKeyboard) {
@@ -205,8 +201,9 @@ TEST_F(FormKeyboardTest, TheDncServersDialogsOpenAndCloseFromTheKeyboard) {
     ASSERT_TRUE(ClosedByKey(close, kDncAbout, main));
   }
 
-  // From the first field back over About and Check to the ON Line button.
-  Tabs(3, true);
+  // From the About button, which its access key gave the focus, back over
+  // Check to the ON Line button.
+  Tabs(2, true);
   input().Key("Return");
   ASSERT_NE(WindowByKey("alt+o", kDncOptions).id, 0u);
   ASSERT_TRUE(ClosedByKey("Escape", kDncOptions, main));

@@ -189,7 +189,9 @@ void FrmJobQueue::LoadQueueNames() {
 
 void FrmJobQueue::LoadQueueJobs() {
   lblJobCount.SetCaption("Updating...");
-  DoEvents();
+  // Only paint: a key typed ahead (an arrow, then Alt+E) must act on the new
+  // queue's jobs, not pick and edit a job of the list about to go.
+  PaintPending();
   lstJobs.Clear();
   for (const std::string& line : ReadQueueJobLines(*app_.store, app_.settings.jobListFormat, app_.settings.speedRead)) {
     lstJobs.AddItem(line);

@@ -12,6 +12,7 @@
 #include "platform/forms/standard_controls.h"
 #include "platform/forms/tray_icon.h"
 #include "platform/process/process.h"
+#include "platform/text/mnemonic.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 
@@ -218,13 +219,36 @@ CommandButton* FindButton(Form& form, bool wantDefault) {
   return nullptr;
 }
 
+// The caption of a control that Alt and its marked letter click.
+std::string_view ClickableCaption(Control* control) {
+  if (auto* button = dynamic_cast<CommandButton*>(control)) return button->Caption();
+  if (auto* box = dynamic_cast<CheckBox*>(control)) return box->Caption();
+  if (auto* option = dynamic_cast<OptionButton*>(control)) return option->Caption();
+  return {};
+}
+
+// Alt and a letter marked in a button's caption: the button takes the focus
+// and is clicked, as a click of the mouse does. It comes in its turn among
+// the keys typed ahead, so a button enabled by the keys before it is
+// pressed. True when a usable control of the form marks the letter.
+bool FormMnemonic(Form& form, unsigned ch) {
+  for (Control* c : form.Controls()) {
+    if (!c->Usable() || !c->Window() || !MarksMnemonic(ClickableCaption(c), ch)) continue;
+    c->SetFocus();
+    if (c->Window()) SendMessage(c->Window(), BM_CLICK, 0, 0);
+    return true;
+  }
+  return false;
+}
+
 // The form keys: Tab moves the focus, Enter presses the focused or the
 // default button, Esc the cancel button, arrows move within an option
-// group. True when the key was used up.
+// group, Alt and a marked letter clicks its button. True when the key was used up.
 bool FormKey(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN) return false;
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSCHAR) return false;
   Form* form = FormOfWindow(msg.hwnd);
   if (!form || !form->Window() || !IsWindowEnabled(form->Window())) return false;
+  if (msg.message == WM_SYSCHAR) return FormMnemonic(*form, static_cast<unsigned>(msg.wParam));
   Control* control = form->ControlOfWindow(msg.hwnd);
   int shift = CurrentShift();
   switch (msg.wParam) {
@@ -280,6 +304,13 @@ void DoEvents() {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return;
     }
+    DispatchFormsMessage(msg);
+  }
+}
+
+void PaintPending() {
+  MSG msg;
+  for (int i = 0; i < 10000 && PeekMessage(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i) {
     DispatchFormsMessage(msg);
   }
 }

@@ -49,6 +49,11 @@ void Beep();
 // Lets every pending event run (input, paints, timers, serial and socket
 // events), without waiting.
 void DoEvents();
+// Repaints every window that waits for it, without waiting. Input that
+// arrived meanwhile stays queued, in order, for the loop to hand out later:
+// a list being filled shows its progress while keys typed ahead wait for
+// the new items instead of acting on the old ones.
+void PaintPending();
 // Ends the program: every form is closed without its unload events, the
 // tray icons go, and the main loop returns. Code after End in the calling
 // procedure still runs to its end, so a handler returns right after it.

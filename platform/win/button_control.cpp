@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -30,6 +31,15 @@ void SetButtonCheck(HWND window, int check) {
   } else {
     button->setChecked(check == BST_CHECKED);
   }
+}
+
+// The caption shows its access key underlined, but the key itself comes
+// through the message queue like every other key (a dialog's or a form's
+// mnemonic handling presses the button): the toolkit's own shortcut would
+// press it the moment the key arrives, ahead of the keys typed before it.
+void SetCaption(QAbstractButton* button, const QString& text) {
+  button->setText(text);
+  button->setShortcut(QKeySequence());
 }
 
 int GetButtonCheck(HWND window) {
@@ -135,6 +145,7 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         }
       }
       if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        SetCaption(button, text);
         QObject::connect(button, &QAbstractButton::clicked, button, [window, button] {
           auto* s = StateOf<ButtonState>(window);
           if (!s || s->programmatic) return;
@@ -152,7 +163,7 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (auto* group = qobject_cast<QGroupBox*>(window->control.data())) {
         group->setTitle(LabelText(window->text, false));
       } else if (auto* button = qobject_cast<QAbstractButton*>(window->control.data())) {
-        button->setText(ToQt(window->text));
+        SetCaption(button, ToQt(window->text));
       }
       return 1;
     }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/text/ansi_case.h"
+#include "platform/text/mnemonic.h"
 #include "platform/win/controls_internal.h"
 #include "platform/win/dc_internal.h"
 #include "platform/win/dialog.h"
@@ -399,16 +399,7 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, bool previous) {
 static HWND FindMnemonic(HWND dialog, unsigned ch) {
   for (HWND child : dialog->children) {
     if (!(child->style & WS_VISIBLE) || (child->style & WS_DISABLED)) continue;
-    const std::string& text = child->text;
-    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-      if (text[i] != '&') continue;
-      if (text[i + 1] == '&') {
-        ++i;
-        continue;
-      }
-      if (ch <= 0xFF && UpperAnsiChar(text[i + 1]) == UpperAnsiChar(static_cast<char>(ch))) return child;
-      break;
-    }
+    if (MarksMnemonic(child->text, ch)) return child;
   }
   return nullptr;
 }

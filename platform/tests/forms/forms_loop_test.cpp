@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -206,6 +207,64 @@ TEST_F(FormsLoopTest, KeysTypedAheadFollowTheFocusTheKeysBeforeThemMoved) {
   EXPECT_EQ(GetFocus(), main.txtCount.Window());
   EXPECT_EQ(main.txtCount.Text(), "7");
   EXPECT_EQ(main.txtName.Text(), "");
+}
+
+// A form that shows its progress while it refills a list repaints without
+// handing out the keys typed meanwhile: they wait, in order, for the loop.
+TEST_F(FormsLoopTest, PaintingPendingWindowsLeavesKeysTypedAheadQueued) {
+  TestForm main("frmMain");
+  int paints = 0;
+  main.OnPaint = [&] { ++paints; };
+  main.Show();
+  PumpMessages();
+  ASSERT_TRUE(main.txtName.SetFocus());
+  PumpMessages();
+  for (const char* digit : {"4", "2"}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_4 + (digit[0] - '4'), Qt::NoModifier, digit);
+    QCoreApplication::sendEvent(ToolkitWidget(main.txtName), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_4 + (digit[0] - '4'), Qt::NoModifier, digit);
+    QCoreApplication::sendEvent(ToolkitWidget(main.txtName), &release);
+  }
+  paints = 0;
+  InvalidateRect(main.Window(), nullptr, true);
+  PaintPending();
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(main.txtName.Text(), "");
+  DoEvents();
+  EXPECT_EQ(main.txtName.Text(), "42");
+}
+
+// Alt and the letter a button's caption marks, typed after the keys that
+// enable the button, presses it in its turn and gives it the focus: the
+// toolkit's own shortcut would have found the button still disabled the
+// moment the key arrived.
+TEST_F(FormsLoopTest, AnAccessKeyTypedAheadPressesItsButtonInItsTurn) {
+  TestForm main("frmMain");
+  main.cmdCancel.SetCaption("&Cancel");
+  main.cmdCancel.SetEnabled(false);
+  main.txtName.OnChange = [&] { main.cmdCancel.SetEnabled(true); };
+  int pressed = 0;
+  bool focused = false;
+  main.cmdCancel.OnClick = [&] {
+    ++pressed;
+    focused = main.cmdCancel.HasFocus();
+  };
+  main.Show();
+  PumpMessages();
+  ASSERT_TRUE(main.txtName.SetFocus());
+  PumpMessages();
+  QTest::keyClicks(ToolkitWidget(main.txtName), "x");
+  QTest::keyClick(ToolkitWidget(main.txtName), Qt::Key_C, Qt::AltModifier);
+  EXPECT_EQ(pressed, 0);
+  DoEvents();
+  EXPECT_EQ(main.txtName.Text(), "x");
+  EXPECT_EQ(pressed, 1);
+  EXPECT_TRUE(focused);
+  // A letter no usable button marks presses nothing.
+  main.cmdCancel.SetEnabled(false);
+  QTest::keyClick(ToolkitWidget(main.cmdOK), Qt::Key_C, Qt::AltModifier);
+  DoEvents();
+  EXPECT_EQ(pressed, 1);
 }
 
 TEST_F(FormsLoopTest, EndClosesEveryFormWithoutItsEventsAndTheLoopReturns) {
