@@ -202,6 +202,14 @@ void DesktopTest::ClickTemplateControl(const TopWindow& dialog, const std::strin
   input().Click(r.CentreX(), r.CentreY());
 }
 
+void DesktopTest::ExpectDialogFrame(const TopWindow& dialog) {
+  FrameBoxes boxes = FrameBoxesOf(display(), dialog.id);
+  EXPECT_FALSE(boxes.asksForMinimise) << "\"" << dialog.title << "\" asks for a minimise box";
+  EXPECT_FALSE(boxes.asksForMaximise) << "\"" << dialog.title << "\" asks for a maximise box";
+  EXPECT_FALSE(boxes.maximiseAllowed) << "\"" << dialog.title << "\" can be maximised";
+  EXPECT_FALSE(boxes.resizeAllowed) << "\"" << dialog.title << "\" can be resized";
+}
+
 void DesktopTest::ExpectScreenMatches(const TopWindow& window, const std::string& name) {
   // What the program shows inside the frame the window manager drew round
   // it: the frame's look is the window manager theme's own.

@@ -83,6 +83,12 @@ class DesktopTest : public ::testing::Test {
   void ClickTemplateControl(const TopWindow& dialog, const std::string& library, const std::string& templateName,
                             int id);
 
+  // A dialog or message box asks the window manager for neither a minimise
+  // nor a maximise box, and its size is fixed, so no maximise is offered.
+  // (openbox offers minimise on every dialog whatever the program asks:
+  // that is not checked.)
+  void ExpectDialogFrame(const TopWindow& dialog);
+
   // Compares the window (with its frame) with the reference picture `name`.
   void ExpectScreenMatches(const TopWindow& window, const std::string& name);
 

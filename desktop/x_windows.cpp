@@ -104,6 +104,36 @@ std::optional<TopWindow> FindWindowStartingWith(Display* display, const std::str
   return found;
 }
 
+FrameBoxes FrameBoxesOf(Display* display, Window window) {
+  FrameBoxes boxes;
+  // Flags, functions, decorations: without hints every box is asked for.
+  Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  std::vector<unsigned long> hints = CardinalList(display, window, "_MOTIF_WM_HINTS", motif);
+  constexpr unsigned long kFunctionsGiven = 1, kDecorationsGiven = 2;
+  constexpr unsigned long kFunctionAll = 1, kFunctionMinimise = 8, kFunctionMaximise = 16;
+  constexpr unsigned long kDecorationAll = 1, kDecorationMinimise = 32, kDecorationMaximise = 64;
+  unsigned long flags = hints.size() >= 3 ? hints[0] : 0;
+  auto asks = [&](unsigned long function, unsigned long decoration) {
+    bool byFunction = !(flags & kFunctionsGiven) || (hints[1] & (kFunctionAll | function));
+    bool byDecoration = !(flags & kDecorationsGiven) || (hints[2] & (kDecorationAll | decoration));
+    return byFunction || byDecoration;
+  };
+  boxes.asksForMinimise = asks(kFunctionMinimise, kDecorationMinimise);
+  boxes.asksForMaximise = asks(kFunctionMaximise, kDecorationMaximise);
+  for (unsigned long atom : CardinalList(display, window, "_NET_WM_ALLOWED_ACTIONS", XA_ATOM)) {
+    char* name = XGetAtomName(display, static_cast<Atom>(atom));
+    if (!name) continue;
+    std::string action = name;
+    XFree(name);
+    if (action == "_NET_WM_ACTION_MINIMIZE") boxes.minimiseAllowed = true;
+    if (action == "_NET_WM_ACTION_MAXIMIZE_HORZ" || action == "_NET_WM_ACTION_MAXIMIZE_VERT") {
+      boxes.maximiseAllowed = true;
+    }
+    if (action == "_NET_WM_ACTION_RESIZE") boxes.resizeAllowed = true;
+  }
+  return boxes;
+}
+
 std::optional<TopWindow> ActiveWindow(Display* display) {
   std::vector<unsigned long> active =
       CardinalList(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);

@@ -44,6 +44,17 @@ std::vector<ScreenRect> Popups(Display* display);
 // The topmost pop-up shown (a drop-down list, a menu): an unmanaged
 // override-redirect window.
 std::optional<ScreenRect> TopmostPopup(Display* display);
+// What the program asks of the window manager for the frame of `window`
+// (the Motif hints' functions and decorations) and what the window
+// manager then lets a person do with it (_NET_WM_ALLOWED_ACTIONS).
+struct FrameBoxes {
+  bool asksForMinimise = false;
+  bool asksForMaximise = false;
+  bool minimiseAllowed = false;
+  bool maximiseAllowed = false;
+  bool resizeAllowed = false;
+};
+FrameBoxes FrameBoxesOf(Display* display, Window window);
 // The titles of the managed windows, for failure messages.
 std::string DescribeWindows(Display* display);
 

@@ -125,7 +125,9 @@ class JobQueueKeysTest : public FormKeyboardTest {
 TEST_F(JobQueueKeysTest, AJobIsAddedWithAltATabAndEnter) {
   TopWindow main = StartWithKeys("ibrant", kQueueMain);
   ASSERT_NE(main.id, 0u);
-  ASSERT_NE(WindowByKey("alt+a", kAddJob).id, 0u);
+  TopWindow add = WindowByKey("alt+a", kAddJob);
+  ASSERT_NE(add.id, 0u);
+  ExpectDialogFrame(add);
   input().Type("77");
   ASSERT_TRUE(ClosedByKey("Escape", kAddJob, main.title));
   EXPECT_EQ(JobLine("77"), "") << "Esc saved a job";

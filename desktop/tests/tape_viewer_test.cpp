@@ -71,6 +71,7 @@ TEST_F(TapeViewerTest, ATapeThatCannotBeOpenedIsReportedOverTheFrameUnderTheView
     return frame && box;
   })) << Diagnose();
   EXPECT_EQ(box->transientFor, frame->id);
+  ExpectDialogFrame(*box);
   EXPECT_FALSE(FindWindow(display(), kProgramName).has_value());
   input().Key("Return");
   EXPECT_TRUE(WaitFor([&] {
@@ -92,6 +93,7 @@ TEST_F(TapeViewerTest, TheAboutBoxOpensFromTheHelpMenuAndClosesByOk) {
   TopWindow about = WaitForWindow("About");
   ASSERT_NE(about.id, 0u);
   EXPECT_EQ(about.transientFor, frame.id);
+  ExpectDialogFrame(about);
   ExpectScreenMatches(about, "jorrel_about");
   input().Key("Return");
   EXPECT_TRUE(WaitForWindowGone("About")) << Diagnose();
