@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -145,6 +146,8 @@ class InputRouter : public QObject {
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
         return RouteKey(object, static_cast<QKeyEvent*>(event));
+      case QEvent::ShortcutOverride:
+        return KeepAltKeyForQueue(object, static_cast<QKeyEvent*>(event));
       case QEvent::Close:
         return RouteClose(object, static_cast<QCloseEvent*>(event));
       case QEvent::Resize:
@@ -215,6 +218,21 @@ class InputRouter : public QObject {
       if (IsLive(window) && window->frame == widget) return window;
     }
     return nullptr;
+  }
+
+  // Alt and a key over one of the layer's windows is not the toolkit's
+  // shortcut (the menu bar's access keys): it reaches the queue as a key,
+  // so it comes in its turn after the keys and clicks before it, and the
+  // default window procedure opens the menu.
+  bool KeepAltKeyForQueue(QObject* object, QKeyEvent* event) {
+    Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::AltModifier) return false;
+    auto* widget = qobject_cast<QWidget*>(object);
+    HWND window = widget ? WindowFromWidget(widget) : nullptr;
+    if (!window && widget) window = WindowOfFrame(widget);
+    if (!window || InPopupOfControl(widget, window)) return false;
+    event->accept();
+    return true;
   }
 
   bool RouteKey(QObject* object, QKeyEvent* event) {
@@ -496,6 +514,43 @@ void ReplayKey(HWND window, UINT message, WPARAM wParam, LPARAM) {
     if (ch >= 'A' && ch <= 'Z') key = Qt::Key_A + static_cast<int>(ch - 'A');
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
     SendReplayed(control, &event);
+  }
+}
+
+bool GiveKeyToOpenMenu(const MSG& msg) {
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (!menu) return false;
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      unsigned vk = static_cast<unsigned>(msg.wParam) & 0xFF;
+      // The modifiers are in the state the keys carry; Alt on its own
+      // would close the menu.
+      if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) return true;
+      int key = QtKeyOf(vk);
+      if (key == Qt::Key_unknown) return true;
+      Qt::KeyboardModifiers modifiers = CurrentModifiers();
+      // A letter or digit carries its character: the menu picks the item
+      // whose access key it is.
+      QString text;
+      if (vk >= 'A' && vk <= 'Z') {
+        text = QChar(static_cast<char16_t>((modifiers & Qt::ShiftModifier) ? vk : vk - 'A' + 'a'));
+      } else if (vk >= '0' && vk <= '9') {
+        text = QChar(static_cast<char16_t>(vk));
+      }
+      bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+      QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers, text);
+      SendReplayed(menu, &event);
+      return true;
+    }
+    case WM_CHAR:
+    case WM_SYSCHAR:
+      // The key's press carried the character.
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/text/mnemonic.h"
 #include "platform/win/menu.h"
 #include "platform/win/ui_script.h"
 #include "platform/win/window_impl.h"
@@ -160,7 +161,10 @@ void AddActions(QWidget* target, HMENU menu, HWND owner, bool post, UINT* chosen
     });
     QObject::connect(action, &QAction::triggered, action, [owner, id, post, chosen] {
       if (chosen) *chosen = id;
-      if (post && IsLive(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+      // Ahead of the input still queued, as the system hands out posted
+      // messages before input: keys typed after the menu's own keys are
+      // for what the command opens.
+      if (post && IsLive(owner)) PostMessageAheadOfInput(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0);
     });
     target->addAction(action);
   }
@@ -248,6 +252,19 @@ void RebuildMenuBar(HWND window) {
   AddActions(window->menuBar, window->menu, window, true, nullptr);
   window->menuBar->setGeometry(0, 0, ClientWidth(window), GetSystemMetrics(SM_CYMENU));
   window->menuBar->show();
+}
+
+bool OpenMenuBarItem(HWND window, unsigned ch) {
+  if (!IsLive(window) || !window->menuBar || !IsWindowEnabled(window)) return false;
+  for (QAction* action : window->menuBar->actions()) {
+    if (action->isSeparator() || !action->isVisible() || !action->isEnabled()) continue;
+    if (!MarksMnemonic(FromQt(action->text()), ch)) continue;
+    window->menuBar->setActiveAction(action);
+    // The keys typed after the access key, before the menu opened.
+    GiveQueuedKeysToOpenMenu();
+    return true;
+  }
+  return false;
 }
 
 HMENU GetSystemMenu(HWND window, bool revert) {

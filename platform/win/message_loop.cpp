@@ -20,6 +20,11 @@ bool InRange(UINT message, UINT low, UINT high) {
   return message >= low && message <= high;
 }
 
+bool IsKeyboardInput(UINT message) {
+  return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP ||
+         message == WM_CHAR || message == WM_SYSCHAR;
+}
+
 bool WindowMatches(HWND msgWindow, HWND filter) {
   if (!filter) return true;
   return msgWindow == filter || IsChild(filter, msgWindow);
@@ -54,15 +59,25 @@ HWND KeyTargetNow(HWND typedIn) {
 
 bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
   WinState& state = State();
-  for (auto it = state.queue.begin(); it != state.queue.end(); ++it) {
+  for (auto it = state.queue.begin(); it != state.queue.end();) {
     if (it->followsFocus) it->msg.hwnd = KeyTargetNow(it->msg.hwnd);
-    if (!InRange(it->msg.message, low, high) || !WindowMatches(it->msg.hwnd, filter)) continue;
-    *msg = it->msg;
-    if (remove) {
-      QueuedMessage taken = *it;
-      state.queue.erase(it);
-      NoteInputTaken(taken);
+    if (!InRange(it->msg.message, low, high) || !WindowMatches(it->msg.hwnd, filter)) {
+      ++it;
+      continue;
     }
+    if (!remove) {
+      *msg = it->msg;
+      return true;
+    }
+    QueuedMessage taken = *it;
+    state.queue.erase(it);
+    NoteInputTaken(taken);
+    if (GiveKeyToOpenMenu(taken.msg)) {
+      // The menu may have chosen a command, posted ahead of the rest.
+      it = state.queue.begin();
+      continue;
+    }
+    *msg = taken.msg;
     return true;
   }
   if (state.quitPending && InRange(WM_QUIT, low, high)) {
@@ -136,6 +151,28 @@ void PostKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldM
   queued.held = held;
   queued.followsFocus = true;
   State().queue.push_back(queued);
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+}
+
+void GiveQueuedKeysToOpenMenu() {
+  WinState& state = State();
+  while (!state.queue.empty() && IsKeyboardInput(state.queue.front().msg.message)) {
+    QueuedMessage taken = state.queue.front();
+    state.queue.pop_front();
+    NoteInputTaken(taken);
+    if (!GiveKeyToOpenMenu(taken.msg)) {
+      // No menu open any more: the key is the window's after all.
+      state.queue.push_front(taken);
+      return;
+    }
+  }
+}
+
+void PostMessageAheadOfInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window && !IsLive(window)) return;
+  QueuedMessage queued;
+  FillMessage(&queued.msg, window, message, wParam, lParam);
+  State().queue.push_front(queued);
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
 }
 
@@ -314,6 +351,10 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYDOWN:
       // Alt+F4 closes the top-level window.
       if (wParam == VK_F4) PostMessage(TopLevelOf(window), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_SYSCHAR:
+      // Alt and a letter no control took: the menu bar's access key.
+      OpenMenuBarItem(TopLevelOf(window), static_cast<unsigned>(wParam));
       return 0;
     case WM_SETTEXT: {
       const char* text = reinterpret_cast<const char*>(lParam);

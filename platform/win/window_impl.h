@@ -174,6 +174,18 @@ void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModi
 void PostKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held);
 // Sets up the menu bar of a top-level window after SetMenu/DrawMenuBar.
 void RebuildMenuBar(HWND window);
+// Alt and a letter that reached the top-level `window` through the queue:
+// opens the item of its menu bar whose caption marks the letter.
+bool OpenMenuBarItem(HWND window, unsigned ch);
+// Posts a message that is handed out before the input still queued.
+void PostMessageAheadOfInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// While a menu of the menu bar is open, a key taken from the queue (typed
+// after the menu's access key, before the menu opened) goes to the menu.
+// True when the menu took it.
+bool GiveKeyToOpenMenu(const MSG& msg);
+// Hands the keys at the head of the queue to the menu just opened, until
+// the menu closes or something else than a key comes.
+void GiveQueuedKeysToOpenMenu();
 // Installed by the dialog code: the dialog procedure of a dialog window.
 bool IsDialogWindow(HWND window);
 

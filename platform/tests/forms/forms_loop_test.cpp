@@ -267,6 +267,35 @@ TEST_F(FormsLoopTest, AnAccessKeyTypedAheadPressesItsButtonInItsTurn) {
   EXPECT_EQ(pressed, 1);
 }
 
+// Alt and a menu's access key, typed after a key that enables an item of
+// the menu, opens the menu in its turn, and the letter typed next picks
+// that item, though it was typed before the menu opened.
+TEST_F(FormsLoopTest, AMenuOpenedByItsAccessKeyTypedAheadTakesTheKeysTypedAfterIt) {
+  TestForm main("frmMain");
+  main.mnuOpen.SetEnabled(false);
+  main.txtName.OnChange = [&] { main.mnuOpen.SetEnabled(true); };
+  int opened = 0;
+  main.mnuOpen.OnClick = [&] { ++opened; };
+  main.Show();
+  PumpMessages();
+  ASSERT_TRUE(main.txtName.SetFocus());
+  PumpMessages();
+  // Keys go where the keyboard sends them: to a menu while one is open.
+  auto key = [&](Qt::Key code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget();
+    QTest::keyClick(target ? target : ToolkitWidget(main.txtName), code, modifiers);
+  };
+  key(Qt::Key_X);
+  key(Qt::Key_F, Qt::AltModifier);
+  key(Qt::Key_O);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu opened ahead of the key before it";
+  DoEvents();
+  DoEvents();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(main.txtName.Text(), "x");
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
 TEST_F(FormsLoopTest, EndClosesEveryFormWithoutItsEventsAndTheLoopReturns) {
   FormDriver driver;
   TestForm a("frmA"), b("frmB");
