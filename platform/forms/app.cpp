@@ -235,6 +235,7 @@ bool FormMnemonic(Form& form, unsigned ch) {
   for (Control* c : form.Controls()) {
     if (!c->Usable() || !c->Window() || !MarksMnemonic(ClickableCaption(c), ch)) continue;
     c->SetFocus();
+    // The focus handlers may have unloaded the form.
     if (c->Window()) SendMessage(c->Window(), BM_CLICK, 0, 0);
     return true;
   }

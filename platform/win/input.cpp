@@ -226,22 +226,27 @@ class InputRouter : public QObject {
   // default window procedure opens the menu.
   bool KeepAltKeyForQueue(QObject* object, QKeyEvent* event) {
     Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-    if (modifiers != Qt::AltModifier) return false;
-    auto* widget = qobject_cast<QWidget*>(object);
-    HWND window = widget ? WindowFromWidget(widget) : nullptr;
-    if (!window && widget) window = WindowOfFrame(widget);
-    if (!window || InPopupOfControl(widget, window)) return false;
+    if (modifiers != Qt::AltModifier || !KeyWindowOf(qobject_cast<QWidget*>(object))) return false;
     event->accept();
     return true;
   }
 
+  // The window of ours whose keys the toolkit hands to `widget`, or none
+  // (the keys of a control's own pop-up are the toolkit's). With no window
+  // of ours holding the focus the toolkit gives the keys to the frame: they
+  // are the active window's, as the system posts them.
+  static HWND KeyWindowOf(QWidget* widget) {
+    if (!widget) return nullptr;
+    HWND window = WindowFromWidget(widget);
+    if (!window) window = WindowOfFrame(widget);
+    if (!window || InPopupOfControl(widget, window)) return nullptr;
+    return window;
+  }
+
   bool RouteKey(QObject* object, QKeyEvent* event) {
     auto* widget = qobject_cast<QWidget*>(object);
-    HWND window = widget ? WindowFromWidget(widget) : nullptr;
-    // With no window of ours holding the focus the toolkit gives the keys to
-    // the frame: they are the active window's, as the system posts them.
-    if (!window && widget) window = WindowOfFrame(widget);
-    if (!window || InPopupOfControl(widget, window)) return false;
+    HWND window = KeyWindowOf(widget);
+    if (!window) return false;
     HWND target = GetFocus() ? GetFocus() : TopLevelOf(window);
     bool alt = event->modifiers() & Qt::AltModifier;
     bool down = event->type() == QEvent::KeyPress;
