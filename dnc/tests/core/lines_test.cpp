@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "dnc/tests/core/dnc_fixture.h"
@@ -236,12 +238,18 @@ namespace {
 class AbsentMachineTest : public DncFixture {
  protected:
   void SetUp() override {
-    // A port of 127.0.0.1 that nothing listens on: taken and let go.
-    SocketControl probe(loop_);
-    probe.SetBindAddress("127.0.0.1");
-    ASSERT_TRUE(probe.Listen().ok());
-    remotePort_ = probe.LocalPort();
-    probe.Close();
+    // A port of 127.0.0.1 that nothing listens on: taken and let go. It is
+    // below the range the system hands out to connections and to listeners
+    // of port 0, so while the machine is away no other test's socket, nor
+    // the server's own connection, can come to hold it.
+    for (int tries = 0; tries < 200 && remotePort_ == 0; ++tries) {
+      const int port = 20000 + static_cast<int>((static_cast<unsigned>(getpid()) * 7919u + tries * 97u) % 12000u);
+      SocketControl probe(loop_);
+      probe.SetBindAddress("127.0.0.1");
+      if (probe.SetLocalPort(port).ok() && probe.Listen().ok()) remotePort_ = port;
+      probe.Close();
+    }
+    ASSERT_NE(remotePort_, 0) << "no free port below the system's range";
     WriteTape("x/tape/7.tap", "N1 G00\r\nN2 M30\r\n");
     WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n7=c:\\x\\tape\\7.tap, 0,\r\n");
     WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort5=Burny,,127.0.0.1," +
