@@ -159,7 +159,8 @@ std::string FormatProcessFile(ProcessTable& table) {
     if (p.MajorDir == -1 || p.MajorDir == 1) line("MajorDir=" + std::to_string(p.MajorDir));
     if (p.MinorDir == -1 || p.MinorDir == 1) line("MinorDir=" + std::to_string(p.MinorDir));
     if (p.MinorOpenKerf >= -1 && p.MinorOpenKerf <= 1) line("MinorOpenKerf=" + std::to_string(p.MinorOpenKerf));
-    if (p.Extension == 1) line("Extension=1");
+    // Written off as well as on: the CAD programs take a missing key as on.
+    line("Extension=" + std::to_string(p.Extension));
     line("AddKerf=" + std::to_string(p.AddKerf));
     line("; List of valid thicknesses for this process");
     line("; Thickness, Pierce time(secs), Feedrate(mm/min), Default Leadin(mm), optional Nozzle size");

@@ -124,5 +124,24 @@ TEST(PlateProcess, LeadValuesStoredByACadProgramAreWhatTheEditorReads) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST(PlateProcess, TheLeadInExtensionTheEditorSavedIsWhatTheCadProgramsRead) {
+  // The CAD programs take a missing Extension key as on, so the editor's
+  // "off" has to be written out, not left out.
+  TempDir dir;
+  const auto file = dir / "process.dat";
+  for (const int16_t extension : {0, 1}) {
+    SCOPED_TRACE(extension);
+    ProcessTable table(1);
+    table[0].Name = "Plasma";
+    SetProcessRecord(table, 1, 0);
+    table[0].Extension = extension;
+    ASSERT_TRUE(WriteProcessDat(file, table));
+    EXPECT_EQ(ReadPlateProcess(file, "Plasma", 10).keys.Extension, extension);
+    ProcessTable again;
+    ASSERT_EQ(ReadProcessDat(file, again), TableReadResult::Ok);
+    EXPECT_EQ(again[0].Extension, extension);
+  }
+}
+
 }  // namespace
 }  // namespace korv

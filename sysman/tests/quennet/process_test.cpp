@@ -94,6 +94,38 @@ TEST_F(ProcessEditorTest, AProcessEnteredFromAMissingFileIsSavedWhole) {
   driver_.Press(form_->cmdClose);
 }
 
+// A process saved with its lead-in extension off keeps it off for the CAD
+// programs, which read a missing Extension key as on: changing another
+// value changes that line alone.
+TEST_F(ProcessEditorTest, ASavedProcessKeepsItsLeadInExtensionOff) {
+  const std::string head =
+      "; PROCESS.DAT\r\n; Holds times etc for different processes\r\n\r\r\n[Processes]\r\n"
+      "; This is a List of valid processes on the system\r\nProcess1=OXY" +
+      std::string(61, ' ') +
+      "\r\n\r\r\n[OXY]\r\n; Rapid Traverse rate (mm/min)\r\n";
+  const std::string tail =
+      "LineMarkRate=5000\r\n; Default leadin type etc\r\nLeadin=Line\r\n"
+      "; Default leadin angle - zero if missing\r\nAngle=0\r\n"
+      "; default Percent of Leadin Length and leadout Overrun distance\r\nLeadoutPercent=50\r\n"
+      "LeadoutOverrun=2\r\nMajorDir=-1\r\nMinorDir=1\r\nMinorOpenKerf=1\r\nExtension=0\r\nAddKerf=1\r\n"
+      "; List of valid thicknesses for this process\r\n"
+      "; Thickness, Pierce time(secs), Feedrate(mm/min), Default Leadin(mm), optional Nozzle size\r\n"
+      "Thickness1=10mm, 2.5, 300, 8, 1.2\r\n";
+  WriteFileBytes(system_ / "process.dat", head + "Rapid=12000\r\n" + tail);
+  Start();
+  driver_.ScriptForm("frmProcessDefaults", [&](Form& f) {
+    auto& e = static_cast<FrmProcessDefaults&>(f);
+    EXPECT_EQ(e.chkLeadInExtension.Value(), 0);
+    driver_.SetText(e.txtRapid, "15000");
+    driver_.Focus(e.cboProcess);
+    ScriptMessageBoxAnswer(kAnswerYes);
+    driver_.Press(e.cmdClose);
+  });
+  driver_.Press(form_->cmdSysProcess);
+  EXPECT_EQ(ReadFileBytes(system_ / "process.dat"), head + "Rapid=15000\r\n" + tail);
+  driver_.Press(form_->cmdClose);
+}
+
 TEST_F(ProcessEditorTest, LeavingABoxStoresItsValueWithinItsLimits) {
   Start();
   driver_.ScriptForm("frmProcessDefaults", [&](Form& f) {
