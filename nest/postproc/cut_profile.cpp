@@ -110,13 +110,13 @@ void NestPostProcessor::CutProfile(Element* element, double x, double y, const L
   }
   Point walk = entry;
 
-  // The direction.
+  // The direction. An open profile starts at the end it was led from and
+  // runs forwards to the other: backwards it would wrap across its gap.
+  const bool open = (pd.flags & kProfileOpen) != 0;
   int d = 1;
-  if (hasLead) {
-    const int orientation = (pd.flags & kProfileOpen) != 0 ? 1 : SignOf(pd.area);
+  if (hasLead && !open) {
     const int sign = role < 0 ? -1 : 1;
-    d = -orientation * sign * L.side;
-    if (role == kRoleOpenMajorPiece && (pd.flags & kProfileOpen) != 0) d = 1;
+    d = -SignOf(pd.area) * sign * L.side;
     if (d == 0) d = 1;
   }
 
@@ -133,7 +133,10 @@ void NestPostProcessor::CutProfile(Element* element, double x, double y, const L
     end = d > 0 ? Preceding(profile, start) : Following(profile, start);
     exit = WalkEnd(profile, end, d);
   }
-  int passesLeft = O.overrun > 0 ? 1 : (end == start ? 1 : 0);
+  // A closed profile entered and left on one element goes round once more
+  // to reach the exit; an open one runs once from end to end, whatever
+  // element its two ends share (a single line holds both).
+  int passesLeft = open ? 0 : (O.overrun > 0 ? 1 : (end == start ? 1 : 0));
   const bool single = pd.count == 1;
   if (single && O.overrun <= 0) passesLeft = 0;
   if (single) end = start;

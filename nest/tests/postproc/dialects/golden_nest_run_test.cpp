@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "common/geom/line_construct.h"
 #include "common/model/containers.h"
+#include "common/profile/profile.h"
 #include "nest/path/group_definition.h"
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/post_factory.h"
@@ -132,6 +134,24 @@ class GoldenNestRunTest : public PostTest {
     return square;
   }
 
+
+  // An open line-marking profile through `points`, led as the design
+  // program leads it: entered where it starts, no lead-out, left at its far
+  // end; the kerf side is the process's open minor kerf.
+  void AddOpenMark(Element* component, const std::vector<Point>& points, int kerfSide) {
+    Element* p = CreateProfile(design);
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+      Element* line = CreateLineTwoPoints(design, points[i], points[i + 1], 1);
+      Point at = i == 0 ? points[0] : points[i + 1];
+      JoinElementToProfile(nullptr, design, p, line, at, true);
+    }
+    FixProfileEndPoint(nullptr, design, p, points.back(), 0.0005);
+    FixProfileEndPoint(nullptr, design, p, points.front(), 0.0005);
+    const Point from = p->profile.startPoint;
+    LeadInRecord in = testing::LineLeadIn(from, from, kerfSide);
+    const LeadOutRecord out = testing::NoLeadOut(p->profile.last->pfElem.destination);
+    CreateComponentElement(design, component, p, kRoleLineMarked, &in, &out);
+  }
 };
 
 struct GoldenCase {
@@ -217,6 +237,23 @@ TEST_F(GoldenNestRunTest, TheHeightHoldOfAProfileElementIsWrittenAroundIt) {
   WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=NCE500,3\r\n[PostProc1]\r\nHeightControlFreeze=1\r\n");
   ASSERT_EQ(PostProcessNest(header, ui), 1);
   const std::string expected = Golden("nce500_height_freeze");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(Tape(), expected);
+}
+
+// Open marking lines are marked once, from the end they were picked at to
+// the other, whichever kerf side the process gives them: a single 40 mm
+// line (kerf left) and a bent line of two (kerf right).
+TEST_F(GoldenNestRunTest, AnOpenMarkingLineIsMarkedOnce) {
+  Element* start = Append(AllocateElement(design, kStartKind));
+  start->marker.position = {20, 20};
+  Element* part = testing::SquareWithHole(design, "marked.cmp");
+  AddOpenMark(part, {{20, 10}, {60, 10}}, 1);
+  AddOpenMark(part, {{20, 40}, {30, 30}, {40, 40}}, -1);
+  testing::Place(design, part, {100, 100});
+  WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=Burny,1\r\n[PostProc1]\r\n");
+  ASSERT_EQ(PostProcessNest(header, ui), 1);
+  const std::string expected = Golden("burny_open_marks");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Tape(), expected);
 }
