@@ -51,6 +51,26 @@ function(korv_add_test)
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 900)
 endfunction()
 
+# korv_add_benchmark(NAME name SOURCES a.cpp ... LIBS lib ... SMOKE_ARGS arg ...)
+# A benchmark program: it does its work once, the way a user meets it (a
+# fresh process, start-up included, on an input of the size a shop has), and
+# is timed from outside a whole process at a time; most take the command line
+# of platform/testing/benchmark_program.h (LIBS then name
+# korv_benchmark_program). CTest runs it once as `<name>_smoke` with
+# SMOKE_ARGS, on an input small enough for a second or two in the sanitized
+# build: the smoke run must run and end cleanly; no time is asserted.
+function(korv_add_benchmark)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
+  if(NOT KORV_TESTS)
+    return()
+  endif()
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS})
+  add_test(NAME ${B_NAME}_smoke COMMAND ${B_NAME} ${B_SMOKE_ARGS} WORKING_DIRECTORY ${KORV_BIN_DIR})
+  set_tests_properties(${B_NAME}_smoke PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 300
+    LABELS benchmark_smoke)
+endfunction()
+
 # Code that only tests run (the tests themselves, their fixtures, probes
 # and benchmarks, under a tests/, testing/, e2e/ or desktop/ folder) is compiled
 # without optimisation and, in a sanitized build, with AddressSanitizer but

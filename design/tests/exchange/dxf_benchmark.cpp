@@ -1,11 +1,10 @@
-// Reading a DXF file of 200,000 entities (about 38 MB) in the form ezdxf
-// writes for R2000 (handles, owners, subclass markers, coordinates in
-// Python's shortest form, LF line ends): lines, arcs, circles, closed
-// LWPOLYLINEs with bulges and texts, generated once, then parsed and built
-// into a fresh design per iteration. The 100,000-element warning is
-// answered by the message sink.
-#include <benchmark/benchmark.h>
-
+// Importing a DXF drawing as the design program's File/Import does, once,
+// in a fresh process. The drawing has the form ezdxf writes for R2000
+// (handles, owners, subclass markers, coordinates in Python's shortest
+// form, LF line ends): lines, arcs, circles and closed LWPOLYLINEs of four
+// vertices, two of them bulged, in turn; a shop's large drawing has 200,000
+// entities (about 40 MB). The 100,000-element warning is answered by the message sink.
+// The command line is benchmark_program.h's.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -14,12 +13,12 @@
 #include <string>
 
 #include "common/model/design_database.h"
-#include "design/exchange/dxf_importer.h"
+#include "design/exchange/detect_file_type.h"
+#include "design/import/make_importer.h"
+#include "platform/testing/benchmark_program.h"
 
 namespace korv {
 namespace {
-
-constexpr int kEntities = 200000;
 
 class OkBoxes : public MessageSink {
  public:
@@ -60,17 +59,17 @@ class DxfWriterR2000Form {
   unsigned next_ = 0x30;
 };
 
-std::string GenerateDrawing() {
+std::string GenerateDrawing(long entities) {
   DxfWriterR2000Form w;
-  w.Text().reserve(40u << 20);
+  w.Text().reserve(static_cast<std::size_t>(entities) * 200);
   w.Group(0, "SECTION");
   w.Group(2, "ENTITIES");
   std::mt19937_64 random(20261213);
   std::uniform_real_distribution<double> at(0.0, 3000.0);
   std::uniform_real_distribution<double> size(1.0, 50.0);
-  for (int i = 0; i < kEntities; ++i) {
+  for (long i = 0; i < entities; ++i) {
     const double x = at(random), y = at(random);
-    switch (i % 5) {
+    switch (i % 4) {
       case 0:
         w.Entity("LINE", "CUT", "AcDbLine");
         w.Real(10, x), w.Real(20, y), w.Real(30, 0.0);
@@ -86,7 +85,7 @@ std::string GenerateDrawing() {
         w.Entity("CIRCLE", "HOLES", "AcDbCircle");
         w.Real(10, x), w.Real(20, y), w.Real(30, 0.0), w.Real(40, size(random));
         break;
-      case 3: {
+      default: {
         w.Entity("LWPOLYLINE", "CUT", "AcDbPolyline");
         const double s = size(random);
         w.Int(90, 4), w.Int(70, 1);
@@ -96,13 +95,6 @@ std::string GenerateDrawing() {
         w.Real(10, x), w.Real(20, y + s);
         break;
       }
-      default:
-        w.Entity("TEXT", "MARK", "AcDbText");
-        w.Real(10, x), w.Real(20, y), w.Real(30, 0.0), w.Real(40, 2.5);
-        w.Group(1, "PART " + std::to_string(i));
-        w.Real(50, size(random));
-        w.Group(100, "AcDbText");
-        break;
     }
   }
   w.Group(0, "ENDSEC");
@@ -110,42 +102,44 @@ std::string GenerateDrawing() {
   return std::move(w.Text());
 }
 
-void ReadTwoHundredThousandEntities(benchmark::State& state) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("korv-dxf-benchmark-" + std::to_string(std::random_device{}()) + ".dxf");
-  const std::string bytes = GenerateDrawing();
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-  }
+bool WriteDrawing(const std::filesystem::path& path, long entities) {
+  const std::string bytes = GenerateDrawing(entities);
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  out.close();
+  return !out.fail();
+}
+
+int ImportDrawing(const std::filesystem::path& path) {
   OkBoxes boxes;
   ProgramContext program;
   program.messages = &boxes;
-  std::int32_t elements = 0;
-  for (auto _ : state) {
-    DesignDatabase design;
-    ConstructDesign(design, &program);
-    TextFile file;
-    if (OpenTextFileHost(file, path, kOpenRead) != FileCause::None) {
-      state.SkipWithError("cannot open the drawing");
-      break;
-    }
-    DxfImporter importer(&file, nullptr);
-    benchmark::DoNotOptimize(importer.Import(nullptr, design));
-    elements = design.elementCount;
-    CloseTextFile(file);
-    state.PauseTiming();
-    DestroyDesign(design);
-    state.ResumeTiming();
+  DesignDatabase design;
+  ConstructDesign(design, &program);
+  TextFile file;
+  if (OpenTextFileHost(file, path, kOpenRead) != FileCause::None) {
+    std::fprintf(stderr, "cannot open %s\n", path.string().c_str());
+    return 1;
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
-  state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
-  state.counters["elements"] = elements;
-  std::filesystem::remove(path);
+  NoImportProgress progress;
+  std::unique_ptr<Importer> importer = MakeImporter(DetectFileType(file), &file, &progress, ImportModules{});
+  const int imported = importer != nullptr ? importer->Import(nullptr, design) : 0;
+  CloseTextFile(file);
+  std::printf("%d elements from %s\n", design.elementCount, path.string().c_str());
+  DestroyDesign(design);
+  return imported != 0 ? 0 : 1;
 }
-BENCHMARK(ReadTwoHundredThousandEntities)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 }  // namespace korv
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return korv::testing::RunBenchmarkProgram(
+      argc, argv,
+      {.inputName = "drawing.dxf",
+       .counted = "entities",
+       .shopCount = 200000,
+       .smokeCount = 2000,
+       .make = korv::WriteDrawing,
+       .work = korv::ImportDrawing});
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The command line every benchmark program shares. A benchmark does its
+// work once, the way a user meets it: the program starts, reads an input of
+// the size a shop has, does the work and ends. It is timed from outside, a
+// whole process at a time (wall and CPU time, peak memory), so start-up,
+// the first touch of every page and a cold allocator are counted; a loop
+// inside one warm process would measure none of them.
+//
+//   NAME make PATH [COUNT]  writes the input: COUNT items, the shop's size
+//                           when COUNT is left out
+//   NAME PATH               does the work once on the input and prints one
+//                           line saying what it did
+//   NAME smoke              writes a small input into a temporary folder,
+//                           does the work once on it and removes the folder
+//                           (CTest's run: it must run and end; nothing is
+//                           timed)
+#include <filesystem>
+#include <functional>
+
+namespace korv::testing {
+
+struct BenchmarkProgram {
+  const char* inputName;  // the input's name in the smoke run's folder
+  const char* counted;    // what COUNT counts, for the usage text
+  long shopCount;         // the size of a shop's input
+  long smokeCount;        // the smoke run's small input
+  // Writes the input of that many items; false when it cannot.
+  std::function<bool(const std::filesystem::path& path, long count)> make;
+  // Does the work once; the program's exit status.
+  std::function<int(const std::filesystem::path& path)> work;
+};
+
+// Runs the program by its command line; the exit status of main.
+int RunBenchmarkProgram(int argc, char** argv, const BenchmarkProgram& program);
+
+}  // namespace korv::testing
