@@ -176,6 +176,18 @@ void FillQMenu(QMenu* qmenu, HMENU menu, HWND owner, bool post, UINT* chosen) {
   AddActions(qmenu, menu, owner, post, chosen);
 }
 
+// A menu opened from the keyboard shows its first item highlighted, so
+// Enter chooses it at once and the arrows start from it; the toolkit opens
+// a menu made active by the program with nothing highlighted.
+void HighlightFirstItem(QMenu* menu) {
+  if (!menu || !menu->isVisible()) return;
+  for (QAction* item : menu->actions()) {
+    if (item->isSeparator() || !item->isVisible() || !item->isEnabled()) continue;
+    menu->setActiveAction(item);
+    return;
+  }
+}
+
 }  // namespace
 
 HMENU CreateMenu() { return NewMenu(false); }
@@ -260,6 +272,7 @@ bool OpenMenuBarItem(HWND window, unsigned ch) {
     if (action->isSeparator() || !action->isVisible() || !action->isEnabled()) continue;
     if (!MarksMnemonic(FromQt(action->text()), ch)) continue;
     window->menuBar->setActiveAction(action);
+    HighlightFirstItem(action->menu());
     // The keys typed after the access key, before the menu opened.
     GiveQueuedKeysToOpenMenu();
     return true;

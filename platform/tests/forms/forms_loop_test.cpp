@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -294,6 +295,37 @@ TEST_F(FormsLoopTest, AMenuOpenedByItsAccessKeyTypedAheadTakesTheKeysTypedAfterI
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(main.txtName.Text(), "x");
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// A menu opened by its access key shows its first item highlighted: Enter
+// pressed once the menu is up chooses it, and Down moves on from it.
+TEST_F(FormsLoopTest, AMenuOpenedByItsAccessKeyHighlightsItsFirstItem) {
+  TestForm main("frmMain");
+  int opened = 0, exited = 0;
+  main.mnuOpen.OnClick = [&] { ++opened; };
+  main.mnuExit.OnClick = [&] { ++exited; };
+  main.Show();
+  PumpMessages();
+  auto openFileMenu = [&]() -> QMenu* {
+    QTest::keyClick(ToolkitWidget(main.txtName), Qt::Key_F, Qt::AltModifier);
+    DoEvents();
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  };
+  QMenu* menu = openFileMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(menu->activeAction(), nullptr);
+  EXPECT_EQ(menu->activeAction()->text(), "&Open");
+  QTest::keyClick(menu, Qt::Key_Return);
+  DoEvents();
+  EXPECT_EQ(opened, 1);
+
+  menu = openFileMenu();
+  ASSERT_NE(menu, nullptr);
+  QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu, Qt::Key_Return);
+  DoEvents();
+  EXPECT_EQ(exited, 1);
+  EXPECT_EQ(opened, 1);
 }
 
 TEST_F(FormsLoopTest, EndClosesEveryFormWithoutItsEventsAndTheLoopReturns) {
