@@ -3,8 +3,12 @@
 #include "platform/fs/write_faults.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -29,24 +33,12 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// Makes the rename durable. A folder that cannot be opened for reading or a
-// file system that cannot flush folders (EINVAL) is not an error; a folder
-// flush that fails on the disk is, because the old file may come back.
-bool SyncFolder(const std::filesystem::path& folder) {
-  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return true;
-  bool ok = WriteStepProceeds(WriteStep::kSyncFolder) && ::fsync(dir) == 0;
-  if (!ok && errno == EINVAL) ok = true;
-  int saved = errno;
-  ::close(dir);
-  errno = saved;
-  return ok;
-}
-
 constexpr size_t kUniqueSuffixLength = 6;  // the XXXXXX of mkostemp
 
-std::string TempPrefixFor(const std::filesystem::path& target) {
-  return "." + target.filename().string() + ".tmp";
+std::string NumberedName(std::string_view prefix, int number) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, "%06d", number);
+  return std::string(prefix) + suffix;
 }
 
 bool SamePathAndFile(const std::string& path, int fd) {
@@ -59,57 +51,153 @@ bool SamePathAndFile(const std::string& path, int fd) {
 // the file beside the target for good. Each temporary file is locked by its
 // writer for as long as the writer lives, so one whose lock can be taken at
 // once belongs to a writer that is gone; one still being filled is kept.
-void RemoveStaleTempFiles(const std::filesystem::path& target) {
-  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-  const std::string prefix = TempPrefixFor(target);
-  std::error_code ec;
-  std::vector<std::filesystem::path> stale;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() == prefix.size() + kUniqueSuffixLength && name.compare(0, prefix.size(), prefix) == 0)
-      stale.push_back(it->path());
+void RemoveIfStale(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SamePathAndFile(path, fd)) ::unlink(path.c_str());
+  ::close(fd);
+}
+
+bool IsNumberedSuffix(std::string_view suffix) {
+  if (suffix.size() != kUniqueSuffixLength) return false;
+  for (char c : suffix) {
+    if (c < '0' || c > '9') return false;
   }
-  for (const auto& path : stale) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SamePathAndFile(path.string(), fd)) ::unlink(path.c_str());
-    ::close(fd);
+  int number = 0;
+  for (char c : suffix) number = number * 10 + (c - '0');
+  return number < kNumberedTempNames;
+}
+
+// Temporary files whose names were made at random are found only by listing
+// their folder. Each folder is listed once per process; what the listing
+// found is kept here, by folder, until the writer of its target has run.
+class RandomNamedLeftovers {
+ public:
+  std::vector<std::string> TakeFor(const std::filesystem::path& folder, std::string_view prefix) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    auto [at, listedNow] = byFolder_.try_emplace(folder.string());
+    if (listedNow) at->second = List(folder);
+    std::vector<std::string> taken;
+    std::vector<std::string>& names = at->second;
+    for (auto it = names.begin(); it != names.end();) {
+      if (IsTempNameOf(*it, prefix)) {
+        taken.push_back((folder / *it).string());
+        it = names.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return taken;
   }
+
+ private:
+  // Names that look like a temporary file's with a suffix that is not one
+  // of the numbered ones.
+  static std::vector<std::string> List(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+      std::string_view name = entry->d_name;
+      if (name.size() <= kUniqueSuffixLength + 5 || name[0] != '.') continue;
+      std::string_view head = name.substr(0, name.size() - kUniqueSuffixLength);
+      if (head.substr(head.size() - 4) != ".tmp" || IsNumberedSuffix(name.substr(head.size()))) continue;
+      names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, std::vector<std::string>> byFolder_;
+};
+
+RandomNamedLeftovers& Leftovers() {
+  static RandomNamedLeftovers leftovers;
+  return leftovers;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+  return target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+}
+
+// The new file, locked; false when it cannot be ours (see the caller).
+bool TakeNewFile(int fd, const std::string& path, TempFile& out) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SamePathAndFile(path, fd)) {
+    ::fchmod(fd, 0644);
+    out.fd = fd;
+    out.path = path;
+    return true;
+  }
+  ::close(fd);
+  errno = EBUSY;
+  return false;
 }
 
 }  // namespace
 
-TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_view prefix,
-                              std::string* error) {
+std::string TempPrefixFor(const std::filesystem::path& target) { return "." + target.filename().string() + ".tmp"; }
+
+bool IsTempNameOf(std::string_view fileName, std::string_view prefix) {
+  return fileName.size() == prefix.size() + kUniqueSuffixLength && fileName.substr(0, prefix.size()) == prefix;
+}
+
+TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_view prefix, std::string* error) {
   TempFile out;
   if (!WriteStepProceeds(WriteStep::kCreate)) {
     SetError(error, "cannot create a temporary file in " + folder.string());
     return out;
   }
-  // Locked while its writer lives (see RemoveStaleTempFiles). Another
-  // writer's clean-up may open the new file before it is locked here; it then
-  // holds the lock or has removed the file, and a fresh name is taken.
-  for (int attempt = 0; attempt < 8; ++attempt) {
+  // Locked while its writer lives (see RemoveIfStale). Another writer's
+  // clean-up may open the new file before it is locked here; it then holds
+  // the lock or has removed the file, and the next name is taken.
+  bool folderTakesFiles = true;
+  for (int number = 0; number < kNumberedTempNames; ++number) {
+    const std::string path = (folder / NumberedName(prefix, number)).string();
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      folderTakesFiles = false;
+      break;
+    }
+    if (TakeNewFile(fd, path, out)) return out;
+  }
+  for (int attempt = 0; folderTakesFiles && attempt < 8; ++attempt) {
     std::string pattern = (folder / (std::string(prefix) + "XXXXXX")).string();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) break;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && SamePathAndFile(pattern, fd)) {
-      ::fchmod(fd, 0644);
-      out.fd = fd;
-      out.path = pattern;
-      return out;
-    }
-    ::close(fd);
-    errno = EBUSY;
+    if (TakeNewFile(fd, pattern, out)) return out;
   }
   SetError(error, "cannot create a temporary file in " + folder.string());
   return out;
 }
 
+TempFile CreateTempFileFor(const std::filesystem::path& target, std::string* error) {
+  return CreateUniqueTempFile(FolderOf(target), TempPrefixFor(target), error);
+}
+
+void RemoveStaleTempFiles(const std::filesystem::path& target) {
+  const std::filesystem::path folder = FolderOf(target);
+  const std::string prefix = TempPrefixFor(target);
+  for (int number = 0; number < kNumberedTempNames; ++number) RemoveIfStale((folder / NumberedName(prefix, number)).string());
+  for (const std::string& path : Leftovers().TakeFor(folder, prefix)) RemoveIfStale(path);
+}
+
+bool SyncFolder(const std::filesystem::path& folder) {
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return true;
+  bool ok = WriteStepProceeds(WriteStep::kSyncFolder) && ::fsync(dir) == 0;
+  if (!ok && errno == EINVAL) ok = true;
+  int saved = errno;
+  ::close(dir);
+  errno = saved;
+  return ok;
+}
+
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
   std::filesystem::path folder = target.parent_path();
   RemoveStaleTempFiles(target);
-  TempFile temp = CreateUniqueTempFile(folder.empty() ? "." : folder, TempPrefixFor(target), error);
+  TempFile temp = CreateTempFileFor(target, error);
   if (temp.fd < 0) return false;
   // Keep the permissions of the file being replaced.
   struct stat st;

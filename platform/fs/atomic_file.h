@@ -2,6 +2,12 @@
 // Whole-file replacement that a reader never sees half-done: the new bytes go
 // to a unique temporary file in the same folder, are flushed to disk, and the
 // temporary file is renamed over the target.
+//
+// The temporary files of a target are named "." + its file name + ".tmp" and
+// six characters. The first names tried are numbered ("000000", "000001",
+// ...), so the leftovers of a killed writer are found by trying those few
+// names, at a cost that does not grow with the folder; a name made at random
+// is taken only when every numbered one is held by a live writer.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,13 +19,31 @@ struct TempFile {
   std::filesystem::path path;
 };
 
-// A new, empty file with an unpredictable name in `folder`, opened for
-// writing (mode 0600 widened by the umask-free default of 0644 on success)
-// and locked (flock) until its descriptor is closed, so nobody takes it for
-// a dead writer's leftover. Returns fd -1 and sets *error when the folder
-// cannot take a file.
+// How many numbered temporary names a prefix has.
+inline constexpr int kNumberedTempNames = 16;
+
+// The prefix of the temporary files of `target` (".queue.dat.tmp").
+std::string TempPrefixFor(const std::filesystem::path& target);
+// True when `fileName` is a temporary file name of `prefix`: the prefix and
+// six characters.
+bool IsTempNameOf(std::string_view fileName, std::string_view prefix);
+
+// A new, empty file named `prefix` and six characters in `folder`, opened
+// for writing (mode 0644) and locked (flock) until its descriptor is closed,
+// so nobody takes it for a dead writer's leftover. Returns fd -1 and sets
+// *error when the folder cannot take a file.
 TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_view prefix,
                               std::string* error = nullptr);
+// The same with the prefix of `target`, in the folder of `target`: for a
+// writer that fills the file itself and renames it over `target`.
+TempFile CreateTempFileFor(const std::filesystem::path& target, std::string* error = nullptr);
+
+// Removes the temporary files of `target` that writers killed before their
+// rename left behind; one that a live writer holds is kept. Each numbered
+// name is tried; the folder is listed once per process for names made at
+// random (by a writer that found every numbered name taken, or by an older
+// version of this writer).
+void RemoveStaleTempFiles(const std::filesystem::path& target);
 
 // Writes `bytes` to a unique temporary file beside `target` and renames it
 // over `target`. On failure the target is untouched (or, when only the
@@ -28,5 +52,12 @@ TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_v
 // of `target` that killed writers left behind are removed first.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error = nullptr);
+
+// Flushes the folder itself, so a file created, renamed or removed in it is
+// still so after a power loss. A folder that cannot be opened for reading or
+// a file system that cannot flush folders (EINVAL) is not an error; a folder
+// flush that fails on the disk is. Goes through the fault layer's folder
+// flush step.
+bool SyncFolder(const std::filesystem::path& folder);
 
 }  // namespace korv

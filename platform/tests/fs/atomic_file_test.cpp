@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
+#include <vector>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +79,53 @@ TEST(WriteFileAtomically, RemovesTheTemporaryFilesOfKilledWritersButNotOfALiveOn
   ::close(live.fd);
   ASSERT_TRUE(WriteFileAtomically(target, "newer"));
   EXPECT_FALSE(std::filesystem::exists(live.path));
+}
+
+// Leftovers under a numbered name are found by trying those names, so a
+// folder listed once already does not hide them; a leftover named at random
+// is found by the one listing of its folder.
+TEST(WriteFileAtomically, FindsLeftoversUnderNumberedAndRandomNames) {
+  TempDir dir;
+  const auto target = dir / "f123.tap";
+  const std::string prefix = TempPrefixFor(target);
+  EXPECT_EQ(prefix, ".f123.tap.tmp");
+  std::string randomName = (dir / (prefix + "XXXXXX")).string();
+  int fd = ::mkostemp(randomName.data(), 0);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  ASSERT_TRUE(WriteFileAtomically(target, "one"));
+  EXPECT_FALSE(std::filesystem::exists(randomName));
+
+  for (int number : {0, 7, kNumberedTempNames - 1}) {
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "%06d", number);
+    const auto left = dir / (prefix + suffix);
+    WriteFileBytes(left, "killed");
+    ASSERT_TRUE(WriteFileAtomically(target, "two"));
+    EXPECT_FALSE(std::filesystem::exists(left)) << suffix;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(CreateUniqueTempFile, TakesARandomNameOnceEveryNumberedOneIsHeld) {
+  TempDir dir;
+  std::vector<TempFile> held;
+  std::set<std::filesystem::path> names;
+  for (int i = 0; i <= kNumberedTempNames; ++i) {
+    held.push_back(CreateTempFileFor(dir / "queue.dat"));
+    ASSERT_GE(held.back().fd, 0);
+    const std::string name = held.back().path.filename().string();
+    EXPECT_TRUE(IsTempNameOf(name, ".queue.dat.tmp")) << name;
+    EXPECT_EQ(name.substr(name.size() - 6) < "000016", i < kNumberedTempNames) << name;
+    names.insert(held.back().path);
+  }
+  EXPECT_EQ(names.size(), held.size());
+  // Every one is held by a live writer, so none is taken away.
+  RemoveStaleTempFiles(dir / "queue.dat");
+  for (const TempFile& t : held) {
+    EXPECT_TRUE(std::filesystem::exists(t.path));
+    ::close(t.fd);
+  }
 }
 
 TEST(CreateUniqueTempFile, GivesDistinctNames) {
