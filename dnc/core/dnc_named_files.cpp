@@ -12,6 +12,7 @@
 #include "dnc/core/port_files.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/regular_file.h"
 
 namespace korv {
 
@@ -19,12 +20,10 @@ bool DncServer::OpenTapeFile(int16_t n, const std::string& path) {
   if (!ValidPort(n)) return false;
   CloseTransferFile(n);
   std::optional<std::filesystem::path> host = ResolveProgramPath(path);
-  std::error_code ec;
-  if (!host || !std::filesystem::is_regular_file(*host, ec)) return false;
-  std::FILE* f = std::fopen(host->c_str(), "rb");
-  if (!f) return false;
+  RegularFileOpen opened = host ? OpenRegularFile(*host) : RegularFileOpen{};
+  if (!opened) return false;
   auto file = std::make_unique<PortFile>();
-  file->file = f;
+  file->file = opened.file;
   files_[static_cast<size_t>(n)] = std::move(file);
   port(n).FileNumber = n;
   return true;

@@ -17,6 +17,7 @@
 #include "platform/fs/data_tree_path.h"
 #include "platform/forms/runtime/runtime_errors.h"
 #include "platform/fs/path_name.h"
+#include "platform/fs/regular_file.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
@@ -34,13 +35,18 @@ bool IsAvlTreeTape(const std::string& path) {
          parts->branch == TreeBranch::User && parts->area == TreeArea::None && parts->folder == DataFolder::Tape;
 }
 
+// Whether a file is at `programPath`, found without opening it: an open
+// would wait for ever on a named pipe left there.
 bool FileExists(const std::string& programPath) {
   std::optional<std::filesystem::path> host = ResolveProgramPath(programPath);
-  if (!host) return false;
-  std::FILE* f = std::fopen(host->c_str(), "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+  std::error_code ec;
+  return host && std::filesystem::exists(*host, ec);
+}
+
+// A tape the server may send: a regular file at a drive path.
+bool IsServableTape(const std::string& tapePath) {
+  std::optional<std::filesystem::path> host = ResolveTapePath(tapePath);
+  return host && IsRegularFileNow(*host);
 }
 
 // A comment line is not sent: "*" at its start, except "*!" and "*"".
@@ -193,14 +199,14 @@ int16_t DncServer::GetProgram(std::string& programName, const std::string& queue
 
   // The output filter, when the port has one and the tape is there.
   std::string command;
-  if (FileExists(tapePath)) {
+  if (IsServableTape(tapePath)) {
     command = TrimApiBuffer(GetPrivateProfileString("TapeFilters", "DownloadPort" + ZeroPadded(n, 3), "",
                                                     state_.SettingsFile));
   }
   if (!command.empty()) {
     std::string outputName = FilterOutputPath(n);
     std::optional<std::filesystem::path> output = ResolveProgramPath(outputName);
-    std::optional<std::filesystem::path> tape = ResolveProgramPath(tapePath);
+    std::optional<std::filesystem::path> tape = ResolveTapePath(tapePath);
     std::vector<std::string> words = SplitCommandLine(command);
     std::string why;
     std::optional<std::filesystem::path> program = words.empty() ? std::nullopt : FindProgram(words[0], &why);
@@ -268,28 +274,36 @@ bool DncServer::PollFilter(int16_t n, int16_t& result) {
 
 int16_t DncServer::OpenProgram(int16_t n, const std::string& openPath, const JobStamp& job) {
   errno = 0;
-  std::optional<std::filesystem::path> host = ResolveProgramPath(openPath);
-  std::FILE* f = host ? std::fopen(host->c_str(), "rb") : nullptr;
-  if (!f) {
-    int err = errno;
-    // A missing tape is told by the caller's line; anything else (no
-    // descriptor left, also while finding the path, no permission) by its
-    // own error.
-    if ((host && err != ENOENT && err != ENOTDIR) || SpareDescriptor::OutOfDescriptors(err)) {
+  // Whatever text a job line holds, only a regular file on a mapped drive
+  // is sent: never a file of the host named by its own path, nor one
+  // relative to the server's folder, nor a pipe or a device that would
+  // stop the server.
+  std::optional<std::filesystem::path> host = ResolveTapePath(openPath);
+  RegularFileOpen opened;
+  if (host) {
+    opened = OpenRegularFile(*host);
+  } else {
+    opened.error = errno;
+  }
+  if (!opened) {
+    const int err = opened.error;
+    // A missing tape, a path that is none and a thing that is no file are
+    // told by the caller's line; anything else (no descriptor left, also
+    // while finding the path, no permission) by its own error.
+    if ((host && err != 0 && err != ENOENT && err != ENOTDIR) || SpareDescriptor::OutOfDescriptors(err)) {
       const int number = ErrorFromErrno(err);
       LogGetProgramError(n, number, ErrorText(number), openPath);
     }
     return kProgramFileError;
   }
   auto file = std::make_unique<PortFile>();
-  file->file = f;
+  file->file = opened.file;
+  files_[static_cast<size_t>(n)] = std::move(file);
   // Tapes of the AVL data tree begin with a line of their own.
   if (IsAvlTreeTape(openPath)) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF && c != '\n') {
-    }
+    std::string header;
+    ReadTapeLine(n, header);
   }
-  files_[static_cast<size_t>(n)] = std::move(file);
   // Counted only once the tape (or the filter's output) is open.
   if (job.fromQueue) StampJob(job, n);
   return n;

@@ -9,6 +9,7 @@
 #include "jobqueue/store/program_path.h"
 #include "platform/forms/app.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/win_path.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
@@ -49,6 +50,13 @@ int ReadNumber(const std::string& section, const char* key, const char* fallback
 }  // namespace
 
 bool StartTapeViewer(const std::string& viewerCommand, const std::string& tapePath) {
+  // The path comes from a job line, which anyone who can write the job
+  // queue file may have filled: only a drive path is shown, and a pipe, a
+  // device or a folder there is not handed to the viewer to open (a
+  // missing tape is, and the viewer says so).
+  auto host = ResolveTapePath(tapePath);
+  std::error_code ec;
+  if (!host || (std::filesystem::exists(*host, ec) && !IsRegularFileNow(*host))) return false;
   auto program = FindProgram(viewerCommand);
   if (!program) return false;
   // The viewer comes up maximized with the focus, so it shows over the

@@ -76,7 +76,8 @@ class FrmEdit : public Form {
 };
 
 // Starts the tape viewer `viewerCommand` on a tape path, not waited for;
-// false when it could not be started.
+// false when it could not be started, or was not: the path is no drive
+// path, or names something there that is no regular file.
 bool StartTapeViewer(const std::string& viewerCommand, const std::string& tapePath);
 
 }  // namespace korv

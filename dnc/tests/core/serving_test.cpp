@@ -93,6 +93,44 @@ TEST_F(ServingTest, DownloadsAreCountedAndStampedWhenTheirTapeOpens) {
   EXPECT_NE(LogBytes().find("P_Port:001 (Burny) Program Not in Queue.. Burny/\r\n"), std::string::npos);
 }
 
+// A job line may hold any text. Only a regular file at a drive path is
+// sent; anything else is refused as a tape that does not open: the same
+// line in the log, nothing sent, the job not stamped, and the server free
+// for the next request (a pipe would have held it in its open for good).
+TEST_F(ServingTest, OnlyARegularFileAtADrivePathIsSent) {
+  const std::filesystem::path tapes = DriveC() / "x" / "tape";
+  WriteTape("x/tape/123.tap", "N1\r\n");
+  ASSERT_EQ(mkfifo((tapes / "PIPE.TAP").c_str(), 0600), 0);
+  std::filesystem::create_directory(tapes / "DIR.TAP");
+  // The server's own folder holds a file a relative path would name.
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  testing::WriteFileBytes(dir_.path() / "SECRET.TAP", "SECRET\r\n");
+  const std::string queue = kQueueHead + "PASSWD=/etc/passwd, 0,260101120000\r\n" +
+                            "HOST=" + (tapes / "123.tap").string() + ", 0,260101120000\r\n" +
+                            "REL=SECRET.TAP, 0,260101120000\r\n" + "DRIVEREL=c:SECRET.TAP, 0,260101120000\r\n" +
+                            "UNMAPPED=q:\\x\\tape\\123.tap, 0,260101120000\r\n" +
+                            "PIPE=c:\\x\\tape\\PIPE.TAP, 0,260101120000\r\n" +
+                            "ZERO=/dev/zero, 0,260101120000\r\n" + "DIR=c:\\x\\tape\\DIR.TAP, 0,260101120000\r\n" +
+                            "GOOD=c:\\x\\tape\\123.tap, 0,260101120000\r\n";
+  WriteJobQueue(queue);
+  Start("[TapeFilters]\r\nDownloadPort001=" + Stub("filter.sh", "echo ran > '" + (dir_.path() / "ran").string() + "'\n").string() + "\r\n");
+  for (const char* job : {"PASSWD", "HOST", "REL", "DRIVEREL", "UNMAPPED", "PIPE", "ZERO", "DIR"}) {
+    SCOPED_TRACE(job);
+    const size_t logged = LogBytes().size();
+    EXPECT_EQ(Dialogue(std::string("DOWNLOAD PROGRAM ") + job + "\r"), kEot);
+    const std::string log = LogBytes().substr(logged);
+    EXPECT_NE(log.find(std::string("P_Port:001 (Burny) File Error Opening Job.. Burny/") + job + "\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("(GetProgram)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Sent Program"), std::string::npos) << log;
+  }
+  EXPECT_EQ(JobQueue(), queue);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "ran")) << "the filter was given no such tape";
+  std::filesystem::current_path(here);
+}
+
 TEST_F(ServingTest, CommentLinesAreSkipped) {
   WriteJobQueue(kQueueHead + "5=c:\\x\\tape\\5.tap, 0,\r\n");
   WriteTape("x/tape/5.tap",

@@ -1,6 +1,7 @@
 // The job queue manager's main window driven as a user would: start-up on
 // a fixture installation, the job lists, add, edit, view and close.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "jobqueue/manager/job_list_line.h"
@@ -142,6 +143,54 @@ TEST_F(ViewerTest, TheViewerGetsTheJobsTapePathFromTheWindowAndTheEditor) {
     driver_.Press(app_.Editor().cmdCancel);
   });
   driver_.Press(form_->cmdEdit);
+  EXPECT_TRUE(driver_.Failures().empty());
+}
+
+// A job line is text anyone who can write the job queue file may have put
+// there: the viewer is started on a drive path only, and never handed a
+// pipe, a device or a folder to open. A missing tape still starts it, and
+// the viewer says so.
+TEST_F(ViewerTest, TheViewerIsStartedOnlyOnAJobsDrivePath) {
+  const std::filesystem::path tape = c_ / "vendrake" / "user" / "prod" / "job7" / "tape";
+  testing::WriteFileBytes(tape / "A1.TAP", "%\r\n");
+  ASSERT_EQ(mkfifo((tape / "PIPE.TAP").c_str(), 0600), 0);
+  std::filesystem::create_directory(tape / "DIR.TAP");
+  std::filesystem::create_symlink("/dev/zero", tape / "ZERO.TAP");
+  struct Case {
+    std::string path;
+    bool started;
+  } cases[] = {
+      {"c:\\vendrake\\user\\prod\\job7\\tape\\A1.TAP", true},
+      {"C:/vendrake/user/prod/job7/tape/a1.tap", true},
+      {"c:\\vendrake\\user\\prod\\job7\\tape\\GONE.TAP", true},
+      {(tape / "A1.TAP").string(), false},
+      {"/etc/passwd", false},
+      {"REL.TAP", false},
+      {"c:REL.TAP", false},
+      {"q:\\x.tap", false},
+      {"c:\\vendrake\\user\\prod\\job7\\tape\\PIPE.TAP", false},
+      {"c:\\vendrake\\user\\prod\\job7\\tape\\DIR.TAP", false},
+      {"c:\\vendrake\\user\\prod\\job7\\tape\\ZERO.TAP", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(StartTapeViewer(app_.editorContext.viewerCommand, c.path), c.started);
+    if (c.started) {
+      EXPECT_EQ(ViewerArguments(), c.path + "\n");
+    }
+  }
+
+  // From the window: the host path's job starts nothing, the next job its viewer.
+  Settings("[QueueNames]\r\nBurny=1\r\n");
+  Queue("[System]\r\nFileVersion=1\r\n[Burny]\r\nA=/etc/passwd, 0,1\r\nB=c:\\vendrake\\user\\prod\\job7\\tape\\A1.TAP, 0,1\r\n");
+  Start();
+  driver_.Choose(form_->lstJobs, LineOf("A"));
+  driver_.Press(form_->cmdJorrel);
+  driver_.Choose(form_->lstJobs, LineOf("B"));
+  driver_.Press(form_->cmdJorrel);
+  EXPECT_EQ(ViewerArguments(), "c:\\vendrake\\user\\prod\\job7\\tape\\A1.TAP\n");
+  usleep(200000);
+  EXPECT_FALSE(std::filesystem::exists(stub_.string() + ".args"));
   EXPECT_TRUE(driver_.Failures().empty());
 }
 
