@@ -239,13 +239,16 @@ JobEntry FrmJobQueue::EntryFromEditor(FrmEdit& editor) {
 // The list shows only what the machines can get: a job that did not reach
 // the file is reported and not listed.
 bool FrmJobQueue::StoreJob(JobEntry& entry, const std::string& replacing) {
-  JobQueueStore& store = *app_.store;
-  if (WriteJobEntry(store, entry, replacing) != WriteJobResult::Written) {
+  return Stored(WriteJobEntry(*app_.store, entry, replacing), entry);
+}
+
+bool FrmJobQueue::Stored(WriteJobResult result, const JobEntry& entry) {
+  if (result != WriteJobResult::Written) {
     SetScreenMousePointer(kPointerDefault);
     MsgBox(JobNotStoredText(entry.jobName), kMsgOkOnly | kMsgExclamation, app_.windowTitle);
     return false;
   }
-  app_.currentDrive = store.currentJob.drive;
+  app_.currentDrive = app_.store->currentJob.drive;
   return true;
 }
 
@@ -295,7 +298,7 @@ void FrmJobQueue::AddJob() {
   SetScreenMousePointer(kPointerDefault);
 }
 
-bool FrmJobQueue::FillEditorFromJob(FrmEdit& editor) {
+bool FrmJobQueue::FillEditorFromJob(FrmEdit& editor, JobEntry& opened) {
   JobQueueStore& store = *app_.store;
   JobEntry job;
   job.jobName = app_.selectedJob;
@@ -320,6 +323,9 @@ bool FrmJobQueue::FillEditorFromJob(FrmEdit& editor) {
   app_.editorContext.tapeListStale = true;
   editor.SetCaption("Edit Job Queue Entry");
   store.autoAssign = false;
+  opened = EntryFromEditor(editor);
+  opened.transmissions = job.transmissions;
+  opened.timeStamp = job.timeStamp;
   return true;
 }
 
@@ -328,14 +334,15 @@ void FrmJobQueue::EditJob() {
   if (app_.selectedJob.empty()) return;
   FrmEdit& editor = app_.Editor();
   JobQueueStore& store = *app_.store;
-  if (FillEditorFromJob(editor)) {
+  JobEntry opened;
+  if (FillEditorFromJob(editor, opened)) {
     CentreForm(editor);
     editor.Show(kModal);
     SetScreenMousePointer(kPointerHourglass);
     if (!editor.txtJobName.Text().empty()) {
       JobEntry entry = EntryFromEditor(editor);
       const std::string previous = app_.editorContext.previousJobName;
-      if (StoreJob(entry, previous)) {
+      if (Stored(WriteEditedJobEntry(store, opened, entry, previous), entry)) {
         RemoveJobLine(previous);
         RemoveJobLine(entry.jobName);
         lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));

@@ -49,9 +49,13 @@ class FrmJobQueue : public Form {
   void DoubleClicked();
   void SaveAndEnd();
   // Fills the editor from the selected job; false when it is not in the queue.
-  bool FillEditorFromJob(FrmEdit& editor);
+  // Fills the editor from the selected job; `opened` receives the job as
+  // the editor shows it, with the count and stamp the file held.
+  bool FillEditorFromJob(FrmEdit& editor, JobEntry& opened);
   JobEntry EntryFromEditor(FrmEdit& editor);
   bool StoreJob(JobEntry& entry, const std::string& replacing);
+  // Reports a job that did not reach the file; true when it did.
+  bool Stored(WriteJobResult result, const JobEntry& entry);
 
   JobQueueApp& app_;
 };

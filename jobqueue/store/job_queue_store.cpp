@@ -1,5 +1,7 @@
 #include "jobqueue/store/job_queue_store.h"
 
+#include <optional>
+
 #include "platform/fs/data_tree_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -12,6 +14,25 @@ constexpr int16_t kJobValueSize = 256;
 
 std::string DefaultJobQueueFile(const JobQueueConfig& c) {
   return c.jobQueueFile.empty() ? SystemFilePath(c.homeDrive, c.rootDir, "jobqueue.dat") : c.jobQueueFile;
+}
+
+// What the file can hold: a job name, drive, directory and tape, in a queue
+// whose name makes a section, under a name that makes a key.
+bool StorableEntry(const JobEntry& entry) {
+  if (entry.jobName.empty() || entry.drive.empty() || entry.directory.empty() || entry.tapeFile.empty()) return false;
+  if (entry.queueName.empty() || entry.queueName.find_first_of(std::string_view("[]\r\n\0", 5)) != std::string::npos) {
+    return false;
+  }
+  return entry.jobName.find_first_of(std::string_view("=[]\r\n\0", 6)) == std::string::npos;
+}
+
+void MakeCurrentJob(JobQueueStore& store, const JobEntry& entry, int16_t dirType) {
+  store.currentJob.jobName = entry.jobName;
+  store.currentJob.drive = entry.drive;
+  store.currentJob.directory = entry.directory;
+  store.currentJob.file = entry.tapeFile;
+  store.currentJob.avlName = entry.avlName;
+  store.currentJob.dirType = dirType;
 }
 
 }  // namespace
@@ -50,15 +71,7 @@ bool ReadJobEntry(JobQueueStore& store, JobEntry& entry) {
 
 WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing) {
   entry.jobName = UpperAnsi(entry.jobName);
-  if (entry.jobName.empty() || entry.drive.empty() || entry.directory.empty() || entry.tapeFile.empty()) {
-    return WriteJobResult::Refused;
-  }
-  if (entry.queueName.empty() || entry.queueName.find_first_of(std::string_view("[]\r\n\0", 5)) != std::string::npos) {
-    return WriteJobResult::Refused;
-  }
-  if (entry.jobName.find_first_of(std::string_view("=[]\r\n\0", 6)) != std::string::npos) {
-    return WriteJobResult::Refused;
-  }
+  if (!StorableEntry(entry)) return WriteJobResult::Refused;
   std::string value = FormatJobValue(entry, store.config().rootDir);
   if (value.empty()) return WriteJobResult::Refused;
   // The counter moves past the number before the job takes it: a job the
@@ -74,12 +87,59 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_
     store.ini().LWPPIni(entry.queueName, entry.jobName, value, store.jobQueueFile());
   }
   if (!store.ini().lastWriteSucceeded()) return WriteJobResult::Failed;
-  store.currentJob.jobName = entry.jobName;
-  store.currentJob.drive = entry.drive;
-  store.currentJob.directory = entry.directory;
-  store.currentJob.file = entry.tapeFile;
-  store.currentJob.avlName = entry.avlName;
-  store.currentJob.dirType = store.currentDirType;
+  MakeCurrentJob(store, entry, store.currentDirType);
+  return WriteJobResult::Written;
+}
+
+WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened, JobEntry& edited,
+                                   std::string_view previousName) {
+  edited.jobName = UpperAnsi(edited.jobName);
+  if (!StorableEntry(edited)) return WriteJobResult::Refused;
+  // The editor's fields as they were filled: what differs the user changed.
+  // An AVL job's tape file is looked up from its AVL name on OK.
+  const bool placeChanged =
+      opened.dirType != edited.dirType || !EqualsNoCase(opened.drive.substr(0, 1), edited.drive.substr(0, 1)) ||
+      opened.directory != edited.directory ||
+      (edited.dirType == kJobDirAvl ? opened.avlName != edited.avlName : opened.tapeFile != edited.tapeFile);
+  const bool countChanged = opened.transmissions != edited.transmissions;
+  JobEntry written;
+  bool unstorable = false;
+  auto make = [&](const std::optional<std::string>& current) {
+    written = opened;
+    if (current) {
+      const ParsedJobValue file = ParseJobValue(*current);
+      written.drive = file.drive + ":";  // as the editor's drive list gives it
+      written.dirType = file.dirType;
+      written.directory = file.directory;
+      written.tapeFile = file.tapeFile;
+      written.avlName = file.avlName;
+      written.transmissions = file.transmissions;
+      written.timeStamp = file.timeStamp;
+    }
+    written.jobName = edited.jobName;
+    written.queueName = edited.queueName;
+    if (placeChanged) {
+      written.drive = edited.drive;
+      written.dirType = edited.dirType;
+      written.directory = edited.directory;
+      written.tapeFile = edited.tapeFile;
+      written.avlName = edited.avlName;
+    }
+    if (countChanged) {
+      written.transmissions = edited.transmissions;
+      written.timeStamp = edited.timeStamp;
+    }
+    std::string value = FormatJobValue(written, store.config().rootDir);
+    unstorable = value.empty();
+    return value;
+  };
+  store.log().LogQueueTransaction(-1, "Added/Updated Queue: " + edited.queueName + " Job: " + edited.jobName);
+  store.ini().UpdateKey(edited.queueName, previousName.empty() ? edited.jobName : previousName, edited.jobName, make,
+                        store.jobQueueFile());
+  if (unstorable) return WriteJobResult::Refused;
+  if (!store.ini().lastWriteSucceeded()) return WriteJobResult::Failed;
+  edited = written;
+  MakeCurrentJob(store, edited, edited.dirType);
   return WriteJobResult::Written;
 }
 

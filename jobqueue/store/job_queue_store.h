@@ -85,6 +85,19 @@ enum class WriteJobResult { Written, Refused, Failed };
 // they were).
 WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing = {});
 
+// Writes back a job edited in the entry editor. `opened` is the job as the
+// editor was filled with it (its count and stamp as the file held them
+// then), `edited` as the user left it, `previousName` the job's name in the
+// file. Under one lock the job is read again and written from what the file
+// holds at that moment, with only what the user changed taken from the
+// editor: the job's place (drive, directory type, directory, tape) as one,
+// and the count, stamped `edited.timeStamp`. A count or stamp another
+// program wrote meanwhile (the DNC server sending the tape) is kept. A job
+// no longer in the file is written from `opened` and the user's changes.
+// `edited` receives what was written. Results as WriteJobEntry's.
+WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened, JobEntry& edited,
+                                   std::string_view previousName);
+
 // The box shown when a job the user entered is not in the file.
 std::string JobNotStoredText(std::string_view jobName);
 

@@ -120,6 +120,25 @@ std::string SetKeyInText(const std::string& bytes, std::string_view section, std
   return out;
 }
 
+// The value of `key` in `section` of the file's lines; none when missing.
+std::optional<std::string> KeyValueInLines(const std::vector<std::string>& lines, std::string_view section,
+                                           std::string_view key) {
+  const std::string header = "[" + UpperAnsi(section) + "]";
+  const std::string keyText = UpperAnsi(key) + "=";
+  size_t i = 0;
+  while (i < lines.size() && UpperAnsi(lines[i]) != header) ++i;
+  if (i == lines.size()) return std::nullopt;
+  for (++i; i < lines.size() && !StartsSection(lines[i]); ++i) {
+    if (IsKeyLine(lines[i], keyText)) return lines[i].substr(lines[i].find('=') + 1);
+  }
+  return std::nullopt;
+}
+
+bool RefusedEdit(std::string_view key, std::string_view value) {
+  return key.empty() || HasLineBreakOrNul(key) || HasLineBreakOrNul(value) ||
+         key.find_first_of("=[]") != std::string_view::npos;
+}
+
 }  // namespace
 
 bool IsQueueSectionName(std::string_view section) {
@@ -139,8 +158,6 @@ void LargeIni::Error(const char* operation, std::string_view file, int point, in
 int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::string_view defaultValue,
                           std::string& buffer, int16_t size, std::string_view file) {
   ClearLargeIniError();
-  const std::string header = "[" + UpperAnsi(section) + "]";
-  const std::string keyText = UpperAnsi(key) + "=";
   std::string result(defaultValue);
 
   std::string bytes;
@@ -168,11 +185,12 @@ int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::s
     Log("**** Find App Section Error, Default Value Returned");
   } else {
     std::vector<std::string> lines = SplitLines(bytes);
-    size_t i = 0;
-    while (i < lines.size() && UpperAnsi(lines[i]) != header) ++i;
-    if (i < lines.size()) ++i;  // past the header
     if (key.empty()) {
       // The key list; a missing section gives the closing NUL alone.
+      const std::string header = "[" + UpperAnsi(section) + "]";
+      size_t i = 0;
+      while (i < lines.size() && UpperAnsi(lines[i]) != header) ++i;
+      if (i < lines.size()) ++i;  // past the header
       result.clear();
       for (; i < lines.size() && !StartsSection(lines[i]); ++i) {
         size_t eq = lines[i].find('=');
@@ -181,13 +199,8 @@ int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::s
         result += '\0';
       }
       result += '\0';
-    } else {
-      for (; i < lines.size() && !StartsSection(lines[i]); ++i) {
-        if (IsKeyLine(lines[i], keyText)) {
-          result = lines[i].substr(lines[i].find('=') + 1);
-          break;
-        }
-      }
+    } else if (std::optional<std::string> value = KeyValueInLines(lines, section, key)) {
+      result = *value;
     }
   }
   if (result.size() > static_cast<size_t>(size < 0 ? 0 : size)) result.clear();
@@ -232,6 +245,16 @@ int16_t LargeIni::RenameKey(std::string_view section, std::string_view oldKey, s
   return WriteKeys(section, {{oldKey, ""}, {newKey, value}}, file, kLargeIniRetries, busyWaitMs_, nullptr);
 }
 
+int16_t LargeIni::UpdateKey(std::string_view section, std::string_view oldKey, std::string_view newKey,
+                            const ValueFrom& make, std::string_view file) {
+  // The value itself is checked once `make` has built it. A key kept under
+  // its name keeps its place in the section.
+  if (EqualsNoCase(oldKey, newKey)) {
+    return WriteKeys(section, {{newKey, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make);
+  }
+  return WriteKeys(section, {{oldKey, ""}, {newKey, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make);
+}
+
 int16_t LargeIni::TryLWPPIni(std::string_view section, std::string_view key, std::string_view value,
                              std::string_view file, int retriesLeft, bool* busy) {
   *busy = false;
@@ -240,23 +263,23 @@ int16_t LargeIni::TryLWPPIni(std::string_view section, std::string_view key, std
 
 // The edits are made in order, on one reading of the file, under one lock,
 // and written back as one file. `busy` set: one try only, reporting a busy
-// file there instead of retrying. Returns the length of the last edit's line.
+// file there instead of retrying. With `make`, the last edit's value is
+// what it builds from the value of the first edit's key as read under the
+// lock. Returns the length of the last edit's line.
 int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyEdit> edits, std::string_view file,
-                            int retries, int waitMs, bool* busy) {
+                            int retries, int waitMs, bool* busy, const ValueFrom* make) {
   ClearLargeIniError();
   lastWriteOk_ = false;
   // A line break or NUL would split the line, and "=" or a bracket in a key
   // would make it read back as another key or as a section header.
-  bool refused = !IsQueueSectionName(section);
-  for (const KeyEdit& edit : edits) {
-    refused = refused || edit.key.empty() || HasLineBreakOrNul(edit.key) || HasLineBreakOrNul(edit.value) ||
-              edit.key.find_first_of("=[]") != std::string_view::npos;
-  }
-  if (refused) {
+  auto refuse = [&] {
     Error("LWPPIni", file, 0, kErrInvalidCall);
     Log("**** Invalid Section, Key or Value, Update Canceled");
     return 0;
-  }
+  };
+  bool refused = !IsQueueSectionName(section);
+  for (const KeyEdit& edit : edits) refused = refused || RefusedEdit(edit.key, edit.value);
+  if (refused) return refuse();
   std::optional<std::filesystem::path> host = Resolve(file);
   if (!host) {
     Error("LWPPIni", file, 1, PathError());
@@ -301,8 +324,15 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
     return 0;
   }
 
+  std::vector<KeyEdit> made(edits);
+  std::string madeValue;
+  if (make != nullptr) {
+    madeValue = (*make)(KeyValueInLines(SplitLines(bytes), section, made.front().key));
+    if (madeValue.empty() || RefusedEdit(made.back().key, madeValue)) return refuse();
+    made.back().value = madeValue;
+  }
   size_t written = 0;
-  for (const KeyEdit& edit : edits) bytes = SetKeyInText(bytes, section, edit.key, edit.value, &written);
+  for (const KeyEdit& edit : made) bytes = SetKeyInText(bytes, section, edit.key, edit.value, &written);
 
   errno = 0;
   std::string why;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,18 @@ class LargeIni {
   int16_t RenameKey(std::string_view section, std::string_view oldKey, std::string_view newKey,
                     std::string_view value, std::string_view file);
 
+  // Builds the value from the one the file holds: under one lock, reads
+  // `oldKey` of `section` (none when the key is missing) and sets `newKey`
+  // (the same key or a new name, whose line replaces the old one) to what
+  // `make` returns for it. So a value changed by another program between
+  // the caller's read and its write is not put back. Nothing is written
+  // when `make` returns an empty value or one that would break the file.
+  // Returns what LWPPIni returns; lastWriteSucceeded() tells whether the
+  // file was written.
+  using ValueFrom = std::function<std::string(const std::optional<std::string>& current)>;
+  int16_t UpdateKey(std::string_view section, std::string_view oldKey, std::string_view newKey,
+                    const ValueFrom& make, std::string_view file);
+
   // One try of LWPPIni that does not wait for a busy file, for a caller
   // that must not stall (it tries again later by its own clock). A busy
   // file is logged as LWPPIni logs each busy try and sets *busy, unless
@@ -88,7 +101,7 @@ class LargeIni {
     std::string_view value;
   };
   int16_t WriteKeys(std::string_view section, std::initializer_list<KeyEdit> edits, std::string_view file,
-                    int retries, int waitMs, bool* busy);
+                    int retries, int waitMs, bool* busy, const ValueFrom* make = nullptr);
   LogFn log_;
   int errors_ = 0;
   bool lastWriteOk_ = true;

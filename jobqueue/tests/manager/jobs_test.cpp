@@ -79,6 +79,56 @@ TEST_F(JobsTest, AddAndEditWithRename) {
   EXPECT_TRUE(driver_.Failures().empty());
 }
 
+// The DNC server sends and stamps the job while the editor is open on it:
+// OK writes back only what the user changed, from the job as the file holds
+// it then, so the count and stamp of the transmission are not lost.
+TEST_F(JobsTest, EditingKeepsATransmissionStampedWhileTheEditorWasOpen) {
+  const std::string sent = "c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap,1,261213091000";
+  const std::string five = ReadFileBytes(TestDataPath("jobqueue/manager_five.dat"));
+  FrmEdit& editor = app_.Editor();
+  struct Case {
+    const char* what;
+    const char* name;   // typed over the job name; none: left
+    const char* count;  // typed over the transmissions; none: left
+    const char* tape;   // typed over the tape; none: left
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"nothing changed", nullptr, nullptr, nullptr, "JOB1", "c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap, 1,261213091000"},
+      {"the count shown typed again", nullptr, "0", nullptr, "JOB1",
+       "c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap, 1,261213091000"},
+      {"a new count, stamped now", nullptr, "5", nullptr, "JOB1",
+       "c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap, 5,261213093015"},
+      {"another tape", nullptr, nullptr, "t3.tap", "JOB1",
+       "c:\\vendrake\\user\\prod\\job7\\tape\\t3.tap, 1,261213091000"},
+      {"renamed", "JOB9", nullptr, nullptr, "JOB9", "c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap, 1,261213091000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Queue(five);
+    driver_.Press(form_->cmdUpdate);
+    driver_.Choose(form_->lstJobs, LineOf("JOB1"));
+    driver_.ScriptForm("frmEdit", [&](Form&) {
+      EXPECT_EQ(editor.txtNoTx.Text(), "0");
+      LargeIni server([](int, const std::string&) {});
+      ASSERT_GT(server.LWPPIni("Burny", "JOB1", sent, queueFile_.string()), 0);
+      if (c.name) driver_.SetText(editor.txtJobName, c.name);
+      if (c.count) driver_.SetText(editor.txtNoTx, c.count);
+      if (c.tape) driver_.SetText(editor.cmbTapeFile, c.tape);
+      driver_.Press(editor.cmdOK);
+    });
+    driver_.Press(form_->cmdEdit);
+    const std::string text = QueueText();
+    EXPECT_NE(text.find("\r\n" + std::string(c.key) + "=" + c.value + "\r\n"), std::string::npos) << text;
+    if (std::string(c.key) != "JOB1") {
+      EXPECT_EQ(text.find("\r\nJOB1="), std::string::npos) << text;
+    }
+    EXPECT_NE(text.find("\r\nJOB2=c:\\vendrake\\user\\prod\\job7\\tape\\t2.tap, 1,261201080100\r\n"),
+              std::string::npos);
+  }
+  EXPECT_TRUE(driver_.Failures().empty());
+}
+
 // Another program holds the job queue file's lock through every retry, as
 // after a lock time-out: Add and Edit say so, list nothing new and leave the
 // file as it was; the renamed job keeps its old name.

@@ -247,6 +247,48 @@ TEST(LWPPIni, ARenameIsOneUpdateOfTheFile) {
   EXPECT_EQ(testing::SweepWriteFaults(writer).faults, 0);
 }
 
+// The value is built from the one the file holds under the lock: the key
+// kept in its place, or renamed as RenameKey renames it; nothing written
+// when the builder gives nothing or what would break the file.
+TEST(LWPPIni, AnUpdateBuildsTheValueFromTheFilesOwn) {
+  TempDir dir;
+  const std::string file = (dir / "jobqueue.dat").string();
+  const std::string start = "[Q]\r\nA=1\r\nB=2\r\n[R]\r\nA=3\r\n";
+  struct Case {
+    const char* oldKey;
+    const char* newKey;
+    const char* seen;  // what the builder is given; "-": none
+    const char* after;
+  } cases[] = {
+      {"a", "A", "1", "[Q]\r\nA=1+\r\nB=2\r\n[R]\r\nA=3\r\n"},
+      {"A", "C", "1", "[Q]\r\nB=2\r\nC=1+\r\n\r\n[R]\r\nA=3\r\n"},
+      {"Z", "Z", "-", "[Q]\r\nA=1\r\nB=2\r\nZ=-+\r\n\r\n[R]\r\nA=3\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.oldKey) + " to " + c.newKey);
+    WriteFileBytes(file, start);
+    LoggedIni logged;
+    std::string seen;
+    logged.ini.UpdateKey("Q", c.oldKey, c.newKey,
+                         [&](const std::optional<std::string>& current) {
+                           seen = current.value_or("-");
+                           return seen + "+";
+                         },
+                         file);
+    EXPECT_TRUE(logged.ini.lastWriteSucceeded());
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(ReadFileBytes(file), c.after);
+  }
+  for (const std::string& refused : {""s, "1\r\nB=9"s}) {
+    WriteFileBytes(file, start);
+    LoggedIni logged;
+    logged.ini.UpdateKey("Q", "A", "C", [&](const std::optional<std::string>&) { return refused; }, file);
+    EXPECT_FALSE(logged.ini.lastWriteSucceeded());
+    EXPECT_EQ(ReadFileBytes(file), start);
+    EXPECT_EQ(logged.lines.back(), "-1 **** Invalid Section, Key or Value, Update Canceled");
+  }
+}
+
 TEST(LWPPIni, AFailedWriteIsReported) {
   TempDir dir;
   LoggedIni logged;
