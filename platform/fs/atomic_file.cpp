@@ -21,18 +21,6 @@ void SetError(std::string* error, const std::string& what) {
   if (error) *error = what + ": " + std::strerror(errno);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = WriteStepProceeds(WriteStep::kWrite) ? ::write(fd, bytes.data(), bytes.size()) : -1;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 constexpr size_t kUniqueSuffixLength = 6;  // the XXXXXX of mkostemp
 
 std::string NumberedName(std::string_view prefix, int number) {
@@ -194,17 +182,53 @@ bool SyncFolder(const std::filesystem::path& folder) {
   return ok;
 }
 
+bool WriteAllToFile(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = WriteStepProceeds(WriteStep::kWrite) ? WriteToDrive(fd, bytes.data(), bytes.size()) : -1;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void RemoveStaleTempFilesIn(const std::filesystem::path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> found;
+  while (const dirent* entry = ::readdir(dir)) {
+    // "." + a target's name + ".tmp" + six characters, whatever the target.
+    std::string_view name = entry->d_name;
+    if (name.size() <= kUniqueSuffixLength + 5 || name[0] != '.') continue;
+    if (name.substr(name.size() - kUniqueSuffixLength - 4, 4) == ".tmp") found.emplace_back(name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : found) RemoveIfStale((folder / name).string());
+}
+
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, std::string* error) {
-  std::filesystem::path folder = target.parent_path();
   RemoveStaleTempFiles(target);
   TempFile temp = CreateTempFileFor(target, error);
   if (temp.fd < 0) return false;
   // Keep the permissions of the file being replaced.
   struct stat st;
   if (::stat(target.c_str(), &st) == 0) ::fchmod(temp.fd, st.st_mode & 07777);
-  bool ok = WriteAll(temp.fd, bytes);
-  if (!ok) SetError(error, "cannot write " + temp.path.string());
-  if (ok && (!WriteStepProceeds(WriteStep::kSync) || ::fsync(temp.fd) != 0)) {
+  if (!WriteAllToFile(temp.fd, bytes)) {
+    SetError(error, "cannot write " + temp.path.string());
+    ::close(temp.fd);
+    temp.fd = -1;
+    ::unlink(temp.path.c_str());
+    return false;
+  }
+  return CommitTempFile(temp, target, error);
+}
+
+bool CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error) {
+  const std::filesystem::path folder = target.parent_path();
+  bool ok = true;
+  if (!WriteStepProceeds(WriteStep::kSync) || ::fsync(temp.fd) != 0) {
     SetError(error, "cannot flush " + temp.path.string());
     ok = false;
   }
@@ -217,6 +241,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
     SetError(error, "cannot close " + temp.path.string());
     ok = false;
   }
+  temp.fd = -1;
   if (ok && (!WriteStepProceeds(WriteStep::kRename) || ::rename(temp.path.c_str(), target.c_str()) != 0)) {
     SetError(error, "cannot replace " + target.string());
     ok = false;

@@ -1,7 +1,9 @@
 #pragma once
 // Whole-file replacement that a reader never sees half-done: the new bytes go
 // to a unique temporary file in the same folder, are flushed to disk, and the
-// temporary file is renamed over the target.
+// temporary file is renamed over the target. A writer that gets its bytes
+// bit by bit (an upload from a machine) takes the same steps one at a time:
+// CreateTempFileFor, WriteAllToFile as the bytes come, CommitTempFile.
 //
 // The temporary files of a target are named "." + its file name + ".tmp" and
 // six characters. The first names tried are numbered ("000000", "000001",
@@ -44,6 +46,23 @@ TempFile CreateTempFileFor(const std::filesystem::path& target, std::string* err
 // random (by a writer that found every numbered name taken, or by an older
 // version of this writer).
 void RemoveStaleTempFiles(const std::filesystem::path& target);
+
+// Removes from `folder` the temporary files of every target whose writers
+// are gone (those still being written stay): for a start-up that may follow
+// a writer killed before its rename, listing the folder once.
+void RemoveStaleTempFilesIn(const std::filesystem::path& folder);
+
+// Writes all of `bytes` to `fd`, retrying short writes; false (errno set)
+// when the drive refuses a write. Each write is a write step of the fault
+// layer and goes onto its drive.
+bool WriteAllToFile(int fd, std::string_view bytes);
+
+// Flushes and closes `temp` and renames it over `target`, then flushes the
+// folder: the last steps of an atomic write, for a writer that filled the
+// temporary file itself. On failure the temporary file is gone, *error says
+// why, and false is returned; the target is untouched unless only the
+// folder flush after the rename failed. `temp.fd` is closed either way.
+bool CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::string* error = nullptr);
 
 // Writes `bytes` to a unique temporary file beside `target` and renames it
 // over `target`. On failure the target is untouched (or, when only the

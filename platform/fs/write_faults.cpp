@@ -36,6 +36,18 @@ bool WriteStepProceeds(WriteStep step) {
   return true;
 }
 
+ssize_t WriteToDrive(int fd, const void* data, std::size_t size) {
+  WriteFaultPlan* plan = installedPlan;
+  if (!plan || !plan->freeBytes) return ::write(fd, data, size);
+  if (size > 0 && *plan->freeBytes == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const ssize_t n = ::write(fd, data, size < *plan->freeBytes ? size : *plan->freeBytes);
+  if (n > 0) *plan->freeBytes -= static_cast<std::size_t>(n);
+  return n;
+}
+
 ScopedWriteFaultPlan::ScopedWriteFaultPlan(WriteFaultPlan& plan) : previous_(installedPlan) {
   installedPlan = &plan;
 }

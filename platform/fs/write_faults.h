@@ -6,8 +6,14 @@
 // answer is always yes. A test installs a plan to count the steps of an
 // operation, to make its Nth step fail with a chosen errno (a full disk, an
 // I/O error), or to end the process at its Nth step as a kill would (run in
-// a forked child).
+// a forked child). A plan can also give the drive a number of free bytes, so
+// that every write of the process meets a drive that fills up: cut short
+// where the space ends, then refused with ENOSPC until the test frees it.
+#include <sys/types.h>
+
 #include <cerrno>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace korv {
@@ -24,12 +30,22 @@ struct WriteFaultPlan {
   int failErrno = EIO;
   int killAtStep = 0;  // 1-based; 0 kills nothing
   std::vector<WriteStep> steps;  // every step asked about while installed
+  // Bytes the drive still takes; every write through WriteToDrive uses them
+  // up. Unset: the drive has room for everything.
+  std::optional<std::size_t> freeBytes;
 };
 
 // True when `step` may go ahead. False, with errno set to the plan's errno,
 // when the installed plan fails this step; the process _exits with
 // kWriteFaultKillStatus before a step the plan kills at.
 bool WriteStepProceeds(WriteStep step);
+
+// write(2) onto the drive of the installed plan: with no free-bytes figure
+// it is write(2) itself; otherwise at most the free bytes go through (a
+// short write), and a write meeting a full drive fails with ENOSPC. Every
+// writer of files a user keeps writes through here, so a test can fill the
+// drive under a whole program.
+ssize_t WriteToDrive(int fd, const void* data, std::size_t size);
 
 // Installs `plan` for its lifetime and puts back what was there before.
 class ScopedWriteFaultPlan {
