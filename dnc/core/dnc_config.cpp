@@ -182,6 +182,7 @@ bool DncServer::LoadDncConfiguration() {
     FindData found;
     if (!s.UploadDirectory.empty() && finder.FindFirst(s.UploadDirectory, &found)) s.UploadEnabled = kTrue;
   }
+  if (s.UploadEnabled == kTrue) RemoveDeadUploads();
 
   // Line terminator of the dialogues.
   s.EndOfLine.clear();

@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
 #include "jobqueue/store/program_path.h"
+#include "platform/fs/whole_append.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -41,16 +43,19 @@ std::string DncServer::PortPrefix(int16_t port) const {
   return "INVALID PORT TRANSACTION:" + ZeroPadded(port, 3);
 }
 
-void DncServer::WriteLogLine(int16_t port, const std::string& text) {
-  if (state_.TransactionLogging != kTrue) return;
+std::string DncServer::FormatLogLine(int16_t port, const std::string& text, std::string& date) const {
   LocalDateTime now = clock_.Now();
-  std::string date = FormatC("%04d-%02d-%02d", now.year, now.month, now.day);
+  date = FormatC("%04d-%02d-%02d", now.year, now.month, now.day);
   std::string column = date;
   if (date == state_.LastLogDate) column = std::string(10, ' ');
-  std::string line = column + " " + FormatC("%02d:%02d:%02d", now.hour, now.minute, now.second) + " " +
-                     PortPrefix(port) + EscapeControlChars(CutLogMessage(text)) + "\r\n";
-  // One write in append mode: the job queue manager appends to the same
-  // file, and a line written in one piece is never split by its lines.
+  return column + " " + FormatC("%02d:%02d:%02d", now.hour, now.minute, now.second) + " " + PortPrefix(port) +
+         EscapeControlChars(CutLogMessage(text)) + "\r\n";
+}
+
+bool DncServer::AppendToLog(const std::string& line) {
+  // One write in append mode under the appenders' lock, taken back when the
+  // drive cuts it short: the job queue manager appends to the same file,
+  // and a line is never split by its lines nor glued to the next.
   auto openLog = [this]() -> int {
     std::optional<std::filesystem::path> host = ResolveProgramPath(LogFilePath());
     return host ? ::open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
@@ -64,10 +69,102 @@ void DncServer::WriteLogLine(int16_t port, const std::string& text) {
     borrowed = true;
     fd = openLog();
   }
-  ssize_t written = fd < 0 ? -1 : ::write(fd, line.data(), line.size());
+  if (fd < 0 && errno == 0) errno = ENOENT;
+  const bool ok = fd >= 0 && AppendWhole(fd, line);
+  const int error = errno;
   if (fd >= 0) ::close(fd);
   if (borrowed) logSpare_.Restore();
-  if (written == static_cast<ssize_t>(line.size())) state_.LastLogDate = date;
+  errno = error;
+  return ok;
+}
+
+void DncServer::WriteLogLine(int16_t port, const std::string& text) {
+  if (state_.TransactionLogging != kTrue) return;
+  std::string date;
+  const std::string line = FormatLogLine(port, text, date);
+  // Lines the log could not take come first.
+  if (WriteHeldLogLines() && AppendToLog(line)) {
+    state_.LastLogDate = date;
+    return;
+  }
+  HoldLogLine(line, date);
+}
+
+void DncServer::HoldLogLine(const std::string& line, const std::string& date) {
+  const int error = errno;
+  TellStandardError("log " + std::to_string(error), -1,
+                    "**** Transaction Log Not Written (" + std::string(std::strerror(error)) +
+                        "), Lines Kept Until It Can Be: " + LogFilePath());
+  if (heldLog_.size() < kHeldLogLines) {
+    heldLog_.push_back({line, date});
+  } else {
+    ++lostLogLines_;
+  }
+  if (heldLogTimer_ == 0) heldLogTimer_ = loop_.AddTimer(kHeldLogRetryMs, true, [this] { WriteHeldLogLines(); });
+}
+
+bool DncServer::WriteHeldLogLines() {
+  if (heldLog_.empty() && lostLogLines_ == 0 && heldLogTimer_ == 0) return true;
+  while (!heldLog_.empty()) {
+    if (!AppendToLog(heldLog_.front().line)) return false;
+    state_.LastLogDate = heldLog_.front().date;
+    heldLog_.pop_front();
+  }
+  if (lostLogLines_ > 0) {
+    std::string date;
+    const std::string line =
+        FormatLogLine(-1, "**** " + std::to_string(lostLogLines_) + " Log Lines Lost While The Log Could Not Be Written", date);
+    if (!AppendToLog(line)) return false;
+    state_.LastLogDate = date;
+    lostLogLines_ = 0;
+  }
+  if (heldLogTimer_ != 0) {
+    loop_.RemoveTimer(heldLogTimer_);
+    heldLogTimer_ = 0;
+  }
+  ForgetToldKinds("log ");
+  return true;
+}
+
+void DncServer::EndHeldLogLines() {
+  if (heldLogTimer_ != 0) loop_.RemoveTimer(heldLogTimer_);
+  heldLogTimer_ = 0;
+  if (WriteHeldLogLines()) return;
+  // The program ends: what the log never took goes to standard error.
+  for (const HeldLogLine& held : heldLog_) WriteStandardError(held.line.substr(0, held.line.size() - 2));
+  if (lostLogLines_ > 0) {
+    WriteStandardError(kServerPrefix + std::string("**** ") + std::to_string(lostLogLines_) +
+                       " Log Lines Lost While The Log Could Not Be Written");
+  }
+  heldLog_.clear();
+  lostLogLines_ = 0;
+}
+
+void DncServer::TellStandardError(const std::string& kind, int16_t port, const std::string& text) {
+  if (!kind.empty() && !toldKinds_.insert(kind).second) return;
+  LocalDateTime now = clock_.Now();
+  WriteStandardError(FormatC("%04d-%02d-%02d %02d:%02d:%02d ", now.year, now.month, now.day, now.hour, now.minute,
+                             now.second) +
+                     PortPrefix(port) + EscapeControlChars(CutLogMessage(text)));
+}
+
+void DncServer::ForgetToldKinds(const std::string& prefix) {
+  for (auto it = toldKinds_.lower_bound(prefix); it != toldKinds_.end() && it->compare(0, prefix.size(), prefix) == 0;) {
+    it = toldKinds_.erase(it);
+  }
+}
+
+void DncServer::WriteStandardError(const std::string& text) {
+  const std::string line = text + "\n";
+  // Standard error may be a full file or a closed pipe too; then the text
+  // has nowhere else to go.
+  size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
 }
 
 void DncServer::LogTransaction(int16_t port, const std::string& message) {

@@ -50,48 +50,13 @@ bool DncServer::OpenUploadAs(int16_t n, const std::string& path) {
   if (!ValidPort(n)) return false;
   CloseTransferFile(n);
   std::optional<std::filesystem::path> target = ResolveProgramPath(path);
-  if (!target) return false;
-  TempFile temp = CreateUniqueTempFile(target->parent_path(), "~upload.t" + ZeroPadded(n, 2));
-  std::FILE* f = temp.fd >= 0 ? fdopen(temp.fd, "wb") : nullptr;
-  if (!f) {
-    if (temp.fd >= 0) {
-      ::close(temp.fd);
-      std::error_code ec;
-      std::filesystem::remove(temp.path, ec);
-    }
-    return false;
-  }
-  auto file = std::make_unique<PortFile>();
-  file->file = f;
-  file->upload = true;
-  file->tempPath = temp.path;
-  file->destination = *target;
-  files_[static_cast<size_t>(n)] = std::move(file);
-  port(n).FileNumber = n;
-  return true;
+  return target && BeginUploadFile(n, *target, nullptr);
 }
 
 bool DncServer::WriteUploadLine(int16_t n, const std::string& line) {
-  PortFile* file = ValidPort(n) ? files_[static_cast<size_t>(n)].get() : nullptr;
-  if (!file || !file->file || !file->upload) return false;
-  return std::fwrite(line.data(), 1, line.size(), file->file) == line.size() && std::fwrite("\r\n", 1, 2, file->file) == 2;
+  return WriteUploadBytes(n, line + "\r\n");
 }
 
-bool DncServer::CompleteUpload(int16_t n) {
-  if (!ValidPort(n)) return false;
-  std::unique_ptr<PortFile> file = std::move(files_[static_cast<size_t>(n)]);
-  port(n).FileNumber = kNoFile;
-  if (!file || !file->upload || !file->file) return false;
-  bool ok = std::fflush(file->file) == 0 && fsync(fileno(file->file)) == 0;
-  ok = std::fclose(file->file) == 0 && ok;
-  file->file = nullptr;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(file->tempPath, file->destination, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(file->tempPath, ec);
-    return false;
-  }
-  return true;
-}
+bool DncServer::CompleteUpload(int16_t n) { return StoreUploadFile(n, nullptr); }
 
 }  // namespace korv

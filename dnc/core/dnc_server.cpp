@@ -17,6 +17,7 @@ DncServer::DncServer(EventLoop& loop, DncServerHost& host, const DncClock& clock
 
 DncServer::~DncServer() {
   FlushPendingStamps();
+  EndHeldLogLines();
   if (timer_ != 0) loop_.RemoveTimer(timer_);
   if (againTimer_ != 0) loop_.RemoveTimer(againTimer_);
   if (reconnectTimer_ != 0) loop_.RemoveTimer(reconnectTimer_);

@@ -20,8 +20,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <deque>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dnc/core/dnc_clock.h"
@@ -64,6 +68,13 @@ inline constexpr int kReconnectMs = static_cast<int>(kDetectTimeoutSeconds * 100
 // port: the log, the job queue file with its lock and temporary file, the
 // settings, the serial lines, an output filter, the event loop, the windows.
 inline constexpr long kDescriptorsBesidesPorts = 32;
+
+// Log lines kept while the log cannot be written (a full drive), to be
+// written once it can: about 20 minutes of a busy server's lines. Lines past
+// that are counted, and the count is logged in their place.
+inline constexpr size_t kHeldLogLines = 5000;
+// How often kept log lines are tried when no new line comes to take them.
+inline constexpr int kHeldLogRetryMs = 1000;
 
 // Scheduler intervals.
 inline constexpr int kBusyIntervalMs = 50;
@@ -211,6 +222,14 @@ class DncServer {
   // The operator ends a receive: what came is stored.
   void FinishManualReceive();
 
+  // ---- Ending ----
+  // Writes the job stamps still waiting, waiting for a busy file as the
+  // queue writer does; those it cannot write are named in the log and on
+  // standard error. The program calls it before its last log line; the
+  // server's end calls it for what is left.
+  void FlushPendingStamps();
+  size_t pendingStampCount() const { return pendingStamps_.size(); }
+
   // ---- Log ----
   void LogTransaction(int16_t port, const std::string& message);
   void TraceComms(int16_t port, int16_t direction, const std::string& text);
@@ -239,6 +258,20 @@ class DncServer {
   void ReceiveUploadLines(int16_t port);
   void SendThenContinue(int16_t port);
   void OpenUploadFile(int16_t port);
+  // The upload's file (dnc_upload_files.cpp): a unique temporary file beside
+  // `destination`; false with *why when it cannot be made.
+  bool BeginUploadFile(int16_t port, const std::filesystem::path& destination, std::string* why);
+  // Appends to the port's upload; false when the bytes were not all
+  // written: the upload has then failed for good and its file is gone.
+  bool WriteUploadBytes(int16_t port, std::string_view bytes);
+  // Renames a complete upload over its destination; false with *why when
+  // it failed or could not be put in place (nothing is left behind).
+  bool StoreUploadFile(int16_t port, std::string* why);
+  // Ends an upload that cannot be stored: logged, its file gone, and the
+  // dialogue refuses it (phase 20).
+  void FailUpload(int16_t port, std::string why);
+  // Removes what uploads of a server that died left in the upload folder.
+  void RemoveDeadUploads();
   void SendAndAwaitReply(int16_t port);
   void ServeOnce(int16_t port);
   void ServeAgainSoon();
@@ -248,17 +281,16 @@ class DncServer {
   bool PollFilter(int16_t port, int16_t& result);
   int16_t OpenProgram(int16_t port, const std::string& openPath, const JobStamp& job);
   // Counts and stamps the job in the job queue file without waiting for a
-  // busy file: what cannot be written now is tried again on the loop clock.
+  // busy file: what cannot be written now is kept and tried again on the
+  // loop clock until it is written or the server ends.
   void StampJob(const JobStamp& job, int16_t port);
   void WritePendingStamps();
   struct PendingStamp;
-  // One try without waiting; true when the stamp is done with: written, or
-  // given up after as many tries as the queue writer makes, which is
-  // logged for its port.
-  bool TryStamp(PendingStamp& pending);
-  void LogStampNotWritten(const PendingStamp& pending);
-  // Writes what still waits, at the end of the server.
-  void FlushPendingStamps();
+  enum class StampTry { kWritten, kWaiting, kRefused };
+  // One try without waiting. Refused: the job queue writer will never take
+  // this stamp (logged for its port).
+  StampTry TryStamp(PendingStamp& pending);
+  std::string StampName(const PendingStamp& pending) const;
   std::string UploadDestination(int16_t port) const;
   std::string FilterOutputPath(int16_t port) const;
   void KillFilter(int16_t port);
@@ -293,7 +325,23 @@ class DncServer {
 
   // Log helpers.
   std::string PortPrefix(int16_t port) const;
+  // The line as the log takes it (CR LF ended); *date is its date.
+  std::string FormatLogLine(int16_t port, const std::string& text, std::string& date) const;
   void WriteLogLine(int16_t port, const std::string& text);
+  // One line appended whole or not at all; false (errno set) when not.
+  bool AppendToLog(const std::string& line);
+  // Keeps a line the log could not take (errno says why).
+  void HoldLogLine(const std::string& line, const std::string& date);
+  // Writes the kept lines in order; true when none is left.
+  bool WriteHeldLogLines();
+  // At the end: the kept lines go to the log or, failing that, to standard
+  // error.
+  void EndHeldLogLines();
+  // Standard error takes what the log cannot: once per kind of failure
+  // until that kind is over (an empty kind: every time).
+  void TellStandardError(const std::string& kind, int16_t port, const std::string& text);
+  void ForgetToldKinds(const std::string& prefix);
+  static void WriteStandardError(const std::string& text);
 
   EventLoop& loop_;
   DncServerHost& host_;
@@ -306,15 +354,32 @@ class DncServer {
   std::function<int16_t(int16_t, int16_t)> batch_;
   std::function<void(bool)> systemCheck_;
 
-  // Job stamps that found the job queue file busy.
+  // Job stamps that could not be written yet, oldest first.
   struct PendingStamp {
     std::string queue, key, value;
     long count = 0;
+    // Tries left before the stamp is logged as kept; each is logged as the
+    // queue writer logs its own retries.
     int retriesLeft = 0;
     int16_t port = 0;
+    // Logged as not stamped and kept: tried on, quietly, until written.
+    bool kept = false;
   };
   std::vector<PendingStamp> pendingStamps_;
   TimerId stampTimer_ = 0;
+  // The job queue writer of kept stamps, whose repeated failures are not
+  // logged line by line.
+  LargeIni quietIni_{nullptr};
+
+  // Log lines the log could not take yet, oldest first.
+  struct HeldLogLine {
+    std::string line, date;
+  };
+  std::deque<HeldLogLine> heldLog_;
+  long lostLogLines_ = 0;
+  TimerId heldLogTimer_ = 0;
+  // Kinds of failure told on standard error while they last.
+  std::set<std::string> toldKinds_;
 
   TimerId timer_ = 0;
   int intervalMs_ = kIdleIntervalMs;

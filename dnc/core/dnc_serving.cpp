@@ -390,88 +390,86 @@ void DncServer::OpenUploadFile(int16_t n) {
   ShowPortActivity(n, "Rx #" + p.ProgramName);
   CloseTransferFile(n);
   std::optional<std::filesystem::path> destination = ResolveProgramPath(UploadDestination(n));
-  TempFile temp;
   std::string why = "invalid upload path";
-  if (destination) temp = CreateUniqueTempFile(destination->parent_path(), "~upload.t" + ZeroPadded(n, 2), &why);
-  std::FILE* f = temp.fd >= 0 ? fdopen(temp.fd, "wb") : nullptr;
-  if (!f) {
-    if (temp.fd >= 0) {
-      ::close(temp.fd);
-      std::error_code ec;
-      std::filesystem::remove(temp.path, ec);
-    }
+  if (!destination || !BeginUploadFile(n, *destination, &why)) {
     LogTransaction(n, "Upload File Error.. " + UploadDestination(n) + ": " + why);
     p.Phase = kPhaseRefused;
     return;
   }
-  auto file = std::make_unique<PortFile>();
-  file->file = f;
-  file->upload = true;
-  file->tempPath = temp.path;
-  file->destination = *destination;
-  files_[static_cast<size_t>(n)] = std::move(file);
-  p.FileNumber = n;
   p.Phase = kPhaseUploadOpen;
+}
+
+void DncServer::FailUpload(int16_t n, std::string why) {
+  PortRecord& p = port(n);
+  LogTransaction(n, "Upload File Error.. " + UploadDestination(n) + ": " + why);
+  CloseTransferFile(n);
+  p.ReceivedText.clear();
+  // The dialogue refuses the upload as one it could not take.
+  p.Phase = kPhaseRefused;
 }
 
 void DncServer::ReceiveUploadLines(int16_t n) {
   PortRecord& p = port(n);
   DispatchPortProtocol(n);
   if (p.Phase != kPhaseLinesAdded) return;
-  PortFile* file = files_[static_cast<size_t>(n)].get();
+  // The lines taken in this step go to the file in one write.
+  std::string lines;
+  bool ended = false;
   for (;;) {
     size_t cr = p.ReceivedText.find('\r');
-    if (cr == std::string::npos) return;
+    if (cr == std::string::npos) break;
     std::string line = p.ReceivedText.substr(0, cr);
     p.ReceivedText.erase(0, cr + 1);
     if (line == "~EOF~") {
-      p.Phase = kPhaseTransferEnd;
-      p.ReceivedText.clear();
-      host_.ShowStatus("Received Program " + p.ProgramName);
-      LogTransaction(n, "Received Program " + p.ProgramName);
-      return;
+      ended = true;
+      break;
     }
-    if (file && file->file && file->upload) {
-      std::fwrite(line.data(), 1, line.size(), file->file);
-      std::fwrite("\r\n", 1, 2, file->file);
-    }
+    lines += line + "\r\n";
+  }
+  PortFile* file = files_[static_cast<size_t>(n)].get();
+  if (file && file->upload && !lines.empty() && !WriteUploadBytes(n, lines)) {
+    FailUpload(n, file->failure);
+    return;
+  }
+  if (ended) {
+    p.Phase = kPhaseTransferEnd;
+    p.ReceivedText.clear();
+    host_.ShowStatus("Received Program " + p.ProgramName);
+    LogTransaction(n, "Received Program " + p.ProgramName);
   }
 }
 
 void DncServer::WriteReceivedLines(int16_t n) {
   if (!ValidPort(n)) return;
   PortRecord& p = port(n);
-  PortFile* file = files_[static_cast<size_t>(n)].get();
+  std::string lines;
   for (size_t cr; (cr = p.ReceivedText.find('\r')) != std::string::npos;) {
     std::string line = p.ReceivedText.substr(0, cr);
     p.ReceivedText.erase(0, cr + 1);
     if (line == "~EOF~") {
       p.ReceivedText.clear();
-      return;
+      break;
     }
-    if (file && file->file && file->upload) {
-      std::fwrite(line.data(), 1, line.size(), file->file);
-      std::fwrite("\r\n", 1, 2, file->file);
-    }
+    lines += line + "\r\n";
   }
+  // A failed write is kept on the port's file: finishing the upload then
+  // refuses it.
+  PortFile* file = files_[static_cast<size_t>(n)].get();
+  if (file && file->upload && !lines.empty()) WriteUploadBytes(n, lines);
 }
 
 void DncServer::FinishUpload(int16_t n) {
   PortRecord& p = port(n);
   if (p.TransferMode == kModeReceiving) {
-    std::unique_ptr<PortFile> file = std::move(files_[static_cast<size_t>(n)]);
-    p.FileNumber = kNoFile;
-    if (file && file->upload && file->file) {
-      bool ok = std::fflush(file->file) == 0 && fsync(fileno(file->file)) == 0;
-      ok = std::fclose(file->file) == 0 && ok;
-      file->file = nullptr;
-      std::error_code ec;
-      if (ok) std::filesystem::rename(file->tempPath, file->destination, ec);
-      if (!ok || ec) {
-        std::filesystem::remove(file->tempPath, ec);
-        LogTransaction(n, "Upload File Error.. " + UploadDestination(n));
-      }
+    const PortFile* file = files_[static_cast<size_t>(n)].get();
+    std::string why;
+    if (file && file->upload && !StoreUploadFile(n, &why)) {
+      // Nothing is stored and the machine is told, as for an upload that
+      // could not be opened.
+      FailUpload(n, why);
+      return;
     }
+    CloseTransferFile(n);
   } else {
     CloseTransferFile(n);
   }
@@ -483,12 +481,12 @@ void DncServer::FinishUpload(int16_t n) {
 void DncServer::CloseTransferFile(int16_t n) {
   if (!ValidPort(n)) return;
   std::unique_ptr<PortFile> file = std::move(files_[static_cast<size_t>(n)]);
-  if (file && file->upload) {
+  if (file && file->upload && file->temp.fd >= 0) {
     // An upload that did not reach its end leaves nothing behind.
-    if (file->file) std::fclose(file->file);
-    file->file = nullptr;
+    ::close(file->temp.fd);
+    file->temp.fd = -1;
     std::error_code ec;
-    std::filesystem::remove(file->tempPath, ec);
+    std::filesystem::remove(file->temp.path, ec);
   }
   port(n).FileNumber = kNoFile;
 }

@@ -1,23 +1,32 @@
 #pragma once
 // The files and child programs a port holds while it serves a transfer:
 // shared by the serving code and the server's own set-up and tear-down.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "platform/fs/atomic_file.h"
 #include "platform/process/process.h"
 
 namespace korv {
 
-// The open tape or upload file of a port.
+// The open tape or upload file of a port. An upload is written straight to
+// a unique temporary file beside its destination, every write checked, and
+// is renamed over the destination only when all of it was written.
 struct PortFile {
-  std::FILE* file = nullptr;
+  std::FILE* file = nullptr;  // a tape being read
   bool upload = false;
-  std::filesystem::path tempPath;     // upload: the unique file being written
+  TempFile temp;                      // upload: the unique file being written
   std::filesystem::path destination;  // upload: where it goes when complete
+  // upload: a write failed; the temporary file is gone and nothing is stored.
+  bool failed = false;
+  std::string failure;  // why, for the log
   ~PortFile() {
     if (file) std::fclose(file);
+    if (temp.fd >= 0) ::close(temp.fd);
   }
 };
 

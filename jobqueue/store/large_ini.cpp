@@ -141,6 +141,25 @@ bool RefusedEdit(std::string_view key, std::string_view value) {
 
 }  // namespace
 
+std::string IniTextWithKey(std::string_view text, std::string_view section, std::string_view key,
+                           std::string_view value) {
+  size_t written = 0;
+  return SetKeyInText(std::string(text), section, key, value, &written);
+}
+
+std::string IniTextValue(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view fallback) {
+  const std::string header = "[" + UpperAnsi(section) + "]";
+  const std::string keyText = UpperAnsi(key) + "=";
+  std::vector<std::string> lines = SplitLines(std::string(text));
+  size_t i = 0;
+  while (i < lines.size() && UpperAnsi(lines[i]) != header) ++i;
+  for (++i; i < lines.size() && !StartsSection(lines[i]); ++i) {
+    if (IsKeyLine(lines[i], keyText)) return lines[i].substr(lines[i].find('=') + 1);
+  }
+  return std::string(fallback);
+}
+
 bool IsQueueSectionName(std::string_view section) {
   return !section.empty() && !HasLineBreakOrNul(section) && section.find_first_of("[]") == std::string_view::npos;
 }
@@ -151,6 +170,7 @@ void LargeIni::Log(const std::string& text) {
 
 void LargeIni::Error(const char* operation, std::string_view file, int point, int error) {
   ++errors_;
+  lastError_ = error;
   Log("**** " + std::string(operation) + "(" + std::string(file) + "), Point " + std::to_string(point) + " Error " +
       std::to_string(error));
 }

@@ -30,6 +30,17 @@ constexpr int kLargeIniRetries = 8;
 // nothing that would split its header line or read back as another header.
 bool IsQueueSectionName(std::string_view section);
 
+// The text of a whole file with `key` of `section` set to `value`, as
+// LWPPIni writes it (an empty value deletes the key line), for a writer
+// that changes more than one key's line and replaces the file once.
+std::string IniTextWithKey(std::string_view text, std::string_view section, std::string_view key,
+                           std::string_view value);
+
+// The value of `key` in `section` of a whole file's text, as LGPPIni reads
+// it; `fallback` when the file has no such key.
+std::string IniTextValue(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view fallback);
+
 class LargeIni {
  public:
   // `logLine` is the program's transaction log writer (port, text).
@@ -85,8 +96,13 @@ class LargeIni {
                      int retriesLeft, bool* busy);
 
   // Errors handled in the last call.
-  void ClearLargeIniError() { errors_ = 0; }
+  void ClearLargeIniError() {
+    errors_ = 0;
+    lastError_ = 0;
+  }
   int errorCount() const { return errors_; }
+  // The runtime error number of the last error of the last call (0: none).
+  int lastError() const { return lastError_; }
   // False when the last LWPPIni did not write the file.
   bool lastWriteSucceeded() const { return lastWriteOk_; }
 
@@ -104,6 +120,7 @@ class LargeIni {
                     int retries, int waitMs, bool* busy, const ValueFrom* make = nullptr);
   LogFn log_;
   int errors_ = 0;
+  int lastError_ = 0;
   bool lastWriteOk_ = true;
   int busyWaitMs_ = 200;
 };

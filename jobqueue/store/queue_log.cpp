@@ -1,8 +1,12 @@
 #include "jobqueue/store/queue_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "jobqueue/store/program_path.h"
+#include "platform/fs/whole_append.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -25,12 +29,13 @@ bool QueueLog::LogQueueTransaction(int port, std::string_view message) {
                      std::string(message) + "\r\n";
   std::optional<std::filesystem::path> host = ResolveProgramPath(file_);
   if (!host) return false;
-  // One write in append mode, so lines of the DNC server and of this
-  // program never interleave inside a line.
-  std::FILE* f = std::fopen(host->c_str(), "ab");
-  if (!f) return false;
-  bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-  ok = std::fclose(f) == 0 && ok;
+  // One write in append mode under the appenders' lock, so lines of the DNC
+  // server and of this program never interleave inside a line, and a line
+  // the drive cuts short is taken back rather than glued to the next.
+  const int fd = ::open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = AppendWhole(fd, line);
+  ok = ::close(fd) == 0 && ok;
   if (ok) lastDate_ = date;
   return ok;
 }

@@ -5,6 +5,8 @@
 #include "dnc/tests/core/descriptor_squeeze.h"
 #include "dnc/tests/core/dnc_fixture.h"
 #include "jobqueue/store/queue_log.h"
+#include "platform/fs/write_faults.h"
+#include "platform/testing/stderr_capture.h"
 
 namespace korv::dnctest {
 namespace {
@@ -119,6 +121,49 @@ TEST_F(LogTest, ClearingStartsAFreshDatedLog) {
   server_->LogTransaction(-1, "old");
   server_->ClearTransactionLog();
   EXPECT_EQ(LogBytes(), "2011-01-05 08:09:10 DNC SERVER 3.07: **** Transaction/Error Log Cleared\r\n");
+}
+
+// A drive that fills up in the middle of a line: the head is taken back,
+// the line and those after it are kept and told once on standard error,
+// and once the drive has room they reach the log whole and in order, by
+// the next line or by themselves. The job queue manager's line meanwhile
+// is not written either, and leaves nothing behind.
+TEST_F(LogTest, LinesTheDriveRefusesAreWrittenWholeOnceItHasRoom) {
+  QueueLog manager(server_->LogFilePath(), -1);
+  manager.SetClock([] {
+    std::tm t{};
+    t.tm_year = 111, t.tm_mon = 0, t.tm_mday = 5, t.tm_hour = 8, t.tm_min = 9, t.tm_sec = 10;
+    return t;
+  });
+  server_->LogTransaction(-1, "first");
+  testing::StandardErrorCapture stderrText;
+  WriteFaultPlan plan;
+  plan.freeBytes = 20;
+  {
+    ScopedWriteFaultPlan installed(plan);
+    server_->LogTransaction(-1, "second");
+    Step(2000);
+    server_->LogTransaction(-1, "third");
+    EXPECT_FALSE(manager.LogQueueTransaction(0, "manager line"));
+    EXPECT_EQ(LogBytes(), "2011-01-05 08:09:10 DNC SERVER 3.07: first\r\n");
+    plan.freeBytes.reset();
+    server_->LogTransaction(-1, "fourth");
+    plan.freeBytes = 0;
+    server_->LogTransaction(-1, "fifth");
+    plan.freeBytes.reset();
+    Step(1000);
+  }
+  EXPECT_EQ(LogBytes(),
+            "2011-01-05 08:09:10 DNC SERVER 3.07: first\r\n"
+            "           08:09:10 DNC SERVER 3.07: second\r\n"
+            "           08:09:12 DNC SERVER 3.07: third\r\n"
+            "           08:09:12 DNC SERVER 3.07: fourth\r\n"
+            "           08:09:12 DNC SERVER 3.07: fifth\r\n");
+  // Told once for each time the drive filled.
+  const std::string told = "DNC SERVER 3.07: **** Transaction Log Not Written (No space left on device), Lines Kept "
+                           "Until It Can Be: c:\\vendrake\\YARLOW.LOG\n";
+  const std::string text = stderrText.Text();
+  EXPECT_EQ(text, "2011-01-05 08:09:10 " + told + "2011-01-05 08:09:12 " + told) << text;
 }
 
 TEST_F(LogTest, ServerAndQueueManagerAppendingAtOnceLoseNoLine) {

@@ -7,6 +7,10 @@
 #include "dnc/tests/core/descriptor_squeeze.h"
 #include "dnc/tests/core/dnc_fixture.h"
 #include "platform/profile/profile.h"
+#include "platform/fs/atomic_file.h"
+#include "platform/fs/write_faults.h"
+#include "platform/testing/stderr_capture.h"
+#include "platform/testing/write_fault_sweep.h"
 
 namespace korv::dnctest {
 namespace {
@@ -168,6 +172,73 @@ TEST_F(ServingTest, UploadsLandInTheUploadFolderOnly) {
   EXPECT_NE(LogBytes().find("Upload Refused, Invalid Program Name.. ..\\X\r\n"), std::string::npos) << LogBytes();
 }
 
+// The drive fills after line 50 of a 400-line upload and has room again
+// after line 330: the machine is refused, the older upload stays, nothing
+// is left beside it, and the next upload is stored whole.
+TEST_F(ServingTest, AnUploadWhoseWritesFailIsRefusedAndStoresNothing) {
+  Start();
+  const std::filesystem::path folder = DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape";
+  testing::WriteFileBytes(folder / "U2.udl", "OLDER\r\n");
+  std::string lines;
+  for (int i = 1; i <= 400; ++i) lines += "N" + std::to_string(i) + " G01 X" + std::to_string(i) + "\r";
+  auto linesUpTo = [&](int last) { return lines.substr(0, lines.find("N" + std::to_string(last + 1) + " ")); };
+  const std::string head = linesUpTo(50), middle = linesUpTo(330).substr(head.size()),
+                    tail = lines.substr(head.size() + middle.size());
+  const int before = host_.activations;
+  std::string got;
+  WriteFaultPlan plan;
+  {
+    ScopedWriteFaultPlan installed(plan);
+    WritePeer(master_, "UPLOAD PROGRAM U2\r" + head);
+    Step(300);
+    plan.freeBytes = 0;
+    WritePeer(master_, middle);
+    Step(300);
+    got += DrainPeer(master_);
+    plan.freeBytes.reset();
+    WritePeer(master_, tail + "EOF\r");
+    StepUntil([&] {
+      got += DrainPeer(master_);
+      return host_.activations > before && server_->state().ActiveCount == 0;
+    });
+  }
+  EXPECT_EQ(got, kEot);
+  EXPECT_EQ(testing::ReadFileBytes(folder / "U2.udl"), "OLDER\r\n");
+  Step(kHeldLogRetryMs);  // the log lines the full drive refused
+  EXPECT_NE(LogBytes().find("P_Port:001 (Burny) Upload File Error.. c:\\vendrake\\user\\prod\\UPL\\tape\\U2.udl: "
+                            "cannot write .U2.udl.tmp"),
+            std::string::npos)
+      << LogBytes();
+  EXPECT_EQ(LogBytes().find("Received Program U2"), std::string::npos) << LogBytes();
+  EXPECT_EQ(testing::AtomicTempFilesIn(folder), std::vector<std::filesystem::path>{});
+
+  Step(6000);  // what came after the refusal is dropped by recognition
+  EXPECT_EQ(Dialogue("UPLOAD PROGRAM U2\r" + lines + "EOF\r"), "");
+  std::string stored = lines;
+  for (size_t at = 0; (at = stored.find('\r', at)) != std::string::npos; at += 2) stored.insert(at + 1, "\n");
+  EXPECT_EQ(testing::ReadFileBytes(folder / "U2.udl"), stored);
+}
+
+// A server killed during an upload leaves its unfinished file, named as
+// every writer's temporary file is; the next start removes it, and so does
+// the next upload of any name, while a file another writer still fills
+// stays.
+TEST_F(ServingTest, WhatAKilledUploadLeftIsRemovedByTheNextStartOrUpload) {
+  const std::filesystem::path folder = DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape";
+  testing::WriteFileBytes(folder / ".U2.udl.tmpAb12Cd", "N1\r\n");
+  Start();
+  EXPECT_FALSE(std::filesystem::exists(folder / ".U2.udl.tmpAb12Cd"));
+
+  testing::WriteFileBytes(folder / ".U3.udl.tmpEf34Gh", "N1\r\n");
+  TempFile live = CreateTempFileFor(folder / "U4.udl");
+  ASSERT_GE(live.fd, 0);
+  EXPECT_EQ(Dialogue("UPLOAD PROGRAM U5\rN1\rEOF\r"), "");
+  EXPECT_EQ(testing::ReadFileBytes(folder / "U5.udl"), "N1\r\n");
+  EXPECT_FALSE(std::filesystem::exists(folder / ".U3.udl.tmpEf34Gh"));
+  EXPECT_TRUE(std::filesystem::exists(live.path));
+  close(live.fd);
+}
+
 TEST_F(ServingTest, UploadsRefusedWithoutAnUploadFolder) {
   master_ = MakePty(1);
   WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\n");
@@ -237,35 +308,62 @@ TEST_F(ServingTest, AFilterThatFailsLeavesTheJobUnstampedAndThePortFree) {
   }
 }
 
-// A stamp that could not be written, whatever the reason, is tried again
-// like one that found the file busy; one given up is logged for its port.
-TEST_F(ServingTest, AStampThatCouldNotBeWrittenIsTriedAgainAndLoggedWhenGivenUp) {
+// A stamp that cannot be written, whatever the reason, is tried again like
+// one that found the file busy; after as many tries as the queue writer
+// makes it is logged and told on standard error as kept, and it is tried
+// on until it is written, which is logged too.
+TEST_F(ServingTest, AStampThatCannotBeWrittenIsKeptUntilItIs) {
   const std::string job = "123=c:\\x\\tape\\123.tap, 4,100101120000\r\n";
   WriteJobQueue(kQueueHead + job);
   WriteTape("x/tape/123.tap", "N1\r\n");
   Start();
-  // A folder where the job queue file's lock file belongs: the lock can
-  // never be taken, and waiting does not change that.
+  // A folder where the job queue file's lock file belongs: the lock cannot
+  // be taken until the folder goes.
   const std::filesystem::path lock = DriveC() / "vendrake" / "system" / ".jobqueue.dat.lock";
   std::filesystem::create_directory(lock);
+  testing::StandardErrorCapture stderrText;
   // Logged for the port, which is idle again by then.
-  const std::string notStamped = "P_Port:001 (Disabled) Job Not Stamped.. Burny/123\r\n";
+  const std::string kept = "P_Port:001 (Disabled) Job Not Stamped, Kept to Try Again.. Burny/123\r\n";
 
   EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), "N1\r\n" + kEot);
   Step(500);
-  EXPECT_EQ(LogBytes().find(notStamped), std::string::npos) << "given up before its retries";
+  EXPECT_EQ(LogBytes().find(kept), std::string::npos) << "kept before its tries";
   Step(2500);
   EXPECT_EQ(JobQueue(), kQueueHead + job);
-  EXPECT_NE(LogBytes().find(notStamped), std::string::npos) << LogBytes();
+  EXPECT_NE(LogBytes().find(kept), std::string::npos) << LogBytes();
+  const std::string told = stderrText.Text();
+  EXPECT_NE(told.find("P_Port:001 (Disabled) Job Not Stamped, Kept to Try Again.. Burny/123 (Error "), std::string::npos)
+      << told;
+  // Once per kind of failure, however often it is tried.
+  Step(5000);
+  EXPECT_EQ(stderrText.Text(), told);
+  EXPECT_EQ(JobQueue(), kQueueHead + job);
+  EXPECT_EQ(server_->pendingStampCount(), 1u);
 
-  // The lock comes back while the stamp is still tried: it is written.
-  const size_t logged = LogBytes().size();
+  // Sent again meanwhile: the stamp that waits counts it too.
   EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), "N1\r\n" + kEot);
   Step(400);
   std::filesystem::remove(lock);
   Step(1000);
-  EXPECT_EQ(JobQueue().rfind(kQueueHead + "123=c:\\x\\tape\\123.tap, 5,1101050809", 0), 0u) << JobQueue();
-  EXPECT_EQ(LogBytes().find(notStamped, logged), std::string::npos) << LogBytes();
+  EXPECT_EQ(JobQueue().rfind(kQueueHead + "123=c:\\x\\tape\\123.tap, 6,1101050809", 0), 0u) << JobQueue();
+  EXPECT_NE(LogBytes().find("P_Port:001 (Disabled) Job Stamped Late.. Burny/123\r\n"), std::string::npos) << LogBytes();
+  EXPECT_EQ(server_->pendingStampCount(), 0u);
+}
+
+// A stamp still kept when the server ends is named on standard error and
+// in the log.
+TEST_F(ServingTest, AStampStillKeptAtTheEndIsNamed) {
+  WriteJobQueue(kQueueHead + "123=c:\\x\\tape\\123.tap, 4,100101120000\r\n");
+  WriteTape("x/tape/123.tap", "N1\r\n");
+  Start();
+  std::filesystem::create_directory(DriveC() / "vendrake" / "system" / ".jobqueue.dat.lock");
+  testing::StandardErrorCapture stderrText;
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), "N1\r\n" + kEot);
+  server_->FlushPendingStamps();
+  const std::string end = "P_Port:001 (Disabled) Job Not Stamped, Program Ends.. Burny/123";
+  EXPECT_NE(stderrText.Text().find(end + "\n"), std::string::npos) << stderrText.Text();
+  EXPECT_NE(LogBytes().find(end + "\r\n"), std::string::npos) << LogBytes();
+  EXPECT_EQ(server_->pendingStampCount(), 0u);
 }
 
 // Out of descriptors, a machine is refused with its reason in the log, and
