@@ -17,8 +17,8 @@ namespace korv {
 
 bool DncServer::BeginUploadFile(int16_t n, const std::filesystem::path& destination, std::string* why) {
   CloseTransferFile(n);
-  // Whatever a server that died mid-upload left in this folder goes first.
-  RemoveStaleTempFilesIn(destination.parent_path());
+  // What a server that died in an upload of the same name left goes first.
+  RemoveStaleTempFiles(destination);
   TempFile temp = CreateTempFileFor(destination, why);
   if (temp.fd < 0) return false;
   auto file = std::make_unique<PortFile>();

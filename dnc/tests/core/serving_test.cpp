@@ -221,21 +221,21 @@ TEST_F(ServingTest, AnUploadWhoseWritesFailIsRefusedAndStoresNothing) {
 
 // A server killed during an upload leaves its unfinished file, named as
 // every writer's temporary file is; the next start removes it, and so does
-// the next upload of any name, while a file another writer still fills
-// stays.
+// the next upload of the same name, while a file another writer still
+// fills stays.
 TEST_F(ServingTest, WhatAKilledUploadLeftIsRemovedByTheNextStartOrUpload) {
   const std::filesystem::path folder = DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape";
   testing::WriteFileBytes(folder / ".U2.udl.tmpAb12Cd", "N1\r\n");
-  Start();
-  EXPECT_FALSE(std::filesystem::exists(folder / ".U2.udl.tmpAb12Cd"));
-
-  testing::WriteFileBytes(folder / ".U3.udl.tmpEf34Gh", "N1\r\n");
+  testing::WriteFileBytes(folder / ".U3.udl.tmp000000", "N1\r\n");
   TempFile live = CreateTempFileFor(folder / "U4.udl");
   ASSERT_GE(live.fd, 0);
+  Start();
+  EXPECT_EQ(testing::AtomicTempFilesIn(folder), std::vector<std::filesystem::path>{live.path});
+
+  testing::WriteFileBytes(folder / ".U5.udl.tmp000000", "N1\r\n");
   EXPECT_EQ(Dialogue("UPLOAD PROGRAM U5\rN1\rEOF\r"), "");
   EXPECT_EQ(testing::ReadFileBytes(folder / "U5.udl"), "N1\r\n");
-  EXPECT_FALSE(std::filesystem::exists(folder / ".U3.udl.tmpEf34Gh"));
-  EXPECT_TRUE(std::filesystem::exists(live.path));
+  EXPECT_EQ(testing::AtomicTempFilesIn(folder), std::vector<std::filesystem::path>{live.path});
   close(live.fd);
 }
 
