@@ -14,7 +14,10 @@ inline constexpr std::size_t kMaxPathNameLength = 255;
 // 1 to 255 bytes; no "\" or "/", no drive ":", no "..", not made of dots and
 // blanks alone (the system drops trailing dots and blanks, so such a name
 // names the folder itself); no control character or DEL; none of the
-// characters no file name may hold: * ? " < > |.
+// characters no file name may hold: * ? " < > |; not a name Windows keeps
+// for a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case,
+// also with an extension: "con.udl"), which a Windows file server of the
+// data tree refuses and which on Windows names the device itself.
 bool IsSafePathName(std::string_view name);
 
 // The same rule for the last part of a search pattern, which may hold the

@@ -164,12 +164,13 @@ TEST_F(ServingTest, UploadsLandInTheUploadFolderOnly) {
   EXPECT_NE(LogBytes().find("Receiving, and Overwriting, Program.. 77\r\n"), std::string::npos);
 
   const std::set<std::string> before = Tree();
-  for (const char* name : {"..\\x", "/x", "C:x", "a\\b", ""}) {
+  for (const char* name : {"..\\x", "/x", "C:x", "a\\b", "", "CON", "nul", "Com1", "LPT9.X"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Dialogue(std::string("UPLOAD PROGRAM ") + name + "\rDATA\rEOF\r"), kEot);
     EXPECT_EQ(Tree(), before);
   }
   EXPECT_NE(LogBytes().find("Upload Refused, Invalid Program Name.. ..\\X\r\n"), std::string::npos) << LogBytes();
+  EXPECT_NE(LogBytes().find("Upload Refused, Invalid Program Name.. CON\r\n"), std::string::npos) << LogBytes();
 }
 
 // The drive fills after line 50 of a 400-line upload and has room again

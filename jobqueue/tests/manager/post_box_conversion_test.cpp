@@ -52,6 +52,8 @@ TEST_F(PostBoxTest, FilesBecomeJobsAndRefusedOnesStay) {
   WriteFileBytes(box / "BURNY" / "1234.TAP", "%1234\n");
   WriteFileBytes(box / "BURNY" / "A12.TAP", "%A12\n");
   WriteFileBytes(c_ / "laserbox" / "x.tap", "%x\n");
+  // A device name on the data tree's Windows file servers.
+  WriteFileBytes(c_ / "laserbox" / "con.tap", "%con\n");
   Queue("[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n");
   JobQueueConfig config;
   config.transactionLogging = -1;
@@ -63,6 +65,8 @@ TEST_F(PostBoxTest, FilesBecomeJobsAndRefusedOnesStay) {
   EXPECT_FALSE(std::filesystem::exists(box / "BURNY" / "1234.TAP"));
   EXPECT_TRUE(std::filesystem::exists(box / "BURNY" / "A12.TAP"));
   EXPECT_FALSE(std::filesystem::exists(c_ / "laserbox" / "x.tap"));
+  EXPECT_TRUE(std::filesystem::exists(c_ / "laserbox" / "con.tap"));
+  EXPECT_FALSE(std::filesystem::exists(c_ / "cnc" / "laser" / "con.tap"));
   EXPECT_EQ(QueueText(),
             "[System]\r\nFileVersion=1\r\n\r\n[BURNY]\r\n"
             "00001234=c:\\vendrake\\user\\prod\\job7\\tape\\1234.TAP, 0,261213093015\r\n\r\n"

@@ -40,6 +40,26 @@ TEST(PathName, OnlyNamesThatStayInTheirFolderPass) {
       {"a|b", false, false},
       {"*.cmp", false, true},
       {"ab?.des", false, true},
+      // Device names, in any case, with or without an extension; a name
+      // that only begins like one is a name.
+      {"CON", false, true},
+      {"con.udl", false, true},
+      {"Prn.TAP", false, true},
+      {"aux", false, true},
+      {"NUL.tar.gz", false, true},
+      {"nul .txt", false, true},
+      {"COM1", false, true},
+      {"com9.udl", false, true},
+      {"LPT1.tap", false, true},
+      {"lpt9", false, true},
+      {"COM0", true, true},
+      {"COM10", true, true},
+      {"LPT", true, true},
+      {"CONSOLE.TAP", true, true},
+      {"NULL", true, true},
+      {"ACON", true, true},
+      {"X.CON", true, true},
+      {"AUX1", true, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsSafePathName(c.name), c.name_ok) << c.name;
