@@ -94,9 +94,6 @@ void ParseEssiTape(TapeLoad& load) {
     }
     if (line == "3") {
       skippingToCode4 = true;
-    } else if ((line == "5" || line == "6") && s.cut) {
-      // While cutting these are the NCE controls' torch-height freeze and
-      // release (written over pre-cut stretches); the cut goes on.
     } else if (line == "5") {
       s.rapid = true;
       s.cut = false;

@@ -51,15 +51,14 @@ TEST(EssiParserTest, TapesBecomeEntities) {
         "line (10,0)-(20,0) rgb 0,127,0 style 2 width 1 kerf 0",
         "line (20,0)-(30,0) rgb 191,191,191 style 2 width 1 kerf 0",
         "line (30,0)-(40,0) rgb 0,127,0 style 2 width 1 kerf 0"}},
-      {"5 and 6 while cutting hold the torch height and the cut goes on",
+      {"5 and 6 end a cut as they end any move: the move after 5 is a rapid",
        {"7", "+100", "5", "+100", "6", "+100", "8", "5", "+100", "6"},
        {"pierce (0,0) rgb 255,0,0", "line (0,0)-(10,0) rgb 0,0,0 style 0 width 2 kerf 0",
-        "line (10,0)-(20,0) rgb 0,0,0 style 0 width 2 kerf 0", "line (20,0)-(30,0) rgb 0,0,0 style 0 width 2 kerf 0",
+        "line (10,0)-(20,0) rgb 0,0,0 style 2 width 1 kerf 0", "line (20,0)-(30,0) rgb 0,0,0 style 3 width 1 kerf 0",
         "line (30,0)-(40,0) rgb 0,127,0 style 2 width 1 kerf 0"}},
-      {"53 then the freeze and release of a plasma hold",
-       {"53", "5", "+100", "6", "+100", "54"},
-       {"pierce (0,0) rgb 255,0,0", "line (0,0)-(10,0) rgb 0,0,0 style 0 width 2 kerf 0",
-        "line (10,0)-(20,0) rgb 0,0,0 style 0 width 2 kerf 0"}},
+      {"53 then 5 and 6", {"53", "5", "+100", "6", "+100", "54"},
+       {"pierce (0,0) rgb 255,0,0", "line (0,0)-(10,0) rgb 0,0,0 style 2 width 1 kerf 0",
+        "line (10,0)-(20,0) rgb 0,0,0 style 3 width 1 kerf 0"}},
   };
   for (const Case& c : cases) {
     auto loaded = LoadTape(Tape(c.lines));
