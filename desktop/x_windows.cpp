@@ -70,6 +70,14 @@ TopWindow Describe(Display* display, Window window) {
   }
   Window owner = 0;
   if (XGetTransientForHint(display, window, &owner)) top.transientFor = owner;
+  int maximizedWays = 0;
+  for (unsigned long atom : CardinalList(display, window, "_NET_WM_STATE", XA_ATOM)) {
+    if (atom == XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False) ||
+        atom == XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False)) {
+      ++maximizedWays;
+    }
+  }
+  top.maximized = maximizedWays == 2;
   return top;
 }
 
@@ -190,7 +198,7 @@ std::string DescribeWindows(Display* display) {
   std::string text = "windows (bottom to top):";
   for (const TopWindow& w : ManagedWindows(display)) {
     text += "\n  \"" + w.title + "\" " + std::to_string(w.client.width) + "x" + std::to_string(w.client.height) +
-            "+" + std::to_string(w.client.x) + "+" + std::to_string(w.client.y) + (w.viewable ? "" : " (hidden)") +
+            "+" + std::to_string(w.client.x) + "+" + std::to_string(w.client.y) + (w.viewable ? "" : " (hidden)") + (w.maximized ? " maximized" : "") +
             (w.transientFor ? " transient" : "");
   }
   return text;

@@ -24,6 +24,7 @@ struct TopWindow {
   ScreenRect outer;   // with the frame the window manager drew round it
   Window transientFor = 0;
   bool viewable = false;
+  bool maximized = false;  // the window manager shows it maximised both ways
   int stackIndex = -1;  // 0 at the bottom; larger is nearer the viewer
 };
 

@@ -1,7 +1,8 @@
 // The job queue manager driven by the mouse: its modal job editor closed by
 // Cancel or OK gives the main window back, so the next click opens the next
 // dialog; OK writes the queue file; Jorrel shows the job's tape in the
-// viewer, maximized and active, even over a viewer already open.
+// viewer, maximized (the window manager shows it so and restores it) and
+// active, even over a viewer already open.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,7 +94,7 @@ TEST_F(JobQueueManagerTest, JorrelShowsTheJobsTapeInAViewerMaximizedOverOneAlrea
     for (const TopWindow& w : ManagedWindows(display())) {
       if (w.title == kViewerTitle && w.id != first.id && w.viewable) second = w;
     }
-    return second && second->client.width >= 1000 && second->client.height >= 600;
+    return second && second->maximized && second->client.width >= 1000 && second->client.height >= 600;
   };
   EXPECT_TRUE(WaitFor([&] {
     input().Click(list.x + 30, list.y + 8);
@@ -111,6 +112,14 @@ TEST_F(JobQueueManagerTest, JorrelShowsTheJobsTapeInAViewerMaximizedOverOneAlrea
   }
   ASSERT_TRUE(firstNow.has_value());
   EXPECT_GT(second->stackIndex, firstNow->stackIndex);
+  // A double click on its caption restores it to its own size.
+  input().DoubleClick(second->outer.CentreX(), second->outer.y + (second->client.y - second->outer.y) / 2);
+  EXPECT_TRUE(WaitFor([&] {
+    for (const TopWindow& w : ManagedWindows(display())) {
+      if (w.id == second->id) return !w.maximized && w.client.width < 1000;
+    }
+    return false;
+  })) << "the viewer was not restored\n" << Diagnose();
 }
 
 }  // namespace

@@ -152,12 +152,16 @@ class InputRouter : public QObject {
         return RouteClose(object, static_cast<QCloseEvent*>(event));
       case QEvent::Resize:
       case QEvent::Move:
+      case QEvent::WindowStateChange:
         if (object->isWidgetType() && static_cast<QWidget*>(object)->isWindow()) {
           for (HWND window : State().topLevel) {
-            if (window->frame == object) {
+            if (window->frame != object) continue;
+            if (event->type() == QEvent::WindowStateChange) {
+              FrameStateChangedByUser(window);
+            } else {
               FrameChangedByUser(window);
-              break;
             }
+            break;
           }
         }
         return false;

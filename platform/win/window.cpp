@@ -54,6 +54,11 @@ std::string Upper(const char* text) { return UpperAnsi(text ? text : ""); }
 
 bool IsChildStyle(HWND window) { return window->style & WS_CHILD; }
 
+// Without a screen (the offscreen platform) no window manager maximises a
+// frame: the layer's own placement stands, the frame just outside the
+// screen.
+bool HasWindowManager() { return QGuiApplication::platformName() != "offscreen"; }
+
 // Client rectangle in the window's own coordinates of its window rectangle.
 RECT ClientInWindow(HWND window) {
   int width = window->rect.right - window->rect.left;
@@ -82,6 +87,13 @@ void PlaceWidgets(HWND window) {
     return;
   }
   int menuHeight = window->menu ? kMenuHeight : 0;
+  if (window->frame->windowState() & Qt::WindowMaximized) {
+    // The window manager sizes a maximised frame; the window follows it
+    // (FrameChangedByUser).
+    if (window->menuBar) window->menuBar->setGeometry(0, 0, width, menuHeight);
+    window->widget->setGeometry(0, menuHeight, width, height);
+    return;
+  }
   // Without a sizing frame the user cannot size the window: the window
   // manager is told so, and offers no maximise either.
   if (window->style & WS_THICKFRAME) {
@@ -241,9 +253,25 @@ void FrameChangedByUser(HWND window) {
     SendMessage(window, WM_MOVE, 0, MAKELPARAM(wanted.left, wanted.top));
   }
   if (IsLive(window) && (wanted.right - wanted.left != old.right - old.left || wanted.bottom - wanted.top != old.bottom - old.top)) {
-    SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientWidth(window), ClientHeight(window)));
+    SendMessage(window, WM_SIZE, (window->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                MAKELPARAM(ClientWidth(window), ClientHeight(window)));
     if (IsLive(window)) InvalidateRect(window, nullptr, true);
   }
+}
+
+void FrameStateChangedByUser(HWND window) {
+  if (!IsLive(window) || !window->frame || window->destroying) return;
+  bool maximized = (window->frame->windowState() & Qt::WindowMaximized) != 0;
+  if (maximized == ((window->style & WS_MAXIMIZE) != 0)) return;
+  if (maximized) {
+    window->style |= WS_MAXIMIZE;
+  } else {
+    window->style &= ~WS_MAXIMIZE;
+  }
+  // The new size may have come before the state: the window hears which
+  // it is now, and again with the size when that comes.
+  SendMessage(window, WM_SIZE, maximized ? SIZE_MAXIMIZED : SIZE_RESTORED,
+              MAKELPARAM(ClientWidth(window), ClientHeight(window)));
 }
 
 WinState& State() {
@@ -683,17 +711,34 @@ bool ShowWindow(HWND window, int command) {
   if ((command == SW_SHOWMAXIMIZED || (window->style & WS_MAXIMIZE)) && !IsChildStyle(window) &&
       command != SW_HIDE && command != SW_MINIMIZE && command != SW_RESTORE) {
     // Maximised: the frame just outside the screen, the client filling it.
+    // The window manager is told, so it shows the frame maximised, offers
+    // to restore it and sizes it to its screen.
     window->style |= WS_MAXIMIZE;
+    bool managed = window->frame && HasWindowManager();
+    // A frame the window manager shows maximised already has the size it
+    // gave; the window follows that, not the layer's guess.
+    bool sizedByManager =
+        managed && (window->frame->windowState() & Qt::WindowMaximized) && window->frame->isVisible();
+    if (managed && !(window->frame->windowState() & Qt::WindowMaximized)) {
+      window->frame->setWindowState(window->frame->windowState() | Qt::WindowMaximized);
+    }
     int frame = FrameWidth(window->style);
     RECT r{-frame, -frame, GetSystemMetrics(SM_CXSCREEN) + frame, GetSystemMetrics(SM_CYSCREEN) + frame};
-    if (window->rect.left != r.left || window->rect.top != r.top || window->rect.right != r.right ||
-        window->rect.bottom != r.bottom) {
+    if (!sizedByManager && (window->rect.left != r.left || window->rect.top != r.top || window->rect.right != r.right ||
+                            window->rect.bottom != r.bottom)) {
       window->rect = r;
       PlaceWidgets(window);
       ResizeBacking(window);
       SendMessage(window, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(ClientWidth(window), ClientHeight(window)));
       if (!IsLive(window)) return wasVisible;
     }
+  }
+  if (command == SW_RESTORE && !IsChildStyle(window) && (window->style & WS_MAXIMIZE) &&
+      !(window->style & WS_MINIMIZE)) {
+    // Restored: the window manager gives the frame back its size from
+    // before, and the window follows it.
+    window->style &= ~WS_MAXIMIZE;
+    if (window->frame) window->frame->setWindowState(window->frame->windowState() & ~Qt::WindowMaximized);
   }
   if (command == SW_MINIMIZE && !IsChildStyle(window) && !(window->style & WS_MINIMIZE)) {
     // Minimised: the window keeps its place and size but is told so, as

@@ -164,6 +164,9 @@ void SyncToolkitFocus();
 // The user (or the window manager) moved or resized a top-level window's
 // toolkit frame: the window follows, with WM_MOVE and WM_SIZE.
 void FrameChangedByUser(HWND window);
+// The window manager maximised or restored a top-level window's frame: the
+// window's style follows, with WM_SIZE.
+void FrameStateChangedByUser(HWND window);
 // Deletes the widgets of destroyed windows when no procedure is running.
 void BuryWidgets();
 // Posts an input message the way the keyboard or mouse would, with the
