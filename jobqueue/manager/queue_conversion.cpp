@@ -8,6 +8,7 @@
 #include "formshared/text_procedures.h"
 #include "jobqueue/manager/conversion_form.h"
 #include "jobqueue/manager/main_form.h"
+#include "jobqueue/store/large_ini.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/forms/app.h"
 #include "platform/forms/instances.h"
@@ -39,7 +40,24 @@ bool IsHeader(const std::string& line) {
   return line.find('[') != std::string::npos && line.find(']') != std::string::npos;
 }
 
+// A job line that has its stamp already: a fourth field (an AVL job's stamp
+// stands before its name), or a third field of twelve digits. A conversion
+// cut short by an older version of this program left such lines in a file
+// that still reads as version 0; stamped again, their stamp would read as
+// an AVL name.
+bool HasStamp(const std::string& line) {
+  std::vector<size_t> commas;
+  for (size_t at = line.find(','); at != std::string::npos && commas.size() < 3; at = line.find(',', at + 1)) {
+    commas.push_back(at);
+  }
+  if (commas.size() == 3) return true;
+  if (commas.size() < 2) return false;
+  const std::string third = TrimApiBuffer(line.substr(commas[1] + 1));
+  return third.size() == 12 && third.find_first_not_of("0123456789") == std::string::npos;
+}
+
 std::string StampJobLine(const std::string& line, const std::string& stamp) {
+  if (HasStamp(line)) return TrimApiBuffer(line);
   size_t first = line.find(',');
   size_t second = first == std::string::npos ? std::string::npos : line.find(',', first + 1);
   size_t at = second == std::string::npos ? line.size() : second;
@@ -93,7 +111,12 @@ bool ConvertVersion0File(const std::string& jobQueueFile, const std::vector<std:
   } else if (ec) {
     return false;
   }
-  return WriteFileAtomically(*host, ConvertVersion0Text(input, queues, stamp, progress));
+  // Another program may have converted the file while this one waited.
+  if (Val(IniTextValue(input, "System", "FileVersion", "0")) != 0) return true;
+  // The converted jobs and the version that says so are one file: no reader
+  // ever finds stamped jobs in a file that calls itself version 0.
+  const std::string converted = ConvertVersion0Text(input, queues, stamp, progress);
+  return WriteFileAtomically(*host, IniTextWithKey(converted, "System", "FileVersion", "1"));
 }
 
 bool ConvertJobQueueFile(JobQueueApp& app, FrmJobQueue& main, float requiredVersion) {
@@ -134,7 +157,6 @@ bool ConvertJobQueueFile(JobQueueApp& app, FrmJobQueue& main, float requiredVers
     MsgBox("JOBQUEUE CONVERSION: Fatal File I/O Error!, Process Terminated.", kMsgOkOnly | kMsgCritical);
     return false;
   }
-  store.ini().LWPPIni("System", "FileVersion", std::to_string(static_cast<int>(requiredVersion)), store.jobQueueFile());
   return true;
 }
 

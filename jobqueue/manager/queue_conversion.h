@@ -19,9 +19,11 @@ using ConversionProgress = std::function<void(const std::string& queue, const st
 std::string ConvertVersion0Text(std::string_view input, const std::vector<std::string>& queues,
                                 const std::string& stamp, const ConversionProgress& progress);
 
-// Rewrites the file under its lock through a temporary file beside it;
-// a missing file converts as an empty one. False when it could not be written
-// (the original stays whole).
+// Rewrites the file under its lock through a temporary file beside it, the
+// converted text with [System] FileVersion=1 at its end, in one replacement;
+// a missing file converts as an empty one, and a file that is no longer
+// version 0 is left as it is. False when it could not be written (the
+// original stays whole).
 bool ConvertVersion0File(const std::string& jobQueueFile, const std::vector<std::string>& queues,
                          const std::string& stamp, const ConversionProgress& progress);
 

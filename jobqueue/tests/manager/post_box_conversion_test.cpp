@@ -10,6 +10,8 @@
 #include "jobqueue/manager/queue_conversion.h"
 #include "jobqueue/tests/manager/manager_fixture.h"
 #include "platform/fs/file_lock.h"
+#include "platform/testing/write_fault_sweep.h"
+#include "platform/win/test_hooks.h"
 #include "tapedir/avl_key_file.h"
 
 namespace korv {
@@ -88,7 +90,88 @@ TEST(QueueConversion, Version0TextKeepsTheQueuesAndStampsTheJobs) {
             "\r\n");
 }
 
+// A conversion cut short by an older version of this program left stamped
+// lines in a file without its version: a line that has its stamp keeps it
+// and gets no second one, which would read as its AVL name.
+TEST(QueueConversion, ALineThatHasItsStampIsNotStampedAgain) {
+  struct Case {
+    const char* line;
+    const char* converted;
+  } cases[] = {
+      {"J1=c:\\x\\tape\\a.tap, 0", "J1=c:\\x\\tape\\a.tap, 0,261213093015"},
+      {"J1=c:\\x\\tape\\a.tap, 0,261212080000", "J1=c:\\x\\tape\\a.tap, 0,261212080000"},
+      {"J1=c:\\x\\tape\\a.tap, 0, 261212080000", "J1=c:\\x\\tape\\a.tap, 0, 261212080000"},
+      {"J2=d:\\nest\\user\\c1\\tape\\f3.tap, 2,NAME3", "J2=d:\\nest\\user\\c1\\tape\\f3.tap, 2,261213093015,NAME3"},
+      {"J2=d:\\nest\\user\\c1\\tape\\f3.tap, 2,261212080000,NAME3",
+       "J2=d:\\nest\\user\\c1\\tape\\f3.tap, 2,261212080000,NAME3"},
+      // Not twelve digits: an AVL name, not a stamp.
+      {"J3=d:\\nest\\user\\c1\\tape\\f4.tap, 2,12345", "J3=d:\\nest\\user\\c1\\tape\\f4.tap, 2,261213093015,12345"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(ConvertVersion0Text(std::string("[Burny]\r\n") + c.line + "\r\n", {"Burny"}, "261213093015", nullptr),
+              std::string("[Burny]\r\n") + c.converted + "\r\n");
+  }
+}
+
 using ConversionStartTest = testing::ManagerFixture;
+
+// The converted jobs and their version are one replacement of the file:
+// whatever step of it fails or is killed, the file is version 0 as it was
+// or version 1 converted, and a failure ends the start-up with its message.
+TEST_F(ConversionStartTest, TheConversionLeavesVersion0OrVersion1WhateverStepFails) {
+  Settings("[QueueNames]\r\nBurny=1\r\nLaser=1\r\n");
+  const std::string version0 = testing::ReadFileBytes(testing::TestDataPath("jobqueue/version0.dat"));
+  const std::string version1 = testing::ReadFileBytes(testing::TestDataPath("jobqueue/version0_converted.dat"));
+  // Each try is a fresh start of the program, also after one that ended.
+  auto startManager = [&] {
+    form_.reset();
+    if (Ended()) {
+      RunForms();
+      app_.editor.reset();
+      static char name[] = "ibrant_test";
+      static char* argv[] = {name, nullptr};
+      InitForms(1, argv, "ibrant_test");
+    }
+    const size_t boxes = ShownMessageBoxes().size();
+    Start();
+    if (!Ended()) return true;
+    EXPECT_EQ(ShownMessageBoxes().size(), boxes + 1);
+    if (ShownMessageBoxes().size() > boxes) {
+      EXPECT_EQ(ShownMessageBoxes().back().text, "JOBQUEUE CONVERSION: Fatal File I/O Error!, Process Terminated.");
+    }
+    return false;
+  };
+  testing::SharedFileWriter writer;
+  writer.name = "job queue conversion at the manager's start";
+  writer.folder = queueFile_.parent_path();
+  writer.writeOld = [&] { Queue(version0); };
+  writer.writeNew = startManager;
+  writer.load = [&] {
+    const std::string now = QueueText();
+    return now == version0 ? testing::FoundVersion::kOld
+           : now == version1 ? testing::FoundVersion::kNew
+                             : testing::FoundVersion::kNeither;
+  };
+  const testing::WriteFaultFigures figures = testing::SweepWriteFaults(writer);
+  EXPECT_EQ(figures.steps, 6);
+  EXPECT_EQ(figures.faults, 0);
+  // The start after a failed one converts the file once: no second stamp.
+  Queue(version0);
+  ASSERT_TRUE(startManager());
+  ASSERT_TRUE(startManager());
+  EXPECT_EQ(QueueText(), version1);
+}
+
+// A second manager that found version 0 and waited for the file while the
+// first converted it leaves the converted file as it is.
+TEST_F(ConversionStartTest, AFileConvertedMeanwhileIsLeftAsItIs) {
+  const std::string version1 = "[Burny]\r\nJ1=c:\\x.tap, 0,261212080000\r\n[Other]\r\nJ2=c:\\y.tap, 0,261212080000\r\n"
+                               "\r\n[System]\r\nFileVersion=1\r\n";
+  Queue(version1);
+  EXPECT_TRUE(ConvertVersion0File("c:\\vendrake\\system\\jobqueue.dat", {"Burny"}, "261213093015", {}));
+  EXPECT_EQ(QueueText(), version1);
+}
 
 TEST_F(ConversionStartTest, StartUpConvertsAVersion0File) {
   Settings("[QueueNames]\r\nBurny=1\r\nLaser=1\r\n");
