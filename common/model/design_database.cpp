@@ -103,12 +103,14 @@ Element* ClearOneRecord(DesignDatabase& design, Element* element, int pass) {
 // definition that is not in the element list joins it, so the walk frees
 // every record exactly once.
 void DetachPlacedDefinitions(DesignDatabase& design) {
-  std::unordered_set<Element*> inList;
   std::vector<Element*> owners;
   for (Element* element = design.first; element != nullptr; element = element->next) {
-    inList.insert(element);
     if (element->kind == kNestKind || element->kind == kGroupKind) owners.push_back(element);
   }
+  // A drawing of loose geometry places nothing: its records need no set.
+  if (owners.empty()) return;
+  std::unordered_set<Element*> inList;
+  for (Element* element = design.first; element != nullptr; element = element->next) inList.insert(element);
   for (std::size_t i = 0; i < owners.size(); ++i) {
     Element* owner = owners[i];
     Element* member = owner->kind == kNestKind ? owner->nest.first : owner->group.first;
@@ -198,8 +200,7 @@ Element* AllocateElement(DesignDatabase& design, int kind) {
     ShowBox(design, kElementWarningText, MB_OK | MB_ICONEXCLAMATION);
     design.warningFlag = 0;
   }
-  auto* element = new Element();
-  element->kind = static_cast<std::uint8_t>(kind);
+  Element* element = design.store.Make(kind);
   element->number = static_cast<std::uint32_t>(design.elementCount);
   ++design.elementCount;
   element->activeIndex = -1;
@@ -230,7 +231,7 @@ void FreeElementRecord(DesignDatabase& design, Element* element) {
   RemoveFromActiveSet(nullptr, design, element);
   if (element->kind == kNestElemKind) FreeLeadList(element);
   if (element->kind == kComponentKind || element->kind == kGroupKind) NotifyDefinitionFreed(element);
-  delete element;
+  ElementStore::Free(element);
   --design.elementCount;
   design.modified = 1;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/model/element.h"
+#include "common/model/element_store.h"
 #include "common/model/point.h"
 #include "common/model/services.h"
 
@@ -72,6 +73,9 @@ struct DesignDatabase {
   ~DesignDatabase();
   DesignDatabase(const DesignDatabase&) = delete;
   DesignDatabase& operator=(const DesignDatabase&) = delete;
+
+  // Where the document's records live; it goes last, after every record.
+  ElementStore store;
 
   // Program-wide services and state; never null (documents made without one
   // share a default context of the design program with no sinks).

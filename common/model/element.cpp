@@ -1,6 +1,10 @@
 #include "common/model/element.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace korv {
 
@@ -89,6 +93,80 @@ void FreeLeadList(Element* instance) {
   }
   instance->nestElem.leadFirst = nullptr;
   instance->nestElem.leadLast = nullptr;
+}
+
+std::size_t KindDataBytes(int kind) {
+  switch (kind) {
+    case kPointKind: return sizeof(PointData);
+    case kLineKind: return sizeof(LineData);
+    case kCircleKind: return sizeof(CircleData);
+    case kTextKind: return sizeof(TextData);
+    default: return IsProfileElementKind(kind) ? sizeof(ProfileElemData) : kKindDataSize;
+  }
+}
+
+namespace {
+
+// The header fields and texts, which every record has in full.
+template <typename Source>
+void AssignHeader(Element& to, Source&& from) {
+  to.kind = from.kind;
+  to.activeIndex = from.activeIndex;
+  to.useCount = from.useCount;
+  to.hidden = from.hidden;
+  to.number = from.number;
+  to.order = from.order;
+  to.next = from.next;
+  to.prev = from.prev;
+  to.copyNext = from.copyNext;
+  to.copyPrev = from.copyPrev;
+  to.spare[0] = from.spare[0];
+  to.spare[1] = from.spare[1];
+  to.drive = std::forward<Source>(from).drive;
+  to.directory = std::forward<Source>(from).directory;
+  to.name = std::forward<Source>(from).name;
+  to.description = std::forward<Source>(from).description;
+  to.text = std::forward<Source>(from).text;
+}
+
+}  // namespace
+
+Element::Element(const Element& other) {
+  AssignHeader(*this, other);
+  CopyKindData(other);
+}
+
+Element::Element(Element&& other) noexcept {
+  AssignHeader(*this, std::move(other));
+  CopyKindData(other);
+}
+
+Element& Element::operator=(const Element& other) {
+  if (this == &other) return *this;
+  AssignHeader(*this, other);
+  CopyKindData(other);
+  return *this;
+}
+
+Element& Element::operator=(Element&& other) noexcept {
+  if (this == &other) return *this;
+  AssignHeader(*this, std::move(other));
+  CopyKindData(other);
+  return *this;
+}
+
+void Element::CopyKindData(const Element& other) {
+  const std::size_t room = RoomBytes();
+  const std::size_t used = std::min(KindDataBytes(other.kind), other.RoomBytes());
+  if (used > room) {
+    // A short record given the data of a larger kind would be written past
+    // its end; no code changes a short record's kind, so this is a fault.
+    std::fprintf(stderr, "element record of %zu data bytes given a kind %d record\n", room,
+                 static_cast<int>(other.kind));
+    std::abort();
+  }
+  std::memcpy(kindBytes, other.kindBytes, used);
+  std::memset(kindBytes + used, 0, room - used);
 }
 
 std::string ComponentHeaderText(const Element& component) {

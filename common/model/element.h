@@ -9,7 +9,11 @@
 //
 // Records are made and freed only through AllocateElement, AppendElement and
 // ReleaseElement (design_database.h) and the container operations
-// (containers.h), which keep the document's element count right.
+// (containers.h), which keep the document's element count right. A record
+// of the document lies in its element store (element_store.h), which gives
+// the kinds a drawing holds by the hundred thousand (points, lines,
+// circles, profile elements, texts) only the kind data they use; an Element
+// anywhere else (a copy, a scratch record) has the whole union.
 #pragma once
 
 #include <cstddef>
@@ -476,11 +480,29 @@ struct GroupPathData {
 
 constexpr std::size_t kKindDataSize = 384;
 
+// The bytes of the union a record of the kind uses: its data record's size
+// for the kinds the element store makes short records of, the whole union
+// for every other kind.
+std::size_t KindDataBytes(int kind);
+
 // ---------------------------------------------------------------------------
 
 struct Element {
+  Element() = default;
+  // Copies take the header, the texts and the kind data the source's kind
+  // uses; the rest of the target's union is zero, as on a fresh record. A
+  // record keeps its own room (dataRoom) whatever is copied into it.
+  Element(const Element& other);
+  Element(Element&& other) noexcept;
+  Element& operator=(const Element& other);
+  Element& operator=(Element&& other) noexcept;
+  ~Element() = default;
+
   // Common header.
   std::uint8_t kind = 0;
+  // The union bytes this record has, in 8-byte units; 0: the whole union.
+  // Set by the element store for its short records, never copied.
+  std::uint8_t dataRoom = 0;
   std::int32_t activeIndex = -1;  // position in the active set, -1 when not selected
   std::int32_t useCount = 0;      // profile elements lying on this geometry
   std::uint32_t hidden = 0;
@@ -529,6 +551,19 @@ struct Element {
     GroupData group;
     GroupPathData groupPath;
   };
+
+  // The union bytes the record has.
+  std::size_t RoomBytes() const { return dataRoom == 0 ? kKindDataSize : std::size_t{dataRoom} * 8; }
+
+ private:
+  friend class ElementStore;
+  // A record of the element store with that much room: the union is left
+  // untouched for the store to clear as far as the room goes.
+  struct ShortRecord {
+    std::uint8_t room;
+  };
+  explicit Element(ShortRecord record) : dataRoom(record.room), point() {}
+  void CopyKindData(const Element& other);
 };
 
 // One record of a placed instance's lead list (made by the nesting program).

@@ -26,14 +26,15 @@ DocumentState CopyDocumentState(const DesignDatabase& design) {
   return state;
 }
 
-// Header and kind data compared field for field; the union byte for byte.
+// Header and kind data compared field for field; the union byte for byte,
+// as far as the kind uses it.
 bool SameRecord(const Element& a, const Element& b) {
   return a.kind == b.kind && a.activeIndex == b.activeIndex && a.useCount == b.useCount &&
          a.hidden == b.hidden && a.number == b.number && a.order == b.order && a.next == b.next &&
          a.prev == b.prev && a.copyNext == b.copyNext && a.copyPrev == b.copyPrev &&
          a.drive == b.drive && a.directory == b.directory && a.name == b.name &&
          a.description == b.description &&
-         std::memcmp(a.kindBytes, b.kindBytes, kKindDataSize) == 0;
+         std::memcmp(a.kindBytes, b.kindBytes, KindDataBytes(a.kind)) == 0;
 }
 
 }  // namespace

@@ -60,10 +60,10 @@ void ForEachCandidate(DesignDatabase& doc, const Point& p, double tol, bool skip
 // A copy of a profile element's line or circle limited to the element's
 // own span, standing in for it as an intersection candidate.
 Element SpanCopy(const Element* profile, const Element* pe) {
-  Element copy;
   const Element* base = pe->pfElem.base;
+  Element copy;
   copy.kind = base->kind;
-  std::memcpy(copy.kindBytes, base->kindBytes, sizeof copy.kindBytes);
+  std::memcpy(copy.kindBytes, base->kindBytes, KindDataBytes(base->kind));
   // An open profile's first element runs from the profile's start; only a
   // closed one's runs from where its last element ends.
   Point from = ElementStartPoint(profile, pe);
