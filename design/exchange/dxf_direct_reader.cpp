@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/annot/texts.h"
 #include "common/geom/circle_construct.h"
@@ -194,7 +195,11 @@ void DxfImporter::FinishDirectEntity() {
     }
   }
   if (kind == DxfKind::Polyline && e.dropped) read_->polyline.dropped = true;
+  // The vertex list keeps its room for the next polyline.
+  std::vector<DxfPolyVertex> vertices = std::move(e.vertices);
+  vertices.clear();
   e = DxfDirectEntity{};
+  e.vertices = std::move(vertices);
 }
 
 void DxfImporter::StartDirectEntity(const std::string& value) {

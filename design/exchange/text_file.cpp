@@ -99,7 +99,8 @@ void RewindTextFile(TextFile& file) {
 
 int ReadLine(TextFile& file, char* buffer, int size) {
   int stored = 0;
-  for (;;) {
+  bool ended = false;
+  while (!ended) {
     if (file.bufferIndex >= file.bufferFill && !FillBuffer(file)) {
       if (stored == 0) {
         if (size > 0) buffer[0] = 0;
@@ -107,15 +108,25 @@ int ReadLine(TextFile& file, char* buffer, int size) {
       }
       break;
     }
-    const char c = file.buffer[file.bufferIndex];
-    ++file.bufferIndex;
-    ++file.position;
-    if (c == '\r' || c == '\n') {
-      if (file.lineCount == 0) file.lineTerminator = c;
-      if (c == file.lineTerminator) break;
-      continue;  // the other end-of-line character
+    // The bytes of the buffer are taken in a loop of locals: the file's
+    // counters are brought up to date once per buffer, not once per byte.
+    const char* bytes = file.buffer.data();
+    const std::size_t fill = file.bufferFill;
+    std::size_t at = file.bufferIndex;
+    while (at < fill) {
+      const char c = bytes[at++];
+      if (c == '\r' || c == '\n') {
+        if (file.lineCount == 0) file.lineTerminator = c;
+        if (c == file.lineTerminator) {
+          ended = true;
+          break;
+        }
+        continue;  // the other end-of-line character
+      }
+      if (stored < size - 1) buffer[stored++] = c;
     }
-    if (stored < size - 1) buffer[stored++] = c;
+    file.position += static_cast<std::int64_t>(at - file.bufferIndex);
+    file.bufferIndex = at;
   }
   if (size > 0) buffer[stored] = 0;
   ++file.lineCount;

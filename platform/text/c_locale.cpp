@@ -48,10 +48,14 @@ std::string FormatC(const char* format, ...) {
 }
 
 double StrToDoubleC(std::string_view text, size_t* consumed) {
-  std::string copy(text);
+  const std::string copy(text);
+  return StrToDoubleC(copy.c_str(), consumed);
+}
+
+double StrToDoubleC(const char* text, size_t* consumed) {
   char* end = nullptr;
-  double v = strtod_l(copy.c_str(), &end, CLocale());
-  if (consumed) *consumed = static_cast<size_t>(end - copy.c_str());
+  const double v = strtod_l(text, &end, CLocale());
+  if (consumed) *consumed = static_cast<size_t>(end - text);
   return v;
 }
 

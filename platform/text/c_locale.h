@@ -19,6 +19,9 @@ std::optional<long> ParseLongC(std::string_view text);
 // (after blanks), like strtod/atof, 0 when there is none. *consumed, when
 // given, receives the number of bytes used.
 double StrToDoubleC(std::string_view text, size_t* consumed = nullptr);
+// The same for a NUL-terminated text, read where it lies (readers that
+// parse millions of numbers copy none of them).
+double StrToDoubleC(const char* text, size_t* consumed = nullptr);
 long AtoiC(std::string_view text);
 
 }  // namespace korv
