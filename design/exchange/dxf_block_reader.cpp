@@ -5,6 +5,7 @@
 
 #include "design/exchange/dxf_importer.h"
 #include "design/exchange/dxf_read_state.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 
@@ -27,10 +28,10 @@ DxfEntity* MakeBlockEntity(const std::string& value) {
 // inserted block does not show, and viewports, windows onto the drawing:
 // none is geometry left out.
 bool IsBlockStructure(const std::string& value) {
-  for (const char* word : {"BLOCK", "ENDBLK", "ENDSEC", "SEQEND", "VERTEX", "SECTION", "EOF", "ATTDEF", "VIEWPORT"}) {
+  for (const char* word : {"BLOCK", "ENDBLK", "SEQEND", "VERTEX", "ATTDEF", "VIEWPORT"}) {
     if (value == word) return true;
   }
-  return false;
+  return IsDxfSectionWord(value);
 }
 
 }  // namespace
@@ -61,7 +62,7 @@ bool DxfImporter::ProcessBlockPair() {
     } else if (value == "ENDBLK") {
       s.currentBlock = nullptr;
       s.currentPolyline = nullptr;
-    } else if (value == "ENDSEC") {
+    } else if (EqualsNoCase(value, "ENDSEC")) {
       s.inBlocks = false;
       s.section.clear();
       s.currentBlock = nullptr;

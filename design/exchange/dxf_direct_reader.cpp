@@ -14,6 +14,7 @@
 #include "design/exchange/dxf_bulge.h"
 #include "design/exchange/dxf_importer.h"
 #include "design/exchange/dxf_read_state.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 
@@ -113,6 +114,8 @@ void DxfImporter::FinishDirectEntity() {
   const bool leftOut = kind != DxfKind::Polyline && kind != DxfKind::Vertex && (e.paperSpace || e.refused);
   if (kind != DxfKind::None && !e.dropped && leftOut) {
     read_->build.LeftOut().Add(e.paperSpace ? DxfLeftOutReason::PaperSpace : DxfLeftOutReason::OutOfRange);
+  } else if (kind != DxfKind::None && !e.dropped && e.notFlat) {
+    read_->build.LeftOut().Add(kind == DxfKind::Line ? DxfLeftOutReason::ThreeDLine : DxfLeftOutReason::NotInPlane);
   } else if (kind != DxfKind::None && !e.dropped) {
     switch (kind) {
       case DxfKind::Point:
@@ -215,8 +218,8 @@ void DxfImporter::StartDirectEntity(const std::string& value) {
     // The markers of the file's structure are no entities, and a viewport
     // is a window onto the drawing, not part of it.
     // A file written before sections holds nothing but entities.
-    const bool inEntities = read_->section == "ENTITIES" || !read_->sawSection;
-    if (value == "SECTION" || value == "ENDSEC" || value == "EOF" || value == "VIEWPORT" || !inEntities) {
+    const bool inEntities = EqualsNoCase(read_->section, "ENTITIES") || !read_->sawSection;
+    if (IsDxfSectionWord(value) || value == "VIEWPORT" || !inEntities) {
       e.kind = DxfKind::None;
     } else {
       e.name = value;
@@ -242,10 +245,10 @@ bool DxfImporter::ProcessDirectPair() {
   DxfDirectEntity& e = s.entity;
   if (pair.code == 0) {
     FinishDirectEntity();
-    s.sectionStarting = pair.text == "SECTION";
+    s.sectionStarting = EqualsNoCase(pair.text, "SECTION");
     s.sawSection = s.sawSection || s.sectionStarting;
     s.headerVariable.clear();
-    if (pair.text == "ENDSEC") s.section.clear();
+    if (EqualsNoCase(pair.text, "ENDSEC")) s.section.clear();
     if (!PassUnsupportedEntity(pair.text)) return false;
     if (pair.text == "SEQEND") {
       FinishPolyline();
@@ -259,7 +262,7 @@ bool DxfImporter::ProcessDirectPair() {
       s.section = pair.text;
       s.sectionStarting = false;
     }
-    if (pair.code == 2 && pair.text == "BLOCKS") s.inBlocks = true;
+    if (pair.code == 2 && EqualsNoCase(pair.text, "BLOCKS")) s.inBlocks = true;
     if (pair.code == 9) s.headerVariable = pair.text;
     if (pair.code == 70 && s.headerVariable == "$INSUNITS") s.insunits = pair.Short();
     return true;
@@ -273,7 +276,7 @@ bool DxfImporter::ProcessDirectPair() {
       if (e.kind == DxfKind::Insert) {
         e.insert->SetBlockName(pair.text);
         e.insertBlock = pair.text;
-      } else if (pair.text == "BLOCKS") {
+      } else if (EqualsNoCase(pair.text, "BLOCKS")) {
         s.inBlocks = true;
       }
       break;
@@ -314,7 +317,7 @@ bool DxfImporter::ProcessDirectPair() {
       break;
     case 31:
       // A line or text that leaves the drawing's plane is not imported.
-      if (HasElementOpen(e.kind) && e.haveZ && !(std::fabs(v - e.z) < kCoincidenceTolerance)) e.dropped = true;
+      if (HasElementOpen(e.kind) && e.haveZ && !(std::fabs(v - e.z) < kCoincidenceTolerance)) e.notFlat = true;
       break;
     case 40:
       if (e.kind == DxfKind::Circle || e.kind == DxfKind::Arc) e.radius = v;

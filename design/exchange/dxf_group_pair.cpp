@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/geom/sane_length.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -40,6 +41,10 @@ DxfValueClass ClassifyDxfCode(int code) {
     if (code >= r.first && code <= r.last) return r.valueClass;
   }
   return DxfValueClass::Unrecognised;
+}
+
+bool IsDxfSectionWord(const std::string& value) {
+  return EqualsNoCase(value, "SECTION") || EqualsNoCase(value, "ENDSEC") || EqualsNoCase(value, "EOF");
 }
 
 int ParseDxfCode(const char* line) {

@@ -16,6 +16,11 @@ DxfValueClass ClassifyDxfCode(int code);
 // the 32-bit range are held at its ends.
 int ParseDxfCode(const char* line);
 
+// The words that open and close the file's sections and end the file
+// (SECTION, ENDSEC, EOF), in any case: some programs write them in lower
+// case.
+bool IsDxfSectionWord(const std::string& value);
+
 // Longest line a DXF reader takes; the rest of a longer line is dropped.
 inline constexpr int kDxfLineLength = 256;
 

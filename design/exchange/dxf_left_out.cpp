@@ -18,7 +18,11 @@ constexpr ReasonWords kReasonWords[] = {
     {"polyface mesh", "polyface meshes"},
     {"polygon mesh", "polygon meshes"},
     {"entity with values out of range", "entities with values out of range"},
+    {"3D line", "3D lines"},
+    {"entity not in the drawing plane", "entities not in the drawing plane"},
 };
+constexpr int kReasons = static_cast<int>(sizeof kReasonWords / sizeof kReasonWords[0]);
+static_assert(kReasons == static_cast<int>(DxfLeftOutReason::NotInPlane) + 1, "one text per reason");
 
 // Counts of entities placed through inserts can multiply past any range:
 // they stop at the largest.
@@ -67,7 +71,7 @@ std::string DxfLeftOut::Describe() const {
     out += std::to_string(count) + " " + what;
   };
   for (const auto& kind : kinds_) item(kind.second, kind.first);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kReasons; ++i) {
     if (reasons_[i] != 0) item(reasons_[i], reasons_[i] == 1 ? kReasonWords[i].one : kReasonWords[i].many);
   }
   return out;

@@ -34,7 +34,8 @@ enum class DxfKind {
 // next entity starts (by then its layer and all its values are known).
 struct DxfDirectEntity {
   DxfKind kind = DxfKind::None;
-  bool dropped = false;  // its layer is not imported, or it is not flat
+  bool dropped = false;  // its layer is not imported
+  bool notFlat = false;  // its two points lie at different heights
   bool refused = false;  // a value it takes is out of range
   bool paperSpace = false;
   std::string name;      // Other: its DXF name

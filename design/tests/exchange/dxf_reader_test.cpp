@@ -311,11 +311,46 @@ TEST_F(DxfReaderTest, ATurnedTextKeepsItsTopLeftCorner) {
   ExpectPoint(texts[0]->textData.position, -3.75, 0);
 }
 
-TEST_F(DxfReaderTest, OnlyFlatLinesAreImported) {
+TEST_F(DxfReaderTest, OnlyFlatLinesAreImportedAndTheOthersCounted) {
   EXPECT_EQ(ImportFixture("line_flatness.dxf"), 1);
   const auto lines = Of(kLineKind);
   ASSERT_EQ(lines.size(), 1u);
   ExpectPoint(lines[0]->line.start, 0, 20);
+  EXPECT_EQ(boxes_.texts, std::vector<std::string>{"Not imported: 1 3D line."});
+
+  // A text whose alignment point leaves the plane is counted apart; what
+  // the user leaves out by layer is no loss.
+  const std::string entities =
+      "0\nSECTION\n2\nENTITIES\n"
+      "0\nLINE\n8\nA\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n5\n"
+      "0\nLINE\n8\nA\n10\n0\n20\n0\n30\n1\n11\n10\n21\n0\n31\n2\n"
+      "0\nTEXT\n8\nA\n10\n0\n20\n0\n30\n0\n40\n2\n1\nT\n72\n1\n11\n5\n21\n0\n31\n3\n"
+      "0\nLINE\n8\nB\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n5\n"
+      "0\nENDSEC\n0\nEOF\n";
+  ClearDesign(design_);
+  boxes_.texts.clear();
+  EXPECT_EQ(ImportBytes(entities), 1);
+  EXPECT_EQ(design_.elementCount, 0);
+  EXPECT_EQ(boxes_.texts, std::vector<std::string>{"Not imported: 3 3D lines, 1 entity not in the drawing plane."});
+  ClearDesign(design_);
+  boxes_.texts.clear();
+  GetImportOptions().selectedLayers = 1;
+  ScriptedDxfUi ui;
+  ui.choose = [](DxfLayerTable& layers) {
+    layers.SetImported(layers.FindLayer("B"), 1);
+    return true;
+  };
+  EXPECT_EQ(ImportBytes(entities, &ui), 1);
+  EXPECT_EQ(boxes_.texts, std::vector<std::string>{"Not imported: 1 3D line."});
+}
+
+// Some programs write the words of the file's structure in lower case.
+TEST_F(DxfReaderTest, SectionWordsAreReadInAnyCase) {
+  EXPECT_EQ(ImportBytes("0\nsection\n2\nentities\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nendsec\n"
+                        "0\nSection\n2\nBlocks\n0\nBLOCK\n2\nK\n0\nSPLINE\n0\nENDBLK\n0\nEndSec\n0\neof\n"),
+            1);
+  EXPECT_EQ(Of(kLineKind).size(), 1u);
+  EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
 }
 
 TEST_F(DxfReaderTest, LayersLeftOutImportNothingButBlockTextsAndEntitiesWithoutALayer) {
