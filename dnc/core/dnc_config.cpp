@@ -214,7 +214,6 @@ bool DncServer::LoadDncConfiguration() {
   if (!sockets_.empty()) {
     EnsureDescriptors();
     ConnectAbsentMachines();
-    if (reconnectTimer_ == 0) reconnectTimer_ = loop_.AddTimer(kReconnectMs, true, [this] { ConnectAbsentMachines(); });
   }
 
   // Recognition order and the batch post box.

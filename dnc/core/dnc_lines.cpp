@@ -2,6 +2,8 @@
 // multiplexer switch carrying many) and TCP connections. Received text is
 // handed to the right port's input; a port's output goes out with the
 // multiplexer's selection and the TNC escape coding.
+#include <algorithm>
+
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
 #include "platform/comm/comm_control.h"
@@ -317,6 +319,7 @@ void DncServer::LoadSocket(int16_t n) {
   SocketElement& element = sockets_[index];
   element = SocketElement{};
   auto socket = std::make_unique<SocketControl>(loop_);
+  socket->SetKeepAlive(keepAlive_);
   int i = static_cast<int>(index);
   SocketControl* raw = socket.get();
   socket->SetOnDataArrival([this, i](long) { OnSocketData(i); });
@@ -349,6 +352,9 @@ void DncServer::ConnectMachine(size_t index) {
   SocketElement& element = sockets_[index];
   element.sending = false;
   element.attemptMs = loop_.NowMs();
+  // From a port the system chooses: the one of the last connection may be
+  // held by another socket by now.
+  element.control->SetLocalPort(0);
   SocketError e = element.control->Connect();
   // Refused before it began (no descriptor left, no such host, no TCP
   // port): told like a connection that failed.
@@ -377,6 +383,26 @@ void DncServer::ConnectAbsentMachines() {
     }
     ConnectMachine(i);
   }
+  ScheduleReconnect();
+}
+
+void DncServer::ScheduleReconnect() {
+  if (reconnectTimer_ != 0) loop_.RemoveTimer(reconnectTimer_);
+  reconnectTimer_ = 0;
+  const std::int64_t now = loop_.NowMs();
+  std::optional<std::int64_t> next;
+  for (size_t i = 1; i < sockets_.size(); ++i) {
+    const SocketElement& element = sockets_[i];
+    if (!element.control || element.control->State() == kSckConnected) continue;
+    if (element.attemptMs && element.control->RemotePort() < 1) continue;
+    const std::int64_t due = element.attemptMs ? *element.attemptMs + kReconnectMs : now;
+    if (!next || due < *next) next = due;
+  }
+  if (!next) return;
+  reconnectTimer_ = loop_.AddTimer(static_cast<int>(std::max<std::int64_t>(0, *next - now)), false, [this] {
+    reconnectTimer_ = 0;
+    ConnectAbsentMachines();
+  });
 }
 
 void DncServer::OnSocketData(int i) {
@@ -394,6 +420,8 @@ void DncServer::OnSocketClosed(int i, const std::string& text) {
   const bool wasConnected = element.connected;
   element.connected = false;
   if (wasConnected) ReleaseSocketPort(i);
+  // Gone, it is asked again as soon as its interval allows.
+  ScheduleReconnect();
 }
 
 void DncServer::ReleaseSocketPort(int i) { CutTransfer(sockets_[static_cast<size_t>(i)].port); }
@@ -425,6 +453,7 @@ void DncServer::UnloadSockets() {
   }
   sockets_.clear();
   state_.SocketCount = 0;
+  ScheduleReconnect();
 }
 
 }  // namespace korv

@@ -33,12 +33,12 @@
 #include "dnc/core/dnc_state.h"
 #include "jobqueue/store/large_ini.h"
 #include "platform/fs/spare_descriptor.h"
+#include "platform/comm/tcp_socket.h"
 #include "platform/events/event_loop.h"
 
 namespace korv {
 
 class CommControl;
-class SocketControl;
 class DncServer;
 struct PortFile;
 struct FilterRun;
@@ -62,8 +62,23 @@ inline constexpr int16_t kProgramFilterRunning = -3;
 inline constexpr float kDetectTimeoutSeconds = 5;
 
 // A TCP machine that is not connected is asked again at most this often:
-// the time-out of a port waiting for its machine's request.
+// the time-out of a port waiting for its machine's request. A machine that
+// goes away is asked again at once, and then once per interval, so it is
+// connected again at most one interval after it comes back.
 inline constexpr int kReconnectMs = static_cast<int>(kDetectTimeoutSeconds * 1000);
+// A machine switched off at the wall, or whose cable or switch is gone,
+// leaves its connection open without a word, and a connection thought open
+// is never asked again. It is asked after 10 s of silence, every 5 s, and
+// given up after 3 asks without an answer, or when data sent is still not
+// acknowledged after 25 s: a dead link is found within 25 s (a machine that
+// came back with a fresh start answers the first ask with a reset, at
+// once), and the machine is connected again at most one reconnect interval
+// later. A machine that is there answers in its network stack; nothing
+// reaches the line.
+inline constexpr SocketKeepAlive kMachineKeepAlive{10, 5, 3, 25000};
+static_assert(kMachineKeepAlive.idleSeconds + kMachineKeepAlive.probes * kMachineKeepAlive.intervalSeconds +
+                      kReconnectMs / 1000 < 60,
+              "a machine whose link died silently is connected again within a minute of its coming back");
 // Descriptors the server holds besides one connection and one tape per TCP
 // port: the log, the job queue file with its lock and temporary file, the
 // settings, the serial lines, an output filter, the event loop, the windows.
@@ -308,6 +323,8 @@ class DncServer {
   // is at least one reconnect interval ago; an attempt still pending after
   // that long is given up first.
   void ConnectAbsentMachines();
+  // Sets the reconnect timer for the machine that is next due, if any.
+  void ScheduleReconnect();
   void ConnectMachine(size_t index);
   // Raises the descriptor limit to what the TCP ports need.
   void EnsureDescriptors();
@@ -409,6 +426,7 @@ class DncServer {
   };
   std::vector<SocketElement> sockets_;
   TimerId reconnectTimer_ = 0;
+  SocketKeepAlive keepAlive_ = kMachineKeepAlive;
   // The descriptor limit last reported as too low (0: none).
   long reportedLimit_ = 0;
   std::array<std::unique_ptr<PortFile>, kMaxPorts + 1> files_;

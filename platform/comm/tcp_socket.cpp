@@ -48,6 +48,17 @@ int PortOf(const sockaddr_storage& addr) {
 
 SocketError Refuse(int number, const std::string& text) { return SocketError{number, text}; }
 
+void ApplyKeepAlive(int fd, const SocketKeepAlive& keepAlive) {
+  if (keepAlive.idleSeconds <= 0) return;
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &keepAlive.idleSeconds, sizeof keepAlive.idleSeconds);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &keepAlive.intervalSeconds, sizeof keepAlive.intervalSeconds);
+  setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &keepAlive.probes, sizeof keepAlive.probes);
+  const unsigned unacknowledged = static_cast<unsigned>(keepAlive.unacknowledgedMs);
+  setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged, sizeof unacknowledged);
+}
+
 }  // namespace
 
 SocketError SocketErrorFromErrno(int err) {
@@ -164,6 +175,7 @@ SocketError SocketControl::Connect() {
   }
   int one = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  ApplyKeepAlive(fd, keepAlive_);
   int rc = connect(fd, found->ai_addr, found->ai_addrlen);
   int err = rc == 0 ? 0 : errno;
   freeaddrinfo(found);
@@ -216,6 +228,7 @@ SocketError SocketControl::Accept(long requestId) {
   if (state_ != kSckClosed) return Refuse(kSckInvalidOp, "Invalid operation at current state");
   auto& pending = PendingRequests();
   if (pending.erase(requestId) == 0) return Refuse(kSckInvalidPropertyValue, "Invalid request id");
+  ApplyKeepAlive(static_cast<int>(requestId), keepAlive_);
   Adopt(static_cast<int>(requestId), kSckConnected);
   ReadPeerAddress();
   return {};

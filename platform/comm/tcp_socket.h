@@ -49,6 +49,20 @@ struct SocketError {
   bool ok() const { return number == kSckOk; }
 };
 
+// How a connection whose peer has gone without a word (switched off at the
+// wall, a cable or switch gone) is found dead: after `idleSeconds` of
+// silence the connection is asked every `intervalSeconds`, and it fails
+// with a time-out when `probes` asks go unanswered, or when data sent is
+// still not acknowledged after `unacknowledgedMs`. A peer that is there
+// answers the asks in its network stack: nothing reaches the program on
+// either side. Zero idle seconds: the system's own rule (hours).
+struct SocketKeepAlive {
+  int idleSeconds = 0;
+  int intervalSeconds = 0;
+  int probes = 0;
+  int unacknowledgedMs = 0;
+};
+
 class SocketControl {
  public:
   explicit SocketControl(EventLoop& loop);
@@ -78,6 +92,8 @@ class SocketControl {
   // address of the host.
   void SetBindAddress(const std::string& address) { bindAddress_ = address; }
   int State() const { return state_; }
+  // Applies to the connections made or accepted from now on.
+  void SetKeepAlive(const SocketKeepAlive& keepAlive) { keepAlive_ = keepAlive; }
   long BytesReceived() const { return static_cast<long>(received_.size()); }
 
   // Starts connecting to RemoteHost:RemotePort; Connect or Error follows.
@@ -119,6 +135,7 @@ class SocketControl {
   std::string pending_;
   bool sendCompletePending_ = false;
   std::uint64_t generation_ = 0;
+  SocketKeepAlive keepAlive_;
 
   std::function<void(long)> onConnectionRequest_;
   std::function<void()> onConnect_;

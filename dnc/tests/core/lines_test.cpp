@@ -297,8 +297,16 @@ TEST_F(AbsentMachineTest, AMachineSwitchedOnLaterOrRestartedIsConnectedAgain) {
   EXPECT_EQ(Download(), "N1 G00\r\nN2 M30\r\n\x04");
 
   // Restarted: the connection drops, the attempts while it is away fail
-  // once per interval, and it is connected and served again.
+  // once per interval, and it is connected and served again, from a port
+  // of the system's choosing: another socket has taken the server's end of
+  // the last connection meanwhile.
+  const int lastServerPort = machine_->socket->RemotePort();
   SwitchOff();
+  Wait(100);
+  SocketControl holder(loop_);
+  holder.SetBindAddress("127.0.0.1");
+  ASSERT_TRUE(holder.SetLocalPort(lastServerPort).ok());
+  ASSERT_TRUE(holder.Listen().ok());
   Wait(kReconnectMs + 2000);
   const size_t failed = Logged(refused);
   EXPECT_GE(failed, 4u) << LogBytes();
@@ -309,6 +317,7 @@ TEST_F(AbsentMachineTest, AMachineSwitchedOnLaterOrRestartedIsConnectedAgain) {
   EXPECT_EQ(Download(), "N1 G00\r\nN2 M30\r\n\x04");
   EXPECT_EQ(Logged("Sent Program 7"), 2u);
   EXPECT_EQ(Logged("WiFi State"), 0u);
+  EXPECT_EQ(Logged("Address in use"), 0u) << LogBytes();
 }
 
 }  // namespace
