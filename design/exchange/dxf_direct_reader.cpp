@@ -59,6 +59,26 @@ constexpr int kPolygonMeshFlag = 16;
 constexpr int kPolyfaceMeshFlag = 64;
 constexpr int kPaperSpace = 1;  // the value of code 67
 
+// The kinds whose coordinates lie in the plane of their extrusion; a
+// line's, a point's and a 3D polyline's are the drawing's own, whatever
+// their extrusion.
+bool DrawnInOwnPlane(const DxfDirectEntity& e) {
+  switch (e.kind) {
+    case DxfKind::Arc:
+    case DxfKind::Circle:
+    case DxfKind::Ellipse:
+    case DxfKind::Text:
+    case DxfKind::MText:
+    case DxfKind::LwPolyline:
+    case DxfKind::Insert:
+      return true;
+    case DxfKind::Polyline:
+      return (e.flags & kDxf3dPolylineFlag) == 0;
+    default:
+      return false;
+  }
+}
+
 bool HasElementOpen(DxfKind kind) {
   switch (kind) {
     case DxfKind::Point:
@@ -90,6 +110,8 @@ void DxfImporter::FinishPolyline() {
     leftOut.Add(DxfLeftOutReason::PolygonMesh);
   } else if (p.refused) {
     leftOut.Add(DxfLeftOutReason::OutOfRange);
+  } else if (p.notInPlane) {
+    leftOut.Add(DxfLeftOutReason::NotInPlane);
   } else {
     // The polyline's own plane is taken into its vertices as they are read.
     AddDxfLwPolyline(read_->build, p.vertices, p.closed, 1);
@@ -116,6 +138,9 @@ void DxfImporter::FinishDirectEntity() {
     read_->build.LeftOut().Add(e.paperSpace ? DxfLeftOutReason::PaperSpace : DxfLeftOutReason::OutOfRange);
   } else if (kind != DxfKind::None && !e.dropped && e.notFlat) {
     read_->build.LeftOut().Add(kind == DxfKind::Line ? DxfLeftOutReason::ThreeDLine : DxfLeftOutReason::NotInPlane);
+  } else if (kind != DxfKind::None && kind != DxfKind::Polyline && !e.dropped && DrawnInOwnPlane(e) &&
+             !e.extrusion.InDrawingPlane()) {
+    read_->build.LeftOut().Add(DxfLeftOutReason::NotInPlane);
   } else if (kind != DxfKind::None && !e.dropped) {
     switch (kind) {
       case DxfKind::Point:
@@ -175,6 +200,7 @@ void DxfImporter::FinishDirectEntity() {
         read_->polyline.zSign = e.zSign;
         read_->polyline.paperSpace = e.paperSpace;
         read_->polyline.refused = e.refused;
+        read_->polyline.notInPlane = DrawnInOwnPlane(e) && !e.extrusion.InDrawingPlane();
         break;
       case DxfKind::Ellipse:
         AddTransformedEllipse(read_->build, e.first, e.second, e.ratio, e.startParameter, e.endParameter);
@@ -355,12 +381,20 @@ bool DxfImporter::ProcessDirectPair() {
     case 71:
       if (e.kind == DxfKind::Insert) e.insert->SetValue71(pair.Short());
       break;
+    case 210:
+      e.extrusion.x = v;
+      if (e.kind == DxfKind::Insert) e.insert->SetExtrusionX(v);
+      break;
+    case 220:
+      e.extrusion.y = v;
+      if (e.kind == DxfKind::Insert) e.insert->SetExtrusionY(v);
+      break;
     case 230:
+      e.extrusion.z = v;
       if (e.kind == DxfKind::Arc || e.kind == DxfKind::Circle || e.kind == DxfKind::Polyline ||
           e.kind == DxfKind::LwPolyline) {
         e.zSign = ExtrusionSign(v);
       }
-      // A line's points are the drawing's own, whatever its extrusion.
       if (e.kind == DxfKind::Insert) e.insert->SetExtrusionZ(v);
       break;
     case 67:

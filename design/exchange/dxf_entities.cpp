@@ -44,6 +44,13 @@ constexpr int kPolyfaceMeshFlag = 64;
 
 int ExtrusionSign(double value) { return value > -1.0005 && value < -0.9995 ? -1 : 1; }
 
+bool DxfExtrusion::InDrawingPlane() const {
+  // A direction of no length says nothing: the drawing's plane.
+  const double length = std::sqrt(x * x + y * y + z * z);
+  if (length == 0.0) return true;
+  return std::fabs(x) < kCoincidenceTolerance * length && std::fabs(y) < kCoincidenceTolerance * length;
+}
+
 Element* AddDxfText(DesignDatabase& design, const std::string& text, const Point& at, double height, double angle) {
   if (!Finite(at) || !std::isfinite(height) || !std::isfinite(angle)) return nullptr;
   Point top{at.x, at.y + height};
@@ -147,6 +154,8 @@ void DxfContainer::CreateChildren(DxfBuild& build) const {
       build.CountLeftOut(e->Layer(), DxfLeftOutReason::OutOfRange);
     } else if (e->InPaperSpace()) {
       build.CountLeftOut(e->Layer(), DxfLeftOutReason::PaperSpace);
+    } else if (e->DrawnInOwnPlane() && !e->Extrusion().InDrawingPlane()) {
+      build.CountLeftOut(e->Layer(), DxfLeftOutReason::NotInPlane);
     } else {
       e->CreateElement(build);
     }
@@ -214,7 +223,7 @@ void DxfInsert::CreateElement(DxfBuild& build) const {
   frame.yScale = yScale_;
   frame.cosine = cosine_;
   frame.sine = sine_;
-  frame.mirrorX = mirrorX_;
+  frame.mirrorX = Extrusion().ZSign() < 0;
   for (int row = 0; row < usedRows && !build.TooBig(); ++row) {
     for (int column = 0; column < usedColumns && !build.TooBig(); ++column) {
       const double dx = column * columnSpacing_;
@@ -249,7 +258,7 @@ void DxfLine::CreateElement(DxfBuild& build) const {
 
 void DxfCircle::CreateElement(DxfBuild& build) const {
   if (!build.LayerImported(Layer())) return;
-  const Point c = build.Transforms().TransformPoint(OwnPlane(point_, zSign_));
+  const Point c = build.Transforms().TransformPoint(OwnPlane(point_, Extrusion().ZSign()));
   const double r = build.Transforms().TransformLength(radius_);
   if (DrawingPointInRange(c) && DrawingValueInRange(r) && std::fabs(r) >= kCoincidenceTolerance) {
     CreateCircle(build.Design(), c, std::fabs(r));
@@ -265,9 +274,9 @@ void DxfArc::CreateElement(DxfBuild& build) const {
   const double a2 = DegreesToRadians(end_);
   Point s{point_.x + radius_ * std::cos(a1), point_.y + radius_ * std::sin(a1)};
   Point e{point_.x + radius_ * std::cos(a2), point_.y + radius_ * std::sin(a2)};
-  const Point c = t.TransformPoint(OwnPlane(point_, zSign_));
-  s = t.TransformPoint(OwnPlane(s, zSign_));
-  e = t.TransformPoint(OwnPlane(e, zSign_));
+  const Point c = t.TransformPoint(OwnPlane(point_, Extrusion().ZSign()));
+  s = t.TransformPoint(OwnPlane(s, Extrusion().ZSign()));
+  e = t.TransformPoint(OwnPlane(e, Extrusion().ZSign()));
   const double r = std::fabs(t.TransformLength(radius_));
   if (!DrawingPointInRange(c) || !DrawingPointInRange(s) || !DrawingPointInRange(e) || !DrawingValueInRange(r) ||
       r < kCoincidenceTolerance) {
@@ -277,7 +286,7 @@ void DxfArc::CreateElement(DxfBuild& build) const {
   // A mirror turns the arc's sense: counter-clockwise it now runs from the
   // image of its end to the image of its start. Seen from below and
   // mirrored by its inserts, it turns back.
-  if (t.Mirrored() != (zSign_ < 0)) std::swap(s, e);
+  if (t.Mirrored() != (Extrusion().ZSign() < 0)) std::swap(s, e);
   CreateArcThreePoints(build.Design(), c, s, e, r);
 }
 
@@ -383,7 +392,7 @@ void AddDxfLwPolyline(DxfBuild& build, const std::vector<DxfPolyVertex>& vertice
 
 void DxfLwPolyline::CreateElement(DxfBuild& build) const {
   if (!build.LayerImported(Layer())) return;
-  AddDxfLwPolyline(build, vertices_, (flags_ & 1) != 0, zSign_);
+  AddDxfLwPolyline(build, vertices_, (flags_ & 1) != 0, Extrusion().ZSign());
 }
 
 }  // namespace korv

@@ -22,8 +22,25 @@ namespace korv {
 class DxfBlock;
 class DxfRoot;
 
+// POLYLINE flag of a 3D polyline, whose vertices are points of the drawing.
+inline constexpr int kDxf3dPolylineFlag = 8;
+
 // -1 for an extrusion component of about -1, else 1.
 int ExtrusionSign(double value);
+
+// An entity's extrusion direction (codes 210, 220, 230): the normal of the
+// plane its own coordinates lie in, (0, 0, 1) when the file gives none.
+struct DxfExtrusion {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 1.0;
+  // Along z, up or down: the plane is the drawing's. Any other plane
+  // would need a projection the design cannot show as drawn, so such an
+  // entity is left out.
+  bool InDrawingPlane() const;
+  // -1 seen from below, else 1.
+  int ZSign() const { return ExtrusionSign(z); }
+};
 
 // What the objects make their elements with: the design, the layer choice,
 // the file's blocks and the transforms, the count of what is left out,
@@ -132,9 +149,14 @@ class DxfEntity {
   virtual Point GetPoint2() const { return {0.0, 0.0}; }
   virtual int HasBulge() const { return 0; }
   virtual double GetBulge() const { return 0.0; }
-  virtual void SetExtrusionX(double) {}
-  virtual void SetExtrusionY(double) {}
-  virtual void SetExtrusionZ(double) {}
+  void SetExtrusionX(double v) { extrusion_.x = v; }
+  void SetExtrusionY(double v) { extrusion_.y = v; }
+  void SetExtrusionZ(double v) { extrusion_.z = v; }
+  const DxfExtrusion& Extrusion() const { return extrusion_; }
+  // Its coordinates lie in the plane of its extrusion (circles, arcs,
+  // ellipses, texts, 2D polylines, inserts), not in the drawing's own as
+  // those of lines, points and 3D polylines do.
+  virtual bool DrawnInOwnPlane() const { return false; }
   virtual int IsSplineFrameVertex() const { return 0; }
 
   int Layer() const { return layer_; }
@@ -151,6 +173,7 @@ class DxfEntity {
  private:
   friend class DxfContainer;
   int layer_ = -1;
+  DxfExtrusion extrusion_;
   bool refused_ = false;
   bool paperSpace_ = false;
   DxfEntity* next_ = nullptr;
@@ -226,7 +249,7 @@ class DxfInsert : public DxfEntity {
   void SetValue50(double degrees) override;
   void SetFlags70(int count) override { columns_ = count; }
   void SetValue71(int count) override { rows_ = count; }
-  void SetExtrusionZ(double v) override { mirrorX_ = ExtrusionSign(v) < 0; }
+  bool DrawnInOwnPlane() const override { return true; }
   Point GetPoint() const override { return insertion_; }
   // Places the block of its name at every position of its column and row
   // array; the array's offsets are turned with the insert but not scaled.
@@ -246,7 +269,6 @@ class DxfInsert : public DxfEntity {
   int rows_ = 1;
   double columnSpacing_ = 0.0;
   double rowSpacing_ = 0.0;
-  bool mirrorX_ = false;
 };
 
 // The classes with one point from codes 10 and 20.
@@ -281,12 +303,11 @@ class DxfLine : public DxfPointEntity {
 class DxfCircle : public DxfPointEntity {
  public:
   void SetValue40(double r) override { radius_ = r; }
-  void SetExtrusionZ(double v) override { zSign_ = ExtrusionSign(v); }
+  bool DrawnInOwnPlane() const override { return true; }
   void CreateElement(DxfBuild& build) const override;
 
  protected:
   double radius_ = 0.0;
-  int zSign_ = 1;
 };
 
 class DxfArc : public DxfCircle {
@@ -308,6 +329,7 @@ class DxfEllipse : public DxfPointEntity {
   void SetValue41(double t) override { start_ = t; }
   void SetValue42(double t) override { end_ = t; }
   Point GetPoint2() const override { return vector_; }
+  bool DrawnInOwnPlane() const override { return true; }
   void CreateElement(DxfBuild& build) const override;
 
  private:
@@ -322,6 +344,7 @@ class DxfText : public DxfPointEntity {
   void SetText(const std::string& text) override { text_ = text; }
   void SetValue40(double h) override { height_ = h; }
   void SetValue50(double degrees) override { rotation_ = degrees; }
+  bool DrawnInOwnPlane() const override { return true; }
   void CreateElement(DxfBuild& build) const override;
 
  private:
@@ -333,19 +356,15 @@ class DxfText : public DxfPointEntity {
 class DxfPolyline : public DxfContainer {
  public:
   void SetFlags70(int flags) override { flags_ = flags; }
-  void SetExtrusionX(double v) override { signX_ = ExtrusionSign(v); }
-  void SetExtrusionY(double v) override { signY_ = ExtrusionSign(v); }
-  void SetExtrusionZ(double v) override { signZ_ = ExtrusionSign(v); }
+  // A 3D polyline's vertices are points of the drawing.
+  bool DrawnInOwnPlane() const override { return (flags_ & kDxf3dPolylineFlag) == 0; }
   // The segments between its vertices, spline frame vertices left out, and
   // the closing one when the polyline is closed.
   void CreateElement(DxfBuild& build) const override;
-  int ZSign() const { return signZ_; }
+  int ZSign() const { return Extrusion().ZSign(); }
 
  private:
   int flags_ = 0;
-  int signX_ = 1;
-  int signY_ = 1;
-  int signZ_ = 1;
 };
 
 class DxfVertex : public DxfPointEntity {
@@ -387,13 +406,12 @@ class DxfLwPolyline : public DxfEntity {
     if (!vertices_.empty()) vertices_.back().bulge = b;
   }
   void SetFlags70(int flags) override { flags_ = flags; }
-  void SetExtrusionZ(double v) override { zSign_ = ExtrusionSign(v); }
+  bool DrawnInOwnPlane() const override { return true; }
   void CreateElement(DxfBuild& build) const override;
 
  private:
   std::vector<DxfPolyVertex> vertices_;
   int flags_ = 0;
-  int zSign_ = 1;
 };
 
 // Makes the segments of a light-weight polyline through the build's

@@ -49,7 +49,8 @@ struct DxfDirectEntity {
   double textAngle = 0.0;   // radians
   double height = 10.0;
   std::string text;
-  int zSign = 1;
+  DxfExtrusion extrusion;
+  int zSign = 1;  // of the extrusion, or of its polyline for a vertex
   int flags = 0;
   double ratio = 0.0;
   double startParameter = 0.0;
@@ -67,6 +68,7 @@ struct DxfDirectPolyline {
   bool dropped = false;
   bool refused = false;
   bool paperSpace = false;
+  bool notInPlane = false;  // drawn in a plane other than the drawing's
   int flags = 0;
   int zSign = 1;
   std::vector<DxfPolyVertex> vertices;  // spline frame vertices left out

@@ -344,6 +344,57 @@ TEST_F(DxfReaderTest, OnlyFlatLinesAreImportedAndTheOthersCounted) {
   EXPECT_EQ(boxes_.texts, std::vector<std::string>{"Not imported: 1 3D line."});
 }
 
+// An entity drawn in a plane other than the drawing's is left out and
+// counted, never laid flat: only an extrusion along z, up or down, is the
+// drawing's plane. Lines, points and 3D polylines have their coordinates
+// in the drawing whatever their extrusion.
+TEST_F(DxfReaderTest, EntitiesInATiltedPlaneAreLeftOutAndCounted) {
+  const std::string tilted = "210\n0\n220\n0.6\n230\n0.8\n";
+  const std::string vertices = "0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n10\n20\n0\n0\nVERTEX\n10\n10\n20\n10\n0\nSEQEND\n";
+  const std::string block = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nK\n10\n0\n20\n0\n"
+                            "0\nCIRCLE\n10\n5\n20\n5\n40\n2\n210\n1\n220\n0\n230\n0\n"
+                            "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n0\nENDSEC\n";
+  struct Case {
+    const char* what;
+    std::string blocks;
+    std::string entities;
+    std::size_t lines;
+    std::size_t circles;
+    const char* leftOut;  // the closing message; none: no message
+  } cases[] = {
+      {"a tilted arc", "", "0\nARC\n10\n10\n20\n0\n40\n10\n50\n0\n51\n90\n" + tilted, 0, 0,
+       "Not imported: 1 entity not in the drawing plane."},
+      {"an arc seen from below", "", "0\nARC\n10\n10\n20\n0\n40\n10\n50\n0\n51\n90\n230\n-1\n", 0, 1,
+       nullptr},
+      {"a tilted circle", "", "0\nCIRCLE\n10\n10\n20\n0\n40\n10\n" + tilted, 0, 0,
+       "Not imported: 1 entity not in the drawing plane."},
+      {"a tilted polyline", "", "0\nPOLYLINE\n70\n0\n" + tilted + vertices, 0, 0,
+       "Not imported: 1 entity not in the drawing plane."},
+      {"a 3D polyline", "", "0\nPOLYLINE\n70\n8\n" + tilted + vertices, 2, 0, nullptr},
+      {"a tilted light-weight polyline", "",
+       "0\nLWPOLYLINE\n90\n2\n10\n0\n20\n0\n10\n10\n20\n0\n" + tilted, 0, 0,
+       "Not imported: 1 entity not in the drawing plane."},
+      {"a tilted text", "", "0\nTEXT\n10\n0\n20\n0\n40\n2\n1\nT\n" + tilted, 0, 0,
+       "Not imported: 1 entity not in the drawing plane."},
+      {"a line of any extrusion", "", "0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n210\n1\n220\n0\n230\n0\n", 1,
+       0, nullptr},
+      {"a tilted insert", block, "0\nINSERT\n2\nK\n10\n0\n20\n0\n" + tilted, 0, 0,
+       "Not imported: 1 entity not in the drawing plane."},
+      {"a tilted circle in a block placed twice", block,
+       "0\nINSERT\n2\nK\n10\n0\n20\n0\n0\nINSERT\n2\nK\n10\n50\n20\n0\n", 2, 0,
+       "Not imported: 2 entities not in the drawing plane."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearDesign(design_);
+    boxes_.texts.clear();
+    EXPECT_EQ(ImportBytes(c.blocks + "0\nSECTION\n2\nENTITIES\n" + c.entities + "0\nENDSEC\n0\nEOF\n"), 1);
+    EXPECT_EQ(Of(kLineKind).size(), c.lines);
+    EXPECT_EQ(Of(kCircleKind).size(), c.circles);
+    EXPECT_EQ(boxes_.texts, c.leftOut ? std::vector<std::string>{c.leftOut} : std::vector<std::string>{});
+  }
+}
+
 // Some programs write the words of the file's structure in lower case.
 TEST_F(DxfReaderTest, SectionWordsAreReadInAnyCase) {
   EXPECT_EQ(ImportBytes("0\nsection\n2\nentities\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nendsec\n"
