@@ -220,6 +220,37 @@ TEST_F(ServingTest, AnUploadWhoseWritesFailIsRefusedAndStoresNothing) {
   EXPECT_EQ(testing::ReadFileBytes(folder / "U2.udl"), stored);
 }
 
+// An upload over an older one and a first upload, with each step of their
+// writes failing in turn and the server killed at each: the machine is
+// refused whenever the upload is not stored whole, the older upload (or no
+// file) stays, and nothing is left beside it once the next upload has run.
+TEST_F(ServingTest, AnUploadIsStoredWholeOrNotAtAllWhateverStepFails) {
+  const std::filesystem::path folder = DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape";
+  const std::filesystem::path file = folder / "U2.udl";
+  testing::SharedFileWriter overOlder;
+  overOlder.name = "DNC upload over an older one";
+  overOlder.folder = folder;
+  overOlder.writeOld = [&] { testing::WriteFileBytes(file, "OLDER\r\n"); };
+  overOlder.writeNew = [&] {
+    // A fresh server on a fresh line each time: a killed run leaves nothing
+    // in them for the next.
+    server_.reset();
+    Start();
+    return Dialogue("UPLOAD PROGRAM U2\rN1 G01 X1\rN2 G01 X2\rEOF\r").empty();
+  };
+  overOlder.load = [&] {
+    const std::string now = std::filesystem::exists(file) ? testing::ReadFileBytes(file) : "";
+    return now == "OLDER\r\n"                  ? testing::FoundVersion::kOld
+           : now == "N1 G01 X1\r\nN2 G01 X2\r\n" ? testing::FoundVersion::kNew
+                                                 : testing::FoundVersion::kNeither;
+  };
+  for (const testing::SharedFileWriter& writer : {overOlder, testing::FirstSaveOf("DNC upload, the first", overOlder, file)}) {
+    const testing::WriteFaultFigures figures = testing::SweepWriteFaults(writer);
+    EXPECT_EQ(figures.steps, 6) << writer.name;
+    EXPECT_EQ(figures.faults, 0) << writer.name;
+  }
+}
+
 // A server killed during an upload leaves its unfinished file, named as
 // every writer's temporary file is; the next start removes it, and so does
 // the next upload of the same name, while a file another writer still
