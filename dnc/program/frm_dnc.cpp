@@ -329,6 +329,11 @@ void FrmDnc::TrayEvent(int message) {
 
 void FrmDnc::CloseClick() {
   if (!ConfirmClose()) return;
+  EndServer();
+}
+
+void FrmDnc::EndServer() {
+  server_->FlushPendingStamps();
   server_->LogTransaction(-1, "**** PROGRAM ENDS ****************");
   closing_ = true;
   tray_.Remove();

@@ -13,6 +13,7 @@
 #include "platform/forms/list_controls.h"
 #include "platform/forms/standard_controls.h"
 #include "platform/forms/tray_icon.h"
+#include "platform/process/termination_signals.h"
 
 namespace korv {
 
@@ -123,6 +124,9 @@ class FrmDnc : public Form, public DncServerHost {
   void TrayEvent(int message);
   void RestoreWindow();
   void CloseClick();
+  // The end Close and the termination signals share: the job stamps still
+  // waiting are written, "PROGRAM ENDS" logged, the icon removed.
+  void EndServer();
   void QueryUnload(int& cancel, int mode);
   void SetTitle(const std::string& title);
   // Send and Receive work in single mode with manual mode on.
@@ -131,6 +135,9 @@ class FrmDnc : public Form, public DncServerHost {
   FrmDncStatus& status_;
   std::unique_ptr<DncServer> server_;
   TrayIcon tray_{*this};
+  // From the end of the start-up: SIGTERM, SIGINT and SIGHUP end the
+  // server as Close does.
+  std::unique_ptr<TerminationSignals> signals_;
   int lastTrayCount_ = -1;
   int titleWrites_ = 0;
   bool closing_ = false;

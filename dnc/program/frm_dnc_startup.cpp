@@ -74,6 +74,7 @@ void FrmDnc::StartUp() {
   Show(kModeless);
   tray_.Show(nullptr, "icoInactive", "DNC Server");
   lastTrayCount_ = 0;
+  signals_ = std::make_unique<TerminationSignals>(server.loop(), [this](int) { EndServer(); });
 }
 
 void FrmDnc::ArrangeFrames() {

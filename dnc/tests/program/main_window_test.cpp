@@ -1,9 +1,14 @@
 // The main window of a running server: the blinking title, the tray icon
 // and its menu, ON/OFF line, the status window and closing.
+#include <csignal>
+#include <cstring>
+
 #include "dnc/program/frm_dnc_status.h"
 #include "dnc/tests/program/yarlow_fixture.h"
 #include "platform/forms/app.h"
 #include "platform/forms/tray_icon.h"
+#include "platform/fs/file_lock.h"
+#include "platform/testing/stderr_capture.h"
 #include "platform/win/test_hooks.h"
 
 namespace korv::yarlowtest {
@@ -112,6 +117,80 @@ TEST_F(MainWindowTest, OffLineEnablesTheSettingsButtonsAndCloseEndsTheProgram) {
   EXPECT_TRUE(Ended());
   EXPECT_NE(LogBytes().find("**** PROGRAM ENDS ****************"), std::string::npos);
   EXPECT_TRUE(driver_->Failures().empty());
+}
+
+}  // namespace
+}  // namespace korv::yarlowtest
+
+namespace korv::yarlowtest {
+namespace {
+
+// A server with one job whose tape the operator's Send puts on port 1.
+class EndSignalTest : public YarlowFixture {
+ protected:
+  void StartWithAJob() {
+    UseSettings("single.ini");
+    testing::WriteFileBytes(queueFile_, "[System]\r\nFileVersion=1\r\n[Burny]\r\n"
+                                        "PART1=c:\\vendrake\\user\\prod\\P1\\tape\\part1.tap, 0,110105080000\r\n");
+    testing::WriteFileBytes(DriveC() / "vendrake" / "user" / "prod" / "P1" / "tape" / "part1.tap", "N1 M30\r\n");
+    ASSERT_TRUE(StartProgram());
+  }
+  // Sends the job while another program holds the job queue file: its
+  // stamp waits.
+  void SendWhileTheQueueIsBusy(int machine, FileLock& other) {
+    ASSERT_EQ(other.TryAcquire(queueFile_), LockState::kAcquired);
+    server().StartManualSend("PART1", "Burny");
+    std::string sent;
+    for (int i = 0; i < 40 && sent.find("M30") == std::string::npos; ++i) {
+      driver_->StepClock(50);
+      sent += ReadAvailable(machine);
+    }
+    EXPECT_NE(sent.find("N1 M30\r\n"), std::string::npos) << sent;
+    EXPECT_EQ(server().pendingStampCount(), 1u);
+  }
+  std::filesystem::path queueFile_ = DriveC() / "vendrake" / "system" / "jobqueue.dat";
+  const std::string programEnds_ = "DNC SERVER 3.07: **** PROGRAM ENDS ****************\r\n";
+};
+
+// Each signal that asks the server to end ends it as Close does: the stamp
+// still waiting is written, and "PROGRAM ENDS" is the last line logged.
+TEST_F(EndSignalTest, TermIntAndHupEachEndTheServerAsCloseDoes) {
+  const int machine = MakePty(1);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    Restart();
+    StartWithAJob();
+    FileLock other;
+    SendWhileTheQueueIsBusy(machine, other);
+    other.Release();
+    ASSERT_EQ(raise(signal), 0);
+    driver_->Pump();
+    EXPECT_TRUE(Ended());
+    EXPECT_NE(testing::ReadFileBytes(queueFile_).find("PART1=c:\\vendrake\\user\\prod\\P1\\tape\\part1.tap, 1,1101050809"),
+              std::string::npos)
+        << testing::ReadFileBytes(queueFile_);
+    const std::string log = LogBytes();
+    EXPECT_EQ(log.rfind(programEnds_), log.size() - programEnds_.size()) << log;
+  }
+}
+
+// A stamp the end cannot write either is named on standard error and in
+// the log, before the last line.
+TEST_F(EndSignalTest, AStampTheEndCannotWriteIsNamed) {
+  const int machine = MakePty(1);
+  StartWithAJob();
+  FileLock other;
+  SendWhileTheQueueIsBusy(machine, other);
+  testing::StandardErrorCapture stderrText;
+  ASSERT_EQ(raise(SIGTERM), 0);
+  driver_->Pump();
+  EXPECT_TRUE(Ended());
+  // Logged for the port, which is idle again by then.
+  const std::string named = "P_Port:001 (Disabled) Job Not Stamped, Program Ends.. Burny/PART1";
+  EXPECT_NE(stderrText.Text().find(named + "\n"), std::string::npos) << stderrText.Text();
+  const std::string log = LogBytes();
+  EXPECT_NE(log.find(named + "\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.rfind(programEnds_), log.size() - programEnds_.size()) << log;
 }
 
 }  // namespace

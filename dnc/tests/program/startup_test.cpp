@@ -198,3 +198,35 @@ TEST_F(StartupTest, SecondInstanceIsRefusedWhileTheFirstRuns) {
 
 }  // namespace
 }  // namespace korv::yarlowtest
+
+namespace korv::yarlowtest {
+namespace {
+
+// The program itself, stopped as a service manager stops it, ends as Close
+// ends it and exits normally.
+TEST_F(StartupTest, TheProgramEndsItsOwnWayOnSigterm) {
+  UseSettings("wifi.ini");
+  // This test's forms runtime runs under the program's name: it ends, so
+  // the program is the only one and starts.
+  End();
+  RunForms();
+  std::optional<ChildProcess> server = korv::StartProgram(testing::BinDir() / "yarlow", {});
+  KillAtExit guard{server};
+  ASSERT_TRUE(server.has_value());
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (LogBytes().find("PROGRAM STARTS") == std::string::npos && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(LogBytes().find("PROGRAM STARTS"), std::string::npos);
+  ASSERT_EQ(kill(server->pid, SIGTERM), 0);
+  const WaitResult ended = WaitForProgram(*server, 20000, false);
+  if (ended.status == WaitStatus::kExited) server.reset();  // reaped: nothing left to kill
+  EXPECT_EQ(ended.status, WaitStatus::kExited);
+  EXPECT_EQ(ended.exitCode, 0);
+  const std::string log = LogBytes();
+  const std::string last = "DNC SERVER 3.07: **** PROGRAM ENDS ****************\r\n";
+  EXPECT_EQ(log.rfind(last), log.size() - last.size()) << log;
+}
+
+}  // namespace
+}  // namespace korv::yarlowtest
