@@ -2,7 +2,9 @@
 // command line shows in a tape window with a caption and frame inside the
 // viewer's frame, as the reference shows it; the window moves by its
 // caption and closes by its close box; a tape that cannot be opened is
-// reported over the frame; the About box opens from the Help menu and closes by OK.
+// reported over the frame; the About box opens from the Help menu and closes by OK;
+// Ctrl+F6 and Ctrl+Tab move between tape windows, and the one left after
+// File/Close takes the keys.
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,48 @@ TEST_F(TapeViewerTest, ShowsATapeNamedByAHostPathInAWindowThatMovesAndCloses) {
   input().Click(closeX, y + 100);
   EXPECT_TRUE(WaitFor([&] { return !ActiveCaptionAt(x + 150, y + 100); }))
       << "the tape window did not close\n" << Diagnose();
+}
+
+// Two tape windows, the second cascaded below and right of the first:
+// Ctrl+F6 and Ctrl+Tab move between them, and after File/Close the one
+// left is active and takes the view keys (I zooms in).
+TEST_F(TapeViewerTest, CtrlF6MovesBetweenTapeWindowsAndTheOneLeftAfterCloseTakesTheKeys) {
+  Start("jorrel", {TapeInWorkingFolder()});
+  TopWindow frame = WaitForWindow(kFrameTitle, true);
+  ASSERT_NE(frame.id, 0u);
+  ASSERT_TRUE(WaitForKeysIn(frame)) << Diagnose();
+  const int firstY = frame.client.y + kMenuHeight + kBorder + 8;
+  const int firstX = frame.client.x + 7;  // left of its caption text and of the second window
+  ASSERT_TRUE(WaitFor([&] { return ActiveCaptionAt(firstX, firstY); })) << Diagnose();
+  input().Key("alt+f");
+  input().Key("o");
+  ASSERT_NE(WaitForWindow("Open Tape File").id, 0u) << Diagnose();
+  ASSERT_TRUE(WaitForActive("Open Tape File")) << Diagnose();
+  input().Type(DriveC() + "/nest/user/prod/job1/tape/HANGERS.TAP");
+  input().Key("Return");
+  ASSERT_TRUE(WaitForWindowGone("Open Tape File")) << Diagnose();
+  const int secondX = frame.client.x + 24 + 100, secondY = firstY + 24;
+  ASSERT_TRUE(WaitFor([&] { return ActiveCaptionAt(secondX, secondY) && !ActiveCaptionAt(firstX, firstY); }))
+      << "the second tape did not open\n" << Diagnose();
+  ASSERT_TRUE(WaitForActive(frame.title)) << Diagnose();
+
+  input().Key("ctrl+F6");
+  EXPECT_TRUE(WaitFor([&] { return ActiveCaptionAt(firstX, firstY) && !ActiveCaptionAt(secondX, secondY); }))
+      << "Ctrl+F6 did not activate the first tape window\n" << Diagnose();
+  input().Key("ctrl+Tab");
+  EXPECT_TRUE(WaitFor([&] { return ActiveCaptionAt(secondX, secondY) && !ActiveCaptionAt(firstX, firstY); }))
+      << "Ctrl+Tab did not activate the second tape window\n" << Diagnose();
+
+  input().Key("alt+f");
+  input().Key("c");
+  EXPECT_TRUE(WaitFor([&] { return ActiveCaptionAt(firstX, firstY); }))
+      << "the tape window left is not active\n" << Diagnose();
+  // The first window's drawing, right of where the second one lay.
+  const ScreenRect drawing{frame.client.x + 10, firstY + 40, 200, 120};
+  const QImage before = GrabScreen(display(), drawing);
+  input().Key("i");
+  EXPECT_TRUE(WaitFor([&] { return Compare(GrabScreen(display(), drawing), before, 0).differingShare > 0; }))
+      << "I did not zoom the tape window left\n" << Diagnose();
 }
 
 TEST_F(TapeViewerTest, ATapeThatCannotBeOpenedIsReportedOverTheFrameUnderTheViewersName) {

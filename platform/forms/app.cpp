@@ -9,6 +9,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/forms_event_loop.h"
 #include "platform/forms/forms_state.h"
+#include "platform/forms/mdi_form.h"
 #include "platform/forms/standard_controls.h"
 #include "platform/forms/tray_icon.h"
 #include "platform/process/process.h"
@@ -242,6 +243,21 @@ bool FormMnemonic(Form& form, unsigned ch) {
   return false;
 }
 
+// Ctrl+F6 and Ctrl+Tab, with Shift backwards, move between the children of
+// a multiple-document frame, from the frame or any of its children. True
+// when the key was used up.
+bool MdiKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || (msg.wParam != VK_F6 && msg.wParam != VK_TAB)) return false;
+  int shift = CurrentShift();
+  if ((shift & (kCtrlKey | kAltKey)) != kCtrlKey) return false;
+  Form* form = FormOfWindow(msg.hwnd);
+  if (form && form->MdiFrame()) form = form->MdiFrame();
+  auto* frame = dynamic_cast<MdiForm*>(form);
+  if (!frame || !frame->Window() || !IsWindowEnabled(frame->Window())) return false;
+  frame->ActivateNextChild((shift & kShiftKey) != 0);
+  return true;
+}
+
 // The form keys: Tab moves the focus, Enter presses the focused or the
 // default button, Esc the cancel button, arrows move within an option
 // group, Alt and a marked letter clicks its button. True when the key was used up.
@@ -292,7 +308,7 @@ bool FormKey(const MSG& msg) {
 }  // namespace
 
 void DispatchFormsMessage(MSG& msg) {
-  if (FormKey(msg)) return;
+  if (MdiKey(msg) || FormKey(msg)) return;
   TranslateMessage(&msg);
   DispatchMessage(&msg);
 }

@@ -183,9 +183,11 @@ bool Form::Unload(int mode) {
   unloading_ = false;
   if (cancel != 0 || !window_) return cancel == 0;
   // The children of an MDI frame go with it.
+  unloadingChildren_ = true;
   for (Form* f : std::vector<Form*>(FormsRt().loaded)) {
     if (f->MdiFrame() == this && f->Loaded()) f->Unload(kUnloadByMdiFrame);
   }
+  unloadingChildren_ = false;
   DestroyWindows();
   return true;
 }
@@ -198,6 +200,7 @@ void Form::DestroyWindows() {
   for (Control* c : controls_) c->DestroyWindowOf();
   CloseBatchDc();
   HWND w = window_;
+  const bool hadFocus = GetFocus() && (GetFocus() == w || IsChild(w, GetFocus()));
   window_ = nullptr;
   shown_ = false;
   if (modalDepth_ > 0) WakeModalLoop();
@@ -206,7 +209,10 @@ void Form::DestroyWindows() {
   loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
   SetWindowLongPtr(w, GWLP_USERDATA, 0);
   if (IsWindow(w)) DestroyWindow(w);
-  if (mdiFrame_ && mdiFrame_->Loaded()) mdiFrame_->ChildLayoutChanged();
+  if (mdiFrame_ && mdiFrame_->Loaded()) {
+    mdiFrame_->ChildLayoutChanged();
+    if (hadFocus && !mdiFrame_->unloadingChildren_ && !FormsRt().ended) mdiFrame_->ActiveChildClosed();
+  }
   PublishInstanceTitles();
 }
 

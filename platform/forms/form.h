@@ -161,6 +161,9 @@ class Form {
   // A child's window moved, changed size, came or went: an MDI frame
   // shows scroll bars while a child lies beyond its client area.
   virtual void ChildLayoutChanged() {}
+  // The active child closed (its window had the focus): an MDI frame
+  // activates the child that was active before it.
+  virtual void ActiveChildClosed() {}
   // Where a new child of `width` x `height` pixels opens, in the client
   // area of ClientWindowForChildren (an MDI frame places each apart).
   virtual POINT NewChildOrigin(int width, int height, POINT asked) {
@@ -218,6 +221,7 @@ class Form {
   int modalDepth_ = 0;
   std::uint32_t ownStyleBoxes_ = 0;  // the minimise and maximise boxes while not modal
   bool unloading_ = false;
+  bool unloadingChildren_ = false;  // an MDI frame closing with its children
   HWND window_ = nullptr;
   HWND lastFocus_ = nullptr;
   Form* mdiFrame_ = nullptr;

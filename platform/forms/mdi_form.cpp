@@ -179,6 +179,36 @@ Form* MdiForm::ActiveChild() const {
   return children.empty() ? nullptr : children.back();
 }
 
+void MdiForm::ActiveChildClosed() {
+  if (Form* next = ActiveChild(); next && next->Visible()) next->Activate();
+}
+
+void MdiForm::ActivateNextChild(bool backwards) {
+  // The visible children, the active one first, then the others from the
+  // most recently active to the least.
+  std::vector<Form*> order;
+  for (Form* f : Children()) {
+    if (f->Visible()) order.push_back(f);
+  }
+  auto recency = [this](Form* f) {
+    auto it = std::find(zOrder_.begin(), zOrder_.end(), f);
+    return it == zOrder_.end() ? -1 : static_cast<int>(it - zOrder_.begin());
+  };
+  std::stable_sort(order.begin(), order.end(), [&](Form* a, Form* b) { return recency(a) > recency(b); });
+  if (order.empty()) return;
+  Form* active = order.front();
+  HWND focus = GetFocus();
+  const bool holdsFocus = focus && (focus == active->Window() || IsChild(active->Window(), focus));
+  // With no child holding the focus, the first key gives it to the active one.
+  Form* next = !holdsFocus ? active : backwards ? order.back() : order.size() > 1 ? order[1] : active;
+  next->Activate();
+  if (!backwards && next != active) {
+    // The child left goes behind all the others.
+    zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), active), zOrder_.end());
+    zOrder_.insert(zOrder_.begin(), active);
+  }
+}
+
 void MdiForm::ChildActivated(Form* child) {
   zOrder_.erase(std::remove(zOrder_.begin(), zOrder_.end(), child), zOrder_.end());
   zOrder_.push_back(child);

@@ -25,6 +25,11 @@ class MdiForm : public Form {
   void ChildActivated(Form* child) override;
   void ChildStateChanged(Form* child, int state) override;
   void ChildLayoutChanged() override;
+  void ActiveChildClosed() override;
+  // Ctrl+F6 or Ctrl+Tab: the next child comes to the front and the active
+  // one goes behind every other; with Shift, the child at the back comes
+  // to the front.
+  void ActivateNextChild(bool backwards);
   POINT NewChildOrigin(int width, int height, POINT asked) override;
   void OwnScrollBarMoved(bool vertical, unsigned code, int position) override;
 

@@ -18,6 +18,7 @@
 #include "platform/events/event_loop.h"
 #include "platform/forms/app.h"
 #include "platform/forms/form_driver.h"
+#include "platform/forms/mdi_form.h"
 #include "platform/forms/tray_icon.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
@@ -326,6 +327,51 @@ TEST_F(FormsLoopTest, AMenuOpenedByItsAccessKeyHighlightsItsFirstItem) {
   DoEvents();
   EXPECT_EQ(exited, 1);
   EXPECT_EQ(opened, 1);
+}
+
+// Ctrl+F6 and Ctrl+Tab bring the next document window of a frame to the
+// front, the one left going behind the others, and Shift goes the other
+// way; when the active one closes, the one active before it takes the
+// keys.
+TEST_F(FormsLoopTest, CtrlF6MovesBetweenDocumentWindowsAndTheOneLeftAfterACloseTakesTheKeys) {
+  MdiForm frame("frmFrame");
+  frame.Move(0, 0, 9000, 7500);
+  frame.Show();
+  Form a("frmA"), b("frmB"), c("frmC");
+  std::string typedIn;
+  for (Form* f : {&a, &b, &c}) {
+    f->SetMdiFrame(&frame);
+    f->OnKeyPress = [&typedIn, f](int& key) { typedIn += f->Name() + ":" + static_cast<char>(key) + " "; };
+    f->Show();
+  }
+  PumpMessages();
+  auto active = [&]() -> std::string {
+    for (Form* f : {&a, &b, &c}) {
+      HWND focus = GetFocus();
+      if (f->Window() && focus && (focus == f->Window() || IsChild(f->Window(), focus))) return f->Name();
+    }
+    return "none";
+  };
+  auto key = [&](Qt::Key code, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(GetFocus() ? GetFocus()->widget : frame.Window()->widget, code, modifiers);
+    DoEvents();
+    return active();
+  };
+  ASSERT_EQ(active(), "frmC");
+  EXPECT_EQ(key(Qt::Key_F6, Qt::ControlModifier), "frmB");
+  EXPECT_EQ(key(Qt::Key_F6, Qt::ControlModifier), "frmA");
+  EXPECT_EQ(key(Qt::Key_Tab, Qt::ControlModifier), "frmC");
+  EXPECT_EQ(key(Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier), "frmA");
+  EXPECT_EQ(key(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier), "frmB");
+  EXPECT_EQ(typedIn, "") << "the keys that move between windows type nothing";
+
+  // Active before frmB: frmA.
+  b.Unload();
+  PumpMessages();
+  EXPECT_EQ(active(), "frmA");
+  key(Qt::Key_I, Qt::NoModifier);
+  EXPECT_EQ(typedIn, "frmA:i ");
+  EXPECT_TRUE(frame.Unload());
 }
 
 TEST_F(FormsLoopTest, EndClosesEveryFormWithoutItsEventsAndTheLoopReturns) {
