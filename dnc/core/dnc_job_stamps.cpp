@@ -69,23 +69,31 @@ DncServer::StampTry DncServer::TryStamp(PendingStamp& pending) {
     TellStandardError("", pending.port, "Job Not Stamped.. " + StampName(pending));
     return StampTry::kRefused;
   }
-  if (!pending.kept && pending.retriesLeft-- > 0) return StampTry::kWaiting;
+  lastStampError_ = error;
+  CountStampTry(pending);
+  return StampTry::kWaiting;
+}
+
+void DncServer::CountStampTry(PendingStamp& pending) {
+  if (!pending.kept && pending.retriesLeft-- > 0) return;
   if (!pending.kept) {
     pending.kept = true;
     LogTransaction(pending.port, "Job Not Stamped, Kept to Try Again.. " + StampName(pending));
   }
   // The log may be on the drive that refuses the stamp.
-  TellStandardError("stamp " + std::to_string(error), pending.port,
-                    "Job Not Stamped, Kept to Try Again.. " + StampName(pending) + " (Error " + std::to_string(error) +
-                        ": " + ErrorText(error) + ")");
-  return StampTry::kWaiting;
+  TellStandardError("stamp " + std::to_string(lastStampError_), pending.port,
+                    "Job Not Stamped, Kept to Try Again.. " + StampName(pending) + " (Error " +
+                        std::to_string(lastStampError_) + ": " + ErrorText(lastStampError_) + ")");
 }
 
 void DncServer::WritePendingStamps() {
   // In order; what stops one stamp (the file busy or not writable) stops
-  // those after it too, so the pass ends there.
+  // those after it too, so the pass ends there and counts as their try.
   while (!pendingStamps_.empty()) {
-    if (TryStamp(pendingStamps_.front()) == StampTry::kWaiting) break;
+    if (TryStamp(pendingStamps_.front()) == StampTry::kWaiting) {
+      for (size_t i = 1; i < pendingStamps_.size(); ++i) CountStampTry(pendingStamps_[i]);
+      break;
+    }
     pendingStamps_.erase(pendingStamps_.begin());
   }
   if (pendingStamps_.empty() && stampTimer_ != 0) {

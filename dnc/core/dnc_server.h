@@ -305,6 +305,9 @@ class DncServer {
   // One try without waiting. Refused: the job queue writer will never take
   // this stamp (logged for its port).
   StampTry TryStamp(PendingStamp& pending);
+  // A try that found the file not writable (lastStampError_ says why):
+  // past its tries the stamp is logged as kept, and the failure is told.
+  void CountStampTry(PendingStamp& pending);
   std::string StampName(const PendingStamp& pending) const;
   std::string UploadDestination(int16_t port) const;
   std::string FilterOutputPath(int16_t port) const;
@@ -387,6 +390,7 @@ class DncServer {
   // The job queue writer of kept stamps, whose repeated failures are not
   // logged line by line.
   LargeIni quietIni_{nullptr};
+  int lastStampError_ = 0;
 
   // Log lines the log could not take yet, oldest first.
   struct HeldLogLine {
