@@ -51,7 +51,8 @@ function(korv_add_test)
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 900)
 endfunction()
 
-# korv_add_benchmark(NAME name SOURCES a.cpp ... LIBS lib ... SMOKE_ARGS arg ...)
+# korv_add_benchmark(NAME name SOURCES a.cpp ... LIBS lib ... SMOKE_ARGS arg ...
+#                    [DEPENDS target ...])
 # A benchmark program: it does its work once, the way a user meets it (a
 # fresh process, start-up included, on an input of the size a shop has), and
 # is timed from outside a whole process at a time; most take the command line
@@ -59,13 +60,18 @@ endfunction()
 # korv_benchmark_program). CTest runs it once as `<name>_smoke` with
 # SMOKE_ARGS, on an input small enough for a second or two in the sanitized
 # build: the smoke run must run and end cleanly; no time is asserted.
+# DEPENDS names what the program loads at run time (resource libraries,
+# plug-ins) so it is built first.
 function(korv_add_benchmark)
-  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS;SMOKE_ARGS" ${ARGN})
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS;SMOKE_ARGS;DEPENDS" ${ARGN})
   if(NOT KORV_TESTS)
     return()
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS})
+  if(B_DEPENDS)
+    add_dependencies(${B_NAME} ${B_DEPENDS})
+  endif()
   add_test(NAME ${B_NAME}_smoke COMMAND ${B_NAME} ${B_SMOKE_ARGS} WORKING_DIRECTORY ${KORV_BIN_DIR})
   set_tests_properties(${B_NAME}_smoke PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 300
     LABELS benchmark_smoke)

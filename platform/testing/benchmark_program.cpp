@@ -2,8 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <system_error>
+
+#include "platform/fs/drive_map.h"
+#include "platform/testing/test_files.h"
 
 namespace korv::testing {
 
@@ -33,9 +37,22 @@ std::filesystem::path MakeSmokeFolder() {
 }
 
 int MakeInput(const BenchmarkProgram& program, const std::filesystem::path& path, long count) {
-  if (program.make(path, count)) return 0;
+  try {
+    if (program.make(path, count)) return 0;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "%s\n", failure.what());
+  }
   std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
   return 1;
+}
+
+int DoWork(const BenchmarkProgram& program, const std::filesystem::path& path) {
+  try {
+    return program.work(path);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "%s: %s\n", path.string().c_str(), failure.what());
+    return 1;
+  }
 }
 
 }  // namespace
@@ -55,13 +72,26 @@ int RunBenchmarkProgram(int argc, char** argv, const BenchmarkProgram& program) 
       return 1;
     }
     int status = MakeInput(program, folder / program.inputName, program.smokeCount);
-    if (status == 0) status = program.work(folder / program.inputName);
+    if (status == 0) status = DoWork(program, folder / program.inputName);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return status;
   }
-  if (argc == 2 && !first.empty() && first != "make" && first != "smoke") return program.work(first);
+  if (argc == 2 && !first.empty() && first != "make" && first != "smoke") return DoWork(program, first);
   return Usage(name, program);
+}
+
+bool CopyDemoInstallation(const std::filesystem::path& folder) {
+  std::error_code failed;
+  std::filesystem::create_directories(folder, failed);
+  if (!failed) std::filesystem::copy(TestDataPath("demo"), folder, std::filesystem::copy_options::recursive, failed);
+  if (failed) return false;
+  WriteFileBytes(folder / "windows" / kDriveMapFileName, "C:=" + std::filesystem::absolute(folder / "c").string() + "\n");
+  return true;
+}
+
+void UseInstallation(const std::filesystem::path& folder) {
+  setenv("KORVALINE_WINDIR", std::filesystem::absolute(folder / "windows").c_str(), 1);
 }
 
 }  // namespace korv::testing

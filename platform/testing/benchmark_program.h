@@ -33,4 +33,11 @@ struct BenchmarkProgram {
 // Runs the program by its command line; the exit status of main.
 int RunBenchmarkProgram(int argc, char** argv, const BenchmarkProgram& program);
 
+// For a benchmark whose input is an installation: the demo installation
+// copied into `folder` (made here), its drive map naming the folder's
+// drive C; false when it cannot be written. UseInstallation points this
+// process at it (the programs find its Windows directory).
+bool CopyDemoInstallation(const std::filesystem::path& folder);
+void UseInstallation(const std::filesystem::path& folder);
+
 }  // namespace korv::testing

@@ -1,67 +1,35 @@
-// Throughput of loading a large word-address tape into entities, and of
-// converting one to ESSI. The tapes are made at run time (about 10 MB each).
-#include <benchmark/benchmark.h>
+// Loading a large word-address tape into the tape viewer's entities, once,
+// in a fresh process: the file read and its dialect told from its lines,
+// then every block parsed into lines and arcs (large_tape.h: 40,000 parts,
+// about 10 MB). Converting such a tape is the filter program's own run, a
+// fresh process already: time it on the same file. The command line is
+// benchmark_program.h's.
+#include <cstdio>
 
-#include <sstream>
-#include <string>
-
-#include "platform/text/c_locale.h"
-#include "tapetools/filter/filter_job.h"
+#include "platform/testing/benchmark_program.h"
 #include "tapetools/tape/tape_loader.h"
+#include "tapetools/tests/tape/large_tape.h"
 
 namespace korv {
 namespace {
 
-constexpr size_t kTapeBytes = 10 * 1024 * 1024;
-
-// A cutting program of square parts with rounded corners, repeated until the
-// tape holds kTapeBytes.
-std::string MakeWordAddressTape(const char* firstLine) {
-  std::string tape = std::string(firstLine) + "\r\n%\r\n";
-  long n = 10;
-  for (int part = 0; tape.size() < kTapeBytes; ++part) {
-    double x = (part % 50) * 120.0;
-    double y = (part / 50 % 50) * 120.0;
-    tape += FormatC("N%ld G0 X%.3f Y%.3f\r\n", n += 10, x, y);
-    tape += FormatC("N%ld M4\r\n", n += 10);
-    tape += FormatC("N%ld G1 X%.3f Y%.3f\r\n", n += 10, x + 90, y);
-    tape += FormatC("N%ld G3 X%.3f Y%.3f I%.3f J%.3f\r\n", n += 10, x + 100, y + 10, x + 90, y + 10);
-    tape += FormatC("N%ld G1 X%.3f Y%.3f\r\n", n += 10, x + 100, y + 100);
-    tape += FormatC("N%ld G1 X%.3f Y%.3f\r\n", n += 10, x, y + 100);
-    tape += FormatC("N%ld G1 X%.3f Y%.3f\r\n", n += 10, x, y);
-    tape += FormatC("N%ld M3\r\n", n += 10);
-  }
-  return tape + "%\r\n";
+int LoadTape(const std::filesystem::path& path) {
+  TapeEntityList entities;
+  TapeDisplaySwitches switches;
+  const std::string dialect = LoadTapeFile(path.string(), entities, switches);
+  std::printf("%zu entities of a %s tape\n", entities.size(), dialect.c_str());
+  return entities.empty() ? 1 : 0;
 }
-
-void BM_LoadWordAddressTape(benchmark::State& state) {
-  const std::string tape = MakeWordAddressTape("N1 G71");
-  size_t entities = 0;
-  for (auto _ : state) {
-    TapeEntityList list;
-    TapeDisplaySwitches switches;
-    std::string dialect = LoadTapeText(tape, list, switches);
-    entities = list.size();
-    benchmark::DoNotOptimize(dialect);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * tape.size()));
-  state.counters["entities"] = static_cast<double>(entities);
-}
-BENCHMARK(BM_LoadWordAddressTape)->Unit(benchmark::kMillisecond);
-
-void BM_ConvertWordAddressToEssi(benchmark::State& state) {
-  const std::string tape = MakeWordAddressTape("O1");
-  for (auto _ : state) {
-    FilterJob job;
-    job.input = TextLineReader(tape);
-    ConvertWordAddressToEssi(job);
-    benchmark::DoNotOptimize(job.output);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * tape.size()));
-}
-BENCHMARK(BM_ConvertWordAddressToEssi)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korv
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return korv::testing::RunBenchmarkProgram(argc, argv,
+                                            {.inputName = "LARGE.TAP",
+                                             .counted = "parts",
+                                             .shopCount = korv::testing::kShopTapeParts,
+                                             .smokeCount = 400,
+                                             .make = korv::testing::WriteWordAddressTape,
+                                             .work = korv::LoadTape});
+}

@@ -1,91 +1,69 @@
-// Time to redraw a large word-address tape (about 10 MB) in its window, with
-// the window's own zoom-all view, and to take one step of its simulation.
-#include <benchmark/benchmark.h>
-
+// Opening a large word-address tape in the tape viewer, once, in a fresh
+// process: the viewer starts with the tape named on its command line, as a
+// user opens one, reads it into its window and draws it with the window's
+// own zoom-all view; then one step of the simulation draws the first
+// entity. The tape (large_tape.h: 40,000 parts, about 10 MB) lies in the
+// tape folder of a copy of the demo installation. The command line is
+// benchmark_program.h's; the input is the installation.
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/forms/app.h"
-#include "platform/testing/scratch_install.h"
-#include "platform/testing/test_files.h"
-#include "platform/text/c_locale.h"
+#include "platform/testing/benchmark_program.h"
+#include "tapetools/tests/tape/large_tape.h"
 #include "tapetools/viewer/jorrel_frame.h"
 #include "tapetools/viewer/view_window.h"
 
 namespace korv {
 namespace {
 
-constexpr size_t kTapeBytes = 10 * 1024 * 1024;
+constexpr const char* kTapeFolder = "c/nest/user/prod/job1/tape";
+constexpr const char* kTapePath = "C:\\NEST\\USER\\PROD\\JOB1\\TAPE\\LARGE.TAP";
 
-// The same cutting program of square parts as the loading benchmark's.
-std::string MakeWordAddressTape() {
-  std::string tape = "N1 G71\r\n%\r\n";
-  long n = 10;
-  for (int part = 0; tape.size() < kTapeBytes; ++part) {
-    double x = (part % 50) * 120.0;
-    double y = (part / 50 % 50) * 120.0;
-    tape += FormatC("N%ld G0 X%.3f Y%.3f\r\n", n += 10, x, y);
-    tape += FormatC("N%ld M4\r\n", n += 10);
-    tape += FormatC("N%ld G1 X%.3f Y%.3f\r\n", n += 10, x + 90, y);
-    tape += FormatC("N%ld G3 X%.3f Y%.3f I%.3f J%.3f\r\n", n += 10, x + 100, y + 10, x + 90, y + 10);
-    tape += FormatC("N%ld G1 X%.3f Y%.3f\r\n", n += 10, x + 100, y + 100);
-    tape += FormatC("N%ld G1 X%.3f Y%.3f\r\n", n += 10, x, y + 100);
-    tape += FormatC("N%ld G1 X%.3f Y%.3f\r\n", n += 10, x, y);
-    tape += FormatC("N%ld M3\r\n", n += 10);
-  }
-  return tape + "%\r\n";
+bool WriteInstallation(const std::filesystem::path& folder, long parts) {
+  return testing::CopyDemoInstallation(folder) &&
+         testing::WriteWordAddressTape(folder / kTapeFolder / "LARGE.TAP", parts);
 }
 
-// The viewer with the large tape loaded in its window.
-class LargeTapeWindow {
- public:
-  LargeTapeWindow() {
-    testing::WriteFileBytes(dir_ / "c" / "BIG.TAP", MakeWordAddressTape());
-    static char name[] = "jorrel";
-    static char* argv[] = {name, nullptr};
-    InitForms(1, argv, "jorrel");
-    frame_ = std::make_unique<FrmJorrel>(jorrel_);
-    frame_->Show();
-    view_ = &frame_->LoadFile("C:\\BIG.TAP");
-    DoEvents();
-  }
-  ~LargeTapeWindow() {
-    frame_.reset();
-    End();
-  }
-  FrmView& view() { return *view_; }
-
- private:
-  testing::ScratchInstall dir_;
-  JorrelState jorrel_;
-  std::unique_ptr<FrmJorrel> frame_;
-  FrmView* view_ = nullptr;
-};
-
-void BM_RedrawLargeTape(benchmark::State& state) {
-  LargeTapeWindow window;
-  FrmView& view = window.view();
-  for (auto _ : state) {
-    view.Redraw(true);
-    DoEvents();
-  }
-  state.counters["entities"] = static_cast<double>(view.Entities().size());
-}
-BENCHMARK(BM_RedrawLargeTape)->Unit(benchmark::kMillisecond);
-
-// One space of the simulation: the next entity drawn and shown.
-void BM_SimulationStep(benchmark::State& state) {
-  LargeTapeWindow window;
-  FrmView& view = window.view();
-  for (auto _ : state) {
+int OpenTape(const std::filesystem::path& folder) {
+  testing::UseInstallation(folder);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::string program = "jorrel";
+  std::string tape = kTapePath;
+  char* argv[] = {program.data(), tape.data(), nullptr};
+  InitForms(2, argv, "jorrel");
+  JorrelState state;
+  auto frame = std::make_unique<FrmJorrel>(state);
+  frame->Show();
+  frame->LoadCommandLineTape();
+  DoEvents();
+  int status = 1;
+  const std::vector<FrmView*> views = frame->Views();
+  if (!views.empty() && !views.front()->Entities().empty()) {
+    FrmView& view = *views.front();
     view.StepNext();
     DoEvents();
+    std::printf("%zu entities drawn\n", view.Entities().size());
+    status = 0;
+  } else {
+    std::fprintf(stderr, "the tape did not open\n");
   }
+  frame.reset();
+  End();
+  return status;
 }
-BENCHMARK(BM_SimulationStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace korv
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return korv::testing::RunBenchmarkProgram(argc, argv,
+                                            {.inputName = "installation",
+                                             .counted = "parts",
+                                             .shopCount = korv::testing::kShopTapeParts,
+                                             .smokeCount = 400,
+                                             .make = korv::WriteInstallation,
+                                             .work = korv::OpenTape});
+}

@@ -1,44 +1,48 @@
-// Writing the tape of a nest of 2,000 parts (a hole and a square each, with
-// their leads) through a Burny and a NUM1060 class, to the tape file,
-// without verifying. A plain program, not a test.
-#include <benchmark/benchmark.h>
+// Post-processing a full plate in the nesting program, once, in a fresh
+// process: the program opens the nest (2,000 parts, each a plate with a
+// hole, both led in; large_nest.h) and Nest/Post Process writes its tape
+// for the installation's machine, a Burny control, to the tape file only.
+// The command line is benchmark_program.h's; the input is an installation.
+#include <cstdio>
+#include <filesystem>
 
-#include "nest/tests/postproc/dialects/dialect_fixture.h"
-#include "nest/tests/postproc/dialects/golden_run.h"
+#include "common/resource_ids/command_ids.h"
+#include "nest/postproc/post_dialogs.h"
+#include "nest/tests/bench/large_nest.h"
+#include "platform/win/dialog.h"
+#include "platform/win/test_hooks.h"
 
 namespace korv {
 namespace {
 
-// The test installation of the machine-class tests, used outside a test.
-class Installation : public testing::DialectTest {
- public:
-  Installation() { SetUp(); }
-  ~Installation() override { TearDown(); }
-  void TestBody() override {}
-  using DialectTest::Make;
-  using DialectTest::Tape;
-};
-
-void WriteTape(benchmark::State& state, int kind, int cutMode) {
-  Installation install;
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    auto pp = install.Make(kind, cutMode);
-    testing::GoldenRun run(*pp);
-    run.Run({.gridParts = 2000});
-    pp->Cleanup();
-    bytes = pp->TapeBytes().size();
+// The tape files of the installation's production folder.
+std::uintmax_t TapeBytes(const std::filesystem::path& folder) {
+  std::uintmax_t bytes = 0;
+  std::error_code ignored;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(folder / "c" / "nest" / "user" / "prod" / "job1" / "tape", ignored)) {
+    if (entry.path().filename().string().rfind("LARGE", 0) == 0) bytes += entry.file_size(ignored);
   }
-  state.counters["tape bytes"] = static_cast<double>(bytes);
+  return bytes;
 }
 
-void BM_BurnyTape(benchmark::State& state) { WriteTape(state, kBurnyKind, 0); }
-void BM_Num1060AbsoluteTape(benchmark::State& state) { WriteTape(state, kNum1060Kind, 1); }
-
-BENCHMARK(BM_BurnyTape)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Num1060AbsoluteTape)->Unit(benchmark::kMillisecond);
+int PostProcess(testing::LargeNestProgram& program) {
+  ScriptDialog("PPOPTIONS", [](HWND dialog) {
+    CheckDlgButton(dialog, kToFileCheck, BST_CHECKED);
+    for (int id : {kToJobQueueCheck, kToPrinterCheck, kToDeviceCheck, kVerifyCheck, kAnalysisCheck,
+                   kExportAnalysisCheck}) {
+      CheckDlgButton(dialog, id, BST_UNCHECKED);
+    }
+    PressDialogButton(dialog, IDOK);
+  });
+  program.Command(kCommandPostProcess);
+  std::printf("%ld parts, %ju tape bytes\n", testing::PlacedParts(program.Nest()), TapeBytes(program.Folder()));
+  return 0;
+}
 
 }  // namespace
 }  // namespace korv
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return korv::testing::RunBenchmarkProgram(argc, argv, korv::testing::LargeNestBenchmark(korv::PostProcess));
+}
