@@ -86,6 +86,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
 
   // Application-modal with an owner; task-modal (or no owner) shuts out
   // every top-level window of the program.
+  HWND hadFocus = GetFocus();
   std::vector<HWND> disabled;
   if (IsLive(owner) && !(type & MB_TASKMODAL)) {
     HWND top = TopLevelOf(owner);
@@ -149,6 +150,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     if (IsLive(top)) EnableWindow(top, true);
   }
   if (IsLive(owner)) SetActiveWindow(TopLevelOf(owner));
+  GiveFocusBack(hadFocus);
   return answer;
 }
 

@@ -18,5 +18,10 @@ void KeepEnabledOverDisabledOwner(QDialog& dialog);
 // Runs `dialog` (made with OwnerFrame(owner) as parent) modally, with the
 // owner's top-level window disabled meanwhile; returns what exec returns.
 int ExecOverOwner(QDialog& dialog, HWND owner);
+// After a toolkit dialog or box: the control that had the focus before it
+// (`hadFocus`) takes it back, as the system gives a reactivated window its
+// focus back, when it is still there to take it. Disabling the owner took
+// the focus away, and the window was never told it lost its activation.
+void GiveFocusBack(HWND hadFocus);
 
 }  // namespace korv
