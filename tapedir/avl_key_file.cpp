@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "platform/binio/binio.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
 #include "platform/text/ansi_case.h"
 #include "tapedir/avl_file_bytes.h"
+#include "tapedir/avl_journal.h"
 #include "tapedir/avl_messages.h"
 #include "tapedir/avl_records.h"
 #include "tapedir/avl_tree.h"
@@ -26,8 +28,7 @@ using namespace avl;
 
 struct AvlKeyEngine::Impl {
   struct Entry {
-    std::FILE* file = nullptr;
-    std::string path;
+    OpenKeyFile file;
     FileLock lock;
     int32_t current = 0;
     int32_t recordSize = 0;
@@ -41,9 +42,7 @@ struct AvlKeyEngine::Impl {
   }
 
   static void CloseEntry(Entry& e) {
-    if (e.file) std::fclose(e.file);
-    e.file = nullptr;
-    e.path.clear();
+    e.file.Close();
     e.lock.Release();
     e.current = 0;
     e.recordSize = 0;
@@ -53,6 +52,7 @@ struct AvlKeyEngine::Impl {
   void Open(AvlKeyRequest& req, AvlKeyBuffers& buf);
   void Work(Entry& entry, AvlKeyRequest& req, AvlKeyBuffers& buf);
   class Call;
+  enum class Reading { kRecords, kWholeFile, kUpdate };
 };
 
 
@@ -85,7 +85,11 @@ void AvlKeyEngine::Impl::Create(AvlKeyRequest& req, AvlKeyBuffers& buf) {
   FileLock lock;
   if (buf.PathBuffer.empty() || lock.TryAcquire(buf.PathBuffer) != LockState::kAcquired || !WriteFileAtomically(buf.PathBuffer, bytes)) {
     req.State = kAvlCannotCreate;
+    return;
   }
+  // A journal left by a crash belonged to the file just replaced.
+  std::error_code ignored;
+  std::filesystem::remove(JournalPathFor(buf.PathBuffer), ignored);
 }
 
 void AvlKeyEngine::Impl::Open(AvlKeyRequest& req, AvlKeyBuffers& buf) {
@@ -100,30 +104,40 @@ void AvlKeyEngine::Impl::Open(AvlKeyRequest& req, AvlKeyBuffers& buf) {
     return;
   }
   errno = 0;
-  std::FILE* f = std::fopen(buf.PathBuffer.c_str(), "r+b");
-  if (!f) {
+  if (!e.file.Open(buf.PathBuffer)) {
     req.State = OpenErrorState(errno);
     return;
   }
   // The exclusive open: no other opener while this one holds the file.
   FileLock lock;
   if (lock.TryAcquire(buf.PathBuffer) != LockState::kAcquired) {
-    std::fclose(f);
+    e.file.Close();
     req.State = kAvlInUse;
     return;
   }
   // The holder before us may have replaced the file after our open above:
-  // work on the file as it stands now that nobody else can replace it.
-  f = std::freopen(buf.PathBuffer.c_str(), "r+b", f);
-  if (!f) {
+  // work on the file as it stands now that nobody else can replace it, and
+  // finish or undo an update that a crash cut short.
+  int recoverError = 0;
+  if (!e.file.Open(buf.PathBuffer)) {
     req.State = OpenErrorState(errno);
     return;
   }
-  KeyFileBytes file = KeyFileBytes::OfFile(f);
+  if (!RecoverKeyFile(e.file, &recoverError)) {
+    e.file.Close();
+    req.State = 100 + recoverError;
+    return;
+  }
+  if (!e.file.Refresh()) {
+    const int32_t state = IoErrorState();
+    e.file.Close();
+    req.State = state;
+    return;
+  }
   char raw[kHeaderBytes];
-  int64_t size = file.Size();
-  if (size < kHeaderBytes || !file.Read(0, raw, sizeof raw)) {
-    std::fclose(f);
+  int64_t size = e.file.Size();
+  if (size < kHeaderBytes || !e.file.Read(0, raw, sizeof raw)) {
+    e.file.Close();
     req.State = kAvlDamaged;
     return;
   }
@@ -140,12 +154,10 @@ void AvlKeyEngine::Impl::Open(AvlKeyRequest& req, AvlKeyBuffers& buf) {
     state = kAvlSlotOutOfRange;
   }
   if (state != kAvlDone) {
-    std::fclose(f);
+    e.file.Close();
     req.State = state;
     return;
   }
-  e.file = f;
-  e.path = buf.PathBuffer;
   e.lock = std::move(lock);
   e.recordSize = h.RecordSize();
   e.current = 0;
@@ -199,8 +211,8 @@ std::string BuildSearchKey(const Header& h, int op, const AvlKeyBuffers& buf) {
   return searchKey;
 }
 
-// The operations that change the file's records; they work on a copy of the
-// file that replaces it when they are complete.
+// The operations that change the file's records; their writes are kept aside
+// and reach the file together when they are complete (avl_journal.h).
 bool IsUpdate(int op) {
   return op == kAvlInsert || op == kAvlDelete || op == kAvlSetValue || op == kAvlSetAllValues;
 }
@@ -211,18 +223,47 @@ bool IsUpdate(int op) {
 // from the caller's buffers, and one function per kind of operation.
 class AvlKeyEngine::Impl::Call {
  public:
-  Call(Impl& impl, Entry& e, AvlKeyRequest& req, AvlKeyBuffers& buf)
+  Call(Impl& impl, Entry& e, AvlKeyRequest& req, AvlKeyBuffers& buf, Reading reading)
       : impl_(impl),
         e_(e),
         req_(req),
         buf_(buf),
-        file_(IsUpdate(req.Op) ? KeyFileBytes::CopyOf(e.file) : KeyFileBytes::OfFile(e.file)),
+        file_(FileFor(e.file, reading)),
         h_(ReadSoundHeader(file_, e.recordSize)),
         dupFile_(h_.TypeLetter() == 'D'),
         keyLength_(static_cast<size_t>(h_.KeyLength)),
         dataLength_(static_cast<size_t>(h_.DataLength)),
         searchKey_(BuildSearchKey(h_, req.Op, buf)),
         op_(file_, h_) {}
+
+  // First, then next after next while `take` wants more, as those
+  // operations one after the other would run them, on one reading of the
+  // whole file: the caller's slot is written once, at the end.
+  void Walk(const std::function<bool()>& take) {
+    if (h_.KeyCount == 0) {
+      req_.State = kAvlNoRecord;
+      return;
+    }
+    int32_t rec = Extreme(op_, kLeft);
+    try {
+      for (;;) {
+        // Each step's records are its own, as in an operation of its own.
+        Operation step(file_, h_);
+        Return(step.Get(rec));
+        e_.current = rec;
+        if (!take()) break;
+        rec = Neighbour(step, rec, kRight);
+        if (rec == 0) {
+          req_.State = kAvlNoRecord;
+          break;
+        }
+      }
+    } catch (const AvlFault&) {
+      WriteSlot(e_.current);
+      throw;
+    }
+    WriteSlot(e_.current);
+  }
 
   void Run() {
     switch (req_.Op) {
@@ -277,7 +318,7 @@ class AvlKeyEngine::Impl::Call {
         req_.State = kAvlUnknownOp;
         break;
     }
-    if (file_.IsCopy() && file_.CopyChanged()) ReplaceFile();
+    if (file_.IsPending()) WriteUpdate();
   }
 
  private:
@@ -289,18 +330,39 @@ class AvlKeyEngine::Impl::Call {
     if (dupFile_) buf_.DataBuffer.assign(n.keyData, keyLength_, dataLength_);
   }
 
+  static KeyFileBytes FileFor(OpenKeyFile& file, Reading reading) {
+    switch (reading) {
+      case Reading::kUpdate:
+        return KeyFileBytes::Pending(file);
+      case Reading::kWholeFile: {
+        bool read = false;
+        KeyFileBytes whole = KeyFileBytes::Whole(file, &read);
+        if (!read) throw AvlFault{kAvlDamaged};
+        return whole;
+      }
+      case Reading::kRecords:
+        break;
+    }
+    return KeyFileBytes::Direct(file);
+  }
+
+  // Keeps record `rec` in the caller's slot of the header when the caller
+  // has one.
+  void WriteSlot(int32_t rec) {
+    if (impl_.userSlot <= 0 || rec == 0) return;
+    BinaryWriter w;
+    w.I16(static_cast<int16_t>(rec));
+    if (!file_.Write(kHeaderBytes - 2 + 2 * static_cast<int64_t>(impl_.userSlot), w.bytes())) {
+      throw AvlFault{IoErrorState()};
+    }
+  }
+
   // Returns record `rec` and makes it the current record, kept also in the
-  // caller's slot of the header when the caller has one.
+  // caller's slot.
   void Report(int32_t rec) {
     Return(op_.Get(rec));
     e_.current = rec;
-    if (impl_.userSlot > 0) {
-      BinaryWriter w;
-      w.I16(static_cast<int16_t>(rec));
-      if (!file_.Write(kHeaderBytes - 2 + 2 * static_cast<int64_t>(impl_.userSlot), w.bytes())) {
-        throw AvlFault{IoErrorState()};
-      }
-    }
+    WriteSlot(rec);
   }
 
   void Find() {
@@ -433,22 +495,17 @@ class AvlKeyEngine::Impl::Call {
     }
   }
 
-  // The updated copy replaces the file through a temporary file beside it
-  // that is synced, renamed over the key file, and the folder synced. The
-  // file stays locked from open to close, so no other opener comes between.
-  void ReplaceFile() {
-    errno = 0;
-    const bool replaced = WriteFileAtomically(e_.path, file_.Copy());
-    const int32_t failure = replaced ? kAvlDone : IoErrorState();
-    // The open file follows its name to the new file; a write that failed
-    // after the rename (flushing the folder) has replaced it too.
-    e_.file = std::freopen(e_.path.c_str(), "r+b", e_.file);
-    if (!e_.file) {
-      const int32_t reopen = IoErrorState();
-      CloseEntry(e_);
-      throw AvlFault{reopen};
-    }
-    if (!replaced) throw AvlFault{failure};
+  // The update's writes go into the file together (avl_journal.h). A failed
+  // update leaves the old records, or, when even they could not be put back,
+  // closes the file: its next open finishes the repair.
+  void WriteUpdate() {
+    const KeyFileUpdate update = file_.Update();
+    if (update.Empty()) return;
+    int error = 0;
+    const UpdateOutcome outcome = ApplyKeyFileUpdate(e_.file, update, &error);
+    if (outcome == UpdateOutcome::kFailedMidway) CloseEntry(e_);
+    if (outcome != UpdateOutcome::kDone) throw AvlFault{100 + error};
+    if (!e_.file.Refresh()) throw AvlFault{IoErrorState()};
   }
 
   Impl& impl_;
@@ -464,7 +521,12 @@ class AvlKeyEngine::Impl::Call {
   Operation op_;
 };
 
-void AvlKeyEngine::Impl::Work(Entry& e, AvlKeyRequest& req, AvlKeyBuffers& buf) { Call(*this, e, req, buf).Run(); }
+void AvlKeyEngine::Impl::Work(Entry& e, AvlKeyRequest& req, AvlKeyBuffers& buf) {
+  // The file as it stands: an update of ours may have grown it.
+  errno = 0;
+  if (!e.file.Refresh()) throw AvlFault{IoErrorState()};
+  Call(*this, e, req, buf, IsUpdate(req.Op) ? Reading::kUpdate : Reading::kRecords).Run();
+}
 
 void AvlKeyEngine::Run(AvlKeyRequest& req, AvlKeyBuffers& buf) {
   req.State = kAvlDone;
@@ -475,7 +537,7 @@ void AvlKeyEngine::Run(AvlKeyRequest& req, AvlKeyBuffers& buf) {
   }
   if (req.Op == kAvlCreate) return impl_->Create(req, buf);
   if (req.Op == kAvlOpen) return impl_->Open(req, buf);
-  if (req.FileNumber < 0 || req.FileNumber >= kAvlFileTableSize || !impl_->entries[req.FileNumber].file) {
+  if (req.FileNumber < 0 || req.FileNumber >= kAvlFileTableSize || !impl_->entries[req.FileNumber].file.IsOpen()) {
     req.State = kAvlNotOpen;
     return;
   }
@@ -492,6 +554,27 @@ void AvlKeyEngine::Run(AvlKeyRequest& req, AvlKeyBuffers& buf) {
     req.State = fault.state;
     e.current = current;
   }
+}
+
+int32_t AvlKeyEngine::Walk(int32_t fileNumber, AvlKeyRequest& req, AvlKeyBuffers& buf,
+                           const std::function<bool()>& take) {
+  req.State = kAvlDone;
+  impl_->sink = sink_;
+  if (fileNumber < 0 || fileNumber >= kAvlFileTableSize || !impl_->entries[fileNumber].file.IsOpen()) {
+    return req.State = kAvlNotOpen;
+  }
+  Impl::Entry& e = impl_->entries[fileNumber];
+  req.FileNumber = fileNumber;
+  req.Op = kAvlFirst;
+  try {
+    errno = 0;
+    if (!e.file.Refresh()) throw AvlFault{IoErrorState()};
+    Impl::Call(*impl_, e, req, buf, Impl::Reading::kWholeFile).Walk(take);
+  } catch (const AvlFault& fault) {
+    // As a failed next: what the steps before it reported stands.
+    req.State = fault.state;
+  }
+  return req.State;
 }
 
 AvlKeyEngine& ProcessAvlKeyEngine() {

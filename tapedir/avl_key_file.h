@@ -9,6 +9,7 @@
 // reports the outcome as a state number. The engine keeps an open-file table
 // for the whole process and is not re-entrant.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace korv {
@@ -102,6 +103,16 @@ class AvlKeyEngine {
 
   // Runs request.Op; the outcome is in request.State.
   void Run(AvlKeyRequest& request, AvlKeyBuffers& buffers);
+
+  // First (code 8) on the open file `fileNumber`, then next (code 6) after
+  // next for as long as `take` returns true, each record reached reported in
+  // `request` and `buffers` to `take` as those operations report it. The
+  // steps run as one operation on one reading of the file, and leave the
+  // current record and the caller's last-key slot as the operations one by
+  // one would. Returns the state of the step that ended the walk (kAvlDone
+  // when `take` ended it, kAvlNoRecord at the end of the order).
+  int32_t Walk(int32_t fileNumber, AvlKeyRequest& request, AvlKeyBuffers& buffers,
+               const std::function<bool()>& take);
 
   // Where the last-key error boxes go; none: they are dropped.
   void SetMessageSink(AvlMessageSink* sink) { sink_ = sink; }

@@ -99,6 +99,12 @@ struct Node {
   bool Unbalanced() const { return LeftHeight - RightHeight > 1 || RightHeight - LeftHeight > 1; }
 };
 
+inline bool SameNode(const Node& a, const Node& b) {
+  return a.Side == b.Side && a.Left == b.Left && a.Right == b.Right && a.LeftHeight == b.LeftHeight &&
+         a.RightHeight == b.RightHeight && a.Parent == b.Parent && a.Reference == b.Reference && a.Value == b.Value &&
+         a.keyData == b.keyData;
+}
+
 inline std::string NodeBytes(const Node& n) {
   BinaryWriter w;
   w.I16(n.Side);

@@ -81,12 +81,14 @@ AvlTapeQuery RunAvlTapeQuery(int32_t operation, int32_t maxNames, std::string_vi
     return out;
   }
   if (operation == kAvlTapeListing) {
-    int32_t state = RunOp(engine, req, buf, kAvlFirst);
-    while (state == kAvlDone && static_cast<int32_t>(out.names.size()) < maxNames) {
+    // First, then next after each name taken, up to the maximum; one walk
+    // of the engine runs those steps.
+    const int32_t state = engine.Walk(kQueryFileNumber, req, buf, [&] {
+      if (static_cast<int32_t>(out.names.size()) >= maxNames) return false;
       out.names.push_back(CopyName(buf.KeyBuffer));
       out.numbers.push_back(req.RecordWord);
-      state = RunOp(engine, req, buf, kAvlNext);
-    }
+      return true;
+    });
     // The end of the order ends a listing normally; anything else (a
     // damaged file) is an error.
     out.state = state == kAvlNoRecord ? kAvlDone : state;

@@ -2,7 +2,9 @@
 // The tree algorithms of the AVL key file engine: searches, neighbours,
 // insert and delete with their rotations, on the nodes of one operation.
 #include <cstdint>
-#include <map>
+#include <array>
+#include <list>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,11 @@ namespace korv::avl {
 class Operation {
  public:
   Operation(KeyFileBytes& file, const Header& h) : file_(file), h_(h), R_(h.RecordSize()), budget_(h.KeyCount + 2) {}
+  ~Operation() {
+    for (size_t i = 0; i < inlineUsed_; ++i) inline_[i].cached.~Cached();
+  }
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
 
   Header& header() { return h_; }
   int32_t RecordSize() const { return R_; }
@@ -28,21 +35,26 @@ class Operation {
 
   // A live tree node, with its links checked to stay inside the node area.
   Node& Get(int32_t rec) {
-    auto it = nodes_.find(rec);
-    if (it != nodes_.end()) return it->second.node;
+    if (Cached* cached = Find(rec)) return cached->node;
     if (!InNodeRange(rec)) throw AvlFault{kAvlDamaged};
-    std::string bytes(static_cast<size_t>(R_), '\0');
-    if (!file_.Read(Offset(rec), bytes.data(), bytes.size())) throw AvlFault{kAvlDamaged};
-    Node n = ParseNode(bytes);
+    char bytes[kHeaderBytes];
+    std::string keyData(static_cast<size_t>(R_ - kHeaderBytes), '\0');
+    if (!file_.Read(Offset(rec), bytes, sizeof bytes) ||
+        !file_.Read(Offset(rec) + kHeaderBytes, keyData.data(), keyData.size())) {
+      throw AvlFault{kAvlDamaged};
+    }
+    Node n = ParseNode(std::string_view(bytes, sizeof bytes));
+    n.keyData = std::move(keyData);
     bool linksOk = (n.Side == 0 || n.Side == kLeft || n.Side == kRight) && ((n.Side == 0) == (n.Parent == 0)) &&
                    (n.Left == 0 || InNodeRange(n.Left)) && (n.Right == 0 || InNodeRange(n.Right)) &&
                    (n.Parent == 0 || InNodeRange(n.Parent)) && n.LeftHeight >= 0 && n.RightHeight >= 0 &&
                    n.LeftHeight <= 64 && n.RightHeight <= 64 && n.Left != rec && n.Right != rec &&
                    n.Parent != rec;
     if (!linksOk) throw AvlFault{kAvlDamaged};
-    auto [pos, inserted] = nodes_.emplace(rec, Cached{std::move(bytes), std::move(n)});
-    (void)inserted;
-    return pos->second.node;
+    Cached& cached = Add(rec);
+    cached.original = n;
+    cached.node = std::move(n);
+    return cached.node;
   }
 
   // The child on `side`, checked to name `n` as its parent on that side.
@@ -65,11 +77,16 @@ class Operation {
 
   // A brand-new node (allocated record).
   Node& Put(int32_t rec, Node n) {
-    nodes_[rec] = Cached{std::string(), std::move(n)};
-    return nodes_[rec].node;
+    Cached* cached = Find(rec);
+    if (!cached) cached = &Add(rec);
+    cached->fresh = true;
+    cached->node = std::move(n);
+    return cached->node;
   }
 
-  void Forget(int32_t rec) { nodes_.erase(rec); }
+  void Forget(int32_t rec) {
+    if (Cached* cached = Find(rec)) cached->rec = 0;
+  }
 
   // Every walk through links is bounded: a tree of KeyCount keys has no path
   // longer than that, so more steps mean a cycle.
@@ -89,13 +106,15 @@ class Operation {
 
   // Writes the changed nodes, then any freed record, then the header.
   void Flush(bool writeHeader, int32_t freedRecord, int32_t freedLink) {
-    for (auto& [rec, cached] : nodes_) {
-      std::string bytes = NodeBytes(cached.node);
-      if (bytes != cached.original) {
-        if (!file_.Write(Offset(rec), bytes)) throw AvlFault{IoErrorState()};
-        cached.original = bytes;
-      }
-    }
+    auto write = [&](Cached& cached) {
+      if (cached.rec == 0) return;
+      if (!cached.fresh && SameNode(cached.node, cached.original)) return;
+      if (!file_.Write(Offset(cached.rec), NodeBytes(cached.node))) throw AvlFault{IoErrorState()};
+      cached.original = cached.node;
+      cached.fresh = false;
+    };
+    for (size_t i = 0; i < inlineUsed_; ++i) write(inline_[i].cached);
+    for (Cached& cached : more_) write(cached);
     if (freedRecord > 0 && !file_.Write(Offset(freedRecord), FreedRecordBytes(R_, freedLink))) {
       throw AvlFault{IoErrorState()};
     }
@@ -103,15 +122,49 @@ class Operation {
   }
 
  private:
+  // A record as read (or new, `fresh`) and as the operation has changed it;
+  // rec 0 once forgotten.
   struct Cached {
-    std::string original;
+    int32_t rec = 0;
+    bool fresh = false;
+    Node original;
     Node node;
   };
+  // Most operations touch a handful of records: those are kept in place,
+  // the rest in a list; neither moves a record once it is there, so the
+  // references Get hands out stay good for the whole operation.
+  static constexpr size_t kInlineNodes = 8;
+
+  Cached* Find(int32_t rec) {
+    if (rec <= 0) return nullptr;
+    for (size_t i = 0; i < inlineUsed_; ++i) {
+      if (inline_[i].cached.rec == rec) return &inline_[i].cached;
+    }
+    for (Cached& cached : more_) {
+      if (cached.rec == rec) return &cached;
+    }
+    return nullptr;
+  }
+  Cached& Add(int32_t rec) {
+    Cached& cached = inlineUsed_ < kInlineNodes ? *new (&inline_[inlineUsed_++].cached) Cached : more_.emplace_back();
+    cached.rec = rec;
+    return cached;
+  }
+  // Room for a record, made only when one is kept there: most operations
+  // use two or three of the places.
+  union Place {
+    Place() {}
+    ~Place() {}
+    Cached cached;
+  };
+
   KeyFileBytes& file_;
   Header h_;
   int32_t R_;
   int32_t budget_;
-  std::map<int32_t, Cached> nodes_;
+  std::array<Place, kInlineNodes> inline_;
+  size_t inlineUsed_ = 0;
+  std::list<Cached> more_;
 };
 
 struct Descent {

@@ -29,49 +29,8 @@ void BinaryWriter::FixedText(std::string_view text, size_t fieldSize) {
   Zeros(fieldSize - n);
 }
 
-bool BinaryReader::Take(size_t count) {
-  if (!ok_ || count > bytes_.size() - pos_) {
-    ok_ = false;
-    return false;
-  }
-  return true;
-}
-
-uint8_t BinaryReader::U8() {
-  if (!Take(1)) return 0;
-  return static_cast<uint8_t>(bytes_[pos_++]);
-}
-
-uint16_t BinaryReader::U16() {
-  if (!Take(2)) return 0;
-  uint16_t lo = U8();
-  uint16_t hi = U8();
-  return static_cast<uint16_t>(lo | (hi << 8));
-}
-
-uint32_t BinaryReader::U32() {
-  if (!Take(4)) return 0;
-  uint32_t lo = U16();
-  uint32_t hi = U16();
-  return lo | (hi << 16);
-}
-
-uint64_t BinaryReader::U64() {
-  if (!Take(8)) return 0;
-  uint64_t lo = U32();
-  uint64_t hi = U32();
-  return lo | (hi << 32);
-}
-
 float BinaryReader::F32() { return std::bit_cast<float>(U32()); }
 double BinaryReader::F64() { return std::bit_cast<double>(U64()); }
-
-std::string_view BinaryReader::Bytes(size_t count) {
-  if (!Take(count)) return {};
-  std::string_view out = bytes_.substr(pos_, count);
-  pos_ += count;
-  return out;
-}
 
 std::string BinaryReader::FixedText(size_t fieldSize) {
   std::string_view raw = Bytes(fieldSize);

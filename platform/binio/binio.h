@@ -65,4 +65,49 @@ class BinaryReader {
   bool ok_ = true;
 };
 
+// The readers of whole numbers are here, inline: a record of a dozen fields
+// read for every step through a key file or a design costs a call per byte
+// otherwise.
+inline bool BinaryReader::Take(size_t count) {
+  if (!ok_ || count > bytes_.size() - pos_) {
+    ok_ = false;
+    return false;
+  }
+  return true;
+}
+
+inline uint8_t BinaryReader::U8() {
+  if (!Take(1)) return 0;
+  return static_cast<uint8_t>(bytes_[pos_++]);
+}
+
+inline uint16_t BinaryReader::U16() {
+  if (!Take(2)) return 0;
+  const uint16_t lo = static_cast<uint8_t>(bytes_[pos_]);
+  const uint16_t hi = static_cast<uint8_t>(bytes_[pos_ + 1]);
+  pos_ += 2;
+  return static_cast<uint16_t>(lo | (hi << 8));
+}
+
+inline uint32_t BinaryReader::U32() {
+  if (!Take(4)) return 0;
+  const uint32_t lo = U16();
+  const uint32_t hi = U16();
+  return lo | (hi << 16);
+}
+
+inline uint64_t BinaryReader::U64() {
+  if (!Take(8)) return 0;
+  const uint64_t lo = U32();
+  const uint64_t hi = U32();
+  return lo | (hi << 32);
+}
+
+inline std::string_view BinaryReader::Bytes(size_t count) {
+  if (!Take(count)) return {};
+  std::string_view out = bytes_.substr(pos_, count);
+  pos_ += count;
+  return out;
+}
+
 }  // namespace korv

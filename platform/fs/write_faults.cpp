@@ -48,6 +48,18 @@ ssize_t WriteToDrive(int fd, const void* data, std::size_t size) {
   return n;
 }
 
+ssize_t PwriteToDrive(int fd, const void* data, std::size_t size, off_t offset) {
+  WriteFaultPlan* plan = installedPlan;
+  if (!plan || !plan->freeBytes) return ::pwrite(fd, data, size, offset);
+  if (size > 0 && *plan->freeBytes == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const ssize_t n = ::pwrite(fd, data, size < *plan->freeBytes ? size : *plan->freeBytes, offset);
+  if (n > 0) *plan->freeBytes -= static_cast<std::size_t>(n);
+  return n;
+}
+
 ScopedWriteFaultPlan::ScopedWriteFaultPlan(WriteFaultPlan& plan) : previous_(installedPlan) {
   installedPlan = &plan;
 }

@@ -46,6 +46,8 @@ bool WriteStepProceeds(WriteStep step);
 // writer of files a user keeps writes through here, so a test can fill the
 // drive under a whole program.
 ssize_t WriteToDrive(int fd, const void* data, std::size_t size);
+// The same for pwrite(2), a write at an offset of the file.
+ssize_t PwriteToDrive(int fd, const void* data, std::size_t size, off_t offset);
 
 // Installs `plan` for its lifetime and puts back what was there before.
 class ScopedWriteFaultPlan {

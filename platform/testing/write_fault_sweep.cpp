@@ -49,6 +49,9 @@ struct Verdict {
     for (const auto& folder : writer.otherFolders) {
       for (const auto& p : AtomicTempFilesIn(folder)) Fail("temporary file left: " + p.string());
     }
+    if (writer.ownLeftovers) {
+      for (const auto& p : writer.ownLeftovers()) Fail("file of an unfinished write left: " + p.string());
+    }
   }
 };
 

@@ -45,6 +45,9 @@ struct SharedFileWriter {
   std::function<FoundVersion()> load;
   // The folders of the other files the writer writes with it, watched too.
   std::vector<std::filesystem::path> otherFolders = {};
+  // Files of the writer's own that stand only while a write is under way
+  // (besides the temporary files of atomic writes), found where they are.
+  std::function<std::vector<std::filesystem::path>()> ownLeftovers = {};
 };
 
 // A writer whose two versions are told apart by what its reader makes of

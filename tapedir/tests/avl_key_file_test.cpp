@@ -332,6 +332,84 @@ TEST(AvlKeyFile, ValuesRecordNumbersAndNeighbourSearches) {
   EXPECT_EQ(check.error, "");
 }
 
+// A walk (first, then next while the caller wants more) ends as the same
+// operations run one by one end: the same records reported, the same state,
+// the same bytes in the file (the caller's last-key slot) and the same
+// current record for the next step; on a damaged file too.
+TEST(AvlKeyFile, AWalkEndsAsFirstAndNextOneByOne) {
+  testing::TempDir dir;
+  const std::string built = (dir / "built.tap").string();
+  {
+    AvlKeyEngine engine;
+    KeyFile kf(engine, built);
+    ASSERT_EQ(kf.Create("U", 6, 0, 1), 0);
+    ASSERT_EQ(kf.Open("U"), 0);
+    for (int i = 0; i < 40; ++i) ASSERT_EQ(kf.Run(kAvlInsert, "K" + std::to_string((i * 17) % 40), "", i + 1), 0);
+  }
+  const std::string whole = ReadFileBytes(built);
+  // The same tree with one link broken half way along the order.
+  std::string damaged = whole;
+  damaged[static_cast<size_t>(26 * 22 + 2)] = '\x7F';
+  struct Case {
+    const char* what;
+    const std::string* bytes;
+    int slot;
+    int wanted;  // records the caller takes before it stops
+  };
+  const Case cases[] = {{"none taken", &whole, 1, 0},        {"one taken", &whole, 1, 1},
+                        {"a part taken", &whole, 2, 17},     {"all taken", &whole, 1, 40},
+                        {"more wanted than there are", &whole, 1, 100}, {"no slot", &whole, 0, 5},
+                        {"a damaged file", &damaged, 1, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct Outcome {
+      std::vector<std::string> seen;
+      int state = -1;
+      std::string after;
+      int nextState = -1;
+      std::string nextKey;
+    };
+    auto outcome = [&](bool walk) {
+      const std::string path = (dir / (walk ? "walk.tap" : "steps.tap")).string();
+      WriteFileBytes(path, *c.bytes);
+      AvlKeyEngine engine;
+      KeyFile kf(engine, path);
+      EXPECT_EQ(kf.Open("U", c.slot), 0);
+      Outcome o;
+      auto take = [&](const std::string& key, int reference) {
+        if (static_cast<int>(o.seen.size()) >= c.wanted) return false;
+        o.seen.push_back(key + ":" + std::to_string(reference));
+        return true;
+      };
+      if (walk) {
+        AvlKeyRequest request;
+        AvlKeyBuffers buffers;
+        o.state = engine.Walk(0, request, buffers, [&] {
+          return take(buffers.KeyBuffer.substr(0, buffers.KeyBuffer.find('\0')), request.RecordWord);
+        });
+      } else {
+        o.state = kf.Run(kAvlFirst);
+        while (o.state == kAvlDone && take(kf.key(), kf.last.RecordWord)) o.state = kf.Run(kAvlNext);
+      }
+      o.after = ReadFileBytes(path);
+      o.nextState = kf.Run(kAvlPrevious);
+      o.nextKey = kf.key();
+      return o;
+    };
+    const Outcome steps = outcome(false);
+    const Outcome walk = outcome(true);
+    if (c.bytes == &damaged) {
+      EXPECT_EQ(steps.state, kAvlDamaged);
+      EXPECT_GT(steps.seen.size(), 0u) << "the damage lies past the first records";
+    }
+    EXPECT_EQ(walk.seen, steps.seen);
+    EXPECT_EQ(walk.state, steps.state);
+    EXPECT_TRUE(walk.after == steps.after) << "the file's bytes differ";
+    EXPECT_EQ(walk.nextState, steps.nextState);
+    EXPECT_EQ(walk.nextKey, steps.nextKey);
+  }
+}
+
 // FNV-1a, 64 bits: a short fingerprint of a whole key file.
 std::string Digest(const std::string& bytes) {
   uint64_t h = 14695981039346656037ull;

@@ -17,8 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/fs/write_faults.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/write_fault_sweep.h"
+#include "tapedir/avl_journal.h"
 #include "tapedir/avl_key_file.h"
 #include "tapedir/avl_tape_names.h"
 #include "tapedir/tests/avl_checker.h"
@@ -137,35 +139,73 @@ class FileSizeLimit {
   void (*previous_)(int) = nullptr;
 };
 
+// The steps of an update's write, counted on a copy of the case.
+std::vector<WriteStep> UpdateSteps(const UpdateCase& c) {
+  TempDir scratch;
+  const std::string path = (scratch / "avlkey.tap").string();
+  BuildCase(path, c);
+  AvlKeyEngine engine;
+  KeyFile kf(engine, path);
+  EXPECT_EQ(kf.Open("U", 0), 0);
+  WriteFaultPlan plan;
+  {
+    ScopedWriteFaultPlan counting(plan);
+    EXPECT_EQ(RunUpdate(kf, c), 0);
+  }
+  return plan.steps;
+}
+
+// The step of an update at which its first write into the key file itself
+// goes out: the journal before it is whole and on the disk.
+int FirstKeyFileWriteStep(const UpdateCase& c) {
+  const std::vector<WriteStep> steps = UpdateSteps(c);
+  const auto folderSynced = std::find(steps.begin(), steps.end(), WriteStep::kSyncFolder);
+  EXPECT_NE(folderSynced, steps.end());
+  return static_cast<int>(folderSynced - steps.begin()) + 2;
+}
+
+// A full disk as the journal is written (no file may grow), and an I/O
+// error on the first write into the key file once the journal is down.
 TEST(AvlKeyFileUpdates, AWriteThatFailsLeavesTheOldFileAndIsReported) {
   for (const UpdateCase& c : kUpdates) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    std::string path = (dir / "avlkey.tap").string();
-    UpdateFixture f = BuildCase(path, c);
-    AvlKeyEngine engine;
-    KeyFile kf(engine, path);
-    ASSERT_EQ(kf.Open("U", 0), 0);
-    ASSERT_EQ(kf.Run(kAvlCount), 0);
-    int state;
-    {
-      FileSizeLimit full(f.before.size() - 1);
-      state = RunUpdate(kf, c);
+    for (const bool inKeyFile : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inKeyFile ? ", writing the key file" : ", writing the journal"));
+      TempDir dir;
+      std::string path = (dir / "avlkey.tap").string();
+      UpdateFixture f = BuildCase(path, c);
+      const int failAt = inKeyFile ? FirstKeyFileWriteStep(c) : 0;
+      AvlKeyEngine engine;
+      KeyFile kf(engine, path);
+      ASSERT_EQ(kf.Open("U", 0), 0);
+      ASSERT_EQ(kf.Run(kAvlCount), 0);
+      int state;
+      if (inKeyFile) {
+        WriteFaultPlan plan;
+        plan.failAtStep = failAt;
+        plan.failErrno = EIO;
+        ScopedWriteFaultPlan failing(plan);
+        state = RunUpdate(kf, c);
+        ASSERT_GE(plan.steps.size(), static_cast<size_t>(failAt));
+        EXPECT_EQ(plan.steps[static_cast<size_t>(failAt - 1)], WriteStep::kWrite);
+      } else {
+        FileSizeLimit full(1);
+        state = RunUpdate(kf, c);
+      }
+      EXPECT_EQ(state, 100 + (inKeyFile ? EIO : EFBIG));
+      EXPECT_EQ(ReadFileBytes(path), f.before);
+      ExpectSound(path, f.oldNames, c.what);
+      // The open file goes on working, and the update goes through once
+      // there is room.
+      EXPECT_EQ(RunUpdate(kf, c), 0);
+      EXPECT_EQ(kf.Run(kAvlClose), 0);
+      ExpectHolds(path, f.newNames, c.what);
+      std::vector<std::string> left;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        left.push_back(entry.path().filename().string());
+      }
+      std::sort(left.begin(), left.end());
+      EXPECT_EQ(left, (std::vector<std::string>{".avlkey.tap.lock", "avlkey.tap"})) << "no temporary file is left";
     }
-    EXPECT_EQ(state, 100 + EFBIG);
-    EXPECT_EQ(ReadFileBytes(path), f.before);
-    ExpectSound(path, f.oldNames, c.what);
-    // The open file goes on working, and the update goes through once there
-    // is room.
-    EXPECT_EQ(RunUpdate(kf, c), 0);
-    EXPECT_EQ(kf.Run(kAvlClose), 0);
-    ExpectHolds(path, f.newNames, c.what);
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-      left.push_back(entry.path().filename().string());
-    }
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{".avlkey.tap.lock", "avlkey.tap"})) << "no temporary file is left";
   }
 }
 
@@ -173,10 +213,12 @@ TEST(AvlKeyFileUpdates, AWriteThatFailsLeavesTheOldFileAndIsReported) {
 // value, in key order; nothing when the file is not a sound key file or the
 // engine does not open and walk it.
 std::optional<std::string> EngineView(const std::string& path) {
-  if (!CheckAvlKeyFile(path).error.empty()) return std::nullopt;
+  // The open comes first: it finishes or undoes an update a crash cut
+  // short, as any program's next open does.
   AvlKeyEngine engine;
   KeyFile kf(engine, path);
   if (kf.Open("U", 0) != 0) return std::nullopt;
+  if (!CheckAvlKeyFile(path).error.empty()) return std::nullopt;
   std::string view;
   int state = kf.Run(kAvlFirst);
   for (; state == 0; state = kf.Run(kAvlNext)) {
@@ -211,7 +253,96 @@ TEST(AvlKeyFileUpdates, EveryStepOfAnUpdateFailingOrKilledLeavesTheOldOrNewDirec
       }
       return state == 0;
     };
-    testing::SweepWriteFaults(testing::VersionedWriter(c.what, dir.path(), write, [&] { return EngineView(path); }));
+    testing::SharedFileWriter writer =
+        testing::VersionedWriter(c.what, dir.path(), write, [&] { return EngineView(path); });
+    writer.ownLeftovers = [&] {
+      std::vector<std::filesystem::path> left;
+      if (std::filesystem::exists(avl::JournalPathFor(path))) left.push_back(avl::JournalPathFor(path));
+      return left;
+    };
+    testing::SweepWriteFaults(writer);
+  }
+}
+
+// Runs the update in a child killed just before step `killAt` of its write.
+void RunKilledBefore(const std::string& path, const UpdateCase& c, int killAt) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    AvlKeyEngine engine;
+    KeyFile kf(engine, path);
+    if (kf.Open("U", 0) != 0) ::_exit(1);
+    WriteFaultPlan plan;
+    plan.killAtStep = killAt;
+    ScopedWriteFaultPlan killing(plan);
+    RunUpdate(kf, c);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kWriteFaultKillStatus) << status;
+}
+
+// A journal a crash left beside the key file, as the next open finds it:
+// the update is kept when the key file holds all of it, undone when it holds
+// a part or none, and a journal cut short or written for a file that has
+// since been replaced is dropped without touching the key file.
+TEST(AvlKeyFileUpdates, TheNextOpenFinishesOrUndoesAnUpdateACrashCutShort) {
+  // Deleting A writes the header and, apart from it, the records of A, B
+  // and C; then the key file is flushed.
+  const UpdateCase c = {"delete below the root", {"B", "A", "C", "D"}, kAvlDelete, "A"};
+  const std::vector<WriteStep> steps = UpdateSteps(c);
+  const int firstWrite = FirstKeyFileWriteStep(c);
+  const int flush = static_cast<int>(steps.size());
+  ASSERT_EQ(steps.back(), WriteStep::kSync);
+  ASSERT_GE(flush - firstWrite, 2) << "the update writes the key file in two runs or more";
+  enum class Then { kNothing, kCutJournal, kReplaceFile };
+  struct Crash {
+    const char* what;
+    int killAt;
+    Then then;
+    bool keepsUpdate;
+  };
+  const Crash crashes[] = {
+      {"before the key file was touched", firstWrite, Then::kNothing, false},
+      {"with a part of the update written", firstWrite + 1, Then::kNothing, false},
+      {"with the update written but not flushed", flush, Then::kNothing, true},
+      {"while the journal was cut short", firstWrite, Then::kCutJournal, false},
+      {"and the key file replaced since", firstWrite + 1, Then::kReplaceFile, false},
+  };
+  for (const Crash& crash : crashes) {
+    SCOPED_TRACE(crash.what);
+    TempDir dir;
+    const std::string path = (dir / "avlkey.tap").string();
+    const UpdateFixture f = BuildCase(path, c);
+    RunKilledBefore(path, c, crash.killAt);
+    const auto journal = avl::JournalPathFor(path);
+    ASSERT_TRUE(std::filesystem::exists(journal));
+    std::set<std::string> expected = crash.keepsUpdate ? f.newNames : f.oldNames;
+    if (crash.then == Then::kCutJournal) {
+      std::filesystem::resize_file(journal, std::filesystem::file_size(journal) - 3);
+    } else if (crash.then == Then::kReplaceFile) {
+      TempDir other;
+      BuildCase((other / "avlkey.tap").string(), {"another tree", {"X", "Y"}, kAvlInsert, "Z"});
+      std::filesystem::copy_file(other / "avlkey.tap", dir / "replacement");
+      std::filesystem::rename(dir / "replacement", path);
+      expected = {"X", "Y"};
+    }
+    const std::string onDisk = ReadFileBytes(path);
+    {
+      // The next program's open.
+      AvlKeyEngine engine;
+      KeyFile kf(engine, path);
+      EXPECT_EQ(kf.Open("U", 0), 0);
+    }
+    ExpectHolds(path, expected, crash.what);
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    if (crash.then != Then::kNothing) {
+      EXPECT_EQ(ReadFileBytes(path), onDisk) << "the key file was not touched";
+    } else if (!crash.keepsUpdate) {
+      EXPECT_EQ(ReadFileBytes(path), f.before);
+    }
   }
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// Updates of a key file in place, kept whole against a crash and a failed
+// write by a journal beside the file (".avlkey.tap.journal" beside
+// avlkey.tap). Before a record changes, the journal holds every run of bytes
+// the update changes, as it was and as it will be, and is on the disk; then
+// the runs are written into the key file and the key file is flushed; then
+// the journal goes. An update costs its own few records, however many keys
+// the file holds.
+//
+// After a crash the next open finds the journal. When the key file holds
+// every new run, the update was complete and stays; otherwise the old runs
+// are written back. A journal that is not whole was cut short before the key
+// file was touched and is only removed. A journal names the file it was
+// written for (device and inode), so one left behind by a file since
+// replaced by a new one is removed too.
+#include <filesystem>
+#include <string>
+
+#include "tapedir/avl_file_bytes.h"
+
+namespace korv::avl {
+
+std::filesystem::path JournalPathFor(const std::filesystem::path& keyFile);
+
+enum class UpdateOutcome {
+  kDone,
+  // Failed; the key file holds its old bytes again and *error says why.
+  kFailed,
+  // Failed, and the old bytes could not be written back either: the file
+  // must not be worked on until its journal has been replayed (next open).
+  kFailedMidway,
+};
+
+// Writes the update into the open key file (see above); *error is the error
+// number of a failure.
+UpdateOutcome ApplyKeyFileUpdate(OpenKeyFile& file, const KeyFileUpdate& update, int* error);
+
+// Finishes or undoes an update that a crash interrupted, from the journal
+// beside the open file; true when there was none or it has been dealt with,
+// false (with *error) when the file could not be brought back.
+bool RecoverKeyFile(OpenKeyFile& file, int* error);
+
+}  // namespace korv::avl
