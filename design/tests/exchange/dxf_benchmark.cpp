@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
       {.inputName = "drawing.dxf",
        .counted = "entities",
        .shopCount = 200000,
-       .smokeCount = 2000,
+       .smokeCount = 10000,
        .make = korv::WriteDrawing,
        .work = korv::ImportDrawing});
 }
