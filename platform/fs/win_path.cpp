@@ -2,6 +2,7 @@
 
 #include "platform/fs/drive_map.h"
 
+#include <cctype>
 #include <dirent.h>
 #include <map>
 #include <sys/stat.h>
@@ -138,6 +139,10 @@ bool SplitDrive(std::string_view winPath, char* drive, std::string_view* rest, P
 }
 
 }  // namespace
+
+bool HasDriveLetter(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+}
 
 bool SameFileName(std::string_view a, std::string_view b) { return EqualsNoCase(a, b); }
 

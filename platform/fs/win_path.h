@@ -38,6 +38,11 @@ std::string GetCurrentDirectory();
 // Makes an existing folder current, and its drive the current drive.
 bool SetCurrentDirectory(std::string_view winPath);
 
+// Whether a path begins with a drive letter and its colon ("c:\tapes",
+// "C:"): a path of the installation, taken through the drive map, not a
+// host path.
+bool HasDriveLetter(std::string_view path);
+
 // Equality of two file names the way the programs compare them (ASCII
 // letters without regard to case).
 bool SameFileName(std::string_view a, std::string_view b);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
 #include "tapetools/filter/filter_job.h"
 
@@ -16,15 +17,33 @@ inline constexpr const char* kUsage =
 
 }  // namespace
 
+std::optional<std::filesystem::path> FilterFilePath(const std::string& path, std::string* error) {
+  if (!HasDriveLetter(path)) return std::filesystem::path(path);
+  PathError why = PathError::None;
+  std::optional<std::filesystem::path> host = ResolveWinPath(path, &why);
+  if (!host && error) {
+    *error = "cannot open " + path + ": " +
+             (why == PathError::NoSuchDrive   ? "no such drive"
+              : why == PathError::OutsideRoot ? "above its drive's root"
+                                              : "not a valid path");
+  }
+  return host;
+}
+
 bool OpenFilterFiles(FilterJob& job, std::string* error) {
   std::string bytes;
   std::string why;
-  if (!ReadTextFile(job.options.Get('I'), bytes, &why)) {
+  const std::optional<std::filesystem::path> input = FilterFilePath(job.options.Get('I'), &why);
+  if (!input || !ReadTextFile(input->string(), bytes, &why)) {
     if (error) *error = "input tape: " + why;
     return false;
   }
   if (job.options.Get('O').empty()) {
     if (error) *error = "no output file given (-O)";
+    return false;
+  }
+  if (!FilterFilePath(job.options.Get('O'), &why)) {
+    if (error) *error = "output tape: " + why;
     return false;
   }
   job.input = TextLineReader(std::move(bytes));
@@ -45,7 +64,8 @@ bool RunFilterByType(FilterJob& job) {
 
 bool FinishFilterOutput(FilterJob& job, std::string* error) {
   std::string why;
-  if (WriteFileAtomically(job.options.Get('O'), job.output, &why)) return true;
+  const std::optional<std::filesystem::path> output = FilterFilePath(job.options.Get('O'), &why);
+  if (output && WriteFileAtomically(*output, job.output, &why)) return true;
   if (error) *error = "output tape: " + why;
   return false;
 }

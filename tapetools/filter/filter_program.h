@@ -2,8 +2,10 @@
 // The filter program: options from the argument list, the input tape read,
 // the filter chosen by -T run, and the result put in place under the -O path
 // only when it is complete.
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,12 @@ struct FilterWindowHooks {
 // program's exit code.
 int ParseFilterCommandLine(const std::vector<std::string>& args, std::ostream& log,
                            const FilterWindowHooks* hooks = nullptr);
+
+// The file an -I or -O value names: a drive path (c:\tapes\big.tap, as
+// the programs name their files) through the drive map, any other value a
+// host path as given (the DNC server passes host paths). Empty, with
+// *error saying why, for a drive path that names no file of a mapped drive.
+std::optional<std::filesystem::path> FilterFilePath(const std::string& path, std::string* error);
 
 // Reads the -I tape and checks that there is an -O path; false with *error
 // set when either is missing.

@@ -1,18 +1,10 @@
 #include "tapetools/viewer/tape_path.h"
 
-#include <cctype>
 #include <system_error>
 
 #include "platform/fs/win_path.h"
 
 namespace korv {
-namespace {
-
-bool HasDriveLetter(const std::string& path) {
-  return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
-}
-
-}  // namespace
 
 std::optional<std::filesystem::path> TapeHostPath(const std::string& tapeSpec) {
   if (tapeSpec.empty()) return std::nullopt;

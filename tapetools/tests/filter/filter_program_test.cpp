@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/write_fault_sweep.h"
 #include "tapetools/filter/filter_program.h"
@@ -103,6 +104,35 @@ TEST(FilterProgramTest, PathsAreTakenWholeFromTheirArguments) {
   EXPECT_EQ(ReadFileBytes(out), "N1 X1\r\n");
   EXPECT_NE(run.log.find("Input File: " + in.string() + "\n"), std::string::npos) << run.log;
   EXPECT_NE(run.log.find("Options: (Default)\n"), std::string::npos) << run.log;
+}
+
+// Drive paths, the form the programs give their files, go through the
+// drive map; a drive that is not mapped is named in the log.
+TEST(FilterProgramTest, DrivePathsAreTakenThroughTheDriveMap) {
+  testing::ScratchInstall install("C");
+  fs::create_directories(install.Drive('C') / "tapes");
+  WriteFileBytes(install.Drive('C') / "tapes" / "BIG.TAP", "N1 X1\r\n");
+  ProgramRun run = RunFilter({"-Ic:\\tapes\\big.tap", "-OC:\\tapes\\out.p01", "-TWORDADDRESS"},
+                             install / "log.txt");
+  EXPECT_EQ(run.exitCode, 0) << run.log;
+  EXPECT_EQ(ReadFileBytes(install.Drive('C') / "tapes" / "out.p01"), "N1 X1\r\n");
+  EXPECT_NE(run.log.find("Input File: c:\\tapes\\big.tap\n"), std::string::npos) << run.log;
+
+  struct Case {
+    std::vector<std::string> args;
+    const char* logHas;
+  } cases[] = {
+      {{"-Iq:\\tapes\\big.tap", "-Oc:\\tapes\\q.p01", "-TWORDADDRESS"},
+       "input tape: cannot open q:\\tapes\\big.tap: no such drive"},
+      {{"-Ic:\\tapes\\big.tap", "-Oq:\\q.p01", "-TWORDADDRESS"}, "output tape: cannot open q:\\q.p01: no such drive"},
+      {{"-Ic:\\..\\windows\\drives.ini", "-Oc:\\tapes\\q.p01", "-TWORDADDRESS"}, "above its drive's root"},
+  };
+  for (const Case& c : cases) {
+    run = RunFilter(c.args, install / "log.txt");
+    EXPECT_EQ(run.exitCode, 1) << c.logHas;
+    EXPECT_NE(run.log.find(c.logHas), std::string::npos) << run.log;
+  }
+  EXPECT_FALSE(fs::exists(install.Drive('C') / "tapes" / "q.p01"));
 }
 
 TEST(FilterProgramTest, FailuresWriteNoOutput) {
