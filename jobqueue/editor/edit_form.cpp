@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "formshared/text_procedures.h"
+#include "jobqueue/store/job_entry.h"
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/forms/app.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/path_name.h"
 #include "platform/fs/regular_file.h"
 #include "platform/fs/win_path.h"
 #include "platform/process/process.h"
@@ -225,6 +227,9 @@ bool FrmEdit::Validate() {
     if (pad == 1) {
       while (static_cast<int>(name.size()) < length) name.insert(name.begin(), static_cast<char>(padChar));
     }
+    // A name the job queue file cannot hold as a key would be refused only
+    // after the editor had closed with everything typed.
+    if (!IsStorableJobName(name)) return Fail("Invalid Job Name", txtJobName);
     txtJobName.SetText(name);
     std::string existing;
     store.ini().LGPPIni(store.currentQueue, name, "", existing, 256, store.jobQueueFile());
@@ -237,8 +242,12 @@ bool FrmEdit::Validate() {
       }
     }
   }
+  // A job's directory and tape are fields of its value, which a comma
+  // would split.
+  const bool stored = txtJobName.Visible();
   const std::string directory = cmbDirectory.Text();
   if (directory.empty()) return Fail("Missing directory name", cmbDirectory);
+  if (stored && !IsStorableJobField(directory)) return Fail("Invalid directory name", cmbDirectory);
   const std::string drive = drvList.Drive().substr(0, 2);
   const std::string root = store.config().rootDir;
   const int16_t type = store.currentDirType;
@@ -250,6 +259,9 @@ bool FrmEdit::Validate() {
   if (!folder || !IsFolder(*folder)) return Fail("Invalid directory name", cmbDirectory);
   const std::string tape = cmbTapeFile.Text();
   if (tape.empty()) return Fail("Missing tape file name", cmbTapeFile);
+  if ((type != kJobDirAvl && !IsSafePathName(tape)) || (stored && !IsStorableJobField(tape))) {
+    return Fail("Invalid tape file name or tape not found", cmbTapeFile);
+  }
   if (type == kJobDirNormal) {
     tapePath_ = ProductionTapePath(drive, root, directory, tape).value_or(std::string());
   } else if (type == kJobDirFree) {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "jobqueue/store/large_ini.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/path_name.h"
@@ -12,12 +13,7 @@
 namespace korv {
 namespace {
 
-bool IsStorable(std::string_view text) {
-  for (char ch : text) {
-    if (ch == ',' || ch == '\r' || ch == '\n' || ch == '\0') return false;
-  }
-  return true;
-}
+bool IsStorable(std::string_view text) { return IsStorableJobField(text); }
 
 int16_t ToInt16(long v) {
   if (v > 32767) return 32767;
@@ -26,6 +22,17 @@ int16_t ToInt16(long v) {
 }
 
 }  // namespace
+
+bool IsStorableJobField(std::string_view text) {
+  for (char ch : text) {
+    if (ch == ',' || ch == '\r' || ch == '\n' || ch == '\0') return false;
+  }
+  return true;
+}
+
+bool IsStorableJobName(std::string_view name) {
+  return IsStorableKey(name) && name.find('\xA0') == std::string_view::npos;
+}
 
 ParsedJobValue ParseJobValue(std::string_view value) {
   ParsedJobValue out;

@@ -46,4 +46,12 @@ ParsedJobValue ParseJobValue(std::string_view value);
 // (or any tape file) that is not a plain name.
 std::string FormatJobValue(const JobEntry& entry, std::string_view rootDir);
 
+// Whether a job name reads back as the key it was written as: a key of the
+// job queue file (IsStorableKey) that holds no no-break space, which
+// brackets the name in the job list.
+bool IsStorableJobName(std::string_view name);
+// Whether a field of a job's value (a directory or a tape file) keeps its
+// place in the value: no comma, line break or NUL.
+bool IsStorableJobField(std::string_view text);
+
 }  // namespace korv

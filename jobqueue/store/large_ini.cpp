@@ -135,8 +135,7 @@ std::optional<std::string> KeyValueInLines(const std::vector<std::string>& lines
 }
 
 bool RefusedEdit(std::string_view key, std::string_view value) {
-  return key.empty() || HasLineBreakOrNul(key) || HasLineBreakOrNul(value) ||
-         key.find_first_of("=[]") != std::string_view::npos;
+  return !IsStorableKey(key) || HasLineBreakOrNul(value);
 }
 
 }  // namespace
@@ -158,6 +157,11 @@ std::string IniTextValue(std::string_view text, std::string_view section, std::s
     if (IsKeyLine(lines[i], keyText)) return lines[i].substr(lines[i].find('=') + 1);
   }
   return std::string(fallback);
+}
+
+bool IsStorableKey(std::string_view key) {
+  return !key.empty() && !HasLineBreakOrNul(key) && key.find_first_of("=[]") == std::string_view::npos &&
+         key.front() != ';' && key.front() != ' ' && key.front() != '\t';
 }
 
 bool IsQueueSectionName(std::string_view section) {

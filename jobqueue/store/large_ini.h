@@ -29,6 +29,11 @@ constexpr int kLargeIniRetries = 8;
 // A name that can stand as a section (a queue) of the file: not empty, and
 // nothing that would split its header line or read back as another header.
 bool IsQueueSectionName(std::string_view section);
+// A name that can stand as a key and be found again by it: not empty;
+// nothing that would split its line or read back as another key or a
+// header ("=", brackets); no ";" first, which makes the line a comment;
+// no blank first, which a reader of the job list trims off.
+bool IsStorableKey(std::string_view key);
 
 // The text of a whole file with `key` of `section` set to `value`, as
 // LWPPIni writes it (an empty value deletes the key line), for a writer

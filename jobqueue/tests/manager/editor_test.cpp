@@ -20,6 +20,16 @@ constexpr const char* kSettings =
     "[Burny]\r\nProgIDNumeric=1\r\nProgIDLen=8\r\nProgIDPad=1\r\nProgIDPadChar=48\r\n"
     "[Laser]\r\nProgIDLen=8\r\n";
 
+// A check of OK that fails: the fields typed, the message, and the field
+// that then has the focus.
+struct Refusal {
+  const char* name;
+  const char* directory;
+  const char* tape;
+  const char* message;
+  int focus;  // 0 job name, 1 directory, 2 tape
+};
+
 class EditorTest : public testing::ManagerFixture {
  protected:
   void SetUp() override {
@@ -49,38 +59,37 @@ class EditorTest : public testing::ManagerFixture {
   void ExpectNoFailures() {
     for (const std::string& f : driver_.Failures()) ADD_FAILURE() << f;
   }
-};
-
-TEST_F(EditorTest, OkChecksEachFieldAndKeepsTheFormOpenOnItsField) {
-  struct Case {
-    const char* name;
-    const char* directory;
-    const char* tape;
-    const char* message;
-    int focus;  // 0 job name, 1 directory, 2 tape
-  } cases[] = {
-      {"", "job7", "t1.tap", "No Job Name Stated", 0},
-      {"4A", "job7", "t1.tap", "Invalid Job Name", 0},
-      {"123456789", "job7", "t1.tap", "Invalid Job Name", 0},
-      {"43", "", "t1.tap", "Missing directory name", 1},
-      {"43", "nosuch", "t1.tap", "Invalid directory name", 1},
-      {"43", "job7", "", "Missing tape file name", 2},
-  };
-  Add([&](FrmEdit& e) {
+  // Each refusal leaves the editor open with its message, the focus on its
+  // field and the name and tape as typed (a valid name padded).
+  void ExpectEachRefused(FrmEdit& e, const std::vector<Refusal>& refusals) {
     Control* fields[] = {&e.txtJobName, &e.cmbDirectory, &e.cmbTapeFile};
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.message);
-      driver_.SetText(e.txtJobName, c.name);
-      driver_.SetText(e.cmbDirectory, c.directory);
-      driver_.SetText(e.cmbTapeFile, c.tape);
+    for (const Refusal& r : refusals) {
+      SCOPED_TRACE(std::string(r.message) + ": " + r.name + " " + r.directory + " " + r.tape);
+      driver_.SetText(e.txtJobName, r.name);
+      driver_.SetText(e.cmbDirectory, r.directory);
+      driver_.SetText(e.cmbTapeFile, r.tape);
       ScriptMessageBoxAnswer(kAnswerOk);
       driver_.Press(e.cmdOK);
-      EXPECT_EQ(LastMessage(), c.message);
+      EXPECT_EQ(LastMessage(), r.message);
       EXPECT_EQ(ShownMessageBoxes().back().caption, "Orvane Job Queue Manager");
       EXPECT_EQ(ShownMessageBoxes().back().type, static_cast<unsigned>(kMsgOkOnly | kMsgExclamation));
       EXPECT_TRUE(e.Visible());
-      EXPECT_TRUE(fields[c.focus]->HasFocus());
+      EXPECT_TRUE(fields[r.focus]->HasFocus());
+      EXPECT_EQ(e.cmbTapeFile.Text(), r.tape);
     }
+  }
+};
+
+TEST_F(EditorTest, OkChecksEachFieldAndKeepsTheFormOpenOnItsField) {
+  Add([&](FrmEdit& e) {
+    ExpectEachRefused(e, {
+                             {"", "job7", "t1.tap", "No Job Name Stated", 0},
+                             {"4A", "job7", "t1.tap", "Invalid Job Name", 0},
+                             {"123456789", "job7", "t1.tap", "Invalid Job Name", 0},
+                             {"43", "", "t1.tap", "Missing directory name", 1},
+                             {"43", "nosuch", "t1.tap", "Invalid directory name", 1},
+                             {"43", "job7", "", "Missing tape file name", 2},
+                         });
     // A valid name was padded before the later checks failed.
     EXPECT_EQ(e.txtJobName.Text(), "00000043");
 
@@ -98,6 +107,32 @@ TEST_F(EditorTest, OkChecksEachFieldAndKeepsTheFormOpenOnItsField) {
   });
   EXPECT_NE(QueueText().find("00000042=c:\\vendrake\\user\\prod\\job7\\tape\\new.tap, 0,"), std::string::npos)
       << QueueText();
+  ExpectNoFailures();
+}
+
+// A name the job queue file cannot hold is refused by the editor itself,
+// which stays open with everything typed and the focus on the field, and
+// nothing is written.
+TEST_F(EditorTest, ANameTheQueueFileCannotHoldKeepsTheEditorOpenOnItsField) {
+  std::filesystem::create_directories(c_ / "vendrake" / "user" / "prod" / "job,7" / "tape");
+  const std::string before = QueueText();
+  // Laser's job names may hold any character.
+  driver_.Choose(form_->lstQueues, 1);
+  Add([&](FrmEdit& e) {
+    ExpectEachRefused(e, {
+                             {"[B]", "job7", "t1.tap", "Invalid Job Name", 0},
+                             {"X=Y", "job7", "t1.tap", "Invalid Job Name", 0},
+                             {";J", "job7", "t1.tap", "Invalid Job Name", 0},
+                             {" J", "job7", "t1.tap", "Invalid Job Name", 0},
+                             {"J\xA0K", "job7", "t1.tap", "Invalid Job Name", 0},
+                             {"J1", "job7", "x,y.tap", "Invalid tape file name or tape not found", 2},
+                             {"J1", "job7", "..\\t1.tap", "Invalid tape file name or tape not found", 2},
+                             {"J1", "job,7", "t1.tap", "Invalid directory name", 1},
+                         });
+    EXPECT_EQ(e.txtJobName.Text(), "J1");
+    driver_.Press(e.cmdCancel);
+  });
+  EXPECT_EQ(QueueText(), before);
   ExpectNoFailures();
 }
 
