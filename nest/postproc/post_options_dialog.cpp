@@ -9,6 +9,7 @@
 #include "common/draw/draw_element.h"
 #include "common/frame/window/frame_state.h"
 #include "common/paths/data_paths.h"
+#include "common/paths/file_dialogs.h"
 #include "common/program/program_state.h"
 #include "common/sequence/cutting_sequence_ends.h"
 #include "common/settings/program_id_counter.h"
@@ -227,7 +228,9 @@ void Accept(HWND dialog, OptionsSession& s) {
     std::string name = GetDlgItemTextBytes(dialog, kTapeNameEdit);
     if (name.size() > kTapeNameLength) name.resize(kTapeNameLength);
     if (name.empty() || !IsSafePathName(name)) {
-      Warn(dialog, kNoTapeFileText);
+      // A name typed that no file can hold is named; only an empty one
+      // asks for a file.
+      Warn(dialog, name.empty() ? kNoTapeFileText : FillText(kInvalidFileNameText, {name}).c_str());
       SelectText(dialog, kTapeNameEdit);
       return;
     }

@@ -196,14 +196,18 @@ TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReserved
       << "given back on Cancel";
   EXPECT_TRUE(Tape().empty());
 
-  // An empty tape name, then a numeric id too long, then accepted.
-  ScriptMessageBoxAnswer(IDOK);
-  ScriptMessageBoxAnswer(IDOK);
+  // An empty tape name, names no file can hold, then a numeric id too
+  // long, then accepted.
+  for (int box = 0; box < 5; ++box) ScriptMessageBoxAnswer(IDOK);
   ScriptDialog("PPOPTIONS", [](HWND dialog) {
     CheckDlgButton(dialog, 174, BST_UNCHECKED);
     CheckDlgButton(dialog, 178, BST_UNCHECKED);
     SetDialogItemText(dialog, 140, "");
     PressDialogButton(dialog, IDOK);
+    for (const char* name : {"PL:2*", "..\\cut", "con"}) {
+      SetDialogItemText(dialog, 140, name);
+      PressDialogButton(dialog, IDOK);
+    }
     SetDialogItemText(dialog, 140, "cut7");
     SetDialogItemText(dialog, 119, "123456789012");
     PressDialogButton(dialog, IDOK);
@@ -212,6 +216,9 @@ TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReserved
   });
   Command(1400);
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"You must select a file for Post Processor output",
+                                                  "'PL:2*' is not a valid filename\nPlease re-enter",
+                                                  "'..\\cut' is not a valid filename\nPlease re-enter",
+                                                  "'con' is not a valid filename\nPlease re-enter",
                                                   "Invalid Program ID"}));
   EXPECT_EQ(std::string(NestProgramId(header)), "00004321");
   EXPECT_FALSE(Tape("CUT7.TAP").empty()) << "the tape takes the name typed";
