@@ -133,8 +133,14 @@ TEST_F(DialogsTest, OptionsSwitchLoggingViewAndClearTheLog) {
   unsetenv("VISUAL");
   EXPECT_FALSE(program_->options.Loaded());
   EXPECT_FALSE(std::filesystem::exists(DriveC() / "vendrake" / "YARLOW.LOG"));
-  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) usleep(10000);
-  EXPECT_EQ(testing::ReadFileBytes(record), (DriveC() / "vendrake" / "YARLOW.LOG").string() + "\n");
+  // The editor runs apart: its record may exist before it holds the line.
+  const std::string expected = (DriveC() / "vendrake" / "YARLOW.LOG").string() + "\n";
+  auto recorded = [&] {
+    std::error_code ec;
+    return std::filesystem::exists(record, ec) ? testing::ReadFileBytes(record) : std::string();
+  };
+  for (int i = 0; i < 2000 && recorded() != expected; ++i) usleep(10000);
+  EXPECT_EQ(recorded(), expected);
 
   // No log: the buttons that need it are disabled.
   Drive<FrmOptions>("frmOptions", main().cmdOptions, [this](FrmOptions& d) {
