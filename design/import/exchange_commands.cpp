@@ -15,6 +15,7 @@
 #include "design/exchange/exchange_state.h"
 #include "design/exchange/import_name.h"
 #include "design/import/make_importer.h"
+#include "platform/fs/win_path.h"
 #include "platform/win/dialog.h"
 #include "platform/win/file_dialog.h"
 #include "platform/win/window.h"
@@ -116,9 +117,11 @@ int OpenExchangeFile(TextFile& file, int openMode, int kind) {
   bool ok = false;
   if (openMode == kOpenRead) {
     ofn.lpstrTitle = kImportTitle;
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    // Importing only reads the drawing: the user may pick one wherever it
+    // lies, and it comes back by its host path when off the drives.
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OUTSIDEDRIVES;
     if (!state.lastImportedPath.empty()) {
-      const std::size_t slash = state.lastImportedPath.find_last_of('\\');
+      const std::size_t slash = state.lastImportedPath.find_last_of("\\/");
       const std::string name =
           slash == std::string::npos ? state.lastImportedPath : state.lastImportedPath.substr(slash + 1);
       name.copy(chosen, sizeof chosen - 1);
@@ -140,11 +143,15 @@ int OpenExchangeFile(TextFile& file, int openMode, int kind) {
     file.position = 0;
     return 0;
   }
-  // The folder of the chosen file is where the dialog opens next time.
-  FolderSetting(kind) = FolderOfPath(chosen);
+  // The folder of the chosen file is where the dialog opens next time,
+  // when it is a folder of the drives.
+  const bool onDrives = HasDriveLetter(chosen);
+  if (onDrives) FolderSetting(kind) = FolderOfPath(chosen);
 
   for (;;) {
-    if (OpenTextFile(file, chosen, openMode) == FileCause::None) break;
+    const FileCause cause =
+        onDrives ? OpenTextFile(file, chosen, openMode) : OpenTextFileHost(file, fs::path(chosen), openMode);
+    if (cause == FileCause::None) break;
     const int answer = MessageBox(nullptr, TextWithPath(kCannotOpenFileText, chosen).c_str(), ProgramTitle().c_str(),
                                   MB_ABORTRETRYIGNORE | MB_ICONHAND);
     if (answer == IDABORT) {

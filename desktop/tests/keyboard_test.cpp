@@ -1,7 +1,8 @@
 // The CAD programs worked from the keyboard as a person works: a dialog
 // opened by its accelerator takes the name typed into it, a menu chosen with
 // Alt and its letters leaves the accelerators and keys working at once, and
-// a message box answered with Enter leaves them working too. Nothing is
+// a message box answered with Enter leaves them working too; Import takes a
+// drawing typed as a drive path or picked off the drives. Nothing is
 // pressed to help the program along (no Ctrl+A before typing, no click to
 // bring the keys back).
 #include <QImage>
@@ -117,6 +118,31 @@ TEST_F(KeyboardTest, KeysWorkAtOnceAfterAMenuChosenWithAlt) {
   input().Key("Escape");
   EXPECT_TRUE(WaitFor([&] { return statusShows(selecting); })) << "Esc did not end the line\n" << Diagnose();
 }
+
+// Import takes the drawing named in the dialog's name field, typed as the
+// programs name files (a drive path) or picked off the drives by its host
+// path: the DSTV importer reads it and says it leaves the saw cut out.
+class ImportNamedTest : public KeyboardTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ImportNamedTest, ImportReadsTheDrawingNamedInTheDialog) {
+  const bool onDrive = GetParam();
+  fs::path folder = onDrive ? fs::path(DriveC()) / "import" : fs::path(HomeDir()) / "drawings";
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(KORV_SOURCE_DIR) / "testdata/design/exchange/dstv/sawing.nc1", folder / "SAWING.NC1");
+  ASSERT_NE(StartWithKeys("calvory", kDesignMain).id, 0u);
+  ASSERT_NE(DialogByKey("ctrl+i", "Import").id, 0u);
+  input().Type(onDrive ? "c:\\import\\sawing.nc1" : (folder / "SAWING.NC1").string());
+  input().Key("Return");
+  ASSERT_TRUE(WaitForWindowGone("Import")) << Diagnose();
+  EXPECT_NE(WaitForKeysIn("DSTV Import").id, 0u);
+  input().Key("Return");
+  EXPECT_TRUE(WaitForTitleWith(kDesignMain, "<UNTITLED>*")) << Diagnose();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, ImportNamedTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "ByItsDrivePath" : "OffTheDrives");
+                         });
 
 // A DSTV file with a saw cut, which the importer does not draw: it says so
 // in a box, answered with Enter. Ctrl+N then asks whether to save the

@@ -58,7 +58,8 @@ TEST_F(TapeViewerTest, ShowsATapeNamedByAHostPathInAWindowThatMovesAndCloses) {
       << "the tape window did not close\n" << Diagnose();
 }
 
-// Two tape windows, the second cascaded below and right of the first:
+// Two tape windows, the second opened by its drive path typed in full and
+// cascaded below and right of the first:
 // Ctrl+F6 and Ctrl+Tab move between them, and after File/Close the one
 // left is active and takes the view keys (I zooms in).
 TEST_F(TapeViewerTest, CtrlF6MovesBetweenTapeWindowsAndTheOneLeftAfterCloseTakesTheKeys) {
@@ -73,10 +74,12 @@ TEST_F(TapeViewerTest, CtrlF6MovesBetweenTapeWindowsAndTheOneLeftAfterCloseTakes
   input().Key("o");
   ASSERT_NE(WaitForWindow("Open Tape File").id, 0u) << Diagnose();
   ASSERT_TRUE(WaitForActive("Open Tape File")) << Diagnose();
-  input().Type(DriveC() + "/nest/user/prod/job1/tape/HANGERS.TAP");
+  // Typed as the programs name their tapes.
+  input().Type("c:\\nest\\user\\prod\\job1\\tape\\hangers.tap");
   input().Key("Return");
   ASSERT_TRUE(WaitForWindowGone("Open Tape File")) << Diagnose();
-  const int secondX = frame.client.x + 24 + 100, secondY = firstY + 24;
+  // Right of its caption text, left of its close box.
+  const int secondX = frame.client.x + 24 + 400, secondY = firstY + 24;
   ASSERT_TRUE(WaitFor([&] { return ActiveCaptionAt(secondX, secondY) && !ActiveCaptionAt(firstX, firstY); }))
       << "the second tape did not open\n" << Diagnose();
   ASSERT_TRUE(WaitForActive(frame.title)) << Diagnose();

@@ -16,6 +16,9 @@ enum CommonDialogFlags : unsigned {
   kOfnHideReadOnly = 0x4,
   kOfnPathMustExist = 0x800,
   kOfnFileMustExist = 0x1000,
+  // A file only read may lie outside the configured drives: FileName is
+  // then its host path (OFN_OUTSIDEDRIVES).
+  kOfnOutsideDrives = 0x40000000,
   kPdPrintSetup = 0x40,
 };
 

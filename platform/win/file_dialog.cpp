@@ -1,6 +1,11 @@
 #include "platform/win/file_dialog.h"
 
+#include <QAbstractItemModel>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QUrl>
 
 #include <cstring>
 #include <filesystem>
@@ -56,6 +61,108 @@ bool HasExtension(const std::string& name) {
   return dot != std::string::npos && (slash == std::string::npos || dot > slash);
 }
 
+std::string FileNotFoundText(const std::string& path) {
+  return path + "\nFile not found.\nPlease verify the correct file name was given.";
+}
+
+std::string OffTheDrivesText(const std::string& path) { return path + "\nis not on one of the configured drives."; }
+
+// The toolkit's file dialog speaking the installation's paths: a drive
+// path typed in full (c:\nest\user\prod\job1\tape\A.TAP) opens that file,
+// or that folder when it names one, and the mapped drives are offered by
+// their letters beside the folders.
+class DriveFileDialog : public QFileDialog {
+ public:
+  DriveFileDialog(QWidget* parent, const QString& caption, const QString& folder, bool save)
+      : QFileDialog(parent, caption, folder), save_(save) {
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    OfferDrives();
+  }
+
+  // The drive path typed, when one was (empty when the dialog's own choice
+  // stands), and the host file it names.
+  const std::string& TypedWinPath() const { return typedWinPath_; }
+  const std::string& TypedHostPath() const { return typedHostPath_; }
+
+  void accept() override {
+    auto* edit = findChild<QLineEdit*>("fileNameEdit");
+    const std::string typed = edit ? FromQt(edit->text().trimmed()) : std::string();
+    if (!HasDriveLetter(typed)) {
+      QFileDialog::accept();
+      return;
+    }
+    std::optional<fs::path> host = ResolveWinPath(typed);
+    std::error_code error;
+    if (!host) {
+      QMessageBox::warning(this, windowTitle(), ToQt(OffTheDrivesText(typed)));
+      return;
+    }
+    if (fs::is_directory(*host, error)) {
+      setDirectory(QString::fromStdString(host->string()));
+      edit->clear();
+      return;
+    }
+    if (!save_ && !fs::is_regular_file(*host, error)) {
+      QMessageBox::warning(this, windowTitle(), ToQt(FileNotFoundText(typed)));
+      return;
+    }
+    typedWinPath_ = typed;
+    typedHostPath_ = host->string();
+    QDialog::accept();
+  }
+
+ private:
+  // The drives first in the list of places, each shown by its letter.
+  void OfferDrives() {
+    QList<QUrl> places;
+    for (char letter : GetLogicalDriveLetters()) {
+      std::optional<fs::path> root = DriveRootFor(letter);
+      std::error_code error;
+      if (!root || !fs::is_directory(*root, error)) continue;
+      const QUrl url = QUrl::fromLocalFile(QString::fromStdString(fs::weakly_canonical(*root, error).string()));
+      places << url;
+      driveNames_.emplace_back(url, QString(QChar(letter)) + ":");
+    }
+    for (const QUrl& place : sidebarUrls()) {
+      if (!places.contains(place)) places << place;
+    }
+    setSidebarUrls(places);
+    if (auto* sidebar = findChild<QListView*>("sidebar"); sidebar && sidebar->model()) {
+      QAbstractItemModel* model = sidebar->model();
+      // The list names each place after its folder, again whenever the
+      // folder changes.
+      QObject::connect(model, &QAbstractItemModel::dataChanged, this, [this, model] { NameDrives(model); });
+      QObject::connect(model, &QAbstractItemModel::rowsInserted, this, [this, model] { NameDrives(model); });
+      NameDrives(model);
+    }
+  }
+
+  void NameDrives(QAbstractItemModel* model) {
+    if (naming_) return;
+    naming_ = true;
+    // The role the toolkit's list of places keeps each place's address in.
+    constexpr int kUrlRole = Qt::UserRole + 1;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const QModelIndex index = model->index(row, 0);
+      const QUrl url = model->data(index, kUrlRole).toUrl();
+      for (const auto& [drive, name] : driveNames_) {
+        if (drive == url && model->data(index, Qt::DisplayRole).toString() != name) {
+          model->setData(index, name, Qt::DisplayRole);
+        }
+      }
+    }
+    naming_ = false;
+  }
+
+  bool save_;
+  bool naming_ = false;
+  std::vector<std::pair<QUrl, QString>> driveNames_;
+  std::string typedWinPath_;
+  std::string typedHostPath_;
+};
+
+bool FillRecord(OPENFILENAME* settings, const std::string& path, std::size_t separator);
+
 // Completes the record from a chosen Windows path.
 bool Deliver(OPENFILENAME* settings, std::string path, bool save) {
   if (settings->lpstrDefExt && *settings->lpstrDefExt && !HasExtension(path)) {
@@ -66,7 +173,7 @@ bool Deliver(OPENFILENAME* settings, std::string path, bool save) {
   std::error_code error;
   bool exists = fs::exists(*host, error);
   if (!save && (settings->Flags & OFN_FILEMUSTEXIST) && !exists) {
-    std::string text = path + "\nFile not found.\nPlease verify the correct file name was given.";
+    std::string text = FileNotFoundText(path);
     MessageBox(settings->hwndOwner, text.c_str(), settings->lpstrTitle ? settings->lpstrTitle : "Open",
                MB_OK | MB_ICONEXCLAMATION);
     return false;
@@ -79,10 +186,29 @@ bool Deliver(OPENFILENAME* settings, std::string path, bool save) {
       return false;
     }
   }
+  return FillRecord(settings, path, path.find_last_of("\\:"));
+}
+
+// Completes the record from a file the user chose outside the mapped
+// drives, named by its host path: read where it lies, as the user's own
+// choice.
+bool DeliverHostFile(OPENFILENAME* settings, const std::string& hostPath) {
+  std::error_code error;
+  if (!fs::is_regular_file(hostPath, error)) {
+    MessageBox(settings->hwndOwner, FileNotFoundText(hostPath).c_str(), settings->lpstrTitle ? settings->lpstrTitle : "Open",
+               MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  return FillRecord(settings, hostPath, hostPath.find_last_of('/'));
+}
+
+// Puts the chosen path, the offsets of its name and extension and the name
+// alone into the record; `separator` is where the path's last separator
+// stands (npos for none).
+bool FillRecord(OPENFILENAME* settings, const std::string& path, std::size_t separator) {
   if (!settings->lpstrFile || path.size() + 1 > settings->nMaxFile) return false;
   std::memcpy(settings->lpstrFile, path.c_str(), path.size() + 1);
-  std::size_t nameStart = path.find_last_of("\\:");
-  nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+  std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
   settings->nFileOffset = static_cast<unsigned short>(nameStart);
   std::size_t dot = path.find_last_of('.');
   settings->nFileExtension =
@@ -146,6 +272,9 @@ bool Run(OPENFILENAME* settings, bool save) {
       script.failures.push_back(answer.winPath + " is not listed by " + filters[index - 1].patterns);
       return false;
     }
+    if (!HasDriveLetter(answer.winPath) && !save && (settings->Flags & OFN_OUTSIDEDRIVES)) {
+      return DeliverHostFile(settings, answer.winPath);
+    }
     return Deliver(settings, answer.winPath, save);
   }
   QStringList qfilters;
@@ -153,12 +282,12 @@ bool Run(OPENFILENAME* settings, bool save) {
   QString folder;
   std::string initial = settings->lpstrInitialDir ? settings->lpstrInitialDir : GetCurrentDirectory();
   if (auto host = ResolveWinPath(initial)) folder = QString::fromStdString(host->string());
-  QFileDialog dialog(OwnerFrame(settings->hwndOwner),
-                     ToQt(settings->lpstrTitle ? settings->lpstrTitle : (save ? "Save As" : "Open")), folder);
+  DriveFileDialog dialog(OwnerFrame(settings->hwndOwner),
+                        ToQt(settings->lpstrTitle ? settings->lpstrTitle : (save ? "Save As" : "Open")), folder,
+                        save);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);  // asked below, in the programs' words
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   // File names are matched as the system does, without regard to case:
   // "*.nc*" lists PLATE.NC1.
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
@@ -168,13 +297,16 @@ bool Run(OPENFILENAME* settings, bool save) {
     if (index >= 0 && index < qfilters.size()) dialog.selectNameFilter(qfilters[index]);
   }
   if (settings->lpstrFile && *settings->lpstrFile) dialog.selectFile(ToQt(settings->lpstrFile));
-  bool accepted = ExecOverOwner(dialog, settings->hwndOwner) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  bool accepted = ExecOverOwner(dialog, settings->hwndOwner) == QDialog::Accepted &&
+                  (!dialog.TypedWinPath().empty() || !dialog.selectedFiles().isEmpty());
   if (!accepted) return false;
   settings->nFilterIndex = static_cast<UINT>(qfilters.indexOf(dialog.selectedNameFilter()) + 1);
+  if (!dialog.TypedWinPath().empty()) return Deliver(settings, dialog.TypedWinPath(), save);
   std::string hostPath = dialog.selectedFiles().front().toStdString();
   std::string winPath = WinPathOfHostPath(hostPath);
+  if (winPath.empty() && !save && (settings->Flags & OFN_OUTSIDEDRIVES)) return DeliverHostFile(settings, hostPath);
   if (winPath.empty()) {
-    std::string text = hostPath + "\nis not on one of the configured drives.";
+    std::string text = OffTheDrivesText(hostPath);
     MessageBox(settings->hwndOwner, text.c_str(), settings->lpstrTitle, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }

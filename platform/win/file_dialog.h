@@ -13,6 +13,11 @@ inline constexpr UINT OFN_HIDEREADONLY = 0x4;
 inline constexpr UINT OFN_NOCHANGEDIR = 0x8;
 inline constexpr UINT OFN_PATHMUSTEXIST = 0x800;
 inline constexpr UINT OFN_FILEMUSTEXIST = 0x1000;
+// This layer's own: an open dialog whose file is only read may give a file
+// the user chose outside the mapped drives; lpstrFile then holds its host
+// path, which begins with "/", where every other choice begins with its
+// drive letter (HasDriveLetter).
+inline constexpr UINT OFN_OUTSIDEDRIVES = 0x40000000;
 
 struct OPENFILENAME {
   HWND hwndOwner = nullptr;
@@ -34,7 +39,10 @@ struct OPENFILENAME {
 };
 
 // False when the user cancelled, the buffer is too small or the file is
-// not on a configured drive (a message says so).
+// not on a configured drive (a message says so) and OFN_OUTSIDEDRIVES does
+// not let it be. A drive path typed in full into the dialog's name field
+// opens that file (or shows that folder); the drives are offered by their
+// letters.
 bool GetOpenFileName(OPENFILENAME* settings);
 bool GetSaveFileName(OPENFILENAME* settings);
 

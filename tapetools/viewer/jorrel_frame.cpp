@@ -72,7 +72,8 @@ void FrmJorrel::OpenClick() {
   CommonDialog1.DialogTitle = kOpenTitle;
   CommonDialog1.FileName.clear();
   CommonDialog1.Filter = kOpenFilter;
-  CommonDialog1.Flags = kOfnFileMustExist;
+  // A tape is only read: one the user picks anywhere is shown.
+  CommonDialog1.Flags = kOfnFileMustExist | kOfnOutsideDrives;
   CommonDialog1.ShowOpen();
   if (!CommonDialog1.FileName.empty()) LoadFile(CommonDialog1.FileName);
 }

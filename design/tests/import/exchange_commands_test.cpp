@@ -159,6 +159,32 @@ TEST_F(ExchangeCommandsTest, EssiImportNamesTheDesignAndKeepsTheFolders) {
   EXPECT_NE(ini.find("CurrentMacroDir=C:\\MACRO"), std::string::npos) << ini;
 }
 
+// A drawing the user picks off the mapped drives is read where it lies
+// and names the design; the import folder stays a folder of the drives, and
+// the dialog proposes the drawing's name next time.
+TEST_F(ExchangeCommandsTest, ADrawingPickedOffTheDrivesIsReadWhereItLies) {
+  UserSettings& user = ProgramConfiguration().user;
+  user.CurrentDxfDir = "C:\\DXF";
+  testing::TempDir elsewhere;
+  const fs::path drawing = elsewhere / "PART7.TAP";
+  WriteFileBytes(drawing, "91\r\n7\r\n+1000+0\r\n+0+500\r\n8\r\n");
+  ScriptFileDialog(true, drawing.string(), 3);
+  EXPECT_EQ(ImportFile(main_, design_, 0), 1);
+  ASSERT_EQ(ShownFileDialogs().size(), 1u);
+  EXPECT_NE(ShownFileDialogs()[0].flags & OFN_OUTSIDEDRIVES, 0u);
+  EXPECT_EQ(design_.proposedName, "PART7");
+  ASSERT_NE(design_.first, nullptr);
+  EXPECT_EQ(design_.first->kind, kLineKind);
+  EXPECT_EQ(user.CurrentDxfDir, "C:\\DXF");
+  EXPECT_EQ(ExchangeFiles().lastImportedPath, drawing.string());
+
+  ScriptFileDialog(false, "");
+  EXPECT_EQ(ImportFile(main_, design_, 0), 0);
+  ASSERT_EQ(ShownFileDialogs().size(), 2u);
+  EXPECT_EQ(ShownFileDialogs()[1].fileName, "PART7.TAP");
+  EXPECT_EQ(ShownFileDialogs()[1].initialDir, "C:\\DXF");
+}
+
 TEST_F(ExchangeCommandsTest, FileOfAModuleThatIsOffImportsNothingSilently) {
   WriteFileBytes(Host("DATA/A.DXF"), "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n");
   WriteFileBytes(Host("DATA/B.NC1"), "**\r\nST\r\n");

@@ -9,12 +9,17 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -153,15 +158,30 @@ void InspectModalDialog(HWND owner, SeenDialog* seen) {
   });
 }
 
-bool RunFileDialog(HWND owner, bool save) {
+// What a file dialog answered: whether a file was chosen, its path and
+// where its name starts.
+struct FileChoice {
+  bool chosen = false;
+  std::string path;
+  unsigned short nameOffset = 0;
+};
+
+FileChoice ChooseFile(HWND owner, bool save, UINT flags = 0, const char* filter = "Designs (*.des)|*.des|") {
   char file[260] = "";
   OPENFILENAME ofn;
   ofn.hwndOwner = owner;
   ofn.lpstrFile = file;
   ofn.nMaxFile = sizeof file;
-  ofn.lpstrFilter = "Designs (*.des)|*.des|";
-  return save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
+  ofn.lpstrFilter = filter;
+  ofn.Flags = flags;
+  FileChoice choice;
+  choice.chosen = save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
+  choice.path = file;
+  choice.nameOffset = ofn.nFileOffset;
+  return choice;
 }
+
+bool RunFileDialog(HWND owner, bool save) { return ChooseFile(owner, save).chosen; }
 
 TEST_F(RealDesktopTest, CommonDialogsAndMessageBoxesOpenEnabledOverTheirDisabledOwner) {
   struct Case {
@@ -275,6 +295,119 @@ TEST_F(RealDesktopTest, AModalDialogIsADialogOfItsOwnerWithoutMinimiseOrMaximise
   EXPECT_TRUE(owner_->frame->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(owner_->frame->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_NE(owner_->frame->minimumSize(), owner_->frame->maximumSize());
+}
+
+// Runs `steps` on the toolkit's file dialog once it is up.
+void OnModalFileDialog(const std::function<void(QFileDialog*)>& steps) {
+  QTimer::singleShot(20, [steps] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      OnModalFileDialog(steps);
+      return;
+    }
+    steps(dialog);
+  });
+}
+
+// While it lives, closes each message box that comes up, keeping its text.
+class BoxCloser {
+ public:
+  BoxCloser() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        texts_.push_back(box->text().toStdString());
+        box->accept();
+      }
+    });
+    timer_.start(20);
+  }
+  std::string Texts() const {
+    std::string all;
+    for (const std::string& text : texts_) all += text;
+    return all;
+  }
+
+ private:
+  QTimer timer_;
+  std::vector<std::string> texts_;
+};
+
+// Types `text` into the dialog's name field and presses Enter; the text of
+// a warning that comes (closed again), or empty.
+std::string TypeIntoFileDialog(QFileDialog* dialog, const QString& text) {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  if (!edit) return "no name field";
+  edit->setText(text);
+  BoxCloser boxes;
+  static_cast<QDialog*>(dialog)->accept();
+  return boxes.Texts();
+}
+
+// The file dialog speaks the installation's paths: the drives are offered
+// by their letters, and a drive path typed in full (in any case) shows its
+// folder or opens its file; a drive that is not mapped and a file that is
+// not there are said so with the dialog still up.
+TEST_F(RealDesktopTest, TheFileDialogTakesADrivePathTypedInFullAndOffersTheDrivesByTheirLetters) {
+  dir_.Map("C:", (dir_ / "c").string());
+  dir_.Map("D:", (dir_ / "d").string());
+  std::filesystem::create_directories(dir_ / "c" / "Nest" / "Prod");
+  std::filesystem::create_directories(dir_ / "d");
+  testing::WriteFileBytes(dir_ / "c" / "Nest" / "Prod" / "A.DES", "x");
+  std::vector<std::string> places, warnings;
+  std::string folderShown;
+  bool stillUp = false;
+  OnModalFileDialog([&](QFileDialog* dialog) {
+    if (auto* sidebar = dialog->findChild<QListView*>("sidebar")) {
+      for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+        places.push_back(sidebar->model()->index(row, 0).data().toString().toStdString());
+      }
+    }
+    warnings.push_back(TypeIntoFileDialog(dialog, "c:\\nest\\prod"));
+    folderShown = std::filesystem::weakly_canonical(dialog->directory().absolutePath().toStdString()).string();
+    warnings.push_back(TypeIntoFileDialog(dialog, "q:\\nest\\a.des"));
+    warnings.push_back(TypeIntoFileDialog(dialog, "c:\\nest\\prod\\b.des"));
+    stillUp = dialog->isVisible();
+    warnings.push_back(TypeIntoFileDialog(dialog, "C:\\NEST\\PROD\\a.des"));
+  });
+  const FileChoice choice = ChooseFile(owner_, false, OFN_FILEMUSTEXIST);
+  ASSERT_TRUE(choice.chosen);
+  EXPECT_EQ(choice.path, "C:\\NEST\\PROD\\a.des");
+  EXPECT_EQ(choice.nameOffset, 13);
+  ASSERT_GE(places.size(), 2u);
+  EXPECT_EQ(places[0], "C:");
+  EXPECT_EQ(places[1], "D:");
+  EXPECT_EQ(folderShown, std::filesystem::weakly_canonical(dir_ / "c" / "Nest" / "Prod").string());
+  EXPECT_TRUE(stillUp);
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "",
+                          "q:\\nest\\a.des\nis not on one of the configured drives.",
+                          "c:\\nest\\prod\\b.des\nFile not found.\nPlease verify the correct file name was given.",
+                          "",
+                      }));
+}
+
+// A file only read may be picked off the drives: it comes back by its host
+// path. Without leave, such a choice is refused by name.
+TEST_F(RealDesktopTest, AFileOffTheDrivesComesBackByItsHostPathOnlyWhenItMay) {
+  dir_.Map("C:", (dir_ / "c").string());
+  std::filesystem::create_directories(dir_ / "c");
+  testing::TempDir elsewhere;
+  testing::WriteFileBytes(elsewhere / "part.dxf", "0\r\nEOF\r\n");
+  const std::string host = std::filesystem::weakly_canonical(elsewhere / "part.dxf").string();
+  for (bool mayLieAnywhere : {true, false}) {
+    SCOPED_TRACE(mayLieAnywhere);
+    BoxCloser refused;
+    OnModalFileDialog([&](QFileDialog* dialog) { TypeIntoFileDialog(dialog, QString::fromStdString(host)); });
+    const FileChoice choice =
+        ChooseFile(owner_, false, OFN_FILEMUSTEXIST | (mayLieAnywhere ? OFN_OUTSIDEDRIVES : 0), nullptr);
+    EXPECT_EQ(choice.chosen, mayLieAnywhere);
+    if (mayLieAnywhere) {
+      EXPECT_EQ(choice.path, host);
+      EXPECT_EQ(choice.path.substr(choice.nameOffset), "part.dxf");
+    } else {
+      EXPECT_EQ(refused.Texts(), host + "\nis not on one of the configured drives.");
+    }
+  }
 }
 
 }  // namespace
