@@ -49,6 +49,12 @@ Point InFrame(const Point& origin, double angle, double x, double y) {
 
 }  // namespace
 
+void DstvImporter::WarnHoleOffFrontView(const DstvFields& fields) {
+  if (view_ == 'v') return;
+  if (fields.flags[2] == 'm') ReportDstvProblem(kDstvPunchFront);
+  if (fields.flags[2] == 's') ReportDstvProblem(kDstvCountersinkFront);
+}
+
 void DstvImporter::ReadHole(const DstvFields& fields) {
   const char type = fields.flags[2];
   const char shape = fields.flags[4];
@@ -64,11 +70,9 @@ void DstvImporter::ReadHole(const DstvFields& fields) {
     p.hole.round.diameter = static_cast<float>(d);
     p.hole.round.tapped = 1;
   } else if (type == 'm') {
-    if (view_ != 'v') ReportDstvProblem(kDstvPunchFront);
     p.holeKind = kRoundHole;
     p.hole.round.markOnly = 1;
   } else if (type == 's') {
-    if (view_ != 'v') ReportDstvProblem(kDstvCountersinkFront);
     p.holeKind = kRoundHole;
     p.hole.round.countersinkDiameter = static_cast<float>(d);
     p.hole.round.countersinkDepth = static_cast<float>(fields.values[3]);

@@ -174,7 +174,9 @@ void DstvImporter::ReadDstvHeaderLine(const std::string& line, long lineNumber) 
     case 5: header_.quantity = HeaderInteger(line); break;
     case 6: header_.profile = Cut(line, 20); break;
     case 7:
-      header_.profileCode = std::string(TrimTrailingBlanks(Cut(line, 2), kSpacesAndTabs));
+      // Read whatever blanks precede it, as the other fields are.
+      header_.profileCode =
+          std::string(TrimTrailingBlanks(Cut(TrimLeadingBlanks(line, kSpacesAndTabs), 2), kSpacesAndTabs));
       if (header_.profileCode != "B") {
         ReportDstvProblemAt(lineNumber, kDstvInvalidProfile);
         goOn_ = 0;
@@ -345,6 +347,8 @@ void DstvImporter::ProcessDstvData(const std::string& line) {
   const Point point{fields.values[0], fields.values[1]};
   if (block_ == kDstvHoles) {
     current_ = point;
+    // Said of the file's hole, whether it becomes a hole set or a drawing.
+    WarnHoleOffFrontView(fields);
     if (drilling_) {
       ReadHole(fields);
     } else {

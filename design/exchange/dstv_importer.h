@@ -88,6 +88,8 @@ class DstvImporter : public Importer {
   void MakeDstvPlateOutline();
   void WriteDstvHeaderText();
   bool CheckView(DstvFields& fields);
+  // Punch marks and countersinks belong on the front view.
+  void WarnHoleOffFrontView(const DstvFields& fields);
   void ReadHole(const DstvFields& fields);
   void AddDstvHoleToSet(const HoleSetParams& params, const Point& position);
   void DrawDstvHole(const DstvFields& fields);

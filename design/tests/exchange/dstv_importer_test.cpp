@@ -493,6 +493,63 @@ TEST_F(DstvLayoutTest, EveryProfileButAPlateIsRefusedHoweverItsHeaderIsWritten) 
   }
 }
 
+// Marking and engraving, punch marks and countersinks belong on the front
+// view: each block met in another view says so at its line.
+TEST_F(DstvImportTest, MarkingInAnotherViewThanTheFrontIsReported) {
+  const std::string plate = testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/plate_ak.nc1"));
+  const std::string head = plate.substr(0, plate.find("BO\r\n"));
+  const long after = static_cast<long>(std::count(head.begin(), head.end(), '\n'));
+  struct Case {
+    const char* what;
+    const char* block;
+    std::vector<std::string> messages;
+    long holes;  // the line of its BO block after the contour, 0: none
+  } cases[] = {
+      {"line marking", "PU\r\n  h     10.00u     10.00      0.00\r\n  h     50.00u     10.00      0.00\r\n",
+       {Message(after + 2, kDstvMarkingFront), Message(after + 3, kDstvMarkingFront)}, 0},
+      {"engraving", "KO\r\n  h     10.00u     10.00      0.00\r\n        50.00u     10.00      0.00\r\n",
+       {Message(after + 2, kDstvEngravingFront)}, 0},
+      {"a punch mark", "BO\r\n  h     60.00u     60.00m     0.00\r\n", {Message(after + 2, kDstvPunchFront)}, 1},
+      {"a countersink", "BO\r\n  h     60.00u     60.00s    12.00     3.00\r\n",
+       {Message(after + 2, kDstvCountersinkFront)}, 1},
+      {"all on the front",
+       "PU\r\n  v     10.00u     10.00      0.00\r\n  v     50.00u     10.00      0.00\r\n"
+       "BO\r\n  v     60.00u     60.00m     0.00\r\n  v     60.00u     60.00s    12.00     3.00\r\n",
+       {}, 4},
+  };
+  for (bool drilling : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (drilling ? " as a hole set" : " drawn"));
+      TearDown();
+      boxes_ = RecordedBoxes{};
+      SetUp();
+      ImportBytes(head + c.block + "EN\r\n", drilling);
+      std::vector<std::string> expected = c.messages;
+      if (!drilling && c.holes != 0) {
+        expected.insert(expected.begin(), Message(after + c.holes, kDstvDrillingAsElements));
+      }
+      EXPECT_EQ(boxes_.texts, expected);
+    }
+  }
+}
+
+// A detailing program writes the profile code after more blanks than the
+// other fields: it is a plate all the same.
+TEST_F(DstvImportTest, AProfileCodeIsReadWhateverBlanksPrecedeIt) {
+  const std::string plate = testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/plate.nc1"));
+  const std::size_t code = plate.find("\r\n  B\r\n");
+  ASSERT_NE(code, std::string::npos);
+  for (const char* written : {"   B", "\t  B", "     B  "}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(written)));
+    TearDown();
+    boxes_ = RecordedBoxes{};
+    SetUp();
+    ImportBytes(plate.substr(0, code + 2) + written + plate.substr(code + 5), true);
+    EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
+    EXPECT_EQ(Of(kProfileKind).size(), 1u);
+  }
+}
+
 TEST_F(DstvLayoutTest, AHeaderCutShortIsCheckedAsIfItsMissingFieldsWereEmpty) {
   struct Case {
     const char* name;
