@@ -50,11 +50,23 @@ void XInput::DoubleClick(int x, int y) {
 }
 
 void XInput::Drag(int x, int y, int toX, int toY) {
+  Press(x, y);
+  MoveHeld(x, y, toX, toY);
+  Release();
+}
+
+void XInput::Press(int x, int y) {
   MoveTo(x, y);
   Button(1, true);
   Pause(20);
+}
+
+void XInput::MoveHeld(int x, int y, int toX, int toY) {
   constexpr int kSteps = 8;
   for (int i = 1; i <= kSteps; ++i) MoveTo(x + (toX - x) * i / kSteps, y + (toY - y) * i / kSteps);
+}
+
+void XInput::Release() {
   Button(1, false);
   Pause(20);
 }

@@ -18,6 +18,12 @@ class XInput {
   // Presses the left button at (x, y), moves with it held to (toX, toY) in
   // steps, and lets it go there.
   void Drag(int x, int y, int toX, int toY);
+  // The halves of a drag, for a gesture with keys between them: presses the
+  // left button at (x, y) and keeps it down; moves with it held to (toX,
+  // toY) in steps; lets it go where the pointer is.
+  void Press(int x, int y);
+  void MoveHeld(int x, int y, int toX, int toY);
+  void Release();
   // A key by its keysym name ("Return", "Escape", "Down", "a", "F4"), with
   // modifiers held around it: any of "ctrl+", "shift+", "alt+" before it
   // ("ctrl+i", "alt+f").

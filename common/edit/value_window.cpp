@@ -7,6 +7,7 @@
 #include "common/annot/frame_services.h"
 #include "common/draw/dc_sink.h"
 #include "common/edit/drag.h"
+#include "common/frame/window/frame_state.h"
 #include "common/program/program_state.h"
 #include "common/program/scoped_install.h"
 #include "common/ui/ui_resources.h"
@@ -62,6 +63,23 @@ bool WithDrawingContext(HWND window, Operation operation) {
   return handled;
 }
 
+// In the nesting program the slide keys of a placed part's drag (Enter and
+// '#' at the clearance, End at the nozzle size) belong to its main window,
+// whose mouse tools drop the part as a release does and draw the slide's
+// line from there; run here, the drop would miss the program's own
+// bookkeeping and the slide would not know its part.
+bool ForwardSlideKey(HWND window, unsigned key) {
+  FrameServices& frame = Frame();
+  const DragState& drag = GetDragState();
+  if (!frame.settings.nestingProgram || frame.CurrentCommand() != kCommandDrag || drag.DragAnchorElement == nullptr ||
+      drag.DragAnchorElement->kind != kNestElemKind) {
+    return false;
+  }
+  HWND main = Interaction().mainWindow != nullptr ? Interaction().mainWindow : GetParent(window);
+  SendMessage(main, WM_KEYDOWN, key, 0);
+  return true;
+}
+
 }  // namespace
 
 HWND CreateValueEditWindow(HWND mainWindow) {
@@ -114,6 +132,7 @@ LRESULT ValueEditSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 LRESULT ValueEditKeyHandler(HWND window, WPARAM key, LPARAM lParam) {
   int k = static_cast<int>(key);
+  if ((k == VK_RETURN || k == VK_END) && ForwardSlideKey(window, static_cast<unsigned>(k))) return 0;
   bool ours = k == kKeyF5 || k == kKeyF6 || k == kKeyF7 || k == kKeyF8 || k == kKeyPageUp ||
               k == kKeyPageDown;
   if (!ours) return PassOn(window, WM_KEYDOWN, key, lParam);
@@ -129,6 +148,10 @@ LRESULT ValueEditKeyHandler(HWND window, WPARAM key, LPARAM lParam) {
 LRESULT ValueEditCharHandler(HWND window, WPARAM character, LPARAM lParam) {
   char c = static_cast<char>(character & 0xFF);
   char upper = UpperAnsiChar(c);
+  // The character of a key that ended the drag (the Enter of a slide)
+  // comes after the window was hidden: nothing is dragged any more.
+  if (!IsWindowVisible(window)) return 0;
+  if (c == '#' && ForwardSlideKey(window, VK_RETURN)) return 0;
   bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.';
   if (digit) {
     // Marks the digits typed and lets the field take the character.

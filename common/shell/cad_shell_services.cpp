@@ -80,6 +80,9 @@ void AttachMainWindow(CadShell& shell, HWND window) {
   shell.mainWindow = window;
   CadShellServices& s = *shell.services;
   s.frame = std::make_unique<WindowFrameServices>(shell.mainWindow);
+  // The editing code asks the frame which program it serves.
+  s.frame->settings.nestingProgram = shell.Identity().host == UiHost::Nesting;
+  s.frame->settings.programTitle = shell.Identity().programTitle;
   CadServices windowServices;
   windowServices.frame = s.frame.get();
   windowServices.snap = &s.snap;

@@ -1,13 +1,25 @@
 // The nesting program driven by the mouse and keyboard: a nest opened by a
 // click in the file list and by a double click, a component chosen to add
-// by a double click, a new nest named by typing, and its plate type chosen
-// in the drop-down list by a click.
+// by a double click, a new nest named by typing, its plate type chosen in
+// the drop-down list by a click, and parts slid to contact from a drag.
+#include <QImage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "common/mbf/mbf.h"
 #include "desktop/desktop_fixture.h"
+#include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
+#include "nest/files/nest_file_layout.h"
 
 namespace korv::desktop {
 namespace {
@@ -192,6 +204,157 @@ TEST_F(NestingProgramTest, TheComponentClickedInTheListShowsItsDescription) {
   ExpectScreenMatches(dialog, "pellion_component_described");
   input().Key("Escape");
   EXPECT_TRUE(WaitForWindowGone(kAddTitle)) << Diagnose();
+}
+
+}  // namespace
+}  // namespace korv::desktop
+
+namespace korv::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The positions of the parts a saved nest file places, in file order.
+std::vector<std::pair<double, double>> PlacedPositions(const std::string& bytes) {
+  using namespace nestfile;
+  std::vector<std::pair<double, double>> positions;
+  auto single = [&](std::size_t at) {
+    float value = 0;
+    MbfToIeeeSingle(bytes.data() + at, &value);
+    return static_cast<double>(value);
+  };
+  for (std::size_t at = kHeaderSize; at + kBlockSize <= bytes.size(); at += kBlockSize) {
+    const auto code = static_cast<std::uint8_t>(bytes[at + kCodeAt]) & kCodeMask;
+    if (code == kPlacement) {
+      positions.emplace_back(single(at + placement::kX), single(at + placement::kY));
+      at += kBlockSize * static_cast<std::uint8_t>(bytes[at + placement::kContinuations]);
+    } else if (code == kText) {
+      const auto blocks = static_cast<std::uint8_t>(bytes[at + text::kBlocks]) |
+                          static_cast<std::uint8_t>(bytes[at + text::kBlocks + 1]) << 8;
+      at += kBlockSize * static_cast<std::size_t>(blocks);
+    }
+  }
+  return positions;
+}
+
+class NestSlideTest : public NestingProgramTest {
+ protected:
+  // The demo's first component (the flange, a 200 x 100 rectangle from its
+  // origin) added and dropped with its origin at (x, y).
+  void AddFlangeAt(int x, int y) {
+    input().Key("Insert");
+    TopWindow dialog = WaitForWindow(kAddTitle);
+    ASSERT_NE(dialog.id, 0u);
+    ScreenRect first = FirstFile(dialog, kComponentTemplate);
+    input().DoubleClick(first.CentreX(), first.CentreY());
+    // A component drawn for another thickness than the plate's asks first.
+    bool asked = false;
+    ASSERT_TRUE(WaitFor([&] {
+      asked = FindWindow(display(), kMessageTitle).has_value();
+      return asked || !FindWindow(display(), kAddTitle).has_value();
+    })) << Diagnose();
+    if (asked) {
+      ASSERT_TRUE(WaitForActive(kMessageTitle)) << Diagnose();
+      input().Key("Return");
+    }
+    ASSERT_TRUE(WaitForWindowGone(kAddTitle)) << Diagnose();
+    // The part follows the pointer until the click that drops it.
+    input().MoveTo(x - 20, y);
+    input().MoveTo(x, y);
+    Pause(300);
+    input().Click(x, y);
+    Pause(300);
+  }
+  // A drag of the part whose outline passes through (x, y), Enter (or
+  // another slide key) while dragging, the slide's line pulled to the
+  // right and let go.
+  void SlideRight(int x, int y, const std::string& key) {
+    input().Press(x, y);
+    Pause(400);
+    input().MoveHeld(x, y, x + 4, y);
+    Pause(300);
+    input().Key(key);
+    Pause(300);
+    input().MoveHeld(x + 4, y, x + 80, y);
+    input().Release();
+    Pause(600);
+  }
+  // Saves the nest with Ctrl+S and reads back where its parts are.
+  std::vector<std::pair<double, double>> SavedParts() {
+    const fs::path folder = fs::path(DriveC()) / "nest" / "user" / "prod" / "job1" / "nest";
+    std::error_code gone;
+    for (const char* name : {"slide.nst", "SLIDE.NST"}) fs::remove(folder / name, gone);
+    input().Key("ctrl+s");
+    fs::path file;
+    const bool saved = WaitFor([&] {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (name == "slide.nst" && entry.file_size(ec) > nestfile::kHeaderSize) file = entry.path();
+      }
+      return !file.empty();
+    });
+    if (!saved) {
+      ADD_FAILURE() << "the nest was not saved\n" << Diagnose();
+      return {};
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return PlacedPositions(bytes.str());
+  }
+  // The band of the drawing the parts lie in, as the screen shows it.
+  QImage PartsBand(const TopWindow& main, int y) {
+    return GrabScreen(display(), {main.client.x + 8, y - main.client.height / 6, main.client.width - 16,
+                                  main.client.height / 3});
+  }
+  static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+// Slide to contact through the mouse and keys: a rectangle slid sideways towards a level rectangle of the same height stops at the
+// clearance (10 mm) and 0.0005 from it; slid on towards the plate's right
+// edge it stops with its grown outline on the edge. Each slide is drawn
+// where it ends at once: a refresh shows nothing else.
+TEST_F(NestSlideTest, APartDraggedThenEnterSlidesToContactAndIsDrawnThere) {
+  ASSERT_NE(StartProgram().id, 0u);
+  TopWindow plate = NewNestPlateDialog("slide");
+  ASSERT_NE(plate.id, 0u);
+  ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kOk);
+  ASSERT_TRUE(WaitForTitleWith("slide.nst")) << Diagnose();
+  TopWindow main = WaitForWindow(kMainTitle, true);
+  ASSERT_TRUE(WaitForKeysIn(main)) << Diagnose();
+  const int y = main.client.y + main.client.height / 2;
+  const int left = main.client.x + main.client.width * 3 / 10;
+  const int right = main.client.x + main.client.width * 11 / 20;
+  ASSERT_NO_FATAL_FAILURE(AddFlangeAt(left, y));
+  ASSERT_NO_FATAL_FAILURE(AddFlangeAt(right, y));
+
+  // The left part's lower left corner, on its outline, is where it was
+  // dropped.
+  SlideRight(left, y, "Return");
+  const QImage slid = PartsBand(main, y);
+  input().Key("r");
+  Pause(600);
+  const PictureDifference drawn = Compare(slid, PartsBand(main, y), 16);
+  EXPECT_EQ(drawn.differingShare, 0.0) << "the slide left the screen other than a refresh draws it: "
+                                       << drawn.Describe();
+  std::vector<std::pair<double, double>> parts = SavedParts();
+  ASSERT_EQ(parts.size(), 2u);
+  std::sort(parts.begin(), parts.end());
+  EXPECT_NEAR(parts[1].first - (parts[0].first + 200), 10.0005, 0.001);
+
+  // The right part, which has not moved, on to the plate's edge at x 2000.
+  SlideRight(right, y, "Return");
+  const QImage atEdge = PartsBand(main, y);
+  input().Key("r");
+  Pause(600);
+  const PictureDifference edgeDrawn = Compare(atEdge, PartsBand(main, y), 16);
+  EXPECT_EQ(edgeDrawn.differingShare, 0.0) << edgeDrawn.Describe();
+  parts = SavedParts();
+  ASSERT_EQ(parts.size(), 2u);
+  std::sort(parts.begin(), parts.end());
+  EXPECT_NEAR(parts[1].first + 200 + 10.0005, 2000.0, 0.001);
 }
 
 }  // namespace

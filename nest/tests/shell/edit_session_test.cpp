@@ -443,6 +443,49 @@ TEST_F(EditSessionTest, EnterInADragSlidesThePartToContact) {
   EXPECT_EQ(LastBox(), "Clearance Check| 2 object(s) failed the clearance check. ");
 }
 
+// During a drag the keys go to the drag's value window, as a person types
+// them: Enter and '#' slide the part to contact at the clearance, End at
+// the nest's nozzle size.
+TEST_F(EditSessionTest, TheSlideKeysTypedInADragSlideThePartToContact) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  AddFlangeAt(800, 700);
+  AddFlangeAt(2200, 700);
+  std::vector<Element*> parts = Placed(OpenNestHeader());
+  ASSERT_EQ(parts.size(), 2u);
+  OpenNestHeader()->nest.kerf = 2.5;
+  ProgramConfiguration().user.DelayForMove = 200;
+  struct Case {
+    const char* what;
+    unsigned key;
+    unsigned modifiers;
+    double gap;
+  } cases[] = {{"Enter", VK_RETURN, 0, ProgramConfiguration().user.Nest.Clearance + 0.0005},
+               {"#", '3', MK_SHIFT, ProgramConfiguration().user.Nest.Clearance + 0.0005},
+               {"End", VK_END, 0, 2.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    parts[0]->nestElem.position = {800, 700};
+    ClearActiveSet(nullptr, CurrentDocument());
+    FreezeClock(true);
+    const POINT grab = OnOutline(parts[0]);
+    Down(grab);
+    AdvanceClock(350);
+    const POINT held{grab.x + 3, grab.y};
+    Move(held);
+    ASSERT_EQ(CurrentNestCommand(), kCommandDrag);
+    ASSERT_EQ(GetFocus(), shell_.valueWindow) << "the drag's value window has the keys";
+    SendKeyInput(c.key, c.modifiers);
+    Pump();
+    EXPECT_EQ(CurrentNestCommand(), kCommandPickPitch);
+    Move(POINT{held.x + 60, held.y});
+    Up(POINT{held.x + 60, held.y});
+    FreezeClock(false);
+    EXPECT_EQ(CurrentNestCommand(), 0);
+    EXPECT_NEAR(parts[1]->nestElem.position.x - (parts[0]->nestElem.position.x + 200), c.gap, 1e-6);
+  }
+}
+
 TEST_F(EditSessionTest, GroupAddPlacesAGroupMadeFromTheSelection) {
   ASSERT_TRUE(Start());
   NewNest();
