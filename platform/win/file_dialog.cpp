@@ -1,6 +1,7 @@
 #include "platform/win/file_dialog.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -8,6 +9,7 @@
 #include <QUrl>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <vector>
 
@@ -80,9 +82,8 @@ class DriveFileDialog : public QFileDialog {
   }
 
   // The drive path typed, when one was (empty when the dialog's own choice
-  // stands), and the host file it names.
+  // stands).
   const std::string& TypedWinPath() const { return typedWinPath_; }
-  const std::string& TypedHostPath() const { return typedHostPath_; }
 
   void accept() override {
     auto* edit = findChild<QLineEdit*>("fileNameEdit");
@@ -107,7 +108,6 @@ class DriveFileDialog : public QFileDialog {
       return;
     }
     typedWinPath_ = typed;
-    typedHostPath_ = host->string();
     QDialog::accept();
   }
 
@@ -127,38 +127,52 @@ class DriveFileDialog : public QFileDialog {
       if (!places.contains(place)) places << place;
     }
     setSidebarUrls(places);
-    if (auto* sidebar = findChild<QListView*>("sidebar"); sidebar && sidebar->model()) {
-      QAbstractItemModel* model = sidebar->model();
-      // The list names each place after its folder, again whenever the
-      // folder changes.
-      QObject::connect(model, &QAbstractItemModel::dataChanged, this, [this, model] { NameDrives(model); });
-      QObject::connect(model, &QAbstractItemModel::rowsInserted, this, [this, model] { NameDrives(model); });
-      NameDrives(model);
+    if (auto* sidebar = findChild<QListView*>("sidebar")) {
+      NameAlways(sidebar->model(), [this](const QUrl& url) {
+        for (const auto& [drive, name] : driveNames_) {
+          if (drive == url) return name;
+        }
+        return QString();
+      });
+    }
+    // The folder shown, and the folders above it in its drop-down list, by
+    // their drive paths.
+    if (auto* lookIn = findChild<QComboBox*>("lookInCombo")) {
+      NameAlways(lookIn->model(), [](const QUrl& url) {
+        return ToQt(WinPathOfHostPath(url.toLocalFile().toStdString()));
+      });
     }
   }
 
-  void NameDrives(QAbstractItemModel* model) {
-    if (naming_) return;
-    naming_ = true;
-    // The role the toolkit's list of places keeps each place's address in.
-    constexpr int kUrlRole = Qt::UserRole + 1;
-    for (int row = 0; row < model->rowCount(); ++row) {
-      const QModelIndex index = model->index(row, 0);
-      const QUrl url = model->data(index, kUrlRole).toUrl();
-      for (const auto& [drive, name] : driveNames_) {
-        if (drive == url && model->data(index, Qt::DisplayRole).toString() != name) {
-          model->setData(index, name, Qt::DisplayRole);
+  // The toolkit names each place of `model` after its folder, again
+  // whenever the folder or the list changes; `name` gives the name shown
+  // instead (empty: the toolkit's stands).
+  void NameAlways(QAbstractItemModel* model, const std::function<QString(const QUrl&)>& name) {
+    if (!model) return;
+    auto rename = [this, model, name] {
+      if (naming_) return;
+      naming_ = true;
+      // The role the toolkit's lists of places keep each place's address in.
+      constexpr int kUrlRole = Qt::UserRole + 1;
+      for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const QString shown = name(model->data(index, kUrlRole).toUrl());
+        if (!shown.isEmpty() && model->data(index, Qt::DisplayRole).toString() != shown) {
+          model->setData(index, shown, Qt::DisplayRole);
         }
       }
-    }
-    naming_ = false;
+      naming_ = false;
+    };
+    QObject::connect(model, &QAbstractItemModel::dataChanged, this, rename);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, this, rename);
+    QObject::connect(model, &QAbstractItemModel::modelReset, this, rename);
+    rename();
   }
 
   bool save_;
   bool naming_ = false;
   std::vector<std::pair<QUrl, QString>> driveNames_;
   std::string typedWinPath_;
-  std::string typedHostPath_;
 };
 
 bool FillRecord(OPENFILENAME* settings, const std::string& path, std::size_t separator);

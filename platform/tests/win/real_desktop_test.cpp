@@ -345,8 +345,8 @@ std::string TypeIntoFileDialog(QFileDialog* dialog, const QString& text) {
 
 // The file dialog speaks the installation's paths: the drives are offered
 // by their letters, and a drive path typed in full (in any case) shows its
-// folder or opens its file; a drive that is not mapped and a file that is
-// not there are said so with the dialog still up.
+// folder, named by its drive path, or opens its file; a drive that is not
+// mapped and a file that is not there are said so with the dialog still up.
 TEST_F(RealDesktopTest, TheFileDialogTakesADrivePathTypedInFullAndOffersTheDrivesByTheirLetters) {
   dir_.Map("C:", (dir_ / "c").string());
   dir_.Map("D:", (dir_ / "d").string());
@@ -354,7 +354,7 @@ TEST_F(RealDesktopTest, TheFileDialogTakesADrivePathTypedInFullAndOffersTheDrive
   std::filesystem::create_directories(dir_ / "d");
   testing::WriteFileBytes(dir_ / "c" / "Nest" / "Prod" / "A.DES", "x");
   std::vector<std::string> places, warnings;
-  std::string folderShown;
+  std::string folderShown, lookInShows;
   bool stillUp = false;
   OnModalFileDialog([&](QFileDialog* dialog) {
     if (auto* sidebar = dialog->findChild<QListView*>("sidebar")) {
@@ -364,6 +364,7 @@ TEST_F(RealDesktopTest, TheFileDialogTakesADrivePathTypedInFullAndOffersTheDrive
     }
     warnings.push_back(TypeIntoFileDialog(dialog, "c:\\nest\\prod"));
     folderShown = std::filesystem::weakly_canonical(dialog->directory().absolutePath().toStdString()).string();
+    if (auto* lookIn = dialog->findChild<QComboBox*>("lookInCombo")) lookInShows = lookIn->currentText().toStdString();
     warnings.push_back(TypeIntoFileDialog(dialog, "q:\\nest\\a.des"));
     warnings.push_back(TypeIntoFileDialog(dialog, "c:\\nest\\prod\\b.des"));
     stillUp = dialog->isVisible();
@@ -377,6 +378,7 @@ TEST_F(RealDesktopTest, TheFileDialogTakesADrivePathTypedInFullAndOffersTheDrive
   EXPECT_EQ(places[0], "C:");
   EXPECT_EQ(places[1], "D:");
   EXPECT_EQ(folderShown, std::filesystem::weakly_canonical(dir_ / "c" / "Nest" / "Prod").string());
+  EXPECT_EQ(lookInShows, "C:\\Nest\\Prod");
   EXPECT_TRUE(stillUp);
   EXPECT_EQ(warnings, (std::vector<std::string>{
                           "",
