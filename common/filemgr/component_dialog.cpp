@@ -543,7 +543,9 @@ Element* PreviewListedFile(HWND preview, DesignDatabase& design, const std::stri
   }
   Element* item = nullptr;
   if (definition != nullptr) {
-    item = Hooks(design).CreatePlacedInstance(design, definition, Point{0, 0}, 0.0, 0, 0, 0, 0);
+    // Shown as Add Component places it: the mirror byte 1 stands the part
+    // the right way up.
+    item = Hooks(design).CreatePlacedInstance(design, definition, Point{0, 0}, 0.0, 1, 0, 0, 0);
     services.RedrawPreview(preview, design, item);
   }
   design.modified = modified;

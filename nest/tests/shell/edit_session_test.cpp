@@ -7,10 +7,12 @@
 
 #include <cmath>
 
+#include "common/filemgr/component_dialog.h"
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/progress.h"
 #include "common/frame/window/status_window.h"
 #include "common/model/cutting_sequence.h"
+#include "common/instances/refresh.h"
 #include "common/instances/sequence_services.h"
 #include "nest/edit/clearance_check.h"
 #include "nest/edit/nest_list_ops.h"
@@ -484,6 +486,26 @@ TEST_F(EditSessionTest, TheSlideKeysTypedInADragSlideThePartToContact) {
     EXPECT_EQ(CurrentNestCommand(), 0);
     EXPECT_NEAR(parts[1]->nestElem.position.x - (parts[0]->nestElem.position.x + 200), c.gap, 1e-6);
   }
+}
+
+// The component manager's preview shows a part the way Add Component
+// places it, not turned over: the same outline about the same position.
+TEST_F(EditSessionTest, TheAddComponentPreviewShowsThePartAsItIsPlaced) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  DesignDatabase& document = CurrentDocument();
+  Element* preview = PreviewListedFile(nullptr, document, "c:", "job1", "flange", false);
+  ASSERT_NE(preview, nullptr);
+  RefreshInstance(preview);
+  GetPlacedExtents(preview);
+  const NestElemData shown = preview->nestElem;
+  AddFlangeAt(800, 700);
+  std::vector<Element*> parts = Placed(OpenNestHeader());
+  ASSERT_FALSE(parts.empty());
+  Element* placed = parts.back();
+  EXPECT_EQ(shown.mirror, placed->nestElem.mirror);
+  EXPECT_EQ(shown.lowerLeftOffset, placed->nestElem.lowerLeftOffset);
+  EXPECT_EQ(shown.upperRightOffset, placed->nestElem.upperRightOffset);
 }
 
 TEST_F(EditSessionTest, GroupAddPlacesAGroupMadeFromTheSelection) {
