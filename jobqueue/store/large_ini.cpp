@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -16,43 +19,86 @@
 namespace korv {
 namespace {
 
-// Lines end with CR LF (a bare LF is taken as a line end too); the line end
-// is not part of the line. A last line without a line end still counts.
-std::vector<std::string> SplitLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    size_t lf = bytes.find('\n', pos);
-    size_t end = lf == std::string::npos ? bytes.size() : lf;
-    size_t cut = end > pos && bytes[end - 1] == '\r' ? end - 1 : end;
-    lines.emplace_back(bytes, pos, cut - pos);
-    pos = lf == std::string::npos ? bytes.size() : lf + 1;
+// The lines of a file's bytes, one at a time, as views into them: lines end
+// with CR LF (a bare LF is taken as a line end too); the line end is not
+// part of the line. A last line without a line end still counts. The job
+// queue of a shop holds thousands of jobs and is read for every look-up, so
+// no line is copied.
+class Lines {
+ public:
+  explicit Lines(std::string_view bytes) : bytes_(bytes) {}
+  bool Next(std::string_view& line) {
+    if (pos_ >= bytes_.size()) return false;
+    const size_t lf = bytes_.find('\n', pos_);
+    const size_t end = lf == std::string_view::npos ? bytes_.size() : lf;
+    const size_t cut = end > pos_ && bytes_[end - 1] == '\r' ? end - 1 : end;
+    line = bytes_.substr(pos_, cut - pos_);
+    pos_ = lf == std::string_view::npos ? bytes_.size() : lf + 1;
+    return true;
   }
-  return lines;
-}
 
-bool StartsSection(const std::string& line) { return !line.empty() && line[0] == '['; }
+ private:
+  std::string_view bytes_;
+  size_t pos_ = 0;
+};
+
+bool StartsSection(std::string_view line) { return !line.empty() && line[0] == '['; }
+
+// The line, upper-cased, is `upperText` (upper-cased already).
+bool IsLine(std::string_view line, std::string_view upperText) { return EqualsNoCase(line, upperText); }
 
 // "KEY=" at the start of the line, compared upper-cased; blanks count.
-bool IsKeyLine(const std::string& line, const std::string& upperKeyText) {
-  size_t eq = line.find('=');
-  return eq != std::string::npos && UpperAnsi(std::string_view(line).substr(0, eq + 1)) == upperKeyText;
+bool IsKeyLine(std::string_view line, std::string_view upperKeyText) {
+  const size_t eq = line.find('=');
+  return eq != std::string_view::npos && EqualsNoCase(line.substr(0, eq + 1), upperKeyText);
+}
+
+// Moves `lines` past the header of `section`; false when the file has none.
+bool SeekSection(Lines& lines, std::string_view section) {
+  const std::string header = "[" + UpperAnsi(section) + "]";
+  for (std::string_view line; lines.Next(line);) {
+    if (IsLine(line, header)) return true;
+  }
+  return false;
+}
+
+// The value of `key` in `section` of the file's text; none when missing.
+std::optional<std::string_view> KeyValueInText(std::string_view text, std::string_view section, std::string_view key) {
+  Lines lines(text);
+  if (!SeekSection(lines, section)) return std::nullopt;
+  const std::string keyText = UpperAnsi(key) + "=";
+  for (std::string_view line; lines.Next(line) && !StartsSection(line);) {
+    if (IsKeyLine(line, keyText)) return line.substr(line.find('=') + 1);
+  }
+  return std::nullopt;
 }
 
 bool HasLineBreakOrNul(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 
-// Reads the whole file; 0 or the runtime error number of the open.
+// Reads the whole file into `bytes`, whose room is kept from call to call
+// (a reader that took and gave back a large block on every look-up would
+// spend its time on the allocator and the page faults); 0 or the runtime
+// error number of the open.
 int ReadWhole(const std::filesystem::path& path, std::string& bytes, bool& readFailed) {
   readFailed = false;
   errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return ErrorFromErrno(errno);
-  bytes.clear();
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-  readFailed = std::ferror(f) != 0;
-  std::fclose(f);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ErrorFromErrno(errno);
+  struct stat st;
+  bytes.resize(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536);
+  size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      readFailed = n < 0;
+      break;
+    }
+    used += static_cast<size_t>(n);
+  }
+  bytes.resize(used);
+  ::close(fd);
   return 0;
 }
 
@@ -68,19 +114,22 @@ std::optional<std::filesystem::path> Resolve(std::string_view file) {
 
 // The file's text with `key` of `section` set to `value` (deleted when the
 // value is empty); *written is the length of the line written, or 0.
-std::string SetKeyInText(const std::string& bytes, std::string_view section, std::string_view key,
+std::string SetKeyInText(std::string_view bytes, std::string_view section, std::string_view key,
                          std::string_view value, size_t* written) {
   const std::string header = "[" + UpperAnsi(section) + "]";
   const std::string keyText = UpperAnsi(key) + "=";
-  std::vector<std::string> lines = SplitLines(bytes);
+  std::vector<std::string_view> lines;
+  Lines cursor(bytes);
+  for (std::string_view line; cursor.Next(line);) lines.push_back(line);
   std::string out;
+  out.reserve(bytes.size() + section.size() + key.size() + value.size() + 16);
   auto put = [&out](std::string_view line) {
     out.append(line);
     out += "\r\n";
   };
   size_t i = 0;
   // Everything before the section's header.
-  for (; i < lines.size() && UpperAnsi(lines[i]) != header; ++i) put(lines[i]);
+  for (; i < lines.size() && !IsLine(lines[i], header); ++i) put(lines[i]);
   // The header in the caller's spelling.
   if (i == lines.size()) {
     put("");
@@ -90,14 +139,14 @@ std::string SetKeyInText(const std::string& bytes, std::string_view section, std
   put("[" + std::string(section) + "]");
   // The section up to the key or the next section; blank lines
   // before the key are dropped.
-  const std::string* nextHeader = nullptr;
+  std::optional<std::string_view> nextHeader;
   for (; i < lines.size(); ++i) {
     if (IsKeyLine(lines[i], keyText)) {
       ++i;
       break;
     }
     if (StartsSection(lines[i])) {
-      nextHeader = &lines[i];
+      nextHeader = lines[i];
       ++i;
       break;
     }
@@ -120,20 +169,6 @@ std::string SetKeyInText(const std::string& bytes, std::string_view section, std
   return out;
 }
 
-// The value of `key` in `section` of the file's lines; none when missing.
-std::optional<std::string> KeyValueInLines(const std::vector<std::string>& lines, std::string_view section,
-                                           std::string_view key) {
-  const std::string header = "[" + UpperAnsi(section) + "]";
-  const std::string keyText = UpperAnsi(key) + "=";
-  size_t i = 0;
-  while (i < lines.size() && UpperAnsi(lines[i]) != header) ++i;
-  if (i == lines.size()) return std::nullopt;
-  for (++i; i < lines.size() && !StartsSection(lines[i]); ++i) {
-    if (IsKeyLine(lines[i], keyText)) return lines[i].substr(lines[i].find('=') + 1);
-  }
-  return std::nullopt;
-}
-
 bool RefusedEdit(std::string_view key, std::string_view value) {
   return !IsStorableKey(key) || HasLineBreakOrNul(value);
 }
@@ -143,20 +178,12 @@ bool RefusedEdit(std::string_view key, std::string_view value) {
 std::string IniTextWithKey(std::string_view text, std::string_view section, std::string_view key,
                            std::string_view value) {
   size_t written = 0;
-  return SetKeyInText(std::string(text), section, key, value, &written);
+  return SetKeyInText(text, section, key, value, &written);
 }
 
 std::string IniTextValue(std::string_view text, std::string_view section, std::string_view key,
                          std::string_view fallback) {
-  const std::string header = "[" + UpperAnsi(section) + "]";
-  const std::string keyText = UpperAnsi(key) + "=";
-  std::vector<std::string> lines = SplitLines(std::string(text));
-  size_t i = 0;
-  while (i < lines.size() && UpperAnsi(lines[i]) != header) ++i;
-  for (++i; i < lines.size() && !StartsSection(lines[i]); ++i) {
-    if (IsKeyLine(lines[i], keyText)) return lines[i].substr(lines[i].find('=') + 1);
-  }
-  return std::string(fallback);
+  return std::string(KeyValueInText(text, section, key).value_or(fallback));
 }
 
 bool IsStorableKey(std::string_view key) {
@@ -184,7 +211,7 @@ int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::s
   ClearLargeIniError();
   std::string result(defaultValue);
 
-  std::string bytes;
+  std::string& bytes = fileBytes_;
   bool readFailed = false;
   int err = 0;
   std::optional<std::filesystem::path> host = Resolve(file);
@@ -207,25 +234,20 @@ int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::s
   } else if (readFailed) {
     Error("LGPPIni", file, 2, kErrDeviceIo);
     Log("**** Find App Section Error, Default Value Returned");
-  } else {
-    std::vector<std::string> lines = SplitLines(bytes);
-    if (key.empty()) {
-      // The key list; a missing section gives the closing NUL alone.
-      const std::string header = "[" + UpperAnsi(section) + "]";
-      size_t i = 0;
-      while (i < lines.size() && UpperAnsi(lines[i]) != header) ++i;
-      if (i < lines.size()) ++i;  // past the header
-      result.clear();
-      for (; i < lines.size() && !StartsSection(lines[i]); ++i) {
-        size_t eq = lines[i].find('=');
-        if (eq == std::string::npos || result.size() >= kKeyListLimit) continue;
-        result += UpperAnsi(TrimApiBuffer(std::string_view(lines[i]).substr(0, eq)));
-        result += '\0';
-      }
+  } else if (key.empty()) {
+    // The key list; a missing section gives the closing NUL alone.
+    Lines lines(bytes);
+    const bool found = SeekSection(lines, section);
+    result.clear();
+    for (std::string_view line; found && lines.Next(line) && !StartsSection(line);) {
+      const size_t eq = line.find('=');
+      if (eq == std::string_view::npos || result.size() >= kKeyListLimit) continue;
+      result += UpperAnsi(TrimApiBuffer(line.substr(0, eq)));
       result += '\0';
-    } else if (std::optional<std::string> value = KeyValueInLines(lines, section, key)) {
-      result = *value;
     }
+    result += '\0';
+  } else if (std::optional<std::string_view> value = KeyValueInText(bytes, section, key)) {
+    result = *value;
   }
   if (result.size() > static_cast<size_t>(size < 0 ? 0 : size)) result.clear();
   buffer = result;
@@ -236,7 +258,7 @@ std::string LargeIni::FindSection(std::string_view section, std::string_view fil
   ClearLargeIniError();
   if (!IsQueueSectionName(section)) return {};
   std::optional<std::filesystem::path> host = Resolve(file);
-  std::string bytes;
+  std::string& bytes = fileBytes_;
   bool readFailed = false;
   int err = host ? ReadWhole(*host, bytes, readFailed) : PathError();
   if (err != 0 || readFailed) {
@@ -244,8 +266,9 @@ std::string LargeIni::FindSection(std::string_view section, std::string_view fil
     return {};
   }
   const std::string header = "[" + UpperAnsi(section) + "]";
-  for (const std::string& line : SplitLines(bytes)) {
-    if (UpperAnsi(line) == header) return line.substr(1, line.size() - 2);
+  Lines lines(bytes);
+  for (std::string_view line; lines.Next(line);) {
+    if (IsLine(line, header)) return std::string(line.substr(1, line.size() - 2));
   }
   return {};
 }
@@ -332,7 +355,7 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
       return 0;
     }
   }
-  std::string bytes;
+  std::string& bytes = fileBytes_;
   bool readFailed = false;
   int err = ReadWhole(*host, bytes, readFailed);
   if (err == kErrFileNotFound) {
@@ -351,16 +374,21 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
   std::vector<KeyEdit> made(edits);
   std::string madeValue;
   if (make != nullptr) {
-    madeValue = (*make)(KeyValueInLines(SplitLines(bytes), section, made.front().key));
+    const std::optional<std::string_view> old = KeyValueInText(bytes, section, made.front().key);
+    madeValue = (*make)(old ? std::optional<std::string>(*old) : std::nullopt);
     if (madeValue.empty() || RefusedEdit(made.back().key, madeValue)) return refuse();
     made.back().value = madeValue;
   }
   size_t written = 0;
-  for (const KeyEdit& edit : made) bytes = SetKeyInText(bytes, section, edit.key, edit.value, &written);
+  std::string text;
+  for (const KeyEdit& edit : made) {
+    text = SetKeyInText(text.empty() ? std::string_view(bytes) : std::string_view(text), section, edit.key, edit.value,
+                        &written);
+  }
 
   errno = 0;
   std::string why;
-  if (!WriteFileAtomically(*host, bytes, &why)) {
+  if (!WriteFileAtomically(*host, text, &why)) {
     Error("LWPPIni", file, 10, ErrorFromErrno(errno));
     Log("**** Update Failed (" + std::string(file) + "), Update Canceled");
     return 0;

@@ -128,6 +128,10 @@ class LargeIni {
   int lastError_ = 0;
   bool lastWriteOk_ = true;
   int busyWaitMs_ = 200;
+  // Room for the file's bytes, read afresh by every call and kept only as
+  // room, so a look-up does not take and give back a block of the file's
+  // size each time.
+  std::string fileBytes_;
 };
 
 }  // namespace korv

@@ -75,6 +75,39 @@ TEST(LGPPIni, ScansSectionsAndKeysExactly) {
   EXPECT_TRUE(logged.lines.empty());
 }
 
+// One reader serves many look-ups of a file that other programs rewrite:
+// each sees the file as it is now, a shorter one nothing of the longer one
+// read before it, with or without a line end at its close.
+TEST(LGPPIni, EachReadSeesTheFileAsItIsNow) {
+  TempDir dir;
+  const std::string file = (dir / "jobqueue.dat").string();
+  std::string longer = "[Burny]\r\n";
+  for (int i = 0; i < 5000; ++i) longer += "J" + std::to_string(i) + "=c:\\x\\tape\\" + std::to_string(i) + ".tap, 0,\r\n";
+  longer += "[Last]\r\nK=old\r\n";
+  LoggedIni logged;
+  std::string value;
+  struct Read {
+    std::string text;
+    const char* section;
+    const char* key;
+    std::string want;
+  } reads[] = {
+      {longer, "Last", "K", "old"},
+      {longer, "Burny", "J4999", "c:\\x\\tape\\4999.tap, 0,"},
+      {"[Burny]\r\nJ1=new\r\n", "Last", "K", "default"},
+      {"[Burny]\r\nJ1=new\r\n", "Burny", "J4999", "default"},
+      {"[Last]\r\nK=tail", "Last", "K", "tail"},
+      {"", "Last", "K", "default"},
+      {longer, "Last", "K", "old"},
+  };
+  for (const Read& r : reads) {
+    WriteFileBytes(file, r.text);
+    logged.ini.LGPPIni(r.section, r.key, "default", value, 255, file);
+    EXPECT_EQ(value, r.want) << r.section << "/" << r.key << " in " << r.text.size() << " bytes";
+    EXPECT_EQ(logged.ini.FindSection("LAST", file), r.text.find("[Last]") != std::string::npos ? "Last" : "");
+  }
+}
+
 TEST(LGPPIni, MissingFileGivesTheDefaultAndLogs) {
   TempDir dir;
   const std::string file = (dir / "none.dat").string();
