@@ -193,9 +193,7 @@ void FrmJobQueue::LoadQueueJobs() {
   // queue's jobs, not pick and edit a job of the list about to go.
   PaintPending();
   lstJobs.Clear();
-  for (const std::string& line : ReadQueueJobLines(*app_.store, app_.settings.jobListFormat, app_.settings.speedRead)) {
-    lstJobs.AddItem(line);
-  }
+  lstJobs.AddItems(ReadQueueJobLines(*app_.store, app_.settings.jobListFormat, app_.settings.speedRead));
   ShowJobCount();
 }
 

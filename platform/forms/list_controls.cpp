@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kScrollWidth = 16;
 
-// The place a sorted list gives a new text: after every item that does not
-// come after it.
+// The place a sorted list gives a new text: before the first item that
+// comes after it.
 template <class Items>
 int SortedPlace(const Items& items, const std::string& text) {
   int index = 0;
@@ -26,6 +26,24 @@ int SortedPlace(const Items& items, const std::string& text) {
     ++index;
   }
   return index;
+}
+
+bool ComesBefore(const std::string& a, const std::string& b) { return CompareListOrder(a, b) < 0; }
+
+// The same place in items that are in order: after every item that does not
+// come after the text, found by halving, not item by item.
+template <class Items>
+int OrderedPlace(const Items& items, const std::string& text) {
+  auto after = std::upper_bound(items.begin(), items.end(), text,
+                                [](const std::string& t, const auto& item) { return ComesBefore(t, item.text); });
+  return static_cast<int>(after - items.begin());
+}
+
+// `text` at `index` keeps items that are in order in order.
+template <class Items>
+bool FitsInOrder(const Items& items, int index, const std::string& text) {
+  const std::size_t at = static_cast<std::size_t>(index);
+  return (at == 0 || !ComesBefore(text, items[at - 1].text)) && (at >= items.size() || !ComesBefore(items[at].text, text));
 }
 
 }  // namespace
@@ -69,15 +87,48 @@ void ListBox::Redraw() {
 }
 
 void ListBox::AddItem(const std::string& text, int index) {
+  Insert(text, index);
+  UpdateScrollBar();
+  Redraw();
+}
+
+void ListBox::Insert(const std::string& text, int index) {
   if (Sorted && index < 0) {
-    index = SortedPlace(items_, text);
-  } else if (index < 0 || index > ListCount()) {
-    index = ListCount();
+    index = inOrder_ ? OrderedPlace(items_, text) : SortedPlace(items_, text);
+  } else {
+    if (index < 0 || index > ListCount()) index = ListCount();
+    inOrder_ = inOrder_ && FitsInOrder(items_, index, text);
   }
   items_.insert(items_.begin() + index, Item{text, 0, false});
   newIndex_ = index;
   if (listIndex_ >= index) ++listIndex_;
   if (anchor_ >= index) ++anchor_;
+}
+
+void ListBox::AddItems(const std::vector<std::string>& texts) {
+  if (texts.empty()) return;
+  if (!Sorted || !inOrder_) {
+    for (const std::string& text : texts) Insert(text, -1);
+  } else {
+    // Each text after every item that does not come after it, as AddItem
+    // one by one puts them: the new texts in a stable order of their own,
+    // merged behind the equal items already there.
+    std::vector<std::string> added(texts);
+    std::stable_sort(added.begin(), added.end(), ComesBefore);
+    auto shifted = [&](int index) {
+      if (index < 0 || index >= ListCount()) return index;
+      const std::string& text = items_[static_cast<std::size_t>(index)].text;
+      return index + static_cast<int>(std::lower_bound(added.begin(), added.end(), text, ComesBefore) - added.begin());
+    };
+    listIndex_ = shifted(listIndex_);
+    anchor_ = shifted(anchor_);
+    const std::size_t old = items_.size();
+    items_.reserve(old + added.size());
+    for (std::string& text : added) items_.push_back(Item{std::move(text), 0, false});
+    std::inplace_merge(items_.begin(), items_.begin() + static_cast<long>(old), items_.end(),
+                       [](const Item& a, const Item& b) { return ComesBefore(a.text, b.text); });
+    newIndex_ = OrderedPlace(items_, texts.back()) - 1;
+  }
   UpdateScrollBar();
   Redraw();
 }
@@ -98,6 +149,7 @@ void ListBox::RemoveItem(int index) {
 
 void ListBox::Clear() {
   items_.clear();
+  inOrder_ = true;
   listIndex_ = -1;
   anchor_ = -1;
   topIndex_ = 0;
@@ -114,6 +166,9 @@ std::string ListBox::List(int index) const {
 void ListBox::SetList(int index, const std::string& text) {
   if (index < 0 || index >= ListCount()) return;
   items_[static_cast<std::size_t>(index)].text = text;
+  const std::size_t at = static_cast<std::size_t>(index);
+  inOrder_ = inOrder_ && (at == 0 || !ComesBefore(text, items_[at - 1].text)) &&
+             (at + 1 >= items_.size() || !ComesBefore(items_[at + 1].text, text));
   Redraw();
 }
 

@@ -23,6 +23,9 @@ class ListBox : public Control {
   // Adds at `index` (-1: the end, or its sorted place); the new item's
   // index is NewIndex().
   void AddItem(const std::string& text, int index = -1);
+  // Adds each text as AddItem(text) would, one after the other, with one
+  // repaint: a list of thousands of lines is filled at once.
+  void AddItems(const std::vector<std::string>& texts);
   void RemoveItem(int index);
   void Clear();
   int ListCount() const { return static_cast<int>(items_.size()); }
@@ -68,7 +71,11 @@ class ListBox : public Control {
   int ItemAt(int y) const;
   void UserPick(int index, int shift);
   void UserMove(int index, int shift);
+  void Insert(const std::string& text, int index);
   std::vector<Item> items_;
+  // The items stand in list order (as every sorted addition leaves them), so
+  // a sorted place is found by halving the list.
+  bool inOrder_ = true;
   int listIndex_ = -1;
   int anchor_ = -1;
   int newIndex_ = -1;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/form_driver.h"
 #include "platform/testing/scratch_install.h"
+#include "platform/text/ansi_case.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/menu.h"
 #include "platform/win/test_hooks.h"
@@ -243,6 +246,88 @@ TEST_F(FormsTest, SortedListOrdersAsEverySortedList) {
   std::vector<std::string> shown;
   for (int i = 0; i < f.lstJobs.ListCount(); ++i) shown.push_back(f.lstJobs.List(i));
   EXPECT_EQ(shown, (std::vector<std::string>{"[..]", "~tilde", "10", "Alpha", "alpha2", "zeta", "\xE9t\xE9"}));
+}
+
+// A list filled at once holds what AddItem one text after the other would
+// make of it, with the same new index and current item: checked against
+// that one-by-one insertion over a seeded run of additions (at once, one by
+// one, and at a given place, which may put the list out of order), changed
+// texts and removals, in texts that often compare equal.
+TEST_F(FormsTest, AListFilledAtOnceMatchesOneByOneAddition) {
+  TestForm f;
+  ListBox& list = f.lstJobs;
+  ASSERT_TRUE(list.Sorted);
+  std::vector<std::string> model;
+  int modelNew = -1, modelCurrent = -1;
+  auto modelAdd = [&](const std::string& text, int index) {
+    if (index < 0) {
+      index = 0;
+      while (index < static_cast<int>(model.size()) && CompareListOrder(model[static_cast<size_t>(index)], text) <= 0) {
+        ++index;
+      }
+    } else if (index > static_cast<int>(model.size())) {
+      index = static_cast<int>(model.size());
+    }
+    model.insert(model.begin() + index, text);
+    modelNew = index;
+    if (modelCurrent >= index) ++modelCurrent;
+  };
+  std::mt19937 random(71);
+  const char* const pieces[] = {"a", "A", "b", "10", "9", "~", "\xE9", "\xC9", "\xA0"};
+  auto text = [&] {
+    std::string t;
+    for (int n = 1 + static_cast<int>(random() % 3); n > 0; --n) t += pieces[random() % std::size(pieces)];
+    return t;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    const unsigned what = random() % 10;
+    if (what < 4) {
+      std::vector<std::string> batch;
+      for (int n = static_cast<int>(random() % 12); n > 0; --n) batch.push_back(text());
+      list.AddItems(batch);
+      for (const std::string& t : batch) modelAdd(t, -1);
+    } else if (what < 6) {
+      const std::string t = text();
+      list.AddItem(t);
+      modelAdd(t, -1);
+    } else if (what == 6) {
+      const std::string t = text();
+      const int index = static_cast<int>(random() % (model.size() + 2));
+      list.AddItem(t, index);
+      modelAdd(t, index);
+    } else if (what == 7 && !model.empty()) {
+      // Often the first item changed to one that sorts near the end.
+      const bool late = random() % 2 == 0;
+      const int index = late ? 0 : static_cast<int>(random() % model.size());
+      const std::string t = late ? "\xC9\xC9" : text();
+      list.SetList(index, t);
+      model[static_cast<size_t>(index)] = t;
+    } else if (what == 8 && !model.empty()) {
+      const int index = static_cast<int>(random() % model.size());
+      list.RemoveItem(index);
+      model.erase(model.begin() + index);
+      if (modelCurrent == index) {
+        modelCurrent = -1;
+      } else if (modelCurrent > index) {
+        --modelCurrent;
+      }
+    } else if (!model.empty()) {
+      modelCurrent = static_cast<int>(random() % model.size());
+      list.SetListIndex(modelCurrent);
+    }
+    if (step % 400 == 399) {
+      list.Clear();
+      model.clear();
+      modelCurrent = modelNew = -1;
+    }
+    ASSERT_EQ(list.ListCount(), static_cast<int>(model.size()));
+    for (int i = 0; i < list.ListCount(); ++i) ASSERT_EQ(list.List(i), model[static_cast<size_t>(i)]) << i;
+    ASSERT_EQ(list.ListIndex(), modelCurrent);
+    if (what < 7) {
+      ASSERT_EQ(list.NewIndex(), modelNew);
+    }
+  }
 }
 
 TEST_F(FormsTest, SortedExtendedListKeepsTextsAsGiven) {
