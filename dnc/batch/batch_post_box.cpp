@@ -1,12 +1,13 @@
 #include "dnc/batch/batch_post_box.h"
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "formshared/text_procedures.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/regular_file.h"
 #include "platform/forms/runtime/number_text.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
@@ -45,6 +46,25 @@ int64_t DaysFromCivil(int y, int m, int d) {
   const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
   const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + doe - 719468;
+}
+
+// The first line of a response that holds "Result=", read from `file` no
+// further than the longest response a batch processor writes: a file
+// without line ends, or one of gigabytes, costs no more than that.
+constexpr size_t kMaxResponseBytes = 64 * 1024;
+bool FindResultLine(std::FILE* file, std::string& line) {
+  line.clear();
+  for (size_t read = 0; read < kMaxResponseBytes; ++read) {
+    const int c = std::fgetc(file);
+    if (c == EOF || c == '\n') {
+      if (line.find("Result=") != std::string::npos) return true;
+      if (c == EOF) return false;
+      line.clear();
+      continue;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  return false;
 }
 
 // The request is written beside its final name and renamed into place,
@@ -186,18 +206,17 @@ int16_t BatchPostBox::Poll(int16_t port) {
   if (now - r.CheckTime > settings_.checkInterval) {
     r.CheckTime = now;
     std::optional<std::filesystem::path> response = ResolveProgramPath(r.ResponseFile);
-    std::error_code ec;
-    if (response && std::filesystem::is_regular_file(*response, ec)) {
-      {
-        std::ifstream in(*response, std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-          if (line.find("Result=") == std::string::npos) continue;
-          r.Result = std::string(TrimTrailingBlanks(std::string_view(line).substr(line.find('=') + 1), " \r"));
-          Withdraw(r);
-          break;
-        }
+    // Anything can be put in the output folder: only a regular file is
+    // read, and only as far as a response can be long.
+    RegularFileOpen opened = response ? OpenRegularFile(*response) : RegularFileOpen{};
+    if (opened) {
+      std::string line;
+      if (FindResultLine(opened.file, line)) {
+        r.Result = std::string(TrimTrailingBlanks(std::string_view(line).substr(line.find('=') + 1), " \r"));
+        Withdraw(r);
       }
+      std::fclose(opened.file);
+      std::error_code ec;
       std::filesystem::remove(*response, ec);
     }
     return kTrue;

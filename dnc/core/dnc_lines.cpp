@@ -179,7 +179,13 @@ void DncServer::AppendPortInput(int16_t n, const std::string& text) {
   if (!ValidPort(n)) return;
   DncHostState& s = state_;
   PortRecord& p = port(n);
-  ResetPortTimer(n);
+  // While a request is recognised, and while the port holds the shared
+  // queue listing, only input the dialogue takes restarts the port's clock
+  // (the request itself, a reply, a line): a machine that sends what no
+  // dialogue takes cannot keep its port, or the listing, for ever. Its
+  // clock starts when its first input makes the port active.
+  const bool clockByTakenInput = p.Phase == kPhaseIdle || holdsListing_[static_cast<size_t>(n)];
+  if (p.TransferMode == kModeInactive || !clockByTakenInput) ResetPortTimer(n);
   std::string decoded;
   if (IsMultiplexer(s.OperatingMode) && IsTnc(p.MachineType) && !text.empty()) {
     decoded.reserve(text.size());
@@ -200,6 +206,18 @@ void DncServer::AppendPortInput(int16_t n, const std::string& text) {
     }
   } else {
     decoded = text;
+  }
+  if (p.InputText.size() + decoded.size() > kMaxPortInput) {
+    // The newest input is kept: a request after a burst of noise is still
+    // recognised.
+    const size_t drop = p.InputText.size() + decoded.size() - kMaxPortInput;
+    if (drop >= p.InputText.size()) {
+      decoded.erase(0, drop - p.InputText.size());
+      p.InputText.clear();
+    } else {
+      p.InputText.erase(0, drop);
+    }
+    DiscardPortInput(n);
   }
   p.InputText += decoded;
   if (ValidMachineType(p.MachineType)) host_.ShowMachineName(s.MachineTypeNames[p.MachineType]);
@@ -320,6 +338,8 @@ void DncServer::LoadSocket(int16_t n) {
   element = SocketElement{};
   auto socket = std::make_unique<SocketControl>(loop_);
   socket->SetKeepAlive(keepAlive_);
+  // What the port cannot take yet waits in the network, not here.
+  socket->SetReceiveLimit(kMaxPortInput);
   int i = static_cast<int>(index);
   SocketControl* raw = socket.get();
   socket->SetOnDataArrival([this, i](long) { OnSocketData(i); });
@@ -406,11 +426,17 @@ void DncServer::ScheduleReconnect() {
 }
 
 void DncServer::OnSocketData(int i) {
-  SocketControl& socket = *sockets_[static_cast<size_t>(i)].control;
-  std::string data = socket.GetData();
-  host_.ShowRemoteAddress(socket.RemoteHostIP());
+  host_.ShowRemoteAddress(sockets_[static_cast<size_t>(i)].control->RemoteHostIP());
   // The data belongs to the machine this connection was opened to.
-  AppendPortInput(sockets_[static_cast<size_t>(i)].port, data);
+  TakeSocketInput(sockets_[static_cast<size_t>(i)].port);
+}
+
+void DncServer::TakeSocketInput(int16_t n) {
+  SocketControl* socket = socketOf(n);
+  if (!socket || socket->BytesReceived() == 0) return;
+  const size_t held = port(n).InputText.size();
+  if (held >= kMaxPortInput) return;
+  AppendPortInput(n, socket->GetData(static_cast<long>(kMaxPortInput - held)));
 }
 
 void DncServer::OnSocketClosed(int i, const std::string& text) {

@@ -4,6 +4,7 @@
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/machine_types.h"
+#include "dnc/core/port_files.h"
 #include "platform/comm/comm_control.h"
 #include "platform/text/ansi_case.h"
 
@@ -107,6 +108,8 @@ void DncServer::DetectMachineType(int16_t n) {
       p.TransferMode = m;
       p.Phase = kPhaseRecognised;
       p.InputText.erase(0, at + request.size());
+      // The request is input the server takes: the dialogue's clock starts.
+      ResetPortTimer(n);
       if (s.OperatingMode == kOpSingle) ApplyLineHandshaking(0, type);
       host_.ShowActivePorts();
       return;
@@ -211,6 +214,7 @@ void DncServer::Tick() {
       // The dialogue handles a time-out of whatever phase the port is in,
       // also when the step just released it.
       if (PortTimedOut(n)) DispatchPortProtocol(n);
+      AfterPortTurn(n);
       int16_t phase = port(n).Phase;
       bool keepsLine = s.OperatingMode != kOpTwin && port(n).TransferMode != kModeInactive &&
                        (phase == kPhaseSendAgain || phase == kPhaseSendThenNext);
@@ -234,6 +238,36 @@ void DncServer::Tick() {
   LeaveMonitoredSection(kMonitorTick);
   if (!EqualsNoCase(s.SwitchType[0], "WIFI") && comm_[0] && comm_[0]->PortOpen() && comm_[0]->InBufferCount() > 0) {
     ReadCommInput(0);
+  }
+}
+
+void DncServer::AfterPortTurn(int16_t n) {
+  if (TapeLineTooLong(n)) FailDownloadAtLongLine(n);
+  PortRecord& p = port(n);
+  // The dialogue had its turn and left a full input. While a request is
+  // recognised none of it is one (it would have been found); otherwise,
+  // without a line end in it, none of it can form a line. Input that holds
+  // lines waits for the dialogue to take them, and a TCP machine is held
+  // back meanwhile.
+  if (p.InputText.size() >= kMaxPortInput &&
+      (p.Phase == kPhaseIdle || p.InputText.find_first_of("\r\n") == std::string::npos)) {
+    p.InputText.clear();
+    DiscardPortInput(n);
+  }
+  TakeSocketInput(n);
+}
+
+void DncServer::DiscardPortInput(int16_t n) {
+  const std::int64_t now = loop_.NowMs();
+  std::optional<std::int64_t>& last = lastDiscardMs_[static_cast<size_t>(n)];
+  if (!last || now - *last >= kInputBurstGapMs) {
+    LogTransaction(n, "Input Discarded, No Request or Line in " + std::to_string(kMaxPortInput) + " Characters");
+  }
+  last = now;
+  // An upload that lost what its machine sent cannot be stored.
+  const PortFile* file = files_[static_cast<size_t>(n)].get();
+  if (file && file->upload) {
+    FailUpload(n, "more than " + std::to_string(kMaxPortInput) + " characters without a line end");
   }
 }
 
@@ -312,9 +346,11 @@ void DncServer::AwaitLineReply(int16_t n) {
     p.Phase = kPhaseSendLine;
   } else if (p.InputText.find(replies[0]) != std::string::npos) {
     p.InputText.clear();
+    ResetPortTimer(n);
     p.Phase = kPhaseSendLine;
   } else if (HasReply(p.InputText, replies[1])) {
     p.InputText.clear();
+    ResetPortTimer(n);
     ++p.ErrorCount;
     p.Phase = kPhaseNegativeReply;
   } else if (p.MachineType == kMachineLynx && p.InputText.find('\x04') != std::string::npos) {
@@ -352,6 +388,8 @@ void DncServer::SendAndAwaitReply(int16_t n) {
     changed = true;
   }
   if (changed) {
+    // A reply is input the dialogue takes: its clock starts again.
+    ResetPortTimer(n);
     p.NextPhase = 0;
     p.FailPhase = 0;
   }

@@ -91,6 +91,23 @@ inline constexpr size_t kHeldLogLines = 5000;
 // How often kept log lines are tried when no new line comes to take them.
 inline constexpr int kHeldLogRetryMs = 1000;
 
+// The longest tape line the server sends, and the longest upload line it
+// stores, without its line end: far above the longest block any control
+// takes (an ESAB or RTU packet carries 255 characters, the controls' block
+// buffers a few hundred), and well inside the serial output buffer a line
+// must fit in with its framing. A longer line, or a file that is no tape at
+// all (64 MB without a line end), ends its transfer as a failed one.
+inline constexpr size_t kMaxTapeLineLength = 4096;
+// What a port keeps of its machine's input that the dialogue has not taken:
+// room for several of the longest lines with their framing. Input that
+// forms no request or line of the dialogue within that is dropped, with one
+// log line for each burst of it; a TCP machine that sends faster than its
+// port takes lines is held back by the network's own flow control instead.
+inline constexpr size_t kMaxPortInput = 4 * kMaxTapeLineLength;
+// Drops of one port's input closer together than this are one burst: a
+// machine flooding the line is logged once, not once a tick.
+inline constexpr int kInputBurstGapMs = 5000;
+
 // Scheduler intervals.
 inline constexpr int kBusyIntervalMs = 50;
 inline constexpr int kIdleIntervalMs = 500;
@@ -168,6 +185,8 @@ class DncServer {
   // Which of COM1 to COM4 open (PortAvailable).
   void ProbeSerialPorts();
   void ReadCommInput(int line);
+  // Received text for a port, decoded and added to its input; past
+  // kMaxPortInput the oldest input is dropped.
   void AppendPortInput(int16_t port, const std::string& text);
   bool SendPortOutput(int16_t port);
   bool WaitOutputBuffer(int line, const std::string& data);
@@ -289,6 +308,10 @@ class DncServer {
   void RemoveDeadUploads();
   void SendAndAwaitReply(int16_t port);
   void ServeOnce(int16_t port);
+  // What follows a port's turn: a full input the dialogue took nothing of
+  // is dropped, a transfer that met a line too long ends, and a TCP port
+  // takes what its machine sent meanwhile.
+  void AfterPortTurn(int16_t port);
   void ServeAgainSoon();
   void CountTowardsSystemCheck();
 
@@ -313,6 +336,15 @@ class DncServer {
   std::string FilterOutputPath(int16_t port) const;
   void KillFilter(int16_t port);
   void LogGetProgramError(int16_t port, int number, const std::string& description, const std::string& path);
+  // True when the port's tape met a line longer than kMaxTapeLineLength.
+  bool TapeLineTooLong(int16_t port) const;
+  // Ends the port's download, whose tape met a line too long, as a failed
+  // one: logged and shown, its tape closed, the port released. Nothing more
+  // goes to the machine, no end of tape either.
+  void FailDownloadAtLongLine(int16_t port);
+  // The port's input was dropped: logged once per burst, and an upload that
+  // lost lines fails.
+  void DiscardPortInput(int16_t port);
 
   // Line helpers.
   int LineOf(int16_t port) const;
@@ -332,6 +364,9 @@ class DncServer {
   // Raises the descriptor limit to what the TCP ports need.
   void EnsureDescriptors();
   void OnSocketData(int index);
+  // Takes what the port's connection has received, as far as the port's
+  // input has room.
+  void TakeSocketInput(int16_t port);
   void OnSocketClosed(int index, const std::string& text);
   void ReleaseSocketPort(int index);
   // The machine's channel has gone: the port's transfer is logged as cut
@@ -437,6 +472,9 @@ class DncServer {
   std::array<std::unique_ptr<FilterRun>, kMaxPorts + 1> filters_;
   // Ports whose release must hand the shared listing back.
   std::array<bool, kMaxPorts + 1> holdsListing_{};
+  // When each port's input was last dropped (loop clock), for the one log
+  // line per burst.
+  std::array<std::optional<std::int64_t>, kMaxPorts + 1> lastDiscardMs_{};
   // Ports whose configured queue a dialogue may have changed.
   std::array<std::string, kMaxPorts + 1> configuredQueue_;
 };

@@ -49,6 +49,8 @@ bool IsServableTape(const std::string& tapePath) {
   return host && IsRegularFileNow(*host);
 }
 
+std::string UploadLineTooLong() { return "a line longer than " + std::to_string(kMaxTapeLineLength) + " characters"; }
+
 // A comment line is not sent: "*" at its start, except "*!" and "*"".
 bool IsCommentLine(const std::string& line) {
   return !line.empty() && line[0] == '*' && !(line.size() > 1 && (line[1] == '!' || line[1] == '"'));
@@ -82,6 +84,23 @@ std::string DncServer::UploadDestination(int16_t n) const {
       .File(p.ProgramName + ".udl")
       .Text()
       .value_or(std::string());
+}
+
+bool DncServer::TapeLineTooLong(int16_t n) const {
+  const PortFile* file = ValidPort(n) ? files_[static_cast<size_t>(n)].get() : nullptr;
+  return file && file->lineTooLong;
+}
+
+void DncServer::FailDownloadAtLongLine(int16_t n) {
+  PortRecord& p = port(n);
+  const std::string text = "Tape Line Too Long, Transfer Failed.. " + p.ProgramName;
+  host_.ShowStatus(text);
+  LogTransaction(n, text);
+  CloseTransferFile(n);
+  // No end of tape goes out: the machine must not take what it got for
+  // the whole tape.
+  p.OutputText.clear();
+  p.Phase = kPhaseRelease;
 }
 
 void DncServer::LogGetProgramError(int16_t n, int number, const std::string& description, const std::string& path) {
@@ -314,15 +333,22 @@ int16_t DncServer::OpenProgram(int16_t n, const std::string& openPath, const Job
 bool DncServer::ReadTapeLine(int16_t n, std::string& line) {
   PortFile* file = ValidPort(n) ? files_[static_cast<size_t>(n)].get() : nullptr;
   line.clear();
-  if (!file || !file->file || file->upload) return false;
+  if (!file || !file->file || file->upload || file->lineTooLong) return false;
   // The file belongs to this thread alone: no stream locking per byte.
   int c = getc_unlocked(file->file);
   if (c == EOF) return false;
-  while (c != EOF && c != '\n') {
+  // A line is read only as far as a line can be long (with its CR): a
+  // file without line ends costs no more than that.
+  while (c != EOF && c != '\n' && line.size() <= kMaxTapeLineLength) {
     line.push_back(static_cast<char>(c));
     c = getc_unlocked(file->file);
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!line.empty() && line.back() == '\r' && (c == '\n' || c == EOF)) line.pop_back();
+  if (line.size() > kMaxTapeLineLength) {
+    file->lineTooLong = true;
+    line.clear();
+    return false;
+  }
   return true;
 }
 
@@ -360,6 +386,10 @@ void DncServer::SendTapeLine(int16_t n) {
   std::string line;
   for (;;) {
     if (!ReadTapeLine(n, line)) {
+      if (TapeLineTooLong(n)) {
+        FailDownloadAtLongLine(n);
+        return;
+      }
       p.Phase = kPhaseTransferEnd;
       host_.ShowStatus("Sent Program " + p.ProgramName);
       LogTransaction(n, "Sent Program " + p.ProgramName);
@@ -370,6 +400,11 @@ void DncServer::SendTapeLine(int16_t n) {
   if (line.size() >= 2 && line[0] == '*' && line[1] == '"') line.erase(0, 2);
   p.OutputText = line;
   DispatchPortProtocol(n);
+  // The dialogue packing lines met one too long: nothing more is sent.
+  if (TapeLineTooLong(n)) {
+    FailDownloadAtLongLine(n);
+    return;
+  }
   if (p.Phase != kPhaseSendLine) return;
   // A machine that does not answer its lines: whatever it said has had its
   // turn with the dialogue and goes with this line.
@@ -424,6 +459,10 @@ void DncServer::ReceiveUploadLines(int16_t n) {
       ended = true;
       break;
     }
+    if (line.size() > kMaxTapeLineLength) {
+      FailUpload(n, UploadLineTooLong());
+      return;
+    }
     lines += line + "\r\n";
   }
   PortFile* file = files_[static_cast<size_t>(n)].get();
@@ -449,6 +488,10 @@ void DncServer::WriteReceivedLines(int16_t n) {
     if (line == "~EOF~") {
       p.ReceivedText.clear();
       break;
+    }
+    if (line.size() > kMaxTapeLineLength) {
+      FailUpload(n, UploadLineTooLong());
+      return;
     }
     lines += line + "\r\n";
   }

@@ -19,6 +19,9 @@ namespace korv {
 struct PortFile {
   std::FILE* file = nullptr;  // a tape being read
   bool upload = false;
+  // The tape met a line longer than any a control takes: nothing more is
+  // read from it, and the transfer fails.
+  bool lineTooLong = false;
   TempFile temp;                      // upload: the unique file being written
   std::filesystem::path destination;  // upload: where it goes when complete
   // upload: a write failed; the temporary file is gone and nothing is stored.

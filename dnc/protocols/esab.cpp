@@ -135,6 +135,9 @@ void TakeDirectoryChoice(Context& c) {
   }
   std::string answer;
   if (!TakeInputLine(answer, p.InputText)) return;
+  // An answer is input the dialogue takes; anything short of a line does
+  // not hold the shared listing any longer.
+  c.server.ResetPortTimer(c.n);
   StripLineFeeds(answer);
   p.ProgramName = answer;
   const std::vector<std::string>& list = c.server.state().DirList;

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -47,6 +48,10 @@ int PortOf(const sockaddr_storage& addr) {
 }
 
 SocketError Refuse(int number, const std::string& text) { return SocketError{number, text}; }
+
+// The most one readiness of a connection reads: a peer sending at full
+// speed lets every other descriptor and timer have its turn in between.
+constexpr size_t kReadPerEvent = 64 * 1024;
 
 void ApplyKeepAlive(int fd, const SocketKeepAlive& keepAlive) {
   if (keepAlive.idleSeconds <= 0) return;
@@ -109,7 +114,7 @@ void SocketControl::UpdateWatch() {
     case kSckListening: events = kIoReadable; break;
     case kSckConnecting: events = kIoWritable; break;
     case kSckConnected:
-      events = kIoReadable;
+      if (RoomToReceive()) events = kIoReadable;
       if (!pending_.empty() || sendCompletePending_) events |= kIoWritable;
       break;
     default: break;
@@ -256,10 +261,17 @@ SocketError SocketControl::SendData(const std::string& data) {
   return {};
 }
 
+void SocketControl::SetReceiveLimit(size_t bytes) {
+  receiveLimit_ = bytes;
+  UpdateWatch();
+}
+
 std::string SocketControl::GetData(long maxLength) {
   size_t take = maxLength < 0 ? received_.size() : std::min<size_t>(static_cast<size_t>(maxLength), received_.size());
   std::string data = received_.substr(0, take);
   received_.erase(0, take);
+  // Room again: reading from the network goes on.
+  if (take > 0 && receiveLimit_ != 0) UpdateWatch();
   return data;
 }
 
@@ -338,15 +350,25 @@ void SocketControl::ReadIncoming() {
   bool got = false;
   bool peerClosed = false;
   int err = 0;
-  for (;;) {
+  if (!RoomToReceive()) {
+    // Nothing is read while full; a connection that failed meanwhile says
+    // so all the same.
+    socklen_t length = sizeof err;
+    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &length) == 0 && err != 0) Fail(err);
+    return;
+  }
+  for (size_t read = 0; read < kReadPerEvent && RoomToReceive();) {
     char buffer[4096];
-    ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    size_t want = sizeof buffer;
+    if (receiveLimit_ != 0) want = std::min(want, receiveLimit_ - received_.size());
+    ssize_t n = recv(fd_, buffer, want, 0);
     if (n > 0) {
       received_.append(buffer, static_cast<size_t>(n));
+      read += static_cast<size_t>(n);
       got = true;
       // A short read took all there was: asking again would only fail.
       // More data, or the peer's close, wakes the watch again.
-      if (static_cast<size_t>(n) < sizeof buffer) break;
+      if (static_cast<size_t>(n) < want) break;
       continue;
     }
     if (n == 0) {
@@ -368,7 +390,10 @@ void SocketControl::ReadIncoming() {
     state_ = kSckClosing;
     UpdateWatch();
     if (onClose_) onClose_();
+    return;
   }
+  // Full: the watch stops reading until the data is taken.
+  UpdateWatch();
 }
 
 }  // namespace korv

@@ -4,6 +4,7 @@
 // accepting, arriving data, the peer's close, errors and finished sends are
 // all reported as events; no call blocks, except that a host given by name
 // rather than by address is looked up before connecting.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -94,6 +95,11 @@ class SocketControl {
   int State() const { return state_; }
   // Applies to the connections made or accepted from now on.
   void SetKeepAlive(const SocketKeepAlive& keepAlive) { keepAlive_ = keepAlive; }
+  // Received data is read from the network only while less than `bytes`
+  // of it waits to be taken (GetData): a peer that sends faster than the
+  // program takes its data is held back by the network's own flow control,
+  // and no memory grows with it. 0 (the default): no limit.
+  void SetReceiveLimit(size_t bytes);
   long BytesReceived() const { return static_cast<long>(received_.size()); }
 
   // Starts connecting to RemoteHost:RemotePort; Connect or Error follows.
@@ -120,6 +126,7 @@ class SocketControl {
   void FinishConnect();
   void Fail(int err);
   void UpdateWatch();
+  bool RoomToReceive() const { return receiveLimit_ == 0 || received_.size() < receiveLimit_; }
   void ReadPeerAddress();
 
   EventLoop& loop_;
@@ -136,6 +143,7 @@ class SocketControl {
   bool sendCompletePending_ = false;
   std::uint64_t generation_ = 0;
   SocketKeepAlive keepAlive_;
+  size_t receiveLimit_ = 0;
 
   std::function<void(long)> onConnectionRequest_;
   std::function<void()> onConnect_;

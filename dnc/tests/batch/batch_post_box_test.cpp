@@ -3,6 +3,7 @@
 #include "dnc/batch/batch_post_box.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -140,6 +141,39 @@ TEST_F(BatchPostBoxTest, ThePollFindsTheResultAfterEachCheckInterval) {
   EXPECT_EQ(box_.Run(kBatchPoll, 3), kTrue);
   EXPECT_EQ(Request(3).Busy, kTrue);
   EXPECT_FALSE(std::filesystem::exists(output_ / "PORT03.rsp"));
+}
+
+// Anything can be dropped in the output folder under a response's name: a
+// pipe is not opened (the server would wait in its open for good), and a
+// response is read only as far as one can be long.
+TEST_F(BatchPostBoxTest, OnlyARegularResponseIsReadAndOnlyAsFarAsOneCanBeLong) {
+  ASSERT_EQ(mkfifo((output_ / "PORT03.rsp").c_str(), 0600), 0);
+  Request(3).Request = 1;
+  box_.Run(kBatchSubmit, 3);
+  clock_.Step(2);
+  EXPECT_EQ(box_.Run(kBatchPoll, 3), kTrue);
+  EXPECT_EQ(Request(3).Busy, kTrue);
+  std::filesystem::remove(output_ / "PORT03.rsp");
+  struct Case {
+    std::string response;
+    const char* result;  // nullptr: none found, the request waits on
+  } cases[] = {
+      {"Result=last line without an end", "last line without an end"},
+      {std::string(1 << 20, 'x') + "\r\nResult=too far\r\n", nullptr},
+      {std::string(1000, 'x') + "\r\nResult=near\r\n", "near"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.response.size());
+    box_.Run(kBatchSubmit, 3);
+    Respond("PORT03.rsp", c.response);
+    clock_.Step(2);
+    EXPECT_EQ(box_.Run(kBatchPoll, 3), kTrue);
+    EXPECT_EQ(Request(3).Busy, c.result ? 0 : kTrue);
+    if (c.result) {
+      EXPECT_EQ(Request(3).Result, c.result);
+    }
+    EXPECT_FALSE(std::filesystem::exists(output_ / "PORT03.rsp"));
+  }
 }
 
 TEST_F(BatchPostBoxTest, PendingRequestsShareOneDeadline) {

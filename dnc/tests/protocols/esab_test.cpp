@@ -267,6 +267,25 @@ TEST_F(EsabDirectoryTest, Esab280PagesOfFiveAndItsExits) {
   EXPECT_EQ(server_->state().ListingUsers, 0);
 }
 
+// A control that asked for the listing and then sends a byte a second that
+// no step of the dialogue takes does not keep the shared listing: its
+// 10-s time-out runs from the last input the dialogue took.
+TEST_F(EsabDirectoryTest, ADripOfBytesTheDialogueDoesNotTakeLetsTheListingGo) {
+  StartServer(Link::kTwin, "ESAB500");
+  ControlScript s{Send("DH \r"), Expect("List of Files on Job Queue&DH\r")};
+  for (int i = 0; i < 9; ++i) {
+    s.push_back(Send("."));
+    s.push_back(Wait(1000));
+  }
+  RunScript(s);
+  EXPECT_EQ(server_->state().ListingUsers, 1);
+  EXPECT_FALSE(Logged("Timeout while Displaying Directory, during Phase  27"));
+  RunScript({Send("."), Wait(1000), Send("."), Wait(1000)});
+  EXPECT_TRUE(Logged("Timeout while Displaying Directory, during Phase  27"));
+  EXPECT_EQ(server_->state().ListingUsers, 0);
+  EXPECT_EQ(server_->state().ActiveCount, 0);
+}
+
 TEST_F(EsabDirectoryTest, TwoPortsShareOneListingAndAThirdQueueIsRefused) {
   WriteJobQueue("[System]\r\nFileVersion=1\r\n" + extraJobs_);
   ASSERT_TRUE(Load());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +146,40 @@ TEST_F(TcpTest, FailuresAreErrorsNotSilence) {
   ASSERT_TRUE(second.SetLocalPort(first.LocalPort()).ok());
   EXPECT_EQ(second.Listen().number, kSckAddressInUse);
   EXPECT_EQ(first.SetLocalPort(1).number, kSckInvalidOp);
+}
+
+// A receiver with a limit holds no more than that of what its peer sent:
+// the rest waits in the network, and the peer is held back by it. Every
+// byte arrives, in order, as the receiver takes what it holds.
+TEST_F(TcpTest, AReceiveLimitHoldsThePeerBackAndLosesNothing) {
+  constexpr size_t kLimit = 16 * 1024;
+  SocketControl listener(loop_);
+  listener.SetBindAddress("127.0.0.1");
+  ASSERT_TRUE(listener.Listen().ok());
+  std::unique_ptr<SocketControl> receiver;
+  listener.SetOnConnectionRequest([&](long id) {
+    receiver = std::make_unique<SocketControl>(loop_);
+    receiver->SetReceiveLimit(kLimit);
+    ASSERT_TRUE(receiver->Accept(id).ok());
+  });
+  SocketControl sender(loop_);
+  ASSERT_TRUE(sender.Connect("127.0.0.1", listener.LocalPort()).ok());
+  for (int i = 0; i < 1000 && !(receiver && sender.State() == kSckConnected); ++i) loop_.RunOnce(5);
+  ASSERT_TRUE(receiver);
+  std::string sent;
+  for (int i = 0; sent.size() < (1u << 20); ++i) sent += "line " + std::to_string(i) + " of the peer's stream\r\n";
+  ASSERT_TRUE(sender.SendData(sent).ok());
+  std::string got;
+  size_t most = 0;
+  int rounds = 0;
+  for (; got.size() < sent.size() && rounds < 200000; ++rounds) {
+    loop_.RunOnce(1);
+    most = std::max(most, static_cast<size_t>(receiver->BytesReceived()));
+    // The receiver takes a little at a time, slower than the peer sends.
+    if (rounds % 4 == 0) got += receiver->GetData(4096);
+  }
+  EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size();
+  EXPECT_LE(most, kLimit);
 }
 
 }  // namespace

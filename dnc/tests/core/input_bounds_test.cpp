@@ -1,0 +1,238 @@
+// What a machine sends that no dialogue takes, and tapes and uploads with
+// lines no control sends: each costs the server a bounded amount, is logged,
+// and leaves every other machine served as before.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "dnc/tests/core/dnc_fixture.h"
+#include "dnc/tests/core/tcp_machine.h"
+
+namespace korv::dnctest {
+namespace {
+
+const std::string kTapeEnd(1, '\x04');
+
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// Printable noise without a line end: no request and no line.
+std::string Noise(size_t bytes, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> printable('!', '~');
+  std::string text(bytes, ' ');
+  for (char& c : text) c = static_cast<char>(printable(random));
+  return text;
+}
+
+std::string TapeOfLines(int count) {
+  std::string tape;
+  for (int i = 0; i < count; ++i) tape += "N" + std::to_string(i) + " G01 X100 Y200\r\n";
+  return tape;
+}
+
+const std::string kDiscarded = "Input Discarded, No Request or Line in 16384 Characters";
+
+// Two machines on TCP: port 5 misbehaves, port 6 downloads its tape as
+// ever beside it.
+class TwoTcpMachinesTest : public DncFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(hostile_.Listen(loop_));
+    ASSERT_TRUE(healthy_.Listen(loop_));
+    WriteTape("x/tape/7.tap", TapeOfLines(2000));
+    WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n7=c:\\x\\tape\\7.tap, 0,\r\n");
+    WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nUpLoadDirectory=UPL\r\nOpMode=Multi\r\n[Multi]\r\n"
+                  "SwitchType=WIFI\r\nPort5=Burny,,127.0.0.1," +
+                  std::to_string(hostile_.listener->LocalPort()) + "\r\nPort6=Burny,,127.0.0.1," +
+                  std::to_string(healthy_.listener->LocalPort()) + "\r\n");
+    ASSERT_TRUE(Load());
+    server_->Start();
+    ASSERT_TRUE(StepUntil([&] { return hostile_.connected() && healthy_.connected(); }));
+  }
+  // Steps, checking the bounds at every step, until `done`.
+  bool Run(const std::function<bool()>& done, int limitMs = 60000) {
+    return StepUntil(
+        [&] {
+          mostInput_ = std::max(mostInput_, server_->port(5).InputText.size());
+          if (SocketControl* socket = server_->socketOf(5)) {
+            mostHeld_ = std::max(mostHeld_, static_cast<size_t>(socket->BytesReceived()));
+          }
+          return done();
+        },
+        limitMs, 10);
+  }
+  bool HealthyDownloads() {
+    healthy_.received.clear();
+    healthy_.socket->SendData("DOWNLOAD PROGRAM 7\r");
+    return Run([&] { return healthy_.received == TapeOfLines(2000) + kTapeEnd; });
+  }
+  TcpMachine hostile_, healthy_;
+  size_t mostInput_ = 0, mostHeld_ = 0;
+};
+
+// A machine sending noise without a line end, far more than the port keeps,
+// while the other downloads: the noise is dropped as it comes, with one log
+// line for the burst; the other machine gets its tape whole; and the noisy
+// machine is served as soon as it asks properly.
+TEST_F(TwoTcpMachinesTest, NoiseWithoutALineEndIsDroppedAndCostsTheOtherMachineNothing) {
+  const std::string noise = Noise(512 << 10, 7);
+  hostile_.socket->SendData(noise.substr(0, 64 << 10));
+  ASSERT_TRUE(Run([&] { return server_->port(5).TransferMode != kModeInactive; }));
+  hostile_.socket->SendData(noise.substr(64 << 10));
+  EXPECT_TRUE(HealthyDownloads()) << healthy_.received.size();
+  // The rest of the noise, then a request.
+  hostile_.socket->SendData("DOWNLOAD PROGRAM 7\r");
+  EXPECT_TRUE(Run([&] { return hostile_.received == TapeOfLines(2000) + kTapeEnd; })) << hostile_.received.size();
+  EXPECT_LE(mostInput_, kMaxPortInput);
+  EXPECT_LE(mostHeld_, kMaxPortInput);
+  const std::string log = LogBytes();
+  EXPECT_EQ(CountOf(log, kDiscarded), 1u) << log;
+  EXPECT_EQ(CountOf(log, "P_Port:005 (Burny) " + kDiscarded), 1u) << log;
+  EXPECT_EQ(CountOf(log, "Sent Program 7"), 2u) << log;
+}
+
+// An upload of two megabytes sent at the network's full speed while the
+// other port is busy: the port takes its lines as its turns come, the
+// machine is held back meanwhile, and every line is stored.
+TEST_F(TwoTcpMachinesTest, AFullSpeedUploadIsHeldBackNotCut) {
+  std::string lines;
+  for (int i = 0; lines.size() < (2u << 20); ++i) lines += "N" + std::to_string(i) + " G01 X" + std::to_string(i % 997) + "\r\n";
+  healthy_.socket->SendData("DOWNLOAD PROGRAM 7\r");
+  ASSERT_TRUE(Run([&] { return !healthy_.received.empty(); }));
+  hostile_.socket->SendData("UPLOAD PROGRAM 77\r" + lines + "EOF\r");
+  const std::filesystem::path stored = DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape" / "77.udl";
+  ASSERT_TRUE(Run([&] {
+    return std::filesystem::exists(stored) && healthy_.received == TapeOfLines(2000) + kTapeEnd &&
+           server_->state().ActiveCount == 0;
+  })) << LogBytes();
+  EXPECT_TRUE(testing::ReadFileBytes(stored) == lines);
+  EXPECT_LE(mostInput_, kMaxPortInput);
+  EXPECT_LE(mostHeld_, kMaxPortInput);
+  EXPECT_EQ(LogBytes().find("Input Discarded"), std::string::npos) << LogBytes();
+}
+
+// A single-mode line on a pty, for what one machine sends.
+class LineInputTest : public DncFixture {
+ protected:
+  void SetUp() override {
+    master_ = MakePty(1);
+    WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nUpLoadDirectory=UPL\r\n[Comms]\r\nCommPort=1\r\n"
+                  "Settings=9600,N,8,1\r\n");
+    ASSERT_TRUE(Load());
+    ASSERT_TRUE(server_->OpenSerialLine(0));
+    server_->Start();
+  }
+  std::string Dialogue(const std::string& request) {
+    WritePeer(master_, request);
+    std::string got;
+    const int before = host_.activations;
+    StepUntil([&] {
+      got += DrainPeer(master_);
+      return host_.activations > before && server_->state().ActiveCount == 0;
+    });
+    return got + DrainPeer(master_);
+  }
+  int master_ = -1;
+};
+
+// A byte a second that forms no request does not keep the port: the
+// detection time-out runs from the port's first input.
+TEST_F(LineInputTest, ADripThatFormsNoRequestDoesNotHoldThePort) {
+  int released = 0;
+  for (int second = 0; second < 12; ++second) {
+    WritePeer(master_, ".");
+    const bool active = server_->state().ActiveCount > 0;
+    Step(1000);
+    if (active && server_->state().ActiveCount == 0) ++released;
+  }
+  EXPECT_GE(released, 1);
+  EXPECT_GE(host_.activations, 2);
+  // And the next request is served.
+  WriteTape("x/tape/5.tap", "N1\r\n");
+  WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n5=c:\\x\\tape\\5.tap, 0,\r\n");
+  Step(6000);
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 5\r"), "N1\r\n" + kTapeEnd);
+}
+
+// More than a port keeps, arriving between two turns (a line with no flow
+// control): the newest input is kept, so a request after the noise is
+// still recognised; drops within one burst are logged once.
+TEST_F(LineInputTest, InputPastThePortsRoomKeepsTheNewestAndIsLoggedOncePerBurst) {
+  server_->AppendPortInput(1, Noise(20000, 1));
+  server_->AppendPortInput(1, "DOWNLOAD PROGRAM 9\r");
+  PortRecord& p = server_->port(1);
+  EXPECT_EQ(p.InputText.size(), kMaxPortInput);
+  EXPECT_EQ(p.InputText.substr(kMaxPortInput - 19), "DOWNLOAD PROGRAM 9\r");
+  Step(1000);
+  server_->AppendPortInput(1, Noise(20000, 2));
+  EXPECT_EQ(CountOf(LogBytes(), kDiscarded), 1u);
+  Step(kInputBurstGapMs + 1000);
+  server_->AppendPortInput(1, Noise(20000, 3));
+  EXPECT_EQ(CountOf(LogBytes(), kDiscarded), 2u) << LogBytes();
+  EXPECT_NE(LogBytes().find("P_Port:001 (Disabled) " + kDiscarded), std::string::npos) << LogBytes();
+}
+
+// A tape line longer than any control takes, or a tape with no line end at
+// all, ends the download as a failed one: what came before it is sent, no
+// end of tape follows, and the log says why. A line of the longest length
+// goes out whole.
+TEST_F(LineInputTest, ATapeLineTooLongEndsTheDownloadAsFailed) {
+  const std::string longest(kMaxTapeLineLength, 'X');
+  struct Case {
+    const char* job;
+    std::string tape;
+    std::string sent;
+    bool fails;
+  } cases[] = {
+      {"1", "N1\r\n" + longest + "\r\nN3\r\n", "N1\r\n" + longest + "\r\nN3\r\n" + kTapeEnd, false},
+      {"2", "N1\r\n" + longest + "Y\r\nN3\r\n", "N1\r\n", true},
+      {"3", "N1\r\n" + longest + "YZ", "N1\r\n", true},
+      {"4", Noise(8 << 20, 4), "", true},
+  };
+  std::string queue = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
+  for (const Case& c : cases) queue += std::string(c.job) + "=c:\\x\\tape\\" + c.job + ".tap, 0,\r\n";
+  WriteJobQueue(queue);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    WriteTape(std::string("x/tape/") + c.job + ".tap", c.tape);
+    const size_t logged = LogBytes().size();
+    EXPECT_TRUE(Dialogue(std::string("DOWNLOAD PROGRAM ") + c.job + "\r") == c.sent);
+    const std::string log = LogBytes().substr(logged);
+    EXPECT_EQ(CountOf(log, std::string("Tape Line Too Long, Transfer Failed.. ") + c.job), c.fails ? 1u : 0u) << log;
+    EXPECT_EQ(CountOf(log, std::string("Sent Program ") + c.job), c.fails ? 0u : 1u) << log;
+  }
+}
+
+// An upload line longer than a tape line can be fails the upload: nothing
+// is stored, the machine is told as for any upload that cannot be taken,
+// and the log says why; so does an upload that sends more than the port
+// keeps without a line end.
+TEST_F(LineInputTest, AnUploadLineTooLongFailsTheUpload) {
+  const std::filesystem::path stored = DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape" / "77.udl";
+  EXPECT_EQ(Dialogue("UPLOAD PROGRAM 77\rL1\r" + std::string(kMaxTapeLineLength + 1, 'A') + "\rL3\rEOF\r"), kTapeEnd);
+  EXPECT_FALSE(std::filesystem::exists(stored));
+  EXPECT_NE(LogBytes().find("Upload File Error.. c:\\vendrake\\user\\prod\\UPL\\tape\\77.udl: a line longer than "
+                            "4096 characters\r\n"),
+            std::string::npos)
+      << LogBytes();
+  // The upload under way, a line without an end: the serial line gives it
+  // faster than the port's turns come.
+  WritePeer(master_, "UPLOAD PROGRAM 77\rL1\r");
+  Step(500);
+  ASSERT_EQ(server_->port(1).TransferMode, kModeReceiving);
+  EXPECT_EQ(Dialogue(Noise(40000, 5)), kTapeEnd);
+  EXPECT_FALSE(std::filesystem::exists(stored));
+  EXPECT_NE(LogBytes().find("77.udl: more than 16384 characters without a line end\r\n"), std::string::npos) << LogBytes();
+  // The longest line is stored.
+  const std::string longest(kMaxTapeLineLength, 'B');
+  Step(static_cast<int>(kDetectTimeoutSeconds) * 1000 + 1000);
+  EXPECT_EQ(Dialogue("UPLOAD PROGRAM 77\r" + longest + "\rEOF\r"), "");
+  EXPECT_EQ(testing::ReadFileBytes(stored), longest + "\r\n");
+}
+
+}  // namespace
+}  // namespace korv::dnctest
