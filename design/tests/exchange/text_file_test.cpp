@@ -81,6 +81,26 @@ TEST(TextFileRead, LastLineAcrossTheBufferBoundaryComesWhole) {
   EXPECT_EQ(file.lineCount, 1024);
 }
 
+TEST(TextFileRead, CrLfSplitByTheBufferBoundaryEndsOneLine) {
+  // A first line of 9 bytes, then lines of 8 and CR LF: a CR ends the
+  // first block (byte 10239) and its LF starts the second.
+  std::string bytes = "ABCDEFGHI\r\n";
+  while (bytes.size() < 10240) bytes += "12345678\r\n";
+  ASSERT_EQ(bytes[10239], '\r');
+  bytes += "LAST\r\n";
+  TempDir dir;
+  WriteFileBytes(dir / "split.txt", bytes);
+  TextFile file;
+  ASSERT_EQ(OpenTextFileHost(file, dir / "split.txt", kOpenRead), FileCause::None);
+  const auto lines = ReadAll(file, 80);
+  ASSERT_EQ(lines.size(), 1025u + 1u);
+  EXPECT_EQ(lines[0], std::make_pair(9, std::string("ABCDEFGHI")));
+  for (std::size_t i = 1; i < 1024; ++i) ASSERT_EQ(lines[i], std::make_pair(8, std::string("12345678"))) << i;
+  EXPECT_EQ(lines[1024], std::make_pair(4, std::string("LAST")));
+  EXPECT_EQ(lines[1025].first, -1);
+  EXPECT_EQ(GetFilePosition(file), static_cast<std::int64_t>(bytes.size()));
+}
+
 TEST(TextFileRead, SeekMakesAByteOfALaterBlockTheNextOneRead) {
   std::string bytes;
   std::vector<std::int64_t> starts;
