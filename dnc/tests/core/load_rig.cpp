@@ -17,35 +17,70 @@ void Check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
 }
 
+// The tape of machine k: numbered lines of about 90 bytes up to `tapeBytes`.
+std::string MachineTape(int k, size_t tapeBytes) {
+  std::string tape;
+  for (long i = 0; tape.size() < tapeBytes; ++i) {
+    tape += "N" + std::to_string(i) + " G01 X" + std::to_string(1000 + k) + ".125 Y" + std::to_string(i % 977) +
+            ".5 F" + std::to_string(3000 + k) + " ; machine " + std::to_string(k) + " line " + std::to_string(i) +
+            "\r\n";
+  }
+  return tape;
+}
+
+std::filesystem::path TapePath(const std::filesystem::path& root, int k) {
+  return root / "c" / "x" / "tape" / ("J" + std::to_string(k) + ".tap");
+}
+
 }  // namespace
 
-LoadRig::LoadRig(Transport transport, size_t tapeBytes) : transport_(transport) {
-  const std::filesystem::path c = dir_.Drive('c');
-  std::filesystem::create_directories(c / "vendrake" / "system");
-  std::filesystem::create_directories(c / "x" / "tape");
-  testing::WriteFileBytes(dir_.windowsDir() / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
-
+bool LoadRig::WriteInstallation(const std::filesystem::path& root, size_t tapeBytes, long queueJobs) {
+  const std::filesystem::path c = root / "c";
+  std::error_code ec;
+  std::filesystem::create_directories(c / "vendrake" / "system", ec);
+  std::filesystem::create_directories(c / "x" / "tape", ec);
+  std::filesystem::create_directories(root / "windows", ec);
+  if (ec) return false;
+  testing::WriteFileBytes(root / "windows" / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
   std::string queue = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
-  machines_.resize(kMachines);
+  // Other jobs before the machines', as a queue fills over the weeks.
+  for (long i = kMachines; i < queueJobs; ++i) {
+    queue += std::to_string(5001 + i) + "=c:\\vendrake\\user\\prod\\JOB" + std::to_string(1 + i % 40) + "\\tape\\" +
+             std::to_string(5001 + i) + ".tap, " + std::to_string(i % 3) + ",2601" + std::to_string(10 + i % 18) +
+             "093015\r\n";
+  }
   for (int k = 0; k < kMachines; ++k) {
-    std::string tape;
-    for (long i = 0; tape.size() < tapeBytes; ++i) {
-      tape += "N" + std::to_string(i) + " G01 X" + std::to_string(1000 + k) + ".125 Y" + std::to_string(i % 977) +
-              ".5 F" + std::to_string(3000 + k) + " ; machine " + std::to_string(k) + " line " + std::to_string(i) +
-              "\r\n";
-    }
-    tapes_.push_back(tape);
-    testing::WriteFileBytes(c / "x" / "tape" / ("J" + std::to_string(k) + ".tap"), tape);
+    testing::WriteFileBytes(TapePath(root, k), MachineTape(k, tapeBytes));
     queue += "J" + std::to_string(k) + "=c:\\x\\tape\\J" + std::to_string(k) + ".tap, 0,\r\n";
   }
   testing::WriteFileBytes(c / "vendrake" / "system" / "jobqueue.dat", queue);
+  return true;
+}
 
+LoadRig::LoadRig(Transport transport, size_t tapeBytes)
+    : transport_(transport), scratch_(std::in_place), root_(scratch_->path()), windows_(scratch_->windowsDir()),
+      loop_(PollLoop::Clock::kManual) {
+  Check(WriteInstallation(root_, tapeBytes, kMachines), "installation");
+  for (int k = 0; k < kMachines; ++k) tapes_.push_back(MachineTape(k, tapeBytes));
+  Start();
+}
+
+LoadRig::LoadRig(const std::filesystem::path& root)
+    : transport_(Transport::kTcp), root_(std::filesystem::absolute(root)), windows_(root_ / "windows"),
+      loop_(PollLoop::Clock::kSystem) {
+  setenv("KORVALINE_WINDIR", windows_.c_str(), 1);
+  for (int k = 0; k < kMachines; ++k) tapes_.push_back(testing::ReadFileBytes(TapePath(root_, k)));
+  Start();
+}
+
+void LoadRig::Start() {
+  machines_.resize(kMachines);
   std::string settings = "[JobQueue]\r\nTransactionLogging=-1\r\n";
   if (transport_ == Transport::kMultiplexer) {
     for (int line = 0; line < 2; ++line) {
       masters_[line] = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
       Check(masters_[line] >= 0 && grantpt(masters_[line]) == 0 && unlockpt(masters_[line]) == 0, "pty");
-      dir_.Map("COM" + std::to_string(line + 1), ptsname(masters_[line]));
+      scratch_->Map("COM" + std::to_string(line + 1), ptsname(masters_[line]));
     }
     settings +=
         "OpMode=DualMulti\r\n[Comms]\r\nCommPort=1\r\nSettings=115200,N,8,1\r\nHandshaking=0\r\n"
@@ -66,7 +101,7 @@ LoadRig::LoadRig(Transport transport, size_t tapeBytes) : transport_(transport) 
       settings += "Port" + std::to_string(k + 1) + "=Burny,,127.0.0.1," + std::to_string(m.listener->LocalPort()) + "\r\n";
     }
   }
-  testing::WriteFileBytes(dir_.windowsDir() / "jobqueue32.ini", settings);
+  testing::WriteFileBytes(windows_ / "jobqueue32.ini", settings);
 
   clock_ = std::make_unique<LoopClock>(loop_, kFixtureStart);
   server_ = std::make_unique<DncServer>(loop_, host_, *clock_);
@@ -100,11 +135,11 @@ size_t LoadRig::TotalTapeBytes() const {
   return total;
 }
 
-std::filesystem::path LoadRig::JobQueuePath() const { return dir_.path() / "c" / "vendrake" / "system" / "jobqueue.dat"; }
+std::filesystem::path LoadRig::JobQueuePath() const { return root_ / "c" / "vendrake" / "system" / "jobqueue.dat"; }
 
 std::string LoadRig::JobQueueBytes() const { return testing::ReadFileBytes(JobQueuePath()); }
 
-std::string LoadRig::LogBytes() const { return testing::ReadFileBytes(dir_.path() / "c" / "vendrake" / "YARLOW.LOG"); }
+std::string LoadRig::LogBytes() const { return testing::ReadFileBytes(root_ / "c" / "vendrake" / "YARLOW.LOG"); }
 
 void LoadRig::ReadSwitch(int line) {
   char buffer[65536];
@@ -117,7 +152,9 @@ void LoadRig::ReadSwitch(int line) {
       size_t next = in.find(kSelect, i);
       size_t end = next == std::string::npos ? in.size() : next;
       for (Machine& m : machines_) {
-        if (m.line == line && m.channel == selected_[line]) m.received.append(in, i, end - i);
+        if (m.line != line || m.channel != selected_[line]) continue;
+        if (m.received.empty()) m.firstData = std::chrono::steady_clock::now();
+        m.received.append(in, i, end - i);
       }
       i = end;
       continue;
@@ -125,7 +162,9 @@ void LoadRig::ReadSwitch(int line) {
     if (in.size() - i < 2) break;
     if (in[i + 1] == kSelect) {
       for (Machine& m : machines_) {
-        if (m.line == line && m.channel == selected_[line]) m.received.push_back(kSelect);
+        if (m.line != line || m.channel != selected_[line]) continue;
+        if (m.received.empty()) m.firstData = std::chrono::steady_clock::now();
+        m.received.push_back(kSelect);
       }
       i += 2;
       continue;
@@ -137,8 +176,8 @@ void LoadRig::ReadSwitch(int line) {
   in.erase(0, i);
 }
 
-void LoadRig::Pump() {
-  loop_.RunOnce(0);
+void LoadRig::Pump(int waitMs) {
+  loop_.RunOnce(waitMs);
   if (transport_ == Transport::kMultiplexer) {
     ReadSwitch(0);
     ReadSwitch(1);
@@ -151,26 +190,54 @@ void LoadRig::Pump() {
   }
 }
 
-bool LoadRig::Run(long maxTicks, const std::function<void(long)>& onTick) {
-  for (int k = 0; k < kMachines; ++k) {
-    Machine& m = machines_[static_cast<size_t>(k)];
-    std::string request = "DOWNLOAD PROGRAM J" + std::to_string(k) + "\r";
-    if (transport_ == Transport::kMultiplexer) {
-      std::string framed = std::string(1, kSelect) + (m.channel < 10 ? "0" : "") + std::to_string(m.channel) + request;
-      Check(write(masters_[m.line], framed.data(), framed.size()) == static_cast<ssize_t>(framed.size()), "request");
-    } else {
-      Check(m.socket && m.socket->SendData(request).ok(), "request");
-    }
+void LoadRig::Request(int k) {
+  Machine& m = machines_[static_cast<size_t>(k)];
+  std::string request = "DOWNLOAD PROGRAM J" + std::to_string(k) + "\r";
+  m.requested = std::chrono::steady_clock::now();
+  if (transport_ == Transport::kMultiplexer) {
+    std::string framed = std::string(1, kSelect) + (m.channel < 10 ? "0" : "") + std::to_string(m.channel) + request;
+    Check(write(masters_[m.line], framed.data(), framed.size()) == static_cast<ssize_t>(framed.size()), "request");
+  } else {
+    Check(m.socket && m.socket->SendData(request).ok(), "request");
   }
+}
+
+void LoadRig::Forget(int k) {
+  Machine& m = machines_[static_cast<size_t>(k)];
+  m.received.clear();
+  m.done = false;
+}
+
+bool LoadRig::AllServed() const {
+  for (const Machine& m : machines_) {
+    if (!m.done) return false;
+  }
+  return server_->state().ActiveCount == 0;
+}
+
+double LoadRig::FirstByteMs(int k) const {
+  const Machine& m = machines_[static_cast<size_t>(k)];
+  return std::chrono::duration<double, std::milli>(m.firstData - m.requested).count();
+}
+
+bool LoadRig::Run(long maxTicks, const std::function<void(long)>& onTick) {
+  for (int k = 0; k < kMachines; ++k) Request(k);
   for (long tick = 0; tick < maxTicks; ++tick) {
     if (onTick) onTick(tick);
-    Pump();
-    bool all = true;
-    for (const Machine& m : machines_) all = all && m.done;
-    if (all && server_->state().ActiveCount == 0) return true;
+    Pump(0);
+    if (AllServed()) return true;
     loop_.AdvanceClock(kBusyIntervalMs);
   }
   return false;
+}
+
+bool LoadRig::ServeUntil(const std::function<bool()>& done, int maxMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Pump(10);
+  }
+  return true;
 }
 
 }  // namespace korv::dnctest

@@ -1,14 +1,16 @@
 #pragma once
 // Sixteen machines downloading their own tape at once, for the load test
-// and the throughput benchmark: either 8 channels on each of the two
+// and the scheduler benchmark: either 8 channels on each of the two
 // multiplexer lines of a dual multi installation (pseudo-terminals, the rig
 // plays both switches) or 16 machines on 127.0.0.1 that the server
 // connects to. Every machine asks for its job with a Burny-shaped request
 // and collects what comes until EOT.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,13 +27,36 @@ class LoadRig {
   enum class Transport { kMultiplexer, kTcp };
   static constexpr int kMachines = 16;
 
+  // The installation's files below `root`: the configuration file in
+  // root/windows, and on drive C (root/c) the data tree with the machines'
+  // tapes (J0 .. J15, `tapeBytes` each) and the job queue file, whose queue
+  // Burny holds `queueJobs` jobs in all, the machines' last.
+  static bool WriteInstallation(const std::filesystem::path& root, size_t tapeBytes, long queueJobs);
+
+  // A scratch installation of its own, on a clock the rig steps.
   LoadRig(Transport transport, size_t tapeBytes);
+  // TCP machines served from the installation below `root` (its Windows
+  // directory and drive map already written), on the system's clock.
+  explicit LoadRig(const std::filesystem::path& root);
   ~LoadRig();
 
   // Sends every machine's request and runs the server until all tapes
   // are through (or `maxTicks` ticks passed). True when all finished.
   // `onTick` is called before each tick with its number.
   bool Run(long maxTicks, const std::function<void(long tick)>& onTick = {});
+  // On the system's clock: machine k asks for its job; the server runs
+  // until `done` answers true (true) or `maxMs` have passed (false).
+  void Request(int k);
+  bool ServeUntil(const std::function<bool()>& done, int maxMs);
+  // Every machine has its tape and the server is idle again.
+  bool AllServed() const;
+  // Machine k has received something since its last request.
+  bool HasData(int k) const { return !machines_[static_cast<size_t>(k)].received.empty(); }
+  // Machine k forgets its tape, to ask again.
+  void Forget(int k);
+  // From machine k's request to the first byte it received.
+  double FirstByteMs(int k) const;
+
   size_t ReceivedBytes(int k) const { return machines_[static_cast<size_t>(k)].received.size(); }
   std::filesystem::path JobQueuePath() const;
   // What machine k received (without its EOT), and its tape.
@@ -50,13 +75,17 @@ class LoadRig {
     int line = 0;          // multiplexer line
     int channel = 0;       // channel within its line
     bool done = false;
+    std::chrono::steady_clock::time_point requested{};
   };
-  void Pump();
+  void Start();
+  void Pump(int waitMs);
   void ReadSwitch(int line);
 
   Transport transport_;
-  testing::ScratchInstall dir_;
-  PollLoop loop_{PollLoop::Clock::kManual};
+  std::optional<testing::ScratchInstall> scratch_;
+  std::filesystem::path root_;
+  std::filesystem::path windows_;
+  PollLoop loop_;
   std::unique_ptr<DncClock> clock_;
   DncServerHost host_;
   std::unique_ptr<DncServer> server_;

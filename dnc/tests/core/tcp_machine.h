@@ -2,6 +2,7 @@
 // A machine control on TCP as the tests play it: it listens on 127.0.0.1
 // (the server connects out to its machines), takes the server's connection
 // and collects what arrives.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +20,10 @@ struct TcpMachine {
     if (!listener->SetLocalPort(port).ok()) return false;
     listener->SetOnConnectionRequest([this, &loop, onConnected](long id) {
       socket = std::make_unique<SocketControl>(loop);
-      socket->SetOnDataArrival([this](long) { received += socket->GetData(); });
+      socket->SetOnDataArrival([this](long) {
+        if (received.empty()) firstData = std::chrono::steady_clock::now();
+        received += socket->GetData();
+      });
       socket->Accept(id);
       if (onConnected) onConnected();
     });
@@ -29,6 +33,8 @@ struct TcpMachine {
 
   std::unique_ptr<SocketControl> listener, socket;
   std::string received;
+  // When the first bytes came.
+  std::chrono::steady_clock::time_point firstData{};
 };
 
 }  // namespace korv::dnctest
