@@ -45,7 +45,7 @@ bool FileExists(const std::string& programPath) {
 
 // A tape the server may send: a regular file at a drive path.
 bool IsServableTape(const std::string& tapePath) {
-  std::optional<std::filesystem::path> host = ResolveTapePath(tapePath);
+  std::optional<std::filesystem::path> host = ResolveDrivePath(tapePath);
   return host && IsRegularFileNow(*host);
 }
 
@@ -225,7 +225,7 @@ int16_t DncServer::GetProgram(std::string& programName, const std::string& queue
   if (!command.empty()) {
     std::string outputName = FilterOutputPath(n);
     std::optional<std::filesystem::path> output = ResolveProgramPath(outputName);
-    std::optional<std::filesystem::path> tape = ResolveTapePath(tapePath);
+    std::optional<std::filesystem::path> tape = ResolveDrivePath(tapePath);
     std::vector<std::string> words = SplitCommandLine(command);
     std::string why;
     std::optional<std::filesystem::path> program = words.empty() ? std::nullopt : FindProgram(words[0], &why);
@@ -297,7 +297,7 @@ int16_t DncServer::OpenProgram(int16_t n, const std::string& openPath, const Job
   // is sent: never a file of the host named by its own path, nor one
   // relative to the server's folder, nor a pipe or a device that would
   // stop the server.
-  std::optional<std::filesystem::path> host = ResolveTapePath(openPath);
+  std::optional<std::filesystem::path> host = ResolveDrivePath(openPath);
   RegularFileOpen opened;
   if (host) {
     opened = OpenRegularFile(*host);

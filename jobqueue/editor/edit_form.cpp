@@ -56,7 +56,7 @@ bool StartTapeViewer(const std::string& viewerCommand, const std::string& tapePa
   // queue file may have filled: only a drive path is shown, and a pipe, a
   // device or a folder there is not handed to the viewer to open (a
   // missing tape is, and the viewer says so).
-  auto host = ResolveTapePath(tapePath);
+  auto host = ResolveDrivePath(tapePath);
   std::error_code ec;
   if (!host || (std::filesystem::exists(*host, ec) && !IsRegularFileNow(*host))) return false;
   auto program = FindProgram(viewerCommand);

@@ -10,7 +10,9 @@
 #include "jobqueue/store/program_path.h"
 #include "platform/forms/runtime/date_time.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/data_tree_path.h"
 #include "platform/fs/path_name.h"
+#include "platform/fs/windows_dir.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -31,6 +33,34 @@ bool IsPlainFileName(const std::string& name) {
   return IsSafePathName(name) && name.find_first_of(",=[]") == std::string::npos;
 }
 
+// True when `path` is `folder` or lies below it, both as the system finds
+// them (links followed, "." and ".." gone).
+bool IsWithin(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+  if (ec) return true;
+  const std::filesystem::path realFolder = std::filesystem::weakly_canonical(folder, ec);
+  if (ec) return false;
+  auto [inFolder, inPath] = std::mismatch(realFolder.begin(), realFolder.end(), real.begin(), real.end());
+  (void)inPath;
+  return inFolder == realFolder.end() || (inFolder->empty() && std::next(inFolder) == realFolder.end());
+}
+
+// A folder of the post box, the machine's own or the one its files are
+// copied to: a drive path on a mapped drive, and neither the installation's
+// system folder nor the Windows folder, nor a folder below them, whose files
+// the programs run on.
+std::optional<std::filesystem::path> PostBoxFolder(const JobQueueStore& store, const std::string& winPath) {
+  std::optional<std::filesystem::path> folder = ResolveDrivePath(winPath);
+  if (!folder) return std::nullopt;
+  if (IsWithin(*folder, WindowsDirectory())) return std::nullopt;
+  const std::optional<std::string> system =
+      DataTreePath(store.config().homeDrive, store.config().rootDir, TreeSpelling::Small).System().Text();
+  const std::optional<std::filesystem::path> systemFolder = system ? ResolveDrivePath(*system) : std::nullopt;
+  if (systemFolder && IsWithin(*folder, *systemFolder)) return std::nullopt;
+  return folder;
+}
+
 std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
@@ -43,7 +73,7 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
 
 std::vector<PostBoxMachine> ReadPostBoxMachines(const std::string& pathToPostBox, int64_t* maxProgNo) {
   std::vector<PostBoxMachine> machines;
-  auto list = ResolveProgramPath(pathToPostBox + "\\maclist.ini");
+  auto list = ResolveDrivePath(pathToPostBox + "\\maclist.ini");
   *maxProgNo = 99999999;
   if (!list) return machines;
   *maxProgNo = AtoiC(Read("System", "MaxProgNo", "99999999", *list));
@@ -80,7 +110,7 @@ std::string PostBoxJobName(const std::string& fileName, const PostBoxMachine& ma
 void ProcessPostBox(JobQueueStore& store, const std::string& pathToPostBox, const std::function<void()>& pump) {
   int64_t maxProgNo = 0;
   for (const PostBoxMachine& machine : ReadPostBoxMachines(pathToPostBox, &maxProgNo)) {
-    auto folder = ResolveProgramPath(machine.folder);
+    auto folder = PostBoxFolder(store, machine.folder);
     std::error_code ec;
     if (!folder || !std::filesystem::is_directory(*folder, ec)) continue;
     std::vector<std::filesystem::path> files;
@@ -100,11 +130,13 @@ void ProcessPostBox(JobQueueStore& store, const std::string& pathToPostBox, cons
         job.timeStamp = JobStamp(Now());
         job.tapeFile = fileName;
         std::string target;
+        bool destinationAllowed = true;
         if (machine.korvalineDir.find(':') != std::string::npos) {
           job.dirType = kJobDirFree;
           job.drive = machine.korvalineDir.substr(0, 1);
           job.directory = machine.korvalineDir.size() > 2 ? machine.korvalineDir.substr(2) : std::string();
           target = machine.korvalineDir + "\\" + fileName;
+          destinationAllowed = PostBoxFolder(store, machine.korvalineDir).has_value();
         } else {
           job.dirType = kJobDirNormal;
           job.drive = store.config().homeDrive.substr(0, 1);
@@ -113,7 +145,7 @@ void ProcessPostBox(JobQueueStore& store, const std::string& pathToPostBox, cons
                        .value_or(std::string());
         }
         store.log().LogQueueTransaction(-1, "Processing Post Box Job,");
-        auto host = ResolveProgramPath(target);
+        auto host = destinationAllowed ? ResolveDrivePath(target) : std::nullopt;
         auto bytes = ReadWhole(source);
         std::error_code folderError;
         bool copied = host && bytes && std::filesystem::is_directory(host->parent_path(), folderError) &&

@@ -15,7 +15,7 @@ std::optional<std::filesystem::path> ResolveProgramPath(std::string_view path) {
   return std::filesystem::path(path);
 }
 
-std::optional<std::filesystem::path> ResolveTapePath(std::string_view path) {
+std::optional<std::filesystem::path> ResolveDrivePath(std::string_view path) {
   const bool fromDriveRoot = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
                              path[1] == ':' && (path[2] == '\\' || path[2] == '/');
   if (!fromDriveRoot) return std::nullopt;

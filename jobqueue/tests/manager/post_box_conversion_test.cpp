@@ -77,6 +77,56 @@ TEST_F(PostBoxTest, FilesBecomeJobsAndRefusedOnesStay) {
   EXPECT_NE(LogText().find("(JQM) Processing Post Box Job,"), std::string::npos);
 }
 
+// A machine's post box folder, and the folder its files are copied to, lie
+// on the mapped drives, and never in the installation's system folder or
+// the Windows folder: a file there stays where it is, as a file refused.
+TEST_F(PostBoxTest, FoldersOffTheDrivesOrAmongTheSystemsFilesAreNotUsed) {
+  auto box = c_ / "postbox";
+  const std::filesystem::path system = c_ / "vendrake" / "system";
+  const std::filesystem::path hostBox = tmp_.path() / "host:box";
+  tmp_.Map("W:", win_.string());
+  for (const char* machine : {"EVIL", "SYS", "WIN", "UP", "GOOD"}) std::filesystem::create_directories(box / machine);
+  std::filesystem::create_directories(hostBox);
+  std::filesystem::create_directories(c_ / "cnc" / "laser");
+  WriteFileBytes(box / "maclist.ini",
+                 "[MachineList]\r\nMac1=EVIL\r\nMac2=SYS\r\nMac3=WIN\r\nMac4=c:\\vendrake\\system\r\nMac5=" +
+                     hostBox.string() + "\r\nMac6=..\\vendrake\\system\r\nMac7=UP\r\nMac8=GOOD\r\n"
+                     "[EVIL]\r\nKorvalineDir=" + (tmp_.path() / "drop:").string() + "\r\n[SYS]\r\nKorvalineDir=c:\\vendrake\\system\r\n"
+                     "[WIN]\r\nKorvalineDir=w:\\\r\n[UP]\r\nKorvalineDir=c:\\vendrake\\System\\..\\system\r\n"
+                     "[c:\\vendrake\\system]\r\nKorvalineDir=c:\\cnc\\laser\r\n[" +
+                     hostBox.string() + "]\r\nKorvalineDir=c:\\cnc\\laser\r\n"
+                     "[..\\vendrake\\system]\r\nKorvalineDir=c:\\cnc\\laser\r\n"
+                     "[GOOD]\r\nKorvalineDir=c:\\cnc\\laser\r\n");
+  WriteFileBytes(box / "EVIL" / "EVIL.TAP", "%evil\n");
+  WriteFileBytes(box / "SYS" / "nest.ini", "[replaced]\n");
+  WriteFileBytes(box / "WIN" / "drives.map", "C:=/\n");
+  WriteFileBytes(box / "UP" / "x.tap", "%x\n");
+  WriteFileBytes(hostBox / "h.tap", "%h\n");
+  WriteFileBytes(system / "nest.ini", "[kept]\n");
+  WriteFileBytes(box / "GOOD" / "g.tap", "%g\n");
+  Queue("[System]\r\nFileVersion=1\r\n");
+  const std::string driveMap = testing::ReadFileBytes(win_ / "drives.map");
+  JobQueueStore store(JobQueueConfig{});
+  ProcessPostBox(store, "c:\\postbox", nullptr);
+
+  EXPECT_EQ(testing::ReadFileBytes(c_ / "cnc" / "laser" / "g.tap"), "%g\n");
+  EXPECT_EQ(QueueText(), "[System]\r\nFileVersion=1\r\n\r\n[GOOD]\r\nG=c:\\cnc\\laser\\g.tap, 0,261213093015\r\n");
+  for (const std::filesystem::path& stays :
+       {box / "EVIL" / "EVIL.TAP", box / "SYS" / "nest.ini", box / "WIN" / "drives.map", box / "UP" / "x.tap",
+        hostBox / "h.tap", system / "nest.ini", system / "jobqueue.dat"}) {
+    EXPECT_TRUE(std::filesystem::exists(stays)) << stays;
+  }
+  EXPECT_EQ(testing::ReadFileBytes(system / "nest.ini"), "[kept]\n");
+  EXPECT_EQ(testing::ReadFileBytes(win_ / "drives.map"), driveMap);
+  EXPECT_FALSE(std::filesystem::exists(system / "x.tap"));
+  for (const auto& entry : std::filesystem::directory_iterator(tmp_.path())) {
+    EXPECT_EQ(entry.path().filename().string().find("drop"), std::string::npos) << entry.path();
+  }
+  for (const char* name : {"EVIL.TAP", "nest.ini", "drives.map", "x.tap", "h.tap", "jobqueue.dat"}) {
+    EXPECT_FALSE(std::filesystem::exists(c_ / "cnc" / "laser" / name)) << name;
+  }
+}
+
 TEST(QueueConversion, Version0TextKeepsTheQueuesAndStampsTheJobs) {
   const std::string input =
       "[System]\r\nFileVersion=0\r\n\r\n[Burny]\r\n"
