@@ -3,11 +3,8 @@
 // server's own asking finds it dead. The test makes such a link in a private
 // network of its own, where it may take the loopback link down and up: the
 // server and the machine run in a child process that enters it.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <net/if.h>
-#include <netinet/in.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -18,6 +15,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "dnc/tests/core/bare_machine.h"
 #include "dnc/tests/core/dnc_fixture.h"
 
 namespace korv {
@@ -71,56 +69,6 @@ std::int64_t RealMs() {
       .count();
 }
 
-// A machine control on 127.0.0.1 written on bare sockets, so that it can
-// lose its power: its end of the connection gone, and nothing sent.
-struct BareMachine {
-  ~BareMachine() {
-    if (connection >= 0) close(connection);
-    if (listener >= 0) close(listener);
-  }
-  bool Listen() {
-    listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener, 4) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return false;
-    }
-    port = ntohs(address.sin_port);
-    return true;
-  }
-  void Pump() {
-    if (connection < 0) {
-      connection = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (connection >= 0) ++connections;
-    }
-    char buffer[4096];
-    ssize_t n;
-    while (connection >= 0 && (n = read(connection, buffer, sizeof buffer)) > 0) {
-      received.append(buffer, static_cast<size_t>(n));
-    }
-  }
-  bool Send(const std::string& text) {
-    return connection >= 0 && write(connection, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  }
-  // The power goes: the connection ends here at once, without a word on
-  // the line (its reset goes nowhere while the link is down).
-  void LosePower() {
-    linger abort{1, 0};
-    setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-    close(connection);
-    connection = -1;
-    received.clear();
-  }
-  int listener = -1;
-  int connection = -1;
-  int port = 0;
-  int connections = 0;
-  std::string received;
-};
-
 class DeadLinkTest : public DncFixture {
  protected:
   void RegisterDialogues(DncServer& server) override {
@@ -143,9 +91,9 @@ class DeadLinkTest : public DncFixture {
     return done();
   }
   bool Downloads(BareMachine& machine) {
-    machine.received.clear();
-    return machine.Send("DOWNLOAD PROGRAM 7\r") &&
-           PumpUntil(machine, [&] { return machine.received == "N1 G00\r\n\x04"; }, 5000);
+    machine.Forget();
+    return machine.SendAll("DOWNLOAD PROGRAM 7\r") &&
+           PumpUntil(machine, [&] { return machine.Received() == "N1 G00\r\n\x04"; }, 5000);
   }
 
   // The whole story, run in the child process; what went wrong, a line
@@ -159,10 +107,10 @@ class DeadLinkTest : public DncFixture {
     WriteTape("x/tape/7.tap", "N1 G00\r\n");
     WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n7=c:\\x\\tape\\7.tap, 0,\r\n");
     WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort5=Burny,,127.0.0.1," +
-                  std::to_string(machine.port) + "\r\n");
+                  std::to_string(machine.port()) + "\r\n");
     if (!Load()) return "FAIL the configuration does not load\n";
     server_->Start();
-    if (!PumpUntil(machine, [&] { return machine.connections == 1; }, 5000)) return "FAIL never connected\n";
+    if (!PumpUntil(machine, [&] { return machine.connections() == 1; }, 5000)) return "FAIL never connected\n";
     if (!Downloads(machine)) report << "FAIL no download at first\n";
 
     // Away for longer than the asking takes: found dead while away, asked
@@ -179,7 +127,7 @@ class DeadLinkTest : public DncFixture {
     PumpUntil(machine, [] { return false; }, 500);
     if (!SetLoopback(true, &why)) return report.str() + "FAIL the link does not come up: " + why + "\n";
     std::int64_t back = loop_.NowMs();
-    if (!PumpUntil(machine, [&] { return machine.connections == 2; }, 5000)) {
+    if (!PumpUntil(machine, [&] { return machine.connections() == 2; }, 5000)) {
       report << "FAIL not connected again after the link came back\n";
     } else {
       const std::int64_t after = loop_.NowMs() - back;
@@ -195,7 +143,7 @@ class DeadLinkTest : public DncFixture {
     PumpUntil(machine, [] { return false; }, 300);
     if (!SetLoopback(true, &why)) return report.str() + "FAIL the link does not come up: " + why + "\n";
     realStart = RealMs();
-    if (!PumpUntil(machine, [&] { return machine.connections == 3; }, kQuickDeadWithinMs)) {
+    if (!PumpUntil(machine, [&] { return machine.connections() == 3; }, kQuickDeadWithinMs)) {
       report << "FAIL not connected again after a short cut\n";
     } else {
       report << "after a short cut, connected again " << RealMs() - realStart << " ms (real) after the link came back\n";
