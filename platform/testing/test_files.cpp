@@ -5,11 +5,19 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <unistd.h>
 
 namespace korv::testing {
 
+std::filesystem::path ScratchRoot() {
+  const std::filesystem::path shm = "/dev/shm";
+  std::error_code ec;
+  const bool usable = std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK | X_OK) == 0;
+  return usable ? shm : std::filesystem::temp_directory_path();
+}
+
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvtest-XXXXXX").string();
+  std::string pattern = (ScratchRoot() / "korvtest-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

@@ -6,8 +6,15 @@
 
 namespace korv::testing {
 
-// A fresh folder under the system temp folder, removed with its contents
-// when the object goes out of scope.
+// Where tests keep their scratch folders: the memory file system
+// (/dev/shm) where the machine has one, else the system's temporary folder.
+// Tests write, flush and rename thousands of files (the write-fault sweeps
+// above all); in memory a flush costs nothing, and the fault layer still
+// counts and fails every step as on a disk.
+std::filesystem::path ScratchRoot();
+
+// A fresh folder under ScratchRoot(), removed with its contents when the
+// object goes out of scope.
 class TempDir {
  public:
   TempDir();

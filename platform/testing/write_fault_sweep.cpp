@@ -74,20 +74,6 @@ int RunKilledAt(const SharedFileWriter& writer, int step) {
 
 }  // namespace
 
-MemoryTempDir::MemoryTempDir() {
-  const std::filesystem::path shm = "/dev/shm";
-  std::error_code ec;
-  const bool usable = std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK | X_OK) == 0;
-  std::string pattern = ((usable ? shm : std::filesystem::temp_directory_path()) / "korvtest-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-MemoryTempDir::~MemoryTempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
 std::vector<std::filesystem::path> AtomicTempFilesIn(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> found;
   std::error_code ec;

@@ -13,23 +13,6 @@
 
 namespace korv::testing {
 
-// A fresh folder in memory (/dev/shm) where the system has one, else in the
-// system's temporary folder; removed with its contents. For tests that write
-// a file thousands of times and check what the writes do rather than what
-// the disk keeps, so a flush to disk costs them nothing.
-class MemoryTempDir {
- public:
-  MemoryTempDir();
-  ~MemoryTempDir();
-  MemoryTempDir(const MemoryTempDir&) = delete;
-  MemoryTempDir& operator=(const MemoryTempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // What the program's reader finds in the shared file.
 enum class FoundVersion { kOld, kNew, kNeither };
 

@@ -16,7 +16,7 @@ using korv::testing::TestDataPath;
 using korv::testing::VersionedWriter;
 
 TEST(TableWriteFaults, EveryTableIsTheOldOrTheNewOneAndAFailedWriteIsReported) {
-  korv::testing::MemoryTempDir dir;
+  korv::testing::TempDir dir;
   ProcessTable processes;
   ASSERT_EQ(ReadProcessDat(TestDataPath("common/tables/process.dat"), processes), TableReadResult::Ok);
   std::vector<MaterialTypeRecord> types;

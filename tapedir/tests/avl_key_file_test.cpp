@@ -435,7 +435,7 @@ TEST(AvlKeyFile, SeededRunLeavesTheCheckedInBytesAfterEveryStep) {
   const Kind kinds[] = {{"U", 14, 0, 1, 2, 5u}, {"D", 3, 2, 2, 1, 9u}};
   std::ostringstream log;
   for (const Kind& kind : kinds) {
-    testing::MemoryTempDir dir;
+    testing::TempDir dir;
     AvlKeyEngine engine;
     std::string path = (dir / "run.key").string();
     KeyFile kf(engine, path);
@@ -485,7 +485,7 @@ TEST(AvlKeyFile, SeededRunLeavesTheCheckedInBytesAfterEveryStep) {
 // every one of them.
 TEST(AvlKeyFile, RandomOperationsMatchAnOrderedSet) {
   for (unsigned seed : {1u, 7u, 2024u}) {
-    testing::MemoryTempDir dir;
+    testing::TempDir dir;
     AvlKeyEngine engine;
     std::string path = (dir / "p.tap").string();
     KeyFile kf(engine, path);
@@ -587,7 +587,7 @@ TEST(AvlKeyFile, RandomOperationsMatchAnOrderedSet) {
 // record whatever the tree's shape.
 TEST(AvlKeyFile, RandomDuplicateKeysMatchAnOrderedSet) {
   for (unsigned seed : {3u, 11u}) {
-    testing::MemoryTempDir dir;
+    testing::TempDir dir;
     AvlKeyEngine engine;
     std::string path = (dir / "d.key").string();
     KeyFile kf(engine, path);

@@ -234,7 +234,7 @@ std::optional<std::string> EngineView(const std::string& path) {
 TEST(AvlKeyFileUpdates, EveryStepOfAnUpdateFailingOrKilledLeavesTheOldOrNewDirectory) {
   for (const UpdateCase& c : kUpdates) {
     SCOPED_TRACE(c.what);
-    testing::MemoryTempDir dir;
+    testing::TempDir dir;
     const std::string path = (dir / "avlkey.tap").string();
     const UpdateFixture f = BuildCase(path, c);
     auto write = [&](bool newer) {
@@ -352,7 +352,7 @@ TEST(AvlKeyFileUpdates, TheNextOpenFinishesOrUndoesAnUpdateACrashCutShort) {
 TEST(AvlKeyFileUpdates, EightProgramsUpdatingAtOnceLoseNothing) {
   constexpr int kPrograms = 8;
   constexpr int kSteps = 200;
-  testing::MemoryTempDir root;
+  testing::TempDir root;
   const auto tape = root.path() / "c" / "nest" / "user" / "JOB1" / "tape";
   std::filesystem::create_directories(tape);
   WriteFileBytes(root / "drives.map", "C:=" + (root.path() / "c").string() + "\n");

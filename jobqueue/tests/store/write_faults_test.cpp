@@ -48,7 +48,7 @@ class JobQueueWriteFaults : public testing::StoreFixture {
     JobQueueStore store(Config());
     return GetNextProgID(store);
   }
-  testing::MemoryTempDir memory_;
+  testing::TempDir memory_;
   void WriteOld() {
     WriteFileBytes(queueFile_, kOldQueue);
     WriteFileBytes(counterFile_, kOldCounter);

@@ -150,7 +150,7 @@ TEST(SweepWriteFaults, FindsAWriterThatSwallowsAFailureOrWritesInPlace) {
 // A writer of two files in two folders: each file on its own must be old or
 // new, and the second folder is watched for temporary files too.
 TEST(SweepWriteFaults, ChecksEachFileOfAWriterOfSeveral) {
-  korv::testing::MemoryTempDir first, second;
+  korv::testing::TempDir first, second;
   const auto a = first / "a.ini";
   const auto b = second / "b.ini";
   auto writer = [&](std::function<bool(const std::string&)> writeB) {

@@ -14,7 +14,7 @@ using korv::testing::VersionedWriter;
 using korv::testing::WriteFileBytes;
 
 TEST(ProfileWriteFaults, ASettingWrittenOrDeletedLeavesTheOldOrTheNewFile) {
-  korv::testing::MemoryTempDir dir;
+  korv::testing::TempDir dir;
   const auto file = dir / "nest.ini";
   const std::string old = "[Settings]\r\nUnits=mm\r\nSpeed=120\r\n\r\n[Other]\r\nKeep=1\r\n";
   auto read = [&]() -> std::optional<std::string> {

@@ -167,7 +167,7 @@ TEST(FilterProgramTest, FailuresWriteNoOutput) {
 // the -O file as the old tape or the new one, never a part of one; a failed
 // one exits 1 and says why.
 TEST(FilterProgramTest, TheOutputTapeIsTheOldOrTheNewOneAfterAWriteFault) {
-  testing::MemoryTempDir dir;
+  testing::TempDir dir;
   const fs::path out = dir / "fltr-out.p01";
   auto run = [&](bool newer) {
     std::ostringstream log;
