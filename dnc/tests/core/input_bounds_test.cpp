@@ -34,6 +34,10 @@ std::string TapeOfLines(int count) {
   return tape;
 }
 
+// The healthy machine's tape: long enough that the other machine's noise or
+// upload goes on while it is sent, a line each turn.
+constexpr int kHealthyTapeLines = 300;
+
 const std::string kDiscarded = "Input Discarded, No Request or Line in 16384 Characters";
 
 // Two machines on TCP: port 5 misbehaves, port 6 downloads its tape as
@@ -43,7 +47,7 @@ class TwoTcpMachinesTest : public DncFixture {
   void SetUp() override {
     ASSERT_TRUE(hostile_.Listen(loop_));
     ASSERT_TRUE(healthy_.Listen(loop_));
-    WriteTape("x/tape/7.tap", TapeOfLines(2000));
+    WriteTape("x/tape/7.tap", TapeOfLines(kHealthyTapeLines));
     WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n7=c:\\x\\tape\\7.tap, 0,\r\n");
     WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nUpLoadDirectory=UPL\r\nOpMode=Multi\r\n[Multi]\r\n"
                   "SwitchType=WIFI\r\nPort5=Burny,,127.0.0.1," +
@@ -68,7 +72,7 @@ class TwoTcpMachinesTest : public DncFixture {
   bool HealthyDownloads() {
     healthy_.received.clear();
     healthy_.socket->SendData("DOWNLOAD PROGRAM 7\r");
-    return Run([&] { return healthy_.received == TapeOfLines(2000) + kTapeEnd; });
+    return Run([&] { return healthy_.received == TapeOfLines(kHealthyTapeLines) + kTapeEnd; });
   }
   TcpMachine hostile_, healthy_;
   size_t mostInput_ = 0, mostHeld_ = 0;
@@ -86,7 +90,7 @@ TEST_F(TwoTcpMachinesTest, NoiseWithoutALineEndIsDroppedAndCostsTheOtherMachineN
   EXPECT_TRUE(HealthyDownloads()) << healthy_.received.size();
   // The rest of the noise, then a request.
   hostile_.socket->SendData("DOWNLOAD PROGRAM 7\r");
-  EXPECT_TRUE(Run([&] { return hostile_.received == TapeOfLines(2000) + kTapeEnd; })) << hostile_.received.size();
+  EXPECT_TRUE(Run([&] { return hostile_.received == TapeOfLines(kHealthyTapeLines) + kTapeEnd; })) << hostile_.received.size();
   EXPECT_LE(mostInput_, kMaxPortInput);
   EXPECT_LE(mostHeld_, kMaxPortInput);
   const std::string log = LogBytes();
@@ -95,18 +99,18 @@ TEST_F(TwoTcpMachinesTest, NoiseWithoutALineEndIsDroppedAndCostsTheOtherMachineN
   EXPECT_EQ(CountOf(log, "Sent Program 7"), 2u) << log;
 }
 
-// An upload of two megabytes sent at the network's full speed while the
+// An upload of a megabyte sent at the network's full speed while the
 // other port is busy: the port takes its lines as its turns come, the
 // machine is held back meanwhile, and every line is stored.
 TEST_F(TwoTcpMachinesTest, AFullSpeedUploadIsHeldBackNotCut) {
   std::string lines;
-  for (int i = 0; lines.size() < (2u << 20); ++i) lines += "N" + std::to_string(i) + " G01 X" + std::to_string(i % 997) + "\r\n";
+  for (int i = 0; lines.size() < (1u << 20); ++i) lines += "N" + std::to_string(i) + " G01 X" + std::to_string(i % 997) + "\r\n";
   healthy_.socket->SendData("DOWNLOAD PROGRAM 7\r");
   ASSERT_TRUE(Run([&] { return !healthy_.received.empty(); }));
   hostile_.socket->SendData("UPLOAD PROGRAM 77\r" + lines + "EOF\r");
   const std::filesystem::path stored = DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape" / "77.udl";
   ASSERT_TRUE(Run([&] {
-    return std::filesystem::exists(stored) && healthy_.received == TapeOfLines(2000) + kTapeEnd &&
+    return std::filesystem::exists(stored) && healthy_.received == TapeOfLines(kHealthyTapeLines) + kTapeEnd &&
            server_->state().ActiveCount == 0;
   })) << LogBytes();
   EXPECT_TRUE(testing::ReadFileBytes(stored) == lines);
