@@ -3,6 +3,7 @@
 #include <new>
 
 #include "common/draw/draw_element.h"
+#include "common/draw/profile_draw.h"
 #include "common/frame/window/printing.h"
 #include "common/frame/window/progress.h"
 #include "common/frame/window/status_window.h"
@@ -356,16 +357,23 @@ int PrintNest(HWND window, DesignDatabase& document) {
   bool finished = false;
   if (started) {
     SaveView();
-    const double aspect = static_cast<double>(GetDeviceCaps(dc, LOGPIXELSY)) / GetDeviceCaps(dc, LOGPIXELSX);
-    FitViewToPage(GetDeviceCaps(dc, HORZSIZE), GetDeviceCaps(dc, VERTSIZE), aspect);
+    // The drawing fills the page in the printer's own pixels: fitted to the
+    // page's size in millimetres it came out a few millimetres wide.
+    const int dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+    const double aspect = dpiX > 0 ? static_cast<double>(GetDeviceCaps(dc, LOGPIXELSY)) / dpiX : 1.0;
+    FitViewToPage(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), aspect);
     PrintPageHeading(dc, header, kNestPrintHeading);
     const bool bold = User().BoldPrinting != 0;
     const int oldAux = bold ? SetAuxPenWidth(4) : 0;
     const int oldElement = bold ? SetElementPenWidth(2) : 0;
+    // A bold print draws enslaved parts with the solid one-pixel profile pen
+    // rather than dotted.
+    if (bold) SetAltProfilePen(true);
     RedrawDesign(dc, document, false);
     if (bold) {
       SetAuxPenWidth(oldAux);
       SetElementPenWidth(oldElement);
+      SetAltProfilePen(false);
     }
     const bool pageEnded = EndPage(dc) > 0;
     finished = EndDoc(dc) > 0 && pageEnded;

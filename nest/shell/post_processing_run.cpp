@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/draw/draw_element.h"
+#include "common/draw/profile_draw.h"
 #include "nest/analysis/analysis_dialogs.h"
 #include "nest/edit/nest_list_ops.h"
 #include "nest/postproc/nest_post_processor.h"
@@ -45,6 +46,12 @@ int RunPostProcessing(HWND window, DesignDatabase& document, Element* header) {
     if (!cutter) return nullptr;
     return std::make_unique<SkeletonSegments>(std::move(cutter));
   };
+  // Enslaved parts show with the one-pixel profile pen while the options and
+  // the verification are up, however the run ends.
+  struct AlternativeProfilePen {
+    AlternativeProfilePen() { SetAltProfilePen(true); }
+    ~AlternativeProfilePen() { SetAltProfilePen(false); }
+  } pen;
   return PostProcessNest(header, ui);
 }
 

@@ -6,10 +6,13 @@
 // too close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
+#include "common/draw/draw_state.h"
 #include "common/settings/data_file.h"
 #include "common/frame/window/main_handlers.h"
 #include "common/frame/window/status_window.h"
@@ -316,6 +319,80 @@ TEST_F(NestDocumentTest, PrintStartsWithTheHardCopyHeading) {
   EXPECT_NE(text.find("25/12/98 - 14:05:09"), std::string::npos) << text;
   EXPECT_NE(packed.find("ProgramID:N123-NestFile:c:job1\\walk.nst"), std::string::npos) << text;
   EXPECT_NE(packed.find("Plate:3000x1500-MSMildsteel,10mm,OXY"), std::string::npos) << text;
+}
+
+// The dotted strokes of a printed page, as pdftocairo turns it into SVG.
+int DottedStrokesOnPage(const std::filesystem::path& pdf, const std::filesystem::path& folder) {
+  const auto svg = folder / "page.svg";
+  auto child = StartProgram("/usr/bin/pdftocairo", {"-svg", pdf.string(), svg.string()});
+  if (!child) return -1;
+  WaitForProgram(*child, 60000, true);
+  if (!std::filesystem::exists(svg)) return -1;
+  const std::string text = ReadFileBytes(svg);
+  int count = 0;
+  for (std::size_t at = text.find("stroke-dasharray:1,2"); at != std::string::npos;
+       at = text.find("stroke-dasharray:1,2", at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// How much of the printed page's width the drawing takes below its
+// heading (the top fifth), from 0 to 1, as pdftoppm renders it.
+double DrawingWidthOnPage(const std::filesystem::path& pdf, const std::filesystem::path& folder) {
+  auto child = StartProgram("/usr/bin/pdftoppm", {"-r", "30", pdf.string(), (folder / "page").string()});
+  if (!child) return -1;
+  WaitForProgram(*child, 60000, true);
+  std::string bytes;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".ppm") bytes = ReadFileBytes(entry.path());
+  }
+  std::istringstream head(bytes);
+  std::string magic;
+  int width = 0, height = 0, depth = 0;
+  head >> magic >> width >> height >> depth;
+  if (magic != "P6" || width <= 0) return -1;
+  const std::size_t start = static_cast<std::size_t>(head.tellg()) + 1;
+  int left = width, right = -1;
+  for (int y = height / 5; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = start + 3 * (static_cast<std::size_t>(y) * width + x);
+      if (i + 2 >= bytes.size()) break;
+      if (static_cast<unsigned char>(bytes[i]) < 200 || static_cast<unsigned char>(bytes[i + 2]) < 200) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  }
+  return right < left ? 0.0 : static_cast<double>(right - left + 1) / width;
+}
+
+// A printed nest fills the page, and with bold printing an enslaved part
+// comes out on paper in the solid one-pixel profile pen rather than dotted
+// like its leads (its four sides); the screen's pen is back afterwards.
+TEST_F(NestDocumentTest, ABoldPrintDrawsEnslavedPartsSolid) {
+  if (!std::filesystem::exists("/usr/bin/pdftocairo")) GTEST_SKIP() << "pdftocairo is not installed";
+  ASSERT_TRUE(Start());
+  MakeTestNest(CurrentDocument());
+  for (Element* part : Placed(OpenNestHeader())) part->nestElem.enslaved = 1;
+  Command(kCommandZoomAll);
+  int dotted[2] = {};
+  for (int bold = 0; bold < 2; ++bold) {
+    SCOPED_TRACE(bold != 0 ? "bold" : "plain");
+    ProgramConfiguration().user.BoldPrinting = bold;
+    TempDir out;
+    const auto pdf = out.path() / "nest.pdf";
+    ScriptPrintDialog(true, 0, pdf.string());
+    Command(1250);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    dotted[bold] = DottedStrokesOnPage(pdf, out.path());
+    ASSERT_GE(dotted[bold], 0) << "the page could not be read";
+    // The plate, zoomed to fill the window, fills the page's width.
+    EXPECT_GT(DrawingWidthOnPage(pdf, out.path()), 0.8);
+    EXPECT_FALSE(Drawing().altProfilePen);
+  }
+  EXPECT_EQ(dotted[0], 4);
+  EXPECT_EQ(dotted[1], 0);
 }
 
 TEST_F(NestDocumentTest, PostProcessAsksWhenPartsAreTooClose) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "common/draw/draw_state.h"
 #include "common/settings/settings.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/group_definition.h"
@@ -108,6 +109,39 @@ TEST_F(PostprocSessionTest, SeveralMachinesAreChosenInTheDialogAndTheRunIsVerifi
   EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
   EXPECT_EQ(CurrentNestCommand(), 0) << "back to Select";
   EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
+// While the options and the verification are shown, enslaved parts are
+// drawn with the one-pixel profile pen; the pen is back once the run ends,
+// however it ends.
+TEST_F(PostprocSessionTest, TheOptionsAndTheVerificationShowWithTheOnePixelProfilePen) {
+  Machines("PostProc1=Burny table,1\r\n", "");
+  ASSERT_TRUE(Start());
+  PlateNest();
+  std::vector<bool> shownWith;
+  ScriptDialog("PPOPTIONS", [&shownWith](HWND dialog) {
+    shownWith.push_back(Drawing().altProfilePen);
+    CheckDlgButton(dialog, 174, BST_UNCHECKED);
+    CheckDlgButton(dialog, 178, BST_CHECKED);
+    PressDialogButton(dialog, IDOK);
+  });
+  ScriptDialog("VERIFYPP", [&shownWith](HWND dialog) {
+    shownWith.push_back(Drawing().altProfilePen);
+    PostMessage(dialog, WM_COMMAND, 272, 0);
+  });
+  Command(1400);
+  EXPECT_FALSE(Tape().empty());
+  EXPECT_EQ(shownWith, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(Drawing().altProfilePen);
+
+  ScriptDialog("PPOPTIONS", [&shownWith](HWND dialog) {
+    shownWith.push_back(Drawing().altProfilePen);
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  Command(1400);
+  EXPECT_EQ(shownWith.size(), 3u);
+  EXPECT_TRUE(shownWith.back());
+  EXPECT_FALSE(Drawing().altProfilePen);
 }
 
 TEST_F(PostprocSessionTest, OneMachineNeedsNoChoiceAndCancellingTheSelectionWritesNothing) {
