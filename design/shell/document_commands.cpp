@@ -9,6 +9,7 @@
 #include "common/frame/window/progress.h"
 #include "common/frame/window/printing.h"
 #include "common/frame/window/status_window.h"
+#include "common/paths/data_paths.h"
 #include "common/paths/save_as_dialog.h"
 #include "common/settings/settings.h"
 #include "common/settings/user_settings.h"
@@ -110,7 +111,7 @@ DesignDatabase& OpenDesign(HWND window, DesignDatabase& current) {
   UserSettings& user = User();
   std::string name = StartingPattern(shell);
   if (shell.recentIndex == 0) {
-    if (RunSaveAsDialog(1, kSaveAsOpen, name, kOpenDesignTitle, current) == 0) return current;
+    if (RunSaveAsDialog(kDesignFileKind, kSaveAsOpen, name, kOpenDesignTitle, current) == 0) return current;
     shell.rememberedDialogName = name;
   } else {
     auto parts = SplitRecentFileEntry(user.RecentDesignFiles[shell.recentIndex - 1]);
@@ -150,7 +151,7 @@ int SaveDesignAs(HWND window, DesignDatabase& design) {
   const std::string keptName = design.name;
   std::string name = StartingPattern(shell);
   if (!design.proposedName.empty() && !name.empty() && name[0] == '*') name = design.proposedName;
-  if (RunSaveAsDialog(1, kSaveAsSave, name, kSaveDesignTitle, design) == 0) {
+  if (RunSaveAsDialog(kDesignFileKind, kSaveAsSave, name, kSaveDesignTitle, design) == 0) {
     design.drive = keptDrive;
     design.directory = keptDirectory;
     design.name = keptName;

@@ -7,6 +7,7 @@
 #include "common/frame/window/printing.h"
 #include "common/frame/window/progress.h"
 #include "common/frame/window/status_window.h"
+#include "common/paths/data_paths.h"
 #include "common/paths/save_as_dialog.h"
 #include "common/resource_ids/command_ids.h"
 #include "common/settings/settings.h"
@@ -32,7 +33,6 @@ namespace korv {
 
 namespace {
 
-constexpr int kNestFileKind = 3;
 constexpr int kFullCheck = 0;
 
 UserSettings& User() { return ProgramConfiguration().user; }
