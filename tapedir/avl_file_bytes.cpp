@@ -92,11 +92,11 @@ bool OpenKeyFile::WriteAt(int64_t offset, std::string_view bytes) { return Pwrit
 
 bool OpenKeyFile::Sync() { return WriteStepProceeds(WriteStep::kSync) && ::fsync(fd_) == 0; }
 
-bool OpenKeyFile::RestoreAt(int64_t offset, std::string_view bytes) { return PwriteAll(fd_, offset, bytes, false); }
+bool OpenKeyFile::RepairAt(int64_t offset, std::string_view bytes) { return PwriteAll(fd_, offset, bytes, false); }
 
-bool OpenKeyFile::RestoreSize(int64_t size) { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+bool OpenKeyFile::RepairSize(int64_t size) { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
 
-bool OpenKeyFile::RestoreSync() { return ::fsync(fd_) == 0; }
+bool OpenKeyFile::RepairSync() { return ::fsync(fd_) == 0; }
 
 bool OpenKeyFile::Identity(uint64_t* device, uint64_t* inode) const {
   struct stat st;

@@ -48,10 +48,11 @@ class OpenKeyFile {
   // fault layer: a write (that may grow the file) and the flush to disk.
   bool WriteAt(int64_t offset, std::string_view bytes);
   bool Sync();
-  // The same without the fault layer, for putting old bytes back.
-  bool RestoreAt(int64_t offset, std::string_view bytes);
-  bool RestoreSize(int64_t size);
-  bool RestoreSync();
+  // The same without the fault layer, for repairs: putting old bytes back
+  // after a failed write, flushing what a killed writer left.
+  bool RepairAt(int64_t offset, std::string_view bytes);
+  bool RepairSize(int64_t size);
+  bool RepairSync();
   // The file's identity on its disk, which a rename over it changes.
   bool Identity(uint64_t* device, uint64_t* inode) const;
 

@@ -95,9 +95,9 @@ bool WriteJournal(const std::filesystem::path& path, const std::string& bytes) {
 // Puts the old runs back and the file at its old size, on the disk.
 bool PutBack(OpenKeyFile& file, const KeyFileUpdate& update) {
   for (const KeyFileChange& c : update.changes) {
-    if (!file.RestoreAt(c.offset, c.before)) return false;
+    if (!file.RepairAt(c.offset, c.before)) return false;
   }
-  return file.RestoreSize(update.sizeBefore) && file.RestoreSync();
+  return file.RepairSize(update.sizeBefore) && file.RepairSync();
 }
 
 bool HoldsNewRuns(OpenKeyFile& file, const KeyFileUpdate& update) {
@@ -191,7 +191,9 @@ bool RecoverKeyFile(OpenKeyFile& file, int* error) {
   // A journal cut short was written before the key file was touched; one of
   // another file (replaced since) says nothing about this one.
   const bool applies = ParseJournal(bytes, journal) && journal.device == device && journal.inode == inode;
-  if (applies && !HoldsNewRuns(file, journal.update) && !PutBack(file, journal.update)) {
+  // Kept or undone, the update is on the disk before its journal goes: a
+  // writer killed before its flush left the new runs in memory only.
+  if (applies && !(HoldsNewRuns(file, journal.update) ? file.RepairSync() : PutBack(file, journal.update))) {
     *error = ErrorNumber();
     return false;
   }
