@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "common/geom/tolerances.h"
 #include "common/model/design_database.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

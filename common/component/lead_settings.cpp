@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "common/geom/tolerances.h"
 #include "common/component/lead_records.h"
 #include "common/component/process_leads.h"
+#include "common/model/tolerances.h"
 #include "common/program/program_state.h"
 #include "platform/text/c_locale.h"
 

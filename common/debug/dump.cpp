@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "common/geom/line_construct.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/win_types.h"
 

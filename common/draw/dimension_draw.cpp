@@ -7,9 +7,9 @@
 #include "common/draw/draw_state.h"
 #include "common/draw/primitives.h"
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
 #include "common/model/design_database.h"
 #include "common/model/element.h"
+#include "common/model/tolerances.h"
 #include "platform/win/gdi.h"
 
 namespace korv {

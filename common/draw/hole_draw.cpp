@@ -6,8 +6,8 @@
 #include "common/draw/draw_state.h"
 #include "common/draw/primitives.h"
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
 #include "common/model/element.h"
+#include "common/model/tolerances.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/gdi.h"
 

@@ -5,8 +5,8 @@
 
 #include "common/draw/draw_state.h"
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
 #include "common/model/element.h"
+#include "common/model/tolerances.h"
 #include "common/view/view_mapping.h"
 #include "platform/win/gdi.h"
 

@@ -5,8 +5,8 @@
 #include "common/geom/circle_construct.h"
 #include "common/geom/intersect.h"
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
 #include "common/model/design_database.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

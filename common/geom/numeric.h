@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "common/geom/tolerances.h"
 #include "common/model/element.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

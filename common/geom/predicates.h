@@ -5,8 +5,8 @@
 // the centre of a circle.
 #pragma once
 
-#include "common/geom/tolerances.h"
 #include "common/model/element.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

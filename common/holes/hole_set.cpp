@@ -5,7 +5,7 @@
 #include "common/component/component.h"
 #include "common/geom/numeric.h"
 #include "common/model/active_set.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

@@ -1,8 +1,8 @@
 // Grouping a mixed selection of points and full circles into random sets of
 // like elements, one set per pass over the element list.
-#include "common/geom/tolerances.h"
 #include "common/holes/hole_set.h"
 #include "common/instances/extents.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

@@ -1,8 +1,8 @@
 #include "common/instances/mirror.h"
 
-#include "common/geom/tolerances.h"
 #include "common/instances/extents.h"
 #include "common/instances/refresh.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

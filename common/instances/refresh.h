@@ -5,8 +5,8 @@
 // that instance and computes the instance's extents.
 #pragma once
 
-#include "common/geom/tolerances.h"
 #include "common/model/element.h"
+#include "common/model/tolerances.h"
 #include "common/program/program_state.h"
 
 namespace korv {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/geom/tolerances.h"
 #include "common/model/point.h"
+#include "common/model/tolerances.h"
 #include "platform/win/win_types.h"
 
 namespace korv {

@@ -5,9 +5,9 @@
 
 #include "common/geom/line_construct.h"
 #include "common/geom/predicates.h"
-#include "common/geom/tolerances.h"
 #include "common/model/active_set.h"
 #include "common/model/point_math.h"
+#include "common/model/tolerances.h"
 #include "common/profile/profile.h"
 
 namespace korv {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "common/settings/settings_io.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"

@@ -1,7 +1,7 @@
 #include "common/tables/material_tables.h"
 
-#include "common/geom/tolerances.h"
 #include "common/model/element.h"
+#include "common/model/tolerances.h"
 #include "common/program/program_state.h"
 #include "common/settings/settings.h"
 #include "common/settings/settings_ui.h"

@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
 #include "common/instances/extents.h"
 #include "common/model/active_point.h"
 #include "common/model/active_set.h"
 #include "common/model/design_database.h"
 #include "common/model/services.h"
+#include "common/model/tolerances.h"
 #include "common/program/program_state.h"
 #include "common/view/display_switches.h"
 #include "platform/win/gdi.h"

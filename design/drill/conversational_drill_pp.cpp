@@ -2,7 +2,7 @@
 // pecking cycle per tool and three labelled subroutines.
 #include <cmath>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/drill/drill_drivers.h"
 #include "design/drill/drill_job.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
 #include "common/holes/hole_set.h"
 #include "common/model/element.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

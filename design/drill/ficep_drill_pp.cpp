@@ -2,7 +2,7 @@
 // they share, and the words each writes.
 #include <cmath>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/drill/drill_drivers.h"
 #include "design/drill/drill_job.h"
 #include "platform/text/c_locale.h"

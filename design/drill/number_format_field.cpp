@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {

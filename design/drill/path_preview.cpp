@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "common/geom/tolerances.h"
 #include "common/model/element.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

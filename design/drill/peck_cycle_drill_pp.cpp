@@ -2,7 +2,7 @@
 // conversational dialect.
 #include <cmath>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/drill/drill_drivers.h"
 #include "design/drill/spaced_block_head.h"
 #include "design/drill/drill_job.h"

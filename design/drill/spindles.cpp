@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "platform/profile/profile.h"
 #include "platform/text/c_locale.h"
 

@@ -6,9 +6,9 @@
 #include "common/geom/circle_construct.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
 #include "common/holes/hole_set.h"
 #include "common/model/hole_sets.h"
+#include "common/model/tolerances.h"
 #include "design/exchange/dstv_importer.h"
 
 namespace korv {

@@ -6,7 +6,7 @@
 #include "common/geom/circle_construct.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

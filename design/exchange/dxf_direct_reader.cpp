@@ -10,7 +10,7 @@
 #include "common/geom/circle_construct.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/exchange/dxf_bulge.h"
 #include "design/exchange/dxf_importer.h"
 #include "design/exchange/dxf_read_state.h"

@@ -8,7 +8,7 @@
 #include "common/geom/sane_length.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/exchange/dxf_bulge.h"
 #include "design/shapes/standard_profiles.h"
 

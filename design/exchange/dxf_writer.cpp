@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "platform/text/ansi_case.h"
 #include "common/model/lead_types.h"
 #include "platform/text/c_locale.h"

@@ -8,7 +8,7 @@
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
 #include "common/geom/sane_length.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "common/geom/tolerances.h"
 #include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
+#include "common/model/tolerances.h"
 #include "common/resource_ids/command_ids.h"
 #include "design/holes/hole_set_dialogs.h"
 #include "platform/win/dialog.h"

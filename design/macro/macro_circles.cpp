@@ -12,7 +12,7 @@
 #include "common/geom/intersect.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/macro/gtl_macro.h"
 #include "design/macro/macro_geometry.h"
 

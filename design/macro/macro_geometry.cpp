@@ -4,7 +4,7 @@
 
 #include "common/geom/numeric.h"
 #include "common/geom/sane_length.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

@@ -5,8 +5,8 @@
 // geometry its elements lay on stays.
 #include <cmath>
 
-#include "common/geom/tolerances.h"
 #include "common/model/containers.h"
+#include "common/model/tolerances.h"
 #include "common/profile/profile.h"
 #include "design/macro/gtl_macro.h"
 #include "design/macro/macro_geometry.h"

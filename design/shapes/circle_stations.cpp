@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/shapes/layout_helpers.h"
 
 namespace korv {

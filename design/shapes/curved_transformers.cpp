@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/shapes/layout_helpers.h"
 #include "design/shapes/transformer_strip.h"
 

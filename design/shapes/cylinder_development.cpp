@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/shapes/curve_sampler.h"
 #include "design/shapes/layout_helpers.h"
 #include "design/shapes/shape_checks.h"

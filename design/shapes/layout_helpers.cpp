@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/geom/circle_construct.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

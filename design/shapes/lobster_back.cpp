@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/annot/texts.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/shapes/cylinder_development.h"
 #include "design/shapes/layout_helpers.h"
 #include "design/shapes/shape_checks.h"

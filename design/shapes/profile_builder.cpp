@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "common/geom/line_construct.h"
-#include "common/geom/tolerances.h"
 #include "common/model/active_set.h"
+#include "common/model/tolerances.h"
 #include "common/profile/profile.h"
 #include "common/profile/profile_options.h"
 #include "common/profile/profile_pick.h"

@@ -6,7 +6,7 @@
 
 #include "common/geom/circle_construct.h"
 #include "common/geom/line_construct.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "common/profile/profile.h"
 #include "common/profile_edit/corners.h"
 #include "common/settings/settings.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "common/geom/tolerances.h"
 #include "common/model/active_set.h"
+#include "common/model/tolerances.h"
 #include "design/shapes/layout_helpers.h"
 
 namespace korv {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/model/lead_types.h"
 #include "common/model/point_math.h"
+#include "common/model/tolerances.h"
 #include "common/profile/profile_area.h"
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"

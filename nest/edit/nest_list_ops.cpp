@@ -4,10 +4,10 @@
 
 #include "common/draw/nest_draw.h"
 #include "common/geom/predicates.h"
-#include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
+#include "common/model/tolerances.h"
 #include "common/profile/profile.h"
 #include "common/program/program_state.h"
 #include "nest/edit/offset_part.h"

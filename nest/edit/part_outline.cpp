@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/geom/tolerances.h"
 #include "common/model/point_math.h"
+#include "common/model/tolerances.h"
 #include "common/profile/profile.h"
 #include "common/tables/material_tables.h"
 #include "nest/model/nest_model.h"

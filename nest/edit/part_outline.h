@@ -5,8 +5,8 @@
 // plate, with the crossing tests between them.
 #include <vector>
 
-#include "common/geom/tolerances.h"
 #include "common/model/element.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

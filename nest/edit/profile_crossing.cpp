@@ -4,7 +4,7 @@
 
 #include "common/geom/intersect.h"
 #include "common/geom/predicates.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "common/profile/profile.h"
 
 namespace korv {

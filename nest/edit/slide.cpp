@@ -5,10 +5,10 @@
 
 #include "common/annot/frame_services.h"
 #include "common/edit/active_set_ops.h"
-#include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/model/active_set.h"
 #include "common/model/point_math.h"
+#include "common/model/tolerances.h"
 #include "common/settings/settings.h"
 #include "nest/edit/offset_part.h"
 #include "nest/edit/part_outline.h"

@@ -7,7 +7,7 @@
 #include "common/component/component.h"
 #include "common/component/lead_geometry.h"
 #include "common/component/lead_records.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "common/tables/material_tables.h"
 #include "common/edit/copy_transform.h"
 #include "common/instances/extents.h"

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/geom/tolerances.h"
 #include "common/model/design_database.h"
 #include "common/model/lead_types.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

@@ -6,8 +6,8 @@
 // group definition's path list, and go with the group's file.
 #include <cstdint>
 
-#include "common/geom/tolerances.h"
 #include "common/model/design_database.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 
 namespace korv {
 

@@ -2,10 +2,10 @@
 // first, mark the plate first, pre-pierce the plate, and the skeleton cuts.
 #include <cmath>
 
-#include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
 #include "common/model/element.h"
 #include "common/model/lead_types.h"
+#include "common/model/tolerances.h"
 #include "nest/model/nest_model.h"
 #include "nest/postproc/cut_segments.h"
 #include "nest/postproc/nest_entities.h"

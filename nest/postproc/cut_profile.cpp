@@ -10,10 +10,10 @@
 #include <cmath>
 
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
 #include "common/model/element.h"
 #include "common/model/lead_types.h"
 #include "common/model/point_math.h"
+#include "common/model/tolerances.h"
 #include "common/profile/profile.h"
 #include "common/profile/profile_pick.h"
 #include "nest/postproc/machine_kinds.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "common/sequence/cutting_sequence_ends.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/moves.h"

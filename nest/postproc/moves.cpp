@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "nest/postproc/clamp_geometry.h"
 #include "common/model/element.h"
 #include "nest/postproc/nest_post_processor.h"

@@ -2,7 +2,7 @@
 // file, read over the machine class's defaults. The section is only read.
 #include <cstdlib>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "common/settings/own_ini.h"
 #include "common/settings/settings.h"
 #include "nest/postproc/nest_post_processor.h"

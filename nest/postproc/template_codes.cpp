@@ -1,7 +1,7 @@
 // Start and end codes with their "@" tokens, and the fixed code lines of
 // punching, text marking and the plasma hold.
-#include "common/geom/tolerances.h"
 #include "common/model/element.h"
+#include "common/model/tolerances.h"
 #include "common/tables/material_tables.h"
 #include "nest/postproc/machine_kinds.h"
 #include "nest/postproc/nest_post_processor.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/geom/tolerances.h"
 #include "common/model/element.h"
+#include "common/model/tolerances.h"
 #include "nest/postproc/line_mark_font.h"
 #include "nest/postproc/nest_post_processor.h"
 

@@ -2,9 +2,9 @@
 // written, and the steps the user takes through it.
 #include <cmath>
 
-#include "common/geom/tolerances.h"
 #include "common/model/element.h"
 #include "common/model/point_math.h"
+#include "common/model/tolerances.h"
 #include "nest/postproc/nest_post_processor.h"
 
 namespace korv {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "common/geom/numeric.h"
-#include "common/geom/tolerances.h"
 #include "common/instances/refresh.h"
+#include "common/model/tolerances.h"
 #include "common/settings/settings.h"
 #include "nest/skeleton/skeleton_parameters.h"
 

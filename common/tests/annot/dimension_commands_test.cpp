@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/annot/dimension_commands.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "common/tests/model/model_fixtures.h"
 #include "test_frame.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/annot/dimensions.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "common/tests/model/model_fixtures.h"
 #include "test_frame.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/annot/text_frame.h"
 #include "common/annot/texts.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "common/tests/model/model_fixtures.h"
 #include "test_frame.h"
 

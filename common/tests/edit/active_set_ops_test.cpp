@@ -4,7 +4,7 @@
 
 #include "common/annot/text_frame.h"
 #include "common/edit/active_set_ops.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "edit_fixtures.h"
 
 namespace korv {

@@ -6,8 +6,8 @@
 #include "common/annot/dimensions.h"
 #include "common/edit/active_set_ops.h"
 #include "common/edit/copy_transform.h"
-#include "common/geom/tolerances.h"
 #include "common/model/active_point.h"
+#include "common/model/tolerances.h"
 #include "edit_fixtures.h"
 
 namespace korv {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "common/geom/tolerances.h"
 #include "common/instances/mirror.h"
 #include "common/instances/reference_state.h"
 #include "common/instances/refresh.h"
+#include "common/model/tolerances.h"
 #include "instance_fixtures.h"
 
 namespace korv {

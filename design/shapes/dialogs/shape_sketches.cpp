@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "platform/win/gdi.h"
 
 namespace korv {

@@ -4,7 +4,7 @@
 
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/status_window.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/shapes/dialogs/dialog_fields.h"
 #include "design/shapes/shape_parameters.h"
 #include "design/shapes/standard_profiles.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/shapes/circle_stations.h"
 #include "design/shapes/layout_helpers.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 #include <string>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "common/profile/profile_area.h"
 #include "design/shapes/cone_development.h"
 #include "design/shapes/cylinder_development.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "common/profile/profile_area.h"
 #include "design/shapes/curved_transformers.h"
 #include "design/shapes/layout_helpers.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/shapes/cone_development.h"
 #include "design/shapes/curve_sampler.h"
 #include "design/shapes/cylinder_development.h"

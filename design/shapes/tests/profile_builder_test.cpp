@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/shapes/tests/shape_fixtures.h"
 
 namespace korv {

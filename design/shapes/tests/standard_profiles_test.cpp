@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/shapes/layout_helpers.h"
 #include "design/shapes/tests/shape_fixtures.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "design/shapes/wire_model.h"
 
 namespace korv {

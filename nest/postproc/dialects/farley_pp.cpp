@@ -3,7 +3,7 @@
 // marking codes.
 #include <cmath>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/dialects/marking_codes.h"
 #include "nest/postproc/dialects/word_address_pp.h"

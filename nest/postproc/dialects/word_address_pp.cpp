@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "platform/text/c_locale.h"
 

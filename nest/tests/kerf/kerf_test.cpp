@@ -13,10 +13,10 @@
 #include "common/component/lead_settings.h"
 #include "common/component/leads.h"
 #include "common/instances/refresh.h"
+#include "common/model/tolerances.h"
 #include "nest/edit/profile_crossing.h"
 #include "nest/files/nest_file.h"
 #include "nest/files/nest_file_layout.h"
-#include "common/geom/tolerances.h"
 #include "nest/tests/files/nest_files_fixture.h"
 
 namespace korv::testing {

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "common/geom/tolerances.h"
 #include "common/model/active_set.h"
+#include "common/model/tolerances.h"
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
 #include "nest/tests/files/nest_files_fixture.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "common/annot/texts.h"
-#include "common/geom/tolerances.h"
+#include "common/model/tolerances.h"
 #include "nest/path/moves.h"
 #include "nest/tests/files/nest_files_fixture.h"
 
