@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/files/component_file_layout.h"
+#include "common/files/group_file_layout.h"
 #include "common/model/design_database.h"
 #include "common/model/element.h"
 #include "common/paths/data_paths.h"
@@ -84,10 +86,12 @@ bool Exists(const std::filesystem::path& host) {
 
 bool ParseComponentHeaderInfo(std::string_view block1, FileHeaderInfo& info) {
   info = {};
-  if (block1.size() < kComponentHeaderBlockBytes) return false;
-  std::int16_t plate = Int16At(block1, 46);
-  if (plate == kNoPlateType) return false;
-  std::string description = std::string(block1.substr(102, 40)) + std::string(block1.substr(152, 38));
+  if (block1.size() < componentfile::kHeaderBlockSize) return false;
+  std::int16_t plate = Int16At(block1, componentfile::kPlateType);
+  if (plate == componentfile::kNoPlateType) return false;
+  std::string description =
+      std::string(block1.substr(componentfile::kDescription1, componentfile::kDescriptionFieldSize)) +
+      std::string(block1.substr(componentfile::kDescription2, componentfile::kDescriptionFieldSize));
   description = CText(description);
   if (description.size() > kChoiceDescriptionLength) description.resize(kChoiceDescriptionLength);
   info.description = description;
@@ -97,33 +101,36 @@ bool ParseComponentHeaderInfo(std::string_view block1, FileHeaderInfo& info) {
 
 bool ParseGroupHeaderInfo(std::string_view header, FileHeaderInfo& info) {
   info = {};
-  if (header.size() < kGroupHeaderBytes) return false;
-  info.plateType = Int16At(header, 3);
-  info.description = CText(header.substr(29, kChoiceDescriptionLength));
+  if (header.size() < nestfile::kHeaderSize) return false;
+  info.plateType = Int16At(header, nestfile::group::kMaterial);
+  info.description = CText(header.substr(nestfile::group::kDescription, kChoiceDescriptionLength));
   return true;
 }
 
 DefiningDesign ParseDefiningDesign(std::string_view header) {
+  namespace layout = componentfile;
   DefiningDesign design;
-  if (header.size() < 198) return design;
-  std::int16_t version = Int16At(header, 196);
-  if (version < 3) {
-    design.drive = std::string(TrimTrailingBlanks(CText(header.substr(17, 3))));
-    design.directory = std::string(TrimTrailingBlanks(CText(header.substr(20, 13))));
-    design.name = std::string(TrimTrailingBlanks(CText(header.substr(33, 13))));
+  if (header.size() < layout::kVersionAt + 2) return design;
+  std::int16_t version = Int16At(header, layout::kVersionAt);
+  auto text = [](std::string_view field) { return std::string(TrimTrailingBlanks(CText(field))); };
+  if (version < layout::kVersion) {
+    design.drive = text(header.substr(layout::kOldDesignDrive, layout::kOldDesignDriveSize));
+    design.directory = text(header.substr(layout::kOldDesignDirectory, layout::kOldDesignDirectorySize));
+    design.name = text(header.substr(layout::kOldDesignName, layout::kOldDesignNameSize));
     return design;
   }
-  if (header.size() < 2 * kComponentHeaderBlockBytes) return design;
-  // Block 2 holds the three texts, 51 bytes each, in the bytes that follow
-  // the two-byte tag of each 50-byte record.
+  if (header.size() < 2 * layout::kHeaderBlockSize) return design;
+  // Block 2 holds the three texts in the bytes that follow the tag of each
+  // of its records.
   std::string payload;
-  std::string_view block2 = header.substr(kComponentHeaderBlockBytes, kComponentHeaderBlockBytes);
+  std::string_view block2 = header.substr(layout::kHeaderBlockSize, layout::kHeaderBlockSize);
   for (std::size_t i = 0; i < block2.size(); ++i) {
-    if (i % 50 >= 2) payload += block2[i];
+    if (i % layout::kRecordSize >= layout::kTagSize) payload += block2[i];
   }
-  design.drive = std::string(TrimTrailingBlanks(CText(std::string_view(payload).substr(0, 51))));
-  design.directory = std::string(TrimTrailingBlanks(CText(std::string_view(payload).substr(51, 51))));
-  design.name = std::string(TrimTrailingBlanks(CText(std::string_view(payload).substr(102, 51))));
+  const std::string_view texts = payload;
+  design.drive = text(texts.substr(0, layout::kDesignTextSize));
+  design.directory = text(texts.substr(layout::kDesignTextSize, layout::kDesignTextSize));
+  design.name = text(texts.substr(2 * layout::kDesignTextSize, layout::kDesignTextSize));
   return design;
 }
 
@@ -131,7 +138,7 @@ int ReadComponentFileInfo(std::string_view name, FileHeaderInfo& info) {
   info = {};
   auto path = DataFilePath(name, kComponentFileKind);
   if (!path) return 0;
-  auto bytes = ReadHead(*path, kComponentHeaderBlockBytes);
+  auto bytes = ReadHead(*path, componentfile::kHeaderBlockSize);
   return bytes && ParseComponentHeaderInfo(*bytes, info) ? 1 : 0;
 }
 
@@ -139,7 +146,7 @@ int ReadGroupFileInfo(std::string_view name, FileHeaderInfo& info) {
   info = {};
   auto path = DataFilePath(name, kGroupFileKind);
   if (!path) return 0;
-  auto bytes = ReadHead(*path, kGroupHeaderBytes);
+  auto bytes = ReadHead(*path, nestfile::kHeaderSize);
   return bytes && ParseGroupHeaderInfo(*bytes, info) ? 1 : 0;
 }
 
@@ -148,7 +155,7 @@ int ConfirmComponentOverwrite(std::string_view name, MessageSink& ui, const std:
   if (!path) return 0;
   auto host = ResolveWinPath(*path);
   if (!host || !Exists(*host)) return 1;
-  auto header = ReadHeadAsking(*path, 2 * kComponentHeaderBlockBytes, ui, title);
+  auto header = ReadHeadAsking(*path, 2 * componentfile::kHeaderBlockSize, ui, title);
   if (!header) return 0;
   DefiningDesign design = ParseDefiningDesign(*header);
   int answer = ui.ShowMessageBox(FillText(kOverwriteDefinedText, {name, design.drive, design.directory, design.name}),
@@ -160,12 +167,12 @@ int ConfirmPlateType(std::string_view name, std::int32_t plateType, bool group, 
                      const std::string& title) {
   auto path = DataFilePath(name, group ? kGroupFileKind : kComponentFileKind);
   if (!path) return 0;
-  std::size_t size = group ? kGroupHeaderBytes : kComponentHeaderBlockBytes;
+  std::size_t size = group ? nestfile::kHeaderSize : componentfile::kHeaderBlockSize;
   auto header = ReadHeadAsking(*path, size, ui, title);
   if (!header) return 0;
   header->resize(size, '\0');
-  std::int16_t filePlate = Int16At(*header, group ? 3 : 46);
-  if (filePlate == plateType || (!group && filePlate == kNoPlateType)) return 1;
+  std::int16_t filePlate = Int16At(*header, group ? nestfile::group::kMaterial : componentfile::kPlateType);
+  if (filePlate == plateType || (!group && filePlate == componentfile::kNoPlateType)) return 1;
   const UserSettings& user = ProgramConfiguration().user;
   std::string description =
       FormatMaterialDescription(user.CurrentProdDrive, user.CurrentProdDir, filePlate, 0).value_or("");

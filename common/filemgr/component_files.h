@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/files/part_files.h"
 #include "common/model/services.h"
 #include "common/paths/file_dialogs.h"
 
@@ -18,15 +19,10 @@ namespace korv {
 
 struct DesignDatabase;
 
-// The header sizes read here.
-inline constexpr std::size_t kComponentHeaderBlockBytes = 350;
-inline constexpr std::size_t kGroupHeaderBytes = 203;
-// A component file's plate-type field holding two spaces: made for no plate.
-inline constexpr std::int16_t kNoPlateType = 0x2020;
+// The longest description the file manager shows.
 inline constexpr std::size_t kChoiceDescriptionLength = 77;
 
 // Texts of the questions and refusals.
-inline constexpr const char kCantOpenFileText[] = "Can't open file\n%s";
 inline constexpr const char kOverwriteDefinedText[] = "%s already exists - defined in\n%s\\%s\\%s\nOverwrite?";
 inline constexpr const char kComponentPlateText[] = "The component '%s' was defined\nfor plate type '%s'\nUse anyway?";
 inline constexpr const char kGroupPlateText[] = "The group '%s' was defined\nfor plate type '%s'\nUse anyway?";

@@ -10,6 +10,7 @@
 
 #include "common/component/component.h"
 #include "common/component/leads.h"
+#include "common/files/component_file_layout.h"
 #include "common/files/record_fields.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
@@ -32,10 +33,8 @@ namespace korv {
 
 namespace {
 
-constexpr std::size_t kRec = kComponentRecordSize;
-constexpr int kHeaderRecords = 14;       // two header blocks of seven records
-constexpr int kFirstElementRecordV3 = 15;
-constexpr int kFirstElementRecordOld = 8;
+namespace layout = componentfile;
+constexpr std::size_t kRec = layout::kRecordSize;
 
 // Geometry record codes.
 constexpr int kClosingCode = 1;
@@ -45,65 +44,6 @@ constexpr int kPointCode = 4;
 constexpr std::uint8_t kCornerKindBit = 0x10;
 constexpr std::uint8_t kPreCutBit = 0x20;
 constexpr double kMillimetresPerInch = 25.4;
-
-// Where every field lies, one table for the writer and the reader. Reals are
-// MBF singles (4 bytes) or doubles (8 bytes); offsets are from the start of
-// the header block or of the record.
-namespace layout {
-// Header block 1, as seven 50-byte sub-records tagged "01" to "07".
-constexpr std::size_t kHeaderText = 3;
-constexpr std::size_t kHeaderTextSize = 14;
-constexpr std::size_t kPlateType = 46;
-constexpr std::size_t kElementCount = 48;
-constexpr std::size_t kDescription1 = 102;  // first 40 characters
-constexpr std::size_t kDescription2 = 152;  // the next 38
-constexpr std::size_t kDescription1Size = 40;
-constexpr std::size_t kDescription2Size = 38;
-constexpr std::size_t kVersion = 196;
-constexpr std::size_t kUnits = 202;
-constexpr std::size_t kArea = 203;
-constexpr std::size_t kPerimeter = 207;
-constexpr std::size_t kExtents = 252;  // 0, width, 0, height, 0
-constexpr std::size_t kWidth = 256;
-constexpr std::size_t kHeight = 264;
-constexpr std::size_t kRuns = 302;  // first, first end, minor start and end, holes, line-marked, as singles
-
-// Lead records ("081"): the lead-in, then the lead-out.
-constexpr std::size_t kLeadType = 11;
-constexpr std::size_t kLeadFlag = 12;  // lead-in: high type bits; lead-out: extension
-constexpr std::size_t kLeadZero = 17;
-constexpr std::size_t kLeadAngle = 22;
-constexpr std::size_t kLeadPoint = 30;  // lead-in: entry; lead-out: end
-constexpr std::size_t kLeadLength = 38;
-constexpr std::size_t kLeadOverrun = 42;
-
-// The count record ("081" with "C").
-constexpr std::size_t kCountFirst = 3;
-constexpr std::size_t kCountSecond = 7;
-constexpr std::size_t kCountMark = 11;
-constexpr std::size_t kCountSide = 12;
-constexpr std::size_t kCountArea = 13;
-constexpr std::size_t kCountPerimeter = 17;
-constexpr std::size_t kCountBlank = 21;
-constexpr std::size_t kCountZeros = 22;
-
-// Geometry records ("09").
-constexpr std::size_t kGeometryX = 2;
-constexpr std::size_t kGeometryY = 10;
-constexpr std::size_t kGeometryCode = 18;  // below version 2: the type x 1000 as a double
-constexpr std::size_t kGeometryZeros = 19;
-constexpr std::size_t kGeometryCentreX = 26;
-constexpr std::size_t kGeometryCentreY = 34;
-constexpr std::size_t kGeometryRadius = 42;
-
-// Hole records: a header ("08") and records of three places ("09").
-constexpr std::size_t kHoleKind = 2;
-constexpr std::size_t kHoleSizes = 3;  // three singles and a fourth
-constexpr std::size_t kHoleCorner = 19;
-constexpr std::size_t kHoleZeros = 20;
-constexpr std::size_t kHolePlaces = 2;
-constexpr std::size_t kHolePlaceSize = 16;  // x and y
-}  // namespace layout
 
 // ---------------------------------------------------------------------------
 // Microsoft Binary Format fields.
@@ -195,19 +135,19 @@ class ComponentWriter {
   }
 
   void Overwrite(int recordNumber, const std::string& record) {
-    body_.replace(static_cast<std::size_t>(recordNumber - kFirstElementRecordV3) * kRec, kRec, record);
+    body_.replace(static_cast<std::size_t>(recordNumber - layout::kFirstElementRecord) * kRec, kRec, record);
   }
 
   std::string LeadInRecord(const LeadInRecord& lead) const {
     RecordBuilder rec(kRec, ' ');
-    rec.At(0).Bytes("081");
-    rec.At(3).Zeros(8);
+    rec.At(0).Bytes(layout::kLeadRecordTag);
+    rec.At(layout::kLeadZeros).Zeros(8);
     rec.At(layout::kLeadType).U8(static_cast<std::uint8_t>(lead.type & 0xFF));
     rec.At(layout::kLeadFlag).U8(static_cast<std::uint8_t>((lead.type >> 8) & 0x07));
-    rec.At(layout::kLeadFlag + 1).Zeros(4);
+    rec.At(layout::kLeadFlagZeros).Zeros(4);
     PutMbfSingle(rec.At(layout::kLeadZero), 0.0);
     PutMbfSingle(rec.At(layout::kLeadAngle), lead.angle);
-    rec.At(layout::kLeadAngle + 4).Zeros(4);
+    rec.At(layout::kLeadAngleZeros).Zeros(4);
     const Point at = lead.entry - origin_;
     BinaryWriter& w = rec.At(layout::kLeadPoint);
     PutMbfSingle(w, at.x);
@@ -218,14 +158,14 @@ class ComponentWriter {
 
   std::string LeadOutRecord(const LeadOutRecord& lead) const {
     RecordBuilder rec(kRec, ' ');
-    rec.At(0).Bytes("081");
-    rec.At(3).Zeros(8);
+    rec.At(0).Bytes(layout::kLeadRecordTag);
+    rec.At(layout::kLeadZeros).Zeros(8);
     rec.At(layout::kLeadType).U8(lead.type);
     rec.At(layout::kLeadFlag).U8(lead.extension != 0 ? 1 : 0);
-    rec.At(layout::kLeadFlag + 1).Zeros(4);
+    rec.At(layout::kLeadFlagZeros).Zeros(4);
     PutMbfSingle(rec.At(layout::kLeadZero), 0.0);
     PutMbfSingle(rec.At(layout::kLeadAngle), lead.angle);
-    rec.At(layout::kLeadAngle + 4).Zeros(4);
+    rec.At(layout::kLeadAngleZeros).Zeros(4);
     const Point at = lead.end - origin_;
     BinaryWriter& w = rec.At(layout::kLeadPoint);
     PutMbfSingle(w, at.x);
@@ -237,7 +177,7 @@ class ComponentWriter {
 
   std::string GeometryRecord(const Point& at, std::uint8_t code, const Point& centre, double radius) const {
     RecordBuilder rec(kRec, ' ');
-    rec.At(0).Bytes("09");
+    rec.At(0).Bytes(layout::kGeometryTag);
     const Point p = at - origin_;
     PutMbfDouble(rec.At(layout::kGeometryX), p.x);
     PutMbfDouble(rec.At(layout::kGeometryY), p.y);
@@ -302,10 +242,10 @@ class ComponentWriter {
       WriteGeometry(d.target);
 
       RecordBuilder rec(kRec, ' ');
-      rec.At(0).Bytes("081");
+      rec.At(0).Bytes(layout::kLeadRecordTag);
       PutMbfSingle(rec.At(layout::kCountFirst), count_);
       PutMbfSingle(rec.At(layout::kCountSecond), count_);
-      rec.At(layout::kCountMark).U8('C');
+      rec.At(layout::kCountMark).U8(layout::kCountMarkValue);
       rec.At(layout::kCountSide).U8(static_cast<std::uint8_t>(KerfCharacter(ce)));
       PutMbfSingle(rec.At(layout::kCountArea), d.target->profile.area);
       PutMbfSingle(rec.At(layout::kCountPerimeter), d.target->profile.perimeter);
@@ -335,7 +275,7 @@ class ComponentWriter {
   std::string HoleHeader(const Element* set, double holeAngle) const {
     const HoleSetParams& p = set->set.params;
     RecordBuilder rec(kRec, ' ');
-    rec.At(0).Bytes("08");
+    rec.At(0).Bytes(layout::kHeadTag);
     rec.At(layout::kHoleKind).U8(static_cast<std::uint8_t>(p.holeKind));
     BinaryWriter& w = rec.At(layout::kHoleSizes);
     if (p.holeKind == kRoundHole) {
@@ -362,13 +302,13 @@ class ComponentWriter {
     return rec.Finish();
   }
 
-  void FlushHoles(Point (&places)[3], int& used) {
+  void FlushHoles(Point (&places)[layout::kHolePlacesPerRecord], int& used) {
     RecordBuilder rec(kRec, ' ');
-    rec.At(0).Bytes("09");
+    rec.At(0).Bytes(layout::kGeometryTag);
     BinaryWriter& w = rec.At(layout::kHolePlaces);
-    for (int i = 0; i < 3; ++i) {
-      PutMbfDouble(w, i < used ? places[i].x : kUnusedHolePosition);
-      PutMbfDouble(w, i < used ? places[i].y : kUnusedHolePosition);
+    for (int i = 0; i < layout::kHolePlacesPerRecord; ++i) {
+      PutMbfDouble(w, i < used ? places[i].x : layout::kUnusedHolePosition);
+      PutMbfDouble(w, i < used ? places[i].y : layout::kUnusedHolePosition);
     }
     Append(rec.Finish());
     used = 0;
@@ -382,7 +322,7 @@ class ComponentWriter {
       if (set->set.params.holeKind == kPointHoles) continue;
       if (!any) holeStart_ = count_;
       any = true;
-      Point places[3] = {};
+      Point places[layout::kHolePlacesPerRecord] = {};
       int used = 0;
       bool headerWritten = false;
       float headerAngle = 0.0f;
@@ -399,7 +339,7 @@ class ComponentWriter {
           }
           places[used++] = hole->setElem.position - exactOrigin_;
         }
-        if (used == 3 || hole->next == nullptr) FlushHoles(places, used);
+        if (used == layout::kHolePlacesPerRecord || hole->next == nullptr) FlushHoles(places, used);
       }
     }
     if (any) holeEnd_ = count_ - 1;
@@ -407,34 +347,35 @@ class ComponentWriter {
 
   std::string HeaderBlock1() const {
     const ComponentData& c = component_->cmp;
-    RecordBuilder rec(kComponentHeaderBlockSize, ' ');
-    rec.At(0).Bytes("011");
+    RecordBuilder rec(layout::kHeaderBlockSize, ' ');
+    rec.At(layout::HeaderRecordAt(1)).Bytes(layout::HeaderTag(1));
+    rec.At(layout::kHeaderMark).U8(layout::kHeaderMarkValue);
     rec.At(layout::kHeaderText).Bytes(ComponentHeaderText(*component_));
     rec.At(layout::kPlateType).I16(static_cast<std::int16_t>(c.plateType));
     rec.At(layout::kElementCount).U16(static_cast<std::uint16_t>(c.count));
-    rec.At(50).Bytes("02");
+    rec.At(layout::HeaderRecordAt(2)).Bytes(layout::HeaderTag(2));
     std::string description = c.description != nullptr ? c.description->description : std::string();
-    description.resize(layout::kDescription1Size + layout::kDescription2Size, ' ');
-    rec.At(100).Bytes("03");
-    rec.At(layout::kDescription1).Bytes(description.substr(0, layout::kDescription1Size));
-    rec.At(150).Bytes("04");
-    rec.At(layout::kDescription2).Bytes(description.substr(layout::kDescription1Size, layout::kDescription2Size));
-    rec.At(190).Zeros(2);
-    rec.At(layout::kVersion).I16(kComponentFileVersion);
-    rec.At(200).Bytes("05");
-    rec.At(layout::kUnits).U8(design_.units == kUnitsMillimetres ? 'M' : 'I');
+    description.resize(layout::kDescriptionWritten, ' ');
+    rec.At(layout::HeaderRecordAt(3)).Bytes(layout::HeaderTag(3));
+    rec.At(layout::kDescription1).Bytes(description.substr(0, layout::kDescriptionFieldSize));
+    rec.At(layout::HeaderRecordAt(4)).Bytes(layout::HeaderTag(4));
+    rec.At(layout::kDescription2).Bytes(description.substr(layout::kDescriptionFieldSize));
+    rec.At(layout::kDescription2 + layout::kDescriptionWritten - layout::kDescriptionFieldSize).Zeros(2);
+    rec.At(layout::kVersionAt).I16(layout::kVersion);
+    rec.At(layout::HeaderRecordAt(5)).Bytes(layout::HeaderTag(5));
+    rec.At(layout::kUnits).U8(design_.units == kUnitsMillimetres ? layout::kMillimetres : layout::kInches);
     PutMbfSingle(rec.At(layout::kArea), c.area);
     PutMbfSingle(rec.At(layout::kPerimeter), c.perimeter);
-    rec.At(250).Bytes("06");
+    rec.At(layout::HeaderRecordAt(6)).Bytes(layout::HeaderTag(6));
     BinaryWriter& extents = rec.At(layout::kExtents);
     PutMbfSingle(extents, 0.0);
     PutMbfSingle(extents, c.upperRight.x - c.lowerLeft.x);
     PutMbfSingle(extents, 0.0);
     PutMbfSingle(extents, c.upperRight.y - c.lowerLeft.y);
     PutMbfSingle(extents, 0.0);
-    rec.At(300).Bytes("07");
+    rec.At(layout::HeaderRecordAt(7)).Bytes(layout::HeaderTag(7));
     BinaryWriter& runs = rec.At(layout::kRuns);
-    for (int value : {kFirstElementRecordV3, firstEnd_, minorStart_, minorEnd_, holeStart_, holeEnd_, lineStart_,
+    for (int value : {layout::kFirstElementRecord, firstEnd_, minorStart_, minorEnd_, holeStart_, holeEnd_, lineStart_,
                       lineEnd_, 0, 0}) {
       PutMbfSingle(runs, value);
     }
@@ -442,23 +383,22 @@ class ComponentWriter {
   }
 
   // The design's drive, directory and name run through the bytes behind the
-  // seven tags, 51 bytes each.
+  // seven tags, each with its zero byte.
   std::string HeaderBlock2() const {
     std::string payload;
     for (const std::string* text : {&design_.drive, &design_.directory, &design_.name}) {
-      std::string field = text->substr(0, 50);
-      field.resize(51, '\0');
+      std::string field = text->substr(0, layout::kDesignTextSize - 1);
+      field.resize(layout::kDesignTextSize, '\0');
       payload += field;
     }
-    std::string block(kComponentHeaderBlockSize, ' ');
+    std::string block(layout::kHeaderBlockSize, ' ');
     std::size_t next = 0;
     for (std::size_t i = 0; i < block.size() && next < payload.size(); ++i) {
-      if (i % kRec < 2) continue;
+      if (i % kRec < layout::kTagSize) continue;
       block[i] = payload[next++];
     }
-    for (int tag = 0; tag < 7; ++tag) {
-      block[static_cast<std::size_t>(tag) * kRec] = '0';
-      block[static_cast<std::size_t>(tag) * kRec + 1] = static_cast<char>('1' + tag);
+    for (int tag = 1; tag <= layout::kHeaderBlockRecords; ++tag) {
+      block.replace(layout::HeaderRecordAt(tag), layout::kTagSize, layout::HeaderTag(tag));
     }
     return block;
   }
@@ -468,7 +408,7 @@ class ComponentWriter {
   Point exactOrigin_{};
   Point origin_{};
   std::string body_;
-  int count_ = kHeaderRecords;
+  int count_ = layout::kHeaderRecords;
   int firstEnd_ = 0;
   int minorStart_ = 0;
   int minorEnd_ = 0;
@@ -515,7 +455,7 @@ int WriteComponentFile(DesignDatabase& design, const Element* component, PartFil
     MessageSink* messages = design.program->messages;
     const int answer = messages == nullptr
                            ? IDABORT
-                           : messages->ShowMessageBox(FormatText(kCantOpenComponentText, shown),
+                           : messages->ShowMessageBox(FormatText(kCantOpenFileText, shown),
                                                       kSaveComponentCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP);
     if (answer != IDRETRY && answer != IDIGNORE) return 0;
   }
@@ -575,7 +515,7 @@ struct ComponentPlan {
   std::vector<HoleGroup> sets;
 };
 
-std::string_view Tag(std::string_view record) { return record.substr(0, 2); }
+std::string_view Tag(std::string_view record) { return record.substr(0, layout::kTagSize); }
 
 // A record number kept as an MBF single: a whole number from 0 up to the
 // file's record count.
@@ -590,26 +530,30 @@ bool RecordNumber(const RecordFields& f, std::size_t offset, int records, int& o
 // a design holds them in its own units, so a file is scaled only when its
 // units and the reading design's differ.
 double FileScale(char fileUnits, std::int32_t designUnits) {
-  const bool fileInches = fileUnits != 'M';
+  const bool fileInches = fileUnits != layout::kMillimetres;
   const bool designInches = designUnits != kUnitsMillimetres;
   if (fileInches == designInches) return 1.0;
   return fileInches ? kMillimetresPerInch : 1.0 / kMillimetresPerInch;
 }
 
 std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPlan& plan) {
-  if (bytes.size() < kComponentHeaderBlockSize) return "shorter than its header";
+  if (bytes.size() < layout::kHeaderBlockSize) return "shorter than its header";
   const int records = static_cast<int>(bytes.size() / kRec);
-  RecordFields h(bytes.substr(0, kComponentHeaderBlockSize));
-  if (h.Raw(0, 2) != "01" || h.Raw(300, 2) != "07") return "header tags missing";
-  plan.version = h.I16(layout::kVersion);
-  if (plan.version < -1 || plan.version > kComponentFileVersion) return "unknown version";
+  RecordFields h(bytes.substr(0, layout::kHeaderBlockSize));
+  if (h.Raw(layout::HeaderRecordAt(1), layout::kTagSize) != layout::HeaderTag(1) ||
+      h.Raw(layout::HeaderRecordAt(7), layout::kTagSize) != layout::HeaderTag(7)) {
+    return "header tags missing";
+  }
+  plan.version = h.I16(layout::kVersionAt);
+  if (plan.version < layout::kOldestVersion || plan.version > layout::kVersion) return "unknown version";
   std::string headerText(h.Raw(layout::kHeaderText, layout::kHeaderTextSize));
   while (!headerText.empty() && (headerText.back() == ' ' || headerText.back() == '\0')) headerText.pop_back();
   plan.headerText = headerText.substr(0, headerText.find('\0'));
   plan.plateType = h.I16(layout::kPlateType);
-  // The second part is read to the end of its sub-record.
-  std::string description = std::string(h.Raw(layout::kDescription1, layout::kDescription1Size)) +
-                            std::string(h.Raw(layout::kDescription2, layout::kDescription1Size));
+  // The second field is read whole, though the writer leaves its last two
+  // bytes zero.
+  std::string description = std::string(h.Raw(layout::kDescription1, layout::kDescriptionFieldSize)) +
+                            std::string(h.Raw(layout::kDescription2, layout::kDescriptionFieldSize));
   plan.description = std::string(TrimTrailingBlanks(std::string_view(description).substr(0, description.find('\0'))));
   plan.scale = FileScale(static_cast<char>(h.U8(layout::kUnits)), designUnits);
   plan.width = GetMbfSingle(h, layout::kWidth) * plan.scale;
@@ -626,8 +570,8 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
       !RecordNumber(h, run(6), records, plan.lineStart) || !RecordNumber(h, run(7), records, plan.lineEnd)) {
     return "record numbers out of range";
   }
-  const int firstElement = plan.version == 3 ? kFirstElementRecordV3 : kFirstElementRecordOld;
-  if (plan.version == 3 && bytes.size() < 2 * kComponentHeaderBlockSize) return "second header block missing";
+  const int firstElement = plan.version == layout::kVersion ? layout::kFirstElementRecord : layout::kFirstElementRecordOld;
+  if (plan.version == layout::kVersion && bytes.size() < 2 * layout::kHeaderBlockSize) return "second header block missing";
   const int lastElement = std::max(firstEnd, plan.minorEnd);
   if (lastElement > records) return "element records beyond the file";
 
@@ -636,7 +580,7 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
   int n = firstElement;
   while (n <= lastElement) {
     std::string_view rec = record(n);
-    if (Tag(rec) != "08") return "element group does not start with its lead records";
+    if (Tag(rec) != layout::kHeadTag) return "element group does not start with its lead records";
     ElementGroup group;
     group.leadInRecord = n;
     const int leadRecords = (plan.version >= 0 ? 1 : 0) + (plan.version >= 1 ? 1 : 0);
@@ -653,7 +597,7 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
     }
     if (plan.version >= 1) {
       RecordFields f(record(n++));
-      if (Tag(f.Raw(0, 2)) != "08") return "lead-out record missing";
+      if (Tag(f.Raw(0, layout::kTagSize)) != layout::kHeadTag) return "lead-out record missing";
       group.leadOut.type = f.U8(layout::kLeadType);
       group.leadOut.extension = f.U8(layout::kLeadFlag);
       group.leadOut.angle = GetMbfSingle(f, layout::kLeadAngle);
@@ -666,11 +610,11 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
       }
     }
     RecordFields count(record(n++));
-    if (count.Raw(0, 2) != "08" || count.U8(layout::kCountMark) != 'C') return "count record missing";
+    if (Tag(count.Raw(0, layout::kTagSize)) != layout::kHeadTag || count.U8(layout::kCountMark) != layout::kCountMarkValue) return "count record missing";
     group.side = static_cast<char>(count.U8(layout::kCountSide));
     group.area = GetMbfSingle(count, layout::kCountArea) * s * s;
     group.perimeter = GetMbfSingle(count, layout::kCountPerimeter) * s;
-    while (n <= lastElement && Tag(record(n)) == "09") {
+    while (n <= lastElement && Tag(record(n)) == layout::kGeometryTag) {
       RecordFields f(record(n++));
       GeometryRecord g;
       g.at = {GetMbfDouble(f, layout::kGeometryX) * s, GetMbfDouble(f, layout::kGeometryY) * s};
@@ -690,7 +634,7 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
       }
       group.geometry.push_back(g);
     }
-    if (n <= lastElement && Tag(record(n)) != "08") return "unknown element record";
+    if (n <= lastElement && Tag(record(n)) != layout::kHeadTag) return "unknown element record";
     // A record gives where its element starts; the element ends where the
     // next one starts. A closing record ends the chain, and a point runs on
     // only where it stands, so neither leaves a gap inside the chain.
@@ -709,7 +653,7 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
     HoleGroup* current = nullptr;
     for (int r = holeStart + 1; r <= holeEnd + 1; ++r) {
       RecordFields f(record(r));
-      if (f.Raw(0, 2) == "08") {
+      if (f.Raw(0, layout::kTagSize) == layout::kHeadTag) {
         plan.sets.emplace_back();
         current = &plan.sets.back();
         const int kind = f.U8(layout::kHoleKind);
@@ -734,13 +678,13 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
           p.hole.rectangle = {static_cast<float>(a), static_cast<float>(b), 0.0f, static_cast<float>(c),
                               f.U8(layout::kHoleCorner), 0};
         }
-      } else if (f.Raw(0, 2) == "09") {
+      } else if (f.Raw(0, layout::kTagSize) == layout::kGeometryTag) {
         if (current == nullptr) return "hole record before its header";
         if (!current->makesSet) continue;
-        for (int place = 0; place < 3; ++place) {
+        for (int place = 0; place < layout::kHolePlacesPerRecord; ++place) {
           const std::size_t at = layout::kHolePlaces + layout::kHolePlaceSize * static_cast<std::size_t>(place);
           const double x = GetMbfDouble(f, at);
-          if (x == kUnusedHolePosition) break;
+          if (x == layout::kUnusedHolePosition) break;
           const Point hole{x * s, GetMbfDouble(f, at + 8) * s};
           if (!SanePoint(hole, mm)) return "hole position out of range";
           current->holes.push_back(hole);
@@ -1058,7 +1002,7 @@ int ReadComponentFile(DesignDatabase& design, Element* component, PartFileContex
         if (!in.bad() && ReadComponentFileBytes(design, component, bytes).empty()) return 1;
       }
     }
-    const std::string text = FormatText(kCantOpenComponentText, shown);
+    const std::string text = FormatText(kCantOpenFileText, shown);
     if (context.nestingProgram) {
       if (context.ignoreAllComponentErrors) return 0;
       const int answer = context.loadComponentError ? context.loadComponentError(text) : kLoadComponentCancel;

@@ -1,8 +1,8 @@
 // The component file: a part ready for nesting, as 50-byte records with
-// two-character tags and reals in Microsoft Binary Format. Version 3 is
-// written (two 350-byte header blocks, then the lead, count and geometry
-// records of every profile and the hole-set records); versions -1 to 3 are
-// read.
+// two-character tags and reals in Microsoft Binary Format, laid out in
+// component_file_layout.h. Version 3 is written (two 350-byte header
+// blocks, then the lead, count and geometry records of every profile and the
+// hole-set records); versions -1 to 3 are read.
 //
 // Only whole, consistent files are read: a file whose counts, record numbers
 // or tags do not hold together is refused like one that cannot be opened,
@@ -17,14 +17,7 @@
 
 namespace korv {
 
-inline constexpr std::size_t kComponentRecordSize = 50;
-inline constexpr std::size_t kComponentHeaderBlockSize = 350;
-inline constexpr std::int16_t kComponentFileVersion = 3;
-// Placeholder of an unused hole position in a hole record.
-inline constexpr double kUnusedHolePosition = 999999.0;
-
 inline constexpr const char kSaveComponentCaption[] = "Save Component";
-inline constexpr const char kCantOpenComponentText[] = "Can't open file\n%s";
 inline constexpr const char kSavingComponentText[] = "Saving component %s";
 
 // The name with ".cmp" appended when it has no extension (and room for one).

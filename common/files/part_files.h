@@ -24,6 +24,10 @@ struct ViewWindow {
   double top = 0.0;
 };
 
+// What a part file's reader or writer, and the file manager, say of a file
+// they cannot open.
+inline constexpr const char kCantOpenFileText[] = "Can't open file\n%s";
+
 // Answers of the component-load error dialog of the nesting program.
 inline constexpr int kLoadComponentRetry = 4;
 inline constexpr int kLoadComponentIgnore = 800;

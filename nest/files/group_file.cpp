@@ -84,20 +84,20 @@ void MoveToGroupMembers(DesignDatabase& design, Element* group, Element* first) 
 
 void ReadSegment(DesignDatabase& design, Element* group, std::string_view block) {
   const std::uint8_t type = U8At(block, group::kType);
-  if (type != 2 && type != 3) return;
+  if (type != group::kLineSegment && type != group::kArcSegment) return;
   Element* segment = CreateGroupPathSegment(design, group);
   GroupPathData& s = segment->groupPath;
   s.segmentType = type;
   s.start = {MbfAt(block, group::kStartX), MbfAt(block, group::kStartY)};
   s.end = {MbfAt(block, group::kEndX), MbfAt(block, group::kEndY)};
-  s.centre = type == 3 ? Point{MbfAt(block, group::kCentreX), MbfAt(block, group::kCentreY)} : Point{};
+  s.centre = type == group::kArcSegment ? Point{MbfAt(block, group::kCentreX), MbfAt(block, group::kCentreY)} : Point{};
   const std::uint8_t flags = U8At(block, group::kFlags);
   s.flag1 = (flags & group::kFeedBit) != 0 ? 1 : 0;
   s.pierce = (flags & group::kLowPowerPierceBit) != 0 ? 1 : 0;
   s.lowPower = (flags & group::kLowPowerCutBit) != 0 ? 1 : 0;
   s.flag2 = U8At(block, group::kLead) == 1 ? 1 : 0;
   s.kFlag = static_cast<std::int8_t>(U8At(block, group::kKerfSide));
-  s.dFlag = type == 3 ? static_cast<std::int8_t>(U8At(block, group::kDirection)) : 1;
+  s.dFlag = type == group::kArcSegment ? static_cast<std::int8_t>(U8At(block, group::kDirection)) : 1;
 }
 
 }  // namespace
@@ -118,16 +118,16 @@ std::string BuildGroupFileBytes(DesignDatabase& design, Element* group, PartFile
   for (const Element* s = g.pathFirst; s != nullptr; s = s->next) ++segments;
 
   Block header(kHeaderSize, '\0');
-  header.U8(group::kMark, '1');
+  header.U8(group::kMark, kMarkValue);
   header.I16(group::kVersionAt, kVersion);
   header.I16(group::kMaterial, static_cast<std::int16_t>(g.materialNumber));
-  header.U8(group::kUnits, 'M');
+  header.U8(group::kUnits, kMillimetres);
   header.U8(group::kCustomPath, g.flagC != 0 ? 1 : 0);
   header.I32(group::kMembers, members);
   header.I32(group::kSegments, segments);
   header.Mbf(group::kKerfWidth, g.kerfWidth);
   header.Raw(group::kDescription,
-             std::string_view(group->description).substr(0, std::min<std::size_t>(group->description.size(), 79)));
+             std::string_view(group->description).substr(0, group::kDescriptionSize - 1));
   std::string out = header.bytes();
 
   NestKerfPause kerf(design);
@@ -227,7 +227,7 @@ int LoadGroupDefinition(DesignDatabase& design, Element* group, PartFileContext&
 
   const std::string_view all = bytes;
   const std::int16_t version = all.size() >= kHeaderSize ? I16At(all, group::kVersionAt) : 0;
-  if (all.size() < kHeaderSize || all[group::kMark] != '1' || version < kOldestVersion || version > kVersion) {
+  if (all.size() < kHeaderSize || all[group::kMark] != kMarkValue || version < kOldestVersion || version > kVersion) {
     Box(design, kNotKorvalineFormatText, files.programTitle, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
     return 0;
   }
@@ -241,7 +241,7 @@ int LoadGroupDefinition(DesignDatabase& design, Element* group, PartFileContext&
   g.kerfWidth = MbfAt(all, group::kKerfWidth);
   {
     std::string_view description = all.substr(group::kDescription, group::kDescriptionSize);
-    description = description.substr(0, std::min<std::size_t>(description.find('\0'), 79));
+    description = description.substr(0, std::min(description.find('\0'), group::kDescriptionSize - 1));
     group->description = std::string(description);
   }
 

@@ -15,7 +15,6 @@ namespace korv {
 struct NestLoadState;
 
 inline constexpr const char kSaveGroupCaption[] = "Save Group";
-inline constexpr const char kCantOpenFileText[] = "Can't open file\n%s";
 // A group file that places its own group, directly or through others.
 inline constexpr const char kGroupPlacesItselfText[] = "Group places itself\n%s";
 inline constexpr const char kCantOpenFileBoxText[] = "%s\n%s";

@@ -58,7 +58,7 @@ std::string HeaderBytes(const Element* header, const ViewWindow& view) {
   const NestData& n = header->nest;
   const std::uint32_t count = static_cast<std::uint32_t>(n.count) + kCountBias;
   Block block(kHeaderSize, ' ');
-  block.U8(header::kMark, '1');
+  block.U8(header::kMark, kMarkValue);
   block.I16(header::kCountHigh, static_cast<std::int16_t>(count >> 16));
   block.U8(header::kLooping, n.looping != 0 ? 1 : 0);
   block.I16(header::kSmallFirst, static_cast<std::int16_t>(n.patternColumns));
@@ -67,7 +67,7 @@ std::string HeaderBytes(const Element* header, const ViewWindow& view) {
   block.I16(header::kVersionAt, kVersion);
   block.I16(header::kMaterial, static_cast<std::int16_t>(n.materialNumber));
   block.I16(header::kCountLow, static_cast<std::int16_t>(count & 0xFFFF));
-  block.U8(header::kUnits, 'M');
+  block.U8(header::kUnits, kMillimetres);
   block.Mbf(header::kPlateX, n.size[0]);
   block.Mbf(header::kPlateY, n.size[1]);
   block.Mbf(header::kThickness, n.size[2]);
@@ -142,7 +142,7 @@ HeaderFacts ReadHeader(DesignDatabase& design, std::string_view bytes) {
   n.punchPlateFirst = (bits & header::kPunchPlateFirst) != 0 ? 1 : 0;
   facts.view = {MbfAt(bytes, header::kViewLeft), MbfAt(bytes, header::kViewBottom), MbfAt(bytes, header::kViewRight),
                 MbfAt(bytes, header::kViewTop)};
-  facts.datum = bytes[header::kDatumFlag] == 'D';
+  facts.datum = bytes[header::kDatumFlag] == header::kDatumFlagValue;
   if (facts.datum) facts.datumPoint = {MbfAt(bytes, header::kDatumX), MbfAt(bytes, header::kDatumY)};
   n.hasDatum = facts.datum ? 1 : 0;
   n.datum = facts.datumPoint;
@@ -251,7 +251,7 @@ int LoadNestFileBytes(DrawSink* dc, DesignDatabase& design, std::string_view byt
                       bool* versionRefused) {
   if (versionRefused != nullptr) *versionRefused = false;
   const int version = bytes.size() >= kHeaderSize ? I16At(bytes, header::kVersionAt) : 0;
-  if (bytes.size() < kHeaderSize || bytes[header::kMark] != '1' || version < kOldestVersion || version > kVersion) {
+  if (bytes.size() < kHeaderSize || bytes[header::kMark] != kMarkValue || version < kOldestVersion || version > kVersion) {
     if (versionRefused != nullptr) *versionRefused = true;
     return 0;
   }

@@ -1,23 +1,24 @@
 #pragma once
-// The byte layout of nest files and group files: one named table, used by
-// both the writer and the reader. All numbers little-endian; every real a
-// 4-byte Microsoft Binary Format single, except in the legacy group layout.
+// The byte layout of nest files and of the legacy group layout: one named
+// table, used by both the writer and the reader. All numbers little-endian;
+// every real a 4-byte Microsoft Binary Format single, except in the legacy
+// group layout. The frame a nest file shares with a group file (header and
+// block sizes, versions, marks) and the group file's own fields are laid
+// out in common/files/group_file_layout.h.
 #include <cstddef>
 #include <cstdint>
 
+#include "common/files/group_file_layout.h"
+
 namespace korv::nestfile {
 
-inline constexpr std::size_t kHeaderSize = 203;
-inline constexpr std::size_t kBlockSize = 29;
-inline constexpr std::int16_t kVersion = 5;
-inline constexpr std::int16_t kOldestVersion = -1;
 // The entity count words hold the nest's entity count plus this.
 inline constexpr std::uint32_t kCountBias = 5;
 inline constexpr std::size_t kNameLimit = 50;
 
 // Nest file header.
 namespace header {
-inline constexpr std::size_t kMark = 0;          // '1'
+inline constexpr std::size_t kMark = 0;
 inline constexpr std::size_t kCountHigh = 1;     // int16
 inline constexpr std::size_t kLooping = 53;
 inline constexpr std::size_t kSmallFirst = 54;   // int16
@@ -26,7 +27,7 @@ inline constexpr std::size_t kSecondText = 87;
 inline constexpr std::size_t kVersionAt = 112;   // int16
 inline constexpr std::size_t kMaterial = 114;    // int16
 inline constexpr std::size_t kCountLow = 145;    // uint16
-inline constexpr std::size_t kUnits = 147;       // 'M'
+inline constexpr std::size_t kUnits = 147;
 inline constexpr std::size_t kPlateX = 148;
 inline constexpr std::size_t kPlateY = 152;
 inline constexpr std::size_t kThickness = 156;
@@ -36,7 +37,8 @@ inline constexpr std::size_t kViewLeft = 174;
 inline constexpr std::size_t kViewBottom = 178;
 inline constexpr std::size_t kViewRight = 182;
 inline constexpr std::size_t kViewTop = 186;
-inline constexpr std::size_t kDatumFlag = 190;   // 'D' when a datum follows
+inline constexpr std::size_t kDatumFlag = 190;
+inline constexpr char kDatumFlagValue = 'D';  // a datum follows
 inline constexpr std::size_t kDatumX = 191;
 inline constexpr std::size_t kDatumY = 195;
 inline constexpr std::size_t kOptions = 199;
@@ -170,35 +172,6 @@ inline constexpr std::size_t kVerticalFlags = 20;
 inline constexpr std::size_t kVerticalQuantity = 21;  // int16
 inline constexpr std::size_t kVerticalSize = 23;
 }  // namespace skeleton
-
-// Group file header.
-namespace group {
-inline constexpr std::size_t kMark = 0;          // '1'
-inline constexpr std::size_t kVersionAt = 1;     // int16
-inline constexpr std::size_t kMaterial = 3;      // int16
-inline constexpr std::size_t kUnits = 5;         // 'M'
-inline constexpr std::size_t kCustomPath = 6;
-inline constexpr std::size_t kMembers = 7;       // int32
-inline constexpr std::size_t kSegments = 11;     // int32
-inline constexpr std::size_t kKerfWidth = 15;
-inline constexpr std::size_t kDescription = 29;
-inline constexpr std::size_t kDescriptionSize = 80;
-// Path segment records.
-inline constexpr std::size_t kStartX = 0;
-inline constexpr std::size_t kStartY = 4;
-inline constexpr std::size_t kEndX = 8;
-inline constexpr std::size_t kEndY = 12;
-inline constexpr std::size_t kCentreX = 16;
-inline constexpr std::size_t kCentreY = 20;
-inline constexpr std::size_t kType = 24;
-inline constexpr std::size_t kFlags = 25;
-inline constexpr std::size_t kLead = 26;
-inline constexpr std::size_t kKerfSide = 27;
-inline constexpr std::size_t kDirection = 28;
-inline constexpr std::uint8_t kFeedBit = 0x01;
-inline constexpr std::uint8_t kLowPowerPierceBit = 0x02;
-inline constexpr std::uint8_t kLowPowerCutBit = 0x04;
-}  // namespace group
 
 // The legacy group layout read for code-2 placements.
 namespace legacy {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/filemgr/component_files.h"
+#include "common/files/component_file_layout.h"
 #include "common/mbf/mbf.h"
 #include "common/profile/profile.h"
 #include "files_fixtures.h"
@@ -23,7 +25,7 @@ using testing::NewComponent;
 using testing::TestDesign;
 
 std::string Record(const std::string& bytes, int n) {
-  return bytes.substr((n - 1) * kComponentRecordSize, kComponentRecordSize);
+  return bytes.substr((n - 1) * componentfile::kRecordSize, componentfile::kRecordSize);
 }
 
 double Single(const std::string& bytes, std::size_t offset) {
@@ -50,7 +52,7 @@ std::vector<int> Runs(const std::string& bytes) {
 // geometry, "H" hole header, and "9n" a hole record with n places used.
 std::string Layout(const std::string& bytes) {
   std::string out;
-  const int records = static_cast<int>(bytes.size() / kComponentRecordSize);
+  const int records = static_cast<int>(bytes.size() / componentfile::kRecordSize);
   const std::vector<int> runs = Runs(bytes);
   for (int n = 15; n <= records; ++n) {
     const std::string rec = Record(bytes, n);
@@ -62,7 +64,7 @@ std::string Layout(const std::string& bytes) {
       out += "H";
     } else if (holes) {
       int used = 0;
-      for (int p = 0; p < 3; ++p) used += Double(rec, 2 + 16 * p) != kUnusedHolePosition ? 1 : 0;
+      for (int p = 0; p < 3; ++p) used += Double(rec, 2 + 16 * p) != componentfile::kUnusedHolePosition ? 1 : 0;
       out += "9" + std::to_string(used);
     } else {
       out += "G";
@@ -100,6 +102,21 @@ TEST(ComponentFileGolden, WriterProducesTheHandMadeFileByteForByte) {
   EXPECT_EQ(doc.status.texts, std::vector<std::string>{"Saving component BRACKET"});
   EXPECT_EQ(testing::ReadFileBytes(tree.ComponentFile("BRACKET.cmp")), golden);
   EXPECT_TRUE(doc.messages.boxes.empty());
+}
+
+// The component manager peeks at the same header through the same layout.
+TEST(ComponentFileGolden, FileManagerReadsTheHandMadeFilesHeader) {
+  const std::string golden = testing::ReadFileBytes(testing::TestDataPath("common/files/bracket.cmp"));
+  FileHeaderInfo info;
+  ASSERT_TRUE(ParseComponentHeaderInfo(golden, info));
+  EXPECT_EQ(info.plateType, 3);
+  std::string description = "Bracket plate with five holes";
+  description.resize(kChoiceDescriptionLength, ' ');
+  EXPECT_EQ(info.description, description);
+  const DefiningDesign design = ParseDefiningDesign(golden);
+  EXPECT_EQ(design.drive, "c:");
+  EXPECT_EQ(design.directory, "DES1");
+  EXPECT_EQ(design.name, "bracket.des");
 }
 
 TEST(ComponentFileGolden, ReaderLoadsTheHandMadeFileFieldForField) {
@@ -175,7 +192,7 @@ TEST(ComponentFileRoundTrip, WhatTheReaderBuiltIsWrittenBackTheSame) {
   ASSERT_EQ(r.error, "");
   const std::string again = BuildComponentFileBytes(r.doc.design, r.component);
   ASSERT_EQ(again.size(), golden.size());
-  EXPECT_EQ(again[16 * kComponentRecordSize + 12], '-');  // the major's kerf character stays
+  EXPECT_EQ(again[16 * componentfile::kRecordSize + 12], '-');  // the major's kerf character stays
   EXPECT_EQ(again, golden);
 }
 
@@ -338,7 +355,7 @@ TEST(ComponentFileLayout, RecordsFollowTheDocumentedOrder) {
     const std::vector<int> runs = Runs(bytes);
     EXPECT_EQ(runs[0], 15);
     EXPECT_EQ(runs[1], 22);
-    const int records = static_cast<int>(bytes.size() / kComponentRecordSize);
+    const int records = static_cast<int>(bytes.size() / componentfile::kRecordSize);
     if (c.holes.empty()) {
       EXPECT_EQ(bytes.size(), 1100u);
       EXPECT_EQ(runs, (std::vector<int>{15, 22, 0, 0, 0, 0, 0, 0}));
@@ -477,7 +494,7 @@ std::string OlderFile(int version, char units) {
     return std::string(out, 8);
   };
   auto rec = [](std::string body) {
-    body.resize(kComponentRecordSize, ' ');
+    body.resize(componentfile::kRecordSize, ' ');
     return body;
   };
   std::vector<std::string> records;
@@ -605,8 +622,8 @@ TEST(ComponentFileRefusal, DamagedFilesAreRefusedAndLeaveTheDesignAsItWas) {
   std::vector<Case> cases = {
       {"empty", ""},
       {"cut inside the header", good.substr(0, 300)},
-      {"cut inside the elements", good.substr(0, 19 * kComponentRecordSize)},
-      {"cut inside the hole records", good.substr(0, 24 * kComponentRecordSize)},
+      {"cut inside the elements", good.substr(0, 19 * componentfile::kRecordSize)},
+      {"cut inside the hole records", good.substr(0, 24 * componentfile::kRecordSize)},
       {"unknown version", [&] {
          std::string b = good;
          b[196] = 9;
@@ -614,12 +631,12 @@ TEST(ComponentFileRefusal, DamagedFilesAreRefusedAndLeaveTheDesignAsItWas) {
        }()},
       {"geometry record of an unknown type", [&] {
          std::string b = good;
-         b[19 * kComponentRecordSize + 18] = 7;
+         b[19 * componentfile::kRecordSize + 18] = 7;
          return b;
        }()},
       {"count record replaced", [&] {
          std::string b = good;
-         b[16 * kComponentRecordSize + 11] = 'X';
+         b[16 * componentfile::kRecordSize + 11] = 'X';
          return b;
        }()},
       {"run end beyond the file", [&] {
@@ -636,20 +653,20 @@ TEST(ComponentFileRefusal, DamagedFilesAreRefusedAndLeaveTheDesignAsItWas) {
        }()},
       {"arc without a radius", [&] {
          std::string b = good;
-         b[18 * kComponentRecordSize + 18] = 3;
+         b[18 * componentfile::kRecordSize + 18] = 3;
          return b;
        }()},
       {"foreign tag among the holes", [&] {
          std::string b = good;
-         b[23 * kComponentRecordSize] = 'Z';
+         b[23 * componentfile::kRecordSize] = 'Z';
          return b;
        }()},
       // The closing record moved off the outline's start: the outline no
       // longer closes, and the part would keep only its holes.
-      {"outline that does not close", withDouble(21 * kComponentRecordSize + 2, 50)},
-      {"coordinate beyond a million millimetres", withDouble(18 * kComponentRecordSize + 2, 1000001)},
-      {"coordinate below the smallest normal single", withDouble(18 * kComponentRecordSize + 10, 5e-39)},
-      {"hole beyond a million millimetres", withDouble(23 * kComponentRecordSize + 2, -2e6)},
+      {"outline that does not close", withDouble(21 * componentfile::kRecordSize + 2, 50)},
+      {"coordinate beyond a million millimetres", withDouble(18 * componentfile::kRecordSize + 2, 1000001)},
+      {"coordinate below the smallest normal single", withDouble(18 * componentfile::kRecordSize + 10, 5e-39)},
+      {"hole beyond a million millimetres", withDouble(23 * componentfile::kRecordSize + 2, -2e6)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/annot/texts.h"
+#include "common/filemgr/component_files.h"
 #include "nest/files/mbf_fields.h"
 #include "nest/files/nest_file_layout.h"
 #include "nest/files/nest_records.h"
@@ -104,6 +105,17 @@ TEST_F(GroupFileTest, ReadsMembersPathAndDescriptionBack) {
   EXPECT_EQ(g.pathFirst->groupPath.dFlag, 1);
   // And written again, the same bytes.
   EXPECT_EQ(BuildGroupFileBytes(design_, group, files_), Golden("cluster.grp"));
+}
+
+// The component manager of both programs peeks at the header the nesting
+// program writes.
+TEST_F(GroupFileTest, FileManagerReadsThePlateTypeAndDescriptionWritten) {
+  Element* group = Cluster();
+  group->group.materialNumber = 12;
+  FileHeaderInfo info;
+  ASSERT_TRUE(ParseGroupHeaderInfo(BuildGroupFileBytes(design_, group, files_), info));
+  EXPECT_EQ(info.plateType, 12);
+  EXPECT_EQ(info.description, std::string(kChoiceDescriptionLength, 'D'));
 }
 
 TEST_F(GroupFileTest, AGroupWithoutItsOwnPathWritesNoSegments) {
