@@ -11,27 +11,28 @@ namespace korv {
 
 namespace {
 
-// A new entity object of the named kind, or null for kinds blocks do not
-// keep.
-DxfEntity* MakeBlockEntity(const std::string& value) {
-  if (value == "ARC") return new DxfArc;
-  if (value == "CIRCLE") return new DxfCircle;
-  if (value == "ELLIPSE") return new DxfEllipse;
-  if (value == "LINE") return new DxfLine;
-  if (value == "LWPOLYLINE") return new DxfLwPolyline;
-  if (value == "POINT") return new DxfPoint;
-  if (value == "TEXT") return new DxfText;
-  return nullptr;
+// A new entity object of a kind that makes its elements alone, or null for
+// the kinds blocks do not keep.
+DxfEntity* MakeBlockEntity(DxfKind kind) {
+  switch (kind) {
+    case DxfKind::Arc: return new DxfArc;
+    case DxfKind::Circle: return new DxfCircle;
+    case DxfKind::Ellipse: return new DxfEllipse;
+    case DxfKind::Line: return new DxfLine;
+    case DxfKind::LwPolyline: return new DxfLwPolyline;
+    case DxfKind::Point: return new DxfPoint;
+    case DxfKind::Text: return new DxfText;
+    default: return nullptr;
+  }
 }
 
-// Words of the section's structure, attribute definitions, which an
-// inserted block does not show, and viewports, windows onto the drawing:
-// none is geometry left out.
+// Words of the section's structure and attribute definitions, which an
+// inserted block does not show: none is geometry left out.
 bool IsBlockStructure(const std::string& value) {
-  for (const char* word : {"BLOCK", "ENDBLK", "SEQEND", "VERTEX", "ATTDEF", "VIEWPORT"}) {
+  for (const char* word : {"BLOCK", "ENDBLK", "SEQEND", "VERTEX", "ATTDEF"}) {
     if (value == word) return true;
   }
-  return IsDxfSectionWord(value);
+  return IsDxfStructureWord(value);
 }
 
 }  // namespace
@@ -54,6 +55,7 @@ bool DxfImporter::ProcessBlockPair() {
     s.waitingInsert = nullptr;
     if (!PassUnsupportedEntity(pair.text)) return false;
     const std::string& value = pair.text;
+    const DxfKind kind = DxfKindOfName(value);
     if (value == "BLOCK") {
       auto* block = static_cast<DxfBlock*>(s.root.Append(new DxfBlock));
       s.currentBlock = block;
@@ -69,19 +71,19 @@ bool DxfImporter::ProcessBlockPair() {
       s.currentPolyline = nullptr;
     } else if (s.currentBlock == nullptr) {
       // Entities outside a block are not kept.
-    } else if (value == "INSERT") {
+    } else if (kind == DxfKind::Insert) {
       auto* insert = static_cast<DxfInsert*>(s.currentBlock->Append(new DxfInsert));
       s.currentEntity = insert;
       s.waitingInsert = insert;
-    } else if (value == "POLYLINE") {
+    } else if (kind == DxfKind::Polyline) {
       auto* polyline = static_cast<DxfPolyline*>(s.currentBlock->Append(new DxfPolyline));
       s.currentEntity = polyline;
       s.currentPolyline = polyline;
-    } else if (value == "VERTEX") {
+    } else if (kind == DxfKind::Vertex) {
       if (s.currentPolyline != nullptr) s.currentEntity = s.currentPolyline->Append(new DxfVertex);
     } else if (value == "SEQEND") {
       s.currentPolyline = nullptr;
-    } else if (DxfEntity* entity = MakeBlockEntity(value)) {
+    } else if (DxfEntity* entity = MakeBlockEntity(kind)) {
       s.currentEntity = s.currentBlock->Append(entity);
     } else if (!IsBlockStructure(value)) {
       // Kept until its layer and space are known, then counted in its
@@ -94,79 +96,19 @@ bool DxfImporter::ProcessBlockPair() {
   }
   DxfEntity* e = s.currentEntity;
   if (e == nullptr) return true;
-  // Inside a polyline, x values and bulges follow its extrusion's sense.
-  const double sign = s.currentPolyline != nullptr ? s.currentPolyline->ZSign() : 1;
-  switch (pair.code) {
-    case 1:
-      e->SetText(pair.text);
-      break;
-    case 2:
-      if (s.waitingInsert == e) {
-        s.waitingInsert->SetBlockName(pair.text);
-        s.waitingInsert = nullptr;
-      } else {
-        e->SetName(pair.text);
-        if (e == s.currentBlock) s.root.IndexBlock(*s.currentBlock);
-      }
-      break;
-    case 8:
-      e->SetLayer(s.layers.FindLayer(pair.text));
-      break;
-    case 10:
-      e->SetX(pair.Real() * sign);
-      break;
-    case 11:
-      e->SetX2(pair.Real());
-      break;
-    case 20:
-      e->SetY(pair.Real());
-      break;
-    case 21:
-      e->SetY2(pair.Real());
-      break;
-    case 40:
-      e->SetValue40(pair.Real());
-      break;
-    case 41:
-      e->SetValue41(pair.Real());
-      break;
-    case 42:
-      e->SetValue42(pair.Real() * sign);
-      break;
-    case 44:
-      e->SetValue44(pair.Real());
-      break;
-    case 45:
-      e->SetValue45(pair.Real());
-      break;
-    case 50:
-      e->SetValue50(pair.Real());
-      break;
-    case 51:
-      e->SetValue51(pair.Real());
-      break;
-    case 70:
-      e->SetFlags70(pair.Short());
-      break;
-    case 71:
-      e->SetValue71(pair.Short());
-      break;
-    case 210:
-      e->SetExtrusionX(pair.Real());
-      break;
-    case 220:
-      e->SetExtrusionY(pair.Real());
-      break;
-    case 230:
-      e->SetExtrusionZ(pair.Real());
-      break;
-    case 67:
-      // A vertex goes with its polyline; a block's own header says nothing
-      // of what it holds.
-      if (pair.Short() == 1 && e->IsVertex() == 0 && e != s.currentBlock) e->SetPaperSpace();
-      break;
-    default:
-      break;
+  if (pair.code == 2) {
+    if (s.waitingInsert == e) {
+      s.waitingInsert->SetBlockName(pair.text);
+      s.waitingInsert = nullptr;
+    } else {
+      e->SetName(pair.text);
+      if (e == s.currentBlock) s.root.IndexBlock(*s.currentBlock);
+    }
+  } else if (pair.code == 8) {
+    e->SetLayer(s.layers.FindLayer(pair.text));
+  } else {
+    // Inside a polyline, x values and bulges follow its extrusion's sense.
+    TakeDxfEntityValue(*e, pair, s.currentPolyline != nullptr ? s.currentPolyline->ZSign() : 1);
   }
   return true;
 }

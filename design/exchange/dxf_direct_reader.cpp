@@ -23,18 +23,6 @@ namespace {
 // Texts are drawn half as high again as the file states.
 constexpr double kDxfTextHeightFactor = 1.5;
 
-struct KindName {
-  const char* name;
-  DxfKind kind;
-};
-
-constexpr KindName kDirectKinds[] = {
-    {"ARC", DxfKind::Arc},          {"CIRCLE", DxfKind::Circle},         {"ELLIPSE", DxfKind::Ellipse},
-    {"INSERT", DxfKind::Insert},    {"LINE", DxfKind::Line},             {"LWPOLYLINE", DxfKind::LwPolyline},
-    {"MTEXT", DxfKind::MText},      {"POINT", DxfKind::Point},           {"POLYLINE", DxfKind::Polyline},
-    {"TEXT", DxfKind::Text},        {"VERTEX", DxfKind::Vertex},
-};
-
 bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // The text of a code 1: each backslash-P (a paragraph break) becomes CR LF,
@@ -57,7 +45,6 @@ std::string DxfTextValue(const std::string& value) {
 // path.
 constexpr int kPolygonMeshFlag = 16;
 constexpr int kPolyfaceMeshFlag = 64;
-constexpr int kPaperSpace = 1;  // the value of code 67
 
 // The kinds whose coordinates lie in the plane of their extrusion; a
 // line's, a point's and a 3D polyline's are the drawing's own, whatever
@@ -95,6 +82,105 @@ bool HasElementOpen(DxfKind kind) {
 }
 
 }  // namespace
+
+void DxfDirectEntity::SetText(const std::string& value) {
+  if (kind == DxfKind::Text || kind == DxfKind::MText) text = DxfTextValue(value);
+}
+
+void DxfDirectEntity::SetX(double v) {
+  if (kind == DxfKind::Insert) {
+    insert->SetX(v);
+  } else if (kind == DxfKind::LwPolyline) {
+    vertices.push_back({{v, 0.0}, 0.0});
+  } else {
+    first.x = v;
+  }
+}
+
+void DxfDirectEntity::SetY(double v) {
+  if (kind == DxfKind::Insert) {
+    insert->SetY(v);
+  } else if (kind == DxfKind::LwPolyline) {
+    if (!vertices.empty()) vertices.back().point.y = v;
+  } else {
+    first.y = v;
+  }
+}
+
+void DxfDirectEntity::SetZ(double v) {
+  if (HasElementOpen(kind) && !haveZ) {
+    haveZ = true;
+    z = v;
+  }
+}
+
+void DxfDirectEntity::SetZ2(double v) {
+  // A line or text that leaves the drawing's plane is not imported.
+  if (HasElementOpen(kind) && haveZ && !(std::fabs(v - z) < kCoincidenceTolerance)) notFlat = true;
+}
+
+void DxfDirectEntity::SetValue40(double v) {
+  if (kind == DxfKind::Circle || kind == DxfKind::Arc) radius = v;
+  if (kind == DxfKind::Text || kind == DxfKind::MText) height = kDxfTextHeightFactor * v;
+  if (kind == DxfKind::Ellipse) ratio = v;
+}
+
+void DxfDirectEntity::SetValue41(double v) {
+  if (kind == DxfKind::Insert) insert->SetValue41(v);
+  if (kind == DxfKind::Ellipse) startParameter = v;
+}
+
+void DxfDirectEntity::SetValue42(double v) {
+  if (kind == DxfKind::Vertex) bulge = v;
+  if (kind == DxfKind::Insert) insert->SetValue42(v);
+  if (kind == DxfKind::Ellipse) endParameter = v;
+  if (kind == DxfKind::LwPolyline && !vertices.empty()) vertices.back().bulge = v;
+}
+
+void DxfDirectEntity::SetValue44(double v) {
+  if (kind == DxfKind::Insert) insert->SetValue44(v);
+}
+
+void DxfDirectEntity::SetValue45(double v) {
+  if (kind == DxfKind::Insert) insert->SetValue45(v);
+}
+
+void DxfDirectEntity::SetValue50(double v) {
+  if (kind == DxfKind::Arc) startAngle = v;
+  if (kind == DxfKind::Insert) insert->SetValue50(v);
+  if (kind == DxfKind::Text) textAngle = DegreesToRadians(v);
+}
+
+void DxfDirectEntity::SetValue51(double v) {
+  if (kind == DxfKind::Arc) endAngle = v;
+}
+
+void DxfDirectEntity::SetFlags70(int v) {
+  flags = v;
+  if (kind == DxfKind::Insert) insert->SetFlags70(v);
+}
+
+void DxfDirectEntity::SetValue71(int v) {
+  if (kind == DxfKind::Insert) insert->SetValue71(v);
+}
+
+void DxfDirectEntity::SetExtrusionX(double v) {
+  extrusion.x = v;
+  if (kind == DxfKind::Insert) insert->SetExtrusionX(v);
+}
+
+void DxfDirectEntity::SetExtrusionY(double v) {
+  extrusion.y = v;
+  if (kind == DxfKind::Insert) insert->SetExtrusionY(v);
+}
+
+void DxfDirectEntity::SetExtrusionZ(double v) {
+  extrusion.z = v;
+  if (kind == DxfKind::Arc || kind == DxfKind::Circle || kind == DxfKind::Polyline || kind == DxfKind::LwPolyline) {
+    zSign = ExtrusionSign(v);
+  }
+  if (kind == DxfKind::Insert) insert->SetExtrusionZ(v);
+}
 
 void DxfImporter::FinishPolyline() {
   DxfDirectPolyline& p = read_->polyline;
@@ -233,19 +319,11 @@ void DxfImporter::FinishDirectEntity() {
 
 void DxfImporter::StartDirectEntity(const std::string& value) {
   DxfDirectEntity& e = read_->entity;
-  e.kind = DxfKind::Other;
-  for (const KindName& k : kDirectKinds) {
-    if (value == k.name) {
-      e.kind = k.kind;
-      break;
-    }
-  }
+  e.kind = DxfKindOfName(value);
   if (e.kind == DxfKind::Other) {
-    // The markers of the file's structure are no entities, and a viewport
-    // is a window onto the drawing, not part of it.
     // A file written before sections holds nothing but entities.
     const bool inEntities = EqualsNoCase(read_->section, "ENTITIES") || !read_->sawSection;
-    if (IsDxfSectionWord(value) || value == "VIEWPORT" || !inEntities) {
+    if (IsDxfStructureWord(value) || !inEntities) {
       e.kind = DxfKind::None;
     } else {
       e.name = value;
@@ -293,115 +371,18 @@ bool DxfImporter::ProcessDirectPair() {
     if (pair.code == 70 && s.headerVariable == "$INSUNITS") s.insunits = pair.Short();
     return true;
   }
-  const double v = pair.Real();
-  switch (pair.code) {
-    case 1:
-      if (e.kind == DxfKind::Text || e.kind == DxfKind::MText) e.text = DxfTextValue(pair.text);
-      break;
-    case 2:
-      if (e.kind == DxfKind::Insert) {
-        e.insert->SetBlockName(pair.text);
-        e.insertBlock = pair.text;
-      } else if (EqualsNoCase(pair.text, "BLOCKS")) {
-        s.inBlocks = true;
-      }
-      break;
-    case 8:
-      SetDirectLayer(pair.text);
-      break;
-    case 10:
-      if (e.kind == DxfKind::Insert) {
-        e.insert->SetX(v);
-      } else if (e.kind == DxfKind::LwPolyline) {
-        e.vertices.push_back({{v, 0.0}, 0.0});
-      } else if (e.kind == DxfKind::Vertex) {
-        e.first.x = v * e.zSign;
-      } else {
-        e.first.x = v;
-      }
-      break;
-    case 20:
-      if (e.kind == DxfKind::Insert) {
-        e.insert->SetY(v);
-      } else if (e.kind == DxfKind::LwPolyline) {
-        if (!e.vertices.empty()) e.vertices.back().point.y = v;
-      } else {
-        e.first.y = v;
-      }
-      break;
-    case 11:
-      e.second.x = v;
-      break;
-    case 21:
-      e.second.y = v;
-      break;
-    case 30:
-      if (HasElementOpen(e.kind) && !e.haveZ) {
-        e.haveZ = true;
-        e.z = v;
-      }
-      break;
-    case 31:
-      // A line or text that leaves the drawing's plane is not imported.
-      if (HasElementOpen(e.kind) && e.haveZ && !(std::fabs(v - e.z) < kCoincidenceTolerance)) e.notFlat = true;
-      break;
-    case 40:
-      if (e.kind == DxfKind::Circle || e.kind == DxfKind::Arc) e.radius = v;
-      if (e.kind == DxfKind::Text || e.kind == DxfKind::MText) e.height = kDxfTextHeightFactor * v;
-      if (e.kind == DxfKind::Ellipse) e.ratio = v;
-      break;
-    case 41:
-      if (e.kind == DxfKind::Insert) e.insert->SetValue41(v);
-      if (e.kind == DxfKind::Ellipse) e.startParameter = v;
-      break;
-    case 42:
-      if (e.kind == DxfKind::Vertex) e.bulge = v * e.zSign;
-      if (e.kind == DxfKind::Insert) e.insert->SetValue42(v);
-      if (e.kind == DxfKind::Ellipse) e.endParameter = v;
-      if (e.kind == DxfKind::LwPolyline && !e.vertices.empty()) e.vertices.back().bulge = v;
-      break;
-    case 44:
-      if (e.kind == DxfKind::Insert) e.insert->SetValue44(v);
-      break;
-    case 45:
-      if (e.kind == DxfKind::Insert) e.insert->SetValue45(v);
-      break;
-    case 50:
-      if (e.kind == DxfKind::Arc) e.startAngle = v;
-      if (e.kind == DxfKind::Insert) e.insert->SetValue50(v);
-      if (e.kind == DxfKind::Text) e.textAngle = DegreesToRadians(v);
-      break;
-    case 51:
-      if (e.kind == DxfKind::Arc) e.endAngle = v;
-      break;
-    case 70:
-      e.flags = pair.Short();
-      if (e.kind == DxfKind::Insert) e.insert->SetFlags70(pair.Short());
-      break;
-    case 71:
-      if (e.kind == DxfKind::Insert) e.insert->SetValue71(pair.Short());
-      break;
-    case 210:
-      e.extrusion.x = v;
-      if (e.kind == DxfKind::Insert) e.insert->SetExtrusionX(v);
-      break;
-    case 220:
-      e.extrusion.y = v;
-      if (e.kind == DxfKind::Insert) e.insert->SetExtrusionY(v);
-      break;
-    case 230:
-      e.extrusion.z = v;
-      if (e.kind == DxfKind::Arc || e.kind == DxfKind::Circle || e.kind == DxfKind::Polyline ||
-          e.kind == DxfKind::LwPolyline) {
-        e.zSign = ExtrusionSign(v);
-      }
-      if (e.kind == DxfKind::Insert) e.insert->SetExtrusionZ(v);
-      break;
-    case 67:
-      if (pair.Short() == kPaperSpace) e.paperSpace = true;
-      break;
-    default:
-      break;
+  if (pair.code == 2) {
+    if (e.kind == DxfKind::Insert) {
+      e.insert->SetBlockName(pair.text);
+      e.insertBlock = pair.text;
+    } else if (EqualsNoCase(pair.text, "BLOCKS")) {
+      s.inBlocks = true;
+    }
+  } else if (pair.code == 8) {
+    SetDirectLayer(pair.text);
+  } else {
+    // A vertex lies in its polyline's plane.
+    TakeDxfEntityValue(e, pair, e.kind == DxfKind::Vertex ? e.zSign : 1);
   }
   return true;
 }

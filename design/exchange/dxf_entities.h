@@ -134,6 +134,10 @@ class DxfEntity {
   virtual void SetX2(double) {}
   virtual void SetY(double) {}
   virtual void SetY2(double) {}
+  // Heights (codes 30 and 31): the objects of a block lie flat, whatever
+  // their heights.
+  virtual void SetZ(double) {}
+  virtual void SetZ2(double) {}
   virtual void SetValue40(double) {}
   virtual void SetValue41(double) {}
   virtual void SetValue42(double) {}
@@ -167,7 +171,7 @@ class DxfEntity {
   void Refuse() { refused_ = true; }
   bool Refused() const { return refused_; }
   // Group code 67 = 1: the entity lies in paper space and is left out.
-  void SetPaperSpace() { paperSpace_ = true; }
+  virtual void SetPaperSpace() { paperSpace_ = true; }
   bool InPaperSpace() const { return paperSpace_; }
 
  private:
@@ -218,6 +222,8 @@ class DxfBlock : public DxfContainer {
   void SetFlags70(int flags) override { flags_ = flags; }
   void CreateElement(DxfBuild& build) const override;
   Point GetPoint() const override { return base_; }
+  // A block's own header says nothing of the space of what it holds.
+  void SetPaperSpace() override {}
   const std::string& Name() const { return name_; }
 
   // An entity of the block that makes nothing: of a kind the import does
@@ -374,6 +380,8 @@ class DxfVertex : public DxfPointEntity {
     hasBulge_ = 1;
   }
   void SetFlags70(int flags) override { flags_ = flags; }
+  // A vertex goes with its polyline.
+  void SetPaperSpace() override {}
   int IsVertex() const override { return 1; }
   int HasBulge() const override { return hasBulge_; }
   double GetBulge() const override { return bulge_; }

@@ -8,31 +8,38 @@
 #include <vector>
 
 #include "design/exchange/dxf_entities.h"
+#include "design/exchange/dxf_entity_codes.h"
 #include "design/exchange/dxf_group_pair.h"
 #include "design/exchange/dxf_layers.h"
 
 namespace korv {
 
-// The entity kinds of the direct reader.
-enum class DxfKind {
-  None,
-  Point,
-  Line,
-  Arc,
-  Circle,
-  Vertex,
-  Polyline,
-  Insert,
-  Text,
-  Ellipse,
-  MText,
-  LwPolyline,
-  Other,  // an entity of a kind the reader does not make
-};
-
 // The entity being read by the direct reader, made into elements when the
-// next entity starts (by then its layer and all its values are known).
+// next entity starts (by then its layer and all its values are known). It
+// takes its group codes' values through TakeDxfEntityValue, each setter
+// keeping what its kind uses.
 struct DxfDirectEntity {
+  void SetText(const std::string& value);
+  void SetX(double v);
+  void SetY(double v);
+  void SetX2(double v) { second.x = v; }
+  void SetY2(double v) { second.y = v; }
+  void SetZ(double v);
+  void SetZ2(double v);
+  void SetValue40(double v);
+  void SetValue41(double v);
+  void SetValue42(double v);
+  void SetValue44(double v);
+  void SetValue45(double v);
+  void SetValue50(double v);
+  void SetValue51(double v);
+  void SetFlags70(int v);
+  void SetValue71(int v);
+  void SetExtrusionX(double v);
+  void SetExtrusionY(double v);
+  void SetExtrusionZ(double v);
+  void SetPaperSpace() { paperSpace = true; }
+
   DxfKind kind = DxfKind::None;
   bool dropped = false;  // its layer is not imported
   bool notFlat = false;  // its two points lie at different heights

@@ -1,6 +1,7 @@
 // The DXF reader: the two passes over the file, group pairs, and the
 // questions it asks on the way. The block objects and the direct reader of
-// the other sections have files of their own.
+// the other sections have files of their own, and share the entity names
+// and the decoder of an entity's group codes (dxf_entity_codes.h).
 #include <algorithm>
 #include <climits>
 #include <string>
@@ -172,22 +173,6 @@ bool DxfImporter::ReadGroupPair() {
   return true;
 }
 
-namespace {
-
-// The number codes whose values the reader builds geometry from (points,
-// lengths, angles, bulges, scales, spacings, flags and counts, extrusion).
-bool IsTakenNumberCode(int code) {
-  switch (code) {
-    case 10: case 11: case 20: case 21: case 30: case 31: case 40: case 41: case 42: case 44: case 45:
-    case 50: case 51: case 70: case 71: case 210: case 220: case 230:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 bool DxfImporter::ProcessGroupPair() {
   const DxfGroupPair& pair = read_->pair;
   if (pair.valueClass == DxfValueClass::Unrecognised) return true;
@@ -195,7 +180,7 @@ bool DxfImporter::ProcessGroupPair() {
   // are 1e20); a value an entity would build geometry from leaves the
   // entity out, never in with the value changed.
   if (pair.outOfRange) {
-    if (IsTakenNumberCode(pair.code)) RefuseOpenEntity();
+    if (IsDxfEntityNumberCode(pair.code)) RefuseOpenEntity();
     return true;
   }
   return read_->inBlocks ? ProcessBlockPair() : ProcessDirectPair();

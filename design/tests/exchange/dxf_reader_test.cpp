@@ -395,6 +395,38 @@ TEST_F(DxfReaderTest, EntitiesInATiltedPlaneAreLeftOutAndCounted) {
   }
 }
 
+// A block keeps rules of its own: its lines lie flat whatever their
+// heights, and paper space marked on its header or on a polyline's vertex
+// leaves nothing out; only its own entities in paper space are counted.
+TEST_F(DxfReaderTest, ABlocksLinesLieFlatAndOnlyItsEntitiesLieInPaperSpace) {
+  struct Case {
+    const char* what;
+    std::string header;  // codes of the BLOCK after its name
+    std::string body;
+    std::size_t lines;
+    const char* leftOut;
+  } cases[] = {
+      {"a line at two heights", "", "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n5\n", 1, nullptr},
+      {"paper space on the header", "67\n1\n", "0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n", 1, nullptr},
+      {"paper space on a vertex", "",
+       "0\nPOLYLINE\n70\n0\n0\nVERTEX\n67\n1\n10\n0\n20\n0\n0\nVERTEX\n10\n10\n20\n0\n0\nSEQEND\n", 1,
+       nullptr},
+      {"a line in paper space", "", "0\nLINE\n67\n1\n10\n0\n20\n0\n11\n10\n21\n0\n", 0,
+       "Not imported: 1 paper-space entity."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearDesign(design_);
+    boxes_.texts.clear();
+    EXPECT_EQ(ImportBytes("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nK\n" + c.header + "10\n0\n20\n0\n" + c.body +
+                          "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nK\n10\n0\n20\n0\n"
+                          "0\nENDSEC\n0\nEOF\n"),
+              1);
+    EXPECT_EQ(Of(kLineKind).size(), c.lines);
+    EXPECT_EQ(boxes_.texts, c.leftOut ? std::vector<std::string>{c.leftOut} : std::vector<std::string>{});
+  }
+}
+
 // Some programs write the words of the file's structure in lower case.
 TEST_F(DxfReaderTest, SectionWordsAreReadInAnyCase) {
   EXPECT_EQ(ImportBytes("0\nsection\n2\nentities\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nendsec\n"
