@@ -61,7 +61,7 @@ class StatusSink {
 // The slots without a body are the ones both CAD programs must fill: a
 // program whose hooks leave one out does not compile, and a CAD program
 // started without hooks is refused (CadProgram). Both programs answer them
-// alike through CadProgramHooks (common/program/cad_program_hooks.h).
+// alike through CadProgramHooks (common/composition/cad_program_hooks.h).
 //
 // The slots with a body answer for the design program, which does without
 // them: it has no nest, so no placed instances, stop markers, groups,

@@ -8,13 +8,13 @@
 // held by a guard that puts it back when the services go.
 #include <memory>
 
+#include "common/composition/cad_program.h"
 #include "common/edit/window_frame.h"
 #include "common/files/part_files.h"
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/model/design_database.h"
-#include "common/program/cad_program.h"
 #include "common/sequence/cutting_sequence_ends.h"
 #include "common/shell/cad_shell.h"
 #include "common/shell/shell_guards.h"

@@ -5,10 +5,10 @@
 // shared start-up (except OpenCommandLine, which is with the start-up in
 // startup.cpp). It is the program's composition root: nothing includes it,
 // and what it installs is declared in headers of the parts it includes.
+#include "common/composition/cad_program_hooks.h"
 #include "common/filemgr/window_file_manager.h"
 #include "common/files/part_files.h"
 #include "common/holes/hole_set.h"
-#include "common/program/cad_program_hooks.h"
 #include "common/settings/settings.h"
 #include "common/shell/cad_shell_services.h"
 #include "common/shell/save_question.h"

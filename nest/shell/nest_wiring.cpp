@@ -7,6 +7,7 @@
 // startup.cpp). It is the program's composition root: nothing includes it,
 // and what it installs is declared in headers of the parts it includes.
 #include "common/annot/frame_services.h"
+#include "common/composition/cad_program_hooks.h"
 #include "common/filemgr/component_dialog.h"
 #include "common/filemgr/window_file_manager.h"
 #include "common/files/component_file.h"
@@ -15,7 +16,6 @@
 #include "common/frame/window/main_handlers.h"
 #include "common/model/active_set.h"
 #include "common/paths/data_paths.h"
-#include "common/program/cad_program_hooks.h"
 #include "common/resource_ids/command_ids.h"
 #include "common/sequence/cutting_sequence_ends.h"
 #include "common/settings/settings.h"

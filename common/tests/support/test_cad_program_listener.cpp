@@ -1,9 +1,9 @@
 #include <iostream>
 #include <string_view>
 
+#include "common/composition/cad_program.h"
 #include "common/filemgr/component_dialog.h"
 #include "common/frame/window/frame_state.h"
-#include "common/program/cad_program.h"
 #include "common/sequence/cutting_sequence_ends.h"
 #include "common/tests/support/program_listener.h"
 

@@ -11,7 +11,7 @@
 // the installers it needs.
 #pragma once
 
-#include "common/program/composition_root.h"
+#include "common/composition/composition_root.h"
 #include "common/program/program_state.h"
 #include "common/sequence/cutting_sequence_ends.h"
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/component/component.h"
+#include "common/composition/composition_root.h"
 #include "common/files/component_file.h"
 #include "common/files/part_files.h"
 #include "common/geom/circle_construct.h"
@@ -10,7 +11,6 @@
 #include "common/geom/numeric.h"
 #include "common/model/containers.h"
 #include "common/profile/profile.h"
-#include "common/program/composition_root.h"
 #include "common/sequence/cutting_sequence_ends.h"
 #include "common/settings/settings.h"
 #include "common/view/display_switches.h"

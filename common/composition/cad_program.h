@@ -24,7 +24,7 @@
 
 #include <optional>
 
-#include "common/program/composition_root.h"
+#include "common/composition/composition_root.h"
 #include "common/program/program_state.h"
 
 namespace korv {

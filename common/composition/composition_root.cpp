@@ -1,4 +1,4 @@
-#include "common/program/composition_root.h"
+#include "common/composition/composition_root.h"
 
 #include "common/annot/frame_services.h"
 #include "common/frame/pick/snap.h"

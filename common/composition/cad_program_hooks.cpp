@@ -1,4 +1,4 @@
-#include "common/program/cad_program_hooks.h"
+#include "common/composition/cad_program_hooks.h"
 
 #include "common/annot/frame_services.h"
 #include "common/component/lead_settings.h"

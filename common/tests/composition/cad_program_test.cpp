@@ -1,4 +1,4 @@
-#include "common/program/cad_program.h"
+#include "common/composition/cad_program.h"
 
 #include <gtest/gtest.h>
 
