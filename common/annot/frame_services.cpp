@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/model/design_database.h"
+#include "common/model/empty_box.h"
 #include "common/program/program_state.h"
 
 namespace korv {
@@ -49,8 +50,8 @@ Point FrameServices::ScreenToWorld(const Pixel& p) {
 
 void FrameServices::ComputeElementExtents(DesignDatabase& design, Point& lowerLeft,
                                           Point& upperRight) {
-  lowerLeft = {1e20, 1e20};
-  upperRight = {-1e20, -1e20};
+  lowerLeft = kEmptyBoxLowerLeft;
+  upperRight = kEmptyBoxUpperRight;
   for (Element* e = design.first; e != nullptr; e = e->next) {
     switch (e->kind) {
       case kPointKind:

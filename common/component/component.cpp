@@ -4,6 +4,7 @@
 
 #include "common/component/lead_settings.h"
 #include "common/model/cutting_sequence.h"
+#include "common/model/empty_box.h"
 #include "common/model/lead_types.h"
 #include "common/profile/profile_messages.h"
 #include "platform/text/ansi_case.h"
@@ -73,8 +74,8 @@ Element* CreateComponent(DesignDatabase& design, std::string_view drive, std::st
   c->name = std::string(name);
   ComponentData& d = c->cmp;
   d.plateType = plateType;
-  d.lowerLeft = {1e20, 1e20};
-  d.upperRight = {-1e20, -1e20};
+  d.lowerLeft = kEmptyBoxLowerLeft;
+  d.upperRight = kEmptyBoxUpperRight;
   d.mirror = 1;
   d.flagByte = 1;
   Element* desc = AllocateElement(design, kComponentDescKind);

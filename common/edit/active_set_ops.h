@@ -22,8 +22,8 @@ void ScaleActiveItems(DesignDatabase& design, double factor, const Element* skip
 // Re-attaches an inter-cut move to its unselected neighbours.
 void ReconnectMove(DesignDatabase& design, Element* move);
 
-// The box of the selected placed items, texts and markers; (1e20, 1e20) and
-// (-1e20, -1e20) when there are none. The drag anchor's offsets are taken
+// The box of the selected placed items, texts and markers; the empty box
+// when there are none. The drag anchor's offsets are taken
 // unscaled.
 void GetActiveSetExtents(DesignDatabase& design, Point& bottomLeft, Point& topRight, double scale,
                          const Element* dragAnchor = nullptr);

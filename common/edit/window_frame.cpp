@@ -8,6 +8,7 @@
 #include "common/frame/pick/pick.h"
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
+#include "common/model/empty_box.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
@@ -54,8 +55,8 @@ void WindowFrameServices::ComputeElementExtents(DesignDatabase& design, Point& l
                                                 Point& upperRight) {
   const Element* first = design.first;
   if (first == nullptr) {
-    lowerLeft = {1e20, 1e20};
-    upperRight = {-1e20, -1e20};
+    lowerLeft = kEmptyBoxLowerLeft;
+    upperRight = kEmptyBoxUpperRight;
     return;
   }
   InitExtents(0.0, 0.0);

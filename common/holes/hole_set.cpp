@@ -5,6 +5,7 @@
 #include "common/component/component.h"
 #include "common/geom/numeric.h"
 #include "common/model/active_set.h"
+#include "common/model/empty_box.h"
 #include "common/model/tolerances.h"
 
 namespace korv {
@@ -12,8 +13,8 @@ namespace korv {
 namespace {
 
 void ResetSetExtents(Element* set) {
-  set->set.lowerLeft = {kEmptyExtent, kEmptyExtent};
-  set->set.upperRight = {-kEmptyExtent, -kEmptyExtent};
+  set->set.lowerLeft = kEmptyBoxLowerLeft;
+  set->set.upperRight = kEmptyBoxUpperRight;
 }
 
 void WidenSetExtents(Element* set, const Element* hole) {

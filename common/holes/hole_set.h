@@ -42,9 +42,6 @@ struct HoleSet {
   HoleSetParams params{};       // set kind, its parameters, hole kind, its parameters
 };
 
-// The empty box that generation starts from.
-inline constexpr double kEmptyExtent = 1e20;
-
 // Half sizes of a hole's outline along X and Y for a hole at `angleDegrees`.
 Point HoleOutlineHalfSize(const HoleSetParams& params, double angleDegrees);
 

@@ -1,14 +1,12 @@
 // Bounding boxes kept in the records of profiles, components, drill hole
-// sets and holes, and the box of a group's members. An empty box is
-// (1e20, 1e20)-(-1e20, -1e20), so any point widens it.
+// sets and holes, and the box of a group's members. Each starts from the
+// empty box, so any point widens it.
 #pragma once
 
 #include "common/model/element.h"
+#include "common/model/empty_box.h"
 
 namespace korv {
-
-inline constexpr Point kEmptyBoxLowerLeft{1e20, 1e20};
-inline constexpr Point kEmptyBoxUpperRight{-1e20, -1e20};
 
 void WidenBox(Point& lowerLeft, Point& upperRight, const Point& p);
 

@@ -5,6 +5,7 @@
 #include "common/model/active_point.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
+#include "common/model/empty_box.h"
 #include "common/model/undo_history.h"
 #include "common/program/program_state.h"
 #include "platform/win/win_types.h"
@@ -36,8 +37,8 @@ void InitialiseDesign(DesignDatabase& design) {
   design.directory.clear();
   design.name.clear();
   design.proposedName.clear();
-  design.lowerLeft = {1e20, 1e20};
-  design.upperRight = {-1e20, -1e20};
+  design.lowerLeft = kEmptyBoxLowerLeft;
+  design.upperRight = kEmptyBoxUpperRight;
   design.modified = 0;
   design.units = kUnitsMillimetres;
   design.elementCount = 0;
@@ -144,10 +145,10 @@ ProgramHooks& Hooks(DesignDatabase& design) {
 
 void ConstructDesign(DesignDatabase& design, ProgramContext* program) {
   design.program = program != nullptr ? program : &DefaultProgramContext();
-  design.dragFrame[0] = {1e20, 1e20};
-  design.dragFrame[1] = {-1e20, 1e20};
-  design.dragFrame[2] = {1e20, -1e20};
-  design.dragFrame[3] = {-1e20, -1e20};
+  design.dragFrame[0] = kEmptyBoxLowerLeft;
+  design.dragFrame[1] = {kEmptyBoxUpperRight.x, kEmptyBoxLowerLeft.y};
+  design.dragFrame[2] = {kEmptyBoxLowerLeft.x, kEmptyBoxUpperRight.y};
+  design.dragFrame[3] = kEmptyBoxUpperRight;
   InitialiseDesign(design);
 }
 

@@ -19,6 +19,7 @@
 
 #include "common/model/element.h"
 #include "common/model/element_store.h"
+#include "common/model/empty_box.h"
 #include "common/model/point.h"
 #include "common/model/services.h"
 
@@ -98,8 +99,8 @@ struct DesignDatabase {
   Element* copyFirst = nullptr;  // the copy list
   Element* copyLast = nullptr;
   std::uint32_t spare[2] = {0, 0};
-  Point lowerLeft{1e20, 1e20};   // extents
-  Point upperRight{-1e20, -1e20};
+  Point lowerLeft = kEmptyBoxLowerLeft;   // extents
+  Point upperRight = kEmptyBoxUpperRight;
   ActiveSet activeSet;
   std::int32_t units = kUnitsMillimetres;
   DimensionStyle dimensionStyle;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/model/empty_box.h"
 #include "common/model/tolerances.h"
 
 namespace korv {
@@ -57,8 +58,8 @@ Element* CreateHoleSetEntity(DesignDatabase& design, const HoleSetParameterBlock
   set->set.basePoint = block.basePoint;
   set->set.params = block.params;
   set->set.params.setKind = kRandomSet;
-  set->set.lowerLeft = {1e20, 1e20};
-  set->set.upperRight = {-1e20, -1e20};
+  set->set.lowerLeft = kEmptyBoxLowerLeft;
+  set->set.upperRight = kEmptyBoxUpperRight;
   return set;
 }
 
@@ -78,8 +79,8 @@ Element* CreateHoleElement(DesignDatabase& design, Element* set, double x, doubl
 }
 
 void RestoreHoleSet(Element* set) {
-  set->set.lowerLeft = {1e20, 1e20};
-  set->set.upperRight = {-1e20, -1e20};
+  set->set.lowerLeft = kEmptyBoxLowerLeft;
+  set->set.upperRight = kEmptyBoxUpperRight;
   for (Element* hole = set->set.first; hole != nullptr; hole = hole->next) {
     SetHoleBox(set, hole);
     Widen(set->set.lowerLeft, set->set.upperRight, hole->setElem.lowerLeft, hole->setElem.upperRight);

@@ -1,6 +1,7 @@
 #include "common/model/services.h"
 
 #include "common/model/design_database.h"
+#include "common/model/empty_box.h"
 #include "common/program/program_state.h"
 
 namespace korv {
@@ -41,8 +42,8 @@ void NotifyDefinitionFreed(const Element* definition) {
 DisplayState& ProgramDisplay() { return ProgramMember<DisplayState>(); }
 
 void ProgramHooks::GenerateSetHoles(DesignDatabase&, Element* set) {
-  set->set.lowerLeft = {1e20, 1e20};
-  set->set.upperRight = {-1e20, -1e20};
+  set->set.lowerLeft = kEmptyBoxLowerLeft;
+  set->set.upperRight = kEmptyBoxUpperRight;
 }
 
 Element* ProgramHooks::CreateGroupDefinition(DesignDatabase& design, const std::string& drive,

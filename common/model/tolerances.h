@@ -18,6 +18,11 @@ inline constexpr double kAngleTolerance = 0.0005;
 // Two values computed by different roads are the same when they differ by
 // less than this: no more than the rounding of the arithmetic.
 inline constexpr double kRoundingTolerance = 1e-9;
+// A determinant, length, height or sweep computed from coordinates that
+// comes out within this of zero is zero: the figure is degenerate (parallel
+// lines, coincident centres, touching circles, no sweep). Far inside the
+// rounding tolerance, so it takes only what rounding leaves of a true zero.
+inline constexpr double kDegenerateTolerance = 1e-12;
 // The drawing code works with these nine-decimal values of pi, not the
 // machine's full-precision one; stored geometry depends on them. Angles
 // from atan2 differ from them in the tenth decimal, far inside the angle

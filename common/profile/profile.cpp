@@ -8,6 +8,7 @@
 #include "common/geom/predicates.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
+#include "common/model/empty_box.h"
 #include "common/profile/profile_area.h"
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_options.h"
@@ -76,8 +77,8 @@ void HideBaseAsOption(Element* element) {
 
 Element* CreateProfile(DesignDatabase& design) {
   Element* profile = AppendElement(design, kProfileKind);
-  profile->profile.lowerLeft = {1e20, 1e20};
-  profile->profile.upperRight = {-1e20, -1e20};
+  profile->profile.lowerLeft = kEmptyBoxLowerLeft;
+  profile->profile.upperRight = kEmptyBoxUpperRight;
   return profile;
 }
 
@@ -138,8 +139,8 @@ int ElementDirectionFrom(const Point& start, const Element* element) {
 
 void UpdateProfileBox(Element* profile) {
   ProfileData& p = profile->profile;
-  Point ll{1e20, 1e20};
-  Point ur{-1e20, -1e20};
+  Point ll = kEmptyBoxLowerLeft;
+  Point ur = kEmptyBoxUpperRight;
   if (p.count == 1 && OnCircle(p.first)) {
     const CircleData& c = p.first->pfElem.base->circle;
     p.lowerLeft = {c.centre.x - c.radius, c.centre.y - c.radius};

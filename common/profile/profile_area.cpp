@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/geom/numeric.h"
+#include "common/model/empty_box.h"
 #include "common/model/tolerances.h"
 
 namespace korv {
@@ -115,8 +116,8 @@ int GetAreaRatio(const Element* element) {
       break;
     case kGroupKind: {
       // The group's box is the union of its placed members' boxes.
-      ll = {1e20, 1e20};
-      ur = {-1e20, -1e20};
+      ll = kEmptyBoxLowerLeft;
+      ur = kEmptyBoxUpperRight;
       for (const Element* m = element->group.first; m != nullptr; m = m->next) {
         if (m->kind != kNestElemKind) continue;
         const NestElemData& n = m->nestElem;

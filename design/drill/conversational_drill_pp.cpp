@@ -163,8 +163,8 @@ void ConversationalDrillPP::DrillAt(double x, double y, int) {
     fields_[kY].Forget();
   }
   fields_[kMove].FormatValue(0);
-  fields_[kX].FormatValue(reverseX != 0 ? -x : x);
-  fields_[kY].FormatValue(reverseY != 0 ? -y : y);
+  fields_[kX].FormatValue(MachineX(x));
+  fields_[kY].FormatValue(MachineY(y));
   fields_[kRadiusCorrection].SetText("0");
   fields_[kRapid].FormatValue(0);
   if (holeCount_ > 1) fields_[kM].FormatValue(99);
@@ -202,8 +202,8 @@ void ConversationalDrillPP::EndProgram() {
   };
 
   moveWords();
-  fields_[kX].FormatValue(reverseX != 0 ? -finalX_ : finalX_);
-  fields_[kY].FormatValue(reverseY != 0 ? -finalY_ : finalY_);
+  fields_[kX].FormatValue(MachineX(finalX_));
+  fields_[kY].FormatValue(MachineY(finalY_));
   rapid();
   fields_[kM].FormatValue(30);
   OutputBlock();
@@ -237,8 +237,8 @@ void ConversationalDrillPP::EndProgram() {
     fields_[kX].Forget();
     fields_[kY].Forget();
     fields_[kZ].Forget();
-    fields_[kX].FormatValue(reverseX != 0 ? -toolChangeX_ : toolChangeX_);
-    fields_[kY].FormatValue(reverseY != 0 ? -toolChangeY_ : toolChangeY_);
+    fields_[kX].FormatValue(MachineX(toolChangeX_));
+    fields_[kY].FormatValue(MachineY(toolChangeY_));
     fields_[kZ].FormatValue(reverseZ != 0 ? -toolChangeZ_ : toolChangeZ_);
     rapid();
     OutputBlock();

@@ -5,6 +5,7 @@
 #include "common/geom/numeric.h"
 #include "common/holes/hole_set.h"
 #include "common/model/element.h"
+#include "common/model/empty_box.h"
 #include "common/model/tolerances.h"
 
 namespace korv {
@@ -24,8 +25,8 @@ void SetJobMessage(DrillJob& job, std::string text) {
 void InitDrillJob(DrillJob& job) {
   FreeDrillJob(job);
   job.datum = {0, 0};
-  job.lowerLeft = {1e20, 1e20};
-  job.upperRight = {-1e20, -1e20};
+  job.lowerLeft = kEmptyBoxLowerLeft;
+  job.upperRight = kEmptyBoxUpperRight;
   job.clampStep = 0;
   job.message.clear();
 }

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "common/model/empty_box.h"
 #include "common/model/point.h"
 
 namespace korv {
@@ -120,8 +121,8 @@ struct DrillJob {
   JobHole* hitCursor = nullptr;
   JobHole* holeCursor = nullptr;
   bool holeCursorStarted = false;
-  Point lowerLeft{1e20, 1e20};
-  Point upperRight{-1e20, -1e20};
+  Point lowerLeft = kEmptyBoxLowerLeft;
+  Point upperRight = kEmptyBoxUpperRight;
   double clampStep = 0;
   std::string message;  // what the last failing step says; at most 255 bytes
 };

@@ -135,6 +135,10 @@ class DrillPostProcessor {
   void DiscardTape();
   int CreateAuxiliaryTape();
   int IsWithinLimits(double x, double y) const;
+  // A position as the machine's axis counts it: negated on an axis the
+  // driver settings reverse.
+  double MachineX(double x) const { return reverseX != 0 ? -x : x; }
+  double MachineY(double y) const { return reverseY != 0 ? -y : y; }
   int GetPPNumber() const { return ppNumber_; }
 
   int StartListing();

@@ -133,8 +133,8 @@ void DrillPostProcessor::ReadDrillPPSettings(int n) {
 }
 
 int DrillPostProcessor::IsWithinLimits(double x, double y) const {
-  if (reverseX != 0) x = -x;
-  if (reverseY != 0) y = -y;
+  x = MachineX(x);
+  y = MachineY(y);
   return x >= minXLimit && x <= maxXLimit && y >= minYLimit && y <= maxYLimit ? 1 : 0;
 }
 

@@ -89,8 +89,8 @@ void FagorDrillPP::StartBody() {
     fields_[kTool].Forget();
     for (int f : {kM1, kM1b, kM1c}) fields_[f].Forget();
     const double x = std::min(SafeX(), maxXLimit);
-    fields_[kX].FormatValue(reverseX != 0 ? -x : x);
-    fields_[kY].FormatValue(reverseY != 0 ? 150 : -150);
+    fields_[kX].FormatValue(MachineX(x));
+    fields_[kY].FormatValue(MachineY(-150));
     fields_[kM2].FormatValue(0);
     OutputBlock();
     fields_[kM2].Forget();
@@ -105,7 +105,7 @@ void FagorDrillPP::StartBody() {
   fields_[kTool].Forget();
   for (int f : {kM1, kM1b, kM1c}) fields_[f].Forget();
   const double x = SafeX();
-  fields_[kX].FormatValue(reverseX != 0 ? -x : x);
+  fields_[kX].FormatValue(MachineX(x));
   fields_[kY].FormatValue(0);
   fields_[kM2].FormatValue(13);
   fields_[kM2b].FormatValue(14);
@@ -132,8 +132,8 @@ void FagorDrillPP::StartHoleGroup(int, int type) {
 }
 
 void FagorDrillPP::DrillAt(double x, double y, int) {
-  fields_[kX].FormatValue(reverseX != 0 ? -x : x);
-  fields_[kY].FormatValue(reverseY != 0 ? -y : y);
+  fields_[kX].FormatValue(MachineX(x));
+  fields_[kY].FormatValue(MachineY(y));
   OutputBlock();
 }
 

@@ -206,8 +206,8 @@ void FicepDrillPP::EndHoleGroup(int, int) {
   FormatHeadSpacing(line::kPP, line::kRP);
   fields_[line::kX].Forget();
   fields_[line::kTR].Forget();
-  fields_[line::kX].FormatValue(reverseX != 0 ? -groupPosition_.x : groupPosition_.x);
-  fields_[line::kTR].FormatValue(reverseY != 0 ? -groupPosition_.y : groupPosition_.y);
+  fields_[line::kX].FormatValue(MachineX(groupPosition_.x));
+  fields_[line::kTR].FormatValue(MachineY(groupPosition_.y));
   OutputBlock();
 }
 
@@ -271,8 +271,8 @@ void FicepPrfDrillPP::EndHoleGroup(int, int) {
   FormatHeadSpacing(prf::kPP, prf::kRP);
   fields_[prf::kX].Forget();
   fields_[prf::kY].Forget();
-  fields_[prf::kX].FormatValue(reverseX != 0 ? -groupPosition_.x : groupPosition_.x);
-  fields_[prf::kY].FormatValue(reverseY != 0 ? -groupPosition_.y : groupPosition_.y);
+  fields_[prf::kX].FormatValue(MachineX(groupPosition_.x));
+  fields_[prf::kY].FormatValue(MachineY(groupPosition_.y));
   OutputBlock();
 }
 

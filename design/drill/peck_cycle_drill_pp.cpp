@@ -106,8 +106,8 @@ void PeckCycleDrillPP::StartHoleGroup(int, int type) {
 void PeckCycleDrillPP::DrillAt(double x, double y, int) {
   fields_[kX].Forget();
   fields_[kY].Forget();
-  fields_[kX].FormatValue(reverseX != 0 ? -x : x);
-  fields_[kY].FormatValue(reverseY != 0 ? -y : y);
+  fields_[kX].FormatValue(MachineX(x));
+  fields_[kY].FormatValue(MachineY(y));
   OutputBlock();
 
   for (int f : {kERL, kZL, kP, kQ, kF}) fields_[f].Forget();

@@ -58,8 +58,8 @@ void AnilamDrillPP::SelectTool(int, int, double, double, double, double) {
 void AnilamDrillPP::DrillAt(double x, double y, int) {
   fields_[kX].Forget();
   fields_[kY].Forget();
-  fields_[kX].FormatValue(reverseX != 0 ? -x : x);
-  fields_[kY].FormatValue(reverseY != 0 ? -y : y);
+  fields_[kX].FormatValue(MachineX(x));
+  fields_[kY].FormatValue(MachineY(y));
   fields_[kG].FormatValue(83);
   fields_[kM27].FormatValue(101);
   fields_[kToolChangeM].FormatValue(3);
@@ -115,8 +115,8 @@ void CincinnatiDrillPP::StartHoleGroup(int, int) { fields_[kG].FormatValue(81); 
 void CincinnatiDrillPP::DrillAt(double x, double y, int) {
   fields_[kX].Forget();
   fields_[kY].Forget();
-  fields_[kX].FormatValue(reverseX != 0 ? -x : x);
-  fields_[kY].FormatValue(reverseY != 0 ? -y : y);
+  fields_[kX].FormatValue(MachineX(x));
+  fields_[kY].FormatValue(MachineY(y));
   OutputBlock();
 }
 
@@ -161,8 +161,8 @@ void GekaDrillPP::SelectTool(int, int, double, double, double, double) {
 void GekaDrillPP::DrillAt(double x, double y, int) {
   fields_[kX].Forget();
   fields_[kY].Forget();
-  fields_[kX].FormatValue(reverseX != 0 ? -x : x);
-  fields_[kY].FormatValue(reverseY != 0 ? -y : y);
+  fields_[kX].FormatValue(MachineX(x));
+  fields_[kY].FormatValue(MachineY(y));
   fields_[kG].FormatValue(0);
   if (fields_[kG].IsChanged()) {
     // The tool's first hole: position, then the start sequence.

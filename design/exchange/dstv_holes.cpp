@@ -7,6 +7,7 @@
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
 #include "common/holes/hole_set.h"
+#include "common/model/empty_box.h"
 #include "common/model/hole_sets.h"
 #include "common/model/tolerances.h"
 #include "design/exchange/dstv_importer.h"
@@ -109,8 +110,8 @@ void DstvImporter::AddDstvHoleToSet(const HoleSetParams& params, const Point& po
   }
   if (set == nullptr) {
     set = CreateHoleSetEntity(design, HoleSetParameterBlock{{0.0, 0.0}, params});
-    set->set.lowerLeft = {kEmptyExtent, kEmptyExtent};
-    set->set.upperRight = {-kEmptyExtent, -kEmptyExtent};
+    set->set.lowerLeft = kEmptyBoxLowerLeft;
+    set->set.upperRight = kEmptyBoxUpperRight;
     std::fill(std::begin(set->set.excluded), std::end(set->set.excluded), 0);
     if (firstSet_ == nullptr) firstSet_ = set;
   }

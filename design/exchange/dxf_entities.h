@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/model/design_database.h"
+#include "common/model/tolerances.h"
 #include "design/exchange/dxf_layers.h"
 #include "design/exchange/dxf_left_out.h"
 #include "design/exchange/dxf_transform.h"
@@ -342,7 +343,7 @@ class DxfEllipse : public DxfPointEntity {
   Point vector_{0.0, 0.0};
   double ratio_ = 0.0;
   double start_ = 0.0;
-  double end_ = 6.283185307;
+  double end_ = TWO_PI;
 };
 
 class DxfText : public DxfPointEntity {

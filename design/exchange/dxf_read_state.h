@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/model/tolerances.h"
 #include "design/exchange/dxf_entities.h"
 #include "design/exchange/dxf_entity_codes.h"
 #include "design/exchange/dxf_group_pair.h"
@@ -61,7 +62,7 @@ struct DxfDirectEntity {
   int flags = 0;
   double ratio = 0.0;
   double startParameter = 0.0;
-  double endParameter = 6.283185307;
+  double endParameter = TWO_PI;
   double bulge = 0.0;
   std::vector<DxfPolyVertex> vertices;  // LWPOLYLINE
   std::unique_ptr<DxfInsert> insert;

@@ -664,7 +664,7 @@ void CutAnalysis::MarkText(const Element* text) {
           current_ = to;
           previous = to;
         } else if (s.type == kStrokeCircle) {
-          mark_ += 6.2831853 * PointDistance(from, map(s.p1, s.p2));
+          mark_ += TWO_PI * PointDistance(from, map(s.p1, s.p2));
           previous = from;
         }
       }

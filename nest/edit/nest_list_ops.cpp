@@ -167,7 +167,7 @@ int IntersectSegmentElement(const Point& a, const Point& b, const Element* eleme
     const double ex = l.end.x - l.start.x;
     const double ey = l.end.y - l.start.y;
     const double den = dx * ey - dy * ex;
-    if (std::fabs(den) < 1e-12) return 0;
+    if (std::fabs(den) < kDegenerateTolerance) return 0;
     const double t = ((l.start.x - a.x) * ey - (l.start.y - a.y) * ex) / den;
     const Point p{a.x + dx * t, a.y + dy * t};
     if (!onSegment(p) || !onElement(p)) return 0;

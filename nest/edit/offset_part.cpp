@@ -103,7 +103,7 @@ bool NearestMeeting(const Carrier& p, const Carrier& q, const Point& hint, Point
   auto pick = [&](const Point& a, const Point& b) { out = Dist(a, hint) <= Dist(b, hint) ? a : b; };
   if (!p.circle && !q.circle) {
     const double den = Cross(p.dir, q.dir);
-    if (std::fabs(den) < 1e-12) {
+    if (std::fabs(den) < kDegenerateTolerance) {
       // The same line runs on: it meets itself at the hint.
       const double apart = std::fabs(Cross(p.dir, q.point - p.point));
       if (apart > kCoincidenceTolerance) return false;
@@ -131,14 +131,14 @@ bool NearestMeeting(const Carrier& p, const Carrier& q, const Point& hint, Point
   }
   const Point d = q.point - p.point;
   const double dist = Len(d);
-  if (dist < 1e-12) return false;
+  if (dist < kDegenerateTolerance) return false;
   const Point u{d.x / dist, d.y / dist};
   if (dist > p.radius + q.radius + kCoincidenceTolerance ||
       dist < std::fabs(p.radius - q.radius) - kCoincidenceTolerance) return false;
   const double a = (p.radius * p.radius - q.radius * q.radius + dist * dist) / (2 * dist);
   const double h2 = p.radius * p.radius - a * a;
   const Point m = p.point + u * a;
-  if (h2 <= 1e-12) {
+  if (h2 <= kDegenerateTolerance) {
     out = m;
     return true;
   }

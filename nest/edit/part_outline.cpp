@@ -83,7 +83,7 @@ bool SegmentsCross(const OutlinePiece& p, const OutlinePiece& q, Point* at = nul
   const double den = Cross(r, s);
   const double lr = Length(r);
   const double ls = Length(s);
-  if (lr <= 0 || ls <= 0 || std::fabs(den) <= 1e-12 * lr * ls) return false;
+  if (lr <= 0 || ls <= 0 || std::fabs(den) <= kDegenerateTolerance * lr * ls) return false;
   const Point w = q.a - p.a;
   const double t = Cross(w, s) / den;
   const double u = Cross(w, r) / den;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/model/element.h"
+#include "common/model/empty_box.h"
 #include "common/model/tolerances.h"
 
 namespace korv {
@@ -24,8 +25,8 @@ struct OutlinePiece {
 using Outline = std::vector<OutlinePiece>;
 
 struct OutlineBox {
-  Point low{1e20, 1e20};
-  Point high{-1e20, -1e20};
+  Point low = kEmptyBoxLowerLeft;
+  Point high = kEmptyBoxUpperRight;
   void Widen(const Point& p);
   void Grow(double by);
   // Inside `outer` (edges may touch).

@@ -8,6 +8,7 @@
 #include "common/instances/refresh.h"
 #include "common/model/containers.h"
 #include "common/model/cutting_sequence.h"
+#include "common/model/empty_box.h"
 #include "common/model/hole_sets.h"
 #include "common/profile/profile.h"
 #include "common/settings/settings.h"
@@ -35,8 +36,8 @@ void Widen(Element* plate, const Point& low, const Point& high, bool first) {
 // The profile's extents from its elements' end points (the outline is made
 // of lines only).
 void ProfileBox(const Element* profile, Point& low, Point& high) {
-  low = {1e20, 1e20};
-  high = {-1e20, -1e20};
+  low = kEmptyBoxLowerLeft;
+  high = kEmptyBoxUpperRight;
   const auto take = [&](const Point& p) {
     low.x = std::min(low.x, p.x);
     low.y = std::min(low.y, p.y);
@@ -130,8 +131,8 @@ void ReleaseNestHeader(DesignDatabase& design) {
 Element* CreatePlateElement(DesignDatabase& design, std::string_view secondName, std::string_view name) {
   Element* nest = design.container;
   Element* plate = AllocateElement(design, kPlateKind);
-  plate->cmp.lowerLeft = {1e20, 1e20};
-  plate->cmp.upperRight = {-1e20, -1e20};
+  plate->cmp.lowerLeft = kEmptyBoxLowerLeft;
+  plate->cmp.upperRight = kEmptyBoxUpperRight;
   plate->cmp.area = 0.0;
   plate->cmp.perimeter = 0.0;
   plate->cmp.angle = 0.0;

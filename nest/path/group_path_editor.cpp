@@ -13,6 +13,7 @@
 #include "common/instances/refresh.h"
 #include "common/instances/sequence_services.h"
 #include "common/model/point_math.h"
+#include "common/model/tolerances.h"
 #include "common/profile/profile.h"
 #include "common/profile/profile_pick.h"
 #include "common/program/program_state.h"
@@ -72,7 +73,7 @@ double ArcLength(const Element* e, const Point& from, const Point& to, bool whol
   const CircleData& c = e->pfElem.base->circle;
   double sweep = NormaliseAngle(
       SweepAngle(DirectionAngle(c.centre, from), DirectionAngle(c.centre, to), e->pfElem.direction));
-  if (whole && sweep < 1e-12) sweep = kFullTurn;
+  if (whole && sweep < kDegenerateTolerance) sweep = kFullTurn;
   return c.radius * sweep;
 }
 

@@ -82,8 +82,10 @@ std::optional<Point> ClampWindow::ClipArc(const ClampArc& arc, bool entering) co
     for (double angle : {a, -a}) {
       double offset = NormaliseAngle(sense * (angle - a0));
       // The start itself lies on the boundary.
-      if (offset > TWO_PI - 1e-12) offset = 0;
-      if (offset <= sweep + 1e-12) crossings.push_back({offset, {boundary, c.y + r * std::sin(angle)}});
+      if (offset > TWO_PI - kDegenerateTolerance) offset = 0;
+      if (offset <= sweep + kDegenerateTolerance) {
+        crossings.push_back({offset, {boundary, c.y + r * std::sin(angle)}});
+      }
     }
   }
   std::sort(crossings.begin(), crossings.end(),

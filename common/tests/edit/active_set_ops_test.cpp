@@ -4,6 +4,7 @@
 
 #include "common/annot/text_frame.h"
 #include "common/edit/active_set_ops.h"
+#include "common/model/empty_box.h"
 #include "common/model/tolerances.h"
 #include "edit_fixtures.h"
 
@@ -153,8 +154,8 @@ TEST(ActiveSetOpsTest, ExtentsAndDragFrame) {
   Point bl{};
   Point tr{};
   GetActiveSetExtents(f.design, bl, tr, 1.0);
-  EXPECT_EQ(bl, (Point{1e20, 1e20}));
-  EXPECT_EQ(tr, (Point{-1e20, -1e20}));
+  EXPECT_EQ(bl, kEmptyBoxLowerLeft);
+  EXPECT_EQ(tr, kEmptyBoxUpperRight);
 
   Element* nest = AddContainer(f.design);
   Element* a = AddMember(f.design, kStartKind);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/model/active_set.h"
+#include "common/model/empty_box.h"
 
 namespace korv {
 namespace {
@@ -85,7 +86,7 @@ TEST(HoleGeneration, GridHolesRunSerpentineAndCentreOriginShiftsTheBase) {
     std::vector<Point> got = Positions(set);
     for (size_t i = 0; i < got.size(); ++i) ExpectNear(got[i], c.expected[i]);
     // Round holes of diameter 10: the set's box is the holes' box widened by 5.
-    double minX = 1e20, maxY = -1e20;
+    double minX = kEmptyBoxLowerLeft.x, maxY = kEmptyBoxUpperRight.y;
     for (const Point& p : c.expected) {
       minX = std::min(minX, p.x);
       maxY = std::max(maxY, p.y);

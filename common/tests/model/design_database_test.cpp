@@ -9,6 +9,7 @@
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
 #include "common/model/design_database.h"
+#include "common/model/empty_box.h"
 #include "common/model/undo_history.h"
 #include "model_fixtures.h"
 
@@ -36,9 +37,9 @@ TEST(DesignDatabaseTest, ResetStateAndNumberFormat) {
   EXPECT_EQ(d.elementCount, 0);
   EXPECT_EQ(d.warningFlag, 1);
   EXPECT_EQ(d.units, 164);
-  EXPECT_EQ(d.lowerLeft, (Point{1e20, 1e20}));
-  EXPECT_EQ(d.upperRight, (Point{-1e20, -1e20}));
-  EXPECT_EQ(d.dragFrame[1], (Point{-1e20, 1e20}));
+  EXPECT_EQ(d.lowerLeft, kEmptyBoxLowerLeft);
+  EXPECT_EQ(d.upperRight, kEmptyBoxUpperRight);
+  EXPECT_EQ(d.dragFrame[1], (Point{kEmptyBoxUpperRight.x, kEmptyBoxLowerLeft.y}));
   EXPECT_EQ(d.activeSet.capacity, 256);
   ASSERT_NE(d.marker, nullptr);
   ASSERT_NE(d.undo, nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/model/empty_box.h"
 #include "common/model/hole_sets.h"
 #include "model_fixtures.h"
 
@@ -88,7 +89,7 @@ TEST(HoleSetsTest, DrillRecordAndGroupDefinition) {
   EXPECT_EQ(group->name, "G1");
   EXPECT_EQ(FindGroupDefinition(d, "g1"), group);
   hooks.GenerateSetHoles(d, drilled);
-  EXPECT_EQ(drilled->set.lowerLeft, (Point{1e20, 1e20}));
+  EXPECT_EQ(drilled->set.lowerLeft, kEmptyBoxLowerLeft);
 }
 
 }  // namespace

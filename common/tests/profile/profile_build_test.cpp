@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/model/active_set.h"
+#include "common/model/empty_box.h"
 #include "common/profile/profile_commands.h"
 #include "common/profile/profile_messages.h"
 #include "common/tests/profile/profile_fixtures.h"
@@ -31,8 +32,8 @@ struct Frame : ProfileDoc {
 TEST(ProfileBuildTest, NewProfileHasEmptyExtents) {
   ProfileDoc doc;
   Element* p = CreateProfile(doc.design);
-  EXPECT_EQ(p->profile.lowerLeft, (Point{1e20, 1e20}));
-  EXPECT_EQ(p->profile.upperRight, (Point{-1e20, -1e20}));
+  EXPECT_EQ(p->profile.lowerLeft, kEmptyBoxLowerLeft);
+  EXPECT_EQ(p->profile.upperRight, kEmptyBoxUpperRight);
   EXPECT_EQ(p->profile.flags, 0);
 }
 
