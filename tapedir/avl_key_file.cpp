@@ -352,7 +352,7 @@ class AvlKeyEngine::Impl::Call {
     if (impl_.userSlot <= 0 || rec == 0) return;
     BinaryWriter w;
     w.I16(static_cast<int16_t>(rec));
-    if (!file_.Write(kHeaderBytes - 2 + 2 * static_cast<int64_t>(impl_.userSlot), w.bytes())) {
+    if (!file_.Write(UserSlotAt(impl_.userSlot), w.bytes())) {
       throw AvlFault{IoErrorState()};
     }
   }
@@ -450,7 +450,7 @@ class AvlKeyEngine::Impl::Call {
     w.I16(static_cast<int16_t>(req_.ValueWord));
     for (int32_t rec = h_.FirstNode(); rec <= h_.HighestRecord; ++rec) {
       char value[2];
-      int64_t at = op_.Offset(rec) + 14;
+      int64_t at = op_.Offset(rec) + kNodeValueAt;
       if (!file_.Read(at, value, 2)) throw AvlFault{kAvlDamaged};
       if (std::memcmp(value, w.bytes().data(), 2) != 0 && !file_.Write(at, w.bytes())) {
         throw AvlFault{IoErrorState()};
@@ -466,7 +466,7 @@ class AvlKeyEngine::Impl::Call {
       return;
     }
     char raw[2];
-    if (!file_.Read(kHeaderBytes - 2 + 2 * static_cast<int64_t>(impl_.userSlot), raw, 2)) {
+    if (!file_.Read(UserSlotAt(impl_.userSlot), raw, 2)) {
       throw AvlFault{kAvlDamaged};
     }
     int16_t slot = BinaryReader(std::string_view(raw, 2)).I16();

@@ -13,6 +13,13 @@
 namespace korv::avl {
 
 inline constexpr int kHeaderBytes = 16;
+// Byte offsets of the node fields written alone, in the order NodeBytes
+// writes them: a node's value, and its reference, where a freed record keeps
+// its link to the next free one.
+inline constexpr int kNodeReferenceAt = 12;
+inline constexpr int kNodeValueAt = 14;
+// A freed record opens with this mark.
+inline constexpr uint32_t kFreedMark = 0xFFFFFFFFu;
 inline constexpr int kLeft = 1;
 inline constexpr int kRight = 2;
 inline constexpr int32_t kMaxRecord = 32767;
@@ -40,6 +47,10 @@ struct Header {
   int32_t FirstNode() const { return HeaderBlocks + 2; }
   int32_t SlotCount() const { return ((HeaderBlocks + 1) * RecordSize() - kHeaderBytes) / 2; }
 };
+
+// Where a caller's slot lies: its last record number, in the words that
+// follow the header's eight; slots count from 1.
+inline int64_t UserSlotAt(int slot) { return kHeaderBytes + 2 * static_cast<int64_t>(slot - 1); }
 
 inline Header ParseHeader(std::string_view bytes) {
   BinaryReader r(bytes);
@@ -136,8 +147,8 @@ inline Node ParseNode(std::string_view bytes) {
 
 inline std::string FreedRecordBytes(int32_t recordSize, int32_t nextFree) {
   BinaryWriter w;
-  w.U32(0xFFFFFFFFu);
-  w.Zeros(8);
+  w.U32(kFreedMark);
+  w.Zeros(kNodeReferenceAt - 4);
   w.I32(nextFree);
   w.Zeros(static_cast<size_t>(recordSize - kHeaderBytes));
   return w.bytes();

@@ -68,9 +68,9 @@ class RunBuilder {
     Point start = a.point;
     Point end = b.point;
     std::int8_t direction = 1;
-    if (a.code == 2) {
+    if (a.code == legacy::kPathLine) {
       base = CreateLineTwoPoints(design_, start, end, 1);
-    } else if (a.code == 3) {
+    } else if (a.code == legacy::kPathArc) {
       const double r = std::fabs(a.radius);
       if (a.radius < 0) {
         std::swap(start, end);
@@ -124,15 +124,15 @@ std::optional<Point> ReadRun(DesignDatabase& design, Element* component, std::st
   int sense = 1;
   auto lookAhead = [&](std::size_t from) {
     for (std::size_t j = from; j < records.size(); ++j) {
-      if (j > from && records[j].code == 1) break;
-      if (records[j].direction == 'A') return 1;
-      if (records[j].direction == 'C') return -1;
+      if (j > from && records[j].code == legacy::kPathEnd) break;
+      if (records[j].direction == legacy::kAnticlockwise) return 1;
+      if (records[j].direction == legacy::kClockwise) return -1;
     }
     return 1;
   };
   sense = lookAhead(0);
   for (std::size_t i = 0; i + 1 < records.size(); ++i) {
-    if (records[i].code == 1) {
+    if (records[i].code == legacy::kPathEnd) {
       builder.Finish(sense);
       sense = lookAhead(i);
       continue;
@@ -147,7 +147,7 @@ std::optional<Point> ReadRun(DesignDatabase& design, Element* component, std::st
 
 int ReadLegacyGroupBytes(DesignDatabase& design, Element* component, std::string_view bytes) {
   if (bytes.size() < legacy::kHeaderSize) return 0;
-  const double factor = bytes[legacy::kUnits] == 'M' ? 1.0 : kInch;
+  const double factor = bytes[legacy::kUnits] == kMillimetres ? 1.0 : kInch;
   const std::string_view text = bytes.substr(legacy::kText, legacy::kTextSize);
   SetComponentHeaderText(*component, TrimTrailingBlanks(text.substr(0, text.find('\0'))));
   const auto first = ReadRun(design, component, bytes, I16At(bytes, legacy::kFirstRunStart),

@@ -12,7 +12,6 @@
 #include "common/instances/refresh.h"
 #include "common/model/tolerances.h"
 #include "common/sequence/cutting_sequence_ends.h"
-#include "common/mbf/mbf.h"
 #include "common/model/active_set.h"
 #include "common/paths/data_paths.h"
 #include "common/settings/data_file.h"
@@ -81,11 +80,9 @@ std::string HeaderBytes(const Element* header, const ViewWindow& view) {
   block.Mbf(header::kViewBottom, view.bottom);
   block.Mbf(header::kViewRight, view.right);
   block.Mbf(header::kViewTop, view.top);
-  // Four spaces taken as an IEEE single and converted with the other reals.
-  unsigned char filler[4] = {' ', ' ', ' ', ' '};
-  IeeeToMbfSingle(filler, filler);
-  block.Raw(header::kDatumX, std::string_view(reinterpret_cast<const char*>(filler), 4));
-  block.Raw(header::kDatumY, std::string_view(reinterpret_cast<const char*>(filler), 4));
+  const std::string_view filler(reinterpret_cast<const char*>(header::kDatumFiller), sizeof header::kDatumFiller);
+  block.Raw(header::kDatumX, filler);
+  block.Raw(header::kDatumY, filler);
   std::uint8_t bits = 0;
   if (n.markPlateFirst != 1) bits |= header::kMarkPlateNotFirst;
   if (n.tracePlateOutline == 1) bits |= header::kTracePlate;

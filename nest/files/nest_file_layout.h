@@ -108,6 +108,7 @@ inline constexpr std::size_t kY = 4;
 inline constexpr std::size_t kSize = 8;
 inline constexpr std::size_t kSpacingSecond = 8;
 inline constexpr std::size_t kSpacingFirst = 13;
+inline constexpr std::size_t kMoveZero = 8;  // a move's single 0
 inline constexpr std::size_t kFeed = 13;
 }  // namespace marker
 
@@ -182,7 +183,7 @@ inline constexpr std::size_t kTextSize = 14;
 inline constexpr std::size_t kValueA = 15;
 inline constexpr std::size_t kValueB = 19;
 inline constexpr std::size_t kUnits = 27;
-inline constexpr std::size_t kMinX = 150;
+inline constexpr std::size_t kMinX = 150;  // MBF singles
 inline constexpr std::size_t kMaxX = 154;
 inline constexpr std::size_t kMinY = 158;
 inline constexpr std::size_t kMaxY = 162;
@@ -197,6 +198,12 @@ inline constexpr std::size_t kCentreX = 24;
 inline constexpr std::size_t kCentreY = 32;
 inline constexpr std::size_t kRadius = 40;
 inline constexpr std::size_t kDirection = 48;
+// Path codes (the stored value is the code x 1000) and direction letters.
+inline constexpr int kPathEnd = 1;
+inline constexpr int kPathLine = 2;
+inline constexpr int kPathArc = 3;
+inline constexpr char kAnticlockwise = 'A';
+inline constexpr char kClockwise = 'C';
 }  // namespace legacy
 
 }  // namespace korv::nestfile

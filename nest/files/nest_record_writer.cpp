@@ -165,7 +165,7 @@ void NestRecordWriter::MoveRecord(const Point& end, std::uint8_t feed, std::uint
   Block block(kBlockSize, ' ');
   block.Mbf(marker::kX, end.x);
   block.Mbf(marker::kY, end.y);
-  block.Mbf(8, 0.0);
+  block.Mbf(marker::kMoveZero, 0.0);
   block.U8(kCodeAt, kMove | ArchivedBit(archived));
   block.U8(marker::kFeed, feed);
   out_ += block.bytes();
