@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/device/printout.h"
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/status_window.h"
 #include "common/program/program_state.h"
@@ -328,11 +329,7 @@ HGLOBAL DeviceNamesBlock(const std::string& driver, const std::string& device, c
 
 void ChooseNetworkedPunch(HWND) {
   SiteSettings& site = ProgramConfiguration().site;
-  PRINTDLG record;
-  record.lStructSize = 66;
-  record.hwndOwner = GetActiveWindow();
-  record.Flags = PD_PRINTSETUP | PD_NOPAGENUMS;
-  record.nCopies = 1;
+  PRINTDLG record = PrintDialogRecord(GetActiveWindow(), PD_PRINTSETUP | PD_NOPAGENUMS);
   if (!site.NetworkedPunchDeviceName.empty() || !site.NetworkedPunchDriver.empty() ||
       !site.NetworkedPunchPort.empty()) {
     record.hDevNames =

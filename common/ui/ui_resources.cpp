@@ -312,6 +312,14 @@ int SetElementPenWidth(int width) {
   return old;
 }
 
+HPEN PenInPlaceOf(const UiPens& before, HPEN pen) {
+  if (pen == nullptr) return nullptr;
+  for (const PenSpec& spec : kPens) {
+    if (before.*spec.pen == pen) return UiResources().pens.*spec.pen;
+  }
+  return pen;
+}
+
 int LoadResString(unsigned id, char* buffer, int size) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = '\0';

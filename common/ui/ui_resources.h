@@ -193,9 +193,14 @@ void LoadUiResources(int thick, int thin, std::string_view commonLibrary, std::s
                      UiHost program);
 void FreeUiResources();
 
-// Printing scales the pens; each returns the width it replaced.
+// Printing scales the pens; each returns the width it replaced. The pens
+// of that width are made anew and the old ones deleted.
 int SetAuxPenWidth(int width);
 int SetElementPenWidth(int width);
+// The pen that stands now where `pen` stood among the pens `before`: after
+// a width change, the new pen of the same place; `pen` itself when it was
+// none of them.
+HPEN PenInPlaceOf(const UiPens& before, HPEN pen);
 
 // String `id` of the common library into `buffer` (at most size - 1 bytes
 // and a terminator); the length, 0 for a missing string.

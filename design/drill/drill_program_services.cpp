@@ -1,23 +1,19 @@
 #include "design/drill/drill_program_services.h"
 
-#include "common/device/print_helpers.h"
+#include "common/device/printout.h"
 #include "common/draw/draw_element.h"
 #include "common/draw/primitives.h"
 #include "common/frame/window/frame_state.h"
-#include "common/frame/window/progress.h"
 #include "common/frame/window/status_window.h"
 #include "common/model/design_database.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
-#include "common/view/view_mapping.h"
 #include "design/drill/drill_factory.h"
 #include "design/drill/drill_options_dialog.h"
 #include "design/drill/drill_printout.h"
 #include "design/drill/path_preview.h"
-#include "platform/text/c_locale.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
-#include "platform/win/global_memory.h"
 #include "platform/win/window.h"
 
 namespace korv {
@@ -104,90 +100,36 @@ DrillRunChoice DrillProgramServices::RunOptionsDialog(HWND mainWindow, Element* 
 
 bool DrillProgramServices::StartDrillPrintJob(HWND window, DesignDatabase& design, Element* component,
                                               DrillPostProcessor& pp) {
-  PRINTDLG record;
-  record.lStructSize = 66;
-  record.hwndOwner = window;
-  record.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE;
-  record.nCopies = 1;
-  if (!PrintDlg(&record) || record.hDC == nullptr) {
-    if (record.hDevMode != nullptr) GlobalFree(record.hDevMode);
-    if (record.hDevNames != nullptr) GlobalFree(record.hDevNames);
-    return false;
-  }
-  if (record.hDevMode != nullptr) GlobalFree(record.hDevMode);
-  if (record.hDevNames != nullptr) GlobalFree(record.hDevNames);
-  printerDc_ = record.hDC;
-  SelectObject(printerDc_, GetStockObject(NULL_BRUSH));
-
+  if (!printout_.Choose(window)) return false;
   const std::string name = design.name.empty() ? kUntitled : design.name;
-  const std::string title = FormatC("%s - %s", Interaction().programTitle.c_str(), name.c_str());
-  SaveView();
-  const int dpiX = GetDeviceCaps(printerDc_, LOGPIXELSX);
-  FitViewToPage(GetDeviceCaps(printerDc_, HORZRES), GetDeviceCaps(printerDc_, VERTRES),
-                dpiX > 0 ? static_cast<double>(GetDeviceCaps(printerDc_, LOGPIXELSY)) / dpiX : 1.0);
-
-  EnableWindow(window, false);
-  Progress().printAborted = false;
-  cancelBox_ = OpenCancelBox(window, name.c_str());
-  SetAbortProc(printerDc_, AbortProc);
-  DOCINFO info;
-  info.lpszDocName = title.c_str();
-  StartDoc(printerDc_, &info);
-  StartPage(printerDc_);
-
-  if (!ProgramConfiguration().system.PrinterFont.empty()) {
-    font_ = CreatePrinterFont(printerDc_);
-    if (font_ != nullptr) previousFont_ = SelectObject(printerDc_, font_);
-  }
-  PrintDrillPageHeader(printerDc_, kDrillHardcopyTitle, component, DrillHeaderInfo{machineName_, pp.ProgID()});
-
-  const bool bold = ProgramConfiguration().user.BoldPrinting != 0;
-  int oldAux = 0, oldElement = 0;
-  if (bold) {
-    oldAux = SetAuxPenWidth(4);
-    oldElement = SetElementPenWidth(2);
-  }
-  RedrawDesign(printerDc_, design, false);
-  if (bold) {
-    SetAuxPenWidth(oldAux);
-    SetElementPenWidth(oldElement);
-  }
+  printout_.Start(window, {.title = PrintJobName(Interaction().programTitle, name),
+                           .cancelText = name,
+                           .mapView = FitViewToPrinterPage,
+                           .printerFont = true});
+  PrintDrillPageHeader(printout_.Dc(), kDrillHardcopyTitle, component, DrillHeaderInfo{machineName_, pp.ProgID()});
+  const auto bold = BoldPrintPenWidths();
+  RedrawDesign(printout_.Dc(), design, false);
   return true;
 }
 
 void DrillProgramServices::DrawPathPreview(bool onPrinter, DrillJob& job, DrillPostProcessor& pp) {
-  HDC dc = onPrinter ? printerDc_ : WindowDC();
+  HDC dc = onPrinter ? printout_.Dc() : WindowDC();
   if (dc == nullptr) return;
   DcPreviewSink sink(dc);
   korv::DrawPathPreview(sink, job, pp.Component());
 }
 
 void DrillProgramServices::PrintToolTable(DrillJob& job, DrillPostProcessor& pp) {
-  if (printerDc_ != nullptr) korv::PrintToolTable(printerDc_, pp, job);
+  if (printout_.Dc() != nullptr) korv::PrintToolTable(printout_.Dc(), pp, job);
 }
 
 void DrillProgramServices::PrintTapeListing(DrillPostProcessor& pp) {
-  if (printerDc_ != nullptr) korv::PrintTapeListing(printerDc_, pp);
+  if (printout_.Dc() != nullptr) korv::PrintTapeListing(printout_.Dc(), pp);
 }
 
 void DrillProgramServices::EndDrillPrintJob(HWND window) {
-  if (printerDc_ == nullptr) return;
-  if (font_ != nullptr) {
-    SelectObject(printerDc_, previousFont_);
-    DeleteObject(font_);
-    font_ = nullptr;
-  }
-  EndPage(printerDc_);
-  EndDoc(printerDc_);
-  DeleteDC(printerDc_);
-  printerDc_ = nullptr;
-  RestoreView();
-  if (!Progress().printAborted) {
-    EnableWindow(window, true);
-    if (cancelBox_ != nullptr && IsWindow(cancelBox_)) DestroyWindow(cancelBox_);
-    Progress().abortDialogWindow = nullptr;
-  }
-  cancelBox_ = nullptr;
+  if (!printout_.Running()) return;
+  printout_.End();
   // Repainted now, so the preview the run draws next stays on the screen.
   InvalidateRect(window, nullptr, true);
   UpdateWindow(window);

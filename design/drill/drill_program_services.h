@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/device/printout.h"
 #include "common/device/tape_device.h"
 #include "design/drill/drill_run_window.h"
 #include "platform/win/print.h"
@@ -42,10 +43,7 @@ class DrillProgramServices : public DrillRunWindowServices {
  private:
   std::string machineName_;
   DrillTapeDevice device_;
-  HDC printerDc_ = nullptr;
-  HFONT font_ = nullptr;
-  HGDIOBJ previousFont_ = nullptr;
-  HWND cancelBox_ = nullptr;
+  Printout printout_;
 };
 
 // The component menu's "Post Process..." on the component.

@@ -6,6 +6,7 @@
 
 #include "common/component/component_options_dialog.h"
 #include "common/debug/debug_dialogs.h"
+#include "common/device/area_printing.h"
 #include "common/edit/active_set_ops.h"
 #include "common/edit/value_window.h"
 #include "common/filemgr/component_dialog.h"
@@ -14,7 +15,6 @@
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/main_handlers.h"
-#include "common/frame/window/printing.h"
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/frame/window/toolbar.h"

@@ -4,10 +4,10 @@
 #include <ctime>
 #include <new>
 
+#include "common/device/printout.h"
 #include "common/draw/draw_element.h"
 #include "common/files/design_file.h"
 #include "common/frame/window/progress.h"
-#include "common/frame/window/printing.h"
 #include "common/frame/window/status_window.h"
 #include "common/paths/data_paths.h"
 #include "common/paths/save_as_dialog.h"
@@ -225,61 +225,21 @@ void PrintPageHeader(HDC dc, const DesignDatabase& design, int headingId) {
 }
 
 int PrintDesign(HWND window, DesignDatabase& design) {
-  PRINTDLG settings;
-  settings.hwndOwner = window;
-  settings.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE;
-  settings.nCopies = 1;
-  if (!PrintDlg(&settings) || settings.hDC == nullptr) {
-    if (settings.hDevMode) GlobalFree(settings.hDevMode);
-    if (settings.hDevNames) GlobalFree(settings.hDevNames);
-    return 0;
-  }
-  if (settings.hDevMode) GlobalFree(settings.hDevMode);
-  if (settings.hDevNames) GlobalFree(settings.hDevNames);
-  HDC dc = settings.hDC;
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Printout printout;
+  if (!printout.Choose(window)) return 0;
   const std::string shownName = design.name.empty() ? std::string(kUntitledName) : design.name;
-  const std::string title = PrintJobTitle(kDesignTitle, shownName);
-
-  SaveView();
-  const double aspect = static_cast<double>(GetDeviceCaps(dc, LOGPIXELSY)) / GetDeviceCaps(dc, LOGPIXELSX);
-  FitViewToPage(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), aspect);
-
-  EnableWindow(window, false);
-  Progress().printAborted = false;
-  HWND box = OpenCancelBox(window, shownName.c_str());
-  SetAbortProc(dc, AbortProc);
-
-  DOCINFO info;
-  info.lpszDocName = title.c_str();
-  const bool docStarted = StartDoc(dc, &info) > 0;
-  const bool started = docStarted && StartPage(dc) > 0;
-  if (docStarted && !started) AbortDoc(dc);
-  bool finished = false;
-  if (started) {
-    PrintPageHeader(dc, design, kDesignPrintHeading);
-    const bool bold = User().BoldPrinting != 0;
-    const int oldAux = bold ? SetAuxPenWidth(4) : 0;
-    const int oldElement = bold ? SetElementPenWidth(2) : 0;
-    RedrawDesign(dc, design, false);
-    if (bold) {
-      SetAuxPenWidth(oldAux);
-      SetElementPenWidth(oldElement);
-    }
-    const bool pageEnded = EndPage(dc) > 0;
-    finished = EndDoc(dc) > 0 && pageEnded;
+  if (printout.Start(window, {.title = PrintJobTitle(kDesignTitle, shownName),
+                              .cancelText = shownName,
+                              .mapView = FitViewToPrinterPage})) {
+    PrintPageHeader(printout.Dc(), design, kDesignPrintHeading);
+    const auto bold = BoldPrintPenWidths();
+    RedrawDesign(printout.Dc(), design, false);
   }
-  DeleteDC(dc);
-  RestoreView();
-  if (!Progress().printAborted) {
-    EnableWindow(window, true);
-    if (box != nullptr && IsWindow(box)) DestroyWindow(box);
-    Progress().abortDialogWindow = nullptr;
-  }
+  const bool finished = printout.End();
   InvalidateRect(window, nullptr, true);
   if (!finished && !Progress().printAborted) {
     // A refused job is said so, never taken for a printed one.
-    MessageBox(window, kPrintRefusedText, kDesignTitle, MB_ICONEXCLAMATION);
+    ReportPrintRefused(window, kDesignTitle);
     return 0;
   }
   return 1;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "common/device/area_printing.h"
 #include "common/draw/dc_sink.h"
 #include "common/filemgr/component_dialog.h"
 #include "common/frame/query/component_summary.h"
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/main_handlers.h"
-#include "common/frame/window/printing.h"
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/frame/window/toolbar.h"

@@ -2,11 +2,11 @@
 // and moves, queries, dimensions, the quick lines, the print area), and the
 // view and active-point tools, which only remember a point.
 #include "common/annot/dimension_commands.h"
+#include "common/device/area_printing.h"
 #include "common/edit/copy_transform.h"
 #include "common/edit/edit_dialogs.h"
 #include "common/edit/quick_lines.h"
 #include "common/frame/window/feedback.h"
-#include "common/frame/window/printing.h"
 #include "common/frame/window/query_dialogs.h"
 #include "common/resource_ids/command_ids.h"
 #include "design/shell/tool_click.h"

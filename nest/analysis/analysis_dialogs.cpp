@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "common/device/print_helpers.h"
-#include "common/frame/window/printing.h"
+#include "common/device/printout.h"
 #include "common/frame/window/progress.h"
 #include "common/program/program_state.h"
 #include "common/settings/settings.h"
@@ -279,44 +278,18 @@ void FillAnalysisList(DesignDatabase& document, HWND list, const AnalysisRates* 
 }
 
 int PrintAnalysisCommand(HWND owner, DesignDatabase& document, const std::string& programTitle) {
-  PRINTDLG settings;
-  settings.hwndOwner = owner;
-  settings.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE;
-  settings.nCopies = 1;
-  const bool chosen = PrintDlg(&settings) && settings.hDC != nullptr;
-  if (settings.hDevMode) GlobalFree(settings.hDevMode);
-  if (settings.hDevNames) GlobalFree(settings.hDevNames);
-  if (!chosen) return 0;
-  HDC dc = settings.hDC;
+  Printout printout;
+  if (!printout.Choose(owner)) return 0;
   const Element* header = CurrentNestHeader(document);
-  const std::string name = FormatC("%s - %s", programTitle.c_str(), header != nullptr ? header->name.c_str() : "");
-
-  EnableWindow(owner, false);
-  Progress().printAborted = false;
-  HWND box = OpenCancelBox(owner, kAnalysisPrintName);
-  SetAbortProc(dc, AbortProc);
-  DOCINFO info;
-  info.lpszDocName = name.c_str();
-  bool finished = false;
-  HFONT font = nullptr;
-  if (StartDoc(dc, &info) > 0 && StartPage(dc) > 0) {
-    font = CreatePrinterFont(dc);
-    if (font != nullptr) SelectObject(dc, font);
-    SelectObject(dc, GetStockObject(NULL_BRUSH));
-    PrintCuttingAnalysis(dc, document, font);
-    const bool pageEnded = EndPage(dc) > 0;
-    finished = EndDoc(dc) > 0 && pageEnded;
-  }
-  if (font != nullptr) DeleteObject(font);
-  DeleteDC(dc);
-  if (!Progress().printAborted) {
-    EnableWindow(owner, true);
-    if (box != nullptr && IsWindow(box)) DestroyWindow(box);
-    Progress().abortDialogWindow = nullptr;
-  }
+  const PrintoutSteps steps{.title = PrintJobName(programTitle, header != nullptr ? header->name : std::string()),
+                            .cancelText = kAnalysisPrintName,
+                            .mapView = nullptr,  // a report: no drawing, the view stays
+                            .printerFont = true};
+  if (printout.Start(owner, steps)) PrintCuttingAnalysis(printout.Dc(), document, printout.Font());
+  const bool finished = printout.End();
   if (!finished && !Progress().printAborted) {
     // A refused job is said so, never taken for a printed one.
-    MessageBox(owner, kPrintRefusedText, programTitle.c_str(), MB_ICONEXCLAMATION);
+    ReportPrintRefused(owner, programTitle.c_str());
     return 0;
   }
   return finished ? 1 : 0;

@@ -1,10 +1,9 @@
 #include "nest/postproc/post_window_ui.h"
 
-#include "common/device/print_helpers.h"
+#include "common/device/printout.h"
 #include "common/draw/draw_element.h"
 #include "common/draw/primitives.h"
 #include "common/frame/window/frame_state.h"
-#include "common/frame/window/progress.h"
 #include "common/frame/window/status_window.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
@@ -14,15 +13,11 @@
 #include "platform/text/c_locale.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
-#include "platform/win/global_memory.h"
-#include "platform/win/print.h"
 #include "platform/win/window.h"
 
 namespace korv {
 
 namespace {
-
-constexpr std::size_t kDocumentNameLength = 31;
 
 // Moves the position fields of an entity by `offset` (and back with the
 // negated offset): what a group member is drawn at.
@@ -95,20 +90,17 @@ void NestWindowPostUi::MarkDocumentModified() { document_.modified = 1; }
 
 void NestWindowPostUi::PrepareOutput(NestPostProcessor& pp) {
   if (pp.output.printer != 0 && StartPrintJob()) {
+    HDC printer = printout_.Dc();
+    // The cutting analysis comes first, on its own page.
     if (pp.output.analysis != 0 && printAnalysis) {
-      StartPage(printerDc_);
-      printAnalysis(printerDc_, document_, font_);
-      EndPage(printerDc_);
+      printAnalysis(printer, document_, printout_.Font());
+      EndPage(printer);
+      StartPage(printer);
     }
-    if (printHeading) {
-      printHeading(printerDc_, pp.Nest(), kPostPrintHeadingString);
-    } else {
-      StartPage(printerDc_);
-    }
-    if (ProgramConfiguration().user.BoldPrinting != 0) {
-      oldAuxWidth_ = SetAuxPenWidth(4);
-      oldElementWidth_ = SetElementPenWidth(2);
-      boldCutPen_ = CreatePen(PS_SOLID, 4 * oldElementWidth_,
+    if (printHeading) printHeading(printer, pp.Nest(), kPostPrintHeadingString);
+    boldPens_ = BoldPrintPenWidths();
+    if (boldPens_) {
+      boldCutPen_ = CreatePen(PS_SOLID, 4 * boldPens_->OldElementWidth(),
                               ProgramConfiguration().user.Colours[static_cast<int>(ColourIndex::PostProc)]);
     }
     if (pp.output.exportAnalysis != 0 && exportAnalysis) exportAnalysis(main_, document_);
@@ -122,9 +114,7 @@ void NestWindowPostUi::PrepareOutput(NestPostProcessor& pp) {
 
 void NestWindowPostUi::ReleaseOutput(NestPostProcessor&) {
   CloseVerifyWindow(main_);
-  if (oldAuxWidth_ >= 0) SetAuxPenWidth(oldAuxWidth_);
-  if (oldElementWidth_ >= 0) SetElementPenWidth(oldElementWidth_);
-  oldAuxWidth_ = oldElementWidth_ = -1;
+  boldPens_.reset();
   if (boldCutPen_ != nullptr) {
     DeleteObject(boldCutPen_);
     boldCutPen_ = nullptr;
@@ -137,56 +127,18 @@ void NestWindowPostUi::ReleaseOutput(NestPostProcessor&) {
 }
 
 bool NestWindowPostUi::StartPrintJob() {
-  PRINTDLG record;
-  record.lStructSize = 66;
-  record.hwndOwner = main_;
-  record.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE;
-  record.nCopies = 1;
-  const bool chosen = PrintDlg(&record) && record.hDC != nullptr;
-  if (record.hDevMode != nullptr) GlobalFree(record.hDevMode);
-  if (record.hDevNames != nullptr) GlobalFree(record.hDevNames);
-  if (!chosen) return false;
-  printerDc_ = record.hDC;
+  if (!printout_.Choose(main_)) return false;
   const std::string nestName = document_.container != nullptr ? document_.container->name : document_.name;
-  std::string title = FormatC("%s - %s", Interaction().programTitle.c_str(), nestName.c_str());
-  if (title.size() > kDocumentNameLength) title.resize(kDocumentNameLength);
-  EnableWindow(main_, false);
-  Progress().printAborted = false;
-  cancelBox_ = OpenCancelBox(main_, kPostPrintCancelText);
-  SetAbortProc(printerDc_, AbortProc);
-  DOCINFO info;
-  info.lpszDocName = title.c_str();
-  StartDoc(printerDc_, &info);
-  SelectObject(printerDc_, GetStockObject(NULL_BRUSH));
-  if (!ProgramConfiguration().system.PrinterFont.empty()) {
-    font_ = CreatePrinterFont(printerDc_);
-    if (font_ != nullptr) previousFont_ = SelectObject(printerDc_, font_);
-  }
-  SaveView();
-  const int dpiX = GetDeviceCaps(printerDc_, LOGPIXELSX);
-  FitViewToPage(GetDeviceCaps(printerDc_, HORZRES), GetDeviceCaps(printerDc_, VERTRES),
-                dpiX > 0 ? static_cast<double>(GetDeviceCaps(printerDc_, LOGPIXELSY)) / dpiX : 1.0);
+  printout_.Start(main_, {.title = PrintJobTitle(Interaction().programTitle, nestName),
+                          .cancelText = kPostPrintCancelText,
+                          .mapView = FitViewToPrinterPage,
+                          .printerFont = true});
   return true;
 }
 
 void NestWindowPostUi::EndPrintJob() {
-  if (printerDc_ == nullptr) return;
-  if (font_ != nullptr) {
-    SelectObject(printerDc_, previousFont_);
-    DeleteObject(font_);
-    font_ = nullptr;
-  }
-  EndPage(printerDc_);
-  EndDoc(printerDc_);
-  DeleteDC(printerDc_);
-  printerDc_ = nullptr;
-  RestoreView();
-  if (!Progress().printAborted) {
-    EnableWindow(main_, true);
-    if (cancelBox_ != nullptr && IsWindow(cancelBox_)) DestroyWindow(cancelBox_);
-    Progress().abortDialogWindow = nullptr;
-  }
-  cancelBox_ = nullptr;
+  if (!printout_.Running()) return;
+  printout_.End();
   InvalidateRect(main_, nullptr, true);
 }
 

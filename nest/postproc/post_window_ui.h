@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "common/device/printout.h"
 #include "common/model/design_database.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "platform/win/win_types.h"
@@ -22,8 +23,8 @@ class NestWindowPostUi : public NestPostUi {
   NestWindowPostUi(const NestWindowPostUi&) = delete;
   NestWindowPostUi& operator=(const NestWindowPostUi&) = delete;
 
-  // Prints the heading of a nest page (with the heading string) and starts
-  // the page; the shell gives it.
+  // Prints the heading of a nest page (with the heading string) on the open
+  // page; the shell gives it.
   std::function<void(HDC printer, const Element* nest, int titleId)> printHeading;
   // The cutting analysis printed on the open page (and those it needs), and
   // written to the analysis export file.
@@ -61,7 +62,7 @@ class NestWindowPostUi : public NestPostUi {
 
 
  private:
-  HDC Dc() const { return printerDc_ != nullptr ? printerDc_ : windowDc_; }
+  HDC Dc() const { return printout_.Dc() != nullptr ? printout_.Dc() : windowDc_; }
   void SelectPathPen(int cutting);
   bool StartPrintJob();
   void EndPrintJob();
@@ -69,13 +70,10 @@ class NestWindowPostUi : public NestPostUi {
   HWND main_;
   DesignDatabase& document_;
   HDC windowDc_ = nullptr;
-  HDC printerDc_ = nullptr;
-  HWND cancelBox_ = nullptr;
-  HFONT font_ = nullptr;
-  HGDIOBJ previousFont_ = nullptr;
+  Printout printout_;
+  // The pens widened for a bold print, and its cutting pen.
+  std::unique_ptr<PrintPenWidths> boldPens_;
   HPEN boldCutPen_ = nullptr;
-  int oldAuxWidth_ = -1;
-  int oldElementWidth_ = -1;
 };
 
 }  // namespace korv

@@ -5,12 +5,12 @@
 #include <iterator>
 
 #include "common/component/component_options_dialog.h"
+#include "common/device/area_printing.h"
 #include "common/edit/value_window.h"
 #include "common/frame/pick/snap.h"
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/main_handlers.h"
-#include "common/frame/window/printing.h"
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/frame/window/toolbar.h"

@@ -2,9 +2,9 @@
 
 #include <new>
 
+#include "common/device/printout.h"
 #include "common/draw/draw_element.h"
 #include "common/draw/profile_draw.h"
-#include "common/frame/window/printing.h"
 #include "common/frame/window/progress.h"
 #include "common/frame/window/status_window.h"
 #include "common/paths/data_paths.h"
@@ -334,61 +334,30 @@ int SaveNestAsAsking(HWND window, DesignDatabase& document, bool* cancelled) {
 
 int PrintNest(HWND window, DesignDatabase& document) {
   Element* header = CurrentNestHeader(document);
-  PRINTDLG settings;
-  settings.hwndOwner = window;
-  settings.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE;
-  settings.nCopies = 1;
-  const bool chosen = PrintDlg(&settings) && settings.hDC != nullptr;
-  if (settings.hDevMode) GlobalFree(settings.hDevMode);
-  if (settings.hDevNames) GlobalFree(settings.hDevNames);
-  if (!chosen) return 0;
-  HDC dc = settings.hDC;
+  Printout printout;
+  if (!printout.Choose(window)) return 0;
   const std::string shownName = header != nullptr ? header->name : std::string(kNestUntitledName);
-  const std::string title = PrintJobTitle(kNestTitle, shownName).substr(0, 31);
-
-  EnableWindow(window, false);
-  Progress().printAborted = false;
-  HWND box = OpenCancelBox(window, shownName.c_str());
-  SetAbortProc(dc, AbortProc);
-
-  DOCINFO info;
-  info.lpszDocName = title.c_str();
-  const bool started = StartDoc(dc, &info) > 0;
-  bool finished = false;
-  if (started) {
-    SaveView();
-    // The drawing fills the page in the printer's own pixels: fitted to the
-    // page's size in millimetres it came out a few millimetres wide.
-    const int dpiX = GetDeviceCaps(dc, LOGPIXELSX);
-    const double aspect = dpiX > 0 ? static_cast<double>(GetDeviceCaps(dc, LOGPIXELSY)) / dpiX : 1.0;
-    FitViewToPage(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), aspect);
-    PrintPageHeading(dc, header, kNestPrintHeading);
-    const bool bold = User().BoldPrinting != 0;
-    const int oldAux = bold ? SetAuxPenWidth(4) : 0;
-    const int oldElement = bold ? SetElementPenWidth(2) : 0;
+  // The drawing fills the page in the printer's own pixels: fitted to the
+  // page's size in millimetres it came out a few millimetres wide.
+  if (printout.Start(window, {.title = PrintJobTitle(kNestTitle, shownName),
+                              .cancelText = shownName,
+                              .mapView = FitViewToPrinterPage})) {
+    PrintPageHeading(printout.Dc(), header, kNestPrintHeading);
+    auto bold = BoldPrintPenWidths();
     // A bold print draws enslaved parts with the solid one-pixel profile pen
     // rather than dotted.
     if (bold) SetAltProfilePen(true);
-    RedrawDesign(dc, document, false);
+    RedrawDesign(printout.Dc(), document, false);
     if (bold) {
-      SetAuxPenWidth(oldAux);
-      SetElementPenWidth(oldElement);
+      bold.reset();
       SetAltProfilePen(false);
     }
-    const bool pageEnded = EndPage(dc) > 0;
-    finished = EndDoc(dc) > 0 && pageEnded;
-    RestoreView();
   }
-  DeleteDC(dc);
-  if (!Progress().printAborted) {
-    EnableWindow(window, true);
-    if (box != nullptr && IsWindow(box)) DestroyWindow(box);
-    Progress().abortDialogWindow = nullptr;
-  }
+  const bool finished = printout.End();
   PostMessage(window, WM_COMMAND, kCommandRefresh, 0);
   if (!finished && !Progress().printAborted) {
     // A refused job is said so, never taken for a printed one.
-    MessageBox(window, kPrintRefusedText, kNestTitle, MB_ICONEXCLAMATION);
+    ReportPrintRefused(window, kNestTitle);
     return 0;
   }
   return 1;

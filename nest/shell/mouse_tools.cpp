@@ -4,13 +4,13 @@
 #include <cmath>
 #include <new>
 
+#include "common/device/area_printing.h"
 #include "common/edit/edit_dialogs.h"
 #include "common/edit/text_commands.h"
 #include "common/edit/value_window.h"
 #include "common/frame/pick/pick.h"
 #include "common/frame/pick/snap.h"
 #include "common/frame/window/feedback.h"
-#include "common/frame/window/printing.h"
 #include "common/frame/window/query_dialogs.h"
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"

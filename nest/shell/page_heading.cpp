@@ -9,7 +9,6 @@
 #include "platform/text/c_locale.h"
 #include "platform/win/gdi.h"
 #include "platform/win/local_time.h"
-#include "platform/win/print.h"
 
 namespace korv {
 
@@ -31,7 +30,6 @@ std::string NestPrintDateTime() {
 }
 
 int PrintPageHeading(HDC dc, const Element* header, int titleId) {
-  StartPage(dc);
   SelectObject(dc, GetStockObject(NULL_BRUSH));
   TEXTMETRIC metrics{};
   GetTextMetrics(dc, &metrics);

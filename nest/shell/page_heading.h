@@ -11,8 +11,8 @@ namespace korv {
 
 // "DD/MM/YY - HH:MM:SS  " for the local time now.
 std::string NestPrintDateTime();
-// Starts a page on the printer and prints the heading with the title
-// string; returns the line height, the caller goes on below line 5.
+// Prints the heading with the title string on the printer's open page;
+// returns the line height, the caller goes on below line 5.
 int PrintPageHeading(HDC printer, const Element* header, int titleId);
 
 }  // namespace korv

@@ -4,11 +4,7 @@
 
 #include <functional>
 
-#include "common/device/print_helpers.h"
-#include "common/frame/window/frame_state.h"
-#include "common/frame/window/progress.h"
-#include "platform/testing/test_files.h"
-#include "platform/win/print.h"
+#include "common/device/printout.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/dialog.h"
@@ -206,39 +202,6 @@ TEST_F(DeviceDialogTest, ThePrinterFontComesFromTheSettingAndFitsEightyCharacter
   HDC narrow = CreateRecorderDC(100, 100);
   EXPECT_EQ(CreatePrinterFont(narrow), nullptr);
   DeleteDC(narrow);
-}
-
-TEST_F(DeviceDialogTest, EndPrintJobFinishesTheDocumentAndGivesTheWindowsBack) {
-  testing::TempDir out;
-  const auto pdf = out.path() / "job.pdf";
-  HWND owner = CreateWindow("STATIC", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                            nullptr, nullptr);
-  Interaction().mainWindow = owner;
-  Progress() = ProgressState{};
-  auto* job = new PrintJobRecord;
-  job->record.Flags = PD_RETURNDC;
-  ScriptPrintDialog(true, 0, pdf.string());
-  ASSERT_TRUE(PrintDlg(&job->record));
-  ASSERT_NE(job->record.hDC, nullptr);
-  EnableWindow(owner, false);
-  job->cancelBox = OpenCancelBox(owner, "job");
-  DOCINFO info;
-  info.lpszDocName = "job";
-  ASSERT_GT(StartDoc(job->record.hDC, &info), 0);
-  ASSERT_GT(StartPage(job->record.hDC), 0);
-  TextOut(job->record.hDC, 100, 100, "printed", 7);
-  EXPECT_EQ(EndPrintJob(owner, job), nullptr);
-  EXPECT_TRUE(IsWindowEnabled(owner));
-  EXPECT_EQ(Progress().abortDialogWindow, nullptr);
-  EXPECT_TRUE(std::filesystem::exists(pdf));
-  EXPECT_GT(std::filesystem::file_size(pdf), 0u);
-
-  // Without a job the main window is given back all the same.
-  EnableWindow(owner, false);
-  EXPECT_EQ(EndPrintJob(owner, nullptr), nullptr);
-  EXPECT_TRUE(IsWindowEnabled(owner));
-  Interaction() = InteractionState{};
-  DestroyWindow(owner);
 }
 
 }  // namespace

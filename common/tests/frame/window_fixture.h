@@ -28,6 +28,13 @@
 
 namespace korv::testing {
 
+// Two views alike in every field the screen and the printouts use.
+inline bool SameView(const ViewMapping& a, const ViewMapping& b) {
+  return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax && a.scale == b.scale &&
+         a.clientWidth == b.clientWidth && a.clientHeight == b.clientHeight && a.toolbarOffset == b.toolbarOffset &&
+         a.savedXmin == b.savedXmin && a.savedScale == b.savedScale && a.prevXmin == b.prevXmin;
+}
+
 inline std::vector<WPARAM>& HostCommands() {
   static std::vector<WPARAM> commands;
   return commands;

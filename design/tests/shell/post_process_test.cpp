@@ -7,6 +7,7 @@
 #include "common/component/component.h"
 #include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
+#include "common/ui/ui_resources.h"
 #include "design/drill/drill_options_dialog.h"
 #include "design/tests/shell/shell_fixture.h"
 #include "platform/process/process.h"
@@ -39,23 +40,33 @@ int MovePixelsOf(HWND window) {
   return count;
 }
 
-TEST_F(DesignProgramTest, PostProcessWritesTheTapeQueuesItPrintsAndDrawsThePreview) {
-  const std::filesystem::path ini = install_.windowsDir() / "dedever32.ini";
-  WriteFileBytes(ini, ReadFileBytes(ini) +
-                          "\r\n[DrillPostProcessors]\r\nDrillPP1=Shop Anilam,8\r\n"
-                          "[DrillPP1]\r\nToolStations=1\r\nToolStation1=4,0,2,4,99,0,0,0\r\n");
+// The design program with an Anilam drill among its machines and an empty
+// job queue, and a selected 200 x 100 component with three holes.
+class DrillRunTest : public DesignProgramTest {
+ protected:
+  bool StartWithBracket() {
+    const std::filesystem::path ini = install_.windowsDir() / "dedever32.ini";
+    WriteFileBytes(ini, ReadFileBytes(ini) +
+                            "\r\n[DrillPostProcessors]\r\nDrillPP1=Shop Anilam,8\r\n"
+                            "[DrillPP1]\r\nToolStations=1\r\nToolStation1=4,0,2,4,99,0,0,0\r\n");
+    WriteFileBytes(queue, "[System]\r\nFileVersion=0\r\n");
+    if (!Start()) return false;
+    DesignDatabase& design = CurrentDesign();
+    Element* component = CreateComponent(design, "c:", "job1", "BRACKET", "", 0);
+    component->cmp.lowerLeft = {0, 0};
+    component->cmp.upperRight = {200, 100};
+    AddDrillProfileRecord(design, component, LinearSet(design, 3, 50, 10, {20, 30}));
+    ClearActiveSet(nullptr, design);
+    AddToActiveSet(nullptr, design, component, false);
+    return true;
+  }
   const std::filesystem::path queue = install_.driveC() / "nest" / "system" / "jobqueue.dat";
-  WriteFileBytes(queue, "[System]\r\nFileVersion=0\r\n");
-  ASSERT_TRUE(Start());
-  auto MovePixels = [&] { return MovePixelsOf(shell_.mainWindow); };
+};
 
+TEST_F(DrillRunTest, PostProcessWritesTheTapeQueuesItPrintsAndDrawsThePreview) {
+  ASSERT_TRUE(StartWithBracket());
+  auto MovePixels = [&] { return MovePixelsOf(shell_.mainWindow); };
   DesignDatabase& design = CurrentDesign();
-  Element* component = CreateComponent(design, "c:", "job1", "BRACKET", "", 0);
-  component->cmp.lowerLeft = {0, 0};
-  component->cmp.upperRight = {200, 100};
-  AddDrillProfileRecord(design, component, LinearSet(design, 3, 50, 10, {20, 30}));
-  ClearActiveSet(nullptr, design);
-  AddToActiveSet(nullptr, design, component, false);
 
   const LocalTime moment{2010, 12, 31, 9, 8, 7};
   SetLocalTimeForTest(&moment);
@@ -104,6 +115,31 @@ TEST_F(DesignProgramTest, PostProcessWritesTheTapeQueuesItPrintsAndDrawsThePrevi
   EXPECT_NE(packed.find("Cam4"), std::string::npos) << text;
   EXPECT_NE(packed.find("3(1-3)"), std::string::npos) << text;
   EXPECT_NE(packed.find("N1G83X5.00Y5.00M3AUX101"), std::string::npos) << "the listing: " << text;
+}
+
+// A bold printout widens the pens only while it prints: the screen draws
+// the hole sets again afterwards with the pens of its own width (a pen
+// deleted with the print's width was once left in use and crashed).
+TEST_F(DrillRunTest, ABoldPrintoutGivesTheScreenItsPensBack) {
+  ASSERT_TRUE(StartWithBracket());
+  ProgramConfiguration().user.BoldPrinting = 1;
+  const int thick = UiResources().thickWidth;
+  const int thin = UiResources().thinWidth;
+  TempDir out;
+  const auto pdf = out.path() / "drill.pdf";
+  ScriptDialog("DRILLPPOPTIONS", [](HWND d) {
+    if (IsDlgButtonChecked(d, kDrillToPrinter) != BST_CHECKED) PressDialogButton(d, kDrillToPrinter);
+    PressDialogButton(d, IDOK);
+  });
+  ScriptPrintDialog(true, 0, pdf.string());
+  const int before = MovePixelsOf(shell_.mainWindow);
+  Command(8400);
+  EXPECT_GT(MovePixelsOf(shell_.mainWindow), before) << "the preview is drawn over the repainted drawing";
+  EXPECT_EQ(UiResources().thickWidth, thick);
+  EXPECT_EQ(UiResources().thinWidth, thin);
+  EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_TRUE(std::filesystem::exists(install_.driveC() / "nest" / "user" / "prod" / "job1" / "tape" / "BRACKET.TAP"));
 }
 
 }  // namespace

@@ -8,12 +8,15 @@
 
 #include "common/draw/draw_state.h"
 #include "common/settings/settings.h"
+#include "common/ui/ui_resources.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
+#include "nest/postproc/post_dialogs.h"
 #include "nest/shell/nest_shell.h"
 #include "nest/tests/postproc/cut_fixture.h"
 #include "nest/tests/shell/nest_fixture.h"
+#include "platform/process/process.h"
 #include "platform/text/c_locale.h"
 
 namespace korv::testing {
@@ -375,6 +378,51 @@ TEST_F(PostprocSessionTest, OnThePrinterNoVerifyDialogOpens) {
   EXPECT_FALSE(Tape().empty());
   EXPECT_TRUE(fs::exists(pdf));
   EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
+}
+
+// With the analysis on, the printout is the report first and the cutting
+// path on a page of its own under the nest's heading; a bold print widens
+// the pens only while it prints, and the window takes input again.
+TEST_F(PostprocSessionTest, TheAnalysisComesFirstAndTheCuttingPathOnItsOwnPage) {
+  const fs::path reader = "/usr/bin/pdftotext";
+  if (!fs::exists(reader)) GTEST_SKIP() << "pdftotext is not installed";
+  Machines("PostProc1=Burny table,1\r\n");
+  ASSERT_TRUE(Start());
+  PlateNest();
+  ProgramConfiguration().user.BoldPrinting = 1;
+  const int thick = UiResources().thickWidth;
+  const int thin = UiResources().thinWidth;
+  const fs::path pdf = install_.driveC() / "run.pdf";
+  ScriptPrintDialog(true, 0, pdf.string());
+  ScriptDialog("PPOPTIONS", [](HWND dialog) {
+    CheckDlgButton(dialog, 178, BST_UNCHECKED);
+    CheckDlgButton(dialog, kToPrinterCheck, BST_CHECKED);
+    CheckDlgButton(dialog, kAnalysisCheck, BST_CHECKED);
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1400);
+  EXPECT_FALSE(Tape().empty());
+  EXPECT_EQ(UiResources().thickWidth, thick);
+  EXPECT_EQ(UiResources().thinWidth, thin);
+  EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
+
+  ASSERT_TRUE(fs::exists(pdf));
+  const fs::path text = install_.driveC() / "run.txt";
+  auto child = StartProgram(reader, {pdf.string(), text.string()});
+  ASSERT_TRUE(child);
+  WaitForProgram(*child, 60000, true);
+  std::string packed;
+  for (char ch : ReadFileBytes(text)) {
+    if (ch != ' ' && ch != '\n') packed += ch;
+  }
+  const auto pageEnd = packed.find('\f');
+  ASSERT_NE(pageEnd, std::string::npos) << packed;
+  const std::string first = packed.substr(0, pageEnd);
+  const std::string second = packed.substr(pageEnd + 1);
+  EXPECT_NE(first.find("KORVALINECUTTINGANALYSIS"), std::string::npos) << packed;
+  EXPECT_EQ(first.find("KORVALINECUTTINGPATH"), std::string::npos) << packed;
+  EXPECT_NE(second.find("KORVALINECUTTINGPATH"), std::string::npos) << packed;
+  EXPECT_NE(second.find("ProgramID:00004711-NestFile:c:job1\\run.nst"), std::string::npos) << packed;
 }
 
 // A saved nest with a chain of three parts, a stop marker, a group cut

@@ -7,15 +7,11 @@
 #include <string>
 
 #include "common/model/design_database.h"
-#include "common/resource_ids/command_ids.h"
 #include "common/view/view_mapping.h"
 #include "platform/win/print.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
-
-inline constexpr std::size_t kJobTitleLength = 31;
-inline constexpr const char* kPrintRefusedText = "The printer did not accept the print job.";
 
 struct PrintingState {
   PRINTDLG* record = nullptr;
@@ -31,8 +27,6 @@ void ToggleOrientation(HWND window);
 int PrintDrawing(int step, HWND window, DesignDatabase& document, POINT pixel, const Point& lowerLeft);
 void FreePrinter(HWND window);
 void SetLeadDisplay(int on);
-// "%s - %s" of the program title and the document name, cut to 31.
-std::string PrintJobTitle(const std::string& programTitle, const std::string& documentName);
 // PlotLineWidth millimetres at the printer's resolution; at least 1.
 int ThickPenWidth(double plotLineWidth, int logPixelsX);
 

@@ -1,7 +1,9 @@
-#include "common/frame/window/printing.h"
+#include "common/device/area_printing.h"
 
 #include <cstring>
+#include <utility>
 
+#include "common/device/printout.h"
 #include "common/draw/dc_sink.h"
 #include "common/draw/draw_element.h"
 #include "common/frame/window/feedback.h"
@@ -9,10 +11,9 @@
 #include "common/frame/window/progress.h"
 #include "common/model/active_set.h"
 #include "common/program/program_state.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/settings/settings.h"
-#include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
-#include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/window.h"
@@ -20,8 +21,6 @@
 namespace korv {
 
 namespace {
-
-constexpr std::uint32_t kPrintDialogSize = 66;
 
 void ReleaseRecord(PRINTDLG* record) {
   if (record == nullptr) return;
@@ -43,12 +42,6 @@ PrintingState& Printing() { return ProgramMember<PrintingState>(); }
 
 void SetLeadDisplay(int on) { Switches().leadDisplay = on != 0; }
 
-std::string PrintJobTitle(const std::string& programTitle, const std::string& documentName) {
-  std::string title = programTitle + " - " + documentName;
-  if (title.size() > kJobTitleLength) title.resize(kJobTitleLength);
-  return title;
-}
-
 int ThickPenWidth(double plotLineWidth, int logPixelsX) {
   const int width = static_cast<int>(plotLineWidth * logPixelsX * 0.03937007874015748);
   return width == 0 ? 1 : width;
@@ -57,12 +50,9 @@ int ThickPenWidth(double plotLineWidth, int logPixelsX) {
 int PrintSetup(HWND window, DesignDatabase& document) {
   PrintingState& s = Printing();
   ReleaseRecord(s.record);
-  s.record = new PRINTDLG{};
+  s.record = new PRINTDLG(PrintDialogRecord(
+      window, PD_RETURNDC | PD_NOPAGENUMS | (GetActiveCount(document) > 0 ? PD_SELECTION : PD_NOSELECTION)));
   PRINTDLG& r = *s.record;
-  r.lStructSize = kPrintDialogSize;
-  r.hwndOwner = window;
-  r.Flags = PD_RETURNDC | PD_NOPAGENUMS | (GetActiveCount(document) > 0 ? PD_SELECTION : PD_NOSELECTION);
-  r.nCopies = 1;
   if (!PrintDlg(&r) || r.hDC == nullptr) {
     // Nothing later uses the record of a cancelled dialog.
     ReleaseRecord(s.record);
@@ -105,60 +95,41 @@ int PrintDrawing(int /*step*/, HWND window, DesignDatabase& document, POINT /*pi
   PrintingState& s = Printing();
   PRINTDLG* r = s.record;
   if (r == nullptr || r->hDC == nullptr) return 0;
-  HDC dc = r->hDC;
-  SaveView();
-  const double w = GetDeviceCaps(dc, HORZSIZE);
-  const double h = GetDeviceCaps(dc, VERTSIZE);
-  const int pixelsW = GetDeviceCaps(dc, HORZRES);
-  const int pixelsH = GetDeviceCaps(dc, VERTRES);
-  SetDeviceWindow(pixelsW, pixelsH, p, {p.x + w, p.y + h});
-  s.lastMapping = View();
-
-  EnableWindow(window, false);
-  Progress().printAborted = false;
-  HWND box = OpenCancelBox(window, document.name.c_str());
-  SetAbortProc(dc, AbortProc);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
-
+  const bool selection = (r->Flags & PD_SELECTION) != 0;
+  Printout printout;
+  printout.Take(std::exchange(r->hDC, nullptr));
   s.lastTitle = PrintJobTitle(Interaction().programTitle, document.name);
-  DOCINFO info;
-  info.cbSize = 20;
-  info.lpszDocName = s.lastTitle.c_str();
-  const bool docStarted = StartDoc(dc, &info) > 0;
-  const bool started = docStarted && StartPage(dc) > 0;
-  if (docStarted && !started) AbortDoc(dc);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  // The printable page shows the area from p that is as many millimetres
+  // wide and high as the page: one millimetre to one millimetre.
+  auto realSize = [&s, &p](HDC dc) {
+    const double w = GetDeviceCaps(dc, HORZSIZE);
+    const double h = GetDeviceCaps(dc, VERTSIZE);
+    SetDeviceWindow(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), p, {p.x + w, p.y + h});
+    s.lastMapping = View();
+  };
+  const bool started = printout.Start(window, {.title = s.lastTitle, .cancelText = document.name, .mapView = realSize});
+  HDC dc = printout.Dc();
 
   SetLeadDisplay(0);
   const int thick = ThickPenWidth(ProgramConfiguration().system.PlotLineWidth, GetDeviceCaps(dc, LOGPIXELSX));
-  const int oldThick = SetAuxPenWidth(thick);
   s.lastThickWidth = thick;
-  if (started) {
-    if ((r->Flags & PD_SELECTION) != 0) {
-      DcDrawSink sink(dc);
-      DrawActiveSet(&sink, document, kPenByState);
-    } else {
-      RedrawDesign(dc, document, false);
+  {
+    const PrintPenWidths pens(thick, PrintPenWidths::kKeptWidth);
+    if (started) {
+      if (selection) {
+        DcDrawSink sink(dc);
+        DrawActiveSet(&sink, document, kPenByState);
+      } else {
+        RedrawDesign(dc, document, false);
+      }
     }
   }
-  SetAuxPenWidth(oldThick);
   SetLeadDisplay(1);
-  bool finished = false;
-  if (started) {
-    const bool pageEnded = EndPage(dc) > 0;
-    finished = EndDoc(dc) > 0 && pageEnded;
-  }
+  const bool finished = printout.End();
 
-  RestoreView();
   FreePrinter(window);
-  const bool aborted = Progress().printAborted;
-  if (!aborted) {
-    EnableWindow(window, true);
-    if (box != nullptr && IsWindow(box)) DestroyWindow(box);
-    Progress().abortDialogWindow = nullptr;
-    // A job the printing system refused is reported, never taken as printed.
-    if (!finished) MessageBox(window, kPrintRefusedText, Interaction().programTitle.c_str(), MB_ICONEXCLAMATION);
-  }
+  // A job the printing system refused is reported, never taken as printed.
+  if (!finished && !Progress().printAborted) ReportPrintRefused(window, Interaction().programTitle.c_str());
   SendMessage(window, WM_COMMAND, kCommandRefresh, 0);
   return 0;
 }
