@@ -10,6 +10,7 @@
 #include "common/annot/text_frame.h"
 #include "common/component/lead_records.h"
 #include "common/files/component_file.h"
+#include "common/files/design_file_layout.h"
 #include "common/files/record_fields.h"
 #include "common/holes/hole_set.h"
 #include "common/model/lead_types.h"
@@ -24,95 +25,8 @@ namespace {
 
 constexpr std::int32_t kNone = -1;
 
-// The version 4 layout: where every field lies, one table for the writer and
-// the reader. Offsets are from the start of the header or of a record; every
-// record starts with the same head and its kind data begins at kData.
-namespace layout {
-// The header (the view, units, version and dimension style lie at the same
-// offsets in the older headers too).
-constexpr std::size_t kHeaderFirst = 23;
-constexpr std::size_t kHeaderLast = 27;
-constexpr std::size_t kHeaderCount = 31;
-constexpr std::size_t kHeaderView = 35;  // left, bottom, right, top
-constexpr std::size_t kHeaderUnits = 67;
-constexpr std::size_t kHeaderVersion = 69;
-constexpr std::size_t kHeaderStyle = 71;  // text size, leader offset and extension, arrow size and angle
-constexpr std::size_t kHeaderDecimals = 111;
-constexpr std::size_t kHeaderDrive = 113;
-constexpr std::size_t kHeaderDirectory = 164;
-constexpr std::size_t kHeaderName = 215;
-constexpr std::size_t kHeaderTextSize = 51;  // drive, directory and name, NUL-padded
-
-// The head of every record.
-constexpr std::size_t kKind = 0;
-constexpr std::size_t kNumber = 2;
-constexpr std::size_t kNext = 6;
-constexpr std::size_t kPrev = 10;
-constexpr std::size_t kUseCount = 14;
-constexpr std::size_t kHidden = 18;
-constexpr std::size_t kData = 20;
-
-// Profile elements.
-constexpr std::size_t kElemBase = 20;
-constexpr std::size_t kElemDirection = 24;
-constexpr std::size_t kElemDestination = 25;
-constexpr std::size_t kElemCornerSize = 41;
-constexpr std::size_t kElemPreCut = 51;
-
-// Profiles.
-constexpr std::size_t kProfileFirst = 20;
-constexpr std::size_t kProfileLast = 24;
-constexpr std::size_t kProfileUsers = 28;
-constexpr std::size_t kProfileCount = 32;
-constexpr std::size_t kProfileFlags = 36;
-constexpr std::size_t kProfileMeasures = 37;  // box, start, joints, area, perimeter
-
-// Component descriptions.
-constexpr std::size_t kDescText = 20;
-constexpr std::size_t kDescTextSize = 101;
-constexpr std::size_t kDescFlag = 121;
-constexpr std::size_t kDescDatum = 122;
-
-// Component elements, and the lead-out record (kind 24) that follows each
-// one but a hole set's.
-constexpr int kLeadOutRecordKind = 24;
-constexpr std::size_t kCmpElemTarget = 20;
-constexpr std::size_t kCmpElemRole = 24;
-constexpr std::size_t kCmpElemLeadIn = 25;
-constexpr std::size_t kCmpElemSense = kCmpElemLeadIn + kLeadInRecordSize;
-constexpr std::size_t kLeadOut = 20;
-
-// Components: two records of the same head.
-constexpr std::size_t kCmpDrive = 20;
-constexpr std::size_t kCmpDirectory = 71;
-constexpr std::size_t kCmpTextSize = 51;
-constexpr std::size_t kCmpFirst = 122;
-constexpr std::size_t kCmpLast = 126;
-constexpr std::size_t kCmpCount = 130;
-constexpr std::size_t kCmpDescription = 134;
-constexpr std::size_t kCmpName = 20;
-constexpr std::size_t kCmpHeaderText = 71;
-constexpr std::size_t kCmpHeaderTextSize = 15;
-constexpr std::size_t kCmpMeasures = 86;  // box, area, perimeter, plate type
-
-// Texts: the head record, then the text in whole records.
-constexpr std::size_t kTextPieces = 20;
-constexpr std::size_t kTextPosition = 22;  // position, angle, height
-
-// Hole sets and their holes.
-constexpr std::size_t kSetBasePoint = 20;
-constexpr std::size_t kSetKind = 36;
-constexpr std::size_t kSetParams = 37;
-constexpr std::size_t kSetHoleKind = 58;
-constexpr std::size_t kSetHoleParams = 59;
-constexpr std::size_t kSetUsers = 77;
-constexpr std::size_t kSetFirst = 81;
-constexpr std::size_t kSetLast = 85;
-constexpr std::size_t kSetExcluded = 89;
-constexpr std::size_t kHolePosition = 20;
-constexpr std::size_t kHoleGeometryKind = 36;
-constexpr std::size_t kHoleGeometry = 37;
-}  // namespace layout
+namespace layout = designfile;
+namespace legacy = designfile::legacy;
 
 std::int32_t Num(const Element* e) { return e != nullptr ? static_cast<std::int32_t>(e->number) : kNone; }
 
@@ -274,7 +188,7 @@ class RecordSink {
 };
 
 void WriteSimple(RecordSink& out, Element* e) {
-  RecordBuilder rec(kDesignRecordSize);
+  RecordBuilder rec(layout::kRecordSize);
   WriteHead(rec, e->kind, e);
   BinaryWriter& w = rec.At(layout::kData);
   switch (e->kind) {
@@ -296,7 +210,7 @@ void WriteSimple(RecordSink& out, Element* e) {
 
 void WriteProfile(RecordSink& out, Element* profile) {
   for (Element* pe = profile->profile.first; pe != nullptr; pe = pe->next) {
-    RecordBuilder rec(kDesignRecordSize);
+    RecordBuilder rec(layout::kRecordSize);
     WriteHead(rec, pe->kind, pe);
     rec.At(layout::kElemBase).I32(Num(pe->pfElem.base));
     rec.At(layout::kElemDirection).I8(pe->pfElem.direction);
@@ -306,7 +220,7 @@ void WriteProfile(RecordSink& out, Element* profile) {
     out.Add(rec.Finish());
   }
   const ProfileData& p = profile->profile;
-  RecordBuilder rec(kDesignRecordSize);
+  RecordBuilder rec(layout::kRecordSize);
   WriteHead(rec, kProfileKind, profile);
   rec.At(layout::kProfileFirst).I32(Num(p.first));
   rec.At(layout::kProfileLast).I32(Num(p.last));
@@ -327,7 +241,7 @@ void WriteProfile(RecordSink& out, Element* profile) {
 void WriteComponent(RecordSink& out, Element* component) {
   const ComponentData& c = component->cmp;
   if (Element* desc = c.description) {
-    RecordBuilder rec(kDesignRecordSize);
+    RecordBuilder rec(layout::kRecordSize);
     WriteHead(rec, kComponentDescKind, desc);
     rec.At(layout::kDescText).FixedText(desc->description.substr(0, layout::kDescTextSize - 1), layout::kDescTextSize);
     rec.At(layout::kDescFlag).U8(desc->cmpDesc.flagByte);
@@ -336,7 +250,7 @@ void WriteComponent(RecordSink& out, Element* component) {
   }
   for (Element* ce = c.first; ce != nullptr; ce = ce->next) {
     const ComponentElemData& d = ce->cmpElem;
-    RecordBuilder first(kDesignRecordSize);
+    RecordBuilder first(layout::kRecordSize);
     WriteHead(first, kComponentElemKind, ce);
     first.At(layout::kCmpElemTarget).I32(Num(d.target));
     first.At(layout::kCmpElemRole).I8(d.role);
@@ -344,12 +258,12 @@ void WriteComponent(RecordSink& out, Element* component) {
     first.At(layout::kCmpElemSense).I8(d.sense);
     out.Add(first.Finish());
     if (d.role == kRoleHoleSet) continue;
-    RecordBuilder second(kDesignRecordSize);
+    RecordBuilder second(layout::kRecordSize);
     WriteHead(second, layout::kLeadOutRecordKind, ce);
     second.At(layout::kLeadOut).Bytes(PackLeadOut(d.leadOut));
     out.Add(second.Finish());
   }
-  RecordBuilder first(kDesignRecordSize);
+  RecordBuilder first(layout::kRecordSize);
   WriteHead(first, kComponentKind, component);
   first.At(layout::kCmpDrive).FixedText(component->drive.substr(0, layout::kCmpTextSize - 1), layout::kCmpTextSize);
   first.At(layout::kCmpDirectory)
@@ -360,7 +274,7 @@ void WriteComponent(RecordSink& out, Element* component) {
   first.At(layout::kCmpDescription).I32(Num(c.description));
   out.Add(first.Finish());
 
-  RecordBuilder second(kDesignRecordSize);
+  RecordBuilder second(layout::kRecordSize);
   WriteHead(second, kComponentKind, component);
   second.At(layout::kCmpName).FixedText(component->name.substr(0, layout::kCmpTextSize - 1), layout::kCmpTextSize);
   second.At(layout::kCmpHeaderText).FixedText(ComponentHeaderText(*component), layout::kCmpHeaderTextSize);
@@ -376,8 +290,8 @@ void WriteComponent(RecordSink& out, Element* component) {
 void WriteText(RecordSink& out, Element* text) {
   const std::string& body = text->text;
   const std::size_t withTerminator = body.size() + 1;
-  const std::size_t pieces = (withTerminator + kDesignRecordSize - 1) / kDesignRecordSize;
-  RecordBuilder rec(kDesignRecordSize);
+  const std::size_t pieces = (withTerminator + layout::kRecordSize - 1) / layout::kRecordSize;
+  RecordBuilder rec(layout::kRecordSize);
   WriteHead(rec, kTextKind, text);
   rec.At(layout::kTextPieces).U16(static_cast<std::uint16_t>(pieces));
   BinaryWriter& w = rec.At(layout::kTextPosition);
@@ -386,7 +300,7 @@ void WriteText(RecordSink& out, Element* text) {
   w.F64(text->textData.height);
   out.Add(rec.Finish());
   std::string padded = body;
-  padded.resize(pieces * kDesignRecordSize, '\0');
+  padded.resize(pieces * layout::kRecordSize, '\0');
   out.Add(padded);
 }
 
@@ -395,13 +309,13 @@ void WriteSet(RecordSink& out, Element* set) {
   const bool random = IsRandomSet(set);
   if (random) {
     for (Element* hole = s.first; hole != nullptr; hole = hole->next) {
-      RecordBuilder rec(kDesignRecordSize);
+      RecordBuilder rec(layout::kRecordSize);
       WriteHead(rec, kSetElemKind, hole);
       HoleFields(RecordFieldWriter(rec), std::as_const(hole->setElem), 0);
       out.Add(rec.Finish());
     }
   }
-  RecordBuilder rec(kDesignRecordSize);
+  RecordBuilder rec(layout::kRecordSize);
   WriteHead(rec, kSetKind, set);
   const std::int32_t first = random ? Num(s.first) : kNone;
   const std::int32_t last = random ? Num(s.last) : kNone;
@@ -447,7 +361,7 @@ std::int32_t NumberDesignElements(DesignDatabase& design) {
 
 std::string BuildDesignFileBytes(DesignDatabase& design, const ViewWindow& view) {
   const std::int32_t stored = NumberDesignElements(design);
-  RecordBuilder header(kDesignHeaderSize);
+  RecordBuilder header(layout::kHeaderSize);
   header.At(layout::kHeaderFirst).I32(stored > 0 ? Num(design.first) : kNone);
   header.At(layout::kHeaderLast).I32(stored > 0 ? Num(design.last) : kNone);
   header.At(layout::kHeaderCount).I32(stored);
@@ -457,7 +371,7 @@ std::string BuildDesignFileBytes(DesignDatabase& design, const ViewWindow& view)
   v.F64(view.right);
   v.F64(view.top);
   header.At(layout::kHeaderUnits).I16(static_cast<std::int16_t>(design.units));
-  header.At(layout::kHeaderVersion).I16(kDesignFileVersion);
+  header.At(layout::kHeaderVersion).I16(layout::kVersion);
   const DimensionStyle& style = design.dimensionStyle;
   BinaryWriter& d = header.At(layout::kHeaderStyle);
   d.F64(style.textSize);
@@ -624,23 +538,23 @@ class Decoder {
   Decoder(std::string_view bytes, DecodedFile& out) : bytes_(bytes), out_(out) {}
 
   std::string Run(bool* versionRefused) {
-    if (bytes_.size() < kLegacyHeaderSize) return "file shorter than a header";
-    RecordFields head(bytes_.substr(0, kLegacyHeaderSize));
+    if (bytes_.size() < legacy::kHeaderSize) return "file shorter than a header";
+    RecordFields head(bytes_.substr(0, legacy::kHeaderSize));
     const int version = head.I16(layout::kHeaderVersion);
     out_.version = version;
-    legacy_ = version >= 1 && version <= 3;
-    if (!legacy_ && version != kDesignFileVersion) {
+    legacy_ = version >= legacy::kFirstVersion && version <= legacy::kLastVersion;
+    if (!legacy_ && version != layout::kVersion) {
       *versionRefused = true;
       return "unknown version";
     }
-    recordSize_ = legacy_ ? kLegacyRecordSize : kDesignRecordSize;
-    const std::size_t headerSize = legacy_ ? kLegacyHeaderSize : kDesignHeaderSize;
+    recordSize_ = legacy_ ? legacy::kRecordSize : layout::kRecordSize;
+    const std::size_t headerSize = legacy_ ? legacy::kHeaderSize : layout::kHeaderSize;
     if (bytes_.size() < headerSize) return "file shorter than its header";
     RecordFields header(bytes_.substr(0, headerSize));
     if (legacy_) {
-      out_.first = header.I16(29);
-      out_.last = header.I16(31);
-      out_.count = header.I16(33);
+      out_.first = header.I16(legacy::kHeaderFirst);
+      out_.last = header.I16(legacy::kHeaderLast);
+      out_.count = header.I16(legacy::kHeaderCount);
     } else {
       out_.first = header.I32(layout::kHeaderFirst);
       out_.last = header.I32(layout::kHeaderLast);
@@ -720,12 +634,12 @@ class Decoder {
   // Older heads hold the kind, counts and flags first and the number and
   // links at the record's end, all in 16 bits.
   static int DecodeLegacyHead(const RecordFields& f, Decoded& d, std::int32_t& number) {
-    d.e.useCount = f.I16(1);
-    d.e.hidden = f.U16(3);
-    number = f.U16(112);
-    d.next = f.I16(114);
-    d.prev = f.I16(116);
-    return f.U8(0);
+    d.e.useCount = f.I16(legacy::kUseCount);
+    d.e.hidden = f.U16(legacy::kHidden);
+    number = f.U16(legacy::kNumber);
+    d.next = f.I16(legacy::kNext);
+    d.prev = f.I16(legacy::kPrev);
+    return f.U8(legacy::kKind);
   }
 
   // The kind data, one function per kind.
@@ -772,7 +686,7 @@ class Decoder {
     }
   }
 
-  std::size_t DataOffset() const { return legacy_ ? 5 : layout::kData; }
+  std::size_t DataOffset() const { return legacy_ ? legacy::kData : layout::kData; }
 
   void DecodeGeometry(const RecordFields& f, int kind, Element& e) const {
     const std::size_t k = DataOffset();
@@ -790,11 +704,12 @@ class Decoder {
   void DecodeProfileElement(const RecordFields& f, Decoded& d) const {
     ProfileElemData& pe = d.e.pfElem;
     if (legacy_) {
-      d.ref[0] = LegacyRef(f, 5);
-      pe.direction = f.I8(7);
-      pe.destination = {f.F64(8), f.F64(16)};
-      pe.cornerSize = f.F64(24);
-      pe.preCut = f.U16(34);
+      d.ref[0] = LegacyRef(f, legacy::kElemBase);
+      pe.direction = f.I8(legacy::kElemDirection);
+      BinaryReader r = f.At(legacy::kElemDestination);
+      pe.destination = ReadPoint(r);
+      pe.cornerSize = f.F64(legacy::kElemCornerSize);
+      pe.preCut = f.U16(legacy::kElemPreCut);
     } else {
       d.ref[0] = f.I32(layout::kElemBase);
       pe.direction = f.I8(layout::kElemDirection);
@@ -808,11 +723,11 @@ class Decoder {
   void DecodeProfile(const RecordFields& f, Decoded& d) const {
     ProfileData& p = d.e.profile;
     if (legacy_) {
-      d.ref[0] = LegacyRef(f, 5);
-      d.ref[1] = LegacyRef(f, 7);
-      p.users = f.I16(9);
-      p.count = f.I16(11);
-      p.flags = f.U8(13);
+      d.ref[0] = LegacyRef(f, legacy::kProfileFirst);
+      d.ref[1] = LegacyRef(f, legacy::kProfileLast);
+      p.users = f.I16(legacy::kProfileUsers);
+      p.count = f.I16(legacy::kProfileCount);
+      p.flags = f.U8(legacy::kProfileFlags);
     } else {
       d.ref[0] = f.I32(layout::kProfileFirst);
       d.ref[1] = f.I32(layout::kProfileLast);
@@ -820,7 +735,7 @@ class Decoder {
       p.count = f.I32(layout::kProfileCount);
       p.flags = f.U8(layout::kProfileFlags);
     }
-    BinaryReader r = f.At(legacy_ ? 14 : layout::kProfileMeasures);
+    BinaryReader r = f.At(legacy_ ? legacy::kProfileMeasures : layout::kProfileMeasures);
     p.lowerLeft = ReadPoint(r);
     p.upperRight = ReadPoint(r);
     p.startPoint = ReadPoint(r);
@@ -843,15 +758,15 @@ class Decoder {
     Element& e = d.e;
     ComponentData& c = e.cmp;
     if (legacy_) {
-      e.drive = f.Text(5, 3);
-      e.directory = f.Text(8, 13);
-      e.name = f.Text(21, 28);
-      d.ref[0] = LegacyRef(f, 49);
-      d.ref[1] = LegacyRef(f, 51);
-      std::size_t at = 53;
-      if (out_.version >= 2) {
-        d.ref[2] = LegacyRef(f, 53);
-        at = 55;
+      e.drive = f.Text(legacy::kCmpDrive, legacy::kCmpDriveSize);
+      e.directory = f.Text(legacy::kCmpDirectory, legacy::kCmpDirectorySize);
+      e.name = f.Text(legacy::kCmpName, legacy::kCmpNameSize);
+      d.ref[0] = LegacyRef(f, legacy::kCmpFirst);
+      d.ref[1] = LegacyRef(f, legacy::kCmpLast);
+      std::size_t at = legacy::kCmpCountVersion1;
+      if (out_.version >= legacy::kCmpDescriptionVersion) {
+        d.ref[2] = LegacyRef(f, legacy::kCmpDescription);
+        at = legacy::kCmpCount;
       }
       c.count = f.I16(at);
       ReadComponentMeasures(f.At(at + 2), c);
@@ -878,12 +793,12 @@ class Decoder {
 
   std::string DecodeComponentElement(const RecordFields& f, std::int32_t number, Decoded& d) {
     ComponentElemData& c = d.e.cmpElem;
-    const std::size_t leadIn = legacy_ ? 8 : layout::kCmpElemLeadIn;
-    d.ref[0] = legacy_ ? LegacyRef(f, 5) : f.I32(layout::kCmpElemTarget);
-    c.role = f.I8(legacy_ ? 7 : layout::kCmpElemRole);
+    const std::size_t leadIn = legacy_ ? legacy::kCmpElemLeadIn : layout::kCmpElemLeadIn;
+    d.ref[0] = legacy_ ? LegacyRef(f, legacy::kCmpElemTarget) : f.I32(layout::kCmpElemTarget);
+    c.role = f.I8(legacy_ ? legacy::kCmpElemRole : layout::kCmpElemRole);
     UnpackLeadIn(f.Raw(leadIn, kLeadInRecordSize), c.leadIn);
     c.sense = f.I8(leadIn + kLeadInRecordSize);
-    const bool hasLeadOut = c.role != kRoleHoleSet && (!legacy_ || out_.version >= 2);
+    const bool hasLeadOut = c.role != kRoleHoleSet && (!legacy_ || out_.version >= legacy::kLeadOutVersion);
     if (!hasLeadOut) {
       c.leadOut = LeadOutRecord{};
       c.leadOut.type = kLeadOutNone;
@@ -895,13 +810,13 @@ class Decoder {
     if (!legacy_ && (s.U16(layout::kKind) != layout::kLeadOutRecordKind || s.I32(layout::kNumber) != number)) {
       return "lead-out record out of place";
     }
-    UnpackLeadOut(s.Raw(legacy_ ? 5 : layout::kLeadOut, kLeadOutRecordSize), c.leadOut);
+    UnpackLeadOut(s.Raw(legacy_ ? legacy::kLeadOut : layout::kLeadOut, kLeadOutRecordSize), c.leadOut);
     return {};
   }
 
   std::string DecodeText(const RecordFields& f, Element& e) {
-    const std::int32_t pieces = legacy_ ? f.I16(5) : f.U16(layout::kTextPieces);
-    BinaryReader r = f.At(legacy_ ? 7 : layout::kTextPosition);
+    const std::int32_t pieces = legacy_ ? f.I16(legacy::kTextPieces) : f.U16(layout::kTextPieces);
+    BinaryReader r = f.At(legacy_ ? legacy::kTextPosition : layout::kTextPosition);
     e.textData.position = ReadPoint(r);
     e.textData.angle = r.F64();
     e.textData.height = r.F64();
@@ -920,9 +835,10 @@ class Decoder {
 
   void DecodeDescription(const RecordFields& f, Element& e) const {
     if (legacy_) {
-      e.description = f.Text(5, 90);
-      e.cmpDesc.flagByte = f.U8(95);
-      e.cmpDesc.drillDatum = {f.F64(96), f.F64(104)};
+      e.description = f.Text(legacy::kDescText, legacy::kDescTextSize);
+      e.cmpDesc.flagByte = f.U8(legacy::kDescFlag);
+      BinaryReader r = f.At(legacy::kDescDatum);
+      e.cmpDesc.drillDatum = ReadPoint(r);
     } else {
       e.description = f.Text(layout::kDescText, layout::kDescTextSize);
       e.cmpDesc.flagByte = f.U8(layout::kDescFlag);
@@ -934,15 +850,17 @@ class Decoder {
   std::string DecodeSet(const RecordFields& f, Decoded& d) const {
     SetData& s = d.e.set;
     if (legacy_) {
-      s.basePoint = {f.F64(5), f.F64(13)};
-      s.params.setKind = f.I8(21);
+      BinaryReader base = f.At(legacy::kSetBasePoint);
+      s.basePoint = ReadPoint(base);
+      s.params.setKind = f.I8(legacy::kSetKind);
       ReadLegacySetParams(f, s.params);
-      s.params.holeKind = f.I8(43);
+      s.params.holeKind = f.I8(legacy::kSetHoleKind);
       ReadLegacyHoleParams(f, s.params);
-      for (int i = 0; i < 16; ++i) s.excluded[i] = f.I16(62 + 2 * i);
-      s.users = f.I16(106);
-      d.ref[0] = LegacyRef(f, 108);
-      d.ref[1] = LegacyRef(f, 110);
+      BinaryReader excluded = f.At(legacy::kSetExcluded);
+      for (auto& index : s.excluded) index = excluded.I16();
+      s.users = f.I16(legacy::kSetUsers);
+      d.ref[0] = LegacyRef(f, legacy::kSetFirst);
+      d.ref[1] = LegacyRef(f, legacy::kSetLast);
     } else {
       SetFields(RecordFieldReader(f), s, d.ref[0], d.ref[1]);
     }
@@ -955,8 +873,8 @@ class Decoder {
 
   void DecodeSetElement(const RecordFields& f, Element& e) const {
     SetElemData& h = e.setElem;
-    // The older layout keeps the same fields, 15 bytes earlier.
-    HoleFields(RecordFieldReader(f), h, legacy_ ? layout::kData - 5 : 0);
+    // The older layout keeps the same fields, its head's bytes earlier.
+    HoleFields(RecordFieldReader(f), h, legacy_ ? layout::kData - legacy::kData : 0);
     if (h.geometryKind != kPointSourceHole && h.geometryKind != kCircleSourceHole) h.geometryKind = kGeneratedHole;
   }
 
@@ -974,47 +892,51 @@ class Decoder {
   }
 
   // Older files keep the set parameters in their own field order.
+  // Their fields one after another from the block's start; braced lists
+  // read them in order.
   static void ReadLegacySetParams(const RecordFields& f, HoleSetParams& p) {
+    BinaryReader r = f.At(legacy::kSetParams);
     switch (p.setKind) {
       case kRectangularSet:
-        p.set.rectangular = {f.F32(22), f.F32(26), f.F32(30), f.U8(34)};
+        p.set.rectangular = {r.F32(), r.F32(), r.F32(), r.U8()};
         break;
       case kCircularSet:
-        p.set.circular.radius = f.F32(22);
-        p.set.circular.startAngle = f.F32(26);
-        p.set.circular.pitch = f.F32(30);
-        p.set.circular.quantity = f.I16(34);
-        p.set.circular.origin = f.U8(36);
+        p.set.circular.radius = r.F32();
+        p.set.circular.startAngle = r.F32();
+        p.set.circular.pitch = r.F32();
+        p.set.circular.quantity = r.I16();
+        p.set.circular.origin = r.U8();
         break;
       case kLinearSet:
-        p.set.linear.pitch = f.F32(22);
-        p.set.linear.angle = f.F32(26);
-        p.set.linear.quantity = f.I16(30);
-        p.set.linear.origin = f.U8(32);
+        p.set.linear.pitch = r.F32();
+        p.set.linear.angle = r.F32();
+        p.set.linear.quantity = r.I16();
+        p.set.linear.origin = r.U8();
         break;
       case kGridSet:
-        SetParamsFields(FieldReader(f.At(22)), p);
-        p.set.grid.origin = f.U8(42);
+        SetParamsFields(FieldReader(r), p);
+        p.set.grid.origin = f.U8(legacy::kSetGridOrigin);
         break;
       default:
-        p.set.random = f.U8(22);
+        p.set.random = r.U8();
         break;
     }
   }
 
   static void ReadLegacyHoleParams(const RecordFields& f, HoleSetParams& p) {
+    BinaryReader r = f.At(legacy::kSetHoleParams);
     switch (p.holeKind) {
       case kRoundHole:
-        p.hole.round = {f.F32(44), f.F32(48), f.F32(52), f.U8(56), f.U8(57), f.U8(58)};
+        p.hole.round = {r.F32(), r.F32(), r.F32(), r.U8(), r.U8(), r.U8()};
         break;
       case kSlotHole:
-        p.hole.slot = {f.F32(44), f.F32(48), f.F32(52), f.U8(56)};
+        p.hole.slot = {r.F32(), r.F32(), r.F32(), r.U8()};
         break;
       case kRectangleHole:
-        p.hole.rectangle = {f.F32(44), f.F32(48), f.F32(52), f.F32(56), f.U8(60), f.U8(61)};
+        p.hole.rectangle = {r.F32(), r.F32(), r.F32(), r.F32(), r.U8(), r.U8()};
         break;
       default:
-        p.hole.points = f.U8(44);
+        p.hole.points = r.U8();
         break;
     }
   }
@@ -1101,7 +1023,7 @@ class Decoder {
   std::string_view bytes_;
   DecodedFile& out_;
   bool legacy_ = false;
-  std::size_t recordSize_ = kDesignRecordSize;
+  std::size_t recordSize_ = layout::kRecordSize;
   std::size_t pos_ = 0;
   std::vector<bool> seen_;
   std::vector<bool> visited_;

@@ -1,7 +1,8 @@
 // The design geometry file: a dump of a design's elements as fixed-size
-// records that refer to one another by element number. Version 4 is
-// written (a 266-byte header and 138-byte records); versions 1 to 3 (a
-// 133-byte header and 118-byte records) are read as well.
+// records that refer to one another by element number, laid out in
+// design_file_layout.h. Version 4 is written (a 266-byte header and
+// 138-byte records); versions 1 to 3 (a 133-byte header and 118-byte
+// records) are read as well.
 //
 // The design's file stays held, without sharing, from the moment it is
 // loaded or saved until it is closed: no other program can open it meanwhile.
@@ -19,12 +20,6 @@
 #include "platform/fs/shared_open.h"
 
 namespace korv {
-
-inline constexpr std::int16_t kDesignFileVersion = 4;
-inline constexpr std::size_t kDesignHeaderSize = 266;
-inline constexpr std::size_t kDesignRecordSize = 138;
-inline constexpr std::size_t kLegacyHeaderSize = 133;
-inline constexpr std::size_t kLegacyRecordSize = 118;
 
 inline constexpr int kFileInUseStringId = 50470;
 inline constexpr const char kFileInUseText[] = "File is already in use by another user";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/files/component_file.h"
+#include "common/files/design_file_layout.h"
 #include "common/files/record_fields.h"
 #include "common/holes/hole_set.h"
 #include "files_fixtures.h"
@@ -31,13 +32,13 @@ std::int32_t I32At(const std::string& b, std::size_t offset) {
 }
 
 int KindAt(const std::string& b, std::size_t record) {
-  return static_cast<unsigned char>(b[kDesignHeaderSize + record * kDesignRecordSize]) |
-         static_cast<unsigned char>(b[kDesignHeaderSize + record * kDesignRecordSize + 1]) << 8;
+  return static_cast<unsigned char>(b[designfile::kHeaderSize + record * designfile::kRecordSize]) |
+         static_cast<unsigned char>(b[designfile::kHeaderSize + record * designfile::kRecordSize + 1]) << 8;
 }
 
 std::vector<int> Kinds(const std::string& b) {
   std::vector<int> out;
-  for (std::size_t r = 0; kDesignHeaderSize + (r + 1) * kDesignRecordSize <= b.size(); ++r) out.push_back(KindAt(b, r));
+  for (std::size_t r = 0; designfile::kHeaderSize + (r + 1) * designfile::kRecordSize <= b.size(); ++r) out.push_back(KindAt(b, r));
   return out;
 }
 
@@ -142,7 +143,7 @@ void BuildShapes(DesignDatabase& d) {
 
 TEST(DesignFileGolden, WriterProducesTheHandMadeFileAndReadsItBack) {
   const std::string golden = testing::ReadFileBytes(testing::TestDataPath("common/files/shapes.des"));
-  ASSERT_EQ(golden.size(), kDesignHeaderSize + 13 * kDesignRecordSize);
+  ASSERT_EQ(golden.size(), designfile::kHeaderSize + 13 * designfile::kRecordSize);
   const ViewWindow view{-10, -10, 110, 60};
   TestDesign doc;
   BuildShapes(doc.design);
@@ -244,7 +245,7 @@ TEST(DesignFile, NumbersAndRecordsFollowTheDocumentedOrder) {
   {
     TestDesign doc;
     const std::string b = BuildDesignFileBytes(doc.design, {});
-    ASSERT_EQ(b.size(), kDesignHeaderSize);
+    ASSERT_EQ(b.size(), designfile::kHeaderSize);
     EXPECT_EQ(I32At(b, 23), -1);
     EXPECT_EQ(I32At(b, 27), -1);
     EXPECT_EQ(I32At(b, 31), 0);
@@ -263,11 +264,11 @@ TEST(DesignFile, NumbersAndRecordsFollowTheDocumentedOrder) {
     const std::string b = BuildDesignFileBytes(doc.design, {});
     EXPECT_EQ(I32At(b, 31), 7);
     EXPECT_EQ(Kinds(b), (std::vector<int>{4, 4, 4, 5, 2, 2, 2}));
-    const std::size_t profile = kDesignHeaderSize + 3 * kDesignRecordSize;
+    const std::size_t profile = designfile::kHeaderSize + 3 * designfile::kRecordSize;
     EXPECT_EQ(I32At(b, profile + 2), 3);
     EXPECT_EQ(I32At(b, profile + 20), 0);
     EXPECT_EQ(I32At(b, profile + 24), 2);
-    EXPECT_EQ(I32At(b, kDesignHeaderSize + 20), 4);  // the first profile element lies on the first line
+    EXPECT_EQ(I32At(b, designfile::kHeaderSize + 20), 4);  // the first profile element lies on the first line
   }
   // A component: description, component elements (two records for a profile,
   // one for a hole set), then its two records; a text of 300 characters
@@ -290,7 +291,7 @@ TEST(DesignFile, NumbersAndRecordsFollowTheDocumentedOrder) {
     EXPECT_EQ(I32At(b, 31), 21);
     EXPECT_EQ(d.elementCount, 25);
     EXPECT_EQ(grid->set.first->number, 21u);
-    EXPECT_EQ(b.size(), kDesignHeaderSize + 26 * kDesignRecordSize);
+    EXPECT_EQ(b.size(), designfile::kHeaderSize + 26 * designfile::kRecordSize);
 
     TestDesign other;
     ASSERT_EQ(LoadDesignFileBytes(other.design, b, other.context), "");
@@ -306,7 +307,7 @@ class LegacyFile {
  public:
   explicit LegacyFile(int version) : version_(version) {}
   RecordBuilder& Add(int kind, int number, int next, int prev, int useCount = 0) {
-    records_.emplace_back(kLegacyRecordSize);
+    records_.emplace_back(designfile::legacy::kRecordSize);
     RecordBuilder& r = records_.back();
     r.At(0).U8(static_cast<std::uint8_t>(kind));
     r.At(1).I16(static_cast<std::int16_t>(useCount));
@@ -318,7 +319,7 @@ class LegacyFile {
     pending_.push_back({-2, 0, 0});
   }
   std::string Build(int first, int last, int count) {
-    RecordBuilder h(kLegacyHeaderSize);
+    RecordBuilder h(designfile::legacy::kHeaderSize);
     h.At(29).I16(static_cast<std::int16_t>(first));
     h.At(31).I16(static_cast<std::int16_t>(last));
     h.At(33).I16(static_cast<std::int16_t>(count));
@@ -395,7 +396,7 @@ std::string LegacyDesign(int version) {
   ce.At(74).I8(1);
   ce.At(75).I8(1);
   if (!v1) {
-    RecordBuilder out(kLegacyRecordSize);
+    RecordBuilder out(designfile::legacy::kRecordSize);
     out.At(0).U8(24);
     out.At(5 + 32).U8(131);
     out.At(5 + 34).F64(2);
@@ -421,7 +422,7 @@ std::string LegacyDesign(int version) {
   t.At(5).I16(1);
   t.At(7).F64(1);
   t.At(31).F64(4);
-  RecordBuilder body(kLegacyRecordSize);
+  RecordBuilder body(designfile::legacy::kRecordSize);
   body.At(0).FixedText("Old text", 9);
   f.AddRaw(std::move(body));
   RecordBuilder& s = f.Add(kSetKind, set, -1, text);
@@ -495,7 +496,7 @@ TEST(DesignFile, EverySetAndHoleKindKeepsItsParameterBytes) {
     set->set.basePoint = {10, 20};
     c.fill(set->set.params);
     const std::string bytes = BuildDesignFileBytes(doc.design, {});
-    const std::string_view record = std::string_view(bytes).substr(kDesignHeaderSize, kDesignRecordSize);
+    const std::string_view record = std::string_view(bytes).substr(designfile::kHeaderSize, designfile::kRecordSize);
     const std::string setHex = c.setBytes;
     const std::string holeHex = c.holeBytes;
     EXPECT_EQ(hex(record.substr(37, setHex.size() / 2)), setHex);
@@ -564,8 +565,8 @@ TEST(DesignFileVersions, OlderVersionsSaveTheSameTwice) {
 
 // Sets a 32-bit field of every record of a kind (the design's own records).
 void PatchEveryRecord(std::string& b, int kind, std::size_t offset, std::int32_t value) {
-  for (std::size_t r = 0; kDesignHeaderSize + (r + 1) * kDesignRecordSize <= b.size(); ++r) {
-    if (KindAt(b, r) == kind) std::memcpy(&b[kDesignHeaderSize + r * kDesignRecordSize + offset], &value, 4);
+  for (std::size_t r = 0; designfile::kHeaderSize + (r + 1) * designfile::kRecordSize <= b.size(); ++r) {
+    if (KindAt(b, r) == kind) std::memcpy(&b[designfile::kHeaderSize + r * designfile::kRecordSize + offset], &value, 4);
   }
 }
 
@@ -619,7 +620,7 @@ TEST(DesignFileRefusal, UnknownVersionsAndBrokenFilesAreRefused) {
     std::string bytes;
     bool leavesEmpty;  // an unknown version empties the design
   };
-  const std::size_t rec = kDesignHeaderSize;
+  const std::size_t rec = designfile::kHeaderSize;
   const Case cases[] = {
       {"version 5", patched(69, 5, 2), true},
       {"version 0", patched(69, 0, 2), true},
@@ -628,11 +629,11 @@ TEST(DesignFileRefusal, UnknownVersionsAndBrokenFilesAreRefused) {
       {"negative count", patched(31, -3), false},
       {"records cut short", good.substr(0, good.size() - 10), false},
       {"link beyond the count", patched(rec + 6, 40), false},
-      {"list running in a circle", patched(rec + 2 * kDesignRecordSize + 6, 0), false},
-      {"profile element on a profile", patched(rec + 3 * kDesignRecordSize + 20, 6), false},
-      {"number given twice", patched(rec + kDesignRecordSize + 2, 0), false},
+      {"list running in a circle", patched(rec + 2 * designfile::kRecordSize + 6, 0), false},
+      {"profile element on a profile", patched(rec + 3 * designfile::kRecordSize + 20, 6), false},
+      {"number given twice", patched(rec + designfile::kRecordSize + 2, 0), false},
       {"unknown kind", patched(rec, 99, 2), false},
-      {"profile count not its chain", patched(rec + 3 * kDesignRecordSize + 32, 2), false},
+      {"profile count not its chain", patched(rec + 3 * designfile::kRecordSize + 32, 2), false},
       {"first element beyond the file", patched(23, 40), false},
       {"last element beyond the file", patched(27, 40), false},
       {"no elements but a first one", patched(31, 0), false},
