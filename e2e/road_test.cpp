@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "dnc/core/dnc_clock.h"
 #include "dnc/program/yarlow_program.h"
 #include "e2e/burny_control.h"
 #include "e2e/forms_program.h"
@@ -139,10 +138,10 @@ class RoadTest : public ::testing::Test {
     FormsProgram runtime({"yarlow"});
     SetNotificationAreaForTest(true);
     FormDriver driver;
-    LoopClock clock(FormsEventLoop(), kServerStart);
+    driver.Clock().SetLocal(kServerStart);
     std::string received;
     {
-      YarlowProgram program(clock);
+      YarlowProgram program;
       program.Start();
       driver.Pump();
       EXPECT_FALSE(Ended());

@@ -9,14 +9,12 @@
 // fails or is given up never touches a tape that a queue entry names.
 #pragma once
 
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "common/settings/time_stamp.h"
 #include "design/drill/number_format_field.h"
 #include "platform/win/win_types.h"
 
@@ -57,7 +55,6 @@ struct DrillPostEnvironment {
   bool toPsion = false;                     // user setting ToPsion
   DrillPostUi* ui = nullptr;
   DrillDeviceOutput* device = nullptr;
-  std::time_t (*clock)() = nullptr;         // the time of queue stamps; null: now
 };
 
 // The environment of the running program: its configuration and user
@@ -199,7 +196,6 @@ class DrillPostProcessor {
   int CheckedMessage(const std::string& text, const std::string& caption, UINT type);
   void ShowStatus(const std::string& text);
   void EmitLine(const std::string& line, int toDevice);
-  std::time_t Now() const;
 
   DrillPostEnvironment env_;
   int typeCode_ = 0;

@@ -4,6 +4,8 @@
 #include "common/settings/own_ini.h"
 #include "common/settings/settings.h"
 #include "design/drill/drill_post_processor.h"
+#include "platform/clock/clock.h"
+#include "platform/forms/runtime/date_time.h"
 #include "platform/fs/win_path.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
@@ -104,7 +106,7 @@ std::string DrillPostProcessor::JobQueueValue(std::string* error) {
   }
   std::string value = tapePath_ + ", 0";
   std::filesystem::path file = JobQueueHostPath();
-  if (GetPrivateProfileInt("System", "FileVersion", 0, file) > 0) value += ", " + FormatTimeStamp(Now());
+  if (GetPrivateProfileInt("System", "FileVersion", 0, file) > 0) value += ", " + JobStamp(LocalNow());
   return value;
 }
 

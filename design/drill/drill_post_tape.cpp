@@ -49,8 +49,6 @@ void DrillPostProcessor::ShowStatus(const std::string& text) {
   if (env_.ui != nullptr) env_.ui->ShowStatusText(text);
 }
 
-std::time_t DrillPostProcessor::Now() const { return env_.clock != nullptr ? env_.clock() : std::time(nullptr); }
-
 int DrillPostProcessor::OpenTapeFile(HWND owner) {
   owner_ = owner;
   if (tapeOpen_) {

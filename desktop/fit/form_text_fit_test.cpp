@@ -9,13 +9,13 @@
 #include <string>
 
 #include "tables/process_file.h"
-#include "dnc/core/dnc_clock.h"
 #include "dnc/program/yarlow_program.h"
 #include "jobqueue/manager/conversion_form.h"
 #include "jobqueue/manager/delete_form.h"
 #include "jobqueue/manager/list_import_form.h"
 #include "jobqueue/manager/main_form.h"
 #include "jobqueue/manager/post_box_options_form.h"
+#include "platform/clock/clock.h"
 #include "platform/forms/app.h"
 #include "platform/forms/form_types.h"
 #include "platform/forms/grid.h"
@@ -143,8 +143,8 @@ TEST_F(FormTextFitTest, SystemManagerForms) {
 }
 
 TEST_F(FormTextFitTest, DncServerForms) {
-  LoopClock clock(FormsEventLoop(), LocalDateTime{2026, 12, 13, 9, 30, 15, 0});
-  YarlowProgram program(clock);
+  TestClock clock(LocalDateTime{2026, 12, 13, 9, 30, 15, 0}, TestClock::Pace::kRunning);
+  YarlowProgram program;
   program.Start();
   Measure(program.main);
   Measure(program.status);

@@ -6,6 +6,8 @@
 
 #include "formshared/text_procedures.h"
 #include "jobqueue/store/program_path.h"
+#include "platform/clock/calendar.h"
+#include "platform/clock/clock.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/regular_file.h"
 #include "platform/forms/runtime/number_text.h"
@@ -36,16 +38,6 @@ void RemoveQuietly(const std::string& programPath) {
     std::error_code ec;
     std::filesystem::remove(*host, ec);
   }
-}
-
-// Days from 1970-01-01 to a civil date.
-int64_t DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
 }
 
 // The first line of a response that holds "Result=", read from `file` no
@@ -105,7 +97,7 @@ std::string BatchRequestText(const BatchRequest& r) {
 }
 
 double BatchPostBox::Now() const {
-  LocalDateTime t = clock_.Now();
+  LocalDateTime t = LocalNow();
   return static_cast<double>(DaysFromCivil(t.year, t.month, t.day)) * 86400.0 + t.hour * 3600.0 + t.minute * 60.0 +
          t.second + t.millisecond / 1000.0;
 }

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <string>
 
-#include "dnc/core/dnc_clock.h"
 #include "dnc/core/dnc_state.h"
 
 namespace korv {
@@ -48,7 +47,7 @@ std::string BatchExtension(const std::string& text);
 
 class BatchPostBox {
  public:
-  BatchPostBox(DncHostState& state, const DncClock& clock) : state_(state), clock_(clock) {}
+  explicit BatchPostBox(DncHostState& state) : state_(state) {}
 
   // RunBatchProcessor: 0 initialise, 1 submit, 2 cancel, 3 poll; -3 for
   // any other operation. A poll returns -1 when a look was due and made.
@@ -68,7 +67,6 @@ class BatchPostBox {
   void Withdraw(BatchRequest& request);
 
   DncHostState& state_;
-  const DncClock& clock_;
   BatchSettings settings_;
   int pending_ = 0;
   double deadline_ = 0;

@@ -14,6 +14,7 @@
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/port_files.h"
+#include "platform/clock/clock.h"
 #include "platform/forms/runtime/runtime_errors.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -26,7 +27,7 @@ constexpr int kStampRetryMs = 200;
 }  // namespace
 
 void DncServer::StampJob(const JobStamp& job, int16_t port) {
-  LocalDateTime t = clock_.Now();
+  LocalDateTime t = LocalNow();
   std::string stamp = FormatC("%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute, t.second);
   long count = job.transmissions + 1;
   // The same job sent again while its last stamp still waits for the file:

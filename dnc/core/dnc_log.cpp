@@ -9,6 +9,7 @@
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
 #include "jobqueue/store/program_path.h"
+#include "platform/clock/clock.h"
 #include "platform/fs/whole_append.h"
 #include "platform/text/c_locale.h"
 
@@ -44,7 +45,7 @@ std::string DncServer::PortPrefix(int16_t port) const {
 }
 
 std::string DncServer::FormatLogLine(int16_t port, const std::string& text, std::string& date) const {
-  LocalDateTime now = clock_.Now();
+  LocalDateTime now = LocalNow();
   date = FormatC("%04d-%02d-%02d", now.year, now.month, now.day);
   std::string column = date;
   if (date == state_.LastLogDate) column = std::string(10, ' ');
@@ -142,7 +143,7 @@ void DncServer::EndHeldLogLines() {
 
 void DncServer::TellStandardError(const std::string& kind, int16_t port, const std::string& text) {
   if (!kind.empty() && !toldKinds_.insert(kind).second) return;
-  LocalDateTime now = clock_.Now();
+  LocalDateTime now = LocalNow();
   WriteStandardError(FormatC("%04d-%02d-%02d %02d:%02d:%02d ", now.year, now.month, now.day, now.hour, now.minute,
                              now.second) +
                      PortPrefix(port) + EscapeControlChars(CutLogMessage(text)));

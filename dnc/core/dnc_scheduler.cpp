@@ -5,6 +5,7 @@
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/machine_types.h"
 #include "dnc/core/port_files.h"
+#include "dnc/core/seconds_of_day.h"
 #include "platform/comm/comm_control.h"
 #include "platform/text/ansi_case.h"
 
@@ -121,13 +122,13 @@ bool DncServer::PortTimedOut(int16_t n) const {
   if (!ValidPort(n)) return false;
   const PortRecord& p = state_.Ports[static_cast<size_t>(n)];
   if (p.Timeout == 0) return false;
-  float now = clock_.SecondsOfDay();
+  float now = SecondsOfDay();
   if (p.TimerStart > now) now += 86400.0f;
   return now - p.TimerStart > p.Timeout;
 }
 
 void DncServer::ResetPortTimer(int16_t n) {
-  if (ValidPort(n)) port(n).TimerStart = clock_.SecondsOfDay();
+  if (ValidPort(n)) port(n).TimerStart = SecondsOfDay();
 }
 
 void DncServer::ReportPortTimeout(int16_t n) {

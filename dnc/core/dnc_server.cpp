@@ -6,10 +6,9 @@
 
 namespace korv {
 
-DncServer::DncServer(EventLoop& loop, DncServerHost& host, const DncClock& clock)
+DncServer::DncServer(EventLoop& loop, DncServerHost& host)
     : loop_(loop),
       host_(host),
-      clock_(clock),
       ini_([this](int port, const std::string& text) { LogTransaction(static_cast<int16_t>(port), text); }) {
   for (int n = 0; n <= kMaxPorts; ++n) ResetPortToIdle(state_.Ports[static_cast<size_t>(n)]);
   state_.Ports[1].MachineType = kMachineDisabled;

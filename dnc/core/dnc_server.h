@@ -28,7 +28,6 @@
 #include <string_view>
 #include <vector>
 
-#include "dnc/core/dnc_clock.h"
 #include "dnc/core/dnc_host.h"
 #include "dnc/core/dnc_state.h"
 #include "jobqueue/store/large_ini.h"
@@ -121,7 +120,7 @@ inline constexpr int kMonitorSerialEvent = 2;
 
 class DncServer {
  public:
-  DncServer(EventLoop& loop, DncServerHost& host, const DncClock& clock);
+  DncServer(EventLoop& loop, DncServerHost& host);
   ~DncServer();
   DncServer(const DncServer&) = delete;
   DncServer& operator=(const DncServer&) = delete;
@@ -131,7 +130,6 @@ class DncServer {
   PortRecord& port(int16_t n) { return state_.Ports[static_cast<size_t>(ValidPort(n) ? n : 0)]; }
   DncServerHost& host() { return host_; }
   EventLoop& loop() { return loop_; }
-  const DncClock& clock() const { return clock_; }
 
   // ---- Machine dialogues and neighbours ----
   void RegisterDialogue(int16_t machineType, ServePortFn serve);
@@ -402,7 +400,6 @@ class DncServer {
   DncServerHost& host_;
   // Kept for the log line that must get out when descriptors run short.
   SpareDescriptor logSpare_;
-  const DncClock& clock_;
   DncHostState state_;
   LargeIni ini_;
   std::array<ServePortFn, kMachineTypeCount> dialogues_{};

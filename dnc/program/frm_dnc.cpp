@@ -5,6 +5,7 @@
 #include "dnc/program/frm_dnc_status.h"
 #include "formshared/centre_form.h"
 #include "platform/forms/app.h"
+#include "platform/forms/runtime/date_time.h"
 
 namespace korv {
 
@@ -19,8 +20,8 @@ constexpr const char* kReceiveCaption = "Receive";
 constexpr const char* kMultiplexerTitle = "ZIDI Server";
 }  // namespace
 
-FrmDnc::FrmDnc(FrmDncStatus& status, const DncClock& clock) : Form("frmDNC"), status_(status) {
-  server_ = std::make_unique<DncServer>(FormsEventLoop(), *this, clock);
+FrmDnc::FrmDnc(FrmDncStatus& status) : Form("frmDNC"), status_(status) {
+  server_ = std::make_unique<DncServer>(FormsEventLoop(), *this);
   SetCaption("DNC Server");
   Move(0, 0, 9360, 6000);
   lblStatus.Move(120, 120, 9000, 255);
@@ -171,7 +172,7 @@ void FrmDnc::ShowActivePorts() {
       txtMachineName.SetText(s.MachineTypeNames[static_cast<size_t>(first.MachineType)]);
     }
   } else {
-    LocalDateTime now = server_->clock().Now();
+    LocalDateTime now = Now();
     char clock[8];
     std::snprintf(clock, sizeof clock, "%02d%c%02d", now.hour, now.second % 2 == 0 ? ':' : ' ', now.minute);
     SetTitle(t + " - Inactive - " + clock);

@@ -24,7 +24,7 @@ inline constexpr const char* kDncVersion = "3.07";
 
 class FrmDnc : public Form, public DncServerHost {
  public:
-  FrmDnc(FrmDncStatus& status, const DncClock& clock);
+  explicit FrmDnc(FrmDncStatus& status);
   ~FrmDnc() override;
 
   DncServer& server() { return *server_; }

@@ -1,5 +1,4 @@
 // The DNC server program.
-#include "dnc/core/dnc_clock.h"
 #include "dnc/program/frm_dnc.h"
 #include "dnc/program/yarlow_program.h"
 #include "formshared/installation_notice.h"
@@ -8,8 +7,7 @@
 int main(int argc, char** argv) {
   korv::InitForms(argc, argv, "yarlow");
   if (korv::ReportMissingFormInstallation(korv::kDncAppTitle)) return 1;
-  korv::SystemClock clock;
-  korv::YarlowProgram program(clock);
+  korv::YarlowProgram program;
   program.Start();
   if (korv::Ended()) return 0;
   return korv::RunForms();

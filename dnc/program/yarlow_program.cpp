@@ -5,8 +5,7 @@
 
 namespace korv {
 
-YarlowProgram::YarlowProgram(const DncClock& clock)
-    : main(status, clock), batch(main.server().state(), clock), messages_(kDncAppTitle) {
+YarlowProgram::YarlowProgram() : main(status), batch(main.server().state()), messages_(kDncAppTitle) {
   DncServer& server = main.server();
   server.SetBatchProcessor([this](int16_t op, int16_t port) { return batch.Run(op, port); });
   server.SetSystemCheck([this](bool automatic) { check.Run(automatic); });

@@ -1,7 +1,6 @@
 #pragma once
 // The DNC server program's state: its windows, the server they host, the
-// batch post box and the system check. main() makes one with the system
-// clock; tests make one with a clock on the forms' event loop.
+// batch post box and the system check, on the process's clock.
 #include <memory>
 #include <string>
 
@@ -24,7 +23,7 @@ namespace korv {
 
 class YarlowProgram : private SystemCheckHost {
  public:
-  explicit YarlowProgram(const DncClock& clock);
+  YarlowProgram();
   ~YarlowProgram() override;
   YarlowProgram(const YarlowProgram&) = delete;
   YarlowProgram& operator=(const YarlowProgram&) = delete;

@@ -15,11 +15,11 @@
 #include <system_error>
 
 #include "dnc/batch/batch_post_box.h"
-#include "dnc/core/dnc_clock.h"
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
 #include "dnc/protocols/machine_dialogues.h"
 #include "fuzz/targets/fuzz_check.h"
+#include "platform/clock/clock.h"
 #include "platform/events/poll_loop.h"
 
 namespace korv::fuzz {
@@ -146,7 +146,7 @@ Installation& InstallationFor(const DncFeedSetup& setup) {
 class FeedRun {
  public:
   explicit FeedRun(const Installation& installation) : installation_(installation) {
-    server_ = std::make_unique<DncServer>(loop_, host_, clock_);
+    server_ = std::make_unique<DncServer>(loop_, host_);
     RegisterMachineDialogues(*server_);
     FuzzCheck(server_->LoadDncConfiguration(), "the settings load");
     server_->InitialisePorts();
@@ -154,7 +154,7 @@ class FeedRun {
     const bool open = server_->OpenSerialLine(0, &error) && server_->OpenSerialLine(1, &error);
     if (!open) std::fprintf(stderr, "%s\n", error.c_str());
     FuzzCheck(open, "both lines open");
-    batch_ = std::make_unique<BatchPostBox>(server_->state(), clock_);
+    batch_ = std::make_unique<BatchPostBox>(server_->state());
     batch_->Run(kBatchInit, 0);
     server_->SetBatchProcessor([this](int16_t op, int16_t n) { return batch_->Run(op, n); });
     server_->Start();
@@ -191,8 +191,8 @@ class FeedRun {
   bool Idle() { return server_->port(kMachinePort).TransferMode == kModeInactive; }
 
   const Installation& installation_;
-  PollLoop loop_{PollLoop::Clock::kManual};
-  LoopClock clock_{loop_, kStart};
+  TestClock clock_{kStart};
+  PollLoop loop_;
   DncServerHost host_;
   std::unique_ptr<DncServer> server_;
   std::unique_ptr<BatchPostBox> batch_;

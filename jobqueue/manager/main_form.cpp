@@ -147,17 +147,6 @@ void FrmJobQueue::Start() {
   JobQueueStore& store = *app_.store;
   store.messages = &app_.messages;
   store.bindAvlTapeNames = [this] { return app_.avl.Bind(&app_.messages); };
-  store.log().SetClock([] {
-    LocalDateTime now = Now();
-    std::tm t{};
-    t.tm_year = now.year - 1900;
-    t.tm_mon = now.month - 1;
-    t.tm_mday = now.day;
-    t.tm_hour = now.hour;
-    t.tm_min = now.minute;
-    t.tm_sec = now.second;
-    return t;
-  });
   store.currentJob = ReadCurrentJob(s.file);
   app_.currentDrive = store.currentJob.drive;
   app_.editorContext.store = &store;

@@ -1,9 +1,8 @@
 #pragma once
 // The job queue manager's lines in the transaction log that it shares with
 // the DNC server: "yyyy-mm-dd hh:mm:ss (JQM) text", the date left blank
-// while it is the same as on this program's previous line.
-#include <ctime>
-#include <functional>
+// while it is the same as on this program's previous line; the time is the
+// process's clock (platform/clock).
 #include <string>
 #include <string_view>
 
@@ -21,14 +20,11 @@ class QueueLog {
   bool LogQueueTransaction(int port, std::string_view message);
 
   bool enabled() const { return logging_ == -1; }
-  // Local time source, replaceable by tests.
-  void SetClock(std::function<std::tm()> clock) { clock_ = std::move(clock); }
 
  private:
   std::string file_;
   int logging_;
   std::string lastDate_;
-  std::function<std::tm()> clock_;
 };
 
 }  // namespace korv

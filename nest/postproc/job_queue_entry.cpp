@@ -2,9 +2,10 @@
 // and the check whether a program id is already queued for another tape.
 #include "common/settings/own_ini.h"
 #include "common/settings/settings.h"
-#include "common/settings/time_stamp.h"
 #include "common/model/element.h"
 #include "nest/postproc/nest_post_processor.h"
+#include "platform/clock/clock.h"
+#include "platform/forms/runtime/date_time.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -78,7 +79,7 @@ int NestPostProcessor::AddJobQueueEntry() {
   if (file.empty()) return fail("The job queue file cannot be reached.");
   std::string value = tapePath + ", 0";
   if (GetPrivateProfileInt("System", "FileVersion", 0, file) != 0) {
-    value += ", " + FormatTimeStamp(clock != nullptr ? clock() : std::time(nullptr));
+    value += ", " + JobStamp(LocalNow());
   }
   std::string error;
   if (WriteIniValue(settings.jobQName, progID, value, file, &error) != 1) return fail(error);

@@ -13,7 +13,6 @@
 // temporary file renamed over the tape, when the program ends: a run that is
 // abandoned or fails leaves no partial tape and never touches the tape a
 // queue entry already names.
-#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -462,8 +461,6 @@ class NestPostProcessor {
   bool TapeOpen() const { return tapeOpen_; }
   bool TapeWritten() const { return tapeWritten_; }
   TapeDevice* Device() const { return device_.get(); }
-  // The time of queue stamps; null: now.
-  std::time_t (*clock)() = nullptr;
 
  protected:
   bool Reclamping() const { return settings.plateClampIncX > 0; }

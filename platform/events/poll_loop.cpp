@@ -11,11 +11,6 @@ namespace korv {
 
 namespace {
 
-std::int64_t SteadyMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 short PollBits(unsigned events) {
   short bits = 0;
   if (events & kIoReadable) bits |= POLLIN;
@@ -33,7 +28,7 @@ unsigned IoBits(short revents) {
 
 }  // namespace
 
-PollLoop::PollLoop(Clock clock) : clock_(clock) {}
+PollLoop::PollLoop() = default;
 PollLoop::~PollLoop() = default;
 
 WatchId PollLoop::AddWatch(int fd, unsigned events, std::function<void(unsigned)> onReady) {
@@ -59,7 +54,7 @@ TimerId PollLoop::AddTimer(int intervalMs, bool repeat, std::function<void()> on
 
 void PollLoop::RemoveTimer(TimerId timer) { timers_.erase(timer); }
 
-std::int64_t PollLoop::NowMs() const { return clock_ == Clock::kManual ? manualNow_ : SteadyMs(); }
+std::int64_t PollLoop::NowMs() const { return SteadyNowMs(); }
 
 int PollLoop::FireDueTimers(std::int64_t now) {
   // One pass: the timers due when it begins, earliest first, ties in the
@@ -90,7 +85,8 @@ int PollLoop::FireDueTimers(std::int64_t now) {
 
 int PollLoop::RunOnce(int maxWaitMs) {
   int wait = maxWaitMs;
-  if (clock_ == Clock::kSystem && !timers_.empty()) {
+  const bool stepped = ClockIsStepped();
+  if (!stepped && !timers_.empty()) {
     std::int64_t earliest = timers_.begin()->second.due;
     for (const auto& [id, timer] : timers_) earliest = std::min(earliest, timer.due);
     std::int64_t untilTimer = std::max<std::int64_t>(0, earliest - NowMs());
@@ -120,14 +116,16 @@ int PollLoop::RunOnce(int maxWaitMs) {
       ++fired;
     }
   }
-  if (clock_ == Clock::kSystem) fired += FireDueTimers(NowMs());
+  if (!stepped) fired += FireDueTimers(NowMs());
   return fired;
 }
 
 bool PollLoop::RunUntil(const std::function<bool()>& done, int maxWaitMs) {
-  std::int64_t end = SteadyMs() + maxWaitMs;
+  // Real time: on a stepped clock nothing else would end the wait.
+  using namespace std::chrono;
+  const auto end = steady_clock::now() + milliseconds(maxWaitMs);
   while (!done()) {
-    std::int64_t left = end - SteadyMs();
+    const std::int64_t left = duration_cast<milliseconds>(end - steady_clock::now()).count();
     if (left <= 0) return done();
     RunOnce(static_cast<int>(std::min<std::int64_t>(left, 50)));
   }
@@ -135,21 +133,23 @@ bool PollLoop::RunUntil(const std::function<bool()>& done, int maxWaitMs) {
 }
 
 void PollLoop::AdvanceClock(std::int64_t ms) {
-  if (clock_ != Clock::kManual) return;
-  std::int64_t target = manualNow_ + ms;
+  TestClock* clock = SteppedTestClock();
+  if (clock == nullptr) return;
+  const std::int64_t target = clock->SteadyMs() + ms;
   // Step from timer to timer so a callback sees the clock at its own due
   // time. Each instant gets one pass: what a pass makes due at its own
   // instant fires a millisecond later, as a real pass takes time.
-  std::int64_t lastPass = manualNow_ - 1;
+  std::int64_t lastPass = clock->SteadyMs() - 1;
   for (;;) {
     std::int64_t next = target + 1;
     for (const auto& [id, timer] : timers_) next = std::min(next, timer.due);
-    next = std::max({next, manualNow_, lastPass + 1});
+    next = std::max({next, clock->SteadyMs(), lastPass + 1});
     if (next > target) break;
-    manualNow_ = lastPass = next;
-    FireDueTimers(manualNow_);
+    clock->Advance(next - clock->SteadyMs());
+    lastPass = next;
+    FireDueTimers(next);
   }
-  manualNow_ = target;
+  clock->Advance(target - clock->SteadyMs());
 }
 
 }  // namespace korv

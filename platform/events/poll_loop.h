@@ -1,18 +1,19 @@
 #pragma once
-// EventLoop on poll(2). With a manual clock, timers fire only when a test
-// steps the clock (AdvanceClock), so no test sleeps to let time pass; the
-// loop still waits for real descriptors.
+// EventLoop on poll(2), on the process's clock (platform/clock). While a
+// test has a stepped clock installed, timers fire only when the test steps
+// the clock through them (AdvanceClock), so no test sleeps to let time
+// pass; the loop still waits for real descriptors.
 #include <map>
 #include <memory>
 
+#include "platform/clock/clock.h"
 #include "platform/events/event_loop.h"
 
 namespace korv {
 
 class PollLoop : public EventLoop {
  public:
-  enum class Clock { kSystem, kManual };
-  explicit PollLoop(Clock clock = Clock::kSystem);
+  PollLoop();
   ~PollLoop() override;
   PollLoop(const PollLoop&) = delete;
   PollLoop& operator=(const PollLoop&) = delete;
@@ -25,15 +26,15 @@ class PollLoop : public EventLoop {
   std::int64_t NowMs() const override;
   void ProcessPendingEvents() override { RunOnce(0); }
 
-  // Waits up to `maxWaitMs` (-1: without limit) for a descriptor, or, on the
-  // system clock, for the next timer; then runs what is ready. Returns the
-  // number of callbacks run.
+  // Waits up to `maxWaitMs` (-1: without limit) for a descriptor, or, on a
+  // clock that runs, for the next timer; then runs what is ready. Returns
+  // the number of callbacks run.
   int RunOnce(int maxWaitMs);
   // Runs until `done` answers true or `maxWaitMs` of real time have passed
   // without it; true when `done` was reached.
   bool RunUntil(const std::function<bool()>& done, int maxWaitMs);
-  // Manual clock only: moves the clock on and fires every timer that falls
-  // due on the way, in order.
+  // Stepped test clock only: moves the clock on and fires every timer that
+  // falls due on the way, in order.
   void AdvanceClock(std::int64_t ms);
 
  private:
@@ -50,8 +51,6 @@ class PollLoop : public EventLoop {
   };
   int FireDueTimers(std::int64_t now);
 
-  Clock clock_;
-  std::int64_t manualNow_ = 0;
   std::uint64_t nextId_ = 1;
   std::map<WatchId, Watch> watches_;
   std::map<TimerId, Timer> timers_;

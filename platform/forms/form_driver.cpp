@@ -6,7 +6,6 @@
 #include "platform/forms/form_menu.h"
 #include "platform/forms/forms_state.h"
 #include "platform/forms/list_controls.h"
-#include "platform/forms/runtime/date_time.h"
 #include "platform/forms/standard_controls.h"
 #include "platform/forms/tray_icon.h"
 #include "platform/win/test_hooks.h"
@@ -28,7 +27,6 @@ bool RunFormDriver(Form& form) {
 FormDriver::FormDriver() {
   EnsureForms();
   BeginUiScript();
-  FreezeClock(true);
   FormsRt().failures.clear();
 }
 
@@ -51,14 +49,11 @@ void FormDriver::StepClock(int milliseconds) {
       if (due.first <= now) due.first = now + std::max(1, due.second);
       step = std::min(step, due.first - now);
     }
-    AdvanceClock(static_cast<int>(step));
-    AdvanceWallClock(step);
+    clock_.Advance(step);
     remaining -= step;
     Pump();
   }
 }
-
-void FormDriver::SetWallClock(const LocalDateTime& time) { korv::SetWallClock(time); }
 
 bool FormDriver::Reachable(Control& control, const char* action) {
   if (control.Usable()) return true;

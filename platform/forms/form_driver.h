@@ -1,8 +1,8 @@
 #pragma once
 // Test driver of the form programs: a test acts as the user would (focus
 // moves first, so LostFocus and GotFocus run; keys and clicks go through
-// the message queue), steps the clock the timers and the wall clock run
-// on, scripts modal forms, and reads what went wrong. Message boxes, pop-up
+// the message queue), holds the process's clock stepped (a TestClock) and
+// steps it through the forms' timers, scripts modal forms, and reads what went wrong. Message boxes, pop-up
 // menus and the common dialogs are scripted as in the windowing layer
 // (ScriptMessageBoxAnswer, ScriptPopupMenuChoice, ScriptFileDialog,
 // ScriptPrintDialog of platform/win/test_hooks.h).
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/forms/form_types.h"
 
 namespace korv {
@@ -25,12 +26,11 @@ class MenuItem;
 class OptionButton;
 class TextBox;
 class TrayIcon;
-struct LocalDateTime;
 
 class FormDriver {
  public:
   // Starts scripting (an unexpected message box or modal form is a
-  // failure) and stops the clock's own running.
+  // failure) and installs a stepped clock standing at the local time now.
   FormDriver();
   ~FormDriver();
   FormDriver(const FormDriver&) = delete;
@@ -39,9 +39,10 @@ class FormDriver {
   // Runs what is queued (input, paints, due timers).
   void Pump();
   // Moves the clock on, firing every timer that falls due on the way at its
-  // own time; the wall clock moves with it when a test set it.
+  // own time; the local time moves with it.
   void StepClock(int milliseconds);
-  void SetWallClock(const LocalDateTime& time);
+  // The stepped clock, to set its local time.
+  TestClock& Clock() { return clock_; }
 
   // The user's actions. Each first moves the focus to the control as a
   // click or Tab would; acting on a control the user cannot reach (hidden,
@@ -87,6 +88,8 @@ class FormDriver {
 
  private:
   bool Reachable(Control& control, const char* action);
+
+  TestClock clock_;
   void SendMouse(void* window, unsigned message, double x, double y, int button, int shift);
 };
 

@@ -1,6 +1,8 @@
 #pragma once
-// The local date and time as the programs print and stamp it. Tests fix it
-// to a chosen moment so printed headings and stamps are reproducible.
+// The local date and time as the CAD programs print and stamp it: the
+// process's clock (platform/clock) to the second, which tests fix to a
+// chosen moment with a TestClock so printed headings and stamps are
+// reproducible.
 namespace korv {
 
 struct LocalTime {
@@ -13,9 +15,5 @@ struct LocalTime {
 };
 
 LocalTime GetLocalTime();
-
-// Test hook: from now on GetLocalTime answers `moment` (nullptr: the real
-// clock again).
-void SetLocalTimeForTest(const LocalTime* moment);
 
 }  // namespace korv

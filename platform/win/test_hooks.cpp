@@ -120,21 +120,6 @@ void PumpMessages() {
   }
 }
 
-void AdvanceClock(int milliseconds) { State().clockOffsetMs += milliseconds; }
-
-void FreezeClock(bool frozen) {
-  WinState& state = State();
-  if (frozen == state.clockFrozen) return;
-  std::int64_t now = ClockMs();
-  state.clockFrozen = frozen;
-  if (frozen) {
-    state.frozenMs = now - state.clockOffsetMs;
-  } else {
-    // Carry on from the frozen time.
-    state.clockOffsetMs = now - (ClockMs() - state.clockOffsetMs);
-  }
-}
-
 unsigned BeepCount() { return State().beeps; }
 
 bool GrabWindowToPng(HWND window, const std::string& path) {

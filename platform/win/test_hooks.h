@@ -1,8 +1,9 @@
 #pragma once
 // Test support: scripted answers for message boxes and pop-up menus (an
 // unexpected one is a failure the test can read), dialog drivers, input
-// sent to windows as the mouse and keyboard would, a steppable clock and
-// window grabs.
+// sent to windows as the mouse and keyboard would, and window grabs. The
+// clock timers run on is the process's clock: a test steps it with a
+// TestClock (platform/clock/clock.h).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -77,10 +78,6 @@ void SendKeyInput(unsigned virtualKey, unsigned modifiers = 0);
 void SendCharInput(const std::string& text);
 // Takes, translates and dispatches every queued message, painting included.
 void PumpMessages();
-// Moves the clock timers run on.
-void AdvanceClock(int milliseconds);
-// Stops (or restarts) the clock's own running, so only AdvanceClock moves it.
-void FreezeClock(bool frozen);
 unsigned BeepCount();
 // How many toolkit fonts the device contexts have made so far.
 unsigned FontsMadeCount();

@@ -299,7 +299,7 @@ void InitWindowing(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   RegisterSystemClasses();
   InstallInputRouter();
-  State().start = std::chrono::steady_clock::now();
+  State().startMs = SteadyNowMs();
 }
 
 bool IsLive(HWND window) {
@@ -316,13 +316,7 @@ HWND TopLevelOf(HWND window) {
   return window;
 }
 
-std::int64_t ClockMs() {
-  WinState& state = State();
-  if (state.clockFrozen) return state.frozenMs + state.clockOffsetMs;
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - state.start)
-             .count() +
-         state.clockOffsetMs;
-}
+std::int64_t ClockMs() { return SteadyNowMs() - State().startMs; }
 
 QString ToQt(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
 std::string FromQt(const QString& text) { return Utf8ToCp1252(text.toStdString()); }

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/win/window.h"
 
 class QMenuBar;
@@ -120,9 +120,6 @@ struct WinState {
   POINT cursorPos;
   unsigned char keyDown[256] = {};
   unsigned char keyToggled[256] = {};
-  std::int64_t clockOffsetMs = 0;
-  bool clockFrozen = false;
-  std::int64_t frozenMs = 0;
   int replaying = 0;  // >0 while a procedure hands an event to a toolkit control
   // The pointing device the events replayed to toolkit controls come from.
   std::unique_ptr<QPointingDevice> replayDevice;
@@ -136,7 +133,9 @@ struct WinState {
   // window just destroyed and the next one shown) would chase each other.
   int followingToolkit = 0;
   unsigned beeps = 0;
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  // The clock's reading when the layer started: message times and the tick
+  // count run from it.
+  std::int64_t startMs = SteadyNowMs();
 };
 
 WinState& State();

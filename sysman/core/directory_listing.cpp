@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/clock/calendar.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/find_file.h"
 #include "platform/text/ansi_case.h"

@@ -1,11 +1,14 @@
 #include "common/frame/window/toolbar.h"
 
+#include <optional>
+
 #include "common/geom/line_construct.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
 #include "common/profile/profile.h"
 #include "common/tests/frame/window_fixture.h"
 #include "common/view/display_switches.h"
+#include "platform/clock/clock.h"
 
 namespace korv::testing {
 namespace {
@@ -14,7 +17,7 @@ class ToolbarTest : public FrameWindowTest {
  protected:
   void SetUp() override {
     FrameWindowTest::SetUp();
-    FreezeClock(true);
+    clock_.emplace();
     Toolbar() = ToolbarState{};
     ProgramConfiguration().user.Toolbar = {};
     Switches() = DisplaySwitches{};
@@ -28,7 +31,7 @@ class ToolbarTest : public FrameWindowTest {
     UnregisterToolbarClass(nullptr);
     UnregisterTooltipClass(nullptr);
     Switches() = DisplaySwitches{};
-    FreezeClock(false);
+    clock_.reset();
     FrameWindowTest::TearDown();
   }
   void Create(UiHost host) {
@@ -59,6 +62,8 @@ class ToolbarTest : public FrameWindowTest {
     RECT r = ButtonRect(command);
     return r.right > r.left;
   }
+
+  std::optional<TestClock> clock_;
 };
 
 TEST_F(ToolbarTest, LayoutOfBothProgramsAndHiding) {
@@ -155,10 +160,10 @@ TEST_F(ToolbarTest, TipsAppearAfterASecondAndFollowAtOnce) {
   SendMessage(Toolbar().toolbar, WM_COMMAND, 512, 5050);
   PumpMessages();
   EXPECT_FALSE(Toolbar().tipShown) << "not before the delay";
-  AdvanceClock(999);
+  clock_->Advance(999);
   PumpMessages();
   EXPECT_FALSE(Toolbar().tipShown);
-  AdvanceClock(1);
+  clock_->Advance(1);
   PumpMessages();
   EXPECT_TRUE(Toolbar().tipShown) << "after one second of rest";
   EXPECT_STREQ(Toolbar().tipText, "Line: Point, Point");
@@ -170,20 +175,20 @@ TEST_F(ToolbarTest, TipsAppearAfterASecondAndFollowAtOnce) {
   TrackTooltip(outside);
   EXPECT_FALSE(Toolbar().tipShown) << "leaving the toolbar hides it";
   EXPECT_EQ(tipWidth(), 0);
-  AdvanceClock(500);
+  clock_->Advance(500);
   SendMessage(Toolbar().toolbar, WM_COMMAND, 512, 5150);
   EXPECT_TRUE(Toolbar().tipShown) << "within a second of the last tip: at once";
   HideTooltip();
   PumpMessages();
-  AdvanceClock(1500);
+  clock_->Advance(1500);
   SendMessage(Toolbar().toolbar, WM_COMMAND, 512, 2050);
   EXPECT_FALSE(Toolbar().tipShown) << "after a long pause the delay applies again";
   HideTooltip();
   PumpMessages();
   TooltipsOn() = false;
-  AdvanceClock(5000);
+  clock_->Advance(5000);
   SendMessage(Toolbar().toolbar, WM_COMMAND, 512, 5050);
-  AdvanceClock(2000);
+  clock_->Advance(2000);
   PumpMessages();
   EXPECT_FALSE(Toolbar().tipShown) << "tips switched off";
   HostCommands().clear();

@@ -3,6 +3,7 @@
 // design, and a driver that records every operation the run calls.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,14 +12,20 @@
 #include "common/holes/hole_set.h"
 #include "common/model/design_database.h"
 #include "design/drill/drill_post_processor.h"
+#include "platform/clock/calendar.h"
+#include "platform/clock/clock.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
 
 namespace korv::testing {
 
+// 2000-01-02 03:04:05 UTC, in seconds since the epoch.
+inline constexpr std::int64_t kQueueMoment = 946782245;
+
 // C: maps to a temporary folder holding nest\user\prod\PROD1\tape and
-// nest\system; the configuration file lies in the Windows directory.
+// nest\system; the configuration file lies in the Windows directory. The
+// clock stands at the moment kQueueMoment, which stamps queue entries.
 class DrillTree {
  public:
   DrillTree() {
@@ -39,12 +46,13 @@ class DrillTree {
     env.jobQueueFile = "c:\\nest\\system\\jobqueue.dat";
     env.currentProdDrive = "c:";
     env.ui = ui;
-    env.clock = [] { return static_cast<std::time_t>(946782245); };  // 2000-01-02 03:04:05 UTC
     return env;
   }
+  TestClock& Clock() { return clock_; }
 
  private:
   ScratchInstall install_;
+  TestClock clock_{LocalFromEpoch(kQueueMoment)};
 };
 
 // Message boxes answered from a script (Abort when it runs out), status

@@ -2,6 +2,8 @@
 
 #include "design/drill/drill_post_processor.h"
 #include "design/tests/drill/drill_fixtures.h"
+#include "platform/clock/calendar.h"
+#include "platform/forms/runtime/date_time.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
 
@@ -293,10 +295,10 @@ TEST_F(PostBaseTest, QueueValuesForBothFileVersions) {
     EXPECT_EQ(pp->AddJobQueueEntry(), 1);
     std::string expected = c.expected;
     std::size_t stamp = expected.find("%s");
-    if (stamp != std::string::npos) expected.replace(stamp, 2, FormatTimeStamp(946782245));
+    if (stamp != std::string::npos) expected.replace(stamp, 2, JobStamp(LocalFromEpoch(946782245)));
     EXPECT_EQ(testing::ReadFileBytes(tree.QueueFile()), expected);
   }
-  EXPECT_EQ(FormatTimeStamp(946782245).size(), 12u);
+  EXPECT_EQ(JobStamp(LocalFromEpoch(946782245)).size(), 12u);
 
   std::filesystem::remove(tree.QueueFile());
   auto pp = Driver("");
@@ -316,7 +318,7 @@ TEST_F(PostBaseTest, FixtureQueueFilesOfBothVersionsTakeTheEntryByteForByte) {
     ASSERT_EQ(pp->AddJobQueueEntry(), 1);
     std::string expected = testing::ReadFileBytes(testing::TestDataPath(name + "_after.dat"));
     const std::size_t stamp = expected.find("@STAMP@");
-    if (stamp != std::string::npos) expected.replace(stamp, 7, FormatTimeStamp(946782245));
+    if (stamp != std::string::npos) expected.replace(stamp, 7, JobStamp(LocalFromEpoch(946782245)));
     EXPECT_EQ(testing::ReadFileBytes(tree.QueueFile()), expected);
   }
 }

@@ -9,7 +9,7 @@
 #include "design/drill/drill_drivers.h"
 #include "design/drill/path_preview.h"
 #include "design/tests/drill/drill_fixtures.h"
-#include "platform/win/local_time.h"
+#include "platform/clock/clock.h"
 
 namespace korv::testing {
 namespace {
@@ -84,7 +84,6 @@ class DrillPrintoutTest : public FrameWindowTest {
     component->cmp.upperRight = {250.04, 120};
   }
   void TearDown() override {
-    SetLocalTimeForTest(nullptr);
     DestroyDesign(design);
     FrameWindowTest::TearDown();
   }
@@ -94,8 +93,7 @@ class DrillPrintoutTest : public FrameWindowTest {
 };
 
 TEST_F(DrillPrintoutTest, TheHeaderNamesTheComponentMachineAndProgram) {
-  const LocalTime moment{2010, 12, 31, 23, 59, 1};
-  SetLocalTimeForTest(&moment);
+  TestClock clock(LocalDateTime{2010, 12, 31, 23, 59, 1, 0});
   HDC dc = CreateRecorderDC(2400, 3200);
   const PageMetrics m = MeasurePage(dc);
   PrintDrillPageHeader(dc, kDrillHardcopyTitle, component, DrillHeaderInfo{"Shop drill", "00001234"});

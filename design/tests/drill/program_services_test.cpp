@@ -15,9 +15,9 @@
 #include "design/drill/drill_printout.h"
 #include "design/drill/path_preview.h"
 #include "design/tests/drill/drill_fixtures.h"
+#include "platform/clock/clock.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
-#include "platform/win/local_time.h"
 
 namespace korv::testing {
 namespace {
@@ -41,7 +41,6 @@ class DrillProgramTest : public FrameWindowTest {
     component = CreateComponent(design, "c:", "PROD1", "PLATE", "", 0);
   }
   void TearDown() override {
-    SetLocalTimeForTest(nullptr);
     DestroyDesign(design);
     FrameWindowTest::TearDown();
   }
@@ -292,8 +291,7 @@ TEST_F(DrillProgramTest, TheFixedJobInEveryDialectMatchesItsGoldens) {
     sections += MachineSection(n);
   }
   Machines(list, sections);
-  const LocalTime moment{2000, 1, 2, 3, 4, 5};
-  SetLocalTimeForTest(&moment);
+  TestClock clock(LocalDateTime{2000, 1, 2, 3, 4, 5, 0});
   for (int n = 1; n <= 9; ++n) {
     SCOPED_TRACE(names[n - 1]);
     std::filesystem::remove(tree.TapeFolder() / "PLATE.TAP");

@@ -9,6 +9,7 @@
 #include "common/model/active_set.h"
 #include "design/tests/drill/drill_fixtures.h"
 #include "jobqueue/tests/store/queued_job.h"
+#include "platform/clock/calendar.h"
 #include "platform/testing/write_fault_sweep.h"
 
 namespace korv {
@@ -43,7 +44,6 @@ class FakeServices : public DrillRunServices {
     if (a.ppNumber == 0) return choice;
     SetLastDrillPP(component, a.ppNumber);
     DrillPostEnvironment env = tree_.Environment(this);
-    if (clock != nullptr) env.clock = clock;
     auto pp = std::make_unique<RecordingDriver>(env);
     pp->failWith = failOutput;
     pp->SetComponent(component);
@@ -85,7 +85,6 @@ class FakeServices : public DrillRunServices {
   bool printStarts = true;
   std::string failOutput;
   int boxAnswer = 1;                   // every box's answer
-  std::time_t (*clock)() = nullptr;    // the queue stamps' time; null: the tree's
 
  private:
   DrillTree& tree_;
@@ -311,7 +310,7 @@ TEST_F(RunTest, TheTapeItsCopyAndItsQueueEntryAreEachTheOldOrTheNewOneAfterAWrit
   auto run = [&](bool newer) {
     tree.WriteConfig(std::string("ToolStations=1\r\nToolStation1=7,0,0,2,8,0,0,0\r\nStartCode=") +
                      (newer ? "G91" : "G90") + "\r\nAuxFilePath=c:\\aux\r\n");
-    services.clock = newer ? +[] { return std::time_t{946782245}; } : +[] { return std::time_t{946695845}; };
+    tree.Clock().SetLocal(LocalFromEpoch(newer ? 946782245 : 946695845));
     services.answers = {{1, "42", 1, false, true}};
     services.log.clear();
     const int result = Run();

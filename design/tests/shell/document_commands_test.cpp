@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 
 #include "common/geom/line_construct.h"
 #include "common/paths/save_as_dialog.h"
 #include "design/shell/document_commands.h"
 #include "design/tests/shell/shell_fixture.h"
+#include "platform/clock/clock.h"
 #include "platform/process/process.h"
-#include "platform/win/local_time.h"
 
 namespace korv::testing {
 namespace {
@@ -114,22 +115,20 @@ TEST_F(DesignProgramTest, FileDialogsOfferThePatternOrTheImportedName) {
 }
 
 TEST(PageHeader, DateReadsDayMonthYear) {
-  const LocalTime christmas{1998, 12, 25, 14, 5, 9};
-  SetLocalTimeForTest(&christmas);
+  std::optional<TestClock> clock(std::in_place, LocalDateTime{1998, 12, 25, 14, 5, 9, 0});
   EXPECT_EQ(PageHeaderDateTime(), "25/12/98 - 14:05:09  ");
-  SetLocalTimeForTest(nullptr);
+  clock.reset();
 }
 
 TEST_F(DesignProgramTest, PrintWritesTheHeadingAndTheDesign) {
   ASSERT_TRUE(Start());
   CreateLineTwoPoints(CurrentDesign(), {0, 0}, {100, 0}, 1);
-  const LocalTime christmas{1998, 12, 25, 14, 5, 9};
-  SetLocalTimeForTest(&christmas);
+  std::optional<TestClock> clock(std::in_place, LocalDateTime{1998, 12, 25, 14, 5, 9, 0});
   TempDir out;
   const auto pdf = out.path() / "design.pdf";
   ScriptPrintDialog(true, 0, pdf.string());
   Command(1250);
-  SetLocalTimeForTest(nullptr);
+  clock.reset();
   ASSERT_TRUE(std::filesystem::exists(pdf));
   const std::filesystem::path tool = "/usr/bin/pdftotext";
   if (!std::filesystem::exists(tool)) GTEST_SKIP() << "pdftotext is not installed";

@@ -4,14 +4,16 @@
 // paper.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/component/component.h"
 #include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
 #include "common/ui/ui_resources.h"
 #include "design/drill/drill_options_dialog.h"
 #include "design/tests/shell/shell_fixture.h"
+#include "platform/clock/clock.h"
 #include "platform/process/process.h"
-#include "platform/win/local_time.h"
 
 namespace korv::testing {
 namespace {
@@ -68,8 +70,7 @@ TEST_F(DrillRunTest, PostProcessWritesTheTapeQueuesItPrintsAndDrawsThePreview) {
   auto MovePixels = [&] { return MovePixelsOf(shell_.mainWindow); };
   DesignDatabase& design = CurrentDesign();
 
-  const LocalTime moment{2010, 12, 31, 9, 8, 7};
-  SetLocalTimeForTest(&moment);
+  std::optional<TestClock> clock(std::in_place, LocalDateTime{2010, 12, 31, 9, 8, 7, 0});
   TempDir out;
   const auto pdf = out.path() / "drill.pdf";
   ScriptDialog("DRILLPPOPTIONS", [](HWND d) {
@@ -82,7 +83,7 @@ TEST_F(DrillRunTest, PostProcessWritesTheTapeQueuesItPrintsAndDrawsThePreview) {
   ScriptPrintDialog(true, 0, pdf.string());
   const int before = MovePixels();
   Command(8400);
-  SetLocalTimeForTest(nullptr);
+  clock.reset();
   EXPECT_GT(MovePixels(), before) << "the moves of the preview over the drawing";
   EXPECT_TRUE(ShownMessageBoxes().empty());
 

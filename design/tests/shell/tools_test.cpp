@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "common/annot/texts.h"
@@ -17,6 +18,7 @@
 #include "common/settings/settings.h"
 #include "common/view/view_mapping.h"
 #include "design/tests/shell/shell_fixture.h"
+#include "platform/clock/clock.h"
 
 namespace korv::testing {
 namespace {
@@ -85,7 +87,7 @@ TEST_F(ToolsTest, APressSelectsAndAHoldDragsAText) {
   Element* text = CreateText(CurrentDesign(), "PART 7", {0, 0}, 10.0, 0.0, nullptr);
   ASSERT_NE(text, nullptr);
   const Point grab{text->textData.position.x + 5, text->textData.position.y - 5};
-  FreezeClock(true);
+  std::optional<TestClock> clock(std::in_place);
   // Pressed and let go at once: selected, not moved.
   Click(At(grab.x, grab.y));
   EXPECT_TRUE(IsElementActive(text));
@@ -93,11 +95,11 @@ TEST_F(ToolsTest, APressSelectsAndAHoldDragsAText) {
   const Point before = text->textData.position;
   // Held past the delay and moved: dragged 20 mm up.
   Down(At(grab.x, grab.y));
-  AdvanceClock(300);
+  clock->Advance(300);
   Move(At(grab.x, grab.y + 20));
   EXPECT_EQ(CurrentCommand(), 450);
   Up(At(grab.x, grab.y + 20));
-  FreezeClock(false);
+  clock.reset();
   EXPECT_EQ(CurrentCommand(), 0);
   const double moved = ScreenToWorld(PixelPoint{At(grab.x, grab.y + 20).x, At(grab.x, grab.y + 20).y}).y -
                        ScreenToWorld(PixelPoint{At(grab.x, grab.y).x, At(grab.x, grab.y).y}).y;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/clock/clock.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/write_fault_sweep.h"
@@ -17,23 +18,6 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
-
-// A clock the test sets and moves on by whole seconds.
-class StepClock : public DncClock {
- public:
-  LocalDateTime Now() const override { return now; }
-  void Step(int seconds) {
-    int total = now.hour * 3600 + now.minute * 60 + now.second + seconds;
-    if (total >= 86400) {
-      total -= 86400;
-      ++now.day;
-    }
-    now.hour = total / 3600;
-    now.minute = total / 60 % 60;
-    now.second = total % 60;
-  }
-  LocalDateTime now{2011, 1, 5, 8, 0, 0, 0};
-};
 
 class BatchPostBoxTest : public ::testing::Test {
  protected:
@@ -54,8 +38,8 @@ class BatchPostBoxTest : public ::testing::Test {
   std::filesystem::path input_ = dir_.path() / "c" / "vendrake" / "batch" / "input";
   std::filesystem::path output_ = dir_.path() / "c" / "vendrake" / "batch" / "output";
   DncHostState state_;
-  StepClock clock_;
-  BatchPostBox box_{state_, clock_};
+  TestClock clock_{LocalDateTime{2011, 1, 5, 8, 0, 0, 0}};
+  BatchPostBox box_{state_};
 };
 
 TEST_F(BatchPostBoxTest, RequestFilesAndTheirLines) {
@@ -127,7 +111,7 @@ TEST_F(BatchPostBoxTest, ThePollFindsTheResultAfterEachCheckInterval) {
   EXPECT_EQ(box_.Run(kBatchPoll, 3), 0);
   EXPECT_EQ(Request(3).Result, "");
   EXPECT_EQ(Request(3).Busy, kTrue);
-  clock_.Step(2);
+  clock_.Advance(2000);
   EXPECT_EQ(box_.Run(kBatchPoll, 3), kTrue);
   EXPECT_EQ(Request(3).Result, "OK");
   EXPECT_EQ(Request(3).Busy, 0);
@@ -137,7 +121,7 @@ TEST_F(BatchPostBoxTest, ThePollFindsTheResultAfterEachCheckInterval) {
   // A response without a result line is deleted and the request waits on.
   box_.Run(kBatchSubmit, 3);
   Respond("PORT03.rsp", "Status=1\r\n");
-  clock_.Step(2);
+  clock_.Advance(2000);
   EXPECT_EQ(box_.Run(kBatchPoll, 3), kTrue);
   EXPECT_EQ(Request(3).Busy, kTrue);
   EXPECT_FALSE(std::filesystem::exists(output_ / "PORT03.rsp"));
@@ -150,7 +134,7 @@ TEST_F(BatchPostBoxTest, OnlyARegularResponseIsReadAndOnlyAsFarAsOneCanBeLong) {
   ASSERT_EQ(mkfifo((output_ / "PORT03.rsp").c_str(), 0600), 0);
   Request(3).Request = 1;
   box_.Run(kBatchSubmit, 3);
-  clock_.Step(2);
+  clock_.Advance(2000);
   EXPECT_EQ(box_.Run(kBatchPoll, 3), kTrue);
   EXPECT_EQ(Request(3).Busy, kTrue);
   std::filesystem::remove(output_ / "PORT03.rsp");
@@ -166,7 +150,7 @@ TEST_F(BatchPostBoxTest, OnlyARegularResponseIsReadAndOnlyAsFarAsOneCanBeLong) {
     SCOPED_TRACE(c.response.size());
     box_.Run(kBatchSubmit, 3);
     Respond("PORT03.rsp", c.response);
-    clock_.Step(2);
+    clock_.Advance(2000);
     EXPECT_EQ(box_.Run(kBatchPoll, 3), kTrue);
     EXPECT_EQ(Request(3).Busy, c.result ? 0 : kTrue);
     if (c.result) {
@@ -182,10 +166,10 @@ TEST_F(BatchPostBoxTest, PendingRequestsShareOneDeadline) {
     box_.Run(kBatchSubmit, port);
   }
   EXPECT_EQ(box_.deadline() - box_.Now(), 30);
-  clock_.Step(29);
+  clock_.Advance(29000);
   EXPECT_EQ(box_.Run(kBatchPoll, 1), kTrue);
   EXPECT_EQ(Request(1).Busy, kTrue);
-  clock_.Step(2);
+  clock_.Advance(2000);
   EXPECT_EQ(box_.Run(kBatchPoll, 2), 0);
   EXPECT_EQ(Request(2).Result, "PROCESS TIMEOUT ");
   EXPECT_EQ(Request(2).Busy, 0);
@@ -203,13 +187,13 @@ TEST_F(BatchPostBoxTest, PendingRequestsShareOneDeadline) {
 }
 
 TEST_F(BatchPostBoxTest, ARequestSubmittedBeforeMidnightTimesOutAfterIt) {
-  clock_.now = LocalDateTime{2011, 1, 5, 23, 59, 55, 0};
+  clock_.SetLocal({2011, 1, 5, 23, 59, 55, 0});
   Request(4).Request = 1;
   box_.Run(kBatchSubmit, 4);
-  clock_.Step(8);  // 00:00:03 of the next day, deadline not yet reached
+  clock_.Advance(8000);  // 00:00:03 of the next day, deadline not yet reached
   EXPECT_EQ(box_.Run(kBatchPoll, 4), kTrue);
   EXPECT_EQ(Request(4).Busy, kTrue);
-  clock_.Step(3);
+  clock_.Advance(3000);
   EXPECT_EQ(box_.Run(kBatchPoll, 4), 0);
   EXPECT_EQ(Request(4).Result, "PROCESS TIMEOUT ");
 }

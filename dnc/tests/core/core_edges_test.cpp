@@ -83,7 +83,7 @@ TEST_F(CoreEdgeTest, LineSignalsAndRingAreShownAndLogged) {
   MakePty(1);
   WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\n");
   SignalHost host;
-  DncServer server(loop_, host, clock_);
+  DncServer server(loop_, host);
   ASSERT_TRUE(server.LoadDncConfiguration());
   server.SetSerialElementFactory([](EventLoop& loop) { return std::make_unique<SignalLine>(loop); });
   SignalLine::lines = {};
@@ -106,7 +106,7 @@ TEST_F(CoreEdgeTest, OverrunAndReceiveOverflowAreReportedInTheTrace) {
   int master = MakePty(1);
   WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\n");
   SignalHost host;
-  DncServer server(loop_, host, clock_);
+  DncServer server(loop_, host);
   ASSERT_TRUE(server.LoadDncConfiguration());
   server.state().DebugEnabled = kTrue;
   server.SetSerialElementFactory([](EventLoop& loop) { return std::make_unique<SignalLine>(loop); });

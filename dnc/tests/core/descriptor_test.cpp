@@ -102,15 +102,15 @@ class ManyMachines {
     rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(2);
     {
-      PollLoop loop(PollLoop::Clock::kManual);
-      LoopClock clock(loop, kFixtureStart);
+      TestClock clock(kFixtureStart);
+      PollLoop loop;
       DncServerHost host;
-      DncServer server(loop, host, clock);
+      DncServer server(loop, host);
       server.RegisterDialogue(kMachineBurny, &ServeTestBurnyPort);
       if (!server.LoadDncConfiguration()) _exit(3);
       server.InitialisePorts();
       server.Start();
-      std::int64_t lastBusy = 0;
+      std::int64_t lastBusy = loop.NowMs();
       for (long i = 0; i < 100000 && loop.NowMs() - lastBusy <= kServerIdleMs; ++i) {
         loop.RunOnce(1);
         loop.AdvanceClock(10);
@@ -154,7 +154,7 @@ class ManyMachines {
   }
 
   testing::ScratchInstall dir_;
-  PollLoop loop_{PollLoop::Clock::kSystem};
+  PollLoop loop_;
   std::vector<TcpMachine> machines_;
   std::vector<std::string> tapes_;
   bool listening_ = true;

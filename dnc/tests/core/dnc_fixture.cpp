@@ -55,7 +55,7 @@ int DncFixture::MakePty(int comPort) {
 void DncFixture::RegisterDialogues(DncServer& server) { server.RegisterDialogue(kMachineBurny, &ServeTestBurnyPort); }
 
 bool DncFixture::Load() {
-  server_ = std::make_unique<DncServer>(loop_, host_, clock_);
+  server_ = std::make_unique<DncServer>(loop_, host_);
   RegisterDialogues(*server_);
   bool ok = server_->LoadDncConfiguration();
   server_->InitialisePorts();

@@ -1,7 +1,7 @@
 #pragma once
 // A DNC server on a private installation: a Windows directory with its
 // drive map, drive C in a temporary folder, the settings and job queue
-// files written by the test, a manual loop clock starting at
+// files written by the test, a stepped clock starting at
 // 2011-01-05 08:09:10, and a host that records what the server shows.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
 #include "dnc/tests/core/test_dialogue.h"
+#include "platform/clock/clock.h"
 #include "platform/events/poll_loop.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
@@ -99,8 +100,8 @@ class DncFixture : public ::testing::Test {
   std::string DrainPeer(int fd);
 
   testing::ScratchInstall dir_;
-  PollLoop loop_{PollLoop::Clock::kManual};
-  LoopClock clock_{loop_, kFixtureStart};
+  TestClock clock_{kFixtureStart};
+  PollLoop loop_;
   RecordingHost host_;
   std::unique_ptr<DncServer> server_;
   std::map<int, std::string> devices_;

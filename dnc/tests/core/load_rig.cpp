@@ -59,7 +59,7 @@ bool LoadRig::WriteInstallation(const std::filesystem::path& root, size_t tapeBy
 
 LoadRig::LoadRig(Transport transport, size_t tapeBytes)
     : transport_(transport), scratch_(std::in_place), root_(scratch_->path()), windows_(scratch_->windowsDir()),
-      loop_(PollLoop::Clock::kManual) {
+      clock_(std::in_place, kFixtureStart) {
   Check(WriteInstallation(root_, tapeBytes, kMachines), "installation");
   for (int k = 0; k < kMachines; ++k) tapes_.push_back(MachineTape(k, tapeBytes));
   Start();
@@ -67,7 +67,7 @@ LoadRig::LoadRig(Transport transport, size_t tapeBytes)
 
 LoadRig::LoadRig(const std::filesystem::path& root)
     : transport_(Transport::kTcp), root_(std::filesystem::absolute(root)), windows_(root_ / "windows"),
-      loop_(PollLoop::Clock::kSystem) {
+      clock_(std::in_place, kFixtureStart, TestClock::Pace::kRunning) {
   setenv("KORVALINE_WINDIR", windows_.c_str(), 1);
   for (int k = 0; k < kMachines; ++k) tapes_.push_back(testing::ReadFileBytes(TapePath(root_, k)));
   Start();
@@ -103,8 +103,7 @@ void LoadRig::Start() {
   }
   testing::WriteFileBytes(windows_ / "jobqueue32.ini", settings);
 
-  clock_ = std::make_unique<LoopClock>(loop_, kFixtureStart);
-  server_ = std::make_unique<DncServer>(loop_, host_, *clock_);
+  server_ = std::make_unique<DncServer>(loop_, host_);
   server_->RegisterDialogue(kMachineBurny, &ServeTestBurnyPort);
   Check(server_->LoadDncConfiguration(), "configuration");
   server_->InitialisePorts();

@@ -16,6 +16,7 @@
 
 #include "dnc/core/dnc_server.h"
 #include "dnc/tests/core/tcp_machine.h"
+#include "platform/clock/clock.h"
 #include "platform/events/poll_loop.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
@@ -85,8 +86,10 @@ class LoadRig {
   std::optional<testing::ScratchInstall> scratch_;
   std::filesystem::path root_;
   std::filesystem::path windows_;
+  // Stepped in a test; running in the benchmark, which waits on real
+  // machines.
+  std::optional<TestClock> clock_;
   PollLoop loop_;
-  std::unique_ptr<DncClock> clock_;
   DncServerHost host_;
   std::unique_ptr<DncServer> server_;
   std::vector<Machine> machines_;

@@ -130,11 +130,6 @@ TEST_F(LogTest, ClearingStartsAFreshDatedLog) {
 // is not written either, and leaves nothing behind.
 TEST_F(LogTest, LinesTheDriveRefusesAreWrittenWholeOnceItHasRoom) {
   QueueLog manager(server_->LogFilePath(), -1);
-  manager.SetClock([] {
-    std::tm t{};
-    t.tm_year = 111, t.tm_mon = 0, t.tm_mday = 5, t.tm_hour = 8, t.tm_min = 9, t.tm_sec = 10;
-    return t;
-  });
   server_->LogTransaction(-1, "first");
   testing::StandardErrorCapture stderrText;
   WriteFaultPlan plan;

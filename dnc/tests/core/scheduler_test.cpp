@@ -106,9 +106,9 @@ TEST_F(SchedulerTest, TimeoutClock) {
       {{2011, 1, 5, 8, 0, 0, 0}, 5.0f, 5001, true},
   };
   for (const Case& c : cases) {
-    PollLoop loop(PollLoop::Clock::kManual);
-    LoopClock clock(loop, c.start);
-    DncServer server(loop, host_, clock);
+    TestClock clock(c.start);
+    PollLoop loop;
+    DncServer server(loop, host_);
     server.ResetPortTimer(1);
     server.port(1).Timeout = c.timeout;
     loop.AdvanceClock(c.elapsedMs);

@@ -77,7 +77,7 @@ TEST_F(ServingTest, DownloadsAreCountedAndStampedWhenTheirTapeOpens) {
     WriteJobQueue(kQueueHead + c.job + "=" + c.value + "\r\n");
     WriteTape("x/tape/123.tap", "N1\r\n");
     if (master_ < 0) Start();
-    LocalDateTime t = clock_.Now();
+    LocalDateTime t = clock_.Local();
     char stampNow[16];
     std::snprintf(stampNow, sizeof stampNow, "%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute,
                   t.second);

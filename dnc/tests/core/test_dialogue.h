@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dnc/core/dnc_server.h"
+#include "platform/forms/runtime/local_date_time.h"
 
 namespace korv::dnctest {
 

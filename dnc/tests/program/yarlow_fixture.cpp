@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "platform/forms/app.h"
 #include "platform/forms/tray_icon.h"
@@ -19,7 +20,7 @@ YarlowFixture::YarlowFixture() {
   testing::WriteFileBytes(dir_.windowsDir() / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
   testing::WriteFileBytes(DriveC() / "vendrake" / "system" / "jobqueue.dat", "[System]\r\nFileVersion=1\r\n");
   Restart();
-  clock_ = std::make_unique<LoopClock>(FormsEventLoop(), LocalDateTime{2011, 1, 5, 8, 9, 10, 0});
+  driver_->Clock().SetLocal({2011, 1, 5, 8, 9, 10, 0});
 }
 
 YarlowFixture::~YarlowFixture() {
@@ -38,12 +39,16 @@ void YarlowFixture::ShutDownProgram() {
 
 void YarlowFixture::Restart() {
   ShutDownProgram();
+  // The clock goes on across a restart from where it stood.
+  std::optional<LocalDateTime> now;
+  if (driver_) now = driver_->Clock().Local();
   driver_.reset();
   static char name[] = "yarlow_test";
   static char* argv[] = {name, nullptr};
   InitForms(1, argv, "yarlow");
   SetNotificationAreaForTest(true);
   driver_ = std::make_unique<FormDriver>();
+  if (now) driver_->Clock().SetLocal(*now);
 }
 
 void YarlowFixture::MapDevices() {
@@ -83,7 +88,7 @@ int YarlowFixture::MakePty(int comPort) {
 }
 
 bool YarlowFixture::StartProgram() {
-  program_ = std::make_unique<YarlowProgram>(*clock_);
+  program_ = std::make_unique<YarlowProgram>();
   program_->Start();
   driver_->Pump();
   return !Ended();

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "dnc/core/dnc_clock.h"
 #include "dnc/program/yarlow_program.h"
 #include "platform/forms/form_driver.h"
 #include "platform/testing/scratch_install.h"
@@ -49,7 +48,6 @@ class YarlowFixture : public ::testing::Test {
 
   testing::ScratchInstall dir_;
   std::unique_ptr<FormDriver> driver_;
-  std::unique_ptr<LoopClock> clock_;
   std::unique_ptr<YarlowProgram> program_;
   std::map<int, std::string> devices_;
   std::vector<int> masters_;

@@ -71,7 +71,7 @@ void ProtocolRig::StartServer(Link link, const std::string& typeName, const std:
     ASSERT_TRUE(server_->OpenSerialLine(0) && server_->OpenSerialLine(1));
   }
   // The batch post box of the program, on the rig's clock.
-  batch_ = std::make_unique<BatchPostBox>(server_->state(), clock_);
+  batch_ = std::make_unique<BatchPostBox>(server_->state());
   batch_->Run(kBatchInit, 0);
   server_->SetBatchProcessor([this](int16_t op, int16_t n) { return batch_->Run(op, n); });
   server_->Start();

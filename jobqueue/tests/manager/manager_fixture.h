@@ -32,7 +32,7 @@ class ManagerFixture : public ::testing::Test {
       static char* argv[] = {name, nullptr};
       InitForms(1, argv, "ibrant_test");
     }
-    driver_.SetWallClock(LocalDateTime{2026, 12, 13, 9, 30, 15, 0});
+    driver_.Clock().SetLocal(LocalDateTime{2026, 12, 13, 9, 30, 15, 0});
   }
   void TearDown() override {
     form_.reset();

@@ -4,6 +4,7 @@
 
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/tests/store/store_fixture.h"
+#include "platform/clock/clock.h"
 
 namespace korv {
 namespace {
@@ -169,23 +170,16 @@ TEST_F(JobQueueStoreTest, AutoAssignAdvancesTheCounterOnlyForItsNumber) {
 
 TEST_F(JobQueueStoreTest, TransactionLogLines) {
   JobQueueStore store(Config(-1));
-  std::tm when{};
-  when.tm_year = 126;
-  when.tm_mon = 11;
-  when.tm_mday = 12;
-  when.tm_hour = 9;
-  when.tm_min = 5;
-  when.tm_sec = 7;
-  store.log().SetClock([&] { return when; });
+  TestClock clock(LocalDateTime{2026, 12, 12, 9, 5, 7, 0});
   JobEntry job{"42", "Burny", "c", kJobDirNormal, "J", "a.tap", 0, S, ""};
   ASSERT_EQ(WriteJobEntry(store, job), WriteJobResult::Written);
-  when.tm_sec = 8;
+  clock.SetLocal({2026, 12, 12, 9, 5, 8, 0});
   store.currentQueue = "Burny";
   std::filesystem::remove(queueFile_);
   JobEntry missing;
   missing.jobName = "42";
   EXPECT_FALSE(ReadJobEntry(store, missing));
-  when.tm_mday = 13;
+  clock.SetLocal({2026, 12, 13, 9, 5, 8, 0});
   ASSERT_TRUE(store.log().LogQueueTransaction(-1, "next day"));
   EXPECT_EQ(ReadFileBytes(logFile_.parent_path() / "YARLOW.LOG"),
             "2026-12-12 09:05:07 (JQM) Added/Updated Queue: Burny Job: 42\r\n"

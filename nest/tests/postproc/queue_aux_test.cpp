@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "common/settings/time_stamp.h"
+#include <cstdint>
+
 #include "jobqueue/store/job_queue_store.h"
 #include "nest/tests/postproc/post_fixture.h"
+#include "platform/clock/calendar.h"
+#include "platform/clock/clock.h"
+#include "platform/forms/runtime/date_time.h"
 #include "platform/process/process.h"
 
 namespace korv {
@@ -11,7 +15,7 @@ namespace {
 using testing::PostTest;
 using testing::RecordingPost;
 
-constexpr std::time_t kMoment = 946782245;
+constexpr std::int64_t kMoment = 946782245;
 
 class QueueAndAuxiliaryTest : public PostTest {
  protected:
@@ -19,7 +23,6 @@ class QueueAndAuxiliaryTest : public PostTest {
   // queue entry.
   std::unique_ptr<RecordingPost> Finished(const std::string& section, int toJobQueue = 1) {
     auto pp = Post(section);
-    pp->clock = [] { return kMoment; };
     ui.options = [toJobQueue](NestPostProcessor& p) {
       p.output.tapeFile = 1;
       p.output.toJobQueue = toJobQueue;
@@ -40,6 +43,9 @@ class QueueAndAuxiliaryTest : public PostTest {
     config.jobQueueFile = "c:\\nest\\system\\jobqueue.dat";
     return JobQueueStore(config);
   }
+
+  // The moment queue entries are stamped with.
+  TestClock clock_{LocalFromEpoch(kMoment)};
 };
 
 TEST_F(QueueAndAuxiliaryTest, TheEntryIsReadBackByTheJobQueueStore) {
@@ -54,9 +60,9 @@ TEST_F(QueueAndAuxiliaryTest, TheEntryIsReadBackByTheJobQueueStore) {
   EXPECT_EQ(entry.directory, "job1");
   EXPECT_EQ(entry.tapeFile, "plate7.tap");
   EXPECT_EQ(entry.transmissions, 0);
-  EXPECT_NE(entry.timeStamp.find(FormatTimeStamp(kMoment)), std::string::npos);
+  EXPECT_NE(entry.timeStamp.find(JobStamp(LocalFromEpoch(kMoment))), std::string::npos);
   EXPECT_NE(testing::ReadFileBytes(QueueFile())
-                .find("1234=c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP, 0, " + FormatTimeStamp(kMoment) + "\r\n"),
+                .find("1234=c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP, 0, " + JobStamp(LocalFromEpoch(kMoment)) + "\r\n"),
             std::string::npos);
 }
 

@@ -15,6 +15,8 @@
 #include "nest/postproc/post_factory.h"
 #include "nest/postproc/post_run.h"
 #include "nest/tests/postproc/post_fixture.h"
+#include "platform/clock/calendar.h"
+#include "platform/clock/clock.h"
 #include "platform/testing/write_fault_sweep.h"
 
 namespace korv {
@@ -45,10 +47,9 @@ class PostWriteFaults : public testing::PostTest {
   // when the run reported success; a failed one must have said why.
   bool Run(bool newer) {
     move->icm.end = newer ? Point{200, 300} : Point{100, 100};
-    std::time_t (*moment)() = newer ? +[] { return std::time_t{946782245}; } : +[] { return std::time_t{946695845}; };
+    TestClock queuedAt(LocalFromEpoch(newer ? 946782245 : 946695845));
     ui.boxes.clear();
-    ui.options = [this, moment](NestPostProcessor& pp) {
-      pp.clock = moment;
+    ui.options = [this](NestPostProcessor& pp) {
       pp.output.tapeFile = 1;
       pp.output.toJobQueue = 1;
       pp.BuildTapePath(header->drive, header->directory);

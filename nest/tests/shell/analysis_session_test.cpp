@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,9 @@
 #include "nest/skeleton/skeleton_dialog.h"
 #include "nest/skeleton/skeleton_parameters.h"
 #include "nest/tests/shell/nest_fixture.h"
+#include "platform/clock/clock.h"
 #include "platform/process/process.h"
 #include "platform/text/blanks.h"
-#include "platform/win/local_time.h"
 
 namespace korv::testing {
 namespace {
@@ -207,8 +208,7 @@ TEST_F(AnalysisSessionTest, TheReportIsPrintedOverPages) {
   }
   // A fixed-pitch face keeps the report's columns.
   ProgramConfiguration().system.PrinterFont = "DejaVu Sans Mono";
-  const LocalTime christmas{1998, 12, 25, 14, 5, 9};
-  SetLocalTimeForTest(&christmas);
+  std::optional<TestClock> clock(std::in_place, LocalDateTime{1998, 12, 25, 14, 5, 9, 0});
   TempDir out;
   for (int kerf : {0, 1}) {
     SCOPED_TRACE(kerf);
@@ -245,7 +245,7 @@ TEST_F(AnalysisSessionTest, TheReportIsPrintedOverPages) {
     // From the second page on the inventory's column headings come again.
     EXPECT_GE(Count(text, "Description"), 2);
   }
-  SetLocalTimeForTest(nullptr);
+  clock.reset();
 
   // Cancel in the print dialog prints nothing and keeps the dialog.
   const auto none = out.path() / "none.pdf";

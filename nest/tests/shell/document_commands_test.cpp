@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -22,8 +23,8 @@
 #include "nest/shell/document_commands.h"
 #include "nest/tests/shell/nest_fixture.h"
 #include "nest/tests/shell/test_nest.h"
+#include "platform/clock/clock.h"
 #include "platform/process/process.h"
-#include "platform/win/local_time.h"
 #include "platform/win/menu.h"
 
 namespace korv::testing {
@@ -297,13 +298,12 @@ TEST_F(NestDocumentTest, PrintStartsWithTheHardCopyHeading) {
   ASSERT_TRUE(Start());
   MakeTestNest(CurrentDocument());
   SetNestProgramId(OpenNestHeader(), "N123");
-  const LocalTime christmas{1998, 12, 25, 14, 5, 9};
-  SetLocalTimeForTest(&christmas);
+  std::optional<TestClock> clock(std::in_place, LocalDateTime{1998, 12, 25, 14, 5, 9, 0});
   TempDir out;
   const auto pdf = out.path() / "nest.pdf";
   ScriptPrintDialog(true, 0, pdf.string());
   Command(1250);
-  SetLocalTimeForTest(nullptr);
+  clock.reset();
   ASSERT_TRUE(std::filesystem::exists(pdf));
   const std::filesystem::path tool = "/usr/bin/pdftotext";
   if (!std::filesystem::exists(tool)) GTEST_SKIP() << "pdftotext is not installed";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "common/filemgr/component_dialog.h"
 #include "common/frame/window/feedback.h"
@@ -18,6 +19,7 @@
 #include "nest/edit/nest_list_ops.h"
 #include "nest/files/nest_file.h"
 #include "nest/path/nest_order.h"
+#include "platform/clock/clock.h"
 #include "platform/text/c_locale.h"
 #include "common/model/active_set.h"
 #include "common/view/view_mapping.h"
@@ -396,12 +398,12 @@ TEST_F(EditSessionTest, ADragStartTrimsAndRemembersTheSelection) {
   AddToActiveSet(nullptr, CurrentDocument(), parts[0], false);
   AddToActiveSet(nullptr, CurrentDocument(), move, false);
   ProgramConfiguration().user.DelayForMove = 200;
-  FreezeClock(true);
+  std::optional<TestClock> clock(std::in_place);
   const POINT grab = OnOutline(parts[0]);
   Down(grab);
-  AdvanceClock(350);
+  clock->Advance(350);
   Move(POINT{grab.x + 3, grab.y});
-  FreezeClock(false);
+  clock.reset();
   ASSERT_EQ(CurrentNestCommand(), kCommandDrag);
   EXPECT_FALSE(IsElementActive(move));
   EXPECT_TRUE(IsElementActive(parts[0]));
@@ -420,10 +422,10 @@ TEST_F(EditSessionTest, EnterInADragSlidesThePartToContact) {
   parts[1]->nestElem.position.y = parts[0]->nestElem.position.y;
   const double before = parts[0]->nestElem.position.x;
   ProgramConfiguration().user.DelayForMove = 200;
-  FreezeClock(true);
+  std::optional<TestClock> clock(std::in_place);
   const POINT grab = OnOutline(parts[0]);
   Down(grab);
-  AdvanceClock(350);
+  clock->Advance(350);
   const POINT held{grab.x + 3, grab.y};
   Move(held);
   ASSERT_EQ(CurrentNestCommand(), kCommandDrag);
@@ -431,7 +433,7 @@ TEST_F(EditSessionTest, EnterInADragSlidesThePartToContact) {
   EXPECT_EQ(CurrentNestCommand(), kCommandPickPitch);
   Down(held);
   Up(POINT{held.x + 60, held.y});
-  FreezeClock(false);
+  clock.reset();
   EXPECT_EQ(CurrentNestCommand(), 0);
   EXPECT_GT(parts[0]->nestElem.position.x, before + 100) << "slid to the right";
   EXPECT_LT(parts[0]->nestElem.position.x, parts[1]->nestElem.position.x);
@@ -469,10 +471,10 @@ TEST_F(EditSessionTest, TheSlideKeysTypedInADragSlideThePartToContact) {
     SCOPED_TRACE(c.what);
     parts[0]->nestElem.position = {800, 700};
     ClearActiveSet(nullptr, CurrentDocument());
-    FreezeClock(true);
+    std::optional<TestClock> clock(std::in_place);
     const POINT grab = OnOutline(parts[0]);
     Down(grab);
-    AdvanceClock(350);
+    clock->Advance(350);
     const POINT held{grab.x + 3, grab.y};
     Move(held);
     ASSERT_EQ(CurrentNestCommand(), kCommandDrag);
@@ -482,7 +484,7 @@ TEST_F(EditSessionTest, TheSlideKeysTypedInADragSlideThePartToContact) {
     EXPECT_EQ(CurrentNestCommand(), kCommandPickPitch);
     Move(POINT{held.x + 60, held.y});
     Up(POINT{held.x + 60, held.y});
-    FreezeClock(false);
+    clock.reset();
     EXPECT_EQ(CurrentNestCommand(), 0);
     EXPECT_NEAR(parts[1]->nestElem.position.x - (parts[0]->nestElem.position.x + 200), c.gap, 1e-6);
   }

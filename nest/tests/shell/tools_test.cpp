@@ -5,6 +5,8 @@
 // while the button is held waits, and clicks do nothing without a nest.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/frame/pick/snap.h"
 #include "common/frame/window/status_window.h"
 #include "common/model/active_set.h"
@@ -13,6 +15,7 @@
 #include "nest/model/nest_model.h"
 #include "nest/tests/shell/nest_fixture.h"
 #include "nest/tests/shell/test_nest.h"
+#include "platform/clock/clock.h"
 
 namespace korv::testing {
 namespace {
@@ -55,10 +58,10 @@ TEST_F(NestToolsTest, AShortPressSelectsAndAHeldOneDrags) {
   // On the part's lower edge: parts are picked by their outlines.
   const POINT grab = At(550, 500);
   const POINT away = At(550, 700);
-  FreezeClock(true);
+  std::optional<TestClock> clock(std::in_place);
   // Let go within the delay + 100 ms: selected, not moved.
   Down(grab);
-  AdvanceClock(340);
+  clock->Advance(340);
   Move(away);
   EXPECT_EQ(CurrentNestCommand(), 0);
   Up(away);
@@ -66,11 +69,11 @@ TEST_F(NestToolsTest, AShortPressSelectsAndAHeldOneDrags) {
   EXPECT_DOUBLE_EQ(part_->nestElem.position.y, 500);
   // Held longer: dragged.
   Down(grab);
-  AdvanceClock(360);
+  clock->Advance(360);
   Move(away);
   EXPECT_EQ(CurrentNestCommand(), 450);
   Up(away);
-  FreezeClock(false);
+  clock.reset();
   EXPECT_EQ(CurrentNestCommand(), 0);
   const double moved = ScreenToWorld(PixelPoint{away.x, away.y}).y - ScreenToWorld(PixelPoint{grab.x, grab.y}).y;
   EXPECT_NEAR(part_->nestElem.position.y - 500, moved, 1e-6);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "common/files/part_files.h"
@@ -17,6 +18,7 @@
 #include "nest/edit/add_component.h"
 #include "nest/model/nest_model.h"
 #include "nest/tests/shell/nest_fixture.h"
+#include "platform/clock/clock.h"
 #include "platform/text/c_locale.h"
 
 namespace korv::testing {
@@ -117,17 +119,17 @@ TEST_F(UserSessionTest, NestsTheBracketTwiceSavesAndFindsItAgain) {
 
   // Held past the drag delay and moved, the second part follows the mouse.
   ProgramConfiguration().user.DelayForMove = 200;
-  FreezeClock(true);
+  std::optional<TestClock> clock(std::in_place);
   const Point before = parts[1]->nestElem.position;
   // Parts are picked by their outlines: the flange's lower edge.
   const POINT grab = At(before.x + 100, before.y);
   const POINT drop = At(before.x + 100, before.y - 300);
   Down(grab);
-  AdvanceClock(350);
+  clock->Advance(350);
   Move(drop);
   EXPECT_EQ(CurrentNestCommand(), 450);
   Up(drop);
-  FreezeClock(false);
+  clock.reset();
   EXPECT_NEAR(parts[1]->nestElem.position.y - before.y, World(drop).y - World(grab).y, 1e-6);
   EXPECT_EQ(CurrentDocument().modified, 1);
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/events/poll_loop.h"
 #include "platform/testing/test_files.h"
 
@@ -71,7 +72,8 @@ class PtyLineTest : public ::testing::Test {
     return poll(&p, 1, ms) == 0;
   }
 
-  PollLoop loop_{PollLoop::Clock::kManual};
+  TestClock clock_;
+  PollLoop loop_;
   testing::TempDir dir_;
   int master_ = -1;
   std::string saved_;

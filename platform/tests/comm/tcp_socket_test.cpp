@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/events/poll_loop.h"
 
 namespace korv {
@@ -32,7 +33,8 @@ struct EventLog {
 
 class TcpTest : public ::testing::Test {
  protected:
-  PollLoop loop_{PollLoop::Clock::kManual};
+  TestClock clock_;
+  PollLoop loop_;
 };
 
 TEST_F(TcpTest, PeerConnectsSendsAndClosesEachSeenAsAnEvent) {

@@ -4,18 +4,24 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/clock/clock.h"
 
 namespace korv {
 namespace {
 
-TEST(PollLoopTest, ManualClockFiresTimersInDueOrderAndOnlyWhenStepped) {
-  PollLoop loop(PollLoop::Clock::kManual);
+TEST(PollLoopTest, ASteppedClockFiresTimersInDueOrderAndOnlyWhenStepped) {
+  TestClock clock;
+  PollLoop loop;
+  const std::int64_t start = loop.NowMs();
+  auto at = [&](const char* name) { return name + std::to_string(loop.NowMs() - start); };
   std::vector<std::string> fired;
-  loop.AddTimer(500, true, [&] { fired.push_back("idle@" + std::to_string(loop.NowMs())); });
-  loop.AddTimer(50, true, [&] { fired.push_back("busy@" + std::to_string(loop.NowMs())); });
-  TimerId once = loop.AddTimer(120, false, [&] { fired.push_back("once@" + std::to_string(loop.NowMs())); });
+  loop.AddTimer(500, true, [&] { fired.push_back(at("idle@")); });
+  loop.AddTimer(50, true, [&] { fired.push_back(at("busy@")); });
+  TimerId once = loop.AddTimer(120, false, [&] { fired.push_back(at("once@")); });
   (void)once;
 
   loop.RunOnce(0);
@@ -31,11 +37,12 @@ TEST(PollLoopTest, ManualClockFiresTimersInDueOrderAndOnlyWhenStepped) {
   // A tie: the 500 ms timer was made first and fires first.
   EXPECT_EQ(fired[7], "idle@500");
   EXPECT_EQ(fired[8], "busy@500");
-  EXPECT_EQ(loop.NowMs(), 500);
+  EXPECT_EQ(loop.NowMs() - start, 500);
 }
 
 TEST(PollLoopTest, TimersAndWatchesMayRemoveThemselvesAndEachOtherInsideCallbacks) {
-  PollLoop loop(PollLoop::Clock::kManual);
+  TestClock clock;
+  PollLoop loop;
   int ticks = 0, other = 0;
   TimerId otherId = loop.AddTimer(10, true, [&] { ++other; });
   TimerId selfId = 0;
@@ -69,7 +76,8 @@ TEST(PollLoopTest, TimersAndWatchesMayRemoveThemselvesAndEachOtherInsideCallback
 }
 
 TEST(PollLoopTest, SilentWatchIsNotPolledAndHangupIsReported) {
-  PollLoop loop(PollLoop::Clock::kManual);
+  TestClock clock;
+  PollLoop loop;
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   unsigned seen = 0;
@@ -88,18 +96,21 @@ TEST(PollLoopTest, SilentWatchIsNotPolledAndHangupIsReported) {
 // fires once per pass of the loop, so the descriptors keep being served,
 // and once per millisecond of a stepped clock, so a step ends.
 TEST(PollLoopTest, AZeroTimerThatRemakesItselfWaitsForTheNextPass) {
-  for (PollLoop::Clock clock : {PollLoop::Clock::kSystem, PollLoop::Clock::kManual}) {
-    PollLoop loop(clock);
+  for (bool stepped : {false, true}) {
+    std::optional<TestClock> clock;
+    if (stepped) clock.emplace();
+    PollLoop loop;
+    const std::int64_t start = loop.NowMs();
     int fired = 0;
     std::function<void()> again = [&] {
       ++fired;
       loop.AddTimer(0, false, again);
     };
     loop.AddTimer(0, false, again);
-    if (clock == PollLoop::Clock::kManual) {
+    if (stepped) {
       loop.AdvanceClock(10);
       EXPECT_EQ(fired, 11) << "at 0 and at each millisecond up to 10";
-      EXPECT_EQ(loop.NowMs(), 10);
+      EXPECT_EQ(loop.NowMs() - start, 10);
       continue;
     }
     int fds[2];
@@ -121,7 +132,7 @@ TEST(PollLoopTest, AZeroTimerThatRemakesItselfWaitsForTheNextPass) {
   }
 }
 
-TEST(PollLoopTest, SystemClockWaitsForTheNextTimer) {
+TEST(PollLoopTest, TheHostClockWaitsForTheNextTimer) {
   PollLoop loop;
   int fired = 0;
   loop.AddTimer(20, false, [&] { ++fired; });

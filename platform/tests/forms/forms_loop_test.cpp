@@ -99,7 +99,6 @@ TEST_F(FormsLoopTest, TimersAndLoopEventsRunUnderARealMessageBox) {
       if (QWidget* box = QApplication::activeModalWidget()) box->close();
     }
   });
-  FreezeClock(false);
   int answer = MsgBox("Working", kMsgOkOnly);
   loop.RemoveTimer(closer);
   EXPECT_EQ(answer, kAnswerOk);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/clock/clock.h"
 #include "platform/forms/runtime/date_time.h"
 #include "platform/forms/runtime/number_text.h"
 #include "platform/forms/runtime/runtime_errors.h"
@@ -110,7 +111,7 @@ TEST(NumberText, LeadingNumbers) {
 }
 
 TEST(DateTime, TextsOfTheWallClock) {
-  SetWallClock({2010, 8, 17, 18, 0, 57, 250});
+  std::optional<TestClock> clock(std::in_place, LocalDateTime{2010, 8, 17, 18, 0, 57, 250});
   LocalDateTime t = Now();
   EXPECT_EQ(JobStamp(t), "100817180057");
   EXPECT_EQ(FormatDateTime(t, "yyyy-mm-dd"), "2010-08-17");
@@ -121,15 +122,15 @@ TEST(DateTime, TextsOfTheWallClock) {
   EXPECT_DOUBLE_EQ(SecondsSinceMidnight(), 18 * 3600 + 57.25);
 
   // Stepping over midnight and a month end.
-  SetWallClock({2010, 8, 31, 23, 59, 59, 0});
-  AdvanceWallClock(2000);
+  clock->SetLocal({2010, 8, 31, 23, 59, 59, 0});
+  clock->Advance(2000);
   EXPECT_EQ(JobStamp(Now()), "100901000001");
   EXPECT_DOUBLE_EQ(SecondsSinceMidnight(), 1.0);
-  SetWallClock({2000, 2, 28, 12, 0, 0, 0});
-  AdvanceWallClock(24 * 3600 * 1000);
+  clock->SetLocal({2000, 2, 28, 12, 0, 0, 0});
+  clock->Advance(24 * 3600 * 1000);
   EXPECT_EQ(ShortDate(Now()), "29/02/2000");
-  UseSystemWallClock();
-  EXPECT_FALSE(WallClockIsSet());
+  clock.reset();
+  EXPECT_FALSE(ClockIsStepped());
   EXPECT_GE(Now().year, 2020);
 }
 

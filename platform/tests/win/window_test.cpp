@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/win/gdi.h"
 #include "platform/win/test_hooks.h"
 
@@ -251,22 +252,21 @@ TEST_F(WindowTest, TimersFireWhenTheirTimeHasCome) {
   HWND w = Make("TestLogWindow");
   PumpMessages();
   log_.clear();
-  FreezeClock(true);
+  TestClock clock;
   SetTimer(w, 7, 500, nullptr);
   PumpMessages();
   EXPECT_TRUE(log_.empty());
-  AdvanceClock(500);
+  clock.Advance(500);
   PumpMessages();
   EXPECT_EQ(log_, std::vector<std::string>{"TIMER 7"});
-  AdvanceClock(499);
+  clock.Advance(499);
   PumpMessages();
   EXPECT_EQ(log_.size(), 1u);
   EXPECT_TRUE(KillTimer(w, 7));
-  AdvanceClock(1000);
+  clock.Advance(1000);
   PumpMessages();
   EXPECT_EQ(log_.size(), 1u);
   EXPECT_FALSE(KillTimer(w, 7));
-  FreezeClock(false);
 }
 
 TEST_F(WindowTest, CaptureFocusEnableAndCursorClip) {

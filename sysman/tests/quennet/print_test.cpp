@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "platform/clock/calendar.h"
 #include "platform/forms/printer.h"
 #include "platform/process/process.h"
 #include "sysman/tests/quennet/sysman_fixture.h"

@@ -54,7 +54,7 @@ class SysManFixture : public ::testing::Test {
       static char* argv[] = {name, nullptr};
       InitForms(1, argv, "quennet_test");
     }
-    driver_.SetWallClock(LocalDateTime{2026, 12, 13, 9, 30, 15, 0});
+    driver_.Clock().SetLocal(LocalDateTime{2026, 12, 13, 9, 30, 15, 0});
   }
   void TearDown() override {
     EXPECT_TRUE(driver_.Failures().empty()) << ::testing::PrintToString(driver_.Failures());

@@ -1,13 +1,9 @@
-#include "dnc/core/dnc_clock.h"
+#include "platform/clock/calendar.h"
 
-#include <chrono>
 #include <ctime>
 
 namespace korv {
-namespace {
 
-// Calendar arithmetic without the local time zone: the loop clock keeps
-// the wall time it was given and only adds milliseconds to it.
 std::int64_t DaysFromCivil(int y, int m, int d) {
   y -= m <= 2;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -17,10 +13,15 @@ std::int64_t DaysFromCivil(int y, int m, int d) {
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-LocalDateTime FromEpochMs(std::int64_t ms) {
-  std::int64_t days = ms >= 0 ? ms / 86400000 : (ms - 86399999) / 86400000;
-  std::int64_t rest = ms - days * 86400000;
-  std::int64_t z = days + 719468;
+std::int64_t CalendarMs(const LocalDateTime& t) {
+  std::int64_t days = DaysFromCivil(t.year, t.month, t.day);
+  return ((days * 24 + t.hour) * 60 + t.minute) * 60000 + t.second * 1000 + t.millisecond;
+}
+
+LocalDateTime FromCalendarMs(std::int64_t ms) {
+  const std::int64_t days = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
+  const std::int64_t rest = ms - days * 86400000;
+  const std::int64_t z = days + 719468;
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const unsigned doe = static_cast<unsigned>(z - era * 146097);
   const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
@@ -37,17 +38,8 @@ LocalDateTime FromEpochMs(std::int64_t ms) {
   return t;
 }
 
-}  // namespace
-
-float DncClock::SecondsOfDay() const {
-  LocalDateTime t = Now();
-  return static_cast<float>(t.hour * 3600 + t.minute * 60 + t.second) + static_cast<float>(t.millisecond) / 1000.0f;
-}
-
-LocalDateTime SystemClock::Now() const {
-  using namespace std::chrono;
-  auto now = system_clock::now();
-  std::time_t seconds = system_clock::to_time_t(now);
+LocalDateTime LocalFromEpoch(std::int64_t secondsSinceEpoch) {
+  const std::time_t seconds = static_cast<std::time_t>(secondsSinceEpoch);
   std::tm local{};
   localtime_r(&seconds, &local);
   LocalDateTime t;
@@ -57,16 +49,8 @@ LocalDateTime SystemClock::Now() const {
   t.hour = local.tm_hour;
   t.minute = local.tm_min;
   t.second = local.tm_sec;
-  t.millisecond = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  t.millisecond = 0;
   return t;
 }
-
-LoopClock::LoopClock(const EventLoop& loop, const LocalDateTime& start)
-    : loop_(loop),
-      startEpochMs_(DaysFromCivil(start.year, start.month, start.day) * 86400000 +
-                    ((start.hour * 60 + start.minute) * 60 + start.second) * 1000LL + start.millisecond),
-      startLoopMs_(loop.NowMs()) {}
-
-LocalDateTime LoopClock::Now() const { return FromEpochMs(startEpochMs_ + (loop_.NowMs() - startLoopMs_)); }
 
 }  // namespace korv
