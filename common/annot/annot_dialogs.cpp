@@ -1,8 +1,8 @@
 #include "common/annot/annot_dialogs.h"
 
-#include "common/annot/anchors.h"
 #include "common/annot/dimensions.h"
-#include "common/annot/frame_services.h"
+#include "common/annot_core/anchors.h"
+#include "common/annot_core/frame_services.h"
 #include "common/model/design_database.h"
 #include "common/program/program_state.h"
 #include "common/program/scoped_install.h"

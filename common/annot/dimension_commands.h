@@ -3,7 +3,7 @@
 // 0 meaning the command starts again for the next dimension.
 #pragma once
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/model/design_database.h"
 #include "common/resource_ids/command_ids.h"
 

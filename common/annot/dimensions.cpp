@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/annot/anchors.h"
-#include "common/annot/frame_services.h"
+#include "common/annot_core/anchors.h"
+#include "common/annot_core/frame_services.h"
 #include "common/geom/numeric.h"
 #include "common/model/containers.h"
 #include "platform/text/c_locale.h"

@@ -1,7 +1,7 @@
 #include "common/annot/texts.h"
 
-#include "common/annot/anchors.h"
-#include "common/annot/text_frame.h"
+#include "common/annot_core/anchors.h"
+#include "common/annot_core/text_frame.h"
 #include "common/instances/refresh.h"
 #include "common/instances/sequence_services.h"
 #include "common/model/containers.h"

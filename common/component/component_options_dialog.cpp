@@ -1,6 +1,6 @@
 #include "common/component/component_options_dialog.h"
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/component/lead_records.h"
 #include "common/component/lead_settings.h"
 #include "common/model/active_set.h"

@@ -1,6 +1,6 @@
 #include "common/composition/cad_program_hooks.h"
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/component/lead_settings.h"
 #include "common/settings/user_settings.h"
 #include "common/view/view_mapping.h"

@@ -1,6 +1,6 @@
 #include "common/composition/composition_root.h"
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/frame/pick/snap.h"
 #include "common/instances/reference_state.h"
 #include "common/instances/refresh.h"

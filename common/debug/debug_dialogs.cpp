@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/debug/dump.h"
 #include "common/draw/dc_sink.h"
 #include "common/model/design_database.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "common/annot/anchors.h"
-#include "common/annot/frame_services.h"
-#include "common/annot/text_frame.h"
+#include "common/annot_core/anchors.h"
+#include "common/annot_core/frame_services.h"
+#include "common/annot_core/text_frame.h"
 #include "common/edit/copy_transform.h"
 #include "common/instances/extents.h"
 #include "common/instances/mirror.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "common/annot/anchors.h"
-#include "common/annot/text_frame.h"
 #include "common/annot/texts.h"
+#include "common/annot_core/anchors.h"
+#include "common/annot_core/text_frame.h"
 #include "common/geom/circle_construct.h"
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/model/design_database.h"
 #include "common/resource_ids/command_ids.h"
 

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "common/annot/anchors.h"
 #include "common/annot/dimensions.h"
+#include "common/annot_core/anchors.h"
 #include "common/edit/active_set_ops.h"
 #include "common/instances/mirror.h"
 #include "common/instances/refresh.h"

@@ -1,6 +1,6 @@
 #include "common/edit/edit_dialogs.h"
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/edit/copy_transform.h"
 #include "common/edit/text_commands.h"
 #include "common/edit/value_entry.h"

@@ -3,7 +3,7 @@
 // Step functions called by the mouse tools; each returns the next step.
 #pragma once
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/model/design_database.h"
 #include "common/resource_ids/command_ids.h"
 

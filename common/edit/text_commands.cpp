@@ -2,9 +2,9 @@
 
 #include <cctype>
 
-#include "common/annot/frame_services.h"
-#include "common/annot/text_frame.h"
 #include "common/annot/texts.h"
+#include "common/annot_core/frame_services.h"
+#include "common/annot_core/text_frame.h"
 #include "common/edit/drag.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"

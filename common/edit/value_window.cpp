@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/draw/dc_sink.h"
 #include "common/edit/drag.h"
 #include "common/frame/window/frame_state.h"

@@ -6,7 +6,7 @@
 // and the drag's value window.
 #pragma once
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "platform/win/gdi.h"
 #include "platform/win/win_types.h"
 

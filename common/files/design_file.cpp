@@ -7,7 +7,7 @@
 
 #include "common/annot/dimension_values.h"
 #include "common/annot/dimensions.h"
-#include "common/annot/text_frame.h"
+#include "common/annot_core/text_frame.h"
 #include "common/component/lead_records.h"
 #include "common/files/component_file.h"
 #include "common/files/design_file_layout.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/annot/text_frame.h"
+#include "common/annot_core/text_frame.h"
 #include "common/geom/numeric.h"
 #include "common/instances/extents.h"
 #include "common/instances/mirror.h"

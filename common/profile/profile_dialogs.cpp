@@ -1,6 +1,6 @@
 #include "common/profile/profile_dialogs.h"
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/edit/active_set_ops.h"
 #include "common/frame/window/progress.h"
 #include "common/profile/dialog_place.h"

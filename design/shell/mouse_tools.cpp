@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/edit/box_select.h"
 #include "common/edit/drag.h"
 #include "common/edit/edit_dialogs.h"

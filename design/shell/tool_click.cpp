@@ -1,6 +1,6 @@
 #include "design/shell/tool_click.h"
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/edit/edit_dialogs.h"
 #include "common/edit/value_entry.h"
 #include "common/frame/pick/pick.h"

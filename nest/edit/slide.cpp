@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/edit/active_set_ops.h"
 #include "common/instances/refresh.h"
 #include "common/model/active_set.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "common/annot/frame_services.h"
 #include "common/annot/texts.h"
+#include "common/annot_core/frame_services.h"
 #include "common/files/design_file.h"
 #include "common/instances/refresh.h"
 #include "common/model/tolerances.h"

@@ -1,7 +1,7 @@
 #include "nest/shell/nest_drag.h"
 
 #include "common/annot/dimension_commands.h"
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/edit/copy_transform.h"
 #include "common/edit/drag.h"
 #include "common/edit/edit_dialogs.h"

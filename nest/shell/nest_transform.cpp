@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "common/annot/dimensions.h"
-#include "common/annot/text_frame.h"
+#include "common/annot_core/text_frame.h"
 #include "common/geom/numeric.h"
 #include "common/instances/mirror.h"
 #include "common/instances/refresh.h"

@@ -6,7 +6,7 @@
 // start-up (except OpenCommandLine, which is with the start-up in
 // startup.cpp). It is the program's composition root: nothing includes it,
 // and what it installs is declared in headers of the parts it includes.
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/composition/cad_program_hooks.h"
 #include "common/filemgr/component_dialog.h"
 #include "common/filemgr/window_file_manager.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/annot/annot_dialogs.h"
-#include "common/annot/anchors.h"
 #include "common/annot/dimensions.h"
+#include "common/annot_core/anchors.h"
 #include "common/tests/model/model_fixtures.h"
 #include "common/tests/ui/ui_fixture.h"
 #include "common/view/display_switches.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/geom/predicates.h"
 #include "common/model/design_database.h"
 #include "common/program/scoped_install.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "common/annot/text_frame.h"
 #include "common/annot/texts.h"
+#include "common/annot_core/text_frame.h"
 #include "common/model/tolerances.h"
 #include "common/tests/model/model_fixtures.h"
 #include "test_frame.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/draw/draw_state.h"
 #include "common/filemgr/component_dialog.h"
 #include "common/frame/pick/snap.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/frame/pick/snap.h"
 #include "common/instances/refresh.h"
 #include "common/instances/sequence_services.h"

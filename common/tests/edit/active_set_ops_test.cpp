@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/annot/text_frame.h"
+#include "common/annot_core/text_frame.h"
 #include "common/edit/active_set_ops.h"
 #include "common/model/empty_box.h"
 #include "common/model/tolerances.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/instances/extents.h"
 #include "common/instances/refresh.h"
 #include "instance_fixtures.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/model/active_set.h"
 #include "nest/edit/clearance_check.h"
 #include "nest/edit/part_outline.h"

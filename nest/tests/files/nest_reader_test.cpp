@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 #include "common/files/design_file.h"
 #include "common/tests/model/model_fixtures.h"
 #include "common/settings/data_file.h"

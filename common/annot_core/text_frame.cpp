@@ -1,8 +1,8 @@
-#include "common/annot/text_frame.h"
+#include "common/annot_core/text_frame.h"
 
 #include <cmath>
 
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 
 namespace korv {
 

@@ -1,4 +1,4 @@
-#include "common/annot/frame_services.h"
+#include "common/annot_core/frame_services.h"
 
 #include <algorithm>
 #include <cmath>

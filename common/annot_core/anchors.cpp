@@ -1,4 +1,4 @@
-#include "common/annot/anchors.h"
+#include "common/annot_core/anchors.h"
 
 #include "common/model/services.h"
 
