@@ -15,6 +15,8 @@ namespace {
 // before and after, the number of runs, each run (offset, length, old bytes,
 // new bytes), and a check sum of everything before it, all little-endian.
 constexpr std::string_view kJournalMagic = "KORVAVLJ";
+// The check sum closes the journal.
+constexpr std::size_t kCheckSumBytes = sizeof(uint64_t);
 // A journal longer than this was never written by an update.
 constexpr uint64_t kMostJournalBytes = 64u << 20;
 
@@ -53,8 +55,8 @@ std::string JournalBytes(const Journal& j) {
 
 // False for anything but a whole journal.
 bool ParseJournal(std::string_view bytes, Journal& j) {
-  if (bytes.size() < kJournalMagic.size() + 8) return false;
-  const std::string_view body = bytes.substr(0, bytes.size() - 8);
+  if (bytes.size() < kJournalMagic.size() + kCheckSumBytes) return false;
+  const std::string_view body = bytes.substr(0, bytes.size() - kCheckSumBytes);
   if (BinaryReader(bytes.substr(body.size())).U64() != CheckSum(body)) return false;
   BinaryReader r(body);
   if (r.Bytes(kJournalMagic.size()) != kJournalMagic) return false;
