@@ -6,6 +6,7 @@
 #include "common/geom/intersect.h"
 #include "common/geom/predicates.h"
 #include "common/program/program_state.h"
+#include "common/resource_ids/message_ids.h"
 
 namespace korv {
 

@@ -9,7 +9,6 @@
 
 namespace korv {
 
-inline constexpr int kErrorNoElement = 50000;      // "Can't find an element"
 inline constexpr int kErrorParallelAngle = 50350;  // "Can't dimension an angle for parallel lines"
 
 int DimensionLineCommand(int step, DrawSink* dc, DesignDatabase& design, const Pixel& pixel,

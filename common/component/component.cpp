@@ -7,6 +7,7 @@
 #include "common/model/empty_box.h"
 #include "common/model/lead_types.h"
 #include "common/profile/profile_messages.h"
+#include "common/resource_ids/message_ids.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv {
@@ -214,7 +215,7 @@ int PickComponentHoleSet(DrawSink* dc, DesignDatabase& design, Element* componen
     }
   }
   if (set == nullptr) {
-    ShowStatusError(design, kErrNoHoleSet);
+    ShowStatusError(design, kErrorNoHoleSet);
     return 0;
   }
   bool referred = false;

@@ -10,6 +10,7 @@
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_pick.h"
 #include "common/program/program_state.h"
+#include "common/resource_ids/message_ids.h"
 
 namespace korv {
 
@@ -166,7 +167,7 @@ Element* FindLeadElement(DesignDatabase& design, const Element* profile, Point& 
   int o = SignOf(profile->profile.area);
   Element* element = pick::SnapToProfileElement(profile, point, tolerance);
   if (element == nullptr) {
-    ShowStatusError(design, kErrNoProfile);
+    ShowStatusError(design, kErrorNoProfile);
     return nullptr;
   }
   Element* corner = pick::FindProfileCorner(profile, point, tolerance);

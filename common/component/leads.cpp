@@ -16,6 +16,7 @@
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_pick.h"
 #include "common/program/scoped_install.h"
+#include "common/resource_ids/message_ids.h"
 
 namespace korv {
 
@@ -89,7 +90,7 @@ Element* FindProfile(DesignDatabase& design, Element* given, const Point& point,
 Element* FindCompleteProfile(DesignDatabase& design, Element* given, const Point& point, double pickTolerance) {
   Element* profile = FindProfile(design, given, point, pickTolerance);
   if (profile == nullptr || profile->kind != kProfileKind) {
-    ShowStatusError(design, kErrNoProfile);
+    ShowStatusError(design, kErrorNoProfile);
     return nullptr;
   }
   if (!IsCompleteProfile(profile)) {
@@ -112,7 +113,7 @@ Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
   bool piece = false;
   if (!IsOpenProfile(profile)) {
     if (AllPreCut(profile)) {
-      ShowStatusError(design, kErrNoProfile);
+      ShowStatusError(design, kErrorNoProfile);
       return nullptr;
     }
   } else {
@@ -146,7 +147,7 @@ Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
       }
     }
     if (match == nullptr) {
-      ShowStatusError(design, kErrNoProfile);
+      ShowStatusError(design, kErrorNoProfile);
       return nullptr;
     }
     profile = match->cmpElem.target;
@@ -179,7 +180,7 @@ Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
     point = profile->profile.startPoint;
     if (element == nullptr) {
       SetLeadSideOverride(false, 0);
-      ShowStatusError(design, kErrNoProfile);
+      ShowStatusError(design, kErrorNoProfile);
       return nullptr;
     }
   } else {

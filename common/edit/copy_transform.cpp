@@ -20,6 +20,7 @@
 #include "common/model/cutting_sequence.h"
 #include "common/profile/profile_area.h"
 #include "common/program/program_state.h"
+#include "common/resource_ids/message_ids.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/win_types.h"
 
@@ -911,7 +912,7 @@ int CopyCommandStep(int command, int step, DrawSink* dc, DesignDatabase& design,
         Element* line = frame.FindElementAtPoint(design, point, kLineKind, 0);
         if (line == nullptr) {
           if (design.program != nullptr && design.program->status != nullptr) {
-            design.program->status->ShowError(50000);
+            design.program->status->ShowError(kErrorNoElement);
           }
           return 3;
         }

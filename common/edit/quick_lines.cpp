@@ -5,6 +5,7 @@
 #include "common/geom/line_construct.h"
 #include "common/model/active_point.h"
 #include "common/program/program_state.h"
+#include "common/resource_ids/message_ids.h"
 
 namespace korv {
 
@@ -13,7 +14,6 @@ namespace {
 // Half the length of the stored points of a construction line; they only
 // fix its direction.
 constexpr double kConstructionHalfLength = 100.0;
-constexpr int kErrorNoElement = 50000;
 
 void DrawLine(DrawSink* dc, DesignDatabase& design, Element* line) {
   if (dc != nullptr && line != nullptr) dc->DrawElement(design, *line, kPenByState);

@@ -8,6 +8,7 @@
 #include "common/edit/drag.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
+#include "common/resource_ids/message_ids.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv {

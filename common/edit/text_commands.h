@@ -15,7 +15,6 @@ inline constexpr int kStringChangeTextTitle = 30010;  // "Change Text"
 inline constexpr int kPromptAddText = 13055;          // "Enter text to be added to the nest"
 inline constexpr int kPromptEditText = 13110;         // "Edit text as required"
 inline constexpr int kPromptPickComponentToName = 13155;  // "Pick component to name"
-inline constexpr int kPromptDragElement = 455;
 // The dialog's text buffer, terminator included.
 inline constexpr std::size_t kTextBufferSize = 10240;
 

@@ -15,10 +15,6 @@ namespace korv {
 // Entries the set holds at most.
 inline constexpr int kActiveSetLimit = 15001;
 
-// Status texts of the profile commands on the selection.
-inline constexpr int kPromptProfileCompleted = 7405;  // "Profile completed"
-inline constexpr int kErrorNoIntersection = 50130;    // "Can't find an intersection"
-
 void CreateActiveSet(DesignDatabase& design);
 void FreeActiveSet(DesignDatabase& design);
 void GrowActiveSet(DesignDatabase& design);

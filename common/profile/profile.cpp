@@ -12,6 +12,7 @@
 #include "common/profile/profile_area.h"
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_options.h"
+#include "common/resource_ids/message_ids.h"
 
 namespace korv {
 
@@ -373,7 +374,7 @@ int JoinProfiles(DesignDatabase& design, Element* profile, Element* other) {
   if (p.last == nullptr || r.first == nullptr) return 0;
   Point x = p.last->pfElem.destination;
   if (IntersectElements(p.last->pfElem.base, r.first->pfElem.base, x) == kCrossNone) {
-    ShowStatusError(design, kErrNoIntersection);
+    ShowStatusError(design, kErrorNoIntersection);
     return 0;
   }
   p.last->pfElem.destination = x;
@@ -407,7 +408,7 @@ int FixProfileEndPoint(DrawSink* dc, DesignDatabase& design, Element* profile, c
   }
   Point projection = pick;
   if (ProjectPointOnElement(p.last->pfElem.base, projection, -1.0) == 0) {
-    ShowStatusError(design, kErrNoElement);
+    ShowStatusError(design, kErrorNoElement);
     return 0;
   }
   bool kept = true;

@@ -9,6 +9,7 @@
 #include "common/profile/profile.h"
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_pick.h"
+#include "common/resource_ids/message_ids.h"
 
 namespace korv {
 
@@ -39,13 +40,13 @@ int ExtendProfileAtPoint(DrawSink* dc, DesignDatabase& design, Element* profile,
   if (picked == nullptr || picked == profile) {
     Element* element = pick::FindElementAtPoint(design, point, pickTolerance);
     if (element == nullptr || (element->kind != kLineKind && element->kind != kCircleKind)) {
-      ShowStatusError(design, kErrNoElement);
+      ShowStatusError(design, kErrorNoElement);
       return 0;
     }
     Point q = point;
     ProjectPointOnElement(element, q, -1.0);
     if (JoinElementToProfile(dc, design, profile, element, q, true) == nullptr) {
-      ShowStatusError(design, kErrNoIntersection);
+      ShowStatusError(design, kErrorNoIntersection);
     }
     return 0;
   }
@@ -66,7 +67,7 @@ int ExtendProfileAtPoint(DrawSink* dc, DesignDatabase& design, Element* profile,
 int BreakProfile(DrawSink* dc, DesignDatabase& design, const Point& point, double pickTolerance) {
   Element* profile = pick::FindProfileAtPoint(design, point, pickTolerance);
   if (profile == nullptr) {
-    ShowStatusError(design, kErrNoProfile);
+    ShowStatusError(design, kErrorNoProfile);
     return 0;
   }
   if (!IsElementActive(profile)) {
@@ -84,7 +85,7 @@ int BreakProfile(DrawSink* dc, DesignDatabase& design, const Point& point, doubl
   if (cornerAfter == nullptr) {
     Element* e = pick::SnapToProfileElement(profile, splitAt, pickTolerance);
     if (e == nullptr) {
-      ShowStatusError(design, kErrNoProfile);
+      ShowStatusError(design, kErrorNoProfile);
       return 0;
     }
     if (e->kind == kProfileElemKind) {
@@ -112,7 +113,7 @@ int BreakProfile(DrawSink* dc, DesignDatabase& design, const Point& point, doubl
     }
     Point x = ElementStartPoint(profile, removeCorner);
     if (IntersectElements(before->pfElem.base, after->pfElem.base, x) == kCrossNone) {
-      ShowStatusError(design, kErrNoIntersection);
+      ShowStatusError(design, kErrorNoIntersection);
       return 0;
     }
     RemoveFromActiveSet(dc, design, profile);
@@ -189,13 +190,13 @@ int BreakProfile(DrawSink* dc, DesignDatabase& design, const Point& point, doubl
 int TogglePreCutAtPoint(DrawSink* dc, DesignDatabase& design, const Point& point, double pickTolerance) {
   Element* profile = GetFirstActive(design, kProfileKind);
   if (profile == nullptr || (profile->profile.flags & kProfileOpen) != 0) {
-    ShowStatusError(design, kErrNoProfile);
+    ShowStatusError(design, kErrorNoProfile);
     return 0;
   }
   Point q = point;
   Element* e = pick::SnapToProfileElement(profile, q, pickTolerance);
   if (e == nullptr) {
-    ShowStatusError(design, kErrNoElement);
+    ShowStatusError(design, kErrorNoElement);
     return 0;
   }
   ProfileData& p = profile->profile;
@@ -225,7 +226,7 @@ int TogglePreCutAtPoint(DrawSink* dc, DesignDatabase& design, const Point& point
 int FixEndPointCommand(DrawSink* dc, DesignDatabase& design, const Point& point, double pickTolerance) {
   Element* profile = GetFirstActive(design, kProfileKind);
   if (profile == nullptr) {
-    ShowStatusError(design, kErrNoProfile);
+    ShowStatusError(design, kErrorNoProfile);
     return -1;
   }
   if (FixProfileEndPoint(dc, design, profile, point, pickTolerance) == 0) return -1;
@@ -235,14 +236,14 @@ int FixEndPointCommand(DrawSink* dc, DesignDatabase& design, const Point& point,
 int FreeEndPointCommand(DrawSink* dc, DesignDatabase& design, const Point& point, bool doubleClick) {
   Element* profile = GetFirstActive(design, kProfileKind);
   if (profile == nullptr || (profile->profile.flags & kProfileOpen) == 0) {
-    ShowStatusError(design, kErrNoProfile);
+    ShowStatusError(design, kErrorNoProfile);
     return -1;
   }
   bool onlyPoints = true;
   for (const Element* e = profile->profile.first; e != nullptr; e = e->next) onlyPoints = onlyPoints && OnPoint(e);
   if (dc != nullptr) dc->DrawElement(design, *profile, dc->ErasePen());
   if (FreeProfileEndPoint(design, profile, point, doubleClick) == 0) {
-    ShowStatusError(design, kErrNoPoint);
+    ShowStatusError(design, kErrorNoPoint);
     Draw(dc, design, profile);
     return -1;
   }
@@ -254,9 +255,9 @@ int FreeEndPointCommand(DrawSink* dc, DesignDatabase& design, const Point& point
 void CloseActiveProfiles(DrawSink* dc, DesignDatabase& design) {
   for (Element* profile : ActiveProfiles(design)) {
     if (CloseProfile(dc, design, profile, nullptr, kCoincidenceTolerance) != 0) {
-      ShowStatusPrompt(design, kMsgProfileCompleted);
+      ShowStatusPrompt(design, kStatusProfileCompleted);
     } else {
-      ShowStatusError(design, kErrNoIntersection);
+      ShowStatusError(design, kErrorNoIntersection);
     }
   }
 }

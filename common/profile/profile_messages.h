@@ -5,21 +5,16 @@
 
 namespace korv {
 
-inline constexpr int kMsgProfileCompleted = 7405;          // "Profile completed"
 inline constexpr int kMsgFilletRadiusChanged = 7615;       // "Fillet radius changed"
 inline constexpr int kMsgFilletRemoved = 7620;             // "Fillet removed"
 
-inline constexpr int kErrNoElement = 50000;                // "Can't find an element"
 inline constexpr int kErrIllegalLeadIn = 50080;            // "Illegal leadin for profile"
 inline constexpr int kErrTangentFillet = 50090;            // "Can't insert fillet between tangent elements"
 inline constexpr int kErrNoVertex = 50100;                 // "Can't find a Profile Vertex"
-inline constexpr int kErrNoPoint = 50110;                  // "Can't find a point"
-inline constexpr int kErrNoIntersection = 50130;           // "Can't find an intersection"
 inline constexpr int kErrDissolveToReplaceMajor = 50150;   // "Must dissolve component to replace major profile"
 inline constexpr int kErrFilletTooLarge = 50180;           // "Fillet radius too large"
 inline constexpr int kErrClosedIntoProfile = 50210;        // "Can't add a closed profile to a profile"
 inline constexpr int kErrFilletOpenEnd = 50220;            // "Can't fillet first or last vertex of open profile"
-inline constexpr int kErrNoProfile = 50230;                // "Can't find a profile"
 inline constexpr int kErrMajorAsMinor = 50240;             // "Can't have major profile as minor"
 inline constexpr int kErrChamferOpenEnd = 50300;           // "Can't chamfer first or last vertex of open profile"
 inline constexpr int kErrChamferNotLines = 50310;          // "Chamfer must be between two lines"
@@ -34,7 +29,6 @@ inline constexpr int kErrPickOpenEnd = 50660;              // "Must pick end poi
 inline constexpr int kErrStartAsEnd = 50670;               // "Can't select start point as end point"
 inline constexpr int kErrReliefTooBig = 50690;             // "Corner relief radius too big"
 inline constexpr int kErrPreCutAsMinor = 50700;            // "Can't have profile contains pre-cut elements as minor"
-inline constexpr int kErrNoHoleSet = 50730;                // "Can't find a hole set"
 
 struct DesignDatabase;
 

@@ -17,6 +17,7 @@
 #include "common/profile/profile_options.h"
 #include "common/profile/profile_pick.h"
 #include "common/program/program_state.h"
+#include "common/resource_ids/message_ids.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -456,7 +457,7 @@ int FilletCommand(DrawSink* dc, DesignDatabase& design, const Point& point, doub
                   CornerDialog& dialog) {
   Element* profile = pick::FindProfileAtPoint(design, point, pickTolerance);
   if (profile == nullptr) {
-    ShowStatusError(design, kErrNoProfile);
+    ShowStatusError(design, kErrorNoProfile);
     return 0;
   }
   if (!IsElementActive(profile)) {
@@ -509,7 +510,7 @@ int ChamferCommand(DrawSink* dc, DesignDatabase& design, const Point& point, dou
                    CornerDialog& dialog) {
   Element* profile = GetFirstActive(design, kProfileKind);
   if (profile == nullptr) {
-    ShowStatusError(design, kErrNoProfile);
+    ShowStatusError(design, kErrorNoProfile);
     return 0;
   }
   CornerCommandState& state = GetCornerCommandState();

@@ -12,6 +12,7 @@
 #include "common/profile/profile.h"
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_pick.h"
+#include "common/resource_ids/message_ids.h"
 
 namespace korv {
 
@@ -75,7 +76,7 @@ Element* PickOffsetElement(DesignDatabase& design, const Point& point, double pi
   Point at = point;
   Element* element = found != nullptr ? pick::SnapToProfileElement(found, at, pickTolerance) : nullptr;
   if (element == nullptr) {
-    ShowStatusError(design, kErrNoElement);
+    ShowStatusError(design, kErrorNoElement);
     return nullptr;
   }
   if (profile != nullptr) *profile = found;

@@ -32,6 +32,5 @@ inline constexpr int kDrillOptimisationCombo = 1017;
 inline constexpr const char* kInvalidProgIdText = "Invalid Program ID";
 inline constexpr const char* kQueuedProgIdText =
     "Another tape on the Job Queue is using this Program ID\nDo you want to overwrite the Job Queue entry?";
-inline constexpr unsigned kUnsupportedPostProcessorString = 50530;
 
 }  // namespace korv

@@ -44,6 +44,4 @@ std::string ToolSizeText(const DrillTool& tool);
 // the table.
 std::string ToolPointsText(int holes, int runningTotal);
 
-inline constexpr unsigned kDrillHardcopyTitle = 30400;
-
 }  // namespace korv

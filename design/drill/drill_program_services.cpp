@@ -6,6 +6,7 @@
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/status_window.h"
 #include "common/model/design_database.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "design/drill/drill_factory.h"
@@ -90,7 +91,7 @@ DrillRunChoice DrillProgramServices::RunOptionsDialog(HWND mainWindow, Element* 
   env.device = &device_;
   choice.pp = CreateDrillPostProcessor(machine, env, component, &machineName_);
   if (!choice.pp) {
-    WarningBoxById(kUnsupportedPostProcessorString);
+    WarningBoxById(kErrorUnsupportedPostProcessor);
     choice.interrupted = true;
     return choice;
   }
@@ -106,7 +107,7 @@ bool DrillProgramServices::StartDrillPrintJob(HWND window, DesignDatabase& desig
                            .cancelText = name,
                            .mapView = FitViewToPrinterPage,
                            .printerFont = true});
-  PrintDrillPageHeader(printout_.Dc(), kDrillHardcopyTitle, component, DrillHeaderInfo{machineName_, pp.ProgID()});
+  PrintDrillPageHeader(printout_.Dc(), kStringHardcopyHeading, component, DrillHeaderInfo{machineName_, pp.ProgID()});
   const auto bold = BoldPrintPenWidths();
   RedrawDesign(printout_.Dc(), design, false);
   return true;

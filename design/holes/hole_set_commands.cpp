@@ -7,6 +7,7 @@
 #include "common/model/containers.h"
 #include "common/model/tolerances.h"
 #include "common/resource_ids/command_ids.h"
+#include "common/resource_ids/message_ids.h"
 #include "design/holes/hole_set_dialogs.h"
 #include "platform/win/dialog.h"
 
@@ -139,7 +140,7 @@ int EditHoleSetCommand(HWND window, DrawSink* dc, DesignDatabase& design, Elemen
   if (set == nullptr || set->kind != kSetKind) return 0;
   if (set->set.users != 0) {
     if (design.program != nullptr && design.program->status != nullptr) {
-      design.program->status->ShowError(kSetInUseError);
+      design.program->status->ShowError(kErrorNoHoleSet);
     }
     return 0;
   }

@@ -20,12 +20,10 @@ namespace korv {
 // The set kind a creating command makes (0 to 4), -1 for other commands.
 int SetKindOfCommand(int command);
 
-// "Can't find a hole set": a set that a component uses is not edited.
-inline constexpr int kSetInUseError = 50730;
-
 // 1 when a set was made, 0 on Cancel (or when a random set got no hole).
 int CreateHoleSetCommand(HWND window, DrawSink* dc, DesignDatabase& design, int setKind, double x, double y);
-// 1 when the set was changed.
+// 1 when the set was changed. A set that a component uses is not edited:
+// "Can't find a hole set" on the status line, and 0.
 int EditHoleSetCommand(HWND window, DrawSink* dc, DesignDatabase& design, Element* set);
 // The first selected set, or null (then 4072 does nothing).
 Element* FirstSelectedSet(const DesignDatabase& design);

@@ -24,6 +24,7 @@
 #include "common/profile/profile_commands.h"
 #include "common/profile/profile_dialogs.h"
 #include "common/profile/spline.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/shell/save_question.h"
 #include "common/ui/ui_modules.h"
 #include "common/view/view_mapping.h"
@@ -296,7 +297,7 @@ const DispatcherRow kRows[] = {
      [](Row& r) {
        RestoreRubberBand(0, 0);
        if (PrintSetup(r.window, r.design)) {
-         MakeCurrent(1700, 1705);
+         MakeCurrent(kCommandPrintArea, kPromptPrintArea);
        } else {
          RestoreRubberBand(1, 0);
        }

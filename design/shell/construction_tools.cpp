@@ -15,6 +15,7 @@
 #include "common/model/active_set.h"
 #include "common/model/tolerances.h"
 #include "common/resource_ids/command_ids.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/view/view_mapping.h"
 #include "design/shell/tool_click.h"
 #include "platform/win/window.h"
@@ -23,8 +24,6 @@ namespace korv {
 
 namespace {
 
-constexpr int kErrorCantFindElement = 50000;
-constexpr int kErrorNotPossible = 50050;
 constexpr int kErrorCantFindLine = 50020;
 constexpr int kErrorSameCircleTwice = 50030;
 constexpr int kErrorCircleInCircle = 50040;
@@ -354,7 +353,7 @@ void LineLineLineTool(Click& c) {
   Point p = c.point;
   Element* line = FindElementAtPoint(c.design, p, Tolerance(), 0, 0, CommandStep() == 0 ? 0 : 1);
   if (line == nullptr) {
-    ShowError(kErrorCantFindElement);
+    ShowError(kErrorNoElement);
     return;
   }
   if (line->kind != kLineKind) {

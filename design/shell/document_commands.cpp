@@ -11,6 +11,7 @@
 #include "common/frame/window/status_window.h"
 #include "common/paths/data_paths.h"
 #include "common/paths/save_as_dialog.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/settings/settings.h"
 #include "common/settings/user_settings.h"
 #include "common/shell/cad_shell_services.h"
@@ -231,7 +232,7 @@ int PrintDesign(HWND window, DesignDatabase& design) {
   if (printout.Start(window, {.title = PrintJobTitle(kDesignTitle, shownName),
                               .cancelText = shownName,
                               .mapView = FitViewToPrinterPage})) {
-    PrintPageHeader(printout.Dc(), design, kDesignPrintHeading);
+    PrintPageHeader(printout.Dc(), design, kStringHardcopyHeading);
     const auto bold = BoldPrintPenWidths();
     RedrawDesign(printout.Dc(), design, false);
   }

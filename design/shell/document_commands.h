@@ -14,7 +14,6 @@ inline constexpr const char kSaveDesignTitle[] = "Save Design";
 inline constexpr const char kDesignPattern[] = "*.des";
 inline constexpr const char kDesignFileHeading[] = "Design File: %s%s\\%s";
 inline constexpr const char kUntitledDesignHeading[] = "Design File: <UNTITLED>";
-inline constexpr int kDesignPrintHeading = 30400;
 inline constexpr int kDatabaseClearedPrompt = 1055;
 
 int NewDesign(HWND window, DesignDatabase& design);

@@ -6,14 +6,13 @@
 #include "common/frame/window/status_window.h"
 #include "common/model/hole_sets.h"
 #include "common/resource_ids/command_ids.h"
+#include "common/resource_ids/message_ids.h"
 #include "design/holes/hole_set_commands.h"
 #include "design/shell/tool_click.h"
 
 namespace korv {
 
 namespace {
-
-constexpr int kErrorNoElement = 50000;
 
 void EditSetTool(Click& c) {
   Element* set = FindHoleSetAtPoint(c.design, c.point, Tolerance());

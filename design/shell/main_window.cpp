@@ -13,6 +13,7 @@
 #include "common/frame/window/status_window.h"
 #include "common/frame/window/toolbar.h"
 #include "common/model/active_set.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/shell/cad_main_window.h"
 #include "common/shell/cad_shell_services.h"
 #include "common/ui/ui_modules.h"
@@ -145,7 +146,10 @@ void HandleInitMenuPopup(HWND /*window*/, HMENU popup, int position, bool system
   ShowError(0);
   RestoreRubberBand(0, 0);
   if (systemMenu || popup == UiResources().floatingMenu || position >= 10 || position < 0) return;
-  static constexpr int kGroupPrompts[] = {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 13000, 0};
+  static constexpr int kGroupPrompts[] = {kPromptMenuFile,     kPromptMenuEdit,     kPromptMenuQuery,
+                                          kPromptMenuPoints,   kPromptMenuLines,    kPromptMenuCircles,
+                                          kPromptMenuProfiles, kPromptMenuComponents, kPromptMenuAnnotation,
+                                          0};
   if (kGroupPrompts[position] != 0) ShowPrompt(static_cast<unsigned>(kGroupPrompts[position]));
   DesignDatabase& design = CurrentDesign();
   switch (position) {

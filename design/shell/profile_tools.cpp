@@ -16,6 +16,7 @@
 #include "common/profile_edit/corners.h"
 #include "common/profile_edit/offset.h"
 #include "common/resource_ids/command_ids.h"
+#include "common/resource_ids/message_ids.h"
 #include "design/shell/command_dispatch.h"
 #include "design/shell/tool_click.h"
 #include "platform/win/window.h"
@@ -23,10 +24,6 @@
 namespace korv {
 
 namespace {
-
-constexpr int kErrorCantFindElement = 50000;
-constexpr int kErrorCantFindComponent = 50200;
-constexpr int kErrorCantFindProfile = 50230;
 
 void ProfileTool(Click& c) {
   Element* profile = GetFirstActive(c.design, kProfileKind);
@@ -69,7 +66,7 @@ void OffsetTool(Click& c) {
     Point p = t.a;
     Element* element = profile != nullptr ? SnapToProfileElement(profile, p, Tolerance(), 0) : nullptr;
     if (profile == nullptr || element == nullptr) {
-      ShowError(kErrorCantFindElement);
+      ShowError(kErrorNoElement);
       return;
     }
     t.element1 = profile;
@@ -133,7 +130,7 @@ void NameTool(Click& c) {
     StartDrag(c.dc.sink(), c.design, e, c.point.x, c.point.y, c.pixelX, c.pixelY, false);
     return;
   }
-  ShowError(kErrorCantFindComponent);
+  ShowError(kErrorNoComponent);
 }
 
 void DatumTool(Click& c) {
@@ -162,9 +159,9 @@ bool RunProfileTool(Click& c, int command) {
     case kCommandFreeEndPoint: FreeEndTool(c); return true;
     case kCommandPickPrecut:
       if (GetFirstActive(c.design, kProfileKind) == nullptr) {
-        ShowError(kErrorCantFindProfile);
+        ShowError(kErrorNoProfile);
       } else if (!TogglePreCutAtPoint(dc, c.design, c.point, Tolerance())) {
-        ShowError(kErrorCantFindElement);
+        ShowError(kErrorNoElement);
       } else {
         SendMessage(c.window, WM_COMMAND, kCommandRefresh, 0);
       }

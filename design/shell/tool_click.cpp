@@ -9,15 +9,11 @@
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/model/active_point.h"
+#include "common/resource_ids/message_ids.h"
 #include "design/shell/radius_dialog.h"
 #include "platform/win/window.h"
 
 namespace korv {
-
-namespace {
-constexpr int kErrorCantFindElement = 50000;
-constexpr int kErrorNotPossible = 50050;
-}  // namespace
 
 ToolState& Tool() { return Shell().tool; }
 
@@ -48,7 +44,7 @@ void RestoreSnap(Click& c) { PostMessage(c.window, WM_COMMAND, static_cast<WPARA
 Element* PickElement(Click& c, int kind, int slot) {
   Point p = c.point;
   Element* e = FindElementAtPoint(c.design, p, Tolerance(), 0, kind, slot);
-  if (e == nullptr) ShowError(kErrorCantFindElement);
+  if (e == nullptr) ShowError(kErrorNoElement);
   return e;
 }
 

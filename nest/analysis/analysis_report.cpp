@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/resource_ids/message_ids.h"
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"
 #include "nest/model/nest_model.h"
@@ -18,7 +19,8 @@ constexpr const char* kCrLf = "\r\n";
 long Whole(double value) { return static_cast<long>(value); }
 
 std::string CompensatedLine(const Element* header, const ReportStrings& strings) {
-  return strings(kCompensatedText) + " " + FormatC("%g ", header->nest.kerf) + strings(kCompensatedUnitText);
+  return strings(kStringCompensatedProgram) + " " + FormatC("%g ", header->nest.kerf) +
+         strings(kStringCompensatedUnit);
 }
 
 // The four detail rows: label, rate, quantity or distance, time.
@@ -114,7 +116,7 @@ std::vector<ReportLine> AnalysisReportLines(DesignDatabase& document, const Repo
   line(FormatC("%-15s:    %s", strings(kNestNameText).c_str(), header->name.c_str()));
   line(FormatC("%-15s:    %s %s", strings(kNestDirectoryText).c_str(), header->drive.c_str(),
                header->directory.c_str()));
-  line(FormatC("%-15s:    %d mm x %d mm", strings(kPlateSizeText).c_str(), static_cast<int>(n.size[0]),
+  line(FormatC("%-15s:    %d mm x %d mm", strings(kStringPlateSize).c_str(), static_cast<int>(n.size[0]),
                static_cast<int>(n.size[1])));
   line(FormatC("%-15s:    %s", strings(kPlateTypeText).c_str(), NestMaterialDescription(header).c_str()));
   line(FormatC("%-15s:    %d %%", strings(kUtilisationText).c_str(), static_cast<int>(NestUsagePercent(header))));
@@ -171,8 +173,8 @@ std::string AnalysisExportText(DesignDatabase& document, const ReportStrings& st
              .File(header->name)
              .AsWritten() +
          kCrLf;
-  out += FormatC("%-15s,    %d ,mm x ,%d ,mm x ,%d ,mm%s", strings(kPlateSizeText).c_str(), static_cast<int>(n.size[0]),
-                 static_cast<int>(n.size[1]), static_cast<int>(n.size[2]), kCrLf);
+  out += FormatC("%-15s,    %d ,mm x ,%d ,mm x ,%d ,mm%s", strings(kStringPlateSize).c_str(),
+                 static_cast<int>(n.size[0]), static_cast<int>(n.size[1]), static_cast<int>(n.size[2]), kCrLf);
   out += FormatC("%-15s,    %s%s", strings(kPlateTypeText).c_str(), NestMaterialDescription(header).c_str(), kCrLf);
   out += FormatC("%-15s,    %d %s", strings(kUtilisationText).c_str(), static_cast<int>(NestUsagePercent(header)),
                  kCrLf);

@@ -16,7 +16,6 @@ namespace korv {
 // String resources of the reports, by id.
 using ReportStrings = std::function<std::string(unsigned id)>;
 
-inline constexpr unsigned kPlateSizeText = 30070;
 inline constexpr unsigned kNestNameText = 30090;
 inline constexpr unsigned kNestDirectoryText = 30100;
 inline constexpr unsigned kPlateTypeText = 30110;
@@ -27,8 +26,6 @@ inline constexpr unsigned kRapidText = 30150;
 inline constexpr unsigned kCycleTimeText = 30160;
 inline constexpr unsigned kAnalysisTitleText = 30170;
 inline constexpr unsigned kInventoryText = 30190;
-inline constexpr unsigned kCompensatedText = 30600;
-inline constexpr unsigned kCompensatedUnitText = 30610;
 
 // "HH:MM:SS" of a time in minutes, rounded to the second; 100 hours or
 // more take three digits.

@@ -9,6 +9,7 @@
 #include "common/model/point_math.h"
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_pick.h"
+#include "common/resource_ids/message_ids.h"
 
 namespace korv {
 

@@ -9,7 +9,6 @@
 
 namespace korv {
 
-inline constexpr int kErrorNoComponent = 50200;       // "Can't find a component"
 inline constexpr int kErrorPreCutLeadIn = 50710;      // "Not possible with pre-cut element(s)"
 inline constexpr int kErrorPreCutDirection = 50720;   // "Not possible with pre-cut element(s)"
 inline constexpr int kErrorGroupLead = 50750;         // "Not possible with groups"

@@ -6,6 +6,7 @@
 #include "common/model/containers.h"
 #include "common/model/cutting_sequence.h"
 #include "common/program/program_state.h"
+#include "common/resource_ids/message_ids.h"
 
 namespace korv {
 
@@ -155,7 +156,7 @@ int PickForReorder(DrawSink* dc, DesignDatabase& design, Element* e, int upTo) {
   if (!s.running) return 0;
   const bool offered = e != nullptr && (e->kind == kNestElemKind || e->kind == kStopKind || e->kind == kTextKind);
   if (!offered || !IsReorderCuttable(e)) {
-    ShowErrorId(design, kErrorNotACutEntity);
+    ShowErrorId(design, kErrorNoComponent);
     return 0;
   }
   if (upTo == 0) {

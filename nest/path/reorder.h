@@ -11,7 +11,6 @@
 
 namespace korv {
 
-inline constexpr int kErrorNotACutEntity = 50200;
 inline constexpr int kErrorCannotUndo = 50590;
 
 // The picks, in cutting order. The entries before `fixed` were entered when

@@ -1,6 +1,7 @@
 #include "nest/postproc/post_factory.h"
 
 #include "common/program/program_state.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/settings/settings.h"
 #include "platform/profile/profile.h"
 #include "platform/text/c_locale.h"
@@ -68,7 +69,7 @@ std::unique_ptr<NestPostProcessor> CreatePostProcessor(NestPostUi& ui, Element* 
   }
   if (kind == 0) return nullptr;
   if (kind < kFirstMachineKind || kind > kLastMachineKind) {
-    ui.ShowStringMessage(kUnsupportedPostProcessorText);
+    ui.ShowStringMessage(kErrorUnsupportedPostProcessor);
     throw PostProcessAbort{};
   }
   const PostFactoryState& factory = PostFactory();

@@ -14,7 +14,6 @@
 
 namespace korv {
 
-inline constexpr int kUnsupportedPostProcessorText = 50530;
 // ChoosePostProcessor's answer for an entry that names no kind: nothing to do.
 inline constexpr int kNoMachineChoice = -1;
 

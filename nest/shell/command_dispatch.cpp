@@ -14,6 +14,7 @@
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
 #include "common/frame/window/toolbar.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/sequence/cutting_sequence_ends.h"
 #include "common/model/active_set.h"
 #include "common/paths/file_dialogs.h"
@@ -332,7 +333,7 @@ const DispatcherRow kRows[] = {
        Redraw(r.window);
        RestoreRubberBand(0, 0);
        if (PrintSetup(r.window, r.document)) {
-         MakeCurrent(1700, 1705);
+         MakeCurrent(kCommandPrintArea, kPromptPrintArea);
        } else {
          RestoreRubberBand(1, 0);
        }

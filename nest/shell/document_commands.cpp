@@ -10,6 +10,7 @@
 #include "common/paths/data_paths.h"
 #include "common/paths/save_as_dialog.h"
 #include "common/resource_ids/command_ids.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/settings/settings.h"
 #include "common/settings/user_settings.h"
 #include "common/shell/cad_shell_services.h"
@@ -88,7 +89,7 @@ void InitNewNestDialog(HWND dialog) {
   CheckRadioButton(dialog, kAdjustTop, kAdjustBottom, choice.vertical);
   const bool resizing = header != nullptr && header->nest.size[0] != 0.0 && header->nest.size[1] != 0.0;
   if (resizing) {
-    SetWindowText(dialog, GetResString(kPlateSizeCaption));
+    SetWindowText(dialog, GetResString(kStringPlateSize));
     SetDlgItemText(dialog, kNewNestX, FormatC("%g", header->nest.size[0]).c_str());
     SetDlgItemText(dialog, kNewNestY, FormatC("%g", header->nest.size[1]).c_str());
     SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(header->nest.materialNumber), 0);

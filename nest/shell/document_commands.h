@@ -19,7 +19,6 @@ inline constexpr const char kOpenedNestStatus[] = "Opened nest - %s";
 inline constexpr const char kSavedNestStatus[] = "%s saved";
 inline constexpr const char kNewNestTemplate[] = "NEWNEST";
 inline constexpr int kNewNestCaption = 30060;
-inline constexpr int kPlateSizeCaption = 30070;
 inline constexpr int kNestPrintHeading = 30390;
 inline constexpr int kPlateSizePrompt = 1555;
 

@@ -7,6 +7,7 @@
 #include "common/frame/window/status_window.h"
 #include "common/frame/window/toolbar.h"
 #include "common/model/active_set.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/shell/cad_main_window.h"
 #include "common/shell/cad_shell_services.h"
 #include "common/settings/settings.h"
@@ -64,7 +65,10 @@ void EnableNestMenus(HWND window, const Element* header) {
 void HandleNestInitMenuPopup(HWND /*window*/, HMENU popup, int position, bool systemMenu) {
   ShowError(0);
   if (systemMenu || popup == UiResources().floatingMenu || position < 0 || position > 10) return;
-  static constexpr int kGroupPrompts[] = {1000, 2000, 3000, 14000, 13000, 15000, 16025, 16030, 16000, 9000, 10000};
+  static constexpr int kGroupPrompts[] = {kPromptMenuFile,       kPromptMenuEdit,       kPromptMenuQuery,
+                                          kPromptMenuRepeat,     kPromptMenuAnnotation, kPromptMenuCutting,
+                                          kPromptMenuDirections, kPromptMenuGroups,     kPromptMenuOptions,
+                                          kPromptMenuDebug,      kPromptMenuHelp};
   ShowPrompt(static_cast<unsigned>(kGroupPrompts[position]));
   DesignDatabase& document = CurrentDocument();
   const Element* header = CurrentNestHeader(document);

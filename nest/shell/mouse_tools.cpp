@@ -14,6 +14,7 @@
 #include "common/frame/window/query_dialogs.h"
 #include "common/frame/window/snap_window.h"
 #include "common/frame/window/status_window.h"
+#include "common/resource_ids/message_ids.h"
 #include "platform/win/dialog.h"
 #include "common/model/active_point.h"
 #include "common/model/active_set.h"
@@ -37,7 +38,6 @@ namespace korv {
 namespace {
 
 constexpr int kIncrementalCheck = 1;
-constexpr int kErrorNoComponent = 50200;
 constexpr const char kFreehandQuestion[] = "Changing Active Point in Freehand mode";
 
 NestToolState& Tool() { return NestProgram().tool; }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/resource_ids/message_ids.h"
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"
 #include "common/ui/ui_resources.h"
@@ -13,8 +14,6 @@
 namespace korv {
 
 namespace {
-constexpr unsigned kCompensatedText = 30600;
-constexpr unsigned kCompensatedUnit = 30610;
 
 void Line(HDC dc, int line, int height, const std::string& text) {
   TextOut(dc, 0, line * height, text.c_str(), static_cast<int>(text.size()));
@@ -55,9 +54,9 @@ int PrintPageHeading(HDC dc, const Element* header, int titleId) {
                material.c_str()));
   if (ProgramConfiguration().user.Nest.AllowKerfProg && n.kerfProgrammed == 1) {
     // The resource texts share one buffer: each is copied before the next.
-    std::string compensated = GetResString(kCompensatedText);
+    std::string compensated = GetResString(kStringCompensatedProgram);
     compensated += " " + FormatC("%g ", n.kerf);
-    compensated += GetResString(kCompensatedUnit);
+    compensated += GetResString(kStringCompensatedUnit);
     Line(dc, 5, height, compensated);
   }
   return height;

@@ -3,6 +3,7 @@
 #include "common/annot/texts.h"
 #include "common/draw/dc_sink.h"
 #include "common/draw/draw_state.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/ui/ui_resources.h"
 #include "common/frame/pick/pick.h"
 #include "common/frame/window/feedback.h"
@@ -36,7 +37,6 @@ namespace {
 PenRef HighlightPen() { return RefOf(Pens().ActivePen); }
 
 constexpr int kIncrementalCheck = 1;
-constexpr int kDragPrompt = 455;
 
 double MarkerSize() { return PixelsToWorldLength(kDatumMarkerPixels); }
 
@@ -134,7 +134,7 @@ void AddMarker(HWND window, DesignDatabase& document, bool stop) {
   dc.sink()->DrawElement(document, *marker, kPenByState);
   if (NestStartDrag(dc.sink(), document, marker, at, cursor.x, cursor.y)) {
     SetCurrentNestCommand(kCommandDrag);
-    ShowPrompt(kDragPrompt);
+    ShowPrompt(kPromptDragElement);
   }
 }
 

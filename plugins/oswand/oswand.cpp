@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/resource_ids/command_ids.h"
+#include "common/resource_ids/message_ids.h"
 #include "platform/win/menu.h"
 #include "platform/win/resources.h"
 #include "plugins/menu_install/menu_install.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int kProfileMenu = 6;
-constexpr unsigned kLibraryString = 7920;  // "Shape Development Library."
 // The options, then the developments; each item shows its command's own
 // string.
 constexpr int kCommands[] = {korv::kCommandShapeOptions,  korv::kCommandRightCylinder, korv::kCommandObliqueCylinder,
@@ -40,7 +40,7 @@ KORV_MENU_INSTALLER InstallShapeLibraryMenu(korv::HWND mainWindow, korv::HINSTAN
   }
   ok = ok && AppendMenu(profile, MF_SEPARATOR, 0, nullptr);
   ok = ok && AppendMenu(profile, MF_POPUP, reinterpret_cast<std::uintptr_t>(library),
-                        FullText(commonLibrary, kLibraryString).c_str());
+                        FullText(commonLibrary, korv::kStringShapeLibraryMenu).c_str());
   DrawMenuBar(mainWindow);
   return ok ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 #include "common/model/point_math.h"
 #include "common/profile/profile.h"
 #include "common/program/program_state.h"
+#include "common/resource_ids/message_ids.h"
 
 namespace korv {
 
@@ -496,7 +497,7 @@ int ActivePointCommand(DesignDatabase& doc, Point& p, int mode) {
         p = x;
         return 1;
       }
-      s->ShowError(SameGeometry(first, second) ? kErrorAlreadyPicked : kErrorNoCrossing);
+      s->ShowError(SameGeometry(first, second) ? kErrorAlreadyPicked : kErrorNoIntersection);
       return 0;
     }
     case kSnapKeyboard: {

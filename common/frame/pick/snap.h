@@ -11,10 +11,7 @@
 namespace korv {
 
 // Errors of the snap modes (status string identifiers).
-inline constexpr int kErrorNoElement = 50000;     // "Can't find an element"
-inline constexpr int kErrorNoPoint = 50110;       // "Can't find a point"
 inline constexpr int kErrorAlreadyPicked = 50120; // "Element already picked"
-inline constexpr int kErrorNoCrossing = 50130;    // "Can't find an intersection"
 inline constexpr int kErrorNoCircle = 50140;      // "Can't find circle"
 inline constexpr int kPromptSecondIntersect = 105;
 

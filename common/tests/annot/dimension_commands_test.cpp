@@ -2,6 +2,7 @@
 
 #include "common/annot/dimension_commands.h"
 #include "common/model/tolerances.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/tests/model/model_fixtures.h"
 #include "test_frame.h"
 

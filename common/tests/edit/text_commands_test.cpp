@@ -2,6 +2,7 @@
 
 #include "common/edit/drag.h"
 #include "common/edit/text_commands.h"
+#include "common/resource_ids/message_ids.h"
 #include "edit_fixtures.h"
 
 namespace korv {

@@ -4,6 +4,7 @@
 
 #include "common/model/active_point.h"
 #include "common/program/scoped_install.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/tests/frame/frame_fixtures.h"
 
 namespace korv::testing {
@@ -115,7 +116,7 @@ TEST_F(SnapTest, IntersectPicksTwoElements) {
   const Case cases[] = {
       {"crossing", {20, 0.2}, {50.3, 30}, 1, {50, 0}, 0},
       {"the same line twice", {20, 0.2}, {70, -0.2}, 0, {}, kErrorAlreadyPicked},
-      {"parallel lines", {20, 0.2}, {70, 10.2}, 0, {}, kErrorNoCrossing},
+      {"parallel lines", {20, 0.2}, {70, 10.2}, 0, {}, kErrorNoIntersection},
       {"second pick on nothing", {20, 0.2}, {70, 70}, 0, {}, kErrorNoElement},
   };
   for (const Case& c : cases) {

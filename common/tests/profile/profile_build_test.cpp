@@ -4,6 +4,7 @@
 #include "common/model/empty_box.h"
 #include "common/profile/profile_commands.h"
 #include "common/profile/profile_messages.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/tests/profile/profile_fixtures.h"
 
 namespace korv {
@@ -65,7 +66,7 @@ TEST(ProfileBuildTest, PicksBuildCloseRetraceAndReverse) {
   EXPECT_EQ(f.right->hidden, 1u);  // erase construction lines is on
 
   CloseActiveProfiles(nullptr, f.design);
-  EXPECT_EQ(f.status.prompts.back(), kMsgProfileCompleted);
+  EXPECT_EQ(f.status.prompts.back(), kStatusProfileCompleted);
   ASSERT_EQ(f.profile->profile.flags, kProfileComplete);
   EXPECT_TRUE(Near(f.profile->profile.startPoint, {0, 0}));
   EXPECT_NEAR(f.profile->profile.area, 5000.0, 1e-9);
@@ -108,8 +109,8 @@ TEST(ProfileBuildTest, RefusalsLeaveTheProfile) {
     int error;
   };
   const Case cases[] = {
-      {{50, 10}, kErrNoIntersection},  // parallel to the last element
-      {{500, 500}, kErrNoElement},     // nothing there
+      {{50, 10}, kErrorNoIntersection},  // parallel to the last element
+      {{500, 500}, kErrorNoElement},     // nothing there
   };
   for (const Case& c : cases) {
     f.Pick(c.pick.x, c.pick.y);
@@ -281,13 +282,13 @@ TEST(ProfileBuildTest, FreeCommandMissShowsError) {
   Point b{100, 50};
   JoinElementToProfile(nullptr, doc.design, p, right, b, true);
   EXPECT_EQ(FixEndPointCommand(nullptr, doc.design, {100, 50}, kPick), -1);
-  EXPECT_EQ(doc.status.LastError(), kErrNoProfile);
+  EXPECT_EQ(doc.status.LastError(), kErrorNoProfile);
   AddToActiveSet(nullptr, doc.design, p, false);
   ASSERT_EQ(FixEndPointCommand(nullptr, doc.design, {100, 50}, kPick), kProfileOpen);
   ASSERT_EQ(FixEndPointCommand(nullptr, doc.design, {0, 0}, kPick), kProfileComplete | kProfileOpen);
   EXPECT_EQ(FixEndPointCommand(nullptr, doc.design, {0, 0}, kPick), -1);  // nothing left to fix
   EXPECT_EQ(FreeEndPointCommand(nullptr, doc.design, {50, 0}, false), -1);
-  EXPECT_EQ(doc.status.LastError(), kErrNoPoint);
+  EXPECT_EQ(doc.status.LastError(), kErrorNoPoint);
   EXPECT_EQ(p->profile.flags, 3);
   EXPECT_EQ(FreeEndPointCommand(nullptr, doc.design, {0, 0}, false), kProfileOpen);
 }
@@ -318,7 +319,7 @@ TEST(ProfileBuildTest, BreakClosedAndOpen) {
   }
   ProfileDoc doc;
   EXPECT_EQ(BreakProfile(nullptr, doc.design, {5, 5}, kPick), 0);
-  EXPECT_EQ(doc.status.LastError(), kErrNoProfile);
+  EXPECT_EQ(doc.status.LastError(), kErrorNoProfile);
 }
 
 TEST(ProfileBuildTest, BreakOpenProfileIntoTwo) {
@@ -374,12 +375,12 @@ TEST(ProfileBuildTest, PreCutToggleRequiresClosedActiveProfile) {
   ProfileDoc doc;
   Element* p = doc.Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
   EXPECT_EQ(TogglePreCutAtPoint(nullptr, doc.design, {5, 0}, kPick), 0);
-  EXPECT_EQ(doc.status.LastError(), kErrNoProfile);
+  EXPECT_EQ(doc.status.LastError(), kErrorNoProfile);
   AddToActiveSet(nullptr, doc.design, p, false);
   ASSERT_EQ(TogglePreCutAtPoint(nullptr, doc.design, {5, 0}, kPick), 1);
   EXPECT_EQ(p->profile.first->pfElem.preCut, 1u);
   EXPECT_EQ(TogglePreCutAtPoint(nullptr, doc.design, {50, 50}, kPick), 0);
-  EXPECT_EQ(doc.status.LastError(), kErrNoElement);
+  EXPECT_EQ(doc.status.LastError(), kErrorNoElement);
 }
 
 }  // namespace

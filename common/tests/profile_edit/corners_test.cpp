@@ -5,6 +5,7 @@
 #include "common/model/active_set.h"
 #include "common/profile/profile_area.h"
 #include "common/profile/profile_messages.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/tests/profile/profile_fixtures.h"
 
 namespace korv {
@@ -91,7 +92,7 @@ TEST(CornersTest, RefusedCorners) {
   const Case cases[] = {
       {"radius too large", 60, {50, 0}, kErrFilletTooLarge},
       {"no corner there", 10, {25, 0}, kErrNoVertex},
-      {"no profile", 10, {500, 500}, kErrNoProfile},
+      {"no profile", 10, {500, 500}, kErrorNoProfile},
   };
   for (const Case& c : cases) {
     CornerDoc doc;

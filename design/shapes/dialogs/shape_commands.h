@@ -12,8 +12,6 @@
 
 namespace korv {
 
-inline constexpr int kShapeLibraryMenuString = 7920;
-
 bool IsDevelopmentCommand(int command);
 bool IsStandardProfileCommand(int command);
 

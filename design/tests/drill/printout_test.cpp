@@ -1,5 +1,6 @@
 // The drilling printout on a recording printer device context, and the
 // preview's drawing calls.
+#include "common/resource_ids/message_ids.h"
 #include "design/drill/drill_printout.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ TEST_F(DrillPrintoutTest, TheHeaderNamesTheComponentMachineAndProgram) {
   TestClock clock(LocalDateTime{2010, 12, 31, 23, 59, 1, 0});
   HDC dc = CreateRecorderDC(2400, 3200);
   const PageMetrics m = MeasurePage(dc);
-  PrintDrillPageHeader(dc, kDrillHardcopyTitle, component, DrillHeaderInfo{"Shop drill", "00001234"});
+  PrintDrillPageHeader(dc, kStringHardcopyHeading, component, DrillHeaderInfo{"Shop drill", "00001234"});
   const std::vector<Printed> texts = PrintedTexts(dc, m.lineHeight);
   const std::vector<std::pair<int, std::string>> expected = {
       {1, "H A R B I S O L   H A R D C O P Y"}, {1, "31/12/10 - 23:59:01  "},

@@ -1,3 +1,4 @@
+#include "common/resource_ids/message_ids.h"
 #include "design/holes/hole_set_commands.h"
 
 #include <gtest/gtest.h>
@@ -392,7 +393,7 @@ TEST_F(HoleSetCommandsTest, EditingKeepsTheExclusionsThatStillFit) {
   Element* component = CreateComponent(design, "c:", "PROD1", "P", "", 0);
   AddDrillProfileRecord(design, component, edited);
   EXPECT_EQ(EditHoleSetCommand(main, nullptr, design, edited), 0) << "no dialog for a set in use";
-  EXPECT_EQ(status.errors, std::vector<int>{kSetInUseError});
+  EXPECT_EQ(status.errors, std::vector<int>{kErrorNoHoleSet});
 }
 
 TEST_F(HoleSetCommandsTest, IncludeExcludeShowsExcludedHolesAndStopsAtTheLimit) {

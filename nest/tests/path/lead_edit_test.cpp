@@ -3,6 +3,7 @@
 // Ctrl, the refusals that leave the instance as it was, the cutting
 // direction toggled twice, and an own lead point off the profile in a nest
 // file.
+#include "common/resource_ids/message_ids.h"
 #include "nest/edit/lead_edit.h"
 
 #include <gtest/gtest.h>

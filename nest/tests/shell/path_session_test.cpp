@@ -9,6 +9,7 @@
 
 #include "common/frame/window/status_window.h"
 #include "common/model/active_set.h"
+#include "common/resource_ids/message_ids.h"
 #include "common/view/view_mapping.h"
 #include "nest/model/nest_model.h"
 #include "common/component/lead_settings.h"
@@ -214,7 +215,7 @@ TEST_F(PathSessionTest, ReorderByClicksBackspaceAndTab) {
   Pick(0);
   EXPECT_EQ(StatusState().errorId, kErrorAlreadyPicked);
   Click(At(2000, 1200));
-  EXPECT_EQ(StatusState().errorId, kErrorNotACutEntity);
+  EXPECT_EQ(StatusState().errorId, kErrorNoComponent);
   EXPECT_EQ(ReorderPicks().picks.size(), 2u);
   // Backspace undoes down to the start, then says so.
   Key(VK_BACK);

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/resource_ids/message_ids.h"
 #include "platform/testing/test_files.h"
 #include "resources/kelvane/tables/kelvane_tables.h"
 
@@ -63,6 +64,49 @@ TEST(StringTableTest, PromptsFollowTheirCommands) {
   for (unsigned command = 4060; command <= 4072; command += 2) {
     EXPECT_EQ(actual.count(command + 1), 1u) << command;
   }
+}
+
+TEST(StringTableTest, SharedMessageIdsNameTheirTexts) {
+  std::map<unsigned, std::string> actual;
+  for (const StringEntry& entry : kelvane::Strings()) actual[entry.id] = entry.text;
+  const struct {
+    int id;
+    const char* text;
+  } cases[] = {
+      {kPromptMenuFile, "File Operations"},
+      {kPromptMenuEdit, "Edit existing elements"},
+      {kPromptMenuQuery, "Query functions"},
+      {kPromptMenuPoints, "Point Definitions"},
+      {kPromptMenuLines, "Line definitions"},
+      {kPromptMenuCircles, "Circle definitions"},
+      {kPromptMenuProfiles, "Profile definition"},
+      {kPromptMenuComponents, "Component definition"},
+      {kPromptMenuDebug, "*** For Orvane use only ***"},
+      {kPromptMenuHelp, "Help commands"},
+      {kPromptMenuAnnotation, "Annotation functions"},
+      {kPromptMenuRepeat, "Repeat active components across nest"},
+      {kPromptMenuCutting, "Change cut information for nest"},
+      {kPromptMenuOptions, "Change parameters for mouse, display etc"},
+      {kPromptMenuDirections, "Change directions of components on nest"},
+      {kPromptMenuGroups, "Group Definition"},
+      {kPromptDragElement, "Drag element to required position (SPACE to add boundary)"},
+      {kPromptPrintArea, "Pick area to print"},
+      {kStatusProfileCompleted, "Profile completed"},
+      {kErrorNoElement, "Can't find an element"},
+      {kErrorNotPossible, "Construction not possible"},
+      {kErrorNoPoint, "Can't find a point"},
+      {kErrorNoIntersection, "Can't find an intersection"},
+      {kErrorNoComponent, "Can't find a component"},
+      {kErrorNoProfile, "Can't find a profile"},
+      {kErrorUnsupportedPostProcessor, "Unsupported Post Processor type\nAbandoning Post Processing"},
+      {kErrorNoHoleSet, "Can't find a hole set"},
+      {kStringShapeLibraryMenu, "Shape Development Library."},
+      {kStringPlateSize, "Plate Size"},
+      {kStringHardcopyHeading, "H A R B I S O L   H A R D C O P Y"},
+      {kStringCompensatedProgram, "Compensated program.  A Nozzle Size of"},
+      {kStringCompensatedUnit, "MM must be used"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(actual[static_cast<unsigned>(c.id)], c.text) << c.id;
 }
 
 TEST(VersionRecordTest, NamesTheCommonLibrary) {
