@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <sstream>
 
 #include "dnc/tests/core/bare_machine.h"
@@ -24,6 +25,11 @@ namespace korv {
 // dead link is found in seconds rather than in the site's 25.
 struct DncServerTestAccess {
   static void SetKeepAlive(DncServer& server, const SocketKeepAlive& keepAlive) { server.keepAlive_ = keepAlive; }
+  // When the server began its last attempt to connect the machine of
+  // socket `index`, on the loop's clock.
+  static std::optional<std::int64_t> LastAttemptMs(const DncServer& server, size_t index) {
+    return server.sockets_[index].attemptMs;
+  }
 };
 
 }  // namespace korv
@@ -35,6 +41,9 @@ constexpr SocketKeepAlive kQuickKeepAlive{1, 1, 2, 3000};
 // The longest a dead link may go unnoticed with those settings, with room
 // for a loaded machine.
 constexpr int kQuickDeadWithinMs = 8000;
+// Real time after which a wait that the loop's clock bounds is taken for a
+// hang.
+constexpr int kHungAfterMs = 30000;
 constexpr const char* kSkipped = "skipped: ";
 
 bool SetLoopback(bool up, std::string* why) {
@@ -93,7 +102,7 @@ class DeadLinkTest : public DncFixture {
   bool Downloads(BareMachine& machine) {
     machine.Forget();
     return machine.SendAll("DOWNLOAD PROGRAM 7\r") &&
-           PumpUntil(machine, [&] { return machine.Received() == "N1 G00\r\n\x04"; }, 5000);
+           PumpUntil(machine, [&] { return machine.Received() == "N1 G00\r\n\x04"; }, kHungAfterMs);
   }
 
   // The whole story, run in the child process; what went wrong, a line
@@ -110,7 +119,7 @@ class DeadLinkTest : public DncFixture {
                   std::to_string(machine.port()) + "\r\n");
     if (!Load()) return "FAIL the configuration does not load\n";
     server_->Start();
-    if (!PumpUntil(machine, [&] { return machine.connections() == 1; }, 5000)) return "FAIL never connected\n";
+    if (!PumpUntil(machine, [&] { return machine.connections() == 1; }, kHungAfterMs)) return "FAIL never connected\n";
     if (!Downloads(machine)) report << "FAIL no download at first\n";
 
     // Away for longer than the asking takes: found dead while away, asked
@@ -127,12 +136,15 @@ class DeadLinkTest : public DncFixture {
     PumpUntil(machine, [] { return false; }, 500);
     if (!SetLoopback(true, &why)) return report.str() + "FAIL the link does not come up: " + why + "\n";
     std::int64_t back = loop_.NowMs();
-    if (!PumpUntil(machine, [&] { return machine.connections() == 2; }, 5000)) {
+    if (!PumpUntil(machine, [&] { return machine.connections() == 2; }, kHungAfterMs)) {
       report << "FAIL not connected again after the link came back\n";
     } else {
       const std::int64_t after = loop_.NowMs() - back;
       report << "connected again " << after << " ms (loop) after the link came back\n";
-      if (after > kReconnectMs + 100) report << "FAIL later than one reconnect interval\n";
+      // The server's part is when it asked; the network answers in real
+      // time, which a loaded computer stretches while the loop's clock runs.
+      const std::optional<std::int64_t> asked = DncServerTestAccess::LastAttemptMs(*server_, 1);
+      if (!asked || *asked - back > kReconnectMs) report << "FAIL asked later than one reconnect interval\n";
       if (!Downloads(machine)) report << "FAIL no download after the reconnection\n";
     }
 

@@ -19,10 +19,13 @@ size_t CountOf(const std::string& text, const std::string& what) {
   return count;
 }
 
-// Printable noise without a line end: no request and no line.
+// Noise without a line end: no line, and no request of any machine type
+// (every request text holds a character that is not a small letter), so a
+// single-mode line that detects among all the types cannot take a piece of
+// it for a request, wherever the piece begins.
 std::string Noise(size_t bytes, unsigned seed) {
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> printable('!', '~');
+  std::uniform_int_distribution<int> printable('a', 'z');
   std::string text(bytes, ' ');
   for (char& c : text) c = static_cast<char>(printable(random));
   return text;
@@ -130,14 +133,17 @@ class LineInputTest : public DncFixture {
     ASSERT_TRUE(server_->OpenSerialLine(0));
     server_->Start();
   }
-  std::string Dialogue(const std::string& request) {
+  // Sends `request` to an idle port and returns what the machine got by
+  // the time the port is idle again and at least `answerBytes` came: the
+  // pty hands bytes over in its own time, after the server wrote them.
+  std::string Dialogue(const std::string& request, size_t answerBytes) {
+    const int before = host_.activations;
     WritePeer(master_, request);
     std::string got;
-    const int before = host_.activations;
-    StepUntil([&] {
+    EXPECT_TRUE(StepUntil([&] {
       got += DrainPeer(master_);
-      return host_.activations > before && server_->state().ActiveCount == 0;
-    });
+      return host_.activations > before && server_->state().ActiveCount == 0 && got.size() >= answerBytes;
+    })) << got.size() << " bytes came";
     return got + DrainPeer(master_);
   }
   int master_ = -1;
@@ -147,10 +153,16 @@ class LineInputTest : public DncFixture {
 // detection time-out runs from the port's first input.
 TEST_F(LineInputTest, ADripThatFormsNoRequestDoesNotHoldThePort) {
   int released = 0;
+  const PortRecord& p = server_->port(1);
   for (int second = 0; second < 12; ++second) {
+    const std::int64_t start = loop_.NowMs();
+    const int activations = host_.activations;
+    const size_t held = p.InputText.size();
     WritePeer(master_, ".");
+    // The pty hands the byte over in its own time.
+    ASSERT_TRUE(StepUntil([&] { return host_.activations > activations || p.InputText.size() > held; }, 1000, 1));
     const bool active = server_->state().ActiveCount > 0;
-    Step(1000);
+    Step(static_cast<int>(std::max<std::int64_t>(0, start + 1000 - loop_.NowMs())));
     if (active && server_->state().ActiveCount == 0) ++released;
   }
   EXPECT_GE(released, 1);
@@ -159,7 +171,7 @@ TEST_F(LineInputTest, ADripThatFormsNoRequestDoesNotHoldThePort) {
   WriteTape("x/tape/5.tap", "N1\r\n");
   WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n5=c:\\x\\tape\\5.tap, 0,\r\n");
   Step(6000);
-  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 5\r"), "N1\r\n" + kTapeEnd);
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 5\r", 5), "N1\r\n" + kTapeEnd);
 }
 
 // More than a port keeps, arriving between two turns (a line with no flow
@@ -204,7 +216,7 @@ TEST_F(LineInputTest, ATapeLineTooLongEndsTheDownloadAsFailed) {
     SCOPED_TRACE(c.job);
     WriteTape(std::string("x/tape/") + c.job + ".tap", c.tape);
     const size_t logged = LogBytes().size();
-    EXPECT_TRUE(Dialogue(std::string("DOWNLOAD PROGRAM ") + c.job + "\r") == c.sent);
+    EXPECT_TRUE(Dialogue(std::string("DOWNLOAD PROGRAM ") + c.job + "\r", c.sent.size()) == c.sent);
     const std::string log = LogBytes().substr(logged);
     EXPECT_EQ(CountOf(log, std::string("Tape Line Too Long, Transfer Failed.. ") + c.job), c.fails ? 1u : 0u) << log;
     EXPECT_EQ(CountOf(log, std::string("Sent Program ") + c.job), c.fails ? 0u : 1u) << log;
@@ -217,24 +229,28 @@ TEST_F(LineInputTest, ATapeLineTooLongEndsTheDownloadAsFailed) {
 // keeps without a line end.
 TEST_F(LineInputTest, AnUploadLineTooLongFailsTheUpload) {
   const std::filesystem::path stored = DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape" / "77.udl";
-  EXPECT_EQ(Dialogue("UPLOAD PROGRAM 77\rL1\r" + std::string(kMaxTapeLineLength + 1, 'A') + "\rL3\rEOF\r"), kTapeEnd);
+  EXPECT_EQ(Dialogue("UPLOAD PROGRAM 77\rL1\r" + std::string(kMaxTapeLineLength + 1, 'A') + "\rL3\rEOF\r", 1), kTapeEnd);
   EXPECT_FALSE(std::filesystem::exists(stored));
   EXPECT_NE(LogBytes().find("Upload File Error.. c:\\vendrake\\user\\prod\\UPL\\tape\\77.udl: a line longer than "
                             "4096 characters\r\n"),
             std::string::npos)
       << LogBytes();
-  // The upload under way, a line without an end: the serial line gives it
-  // faster than the port's turns come.
+  // The upload under way, a line without an end arriving between two of
+  // the port's turns, as a line faster than the turns gives it.
   WritePeer(master_, "UPLOAD PROGRAM 77\rL1\r");
-  Step(500);
-  ASSERT_EQ(server_->port(1).TransferMode, kModeReceiving);
-  EXPECT_EQ(Dialogue(Noise(40000, 5)), kTapeEnd);
+  ASSERT_TRUE(StepUntil([&] { return server_->port(1).TransferMode == kModeReceiving; }, 2000, 1));
+  server_->AppendPortInput(1, Noise(40000, 5));
+  std::string told;
+  EXPECT_TRUE(StepUntil([&] {
+    told += DrainPeer(master_);
+    return server_->state().ActiveCount == 0 && !told.empty();
+  }));
+  EXPECT_EQ(told, kTapeEnd);
   EXPECT_FALSE(std::filesystem::exists(stored));
   EXPECT_NE(LogBytes().find("77.udl: more than 16384 characters without a line end\r\n"), std::string::npos) << LogBytes();
   // The longest line is stored.
   const std::string longest(kMaxTapeLineLength, 'B');
-  Step(static_cast<int>(kDetectTimeoutSeconds) * 1000 + 1000);
-  EXPECT_EQ(Dialogue("UPLOAD PROGRAM 77\r" + longest + "\rEOF\r"), "");
+  EXPECT_EQ(Dialogue("UPLOAD PROGRAM 77\r" + longest + "\rEOF\r", 0), "");
   EXPECT_EQ(testing::ReadFileBytes(stored), longest + "\r\n");
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "dnc/tests/core/dnc_fixture.h"
 #include "dnc/tests/core/tcp_machine.h"
@@ -264,9 +265,26 @@ class AbsentMachineTest : public DncFixture {
   }
   void SwitchOff() { machine_.reset(); }
   bool Connected() const { return machine_ && machine_->connected(); }
-  // Loop time passes with a moment of real time per step, so that what
-  // the network answers arrives in the step it belongs to.
-  void Wait(int ms) { StepUntil([] { return false; }, ms); }
+  // Steps the loop's clock until `done`, or until `loopMs` passed on it.
+  // The clock stands while an attempt of the server's to connect is under
+  // way: the network answers in real time, as late as a loaded computer
+  // makes it, and the loop time tells only when the server asked.
+  bool Run(const std::function<bool()>& done, int loopMs) {
+    const std::int64_t end = loop_.NowMs() + loopMs;
+    const auto realEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+      if (loop_.NowMs() > end || std::chrono::steady_clock::now() > realEnd) return false;
+      const SocketControl* socket = server_->socketOf(5);
+      if (socket && socket->State() == kSckConnecting) {
+        loop_.RunOnce(1);
+      } else {
+        loop_.RunOnce(0);
+        loop_.AdvanceClock(10);
+      }
+    }
+    return true;
+  }
+  void Wait(int ms) { Run([] { return false; }, ms); }
   std::string Download() {
     machine_->received.clear();
     machine_->socket->SendData("DOWNLOAD PROGRAM 7\r");
@@ -293,7 +311,7 @@ TEST_F(AbsentMachineTest, AMachineSwitchedOnLaterOrRestartedIsConnectedAgain) {
 
   // Switched on: connected within one interval and served as ever.
   SwitchOn();
-  ASSERT_TRUE(StepUntil([&] { return Connected(); }, kReconnectMs + 100));
+  ASSERT_TRUE(Run([&] { return Connected(); }, kReconnectMs + 100));
   EXPECT_EQ(Download(), "N1 G00\r\nN2 M30\r\n\x04");
 
   // Restarted: the connection drops, the attempts while it is away fail
@@ -302,18 +320,28 @@ TEST_F(AbsentMachineTest, AMachineSwitchedOnLaterOrRestartedIsConnectedAgain) {
   // the last connection meanwhile.
   const int lastServerPort = machine_->socket->RemotePort();
   SwitchOff();
-  Wait(100);
+  ASSERT_TRUE(StepUntil([&] { return Logged("Winsock1_Close, Index=1") == 1; }));
+  // The system shares its ports among the connections of every program:
+  // another program's connection may have taken that port meanwhile, or
+  // hold it for a minute after it closed, and then it is held all the same.
+  // Otherwise the holder takes it once the system has let the server's
+  // socket go.
   SocketControl holder(loop_);
   holder.SetBindAddress("127.0.0.1");
   ASSERT_TRUE(holder.SetLocalPort(lastServerPort).ok());
-  ASSERT_TRUE(holder.Listen().ok());
+  SocketError held = holder.Listen();
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+       held.number == kSckAddressInUse && std::chrono::steady_clock::now() < end; held = holder.Listen()) {
+    loop_.RunOnce(1);
+  }
+  ASSERT_TRUE(held.ok() || held.number == kSckAddressInUse) << held.description;
   Wait(kReconnectMs + 2000);
   const size_t failed = Logged(refused);
   EXPECT_GE(failed, 4u) << LogBytes();
   EXPECT_LE(failed, 5u) << LogBytes();
   EXPECT_EQ(Logged("Winsock1_Close, Index=1"), 1u);
   SwitchOn();
-  ASSERT_TRUE(StepUntil([&] { return Connected(); }, kReconnectMs + 100));
+  ASSERT_TRUE(Run([&] { return Connected(); }, kReconnectMs + 100));
   EXPECT_EQ(Download(), "N1 G00\r\nN2 M30\r\n\x04");
   EXPECT_EQ(Logged("Sent Program 7"), 2u);
   EXPECT_EQ(Logged("WiFi State"), 0u);
