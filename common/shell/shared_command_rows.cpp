@@ -9,10 +9,10 @@
 #include "common/edit/edit_dialogs.h"
 #include "common/edit/text_commands.h"
 #include "common/frame/window/toolbar.h"
-#include "common/settings/user_options_dialog.h"
 #include "common/shell/window_dc.h"
 #include "common/ui/about.h"
 #include "common/resource_ids/command_ids.h"
+#include "common/user_options/user_options_dialog.h"
 
 namespace korv {
 

@@ -1,4 +1,4 @@
-#include "common/settings/user_options_dialog.h"
+#include "common/user_options/user_options_dialog.h"
 
 #include <optional>
 #include <string>
