@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/filemgr/component_files.h"
-#include "common/paths/save_as_dialog.h"
+#include "common/paths_ui/save_as_dialog.h"
 #include "e2e/cad_sessions.h"
 #include "e2e/road_install.h"
 #include "platform/testing/test_files.h"

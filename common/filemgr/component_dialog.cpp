@@ -10,7 +10,7 @@
 #include "common/paths/dialog_controls.h"
 #include "common/paths/dir_lists.h"
 #include "common/paths/file_dialogs.h"
-#include "common/paths/save_as_dialog.h"
+#include "common/paths_ui/save_as_dialog.h"
 #include "common/program/program_state.h"
 #include "common/program/scoped_install.h"
 #include "common/settings/settings.h"

@@ -8,7 +8,7 @@
 #include "common/frame/window/progress.h"
 #include "common/frame/window/status_window.h"
 #include "common/paths/data_paths.h"
-#include "common/paths/save_as_dialog.h"
+#include "common/paths_ui/save_as_dialog.h"
 #include "common/resource_ids/command_ids.h"
 #include "common/resource_ids/message_ids.h"
 #include "common/settings/settings.h"

@@ -10,7 +10,7 @@
 #include "common/component/component.h"
 #include "common/model/containers.h"
 #include "common/model/design_database.h"
-#include "common/paths/save_as_dialog.h"
+#include "common/paths_ui/save_as_dialog.h"
 #include "common/tests/filemgr/file_headers.h"
 #include "common/tests/paths/dialog_fixture.h"
 

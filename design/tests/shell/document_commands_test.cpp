@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "common/geom/line_construct.h"
-#include "common/paths/save_as_dialog.h"
+#include "common/paths_ui/save_as_dialog.h"
 #include "design/shell/document_commands.h"
 #include "design/tests/shell/shell_fixture.h"
 #include "platform/clock/clock.h"

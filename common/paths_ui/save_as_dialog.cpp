@@ -1,4 +1,4 @@
-#include "common/paths/save_as_dialog.h"
+#include "common/paths_ui/save_as_dialog.h"
 
 #include <optional>
 #include <vector>
