@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/frame/window/main_handlers.h"
-#include "common/profile/profile_dialogs.h"
+#include "common/profile_dialogs/profile_dialogs.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/view_mapping.h"
 #include "platform/text/c_locale.h"

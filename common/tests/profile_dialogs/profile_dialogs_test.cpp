@@ -1,4 +1,4 @@
-#include "common/profile/profile_dialogs.h"
+#include "common/profile_dialogs/profile_dialogs.h"
 
 #include <gtest/gtest.h>
 

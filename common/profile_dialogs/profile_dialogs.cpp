@@ -1,4 +1,4 @@
-#include "common/profile/profile_dialogs.h"
+#include "common/profile_dialogs/profile_dialogs.h"
 
 #include "common/annot_core/frame_services.h"
 #include "common/edit/active_set_ops.h"
