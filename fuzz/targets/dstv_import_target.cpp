@@ -6,6 +6,7 @@
 
 #include "common/files/design_file.h"
 #include "common/model/design_database.h"
+#include "common/tests/support/sink_fakes.h"
 #include "design/exchange/dstv_importer.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/targets/fuzz_check.h"
@@ -15,14 +16,8 @@ namespace korv::fuzz {
 
 namespace {
 
-// The importer's boxes are answered at once.
-class SilentBoxes : public MessageSink {
- public:
-  int ShowMessageBox(const std::string&, const std::string&, unsigned) override { return 1; }
-};
-
 void ImportOnce(const std::filesystem::path& file, bool drilling) {
-  SilentBoxes boxes;
+  testing::ScriptedMessageSink boxes;
   ProgramContext program;
   program.messages = &boxes;
   DesignDatabase design;

@@ -6,6 +6,7 @@
 #include "common/files/design_file.h"
 #include "common/model/design_database.h"
 #include "common/profile/profile_options.h"
+#include "common/tests/support/sink_fakes.h"
 #include "design/exchange/dxf_importer.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/targets/fuzz_check.h"
@@ -15,16 +16,10 @@ namespace korv::fuzz {
 
 namespace {
 
-// Every box is answered Yes: unknown codes are passed over.
-class YesBoxes : public MessageSink {
- public:
-  int ShowMessageBox(const std::string&, const std::string&, unsigned) override { return IDYES; }
-};
-
 bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 void ImportOnce(const std::filesystem::path& file, bool layers, bool automatic) {
-  YesBoxes boxes;
+  testing::ScriptedMessageSink boxes(IDYES);
   ProgramContext program;
   program.messages = &boxes;
   DesignDatabase design;

@@ -5,6 +5,7 @@
 
 #include "common/files/design_file.h"
 #include "common/model/design_database.h"
+#include "common/tests/support/sink_fakes.h"
 #include "design/exchange/essi_importer.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/targets/fuzz_check.h"
@@ -13,11 +14,6 @@
 namespace korv::fuzz {
 
 namespace {
-
-class SilentBoxes : public MessageSink {
- public:
-  int ShowMessageBox(const std::string&, const std::string&, unsigned) override { return 1; }
-};
 
 bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -29,7 +25,7 @@ void FuzzEssiImport(std::string_view bytes) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("korv-fuzz-essi-" + std::to_string(std::random_device{}()) + ".esi");
   FuzzCheck(WriteFileAtomically(file, bytes), "the input can be written");
-  SilentBoxes boxes;
+  testing::ScriptedMessageSink boxes;
   ProgramContext program;
   program.messages = &boxes;
   DesignDatabase design;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/model/design_database.h"
+#include "common/tests/support/sink_fakes.h"
 #include "design/macro/gtl_macro.h"
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/targets/fuzz_check.h"
@@ -12,11 +13,6 @@
 namespace korv::fuzz {
 
 namespace {
-
-class SilentBoxes : public MessageSink {
- public:
-  int ShowMessageBox(const std::string&, const std::string&, unsigned) override { return 1; }
-};
 
 // Answers the template dialog with values of every size.
 class FixedTemplate : public MacroTemplateAsker {
@@ -40,7 +36,7 @@ void FuzzMacroRun(std::string_view bytes) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("korv-fuzz-macro-" + std::to_string(std::random_device{}()) + ".gtl");
   FuzzCheck(WriteFileAtomically(file, text), "the input can be written");
-  SilentBoxes boxes;
+  testing::ScriptedMessageSink boxes;
   ProgramContext program;
   program.messages = &boxes;
   DesignDatabase design;

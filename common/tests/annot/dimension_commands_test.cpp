@@ -4,6 +4,7 @@
 #include "common/model/tolerances.h"
 #include "common/resource_ids/message_ids.h"
 #include "common/tests/model/model_fixtures.h"
+#include "common/tests/support/sink_fakes.h"
 #include "test_frame.h"
 
 namespace korv {
@@ -15,18 +16,10 @@ using testing::RecordingDrawSink;
 using testing::TestDocument;
 using testing::TestFrame;
 
-class RecordingStatus : public StatusSink {
- public:
-  void ShowPrompt(int) override {}
-  void ShowError(int id) override { errors.push_back(id); }
-  void SetWaitCursor(bool) override {}
-  std::vector<int> errors;
-};
-
 struct Fixture {
   TestFrame frame;
   TestDocument doc;
-  RecordingStatus status;
+  testing::RecordingStatusSink status;
   RecordingDrawSink dc;
   Fixture() {
     doc.program.status = &status;

@@ -5,6 +5,7 @@
 #include "common/settings/settings.h"
 #include "common/settings/settings_ui.h"
 #include "common/tests/settings/test_install.h"
+#include "common/tests/support/sink_fakes.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -53,10 +54,7 @@ TEST_F(ComponentOptionsTest, SaveStoresTheFieldsThenWritesTheProcess) {
   EXPECT_DOUBLE_EQ(back.process.leadInLength, 9.0);
 
   // A refused 90-degree question writes nothing.
-  class No : public MessageSink {
-   public:
-    int ShowMessageBox(const std::string&, const std::string&, unsigned) override { return 7; }
-  } no;
+  testing::ScriptedMessageSink no(7);
   s.process.leadInType = kLeadInLine;
   t.leadInAngle = "90";
   t.leadInLength = "11";

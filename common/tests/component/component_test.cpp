@@ -4,6 +4,7 @@
 
 #include "common/component/lead_settings.h"
 #include "common/tests/profile/profile_fixtures.h"
+#include "common/tests/support/sink_fakes.h"
 
 namespace korv {
 namespace {
@@ -139,20 +140,6 @@ TEST(ComponentTest, HoleSetPickAddsAndRemoves) {
   EXPECT_EQ(k->cmp.description->cmpDesc.drillDatum, (Point{0, 0}));
 }
 
-class AnsweringBoxes : public MessageSink {
- public:
-  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-    asked.push_back(text);
-    captions.push_back(caption);
-    styles.push_back(style);
-    return answer;
-  }
-  int answer = kConfirm90Yes;
-  std::vector<std::string> asked;
-  std::vector<std::string> captions;
-  std::vector<unsigned> styles;
-};
-
 TEST(LeadSettingsTest, InitialValues) {
   LeadSettings s = InitialLeadSettings();
   EXPECT_EQ(s.process.leadInType, 123);
@@ -188,15 +175,15 @@ TEST(LeadSettingsTest, NinetyDegreeLineLeadsAreConfirmed) {
     ComponentOptionTexts t = ShowComponentOptions(s);
     t.leadInAngle = c.angle;
     t.leadInLength = "12.5";
-    AnsweringBoxes boxes;
+    testing::ScriptedMessageSink boxes(kConfirm90Yes);
     boxes.answer = c.answer;
     OptionField focus = OptionField::None;
     EXPECT_EQ(StoreComponentOptions(s, t, true, false, &boxes, "Calvory", &focus), c.result) << c.angle;
-    EXPECT_EQ(boxes.asked.size(), c.asks ? 1u : 0u) << c.angle;
+    EXPECT_EQ(boxes.Texts().size(), c.asks ? 1u : 0u) << c.angle;
     if (c.asks) {
-      EXPECT_EQ(boxes.asked[0], "Are you sure you wish to set the leadin angle to 90 degrees?");
-      EXPECT_EQ(boxes.captions[0], "Calvory");
-      EXPECT_EQ(boxes.styles[0], kConfirm90Style);
+      EXPECT_EQ(boxes.Texts()[0], "Are you sure you wish to set the leadin angle to 90 degrees?");
+      EXPECT_EQ(boxes.Captions()[0], "Calvory");
+      EXPECT_EQ(boxes.Styles()[0], kConfirm90Style);
     }
     if (c.result == 0) {
       EXPECT_EQ(focus, OptionField::LeadInAngle);
@@ -239,14 +226,14 @@ TEST(LeadSettingsTest, ValuesOutOfRangeAreRefusedNotDropped) {
     ComponentOptionTexts t = ShowComponentOptions(s);
     t.leadInLength = "12.5";
     t.*c.field = c.text;
-    AnsweringBoxes boxes;
+    testing::ScriptedMessageSink boxes(kConfirm90Yes);
     OptionField focus = OptionField::None;
     EXPECT_EQ(StoreComponentOptions(s, t, true, false, &boxes, "Calvory", &focus), 0);
     EXPECT_EQ(focus, c.named);
-    ASSERT_EQ(boxes.asked.size(), 1u);
-    EXPECT_EQ(boxes.asked[0], c.refusal);
-    EXPECT_EQ(boxes.captions[0], "Calvory");
-    EXPECT_EQ(boxes.styles[0], kRangeRefusalStyle);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0], c.refusal);
+    EXPECT_EQ(boxes.Captions()[0], "Calvory");
+    EXPECT_EQ(boxes.Styles()[0], kRangeRefusalStyle);
     EXPECT_EQ(s.process.leadInLength, before.process.leadInLength) << "nothing is stored";
     EXPECT_EQ(s.process.leadInAngle, before.process.leadInAngle);
   }
@@ -256,9 +243,9 @@ TEST(LeadSettingsTest, ValuesOutOfRangeAreRefusedNotDropped) {
   ComponentOptionTexts t = ShowComponentOptions(s);
   t.leadInLength = "9999";
   t.overrun = "-9999";
-  AnsweringBoxes boxes;
+  testing::ScriptedMessageSink boxes(kConfirm90Yes);
   EXPECT_EQ(StoreComponentOptions(s, t, false, false, &boxes, "Calvory", nullptr), 1);
-  EXPECT_TRUE(boxes.asked.empty());
+  EXPECT_TRUE(boxes.Texts().empty());
   EXPECT_EQ(s.process.leadInLength, 9999.0);
   EXPECT_EQ(s.process.leadOutOverrun, -9999.0);
 }

@@ -14,6 +14,7 @@
 #include "common/program/program_state.h"
 #include "common/sequence/cutting_sequence_ends.h"
 #include "common/settings/settings_ui.h"
+#include "common/tests/support/sink_fakes.h"
 
 namespace korv {
 namespace {
@@ -21,11 +22,6 @@ namespace {
 class CountingFrame : public FrameServices {};
 class CountingSequence : public CuttingSequenceServices {};
 class CountingHooks : public BareModelHooks {};
-class CountingMessages : public MessageSink {
- public:
-  int ShowMessageBox(const std::string&, const std::string&, unsigned) override { return 1; }
-};
-
 void RecordFreed(const Element*) {}
 
 TEST(CompositionRoot, InstallsEveryServiceAndPutsBackWhatWasThere) {
@@ -38,7 +34,7 @@ TEST(CompositionRoot, InstallsEveryServiceAndPutsBackWhatWasThere) {
   CountingFrame frame;
   CountingSequence sequence;
   CountingHooks hooks;
-  CountingMessages messages;
+  testing::ScriptedMessageSink messages;
   std::vector<std::string> warnings;
   {
     ProgramServices services;

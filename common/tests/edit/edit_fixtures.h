@@ -13,34 +13,9 @@
 #include "common/model/containers.h"
 #include "common/tests/annot/test_frame.h"
 #include "common/tests/model/model_fixtures.h"
+#include "common/tests/support/sink_fakes.h"
 
 namespace korv::testing {
-
-class ScriptedMessages : public MessageSink {
- public:
-  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-    boxes.push_back({text, caption, style});
-    if (answers.empty()) {
-      ADD_FAILURE() << "unexpected message box: " << text;
-      return 0;
-    }
-    int answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
-  }
-  std::vector<Box> boxes;
-  std::vector<int> answers;
-};
-
-class RecordingStatus : public StatusSink {
- public:
-  void ShowPrompt(int id) override { prompts.push_back(id); }
-  void ShowError(int id) override { errors.push_back(id); }
-  void SetWaitCursor(bool on) override { waits.push_back(on); }
-  std::vector<int> prompts;
-  std::vector<int> errors;
-  std::vector<bool> waits;
-};
 
 // The nesting program's placing hooks, as far as the copies need them.
 class NestHooks : public BareModelHooks {
@@ -70,13 +45,14 @@ class NestHooks : public BareModelHooks {
 
 struct EditFixture {
   TestFrame frame;
-  ScriptedMessages messages;
-  RecordingStatus status;
+  ScriptedMessageSink messages;
+  RecordingStatusSink status;
   NestHooks nestHooks;
   ProgramContext program;
   DesignDatabase design;
   RecordingDrawSink dc;
   explicit EditFixture(bool nesting = false) {
+    messages.FailUnscripted(0);
     program.messages = &messages;
     program.status = &status;
     if (nesting) program.hooks = &nestHooks;

@@ -13,20 +13,13 @@
 #include "common/paths_ui/save_as_dialog.h"
 #include "common/tests/filemgr/file_headers.h"
 #include "common/tests/paths/dialog_fixture.h"
+#include "common/tests/support/sink_fakes.h"
 
 namespace korv {
 namespace {
 
 using testing::ComponentHeader;
 using testing::GroupHeader;
-
-class RecordingStatus : public StatusSink {
- public:
-  void ShowPrompt(int) override {}
-  void ShowError(int id) override { errors.push_back(id); }
-  void SetWaitCursor(bool) override {}
-  std::vector<int> errors;
-};
 
 class TestServices : public HeadlessFileManagerServices {
  public:
@@ -93,7 +86,7 @@ class ComponentDialogTest : public testing::DialogFixture {
   std::string PlateText(HWND d) { return SelectedComboText(GetDlgItem(d, kCompPlateList)); }
 
   ProgramContext context_;
-  RecordingStatus status_;
+  testing::RecordingStatusSink status_;
   TestServices services_;
   DesignDatabase design_;
 };

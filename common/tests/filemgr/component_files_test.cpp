@@ -11,6 +11,7 @@
 #include "common/model/design_database.h"
 #include "common/tests/filemgr/file_headers.h"
 #include "common/tests/paths/data_tree_fixture.h"
+#include "common/tests/support/sink_fakes.h"
 #include "platform/fs/shared_open.h"
 
 namespace korv {
@@ -21,28 +22,11 @@ using testing::GroupHeader;
 
 // Answers questions from a script and keeps what was asked; a question
 // with no answer left fails the test.
-class ScriptedQuestions : public MessageSink {
- public:
-  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-    asked.push_back({text, caption, style});
-    if (onAsk) onAsk();
-    if (answers.empty()) {
-      ADD_FAILURE() << "unexpected question: " << text;
-      return 2;
-    }
-    int answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  struct Asked {
-    std::string text;
-    std::string caption;
-    unsigned style;
-  };
-  std::deque<int> answers;
-  std::vector<Asked> asked;
-  std::function<void()> onAsk;
-};
+testing::ScriptedMessageSink Questions() {
+  testing::ScriptedMessageSink questions;
+  questions.FailUnscripted(2);
+  return questions;
+}
 
 constexpr int kYes = 6;
 constexpr int kNo = 7;
@@ -116,17 +100,17 @@ TEST_F(ComponentFilesTest, OverwriteQuestionNamesTheDefiningDesignOfEachVersion)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedQuestions questions;
+    testing::ScriptedMessageSink questions = Questions();
     questions.answers = {c.answer};
     EXPECT_EQ(ConfirmComponentOverwrite(c.name, questions, "Design"), c.result);
-    ASSERT_EQ(questions.asked.size(), 1u);
-    EXPECT_EQ(questions.asked[0].text, c.text);
-    EXPECT_EQ(questions.asked[0].caption, "Design");
-    EXPECT_EQ(questions.asked[0].style, kFileMbTaskModal | kFileMbIconExclamation | kFileMbYesNo);
+    ASSERT_EQ(questions.boxes.size(), 1u);
+    EXPECT_EQ(questions.boxes[0].text, c.text);
+    EXPECT_EQ(questions.boxes[0].caption, "Design");
+    EXPECT_EQ(questions.boxes[0].style, kFileMbTaskModal | kFileMbIconExclamation | kFileMbYesNo);
   }
-  ScriptedQuestions none;
+  testing::ScriptedMessageSink none = Questions();
   EXPECT_EQ(ConfirmComponentOverwrite("free.cmp", none, "Design"), 1);
-  EXPECT_TRUE(none.asked.empty());
+  EXPECT_TRUE(none.boxes.empty());
 }
 
 TEST_F(ComponentFilesTest, UnreadableFileAsksAbortRetryIgnore) {
@@ -142,17 +126,17 @@ TEST_F(ComponentFilesTest, UnreadableFileAsksAbortRetryIgnore) {
     auto holder = std::make_unique<SharedFile>();
     ASSERT_TRUE(holder->Open(Host(Comp("busy.cmp")), FileAccess::ReadWrite, FileShare::None,
                              FileDisposition::OpenExisting));
-    ScriptedQuestions questions;
+    testing::ScriptedMessageSink questions = Questions();
     questions.answers.assign(c.answers.begin(), c.answers.end());
     int asks = 0;
-    questions.onAsk = [&] {
+    questions.onShow = [&] {
       if (++asks == 2) holder.reset();
     };
     EXPECT_EQ(ConfirmComponentOverwrite("busy.cmp", questions, "Design"), c.result);
     EXPECT_TRUE(questions.answers.empty());
-    ASSERT_FALSE(questions.asked.empty());
-    EXPECT_EQ(questions.asked[0].text, "Can't open file\nc:\\nest\\user\\prod\\root\\comp\\busy.cmp");
-    EXPECT_EQ(questions.asked[0].style, kFileMbTaskModal | kFileMbIconStop | kFileMbAbortRetryIgnore);
+    ASSERT_FALSE(questions.boxes.empty());
+    EXPECT_EQ(questions.boxes[0].text, "Can't open file\nc:\\nest\\user\\prod\\root\\comp\\busy.cmp");
+    EXPECT_EQ(questions.boxes[0].style, kFileMbTaskModal | kFileMbIconStop | kFileMbAbortRetryIgnore);
   }
 }
 
@@ -182,15 +166,15 @@ TEST_F(ComponentFilesTest, PlateTypeQuestion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " " + std::to_string(c.nestPlate));
-    ScriptedQuestions questions;
+    testing::ScriptedMessageSink questions = Questions();
     questions.answers.assign(c.answers.begin(), c.answers.end());
     EXPECT_EQ(ConfirmPlateType(c.name, c.nestPlate, c.group, questions, "Nest"), c.result);
     if (c.text.empty()) {
-      EXPECT_TRUE(questions.asked.empty());
+      EXPECT_TRUE(questions.boxes.empty());
     } else {
-      ASSERT_EQ(questions.asked.size(), 1u);
-      EXPECT_EQ(questions.asked[0].text, c.text);
-      EXPECT_EQ(questions.asked[0].caption, "Nest");
+      ASSERT_EQ(questions.boxes.size(), 1u);
+      EXPECT_EQ(questions.boxes[0].text, c.text);
+      EXPECT_EQ(questions.boxes[0].caption, "Nest");
     }
   }
 }
@@ -224,15 +208,15 @@ TEST_F(ComponentFilesTest, MoveKeepsEveryByteAndNeverLosesAFile) {
     MakeFolder("c:\\nest\\user\\prod\\job2\\comp");
     MakeFile(source, bytes);
     if (c.targetExists) MakeFile(target, "keep me");
-    ScriptedQuestions questions;
+    testing::ScriptedMessageSink questions = Questions();
     questions.answers.assign(c.answers.begin(), c.answers.end());
     EXPECT_EQ(MoveComponentFile(c.targetFolder, "a.cmp", questions), c.result);
     EXPECT_TRUE(questions.answers.empty());
     if (c.targetExists) {
-      ASSERT_EQ(questions.asked.size(), 1u);
-      EXPECT_EQ(questions.asked[0].text, "a.cmp already exists in job2\nOverwrite");
-      EXPECT_EQ(questions.asked[0].caption, "Move File");
-      EXPECT_EQ(questions.asked[0].style, kFileMbIconQuestion | kFileMbYesNo);
+      ASSERT_EQ(questions.boxes.size(), 1u);
+      EXPECT_EQ(questions.boxes[0].text, "a.cmp already exists in job2\nOverwrite");
+      EXPECT_EQ(questions.boxes[0].caption, "Move File");
+      EXPECT_EQ(questions.boxes[0].style, kFileMbIconQuestion | kFileMbYesNo);
     }
     EXPECT_EQ(Exists(source), c.sourceLeft);
     if (c.sourceLeft) {

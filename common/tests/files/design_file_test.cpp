@@ -731,7 +731,7 @@ TEST(DesignFileSave, AFailedOrCutShortSaveLeavesTheOldFileOrNone) {
         EXPECT_EQ(doc.design.modified, 1);
         EXPECT_EQ(doc.status.texts, (std::vector<std::string>{cantOpen}));
         EXPECT_EQ(doc.messages.boxes.size(), 1u);
-        for (const testing::ShownBox& box : doc.messages.boxes) {
+        for (const testing::SinkBox& box : doc.messages.boxes) {
           EXPECT_EQ(box.text, cantOpen);
           EXPECT_EQ(box.caption, "Design");
           EXPECT_EQ(box.style, MB_OK | MB_ICONSTOP);

@@ -13,6 +13,7 @@
 #include "common/geom/line_construct.h"
 #include "common/holes/hole_set.h"
 #include "common/model/design_database.h"
+#include "common/tests/support/sink_fakes.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 
@@ -38,41 +39,10 @@ class DataTree {
   ScratchInstall install_;
 };
 
-struct ShownBox {
-  std::string text;
-  std::string caption;
-  unsigned style;
-};
-
-// Records every box and answers from a script (IDOK when it runs out).
-class ScriptedMessages : public MessageSink {
- public:
-  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-    boxes.push_back({text, caption, style});
-    if (answers.empty()) return 1;
-    const int answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  std::vector<ShownBox> boxes;
-  std::deque<int> answers;
-};
-
-// Records the status line's free texts; prompts, errors and the cursor are
-// not what these tests look at.
-class RecordingStatusText : public StatusSink {
- public:
-  void ShowPrompt(int) override {}
-  void ShowError(int) override {}
-  void SetWaitCursor(bool) override {}
-  void ShowStatusText(const std::string& text) override { texts.push_back(text); }
-  std::vector<std::string> texts;
-};
-
 // A design document bound to recording sinks, named c:\nest DES1 bracket.des.
 struct TestDesign {
-  ScriptedMessages messages;
-  RecordingStatusText status;
+  ScriptedMessageSink messages;
+  RecordingStatusSink status;
   ProgramContext program;
   DesignDatabase design;
   PartFileContext context;

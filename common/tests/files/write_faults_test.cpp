@@ -33,7 +33,7 @@ TEST(ComponentFileWriteFaults, TheComponentIsTheOldOrTheNewVersionOrNoneBeforeIt
     const int result = WriteComponentFile(doc.design, component, doc.context);
     if (result == 0) {
       EXPECT_EQ(doc.messages.boxes.size(), 1u);
-      for (const testing::ShownBox& box : doc.messages.boxes) {
+      for (const testing::SinkBox& box : doc.messages.boxes) {
         EXPECT_EQ(box.text, "Can't open file\nc:\\nest\\user\\prod\\PROD1\\comp\\BRACKET.cmp");
         EXPECT_EQ(box.caption, "Save Component");
       }

@@ -8,20 +8,13 @@
 
 #include "common/model/active_set.h"
 #include "common/model/empty_box.h"
+#include "common/tests/support/sink_fakes.h"
 
 namespace korv {
 namespace {
 
-class RecordingStatus : public StatusSink {
- public:
-  void ShowPrompt(int) override {}
-  void ShowError(int id) override { errors.push_back(id); }
-  void SetWaitCursor(bool) override {}
-  std::vector<int> errors;
-};
-
 struct Doc {
-  RecordingStatus status;
+  testing::RecordingStatusSink status;
   ProgramContext program;
   DesignDatabase design;
   Doc() {

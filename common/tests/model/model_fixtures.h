@@ -7,6 +7,7 @@
 
 #include "common/model/containers.h"
 #include "common/model/design_database.h"
+#include "common/tests/support/sink_fakes.h"
 
 namespace korv::testing {
 
@@ -31,21 +32,6 @@ class RecordingDrawSink : public DrawSink {
   int erasePen_ = 0;
 };
 
-struct Box {
-  std::string text;
-  std::string caption;
-  unsigned style;
-};
-
-class RecordingMessageSink : public MessageSink {
- public:
-  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-    boxes.push_back({text, caption, style});
-    return 1;
-  }
-  std::vector<Box> boxes;
-};
-
 class RecordingHooks : public BareModelHooks {
  public:
   void LoadLeadSettings(Element* component) override { leadLoads.push_back(component); }
@@ -54,7 +40,7 @@ class RecordingHooks : public BareModelHooks {
 
 // A document bound to recording sinks.
 struct TestDocument {
-  RecordingMessageSink messages;
+  ScriptedMessageSink messages;
   RecordingHooks hooks;
   ProgramContext program;
   DesignDatabase design;

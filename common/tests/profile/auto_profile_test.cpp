@@ -72,9 +72,9 @@ TEST(AutoProfileTest, GapsWithinAndBeyondTheTolerance) {
     ASSERT_EQ(AutoProfile(nullptr, doc.design, nullptr, "Calvory"), 1);
     auto made = Profiles(doc.design);
     EXPECT_EQ(made.size(), c.profiles) << c.gap;
-    ASSERT_EQ(doc.boxes.texts.size(), 1u);
-    EXPECT_EQ(doc.boxes.texts[0], c.summary) << c.gap;
-    EXPECT_EQ(doc.boxes.captions[0], "Calvory");
+    ASSERT_EQ(doc.boxes.Texts().size(), 1u);
+    EXPECT_EQ(doc.boxes.Texts()[0], c.summary) << c.gap;
+    EXPECT_EQ(doc.boxes.Captions()[0], "Calvory");
     EXPECT_EQ(GetActiveCount(doc.design), 0);
     if (c.profiles == 1) {
       EXPECT_EQ(made[0]->profile.flags, kProfileComplete);
@@ -93,7 +93,7 @@ TEST(AutoProfileTest, GapsBeyondToleranceGiveOpenProfilesWithSingleElementsOn) {
   auto made = Profiles(doc.design);
   ASSERT_EQ(made.size(), 4u);
   for (Element* p : made) EXPECT_EQ(p->profile.flags, kProfileComplete | kProfileOpen);
-  EXPECT_EQ(doc.boxes.texts[0],
+  EXPECT_EQ(doc.boxes.Texts()[0],
             "0 closed profile(s) constructed,\n4 open profile(s) (Completed) constructed,\n"
             "0 open profile(s) (Incompleted) constructed");
 }
@@ -110,7 +110,7 @@ TEST(AutoProfileTest, OpenChainIsFixedAtBothEnds) {
   EXPECT_EQ(made[0]->profile.flags, kProfileComplete | kProfileOpen);
   EXPECT_EQ(made[0]->profile.first->pfElem.base->kind, kPointKind);
   EXPECT_EQ(made[0]->profile.last->pfElem.base->kind, kPointKind);
-  EXPECT_EQ(doc.boxes.texts[0],
+  EXPECT_EQ(doc.boxes.Texts()[0],
             "0 closed profile(s) constructed,\n1 open profile(s) (Completed) constructed,\n"
             "0 open profile(s) (Incompleted) constructed");
 }
@@ -136,7 +136,7 @@ TEST(AutoProfileTest, SingleLineNeedsTheOption) {
     auto made = Profiles(doc.design);
     if (single == 0) {
       EXPECT_TRUE(made.empty());
-      EXPECT_EQ(doc.boxes.texts[0], "No profiles constructed.");
+      EXPECT_EQ(doc.boxes.Texts()[0], "No profiles constructed.");
       EXPECT_EQ(line->useCount, 0);
     } else {
       ASSERT_EQ(made.size(), 1u);
@@ -261,7 +261,7 @@ TEST(AutoProfileTest, ProgressOnlyAboveFiftyAndCancelKeepsProfiles) {
   ScriptedProgress progress;
   progress.cancelAfter = 10;  // part-way into the third square
   EXPECT_EQ(AutoProfile(nullptr, doc.design, &progress, ""), 0);
-  EXPECT_TRUE(doc.boxes.texts.empty());
+  EXPECT_TRUE(doc.boxes.Texts().empty());
   auto made = Profiles(doc.design);
   ASSERT_EQ(made.size(), 3u);
   EXPECT_EQ(made[0]->profile.flags, kProfileComplete);

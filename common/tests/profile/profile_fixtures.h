@@ -11,37 +11,13 @@
 #include "common/model/design_database.h"
 #include "common/profile/profile.h"
 #include "common/profile/profile_options.h"
+#include "common/tests/support/sink_fakes.h"
 
 namespace korv::testing {
 
-class RecordingStatus : public StatusSink {
- public:
-  void ShowPrompt(int id) override { prompts.push_back(id); }
-  void ShowError(int id) override { errors.push_back(id); }
-  void SetWaitCursor(bool on) override { waitCalls.push_back(on); }
-  int LastError() const { return errors.empty() ? 0 : errors.back(); }
-  std::vector<int> prompts;
-  std::vector<int> errors;
-  std::vector<bool> waitCalls;
-};
-
-class RecordingBoxes : public MessageSink {
- public:
-  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-    texts.push_back(text);
-    captions.push_back(caption);
-    styles.push_back(style);
-    return answer;
-  }
-  int answer = 1;
-  std::vector<std::string> texts;
-  std::vector<std::string> captions;
-  std::vector<unsigned> styles;
-};
-
 struct ProfileDoc {
-  RecordingStatus status;
-  RecordingBoxes boxes;
+  RecordingStatusSink status;
+  ScriptedMessageSink boxes;
   ProgramContext program;
   DesignDatabase design;
   ProfileDoc() {

@@ -202,12 +202,12 @@ TEST_F(ProfileDialogsTest, AutomaticProfilingDropsDuplicatesAndShowsProgressOnly
       EXPECT_EQ(progress.titles[0], "Constructing Profiles");
       EXPECT_EQ(progress.closes, 1);
     }
-    ASSERT_EQ(doc.boxes.texts.size(), c.boxes);
+    ASSERT_EQ(doc.boxes.Texts().size(), c.boxes);
     if (c.boxes > 0) {
-      EXPECT_EQ(doc.boxes.texts[0], FormatC("%d closed profile(s) constructed,\n0 open profile(s) (Completed) "
+      EXPECT_EQ(doc.boxes.Texts()[0], FormatC("%d closed profile(s) constructed,\n0 open profile(s) (Completed) "
                                             "constructed,\n0 open profile(s) (Incompleted) constructed",
                                             c.squares));
-      EXPECT_EQ(doc.boxes.captions[0], "Design");
+      EXPECT_EQ(doc.boxes.Captions()[0], "Design");
     }
   }
 }
@@ -258,7 +258,7 @@ TEST_F(ProfileDialogsTest, LongRunsReportToTheProgressWindowWhoseCancelStopsThem
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(IsWindowEnabled(main));
     EXPECT_FALSE(IsWindow(progress));
-    EXPECT_EQ(doc.boxes.texts.size(), cancel ? 0u : 1u);
+    EXPECT_EQ(doc.boxes.Texts().size(), cancel ? 0u : 1u);
     if (cancel) {
       // The profiles made before the Cancel stay.
       EXPECT_GT(GetActiveCount(doc.design), 0);

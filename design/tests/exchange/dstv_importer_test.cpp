@@ -1,3 +1,4 @@
+#include "common/tests/support/sink_fakes.h"
 #include "design/exchange/dstv_importer.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,6 @@
 
 namespace korv {
 namespace {
-
-class RecordedBoxes : public MessageSink {
- public:
-  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-    texts.push_back(text);
-    captions.push_back(caption);
-    styles.push_back(style);
-    return 1;
-  }
-  std::vector<std::string> texts;
-  std::vector<std::string> captions;
-  std::vector<unsigned> styles;
-};
 
 class DstvImportTest : public ::testing::Test {
  protected:
@@ -63,7 +51,7 @@ class DstvImportTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  RecordedBoxes boxes_;
+  testing::ScriptedMessageSink boxes_;
   ProgramContext program_;
   DesignDatabase design_;
 };
@@ -125,11 +113,11 @@ TEST_F(DstvImportTest, EveryMessageNamesItsLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     TearDown();
-    boxes_ = RecordedBoxes{};
+    boxes_ = testing::ScriptedMessageSink{};
     SetUp();
     ImportFixture(c.fixture, c.drilling);
-    EXPECT_EQ(boxes_.texts, c.messages);
-    for (const std::string& caption : boxes_.captions) EXPECT_EQ(caption, "DSTV Import");
+    EXPECT_EQ(boxes_.Texts(), c.messages);
+    for (const std::string& caption : boxes_.Captions()) EXPECT_EQ(caption, "DSTV Import");
   }
 }
 
@@ -330,10 +318,10 @@ TEST_F(DstvImportTest, NumbersBeyondAnyPlateAreRefusedAtTheirLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
-    boxes_ = RecordedBoxes{};
+    boxes_ = testing::ScriptedMessageSink{};
     SetUp();
     ImportBytes(c.bytes, false);
-    EXPECT_EQ(boxes_.texts, c.messages);
+    EXPECT_EQ(boxes_.Texts(), c.messages);
     EXPECT_EQ(Of(kLineKind).size(), c.lines);
     EXPECT_EQ(Of(kCircleKind).size(), c.circles);
     for (Element* e = design_.first; e != nullptr; e = e->next) {
@@ -444,10 +432,10 @@ class DstvLayoutTest : public DstvImportTest {
  protected:
   DstvOutcome Outcome(const std::string& fixture, bool drilling) {
     TearDown();
-    boxes_ = RecordedBoxes{};
+    boxes_ = testing::ScriptedMessageSink{};
     SetUp();
     ImportFixture(fixture, drilling);
-    return {BuildDesignFileBytes(design_, ViewWindow{}), boxes_.texts};
+    return {BuildDesignFileBytes(design_, ViewWindow{}), boxes_.Texts()};
   }
 };
 
@@ -521,14 +509,14 @@ TEST_F(DstvImportTest, MarkingInAnotherViewThanTheFrontIsReported) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (drilling ? " as a hole set" : " drawn"));
       TearDown();
-      boxes_ = RecordedBoxes{};
+      boxes_ = testing::ScriptedMessageSink{};
       SetUp();
       ImportBytes(head + c.block + "EN\r\n", drilling);
       std::vector<std::string> expected = c.messages;
       if (!drilling && c.holes != 0) {
         expected.insert(expected.begin(), Message(after + c.holes, kDstvDrillingAsElements));
       }
-      EXPECT_EQ(boxes_.texts, expected);
+      EXPECT_EQ(boxes_.Texts(), expected);
     }
   }
 }
@@ -542,10 +530,10 @@ TEST_F(DstvImportTest, AProfileCodeIsReadWhateverBlanksPrecedeIt) {
   for (const char* written : {"   B", "\t  B", "     B  "}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(written)));
     TearDown();
-    boxes_ = RecordedBoxes{};
+    boxes_ = testing::ScriptedMessageSink{};
     SetUp();
     ImportBytes(plate.substr(0, code + 2) + written + plate.substr(code + 5), true);
-    EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
+    EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
     EXPECT_EQ(Of(kProfileKind).size(), 1u);
   }
 }
@@ -567,10 +555,10 @@ TEST_F(DstvLayoutTest, AHeaderCutShortIsCheckedAsIfItsMissingFieldsWereEmpty) {
     for (int i = 0; i < c.lines; ++i) bytes += std::string("  ") + fields[i] + "\r\n";
     bytes += "AK\r\n  v 0 0 0\r\n  v 100 0 0\r\n  v 0 0 0\r\nEN\r\n";
     TearDown();
-    boxes_ = RecordedBoxes{};
+    boxes_ = testing::ScriptedMessageSink{};
     SetUp();
     ImportBytes(bytes, true);
-    EXPECT_EQ(boxes_.texts, c.messages);
+    EXPECT_EQ(boxes_.Texts(), c.messages);
     EXPECT_EQ(design_.first, nullptr);
   }
 }
@@ -597,10 +585,10 @@ TEST_F(DstvLayoutTest, ARearViewThatRepeatsTheFrontViewIsLeftOut) {
        }) {
     SCOPED_TRACE(name);
     TearDown();
-    boxes_ = RecordedBoxes{};
+    boxes_ = testing::ScriptedMessageSink{};
     SetUp();
     ImportBytes(header.substr(0, header.size() - 4) + blocks + "EN\r\n", true);
-    EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts[0];
+    EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts()[0];
     EXPECT_EQ(Of(kProfileKind).size(), 2u);
   }
 }
@@ -631,10 +619,10 @@ TEST_F(DstvLayoutTest, AHeaderOfTwentyFourFieldsIsWholeThoughOneStartsLikeAComme
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
-    boxes_ = RecordedBoxes{};
+    boxes_ = testing::ScriptedMessageSink{};
     SetUp();
     ImportBytes(c.bytes, true);
-    EXPECT_EQ(boxes_.texts, c.messages);
+    EXPECT_EQ(boxes_.Texts(), c.messages);
     EXPECT_EQ(Of(kProfileKind).size(), 1u);
     const auto texts = Of(kTextKind);
     ASSERT_GE(texts.size(), 1u);
@@ -657,10 +645,10 @@ TEST_F(DstvLayoutTest, AWorkpieceBeyondAnyPlateIsRefusedWhateverItsLayout) {
     for (int i = 0; i < 14; ++i) bytes += indent + "0\r\n";
     bytes += "EN\r\n";
     TearDown();
-    boxes_ = RecordedBoxes{};
+    boxes_ = testing::ScriptedMessageSink{};
     SetUp();
     ImportBytes(bytes, true);
-    EXPECT_EQ(boxes_.texts, std::vector<std::string>{Message(10, kDstvInvalidLength)});
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{Message(10, kDstvInvalidLength)});
     EXPECT_EQ(design_.first, nullptr);
   }
 }

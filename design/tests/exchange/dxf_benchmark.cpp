@@ -13,17 +13,13 @@
 #include <string>
 
 #include "common/model/design_database.h"
+#include "common/tests/support/sink_fakes.h"
 #include "design/exchange/detect_file_type.h"
 #include "design/import/make_importer.h"
 #include "platform/testing/benchmark_program.h"
 
 namespace korv {
 namespace {
-
-class OkBoxes : public MessageSink {
- public:
-  int ShowMessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
-};
 
 class DxfWriterR2000Form {
  public:
@@ -111,7 +107,7 @@ bool WriteDrawing(const std::filesystem::path& path, long entities) {
 }
 
 int ImportDrawing(const std::filesystem::path& path) {
-  OkBoxes boxes;
+  testing::ScriptedMessageSink boxes(IDOK);
   ProgramContext program;
   program.messages = &boxes;
   DesignDatabase design;

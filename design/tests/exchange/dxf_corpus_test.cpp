@@ -36,7 +36,7 @@ TEST_F(DxfCorpusTest, EveryKindComesInAsEzdxfExplodesIt) {
     SCOPED_TRACE(name);
     ClearDesign(design_);
     EXPECT_EQ(ImportPath(corpus_ / (std::string(name) + ".dxf")), 1);
-    EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
+    EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
     EXPECT_GT(ExpectSameGeometry(design_, ReadLines(corpus_ / (std::string(name) + ".txt"))), 0);
   }
 }
@@ -46,14 +46,14 @@ TEST_F(DxfCorpusTest, WithAutomaticProfilingTheClosedOutlinesBecomeProfiles) {
   for (const char* name : {"corpus_r12", "corpus_r2000", "corpus_below"}) {
     SCOPED_TRACE(name);
     ClearDesign(design_);
-    boxes_.texts.clear();
+    boxes_.boxes.clear();
     EXPECT_EQ(ImportPath(corpus_ / (std::string(name) + ".dxf")), 1);
     int closed = 0;
     for (const std::string& line : ReadLines(corpus_ / (std::string(name) + ".txt"))) {
       if (line.rfind("CLOSED ", 0) == 0) closed = std::stoi(line.substr(7));
     }
     EXPECT_EQ(CountClosedProfiles(), closed);
-    ASSERT_EQ(boxes_.texts.size(), 1u) << "the profiling summary";
+    ASSERT_EQ(boxes_.Texts().size(), 1u) << "the profiling summary";
   }
 }
 
@@ -81,7 +81,7 @@ TEST_F(DxfCorpusTest, WrittenDesignsReadBackToTheSameGeometry) {
     EXPECT_EQ(ImportBytes(ReadFileBytes(file)), 1);
     ASSERT_TRUE(RunCorpusScript({"explode", file.string(), (corpus_ / "expected.txt").string()}));
     ExpectSameGeometry(design_, ReadLines(corpus_ / "expected.txt"), Tolerances{1e-6, 1e-4});
-    EXPECT_TRUE(boxes_.texts.empty());
+    EXPECT_TRUE(boxes_.Texts().empty());
   }
 }
 

@@ -13,28 +13,12 @@
 
 #include "common/model/design_database.h"
 #include "common/profile/profile_options.h"
+#include "common/tests/support/sink_fakes.h"
 #include "design/exchange/dxf_import_ui.h"
 #include "design/exchange/dxf_importer.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::testing {
-
-class ScriptedBoxes : public MessageSink {
- public:
-  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-    texts.push_back(text);
-    captions.push_back(caption);
-    styles.push_back(style);
-    if (answers.empty()) return IDYES;
-    const int answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  std::deque<int> answers;
-  std::vector<std::string> texts;
-  std::vector<std::string> captions;
-  std::vector<unsigned> styles;
-};
 
 class ScriptedDxfUi : public DxfImportUi {
  public:
@@ -99,7 +83,7 @@ class DxfReaderTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  ScriptedBoxes boxes_;
+  ScriptedMessageSink boxes_{IDYES};
   ProgramContext program_;
   DesignDatabase design_;
 };

@@ -97,7 +97,7 @@ TEST_F(DxfReaderTest, AnInsertMovesScalesAndTurnsItsBlockAboutTheBasePoint) {
   ExpectPoint(lines[0]->line.start, 100, 50);
   ExpectPoint(lines[0]->line.end, 100, 70);
   EXPECT_EQ(lines[0]->line.segment, 1);
-  EXPECT_TRUE(boxes_.texts.empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
 }
 
 TEST_F(DxfReaderTest, RadiiFollowTheXScaleAndAZeroScaleCountsAsOne) {
@@ -117,7 +117,7 @@ TEST_F(DxfReaderTest, ABlockPlacesABlockDefinedAfterIt) {
   ExpectPoint(lines[0]->line.end, 5, 0);
   ExpectPoint(lines[1]->line.start, 50, 0);
   ExpectPoint(lines[1]->line.end, 50, 7);
-  EXPECT_TRUE(boxes_.texts.empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
 }
 
 // The same block placed seen from below (extrusion 0, 0, -1): mirrored in
@@ -140,7 +140,7 @@ TEST_F(DxfReaderTest, InsertsAndPolylinesSeenFromBelowAreMirroredInX) {
   EXPECT_NEAR(arcs[1]->circle.radius, 5, kNear);
   ExpectPoint(arcs[1]->circle.start, -20, 0);
   ExpectPoint(arcs[1]->circle.end, -10, 0);
-  EXPECT_TRUE(boxes_.texts.empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
 }
 
 TEST_F(DxfReaderTest, ALightWeightPolylineOfABlockIsPlacedLikeOneOfTheDrawing) {
@@ -179,9 +179,9 @@ TEST_F(DxfReaderTest, LargeCoordinatesAreKeptAndEntitiesWithValuesOutOfRangeLeft
   // The line at 2.5e13, the arc of radius nan, the circle of radius 0 and
   // the polyline through 1e300; the header's 1e20 is no entity's.
   const std::string text = "Not imported: 4 entities with values out of range.";
-  EXPECT_EQ(boxes_.texts, std::vector<std::string>{text});
-  EXPECT_EQ(boxes_.captions, std::vector<std::string>{"DXF Import"});
-  EXPECT_EQ(boxes_.styles, std::vector<unsigned>{MB_OK | MB_ICONEXCLAMATION});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{text});
+  EXPECT_EQ(boxes_.Captions(), std::vector<std::string>{"DXF Import"});
+  EXPECT_EQ(boxes_.Styles(), std::vector<unsigned>{MB_OK | MB_ICONEXCLAMATION});
 }
 
 TEST_F(DxfReaderTest, WhatIsLeftOutIsListedByKindWithTheDrawingsUnits) {
@@ -200,23 +200,23 @@ TEST_F(DxfReaderTest, WhatIsLeftOutIsListedByKindWithTheDrawingsUnits) {
   const std::string text =
       "Not imported: 4 SPLINE, 1 HATCH, 1 3DFACE, 2 MTEXT, 1 paper-space entity, 1 polyface mesh.\n"
       "The drawing's units are inches; its numbers are read as millimetres.";
-  EXPECT_EQ(boxes_.texts, std::vector<std::string>{text});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{text});
 
   // What the user leaves out by layer is no loss either.
   ClearDesign(design_);
-  boxes_.texts.clear();
+  boxes_.boxes.clear();
   GetImportOptions().selectedLayers = 1;
   ScriptedDxfUi ui;
   EXPECT_EQ(ImportFixture("left_out.dxf", &ui), 1) << "the layer choice leaves layer 0 out";
-  EXPECT_EQ(boxes_.texts,
+  EXPECT_EQ(boxes_.Texts(),
             std::vector<std::string>{"The drawing's units are inches; its numbers are read as millimetres."});
   // A file written before sections holds entities only.
   ClearDesign(design_);
-  boxes_.texts.clear();
+  boxes_.boxes.clear();
   GetImportOptions().selectedLayers = 0;
   EXPECT_EQ(ImportBytes("0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nSPLINE\n70\n8\n0\nEOF\n"), 1);
   EXPECT_EQ(Of(kLineKind).size(), 1u);
-  EXPECT_EQ(boxes_.texts, std::vector<std::string>{"Not imported: 1 SPLINE."});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: 1 SPLINE."});
 }
 
 TEST(DxfLeftOutLists, CountOneAndManyAndNameOnlyUnitsOtherThanMillimetres) {
@@ -316,7 +316,7 @@ TEST_F(DxfReaderTest, OnlyFlatLinesAreImportedAndTheOthersCounted) {
   const auto lines = Of(kLineKind);
   ASSERT_EQ(lines.size(), 1u);
   ExpectPoint(lines[0]->line.start, 0, 20);
-  EXPECT_EQ(boxes_.texts, std::vector<std::string>{"Not imported: 1 3D line."});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: 1 3D line."});
 
   // A text whose alignment point leaves the plane is counted apart; what
   // the user leaves out by layer is no loss.
@@ -328,12 +328,12 @@ TEST_F(DxfReaderTest, OnlyFlatLinesAreImportedAndTheOthersCounted) {
       "0\nLINE\n8\nB\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n5\n"
       "0\nENDSEC\n0\nEOF\n";
   ClearDesign(design_);
-  boxes_.texts.clear();
+  boxes_.boxes.clear();
   EXPECT_EQ(ImportBytes(entities), 1);
   EXPECT_EQ(design_.elementCount, 0);
-  EXPECT_EQ(boxes_.texts, std::vector<std::string>{"Not imported: 3 3D lines, 1 entity not in the drawing plane."});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: 3 3D lines, 1 entity not in the drawing plane."});
   ClearDesign(design_);
-  boxes_.texts.clear();
+  boxes_.boxes.clear();
   GetImportOptions().selectedLayers = 1;
   ScriptedDxfUi ui;
   ui.choose = [](DxfLayerTable& layers) {
@@ -341,7 +341,7 @@ TEST_F(DxfReaderTest, OnlyFlatLinesAreImportedAndTheOthersCounted) {
     return true;
   };
   EXPECT_EQ(ImportBytes(entities, &ui), 1);
-  EXPECT_EQ(boxes_.texts, std::vector<std::string>{"Not imported: 1 3D line."});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: 1 3D line."});
 }
 
 // An entity drawn in a plane other than the drawing's is left out and
@@ -387,11 +387,11 @@ TEST_F(DxfReaderTest, EntitiesInATiltedPlaneAreLeftOutAndCounted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ClearDesign(design_);
-    boxes_.texts.clear();
+    boxes_.boxes.clear();
     EXPECT_EQ(ImportBytes(c.blocks + "0\nSECTION\n2\nENTITIES\n" + c.entities + "0\nENDSEC\n0\nEOF\n"), 1);
     EXPECT_EQ(Of(kLineKind).size(), c.lines);
     EXPECT_EQ(Of(kCircleKind).size(), c.circles);
-    EXPECT_EQ(boxes_.texts, c.leftOut ? std::vector<std::string>{c.leftOut} : std::vector<std::string>{});
+    EXPECT_EQ(boxes_.Texts(), c.leftOut ? std::vector<std::string>{c.leftOut} : std::vector<std::string>{});
   }
 }
 
@@ -417,13 +417,13 @@ TEST_F(DxfReaderTest, ABlocksLinesLieFlatAndOnlyItsEntitiesLieInPaperSpace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ClearDesign(design_);
-    boxes_.texts.clear();
+    boxes_.boxes.clear();
     EXPECT_EQ(ImportBytes("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nK\n" + c.header + "10\n0\n20\n0\n" + c.body +
                           "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nK\n10\n0\n20\n0\n"
                           "0\nENDSEC\n0\nEOF\n"),
               1);
     EXPECT_EQ(Of(kLineKind).size(), c.lines);
-    EXPECT_EQ(boxes_.texts, c.leftOut ? std::vector<std::string>{c.leftOut} : std::vector<std::string>{});
+    EXPECT_EQ(boxes_.Texts(), c.leftOut ? std::vector<std::string>{c.leftOut} : std::vector<std::string>{});
   }
 }
 
@@ -433,7 +433,7 @@ TEST_F(DxfReaderTest, SectionWordsAreReadInAnyCase) {
                         "0\nSection\n2\nBlocks\n0\nBLOCK\n2\nK\n0\nSPLINE\n0\nENDBLK\n0\nEndSec\n0\neof\n"),
             1);
   EXPECT_EQ(Of(kLineKind).size(), 1u);
-  EXPECT_TRUE(boxes_.texts.empty()) << boxes_.texts.front();
+  EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
 }
 
 TEST_F(DxfReaderTest, LayersLeftOutImportNothingButBlockTextsAndEntitiesWithoutALayer) {
@@ -473,9 +473,9 @@ TEST_F(DxfReaderTest, LayersLeftOutImportNothingButBlockTextsAndEntitiesWithoutA
 
 TEST_F(DxfReaderTest, ABlockInsertingItselfGivesOneMessageAndTheRestImports) {
   EXPECT_EQ(ImportFixture("self_insert.dxf"), 1);
-  ASSERT_EQ(boxes_.texts.size(), 1u);
-  EXPECT_NE(boxes_.texts[0].find("\"LOOP\""), std::string::npos) << boxes_.texts[0];
-  EXPECT_EQ(boxes_.captions[0], "DXF Import");
+  ASSERT_EQ(boxes_.Texts().size(), 1u);
+  EXPECT_NE(boxes_.Texts()[0].find("\"LOOP\""), std::string::npos) << boxes_.Texts()[0];
+  EXPECT_EQ(boxes_.Captions()[0], "DXF Import");
   const auto lines = Of(kLineKind);
   // LOOP once at the origin, once inside USER, and the last line.
   ASSERT_EQ(lines.size(), 3u);
@@ -486,17 +486,17 @@ TEST_F(DxfReaderTest, ABlockInsertingItselfGivesOneMessageAndTheRestImports) {
 
 TEST_F(DxfReaderTest, AnUnknownCodeAsksOnceAndNoKeepsWhatWasRead) {
   EXPECT_EQ(ImportFixture("unknown_code.dxf"), 1);
-  ASSERT_EQ(boxes_.texts.size(), 1u) << "420 and 1071 are standard codes; 2000 asks once";
-  EXPECT_EQ(boxes_.texts[0], "Error unrecognized code -\n2000\nat Line 21\nContinue?");
-  EXPECT_EQ(boxes_.captions[0], "DXF Import");
-  EXPECT_EQ(boxes_.styles[0], MB_YESNO | MB_ICONEXCLAMATION);
+  ASSERT_EQ(boxes_.Texts().size(), 1u) << "420 and 1071 are standard codes; 2000 asks once";
+  EXPECT_EQ(boxes_.Texts()[0], "Error unrecognized code -\n2000\nat Line 21\nContinue?");
+  EXPECT_EQ(boxes_.Captions()[0], "DXF Import");
+  EXPECT_EQ(boxes_.Styles()[0], MB_YESNO | MB_ICONEXCLAMATION);
   EXPECT_EQ(Of(kLineKind).size(), 3u);
 
   ClearDesign(design_);
-  boxes_.texts.clear();
+  boxes_.boxes.clear();
   boxes_.answers = {IDNO};
   EXPECT_EQ(ImportFixture("unknown_code.dxf"), 1) << "stopping at an unknown code still counts as imported";
-  EXPECT_EQ(boxes_.texts.size(), 1u);
+  EXPECT_EQ(boxes_.Texts().size(), 1u);
   EXPECT_EQ(Of(kLineKind).size(), 1u);
 }
 
@@ -589,8 +589,8 @@ TEST_F(DxfReaderTest, AFileTooBigForTheDesignIsRefusedWithOneMessageAndTheDesign
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ClearDesign(design_);
-    boxes_.texts.clear();
-    boxes_.captions.clear();
+    boxes_.boxes.clear();
+    boxes_.Captions().clear();
     design_.elementCount = c.startCount;
     Element* kept = CreateLineTwoPoints(design_, {0, 0}, {5, 5}, 1);
     design_.modified = 0;
@@ -601,9 +601,9 @@ TEST_F(DxfReaderTest, AFileTooBigForTheDesignIsRefusedWithOneMessageAndTheDesign
     if (c.elementBudget > 0) importer.SetElementBudget(c.elementBudget);
     EXPECT_EQ(importer.Import(nullptr, design_), 0);
     CloseTextFile(file);
-    ASSERT_FALSE(boxes_.texts.empty());
-    EXPECT_EQ(boxes_.texts.back(), " This DXF file is too big ");
-    EXPECT_EQ(boxes_.captions.back(), "DXF import Error");
+    ASSERT_FALSE(boxes_.Texts().empty());
+    EXPECT_EQ(boxes_.Texts().back(), " This DXF file is too big ");
+    EXPECT_EQ(boxes_.Captions().back(), "DXF import Error");
     EXPECT_EQ(design_.first, kept) << "the design is as it was";
     EXPECT_EQ(design_.last, kept);
     EXPECT_EQ(design_.elementCount, c.startCount + 1);
@@ -620,7 +620,7 @@ TEST_F(DxfReaderTest, ABlockBombIsRefusedAndTheDesignKept) {
   ASSERT_LT(bomb.size(), 5000u);
   Element* kept = CreateLineTwoPoints(design_, {0, 0}, {5, 5}, 1);
   EXPECT_EQ(ImportBytes(bomb), 0);
-  EXPECT_EQ(boxes_.texts, std::vector<std::string>{" This DXF file is too big "});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{" This DXF file is too big "});
   EXPECT_EQ(design_.first, kept);
   EXPECT_EQ(design_.last, kept);
   EXPECT_EQ(design_.elementCount, 1);
@@ -629,7 +629,7 @@ TEST_F(DxfReaderTest, ABlockBombIsRefusedAndTheDesignKept) {
 TEST_F(DxfReaderTest, ABlockBombWithinTheBudgetOfItsFileImportsWhole) {
   // Twelve levels: 2048 lines, far below the budget.
   EXPECT_EQ(ImportBytes(BlockBomb(12)), 1);
-  EXPECT_TRUE(boxes_.texts.empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
   EXPECT_EQ(Of(kLineKind).size(), 2048u + 1u);
 }
 
@@ -643,23 +643,23 @@ TEST_F(DxfReaderTest, AChainNestedTooDeeplySaysSoAndTheRestImports) {
   bytes += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nC2999\n"
            "0\nLINE\n10\n0\n20\n9\n11\n1\n21\n9\n0\nENDSEC\n0\nEOF\n";
   EXPECT_EQ(ImportBytes(bytes), 1);
-  ASSERT_EQ(boxes_.texts.size(), 1u);
+  ASSERT_EQ(boxes_.Texts().size(), 1u);
   // C2999 is expanded at depth 1, so C2935 would be the 65th level.
-  EXPECT_EQ(boxes_.texts[0],
+  EXPECT_EQ(boxes_.Texts()[0],
             "Block \"C2935\" is nested too deeply.\nIts inner copies are left out; the rest of the file is imported.");
-  EXPECT_EQ(boxes_.captions[0], "DXF Import");
+  EXPECT_EQ(boxes_.Captions()[0], "DXF Import");
   const auto lines = Of(kLineKind);
   ASSERT_EQ(lines.size(), 1u);
   ExpectPoint(lines[0]->line.start, 0, 9);
 
   // Sixty-four levels import.
   ClearDesign(design_);
-  boxes_.texts.clear();
+  boxes_.boxes.clear();
   std::string shallow = bytes;
   const std::string deepInsert = "INSERT\n2\nC2999\n";
   shallow.replace(shallow.find(deepInsert), deepInsert.size(), "INSERT\n2\nC63\n");
   EXPECT_EQ(ImportBytes(shallow), 1);
-  EXPECT_TRUE(boxes_.texts.empty());
+  EXPECT_TRUE(boxes_.Texts().empty());
   EXPECT_EQ(Of(kLineKind).size(), 2u);
 }
 

@@ -14,22 +14,12 @@
 #include <string>
 
 #include "common/model/design_database.h"
+#include "common/tests/support/sink_fakes.h"
 #include "design/exchange/dxf_importer.h"
 #include "platform/text/blanks.h"
 
 namespace korv {
 namespace {
-
-// Answers every question of the import as a user going on would, and
-// counts them.
-class CountingBoxes : public MessageSink {
- public:
-  int ShowMessageBox(const std::string&, const std::string&, unsigned) override {
-    ++shown;
-    return IDYES;
-  }
-  int shown = 0;
-};
 
 bool Finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -70,7 +60,7 @@ bool HoldsEntities(const std::string& path) {
 void ImportOne(std::FILE* results, long index, const std::string& path) {
   std::fprintf(results, "S %ld\n", index);
   std::fflush(results);
-  CountingBoxes boxes;
+  testing::ScriptedMessageSink boxes(IDYES);
   ProgramContext program;
   program.messages = &boxes;
   DesignDatabase design;
@@ -91,7 +81,7 @@ void ImportOne(std::FILE* results, long index, const std::string& path) {
   int notFinite = 0;
   for (const Element* e = design.first; e != nullptr; e = e->next) notFinite += NotFinite(*e);
   std::fprintf(results, "D %ld %lld %d %d %d %d %d %d\n", index, static_cast<long long>(ms), design.elementCount,
-               boxes.shown, leftOut.empty() ? 0 : 1, notFinite, refused ? 1 : 0, HoldsEntities(path) ? 1 : 0);
+               static_cast<int>(boxes.boxes.size()), leftOut.empty() ? 0 : 1, notFinite, refused ? 1 : 0, HoldsEntities(path) ? 1 : 0);
   std::fflush(results);
   DestroyDesign(design);
 }

@@ -1,3 +1,4 @@
+#include "common/tests/support/sink_fakes.h"
 #include "design/exchange/essi_importer.h"
 
 #include <gtest/gtest.h>
@@ -171,16 +172,6 @@ TEST_F(EssiImportTest, CancelStopsAfterTheCurrentLineAndKeepsWhatWasMade) {
   EXPECT_EQ(never.percents.back(), 99);
 }
 
-// Each box as one line, its caption first.
-class CaptionedBoxes : public MessageSink {
- public:
-  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned) override {
-    texts.push_back(caption + ": " + text);
-    return 1;
-  }
-  std::vector<std::string> texts;
-};
-
 TEST_F(EssiImportTest, AMoveOutOfRangeEndsTheImportAtItsLine) {
   struct Case {
     const char* name;
@@ -203,13 +194,13 @@ TEST_F(EssiImportTest, AMoveOutOfRangeEndsTheImportAtItsLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CaptionedBoxes boxes;
+    testing::ScriptedMessageSink boxes;
     ProgramContext program;
     program.messages = &boxes;
     DestroyDesign(design_);
     ConstructDesign(design_, &program);
     EXPECT_EQ(Import(c.lines), c.made);
-    EXPECT_EQ(boxes.texts, c.messages);
+    EXPECT_EQ(boxes.CaptionsAndTexts(": "), c.messages);
     DestroyDesign(design_);
     ConstructDesign(design_);
   }

@@ -1,4 +1,3 @@
-#include "common/resource_ids/message_ids.h"
 #include "design/holes/hole_set_commands.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,8 @@
 #include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
+#include "common/resource_ids/message_ids.h"
+#include "common/tests/support/sink_fakes.h"
 #include "common/tests/ui/ui_fixture.h"
 #include "design/holes/hole_set_dialogs.h"
 #include "platform/win/dialog.h"
@@ -22,16 +23,6 @@ namespace korv {
 namespace {
 
 using namespace holeids;
-
-class RecordingStatus : public StatusSink {
- public:
-  void ShowPrompt(int id) override { prompts.push_back(id); }
-  void ShowError(int id) override { errors.push_back(id); }
-  void SetWaitCursor(bool) override {}
-  void ShowStatusText(const std::string& text) override { texts.push_back(text); }
-  std::vector<int> prompts, errors;
-  std::vector<std::string> texts;
-};
 
 // Records what the commands draw: "draw <kind>", "erase <kind>" and the
 // active-point marker.
@@ -91,7 +82,7 @@ class HoleSetCommandsTest : public testing::UiFixture {
     EXPECT_TRUE(GrabWindowToPng(dialog, (folder / (name + ".png")).string()));
   }
 
-  RecordingStatus status;
+  testing::RecordingStatusSink status;
   ProgramContext program;
   DesignDatabase design;
   HWND main = nullptr;

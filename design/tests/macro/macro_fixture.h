@@ -10,27 +10,13 @@
 #include <vector>
 
 #include "common/model/design_database.h"
+#include "common/tests/support/sink_fakes.h"
 #include "design/exchange/text_file.h"
 #include "design/macro/gtl_macro.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
 
 namespace korv::testing {
-
-struct RecordedBox {
-  std::string text;
-  std::string caption;
-  unsigned style = 0;
-};
-
-class RecordingBoxes : public MessageSink {
- public:
-  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-    shown.push_back({text, caption, style});
-    return 1;
-  }
-  std::vector<RecordedBox> shown;
-};
 
 // Answers the template dialog with fixed values (or Cancel) and notes what
 // it was asked.
@@ -102,7 +88,7 @@ class MacroRun {
   // Runs statements under a plain header.
   int Statements(const std::string& lines) { return Import("FILE=TEST\r\n" + lines); }
 
-  std::string LastBox() const { return boxes.shown.empty() ? std::string() : boxes.shown.back().text; }
+  std::string LastBox() const { return boxes.boxes.empty() ? std::string() : boxes.boxes.back().text; }
 
   int CountKind(int kind) const {
     int n = 0;
@@ -157,7 +143,7 @@ class MacroRun {
   TempDir dir_;
 
  public:
-  RecordingBoxes boxes;
+  ScriptedMessageSink boxes;
   ScriptedTemplate asker;
   DesignDatabase design;
   TextFile file_;

@@ -14,7 +14,7 @@ TEST(MacroHeader, AFileWithoutFileTagIsNoMacro) {
   for (const char* text : {"file=x\r\nP1=X1,Y1\r\n", "", "FILE\r\n", "P1=X1,Y1\r\n"}) {
     MacroRun run;
     EXPECT_EQ(run.Import(text), 0) << text;
-    EXPECT_TRUE(run.boxes.shown.empty()) << text;
+    EXPECT_TRUE(run.boxes.boxes.empty()) << text;
     EXPECT_EQ(run.design.first, nullptr) << text;
     EXPECT_EQ(run.asker.asked, 0) << text;
   }
@@ -24,7 +24,7 @@ TEST(MacroHeader, AFileOfOnlyItsNameRunsToTheEnd) {
   MacroRun run;
   EXPECT_EQ(run.Import("FILE=A"), 1);
   EXPECT_EQ(run.macro->MacroName(), "A");
-  EXPECT_TRUE(run.boxes.shown.empty());
+  EXPECT_TRUE(run.boxes.boxes.empty());
 }
 
 TEST(MacroHeader, TemplateFieldsBecomeVariablesInOrder) {
@@ -73,7 +73,7 @@ TEST(MacroHeader, CancelInTheTemplateDialogRunsNothing) {
   EXPECT_EQ(run.Import(Lines({"FILE=A", "'#1 Length", "P1=X1,Y1"})), 0);
   EXPECT_EQ(run.asker.asked, 1);
   EXPECT_EQ(run.design.first, nullptr);
-  EXPECT_TRUE(run.boxes.shown.empty());
+  EXPECT_TRUE(run.boxes.boxes.empty());
 }
 
 TEST(MacroHeader, TooManyTemplateFieldsStopBeforeTheDialog) {
@@ -121,7 +121,7 @@ TEST(MacroErrors, TheBoxNamesThePhysicalLine) {
     run.asker.values = {1.0};
     EXPECT_EQ(run.Import(c.text), 0) << c.name;
     EXPECT_EQ(run.LastBox(), c.box) << c.name;
-    EXPECT_EQ(run.boxes.shown.size(), 1u) << c.name;
+    EXPECT_EQ(run.boxes.boxes.size(), 1u) << c.name;
   }
 }
 
@@ -131,7 +131,7 @@ TEST(MacroRunning, CancelInTheProgressWindowStopsWithoutABox) {
   EXPECT_EQ(run.Import(Lines({"FILE=A", "P1=X1,Y1", "P2=X2,Y2", "P3=X3,Y3"}), &progress), 0);
   EXPECT_TRUE(run.macro->RunCancelled());
   EXPECT_EQ(run.CountKind(kPointKind), 2);
-  EXPECT_TRUE(run.boxes.shown.empty());
+  EXPECT_TRUE(run.boxes.boxes.empty());
   EXPECT_EQ(progress.title, "Running Macro");
   EXPECT_EQ(progress.closed, 1);
 }
@@ -155,7 +155,7 @@ namespace {
 TEST(MacroRunning, EveryStatementFormRuns) {
   MacroRun run;
   EXPECT_EQ(run.Import(ReadFileBytes(TestDataPath("fuzz/macro_run/every_form.gtl"))), 1) << run.LastBox();
-  EXPECT_TRUE(run.boxes.shown.empty());
+  EXPECT_TRUE(run.boxes.boxes.empty());
   EXPECT_EQ(run.CountKind(kProfileKind), 2);
 }
 

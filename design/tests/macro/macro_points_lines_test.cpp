@@ -166,9 +166,9 @@ TEST(MacroErrors, AFailingStatementLeavesEarlierElementsAndNoneOfItsOwn) {
   EXPECT_EQ(run.LastBox(), "Construction not possible in line 4 of macro");
   EXPECT_EQ(run.CountKind(kPointKind), 1);
   EXPECT_EQ(run.CountKind(kLineKind), 1);
-  ASSERT_EQ(run.boxes.shown.size(), 1u);
-  EXPECT_EQ(run.boxes.shown[0].caption, "GTL Error");
-  EXPECT_EQ(run.boxes.shown[0].style, MB_OK | MB_ICONEXCLAMATION);
+  ASSERT_EQ(run.boxes.boxes.size(), 1u);
+  EXPECT_EQ(run.boxes.boxes[0].caption, "GTL Error");
+  EXPECT_EQ(run.boxes.boxes[0].style, MB_OK | MB_ICONEXCLAMATION);
   EXPECT_EQ(run.design.modified, 1);
 }
 

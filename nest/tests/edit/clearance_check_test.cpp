@@ -50,8 +50,8 @@ class ClearanceCases : public ClearanceTest {
     for (Element* e : flagged) EXPECT_TRUE(Flagged(e)) << c.name;
     for (Element* e : clear) EXPECT_FALSE(Flagged(e)) << c.name;
     EXPECT_EQ(design_.elementCount, before) << c.name << ": offset parts freed";
-    ASSERT_FALSE(messages_.shown.empty());
-    EXPECT_EQ(messages_.shown.back(),
+    ASSERT_FALSE(messages_.CaptionsAndTexts("|").empty());
+    EXPECT_EQ(messages_.CaptionsAndTexts("|").back(),
               "Clearance Check| " + std::to_string(c.failed) + " object(s) failed the clearance check. ")
         << c.name;
   }
@@ -178,7 +178,7 @@ TEST_F(ClearanceTest, AutomaticCheckOnlyWhenTheNestAsksForIt) {
   EXPECT_FALSE(Flagged(a));
   header_->nest.autoClearanceCheck = 1;
   EXPECT_EQ(RunAutoClearanceCheck(nullptr, design_, false), 2);
-  EXPECT_TRUE(messages_.shown.empty()) << "no report";
+  EXPECT_TRUE(messages_.CaptionsAndTexts("|").empty()) << "no report";
   ReleaseNestHeader(design_);
   EXPECT_EQ(CheckNestClearance(nullptr, design_, true, false), -1);
 }
@@ -257,8 +257,8 @@ TEST_F(ClearanceTest, DebugQuestionNoLeavesEverythingAsItWas) {
   messages_.answers = {IDNO};
   const int before = design_.elementCount;
   EXPECT_EQ(CheckNestClearance(nullptr, design_, true, false), 0);
-  ASSERT_EQ(messages_.shown.size(), 1u);
-  EXPECT_EQ(messages_.shown[0], "Clearance Check|  There are 21 objects to check.\n\n\tDo you wish to continue?");
+  ASSERT_EQ(messages_.CaptionsAndTexts("|").size(), 1u);
+  EXPECT_EQ(messages_.CaptionsAndTexts("|")[0], "Clearance Check|  There are 21 objects to check.\n\n\tDo you wish to continue?");
   for (Element* e : Nest()) {
     if (e->kind == kNestElemKind) {
       EXPECT_EQ(e->nestElem.tooClose, 0);
@@ -267,8 +267,8 @@ TEST_F(ClearanceTest, DebugQuestionNoLeavesEverythingAsItWas) {
   EXPECT_EQ(design_.elementCount, before);
   messages_.answers = {IDYES};
   EXPECT_EQ(CheckNestClearance(nullptr, design_, true, false), 21);
-  ASSERT_EQ(messages_.shown.size(), 4u);
-  EXPECT_EQ(messages_.shown[2], "TIME TAKEN (DEBUG)| Time taken 0 seconds ");
+  ASSERT_EQ(messages_.CaptionsAndTexts("|").size(), 4u);
+  EXPECT_EQ(messages_.CaptionsAndTexts("|")[2], "TIME TAKEN (DEBUG)| Time taken 0 seconds ");
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(CuttingStateTest, EnslaveDeletesTheMovesAroundAndJoinsTheFixedRun) {
   Select({b});
   ASSERT_EQ(EnslaveSelection(nullptr, design_), 1);
   Renumber();
-  EXPECT_EQ(messages_.shown.back(),
+  EXPECT_EQ(messages_.CaptionsAndTexts("|").back(),
             "Korvaline Lite|Enslaving these elements will delete all inter-component moves between components");
   std::vector<Element*> nest = Nest();
   ASSERT_EQ(nest.size(), 5u);
@@ -154,7 +154,7 @@ TEST_F(CuttingStateTest, ArchiveAndUnarchive) {
   Select({a, b});
   ASSERT_EQ(SetArchived(nullptr, design_, true, true), 1);
   Renumber();
-  EXPECT_EQ(messages_.shown.back(),
+  EXPECT_EQ(messages_.CaptionsAndTexts("|").back(),
             "Korvaline Lite|Archiving these elements will delete all inter-component moves between components");
   std::vector<Element*> nest = Nest();
   ASSERT_EQ(nest.size(), 4u);
@@ -198,10 +198,10 @@ TEST_F(CuttingStateTest, AddedPartsGetTheirMoveOnTheDropAndPartsWithoutLeadInAre
   FinishPlacing(nullptr, design_, turned);
 
   Place(bare_, 700, 700);
-  const std::size_t before = messages_.shown.size();
+  const std::size_t before = messages_.CaptionsAndTexts("|").size();
   Element* bare = AddAndDrop("bare", 900, 700);
   EXPECT_EQ(bare->nestElem.archived, 1);
-  EXPECT_EQ(messages_.shown.size(), before) << "archived without a question";
+  EXPECT_EQ(messages_.CaptionsAndTexts("|").size(), before) << "archived without a question";
   ExpectSoundOrder("bare part dropped");
 }
 

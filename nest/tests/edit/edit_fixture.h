@@ -15,23 +15,11 @@
 #include "common/instances/refresh.h"
 #include "common/profile/profile.h"
 #include "common/settings/settings.h"
+#include "common/tests/support/sink_fakes.h"
 #include "nest/model/nest_model.h"
 #include "nest/kerf/kerf.h"
 
 namespace korv::testing {
-
-class ScriptedMessages : public MessageSink {
- public:
-  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned) override {
-    shown.push_back(caption + "|" + text);
-    if (answers.empty()) return IDOK;
-    const int answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  std::vector<std::string> shown;
-  std::deque<int> answers;
-};
 
 // The nesting program's answers the model asks for when it copies parts.
 class NestTestHooks : public BareModelHooks {
@@ -138,7 +126,7 @@ class NestEditTest : public ::testing::Test {
   }
 
   ProgramContext program_;
-  ScriptedMessages messages_;
+  ScriptedMessageSink messages_{IDOK};
   NestTestHooks hooks_;
   DesignDatabase design_;
   Element* header_ = nullptr;

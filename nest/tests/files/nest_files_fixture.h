@@ -19,38 +19,12 @@
 #include "common/profile/profile.h"
 #include "common/settings/settings.h"
 #include "common/tests/settings/test_install.h"
+#include "common/tests/support/sink_fakes.h"
 #include "nest/model/nest_model.h"
 #include "nest/kerf/kerf.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::testing {
-
-struct ShownBox {
-  std::string text;
-  std::string caption;
-};
-
-class ScriptedBoxes : public MessageSink {
- public:
-  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned) override {
-    boxes.push_back({text, caption});
-    if (answers.empty()) return IDABORT;
-    const int answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  std::vector<ShownBox> boxes;
-  std::deque<int> answers;
-};
-
-class StatusTexts : public StatusSink {
- public:
-  void ShowPrompt(int) override {}
-  void ShowError(int) override {}
-  void SetWaitCursor(bool) override {}
-  void ShowStatusText(const std::string& text) override { texts.push_back(text); }
-  std::vector<std::string> texts;
-};
 
 // The nesting program's answer to the refresh's kerf question.
 class KerfHooks : public BareModelHooks {
@@ -151,8 +125,8 @@ class NestFilesTest : public ::testing::Test {
   }
 
   TestInstall install_;
-  ScriptedBoxes boxes_;
-  StatusTexts status_;
+  ScriptedMessageSink boxes_{IDABORT};
+  RecordingStatusSink status_;
   DesignDatabase* current_ = nullptr;
   KerfHooks hooks_{current_};
   ProgramHooks* previousHooks_ = nullptr;

@@ -29,7 +29,7 @@ class NestWriteFaults : public NestFilesTest {
     const int saved = write();
     if (saved != 1) {
       EXPECT_FALSE(boxes_.boxes.empty()) << caption << ": a failed save told nothing";
-      for (const ShownBox& box : boxes_.boxes) EXPECT_EQ(box.caption, caption);
+      for (const SinkBox& box : boxes_.boxes) EXPECT_EQ(box.caption, caption);
     }
     return saved == 1 && boxes_.boxes.empty();
   }

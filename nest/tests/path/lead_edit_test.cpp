@@ -19,15 +19,6 @@
 namespace korv::testing {
 namespace {
 
-// The status line's errors, besides the texts the fixture keeps.
-class ErrorLine : public StatusTexts {
- public:
-  void ShowError(int id) override {
-    if (id != 0) errors.push_back(id);
-  }
-  std::vector<int> errors;
-};
-
 class LeadEditTest : public NestFilesTest {
  protected:
   void SetUp() override {
@@ -45,7 +36,7 @@ class LeadEditTest : public NestFilesTest {
     s.process.leadOutType = kLeadOutNone;
     s.process.majorDirection = 1;
   }
-  ErrorLine errors_;
+  RecordingStatusSink errors_;
   Element* header_ = nullptr;
   Element* component_ = nullptr;
   Element* part_ = nullptr;
@@ -83,13 +74,13 @@ TEST_F(LeadEditTest, RefusedPicksLeaveTheInstanceAsItWas) {
   const LeadInRecord before = part_->nestElem.leadIn;
   // 1.5 mm off the profile with a gravity of 1 mm.
   EXPECT_EQ(SetInstanceLeadIn(nullptr, design_, part_, 0, {601.5, 530}, 1.0, true), 0);
-  EXPECT_EQ(errors_.errors, (std::vector<int>{50230}));
+  EXPECT_EQ(errors_.ErrorsShown(), (std::vector<int>{50230}));
   EXPECT_DOUBLE_EQ(part_->nestElem.leadIn.entry.y, before.entry.y);
   // The lead-in would start within the proximity distance of the profile.
   GetLeadSettings().proximityCheck = 1;
   GetLeadSettings().proximityDistance = 10;
   EXPECT_EQ(SetInstanceLeadIn(nullptr, design_, part_, 0, {600, 530}, 1.0, true), 0);
-  EXPECT_EQ(errors_.errors, (std::vector<int>{50230, 50080}));
+  EXPECT_EQ(errors_.ErrorsShown(), (std::vector<int>{50230, 50080}));
   EXPECT_DOUBLE_EQ(part_->nestElem.leadIn.entry.y, before.entry.y);
   EXPECT_DOUBLE_EQ(part_->nestElem.leadIn.pierce.x, before.pierce.x);
 }
