@@ -1,0 +1,2 @@
+#include "lib/stray/stray.h"
+#include "lib/ui/window.h"

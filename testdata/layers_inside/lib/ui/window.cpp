@@ -1,0 +1,2 @@
+#include "window.h"
+#include "lib/core/deep/shape.h"
