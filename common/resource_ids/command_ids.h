@@ -188,6 +188,7 @@ inline constexpr int kCommandCircleCentreEdge = 6150;
 inline constexpr int kCommandCircleLineLineLine = 6250;
 inline constexpr int kCommandCirclePointPointPoint = 6300;
 inline constexpr int kCommandCirclePointPointRadius = 6350;
+inline constexpr int kCommandCirclePointPointTangent = 6400;  // grayed: not offered
 inline constexpr int kCommandCircleConcentric = 6450;
 inline constexpr int kCommandCirclePointTanRadius = 6550;
 inline constexpr int kCommandProfileElementArc = 6600;

@@ -175,7 +175,7 @@ void SegmentToggle(HWND button, int& toggle, int notification) {
 void FixEndPointStart(HWND window) {
   DesignShell& shell = Shell();
   shell.tool.rememberedCommand = CurrentCommand();
-  MakeCurrent(7570, 7575);
+  MakeCurrent(kCommandFixEndPoint, 7575);
   if (Snaps().snapMode == kSnapPickElement) Send(window, kSnapSearch);
   Element* profile = GetFirstActive(CurrentDesign(), kProfileKind);
   if (profile != nullptr && profile->profile.last != nullptr) {
@@ -197,7 +197,7 @@ void FreeEndPointStart(HWND window) {
     return;
   }
   shell.tool.rememberedCommand = CurrentCommand();
-  MakeCurrent(7580, 7585);
+  MakeCurrent(kCommandFreeEndPoint, 7585);
   if (Snaps().snapMode == kSnapPickElement) Send(window, kSnapSearch);
 }
 
@@ -212,7 +212,7 @@ void OpenRecent(HWND window, int command) {
   DesignShell& shell = Shell();
   SendSelect(window);
   if (Hooks().QuerySaveModified(window, CurrentDesign())) {
-    shell.recentIndex = command - 1300;
+    shell.recentIndex = command - kCommandRecentFirst + 1;
     OpenDesign(window, CurrentDesign());
   }
   shell.recentIndex = 0;
@@ -289,7 +289,7 @@ const DispatcherRow kRows[] = {
     {kCommandRecentFirst, kCommandRecentLast, [](Row& r) { OpenRecent(r.window, r.command); }},
     {kCommandImport, kCommandImport,
      [](Row& r) {
-       if (ImportFile(r.window, r.design, kExchangeGeometry) != 0) Post(r.window, 800);
+       if (ImportFile(r.window, r.design, kExchangeGeometry) != 0) Post(r.window, kCommandZoomAll);
      }},
     // A failed export has told the user already, and leaves no file.
     {kCommandExport, kCommandExport, [](Row& r) { ExportDesign(r.window, r.design); }},
@@ -309,21 +309,21 @@ const DispatcherRow kRows[] = {
     {kCommandRandomSet, kCommandRandomSet,
      [](Row& r) {
        SendSelect(r.window);
-       MakeCurrent(4068, 4068);
+       MakeCurrent(kCommandRandomSet, kCommandRandomSet);
        {
          WindowDc dc(r.window);
          CreateHoleSetCommand(r.window, dc.sink(), CurrentDesign(), kRandomSet, 0.0, 0.0);
        }
        SendSelect(r.window);
      }},
-    {kCommandEditSet, kCommandEditSet, [](Row&) { MakeCurrent(4070, 4071); }},
+    {kCommandEditSet, kCommandEditSet, [](Row&) { MakeCurrent(kCommandEditSet, 4071); }},
     {kCommandSetIncludeExclude, kCommandSetIncludeExclude,
      [](Row& r) {
        Element* set = FirstSelectedSet(r.design);
        if (set == nullptr) return;
        WindowDc dc(r.window);
        StartSetPointSelection(r.window, dc.sink(), r.design, set);
-       MakeCurrent(4072, 4073);
+       MakeCurrent(kCommandSetIncludeExclude, 4073);
      }},
     {kCommandComponentPostProcess, kCommandComponentPostProcess,
      [](Row& r) {
@@ -340,14 +340,14 @@ const DispatcherRow kRows[] = {
     {kCommandProfileNew, kCommandProfileNew,
      [](Row& r) {
        SendSelect(r.window);
-       MakeCurrent(7050, 7055);
+       MakeCurrent(kCommandProfileNew, 7055);
        ClearActiveSet(nullptr, CurrentDesign());
        InvalidateRect(r.window, nullptr, true);
      }},
     {kCommandProfileResume, kCommandProfileResume,
      [](Row& r) {
        SendSelect(r.window);
-       MakeCurrent(7050, 7060);
+       MakeCurrent(kCommandProfileNew, 7060);
      }},
     {kCommandProfileDissolve, kCommandProfileDissolve,
      [](Row& r) {
@@ -359,7 +359,7 @@ const DispatcherRow kRows[] = {
        DrawingCommand(r, CloseActiveProfiles);
        MakeCurrent(0, 0);
      }},
-    {kCommandProfileBreak, kCommandProfileBreak, [](Row&) { MakeCurrent(7450, 7455); }},
+    {kCommandProfileBreak, kCommandProfileBreak, [](Row&) { MakeCurrent(kCommandProfileBreak, 7455); }},
     {kCommandProfileReverse, kCommandProfileReverse, [](Row& r) { DrawingCommand(r, ReverseActiveProfiles); }},
     {kCommandProfileRemoveLast, kCommandProfileRemoveLast, [](Row& r) { DrawingCommand(r, RetraceActiveProfiles); }},
     {kCommandFixEndPoint, kCommandFixEndPoint, [](Row& r) { FixEndPointStart(r.window); }},
@@ -382,7 +382,7 @@ const DispatcherRow kRows[] = {
      [](Row& r) {
        if (NewComponentCommand(r.window, r.design) != nullptr) {
          r.shell.tool.componentBuilding = true;
-         Post(r.window, 8300);
+         Post(r.window, kCommandComponentMajor);
        }
        SetWindowTitle(r.window, CurrentDesign());
      }},

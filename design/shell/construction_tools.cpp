@@ -140,7 +140,8 @@ void ParallelTool(Click& c) {
   t.a = c.point;
   ShowPrompt(5265);
   double distance = 0;
-  if (AskValue(c, 5250, &distance) != 0) Made(c, CreateParallelLine(c.design, t.element1, &t.a, distance));
+  if (AskValue(c, kCommandParallelLine, &distance) != 0)
+    Made(c, CreateParallelLine(c.design, t.element1, &t.a, distance));
   Reset();
 }
 
@@ -412,7 +413,7 @@ void ConcentricTool(Click& c) {
   ShowPrompt(6465);
   for (;;) {
     double distance = 0;
-    if (AskValue(c, 6450, &distance) == 0) break;
+    if (AskValue(c, kCommandCircleConcentric, &distance) == 0) break;
     Element* circle = CreateConcentricCircle(c.design, t.element1, &t.a, distance);
     if (circle != nullptr) {
       Made(c, circle);

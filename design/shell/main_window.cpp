@@ -13,6 +13,7 @@
 #include "common/frame/window/status_window.h"
 #include "common/frame/window/toolbar.h"
 #include "common/model/active_set.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/resource_ids/message_ids.h"
 #include "common/shell/cad_main_window.h"
 #include "common/shell/cad_shell_services.h"
@@ -33,11 +34,11 @@ namespace {
 
 constexpr int kFloatingMenuPosition = -1;
 
-void Enable(HMENU menu, unsigned command, bool on) {
-  EnableMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+void Enable(HMENU menu, int command, bool on) {
+  EnableMenuItem(menu, static_cast<unsigned>(command), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
 }
-void Check(HMENU menu, unsigned command, bool on) {
-  CheckMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+void Check(HMENU menu, int command, bool on) {
+  CheckMenuItem(menu, static_cast<unsigned>(command), MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
 bool HasHoleSet(const DesignDatabase& design, bool withClearStatusWord) {
@@ -53,91 +54,98 @@ bool OnlyActiveIs(const DesignDatabase& design, int kind) {
 
 void FileRule(HMENU menu, const DesignDatabase& design) {
   const bool any = design.first != nullptr;
-  for (unsigned id : {1150u, 1200u, 1250u, 1700u}) Enable(menu, id, any);
+  for (int id : {kCommandFileSave, kCommandFileSaveAs, kCommandFilePrint, kCommandPrintArea}) Enable(menu, id, any);
 }
 
 void EditRule(HMENU menu, const DesignDatabase& design) {
-  for (unsigned id : {2500u, 2450u, 2050u}) Enable(menu, id, true);
+  for (int id : {kCommandActivePoint, kCommandTrimExtend, kCommandSelect}) Enable(menu, id, true);
   const bool any = GetActiveCount(design) > 0;
-  for (unsigned id : {2400u, 2150u, 2200u, 2250u, 2300u, 2350u}) Enable(menu, id, any);
+  for (int id : {kCommandDelete, kCommandCopySingle, kCommandCopyLine, kCommandCopyArc, kCommandCopyGrid, kCommandMove})
+    Enable(menu, id, any);
 }
 
 void PointRule(HMENU menu, const DesignDatabase& design) {
   if (!DrillExtensionsAvailable()) return;
-  Enable(menu, 4070, HasHoleSet(design, true));
-  Enable(menu, 4072, GetActiveCount(design) == 1 && AnyActiveOfKind(design, kSetKind));
-  Enable(menu, 4068, GetActiveCount(design) >= 1 &&
-                         (AnyActiveOfKind(design, kPointKind) || AnyActiveOfKind(design, kCircleKind)));
+  Enable(menu, kCommandEditSet, HasHoleSet(design, true));
+  Enable(menu, kCommandSetIncludeExclude, GetActiveCount(design) == 1 && AnyActiveOfKind(design, kSetKind));
+  Enable(menu, kCommandRandomSet,
+         GetActiveCount(design) >= 1 && (AnyActiveOfKind(design, kPointKind) || AnyActiveOfKind(design, kCircleKind)));
 }
 
 void ProfileRule(HMENU menu, const DesignDatabase& design) {
-  Enable(menu, 7050, true);
-  Enable(menu, 7750, AnyActiveOfKind(design, kLineKind) || AnyActiveOfKind(design, kCircleKind));
+  Enable(menu, kCommandProfileNew, true);
+  Enable(menu, kCommandAutoProfile, AnyActiveOfKind(design, kLineKind) || AnyActiveOfKind(design, kCircleKind));
   if (!AnyActiveOfKind(design, kProfileKind)) {
-    for (unsigned id : {7150u, 7550u, 7500u, 7450u, 7100u, 7400u, 7700u, 7660u, 7600u, 7650u, 7570u, 7580u, 7590u})
+    for (int id : {kCommandProfileDissolve, kCommandProfileRemoveLast, kCommandProfileReverse, kCommandProfileBreak,
+                   kCommandProfileResume, kCommandProfileClose, kCommandMakeSpline, kCommandOffsetProfile,
+                   kCommandFillet, kCommandChamfer, kCommandFixEndPoint, kCommandFreeEndPoint, kCommandPickPrecut})
       Enable(menu, id, false);
     return;
   }
-  Enable(menu, 7150, true);
+  Enable(menu, kCommandProfileDissolve, true);
   if (AnyActiveIncompleteProfile(design)) {
-    Enable(menu, 7660, false);
-    Enable(menu, 7450, false);
-    for (unsigned id : {7570u, 7100u, 7550u}) Enable(menu, id, true);
-    Enable(menu, 7400, AnyActiveProfileClosable(design));
+    Enable(menu, kCommandOffsetProfile, false);
+    Enable(menu, kCommandProfileBreak, false);
+    for (int id : {kCommandFixEndPoint, kCommandProfileResume, kCommandProfileRemoveLast}) Enable(menu, id, true);
+    Enable(menu, kCommandProfileClose, AnyActiveProfileClosable(design));
     const bool twoOrMore = AnyActiveIncompleteProfileOfTwo(design);
-    Enable(menu, 7500, twoOrMore);
-    Enable(menu, 7700, twoOrMore);
+    Enable(menu, kCommandProfileReverse, twoOrMore);
+    Enable(menu, kCommandMakeSpline, twoOrMore);
   } else {
-    for (unsigned id : {7570u, 7100u, 7400u, 7500u, 7550u, 7700u}) Enable(menu, id, false);
-    Enable(menu, 7660, true);
-    Enable(menu, 7450, true);
+    for (int id : {kCommandFixEndPoint, kCommandProfileResume, kCommandProfileClose, kCommandProfileReverse,
+                   kCommandProfileRemoveLast, kCommandMakeSpline})
+      Enable(menu, id, false);
+    Enable(menu, kCommandOffsetProfile, true);
+    Enable(menu, kCommandProfileBreak, true);
   }
-  Enable(menu, 7590, AnyActiveProfileNotOpen(design) && GetActiveCount(design) == 1);
+  Enable(menu, kCommandPickPrecut, AnyActiveProfileNotOpen(design) && GetActiveCount(design) == 1);
   const bool ofTwo = AnyActiveProfileOfTwo(design);
-  Enable(menu, 7600, ofTwo);
-  Enable(menu, 7650, ofTwo);
+  Enable(menu, kCommandFillet, ofTwo);
+  Enable(menu, kCommandChamfer, ofTwo);
   const bool openOfTwo = AnyActiveOpenProfileOfTwo(design);
-  Enable(menu, 7580, openOfTwo);
+  Enable(menu, kCommandFreeEndPoint, openOfTwo);
   if (openOfTwo) {
-    for (unsigned id : {7700u, 7500u, 7400u, 7450u}) Enable(menu, id, false);
+    for (int id : {kCommandMakeSpline, kCommandProfileReverse, kCommandProfileClose, kCommandProfileBreak})
+      Enable(menu, id, false);
   }
 }
 
 void ComponentRule(HMENU menu, const DesignDatabase& design) {
   const bool building = Shell().tool.componentBuilding;
-  Enable(menu, 8050, !building);
-  Enable(menu, 8200, !building);
+  Enable(menu, kCommandComponentNew, !building);
+  Enable(menu, kCommandComponentSelect, !building);
   const bool one = OnlyActiveIs(design, kComponentKind) && !building;
-  Enable(menu, 8150, one);
-  Enable(menu, 8300, one);
-  Enable(menu, 8350, one);
-  if (LineMarkingAvailable()) Enable(menu, 8380, one);
+  Enable(menu, kCommandComponentDissolve, one);
+  Enable(menu, kCommandComponentMajor, one);
+  Enable(menu, kCommandComponentMinor, one);
+  if (LineMarkingAvailable()) Enable(menu, kCommandLineMarking, one);
   if (DrillExtensionsAvailable()) {
-    Enable(menu, 8390, one && HasHoleSet(design, false));
+    Enable(menu, kCommandHoleSet, one && HasHoleSet(design, false));
     bool sets = false;
     if (one) {
       ComponentSummary summary;
       GetComponentSummary(GetFirstActive(design, 0), &summary, LineMarkingAvailable());
       sets = summary.holeSetCount > 0;
     }
-    Enable(menu, 8400, sets);
-    Enable(menu, 8410, sets);
+    Enable(menu, kCommandComponentPostProcess, sets);
+    Enable(menu, kCommandDrillingDatum, sets);
   }
 }
 
 void AnnotateRule(HMENU menu, const DesignDatabase& design) {
   if (DimensioningAvailable()) {
     const bool shown = ProgramDisplay().showDimensions;
-    for (unsigned id : {3150u, 3200u, 3250u, 3300u}) Enable(menu, id, shown);
+    for (int id : {kCommandDimensionLine, kCommandDimensionRadius, kCommandDimensionAngle, kCommandDimensionDiameter})
+      Enable(menu, id, shown);
   }
-  Enable(menu, 13100, OnlyActiveIs(design, kTextKind));
+  Enable(menu, kCommandChangeText, OnlyActiveIs(design, kTextKind));
 }
 
 void OptionsRule(HMENU menu, const DesignDatabase& design) {
-  Enable(menu, 16100, OnlyActiveIs(design, kComponentKind));
-  Check(menu, 16260, ToolbarShown());
-  Check(menu, 16270, TooltipsOn());
-  Enable(menu, 16270, ToolbarShown());
+  Enable(menu, kCommandComponentOptions, OnlyActiveIs(design, kComponentKind));
+  Check(menu, kCommandToolbarOption, ToolbarShown());
+  Check(menu, kCommandTooltipsOption, TooltipsOn());
+  Enable(menu, kCommandTooltipsOption, ToolbarShown());
 }
 
 }  // namespace
@@ -163,11 +171,11 @@ void HandleInitMenuPopup(HWND /*window*/, HMENU popup, int position, bool system
       PointRule(popup, design);
       break;
     case 4:
-      Check(popup, 5600, Shell().tool.lineSegments != 0);
+      Check(popup, kCommandLineType, Shell().tool.lineSegments != 0);
       break;
     case 5:
-      Check(popup, 6500, Shell().tool.arcSegments != 0);
-      Enable(popup, 6400, false);
+      Check(popup, kCommandCircleType, Shell().tool.arcSegments != 0);
+      Enable(popup, kCommandCirclePointPointTangent, false);
       break;
     case 6:
       ProfileRule(popup, design);
@@ -190,9 +198,9 @@ int HandleCreate(HWND window) {
   DesignShell& shell = Shell();
   AttachMainWindow(shell, window);
   CreateStatusLineButtons(window);
-  shell.lineButton = StatusLineButton(5600);
-  shell.arcButton = StatusLineButton(6500);
-  shell.orthoButton = StatusLineButton(850);
+  shell.lineButton = StatusLineButton(kCommandLineType);
+  shell.arcButton = StatusLineButton(kCommandCircleType);
+  shell.orthoButton = StatusLineButton(kCommandOrthoButton);
   if (shell.lineButton) UpdateButton(shell.lineButton, shell.tool.lineSegments);
   if (shell.arcButton) UpdateButton(shell.arcButton, shell.tool.arcSegments);
   if (shell.orthoButton) UpdateButton(shell.orthoButton, OrthoMode());
@@ -232,7 +240,9 @@ void CopyActiveComponentName(DesignDatabase& design) {
 
 namespace {
 
-void MiddleButton(HWND window, int /*x*/, int /*y*/, unsigned /*keys*/) { SendMessage(window, WM_COMMAND, 2050, 0); }
+void MiddleButton(HWND window, int /*x*/, int /*y*/, unsigned /*keys*/) {
+  SendMessage(window, WM_COMMAND, kCommandSelect, 0);
+}
 
 const CadWindowHandlers kDesignWindowHandlers = [] {
   CadWindowHandlers h;

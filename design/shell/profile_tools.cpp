@@ -77,7 +77,7 @@ void OffsetTool(Click& c) {
   t.b = c.point;
   ShowPrompt(7675);
   double distance = 0;
-  if (AskValue(c, 7660, &distance) != 0) {
+  if (AskValue(c, kCommandOffsetProfile, &distance) != 0) {
     Element* made = OffsetProfile(c.design, t.element1, t.element2, t.b, distance);
     if (made != nullptr) {
       c.design.modified = 1;
@@ -103,7 +103,7 @@ void MajorProfileTool(Click& c) {
   if (PickMajorProfile(c.dc.sink(), c.design, component, c.keys, p, nullptr, false, Tolerance()) != nullptr &&
       Tool().componentBuilding) {
     Tool().componentBuilding = false;
-    PostMessage(c.window, WM_COMMAND, 8350, 0);
+    PostMessage(c.window, WM_COMMAND, kCommandComponentMinor, 0);
   }
 }
 
@@ -118,14 +118,14 @@ void NameTool(Click& c) {
   ToolState& t = Tool();
   Element* e = FindEntityAtPoint(c.design, c.point, Tolerance());
   if (e != nullptr && e->kind == kComponentKind) {
-    t.rememberedCommand = 13150;
+    t.rememberedCommand = kCommandName;
     PlaceNameText(c.dc.sink(), c.design, e);
     return;
   }
   if (e != nullptr && e->kind == kTextKind) {
     ClearActiveSet(c.dc.sink(), c.design);
     AddToActiveSet(c.dc.sink(), c.design, e, true);
-    t.rememberedCommand = 13150;
+    t.rememberedCommand = kCommandName;
     SetCurrentCommand(kCommandDrag);
     StartDrag(c.dc.sink(), c.design, e, c.point.x, c.point.y, c.pixelX, c.pixelY, false);
     return;
@@ -142,7 +142,7 @@ void DatumTool(Click& c) {
   if (component == nullptr) return;
   SetDrillingDatum(c.dc.sink(), c.design, component, c.point);
   c.design.modified = 1;
-  ShowPrompt(8410);
+  ShowPrompt(kCommandDrillingDatum);
   SendSelect(c.window);
 }
 

@@ -45,11 +45,6 @@ namespace korv {
 
 namespace {
 
-constexpr int kSelect = kCommandSelect;
-constexpr int kRefresh = kCommandRefresh;
-constexpr int kDrag = kCommandDrag;
-constexpr int kReorder = kCommandChangeCuttingOrder;
-constexpr int kEditGroupPath = kCommandGroupPathEdit;
 constexpr int kIncrementalCheck = 1;
 constexpr int kFullCheck = 0;
 constexpr const char kAddComponentPrompt[] = "Drag element to required position (SPACE to add boundary)";
@@ -104,7 +99,7 @@ bool Screen(HWND window, DesignDatabase& document, bool both) {
   return GetActiveCount(document) > 0;
 }
 
-void Redraw(HWND window) { Send(window, kRefresh); }
+void Redraw(HWND window) { Send(window, kCommandRefresh); }
 
 long ClearanceCheck(HWND owner, DesignDatabase& document, int mode) {
   return NestWork().runAutoClearanceCheck ? NestWork().runAutoClearanceCheck(owner, document, mode) : 0;
@@ -151,7 +146,8 @@ void SnapCommand(int mode) { SelectSnapMode(mode); }
 void OrthoCommand(HWND window, int mode) {
   SetOrthoMode(mode);
   // A drag in progress follows the new constraint at once.
-  if (CurrentNestCommand() == kDrag && NestDraggedElement() != nullptr && NestDraggedElement()->kind != kIcmKind) {
+  if (CurrentNestCommand() == kCommandDrag && NestDraggedElement() != nullptr &&
+      NestDraggedElement()->kind != kIcmKind) {
     POINT cursor;
     GetCursorPos(&cursor);
     ScreenToClient(window, &cursor);
@@ -196,10 +192,10 @@ void PostProcessCommand(HWND window, DesignDatabase& document) {
     const std::string text = FormatC(kTooCloseText, tooClose, ProgramConfiguration().user.Nest.Clearance);
     if (MessageBox(window, text.c_str(), kTooCloseCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   }
-  SetCurrentNestCommand(1400);
+  SetCurrentNestCommand(kCommandPostProcess);
   const int done = NestWork().postProcessNest ? NestWork().postProcessNest(window, document, header) : 0;
   NestProgram().postProcessingFailed = done == 0;
-  Post(window, kSelect);
+  Post(window, kCommandSelect);
 }
 
 void AddComponentRow(HWND window, DesignDatabase& document) {
@@ -214,7 +210,7 @@ void AddComponentRow(HWND window, DesignDatabase& document) {
   placed->nestElem.position = at;
   shell.tool.placed = placed;
   shell.tool.rememberedCommand = 0;
-  SetCurrentNestCommand(kDrag);
+  SetCurrentNestCommand(kCommandDrag);
   WindowDc dc(window);
   dc.sink()->DrawElement(document, *placed, kPenByState);
   NestStartDrag(dc.sink(), document, placed, at, cursor.x, cursor.y);
@@ -222,7 +218,7 @@ void AddComponentRow(HWND window, DesignDatabase& document) {
 }
 
 void DeleteCommand(HWND window, DesignDatabase& document) {
-  if (!Screen(window, document, false) || CurrentNestCommand() == kDrag) return;
+  if (!Screen(window, document, false) || CurrentNestCommand() == kCommandDrag) return;
   if (MessageBox(window, kConfirmNestDeleteText, kConfirmNestDeleteCaption, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
     return;
   {
@@ -241,10 +237,10 @@ void ActivePointRow(HWND window) {
   RestoreRubberBand(0, 0);
   shell.tool.savedCommand = CurrentNestCommand();
   shell.tool.savedStep = NestCommandStep();
-  SetCurrentNestCommand(2500);
+  SetCurrentNestCommand(kCommandActivePoint);
   RestoreUsableSnap(window, true);
-  SetModeCursor(2500);
-  ShowPrompt(2500);
+  SetModeCursor(kCommandActivePoint);
+  ShowPrompt(kCommandActivePoint);
 }
 
 void PickTool(HWND window, int command) { StartPickCommand(window, command); }
@@ -252,7 +248,7 @@ void PickTool(HWND window, int command) { StartPickCommand(window, command); }
 // Send Select, make the command current with its prompt, the element pick
 // mode after it.
 void EntityTool(HWND window, int command) {
-  Send(window, kSelect);
+  Send(window, kCommandSelect);
   Post(window, kSnapPickElement);
   MakeCurrent(command, command + 5);
 }
@@ -299,7 +295,7 @@ const DispatcherRow kRows[] = {
     {kSnapPickElement, kSnapPickElement, [](Row& r) { SnapCommand(r.command); }},
     {kSnapQuadrant, kSnapQuadrant, [](Row& r) { SnapCommand(r.command); }},
     {kSnapAngleReference, kSnapAngleReference, [](Row& r) { SnapCommand(r.command); }},
-    {kCommandEditIcm, kCommandEditIcm, [](Row& r) { MarkedTool(r.window, 110, 115, false); }},
+    {kCommandEditIcm, kCommandEditIcm, [](Row& r) { MarkedTool(r.window, kCommandEditIcm, 115, false); }},
     {kCommandTransformPlate, kCommandTransformPlate, [](Row& r) { Served(r.window, r.document, r.command); }},
     {kCommandRestoreFeedback, kCommandRestoreFeedback, [](Row&) { RestoreRubberBand(1, 0); }},
     {kCommandOrthoButton, kCommandOrthoButton,
@@ -353,37 +349,52 @@ const DispatcherRow kRows[] = {
     {kCommandDeleteGroupPath, kCommandDeleteGroupPath,
      [](Row& r) {
        Served(r.window, r.document, r.command);
-       Send(r.window, kSelect);
+       Send(r.window, kCommandSelect);
        Redraw(r.window);
      }},
     {kCommandSelect, kCommandSelect, [](Row& r) { CancelNestingCommand(r.window); }},
-    {kCommandCopySingle, kCommandCopySingle, [](Row& r) { if (Screen(r.window, r.document, true)) PickTool(r.window, r.command); }},
-    {kCommandCopyLine, kCommandCopyLine, [](Row& r) { if (Screen(r.window, r.document, true)) PickTool(r.window, r.command); }},
-    {kCommandCopyArc, kCommandCopyArc, [](Row& r) { if (Screen(r.window, r.document, true)) PickTool(r.window, r.command); }},
-    {kCommandCopyGrid, kCommandCopyGrid, [](Row& r) { if (Screen(r.window, r.document, true)) PickTool(r.window, r.command); }},
-    {kCommandMove, kCommandMove, [](Row& r) { if (Screen(r.window, r.document, false)) PickTool(r.window, r.command); }},
+    {kCommandCopySingle, kCommandCopySingle,
+     [](Row& r) {
+       if (Screen(r.window, r.document, true)) PickTool(r.window, r.command);
+     }},
+    {kCommandCopyLine, kCommandCopyLine,
+     [](Row& r) {
+       if (Screen(r.window, r.document, true)) PickTool(r.window, r.command);
+     }},
+    {kCommandCopyArc, kCommandCopyArc,
+     [](Row& r) {
+       if (Screen(r.window, r.document, true)) PickTool(r.window, r.command);
+     }},
+    {kCommandCopyGrid, kCommandCopyGrid,
+     [](Row& r) {
+       if (Screen(r.window, r.document, true)) PickTool(r.window, r.command);
+     }},
+    {kCommandMove, kCommandMove,
+     [](Row& r) {
+       if (Screen(r.window, r.document, false)) PickTool(r.window, r.command);
+     }},
     {kCommandDelete, kCommandDelete, [](Row& r) { DeleteCommand(r.window, r.document); }},
     {kCommandActivePoint, kCommandActivePoint, [](Row& r) { ActivePointRow(r.window); }},
     {kCommandAddComponent, kCommandAddComponent, [](Row& r) { AddComponentRow(r.window, r.document); }},
     {kCommandPlaceEntity, kCommandPlaceEntity,
      [](Row& r) {
-       Send(r.window, kSelect);
-       MakeCurrent(2700, 2705);
+       Send(r.window, kCommandSelect);
+       MakeCurrent(kCommandPlaceEntity, 2705);
      }},
     {kCommandQueryPointToPoint, kCommandQueryPointToPoint, [](Row& r) { PickTool(r.window, r.command); }},
     {kCommandQueryEntity, kCommandQueryEntity, [](Row& r) { EntityTool(r.window, r.command); }},
     {kCommandDimensionLine, kCommandDimensionLine,
      [](Row& r) {
-       Send(r.window, kSelect);
+       Send(r.window, kCommandSelect);
        RestoreUsableSnap(r.window, false);
-       MakeCurrent(3150, 3155);
+       MakeCurrent(kCommandDimensionLine, 3155);
      }},
     {kCommandDimensionRadius, kCommandDimensionRadius, [](Row& r) { EntityTool(r.window, r.command); }},
     {kCommandDimensionAngle, kCommandDimensionAngle, [](Row& r) { EntityTool(r.window, r.command); }},
     {kCommandDimensionDiameter, kCommandDimensionDiameter, [](Row& r) { EntityTool(r.window, r.command); }},
     {kCommandProfileRemoveLast, kCommandProfileRemoveLast,
      [](Row& r) {
-       if (CurrentNestCommand() == kEditGroupPath || CurrentNestCommand() == kReorder)
+       if (CurrentNestCommand() == kCommandGroupPathEdit || CurrentNestCommand() == kCommandChangeCuttingOrder)
          Served(r.window, r.document, r.command);
      }},
     {kCommandAddStart, kCommandAddStart, [](Row& r) { Served(r.window, r.document, r.command); }},
@@ -391,7 +402,10 @@ const DispatcherRow kRows[] = {
     {kCommandHelpTopics, kCommandHelpTopics, [](Row& r) { OpenHelpFile(r.window, kNestHelpFile); }},
     {kCommandHelpOnHelp, kCommandHelpOnHelp, [](Row& r) { OpenHelpFile(r.window, kNestHelpOnHelpFile); }},
     {kCommandHeadSpacing, kCommandHeadSpacing, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {kCommandFill, kCommandFill, [](Row& r) { if (Screen(r.window, r.document, true)) Served(r.window, r.document, r.command); }},
+    {kCommandFill, kCommandFill,
+     [](Row& r) {
+       if (Screen(r.window, r.document, true)) Served(r.window, r.document, r.command);
+     }},
     {kCommandPattern, kCommandPattern,
      [](Row& r) {
        Served(r.window, r.document, r.command);
@@ -405,15 +419,16 @@ const DispatcherRow kRows[] = {
      }},
     {kCommandChangeCuttingOrder, kCommandChangeCuttingOrder,
      [](Row& r) {
-       MarkedTool(r.window, kReorder, 0, true);
+       MarkedTool(r.window, kCommandChangeCuttingOrder, 0, true);
        Served(r.window, r.document, r.command);
        ShowStatusText(kSelectFirstComponent);
      }},
-    {kCommandCuttingDirection, kCommandCuttingDirection, [](Row& r) { MarkedTool(r.window, 15060, 15065, false); }},
-    {kCommandRapidFeed, kCommandRapidFeed, [](Row& r) { MarkedTool(r.window, 15070, 15075, false); }},
+    {kCommandCuttingDirection, kCommandCuttingDirection,
+     [](Row& r) { MarkedTool(r.window, kCommandCuttingDirection, 15065, false); }},
+    {kCommandRapidFeed, kCommandRapidFeed, [](Row& r) { MarkedTool(r.window, kCommandRapidFeed, 15075, false); }},
     {kCommandFinishReorder, kCommandFinishReorder,
      [](Row& r) {
-       if (CurrentNestCommand() != kReorder) return;
+       if (CurrentNestCommand() != kCommandChangeCuttingOrder) return;
        Served(r.window, r.document, r.command);
        ShowStatusText(kNestReordered);
        MakeCurrent(0, 0);
@@ -421,23 +436,38 @@ const DispatcherRow kRows[] = {
      }},
     {kCommandReorderStep, kCommandReorderStep,
      [](Row& r) {
-       if (CurrentNestCommand() == kReorder) Served(r.window, r.document, r.command);
+       if (CurrentNestCommand() == kCommandChangeCuttingOrder) Served(r.window, r.document, r.command);
      }},
-    {kCommandLeadIn, kCommandLeadIn, [](Row& r) { MarkedTool(r.window, 15150, 15155, true); }},
+    {kCommandLeadIn, kCommandLeadIn, [](Row& r) { MarkedTool(r.window, kCommandLeadIn, 15155, true); }},
     {kCommandResetLeadIn, kCommandResetLeadIn,
      [](Row& r) {
        if (!Screen(r.window, r.document, false)) return;
        if (MessageBox(r.window, GetResString(kResetLeadInQuestion), kNestTitle, MB_OKCANCEL) != IDOK) return;
        Served(r.window, r.document, r.command);
      }},
-    {kCommandEnslave, kCommandEnslave, [](Row& r) { if (Screen(r.window, r.document, true)) Served(r.window, r.document, r.command); }},
-    {kCommandFree, kCommandFree, [](Row& r) { if (Screen(r.window, r.document, false)) Served(r.window, r.document, r.command); }},
+    {kCommandEnslave, kCommandEnslave,
+     [](Row& r) {
+       if (Screen(r.window, r.document, true)) Served(r.window, r.document, r.command);
+     }},
+    {kCommandFree, kCommandFree,
+     [](Row& r) {
+       if (Screen(r.window, r.document, false)) Served(r.window, r.document, r.command);
+     }},
     {kCommandAddStop, kCommandAddStop, [](Row& r) { Served(r.window, r.document, r.command); }},
     {kCommandAnalysis, kCommandAnalysis, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {kCommandArchive, kCommandArchive, [](Row& r) { if (Screen(r.window, r.document, false)) Served(r.window, r.document, r.command); }},
-    {kCommandUnarchive, kCommandUnarchive, [](Row& r) { if (GetActiveCount(r.document) > 0) Served(r.window, r.document, r.command); }},
+    {kCommandArchive, kCommandArchive,
+     [](Row& r) {
+       if (Screen(r.window, r.document, false)) Served(r.window, r.document, r.command);
+     }},
+    {kCommandUnarchive, kCommandUnarchive,
+     [](Row& r) {
+       if (GetActiveCount(r.document) > 0) Served(r.window, r.document, r.command);
+     }},
     {kCommandClearanceCheck, kCommandClearanceCheck, [](Row& r) { Served(r.window, r.document, r.command); }},
-    {kCommandComponentOptions, kCommandComponentOptions, [](Row& r) { if (OpenNestHeader() != nullptr) ComponentOptionsCommand(r.window, r.document); }},
+    {kCommandComponentOptions, kCommandComponentOptions,
+     [](Row& r) {
+       if (OpenNestHeader() != nullptr) ComponentOptionsCommand(r.window, r.document);
+     }},
     {kCommandDisplayOptions, kCommandDisplayOptions, [](Row& r) { Served(r.window, r.document, r.command); }},
     {kCommandNestOptions, kCommandNestOptions, [](Row& r) { Served(r.window, r.document, r.command); }},
     {kCommandToolbarOption, kCommandToolbarOption,
@@ -477,11 +507,11 @@ void CancelNestingCommand(HWND window) {
       FreePrinter(window);
       break;
     case kCommandEditIcm:
-    case kReorder:
+    case kCommandChangeCuttingOrder:
       Served(window, CurrentDocument(), -CurrentNestCommand());
-      if (CurrentNestCommand() == kReorder) Post(window, kRefresh);
+      if (CurrentNestCommand() == kCommandChangeCuttingOrder) Post(window, kCommandRefresh);
       break;
-    case kDrag:
+    case kCommandDrag:
     case kCommandFill: {
       HideValueEditWindow(shell.valueWindow);
       WindowDc dc(window);
@@ -505,7 +535,7 @@ void CancelNestingCommand(HWND window) {
 }
 
 void StartPickCommand(HWND window, int command) {
-  Send(window, kSelect);
+  Send(window, kCommandSelect);
   RestoreUsableSnap(window, false);
   MakeCurrent(command, command + 5);
 }
@@ -514,7 +544,7 @@ void StartPickCommand(HWND window, int command) {
 // cutting-order tool holds its picks.
 bool KeepsReorder(int command) {
   static constexpr int kKept[] = {
-      kCommandFinishReorder, kCommandReorderStep, kCommandProfileRemoveLast, kSelect, kRefresh,
+      kCommandFinishReorder, kCommandReorderStep, kCommandProfileRemoveLast, kCommandSelect, kCommandRefresh,
       kCommandRestoreFeedback, kCommandZoomLast, kCommandRealSize, kCommandPanOut, kCommandZoomAll,
       kCommandZoomActive, kCommandHelpTopics, kCommandHelpOnHelp, kCommandAbout, kSnapSearch, kSnapIntersect,
       kSnapKeyboard, kSnapCentre, kSnapBisect, kSnapEndpoint, kSnapFreehand, kSnapPickElement, kSnapQuadrant,
@@ -527,7 +557,7 @@ void HandleNestingCommand(HWND window, int command, LPARAM control, int notifica
   NestShell& shell = NestProgram();
   // The cutting-order tool holds references into the nest list: any command
   // that could change the list leaves the tool first, as Esc does.
-  if (CurrentNestCommand() == kReorder && !KeepsReorder(command)) CancelNestingCommand(window);
+  if (CurrentNestCommand() == kCommandChangeCuttingOrder && !KeepsReorder(command)) CancelNestingCommand(window);
   if (const DispatcherRow* row = FindRow(command)) {
     Row r{window, shell, CurrentDocument(), command, notification, control};
     row->run(r);

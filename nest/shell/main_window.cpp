@@ -7,6 +7,7 @@
 #include "common/frame/window/status_window.h"
 #include "common/frame/window/toolbar.h"
 #include "common/model/active_set.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/resource_ids/message_ids.h"
 #include "common/shell/cad_main_window.h"
 #include "common/shell/cad_shell_services.h"
@@ -33,22 +34,25 @@ namespace {
 constexpr int kFirstNestPopup = 1;
 constexpr int kLastNestPopup = 7;
 
-void Enable(HMENU menu, unsigned command, bool on) {
-  EnableMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+void Enable(HMENU menu, int command, bool on) {
+  EnableMenuItem(menu, static_cast<unsigned>(command), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
 }
-void Check(HMENU menu, unsigned command, bool on) {
-  CheckMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+void Check(HMENU menu, int command, bool on) {
+  CheckMenuItem(menu, static_cast<unsigned>(command), MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void NestRule(HMENU menu, bool open) {
-  for (unsigned id : {1150u, 1200u, 1250u, 1700u, 1550u, 1560u, 111u, 1500u, 1400u}) Enable(menu, id, open);
+  for (int id : {kCommandFileSave, kCommandFileSaveAs, kCommandFilePrint, kCommandPrintArea, kCommandPlateSize,
+                 kCommandSkeleton, kCommandTransformPlate, kCommandPlateUsage, kCommandPostProcess})
+    Enable(menu, id, open);
 }
 
 void EditRule(HMENU menu, const DesignDatabase& document, bool open) {
   EnableMenuItem(menu, 1, MF_BYPOSITION | (open ? MF_ENABLED : MF_GRAYED));
-  Enable(menu, 2500, true);
+  Enable(menu, kCommandActivePoint, true);
   const bool any = GetActiveCount(document) > 0;
-  for (unsigned id : {2400u, 2150u, 2200u, 2250u, 2300u, 2350u}) Enable(menu, id, any);
+  for (int id : {kCommandDelete, kCommandCopySingle, kCommandCopyLine, kCommandCopyArc, kCommandCopyGrid, kCommandMove})
+    Enable(menu, id, any);
 }
 
 }  // namespace
@@ -83,41 +87,45 @@ void HandleNestInitMenuPopup(HWND /*window*/, HMENU popup, int position, bool sy
       EditRule(popup, document, open);
       break;
     case 3:
-      Enable(popup, 14050, any && !AllActiveOfKind(document, kIcmKind));
+      Enable(popup, kCommandFill, any && !AllActiveOfKind(document, kIcmKind));
       break;
     case 4:
       if (DimensioningAvailable()) {
-        for (unsigned id : {3150u, 3200u, 3250u, 3300u}) Enable(popup, id, ProgramDisplay().showDimensions);
+        for (int id :
+             {kCommandDimensionLine, kCommandDimensionRadius, kCommandDimensionAngle, kCommandDimensionDiameter})
+          Enable(popup, id, ProgramDisplay().showDimensions);
       }
-      Enable(popup, 13100, count == 1 && AnyActiveOfKind(document, kTextKind));
+      Enable(popup, kCommandChangeText, count == 1 && AnyActiveOfKind(document, kTextKind));
       break;
     case 5: {
       const bool cuttable = any && !AllActiveOfKind(document, kIcmKind);
-      for (unsigned id : {15300u, 15350u, 15500u, 15550u}) Enable(popup, id, cuttable);
-      Enable(popup, 8500, open && FindComponentMarker(document, kStartKind) == nullptr);
+      for (int id : {kCommandEnslave, kCommandFree, kCommandArchive, kCommandUnarchive}) Enable(popup, id, cuttable);
+      Enable(popup, kCommandAddStart, open && FindComponentMarker(document, kStartKind) == nullptr);
       break;
     }
     case 6: {
-      Enable(popup, 15200, any);
-      Enable(popup, 15060, true);
+      Enable(popup, kCommandResetLeadIn, any);
+      Enable(popup, kCommandCuttingDirection, true);
       const bool rapids = !NestWork().rapidsShown || NestWork().rapidsShown();
-      for (unsigned id : {15070u, 15040u, 110u}) Enable(popup, id, rapids);
+      for (int id : {kCommandRapidFeed, kCommandClearPath, kCommandEditIcm}) Enable(popup, id, rapids);
       break;
     }
     case 7: {
       const bool oneGroup = count == 1 && AllSelectedAreGroups(document);
       const Element* group = oneGroup ? GetFirstActive(document, kNestElemKind) : nullptr;
-      Enable(popup, 1910, any && CanCreateGroup(document));
-      Enable(popup, 1920, any && AnySelectedIsGroup(document));
-      Enable(popup, 1930, oneGroup);
-      Enable(popup, 1990, group != nullptr && group->nestElem.definition->group.flagC != 0);
+      Enable(popup, kCommandCreateGroup, any && CanCreateGroup(document));
+      Enable(popup, kCommandDissolveGroup, any && AnySelectedIsGroup(document));
+      Enable(popup, kCommandGroupPathEdit, oneGroup);
+      Enable(popup, kCommandDeleteGroupPath, group != nullptr && group->nestElem.definition->group.flagC != 0);
       break;
     }
     case 8:
-      for (unsigned id : {16250u, 16100u, 16200u, 16150u, 16300u}) Enable(popup, id, open);
-      Check(popup, 16260, ToolbarShown());
-      Check(popup, 16270, TooltipsOn());
-      Enable(popup, 16270, ToolbarShown());
+      for (int id : {kCommandNestOptions, kCommandComponentOptions, kCommandUserOptions, kCommandDisplayOptions,
+                     kCommandDimensionOptions})
+        Enable(popup, id, open);
+      Check(popup, kCommandToolbarOption, ToolbarShown());
+      Check(popup, kCommandTooltipsOption, TooltipsOn());
+      Enable(popup, kCommandTooltipsOption, ToolbarShown());
       break;
     default:
       break;

@@ -373,8 +373,8 @@ void HandleNestKeyDown(HWND window, unsigned key, int /*repeat*/, unsigned /*dat
     return;
   }
   if (CurrentNestCommand() == kCommandChangeCuttingOrder) {
-    if (key == VK_TAB) PostMessage(window, WM_COMMAND, 15110, 0);
-    if (key == VK_RETURN) PostMessage(window, WM_COMMAND, 15100, 0);
+    if (key == VK_TAB) PostMessage(window, WM_COMMAND, kCommandReorderStep, 0);
+    if (key == VK_RETURN) PostMessage(window, WM_COMMAND, kCommandFinishReorder, 0);
     return;
   }
   char stored = 0;

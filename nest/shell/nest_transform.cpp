@@ -13,6 +13,7 @@
 #include "common/model/tolerances.h"
 #include "common/profile/dialog_place.h"
 #include "common/program/program_state.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/ui/ui_resources.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/nest_order.h"
@@ -26,7 +27,6 @@ namespace korv {
 
 namespace {
 
-constexpr int kZoomAllCommand = 800;
 
 struct TransformDialogState {
   DialogPlace place;
@@ -280,7 +280,7 @@ int TransformNest(HWND window, DesignDatabase& design, int degrees, bool mirror)
   }
   if (done) {
     design.modified = 1;
-    if (window != nullptr) SendMessage(window, WM_COMMAND, kZoomAllCommand, 0);
+    if (window != nullptr) SendMessage(window, WM_COMMAND, kCommandZoomAll, 0);
   }
   return 1;
 }

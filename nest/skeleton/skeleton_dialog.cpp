@@ -2,6 +2,7 @@
 
 #include "common/frame/window/status_window.h"
 #include "common/program/program_state.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/ui/ui_resources.h"
 #include "nest/skeleton/skeleton_parameters.h"
 #include "platform/text/c_locale.h"
@@ -13,7 +14,6 @@ namespace korv {
 
 namespace {
 
-constexpr int kRefreshCommand = 750;
 constexpr std::size_t kFieldLength = 80;
 
 // The parameters the open dialog edits; the nest changes only on OK.
@@ -166,7 +166,7 @@ int SkeletonOptionsCommand(HWND mainWindow, DesignDatabase& document) {
   GetSkeletonParameters(document, p);
   if (DialogBoxFromLibrary2(kSkeletonTemplate, mainWindow, SkeletonDlgProc, 0) != 1) return 0;
   StoreSkeletonParameters(document, p);
-  SendMessage(mainWindow, WM_COMMAND, kRefreshCommand, 0);
+  SendMessage(mainWindow, WM_COMMAND, kCommandRefresh, 0);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/resource_ids/command_ids.h"
 #include "common/tests/ui/ui_fixture.h"
 #include "design/shapes/shape_parameters.h"
 #include "design/shapes/viewer/viewer_dialogs.h"
@@ -247,7 +248,7 @@ TEST_F(ViewerTest, ToolbarButtonsStylesAndMenuTick) {
     ScriptDialog("VIEW3DCONTROL", [&](HWND t) {
       PumpMessages();
       EXPECT_EQ(GetWindowTextBytes(t), "Toolbar");
-      EXPECT_TRUE(GetMenuState(menu, kViewerToolbarCommand, MF_BYCOMMAND) & MF_CHECKED);
+      EXPECT_TRUE(GetMenuState(menu, kCommandToolbarOption, MF_BYCOMMAND) & MF_CHECKED);
       // Nine picture buttons in a 3 x 3 grid, 25 pixels apart.
       int buttons = 0;
       for (int id = kViewerRotateYPlus; id <= kViewerReset; ++id) {
@@ -279,8 +280,8 @@ TEST_F(ViewerTest, ToolbarButtonsStylesAndMenuTick) {
       EXPECT_TRUE(GrabWindowToPng(t, (GrabDir() / "viewer_toolbar.png").string()));
       PressDialogButton(t, IDCANCEL);
     });
-    Command(d, kViewerToolbarCommand);
-    EXPECT_FALSE(GetMenuState(menu, kViewerToolbarCommand, MF_BYCOMMAND) & MF_CHECKED) << "1009 took the tick away";
+    Command(d, kCommandToolbarOption);
+    EXPECT_FALSE(GetMenuState(menu, kCommandToolbarOption, MF_BYCOMMAND) & MF_CHECKED) << "1009 took the tick away";
     // F1 opens the help.
     ScriptDialog("VIEW3DINS", [](HWND help) {
       EXPECT_EQ(GetWindowTextBytes(help), "How to use 3D Viewer?");

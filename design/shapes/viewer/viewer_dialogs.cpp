@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/program/program_state.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/ui/ui_resources.h"
 #include "design/shapes/shape_parameters.h"
 #include "design/shapes/viewer/viewer_model.h"
@@ -147,7 +148,7 @@ bool Keypad(HWND dialog, WPARAM key) {
       Act(dialog, Action::kNextStyle, kRotationStep);
       return true;
     case VK_F1:
-      SendMessage(dialog, WM_COMMAND, kViewerHelpCommand, 0);
+      SendMessage(dialog, WM_COMMAND, kCommandHelpOnHelp, 0);
       return true;
     default:
       return false;  // other keys are ignored
@@ -155,7 +156,7 @@ bool Keypad(HWND dialog, WPARAM key) {
 }
 
 void SetToolbarTick(HWND dialog, bool on) {
-  if (HMENU menu = GetMenu(dialog)) CheckMenuItem(menu, kViewerToolbarCommand, on ? MF_CHECKED : MF_UNCHECKED);
+  if (HMENU menu = GetMenu(dialog)) CheckMenuItem(menu, kCommandToolbarOption, on ? MF_CHECKED : MF_UNCHECKED);
 }
 
 void CloseToolbar() {
@@ -278,10 +279,10 @@ LRESULT Viewer3DDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
           s.toolbar = reinterpret_cast<HWND>(lParam);
           SendMessage(s.toolbar, WM_COMMAND, static_cast<WPARAM>(kViewerStyleFirst + Style()), kViewerStyleCheck);
           return 1;
-        case kViewerHelpCommand:
+        case kCommandHelpOnHelp:
           DialogBoxFromLibrary("VIEW3DINS", dialog, ViewerHelpDialogProc, 0);
           return 1;
-        case kViewerToolbarCommand:
+        case kCommandToolbarOption:
           if (s.toolbarOpen) {
             CloseToolbar();
           } else {

@@ -20,8 +20,6 @@ inline constexpr int kViewerToolbarClosed = 1009;
 inline constexpr int kViewerToolbarOpened = 1010;
 inline constexpr int kViewerStyleFirst = 1020;  // 1020 to 1023: the styles
 inline constexpr int kViewerStyleCheck = 1024;  // the parameter that checks a style's button
-inline constexpr int kViewerHelpCommand = 10100;
-inline constexpr int kViewerToolbarCommand = 16260;
 
 LRESULT Viewer3DDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ViewerToolbarDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

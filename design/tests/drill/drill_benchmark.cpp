@@ -15,6 +15,7 @@
 #include "common/model/active_set.h"
 #include "common/model/design_database.h"
 #include "common/model/hole_sets.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/tests/support/cad_program_run.h"
 #include "design/drill/drill_options_dialog.h"
 #include "design/shell/design_shell.h"
@@ -31,7 +32,6 @@ namespace fs = std::filesystem;
 constexpr const char* kDesignPath = "c:\\nest\\user\\design\\parts\\geometry\\beam.des";
 constexpr double kPitch = 12;
 constexpr int kScatteredHoles = 200;
-constexpr int kPostProcessCommand = 8400;
 constexpr int kUltimate = 5;  // the last of the optimisation levels
 
 // A three-spindle drill line after the demo's configuration.
@@ -122,7 +122,7 @@ int PostProcess(const fs::path& folder) {
     }
     PressDialogButton(d, IDOK);
   });
-  run.Command(kPostProcessCommand);
+  run.Command(kCommandComponentPostProcess);
   const int holes = CountHoles(CurrentDesign());
   const int status = run.Finish();
   std::error_code ignored;
