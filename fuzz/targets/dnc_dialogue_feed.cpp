@@ -21,6 +21,7 @@
 #include "fuzz/targets/fuzz_check.h"
 #include "platform/clock/clock.h"
 #include "platform/events/poll_loop.h"
+#include "platform/testing/pty_pair.h"
 
 namespace korv::fuzz {
 namespace {
@@ -57,10 +58,10 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   FuzzCheck(static_cast<bool>(out), "an installation file is written");
 }
 
-int OpenPty() {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  FuzzCheck(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0, "a pseudo-terminal opens");
-  return master;
+testing::PtyPair OpenPty() {
+  testing::PtyPair pair = testing::OpenPtyPair();
+  FuzzCheck(pair.master >= 0, "a pseudo-terminal opens");
+  return pair;
 }
 
 // One installation per setup, made once a process: its Windows directory,
@@ -70,12 +71,11 @@ class Installation {
   explicit Installation(const DncFeedSetup& setup) : setup_(setup) {
     std::random_device random;
     root_ = std::filesystem::temp_directory_path() / ("korv-fuzz-dnc-" + std::to_string(random()));
-    masters_[0] = OpenPty();
-    masters_[1] = OpenPty();
-    // ptsname answers in one buffer: each name is copied before the next.
-    const std::string com1 = ptsname(masters_[0]);
-    const std::string com2 = ptsname(masters_[1]);
-    WriteBytes(root_ / "drives.map", "C:=" + DriveC().string() + "\r\nCOM1=" + com1 + "\r\nCOM2=" + com2 + "\r\n");
+    const testing::PtyPair com1 = OpenPty();
+    const testing::PtyPair com2 = OpenPty();
+    masters_[0] = com1.master;
+    masters_[1] = com2.master;
+    WriteBytes(root_ / "drives.map", "C:=" + DriveC().string() + "\r\nCOM1=" + com1.device + "\r\nCOM2=" + com2.device + "\r\n");
     WriteBytes(root_ / "dedever32.ini", "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
     const std::string line = "Settings=9600,N,8,1\r\nHandshaking=1\r\n";
     WriteBytes(root_ / "jobqueue32.ini", "[JobQueue]\r\nTransactionLogging=-1\r\n" + setup.jobQueueSettings +

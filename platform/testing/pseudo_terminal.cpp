@@ -1,21 +1,17 @@
 #include "platform/testing/pseudo_terminal.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <unistd.h>
+
+#include "platform/testing/pty_pair.h"
 
 namespace korv::testing {
 
 PseudoTerminal::PseudoTerminal(int port) {
-  int fd = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return;
-  if (grantpt(fd) != 0 || unlockpt(fd) != 0) {
-    close(fd);
-    return;
-  }
-  master_ = fd;
-  install_.Map("COM" + std::to_string(port), ptsname(fd));
+  const PtyPair pair = OpenPtyPair();
+  if (pair.master < 0) return;
+  master_ = pair.master;
+  install_.Map("COM" + std::to_string(port), pair.device);
 }
 
 PseudoTerminal::~PseudoTerminal() {

@@ -370,7 +370,7 @@ TEST_F(PostBaseTest, EntriesAddedBesideAnotherProgramAreAllKept) {
   testing::WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=1\r\n[OTHERMC]\r\n[TESTMC]\r\n");
   constexpr int kEach = 40;
   std::string error;
-  auto child = StartProgram(testing::BinDir() / "drill_queue_writer", {std::to_string(kEach)}, &error);
+  auto child = StartProgram(testing::BinDir() / "queue_writer", {std::to_string(kEach), "PROD1"}, &error);
   ASSERT_TRUE(child.has_value()) << error;
   auto pp = Driver("");
   for (int i = 1; i <= kEach; ++i) {

@@ -1,4 +1,5 @@
 #include "dnc/tests/core/dnc_fixture.h"
+#include "platform/testing/pty_pair.h"
 
 #include <poll.h>
 
@@ -42,14 +43,12 @@ std::string DncFixture::LogBytes() const {
 }
 
 int DncFixture::MakePty(int comPort) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  EXPECT_GE(master, 0);
-  EXPECT_EQ(grantpt(master), 0);
-  EXPECT_EQ(unlockpt(master), 0);
-  devices_[comPort] = ptsname(master);
-  masters_.push_back(master);
+  const testing::PtyPair pair = testing::OpenPtyPair();
+  EXPECT_GE(pair.master, 0);
+  devices_[comPort] = pair.device;
+  masters_.push_back(pair.master);
   MapDevices();
-  return master;
+  return pair.master;
 }
 
 void DncFixture::RegisterDialogues(DncServer& server) { server.RegisterDialogue(kMachineBurny, &ServeTestBurnyPort); }

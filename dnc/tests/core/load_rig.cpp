@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "dnc/tests/core/test_dialogue.h"
+#include "platform/testing/pty_pair.h"
 
 namespace korv::dnctest {
 namespace {
@@ -78,9 +79,10 @@ void LoadRig::Start() {
   std::string settings = "[JobQueue]\r\nTransactionLogging=-1\r\n";
   if (transport_ == Transport::kMultiplexer) {
     for (int line = 0; line < 2; ++line) {
-      masters_[line] = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-      Check(masters_[line] >= 0 && grantpt(masters_[line]) == 0 && unlockpt(masters_[line]) == 0, "pty");
-      scratch_->Map("COM" + std::to_string(line + 1), ptsname(masters_[line]));
+      const testing::PtyPair pair = testing::OpenPtyPair();
+      masters_[line] = pair.master;
+      Check(pair.master >= 0, "pty");
+      scratch_->Map("COM" + std::to_string(line + 1), pair.device);
     }
     settings +=
         "OpMode=DualMulti\r\n[Comms]\r\nCommPort=1\r\nSettings=115200,N,8,1\r\nHandshaking=0\r\n"

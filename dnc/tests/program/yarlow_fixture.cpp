@@ -8,6 +8,7 @@
 
 #include "platform/forms/app.h"
 #include "platform/forms/tray_icon.h"
+#include "platform/testing/pty_pair.h"
 #include "platform/win/test_hooks.h"
 
 namespace korv::yarlowtest {
@@ -77,14 +78,12 @@ std::string YarlowFixture::LogBytes() const {
 }
 
 int YarlowFixture::MakePty(int comPort) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  EXPECT_GE(master, 0);
-  EXPECT_EQ(grantpt(master), 0);
-  EXPECT_EQ(unlockpt(master), 0);
-  devices_[comPort] = ptsname(master);
-  masters_.push_back(master);
+  const testing::PtyPair pair = testing::OpenPtyPair();
+  EXPECT_GE(pair.master, 0);
+  devices_[comPort] = pair.device;
+  masters_.push_back(pair.master);
   MapDevices();
-  return master;
+  return pair.master;
 }
 
 bool YarlowFixture::StartProgram() {

@@ -10,6 +10,7 @@
 #include "common/device/tape_frames.h"
 #include "nest/postproc/tape_device.h"
 #include "nest/tests/postproc/post_fixture.h"
+#include "platform/testing/pty_pair.h"
 
 namespace korv {
 namespace {
@@ -21,12 +22,11 @@ class DeviceOutputTest : public PostTest {
  protected:
   void SetUp() override {
     PostTest::SetUp();
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const testing::PtyPair pair = testing::OpenPtyPair();
+    master_ = pair.master;
     ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
     testing::WriteFileBytes(install.windowsDir() / "drives.map",
-                            "C:=" + install.driveC().string() + "\nCOM10=" + ptsname(master_) + "\n");
+                            "C:=" + install.driveC().string() + "\nCOM10=" + pair.device + "\n");
     ProgramConfiguration().user.PostProcess.ToPsion = true;
   }
   void TearDown() override {

@@ -121,7 +121,7 @@ TEST_F(QueueAndAuxiliaryTest, EntriesAddedBesideTheJobQueueManagerAreAllKept) {
   testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n[OTHERMC]\r\n[RECORDER]\r\n");
   constexpr int kEach = 40;
   std::string error;
-  auto child = StartProgram(testing::BinDir() / "nest_queue_writer", {std::to_string(kEach)}, &error);
+  auto child = StartProgram(testing::BinDir() / "queue_writer", {std::to_string(kEach), "job1"}, &error);
   ASSERT_TRUE(child.has_value()) << error;
   auto pp = Finished("");
   for (int i = 1; i <= kEach; ++i) {

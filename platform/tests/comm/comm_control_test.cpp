@@ -11,6 +11,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/events/poll_loop.h"
+#include "platform/testing/pty_pair.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -26,11 +27,10 @@ class PtyLineTest : public ::testing::Test {
   void SetUp() override {
     if (const char* old = std::getenv("KORVALINE_WINDIR")) saved_ = old, hadOld_ = true;
     setenv("KORVALINE_WINDIR", dir_.path().c_str(), 1);
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const testing::PtyPair pair = testing::OpenPtyPair();
+    master_ = pair.master;
     ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    testing::WriteFileBytes(dir_ / "drives.map", std::string("COM7=") + ptsname(master_) + "\r\n");
+    testing::WriteFileBytes(dir_ / "drives.map", "COM7=" + pair.device + "\r\n");
   }
   void TearDown() override {
     if (master_ >= 0) close(master_);

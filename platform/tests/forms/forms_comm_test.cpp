@@ -20,6 +20,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/comm_arrays.h"
 #include "platform/forms/form_driver.h"
+#include "platform/testing/pty_pair.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -52,10 +53,9 @@ class FormsCommTest : public ::testing::Test {
 class PtyPair {
  public:
   explicit PtyPair(const std::filesystem::path& windir) {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    grantpt(master);
-    unlockpt(master);
-    testing::WriteFileBytes(windir / "drives.map", std::string("COM7=") + ptsname(master) + "\r\n");
+    const testing::PtyPair pair = testing::OpenPtyPair();
+    master = pair.master;
+    testing::WriteFileBytes(windir / "drives.map", "COM7=" + pair.device + "\r\n");
   }
   ~PtyPair() { close(master); }
   std::string ReadAvailable() {

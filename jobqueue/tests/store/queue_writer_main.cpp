@@ -1,13 +1,14 @@
 // A second program writing jobs into the job queue file through the job
-// queue manager's store while a drilling test adds its own entries.
-// Arguments: the number of jobs to write. Exit code 0 when all were written.
+// queue manager's store while a post-processor test adds its own entries.
+// Arguments: the number of jobs to write and the directory they name. Exit
+// code 0 when all were written.
 #include <cstdlib>
 #include <string>
 
 #include "jobqueue/store/job_queue_store.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 2;
+  if (argc < 3) return 2;
   const int count = std::atoi(argv[1]);
   korv::JobQueueConfig config;
   config.homeDrive = "c:";
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     entry.jobName = "W" + std::to_string(i);
     entry.queueName = "OTHERMC";
     entry.drive = "c:";
-    entry.directory = "PROD1";
+    entry.directory = argv[2];
     entry.tapeFile = "w" + std::to_string(i) + ".tap";
     entry.timeStamp = "000101000000";
     if (korv::WriteJobEntry(store, entry) != korv::WriteJobResult::Written) return 1;
