@@ -74,7 +74,7 @@ TEST_F(DesignProgramTest, AMissingPluginIsReportedAndItsModuleSwitchedOff) {
 }
 
 TEST_F(DesignProgramTest, TheDebugSettingKeepsTheDebugMenu) {
-  install_.SetDebug(true);
+  install_.SetSystem("Debug", "1");
   ASSERT_TRUE(Start());
   HMENU bar = GetMenu(shell_.mainWindow);
   ASSERT_EQ(GetMenuItemCount(bar), 12);

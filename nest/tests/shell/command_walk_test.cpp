@@ -11,10 +11,10 @@
 #include <string>
 
 #include "common/component/component.h"
-#include "common/frame/window/toolbar.h"
 #include "common/geom/line_construct.h"
 #include "common/model/active_set.h"
 #include "common/profile/profile.h"
+#include "common/tests/support/command_walk.h"
 #include "common/ui/ui_resources.h"
 #include "nest/model/nest_model.h"
 #include "common/model/containers.h"
@@ -22,38 +22,13 @@
 #include "nest/shell/main_window.h"
 #include "nest/tests/shell/nest_fixture.h"
 #include "nest/tests/shell/test_nest.h"
-#include "platform/win/menu.h"
-#include "platform/win/resource_data.h"
 
 namespace korv::testing {
 namespace {
 
-void CollectMenu(HMENU menu, std::set<int>& ids) {
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    if (HMENU sub = GetSubMenu(menu, i)) {
-      CollectMenu(sub, ids);
-    } else if (UINT id = GetMenuItemID(menu, i); id != 0 && id != 0xFFFFFFFFu) {
-      ids.insert(static_cast<int>(id));
-    }
-  }
-}
-
 std::set<int> EveryCommand(HWND mainWindow) {
-  std::set<int> ids;
-  CollectMenu(GetMenu(mainWindow), ids);
-  CollectMenu(UiResources().floatingMenu, ids);
-  const ResourceTable* table = ResourceTableOf(UiResources().commonLibrary);
-  for (std::size_t i = 0; table != nullptr && i < table->acceleratorCount; ++i) {
-    const AcceleratorTable& accelerators = table->accelerators[i];
-    for (std::size_t k = 0; k < accelerators.entryCount; ++k) ids.insert(static_cast<int>(accelerators.entries[k].command));
-  }
-  std::size_t count = 0;
-  const ToolbarButtonSpec* buttons = ToolbarButtons(&count);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (buttons[i].set != ButtonSet::kDesign) ids.insert(buttons[i].command);
-  }
-  ids.insert(850);
-  return ids;
+  // The debug menu's own entry besides.
+  return testing::EveryCommand(mainWindow, ButtonSet::kDesign, {850});
 }
 
 // The design program's keys in the shared table mean nothing here.
@@ -93,11 +68,8 @@ TEST_F(CommandWalkTest, EveryCommandHasADispatcherRow) {
 // test exits), the recent nests name no file here.
 constexpr int kNotRunHere[] = {1300, 1301, 1302, 1303, 1304};
 
-struct Boxes {
-  int command;
-  int answers[2];
-};
-constexpr Boxes kBoxes[] = {
+// The message boxes a command shows on the walk's nest, answered.
+constexpr CommandBoxes kBoxes[] = {
     {2400, {IDCANCEL, 0}},   // "Confirm deletion of active profiles / components"
     {10050, {IDOK, 0}},      // no help file installed
     {10100, {IDOK, 0}},
@@ -128,32 +100,13 @@ TEST_F(CommandWalkTest, EveryCommandRunsOnceOnASmallNest) {
   SmallNest(CurrentDocument());
   EnableNestMenus(shell_.mainWindow, OpenNestHeader());
   Command(650);
-  std::vector<std::string> templates;
-  for (HINSTANCE library : {UiResources().commonLibrary, UiResources().secondLibrary}) {
-    const ResourceTable* table = ResourceTableOf(library);
-    for (std::size_t i = 0; table != nullptr && i < table->dialogCount; ++i) {
-      if (table->dialogs[i].key.name != nullptr) templates.emplace_back(table->dialogs[i].key.name);
-    }
-  }
+  const std::vector<std::string> templates = EveryTemplateName();
   for (int id : EveryCommand(shell_.mainWindow)) {
     if (std::find(std::begin(kNotRunHere), std::end(kNotRunHere), id) != std::end(kNotRunHere)) continue;
     EndUiScript();
     BeginUiScript();
     SelectTheNest(CurrentDocument());
-    for (const std::string& name : templates) {
-      ScriptDialog(name, [](HWND dialog) {
-        PressDialogButton(dialog, IDCANCEL);
-        if (IsWindow(dialog)) PressDialogButton(dialog, IDOK);
-      });
-    }
-    ScriptFileDialog(false, "");
-    ScriptPrintDialog(false, 0, "");
-    for (const Boxes& boxes : kBoxes) {
-      if (boxes.command != id) continue;
-      for (int answer : boxes.answers) {
-        if (answer != 0) ScriptMessageBoxAnswer(answer);
-      }
-    }
+    ScriptWalkStep(templates, id, kBoxes);
     Command(id);
     Command(2050);
     ASSERT_TRUE(IsWindow(shell_.mainWindow)) << id;
