@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <vector>
 
 #include "dnc/core/dnc_server.h"
 #include "dnc/tests/core/tcp_machine.h"
@@ -87,7 +88,16 @@ class ManyMachines {
       }
       loop_.RunOnce(1);
     }
-    for (int quiet = 0; quiet < 20;) quiet = loop_.RunOnce(10) > 0 ? 0 : quiet + 1;
+    // The server's end closed every connection: what it sent before is
+    // here once each machine has seen its close.
+    loop_.RunUntil(
+        [&] {
+          for (const TcpMachine& m : machines_) {
+            if (m.connected()) return false;
+          }
+          return true;
+        },
+        10000);
     Outcome o = Tally();
     o.childStatus = status;
     return o;
@@ -96,7 +106,11 @@ class ManyMachines {
  private:
   // The child: only the standard descriptors are kept, the limits are
   // lowered, and the server runs on its own loop until no port has been
-  // active for a while.
+  // active for a while. The server's clock stands while it waits on the
+  // machines, which answer from the other process in real time: while an
+  // attempt to connect is under way, and while a machine is connected
+  // that has not yet asked for its tape. Otherwise an idle server's time
+  // passes without waiting.
   [[noreturn]] static void RunServer(long soft, long hard) {
     for (int fd = 3; fd < 65536; ++fd) close(fd);
     rlimit limit{static_cast<rlim_t>(soft), static_cast<rlim_t>(hard)};
@@ -110,10 +124,29 @@ class ManyMachines {
       if (!server.LoadDncConfiguration()) _exit(3);
       server.InitialisePorts();
       server.Start();
+      std::vector<bool> asked(kMachines + 1, false);
+      auto waitsOnAMachine = [&] {
+        bool waits = false;
+        for (int16_t n = 1; n <= kMachines; ++n) {
+          const SocketControl* socket = server.socketOf(n);
+          const int state = socket ? socket->State() : kSckClosed;
+          if (state != kSckConnected) asked[static_cast<size_t>(n)] = false;
+          if (server.port(n).TransferMode != kModeInactive) asked[static_cast<size_t>(n)] = true;
+          waits = waits || state == kSckConnecting || (state == kSckConnected && !asked[static_cast<size_t>(n)]);
+        }
+        return waits;
+      };
       std::int64_t lastBusy = loop.NowMs();
+      auto stoodSince = std::chrono::steady_clock::now();
       for (long i = 0; i < 100000 && loop.NowMs() - lastBusy <= kServerIdleMs; ++i) {
-        loop.RunOnce(1);
-        loop.AdvanceClock(10);
+        const bool waits = waitsOnAMachine();
+        loop.RunOnce(waits || server.state().ActiveCount > 0 ? 1 : 0);
+        // A machine that never answers stops the clock for a while only;
+        // the counts then show what it did not do.
+        if (!waits || std::chrono::steady_clock::now() - stoodSince > std::chrono::seconds(20)) {
+          loop.AdvanceClock(10);
+          stoodSince = std::chrono::steady_clock::now();
+        }
         if (server.state().ActiveCount > 0) lastBusy = loop.NowMs();
       }
     }

@@ -60,7 +60,8 @@ class TwoTcpMachinesTest : public DncFixture {
     server_->Start();
     ASSERT_TRUE(StepUntil([&] { return hostile_.connected() && healthy_.connected(); }));
   }
-  // Steps, checking the bounds at every step, until `done`.
+  // Steps the busy scheduler's turns, checking the bounds at every one,
+  // until `done`.
   bool Run(const std::function<bool()>& done, int limitMs = 60000) {
     return StepUntil(
         [&] {
@@ -70,7 +71,7 @@ class TwoTcpMachinesTest : public DncFixture {
           }
           return done();
         },
-        limitMs, 10);
+        limitMs, kBusyIntervalMs);
   }
   bool HealthyDownloads() {
     healthy_.received.clear();
