@@ -39,7 +39,10 @@ class RecordingHost : public DncServerHost {
   }
   void Beep() override { ++beeps; }
   void ShowStatus(const std::string& text) override { status.push_back(text); }
-  void ShowOutput(const std::string& text) override { output = text; }
+  void ShowOutput(const std::string& text) override {
+    output = text;
+    if (!text.empty()) ++outputs;
+  }
   void ShowRemoteAddress(const std::string& ip) override { address = ip; }
   void ClearMultiplexerList(int line) override { rows[line].clear(); }
   void AddMultiplexerRow(int line, const std::string& row) override { rows[line].push_back(row); }
@@ -64,6 +67,8 @@ class RecordingHost : public DncServerHost {
   std::map<int, bool> panel, muxPanel;
   int availablePorts = -1;
   int activations = 0;
+  // How often the server had something to send to a machine.
+  int outputs = 0;
   bool ended = false;
 };
 

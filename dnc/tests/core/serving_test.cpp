@@ -29,16 +29,20 @@ class ServingTest : public DncFixture {
     ASSERT_TRUE(server_->OpenSerialLine(0));
     server_->Start();
   }
-  // The machine's whole dialogue: sends `request`, collects until EOT and
-  // the port is free again.
+  // The machine's whole dialogue: sends `request`, collects until the port
+  // is free again and, when the server had anything to send, until its EOT
+  // came: the pty hands bytes over in its own time, after the server wrote
+  // them.
   std::string Dialogue(const std::string& request, int limitMs = 20000, int stepMs = 10) {
+    const int before = host_.activations;
+    const int outputs = host_.outputs;
     WritePeer(master_, request);
     std::string got;
-    const int before = host_.activations;
     StepUntil(
         [&] {
           got += DrainPeer(master_);
-          return host_.activations > before && server_->state().ActiveCount == 0;
+          return host_.activations > before && server_->state().ActiveCount == 0 &&
+                 (host_.outputs == outputs || (!got.empty() && got.back() == kEot[0]));
         },
         limitMs, stepMs);
     return got;
