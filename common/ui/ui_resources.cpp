@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/program/program_state.h"
+#include "common/resource_ids/command_ids.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
@@ -362,13 +363,16 @@ void UpdateRecentFileMenu(HWND mainWindow, const RecentFileList& recent) {
   HMENU bar = GetMenu(mainWindow);
   HMENU file = bar ? GetSubMenu(bar, 0) : nullptr;
   if (!file) return;
-  for (UINT command = 1301; command <= 1304; ++command) DeleteMenu(file, command, MF_BYCOMMAND);
+  for (int command = kCommandRecentFirst; command <= kCommandRecentLast; ++command) {
+    DeleteMenu(file, static_cast<UINT>(command), MF_BYCOMMAND);
+  }
   const int count = GetMenuItemCount(file);
   for (int i = 1; i <= kRecentFileCount; ++i) {
     const std::string& entry = recent[static_cast<size_t>(i - 1)];
     if (entry.empty()) break;
     std::string text = FormatC("&%1u %s", static_cast<unsigned>(i), entry.c_str());
-    InsertMenu(file, static_cast<UINT>(count - 2 + (i - 1)), MF_BYPOSITION | MF_STRING, 1300 + i, text.c_str());
+    InsertMenu(file, static_cast<UINT>(count - 2 + (i - 1)), MF_BYPOSITION | MF_STRING, kCommandRecentFirst + i - 1,
+               text.c_str());
   }
 }
 

@@ -264,7 +264,7 @@ void MarkedTool(HWND window, int command, int prompt, bool clearSelection) {
 void ToggleBounces(HWND window) {
   NestShell& shell = NestProgram();
   shell.showBounces = !shell.showBounces;
-  CheckMenuItem(GetMenu(window), 9250, MF_BYCOMMAND | (shell.showBounces ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(GetMenu(window), kCommandShowBounces, MF_BYCOMMAND | (shell.showBounces ? MF_CHECKED : MF_UNCHECKED));
 }
 
 // What a command row is handed.
