@@ -14,6 +14,8 @@
 #include "desktop/dialog_layout.h"
 #include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
+#include "platform/testing/pty_pair.h"
+#include "platform/testing/test_files.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv::desktop {
@@ -56,11 +58,18 @@ void DesktopTest::SetUp() {
   int code = RunToEnd({std::string(KORV_SOURCE_DIR) + "/scripts/make-demo-installation.sh"},
                       {"KORVALINE_DEMO=" + demo_}, &said);
   ASSERT_EQ(code, 0) << said;
+  const testing::PtyPair line = testing::OpenPtyPair();
+  ASSERT_GE(line.master, 0);
+  serialLine_ = line.master;
+  const std::filesystem::path map = WindowsDir() + "/drives.map";
+  testing::WriteFileBytes(map, testing::ReadFileBytes(map) + "COM1=" + line.device + "\r\n");
 }
 
 void DesktopTest::TearDown() {
   for (auto& program : programs_) program->Stop();
   programs_.clear();
+  if (serialLine_ >= 0) close(serialLine_);
+  serialLine_ = -1;
   // Whatever a program started (a viewer, a child program) ends with it.
   if (!root_.empty() && !HasFailure()) std::filesystem::remove_all(root_);
 }

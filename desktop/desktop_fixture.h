@@ -99,6 +99,10 @@ class DesktopTest : public ::testing::Test {
   std::string root_;
   std::string demo_;
   std::string output_;
+  // The master end of the demo's serial line COM1, a pseudo-terminal of the
+  // test's own, so that the DNC server starts whatever holds the machine's
+  // own first serial port.
+  int serialLine_ = -1;
   int screensTaken_ = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/form_types.h"
 #include "platform/forms/grid.h"
+#include "platform/testing/pty_pair.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/gdi.h"
 #include "platform/win/test_hooks.h"
@@ -144,6 +145,13 @@ TEST_F(FormTextFitTest, SystemManagerForms) {
 
 TEST_F(FormTextFitTest, DncServerForms) {
   TestClock clock(LocalDateTime{2026, 12, 13, 9, 30, 15, 0}, TestClock::Pace::kRunning);
+  // The demo's serial line is a pseudo-terminal of this test's own: the
+  // machine's first serial port may be held by another program meanwhile
+  // (another test's server), and then the server would not start.
+  const testing::PtyPair line = testing::OpenPtyPair();
+  ASSERT_GE(line.master, 0);
+  testing::WriteFileBytes(demo_ / "windows" / "drives.map",
+                          "C:=" + (demo_ / "c").string() + "\r\nCOM1=" + line.device + "\r\n");
   YarlowProgram program;
   program.Start();
   Measure(program.main);
@@ -155,6 +163,7 @@ TEST_F(FormTextFitTest, DncServerForms) {
   Measure(program.jobQSend);
   Measure(program.sysChk);
   EXPECT_EQ(report_, "");
+  close(line.master);
 }
 
 TEST_F(FormTextFitTest, TapeViewerAndFilterForms) {

@@ -202,7 +202,8 @@ class InputRouter : public QObject {
     }
     state.cursorPos = screen;
     HWND target = IsLive(state.capture) ? state.capture : window;
-    if (!IsWindowEnabled(target) || !IsWindowEnabled(TopLevelOf(target))) return true;
+    // Whether a disabled window takes it is judged when the program takes
+    // it from the queue: the input before it may enable the window.
     UINT message = event->type() == QEvent::MouseMove
                        ? WM_MOUSEMOVE
                        : MouseMessage(event->type(), event->button(),
@@ -210,9 +211,9 @@ class InputRouter : public QObject {
     if (!message) return true;
     POINT client = screen;
     ScreenToClient(target, &client);
-    PostInput(target, message, MouseKeys(event->buttons(), event->modifiers()),
-              MAKELPARAM(static_cast<unsigned>(client.x), static_cast<unsigned>(client.y)),
-              HeldFrom(event->modifiers()));
+    PostPointerInput(target, message, MouseKeys(event->buttons(), event->modifiers()),
+                     MAKELPARAM(static_cast<unsigned>(client.x), static_cast<unsigned>(client.y)),
+                     HeldFrom(event->modifiers()));
     return true;
   }
 

@@ -57,10 +57,23 @@ HWND KeyTargetNow(HWND typedIn) {
   return GetActiveWindow();
 }
 
+// A click or move whose window cannot take it now: the window is gone, or
+// it or its top-level window is disabled (a button not yet enabled, a main
+// window under a modal dialog).
+bool PointerInputRefusedNow(const QueuedMessage& queued) {
+  if (!queued.fromPointer) return false;
+  HWND window = queued.msg.hwnd;
+  return !IsLive(window) || !IsWindowEnabled(window) || !IsWindowEnabled(TopLevelOf(window));
+}
+
 bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
   WinState& state = State();
   for (auto it = state.queue.begin(); it != state.queue.end();) {
     if (it->followsFocus) it->msg.hwnd = KeyTargetNow(it->msg.hwnd);
+    if (PointerInputRefusedNow(*it)) {
+      it = state.queue.erase(it);
+      continue;
+    }
     if (!InRange(it->msg.message, low, high) || !WindowMatches(it->msg.hwnd, filter)) {
       ++it;
       continue;
@@ -135,23 +148,33 @@ void PumpToolkit() {
 
 }  // namespace
 
-void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held) {
+namespace {
+
+// Queues input for `window` behind what is queued already.
+void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held, bool followsFocus,
+                bool fromPointer) {
   if (window && !IsLive(window)) return;
   QueuedMessage queued;
   FillMessage(&queued.msg, window, message, wParam, lParam);
   queued.held = held;
+  queued.followsFocus = followsFocus;
+  queued.fromPointer = fromPointer;
   State().queue.push_back(queued);
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
 }
 
+}  // namespace
+
+void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held) {
+  QueueInput(window, message, wParam, lParam, held, false, false);
+}
+
+void PostPointerInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held) {
+  QueueInput(window, message, wParam, lParam, held, false, true);
+}
+
 void PostKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held) {
-  if (window && !IsLive(window)) return;
-  QueuedMessage queued;
-  FillMessage(&queued.msg, window, message, wParam, lParam);
-  queued.held = held;
-  queued.followsFocus = true;
-  State().queue.push_back(queued);
-  if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+  QueueInput(window, message, wParam, lParam, held, true, false);
 }
 
 void GiveQueuedKeysToOpenMenu() {

@@ -90,6 +90,10 @@ struct QueuedMessage {
   MSG msg;
   HeldModifiers held;
   bool followsFocus = false;
+  // Mouse input from the pointer: whether its window takes it is judged when
+  // the program takes it from the queue, as the system does, so a click on
+  // a button that the click before it enables reaches the button.
+  bool fromPointer = false;
 };
 
 struct TimerRecord {
@@ -171,6 +175,9 @@ void BuryWidgets();
 // Posts an input message the way the keyboard or mouse would, with the
 // modifiers held when it was made.
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held = {});
+// Mouse input from the pointer, dropped when it is taken if its window (or
+// the window's top-level window) is disabled or gone by then.
+void PostPointerInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held);
 // A key typed on the keyboard, for the window that will have the focus
 // when the program takes it (`window` when none has).
 void PostKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held);

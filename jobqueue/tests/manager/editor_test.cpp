@@ -69,7 +69,9 @@ class EditorTest : public testing::ManagerFixture {
       driver_.SetText(e.cmbDirectory, r.directory);
       driver_.SetText(e.cmbTapeFile, r.tape);
       ScriptMessageBoxAnswer(kAnswerOk);
+      const size_t boxesBefore = ShownMessageBoxes().size();
       driver_.Press(e.cmdOK);
+      ASSERT_EQ(ShownMessageBoxes().size(), boxesBefore + 1) << "no message for a refused entry";
       EXPECT_EQ(LastMessage(), r.message);
       EXPECT_EQ(ShownMessageBoxes().back().caption, "Orvane Job Queue Manager");
       EXPECT_EQ(ShownMessageBoxes().back().type, static_cast<unsigned>(kMsgOkOnly | kMsgExclamation));

@@ -268,6 +268,34 @@ TEST_F(FormsLoopTest, AnAccessKeyTypedAheadPressesItsButtonInItsTurn) {
   EXPECT_EQ(pressed, 1);
 }
 
+// A click on a button that the click before it enables, both made before
+// the program reads either (a person clicking a name in a list, then
+// Delete..., on a busy machine), presses the button; a click on a button
+// that the click before it disables presses nothing.
+TEST_F(FormsLoopTest, AClickMadeAheadPressesTheButtonTheClickBeforeItEnabled) {
+  TestForm main("frmMain");
+  bool enabled = false;
+  main.cmdCancel.SetEnabled(false);
+  main.cmdOK.OnClick = [&] {
+    enabled = !enabled;
+    main.cmdCancel.SetEnabled(enabled);
+  };
+  int pressed = 0;
+  main.cmdCancel.OnClick = [&] { ++pressed; };
+  main.Show();
+  PumpMessages();
+  ToolkitClick(ToolkitWidget(main.cmdOK));
+  ToolkitClick(ToolkitWidget(main.cmdCancel));
+  DoEvents();
+  EXPECT_TRUE(enabled);
+  EXPECT_EQ(pressed, 1);
+  ToolkitClick(ToolkitWidget(main.cmdOK));
+  ToolkitClick(ToolkitWidget(main.cmdCancel));
+  DoEvents();
+  EXPECT_FALSE(enabled);
+  EXPECT_EQ(pressed, 1);
+}
+
 // Alt and a menu's access key, typed after a key that enables an item of
 // the menu, opens the menu in its turn, and the letter typed next picks
 // that item, though it was typed before the menu opened.
