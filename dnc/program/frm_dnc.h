@@ -135,8 +135,8 @@ class FrmDnc : public Form, public DncServerHost {
   FrmDncStatus& status_;
   std::unique_ptr<DncServer> server_;
   TrayIcon tray_{*this};
-  // From the end of the start-up: SIGTERM, SIGINT and SIGHUP end the
-  // server as Close does.
+  // From the start-up's first log line on: SIGTERM, SIGINT and SIGHUP end
+  // the server as Close does.
   std::unique_ptr<TerminationSignals> signals_;
   int lastTrayCount_ = -1;
   int titleWrites_ = 0;

@@ -44,6 +44,9 @@ void FrmDnc::StartUp() {
     return;
   }
   server.LogTransaction(-1, kProgramStarts);
+  // From here a service manager's stop or Ctrl+C ends the server as Close
+  // does, so every "PROGRAM STARTS" in the log has its "PROGRAM ENDS".
+  signals_ = std::make_unique<TerminationSignals>(server.loop(), [this](int) { EndServer(); });
 
   bool manual = s.ManualMode != 0 && s.OperatingMode == kOpSingle;
   cmdSend.SetEnabled(manual);
@@ -74,7 +77,6 @@ void FrmDnc::StartUp() {
   Show(kModeless);
   tray_.Show(nullptr, "icoInactive", "DNC Server");
   lastTrayCount_ = 0;
-  signals_ = std::make_unique<TerminationSignals>(server.loop(), [this](int) { EndServer(); });
 }
 
 void FrmDnc::ArrangeFrames() {

@@ -81,7 +81,7 @@ class ManyMachines {
     while (waitpid(child, &status, WNOHANG) == 0) {
       // A stamp rewrites the whole job queue file, so a run that stamps
       // hundreds of jobs takes a while; this only bounds a hung server.
-      if (Clock::now() - start > std::chrono::seconds(300)) {
+      if (Clock::now() - start > std::chrono::seconds(300) && child > 0) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
         break;

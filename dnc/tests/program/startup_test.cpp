@@ -171,7 +171,9 @@ TEST_F(StartupTest, MissingOrBadPortsOfferAnotherOrEnd) {
 struct KillAtExit {
   std::optional<ChildProcess>& child;
   ~KillAtExit() {
-    if (child) {
+    // A program already reaped has no process id left (-1), and kill(-1)
+    // would signal every process the test may signal.
+    if (child && child->running()) {
       kill(child->pid, SIGKILL);
       WaitForProgram(*child, 10000, true);
     }

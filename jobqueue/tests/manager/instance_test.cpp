@@ -24,7 +24,7 @@ class InstanceTest : public testing::ManagerFixture {
     ManagerFixture::SetUp();
   }
   void TearDown() override {
-    if (first_) {
+    if (first_ && first_->running()) {
       kill(first_->pid, SIGKILL);
       WaitForProgram(*first_, 10000, true);
     }

@@ -253,6 +253,7 @@ bool HasOpen(int pid, const fs::path& file) {
 struct Running {
   ChildProcess child;
   ~Running() {
+    if (!child.running()) return;  // reaped already: kill(-1) would signal every process
     kill(child.pid, SIGTERM);
     WaitForProgram(child, 10000, true);
   }

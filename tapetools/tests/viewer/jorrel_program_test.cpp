@@ -25,6 +25,7 @@ class JorrelProgramTest : public testing::ViewerTest {
     return false;
   }
   void Stop(ChildProcess& child) {
+    if (!child.running()) return;  // reaped already: kill(-1) would signal every process
     kill(child.pid, SIGTERM);
     WaitForProgram(child, 10000, true);
   }
