@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,7 @@ void OpenKeyFile::Close() {
   fd_ = -1;
   path_.clear();
   size_ = 0;
+  journalEntryFlushed_ = false;
 }
 
 bool OpenKeyFile::Refresh() {
@@ -90,13 +92,15 @@ bool OpenKeyFile::Store(int64_t offset, std::string_view bytes) {
 
 bool OpenKeyFile::WriteAt(int64_t offset, std::string_view bytes) { return PwriteAll(fd_, offset, bytes, true); }
 
-bool OpenKeyFile::Sync() { return WriteStepProceeds(WriteStep::kSync) && ::fsync(fd_) == 0; }
+// A data flush: besides the bytes it carries the file's size, the only
+// metadata a reader of the records needs; times stay unflushed.
+bool OpenKeyFile::Sync() { return WriteStepProceeds(WriteStep::kSync) && ::fdatasync(fd_) == 0; }
 
 bool OpenKeyFile::RepairAt(int64_t offset, std::string_view bytes) { return PwriteAll(fd_, offset, bytes, false); }
 
 bool OpenKeyFile::RepairSize(int64_t size) { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
 
-bool OpenKeyFile::RepairSync() { return ::fsync(fd_) == 0; }
+bool OpenKeyFile::RepairSync() { return ::fdatasync(fd_) == 0; }
 
 bool OpenKeyFile::Identity(uint64_t* device, uint64_t* inode) const {
   struct stat st;
@@ -106,13 +110,37 @@ bool OpenKeyFile::Identity(uint64_t* device, uint64_t* inode) const {
   return true;
 }
 
+WholeFileCopy& WholeFileCopy::operator=(WholeFileCopy&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+void WholeFileCopy::Release() {
+  if (data_ != nullptr) ::munmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
+bool WholeFileCopy::Take(const OpenKeyFile& file, size_t size) {
+  Release();
+  if (size == 0) return true;
+  void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (memory == MAP_FAILED) return false;
+  data_ = static_cast<char*>(memory);
+  size_ = size;
+  return file.Read(0, data_, size_);
+}
+
 KeyFileBytes KeyFileBytes::Direct(OpenKeyFile& file) { return KeyFileBytes(file, false); }
 
 KeyFileBytes KeyFileBytes::Whole(OpenKeyFile& file, bool* read) {
   KeyFileBytes bytes(file, false);
   bytes.whole_ = true;
-  bytes.copy_.resize(static_cast<size_t>(file.Size()));
-  *read = file.Read(0, bytes.copy_.data(), bytes.copy_.size());
+  *read = bytes.copy_.Take(file, static_cast<size_t>(file.Size()));
   return bytes;
 }
 
@@ -162,8 +190,12 @@ bool KeyFileBytes::Read(int64_t offset, char* out, size_t size) const {
 bool KeyFileBytes::Write(int64_t offset, std::string_view bytes) {
   if (offset < 0) return false;
   if (whole_) {
+    if (static_cast<uint64_t>(offset) > copy_.size() || bytes.size() > copy_.size() - static_cast<size_t>(offset)) {
+      errno = EINVAL;
+      return false;
+    }
     if (!file_->Store(offset, bytes)) return false;
-    copy_.replace(static_cast<size_t>(offset), bytes.size(), bytes);
+    std::memcpy(copy_.data() + offset, bytes.data(), bytes.size());
     return true;
   }
   if (!pending_) return file_->Store(offset, bytes);

@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korv::avl {
@@ -56,10 +57,40 @@ class OpenKeyFile {
   // The file's identity on its disk, which a rename over it changes.
   bool Identity(uint64_t* device, uint64_t* inode) const;
 
+  // Whether this open has flushed the folder entry of the file's journal
+  // (avl_journal.h); an open forgets it.
+  bool JournalEntryFlushed() const { return journalEntryFlushed_; }
+  void SetJournalEntryFlushed() { journalEntryFlushed_ = true; }
+
  private:
   int fd_ = -1;
   std::string path_;
   int64_t size_ = 0;
+  bool journalEntryFlushed_ = false;
+};
+
+// A copy of a whole file in memory of its own. The memory is mapped with
+// every page in place at once: a copy into memory taken page by page pays a
+// page fault for each page, which for a key file of 32,000 names costs more
+// than the walk over its records.
+class WholeFileCopy {
+ public:
+  WholeFileCopy() = default;
+  ~WholeFileCopy() { Release(); }
+  WholeFileCopy(WholeFileCopy&& other) noexcept { *this = std::move(other); }
+  WholeFileCopy& operator=(WholeFileCopy&& other) noexcept;
+
+  // Reads the first `size` bytes of the file; false (errno set) when the
+  // memory cannot be had or the file not read.
+  bool Take(const OpenKeyFile& file, size_t size);
+  char* data() { return data_; }
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  void Release();
+  char* data_ = nullptr;
+  size_t size_ = 0;
 };
 
 // One changed run of bytes of an update, with the bytes it replaces (zeros
@@ -105,7 +136,7 @@ class KeyFileBytes {
   OpenKeyFile* file_;
   bool pending_;
   bool whole_ = false;
-  std::string copy_;  // Whole: the file's bytes
+  WholeFileCopy copy_;  // Whole: the file's bytes
   int64_t size_ = 0;
   // Pending writes by offset; the runs never overlap.
   std::map<int64_t, std::string> runs_;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/binio/binio.h"
@@ -53,12 +54,10 @@ std::string JournalBytes(const Journal& j) {
   return w.bytes();
 }
 
-// False for anything but a whole journal.
+// False for anything but a whole journal at the start of `bytes`; what
+// follows its check sum is ignored.
 bool ParseJournal(std::string_view bytes, Journal& j) {
-  if (bytes.size() < kJournalMagic.size() + kCheckSumBytes) return false;
-  const std::string_view body = bytes.substr(0, bytes.size() - kCheckSumBytes);
-  if (BinaryReader(bytes.substr(body.size())).U64() != CheckSum(body)) return false;
-  BinaryReader r(body);
+  BinaryReader r(bytes);
   if (r.Bytes(kJournalMagic.size()) != kJournalMagic) return false;
   j.device = r.U64();
   j.inode = r.U64();
@@ -74,24 +73,52 @@ bool ParseJournal(std::string_view bytes, Journal& j) {
     c.after = std::string(r.Bytes(length));
     j.update.changes.push_back(std::move(c));
   }
-  return r.ok() && r.AtEnd() && j.update.sizeBefore >= 0 && j.update.sizeAfter >= 0;
+  if (!r.ok() || r.remaining() < kCheckSumBytes) return false;
+  const std::string_view body = bytes.substr(0, bytes.size() - r.remaining());
+  return r.U64() == CheckSum(body) && j.update.sizeBefore >= 0 && j.update.sizeAfter >= 0;
 }
 
-// The journal, whole and on the disk under its name; false with errno.
-bool WriteJournal(const std::filesystem::path& path, const std::string& bytes) {
-  if (!WriteStepProceeds(WriteStep::kCreate)) return false;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteAllToFile(fd, bytes) && WriteStepProceeds(WriteStep::kSync) && ::fsync(fd) == 0 &&
-            WriteStepProceeds(WriteStep::kClose);
-  // An injected close failure still closes the descriptor.
-  int saved = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
+// The journal file for writing, made when there is none; false with errno
+// for anything but a regular file (a FIFO or a link planted in its place).
+int OpenJournalForWriting(const std::filesystem::path& path, bool* created) {
+  *created = false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    if (!WriteStepProceeds(WriteStep::kCreate)) return -1;
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    *created = fd >= 0;
   }
-  errno = saved;
-  return ok && SyncFolder(path.parent_path());
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = errno != 0 && !S_ISREG(st.st_mode) ? EINVAL : errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+// The journal, whole and on the disk under its name, from the file's start;
+// false with errno.
+bool WriteJournal(int fd, const std::string& bytes) {
+  return WriteAllToFile(fd, bytes) && WriteStepProceeds(WriteStep::kSync) && ::fdatasync(fd) == 0;
+}
+
+// Clears the journal's opening bytes so that it holds no update. Not
+// flushed: a journal that comes back after a power loss is dealt with by
+// the next open as one that finds its update complete.
+void ClearJournal(int fd) {
+  static constexpr char kZeros[kJournalMagic.size()] = {};
+  (void)!::pwrite(fd, kZeros, sizeof kZeros, 0);
+}
+
+void ClearJournalAt(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ClearJournal(fd);
+  ::close(fd);
 }
 
 // Puts the old runs back and the file at its old size, on the disk.
@@ -113,7 +140,8 @@ bool HoldsNewRuns(OpenKeyFile& file, const KeyFileUpdate& update) {
 }
 
 // The journal's bytes, at most kMostJournalBytes of them (more is no
-// journal an update wrote, and fails to parse); false with errno when it is
+// journal an update wrote, and fails to parse), and no more than its opening
+// bytes once they show that it holds no update; false with errno when it is
 // there but cannot be read.
 bool ReadJournal(const std::filesystem::path& path, std::string& bytes, bool& missing) {
   missing = false;
@@ -124,7 +152,10 @@ bool ReadJournal(const std::filesystem::path& path, std::string& bytes, bool& mi
   }
   char chunk[65536];
   ssize_t n;
-  while (bytes.size() <= kMostJournalBytes && (n = ::read(fd, chunk, sizeof chunk)) != 0) {
+  auto holdsNoUpdate = [&] {
+    return bytes.size() >= kJournalMagic.size() && !std::string_view(bytes).starts_with(kJournalMagic);
+  };
+  while (bytes.size() <= kMostJournalBytes && !holdsNoUpdate() && (n = ::read(fd, chunk, sizeof chunk)) != 0) {
     if (n < 0) {
       if (errno == EINTR) continue;
       const int saved = errno;
@@ -151,11 +182,25 @@ UpdateOutcome ApplyKeyFileUpdate(OpenKeyFile& file, const KeyFileUpdate& update,
   Journal journal;
   journal.update = update;
   errno = 0;
-  if (!file.Identity(&journal.device, &journal.inode) || !WriteJournal(journalPath, JournalBytes(journal))) {
+  bool created = false;
+  const int fd = file.Identity(&journal.device, &journal.inode) ? OpenJournalForWriting(journalPath, &created) : -1;
+  if (fd < 0) {
     *error = ErrorNumber();
-    ::unlink(journalPath.c_str());
     return UpdateOutcome::kFailed;
   }
+  // The journal's folder entry is flushed before the key file is touched:
+  // once per open, as a journal made by a writer killed before its flush
+  // may not be on the disk yet, and whenever the journal is made anew.
+  const bool journalDown = WriteJournal(fd, JournalBytes(journal)) &&
+                           ((file.JournalEntryFlushed() && !created) || SyncFolder(journalPath.parent_path()));
+  if (!journalDown) {
+    *error = ErrorNumber();
+    // What the failed write left of the journal holds no update.
+    ClearJournal(fd);
+    ::close(fd);
+    return UpdateOutcome::kFailed;
+  }
+  file.SetJournalEntryFlushed();
   bool ok = true;
   for (const KeyFileChange& c : update.changes) {
     ok = ok && file.WriteAt(c.offset, c.after);
@@ -164,13 +209,18 @@ UpdateOutcome ApplyKeyFileUpdate(OpenKeyFile& file, const KeyFileUpdate& update,
   if (!ok) {
     *error = ErrorNumber();
     // Without the old bytes back the journal stays for the next open.
-    if (!PutBack(file, update)) return UpdateOutcome::kFailedMidway;
-    ::unlink(journalPath.c_str());
+    if (!PutBack(file, update)) {
+      ::close(fd);
+      return UpdateOutcome::kFailedMidway;
+    }
+    ClearJournal(fd);
+    ::close(fd);
     return UpdateOutcome::kFailed;
   }
   // The update is complete on the disk: a journal that comes back after a
-  // power loss finds the new runs and is only removed.
-  ::unlink(journalPath.c_str());
+  // power loss finds the new runs and is only cleared.
+  ClearJournal(fd);
+  ::close(fd);
   return UpdateOutcome::kDone;
 }
 
@@ -190,16 +240,18 @@ bool RecoverKeyFile(OpenKeyFile& file, int* error) {
     *error = ErrorNumber();
     return false;
   }
-  // A journal cut short was written before the key file was touched; one of
-  // another file (replaced since) says nothing about this one.
+  // A journal cut short or torn was written before the key file was
+  // touched; one of another file (replaced since) says nothing about this
+  // one.
   const bool applies = ParseJournal(bytes, journal) && journal.device == device && journal.inode == inode;
-  // Kept or undone, the update is on the disk before its journal goes: a
-  // writer killed before its flush left the new runs in memory only.
+  // Kept or undone, the update is on the disk before its journal is
+  // cleared: a writer killed before its flush left the new runs in memory
+  // only.
   if (applies && !(HoldsNewRuns(file, journal.update) ? file.RepairSync() : PutBack(file, journal.update))) {
     *error = ErrorNumber();
     return false;
   }
-  ::unlink(journalPath.c_str());
+  if (bytes.starts_with(kJournalMagic)) ClearJournalAt(journalPath);
   if (!file.Refresh()) {
     *error = ErrorNumber();
     return false;

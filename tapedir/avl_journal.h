@@ -4,15 +4,23 @@
 // avlkey.tap). Before a record changes, the journal holds every run of bytes
 // the update changes, as it was and as it will be, and is on the disk; then
 // the runs are written into the key file and the key file is flushed; then
-// the journal goes. An update costs its own few records, however many keys
-// the file holds.
+// the journal's opening bytes are cleared. An update costs its own few
+// records, however many keys the file holds.
+//
+// The journal file stays from one update to the next and is written over in
+// place: once it exists and its folder entry is on the disk (flushed once
+// per open of the key file), an update creates, grows and removes nothing,
+// and each flush carries only the bytes written. Bytes past a journal's
+// check sum are a longer journal's remains and are ignored.
 //
 // After a crash the next open finds the journal. When the key file holds
 // every new run, the update was complete and stays; otherwise the old runs
 // are written back. A journal that is not whole was cut short before the key
-// file was touched and is only removed. A journal names the file it was
+// file was touched and is only cleared. A journal names the file it was
 // written for (device and inode), so one left behind by a file since
-// replaced by a new one is removed too.
+// replaced by a new one is cleared too. Clearing is not flushed: a cleared
+// journal that comes back after a power loss finds the new runs in place
+// and is cleared again.
 #include <filesystem>
 #include <string>
 

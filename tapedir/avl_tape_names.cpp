@@ -1,5 +1,6 @@
 #include "tapedir/avl_tape_names.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <optional>
@@ -24,11 +25,10 @@ constexpr KindKeyFile kKindKeyFiles[] = {{DataFolder::Gtl, "avlkey.gtl"},  {Data
 constexpr int32_t kQueryFileNumber = 1;
 constexpr int32_t kQueryUserSlot = 1;
 
-std::string CopyName(const std::string& key) {
-  size_t end = key.find('\0');
-  std::string name = key.substr(0, end == std::string::npos ? key.size() : end);
-  if (name.size() > kAvlTapeNameLength) name.resize(kAvlTapeNameLength);
-  return name;
+// A key's name: up to its first NUL, at most kAvlTapeNameLength characters.
+std::string_view NameOf(const std::string& key) {
+  const std::string_view name(key.data(), std::min(key.size(), kAvlTapeNameLength));
+  return name.substr(0, name.find('\0'));
 }
 
 int32_t RunOp(AvlKeyEngine& engine, AvlKeyRequest& req, AvlKeyBuffers& buf, int32_t op) {
@@ -52,7 +52,7 @@ std::string AvlKeyFilePath(int kind, std::string_view drive, std::string_view di
 
 AvlTapeQuery RunAvlTapeQuery(int32_t operation, int32_t maxNames, std::string_view key, int kind,
                              std::string_view drive, std::string_view directory, AvlKeyEngine& engine,
-                             AvlMessageSink* sink) {
+                             AvlMessageSink* sink, const AvlTapeNameTaker& take) {
   AvlTapeQuery out;
   std::string winPath = AvlKeyFilePath(kind, drive, directory);
   if (winPath.empty()) {
@@ -84,9 +84,9 @@ AvlTapeQuery RunAvlTapeQuery(int32_t operation, int32_t maxNames, std::string_vi
     // First, then next after each name taken, up to the maximum; one walk
     // of the engine runs those steps.
     const int32_t state = engine.Walk(kQueryFileNumber, req, buf, [&] {
-      if (static_cast<int32_t>(out.names.size()) >= maxNames) return false;
-      out.names.push_back(CopyName(buf.KeyBuffer));
-      out.numbers.push_back(req.RecordWord);
+      if (out.count >= maxNames) return false;
+      if (take) take(NameOf(buf.KeyBuffer), req.RecordWord);
+      ++out.count;
       return true;
     });
     // The end of the order ends a listing normally; anything else (a
@@ -97,7 +97,7 @@ AvlTapeQuery RunAvlTapeQuery(int32_t operation, int32_t maxNames, std::string_vi
     std::memcpy(field.data(), key.data(), std::min(key.size(), field.size()));
     buf.DataBuffer = field;
     out.state = RunOp(engine, req, buf, kAvlFind);
-    if (out.state == kAvlDone) out.numbers.push_back(req.RecordWord);
+    if (out.state == kAvlDone) out.number = req.RecordWord;
   }
   AvlKeyRequest closeReq;
   RunOp(engine, closeReq, buf, kAvlClose);
@@ -110,13 +110,23 @@ int32_t GetAvlTapeNamesWith(AvlKeyEngine& engine, AvlMessageSink* sink, int32_t*
   std::string directoryText = directory ? directory : "";
   bool lookUp = names && names[0] != '\0';
   AvlTapeQuery q;
+  // Names back to back, each with its NUL; each is at most 14 characters,
+  // so the caller's maxNames * 15 bytes always hold them.
+  char* out = names;
+  size_t taken = 0;
+  auto take = [&](std::string_view name, int32_t number) {
+    std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    *out++ = '\0';
+    numbers[taken++] = number;
+  };
   if (!error || !names || !numbers || maxNames < 0 || (lookUp && maxNames < 1)) {
     q.state = kAvlInvalidArgument;
   } else if (lookUp) {
     std::string name(names, strnlen(names, kAvlTapeNameField));
     q = RunAvlTapeQuery(kAvlTapeLookUp, 1, name, kAvlKindTape, driveText, directoryText, engine, sink);
   } else {
-    q = RunAvlTapeQuery(kAvlTapeListing, maxNames, "", kAvlKindTape, driveText, directoryText, engine, sink);
+    q = RunAvlTapeQuery(kAvlTapeListing, maxNames, "", kAvlKindTape, driveText, directoryText, engine, sink, take);
   }
   if (q.state != kAvlDone) {
     if (error) *error = q.state;
@@ -128,19 +138,10 @@ int32_t GetAvlTapeNamesWith(AvlKeyEngine& engine, AvlMessageSink* sink, int32_t*
   }
   *error = 0;
   if (lookUp) {
-    numbers[0] = q.numbers.at(0);
+    numbers[0] = q.number;
     return 1;
   }
-  // Names back to back, each with its NUL; each is at most 14 characters,
-  // so the caller's maxNames * 15 bytes always hold them.
-  char* out = names;
-  for (size_t i = 0; i < q.names.size(); ++i) {
-    std::memcpy(out, q.names[i].data(), q.names[i].size());
-    out += q.names[i].size();
-    *out++ = '\0';
-    numbers[i] = q.numbers[i];
-  }
-  return static_cast<int32_t>(q.names.size());
+  return q.count;
 }
 
 }  // namespace korv

@@ -3,9 +3,9 @@
 // directory's tape key file, in key order with their tape numbers, or the
 // number of one name. Behind the library's export GetAvlTapeNames.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace korv {
 
@@ -32,16 +32,21 @@ std::string AvlKeyFilePath(int kind, std::string_view drive, std::string_view di
 
 struct AvlTapeQuery {
   int32_t state = 0;
-  std::vector<std::string> names;  // listing: the names taken
-  std::vector<int32_t> numbers;    // their tape numbers; look-up: the one found
+  int32_t count = 0;   // listing: the names taken
+  int32_t number = 0;  // look-up: the tape number found
 };
+
+// Takes each name of a listing (at most kAvlTapeNameLength characters) with
+// its tape number, in key order.
+using AvlTapeNameTaker = std::function<void(std::string_view name, int32_t number)>;
 
 // One pass over a key file: open (waiting for another user as long as the
 // user chooses Retry or Ignore), list or look up, close. `maxNames` bounds a
-// listing; `key` is the name to look up.
+// listing, whose names go to `take` as the walk finds them; `key` is the
+// name to look up.
 AvlTapeQuery RunAvlTapeQuery(int32_t operation, int32_t maxNames, std::string_view key, int kind,
                              std::string_view drive, std::string_view directory, AvlKeyEngine& engine,
-                             AvlMessageSink* sink);
+                             AvlMessageSink* sink, const AvlTapeNameTaker& take = {});
 
 // GetAvlTapeNames on a given engine and message sink (the export uses the
 // process-wide ones).

@@ -37,14 +37,17 @@ class Operation {
   Node& Get(int32_t rec) {
     if (Cached* cached = Find(rec)) return cached->node;
     if (!InNodeRange(rec)) throw AvlFault{kAvlDamaged};
-    char bytes[kHeaderBytes];
-    std::string keyData(static_cast<size_t>(R_ - kHeaderBytes), '\0');
-    if (!file_.Read(Offset(rec), bytes, sizeof bytes) ||
-        !file_.Read(Offset(rec) + kHeaderBytes, keyData.data(), keyData.size())) {
-      throw AvlFault{kAvlDamaged};
+    // The whole record in one read: its links, then its key and data.
+    char small[256];
+    std::string large;
+    char* record = small;
+    if (static_cast<size_t>(R_) > sizeof small) {
+      large.resize(static_cast<size_t>(R_));
+      record = large.data();
     }
-    Node n = ParseNode(std::string_view(bytes, sizeof bytes));
-    n.keyData = std::move(keyData);
+    if (!file_.Read(Offset(rec), record, static_cast<size_t>(R_))) throw AvlFault{kAvlDamaged};
+    Node n = ParseNode(std::string_view(record, kHeaderBytes));
+    n.keyData.assign(record + kHeaderBytes, static_cast<size_t>(R_ - kHeaderBytes));
     bool linksOk = (n.Side == 0 || n.Side == kLeft || n.Side == kRight) && ((n.Side == 0) == (n.Parent == 0)) &&
                    (n.Left == 0 || InNodeRange(n.Left)) && (n.Right == 0 || InNodeRange(n.Right)) &&
                    (n.Parent == 0 || InNodeRange(n.Parent)) && n.LeftHeight >= 0 && n.RightHeight >= 0 &&

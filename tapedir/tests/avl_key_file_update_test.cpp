@@ -156,12 +156,21 @@ std::vector<WriteStep> UpdateSteps(const UpdateCase& c) {
 }
 
 // The step of an update at which its first write into the key file itself
-// goes out: the journal before it is whole and on the disk.
+// goes out: the journal before it is whole and on the disk, and so is its
+// folder entry (flushed by the first update of each open).
 int FirstKeyFileWriteStep(const UpdateCase& c) {
   const std::vector<WriteStep> steps = UpdateSteps(c);
   const auto folderSynced = std::find(steps.begin(), steps.end(), WriteStep::kSyncFolder);
   EXPECT_NE(folderSynced, steps.end());
+  EXPECT_EQ(std::count(steps.begin(), folderSynced, WriteStep::kSync), 1) << "the journal is flushed first";
   return static_cast<int>(folderSynced - steps.begin()) + 2;
+}
+
+// Whether the journal beside `keyFile` holds an update, as a write under
+// way leaves it: one that holds none starts with anything but its magic.
+bool JournalHoldsAnUpdate(const std::string& keyFile) {
+  const auto journal = avl::JournalPathFor(keyFile);
+  return std::filesystem::exists(journal) && ReadFileBytes(journal.string()).starts_with("KORVAVLJ");
 }
 
 // A full disk as the journal is written (no file may grow), and an I/O
@@ -204,7 +213,9 @@ TEST(AvlKeyFileUpdates, AWriteThatFailsLeavesTheOldFileAndIsReported) {
         left.push_back(entry.path().filename().string());
       }
       std::sort(left.begin(), left.end());
-      EXPECT_EQ(left, (std::vector<std::string>{".avlkey.tap.lock", "avlkey.tap"})) << "no temporary file is left";
+      EXPECT_EQ(left, (std::vector<std::string>{".avlkey.tap.journal", ".avlkey.tap.lock", "avlkey.tap"}))
+          << "no temporary file is left";
+      EXPECT_FALSE(JournalHoldsAnUpdate(path));
     }
   }
 }
@@ -228,39 +239,48 @@ std::optional<std::string> EngineView(const std::string& path) {
   return view;
 }
 
-// Each update with each step of its write failing in turn and with the
+// One update with each step of its write failing in turn and with the
 // program killed at each step in turn: the tape directory afterwards holds
 // the old names or the new ones and opens, and a failure was reported.
+// `firstUpdate`: the update is the first in its folder and makes the
+// journal; otherwise an earlier update's journal is in place.
+void SweepUpdate(const UpdateCase& c, bool firstUpdate) {
+  testing::TempDir dir;
+  const std::string path = (dir / "avlkey.tap").string();
+  const UpdateFixture f = BuildCase(path, c);
+  auto write = [&](bool newer) {
+    if (!newer) {
+      WriteFileBytes(path, f.before);
+      if (firstUpdate) std::filesystem::remove(avl::JournalPathFor(path));
+      return true;
+    }
+    AvlKeyEngine engine;
+    KeyFile kf(engine, path);
+    if (kf.Open("U", 0) != 0) return false;
+    const int state = RunUpdate(kf, c);
+    kf.Run(kAvlClose);
+    // A failed write is reported as the write's error number plus 100.
+    if (state != 0) {
+      EXPECT_TRUE(state == 100 + ENOSPC || state == 100 + EIO) << state;
+    }
+    return state == 0;
+  };
+  testing::SharedFileWriter writer = testing::VersionedWriter(
+      std::string(c.what) + (firstUpdate ? ", the first" : ""), dir.path(), write, [&] { return EngineView(path); });
+  writer.ownLeftovers = [&] {
+    std::vector<std::filesystem::path> left;
+    if (JournalHoldsAnUpdate(path)) left.push_back(avl::JournalPathFor(path));
+    return left;
+  };
+  testing::SweepWriteFaults(writer);
+}
+
 TEST(AvlKeyFileUpdates, EveryStepOfAnUpdateFailingOrKilledLeavesTheOldOrNewDirectory) {
   for (const UpdateCase& c : kUpdates) {
-    SCOPED_TRACE(c.what);
-    testing::TempDir dir;
-    const std::string path = (dir / "avlkey.tap").string();
-    const UpdateFixture f = BuildCase(path, c);
-    auto write = [&](bool newer) {
-      if (!newer) {
-        WriteFileBytes(path, f.before);
-        return true;
-      }
-      AvlKeyEngine engine;
-      KeyFile kf(engine, path);
-      if (kf.Open("U", 0) != 0) return false;
-      const int state = RunUpdate(kf, c);
-      kf.Run(kAvlClose);
-      // A failed write is reported as the write's error number plus 100.
-      if (state != 0) {
-        EXPECT_TRUE(state == 100 + ENOSPC || state == 100 + EIO) << state;
-      }
-      return state == 0;
-    };
-    testing::SharedFileWriter writer =
-        testing::VersionedWriter(c.what, dir.path(), write, [&] { return EngineView(path); });
-    writer.ownLeftovers = [&] {
-      std::vector<std::filesystem::path> left;
-      if (std::filesystem::exists(avl::JournalPathFor(path))) left.push_back(avl::JournalPathFor(path));
-      return left;
-    };
-    testing::SweepWriteFaults(writer);
+    for (const bool firstUpdate : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (firstUpdate ? ", no journal yet" : ", over an earlier journal"));
+      SweepUpdate(c, firstUpdate);
+    }
   }
 }
 
@@ -337,11 +357,71 @@ TEST(AvlKeyFileUpdates, TheNextOpenFinishesOrUndoesAnUpdateACrashCutShort) {
       EXPECT_EQ(kf.Open("U", 0), 0);
     }
     ExpectHolds(path, expected, crash.what);
-    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_FALSE(JournalHoldsAnUpdate(path));
     if (crash.then != Then::kNothing) {
       EXPECT_EQ(ReadFileBytes(path), onDisk) << "the key file was not touched";
     } else if (!crash.keepsUpdate) {
       EXPECT_EQ(ReadFileBytes(path), f.before);
+    }
+  }
+}
+
+// The journal is written over in place, so a short update's journal lies
+// over what is left of a longer one: the next open after a crash reads it
+// to its own end and finishes or undoes that update alone.
+TEST(AvlKeyFileUpdates, AJournalWrittenOverALongerOneIsReadToItsOwnEnd) {
+  const UpdateCase c = {"delete in a bigger tree",
+                        {"M", "F", "T", "B", "H", "P", "W", "A", "C", "G", "J", "N", "Q", "V", "X"},
+                        kAvlDelete,
+                        "A"};
+  const std::vector<WriteStep> steps = UpdateSteps(c);
+  const int firstWrite = FirstKeyFileWriteStep(c);
+  struct Crash {
+    const char* what;
+    int killAt;
+    bool keepsUpdate;
+  };
+  const Crash crashes[] = {{"with a part of the update written", firstWrite + 1, false},
+                           {"with the update written but not flushed", static_cast<int>(steps.size()), true}};
+  for (const Crash& crash : crashes) {
+    SCOPED_TRACE(crash.what);
+    TempDir dir;
+    const std::string path = (dir / "avlkey.tap").string();
+    const UpdateFixture f = BuildCase(path, c);
+    const auto journal = avl::JournalPathFor(path);
+    const std::string shortJournal = [&] {
+      TempDir scratch;
+      const std::string copy = (scratch / "avlkey.tap").string();
+      WriteFileBytes(copy, f.before);
+      AvlKeyEngine engine;
+      KeyFile kf(engine, copy);
+      EXPECT_EQ(kf.Open("U", 0), 0);
+      EXPECT_EQ(RunUpdate(kf, c), 0);
+      return ReadFileBytes(avl::JournalPathFor(copy).string());
+    }();
+    {
+      // Every record changes: the longest journal of this tree.
+      AvlKeyEngine engine;
+      KeyFile kf(engine, path);
+      ASSERT_EQ(kf.Open("U", 0), 0);
+      ASSERT_EQ(kf.Run(kAvlSetAllValues, "", "", 0, 9), 0);
+      ASSERT_EQ(kf.Run(kAvlClose), 0);
+    }
+    const std::string before = ReadFileBytes(path);
+    const auto longJournal = std::filesystem::file_size(journal);
+    ASSERT_LT(shortJournal.size(), longJournal);
+    RunKilledBefore(path, c, crash.killAt);
+    ASSERT_TRUE(JournalHoldsAnUpdate(path));
+    ASSERT_EQ(std::filesystem::file_size(journal), longJournal) << "the journal is written over, not cut";
+    {
+      AvlKeyEngine engine;
+      KeyFile kf(engine, path);
+      EXPECT_EQ(kf.Open("U", 0), 0);
+    }
+    ExpectHolds(path, crash.keepsUpdate ? f.newNames : f.oldNames, crash.what);
+    EXPECT_FALSE(JournalHoldsAnUpdate(path));
+    if (!crash.keepsUpdate) {
+      EXPECT_EQ(ReadFileBytes(path), before);
     }
   }
 }
