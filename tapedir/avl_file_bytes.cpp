@@ -102,11 +102,12 @@ bool OpenKeyFile::RepairSize(int64_t size) { return ::ftruncate(fd_, static_cast
 
 bool OpenKeyFile::RepairSync() { return ::fdatasync(fd_) == 0; }
 
-bool OpenKeyFile::Identity(uint64_t* device, uint64_t* inode) const {
+bool OpenKeyFile::Identity(uint64_t* device, uint64_t* inode, uint32_t* permissions) const {
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
   *device = static_cast<uint64_t>(st.st_dev);
   *inode = static_cast<uint64_t>(st.st_ino);
+  if (permissions) *permissions = static_cast<uint32_t>(st.st_mode & 0666);
   return true;
 }
 

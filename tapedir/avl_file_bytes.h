@@ -54,8 +54,9 @@ class OpenKeyFile {
   bool RepairAt(int64_t offset, std::string_view bytes);
   bool RepairSize(int64_t size);
   bool RepairSync();
-  // The file's identity on its disk, which a rename over it changes.
-  bool Identity(uint64_t* device, uint64_t* inode) const;
+  // The file's identity on its disk, which a rename over it changes, and
+  // its read and write permission bits.
+  bool Identity(uint64_t* device, uint64_t* inode, uint32_t* permissions = nullptr) const;
 
   // Whether this open has flushed the folder entry of the file's journal
   // (avl_journal.h); an open forgets it.

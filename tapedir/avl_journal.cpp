@@ -80,18 +80,22 @@ bool ParseJournal(std::string_view bytes, Journal& j) {
 
 // The journal file for writing, made when there is none; false with errno
 // for anything but a regular file (a FIFO or a link planted in its place).
-int OpenJournalForWriting(const std::filesystem::path& path, bool* created) {
+// A journal made here takes the key file's read and write permissions: it
+// stays for the next update, which may be another user's.
+int OpenJournalForWriting(const std::filesystem::path& path, uint32_t permissions, bool* created) {
   *created = false;
   int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
     if (!WriteStepProceeds(WriteStep::kCreate)) return -1;
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     *created = fd >= 0;
+    if (*created) ::fchmod(fd, static_cast<mode_t>(permissions));
   }
   if (fd < 0) return -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int error = errno != 0 && !S_ISREG(st.st_mode) ? EINVAL : errno;
+  const bool examined = ::fstat(fd, &st) == 0;
+  if (!examined || !S_ISREG(st.st_mode)) {
+    const int error = examined ? EINVAL : errno;
     ::close(fd);
     errno = error;
     return -1;
@@ -183,7 +187,10 @@ UpdateOutcome ApplyKeyFileUpdate(OpenKeyFile& file, const KeyFileUpdate& update,
   journal.update = update;
   errno = 0;
   bool created = false;
-  const int fd = file.Identity(&journal.device, &journal.inode) ? OpenJournalForWriting(journalPath, &created) : -1;
+  uint32_t permissions = 0;
+  const int fd = file.Identity(&journal.device, &journal.inode, &permissions)
+                     ? OpenJournalForWriting(journalPath, permissions, &created)
+                     : -1;
   if (fd < 0) {
     *error = ErrorNumber();
     return UpdateOutcome::kFailed;

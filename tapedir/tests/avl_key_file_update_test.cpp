@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -423,6 +424,28 @@ TEST(AvlKeyFileUpdates, AJournalWrittenOverALongerOneIsReadToItsOwnEnd) {
     if (!crash.keepsUpdate) {
       EXPECT_EQ(ReadFileBytes(path), before);
     }
+  }
+}
+
+// The journal stays for the next update, which may be another user's: it
+// is made with the key file's read and write permissions, whatever the
+// process's umask.
+TEST(AvlKeyFileUpdates, TheJournalIsMadeWithTheKeyFilesPermissions) {
+  for (const auto permissions : {std::filesystem::perms(0660), std::filesystem::perms(0644)}) {
+    TempDir dir;
+    const std::string path = (dir / "avlkey.tap").string();
+    const UpdateCase c = {"insert", {"A"}, kAvlInsert, "B"};
+    BuildCase(path, c);
+    std::filesystem::remove(avl::JournalPathFor(path));
+    std::filesystem::permissions(path, permissions);
+    const mode_t umask = ::umask(077);
+    AvlKeyEngine engine;
+    KeyFile kf(engine, path);
+    EXPECT_EQ(kf.Open("U", 0), 0);
+    EXPECT_EQ(RunUpdate(kf, c), 0);
+    EXPECT_EQ(kf.Run(kAvlClose), 0);
+    ::umask(umask);
+    EXPECT_EQ(std::filesystem::status(avl::JournalPathFor(path)).permissions(), permissions);
   }
 }
 
