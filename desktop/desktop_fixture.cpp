@@ -14,8 +14,7 @@
 #include "desktop/dialog_layout.h"
 #include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
-#include "platform/testing/pty_pair.h"
-#include "platform/testing/test_files.h"
+#include "platform/testing/pseudo_terminal.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv::desktop {
@@ -58,11 +57,8 @@ void DesktopTest::SetUp() {
   int code = RunToEnd({std::string(KORV_SOURCE_DIR) + "/scripts/make-demo-installation.sh"},
                       {"KORVALINE_DEMO=" + demo_}, &said);
   ASSERT_EQ(code, 0) << said;
-  const testing::PtyPair line = testing::OpenPtyPair();
-  ASSERT_GE(line.master, 0);
-  serialLine_ = line.master;
-  const std::filesystem::path map = WindowsDir() + "/drives.map";
-  testing::WriteFileBytes(map, testing::ReadFileBytes(map) + "COM1=" + line.device + "\r\n");
+  serialLine_ = testing::MapComPortToNewPty(WindowsDir(), 1).master;
+  ASSERT_GE(serialLine_, 0);
 }
 
 void DesktopTest::TearDown() {

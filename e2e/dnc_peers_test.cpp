@@ -25,6 +25,7 @@
 #include "platform/process/process.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/started_program.h"
 
 namespace korv::e2e {
 namespace {
@@ -106,11 +107,7 @@ class DncPeersTest : public ::testing::Test {
                                 entry(7, "ESAB500", "", dripper_) + entry(8, "ESAB500", "LIST", lister_));
   }
   void TearDown() override {
-    if (server_.running()) {
-      kill(server_.pid, SIGTERM);
-      WaitResult end = WaitForProgram(server_, 10000, true);
-      (void)end;
-    }
+    testing::EndStartedProgram(server_, SIGTERM);
   }
 
   // Starts the server program on the scratch installation. Freed memory is

@@ -78,19 +78,11 @@ bool ParseJournal(std::string_view bytes, Journal& j) {
   return r.U64() == CheckSum(body) && j.update.sizeBefore >= 0 && j.update.sizeAfter >= 0;
 }
 
-// The journal file for writing, made when there is none; false with errno
-// for anything but a regular file (a FIFO or a link planted in its place).
-// A journal made here takes the key file's read and write permissions: it
-// stays for the next update, which may be another user's.
-int OpenJournalForWriting(const std::filesystem::path& path, uint32_t permissions, bool* created) {
-  *created = false;
-  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) {
-    if (!WriteStepProceeds(WriteStep::kCreate)) return -1;
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    *created = fd >= 0;
-    if (*created) ::fchmod(fd, static_cast<mode_t>(permissions));
-  }
+// The journal file, if there is one, for writing; -1 with errno (EINVAL
+// for anything but a regular file: a FIFO or a link planted in its place
+// neither blocks the open nor is followed).
+int OpenExistingJournal(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};
   const bool examined = ::fstat(fd, &st) == 0;
@@ -100,6 +92,21 @@ int OpenJournalForWriting(const std::filesystem::path& path, uint32_t permission
     errno = error;
     return -1;
   }
+  return fd;
+}
+
+// The journal file for writing, made when there is none. A journal made
+// here takes the key file's read and write permissions: it stays for the
+// next update, which may be another user's.
+int OpenJournalForWriting(const std::filesystem::path& path, uint32_t permissions, bool* created) {
+  *created = false;
+  int fd = OpenExistingJournal(path);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  if (!WriteStepProceeds(WriteStep::kCreate)) return -1;
+  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  *created = true;
+  ::fchmod(fd, static_cast<mode_t>(permissions));
   return fd;
 }
 
@@ -118,10 +125,9 @@ void ClearJournal(int fd) {
 }
 
 void ClearJournalAt(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = OpenExistingJournal(path);
   if (fd < 0) return;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ClearJournal(fd);
+  ClearJournal(fd);
   ::close(fd);
 }
 

@@ -19,7 +19,7 @@
 #include "platform/forms/app.h"
 #include "platform/forms/form_types.h"
 #include "platform/forms/grid.h"
-#include "platform/testing/pty_pair.h"
+#include "platform/testing/pseudo_terminal.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/gdi.h"
 #include "platform/win/test_hooks.h"
@@ -148,10 +148,8 @@ TEST_F(FormTextFitTest, DncServerForms) {
   // The demo's serial line is a pseudo-terminal of this test's own: the
   // machine's first serial port may be held by another program meanwhile
   // (another test's server), and then the server would not start.
-  const testing::PtyPair line = testing::OpenPtyPair();
+  const testing::PtyPair line = testing::MapComPortToNewPty(demo_ / "windows", 1);
   ASSERT_GE(line.master, 0);
-  testing::WriteFileBytes(demo_ / "windows" / "drives.map",
-                          "C:=" + (demo_ / "c").string() + "\r\nCOM1=" + line.device + "\r\n");
   YarlowProgram program;
   program.Start();
   Measure(program.main);

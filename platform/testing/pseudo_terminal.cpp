@@ -3,7 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/testing/pty_pair.h"
+#include "platform/testing/test_files.h"
 
 namespace korv::testing {
 
@@ -12,6 +12,15 @@ PseudoTerminal::PseudoTerminal(int port) {
   if (pair.master < 0) return;
   master_ = pair.master;
   install_.Map("COM" + std::to_string(port), pair.device);
+}
+
+PtyPair MapComPortToNewPty(const std::filesystem::path& windowsDir, int port) {
+  const PtyPair pair = OpenPtyPair();
+  if (pair.master < 0) return pair;
+  const std::filesystem::path map = windowsDir / "drives.map";
+  const std::string lines = std::filesystem::exists(map) ? ReadFileBytes(map) : std::string();
+  WriteFileBytes(map, lines + "COM" + std::to_string(port) + "=" + pair.device + "\r\n");
+  return pair;
 }
 
 PseudoTerminal::~PseudoTerminal() {

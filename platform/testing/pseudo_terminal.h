@@ -3,8 +3,10 @@
 // Windows directory is pointed at a private folder whose drive map names the
 // pair's device as COMn, so code that opens COMn writes to the pair, and the
 // test reads the far end.
+#include <filesystem>
 #include <string>
 
+#include "platform/testing/pty_pair.h"
 #include "platform/testing/scratch_install.h"
 
 namespace korv::testing {
@@ -27,5 +29,12 @@ class PseudoTerminal {
   ScratchInstall install_{""};
   int master_ = -1;
 };
+
+// For a whole installation copied by the test (a demo): a new pair whose
+// device is named COM`port` on a line added to the drive map in
+// `windowsDir`, so that a program that opens COM`port` gets a line of the
+// test's own, whatever holds the machine's own port. The master end is the
+// caller's to close; -1 when no pair could be made.
+PtyPair MapComPortToNewPty(const std::filesystem::path& windowsDir, int port);
 
 }  // namespace korv::testing

@@ -449,6 +449,24 @@ TEST(AvlKeyFileUpdates, TheJournalIsMadeWithTheKeyFilesPermissions) {
   }
 }
 
+// A FIFO put where the journal goes neither blocks an update nor takes its
+// bytes: the update fails and the key file keeps its old bytes.
+TEST(AvlKeyFileUpdates, AFifoInPlaceOfTheJournalFailsTheUpdateWithoutBlocking) {
+  TempDir dir;
+  const std::string path = (dir / "avlkey.tap").string();
+  const UpdateCase c = {"insert", {"A"}, kAvlInsert, "B"};
+  const UpdateFixture f = BuildCase(path, c);
+  std::filesystem::remove(avl::JournalPathFor(path));
+  ASSERT_EQ(::mkfifo(avl::JournalPathFor(path).c_str(), 0644), 0);
+  AvlKeyEngine engine;
+  KeyFile kf(engine, path);
+  ASSERT_EQ(kf.Open("U", 0), 0);
+  // With no reader at the far end, the open that does not block is refused.
+  EXPECT_EQ(RunUpdate(kf, c), 100 + ENXIO);
+  EXPECT_EQ(kf.Run(kAvlClose), 0);
+  EXPECT_EQ(ReadFileBytes(path), f.before);
+}
+
 // Eight programs at once, each opening the tape directory's key file for
 // every insert, delete and look-up of its own names, as the job queue
 // manager and the DNC server open it for every call.

@@ -11,6 +11,7 @@
 #include "platform/forms/instances.h"
 #include "platform/process/process.h"
 #include "platform/win/test_hooks.h"
+#include "platform/testing/started_program.h"
 
 namespace korv::yarlowtest {
 namespace {
@@ -171,12 +172,7 @@ TEST_F(StartupTest, MissingOrBadPortsOfferAnotherOrEnd) {
 struct KillAtExit {
   std::optional<ChildProcess>& child;
   ~KillAtExit() {
-    // A program already reaped has no process id left (-1), and kill(-1)
-    // would signal every process the test may signal.
-    if (child && child->running()) {
-      kill(child->pid, SIGKILL);
-      WaitForProgram(*child, 10000, true);
-    }
+    if (child) testing::EndStartedProgram(*child, SIGKILL);
   }
 };
 

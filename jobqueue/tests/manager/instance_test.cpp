@@ -10,6 +10,7 @@
 #include "platform/forms/instances.h"
 #include "platform/process/process.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/started_program.h"
 
 namespace korv {
 namespace {
@@ -24,10 +25,7 @@ class InstanceTest : public testing::ManagerFixture {
     ManagerFixture::SetUp();
   }
   void TearDown() override {
-    if (first_ && first_->running()) {
-      kill(first_->pid, SIGKILL);
-      WaitForProgram(*first_, 10000, true);
-    }
+    if (first_) testing::EndStartedProgram(*first_, SIGKILL);
     ManagerFixture::TearDown();
   }
   std::optional<ChildProcess> first_;

@@ -22,6 +22,7 @@
 #include "platform/process/process.h"
 #include "platform/text/ansi_case.h"
 #include "platform/win/menu.h"
+#include "platform/testing/started_program.h"
 
 namespace korv::testing {
 namespace {
@@ -252,11 +253,7 @@ bool HasOpen(int pid, const fs::path& file) {
 // Ends a started program however the test ends.
 struct Running {
   ChildProcess child;
-  ~Running() {
-    if (!child.running()) return;  // reaped already: kill(-1) would signal every process
-    kill(child.pid, SIGTERM);
-    WaitForProgram(child, 10000, true);
-  }
+  ~Running() { testing::EndStartedProgram(child, SIGTERM); }
 };
 
 // The program started from its own main on a nest holds the nest's file

@@ -15,6 +15,7 @@
 #include "platform/process/process.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/started_program.h"
 
 namespace korv {
 namespace {
@@ -64,8 +65,7 @@ TEST_F(InstanceTest, SecondProgramSeesTheFirstUntilItIsKilled) {
   EXPECT_EQ(second, "prev=1 found=1\n");
   if (b) WaitForProgram(*b, 10000, true);
 
-  kill(a->pid, SIGKILL);
-  WaitForProgram(*a, 10000, true);
+  testing::EndStartedProgram(*a, SIGKILL);
   EXPECT_FALSE(FindWindowByTitle("Orvane DNC Server"));
   auto c = Start("", "c.txt", "Orvane DNC Server", &third);
   EXPECT_EQ(third, "prev=0 found=0\n");
@@ -97,8 +97,7 @@ TEST_F(InstanceTest, AProgramStartingWhileOthersSearchIsAlwaysFound) {
       std::lock_guard<std::mutex> hold(environment);
       EXPECT_TRUE(FindWindowByTitle(caption)) << caption;
     }
-    kill(child->pid, SIGKILL);
-    WaitForProgram(*child, 10000, true);
+    testing::EndStartedProgram(*child, SIGKILL);
   }
   stop = true;
   searcher.join();
@@ -116,8 +115,7 @@ TEST_F(InstanceTest, AProgramRewritingItsRecordIsAlwaysFound) {
   int missed = 0;
   for (int i = 0; i < 2000; ++i) missed += FindWindowByTitle("Orvane DNC Server") ? 0 : 1;
   EXPECT_EQ(missed, 0);
-  kill(child->pid, SIGKILL);
-  WaitForProgram(*child, 10000, true);
+  testing::EndStartedProgram(*child, SIGKILL);
 }
 
 TEST_F(InstanceTest, OwnFormsCaptionsAndTitleAreFound) {

@@ -10,6 +10,7 @@
 #include "platform/forms/instances.h"
 #include "platform/process/process.h"
 #include "sysman/tests/quennet/sysman_fixture.h"
+#include "platform/testing/started_program.h"
 
 namespace korv {
 namespace {
@@ -21,10 +22,7 @@ class InstanceTest : public testing::SysManFixture {
     SysManFixture::SetUp();
   }
   void TearDown() override {
-    if (first_ && first_->running()) {
-      kill(first_->pid, SIGKILL);
-      WaitForProgram(*first_, 10000, true);
-    }
+    if (first_) testing::EndStartedProgram(*first_, SIGKILL);
     SysManFixture::TearDown();
   }
   std::optional<ChildProcess> first_;

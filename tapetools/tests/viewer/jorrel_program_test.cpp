@@ -9,6 +9,7 @@
 #include "platform/forms/instances.h"
 #include "platform/process/process.h"
 #include "tapetools/tests/viewer/viewer_fixture.h"
+#include "platform/testing/started_program.h"
 
 namespace korv {
 namespace {
@@ -24,11 +25,7 @@ class JorrelProgramTest : public testing::ViewerTest {
     }
     return false;
   }
-  void Stop(ChildProcess& child) {
-    if (!child.running()) return;  // reaped already: kill(-1) would signal every process
-    kill(child.pid, SIGTERM);
-    WaitForProgram(child, 10000, true);
-  }
+  void Stop(ChildProcess& child) { testing::EndStartedProgram(child, SIGTERM); }
 };
 
 TEST_F(JorrelProgramTest, StartsFromItsOwnMainWithAndWithoutATape) {
