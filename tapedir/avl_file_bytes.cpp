@@ -201,8 +201,8 @@ bool KeyFileBytes::Write(int64_t offset, std::string_view bytes) {
   }
   if (!pending_) return file_->Store(offset, bytes);
   if (bytes.empty()) return true;
-  // The new run takes in every run it touches, and the file's bytes between
-  // them, so the runs stay apart.
+  // The new run takes in every run it overlaps or touches, so the runs stay
+  // apart.
   int64_t from = offset;
   int64_t to = offset + static_cast<int64_t>(bytes.size());
   auto first = runs_.upper_bound(offset);
@@ -216,8 +216,10 @@ bool KeyFileBytes::Write(int64_t offset, std::string_view bytes) {
     to = std::max(to, last->first + static_cast<int64_t>(last->second.size()));
     ++last;
   }
+  // Each run taken in starts inside or at the end of what is gathered so
+  // far, so the old runs and the new bytes cover the whole new run: none of
+  // it is read from the file again.
   std::string run(static_cast<size_t>(to - from), '\0');
-  ReadBase(from, run.data(), run.size());
   for (auto it = first; it != last; ++it) std::memcpy(run.data() + (it->first - from), it->second.data(), it->second.size());
   std::memcpy(run.data() + (offset - from), bytes.data(), bytes.size());
   runs_.erase(first, last);
