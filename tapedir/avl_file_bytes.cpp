@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,37 +110,13 @@ bool OpenKeyFile::Identity(uint64_t* device, uint64_t* inode, uint32_t* permissi
   return true;
 }
 
-WholeFileCopy& WholeFileCopy::operator=(WholeFileCopy&& other) noexcept {
-  if (this != &other) {
-    Release();
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
-}
-
-void WholeFileCopy::Release() {
-  if (data_ != nullptr) ::munmap(data_, size_);
-  data_ = nullptr;
-  size_ = 0;
-}
-
-bool WholeFileCopy::Take(const OpenKeyFile& file, size_t size) {
-  Release();
-  if (size == 0) return true;
-  void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (memory == MAP_FAILED) return false;
-  data_ = static_cast<char*>(memory);
-  size_ = size;
-  return file.Read(0, data_, size_);
-}
-
 KeyFileBytes KeyFileBytes::Direct(OpenKeyFile& file) { return KeyFileBytes(file, false); }
 
 KeyFileBytes KeyFileBytes::Whole(OpenKeyFile& file, bool* read) {
   KeyFileBytes bytes(file, false);
   bytes.whole_ = true;
-  *read = bytes.copy_.Take(file, static_cast<size_t>(file.Size()));
+  const size_t size = static_cast<size_t>(file.Size());
+  *read = bytes.copy_.Resize(size) && (size == 0 || file.Read(0, bytes.copy_.data(), size));
   return bytes;
 }
 

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fs/prefaulted_bytes.h"
+
 namespace korv::avl {
 
 class OpenKeyFile {
@@ -70,30 +72,6 @@ class OpenKeyFile {
   bool journalEntryFlushed_ = false;
 };
 
-// A copy of a whole file in memory of its own. The memory is mapped with
-// every page in place at once: a copy into memory taken page by page pays a
-// page fault for each page, which for a key file of 32,000 names costs more
-// than the walk over its records.
-class WholeFileCopy {
- public:
-  WholeFileCopy() = default;
-  ~WholeFileCopy() { Release(); }
-  WholeFileCopy(WholeFileCopy&& other) noexcept { *this = std::move(other); }
-  WholeFileCopy& operator=(WholeFileCopy&& other) noexcept;
-
-  // Reads the first `size` bytes of the file; false (errno set) when the
-  // memory cannot be had or the file not read.
-  bool Take(const OpenKeyFile& file, size_t size);
-  char* data() { return data_; }
-  const char* data() const { return data_; }
-  size_t size() const { return size_; }
-
- private:
-  void Release();
-  char* data_ = nullptr;
-  size_t size_ = 0;
-};
-
 // One changed run of bytes of an update, with the bytes it replaces (zeros
 // where the file was shorter).
 struct KeyFileChange {
@@ -137,7 +115,7 @@ class KeyFileBytes {
   OpenKeyFile* file_;
   bool pending_;
   bool whole_ = false;
-  WholeFileCopy copy_;  // Whole: the file's bytes
+  PrefaultedBytes copy_;  // Whole: the file's bytes, read in one go
   int64_t size_ = 0;
   // Pending writes by offset; the runs never overlap.
   std::map<int64_t, std::string> runs_;

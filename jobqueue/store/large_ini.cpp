@@ -75,21 +75,28 @@ std::optional<std::string_view> KeyValueInText(std::string_view text, std::strin
 
 bool HasLineBreakOrNul(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 
-// Reads the whole file into `bytes`, whose room is kept from call to call
-// (a reader that took and gave back a large block on every look-up would
-// spend its time on the allocator and the page faults); 0 or the runtime
-// error number of the open.
-int ReadWhole(const std::filesystem::path& path, std::string& bytes, bool& readFailed) {
+// Reads the whole file into `room`, kept from call to call (a reader that
+// took and gave back a large block on every look-up would spend its time on
+// the allocator and the page faults), and gives its bytes in `bytes`; 0 or
+// the runtime error number of the open. Memory that cannot be had fails the
+// read.
+int ReadWhole(const std::filesystem::path& path, PrefaultedBytes& room, std::string_view& bytes, bool& readFailed) {
   readFailed = false;
+  bytes = {};
   errno = 0;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ErrorFromErrno(errno);
   struct stat st;
-  bytes.resize(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536);
   size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+  if (!room.Resize(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536)) {
+    readFailed = true;
+  }
+  while (!readFailed) {
+    if (used == room.size() && !room.Resize(room.size() * 2)) {
+      readFailed = true;
+      break;
+    }
+    const ssize_t n = ::read(fd, room.data() + used, room.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       readFailed = n < 0;
@@ -97,7 +104,7 @@ int ReadWhole(const std::filesystem::path& path, std::string& bytes, bool& readF
     }
     used += static_cast<size_t>(n);
   }
-  bytes.resize(used);
+  bytes = std::string_view(room.data(), used);
   ::close(fd);
   return 0;
 }
@@ -211,13 +218,13 @@ int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::s
   ClearLargeIniError();
   std::string result(defaultValue);
 
-  std::string& bytes = fileBytes_;
+  std::string_view bytes;
   bool readFailed = false;
   int err = 0;
   std::optional<std::filesystem::path> host = Resolve(file);
   const int pathError = host ? 0 : PathError();
   for (int retries = kLargeIniRetries;;) {
-    err = host ? ReadWhole(*host, bytes, readFailed) : pathError;
+    err = host ? ReadWhole(*host, fileBytes_, bytes, readFailed) : pathError;
     if (err != kErrPermissionDenied) break;
     Error("LGPPIni", file, 1, err);
     if (retries-- == 0) {
@@ -258,9 +265,9 @@ std::string LargeIni::FindSection(std::string_view section, std::string_view fil
   ClearLargeIniError();
   if (!IsQueueSectionName(section)) return {};
   std::optional<std::filesystem::path> host = Resolve(file);
-  std::string& bytes = fileBytes_;
+  std::string_view bytes;
   bool readFailed = false;
-  int err = host ? ReadWhole(*host, bytes, readFailed) : PathError();
+  int err = host ? ReadWhole(*host, fileBytes_, bytes, readFailed) : PathError();
   if (err != 0 || readFailed) {
     Error("LGPPIni", file, 1, err != 0 ? err : kErrDeviceIo);
     return {};
@@ -355,9 +362,9 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
       return 0;
     }
   }
-  std::string& bytes = fileBytes_;
+  std::string_view bytes;
   bool readFailed = false;
-  int err = ReadWhole(*host, bytes, readFailed);
+  int err = ReadWhole(*host, fileBytes_, bytes, readFailed);
   if (err == kErrFileNotFound) {
     Error("LWPPIni", file, 1, err);
     Log("**** Creating Empty File");
@@ -382,7 +389,7 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
   size_t written = 0;
   std::string text;
   for (const KeyEdit& edit : made) {
-    text = SetKeyInText(text.empty() ? std::string_view(bytes) : std::string_view(text), section, edit.key, edit.value,
+    text = SetKeyInText(text.empty() ? bytes : std::string_view(text), section, edit.key, edit.value,
                         &written);
   }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/prefaulted_bytes.h"
+
 namespace korv {
 
 // Longest key list LGPPIni builds before it stops appending.
@@ -131,7 +133,7 @@ class LargeIni {
   // Room for the file's bytes, read afresh by every call and kept only as
   // room, so a look-up does not take and give back a block of the file's
   // size each time.
-  std::string fileBytes_;
+  PrefaultedBytes fileBytes_;
 };
 
 }  // namespace korv
