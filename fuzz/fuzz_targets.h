@@ -19,6 +19,8 @@ void FuzzProcessTable(std::string_view bytes);
 void FuzzMaterialTables(std::string_view bytes);
 void FuzzProfileReader(std::string_view bytes);
 void FuzzAvlKeyFile(std::string_view bytes);
+// A key file with a journal of a crashed update beside it.
+void FuzzAvlKeyJournal(std::string_view bytes);
 void FuzzTapeLoader(std::string_view bytes);
 void FuzzTapeFilter(std::string_view bytes);
 void FuzzCalculator(std::string_view bytes);

@@ -13,7 +13,7 @@ shift || true
 targets=("$@")
 scripts/setup.sh --fuzz
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(design_file component_file process_table material_tables profile_reader avl_key_file
+  targets=(design_file component_file process_table material_tables profile_reader avl_key_file avl_key_journal
            tape_loader tape_filter calculator dstv_import dxf_import macro_run nest_file group_file
            essi_import line_mark_font dnc_burny dnc_burny4 dnc_lynx dnc_farley dnc_messer dnc_terminal dnc_esab
            dnc_rtu_btr dnc_kalt dnc_tnc dnc_vorn)

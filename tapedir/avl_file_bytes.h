@@ -16,7 +16,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/fs/prefaulted_bytes.h"

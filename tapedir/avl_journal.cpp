@@ -1,5 +1,6 @@
 #include "tapedir/avl_journal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include "platform/binio/binio.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/write_faults.h"
+#include "tapedir/avl_records.h"
 
 namespace korv::avl {
 namespace {
@@ -20,6 +22,9 @@ constexpr std::string_view kJournalMagic = "KORVAVLJ";
 constexpr std::size_t kCheckSumBytes = sizeof(uint64_t);
 // A journal longer than this was never written by an update.
 constexpr uint64_t kMostJournalBytes = 64u << 20;
+// No key file is longer than its most records of the longest record size,
+// so no update names a size or a run past this.
+constexpr int64_t kMostKeyFileBytes = int64_t{kMaxRecord} * 32767;
 
 uint64_t CheckSum(std::string_view bytes) {
   // FNV-1a, 64 bits: a journal cut short or torn by a crash does not pass.
@@ -38,9 +43,6 @@ struct Journal {
 
 std::string JournalBytes(const Journal& j) {
   BinaryWriter w;
-  w.Bytes(kJournalMagic);
-  w.U64(j.device);
-  w.U64(j.inode);
   w.U64(static_cast<uint64_t>(j.update.sizeBefore));
   w.U64(static_cast<uint64_t>(j.update.sizeAfter));
   w.U32(static_cast<uint32_t>(j.update.changes.size()));
@@ -50,8 +52,7 @@ std::string JournalBytes(const Journal& j) {
     w.Bytes(c.before);
     w.Bytes(c.after);
   }
-  w.U64(CheckSum(w.bytes()));
-  return w.bytes();
+  return StampedJournal(j.device, j.inode, w.bytes());
 }
 
 // False for anything but a whole journal at the start of `bytes`; what
@@ -61,21 +62,27 @@ bool ParseJournal(std::string_view bytes, Journal& j) {
   if (r.Bytes(kJournalMagic.size()) != kJournalMagic) return false;
   j.device = r.U64();
   j.inode = r.U64();
-  j.update.sizeBefore = static_cast<int64_t>(r.U64());
-  j.update.sizeAfter = static_cast<int64_t>(r.U64());
+  const uint64_t sizeBefore = r.U64();
+  const uint64_t sizeAfter = r.U64();
+  if (sizeBefore > kMostKeyFileBytes || sizeAfter > kMostKeyFileBytes) return false;
+  j.update.sizeBefore = static_cast<int64_t>(sizeBefore);
+  j.update.sizeAfter = static_cast<int64_t>(sizeAfter);
+  // Every run an update writes lies inside the file before or after it.
+  const uint64_t end = std::max(sizeBefore, sizeAfter);
   const uint32_t count = r.U32();
   for (uint32_t i = 0; r.ok() && i < count; ++i) {
     KeyFileChange c;
-    c.offset = static_cast<int64_t>(r.U64());
+    const uint64_t offset = r.U64();
     const uint32_t length = r.U32();
-    if (length > r.remaining()) return false;
+    if (length > r.remaining() || offset > end || length > end - offset) return false;
+    c.offset = static_cast<int64_t>(offset);
     c.before = std::string(r.Bytes(length));
     c.after = std::string(r.Bytes(length));
     j.update.changes.push_back(std::move(c));
   }
   if (!r.ok() || r.remaining() < kCheckSumBytes) return false;
   const std::string_view body = bytes.substr(0, bytes.size() - r.remaining());
-  return r.U64() == CheckSum(body) && j.update.sizeBefore >= 0 && j.update.sizeAfter >= 0;
+  return r.U64() == CheckSum(body);
 }
 
 // The journal file, if there is one, for writing; -1 with errno (EINVAL
@@ -182,6 +189,16 @@ bool ReadJournal(const std::filesystem::path& path, std::string& bytes, bool& mi
 int ErrorNumber() { return errno != 0 ? errno : EIO; }
 
 }  // namespace
+
+std::string StampedJournal(uint64_t device, uint64_t inode, std::string_view fields) {
+  BinaryWriter w;
+  w.Bytes(kJournalMagic);
+  w.U64(device);
+  w.U64(inode);
+  w.Bytes(fields);
+  w.U64(CheckSum(w.bytes()));
+  return w.bytes();
+}
 
 std::filesystem::path JournalPathFor(const std::filesystem::path& keyFile) {
   return keyFile.parent_path() / ("." + keyFile.filename().string() + ".journal");

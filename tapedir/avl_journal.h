@@ -22,13 +22,20 @@
 // journal that comes back after a power loss finds the new runs in place
 // and is cleared again.
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tapedir/avl_file_bytes.h"
 
 namespace korv::avl {
 
 std::filesystem::path JournalPathFor(const std::filesystem::path& keyFile);
+
+// A journal's bytes for the key file on `device` with `inode`: `fields` are
+// what follows the file's identity (its sizes and runs), and the check sum
+// is added. The journal's writer uses it, and so do tests that plant one.
+std::string StampedJournal(uint64_t device, uint64_t inode, std::string_view fields);
 
 enum class UpdateOutcome {
   kDone,

@@ -7,6 +7,7 @@ const std::vector<FuzzTarget>& AllFuzzTargets() {
       {"design_file", FuzzDesignFile},     {"component_file", FuzzComponentFile},
       {"process_table", FuzzProcessTable}, {"material_tables", FuzzMaterialTables},
       {"profile_reader", FuzzProfileReader}, {"avl_key_file", FuzzAvlKeyFile},
+      {"avl_key_journal", FuzzAvlKeyJournal},
       {"tape_loader", FuzzTapeLoader},     {"tape_filter", FuzzTapeFilter},
       {"calculator", FuzzCalculator},       {"dstv_import", FuzzDstvImport},
       {"dxf_import", FuzzDxfImport},
