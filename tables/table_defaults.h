@@ -8,11 +8,19 @@
 // the CAD programs. Each program keeps the defaults it was built with; they
 // stand side by side here so that neither is changed without the other in
 // view. The material list's keys read as empty for both.
+//
+// Where a missing key would change what a machine cuts, both families read
+// it alike from one default: the lead-in extension is on, as the CAD
+// programs have always taken it, so a process the system manager saves
+// keeps the extension the CAD programs cut with.
 #include <string_view>
 
 #include "tables/process_section.h"
 
 namespace korv::tables {
+
+// A process without an Extension key cuts its lead-ins with the extension.
+inline constexpr std::string_view kProcessExtensionDefault = "1";
 
 struct SiteTableDefaults {
   ProcessKeyDefaults process;
@@ -34,7 +42,7 @@ inline constexpr SiteTableDefaults kSystemManagerDefaults{
                 .MajorDir = "0",
                 .MinorDir = "0",
                 .MinorOpenKerf = "1",
-                .Extension = "0",
+                .Extension = kProcessExtensionDefault,
                 .Leadoutextension = "0",
                 .AddKerf = "0"},
     .materialTypeDescription = "",
@@ -55,7 +63,7 @@ inline constexpr SiteTableDefaults kCadProgramDefaults{
                 .MajorDir = "1",
                 .MinorDir = "1",
                 .MinorOpenKerf = "1",
-                .Extension = "1",
+                .Extension = kProcessExtensionDefault,
                 .Leadoutextension = "0",
                 .AddKerf = "0"},
     .materialTypeDescription = "",

@@ -114,7 +114,7 @@ TEST(SiteTableDefaults, EachFamilyReadsAMissingProcessKeyWithItsOwnDefault) {
                    {"MajorDir", "0", "1"},
                    {"MinorDir", "0", "1"},
                    {"MinorOpenKerf", "1", "1"},
-                   {"Extension", "0", "1"},
+                   {"Extension", "1", "1"},
                    {"Leadoutextension", "0", "0"},
                    {"AddKerf", "0", "0"}});
 

@@ -4,7 +4,11 @@
 // and the thickness rows' rules.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "sysman/tests/quennet/sysman_fixture.h"
+#include "tables/plate_process.h"
 
 namespace korv {
 namespace {
@@ -26,6 +30,21 @@ void AddProcess(FormDriver& driver, FrmProcessDefaults& editor, const std::strin
     if (dialog.Visible()) driver.Press(dialog.cmdCancel);
   });
   driver.Press(editor.cmdAddProcess);
+}
+
+// Opens the process editor, lets `look` see the first process, types
+// `rapid` into its Rapid box and closes the editor, saving the change.
+void SaveRapidOfFirstProcess(FormDriver& driver, FrmSysMan& main, const std::string& rapid,
+                             const std::function<void(FrmProcessDefaults&)>& look) {
+  driver.ScriptForm("frmProcessDefaults", [&](Form& f) {
+    auto& e = static_cast<FrmProcessDefaults&>(f);
+    look(e);
+    driver.SetText(e.txtRapid, rapid);
+    driver.Focus(e.cboProcess);
+    ScriptMessageBoxAnswer(kAnswerYes);
+    driver.Press(e.cmdClose);
+  });
+  driver.Press(main.cmdSysProcess);
 }
 
 std::vector<std::string> Names(const SysManApp& app) {
@@ -113,16 +132,32 @@ TEST_F(ProcessEditorTest, ASavedProcessKeepsItsLeadInExtensionOff) {
       "Thickness1=10mm, 2.5, 300, 8, 1.2\r\n";
   WriteFileBytes(system_ / "process.dat", head + "Rapid=12000\r\n" + tail);
   Start();
-  driver_.ScriptForm("frmProcessDefaults", [&](Form& f) {
-    auto& e = static_cast<FrmProcessDefaults&>(f);
-    EXPECT_EQ(e.chkLeadInExtension.Value(), 0);
-    driver_.SetText(e.txtRapid, "15000");
-    driver_.Focus(e.cboProcess);
-    ScriptMessageBoxAnswer(kAnswerYes);
-    driver_.Press(e.cmdClose);
-  });
-  driver_.Press(form_->cmdSysProcess);
+  SaveRapidOfFirstProcess(driver_, *form_, "15000",
+                          [](FrmProcessDefaults& e) { EXPECT_EQ(e.chkLeadInExtension.Value(), 0); });
   EXPECT_EQ(ReadFileBytes(system_ / "process.dat"), head + "Rapid=15000\r\n" + tail);
+  driver_.Press(form_->cmdClose);
+}
+
+// A process written without an Extension line cuts with the extension in
+// the CAD programs; the editor shows it on, and a save that changes
+// something else keeps it on for every such process.
+TEST_F(ProcessEditorTest, AProcessWithoutAnExtensionLineKeepsItOnThroughASave) {
+  const std::filesystem::path file = system_ / "process.dat";
+  ASSERT_EQ(ReadFileBytes(file).find("Extension"), std::string::npos);
+  for (const char* process : {"Plasma", "Oxy"}) {
+    EXPECT_EQ(tables::ReadPlateProcess(file, process, 10).keys.Extension, 1) << process;
+  }
+  Start();
+  SaveRapidOfFirstProcess(driver_, *form_, "12000", [](FrmProcessDefaults& e) {
+    EXPECT_EQ(e.cboProcess.Text(), "Plasma");
+    EXPECT_EQ(e.chkLeadInExtension.Value(), 1);
+  });
+  const std::string saved = ReadFileBytes(file);
+  EXPECT_NE(saved.find("Rapid=12000\r\n"), std::string::npos);
+  EXPECT_EQ(saved.find("Extension=0"), std::string::npos) << saved;
+  for (const char* process : {"Plasma", "Oxy"}) {
+    EXPECT_EQ(tables::ReadPlateProcess(file, process, 10).keys.Extension, 1) << process;
+  }
   driver_.Press(form_->cmdClose);
 }
 
