@@ -289,7 +289,8 @@ void DxfImporter::FinishDirectEntity() {
         read_->polyline.notInPlane = DrawnInOwnPlane(e) && !e.extrusion.InDrawingPlane();
         break;
       case DxfKind::Ellipse:
-        AddTransformedEllipse(read_->build, e.first, e.second, e.ratio, e.startParameter, e.endParameter);
+        AddTransformedEllipse(read_->build, e.first, e.second, e.ratio, e.startParameter, e.endParameter,
+                              e.extrusion.ZSign());
         break;
       case DxfKind::LwPolyline:
         AddDxfLwPolyline(read_->build, e.vertices, (e.flags & 1) != 0, e.zSign);

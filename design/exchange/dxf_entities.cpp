@@ -58,40 +58,95 @@ Element* AddDxfText(DesignDatabase& design, const std::string& text, const Point
   return CreateText(design, text, top, height, angle, nullptr);
 }
 
-void AddTransformedEllipse(DxfBuild& build, const Point& centre, const Point& vector, double ratio, double start,
-                           double end) {
-  const bool partial = !(start > -kCoincidenceTolerance && start < kCoincidenceTolerance && end > kFullEllipseLow &&
-                         end < kFullEllipseHigh);
-  DxfTransformStack& t = build.Transforms();
-  const double major = std::hypot(vector.x, vector.y);
+namespace {
+
+// The image through the insert transforms of the ellipse c + cos t u + sin t w
+// of a block's plane (u and w its half-diameters at the parameters 0 and
+// pi/2), told by its axes as the ellipse builder takes them: the point of
+// the image at parameter t is centre + cos(t - shift) major + sin(t - shift)
+// minor, the minor axis a quarter turn clockwise of the major one when the
+// transforms mirror.
+struct EllipseImage {
+  Point centre;
+  Point major;
+  Point minor;
+  double shift = 0.0;
+  bool mirrored = false;
+  double MajorLength() const { return std::hypot(major.x, major.y); }
+  double MinorLength() const { return std::hypot(minor.x, minor.y); }
+  // Turns, mirrors and equal scales keep a circle a circle.
+  bool IsCircle() const { return std::fabs(MajorLength() - MinorLength()) < kCoincidenceTolerance; }
+};
+
+EllipseImage ImageOf(const DxfTransformStack& t, const Point& centre, const Point& u, const Point& w) {
+  EllipseImage image;
+  image.centre = t.TransformPoint(centre);
+  const Point tu = t.TransformVector(u);
+  const Point tw = t.TransformVector(w);
+  // The images of u and w are conjugate half-diameters; unequal scales
+  // leave them off a right angle, and the axes then lie at the parameter
+  // where the half-diameter is longest. At a right angle they are the axes.
+  const double uu = tu.x * tu.x + tu.y * tu.y;
+  const double ww = tw.x * tw.x + tw.y * tw.y;
+  const double uw = tu.x * tw.x + tu.y * tw.y;
+  if (std::fabs(uw) > kRoundingTolerance * std::sqrt(uu * ww)) image.shift = 0.5 * std::atan2(2.0 * uw, uu - ww);
+  const double c = std::cos(image.shift);
+  const double s = std::sin(image.shift);
+  image.major = {c * tu.x + s * tw.x, c * tu.y + s * tw.y};
+  image.minor = {c * tw.x - s * tu.x, c * tw.y - s * tu.y};
+  image.mirrored = image.major.x * image.minor.y - image.major.y * image.minor.x < 0.0;
+  return image;
+}
+
+// Makes the loose arcs of an ellipse image, from the parameter `start` to
+// `end` of the ellipse it is the image of when partial, whole otherwise.
+void AddEllipseImage(DxfBuild& build, const EllipseImage& image, bool partial, double start, double end) {
   DxfEllipseRecord record;
   record.partial = partial ? 1 : 0;
-  const Point c = t.TransformPoint(centre);
-  const Point v = t.TransformVector(vector);
-  record.centreX = c.x;
-  record.centreY = c.y;
-  record.majorX = v.x;
-  record.majorY = v.y;
-  record.majorLength = t.TransformLength(major);
-  record.minorLength = t.TransformLength(major * ratio);
+  record.centreX = image.centre.x;
+  record.centreY = image.centre.y;
+  record.majorX = image.major.x;
+  record.majorY = image.major.y;
+  record.majorLength = image.MajorLength();
+  record.minorLength = image.MinorLength();
   // A mirror runs the ellipse the other way round: the parameters of its
   // reflected points are the negated ones.
-  if (t.Mirrored()) {
-    record.startParameter = TurnParameter(-end);
-    record.endParameter = TurnParameter(-start);
+  if (image.mirrored) {
+    record.startParameter = TurnParameter(image.shift - end);
+    record.endParameter = TurnParameter(image.shift - start);
   } else {
-    record.startParameter = TurnParameter(start);
-    record.endParameter = TurnParameter(end);
+    record.startParameter = TurnParameter(start - image.shift);
+    record.endParameter = TurnParameter(end - image.shift);
   }
   // Without both axes there is no ellipse to approximate.
-  if (!DrawingPointInRange(c) || !DrawingPointInRange(v) || !DrawingValueInRange(record.majorLength) ||
-      !DrawingValueInRange(record.minorLength) || !std::isfinite(start) || !std::isfinite(end) ||
-      record.majorLength < kCoincidenceTolerance || record.minorLength < kCoincidenceTolerance ||
-      std::hypot(v.x, v.y) < kCoincidenceTolerance * kCoincidenceTolerance) {
+  if (!DrawingPointInRange(image.centre) || !DrawingPointInRange(image.major) ||
+      !DrawingValueInRange(record.majorLength) || !DrawingValueInRange(record.minorLength) || !std::isfinite(start) ||
+      !std::isfinite(end) || record.majorLength < kCoincidenceTolerance ||
+      record.minorLength < kCoincidenceTolerance) {
     build.LeftOut().Add(DxfLeftOutReason::OutOfRange);
     return;
   }
   AddDxfEllipse(&build.Design(), &record);
+}
+
+// A circle of a block's plane, centre and radius, as an ellipse: its
+// half-diameters at the angles 0 and 90 degrees, seen from below mirrored
+// in x like its centre.
+EllipseImage ImageOfCircle(const DxfTransformStack& t, const Point& centre, double radius, int zSign) {
+  return ImageOf(t, OwnPlane(centre, zSign), OwnPlane({radius, 0.0}, zSign), {0.0, radius});
+}
+
+}  // namespace
+
+void AddTransformedEllipse(DxfBuild& build, const Point& centre, const Point& vector, double ratio, double start,
+                           double end, int zSign) {
+  const bool partial = !(start > -kCoincidenceTolerance && start < kCoincidenceTolerance && end > kFullEllipseLow &&
+                         end < kFullEllipseHigh);
+  // The minor axis is the extrusion times the major one: a quarter turn
+  // anticlockwise of it, clockwise seen from below.
+  const double across = zSign < 0 ? -ratio : ratio;
+  const Point minor{-vector.y * across, vector.x * across};
+  AddEllipseImage(build, ImageOf(build.Transforms(), centre, vector, minor), partial, start, end);
 }
 
 bool DxfBuild::CheckBudget() {
@@ -256,12 +311,19 @@ void DxfLine::CreateElement(DxfBuild& build) const {
   }
 }
 
+// Unequal scales make a circle or an arc of a block an ellipse or a part of
+// one, made as the ELLIPSE entities are.
 void DxfCircle::CreateElement(DxfBuild& build) const {
   if (!build.LayerImported(Layer())) return;
-  const Point c = build.Transforms().TransformPoint(OwnPlane(point_, Extrusion().ZSign()));
-  const double r = build.Transforms().TransformLength(radius_);
-  if (DrawingPointInRange(c) && DrawingValueInRange(r) && std::fabs(r) >= kCoincidenceTolerance) {
-    CreateCircle(build.Design(), c, std::fabs(r));
+  const EllipseImage image = ImageOfCircle(build.Transforms(), point_, radius_, Extrusion().ZSign());
+  if (!image.IsCircle()) {
+    AddEllipseImage(build, image, false, 0.0, TWO_PI);
+    return;
+  }
+  const Point c = image.centre;
+  const double r = image.MajorLength();
+  if (DrawingPointInRange(c) && DrawingValueInRange(r) && r >= kCoincidenceTolerance) {
+    CreateCircle(build.Design(), c, r);
   } else {
     build.LeftOut().Add(DxfLeftOutReason::OutOfRange);
   }
@@ -272,27 +334,31 @@ void DxfArc::CreateElement(DxfBuild& build) const {
   DxfTransformStack& t = build.Transforms();
   const double a1 = DegreesToRadians(start_);
   const double a2 = DegreesToRadians(end_);
+  const EllipseImage image = ImageOfCircle(t, point_, radius_, Extrusion().ZSign());
+  if (!image.IsCircle()) {
+    AddEllipseImage(build, image, true, a1, a2);
+    return;
+  }
   Point s{point_.x + radius_ * std::cos(a1), point_.y + radius_ * std::sin(a1)};
   Point e{point_.x + radius_ * std::cos(a2), point_.y + radius_ * std::sin(a2)};
-  const Point c = t.TransformPoint(OwnPlane(point_, Extrusion().ZSign()));
+  const Point c = image.centre;
   s = t.TransformPoint(OwnPlane(s, Extrusion().ZSign()));
   e = t.TransformPoint(OwnPlane(e, Extrusion().ZSign()));
-  const double r = std::fabs(t.TransformLength(radius_));
+  const double r = image.MajorLength();
   if (!DrawingPointInRange(c) || !DrawingPointInRange(s) || !DrawingPointInRange(e) || !DrawingValueInRange(r) ||
       r < kCoincidenceTolerance) {
     build.LeftOut().Add(DxfLeftOutReason::OutOfRange);
     return;
   }
   // A mirror turns the arc's sense: counter-clockwise it now runs from the
-  // image of its end to the image of its start. Seen from below and
-  // mirrored by its inserts, it turns back.
-  if (t.Mirrored() != (Extrusion().ZSign() < 0)) std::swap(s, e);
+  // image of its end to the image of its start.
+  if (image.mirrored) std::swap(s, e);
   CreateArcThreePoints(build.Design(), c, s, e, r);
 }
 
 void DxfEllipse::CreateElement(DxfBuild& build) const {
   if (!build.LayerImported(Layer())) return;
-  AddTransformedEllipse(build, point_, vector_, ratio_, start_, end_);
+  AddTransformedEllipse(build, point_, vector_, ratio_, start_, end_, Extrusion().ZSign());
 }
 
 void DxfText::CreateElement(DxfBuild& build) const {
@@ -326,9 +392,19 @@ const DxfEntity* NextDrawnVertex(const DxfEntity* v) {
 }
 
 // A segment from `from` to `to` in the block's plane, with the bulge of
-// the vertex it leaves.
+// the vertex it leaves. Unequal scales make a bulged one part of an
+// ellipse.
 void AddTransformedSegment(DxfBuild& build, const Point& from, const Point& to, double bulge) {
   DxfTransformStack& t = build.Transforms();
+  CircleData arc{};
+  if (BulgeToArc(from, to, bulge, arc)) {
+    const EllipseImage image = ImageOfCircle(t, arc.centre, arc.radius, 1);
+    if (!image.IsCircle()) {
+      AddEllipseImage(build, image, true, std::atan2(arc.start.y - arc.centre.y, arc.start.x - arc.centre.x),
+                      std::atan2(arc.end.y - arc.centre.y, arc.end.x - arc.centre.x));
+      return;
+    }
+  }
   const Point s = t.TransformPoint(from);
   const Point e = t.TransformPoint(to);
   if (!DrawingPointInRange(s) || !DrawingPointInRange(e)) {

@@ -431,9 +431,10 @@ void AddDxfLwPolyline(DxfBuild& build, const std::vector<DxfPolyVertex>& vertice
 
 // Makes the loose arcs of an ellipse (centre, major axis vector, minor to
 // major ratio, start and end parameters in radians) through the build's
-// transforms. A full turn of parameters makes the whole ellipse.
+// transforms. A full turn of parameters makes the whole ellipse. Seen from
+// below (zSign -1) its parameters run clockwise in the drawing.
 void AddTransformedEllipse(DxfBuild& build, const Point& centre, const Point& vector, double ratio, double start,
-                           double end);
+                           double end, int zSign);
 
 // Makes a text element whose insertion point (bottom left) is `at`; the
 // element keeps its top-left corner.

@@ -2,10 +2,11 @@
 // The stack of insert transforms through which a block's objects reach the
 // design: each INSERT that expands pushes a frame (the block's base point,
 // the insertion point, the two scales and the rotation) and pops it when
-// its block is made. Points go through every frame, innermost first; radii,
-// heights and ellipse axes take the product of the x scales' magnitudes; a
-// stack with an odd number of mirroring frames (a negative scale product)
-// reverses the turning sense of arcs and ellipses.
+// its block is made. Points and vectors go through every frame, innermost
+// first (so circles, arcs and ellipses are made from the images of their
+// half-diameters); text heights take the product of the x scales'
+// magnitudes; a stack with an odd number of mirroring frames (a negative
+// scale product) reverses the turning sense of arcs and ellipses.
 #include <vector>
 
 #include "common/model/point.h"

@@ -12,7 +12,7 @@ multi_insert()); arcs are given counter-clockwise from start to end:
   LINE x1 y1 x2 y2
   ARC cx cy r sx sy ex ey
   CIRCLE cx cy r
-  ELLIPSE cx cy mx my ratio full sx sy ex ey
+  ELLIPSE cx cy mx my ratio full sx sy ex ey hx hy   (major axis m, the point h halfway along)
   TEXT x y angle height text        (insertion point, base line direction)
   MTEXT x y height text
   CLOSED n                          closed outlines (for automatic profiling)
@@ -71,8 +71,10 @@ def explode(e, out, in_block):
         s, t = e.start_point, e.end_point
         if e.dxf.extrusion.z < 0:
             s, t = t, s
-        out.append("ELLIPSE %.9f %.9f %.9f %.9f %.9f %d %.9f %.9f %.9f %.9f"
-                   % (c.x, c.y, m.x, m.y, e.dxf.ratio, 1 if full else 0, s.x, s.y, t.x, t.y))
+        sweep = (e.dxf.end_param - e.dxf.start_param) % math.tau
+        mid = list(e.vertices([e.dxf.start_param + sweep / 2]))[0]
+        out.append("ELLIPSE %.9f %.9f %.9f %.9f %.9f %d %.9f %.9f %.9f %.9f %.9f %.9f"
+                   % (c.x, c.y, m.x, m.y, e.dxf.ratio, 1 if full else 0, s.x, s.y, t.x, t.y, mid.x, mid.y))
     elif kind == "TEXT":
         ocs = e.ocs()
         p = ocs.to_wcs(e.dxf.insert)
@@ -175,6 +177,26 @@ def build(version):
     lines.add_line((0, 0), (10, 0))
     lines.add_line((0, 0), (0, 10))
     msp.add_blockref("LINES", (-500, -500), dxfattribs={"xscale": 3, "yscale": -0.5, "rotation": 70})
+    # Curves placed with unequal scales: circles, arcs and bulges become
+    # ellipses and parts of them, an ellipse another ellipse. Plain, turned
+    # and mirrored, and inside a block placed again (with equal scales:
+    # ezdxf folds two inserts into one, which cannot hold the shear that
+    # unequal scales of both would make).
+    curves = doc.blocks.new("CURVES", base_point=(3, -2))
+    curves.add_circle((0, 0), 5)
+    curves.add_arc((20, 0), 4, 30, 250)
+    curves.add_arc((40, 0), 6, 300, 80)
+    polyline2d(curves, [(50, -5, 0.6), (60, -5, 0), (60, 5, -0.4), (50, 5, 0)], False)
+    if modern:
+        curves.add_ellipse((80, 0), major_axis=(6, 2), ratio=0.5, start_param=0.5, end_param=4.0)
+        curves.add_ellipse((100, 0), major_axis=(0, 4), ratio=0.7)
+    twice = doc.blocks.new("CURVES2", base_point=(0, 0))
+    twice.add_blockref("CURVES", (10, 10), dxfattribs={"xscale": 1, "yscale": 2.5, "rotation": 40})
+    msp.add_blockref("CURVES", (-600, 300), dxfattribs={"xscale": 2, "yscale": 3})
+    msp.add_blockref("CURVES", (-600, 500), dxfattribs={"xscale": -1.5, "yscale": 0.5, "rotation": 25})
+    msp.add_blockref("CURVES2", (-900, 300), dxfattribs={"xscale": -2, "yscale": 2, "rotation": -15})
+    # Each placement holds one whole circle and (R2000) one whole ellipse.
+    closed += 3 * (2 if modern else 1)
     return doc, closed
 
 
@@ -213,9 +235,19 @@ def build_below():
     msp.add_line((-50, -50), (-40, -30), dxfattribs=below)
     msp.add_arc((-60, 80), 7, 300, 60, dxfattribs=below)
     msp.add_circle((-70, 60), 3, dxfattribs=below)
+    msp.add_ellipse((-150, 80), major_axis=(6, 3), ratio=0.5, start_param=0.4, end_param=2.5, dxfattribs=below)
+    # Curves seen from below in a block placed with unequal scales, and
+    # placed so from below.
+    curves = doc.blocks.new("CURVES", base_point=(0, 0))
+    curves.add_circle((10, 5), 3, dxfattribs=below)
+    curves.add_arc((25, 5), 4, 20, 160, dxfattribs=below)
+    curves.add_ellipse((40, 5), major_axis=(5, 1), ratio=0.6, start_param=1.0, end_param=5.0, dxfattribs=below)
+    msp.add_blockref("CURVES", (-400, 300), dxfattribs={"xscale": 2, "yscale": 1, "rotation": 30})
+    msp.add_blockref("CURVES", (-400, 500), dxfattribs=dict(below, xscale=1, yscale=-3))
     # LATER (a closed polyline and a circle) is placed twice in each of the
-    # two OUTERs and twice directly; each OUTER adds a circle; two direct.
-    closed = 2 * (2 * 2 + 2) + 2 + 2
+    # two OUTERs and twice directly; each OUTER adds a circle; two direct;
+    # each CURVES a circle.
+    closed = 2 * (2 * 2 + 2) + 2 + 2 + 2
     return doc, closed
 
 

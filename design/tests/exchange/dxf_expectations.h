@@ -1,7 +1,8 @@
 // What ezdxf makes of a DXF file (dxf_corpus.py) held against what the DXF
 // reader put into a design: every expected entity must be matched by one
 // element, and no element may be left over. Loose arcs that approximate an
-// ellipse must start and end on it.
+// ellipse must start and end on it, and a part of one must pass its
+// halfway point (not the rest of the ellipse between the same ends).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ inline ExpectedEntity ParseExpected(const std::string& line) {
   if (e.kind == "LINE") count = 4;
   if (e.kind == "ARC") count = 7;
   if (e.kind == "CIRCLE") count = 3;
-  if (e.kind == "ELLIPSE") count = 10;
+  if (e.kind == "ELLIPSE") count = 12;
   if (e.kind == "TEXT") count = 4;
   if (e.kind == "MTEXT") count = 3;
   if (e.kind == "CLOSED") count = 1;
@@ -99,6 +100,22 @@ inline double OffEllipse(const Point& p, const std::vector<double>& n) {
   const double u = (dx * ux + dy * uy) / a;
   const double v = (-dx * uy + dy * ux) / b;
   return std::fabs(std::sqrt(u * u + v * v) - 1.0) * b;
+}
+
+// How far a point lies from an arc running counter-clockwise from its
+// start to its end: from its circle within its sweep, else from its nearer
+// end.
+inline double OffArc(const Point& p, const CircleData& c) {
+  auto angle = [&](const Point& q) { return std::atan2(q.y - c.centre.y, q.x - c.centre.x); };
+  auto turn = [](double from, double to) {
+    const double d = std::fmod(to - from, 2 * M_PI);
+    return d < 0 ? d + 2 * M_PI : d;
+  };
+  const double from = angle(c.start);
+  if (turn(from, angle(p)) <= turn(from, angle(c.end))) {
+    return std::fabs(std::hypot(p.x - c.centre.x, p.y - c.centre.y) - c.radius);
+  }
+  return std::min(std::hypot(p.x - c.start.x, p.y - c.start.y), std::hypot(p.x - c.end.x, p.y - c.end.y));
 }
 
 // A text element's insertion point: its top-left corner less its height
@@ -191,6 +208,7 @@ inline int ExpectSameGeometry(const DesignDatabase& design, const std::vector<st
     const std::vector<double>& n = x.numbers;
     int arcs = 0;
     bool start = false, end = false;
+    double offHalfway = INFINITY;
     for (std::size_t i = 0; i < elements.size(); ++i) {
       const Element& e = *elements[i];
       if (used[i] || e.kind != kCircleKind || e.circle.arc == 0) continue;
@@ -201,11 +219,16 @@ inline int ExpectSameGeometry(const DesignDatabase& design, const std::vector<st
         start = start || Near(p, n[6], n[7], tol.point);
         end = end || Near(p, n[8], n[9], tol.point);
       }
+      offHalfway = std::min(offHalfway, OffArc({n[10], n[11]}, e.circle));
     }
     // Eight arcs at least go round a whole one.
     EXPECT_GE(arcs, n[5] != 0 ? 8 : 1) << "ellipse at " << n[0] << " " << n[1];
     if (n[5] == 0) {
       EXPECT_TRUE(start && end) << "partial ellipse at " << n[0] << " " << n[1];
+      // The arcs keep within a few hundredths of the major half-axis of the
+      // ellipse between their ends (of a flat one too); the rest of it lies
+      // far off.
+      EXPECT_LE(offHalfway, 0.05 * std::hypot(n[2], n[3])) << "partial ellipse at " << n[0] << " " << n[1];
     }
   }
   for (std::size_t i = 0; i < elements.size(); ++i) {

@@ -3,16 +3,21 @@
 // layer choice, self-inserting blocks, unknown codes and 3D entities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "common/geom/line_construct.h"
+#include "common/geom/numeric.h"
+#include "common/model/point_math.h"
 #include "design/exchange/dxf_group_pair.h"
 #include "design/exchange/dxf_layers.h"
 #include "design/exchange/dxf_left_out.h"
 #include "design/exchange/importer.h"
+#include "design/tests/exchange/dxf_expectations.h"
 #include "design/tests/exchange/dxf_reader_fixture.h"
+#include "platform/text/c_locale.h"
 
 namespace korv::testing {
 namespace {
@@ -100,14 +105,189 @@ TEST_F(DxfReaderTest, AnInsertMovesScalesAndTurnsItsBlockAboutTheBasePoint) {
   EXPECT_TRUE(boxes_.Texts().empty());
 }
 
-TEST_F(DxfReaderTest, RadiiFollowTheXScaleAndAZeroScaleCountsAsOne) {
+// The image of a circle of a block through the inserts that place it,
+// worked out here on its own: points through each insert innermost first,
+// the ellipse told by its centre and the images of two radii at right
+// angles.
+struct PlacedCircle {
+  struct Insert {
+    double xScale, yScale, degrees;
+    int zSign;  // -1: the insert is seen from below
+    Point at;
+    Point base;
+  };
+  Point centre;
+  double radius;
+  int zSign;                    // -1: the circle is seen from below
+  std::vector<Insert> inserts;  // innermost first
+
+  Point Place(Point p) const {
+    if (zSign < 0) p.x = -p.x;
+    for (const Insert& i : inserts) {
+      const double a = i.degrees * M_PI / 180;
+      const double dx = (p.x - i.base.x) * i.xScale, dy = (p.y - i.base.y) * i.yScale;
+      p = {dx * std::cos(a) - dy * std::sin(a) + i.at.x, dx * std::sin(a) + dy * std::cos(a) + i.at.y};
+      if (i.zSign < 0) p.x = -p.x;
+    }
+    return p;
+  }
+  // The point at an angle of the circle (degrees, counter-clockwise in its
+  // own plane).
+  Point At(double degrees) const {
+    const double a = degrees * M_PI / 180;
+    return Place({centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+  }
+  // How far off the image a point lies, in units of the image's size: the
+  // point in the frame of the images of two radii.
+  double Off(const Point& q) const {
+    const Point c = Place(centre);
+    const Point u = Place({centre.x + radius, centre.y}) - c;
+    const Point w = Place({centre.x, centre.y + radius}) - c;
+    const Point d = q - c;
+    const double det = u.x * w.y - u.y * w.x;
+    const double s = (d.x * w.y - d.y * w.x) / det, t = (u.x * d.y - u.y * d.x) / det;
+    return std::fabs(std::hypot(s, t) - 1);
+  }
+};
+
+std::string InsertPairs(const char* block, const PlacedCircle::Insert& i) {
+  return FormatC("0\nINSERT\n2\n%s\n10\n%.17g\n20\n%.17g\n41\n%.17g\n42\n%.17g\n50\n%.17g\n210\n0\n220\n0\n230\n%d\n",
+                 block, i.at.x, i.at.y, i.xScale, i.yScale, i.degrees, i.zSign);
+}
+
+// A circle or an arc of a block placed through one or two inserts, as the
+// DXF file holds it.
+std::string PlacedCircleFile(const PlacedCircle& c, double startDegrees, double endDegrees, bool arc) {
+  std::string entity = FormatC("0\n%s\n10\n%.17g\n20\n%.17g\n40\n%.17g\n230\n%d\n", arc ? "ARC" : "CIRCLE",
+                               c.centre.x, c.centre.y, c.radius, c.zSign);
+  if (arc) entity += FormatC("50\n%.17g\n51\n%.17g\n", startDegrees, endDegrees);
+  auto block = [](const char* name, const Point& base, const std::string& body) {
+    return FormatC("0\nBLOCK\n2\n%s\n10\n%.17g\n20\n%.17g\n", name, base.x, base.y) + body + "0\nENDBLK\n";
+  };
+  std::string blocks = block("INNER", c.inserts[0].base, entity);
+  std::string placed = InsertPairs("INNER", c.inserts[0]);
+  if (c.inserts.size() > 1) {
+    blocks += block("OUTER", c.inserts[1].base, placed);
+    placed = InsertPairs("OUTER", c.inserts[1]);
+  }
+  return "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + placed + "0\nENDSEC\n0\nEOF\n";
+}
+
+// A circle placed with x scale 2 and y scale 3 is the ellipse of half-axes
+// 10 across and 15 up that the drawing shows, made of the arcs the ellipse
+// builder makes; a zero scale counts as one.
+TEST_F(DxfReaderTest, UnequalScalesMakeACircleTheEllipseItIsAndAZeroScaleCountsAsOne) {
   EXPECT_EQ(ImportFixture("insert_scales.dxf"), 1);
-  const auto circles = Of(kCircleKind);
-  ASSERT_EQ(circles.size(), 2u);
-  EXPECT_NEAR(circles[0]->circle.radius, 10, kNear);
-  EXPECT_EQ(circles[0]->circle.arc, 0);
-  EXPECT_NEAR(circles[1]->circle.radius, 5, kNear);
-  ExpectPoint(circles[1]->circle.centre, 100, 0);
+  std::vector<const Element*> arcs;
+  std::vector<const Element*> circles;
+  for (const Element* e : Of(kCircleKind)) (e->circle.arc != 0 ? arcs : circles).push_back(e);
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_NEAR(circles[0]->circle.radius, 5, kNear);
+  ExpectPoint(circles[0]->circle.centre, 100, 0);
+  EXPECT_GE(arcs.size(), 8u);
+  for (const Element* a : arcs) {
+    for (const Point& p : {a->circle.start, a->circle.end}) {
+      EXPECT_NEAR(std::hypot(p.x / 10, p.y / 15), 1, kNear) << p.x << " " << p.y;
+      int ends = 0;
+      for (const Element* b : arcs) ends += Near(b->circle.start, p.x, p.y, kNear) + Near(b->circle.end, p.x, p.y, kNear);
+      EXPECT_EQ(ends, 2) << "a closed chain";
+    }
+  }
+  // The arcs reach the ends of both axes.
+  for (const Point& p : {Point{10, 0}, Point{0, 15}, Point{-10, 0}, Point{0, -15}}) {
+    double off = INFINITY;
+    for (const Element* a : arcs) off = std::min(off, OffArc(p, a->circle));
+    EXPECT_LT(off, 0.05) << p.x << " " << p.y;
+  }
+  EXPECT_TRUE(boxes_.Texts().empty());
+}
+
+// Circles and arcs of blocks through inserts turned, mirrored, seen from
+// below and nested. Unequal scales give the arcs of the ellipse or of its
+// part that runs from the image of the arc's start to that of its end the
+// way the drawing turns; scales that keep circles circles give one circle
+// or arc as before, of the radius the inserts together make.
+TEST_F(DxfReaderTest, CirclesAndArcsOfBlocksComeInAsTheirImages) {
+  using I = PlacedCircle::Insert;
+  struct Case {
+    const char* name;
+    PlacedCircle circle;
+    bool arc;
+    double start, end;  // degrees
+    bool staysCircular;
+  };
+  const Case cases[] = {
+      {"arc, x 2 y 3", {{20, 0}, 4, 1, {I{2, 3, 0, 1, {-600, 300}, {3, -2}}}}, true, 30, 250, false},
+      {"arc across 0, mirrored and turned",
+       {{40, 0}, 6, 1, {I{-1.5, 0.5, 25, 1, {-600, 500}, {3, -2}}}}, true, 300, 80, false},
+      {"arc seen from below, turned", {{25, 5}, 4, -1, {I{2, 1, 30, 1, {-400, 300}, {0, 0}}}}, true, 20, 160, false},
+      {"arc, insert seen from below", {{25, 5}, 4, 1, {I{1, -3, 0, -1, {-400, 500}, {0, 0}}}}, true, 10, 200, false},
+      {"arc, two inserts deep",
+       {{15, 15}, 6, 1, {I{1, 2.5, 40, 1, {10, 10}, {5, 5}}, I{3, -1, -15, 1, {-900, 300}, {0, 0}}}},
+       true, 45, 300, false},
+      {"circle, turned", {{0, 0}, 5, 1, {I{1, 2, 30, 1, {50, 50}, {0, 0}}}}, false, 0, 360, false},
+      {"circle seen from below, two inserts deep",
+       {{10, 5}, 3, -1, {I{2, 1, 0, 1, {0, 0}, {0, 0}}, I{1, 1, 20, -1, {100, 0}, {0, 0}}}}, false, 0, 360, false},
+      {"arc, equal scales mirrored", {{20, 0}, 4, 1, {I{-2, 2, 10, 1, {700, 0}, {3, -2}}}}, true, 30, 250, true},
+      {"arc, unequal scales that cancel",
+       {{20, 0}, 4, 1, {I{2, 1, 90, 1, {0, 0}, {0, 0}}, I{1, 0.5, 0, 1, {30, 40}, {0, 0}}}}, true, 30, 250, true},
+      {"circle, equal scales from below", {{0, 0}, 5, 1, {I{1.5, 1.5, 45, -1, {50, 50}, {0, 0}}}}, false, 0, 360,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDesign(design_);
+    EXPECT_EQ(ImportBytes(PlacedCircleFile(c.circle, c.start, c.end, c.arc)), 1);
+    EXPECT_TRUE(boxes_.Texts().empty());
+    const auto made = Of(kCircleKind);
+    ASSERT_FALSE(made.empty());
+    const double sweep = c.arc ? std::fmod(c.end - c.start + 360, 360) : 360;
+    const Point halfway = c.circle.At(c.start + sweep / 2);
+    const Point outside = c.circle.At(c.end + (360 - sweep) / 2);
+    const double size = PointDistance(c.circle.At(0), c.circle.At(180)) + PointDistance(c.circle.At(90), c.circle.At(270));
+    double offHalfway = INFINITY, offOutside = INFINITY;
+    std::vector<Point> ends;
+    for (const Element* e : made) {
+      const CircleData& a = e->circle;
+      if (a.arc == 0) {
+        EXPECT_TRUE(c.staysCircular && !c.arc) << "a whole circle";
+        EXPECT_NEAR(a.radius, size / 4, kNear);
+        EXPECT_LT(c.circle.Off({a.centre.x + a.radius, a.centre.y}), kNear);
+        offHalfway = offOutside = 0;
+        continue;
+      }
+      EXPECT_TRUE(c.arc || !c.staysCircular);
+      for (const Point& p : {a.start, a.end}) {
+        EXPECT_LT(c.circle.Off(p), kNear) << p.x << " " << p.y;
+        // An end shared by two arcs is no end of the chain.
+        const auto shared = std::find_if(ends.begin(), ends.end(), [&](const Point& q) { return Near(q, p.x, p.y, kNear); });
+        if (shared != ends.end()) {
+          ends.erase(shared);
+        } else {
+          ends.push_back(p);
+        }
+      }
+      offHalfway = std::min(offHalfway, OffArc(halfway, a));
+      offOutside = std::min(offOutside, OffArc(outside, a));
+    }
+    if (c.staysCircular) {
+      EXPECT_EQ(made.size(), 1u);
+    } else {
+      EXPECT_GE(made.size(), c.arc ? 2u : 8u);
+    }
+    if (c.arc) {
+      ASSERT_EQ(ends.size(), 2u);
+      const Point from = c.circle.At(c.start), to = c.circle.At(c.end);
+      EXPECT_TRUE((Near(ends[0], from.x, from.y, kNear) && Near(ends[1], to.x, to.y, kNear)) ||
+                  (Near(ends[1], from.x, from.y, kNear) && Near(ends[0], to.x, to.y, kNear)));
+      // The arcs run through the middle of the drawn part and keep off the
+      // rest of the ellipse.
+      EXPECT_LT(offHalfway, 0.01 * size);
+      EXPECT_GT(offOutside, 0.05 * size);
+    } else {
+      EXPECT_TRUE(ends.empty()) << "a closed chain";
+    }
+  }
 }
 
 TEST_F(DxfReaderTest, ABlockPlacesABlockDefinedAfterIt) {
