@@ -189,7 +189,21 @@ class ComponentWriter {
     return rec.Finish();
   }
 
+  // A point record at an end of an open profile whose end element lies on
+  // no point. The reader knows an open profile by the point records at both
+  // its ends, and takes the end of its last element from the record after
+  // it: an open profile that ends on a line or an arc (a geometry macro's
+  // list makes such profiles) is written as the same profile ended by points.
+  void WriteOpenEnd(const Element* end, const Point& at) {
+    if (end != nullptr && end->pfElem.base->kind != kPointKind) {
+      Append(GeometryRecord(at, kPointCode, {0, 0}, 0.0));
+    }
+  }
+
   void WriteGeometry(const Element* profile) {
+    const ProfileData& p = profile->profile;
+    const bool open = (p.flags & kProfileOpen) != 0;
+    if (open) WriteOpenEnd(p.first, p.startPoint);
     for (const Element* pe = profile->profile.first; pe != nullptr; pe = pe->next) {
       const Element* base = pe->pfElem.base;
       std::uint8_t code = 0;
@@ -212,8 +226,10 @@ class ComponentWriter {
       if (pe->pfElem.preCut != 0) code |= kPreCutBit;
       Append(GeometryRecord(at, code, centre, radius));
     }
-    if ((profile->profile.flags & kProfileOpen) == 0 && profile->profile.last != nullptr) {
-      Append(GeometryRecord(profile->profile.last->pfElem.destination, kClosingCode, {0, 0}, 0.0));
+    if (open) {
+      WriteOpenEnd(p.last, p.last != nullptr ? p.last->pfElem.destination : p.startPoint);
+    } else if (p.last != nullptr) {
+      Append(GeometryRecord(p.last->pfElem.destination, kClosingCode, {0, 0}, 0.0));
     }
   }
 

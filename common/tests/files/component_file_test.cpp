@@ -478,6 +478,61 @@ TEST(ComponentFileRoundTrip, OpenProfilesAndClockwiseArcsComeBackAsWritten) {
   EXPECT_EQ(chain[1]->cmpElem.leadIn.side, 1);
 }
 
+// A geometry macro's list leaves an open profile ending on its line or arc,
+// with no point element at either end. Marked beside a closed outline, it
+// is written ended by point records, as the open profiles fixed at points
+// are, and reads back as that profile, once more ended by points.
+TEST(ComponentFileRoundTrip, OpenProfilesEndingOnALineOrArcReadBackEndedByPoints) {
+  struct Case {
+    const char* name;
+    bool arc;  // a line, then a quarter circle on
+    const char* layout;
+    Point end;
+  };
+  const Case cases[] = {
+      {"a line", false, "L L C G G G G G L L C G G G", {200, 20}},
+      {"a line into an arc", true, "L L C G G G G G L L C G G G G", {120, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDesign doc;
+    DesignDatabase& d = doc.design;
+    Element* component = NewComponent(d);
+    AddComponentElement(d, component, AddPolygonProfile(d, {{0, 0}, {400, 0}, {400, 150}, {0, 150}}),
+                        kRoleClosedMajor);
+    Element* open = AppendElement(d, kProfileKind);
+    const Point lineEnd = c.arc ? Point{100, 20} : Point{200, 20};
+    AddProfileElement(d, open, CreateLineTwoPoints(d, {20, 20}, lineEnd, 1), lineEnd);
+    if (c.arc) {
+      Element* arc = AppendElement(d, kCircleKind);
+      arc->circle = {1, 20, {100, 40}, {100, 20}, {120, 40}};
+      AddProfileElement(d, open, arc, c.end);
+    }
+    open->profile.startPoint = {20, 20};
+    open->profile.flags = kProfileComplete | kProfileOpen;
+    AddComponentElement(d, component, open, kRoleLineMarked);
+    component->cmp.upperRight = {400, 150};
+
+    const std::string bytes = BuildComponentFileBytes(d, component);
+    EXPECT_EQ(Layout(bytes), c.layout);
+    ReadBack r(bytes);
+    ASSERT_EQ(r.error, "");
+    const std::vector<Element*> chain = Chain(r.component);
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(chain[1]->cmpElem.role, kRoleLineMarked);
+    const ProfileData& read = chain[1]->cmpElem.target->profile;
+    EXPECT_EQ(read.flags, kProfileComplete | kProfileOpen);
+    EXPECT_EQ(read.count, c.arc ? 4 : 3);
+    ASSERT_EQ(read.first->pfElem.base->kind, kPointKind);
+    ASSERT_EQ(read.last->pfElem.base->kind, kPointKind);
+    EXPECT_EQ(read.first->pfElem.base->point.position, (Point{20, 20}));
+    EXPECT_EQ(read.last->pfElem.base->point.position, c.end);
+    EXPECT_EQ(read.first->next->pfElem.destination, lineEnd);
+    // Saved again, the profile read is the same records.
+    EXPECT_EQ(Layout(BuildComponentFileBytes(r.doc.design, r.component)), c.layout);
+  }
+}
+
 // Older layouts built record by record: one header block, elements from
 // record 8; below version 2 the code is an MBF double of type x 1000; below
 // version 1 no lead-out record, below 0 no lead-in record.
