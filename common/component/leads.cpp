@@ -184,8 +184,11 @@ Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
       return nullptr;
     }
   } else {
+    const Point stored = point;
     element = FindLeadElement(design, profile, point, corner, -in.side, (in.type & kLeadInExtensionBit) != 0, 1, tol);
     if (element == nullptr) return nullptr;
+    // A stored entry is kept as stored (see RebuildStoredMajorLead).
+    if (rebuild && corner == 0) point = stored;
   }
   in.entry = point;
   BuildLeadIn(element, profile, in, 1);
@@ -315,9 +318,11 @@ Element* PickMinorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
   }
   if (!open) {
     int corner = 0;
+    const Point stored = point;
     Element* element = FindLeadElement(design, profile, point, corner, in.side,
                                        (in.type & kLeadInExtensionBit) != 0, -1, tol);
     if (element == nullptr) return nullptr;
+    if (rebuild && corner == 0) point = stored;
     in.entry = point;
     BuildLeadIn(element, profile, in, -1);
     if (!rebuild && PierceTooClose(profile, in.pierce)) {

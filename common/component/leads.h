@@ -34,7 +34,10 @@ int BuildPreCutMajor(DrawSink* dc, DesignDatabase& design, Element* component, E
 // `side` is the lead-in side the profile is led with: for a major the major
 // direction becomes its negative (an open piece of a major cut in pieces is
 // led with the sign of `side`); for a minor or line-marked profile it is the
-// cutting direction (closed) or the kerf side (open).
+// cutting direction (closed) or the kerf side (open). The entry stays where
+// the record puts it, though the single it was kept in lies a hair off a
+// slanting edge or an arc, so the part saves again as it was read; an entry
+// at a corner takes the corner.
 Element* RebuildStoredMajorLead(DesignDatabase& design, Element* component, Element* profile,
                                 const LeadInRecord& leadIn, const LeadOutRecord& leadOut, int side);
 Element* RebuildStoredMinorLead(DesignDatabase& design, Element* component, Element* profile,

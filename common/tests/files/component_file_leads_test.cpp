@@ -11,6 +11,7 @@
 #include "common/component/lead_settings.h"
 #include "common/component/leads.h"
 #include "common/files/component_file.h"
+#include "common/files/component_file_layout.h"
 #include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
 #include "common/profile/auto_profile.h"
@@ -326,6 +327,56 @@ TEST(ComponentFileLeads, SlantedPartsAtAnyPlaceReadBackToTheSameFile) {
     }
     EXPECT_EQ(saves[1], saves[0]);
     EXPECT_EQ(saves[2], saves[0]);
+    GetLeadSettings() = InitialLeadSettings();
+  }
+}
+
+// A developed cone's piece: arcs of a large radius and slanting edges, far
+// from the origin. Wherever its lead-in lies, the file's entry point (a
+// single, a hair off the outline there) is where the lead is read back, so
+// the file reads, its lead-in record saves as it was, and what is saved
+// reads and saves again the same.
+TEST(ComponentFileLeads, LeadsOnLargeArcsAndSlantingEdgesReadBackWhereTheFilePutsThem) {
+  for (int step = 1; step < 12; ++step) {
+    SCOPED_TRACE(step);
+    ProfileDoc doc;
+    GetLeadSettings() = InitialLeadSettings();
+    ProcessParameters& p = GetLeadSettings().process;
+    p.leadInType = 123;
+    p.leadInLength = 8.0;
+    p.leadOutType = 131;
+    p.leadOutLength = 6.0;
+    p.leadOutOverrun = 2.0;
+    GetLeadSettings().proximityCheck = 0;
+    const Point apex{-1234.567, 3456.789};
+    const double inner = 1203.19;
+    const double outer = 2718.28;
+    const double from = 200.0;
+    const double to = 313.7;
+    auto at = [&](double r, double degrees) {
+      const double a = degrees * 3.141592654 / 180.0;
+      return Point{apex.x + r * std::cos(a), apex.y + r * std::sin(a)};
+    };
+    doc.Arc(apex.x, apex.y, inner, from, to);
+    doc.Arc(apex.x, apex.y, outer, from, to);
+    doc.Line(at(inner, from).x, at(inner, from).y, at(outer, from).x, at(outer, from).y);
+    doc.Line(at(inner, to).x, at(inner, to).y, at(outer, to).x, at(outer, to).y);
+    for (Element* e = doc.design.first; e != nullptr; e = e->next) AddToActiveSet(nullptr, doc.design, e, false);
+    ASSERT_EQ(AutoProfile(nullptr, doc.design, nullptr, ""), 1);
+    Element* component = CreateComponent(doc.design, "C:", "PROD1", "CONE", nullptr, 0);
+    // Along the outer arc, then along the first slanting edge.
+    Point pick = step % 2 == 0 ? at(outer, from + (to - from) * step / 12)
+                               : at(inner + (outer - inner) * step / 12, from);
+    ASSERT_NE(PickMajorProfile(nullptr, doc.design, component, 0, pick, nullptr, false, kPick), nullptr);
+    const std::string saved = BuildComponentFileBytes(doc.design, component);
+    ReadDesign read(saved);
+    ASSERT_EQ(read.error, "");
+    const std::string again = BuildComponentFileBytes(read.design, read.component);
+    const std::size_t leadIn = componentfile::kHeaderRecords * componentfile::kRecordSize;
+    EXPECT_EQ(again.substr(leadIn, componentfile::kRecordSize), saved.substr(leadIn, componentfile::kRecordSize));
+    ReadDesign second(again);
+    ASSERT_EQ(second.error, "");
+    EXPECT_EQ(BuildComponentFileBytes(second.design, second.component), again);
     GetLeadSettings() = InitialLeadSettings();
   }
 }
