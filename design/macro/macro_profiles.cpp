@@ -5,6 +5,7 @@
 // geometry its elements lay on stays.
 #include <cmath>
 
+#include "common/geom/numeric.h"
 #include "common/model/containers.h"
 #include "common/model/tolerances.h"
 #include "common/profile/profile.h"
@@ -39,6 +40,28 @@ Element* AddCircleToMacroProfile(DesignDatabase& design, Element* profile, Eleme
     guess = Offset(c.centre, LineUnit(*profile->profile.last->pfElem.base), -previousSign * c.radius);
   }
   return JoinElementToProfile(nullptr, design, profile, circle, guess, true);
+}
+
+// A list whose only geometry is one circle, closed by no point, is the
+// whole circle: it starts and ends where the circle comes nearest the
+// list's first point, or, without one, at the circle's rightmost point, as
+// automatic profiling starts a circle; it runs the way its reference says.
+// False when the profile is anything else, or the circle has no size.
+bool CloseLoneCircle(DesignDatabase& design, Element* profile, const Point* near, int sign) {
+  ProfileData& p = profile->profile;
+  if (p.count != 1 || p.first->pfElem.base->kind != kCircleKind) return false;
+  const CircleData& c = p.first->pfElem.base->circle;
+  if (c.radius < kCoincidenceTolerance) return false;
+  Point at{c.centre.x + c.radius, c.centre.y};
+  if (near != nullptr && PointDistance(*near, c.centre) > kCoincidenceTolerance) {
+    at = Offset(c.centre, UnitFromTo(c.centre, *near), c.radius);
+  }
+  p.first->pfElem.destination = at;
+  p.startPoint = at;
+  if (CloseProfile(nullptr, design, profile, &at, kCoincidenceTolerance) == 0) return false;
+  p.first->pfElem.direction = static_cast<std::int8_t>(sign < 0 ? -1 : 1);
+  RecomputeProfileMeasures(profile);
+  return true;
 }
 
 }  // namespace
@@ -136,6 +159,16 @@ int GtlMacro::BuildMacroProfile() {
       }
       default:
         break;
+    }
+  }
+  // Items that make no profile (a line or circles the list never closes or
+  // ends at a point, a list of points or radii alone) are an error of the
+  // statement, not a profile that is silently never cut; an empty list
+  // files its empty profile.
+  if (count > 1 && !IsCompleteProfile(profile)) {
+    const int circleSign = previous.kind == kCircleItem ? previous.sign : 1;
+    if (!CloseLoneCircle(design, profile, firstPoint >= 0 ? &start : nullptr, circleSign)) {
+      return dissolve(kMacroNotPossible);
     }
   }
   profile->hidden = plotFlag_ == 0 ? 1 : 0;

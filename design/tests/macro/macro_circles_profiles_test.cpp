@@ -8,6 +8,7 @@
 
 #include "common/geom/line_construct.h"
 #include "common/profile/profile_area.h"
+#include "design/exchange/dxf_importer.h"
 #include "design/tests/macro/macro_fixture.h"
 
 namespace korv::testing {
@@ -200,6 +201,11 @@ TEST(MacroProfiles, AFailingListLeavesNoProfile) {
       {"parallel lines", "PF2=P1,L1,L3,P1", "No intersection in line 8 of macro"},
       {"a fillet of parallel lines", "PF2=P1,L1,R2,L3,P1", "No intersection in line 8 of macro"},
       {"anything but items", "PF2=P1,L1,X2", "Syntax error in line 8 of macro"},
+      {"a line never ended", "PF2=P1,L1", "Construction not possible in line 8 of macro"},
+      {"lines never closed", "PF2=P1,L1,L2,L3,L4", "Construction not possible in line 8 of macro"},
+      {"lines without points", "PF2=L1,L2,L3,L4", "Construction not possible in line 8 of macro"},
+      {"a point alone", "PF2=P1", "Construction not possible in line 8 of macro"},
+      {"a radius alone", "PF2=R2", "Construction not possible in line 8 of macro"},
   };
   for (const auto& c : cases) {
     MacroRun run;
@@ -208,6 +214,62 @@ TEST(MacroProfiles, AFailingListLeavesNoProfile) {
     EXPECT_EQ(run.CountKind(kProfileKind), 0) << c.name;
     EXPECT_EQ(run.CountKind(kLineKind), 4) << c.name;
   }
+}
+
+// A list of one circle is the whole circle, closed; it starts where the
+// circle comes nearest the list's first point, else at its rightmost point,
+// and runs the way its reference says. A circle that no point or line
+// closes among other items makes no profile.
+TEST(MacroProfiles, AListOfOneCircleIsTheWholeCircle) {
+  const double pi = 3.141592654;
+  const struct {
+    const char* name;
+    const char* list;
+    Point start;
+    int direction;
+  } cases[] = {
+      {"a circle", "PF1=C1", {70, 50}, 1},
+      {"a circle reversed", "PF1=-C1", {70, 50}, -1},
+      {"a circle from a point", "PF1=P1,C1", {50, 30}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MacroRun run;
+    ASSERT_EQ(run.Statements(CrLf(std::string("P1=X50,Y0\nC1=X50,Y50,R20\n") + c.list)), 1) << run.LastBox();
+    EXPECT_EQ(run.Describe("PF1"), "PROFILE count 1 flags 1");
+    const Element* profile = run.macro->Tables().profiles.Find(1)->element;
+    const ProfileData& p = profile->profile;
+    EXPECT_NEAR(Gap(p.startPoint, c.start), 0.0, 1e-9);
+    EXPECT_NEAR(Gap(p.first->pfElem.destination, c.start), 0.0, 1e-9);
+    EXPECT_EQ(p.first->pfElem.direction, c.direction);
+    EXPECT_NEAR(std::fabs(p.area), pi * 400.0, 1e-3);
+    EXPECT_NEAR(p.perimeter, 2 * pi * 20.0, 1e-3);
+    // Zoom All takes in the circle, not the origin.
+    EXPECT_NEAR(Gap(p.lowerLeft, Pt(30, 30)), 0.0, 1e-9);
+    EXPECT_NEAR(Gap(p.upperRight, Pt(70, 70)), 0.0, 1e-9);
+  }
+  MacroRun two;
+  EXPECT_EQ(two.Statements(CrLf("C1=X50,Y50,R20\nC2=X70,Y50,R10\nPF1=C1,C2")), 0);
+  EXPECT_EQ(two.LastBox(), "Construction not possible in line 4 of macro");
+  EXPECT_EQ(two.CountKind(kProfileKind), 0);
+  MacroRun none;
+  EXPECT_EQ(none.Statements(CrLf("C1=X50,Y50,R0\nPF1=C1")), 0);
+  EXPECT_EQ(none.LastBox(), "Construction not possible in line 3 of macro");
+}
+
+// File/Export writes the circle's profile as the circle it is.
+TEST(MacroProfiles, AOneCircleProfileExportsAsACircle) {
+  MacroRun run;
+  ASSERT_EQ(run.Statements(CrLf("C1=X50,Y50,R20\nPF1=C1")), 1) << run.LastBox();
+  TempDir dir;
+  TextFile file;
+  ASSERT_EQ(OpenTextFileHost(file, dir.path() / "circle.dxf", kOpenCreate), FileCause::None);
+  DxfImporter writer(&file, nullptr);
+  ASSERT_EQ(writer.ExportDxf(run.design), 1);
+  CloseTextFile(file);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "circle.dxf"),
+            CrLf("0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n50.000000\n20\n50.000000\n30\n0.000000\n"
+                 "40\n20.000000\n0\nENDSEC\n0\nEOF"));
 }
 
 TEST(MacroPlot, OffHidesOnShowsAndProfilesAreShownByName) {
