@@ -7,10 +7,8 @@
 #include <filesystem>
 
 #include "common/resource_ids/command_ids.h"
-#include "nest/postproc/post_dialogs.h"
 #include "nest/tests/bench/large_nest.h"
-#include "platform/win/dialog.h"
-#include "platform/win/test_hooks.h"
+#include "nest/tests/postproc/tape_file_options.h"
 
 namespace korv {
 namespace {
@@ -27,14 +25,7 @@ std::uintmax_t TapeBytes(const std::filesystem::path& folder) {
 }
 
 int PostProcess(testing::LargeNestProgram& program) {
-  ScriptDialog("PPOPTIONS", [](HWND dialog) {
-    CheckDlgButton(dialog, kToFileCheck, BST_CHECKED);
-    for (int id : {kToJobQueueCheck, kToPrinterCheck, kToDeviceCheck, kVerifyCheck, kAnalysisCheck,
-                   kExportAnalysisCheck}) {
-      CheckDlgButton(dialog, id, BST_UNCHECKED);
-    }
-    PressDialogButton(dialog, IDOK);
-  });
+  testing::ScriptTapeFileOnly();
   program.Command(kCommandPostProcess);
   std::printf("%ld parts, %ju tape bytes\n", testing::PlacedParts(program.Nest()), TapeBytes(program.Folder()));
   return 0;
