@@ -1,0 +1,243 @@
+// From the design program to the nesting program with the mouse and
+// keyboard: a geometry macro run with its template typed in, a component
+// made of its outline with its open line marked, the design saved, and the
+// component file placed on a new nest by Insert.
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "common/files/component_file_layout.h"
+#include "common/mbf/mbf.h"
+#include "desktop/desktop_fixture.h"
+#include "desktop/screen_image.h"
+#include "desktop/wait_for.h"
+
+namespace korv::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDesignTitle = "Design - ";
+constexpr const char* kNestTitle = "Nest - ";
+constexpr const char* kImportTitle = "Import";
+constexpr const char* kMacroTitle = "GUSSET";  // the macro's name
+constexpr const char* kNameDesignTitle = "Name Design";
+constexpr const char* kNewComponentTitle = "New Component";
+constexpr const char* kNewNestTitle = "New Nest";
+constexpr const char* kAddTitle = "Select Component to Add";
+constexpr const char* kLoadErrorTitle = "Load Component Error";
+constexpr const char* kLibrary = "kelvane";
+constexpr const char* kMacroTemplate = "MACROTEMPLATE";
+constexpr int kFirstArgument = 184;
+constexpr const char* kComponentTemplate = "COMPONEN";
+constexpr int kComponentName = 140;
+constexpr const char* kNewNestTemplate = "NEWNEST";
+constexpr int kPlateX = 157;
+constexpr int kPlateY = 158;
+constexpr int kOk = 1;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ComponentRoadTest : public DesktopTest {
+ protected:
+  // The file `name` (in any case) under drive C, once it is written.
+  std::optional<fs::path> FindFile(const std::string& name) {
+    for (const auto& entry : fs::recursive_directory_iterator(DriveC())) {
+      if (Lower(entry.path().filename().string()) == Lower(name) && entry.file_size() > 0) return entry.path();
+    }
+    return std::nullopt;
+  }
+  // The main window titled from `prefix` on, once it has the keys.
+  bool MainHasKeys(const std::string& prefix) {
+    auto active = [&] {
+      auto window = ActiveWindow(display());
+      return window && window->title.rfind(prefix, 0) == 0;
+    };
+    return WaitFor(active);
+  }
+  // A menu item by its letters, as a person opens it: Alt and the menu's
+  // letter, then the item's once the menu is up.
+  void Menu(const std::string& menuLetter, const std::string& itemLetter) {
+    input().Key("alt+" + menuLetter);
+    ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value())
+        << "the menu did not open\n" << Diagnose();
+    input().Key(itemLetter);
+  }
+  // Where the drawing area shows the part: the box of the profile pen's
+  // blue pixels between the toolbar and the status line.
+  std::optional<ScreenRect> DrawnPart(const TopWindow& main) {
+    constexpr int kToolbar = 60;
+    constexpr int kStatusLine = 30;
+    const ScreenRect area{main.client.x, main.client.y + kToolbar, main.client.width,
+                          main.client.height - kToolbar - kStatusLine};
+    const QImage image = GrabScreen(display(), area);
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb pixel = image.pixel(x, y);
+        if (qBlue(pixel) < 160 || qRed(pixel) > 80 || qGreen(pixel) > 80) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    if (right < left) return std::nullopt;
+    return ScreenRect{area.x + left, area.y + top, right - left + 1, bottom - top + 1};
+  }
+};
+
+// A point of the part, width by height from its lower-left corner, on the
+// screen where the drawing shows the part in `drawn`.
+std::pair<int, int> OnScreen(const ScreenRect& drawn, double width, double height, double x, double y) {
+  const double across = (drawn.width - 1) / width;
+  const double up = (drawn.height - 1) / height;
+  return {static_cast<int>(std::lround(drawn.x + x * across)),
+          static_cast<int>(std::lround(drawn.y + drawn.height - 1 - y * up))};
+}
+
+// The gusset macro of the fixtures: a 400 x 150 outline with a filleted
+// corner, a 26 mm hole and an open marking line from (20, 20). Its
+// component, the outline with the line marked, is placed on a nest.
+TEST_F(ComponentRoadTest, AMacroPartWithAMarkedLineIsSavedAndPlacedOnANest) {
+  const fs::path macro = fs::path(DriveC()) / "macro" / "gusset.gtl";
+  fs::create_directories(macro.parent_path());
+  fs::copy_file(fs::path(KORV_SOURCE_DIR) / "testdata/design/macro/gusset.gtl", macro);
+
+  TopWindow design = StartWithKeys("calvory", kDesignTitle);
+  ASSERT_NE(design.id, 0u);
+  input().Key("ctrl+r");
+  ASSERT_NE(WaitForWindow(kImportTitle).id, 0u);
+  ASSERT_TRUE(WaitForActive(kImportTitle)) << Diagnose();
+  input().Type(macro.string());
+  input().Key("Return");
+
+  // The template's fields, each clicked and typed into: a row lies an edit
+  // height and 4 pixels below the one before.
+  TopWindow values = WaitForWindow(kMacroTitle);
+  ASSERT_NE(values.id, 0u);
+  ASSERT_TRUE(WaitForActive(kMacroTitle)) << Diagnose();
+  const ScreenRect first = TemplateControl(values, kLibrary, kMacroTemplate, kFirstArgument);
+  const char* typed[] = {"400", "150", "26"};
+  for (int row = 0; row < 3; ++row) {
+    input().Click(first.CentreX(), first.CentreY() + row * (first.height + 4));
+    input().Type(typed[row]);
+  }
+  input().Key("Return");
+  ASSERT_TRUE(WaitForWindowGone(kMacroTitle)) << Diagnose();
+  ASSERT_TRUE(WaitForTitleWith(kDesignTitle, "<UNTITLED>*")) << Diagnose();
+  ASSERT_TRUE(MainHasKeys(kDesignTitle)) << Diagnose();
+  input().Key("a");  // Zoom All
+  // The 400 x 150 part as Zoom All shows it, once it is drawn across the
+  // window.
+  const TopWindow main = WaitForWindow(kDesignTitle, true);
+  std::optional<ScreenRect> drawn;
+  auto zoomed = [&] { return (drawn = DrawnPart(main)).has_value() && drawn->width > main.client.width / 2; };
+  ASSERT_TRUE(WaitFor(zoomed)) << "the part is not drawn across the window\n" << Diagnose();
+
+  // Freehand: the picks below are taken where they fall on the profiles.
+  input().Key("f");
+  // Component/New names the design first, then the component.
+  Menu("c", "n");
+  ASSERT_NE(WaitForWindow(kNameDesignTitle).id, 0u);
+  ASSERT_TRUE(WaitForActive(kNameDesignTitle)) << Diagnose();
+  input().Type("gusset");
+  input().Key("Return");
+  const TopWindow newComponent = WaitForWindow(kNewComponentTitle);
+  ASSERT_NE(newComponent.id, 0u);
+  ASSERT_TRUE(WaitForActive(kNewComponentTitle)) << Diagnose();
+  // The name box offers the design's name: clicked, and typed over.
+  ClickTemplateControl(newComponent, kLibrary, kComponentTemplate, kComponentName);
+  input().Key("ctrl+a");
+  input().Type("GUSSET1");
+  input().Key("Return");
+  ASSERT_TRUE(WaitForWindowGone(kNewComponentTitle)) << Diagnose();
+  // The new component marks the design changed; the major profile is
+  // picked from then on.
+  ASSERT_TRUE(WaitForTitleWith(kDesignTitle, "gusset.des*")) << Diagnose();
+  ASSERT_TRUE(MainHasKeys(kDesignTitle)) << Diagnose();
+
+  // The major profile: a click on the outline's left edge.
+  const auto leftEdge = OnScreen(*drawn, 400, 150, 0, 75);
+  input().Click(leftEdge.first, leftEdge.second);
+  // Component/Line Marking: a click on the open line's start.
+  Menu("c", "l");
+  ASSERT_TRUE(MainHasKeys(kDesignTitle)) << Diagnose();
+  const auto lineStart = OnScreen(*drawn, 400, 150, 20, 20);
+  input().Click(lineStart.first, lineStart.second);
+  input().Key("Escape");
+  input().Key("ctrl+s");
+  EXPECT_TRUE(WaitForTitleWith(kDesignTitle, "gusset.des ")) << Diagnose();
+  std::optional<fs::path> component;
+  ASSERT_TRUE(WaitFor([&] { return (component = FindFile("gusset1.cmp")).has_value(); }))
+      << "no GUSSET1.cmp was written\n" << Diagnose();
+  // The file holds the marked line: its header names the line-marked run.
+  const std::string bytes = ReadBytes(*component);
+  ASSERT_GE(bytes.size(), componentfile::kHeaderBlockSize);
+  float markedRunStart = 0;
+  MbfToIeeeSingle(bytes.data() + componentfile::kRuns + 6 * 4, &markedRunStart);
+  EXPECT_GT(markedRunStart, 0) << "the line was not marked";
+
+  // The nesting program: a new nest, and the component inserted on it.
+  StartWithKeys("pellion", kNestTitle);
+  input().Key("ctrl+n");
+  TopWindow naming = WaitForWindow(kNewNestTitle);
+  ASSERT_NE(naming.id, 0u);
+  ASSERT_TRUE(WaitForActive(kNewNestTitle)) << Diagnose();
+  input().Type("gussets");
+  input().Key("Return");
+  TopWindow plate = WaitForAnother(kNewNestTitle, naming.id);
+  ASSERT_NE(plate.id, 0u);
+  ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateX);
+  input().Type("2000");
+  ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateY);
+  input().Type("1000");
+  ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kOk);
+  ASSERT_TRUE(WaitForTitleWith(kNestTitle, "gussets.nst")) << Diagnose();
+  TopWindow nest = WaitForWindow(kNestTitle, true);
+  ASSERT_TRUE(WaitForActive(nest.title)) << Diagnose();
+  input().Key("Insert");
+  const TopWindow adding = WaitForWindow(kAddTitle);
+  ASSERT_NE(adding.id, 0u);
+  ASSERT_TRUE(WaitForActive(kAddTitle)) << Diagnose();
+  ClickTemplateControl(adding, kLibrary, kComponentTemplate, kComponentName);
+  input().Key("ctrl+a");
+  input().Type("GUSSET1");
+  input().Key("Return");
+  auto added = [&] {
+    return FindWindow(display(), kLoadErrorTitle).has_value() || !FindWindow(display(), kAddTitle).has_value();
+  };
+  ASSERT_TRUE(WaitFor(added)) << Diagnose();
+  ASSERT_FALSE(FindWindow(display(), kLoadErrorTitle).has_value()) << "the nesting program refused GUSSET1.cmp\n"
+                                                                    << Diagnose();
+  // The part follows the pointer until a click puts it down on the plate.
+  ASSERT_TRUE(WaitForActive(nest.title)) << Diagnose();
+  input().Click(nest.client.CentreX(), nest.client.CentreY());
+  EXPECT_TRUE(WaitForTitleWith(kNestTitle, "*")) << "the part was not placed\n" << Diagnose();
+  input().Key("ctrl+s");
+  auto saved = [&] {
+    const std::optional<fs::path> file = FindFile("gussets.nst");
+    return file && Lower(ReadBytes(*file)).find("gusset1") != std::string::npos;
+  };
+  EXPECT_TRUE(WaitFor(saved)) << "the saved nest does not place GUSSET1\n" << Diagnose();
+}
+
+}  // namespace
+}  // namespace korv::desktop
