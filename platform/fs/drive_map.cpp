@@ -1,10 +1,11 @@
 #include "platform/fs/drive_map.h"
 
+#include "platform/fs/whole_file_read.h"
 #include "platform/fs/windows_dir.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "platform/text/ansi_case.h"
 #include "platform/text/blanks.h"
@@ -19,7 +20,11 @@ bool IsDriveName(std::string_view name) {
 // Upper-cased name -> value, the first line for a name winning.
 std::map<std::string, std::string> ReadMap() {
   std::map<std::string, std::string> entries;
-  std::ifstream in(WindowsDirectory() / kDriveMapFileName, std::ios::binary);
+  // All of the map or none of it: a map read in part would send a drive's
+  // paths to the default folder.
+  std::string bytes;
+  ReadWholeFile(WindowsDirectory() / kDriveMapFileName, bytes);
+  std::istringstream in(bytes);
   std::string raw;
   while (std::getline(in, raw)) {
     std::string_view line = TrimBlanks(raw, kWhiteSpace);

@@ -13,18 +13,19 @@ bool IsRegularFileNow(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-RegularFileOpen OpenRegularFile(const std::filesystem::path& path) {
-  RegularFileOpen result;
+RegularDescriptorOpen OpenRegularDescriptor(const std::filesystem::path& path, int flags, unsigned createMode) {
+  RegularDescriptorOpen result;
   struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) {
+  if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      result.notRegular = true;
+      return result;
+    }
+  } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
     result.error = errno;
     return result;
   }
-  if (!S_ISREG(st.st_mode)) {
-    result.notRegular = true;
-    return result;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(createMode));
   if (fd < 0) {
     result.error = errno;
     return result;
@@ -35,14 +36,24 @@ RegularFileOpen OpenRegularFile(const std::filesystem::path& path) {
     result.notRegular = true;
     return result;
   }
-  // A regular file reads the same either way; the stream is an ordinary
+  // A regular file reads the same either way; the descriptor is an ordinary
   // blocking one from here on.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  result.file = ::fdopen(fd, "rb");
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  result.fd = fd;
+  return result;
+}
+
+RegularFileOpen OpenRegularFile(const std::filesystem::path& path) {
+  RegularFileOpen result;
+  const RegularDescriptorOpen opened = OpenRegularDescriptor(path, O_RDONLY);
+  result.error = opened.error;
+  result.notRegular = opened.notRegular;
+  if (!opened) return result;
+  result.file = ::fdopen(opened.fd, "rb");
   if (!result.file) {
     result.error = errno;
-    ::close(fd);
+    ::close(opened.fd);
   }
   return result;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// Opening a file that someone else put in a folder (a tape in a tape folder,
-// a batch response in an output folder) for reading. Only a regular file is
-// read: a named pipe would block the opening program until a writer comes,
-// a device (/dev/zero, a serial line) never ends or acts on being opened,
-// and a folder has nothing to read. The type is looked at before the open,
-// so no device is ever opened, and again on the open descriptor, so nothing
-// put in its place meanwhile is read. The open itself never blocks.
+// Opening a file that is read: a file the user names (a design, a nest, an
+// import, a tape), one someone else put in a folder (a tape in a tape
+// folder, a batch response in an output folder) or a file of settings.
+// Only a regular file is read: a named pipe would block the opening program
+// until a writer comes, a device (/dev/zero, a serial line) never ends or
+// acts on being opened, and a folder has nothing to read. The type is
+// looked at before the open, so no device is ever opened, and again on the
+// open descriptor, so nothing put in its place meanwhile is read. The open
+// itself never blocks.
 #include <cstdio>
 #include <filesystem>
 
@@ -21,6 +23,19 @@ struct RegularFileOpen {
 };
 
 RegularFileOpen OpenRegularFile(const std::filesystem::path& path);
+
+// The open beneath every open of a file that is read, for a caller that
+// keeps the descriptor: `flags` as open(2) takes them (O_RDONLY, O_RDWR,
+// O_CREAT for a file that may be made there); close-on-exec is always set.
+// The descriptor, once open, blocks as any other.
+struct RegularDescriptorOpen {
+  int fd = -1;  // the caller closes it
+  int error = 0;  // as RegularFileOpen's
+  bool notRegular = false;
+  explicit operator bool() const { return fd >= 0; }
+};
+
+RegularDescriptorOpen OpenRegularDescriptor(const std::filesystem::path& path, int flags, unsigned createMode = 0666);
 
 // True when `path` names a regular file now (following links), without
 // opening it.

@@ -1,5 +1,6 @@
 #include "platform/fs/shared_open.h"
 
+#include "platform/fs/regular_file.h"
 #include "platform/fs/win_path.h"
 
 #include <cerrno>
@@ -121,7 +122,17 @@ bool SharedFile::Open(const std::filesystem::path& hostPath, FileAccess access, 
     case FileDisposition::OpenExisting:
     case FileDisposition::TruncateExisting: break;
   }
-  int fd = ::open(hostPath.c_str(), flags, 0666);
+  // What is read is a regular file, opened without blocking; a file only
+  // written may be a device (a printer port).
+  int fd = -1;
+  if (Has(access, FileAccess::Read)) {
+    const RegularDescriptorOpen opened = OpenRegularDescriptor(hostPath, flags);
+    if (opened.notRegular) return Fail(OpenError::AccessDenied, hostPath.string() + " is not a file");
+    fd = opened.fd;
+    errno = opened.error;
+  } else {
+    fd = ::open(hostPath.c_str(), flags, 0666);
+  }
   if (fd < 0) {
     int err = errno;
     std::string text = hostPath.string() + ": " + std::strerror(err);

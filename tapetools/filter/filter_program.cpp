@@ -1,5 +1,6 @@
 #include "tapetools/filter/filter_program.h"
 
+#include <new>
 #include <ostream>
 #include <utility>
 
@@ -12,6 +13,7 @@ namespace korv {
 namespace {
 
 inline constexpr const char* kUnsupportedType = "Unsupported Filter Type: ";
+inline constexpr const char* kNotEnoughMemory = "filter: Not enough memory";
 inline constexpr const char* kUsage =
     "usage: filter -I<input tape> -O<output tape> -T<WORDADDRESS|WORDADDRESS2ESSI> [-<letter><value> ...]";
 
@@ -70,8 +72,9 @@ bool FinishFilterOutput(FilterJob& job, std::string* error) {
   return false;
 }
 
-int ParseFilterCommandLine(const std::vector<std::string>& args, std::ostream& log,
-                           const FilterWindowHooks* hooks) {
+namespace {
+
+int RunFilterJob(const std::vector<std::string>& args, std::ostream& log, const FilterWindowHooks* hooks) {
   if (args.empty()) {
     log << kUsage << "\n";
     return kFilterFailed;
@@ -111,6 +114,20 @@ int ParseFilterCommandLine(const std::vector<std::string>& args, std::ostream& l
     return kFilterFailed;
   }
   return kFilterSucceeded;
+}
+
+}  // namespace
+
+int ParseFilterCommandLine(const std::vector<std::string>& args, std::ostream& log,
+                           const FilterWindowHooks* hooks) {
+  try {
+    return RunFilterJob(args, log, hooks);
+  } catch (const std::bad_alloc&) {
+    // The output lives in memory until it is whole: a run that ran out of
+    // room has written nothing, and -O stays as it was.
+    log << kNotEnoughMemory << "\n";
+    return kFilterFailed;
+  }
 }
 
 }  // namespace korv

@@ -1,9 +1,6 @@
 #include "tapetools/tape/text_lines.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include "platform/fs/whole_file_read.h"
 
 namespace korv {
 
@@ -26,18 +23,11 @@ bool ReadTextFile(const std::string& path, std::string& bytes, std::string* erro
     if (error) *error = "no file name given";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+  const WholeFileRead read = ReadWholeFile(path, bytes);
+  if (!read) {
+    if (error) *error = (read.opened ? "cannot read " : "cannot open ") + path + ": " + WholeFileReadError(read);
     return false;
   }
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) {
-    if (error) *error = "cannot read " + path;
-    return false;
-  }
-  bytes = std::move(out).str();
   return true;
 }
 

@@ -26,7 +26,8 @@ class TextLineReader {
   std::size_t pos_ = 0;
 };
 
-// Reads a whole file; false (and *error says why) when it cannot be read.
+// Reads a whole regular file; false (and *error says why) when it cannot be
+// opened or read whole.
 bool ReadTextFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
 
 }  // namespace korv

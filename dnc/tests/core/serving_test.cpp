@@ -344,6 +344,34 @@ TEST_F(ServingTest, AFilterThatFailsLeavesTheJobUnstampedAndThePortFree) {
   }
 }
 
+// The port's output filter short of memory (the filter program here runs
+// with a limit on its memory, 700,000 bytes for a tape of 1 MB): it says so
+// and writes nothing, and the server sends nothing of the tape. The machine
+// gets what a job whose tape cannot be opened gets, the job is not stamped,
+// and the log says why.
+TEST_F(ServingTest, AFilterShortOfMemoryFailsTheTransfer) {
+  std::string tape = "%\r\n";
+  while (tape.size() < (1u << 20)) tape += "* a comment line the converter leaves out, as tapes carry many\r\nG1 X1 Y1\r\n";
+  tape += "%\r\n";
+  const std::string job = "BIG01=c:\\x\\tape\\big.tap, 0,\r\n";
+  WriteJobQueue(kQueueHead + job);
+  WriteTape("x/tape/big.tap", tape);
+  Start("[TapeFilters]\r\nDownloadPort001=" + (testing::BinDir() / "filter_memory_budget").string() +
+        " -TWORDADDRESS2ESSI\r\n");
+  ASSERT_EQ(setenv("KORV_TEST_MEMORY_BUDGET", "700000", 1), 0);
+  const std::string got = Dialogue("DOWNLOAD PROGRAM BIG01\r", 60000);
+  unsetenv("KORV_TEST_MEMORY_BUDGET");
+  EXPECT_EQ(got, kEot);
+  EXPECT_EQ(JobQueue(), kQueueHead + job);
+  const std::string log = LogBytes();
+  EXPECT_NE(log.find("P_Port:001 (Burny) (GetProgram) Error #75: Output filter ended with exit code 1\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("P_Port:001 (Burny) File Error Opening Job.. Burny/BIG01\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Sent Program BIG01"), std::string::npos) << log;
+  EXPECT_FALSE(std::filesystem::exists(DriveC() / "vendrake" / "system" / "fltr-out.p01"));
+}
+
 // A stamp that cannot be written, whatever the reason, is tried again like
 // one that found the file busy; after as many tries as the queue writer
 // makes it is logged and told on standard error as kept, and it is tried

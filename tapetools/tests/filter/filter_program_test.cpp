@@ -7,11 +7,15 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/testing/not_a_file.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/write_fault_sweep.h"
@@ -28,28 +32,48 @@ using testing::TestDataPath;
 using testing::WriteFileBytes;
 
 struct ProgramRun {
-  int exitCode = -1;
+  int exitCode = -1;  // -1: ended by a signal, -2: still running after its time
   std::string log;
 };
 
-ProgramRun RunFilter(const std::vector<std::string>& args, const fs::path& logFile) {
-  std::string program = (testing::BinDir() / "filter").string();
+// Runs `program` (the filter by default), with `environment` added to the
+// test's own. A run that has not ended after ten seconds is killed and
+// told as one that blocked.
+ProgramRun RunFilter(const std::vector<std::string>& args, const fs::path& logFile,
+                     const std::vector<std::string>& environment = {}, const std::string& name = "filter") {
+  std::string program = (testing::BinDir() / name).string();
   std::vector<char*> argv;
   argv.push_back(program.data());
   std::vector<std::string> copies = args;
   for (std::string& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> variables = environment;
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   ProgramRun run;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return run;
   int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  pid_t waited = 0;
+  while ((waited = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (waited == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    run.exitCode = -2;
+  } else if (waited == pid && WIFEXITED(status)) {
+    run.exitCode = WEXITSTATUS(status);
+  }
   run.log = ReadFileBytes(logFile);
   return run;
 }
@@ -141,10 +165,24 @@ TEST(FilterProgramTest, FailuresWriteNoOutput) {
   WriteFileBytes(in, "%\r\nN1 X1\r\n%\r\n");
   fs::path out = dir / "out.p01";
   const std::string old = "left as it was\r\n";
+  // Inputs that are no file to read, each refused at once (a pipe would
+  // hold the open until a writer came), and one whose every read fails.
+  testing::TempDir odd;
+  testing::PlaceNotAFile(odd / "PIPE.TAP", testing::NotAFile::kPipe);
+  testing::PlaceNotAFile(odd / "FOLDER.TAP", testing::NotAFile::kFolder);
+  testing::PlaceNotAFile(odd / "ZERO.TAP", testing::NotAFile::kDevice);
+  testing::PlaceUnreadableFile(odd / "EIO.TAP");
+  auto input = [&](const char* name) { return "-I" + (odd / name).string(); };
+  auto refused = [&](const char* name) { return "filter: input tape: cannot open " + (odd / name).string() + ": not a file\n"; };
+  const std::string unread = "filter: input tape: cannot read " + (odd / "EIO.TAP").string() + ": Input/output error\n";
   struct Case {
     std::vector<std::string> args;
-    const char* logHas;
+    std::string logHas;
   } cases[] = {
+      {{input("PIPE.TAP"), "-O" + out.string(), "-TWORDADDRESS"}, refused("PIPE.TAP")},
+      {{input("FOLDER.TAP"), "-O" + out.string(), "-TWORDADDRESS"}, refused("FOLDER.TAP")},
+      {{input("ZERO.TAP"), "-O" + out.string(), "-TWORDADDRESS2ESSI"}, refused("ZERO.TAP")},
+      {{input("EIO.TAP"), "-O" + out.string(), "-TWORDADDRESS2ESSI"}, unread},
       {{"-I" + in.string(), "-O" + out.string(), "-TWordAdress"}, "Unsupported Filter Type: WordAdress\n"},
       {{"-I" + in.string(), "-O" + out.string()}, "Unsupported Filter Type: \n"},
       {{"-ic:\\a.tap", "-I", "-O" + out.string(), "-TWORDADDRESS"}, "input tape"},
@@ -160,6 +198,58 @@ TEST(FilterProgramTest, FailuresWriteNoOutput) {
     EXPECT_NE(run.log.find(c.logHas), std::string::npos) << run.log;
     EXPECT_EQ(ReadFileBytes(out), old) << c.logHas;
     EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"in.tap", "log.txt", "out.p01"})) << c.logHas;
+  }
+}
+
+std::string Repeated(const std::string& text, size_t bytes) {
+  std::string out;
+  out.reserve(bytes + text.size());
+  while (out.size() < bytes) out += text;
+  return out;
+}
+
+// Short of memory, the filter says so, exits 1 and leaves the -O tape as it
+// was, whether the memory ran out while it read its input or while it
+// built its output; a machine is never sent the part it got through. The
+// filter runs with a limit on the memory it may hold (filter_memory_budget):
+// a tape of 1 MB, mostly comments the ESSI converter leaves out, under a
+// limit too small for the input; a tape whose ESSI output is larger than
+// itself under a limit that holds the input and not the output.
+TEST(FilterProgramTest, ShortOfMemoryTheOlderTapeIsKept) {
+  testing::TempDir dir;
+  const std::string commented = Repeated("* a comment line the converter leaves out, as tapes carry many\r\nG1 X1 Y1\r\n", 1 << 20);
+  const std::string moves = Repeated("G0 X1 Y1\r\n", 1 << 20);
+  const fs::path out = dir / "fltr-out.p01";
+  const std::string older = "an older tape\r\n";
+  struct Case {
+    const char* name;
+    const std::string& tape;
+    const char* budget;  // bytes; empty: no limit
+    int exitCode;
+    const char* logHas;
+  } cases[] = {
+      {"input over the limit", commented, "700000", 1, "filter: Not enough memory\n"},
+      {"output over the limit", moves, "1600000", 1, "filter: Not enough memory\n"},
+      {"room enough", moves, "", 0, "Filter Type: Burny Word Address to ESSI Convertor\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path in = dir / "big.tap";
+    WriteFileBytes(in, c.tape);
+    WriteFileBytes(out, older);
+    const std::vector<std::string> args = {"-I" + in.string(), "-O" + out.string(), "-TWORDADDRESS2ESSI"};
+    ProgramRun run = RunFilter(args, dir / "log.txt", {std::string("KORV_TEST_MEMORY_BUDGET=") + c.budget},
+                               "filter_memory_budget");
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.log;
+    EXPECT_NE(run.log.find(c.logHas), std::string::npos) << run.log;
+    if (c.exitCode != 0) {
+      EXPECT_EQ(ReadFileBytes(out), older);
+      continue;
+    }
+    // With room, the limited program writes what the program writes.
+    const std::string written = ReadFileBytes(out);
+    ASSERT_EQ(RunFilter(args, dir / "log.txt").exitCode, 0);
+    EXPECT_EQ(written, ReadFileBytes(out));
   }
 }
 

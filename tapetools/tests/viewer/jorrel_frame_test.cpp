@@ -2,6 +2,7 @@
 // tape, Open, Close, the Window menu, About and Exit.
 #include "tapetools/viewer/jorrel_frame.h"
 
+#include "platform/testing/not_a_file.h"
 #include "platform/win/window.h"
 #include "tapetools/tests/viewer/viewer_fixture.h"
 #include "tapetools/viewer/about_form.h"
@@ -41,11 +42,24 @@ TEST_F(ViewerTest, TheCommandLineIsOneTapePathEvenWithBlanks) {
       {{"C:\\TAPES\\NONE.TAP"}, "C:\\TAPES\\NONE.TAP (Unknown Format!)", 1, true},
       {{"Q:\\X.TAP"}, "Q:\\X.TAP (Unknown Format!)", 1, true},
       {{tapes + "/NONE.TAP"}, tapes + "/NONE.TAP (Unknown Format!)", 1, true},
+      // No file to read, or one whose read fails: told so at once.
+      {{"C:\\TAPES\\PIPE.TAP"}, "C:\\TAPES\\PIPE.TAP (Unknown Format!)", 1, true},
+      {{"C:\\TAPES\\ZERO.TAP"}, "C:\\TAPES\\ZERO.TAP (Unknown Format!)", 1, true},
+      {{"C:\\TAPES\\DIR.TAP"}, "C:\\TAPES\\DIR.TAP (Unknown Format!)", 1, true},
+      {{"C:\\TAPES\\EIO.TAP"}, "C:\\TAPES\\EIO.TAP (Unknown Format!)", 1, true},
   };
+  const std::filesystem::path pipe = dir_ / "c" / "TAPES" / "PIPE.TAP";
+  testing::PlaceNotAFile(pipe, testing::NotAFile::kPipe);
+  testing::PlaceNotAFile(dir_ / "c" / "TAPES" / "ZERO.TAP", testing::NotAFile::kDevice);
+  testing::PlaceNotAFile(dir_ / "c" / "TAPES" / "DIR.TAP", testing::NotAFile::kFolder);
+  testing::PlaceUnreadableFile(dir_ / "c" / "TAPES" / "EIO.TAP");
   for (const Case& c : cases) {
     const std::size_t boxes = ShownMessageBoxes().size();
     if (c.reported) ScriptMessageBoxAnswer(kAnswerOk);
-    FrmJorrel& frame = Start(c.arguments);
+    FrmJorrel* started = nullptr;
+    EXPECT_LT(testing::TimeOpenWithPipeWatch(pipe, [&] { started = &Start(c.arguments); }), testing::kPromptRefusal)
+        << c.caption;
+    FrmJorrel& frame = *started;
     ASSERT_EQ(frame.Views().size(), 1u) << c.caption;
     FrmView& view = *frame.Views()[0];
     EXPECT_EQ(view.Caption(), c.caption);

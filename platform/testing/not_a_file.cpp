@@ -1,0 +1,76 @@
+#include "platform/testing/not_a_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+namespace korv::testing {
+
+const char* NotAFileName(NotAFile kind) {
+  switch (kind) {
+    case NotAFile::kPipe: return "a named pipe";
+    case NotAFile::kDevice: return "a device";
+    case NotAFile::kFolder: return "a folder";
+  }
+  return "?";
+}
+
+void PlaceNotAFile(const std::filesystem::path& path, NotAFile kind) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  std::filesystem::create_directories(path.parent_path(), ec);
+  bool made = false;
+  switch (kind) {
+    case NotAFile::kPipe: made = ::mkfifo(path.c_str(), 0600) == 0; break;
+    case NotAFile::kDevice:
+      std::filesystem::create_symlink("/dev/zero", path, ec);
+      made = !ec;
+      break;
+    case NotAFile::kFolder: made = std::filesystem::create_directory(path, ec); break;
+  }
+  if (!made) throw std::runtime_error("cannot place " + std::string(NotAFileName(kind)) + " at " + path.string());
+}
+
+void PlaceUnreadableFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::filesystem::create_symlink("/proc/self/mem", path);
+}
+
+std::vector<FileStandIn> FileStandIns() {
+  std::vector<FileStandIn> standIns;
+  for (NotAFile kind : kNotAFileKinds) {
+    standIns.push_back({NotAFileName(kind), [kind](const std::filesystem::path& p) { PlaceNotAFile(p, kind); }, false});
+  }
+  standIns.push_back({"a file whose reads fail", PlaceUnreadableFile, true});
+  return standIns;
+}
+
+std::chrono::milliseconds TimeOpenWithPipeWatch(const std::filesystem::path& pipe, const std::function<void()>& open,
+                                                std::chrono::milliseconds deadline) {
+  std::atomic<bool> done{false};
+  const auto start = std::chrono::steady_clock::now();
+  std::thread watch([&] {
+    while (!done.load() && std::chrono::steady_clock::now() - start < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // A writer's open without waiting succeeds only while a reader waits.
+    while (!done.load()) {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  open();
+  done = true;
+  watch.join();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+}  // namespace korv::testing

@@ -1,0 +1,49 @@
+#pragma once
+// Things that stand where a program expects a file to read: a named pipe,
+// a device and a folder. Each program must answer such a name with its
+// "cannot open" answer at once; a pipe opened for reading would hold the
+// program until a writer came. The watch below plays that writer after a
+// deadline, so a program that does wait makes its test fail rather than
+// hang it.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korv::testing {
+
+enum class NotAFile { kPipe, kDevice, kFolder };
+inline constexpr NotAFile kNotAFileKinds[] = {NotAFile::kPipe, NotAFile::kDevice, NotAFile::kFolder};
+
+const char* NotAFileName(NotAFile kind);
+
+// Puts a named pipe, a device (a link to /dev/zero) or a folder at `path`,
+// removing whatever was there.
+void PlaceNotAFile(const std::filesystem::path& path, NotAFile kind);
+
+// Puts at `path` a file that opens and whose every read fails
+// (Input/output error): a link to the reading process's own memory, whose
+// first page is never mapped.
+void PlaceUnreadableFile(const std::filesystem::path& path);
+
+// What may stand where a program expects a file to read: each thing that
+// is no file, then a file whose every read fails.
+struct FileStandIn {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> place;
+  bool unreadable;  // the file whose reads fail
+};
+std::vector<FileStandIn> FileStandIns();
+
+// Runs `open` and returns how long it took. While it runs, a reader held on
+// the named pipe at `pipe` (if it is one) is let go once `deadline` has
+// passed: the pipe is opened for writing and closed, and the reader finds
+// it empty.
+std::chrono::milliseconds TimeOpenWithPipeWatch(const std::filesystem::path& pipe, const std::function<void()>& open,
+                                                std::chrono::milliseconds deadline = std::chrono::milliseconds(2000));
+
+// The longest a refusal may take: the program looks, it does not wait.
+inline constexpr std::chrono::milliseconds kPromptRefusal{1000};
+
+}  // namespace korv::testing
