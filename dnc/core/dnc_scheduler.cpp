@@ -243,7 +243,7 @@ void DncServer::Tick() {
 }
 
 void DncServer::AfterPortTurn(int16_t n) {
-  if (TapeLineTooLong(n)) FailDownloadAtLongLine(n);
+  if (TapeReadStopped(n)) FailDownloadAtStoppedRead(n);
   PortRecord& p = port(n);
   // The dialogue had its turn and left a full input. While a request is
   // recognised none of it is one (it would have been found); otherwise,

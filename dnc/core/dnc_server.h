@@ -334,12 +334,13 @@ class DncServer {
   std::string FilterOutputPath(int16_t port) const;
   void KillFilter(int16_t port);
   void LogGetProgramError(int16_t port, int number, const std::string& description, const std::string& path);
-  // True when the port's tape met a line longer than kMaxTapeLineLength.
-  bool TapeLineTooLong(int16_t port) const;
-  // Ends the port's download, whose tape met a line too long, as a failed
-  // one: logged and shown, its tape closed, the port released. Nothing more
-  // goes to the machine, no end of tape either.
-  void FailDownloadAtLongLine(int16_t port);
+  // True when the port's tape can be read no further: it met a line longer
+  // than kMaxTapeLineLength, or a read of it failed.
+  bool TapeReadStopped(int16_t port) const;
+  // Ends the port's download, whose tape could be read no further, as a
+  // failed one: logged and shown, its tape closed, the port released.
+  // Nothing more goes to the machine, no end of tape either.
+  void FailDownloadAtStoppedRead(int16_t port);
   // The port's input was dropped: logged once per burst, and an upload that
   // lost lines fails.
   void DiscardPortInput(int16_t port);

@@ -86,14 +86,17 @@ std::string DncServer::UploadDestination(int16_t n) const {
       .value_or(std::string());
 }
 
-bool DncServer::TapeLineTooLong(int16_t n) const {
+bool DncServer::TapeReadStopped(int16_t n) const {
   const PortFile* file = ValidPort(n) ? files_[static_cast<size_t>(n)].get() : nullptr;
-  return file && file->lineTooLong;
+  return file && (file->lineTooLong || file->readFailed);
 }
 
-void DncServer::FailDownloadAtLongLine(int16_t n) {
+void DncServer::FailDownloadAtStoppedRead(int16_t n) {
   PortRecord& p = port(n);
-  const std::string text = "Tape Line Too Long, Transfer Failed.. " + p.ProgramName;
+  const PortFile* file = files_[static_cast<size_t>(n)].get();
+  const std::string text =
+      (file && file->readFailed ? "Tape Read Error, Transfer Failed.. " : "Tape Line Too Long, Transfer Failed.. ") +
+      p.ProgramName;
   host_.ShowStatus(text);
   LogTransaction(n, text);
   CloseTransferFile(n);
@@ -333,15 +336,23 @@ int16_t DncServer::OpenProgram(int16_t n, const std::string& openPath, const Job
 bool DncServer::ReadTapeLine(int16_t n, std::string& line) {
   PortFile* file = ValidPort(n) ? files_[static_cast<size_t>(n)].get() : nullptr;
   line.clear();
-  if (!file || !file->file || file->upload || file->lineTooLong) return false;
+  if (!file || !file->file || file->upload || file->lineTooLong || file->readFailed) return false;
   // The file belongs to this thread alone: no stream locking per byte.
   int c = getc_unlocked(file->file);
-  if (c == EOF) return false;
+  if (c == EOF) {
+    file->readFailed = ferror_unlocked(file->file) != 0;
+    return false;
+  }
   // A line is read only as far as a line can be long (with its CR): a
   // file without line ends costs no more than that.
   while (c != EOF && c != '\n' && line.size() <= kMaxTapeLineLength) {
     line.push_back(static_cast<char>(c));
     c = getc_unlocked(file->file);
+  }
+  if (c == EOF && ferror_unlocked(file->file) != 0) {
+    file->readFailed = true;
+    line.clear();
+    return false;
   }
   if (!line.empty() && line.back() == '\r' && (c == '\n' || c == EOF)) line.pop_back();
   if (line.size() > kMaxTapeLineLength) {
@@ -386,8 +397,8 @@ void DncServer::SendTapeLine(int16_t n) {
   std::string line;
   for (;;) {
     if (!ReadTapeLine(n, line)) {
-      if (TapeLineTooLong(n)) {
-        FailDownloadAtLongLine(n);
+      if (TapeReadStopped(n)) {
+        FailDownloadAtStoppedRead(n);
         return;
       }
       p.Phase = kPhaseTransferEnd;
@@ -400,9 +411,10 @@ void DncServer::SendTapeLine(int16_t n) {
   if (line.size() >= 2 && line[0] == '*' && line[1] == '"') line.erase(0, 2);
   p.OutputText = line;
   DispatchPortProtocol(n);
-  // The dialogue packing lines met one too long: nothing more is sent.
-  if (TapeLineTooLong(n)) {
-    FailDownloadAtLongLine(n);
+  // The dialogue packing lines met one too long, or a read that failed:
+  // nothing more is sent.
+  if (TapeReadStopped(n)) {
+    FailDownloadAtStoppedRead(n);
     return;
   }
   if (p.Phase != kPhaseSendLine) return;

@@ -22,6 +22,9 @@ struct PortFile {
   // The tape met a line longer than any a control takes: nothing more is
   // read from it, and the transfer fails.
   bool lineTooLong = false;
+  // A read of the tape failed: nothing more is read from it either, and the
+  // transfer fails rather than end as if the tape had.
+  bool readFailed = false;
   TempFile temp;                      // upload: the unique file being written
   std::filesystem::path destination;  // upload: where it goes when complete
   // upload: a write failed; the temporary file is gone and nothing is stored.

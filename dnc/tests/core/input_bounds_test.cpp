@@ -7,6 +7,7 @@
 
 #include "dnc/tests/core/dnc_fixture.h"
 #include "dnc/tests/core/tcp_machine.h"
+#include "platform/testing/not_a_file.h"
 
 namespace korv::dnctest {
 namespace {
@@ -196,19 +197,23 @@ TEST_F(LineInputTest, InputPastThePortsRoomKeepsTheNewestAndIsLoggedOncePerBurst
 // A tape line longer than any control takes, or a tape with no line end at
 // all, ends the download as a failed one: what came before it is sent, no
 // end of tape follows, and the log says why. A line of the longest length
-// goes out whole.
+// goes out whole. So does a tape whose read fails: never taken for a tape
+// that ended.
 TEST_F(LineInputTest, ATapeLineTooLongEndsTheDownloadAsFailed) {
   const std::string longest(kMaxTapeLineLength, 'X');
+  const char* tooLong = "Tape Line Too Long, Transfer Failed.. ";
+  const char* readError = "Tape Read Error, Transfer Failed.. ";
   struct Case {
     const char* job;
-    std::string tape;
+    std::string tape;  // empty: a tape every read of which fails
     std::string sent;
-    bool fails;
+    const char* failure;  // nullptr: sent whole
   } cases[] = {
-      {"1", "N1\r\n" + longest + "\r\nN3\r\n", "N1\r\n" + longest + "\r\nN3\r\n" + kTapeEnd, false},
-      {"2", "N1\r\n" + longest + "Y\r\nN3\r\n", "N1\r\n", true},
-      {"3", "N1\r\n" + longest + "YZ", "N1\r\n", true},
-      {"4", Noise(8 << 20, 4), "", true},
+      {"1", "N1\r\n" + longest + "\r\nN3\r\n", "N1\r\n" + longest + "\r\nN3\r\n" + kTapeEnd, nullptr},
+      {"2", "N1\r\n" + longest + "Y\r\nN3\r\n", "N1\r\n", tooLong},
+      {"3", "N1\r\n" + longest + "YZ", "N1\r\n", tooLong},
+      {"4", Noise(8 << 20, 4), "", tooLong},
+      {"5", "", "", readError},
   };
   std::string queue = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
   for (const Case& c : cases) queue += std::string(c.job) + "=c:\\x\\tape\\" + c.job + ".tap, 0,\r\n";
@@ -216,11 +221,14 @@ TEST_F(LineInputTest, ATapeLineTooLongEndsTheDownloadAsFailed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);
     WriteTape(std::string("x/tape/") + c.job + ".tap", c.tape);
+    if (c.tape.empty()) testing::PlaceUnreadableFile(DriveC() / "x" / "tape" / (std::string(c.job) + ".tap"));
     const size_t logged = LogBytes().size();
     EXPECT_TRUE(Dialogue(std::string("DOWNLOAD PROGRAM ") + c.job + "\r", c.sent.size()) == c.sent);
     const std::string log = LogBytes().substr(logged);
-    EXPECT_EQ(CountOf(log, std::string("Tape Line Too Long, Transfer Failed.. ") + c.job), c.fails ? 1u : 0u) << log;
-    EXPECT_EQ(CountOf(log, std::string("Sent Program ") + c.job), c.fails ? 0u : 1u) << log;
+    for (const char* failure : {tooLong, readError}) {
+      EXPECT_EQ(CountOf(log, failure + std::string(c.job)), c.failure == failure ? 1u : 0u) << log;
+    }
+    EXPECT_EQ(CountOf(log, std::string("Sent Program ") + c.job), c.failure ? 0u : 1u) << log;
   }
 }
 
