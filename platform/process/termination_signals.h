@@ -4,7 +4,10 @@
 // taken on the program's event loop instead of ending the process on the
 // spot, so the program ends as its own Close does: what it still holds is
 // written and its last log line said. The signal handler only writes the
-// signal's number into a pipe the loop watches.
+// signal's number into a pipe the loop watches. A program that does not
+// come back to its loop within a second of the first signal (held in a
+// wait, or busy) ends by that signal as if no handler were installed: a
+// signal that asks a program to end always ends it.
 #include <csignal>
 #include <functional>
 
@@ -24,6 +27,9 @@ class TerminationSignals {
   TerminationSignals& operator=(const TerminationSignals&) = delete;
 
   static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  // How long the loop has to take a signal before the signal ends the
+  // program.
+  static constexpr unsigned kTakeWithinSeconds = 1;
 
  private:
   void Take();
@@ -34,6 +40,7 @@ class TerminationSignals {
   int pipe_[2] = {-1, -1};
   bool taken_ = false;
   struct sigaction previous_[3] = {};
+  struct sigaction previousAlarm_ = {};
 };
 
 }  // namespace korv
