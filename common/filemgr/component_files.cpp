@@ -1,9 +1,7 @@
 #include "common/filemgr/component_files.h"
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "common/files/component_file_layout.h"
@@ -17,6 +15,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_ops.h"
 #include "platform/fs/shared_open.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/blanks.h"
 
@@ -38,11 +37,8 @@ std::optional<std::string> ReadHead(const std::string& programPath, std::size_t 
   if (!probe.OpenWin(programPath, FileAccess::Read, FileShare::ReadWrite, FileDisposition::OpenExisting)) {
     return std::nullopt;
   }
-  std::ifstream in(probe.path(), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes(size, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(size));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  std::string bytes;
+  if (ReadDescriptorHead(probe.fd(), size, bytes) != 0) return std::nullopt;
   return bytes;
 }
 
@@ -69,12 +65,9 @@ std::optional<std::filesystem::path> HostOf(const std::optional<std::string>& pr
 }
 
 std::optional<std::string> ReadWhole(const std::filesystem::path& host) {
-  std::ifstream in(host, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return bytes.str();
+  std::string bytes;
+  if (!ReadWholeFile(host, bytes)) return std::nullopt;
+  return bytes;
 }
 
 bool Exists(const std::filesystem::path& host) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -26,6 +25,7 @@
 #include "common/profile/profile.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/shared_open.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/text/blanks.h"
 #include "platform/win/win_types.h"
 
@@ -1013,9 +1013,10 @@ int ReadComponentFile(DesignDatabase& design, Element* component, PartFileContex
     if (host) {
       SharedFile file;
       if (file.Open(*host, FileAccess::Read, FileShare::None, FileDisposition::OpenExisting)) {
-        std::ifstream in(*host, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.bad() && ReadComponentFileBytes(design, component, bytes).empty()) return 1;
+        std::string bytes;
+        if (ReadWholeDescriptor(file.fd(), bytes) == 0 && ReadComponentFileBytes(design, component, bytes).empty()) {
+          return 1;
+        }
       }
     }
     const std::string text = FormatText(kCantOpenFileText, shown);

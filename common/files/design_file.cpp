@@ -1,6 +1,5 @@
 #include "common/files/design_file.h"
 
-#include <fstream>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "common/model/point_io.h"
 #include "common/tables/material_tables.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -480,9 +480,10 @@ int LoadDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileCon
   if (!file.Open(*host, FileAccess::Read, FileShare::None, FileDisposition::OpenExisting)) {
     throw DesignFileError(file.error(), file.errorText());
   }
-  std::ifstream in(*host, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw DesignFileError(OpenError::Other, "read failed");
+  std::string bytes;
+  if (const int error = ReadWholeDescriptor(file.fd(), bytes); error != 0) {
+    throw DesignFileError(OpenError::Other, "read failed", std::error_code(error, std::generic_category()));
+  }
 
   StatusSink* status = design.program->status;
   if (status != nullptr) status->SetWaitCursor(true);

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "common/files/part_files.h"
 #include "platform/fs/shared_open.h"
@@ -49,15 +50,20 @@ class DesignDataFile {
   std::filesystem::path hostPath_;
 };
 
-// Raised when a design file cannot be opened or is not a design file.
+// Raised when a design file cannot be opened or read, or is not a design
+// file.
 class DesignFileError : public std::runtime_error {
  public:
-  DesignFileError(OpenError error, const std::string& what) : std::runtime_error(what), error_(error) {}
+  DesignFileError(OpenError error, const std::string& what, std::error_code readError = {})
+      : std::runtime_error(what), error_(error), readError_(readError) {}
   // OpenError::None when the file opened but was refused.
   OpenError error() const { return error_; }
+  // The system's error when the file opened and could not be read whole.
+  std::error_code readError() const { return readError_; }
 
  private:
   OpenError error_;
+  std::error_code readError_;
 };
 
 // Numbers the elements the file will hold (see the file layout) and returns

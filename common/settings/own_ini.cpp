@@ -1,13 +1,12 @@
 #include "common/settings/own_ini.h"
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/blanks.h"
 
@@ -199,14 +198,7 @@ int ReadIniValue(std::string_view section, std::string_view key, std::string_vie
   if (outputSize < 1) return 0;
   std::string text;
   if (!section.empty()) {
-    std::ifstream in(file, std::ios::binary);
-    if (in) {
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      text = bytes.str();
-    } else {
-      section = {};  // unreadable: the default, as for a missing section
-    }
+    if (!ReadWholeFile(file, text)) section = {};  // unreadable: the default, as for a missing section
   }
   return ReadIniValueFromText(text, section, key, defaultValue, output, outputSize);
 }
@@ -231,18 +223,12 @@ int WriteIniValue(std::string_view section, std::string_view key, std::string_vi
     if (TrimBlanks(key).empty()) return 1;  // nothing to clear in a file that is not there
     newText = "[" + std::string(section) + "]\r\n" + FormatIniKeyLine(key, value) + "\r\n";
   } else {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      if (error) *error = "cannot read " + file.string();
+    std::string bytes;
+    if (const WholeFileRead read = ReadWholeFile(file, bytes); !read) {
+      if (error) *error = "cannot read " + file.string() + ": " + WholeFileReadError(read);
       return 0;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) {
-      if (error) *error = "cannot read " + file.string();
-      return 0;
-    }
-    newText = RewriteIniText(bytes.str(), section, key, value);
+    newText = RewriteIniText(bytes, section, key, value);
   }
   return WriteFileAtomically(file, newText, error) ? 1 : 0;
 }

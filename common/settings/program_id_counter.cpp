@@ -2,8 +2,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "common/settings/own_ini.h"
@@ -11,6 +9,7 @@
 #include "common/settings/settings_ui.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
@@ -78,13 +77,7 @@ class CounterFile {
         (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
       return false;
     }
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return false;
-    text_ = bytes.str();
-    return true;
+    return static_cast<bool>(ReadWholeFile(file_, text_));
   }
 
   const ProgramIdCounter& counter_;

@@ -1,11 +1,10 @@
 // The program ID and the job queue entry.
-#include <fstream>
-
 #include "common/settings/own_ini.h"
 #include "common/settings/settings.h"
 #include "design/drill/drill_post_processor.h"
 #include "platform/clock/clock.h"
 #include "platform/forms/runtime/date_time.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
@@ -49,12 +48,7 @@ int DrillPostProcessor::ValidateProgID(std::string_view text) const {
 int DrillPostProcessor::ReadProgIDFromTape(std::string* out) const {
   std::string head;
   if (auto path = ResolveWinPath(tapePath_); path && tapePathValid_) {
-    std::ifstream in(*path, std::ios::binary);
-    if (in) {
-      char buffer[255];
-      in.read(buffer, sizeof buffer);
-      head.assign(buffer, static_cast<std::size_t>(in.gcount()));
-    }
+    ReadFileHead(*path, 255, head);
   }
   if (head.size() >= 3 && head.compare(0, 2, "-P") == 0) {
     std::size_t end = head.find_first_of(" \r\n", 2);

@@ -1,13 +1,12 @@
 // The tape: opening, held-back lines, codes with their tokens, finishing and
 // the auxiliary copy.
-#include <fstream>
-#include <sstream>
 
 #include "common/model/element.h"
 #include "common/paths/data_paths.h"
 #include "design/drill/drill_post_processor.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/path_name.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -31,11 +30,9 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::optional<std::string> ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace

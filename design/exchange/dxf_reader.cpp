@@ -128,6 +128,14 @@ DxfImporter::PassEnd DxfImporter::ReadEntities() {
   } catch (const FileException&) {
     end = PassEnd::Stopped;
   }
+  // A file that could not be read to its end leaves nothing of it in the
+  // design; the caller tells the file's failure.
+  if (file_->readError != 0) {
+    refused_ = true;
+    UndoImport();
+    progress_->Close();
+    return PassEnd::Cancelled;
+  }
   // The last entity of a file that ends without another code 0 is made
   // too, unless the design is already full.
   if (!read_->tooBig) {

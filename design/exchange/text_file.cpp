@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fs/regular_file.h"
 #include "platform/fs/win_path.h"
 
 namespace korv {
@@ -27,7 +28,9 @@ bool FillBuffer(TextFile& file) {
   file.bufferIndex = 0;
   file.bufferFill = 0;
   if (file.stream == nullptr) return false;
+  errno = 0;
   file.bufferFill = std::fread(file.buffer.data(), 1, file.buffer.size(), file.stream);
+  if (file.bufferFill == 0 && std::ferror(file.stream) != 0) file.readError = errno != 0 ? errno : EIO;
   return file.bufferFill > 0;
 }
 
@@ -52,6 +55,7 @@ FileCause OpenTextFileHost(TextFile& file, const fs::path& hostPath, int openMod
   CloseTextFile(file);
   file.path = hostPath.string().substr(0, kTextFilePathLength - 1);
   file.fileSize = 0;
+  file.readError = 0;
   ResetCounters(file);
   const bool write = openMode == kOpenCreate;
   if (!write && openMode != kOpenRead) return FileCause::Generic;
@@ -69,7 +73,15 @@ FileCause OpenTextFileHost(TextFile& file, const fs::path& hostPath, int openMod
       return FileCauseOf(ec);
     }
   }
-  file.stream = std::fopen(hostPath.c_str(), write ? "r+b" : "rb");
+  if (write) {
+    file.stream = std::fopen(hostPath.c_str(), "r+b");
+  } else {
+    // The file held is read through the one open of files that are read:
+    // what stands there now is a regular file, or nothing is read.
+    const RegularFileOpen opened = OpenRegularFile(hostPath);
+    file.stream = opened.file;
+    errno = opened.notRegular ? EACCES : opened.error;
+  }
   if (file.stream == nullptr) {
     FileCause cause = FileCauseOf(LastError());
     file.lock.Close();

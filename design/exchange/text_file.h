@@ -40,6 +40,10 @@ struct TextFile {
   std::vector<char> buffer;     // read buffer, kTextFileBufferSize bytes
   std::size_t bufferIndex = 0;  // next byte to hand out
   std::size_t bufferFill = 0;   // bytes the last read placed in the buffer
+  // The system's error of a read that failed, 0 while none has: the file
+  // reads as ending there, and the reader that sees its end checks this
+  // before it takes what it read for the whole file.
+  int readError = 0;
 
   // Open state: the share lock and the stream that reads or writes.
   SharedFile lock;

@@ -163,6 +163,16 @@ int OpenExchangeFile(TextFile& file, int openMode, int kind) {
   return 1;
 }
 
+namespace {
+
+// A file read only in part is told as every file failure is, never taken
+// for the whole drawing.
+void ReportUnreadFile(const TextFile& file) {
+  ReportFileException(FileException{FileCauseOf(std::error_code(file.readError, std::generic_category())), file.path});
+}
+
+}  // namespace
+
 int ImportFile(HWND owner, DesignDatabase& design, int macroFlag) {
   TextFile file;
   if (OpenExchangeFile(file, kOpenRead, macroFlag != 0 ? kExchangeMacro : kExchangeGeometry) == 0) {
@@ -170,6 +180,11 @@ int ImportFile(HWND owner, DesignDatabase& design, int macroFlag) {
     return 0;
   }
   const ImporterKind kind = macroFlag != 0 ? kImportMacro : DetectFileType(file);
+  if (file.readError != 0) {
+    CloseTextFile(file);
+    ReportUnreadFile(file);
+    return 1;
+  }
   // A file no importer can read is refused by name before anything is made.
   if (const std::string refusal = ImportRefusal(file, kind); !refusal.empty()) {
     MessageBox(nullptr, refusal.c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONHAND);
@@ -191,8 +206,12 @@ int ImportFile(HWND owner, DesignDatabase& design, int macroFlag) {
   // A file refused as too big leaves the design as it was, its name too,
   // and has said so.
   const bool refused = dxf != nullptr && dxf->Refused();
-  if (!refused) design.proposedName = ImportNameOf(file.path);
+  if (!refused && file.readError == 0) design.proposedName = ImportNameOf(file.path);
   CloseTextFile(file);
+  if (file.readError != 0) {
+    ReportUnreadFile(file);
+    return 1;
+  }
   if (imported != 0 && !refused && macroFlag == 0 && design.last == lastBefore) {
     MessageBox(owner, TextWithPath(kNothingImportedText, file.path).c_str(), ProgramTitle().c_str(),
                MB_OK | MB_ICONEXCLAMATION);

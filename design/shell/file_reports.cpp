@@ -5,7 +5,8 @@
 namespace korv {
 
 void ReportDesignFileError(const DesignFileError& error) {
-  ReportFileException(FileException{FileCauseOf(error.error()), {}});
+  const FileCause cause = error.readError() ? FileCauseOf(error.readError()) : FileCauseOf(error.error());
+  ReportFileException(FileException{cause, {}});
 }
 
 }  // namespace korv

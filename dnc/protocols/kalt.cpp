@@ -1,6 +1,6 @@
 #include "dnc/protocols/kalt.h"
 
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "dnc/batch/batch_post_box.h"
@@ -9,6 +9,7 @@
 #include "formshared/text_procedures.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/profile/profile.h"
 #include "platform/text/c_locale.h"
 
@@ -208,20 +209,17 @@ std::optional<std::string> ReadKaltPointer(DncServer& server, int16_t n) {
   std::optional<std::filesystem::path> host = ResolveProgramPath(path);
   std::error_code ec;
   if (!host || !std::filesystem::exists(*host, ec)) return std::string();
-  std::ifstream in(*host, std::ios::binary);
-  if (!in) {
+  std::string bytes;
+  if (!ReadWholeFile(*host, bytes)) {
     server.LogTransaction(n, "Kalt Pointer " + path + " Not Readable");
     return std::nullopt;
   }
+  std::istringstream in(bytes);
   std::string lines[4];
   int count = 0;
   for (std::string line; count < 4 && std::getline(in, line); ++count) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines[count] = line;
-  }
-  if (in.bad()) {
-    server.LogTransaction(n, "Kalt Pointer " + path + " Not Readable");
-    return std::nullopt;
   }
   const BatchRequest& r = server.state().BatchRequests[static_cast<size_t>(n)];
   if (count < 4 || lines[0] != r.Drive || lines[1] != r.Contract || lines[2] != r.Job) return std::string();

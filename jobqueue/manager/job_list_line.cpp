@@ -6,6 +6,7 @@
 #include "jobqueue/store/job_entry.h"
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/store/program_path.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv {
@@ -77,20 +78,19 @@ std::vector<std::string> ReadQueueJobLines(JobQueueStore& store, std::string_vie
   }
   auto path = ResolveProgramPath(store.jobQueueFile());
   if (!path) return lines;
-  std::FILE* f = std::fopen(path->c_str(), "rb");
-  if (!f) return lines;
+  // A file that cannot be read whole lists nothing, as one that does not
+  // open: never the part of a queue read before the failure.
+  std::string bytes;
+  if (!ReadWholeFile(*path, bytes)) return lines;
   const std::string header = "[" + UpperAnsi(store.currentQueue) + "]";
   bool inSection = false;
-  std::string line;
-  int c = 0;
-  // Reads one line without its CR LF; false at the end of the file.
-  auto next = [&] {
-    line.clear();
-    while ((c = std::fgetc(f)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    const size_t lf = bytes.find('\n', pos);
+    const size_t end = lf == std::string::npos ? bytes.size() : lf;
+    std::string line = bytes.substr(pos, end - pos);
+    pos = lf == std::string::npos ? bytes.size() : lf + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return !(c == EOF && line.empty());
-  };
-  while (next()) {
     if (!inSection) {
       inSection = UpperAnsi(line) == header;
       continue;
@@ -98,9 +98,7 @@ std::vector<std::string> ReadQueueJobLines(JobQueueStore& store, std::string_vie
     if (!line.empty() && line[0] == '[') break;
     std::string trimmed = TrimApiBuffer(line);
     if (!trimmed.empty() && trimmed[0] != ';') lines.push_back(JobListLineOf(store, format, trimmed, true));
-    if (c == EOF) break;
   }
-  std::fclose(f);
   return lines;
 }
 

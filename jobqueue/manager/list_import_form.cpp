@@ -1,13 +1,13 @@
 #include "jobqueue/manager/list_import_form.h"
 
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "formshared/text_procedures.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/forms/app.h"
 #include "platform/forms/runtime/date_time.h"
+#include "platform/fs/whole_file_read.h"
 
 namespace korv {
 namespace {
@@ -65,17 +65,23 @@ void FrmJobQConvert::RunImport() {
   Convert.SetEnabled(false);
   Cancel.SetEnabled(false);
   Convert.SetCaption("Converting...");
+  // The list is read whole before anything is entered: a list that cannot
+  // be read whole enters no job, as one that is missing.
   auto host = ResolveProgramPath(txtListFile.Text());
-  std::ifstream in;
-  if (host) in.open(*host, std::ios::binary);
+  std::string bytes;
+  bool ok = host && ReadWholeFile(*host, bytes);
+  size_t pos = 0;
   std::string line;
   auto next = [&] {
-    if (!std::getline(in, line)) return false;
+    if (pos >= bytes.size()) return false;
+    const size_t lf = bytes.find('\n', pos);
+    const size_t end = lf == std::string::npos ? bytes.size() : lf;
+    line.assign(bytes, pos, end - pos);
+    pos = lf == std::string::npos ? bytes.size() : lf + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
   };
   std::string queue;
-  bool ok = in.is_open();
   for (int n = 1; ok && n <= 6; ++n) {
     ok = next();
     if (ok && n == 3) {

@@ -1,7 +1,6 @@
 #include "jobqueue/manager/post_box.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -12,6 +11,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/path_name.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/fs/windows_dir.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
@@ -62,10 +62,8 @@ std::optional<std::filesystem::path> PostBoxFolder(const JobQueueStore& store, c
 }
 
 std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  std::string bytes;
+  if (!ReadWholeFile(file, bytes)) return std::nullopt;
   return bytes;
 }
 

@@ -1,6 +1,5 @@
 #include "jobqueue/manager/queue_conversion.h"
 
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -16,6 +15,7 @@
 #include "platform/forms/runtime/number_text.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/whole_file_read.h"
 
 namespace korv {
 namespace {
@@ -104,10 +104,7 @@ bool ConvertVersion0File(const std::string& jobQueueFile, const std::vector<std:
   std::string input;
   std::error_code ec;
   if (std::filesystem::exists(*host, ec)) {
-    std::ifstream in(*host, std::ios::binary);
-    if (!in) return false;
-    input.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    if (!ReadWholeFile(*host, input)) return false;
   } else if (ec) {
     return false;
   }

@@ -9,6 +9,7 @@
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/find_file.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/text/c_locale.h"
 #include "formshared/message_sink.h"
 #include "formshared/text_procedures.h"
@@ -43,15 +44,8 @@ void Beep(JobQueueStore& store) {
 bool ReadUserDirList(const std::string& winPath, std::vector<std::string>& out) {
   std::optional<std::filesystem::path> host = ResolveProgramPath(winPath);
   if (!host) return false;
-  std::FILE* f = std::fopen(host->c_str(), "rb");
-  if (!f) return false;
   std::string bytes;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-  bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  if (!ok) return false;
+  if (!ReadWholeFile(*host, bytes)) return false;
   std::vector<std::string> lines;
   size_t pos = 0;
   while (pos < bytes.size()) {

@@ -13,6 +13,7 @@
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/regular_file.h"
 #include "formshared/text_procedures.h"
 #include "platform/forms/runtime/runtime_errors.h"
 
@@ -84,8 +85,12 @@ int ReadWhole(const std::filesystem::path& path, PrefaultedBytes& room, std::str
   readFailed = false;
   bytes = {};
   errno = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return ErrorFromErrno(errno);
+  // Only a regular file is read, without waiting at its open: a pipe in
+  // its place would hold the program for good.
+  const RegularDescriptorOpen opened = OpenRegularDescriptor(path, O_RDONLY);
+  if (opened.notRegular) return kErrPathFileAccess;
+  if (!opened) return ErrorFromErrno(opened.error);
+  const int fd = opened.fd;
   struct stat st;
   size_t used = 0;
   if (!room.Resize(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536)) {

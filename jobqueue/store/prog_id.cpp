@@ -6,6 +6,7 @@
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/profile/ini_text.h"
 #include "platform/text/c_locale.h"
 
@@ -18,18 +19,13 @@ constexpr const char* kKey = "NextProgID";
 bool ReadText(const std::filesystem::path& path, std::string& text, bool& exists) {
   text.clear();
   exists = false;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
+  const WholeFileRead read = ReadWholeFile(path, text);
+  if (!read.opened && !read.notRegular) {
     std::error_code ec;
     return !std::filesystem::exists(path, ec) && !ec;
   }
   exists = true;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-  bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
+  return static_cast<bool>(read);
 }
 
 struct CounterLine {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "common/files/design_file.h"
@@ -20,6 +19,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/shared_open.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv {
@@ -59,13 +59,6 @@ void HoldAtOwnOrientation(DesignDatabase& design, Element* group) {
   instance->nestElem.leadOut.type = kLeadOutNone;
   RefreshInstance(instance);
   FreeElementRecord(design, instance);
-}
-
-std::string ReadWhole(const std::filesystem::path& host, bool& ok) {
-  std::ifstream in(host, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ok = !in.bad();
-  return bytes;
 }
 
 bool SameName(const std::string& a, const std::string& b) { return UpperAnsi(a) == UpperAnsi(b); }
@@ -205,7 +198,7 @@ int LoadGroupDefinition(DesignDatabase& design, Element* group, PartFileContext&
     if (host) {
       SharedFile file;
       if (file.Open(*host, FileAccess::Read, FileShare::None, FileDisposition::OpenExisting)) {
-        bytes = ReadWhole(*host, read);
+        read = ReadWholeDescriptor(file.fd(), bytes) == 0;
       }
     }
     if (read) break;

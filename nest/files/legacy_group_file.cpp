@@ -1,6 +1,5 @@
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "common/component/component.h"
@@ -17,6 +16,7 @@
 #include "nest/files/nest_file_layout.h"
 #include "nest/model/nest_model.h"
 #include "platform/fs/shared_open.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/text/blanks.h"
 
 namespace korv {
@@ -179,9 +179,8 @@ int ReadLegacyGroupFile(DesignDatabase& design, Element* component, PartFileCont
     if (host) {
       SharedFile file;
       if (file.Open(*host, FileAccess::Read, FileShare::None, FileDisposition::OpenExisting)) {
-        std::ifstream in(*host, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!in.bad() && ReadLegacyGroupBytes(design, component, bytes) != 0) return 1;
+        std::string bytes;
+        if (ReadWholeDescriptor(file.fd(), bytes) == 0 && ReadLegacyGroupBytes(design, component, bytes) != 0) return 1;
       }
     }
     MessageSink* messages = design.program->messages;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "common/annot/texts.h"
@@ -28,6 +27,7 @@
 #include "nest/kerf/kerf.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/blanks.h"
 
@@ -314,9 +314,8 @@ int ReadNestFile(DrawSink* dc, DesignDatabase& design, PartFileContext& files) {
     const std::string text = FormatText(kCantOpenFileBoxText, kCantOpenFileWord, shown);
     if (Box(design, text, kOpenNestCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP | MB_TASKMODAL) == IDABORT) return 0;
   }
-  std::ifstream in(*host, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  std::string bytes;
+  if (ReadWholeDescriptor(DataFile().fd(), bytes) != 0) {
     CloseDataFile();
     Box(design, FormatText(kCantOpenFileBoxText, kCantOpenFileWord, shown), kOpenNestCaption, MB_OK | MB_ICONSTOP);
     return 0;

@@ -1,7 +1,5 @@
 // The auxiliary copy of a finished tape, in the folder a machine control or
 // a transfer program reads, optionally without the first header line.
-#include <fstream>
-#include <sstream>
 
 #include "common/paths/data_paths.h"
 #include "common/model/element.h"
@@ -9,6 +7,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/path_name.h"
 #include "platform/fs/shared_open.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/c_locale.h"
 
@@ -25,12 +24,9 @@ constexpr std::size_t kBlockSize = 512;
 std::optional<std::string> ReadTapeUnshared(const std::string& winPath) {
   SharedFile hold;
   if (!hold.OpenWin(winPath, FileAccess::Read, FileShare::None, FileDisposition::OpenExisting)) return std::nullopt;
-  std::ifstream in(hold.path(), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return bytes.str();
+  std::string bytes;
+  if (ReadWholeDescriptor(hold.fd(), bytes) != 0) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 // Reading the line-marking stroke font and mapping its points onto the plate.
 #include "nest/postproc/line_mark_font.h"
 
-#include <fstream>
 #include <iterator>
 
 #include "common/geom/numeric.h"
 #include "common/geom/sane_length.h"
 #include "common/settings/settings.h"
 #include "platform/binio/binio.h"
+#include "platform/fs/whole_file_read.h"
 
 namespace korv {
 
@@ -88,9 +88,8 @@ bool LoadLineMarkFontFile(LineMarkFont& font) { return LoadLineMarkFontFile(font
 
 bool LoadLineMarkFontFile(LineMarkFont& font, std::string_view programPath) {
   font.Clear();
-  std::ifstream in(HostPathFor(programPath), std::ios::binary);
-  if (!in) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!ReadWholeFile(HostPathFor(programPath), bytes)) return false;
   ParseLineMarkFont(bytes, font);
   return true;
 }

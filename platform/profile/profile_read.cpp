@@ -1,21 +1,21 @@
 #include "platform/profile/profile.h"
 
+#include "platform/fs/whole_file_read.h"
 #include "platform/profile/ini_text.h"
 #include "platform/text/blanks.h"
 
 #include <climits>
-#include <fstream>
-#include <iterator>
 
 namespace korv {
 namespace {
 
-// The whole file as bytes; empty when it is missing or unreadable, which the
-// profile functions treat alike (every lookup gives its default).
+// The whole file as bytes; empty when it is missing or cannot be read
+// whole, which the profile functions treat alike (every lookup gives its
+// default), never a part of it.
 std::string ReadAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  ReadWholeFile(file, bytes);
+  return bytes;
 }
 
 // The first key line named `key` in the first section named `section`.

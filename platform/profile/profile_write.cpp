@@ -2,13 +2,12 @@
 
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/profile/ini_text.h"
 #include "platform/text/blanks.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace korv {
 namespace {
@@ -30,25 +29,10 @@ bool HasLineBreakOrNul(std::string_view text) {
 bool ReadCurrent(const std::filesystem::path& file, std::string* text, bool* exists, std::string* error) {
   text->clear();
   *exists = false;
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return true;
-    return Fail(error, "cannot read " + file.string() + ": " + std::strerror(errno));
-  }
+  const WholeFileRead read = ReadWholeFile(file, *text);
+  if (!read.opened && !read.notRegular && read.error == ENOENT) return true;
   *exists = true;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      std::string why = std::strerror(errno);
-      ::close(fd);
-      return Fail(error, "cannot read " + file.string() + ": " + why);
-    }
-    if (n == 0) break;
-    text->append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
+  if (!read) return Fail(error, "cannot read " + file.string() + ": " + WholeFileReadError(read));
   return true;
 }
 

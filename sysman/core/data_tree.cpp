@@ -1,6 +1,5 @@
 #include "sysman/core/data_tree.h"
 
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -9,6 +8,7 @@
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/find_file.h"
 #include "platform/fs/path_name.h"
+#include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
 #include "sysman/core/sysman_settings.h"
@@ -71,10 +71,9 @@ bool CopyFileWhole(const std::string& fromWin, const DataTreePath& toPath, std::
   }
   // The copy replaces the target whole, as every shared file is written:
   // no program ever finds half a material list there.
-  std::ifstream in(from, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
   std::string why = "the file cannot be read.";
-  if (!in.bad() && in.is_open() && WriteFileAtomically(to, bytes, &why)) return true;
+  if (ReadWholeFile(from, bytes) && WriteFileAtomically(to, bytes, &why)) return true;
   if (error) *error = "Can not copy " + fromWin + " to " + toWin + ": " + why;
   return false;
 }

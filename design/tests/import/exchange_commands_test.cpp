@@ -20,6 +20,7 @@
 #include "design/tests/exchange/dxf_fixtures.h"
 #include "design/tests/exchange/file_size_limit.h"
 #include "platform/fs/win_path.h"
+#include "platform/testing/not_a_file.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/dialog.h"
@@ -482,6 +483,51 @@ TEST_F(ExchangeCommandsTest, RealOpenFailuresReportTheirCause) {
     ReportFileException({cause, c.path});
     ASSERT_EQ(ShownMessageBoxes().size(), 1u);
     EXPECT_EQ(ShownMessageBoxes()[0].text, c.text);
+  }
+}
+
+// Every kind of file the import reads, and a macro: a named pipe, a device
+// or a folder where the file should be is refused at once with the open's
+// box, and a file whose read fails is told by its cause; the design is left
+// as it was.
+TEST_F(ExchangeCommandsTest, WhatIsNoFileToReadIsRefusedAtOnce) {
+  struct Kind {
+    const char* name;
+    const char* path;
+    fs::path host;
+    int macro;
+    UINT filterIndex;  // the file type picked in the dialog
+  } kinds[] = {
+      {"DXF drawing", "C:\\DATA\\PART.DXF", Host("DATA/PART.DXF"), 0, 2},
+      {"ESSI tape", "C:\\DATA\\PART.TAP", Host("DATA/PART.TAP"), 0, 3},
+      {"DSTV file", "C:\\DATA\\PART.NC1", Host("DATA/PART.NC1"), 0, 1},
+      {"macro", "C:\\MACRO\\PART.GTL", Host("MACRO/PART.GTL"), 1, 1},
+  };
+  for (const Kind& k : kinds) {
+    for (const testing::FileStandIn& stand : testing::FileStandIns()) {
+      SCOPED_TRACE(std::string(k.name) + ", " + stand.name);
+      EndUiScript();
+      BeginUiScript();
+      stand.place(k.host);
+      ScriptFileDialog(true, k.path, k.filterIndex);
+      ScriptMessageBoxAnswer(stand.unreadable ? IDOK : IDABORT);
+      int imported = -1;
+      const auto took = testing::TimeOpenWithPipeWatch(k.host, [&] { imported = ImportFile(main_, design_, k.macro); });
+      EXPECT_LT(took, testing::kPromptRefusal);
+      const std::vector<ShownMessageBox> boxes = ShownMessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      if (stand.unreadable) {
+        EXPECT_EQ(imported, 1);
+        EXPECT_EQ(boxes[0].text, "There was a hardware error");
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONHAND | MB_TASKMODAL));
+      } else {
+        EXPECT_EQ(imported, 0);
+        EXPECT_EQ(boxes[0].text, std::string("Cannot open file\n") + k.path);
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ABORTRETRYIGNORE | MB_ICONHAND));
+      }
+      EXPECT_EQ(design_.first, nullptr);
+      EXPECT_TRUE(design_.proposedName.empty());
+    }
   }
 }
 

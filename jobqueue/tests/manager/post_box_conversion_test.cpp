@@ -10,6 +10,7 @@
 #include "jobqueue/manager/queue_conversion.h"
 #include "jobqueue/tests/manager/manager_fixture.h"
 #include "platform/fs/file_lock.h"
+#include "platform/testing/not_a_file.h"
 #include "platform/testing/write_fault_sweep.h"
 #include "platform/win/test_hooks.h"
 #include "tapedir/avl_key_file.h"
@@ -483,6 +484,33 @@ TEST_F(ListImportTest, AJobThatCannotBeWrittenEndsTheImportWithABox) {
   EXPECT_EQ(ShownMessageBoxes().back().text, "Job J100 Not Stored - Job Queue File Can Not Be Updated");
   EXPECT_EQ(ShownMessageBoxes().back().caption, "Job Queue Manager - 3.01");
   EXPECT_EQ(QueueText(), before);
+  for (const std::string& f : driver_.Failures()) ADD_FAILURE() << f;
+}
+
+// A list that is no file (a named pipe, a device, a folder) or cannot be
+// read whole ends the import at once, as a missing list does: no job is
+// entered from it, and the buttons come back.
+TEST_F(ListImportTest, AListThatCannotBeReadWholeEntersNoJob) {
+  Settings("[QueueNames]\r\nBurny=1\r\nLaser=1\r\n");
+  Queue("[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n");
+  const std::filesystem::path list = c_ / "nest" / "jobqueue.lst";
+  Start();
+  const std::string before = QueueText();
+  for (const testing::FileStandIn& stand : testing::FileStandIns()) {
+    SCOPED_TRACE(stand.name);
+    stand.place(list);
+    driver_.Type(" CONVERT");
+    driver_.ScriptForm("frmJobQConvert", [&](Form& f) {
+      auto& dialog = static_cast<FrmJobQConvert&>(f);
+      EXPECT_LT(testing::TimeOpenWithPipeWatch(list, [&] { driver_.Press(dialog.Convert); }), testing::kPromptRefusal);
+      EXPECT_EQ(dialog.lblJobName.Caption(), "");
+      EXPECT_TRUE(dialog.Convert.Enabled());
+      EXPECT_EQ(dialog.Convert.Caption(), "Convert");
+      driver_.Press(dialog.Cancel);
+    });
+    driver_.DoubleClick(*form_, 60, 60);
+    EXPECT_EQ(QueueText(), before);
+  }
   for (const std::string& f : driver_.Failures()) ADD_FAILURE() << f;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/fs/regular_file.h"
 #include "platform/fs/win_path.h"
 
 namespace korv {
@@ -62,7 +63,17 @@ RuntimeError RuntimeFiles::Open(const std::string& winPath, FileMode mode, int n
   if (std::filesystem::is_directory(host, ec)) return RuntimeError::Of(kErrPathFileAccess);
   const char* how = mode == FileMode::kInput ? "rb" : mode == FileMode::kOutput ? "wb" : "ab";
   errno = 0;
-  std::FILE* file = std::fopen(host.c_str(), how);
+  std::FILE* file = nullptr;
+  if (mode == FileMode::kInput) {
+    // What is read is a regular file, opened without waiting: a pipe or a
+    // device is refused as a folder is.
+    const RegularFileOpen opened = OpenRegularFile(host);
+    if (opened.notRegular) return RuntimeError::Of(kErrPathFileAccess);
+    file = opened.file;
+    errno = opened.error;
+  } else {
+    file = std::fopen(host.c_str(), how);
+  }
   if (!file) {
     int err = errno;
     if (err == ENOENT && mode != FileMode::kInput) return RuntimeError::Of(kErrPathNotFound);

@@ -1,0 +1,58 @@
+// Every open of a nesting file a user names: a named pipe, a device or a
+// folder in its place gets the program's "Can't open file" answer at once,
+// and so does a file whose read fails; nothing of it is loaded.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "nest/files/group_file.h"
+#include "nest/files/nest_file.h"
+#include "nest/tests/files/nest_files_fixture.h"
+#include "platform/testing/not_a_file.h"
+
+namespace korv::testing {
+namespace {
+
+class NestFileOpensTest : public NestFilesTest {};
+
+TEST_F(NestFileOpensTest, WhatIsNoFileToReadIsRefusedAtOnce) {
+  struct Open {
+    const char* name;
+    std::filesystem::path file;
+    // Opens it; the text the user is shown.
+    std::function<std::string()> open;
+    std::string answer;
+  };
+  const Open opens[] = {
+      {"nest", Folder("nest") / "every.nst",
+       [&] {
+         NewNestHeaderOnly(design_);
+         EXPECT_EQ(ReadNestFile(nullptr, design_, files_), 0);
+         return boxes_.boxes.empty() ? std::string() : boxes_.boxes.back().text;
+       },
+       "Can't open file\nC:\\NEST\\USER\\PROD\\JOB1\\NEST\\EVERY.NST"},
+      {"group", Folder("group") / "cluster.grp",
+       [&] {
+         Element* group = CreateGroupDefinition(design_, "c:", "job1", "cluster.grp", "", 0);
+         EXPECT_EQ(LoadGroupDefinition(design_, group, files_), 0);
+         return errors_.empty() ? std::string() : errors_.back();
+       },
+       "Can't open file\nC:\\NEST\\USER\\PROD\\JOB1\\GROUP\\CLUSTER.GRP"},
+  };
+  for (const Open& o : opens) {
+    for (const FileStandIn& stand : FileStandIns()) {
+      SCOPED_TRACE(std::string(o.name) + ", " + stand.name);
+      stand.place(o.file);
+      boxes_.boxes.clear();
+      errors_.clear();
+      std::string answer;
+      const auto took = TimeOpenWithPipeWatch(o.file, [&] { answer = o.open(); });
+      EXPECT_LT(took, kPromptRefusal);
+      EXPECT_EQ(answer, o.answer);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korv::testing
