@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/testing/not_a_file.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -139,6 +140,31 @@ TEST(OwnIniWrite, CreatesReplacesAndRefuses) {
   error.clear();
   EXPECT_EQ(WriteIniValue("S", "K", "V", dir / "missing-folder" / "q.dat", &error), 0);
   EXPECT_FALSE(error.empty());
+}
+
+// A settings file that is no file, or cannot be read whole, reads as its
+// defaults and is never written back from what was read of it: the write
+// is refused at once and what stands there stays.
+TEST(OwnIniWrite, AFileThatCannotBeReadWholeIsNotWrittenBack) {
+  for (const testing::FileStandIn& stand : testing::FileStandIns()) {
+    SCOPED_TRACE(stand.name);
+    TempDir dir;
+    const auto file = dir / "dedever32.ini";
+    stand.place(file);
+    const auto type = std::filesystem::symlink_status(file).type();
+    std::string error;
+    int written = -1;
+    std::string read;
+    const auto took = testing::TimeOpenWithPipeWatch(file, [&] {
+      read = Read("Paths", "Drive", "default", file);
+      written = WriteIniValue("Paths", "Drive", "d:", file, &error);
+    });
+    EXPECT_LT(took, testing::kPromptRefusal);
+    EXPECT_EQ(read, "default");
+    EXPECT_EQ(written, 0);
+    EXPECT_NE(error.find("cannot read " + file.string()), std::string::npos) << error;
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), type);
+  }
 }
 
 TEST(OwnIniWrite, LongLinesAreCarriedWhole) {

@@ -361,7 +361,7 @@ TEST_F(ServingTest, AFilterShortOfMemoryFailsTheTransfer) {
   ASSERT_EQ(setenv("KORV_TEST_MEMORY_BUDGET", "700000", 1), 0);
   const std::string got = Dialogue("DOWNLOAD PROGRAM BIG01\r", 60000);
   unsetenv("KORV_TEST_MEMORY_BUDGET");
-  EXPECT_EQ(got, kEot);
+  EXPECT_TRUE(got == kEot) << got.size() << " bytes sent";
   EXPECT_EQ(JobQueue(), kQueueHead + job);
   const std::string log = LogBytes();
   EXPECT_NE(log.find("P_Port:001 (Burny) (GetProgram) Error #75: Output filter ended with exit code 1\r\n"),

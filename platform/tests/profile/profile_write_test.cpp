@@ -1,5 +1,6 @@
 #include "platform/profile/profile.h"
 #include "platform/fs/file_lock.h"
+#include "platform/testing/not_a_file.h"
 #include "platform/testing/test_files.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,31 @@ TEST(WritePrivateProfileString, CreatesAMissingFileButNotItsFolder) {
   EXPECT_FALSE(WritePrivateProfileString("Trelmace", "K", "v", dir / "missing" / "nestuser.ini", &error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+// A settings file that is no file, or cannot be read whole, reads as its
+// defaults and is not written: the write is refused at once, and what
+// stands there stays.
+TEST(WritePrivateProfileString, AFileThatCannotBeReadWholeIsNotWritten) {
+  for (const testing::FileStandIn& stand : testing::FileStandIns()) {
+    SCOPED_TRACE(stand.name);
+    TempDir dir;
+    const auto file = dir / "nestuser.ini";
+    stand.place(file);
+    const auto type = std::filesystem::symlink_status(file).type();
+    std::string error;
+    bool written = true;
+    std::string read;
+    const auto took = testing::TimeOpenWithPipeWatch(file, [&] {
+      read = GetPrivateProfileString("Trelmace", "CurrentDesignDir", "default", file);
+      written = WritePrivateProfileString("Trelmace", "CurrentDesignDir", "root", file, &error);
+    });
+    EXPECT_LT(took, testing::kPromptRefusal);
+    EXPECT_EQ(read, "default");
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find("cannot read " + file.string()), std::string::npos) << error;
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), type);
+  }
 }
 
 TEST(WritePrivateProfileString, RefusesNamesAndValuesThatWouldBreakTheFile) {

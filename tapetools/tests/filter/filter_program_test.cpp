@@ -243,13 +243,14 @@ TEST(FilterProgramTest, ShortOfMemoryTheOlderTapeIsKept) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.log;
     EXPECT_NE(run.log.find(c.logHas), std::string::npos) << run.log;
     if (c.exitCode != 0) {
-      EXPECT_EQ(ReadFileBytes(out), older);
+      const std::string left = ReadFileBytes(out);
+      EXPECT_TRUE(left == older) << left.size() << " bytes";
       continue;
     }
     // With room, the limited program writes what the program writes.
     const std::string written = ReadFileBytes(out);
     ASSERT_EQ(RunFilter(args, dir / "log.txt").exitCode, 0);
-    EXPECT_EQ(written, ReadFileBytes(out));
+    EXPECT_TRUE(written == ReadFileBytes(out));
   }
 }
 
