@@ -15,14 +15,13 @@ bool IsRegularFileNow(const std::filesystem::path& path) {
 
 RegularDescriptorOpen OpenRegularDescriptor(const std::filesystem::path& path, int flags, unsigned createMode) {
   RegularDescriptorOpen result;
+  // What is there is looked at first, so no device there is opened. A path
+  // the look does not find is still opened: the open tells why it fails
+  // (a process out of descriptors is told as such, not as a missing file),
+  // and the look on its descriptor below still refuses what is no file.
   struct stat st{};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) {
-      result.notRegular = true;
-      return result;
-    }
-  } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
-    result.error = errno;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    result.notRegular = true;
     return result;
   }
   const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, static_cast<mode_t>(createMode));

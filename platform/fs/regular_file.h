@@ -5,9 +5,9 @@
 // Only a regular file is read: a named pipe would block the opening program
 // until a writer comes, a device (/dev/zero, a serial line) never ends or
 // acts on being opened, and a folder has nothing to read. The type is
-// looked at before the open, so no device is ever opened, and again on the
-// open descriptor, so nothing put in its place meanwhile is read. The open
-// itself never blocks.
+// looked at before the open, so no device that is there is opened, and
+// again on the open descriptor, so nothing put in its place meanwhile is
+// read. The open itself never blocks.
 #include <cstdio>
 #include <filesystem>
 
