@@ -52,9 +52,10 @@ std::vector<FileStandIn> FileStandIns() {
   return standIns;
 }
 
-std::chrono::milliseconds TimeOpenWithPipeWatch(const std::filesystem::path& pipe, const std::function<void()>& open,
-                                                std::chrono::milliseconds deadline) {
+bool WaitedOnPipe(const std::filesystem::path& pipe, const std::function<void()>& open,
+                  std::chrono::milliseconds deadline) {
   std::atomic<bool> done{false};
+  std::atomic<bool> released{false};
   const auto start = std::chrono::steady_clock::now();
   std::thread watch([&] {
     while (!done.load() && std::chrono::steady_clock::now() - start < deadline) {
@@ -63,14 +64,17 @@ std::chrono::milliseconds TimeOpenWithPipeWatch(const std::filesystem::path& pip
     // A writer's open without waiting succeeds only while a reader waits.
     while (!done.load()) {
       const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0) ::close(fd);
+      if (fd >= 0) {
+        released = true;
+        ::close(fd);
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   });
   open();
   done = true;
   watch.join();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  return released.load();
 }
 
 }  // namespace korv::testing

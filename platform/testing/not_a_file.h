@@ -36,14 +36,12 @@ struct FileStandIn {
 };
 std::vector<FileStandIn> FileStandIns();
 
-// Runs `open` and returns how long it took. While it runs, a reader held on
-// the named pipe at `pipe` (if it is one) is let go once `deadline` has
-// passed: the pipe is opened for writing and closed, and the reader finds
-// it empty.
-std::chrono::milliseconds TimeOpenWithPipeWatch(const std::filesystem::path& pipe, const std::function<void()>& open,
-                                                std::chrono::milliseconds deadline = std::chrono::milliseconds(2000));
-
-// The longest a refusal may take: the program looks, it does not wait.
-inline constexpr std::chrono::milliseconds kPromptRefusal{1000};
+// Runs `open` and answers whether it waited on the named pipe at `pipe` (if
+// it is one). Once `deadline` has passed, a reader held on the pipe is let
+// go: the pipe is opened for writing and closed, the reader finds it empty,
+// and the answer is true. The answer rests on what the program did, not on
+// how long it took, so a slow start on a busy machine is no failure.
+bool WaitedOnPipe(const std::filesystem::path& pipe, const std::function<void()>& open,
+                  std::chrono::milliseconds deadline = std::chrono::milliseconds(2000));
 
 }  // namespace korv::testing

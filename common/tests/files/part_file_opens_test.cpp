@@ -77,8 +77,7 @@ TEST(PartFileOpens, WhatIsNoFileToReadIsRefusedAtOnce) {
       TestDesign doc;
       const int count = doc.design.elementCount;
       std::string answer;
-      const auto took = testing::TimeOpenWithPipeWatch(file, [&] { answer = o.open(doc); });
-      EXPECT_LT(took, testing::kPromptRefusal);
+      EXPECT_FALSE(testing::WaitedOnPipe(file, [&] { answer = o.open(doc); }));
       EXPECT_EQ(answer, stand.unreadable ? o.unreadAnswer : o.answer);
       // Nothing of it was loaded; the one element a component read starts
       // from is the component itself.

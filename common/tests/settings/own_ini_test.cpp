@@ -155,11 +155,11 @@ TEST(OwnIniWrite, AFileThatCannotBeReadWholeIsNotWrittenBack) {
     std::string error;
     int written = -1;
     std::string read;
-    const auto took = testing::TimeOpenWithPipeWatch(file, [&] {
+    const bool waited = testing::WaitedOnPipe(file, [&] {
       read = Read("Paths", "Drive", "default", file);
       written = WriteIniValue("Paths", "Drive", "d:", file, &error);
     });
-    EXPECT_LT(took, testing::kPromptRefusal);
+    EXPECT_FALSE(waited);
     EXPECT_EQ(read, "default");
     EXPECT_EQ(written, 0);
     EXPECT_NE(error.find("cannot read " + file.string()), std::string::npos) << error;

@@ -512,8 +512,7 @@ TEST_F(ExchangeCommandsTest, WhatIsNoFileToReadIsRefusedAtOnce) {
       ScriptFileDialog(true, k.path, k.filterIndex);
       ScriptMessageBoxAnswer(stand.unreadable ? IDOK : IDABORT);
       int imported = -1;
-      const auto took = testing::TimeOpenWithPipeWatch(k.host, [&] { imported = ImportFile(main_, design_, k.macro); });
-      EXPECT_LT(took, testing::kPromptRefusal);
+      EXPECT_FALSE(testing::WaitedOnPipe(k.host, [&] { imported = ImportFile(main_, design_, k.macro); }));
       const std::vector<ShownMessageBox> boxes = ShownMessageBoxes();
       ASSERT_EQ(boxes.size(), 1u);
       if (stand.unreadable) {

@@ -502,7 +502,7 @@ TEST_F(ListImportTest, AListThatCannotBeReadWholeEntersNoJob) {
     driver_.Type(" CONVERT");
     driver_.ScriptForm("frmJobQConvert", [&](Form& f) {
       auto& dialog = static_cast<FrmJobQConvert&>(f);
-      EXPECT_LT(testing::TimeOpenWithPipeWatch(list, [&] { driver_.Press(dialog.Convert); }), testing::kPromptRefusal);
+      EXPECT_FALSE(testing::WaitedOnPipe(list, [&] { driver_.Press(dialog.Convert); }));
       EXPECT_EQ(dialog.lblJobName.Caption(), "");
       EXPECT_TRUE(dialog.Convert.Enabled());
       EXPECT_EQ(dialog.Convert.Caption(), "Convert");

@@ -47,8 +47,7 @@ TEST_F(NestFileOpensTest, WhatIsNoFileToReadIsRefusedAtOnce) {
       boxes_.boxes.clear();
       errors_.clear();
       std::string answer;
-      const auto took = TimeOpenWithPipeWatch(o.file, [&] { answer = o.open(); });
-      EXPECT_LT(took, kPromptRefusal);
+      EXPECT_FALSE(WaitedOnPipe(o.file, [&] { answer = o.open(); }));
       EXPECT_EQ(answer, o.answer);
     }
   }

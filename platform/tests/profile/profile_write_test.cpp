@@ -149,11 +149,11 @@ TEST(WritePrivateProfileString, AFileThatCannotBeReadWholeIsNotWritten) {
     std::string error;
     bool written = true;
     std::string read;
-    const auto took = testing::TimeOpenWithPipeWatch(file, [&] {
+    const bool waited = testing::WaitedOnPipe(file, [&] {
       read = GetPrivateProfileString("Trelmace", "CurrentDesignDir", "default", file);
       written = WritePrivateProfileString("Trelmace", "CurrentDesignDir", "root", file, &error);
     });
-    EXPECT_LT(took, testing::kPromptRefusal);
+    EXPECT_FALSE(waited);
     EXPECT_EQ(read, "default");
     EXPECT_FALSE(written);
     EXPECT_NE(error.find("cannot read " + file.string()), std::string::npos) << error;

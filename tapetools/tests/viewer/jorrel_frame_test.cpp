@@ -57,8 +57,7 @@ TEST_F(ViewerTest, TheCommandLineIsOneTapePathEvenWithBlanks) {
     const std::size_t boxes = ShownMessageBoxes().size();
     if (c.reported) ScriptMessageBoxAnswer(kAnswerOk);
     FrmJorrel* started = nullptr;
-    EXPECT_LT(testing::TimeOpenWithPipeWatch(pipe, [&] { started = &Start(c.arguments); }), testing::kPromptRefusal)
-        << c.caption;
+    EXPECT_FALSE(testing::WaitedOnPipe(pipe, [&] { started = &Start(c.arguments); })) << c.caption;
     FrmJorrel& frame = *started;
     ASSERT_EQ(frame.Views().size(), 1u) << c.caption;
     FrmView& view = *frame.Views()[0];
