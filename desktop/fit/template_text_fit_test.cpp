@@ -1,10 +1,12 @@
-// Every dialog template of the resource libraries, made as the programs make
-// it: each label, button, check box and caption must show its whole text at
-// the font the dialog really draws with.
+// Every dialog template of the resource libraries and the plug-ins, made as
+// the programs make it: each label, button, check box and caption must show
+// its whole text, as wide and as tall as it is, at the font the dialog
+// really draws with; so must the longest texts the programs put into them.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "common/ui/ui_modules.h"
 #include "platform/module/module.h"
 #include "platform/win/dialog.h"
 #include "platform/win/resources.h"
@@ -42,15 +44,74 @@ std::string UnfitTextsOf(const ResourceTable& table, const char* moduleName) {
   return report;
 }
 
+const DialogTemplate* FindTemplate(const ResourceTable& table, const std::string& name) {
+  for (std::size_t i = 0; i < table.dialogCount; ++i) {
+    if (table.dialogs[i].key.name != nullptr && name == table.dialogs[i].key.name) return &table.dialogs[i];
+  }
+  return nullptr;
+}
+
+bool Intersect(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Control `id` of the template, grown for a longer text, still lies inside
+// its dialog and covers no other control (a group box holds controls).
+std::string OverlapsOf(HWND dialog, const DialogTemplate& t, int id) {
+  auto placed = [&](const DialogControl& c) {
+    RECT r{c.x, c.y, c.x + c.cx, c.y + c.cy};
+    MapDialogRect(dialog, &r);
+    return r;
+  };
+  const DialogControl* own = nullptr;
+  for (std::size_t i = 0; i < t.controlCount; ++i) {
+    if (t.controls[i].id == id) own = &t.controls[i];
+  }
+  if (own == nullptr) return {};
+  const RECT mine = placed(*own);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  std::string report;
+  const std::string name = NameOf(t) + " " + std::to_string(id);
+  if (mine.left < 0 || mine.top < 0 || mine.right > client.right || mine.bottom > client.bottom) {
+    report += name + ": lies outside its dialog\n";
+  }
+  for (std::size_t i = 0; i < t.controlCount; ++i) {
+    const DialogControl& c = t.controls[i];
+    const bool groupBox = std::string(c.className) == "BUTTON" && (c.style & 0xF) == BS_GROUPBOX;
+    if (&c == own || groupBox || !(c.style & WS_VISIBLE)) continue;
+    RECT other = placed(c);
+    // A drop-down list's height in the template is that of its open list;
+    // closed, it is as high as an edit field.
+    if (std::string(c.className) == "COMBOBOX") {
+      RECT closed{0, 0, 0, 12};
+      MapDialogRect(dialog, &closed);
+      other.bottom = other.top + closed.bottom;
+    }
+    if (Intersect(mine, other)) report += name + ": covers \"" + c.text + "\" (" + std::to_string(c.id) + ")\n";
+  }
+  return report;
+}
+
+// A name of capitals `length` characters long: the file dialogs take names
+// of up to 50, a nest's placement record holds a component's name in 8
+// characters and an extension.
+std::string Name(int length) {
+  std::string name;
+  for (int i = 0; i < length; ++i) name += static_cast<char>('A' + i % 26);
+  return name;
+}
+
 // Texts the programs put into template controls as they run: a file
-// pattern, a coordinate field's name, a plate's size and material.
+// pattern, a coordinate field's name, a plate's size and material, and the
+// longest of each message the programs show in a template's label.
 struct RuntimeText {
-  const char* templateName;
+  std::string templateName;
   int id;
-  const char* text;
+  std::string text;
   bool listItem = false;  // an item of a drop-down list rather than the control's text
 };
-constexpr RuntimeText kRuntimeTexts[] = {
+const RuntimeText kRuntimeTexts[] = {
     {"SAVEAS", 161, "*.des"},
     {"SAVEAS", 161, "*.nst"},
     {"SAVEAS", 161, "*.cmp"},
@@ -68,6 +129,24 @@ constexpr RuntimeText kRuntimeTexts[] = {
     // A plate type as the material list describes it.
     {"COMPONEN", 188, "MS Mild steel, 20mm, OXY", true},
     {"NEWNEST", 188, "MS Mild steel, 20mm, OXY", true},
+    // A component file the nesting program cannot open, under the default
+    // root: its production folder as long as the dialogs take, its name as
+    // long as a nest holds it.
+    {"LOADCOMPERR", 810, "Can't open file\nc:\\nest\\user\\prod\\" + Name(50) + "\\comp\\" + Name(8) + ".cmp"},
+    // The DXF entities the import asks about, the longest of them.
+    {"DXFIMPORT", 810, "3DSOLID"},
+    // The progress window's texts, the longest of them, and its end.
+    {"DXFWAIT", 121, "Searching for DXF layers"},
+    {"DXFWAIT", 177, "100% Done"},
+    // A printout's Cancel box names the document.
+    {"CPRINT", 140, "<UNTITLED>"},
+    {"CPRINT", 140, Name(50) + ".des"},
+    // Layer counts of a drawing of thousands of layers.
+    {"DXFLAYERS", 263, "9999 Layers Available."},
+    {"DXFLAYERS", 264, "9999 Layers to Import."},
+    // The memory a machine of 256 GB has free.
+    {"ABOUT", 265, "268435456 KB Free"},
+    {"ABOUTDES", 265, "268435456 KB Free"},
 };
 
 class TemplateTextFitTest : public ::testing::Test {
@@ -92,21 +171,42 @@ TEST_F(TemplateTextFitTest, EveryTextOfTheSecondLibrarysDialogsFits) {
   EXPECT_EQ(UnfitTextsOf(ostrel::Table(), "ostrel"), "");
 }
 
+// A plug-in the programs load hands out templates of its own as the
+// resource libraries do (KorvResourceTable): any it has are measured alike.
+TEST_F(TemplateTextFitTest, EveryTemplateOfThePlugInsFits) {
+  using TableFunction = const ResourceTable* (*)();
+  std::string report;
+  for (int m = 0; m < kPluginModuleCount; ++m) {
+    const char* file = PluginSpecOf(static_cast<PluginModule>(m)).fileName;
+    std::string error;
+    ModuleHandle plugin = LoadLibrary(file, &error);
+    ASSERT_NE(plugin, nullptr) << file << ": " << error;
+    if (auto table = reinterpret_cast<TableFunction>(GetProcAddress(plugin, "KorvResourceTable"))) {
+      report += UnfitTextsOf(*table(), file);
+    }
+    FreeLibrary(plugin);
+  }
+  EXPECT_EQ(report, "");
+}
+
 TEST_F(TemplateTextFitTest, TextsPutIntoTheDialogsAsTheProgramsRunFit) {
   HINSTANCE instance = CreateResourceInstance(&kelvane::Table(), "kelvane");
   std::string report;
   for (const RuntimeText& r : kRuntimeTexts) {
-    HWND dialog = CreateDialogParam(instance, r.templateName, nullptr, QuietDialogProc, 0);
+    HWND dialog = CreateDialogParam(instance, r.templateName.c_str(), nullptr, QuietDialogProc, 0);
     ASSERT_NE(dialog, nullptr) << r.templateName;
     ASSERT_NE(GetDlgItem(dialog, r.id), nullptr) << r.templateName << " " << r.id;
     if (r.listItem) {
-      SendDlgItemMessage(dialog, r.id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(r.text));
+      SendDlgItemMessage(dialog, r.id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(r.text.c_str()));
     } else {
-      SetDlgItemText(dialog, r.id, r.text);
+      SetDlgItemText(dialog, r.id, r.text.c_str());
     }
     for (const UnfitText& unfit : TextsThatDoNotFit(GetDlgItem(dialog, r.id))) {
-      report += std::string(r.templateName) + ": " + unfit.Describe() + "\n";
+      report += r.templateName + ": " + unfit.Describe() + "\n";
     }
+    // The text pushes nothing of the dialog out of sight: the label lies
+    // inside the dialog and covers no other control.
+    if (!r.listItem) report += OverlapsOf(dialog, *FindTemplate(kelvane::Table(), r.templateName), r.id);
     DestroyWindow(dialog);
     PumpMessages();
   }

@@ -11,6 +11,8 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 
+#include <algorithm>
+
 #include "platform/win/controls_internal.h"
 #include "platform/win/title_bar.h"
 #include "platform/win/window_impl.h"
@@ -49,7 +51,13 @@ void CheckLabel(std::vector<UnfitText>& unfit, const std::string& raw, QLabel* l
     Check(unfit, raw, needed.width(), width);
     Check(unfit, raw, needed.height(), label->height() - margin);
   } else {
-    Check(unfit, raw, metrics.horizontalAdvance(Shown(text)), width);
+    // Unwrapped: the longest line must fit the width, and the lines the
+    // height (a label a few pixels high shows only the tops of its letters).
+    QRect needed = metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::TextShowMnemonic, text);
+    int widest = 0;
+    for (const QString& line : Shown(text).split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+    Check(unfit, raw, widest, width);
+    Check(unfit, raw, needed.height(), label->height() - margin);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/process/process.h"
 #include "platform/text/ansi_case.h"
 #include "platform/win/menu.h"
+#include "platform/win/text_fit.h"
 #include "platform/testing/started_program.h"
 
 namespace korv::testing {
@@ -217,15 +218,19 @@ TEST_F(NestStartupTest, ASavedNestIsReadBackWithItsMissingPartLeftOut) {
   EndUiScript();
 
   std::string asked;
+  std::string unfit;
   // Scripted once the second run's script has begun, before it reads.
   services_ = [&](NestServices&) {
     ScriptDialog("LOADCOMPERR", [&](HWND dialog) {
       asked = GetDlgItemTextBytes(dialog, 810);
+      // The message shows whole, as do the buttons.
+      for (const UnfitText& text : TextsThatDoNotFit(dialog)) unfit += text.Describe() + "\n";
       PressDialogButton(dialog, 800);
     });
   };
   ASSERT_TRUE(Start("c:\\nest\\user\\prod\\job1\\nest\\plate2.nst"));
   EXPECT_EQ(asked, "Can't open file\nc:\\nest\\user\\prod\\job1\\comp\\part.cmp");
+  EXPECT_EQ(unfit, "");
   Element* read = OpenNestHeader();
   ASSERT_NE(read, nullptr);
   int parts = 0;

@@ -24,7 +24,7 @@ const DialogControl kAboutControls[] = {
     {"STATIC", "Build Date:", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 47, 82, 8},
     {"STATIC", "", 302, SS_LEFTNOWORDWRAP | WS_CHILD | WS_VISIBLE, 93, 47, 70, 8},
     {"STATIC", "Memory:", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 61, 82, 8},
-    {"STATIC", "", 265, SS_LEFTNOWORDWRAP | WS_CHILD | WS_VISIBLE, 93, 61, 70, 8},
+    {"STATIC", "", 265, SS_LEFTNOWORDWRAP | WS_CHILD | WS_VISIBLE, 93, 61, 76, 8},
     {"BUTTON", "OK", 1, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 7, 77, 50, 14},
 };
 
@@ -35,7 +35,7 @@ const DialogControl kAboutdesControls[] = {
     {"STATIC", "Build Date:", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 47, 90, 8},
     {"STATIC", "", 302, SS_LEFTNOWORDWRAP | WS_CHILD | WS_VISIBLE, 101, 47, 70, 8},
     {"STATIC", "Memory:", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 61, 90, 8},
-    {"STATIC", "", 265, SS_LEFTNOWORDWRAP | WS_CHILD | WS_VISIBLE, 101, 61, 70, 8},
+    {"STATIC", "", 265, SS_LEFTNOWORDWRAP | WS_CHILD | WS_VISIBLE, 101, 61, 76, 8},
     {"BUTTON", "OK", 1, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 7, 77, 50, 14},
 };
 
@@ -302,11 +302,11 @@ const DialogControl kMoptionsControls[] = {
 };
 
 const DialogControl kLoadcomperrControls[] = {
-    {"STATIC", "", 810, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 7, 6, 8},
-    {"BUTTON", "&Retry", 4, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 23, 50, 14},
-    {"BUTTON", "&Ignore", 800, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 41, 50, 14},
-    {"BUTTON", "Ignore &All", 801, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 59, 52, 14},
-    {"BUTTON", "&Cancel", 2, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 77, 50, 14},
+    {"STATIC", "", 810, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 7, 400, 16},
+    {"BUTTON", "&Retry", 4, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 29, 50, 14},
+    {"BUTTON", "&Ignore", 800, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 61, 29, 50, 14},
+    {"BUTTON", "Ignore &All", 801, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 115, 29, 52, 14},
+    {"BUTTON", "&Cancel", 2, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 171, 29, 50, 14},
 };
 
 const DialogControl kCoordControls[] = {
@@ -665,12 +665,12 @@ const DialogControl kQueryppControls[] = {
 
 const DialogControl kCprintControls[] = {
     {"STATIC", "Now Printing -", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 7, 60, 8},
-    {"STATIC", "FILENAME.EXT", 140, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 19, 55, 8},
+    {"STATIC", "FILENAME.EXT", 140, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 19, 264, 8},
     {"BUTTON", "Cancel", 2, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 35, 50, 14},
 };
 
 const DialogControl kDxfwaitControls[] = {
-    {"STATIC", "", 121, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 7, 30, 8},
+    {"STATIC", "", 121, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 7, 96, 8},
     {"STATIC", "0% Done", 177, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 19, 48, 8},
     {"BUTTON", "Cancel", 2, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 35, 50, 14},
 };
@@ -687,17 +687,17 @@ const DialogControl kImpoptsControls[] = {
 };
 
 const DialogControl kDxfimportControls[] = {
-    {"STATIC", "", 810, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 7, 6, 8},
+    {"STATIC", "", 810, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 7, 136, 8},
     {"BUTTON", "&Ignore", 800, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 23, 50, 14},
     {"BUTTON", "Ignore &All", 801, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 41, 52, 14},
     {"BUTTON", "&Cancel", 2, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 59, 50, 14},
 };
 
 const DialogControl kDxflayersControls[] = {
-    {"STATIC", "0 Layers Available.", 263, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 7, 80, 8},
-    {"LISTBOX", "", 258, LBS_NOTIFY | WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | kListExtendedSelection | LBS_USETABSTOPS, 7, 19, 78, 64},
-    {"STATIC", "0 Layers to Import.", 264, SS_LEFT | WS_CHILD | WS_VISIBLE, 95, 7, 80, 8},
-    {"LISTBOX", "", 259, LBS_NOTIFY | WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | kListExtendedSelection | LBS_USETABSTOPS, 95, 19, 78, 64},
+    {"STATIC", "0 Layers Available.", 263, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 7, 88, 8},
+    {"LISTBOX", "", 258, LBS_NOTIFY | WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | kListExtendedSelection | LBS_USETABSTOPS, 7, 19, 88, 64},
+    {"STATIC", "0 Layers to Import.", 264, SS_LEFT | WS_CHILD | WS_VISIBLE, 101, 7, 88, 8},
+    {"LISTBOX", "", 259, LBS_NOTIFY | WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | kListExtendedSelection | LBS_USETABSTOPS, 101, 19, 88, 64},
     {"BUTTON", "&Import", 260, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 91, 50, 14},
     {"BUTTON", "Import &All", 262, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 61, 91, 52, 14},
     {"BUTTON", "I&gnore", 261, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 117, 91, 50, 14},
@@ -1361,8 +1361,8 @@ const DialogControl kVerifyppControls[] = {
 };
 
 const DialogTemplate kDialogs[] = {
-    {{"ABOUT", 0}, "About Nest", kModal, kHelv, 8, 0, 0, 170, 98, kAboutControls, std::size(kAboutControls)},
-    {{"ABOUTDES", 0}, "About Design", kModal, kHelv, 8, 0, 0, 178, 98, kAboutdesControls, std::size(kAboutdesControls)},
+    {{"ABOUT", 0}, "About Nest", kModal, kHelv, 8, 0, 0, 176, 98, kAboutControls, std::size(kAboutControls)},
+    {{"ABOUTDES", 0}, "About Design", kModal, kHelv, 8, 0, 0, 184, 98, kAboutdesControls, std::size(kAboutdesControls)},
     {{"SAVEAS", 0}, "Save As", kModal, kHelv, 8, 0, 0, 256, 197, kSaveasControls, std::size(kSaveasControls)},
     {{"FINDFILE", 0}, "Find File", kModal, kMsSansSerif, 8, 0, 0, 130, 158, kFindfileControls, std::size(kFindfileControls)},
     {{"COMPONEN", 0}, "New Component", kModal, kHelv, 8, 0, 0, 377, 229, kComponenControls, std::size(kComponenControls)},
@@ -1381,7 +1381,7 @@ const DialogTemplate kDialogs[] = {
     {{"CHAMFER", 0}, "Chamfer Length", kModal, kHelv, 8, 0, 0, 146, 155, kChamferControls, std::size(kChamferControls)},
     {{"DIMOPTS", 0}, "Dimension Options", kModal, kMsSansSerif, 8, 0, 0, 178, 118, kDimoptsControls, std::size(kDimoptsControls)},
     {{"MOPTIONS", 0}, "User Options", kModal, kMsSansSerif, 8, 0, 0, 206, 86, kMoptionsControls, std::size(kMoptionsControls)},
-    {{"LOADCOMPERR", 0}, "Load Component Error", kModal, kMsSansSerif, 8, 0, 0, 175, 98, kLoadcomperrControls, std::size(kLoadcomperrControls)},
+    {{"LOADCOMPERR", 0}, "Load Component Error", kModal, kMsSansSerif, 8, 0, 0, 414, 50, kLoadcomperrControls, std::size(kLoadcomperrControls)},
     {{"COORD", 0}, "Co-ordinate Entry", kModal, kHelv, 8, 0, 0, 162, 143, kCoordControls, std::size(kCoordControls)},
     {{"DIMEN", 0}, "Dimension Entry", kModal, kHelv, 8, 0, 0, 148, 90, kDimenControls, std::size(kDimenControls)},
     {{"RADIUS", 0}, "Circle Size", kModal, kHelv, 8, 0, 0, 120, 90, kRadiusControls, std::size(kRadiusControls)},
@@ -1397,11 +1397,11 @@ const DialogTemplate kDialogs[] = {
     {{"QUERYGROUP", 0}, "Query Group", kModal, kMsSansSerif, 8, 0, 0, 146, 256, kQuerygroupControls, std::size(kQuerygroupControls)},
     {{"ICM", 0}, "Query Inter-component move", kModal, kMsSansSerif, 8, 0, 0, 206, 130, kIcmControls, std::size(kIcmControls)},
     {{"QUERYPP", 0}, "Query Point - Point", kModal, kMsSansSerif, 8, 0, 0, 160, 116, kQueryppControls, std::size(kQueryppControls)},
-    {{"CPRINT", 0}, "Print", kModeless, kMsSansSerif, 8, 0, 0, 96, 56, kCprintControls, std::size(kCprintControls)},
-    {{"DXFWAIT", 0}, "Design", kModeless, kMsSansSerif, 8, 0, 0, 104, 56, kDxfwaitControls, std::size(kDxfwaitControls)},
+    {{"CPRINT", 0}, "Print", kModeless, kMsSansSerif, 8, 0, 0, 278, 56, kCprintControls, std::size(kCprintControls)},
+    {{"DXFWAIT", 0}, "Design", kModeless, kMsSansSerif, 8, 0, 0, 110, 56, kDxfwaitControls, std::size(kDxfwaitControls)},
     {{"IMPOPTS", 0}, "Import Options", kModal, kMsSansSerif, 8, 0, 0, 142, 114, kImpoptsControls, std::size(kImpoptsControls)},
     {{"DXFIMPORT", 0}, "DXF Import Error", kModal, kMsSansSerif, 8, 0, 0, 150, 80, kDxfimportControls, std::size(kDxfimportControls)},
-    {{"DXFLAYERS", 0}, "DXF Layers", kModal, kMsSansSerif, 8, 0, 0, 182, 130, kDxflayersControls, std::size(kDxflayersControls)},
+    {{"DXFLAYERS", 0}, "DXF Layers", kModal, kMsSansSerif, 8, 0, 0, 196, 130, kDxflayersControls, std::size(kDxflayersControls)},
     {{"MACROTEMPLATE", 0}, "Macro Template", kModal, kMsSansSerif, 8, 0, 0, 144, 59, kMacrotemplateControls, std::size(kMacrotemplateControls)},
     {{"SDLOPTION", 0}, "Development Library Option", kModal, kMsSansSerif, 8, 0, 0, 202, 88, kSdloptionControls, std::size(kSdloptionControls)},
     {{"RGTCYL", 0}, "Right Cylinder", kModal, kMsSansSerif, 8, 0, 0, 448, 216, kRgtcylControls, std::size(kRgtcylControls)},
