@@ -49,6 +49,9 @@ void InitTemplateDialog(HWND dialog, GtlMacro& macro) {
 
   const int rows = static_cast<int>(labels.size());
   const int step = editHeight + kTemplateRowGap;
+  // Each row goes after the one above it among the dialog's controls, ahead
+  // of OK and Cancel: Tab walks the fields in order, then OK, then Cancel.
+  HWND previous = edit;
   for (int k = 1; k < rows; ++k) {
     const int offset = k * step;
     HWND rowLabel = CreateWindowEx(0, "STATIC", labels[static_cast<std::size_t>(k)].c_str(),
@@ -60,6 +63,10 @@ void InitTemplateDialog(HWND dialog, GtlMacro& macro) {
                                   ControlIdAsMenu(kTemplateFirstEdit + k), nullptr, nullptr);
     SendMessage(rowLabel, WM_SETFONT, static_cast<WPARAM>(font), 0);
     SendMessage(rowEdit, WM_SETFONT, static_cast<WPARAM>(font), 0);
+    constexpr UINT kOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    SetWindowPos(rowLabel, previous, 0, 0, 0, 0, kOrderOnly);
+    SetWindowPos(rowEdit, rowLabel, 0, 0, 0, 0, kOrderOnly);
+    previous = rowEdit;
   }
   const int grow = step * (rows > 1 ? rows - 1 : 0);
   MoveBy(dialog, IDOK, grow);

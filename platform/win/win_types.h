@@ -362,6 +362,13 @@ inline constexpr int SW_RESTORE = 9;
 inline constexpr int SW_SHOWNOACTIVATE = 4;
 inline constexpr int SW_SHOWNA = 8;
 
+// SetWindowPos flags and places.
+inline constexpr UINT SWP_NOSIZE = 0x1;
+inline constexpr UINT SWP_NOMOVE = 0x2;
+inline constexpr UINT SWP_NOZORDER = 0x4;
+inline constexpr UINT SWP_NOACTIVATE = 0x10;
+inline constexpr HWND HWND_TOP = nullptr;
+
 // WM_SIZE kinds.
 inline constexpr unsigned SIZE_RESTORED = 0;
 inline constexpr unsigned SIZE_MINIMIZED = 1;

@@ -617,6 +617,40 @@ bool MoveWindow(HWND window, int x, int y, int width, int height, bool repaint) 
   return true;
 }
 
+bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+  if (!IsLive(window)) return false;
+  HWND parent = window->parent;
+  if (!(flags & SWP_NOZORDER) && parent != nullptr && IsChildStyle(window)) {
+    if (insertAfter == window) return true;
+    if (insertAfter != nullptr && (!IsLive(insertAfter) || insertAfter->parent != parent)) return false;
+    std::vector<HWND>& siblings = parent->children;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), window));
+    auto at = insertAfter == nullptr ? siblings.begin()
+                                     : std::next(std::find(siblings.begin(), siblings.end(), insertAfter));
+    at = siblings.insert(at, window);
+    // The toolkit stacks a later sibling above an earlier one, as it does
+    // for windows made one after another.
+    QWidget* own = window->childFrame ? window->childFrame : window->widget;
+    auto next = std::next(at);
+    if (next == siblings.end()) {
+      own->raise();
+    } else {
+      own->stackUnder((*next)->childFrame ? (*next)->childFrame : (*next)->widget);
+    }
+  }
+  if ((flags & SWP_NOMOVE) && (flags & SWP_NOSIZE)) return true;
+  const RECT r = window->rect;
+  if (flags & SWP_NOMOVE) {
+    x = r.left;
+    y = r.top;
+  }
+  if (flags & SWP_NOSIZE) {
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+  }
+  return MoveWindow(window, x, y, width, height, true);
+}
+
 bool GetClientRect(HWND window, RECT* rect) {
   if (!rect) return false;
   if (window == GetDesktopWindow()) return GetWindowRect(window, rect);

@@ -80,6 +80,11 @@ std::string GetClassName(HWND window);
 // Geometry. Child windows are placed in their parent's client pixels,
 // top-level windows in screen pixels.
 bool MoveWindow(HWND window, int x, int y, int width, int height, bool repaint);
+// Moves and sizes a window and, for a child, sets its place among its
+// siblings: after `insertAfter`, or first when it is nullptr (HWND_TOP).
+// The siblings' order is the dialog's Tab order. SWP_NOMOVE, SWP_NOSIZE and
+// SWP_NOZORDER leave that part as it is; top-level windows keep their place.
+bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 bool GetClientRect(HWND window, RECT* rect);
 bool GetWindowRect(HWND window, RECT* rect);
 bool ClientToScreen(HWND window, POINT* point);

@@ -8,6 +8,7 @@
 #include "common/frame/window/status_window.h"
 #include "common/profile/profile_area.h"
 #include "design/tests/shell/shell_fixture.h"
+#include "platform/win/text_fit.h"
 #include "platform/win/window.h"
 
 namespace korv::testing {
@@ -63,6 +64,48 @@ TEST_F(MacroCommandTest, ARunMacroMakesThePlateWithItsTemplateValues) {
   EXPECT_NEAR(std::fabs(GetProfileArea(profiles[1])), pi * 400.0, 1e-3);
   EXPECT_EQ(CurrentDesign().proposedName, "PLATE");
   EXPECT_EQ(CurrentCommand(), 0);
+}
+
+// Typed as a person fills the template: a value, Tab to the next field,
+// and Enter after the last one. Tab walks the fields before OK and Cancel.
+TEST_F(MacroCommandTest, TabMovesThroughTheTemplateFieldsInOrderThenToOkAndCancel) {
+  ScriptFileDialog(true, "c:\\macro\\plate.gtl", 1);
+  std::vector<int> tabOrder;
+  std::string unfit;
+  ScriptDialog("MACROTEMPLATE", [&](HWND dialog) {
+    // The rows made for the fields show their labels whole.
+    for (const UnfitText& text : TextsThatDoNotFit(dialog)) unfit += text.Describe() + "\n";
+    // Each key is taken before the next is typed.
+    auto press = [](unsigned key) {
+      SendKeyInput(key);
+      PumpMessages();
+    };
+    auto type = [](const char* text) {
+      SendCharInput(text);
+      PumpMessages();
+    };
+    tabOrder.push_back(GetDlgCtrlID(GetFocus()));
+    for (int i = 0; i < 5; ++i) {
+      press(VK_TAB);
+      tabOrder.push_back(GetDlgCtrlID(GetFocus()));
+    }
+    // Round again in the first field: the keys of a person.
+    type("400");
+    press(VK_TAB);
+    type("150");
+    press(VK_TAB);
+    type("26");
+    press(VK_RETURN);
+  });
+  CtrlR();
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+  EXPECT_EQ(tabOrder, (std::vector<int>{184, 185, 186, IDOK, IDCANCEL, 184}));
+  EXPECT_EQ(unfit, "");
+  const std::vector<const Element*> profiles = Profiles(CurrentDesign());
+  ASSERT_EQ(profiles.size(), 2u);
+  const double pi = 3.141592654;
+  EXPECT_NEAR(GetProfileArea(profiles[0]), 400.0 * 150.0 - 100.0 + 25.0 * pi, 1e-6);
+  EXPECT_NEAR(std::fabs(GetProfileArea(profiles[1])), pi * 26.0 * 26.0, 1e-3);
 }
 
 TEST_F(MacroCommandTest, CancelInTheTemplateRunsNothing) {

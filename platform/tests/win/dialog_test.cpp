@@ -298,6 +298,45 @@ TEST_F(DialogTest, AFieldThatRefusesToLoseTheFocusKeepsIt) {
   DestroyWindow(dialog);
 }
 
+// A control made after the template's controls goes last in the Tab order
+// until SetWindowPos gives it a place: after a sibling, or first.
+TEST_F(DialogTest, SetWindowPosGivesAControlMadeLaterItsPlaceInTheTabOrder) {
+  HWND dialog = CreateDialogParam(Module(), "CALCDLG", owner_, CalcDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND length = GetDlgItem(dialog, 101);
+  auto makeEdit = [&](int id) {
+    return CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, 10, 10, 40, 16, dialog,
+                          ControlIdAsMenu(id), nullptr, nullptr);
+  };
+  HWND depth = makeEdit(105);
+  HWND height = makeEdit(106);
+  auto tabOrder = [&] {
+    std::vector<int> ids;
+    HWND control = length;
+    do {
+      ids.push_back(GetDlgCtrlID(control));
+      control = GetNextDlgTabItem(dialog, control, false);
+    } while (control != nullptr && control != length && ids.size() < 10);
+    return ids;
+  };
+  EXPECT_EQ(tabOrder(), (std::vector<int>{101, 102, 103, IDOK, IDCANCEL, 105, 106}));
+  const UINT orderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  ASSERT_TRUE(SetWindowPos(depth, GetDlgItem(dialog, 102), 0, 0, 0, 0, orderOnly));
+  EXPECT_EQ(tabOrder(), (std::vector<int>{101, 102, 105, 103, IDOK, IDCANCEL, 106}));
+  ASSERT_TRUE(SetWindowPos(height, HWND_TOP, 0, 0, 0, 0, orderOnly));
+  EXPECT_EQ(tabOrder(), (std::vector<int>{101, 102, 105, 103, IDOK, IDCANCEL, 106}));
+  EXPECT_EQ(GetNextDlgTabItem(dialog, height, false), length);
+  // Only the order changed; a sibling of another window is refused.
+  RECT r{};
+  GetWindowRect(depth, &r);
+  POINT origin{r.left, r.top};
+  ScreenToClient(dialog, &origin);
+  EXPECT_EQ(origin.x, 10);
+  EXPECT_EQ(origin.y, 10);
+  EXPECT_FALSE(SetWindowPos(depth, owner_, 0, 0, 0, 0, orderOnly));
+  DestroyWindow(dialog);
+}
+
 TEST_F(DialogTest, ModelessDialogGetsItsKeysThroughIsDialogMessage) {
   HWND dialog = CreateDialogParam(Module(), "CALCDLG", owner_, CalcDialogProc, 0);
   ASSERT_NE(dialog, nullptr);
