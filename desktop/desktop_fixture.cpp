@@ -215,13 +215,10 @@ void DesktopTest::ExpectDialogFrame(const TopWindow& dialog) {
   EXPECT_FALSE(boxes.resizeAllowed) << "\"" << dialog.title << "\" can be resized";
 }
 
-void DesktopTest::ExpectScreenMatches(const TopWindow& window, const std::string& name) {
-  // What the program shows inside the frame the window manager drew round
-  // it: the frame's look is the window manager theme's own.
+QImage DesktopTest::SettledScreen(const ScreenRect& area) {
   // The program may still be painting: the picture is taken once two grabs
-  // a moment apart agree, and compared until it matches or time is up.
-  // A window the server has mapped but the program has not painted yet is
-  // one colour (black): it is not taken.
+  // a moment apart agree. A window the server has mapped but the program
+  // has not painted yet is one colour (black): it is not taken.
   auto painted = [](const QImage& image) {
     const QRgb first = image.pixel(0, 0);
     for (int y = 0; y < image.height(); ++y) {
@@ -232,14 +229,22 @@ void DesktopTest::ExpectScreenMatches(const TopWindow& window, const std::string
     return false;
   };
   constexpr int kSettleMs = 150;
-  QImage picture = GrabScreen(display(), window.client);
+  QImage picture = GrabScreen(display(), area);
   WaitFor([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
-    QImage again = GrabScreen(display(), window.client);
+    QImage again = GrabScreen(display(), area);
     bool settled = again == picture && painted(again);
     picture = again;
     return settled;
   }, 5000);
+  return picture;
+}
+
+void DesktopTest::ExpectScreenMatches(const TopWindow& window, const std::string& name) {
+  // What the program shows inside the frame the window manager drew round
+  // it: the frame's look is the window manager theme's own. It is compared
+  // until it matches or time is up.
+  QImage picture = SettledScreen(window.client);
   std::string difference;
   WaitFor([&] {
     difference = MatchReference(picture, name, output_);

@@ -15,6 +15,8 @@
 #include "desktop/x_session.h"
 #include "desktop/x_windows.h"
 
+class QImage;
+
 namespace korv::desktop {
 
 class DesktopTest : public ::testing::Test {
@@ -91,6 +93,10 @@ class DesktopTest : public ::testing::Test {
 
   // Compares the window (with its frame) with the reference picture `name`.
   void ExpectScreenMatches(const TopWindow& window, const std::string& name);
+  // What the screen shows in `area` once the program has painted it: two
+  // grabs a moment apart agree and it is not one colour (a window mapped
+  // but not yet painted); the last grab when it does not settle in time.
+  QImage SettledScreen(const ScreenRect& area);
 
  private:
   static std::unique_ptr<XSession> session_;

@@ -9,7 +9,6 @@
 #include "common/settings/settings.h"
 #include "common/settings/user_settings.h"
 #include "common/ui/ui_resources.h"
-#include "common/view/view_mapping.h"
 #include "design/shell/document_commands.h"
 #include "platform/text/ansi_case.h"
 #include "platform/win/window.h"
@@ -31,8 +30,8 @@ void DesignShell::OpenCommandLine(const std::string& commandLine) {
   std::string name;
   if (!SplitDesignPath(path, drive, directory, name)) return;
   if (!LoadDesignAsCurrent(mainWindow, drive, directory, name)) return;
+  // The design comes in the view its file keeps, as File/Open shows it.
   DesignDatabase& design = CurrentDesign();
-  ZoomToWindow(design.lowerLeft, design.upperRight);
   PostMessage(mainWindow, WM_COMMAND, kCommandRefresh, 0);
   UserSettings& user = ProgramConfiguration().user;
   AddRecentFile(user.RecentDesignFiles, design.drive, design.directory, design.name);

@@ -2,19 +2,27 @@
 // click in the file list and by a double click, DXF and DSTV files imported
 // through the file dialog, a design printed to PDF through the print
 // dialog, a dialog that stays above its main window, a new design that
-// takes its dimension style from the installation's settings, and a
-// selected component's lead values shown in the component options.
+// takes its dimension style from the installation's settings, a
+// selected component's lead values shown in the component options, a
+// design named on the command line drawn as File/Open draws it, and a
+// macro template filled with Tab and Enter.
+// The toolkit before the X headers, whose macros (Status, None) clash with it.
+#include <QImage>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
 #include "desktop/desktop_fixture.h"
+#include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
 
 namespace korv::desktop {
@@ -54,6 +62,14 @@ class DesignProgramTest : public DesktopTest {
   TopWindow OpenDialog() {
     input().Key("ctrl+o");
     return WaitForWindow(kOpenTitle);
+  }
+  // File/Open with the design's name typed into the name box, which has
+  // the focus once the dialog has the keys; true once the design is open.
+  bool OpenByTyping(const std::string& name) {
+    if (OpenDialog().id == 0 || !WaitForActive(kOpenTitle)) return false;
+    input().Type(name);
+    input().Key("Return");
+    return WaitForDesign(name);
   }
   // The first line of the dialog's file list.
   ScreenRect FirstFile(const TopWindow& dialog) {
@@ -149,6 +165,74 @@ TEST_F(DesignProgramTest, OpensTheDesignClickedInTheList) {
   EXPECT_TRUE(WaitForDesign("hanger.des")) << Diagnose();
 }
 
+// The menu bar and the drawing, without the status line at the foot of
+// the window, whose text tells how the design came.
+ScreenRect DrawingArea(const TopWindow& main) {
+  constexpr int kStatusLine = 24;
+  return {main.client.x, main.client.y, main.client.width, main.client.height - kStatusLine};
+}
+
+// How many pixels differ from the most common colour, the background.
+int DrawnPixels(const QImage& picture) {
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) ++counts[picture.pixel(x, y)];
+  }
+  int most = 0;
+  for (const auto& [colour, count] : counts) most = std::max(most, count);
+  return picture.width() * picture.height() - most;
+}
+
+// A design named on the command line is drawn as soon as the program is
+// up, exactly as File/Open draws the same design.
+TEST_F(DesignProgramTest, ADesignNamedOnTheCommandLineIsDrawnAsFileOpenDrawsIt) {
+  ChildProcess& named = Start("calvory", {"c:\\nest\\user\\design\\parts\\geometry\\hanger.des"});
+  ASSERT_TRUE(WaitForDesign("hanger.des")) << Diagnose();
+  TopWindow first = WaitForWindow(kMainTitle, true);
+  ASSERT_NE(first.id, 0u);
+  const QImage atStart = SettledScreen(DrawingArea(first));
+  named.Stop();
+  ASSERT_TRUE(WaitForWindowGone(kMainTitle, true)) << Diagnose();
+
+  TopWindow main = StartProgram();
+  ASSERT_NE(main.id, 0u);
+  ASSERT_TRUE(OpenByTyping("hanger.des")) << Diagnose();
+  main = WaitForWindow(kMainTitle, true);
+  const QImage opened = SettledScreen(DrawingArea(main));
+
+  EXPECT_GT(DrawnPixels(opened), 1000) << "File/Open drew nothing\n" << Diagnose();
+  const PictureDifference difference = Compare(atStart, opened, 8);
+  EXPECT_FALSE(difference.sizeDiffers) << difference.Describe();
+  EXPECT_LT(difference.differingShare, 0.001) << difference.Describe() << "\n" << Diagnose();
+  atStart.save(QString::fromStdString(OutputDir() + "/command_line.png"));
+  opened.save(QString::fromStdString(OutputDir() + "/file_open.png"));
+}
+
+// A geometry macro's template filled from the keyboard as a person fills
+// it: a value, Tab to the next field, and Enter after the last one runs the
+// macro (the plate and its hole are drawn) rather than cancelling it.
+TEST_F(DesignProgramTest, TheMacroTemplateIsFilledWithTabAndEnter) {
+  const std::string macro = ImportFolder() + "/plate.gtl";
+  fs::copy_file(fs::path(KORV_SOURCE_DIR) / "testdata/design/macro/plate.gtl", macro);
+  TopWindow main = StartProgram();
+  ASSERT_NE(main.id, 0u);
+  input().Key("ctrl+r");
+  ChooseInFileDialog(macro);
+  ASSERT_NE(WaitForWindow("Plate").id, 0u);
+  ASSERT_TRUE(WaitForActive("Plate")) << Diagnose();
+  for (const char* key : {"400", "Tab", "150", "Tab", "26", "Return"}) {
+    if (std::isdigit(static_cast<unsigned char>(key[0]))) {
+      input().Type(key);
+    } else {
+      input().Key(key);
+    }
+  }
+  ASSERT_TRUE(WaitForWindowGone("Plate")) << Diagnose();
+  EXPECT_TRUE(WaitForTitleWith(kMainTitle, "<UNTITLED>*")) << "the macro did not run\n" << Diagnose();
+  main = WaitForWindow(kMainTitle, true);
+  EXPECT_GT(DrawnPixels(SettledScreen(DrawingArea(main))), 1000) << Diagnose();
+}
+
 TEST_F(DesignProgramTest, OpensTheDesignDoubleClickedInTheList) {
   TopWindow main = StartProgram();
   ASSERT_NE(main.id, 0u);
@@ -183,12 +267,7 @@ TEST_F(DesignProgramTest, ImportsADstvFileThroughTheFileDialog) {
 TEST_F(DesignProgramTest, PrintsTheDesignToPdfThroughThePrintDialog) {
   TopWindow main = StartProgram();
   ASSERT_NE(main.id, 0u);
-  ASSERT_NE(OpenDialog().id, 0u);
-  // The name box has the focus once the dialog has the keys.
-  ASSERT_TRUE(WaitForActive(kOpenTitle)) << Diagnose();
-  input().Type("hanger.des");
-  input().Key("Return");
-  ASSERT_TRUE(WaitForDesign("hanger.des")) << Diagnose();
+  ASSERT_TRUE(OpenByTyping("hanger.des")) << Diagnose();
   ASSERT_TRUE(WaitForActive(WaitForWindow(kMainTitle, true).title)) << Diagnose();
   input().Key("alt+f");
   // The menu's letter is taken once the menu is up.
@@ -296,11 +375,7 @@ TEST_F(DesignProgramTest, ASelectedComponentBringsItsLeadValuesIntoTheOptions) {
   ASSERT_NE(ReadText(processTable).find("Thickness2=20mm, 4, 200, 10, 1.6"), std::string::npos);
   TopWindow main = StartProgram();
   ASSERT_NE(main.id, 0u);
-  ASSERT_NE(OpenDialog().id, 0u);
-  ASSERT_TRUE(WaitForActive(kOpenTitle)) << Diagnose();
-  input().Type("hanger.des");
-  input().Key("Return");
-  ASSERT_TRUE(WaitForDesign("hanger.des")) << Diagnose();
+  ASSERT_TRUE(OpenByTyping("hanger.des")) << Diagnose();
   main = WaitForWindow(kMainTitle, true);
   ASSERT_NE(main.id, 0u);
   // The hanger's left edge, where the design shows it on opening. The
