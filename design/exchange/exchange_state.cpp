@@ -18,6 +18,11 @@ std::string ExchangeFilter(bool macroKind, bool dstvModule, bool dxfModule, cons
   return filter;
 }
 
+unsigned DxfFilterIndex(bool dstvModule, bool dxfModule) {
+  if (!dxfModule) return 0;
+  return dstvModule ? 2 : 1;
+}
+
 std::string FolderOfPath(const std::string& path) {
   const std::size_t slash = path.find_last_of('\\');
   if (slash == std::string::npos) return {};

@@ -106,7 +106,9 @@ int OpenExchangeFile(TextFile& file, int openMode, int kind) {
   OPENFILENAME ofn;
   ofn.hwndOwner = GetFocus();
   ofn.lpstrFilter = filter.data();
-  ofn.nFilterIndex = state.filterIndex;
+  const unsigned dxfIndex = DxfFilterIndex(DstvAvailable(), DxfAvailable());
+  const bool exporting = openMode == kOpenCreate && kind == kExchangeGeometry && dxfIndex != 0;
+  ofn.nFilterIndex = exporting ? dxfIndex : state.filterIndex;
   ofn.lpstrFile = chosen;
   ofn.nMaxFile = sizeof chosen;
   ofn.lpstrFileTitle = title;
@@ -137,7 +139,7 @@ int OpenExchangeFile(TextFile& file, int openMode, int kind) {
     ofn.lpstrDefExt = "DXF";
     ok = GetSaveFileName(&ofn);
   }
-  state.filterIndex = ofn.nFilterIndex;
+  if (!exporting) state.filterIndex = ofn.nFilterIndex;
   if (!ok) {
     file.fileSize = 0;
     file.position = 0;

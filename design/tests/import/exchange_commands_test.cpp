@@ -362,8 +362,7 @@ TEST_F(ExchangeCommandsTest, FileHeldByAnotherProcessAsksAbortRetryIgnore) {
 
 TEST_F(ExchangeCommandsTest, ExportWritesTheDesignAndDiscardsWhatItCannotFinish) {
   testing::Square(design_, 0, 0, 100);
-  // The default extension is added; the export dialog shares the file type.
-  ExchangeFiles().filterIndex = 2;
+  // The default extension is added.
   ScriptFileDialog(true, "C:\\OUT\\PART");
   EXPECT_EQ(ExportDesign(main_, design_), 1);
   ASSERT_EQ(ShownFileDialogs().size(), 1u);
@@ -371,7 +370,7 @@ TEST_F(ExchangeCommandsTest, ExportWritesTheDesignAndDiscardsWhatItCannotFinish)
   EXPECT_TRUE(shown.save);
   EXPECT_EQ(shown.title, "Export");
   EXPECT_EQ(shown.defaultExtension, "DXF");
-  EXPECT_EQ(shown.filterIndex, 2u);
+  EXPECT_EQ(shown.filterIndex, 2u);  // "DXF Files(*.dxf)"
   EXPECT_EQ(shown.filter, kGeometryFilter);
   EXPECT_EQ(shown.flags & OFN_OVERWRITEPROMPT, static_cast<UINT>(OFN_OVERWRITEPROMPT));
   const std::string written = ReadFileBytes(Host("OUT/PART.DXF"));
@@ -392,6 +391,43 @@ TEST_F(ExchangeCommandsTest, ExportWritesTheDesignAndDiscardsWhatItCannotFinish)
   ScriptFileDialog(false, "");
   EXPECT_EQ(ExportDesign(main_, design_), 0);
   EXPECT_TRUE(fs::is_empty(Host("OUT")));
+}
+
+// The export writes DXF only: its dialog opens on the DXF files whatever
+// type the Import dialog was left on, and the Import keeps its own.
+TEST_F(ExchangeCommandsTest, ExportOpensOnDxfFilesAndImportKeepsItsOwnType) {
+  testing::Square(design_, 0, 0, 100);
+  struct Case {
+    const char* name;
+    bool dstv;
+    unsigned importType;  // the type the Import dialog was left on
+    unsigned exportType;  // the DXF entry
+  };
+  const Case cases[] = {
+      {"DSTV files last imported", true, 1, 2},
+      {"tapes last imported", true, 3, 2},
+      {"DSTV module off", false, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiResources().plugins[kModuleDstv].available = c.dstv;
+    ScriptFileDialog(false, "", c.importType);
+    EXPECT_EQ(ImportFile(main_, design_, 0), 0);
+    // Chosen under another type in the export dialog: still DXF next time.
+    ScriptFileDialog(false, "", 1);
+    EXPECT_EQ(ExportDesign(main_, design_), 0);
+    ScriptFileDialog(false, "");
+    EXPECT_EQ(ExportDesign(main_, design_), 0);
+    ScriptFileDialog(false, "");
+    EXPECT_EQ(ImportFile(main_, design_, 0), 0);
+    const std::vector<ShownFileDialog> shown = ShownFileDialogs();
+    ASSERT_GE(shown.size(), 4u);
+    const std::size_t n = shown.size();
+    EXPECT_EQ(shown[n - 3].filterIndex, c.exportType);
+    EXPECT_EQ(shown[n - 2].filterIndex, c.exportType);
+    EXPECT_EQ(shown[n - 1].title, "Import");
+    EXPECT_EQ(shown[n - 1].filterIndex, c.importType);
+  }
 }
 
 TEST_F(ExchangeCommandsTest, FailedExportSaysWhyAndLeavesNoFile) {
