@@ -84,6 +84,12 @@ void DrillTapeDevice::WarningBox(const std::string& text) { korv::WarningBox(tex
 DrillRunChoice DrillProgramServices::RunOptionsDialog(HWND mainWindow, Element* component) {
   DrillRunChoice choice;
   DrillPostEnvironment env = ProgramDrillEnvironment(this);
+  // The dialog would end at once with nothing to choose from: the user is
+  // told why nothing happens.
+  if (ReadDrillMachineNames(env.configurationFile).empty()) {
+    MessageBox(mainWindow, kNoDrillMachines, kPostProcessingCaption, MB_OK | MB_ICONEXCLAMATION);
+    return choice;
+  }
   const int machine = RunDrillOptionsDialog(mainWindow, component, env, &choice);
   if (machine == 0) return choice;
   // The choices were saved: the device flag follows them.

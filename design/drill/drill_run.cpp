@@ -1,5 +1,7 @@
 #include "design/drill/drill_run.h"
 
+#include <utility>
+
 #include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
 #include "common/model/design_database.h"
@@ -121,6 +123,17 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
     }
     if (!choice.pp) return finish(0);
     DrillPostProcessor& pp = *choice.pp;
+    // A machine with no station to give a tool cannot drill anything: it
+    // is said before a tape is opened, so nothing is written.
+    std::vector<ToolStationEntry> stations =
+        ReadToolStations(pp.Environment().configurationFile, FormatC("DrillPP%d", pp.GetPPNumber()));
+    if (!HasToolStation(stations)) {
+      s.ShowStatusText(kPostProcessFailure);
+      s.MessageBox(window, FormatC(kNoToolStationsFormat, pp.GetPPNumber()), kPostProcessingCaption,
+                   MB_OK | MB_ICONSTOP);
+      choice.pp.reset();
+      continue;
+    }
     if (pp.OpenTapeFile(window) == 0) return finish(0);
     s.SetWaitCursor(true);
     pp.SetProgID(choice.progID);
@@ -142,9 +155,7 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
       Status(s, "Optimising Tooling...");
       failed = OrderTools(job) == 0;
       if (!failed) {
-        failed = AssignToolStations(job, ReadToolStations(pp.Environment().configurationFile,
-                                                          FormatC("DrillPP%d", pp.GetPPNumber())),
-                                    pp.TypeCode(), pp.GetPPNumber()) == 0;
+        failed = AssignToolStations(job, std::move(stations), pp.TypeCode(), pp.GetPPNumber()) == 0;
       }
       if (!failed) {
         Status(s, "Allocating Clamping Regions...");
@@ -159,7 +170,7 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
       pp.WriteEndCode();
       pp.DiscardTape();
       s.SetWaitCursor(false);
-      s.ShowStatusText("Post Process Failure!");
+      s.ShowStatusText(kPostProcessFailure);
       s.MessageBox(window, check.limitsExceeded ? kLimitsExceeded : job.message, kPostProcessingCaption,
                    MB_OK | MB_ICONSTOP);
       FreeDrillJob(job);
@@ -187,7 +198,7 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
       // user chooses again.
       pp.DiscardTape();
       if (printing) s.EndDrillPrintJob(window);
-      s.ShowStatusText("Post Process Failure!");
+      s.ShowStatusText(kPostProcessFailure);
       s.MessageBox(window, pp.OutputFailure(), kPostProcessingCaption, MB_OK | MB_ICONSTOP);
       FreeDrillJob(job);
       choice.pp.reset();

@@ -75,5 +75,8 @@ inline constexpr const char* kPostProcessingCaption = "Post Processing";
 inline constexpr const char* kClampWarning = "CAUTION:\n\nPossible clamp interference!";
 inline constexpr const char* kLimitsExceeded = "Machine Limits Exceeded!";
 inline constexpr const char* kRunInterrupted = "Post processing interrupted.";
+inline constexpr const char* kPostProcessFailure = "Post Process Failure!";
+// Said when the configuration names no drilling machine at all.
+inline constexpr const char* kNoDrillMachines = "No drilling post processors are configured\nAbandoning Post Processing";
 
 }  // namespace korv

@@ -1,5 +1,6 @@
 #include "design/drill/tool_stations.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/model/tolerances.h"
@@ -224,6 +225,10 @@ int MatchByPosition(DrillJob& job, const std::vector<ToolStationEntry>& table, b
 
 }  // namespace
 
+bool HasToolStation(const std::vector<ToolStationEntry>& stations) {
+  return std::any_of(stations.begin(), stations.end(), [](const ToolStationEntry& e) { return !e.empty; });
+}
+
 int AssignToolStations(DrillJob& job, std::vector<ToolStationEntry> stations, int typeCode, int ppNumber) {
   bool hasMark = false;
   for (DrillTool* t = job.firstOrdered; t != nullptr; t = t->orderedNext) hasMark = hasMark || t->type == kMarkTool;
@@ -234,7 +239,7 @@ int AssignToolStations(DrillJob& job, std::vector<ToolStationEntry> stations, in
     if (!e.empty) table.push_back(e);
   }
   if (table.empty()) {
-    SetJobMessage(job, FormatC("No tool stations are set up for drilling post processor %d.", ppNumber));
+    SetJobMessage(job, FormatC(kNoToolStationsFormat, ppNumber));
     return 0;
   }
   if (markSharing) --job.toolCount;

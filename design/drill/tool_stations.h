@@ -32,6 +32,12 @@ ToolStationEntry ParseToolStation(std::string_view text);
 // table when the count is below 1.
 std::vector<ToolStationEntry> ReadToolStations(const std::filesystem::path& file, std::string_view section);
 
+// Whether the table holds a station a tool can be given (an entry of all
+// zeros, a missing one, holds nothing).
+bool HasToolStation(const std::vector<ToolStationEntry>& stations);
+// The message of a machine without a usable station, with its number.
+inline constexpr const char* kNoToolStationsFormat = "No tool stations are set up for drilling post processor %d.";
+
 // Orders and numbers the tools; 0 with the job's message when the job has
 // not exactly one clamping region.
 int OrderTools(DrillJob& job);

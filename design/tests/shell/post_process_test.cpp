@@ -53,14 +53,19 @@ class DrillRunTest : public DesignProgramTest {
                             "[DrillPP1]\r\nToolStations=1\r\nToolStation1=4,0,2,4,99,0,0,0\r\n");
     WriteFileBytes(queue, "[System]\r\nFileVersion=0\r\n");
     if (!Start()) return false;
-    DesignDatabase& design = CurrentDesign();
-    Element* component = CreateComponent(design, "c:", "job1", "BRACKET", "", 0);
+    BracketWithHoles(CurrentDesign());
+    return true;
+  }
+  // A selected 200 x 100 component with three holes in the production
+  // folder.
+  static Element* BracketWithHoles(DesignDatabase& design, const char* folder = "job1") {
+    Element* component = CreateComponent(design, "c:", folder, "BRACKET", "", 0);
     component->cmp.lowerLeft = {0, 0};
     component->cmp.upperRight = {200, 100};
     AddDrillProfileRecord(design, component, LinearSet(design, 3, 50, 10, {20, 30}));
     ClearActiveSet(nullptr, design);
     AddToActiveSet(nullptr, design, component, false);
-    return true;
+    return component;
   }
   const std::filesystem::path queue = install_.driveC() / "nest" / "system" / "jobqueue.dat";
 };
@@ -116,6 +121,60 @@ TEST_F(DrillRunTest, PostProcessWritesTheTapeQueuesItPrintsAndDrawsThePreview) {
   EXPECT_NE(packed.find("Cam4"), std::string::npos) << text;
   EXPECT_NE(packed.find("3(1-3)"), std::string::npos) << text;
   EXPECT_NE(packed.find("N1G83X5.00Y5.00M3AUX101"), std::string::npos) << "the listing: " << text;
+}
+
+// Post Process with no drilling machine configured (as the demo
+// installation has none), or with a machine that has no tool station, says
+// so and writes no tape and no queue entry.
+TEST_F(DrillRunTest, PostProcessWithoutAMachineOrItsToolStationsSaysSoAndWritesNothing) {
+  struct Case {
+    const char* name;
+    const char* machines;  // added to the configuration
+    const char* folder;    // the component's production folder
+    const char* text;
+    UINT type;
+  };
+  constexpr const char* kNoStations = "No tool stations are set up for drilling post processor 1.";
+  const Case cases[] = {
+      {"no machine", "", "job1", "No drilling post processors are configured\nAbandoning Post Processing",
+       MB_OK | MB_ICONEXCLAMATION},
+      {"no ToolStations", "\r\n[DrillPostProcessors]\r\nDrillPP1=Shop Anilam,8\r\n", "job1", kNoStations,
+       MB_OK | MB_ICONSTOP},
+      // Stations counted but none set up, in a production folder without
+      // a tape folder: said before the tape is opened, not a question
+      // about its folder.
+      {"only empty stations",
+       "\r\n[DrillPostProcessors]\r\nDrillPP1=Shop Anilam,8\r\n[DrillPP1]\r\nToolStations=2\r\n", "job9",
+       kNoStations, MB_OK | MB_ICONSTOP},
+  };
+  const std::filesystem::path ini = install_.windowsDir() / "dedever32.ini";
+  const std::string demoIni = ReadFileBytes(ini);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(ini, demoIni + c.machines);
+    WriteFileBytes(queue, "[System]\r\nFileVersion=0\r\n");
+    ASSERT_TRUE(Start());
+    BracketWithHoles(CurrentDesign(), c.folder);
+    // A machine without stations goes back to the options dialog after the
+    // box, where the user gives up.
+    if (c.machines[0] != 0) {
+      ScriptDialog("DRILLPPOPTIONS", [](HWND d) { PressDialogButton(d, IDOK); });
+      ScriptDialog("DRILLPPOPTIONS", [](HWND d) { PressDialogButton(d, IDCANCEL); });
+    }
+    ScriptMessageBoxAnswer(IDOK);
+    Command(8400);
+    EXPECT_EQ(UnusedScriptEntries(), 0);
+    const std::vector<ShownMessageBox> boxes = ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].caption, "Post Processing");
+    EXPECT_EQ(boxes[0].type, c.type);
+    EXPECT_FALSE(std::filesystem::exists(install_.prodFolder(c.folder) / "tape" / "BRACKET.TAP"));
+    EXPECT_EQ(ReadFileBytes(queue), "[System]\r\nFileVersion=0\r\n");
+    EXPECT_TRUE(UiScriptFailures().empty()) << (UiScriptFailures().empty() ? "" : UiScriptFailures()[0]);
+    Stop();
+    EndUiScript();
+  }
 }
 
 // A bold printout widens the pens only while it prints: the screen draws
