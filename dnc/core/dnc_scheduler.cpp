@@ -5,7 +5,7 @@
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/machine_types.h"
 #include "dnc/core/port_files.h"
-#include "dnc/core/seconds_of_day.h"
+#include "platform/clock/clock.h"
 #include "platform/comm/comm_control.h"
 #include "platform/text/ansi_case.h"
 
@@ -120,15 +120,19 @@ void DncServer::DetectMachineType(int16_t n) {
 
 bool DncServer::PortTimedOut(int16_t n) const {
   if (!ValidPort(n)) return false;
-  const PortRecord& p = state_.Ports[static_cast<size_t>(n)];
-  if (p.Timeout == 0) return false;
-  float now = SecondsOfDay();
-  if (p.TimerStart > now) now += 86400.0f;
-  return now - p.TimerStart > p.Timeout;
+  const float timeout = state_.Ports[static_cast<size_t>(n)].Timeout;
+  if (timeout == 0) return false;
+  // Equal is not yet a time-out.
+  return static_cast<double>(PortTimerElapsedMs(n)) > static_cast<double>(timeout) * 1000.0;
+}
+
+std::int64_t DncServer::PortTimerElapsedMs(int16_t n) const {
+  if (!ValidPort(n)) return 0;
+  return SteadyNowMs() - state_.Ports[static_cast<size_t>(n)].TimerStartMs;
 }
 
 void DncServer::ResetPortTimer(int16_t n) {
-  if (ValidPort(n)) port(n).TimerStart = SecondsOfDay();
+  if (ValidPort(n)) port(n).TimerStartMs = SteadyNowMs();
 }
 
 void DncServer::ReportPortTimeout(int16_t n) {

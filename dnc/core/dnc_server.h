@@ -162,8 +162,12 @@ class DncServer {
   void DeactivatePort(int16_t position);
   void DispatchPortProtocol(int16_t port);
   void DetectMachineType(int16_t port);
+  // The port's time-out clock runs on the steady clock: a step of the time
+  // of day neither ends a wait nor makes one longer.
   bool PortTimedOut(int16_t port) const;
   void ResetPortTimer(int16_t port);
+  // Milliseconds since the port's time-out clock was last restarted.
+  std::int64_t PortTimerElapsedMs(int16_t port) const;
   void ReportPortTimeout(int16_t port);
   std::string GetMachineTypeText(int type, int mode) const;
   void EnterMonitoredSection(int point);

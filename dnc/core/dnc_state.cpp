@@ -15,7 +15,7 @@ void ResetPortToIdle(PortRecord& port) {
   port.LineCount = 0;
   port.ProtocolLong = 0;
   port.Checksum = 0;
-  port.TimerStart = 0;
+  port.TimerStartMs = 0;
   port.Timeout = 0;
   port.ProgramName.clear();
   port.OutputText.clear();

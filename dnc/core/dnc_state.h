@@ -93,7 +93,10 @@ struct PortRecord {
   int16_t LineCount = 0;
   int32_t ProtocolLong = 0;
   int16_t Checksum = 0;
-  float TimerStart = 0;
+  // When the port's time-out clock was last restarted, in steady
+  // milliseconds (platform/clock): a step of the time of day (daylight
+  // saving, a time server's correction) is no time passing.
+  std::int64_t TimerStartMs = 0;
   float Timeout = 0;
   std::string QueueName;
   std::string ProgramName;

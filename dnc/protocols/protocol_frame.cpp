@@ -1,7 +1,5 @@
 #include "dnc/protocols/protocol_frame.h"
 
-#include "dnc/core/seconds_of_day.h"
-
 namespace korv {
 
 void SendThen(PortRecord& p, std::string text, int16_t next) {
@@ -25,10 +23,7 @@ void AbandonTransfer(DncServer& server, int16_t port, const std::string& text) {
 }
 
 float SecondsSincePortTimer(const DncServer& server, int16_t port) {
-  const PortRecord& p = server.state().Ports[static_cast<size_t>(ValidPort(port) ? port : 0)];
-  float now = SecondsOfDay();
-  if (p.TimerStart > now) now += 86400.0f;
-  return now - p.TimerStart;
+  return static_cast<float>(server.PortTimerElapsedMs(port)) / 1000.0f;
 }
 
 }  // namespace korv

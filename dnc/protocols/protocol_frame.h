@@ -62,8 +62,7 @@ void SendAwaitReply(PortRecord& p, std::string text, int16_t next, int16_t fail)
 // phase 21. Nothing is sent to the control.
 void AbandonTransfer(DncServer& server, int16_t port, const std::string& text);
 
-// Seconds since the port's time-out clock was last restarted, across
-// midnight.
+// Seconds since the port's time-out clock was last restarted.
 float SecondsSincePortTimer(const DncServer& server, int16_t port);
 
 }  // namespace korv

@@ -89,7 +89,7 @@ TEST_F(MultiplexerTest, AnEscapedSelectionCharacterIsNotDoubled) {
 TEST_F(MultiplexerTest, InputRestartsThePortsTimeoutClock) {
   Step(1500);
   SwitchSends("#03x");
-  EXPECT_FLOAT_EQ(server_->port(3).TimerStart, 8 * 3600 + 9 * 60 + 10 + 1.5f);
+  EXPECT_EQ(server_->port(3).TimerStartMs, clock_.SteadyMs());
 }
 
 // A single-mode server on a pty: a Burny-shaped machine asks for a job and

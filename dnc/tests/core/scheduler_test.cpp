@@ -4,6 +4,7 @@
 #include <random>
 
 #include "dnc/tests/core/dnc_fixture.h"
+#include "platform/clock/calendar.h"
 
 namespace korv::dnctest {
 namespace {
@@ -114,6 +115,55 @@ TEST_F(SchedulerTest, TimeoutClock) {
     loop.AdvanceClock(c.elapsedMs);
     EXPECT_EQ(server.PortTimedOut(1), c.timedOut) << c.start.hour << " " << c.timeout << " " << c.elapsedMs;
   }
+}
+
+// A step of the time of day is no time passing: the port's wait runs on
+// the steady clock, whichever way the time of day jumps, and a wait whose
+// time has passed ends even while the time of day stands.
+TEST_F(SchedulerTest, ClockStepsNeitherEndNorStretchAWait) {
+  struct Case {
+    const char* what;
+    int wallStepSeconds;  // the time of day jumps by this as the wait begins
+    bool wallRuns;        // the time of day moves on with the steady clock
+    int elapsedMs;
+    bool timedOut;
+  } cases[] = {
+      {"daylight saving forward", 3600, true, 1000, false},
+      {"daylight saving back", -3600, true, 1000, false},
+      {"a time server's correction into the next day", 16 * 3600, true, 4000, false},
+      {"forward, then the wait's time passes", 3600, true, 5001, true},
+      {"back, then the wait's time passes", -3600, true, 5001, true},
+      {"the time of day stands still", 0, false, 5001, true},
+      {"the time of day stands still, not yet", 0, false, 4999, false},
+  };
+  for (const Case& c : cases) {
+    TestClock clock(kFixtureStart);
+    PollLoop loop;
+    DncServer server(loop, host_);
+    server.ResetPortTimer(1);
+    server.port(1).Timeout = 5;
+    clock.SetLocal(FromCalendarMs(CalendarMs(kFixtureStart) + c.wallStepSeconds * 1000LL));
+    const LocalDateTime stepped = clock.Local();
+    loop.AdvanceClock(c.elapsedMs);
+    if (!c.wallRuns) clock.SetLocal(stepped);
+    EXPECT_EQ(server.PortTimedOut(1), c.timedOut) << c.what;
+  }
+}
+
+// The same through a port's dialogue: a port waiting for its request when
+// the time of day jumps an hour on keeps its five seconds.
+TEST_F(SchedulerTest, AClockStepDuringRecognitionLeavesThePortItsTime) {
+  WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Twin\r\n[TwinComm]\r\nPort1=Burny\r\n");
+  ASSERT_TRUE(Load());
+  server_->Start();
+  server_->AppendPortInput(1, "HELLO");
+  Step(1000, 50);
+  clock_.SetLocal(FromCalendarMs(CalendarMs(clock_.Local()) + 3600 * 1000LL));
+  Step(3500, 50);
+  EXPECT_EQ(server_->state().ActiveCount, 1) << LogBytes();
+  Step(700, 50);
+  EXPECT_EQ(server_->state().ActiveCount, 0);
+  EXPECT_NE(LogBytes().find("Determine Unknown Dialog Timeout, during Phase  1\r\n"), std::string::npos) << LogBytes();
 }
 
 TEST_F(SchedulerTest, RecognitionFollowsThePriorityOrder) {
