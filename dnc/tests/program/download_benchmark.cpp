@@ -1,0 +1,338 @@
+// Network machines downloading at once from the DNC server program, as a
+// shop whose machines are on the network meets it: the server starts in a
+// process of its own on an installation whose job queue holds a tape for
+// each machine (500 lines of 40 bytes), connects to its machines on
+// 127.0.0.1, and every machine asks for its tape at the same moment with a
+// Burny request. The tape streams line after line; a machine that has its
+// whole tape closes the transfer with DC4, as the control does. It prints
+// what each machine got a second (its tape's lines over the time from the
+// request to its last byte), the total, the server's processor time per
+// megabyte sent (from the requests to the last tape's end), the first and
+// the last machine to finish, and the server's peak memory.
+//
+// The command line is benchmark_program.h's; COUNT is the number of
+// machines (1 to 255) and PATH the installation's folder. Build without
+// sanitizers to time it.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/fs/drive_map.h"
+#include "platform/process/process.h"
+#include "platform/testing/benchmark_program.h"
+#include "platform/testing/started_program.h"
+#include "platform/testing/test_files.h"
+
+namespace korv::dnctest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTapeLines = 500;
+constexpr int kLineBytes = 40;
+constexpr int kMaxMachines = 255;
+// The longest the whole run may take: 255 machines paced at one line per
+// two 50-ms turns of the scheduler take under a minute.
+constexpr auto kRunLimit = std::chrono::minutes(5);
+// The longest the server may take to start and connect to every machine.
+constexpr auto kConnectLimit = std::chrono::seconds(60);
+const char kDc4 = '\x14';
+
+std::filesystem::path TapePath(const std::filesystem::path& root, int k) {
+  return root / "c" / "x" / "tape" / ("J" + std::to_string(k) + ".tap");
+}
+
+// Machine k's tape: numbered lines of kLineBytes with their CR LF.
+std::string MachineTape(int k) {
+  std::string tape;
+  for (int i = 0; i < kTapeLines; ++i) {
+    std::string line = "N" + std::to_string(i) + " G01 X" + std::to_string(1000 + k) + ".125 Y" +
+                       std::to_string(i % 977) + ".5 F" + std::to_string(3000 + k);
+    line.resize(kLineBytes - 2, ' ');
+    tape += line + "\r\n";
+  }
+  return tape;
+}
+
+bool MakeSite(const std::filesystem::path& root, long machines) {
+  if (machines > kMaxMachines) {
+    std::fprintf(stderr, "at most %d machines\n", kMaxMachines);
+    return false;
+  }
+  const std::filesystem::path c = root / "c";
+  std::filesystem::create_directories(c / "vendrake" / "system");
+  std::filesystem::create_directories(c / "x" / "tape");
+  std::filesystem::create_directories(root / "windows");
+  testing::WriteFileBytes(root / "windows" / "dedever32.ini",
+                          "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=c:\r\n");
+  testing::WriteFileBytes(root / "windows" / kDriveMapFileName,
+                          "C:=" + std::filesystem::absolute(c).string() + "\n");
+  std::string queue = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
+  for (int k = 0; k < machines; ++k) {
+    testing::WriteFileBytes(TapePath(root, k), MachineTape(k));
+    queue += "J" + std::to_string(k) + "=c:\\x\\tape\\J" + std::to_string(k) + ".tap, 0,\r\n";
+  }
+  testing::WriteFileBytes(c / "vendrake" / "system" / "jobqueue.dat", queue);
+  return true;
+}
+
+// A machine control on 127.0.0.1: it listens, takes the server's
+// connection, asks for its tape and reads until it has all of it.
+struct Machine {
+  int listener = -1;
+  int connection = -1;
+  int port = 0;
+  std::string tape;
+  std::string received;
+  bool done = false;
+  double finishedSeconds = 0;
+};
+
+bool Listen(Machine& m) {
+  m.listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (m.listener < 0 || bind(m.listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(m.listener, 4) != 0 || getsockname(m.listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return false;
+  }
+  m.port = ntohs(address.sin_port);
+  return true;
+}
+
+bool SendAll(int fd, const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The server's processor seconds so far (user and system), from /proc.
+double CpuSeconds(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the program's name, which is in parentheses.
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  // Fields 14 and 15 (utime, stime); field 3 is the first after the name.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::atof(field.c_str());
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The server's peak resident memory in MB, from /proc.
+double PeakMegabytes(int pid) {
+  const std::string status = testing::ReadFileBytes("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("VmHWM:");
+  return at == std::string::npos ? 0 : std::atof(status.c_str() + at + 6) / 1024.0;
+}
+
+// Room for two descriptors a machine here, and the server's own.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+class Run {
+ public:
+  explicit Run(const std::filesystem::path& root) : root_(std::filesystem::absolute(root)) {}
+  ~Run() {
+    testing::EndStartedProgram(server_, SIGTERM);
+    for (Machine& m : machines_) {
+      if (m.connection >= 0) close(m.connection);
+      if (m.listener >= 0) close(m.listener);
+    }
+  }
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  int Serve() {
+    RaiseDescriptorLimit();
+    for (int k = 0; std::filesystem::exists(TapePath(root_, k)); ++k) {
+      machines_.emplace_back();
+      machines_.back().tape = testing::ReadFileBytes(TapePath(root_, k));
+    }
+    if (machines_.empty()) return Fail("no tapes in the installation");
+    std::string settings = "[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\n";
+    for (size_t k = 0; k < machines_.size(); ++k) {
+      if (!Listen(machines_[k])) return Fail("a machine cannot listen");
+      settings += "Port" + std::to_string(k + 1) + "=Burny,,127.0.0.1," + std::to_string(machines_[k].port) + "\r\n";
+    }
+    testing::WriteFileBytes(root_ / "windows" / "jobqueue32.ini", settings);
+    // A log of this run only.
+    std::filesystem::remove(root_ / "c" / "vendrake" / "YARLOW.LOG");
+    setenv("KORVALINE_WINDIR", (root_ / "windows").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string why;
+    std::optional<ChildProcess> child = StartProgram(testing::BinDir() / "yarlow", {}, &why);
+    if (!child) return Fail("the server does not start: " + why);
+    server_ = *child;
+    if (!AcceptAll()) return Fail("the server did not connect to every machine");
+
+    const double cpuBefore = CpuSeconds(server_.pid);
+    const Clock::time_point start = Clock::now();
+    for (size_t k = 0; k < machines_.size(); ++k) {
+      if (!SendAll(machines_[k].connection, "DOWNLOAD PROGRAM J" + std::to_string(k) + "\r")) {
+        return Fail("machine " + std::to_string(k) + " cannot ask");
+      }
+    }
+    if (!ReadTapes(start)) return 1;
+    const double cpu = CpuSeconds(server_.pid) - cpuBefore;
+    const double peak = PeakMegabytes(server_.pid);
+    Report(cpu, peak);
+    return 0;
+  }
+
+ private:
+  int Fail(const std::string& what) {
+    std::fprintf(stderr, "%s\n", what.c_str());
+    return 1;
+  }
+
+  bool AcceptAll() {
+    const Clock::time_point end = Clock::now() + kConnectLimit;
+    size_t connected = 0;
+    std::vector<pollfd> fds;
+    while (connected < machines_.size()) {
+      if (Clock::now() > end || !server_.running()) return false;
+      fds.clear();
+      for (const Machine& m : machines_) {
+        if (m.connection < 0) fds.push_back(pollfd{m.listener, POLLIN, 0});
+      }
+      poll(fds.data(), fds.size(), 100);
+      for (Machine& m : machines_) {
+        if (m.connection >= 0) continue;
+        m.connection = accept4(m.listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (m.connection < 0) continue;
+        int one = 1;
+        setsockopt(m.connection, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ++connected;
+      }
+    }
+    return true;
+  }
+
+  bool ReadTapes(Clock::time_point start) {
+    const Clock::time_point end = start + kRunLimit;
+    size_t left = machines_.size();
+    std::vector<pollfd> fds;
+    std::vector<Machine*> owners;
+    char buffer[65536];
+    while (left > 0) {
+      if (Clock::now() > end) {
+        Fail(std::to_string(left) + " machines did not get their tape in time");
+        return false;
+      }
+      fds.clear();
+      owners.clear();
+      for (Machine& m : machines_) {
+        if (m.done) continue;
+        fds.push_back(pollfd{m.connection, POLLIN, 0});
+        owners.push_back(&m);
+      }
+      if (poll(fds.data(), fds.size(), 100) <= 0) continue;
+      for (size_t i = 0; i < fds.size(); ++i) {
+        if (fds[i].revents == 0) continue;
+        Machine& m = *owners[i];
+        ssize_t n;
+        while ((n = recv(m.connection, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+          m.received.append(buffer, static_cast<size_t>(n));
+        }
+        if (n == 0) {
+          Fail("the server closed a machine's connection");
+          return false;
+        }
+        if (m.received.size() < m.tape.size()) continue;
+        m.finishedSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        m.done = true;
+        --left;
+        if (m.received != m.tape) {
+          Fail("a machine got another tape than its own");
+          return false;
+        }
+        // The control closes the transfer.
+        SendAll(m.connection, std::string(1, kDc4));
+      }
+    }
+    return true;
+  }
+
+  void Report(double cpuSeconds, double peakMb) const {
+    std::vector<double> rates, finished;
+    size_t bytes = 0;
+    for (const Machine& m : machines_) {
+      rates.push_back(kTapeLines / m.finishedSeconds);
+      finished.push_back(m.finishedSeconds);
+      bytes += m.tape.size();
+    }
+    const double first = *std::min_element(finished.begin(), finished.end());
+    const double last = *std::max_element(finished.begin(), finished.end());
+    const double megabytes = static_cast<double>(bytes) / 1e6;
+    const double lines = static_cast<double>(machines_.size()) * kTapeLines;
+    std::printf(
+        "%zu machine%s, %d lines of %d bytes each: %.0f lines/s a machine (median; %.0f to %.0f), %.0f lines/s in all "
+        "(%.3f MB/s); server %.3f CPU-seconds per MB; first machine done after %.3f s, last after %.3f s "
+        "(last/first %.2f); server peak memory %.1f MB\n",
+        machines_.size(), machines_.size() == 1 ? "" : "s", kTapeLines, kLineBytes, Median(rates), *std::min_element(rates.begin(), rates.end()),
+        *std::max_element(rates.begin(), rates.end()), lines / last, megabytes / last, cpuSeconds / megabytes, first,
+        last, last / first, peakMb);
+  }
+
+  std::filesystem::path root_;
+  std::vector<Machine> machines_;
+  ChildProcess server_;
+};
+
+int Serve(const std::filesystem::path& root) {
+  Run run(root);
+  return run.Serve();
+}
+
+}  // namespace
+}  // namespace korv::dnctest
+
+int main(int argc, char** argv) {
+  return korv::testing::RunBenchmarkProgram(argc, argv,
+                                            {.inputName = "site",
+                                             .counted = "machines",
+                                             .shopCount = 64,
+                                             .smokeCount = 3,
+                                             .make = korv::dnctest::MakeSite,
+                                             .work = korv::dnctest::Serve});
+}
