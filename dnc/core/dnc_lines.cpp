@@ -226,8 +226,8 @@ void DncServer::AppendPortInput(int16_t n, const std::string& text) {
     p.TransferMode = kModeUnknown;
     AddActivePort(n);
   }
-  // A single active port hears its machine at once, not at the next tick.
-  if (s.ActiveCount == 1) ServeAgainSoon();
+  // A port hears its machine at once, not at the next tick.
+  WakeScheduler();
 }
 
 bool DncServer::WaitOutputBuffer(int line, const std::string& data) {
@@ -241,7 +241,10 @@ bool DncServer::SendPortOutput(int16_t n) {
   if (!ValidPort(n)) return false;
   PortRecord& p = port(n);
   bool sent = false;
-  if (IsWifi()) {
+  // A port entry with an address is a TCP port on any kind of line: its
+  // machine asks over its connection and is answered there, not on the
+  // serial line its port number belongs to.
+  if (IsWifi() || socketOf(n)) {
     // Nothing to send is done at once, as on a serial line: a step that
     // had nothing to say goes on to its next phase.
     if (p.OutputText.empty()) {
@@ -349,8 +352,8 @@ void DncServer::LoadSocket(int16_t n) {
   });
   socket->SetOnSendComplete([this, i] {
     sockets_[static_cast<size_t>(i)].sending = false;
-    // A single active port goes on with its next line at once.
-    if (state_.ActiveCount == 1) ServeAgainSoon();
+    // The port goes on with its next line at once.
+    WakeScheduler();
   });
   socket->SetOnClose([this, i] { OnSocketClosed(i, "Winsock1_Close, Index=" + std::to_string(i)); });
   socket->SetOnError([this, i, raw](int number, const std::string& description) {

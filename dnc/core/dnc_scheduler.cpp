@@ -1,6 +1,9 @@
-// The scheduler: one timer tick walks the active ports round-robin and
-// moves each one step on; the core phases of sending and waiting for
-// replies, machine recognition, time-outs and the re-entrancy monitor.
+// The scheduler: a tick walks the active ports round-robin, moving each
+// one step on, and walks them again while that moves ports on; the core
+// phases of sending and waiting for replies, machine recognition,
+// time-outs and the re-entrancy monitor.
+#include <utility>
+
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/machine_types.h"
@@ -208,6 +211,11 @@ void DncServer::ServeOnce(int16_t n) {
 }
 
 void DncServer::Tick() {
+  tickEndsMs_ = loop_.NowMs() + kTickBudgetMs;
+  WalkActivePorts();
+}
+
+void DncServer::WalkActivePorts() {
   DncHostState& s = state_;
   EnterMonitoredSection(kMonitorTick);
   if (s.ActiveCount > 0) {
@@ -230,11 +238,11 @@ void DncServer::Tick() {
       }
       break;
     }
-    // A single active port is served again as soon as the loop has run
-    // the events that are ready, as long as its steps make headway; a
-    // port that waits for its machine is served at the next tick or when
-    // input arrives.
-    if (s.ActiveCount == 1 && progress_) ServeAgainSoon();
+    // The tick walks again, once the loop has run the events that are
+    // ready, while its walks move ports on. Ports that all wait for their
+    // machines are walked at the next tick, or at once when one of them
+    // hears from its machine.
+    if (s.ActiveCount > 0 && progress_ && loop_.NowMs() < tickEndsMs_) WalkAgainSoon(false);
   }
   if (s.ActiveCount == 0) {
     host_.ShowActivePorts();
@@ -276,12 +284,24 @@ void DncServer::DiscardPortInput(int16_t n) {
   }
 }
 
-void DncServer::ServeAgainSoon() {
+void DncServer::WalkAgainSoon(bool newTick) {
+  if (newTick) tickWoken_ = true;
   if (againTimer_ != 0) return;
   againTimer_ = loop_.AddTimer(0, false, [this] {
     againTimer_ = 0;
-    if (state_.ActiveCount == 1) Tick();
+    const bool woken = std::exchange(tickWoken_, false);
+    // With no port active the ticks of the timer alone count the time.
+    if (state_.ActiveCount == 0) return;
+    if (woken) {
+      Tick();
+    } else {
+      WalkActivePorts();
+    }
   });
+}
+
+void DncServer::WakeScheduler() {
+  if (state_.ActiveCount > 0) WalkAgainSoon(true);
 }
 
 void DncServer::CountTowardsSystemCheck() {

@@ -10,8 +10,8 @@
 // itself, and once more whenever the port's time-out has passed. A dialogue
 // only changes its port's record and calls the operations below. Three
 // rules keep the core's bookkeeping right:
-// - a step that waits for its machine leaves the phase as it is (a single
-//   active port is served again at once while its phase keeps changing);
+// - a step that waits for its machine leaves the phase as it is (the ports
+//   are walked again at once while their phases keep changing);
 // - a dialogue done with the queue listing calls ReleaseQueueListing
 //   rather than counting ListingUsers down itself;
 // - CloseTransferFile discards an unfinished upload: a finished upload is
@@ -110,6 +110,17 @@ inline constexpr int kInputBurstGapMs = 5000;
 // Scheduler intervals.
 inline constexpr int kBusyIntervalMs = 50;
 inline constexpr int kIdleIntervalMs = 500;
+// A tick walks the active ports again and again, letting the loop run the
+// events that are ready between two walks, while its walks move ports on;
+// it ends when every active port waits for its machine, or once it has
+// walked this long. A machine's input, and the end of a send on its
+// connection, start a tick at once, so ports whose machines and lines keep
+// answering are served without a pause. The budget holds back only steps
+// that go on without a word from any machine or line (a dialogue going
+// round its phases by itself): they get this much of each busy interval,
+// not the whole processor.
+inline constexpr int kTickBudgetMs = 20;
+static_assert(kTickBudgetMs < kBusyIntervalMs, "a tick's walks leave part of each busy interval to the rest");
 // The longest an output filter may take before it is killed.
 inline constexpr int kFilterLimitMs = 60000;
 
@@ -156,7 +167,9 @@ class DncServer {
   void Start();
   void SetSchedulerRate(bool busy);
   int schedulerIntervalMs() const { return intervalMs_; }
-  // One timer tick (public so a host can drive it from its own timer).
+  // One tick (public so a host can drive it from its own timer): it walks
+  // the active ports once, and again after the loop's turn while kTickBudgetMs
+  // allows and its walks move ports on.
   void Tick();
   void AddActivePort(int16_t port);
   void DeactivatePort(int16_t position);
@@ -314,7 +327,14 @@ class DncServer {
   // is dropped, a transfer that met a line too long ends, and a TCP port
   // takes what its machine sent meanwhile.
   void AfterPortTurn(int16_t port);
-  void ServeAgainSoon();
+  // One walk of the active list, from ActiveIndex to its end.
+  void WalkActivePorts();
+  // The next walk, once the loop has run what is ready: of this tick, or
+  // (`newTick`) of a tick of its own.
+  void WalkAgainSoon(bool newTick);
+  // A port heard from its machine, or its connection took the last output:
+  // the ports are walked at once, not at the next tick.
+  void WakeScheduler();
   void CountTowardsSystemCheck();
 
   // Serving helpers.
@@ -442,6 +462,11 @@ class DncServer {
   TimerId timer_ = 0;
   int intervalMs_ = kIdleIntervalMs;
   TimerId againTimer_ = 0;
+  // The next walk starts a tick of its own.
+  bool tickWoken_ = false;
+  // When the running tick's budget is spent (loop clock).
+  std::int64_t tickEndsMs_ = 0;
+  // A port's step moved it on in the running walk.
   bool progress_ = false;
   bool onLine_ = true;
   // A WIFI reload after an automatic check whose loop-back tests kept ports

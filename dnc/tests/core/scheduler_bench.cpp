@@ -3,9 +3,9 @@
 // opening its ports, connecting to sixteen machines on TCP). Each machine
 // in turn asks for its tape alone and takes all of it (1 MB, looked up in
 // the queue, stamped there and sent); then all sixteen ask at once and the
-// program ends once each has the first bytes of its tape (on the system's
-// clock the scheduler serves many ports one step a tick, so their tapes
-// would take minutes). It prints how long the machines waited from their
+// program ends once each has the first bytes of its tape (the whole tapes
+// of many machines at once are the download benchmark's, against the
+// server program). It prints how long the machines waited from their
 // request to the first byte, alone and all at once, and how fast the lone
 // tapes went out. The command line is benchmark_program.h's; PATH is the
 // folder of the installation.

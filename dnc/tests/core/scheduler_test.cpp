@@ -17,6 +17,29 @@ void RecordingDialogue(DncServer& server, int16_t port) {
   if (server.port(port).Phase == kDialoguePhase) gServed.push_back(port);
 }
 
+// Phases of the stepping dialogue: a port goes from kFirstStep up to
+// kLastStep one phase a turn and then waits; a port in kRoundA or kRoundB
+// goes round between them for ever without a word from its machine; a port
+// in kAwaitInput waits until its machine has said something.
+constexpr int16_t kFirstStep = 40, kLastStep = 43, kRoundA = 50, kRoundB = 51, kAwaitInput = 60, kHeard = 61;
+std::vector<std::pair<int16_t, int16_t>> gTurns;
+
+void SteppingDialogue(DncServer& server, int16_t port) {
+  PortRecord& p = server.port(port);
+  gTurns.emplace_back(port, p.Phase);
+  if (p.Phase >= kFirstStep && p.Phase < kLastStep) {
+    ++p.Phase;
+  } else if (p.Phase == kRoundA || p.Phase == kRoundB) {
+    p.Phase = p.Phase == kRoundA ? kRoundB : kRoundA;
+  } else if (p.Phase == kAwaitInput && !p.InputText.empty()) {
+    p.Phase = kHeard;
+  }
+}
+
+long TurnsOf(int16_t port) {
+  return std::count_if(gTurns.begin(), gTurns.end(), [port](const auto& turn) { return turn.first == port; });
+}
+
 class SchedulerTest : public DncFixture {
  protected:
   void LoadMulti() {
@@ -47,6 +70,57 @@ TEST_F(SchedulerTest, OneTickServesFromTheIndexToTheEndOfTheList) {
   server_->Tick();
   EXPECT_EQ(gServed, (std::vector<int16_t>{2, 3, 4}));
   EXPECT_EQ(server_->schedulerIntervalMs(), kBusyIntervalMs);
+}
+
+// A tick goes on walking the list in the same round-robin order while its
+// walks move ports on, and ends once every port waits.
+TEST_F(SchedulerTest, ATickWalksUntilEveryPortWaits) {
+  LoadMulti();
+  server_->RegisterDialogue(kMachineLynx, &SteppingDialogue);
+  gTurns.clear();
+  for (int16_t n : {2, 3, 4}) Activate(n, kFirstStep);
+  loop_.AdvanceClock(kBusyIntervalMs + 10);
+  std::vector<std::pair<int16_t, int16_t>> expected;
+  for (int16_t phase = kFirstStep; phase <= kLastStep; ++phase) {
+    for (int16_t n : {2, 3, 4}) expected.emplace_back(n, phase);
+  }
+  EXPECT_EQ(gTurns, expected);
+  // Waiting, they are walked once a tick.
+  gTurns.clear();
+  loop_.AdvanceClock(kBusyIntervalMs);
+  EXPECT_EQ(gTurns, (std::vector<std::pair<int16_t, int16_t>>{{2, kLastStep}, {3, kLastStep}, {4, kLastStep}}));
+}
+
+// Steps that move a port on without a word from its machine are walked for
+// the tick's budget, then wait for the next tick; the other ports have
+// their turn in every walk.
+TEST_F(SchedulerTest, ATickEndsWhenItsBudgetIsSpent) {
+  LoadMulti();
+  server_->RegisterDialogue(kMachineLynx, &SteppingDialogue);
+  gTurns.clear();
+  Activate(2, kRoundA);
+  Activate(3, kAwaitInput);
+  // Up to the instant before the second tick.
+  loop_.AdvanceClock(2 * kBusyIntervalMs - 1);
+  const long oneTick = TurnsOf(2);
+  EXPECT_GT(oneTick, 1);
+  EXPECT_LE(oneTick, kTickBudgetMs + 1);
+  EXPECT_EQ(TurnsOf(3), oneTick);
+  loop_.AdvanceClock(1);
+  EXPECT_GT(TurnsOf(2), oneTick) << "the next tick walks again";
+}
+
+// A port waiting for its machine among other waiting ports is walked as
+// soon as its machine speaks, not at the next tick.
+TEST_F(SchedulerTest, InputWakesTheScheduler) {
+  LoadMulti();
+  server_->RegisterDialogue(kMachineLynx, &SteppingDialogue);
+  for (int16_t n : {2, 3, 4}) Activate(n, kAwaitInput);
+  loop_.AdvanceClock(kBusyIntervalMs);
+  server_->AppendPortInput(3, "R");
+  loop_.AdvanceClock(1);
+  EXPECT_EQ(server_->port(3).Phase, kHeard);
+  EXPECT_EQ(server_->port(2).Phase, kAwaitInput);
 }
 
 TEST_F(SchedulerTest, APortThatCouldNotSendKeepsTheLine) {
