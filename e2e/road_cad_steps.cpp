@@ -34,6 +34,23 @@ constexpr int kPlateYField = 158;
 // the hole's edge.
 constexpr int kPlateMaterial = 1;
 
+// Nest/Post Process to the tape file and the job queue alone, the nest
+// saved with the program number it was given, and the program closed.
+void PostProcessToFileAndQueue(NestSession& nest) {
+  ScriptDialog("PPOPTIONS", [](HWND dialog) {
+    for (int id : {kToFileCheck, kToJobQueueCheck}) CheckDlgButton(dialog, id, BST_CHECKED);
+    for (int id : {kToPrinterCheck, kToDeviceCheck, kVerifyCheck, kAnalysisCheck, kExportAnalysisCheck}) {
+      CheckDlgButton(dialog, id, BST_UNCHECKED);
+    }
+    PressDialogButton(dialog, IDOK);
+  });
+  nest.Command(kCommandPostProcess);
+  nest.Key('S', MK_CONTROL);
+  EXPECT_EQ(nest.Title().find('*'), std::string::npos) << nest.Title();
+  EXPECT_TRUE(nest.CloseByUser());
+  nest.Stop();
+}
+
 class RoadCadSteps : public ::testing::Test {
  protected:
   // Message boxes and dialogs are scripted while a program runs; anything
@@ -166,19 +183,18 @@ TEST_F(RoadCadSteps, NestThePart) {
 TEST_F(RoadCadSteps, PostProcess) {
   NestSession nest;
   ASSERT_TRUE(nest.Start("c:\\nest\\user\\prod\\" + std::string(kProdFolder) + "\\nest\\" + kNestName + ".nst"));
-  ScriptDialog("PPOPTIONS", [](HWND dialog) {
-    for (int id : {kToFileCheck, kToJobQueueCheck}) CheckDlgButton(dialog, id, BST_CHECKED);
-    for (int id : {kToPrinterCheck, kToDeviceCheck, kVerifyCheck, kAnalysisCheck, kExportAnalysisCheck}) {
-      CheckDlgButton(dialog, id, BST_UNCHECKED);
-    }
-    PressDialogButton(dialog, IDOK);
-  });
-  nest.Command(kCommandPostProcess);
-  nest.Key('S', MK_CONTROL);
-  EXPECT_EQ(nest.Title().find('*'), std::string::npos) << nest.Title();
-  EXPECT_TRUE(nest.CloseByUser());
-  nest.Stop();
+  PostProcessToFileAndQueue(nest);
   EXPECT_FALSE(FindNoCase(paths_.prodFolder(kProdFolder) / "tape", kTapeName).empty());
+}
+
+// The same post-processing of a nest whose folder and name hold letters
+// outside ASCII, opened from a command line in capitals as a file manager
+// gives it: the tape and its queue entry keep every byte of those letters.
+TEST_F(RoadCadSteps, PostProcessAccentedNest) {
+  NestSession nest;
+  ASSERT_TRUE(nest.Start(std::string("C:\\NEST\\USER\\PROD\\") + kAccentedProdFolder + "\\NEST\\" +
+                         kAccentedNestName));
+  PostProcessToFileAndQueue(nest);
 }
 
 }  // namespace

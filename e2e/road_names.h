@@ -15,6 +15,13 @@ inline constexpr const char* kNestName = "hangers";
 inline constexpr const char* kTapeName = "HANGERS.TAP";
 inline constexpr const char* kQueueName = "Burny";
 
+// A production folder and a nest whose names hold letters outside ASCII, as
+// the host names them (UTF-8): "Bügel" and "Øresund"; the road's nest and
+// component are copied there, and the nest's tape takes its name.
+inline constexpr const char* kAccentedProdFolder = "B\xC3\xBCgel";
+inline constexpr const char* kAccentedNestName = "\xC3\x98resund.NST";
+inline constexpr const char* kAccentedTapeName = "\xC3\x98RESUND.TAP";
+
 // The part: a 200 x 100 plate around the origin with a 40 mm hole in its
 // middle.
 inline constexpr double kPartLeft = -100, kPartBottom = -50, kPartRight = 100, kPartTop = 50;

@@ -106,25 +106,27 @@ class RoadTest : public ::testing::Test {
     return JobsOf(testing::ReadFileBytes(install_.paths().jobQueueFile()), kQueueName);
   }
 
-  // Step 4: the job queue manager lists the job in its queue.
-  void ListTheJob(const std::string& programId) {
+  // Step 4: the job queue manager lists the job in its queue; the job's
+  // line in the list.
+  std::string ListTheJob(const std::string& programId) {
     FormsProgram runtime({"ibrant"});
     FormDriver driver;
     JobQueueApp app;
+    std::string listed;
     {
       FrmJobQueue form(app);
       form.Load();
-      ASSERT_TRUE(form.Visible());
+      EXPECT_TRUE(form.Visible());
       EXPECT_EQ(form.lstQueues.Text(), kQueueName);
-      bool listed = false;
       for (int i = 0; i < form.lstJobs.ListCount(); ++i) {
-        listed = listed || form.lstJobs.List(i).rfind("\xA0" + programId + "\xA0", 0) == 0;
+        if (form.lstJobs.List(i).rfind("\xA0" + programId + "\xA0", 0) == 0) listed = form.lstJobs.List(i);
       }
-      EXPECT_TRUE(listed) << "the job " << programId << " in the list";
+      EXPECT_FALSE(listed.empty()) << "the job " << programId << " in the list";
       driver.Press(form.cmdClose);
       EXPECT_FALSE(form.Loaded());
     }
     for (const std::string& failure : driver.Failures()) ADD_FAILURE() << "job queue manager: " << failure;
+    return listed;
   }
 
   // Step 5: the DNC server serves the job to the simulated control, which
@@ -303,6 +305,59 @@ TEST_F(RoadTest, APartFromTheDrawingBoardToTheMachine) {
     testing::WriteFileBytes(tapeFile, tapeBytes);
     WriteDemoSamples(queueAfterPost);
   }
+}
+
+// A production folder and a nest named with letters outside ASCII, as the
+// host names them (UTF-8): the post-processing writes the tape under the
+// nest's name and queues its path with every byte of those letters; the job
+// queue manager lists it, the DNC server finds and sends it, the tape viewer
+// opens it. A job line a Windows PC wrote in its code page names the same
+// tape and is served and shown as well, its line kept byte for byte.
+TEST_F(RoadTest, NamesOutsideAsciiKeepEveryByteOnTheRoad) {
+  const RoadPaths demo(testing::TestDataPath("demo"));
+  const std::filesystem::path from = demo.prodFolder(kProdFolder);
+  const std::filesystem::path folder = install_.paths().prodFolder(kAccentedProdFolder);
+  for (const char* kind : {"comp", "nest", "tape"}) std::filesystem::create_directories(folder / kind);
+  std::filesystem::copy_file(from / "material.dat", folder / "material.dat");
+  std::filesystem::copy_file(from / "comp" / (std::string(kComponentName) + ".cmp"),
+                             folder / "comp" / (std::string(kComponentName) + ".cmp"));
+  std::filesystem::copy_file(FindNoCase(from / "nest", std::string(kNestName) + ".nst"),
+                             folder / "nest" / kAccentedNestName);
+
+  RunCadStep("PostProcessAccentedNest");
+  const std::filesystem::path tapeFile = folder / "tape" / kAccentedTapeName;
+  ASSERT_TRUE(std::filesystem::is_regular_file(tapeFile)) << "the tape under the nest's own name";
+  const std::string tape = WithoutHeaderLines(testing::ReadFileBytes(tapeFile));
+  ASSERT_NE(tape, "");
+  std::vector<QueuedJob> jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  const QueuedJob utf8 = jobs[0];
+  // The command line's capitals are lower-cased, "A" to "Z" alone.
+  EXPECT_EQ(utf8.tapePath, std::string("c:\\nest\\USER\\PROD\\b\xC3\xBCgel\\TAPE\\") + kAccentedTapeName);
+
+  // The same tape as a Windows PC queues it, in Windows-1252.
+  const std::string cp1252Id = "00000099";
+  const std::string cp1252Path = "c:\\nest\\USER\\PROD\\B\xFCgel\\TAPE\\\xD8resund.TAP";
+  const std::string queue = testing::ReadFileBytes(install_.paths().jobQueueFile());
+  ASSERT_TRUE(queue.size() >= 2 && queue.compare(queue.size() - 2, 2, "\r\n") == 0) << "the queue Burny ends the file";
+  testing::WriteFileBytes(install_.paths().jobQueueFile(), queue + cp1252Id + "=" + cp1252Path + ", 0, 261213115906\r\n");
+
+  EXPECT_NE(ListTheJob(utf8.programId).find("\xC3\x98RESUND.TAP"), std::string::npos);
+  EXPECT_NE(ListTheJob(cp1252Id).find("\xD8resund.TAP"), std::string::npos);
+
+  EXPECT_EQ(ServeTheJob(utf8.programId, tape), tape);
+  EXPECT_EQ(ServeTheJob(cp1252Id, tape), tape);
+  jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0].tapePath, utf8.tapePath);
+  EXPECT_EQ(jobs[1].tapePath, cp1252Path);
+  for (const QueuedJob& job : jobs) EXPECT_EQ(job.transmissions, " 1") << job.programId;
+  const std::string log = testing::ReadFileBytes(install_.paths().logFile());
+  EXPECT_NE(log.find("Sent Program " + utf8.programId), std::string::npos);
+  EXPECT_NE(log.find("Sent Program " + cp1252Id), std::string::npos);
+
+  ViewTheTape(utf8.tapePath);
+  ViewTheTape(cp1252Path);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ Element* CreateComponentElement(DesignDatabase& design, Element* component, Elem
 
 Element* FindComponentByName(DesignDatabase& design, std::string_view name) {
   for (Element* e = design.last; e != nullptr; e = e->prev) {
-    if (e->kind == kComponentKind && EqualsNoCase(e->name, name)) return e;
+    if (e->kind == kComponentKind && EqualsAsciiNoCase(e->name, name)) return e;
   }
   return nullptr;
 }

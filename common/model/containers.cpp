@@ -107,14 +107,14 @@ Element* FindGroupByName(DesignDatabase& design, std::string_view name) {
     Element* definition = member->nestElem.definition;
     if (definition == nullptr) continue;
     if (definition->kind == kGroupKind) {
-      if (EqualsNoCase(definition->name, name)) return member;
+      if (EqualsAsciiNoCase(definition->name, name)) return member;
       for (Element* inner = definition->group.first; inner != nullptr; inner = inner->next) {
         if (inner->kind == kNestElemKind && inner->nestElem.definition != nullptr &&
-            EqualsNoCase(inner->nestElem.definition->name, name)) {
+            EqualsAsciiNoCase(inner->nestElem.definition->name, name)) {
           return inner;
         }
       }
-    } else if (definition->kind == kComponentKind && EqualsNoCase(definition->name, name)) {
+    } else if (definition->kind == kComponentKind && EqualsAsciiNoCase(definition->name, name)) {
       return member;
     }
   }
@@ -124,7 +124,7 @@ Element* FindGroupByName(DesignDatabase& design, std::string_view name) {
 Element* FindGroupDefinition(DesignDatabase& design, std::string_view name) {
   // From the tail: of two definitions of one name, the one loaded last wins.
   for (Element* element = design.last; element != nullptr; element = element->prev) {
-    if (element->kind == kGroupKind && EqualsNoCase(element->name, name)) return element;
+    if (element->kind == kGroupKind && EqualsAsciiNoCase(element->name, name)) return element;
   }
   return nullptr;
 }

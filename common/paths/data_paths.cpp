@@ -161,12 +161,12 @@ int SplitDesignPath(std::string_view path, std::string& drive, std::string& fold
     drive = std::string(path.substr(0, 2));
     rest.remove_prefix(2);
   } else {
-    drive = std::string{LowerAnsiChar(GetCurrentDrive()), ':'};
+    drive = std::string{LowerAsciiChar(GetCurrentDrive()), ':'};
   }
   if (rest.empty() || rest.front() != '\\') {
     // A relative path is taken from the current folder of the current drive;
     // the drive it named is lost with it.
-    std::string cwd = LowerAnsi(GetCurrentDirectory());
+    std::string cwd = LowerAscii(GetCurrentDirectory());
     drive = cwd.substr(0, 2);
     full = cwd;
     if (full.empty() || full.back() != '\\') full += '\\';
@@ -174,7 +174,7 @@ int SplitDesignPath(std::string_view path, std::string& drive, std::string& fold
   } else {
     full = drive + std::string(rest);
   }
-  drive = LowerAnsi(drive);
+  drive = LowerAscii(drive);
   // Whatever stands before the design branch is not looked at: the file is
   // opened through the configured root.
   const std::optional<DataTreeParts> parts = ParseDataTreePath(full);

@@ -41,10 +41,10 @@ bool IsSectionHeader(std::string_view normalised) {
 }
 
 std::string SectionHeader(std::string_view section) {
-  return UpperAnsi("[" + std::string(section) + "]");
+  return UpperAscii("[" + std::string(section) + "]");
 }
 
-std::string KeyPrefix(std::string_view key) { return UpperAnsi(std::string(TrimBlanks(key)) + "="); }
+std::string KeyPrefix(std::string_view key) { return UpperAscii(std::string(TrimBlanks(key)) + "="); }
 
 void CopyCut(std::string_view text, char* output, int outputSize) {
   size_t n = std::min(text.size(), static_cast<size_t>(outputSize - 1));
@@ -113,7 +113,7 @@ int ReadIniValueFromText(std::string_view text, std::string_view section, std::s
   bool inSection = false;
   for (const TextLine& raw : SplitLines(text)) {
     std::string line = NormaliseIniLine(raw.content.substr(0, std::min(raw.content.size(), lineLimit)));
-    std::string upper = UpperAnsi(line);
+    std::string upper = UpperAscii(line);
     if (!inSection) {
       inSection = upper == header;
       continue;
@@ -159,7 +159,7 @@ std::string RewriteIniText(std::string_view text, std::string_view section, std:
   std::vector<TextLine> lines = SplitLines(text);
   for (const TextLine& line : lines) {
     if (state != State::Done) {
-      std::string upper = UpperAnsi(NormaliseIniLine(line.content));
+      std::string upper = UpperAscii(NormaliseIniLine(line.content));
       if (state == State::Before) {
         if (upper == header) state = State::Inside;
       } else if (IsSectionHeader(upper)) {

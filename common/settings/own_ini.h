@@ -1,7 +1,9 @@
 #pragma once
 // The programs' own scanner for large ini-style text files (the job queue
 // file), used instead of the profile functions. Section and key names match
-// whatever their case; values come back as the file spells them.
+// whatever the case of their letters "A" to "Z" (queue and job names are
+// names: a letter outside ASCII matches itself alone); values come back as
+// the file spells them.
 //
 // The text-level functions work on the whole file held in memory, so a
 // caller that must keep a lock across a read-modify-write (the program-number

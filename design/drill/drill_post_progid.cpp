@@ -89,7 +89,7 @@ int DrillPostProcessor::IsProgIDQueued(std::string_view id) {
   char value[256] = {};
   if (ReadIniValue(queueName_, id, "", value, sizeof value, file) <= 0) return 0;
   std::string_view text(value);
-  return text.size() >= tapePath_.size() && EqualsNoCase(text.substr(0, tapePath_.size()), tapePath_) ? 0 : 1;
+  return text.size() >= tapePath_.size() && EqualsAsciiNoCase(text.substr(0, tapePath_.size()), tapePath_) ? 0 : 1;
 }
 
 std::string DrillPostProcessor::JobQueueValue(std::string* error) {

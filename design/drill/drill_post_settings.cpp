@@ -66,12 +66,12 @@ void DrillPostProcessor::ReadDrillPPSettings(int n) {
 
   if (component_ != nullptr) {
     std::string name = component_->name;
-    baseName_ = UpperAnsi(Cut(name.substr(0, name.find('.')), 50));
+    baseName_ = UpperAscii(Cut(name.substr(0, name.find('.')), 50));
   }
-  fileExtension_ = UpperAnsi(Cut(text("FileExtension", ".tap"), 4));
-  auxFilePath_ = UpperAnsi(Cut(text("AuxFilePath", ""), 259));
+  fileExtension_ = UpperAscii(Cut(text("FileExtension", ".tap"), 4));
+  auxFilePath_ = UpperAscii(Cut(text("AuxFilePath", ""), 259));
   auxUseProgID_ = integer("AuxUseProgID", "1");
-  auxExtension_ = UpperAnsi(Cut(text("AuxFileExtension", ".tap"), 4));
+  auxExtension_ = UpperAscii(Cut(text("AuxFileExtension", ".tap"), 4));
   auxNoTapeHeader_ = integer("AuxNoTapeHeader", "1");
   std::string queue = text("JobQName", "");
   if (!queue.empty()) queueName_ = queue;
@@ -124,7 +124,7 @@ void DrillPostProcessor::ReadDrillPPSettings(int n) {
     const std::string fileName = baseName_ + fileExtension_;
     const DataTreePath tape =
         DataTreePath(drive, env_.rootDir).Production().Directory(dir).Folder(DataFolder::Tape).File(fileName);
-    tapePath_ = UpperAnsi(tape.AsWritten());
+    tapePath_ = UpperAscii(tape.AsWritten());
     tapePathValid_ = tape.Text().has_value() && !baseName_.empty();
     if (tapePath_.size() > 259) tapePathValid_ = false;
     thickness_ = StrToDoubleC(GetMaterialThickness(drive, dir, component_->cmp.plateType));

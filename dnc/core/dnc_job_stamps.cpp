@@ -35,7 +35,7 @@ void DncServer::StampJob(const JobStamp& job, int16_t port) {
   // (and one logged as kept is logged as stamped once it is).
   bool kept = false;
   for (auto it = pendingStamps_.begin(); it != pendingStamps_.end(); ++it) {
-    if (EqualsNoCase(it->queue, job.queue) && EqualsNoCase(it->key, job.key)) {
+    if (EqualsAsciiNoCase(it->queue, job.queue) && EqualsAsciiNoCase(it->key, job.key)) {
       count = std::max(count, it->count + 1);
       kept = it->kept;
       pendingStamps_.erase(it);

@@ -82,7 +82,7 @@ std::vector<std::string> ReadQueueJobLines(JobQueueStore& store, std::string_vie
   // open: never the part of a queue read before the failure.
   std::string bytes;
   if (!ReadWholeFile(*path, bytes)) return lines;
-  const std::string header = "[" + UpperAnsi(store.currentQueue) + "]";
+  const std::string header = "[" + UpperAscii(store.currentQueue) + "]";
   bool inSection = false;
   size_t pos = 0;
   while (pos < bytes.size()) {
@@ -92,7 +92,7 @@ std::vector<std::string> ReadQueueJobLines(JobQueueStore& store, std::string_vie
     pos = lf == std::string::npos ? bytes.size() : lf + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!inSection) {
-      inSection = UpperAnsi(line) == header;
+      inSection = EqualsAsciiNoCase(line, header);
       continue;
     }
     if (!line.empty() && line[0] == '[') break;

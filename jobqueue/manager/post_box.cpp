@@ -93,7 +93,7 @@ std::vector<PostBoxMachine> ReadPostBoxMachines(const std::string& pathToPostBox
 }
 
 std::string PostBoxJobName(const std::string& fileName, const PostBoxMachine& machine, int64_t maxProgNo) {
-  std::string name = UpperAnsi(fileName.substr(0, fileName.find('.')));
+  std::string name = UpperAscii(fileName.substr(0, fileName.find('.')));
   if (machine.numeric && !name.empty()) {
     if (name.find_first_not_of("0123456789") != std::string::npos) return {};
     if (name.size() > 18 || std::stoll(name) > maxProgNo) return {};

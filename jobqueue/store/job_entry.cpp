@@ -45,7 +45,7 @@ ParsedJobValue ParseJobValue(std::string_view value) {
   const std::optional<DataTreeParts> parts = ParseDataTreePath(path);
   if (parts && parts->branch == TreeBranch::User && parts->folder == DataFolder::Tape) {
     out.directory = parts->directory;
-    out.tapeFile = LowerAnsi(parts->name);
+    out.tapeFile = LowerAscii(parts->name);
   } else {
     out.dirType = kJobDirFree;
     size_t slash = path.rfind('\\');
@@ -58,7 +58,7 @@ ParsedJobValue ParseJobValue(std::string_view value) {
       if (out.directory.empty()) out.directory = "\\";
       nameStart = slash + 1;
     }
-    out.tapeFile = LowerAnsi(path.substr(nameStart));
+    out.tapeFile = LowerAscii(path.substr(nameStart));
   }
   if (firstComma == std::string_view::npos) return out;
   std::string_view rest = value.substr(firstComma + 1);

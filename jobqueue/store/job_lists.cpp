@@ -29,7 +29,7 @@ bool ListEntries(const std::string& pattern, bool folders, std::vector<std::stri
   do {
     if (data.name == "." || data.name == "..") continue;
     bool isFolder = (data.attributes & kFileAttributeDirectory) != 0;
-    if (isFolder == folders) out.push_back(LowerAnsi(TrimApiBuffer(data.name)));
+    if (isFolder == folders) out.push_back(LowerAscii(TrimApiBuffer(data.name)));
   } while (finder.FindNext(&data));
   finder.Close();
   return true;
@@ -60,7 +60,7 @@ bool ReadUserDirList(const std::string& winPath, std::vector<std::string>& out) 
   long count = AtoiC(lines[0]);
   for (long i = 1; i <= count; ++i) {
     if (static_cast<size_t>(i) >= lines.size()) return false;  // the list ends early
-    out.push_back(LowerAnsi(TrimApiBuffer(lines[static_cast<size_t>(i)])));
+    out.push_back(LowerAscii(TrimApiBuffer(lines[static_cast<size_t>(i)])));
   }
   return true;
 }

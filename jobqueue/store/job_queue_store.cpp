@@ -70,7 +70,7 @@ bool ReadJobEntry(JobQueueStore& store, JobEntry& entry) {
 }
 
 WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing) {
-  entry.jobName = UpperAnsi(entry.jobName);
+  entry.jobName = UpperAscii(entry.jobName);
   if (!StorableEntry(entry)) return WriteJobResult::Refused;
   std::string value = FormatJobValue(entry, store.config().rootDir);
   if (value.empty()) return WriteJobResult::Refused;
@@ -93,7 +93,7 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_
 
 WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened, JobEntry& edited,
                                    std::string_view previousName) {
-  edited.jobName = UpperAnsi(edited.jobName);
+  edited.jobName = UpperAscii(edited.jobName);
   if (!StorableEntry(edited)) return WriteJobResult::Refused;
   // The editor's fields as they were filled: what differs the user changed.
   // An AVL job's tape file is looked up from its AVL name on OK.

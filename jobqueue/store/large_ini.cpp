@@ -46,17 +46,17 @@ class Lines {
 bool StartsSection(std::string_view line) { return !line.empty() && line[0] == '['; }
 
 // The line, upper-cased, is `upperText` (upper-cased already).
-bool IsLine(std::string_view line, std::string_view upperText) { return EqualsNoCase(line, upperText); }
+bool IsLine(std::string_view line, std::string_view upperText) { return EqualsAsciiNoCase(line, upperText); }
 
 // "KEY=" at the start of the line, compared upper-cased; blanks count.
 bool IsKeyLine(std::string_view line, std::string_view upperKeyText) {
   const size_t eq = line.find('=');
-  return eq != std::string_view::npos && EqualsNoCase(line.substr(0, eq + 1), upperKeyText);
+  return eq != std::string_view::npos && EqualsAsciiNoCase(line.substr(0, eq + 1), upperKeyText);
 }
 
 // Moves `lines` past the header of `section`; false when the file has none.
 bool SeekSection(Lines& lines, std::string_view section) {
-  const std::string header = "[" + UpperAnsi(section) + "]";
+  const std::string header = "[" + UpperAscii(section) + "]";
   for (std::string_view line; lines.Next(line);) {
     if (IsLine(line, header)) return true;
   }
@@ -67,7 +67,7 @@ bool SeekSection(Lines& lines, std::string_view section) {
 std::optional<std::string_view> KeyValueInText(std::string_view text, std::string_view section, std::string_view key) {
   Lines lines(text);
   if (!SeekSection(lines, section)) return std::nullopt;
-  const std::string keyText = UpperAnsi(key) + "=";
+  const std::string keyText = UpperAscii(key) + "=";
   for (std::string_view line; lines.Next(line) && !StartsSection(line);) {
     if (IsKeyLine(line, keyText)) return line.substr(line.find('=') + 1);
   }
@@ -128,8 +128,8 @@ std::optional<std::filesystem::path> Resolve(std::string_view file) {
 // value is empty); *written is the length of the line written, or 0.
 std::string SetKeyInText(std::string_view bytes, std::string_view section, std::string_view key,
                          std::string_view value, size_t* written) {
-  const std::string header = "[" + UpperAnsi(section) + "]";
-  const std::string keyText = UpperAnsi(key) + "=";
+  const std::string header = "[" + UpperAscii(section) + "]";
+  const std::string keyText = UpperAscii(key) + "=";
   std::vector<std::string_view> lines;
   Lines cursor(bytes);
   for (std::string_view line; cursor.Next(line);) lines.push_back(line);
@@ -254,7 +254,7 @@ int16_t LargeIni::LGPPIni(std::string_view section, std::string_view key, std::s
     for (std::string_view line; found && lines.Next(line) && !StartsSection(line);) {
       const size_t eq = line.find('=');
       if (eq == std::string_view::npos || result.size() >= kKeyListLimit) continue;
-      result += UpperAnsi(TrimApiBuffer(line.substr(0, eq)));
+      result += UpperAscii(TrimApiBuffer(line.substr(0, eq)));
       result += '\0';
     }
     result += '\0';
@@ -277,7 +277,7 @@ std::string LargeIni::FindSection(std::string_view section, std::string_view fil
     Error("LGPPIni", file, 1, err != 0 ? err : kErrDeviceIo);
     return {};
   }
-  const std::string header = "[" + UpperAnsi(section) + "]";
+  const std::string header = "[" + UpperAscii(section) + "]";
   Lines lines(bytes);
   for (std::string_view line; lines.Next(line);) {
     if (IsLine(line, header)) return std::string(line.substr(1, line.size() - 2));
@@ -308,7 +308,7 @@ int16_t LargeIni::UpdateKey(std::string_view section, std::string_view oldKey, s
                             const ValueFrom& make, std::string_view file) {
   // The value itself is checked once `make` has built it. A key kept under
   // its name keeps its place in the section.
-  if (EqualsNoCase(oldKey, newKey)) {
+  if (EqualsAsciiNoCase(oldKey, newKey)) {
     return WriteKeys(section, {{newKey, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make);
   }
   return WriteKeys(section, {{oldKey, ""}, {newKey, "-"}}, file, kLargeIniRetries, busyWaitMs_, nullptr, &make);

@@ -4,7 +4,8 @@
 // every call scans it line by line from the start; nothing is cached.
 //
 // Lines end with CR LF. Section and key names are compared after
-// upper-casing both sides, nothing trimmed: a header line must read exactly
+// upper-casing "a" to "z" on both sides (queue and job names are names, a
+// letter outside ASCII stays as it is), nothing trimmed: a header line must read exactly
 // "[NAME]" and a key line must start with exactly "KEY=". A section ends at
 // the next line that starts with "[".
 //

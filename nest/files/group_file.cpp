@@ -32,7 +32,7 @@ std::optional<std::string> GroupFolderPath(const std::string& drive, const std::
                                            const std::string& directory) {
   auto folder = DataFolderPath(drive, root, directory, kGroupFileKind);
   if (!folder) return std::nullopt;
-  return UpperAnsi(*folder);
+  return UpperAscii(*folder);
 }
 
 // The path a message names when the group's path was refused.
@@ -61,7 +61,7 @@ void HoldAtOwnOrientation(DesignDatabase& design, Element* group) {
   FreeElementRecord(design, instance);
 }
 
-bool SameName(const std::string& a, const std::string& b) { return UpperAnsi(a) == UpperAnsi(b); }
+bool SameName(const std::string& a, const std::string& b) { return EqualsAsciiNoCase(a, b); }
 
 void MoveToGroupMembers(DesignDatabase& design, Element* group, Element* first) {
   Element* nest = design.container;
@@ -99,7 +99,7 @@ std::optional<std::string> GroupFilePath(const std::string& drive, const std::st
                                          const std::string& directory, const std::string& name) {
   auto path = DataFilePath(DataTreePlace{drive, root, directory}, name, kGroupFileKind);
   if (!path) return std::nullopt;
-  return UpperAnsi(*path);
+  return UpperAscii(*path);
 }
 
 std::string BuildGroupFileBytes(DesignDatabase& design, Element* group, PartFileContext& files) {

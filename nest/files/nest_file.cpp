@@ -43,7 +43,7 @@ int Box(DesignDatabase& design, const std::string& text, const char* caption, un
 }
 
 std::string ShownPath(const Element* header, const PartFileContext& files) {
-  return UpperAnsi(DataTreePath(header->drive, files.rootDir)
+  return UpperAscii(DataTreePath(header->drive, files.rootDir)
                        .Production()
                        .Directory(header->directory)
                        .Folder(DataFolder::Nest)
@@ -179,7 +179,7 @@ std::optional<std::string> NestFilePath(const Element* header, const PartFileCon
   auto path = DataFilePath(DataTreePlace{header->drive, files.rootDir, header->directory}, header->name,
                            kNestFileKind);
   if (!path) return std::nullopt;
-  return UpperAnsi(*path);
+  return UpperAscii(*path);
 }
 
 std::string BuildNestFileBytes(DesignDatabase& design, Element* header, PartFileContext& files,

@@ -99,7 +99,7 @@ Element* NestRecordReader::LoadDefinition(const std::string& name) {
   const Element* header = CurrentNestHeader(design_);
   const std::string drive = header != nullptr ? header->drive : ProgramConfiguration().user.CurrentProdDrive;
   const std::string directory = header != nullptr ? header->directory : ProgramConfiguration().user.CurrentProdDir;
-  if (UpperAnsi(name).find(".GRP") != std::string::npos) {
+  if (UpperAscii(name).find(".GRP") != std::string::npos) {
     Element* group = CreateGroupDefinition(design_, drive, directory, name, "", 0);
     if (LoadGroupDefinition(design_, group, files_, state_) == 0) {
       DeleteGroup(design_, group, true);

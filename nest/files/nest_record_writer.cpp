@@ -23,7 +23,7 @@ std::uint8_t ArchivedBit(std::uint8_t archived) { return archived != 0 ? kArchiv
 // on with "grp" after its first full stop.
 bool IsGroupFileComponent(const std::string& name) {
   const std::size_t dot = name.find('.');
-  return dot != std::string::npos && LowerAnsi(name.substr(dot + 1)) == "grp";
+  return dot != std::string::npos && LowerAscii(name.substr(dot + 1)) == "grp";
 }
 
 // Continuation blocks of a text: zero-filled, 29 bytes each.

@@ -57,7 +57,7 @@ int NestPostProcessor::IsProgIDQueued(std::string_view progID) {
   const std::string_view text(value);
   if (text.size() < tapePath.size()) return 1;
   for (std::size_t i = 0; i < tapePath.size(); ++i) {
-    if (UpperAnsiChar(text[i]) != UpperAnsiChar(tapePath[i])) return 1;
+    if (UpperAsciiChar(text[i]) != UpperAsciiChar(tapePath[i])) return 1;
   }
   return 0;
 }

@@ -87,10 +87,10 @@ void NestPostProcessor::LoadPostProcessorSettings(int n) {
   s.maxMove = in.Real("MaxMove", "99999");
   if (s.maxMove < 1) s.maxMove = 99999;
   s.noTapeHeader = in.Integer("NoTapeHeader", "0");
-  s.fileExtension = UpperAnsi(in.Text("FileExtension", ".tap", 4));
-  s.auxFilePath = UpperAnsi(in.Text("AuxFilePath", "", 259));
+  s.fileExtension = UpperAscii(in.Text("FileExtension", ".tap", 4));
+  s.auxFilePath = UpperAscii(in.Text("AuxFilePath", "", 259));
   s.auxUseProgID = in.Integer("AuxUseProgID", "1");
-  s.auxFileExtension = UpperAnsi(in.Text("AuxFileExtension", ".tap", 4));
+  s.auxFileExtension = UpperAscii(in.Text("AuxFileExtension", ".tap", 4));
   s.auxNoTapeHeader = in.Integer("AuxNoTapeHeader", "1");
   s.heightControlFreeze = in.Integer("HeightControlFreeze", "0") == 1 ? 1 : 0;
   {

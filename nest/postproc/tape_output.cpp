@@ -47,7 +47,7 @@ SerialLineSettings* DeviceLine(int device) {
 }  // namespace
 
 int NestPostProcessor::BuildTapePath(std::string_view drive, std::string_view directory) {
-  tapeName = UpperAnsi(nestName.substr(0, nestName.find('.')));
+  tapeName = UpperAscii(nestName.substr(0, nestName.find('.')));
   const DataTreePath tape = DataTreePath(drive, ProgramConfiguration().system.NestRootDir)
                                 .Production()
                                 .Directory(directory)

@@ -14,12 +14,12 @@ int SplitNestPath(std::string_view path, std::string& drive, std::string& direct
     letter = path[0];
     rest.remove_prefix(2);
   } else {
-    letter = LowerAnsiChar(GetCurrentDrive());
+    letter = LowerAsciiChar(GetCurrentDrive());
   }
   std::string full;
   if (rest.empty() || rest.front() != '\\') {
     // Relative to the current folder of the current drive.
-    full = LowerAnsi(GetCurrentDirectory());
+    full = LowerAscii(GetCurrentDirectory());
     if (full.size() >= 2 && full[1] == ':') full.erase(0, 2);
     if (full.empty() || full.back() != '\\') full += '\\';
     full += rest;
@@ -28,7 +28,7 @@ int SplitNestPath(std::string_view path, std::string& drive, std::string& direct
   }
   // The nest's folder is read from the path's end: the data tree's root is
   // itself often called \nest\.
-  const std::optional<DataTreeParts> parts = ParseDataTreePath(std::string{LowerAnsiChar(letter), ':'} + full);
+  const std::optional<DataTreeParts> parts = ParseDataTreePath(std::string{LowerAsciiChar(letter), ':'} + full);
   if (!parts || parts->area != TreeArea::Production || parts->folder != DataFolder::Nest) return 0;
   // The nest keeps both in fields of 50 characters.
   if (parts->directory.size() > kMaxFileNameLength || parts->name.size() > kMaxFileNameLength) return 0;
@@ -40,7 +40,7 @@ int SplitNestPath(std::string_view path, std::string& drive, std::string& direct
 
 std::string NestCommandLineFile(std::string_view commandLine) {
   if (commandLine.empty() || commandLine.size() >= kNestCommandLineLimit) return {};
-  std::string lowered = LowerAnsi(commandLine);
+  std::string lowered = LowerAscii(commandLine);
   if (lowered.find(".nst") == std::string::npos) return {};
   return lowered;
 }

@@ -54,7 +54,7 @@ const char* FolderWord(DataFolder folder) {
 
 std::optional<DataFolder> FolderOfWord(std::string_view word) {
   for (DataFolder folder : kDataFolders) {
-    if (EqualsNoCase(word, FolderWord(folder))) return folder;
+    if (EqualsAsciiNoCase(word, FolderWord(folder))) return folder;
   }
   return std::nullopt;
 }
@@ -167,7 +167,7 @@ std::optional<DataTreeParts> ParseDataTreePath(std::string_view path) {
   const std::size_t count = folders.names.size();
   // The folder `back` places from the end, and whether it is the given word.
   const auto at = [&](std::size_t back) { return folders.names[count - back]; };
-  const auto is = [&](std::size_t back, const char* word) { return count >= back && EqualsNoCase(at(back), word); };
+  const auto is = [&](std::size_t back, const char* word) { return count >= back && EqualsAsciiNoCase(at(back), word); };
   // The root ends where the branch's folder (`back` places from the end) begins.
   const auto rootBefore = [&](std::size_t back) { return std::string(path.substr(0, folders.offsets[count - back])); };
 

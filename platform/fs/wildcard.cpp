@@ -28,7 +28,7 @@ bool Match(std::string_view p, std::string_view n) {
       }
       return false;
     }
-    if (n.empty() || UpperAnsiChar(c) != UpperAnsiChar(n.front())) return false;
+    if (n.empty() || UpperAsciiChar(c) != UpperAsciiChar(n.front())) return false;
     p.remove_prefix(1);
     n.remove_prefix(1);
   }

@@ -4,8 +4,8 @@
 
 namespace korv {
 
-// True when `name` matches `pattern`, letters compared without regard to
-// case. '*' matches any run of characters and '?' any one character; a '?'
+// True when `name` matches `pattern`, "A" to "Z" compared without regard to
+// case (a letter outside ASCII byte for byte, as a file name is). '*' matches any run of characters and '?' any one character; a '?'
 // standing before a '.' or at the end of the pattern may also match nothing
 // (so "a??.txt" matches "a.txt"). "*.*" matches every name, with or without
 // a dot; "x.*" also matches "x"; a pattern ending in "." ("*.") matches only

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/text/ansi_case.h"
+#include "platform/text/cp1252.h"
 
 namespace korv {
 namespace {
@@ -60,8 +61,10 @@ std::optional<std::filesystem::path> Fail(PathError* error, PathError why) {
 
 // Resolves `components` (already split, relative to `root`) to a host path.
 // `start` holds components taken as already resolved (a current folder).
+// `*existing` receives how many of the path's names, from the first, name
+// an entry that is there.
 std::optional<std::filesystem::path> Walk(const std::filesystem::path& root, const std::vector<std::string>& start,
-                                          std::string_view rest, PathError* error) {
+                                          std::string_view rest, PathError* error, std::size_t* existing) {
   struct Step {
     std::string name;
     bool exists;
@@ -97,8 +100,31 @@ std::optional<std::filesystem::path> Walk(const std::filesystem::path& root, con
   }
   std::filesystem::path host = root;
   for (const Step& s : steps) host /= s.name;
+  *existing = 0;
+  while (*existing < steps.size() && steps[*existing].exists) ++*existing;
   if (error) *error = PathError::None;
   return host;
+}
+
+// Walk for a path as a program wrote it. The host names its files in
+// UTF-8; a path that is not UTF-8 was written in the Windows code page (a
+// job line of a Windows PC, a name typed in a window, an older file), and
+// when the host's names reach further read that way than as its bytes
+// stand, it is read that way: c:\nest\user\prod\B\xFCgel finds the
+// folder the host calls "B\xC3\xBCgel". A folder whose name is those very
+// bytes is still found first.
+std::optional<std::filesystem::path> WalkAsWritten(const std::filesystem::path& root,
+                                                   const std::vector<std::string>& start, std::string_view rest,
+                                                   PathError* error) {
+  std::size_t existing = 0;
+  std::optional<std::filesystem::path> host = Walk(root, start, rest, error, &existing);
+  if (!host || IsValidUtf8(rest)) return host;
+  std::size_t existingRead = 0;
+  PathError readError = PathError::None;
+  std::optional<std::filesystem::path> read = Walk(root, start, Cp1252ToUtf8(rest), &readError, &existingRead);
+  if (!read || existingRead <= existing) return host;
+  if (error) *error = readError;
+  return read;
 }
 
 std::vector<std::string> SplitFolder(const std::string& folder) {
@@ -144,7 +170,7 @@ bool HasDriveLetter(std::string_view path) {
   return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
-bool SameFileName(std::string_view a, std::string_view b) { return EqualsNoCase(a, b); }
+bool SameFileName(std::string_view a, std::string_view b) { return EqualsAsciiNoCase(a, b); }
 
 std::optional<std::filesystem::path> ResolveWinPath(std::string_view winPath, PathError* error) {
   char drive;
@@ -154,7 +180,7 @@ std::optional<std::filesystem::path> ResolveWinPath(std::string_view winPath, Pa
   if (!root) return Fail(error, PathError::NoSuchDrive);
   std::vector<std::string> start;
   if (rest.empty() || !IsSeparator(rest.front())) start = SplitFolder(Current().folders[drive]);
-  return Walk(*root, start, rest, error);
+  return WalkAsWritten(*root, start, rest, error);
 }
 
 std::optional<std::filesystem::path> ResolveUnder(const std::filesystem::path& hostFolder,
@@ -162,7 +188,7 @@ std::optional<std::filesystem::path> ResolveUnder(const std::filesystem::path& h
   if (relativeWinPath.find('\0') != std::string_view::npos ||
       (!relativeWinPath.empty() && relativeWinPath.find(':') != std::string_view::npos))
     return Fail(error, PathError::Invalid);
-  return Walk(hostFolder, {}, relativeWinPath, error);
+  return WalkAsWritten(hostFolder, {}, relativeWinPath, error);
 }
 
 char GetCurrentDrive() { return Current().drive; }
@@ -189,7 +215,7 @@ bool SetCurrentDirectory(std::string_view winPath) {
   if (!root) return false;
   std::vector<std::string> start;
   if (rest.empty() || !IsSeparator(rest.front())) start = SplitFolder(Current().folders[drive]);
-  auto host = Walk(*root, start, rest, nullptr);
+  auto host = WalkAsWritten(*root, start, rest, nullptr);
   std::error_code ec;
   if (!host || !std::filesystem::is_directory(*host, ec)) return false;
   // Keep the folder as the host spells it, relative to the drive root.

@@ -1,9 +1,11 @@
 #pragma once
 // Windows-style paths (c:\NEST\user\PROD\x\comp\A.CMP, also with forward
 // slashes, also relative to the current drive and folder) turned into host
-// paths. Every component is looked up without regard to case; a component
-// that does not exist keeps the case it was given, so new files and folders
-// are created as the caller spells them. Trailing blanks and dots of a name
+// paths. Every component is looked up without regard to the case of "A" to
+// "Z" (a letter outside ASCII is matched byte for byte); a component that
+// does not exist keeps the case it was given, so new files and folders are
+// created as the caller spells them. A path that is not UTF-8 is read in
+// the Windows code page where the host's UTF-8 names then reach further. Trailing blanks and dots of a name
 // are dropped, as the system does. A path never leaves its drive's folder:
 // ".." above the drive root is refused.
 #include <filesystem>

@@ -53,7 +53,7 @@ std::optional<std::string> ModuleFileName(std::string_view configuredName, std::
     Fail(error, "'" + name + "': a library name cannot hold '..'");
     return std::nullopt;
   }
-  std::string base = LowerAnsi(name);
+  std::string base = LowerAscii(name);
   if (base.size() > 4 && base.compare(base.size() - 4, 4, ".dll") == 0) base.resize(base.size() - 4);
   if (base.empty()) {
     Fail(error, "'" + name + "' is not a library name");

@@ -203,7 +203,7 @@ std::optional<std::filesystem::path> FindProgram(std::string_view configuredName
   // The file name of the configured path: after its last folder separator
   // or, for "c:jorrel.exe", after the drive.
   size_t cut = name.find_last_of("\\/:");
-  std::string base = LowerAnsi(cut == std::string::npos ? name : name.substr(cut + 1));
+  std::string base = LowerAscii(cut == std::string::npos ? name : name.substr(cut + 1));
   if (base.size() > 4 && base.compare(base.size() - 4, 4, ".exe") == 0) base.resize(base.size() - 4);
   if (base.empty() || base == "." || base == ".." || base.find_first_of(" \t") != std::string::npos) {
     Fail(error, "'" + std::string(configuredName) + "' names no program");

@@ -1,8 +1,10 @@
 #pragma once
-// Case of Windows-1252 text: ASCII letters and the accented letters of the
-// code page. Every case-insensitive match of names (host file names, wildcard
-// patterns, ini sections and keys, resource names, list items, element
-// names, job queue entries) goes through these, so all of them agree on
+// Case in one place, with two rules. The code page's: ASCII letters and the
+// accented letters of Windows-1252, for texts typed and shown (settings'
+// sections and keys, resource names, list items). The C runtime's "A" to
+// "Z" alone (below) for the names of files, folders, queues, jobs,
+// components and groups, wherever they are matched or stored. Every
+// case-insensitive match goes through these, so all of one kind agree on
 // which letters are the same.
 #include <string>
 #include <string_view>
@@ -29,10 +31,16 @@ int CompareListOrder(std::string_view a, std::string_view b);
 // The C runtime's case in its "C" locale: only "a" to "z" and "A" to "Z"
 // change. For texts whose written form is documented that way (tape paths
 // and words, recent-file entries, list lines shown in lower case), so an
-// accented letter reaches the file or the machine as it was typed.
+// accented letter reaches the file or the machine as it was typed; and for
+// every name of a file, a folder, a queue or a job, matched or stored: a
+// host names its files in UTF-8, whose bytes the code page's rule would
+// turn into other letters (the "\xC3" of "\xC3\xBC", u with diaeresis,
+// into "\xE3") or take for each other.
 char UpperAsciiChar(char c);
 char LowerAsciiChar(char c);
 std::string UpperAscii(std::string_view text);
 std::string LowerAscii(std::string_view text);
+// Whether the texts are equal but for the case of "A" to "Z".
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
 
 }  // namespace korv

@@ -96,7 +96,7 @@ void EmptyAndRemove(const std::filesystem::path& folder) {
 bool HasDataTree(char drive, const std::string& rootDir) {
   FileFinder finder;
   FindData data;
-  const auto pattern = DataTreePath(DriveText(drive), UpperAnsi(rootDir)).User().Pattern("*.*").Text();
+  const auto pattern = DataTreePath(DriveText(drive), UpperAscii(rootDir)).User().Pattern("*.*").Text();
   bool found = pattern && finder.FindFirst(*pattern, &data);
   finder.Close();
   return found;
@@ -114,10 +114,10 @@ std::vector<std::string> ListDataDirectories(char drive, const std::string& root
   std::vector<std::string> names;
   FileFinder finder;
   FindData data;
-  const auto pattern = KindFolder(drive, UpperAnsi(rootDir), kind).Pattern("*.*").Text();
+  const auto pattern = KindFolder(drive, UpperAscii(rootDir), kind).Pattern("*.*").Text();
   for (bool more = pattern && finder.FindFirst(*pattern, &data); more; more = finder.FindNext(&data)) {
     if (data.name == "." || data.name == "..") continue;
-    names.push_back(LowerAnsi(TrimApiBuffer(data.name)));
+    names.push_back(LowerAscii(TrimApiBuffer(data.name)));
   }
   finder.Close();
   return names;

@@ -66,7 +66,7 @@ std::vector<DirectoryListingLine> DirectoryListing(char drive, const std::string
   lines.push_back(TextLine(""));
   lines.push_back(TextLine(name + " directory"));
   lines.push_back(TextLine(""));
-  DataTreePath tree(std::string(1, drive) + ":", UpperAnsi(rootDir));
+  DataTreePath tree(std::string(1, drive) + ":", UpperAscii(rootDir));
   const DataTreePath directory = (designData ? tree.Design() : tree.Production()).Directory(name);
   if (designData) {
     AddSection(lines, DataTreePath(directory).Folder(DataFolder::Geometry), "Designs");

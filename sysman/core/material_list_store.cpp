@@ -19,7 +19,7 @@ std::string MaterialTypesFile(const SysManSettings& s) {
 }
 
 std::string TableLoadMessage(const std::string& winPath, tables::TableReadResult result) {
-  const std::string file = "File " + LowerAnsi(winPath);
+  const std::string file = "File " + LowerAscii(winPath);
   switch (result) {
     case tables::TableReadResult::NotFound:
       return file + " is not found";

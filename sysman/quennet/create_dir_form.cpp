@@ -64,7 +64,7 @@ void FrmCreateDir::Ok() {
     return;
   }
   main_.FillDirectoryList();
-  const std::string lower = LowerAnsi(name);
+  const std::string lower = LowerAscii(name);
   txtDirName.SetText(lower);
   for (int i = 0; i < main_.lstDirectory.ListCount(); ++i) {
     if (main_.lstDirectory.List(i) == lower) {

@@ -193,7 +193,7 @@ void FrmEditMaterialList::Start() {
       deleteAllowed_ = false;
     }
   }
-  SetCaption("Edit " + LowerAnsi(file_) + " List");
+  SetCaption("Edit " + LowerAscii(file_) + " List");
   FillGrid();
   grdMaterialList.SetRow(1);
   grdMaterialList.SetCol(1);

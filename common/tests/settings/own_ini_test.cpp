@@ -46,7 +46,10 @@ TEST(OwnIniRead, FindsSectionsAndKeysWhateverTheirCase) {
       {"BURNY1", "Job47", "dflt"},          // missing key
       {"BURNY1", "P1", "dflt"},             // the key of the next section is not seen
       {"Nowhere", "Job42", "dflt"},         // missing section
-      {"MESSER\xc9", "p1", "x"},            // accented section name upper-cased
+      // Names of queues and jobs fold "a" to "z" only: an accented letter
+      // matches itself alone, as a name in UTF-8 must.
+      {"MESSER\xe9", "p1", "x"},
+      {"MESSER\xc9", "p1", "dflt"},
       {"last", "k", "v"},                   // last line without a line end
       {"System", "FileVersion", "1"},       // after a line of a lone CR
       {"", "Job42", "dflt"},                // no section named

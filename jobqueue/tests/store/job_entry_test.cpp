@@ -30,6 +30,12 @@ TEST(ParseJobValue, ReadsEveryDirectoryForm) {
       {std::string("c:\\nest\\USER\\PROD\\J2\\TAPE\\P1.TAP, 0, ") + S, {"c", kJobDirNormal, "J2", "p1.tap", 0, std::string(" ") + S, ""}},
       {"c:\\vendrake\\user\\prod\\J3\\tape\\n.tap, 12", {"c", kJobDirNormal, "J3", "n.tap", 12, "", ""}},
       {std::string("d:\\nest\\user\\c12\\tape\\f3.tap, 2,") + S + ",  NAME\0\0  ", {"d", kJobDirAvl, "c12", "f3.tap", 2, S, "NAME"}},
+      // Only "A" to "Z" are lower-cased: a name in UTF-8 or in the Windows
+      // code page keeps every byte of its other letters.
+      {std::string("c:\\nest\\USER\\PROD\\B\xC3\xBCgel\\TAPE\\\xC3\x98RESUND.TAP, 0, ") + S,
+       {"c", kJobDirNormal, "B\xC3\xBCgel", "\xC3\x98resund.tap", 0, std::string(" ") + S, ""}},
+      {std::string("c:\\nest\\USER\\PROD\\B\xFCgel\\TAPE\\\xD8RESUND.TAP, 0, ") + S,
+       {"c", kJobDirNormal, "B\xFCgel", "\xD8resund.tap", 0, std::string(" ") + S, ""}},
   };
   for (const Case& c : cases) {
     ParsedJobValue got = ParseJobValue(c.value);

@@ -55,9 +55,12 @@ TEST(LGPPIni, ScansSectionsAndKeysExactly) {
       {"Missing", "X", "dflt", 255, "dflt"},
       {"burny", "K", "", 2, ""},
       {"burny", "K", "", 3, "a=b"},
-      // Accented letters of the code page compare without regard to case.
-      {"M\xFCller", "J\xC9", "", 255, "1"},
-      {"M\xFCller", "", "", 255, "J\xC9\0\0"s},
+      // Queue and job names fold "a" to "z" only: an accented letter (in
+      // the code page, or a byte of UTF-8) matches itself alone.
+      {"m\xDCller", "J\xe9", "", 255, "1"},
+      {"M\xDCller", "", "", 255, "J\xe9\0\0"s},
+      {"M\xFCller", "J\xC9", "none", 255, "none"},
+      {"M\xDCLLER", "J\xC9", "none", 255, "none"},
       {"Last", "LF", "", 255, "unix line"},
       {"Last", "T", "", 255, "tail"},
       // Key lists: upper-cased, NUL after each, one more at the end.

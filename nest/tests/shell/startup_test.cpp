@@ -324,6 +324,10 @@ TEST(SplitNestPathTest, DirectoryAndNameMustBeOnePlainNameEach) {
   EXPECT_EQ(NestCommandLineFile("C:\\A.NST"), "c:\\a.nst");
   EXPECT_EQ(NestCommandLineFile("c:\\a.nstx"), "c:\\a.nstx");
   EXPECT_EQ(NestCommandLineFile(""), "");
+  // Lower case is "a" to "z" alone: a folder and a nest named in UTF-8 keep
+  // every byte of their other letters ("Bügel", "Øresund").
+  EXPECT_EQ(NestCommandLineFile("C:\\NEST\\USER\\PROD\\B\xC3\xBCgel\\NEST\\\xC3\x98resund.NST"),
+            "c:\\nest\\user\\prod\\b\xC3\xBCgel\\nest\\\xC3\x98resund.nst");
 }
 
 }  // namespace

@@ -22,7 +22,10 @@ TEST(MatchesWildcard, FollowsTheSystemsPatternRules) {
       {"x.*", "x", true},           {"x.*", "X.TAP", true},       {"x.*", "xy", false},
       {"*.", "README", true},       {"*.", "a.b", false},
       {"A.CMP", "a.cmp", true},     {"A.CMP", "a.cmpx", false},   {"*b*", "ABC", true},
-      {"*.tap", "job\xb0.TAP", true}, {"pl\xe4*.des", "PL\xC4TTE.DES", true}, {"\xe9?", "\xc8x", false},  // accented letters fold too
+      // A letter outside ASCII is matched byte for byte, as a file name is: a
+      // host names its files in UTF-8, whose bytes are no letters of a code page.
+      {"*.tap", "job\xb0.TAP", true}, {"pl\xe4*.des", "PL\xC4TTE.DES", false}, {"pl\xe4*.des", "PL\xe4TTE.DES", true},
+      {"\xe9?", "\xc8x", false},     {"b\xC3\xBC*", "B\xC3\xBCGEL", true}, {"\xC3\x9A*", "\xC3\x8Atre", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;

@@ -62,6 +62,40 @@ TEST_F(WinPathTest, ResolvesEveryComponentWithoutRegardToCase) {
   }
 }
 
+// The host names its files in UTF-8; a program's path may be UTF-8 too, or
+// written in the Windows code page (a job line of a Windows PC). Only "A"
+// to "Z" fold: every other byte of a name is matched as it stands.
+TEST_F(WinPathTest, NamesOutsideAsciiAreMatchedByteForByte) {
+  const std::filesystem::path prod = c() / "nest" / "USER" / "prod";
+  const std::filesystem::path tape = prod / "B\xC3\xBCgel" / "TAPE";  // "Bügel" in UTF-8
+  std::filesystem::create_directories(tape);
+  WriteFileBytes(tape / "\xC3\x98RESUND.TAP", "t");               // "ØRESUND.TAP"
+  std::filesystem::create_directories(prod / "\xC3\x8Atre");         // "Être"
+  std::filesystem::create_directories(c() / "Caf\xE9");             // a name in the code page's bytes
+  struct Case {
+    std::string winPath;
+    std::filesystem::path host;
+  };
+  const Case cases[] = {
+      {"c:\\nest\\user\\prod\\B\xC3\xBCgel\\tape\\\xC3\x98RESUND.TAP", tape / "\xC3\x98RESUND.TAP"},
+      {"c:\\NEST\\USER\\PROD\\b\xC3\xBCGEL\\TAPE\\\xC3\x98resund.tap", tape / "\xC3\x98RESUND.TAP"},
+      // Windows-1252: the whole path is read in the code page when the host's
+      // UTF-8 names then reach further, a new file's name too.
+      {"c:\\nest\\USER\\PROD\\B\xFCgel\\TAPE\\\xD8resund.TAP", tape / "\xC3\x98RESUND.TAP"},
+      {"c:\\nest\\user\\prod\\b\xFCgel\\tape\\N\xE9.tap", tape / "N\xC3\xA9.tap"},
+      // A folder named in the code page's own bytes is found as they stand.
+      {"c:\\CAF\xE9", c() / "Caf\xE9"},
+      // U with acute is not E with circumflex, nor u with diaeresis its capital.
+      {"c:\\nest\\user\\prod\\\xC3\x9Atre", prod / "\xC3\x9Atre"},
+      {"c:\\nest\\user\\prod\\B\xC3\x9Cgel", prod / "B\xC3\x9Cgel"},
+  };
+  for (const Case& c : cases) {
+    PathError error = PathError::Invalid;
+    EXPECT_EQ(ResolveWinPath(c.winPath, &error), c.host) << c.winPath;
+    EXPECT_EQ(error, PathError::None) << c.winPath;
+  }
+}
+
 TEST_F(WinPathTest, RefusesPathsThatLeaveTheDriveOrHoldBadNames) {
   struct Case {
     std::string winPath;

@@ -58,6 +58,28 @@ TEST(AnsiCase, AsciiCaseChangesOnlyPlainLetters) {
   EXPECT_EQ(LowerAscii("PL\xC4TTE_[Z]"), "pl\xC4tte_[z]");
   EXPECT_EQ(UpperAsciiChar('\xFF'), '\xFF');
   EXPECT_EQ(LowerAsciiChar('Q'), 'q');
+  // A name in UTF-8 keeps every byte of its letters outside ASCII.
+  EXPECT_EQ(LowerAscii("C:\\NEST\\B\xC3\xBCGEL\\\xC3\x98RESUND.NST"), "c:\\nest\\b\xC3\xBCgel\\\xC3\x98resund.nst");
+  EXPECT_EQ(UpperAscii("b\xC3\xBCgel"), "B\xC3\xBCGEL");
+}
+
+TEST(AnsiCase, NamesAreEqualButForTheCaseOfAsciiLetters) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {
+      {"Nest.INI", "nest.ini", true},
+      {"B\xC3\xBCgel", "b\xC3\xBCGEL", true},
+      {"\xC3\x9Atre", "\xC3\x8Atre", false},  // U and E with accents in UTF-8: the code page's rule took them for one
+      {"Pl\xC4tte", "pl\xE4TTE", false},        // the code page's A and a with diaeresis are two names
+      {"ab", "abc", false},
+      {"", "", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EqualsAsciiNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(EqualsAsciiNoCase(c.b, c.a), c.equal) << c.b << " / " << c.a;
+  }
 }
 
 }  // namespace

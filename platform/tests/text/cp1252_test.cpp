@@ -35,5 +35,26 @@ TEST(Cp1252, UnmappableAndMalformedBecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToCp1252("\xFF" "b"), "?b");
 }
 
+TEST(Cp1252, TellsUtf8FromTheCodePage) {
+  struct Case {
+    const char* text;
+    bool utf8;
+  } cases[] = {
+      {"", true},
+      {"c:\\nest\\HANGERS.TAP", true},
+      {"B\xC3\xBCgel\\\xC3\x98resund", true},  // two-byte letters
+      {"\xE2\x82\xAC \xF0\x9F\x94\xA9", true},     // three and four bytes
+      {"B\xFCgel", false},                           // Windows-1252 u with diaeresis
+      {"\xD8resund", false},                         // a lead byte before no continuation
+      {"\xC3", false},                               // cut short at the end
+      {"\xBC", false},                               // a stray continuation
+      {"\xC0\xAF", false},                          // "/" in two bytes: longer than needed
+      {"\xED\xA0\x80", false},                     // a surrogate
+      {"\xF4\x90\x80\x80", false},                // past U+10FFFF
+      {"\xFF", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.utf8) << c.text;
+}
+
 }  // namespace
 }  // namespace korv
