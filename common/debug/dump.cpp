@@ -7,6 +7,7 @@
 #include "common/geom/line_construct.h"
 #include "common/model/tolerances.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/whole_number.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -17,12 +18,7 @@ constexpr char kActive[] = " ,Active";
 
 // %d of a double truncated toward zero. Values beyond the integer range
 // (such as the 1e20 of an empty box) print as the nearest integer limit.
-int T(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
-}
+int T(double v) { return TruncatedSaturated<int>(v); }
 
 int Num(const Element* e) { return e != nullptr ? static_cast<int>(e->number) : -1; }
 int N(const Element* e) { return Num(e->next); }

@@ -175,9 +175,9 @@ LRESULT DeviceOptionsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           site.CurrentDevice = s->device;
           site.GntManReadables = IsDlgButtonChecked(dialog, kManReadablesCheck) == BST_CHECKED ? 1 : 0;
           site.NetworkTapePunch = IsDlgButtonChecked(dialog, kNetworkedPunchCheck) == BST_CHECKED ? 1 : 0;
-          site.GntLeaderLen = static_cast<int>(AtoiC(GetDlgItemTextBytes(dialog, kLeaderField)));
-          site.GntExtraLen = static_cast<int>(AtoiC(GetDlgItemTextBytes(dialog, kExtraLeaderField)));
-          site.GntTrailerLen = static_cast<int>(AtoiC(GetDlgItemTextBytes(dialog, kTrailerField)));
+          site.GntLeaderLen = AtoiIntC(GetDlgItemTextBytes(dialog, kLeaderField));
+          site.GntExtraLen = AtoiIntC(GetDlgItemTextBytes(dialog, kExtraLeaderField));
+          site.GntTrailerLen = AtoiIntC(GetDlgItemTextBytes(dialog, kTrailerField));
           EndDialog(dialog, 1);
           return 1;
         case IDCANCEL:

@@ -8,6 +8,7 @@
 #include "common/settings/settings_io.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/whole_number.h"
 
 namespace korv {
 namespace {
@@ -146,11 +147,7 @@ void ApplyUserOptionsFields(UserSettings& user, const UserOptionsFields& fields)
   // writes a large count in exponent form ("1e+06"): take the number first,
   // then its whole part, so such a delay is not read as 1.
   const double delay = StrToDoubleC(fields.delayForMove);
-  if (delay >= static_cast<double>(std::numeric_limits<int>::max())) {
-    user.DelayForMove = std::numeric_limits<int>::max();
-  } else {
-    user.DelayForMove = delay >= 1.0 ? static_cast<int>(delay) : 0;
-  }
+  user.DelayForMove = delay >= 1.0 ? TruncatedSaturated<int>(delay) : 0;
   user.BoldPrinting = fields.boldPrinting ? 1 : 0;
   user.Nest.HoldDragRestrict = fields.holdDragRestrict;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "common/model/point.h"
+#include "platform/text/whole_number.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -68,14 +69,7 @@ struct ExactPixel {
 // A double truncated toward zero into 32 bits; values beyond the range
 // saturate and NaN gives 0, so deep zooms never overflow. Inline: a redraw
 // truncates every end of every shape.
-inline std::int32_t TruncToPixel(double value) {
-  if (value != value) return 0;  // NaN
-  constexpr std::int32_t kLow = -2147483647 - 1;
-  constexpr std::int32_t kHigh = 2147483647;
-  if (value <= static_cast<double>(kLow)) return kLow;
-  if (value >= static_cast<double>(kHigh)) return kHigh;
-  return static_cast<std::int32_t>(value);
-}
+inline std::int32_t TruncToPixel(double value) { return TruncatedSaturated<std::int32_t>(value); }
 // Whether a pixel point lies a billion pixels or more away: nothing drawn
 // from there can reach the window, and text layout there would overflow.
 bool PixelFarOff(PixelPoint p);

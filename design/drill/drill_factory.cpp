@@ -43,7 +43,7 @@ std::optional<DrillMachineEntry> ReadDrillMachineEntry(const std::filesystem::pa
   DrillMachineEntry entry;
   const std::size_t comma = value.find(',');
   entry.name = value.substr(0, comma);
-  if (comma != std::string::npos) entry.typeCode = static_cast<int>(AtoiC(std::string_view(value).substr(comma + 1)));
+  if (comma != std::string::npos) entry.typeCode = AtoiIntC(std::string_view(value).substr(comma + 1));
   return entry;
 }
 

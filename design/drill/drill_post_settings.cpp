@@ -56,12 +56,12 @@ double DrillPostProcessor::ReadSectionNumber(std::string_view key, std::string_v
 void DrillPostProcessor::ReadDrillPPSettings(int n) {
   ppNumber_ = n;
   auto text = [&](const char* key, const char* def) { return Cut(ReadSectionText(key, def), 79); };
-  auto integer = [&](const char* key, const char* def) { return static_cast<int>(AtoiC(text(key, def))); };
+  auto integer = [&](const char* key, const char* def) { return AtoiIntC(text(key, def)); };
   auto number = [&](const char* key, const char* def) { return StrToDoubleC(text(key, def)); };
   // Keys whose driver value stands unless the section gives a value.
   auto driverInt = [&](const char* key, int& value) {
     std::string v = text(key, "");
-    if (!v.empty()) value = static_cast<int>(AtoiC(v));
+    if (!v.empty()) value = AtoiIntC(v);
   };
 
   if (component_ != nullptr) {
@@ -105,7 +105,7 @@ void DrillPostProcessor::ReadDrillPPSettings(int n) {
   proportionalClamping = integer("ProportionalClamping", "0");
   {
     std::string v = text("Spindles", "1");
-    spindles = v.empty() ? 1 : static_cast<int>(AtoiC(v));
+    spindles = v.empty() ? 1 : AtoiIntC(v);
   }
   {
     std::string v = text("MinSpindleSep", "1");

@@ -10,12 +10,14 @@
 #include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/whole_number.h"
 
 namespace korv {
 
 namespace {
 
 constexpr const char* kOpenTapeCaption = "Open Tape File";
+constexpr const char* kTapeNumberText = "Number too large for the tape";
 constexpr const char* kAuxCaption = "Create Auxiliary Tape";
 
 std::string Cut(std::string text, std::size_t size) {
@@ -130,7 +132,13 @@ std::string DrillPostProcessor::ExpandTemplate(std::string_view line) {
   const double extentY = c != nullptr ? c->cmp.upperRight.y - c->cmp.lowerLeft.y : 0;
   const Element* description = c != nullptr ? c->cmp.description : nullptr;
   const Point datum = description != nullptr ? description->cmpDesc.drillDatum : Point{0, 0};
-  auto whole = [](double v) { return FormatC("%d", static_cast<int>(v)); };
+  // A number no tape number holds fails the tape rather than reach it
+  // wrapped.
+  auto whole = [this](double v) {
+    const std::optional<int> number = TruncatedIfFits<int>(v);
+    if (!number) FailOutput(kTapeNumberText);
+    return FormatC("%d", number.value_or(0));
+  };
   std::string out;
   std::size_t at = 0;
   while (at < line.size()) {
@@ -158,9 +166,9 @@ std::string DrillPostProcessor::ExpandTemplate(std::string_view line) {
     } else if (is("@CmpY@")) {
       value = whole(extentY);
     } else if (is("@HalfCmpX@")) {
-      value = FormatC("%d", static_cast<int>(extentX) / 2);
+      value = whole(std::trunc(extentX) / 2);
     } else if (is("@HalfCmpY@")) {
-      value = FormatC("%d", static_cast<int>(extentY) / 2);
+      value = whole(std::trunc(extentY) / 2);
     } else if (is("@BlockNo@")) {
       value = FormatC("%d", blockNumber_);
       blockNumber_ += blockIncrement_;

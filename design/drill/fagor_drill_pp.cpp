@@ -5,6 +5,7 @@
 #include "design/drill/drill_drivers.h"
 #include "design/drill/drill_job.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/whole_number.h"
 
 namespace korv {
 
@@ -61,7 +62,7 @@ void FagorDrillPP::ReadSettings(int n) {
   ReadDrillPPSettings(n);
   minSafeDistX_ = ReadSectionNumber("MinSafeDistX", "350.0");
   extraSafeDistX_ = ReadSectionNumber("ExtraSafeDistX", "100.0");
-  simpleFormat_ = static_cast<int>(ReadSectionNumber("SimpleFormat", "0"));
+  simpleFormat_ = TruncatedSaturated<int>(ReadSectionNumber("SimpleFormat", "0"));
 }
 
 double FagorDrillPP::SafeX() const {

@@ -6,6 +6,7 @@
 #include "design/drill/drill_drivers.h"
 #include "design/drill/drill_job.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/whole_number.h"
 
 namespace korv {
 
@@ -73,7 +74,8 @@ void FicepDrillBase::StartClampRegion(double position, double step) {
   // drill every later hole in the wrong place.
   const double steps = step > 0 ? std::fabs(position - clampPosition_) / step : 0;
   const double whole = std::round(steps);
-  if (step <= 0 || whole < 1 || std::fabs(whole * step - std::fabs(position - clampPosition_)) >= kCoincidenceTolerance) {
+  if (step <= 0 || whole < 1 || !TruncatedIfFits<int>(whole) ||
+      std::fabs(whole * step - std::fabs(position - clampPosition_)) >= kCoincidenceTolerance) {
     FailOutput(FormatC("The machine cannot reclamp to %.1f mm in steps of %.1f mm.", position, step));
     return;
   }

@@ -6,6 +6,7 @@
 #include "common/model/tolerances.h"
 #include "platform/profile/profile.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/whole_number.h"
 
 namespace korv {
 
@@ -66,7 +67,7 @@ ToolStationEntry ParseToolStation(std::string_view text) {
         v = StrToDoubleC(rest.substr(0, point));
       }
       if (used == 0) break;
-      ints[field] = static_cast<int>(v);
+      ints[field] = TruncatedSaturated<int>(v);
     } else {
       double v = StrToDoubleC(rest, &used);
       if (used == 0) break;

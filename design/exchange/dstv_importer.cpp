@@ -14,6 +14,7 @@
 #include "common/profile/profile.h"
 #include "platform/text/blanks.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/whole_number.h"
 
 namespace korv {
 
@@ -36,12 +37,7 @@ double HeaderNumber(std::string_view text) {
   return ReadDstvNumber(text.substr(pos, end - pos));
 }
 
-int HeaderInteger(std::string_view text) {
-  const double value = HeaderNumber(text);
-  if (value >= 2147483647.0) return 2147483647;
-  if (value <= -2147483648.0) return -2147483647 - 1;
-  return static_cast<int>(value);
-}
+int HeaderInteger(std::string_view text) { return TruncatedSaturated<int>(HeaderNumber(text)); }
 
 }  // namespace
 

@@ -367,7 +367,7 @@ void DncServer::LoadSocket(int16_t n) {
   });
   element.port = n;
   socket->SetRemoteHost(port(n).Address);
-  socket->SetRemotePort(static_cast<int>(AtoiC(port(n).RemotePort)));
+  socket->SetRemotePort(AtoiIntC(port(n).RemotePort));
   element.control = std::move(socket);
 }
 

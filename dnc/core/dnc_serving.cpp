@@ -202,7 +202,7 @@ int16_t DncServer::GetProgram(std::string& programName, const std::string& queue
     tapePath = value.substr(0, c1);
     if (c1 != std::string::npos) {
       size_t c2 = value.find(',', c1 + 1);
-      job.transmissions = AtoiC(value.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1));
+      job.transmissions = AtoiIntC(value.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1));
       if (c2 != std::string::npos) {
         size_t c3 = value.find(',', c2 + 1);
         if (c3 != std::string::npos) {

@@ -46,7 +46,7 @@ bool IsFile(const std::string& winPath) {
 }
 
 int ReadNumber(const std::string& section, const char* key, const char* fallback, const std::filesystem::path& file) {
-  return static_cast<int>(AtoiC(TrimApiBuffer(GetPrivateProfileString(section, key, fallback, file))));
+  return AtoiIntC(TrimApiBuffer(GetPrivateProfileString(section, key, fallback, file)));
 }
 
 }  // namespace

@@ -84,9 +84,9 @@ std::vector<PostBoxMachine> ReadPostBoxMachines(const std::string& pathToPostBox
     m.korvalineDir = Read(name, "KorvalineDir", name, *list);
     m.queue = Read(name, "JobQName", name, *list);
     m.numeric = AtoiC(Read(name, "ProgIDNumeric", "0", *list)) == 1;
-    m.length = static_cast<int>(AtoiC(Read(name, "ProgIDLen", "8", *list)));
+    m.length = AtoiIntC(Read(name, "ProgIDLen", "8", *list));
     m.pad = AtoiC(Read(name, "ProgIDPad", "0", *list)) == 1;
-    m.padChar = static_cast<int>(AtoiC(Read(name, "ProgIDPadChar", "48", *list)));
+    m.padChar = AtoiIntC(Read(name, "ProgIDPadChar", "48", *list));
     machines.push_back(m);
   }
   return machines;

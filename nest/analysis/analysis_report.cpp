@@ -9,6 +9,7 @@
 #include "platform/fs/data_tree_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/whole_number.h"
 
 namespace korv {
 
@@ -53,10 +54,13 @@ void ForEachComponent(DesignDatabase& document, const AnalysisRates& rates,
 
 std::string FormatHms(double minutes) {
   const double t = minutes + 1.0 / 120.0;
-  const int hours = static_cast<int>(t / 60.0);
-  const int mins = static_cast<int>(t - 60.0 * hours);
-  const int secs = static_cast<int>((t - (mins + 60.0 * hours)) * 60.0);
-  return FormatC("%02d:%02d:%02d", hours, mins, secs);
+  const std::optional<int> hours = TruncatedIfFits<int>(t / 60.0);
+  // A time of more hours than an int counts (a nest of parts a light year
+  // apart) shows its hours whole; its minutes and seconds tell nothing then.
+  if (!hours) return std::isfinite(t) ? TruncatedText(t / 60.0) + ":00:00" : TruncatedText(t);
+  const int mins = static_cast<int>(t - 60.0 * *hours);
+  const int secs = static_cast<int>((t - (mins + 60.0 * *hours)) * 60.0);
+  return FormatC("%02d:%02d:%02d", *hours, mins, secs);
 }
 
 AnalysisFigures ComputeAnalysisFigures(DesignDatabase& document) {
@@ -116,8 +120,8 @@ std::vector<ReportLine> AnalysisReportLines(DesignDatabase& document, const Repo
   line(FormatC("%-15s:    %s", strings(kNestNameText).c_str(), header->name.c_str()));
   line(FormatC("%-15s:    %s %s", strings(kNestDirectoryText).c_str(), header->drive.c_str(),
                header->directory.c_str()));
-  line(FormatC("%-15s:    %d mm x %d mm", strings(kStringPlateSize).c_str(), static_cast<int>(n.size[0]),
-               static_cast<int>(n.size[1])));
+  line(FormatC("%-15s:    %s mm x %s mm", strings(kStringPlateSize).c_str(), TruncatedText(n.size[0]).c_str(),
+               TruncatedText(n.size[1]).c_str()));
   line(FormatC("%-15s:    %s", strings(kPlateTypeText).c_str(), NestMaterialDescription(header).c_str()));
   line(FormatC("%-15s:    %d %%", strings(kUtilisationText).c_str(), static_cast<int>(NestUsagePercent(header))));
   if (n.kerfProgrammed == 1) line(CompensatedLine(header, strings));

@@ -179,7 +179,10 @@ void NestPostProcessor::PierceAt(double x, double y) {
   EndOperation();
   MoveTo(x + r, y);
   if (settings.lowPowerPrePierceCutting != 0) GuardedLowPowerCut();
-  BeginCut(static_cast<signed char>(settings.prePierceKerf));
+  // Only -1 and 1 name a side: a larger setting is no side, whatever its
+  // low byte says.
+  const int kerf = settings.prePierceKerf;
+  BeginCut(static_cast<signed char>(kerf == -1 || kerf == 1 ? kerf : 0));
   if (settings.arcSplitting != 0) ArcMoveTo(x - r, y, x, y, 1);
   ArcMoveTo(x + r, y, x, y, 1);
   EndOperation();

@@ -37,6 +37,9 @@ struct PostProcessAbort {};
 
 // Strings of the common resource library shown before a run is abandoned.
 inline constexpr int kUnknownStartPositionString = 50540;
+// Shown before a run is abandoned for a number the tape cannot hold.
+inline constexpr const char* kTapeNumberText = "Number too large for the tape\nAbandoning Post Processing";
+inline constexpr const char* kTapeNumberCaption = "Post Processing";
 
 // Start corners (the radio-button numbers of the options dialog).
 inline constexpr int kStartLeft = 198;
@@ -471,6 +474,13 @@ class NestPostProcessor {
   void Status(const std::string& text);
   // Shows the message and abandons the run.
   [[noreturn]] void AbandonRun(const std::string& text, const std::string& caption);
+  // A number of the nest made a whole one of the tape, truncated toward zero
+  // or rounded (halves away from zero). A tape number is 32 bits at most, as
+  // the controls read it; one that does not fit (a plate or a position of
+  // 1.7e38 in a nest file) is never written wrapped: the run is abandoned
+  // with kTapeNumberText.
+  int TapeTruncated(double value);
+  int TapeRounded(double value);
 
  private:
   void ClipStraightMove(double x, double y);

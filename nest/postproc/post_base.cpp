@@ -9,6 +9,7 @@
 #include "nest/postproc/tape_device.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/whole_number.h"
 
 namespace korv {
 
@@ -67,6 +68,16 @@ void NestPostProcessor::Status(const std::string& text) { ui_->ShowStatusText(te
 void NestPostProcessor::AbandonRun(const std::string& text, const std::string& caption) {
   Ask(text, caption, MB_OK | MB_ICONSTOP);
   throw PostProcessAbort{};
+}
+
+int NestPostProcessor::TapeTruncated(double value) {
+  if (const std::optional<int> whole = TruncatedIfFits<std::int32_t>(value)) return *whole;
+  AbandonRun(kTapeNumberText, kTapeNumberCaption);
+}
+
+int NestPostProcessor::TapeRounded(double value) {
+  if (const std::optional<int> whole = RoundedIfFits<std::int32_t>(value)) return *whole;
+  AbandonRun(kTapeNumberText, kTapeNumberCaption);
 }
 
 void NestPostProcessor::SetNest(Element* header) {

@@ -30,10 +30,10 @@ PostProcessorChoice ParsePostProcessorChoice(std::string_view text, char separat
   choice.hasKind = true;
   const std::string_view rest = text.substr(first + 1);
   const std::size_t second = rest.find(separator);
-  choice.kind = static_cast<int>(AtoiC(std::string(rest.substr(0, second))));
+  choice.kind = AtoiIntC(std::string(rest.substr(0, second)));
   if (second != std::string_view::npos) {
     choice.hasCutMode = true;
-    choice.cutMode = static_cast<int>(AtoiC(std::string(rest.substr(second + 1))));
+    choice.cutMode = AtoiIntC(std::string(rest.substr(second + 1)));
   }
   return choice;
 }

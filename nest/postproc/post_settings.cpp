@@ -37,13 +37,13 @@ class SectionReader {
   }
   double Real(const char* key, const char* defaultValue) const { return StrToDoubleC(Text(key, defaultValue, 79)); }
   int Integer(const char* key, const char* defaultValue) const {
-    return static_cast<int>(AtoiC(Text(key, defaultValue, 79)));
+    return AtoiIntC(Text(key, defaultValue, 79));
   }
   int Flag(const char* key) const { return Integer(key, "0") != 0 ? 1 : 0; }
   // Kept as the class default unless the section gives the key.
   void ClassInteger(const char* key, int* value) const {
     std::string text;
-    if (Find(key, &text, 79)) *value = static_cast<int>(AtoiC(text));
+    if (Find(key, &text, 79)) *value = AtoiIntC(text);
   }
   void ClassText(const char* key, std::string* value, std::size_t size) const { *value = Text(key, *value, size); }
 
@@ -77,7 +77,7 @@ void NestPostProcessor::LoadPostProcessorSettings(int n) {
   {
     int length = s.progIDLen;
     in.ClassInteger("ProgIDLen", &length);
-    s.progIDLen = std::min(std::abs(length), kMaxProgIDLen);
+    s.progIDLen = static_cast<int>(std::min<long long>(std::llabs(length), kMaxProgIDLen));
   }
   in.ClassInteger("ProgIDPad", &s.progIDPad);
   s.progIDPad = s.progIDPad != 0 ? 1 : 0;

@@ -178,7 +178,7 @@ void NestWindowPostUi::DrawPathPunch(const Point& point) {
 void NestWindowPostUi::DrawPathText(const Point& at, const std::string& text, int boxed) {
   if (Dc() == nullptr) return;
   if (boxed != 0) {
-    DrawCutOrderLabel(Dc(), at, static_cast<int>(AtoiC(text)), false);
+    DrawCutOrderLabel(Dc(), at, AtoiIntC(text), false);
     return;
   }
   const PixelPoint pixel = WorldToScreen(at);

@@ -168,8 +168,7 @@ void NestPostProcessor::WriteTapeHeader() {
     if (site.GntManReadables != 0) OutputReadableHeader(header);
     WriteBlankTape(site.GntExtraLen * 10);
   }
-  lineBuffer = FormatC("***  %ld, %ld, %d", static_cast<long>(n.size[0]), static_cast<long>(n.size[1]),
-                       headerMachineCode);
+  lineBuffer = FormatC("***  %d, %d, %d", TapeTruncated(n.size[0]), TapeTruncated(n.size[1]), headerMachineCode);
   if (settings.noTapeHeader == 0) WriteTapeLine(lineBuffer, 0);
 }
 

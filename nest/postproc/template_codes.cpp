@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::size_t kLineLength = 79;
 
-std::string Whole(double value) { return FormatC("%d", static_cast<int>(value)); }
-
 }  // namespace
 
 void NestPostProcessor::EmitCode(std::string_view code) {
@@ -52,18 +50,18 @@ std::string NestPostProcessor::ExpandTemplateText(std::string_view piece) {
     } else if (is("@FeedRate@")) {
       ProcessParameters record;
       ReadProcessRecord(GetMaterialProcess(nest_->drive, nest_->directory, n.materialNumber), n.size[2], record);
-      out += FormatC("%d.", static_cast<int>(record.feedRate));
+      out += FormatC("%d.", TapeTruncated(record.feedRate));
     } else if (is("@PlateX@")) {
-      out += Whole(n.size[0]);
+      out += FormatC("%d", TapeTruncated(n.size[0]));
     } else if (is("@PlateY@")) {
-      out += Whole(n.size[1]);
+      out += FormatC("%d", TapeTruncated(n.size[1]));
     } else if (is("@Thickness@")) {
-      out += Whole(n.size[2]);
+      out += FormatC("%d", TapeTruncated(n.size[2]));
     } else if (is("@BlockNo@")) {
       out += FormatC("%d", tool.blockNumber++);
     } else if (is("@PlateClampIncX@")) {
       const double inc = settings.plateClampIncX;
-      out += Whole(inc != 0 && inc < n.size[0] ? inc : n.size[0]);
+      out += FormatC("%d", TapeTruncated(inc != 0 && inc < n.size[0] ? inc : n.size[0]));
     } else {
       out.append(token);  // not one of ours: written as it stands
     }
@@ -116,13 +114,13 @@ void NestPostProcessor::SetPlasmaHold(int on) {
 }
 
 void NestPostProcessor::WriteTextMarkSize(double size) {
-  WriteTapeLine(settings.textMarkFontSizeCode + "+" + FormatC("%d", static_cast<int>(size)), 1);
+  WriteTapeLine(settings.textMarkFontSizeCode + "+" + FormatC("%d", TapeTruncated(size)), 1);
 }
 
 void NestPostProcessor::WriteTextMarkAngle(double angle) {
   // Hundredths of a degree by the geometry's nine-digit pi (a little above
   // the true one), truncated toward zero.
-  const int hundredths = static_cast<int>(angle * 18000 / PI);
+  const int hundredths = TapeTruncated(angle * 18000 / PI);
   WriteTapeLine(settings.textMarkTextAngleCode + "+" + FormatC("%d", hundredths), 1);
 }
 

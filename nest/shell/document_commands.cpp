@@ -24,6 +24,7 @@
 #include "nest/shell/nest_shell.h"
 #include "nest/shell/page_heading.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/whole_number.h"
 #include "platform/win/center_window.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
@@ -395,7 +396,7 @@ std::string NestWindowTitle(const DesignDatabase& document, bool minimised) {
   const std::string material =
       FormatMaterialDescription(header->drive, header->directory, n.materialNumber, 0).value_or("");
   return title + " - " + header->drive + header->directory + "\\" + header->name + mark +
-         FormatC(" - Plate %d x %d - ", static_cast<int>(n.size[0]), static_cast<int>(n.size[1])) + material;
+         " - Plate " + TruncatedText(n.size[0]) + " x " + TruncatedText(n.size[1]) + " - " + material;
 }
 
 void SetNestWindowTitle(HWND window, const DesignDatabase& document) {

@@ -8,6 +8,7 @@
 #include "common/ui/ui_resources.h"
 #include "nest/model/nest_model.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/whole_number.h"
 #include "platform/win/gdi.h"
 #include "platform/win/local_time.h"
 
@@ -50,8 +51,7 @@ int PrintPageHeading(HDC dc, const Element* header, int titleId) {
   const std::string material =
       FormatMaterialDescription(header->drive, header->directory, n.materialNumber, 0).value_or("");
   Line(dc, 4, height,
-       FormatC("Plate     : %d x %d - %s", static_cast<int>(n.size[0]), static_cast<int>(n.size[1]),
-               material.c_str()));
+       "Plate     : " + TruncatedText(n.size[0]) + " x " + TruncatedText(n.size[1]) + " - " + material);
   if (ProgramConfiguration().user.Nest.AllowKerfProg && n.kerfProgrammed == 1) {
     // The resource texts share one buffer: each is copied before the next.
     std::string compensated = GetResString(kStringCompensatedProgram);

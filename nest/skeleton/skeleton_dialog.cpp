@@ -38,7 +38,7 @@ std::string Field(HWND dialog, int id) {
   return text;
 }
 double Number(HWND dialog, int id) { return StrToDoubleC(Field(dialog, id)); }
-std::int32_t Whole(HWND dialog, int id) { return static_cast<std::int32_t>(AtoiC(Field(dialog, id))); }
+std::int32_t Whole(HWND dialog, int id) { return AtoiIntC(Field(dialog, id)); }
 void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 
 void ShowSet(HWND dialog, const SetControls& c, std::uint8_t flags, std::int32_t quantity, double size) {

@@ -1,9 +1,11 @@
 #include "platform/text/c_locale.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 #include <string>
 
@@ -62,6 +64,10 @@ double StrToDoubleC(const char* text, size_t* consumed) {
 long AtoiC(std::string_view text) {
   std::string copy(text);
   return strtol(copy.c_str(), nullptr, 10);
+}
+
+int AtoiIntC(std::string_view text) {
+  return static_cast<int>(std::clamp<long>(AtoiC(text), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 std::optional<double> ParseDoubleC(std::string_view text) {

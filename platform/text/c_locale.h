@@ -23,5 +23,9 @@ double StrToDoubleC(std::string_view text, size_t* consumed = nullptr);
 // parse millions of numbers copy none of them).
 double StrToDoubleC(const char* text, size_t* consumed = nullptr);
 long AtoiC(std::string_view text);
+// AtoiC held to an int, as the C runtime's atoi with its 32-bit long gave
+// it: a number beyond int's range reads as the nearest limit, never as the
+// low 32 bits of a larger one (2147483648 is no -2147483648).
+int AtoiIntC(std::string_view text);
 
 }  // namespace korv

@@ -43,7 +43,7 @@ int ComboNumber(HWND dialog, int id) {
   if (index < 0) return 0;
   char text[32] = {};
   SendDlgItemMessage(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
-  return static_cast<int>(AtoiC(text));
+  return AtoiIntC(text);
 }
 
 void ApplyShapeRule(HWND dialog) {

@@ -75,6 +75,14 @@ TEST_F(ServingTest, DownloadsAreCountedAndStampedWhenTheirTapeOpens) {
       {"124", "c:\\x\\tape\\123.tap, 9,100101120000,AVL NAME", true, "c:\\x\\tape\\123.tap, 10,STAMP,AVL NAME",
        "Sent Program 124"},
       {"125", "c:\\x\\tape\\gone.tap, 4,100101120000", false, nullptr, "File Error Opening Job.. Burny/125"},
+      // Counts no 32-bit number holds are read as its nearest limit, as the
+      // C runtime gives them, and counted on from there: never wrapped.
+      {"126", "c:\\x\\tape\\123.tap, 99999999999999999999,100101120000", true,
+       "c:\\x\\tape\\123.tap, 2147483648,STAMP", "Sent Program 126"},
+      {"127", "c:\\x\\tape\\123.tap,-99999999999999999999,100101120000", true,
+       "c:\\x\\tape\\123.tap,-2147483647,STAMP", "Sent Program 127"},
+      {"128", "c:\\x\\tape\\123.tap, 1.7e38,100101120000", true, "c:\\x\\tape\\123.tap, 2,STAMP",
+       "Sent Program 128"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);

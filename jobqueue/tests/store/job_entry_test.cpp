@@ -30,6 +30,14 @@ TEST(ParseJobValue, ReadsEveryDirectoryForm) {
       {std::string("c:\\nest\\USER\\PROD\\J2\\TAPE\\P1.TAP, 0, ") + S, {"c", kJobDirNormal, "J2", "p1.tap", 0, std::string(" ") + S, ""}},
       {"c:\\vendrake\\user\\prod\\J3\\tape\\n.tap, 12", {"c", kJobDirNormal, "J3", "n.tap", 12, "", ""}},
       {std::string("d:\\nest\\user\\c12\\tape\\f3.tap, 2,") + S + ",  NAME\0\0  ", {"d", kJobDirAvl, "c12", "f3.tap", 2, S, "NAME"}},
+      // Counts no 16-bit number holds read as its nearest limit; texts that
+      // are no count read as the number they start with.
+      {std::string("c:\\vendrake\\user\\prod\\J\\tape\\n.tap, 99999999999999999999,") + S,
+       {"c", kJobDirNormal, "J", "n.tap", 32767, S, ""}},
+      {std::string("c:\\vendrake\\user\\prod\\J\\tape\\n.tap,-2147483649,") + S,
+       {"c", kJobDirNormal, "J", "n.tap", -32768, S, ""}},
+      {std::string("c:\\vendrake\\user\\prod\\J\\tape\\n.tap, 1.7e38,") + S, {"c", kJobDirNormal, "J", "n.tap", 1, S, ""}},
+      {std::string("c:\\vendrake\\user\\prod\\J\\tape\\n.tap, nan,") + S, {"c", kJobDirNormal, "J", "n.tap", 0, S, ""}},
       // Only "A" to "Z" are lower-cased: a name in UTF-8 or in the Windows
       // code page keeps every byte of its other letters.
       {std::string("c:\\nest\\USER\\PROD\\B\xC3\xBCgel\\TAPE\\\xC3\x98RESUND.TAP, 0, ") + S,

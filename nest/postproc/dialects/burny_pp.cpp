@@ -8,17 +8,15 @@
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/dialects/marking_codes.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/whole_number.h"
 
 namespace korv {
 
 namespace {
 
-// Sign and whole tenths of a millimetre of an increment already rounded to
-// a tenth; the sign comes from the whole number, so a rounded -0.0 is "+0".
-std::string SignedTenths(double value) {
-  const long tenths = std::lround(value * 10);
-  return FormatC("%c%li", tenths < 0 ? '-' : '+', std::labs(tenths));
-}
+// Sign and whole tenths of a millimetre; the sign comes from the whole
+// number, so a rounded -0.0 is "+0".
+std::string SignedTenths(long long tenths) { return FormatC("%c%lld", tenths < 0 ? '-' : '+', std::llabs(tenths)); }
 
 double Sign(double value) { return value > 0 ? 1 : value < 0 ? -1 : 0; }
 
@@ -82,6 +80,10 @@ void BurnyPP::LineTo(double x, double y) {
     LineBlock(sx, sy);
   };
   auto exceeds = [limit](double v) { return std::fabs(v) > limit + kCoincidenceTolerance; };
+  // A move no tape number holds abandons the run before it is cut into
+  // MaxMove steps, which could never add up to it.
+  TapeRounded(dx * 10);
+  TapeRounded(dy * 10);
   if (!exceeds(dx) && !exceeds(dy)) {
     write(dx, dy);
     return;
@@ -91,7 +93,8 @@ void BurnyPP::LineTo(double x, double y) {
   const double longer = alongX ? std::fabs(dx) : std::fabs(dy);
   const double stepX = alongX ? RoundCoordinate(Sign(dx) * limit) : RoundCoordinate(dx * limit / longer);
   const double stepY = alongX ? RoundCoordinate(dy * limit / longer) : RoundCoordinate(Sign(dy) * limit);
-  for (int guard = static_cast<int>(longer / limit) + 1; guard > 0 && (exceeds(dx) || exceeds(dy)); --guard) {
+  for (long long guard = TruncatedSaturated<int>(longer / limit) + 1LL; guard > 0 && (exceeds(dx) || exceeds(dy));
+       --guard) {
     write(stepX, stepY);
     dx = RoundCoordinate(dx - stepX);
     dy = RoundCoordinate(dy - stepY);
@@ -120,12 +123,13 @@ void BurnyPP::ArcTo(double endX, double endY, double centreX, double centreY, in
 
 void BurnyPP::LineBlock(double dx, double dy) {
   if (std::fabs(dx) < kCoincidenceTolerance && std::fabs(dy) < kCoincidenceTolerance) return;
-  WriteCode(SignedTenths(dx) + SignedTenths(dy));
+  WriteCode(SignedTenths(TapeRounded(dx * 10)) + SignedTenths(TapeRounded(dy * 10)));
   DrawVerifyLine(dx, dy);
 }
 
 void BurnyPP::ArcBlock(double dx, double dy, double i, double j, int direction) {
-  WriteCode(SignedTenths(dx) + SignedTenths(dy) + SignedTenths(i) + SignedTenths(j) + (direction < 0 ? "-" : "+"));
+  WriteCode(SignedTenths(TapeRounded(dx * 10)) + SignedTenths(TapeRounded(dy * 10)) + SignedTenths(TapeRounded(i * 10)) +
+            SignedTenths(TapeRounded(j * 10)) + (direction < 0 ? "-" : "+"));
   DrawVerifyArc(dx, dy, i, j, direction);
 }
 

@@ -35,5 +35,20 @@ TEST_F(DecimalCommaLocale, ParsesWithADecimalPoint) {
   EXPECT_EQ(AtoiC("17abc"), 17);
 }
 
+// An int setting or field of 2^31 and more reads as the nearest int, never
+// as the low 32 bits of the number.
+TEST(AtoiIntC, HoldsWhatNoIntHoldsAtTheNearestLimit) {
+  struct Case {
+    const char* text;
+    int value;
+  } cases[] = {
+      {" 42x", 42},         {"-42", -42},
+      {"2147483647", 2147483647}, {"2147483648", 2147483647}, {"4294967297", 2147483647},
+      {"-2147483648", -2147483647 - 1}, {"-2147483649", -2147483647 - 1},
+      {"99999999999999999999999", 2147483647}, {"1.7e38", 1}, {"nan", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AtoiIntC(c.text), c.value) << c.text;
+}
+
 }  // namespace
 }  // namespace korv
