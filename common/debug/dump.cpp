@@ -1,11 +1,11 @@
 #include "common/debug/dump.h"
 
-#include <chrono>
 #include <climits>
 #include <cmath>
 
 #include "common/geom/line_construct.h"
 #include "common/model/tolerances.h"
+#include "platform/clock/clock.h"
 #include "platform/text/c_locale.h"
 #include "platform/text/whole_number.h"
 #include "platform/win/win_types.h"
@@ -294,14 +294,12 @@ bool ReadTestLineCount(const std::string& field, int& count) {
 void DrawTestLines(DrawSink* dc, DesignDatabase& design, int n) {
   StatusSink* status = design.program != nullptr ? design.program->status : nullptr;
   if (status != nullptr) status->SetWaitCursor(true);
-  auto start = std::chrono::steady_clock::now();
+  const std::int64_t start = SteadyNowMs();
   for (int i = 0; i < n; ++i) {
     Element* line = CreateLineTwoPoints(design, {0.0, 0.0}, {static_cast<double>(i), 1000.0}, 0);
     if (dc != nullptr && line != nullptr) dc->DrawElement(design, *line, kPenByState);
   }
-  auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now() - start)
-                   .count();
+  const std::int64_t ticks = SteadyNowMs() - start;
   double seconds = static_cast<double>(ticks) * 0.001;
   if (design.program != nullptr && design.program->messages != nullptr) {
     design.program->messages->ShowMessageBox(

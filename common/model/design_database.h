@@ -28,8 +28,10 @@ namespace korv {
 class ActivePointMarker;
 class UndoHistory;
 
-// Unit code of millimetres, as the part files record it.
+// Unit codes, as the part files record them: the numbers of the Save As
+// dialog's millimetres and inches buttons.
 inline constexpr std::int32_t kUnitsMillimetres = 164;
+inline constexpr std::int32_t kUnitsInches = 165;
 
 // Element count above which the document warns that saving makes a very
 // large file.

@@ -22,7 +22,6 @@ namespace korv {
 namespace {
 
 constexpr std::size_t kTitleLength = 80;
-constexpr int kUnitsInches = 165;
 
 struct SaveAsRun {
   int kind = kDesignFileKind;

@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "common/model/design_database.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
-
-struct DesignDatabase;
 
 // Controls of the template.
 inline constexpr int kSaveAsNameField = 140;
@@ -22,8 +21,8 @@ inline constexpr int kSaveAsPatternLabel = 161;
 inline constexpr int kSaveAsAllFiles = 162;
 inline constexpr int kSaveAsRefresh = 163;
 inline constexpr int kSaveAsUnitsGroup = 121;
-inline constexpr int kSaveAsMillimetres = 164;
-inline constexpr int kSaveAsInches = 165;
+inline constexpr int kSaveAsMillimetres = kUnitsMillimetres;  // the buttons' numbers are the unit codes
+inline constexpr int kSaveAsInches = kUnitsInches;
 inline constexpr int kSaveAsFind = 1005;
 
 // Modes of the dialog.

@@ -57,18 +57,49 @@ inline constexpr int kImportAutomatic = 1161;
 inline constexpr int kImportAllLayers = 1162;
 inline constexpr int kImportSelectedLayers = 1163;
 
-// Query dialogs: value fields by row, in the order each dialog lists them.
-// POINT: 1201 "X, Y:", 1202 "Magnitude, Angle:".
-// LINEINF: 1201 distance from datum, 1202 angle; LINESEG adds 1203 start,
-// 1204 end, 1205 X length, 1206 Y length, 1207 length.
-// CIRCLE: 1201 centre, 1202 radius, 1203 perimeter, 1204 area; ARC: 1201 to
-// 1203, then 1205 start point, 1206 finish point, 1207 start angle, 1208
-// finish angle.
-// PROFILE1: 1201 area, 1202 size, 1203 usage, 1204-1206 element counts
-// (total, pre-cut, to be cut), 1207-1209 perimeters (the same order).
-// QUERYPP: 1201 first pick, 1202 second pick, 1203 X dist, 1204 Y dist,
-// 1205 length, 1206 angle. ICM: 1201 start, 1202 end, 1203 X dist, 1204 Y
-// length, 1205 length, 1206 angle, 1207 cut type.
+// Query dialogs: the value fields, numbered from 1201 by row in the order
+// each dialog lists them, so one number is a different row in each.
+// POINT.
+inline constexpr int kQueryPointXY = 1201;     // "X, Y:"
+inline constexpr int kQueryPointPolar = 1202;  // "Magnitude, Angle:"
+// LINEINF; LINESEG adds the rows from the start point on.
+inline constexpr int kQueryLineDistance = 1201;  // "Distance from Datum:"
+inline constexpr int kQueryLineAngle = 1202;
+inline constexpr int kQueryLineStart = 1203;
+inline constexpr int kQueryLineEnd = 1204;
+inline constexpr int kQueryLineXLength = 1205;
+inline constexpr int kQueryLineYLength = 1206;
+inline constexpr int kQueryLineLength = 1207;
+// CIRCLE; ARC has no area row but adds the rows from the start point on.
+inline constexpr int kQueryCircleCentre = 1201;
+inline constexpr int kQueryCircleRadius = 1202;
+inline constexpr int kQueryCirclePerimeter = 1203;
+inline constexpr int kQueryCircleArea = 1204;
+inline constexpr int kQueryArcStartPoint = 1205;
+inline constexpr int kQueryArcFinishPoint = 1206;
+inline constexpr int kQueryArcStartAngle = 1207;
+inline constexpr int kQueryArcFinishAngle = 1208;
+// PROFILE1: the element counts, then the perimeters, each total, pre-cut
+// and to be cut.
+inline constexpr int kQueryProfileArea = 1201;
+inline constexpr int kQueryProfileSize = 1202;
+inline constexpr int kQueryProfileUsage = 1203;
+inline constexpr int kQueryProfileElements = 1204;
+inline constexpr int kQueryProfilePreCutElements = 1205;
+inline constexpr int kQueryProfileToBeCutElements = 1206;
+inline constexpr int kQueryProfilePerimeter = 1207;
+inline constexpr int kQueryProfilePreCutPerimeter = 1208;
+inline constexpr int kQueryProfileToBeCutPerimeter = 1209;
+// QUERYPP (from the first pick to the second) and ICM (from the move's
+// start to its end, then its cut type).
+inline constexpr int kQueryFromPoint = 1201;
+inline constexpr int kQueryToPoint = 1202;
+inline constexpr int kQueryXDistance = 1203;
+inline constexpr int kQueryYDistance = 1204;
+inline constexpr int kQueryDistance = 1205;
+inline constexpr int kQueryDirection = 1206;
+inline constexpr int kQueryMoveCutType = 1207;
+// QCOMP1, QUERY1 (a placed component) and QUERYGROUP (a placed group).
 inline constexpr int kQueryName = 1201;
 inline constexpr int kQueryDirectory = 1202;
 inline constexpr int kQueryDescription = 1203;

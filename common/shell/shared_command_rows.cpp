@@ -18,9 +18,6 @@ namespace korv {
 
 namespace {
 
-// The floating-point case the sanity check runs.
-constexpr int kSanityCheckCase = 131;
-
 TextDialogRunner TextDialogOver(HWND window) {
   return [window](int command, std::string& buffer) { return RunTextDialog(window, command, buffer); };
 }

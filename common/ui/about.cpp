@@ -62,7 +62,7 @@ std::intptr_t ShowAboutDialog(HWND owner, UiHost program) {
 }
 
 int TestFloatingPoint(int id) {
-  if (id != 131) return 0;
+  if (id != kSanityCheckCase) return 0;
   // The result is thrown away: with exceptions masked this only shows that
   // a division by zero does not stop the program.
   volatile double zero = 0.0;

@@ -26,8 +26,10 @@ LRESULT AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 // "%lu KB Free" of available physical memory plus available paging file.
 std::string FormatFreeMemory(std::uint64_t availablePhysical, std::uint64_t availablePageFile);
 
-// The Sanity Check (the programs pass 131): divides 1.0 by 0.0 with the
-// floating-point exceptions masked and returns 1; other identifiers 0.
+// The Sanity Check: for the case the programs pass, kSanityCheckCase,
+// divides 1.0 by 0.0 with the floating-point exceptions masked and returns
+// 1; for other identifiers 0.
+inline constexpr int kSanityCheckCase = 131;
 int TestFloatingPoint(int id);
 
 }  // namespace korv

@@ -34,15 +34,6 @@ constexpr const char kAnglePositiveMessage[] = "Angle must be greater then zero.
 constexpr const char kAngleBelowFullMessage[] = "Angle must be less than 360 degrees.";
 constexpr const char kRadiusEndsMessage[] = "Can't have Radiused Ends with zero Inner Diameter.";
 
-constexpr int kFirstField = 103;
-constexpr int kSecondField = 122;
-constexpr int kCornerField = 105;
-constexpr int kAngleField = 159;
-constexpr int kRadiusEndsBox = 246;
-constexpr int kConeSmallField = 184;
-constexpr int kConeLargeField = 187;
-constexpr int kConePiecesField = 177;
-
 Element* AddLineElement(DesignDatabase& design, Element* profile, const Point& a, const Point& b) {
   Element* line = CreateLineTwoPoints(design, a, b, 1);
   if (line == nullptr) return nullptr;
@@ -259,34 +250,36 @@ int AddDxfEllipse(DesignDatabase* design, const DxfEllipseRecord* record) {
 }
 
 StandardCheck CheckRectangleValues(double length, double height, double cornerRadius) {
-  if (length <= 0) return {kLengthMessage, kFirstField};
-  if (height <= 0) return {kHeightMessage, kSecondField};
-  if (cornerRadius < 0) return {kNegativeCornerRadiusMessage, kCornerField};
-  if (2 * cornerRadius > height || 2 * cornerRadius > length) return {kCornerRadiusMessage, kCornerField};
+  if (length <= 0) return {kLengthMessage, kStandardFirstField};
+  if (height <= 0) return {kHeightMessage, kStandardSecondField};
+  if (cornerRadius < 0) return {kNegativeCornerRadiusMessage, kStandardCornerField};
+  if (2 * cornerRadius > height || 2 * cornerRadius > length) return {kCornerRadiusMessage, kStandardCornerField};
   return {};
 }
 
 StandardCheck CheckSlotValues(double distance, double width) {
-  if (distance <= 0) return {kCentreDistanceMessage, kFirstField};
-  if (width <= 0) return {kWidthMessage, kSecondField};
+  if (distance <= 0) return {kCentreDistanceMessage, kStandardFirstField};
+  if (width <= 0) return {kWidthMessage, kStandardSecondField};
   return {};
 }
 
 StandardCheck CheckConeValues(double small, double large, double height, int pieces) {
-  if (small < 0) return {kSmallDiameterMessage, kConeSmallField};
-  if (large <= small) return {kLargeDiameterMessage, kConeLargeField};
-  if (height <= 0) return {kConeHeightMessage, kSecondField};
-  if (pieces <= 0) return {kPiecesMessage, kConePiecesField};
+  if (small < 0) return {kSmallDiameterMessage, kStandardConeSmallField};
+  if (large <= small) return {kLargeDiameterMessage, kStandardConeLargeField};
+  if (height <= 0) return {kConeHeightMessage, kStandardSecondField};
+  if (pieces <= 0) return {kPiecesMessage, kStandardConePiecesField};
   return {};
 }
 
 StandardCheck CheckSegmentValues(double outerDiameter, double innerDiameter, double angle, bool radiusEnds) {
-  if (outerDiameter <= 0) return {kOuterDiameterMessage, kFirstField};
-  if (innerDiameter >= outerDiameter) return {kInnerBelowOuterMessage, kSecondField};
-  if (innerDiameter <= 0) return {kInnerDiameterMessage, kSecondField};
-  if (angle <= 0) return {kAnglePositiveMessage, kAngleField};
-  if (angle >= 360) return {kAngleBelowFullMessage, kAngleField};
-  if (radiusEnds && std::fabs(innerDiameter / 2) <= kCoincidenceTolerance) return {kRadiusEndsMessage, kRadiusEndsBox};
+  if (outerDiameter <= 0) return {kOuterDiameterMessage, kStandardFirstField};
+  if (innerDiameter >= outerDiameter) return {kInnerBelowOuterMessage, kStandardSecondField};
+  if (innerDiameter <= 0) return {kInnerDiameterMessage, kStandardSecondField};
+  if (angle <= 0) return {kAnglePositiveMessage, kStandardAngleField};
+  if (angle >= 360) return {kAngleBelowFullMessage, kStandardAngleField};
+  if (radiusEnds && std::fabs(innerDiameter / 2) <= kCoincidenceTolerance) {
+    return {kRadiusEndsMessage, kStandardRadiusEndsBox};
+  }
   return {};
 }
 

@@ -51,6 +51,21 @@ struct DxfEllipseRecord {
 // 0 when either argument is missing, else 1.
 int AddDxfEllipse(DesignDatabase* design, const DxfEllipseRecord* record);
 
+// Controls of the standard profile dialogs (STDRECT, STDOVAL, STDSEGMENT,
+// STDCONE, STDELLIPSE) that the checks name and the dialogs fill. The
+// rectangle's and slot's left-datum button has the number of the segment's
+// radius-ends box.
+inline constexpr int kStandardFirstField = 103;
+inline constexpr int kStandardSecondField = 122;
+inline constexpr int kStandardCornerField = 105;
+inline constexpr int kStandardAngleField = 159;
+inline constexpr int kStandardLeftDatum = 246;
+inline constexpr int kStandardRadiusEndsBox = 246;
+inline constexpr int kStandardCentreDatum = 247;
+inline constexpr int kStandardConeSmallField = 184;
+inline constexpr int kStandardConeLargeField = 187;
+inline constexpr int kStandardConePiecesField = 177;
+
 // The dialogs' checks on their numbers: the message of the first failure,
 // empty when they pass.
 struct StandardCheck {

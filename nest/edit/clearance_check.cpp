@@ -1,6 +1,5 @@
 #include "nest/edit/clearance_check.h"
 
-#include <chrono>
 #include <vector>
 
 #include "common/instances/refresh.h"
@@ -10,6 +9,7 @@
 #include "nest/edit/offset_part.h"
 #include "nest/edit/part_outline.h"
 #include "nest/model/nest_model.h"
+#include "platform/clock/clock.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -373,7 +373,7 @@ long CheckNestClearance(ClearanceUi* ui, DesignDatabase& document, bool report, 
   if (header == nullptr) return -1;
   if (Run().running) return 0;
   RunGuard guard;
-  const auto started = std::chrono::steady_clock::now();
+  const std::int64_t started = SteadyNowMs();
   const bool debug = ProgramConfiguration().system.Debug != 0;
   Element* plate = header->nest.first;
   long count = 0;
@@ -408,9 +408,8 @@ long CheckNestClearance(ClearanceUi* ui, DesignDatabase& document, bool report, 
     }
   }
   if (debug && report) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
-    Ask(document, FormatC(kClearanceTimeFormat, static_cast<unsigned long>(seconds.count())), kClearanceTimeCaption,
-        MB_OK);
+    const std::int64_t seconds = (SteadyNowMs() - started) / 1000;
+    Ask(document, FormatC(kClearanceTimeFormat, static_cast<unsigned long>(seconds)), kClearanceTimeCaption, MB_OK);
   }
   if (report) Ask(document, FormatC(kClearanceReportFormat, failed), kClearanceCaption, MB_OK);
   if (ui != nullptr) ui->Repaint();

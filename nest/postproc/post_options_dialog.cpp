@@ -45,7 +45,7 @@ struct OptionsSession {
   HWND owner = nullptr;
   ProgramIdCounter counter;
   std::string reservedPadded;  // the number reserved, padded; empty when none
-  int start = kRightHandedRadio;
+  int start = kStartRight;
   POINT openedAt{0, 0};
 };
 
@@ -144,13 +144,13 @@ void Open(HWND dialog, OptionsSession& s) {
   }
   s.openedAt = WindowPlace(dialog);
 
-  s.start = user.PostProcess.Start == kLeftHandedRadio ? kLeftHandedRadio : kRightHandedRadio;
+  s.start = user.PostProcess.Start == kStartLeft ? kStartLeft : kStartRight;
   const bool marker = nest != nullptr && HasStartMarker(nest);
-  if (marker) s.start = kUserStartRadio;
-  Enable(dialog, kLeftHandedRadio, !marker);
-  Enable(dialog, kRightHandedRadio, !marker);
-  Enable(dialog, kUserStartRadio, marker);
-  CheckRadioButton(dialog, kLeftHandedRadio, kUserStartRadio, s.start);
+  if (marker) s.start = kStartUser;
+  Enable(dialog, kStartLeft, !marker);
+  Enable(dialog, kStartRight, !marker);
+  Enable(dialog, kStartUser, marker);
+  CheckRadioButton(dialog, kStartLeft, kStartUser, s.start);
 
   Check(dialog, kToFileCheck, true);
   SendDlgItemMessage(dialog, kTapeNameEdit, EM_LIMITTEXT, kTapeNameLength, 0);
@@ -315,9 +315,9 @@ LRESULT PPOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
           DialogBoxFromLibrary("DEVOPTIONS", s->owner, DeviceOptionsDialog, 0);
           SetDeviceButtonText(dialog, ProgramConfiguration().site.CurrentDevice);
           return 1;
-        case kLeftHandedRadio:
-        case kRightHandedRadio:
-        case kUserStartRadio:
+        case kStartLeft:
+        case kStartRight:
+        case kStartUser:
           s->start = id;
           return 1;
         case IDOK:

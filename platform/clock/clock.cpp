@@ -12,11 +12,6 @@ TestClock* installed = nullptr;
 // after being stepped beyond it.
 std::int64_t hostSkewMs = 0;
 
-std::int64_t RealSteadyMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 std::int64_t HostSteadyMs() { return RealSteadyMs() + hostSkewMs; }
 
 LocalDateTime HostLocalNow() {
@@ -28,6 +23,11 @@ LocalDateTime HostLocalNow() {
 }
 
 }  // namespace
+
+std::int64_t RealSteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 std::int64_t SteadyNowMs() { return installed ? installed->SteadyMs() : HostSteadyMs(); }
 

@@ -24,6 +24,10 @@ LocalDateTime LocalNow();
 // True while a stepped test clock is installed: time moves only when the
 // test steps it, so a loop that waits for a timer would wait for ever.
 bool ClockIsStepped();
+// The host's monotonic milliseconds, whatever test clock is installed: for
+// a wait that must end in real time (another process's lock, a child's
+// time-out, a poll loop's deadline), which a stepped clock would never end.
+std::int64_t RealSteadyMs();
 
 class TestClock {
  public:

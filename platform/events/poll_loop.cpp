@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <vector>
 
 namespace korv {
@@ -122,10 +121,9 @@ int PollLoop::RunOnce(int maxWaitMs) {
 
 bool PollLoop::RunUntil(const std::function<bool()>& done, int maxWaitMs) {
   // Real time: on a stepped clock nothing else would end the wait.
-  using namespace std::chrono;
-  const auto end = steady_clock::now() + milliseconds(maxWaitMs);
+  const std::int64_t end = RealSteadyMs() + maxWaitMs;
   while (!done()) {
-    const std::int64_t left = duration_cast<milliseconds>(end - steady_clock::now()).count();
+    const std::int64_t left = end - RealSteadyMs();
     if (left <= 0) return done();
     RunOnce(static_cast<int>(std::min<std::int64_t>(left, 50)));
   }

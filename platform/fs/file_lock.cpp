@@ -8,6 +8,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/clock/clock.h"
+
 namespace korv {
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
@@ -54,11 +56,10 @@ LockState FileLock::TryAcquire(const std::filesystem::path& shared, std::string*
 
 LockState FileLock::AcquireWithin(const std::filesystem::path& shared, int timeoutMs,
                                   const std::function<void()>& whileWaiting, std::string* error) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const std::int64_t deadline = RealSteadyMs() + timeoutMs;
   for (;;) {
     const LockState state = TryAcquire(shared, error);
-    if (state != LockState::kBusy || Clock::now() >= deadline) return state;
+    if (state != LockState::kBusy || RealSteadyMs() >= deadline) return state;
     if (whileWaiting) whileWaiting();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

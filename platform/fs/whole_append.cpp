@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/clock/clock.h"
 #include "platform/fs/write_faults.h"
 
 namespace korv {
@@ -15,11 +16,11 @@ namespace {
 // Another appender holds the lock for one write only, so a short wait does;
 // a holder that never lets go costs this line, not the program.
 bool LockWithin(int fd, int waitMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  const std::int64_t end = RealSteadyMs() + waitMs;
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() >= end) return false;
+    if (RealSteadyMs() >= end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

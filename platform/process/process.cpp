@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
 
+#include "platform/clock/clock.h"
 #include "platform/events/event_loop.h"
 #include "platform/module/module.h"
 #include "platform/text/ansi_case.h"
@@ -75,13 +75,13 @@ WaitResult Decode(int status) {
 
 // Waits for the child to end, at most until `deadline` (none: for ever).
 // True when it has ended (not yet reaped).
-bool AwaitEnd(pid_t pid, std::optional<std::chrono::steady_clock::time_point> deadline) {
+bool AwaitEnd(pid_t pid, std::optional<std::int64_t> deadline) {
   int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   for (;;) {
     int waitMs = -1;
     if (deadline) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-      waitMs = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+      const std::int64_t left = *deadline - RealSteadyMs();
+      waitMs = left > 0 ? static_cast<int>(left) : 0;
     }
     siginfo_t info{};
     if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
@@ -154,8 +154,8 @@ std::optional<ChildProcess> StartProgram(const std::filesystem::path& program,
 
 WaitResult WaitForProgram(ChildProcess& child, int timeoutMs, bool killOnTimeout) {
   if (!child.running()) return WaitResult{};
-  std::optional<std::chrono::steady_clock::time_point> deadline;
-  if (timeoutMs >= 0) deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::optional<std::int64_t> deadline;
+  if (timeoutMs >= 0) deadline = RealSteadyMs() + timeoutMs;
   if (!AwaitEnd(child.pid, deadline)) {
     WaitResult result;
     result.status = WaitStatus::kTimedOut;

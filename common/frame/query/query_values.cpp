@@ -1,17 +1,21 @@
 #include "common/frame/query/query_values.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "common/component/component.h"
 #include "common/frame/query/component_summary.h"
 #include "common/geom/numeric.h"
 #include "common/profile/profile_area.h"
+#include "common/resource_ids/dialog_ids.h"
 #include "common/tables/material_tables.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
 
 namespace {
+
+namespace ids = kelvane::ids;
 
 constexpr const char kSquareMm[] = " mm\xB2";
 
@@ -36,17 +40,17 @@ MaterialTexts Material(const std::string& drive, const std::string& dir, int num
 }
 
 void AddMaterial(QueryFields& f, const MaterialTexts& m) {
-  f.push_back({1207, m.thickness});
-  f.push_back({1208, m.type});
-  f.push_back({1209, m.process});
+  f.push_back({ids::kQueryThickness, m.thickness});
+  f.push_back({ids::kQueryMaterialType, m.type});
+  f.push_back({ids::kQueryProcess, m.process});
 }
 
 void AddPlacement(QueryFields& f, const Element* instance, const QueryContext& context, const char* pointFormat) {
   const NestElemData& n = instance->nestElem;
-  f.push_back({1226, FormatC(pointFormat, n.position.x, n.position.y)});
-  f.push_back({1227, QueryAngle(n.angle)});
-  f.push_back({1228, YesNo(n.mirror < 0)});
-  f.push_back({1229, FormatC("1 of %d", CountInstancesOf(context.container, instance))});
+  f.push_back({ids::kQueryPosition, FormatC(pointFormat, n.position.x, n.position.y)});
+  f.push_back({ids::kQueryAngle, QueryAngle(n.angle)});
+  f.push_back({ids::kQueryMirror, YesNo(n.mirror < 0)});
+  f.push_back({ids::kQueryQuantity, FormatC("1 of %d", CountInstancesOf(context.container, instance))});
 }
 
 // The rows shared by the component and placed-component dialogs.
@@ -56,49 +60,50 @@ void AddComponentRows(QueryFields& f, Element* component, const QueryContext& co
   component->cmp.area = s.area;
   component->cmp.perimeter = s.perimeter;
   const Element* description = component->cmp.description;
-  f.push_back({1201, component->name});
-  f.push_back({1202, component->directory});
-  f.push_back({1203, description != nullptr ? description->description : std::string()});
-  f.push_back({1205, Area0(s.area)});
-  f.push_back({1206, FormatC("%d%%", GetAreaRatio(component))});
+  f.push_back({ids::kQueryName, component->name});
+  f.push_back({ids::kQueryDirectory, component->directory});
+  f.push_back({ids::kQueryDescription, description != nullptr ? description->description : std::string()});
+  f.push_back({ids::kQueryArea, Area0(s.area)});
+  f.push_back({ids::kQueryUsage, FormatC("%d%%", GetAreaRatio(component))});
   AddMaterial(f, Material(component->drive, component->directory, component->cmp.plateType));
-  f.push_back({1211, QueryLength(s.cutLength)});
-  f.push_back({1212, Count(s.cutCount)});
-  f.push_back({1213, QueryLength(s.preCutLength)});
-  f.push_back({1215, placed ? FormatC("%g mm", s.perimeter) : QueryLength(s.perimeter)});
-  f.push_back({1216, Count(s.elementCount)});
+  f.push_back({ids::kQueryToBeCutLength, QueryLength(s.cutLength)});
+  f.push_back({ids::kQueryToBeCutCount, Count(s.cutCount)});
+  f.push_back({ids::kQueryPreCutLength, QueryLength(s.preCutLength)});
+  f.push_back({ids::kQueryTotalLength, placed ? FormatC("%g mm", s.perimeter) : QueryLength(s.perimeter)});
+  f.push_back({ids::kQueryTotalCount, Count(s.elementCount)});
   bool lineMark = s.hasLineMarking != 0;
-  f.push_back({1217, "Line Mark", lineMark});
-  f.push_back({1218, lineMark ? QueryLength(s.lineMarkLength) : std::string(), lineMark});
-  f.push_back({1219, lineMark ? Count(s.lineMarkCount) : std::string(), lineMark});
+  f.push_back({ids::kQueryLineMarkLabel, "Line Mark", lineMark});
+  f.push_back({ids::kQueryLineMarkLength, lineMark ? QueryLength(s.lineMarkLength) : std::string(), lineMark});
+  f.push_back({ids::kQueryLineMarkCount, lineMark ? Count(s.lineMarkCount) : std::string(), lineMark});
   bool drill = context.drillingAvailable;
   struct Row {
-    int label;
-    int value;
     const char* text;
     int count;
   };
-  const Row rows[] = {{1260, 1220, "Marks:", s.markCount},
-                      {1261, 1221, "Holes:", s.holeCount},
-                      {1262, 1222, "Slots:", s.slotCount},
-                      {1263, 1223, "Rectangles:", s.rectangleCount},
-                      {1264, 1224, "Sets:", s.holeSetCount},
-                      {1265, 1225, "Total:", s.markCount + s.holeCount + s.slotCount + s.rectangleCount}};
-  for (const Row& row : rows) {
-    if (placed && row.label == 1264) continue;  // the placed dialog has no Sets row
-    f.push_back({row.label, row.text, drill});
-    f.push_back({row.value, drill ? Count(row.count) : std::string(), drill});
+  // The drilling rows in the templates' order.
+  const Row rows[] = {{"Marks:", s.markCount},
+                      {"Holes:", s.holeCount},
+                      {"Slots:", s.slotCount},
+                      {"Rectangles:", s.rectangleCount},
+                      {"Sets:", s.holeSetCount},
+                      {"Total:", s.markCount + s.holeCount + s.slotCount + s.rectangleCount}};
+  constexpr int kSetsRow = 4;
+  for (int row = 0; row < static_cast<int>(std::size(rows)); ++row) {
+    if (placed && row == kSetsRow) continue;  // the placed dialog has no Sets row
+    const Row& r = rows[row];
+    f.push_back({ids::kQueryDrillLabelFirst + row, r.text, drill});
+    f.push_back({ids::kQueryDrillValueFirst + row, drill ? Count(r.count) : std::string(), drill});
   }
 }
 
 QueryFields ComponentFields(Element* component, const QueryContext& context) {
   QueryFields f;
   AddComponentRows(f, component, context, false);
-  f.push_back({1204, QueryPoint({component->cmp.upperRight.x - component->cmp.lowerLeft.x,
-                                 component->cmp.upperRight.y - component->cmp.lowerLeft.y})});
+  f.push_back({ids::kQuerySize, QueryPoint({component->cmp.upperRight.x - component->cmp.lowerLeft.x,
+                                            component->cmp.upperRight.y - component->cmp.lowerLeft.y})});
   double density = GetMaterialDensity(component->drive, component->directory, component->cmp.plateType);
   double thickness = GetMaterialThicknessValue(component->drive, component->directory, component->cmp.plateType);
-  f.push_back({1210, FormatC("%.1f kg", density * thickness * std::fabs(component->cmp.area))});
+  f.push_back({ids::kQueryWeight, FormatC("%.1f kg", density * thickness * std::fabs(component->cmp.area))});
   return f;
 }
 
@@ -107,9 +112,9 @@ QueryFields PlacedComponentFields(Element* instance, const QueryContext& context
   Element* component = instance->nestElem.definition;
   AddComponentRows(f, component, context, true);
   const NestElemData& n = instance->nestElem;
-  f.push_back({1204, QueryPoint({n.upperRightOffset.x - n.lowerLeftOffset.x,
-                                 n.upperRightOffset.y - n.lowerLeftOffset.y})});
-  f.push_back({1210, FormatC("%.3f kg", GetPlacedWeight(context.container, instance))});
+  f.push_back({ids::kQuerySize, QueryPoint({n.upperRightOffset.x - n.lowerLeftOffset.x,
+                                            n.upperRightOffset.y - n.lowerLeftOffset.y})});
+  f.push_back({ids::kQueryWeight, FormatC("%.3f kg", GetPlacedWeight(context.container, instance))});
   AddPlacement(f, instance, context, "(%.3f, %.3f)");
   return f;
 }
@@ -117,9 +122,9 @@ QueryFields PlacedComponentFields(Element* instance, const QueryContext& context
 QueryFields PlacedGroupFields(Element* instance, const QueryContext& context) {
   QueryFields f;
   const Element* group = instance->nestElem.definition;
-  f.push_back({1201, group->name});
-  f.push_back({1202, group->directory});
-  f.push_back({1203, group->description});
+  f.push_back({ids::kQueryName, group->name});
+  f.push_back({ids::kQueryDirectory, group->directory});
+  f.push_back({ids::kQueryDescription, group->description});
   AddMaterial(f, Material(group->drive, group->directory, group->group.materialNumber));
   double area = 0.0;
   int members = 0;
@@ -129,28 +134,28 @@ QueryFields PlacedGroupFields(Element* instance, const QueryContext& context) {
     area += std::fabs(m->nestElem.definition->cmp.area);
     ++members;
   }
-  f.push_back({1205, Area0(area)});
-  f.push_back({1230, Count(members)});
-  f.push_back({1210, FormatC("%.3f kg", GetPlacedWeight(context.container, instance))});
+  f.push_back({ids::kQueryArea, Area0(area)});
+  f.push_back({ids::kQueryComponents, Count(members)});
+  f.push_back({ids::kQueryWeight, FormatC("%.3f kg", GetPlacedWeight(context.container, instance))});
   const NestElemData& n = instance->nestElem;
-  f.push_back({1204, FormatC("(%.1f, %.1f)", n.upperRightOffset.x - n.lowerLeftOffset.x,
-                             n.upperRightOffset.y - n.lowerLeftOffset.y)});
+  f.push_back({ids::kQuerySize, FormatC("(%.1f, %.1f)", n.upperRightOffset.x - n.lowerLeftOffset.x,
+                                        n.upperRightOffset.y - n.lowerLeftOffset.y)});
   AddPlacement(f, instance, context, "(%.1f, %.1f)");
-  f.push_back({1206, FormatC("%d%%", GetAreaRatio(group))});
-  f.push_back({1231, YesNo(group->group.flagC != 0)});
+  f.push_back({ids::kQueryUsage, FormatC("%d%%", GetAreaRatio(group))});
+  f.push_back({ids::kQueryCustomPath, YesNo(group->group.flagC != 0)});
   return f;
 }
 
 QueryFields MoveFields(const Element* move) {
   const IcmData& m = move->icm;
   QueryFields f;
-  f.push_back({1201, FormatC("(%.2f, %.2f)", m.start.x, m.start.y)});
-  f.push_back({1202, FormatC("(%.2f, %.2f)", m.end.x, m.end.y)});
-  f.push_back({1203, FormatC("%.2f mm", m.end.x - m.start.x)});
-  f.push_back({1204, FormatC("%.2f mm", m.end.y - m.start.y)});
-  f.push_back({1205, FormatC("%.2f mm", PointDistance(m.start, m.end))});
-  f.push_back({1206, QueryAngle(Atan2Positive(m.cos, m.sin))});
-  f.push_back({1207, m.feed == 1 ? "Feed" : "Rapid"});
+  f.push_back({ids::kQueryFromPoint, FormatC("(%.2f, %.2f)", m.start.x, m.start.y)});
+  f.push_back({ids::kQueryToPoint, FormatC("(%.2f, %.2f)", m.end.x, m.end.y)});
+  f.push_back({ids::kQueryXDistance, FormatC("%.2f mm", m.end.x - m.start.x)});
+  f.push_back({ids::kQueryYDistance, FormatC("%.2f mm", m.end.y - m.start.y)});
+  f.push_back({ids::kQueryDistance, FormatC("%.2f mm", PointDistance(m.start, m.end))});
+  f.push_back({ids::kQueryDirection, QueryAngle(Atan2Positive(m.cos, m.sin))});
+  f.push_back({ids::kQueryMoveCutType, m.feed == 1 ? "Feed" : "Rapid"});
   return f;
 }
 
@@ -162,30 +167,30 @@ QueryFields ProfileFields(const Element* profile) {
     if (e->pfElem.preCut != 0) ++preCut;
   }
   QueryFields f;
-  f.push_back({1201, Area0(std::fabs(p.area))});
-  f.push_back({1202, QueryPoint({p.upperRight.x - p.lowerLeft.x, p.upperRight.y - p.lowerLeft.y})});
-  f.push_back({1203, FormatC("%d%%", GetAreaRatio(profile))});
-  f.push_back({1204, Count(total)});
-  f.push_back({1205, Count(preCut)});
-  f.push_back({1206, Count(total - preCut)});
-  f.push_back({1207, QueryLength(p.perimeter)});
-  f.push_back({1208, QueryLength(GetProfilePerimeter(profile, 1))});
-  f.push_back({1209, QueryLength(GetProfilePerimeter(profile, 2))});
+  f.push_back({ids::kQueryProfileArea, Area0(std::fabs(p.area))});
+  f.push_back({ids::kQueryProfileSize, QueryPoint({p.upperRight.x - p.lowerLeft.x, p.upperRight.y - p.lowerLeft.y})});
+  f.push_back({ids::kQueryProfileUsage, FormatC("%d%%", GetAreaRatio(profile))});
+  f.push_back({ids::kQueryProfileElements, Count(total)});
+  f.push_back({ids::kQueryProfilePreCutElements, Count(preCut)});
+  f.push_back({ids::kQueryProfileToBeCutElements, Count(total - preCut)});
+  f.push_back({ids::kQueryProfilePerimeter, QueryLength(p.perimeter)});
+  f.push_back({ids::kQueryProfilePreCutPerimeter, QueryLength(GetProfilePerimeter(profile, 1))});
+  f.push_back({ids::kQueryProfileToBeCutPerimeter, QueryLength(GetProfilePerimeter(profile, 2))});
   return f;
 }
 
 QueryFields SetFields(const Element* set, const QueryContext& context) {
   QueryFields f;
   // Every optional row starts hidden; each shown row takes the next pair.
-  for (int i = 0; i < 24; ++i) {
-    f.push_back({1270 + i, "", false});
-    f.push_back({1300 + i, "", false});
+  for (int i = 0; i < ids::kQuerySetRows; ++i) {
+    f.push_back({ids::kQuerySetLabelFirst + i, "", false});
+    f.push_back({ids::kQuerySetValueFirst + i, "", false});
   }
   int row = 0;
   auto show = [&](const std::string& label, const std::string& value) {
-    if (row >= 24) return;
-    f[static_cast<size_t>(2 * row)] = {1270 + row, label, true};
-    f[static_cast<size_t>(2 * row + 1)] = {1300 + row, value, true};
+    if (row >= ids::kQuerySetRows) return;
+    f[static_cast<size_t>(2 * row)] = {ids::kQuerySetLabelFirst + row, label, true};
+    f[static_cast<size_t>(2 * row + 1)] = {ids::kQuerySetValueFirst + row, value, true};
     ++row;
   };
   const SetData& s = set->set;
@@ -336,12 +341,12 @@ const char* QueryTemplateFor(const Element* e) {
 }
 
 QueryFields QueryPointToPointFields(const Point& a, const Point& b) {
-  return {{1201, QueryPoint(a)},
-          {1202, QueryPoint(b)},
-          {1203, QueryLength(b.x - a.x)},
-          {1204, QueryLength(b.y - a.y)},
-          {1205, QueryLength(PointDistance(a, b))},
-          {1206, QueryAngle(DirectionAngle(a, b))}};
+  return {{ids::kQueryFromPoint, QueryPoint(a)},
+          {ids::kQueryToPoint, QueryPoint(b)},
+          {ids::kQueryXDistance, QueryLength(b.x - a.x)},
+          {ids::kQueryYDistance, QueryLength(b.y - a.y)},
+          {ids::kQueryDistance, QueryLength(PointDistance(a, b))},
+          {ids::kQueryDirection, QueryAngle(DirectionAngle(a, b))}};
 }
 
 QueryFields QueryElementFields(Element* e, const QueryContext& context) {
@@ -349,19 +354,20 @@ QueryFields QueryElementFields(Element* e, const QueryContext& context) {
   switch (e->kind) {
     case kPointKind: {
       const Point& p = e->point.position;
-      return {{1201, QueryPoint(p)},
-              {1202, FormatC("(%.3f, %.3f)", PointDistance({0.0, 0.0}, p),
-                             RadiansToDegrees(DirectionAngle({0.0, 0.0}, p)))}};
+      return {{ids::kQueryPointXY, QueryPoint(p)},
+              {ids::kQueryPointPolar, FormatC("(%.3f, %.3f)", PointDistance({0.0, 0.0}, p),
+                                              RadiansToDegrees(DirectionAngle({0.0, 0.0}, p)))}};
     }
     case kLineKind: {
       const LineData& l = e->line;
-      QueryFields f{{1201, QueryLength(std::fabs(l.d))}, {1202, QueryAngle(Atan2Positive(l.cos, l.sin))}};
+      QueryFields f{{ids::kQueryLineDistance, QueryLength(std::fabs(l.d))},
+                    {ids::kQueryLineAngle, QueryAngle(Atan2Positive(l.cos, l.sin))}};
       if (l.segment != 0) {
-        f.push_back({1203, QueryPoint(l.start)});
-        f.push_back({1204, QueryPoint(l.end)});
-        f.push_back({1205, QueryLength(l.end.x - l.start.x)});
-        f.push_back({1206, QueryLength(l.end.y - l.start.y)});
-        f.push_back({1207, QueryLength(PointDistance(l.start, l.end))});
+        f.push_back({ids::kQueryLineStart, QueryPoint(l.start)});
+        f.push_back({ids::kQueryLineEnd, QueryPoint(l.end)});
+        f.push_back({ids::kQueryLineXLength, QueryLength(l.end.x - l.start.x)});
+        f.push_back({ids::kQueryLineYLength, QueryLength(l.end.y - l.start.y)});
+        f.push_back({ids::kQueryLineLength, QueryLength(PointDistance(l.start, l.end))});
       }
       return f;
     }
@@ -370,19 +376,19 @@ QueryFields QueryElementFields(Element* e, const QueryContext& context) {
       // The dialogs use the full-precision value of pi.
       const double pi = std::acos(-1.0);
       double r = std::fabs(c.radius);
-      QueryFields f{{1201, QueryPoint(c.centre)}, {1202, QueryLength(r)}};
+      QueryFields f{{ids::kQueryCircleCentre, QueryPoint(c.centre)}, {ids::kQueryCircleRadius, QueryLength(r)}};
       if (c.arc == 0) {
-        f.push_back({1203, QueryLength(2.0 * r * pi)});
-        f.push_back({1204, FormatC("%.3f", pi * c.radius * c.radius) + kSquareMm});
+        f.push_back({ids::kQueryCirclePerimeter, QueryLength(2.0 * r * pi)});
+        f.push_back({ids::kQueryCircleArea, FormatC("%.3f", pi * c.radius * c.radius) + kSquareMm});
         return f;
       }
       double a1 = DirectionAngle(c.centre, c.start);
       double a2 = DirectionAngle(c.centre, c.end);
-      f.push_back({1203, QueryLength(SweepAngle(a1, a2, 1) * c.radius)});
-      f.push_back({1205, QueryPoint(c.start)});
-      f.push_back({1206, QueryPoint(c.end)});
-      f.push_back({1207, QueryAngle(a1)});
-      f.push_back({1208, QueryAngle(a2)});
+      f.push_back({ids::kQueryCirclePerimeter, QueryLength(SweepAngle(a1, a2, 1) * c.radius)});
+      f.push_back({ids::kQueryArcStartPoint, QueryPoint(c.start)});
+      f.push_back({ids::kQueryArcFinishPoint, QueryPoint(c.end)});
+      f.push_back({ids::kQueryArcStartAngle, QueryAngle(a1)});
+      f.push_back({ids::kQueryArcFinishAngle, QueryAngle(a2)});
       return f;
     }
     case kProfileKind:

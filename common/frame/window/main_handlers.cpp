@@ -9,6 +9,7 @@
 #include "common/frame/window/frame_state.h"
 #include "common/frame/window/status_window.h"
 #include "common/profile/profile_options.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/dialog.h"
@@ -58,13 +59,13 @@ void DecodeMenuSelect(HMENU menu, WPARAM wParam, int* item, HMENU* popup, int* f
 
 void HandleMenuSelect(HWND /*window*/, HMENU /*menu*/, int item, HMENU /*popup*/, int flags) {
   if ((flags & static_cast<int>(MF_SEPARATOR | MF_POPUP)) != 0) return;
-  if (item >= kFirstRecentFileItem && item <= kLastRecentFileItem) {
+  if (item >= kCommandRecentFirst && item <= kCommandRecentLast) {
     const UserSettings& user = ProgramConfiguration().user;
     const RecentFileList& list =
         FrameHost() == UiHost::Nesting ? user.RecentNestFiles : user.RecentDesignFiles;
     char buffer[176];
     std::snprintf(buffer, sizeof buffer, "%s%s", kOpenFileStatusText,
-                  list[static_cast<std::size_t>(item - kFirstRecentFileItem)].c_str());
+                  list[static_cast<std::size_t>(item - kCommandRecentFirst)].c_str());
     ShowStatusText(buffer);
     return;
   }

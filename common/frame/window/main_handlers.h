@@ -9,9 +9,6 @@
 
 namespace korv {
 
-// Recent-file entries of the File menu.
-inline constexpr int kFirstRecentFileItem = 1301;
-inline constexpr int kLastRecentFileItem = 1304;
 // Controls of the button dialogs "DXFIMPORT" and "LOADCOMPERR".
 inline constexpr int kMessageDialogText = 810;
 inline constexpr int kMessageDialogIgnore = 800;

@@ -117,7 +117,8 @@ void SelectSnapMode(int mode) {
   HMENU floating = UiResources().floatingMenu;
   const bool grey = mode == kSnapPickElement || mode == kSnapAngleReference;
   if (floating != nullptr) {
-    for (int entry : {50, 100, 150, 200, 250, 300, 350, 415}) {
+    for (int entry : {kSnapSearch, kSnapIntersect, kSnapKeyboard, kSnapCentre, kSnapBisect, kSnapEndpoint,
+                      kSnapFreehand, kSnapQuadrant}) {
       EnableMenuItem(floating, static_cast<UINT>(entry), MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED));
     }
   }

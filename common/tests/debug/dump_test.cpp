@@ -6,6 +6,7 @@
 #include "common/debug/dump.h"
 #include "common/model/active_set.h"
 #include "common/tests/model/model_fixtures.h"
+#include "platform/clock/clock.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -198,6 +199,28 @@ TEST(DumpTest, TestLinesMakeConstructionLinesAndReportTheTime) {
   DrawTestLines(&dc, doc.design, count);
   EXPECT_EQ(doc.design.elementCount, 3);
   EXPECT_EQ(doc.messages.boxes.size(), 2u);
+}
+
+// The time reported is the program's clock's: drawing each line here takes
+// a quarter of a second on a stepped clock.
+TEST(DumpTest, TestLinesReportTheTimeTheProgramsClockCounted) {
+  class SlowDrawSink : public testing::RecordingDrawSink {
+   public:
+    explicit SlowDrawSink(TestClock& clock) : clock_(clock) {}
+    void DrawElement(DesignDatabase& design, Element& element, PenRef pen) override {
+      RecordingDrawSink::DrawElement(design, element, pen);
+      clock_.Advance(250);
+    }
+
+   private:
+    TestClock& clock_;
+  };
+  TestClock clock;
+  TestDocument doc;
+  SlowDrawSink dc(clock);
+  DrawTestLines(&dc, doc.design, 3);
+  ASSERT_EQ(doc.messages.boxes.size(), 1u);
+  EXPECT_EQ(doc.messages.boxes[0].text, "Bytes Available = 1048576\nTime taken = 0.75 secs");
 }
 
 }  // namespace

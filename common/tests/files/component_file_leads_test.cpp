@@ -26,7 +26,6 @@ using testing::Near;
 using testing::ProfileDoc;
 
 constexpr double kPick = 1.0;
-constexpr std::int32_t kUnitsInches = 165;
 
 // How a test component is cut. Angles and lengths a single holds exactly, so
 // the file keeps them as they are.

@@ -30,7 +30,7 @@ inline ::testing::AssertionResult RecentFileStandsBetweenSeparators(HMENU bar) {
     return (GetMenuState(file, static_cast<UINT>(position), MF_BYPOSITION) & MF_SEPARATOR) != 0;
   };
   const bool ok = GetMenuItemID(file, count - 5) == static_cast<UINT>(kCommandPrintArea) && separator(count - 4) &&
-                  GetMenuItemID(file, count - 3) == static_cast<UINT>(kFirstRecentFileItem) &&
+                  GetMenuItemID(file, count - 3) == static_cast<UINT>(kCommandRecentFirst) &&
                   separator(count - 2) && GetMenuItemID(file, count - 1) == static_cast<UINT>(kCommandExit);
   if (ok) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the last five items are not Print Template, separator, recent file, "

@@ -16,15 +16,16 @@ namespace korv {
 
 namespace {
 
-constexpr int kFirst = 103;
-constexpr int kSecond = 122;
-constexpr int kCorner = 105;
-constexpr int kAngle = 159;
-constexpr int kLeftDatum = 246;  // also the segment's radius-ends box
-constexpr int kCentreDatum = 247;
-constexpr int kConeSmall = 184;
-constexpr int kConeLarge = 187;
-constexpr int kConePieces = 177;
+constexpr int kFirst = kStandardFirstField;
+constexpr int kSecond = kStandardSecondField;
+constexpr int kCorner = kStandardCornerField;
+constexpr int kAngle = kStandardAngleField;
+constexpr int kLeftDatum = kStandardLeftDatum;
+constexpr int kRadiusEnds = kStandardRadiusEndsBox;
+constexpr int kCentreDatum = kStandardCentreDatum;
+constexpr int kConeSmall = kStandardConeSmallField;
+constexpr int kConeLarge = kStandardConeLargeField;
+constexpr int kConePieces = kStandardConePiecesField;
 
 void Open(HWND dialog, int firstField) {
   CenterWindow(dialog, 0);
@@ -108,7 +109,7 @@ LRESULT SegmentProfileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     WriteField(dialog, kFirst, 2 * s.segmentOuterRadius);
     WriteField(dialog, kSecond, 2 * s.segmentInnerRadius);
     WriteField(dialog, kAngle, s.segmentAngle);
-    CheckDlgButton(dialog, kLeftDatum, s.segmentRadiusEnds ? BST_CHECKED : 0);
+    CheckDlgButton(dialog, kRadiusEnds, s.segmentRadiusEnds ? BST_CHECKED : 0);
     Open(dialog, kFirst);
     return 0;
   }
@@ -116,7 +117,7 @@ LRESULT SegmentProfileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     double outer = ReadField(dialog, kFirst);
     double inner = ReadField(dialog, kSecond);
     double angle = ReadField(dialog, kAngle);
-    bool ends = IsChecked(dialog, kLeftDatum);
+    bool ends = IsChecked(dialog, kRadiusEnds);
     if (Refused(dialog, CheckSegmentValues(outer, inner, angle, ends))) return 1;
     s.segmentOuterRadius = outer / 2;
     s.segmentInnerRadius = inner / 2;

@@ -11,6 +11,7 @@
 #include "common/model/cutting_sequence.h"
 #include "nest/path/group_definition.h"
 #include "nest/tests/edit/edit_fixture.h"
+#include "platform/clock/clock.h"
 
 namespace korv::testing {
 namespace {
@@ -269,6 +270,28 @@ TEST_F(ClearanceTest, DebugQuestionNoLeavesEverythingAsItWas) {
   EXPECT_EQ(CheckNestClearance(nullptr, design_, true, false), 21);
   ASSERT_EQ(messages_.CaptionsAndTexts("|").size(), 4u);
   EXPECT_EQ(messages_.CaptionsAndTexts("|")[2], "TIME TAKEN (DEBUG)| Time taken 0 seconds ");
+}
+
+// The debug report's time is the program's clock's, in whole seconds: here
+// the check takes two and a half seconds on a stepped clock.
+TEST_F(ClearanceTest, DebugReportCountsTheTimeOnTheProgramsClock) {
+  class SlowProgress : public ClearanceUi {
+   public:
+    explicit SlowProgress(TestClock& clock) : clock_(clock) {}
+    void HoldProgress(int) override { clock_.Advance(2500); }
+
+   private:
+    TestClock& clock_;
+  };
+  ProgramConfiguration().system.Debug = 1;
+  Element* c = Rectangle(100, 50);
+  for (int i = 0; i < 21; ++i) Place(c, 100 + 105.0 * i, 100);
+  messages_.answers = {IDYES};
+  TestClock clock;
+  SlowProgress ui(clock);
+  EXPECT_EQ(CheckNestClearance(&ui, design_, true, false), 21);
+  ASSERT_EQ(messages_.CaptionsAndTexts("|").size(), 3u);
+  EXPECT_EQ(messages_.CaptionsAndTexts("|")[1], "TIME TAKEN (DEBUG)| Time taken 2 seconds ");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "common/frame/window/main_handlers.h"
 #include "common/frame/window/status_window.h"
 #include "common/model/active_set.h"
+#include "common/resource_ids/command_ids.h"
 #include "common/view/view_mapping.h"
 #include "nest/model/nest_model.h"
 #include "nest/shell/document_commands.h"
@@ -223,7 +224,7 @@ TEST_F(NestDocumentTest, ARecentNestIsReadFromItsFileAndAGoneOneKeepsTheOpenNest
   ASSERT_TRUE(Start());
   NewNest("plate1.nst", "2000", "1000");
   NewNest("plate2.nst");
-  Command(kFirstRecentFileItem + 1);  // plate1.nst, second in the list
+  Command(kCommandRecentFirst + 1);  // plate1.nst, second in the list
   ASSERT_NE(OpenNestHeader(), nullptr);
   EXPECT_EQ(OpenNestHeader()->name, "plate1.nst");
   EXPECT_DOUBLE_EQ(OpenNestHeader()->nest.size[0], 2000);
@@ -233,7 +234,7 @@ TEST_F(NestDocumentTest, ARecentNestIsReadFromItsFileAndAGoneOneKeepsTheOpenNest
   ASSERT_TRUE(DataFile().is_open());
   fs::remove(NestFile("PLATE2.NST"));
   ScriptMessageBoxAnswer(IDABORT);
-  Command(kFirstRecentFileItem + 1);  // plate2.nst
+  Command(kCommandRecentFirst + 1);  // plate2.nst
   EXPECT_EQ(ShownMessageBoxes().size(), 1u);
   EXPECT_EQ(&CurrentDocument(), open);
   ASSERT_NE(OpenNestHeader(), nullptr);

@@ -261,5 +261,65 @@ TEST(DialogTemplatesTest, PublishedIdentifiersExist) {
   EXPECT_EQ(FindControl(*placed, ids::kQueryDrillValueFirst + 4), nullptr);  // no sets row
 }
 
+// The query dialogs number their value rows alike from 1201, so a name of
+// dialog_ids.h is right only in its own dialog: each value field follows
+// the label of its row.
+TEST(DialogTemplatesTest, QueryRowNamesFollowTheirLabels) {
+  namespace ids = kelvane::ids;
+  struct Row {
+    const char* dialog;
+    int id;
+    const char* label;
+  };
+  const Row rows[] = {
+      {"POINT", ids::kQueryPointXY, "X, Y:"},
+      {"POINT", ids::kQueryPointPolar, "Magnitude, Angle:"},
+      {"LINEINF", ids::kQueryLineDistance, "Distance from Datum:"},
+      {"LINEINF", ids::kQueryLineAngle, "Angle:"},
+      {"LINESEG", ids::kQueryLineStart, "Start Point:"},
+      {"LINESEG", ids::kQueryLineEnd, "End Point:"},
+      {"LINESEG", ids::kQueryLineXLength, "X Length:"},
+      {"LINESEG", ids::kQueryLineYLength, "Y Length:"},
+      {"LINESEG", ids::kQueryLineLength, "Length:"},
+      {"CIRCLE", ids::kQueryCircleCentre, "Centre:"},
+      {"CIRCLE", ids::kQueryCircleRadius, "Radius:"},
+      {"CIRCLE", ids::kQueryCirclePerimeter, "Perimeter:"},
+      {"CIRCLE", ids::kQueryCircleArea, "Area:"},
+      {"ARC", ids::kQueryCirclePerimeter, "Perimeter:"},
+      {"ARC", ids::kQueryArcStartPoint, "Start Point:"},
+      {"ARC", ids::kQueryArcFinishPoint, "Finish Point:"},
+      {"ARC", ids::kQueryArcStartAngle, "Start Angle:"},
+      {"ARC", ids::kQueryArcFinishAngle, "Finish Angle:"},
+      {"PROFILE1", ids::kQueryProfileArea, "Area:"},
+      {"PROFILE1", ids::kQueryProfileSize, "Size XY"},
+      {"PROFILE1", ids::kQueryProfileUsage, "Usage:"},
+      {"PROFILE1", ids::kQueryProfileElements, "Total"},
+      {"PROFILE1", ids::kQueryProfilePreCutElements, "Pre-Cut"},
+      {"PROFILE1", ids::kQueryProfileToBeCutElements, "To be cut"},
+      {"PROFILE1", ids::kQueryProfilePerimeter, "Total"},
+      {"PROFILE1", ids::kQueryProfilePreCutPerimeter, "Pre-Cut"},
+      {"PROFILE1", ids::kQueryProfileToBeCutPerimeter, "To be cut"},
+      {"QUERYPP", ids::kQueryFromPoint, "First Pick:"},
+      {"QUERYPP", ids::kQueryToPoint, "Second Pick:"},
+      {"QUERYPP", ids::kQueryXDistance, "X Dist:"},
+      {"QUERYPP", ids::kQueryYDistance, "Y Dist:"},
+      {"QUERYPP", ids::kQueryDistance, "Length:"},
+      {"QUERYPP", ids::kQueryDirection, "Angle:"},
+      {"ICM", ids::kQueryFromPoint, "Start Point:"},
+      {"ICM", ids::kQueryToPoint, "End Point:"},
+      {"ICM", ids::kQueryYDistance, "Y Length:"},
+      {"ICM", ids::kQueryMoveCutType, "Cut type:"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.dialog) + " " + row.label);
+    const DialogTemplate* d = FindDialog("kelvane", row.dialog);
+    ASSERT_NE(d, nullptr);
+    const DialogControl* value = FindControl(*d, row.id);
+    ASSERT_NE(value, nullptr);
+    ASSERT_GT(value, d->controls);
+    EXPECT_STREQ((value - 1)->text, row.label);
+  }
+}
+
 }  // namespace
 }  // namespace korv
