@@ -9,15 +9,18 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/files/component_file_layout.h"
 #include "common/mbf/mbf.h"
 #include "desktop/desktop_fixture.h"
+#include "desktop/saved_nest.h"
 #include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
 
@@ -80,19 +83,15 @@ class ComponentRoadTest : public DesktopTest {
         << "the menu did not open\n" << Diagnose();
     input().Key(itemLetter);
   }
-  // Where the drawing area shows the part: the box of the profile pen's
-  // blue pixels between the toolbar and the status line.
-  std::optional<ScreenRect> DrawnPart(const TopWindow& main) {
-    constexpr int kToolbar = 60;
-    constexpr int kStatusLine = 30;
-    const ScreenRect area{main.client.x, main.client.y + kToolbar, main.client.width,
-                          main.client.height - kToolbar - kStatusLine};
+  // The box of the drawing area's pixels (between the toolbar and the
+  // status line) that `inked` takes for drawn.
+  std::optional<ScreenRect> DrawnBox(const TopWindow& main, const std::function<bool(QRgb)>& inked) {
+    const ScreenRect area = DrawingArea(main);
     const QImage image = GrabScreen(display(), area);
     int left = image.width(), right = -1, top = image.height(), bottom = -1;
     for (int y = 0; y < image.height(); ++y) {
       for (int x = 0; x < image.width(); ++x) {
-        const QRgb pixel = image.pixel(x, y);
-        if (qBlue(pixel) < 160 || qRed(pixel) > 80 || qGreen(pixel) > 80) continue;
+        if (!inked(image.pixel(x, y))) continue;
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);
@@ -102,15 +101,39 @@ class ComponentRoadTest : public DesktopTest {
     if (right < left) return std::nullopt;
     return ScreenRect{area.x + left, area.y + top, right - left + 1, bottom - top + 1};
   }
+  static ScreenRect DrawingArea(const TopWindow& main) {
+    constexpr int kToolbar = 60;
+    constexpr int kStatusLine = 30;
+    return {main.client.x, main.client.y + kToolbar, main.client.width, main.client.height - kToolbar - kStatusLine};
+  }
+  // Where the design program shows the part: its profile pen's blue.
+  std::optional<ScreenRect> DrawnPart(const TopWindow& main) {
+    return DrawnBox(main, [](QRgb pixel) { return qBlue(pixel) >= 160 && qRed(pixel) <= 80 && qGreen(pixel) <= 80; });
+  }
+  // Where the nesting program shows the plate: its outline's pale cyan.
+  std::optional<ScreenRect> DrawnPlate(const TopWindow& main) {
+    return DrawnBox(main, [](QRgb pixel) { return qRed(pixel) == 127 && qGreen(pixel) == 191 && qBlue(pixel) == 191; });
+  }
 };
 
-// A point of the part, width by height from its lower-left corner, on the
-// screen where the drawing shows the part in `drawn`.
+// A point of a rectangle width by height from its lower-left corner (a
+// part, a plate), on the screen where the drawing shows it in `drawn`.
 std::pair<int, int> OnScreen(const ScreenRect& drawn, double width, double height, double x, double y) {
   const double across = (drawn.width - 1) / width;
   const double up = (drawn.height - 1) / height;
   return {static_cast<int>(std::lround(drawn.x + x * across)),
           static_cast<int>(std::lround(drawn.y + drawn.height - 1 - y * up))};
+}
+
+// Whether `drawn` shows all of a rectangle width by height: its box
+// touches no edge of the drawing area and has the rectangle's proportions
+// (to a pixel each way). A part drawn before the view was fitted runs off
+// the area.
+bool ShowsWhole(const ScreenRect& drawn, const ScreenRect& area, double width, double height) {
+  const bool inside = drawn.x > area.x && drawn.y > area.y && drawn.x + drawn.width < area.x + area.width &&
+                      drawn.y + drawn.height < area.y + area.height;
+  const double scale = (drawn.width - 1) / width;
+  return inside && std::abs((drawn.height - 1) - height * scale) <= 2;
 }
 
 // The gusset macro of the fixtures: a 400 x 150 outline with a filleted
@@ -145,12 +168,21 @@ TEST_F(ComponentRoadTest, AMacroPartWithAMarkedLineIsSavedAndPlacedOnANest) {
   ASSERT_TRUE(WaitForTitleWith(kDesignTitle, "<UNTITLED>*")) << Diagnose();
   ASSERT_TRUE(MainHasKeys(kDesignTitle)) << Diagnose();
   input().Key("a");  // Zoom All
-  // The 400 x 150 part as Zoom All shows it, once it is drawn across the
-  // window.
+  // The 400 x 150 part as Zoom All shows it: whole, across the window, and
+  // the same in two looks in a row. The macro's first drawing runs off the
+  // window from its middle and is as wide as half of it: a pick placed by
+  // that drawing lands elsewhere once the zoom has drawn.
   const TopWindow main = WaitForWindow(kDesignTitle, true);
   std::optional<ScreenRect> drawn;
-  auto zoomed = [&] { return (drawn = DrawnPart(main)).has_value() && drawn->width > main.client.width / 2; };
-  ASSERT_TRUE(WaitFor(zoomed)) << "the part is not drawn across the window\n" << Diagnose();
+  auto zoomed = [&] {
+    const std::optional<ScreenRect> now = DrawnPart(main);
+    const bool whole = now && now->width > main.client.width / 2 && ShowsWhole(*now, DrawingArea(main), 400, 150);
+    const bool settled = whole && drawn && now->x == drawn->x && now->y == drawn->y &&
+                         now->width == drawn->width && now->height == drawn->height;
+    drawn = now;
+    return settled;
+  };
+  ASSERT_TRUE(WaitFor(zoomed)) << "the part is not drawn whole across the window\n" << Diagnose();
 
   // Freehand: the picks below are taken where they fall on the profiles.
   input().Key("f");
@@ -211,13 +243,21 @@ TEST_F(ComponentRoadTest, AMacroPartWithAMarkedLineIsSavedAndPlacedOnANest) {
   input().Type("1000");
   ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kOk);
   ASSERT_TRUE(WaitForTitleWith(kNestTitle, "gussets.nst")) << Diagnose();
-  TopWindow nest = WaitForWindow(kNestTitle, true);
-  ASSERT_TRUE(WaitForActive(nest.title)) << Diagnose();
+  // The nest window is followed by its id: its title gains "*" as soon as
+  // a part comes in.
+  const TopWindow nest = WaitForWindow(kNestTitle, true);
+  ASSERT_TRUE(WaitForKeysIn(nest)) << Diagnose();
+  std::optional<ScreenRect> plateDrawn;
+  auto plateShown = [&] {
+    return (plateDrawn = DrawnPlate(nest)).has_value() && ShowsWhole(*plateDrawn, DrawingArea(nest), 2000, 1000);
+  };
+  ASSERT_TRUE(WaitFor(plateShown)) << "the plate is not drawn whole\n" << Diagnose();
   input().Key("Insert");
   const TopWindow adding = WaitForWindow(kAddTitle);
   ASSERT_NE(adding.id, 0u);
   ASSERT_TRUE(WaitForActive(kAddTitle)) << Diagnose();
-  ClickTemplateControl(adding, kLibrary, kComponentTemplate, kComponentName);
+  const ScreenRect nameBox = TemplateControl(adding, kLibrary, kComponentTemplate, kComponentName);
+  input().Click(nameBox.CentreX(), nameBox.CentreY());
   input().Key("ctrl+a");
   input().Type("GUSSET1");
   input().Key("Return");
@@ -227,16 +267,28 @@ TEST_F(ComponentRoadTest, AMacroPartWithAMarkedLineIsSavedAndPlacedOnANest) {
   ASSERT_TRUE(WaitFor(added)) << Diagnose();
   ASSERT_FALSE(FindWindow(display(), kLoadErrorTitle).has_value()) << "the nesting program refused GUSSET1.cmp\n"
                                                                     << Diagnose();
-  // The part follows the pointer until a click puts it down on the plate.
-  ASSERT_TRUE(WaitForActive(nest.title)) << Diagnose();
-  input().Click(nest.client.CentreX(), nest.client.CentreY());
-  EXPECT_TRUE(WaitForTitleWith(kNestTitle, "*")) << "the part was not placed\n" << Diagnose();
+  // The part is in the nest from here on, following the pointer from the
+  // name box until a click puts it down; a save before that puts it back
+  // where it came in. It is put down with its origin at (500, 250) on the
+  // plate, well away from the name box.
+  const auto drop = OnScreen(*plateDrawn, 2000, 1000, 500, 250);
+  ASSERT_GT(std::hypot(drop.first - nameBox.CentreX(), drop.second - nameBox.CentreY()), 40.0);
+  ASSERT_TRUE(WaitForKeysIn(nest)) << Diagnose();
+  input().Click(drop.first, drop.second);
   input().Key("ctrl+s");
+  std::vector<std::pair<double, double>> parts;
   auto saved = [&] {
     const std::optional<fs::path> file = FindFile("gussets.nst");
-    return file && Lower(ReadBytes(*file)).find("gusset1") != std::string::npos;
+    if (!file) return false;
+    const std::string bytes = ReadBytes(*file);
+    parts = PlacedPositions(bytes);
+    return Lower(bytes).find("gusset1") != std::string::npos;
   };
-  EXPECT_TRUE(WaitFor(saved)) << "the saved nest does not place GUSSET1\n" << Diagnose();
+  ASSERT_TRUE(WaitFor(saved)) << "the saved nest does not place GUSSET1\n" << Diagnose();
+  ASSERT_EQ(parts.size(), 1u);
+  const double pixel = 2000.0 / (plateDrawn->width - 1);
+  EXPECT_NEAR(parts[0].first, 500, 2 * pixel) << "the part was not put down where it was clicked";
+  EXPECT_NEAR(parts[0].second, 250, 2 * pixel) << "the part was not put down where it was clicked";
 }
 
 }  // namespace

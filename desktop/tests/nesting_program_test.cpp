@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/mbf/mbf.h"
 #include "desktop/desktop_fixture.h"
+#include "desktop/saved_nest.h"
 #include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
 #include "nest/files/nest_file_layout.h"
@@ -213,29 +213,6 @@ namespace korv::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The positions of the parts a saved nest file places, in file order.
-std::vector<std::pair<double, double>> PlacedPositions(const std::string& bytes) {
-  using namespace nestfile;
-  std::vector<std::pair<double, double>> positions;
-  auto single = [&](std::size_t at) {
-    float value = 0;
-    MbfToIeeeSingle(bytes.data() + at, &value);
-    return static_cast<double>(value);
-  };
-  for (std::size_t at = kHeaderSize; at + kBlockSize <= bytes.size(); at += kBlockSize) {
-    const auto code = static_cast<std::uint8_t>(bytes[at + kCodeAt]) & kCodeMask;
-    if (code == kPlacement) {
-      positions.emplace_back(single(at + placement::kX), single(at + placement::kY));
-      at += kBlockSize * static_cast<std::uint8_t>(bytes[at + placement::kContinuations]);
-    } else if (code == kText) {
-      const auto blocks = static_cast<std::uint8_t>(bytes[at + text::kBlocks]) |
-                          static_cast<std::uint8_t>(bytes[at + text::kBlocks + 1]) << 8;
-      at += kBlockSize * static_cast<std::size_t>(blocks);
-    }
-  }
-  return positions;
-}
 
 class NestSlideTest : public NestingProgramTest {
  protected:

@@ -191,17 +191,33 @@ void GiveQueuedKeysToOpenMenu() {
   }
 }
 
-void PostMessageAheadOfInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window && !IsLive(window)) return;
+namespace {
+
+// Queues a message the program posted, before `at`.
+void QueuePosted(std::deque<QueuedMessage>::iterator at, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   QueuedMessage queued;
   FillMessage(&queued.msg, window, message, wParam, lParam);
-  State().queue.push_front(queued);
+  queued.posted = true;
+  State().queue.insert(at, queued);
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+}
+
+}  // namespace
+
+void PostMessageAheadOfInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window && !IsLive(window)) return;
+  // The system hands out posted messages before input, in the order they
+  // were posted: a command chosen in a menu comes after what the program
+  // posted before it (the tool it moved on to by itself when the click
+  // before was handled), so the user's choice is the one that stays.
+  std::deque<QueuedMessage>& queue = State().queue;
+  auto firstInput = std::find_if(queue.begin(), queue.end(), [](const QueuedMessage& q) { return !q.posted; });
+  QueuePosted(firstInput, window, message, wParam, lParam);
 }
 
 bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window && !IsLive(window)) return false;
-  PostInput(window, message, wParam, lParam);
+  QueuePosted(State().queue.end(), window, message, wParam, lParam);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/win/menu.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "platform/win/dialog.h"
 #include "platform/win/test_hooks.h"
 #include "platform/win/window.h"
+#include "platform/win/window_impl.h"
 
 namespace korv {
 namespace {
@@ -28,6 +31,10 @@ LRESULT MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (message == WM_INITMENUPOPUP) {
     gCommands.push_back("initpopup");
+    return 0;
+  }
+  if (message == WM_LBUTTONDOWN) {
+    gCommands.push_back("click");
     return 0;
   }
   return DefWindowProc(window, message, wParam, lParam);
@@ -127,6 +134,52 @@ TEST_F(MenuTest, PopupChoiceArrivesAsCommand) {
   TrackPopupMenu(popup, 0, 100, 100, 0, window_, nullptr);
   EXPECT_EQ(UiScriptFailures(), std::vector<std::string>{"unexpected pop-up menu"});
   DestroyMenu(floating);
+}
+
+// The menu bar's menu `caption` of `window`, filled as when it opens.
+QMenu* OpenedMenuBarMenu(HWND window, const QString& caption) {
+  if (window->menuBar == nullptr) return nullptr;
+  for (QAction* bar : window->menuBar->actions()) {
+    if (bar->text() != caption || bar->menu() == nullptr) continue;
+    Q_EMIT bar->menu()->aboutToShow();
+    return bar->menu();
+  }
+  return nullptr;
+}
+
+// The user's choice of the item whose text starts with `item`, as the
+// toolkit's menu reports it.
+void Choose(QMenu* menu, const QString& item) {
+  for (QAction* action : menu->actions()) {
+    if (!action->text().startsWith(item)) continue;
+    action->trigger();
+    return;
+  }
+  FAIL() << "no item " << item.toStdString();
+}
+
+// A command chosen in the menu bar comes before the input still queued
+// (typed or clicked ahead, for what the command opens), and after what
+// the program posted before it: a command the program moved on to by
+// itself while the click before was handled does not override the one the
+// user chose after it.
+TEST_F(MenuTest, AMenuBarChoiceComesAfterWhatWasPostedBeforeItAndAheadOfInput) {
+  QMenu* file = OpenedMenuBarMenu(window_, "&File");
+  ASSERT_NE(file, nullptr);
+  PumpMessages();
+  gCommands.clear();
+  PostMessage(window_, WM_COMMAND, 8350, 0);
+  SendMouseInput(window_, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
+  Choose(file, "&Open");
+  PumpMessages();
+  EXPECT_EQ(gCommands, (std::vector<std::string>{"8350/0", "1100/0", "click"}));
+
+  gCommands.clear();
+  SendMouseInput(window_, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
+  PostMessage(window_, WM_COMMAND, 8350, 0);
+  Choose(file, "&Open");
+  PumpMessages();
+  EXPECT_EQ(gCommands, (std::vector<std::string>{"1100/0", "click", "8350/0"}));
 }
 
 TEST_F(MenuTest, AcceleratorsTranslateLettersControlCharactersAndVirtualKeys) {
