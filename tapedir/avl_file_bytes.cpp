@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/fs/write_faults.h"
+#include "platform/fs/write_protection.h"
 
 namespace korv::avl {
 namespace {
@@ -36,6 +37,12 @@ bool PwriteAll(int fd, int64_t offset, std::string_view bytes, bool updateStep) 
 
 bool OpenKeyFile::Open(const std::string& path) {
   Close();
+  // A key file is opened for reading and writing: one marked read-only is
+  // refused as access denied, to the superuser as well.
+  if (IsWriteProtected(path)) {
+    errno = EACCES;
+    return false;
+  }
   fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) return false;
   // Only a regular file is a key file (a FIFO or a device would block or

@@ -9,6 +9,7 @@
 #include "platform/binio/binio.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/write_faults.h"
+#include "platform/fs/write_protection.h"
 #include "tapedir/avl_records.h"
 
 namespace korv::avl {
@@ -87,8 +88,13 @@ bool ParseJournal(std::string_view bytes, Journal& j) {
 
 // The journal file, if there is one, for writing; -1 with errno (EINVAL
 // for anything but a regular file: a FIFO or a link planted in its place
-// neither blocks the open nor is followed).
+// neither blocks the open nor is followed; EACCES for one marked
+// read-only).
 int OpenExistingJournal(const std::filesystem::path& path) {
+  if (IsWriteProtected(path)) {
+    errno = EACCES;
+    return -1;
+  }
   const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};

@@ -10,6 +10,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
 #include "platform/fs/whole_file_read.h"
+#include "platform/fs/write_protection.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
@@ -73,10 +74,7 @@ class CounterFile {
     auto status = std::filesystem::status(file_, ec);
     if (status.type() == std::filesystem::file_type::not_found) return true;
     // A read-only counter must not be replaced behind its owner's back.
-    if (status.type() != std::filesystem::file_type::regular ||
-        (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
-      return false;
-    }
+    if (status.type() != std::filesystem::file_type::regular || IsWriteProtected(file_)) return false;
     return static_cast<bool>(ReadWholeFile(file_, text_));
   }
 

@@ -8,6 +8,7 @@
 #include "platform/fs/path_name.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
+#include "platform/fs/write_protection.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 #include "platform/text/whole_number.h"
@@ -65,11 +66,12 @@ int DrillPostProcessor::OpenTapeFile(HWND owner) {
       return 0;
     }
     // The tape is created when the run ends well; here its folder must be
-    // there to take it.
+    // there to take it, and a tape there may be written over.
     for (;;) {
       auto folder = ResolveWinPath(FolderOf(tapePath_));
+      auto tape = ResolveWinPath(tapePath_);
       std::error_code ec;
-      if (folder && std::filesystem::is_directory(*folder, ec)) break;
+      if (folder && std::filesystem::is_directory(*folder, ec) && !(tape && IsWriteProtected(*tape))) break;
       int answer = CheckedMessage(FormatC("Can't open file\n%s", tapePath_.c_str()), kOpenTapeCaption,
                                   MB_ABORTRETRYIGNORE | MB_ICONSTOP);
       if (answer == kAnswerAbort) return 0;

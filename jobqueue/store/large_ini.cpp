@@ -14,6 +14,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
 #include "platform/fs/regular_file.h"
+#include "platform/fs/write_protection.h"
 #include "formshared/text_procedures.h"
 #include "platform/forms/runtime/runtime_errors.h"
 
@@ -350,7 +351,9 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
   // program is updating the file.
   FileLock lock;
   for (;;) {
-    const LockState state = lock.AcquireWithin(*host, waitMs);
+    // A file marked read-only is refused as permission denied (error 70),
+    // as one another program holds: retried at once, then given up.
+    const LockState state = IsWriteProtected(*host) ? LockState::kBusy : lock.AcquireWithin(*host, waitMs);
     if (state == LockState::kAcquired) break;
     if (state == LockState::kCannotCreate) {
       Error("LWPPIni", file, 1, PathError());

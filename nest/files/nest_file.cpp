@@ -28,6 +28,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/whole_file_read.h"
+#include "platform/fs/write_protection.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/blanks.h"
 
@@ -205,8 +206,11 @@ int WriteNestFile(DesignDatabase& design, Element* header, PartFileContext& file
   for (;;) {
     host = path ? HostFileFor(*path) : std::nullopt;
     SharedFile& held = DataFile();
-    if (host && held.is_open() && held.path() == *host) break;
-    if (host) {
+    if (host && held.is_open() && held.path() == *host) {
+      // The nest on screen holds its file: it is written over unless it
+      // was marked read-only since.
+      if (!IsWriteProtected(*host)) break;
+    } else if (host) {
       SharedFile file;
       if (file.Open(*host, FileAccess::ReadWrite, FileShare::None, FileDisposition::OpenExisting)) {
         previous = std::move(held);

@@ -11,6 +11,7 @@
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
+#include "platform/fs/write_protection.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
@@ -69,11 +70,16 @@ int NestPostProcessor::OpenTapeOutput() {
     tapeOpen_ = false;
     for (;;) {
       // The tape itself is written whole when the program ends; here its
-      // folder must be there to take it.
+      // folder must be there to take it, and a tape there may be written
+      // over.
       std::optional<std::filesystem::path> folder;
-      if (tapePathValid_) folder = ResolveWinPath(FolderOf(tapePath));
+      std::optional<std::filesystem::path> tape;
+      if (tapePathValid_) {
+        folder = ResolveWinPath(FolderOf(tapePath));
+        tape = ResolveWinPath(tapePath);
+      }
       std::error_code ec;
-      if (folder && std::filesystem::is_directory(*folder, ec)) {
+      if (folder && std::filesystem::is_directory(*folder, ec) && !(tape && IsWriteProtected(*tape))) {
         tape_.clear();
         tapeOpen_ = true;
         break;

@@ -1,6 +1,7 @@
 #include "platform/fs/atomic_file.h"
 
 #include "platform/fs/write_faults.h"
+#include "platform/fs/write_protection.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -122,6 +123,15 @@ bool TakeNewFile(int fd, const std::string& path, TempFile& out) {
   return false;
 }
 
+// A target marked read-only is not replaced (the rename would not ask):
+// EACCES, as an open for writing would fail.
+bool RefusedAsWriteProtected(const std::filesystem::path& target, std::string* error) {
+  if (!IsWriteProtected(target)) return false;
+  errno = EACCES;
+  SetError(error, "cannot replace " + target.string());
+  return true;
+}
+
 }  // namespace
 
 std::string TempPrefixFor(const std::filesystem::path& target) { return "." + target.filename().string() + ".tmp"; }
@@ -161,6 +171,7 @@ TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_v
 }
 
 TempFile CreateTempFileFor(const std::filesystem::path& target, std::string* error) {
+  if (RefusedAsWriteProtected(target, error)) return {};
   return CreateUniqueTempFile(FolderOf(target), TempPrefixFor(target), error);
 }
 
@@ -242,12 +253,16 @@ bool CommitTempFile(TempFile& temp, const std::filesystem::path& target, std::st
     ok = false;
   }
   temp.fd = -1;
+  // Marked read-only while the new bytes were being written.
+  if (ok && RefusedAsWriteProtected(target, error)) ok = false;
   if (ok && (!WriteStepProceeds(WriteStep::kRename) || ::rename(temp.path.c_str(), target.c_str()) != 0)) {
     SetError(error, "cannot replace " + target.string());
     ok = false;
   }
   if (!ok) {
+    const int saved = errno;
     ::unlink(temp.path.c_str());
+    errno = saved;
     return false;
   }
   if (!SyncFolder(folder)) {

@@ -5,6 +5,12 @@
 // bit by bit (an upload from a machine) takes the same steps one at a time:
 // CreateTempFileFor, WriteAllToFile as the bytes come, CommitTempFile.
 //
+// A target that is write-protected (platform/fs/write_protection.h) is
+// never replaced: the write fails with EACCES before its temporary file is
+// made, and a commit fails the same way when the target was marked
+// read-only meanwhile, so each writer reports it as a file it cannot open
+// for writing.
+//
 // The temporary files of a target are named "." + its file name + ".tmp" and
 // six characters. The first names tried are numbered ("000000", "000001",
 // ...), so the leftovers of a killed writer are found by trying those few
@@ -37,7 +43,8 @@ bool IsTempNameOf(std::string_view fileName, std::string_view prefix);
 TempFile CreateUniqueTempFile(const std::filesystem::path& folder, std::string_view prefix,
                               std::string* error = nullptr);
 // The same with the prefix of `target`, in the folder of `target`: for a
-// writer that fills the file itself and renames it over `target`.
+// writer that fills the file itself and renames it over `target`. None
+// (EACCES) for a write-protected target.
 TempFile CreateTempFileFor(const std::filesystem::path& target, std::string* error = nullptr);
 
 // Removes the temporary files of `target` that writers killed before their

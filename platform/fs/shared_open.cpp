@@ -2,6 +2,7 @@
 
 #include "platform/fs/regular_file.h"
 #include "platform/fs/win_path.h"
+#include "platform/fs/write_protection.h"
 
 #include <cerrno>
 #include <cstring>
@@ -110,8 +111,7 @@ bool SharedFile::Open(const std::filesystem::path& hostPath, FileAccess access, 
   if (existed && disposition == FileDisposition::CreateNew)
     return Fail(OpenError::AlreadyExists, hostPath.string() + " exists");
   if (existed && S_ISDIR(st.st_mode)) return Fail(OpenError::AccessDenied, hostPath.string() + " is a folder");
-  // The read-only attribute holds for every user, the superuser included.
-  if (existed && (wantsWrite || empties) && (st.st_mode & S_IWUSR) == 0)
+  if (existed && (wantsWrite || empties) && IsWriteProtected(hostPath))
     return Fail(OpenError::AccessDenied, hostPath.string() + " is read-only");
 
   int flags = O_CLOEXEC | (wantsWrite || empties ? O_RDWR : O_RDONLY);

@@ -6,8 +6,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +58,78 @@ struct Verdict {
     }
   }
 };
+
+// A file as the writer may leave it: which file it is, and its bytes.
+struct FileState {
+  ino_t inode = 0;
+  std::string bytes;
+};
+
+std::string BytesOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The regular files directly in the writer's folders.
+std::map<std::filesystem::path, FileState> FilesOf(const SharedFileWriter& writer) {
+  std::vector<std::filesystem::path> folders{writer.folder};
+  folders.insert(folders.end(), writer.otherFolders.begin(), writer.otherFolders.end());
+  std::map<std::filesystem::path, FileState> files;
+  for (const auto& folder : folders) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      struct stat st;
+      if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      files[it->path()] = FileState{st.st_ino, BytesOf(it->path())};
+    }
+  }
+  return files;
+}
+
+// The files that were there before and that the writer wrote over or
+// changed in place.
+std::vector<std::filesystem::path> ChangedFiles(const std::map<std::filesystem::path, FileState>& before,
+                                                const std::map<std::filesystem::path, FileState>& after) {
+  std::vector<std::filesystem::path> changed;
+  for (const auto& [path, now] : after) {
+    auto was = before.find(path);
+    if (was != before.end() && (was->second.inode != now.inode || was->second.bytes != now.bytes))
+      changed.push_back(path);
+  }
+  return changed;
+}
+
+// One run with `file` marked read-only (as a shop marks a file it wants
+// kept): the writer refuses it, says so, and the file keeps its bytes.
+void RunWithReadOnly(const SharedFileWriter& writer, const std::filesystem::path& file, int* faults) {
+  writer.writeOld();
+  Verdict verdict{writer, file.filename().string() + " marked read-only", faults};
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0) {
+    verdict.Fail("the old version has no " + file.filename().string());
+    return;
+  }
+  const std::string kept = BytesOf(file);
+  ::chmod(file.c_str(), 0444);
+  const bool ok = writer.writeNew();
+  if (writer.expectToldCannotOpen) writer.expectToldCannotOpen(file);
+  struct stat now;
+  const bool there = ::stat(file.c_str(), &now) == 0;
+  const std::string bytes = there ? BytesOf(file) : std::string();
+  ::chmod(file.c_str(), st.st_mode & 07777);
+  if (ok) verdict.Fail("the writer reported success");
+  if (!there) {
+    verdict.Fail("the read-only file is gone");
+  } else if (bytes != kept) {
+    verdict.Fail("the read-only file was written");
+  } else if (now.st_ino != st.st_ino) {
+    verdict.Fail("the read-only file was replaced");
+  }
+  verdict.ExpectLoadable();
+  verdict.ExpectNoTemporaryFiles();
+}
 
 int RunKilledAt(const SharedFileWriter& writer, int step) {
   std::fflush(nullptr);
@@ -146,14 +222,17 @@ SharedFileWriter FirstSaveOf(std::string name, const SharedFileWriter& saveOver,
 WriteFaultFigures SweepWriteFaults(const SharedFileWriter& writer, const std::vector<int>& errnos) {
   WriteFaultFigures figures;
   std::vector<WriteStep> steps;
+  std::vector<std::filesystem::path> changed;
   {
     writer.writeOld();
+    const auto before = FilesOf(writer);
     WriteFaultPlan plan;
     bool ok;
     {
       ScopedWriteFaultPlan installed(plan);
       ok = writer.writeNew();
     }
+    changed = ChangedFiles(before, FilesOf(writer));
     steps = plan.steps;
     figures.steps = static_cast<int>(steps.size());
     Verdict verdict{writer, "undisturbed", &figures.faults};
@@ -190,8 +269,13 @@ WriteFaultFigures SweepWriteFaults(const SharedFileWriter& writer, const std::ve
     if (writer.load() != FoundVersion::kNew) verdict.Fail("the next write after the kill did not load");
     verdict.ExpectNoTemporaryFiles();
   }
-  std::printf("write-fault sweep: %s: %d steps, %d failed, %d killed, %d faults\n", writer.name.c_str(),
-              figures.steps, figures.failRuns, figures.killRuns, figures.faults);
+  for (const auto& file : changed) {
+    RunWithReadOnly(writer, file, &figures.faults);
+    ++figures.readOnlyRuns;
+  }
+  std::printf("write-fault sweep: %s: %d steps, %d failed, %d killed, %d read-only, %d faults\n",
+              writer.name.c_str(), figures.steps, figures.failRuns, figures.killRuns, figures.readOnlyRuns,
+              figures.faults);
   return figures;
 }
 

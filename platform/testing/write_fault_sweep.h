@@ -3,7 +3,9 @@
 // turn (a full disk, an I/O error) and with the process killed at each step
 // in turn, and checks what a user would find afterwards: the old or the new
 // version, loadable by the program's own reader, the failure reported, and
-// no temporary file left once the next writer has run.
+// no temporary file left once the next writer has run. Then each file the
+// writer changes is marked read-only in turn: the writer must refuse it,
+// say so, and leave it as it was.
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -31,6 +33,10 @@ struct SharedFileWriter {
   // Files of the writer's own that stand only while a write is under way
   // (besides the temporary files of atomic writes), found where they are.
   std::function<std::vector<std::filesystem::path>()> ownLeftovers = {};
+  // Checks, right after a run refused by `file` marked read-only, that the
+  // program told it as it tells a file it cannot open for writing (its
+  // box, log line or exit status).
+  std::function<void(const std::filesystem::path& file)> expectToldCannotOpen = {};
 };
 
 // A writer whose two versions are told apart by what its reader makes of
@@ -58,6 +64,7 @@ struct WriteFaultFigures {
   int steps = 0;     // steps of one undisturbed run of writeNew
   int failRuns = 0;  // runs with one step failing
   int killRuns = 0;  // runs killed at one step
+  int readOnlyRuns = 0;  // runs with one of the files it changes read-only
   int faults = 0;    // runs that broke a promise (each also fails the test)
 };
 

@@ -753,6 +753,29 @@ TEST(DesignFileSave, AFailedOrCutShortSaveLeavesTheOldFileOrNone) {
   }
 }
 
+// The design on screen holds its file; marked read-only meanwhile, it is
+// not written over: the save says it cannot open the file, the file keeps
+// its bytes and the design stays modified.
+TEST(DesignFileSave, AHeldDesignMarkedReadOnlyIsNotWrittenOver) {
+  DataTree tree;
+  TestDesign doc;
+  BuildBracket(doc.design);
+  DesignDataFile dataFile;
+  ASSERT_EQ(SaveDesignFile(doc.design, dataFile, doc.context), 1);
+  ASSERT_TRUE(dataFile.IsOpen());
+  const std::filesystem::path file = tree.DesignFile("bracket.des");
+  const std::string before = testing::ReadFileBytes(file);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  AddPolygonProfile(doc.design, {{0, 0}, {10, 0}, {0, 10}});
+  doc.design.modified = 1;
+  EXPECT_EQ(SaveDesignFile(doc.design, dataFile, doc.context), 0);
+  ASSERT_EQ(doc.messages.boxes.size(), 1u);
+  EXPECT_EQ(doc.messages.boxes[0].text, "Can't open c:\\nest\\user\\design\\DES1\\geometry\\bracket.des!");
+  EXPECT_EQ(testing::ReadFileBytes(file), before);
+  EXPECT_EQ(doc.design.modified, 1);
+  dataFile.Close();
+}
+
 TEST(DesignFileSave, ADesignHeldByAnotherProcessCannotBeSaved) {
   DataTree tree;
   TestDesign doc;

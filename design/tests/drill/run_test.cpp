@@ -329,11 +329,26 @@ TEST_F(RunTest, TheTapeItsCopyAndItsQueueEntryAreEachTheOldOrTheNewOneAfterAWrit
     return std::vector{bytes(tree.TapeFolder() / "PLATE.TAP"), bytes(tree.Drive() / "aux" / "42.TAP"),
                        testing::QueuedJobView("TESTMC", "42", "KEEP")};
   };
-  const auto writer = testing::VersionedFilesWriter(
+  auto writer = testing::VersionedFilesWriter(
       "drilling tape, its auxiliary copy and its job queue entry",
       {tree.TapeFolder(), tree.Drive() / "aux", tree.QueueFile().parent_path()}, run, output);
+  // The tape or its copy marked read-only is refused with the box of a file
+  // that cannot be opened or created.
+  writer.expectToldCannotOpen = [&](const std::filesystem::path& file) {
+    const auto box = std::find_if(services.log.begin(), services.log.end(),
+                                  [](const std::string& line) { return line.rfind("box ", 0) == 0; });
+    const std::string told = box == services.log.end() ? std::string() : *box;
+    if (file.filename() == "PLATE.TAP") {
+      EXPECT_EQ(told.rfind("box Open Tape File: Can't open file\n", 0), 0u) << told;
+    } else if (file.filename() == "42.TAP") {
+      EXPECT_EQ(told, "box Create Auxiliary Tape: Can't create file\nC:\\AUX\\42.TAP");
+    } else {
+      EXPECT_NE(told, "") << file;
+    }
+  };
   const testing::WriteFaultFigures figures = testing::SweepWriteFaults(writer);
   EXPECT_EQ(figures.steps, 18) << "the tape, its copy and the queue file, six steps each";
+  EXPECT_EQ(figures.readOnlyRuns, 3);
   EXPECT_EQ(figures.faults, 0);
 }
 

@@ -1,6 +1,8 @@
 #include "jobqueue/store/large_ini.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,6 +221,30 @@ TEST(LWPPIni, BusyFileIsRetriedThenTheUpdateIsCanceled) {
   EXPECT_EQ(logged.ini.LGPPIni("Q", "A", "", buffer, 255, file), 1);
   other.Release();
   EXPECT_EQ(logged.ini.LWPPIni("Q", "B", "2", file), 3);
+}
+
+// A file marked read-only is refused as one another program holds: error
+// 70 (permission denied), tried again at once and then given up, and the
+// file keeps its bytes; a caller that tries once is told it is busy.
+// Writable again, it is updated.
+TEST(LWPPIni, AReadOnlyFileIsRetriedThenTheUpdateIsCanceled) {
+  TempDir dir;
+  const std::string file = (dir / "jobqueue.dat").string();
+  WriteFileBytes(file, "[Q]\r\nA=1\r\n");
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+  LoggedIni logged;
+  EXPECT_EQ(logged.ini.LWPPIni("Q", "B", "2", file), 0);
+  EXPECT_FALSE(logged.ini.lastWriteSucceeded());
+  std::vector<std::string> expected(9, "-1 **** LWPPIni(" + file + "), Point 1 Error 70");
+  expected.push_back("-1 **** Out of Retries, Update Canceled");
+  EXPECT_EQ(logged.lines, expected);
+  bool busy = false;
+  EXPECT_EQ(logged.ini.TryLWPPIni("Q", "B", "2", file, 3, &busy), 0);
+  EXPECT_TRUE(busy);
+  EXPECT_EQ(ReadFileBytes(file), "[Q]\r\nA=1\r\n");
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(logged.ini.LWPPIni("Q", "B", "2", file), 3);
+  EXPECT_EQ(ReadFileBytes(file), "[Q]\r\nA=1\r\nB=2\r\n");
 }
 
 // A rename is the delete of the old line and the write of the new one made

@@ -1,10 +1,12 @@
 // The nest and group files under write faults: after a failed or killed
 // save the file is the old or the new version (no file at all before a
 // nest's first save), read whole by the nesting program's own reader, and
-// the failure was told in a box.
+// the failure was told in a box; a file marked read-only is refused with
+// the box of a file that cannot be opened, and keeps its bytes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,6 +34,18 @@ class NestWriteFaults : public NestFilesTest {
       for (const SinkBox& box : boxes_.boxes) EXPECT_EQ(box.caption, caption);
     }
     return saved == 1 && boxes_.boxes.empty();
+  }
+  // The box a save shows for a file it cannot open for writing, answered
+  // Abort: the first the run showed.
+  std::function<void(const std::filesystem::path&)> ToldCannotOpen(const char* caption) {
+    return [this, caption](const std::filesystem::path& file) {
+      ASSERT_FALSE(boxes_.boxes.empty()) << file;
+      const SinkBox& box = boxes_.boxes.front();
+      EXPECT_EQ(box.text.rfind("Can't open file\n", 0), 0u) << box.text;
+      EXPECT_TRUE(box.text.ends_with(file.filename().string())) << box.text;
+      EXPECT_EQ(box.caption, caption);
+      EXPECT_EQ(box.style, static_cast<unsigned>(MB_ABORTRETRYIGNORE | MB_ICONSTOP | MB_TASKMODAL));
+    };
   }
   // Reads into a design of its own, made and taken down around `read`.
   std::optional<std::string> ReadInto(const std::function<std::optional<std::string>(DesignDatabase&)>& read) {
@@ -75,7 +89,9 @@ TEST_F(NestWriteFaults, TheNestFileIsTheOldOrTheNewNestOrNoneBeforeItsFirstSave)
   };
 
   auto saveOver = VersionedWriter("nest file", file.parent_path(), save, read);
+  saveOver.expectToldCannotOpen = ToldCannotOpen(kSaveNestCaption);
   const WriteFaultFigures over = SweepWriteFaults(saveOver);
+  EXPECT_EQ(over.readOnlyRuns, 1);
   EXPECT_EQ(over.steps, 6);
   EXPECT_EQ(over.faults, 0);
 
@@ -112,7 +128,10 @@ TEST_F(NestWriteFaults, TheGroupFileIsTheOldOrTheNewGroup) {
       return BuildGroupFileBytes(other, loaded, files_);
     });
   };
-  const WriteFaultFigures figures = SweepWriteFaults(VersionedWriter("group file", Folder("group"), save, read));
+  auto writer = VersionedWriter("group file", Folder("group"), save, read);
+  writer.expectToldCannotOpen = ToldCannotOpen(kSaveGroupCaption);
+  const WriteFaultFigures figures = SweepWriteFaults(writer);
+  EXPECT_EQ(figures.readOnlyRuns, 1);
   EXPECT_EQ(figures.steps, 6);
   EXPECT_EQ(figures.faults, 0);
 }

@@ -44,7 +44,9 @@ class PostWriteFaults : public testing::PostTest {
 
   // A whole run through the post-processing command's entry point: the two
   // versions move to another point and are queued at another time. True
-  // when the run reported success; a failed one must have said why.
+  // when the run reported success without a word; a failed one must have
+  // said why. A tape that cannot be opened is given up at its box (Abort)
+  // and the run goes on without it: that run said why.
   bool Run(bool newer) {
     move->icm.end = newer ? Point{200, 300} : Point{100, 100};
     TestClock queuedAt(LocalFromEpoch(newer ? 946782245 : 946695845));
@@ -57,12 +59,15 @@ class PostWriteFaults : public testing::PostTest {
     };
     const int result = PostProcessNest(header, ui);
     if (result == 1) {
-      EXPECT_TRUE(ui.boxes.empty()) << "a run that succeeded showed " << ui.boxes.front();
+      for (const std::string& box : ui.boxes) {
+        EXPECT_EQ(box.rfind(kTapeCannotOpen, 0), 0u) << "a run that succeeded showed " << box;
+      }
     } else {
       EXPECT_FALSE(ui.boxes.empty()) << "a run that failed told nothing";
     }
-    return result == 1;
+    return result == 1 && ui.boxes.empty();
   }
+  static constexpr char kTapeCannotOpen[] = "Open Tape File|Can't open file\n";
 
   // The tape and its copy as the machine control reads them, and the queue
   // entry as the job queue manager reads it, beside the entry it keeps.
@@ -81,12 +86,26 @@ class PostWriteFaults : public testing::PostTest {
 };
 
 TEST_F(PostWriteFaults, TheTapeItsCopyAndItsQueueEntryAreEachTheOldOrTheNewOne) {
-  const auto writer = testing::VersionedFilesWriter(
+  auto writer = testing::VersionedFilesWriter(
       "post-processor tape, its auxiliary copy and its job queue entry",
       {TapeFolder(), install.driveC() / "aux", QueueFile().parent_path()}, [&](bool newer) { return Run(newer); },
       [&] { return Output(); });
+  // Each of the three marked read-only is refused with its own box for a
+  // file that cannot be opened or created.
+  writer.expectToldCannotOpen = [&](const std::filesystem::path& file) {
+    const std::string told = ui.boxes.empty() ? std::string() : ui.boxes.front();
+    const std::string name = file.filename().string();
+    if (name == "PLATE7.TAP") {
+      EXPECT_EQ(told, kTapeCannotOpen + std::string("c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP"));
+    } else if (name == "1234.TAP") {
+      EXPECT_EQ(told, "Create Auxiliary Tape|Can't create file\nC:\\AUX\\1234.TAP");
+    } else {
+      EXPECT_EQ(told.rfind("Post Processing|Can't add the tape to the job queue\n", 0), 0u) << told;
+    }
+  };
   const testing::WriteFaultFigures figures = testing::SweepWriteFaults(writer);
   EXPECT_EQ(figures.steps, 18) << "the tape, its copy and the queue file, six steps each";
+  EXPECT_EQ(figures.readOnlyRuns, 3);
   EXPECT_EQ(figures.faults, 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/fs/regular_file.h"
 #include "platform/fs/win_path.h"
+#include "platform/fs/write_protection.h"
 
 namespace korv {
 
@@ -61,6 +62,7 @@ RuntimeError RuntimeFiles::Open(const std::string& winPath, FileMode mode, int n
   }
   std::error_code ec;
   if (std::filesystem::is_directory(host, ec)) return RuntimeError::Of(kErrPathFileAccess);
+  if (mode != FileMode::kInput && IsWriteProtected(host)) return RuntimeError::Of(kErrPermissionDenied);
   const char* how = mode == FileMode::kInput ? "rb" : mode == FileMode::kOutput ? "wb" : "ab";
   errno = 0;
   std::FILE* file = nullptr;

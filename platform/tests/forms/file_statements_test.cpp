@@ -60,8 +60,16 @@ TEST_F(FileStatementsTest, FailuresGiveTheRuntimesNumbers) {
       {"c:\\system", FileMode::kInput, 1, kErrPathFileAccess},
       {"c:\\system\\a.dat", FileMode::kOutput, 0, kErrBadFileNameOrNumber},
       {"c:\\system\\a.dat", FileMode::kOutput, 256, kErrBadFileNameOrNumber},
+      // Marked read-only: refused for writing, to the superuser as well.
+      {"c:\\system\\kept.dat", FileMode::kOutput, 1, kErrPermissionDenied},
+      {"c:\\system\\kept.dat", FileMode::kAppend, 1, kErrPermissionDenied},
   };
+  testing::WriteFileBytes(dir_ / "c" / "system" / "kept.dat", "kept\r\n");
+  std::filesystem::permissions(dir_ / "c" / "system" / "kept.dat", std::filesystem::perms::owner_read);
   for (const Case& c : cases) EXPECT_EQ(files_.Open(c.path, c.mode, c.number).number, c.error) << c.path;
+  EXPECT_EQ(testing::ReadFileBytes(dir_ / "c" / "system" / "kept.dat"), "kept\r\n");
+  ASSERT_TRUE(files_.Open("c:\\system\\kept.dat", FileMode::kInput, 6).ok());
+  ASSERT_TRUE(files_.Close(6).ok());
   ASSERT_TRUE(files_.Open("c:\\system\\a.dat", FileMode::kOutput, 4).ok());
   EXPECT_EQ(files_.Open("c:\\system\\b.dat", FileMode::kOutput, 4).number, kErrFileAlreadyOpen);
   EXPECT_EQ(files_.Open("c:\\system\\A.DAT", FileMode::kInput, 5).number, kErrFileAlreadyOpen);

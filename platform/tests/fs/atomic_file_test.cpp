@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -38,6 +41,51 @@ TEST(WriteFileAtomically, AMissingFolderIsReportedAndNothingIsWritten) {
   std::string error;
   EXPECT_FALSE(WriteFileAtomically(dir / "nofolder" / "x.ini", "a", &error));
   EXPECT_FALSE(error.empty());
+}
+
+// A file marked read-only is refused by every writer, the superuser
+// included: a whole-file write, and a file filled bit by bit whether the
+// mark was there when it began or came while it was being filled.
+TEST(WriteFileAtomically, AReadOnlyFileIsRefusedAndKeepsItsBytes) {
+  TempDir dir;
+  const auto target = dir / "queue.dat";
+  const auto markReadOnly = [&] { std::filesystem::permissions(target, std::filesystem::perms::owner_read); };
+  const struct {
+    const char* name;
+    std::function<bool(std::string*)> write;
+  } writers[] = {
+      {"whole file", [&](std::string* error) {
+         markReadOnly();
+         return WriteFileAtomically(target, "new", error);
+       }},
+      {"filled bit by bit", [&](std::string* error) {
+         markReadOnly();
+         TempFile temp = CreateTempFileFor(target, error);
+         if (temp.fd < 0) return false;
+         return WriteAllToFile(temp.fd, "new") && CommitTempFile(temp, target, error);
+       }},
+      {"marked while filled", [&](std::string* error) {
+         TempFile temp = CreateTempFileFor(target, error);
+         if (temp.fd < 0 || !WriteAllToFile(temp.fd, "new")) return false;
+         markReadOnly();
+         return CommitTempFile(temp, target, error);
+       }},
+  };
+  for (const auto& writer : writers) {
+    std::filesystem::remove(target);
+    WriteFileBytes(target, "old");
+    std::string error;
+    errno = 0;
+    EXPECT_FALSE(writer.write(&error)) << writer.name;
+    EXPECT_EQ(errno, EACCES) << writer.name;
+    EXPECT_NE(error.find(target.string()), std::string::npos) << writer.name << ": " << error;
+    EXPECT_EQ(ReadFileBytes(target), "old") << writer.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << writer.name;
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+  // Writable again, it is replaced.
+  EXPECT_TRUE(WriteFileAtomically(target, "new"));
+  EXPECT_EQ(ReadFileBytes(target), "new");
 }
 
 TEST(WriteFileAtomically, RemovesTheTemporaryFilesOfKilledWritersButNotOfALiveOne) {

@@ -112,7 +112,20 @@ TEST(SweepWriteFaults, TriesEveryStepOfASoundWriterAndFindsNoFault) {
   EXPECT_EQ(figures.steps, 6);
   EXPECT_EQ(figures.failRuns, 12);
   EXPECT_EQ(figures.killRuns, 6);
+  EXPECT_EQ(figures.readOnlyRuns, 1);
   EXPECT_EQ(figures.faults, 0);
+}
+
+// Each file the writer changes is marked read-only in turn: the writer must
+// refuse it and say so as its program does; the sweep asks the writer's
+// own check of what was said, naming the file.
+TEST(SweepWriteFaults, MarksEachFileTheWriterChangesReadOnlyAndAsksWhatWasSaid) {
+  TempDir dir;
+  std::vector<std::string> told;
+  auto writer = PlainWriter(dir, [&] { return WriteFileAtomically(dir / "a.ini", "new"); });
+  writer.expectToldCannotOpen = [&](const std::filesystem::path& file) { told.push_back(file.filename().string()); };
+  EXPECT_EQ(korv::testing::SweepWriteFaults(writer).faults, 0);
+  EXPECT_EQ(told, std::vector<std::string>{"a.ini"});
 }
 
 // The sweep's complaints about a writer, kept from failing this test.
@@ -145,6 +158,20 @@ TEST(SweepWriteFaults, FindsAWriterThatSwallowsAFailureOrWritesInPlace) {
                                                    WriteFileAtomically(dir / "a.ini", "new");
                                           })),
               ::testing::HasSubstr("a.ini, killed at step 1 (create): the file is neither old nor new"));
+  // Writes the file in place, which the superuser may do to a read-only
+  // file, or takes its refusal for success.
+  EXPECT_THAT(SweepComplaints(PlainWriter(dir,
+                                          [&] {
+                                            WriteFileBytes(dir / "a.ini", "new");
+                                            return true;
+                                          })),
+              ::testing::HasSubstr("a.ini, a.ini marked read-only: the writer reported success"));
+  EXPECT_THAT(SweepComplaints(PlainWriter(dir,
+                                          [&] {
+                                            WriteFileBytes(dir / "a.ini", "new");
+                                            return true;
+                                          })),
+              ::testing::HasSubstr("a.ini, a.ini marked read-only: the read-only file was written"));
 }
 
 // A writer of two files in two folders: each file on its own must be old or
