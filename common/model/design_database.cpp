@@ -264,4 +264,12 @@ Element* ReleaseElement(DesignDatabase& design, Element* element) {
   return next;
 }
 
+void ReleaseElementsAfter(DesignDatabase& design, const Element* last) {
+  for (Element* e = design.last; e != nullptr && e != last;) {
+    Element* before = e->prev;
+    ReleaseElement(design, e);
+    e = before;
+  }
+}
+
 }  // namespace korv

@@ -130,6 +130,10 @@ Element* AppendElement(DesignDatabase& design, int kind);
 // A record with a use count above 0 stays in the list.
 Element* ReleaseElement(DesignDatabase& design, Element* element);
 
+// Frees the records appended after `last` (all of them when it is null),
+// the newest first: what a command that could not finish appended goes.
+void ReleaseElementsAfter(DesignDatabase& design, const Element* last);
+
 // Frees a record that lies in no list of the document and lowers the count.
 // Used for holes, profile and component elements once they are unlinked.
 void FreeElementRecord(DesignDatabase& design, Element* element);

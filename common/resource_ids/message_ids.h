@@ -38,6 +38,7 @@ inline constexpr int kErrorNoPoint = 50110;                   // "Can't find a p
 inline constexpr int kErrorNoIntersection = 50130;            // "Can't find an intersection"
 inline constexpr int kErrorNoComponent = 50200;               // "Can't find a component"
 inline constexpr int kErrorNoProfile = 50230;                 // "Can't find a profile"
+inline constexpr int kErrorOutOfMemory = 50520;               // "Not enough memory %s\nFree memory by ..."
 inline constexpr int kErrorUnsupportedPostProcessor = 50530;  // "Unsupported Post Processor type\nAbandoning ..."
 inline constexpr int kErrorNoHoleSet = 50730;                 // "Can't find a hole set"
 

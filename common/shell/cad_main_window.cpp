@@ -1,6 +1,9 @@
 #include "common/shell/cad_main_window.h"
 
+#include <new>
+
 #include "common/frame/window/main_handlers.h"
+#include "common/frame/window/out_of_memory.h"
 #include "common/frame/window/toolbar.h"
 #include "common/shell/cad_shell.h"
 #include "platform/win/menu.h"
@@ -42,9 +45,8 @@ int X(LPARAM lParam) { return GET_X_LPARAM(lParam); }
 int Y(LPARAM lParam) { return GET_Y_LPARAM(lParam); }
 unsigned Keys(WPARAM wParam) { return static_cast<unsigned>(wParam); }
 
-}  // namespace
-
-LRESULT CadMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const CadWindowHandlers& handlers) {
+LRESULT HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                          const CadWindowHandlers& handlers) {
   if (HidesTooltip(message, handlers)) HideTooltip();
   KeepToolbarInStep(message);
   const CadWindowHandlers& h = handlers;
@@ -115,6 +117,19 @@ LRESULT CadMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
       break;
   }
   return DefWindowProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+LRESULT CadMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const CadWindowHandlers& handlers) {
+  // Every command, click, key and paint of the program passes here: one
+  // that runs out of memory ends with the box, and the program goes on.
+  try {
+    return HandleMainMessage(window, message, wParam, lParam, handlers);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory(kOutOfMemoryInCommand);
+    return message == WM_CREATE ? -1 : 0;
+  }
 }
 
 }  // namespace korv

@@ -98,6 +98,7 @@ int InitApplication(CadShell& shell, HINSTANCE instance, const std::string& comm
 }
 
 int RunMessageLoop(CadShell& shell) {
+  EndOfStartUp();
   MSG msg{};
   while (GetMessage(&msg, nullptr, 0, 0)) ProcessMessage(shell, msg);
   return static_cast<int>(msg.wParam);

@@ -250,11 +250,7 @@ void DxfImporter::UndoImport() {
   read_->polyline = DxfDirectPolyline{};
   // The import makes loose geometry and texts only, appended at the tail,
   // none used by another record.
-  for (Element* e = design_->last; e != nullptr && e != read_->lastBefore;) {
-    Element* before = e->prev;
-    ReleaseElement(*design_, e);
-    e = before;
-  }
+  ReleaseElementsAfter(*design_, read_->lastBefore);
   design_->modified = read_->modifiedBefore;
 }
 

@@ -1,6 +1,7 @@
 #include "design/import/exchange_commands.h"
 
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -204,7 +205,21 @@ int ImportFile(HWND owner, DesignDatabase& design, int macroFlag) {
   auto* dxf = dynamic_cast<DxfImporter*>(importer.get());
   if (dxf != nullptr) dxf->SetUi(&dxfDialogs);
   const Element* lastBefore = design.last;
-  const int imported = importer->Import(owner, design);
+  const auto modifiedBefore = design.modified;
+  int imported = 0;
+  try {
+    imported = importer->Import(owner, design);
+  } catch (const std::bad_alloc&) {
+    // The design goes back to what it held before the import; the
+    // importer first lets go of what it was building.
+    importer.reset();
+    ReleaseElementsAfter(design, lastBefore);
+    design.modified = modifiedBefore;
+    progress.Close();
+    CloseTextFile(file);
+    ReportOutOfMemory(kImportOutOfMemoryText);
+    return 0;
+  }
   // A file refused as too big leaves the design as it was, its name too,
   // and has said so.
   const bool refused = dxf != nullptr && dxf->Refused();
@@ -250,13 +265,6 @@ void ReportFileException(const FileException& exception) {
   const unsigned id = FileCauseStringId(exception.cause);
   if (id == 0) return;
   const std::string text = GetResString(id);
-  MessageBox(nullptr, text.c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONHAND | MB_TASKMODAL);
-}
-
-void ReportOutOfMemory(const char* operation) {
-  std::string text = GetResString(kOutOfMemoryString);
-  const std::size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, operation != nullptr ? operation : "");
   MessageBox(nullptr, text.c_str(), ProgramTitle().c_str(), MB_OK | MB_ICONHAND | MB_TASKMODAL);
 }
 

@@ -54,7 +54,7 @@ int WriteDesign(DesignDatabase& design) {
   try {
     return SaveDesignFile(design, shell.dataFile, PartFiles());
   } catch (const std::bad_alloc&) {
-    ReportOutOfMemory("to save the file");
+    ReportOutOfMemory(kSaveOutOfMemoryText);
     return 0;
   }
 }
@@ -99,6 +99,12 @@ bool LoadDesignAsCurrent(HWND window, const std::string& drive, const std::strin
     shell.dataFile = std::move(previousFile);
     ReportDesignFileError(error);
     DestroyDesign(*loaded);
+    return false;
+  } catch (const std::bad_alloc&) {
+    shell.dataFile.Close();
+    shell.dataFile = std::move(previousFile);
+    DestroyDesign(*loaded);
+    ReportOutOfMemory(kOpenOutOfMemoryText);
     return false;
   }
   previousFile.Close();

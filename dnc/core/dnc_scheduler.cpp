@@ -2,6 +2,7 @@
 // one step on, and walks them again while that moves ports on; the core
 // phases of sending and waiting for replies, machine recognition,
 // time-outs and the re-entrancy monitor.
+#include <new>
 #include <utility>
 
 #include "dnc/core/dnc_server.h"
@@ -223,11 +224,15 @@ void DncServer::WalkActivePorts() {
     progress_ = false;
     for (;;) {
       int16_t n = s.ActivePorts[static_cast<size_t>(s.ActiveIndex)];
-      ServeOnce(n);
-      // The dialogue handles a time-out of whatever phase the port is in,
-      // also when the step just released it.
-      if (PortTimedOut(n)) DispatchPortProtocol(n);
-      AfterPortTurn(n);
+      try {
+        ServeOnce(n);
+        // The dialogue handles a time-out of whatever phase the port is
+        // in, also when the step just released it.
+        if (PortTimedOut(n)) DispatchPortProtocol(n);
+        AfterPortTurn(n);
+      } catch (const std::bad_alloc&) {
+        FailTransferOutOfMemory(n);
+      }
       int16_t phase = port(n).Phase;
       bool keepsLine = s.OperatingMode != kOpTwin && port(n).TransferMode != kModeInactive &&
                        (phase == kPhaseSendAgain || phase == kPhaseSendThenNext);

@@ -103,6 +103,9 @@ inline constexpr size_t kMaxTapeLineLength = 4096;
 // log line for each burst of it; a TCP machine that sends faster than its
 // port takes lines is held back by the network's own flow control instead.
 inline constexpr size_t kMaxPortInput = 4 * kMaxTapeLineLength;
+// The log and status line of a port's transfer that ran out of memory,
+// followed by the program's name.
+inline constexpr char kOutOfMemoryTransferText[] = "Not enough memory, Transfer Failed.. ";
 // Drops of one port's input closer together than this are one burst: a
 // machine flooding the line is logged once, not once a tick.
 inline constexpr int kInputBurstGapMs = 5000;
@@ -365,6 +368,10 @@ class DncServer {
   // failed one: logged and shown, its tape closed, the port released.
   // Nothing more goes to the machine, no end of tape either.
   void FailDownloadAtStoppedRead(int16_t port);
+  // Ends the port's transfer, whose step ran out of memory, as a failed
+  // one: logged and shown, its file closed (an upload leaves nothing), its
+  // filter ended, the port released; the server serves its other ports.
+  void FailTransferOutOfMemory(int16_t port);
   // The port's input was dropped: logged once per burst, and an upload that
   // lost lines fails.
   void DiscardPortInput(int16_t port);

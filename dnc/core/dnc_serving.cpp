@@ -106,6 +106,19 @@ void DncServer::FailDownloadAtStoppedRead(int16_t n) {
   p.Phase = kPhaseRelease;
 }
 
+void DncServer::FailTransferOutOfMemory(int16_t n) {
+  PortRecord& p = port(n);
+  const std::string text = std::string(kOutOfMemoryTransferText) + p.ProgramName;
+  host_.ShowStatus(text);
+  LogTransaction(n, text);
+  KillFilter(n);
+  CloseTransferFile(n);
+  p.OutputText.clear();
+  p.InputText.clear();
+  p.ReceivedText.clear();
+  p.Phase = kPhaseRelease;
+}
+
 void DncServer::LogGetProgramError(int16_t n, int number, const std::string& description, const std::string& path) {
   LogTransaction(n, "(GetProgram) Error #" + std::to_string(number) + ": " + description);
   LogTransaction(n, "(GetProgram) File Name: '" + path + "'");

@@ -5,6 +5,7 @@
 #include "common/device/printout.h"
 #include "common/draw/draw_element.h"
 #include "common/draw/profile_draw.h"
+#include "common/frame/window/out_of_memory.h"
 #include "common/frame/window/progress.h"
 #include "common/frame/window/status_window.h"
 #include "common/paths/data_paths.h"
@@ -49,12 +50,14 @@ std::string StartingPattern() {
   return shell.rememberedDialogName.empty() ? std::string(kNestPattern) : shell.rememberedDialogName;
 }
 
-// Writes the nest; the writer's result. A memory failure writes nothing.
+// Writes the nest; the writer's result. A memory failure writes nothing
+// and says so.
 int WriteNest(HWND window, DesignDatabase& document, Element* header) {
   if (!NestWork().writeNestFile) return 0;
   try {
     return NestWork().writeNestFile(window, document, header);
   } catch (const std::bad_alloc&) {
+    ReportOutOfMemory(kSaveOutOfMemoryText);
     return 0;
   }
 }
@@ -209,21 +212,26 @@ bool LoadNestAsCurrent(HWND owner, const std::string& drive, const std::string& 
                        const std::string& name) {
   auto loaded = std::make_unique<DesignDatabase>();
   ConstructDesign(*loaded, &NestProgramContext());
+  const int keptCuttingOrder = NestProgramContext().nextCuttingOrder;
   NestProgramContext().nextCuttingOrder = 1;
   Element* header = CreateNestHeader(*loaded);
   header->drive = drive;
   header->directory = directory;
   header->name = name;
   int read = 0;
+  bool outOfMemory = false;
   if (NestWork().readNestFile) {
     try {
       read = NestWork().readNestFile(owner, *loaded, header);
     } catch (const std::bad_alloc&) {
-      read = 0;
+      outOfMemory = true;
     }
   }
-  if (read == 0) {
+  if (read == 0 || outOfMemory) {
+    // The nest on screen stays, numbered as it was.
     DestroyDesign(*loaded);
+    NestProgramContext().nextCuttingOrder = keptCuttingOrder;
+    if (outOfMemory) ReportOutOfMemory(kOpenOutOfMemoryText);
     return false;
   }
   ReplaceDocument(NestProgram(), std::move(loaded));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string_view>
 
 #include "platform/forms/control.h"
@@ -308,9 +309,15 @@ bool FormKey(const MSG& msg) {
 }  // namespace
 
 void DispatchFormsMessage(MSG& msg) {
-  if (MdiKey(msg) || FormKey(msg)) return;
-  TranslateMessage(&msg);
-  DispatchMessage(&msg);
+  // Every event of a form program passes here: one whose handler runs out
+  // of memory ends with the box, and the program goes on.
+  try {
+    if (MdiKey(msg) || FormKey(msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  } catch (const std::bad_alloc&) {
+    MsgBox(kNotEnoughMemoryText, kMsgOkOnly | kMsgCritical);
+  }
 }
 
 void DoEvents() {
@@ -348,6 +355,7 @@ void End() {
 bool Ended() { return FormsRt().ended; }
 
 int RunForms() {
+  EndOfStartUp();
   FormsState& s = FormsRt();
   MSG msg;
   while (!s.ended && !s.loaded.empty()) {

@@ -41,6 +41,9 @@ double ScreenHeight();
 int ScreenMousePointer();
 void SetScreenMousePointer(int pointer);
 
+// The box of an event whose handler ran out of memory.
+inline constexpr char kNotEnoughMemoryText[] = "Not enough memory";
+
 // A message box owned by the active form; no caption gives the
 // application title. Returns the button pressed (MsgBoxAnswer).
 int MsgBox(const std::string& text, unsigned style = kMsgOkOnly, const std::string& caption = std::string());

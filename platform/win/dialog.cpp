@@ -248,20 +248,11 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(dialog, message, wParam, lParam);
 }
 
-std::intptr_t DialogBoxParam(HINSTANCE instance, ResourceRef templateName, HWND owner, DLGPROC procedure,
-                             LPARAM initParam) {
-  EnsureApplication();
-  HWND top = owner ? TopLevelOf(owner) : nullptr;
-  bool ownerWasEnabled = IsLive(top) && IsWindowEnabled(top);
-  if (ownerWasEnabled) EnableWindow(top, false);
-  std::string name;
-  HWND dialog = MakeDialog(instance, templateName, top, procedure, initParam, true, &name);
-  if (!dialog) {
-    if (ownerWasEnabled && IsLive(top)) EnableWindow(top, true);
-    return -1;
-  }
+namespace {
+
+// The modal dialog's driver (in a test) and its loop, until it ends.
+void RunModalDialog(HWND dialog, const std::string& name) {
   DialogState* state = DialogOf(dialog);
-  if (ownerWasEnabled) state->ownerToEnable = top;
   if (auto driver = TakeDialogDriver(name)) {
     driver(dialog);
     if (Script().active && IsLive(dialog) && !DialogOf(dialog)->ended) {
@@ -303,14 +294,43 @@ std::intptr_t DialogBoxParam(HINSTANCE instance, ResourceRef templateName, HWND 
       DispatchMessage(&msg);
     }
   }
-  std::intptr_t result = IsLive(dialog) && DialogOf(dialog)->ended ? DialogOf(dialog)->result : IDCANCEL;
-  RefreshKeyState();
-  if (ownerWasEnabled && IsLive(top)) EnableWindow(top, true);
-  if (IsLive(dialog)) {
-    ShowWindow(dialog, SW_HIDE);
-    DestroyWindow(dialog);
+}
+
+}  // namespace
+
+std::intptr_t DialogBoxParam(HINSTANCE instance, ResourceRef templateName, HWND owner, DLGPROC procedure,
+                             LPARAM initParam) {
+  EnsureApplication();
+  HWND top = owner ? TopLevelOf(owner) : nullptr;
+  bool ownerWasEnabled = IsLive(top) && IsWindowEnabled(top);
+  if (ownerWasEnabled) EnableWindow(top, false);
+  std::string name;
+  HWND dialog = MakeDialog(instance, templateName, top, procedure, initParam, true, &name);
+  if (!dialog) {
+    if (ownerWasEnabled && IsLive(top)) EnableWindow(top, true);
+    return -1;
   }
-  if (IsLive(top)) SetActiveWindow(top);
+  DialogState* state = DialogOf(dialog);
+  if (ownerWasEnabled) state->ownerToEnable = top;
+  auto close = [&] {
+    RefreshKeyState();
+    if (ownerWasEnabled && IsLive(top)) EnableWindow(top, true);
+    if (IsLive(dialog)) {
+      ShowWindow(dialog, SW_HIDE);
+      DestroyWindow(dialog);
+    }
+    if (IsLive(top)) SetActiveWindow(top);
+  };
+  // A procedure that throws (memory ran out) takes the dialog with it, and
+  // its owner takes input again.
+  try {
+    RunModalDialog(dialog, name);
+  } catch (...) {
+    close();
+    throw;
+  }
+  std::intptr_t result = IsLive(dialog) && DialogOf(dialog)->ended ? DialogOf(dialog)->result : IDCANCEL;
+  close();
   return result;
 }
 

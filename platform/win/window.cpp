@@ -10,9 +10,13 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
+#include "platform/process/program_main.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "platform/win/dc_internal.h"
@@ -287,8 +291,41 @@ void EnsureApplication() {
   InitWindowing(argc, argv);
 }
 
+namespace {
+
+// The program's name for its start-up failure, and what was handling the
+// toolkit's messages before.
+std::string& StartingProgram() {
+  static std::string name;
+  return name;
+}
+QtMessageHandler& ToolkitMessages() {
+  static QtMessageHandler previous = nullptr;
+  return previous;
+}
+
+void WatchStartUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (QtMessageHandler previous = ToolkitMessages()) {
+    previous(type, context, text);
+  } else {
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+  }
+  if (!StartingProgram().empty() && text.startsWith("QThread::start: Thread creation error")) {
+    ReportStartOutOfMemory(StartingProgram());
+    std::_Exit(1);
+  }
+}
+
+}  // namespace
+
+void EndOfStartUp() { StartingProgram().clear(); }
+
 void InitWindowing(int argc, char** argv) {
   if (QApplication::instance()) return;
+  if (argc > 0 && argv[0] != nullptr) {
+    StartingProgram() = std::filesystem::path(argv[0]).filename().string();
+    ToolkitMessages() = qInstallMessageHandler(&WatchStartUpMessages);
+  }
   // Without a display (a build machine, a service) windows still work,
   // drawn off screen.
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {

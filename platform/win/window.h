@@ -37,8 +37,16 @@ struct CREATESTRUCT {
 };
 
 // Starts the toolkit; called once by a program's main with its arguments.
-// Every other call starts it on first use when this was not called.
+// Every other call starts it on first use when this was not called. Until
+// EndOfStartUp, a thread the toolkit cannot start (the process is at the
+// end of its address space) ends the program with "<program>: not enough
+// memory to start" on standard error and exit status 1: without it the
+// toolkit would wait for that thread for ever, and the window would never
+// be drawn or answer.
 void InitWindowing(int argc, char** argv);
+// Called by a program's main loop as it begins: from now on the toolkit's
+// failures are its own to report.
+void EndOfStartUp();
 
 bool RegisterClass(const WNDCLASS& windowClass);
 bool UnregisterClass(const char* className, HINSTANCE instance);

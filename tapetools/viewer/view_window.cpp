@@ -1,6 +1,7 @@
 #include "tapetools/viewer/view_window.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/forms/app.h"
 #include "platform/forms/status_bar.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* kViewCaption = "View";
 constexpr const char* kCannotOpenTapeText = "Cannot open the tape file ";
+constexpr const char* kTapeOutOfMemoryText = "Not enough memory to load the tape";
 
 // Keeps the window's pointer and shows the hourglass while drawing.
 class HourglassScope {
@@ -65,11 +67,21 @@ void FrmView::LoadView() {
   messagesShown_.clear();
   // A tape that cannot be read loads as an unknown format, and the user is
   // told why the window stays empty.
-  std::optional<std::filesystem::path> hostPath = TapeHostPath(strTapeFile);
-  std::string bytes;
-  if (!hostPath || !ReadTextFile(hostPath->string(), bytes)) ShowMessage(kCannotOpenTapeText + strTapeFile);
-  std::string dialect = LoadTapeText(std::move(bytes), entities_, view_.Switches,
-                                     [this](const std::string& text) { ShowMessage(text); });
+  std::string dialect = kDialectUnknown;
+  try {
+    std::optional<std::filesystem::path> hostPath = TapeHostPath(strTapeFile);
+    std::string bytes;
+    if (!hostPath || !ReadTextFile(hostPath->string(), bytes)) ShowMessage(kCannotOpenTapeText + strTapeFile);
+    dialect = LoadTapeText(std::move(bytes), entities_, view_.Switches,
+                           [this](const std::string& text) { ShowMessage(text); });
+  } catch (const std::bad_alloc&) {
+    // A tape too big for the memory at hand shows nothing of it, as one
+    // that cannot be read; the other windows keep their tapes.
+    entities_.clear();
+    entities_.shrink_to_fit();
+    entities_.push_back(std::make_unique<CDatum>());
+    ShowMessage(kTapeOutOfMemoryText);
+  }
   SetCaption(strTapeFile + " (" + dialect + ")");
   loading_ = false;
   ZoomAll();

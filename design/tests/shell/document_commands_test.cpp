@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <optional>
 #include <regex>
 
@@ -111,6 +112,32 @@ TEST_F(DesignProgramTest, FileDialogsOfferThePatternOrTheImportedName) {
   ScriptDialog("SAVEAS", takeName);
   Command(1200);
   EXPECT_EQ(offered, "PART7");
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
+// A command that runs out of memory, here in its dialog, ends with the box
+// of memory that ran out: the dialog goes with it, the main window takes
+// input again and the next command runs.
+TEST_F(DesignProgramTest, ACommandThatRunsOutOfMemoryEndsWithTheBoxAndTheProgramGoesOn) {
+  ASSERT_TRUE(Start());
+  const std::size_t boxesBefore = ShownMessageBoxes().size();
+  ScriptDialog("SAVEAS", [](HWND) { throw std::bad_alloc(); });
+  ScriptMessageBoxAnswer(IDOK);
+  Command(1100);
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), boxesBefore + 1);
+  EXPECT_EQ(boxes.back().text,
+            "Not enough memory to finish the command\nFree memory by closing other applications and try again.");
+  EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
+  EXPECT_EQ(GetActiveWindow(), shell_.mainWindow);
+  std::string offered;
+  ScriptDialog("SAVEAS", [&](HWND dialog) {
+    offered = GetDlgItemTextBytes(dialog, kSaveAsNameField);
+    PressDialogButton(dialog, IDCANCEL);
+  });
+  Command(1100);
+  EXPECT_EQ(offered, "*.des");
+  EXPECT_EQ(ShownMessageBoxes().size(), boxesBefore + 1);
   EXPECT_EQ(UnusedScriptEntries(), 0);
 }
 

@@ -1,11 +1,13 @@
 // File/Import in the running program: a DSTV plate offered by "*.nc*",
 // detected, imported and named after its file; nothing at all without the
-// DSTV plug-in; a DXF drawing with an inserted block.
+// DSTV plug-in; a DXF drawing with an inserted block; a drawing too big for
+// the memory at hand.
 #include <gtest/gtest.h>
 
 #include "common/ui/ui_modules.h"
 #include "common/ui/ui_resources.h"
 #include "design/tests/shell/shell_fixture.h"
+#include "platform/testing/memory_budget.h"
 
 namespace korv::testing {
 namespace {
@@ -55,6 +57,54 @@ TEST_F(ImportTest, ADxfDrawingOfSplinesOnlySaysWhatWasLeftOutAndThatNothingCameI
   EXPECT_EQ(boxes[before].text, "Not imported: 2 SPLINE.");
   EXPECT_EQ(boxes[before].caption, "DXF Import");
   EXPECT_EQ(boxes[before + 1].text, "No elements were imported from file\nc:\\dxf\\SPLINES.DXF");
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
+// An import that runs out of memory part way says so, and the design is
+// as it was before: what the import had made goes again. With the memory,
+// the same file comes in whole.
+TEST_F(ImportTest, AnImportThatRunsOutOfMemorySaysSoAndLeavesTheDesignAsItWas) {
+  std::filesystem::copy_file(TestDataPath("design/exchange/dxf/insert_base_point.dxf"),
+                             install_.driveC() / "dxf" / "BRACKET.DXF");
+  ScriptFileDialog(true, "c:\\dxf\\BRACKET.DXF", 2);
+  Command(1600);
+  std::string lines = "  0\nSECTION\n  2\nENTITIES\n";
+  constexpr int kLines = 20000;
+  for (int i = 0; i < kLines; ++i) {
+    lines += "  0\nLINE\n  8\n0\n 10\n" + std::to_string(i) + "\n 20\n0\n 11\n" + std::to_string(i) + "\n 21\n50\n";
+  }
+  lines += "  0\nENDSEC\n  0\nEOF\n";
+  WriteFileBytes(install_.driveC() / "dxf" / "BIG.DXF", lines);
+
+  DesignDatabase& design = CurrentDesign();
+  const Element* last = design.last;
+  const int elements = design.elementCount;
+  const int lineCount = CountKind(design, kLineKind);
+  const auto modified = design.modified;
+  const std::string proposed = design.proposedName;
+  const std::size_t boxesBefore = ShownMessageBoxes().size();
+  ScriptMessageBoxAnswer(IDOK);
+  ScriptFileDialog(true, "c:\\dxf\\BIG.DXF", 2);
+  {
+    ScopedMemoryBudget limit(1 << 20);
+    Command(1600);
+    EXPECT_GT(limit.Refused(), 0u);
+  }
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), boxesBefore + 1);
+  EXPECT_EQ(boxes.back().text,
+            "Not enough memory to import the file\nFree memory by closing other applications and try again.");
+  EXPECT_EQ(&CurrentDesign(), &design);
+  EXPECT_EQ(design.last, last);
+  EXPECT_EQ(design.elementCount, elements);
+  EXPECT_EQ(CountKind(design, kLineKind), lineCount);
+  EXPECT_EQ(design.modified, modified);
+  EXPECT_EQ(design.proposedName, proposed);
+
+  ScriptFileDialog(true, "c:\\dxf\\BIG.DXF", 2);
+  Command(1600);
+  EXPECT_EQ(CountKind(design, kLineKind), lineCount + kLines);
+  EXPECT_EQ(design.proposedName, "BIG");
   EXPECT_EQ(UnusedScriptEntries(), 0);
 }
 

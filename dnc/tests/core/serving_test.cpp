@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <set>
 
 #include "dnc/tests/core/descriptor_squeeze.h"
@@ -256,6 +257,14 @@ TEST_F(ServingTest, AnUploadIsStoredWholeOrNotAtAllWhateverStepFails) {
            : now == "N1 G01 X1\r\nN2 G01 X2\r\n" ? testing::FoundVersion::kNew
                                                  : testing::FoundVersion::kNeither;
   };
+  // Over an older upload marked read-only: refused as a file that cannot
+  // be opened, in the log.
+  overOlder.expectToldCannotOpen = [&](const std::filesystem::path&) {
+    const std::string log = LogBytes();
+    const std::size_t at = log.rfind("Upload File Error.. ");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("U2.udl: Permission denied\r\n", at), std::string::npos) << log.substr(at);
+  };
   for (const testing::SharedFileWriter& writer : {overOlder, testing::FirstSaveOf("DNC upload, the first", overOlder, file)}) {
     const testing::WriteFaultFigures figures = testing::SweepWriteFaults(writer);
     EXPECT_EQ(figures.steps, 6) << writer.name;
@@ -378,6 +387,35 @@ TEST_F(ServingTest, AFilterShortOfMemoryFailsTheTransfer) {
   EXPECT_NE(log.find("P_Port:001 (Burny) File Error Opening Job.. Burny/BIG01\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("Sent Program BIG01"), std::string::npos) << log;
   EXPECT_FALSE(std::filesystem::exists(DriveC() / "vendrake" / "system" / "fltr-out.p01"));
+}
+
+// A port's step that runs out of memory fails its transfer as a failed
+// one: logged, nothing more sent, the port freed; the server goes on and
+// serves the next request whole.
+bool outOfMemoryAhead = false;
+void ServeRunningOutOnce(DncServer& server, int16_t n) {
+  if (outOfMemoryAhead && server.port(n).Phase == kPhaseSendLine) {
+    outOfMemoryAhead = false;
+    throw std::bad_alloc();
+  }
+  ServeTestBurnyPort(server, n);
+}
+
+TEST_F(ServingTest, AStepThatRunsOutOfMemoryFailsItsTransferAndTheServerGoesOn) {
+  WriteJobQueue(kQueueHead + "123=c:\\x\\tape\\123.tap, 0,\r\n");
+  WriteTape("x/tape/123.tap", "N1\r\nN2\r\n");
+  Start();
+  server_->RegisterDialogue(kMachineBurny, &ServeRunningOutOnce);
+  outOfMemoryAhead = true;
+  const std::string got = Dialogue("DOWNLOAD PROGRAM 123\r");
+  EXPECT_EQ(got.find(kEot), std::string::npos) << got;
+  EXPECT_FALSE(outOfMemoryAhead);
+  EXPECT_EQ(server_->state().ActiveCount, 0);
+  EXPECT_NE(LogBytes().find("P_Port:001 (Burny) Not enough memory, Transfer Failed.. 123\r\n"), std::string::npos)
+      << LogBytes();
+  EXPECT_EQ(LogBytes().find("Sent Program 123"), std::string::npos) << LogBytes();
+  EXPECT_EQ(Dialogue("DOWNLOAD PROGRAM 123\r"), "N1\r\nN2\r\n" + kEot);
+  EXPECT_NE(LogBytes().find("Sent Program 123"), std::string::npos) << LogBytes();
 }
 
 // A stamp that cannot be written, whatever the reason, is tried again like

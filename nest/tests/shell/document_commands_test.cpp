@@ -21,11 +21,13 @@
 #include "common/resource_ids/command_ids.h"
 #include "common/view/view_mapping.h"
 #include "nest/model/nest_model.h"
+#include "nest/path/moves.h"
 #include "nest/shell/document_commands.h"
 #include "nest/tests/shell/nest_fixture.h"
 #include "nest/tests/shell/test_nest.h"
 #include "platform/clock/clock.h"
 #include "platform/process/process.h"
+#include "platform/testing/memory_budget.h"
 #include "platform/win/menu.h"
 
 namespace korv::testing {
@@ -182,6 +184,31 @@ TEST_F(NestDocumentTest, AFailedSaveOffersSaveAsUntilItWorksOrIsCancelled) {
   EXPECT_NE(ProgramConfiguration().user.RecentNestFiles[0].find("plate4.nst"), std::string::npos);
 }
 
+// The open nest holds its file; marked read-only meanwhile, it is not
+// written over: Save shows the box of a file that cannot be opened, Retry
+// asks again, and the file keeps its bytes while the nest stays modified.
+TEST_F(NestDocumentTest, ASaveOverTheOpenNestMarkedReadOnlyIsRefused) {
+  ASSERT_TRUE(Start());
+  NewNest("plate1.nst");
+  const std::string kept = ReadFileBytes(NestFile("PLATE1.NST"));
+  fs::permissions(NestFile("PLATE1.NST"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  SetNestProgramId(OpenNestHeader(), "N123");
+  CurrentDocument().modified = 1;
+  ScriptMessageBoxAnswer(IDRETRY);
+  ScriptMessageBoxAnswer(IDABORT);
+  Command(kCommandFileSave);
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& box : boxes) {
+    EXPECT_EQ(box.text, "Can't open file\nC:\\NEST\\USER\\PROD\\JOB1\\NEST\\PLATE1.NST");
+    EXPECT_EQ(box.caption, "Save Nest");
+  }
+  EXPECT_EQ(ReadFileBytes(NestFile("PLATE1.NST")), kept);
+  EXPECT_EQ(CurrentDocument().modified, 1);
+  ASSERT_TRUE(DataFile().is_open());
+  EXPECT_TRUE(fs::equivalent(DataFile().path(), NestFile("PLATE1.NST")));
+}
+
 TEST_F(NestDocumentTest, SaveAsWritesTheNewFileWithoutTheProgramId) {
   ASSERT_TRUE(Start());
   NewNest("plate1.nst");
@@ -243,6 +270,45 @@ TEST_F(NestDocumentTest, ARecentNestIsReadFromItsFileAndAGoneOneKeepsTheOpenNest
   // The open nest's file is still held.
   ASSERT_TRUE(DataFile().is_open());
   EXPECT_TRUE(fs::equivalent(DataFile().path(), NestFile("PLATE1.NST")));
+}
+
+// A nest too big for the memory at hand is not opened: the open says so,
+// and the nest on screen stays as it was, its file held. With the memory,
+// the same nest opens.
+TEST_F(NestDocumentTest, AnOpenThatRunsOutOfMemorySaysSoAndKeepsTheOpenNest) {
+  ASSERT_TRUE(Start());
+  NewNest("big.nst");
+  constexpr int kMarkers = 20000;
+  for (int i = 0; i < kMarkers; ++i) CreateStopMarkerElement(CurrentDocument(), {i % 3000 * 1.0, i / 3000 * 10.0}, 4);
+  Command(kCommandFileSave);
+  NewNest("plate2.nst", "2000", "1000");
+  DesignDatabase* open = &CurrentDocument();
+  const int elements = open->elementCount;
+  const std::string title = Title();
+  const std::size_t boxesBefore = ShownMessageBoxes().size();
+  ScriptMessageBoxAnswer(IDOK);
+  {
+    ScopedMemoryBudget limit(1 << 20);
+    Command(kCommandRecentFirst + 1);  // big.nst
+    EXPECT_GT(limit.Refused(), 0u);
+  }
+  ASSERT_EQ(ShownMessageBoxes().size(), boxesBefore + 1);
+  EXPECT_EQ(ShownMessageBoxes().back().text,
+            "Not enough memory to open the file\nFree memory by closing other applications and try again.");
+  EXPECT_EQ(&CurrentDocument(), open);
+  ASSERT_NE(OpenNestHeader(), nullptr);
+  EXPECT_EQ(OpenNestHeader()->name, "plate2.nst");
+  EXPECT_EQ(open->elementCount, elements);
+  EXPECT_EQ(Title(), title);
+  ASSERT_TRUE(DataFile().is_open());
+  EXPECT_TRUE(fs::equivalent(DataFile().path(), NestFile("PLATE2.NST")));
+
+  Command(kCommandRecentFirst + 1);
+  ASSERT_NE(OpenNestHeader(), nullptr);
+  EXPECT_EQ(OpenNestHeader()->name, "big.nst");
+  int markers = 0;
+  for (const Element* e = OpenNestHeader()->nest.first; e != nullptr; e = e->next) markers += e->kind == kStopKind;
+  EXPECT_EQ(markers, kMarkers);
 }
 
 TEST_F(NestDocumentTest, PlateSizeMovesThePartsOnlyWithTheLeftEdge) {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -432,6 +433,29 @@ TEST_F(FormsTest, MessageBoxesAreScriptedAndCaptionedWithTheApplicationTitle) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].caption, "Orvane DNC Server");
   EXPECT_EQ(shown[0].type, static_cast<UINT>(kMsgYesNo | kMsgCritical));
+}
+
+// An event whose handler runs out of memory ends with the box, and the
+// program goes on: the next event runs.
+TEST_F(FormsTest, AnEventThatRunsOutOfMemoryEndsWithABoxAndTheProgramGoesOn) {
+  SetAppTitle("Orvane DNC Server");
+  TestForm f;
+  int ticks = 0;
+  f.tmrTick.SetInterval(100);
+  f.tmrTick.OnTimer = [&] {
+    if (++ticks == 1) throw std::bad_alloc();
+  };
+  f.tmrTick.SetEnabled(true);
+  f.Show();
+  ScriptMessageBoxAnswer(kAnswerOk);
+  driver_.StepClock(100);
+  driver_.StepClock(100);
+  EXPECT_EQ(ticks, 2);
+  auto shown = ShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Not enough memory");
+  EXPECT_EQ(shown[0].caption, "Orvane DNC Server");
+  EXPECT_EQ(shown[0].type, static_cast<UINT>(kMsgOkOnly | kMsgCritical));
 }
 
 TEST_F(FormsTest, MenusRunTheirItemsAndPopUpsAreScripted) {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/clock/clock.h"
+#include "platform/process/process.h"
+#include "platform/testing/stderr_capture.h"
+#include "platform/testing/test_files.h"
 #include "platform/win/gdi.h"
 #include "platform/win/test_hooks.h"
 
@@ -361,6 +365,39 @@ TEST_F(WindowTest, WindowExtraBytesAndSubclassing) {
             reinterpret_cast<std::intptr_t>(LoggingProc));
   DestroyWindow(x);
   EXPECT_TRUE(UnregisterClass("TestExtraBytes", nullptr));
+}
+
+// A start-up whose toolkit cannot start a thread, or that runs out of
+// memory, ends the program with one line on standard error and exit status
+// 1, never in a window that is never drawn; once the program's loop runs,
+// the toolkit's complaint is only its own.
+TEST(StartUp, AStartUpThatRunsOutOfMemorySaysSoAndEnds) {
+  const struct {
+    const char* how;
+    int exitCode;
+    const char* said;
+  } cases[] = {
+      {"thread", 1, "win_start_probe: not enough memory to start\n"},
+      {"memory", 1, "win_start_probe: not enough memory to start\n"},
+      {"running", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::string said;
+    WaitResult result;
+    {
+      testing::StandardErrorCapture capture;
+      std::string error;
+      std::optional<ChildProcess> child = StartProgram(testing::BinDir() / "win_start_probe", {c.how}, &error);
+      ASSERT_TRUE(child) << error;
+      result = WaitForProgram(*child, 20000, true);
+      said = capture.Text();
+    }
+    ASSERT_EQ(result.status, WaitStatus::kExited);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    const std::size_t at = said.find("win_start_probe: ");
+    EXPECT_EQ(at == std::string::npos ? std::string() : said.substr(at), c.said) << said;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/testing/memory_budget.h"
 #include "platform/win/window.h"
 #include "tapetools/tests/viewer/viewer_fixture.h"
 #include "tapetools/viewer/zoom_cursor.h"
@@ -294,6 +295,35 @@ TEST_F(ViewWindowTest, EachUnknownCodeTextIsShownOncePerLoad) {
   for (const auto& box : ShownMessageBoxes()) texts.push_back(box.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"UnKnown G-Code: 5", "UnKnown G-Code:-7"}));
   EXPECT_EQ(view.Caption(), "C:\\TAPES\\BYS.TAP (Bystronic Word Address)");
+}
+
+// A tape too big for the memory at hand loads nothing and says so; its
+// window shows the datum as for a tape that cannot be read, and the window
+// of another tape keeps its tape.
+TEST_F(ViewWindowTest, ATapeThatRunsOutOfMemorySaysSoAndTheOtherTapesStay) {
+  FrmView& plate = Open();
+  const std::size_t plateEntities = plate.Entities().size();
+  const std::string plateCaption = plate.Caption();
+  std::string tape = "7\r\n";
+  for (int i = 0; i < 20000; ++i) tape += "+1000+1000\r\n";
+  WriteTape("BIG.TAP", tape + "8\r\n");
+  const std::size_t boxesBefore = ShownMessageBoxes().size();
+  ScriptMessageBoxAnswer(kAnswerOk);
+  FrmView* big = nullptr;
+  {
+    testing::ScopedMemoryBudget limit(1 << 20);
+    big = &Open("BIG.TAP");
+    EXPECT_GT(limit.Refused(), 0u);
+  }
+  ASSERT_EQ(ShownMessageBoxes().size(), boxesBefore + 1);
+  EXPECT_EQ(ShownMessageBoxes().back().text, "Not enough memory to load the tape");
+  EXPECT_EQ(big->Caption(), "C:\\TAPES\\BIG.TAP (Unknown Format!)");
+  EXPECT_EQ(big->Entities().size(), 1u);
+  EXPECT_EQ(plate.Entities().size(), plateEntities);
+  EXPECT_EQ(plate.Caption(), plateCaption);
+  // With the memory, the same tape loads.
+  FrmView& again = Open("BIG.TAP");
+  EXPECT_GT(again.Entities().size(), 20000u);
 }
 
 TEST_F(ViewWindowTest, ASmallEssiTapeLooksAsItShould) {
