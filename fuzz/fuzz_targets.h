@@ -8,6 +8,8 @@
 // testdata/fuzz/<name>/ in the normal test run.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,27 +31,23 @@ void FuzzDxfImport(std::string_view bytes);
 void FuzzMacroRun(std::string_view bytes);
 void FuzzEssiImport(std::string_view bytes);
 void FuzzLineMarkFont(std::string_view bytes);
-// The DNC server's machine dialogues, fed what a machine sends.
-void FuzzDncBurny(std::string_view bytes);
-void FuzzDncBurny4(std::string_view bytes);
-void FuzzDncLynx(std::string_view bytes);
-void FuzzDncFarley(std::string_view bytes);
-void FuzzDncMesser(std::string_view bytes);
-void FuzzDncTerminal(std::string_view bytes);
-void FuzzDncEsab(std::string_view bytes);
-void FuzzDncRtuBtr(std::string_view bytes);
-void FuzzDncKalt(std::string_view bytes);
-void FuzzDncTnc(std::string_view bytes);
-void FuzzDncVorn(std::string_view bytes);
 // Built where the nest files are (they need Qt).
 void FuzzNestFile(std::string_view bytes);
 void FuzzGroupFile(std::string_view bytes);
 
 struct FuzzTarget {
-  const char* name;  // also the folder of its kept inputs
-  void (*run)(std::string_view bytes);
+  std::string name;  // also the folder of its kept inputs
+  std::function<void(std::string_view bytes)> run;
 };
 
+// Every target: the list the regression test replays and the fuzz program
+// (libfuzzer_main.cpp) chooses from by name.
 const std::vector<FuzzTarget>& AllFuzzTargets();
+// The target named `name`; null when there is none.
+const FuzzTarget* FindFuzzTarget(std::string_view name);
+
+// The DNC server's machine dialogues, fed what a machine sends: one target
+// for each fuzz target the machine-type rows name.
+std::vector<FuzzTarget> DncDialogueTargets();
 
 }  // namespace korv::fuzz

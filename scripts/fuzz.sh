@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz programs with clang and libFuzzer and runs each target for
+# Builds the fuzz program with clang and libFuzzer and runs each target for
 # a given time: scripts/fuzz.sh [seconds per target, default 600] [target...]
-# (all targets when none is named). Each target's corpus grows in
+# (all targets when none is named; the program lists them). Each target's corpus grows in
 # build/fuzz/corpus/<target>, seeded from testdata/fuzz/<target>; inputs that
 # make a target fail land in build/fuzz/artifacts/<target>/. Keep such an
 # input under testdata/fuzz/<target>/ once its fault is mended: the normal
@@ -12,22 +12,19 @@ seconds=${1:-600}
 shift || true
 targets=("$@")
 scripts/setup.sh --fuzz
-if [ ${#targets[@]} -eq 0 ]; then
-  targets=(design_file component_file process_table material_tables profile_reader avl_key_file avl_key_journal
-           tape_loader tape_filter calculator dstv_import dxf_import macro_run nest_file group_file
-           essi_import line_mark_font dnc_burny dnc_burny4 dnc_lynx dnc_farley dnc_messer dnc_terminal dnc_esab
-           dnc_rtu_btr dnc_kalt dnc_tnc dnc_vorn)
-fi
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DKORV_FUZZ=ON -DKORV_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/fuzz -j "$(nproc)" --target $(printf 'fuzz_%s ' "${targets[@]}")
+cmake --build build/fuzz -j "$(nproc)" --target fuzz_korv
+if [ ${#targets[@]} -eq 0 ]; then
+  mapfile -t targets < <(KORV_FUZZ_TARGET=--list build/fuzz/bin/fuzz_korv)
+fi
 
 run_one() {
   local name=$1
   local corpus=build/fuzz/corpus/$name artifacts=build/fuzz/artifacts/$name/
   mkdir -p "$corpus" "$artifacts"
   echo "fuzzing $name for ${seconds}s"
-  ASAN_OPTIONS=detect_leaks=1 build/fuzz/bin/fuzz_"$name" -max_total_time="$seconds" -timeout=20 \
+  ASAN_OPTIONS=detect_leaks=1 KORV_FUZZ_TARGET="$name" build/fuzz/bin/fuzz_korv -max_total_time="$seconds" -timeout=20 \
     -rss_limit_mb=4096 -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "testdata/fuzz/$name" \
     > "build/fuzz/$name.log" 2>&1 && echo "$name: no fault found" || echo "$name: FAULT (build/fuzz/$name.log)"
 }

@@ -149,14 +149,12 @@ bool DncServer::LoadDncConfiguration() {
     std::string q = ReadText(s.MachineTypeNames[type], "JobQName", s.DefaultQueues[type]);
     s.DefaultQueues[type] = q;
   };
-  for (int type : {kMachineBurny, kMachineBurny4, kMachineEsab500}) readQueue(type);
+  for (int type = 0; type < kMachineTypeCount; ++type) {
+    if (MachineTypeHas(type, kQueueSetting)) readQueue(type);
+  }
   s.NCEScreenLines = static_cast<int16_t>(GetPrivateProfileInt("ESAB", "NCEScreenLines", 14, file));
   s.NCENoPacking = static_cast<int16_t>(GetPrivateProfileInt("ESAB", "NCENoPacking", 0, file));
   s.NCEPadChar = static_cast<int16_t>(GetPrivateProfileInt("ESAB", "NCEPadChar", 32, file));
-  for (int type : {kMachineLynx, kMachineFarley, kMachineMesser, kMachineTerminal, kMachineRtuBtr, kMachineEsab520,
-                   kMachineEsab280, kMachineEsab290}) {
-    readQueue(type);
-  }
   s.PointerDir = ReadText("Kalt", "PointerDir", "");
   s.PointerFile = ReadText("TNC410", "PointerFile", "");
   for (int n = 1; n <= kMaxPorts; ++n) configuredQueue_[static_cast<size_t>(n)] = s.Ports[n].QueueName;
@@ -308,7 +306,7 @@ int16_t DncServer::LoadPortList(int16_t p, const std::string& section, int16_t n
       }
     }
   }
-  for (int16_t t = 0; t < kMachineDisabled; ++t) {
+  for (int16_t t = 0; t < kMachineTypeCount; ++t) {
     if (s.MachineTypeNames[t] == name) return t;
   }
   return kMachineDisabled;

@@ -6,6 +6,7 @@
 
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
+#include "dnc/core/machine_types.h"
 #include "platform/comm/comm_control.h"
 #include "platform/comm/tcp_socket.h"
 #include "platform/text/ansi_case.h"
@@ -21,9 +22,6 @@ constexpr int kOutBufferSize = 16384;
 constexpr int kInBufferSize = 16384;
 
 bool IsMultiplexer(int16_t mode) { return mode == kOpMulti || mode == kOpDualMulti; }
-bool IsTnc(int16_t type) { return type == kMachineTnc246 || type == kMachineTnc410; }
-// Controls that carry DC1 and DC3 as data: their lines cannot run XON/XOFF.
-bool NeedsRawLine(int16_t type) { return IsTnc(type) || type == kMachineBurny4; }
 
 }  // namespace
 
@@ -52,7 +50,7 @@ bool DncServer::OpenSerialLine(int line, std::string* error) {
   if (e.ok()) {
     int handshaking = state_.Handshaking[static_cast<size_t>(line)];
     // In twin mode each line has its machine from the start.
-    if (state_.OperatingMode == kOpTwin && NeedsRawLine(port(static_cast<int16_t>(line + 1)).MachineType)) {
+    if (state_.OperatingMode == kOpTwin && MachineTypeHas(port(static_cast<int16_t>(line + 1)).MachineType, kRawLine)) {
       handshaking &= ~kCommXOnXOff;
     }
     e = control->SetHandshaking(handshaking < 0 || handshaking > 3 ? 0 : handshaking);
@@ -82,7 +80,7 @@ void DncServer::ApplyLineHandshaking(int line, int16_t machineType) {
   if (IsMultiplexer(state_.OperatingMode) || !SerialLineOpen(line)) return;
   int handshaking = state_.Handshaking[static_cast<size_t>(line)];
   if (handshaking < 0 || handshaking > 3) handshaking = 0;
-  if (NeedsRawLine(machineType)) handshaking &= ~kCommXOnXOff;
+  if (MachineTypeHas(machineType, kRawLine)) handshaking &= ~kCommXOnXOff;
   CommControl& control = *comm_[static_cast<size_t>(line)];
   if (control.Handshaking() != handshaking) control.SetHandshaking(handshaking);
 }
@@ -187,7 +185,7 @@ void DncServer::AppendPortInput(int16_t n, const std::string& text) {
   const bool clockByTakenInput = p.Phase == kPhaseIdle || holdsListing_[static_cast<size_t>(n)];
   if (p.TransferMode == kModeInactive || !clockByTakenInput) ResetPortTimer(n);
   std::string decoded;
-  if (IsMultiplexer(s.OperatingMode) && IsTnc(p.MachineType) && !text.empty()) {
+  if (IsMultiplexer(s.OperatingMode) && MachineTypeHas(p.MachineType, kEscapeCoded) && !text.empty()) {
     decoded.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
       char c = text[i];
@@ -276,7 +274,7 @@ bool DncServer::SendPortOutput(int16_t n) {
       std::string number = ZeroPadded(local, 2);
       size_t digits = static_cast<size_t>(s.PortDigits[static_cast<size_t>(line)]);
       prefix = control + (number.size() > digits ? number.substr(number.size() - digits) : number);
-      bool tnc = IsTnc(p.MachineType);
+      bool tnc = MachineTypeHas(p.MachineType, kEscapeCoded);
       body.reserve(p.OutputText.size() + 8);
       for (char c : p.OutputText) {
         // A TNC character below 32 travels escaped, so it is no longer the

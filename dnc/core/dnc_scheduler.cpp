@@ -74,7 +74,7 @@ void DncServer::DeactivatePort(int16_t position) {
 }
 
 void DncServer::RegisterDialogue(int16_t machineType, ServePortFn serve) {
-  if (machineType >= 0 && machineType < kMachineDisabled) dialogues_[static_cast<size_t>(machineType)] = serve;
+  if (ValidMachineType(machineType) && machineType != kMachineDisabled) dialogues_[static_cast<size_t>(machineType)] = serve;
 }
 
 void DncServer::DispatchPortProtocol(int16_t n) {
@@ -84,7 +84,7 @@ void DncServer::DispatchPortProtocol(int16_t n) {
     port(n).Phase = kPhaseRelease;
     return;
   }
-  if (type < 0 || type > kMachineDisabled) return;
+  if (!ValidMachineType(type)) return;
   if (ServePortFn serve = dialogues_[static_cast<size_t>(type)]) serve(*this, n);
 }
 
@@ -342,9 +342,9 @@ void DncServer::SendAgain(int16_t n) {
 
 void DncServer::AfterLineSent(int16_t n) {
   PortRecord& p = port(n);
-  if (p.MachineType == kMachineRtuBtr) {
+  if (MachineTypeHas(p.MachineType, kFramedLines)) {
     p.Phase = kPhaseRtuLineSent;
-  } else if (p.MachineType == kMachineKalt) {
+  } else if (MachineTypeHas(p.MachineType, kNoLineReply)) {
     p.Phase = kPhaseSendLine;
   } else {
     p.Phase = kPhaseAwaitReply;
@@ -383,7 +383,7 @@ void DncServer::AwaitLineReply(int16_t n) {
     ResetPortTimer(n);
     ++p.ErrorCount;
     p.Phase = kPhaseNegativeReply;
-  } else if (p.MachineType == kMachineLynx && p.InputText.find('\x04') != std::string::npos) {
+  } else if (MachineTypeHas(p.MachineType, kEotRefusesLine) && p.InputText.find('\x04') != std::string::npos) {
     p.Phase = kPhaseRefused;
   }
 }

@@ -11,6 +11,7 @@
 
 #include "dnc/core/dnc_server.h"
 #include "dnc/core/dnc_text.h"
+#include "dnc/core/machine_types.h"
 #include "dnc/core/port_files.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
@@ -542,7 +543,7 @@ void DncServer::FinishUpload(int16_t n) {
     CloseTransferFile(n);
   }
   if (p.TransferMode == kModeReceiving || p.TransferMode == kModeTransmitting) {
-    p.Phase = p.MachineType == kMachineRtuBtr ? kPhaseRtuLineSent : kPhaseRelease;
+    p.Phase = MachineTypeHas(p.MachineType, kFramedLines) ? kPhaseRtuLineSent : kPhaseRelease;
   }
 }
 

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "dnc/core/machine_type_table.h"
+
 namespace korv {
 
 inline constexpr int kMaxPorts = 255;
-inline constexpr int kMachineTypeCount = 17;
+#define KORV_MACHINE_TYPE_COUNT(...) +1
+inline constexpr int kMachineTypeCount = 0 KORV_MACHINE_TYPES(KORV_MACHINE_TYPE_COUNT);
+#undef KORV_MACHINE_TYPE_COUNT
 inline constexpr int kTransferModeCount = 6;
 inline constexpr int kMonitorPoints = 11;
 // Booleans of the server's state, as its settings and dialogues use them.
@@ -31,25 +35,11 @@ enum TransferMode : int16_t {
   kModeSigningOff = 6,
 };
 
-enum MachineType : int16_t {
-  kMachineManual = 0,
-  kMachineBurny = 1,
-  kMachineBurny4 = 2,
-  kMachineTnc246 = 3,
-  kMachineTnc410 = 4,
-  kMachineEsab500 = 5,
-  kMachineLynx = 6,
-  kMachineFarley = 7,
-  kMachineMesser = 8,
-  kMachineTerminal = 9,
-  kMachineLoopback = 10,
-  kMachineEsab520 = 11,
-  kMachineRtuBtr = 12,
-  kMachineKalt = 13,
-  kMachineEsab280 = 14,
-  kMachineEsab290 = 15,
-  kMachineDisabled = 16,
-};
+// The machine types by the numbers the settings and the logs keep, made
+// from the rows of machine_type_table.h.
+#define KORV_MACHINE_TYPE_ENUM(id, number, ...) id = number,
+enum MachineType : int16_t { KORV_MACHINE_TYPES(KORV_MACHINE_TYPE_ENUM) };
+#undef KORV_MACHINE_TYPE_ENUM
 
 enum OperatingMode : int16_t { kOpSingle = 0, kOpTwin = 1, kOpMulti = 2, kOpDualMulti = 3 };
 

@@ -1,35 +1,27 @@
 #include "dnc/protocols/machine_dialogues.h"
 
-#include "dnc/protocols/burny.h"
-#include "dnc/protocols/burny_iv.h"
-#include "dnc/protocols/esab.h"
-#include "dnc/protocols/farley.h"
-#include "dnc/protocols/kalt.h"
-#include "dnc/protocols/lynx.h"
-#include "dnc/protocols/manual.h"
-#include "dnc/protocols/messer.h"
-#include "dnc/protocols/rtu_btr.h"
-#include "dnc/protocols/terminal.h"
-#include "dnc/protocols/tnc.h"
-
 namespace korv {
 
+// Each dialogue the rows name, declared here from its row; the module that
+// serves it defines it.
+#define KORV_DECLARE_DIALOGUE(id, number, dialogue, ...) void dialogue(DncServer& server, int16_t port);
+KORV_MACHINE_TYPES(KORV_DECLARE_DIALOGUE)
+#undef KORV_DECLARE_DIALOGUE
+
+void NoDialogue(DncServer&, int16_t) {}
+
+namespace {
+
+void RegisterDialogue(DncServer& server, int16_t type, ServePortFn serve) {
+  if (serve != &NoDialogue) server.RegisterDialogue(type, serve);
+}
+
+}  // namespace
+
 void RegisterMachineDialogues(DncServer& server) {
-  server.RegisterDialogue(kMachineManual, &ServeManualPort);
-  server.RegisterDialogue(kMachineBurny, &ServeBurnyPort);
-  server.RegisterDialogue(kMachineBurny4, &ServeBurnyIVPort);
-  server.RegisterDialogue(kMachineLynx, &ServeLynxPort);
-  server.RegisterDialogue(kMachineFarley, &ServeFarleyPort);
-  server.RegisterDialogue(kMachineMesser, &ServeMesserPort);
-  server.RegisterDialogue(kMachineTerminal, &ServeTerminalPort);
-  server.RegisterDialogue(kMachineRtuBtr, &ServeRtuBtrPort);
-  server.RegisterDialogue(kMachineKalt, &ServeKaltPort);
-  server.RegisterDialogue(kMachineTnc246, &ServeTnc246Port);
-  server.RegisterDialogue(kMachineTnc410, &ServeTnc410Port);
-  server.RegisterDialogue(kMachineEsab500, &ServeNce500Port);
-  server.RegisterDialogue(kMachineEsab520, &ServeNce520Port);
-  server.RegisterDialogue(kMachineEsab280, &ServeNce280Port);
-  server.RegisterDialogue(kMachineEsab290, &ServeNce290Port);
+#define KORV_REGISTER_DIALOGUE(id, number, dialogue, ...) RegisterDialogue(server, id, &dialogue);
+  KORV_MACHINE_TYPES(KORV_REGISTER_DIALOGUE)
+#undef KORV_REGISTER_DIALOGUE
 }
 
 }  // namespace korv

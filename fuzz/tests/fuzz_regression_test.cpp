@@ -29,6 +29,22 @@ TEST_P(FuzzInputs, EveryKeptInputRunsCleanly) {
   EXPECT_GT(replayed, 0) << "no kept inputs in " << folder;
 }
 
+// Inputs kept in a folder that names no target would never be replayed: a
+// target dropped from its list (a machine type's row, say) fails here.
+TEST(FuzzInputFolders, EachFolderNamesATarget) {
+  int folders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KORV_FUZZ_INPUTS)) {
+    if (!entry.is_directory()) continue;
+    const std::string name = entry.path().filename().string();
+#ifndef KORV_FUZZ_NEST_FILES
+    if (name == "nest_file" || name == "group_file") continue;  // built only with the nest files
+#endif
+    EXPECT_NE(FindFuzzTarget(name), nullptr) << name;
+    ++folders;
+  }
+  EXPECT_GT(folders, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzInputs, ::testing::ValuesIn(AllFuzzTargets()),
                          [](const ::testing::TestParamInfo<FuzzTarget>& info) { return std::string(info.param.name); });
 
