@@ -9,6 +9,7 @@
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 #include "platform/text/whole_number.h"
+#include "tables/nest_option_keys.h"
 
 namespace korv {
 namespace {
@@ -190,11 +191,15 @@ void ReadUserSettings(UserSettings& u, const std::filesystem::path& f) {
 
   auto& nest = u.Nest;
   nest.Clearance = std::max(0.0, Real("Nest", "Clearance", "10", f));
-  nest.TracePlateOutline = Flag("Nest", "TracePlateOutline", "0", f);
-  nest.PrePiercingEnabled = Flag("Nest", "PrePiercingEnabled", "0", f);
-  nest.PrePiercingThickness = std::max(0.0, Real("Nest", "PrePiercingThickness", "50", f));
-  nest.AllowKerfProg = Flag("Nest", "AllowKerfProg", "0", f);
-  nest.NestCheck = Flag("Nest", "NestCheck", "0", f);
+  auto nestFlag = [&](const tables::NestOptionKey& key) {
+    return Flag(tables::kNestOptionSection, key.key, key.defaultValue, f);
+  };
+  nest.TracePlateOutline = nestFlag(tables::kTracePlateOutlineKey);
+  nest.PrePiercingEnabled = nestFlag(tables::kPrePiercingEnabledKey);
+  nest.PrePiercingThickness = std::max(0.0, Real(tables::kNestOptionSection, tables::kPrePiercingThicknessKey.key,
+                                                 tables::kPrePiercingThicknessKey.defaultValue, f));
+  nest.AllowKerfProg = nestFlag(tables::kAllowKerfProgKey);
+  nest.NestCheck = nestFlag(tables::kNestCheckKey);
   nest.HoldDragRestrict = Flag("Nest", "HoldDragRestrict", "0", f);
 
   u.StandardMacros.RectDatum = Integer("StandardMacros", "RectDatum", 0, f) != 0;
@@ -282,8 +287,8 @@ void WriteUserSettings(const UserSettings& u, Writer& w) {
   w.Put("DrillPostProcess", "ToPsion", d(dp.ToPsion));
 
   w.Put("Nest", "Clearance", g(u.Nest.Clearance));
-  w.Put("Nest", "AllowKerfProg", onOff(u.Nest.AllowKerfProg));
-  w.Put("Nest", "NestCheck", onOff(u.Nest.NestCheck));
+  w.Put(tables::kNestOptionSection, tables::kAllowKerfProgKey.key, onOff(u.Nest.AllowKerfProg));
+  w.Put(tables::kNestOptionSection, tables::kNestCheckKey.key, onOff(u.Nest.NestCheck));
   w.Put("Nest", "HoldDragRestrict", onOff(u.Nest.HoldDragRestrict));
 
   w.Put("StandardMacros", "RectDatum", d(u.StandardMacros.RectDatum));

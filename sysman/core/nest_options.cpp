@@ -1,5 +1,6 @@
 #include "sysman/core/nest_options.h"
 
+#include "tables/nest_option_keys.h"
 #include "tables/table_text.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/profile/profile.h"
@@ -14,13 +15,15 @@ int Flag(const std::string& text) { return tables::LeadingNumber(text) != 0 ? 1 
 
 NestOptions ReadNestOptions(const std::string& userFolder) {
   const std::filesystem::path file = HostPath(UserSettingsPath(userFolder));
-  auto read = [&](const char* key, const char* def) { return ReadProfileBuffer("Nest", key, def, file, 255); };
+  auto read = [&](const tables::NestOptionKey& key) {
+    return ReadProfileBuffer(tables::kNestOptionSection, key.key, key.defaultValue, file, 255);
+  };
   NestOptions o;
-  o.AllowKerfProg = Flag(read("AllowKerfProg", "0"));
-  o.NestCheck = Flag(read("NestCheck", "0"));
-  o.TracePlateOutline = Flag(read("TracePlateOutLine", "0"));
-  o.PrePiercingEnabled = Flag(read("PrePiercingEnabled", "0"));
-  o.PrePiercingThickness = static_cast<float>(tables::LeadingNumber(read("PrePiercingThickness", "50")));
+  o.AllowKerfProg = Flag(read(tables::kAllowKerfProgKey));
+  o.NestCheck = Flag(read(tables::kNestCheckKey));
+  o.TracePlateOutline = Flag(read(tables::kTracePlateOutlineKey));
+  o.PrePiercingEnabled = Flag(read(tables::kPrePiercingEnabledKey));
+  o.PrePiercingThickness = static_cast<float>(tables::LeadingNumber(read(tables::kPrePiercingThicknessKey)));
   if (o.PrePiercingThickness < 0) o.PrePiercingThickness = 0;
   return o;
 }
@@ -32,15 +35,15 @@ bool WriteNestOptions(const std::string& userFolder, const NestOptions& o, std::
     if (error) *error = "the path " + winFile + " is not valid";
     return false;
   }
-  const std::pair<const char*, std::string> keys[] = {
-      {"AllowKerfProg", o.AllowKerfProg ? "1" : "0"},
-      {"NestCheck", o.NestCheck ? "1" : "0"},
-      {"TracePlateOutline", o.TracePlateOutline ? "1" : "0"},
-      {"PrePiercingEnabled", o.PrePiercingEnabled ? "1" : "0"},
-      {"PrePiercingThickness", tables::ShortDecimal(o.PrePiercingThickness)},
+  const std::pair<tables::NestOptionKey, std::string> keys[] = {
+      {tables::kAllowKerfProgKey, o.AllowKerfProg ? "1" : "0"},
+      {tables::kNestCheckKey, o.NestCheck ? "1" : "0"},
+      {tables::kTracePlateOutlineKey, o.TracePlateOutline ? "1" : "0"},
+      {tables::kPrePiercingEnabledKey, o.PrePiercingEnabled ? "1" : "0"},
+      {tables::kPrePiercingThicknessKey, tables::ShortDecimal(o.PrePiercingThickness)},
   };
   for (const auto& [key, value] : keys) {
-    if (!WritePrivateProfileString("Nest", key, value, file, error)) return false;
+    if (!WritePrivateProfileString(tables::kNestOptionSection, key.key, value, file, error)) return false;
   }
   return true;
 }
