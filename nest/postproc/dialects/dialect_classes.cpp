@@ -1,40 +1,60 @@
-// The machine class of each kind.
+// The machine class of each kind: one row per cutting dialect.
 #include "nest/postproc/dialects/dialect_classes.h"
+
+#include <iterator>
+#include <type_traits>
 
 #include "nest/postproc/dialects/burny_pp.h"
 #include "nest/postproc/dialects/word_address_pp.h"
 
 namespace korv {
+namespace {
+
+using DialectMaker = std::unique_ptr<NestPostProcessor> (*)(NestPostUi* ui, int cutMode);
+
+// A class that takes a cut mode is given it; the others are made without.
+template <class Dialect>
+std::unique_ptr<NestPostProcessor> Make(NestPostUi* ui, int cutMode) {
+  if constexpr (std::is_constructible_v<Dialect, NestPostUi*, int>) {
+    return std::make_unique<Dialect>(ui, cutMode);
+  } else {
+    return std::make_unique<Dialect>(ui);
+  }
+}
+
+struct DialectRow {
+  int kind;
+  DialectMaker make;
+};
+
+constexpr DialectRow kDialects[] = {
+    {kBurnyKind, Make<BurnyPP>},      {kFarleyKind, Make<FarleyPP>},   {kNce500Kind, Make<NCE500PP>},
+    {kNceBurnyKind, Make<NCEBurnyPP>}, {kLaserKind, Make<LaserPP>},     {kNum1060Kind, Make<NUM1060PP>},
+    {kDigiSafKind, Make<DigiSafPP>},
+};
+
+// The post-processing run takes every kind from the first to the last as a
+// machine it can make: each of them has its row.
+constexpr bool EveryKindHasItsRow() {
+  for (int kind = kFirstMachineKind; kind <= kLastMachineKind; ++kind) {
+    int rows = 0;
+    for (const DialectRow& row : kDialects) rows += row.kind == kind ? 1 : 0;
+    if (rows != 1) return false;
+  }
+  return std::size(kDialects) == static_cast<std::size_t>(kLastMachineKind - kFirstMachineKind + 1);
+}
+static_assert(EveryKindHasItsRow(), "every machine kind needs one row of kDialects");
+
+}  // namespace
 
 std::unique_ptr<NestPostProcessor> MakeDialectPostProcessor(int kind, NestPostUi* ui, int cutMode) {
-  std::unique_ptr<NestPostProcessor> pp;
-  switch (kind) {
-    case kBurnyKind:
-      pp = std::make_unique<BurnyPP>(ui);
-      break;
-    case kFarleyKind:
-      pp = std::make_unique<FarleyPP>(ui, cutMode);
-      break;
-    case kNce500Kind:
-      pp = std::make_unique<NCE500PP>(ui);
-      break;
-    case kNceBurnyKind:
-      pp = std::make_unique<NCEBurnyPP>(ui);
-      break;
-    case kLaserKind:
-      pp = std::make_unique<LaserPP>(ui, cutMode);
-      break;
-    case kNum1060Kind:
-      pp = std::make_unique<NUM1060PP>(ui, cutMode);
-      break;
-    case kDigiSafKind:
-      pp = std::make_unique<DigiSafPP>(ui, cutMode);
-      break;
-    default:
-      return nullptr;
+  for (const DialectRow& row : kDialects) {
+    if (row.kind != kind) continue;
+    std::unique_ptr<NestPostProcessor> pp = row.make(ui, cutMode);
+    pp->machineKind = kind;
+    return pp;
   }
-  pp->machineKind = kind;
-  return pp;
+  return nullptr;
 }
 
 }  // namespace korv
