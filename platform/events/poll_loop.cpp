@@ -8,8 +8,6 @@
 
 namespace korv {
 
-namespace {
-
 short PollBits(unsigned events) {
   short bits = 0;
   if (events & kIoReadable) bits |= POLLIN;
@@ -24,8 +22,6 @@ unsigned IoBits(short revents) {
   if (revents & (POLLHUP | POLLERR | POLLNVAL)) bits |= kIoHangup;
   return bits;
 }
-
-}  // namespace
 
 PollLoop::PollLoop() = default;
 PollLoop::~PollLoop() = default;

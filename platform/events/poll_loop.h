@@ -11,6 +11,11 @@
 
 namespace korv {
 
+// The IoEvent bits asked for as poll(2) events, and poll(2)'s answer as
+// IoEvent bits (an error or an invalid descriptor reads as a hang-up).
+short PollBits(unsigned events);
+unsigned IoBits(short revents);
+
 class PollLoop : public EventLoop {
  public:
   PollLoop();

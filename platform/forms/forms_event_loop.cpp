@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "platform/events/poll_loop.h"
 #include "platform/forms/forms_state.h"
 #include "platform/win/test_hooks.h"
 #include "platform/win/window.h"
@@ -28,21 +29,6 @@ LRESULT LoopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* loop = reinterpret_cast<FormsLoop*>(GetWindowLongPtr(window, GWLP_USERDATA));
   if (!loop) return DefWindowProc(window, message, wParam, lParam);
   return loop->HandleMessage(message, wParam, lParam);
-}
-
-short PollBits(unsigned events) {
-  short bits = 0;
-  if (events & kIoReadable) bits |= POLLIN;
-  if (events & kIoWritable) bits |= POLLOUT;
-  return bits;
-}
-
-unsigned IoBits(short revents) {
-  unsigned bits = 0;
-  if (revents & (POLLIN | POLLPRI)) bits |= kIoReadable;
-  if (revents & POLLOUT) bits |= kIoWritable;
-  if (revents & (POLLHUP | POLLERR | POLLNVAL)) bits |= kIoHangup;
-  return bits;
 }
 
 }  // namespace
