@@ -12,6 +12,7 @@
 #include "common/tables/material_tables.h"
 #include "common/ui/ui_resources.h"
 #include "platform/text/c_locale.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 
 namespace korv {
@@ -49,8 +50,6 @@ class DialogAsker : public MessageSink {
  private:
   HWND owner_;
 };
-
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 void Enable(HWND dialog, int id, bool enable) {
   if (HWND item = GetDlgItem(dialog, id)) EnableWindow(item, enable);
@@ -177,14 +176,14 @@ void Ok(HWND dialog) {
   LeadSettings& settings = GetLeadSettings();
   DialogAsker asker(dialog);
   OptionField refused = OptionField::None;
-  if (StoreComponentOptions(settings, ReadTexts(dialog), Checked(dialog, ids::kOptionsLeadInExtensionCheck),
-                            Checked(dialog, ids::kOptionsLeadOutExtensionCheck), &asker,
+  if (StoreComponentOptions(settings, ReadTexts(dialog), IsChecked(dialog, ids::kOptionsLeadInExtensionCheck),
+                            IsChecked(dialog, ids::kOptionsLeadOutExtensionCheck), &asker,
                             Frame().settings.programTitle, &refused) == 0) {
     FocusRefusedField(dialog, refused);
     return;
   }
   settings.proximityDistance = StrToDoubleC(Field(dialog, ids::kOptionsProximityDistance));
-  settings.proximityCheck = Checked(dialog, ids::kOptionsProximityCheck) ? 1 : 0;
+  settings.proximityCheck = IsChecked(dialog, ids::kOptionsProximityCheck) ? 1 : 0;
   Finish(dialog, 1);
 }
 
@@ -193,8 +192,8 @@ void Save(HWND dialog) {
   DialogAsker asker(dialog);
   OptionField refused = OptionField::None;
   std::string error;
-  if (SaveComponentOptions(GetLeadSettings(), ReadTexts(dialog), Checked(dialog, ids::kOptionsLeadInExtensionCheck),
-                           Checked(dialog, ids::kOptionsLeadOutExtensionCheck), &asker, Frame().settings.programTitle,
+  if (SaveComponentOptions(GetLeadSettings(), ReadTexts(dialog), IsChecked(dialog, ids::kOptionsLeadInExtensionCheck),
+                           IsChecked(dialog, ids::kOptionsLeadOutExtensionCheck), &asker, Frame().settings.programTitle,
                            &refused, material.process, material.thickness, &error) != 0) {
     return;
   }
@@ -243,13 +242,13 @@ void Command(HWND dialog, int id) {
       p.minorOpenKerf = -1;
       break;
     case ids::kOptionsLowPowerPierce:
-      p.lowPowerPierce = Checked(dialog, id) ? 1 : 0;
+      p.lowPowerPierce = IsChecked(dialog, id) ? 1 : 0;
       break;
     case ids::kOptionsLowPowerCutting:
-      p.lowPowerCut = Checked(dialog, id) ? 1 : 0;
+      p.lowPowerCut = IsChecked(dialog, id) ? 1 : 0;
       break;
     case ids::kOptionsProximityCheck:
-      Enable(dialog, ids::kOptionsProximityDistance, Checked(dialog, id));
+      Enable(dialog, ids::kOptionsProximityDistance, IsChecked(dialog, id));
       break;
     case ids::kOptionsAsActive:
       if (Current().design != nullptr) {

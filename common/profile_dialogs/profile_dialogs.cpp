@@ -8,6 +8,7 @@
 #include "common/program/program_state.h"
 #include "common/resource_ids/dialog_ids.h"
 #include "common/ui/ui_resources.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 
 namespace korv {
@@ -32,8 +33,6 @@ struct ImportChoices {
 
 ImportChoices& ImportDialogChoices() { return ProgramMember<ImportChoices>(); }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
 }  // namespace
 
 LRESULT ProfileOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -54,10 +53,10 @@ LRESULT ProfileOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_COMMAND: {
       int id = static_cast<int>(LOWORD(wParam));
       if (id == IDOK) {
-        StoreProfileOptions(GetProfileOptions(), Checked(dialog, ids::kProfileEraseConstruction),
+        StoreProfileOptions(GetProfileOptions(), IsChecked(dialog, ids::kProfileEraseConstruction),
                             GetDlgItemTextBytes(dialog, ids::kProfileTolerance),
                             GetDlgItemTextBytes(dialog, ids::kProfileFilletRadius),
-                            Checked(dialog, ids::kProfileSingleElement));
+                            IsChecked(dialog, ids::kProfileSingleElement));
         ProfileOptionsPlace().Leave(dialog);
         EndDialog(dialog, 1);
       } else if (id == IDCANCEL) {

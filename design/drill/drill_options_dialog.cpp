@@ -8,6 +8,7 @@
 #include "common/ui/ui_resources.h"
 #include "design/drill/drill_factory.h"
 #include "platform/win/center_window.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 
@@ -74,8 +75,6 @@ void SelectProgIdText(HWND dialog) {
   SetFocus(GetDlgItem(dialog, kDrillProgIdEdit));
 }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
 void Open(HWND dialog, OptionsSession& s) {
   CenterWindow(dialog, 0);
   const UserSettings& user = ProgramConfiguration().user;
@@ -127,9 +126,9 @@ void Close(HWND dialog, OptionsSession& s, int result) {
 void Confirm(HWND dialog, OptionsSession& s) {
   const int machine = SelectedMachine(dialog);
   const LRESULT level = SendDlgItemMessage(dialog, kDrillOptimisationCombo, CB_GETCURSEL, 0, 0);
-  const bool toPrinter = Checked(dialog, kDrillToPrinter);
-  const bool programOutput = Checked(dialog, kDrillProgramOutput);
-  const bool toJobqueue = ProgramConfiguration().system.JobQueueFileExists && Checked(dialog, kDrillToJobqueue);
+  const bool toPrinter = IsChecked(dialog, kDrillToPrinter);
+  const bool programOutput = IsChecked(dialog, kDrillProgramOutput);
+  const bool toJobqueue = ProgramConfiguration().system.JobQueueFileExists && IsChecked(dialog, kDrillToJobqueue);
   std::string progID = GetDlgItemTextBytes(dialog, kDrillProgIdEdit);
   if (progID.size() > kProgIdTyped) progID.resize(kProgIdTyped);
 

@@ -11,6 +11,7 @@
 #include "common/ui/ui_resources.h"
 #include "nest/model/nest_model.h"
 #include "platform/text/c_locale.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 
@@ -32,17 +33,15 @@ struct FillDialogs {
 };
 FillDialogs& Dialogs() { return ProgramMember<FillDialogs>(); }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 int Integer(HWND dialog, int id) {
   return static_cast<int>(std::lround(ParseDoubleC(GetDlgItemTextBytes(dialog, id)).value_or(0.0)));
 }
 
 void EnableQuantities(HWND dialog) {
-  const bool byQuantity = Checked(dialog, kFillByQuantity);
-  Enable(dialog, kHorizontalField, byQuantity && Checked(dialog, kHorizontalBox));
-  Enable(dialog, kVerticalField, byQuantity && Checked(dialog, kVerticalBox));
+  const bool byQuantity = IsChecked(dialog, kFillByQuantity);
+  Enable(dialog, kHorizontalField, byQuantity && IsChecked(dialog, kHorizontalBox));
+  Enable(dialog, kVerticalField, byQuantity && IsChecked(dialog, kVerticalBox));
 }
 
 void Leave(HWND dialog, DialogPlace& place, int result) {
@@ -58,8 +57,8 @@ LRESULT FillDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       state.fillPlace.Open(dialog);
       SetDlgItemText(dialog, kHorizontalField, FormatC("%d", std::abs(p.horizontalQuantity)).c_str());
       SetDlgItemText(dialog, kVerticalField, FormatC("%d", std::abs(p.verticalQuantity)).c_str());
-      Check(dialog, kHorizontalBox, p.horizontal);
-      Check(dialog, kVerticalBox, p.vertical);
+      SetChecked(dialog, kHorizontalBox, p.horizontal);
+      SetChecked(dialog, kVerticalBox, p.vertical);
       CheckRadioButton(dialog, kFillByQuantity, kFillPlate, p.type);
       EnableQuantities(dialog);
       SetFocus(GetDlgItem(dialog, kHorizontalField));
@@ -76,9 +75,11 @@ LRESULT FillDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         case IDOK: {
           p.horizontalQuantity = std::abs(Integer(dialog, kHorizontalField));
           p.verticalQuantity = std::abs(Integer(dialog, kVerticalField));
-          p.horizontal = Checked(dialog, kHorizontalBox);
-          p.vertical = Checked(dialog, kVerticalBox);
-          p.type = Checked(dialog, kFillArea) ? kFillArea : Checked(dialog, kFillPlate) ? kFillPlate : kFillByQuantity;
+          p.horizontal = IsChecked(dialog, kHorizontalBox);
+          p.vertical = IsChecked(dialog, kVerticalBox);
+          p.type = IsChecked(dialog, kFillArea)    ? kFillArea
+                   : IsChecked(dialog, kFillPlate) ? kFillPlate
+                                                   : kFillByQuantity;
           Leave(dialog, state.fillPlace, p.type == kFillByQuantity && !p.horizontal && !p.vertical ? 0 : 1);
           break;
         }
@@ -117,7 +118,7 @@ LRESULT PatternDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       SetDlgItemText(dialog, kHorizontalField, FormatC("%d", std::abs(n.patternColumns)).c_str());
       SetDlgItemText(dialog, kVerticalField, FormatC("%d", std::abs(n.patternRows)).c_str());
       const bool on = n.patternColumns > 0 && n.patternRows > 0;
-      Check(dialog, kPatternOnBox, on);
+      SetChecked(dialog, kPatternOnBox, on);
       EnablePattern(dialog, on);
       FocusAll(dialog, kHorizontalField);
       return 0;
@@ -125,7 +126,7 @@ LRESULT PatternDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kPatternOnBox: {
-          const bool on = Checked(dialog, kPatternOnBox);
+          const bool on = IsChecked(dialog, kPatternOnBox);
           EnablePattern(dialog, on);
           if (on) {
             FocusAll(dialog, kHorizontalField);
@@ -136,7 +137,7 @@ LRESULT PatternDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         }
         case IDOK: {
           NestData& n = header->nest;
-          if (Checked(dialog, kPatternOnBox)) {
+          if (IsChecked(dialog, kPatternOnBox)) {
             const int vertical = Integer(dialog, kVerticalField);
             if (vertical == 0) {
               FocusAll(dialog, kVerticalField);

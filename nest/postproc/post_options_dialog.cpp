@@ -22,6 +22,7 @@
 #include "platform/fs/path_name.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/center_window.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/window.h"
@@ -53,8 +54,6 @@ OptionsSession* SessionOf(HWND dialog) {
   return reinterpret_cast<OptionsSession*>(GetWindowLongPtr(dialog, DWLP_USER));
 }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 bool QueueAvailable() { return ProgramConfiguration().system.JobQueueFileExists; }
 
@@ -120,14 +119,14 @@ class DialogLoopUi : public LoopCheckUi {
 };
 
 void FollowToFile(HWND dialog) {
-  const bool toFile = Checked(dialog, kToFileCheck);
+  const bool toFile = IsChecked(dialog, kToFileCheck);
   Enable(dialog, kTapeNameEdit, toFile);
   Enable(dialog, kToJobQueueCheck, QueueAvailable() && toFile);
-  if (!toFile) Check(dialog, kToJobQueueCheck, false);
+  if (!toFile) SetChecked(dialog, kToJobQueueCheck, false);
 }
 
 void FollowPrinter(HWND dialog) {
-  const bool printer = Checked(dialog, kToPrinterCheck);
+  const bool printer = IsChecked(dialog, kToPrinterCheck);
   Enable(dialog, kAnalysisCheck, printer);
   Enable(dialog, kVerifyCheck, !printer);
 }
@@ -152,32 +151,32 @@ void Open(HWND dialog, OptionsSession& s) {
   Enable(dialog, kStartUser, marker);
   CheckRadioButton(dialog, kStartLeft, kStartUser, s.start);
 
-  Check(dialog, kToFileCheck, true);
+  SetChecked(dialog, kToFileCheck, true);
   SendDlgItemMessage(dialog, kTapeNameEdit, EM_LIMITTEXT, kTapeNameLength, 0);
   SetDlgItemText(dialog, kTapeNameEdit, pp.nestName.c_str());
-  Check(dialog, kToPrinterCheck, user.PostProcess.ToPrinter);
-  Check(dialog, kAnalysisCheck, user.PostProcess.Analysis);
-  Check(dialog, kToDeviceCheck, user.PostProcess.ToPsion);
+  SetChecked(dialog, kToPrinterCheck, user.PostProcess.ToPrinter);
+  SetChecked(dialog, kAnalysisCheck, user.PostProcess.Analysis);
+  SetChecked(dialog, kToDeviceCheck, user.PostProcess.ToPsion);
   SetDeviceButtonText(dialog, config.site.CurrentDevice);
   Enable(dialog, kDeviceButton, user.PostProcess.ToPsion);
-  Check(dialog, kToJobQueueCheck, QueueAvailable());
-  Check(dialog, kVerifyCheck, user.PostProcess.Verify);
-  Check(dialog, kExportAnalysisCheck, user.PostProcess.ExportAnalysis);
+  SetChecked(dialog, kToJobQueueCheck, QueueAvailable());
+  SetChecked(dialog, kVerifyCheck, user.PostProcess.Verify);
+  SetChecked(dialog, kExportAnalysisCheck, user.PostProcess.ExportAnalysis);
   FollowToFile(dialog);
   FollowPrinter(dialog);
 
-  Check(dialog, kLoopingCheck, pp.options.looping != 0);
+  SetChecked(dialog, kLoopingCheck, pp.options.looping != 0);
   Enable(dialog, kLoopingCheck, pp.loopingSupported != 0);
-  Check(dialog, kTraceOutlineCheck, pp.options.tracePlateOutline != 0);
-  Check(dialog, kPrePierceCheck, pp.options.prePiercePlate != 0);
+  SetChecked(dialog, kTraceOutlineCheck, pp.options.tracePlateOutline != 0);
+  SetChecked(dialog, kPrePierceCheck, pp.options.prePiercePlate != 0);
   Enable(dialog, kPrePierceCheck, pp.options.prePiercingEnabled != 0);
-  Check(dialog, kMarkFirstCheck, pp.options.markPlateFirst != 0);
+  SetChecked(dialog, kMarkFirstCheck, pp.options.markPlateFirst != 0);
   Enable(dialog, kMarkFirstCheck, pp.options.nestHasLineMarking != 0);
   const bool punching = pp.options.nestHasPunching != 0 && pp.settings.punchEnabled != 0;
   Enable(dialog, kPunchAllCheck, punching);
   Enable(dialog, kPunchFirstCheck, punching);
-  Check(dialog, kPunchAllCheck, pp.options.punchAllFeatures != 0);
-  Check(dialog, kPunchFirstCheck, pp.options.punchPlateFirst != 0);
+  SetChecked(dialog, kPunchAllCheck, pp.options.punchAllFeatures != 0);
+  SetChecked(dialog, kPunchFirstCheck, pp.options.punchPlateFirst != 0);
 
   std::string id = nest != nullptr ? std::string(NestProgramId(nest)) : std::string();
   if (id.empty()) {
@@ -212,19 +211,19 @@ void Accept(HWND dialog, OptionsSession& s) {
   // Looping.
   pp.options.loopCheck = 0;
   int looping = 0;
-  if (Checked(dialog, kLoopingCheck) && nest != nullptr) {
+  if (IsChecked(dialog, kLoopingCheck) && nest != nullptr) {
     DialogLoopUi loopUi(dialog, s.owner);
     int chain = 0;
     const int result = LoopCheck(nest, loopUi, &chain);
     looping = result == kLoopAccepted ? 1 : 0;
     pp.options.loopCheck = looping != 0 ? chain : 0;
-    Check(dialog, kLoopingCheck, looping != 0);
+    SetChecked(dialog, kLoopingCheck, looping != 0);
     if (result == kLoopImpossible) return;
   }
   pp.options.looping = looping;
 
   // The tape file, named as typed: a plain file name of the tape folder.
-  if (Checked(dialog, kToFileCheck)) {
+  if (IsChecked(dialog, kToFileCheck)) {
     std::string name = GetDlgItemTextBytes(dialog, kTapeNameEdit);
     if (name.size() > kTapeNameLength) name.resize(kTapeNameLength);
     if (name.empty() || !IsSafePathName(name)) {
@@ -245,7 +244,7 @@ void Accept(HWND dialog, OptionsSession& s) {
   }
 
   // Whether the tape goes to the job queue.
-  pp.output.toJobQueue = QueueAvailable() && Checked(dialog, kToJobQueueCheck) ? 1 : 0;
+  pp.output.toJobQueue = QueueAvailable() && IsChecked(dialog, kToJobQueueCheck) ? 1 : 0;
 
   // The program id.
   std::string id = GetDlgItemTextBytes(dialog, kProgIdEdit);
@@ -273,17 +272,17 @@ void Accept(HWND dialog, OptionsSession& s) {
 
   // The outputs and plate options as ticked.
   UserSettings& user = ProgramConfiguration().user;
-  user.PostProcess.ToPsion = Checked(dialog, kToDeviceCheck);
-  user.PostProcess.ToPrinter = Checked(dialog, kToPrinterCheck);
-  user.PostProcess.Analysis = Checked(dialog, kAnalysisCheck);
-  user.PostProcess.Verify = Checked(dialog, kVerifyCheck);
-  user.PostProcess.ExportAnalysis = Checked(dialog, kExportAnalysisCheck);
+  user.PostProcess.ToPsion = IsChecked(dialog, kToDeviceCheck);
+  user.PostProcess.ToPrinter = IsChecked(dialog, kToPrinterCheck);
+  user.PostProcess.Analysis = IsChecked(dialog, kAnalysisCheck);
+  user.PostProcess.Verify = IsChecked(dialog, kVerifyCheck);
+  user.PostProcess.ExportAnalysis = IsChecked(dialog, kExportAnalysisCheck);
   user.PostProcess.Start = s.start;
-  pp.options.markPlateFirst = Checked(dialog, kMarkFirstCheck) && pp.options.nestHasLineMarking != 0 ? 1 : 0;
-  pp.options.tracePlateOutline = Checked(dialog, kTraceOutlineCheck) ? 1 : 0;
-  pp.options.prePiercePlate = Checked(dialog, kPrePierceCheck) ? 1 : 0;
-  pp.options.punchAllFeatures = Checked(dialog, kPunchAllCheck) ? 1 : 0;
-  pp.options.punchPlateFirst = Checked(dialog, kPunchFirstCheck) ? 1 : 0;
+  pp.options.markPlateFirst = IsChecked(dialog, kMarkFirstCheck) && pp.options.nestHasLineMarking != 0 ? 1 : 0;
+  pp.options.tracePlateOutline = IsChecked(dialog, kTraceOutlineCheck) ? 1 : 0;
+  pp.options.prePiercePlate = IsChecked(dialog, kPrePierceCheck) ? 1 : 0;
+  pp.options.punchAllFeatures = IsChecked(dialog, kPunchAllCheck) ? 1 : 0;
+  pp.options.punchPlateFirst = IsChecked(dialog, kPunchFirstCheck) ? 1 : 0;
   Close(dialog, s, 1);
 }
 
@@ -302,14 +301,14 @@ LRESULT PPOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
       switch (id) {
         case kToFileCheck:
           FollowToFile(dialog);
-          if (Checked(dialog, kToFileCheck)) SelectText(dialog, kTapeNameEdit);
+          if (IsChecked(dialog, kToFileCheck)) SelectText(dialog, kTapeNameEdit);
           return 1;
         case kToPrinterCheck:
           FollowPrinter(dialog);
           return 1;
         case kToDeviceCheck:
-          Enable(dialog, kDeviceButton, Checked(dialog, kToDeviceCheck));
-          if (Checked(dialog, kToFileCheck)) SetFocus(GetDlgItem(dialog, kTapeNameEdit));
+          Enable(dialog, kDeviceButton, IsChecked(dialog, kToDeviceCheck));
+          if (IsChecked(dialog, kToFileCheck)) SetFocus(GetDlgItem(dialog, kTapeNameEdit));
           return 1;
         case kDeviceButton:
           DialogBoxFromLibrary("DEVOPTIONS", s->owner, DeviceOptionsDialog, 0);

@@ -13,6 +13,7 @@
 #include "nest/model/nest_model.h"
 #include "nest/shell/nest_shell.h"
 #include "platform/text/c_locale.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 
@@ -34,8 +35,6 @@ OptionsDialogState& State() { return ProgramMember<OptionsDialogState>(); }
 
 UserSettings& User() { return ProgramConfiguration().user; }
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 
 void FocusAll(HWND dialog, int id) {
@@ -63,9 +62,9 @@ void InitNestOptions(HWND dialog) {
   state.places = s.arrowPlaces;
   CheckRadioButton(dialog, kOptFirstElement, kOptUpTo, state.arrowChoice);
   CheckRadioButton(dialog, kOptArrowAtStart, kOptArrowAtEnd, ArrowHeadId(s.arrowHead));
-  Check(dialog, kOptShowRapids, s.showRapids);
-  Check(dialog, kOptShowOrder, s.showCuttingOrder);
-  Check(dialog, kOptShowDirection, s.showCuttingDirection);
+  SetChecked(dialog, kOptShowRapids, s.showRapids);
+  SetChecked(dialog, kOptShowOrder, s.showCuttingOrder);
+  SetChecked(dialog, kOptShowDirection, s.showCuttingDirection);
   EnableDirectionControls(dialog, s.showCuttingDirection);
   if (!state.arrowsTyped) {
     state.arrowSizeText = FormatC("%g", User().Directions.ArrowSize);
@@ -80,9 +79,9 @@ void InitNestOptions(HWND dialog) {
   const bool allowKerf = User().Nest.AllowKerfProg;
   Enable(dialog, kOptAddKerf, allowKerf);
   if (header != nullptr) {
-    if (allowKerf) Check(dialog, kOptAddKerf, header->nest.kerfProgrammed == 1);
+    if (allowKerf) SetChecked(dialog, kOptAddKerf, header->nest.kerfProgrammed == 1);
     SetDlgItemText(dialog, kOptNozzle, FormatC("%g", header->nest.kerf).c_str());
-    Check(dialog, kOptDynamicCheck, header->nest.autoClearanceCheck == 1);
+    SetChecked(dialog, kOptDynamicCheck, header->nest.autoClearanceCheck == 1);
   }
   Enable(dialog, kOptNozzle, true);
   FocusAll(dialog, kOptClearance);
@@ -98,7 +97,7 @@ void AcceptNestOptions(HWND dialog) {
     FocusAll(dialog, kOptClearance);
     return;
   }
-  const bool addKerf = allowKerf && Checked(dialog, kOptAddKerf);
+  const bool addKerf = allowKerf && IsChecked(dialog, kOptAddKerf);
   if (addKerf && (nozzle < 0 || clearance < nozzle)) {
     MessageBox(dialog, nozzle < 0 ? kNozzleBelowZeroText : kNozzleAboveClearanceText, kNestOptionErrorCaption,
                MB_OK | MB_ICONEXCLAMATION);
@@ -114,7 +113,7 @@ void AcceptNestOptions(HWND dialog) {
       n.kerfProgrammed = kerf;
       n.kerf = nozzle;
     }
-    const std::uint8_t check = Checked(dialog, kOptDynamicCheck) ? 1 : 0;
+    const std::uint8_t check = IsChecked(dialog, kOptDynamicCheck) ? 1 : 0;
     if (check != n.autoClearanceCheck) CurrentDocument().modified = 1;
     n.autoClearanceCheck = check;
   }
@@ -131,12 +130,12 @@ void AcceptNestOptions(HWND dialog) {
     }
   }
   DisplaySwitches& s = Switches();
-  const bool rapids = Checked(dialog, kOptShowRapids);
-  const bool order = Checked(dialog, kOptShowOrder);
-  const bool direction = Checked(dialog, kOptShowDirection);
+  const bool rapids = IsChecked(dialog, kOptShowRapids);
+  const bool order = IsChecked(dialog, kOptShowOrder);
+  const bool direction = IsChecked(dialog, kOptShowDirection);
   int head = kOptArrowAtMidpoint;
   for (int id : {kOptArrowAtStart, kOptArrowAtMidpoint, kOptArrowAtEnd}) {
-    if (Checked(dialog, id)) head = id;
+    if (IsChecked(dialog, id)) head = id;
   }
   if (rapids != s.showRapids || order != s.showCuttingOrder || direction != s.showCuttingDirection ||
       ArrowPlacementOf(choice) != s.arrowPlacement || ArrowHeadPositionOf(head) != s.arrowHead ||
@@ -209,7 +208,7 @@ LRESULT NestOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
           ChooseArrows(dialog, id);
           break;
         case kOptShowDirection:
-          EnableDirectionControls(dialog, Checked(dialog, kOptShowDirection));
+          EnableDirectionControls(dialog, IsChecked(dialog, kOptShowDirection));
           break;
         case kOptArrowSize:
           if (HIWORD(wParam) == EN_CHANGE) State().arrowSizeText = GetDlgItemTextBytes(dialog, kOptArrowSize);
@@ -243,11 +242,11 @@ LRESULT DisplayOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
   switch (message) {
     case WM_INITDIALOG:
       state.displayPlace.Open(dialog);
-      Check(dialog, kOptNameMarking, User().ComponentNameMark);
+      SetChecked(dialog, kOptNameMarking, User().ComponentNameMark);
       SetDlgItemText(dialog, kOptInitialTextSize, FormatC("%d", User().InitTextSize).c_str());
       SetDlgItemText(dialog, kOptCutOrderSize,
                      FormatC("%d", static_cast<int>(Switches().cutOrderTextHeight)).c_str());
-      Check(dialog, kOptFullDrag, User().FullDrag);
+      SetChecked(dialog, kOptFullDrag, User().FullDrag);
       FocusAll(dialog, kOptInitialTextSize);
       return 0;
     case WM_COMMAND:
@@ -257,8 +256,8 @@ LRESULT DisplayOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
         if (order != static_cast<int>(Switches().cutOrderTextHeight)) NestDisplay().refresh = true;
         User().InitTextSize = text;
         Switches().cutOrderTextHeight = order;
-        User().FullDrag = Checked(dialog, kOptFullDrag);
-        User().ComponentNameMark = Checked(dialog, kOptNameMarking);
+        User().FullDrag = IsChecked(dialog, kOptFullDrag);
+        User().ComponentNameMark = IsChecked(dialog, kOptNameMarking);
         state.displayPlace.Leave(dialog);
         EndDialog(dialog, 1);
       } else if (LOWORD(wParam) == IDCANCEL) {

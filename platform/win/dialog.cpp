@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/text/mnemonic.h"
+#include "platform/win/check_box.h"
 #include "platform/win/controls_internal.h"
 #include "platform/win/dc_internal.h"
 #include "platform/win/dialog.h"
@@ -589,6 +590,10 @@ UINT IsDlgButtonChecked(HWND dialog, int id) {
   HWND item = GetDlgItem(dialog, id);
   return item ? static_cast<UINT>(SendMessage(item, BM_GETCHECK, 0, 0)) : 0;
 }
+
+bool IsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+void SetChecked(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 bool CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
   if (!IsLive(dialog)) return false;

@@ -17,6 +17,7 @@
 #include "common/tests/settings/test_install.h"
 #include "common/tests/ui/ui_fixture.h"
 #include "platform/testing/test_files.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 
@@ -57,7 +58,6 @@ class ComponentOptionsDialogTest : public testing::UiFixture {
     SendMessage(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
     PumpMessages();
   }
-  static bool Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
   static bool Enabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)); }
   static bool Visible(HWND d, int id) { return IsWindowVisible(GetDlgItem(d, id)); }
   static std::string Text(HWND d, int id) { return GetDlgItemTextBytes(d, id); }
@@ -98,15 +98,15 @@ TEST_F(ComponentOptionsDialogTest, ShowsTheComponentMaterialAndTheLeadSettings) 
     EXPECT_EQ(Text(d, ids::kOptionsLeadOutAngle), "45");
     EXPECT_EQ(Text(d, ids::kOptionsOverrun), "2.5");
     EXPECT_EQ(Text(d, ids::kOptionsProximityDistance), "4");
-    EXPECT_TRUE(Checked(d, kLeadInArc));
-    EXPECT_FALSE(Checked(d, kLeadInLine));
-    EXPECT_TRUE(Checked(d, kLeadOutLine));
-    EXPECT_TRUE(Checked(d, ids::kOptionsMajorClockwise));
-    EXPECT_TRUE(Checked(d, ids::kOptionsMinorAnticlockwise));
-    EXPECT_TRUE(Checked(d, ids::kOptionsKerfCentre));
-    EXPECT_TRUE(Checked(d, ids::kOptionsLeadInExtensionCheck));
-    EXPECT_FALSE(Checked(d, ids::kOptionsLeadOutExtensionCheck));
-    EXPECT_FALSE(Checked(d, ids::kOptionsProximityCheck));
+    EXPECT_TRUE(IsChecked(d, kLeadInArc));
+    EXPECT_FALSE(IsChecked(d, kLeadInLine));
+    EXPECT_TRUE(IsChecked(d, kLeadOutLine));
+    EXPECT_TRUE(IsChecked(d, ids::kOptionsMajorClockwise));
+    EXPECT_TRUE(IsChecked(d, ids::kOptionsMinorAnticlockwise));
+    EXPECT_TRUE(IsChecked(d, ids::kOptionsKerfCentre));
+    EXPECT_TRUE(IsChecked(d, ids::kOptionsLeadInExtensionCheck));
+    EXPECT_FALSE(IsChecked(d, ids::kOptionsLeadOutExtensionCheck));
+    EXPECT_FALSE(IsChecked(d, ids::kOptionsProximityCheck));
     // Angles only for line leads; the distance only with the check.
     EXPECT_FALSE(Enabled(d, ids::kOptionsLeadInAngle));
     EXPECT_TRUE(Enabled(d, ids::kOptionsLeadOutAngle));
@@ -242,10 +242,10 @@ TEST_F(ComponentOptionsDialogTest, AsActiveTakesTheLeadsOfTheActiveComponent) {
     EXPECT_EQ(Text(d, ids::kOptionsLeadInLength), "7");
     EXPECT_EQ(Text(d, ids::kOptionsLeadOutLength), "2");
     EXPECT_EQ(Text(d, ids::kOptionsOverrun), "1.5");
-    EXPECT_TRUE(Checked(d, kLeadInArc));
-    EXPECT_TRUE(Checked(d, kLeadOutA180));
-    EXPECT_TRUE(Checked(d, ids::kOptionsLeadInExtensionCheck));
-    EXPECT_TRUE(Checked(d, ids::kOptionsMajorClockwise));
+    EXPECT_TRUE(IsChecked(d, kLeadInArc));
+    EXPECT_TRUE(IsChecked(d, kLeadOutA180));
+    EXPECT_TRUE(IsChecked(d, ids::kOptionsLeadInExtensionCheck));
+    EXPECT_TRUE(IsChecked(d, ids::kOptionsMajorClockwise));
     Click(d, IDOK);
   });
   EXPECT_EQ(ComponentOptionsCommand(nullptr, doc.design), 1);
@@ -261,7 +261,7 @@ TEST_F(ComponentOptionsDialogTest, SaveAndLoadGoThroughTheProcessTable) {
     // Load fills the fields from the shown process and thickness.
     Click(d, ids::kOptionsLoad);
     EXPECT_EQ(Text(d, ids::kOptionsLeadInLength), "6");
-    EXPECT_TRUE(Checked(d, kLeadInArc));
+    EXPECT_TRUE(IsChecked(d, kLeadInArc));
     // Save stores the fields and writes them for that thickness.
     SetDlgItemText(d, ids::kOptionsLeadInLength, "9");
     Click(d, ids::kOptionsSave);
@@ -336,8 +336,8 @@ TEST_F(ComponentOptionsDialogTest, NestingProgramShowsTheNestMaterial) {
     EXPECT_TRUE(Enabled(d, ids::kOptionsAsActive));
     Click(d, ids::kOptionsAsActive);
     EXPECT_EQ(Text(d, ids::kOptionsLeadInLength), "11");
-    EXPECT_TRUE(Checked(d, kLeadInA180));
-    EXPECT_TRUE(Checked(d, ids::kOptionsMajorAnticlockwise));
+    EXPECT_TRUE(IsChecked(d, kLeadInA180));
+    EXPECT_TRUE(IsChecked(d, ids::kOptionsMajorAnticlockwise));
     Click(d, IDCANCEL);
   });
   EXPECT_EQ(ComponentOptionsCommand(nullptr, doc.design), 0);

@@ -7,6 +7,7 @@
 #include "common/device/printout.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/test_hooks.h"
@@ -50,7 +51,6 @@ class DeviceDialogTest : public ::testing::Test {
     return DialogBoxFromLibrary("DEVOPTIONS", nullptr, DeviceOptionsDialog, 0);
   }
   static bool Enabled(HWND d, int id) { return IsWindowEnabled(GetDlgItem(d, id)); }
-  static bool Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
 };
 
 TEST_F(DeviceDialogTest, CommsBuildsTheSettingsTextFromTheButtons) {
@@ -58,11 +58,11 @@ TEST_F(DeviceDialogTest, CommsBuildsTheSettingsTextFromTheButtons) {
   EXPECT_EQ(Comms(1,
                   [](HWND d) {
                     EXPECT_EQ(GetWindowTextBytes(d), "Communications Options - GNT Tape Punch");
-                    EXPECT_TRUE(Checked(d, 205));  // 4800
-                    EXPECT_TRUE(Checked(d, 212));  // 7 data bits
-                    EXPECT_TRUE(Checked(d, 214));  // 1 stop bit
-                    EXPECT_TRUE(Checked(d, 219));  // even
-                    EXPECT_TRUE(Checked(d, kNoFlowButton));
+                    EXPECT_TRUE(IsChecked(d, 205));  // 4800
+                    EXPECT_TRUE(IsChecked(d, 212));  // 7 data bits
+                    EXPECT_TRUE(IsChecked(d, 214));  // 1 stop bit
+                    EXPECT_TRUE(IsChecked(d, 219));  // even
+                    EXPECT_TRUE(IsChecked(d, kNoFlowButton));
                     EXPECT_FALSE(Enabled(d, kHardwareFlowButton));
                     EXPECT_EQ(SendDlgItemMessage(d, kConnectorList, LB_GETCURSEL, 0, 0), 2);
                     for (int id : {206, 212, 216, 218, kXonXoffButton}) PressDialogButton(d, id);
@@ -117,7 +117,7 @@ TEST_F(DeviceDialogTest, DeviceOptionsEnableByDeviceAndNetworkedPunchAndStoreOnO
   });
   ScriptPrintDialog(true, 0, "/tmp/punch.pdf");
   EXPECT_EQ(Devices([](HWND d) {
-              EXPECT_TRUE(Checked(d, kPsionRadio));
+              EXPECT_TRUE(IsChecked(d, kPsionRadio));
               EXPECT_EQ(GetDlgItemTextBytes(d, kLeaderField), "2");
               for (int id : {kManReadablesCheck, kLeaderField, kExtraLeaderField, kTrailerField, kNetworkedPunchCheck}) {
                 EXPECT_FALSE(Enabled(d, id)) << id;
@@ -148,7 +148,7 @@ TEST_F(DeviceDialogTest, DeviceOptionsEnableByDeviceAndNetworkedPunchAndStoreOnO
   EXPECT_EQ(DeviceButtonText(site, 1), "&To PDF on /tmp/punch.pdf");
 
   EXPECT_EQ(Devices([](HWND d) {
-              EXPECT_TRUE(Checked(d, kGntRadio));
+              EXPECT_TRUE(IsChecked(d, kGntRadio));
               EXPECT_TRUE(Enabled(d, kPunchSetupButton));
               PressDialogButton(d, kPsionRadio);
               PressDialogButton(d, IDCANCEL);

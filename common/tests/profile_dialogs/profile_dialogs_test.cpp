@@ -11,6 +11,7 @@
 #include "common/tests/profile/profile_fixtures.h"
 #include "common/tests/ui/ui_fixture.h"
 #include "platform/text/c_locale.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 #include "common/resource_ids/dialog_ids.h"
@@ -35,7 +36,6 @@ class ProfileDialogsTest : public testing::UiFixture {
     SendMessage(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
     PumpMessages();
   }
-  static bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 };
 
 TEST_F(ProfileDialogsTest, ProfileOptionsShowAndStoreOnlyOnOk) {
@@ -64,8 +64,8 @@ TEST_F(ProfileDialogsTest, ProfileOptionsShowAndStoreOnlyOnOk) {
     ScriptDialog("POPTIONS", [&](HWND d) {
       tolerance = GetDlgItemTextBytes(d, ids::kProfileTolerance);
       fillet = GetDlgItemTextBytes(d, ids::kProfileFilletRadius);
-      erase = Checked(d, ids::kProfileEraseConstruction);
-      single = Checked(d, ids::kProfileSingleElement);
+      erase = IsChecked(d, ids::kProfileEraseConstruction);
+      single = IsChecked(d, ids::kProfileSingleElement);
       toleranceFocused = GetFocus() == GetDlgItem(d, ids::kProfileTolerance);
       SendMessage(GetDlgItem(d, ids::kProfileTolerance), EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
                   reinterpret_cast<LPARAM>(&selEnd));
@@ -127,8 +127,8 @@ TEST_F(ProfileDialogsTest, ImportOptionsKeepTheLastClickedButtonsAndStoreOnOk) {
   GetImportOptions() = {0, 1};  // all layers, automatic
   bool automatic = false, allLayers = false;
   ScriptDialog("IMPOPTS", [&](HWND d) {
-    automatic = Checked(d, ids::kImportAutomatic) && !Checked(d, ids::kImportManual);
-    allLayers = Checked(d, ids::kImportAllLayers) && !Checked(d, ids::kImportSelectedLayers);
+    automatic = IsChecked(d, ids::kImportAutomatic) && !IsChecked(d, ids::kImportManual);
+    allLayers = IsChecked(d, ids::kImportAllLayers) && !IsChecked(d, ids::kImportSelectedLayers);
     Click(d, ids::kImportManual);
     Click(d, ids::kImportSelectedLayers);
     Click(d, IDCANCEL);
@@ -142,8 +142,8 @@ TEST_F(ProfileDialogsTest, ImportOptionsKeepTheLastClickedButtonsAndStoreOnOk) {
   // The next opening shows the buttons clicked before the Cancel.
   bool manual = false, selected = false;
   ScriptDialog("IMPOPTS", [&](HWND d) {
-    manual = Checked(d, ids::kImportManual);
-    selected = Checked(d, ids::kImportSelectedLayers);
+    manual = IsChecked(d, ids::kImportManual);
+    selected = IsChecked(d, ids::kImportSelectedLayers);
     SendMessage(d, WM_CLOSE, 0, 0);
   });
   EXPECT_EQ(ImportOptionsCommand(nullptr), 0);

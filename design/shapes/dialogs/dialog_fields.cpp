@@ -29,8 +29,6 @@ void EnableItem(HWND dialog, int id, bool enable) {
   if (HWND item = GetDlgItem(dialog, id)) EnableWindow(item, enable);
 }
 
-bool IsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
 void PostCommand(HWND dialog, int id) { PostMessage(dialog, WM_COMMAND, static_cast<WPARAM>(id), 0); }
 
 RECT DialogUnitsRect(HWND dialog, int left, int top, int width, int height) {

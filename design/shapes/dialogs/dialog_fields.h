@@ -3,6 +3,7 @@
 // plain numbers (text that is no number reads as 0).
 #pragma once
 
+#include "platform/win/check_box.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -20,7 +21,6 @@ void WriteIntField(HWND dialog, int id, int value);
 // Gives the field the focus with its whole text selected.
 void FocusField(HWND dialog, int id);
 void EnableItem(HWND dialog, int id, bool enable);
-bool IsChecked(HWND dialog, int id);
 // Queues a command to the dialog itself, as a click would.
 void PostCommand(HWND dialog, int id);
 // The rectangle of a template's dialog-unit box in the dialog's pixels.

@@ -17,6 +17,7 @@
 #include "design/shapes/standard_profiles.h"
 #include "design/shapes/tests/shape_fixtures.h"
 #include "platform/text/c_locale.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 
@@ -48,7 +49,6 @@ class ShapeDialogsTest : public testing::UiFixture {
   }
   static std::string Text(HWND dialog, int id) { return GetDlgItemTextBytes(dialog, id); }
   static bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
-  static bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
   static std::intptr_t Run(const char* name, DLGPROC procedure) {
     return DialogBoxFromLibrary(name, nullptr, procedure, 0);
   }
@@ -218,21 +218,21 @@ TEST_F(ShapeDialogsTest, RightCylinderContourAndMeasuringPointRules) {
     Click(d, 441);  // cylinder, D = 0: all four measuring points
     EXPECT_TRUE(Enabled(d, 403));
     EXPECT_TRUE(Enabled(d, 400));
-    EXPECT_TRUE(Checked(d, 402));
+    EXPECT_TRUE(IsChecked(d, 402));
     Type(d, 453, "25");  // an offset forces the centre line
-    EXPECT_TRUE(Checked(d, 403));
+    EXPECT_TRUE(IsChecked(d, 403));
     EXPECT_FALSE(Enabled(d, 400));
     EXPECT_FALSE(Enabled(d, 402));
     EXPECT_EQ(ShapeState().rightCylinder.leftMeasuringPoint, 403);
     Type(d, 453, "0");
     EXPECT_TRUE(Enabled(d, 400));
     Click(d, 440);  // back to a plane: the centre line gives way to the high point
-    EXPECT_TRUE(Checked(d, 400));
+    EXPECT_TRUE(IsChecked(d, 400));
     EXPECT_FALSE(Enabled(d, 403));
     EXPECT_EQ(ShapeState().rightCylinder.leftMeasuringPoint, 400);
     // The right end: its offset 50 forces 413 as soon as it is a cylinder.
     Click(d, 443);
-    EXPECT_TRUE(Checked(d, 413));
+    EXPECT_TRUE(IsChecked(d, 413));
     EXPECT_FALSE(Enabled(d, 410));
     Click(d, IDCANCEL);
   });
@@ -246,7 +246,7 @@ TEST_F(ShapeDialogsTest, LobsterPiecesClampAndAlternateFollowsN) {
     bool alternateEnabled;
   };
   Script("LOBSTERBACK", [&](HWND d) {
-    EXPECT_TRUE(Checked(d, kSeamAlternate));
+    EXPECT_TRUE(IsChecked(d, kSeamAlternate));
     for (const Step& s : {Step{"0", 1, false}, Step{"250", 100, true}, Step{"4.7", 4, true}, Step{"1", 1, false}}) {
       Type(d, 631, s.typed);
       EXPECT_EQ(ShapeState().lobsterBack.pieces, s.pieces) << s.typed;
@@ -254,7 +254,7 @@ TEST_F(ShapeDialogsTest, LobsterPiecesClampAndAlternateFollowsN) {
     }
     // N = 1 turned the stored Alternate into Inside.
     EXPECT_EQ(ShapeState().lobsterBack.seamOption, kSeamInside);
-    EXPECT_TRUE(Checked(d, kSeamInside));
+    EXPECT_TRUE(IsChecked(d, kSeamInside));
     Type(d, 631, "2");
     Click(d, kLobsterRightMethod);
     EXPECT_EQ(Text(d, 631), "3");

@@ -18,6 +18,7 @@
 #include "platform/clock/clock.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
+#include "platform/win/check_box.h"
 
 namespace korv::testing {
 namespace {
@@ -63,7 +64,6 @@ class DrillProgramTest : public FrameWindowTest {
 
   static std::string Text(HWND dialog, int id) { return GetDlgItemTextBytes(dialog, id); }
   static bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
-  static bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
   static std::vector<std::string> ComboItems(HWND dialog, int id) {
     std::vector<std::string> items;
     const int count = static_cast<int>(SendDlgItemMessage(dialog, id, CB_GETCOUNT, 0, 0));
@@ -96,7 +96,7 @@ TEST_F(DrillProgramTest, TheMachineListEndsAtTheFirstGapAndAnOutOfRangeMachineSe
         EXPECT_EQ(ComboItems(d, kDrillOptimisationCombo),
                   (std::vector<std::string>{"None", "Quickest", "Quick", "Normal", "Super", "Ultimate"}));
         EXPECT_EQ(Text(d, kDrillProgIdEdit), "00000125");
-        EXPECT_FALSE(Checked(d, kDrillToPsion));
+        EXPECT_FALSE(IsChecked(d, kDrillToPsion));
         EXPECT_FALSE(Enabled(d, kDrillToPsion));
         EXPECT_FALSE(Enabled(d, kDrillDeviceButton));
         PressDialogButton(d, IDCANCEL);
@@ -197,10 +197,10 @@ TEST_F(DrillProgramTest, OutputChecksFollowTheSettingsAndAreSaved) {
   RunDialog(
       [&](HWND d) {
         EXPECT_EQ(SendDlgItemMessage(d, kDrillOptimisationCombo, CB_GETCURSEL, 0, 0), 0);
-        EXPECT_FALSE(Checked(d, kDrillToPrinter));
-        EXPECT_TRUE(Checked(d, kDrillProgramOutput));
+        EXPECT_FALSE(IsChecked(d, kDrillToPrinter));
+        EXPECT_TRUE(IsChecked(d, kDrillProgramOutput));
         EXPECT_FALSE(Enabled(d, kDrillProgramOutput));
-        EXPECT_FALSE(Checked(d, kDrillToJobqueue));
+        EXPECT_FALSE(IsChecked(d, kDrillToJobqueue));
         EXPECT_FALSE(Enabled(d, kDrillToJobqueue));
         PressDialogButton(d, kDrillToPrinter);
         EXPECT_TRUE(Enabled(d, kDrillProgramOutput));
