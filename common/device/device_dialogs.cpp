@@ -306,34 +306,12 @@ LRESULT CommsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-namespace {
-
-HGLOBAL DeviceNamesBlock(const std::string& driver, const std::string& device, const std::string& output) {
-  const std::size_t size = sizeof(DEVNAMES) + driver.size() + device.size() + output.size() + 3;
-  HGLOBAL block = GlobalAlloc(GHND, size);
-  auto* bytes = static_cast<char*>(GlobalLock(block));
-  if (bytes == nullptr) return block;
-  DEVNAMES names;
-  names.wDriverOffset = static_cast<std::uint16_t>(sizeof(DEVNAMES));
-  names.wDeviceOffset = static_cast<std::uint16_t>(names.wDriverOffset + driver.size() + 1);
-  names.wOutputOffset = static_cast<std::uint16_t>(names.wDeviceOffset + device.size() + 1);
-  std::memcpy(bytes, &names, sizeof names);
-  std::memcpy(bytes + names.wDriverOffset, driver.c_str(), driver.size() + 1);
-  std::memcpy(bytes + names.wDeviceOffset, device.c_str(), device.size() + 1);
-  std::memcpy(bytes + names.wOutputOffset, output.c_str(), output.size() + 1);
-  GlobalUnlock(block);
-  return block;
-}
-
-}  // namespace
-
 void ChooseNetworkedPunch(HWND) {
   SiteSettings& site = ProgramConfiguration().site;
   PRINTDLG record = PrintDialogRecord(GetActiveWindow(), PD_PRINTSETUP | PD_NOPAGENUMS);
   if (!site.NetworkedPunchDeviceName.empty() || !site.NetworkedPunchDriver.empty() ||
       !site.NetworkedPunchPort.empty()) {
-    record.hDevNames =
-        DeviceNamesBlock(site.NetworkedPunchDriver, site.NetworkedPunchDeviceName, site.NetworkedPunchPort);
+    record.hDevNames = MakeDevNames(site.NetworkedPunchDriver, site.NetworkedPunchDeviceName, site.NetworkedPunchPort);
   }
   if (PrintDlg(&record) && record.hDevNames != nullptr) {
     if (auto* bytes = static_cast<const char*>(GlobalLock(record.hDevNames))) {

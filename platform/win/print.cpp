@@ -53,23 +53,6 @@ HGLOBAL MakeDevMode(const std::string& device, short orientation, short paper, s
   return block;
 }
 
-HGLOBAL MakeDevNames(const std::string& driver, const std::string& device, const std::string& output) {
-  std::size_t size = sizeof(DEVNAMES) + driver.size() + device.size() + output.size() + 3;
-  if (size > 0xFFFF) return nullptr;
-  HGLOBAL block = GlobalAlloc(GHND, size);
-  auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
-  DEVNAMES names;
-  names.wDriverOffset = static_cast<std::uint16_t>(sizeof(DEVNAMES));
-  names.wDeviceOffset = static_cast<std::uint16_t>(names.wDriverOffset + driver.size() + 1);
-  names.wOutputOffset = static_cast<std::uint16_t>(names.wDeviceOffset + device.size() + 1);
-  std::memcpy(bytes, &names, sizeof names);
-  std::memcpy(bytes + names.wDriverOffset, driver.c_str(), driver.size() + 1);
-  std::memcpy(bytes + names.wDeviceOffset, device.c_str(), device.size() + 1);
-  std::memcpy(bytes + names.wOutputOffset, output.c_str(), output.size() + 1);
-  GlobalUnlock(block);
-  return block;
-}
-
 // Fills the record from the chosen printer: device mode, device names and,
 // when asked, a device context.
 void FillRecord(PRINTDLG* settings, const std::string& device, const std::string& output, short orientation,
@@ -84,6 +67,24 @@ void FillRecord(PRINTDLG* settings, const std::string& device, const std::string
 }
 
 }  // namespace
+
+HGLOBAL MakeDevNames(const std::string& driver, const std::string& device, const std::string& output) {
+  std::size_t size = sizeof(DEVNAMES) + driver.size() + device.size() + output.size() + 3;
+  if (size > 0xFFFF) return nullptr;
+  HGLOBAL block = GlobalAlloc(GHND, size);
+  auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
+  if (bytes == nullptr) return block;
+  DEVNAMES names;
+  names.wDriverOffset = static_cast<std::uint16_t>(sizeof(DEVNAMES));
+  names.wDeviceOffset = static_cast<std::uint16_t>(names.wDriverOffset + driver.size() + 1);
+  names.wOutputOffset = static_cast<std::uint16_t>(names.wDeviceOffset + device.size() + 1);
+  std::memcpy(bytes, &names, sizeof names);
+  std::memcpy(bytes + names.wDriverOffset, driver.c_str(), driver.size() + 1);
+  std::memcpy(bytes + names.wDeviceOffset, device.c_str(), device.size() + 1);
+  std::memcpy(bytes + names.wOutputOffset, output.c_str(), output.size() + 1);
+  GlobalUnlock(block);
+  return block;
+}
 
 bool PrintDlg(PRINTDLG* settings) {
   if (!settings) return false;

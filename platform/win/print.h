@@ -3,6 +3,7 @@
 // an abort procedure. Output goes to a printer through the toolkit's print
 // support, or to a PDF file (the device kPdfDevice with the file as output).
 #include <cstdint>
+#include <string>
 
 #include "platform/win/global_memory.h"
 #include "platform/win/win_types.h"
@@ -33,6 +34,10 @@ struct DEVNAMES {
   std::uint16_t wOutputOffset = 0;
   std::uint16_t wDefault = 0;
 };
+
+// A device-names block of the three names, as the print dialog fills one;
+// none when they do not fit the header's 16-bit offsets. The caller frees it.
+HGLOBAL MakeDevNames(const std::string& driver, const std::string& device, const std::string& output);
 
 inline constexpr std::uint32_t PD_ALLPAGES = 0x0;
 inline constexpr std::uint32_t PD_SELECTION = 0x1;
