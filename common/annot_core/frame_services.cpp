@@ -5,6 +5,7 @@
 
 #include "common/model/design_database.h"
 #include "common/model/empty_box.h"
+#include "common/model/widen_box.h"
 #include "common/program/program_state.h"
 
 namespace korv {
@@ -18,13 +19,6 @@ struct InstalledFrameServices {
 };
 
 FrameServices*& Installed() { return ProgramMember<InstalledFrameServices>().services; }
-
-void Widen(Point& lowerLeft, Point& upperRight, const Point& p) {
-  lowerLeft.x = std::min(lowerLeft.x, p.x);
-  lowerLeft.y = std::min(lowerLeft.y, p.y);
-  upperRight.x = std::max(upperRight.x, p.x);
-  upperRight.y = std::max(upperRight.y, p.y);
-}
 
 }  // namespace
 
@@ -55,25 +49,25 @@ void FrameServices::ComputeElementExtents(DesignDatabase& design, Point& lowerLe
   for (Element* e = design.first; e != nullptr; e = e->next) {
     switch (e->kind) {
       case kPointKind:
-        Widen(lowerLeft, upperRight, e->point.position);
+        WidenBox(lowerLeft, upperRight, e->point.position);
         break;
       case kLineKind:
-        Widen(lowerLeft, upperRight, e->line.start);
-        Widen(lowerLeft, upperRight, e->line.end);
+        WidenBox(lowerLeft, upperRight, e->line.start);
+        WidenBox(lowerLeft, upperRight, e->line.end);
         break;
       case kCircleKind: {
         const CircleData& c = e->circle;
-        Widen(lowerLeft, upperRight, {c.centre.x - c.radius, c.centre.y - c.radius});
-        Widen(lowerLeft, upperRight, {c.centre.x + c.radius, c.centre.y + c.radius});
+        WidenBox(lowerLeft, upperRight, {c.centre.x - c.radius, c.centre.y - c.radius});
+        WidenBox(lowerLeft, upperRight, {c.centre.x + c.radius, c.centre.y + c.radius});
         break;
       }
       case kProfileKind:
-        Widen(lowerLeft, upperRight, e->profile.lowerLeft);
-        Widen(lowerLeft, upperRight, e->profile.upperRight);
+        WidenBox(lowerLeft, upperRight, e->profile.lowerLeft);
+        WidenBox(lowerLeft, upperRight, e->profile.upperRight);
         break;
       case kComponentKind:
-        Widen(lowerLeft, upperRight, e->cmp.lowerLeft);
-        Widen(lowerLeft, upperRight, e->cmp.upperRight);
+        WidenBox(lowerLeft, upperRight, e->cmp.lowerLeft);
+        WidenBox(lowerLeft, upperRight, e->cmp.upperRight);
         break;
       default:
         break;

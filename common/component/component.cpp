@@ -6,6 +6,7 @@
 #include "common/model/cutting_sequence.h"
 #include "common/model/empty_box.h"
 #include "common/model/lead_types.h"
+#include "common/model/widen_box.h"
 #include "common/profile/profile_messages.h"
 #include "common/resource_ids/message_ids.h"
 #include "platform/text/ansi_case.h"
@@ -44,6 +45,16 @@ void InsertAfter(Element* component, Element* after, Element* element) {
   after->next = element;
 }
 
+bool ComponentHasMinor(const Element* component) {
+  if (component == nullptr || component->kind != kComponentKind) return false;
+  for (const Element* e = component->cmp.first; e != nullptr; e = e->next) {
+    if (e->cmpElem.role == kRoleMinor) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 double ComponentArea(const Element* definition) {
   if (definition == nullptr) return 0.0;
   if (definition->kind == kComponentKind) return std::fabs(definition->cmp.area);
@@ -56,16 +67,6 @@ double ComponentArea(const Element* definition) {
   }
   return 0.0;
 }
-
-bool ComponentHasMinor(const Element* component) {
-  if (component == nullptr || component->kind != kComponentKind) return false;
-  for (const Element* e = component->cmp.first; e != nullptr; e = e->next) {
-    if (e->cmpElem.role == kRoleMinor) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 Element* CreateComponent(DesignDatabase& design, std::string_view drive, std::string_view directory,
                          std::string_view name, const char* description, std::int32_t plateType) {
@@ -128,10 +129,7 @@ Element* CreateComponentElement(DesignDatabase& design, Element* component, Elem
   }
   ++c.count;
   // Each side grows on its own: a wider target widens both edges.
-  if (ur.x > c.upperRight.x) c.upperRight.x = ur.x;
-  if (ll.x < c.lowerLeft.x) c.lowerLeft.x = ll.x;
-  if (ur.y > c.upperRight.y) c.upperRight.y = ur.y;
-  if (ll.y < c.lowerLeft.y) c.lowerLeft.y = ll.y;
+  WidenBox(c.lowerLeft, c.upperRight, ll, ur);
   design.modified = 1;
   return e;
 }

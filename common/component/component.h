@@ -26,6 +26,9 @@ Element* FindComponentElementOfProfile(const Element* component, const Element* 
 // of width and height on each side. False when it has no elements.
 bool ComponentZoomWindow(const Element* component, Point& lowerLeft, Point& upperRight);
 
+// |area| of a component, or the sum over a group's placed members (groups
+// within it included); 0 for none and for other kinds.
+double ComponentArea(const Element* definition);
 // |area| of a component, a placed component or a placed group's members,
 // times the container's two material factors; 0 for other kinds.
 double GetPlacedWeight(const Element* container, const Element* element);

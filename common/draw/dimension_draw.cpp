@@ -10,6 +10,7 @@
 #include "common/model/design_database.h"
 #include "common/model/element.h"
 #include "common/model/tolerances.h"
+#include "common/model/widen_box.h"
 #include "platform/win/gdi.h"
 
 namespace korv {
@@ -53,10 +54,7 @@ bool ValueMayShow(const Point& lowerLeft, const Point& upperRight) {
 bool LinesMayShow(const Point* ends, int count, double margin) {
   Point lowerLeft = ends[0];
   Point upperRight = ends[0];
-  for (int i = 1; i < count; ++i) {
-    lowerLeft = {std::min(lowerLeft.x, ends[i].x), std::min(lowerLeft.y, ends[i].y)};
-    upperRight = {std::max(upperRight.x, ends[i].x), std::max(upperRight.y, ends[i].y)};
-  }
+  for (int i = 1; i < count; ++i) WidenBox(lowerLeft, upperRight, ends[i]);
   return BoxMayShow(lowerLeft, upperRight, margin);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/model/design_database.h"
+#include "common/model/widen_box.h"
 #include "common/program/program_state.h"
 #include "common/ui/ui_resources.h"
 #include "platform/win/gdi.h"
@@ -38,10 +39,7 @@ bool BoxMayShow(const Point& lowerLeft, const Point& upperRight, double margin) 
 bool FrameMayShow(const Point& at, const Point corners[4], double margin) {
   Point lowerLeft = corners[0];
   Point upperRight = corners[0];
-  for (int i = 1; i < 4; ++i) {
-    lowerLeft = {std::min(lowerLeft.x, corners[i].x), std::min(lowerLeft.y, corners[i].y)};
-    upperRight = {std::max(upperRight.x, corners[i].x), std::max(upperRight.y, corners[i].y)};
-  }
+  for (int i = 1; i < 4; ++i) WidenBox(lowerLeft, upperRight, corners[i]);
   return BoxMayShow({at.x + lowerLeft.x, at.y + lowerLeft.y}, {at.x + upperRight.x, at.y + upperRight.y}, margin);
 }
 

@@ -7,6 +7,7 @@
 #include "common/model/active_set.h"
 #include "common/model/empty_box.h"
 #include "common/model/tolerances.h"
+#include "common/model/widen_box.h"
 
 namespace korv {
 
@@ -18,12 +19,7 @@ void ResetSetExtents(Element* set) {
 }
 
 void WidenSetExtents(Element* set, const Element* hole) {
-  SetData& s = set->set;
-  const SetElemData& h = hole->setElem;
-  if (h.lowerLeft.x < s.lowerLeft.x) s.lowerLeft.x = h.lowerLeft.x;
-  if (h.lowerLeft.y < s.lowerLeft.y) s.lowerLeft.y = h.lowerLeft.y;
-  if (h.upperRight.x > s.upperRight.x) s.upperRight.x = h.upperRight.x;
-  if (h.upperRight.y > s.upperRight.y) s.upperRight.y = h.upperRight.y;
+  WidenBox(set->set.lowerLeft, set->set.upperRight, hole->setElem.lowerLeft, hole->setElem.upperRight);
 }
 
 // The hole's angle and its box from its position and the set's hole kind.

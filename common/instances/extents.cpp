@@ -21,13 +21,6 @@ int Quadrant(double angle) {
 
 }  // namespace
 
-void WidenBox(Point& lowerLeft, Point& upperRight, const Point& p) {
-  lowerLeft.x = std::min(lowerLeft.x, p.x);
-  lowerLeft.y = std::min(lowerLeft.y, p.y);
-  upperRight.x = std::max(upperRight.x, p.x);
-  upperRight.y = std::max(upperRight.y, p.y);
-}
-
 void GrowBoxByArc(const Point& centre, const Point& start, const Point& end, double signedRadius,
                   Point& lowerLeft, Point& upperRight) {
   WidenBox(lowerLeft, upperRight, start);

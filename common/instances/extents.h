@@ -5,10 +5,9 @@
 
 #include "common/model/element.h"
 #include "common/model/empty_box.h"
+#include "common/model/widen_box.h"
 
 namespace korv {
-
-void WidenBox(Point& lowerLeft, Point& upperRight, const Point& p);
 
 // Widens a box by an arc from start to end about centre; a positive radius
 // runs counter-clockwise, a negative one clockwise.

@@ -4,19 +4,9 @@
 
 #include "common/model/empty_box.h"
 #include "common/model/tolerances.h"
+#include "common/model/widen_box.h"
 
 namespace korv {
-
-namespace {
-
-void Widen(Point& lowerLeft, Point& upperRight, const Point& a, const Point& b) {
-  lowerLeft.x = std::fmin(lowerLeft.x, a.x);
-  lowerLeft.y = std::fmin(lowerLeft.y, a.y);
-  upperRight.x = std::fmax(upperRight.x, b.x);
-  upperRight.y = std::fmax(upperRight.y, b.y);
-}
-
-}  // namespace
 
 void SetHoleBox(const Element* set, Element* hole) {
   const HoleSetParams& p = set->set.params;
@@ -74,7 +64,7 @@ Element* CreateHoleElement(DesignDatabase& design, Element* set, double x, doubl
     set->set.first = hole;
   }
   set->set.last = hole;
-  Widen(set->set.lowerLeft, set->set.upperRight, hole->setElem.lowerLeft, hole->setElem.upperRight);
+  WidenBox(set->set.lowerLeft, set->set.upperRight, hole->setElem.lowerLeft, hole->setElem.upperRight);
   return hole;
 }
 
@@ -83,7 +73,7 @@ void RestoreHoleSet(Element* set) {
   set->set.upperRight = kEmptyBoxUpperRight;
   for (Element* hole = set->set.first; hole != nullptr; hole = hole->next) {
     SetHoleBox(set, hole);
-    Widen(set->set.lowerLeft, set->set.upperRight, hole->setElem.lowerLeft, hole->setElem.upperRight);
+    WidenBox(set->set.lowerLeft, set->set.upperRight, hole->setElem.lowerLeft, hole->setElem.upperRight);
   }
 }
 

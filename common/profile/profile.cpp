@@ -9,6 +9,7 @@
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
 #include "common/model/empty_box.h"
+#include "common/model/widen_box.h"
 #include "common/profile/profile_area.h"
 #include "common/profile/profile_messages.h"
 #include "common/profile/profile_options.h"
@@ -48,13 +49,6 @@ bool OnCircle(const Element* element) {
          element->pfElem.base->kind == kCircleKind;
 }
 
-void Grow(Point& ll, Point& ur, const Point& p) {
-  ll.x = std::fmin(ll.x, p.x);
-  ll.y = std::fmin(ll.y, p.y);
-  ur.x = std::fmax(ur.x, p.x);
-  ur.y = std::fmax(ur.y, p.y);
-}
-
 // Adds the axis extremes of an arc element that lie on its span.
 void GrowByArc(Point& ll, Point& ur, const CircleData& c, const Point& from, const Point& to, int direction) {
   double a1 = DirectionAngle(c.centre, from);
@@ -64,7 +58,7 @@ void GrowByArc(Point& ll, Point& ur, const CircleData& c, const Point& from, con
     double a = q * PI * 0.5;
     double along = SweepAngle(a1, a, direction);
     if (along <= sweep) {
-      Grow(ll, ur, {c.centre.x + c.radius * std::cos(a), c.centre.y + c.radius * std::sin(a)});
+      WidenBox(ll, ur, {c.centre.x + c.radius * std::cos(a), c.centre.y + c.radius * std::sin(a)});
     }
   }
 }
@@ -150,8 +144,8 @@ void UpdateProfileBox(Element* profile) {
   }
   for (const Element* e = p.first; e != nullptr; e = e->next) {
     Point from = ElementStartPoint(profile, e);
-    Grow(ll, ur, from);
-    Grow(ll, ur, e->pfElem.destination);
+    WidenBox(ll, ur, from);
+    WidenBox(ll, ur, e->pfElem.destination);
     if (OnCircle(e)) {
       GrowByArc(ll, ur, e->pfElem.base->circle, from, e->pfElem.destination, e->pfElem.direction);
     }

@@ -4,7 +4,9 @@
 
 #include "common/geom/numeric.h"
 #include "common/model/empty_box.h"
+#include "common/model/point_math.h"
 #include "common/model/tolerances.h"
+#include "common/model/widen_box.h"
 
 namespace korv {
 
@@ -121,10 +123,7 @@ int GetAreaRatio(const Element* element) {
       for (const Element* m = element->group.first; m != nullptr; m = m->next) {
         if (m->kind != kNestElemKind) continue;
         const NestElemData& n = m->nestElem;
-        ll.x = std::fmin(ll.x, n.position.x + n.lowerLeftOffset.x);
-        ll.y = std::fmin(ll.y, n.position.y + n.lowerLeftOffset.y);
-        ur.x = std::fmax(ur.x, n.position.x + n.upperRightOffset.x);
-        ur.y = std::fmax(ur.y, n.position.y + n.upperRightOffset.y);
+        WidenBox(ll, ur, n.position + n.lowerLeftOffset, n.position + n.upperRightOffset);
         if (n.definition != nullptr && n.definition->kind == kComponentKind) {
           area += std::fabs(n.definition->cmp.area);
         }

@@ -7,6 +7,7 @@
 #include "common/model/element.h"
 #include "common/model/empty_box.h"
 #include "common/model/tolerances.h"
+#include "common/model/widen_box.h"
 
 namespace korv {
 
@@ -184,20 +185,13 @@ void AppendToLists(RegionTool* rt, JobHole* hole) {
   ++rt->holeCount;
 }
 
-void WidenExtents(DrillJob& job, Point p) {
-  if (p.x < job.lowerLeft.x) job.lowerLeft.x = p.x;
-  if (p.y < job.lowerLeft.y) job.lowerLeft.y = p.y;
-  if (p.x > job.upperRight.x) job.upperRight.x = p.x;
-  if (p.y > job.upperRight.y) job.upperRight.y = p.y;
-}
-
 }  // namespace
 
 JobHole* AddJobHole(DrillJob& job, RegionTool* rt, Point position) {
   auto* hole = new JobHole;
   hole->position = position;
   AppendToLists(rt, hole);
-  WidenExtents(job, position);
+  WidenBox(job.lowerLeft, job.upperRight, position);
   ++job.holeCount;
   ++rt->tool->holeCount;
   return hole;

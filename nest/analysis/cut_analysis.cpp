@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/component/component.h"
 #include "common/geom/numeric.h"
 #include "common/instances/refresh.h"
 #include "common/model/lead_types.h"
@@ -52,19 +53,6 @@ bool IsMarkRole(const Element* e) { return e->cmpElem.role == kRoleLineMarked; }
 bool IsMinorRole(const Element* e) { return e->cmpElem.role == kRoleMinor; }
 bool IsMajorRole(const Element* e) {
   return e->cmpElem.role == kRoleClosedMajor || e->cmpElem.role == kRoleOpenMajorPiece;
-}
-
-double ComponentAreaOf(const Element* definition) {
-  if (definition == nullptr) return 0.0;
-  if (definition->kind == kComponentKind) return std::fabs(definition->cmp.area);
-  if (definition->kind == kGroupKind) {
-    double sum = 0.0;
-    for (const Element* m = definition->group.first; m != nullptr; m = m->next) {
-      if (m->kind == kNestElemKind) sum += ComponentAreaOf(m->nestElem.definition);
-    }
-    return sum;
-  }
-  return 0.0;
 }
 
 // The stored perimeters of a component's majors.
@@ -843,7 +831,7 @@ double CutAnalysis::RecordTotalTime() const { return RecordQuantity() * RecordTi
 double CutAnalysis::RecordWeightPerPart() const {
   const CutAnalysisRecord* r = Selected();
   if (r == nullptr || r->entity->kind != kNestElemKind) return 0.0;
-  return ComponentAreaOf(r->entity->nestElem.definition) * header_->nest.size[2] * header_->nest.density;
+  return ComponentArea(r->entity->nestElem.definition) * header_->nest.size[2] * header_->nest.density;
 }
 
 double CutAnalysis::RecordTotalWeight() const { return RecordQuantity() * RecordWeightPerPart(); }
@@ -882,7 +870,7 @@ double NestPartsWeight(const Element* header) {
   if (header == nullptr) return 0.0;
   double area = 0.0;
   for (const Element* e = NextPlacedInstance(header->nest.first); e != nullptr; e = NextPlacedInstance(e)) {
-    if (e->nestElem.archived == 0) area += ComponentAreaOf(e->nestElem.definition);
+    if (e->nestElem.archived == 0) area += ComponentArea(e->nestElem.definition);
   }
   return area * header->nest.size[2] * header->nest.density;
 }
@@ -893,7 +881,7 @@ double NestUsagePercent(const Element* header) {
   if (!(plate > 0)) return 0.0;
   double area = 0.0;
   for (const Element* e = header->nest.first; e != nullptr; e = e->next) {
-    if (e->kind == kNestElemKind) area += ComponentAreaOf(e->nestElem.definition);
+    if (e->kind == kNestElemKind) area += ComponentArea(e->nestElem.definition);
   }
   return area / plate * 100.0;
 }

@@ -5,6 +5,7 @@
 
 #include "common/model/point_math.h"
 #include "common/model/tolerances.h"
+#include "common/model/widen_box.h"
 #include "common/profile/profile.h"
 #include "common/tables/material_tables.h"
 #include "nest/model/nest_model.h"
@@ -123,12 +124,7 @@ void LeadsOf(const Element* instance, const LeadInRecord*& in, const LeadOutReco
 
 }  // namespace
 
-void OutlineBox::Widen(const Point& p) {
-  low.x = std::min(low.x, p.x);
-  low.y = std::min(low.y, p.y);
-  high.x = std::max(high.x, p.x);
-  high.y = std::max(high.y, p.y);
-}
+void OutlineBox::Widen(const Point& p) { WidenBox(low, high, p); }
 
 void OutlineBox::Grow(double by) {
   low.x -= by;

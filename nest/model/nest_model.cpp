@@ -10,6 +10,7 @@
 #include "common/model/cutting_sequence.h"
 #include "common/model/empty_box.h"
 #include "common/model/hole_sets.h"
+#include "common/model/widen_box.h"
 #include "common/profile/profile.h"
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"
@@ -27,10 +28,7 @@ void Widen(Element* plate, const Point& low, const Point& high, bool first) {
     c.upperRight = high;
     return;
   }
-  c.lowerLeft.x = std::min(c.lowerLeft.x, low.x);
-  c.lowerLeft.y = std::min(c.lowerLeft.y, low.y);
-  c.upperRight.x = std::max(c.upperRight.x, high.x);
-  c.upperRight.y = std::max(c.upperRight.y, high.y);
+  WidenBox(c.lowerLeft, c.upperRight, low, high);
 }
 
 // The profile's extents from its elements' end points (the outline is made
@@ -38,12 +36,7 @@ void Widen(Element* plate, const Point& low, const Point& high, bool first) {
 void ProfileBox(const Element* profile, Point& low, Point& high) {
   low = kEmptyBoxLowerLeft;
   high = kEmptyBoxUpperRight;
-  const auto take = [&](const Point& p) {
-    low.x = std::min(low.x, p.x);
-    low.y = std::min(low.y, p.y);
-    high.x = std::max(high.x, p.x);
-    high.y = std::max(high.y, p.y);
-  };
+  const auto take = [&](const Point& p) { WidenBox(low, high, p); };
   for (const Element* e = profile->profile.first; e != nullptr; e = e->next) {
     take(e->pfElem.destination);
     if (const Element* base = e->pfElem.base) {

@@ -6,6 +6,7 @@
 #include "common/geom/numeric.h"
 #include "common/instances/refresh.h"
 #include "common/model/tolerances.h"
+#include "common/model/widen_box.h"
 #include "common/settings/settings.h"
 #include "nest/skeleton/skeleton_parameters.h"
 
@@ -316,10 +317,7 @@ void SkeletonCutter::TrimAgainst(Element* instance, const Point& offset) {
   Point low{1e300, 1e300}, high{-1e300, -1e300};
   for (const Contour& c : contours) {
     for (const Edge& e : c.edges) {
-      for (const Point& p : {e.a, e.b}) {
-        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-      }
+      for (const Point& p : {e.a, e.b}) WidenBox(low, high, p);
     }
   }
   if (low.x > high.x) return;

@@ -8,6 +8,7 @@
 #include "common/geom/predicates.h"
 #include "common/instances/refresh.h"
 #include "common/model/point_math.h"
+#include "common/model/widen_box.h"
 #include "common/program/program_state.h"
 
 namespace korv {
@@ -44,10 +45,7 @@ bool TextHit(const Element* text, const Point& p, double tol) {
   const Point corners[4] = {back(t.bottomLeft), back(t.bottomRight), back(t.topLeft), back(t.topRight)};
   Point lo = corners[0];
   Point hi = corners[0];
-  for (const Point& q : corners) {
-    lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
-    hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
-  }
+  for (const Point& q : corners) WidenBox(lo, hi, q);
   return InsideBox(rel, lo, hi, tol);
 }
 
