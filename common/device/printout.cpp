@@ -99,6 +99,13 @@ bool Printout::Choose(HWND owner) {
   return chosen;
 }
 
+void NextPrintedPage(HDC printer, HFONT font) {
+  EndPage(printer);
+  StartPage(printer);
+  if (font != nullptr) SelectObject(printer, font);
+  SelectObject(printer, GetStockObject(NULL_BRUSH));
+}
+
 void Printout::Take(HDC printer) {
   End();
   dc_ = printer;

@@ -50,6 +50,11 @@ void FitViewToPrinterPage(HDC printer);
 // Says that the printing system refused the job, in a box over `owner`.
 void ReportPrintRefused(HWND owner, const char* caption);
 
+// Ends the page and starts the next one, with `font` (when there is one)
+// and the hollow brush selected again, so the new page draws as the last
+// one did.
+void NextPrintedPage(HDC printer, HFONT font);
+
 struct PrintoutSteps {
   std::string title;       // the job's name in the printing system
   std::string cancelText;  // what the Cancel box shows

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/device/printout.h"
 #include "common/model/element.h"
 #include "common/ui/ui_resources.h"
 #include "platform/text/c_locale.h"
@@ -25,9 +26,7 @@ void Text(HDC dc, const PageMetrics& m, int line, int x, const std::string& text
 int NextLine(HDC dc, const PageMetrics& m, int line) {
   ++line;
   if (m.linesPerPage > 0 && line % m.linesPerPage == 0) {
-    EndPage(dc);
-    StartPage(dc);
-    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    NextPrintedPage(dc, nullptr);
     line = 1;
   }
   return line;
@@ -147,9 +146,7 @@ void PrintToolTable(HDC dc, DrillPostProcessor& pp, DrillJob& job) {
 }
 
 void PrintTapeListing(HDC dc, DrillPostProcessor& pp) {
-  EndPage(dc);
-  StartPage(dc);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  NextPrintedPage(dc, nullptr);
   const PageMetrics m = MeasurePage(dc);
   int line = 1;
   if (pp.StartListing() == 0) return;

@@ -144,10 +144,7 @@ class ReportPrinter {
   void NewPage() {
     Footer();
     ++page_;
-    EndPage(dc_);
-    StartPage(dc_);
-    if (font_ != nullptr) SelectObject(dc_, font_);
-    SelectObject(dc_, GetStockObject(NULL_BRUSH));
+    NextPrintedPage(dc_, font_);
     Heading();
     const auto headings = InventoryHeadings();
     Draw(headings[0], kInventoryTabs, 6, 6 * lineHeight_);

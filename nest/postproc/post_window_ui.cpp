@@ -94,8 +94,7 @@ void NestWindowPostUi::PrepareOutput(NestPostProcessor& pp) {
     // The cutting analysis comes first, on its own page.
     if (pp.output.analysis != 0 && printAnalysis) {
       printAnalysis(printer, document_, printout_.Font());
-      EndPage(printer);
-      StartPage(printer);
+      NextPrintedPage(printer, printout_.Font());
     }
     if (printHeading) printHeading(printer, pp.Nest(), kPostPrintHeadingString);
     boldPens_ = BoldPrintPenWidths();
