@@ -4,6 +4,7 @@
 #include "design/drill/drill_post_processor.h"
 #include "platform/clock/clock.h"
 #include "platform/forms/runtime/date_time.h"
+#include "platform/forms/runtime/job_line.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
 #include "platform/profile/profile.h"
@@ -98,10 +99,11 @@ std::string DrillPostProcessor::JobQueueValue(std::string* error) {
     if (error != nullptr) *error = "The tape path, program ID or queue name cannot go into the job queue file.";
     return {};
   }
-  std::string value = tapePath_ + ", 0";
+  // A file of version 1 or later takes the time stamp, after a blank.
+  std::optional<std::string> stamp;
   std::filesystem::path file = JobQueueHostPath();
-  if (GetPrivateProfileInt("System", "FileVersion", 0, file) > 0) value += ", " + JobStamp(LocalNow());
-  return value;
+  if (GetPrivateProfileInt("System", "FileVersion", 0, file) > 0) stamp = " " + JobStamp(LocalNow());
+  return JobLineValue(tapePath_, 0, stamp);
 }
 
 int DrillPostProcessor::AddJobQueueEntry() {

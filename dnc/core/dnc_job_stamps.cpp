@@ -15,6 +15,7 @@
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/port_files.h"
 #include "platform/clock/clock.h"
+#include "platform/forms/runtime/job_line.h"
 #include "platform/forms/runtime/runtime_errors.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -42,8 +43,8 @@ void DncServer::StampJob(const JobStamp& job, int16_t port) {
       break;
     }
   }
-  std::string value = job.tapePath + "," + NumberText(count) + "," + stamp;
-  if (job.hasAvlName) value += "," + job.avlName;
+  std::string value = JobLineValue(job.tapePath, count, stamp,
+                                   job.hasAvlName ? std::optional<std::string_view>(job.avlName) : std::nullopt);
   PendingStamp stampNow{job.queue, job.key, value, count, kLargeIniRetries, port, kept};
   // Only this stamp is tried now; those already waiting keep their turn.
   if (TryStamp(stampNow) != StampTry::kWaiting) return;

@@ -4,6 +4,7 @@
 
 #include "jobqueue/store/large_ini.h"
 #include "jobqueue/store/program_path.h"
+#include "platform/forms/runtime/job_line.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/path_name.h"
 #include "platform/text/ansi_case.h"
@@ -99,11 +100,8 @@ std::string FormatJobValue(const JobEntry& entry, std::string_view rootDir) {
       return "";
   }
   if (path.empty()) return "";
-  std::string value = path + ",";
-  value += entry.transmissions < 0 ? std::to_string(entry.transmissions) : " " + std::to_string(entry.transmissions);
-  value += "," + entry.timeStamp;
-  if (entry.dirType == kJobDirAvl) value += "," + entry.avlName;
-  return value;
+  return JobLineValue(path, entry.transmissions, entry.timeStamp,
+                      entry.dirType == kJobDirAvl ? std::optional<std::string_view>(entry.avlName) : std::nullopt);
 }
 
 }  // namespace korv

@@ -6,6 +6,7 @@
 #include "nest/postproc/nest_post_processor.h"
 #include "platform/clock/clock.h"
 #include "platform/forms/runtime/date_time.h"
+#include "platform/forms/runtime/job_line.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -77,10 +78,10 @@ int NestPostProcessor::AddJobQueueEntry() {
   }
   const std::filesystem::path file = HostPathFor(queueFile);
   if (file.empty()) return fail("The job queue file cannot be reached.");
-  std::string value = tapePath + ", 0";
-  if (GetPrivateProfileInt("System", "FileVersion", 0, file) != 0) {
-    value += ", " + JobStamp(LocalNow());
-  }
+  // A file with a version other than 0 takes the time stamp, after a blank.
+  std::optional<std::string> stamp;
+  if (GetPrivateProfileInt("System", "FileVersion", 0, file) != 0) stamp = " " + JobStamp(LocalNow());
+  const std::string value = JobLineValue(tapePath, 0, stamp);
   std::string error;
   if (WriteIniValue(settings.jobQName, progID, value, file, &error) != 1) return fail(error);
   return 1;
