@@ -157,6 +157,27 @@ TEST_F(DeviceDialogTest, DeviceOptionsEnableByDeviceAndNetworkedPunchAndStoreOnO
   EXPECT_EQ(site.CurrentDevice, 1) << "Cancel drops the working copies";
 }
 
+TEST_F(DeviceDialogTest, PunchSetupKeepsTheNamesItOffersOrTakesTheChosenOnes) {
+  SiteSettings& site = ProgramConfiguration().site;
+  site.NetworkedPunchDriver = "winspool";
+  site.NetworkedPunchDeviceName = "Punch";
+  site.NetworkedPunchPort = "LPT2:";
+  ScriptPrintDialog(true, 0, "/tmp/punch.pdf");
+  ChooseNetworkedPunch(nullptr);
+  EXPECT_EQ(site.NetworkedPunchDriver, "winspool");
+  EXPECT_EQ(site.NetworkedPunchDeviceName, "Punch");
+  EXPECT_EQ(site.NetworkedPunchPort, "LPT2:");
+
+  // Names too long for the block's 16-bit offsets are not offered: the
+  // dialog's own choice is taken whole, never names read at wrapped offsets.
+  site.NetworkedPunchDriver = std::string(70000, 'd');
+  ScriptPrintDialog(true, 0, "/tmp/punch.pdf");
+  ChooseNetworkedPunch(nullptr);
+  EXPECT_EQ(site.NetworkedPunchDriver, "korvaline");
+  EXPECT_EQ(site.NetworkedPunchDeviceName, "PDF");
+  EXPECT_EQ(site.NetworkedPunchPort, "/tmp/punch.pdf");
+}
+
 TEST_F(DeviceDialogTest, TheDeviceButtonNamesTheDeviceAndItsLine) {
   SiteSettings& site = ProgramConfiguration().site;
   EXPECT_EQ(DeviceButtonText(site, 0), "&To Psion on COM1:1200,n,8,1");
