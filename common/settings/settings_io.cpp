@@ -12,26 +12,26 @@ constexpr std::string_view kMissing("\x01missing\x01");
 }  // namespace
 
 std::string Text(std::string_view section, std::string_view key, std::string_view def, size_t maxChars,
-                 const std::filesystem::path& file) {
-  std::string value = GetPrivateProfileString(section, key, def, file);
+                 const ProfileFile& file) {
+  std::string value = file.String(section, key, def);
   if (value.size() > maxChars) value.resize(maxChars);
   return value;
 }
 
-bool HasKey(std::string_view section, std::string_view key, const std::filesystem::path& file) {
-  return GetPrivateProfileString(section, key, kMissing, file) != kMissing;
+bool HasKey(std::string_view section, std::string_view key, const ProfileFile& file) {
+  return file.String(section, key, kMissing) != kMissing;
 }
 
-int Integer(std::string_view section, std::string_view key, int def, const std::filesystem::path& file) {
-  return GetPrivateProfileInt(section, key, def, file);
+int Integer(std::string_view section, std::string_view key, int def, const ProfileFile& file) {
+  return file.Int(section, key, def);
 }
 
-double Real(std::string_view section, std::string_view key, std::string_view def, const std::filesystem::path& file) {
-  return StrToDoubleC(GetPrivateProfileString(section, key, def, file));
+double Real(std::string_view section, std::string_view key, std::string_view def, const ProfileFile& file) {
+  return StrToDoubleC(file.String(section, key, def));
 }
 
-bool Flag(std::string_view section, std::string_view key, std::string_view def, const std::filesystem::path& file) {
-  return AtoiC(GetPrivateProfileString(section, key, def, file)) != 0;
+bool Flag(std::string_view section, std::string_view key, std::string_view def, const ProfileFile& file) {
+  return AtoiC(file.String(section, key, def)) != 0;
 }
 
 void Writer::Put(std::string_view section, std::string_view key, std::string_view value) {

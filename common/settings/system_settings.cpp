@@ -47,7 +47,7 @@ std::filesystem::path ConfigurationFileIn(const std::filesystem::path& windowsDi
   return ResolveUnder(windowsDirectory, kOldConfigurationFileName).value_or(std::filesystem::path());
 }
 
-void ReadSystemSettings(SystemSettings& s, const std::filesystem::path& f) {
+void ReadSystemSettings(SystemSettings& s, const ProfileFile& f) {
   s.NestHomeDrive = Text("system", "NestHomeDrive", "c:", 50, f);
   s.NestRootDir = Text("system", "NestRootDir", kDefaultTreeRoot, 259, f);
   s.VodoZedworkRootDir = Text("system", "VodoZedworkRootDir", s.NestRootDir, 259, f);
@@ -72,7 +72,7 @@ void ReadSystemSettings(SystemSettings& s, const std::filesystem::path& f) {
   s.SkeletonCutting = AtoiC(Text("System", "SkeletonCutting", "1", 255, f)) == 1;
 }
 
-void ReadSiteSettings(SiteSettings& s, const std::filesystem::path& f) {
+void ReadSiteSettings(SiteSettings& s, const ProfileFile& f) {
   s.UserNumber = Integer("UserInfo", "UserNumber", 1, f);
   if (s.UserNumber == 0) s.UserNumber = 1;
   s.UserName = Text("UserInfo", "UserName", "Unknown User", 255, f);
@@ -150,10 +150,10 @@ std::string FormatCommSettings(std::string_view port, int baud, char parity, int
 
 void ReadConfiguration(Configuration& config, const std::filesystem::path& windowsDirectory) {
   config.configurationFile = ConfigurationFileIn(windowsDirectory);
-  ReadSystemSettings(config.system, config.configurationFile);
+  ReadSystemSettings(config.system, ProfileFile(config.configurationFile));
   const SystemSettings& s = config.system;
   config.systemSettingsFile = SystemFilePath(s.NestHomeDrive, s.NestRootDir, "nest.ini");
-  ReadSiteSettings(config.site, HostPathFor(config.systemSettingsFile));
+  ReadSiteSettings(config.site, ProfileFile(HostPathFor(config.systemSettingsFile)));
   config.userSettingsFile = UserSettingsPath(
       UserFolderPath(s.NestHomeDrive, s.VodoZedworkRootDir, std::to_string(config.site.UserNumber)));
   ReadUserSettings(config.user, HostPathFor(config.userSettingsFile));

@@ -50,7 +50,7 @@ bool ScanInt(std::string_view text, size_t& pos, long long& out) {
   return true;
 }
 
-void ReadRecentList(RecentFileList& list, const char* section, const std::filesystem::path& file) {
+void ReadRecentList(RecentFileList& list, const char* section, const ProfileFile& file) {
   list = RecentFileList{};
   for (int n = 1; n <= kRecentFileCount; ++n) {
     std::string entry = Text(section, FormatC("File%1u", static_cast<unsigned>(n)), "", kRecentEntryChars, file);
@@ -153,7 +153,9 @@ void ApplyUserOptionsFields(UserSettings& user, const UserOptionsFields& fields)
   user.Nest.HoldDragRestrict = fields.holdDragRestrict;
 }
 
-void ReadUserSettings(UserSettings& u, const std::filesystem::path& f) {
+namespace {
+
+void ReadUserKeys(UserSettings& u, const ProfileFile& f) {
   u.CurrentDesignDrive = Text("Trelmace", "CurrentDesignDrive", "c:", 50, f);
   u.CurrentDesignDir = Text("Trelmace", "CurrentDesignDir", "root", 50, f);
   u.CurrentProdDrive = Text("Korvaline", "CurrentProdDrive", "c:", 50, f);
@@ -241,6 +243,10 @@ void ReadUserSettings(UserSettings& u, const std::filesystem::path& f) {
   u.SDLOption.TextSize = Real("SDLOption", "TextSize", "80.0", f);
   u.SDLOption.Show3D = Flag("SDLOption", "Show3D", "0", f);
 }
+
+}  // namespace
+
+void ReadUserSettings(UserSettings& u, const std::filesystem::path& file) { ReadUserKeys(u, ProfileFile(file)); }
 
 }  // namespace korv
 

@@ -38,22 +38,34 @@ void Classify(std::string_view text, Line& line) {
 
 bool SameName(std::string_view a, std::string_view b) { return EqualsNoCase(a, b); }
 
+namespace {
+
+// One past the line end of the line that starts at `pos` (CR LF, a lone LF
+// or a lone CR), or the end of the text; *end is where the line end starts.
+size_t NextLine(std::string_view text, size_t pos, size_t* end) {
+  // CR LF, a lone LF or a lone CR ends a line, as the settings files' own
+  // scanner reads them: a file whose line feeds were lost is not one line.
+  const size_t at = text.find_first_of("\r\n", pos);
+  if (at == std::string_view::npos) return *end = text.size();
+  *end = at;
+  const bool crLf = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+  return at + (crLf ? 2 : 1);
+}
+
+}  // namespace
+
 std::vector<Line> ScanLines(std::string_view text) {
+  // The lines are counted first, so the list takes the room they need and
+  // no more: a file of short lines costs a line record each.
+  size_t count = 0;
+  for (size_t pos = 0, end = 0; pos < text.size(); pos = NextLine(text, pos, &end)) ++count;
   std::vector<Line> lines;
+  lines.reserve(count);
   size_t pos = 0;
   while (pos < text.size()) {
     Line line;
     line.begin = pos;
-    // CR LF, a lone LF or a lone CR ends a line, as the settings files' own
-    // scanner reads them: a file whose line feeds were lost is not one line.
-    size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) {
-      line.end = line.next = text.size();
-    } else {
-      line.end = end;
-      const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-      line.next = end + (crLf ? 2 : 1);
-    }
+    line.next = NextLine(text, pos, &line.end);
     Classify(text, line);
     lines.push_back(line);
     pos = line.next;

@@ -1,10 +1,13 @@
 #include "platform/profile/profile.h"
 
+#include <climits>
+#include <set>
+
 #include "platform/fs/whole_file_read.h"
 #include "platform/profile/ini_text.h"
+#include "platform/profile/profile_file.h"
+#include "platform/text/ansi_case.h"
 #include "platform/text/blanks.h"
-
-#include <climits>
 
 namespace korv {
 namespace {
@@ -28,23 +31,27 @@ const ini::Line* FindKey(const std::vector<ini::Line>& lines, std::string_view s
   return nullptr;
 }
 
+// Names that are one name to the profile functions, ordered so each is
+// kept once whatever the number of them.
+struct NoCaseLess {
+  bool operator()(std::string_view a, std::string_view b) const { return CompareNoCase(a, b) < 0; }
+};
+
 }  // namespace
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
-                                    const std::filesystem::path& file) {
+ProfileFile::ProfileFile(const std::filesystem::path& file) : text_(ReadAll(file)), lines_(ini::ScanLines(text_)) {}
+
+std::string ProfileFile::String(std::string_view section, std::string_view key, std::string_view defaultValue) const {
   key = TrimBlanks(key, kSpacesAndTabs);
   section = TrimBlanks(section, kSpacesAndTabs);
   if (section.empty() || key.empty()) return std::string(defaultValue);
-  std::string text = ReadAll(file);
-  std::vector<ini::Line> lines = ini::ScanLines(text);
-  const ini::Line* line = FindKey(lines, section, key);
+  const ini::Line* line = FindKey(lines_, section, key);
   return line ? std::string(line->value) : std::string(defaultValue);
 }
 
-int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
-                         const std::filesystem::path& file) {
+int ProfileFile::Int(std::string_view section, std::string_view key, int defaultValue) const {
   // Missing and empty values both give the default: there is no number to read.
-  std::string value = GetPrivateProfileString(section, key, "", file);
+  std::string value = String(section, key, "");
   if (value.empty()) return defaultValue;
   size_t i = 0;
   bool negative = false;
@@ -59,37 +66,54 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
   return static_cast<int>(number);
 }
 
-std::vector<std::string> GetPrivateProfileSectionNames(const std::filesystem::path& file) {
-  std::string text = ReadAll(file);
+std::vector<std::string> ProfileFile::SectionNames() const {
   std::vector<std::string> names;
-  for (const ini::Line& line : ini::ScanLines(text)) {
-    if (line.kind != ini::LineKind::Section) continue;
-    // A repeated section is one section to every other call (the first one
-    // wins), so it is listed once.
-    bool seen = false;
-    for (const std::string& name : names) seen = seen || ini::SameName(name, line.name);
-    if (!seen) names.emplace_back(line.name);
+  // A repeated section is one section to every other call (the first one
+  // wins), so it is listed once.
+  std::set<std::string_view, NoCaseLess> seen;
+  for (const ini::Line& line : lines_) {
+    if (line.kind == ini::LineKind::Section && seen.insert(line.name).second) names.emplace_back(line.name);
   }
   return names;
 }
 
-std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(std::string_view section,
-                                                                          const std::filesystem::path& file) {
+std::vector<std::pair<std::string, std::string>> ProfileFile::Section(std::string_view section) const {
   std::vector<std::pair<std::string, std::string>> pairs;
   section = TrimBlanks(section, kSpacesAndTabs);
   if (section.empty()) return pairs;
-  std::string text = ReadAll(file);
-  std::vector<ini::Line> lines = ini::ScanLines(text);
-  long header = ini::FindSection(lines, section);
+  long header = ini::FindSection(lines_, section);
   if (header < 0) return pairs;
-  size_t end = ini::SectionEnd(lines, static_cast<size_t>(header));
+  size_t end = ini::SectionEnd(lines_, static_cast<size_t>(header));
+  std::set<std::string_view, NoCaseLess> seen;
   for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
-    if (lines[i].kind != ini::LineKind::Key) continue;
-    bool seen = false;
-    for (const auto& pair : pairs) seen = seen || ini::SameName(pair.first, lines[i].name);
-    if (!seen) pairs.emplace_back(std::string(lines[i].name), std::string(lines[i].value));
+    if (lines_[i].kind == ini::LineKind::Key && seen.insert(lines_[i].name).second) {
+      pairs.emplace_back(std::string(lines_[i].name), std::string(lines_[i].value));
+    }
   }
   return pairs;
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                                    const std::filesystem::path& file) {
+  // Nothing is read for a call that names no section or key.
+  if (TrimBlanks(section, kSpacesAndTabs).empty() || TrimBlanks(key, kSpacesAndTabs).empty()) {
+    return std::string(defaultValue);
+  }
+  return ProfileFile(file).String(section, key, defaultValue);
+}
+
+int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue,
+                         const std::filesystem::path& file) {
+  return ProfileFile(file).Int(section, key, defaultValue);
+}
+
+std::vector<std::string> GetPrivateProfileSectionNames(const std::filesystem::path& file) {
+  return ProfileFile(file).SectionNames();
+}
+
+std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(std::string_view section,
+                                                                          const std::filesystem::path& file) {
+  return ProfileFile(file).Section(section);
 }
 
 std::vector<std::string> GetPrivateProfileKeyNames(std::string_view section, const std::filesystem::path& file) {

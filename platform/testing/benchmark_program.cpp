@@ -1,10 +1,17 @@
 #include "platform/testing/benchmark_program.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include <sys/resource.h>
 
 #include "platform/fs/drive_map.h"
 #include "platform/testing/test_files.h"
@@ -79,6 +86,115 @@ int RunBenchmarkProgram(int argc, char** argv, const BenchmarkProgram& program) 
   }
   if (argc == 2 && !first.empty() && first != "make" && first != "smoke") return DoWork(program, first);
   return Usage(name, program);
+}
+
+namespace {
+
+// The number after `key` in one of the process's /proc files, or -1.
+std::int64_t ProcFigure(const char* file, std::string_view key) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, key.size(), key) == 0) return std::strtoll(line.c_str() + key.size(), nullptr, 10);
+  }
+  return -1;
+}
+
+std::int64_t PeakResidentBytes() { return ProcFigure("/proc/self/status", "VmHWM:") * 1024; }
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The processor time the process has had, user and system.
+double ProcessorNow() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+
+}  // namespace
+}  // namespace korv::testing
+
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                              void (*freeHook)(const volatile void*));
+std::size_t __sanitizer_get_allocated_size(const volatile void* pointer);
+}
+
+namespace korv::testing {
+namespace {
+
+// With AddressSanitizer the process's resident memory holds the sanitizer's
+// own as well: a guard zone around every allocation, freed memory kept
+// aside for a while, the shadow of all of it. What the program itself
+// holds is counted instead, from the sanitizer's allocation hooks: the
+// bytes allocated and not yet freed since the gauge was made, and their
+// largest figure.
+std::atomic<std::int64_t> heldSince{0};
+std::atomic<std::int64_t> mostHeldSince{0};
+
+void Allocated(const volatile void*, std::size_t size) {
+  const std::int64_t held = heldSince += static_cast<std::int64_t>(size);
+  std::int64_t most = mostHeldSince.load();
+  while (held > most && !mostHeldSince.compare_exchange_weak(most, held)) {
+  }
+}
+
+void Freed(const volatile void* pointer) {
+  heldSince -= static_cast<std::int64_t>(__sanitizer_get_allocated_size(pointer));
+}
+
+void StartCounting() {
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(Allocated, Freed) != 0;
+  (void)installed;
+  heldSince = 0;
+  mostHeldSince = 0;
+}
+
+std::int64_t GrowthSinceStart(std::int64_t) { return mostHeldSince.load(); }
+
+#else
+
+// The process's peak resident memory ("5" sets it to what the process
+// holds now), less what it held when counting started.
+void StartCounting() {
+  if (std::ofstream reset("/proc/self/clear_refs"); reset) reset << "5";
+}
+
+std::int64_t GrowthSinceStart(std::int64_t residentAtStart) { return PeakResidentBytes() - residentAtStart; }
+
+#endif
+
+}  // namespace
+
+ReadGauge::ReadGauge() {
+  StartCounting();
+  resident_ = ProcFigure("/proc/self/status", "VmRSS:") * 1024;
+  bytesRead_ = ProcessBytesRead();
+  start_ = Now();
+  processorStart_ = ProcessorNow();
+}
+
+double ReadGauge::Seconds() const { return Now() - start_; }
+double ReadGauge::ProcessorSeconds() const { return ProcessorNow() - processorStart_; }
+std::int64_t ReadGauge::BytesRead() const { return ProcessBytesRead() - bytesRead_; }
+std::int64_t ReadGauge::PeakGrowth() const { return GrowthSinceStart(resident_); }
+
+int ReportRead(const char* what, std::uintmax_t fileBytes, const ReadGauge& gauge) {
+  const double seconds = gauge.Seconds();
+  const std::int64_t growth = gauge.PeakGrowth();
+  const double ratio = fileBytes > 0 ? static_cast<double>(growth) / static_cast<double>(fileBytes) : 0;
+  const bool within = ratio <= kMemoryPerFileByte;
+  std::fprintf(within ? stdout : stderr,
+               "%s: %ju bytes in %.3f s (%.3f s of processor time), %lld bytes read, memory grew by %lld bytes "
+               "(%.1f times the file%s), process peak %lld bytes\n",
+               what, fileBytes, seconds, gauge.ProcessorSeconds(), static_cast<long long>(gauge.BytesRead()), static_cast<long long>(growth),
+               ratio, within ? "" : ", above the bound", static_cast<long long>(PeakResidentBytes()));
+  return within ? 0 : 1;
 }
 
 bool CopyDemoInstallation(const std::filesystem::path& folder) {

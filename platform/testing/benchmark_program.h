@@ -14,6 +14,7 @@
 //                           does the work once on it and removes the folder
 //                           (CTest's run: it must run and end; nothing is
 //                           timed)
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -39,5 +40,40 @@ int RunBenchmarkProgram(int argc, char** argv, const BenchmarkProgram& program);
 // process at it (the programs find its Windows directory).
 bool CopyDemoInstallation(const std::filesystem::path& folder);
 void UseInstallation(const std::filesystem::path& folder);
+
+// What reading a file takes, measured inside the benchmark's own process
+// from the moment the gauge is made: the wall time, the bytes the process
+// read through the system (so a file read twice shows), and how far the
+// memory it holds rose at its peak over what it held then: its resident
+// memory (the process's peak is reset to its present figure when the gauge
+// is made, so what the program's start took before does not count), or in
+// a build with AddressSanitizer, whose own guard zones, kept-aside freed
+// memory and shadow would swell that figure, the heap bytes it allocated
+// and did not free.
+class ReadGauge {
+ public:
+  ReadGauge();
+  double Seconds() const;
+  // The processor time the process had meanwhile, user and system: on a
+  // busy machine the wall time says more about the machine than the work.
+  double ProcessorSeconds() const;
+  std::int64_t BytesRead() const;
+  std::int64_t PeakGrowth() const;
+
+ private:
+  double start_;
+  double processorStart_;
+  std::int64_t bytesRead_;
+  std::int64_t resident_;
+};
+
+// The memory a reader may take for a file: this many times the file's size.
+inline constexpr double kMemoryPerFileByte = 10;
+
+// Prints one line: what was read, the file's size, the wall and processor
+// times, the bytes read and the memory growth with its ratio to the file,
+// and the process's peak. 0 when the growth is within the bound; else 1, with the line on
+// standard error.
+int ReportRead(const char* what, std::uintmax_t fileBytes, const ReadGauge& gauge);
 
 }  // namespace korv::testing

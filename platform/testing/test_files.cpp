@@ -55,4 +55,14 @@ std::filesystem::path BinDir() {
   return ec ? std::filesystem::current_path() : self.parent_path();
 }
 
+std::int64_t ProcessBytesRead() {
+  std::ifstream in("/proc/self/io");
+  std::string key;
+  std::int64_t value = 0;
+  while (in >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  throw std::runtime_error("cannot read /proc/self/io");
+}
+
 }  // namespace korv::testing

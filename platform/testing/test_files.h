@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for tests: a private temporary folder and whole-file reads
 // and writes, so fixtures can be compared byte for byte.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -34,5 +35,10 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 std::filesystem::path TestDataPath(const std::string& relative);
 // The folder the programs, libraries and plug-ins are built into.
 std::filesystem::path BinDir();
+
+// The bytes this process has read through the system so far (its rchar), so
+// a test can tell a file read once from one read again and again, or one
+// read whole from one of which only the head was read.
+std::int64_t ProcessBytesRead();
 
 }  // namespace korv::testing

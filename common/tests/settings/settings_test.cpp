@@ -141,6 +141,30 @@ TEST_F(SettingsTest, ReadsEveryGroupFromItsFile) {
   EXPECT_TRUE(u.SDLOption.Show3D);
 }
 
+// A start reads each settings file once, however many keys it takes from it
+// and however large the file is: a site's configuration file of thousands
+// of sections was read again for every key, and a start took seconds.
+TEST_F(SettingsTest, AStartReadsEachSettingsFileOnce) {
+  InstallFixture();
+  std::string extra;
+  for (int i = 0; i < 4000; ++i) extra += "[Extra" + std::to_string(i) + "]\r\nValue=" + std::to_string(i) + "\r\n";
+  std::int64_t total = 0;
+  for (const std::filesystem::path& file : {install.windowsDir() / "dedever32.ini", NestIni(), UserIni()}) {
+    WriteFileBytes(file, extra + ReadFileBytes(file));
+    total += static_cast<std::int64_t>(std::filesystem::file_size(file));
+  }
+  const std::int64_t before = korv::testing::ProcessBytesRead();
+  ReadConfiguration();
+  const std::int64_t read = korv::testing::ProcessBytesRead() - before;
+  EXPECT_GE(read, total);
+  EXPECT_LT(read, total + total / 2);
+  // The keys after the extra sections are read all the same.
+  const Configuration& c = ProgramConfiguration();
+  EXPECT_EQ(c.system.NestExeDir, "bin");
+  EXPECT_EQ(c.site.UserName, "Ann Smith");
+  EXPECT_EQ(c.user.CurrentDesignDir, "brackets");
+}
+
 TEST_F(SettingsTest, AStartAndExitThatChangeNothingLeaveTheFilesAsTheyWere) {
   InstallFixture();
   const std::string config = ReadFileBytes(install.windowsDir() / "dedever32.ini");
