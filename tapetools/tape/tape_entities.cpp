@@ -1,11 +1,110 @@
 #include "tapetools/tape/tape_entities.h"
 
+#include <sys/mman.h>
+
+#include <array>
 #include <cmath>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "tapetools/tape/view_port.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KORV_POISON_ENTITIES 1
+#endif
+
 namespace korv {
 namespace {
+
+// The room entities are made in (TapeEntity::operator new): slots of a few
+// sizes carved from blocks whose pages are all put in place when the block
+// is mapped. Freed slots are kept for the next entities of their size, and
+// blocks stay with the process for the next tape. In a build with
+// AddressSanitizer a slot ends in a poisoned zone and a free slot, like the
+// block's room not yet handed out, is poisoned whole.
+class EntityRoom {
+ public:
+  void* Take(std::size_t size) {
+    const std::size_t slot = SlotBytes(size);
+    if (slot / kGrain >= kClasses) return ::operator new(size);
+    std::lock_guard<std::mutex> hold(mutex_);
+    FreeSlot*& free = free_[slot / kGrain];
+    void* memory = free;
+    if (free != nullptr) {
+      Unpoison(free, sizeof(FreeSlot));
+      free = free->next;
+    } else {
+      if (static_cast<std::size_t>(end_ - next_) < slot) NewBlock();
+      memory = next_;
+      next_ += slot;
+    }
+    Unpoison(memory, size);
+    return memory;
+  }
+
+  void Give(void* memory, std::size_t size) {
+    const std::size_t slot = SlotBytes(size);
+    if (slot / kGrain >= kClasses) {
+      ::operator delete(memory);
+      return;
+    }
+    std::lock_guard<std::mutex> hold(mutex_);
+    Unpoison(memory, sizeof(FreeSlot));
+    auto* freed = static_cast<FreeSlot*>(memory);
+    freed->next = free_[slot / kGrain];
+    free_[slot / kGrain] = freed;
+    Poison(memory, slot);
+  }
+
+ private:
+  struct FreeSlot {
+    FreeSlot* next;
+  };
+  static constexpr std::size_t kGrain = 16;
+  static constexpr std::size_t kClasses = 16;  // slots of up to 240 bytes
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+#if defined(KORV_POISON_ENTITIES)
+  static constexpr std::size_t kRedZone = 16;
+  static void Poison(void* at, std::size_t bytes) { ASAN_POISON_MEMORY_REGION(at, bytes); }
+  static void Unpoison(void* at, std::size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(at, bytes); }
+#else
+  static constexpr std::size_t kRedZone = 0;
+  static void Poison(void*, std::size_t) {}
+  static void Unpoison(void*, std::size_t) {}
+#endif
+
+  static std::size_t SlotBytes(std::size_t size) { return (size + kRedZone + kGrain - 1) / kGrain * kGrain; }
+
+  // A new block; the room left in the block in use, less than one slot, is
+  // given up. With AddressSanitizer the blocks come from the heap, where
+  // its allocation hooks see them (a benchmark's count of the memory a load
+  // takes).
+  void NewBlock() {
+#if defined(KORV_POISON_ENTITIES)
+    void* block = ::operator new(kBlockBytes);
+#else
+    void* block = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+#endif
+    blocks_.push_back(block);
+    next_ = static_cast<char*>(block);
+    end_ = next_ + kBlockBytes;
+    Poison(block, kBlockBytes);
+  }
+
+  std::mutex mutex_;
+  std::array<FreeSlot*, kClasses> free_{};
+  std::vector<void*> blocks_;  // every block, each held for good
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+};
+
+EntityRoom& Room() {
+  static auto* room = new EntityRoom;  // never destroyed: entities may be freed at exit
+  return *room;
+}
 
 // Keeps the surface's pen for the span of one entity's drawing.
 class PenScope {
@@ -38,6 +137,10 @@ void UseKerfPen(DrawSurface& surface) {
 }
 
 }  // namespace
+
+void* TapeEntity::operator new(std::size_t size) { return Room().Take(size); }
+
+void TapeEntity::operator delete(void* entity, std::size_t size) { Room().Give(entity, size); }
 
 void CLine::GetExtents(CPoint& bottomLeft, CPoint& topRight) const {
   bottomLeft = CPoint{Min(LStart.X, LEnd.X), Min(LStart.Y, LEnd.Y)};

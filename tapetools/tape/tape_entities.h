@@ -2,6 +2,7 @@
 // The drawable objects a loaded tape becomes: straight moves, circular
 // moves, pierce symbols and the datum symbol, each with its attribute, and
 // the ordered list a tape window holds them in.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,9 +25,16 @@ struct CAttribute {
 // (client units per mm).
 inline constexpr double kDetailScale = 20;
 
+// A tape of millions of moves makes millions of entities: they are made in
+// blocks of memory taken a megabyte at a time with every page put in place
+// by one call, not one by one from the heap, each of whose fresh pages
+// would be a page fault of its own. A freed entity's room serves the next
+// entity of its size.
 class TapeEntity {
  public:
   virtual ~TapeEntity() = default;
+  static void* operator new(std::size_t size);
+  static void operator delete(void* entity, std::size_t size);
   virtual void GetExtents(CPoint& bottomLeft, CPoint& topRight) const = 0;
   virtual void Draw(const CViewPort& view) const = 0;
 };

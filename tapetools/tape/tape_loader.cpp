@@ -1,5 +1,7 @@
 #include "tapetools/tape/tape_loader.h"
 
+#include <algorithm>
+
 #include "tapetools/tape/word_scanner.h"
 
 namespace korv {
@@ -58,6 +60,9 @@ void DetectTapeDialect(TapeLoad& load) {
 std::string LoadTapeText(std::string bytes, TapeEntityList& entities, TapeDisplaySwitches& switches,
                          TapeMessageHook showMessage) {
   switches.ShowDatum = switches.ShowPierce = switches.ShowKerf = true;
+  // Room for about an entity a line, so a tape of millions of moves does
+  // not move the list again and again as it grows.
+  entities.reserve(entities.size() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   TapeLoad load;
   load.tape = TextLineReader(std::move(bytes));
   load.entities = &entities;

@@ -1,6 +1,8 @@
 #include "tapetools/tape/word_scanner.h"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 
 #include "platform/text/c_locale.h"
 
@@ -32,7 +34,16 @@ double LeadingNumber(std::string_view text) {
       mantissaEnd = j;
     }
   }
-  return std::clamp(StrToDoubleC(text.substr(0, mantissaEnd)), -kLargestTapeNumber, kLargestTapeNumber);
+  // A tape holds millions of numbers: each is converted in place, with no
+  // copy to end it; only a number that conversion does not take whole (one
+  // beyond a double's range) goes through the C runtime, which gives it as
+  // the tapes have always had it.
+  const std::string_view number = text.substr(0, mantissaEnd);
+  const std::string_view unsignedNumber = number[0] == '+' ? number.substr(1) : number;
+  double value = 0;
+  const auto [end, failed] = std::from_chars(unsignedNumber.data(), unsignedNumber.data() + unsignedNumber.size(), value);
+  if (failed != std::errc() || end != unsignedNumber.data() + unsignedNumber.size()) value = StrToDoubleC(number);
+  return std::clamp(value, -kLargestTapeNumber, kLargestTapeNumber);
 }
 
 bool GetNextAddressWord(std::string& line, char& letter, double& value) {
