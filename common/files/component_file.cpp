@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -120,15 +120,37 @@ class ComponentWriter {
   }
 
   std::string Build() {
+    // Room for the header blocks and about as many records as the elements
+    // will take, so the bytes of a large part are made in place rather than
+    // copied as they grow, and the header goes in front without moving
+    // them out.
+    body_.reserve(2 * layout::kHeaderBlockSize + kRec * RecordsAhead());
     WriteElements();
     WriteHoleSets();
-    std::string bytes = HeaderBlock1();
-    bytes += HeaderBlock2();
-    bytes += body_;
-    return bytes;
+    body_.insert(0, HeaderBlock1() + HeaderBlock2());
+    return std::move(body_);
   }
 
  private:
+  // About the records the component's elements take: three lead and count
+  // records and one for each profile element and the closing point of a
+  // profile; a header and the places of a hole set's holes.
+  std::size_t RecordsAhead() const {
+    std::size_t records = 0;
+    for (const Element* ce = component_->cmp.first; ce != nullptr; ce = ce->next) {
+      const Element* target = ce->cmpElem.target;
+      if (target == nullptr) continue;
+      if (ce->cmpElem.role != kRoleHoleSet) {
+        records += 4 + static_cast<std::size_t>(std::max(0, target->profile.count));
+        continue;
+      }
+      std::size_t holes = 0;
+      for (const Element* hole = target->set.first; hole != nullptr; hole = hole->next) ++holes;
+      records += 2 + holes / layout::kHolePlacesPerRecord;
+    }
+    return records;
+  }
+
   void Append(std::string record) {
     body_ += record;
     ++count_;
@@ -552,16 +574,25 @@ double FileScale(char fileUnits, std::int32_t designUnits) {
   return fileInches ? kMillimetresPerInch : 1.0 / kMillimetresPerInch;
 }
 
-std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPlan& plan) {
+// Why the file's first header block is refused, or empty when it is a
+// component file's of a version this reader knows.
+std::string HeaderRefusal(std::string_view bytes) {
   if (bytes.size() < layout::kHeaderBlockSize) return "shorter than its header";
-  const int records = static_cast<int>(bytes.size() / kRec);
   RecordFields h(bytes.substr(0, layout::kHeaderBlockSize));
   if (h.Raw(layout::HeaderRecordAt(1), layout::kTagSize) != layout::HeaderTag(1) ||
       h.Raw(layout::HeaderRecordAt(7), layout::kTagSize) != layout::HeaderTag(7)) {
     return "header tags missing";
   }
+  const int version = h.I16(layout::kVersionAt);
+  if (version < layout::kOldestVersion || version > layout::kVersion) return "unknown version";
+  return {};
+}
+
+std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPlan& plan) {
+  if (std::string refusal = HeaderRefusal(bytes); !refusal.empty()) return refusal;
+  const int records = static_cast<int>(bytes.size() / kRec);
+  RecordFields h(bytes.substr(0, layout::kHeaderBlockSize));
   plan.version = h.I16(layout::kVersionAt);
-  if (plan.version < layout::kOldestVersion || plan.version > layout::kVersion) return "unknown version";
   std::string headerText(h.Raw(layout::kHeaderText, layout::kHeaderTextSize));
   while (!headerText.empty() && (headerText.back() == ' ' || headerText.back() == '\0')) headerText.pop_back();
   plan.headerText = headerText.substr(0, headerText.find('\0'));
@@ -630,6 +661,11 @@ std::string Decode(std::string_view bytes, std::int32_t designUnits, ComponentPl
     group.side = static_cast<char>(count.U8(layout::kCountSide));
     group.area = GetMbfSingle(count, layout::kCountArea) * s * s;
     group.perimeter = GetMbfSingle(count, layout::kCountPerimeter) * s;
+    // The group's geometry records are counted first, so its list takes the
+    // room they need and no more.
+    int end = n;
+    while (end <= lastElement && Tag(record(end)) == layout::kGeometryTag) ++end;
+    group.geometry.reserve(static_cast<std::size_t>(end - n));
     while (n <= lastElement && Tag(record(n)) == layout::kGeometryTag) {
       RecordFields f(record(n++));
       GeometryRecord g;
@@ -879,7 +915,9 @@ void AddPreCutPiece(DesignDatabase& design, Element* component, Element* outline
   }
 }
 
-void Apply(DesignDatabase& design, Element* component, const ComponentPlan& plan) {
+// Builds the plan's component in the design; false when one of its element
+// groups makes no profile (that group is left out).
+bool Apply(DesignDatabase& design, Element* component, const ComponentPlan& plan) {
   SetComponentHeaderText(*component, plan.headerText);
   component->cmp.plateType = plan.plateType;
   if (component->cmp.description == nullptr) {
@@ -896,10 +934,14 @@ void Apply(DesignDatabase& design, Element* component, const ComponentPlan& plan
   Element* outline = nullptr;
   int pieces = 0;
   std::int8_t previousRole = kRoleClosedMajor;
+  bool everyProfile = true;
   for (std::size_t i = 0; i < plan.groups.size(); ++i) {
     const ElementGroup& group = plan.groups[i];
     Element* profile = builder.Build(group);
-    if (profile == nullptr) continue;
+    if (profile == nullptr) {
+      everyProfile = false;
+      continue;
+    }
     if (i == 0) {
       pieces = AllPreCut(profile) ? 0 : PreCutPieceCount(profile);
       if (pieces > 0) {
@@ -957,6 +999,7 @@ void Apply(DesignDatabase& design, Element* component, const ComponentPlan& plan
   Point& corner = component->cmp.lowerLeft;
   if (corner.x < 0.0 && corner.x > -kCoincidenceTolerance) corner.x = 0.0;
   if (corner.y < 0.0 && corner.y > -kCoincidenceTolerance) corner.y = 0.0;
+  return everyProfile;
 }
 
 // A decoded file is tried on a scratch design before the reading design is
@@ -964,43 +1007,62 @@ void Apply(DesignDatabase& design, Element* component, const ComponentPlan& plan
 // not close, or that holds no geometry, is damage like any other), and the
 // component it makes must write back as a file this reader takes.
 // The bytes the plan's component writes back, built on a scratch design;
-// nothing when a group makes no profile.
-std::optional<std::string> WrittenBack(const ComponentPlan& plan, std::int32_t designUnits) {
+// nothing when a group makes no profile. A plan nobody needs after this
+// (`spent`) is let go once the component is built, before its bytes are
+// made: a large part is held in full only once at a time.
+std::optional<std::string> WrittenBack(const ComponentPlan& plan, std::int32_t designUnits,
+                                       ComponentPlan* spent = nullptr) {
   ProgramContext program;
   DesignDatabase scratch;
   ConstructDesign(scratch, &program);
   scratch.units = designUnits;
-  ProfileBuilder builder(scratch);
-  for (const ElementGroup& group : plan.groups) {
-    if (builder.Build(group) == nullptr) return std::nullopt;
-  }
   Element* probe = AppendElement(scratch, kComponentKind);
-  Apply(scratch, probe, plan);
+  if (!Apply(scratch, probe, plan)) return std::nullopt;
+  if (spent != nullptr) *spent = ComponentPlan{};
   return BuildComponentFileBytes(scratch, probe);
 }
 
-std::string TryPlan(const ComponentPlan& plan, std::int32_t designUnits) {
-  const std::optional<std::string> once = WrittenBack(plan, designUnits);
+// Where a component file's bytes are: decoded into a plan (empty, or why
+// the bytes were refused) as often as the reading needs one, and compared
+// with the bytes a plan writes back.
+struct ComponentSource {
+  std::function<std::string(ComponentPlan& plan)> decode;
+  std::function<bool(std::string_view written)> holds;
+};
+
+// Reads the component the source holds into the design; empty when read,
+// else why it was refused (nothing is then changed). The plan is tried on a
+// scratch design first and let go there, and decoded again for the design
+// itself: a large part is held in full once at a time.
+std::string ReadFromSource(DesignDatabase& design, Element* component, const ComponentSource& source) {
+  ComponentPlan plan;
+  if (std::string error = source.decode(plan); !error.empty()) return error;
+  std::optional<std::string> once = WrittenBack(plan, design.units, &plan);
   if (!once) return "profile outline does not close";
   // Closing may fold a degenerate outline onto itself, so the first save can
   // differ from the file; that save must read back and save the same again,
-  // or the part would change with every save.
-  ComponentPlan again;
-  if (!Decode(*once, designUnits, again).empty() || WrittenBack(again, designUnits) != once) {
-    return "component does not read back as written";
+  // or the part would change with every save. A save that gives the file's
+  // own bytes reads back as the file's plan, and saves as these bytes again.
+  if (!source.holds(*once)) {
+    ComponentPlan again;
+    if (!Decode(*once, design.units, again).empty() || WrittenBack(again, design.units, &again) != once) {
+      return "component does not read back as written";
+    }
   }
+  once.reset();
+  ComponentPlan tried;
+  if (std::string error = source.decode(tried); !error.empty()) return error;
+  Apply(design, component, tried);
   return {};
 }
 
 }  // namespace
 
 std::string ReadComponentFileBytes(DesignDatabase& design, Element* component, std::string_view bytes) {
-  ComponentPlan plan;
-  std::string error = Decode(bytes, design.units, plan);
-  if (error.empty()) error = TryPlan(plan, design.units);
-  if (!error.empty()) return error;
-  Apply(design, component, plan);
-  return {};
+  const std::int32_t units = design.units;
+  return ReadFromSource(design, component,
+                        {[bytes, units](ComponentPlan& plan) { return Decode(bytes, units, plan); },
+                         [bytes](std::string_view written) { return written == bytes; }});
 }
 
 int ReadComponentFile(DesignDatabase& design, Element* component, PartFileContext& context) {
@@ -1013,10 +1075,20 @@ int ReadComponentFile(DesignDatabase& design, Element* component, PartFileContex
     if (host) {
       SharedFile file;
       if (file.Open(*host, FileAccess::Read, FileShare::None, FileDisposition::OpenExisting)) {
-        std::string bytes;
-        if (ReadWholeDescriptor(file.fd(), bytes) == 0 && ReadComponentFileBytes(design, component, bytes).empty()) {
-          return 1;
-        }
+        // The header first: a file it refuses is not read further. The
+        // bytes go once they are decoded; what is written back is compared
+        // with the file itself, which this open holds unchanged.
+        const int fd = file.fd();
+        const std::int32_t units = design.units;
+        const ComponentSource source{[fd, units](ComponentPlan& plan) -> std::string {
+                                       std::string bytes;
+                                       if (ReadDescriptorHead(fd, layout::kHeaderBlockSize, bytes) != 0) return "cannot read";
+                                       if (std::string refusal = HeaderRefusal(bytes); !refusal.empty()) return refusal;
+                                       if (ReadWholeDescriptor(fd, bytes) != 0) return "cannot read";
+                                       return Decode(bytes, units, plan);
+                                     },
+                                     [fd](std::string_view written) { return DescriptorHolds(fd, written); }};
+        if (ReadFromSource(design, component, source).empty()) return 1;
       }
     }
     const std::string text = FormatText(kCantOpenFileText, shown);

@@ -1,5 +1,7 @@
 #include "common/files/design_file.h"
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -468,6 +470,18 @@ int SaveDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileCon
   return 1;
 }
 
+namespace {
+
+// The version a file's first bytes name, and whether this reader knows it:
+// 1 to 3 (the older layout) or 4.
+int HeadVersion(std::string_view head) {
+  return head.size() < legacy::kHeaderSize ? 0 : RecordFields(head.substr(0, legacy::kHeaderSize)).I16(layout::kHeaderVersion);
+}
+bool IsLegacyVersion(int version) { return version >= legacy::kFirstVersion && version <= legacy::kLastVersion; }
+bool IsKnownVersion(int version) { return IsLegacyVersion(version) || version == layout::kVersion; }
+
+}  // namespace
+
 int LoadDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileContext& context) {
   const std::optional<std::string> path =
       DesignFilePath(design.drive, context.rootDir, design.directory, design.name);
@@ -480,8 +494,12 @@ int LoadDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileCon
   if (!file.Open(*host, FileAccess::Read, FileShare::None, FileDisposition::OpenExisting)) {
     throw DesignFileError(file.error(), file.errorText());
   }
+  // The header first: a file of a version this reader does not know is
+  // refused without its body being read.
   std::string bytes;
-  if (const int error = ReadWholeDescriptor(file.fd(), bytes); error != 0) {
+  int error = ReadDescriptorHead(file.fd(), legacy::kHeaderSize, bytes);
+  if (error == 0 && IsKnownVersion(HeadVersion(bytes))) error = ReadWholeDescriptor(file.fd(), bytes);
+  if (error != 0) {
     throw DesignFileError(OpenError::Other, "read failed", std::error_code(error, std::generic_category()));
   }
 
@@ -506,6 +524,10 @@ int LoadDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileCon
 // ---------------------------------------------------------------------------
 // Reading. The records are first decoded and checked as a whole; only a file
 // whose every count, number and link holds together replaces the design.
+// What the checks need of each element is kept while they run (its kind,
+// its counts and its links by number); once the file has passed, the
+// records are decoded again, one at a time, straight into the design's
+// records, so a large design is never held a second time in full records.
 
 namespace {
 
@@ -520,6 +542,16 @@ struct Decoded {
   std::int32_t ref[3] = {kNone, kNone, kNone};
 };
 
+// What the checks need of one element.
+struct Linked {
+  std::uint8_t kind = 0;
+  std::int8_t role = 0;     // of a component element
+  std::int32_t count = 0;   // of a profile or a component: its elements
+  std::int32_t next = kNone;
+  std::int32_t prev = kNone;
+  std::int32_t ref[3] = {kNone, kNone, kNone};
+};
+
 struct DecodedFile {
   int version = 0;
   std::int32_t first = kNone;
@@ -528,8 +560,11 @@ struct DecodedFile {
   ViewWindow view;
   std::int32_t units = kUnitsMillimetres;
   DimensionStyle style;
-  std::vector<Decoded> elements;  // indexed by number
+  std::vector<Linked> elements;  // indexed by number
 };
+
+// Takes each element as it is decoded, with its number.
+using DecodedTaker = std::function<void(std::int32_t number, Decoded& decoded)>;
 
 // Largest number of holes a regular set may generate when read from a file.
 constexpr long kMaxGeneratedHoles = kElementWarningLimit;
@@ -540,11 +575,10 @@ class Decoder {
 
   std::string Run(bool* versionRefused) {
     if (bytes_.size() < legacy::kHeaderSize) return "file shorter than a header";
-    RecordFields head(bytes_.substr(0, legacy::kHeaderSize));
-    const int version = head.I16(layout::kHeaderVersion);
+    const int version = HeadVersion(bytes_);
     out_.version = version;
-    legacy_ = version >= legacy::kFirstVersion && version <= legacy::kLastVersion;
-    if (!legacy_ && version != layout::kVersion) {
+    legacy_ = IsLegacyVersion(version);
+    if (!IsKnownVersion(version)) {
       *versionRefused = true;
       return "unknown version";
     }
@@ -572,17 +606,35 @@ class Decoder {
     out_.style.arrowAngle = d.F64();
     out_.style.decimalPlaces = header.I16(layout::kHeaderDecimals);
 
-    pos_ = headerSize;
+    headerSize_ = headerSize;
     const std::size_t available = (bytes_.size() - headerSize) / recordSize_;
     if (out_.count < 0 || static_cast<std::size_t>(out_.count) > available) return "element count beyond the file";
     if (!InRange(out_.first) || !InRange(out_.last)) return "design list out of range";
     out_.elements.resize(static_cast<std::size_t>(out_.count));
+    std::string error = Records([this](std::int32_t number, const Decoded& d) {
+      Linked& l = out_.elements[static_cast<std::size_t>(number)];
+      l.kind = d.e.kind;
+      l.next = d.next;
+      l.prev = d.prev;
+      std::copy(std::begin(d.ref), std::end(d.ref), std::begin(l.ref));
+      if (d.e.kind == kProfileKind) l.count = d.e.profile.count;
+      if (d.e.kind == kComponentKind) l.count = d.e.cmp.count;
+      if (d.e.kind == kComponentElemKind) l.role = d.e.cmpElem.role;
+    });
+    return error.empty() ? Check() : error;
+  }
+
+  // Decodes every record from the first, handing each element to `take`;
+  // why the records were refused, or empty. After Run has passed the file,
+  // this decodes the same elements again.
+  std::string Records(const DecodedTaker& take) {
+    pos_ = headerSize_;
     seen_.assign(static_cast<std::size_t>(out_.count), false);
     for (std::int32_t i = 0; i < out_.count; ++i) {
-      std::string error = DecodeOne();
+      std::string error = DecodeOne(take);
       if (!error.empty()) return error;
     }
-    return Check();
+    return {};
   }
 
  private:
@@ -598,7 +650,7 @@ class Decoder {
   // A number inside legacy kind data: signed 16 with -1 for none.
   std::int32_t LegacyRef(const RecordFields& f, std::size_t offset) const { return f.I16(offset); }
 
-  std::string DecodeOne() {
+  std::string DecodeOne(const DecodedTaker& take) {
     std::string_view record;
     if (!NextRecord(record)) return "records end early";
     RecordFields f(record);
@@ -618,7 +670,7 @@ class Decoder {
       if (!InRange(ref)) return "link out of range";
     }
     seen_[static_cast<std::size_t>(number)] = true;
-    out_.elements[static_cast<std::size_t>(number)] = std::move(d);
+    take(number, d);
     return {};
   }
 
@@ -945,9 +997,9 @@ class Decoder {
   // Every element must be reached exactly once: from the design's list, or
   // from the one owner that holds it, along lists whose links agree.
   std::string Check() {
-    std::vector<Decoded>& d = out_.elements;
+    std::vector<Linked>& d = out_.elements;
     visited_.assign(d.size(), false);
-    auto kindOf = [&](std::int32_t n) { return static_cast<int>(d[static_cast<std::size_t>(n)].e.kind); };
+    auto kindOf = [&](std::int32_t n) { return static_cast<int>(d[static_cast<std::size_t>(n)].kind); };
 
     std::vector<std::int32_t> top;
     if (!Walk(out_.first, out_.last, top)) return "design list broken";
@@ -955,12 +1007,12 @@ class Decoder {
       if (!IsTopLevelKind(kindOf(n))) return "element of the wrong kind in the design list";
     }
     for (std::int32_t n : top) {
-      Decoded& owner = d[static_cast<std::size_t>(n)];
+      Linked& owner = d[static_cast<std::size_t>(n)];
       std::vector<std::int32_t> members;
-      switch (owner.e.kind) {
+      switch (owner.kind) {
         case kProfileKind:
           if (!Walk(owner.ref[0], owner.ref[1], members)) return "profile chain broken";
-          if (static_cast<std::int64_t>(members.size()) != owner.e.profile.count) return "profile count wrong";
+          if (static_cast<std::int64_t>(members.size()) != owner.count) return "profile count wrong";
           for (std::int32_t m : members) {
             if (!IsProfileElementKind(kindOf(m))) return "profile holds a foreign element";
             const std::int32_t base = d[static_cast<std::size_t>(m)].ref[0];
@@ -979,12 +1031,12 @@ class Decoder {
             visited_[static_cast<std::size_t>(owner.ref[2])] = true;
           }
           if (!Walk(owner.ref[0], owner.ref[1], members)) return "component chain broken";
-          if (static_cast<std::int64_t>(members.size()) != owner.e.cmp.count) return "component count wrong";
+          if (static_cast<std::int64_t>(members.size()) != owner.count) return "component count wrong";
           for (std::int32_t m : members) {
             if (kindOf(m) != kComponentElemKind) return "component holds a foreign element";
-            const Decoded& ce = d[static_cast<std::size_t>(m)];
+            const Linked& ce = d[static_cast<std::size_t>(m)];
             const std::int32_t target = ce.ref[0];
-            const int want = ce.e.cmpElem.role == kRoleHoleSet ? kSetKind : kProfileKind;
+            const int want = ce.role == kRoleHoleSet ? kSetKind : kProfileKind;
             if (target == kNone || kindOf(target) != want) return "component element target out of place";
           }
           break;
@@ -1025,6 +1077,7 @@ class Decoder {
   DecodedFile& out_;
   bool legacy_ = false;
   std::size_t recordSize_ = layout::kRecordSize;
+  std::size_t headerSize_ = layout::kHeaderSize;
   std::size_t pos_ = 0;
   std::vector<bool> seen_;
   std::vector<bool> visited_;
@@ -1061,7 +1114,7 @@ void RecountUses(DesignDatabase& design) {
   }
 }
 
-void Build(DesignDatabase& design, DecodedFile& file, PartFileContext& context) {
+void Build(DesignDatabase& design, Decoder& decoder, DecodedFile& file, PartFileContext& context) {
   const std::string drive = design.drive;
   const std::string directory = design.directory;
   const std::string name = design.name;
@@ -1077,12 +1130,15 @@ void Build(DesignDatabase& design, DecodedFile& file, PartFileContext& context) 
 
   std::vector<Element*> made(file.elements.size(), nullptr);
   for (std::size_t n = 0; n < file.elements.size(); ++n) {
-    made[n] = AllocateElement(design, file.elements[n].e.kind);
+    made[n] = AllocateElement(design, file.elements[n].kind);
   }
+  // What the checks kept is not needed any more.
+  file.elements = {};
   auto at = [&](std::int32_t n) { return n == kNone ? nullptr : made[static_cast<std::size_t>(n)]; };
 
-  for (std::size_t n = 0; n < file.elements.size(); ++n) {
-    Decoded& d = file.elements[n];
+  // The file has passed every check, so decoding it again cannot fail.
+  decoder.Records([&](std::int32_t number, Decoded& d) {
+    const auto n = static_cast<std::size_t>(number);
     Element* e = made[n];
     *e = std::move(d.e);
     e->number = static_cast<std::uint32_t>(n);
@@ -1125,7 +1181,7 @@ void Build(DesignDatabase& design, DecodedFile& file, PartFileContext& context) 
         if (IsProfileElementKind(e->kind)) e->pfElem.base = at(d.ref[0]);
         break;
     }
-  }
+  });
   design.first = at(file.first);
   design.last = at(file.last);
 
@@ -1191,7 +1247,7 @@ std::string LoadDesignFileBytes(DesignDatabase& design, std::string_view bytes, 
     design.modified = 0;
   }
   if (!error.empty()) return error;
-  Build(design, file, context);
+  Build(design, decoder, file, context);
   return {};
 }
 

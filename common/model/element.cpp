@@ -101,6 +101,7 @@ std::size_t KindDataBytes(int kind) {
     case kLineKind: return sizeof(LineData);
     case kCircleKind: return sizeof(CircleData);
     case kTextKind: return sizeof(TextData);
+    case kIcmKind: return sizeof(IcmData);
     default: return IsProfileElementKind(kind) ? sizeof(ProfileElemData) : kKindDataSize;
   }
 }

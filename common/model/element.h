@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/model/element_text.h"
 #include "common/model/point.h"
 
 namespace korv {
@@ -353,18 +354,20 @@ struct DimAngleData {
 };
 
 // Inter-cut move: its line data are recomputed from the two points.
+// A nest holds moves by the hundred thousand: the small fields sit together
+// at the end, so the record takes no padding between them.
 struct IcmData {
   Point start;
   Point end;
-  std::uint8_t feed;
   double d;
   double t1;
   double t2;
   double sin;
   double cos;
-  std::uint8_t archived;
   std::int32_t tooClose;
   std::int32_t previousTooClose;
+  std::uint8_t feed;
+  std::uint8_t archived;
   // Set by the chain marking: a rapid move followed by a feed move that
   // leads into a placed instance.
   std::uint8_t leadsIntoFeed;
@@ -517,11 +520,11 @@ struct Element {
   // Owned texts (Windows-1252 bytes). CMP, NEST and GROUP: drive, directory,
   // name (the nest name for NEST); GROUP also its description. TEXT: text.
   // CMP DESC: description.
-  std::string drive;
-  std::string directory;
-  std::string name;
-  std::string description;
-  std::string text;
+  ElementText drive;
+  ElementText directory;
+  ElementText name;
+  ElementText description;
+  ElementText text;
 
   // Kind data: the member named by the kind is the one in use (a TEXT's
   // frame is `textData`, its characters are `text` above; STOP and START

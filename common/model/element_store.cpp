@@ -1,7 +1,9 @@
 #include "common/model/element_store.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORV_POISON_RECORDS 1
@@ -40,13 +42,14 @@ int SlotClassOf(int kind) {
     case kLineKind: return 2;
     case kCircleKind: return 3;
     case kTextKind: return 5;
+    case kIcmKind: return 6;
     default: return IsProfileElementKind(kind) ? 4 : 0;
   }
 }
 
 // A kind of each class, for its record's size.
 constexpr int kClassKinds[ElementStore::kSlotClasses] = {0, kPointKind, kLineKind, kCircleKind, kProfileElemKind,
-                                                         kTextKind};
+                                                         kTextKind, kIcmKind};
 
 // The union bytes a record of the class has; 0 for the whole union.
 std::size_t ClassRoom(int slotClass) { return slotClass == 0 ? 0 : KindDataBytes(kClassKinds[slotClass]); }
@@ -60,6 +63,42 @@ std::size_t RecordBytes(int slotClass) {
 struct FreeSlot {
   FreeSlot* next;
 };
+
+// The memory of blocks whose records have all gone, kept for the next
+// blocks of any store. A document read on a scratch design and then on the
+// program's own (a component file is tried before it is taken) needs the
+// same room twice, one after the other; handed back to the heap, that room
+// would often not be handed out again for aligned blocks, and the process
+// would hold both.
+class SpareBlocks {
+ public:
+  void* Take() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (spares_.empty()) return nullptr;
+    void* memory = spares_.back();
+    spares_.pop_back();
+    Unpoison(memory, kBlockBytes);
+    return memory;
+  }
+  // False when enough are kept: the caller gives it back to the heap.
+  bool Keep(void* memory) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (spares_.size() >= kMaxSpares) return false;
+    spares_.push_back(memory);
+    Poison(memory, kBlockBytes);
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kMaxSpares = 256;  // 64 MB
+  std::mutex mutex_;
+  std::vector<void*> spares_;
+};
+
+SpareBlocks& Spares() {
+  static auto* spares = new SpareBlocks;  // never destroyed: records may be freed at exit
+  return *spares;
+}
 
 }  // namespace
 
@@ -91,7 +130,7 @@ struct ElementBlock {
   static void Release(ElementBlock* block) {
     Unpoison(block, kBlockBytes);
     block->~ElementBlock();
-    ::operator delete(static_cast<void*>(block), std::align_val_t{kBlockBytes});
+    if (!Spares().Keep(block)) ::operator delete(static_cast<void*>(block), std::align_val_t{kBlockBytes});
   }
 };
 
@@ -113,7 +152,8 @@ ElementStore::~ElementStore() {
 }
 
 ElementBlock* ElementStore::NewBlock(int slotClass) {
-  void* memory = ::operator new(kBlockBytes, std::align_val_t{kBlockBytes});
+  void* memory = Spares().Take();
+  if (memory == nullptr) memory = ::operator new(kBlockBytes, std::align_val_t{kBlockBytes});
   auto* block = new (memory) ElementBlock{};
   block->owner = this;
   block->slotClass = slotClass;

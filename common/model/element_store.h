@@ -4,17 +4,19 @@
 // time on every record made and freed, its bookkeeping in memory, and the
 // whole union even for a point. The store hands records out of blocks of
 // its own, one size of slot per block: the kinds a drawing holds in bulk
-// (points, lines, circles, profile elements, texts) get short records with
-// only the kind data they use (KindDataBytes), every other kind the whole
-// record.
+// (points, lines, circles, profile elements, texts, a nest's moves) get
+// short records with only the kind data they use (KindDataBytes), every
+// other kind the whole record. A record's texts (element_text.h) take a
+// pointer each in the record and their bytes only when they hold some.
 //
 // A block is aligned to its size, so a record finds its block, and the
 // block its store, from the record's address alone: a record can be freed
 // through any document, and one still in use when its store goes (a
 // record some code kept past its document) stays valid in its block, which
 // goes with the block's last record. A block whose records are all freed
-// goes back to the heap, except one kept per slot size for the next
-// records.
+// is kept for the next records: one per slot size by its store, others
+// (up to a bound) for the next blocks of any store, and only past that
+// bound does its memory go back to the heap.
 //
 // In a build with AddressSanitizer every slot ends in a poisoned zone and
 // a free slot is poisoned whole, so reading or writing past a short
@@ -47,7 +49,7 @@ class ElementStore {
   std::size_t Blocks() const;
 
   // The slot sizes; each kind has one.
-  static constexpr int kSlotClasses = 6;
+  static constexpr int kSlotClasses = 7;
 
  private:
   friend struct ElementBlock;

@@ -811,7 +811,7 @@ std::string CutAnalysis::RecordDescription() const {
   const Element* definition = r->entity->nestElem.definition;
   if (definition == nullptr) return "";
   if (definition->kind == kComponentKind) {
-    return definition->cmp.description != nullptr ? definition->cmp.description->description : "";
+    return definition->cmp.description != nullptr ? definition->cmp.description->description.str() : "";
   }
   return definition->description;
 }

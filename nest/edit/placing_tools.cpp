@@ -131,7 +131,7 @@ ElementProperties PropertiesOf(const Element* e) {
       p.hasAngle = true;
       p.angleDegrees = RadiansToDegrees(e->nestElem.angle);
       p.mirrored = e->nestElem.mirror < 0;
-      p.typeLine = "Component: " + (e->nestElem.definition != nullptr ? e->nestElem.definition->name : "");
+      p.typeLine = "Component: " + (e->nestElem.definition != nullptr ? e->nestElem.definition->name.str() : std::string());
       break;
     case kStopKind:
       p.position = e->marker.position;

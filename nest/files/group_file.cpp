@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 
 #include "common/files/design_file.h"
 #include "common/instances/extents.h"
@@ -59,6 +58,21 @@ void HoldAtOwnOrientation(DesignDatabase& design, Element* group) {
   instance->nestElem.leadOut.type = kLeadOutNone;
   RefreshInstance(instance);
   FreeElementRecord(design, instance);
+}
+
+// Whether the file's first bytes are a group file's header of a version
+// this reader knows.
+bool AcceptedHeader(std::string_view bytes) {
+  if (bytes.size() < kHeaderSize || bytes[group::kMark] != kMarkValue) return false;
+  const std::int16_t version = I16At(bytes, group::kVersionAt);
+  return version >= kOldestVersion && version <= kVersion;
+}
+
+// The file's bytes, its header first: a file refused by its header is not
+// read further. False when a read failed.
+bool ReadHeaderFirst(const SharedFile& file, std::string& bytes) {
+  return ReadDescriptorHead(file.fd(), kHeaderSize, bytes) == 0 &&
+         (!AcceptedHeader(bytes) || ReadWholeDescriptor(file.fd(), bytes) == 0);
 }
 
 bool SameName(const std::string& a, const std::string& b) { return EqualsAsciiNoCase(a, b); }
@@ -198,7 +212,7 @@ int LoadGroupDefinition(DesignDatabase& design, Element* group, PartFileContext&
     if (host) {
       SharedFile file;
       if (file.Open(*host, FileAccess::Read, FileShare::None, FileDisposition::OpenExisting)) {
-        read = ReadWholeDescriptor(file.fd(), bytes) == 0;
+        read = ReadHeaderFirst(file, bytes);
       }
     }
     if (read) break;
@@ -219,8 +233,7 @@ int LoadGroupDefinition(DesignDatabase& design, Element* group, PartFileContext&
   }
 
   const std::string_view all = bytes;
-  const std::int16_t version = all.size() >= kHeaderSize ? I16At(all, group::kVersionAt) : 0;
-  if (all.size() < kHeaderSize || all[group::kMark] != kMarkValue || version < kOldestVersion || version > kVersion) {
+  if (!AcceptedHeader(all)) {
     Box(design, kNotKorvalineFormatText, files.programTitle, MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
     return 0;
   }
@@ -241,7 +254,7 @@ int LoadGroupDefinition(DesignDatabase& design, Element* group, PartFileContext&
   Element* nest = design.container;
   Element* lastBefore = nest->nest.last;
   const int savedVersion = state.version;
-  state.version = version;
+  state.version = I16At(all, group::kVersionAt);
   state.groupChain.push_back(group->name);
   NestRecordReader reader(design, files, state, all, kHeaderSize);
   auto finish = [&] {

@@ -1,6 +1,6 @@
 #include <cmath>
 #include <filesystem>
-#include <iterator>
+#include <string>
 
 #include "common/component/component.h"
 #include "common/geom/circle_construct.h"

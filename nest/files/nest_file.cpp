@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
 
 #include "common/annot/texts.h"
 #include "common/annot_core/frame_services.h"
@@ -147,6 +146,14 @@ HeaderFacts ReadHeader(DesignDatabase& design, std::string_view bytes) {
   return facts;
 }
 
+// Whether the file's first bytes are a nest file's header of a version this
+// reader knows.
+bool AcceptedHeader(std::string_view bytes) {
+  if (bytes.size() < kHeaderSize || bytes[header::kMark] != kMarkValue) return false;
+  const int version = I16At(bytes, header::kVersionAt);
+  return version >= kOldestVersion && version <= kVersion;
+}
+
 // What the reader repairs in a freshly read nest.
 void RepairLoadedNest(DesignDatabase& design, int version) {
   MoveArchivedToFront(design);
@@ -251,8 +258,7 @@ int WriteNestFile(DesignDatabase& design, Element* header, PartFileContext& file
 int LoadNestFileBytes(DrawSink* dc, DesignDatabase& design, std::string_view bytes, PartFileContext& files,
                       bool* versionRefused) {
   if (versionRefused != nullptr) *versionRefused = false;
-  const int version = bytes.size() >= kHeaderSize ? I16At(bytes, header::kVersionAt) : 0;
-  if (bytes.size() < kHeaderSize || bytes[header::kMark] != kMarkValue || version < kOldestVersion || version > kVersion) {
+  if (!AcceptedHeader(bytes)) {
     if (versionRefused != nullptr) *versionRefused = true;
     return 0;
   }
@@ -318,8 +324,11 @@ int ReadNestFile(DrawSink* dc, DesignDatabase& design, PartFileContext& files) {
     const std::string text = FormatText(kCantOpenFileBoxText, kCantOpenFileWord, shown);
     if (Box(design, text, kOpenNestCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP | MB_TASKMODAL) == IDABORT) return 0;
   }
+  // The header first: a file that is no nest file, or one of a version
+  // this reader does not know, is refused without its body being read.
   std::string bytes;
-  if (ReadWholeDescriptor(DataFile().fd(), bytes) != 0) {
+  const int fd = DataFile().fd();
+  if (ReadDescriptorHead(fd, kHeaderSize, bytes) != 0 || (AcceptedHeader(bytes) && ReadWholeDescriptor(fd, bytes) != 0)) {
     CloseDataFile();
     Box(design, FormatText(kCantOpenFileBoxText, kCantOpenFileWord, shown), kOpenNestCaption, MB_OK | MB_ICONSTOP);
     return 0;

@@ -235,7 +235,7 @@ void Accept(HWND dialog, OptionsSession& s) {
     }
     const std::string nestName = pp.nestName;
     pp.nestName = name;
-    pp.BuildTapePath(nest != nullptr ? nest->drive : "", nest != nullptr ? nest->directory : "");
+    pp.BuildTapePath(nest != nullptr ? nest->drive.str() : "", nest != nullptr ? nest->directory.str() : "");
     pp.nestName = nestName;
     pp.output.tapeFile = 1;
   } else {

@@ -53,6 +53,20 @@ int ReadDescriptorHead(int fd, size_t size, std::string& bytes) {
   return 0;
 }
 
+bool DescriptorHolds(int fd, std::string_view bytes) {
+  char piece[16 * 1024];
+  size_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, piece, sizeof piece, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return at == bytes.size();
+    const auto got = static_cast<size_t>(n);
+    if (got > bytes.size() - at || bytes.compare(at, got, std::string_view(piece, got)) != 0) return false;
+    at += got;
+  }
+}
+
 namespace {
 
 // Opens the regular file at `path` and reads from it with `read`.

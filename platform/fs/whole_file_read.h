@@ -9,6 +9,7 @@
 // own handling of memory that runs out.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace korv {
 
@@ -33,6 +34,12 @@ int ReadWholeDescriptor(int fd, std::string& bytes);
 WholeFileRead ReadFileHead(const std::filesystem::path& path, size_t size, std::string& bytes);
 // The same for a file the caller has open; 0 or the errno of the failure.
 int ReadDescriptorHead(int fd, size_t size, std::string& bytes);
+
+// Whether the file a descriptor is open on holds exactly `bytes`, read
+// back in pieces from its start: a reader that let its copy of the file go
+// can still tell whether something it made is the file. False when a read
+// fails.
+bool DescriptorHolds(int fd, std::string_view bytes);
 
 // Why a read failed, for a message: "not a file", or the system's text of
 // the error ("Input/output error").

@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -828,6 +831,44 @@ TEST(DesignFileSave, ADesignHeldByAnotherProcessCannotBeSaved) {
   EXPECT_EQ(done.exitCode, 0);
   EXPECT_EQ(testing::ReadFileBytes(tree.DesignFile("bracket.des")), before);
   EXPECT_EQ(SaveDesignFile(doc.design, dataFile, doc.context), 1);
+}
+
+// A design or component file whose header is refused is refused without
+// its body being read, however large it is: a zero-filled file of 138 MB
+// took seconds and several times its size in memory to be refused.
+TEST(PartFileHeaders, AFileRefusedByItsHeaderIsNotReadFurther) {
+  struct Case {
+    const char* what;
+    const char* box;
+    std::function<std::filesystem::path(const DataTree&)> file;
+    std::function<void(TestDesign&)> read;
+  };
+  const Case cases[] = {
+      {"design file", "File not of Korvaline format",
+       [](const DataTree& tree) { return tree.DesignFile("bracket.des"); },
+       [](TestDesign& doc) {
+         DesignDataFile dataFile;
+         EXPECT_THROW(LoadDesignFile(doc.design, dataFile, doc.context), DesignFileError);
+       }},
+      {"component file", "Can't open file\nc:\\nest\\user\\prod\\PROD1\\comp\\BRACKET.cmp",
+       [](const DataTree& tree) { return tree.ComponentFile("BRACKET.cmp"); },
+       [](TestDesign& doc) {
+         doc.messages.answers = {IDABORT};
+         EXPECT_EQ(ReadComponentFile(doc.design, testing::NewComponent(doc.design), doc.context), 0);
+       }},
+  };
+  constexpr std::size_t kFileBytes = 8 << 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataTree tree;
+    testing::WriteFileBytes(c.file(tree), std::string(kFileBytes, '\0'));
+    TestDesign doc;
+    const std::int64_t before = testing::ProcessBytesRead();
+    c.read(doc);
+    EXPECT_LT(testing::ProcessBytesRead() - before, 64 * 1024);
+    ASSERT_EQ(doc.messages.boxes.size(), 1u);
+    EXPECT_EQ(doc.messages.boxes[0].text, c.box);
+  }
 }
 
 }  // namespace

@@ -12,71 +12,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/annot/dimensions.h"
-#include "common/annot/texts.h"
-#include "common/files/design_file.h"
-#include "common/geom/circle_construct.h"
-#include "common/geom/line_construct.h"
 #include "common/model/design_database.h"
-#include "common/profile/profile.h"
 #include "common/tests/support/cad_program_run.h"
 #include "design/shell/design_shell.h"
+#include "design/tests/shell/large_design.h"
 #include "platform/testing/benchmark_program.h"
-#include "platform/testing/test_files.h"
 #include "platform/win/test_hooks.h"
 
 namespace korv {
 namespace {
-
-constexpr const char* kDesignPath = "c:\\nest\\user\\design\\parts\\geometry\\large.des";
-
-// One cell of 4 x 4 mm holding one kind; false when its elements would
-// pass `elements`.
-bool AddCell(DesignDatabase& design, int i, std::int32_t elements) {
-  const double x = (i % 250) * 4.0;
-  const double y = (i / 250) * 4.0;
-  const int kind = i % 20;
-  if (design.elementCount + (kind == 0 ? 9 : 1) > elements) return false;
-  switch (kind) {
-    case 0: {
-      Element* profile = CreateProfile(design);
-      const Point p[4] = {{x, y}, {x + 3, y}, {x + 3, y + 3}, {x, y + 3}};
-      for (int k = 0; k < 4; ++k) {
-        AddProfileElement(design, profile, CreateLineTwoPoints(design, p[k], p[(k + 1) % 4], 1), p[k],
-                          p[(k + 1) % 4], kProfileElemKind, 0);
-      }
-      profile->profile.flags = kProfileComplete;
-      RecomputeProfileMeasures(profile);
-      break;
-    }
-    case 1: CreateText(design, "T" + std::to_string(i), {x, y + 3}, 2.0, 0.0, nullptr); break;
-    case 2: CreateLineDimension(design, {x, y}, {x + 3, y}, {x + 1.5, y + 1}); break;
-    case 3:
-    case 4:
-    case 5: CreateCircle(design, {x + 1.5, y + 1.5}, 1.2); break;
-    case 6:
-    case 7:
-    case 8: CreateArcThreePoints(design, {x + 1.5, y + 1.5}, {x + 3, y + 1.5}, {x + 1.5, y + 3}, 1.5); break;
-    case 9: AppendElement(design, kPointKind)->point.position = {x + 1, y + 1}; break;
-    default: CreateLineTwoPoints(design, {x, y}, {x + 3, y + 3 * (i % 3) / 2.0}, 1); break;
-  }
-  return true;
-}
-
-bool WriteInstallation(const std::filesystem::path& folder, long elements) {
-  if (!testing::CopyDemoInstallation(folder)) return false;
-  DesignDatabase design;
-  ConstructDesign(design);
-  design.dimensionStyle = {3.0, 1.0, 1.0, 2.0, 30.0, 1};
-  BuildNumberFormat(design);
-  for (int i = 0; AddCell(design, i, static_cast<std::int32_t>(elements)); ++i) {
-  }
-  const ViewWindow view{-10, -10, 1010, 1610};
-  testing::WriteFileBytes(folder / "c" / "nest" / "user" / "design" / "parts" / "geometry" / "large.des",
-                          BuildDesignFileBytes(design, view));
-  DestroyDesign(design);
-  return true;
-}
 
 // The part of the window the drawing covers: the box round the pixels that
 // differ from its most common colour, the background. A window left blank,
@@ -123,7 +67,7 @@ int OpenAndDraw(const std::filesystem::path& folder) {
   testing::UseInstallation(folder);
   DesignShell shell;
   testing::CadProgramRun run(shell);
-  if (!run.Start(kDesignPath) || CurrentDesign().first == nullptr) {
+  if (!run.Start(testing::kLargeDesignPath) || CurrentDesign().first == nullptr) {
     std::fprintf(stderr, "the design did not open\n");
     run.Finish();
     return 1;
@@ -149,6 +93,6 @@ int main(int argc, char** argv) {
                                              .counted = "elements",
                                              .shopCount = 100000,
                                              .smokeCount = 2000,
-                                             .make = korv::WriteInstallation,
+                                             .make = korv::testing::WriteLargeDesignInstallation,
                                              .work = korv::OpenAndDraw});
 }

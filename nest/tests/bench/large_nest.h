@@ -24,6 +24,21 @@ inline constexpr long kShopNestParts = 2000;
 
 bool WriteLargeNestInstallation(const std::filesystem::path& folder, long parts);
 
+// The same installation whose LARGE.NST places the part once and follows it
+// with `moves` inter-cut moves zigzagging across the plate, rapid and feed
+// in turn: a nest whose file is nearly all moves.
+bool WriteMovesNestInstallation(const std::filesystem::path& folder, long moves);
+// The same installation whose LARGE.NST places once a part whose outline is
+// a polygon of `sides` lines (PART.CMP holds it).
+bool WriteLargeComponentInstallation(const std::filesystem::path& folder, long sides);
+// The same installation whose LARGE.NST places once the group BIG.GRP, which
+// holds the part placed once and `moves` moves.
+bool WriteLargeGroupInstallation(const std::filesystem::path& folder, long moves);
+// The host paths of the installation's part, group and nest files.
+std::filesystem::path PartFile(const std::filesystem::path& folder);
+std::filesystem::path GroupFile(const std::filesystem::path& folder);
+std::filesystem::path NestFile(const std::filesystem::path& folder);
+
 // The nesting program started on the installation with LARGE.NST named on
 // its command line, as a user opens a nest: its start-up reads the nest and
 // draws it in the main window (cad_program_run.h).
@@ -33,6 +48,11 @@ class LargeNestProgram {
 
   // True when the program started with the nest open.
   bool Start();
+  // The program started with no nest; then LARGE.NST opened as the start
+  // opens the nest its command line names, and drawn. True when the nest
+  // is open.
+  bool StartEmpty();
+  bool Open();
   void Command(int id) { run_.Command(id); }
   DesignDatabase& Nest() { return *shell_.document; }
   const std::filesystem::path& Folder() const { return folder_; }
@@ -52,5 +72,25 @@ long PlacedParts(const DesignDatabase& nest);
 // nest open, before its shutdown; a failed start or a failed scripted step
 // fails the run.
 BenchmarkProgram LargeNestBenchmark(std::function<int(LargeNestProgram&)> work);
+
+// What a benchmark of one file kind read by the nesting program opens: an
+// installation `make` writes (`counted` items, `shopCount` of them at a
+// shop's size), and the file of that kind in it.
+struct NestFileKind {
+  const char* what;
+  const char* counted;
+  long shopCount;
+  long smokeCount;
+  std::function<bool(const std::filesystem::path& folder, long count)> make;
+  std::function<std::filesystem::path(const std::filesystem::path& folder)> file;
+};
+
+// The command line of such a benchmark: the program starts with no nest,
+// then opens LARGE.NST as its start-up opens the nest its command line
+// names, and draws it; the time, the bytes read and how far the process's
+// memory rose meanwhile are printed against the size of the kind's file,
+// and the run fails when the memory rose by more than the bound times that
+// size (ReportRead).
+BenchmarkProgram NestFileKindBenchmark(NestFileKind kind);
 
 }  // namespace korv::testing

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
 
 #include "common/annot_core/frame_services.h"
 #include "common/files/design_file.h"
@@ -15,6 +18,7 @@
 #include "nest/files/nest_file.h"
 #include "nest/files/nest_file_layout.h"
 #include "nest/model/nest_display.h"
+#include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
 #include "nest/tests/files/nest_files_fixture.h"
 #include "platform/binio/binio.h"
@@ -184,6 +188,41 @@ TEST_F(NestReaderTest, AnUnknownVersionIsRefusedAsNoKorvalineFile) {
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].text, "File not of Korvaline format");
   EXPECT_FALSE(IsDataFileOpen());
+}
+
+// A nest or group file whose header is refused is refused without its body
+// being read, however large it is.
+TEST_F(NestReaderTest, AFileRefusedByItsHeaderIsNotReadFurther) {
+  struct Case {
+    const char* what;
+    std::filesystem::path file;
+    std::function<int()> read;
+  };
+  const Case cases[] = {
+      {"nest file", Folder("nest") / "ZERO.NST",
+       [this] {
+         NewNestHeaderOnly(design_, "zero.nst");
+         return ReadNestFile(nullptr, design_, files_);
+       }},
+      {"group file", Folder("group") / "ZERO.GRP",
+       [this] {
+         NewNest(design_, "plate.nst");
+         return LoadGroupDefinition(design_, CreateGroupDefinition(design_, "c:", "job1", "zero.grp", "", 0), files_);
+       }},
+  };
+  constexpr std::size_t kFileBytes = 8 << 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(c.file, std::string(kFileBytes, '\0'));
+    DestroyDesign(design_);
+    ConstructDesign(design_, &program_);
+    boxes_.boxes.clear();
+    const std::int64_t before = ProcessBytesRead();
+    EXPECT_EQ(c.read(), 0);
+    EXPECT_LT(ProcessBytesRead() - before, 64 * 1024);
+    ASSERT_EQ(boxes_.boxes.size(), 1u);
+    EXPECT_EQ(boxes_.boxes[0].text, "File not of Korvaline format");
+  }
 }
 
 // The frame as a load sees it: the commands posted to the main window and

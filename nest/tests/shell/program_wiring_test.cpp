@@ -57,7 +57,7 @@ TEST_F(NestWiringTest, TheComponentChosenToAddIsPreviewedInTheDialog) {
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kCompFileList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
     if (Element* shown = PreviewElement()) {
       previewKind = shown->kind;
-      previewed = shown->nestElem.definition != nullptr ? shown->nestElem.definition->name : "";
+      previewed = shown->nestElem.definition != nullptr ? shown->nestElem.definition->name.str() : "";
     }
     PressDialogButton(dialog, IDCANCEL);
   });
