@@ -21,6 +21,12 @@
 namespace korv {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::filesystem::path ConfigurationFile(const std::filesystem::path& folder) {
   return folder / "windows" / "dedever32.ini";
 }
@@ -46,8 +52,8 @@ int ReadSettings(const std::filesystem::path& folder) {
   }
   // A file of the shop's size (200,000 sections of 26 bytes or more) must be
   // read within a second of processor time, as a busy machine stretches
-  // the wall time.
-  if (size >= 200000 * 26 && gauge.ProcessorSeconds() > 1) {
+  // the wall time. A build with sanitizers is timed by nobody.
+  if (!kSanitized && size >= 200000 * 26 && gauge.ProcessorSeconds() > 1) {
     std::fprintf(stderr, "the settings took more than a second to read\n");
     status = 1;
   }

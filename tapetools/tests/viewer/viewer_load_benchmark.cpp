@@ -24,6 +24,12 @@
 namespace korv {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 constexpr const char* kTapeFolder = "c/nest/user/prod/job1/tape";
 constexpr const char* kTapePath = "C:\\NEST\\USER\\PROD\\JOB1\\TAPE\\MOVES.TAP";
 constexpr double kShopTapeSeconds = 5;
@@ -53,7 +59,8 @@ int OpenTape(const std::filesystem::path& folder) {
                                  gauge);
     // A shop's tape must open within the time a user waits for it; the
     // processor time is taken, as a busy machine stretches the wall time.
-    if (views.front()->Entities().size() >= static_cast<std::size_t>(testing::kShopTapeMoves) &&
+    // A build with sanitizers is timed by nobody.
+    if (!kSanitized && views.front()->Entities().size() >= static_cast<std::size_t>(testing::kShopTapeMoves) &&
         gauge.ProcessorSeconds() > kShopTapeSeconds) {
       std::fprintf(stderr, "the tape took more than %.0f s to open\n", kShopTapeSeconds);
       status = 1;
