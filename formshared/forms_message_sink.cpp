@@ -4,7 +4,7 @@
 
 namespace korv {
 
-int FormRuntimeMessageSink::ShowMessage(const std::string& text, const std::string& caption, unsigned style) {
+int FormRuntimeMessageSink::ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) {
   return MsgBox(text, style, caption.empty() ? caption_ : caption);
 }
 

@@ -8,11 +8,11 @@
 
 namespace korv {
 
-class FormRuntimeMessageSink : public FormMessageSink {
+class FormRuntimeMessageSink : public MessageSink {
  public:
   explicit FormRuntimeMessageSink(std::string caption = std::string()) : caption_(std::move(caption)) {}
   void SetCaption(const std::string& caption) { caption_ = caption; }
-  int ShowMessage(const std::string& text, const std::string& caption, unsigned style) override;
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override;
   void Beep() override;
 
  private:

@@ -1,8 +1,8 @@
 #pragma once
-// The message boxes of the form programs' shared procedures go through this
-// interface: the forms runtime supplies real boxes, tests a recorder.
-#include <string>
-
+// The box styles and answers the form programs' shared procedures use with
+// the message sink (platform/win/message_sink.h): the forms runtime's sink
+// shows real boxes, tests the scripted sink.
+#include "platform/win/message_sink.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -20,15 +20,6 @@ enum FormBoxAnswer : int {
   kFormAnswerRetry = IDRETRY,
   kFormAnswerYes = IDYES,
   kFormAnswerNo = IDNO,
-};
-
-class FormMessageSink {
- public:
-  virtual ~FormMessageSink() = default;
-  // Shows `text` in a box captioned `caption`; returns the button pressed.
-  virtual int ShowMessage(const std::string& text, const std::string& caption, unsigned style) = 0;
-  // A short sound, as the forms runtime's Beep.
-  virtual void Beep() {}
 };
 
 }  // namespace korv

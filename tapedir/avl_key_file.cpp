@@ -19,8 +19,8 @@
 
 namespace korv {
 
-int ShowAvlMessage(AvlMessageSink* sink, const std::string& text, const std::string& caption, int style) {
-  if (sink) return sink->ShowMessage(text, caption, style);
+int ShowAvlMessage(MessageSink* sink, const std::string& text, const std::string& caption, int style) {
+  if (sink) return sink->ShowMessageBox(text, caption, static_cast<unsigned>(style));
   return style == kAvlBoxAbortRetryIgnore ? kAvlAnswerAbort : kAvlAnswerOk;
 }
 
@@ -35,7 +35,7 @@ struct AvlKeyEngine::Impl {
   };
   Entry entries[kAvlFileTableSize];
   int32_t userSlot = 0;
-  AvlMessageSink* sink = nullptr;
+  MessageSink* sink = nullptr;
 
   ~Impl() {
     for (Entry& e : entries) CloseEntry(e);

@@ -14,7 +14,7 @@
 
 namespace korv {
 
-class AvlMessageSink;
+class MessageSink;
 
 // Operation codes.
 enum AvlOp : int32_t {
@@ -115,12 +115,12 @@ class AvlKeyEngine {
                const std::function<bool()>& take);
 
   // Where the last-key error boxes go; none: they are dropped.
-  void SetMessageSink(AvlMessageSink* sink) { sink_ = sink; }
+  void SetMessageSink(MessageSink* sink) { sink_ = sink; }
 
  private:
   struct Impl;
   Impl* impl_;
-  AvlMessageSink* sink_ = nullptr;
+  MessageSink* sink_ = nullptr;
 };
 
 // Runs one operation on the process-wide engine. Always returns 0; the

@@ -1,7 +1,10 @@
 #pragma once
-// Message boxes of the tape directory library go through this interface; the
-// forms runtime supplies the real boxes, tests a recorder.
+// Message boxes of the tape directory library go through the message sink
+// (platform/win/message_sink.h); the forms runtime supplies the real boxes,
+// tests the scripted sink.
 #include <string>
+
+#include "platform/win/message_sink.h"
 
 namespace korv {
 
@@ -9,17 +12,9 @@ namespace korv {
 enum AvlBoxStyle : int { kAvlBoxOk = 0, kAvlBoxAbortRetryIgnore = 2 };
 enum AvlBoxAnswer : int { kAvlAnswerOk = 1, kAvlAnswerAbort = 3, kAvlAnswerRetry = 4, kAvlAnswerIgnore = 5 };
 
-class AvlMessageSink {
- public:
-  virtual ~AvlMessageSink() = default;
-  // Shows `text` (Windows-1252) in a box captioned `caption` and returns the
-  // button pressed.
-  virtual int ShowMessage(const std::string& text, const std::string& caption, int style) = 0;
-};
-
 // Without a sink a box is not shown: OK boxes count as answered with OK and
 // Abort/Retry/Ignore boxes as Abort, so no loop waits on a user who is not
 // there.
-int ShowAvlMessage(AvlMessageSink* sink, const std::string& text, const std::string& caption, int style);
+int ShowAvlMessage(MessageSink* sink, const std::string& text, const std::string& caption, int style);
 
 }  // namespace korv

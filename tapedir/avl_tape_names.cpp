@@ -52,7 +52,7 @@ std::string AvlKeyFilePath(int kind, std::string_view drive, std::string_view di
 
 AvlTapeQuery RunAvlTapeQuery(int32_t operation, int32_t maxNames, std::string_view key, int kind,
                              std::string_view drive, std::string_view directory, AvlKeyEngine& engine,
-                             AvlMessageSink* sink, const AvlTapeNameTaker& take) {
+                             MessageSink* sink, const AvlTapeNameTaker& take) {
   AvlTapeQuery out;
   std::string winPath = AvlKeyFilePath(kind, drive, directory);
   if (winPath.empty()) {
@@ -104,7 +104,7 @@ AvlTapeQuery RunAvlTapeQuery(int32_t operation, int32_t maxNames, std::string_vi
   return out;
 }
 
-int32_t GetAvlTapeNamesWith(AvlKeyEngine& engine, AvlMessageSink* sink, int32_t* error, int32_t maxNames,
+int32_t GetAvlTapeNamesWith(AvlKeyEngine& engine, MessageSink* sink, int32_t* error, int32_t maxNames,
                             const char* drive, const char* directory, char* names, int32_t* numbers) {
   std::string driveText = drive ? drive : "";
   std::string directoryText = directory ? directory : "";

@@ -10,7 +10,7 @@
 namespace korv {
 
 class AvlKeyEngine;
-class AvlMessageSink;
+class MessageSink;
 
 // Kinds of key file in a directory of the AVL data tree.
 enum AvlKeyKind : int { kAvlKindGtl = 0, kAvlKindComponent, kAvlKindGroup, kAvlKindNest, kAvlKindTape, kAvlKindOffcut };
@@ -46,11 +46,11 @@ using AvlTapeNameTaker = std::function<void(std::string_view name, int32_t numbe
 // name to look up.
 AvlTapeQuery RunAvlTapeQuery(int32_t operation, int32_t maxNames, std::string_view key, int kind,
                              std::string_view drive, std::string_view directory, AvlKeyEngine& engine,
-                             AvlMessageSink* sink, const AvlTapeNameTaker& take = {});
+                             MessageSink* sink, const AvlTapeNameTaker& take = {});
 
 // GetAvlTapeNames on a given engine and message sink (the export uses the
 // process-wide ones).
-int32_t GetAvlTapeNamesWith(AvlKeyEngine& engine, AvlMessageSink* sink, int32_t* error, int32_t maxNames,
+int32_t GetAvlTapeNamesWith(AvlKeyEngine& engine, MessageSink* sink, int32_t* error, int32_t maxNames,
                             const char* drive, const char* directory, char* names, int32_t* numbers);
 
 }  // namespace korv

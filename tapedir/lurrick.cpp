@@ -6,11 +6,11 @@
 namespace {
 
 // Forwards the library's boxes to the handler the host program installed.
-class HandlerSink : public korv::AvlMessageSink {
+class HandlerSink : public korv::MessageSink {
  public:
-  int ShowMessage(const std::string& text, const std::string& caption, int style) override {
-    if (!handler) return korv::ShowAvlMessage(nullptr, text, caption, style);
-    return handler(context, text.c_str(), caption.c_str(), style);
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+    if (!handler) return korv::ShowAvlMessage(nullptr, text, caption, static_cast<int>(style));
+    return handler(context, text.c_str(), caption.c_str(), static_cast<int>(style));
   }
   AvlMessageHandler handler = nullptr;
   void* context = nullptr;

@@ -25,7 +25,7 @@ int ParityModeOf(const DCB& dcb) {
 
 }  // namespace
 
-TapeDeviceOutput::TapeDeviceOutput(SiteSettings& site, TapeDeviceMessages* messages)
+TapeDeviceOutput::TapeDeviceOutput(SiteSettings& site, MessageSink* messages)
     : site_(site), messages_(messages) {}
 
 TapeDeviceOutput::~TapeDeviceOutput() {
@@ -53,8 +53,8 @@ bool TapeDeviceOutput::OpenImage() {
     if (image_.Create(kPunchImagePrefix)) return true;
     const std::string name = (PrivateTempFile::Folder() / (std::string(kPunchImagePrefix) + "XXXXXX")).string();
     const int answer = messages_ != nullptr
-                           ? messages_->MessageBox(FormatC("Can't open file\n%s", name.c_str()),
-                                                   kOpenGntTempFileCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP)
+                           ? messages_->ShowMessageBox(FormatC("Can't open file\n%s", name.c_str()),
+                                                       kOpenGntTempFileCaption, MB_ABORTRETRYIGNORE | MB_ICONSTOP)
                            : IDABORT;
     // Abort drops the device; the tape file is still written.
     if (answer == IDABORT) return false;
@@ -69,7 +69,7 @@ int TapeDeviceOutput::OpenSerial() {
     std::string text = errorNumber == kSerialNoDevice ? kDeviceInvalidText
                        : errorNumber == kSerialInUse  ? kDeviceLockedText
                                                       : FormatC("Unhandled comms error #%d.", errorNumber);
-    if (messages_ != nullptr) messages_->WarningBox(text);
+    if (messages_ != nullptr) messages_->ShowWarning(text);
     return 0;
   }
   parityMode_ = ParityModeOf(line.dcb);
@@ -83,7 +83,7 @@ int TapeDeviceOutput::OpenSerial() {
   if (!serial_.SetCommState(line.dcb, &why)) {
     RestoreSettings();
     serial_.Close();
-    if (messages_ != nullptr) messages_->WarningBox(FormatC("SetCommState error #%d.", static_cast<int>(kSerialBadSettings)));
+    if (messages_ != nullptr) messages_->ShowWarning(FormatC("SetCommState error #%d.", static_cast<int>(kSerialBadSettings)));
     return 0;
   }
   return 1;
@@ -113,8 +113,8 @@ void TapeDeviceOutput::WriteRaw(const char* bytes, std::size_t count) {
     writeFailed_ = true;
     const std::string target = image_.is_open() ? image_.path().string() : portName_;
     if (messages_ != nullptr) {
-      messages_->MessageBox(FormatC("Can't write to %s\n%s", target.c_str(), why.c_str()), kDeviceWriteCaption,
-                            MB_OK | MB_ICONSTOP);
+      messages_->ShowMessageBox(FormatC("Can't write to %s\n%s", target.c_str(), why.c_str()), kDeviceWriteCaption,
+                                MB_OK | MB_ICONSTOP);
     }
   }
 }

@@ -13,25 +13,17 @@
 #include "common/settings/settings.h"
 #include "platform/comm/serial_port.h"
 #include "platform/fs/private_temp_file.h"
+#include "platform/win/message_sink.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
 
-// How the device output asks and warns the user.
-class TapeDeviceMessages {
- public:
-  virtual ~TapeDeviceMessages() = default;
-  // A box with caption and buttons; returns the answer (IDABORT, ...).
-  virtual int MessageBox(const std::string& text, const std::string& caption, UINT type) = 0;
-  // A box with the program's title, an exclamation icon and OK.
-  virtual void WarningBox(const std::string& text) = 0;
-};
-
 class TapeDeviceOutput : public TapeFrameWriter {
  public:
   // `site` holds the device keys and the serial lines, whose settings are
-  // changed while the device is open.
-  TapeDeviceOutput(SiteSettings& site, TapeDeviceMessages* messages);
+  // changed while the device is open; `messages` asks and warns the user
+  // (none: nothing shown, a question answered Abort).
+  TapeDeviceOutput(SiteSettings& site, MessageSink* messages);
   ~TapeDeviceOutput() override;
   TapeDeviceOutput(const TapeDeviceOutput&) = delete;
   TapeDeviceOutput& operator=(const TapeDeviceOutput&) = delete;
@@ -65,7 +57,7 @@ class TapeDeviceOutput : public TapeFrameWriter {
   void WriteRaw(const char* bytes, std::size_t count);
 
   SiteSettings& site_;
-  TapeDeviceMessages* messages_;
+  MessageSink* messages_;
   int device_ = 0;
   bool throughImage_ = false;
   int parityMode_ = 0;

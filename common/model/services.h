@@ -13,6 +13,7 @@
 
 #include "common/model/point.h"
 #include "common/model/tolerances.h"
+#include "platform/win/message_sink.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -34,14 +35,6 @@ class DrawSink {
   virtual PenRef ErasePen() const = 0;
   // Draws (draw) or erases the active-point circle, 5 pixels round the point.
   virtual void DrawMarkerCircle(const Point& centre, bool draw) = 0;
-};
-
-class MessageSink {
- public:
-  virtual ~MessageSink() = default;
-  // Shows a message box on the main window; returns the button pressed.
-  virtual int ShowMessageBox(const std::string& text, const std::string& caption,
-                             unsigned style) = 0;
 };
 
 class StatusSink {

@@ -16,17 +16,17 @@
 #include <vector>
 
 #include "design/drill/number_format_field.h"
+#include "platform/win/message_sink.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
 
 struct Element;
 
-// How the post-processor talks to the user.
-class DrillPostUi {
+// How the post-processor talks to the user: its boxes go through the
+// message sink, and it reports its progress on the status line.
+class DrillPostUi : public MessageSink {
  public:
-  virtual ~DrillPostUi() = default;
-  virtual int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) = 0;
   virtual void ShowStatusText(const std::string& text) = 0;
 };
 

@@ -42,7 +42,7 @@ std::optional<std::string> ReadHostFile(const std::filesystem::path& path) {
 
 int DrillPostProcessor::CheckedMessage(const std::string& text, const std::string& caption, UINT type) {
   if (env_.ui == nullptr) return kAnswerAbort;
-  return env_.ui->MessageBox(owner_, text, caption, type);
+  return env_.ui->ShowMessageBox(text, caption, type);
 }
 
 void DrillPostProcessor::ShowStatus(const std::string& text) {

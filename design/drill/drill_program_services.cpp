@@ -73,11 +73,11 @@ void DrillTapeDevice::Finish(DrillPostProcessor&) {
   output_.reset();
 }
 
-int DrillTapeDevice::MessageBox(const std::string& text, const std::string& caption, UINT type) {
-  return korv::MessageBox(Interaction().mainWindow, text.c_str(), caption.c_str(), type);
+int DrillTapeDevice::ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) {
+  return korv::MessageBox(Interaction().mainWindow, text.c_str(), caption.c_str(), style);
 }
 
-void DrillTapeDevice::WarningBox(const std::string& text) { korv::WarningBox(text.c_str()); }
+void DrillTapeDevice::ShowWarning(const std::string& text) { korv::WarningBox(text.c_str()); }
 
 // --- run services ----------------------------------------------------------
 
@@ -143,7 +143,7 @@ void DrillProgramServices::EndDrillPrintJob(HWND window) {
 }
 
 int PostProcessComponentCommand(HWND window, DesignDatabase& design, Element* component) {
-  DrillProgramServices services;
+  DrillProgramServices services(window);
   return PostProcessComponent(window, design, component, services);
 }
 

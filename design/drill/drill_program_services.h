@@ -15,15 +15,16 @@ namespace korv {
 
 // The device side of the drilling post-processor on the shared device
 // output of the settings' current device.
-class DrillTapeDevice : public DrillDeviceOutput, public TapeDeviceMessages {
+class DrillTapeDevice : public DrillDeviceOutput, public MessageSink {
  public:
   int Open(DrillPostProcessor& pp) override;
   void WriteHeader(DrillPostProcessor& pp) override;
   void WriteLine(DrillPostProcessor& pp, std::string_view line) override;
   void RestoreSettings(DrillPostProcessor& pp) override;
   void Finish(DrillPostProcessor& pp) override;
-  int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
-  void WarningBox(const std::string& text) override;
+  // The device's boxes, over the main window.
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override;
+  void ShowWarning(const std::string& text) override;
   TapeDeviceOutput* Output() { return output_.get(); }
 
  private:
@@ -32,6 +33,7 @@ class DrillTapeDevice : public DrillDeviceOutput, public TapeDeviceMessages {
 
 class DrillProgramServices : public DrillRunWindowServices {
  public:
+  using DrillRunWindowServices::DrillRunWindowServices;
   DrillRunChoice RunOptionsDialog(HWND mainWindow, Element* component) override;
   bool StartDrillPrintJob(HWND window, DesignDatabase& design, Element* component, DrillPostProcessor& pp) override;
   void DrawPathPreview(bool onPrinter, DrillJob& job, DrillPostProcessor& pp) override;

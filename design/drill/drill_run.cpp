@@ -117,7 +117,7 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
     DrillRunChoice choice = s.RunOptionsDialog(window, component);
     if (choice.interrupted) {
       s.RefreshDisplay(window);
-      s.WarningBox(kRunInterrupted);
+      s.ShowWarning(kRunInterrupted);
       choice.pp.reset();
       return finish(0);
     }
@@ -129,8 +129,8 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
         ReadToolStations(pp.Environment().configurationFile, FormatC("DrillPP%d", pp.GetPPNumber()));
     if (!HasToolStation(stations)) {
       s.ShowStatusText(kPostProcessFailure);
-      s.MessageBox(window, FormatC(kNoToolStationsFormat, pp.GetPPNumber()), kPostProcessingCaption,
-                   MB_OK | MB_ICONSTOP);
+      s.ShowMessageBox(FormatC(kNoToolStationsFormat, pp.GetPPNumber()), kPostProcessingCaption,
+                       MB_OK | MB_ICONSTOP);
       choice.pp.reset();
       continue;
     }
@@ -148,7 +148,7 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
 
     const HoleCheck check = CheckHoles(job, pp);
     if (check.clampWarning && !check.limitsExceeded) {
-      s.MessageBox(window, kClampWarning, kPostProcessingCaption, MB_OK | MB_ICONEXCLAMATION);
+      s.ShowMessageBox(kClampWarning, kPostProcessingCaption, MB_OK | MB_ICONEXCLAMATION);
     }
     bool failed = check.limitsExceeded;
     if (!failed) {
@@ -171,8 +171,8 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
       pp.DiscardTape();
       s.SetWaitCursor(false);
       s.ShowStatusText(kPostProcessFailure);
-      s.MessageBox(window, check.limitsExceeded ? kLimitsExceeded : job.message, kPostProcessingCaption,
-                   MB_OK | MB_ICONSTOP);
+      s.ShowMessageBox(check.limitsExceeded ? kLimitsExceeded : job.message, kPostProcessingCaption,
+                       MB_OK | MB_ICONSTOP);
       FreeDrillJob(job);
       choice.pp.reset();
       s.EndWindowDrawing(window);
@@ -199,7 +199,7 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
       pp.DiscardTape();
       if (printing) s.EndDrillPrintJob(window);
       s.ShowStatusText(kPostProcessFailure);
-      s.MessageBox(window, pp.OutputFailure(), kPostProcessingCaption, MB_OK | MB_ICONSTOP);
+      s.ShowMessageBox(pp.OutputFailure(), kPostProcessingCaption, MB_OK | MB_ICONSTOP);
       FreeDrillJob(job);
       choice.pp.reset();
       s.EndWindowDrawing(window);

@@ -29,7 +29,8 @@ struct DrillRunChoice {
 
 // Everything the run reaches beyond the job and the post-processor: the
 // options dialog and factory, the printout and preview, and the few window
-// services it uses. The design program plugs in the real ones.
+// services it uses; its boxes and warnings go through the message sink.
+// The design program plugs in the real ones.
 class DrillRunServices : public DrillPostUi {
  public:
   // Runs the options dialog for the component; stores the chosen number
@@ -49,7 +50,6 @@ class DrillRunServices : public DrillPostUi {
   virtual void EndWindowDrawing(HWND /*window*/) {}
   // Sends "Refresh display" (command 750) to the main window.
   virtual void RefreshDisplay(HWND /*window*/) {}
-  virtual void WarningBox(const std::string& text) = 0;
 };
 
 // The number of the drilling post-processor last used for the component

@@ -9,8 +9,8 @@
 
 namespace korv {
 
-int DrillRunWindowServices::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
-  return korv::MessageBox(owner, text.c_str(), caption.c_str(), type);
+int DrillRunWindowServices::ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) {
+  return korv::MessageBox(owner_, text.c_str(), caption.c_str(), style);
 }
 
 void DrillRunWindowServices::ShowStatusText(const std::string& text) { korv::ShowStatusText(text.c_str()); }
@@ -42,6 +42,6 @@ void DrillRunWindowServices::RefreshDisplay(HWND window) {
   if (window != nullptr) SendMessage(window, WM_COMMAND, kCommandRefresh, 0);
 }
 
-void DrillRunWindowServices::WarningBox(const std::string& text) { korv::WarningBox(text.c_str()); }
+void DrillRunWindowServices::ShowWarning(const std::string& text) { korv::WarningBox(text.c_str()); }
 
 }  // namespace korv

@@ -12,19 +12,22 @@ namespace korv {
 
 class DrillRunWindowServices : public DrillRunServices {
  public:
-  int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
+  // The boxes are owned by `owner`, the window the run was started from.
+  explicit DrillRunWindowServices(HWND owner) : owner_(owner) {}
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override;
   void ShowStatusText(const std::string& text) override;
   void RepaintStatusBar() override;
   void SetWaitCursor(bool on) override;
   void BeginWindowDrawing(HWND window) override;
   void EndWindowDrawing(HWND window) override;
   void RefreshDisplay(HWND window) override;
-  void WarningBox(const std::string& text) override;
+  void ShowWarning(const std::string& text) override;
 
   // The drawing context taken by BeginWindowDrawing; null outside the run.
   HDC WindowDC() const { return dc_; }
 
  private:
+  HWND owner_;
   HCURSOR previousCursor_ = nullptr;
   HDC dc_ = nullptr;
 };

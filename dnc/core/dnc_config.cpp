@@ -202,7 +202,7 @@ bool DncServer::LoadDncConfiguration() {
   if (v != 1.0) {
     std::string text = "JOBQUEUE.DAT is not compatible with this version of DNC Server.";
     if (v < 1.0) text += " Try running Job Queue Manager first.";
-    host_.ShowMessage(text, s.Title, static_cast<unsigned>(kFormBoxOk) | kDncBoxIconCritical);
+    host_.ShowMessageBox(text, s.Title, static_cast<unsigned>(kFormBoxOk) | kDncBoxIconCritical);
     host_.EndProgram();
     return false;
   }
@@ -298,8 +298,8 @@ int16_t DncServer::LoadPortList(int16_t p, const std::string& section, int16_t n
       if (n > s.TotalPorts) s.TotalPorts = n;
       LoadSocket(n);
     } else {
-      int answer = host_.ShowMessage("WiFi Incorrect IP / Port data " + value, s.Title,
-                                     static_cast<unsigned>(kDncBoxRetryCancel) | kFormBoxIconExclamation);
+      int answer = host_.ShowMessageBox("WiFi Incorrect IP / Port data " + value, s.Title,
+                                        static_cast<unsigned>(kDncBoxRetryCancel) | kFormBoxIconExclamation);
       if (answer == kDncAnswerCancel) {
         host_.EndProgram();
         return -1;

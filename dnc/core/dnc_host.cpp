@@ -2,7 +2,7 @@
 
 namespace korv {
 
-int DncServerHost::ShowMessage(const std::string& text, const std::string& caption, unsigned style) {
+int DncServerHost::ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) {
   (void)text, (void)caption;
   switch (style & 0xF) {
     case kDncBoxRetryCancel: return kFormAnswerRetry;

@@ -22,10 +22,10 @@ enum DncBoxAnswer : int { kDncAnswerCancel = 2 };
 // The modem signals shown per serial line.
 enum class LineSignal { kCD, kCTS, kDSR };
 
-class DncServerHost : public FormMessageSink {
+class DncServerHost : public MessageSink {
  public:
   // Message boxes: the default presses the first button (OK, Retry, Yes).
-  int ShowMessage(const std::string& text, const std::string& caption, unsigned style) override;
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override;
 
   // Main window fields.
   virtual void ShowStatus(const std::string& text) { (void)text; }        // status line

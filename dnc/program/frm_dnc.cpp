@@ -124,7 +124,7 @@ FrmDnc::FrmDnc(FrmDncStatus& status) : Form("frmDNC"), status_(status) {
 
 FrmDnc::~FrmDnc() { tray_.Remove(); }
 
-int FrmDnc::ShowMessage(const std::string& text, const std::string& caption, unsigned style) {
+int FrmDnc::ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) {
   return MsgBox(text, style, caption);
 }
 

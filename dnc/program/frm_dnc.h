@@ -81,7 +81,7 @@ class FrmDnc : public Form, public DncServerHost {
   std::function<void(bool enabled)> EnableAvl;
 
   // DncServerHost.
-  int ShowMessage(const std::string& text, const std::string& caption, unsigned style) override;
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override;
   void Beep() override;
   void ShowStatus(const std::string& text) override;
   void ShowInput(const std::string& text) override;

@@ -7,8 +7,8 @@ namespace korv {
 namespace {
 
 int ForwardToSink(void* context, const char* text, const char* caption, int style) {
-  auto* sink = static_cast<FormMessageSink*>(context);
-  return sink->ShowMessage(text ? text : "", caption ? caption : "", static_cast<unsigned>(style));
+  auto* sink = static_cast<MessageSink*>(context);
+  return sink->ShowMessageBox(text ? text : "", caption ? caption : "", static_cast<unsigned>(style));
 }
 
 }  // namespace
@@ -19,7 +19,7 @@ AvlLibrary::~AvlLibrary() {
   FreeLibrary(module_);
 }
 
-GetAvlTapeNamesFn AvlLibrary::Bind(FormMessageSink* messages) {
+GetAvlTapeNamesFn AvlLibrary::Bind(MessageSink* messages) {
   if (!module_) {
     module_ = LoadLibrary(name_);
     if (!module_) return nullptr;

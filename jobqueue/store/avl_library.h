@@ -8,7 +8,7 @@
 
 namespace korv {
 
-class FormMessageSink;
+class MessageSink;
 struct LoadedModule;
 
 inline constexpr const char* kTapeDirectoryLibrary = "LURRICK.DLL";
@@ -23,7 +23,7 @@ class AvlLibrary {
   // GetAvlTapeNames, loading the library on the first call; null when the
   // library or the export is missing (the callers' error path). The
   // library's boxes go to `messages` (none: not shown).
-  GetAvlTapeNamesFn Bind(FormMessageSink* messages);
+  GetAvlTapeNamesFn Bind(MessageSink* messages);
 
  private:
   std::string name_;

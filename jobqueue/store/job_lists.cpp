@@ -131,8 +131,8 @@ bool FillJobDirectoryList(JobQueueStore& store, ListSink& list, std::string_view
   }
   for (const std::string& name : names) list.AddItem(name);
   if (!ok && store.messages) {
-    store.messages->ShowMessage("No nest data on " + std::string(drive), store.config().windowTitle,
-                                kFormBoxOk | kFormBoxIconExclamation);
+    store.messages->ShowMessageBox("No nest data on " + std::string(drive), store.config().windowTitle,
+                                   kFormBoxOk | kFormBoxIconExclamation);
   }
   return ok;
 }

@@ -16,7 +16,7 @@
 
 namespace korv {
 
-class FormMessageSink;
+class MessageSink;
 
 struct JobQueueConfig {
   std::string homeDrive = "c:";       // NestHomeDrive
@@ -58,7 +58,7 @@ class JobQueueStore {
   bool autoAssign = false;  // the editor's Auto Assign proposed the job name
 
   // Message boxes and beeps of the manager's windows; none: not shown.
-  FormMessageSink* messages = nullptr;
+  MessageSink* messages = nullptr;
   // Binds GetAvlTapeNames from the tape directory library at first use;
   // null when the library or its export is missing.
   std::function<GetAvlTapeNamesFn()> bindAvlTapeNames;

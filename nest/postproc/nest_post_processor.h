@@ -21,6 +21,7 @@
 #include "common/model/point.h"
 #include "nest/postproc/cut_segments.h"
 #include "platform/comm/comm_state.h"
+#include "platform/win/message_sink.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -53,17 +54,18 @@ inline constexpr int kModeCutting = 2;
 inline constexpr int kModeMarking = 3;
 
 // How the post-processor talks to the user and reaches the windows of the
-// run; every entry has a neutral default, so a test overrides only what it
-// watches.
-class NestPostUi {
+// run: its boxes and warnings go through the message sink, the rest are the
+// run's windows. Every entry has a neutral default, so a test overrides only
+// what it watches.
+class NestPostUi : public MessageSink {
  public:
-  virtual ~NestPostUi() = default;
   // A message box; the answer (IDABORT when nobody answers).
-  virtual int MessageBox(const std::string& /*text*/, const std::string& /*caption*/, UINT /*type*/) {
+  int ShowMessageBox(const std::string& /*text*/, const std::string& /*caption*/, unsigned /*style*/) override {
     return IDABORT;
   }
   virtual void ShowStatusText(const std::string& /*text*/) {}
-  // Shows string `id` of the common resource library in a box.
+  // Shows string `id` of the common resource library as a warning: only the
+  // window side holds that library.
   virtual void ShowStringMessage(int /*id*/) {}
   // The options dialog (PPOPTIONS) on this object: nonzero when accepted.
   virtual int RunOptions(NestPostProcessor& /*pp*/) { return 0; }
@@ -109,8 +111,6 @@ class NestPostUi {
   virtual void InvalidateView() {}
   virtual void UpdateView() {}
   virtual void RefreshView() {}
-  // A warning in a message box.
-  virtual void WarningBox(const std::string& text) { MessageBox(text, "", MB_OK | MB_ICONEXCLAMATION); }
   // The skeleton cuts of the nest, built while the wait cursor shows; none
   // when the nest has no skeleton to cut.
   virtual std::unique_ptr<CutSegmentSource> MakeSkeletonCutter(Element* /*nest*/) { return nullptr; }

@@ -60,7 +60,7 @@ NestPostProcessor::NestPostProcessor(NestPostUi* ui) : ui_(ui != nullptr ? ui : 
 NestPostProcessor::~NestPostProcessor() { Cleanup(); }
 
 int NestPostProcessor::Ask(const std::string& text, const std::string& caption, UINT type) {
-  return ui_->MessageBox(text, caption, type);
+  return ui_->ShowMessageBox(text, caption, type);
 }
 
 void NestPostProcessor::Status(const std::string& text) { ui_->ShowStatusText(text); }

@@ -321,7 +321,7 @@ int PostProcessNest(Element* nest, NestPostUi& ui) {
     if (pp && pp->RunOptionsDialog() != 0) result = WriteNest(*pp, nest, ui, skeleton);
   } catch (const PostProcessAbort&) {
     ui.RefreshView();
-    ui.WarningBox(kPostRunInterruptedText);
+    ui.ShowWarning(kPostRunInterruptedText);
     result = 0;
   }
   skeleton.reset();

@@ -76,8 +76,8 @@ NestWindowPostUi::~NestWindowPostUi() {
   if (windowDc_ != nullptr) ReleaseDC(main_, windowDc_);
 }
 
-int NestWindowPostUi::MessageBox(const std::string& text, const std::string& caption, UINT type) {
-  return korv::MessageBox(main_, text.c_str(), caption.c_str(), type);
+int NestWindowPostUi::ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) {
+  return korv::MessageBox(main_, text.c_str(), caption.c_str(), style);
 }
 
 void NestWindowPostUi::ShowStatusText(const std::string& text) { korv::ShowStatusText(text.c_str()); }
@@ -212,7 +212,7 @@ void NestWindowPostUi::UpdateView() { UpdateWindow(main_); }
 
 void NestWindowPostUi::RefreshView() { SendMessage(main_, WM_COMMAND, kCommandRefresh, 0); }
 
-void NestWindowPostUi::WarningBox(const std::string& text) {
+void NestWindowPostUi::ShowWarning(const std::string& text) {
   korv::MessageBox(main_, text.c_str(), Interaction().programTitle.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 

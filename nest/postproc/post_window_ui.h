@@ -36,7 +36,7 @@ class NestWindowPostUi : public NestPostUi {
   // The skeleton cuts of the open nest; none when it has none to cut.
   std::function<std::unique_ptr<CutSegmentSource>(DesignDatabase& document)> makeSkeleton;
 
-  int MessageBox(const std::string& text, const std::string& caption, UINT type) override;
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override;
   void ShowStatusText(const std::string& text) override;
   void ShowStringMessage(int id) override;
   int RunOptions(NestPostProcessor& pp) override;
@@ -57,7 +57,7 @@ class NestWindowPostUi : public NestPostUi {
   void InvalidateView() override;
   void UpdateView() override;
   void RefreshView() override;
-  void WarningBox(const std::string& text) override;
+  void ShowWarning(const std::string& text) override;
   std::unique_ptr<CutSegmentSource> MakeSkeletonCutter(Element* nest) override;
 
 

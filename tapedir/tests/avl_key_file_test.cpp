@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/binio/binio.h"
+#include "platform/testing/scripted_message_sink.h"
 #include "platform/testing/test_files.h"
 #include "platform/testing/write_fault_sweep.h"
 #include "tapedir/avl_messages.h"
@@ -24,16 +25,6 @@ using testing::KeyFile;
 using testing::ReadFileBytes;
 using testing::TestDataPath;
 using testing::WriteFileBytes;
-
-class RecordingSink : public AvlMessageSink {
- public:
-  int ShowMessage(const std::string& text, const std::string& caption, int style) override {
-    boxes.push_back(caption + "|" + text);
-    (void)style;
-    return kAvlAnswerOk;
-  }
-  std::vector<std::string> boxes;
-};
 
 TEST(AvlKeyFile, NewFileBytesAreExact) {
   testing::TempDir dir;
@@ -224,7 +215,7 @@ TEST(AvlKeyFile, InsertDeleteAndOrderEdgeCases) {
 TEST(AvlKeyFile, LastKeySlotMessages) {
   testing::TempDir dir;
   AvlKeyEngine engine;
-  RecordingSink sink;
+  testing::ScriptedMessageSink sink(kAvlAnswerOk);
   engine.SetMessageSink(&sink);
   std::string path = (dir / "k.tap").string();
   KeyFile kf(engine, path);
@@ -251,7 +242,7 @@ TEST(AvlKeyFile, LastKeySlotMessages) {
   WriteFileBytes(path, bytes);
   ASSERT_EQ(kf.Open("U", 2), 0);
   EXPECT_EQ(kf.Run(kAvlLastKey), kAvlNoRecord);
-  EXPECT_EQ(sink.boxes, (std::vector<std::string>{
+  EXPECT_EQ(sink.CaptionsAndTexts("|"), (std::vector<std::string>{
                             "AVL Error|Invalid Record No - last key TRN=9 HRN=4 NoHdBlks=1 \n",
                             "AVL Error|Cannot find last key TRN=4 HRN=4 NoHdBlks=1 \n"}));
 }

@@ -8,6 +8,7 @@
 
 #include "platform/module/module.h"
 #include "platform/testing/scratch_install.h"
+#include "platform/testing/scripted_message_sink.h"
 #include "platform/testing/test_files.h"
 #include "tapedir/avl_key_file.h"
 #include "tapedir/avl_messages.h"
@@ -18,22 +19,15 @@ namespace {
 using testing::ScratchInstall;
 using testing::WriteFileBytes;
 
-class Recorder : public AvlMessageSink {
- public:
-  int ShowMessage(const std::string& text, const std::string& caption, int style) override {
-    boxes.push_back(caption + "|" + text);
-    if (style == kAvlBoxAbortRetryIgnore && onAbortRetryIgnore) return onAbortRetryIgnore();
-    return style == kAvlBoxAbortRetryIgnore ? kAvlAnswerAbort : kAvlAnswerOk;
-  }
-  std::vector<std::string> boxes;
-  std::function<int()> onAbortRetryIgnore;
-};
-
 // A scratch installation with drives A: and C:, with a tape key file for
 // directory JOB1 on C:.
 class TapeTree : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A box with no answer scripted gets the answer it has with no user there.
+    sink_.unscripted = [](const testing::SinkBox& box) {
+      return ShowAvlMessage(nullptr, box.text, box.caption, static_cast<int>(box.style));
+    };
     std::filesystem::create_directories(root_ / "c" / "nest" / "user" / "JOB1" / "tape");
     std::filesystem::create_directories(root_ / "c" / "nest" / "user" / "EMPTY" / "tape");
     std::filesystem::create_directories(root_ / "a" / "JOB1" / "tape");
@@ -96,7 +90,7 @@ class TapeTree : public ::testing::Test {
   ScratchInstall tmp_{"CA"};
   std::filesystem::path root_ = tmp_.path();
   AvlKeyEngine engine_;
-  Recorder sink_;
+  testing::ScriptedMessageSink sink_;
   int32_t error_ = -1;
   bool untouched_ = false;
   char firstByte_ = 0;
@@ -181,7 +175,7 @@ TEST_F(TapeTree, FailuresGiveTheStateAndOneErrorBox) {
     sink_.boxes.clear();
     EXPECT_EQ(Call(5, c.drive, c.directory, c.lookUp, nullptr, nullptr), 0) << c.directory;
     EXPECT_EQ(error_, c.state) << c.directory;
-    EXPECT_EQ(sink_.boxes, (std::vector<std::string>{"AVL Convert|Error " + std::to_string(c.state) +
+    EXPECT_EQ(sink_.CaptionsAndTexts("|"), (std::vector<std::string>{"AVL Convert|Error " + std::to_string(c.state) +
                                                      " opening AVL key file for\ndirectory '" + c.directory +
                                                      "' on drive '" + c.drive + "'"}));
   }
@@ -198,20 +192,17 @@ TEST_F(TapeTree, WaitsForAnotherUserUntilAbort) {
   holder->Run(r, b);
   ASSERT_EQ(r.State, 0);
 
-  int asked = 0;
-  sink_.onAbortRetryIgnore = [&] { return ++asked < 3 ? kAvlAnswerRetry : kAvlAnswerAbort; };
+  sink_.answers = {kAvlAnswerRetry, kAvlAnswerRetry, kAvlAnswerAbort};
   EXPECT_EQ(Call(5, "c:", "JOB1", "", nullptr, nullptr), 0);
   EXPECT_EQ(error_, 27);
   ASSERT_EQ(sink_.boxes.size(), 4u);
-  EXPECT_EQ(sink_.boxes[0], "AVL Error|Another user is using the AVL key file");
-  EXPECT_EQ(sink_.boxes[3], "AVL Convert|Error 27 opening AVL key file for\ndirectory 'JOB1' on drive 'c:'");
+  EXPECT_EQ(sink_.CaptionsAndTexts("|")[0], "AVL Error|Another user is using the AVL key file");
+  EXPECT_EQ(sink_.CaptionsAndTexts("|")[3], "AVL Convert|Error 27 opening AVL key file for\ndirectory 'JOB1' on drive 'c:'");
 
   // Retry after the other program let go succeeds.
   sink_.boxes.clear();
-  sink_.onAbortRetryIgnore = [&] {
-    holder.reset();
-    return kAvlAnswerIgnore;
-  };
+  sink_.answers = {kAvlAnswerIgnore};
+  sink_.onShow = [&] { holder.reset(); };
   EXPECT_EQ(Call(5, "c:", "JOB1", "", nullptr, nullptr), 5);
   EXPECT_EQ(error_, 0);
   EXPECT_EQ(sink_.boxes.size(), 1u);

@@ -3,32 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 
 #include "platform/testing/pseudo_terminal.h"
+#include "platform/testing/scripted_message_sink.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
 namespace {
-
-// Answers boxes from a script and keeps what they said; an unexpected box
-// fails the test.
-class ScriptedMessages : public TapeDeviceMessages {
- public:
-  int MessageBox(const std::string& text, const std::string& caption, UINT) override {
-    shown.push_back(caption + ": " + text);
-    if (answers.empty()) {
-      ADD_FAILURE() << "unexpected box " << caption << ": " << text;
-      return IDABORT;
-    }
-    int answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-  void WarningBox(const std::string& text) override { shown.push_back("warning: " + text); }
-  std::deque<int> answers;
-  std::vector<std::string> shown;
-};
 
 SerialLineSettings Line(const std::string& text) {
   SerialLineSettings line;
@@ -54,7 +35,8 @@ TEST(TapeDeviceSerialTest, APsionWithOddParityGetsLinesWithTheirParityBitWhileTh
   SiteSettings site;
   site.CurrentDevice = 0;
   site.CommLines[0] = Line("COM7:9600,o,7,2");
-  ScriptedMessages messages;
+  testing::ScriptedMessageSink messages;
+  messages.FailUnscripted(IDABORT);
   {
     TapeDeviceOutput device(site, &messages);
     ASSERT_EQ(device.Open(), 1);
@@ -72,7 +54,8 @@ TEST(TapeDeviceSerialTest, APsionWithOddParityGetsLinesWithTheirParityBitWhileTh
     device.Finish();
     EXPECT_EQ(pty.ReadAvailable(100), "");
   }
-  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(messages.boxes.empty());
+  EXPECT_TRUE(messages.warnings.empty());
 }
 
 TEST(TapeDeviceSerialTest, ARunEndedEarlyPutsTheSettingsBackAndALineWithoutParityIsLeftAlone) {
@@ -148,12 +131,13 @@ TEST(TapeDeviceSerialTest, ADeviceThatCannotBeOpenedIsReportedAndTheRunAbandoned
   testing::WriteFileBytes(map, testing::ReadFileBytes(map) + "COM9=/nonexistent/tty9\r\n");
   SiteSettings site;
   site.CommLines[0] = Line("COM9:9600,n,8,1");
-  ScriptedMessages messages;
+  testing::ScriptedMessageSink messages;
+  messages.FailUnscripted(IDABORT);
   TapeDeviceOutput device(site, &messages);
   EXPECT_EQ(device.Open(), 0);
   EXPECT_FALSE(device.IsOpen());
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0], std::string("warning: ") + kDeviceInvalidText);
+  EXPECT_TRUE(messages.boxes.empty());
+  EXPECT_EQ(messages.warnings, std::vector<std::string>{kDeviceInvalidText});
 }
 
 // Points the host's temporary folder somewhere for one test.
@@ -228,13 +212,14 @@ TEST_F(TapeDeviceImageTest, AnImageThatCannotBeMadeIsRetriedAndAbortDropsTheDevi
   SiteSettings site;
   site.CurrentDevice = 1;
   site.NetworkTapePunch = 1;
-  ScriptedMessages messages;
+  testing::ScriptedMessageSink messages;
+  messages.FailUnscripted(IDABORT);
   messages.answers = {IDRETRY, IDIGNORE, IDABORT};
   TapeDeviceOutput device(site, &messages);
   EXPECT_EQ(device.Open(), 1);
   EXPECT_FALSE(device.IsOpen());
-  ASSERT_EQ(messages.shown.size(), 3u);
-  EXPECT_EQ(messages.shown[0],
+  ASSERT_EQ(messages.boxes.size(), 3u);
+  EXPECT_EQ(messages.CaptionsAndTexts(": ")[0],
             std::string(kOpenGntTempFileCaption) + ": Can't open file\n" + (tmp.path() / "missing" / "kvxXXXXXX").string());
   device.WriteHeader("-P1");
   device.WriteLine("A");

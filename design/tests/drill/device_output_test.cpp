@@ -80,7 +80,7 @@ TEST_F(DrillDeviceTest, ThePsionGetsEveryLineButTheHeaderWithItsParityBit) {
   EXPECT_EQ(ReadFileBytes(tree.TapeFolder() / "PLATE.TAP"),
             "-P00000012 PLATE.TAP\r\nN1 G83 X12.50 Y7.00 M3 AUX101 \r\nN2 X30.00 Y7.00 \r\nN3 G80 M2 AUX100 \r\n");
   pp.reset();
-  EXPECT_TRUE(ui.boxes.empty());
+  EXPECT_TRUE(ui.messages.boxes.empty());
 }
 
 TEST_F(DrillDeviceTest, ARunDestroyedEarlyPutsTheLineSettingsBack) {

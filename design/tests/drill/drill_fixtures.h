@@ -15,6 +15,7 @@
 #include "platform/clock/calendar.h"
 #include "platform/clock/clock.h"
 #include "platform/testing/scratch_install.h"
+#include "platform/testing/scripted_message_sink.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
 
@@ -55,22 +56,16 @@ class DrillTree {
   TestClock clock_{LocalFromEpoch(kQueueMoment)};
 };
 
-// Message boxes answered from a script (Abort when it runs out), status
-// texts recorded.
+// Message boxes go to the scripted sink (answered Abort when its script
+// runs out), status texts are recorded.
 class ScriptedUi : public DrillPostUi {
  public:
-  int MessageBox(HWND, const std::string& text, const std::string& caption, UINT type) override {
-    boxes.push_back(caption + "|" + text);
-    types.push_back(type);
-    if (answers.empty()) return kAnswerAbort;
-    int answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+    return messages.ShowMessageBox(text, caption, style);
   }
+  void ShowWarning(const std::string& text) override { messages.ShowWarning(text); }
   void ShowStatusText(const std::string& text) override { status.push_back(text); }
-  std::vector<int> answers;
-  std::vector<std::string> boxes;
-  std::vector<UINT> types;
+  ScriptedMessageSink messages{kAnswerAbort};
   std::vector<std::string> status;
 };
 

@@ -233,18 +233,18 @@ TEST_F(PostBaseTest, AFailedOrAbandonedTapeLeavesTheOldTapeAlone) {
 
   std::filesystem::remove_all(tree.TapeFolder());
   auto missing = Driver("");
-  ui.answers = {4, kAnswerAbort};  // Retry, then Abort
+  ui.messages.answers = {4, kAnswerAbort};  // Retry, then Abort
   EXPECT_EQ(missing->OpenTapeFile(nullptr), 0);
-  ASSERT_EQ(ui.boxes.size(), 2u);
-  EXPECT_EQ(ui.boxes[0], "Open Tape File|Can't open file\nC:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP");
-  EXPECT_EQ(ui.types[0], static_cast<UINT>(MB_ABORTRETRYIGNORE | MB_ICONSTOP));
+  ASSERT_EQ(ui.messages.boxes.size(), 2u);
+  EXPECT_EQ(ui.messages.CaptionsAndTexts("|")[0], "Open Tape File|Can't open file\nC:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP");
+  EXPECT_EQ(ui.messages.Styles()[0], static_cast<UINT>(MB_ABORTRETRYIGNORE | MB_ICONSTOP));
 
   component->directory = "..\\..\\X";
   auto unsafe = Driver("");
-  ui.boxes.clear();
+  ui.messages.boxes.clear();
   EXPECT_EQ(unsafe->OpenTapeFile(nullptr), 0);
-  ASSERT_EQ(ui.boxes.size(), 1u);
-  EXPECT_NE(ui.boxes[0].find("is not a valid filename"), std::string::npos);
+  ASSERT_EQ(ui.messages.boxes.size(), 1u);
+  EXPECT_NE(ui.messages.CaptionsAndTexts("|")[0].find("is not a valid filename"), std::string::npos);
 }
 
 TEST_F(PostBaseTest, TheAuxiliaryCopyEqualsTheTapeButItsHeader) {
@@ -340,7 +340,7 @@ TEST_F(PostBaseTest, QueuedProgramIdsAndUnsafeValues) {
   const std::string before = testing::ReadFileBytes(tree.QueueFile());
   EXPECT_EQ(pp->AddJobQueueEntry(), 0);
   EXPECT_EQ(testing::ReadFileBytes(tree.QueueFile()), before);
-  EXPECT_EQ(ui.boxes.size(), 1u);
+  EXPECT_EQ(ui.messages.boxes.size(), 1u);
 }
 
 TEST_F(PostBaseTest, TheRemoteDriveRuleIsAppliedOncePerPostProcessor) {

@@ -22,7 +22,14 @@ using testing::RecordingDriver;
 // script of choices and recorded.
 class FakeServices : public DrillRunServices {
  public:
-  explicit FakeServices(DrillTree& tree) : tree_(tree) {}
+  // Every box is answered `boxAnswer` unless scripted; boxes and warnings
+  // go into the log in the order of the run's other steps.
+  explicit FakeServices(DrillTree& tree) : tree_(tree) {
+    messages.onShow = [this] {
+      const testing::SinkBox& box = messages.boxes.back();
+      log.push_back("box " + box.caption + ": " + box.text);
+    };
+  }
   struct Answer {
     int ppNumber = 1;  // 0: Cancel; -1: the machine cannot be made
     std::string progID = "42";
@@ -69,11 +76,13 @@ class FakeServices : public DrillRunServices {
   void PrintToolTable(DrillJob&, DrillPostProcessor&) override { log.push_back("tool table"); }
   void PrintTapeListing(DrillPostProcessor&) override { log.push_back("listing"); }
   void EndDrillPrintJob(HWND) override { log.push_back("end print"); }
-  void WarningBox(const std::string& text) override { log.push_back("warning " + text); }
   void RefreshDisplay(HWND) override { log.push_back("refresh"); }
-  int MessageBox(HWND, const std::string& text, const std::string& caption, UINT) override {
-    log.push_back("box " + caption + ": " + text);
-    return boxAnswer;
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+    return messages.ShowMessageBox(text, caption, style);
+  }
+  void ShowWarning(const std::string& text) override {
+    log.push_back("warning " + text);
+    messages.ShowWarning(text);
   }
   void ShowStatusText(const std::string& text) override { status.push_back(text); }
 
@@ -84,7 +93,7 @@ class FakeServices : public DrillRunServices {
   RecordingDriver* driver = nullptr;
   bool printStarts = true;
   std::string failOutput;
-  int boxAnswer = 1;                   // every box's answer
+  testing::ScriptedMessageSink messages;
 
  private:
   DrillTree& tree_;
@@ -305,7 +314,7 @@ TEST_F(RunTest, CancelInterruptionAndACancelledPrintDialog) {
 TEST_F(RunTest, TheTapeItsCopyAndItsQueueEntryAreEachTheOldOrTheNewOneAfterAWriteFault) {
   AddSet(testing::LinearRound(2, 60, 8), {110, 300});
   testing::WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=1\r\n[TESTMC]\r\nKEEP=c:\\x.tap, 0\r\n");
-  services.boxAnswer = kAnswerAbort;
+  services.messages.answer = kAnswerAbort;
   // The versions start with another code and are queued at another time.
   auto run = [&](bool newer) {
     tree.WriteConfig(std::string("ToolStations=1\r\nToolStation1=7,0,0,2,8,0,0,0\r\nStartCode=") +

@@ -8,6 +8,7 @@ namespace {
 // The window services with the dialog, printout and preview left empty.
 class WindowServices : public DrillRunWindowServices {
  public:
+  using DrillRunWindowServices::DrillRunWindowServices;
   DrillRunChoice RunOptionsDialog(HWND, Element*) override { return {}; }
   bool StartDrillPrintJob(HWND, DesignDatabase&, Element*, DrillPostProcessor&) override { return false; }
   void DrawPathPreview(bool, DrillJob&, DrillPostProcessor&) override {}
@@ -19,15 +20,16 @@ class WindowServices : public DrillRunWindowServices {
 using DrillRunWindowTest = FrameWindowTest;
 
 TEST_F(DrillRunWindowTest, BoxesRefreshAndTheDrawingContext) {
-  WindowServices services;
+  WindowServices services(main);
   ScriptMessageBoxAnswer(IDOK);
-  EXPECT_EQ(services.MessageBox(main, kClampWarning, kPostProcessingCaption, MB_OK | MB_ICONEXCLAMATION), IDOK);
+  EXPECT_EQ(services.ShowMessageBox(kClampWarning, kPostProcessingCaption, MB_OK | MB_ICONEXCLAMATION), IDOK);
   ScriptMessageBoxAnswer(IDOK);
-  services.WarningBox(kRunInterrupted);
+  services.ShowWarning(kRunInterrupted);
   const std::vector<ShownMessageBox> boxes = ShownMessageBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].caption, "Post Processing");
   EXPECT_EQ(boxes[0].text, "CAUTION:\n\nPossible clamp interference!");
+  EXPECT_EQ(boxes[0].owner, main);
   EXPECT_EQ(boxes[1].text, "Post processing interrupted.");
   EXPECT_EQ(boxes[1].owner, main);
 
@@ -47,7 +49,7 @@ TEST_F(DrillRunWindowTest, BoxesRefreshAndTheDrawingContext) {
 // With nothing chosen in the dialog the run ends at once and changes
 // nothing.
 TEST_F(DrillRunWindowTest, CancelInTheDialogEndsTheRun) {
-  WindowServices services;
+  WindowServices services(main);
   Element* component = AppendElement(design, kComponentKind);
   design.modified = 0;
   EXPECT_EQ(PostProcessComponent(main, design, component, services), 0);

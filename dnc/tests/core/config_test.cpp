@@ -108,7 +108,7 @@ TEST_F(ConfigTest, WifiTakesTcpEntriesFromMultiAndConnectsOut) {
   ASSERT_EQ(host_.rows[0].size(), 255u);
   EXPECT_EQ(host_.rows[0][2], PadRight("003 Farley   127.0.0.1", 50));
   EXPECT_EQ(host_.rows[0][1], PadRight("002 Disabled ", 50));
-  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_TRUE(host_.boxes.boxes.empty());
 }
 
 TEST_F(ConfigTest, KeyFormsAndDefaults) {
@@ -133,8 +133,8 @@ TEST_F(ConfigTest, KeyFormsAndDefaults) {
   EXPECT_EQ(s.DefaultQueues[kMachineLynx], "LYNXQ");
   EXPECT_EQ(s.DefaultQueues[kMachineBurny4], "Burny");
   // One comma without address and TCP port: the TCP message, Retry goes on.
-  ASSERT_EQ(host_.messages.size(), 1u);
-  EXPECT_EQ(host_.messages[0], "WiFi Incorrect IP / Port data Lynx,LQ");
+  ASSERT_EQ(host_.boxes.boxes.size(), 1u);
+  EXPECT_EQ(host_.boxes.boxes[0].text, "WiFi Incorrect IP / Port data Lynx,LQ");
   EXPECT_FALSE(host_.ended);
 }
 
@@ -190,9 +190,9 @@ TEST_F(ConfigTest, JobQueueVersionDecidesWhetherTheServerRuns) {
     EXPECT_EQ(Load(), c.runs);
     EXPECT_EQ(host_.ended, !c.runs);
     if (!c.runs) {
-      ASSERT_EQ(host_.messages.size(), 1u);
-      EXPECT_EQ(host_.messages[0], c.message);
-      EXPECT_EQ(host_.captions[0], "DNC Server");
+      ASSERT_EQ(host_.boxes.boxes.size(), 1u);
+      EXPECT_EQ(host_.boxes.boxes[0].text, c.message);
+      EXPECT_EQ(host_.boxes.boxes[0].caption, "DNC Server");
     }
   }
 }

@@ -140,7 +140,7 @@ TEST_F(CoreEdgeTest, GoingOffLineIsRefusedWhilePortsAreActive) {
   EXPECT_TRUE(server_->SerialLineOpen(0));
   server_->AppendPortInput(1, "x");
   EXPECT_FALSE(server_->SetOnLine(false));
-  EXPECT_EQ(host_.beeps, 1);
+  EXPECT_EQ(host_.boxes.beeps, 1);
   EXPECT_TRUE(server_->SerialLineOpen(0));
   server_->DeactivatePort(1);
   EXPECT_TRUE(server_->SetOnLine(false));

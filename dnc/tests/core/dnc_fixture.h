@@ -20,6 +20,7 @@
 #include "platform/clock/clock.h"
 #include "platform/events/poll_loop.h"
 #include "platform/testing/scratch_install.h"
+#include "platform/testing/scripted_message_sink.h"
 #include "platform/testing/test_files.h"
 #include "formshared/text_procedures.h"
 
@@ -27,17 +28,17 @@ namespace korv::dnctest {
 
 class RecordingHost : public DncServerHost {
  public:
-  int ShowMessage(const std::string& text, const std::string& caption, unsigned style) override {
-    messages.push_back(text);
-    captions.push_back(caption);
-    if (!answers.empty()) {
-      int a = answers.front();
-      answers.pop_front();
-      return a;
-    }
-    return DncServerHost::ShowMessage(text, caption, style);
+  // The boxes go to the scripted sink; one with no answer scripted gets the
+  // host's own (the first button).
+  RecordingHost() {
+    boxes.unscripted = [this](const korv::testing::SinkBox& box) {
+      return DncServerHost::ShowMessageBox(box.text, box.caption, box.style);
+    };
   }
-  void Beep() override { ++beeps; }
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+    return boxes.ShowMessageBox(text, caption, style);
+  }
+  void Beep() override { boxes.Beep(); }
   void ShowStatus(const std::string& text) override { status.push_back(text); }
   void ShowOutput(const std::string& text) override {
     output = text;
@@ -58,9 +59,8 @@ class RecordingHost : public DncServerHost {
   void EndProgram() override { ended = true; }
   void PortActivated(int16_t) override { ++activations; }
 
-  std::vector<std::string> messages, captions, status;
-  std::deque<int> answers;
-  int beeps = 0;
+  korv::testing::ScriptedMessageSink boxes;
+  std::vector<std::string> status;
   std::string output, address;
   std::map<int, std::vector<std::string>> rows;
   std::map<int, std::string> activity, settings, machine, mode;

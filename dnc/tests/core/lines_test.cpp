@@ -193,7 +193,7 @@ TEST_F(TcpMachineTest, DataGoesToThePortOfItsConnectionAndACloseFreesThePort) {
   ASSERT_NE(log.find(cut), std::string::npos) << log;
   EXPECT_EQ(log.find(cut), log.rfind(cut));
   EXPECT_EQ(log.find("Sent Program 7"), std::string::npos);
-  EXPECT_TRUE(host_.messages.empty());
+  EXPECT_TRUE(host_.boxes.boxes.empty());
   EXPECT_EQ(host_.address, "127.0.0.1");
 
   // Connected again (as the server does after its automatic check), the

@@ -291,7 +291,7 @@ TEST_F(SchedulerTest, ReEntryIsLoggedAndServesOn) {
   EXPECT_EQ(LogBytes(),
             "2011-01-05 08:09:10 DNC SERVER 3.07: **** SYSMON: Re-Entrant Code Detected. (Point: 0 Count: 2)\r\n"
             "           08:09:10 DNC SERVER 3.07: **** SYSMON: Re-Entrant Code Recovered. (Point: 0 Count: 2)\r\n");
-  EXPECT_EQ(host_.beeps, 1);
+  EXPECT_EQ(host_.boxes.beeps, 1);
 }
 
 TEST_F(SchedulerTest, DisabledPortsNeverReachADialogue) {

@@ -4,6 +4,7 @@
 
 #include "jobqueue/store/avl_library.h"
 #include "jobqueue/store/job_queue_store.h"
+#include "formshared/message_sink.h"
 #include "tapedir/avl_key_file.h"
 #include "jobqueue/tests/store/store_fixture.h"
 
@@ -25,7 +26,7 @@ TEST_F(JobListsTest, TapeListByDirectoryType) {
   auto tape = c_ / "vendrake" / "user" / "prod" / "job7" / "tape";
   std::filesystem::create_directories(tape / "sub");
   for (const char* name : {"B2.TAP", "a1.tap", "Note.txt"}) WriteFileBytes(tape / name, "");
-  testing::RecordingMessages messages;
+  testing::ScriptedMessageSink messages(kFormAnswerOk);
   JobQueueStore store(Config());
   store.messages = &messages;
   RecordingList list;
@@ -87,7 +88,7 @@ TEST_F(JobListsTest, DirectoryListByDirectoryType) {
   std::filesystem::create_directories(c_ / "nest" / "user");
   WriteFileBytes(c_ / "nest" / "user" / "USERDIR.LIS",
                  "3\xAD junk\r\n C12 \xAD" "x\r\nPlates\r\nold\xAD\r\nextra\r\nmore\r\n");
-  testing::RecordingMessages messages;
+  testing::ScriptedMessageSink messages(kFormAnswerOk);
   JobQueueStore store(Config());
   store.messages = &messages;
   RecordingList list;
@@ -108,7 +109,7 @@ TEST_F(JobListsTest, DirectoryListByDirectoryType) {
   store.currentDirType = kJobDirAvl;
   WriteFileBytes(c_ / "nest" / "user" / "USERDIR.LIS", "4\xAD\r\none\r\n");
   EXPECT_FALSE(FillJobDirectoryList(store, list, "c:"));
-  EXPECT_EQ(messages.boxes, (std::vector<std::string>{"Job Queue Manager|No nest data on q:|48",
+  EXPECT_EQ(testing::BoxLines(messages), (std::vector<std::string>{"Job Queue Manager|No nest data on q:|48",
                                                       "Job Queue Manager|No nest data on c:|48"}));
 }
 
@@ -139,7 +140,7 @@ TEST_F(JobListsTest, AvlTapeListThroughTheLibrary) {
   r.Op = kAvlClose;
   engine.Run(r, b);
 
-  testing::RecordingMessages messages;
+  testing::ScriptedMessageSink messages(kFormAnswerOk);
   JobQueueStore store(Config());
   store.messages = &messages;
   AvlLibrary library;
@@ -151,7 +152,7 @@ TEST_F(JobListsTest, AvlTapeListThroughTheLibrary) {
   EXPECT_TRUE(messages.boxes.empty());
   FillTapeList(store, list, "c", "NODIR");
   EXPECT_TRUE(list.items.empty());
-  EXPECT_EQ(messages.boxes,
+  EXPECT_EQ(testing::BoxLines(messages),
             (std::vector<std::string>{"AVL Convert|Error 24 opening AVL key file for\ndirectory 'NODIR' on drive 'c:'|0"}));
 
   AvlLibrary missing("NOSUCHLIB.DLL");

@@ -8,21 +8,17 @@
 
 #include "jobqueue/store/job_queue_store.h"
 #include "platform/testing/scratch_install.h"
+#include "platform/testing/scripted_message_sink.h"
 #include "platform/testing/test_files.h"
-#include "formshared/message_sink.h"
 
 namespace korv::testing {
 
-class RecordingMessages : public FormMessageSink {
- public:
-  int ShowMessage(const std::string& text, const std::string& caption, unsigned style) override {
-    boxes.push_back(caption + "|" + text + "|" + std::to_string(style));
-    return kFormAnswerOk;
-  }
-  void Beep() override { ++beeps; }
-  std::vector<std::string> boxes;
-  int beeps = 0;
-};
+// "caption|text|style" of each box the sink was shown.
+inline std::vector<std::string> BoxLines(const ScriptedMessageSink& sink) {
+  std::vector<std::string> out;
+  for (const SinkBox& box : sink.boxes) out.push_back(box.caption + "|" + box.text + "|" + std::to_string(box.style));
+  return out;
+}
 
 class StoreFixture : public ::testing::Test {
  protected:

@@ -133,7 +133,7 @@ TEST_F(CutSequenceTest, AnEntryOffTheProfileAbandonsTheRun) {
   auto pp = Ready();
   const LeadInRecord in = testing::LineLeadIn({-10, 25}, {-3, 25}, -1);
   EXPECT_THROW(pp->CutProfile(Major(part), 500, 500, &in, nullptr, 0), PostProcessAbort);
-  EXPECT_EQ(ui.boxes, (std::vector<std::string>{"string 50560"}));
+  EXPECT_EQ(ui.Told(), (std::vector<std::string>{"string 50560"}));
 }
 
 TEST_F(CutSequenceTest, InstancesCutMinorsBeforeMajorsAndLoopsCloseAtTheLastOne) {

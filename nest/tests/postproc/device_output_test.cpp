@@ -158,9 +158,9 @@ TEST_F(DeviceOutputTest, ANameThatIsNotASerialPortIsRefused) {
   for (const char* name : names) {
     SCOPED_TRACE(name);
     UseLine(0, name);
-    ui.boxes.clear();
+    ui.ForgetTold();
     auto pp = Opened("", 0);
-    EXPECT_EQ(ui.boxes, std::vector<std::string>{"Open Tape File|The device identifier is invalid or unsupported."});
+    EXPECT_EQ(ui.Told(), std::vector<std::string>{"Open Tape File|The device identifier is invalid or unsupported."});
   }
 }
 

@@ -165,7 +165,7 @@ TEST_F(OptionsDialogTest, AnUnknownStartCornerAbandonsTheRunWithItsMessage) {
     return 1;
   };
   EXPECT_THROW(pp->RunOptionsDialog(), PostProcessAbort);
-  EXPECT_EQ(ui.boxes, std::vector<std::string>{"string 50540"});
+  EXPECT_EQ(ui.Told(), std::vector<std::string>{"string 50540"});
 }
 
 TEST_F(OptionsDialogTest, TheRemoteDriveIsSettledBeforeTheDialogChecksTheQueue) {

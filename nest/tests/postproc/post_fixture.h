@@ -15,24 +15,23 @@
 #include "common/tests/settings/test_install.h"
 #include "nest/model/nest_model.h"
 #include "nest/postproc/nest_post_processor.h"
+#include "platform/testing/scripted_message_sink.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
 
 namespace korv::testing {
 
-// Message boxes answered from a script (Abort when it runs out); status
-// texts, string messages and the options dialog recorded.
+// Message boxes and warnings go to the scripted sink (a box answered Abort
+// when its script runs out), a string message as the warning "string <id>";
+// status texts and the options dialog recorded.
 class ScriptedPostUi : public NestPostUi {
  public:
-  int MessageBox(const std::string& text, const std::string& caption, UINT) override {
-    boxes.push_back(caption + "|" + text);
-    if (answers.empty()) return IDABORT;
-    const int answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
+  int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
+    return messages.ShowMessageBox(text, caption, style);
   }
+  void ShowWarning(const std::string& text) override { messages.ShowWarning(text); }
   void ShowStatusText(const std::string& text) override { status.push_back(text); }
-  void ShowStringMessage(int id) override { boxes.push_back(FormatC("string %d", id)); }
+  void ShowStringMessage(int id) override { messages.ShowWarning(FormatC("string %d", id)); }
   int RunOptions(NestPostProcessor& pp) override { return options ? options(pp) : 0; }
   void MarkDocumentModified() override { ++modified; }
   void ShowReclampShift(const Point& from, const Point& to) override {
@@ -41,8 +40,18 @@ class ScriptedPostUi : public NestPostUi {
   void PrepareOutput(NestPostProcessor&) override { ++prepared; }
   void ReleaseOutput(NestPostProcessor&) override { ++released; }
 
-  std::vector<int> answers;
-  std::vector<std::string> boxes;
+  // Every box ("caption|text") and warning the user was shown.
+  std::vector<std::string> Told() const {
+    std::vector<std::string> told = messages.CaptionsAndTexts("|");
+    told.insert(told.end(), messages.warnings.begin(), messages.warnings.end());
+    return told;
+  }
+  void ForgetTold() {
+    messages.boxes.clear();
+    messages.warnings.clear();
+  }
+
+  ScriptedMessageSink messages{IDABORT};
   std::vector<std::string> status;
   std::vector<std::string> shifts;
   std::function<int(NestPostProcessor&)> options;  // the dialog's answer

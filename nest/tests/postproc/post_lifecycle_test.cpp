@@ -53,7 +53,7 @@ TEST_F(PostLifecycleTest, AProgramFromTheOptionsToTheQueueEntry) {
   EXPECT_EQ(testing::ReadFileBytes(install.driveC() / "aux" / "1234.TAP"), "***  3000, 1500, 1\r\n" + body);
   EXPECT_EQ(testing::ReadFileBytes(QueueFile()),
             "[System]\r\nFileVersion=0\r\n\r\n[RECORDER]\r\n1234=c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP, 0\r\n");
-  EXPECT_EQ(ui.boxes, std::vector<std::string>{});
+  EXPECT_EQ(ui.Told(), std::vector<std::string>{});
 }
 
 }  // namespace

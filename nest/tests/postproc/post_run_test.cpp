@@ -29,7 +29,7 @@ class RunUi : public testing::ScriptedPostUi {
     return selectAnswer;
   }
   void RefreshView() override { log.push_back("refresh"); }
-  void WarningBox(const std::string& text) override { log.push_back("warning " + text); }
+  void ShowWarning(const std::string& text) override { log.push_back("warning " + text); }
   int PumpVerify(NestPostProcessor&) override { return ++pumps == cancelAtPump ? 0 : 1; }
   void DrawNestEntity(Element* e, int pen, const Point&) override {
     if (pen == kPenNormal) drawnKinds.push_back(e->kind);
@@ -263,14 +263,14 @@ TEST_F(PostRunTest, TheMachineIsChosenFromTheConfiguration) {
     ProgramConfiguration().user.PostProcess.LastPP = c.lastPP;
     made.clear();
     run.log.clear();
-    run.boxes.clear();
+    run.ForgetTold();
     run.selects = 0;
     run.selectAnswer = c.selectAnswer;
     Run();
     EXPECT_EQ(made, c.made);
     EXPECT_EQ(run.selects, c.expectSelects);
     EXPECT_EQ(run.log, c.log);
-    EXPECT_EQ(run.boxes, c.boxes);
+    EXPECT_EQ(run.Told(), c.boxes);
     if (c.made.size() == 1 && c.expectSelects == 0) {
       EXPECT_EQ(ProgramConfiguration().user.PostProcess.LastPP, 0);
     }

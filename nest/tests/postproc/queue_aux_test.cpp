@@ -103,9 +103,9 @@ TEST_F(QueueAndAuxiliaryTest, NoEntryWithoutTheQueueOutputOrATapeAndUnsafeEntrie
   const char* sections[] = {"JobQName=A]B\r\n", "JobQName=A=B\r\n"};
   for (const char* section : sections) {
     auto pp = Finished(section);
-    ui.boxes.clear();
+    ui.ForgetTold();
     EXPECT_EQ(pp->AddJobQueueEntry(), 0) << section;
-    EXPECT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.Told().size(), 1u);
   }
   SetNestProgramId(header, "12[4");
   auto badId = Finished("");
@@ -165,14 +165,14 @@ TEST_F(QueueAndAuxiliaryTest, TheAuxiliaryCopyLeavesOutTheFirstHeaderLineWhenAsk
 
 TEST_F(QueueAndAuxiliaryTest, TheAuxiliaryCopyAsksAgainWhenItCannotBeMade) {
   auto pp = Finished("AuxFilePath=c:\\missing\r\n");
-  ui.boxes.clear();
-  ui.answers = {IDRETRY, IDABORT};
+  ui.ForgetTold();
+  ui.messages.answers = {IDRETRY, IDABORT};
   EXPECT_EQ(pp->CreateAuxiliaryTape(), 0);
-  EXPECT_EQ(ui.boxes, (std::vector<std::string>(2, "Create Auxiliary Tape|Can't create file\nC:\\MISSING\\1234.TAP")));
+  EXPECT_EQ(ui.Told(), (std::vector<std::string>(2, "Create Auxiliary Tape|Can't create file\nC:\\MISSING\\1234.TAP")));
   std::filesystem::remove(TapeFolder() / "PLATE7.TAP");
-  ui.boxes.clear();
+  ui.ForgetTold();
   EXPECT_EQ(pp->CreateAuxiliaryTape(), 0);
-  EXPECT_EQ(ui.boxes, (std::vector<std::string>{
+  EXPECT_EQ(ui.Told(), (std::vector<std::string>{
                           "Create Auxiliary Tape|Can't open file\nc:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP"}));
   auto none = Post("");
   EXPECT_EQ(none->CreateAuxiliaryTape(), 1) << "no auxiliary path: nothing to do";

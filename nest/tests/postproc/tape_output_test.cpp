@@ -63,10 +63,10 @@ TEST_F(TapeOutputTest, WithoutHeaderTheTapeStartsWithTheStartCodeAndAnEmptyCodeI
 
 TEST_F(TapeOutputTest, ATapeThatCannotBeCreatedIsGivenUpWithAbortAndTheRunGoesOn) {
   std::filesystem::remove_all(TapeFolder());
-  ui.answers = {IDRETRY, IDIGNORE, IDABORT};
+  ui.messages.answers = {IDRETRY, IDIGNORE, IDABORT};
   auto pp = Opened("");
-  EXPECT_EQ(ui.boxes.size(), 3u);
-  EXPECT_EQ(ui.boxes[0], "Open Tape File|Can't open file\nc:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP");
+  EXPECT_EQ(ui.Told().size(), 3u);
+  EXPECT_EQ(ui.Told()[0], "Open Tape File|Can't open file\nc:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP");
   pp->StartProgram();
   pp->EndProgram();
   EXPECT_EQ(ui.status.back(), "Post processing completed");
@@ -80,15 +80,15 @@ TEST_F(TapeOutputTest, ANameThatWouldLeaveTheDataTreeNamesNoTape) {
   pp->nestName = "plate7";
   pp->BuildTapePath(header->drive, header->directory);
   EXPECT_EQ(pp->OpenTapeOutput(), 1);
-  EXPECT_EQ(ui.boxes.size(), 1u) << "the create box, answered Abort";
+  EXPECT_EQ(ui.Told().size(), 1u) << "the create box, answered Abort";
   EXPECT_FALSE(pp->TapeOpen());
 }
 
 TEST_F(TapeOutputTest, OpeningTwiceAsksWhetherToStartAgain) {
   auto pp = Opened("");
-  ui.answers = {IDABORT};
+  ui.messages.answers = {IDABORT};
   EXPECT_EQ(pp->OpenTapeOutput(), 0);
-  EXPECT_EQ(ui.boxes.back(), "Open Tape File|Attempt to reinitialise BurnyPP object!");
+  EXPECT_EQ(ui.Told().back(), "Open Tape File|Attempt to reinitialise BurnyPP object!");
 }
 
 TEST_F(TapeOutputTest, AFailedWriteAbandonsTheRunAndAnAbandonedRunLeavesTheOldTape) {
@@ -104,7 +104,7 @@ TEST_F(TapeOutputTest, AFailedWriteAbandonsTheRunAndAnAbandonedRunLeavesTheOldTa
   pp->StartProgram();
   std::filesystem::remove_all(TapeFolder());
   EXPECT_THROW(pp->EndProgram(), PostProcessAbort);
-  EXPECT_EQ(ui.boxes.back(), "Post Processing|End - error closing file");
+  EXPECT_EQ(ui.Told().back(), "Post Processing|End - error closing file");
   EXPECT_FALSE(pp->TapeWritten());
   EXPECT_FALSE(std::filesystem::exists(TapeFolder() / "PLATE7.TAP"));
 }

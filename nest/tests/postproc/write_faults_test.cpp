@@ -50,7 +50,7 @@ class PostWriteFaults : public testing::PostTest {
   bool Run(bool newer) {
     move->icm.end = newer ? Point{200, 300} : Point{100, 100};
     TestClock queuedAt(LocalFromEpoch(newer ? 946782245 : 946695845));
-    ui.boxes.clear();
+    ui.ForgetTold();
     ui.options = [this](NestPostProcessor& pp) {
       pp.output.tapeFile = 1;
       pp.output.toJobQueue = 1;
@@ -59,13 +59,13 @@ class PostWriteFaults : public testing::PostTest {
     };
     const int result = PostProcessNest(header, ui);
     if (result == 1) {
-      for (const std::string& box : ui.boxes) {
+      for (const std::string& box : ui.Told()) {
         EXPECT_EQ(box.rfind(kTapeCannotOpen, 0), 0u) << "a run that succeeded showed " << box;
       }
     } else {
-      EXPECT_FALSE(ui.boxes.empty()) << "a run that failed told nothing";
+      EXPECT_FALSE(ui.Told().empty()) << "a run that failed told nothing";
     }
-    return result == 1 && ui.boxes.empty();
+    return result == 1 && ui.Told().empty();
   }
   static constexpr char kTapeCannotOpen[] = "Open Tape File|Can't open file\n";
 
@@ -93,7 +93,7 @@ TEST_F(PostWriteFaults, TheTapeItsCopyAndItsQueueEntryAreEachTheOldOrTheNewOne) 
   // Each of the three marked read-only is refused with its own box for a
   // file that cannot be opened or created.
   writer.expectToldCannotOpen = [&](const std::filesystem::path& file) {
-    const std::string told = ui.boxes.empty() ? std::string() : ui.boxes.front();
+    const std::string told = ui.Told().empty() ? std::string() : ui.Told().front();
     const std::string name = file.filename().string();
     if (name == "PLATE7.TAP") {
       EXPECT_EQ(told, kTapeCannotOpen + std::string("c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP"));

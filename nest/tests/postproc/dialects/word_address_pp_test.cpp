@@ -281,12 +281,12 @@ TEST_F(WordAddressTest, StartCodesFollowTheCutMode) {
 TEST_F(WordAddressTest, AnUnknownCutModeAbandonsTheRunAtTheFirstMove) {
   for (int kind : {kNum1060Kind, kDigiSafKind, kLaserKind, kFarleyKind}) {
     SCOPED_TRACE(kind);
-    ui.boxes.clear();
+    ui.ForgetTold();
     auto pp = Make(kind, 0);
     pp->KerfOff();
     EXPECT_THROW(pp->LineTo(10, 0), PostProcessAbort);
     EXPECT_THROW(pp->ArcTo(10, 0, 5, 0, 1), PostProcessAbort);
-    EXPECT_EQ(ui.boxes, (std::vector<std::string>{"string 50570", "string 50570"}));
+    EXPECT_EQ(ui.Told(), (std::vector<std::string>{"string 50570", "string 50570"}));
   }
   auto pp = Make(kNum1060Kind, 1);
   pp->tool.outputMode = kModeNone;
