@@ -11,21 +11,6 @@ namespace korv {
 
 namespace {
 
-// A new entity object of a kind that makes its elements alone, or null for
-// the kinds blocks do not keep.
-DxfEntity* MakeBlockEntity(DxfKind kind) {
-  switch (kind) {
-    case DxfKind::Arc: return new DxfArc;
-    case DxfKind::Circle: return new DxfCircle;
-    case DxfKind::Ellipse: return new DxfEllipse;
-    case DxfKind::Line: return new DxfLine;
-    case DxfKind::LwPolyline: return new DxfLwPolyline;
-    case DxfKind::Point: return new DxfPoint;
-    case DxfKind::Text: return new DxfText;
-    default: return nullptr;
-  }
-}
-
 // Words of the section's structure and attribute definitions, which an
 // inserted block does not show: none is geometry left out.
 bool IsBlockStructure(const std::string& value) {
@@ -41,7 +26,7 @@ void DxfImporter::FinishBlockLeftOut() {
   DxfReadState& s = *read_;
   if (s.blockLeftOut == nullptr) return;
   if (s.currentBlock != nullptr) {
-    s.currentBlock->AddLeftOut(s.blockLeftOutKind, s.blockLeftOut->InPaperSpace(), s.blockLeftOut->Layer());
+    s.currentBlock->AddLeftOut(s.blockLeftOut->Name(), s.blockLeftOut->InPaperSpace(), s.blockLeftOut->Layer());
   }
   s.blockLeftOut.reset();
 }
@@ -83,13 +68,12 @@ bool DxfImporter::ProcessBlockPair() {
       if (s.currentPolyline != nullptr) s.currentEntity = s.currentPolyline->Append(new DxfVertex);
     } else if (value == "SEQEND") {
       s.currentPolyline = nullptr;
-    } else if (DxfEntity* entity = MakeBlockEntity(kind)) {
-      s.currentEntity = s.currentBlock->Append(entity);
+    } else if (DxfKindKeptInBlocks(kind)) {
+      s.currentEntity = s.currentBlock->Append(MakeDxfEntity(kind).release());
     } else if (!IsBlockStructure(value)) {
       // Kept until its layer and space are known, then counted in its
       // block.
-      s.blockLeftOut = std::make_unique<DxfEntity>();
-      s.blockLeftOutKind = value;
+      s.blockLeftOut = std::make_unique<DxfUnreadEntity>(value);
       s.currentEntity = s.blockLeftOut.get();
     }
     return true;

@@ -1,8 +1,10 @@
 #pragma once
 // What a DXF entity is made of, read the same way in the entities section
 // and in blocks: the one list of the entity names the reader makes
-// something of, and the one decoder of the group codes an entity takes its
-// values from.
+// something of, each with the class that holds it, and the one decoder of
+// the group codes an entity takes its values from.
+#include <cstddef>
+#include <memory>
 #include <string>
 
 #include "design/exchange/dxf_group_pair.h"
@@ -23,12 +25,27 @@ enum class DxfKind {
   Ellipse,
   MText,
   LwPolyline,
-  Other,  // an entity of a kind the reader does not make
+  Other,  // an entity of a kind the reader does not make; the last
 };
+
+inline constexpr std::size_t kDxfKindCount = static_cast<std::size_t>(DxfKind::Other) + 1;
+
+class DxfEntity;
 
 // The kind of the entity a code 0 names (exact, upper-case names); Other
 // for every other word.
 DxfKind DxfKindOfName(const std::string& name);
+
+// A new entity of a kind named in the table, as both readers hold it;
+// none for None and Other.
+std::unique_ptr<DxfEntity> MakeDxfEntity(DxfKind kind);
+// Makes `entity`, one of that kind, a new one in its own memory: the
+// direct reader keeps the entity of each kind it last finished and renews
+// it for the next, so that reading costs no allocation per entity.
+void RenewDxfEntity(DxfKind kind, DxfEntity& entity);
+// Whether a block keeps entities of the kind; one it does not keep makes
+// nothing there and is counted as left out by its name.
+bool DxfKindKeptInBlocks(DxfKind kind);
 
 // Words that start no drawn entity wherever they stand: the words of the
 // file's sections, in any case, and viewports, windows onto the drawing.
@@ -45,9 +62,8 @@ inline constexpr int kDxfPaperSpace = 1;
 // by `sign`: a polyline's vertices lie in its plane, mirrored when it is
 // seen from below.
 //
-// The block objects (DxfEntity) take the values through their virtual
-// setters, the direct reader's entity (DxfDirectEntity) through its own,
-// called directly: that reader meets most of a file's pairs.
+// Both readers hold an entity as the DxfEntity of its kind and give it the
+// values through its virtual setters.
 template <class Entity>
 void TakeDxfEntityValue(Entity& e, const DxfGroupPair& pair, double sign) {
   switch (pair.code) {

@@ -1,7 +1,8 @@
 // The DXF reader: the two passes over the file, group pairs, and the
-// questions it asks on the way. The block objects and the direct reader of
-// the other sections have files of their own, and share the entity names
-// and the decoder of an entity's group codes (dxf_entity_codes.h).
+// questions it asks on the way. The block reader and the direct reader of
+// the other sections have files of their own, and share the entity classes,
+// made by their names, and the decoder of their group codes
+// (dxf_entity_codes.h).
 #include <algorithm>
 #include <climits>
 #include <string>
@@ -201,7 +202,7 @@ void DxfImporter::RefuseOpenEntity() {
   }
   DxfDirectEntity& e = read_->entity;
   if (e.kind == DxfKind::None || e.kind == DxfKind::Other) return;
-  e.refused = true;
+  e.record->Refuse();
   // A polyline without one of its vertices would take another path.
   if (e.kind == DxfKind::Vertex && read_->polyline.open) read_->polyline.refused = true;
 }
