@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -480,6 +481,68 @@ TEST_F(DxfReaderTest, AnArcSeenFromBelowIsMirroredInX) {
   ExpectPoint(arcs[0]->circle.start, -10, 10);
   ExpectPoint(arcs[0]->circle.end, -20, 0);
   EXPECT_NEAR(arcs[0]->circle.radius, 10, kNear);
+}
+
+// The geometry of the design's elements, every number to the last bit.
+std::vector<std::string> ExactGeometry(const DesignDatabase& design) {
+  std::vector<std::string> out;
+  for (const Element* e = design.first; e != nullptr; e = e->next) {
+    char line[512];
+    if (e->kind == kPointKind) {
+      std::snprintf(line, sizeof line, "POINT %a %a", e->point.position.x, e->point.position.y);
+    } else if (e->kind == kLineKind) {
+      const LineData& l = e->line;
+      std::snprintf(line, sizeof line, "LINE %a %a %a %a %a %a %a %a %a", l.d, l.t1, l.t2, l.sin, l.cos, l.start.x,
+                    l.start.y, l.end.x, l.end.y);
+    } else if (e->kind == kCircleKind) {
+      const CircleData& a = e->circle;
+      std::snprintf(line, sizeof line, "CIRCLE %d %a %a %a %a %a %a %a", a.arc, a.radius, a.centre.x, a.centre.y,
+                    a.start.x, a.start.y, a.end.x, a.end.y);
+    } else {
+      std::snprintf(line, sizeof line, "kind %d", e->kind);
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+// Each kind is one class for both readers: an entity read directly makes
+// what it makes in a block placed as drawn (base point and insertion point
+// at the origin, neither scaled nor turned), to the last bit.
+TEST_F(DxfReaderTest, AnEntityReadDirectlyComesInAsFromABlockPlacedAsDrawn) {
+  const std::string below = "210\n0\n220\n0\n230\n-1\n";
+  const struct {
+    const char* what;
+    std::string entity;
+  } cases[] = {
+      {"point", "0\nPOINT\n10\n3.25\n20\n-7.1\n"},
+      {"line", "0\nLINE\n10\n1.5\n20\n2.3\n11\n-40.125\n21\n17.7\n"},
+      {"circle", "0\nCIRCLE\n10\n5.1\n20\n6\n40\n2.75\n"},
+      {"circle seen from below", "0\nCIRCLE\n10\n5.1\n20\n6\n40\n2.75\n" + below},
+      {"arc", "0\nARC\n10\n5.1\n20\n6\n40\n2.75\n50\n10.5\n51\n200.25\n"},
+      {"arc seen from below", "0\nARC\n10\n5.1\n20\n6\n40\n2.75\n50\n10.5\n51\n200.25\n" + below},
+      {"ellipse", "0\nELLIPSE\n10\n1.1\n20\n2\n11\n8.3\n21\n3\n40\n0.5\n41\n0.3\n42\n2.9\n"},
+      {"light-weight polyline",
+       "0\nLWPOLYLINE\n70\n1\n10\n0.1\n20\n0\n42\n0.4\n10\n10\n20\n0.2\n10\n10\n20\n10\n42\n-0.2\n"},
+      {"light-weight polyline seen from below",
+       "0\nLWPOLYLINE\n70\n1\n10\n0.1\n20\n0\n42\n0.4\n10\n10\n20\n0.2\n10\n10\n20\n10\n" + below},
+      {"polyline", "0\nPOLYLINE\n70\n1\n0\nVERTEX\n10\n0.1\n20\n0\n42\n0.5\n0\nVERTEX\n10\n10\n20\n0.2\n"
+                   "0\nVERTEX\n10\n10\n20\n10\n42\n-0.3\n0\nSEQEND\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearDesign(design_);
+    EXPECT_EQ(ImportBytes("0\nSECTION\n2\nENTITIES\n" + c.entity + "0\nENDSEC\n0\nEOF\n"), 1);
+    const std::vector<std::string> direct = ExactGeometry(design_);
+    ClearDesign(design_);
+    EXPECT_EQ(ImportBytes("0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nK\n10\n0\n20\n0\n" + c.entity +
+                          "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nK\n10\n0\n20\n0\n"
+                          "0\nENDSEC\n0\nEOF\n"),
+              1);
+    EXPECT_FALSE(direct.empty());
+    EXPECT_EQ(ExactGeometry(design_), direct);
+    EXPECT_TRUE(boxes_.Texts().empty());
+  }
 }
 
 TEST_F(DxfReaderTest, ATurnedTextKeepsItsTopLeftCorner) {
