@@ -1,5 +1,7 @@
-// The machine kinds the [PostProcessors] entries name: one cutting machine
-// class each.
+// The machine kinds the [PostProcessors] entries name that code outside
+// their own class refers to. Every dialect's number, these included, is
+// given by its row in nest/postproc/dialects/dialect_classes.cpp, which
+// checks that the names here agree with it.
 #pragma once
 
 namespace korv {
@@ -11,8 +13,5 @@ inline constexpr int kNceBurnyKind = 4;
 inline constexpr int kLaserKind = 5;
 inline constexpr int kNum1060Kind = 6;
 inline constexpr int kDigiSafKind = 7;
-
-inline constexpr int kFirstMachineKind = kBurnyKind;
-inline constexpr int kLastMachineKind = kDigiSafKind;
 
 }  // namespace korv

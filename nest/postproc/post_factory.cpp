@@ -68,13 +68,14 @@ std::unique_ptr<NestPostProcessor> CreatePostProcessor(NestPostUi& ui, Element* 
     kind = ui.SelectPostProcessor();
   }
   if (kind == 0) return nullptr;
-  if (kind < kFirstMachineKind || kind > kLastMachineKind) {
+  const PostFactoryState& factory = PostFactory();
+  if (!factory.make) return nullptr;
+  // The maker knows the kinds there are: it makes nothing of any other.
+  std::unique_ptr<NestPostProcessor> pp = factory.make(kind, &ui, factory.cutMode);
+  if (!pp) {
     ui.ShowStringMessage(kErrorUnsupportedPostProcessor);
     throw PostProcessAbort{};
   }
-  const PostFactoryState& factory = PostFactory();
-  std::unique_ptr<NestPostProcessor> pp = factory.make ? factory.make(kind, &ui, factory.cutMode) : nullptr;
-  if (!pp) return nullptr;
   pp->machineKind = kind;
   pp->LoadSettings(user.PostProcess.LastPP);
   pp->SetNest(nest);

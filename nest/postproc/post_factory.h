@@ -17,7 +17,8 @@ namespace korv {
 // ChoosePostProcessor's answer for an entry that names no kind: nothing to do.
 inline constexpr int kNoMachineChoice = -1;
 
-// Makes the machine class of a kind (null for a kind it does not know).
+// Makes the machine class of a kind (null for a kind it does not know: the
+// run then says the type is unsupported).
 using PostMachineMaker = std::function<std::unique_ptr<NestPostProcessor>(int kind, NestPostUi* ui, int cutMode)>;
 
 // Program-wide: the machine maker installed at start-up and the cut mode of

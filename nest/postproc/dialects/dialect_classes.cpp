@@ -1,7 +1,6 @@
 // The machine class of each kind: one row per cutting dialect.
 #include "nest/postproc/dialects/dialect_classes.h"
 
-#include <iterator>
 #include <type_traits>
 
 #include "nest/postproc/dialects/burny_pp.h"
@@ -23,27 +22,28 @@ std::unique_ptr<NestPostProcessor> Make(NestPostUi* ui, int cutMode) {
 }
 
 struct DialectRow {
-  int kind;
+  int kind;  // the number the configuration's [PostProcessors] entries store
   DialectMaker make;
 };
 
+// One row per dialect, in the order of their kind numbers: a new dialect
+// takes the next number here. The named kinds of machine_kinds.h are the
+// ones code outside its class refers to.
 constexpr DialectRow kDialects[] = {
     {kBurnyKind, Make<BurnyPP>},      {kFarleyKind, Make<FarleyPP>},   {kNce500Kind, Make<NCE500PP>},
     {kNceBurnyKind, Make<NCEBurnyPP>}, {kLaserKind, Make<LaserPP>},     {kNum1060Kind, Make<NUM1060PP>},
     {kDigiSafKind, Make<DigiSafPP>},
 };
 
-// The post-processing run takes every kind from the first to the last as a
-// machine it can make: each of them has its row.
-constexpr bool EveryKindHasItsRow() {
-  for (int kind = kFirstMachineKind; kind <= kLastMachineKind; ++kind) {
-    int rows = 0;
-    for (const DialectRow& row : kDialects) rows += row.kind == kind ? 1 : 0;
-    if (rows != 1) return false;
+// The configuration numbers the kinds from 1 without a gap.
+constexpr bool KindsRunFromOne() {
+  int expected = 1;
+  for (const DialectRow& row : kDialects) {
+    if (row.kind != expected++) return false;
   }
-  return std::size(kDialects) == static_cast<std::size_t>(kLastMachineKind - kFirstMachineKind + 1);
+  return true;
 }
-static_assert(EveryKindHasItsRow(), "every machine kind needs one row of kDialects");
+static_assert(KindsRunFromOne(), "the rows of kDialects must number their kinds 1, 2, 3, ... in order");
 
 }  // namespace
 
