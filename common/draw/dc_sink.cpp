@@ -36,6 +36,7 @@ DcDrawSink::DcDrawSink(HDC dc) : dc_(dc) {
 void DcDrawSink::DrawElement(DesignDatabase& design, Element& element, PenRef pen) {
   if (dc_ == nullptr) return;
   Drawing().document = &design;
+  if (pen == ErasePen()) ErasedSinceRepaint() = true;
   if (element.kind == kSetElemKind) {
     // A single hole (one just included or excluded) is drawn with its
     // set's symbol; the hole alone does not know its set.

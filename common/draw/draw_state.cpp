@@ -14,6 +14,14 @@ PenTriple& CurrentPens() { return ProgramMember<PenTriple>(); }
 
 RedrawState& Redraw() { return ProgramMember<RedrawState>(); }
 
+namespace {
+struct EraseMark {
+  bool erased = false;
+};
+}  // namespace
+
+bool& ErasedSinceRepaint() { return ProgramMember<EraseMark>().erased; }
+
 void ForgetDrawnDocument(const DesignDatabase* design) {
   if (Drawing().document == design) Drawing().document = nullptr;
 }

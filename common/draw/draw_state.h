@@ -33,6 +33,13 @@ struct RedrawState {
 inline constexpr double kCullSlackPixels = 8.0;
 RedrawState& Redraw();
 
+// Set when an element was erased from the drawing area. Erasing paints the
+// element over in the background colour, and with it the pixels of every
+// other element it crossed; the shell draws the area again once the input
+// that erased has been handled (RepaintWhatWasErased), so the screen shows
+// the document and not the holes an erase left.
+bool& ErasedSinceRepaint();
+
 struct DrawingContext {
   // The document being drawn: dimension style and number format, the
   // program's hooks and clearance. Set by RedrawDesign and by the sink.

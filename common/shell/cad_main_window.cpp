@@ -6,6 +6,7 @@
 #include "common/frame/window/out_of_memory.h"
 #include "common/frame/window/toolbar.h"
 #include "common/shell/cad_shell.h"
+#include "common/shell/erase_repaint.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"
 
@@ -45,8 +46,27 @@ int X(LPARAM lParam) { return GET_X_LPARAM(lParam); }
 int Y(LPARAM lParam) { return GET_Y_LPARAM(lParam); }
 unsigned Keys(WPARAM wParam) { return static_cast<unsigned>(wParam); }
 
-LRESULT HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                          const CadWindowHandlers& handlers) {
+// The messages of the user's input, after which what an erase left on the
+// drawing area is drawn again.
+bool IsInputMessage(UINT message) {
+  switch (message) {
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_COMMAND:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+LRESULT DispatchMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                            const CadWindowHandlers& handlers) {
   if (HidesTooltip(message, handlers)) HideTooltip();
   KeepToolbarInStep(message);
   const CadWindowHandlers& h = handlers;
@@ -117,6 +137,13 @@ LRESULT HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       break;
   }
   return DefWindowProc(window, message, wParam, lParam);
+}
+
+LRESULT HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                          const CadWindowHandlers& handlers) {
+  const LRESULT result = DispatchMainMessage(window, message, wParam, lParam, handlers);
+  if (IsInputMessage(message)) RepaintWhatWasErased(window);
+  return result;
 }
 
 }  // namespace

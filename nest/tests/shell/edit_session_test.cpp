@@ -58,9 +58,10 @@ class EditSessionTest : public NestProgramTest {
     Key('N', MK_CONTROL);
     ASSERT_NE(OpenNestHeader(), nullptr);
   }
-  void AddFlangeAt(double x, double y) {
-    ScriptDialog("COMPONEN", [](HWND dialog) {
-      SetDialogItemText(dialog, 140, "flange");
+  void AddFlangeAt(double x, double y) { AddComponentAt("flange", x, y); }
+  void AddComponentAt(const char* name, double x, double y) {
+    ScriptDialog("COMPONEN", [name](HWND dialog) {
+      SetDialogItemText(dialog, 140, name);
       PressDialogButton(dialog, IDOK);
     });
     Key(VK_INSERT);
@@ -75,6 +76,15 @@ class EditSessionTest : public NestProgramTest {
     const Element* profile = part->nestElem.definition->cmp.first->cmpElem.target;
     const Point d = profile->profile.first->pfElem.destination;
     return At(part->nestElem.position.x + d.x, part->nestElem.position.y + d.y);
+  }
+  // The middle of the part's left edge (its profile's box is relative to
+  // the part's position).
+  POINT OnLeftEdge(const Element* part) {
+    const Element* profile = part->nestElem.definition->cmp.first->cmpElem.target;
+    const Point& low = profile->profile.lowerLeft;
+    const Point& high = profile->profile.upperRight;
+    const Point& at = part->nestElem.position;
+    return At(at.x + low.x, at.y + (low.y + high.y) / 2);
   }
   void Click(POINT p, unsigned keys = 0) {
     Down(p, keys);
@@ -593,6 +603,35 @@ TEST_F(EditSessionTest, AnAbandonedCopyDragGivesTheSelectionBack) {
   EXPECT_TRUE(IsElementActive(parts[0]));
   EXPECT_EQ(GetActiveCount(CurrentDocument()), 1);
   EXPECT_EQ(Placed(OpenNestHeader()).size(), 2u);
+}
+
+// The screen after a lead-in is set on a part that overlaps another is the
+// screen a refresh draws: the old lead and the move into the part are
+// erased by painting them over, which also wiped the pixels of both
+// outlines they crossed until something drew the nest again.
+TEST_F(EditSessionTest, ALeadInSetOnOverlappingPartsLeavesTheScreenARefreshDraws) {
+  ASSERT_TRUE(Start());
+  NewNest();
+  AddComponentAt("flange", 400, 700);
+  ScriptMessageBoxAnswer(IDYES);  // the hanger was made for another plate type
+  AddComponentAt("hanger", 550, 705);
+  const std::vector<Element*> parts = Placed(OpenNestHeader());
+  ASSERT_EQ(parts.size(), 2u);
+  Command(kCommandZoomAll);
+  Command(kCommandLeadIn);
+  const POINT edge = OnLeftEdge(parts[0]);
+  Click(edge);
+  Click(edge);
+  ASSERT_NE(parts[0]->nestElem.leadIn.type & 0xFF, 0) << StatusState().errorText;
+  int width = 0;
+  int height = 0;
+  const std::vector<std::uint32_t> edited = BackingPixels(shell_.mainWindow, &width, &height);
+  Command(kCommandRefresh);
+  const std::vector<std::uint32_t> refreshed = BackingPixels(shell_.mainWindow, &width, &height);
+  ASSERT_EQ(edited.size(), refreshed.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < edited.size(); ++i) differing += edited[i] != refreshed[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0) << "pixels that differ from a refresh of " << width << " x " << height;
 }
 
 }  // namespace

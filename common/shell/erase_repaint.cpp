@@ -1,0 +1,34 @@
+#include "common/shell/erase_repaint.h"
+
+#include "common/draw/draw_state.h"
+#include "common/edit/drag.h"
+#include "common/frame/window/feedback.h"
+#include "common/view/view_commands.h"
+
+namespace korv {
+
+namespace {
+
+// A dimension's rubber band is drawn from the dimension it follows, which
+// taking it off forgets: it cannot be put back, so the repaint waits.
+bool BandCanBeRestored() {
+  const int kind = Feedback().kind;
+  return kind < kFeedbackLineDimension || kind > kFeedbackAngleDimension;
+}
+
+}  // namespace
+
+void RepaintWhatWasErased(HWND window) {
+  bool& erased = ErasedSinceRepaint();
+  if (!erased || window == nullptr) return;
+  if (GetDragState().DragAnchorElement != nullptr || !BandCanBeRestored()) return;
+  const bool band = IsRubberBandShown() != 0;
+  // A restore some other code still owes stays its own: the repaint waits.
+  if (band && Feedback().pendingKind != 0) return;
+  if (band) RestoreRubberBand(0, 0);
+  RepaintDrawingArea(window);
+  erased = false;
+  if (band) RestoreRubberBand(1, 0);
+}
+
+}  // namespace korv

@@ -1,0 +1,16 @@
+#pragma once
+// Draws the drawing area again after an input erased something from it.
+#include "platform/win/win_types.h"
+
+namespace korv {
+
+// When an element was erased since the area was last drawn, draws the whole
+// area again from the document, as Refresh does: what the erase painted
+// over (the edges of the parts and holes it crossed, a lead or marker of
+// the old position) comes back. A rubber band on show is taken off first
+// and put back after. While a drag holds its elements lifted (erased but
+// still in the document at their old place) nothing is drawn yet: the drop
+// that ends it draws the area.
+void RepaintWhatWasErased(HWND window);
+
+}  // namespace korv
