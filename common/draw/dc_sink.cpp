@@ -35,8 +35,20 @@ DcDrawSink::DcDrawSink(HDC dc) : dc_(dc) {
 
 void DcDrawSink::DrawElement(DesignDatabase& design, Element& element, PenRef pen) {
   if (dc_ == nullptr) return;
+  if (pen != ErasePen()) {
+    Draw(design, element, pen);
+    return;
+  }
+  // What the erase paints over is noted, to be drawn again from the document.
+  SetBoundsRect(dc_, nullptr, DCB_RESET | DCB_ENABLE);
+  Draw(design, element, pen);
+  RECT erased;
+  if (GetBoundsRect(dc_, &erased, DCB_RESET) == DCB_SET) NoteErasedArea(erased);
+  SetBoundsRect(dc_, nullptr, DCB_DISABLE);
+}
+
+void DcDrawSink::Draw(DesignDatabase& design, Element& element, PenRef pen) {
   Drawing().document = &design;
-  if (pen == ErasePen()) ErasedSinceRepaint() = true;
   if (element.kind == kSetElemKind) {
     // A single hole (one just included or excluded) is drawn with its
     // set's symbol; the hole alone does not know its set.

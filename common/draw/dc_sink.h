@@ -18,6 +18,8 @@ class DcDrawSink : public DrawSink {
   HDC dc() const { return dc_; }
 
  private:
+  void Draw(DesignDatabase& design, Element& element, PenRef pen);
+
   HDC dc_;
 };
 

@@ -15,12 +15,33 @@ PenTriple& CurrentPens() { return ProgramMember<PenTriple>(); }
 RedrawState& Redraw() { return ProgramMember<RedrawState>(); }
 
 namespace {
-struct EraseMark {
-  bool erased = false;
+struct ErasedPixels {
+  bool any = false;
+  RECT box{};  // the box round every area erased
 };
 }  // namespace
 
-bool& ErasedSinceRepaint() { return ProgramMember<EraseMark>().erased; }
+void NoteErasedArea(const RECT& pixels) {
+  if (pixels.right <= pixels.left || pixels.bottom <= pixels.top) return;
+  ErasedPixels& erased = ProgramMember<ErasedPixels>();
+  if (!erased.any) {
+    erased.box = pixels;
+    erased.any = true;
+    return;
+  }
+  erased.box.left = std::min(erased.box.left, pixels.left);
+  erased.box.top = std::min(erased.box.top, pixels.top);
+  erased.box.right = std::max(erased.box.right, pixels.right);
+  erased.box.bottom = std::max(erased.box.bottom, pixels.bottom);
+}
+
+bool ErasedArea(RECT* pixels) {
+  const ErasedPixels& erased = ProgramMember<ErasedPixels>();
+  if (erased.any && pixels != nullptr) *pixels = erased.box;
+  return erased.any;
+}
+
+void ForgetErasedArea() { ProgramMember<ErasedPixels>() = ErasedPixels{}; }
 
 void ForgetDrawnDocument(const DesignDatabase* design) {
   if (Drawing().document == design) Drawing().document = nullptr;

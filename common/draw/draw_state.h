@@ -33,12 +33,15 @@ struct RedrawState {
 inline constexpr double kCullSlackPixels = 8.0;
 RedrawState& Redraw();
 
-// Set when an element was erased from the drawing area. Erasing paints the
-// element over in the background colour, and with it the pixels of every
-// other element it crossed; the shell draws the area again once the input
-// that erased has been handled (RepaintWhatWasErased), so the screen shows
-// the document and not the holes an erase left.
-bool& ErasedSinceRepaint();
+// The pixels erased from the drawing area since it was last drawn again.
+// Erasing paints an element over in the background colour, and with it the
+// pixels of every other element it crossed; the shell draws the area again
+// once the input that erased has been handled (RepaintWhatWasErased), so
+// the screen shows the document and not the holes an erase left.
+void NoteErasedArea(const RECT& pixels);
+// False when nothing was erased since the area was last forgotten.
+bool ErasedArea(RECT* pixels);
+void ForgetErasedArea();
 
 struct DrawingContext {
   // The document being drawn: dimension style and number format, the

@@ -3,7 +3,7 @@
 #include "common/draw/draw_state.h"
 #include "common/edit/drag.h"
 #include "common/frame/window/feedback.h"
-#include "common/view/view_commands.h"
+#include "platform/win/window.h"
 
 namespace korv {
 
@@ -19,15 +19,16 @@ bool BandCanBeRestored() {
 }  // namespace
 
 void RepaintWhatWasErased(HWND window) {
-  bool& erased = ErasedSinceRepaint();
-  if (!erased || window == nullptr) return;
+  RECT erased;
+  if (!ErasedArea(&erased) || window == nullptr) return;
   if (GetDragState().DragAnchorElement != nullptr || !BandCanBeRestored()) return;
   const bool band = IsRubberBandShown() != 0;
   // A restore some other code still owes stays its own: the repaint waits.
   if (band && Feedback().pendingKind != 0) return;
   if (band) RestoreRubberBand(0, 0);
-  RepaintDrawingArea(window);
-  erased = false;
+  InvalidateRect(window, &erased, true);
+  UpdateWindow(window);
+  ForgetErasedArea();
   if (band) RestoreRubberBand(1, 0);
 }
 

@@ -4,10 +4,10 @@
 
 namespace korv {
 
-// When an element was erased since the area was last drawn, draws the whole
-// area again from the document, as Refresh does: what the erase painted
-// over (the edges of the parts and holes it crossed, a lead or marker of
-// the old position) comes back. A rubber band on show is taken off first
+// When an element was erased since the area was last drawn, draws the
+// pixels it covered again from the document, as Refresh draws them: what
+// the erase painted over (the edges of the parts and holes it crossed)
+// comes back. A rubber band on show is taken off first
 // and put back after. While a drag holds its elements lifted (erased but
 // still in the document at their old place) nothing is drawn yet: the drop
 // that ends it draws the area.

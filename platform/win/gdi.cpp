@@ -110,6 +110,8 @@ struct DcObject {
   QRect extraClipRect;
   DcState state;
   std::vector<DcState> saved;
+  bool boundsEnabled = false;  // SetBoundsRect
+  QRect bounds;                // device pixels
   std::vector<MetaRecord> records;  // metafile and recorder
   int width = 0;
   int height = 0;
@@ -446,6 +448,7 @@ void MaskedRop(QImage* image, const QRect& bounds, int rop, COLORREF colour,
 }
 
 void Changed(HDC dc, const QRect& area) {
+  if (dc->boundsEnabled) dc->bounds |= area;
   if (dc->kind != DcObject::kWindow || !IsLive(dc->window) || !dc->window->widget) return;
   OpenPainter& open = Open();
   if (open.painter && open.image == &dc->window->backing) {
@@ -1599,6 +1602,43 @@ int GetClipBox(HDC dc, RECT* rect) {
   int oy = dc->state.viewportOrg.y - dc->state.windowOrg.y;
   *rect = {device.left - ox, device.top - oy, device.right - ox, device.bottom - oy};
   return 2;  // a simple rectangle
+}
+
+namespace {
+
+UINT BoundsState(HDC dc) { return dc->bounds.isEmpty() ? DCB_RESET : DCB_SET; }
+
+}  // namespace
+
+UINT SetBoundsRect(HDC dc, const RECT* rect, UINT flags) {
+  if (!IsLiveDc(dc)) return 0;
+  const UINT before = BoundsState(dc) | (dc->boundsEnabled ? DCB_ENABLE : DCB_DISABLE);
+  if ((flags & DCB_RESET) != 0) dc->bounds = QRect();
+  if ((flags & DCB_ACCUMULATE) != 0 && rect != nullptr) {
+    const int left = DevX(dc, rect->left);
+    const int top = DevY(dc, rect->top);
+    dc->bounds |= QRect(QPoint(left, top), QPoint(DevX(dc, rect->right) - 1, DevY(dc, rect->bottom) - 1));
+  }
+  if ((flags & DCB_ENABLE) != 0) dc->boundsEnabled = true;
+  if ((flags & DCB_DISABLE) != 0) dc->boundsEnabled = false;
+  return before;
+}
+
+UINT GetBoundsRect(HDC dc, RECT* rect, UINT flags) {
+  if (!IsLiveDc(dc)) return 0;
+  const UINT state = BoundsState(dc);
+  if (rect != nullptr) {
+    *rect = RECT{0, 0, 0, 0};
+    if (!dc->bounds.isEmpty()) {
+      // Device pixels back to logical coordinates, right and bottom exclusive.
+      const int dx = dc->state.windowOrg.x - dc->state.viewportOrg.x;
+      const int dy = dc->state.windowOrg.y - dc->state.viewportOrg.y;
+      *rect = RECT{dc->bounds.left() + dx, dc->bounds.top() + dy, dc->bounds.right() + 1 + dx,
+                   dc->bounds.bottom() + 1 + dy};
+    }
+  }
+  if ((flags & DCB_RESET) != 0) dc->bounds = QRect();
+  return state;
 }
 
 HBITMAP LoadBitmap(HINSTANCE instance, const char* name) {

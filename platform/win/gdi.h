@@ -193,6 +193,22 @@ std::uint32_t GetTabbedTextExtent(HDC dc, const char* text, int length, int tabC
 int GetDeviceCaps(HDC dc, int index);
 int GetClipBox(HDC dc, RECT* rect);
 
+// Bounds accumulation. While it is enabled, every drawing on the device
+// context adds the pixels it may have set to the context's bounds
+// rectangle: the caller learns what a drawing covered, to draw that area
+// again later. DCB_RESET empties the rectangle, DCB_ACCUMULATE adds `rect`
+// (logical coordinates) to it. Each returns DCB_SET when the rectangle holds
+// something, else DCB_RESET, together with DCB_ENABLE or DCB_DISABLE for
+// the state before the call (SetBoundsRect); 0 for a dead device context.
+inline constexpr UINT DCB_RESET = 0x0001;
+inline constexpr UINT DCB_ACCUMULATE = 0x0002;
+inline constexpr UINT DCB_SET = DCB_RESET | DCB_ACCUMULATE;
+inline constexpr UINT DCB_ENABLE = 0x0004;
+inline constexpr UINT DCB_DISABLE = 0x0008;
+UINT SetBoundsRect(HDC dc, const RECT* rect, UINT flags);
+// The bounds rectangle in logical coordinates (all zero when empty).
+UINT GetBoundsRect(HDC dc, RECT* rect, UINT flags);
+
 // Pictures of a module's resources.
 HBITMAP LoadBitmap(HINSTANCE instance, const char* name);
 bool GetBitmapSize(HBITMAP bitmap, SIZE* size);

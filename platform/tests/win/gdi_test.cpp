@@ -620,5 +620,55 @@ TEST_F(GdiTest, DrawTextPlacesRunsAtTheirMeasuredSpots) {
   }
 }
 
+// Bounds accumulation holds every pixel a drawing set (what a caller draws
+// again later must cover it), only while enabled, and in logical
+// coordinates.
+TEST_F(GdiTest, TheBoundsRectangleCoversWhatWasDrawnWhileEnabled) {
+  auto setPixels = [&](const RECT& box) {
+    const std::vector<std::uint32_t> pixels = Pixels();
+    const std::uint32_t white = pixels[0];
+    int outside = 0;
+    int inside = 0;
+    for (int y = 0; y < 150; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        if (pixels[static_cast<std::size_t>(y * 200 + x)] == white) continue;
+        const bool in = x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+        (in ? inside : outside) += 1;
+      }
+    }
+    return std::make_pair(inside, outside);
+  };
+  HPEN thick = CreatePen(PS_SOLID, 5, RGB(0, 0, 0));
+  SelectObject(dc_, thick);
+  SelectObject(dc_, GetStockObject(HOLLOW_BRUSH));
+  RECT box{};
+  EXPECT_EQ(GetBoundsRect(dc_, &box, 0), DCB_RESET);
+  EXPECT_EQ(SetBoundsRect(dc_, nullptr, DCB_RESET | DCB_ENABLE), DCB_RESET | DCB_DISABLE);
+  MoveToEx(dc_, 30, 40, nullptr);
+  LineTo(dc_, 90, 60);
+  Ellipse(dc_, 100, 70, 140, 110);
+  TextOut(dc_, 20, 100, "Erased", -1);
+  EXPECT_EQ(GetBoundsRect(dc_, &box, DCB_RESET), DCB_SET);
+  const auto [inside, outside] = setPixels(box);
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0) << "pixels set outside the bounds " << box.left << "," << box.top << " " << box.right
+                        << "," << box.bottom;
+  EXPECT_EQ(GetBoundsRect(dc_, &box, 0), DCB_RESET) << "DCB_RESET empties it";
+
+  // Disabled, nothing is added; a rectangle given is, in logical units.
+  SetBoundsRect(dc_, nullptr, DCB_DISABLE);
+  LineTo(dc_, 10, 10);
+  EXPECT_EQ(GetBoundsRect(dc_, &box, 0), DCB_RESET);
+  SetWindowOrgEx(dc_, 5, 5, nullptr);
+  const RECT given{10, 20, 30, 40};
+  SetBoundsRect(dc_, &given, DCB_ACCUMULATE);
+  EXPECT_EQ(GetBoundsRect(dc_, &box, 0), DCB_SET);
+  EXPECT_EQ(std::make_pair(box.left, box.top), std::make_pair(10, 20));
+  EXPECT_EQ(std::make_pair(box.right, box.bottom), std::make_pair(30, 40));
+  SetWindowOrgEx(dc_, 0, 0, nullptr);
+  SelectObject(dc_, GetStockObject(BLACK_PEN));
+  DeleteObject(thick);
+}
+
 }  // namespace
 }  // namespace korv
