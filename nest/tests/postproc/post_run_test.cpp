@@ -76,6 +76,8 @@ class PostRunTest : public PostTest {
     PostWalk().Clear();
     PostFactory() = PostFactoryState{};
     PostFactory().make = [this](int kind, NestPostUi* ui, int cutMode) -> std::unique_ptr<NestPostProcessor> {
+      // Like the dialect table, it makes nothing of a kind past the seven.
+      if (kind < kBurnyKind || kind > kDigiSafKind) return nullptr;
       made.push_back(FormatC("%d/%d", kind, cutMode));
       return std::make_unique<LoopingPost>(ui);
     };
