@@ -11,6 +11,7 @@
 #include "platform/text/ansi_case.h"
 #include "platform/win/controls_internal.h"
 #include "platform/win/dialog.h"
+#include "platform/win/test_hooks.h"
 
 namespace korv::controls {
 namespace {
@@ -66,8 +67,57 @@ std::string ItemText(QListWidgetItem* item) { return item ? item->data(kTextRole
 
 QString ShownText(const std::string& cp1252) { return ToQt(cp1252); }
 
-// Draws a list's texts with their tabs at the list's tab stops (dialog
-// units; every 32 when none were set), as list boxes with tab stops do.
+// The pixels from a line's text origin to the stop after `used` pixels:
+// the list's tab stops are in dialog units, every 32 when none were set,
+// and one stop set means a stop every so many units, as list boxes with
+// tab stops have them.
+int StopPixels(HWND window, int index, int used) {
+  auto* state = StateOf<ListState>(window);
+  RECT unit{0, 0, 4, 8};
+  HWND dialog = IsLive(window) ? window->parent : nullptr;
+  int baseX = (dialog && MapDialogRect(dialog, &unit)) ? unit.right : 6;
+  auto toPixels = [baseX](int units) { return units * baseX / 4; };
+  if (!state || state->tabStops.empty()) {
+    int step = std::max(toPixels(32), 1);
+    return (used / step + 1) * step;
+  }
+  if (state->tabStops.size() == 1) {
+    int step = std::max(toPixels(state->tabStops[0]), 1);
+    return (used / step + 1) * step;
+  }
+  for (std::size_t i = static_cast<std::size_t>(std::max(index, 0)); i < state->tabStops.size(); ++i) {
+    int stop = toPixels(state->tabStops[i]);
+    if (stop > used) return stop;
+  }
+  return used + baseX;
+}
+
+// A line with tabs cut at them, each field placed at the next stop after
+// the text before it, in pixels from the line's text origin.
+struct PlacedField {
+  QString text;
+  int left = 0;
+  int width = 0;
+};
+std::vector<PlacedField> LayOutTabbedLine(HWND window, const QString& text, const QFontMetrics& metrics) {
+  std::vector<PlacedField> fields;
+  int x = 0;
+  int tab = 0;
+  const QStringList parts = text.split('\t');
+  for (int i = 0; i < parts.size(); ++i) {
+    if (i > 0) x = StopPixels(window, tab++, x);
+    const int width = metrics.horizontalAdvance(parts[i]);
+    fields.push_back({parts[i], x, width});
+    x += width;
+  }
+  return fields;
+}
+
+// Pixels between an item's left edge and the text origin of a line with tabs.
+constexpr int kTabbedTextIndent = 2;
+
+// Draws a list's texts with their tabs at the list's tab stops, as list
+// boxes with tab stops do.
 class TabStopDelegate : public QStyledItemDelegate {
  public:
   TabStopDelegate(HWND window, QObject* parent) : QStyledItemDelegate(parent), window_(window) {}
@@ -87,40 +137,16 @@ class TabStopDelegate : public QStyledItemDelegate {
     painter->save();
     painter->setPen(option.palette.color(
         (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-    int x = option.rect.left() + 2;
-    int tab = 0;
-    const QStringList parts = text.split('\t');
-    for (int i = 0; i < parts.size(); ++i) {
-      if (i > 0) x = option.rect.left() + 2 + StopPixels(tab++, x - option.rect.left() - 2);
+    const int origin = option.rect.left() + kTabbedTextIndent;
+    for (const PlacedField& field : LayOutTabbedLine(window_, text, option.fontMetrics)) {
+      const int x = origin + field.left;
       painter->drawText(QRect(x, option.rect.top(), option.rect.right() - x, option.rect.height()),
-                        Qt::AlignLeft | Qt::AlignVCenter, parts[i]);
-      x += option.fontMetrics.horizontalAdvance(parts[i]);
+                        Qt::AlignLeft | Qt::AlignVCenter, field.text);
     }
     painter->restore();
   }
 
  private:
-  // The pixel position of the next stop after `used` pixels.
-  int StopPixels(int index, int used) const {
-    auto* state = StateOf<ListState>(window_);
-    RECT unit{0, 0, 4, 8};
-    HWND dialog = IsLive(window_) ? window_->parent : nullptr;
-    int baseX = (dialog && MapDialogRect(dialog, &unit)) ? unit.right : 6;
-    auto toPixels = [baseX](int units) { return units * baseX / 4; };
-    if (!state || state->tabStops.empty()) {
-      int step = std::max(toPixels(32), 1);
-      return (used / step + 1) * step;
-    }
-    if (state->tabStops.size() == 1) {
-      int step = std::max(toPixels(state->tabStops[0]), 1);
-      return (used / step + 1) * step;
-    }
-    for (std::size_t i = static_cast<std::size_t>(std::max(index, 0)); i < state->tabStops.size(); ++i) {
-      int stop = toPixels(state->tabStops[i]);
-      if (stop > used) return stop;
-    }
-    return used + baseX;
-  }
   HWND window_;
 };
 
@@ -302,3 +328,39 @@ LRESULT ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace korv::controls
+
+namespace korv {
+
+std::vector<ListLineField> ListLineFields(HWND window, int index) {
+  std::vector<ListLineField> fields;
+  QListWidget* list = IsLive(window) && window->control ? controls::ListOf(window) : nullptr;
+  QListWidgetItem* item = list && index >= 0 ? list->item(index) : nullptr;
+  if (!item) return fields;
+  const QRect row = list->visualItemRect(item).translated(list->viewport()->pos());
+  const QString text = item->text();
+  const QFontMetrics metrics(list->font());
+  auto add = [&](const QString& field, int left, int width) {
+    fields.push_back({FromQt(field), {left, row.top(), left + width, row.bottom() + 1}});
+  };
+  if (!text.contains('\t')) {
+    // The toolkit's own item drawing keeps its focus frame's margin and one
+    // pixel before the text.
+    add(text, row.left() + list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1,
+        metrics.horizontalAdvance(text));
+    return fields;
+  }
+  const int origin = row.left() + controls::kTabbedTextIndent;
+  for (const auto& field : controls::LayOutTabbedLine(window, text, metrics)) {
+    add(field.text, origin + field.left, field.width);
+  }
+  return fields;
+}
+
+RECT ListLinesArea(HWND window) {
+  QListWidget* list = IsLive(window) && window->control ? controls::ListOf(window) : nullptr;
+  if (!list) return {};
+  const QRect area = list->viewport()->geometry();
+  return {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+}
+
+}  // namespace korv

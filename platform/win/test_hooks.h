@@ -86,6 +86,18 @@ unsigned TextStampsMadeCount();
 // How many lines, ellipses and arcs have been kept as stamps.
 unsigned ShapeStampsMadeCount();
 
+// Where a list box draws its line `index`: each tab-separated field (the
+// whole line when it has none) with the rectangle its text takes, and the
+// part of the list box that shows lines, inside its border and scroll bars;
+// both in the list box's own pixels, as GrabWindowToPng shows it. No fields
+// for a line the list does not have.
+struct ListLineField {
+  std::string text;  // Windows-1252
+  RECT rect{};
+};
+std::vector<ListLineField> ListLineFields(HWND list, int index);
+RECT ListLinesArea(HWND list);
+
 // The window's client area as the user sees it, children included.
 bool GrabWindowToPng(HWND window, const std::string& path);
 // The window's own backing image as 0xAARRGGBB pixels.

@@ -778,6 +778,70 @@ TEST_F(DialogTest, ListBoxTopIndexReadsBackWhatWasSet) {
   DestroyWindow(dialog);
 }
 
+// A list box with tab stops draws each field of a line at the next stop
+// after the text before it (stops in dialog units; one stop set is a stop
+// every so many units, none a stop every 32), and draws it where it says:
+// the grabbed list has ink in each field's place and none between fields.
+TEST_F(DialogTest, ListBoxDrawsEachFieldAtTheNextTabStop) {
+  HWND dialog = CreateDialogParam(Module(), "LISTDLG", owner_, PlainDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  auto pixels = [dialog](int units) {
+    RECT r{units, 0, 0, 0};
+    MapDialogRect(dialog, &r);
+    return r.left;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> stops;
+    const char* line;
+    std::vector<int> fieldStops;  // dialog units from the text's origin
+  };
+  const Case cases[] = {
+      {"a line without tabs", {10}, "Comp 7 12.50", {0}},
+      {"no stops set", {}, "a\tb\tc", {0, 32, 64}},
+      {"one stop set", {20}, "a\tb\tc", {0, 20, 40}},
+      {"a field past a stop goes on to the next", {10, 40, 60}, "Comp\t7\t12.50", {0, 40, 60}},
+      {"a field past the next stop skips it", {20, 30, 40, 60}, "a\tsix mm\tx", {0, 20, 60}},
+  };
+  korv::testing::TempDir dir;
+  const std::string png = (dir.path() / "list.png").string();
+  ShowWindow(dialog, SW_SHOW);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND list = CreateWindow("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_USETABSTOPS, 0, 0, 160, 40,
+                             dialog, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(302)), nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    SendMessage(list, LB_SETTABSTOPS, c.stops.size(), reinterpret_cast<LPARAM>(c.stops.data()));
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c.line));
+    PumpMessages();
+    const std::vector<ListLineField> fields = ListLineFields(list, 0);
+    ASSERT_EQ(fields.size(), c.fieldStops.size());
+    ASSERT_TRUE(GrabWindowToPng(list, png));
+    const QImage image(QString::fromStdString(png));
+    auto ink = [&image](int left, int right, const RECT& row) {
+      int n = 0;
+      for (int y = row.top; y < row.bottom; ++y) {
+        for (int x = left; x < right; ++x) n += image.valid(x, y) && qGray(image.pixel(x, y)) < 128;
+      }
+      return n;
+    };
+    const int origin = fields[0].rect.left;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const RECT& r = fields[i].rect;
+      EXPECT_EQ(r.left - origin, pixels(c.fieldStops[i])) << fields[i].text;
+      EXPECT_GT(ink(r.left, r.right, r), 0) << fields[i].text << " is drawn in its place";
+      if (i + 1 < fields.size()) {
+        EXPECT_EQ(ink(r.right, fields[i + 1].rect.left, r), 0) << "nothing after " << fields[i].text;
+      }
+    }
+    const RECT area = ListLinesArea(list);
+    EXPECT_LE(area.left, origin);
+    EXPECT_GE(area.right, fields.back().rect.right);
+    DestroyWindow(list);
+  }
+  DestroyWindow(dialog);
+}
+
 // A list of several selected lines: lines are selected and read back in
 // order, all at once or one by one; a plain list refuses.
 TEST_F(DialogTest, ExtendedSelectionListsKeepSeveralLines) {
