@@ -158,6 +158,94 @@ TEST_F(AnalysisSessionTest, AnalysisShowsTheFiguresAndTheComponents) {
   EXPECT_EQ(header->nest.count, 3) << "the analysis leaves the nest as it was";
 }
 
+// The pixels of `rect` in a grab `width` pixels wide that are dark enough
+// to be ink of a text on the list's white.
+int InkIn(const std::vector<std::uint32_t>& pixels, int width, const RECT& rect) {
+  int ink = 0;
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    for (int x = rect.left; x < rect.right; ++x) {
+      const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+      const int grey = (11 * ((p >> 16) & 0xFF) + 16 * ((p >> 8) & 0xFF) + 5 * (p & 0xFF)) / 32;
+      ink += grey < 128;
+    }
+  }
+  return ink;
+}
+
+// Every column of the component list shows: each tab-separated field of
+// every line, scrolled into view, is drawn whole inside the part of the list
+// that shows lines, and the grabbed list has its text's ink there. Enough
+// components for the scroll bar to take its width from the lines, and a
+// name and description that fill their 32 characters.
+TEST_F(AnalysisSessionTest, TheComponentListShowsEveryColumn) {
+  ASSERT_TRUE(StartProgram());
+  Nest(3000, 1500);
+  struct Part {
+    const char* name;
+    const char* description;
+    double w, h;
+    int copies;
+  };
+  const Part parts[] = {
+      {"BRACKET1.cmp", "Bracket with four holes", 300, 200, 2},
+      {"FLANGE.cmp", "Flange plate", 400, 400, 1},
+      {"SQ.cmp", "Square", 100, 100, 3},
+      {"RIB12.cmp", "Rib", 80, 600, 2},
+      {"BASE.cmp", "Base plate", 600, 500, 1},
+      {"LUG.cmp", "Lifting lug", 150, 90, 4},
+      {"GUSSET.cmp", "Gusset", 250, 250, 1},
+      {"CAP.cmp", "End cap", 120, 120, 2},
+      {"WEB.cmp", "Web", 500, 150, 1},
+  };
+  // Side by side along the plate, the copies of each one above another.
+  double x = 10;
+  for (const Part& part : parts) {
+    Element* component = Component(part.name, part.description, part.w, part.h);
+    for (int copy = 0; copy < part.copies; ++copy) Place(component, {x, 10 + copy * (part.h + 10)});
+    x += part.w + 10;
+  }
+  TempDir out;
+  int lines = 0;
+  std::string report;
+  ScriptDialog(kAnalysisTemplate, [&](HWND dialog) {
+    HWND box = GetDlgItem(dialog, kAnalysisList);
+    lines = static_cast<int>(SendMessage(box, LB_GETCOUNT, 0, 0));
+    const std::string png = (out.path() / "list.png").string();
+    for (int line = 0; line < lines; ++line) {
+      SendMessage(box, LB_SETTOPINDEX, static_cast<WPARAM>(line), 0);
+      PumpMessages();
+      std::vector<std::uint32_t> pixels;
+      int width = 0;
+      int height = 0;
+      if (!GrabWindowToPng(box, png) || !ReadPngPixels(png, &pixels, &width, &height)) {
+        report += "the list could not be grabbed\n";
+        break;
+      }
+      const RECT area = ListLinesArea(box);
+      const std::vector<ListLineField> fields = ListLineFields(box, line);
+      const std::string name = "line " + std::to_string(line);
+      if (fields.size() != 6) report += name + ": " + std::to_string(fields.size()) + " fields\n";
+      for (const ListLineField& field : fields) {
+        const RECT& r = field.rect;
+        const std::string what = name + " \"" + field.text + "\" at " + std::to_string(r.left) + ".." +
+                                 std::to_string(r.right) + " of " + std::to_string(area.left) + ".." +
+                                 std::to_string(area.right);
+        const bool inside = r.left >= area.left && r.right <= area.right && r.top >= area.top &&
+                            r.bottom <= area.bottom && r.right <= width && r.bottom <= height;
+        if (!inside) {
+          report += what + ": not inside the list\n";
+        } else if (InkIn(pixels, width, r) == 0) {
+          report += what + ": nothing drawn\n";
+        }
+      }
+    }
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(15450);
+  EXPECT_EQ(lines, static_cast<int>(std::size(parts)));
+  EXPECT_EQ(report, "");
+}
+
 TEST(FormatHms, RoundsToTheSecond) {
   struct Case {
     double minutes;

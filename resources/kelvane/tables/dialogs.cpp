@@ -1304,10 +1304,10 @@ const DialogControl kAnalysisControls[] = {
     {"STATIC", "", 150, SS_LEFTNOWORDWRAP | WS_CHILD | WS_VISIBLE, 261, 135, 70, 8},
     {"STATIC", "Time", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 191, 149, 66, 8},
     {"STATIC", "", 252, SS_LEFTNOWORDWRAP | WS_CHILD | WS_VISIBLE, 261, 149, 70, 8},
-    {"LISTBOX", "", 137, LBS_NOTIFY | WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_USETABSTOPS, 339, 7, 110, 64},
-    {"BUTTON", "OK", 1, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 7, 165, 50, 14},
-    {"BUTTON", "Cancel", 2, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 61, 165, 50, 14},
-    {"BUTTON", "Print", 174, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 115, 165, 50, 14},
+    {"LISTBOX", "", 137, LBS_NOTIFY | WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_USETABSTOPS, 7, 165, 442, 64},
+    {"BUTTON", "OK", 1, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 7, 237, 50, 14},
+    {"BUTTON", "Cancel", 2, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 61, 237, 50, 14},
+    {"BUTTON", "Print", 174, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 115, 237, 50, 14},
 };
 
 const DialogControl kLoopcheckControls[] = {
@@ -1429,7 +1429,7 @@ const DialogTemplate kDialogs[] = {
     {{"NESTTRANS", 0}, "Transform Nest", kModal, kMsSansSerif, 8, 0, 0, 143, 112, kNesttransControls, std::size(kNesttransControls)},
     {{"USAGE", 0}, "Nest Usage", kModal, kMsSansSerif, 8, 0, 0, 186, 144, kUsageControls, std::size(kUsageControls)},
     {{"EDITPROPERTIES", 0}, "Edit Properties for Entity", kModal, kMsSansSerif, 8, 0, 0, 186, 98, kEditpropertiesControls, std::size(kEditpropertiesControls)},
-    {{"ANALYSIS", 0}, "Analysis", kModal, kMsSansSerif, 8, 0, 0, 456, 186, kAnalysisControls, std::size(kAnalysisControls)},
+    {{"ANALYSIS", 0}, "Analysis", kModal, kMsSansSerif, 8, 0, 0, 456, 258, kAnalysisControls, std::size(kAnalysisControls)},
     {{"LOOPCHECK", 0}, "Looping Check!", kModal, kMsSansSerif, 8, 0, 0, 210, 72, kLoopcheckControls, std::size(kLoopcheckControls)},
     {{"SELECTPP", 0}, "Select Post Processor", kModal, kMsSansSerif, 8, 0, 0, 172, 112, kSelectppControls, std::size(kSelectppControls)},
     {{"PPOPTIONS", 0}, "Post Processor Options", kModal, kMsSansSerif, 8, 0, 0, 238, 159, kPpoptionsControls, std::size(kPpoptionsControls)},
