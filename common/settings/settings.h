@@ -16,6 +16,8 @@
 #include "platform/comm/comm_state.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/win/win_types.h"
+#include "tables/nest_option_keys.h"
+#include "tables/nest_option_value.h"
 
 namespace korv {
 
@@ -136,12 +138,16 @@ struct UserSettings {
     bool ToPrinter = false, PrintOutput = false, ToJobqueue = false, ToPsion = false;
   } DrillPostProcess;
 
+  // The options the system manager edits too start from what their missing
+  // keys read as (tables/nest_option_keys.h).
   struct {
     double Clearance = 10;
-    bool TracePlateOutline = false;
-    bool PrePiercingEnabled = false;
-    double PrePiercingThickness = 50;
-    bool AllowKerfProg = false, NestCheck = false, HoldDragRestrict = false;
+    bool TracePlateOutline = tables::NestOptionDefault(tables::kTracePlateOutlineKey) != 0;
+    bool PrePiercingEnabled = tables::NestOptionDefault(tables::kPrePiercingEnabledKey) != 0;
+    double PrePiercingThickness = tables::NestOptionDefault(tables::kPrePiercingThicknessKey);
+    bool AllowKerfProg = tables::NestOptionDefault(tables::kAllowKerfProgKey) != 0;
+    bool NestCheck = tables::NestOptionDefault(tables::kNestCheckKey) != 0;
+    bool HoldDragRestrict = false;
   } Nest;
 
   struct {

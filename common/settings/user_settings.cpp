@@ -10,6 +10,7 @@
 #include "platform/text/c_locale.h"
 #include "platform/text/whole_number.h"
 #include "tables/nest_option_keys.h"
+#include "tables/nest_option_value.h"
 
 namespace korv {
 namespace {
@@ -193,15 +194,14 @@ void ReadUserKeys(UserSettings& u, const ProfileFile& f) {
 
   auto& nest = u.Nest;
   nest.Clearance = std::max(0.0, Real("Nest", "Clearance", "10", f));
-  auto nestFlag = [&](const tables::NestOptionKey& key) {
-    return Flag(tables::kNestOptionSection, key.key, key.defaultValue, f);
+  auto nestOption = [&](const tables::NestOptionKey& key) {
+    return tables::ReadNestOption(key, f.String(tables::kNestOptionSection, key.key, key.defaultValue));
   };
-  nest.TracePlateOutline = nestFlag(tables::kTracePlateOutlineKey);
-  nest.PrePiercingEnabled = nestFlag(tables::kPrePiercingEnabledKey);
-  nest.PrePiercingThickness = std::max(0.0, Real(tables::kNestOptionSection, tables::kPrePiercingThicknessKey.key,
-                                                 tables::kPrePiercingThicknessKey.defaultValue, f));
-  nest.AllowKerfProg = nestFlag(tables::kAllowKerfProgKey);
-  nest.NestCheck = nestFlag(tables::kNestCheckKey);
+  nest.TracePlateOutline = nestOption(tables::kTracePlateOutlineKey) != 0;
+  nest.PrePiercingEnabled = nestOption(tables::kPrePiercingEnabledKey) != 0;
+  nest.PrePiercingThickness = nestOption(tables::kPrePiercingThicknessKey);
+  nest.AllowKerfProg = nestOption(tables::kAllowKerfProgKey) != 0;
+  nest.NestCheck = nestOption(tables::kNestCheckKey) != 0;
   nest.HoldDragRestrict = Flag("Nest", "HoldDragRestrict", "0", f);
 
   u.StandardMacros.RectDatum = Integer("StandardMacros", "RectDatum", 0, f) != 0;

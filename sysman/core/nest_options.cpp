@@ -1,30 +1,24 @@
 #include "sysman/core/nest_options.h"
 
-#include "tables/nest_option_keys.h"
 #include "tables/table_text.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/profile/profile.h"
 #include "sysman/core/sysman_settings.h"
 
 namespace korv {
-namespace {
-
-int Flag(const std::string& text) { return tables::LeadingNumber(text) != 0 ? 1 : 0; }
-
-}  // namespace
 
 NestOptions ReadNestOptions(const std::string& userFolder) {
   const std::filesystem::path file = HostPath(UserSettingsPath(userFolder));
   auto read = [&](const tables::NestOptionKey& key) {
-    return ReadProfileBuffer(tables::kNestOptionSection, key.key, key.defaultValue, file, 255);
+    return tables::ReadNestOption(
+        key, ReadProfileBuffer(tables::kNestOptionSection, key.key, key.defaultValue, file, 255));
   };
   NestOptions o;
-  o.AllowKerfProg = Flag(read(tables::kAllowKerfProgKey));
-  o.NestCheck = Flag(read(tables::kNestCheckKey));
-  o.TracePlateOutline = Flag(read(tables::kTracePlateOutlineKey));
-  o.PrePiercingEnabled = Flag(read(tables::kPrePiercingEnabledKey));
-  o.PrePiercingThickness = static_cast<float>(tables::LeadingNumber(read(tables::kPrePiercingThicknessKey)));
-  if (o.PrePiercingThickness < 0) o.PrePiercingThickness = 0;
+  o.AllowKerfProg = static_cast<int>(read(tables::kAllowKerfProgKey));
+  o.NestCheck = static_cast<int>(read(tables::kNestCheckKey));
+  o.TracePlateOutline = static_cast<int>(read(tables::kTracePlateOutlineKey));
+  o.PrePiercingEnabled = static_cast<int>(read(tables::kPrePiercingEnabledKey));
+  o.PrePiercingThickness = static_cast<float>(read(tables::kPrePiercingThicknessKey));
   return o;
 }
 

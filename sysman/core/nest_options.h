@@ -3,19 +3,23 @@
 // nestuser.ini, which the nesting program reads.
 #include <string>
 
+#include "tables/nest_option_keys.h"
+#include "tables/nest_option_value.h"
+
 namespace korv {
 
+// Each starts from what its missing key reads as.
 struct NestOptions {
-  int AllowKerfProg = 0;
-  int NestCheck = 0;
-  int TracePlateOutline = 0;
-  int PrePiercingEnabled = 0;
-  float PrePiercingThickness = 50;
+  int AllowKerfProg = static_cast<int>(tables::NestOptionDefault(tables::kAllowKerfProgKey));
+  int NestCheck = static_cast<int>(tables::NestOptionDefault(tables::kNestCheckKey));
+  int TracePlateOutline = static_cast<int>(tables::NestOptionDefault(tables::kTracePlateOutlineKey));
+  int PrePiercingEnabled = static_cast<int>(tables::NestOptionDefault(tables::kPrePiercingEnabledKey));
+  float PrePiercingThickness = static_cast<float>(tables::NestOptionDefault(tables::kPrePiercingThicknessKey));
 };
 
 // Reads the keys of the settings file in `userFolder` (UserSettingsPath of
-// a Windows-style path):
-// a flag is on when its number is not 0; a negative thickness reads as 0.
+// a Windows-style path) as the nesting program reads them
+// (tables::ReadNestOption): a flag is 1 or 0, a negative thickness 0.
 NestOptions ReadNestOptions(const std::string& userFolder);
 // Writes all five keys, the flags as "1" or "0"; false with *error when a
 // key could not be written.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tables/nest_option_keys.h"
 #include "tables/table_text.h"
 #include "formshared/centre_form.h"
 #include "formshared/text_procedures.h"
@@ -91,7 +92,7 @@ FrmEditMaterialList::FrmEditMaterialList(SysManApp& app) : Form("frmEditMaterial
   chkPrePierceEnabled.Move(120, 300, 1800, 255);
   lblMinPlate.SetCaption("Min Plate Thickness:");
   lblMinPlate.Move(120, 660, 1900, 255);
-  txtMinPlateThickness.SetText("50");
+  txtMinPlateThickness.SetText(std::string(tables::kPrePiercingThicknessKey.defaultValue));
   txtMinPlateThickness.Move(120, 960, 1200, 315);
 
   OnLoad = [this] { Start(); };
