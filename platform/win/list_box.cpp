@@ -10,7 +10,6 @@
 
 #include "platform/text/ansi_case.h"
 #include "platform/win/controls_internal.h"
-#include "platform/win/dialog.h"
 #include "platform/win/test_hooks.h"
 
 namespace korv::controls {
@@ -67,15 +66,25 @@ std::string ItemText(QListWidgetItem* item) { return item ? item->data(kTextRole
 
 QString ShownText(const std::string& cp1252) { return ToQt(cp1252); }
 
+// Pixels per 4 dialog units of a list's tab stops: the average width of the
+// letters of the font the list draws with, as the system measures a font's
+// average character (the width of A to Z and a to z, halved and rounded). Not
+// the dialog's base units: those are the nominal 8-point face the templates
+// were laid out for, and the face drawn in its place is wider, so text would
+// run past stops meant for it. Not the font's own figure for its average
+// width either: for the face drawn it is narrower than its letters (6 pixels
+// for 7 at the dialogs' size).
+int TabUnitPixels(const QFontMetrics& metrics) {
+  static const QString kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  return std::max((metrics.horizontalAdvance(kAlphabet) / 26 + 1) / 2, 1);
+}
+
 // The pixels from a line's text origin to the stop after `used` pixels:
-// the list's tab stops are in dialog units, every 32 when none were set,
-// and one stop set means a stop every so many units, as list boxes with
-// tab stops have them.
-int StopPixels(HWND window, int index, int used) {
+// the list's tab stops are in quarters of `baseX`, every 32 when none were
+// set, and one stop set means a stop every so many, as list boxes with tab
+// stops have them.
+int StopPixels(HWND window, int baseX, int index, int used) {
   auto* state = StateOf<ListState>(window);
-  RECT unit{0, 0, 4, 8};
-  HWND dialog = IsLive(window) ? window->parent : nullptr;
-  int baseX = (dialog && MapDialogRect(dialog, &unit)) ? unit.right : 6;
   auto toPixels = [baseX](int units) { return units * baseX / 4; };
   if (!state || state->tabStops.empty()) {
     int step = std::max(toPixels(32), 1);
@@ -103,9 +112,10 @@ std::vector<PlacedField> LayOutTabbedLine(HWND window, const QString& text, cons
   std::vector<PlacedField> fields;
   int x = 0;
   int tab = 0;
+  const int baseX = TabUnitPixels(metrics);
   const QStringList parts = text.split('\t');
   for (int i = 0; i < parts.size(); ++i) {
-    if (i > 0) x = StopPixels(window, tab++, x);
+    if (i > 0) x = StopPixels(window, baseX, tab++, x);
     const int width = metrics.horizontalAdvance(parts[i]);
     fields.push_back({parts[i], x, width});
     x += width;

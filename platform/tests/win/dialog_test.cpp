@@ -779,17 +779,15 @@ TEST_F(DialogTest, ListBoxTopIndexReadsBackWhatWasSet) {
 }
 
 // A list box with tab stops draws each field of a line at the next stop
-// after the text before it (stops in dialog units; one stop set is a stop
-// every so many units, none a stop every 32), and draws it where it says:
-// the grabbed list has ink in each field's place and none between fields.
+// after the text before it (stops in quarters of the average width of the
+// letters the list draws, A to Z and a to z; one stop set is a stop every so
+// many, none a stop every 32), and draws it where it says: the grabbed list
+// has ink in each field's place and none between fields. The average is of
+// the font drawn, not of the face the dialog's units are nominally made of:
+// a time of eight characters fits in the 32 quarters after its stop.
 TEST_F(DialogTest, ListBoxDrawsEachFieldAtTheNextTabStop) {
   HWND dialog = CreateDialogParam(Module(), "LISTDLG", owner_, PlainDialogProc, 0);
   ASSERT_NE(dialog, nullptr);
-  auto pixels = [dialog](int units) {
-    RECT r{units, 0, 0, 0};
-    MapDialogRect(dialog, &r);
-    return r.left;
-  };
   struct Case {
     const char* what;
     std::vector<int> stops;
@@ -802,7 +800,9 @@ TEST_F(DialogTest, ListBoxDrawsEachFieldAtTheNextTabStop) {
       {"one stop set", {20}, "a\tb\tc", {0, 20, 40}},
       {"a field past a stop goes on to the next", {10, 40, 60}, "Comp\t7\t12.50", {0, 40, 60}},
       {"a field past the next stop skips it", {20, 30, 40, 60}, "a\tsix mm\tx", {0, 20, 60}},
+      {"a time fits the 32 quarters after its stop", {10, 42}, "a\t00:06:48\tb", {0, 10, 42}},
   };
+  constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   korv::testing::TempDir dir;
   const std::string png = (dir.path() / "list.png").string();
   ShowWindow(dialog, SW_SHOW);
@@ -813,7 +813,12 @@ TEST_F(DialogTest, ListBoxDrawsEachFieldAtTheNextTabStop) {
     ASSERT_NE(list, nullptr);
     SendMessage(list, LB_SETTABSTOPS, c.stops.size(), reinterpret_cast<LPARAM>(c.stops.data()));
     SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c.line));
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kAlphabet));
     PumpMessages();
+    const std::vector<ListLineField> alphabet = ListLineFields(list, 1);
+    ASSERT_EQ(alphabet.size(), 1u);
+    const int averageChar = ((alphabet[0].rect.right - alphabet[0].rect.left) / 26 + 1) / 2;
+    auto pixels = [averageChar](int quarters) { return quarters * averageChar / 4; };
     const std::vector<ListLineField> fields = ListLineFields(list, 0);
     ASSERT_EQ(fields.size(), c.fieldStops.size());
     ASSERT_TRUE(GrabWindowToPng(list, png));
