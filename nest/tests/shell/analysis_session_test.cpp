@@ -174,9 +174,15 @@ int InkIn(const std::vector<std::uint32_t>& pixels, int width, const RECT& rect)
 
 // Every column of the component list shows: each tab-separated field of
 // every line, scrolled into view, is drawn whole inside the part of the list
-// that shows lines, and the grabbed list has its text's ink there. Enough
-// components for the scroll bar to take its width from the lines, and a
-// name and description that fill their 32 characters.
+// that shows lines, and the grabbed list has its text's ink there. Each
+// field starts at its own column, the same on every line: the name and
+// description at the line's start (over the stop at 36, the description's
+// column in the printed report), the quantity, weight, time, total weight
+// and total time at the stops 136, 160, 184, 216 and 250, all turned into
+// pixels by the one unit the list's font gives. Enough components for the
+// scroll bar to take its width from the lines, a name and description that
+// fill their 32 characters, and times of several minutes, eight characters
+// each.
 TEST_F(AnalysisSessionTest, TheComponentListShowsEveryColumn) {
   ASSERT_TRUE(StartProgram());
   Nest(3000, 1500);
@@ -204,6 +210,9 @@ TEST_F(AnalysisSessionTest, TheComponentListShowsEveryColumn) {
     for (int copy = 0; copy < part.copies; ++copy) Place(component, {x, 10 + copy * (part.h + 10)});
     x += part.w + 10;
   }
+  // Where each field of a line starts, in dialog units from its start.
+  constexpr int kColumns[6] = {0, 136, 160, 184, 216, 250};
+  int charWidth = 0;  // pixels per 4 units, as the first line's quantity shows it
   TempDir out;
   int lines = 0;
   std::string report;
@@ -225,6 +234,17 @@ TEST_F(AnalysisSessionTest, TheComponentListShowsEveryColumn) {
       const std::vector<ListLineField> fields = ListLineFields(box, line);
       const std::string name = "line " + std::to_string(line);
       if (fields.size() != 6) report += name + ": " + std::to_string(fields.size()) + " fields\n";
+      if (fields.size() > 1 && charWidth == 0) {
+        charWidth = ((fields[1].rect.left - fields[0].rect.left) * 4 + kColumns[1] / 2) / kColumns[1];
+      }
+      for (std::size_t i = 0; i < fields.size() && i < std::size(kColumns); ++i) {
+        const int at = fields[i].rect.left - fields[0].rect.left;
+        const int column = kColumns[i] * charWidth / 4;
+        if (at != column) {
+          report += name + " \"" + fields[i].text + "\" starts " + std::to_string(at) +
+                    " px into the line, its column " + std::to_string(column) + "\n";
+        }
+      }
       for (const ListLineField& field : fields) {
         const RECT& r = field.rect;
         const std::string what = name + " \"" + field.text + "\" at " + std::to_string(r.left) + ".." +
