@@ -66,8 +66,8 @@ const DialogControl kFindfileControls[] = {
     {"COMBOBOX", "", 149, CBS_DROPDOWNLIST | CBS_SORT | WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, 53, 7, 70, 60},
     {"STATIC", "&File Spec:", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 23, 42, 8},
     {"EDIT", "", 1023, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 53, 21, 70, 12},
-    {"STATIC", "File\tDrv\tDir", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 35, 108, 8},
-    {"LISTBOX", "", 1008, LBS_NOTIFY | WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_USETABSTOPS, 7, 47, 114, 64},
+    {"STATIC", "File\tDrv\tDir", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 35, 176, 8},
+    {"LISTBOX", "", 1008, LBS_NOTIFY | WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_USETABSTOPS, 7, 47, 176, 64},
     {"BUTTON", "Search", 1014, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 119, 50, 14},
     {"BUTTON", "OK", 1, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 61, 119, 50, 14},
     {"BUTTON", "Cancel", 2, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 137, 50, 14},
@@ -112,8 +112,8 @@ const DialogControl kComprenameControls[] = {
 };
 
 const DialogControl kShowcmpControls[] = {
-    {"STATIC", "File:\tDirectory:", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 7, 96, 8},
-    {"LISTBOX", "", 1033, LBS_NOTIFY | WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_USETABSTOPS, 7, 19, 94, 64},
+    {"STATIC", "File:\tDirectory:", -1, SS_LEFT | WS_CHILD | WS_VISIBLE, 7, 7, 130, 8},
+    {"LISTBOX", "", 1033, LBS_NOTIFY | WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_USETABSTOPS, 7, 19, 130, 64},
     {"BUTTON", "OK", 1, BS_DEFPUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 7, 91, 50, 14},
     {"BUTTON", "Cancel", 2, BS_PUSHBUTTON | WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 109, 50, 14},
 };
@@ -1364,7 +1364,7 @@ const DialogTemplate kDialogs[] = {
     {{"ABOUT", 0}, "About Nest", kModal, kHelv, 8, 0, 0, 176, 98, kAboutControls, std::size(kAboutControls)},
     {{"ABOUTDES", 0}, "About Design", kModal, kHelv, 8, 0, 0, 184, 98, kAboutdesControls, std::size(kAboutdesControls)},
     {{"SAVEAS", 0}, "Save As", kModal, kHelv, 8, 0, 0, 256, 197, kSaveasControls, std::size(kSaveasControls)},
-    {{"FINDFILE", 0}, "Find File", kModal, kMsSansSerif, 8, 0, 0, 130, 158, kFindfileControls, std::size(kFindfileControls)},
+    {{"FINDFILE", 0}, "Find File", kModal, kMsSansSerif, 8, 0, 0, 190, 158, kFindfileControls, std::size(kFindfileControls)},
     {{"COMPONEN", 0}, "New Component", kModal, kHelv, 8, 0, 0, 377, 229, kComponenControls, std::size(kComponenControls)},
     {{"COMPRENAME", 0}, "Rename Component", kModal, kMsSansSerif, 8, 0, 0, 164, 48, kComprenameControls, std::size(kComprenameControls)},
     {{"SHOWCMP", 0}, "Component List", kModal, kMsSansSerif, 8, 0, 0, 144, 130, kShowcmpControls, std::size(kShowcmpControls)},
