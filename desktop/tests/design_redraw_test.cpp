@@ -162,17 +162,17 @@ class DesignRedrawTest : public DesktopTest {
   }
 
   // Runs `edit` and requires that the drawing area then shows what Refresh
-  // draws. The screen is taken once the edit has drawn (it differs from
-  // the screen before it) and settled; both pictures are kept in the output
-  // folder under the command's name.
-  void ExpectEditShowsWhatRefreshDraws(const std::string& command, const std::function<void()>& edit) {
+  // draws. The screen is taken once it has settled, for an edit that
+  // `draws` once it differs from the screen before the edit; both pictures
+  // are kept in the output folder under the command's name.
+  void ExpectEditShowsWhatRefreshDraws(const std::string& command, const std::function<void()>& edit,
+                                       bool draws = true) {
     SCOPED_TRACE(command);
     const ScreenRect area = DrawingArea();
-    Key("Escape");
     const QImage before = SettledScreen(area);
     edit();
     if (HasFatalFailure()) return;
-    if (!WaitFor([&] { return GrabScreen(display(), area) != before; })) {
+    if (draws && !WaitFor([&] { return GrabScreen(display(), area) != before; })) {
       ADD_FAILURE() << command << " changed nothing on the screen\n" << Diagnose();
       return;
     }
@@ -247,11 +247,13 @@ class DesignRedrawTest : public DesktopTest {
 struct Edit {
   const char* command;
   void (*run)(DesignRedrawTest& t);
+  bool draws = true;  // the screen changes (Esc, ending a tool, need not)
 };
 
 // In this order, each on what the ones before left. A click that selects
 // or deselects is an edit of its own: it redraws what it picks in another
-// look.
+// look. So is Esc (Edit/Select), which ends the running tool before a
+// click that selects.
 const Edit kEdits[] = {
     {"Line/Point - Point",
      [](DesignRedrawTest& t) {
@@ -280,6 +282,14 @@ const Edit kEdits[] = {
        t.ClickAt(80, 0);
        t.Answer("Linear Set", {"4", "{Tab}", "45", "{Return}"});
      }},
+    {"Esc after Point/Edit Set", [](DesignRedrawTest& t) { t.Key("Escape"); }, false},
+    {"Select the hole set", [](DesignRedrawTest& t) { t.ClickAt(130, 0); }},
+    {"Point/Include/Exclude",
+     [](DesignRedrawTest& t) {
+       t.Menu("p", "i");
+       t.ClickAt(130, 0);  // the hole left out
+     }},
+    {"Esc after Point/Include/Exclude", [](DesignRedrawTest& t) { t.Key("Escape"); }, false},
     {"Select the circle across the horizontal line", [](DesignRedrawTest& t) { t.ClickAt(72, 55); }},
     {"Edit/Move",
      [](DesignRedrawTest& t) {
@@ -309,6 +319,7 @@ const Edit kEdits[] = {
        t.Menu("e", "u");
        t.ClickAt(-20, -20);  // the diagonal, below the rectangle
      }},
+    {"Esc after Edit/Auto Trim", [](DesignRedrawTest& t) { t.Key("Escape"); }, false},
     {"Select the rectangle", [](DesignRedrawTest& t) { t.ClickAt(0, 30); }},
     {"Profile/Fillet at corner",
      [](DesignRedrawTest& t) {
@@ -372,14 +383,15 @@ const Edit kEdits[] = {
      }},
     {"Select the open rectangle", [](DesignRedrawTest& t) { t.ClickAt(0, 30); }},
     {"Profile/Retrace", [](DesignRedrawTest& t) { t.Key("BackSpace"); }},
-    {"Select nothing", [](DesignRedrawTest& t) { t.ClickAt(50, 80); }},
+    {"Select nothing", [](DesignRedrawTest& t) { t.ClickAt(30, 85); }},  // a click where nothing is
 };
 
 TEST_F(DesignRedrawTest, EveryEditShowsWhatRefreshDraws) {
   OpenDrawing(kCrossingMacro);
   if (HasFatalFailure()) return;
   for (const Edit& edit : kEdits) {
-    ExpectEditShowsWhatRefreshDraws(edit.command, [&] { edit.run(*this); });
+    ExpectEditShowsWhatRefreshDraws(
+        edit.command, [&] { edit.run(*this); }, edit.draws);
     if (HasFatalFailure()) return;
   }
 }
@@ -396,7 +408,7 @@ TEST_F(DesignRedrawTest, EditSetLeavesTheEdgeUnderTheMovedHolesWhole) {
   ClickAt(41, 1);
   Answer("Linear Set", {"4", "{Tab}", "40", "{Return}"});
   if (HasFatalFailure()) return;
-  // What the set's placing left aside is redrawn before the edit.
+  // Refreshed first: only what the edit itself draws is compared.
   Key("r");
   ExpectEditShowsWhatRefreshDraws("Point/Edit Set", [&] {
     Menu("p", "e");
