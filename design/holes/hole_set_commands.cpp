@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/holes/hole_set.h"
+#include "common/model/active_point.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
 #include "common/model/tolerances.h"
@@ -127,13 +128,17 @@ int CreateHoleSetCommand(HWND window, DrawSink* dc, DesignDatabase& design, int 
   values.setKind = setKind;
   Status(design, std::string(" Enter ") + KindName(setKind) + " Set Parameters. ");
   const int confirmed = RunHoleSetDialog(window, values);
-  if (dc != nullptr) dc->DrawMarkerCircle({x, y}, true);
-  if (confirmed == 0) return 0;
-  Remember(values);
-  Element* set = AppendSet(design, BuildHoleSetBlock(values, {x, y}));
-  GenerateSetHoles(design, set, dc);
-  Draw(dc, design, set);
-  return 1;
+  if (confirmed != 0) {
+    Remember(values);
+    Element* set = AppendSet(design, BuildHoleSetBlock(values, {x, y}));
+    GenerateSetHoles(design, set, dc);
+    Draw(dc, design, set);
+  }
+  // The picked origin is the active point from now on, after Cancel too:
+  // the marker moves there, over the set, as a redraw of the design shows
+  // it.
+  if (design.marker != nullptr) DrawActivePointMarker(*design.marker, dc, {x, y});
+  return confirmed != 0 ? 1 : 0;
 }
 
 int EditHoleSetCommand(HWND window, DrawSink* dc, DesignDatabase& design, Element* set) {
@@ -187,6 +192,10 @@ void ToggleSetHoleExclusion(HWND, DrawSink* dc, DesignDatabase& design, Element*
 
 void EndSetPointSelection(DrawSink* dc, DesignDatabase& design, Element* set) {
   if (set == nullptr) return;
+  // Left-out holes are shown only while holes are picked: their marks go.
+  for (Element* hole = set->set.first; hole != nullptr; hole = hole->next) {
+    if (hole->setElem.excluded != 0 && dc != nullptr) dc->DrawElement(design, *hole, dc->ErasePen());
+  }
   set->set.showExcluded = 0;
   Draw(dc, design, set);
 }

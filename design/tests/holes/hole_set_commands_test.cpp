@@ -10,6 +10,7 @@
 #include "common/geom/circle_construct.h"
 #include "common/geom/numeric.h"
 #include "common/holes/hole_set.h"
+#include "common/model/active_point.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
 #include "common/resource_ids/message_ids.h"
@@ -269,14 +270,17 @@ TEST_F(HoleSetCommandsTest, CommandsDrawTheMarkerAndTheSet) {
   ScriptDialog("CIRCULAR_SET", [&](HWND d) { Click(d, IDCANCEL); });
   EXPECT_EQ(CreateHoleSetCommand(main, &dc, design, kCircularSet, 30, 40), 0);
   EXPECT_EQ(dc.log, std::vector<std::string>{"marker 30,40"}) << "the marker is redrawn after Cancel too";
+  // The marker is the design's active point, where a redraw draws it.
+  EXPECT_EQ(design.marker->point, (Point{30, 40}));
 
   dc.log.clear();
   ScriptDialog("CIRCULAR_SET", [&](HWND d) { Click(d, IDOK); });
-  EXPECT_EQ(CreateHoleSetCommand(main, &dc, design, kCircularSet, 30, 40), 1);
-  EXPECT_EQ(dc.log, (std::vector<std::string>{"marker 30,40", "draw 27"}));
+  EXPECT_EQ(CreateHoleSetCommand(main, &dc, design, kCircularSet, 50, 60), 1);
+  EXPECT_EQ(dc.log, (std::vector<std::string>{"draw 27", "unmark 30,40", "marker 50,60"}))
+      << "the marker leaves the point before and is drawn over the set";
   ASSERT_EQ(Sets().size(), 1u);
   EXPECT_EQ(CountSetHoles(Sets()[0]), 6);
-  EXPECT_EQ(Sets()[0]->set.basePoint, (Point{30, 40}));
+  EXPECT_EQ(Sets()[0]->set.basePoint, (Point{50, 60}));
 
   dc.log.clear();
   ScriptDialog("CIRCULAR_SET", [&](HWND d) { Click(d, IDOK); });
@@ -408,8 +412,12 @@ TEST_F(HoleSetCommandsTest, IncludeExcludeShowsExcludedHolesAndStopsAtTheLimit) 
   ToggleSetHoleExclusion(main, nullptr, design, set, GetSetHole(set, 2));
   EXPECT_EQ(IsHoleExcluded(set, 2), 0) << "one of two holes stays included";
   EXPECT_EQ(status.errors, std::vector<int>{kExcludeLimitError});
-  EndSetPointSelection(nullptr, design, set);
+  // Ending the selection takes the left-out hole's mark away and draws the
+  // set as a redraw shows it, without that hole.
+  RecordingDraw dc;
+  EndSetPointSelection(&dc, design, set);
   EXPECT_EQ(set->set.showExcluded, 0);
+  EXPECT_EQ(dc.log, (std::vector<std::string>{"erase 28", "draw 27"}));
 }
 
 }  // namespace
