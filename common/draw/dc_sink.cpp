@@ -27,6 +27,18 @@ const Element* OwningSet(const DesignDatabase& design, const Element* hole) {
   return nullptr;
 }
 
+// Paints an erase with bounds accumulation on and notes the pixels it
+// painted, to be drawn again from the document once the input is handled:
+// the background colour also wipes what the erased mark crossed.
+template <typename Paint>
+void PaintNotedErase(HDC dc, const Paint& paint) {
+  SetBoundsRect(dc, nullptr, DCB_RESET | DCB_ENABLE);
+  paint();
+  RECT erased;
+  if (GetBoundsRect(dc, &erased, DCB_RESET) == DCB_SET) NoteErasedArea(erased);
+  SetBoundsRect(dc, nullptr, DCB_DISABLE);
+}
+
 }  // namespace
 
 DcDrawSink::DcDrawSink(HDC dc) : dc_(dc) {
@@ -39,12 +51,7 @@ void DcDrawSink::DrawElement(DesignDatabase& design, Element& element, PenRef pe
     Draw(design, element, pen);
     return;
   }
-  // What the erase paints over is noted, to be drawn again from the document.
-  SetBoundsRect(dc_, nullptr, DCB_RESET | DCB_ENABLE);
-  Draw(design, element, pen);
-  RECT erased;
-  if (GetBoundsRect(dc_, &erased, DCB_RESET) == DCB_SET) NoteErasedArea(erased);
-  SetBoundsRect(dc_, nullptr, DCB_DISABLE);
+  PaintNotedErase(dc_, [&] { Draw(design, element, pen); });
 }
 
 void DcDrawSink::Draw(DesignDatabase& design, Element& element, PenRef pen) {
@@ -65,14 +72,12 @@ PenRef DcDrawSink::ErasePen() const { return RefOf(Pens().ErasePen); }
 void DcDrawSink::DrawMarkerCircle(const Point& centre, bool draw) {
   if (dc_ == nullptr) return;
   SelectObject(dc_, GetStockObject(draw ? BLACK_PEN : WHITE_PEN));
-  DrawCircleWorld(dc_, centre, 5.0 / View().scale);
-  if (!draw && Drawing().document != nullptr) {
-    // The white circle also wiped the lines it crossed: they are drawn
-    // again round it.
-    const PixelPoint at = WorldToScreen(centre);
-    constexpr int kReach = 7;  // the 5-pixel circle and its pen
-    const RECT around{at.x - kReach, at.y - kReach, at.x + kReach + 1, at.y + kReach + 1};
-    RedrawDesignArea(dc_, *Drawing().document, around);
+  const auto circle = [&] { DrawCircleWorld(dc_, centre, 5.0 / View().scale); };
+  if (draw) {
+    circle();
+  } else {
+    // The white circle is an erase: what it crossed is drawn again.
+    PaintNotedErase(dc_, circle);
   }
 }
 

@@ -448,8 +448,8 @@ void DrawContainer(HDC dc, Element* container) {
 namespace {
 
 // Draws what of the design reaches into `box` (pixels), with the origin
-// marker and, when asked, the active-point marker.
-void DrawDesignWithin(HDC dc, DesignDatabase& design, const RECT& box, bool activePoint) {
+// marker and the active-point marker.
+void DrawDesignWithin(HDC dc, DesignDatabase& design, const RECT& box) {
   RedrawState& state = Redraw();
   Drawing().document = &design;
   state.fullRedraw = true;
@@ -473,7 +473,7 @@ void DrawDesignWithin(HDC dc, DesignDatabase& design, const RECT& box, bool acti
     if (GetActiveCount(design) > 0) DrawActiveSet(&sink, design, kPenByState);
   }
   DrawOriginMarker(dc);
-  if (activePoint && design.marker) DrawMarkerCircle(*design.marker, &sink, true);
+  if (design.marker) DrawMarkerCircle(*design.marker, &sink, true);
   state.fullRedraw = false;
 }
 
@@ -490,18 +490,9 @@ void RedrawDesign(HDC dc, DesignDatabase& design, bool changedOnly) {
   }
   RECT box;
   GetClipBox(dc, &box);
-  DrawDesignWithin(dc, design, box, true);
+  DrawDesignWithin(dc, design, box);
   state.changedOnly = false;
   SetCursor(previous);
-}
-
-void RedrawDesignArea(HDC dc, DesignDatabase& design, const RECT& area) {
-  if (dc == nullptr) return;
-  RedrawState& state = Redraw();
-  const bool changedOnly = state.changedOnly;
-  state.changedOnly = false;
-  DrawDesignWithin(dc, design, area, false);
-  state.changedOnly = changedOnly;
 }
 
 }  // namespace korv

@@ -14,9 +14,6 @@ struct Element;
 inline constexpr char kUnknownKindFormat[] = "DrawElement: Unknown Element Type: %d";
 inline constexpr char kUnknownKindCaption[] = "DrawElement";
 void RedrawDesign(HDC dc, DesignDatabase& design, bool changedOnly);
-// Draws again what of the design reaches into `area` (pixels), without the
-// active-point marker: what an erased mark drew over comes back.
-void RedrawDesignArea(HDC dc, DesignDatabase& design, const RECT& area);
 // pen null: the look follows the element's state.
 void DrawElement(HDC dc, Element* element, HPEN pen);
 void DrawContainer(HDC dc, Element* container);

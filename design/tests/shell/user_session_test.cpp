@@ -186,5 +186,43 @@ TEST_F(UserSessionTest, AHolePickedIntoAComponentIsDrawnWithItsLeads) {
   EXPECT_EQ(differ, 0) << "pixels in the hole drawn otherwise than a repaint draws them";
 }
 
+// The active point's marker moved off an outline that a later line
+// crosses: the screen is then what a repaint draws, the line over the
+// outline where they cross. Drawing the outline again whole round the old
+// marker put it over the line.
+TEST_F(UserSessionTest, MovingTheActivePointLeavesTheScreenAsARepaintDrawsIt) {
+  ASSERT_TRUE(Start());
+  Command(650);
+  Key('F');
+  DrawRectangleWithHole();
+  Drag(Pixel(-80, 60), Pixel(80, -60));
+  ScriptMessageBoxAnswer(IDOK);
+  Command(7750);
+  ASSERT_EQ(CountKind(CurrentDesign(), kProfileKind), 2);
+  Click(Pixel(0, 50));  // nothing there: the selection is cleared
+  ASSERT_EQ(GetActiveCount(CurrentDesign()), 0);
+  // A line across the outline's bottom edge.
+  Command(5050);
+  Click(Pixel(20, -40));
+  Click(Pixel(20, -20));
+  Key(VK_ESCAPE);
+  // The active point onto the bottom edge, then away from it.
+  for (const POINT& p : {Pixel(-20, -30), Pixel(-60, 50)}) {
+    Command(2500);
+    Click(p);
+  }
+
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> moved = BackingPixels(shell_.mainWindow, &width, &height);
+  InvalidateRect(shell_.mainWindow, nullptr, true);
+  UpdateWindow(shell_.mainWindow);
+  Pump();
+  const std::vector<std::uint32_t> repainted = BackingPixels(shell_.mainWindow, &width, &height);
+  ASSERT_EQ(moved.size(), repainted.size());
+  int differ = 0;
+  for (std::size_t i = 0; i < moved.size(); ++i) differ += moved[i] != repainted[i];
+  EXPECT_EQ(differ, 0) << "pixels drawn otherwise than a repaint draws them";
+}
+
 }  // namespace
 }  // namespace korv::testing
