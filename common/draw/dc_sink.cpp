@@ -27,15 +27,14 @@ const Element* OwningSet(const DesignDatabase& design, const Element* hole) {
   return nullptr;
 }
 
-// Paints an erase with bounds accumulation on and notes the pixels it
-// painted, to be drawn again from the document once the input is handled:
-// the background colour also wipes what the erased mark crossed.
+// Paints with bounds accumulation on and notes the pixels painted, to be
+// drawn again from the document once the input is handled.
 template <typename Paint>
-void PaintNotedErase(HDC dc, const Paint& paint) {
+void PaintNoted(HDC dc, const Paint& paint) {
   SetBoundsRect(dc, nullptr, DCB_RESET | DCB_ENABLE);
   paint();
-  RECT erased;
-  if (GetBoundsRect(dc, &erased, DCB_RESET) == DCB_SET) NoteErasedArea(erased);
+  RECT painted;
+  if (GetBoundsRect(dc, &painted, DCB_RESET) == DCB_SET) NoteAreaToRepaint(painted);
   SetBoundsRect(dc, nullptr, DCB_DISABLE);
 }
 
@@ -47,11 +46,15 @@ DcDrawSink::DcDrawSink(HDC dc) : dc_(dc) {
 
 void DcDrawSink::DrawElement(DesignDatabase& design, Element& element, PenRef pen) {
   if (dc_ == nullptr) return;
-  if (pen != ErasePen()) {
+  // A full redraw draws everything in its turn. An element erased, or drawn
+  // on its own in the look of its state, is out of turn: what it covered is
+  // drawn again afterwards. A highlight in a pen of its own is a command's
+  // passing sign (the moves an edit will change) and is left to stand.
+  if (Redraw().fullRedraw || (pen != ErasePen() && pen != kPenByState)) {
     Draw(design, element, pen);
     return;
   }
-  PaintNotedErase(dc_, [&] { Draw(design, element, pen); });
+  PaintNoted(dc_, [&] { Draw(design, element, pen); });
 }
 
 void DcDrawSink::Draw(DesignDatabase& design, Element& element, PenRef pen) {
@@ -77,7 +80,7 @@ void DcDrawSink::DrawMarkerCircle(const Point& centre, bool draw) {
     circle();
   } else {
     // The white circle is an erase: what it crossed is drawn again.
-    PaintNotedErase(dc_, circle);
+    PaintNoted(dc_, circle);
   }
 }
 

@@ -21,7 +21,7 @@ struct ErasedPixels {
 };
 }  // namespace
 
-void NoteErasedArea(const RECT& pixels) {
+void NoteAreaToRepaint(const RECT& pixels) {
   if (pixels.right <= pixels.left || pixels.bottom <= pixels.top) return;
   ErasedPixels& erased = ProgramMember<ErasedPixels>();
   if (!erased.any) {
@@ -35,13 +35,13 @@ void NoteErasedArea(const RECT& pixels) {
   erased.box.bottom = std::max(erased.box.bottom, pixels.bottom);
 }
 
-bool ErasedArea(RECT* pixels) {
+bool AreaToRepaint(RECT* pixels) {
   const ErasedPixels& erased = ProgramMember<ErasedPixels>();
   if (erased.any && pixels != nullptr) *pixels = erased.box;
   return erased.any;
 }
 
-void ForgetErasedArea() { ProgramMember<ErasedPixels>() = ErasedPixels{}; }
+void ForgetAreaToRepaint() { ProgramMember<ErasedPixels>() = ErasedPixels{}; }
 
 void ForgetDrawnDocument(const DesignDatabase* design) {
   if (Drawing().document == design) Drawing().document = nullptr;

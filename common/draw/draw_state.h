@@ -33,15 +33,18 @@ struct RedrawState {
 inline constexpr double kCullSlackPixels = 8.0;
 RedrawState& Redraw();
 
-// The pixels erased from the drawing area since it was last drawn again.
-// Erasing paints an element over in the background colour, and with it the
-// pixels of every other element it crossed; the shell draws the area again
-// once the input that erased has been handled (RepaintWhatWasErased), so
-// the screen shows the document and not the holes an erase left.
-void NoteErasedArea(const RECT& pixels);
-// False when nothing was erased since the area was last forgotten.
-bool ErasedArea(RECT* pixels);
-void ForgetErasedArea();
+// The pixels drawn on the drawing area out of turn since it was last drawn
+// again: an element erased, or drawn anew, on its own and not by a full
+// redraw. An erase paints the element over in the background colour, and
+// with it the pixels of every other element it crossed; an element drawn on
+// its own lies over what a redraw draws after it (a later element, the
+// selection, the origin and active-point markers). The shell draws the
+// area again once the input has been handled (RepaintNotedArea), so the
+// screen shows what a redraw of the document shows.
+void NoteAreaToRepaint(const RECT& pixels);
+// False when nothing was noted since the area was last forgotten.
+bool AreaToRepaint(RECT* pixels);
+void ForgetAreaToRepaint();
 
 struct DrawingContext {
   // The document being drawn: dimension style and number format, the

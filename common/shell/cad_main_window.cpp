@@ -6,7 +6,7 @@
 #include "common/frame/window/out_of_memory.h"
 #include "common/frame/window/toolbar.h"
 #include "common/shell/cad_shell.h"
-#include "common/shell/erase_repaint.h"
+#include "common/shell/noted_repaint.h"
 #include "platform/win/menu.h"
 #include "platform/win/window.h"
 
@@ -142,7 +142,7 @@ LRESULT DispatchMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 LRESULT HandleMainMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                           const CadWindowHandlers& handlers) {
   const LRESULT result = DispatchMainMessage(window, message, wParam, lParam, handlers);
-  if (IsInputMessage(message)) RepaintWhatWasErased(window);
+  if (IsInputMessage(message)) RepaintNotedArea(window);
   return result;
 }
 

@@ -232,20 +232,20 @@ TEST_F(CullTest, MovingTheActivePointLeavesNoGapInTheLinesItCrossed) {
   int width = 0;
   int height = 0;
   const std::vector<std::uint32_t> before = BackingPixels(window_, &width, &height);
-  ForgetErasedArea();
+  ForgetAreaToRepaint();
   DcDrawSink sink(dc);
   DrawActivePointMarker(*design_.marker, &sink, {100, 50});  // where the lines cross
   DrawActivePointMarker(*design_.marker, &sink, {30, 120});  // away from both
   ReleaseDC(window_, dc);
   RECT erased{};
-  ASSERT_TRUE(ErasedArea(&erased));
+  ASSERT_TRUE(AreaToRepaint(&erased));
   InvalidateRect(window_, &erased, true);
   PAINTSTRUCT paint{};
   HDC painting = BeginDrawingPaint(window_, &paint);
   if (paint.fErase != 0) FillRect(painting, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   RedrawDesign(painting, design_, false);
   EndPaint(window_, &paint);
-  ForgetErasedArea();
+  ForgetAreaToRepaint();
   const std::vector<std::uint32_t> after = BackingPixels(window_, &width, &height);
   const PixelPoint old = WorldToScreen({100, 50});
   int differing = 0;

@@ -1,4 +1,4 @@
-#include "common/shell/erase_repaint.h"
+#include "common/shell/noted_repaint.h"
 
 #include "common/draw/draw_state.h"
 #include "common/edit/drag.h"
@@ -18,9 +18,9 @@ bool BandCanBeRestored() {
 
 }  // namespace
 
-void RepaintWhatWasErased(HWND window) {
+void RepaintNotedArea(HWND window) {
   RECT erased;
-  if (!ErasedArea(&erased) || window == nullptr) return;
+  if (!AreaToRepaint(&erased) || window == nullptr) return;
   if (GetDragState().DragAnchorElement != nullptr || !BandCanBeRestored()) return;
   const bool band = IsRubberBandShown() != 0;
   // A restore some other code still owes stays its own: the repaint waits.
@@ -28,7 +28,7 @@ void RepaintWhatWasErased(HWND window) {
   if (band) RestoreRubberBand(0, 0);
   InvalidateRect(window, &erased, true);
   UpdateWindow(window);
-  ForgetErasedArea();
+  ForgetAreaToRepaint();
   if (band) RestoreRubberBand(1, 0);
 }
 
