@@ -1,0 +1,550 @@
+// After every edit the nesting program shows what View/Refresh draws of the
+// same nest. Each command of a table runs on a small nest of two parts that
+// overlap, so that a part erased by painting it over with the background
+// takes pixels of the other part with it; after each one the drawing is
+// grabbed, Refresh (R) is pressed and the drawing grabbed again, and the two
+// must agree pixel for pixel.
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "desktop/desktop_fixture.h"
+#include "desktop/screen_image.h"
+#include "desktop/wait_for.h"
+
+namespace korv::desktop {
+namespace {
+
+constexpr const char* kMainTitle = "Nest - ";
+constexpr const char* kNewTitle = "New Nest";
+constexpr const char* kAddTitle = "Select Component to Add";
+constexpr const char* kMessageTitle = "Nest";
+constexpr const char* kDeleteTitle = "Korvaline";
+constexpr const char* kCuttingStateTitle = "Korvaline Lite";
+constexpr const char* kLibrary = "kelvane";
+constexpr const char* kNewNestTemplate = "NEWNEST";
+constexpr const char* kComponentTemplate = "COMPONEN";
+constexpr int kComponentName = 140;
+constexpr int kPlateX = 157;
+constexpr int kPlateY = 158;
+constexpr int kOk = 1;
+constexpr double kPlateWidth = 2000;
+constexpr double kPlateHeight = 1000;
+
+// A drag of a placed part starts once the button has been held past the
+// user's move delay and the program's own 100 ms (101 ms in the demo): the
+// program measures that time on its clock, so the test lets it pass.
+constexpr int kHoldForDragMs = 400;
+
+struct Difference {
+  int pixels = 0;
+  int gaps = 0;        // background after the edit, drawn by Refresh
+  int leftovers = 0;   // drawn after the edit, background after Refresh
+  int left = 0, top = 0, right = -1, bottom = -1;
+};
+
+// The colour most pixels of `image` have: the drawing's background.
+QRgb Background(const QImage& image) {
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+  }
+  return std::max_element(counts.begin(), counts.end(),
+                          [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+}
+
+Difference Differences(const QImage& shown, const QImage& refreshed) {
+  Difference d;
+  if (shown == refreshed) return d;
+  const QRgb background = Background(refreshed);
+  d.left = shown.width();
+  d.top = shown.height();
+  for (int y = 0; y < std::min(shown.height(), refreshed.height()); ++y) {
+    for (int x = 0; x < std::min(shown.width(), refreshed.width()); ++x) {
+      const QRgb a = shown.pixel(x, y);
+      const QRgb b = refreshed.pixel(x, y);
+      if (a == b) continue;
+      ++d.pixels;
+      if (a == background) ++d.gaps;
+      if (b == background) ++d.leftovers;
+      d.left = std::min(d.left, x);
+      d.right = std::max(d.right, x);
+      d.top = std::min(d.top, y);
+      d.bottom = std::max(d.bottom, y);
+    }
+  }
+  return d;
+}
+
+class NestRedrawTest : public DesktopTest {
+ protected:
+  // The nesting program on a new nest of a 2000 x 1000 plate, shown whole,
+  // with the picks in Freehand (a pick is taken where it falls) and the
+  // ortho mode off.
+  void StartOnNewNest() {
+    main_ = StartWithKeys("pellion", kMainTitle);
+    ASSERT_NE(main_.id, 0u);
+    input().Key("ctrl+n");
+    TopWindow naming = WaitForWindow(kNewTitle);
+    ASSERT_NE(naming.id, 0u);
+    ASSERT_TRUE(WaitForActive(kNewTitle)) << Diagnose();
+    input().Type("redraw");
+    input().Key("Return");
+    TopWindow plate = WaitForAnother(kNewTitle, naming.id);
+    ASSERT_NE(plate.id, 0u);
+    ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateX);
+    input().Type("2000");
+    ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateY);
+    input().Type("1000");
+    ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kOk);
+    ASSERT_TRUE(WaitForTitleWith(kMainTitle, "redraw.nst")) << Diagnose();
+    main_ = WaitForWindow(kMainTitle, true);
+    ASSERT_TRUE(WaitForKeysIn(main_)) << Diagnose();
+    std::optional<ScreenRect> drawn;
+    ASSERT_TRUE(WaitFor([&] { return (drawn = DrawnPlate()).has_value() && drawn->width > main_.client.width / 2; }))
+        << "the plate is not drawn\n" << Diagnose();
+    plate_ = *drawn;
+    input().Key("f");
+    input().Key("backslash");
+    orthoOff_ = SettledScreen(OrthoButton());
+    ASSERT_TRUE(HandledAllInput()) << "the ortho button does not answer its keys\n" << Diagnose();
+  }
+
+  // The drawing area: the client area between the toolbar and the status
+  // line.
+  ScreenRect Drawing() const {
+    constexpr int kToolbar = 60;
+    constexpr int kStatusLine = 30;
+    return {main_.client.x, main_.client.y + kToolbar, main_.client.width,
+            main_.client.height - kToolbar - kStatusLine};
+  }
+  // The plate's outline, in its pale cyan.
+  std::optional<ScreenRect> DrawnPlate() {
+    const ScreenRect area = Drawing();
+    const QImage image = GrabScreen(display(), area);
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        if (qRed(p) != 127 || qGreen(p) != 191 || qBlue(p) != 191) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    if (right < left) return std::nullopt;
+    return ScreenRect{area.x + left, area.y + top, right - left + 1, bottom - top + 1};
+  }
+  // The ortho button right of the status line.
+  ScreenRect OrthoButton() const {
+    constexpr int kSize = 18;
+    return {main_.client.x + main_.client.width - kSize, main_.client.y + main_.client.height - kSize, kSize, kSize};
+  }
+  // Whether the status line's second panel names a running command: it is
+  // blank while none runs.
+  bool CommandRuns() {
+    const ScreenRect inside{main_.client.x + 108, main_.client.y + main_.client.height - 13, 136, 10};
+    const QImage panel = GrabScreen(display(), inside);
+    for (int y = 0; y < panel.height(); ++y) {
+      for (int x = 0; x < panel.width(); ++x) {
+        if (panel.pixel(x, y) != panel.pixel(0, 0)) return true;
+      }
+    }
+    return false;
+  }
+  // Whether the program has handled every key and click sent so far: the
+  // program takes its input in the order it came, so once the ortho button
+  // shows the mode of a key sent after them (H) and then off again (\), they
+  // have been handled. The ortho mode changes no drawing outside a drag.
+  bool HandledAllInput() {
+    auto button = [&] { return GrabScreen(display(), OrthoButton()); };
+    input().Key("h");
+    if (!WaitFor([&] { return button() != orthoOff_; })) return false;
+    input().Key("backslash");
+    return WaitFor([&] { return button() == orthoOff_; });
+  }
+
+  // A point of the plate on the screen.
+  std::pair<int, int> At(double x, double y) const {
+    const double across = (plate_.width - 1) / kPlateWidth;
+    const double up = (plate_.height - 1) / kPlateHeight;
+    return {static_cast<int>(std::lround(plate_.x + x * across)),
+            static_cast<int>(std::lround(plate_.y + plate_.height - 1 - y * up))};
+  }
+  // A screen pixel of the drawing area as a point of the plate, for the
+  // failure messages.
+  std::pair<double, double> OnPlate(int areaX, int areaY) const {
+    const ScreenRect area = Drawing();
+    return {(area.x + areaX - plate_.x) * kPlateWidth / (plate_.width - 1),
+            (plate_.y + plate_.height - 1 - (area.y + areaY)) * kPlateHeight / (plate_.height - 1)};
+  }
+  void ClickAt(double x, double y) {
+    const auto [sx, sy] = At(x, y);
+    input().Click(sx, sy);
+  }
+  // A click on an empty spot of the plate, which clears the selection, and
+  // one at (x, y).
+  void SelectOnly(double x, double y) {
+    ClickAt(1800, 100);
+    ClickAt(x, y);
+  }
+  void ClickWith(const std::string& modifier, double x, double y) {
+    input().Hold(modifier);
+    ClickAt(x, y);
+    input().LetGo(modifier);
+  }
+  // A press on a placed part at (x, y), held until the drag starts, and the
+  // part dragged to (toX, toY) and let go there.
+  void DragPart(double x, double y, double toX, double toY) {
+    const auto [sx, sy] = At(x, y);
+    const auto [tx, ty] = At(toX, toY);
+    input().Press(sx, sy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kHoldForDragMs));
+    input().MoveHeld(sx, sy, tx, ty);
+    input().Release();
+  }
+  // A menu item by its letters: Alt and the menu's letter, then the item's
+  // once the menu is up.
+  void Menu(const std::string& menuLetter, const std::string& itemLetter) {
+    input().Key("alt+" + menuLetter);
+    ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value())
+        << "the menu did not open\n" << Diagnose();
+    input().Key(itemLetter);
+    ASSERT_TRUE(WaitFor([&] { return !TopmostPopup(display()); })) << "the menu stayed open\n" << Diagnose();
+  }
+  // Answers the message box titled `title` with its default button.
+  void Confirm(const std::string& title) {
+    ASSERT_NE(WaitForWindow(title).id, 0u);
+    ASSERT_TRUE(WaitForActive(title)) << Diagnose();
+    input().Key("Return");
+    ASSERT_NO_FATAL_FAILURE(BackInMain(title));
+  }
+  // The dialog titled `title` gone and the main window taking the keys
+  // again: a key sent before would be lost.
+  void BackInMain(const std::string& title) {
+    ASSERT_TRUE(WaitForWindowGone(title)) << Diagnose();
+    ASSERT_TRUE(WaitForKeysIn(main_)) << Diagnose();
+  }
+  // Edit/Add Component (Insert): the component named, and the part that
+  // then follows the pointer put down with its lower left corner at (x, y).
+  void AddComponentAt(const std::string& name, double x, double y) {
+    input().Key("Insert");
+    TopWindow dialog = WaitForWindow(kAddTitle);
+    ASSERT_NE(dialog.id, 0u);
+    ASSERT_TRUE(WaitForActive(kAddTitle)) << Diagnose();
+    const ScreenRect nameBox = TemplateControl(dialog, kLibrary, kComponentTemplate, kComponentName);
+    input().Click(nameBox.CentreX(), nameBox.CentreY());
+    input().Key("ctrl+a");
+    input().Type(name);
+    input().Key("Return");
+    // A component drawn for another thickness than the plate's asks first.
+    bool asked = false;
+    ASSERT_TRUE(WaitFor([&] {
+      asked = FindWindow(display(), kMessageTitle).has_value();
+      return asked || !FindWindow(display(), kAddTitle).has_value();
+    })) << Diagnose();
+    if (asked) {
+      ASSERT_NO_FATAL_FAILURE(Confirm(kMessageTitle));
+    }
+    ASSERT_NO_FATAL_FAILURE(BackInMain(kAddTitle));
+    const auto [sx, sy] = At(x, y);
+    input().MoveTo(sx - 20, sy);
+    input().MoveTo(sx, sy);
+    input().Click(sx, sy);
+  }
+
+  // The drawing after the edit, and after Refresh: the same pixels. Both
+  // pictures are kept in the output folder as <n>-shown.png and
+  // <n>-refreshed.png.
+  void ExpectRefreshDrawsTheSame(const std::string& command) {
+    ASSERT_TRUE(HandledAllInput()) << command << ": the program did not take the input\n" << Diagnose();
+    const QImage shown = SettledScreen(Drawing());
+    input().Key("r");
+    ASSERT_TRUE(HandledAllInput()) << command << ": the program did not take Refresh\n" << Diagnose();
+    const QImage refreshed = SettledScreen(Drawing());
+    const std::string name = OutputDir() + "/" + std::to_string(++compared_);
+    shown.save(QString::fromStdString(name + "-shown.png"));
+    refreshed.save(QString::fromStdString(name + "-refreshed.png"));
+    const Difference d = Differences(shown, refreshed);
+    if (d.pixels == 0) return;
+    const auto [fromX, fromY] = OnPlate(d.left, d.bottom);
+    const auto [toX, toY] = OnPlate(d.right, d.top);
+    ADD_FAILURE() << command << ": the drawing differs from what Refresh draws in " << d.pixels << " pixels ("
+                  << d.gaps << " blank that Refresh draws, " << d.leftovers << " drawn that Refresh leaves blank), "
+                  << "within x " << d.left << " to " << d.right << ", y " << d.top << " to " << d.bottom
+                  << " of the drawing area (about (" << std::lround(fromX) << ", " << std::lround(fromY) << ") to ("
+                  << std::lround(toX) << ", " << std::lround(toY) << ") on the plate); see " << name
+                  << "-shown.png and " << name << "-refreshed.png";
+  }
+
+  TopWindow main_;
+  ScreenRect plate_;
+  QImage orthoOff_;
+  int compared_ = 0;
+};
+
+// The parts: the flange, a 200 x 100 rectangle from its lower left corner,
+// and the hanger, a 200 x 100 rectangle with a 40 mm hole in its middle,
+// put down so that the hanger's left edge crosses the flange and the
+// flange's right edge crosses the hanger.
+constexpr double kFlangeX = 400, kFlangeY = 700;
+constexpr double kHangerX = 550, kHangerY = 705;
+
+struct Step {
+  const char* command;
+  std::function<void()> run;
+};
+
+TEST_F(NestRedrawTest, EveryEditShowsWhatRefreshDraws) {
+  ASSERT_NO_FATAL_FAILURE(StartOnNewNest());
+  // Picks on the outlines away from the other part: the flange's left and
+  // bottom edges, the hanger's right edge.
+  const double flangeLeft = kFlangeX;
+  const double hangerRight = kHangerX + 200;
+  const std::vector<Step> steps = {
+      {"Edit/Add Component (the flange)", [&] { AddComponentAt("flange", kFlangeX, kFlangeY); }},
+      {"Edit/Add Component (the hanger, over the flange)", [&] { AddComponentAt("hanger", kHangerX, kHangerY); }},
+      {"a click that selects the flange", [&] { ClickAt(flangeLeft, 760); }},
+      {"Path/Lead-in (clears the selection)", [&] { Menu("p", "l"); }},
+      {"Path/Lead-in, the pick that selects the flange", [&] { ClickAt(flangeLeft, 760); }},
+      {"Path/Lead-in, the pick that sets the flange's lead-in", [&] { ClickAt(flangeLeft, 740); }},
+      {"Path/Lead-in, a pick with Ctrl (the process's lead-in and lead-out)",
+       [&] { ClickWith("ctrl", flangeLeft, 720); }},
+      {"Path/Lead-in, the hanger picked and its lead-in set",
+       [&] {
+         ClickAt(hangerRight, 760);
+         ClickAt(hangerRight, 740);
+       }},
+      {"Esc (ends Path/Lead-in)", [&] { input().Key("Escape"); }},
+      // The rapid from the flange's lead-in (on its left edge at 720) to
+      // the hanger's (at its hole) runs through the overlap.
+      {"Path/Rapid/Feed on the rapid between the parts",
+       [&] {
+         Menu("p", "f");
+         ClickAt(530, 743);
+         input().Key("Escape");
+       }},
+      {"Path/Direction on the flange",
+       [&] {
+         Menu("p", "d");
+         ClickAt(450, kFlangeY);
+       }},
+      {"Esc (ends Path/Direction)", [&] { input().Key("Escape"); }},
+      // The reorder ends by a message the program posts itself, and any
+      // other command leaves the reorder unfinished: the status line tells
+      // when it has ended before the next key goes.
+      {"Path/Reorder, the hanger then the flange",
+       [&] {
+         Menu("p", "r");
+         ASSERT_TRUE(WaitFor([&] { return CommandRuns(); })) << Diagnose();
+         ClickAt(hangerRight, 760);
+         ClickAt(flangeLeft, 760);
+         input().Key("Return");
+         ASSERT_TRUE(WaitFor([&] { return !CommandRuns(); })) << "the reorder did not end\n" << Diagnose();
+       }},
+      {"a drag of the flange", [&] { DragPart(flangeLeft, 760, flangeLeft + 20, 740); }},
+      {"Edit/Move (Ctrl+M) of the flange back",
+       [&] {
+         input().Key("ctrl+m");
+         ClickAt(flangeLeft + 20, 740);
+         ClickAt(flangeLeft, 760);
+         Confirm("Copy Entity");
+       }},
+      {"Edit/Copy/Single (Ctrl+C) of the flange over both parts",
+       [&] {
+         ClickAt(flangeLeft, 790);
+         input().Key("ctrl+c");
+         ClickAt(flangeLeft, 760);
+         ClickAt(flangeLeft + 100, 730);
+         Confirm("Copy Entity");
+       }},
+      {"a drag with Ctrl (a copy of the flange)",
+       [&] {
+         ClickAt(flangeLeft, 790);
+         input().Hold("ctrl");
+         DragPart(flangeLeft, 760, flangeLeft + 60, 700);
+         input().LetGo("ctrl");
+       }},
+      {"Edit/Edit Properties (a double click) putting the flange at (400, 700)",
+       [&] {
+         const auto [x, y] = At(flangeLeft, 780);
+         input().DoubleClick(x, y);
+         TopWindow dialog = WaitForWindow("Edit Properties for Entity");
+         ASSERT_NE(dialog.id, 0u);
+         ASSERT_TRUE(WaitForActive(dialog.title)) << Diagnose();
+         ClickTemplateControl(dialog, kLibrary, "EDITPROPERTIES", 157);
+         input().Key("ctrl+a");
+         input().Type("400");
+         ClickTemplateControl(dialog, kLibrary, "EDITPROPERTIES", 158);
+         input().Key("ctrl+a");
+         input().Type("700");
+         input().Key("Return");
+         ASSERT_NO_FATAL_FAILURE(BackInMain(dialog.title));
+       }},
+      {"Annotate/Add Text, put down across the flange's right edge",
+       [&] {
+         // The menu opens on its first item, Add Text (whose letter A
+         // Dimension Angle shares).
+         Menu("a", "Return");
+         TopWindow dialog = WaitForWindow("Add Text");
+         ASSERT_NE(dialog.id, 0u);
+         ASSERT_TRUE(WaitForActive(dialog.title)) << Diagnose();
+         input().Type("REDRAWN TEXT");
+         ClickTemplateControl(dialog, kLibrary, "ADDTEXT", kOk);
+         ASSERT_NO_FATAL_FAILURE(BackInMain(dialog.title));
+         const auto [x, y] = At(580, 750);
+         input().MoveTo(x - 10, y);
+         input().MoveTo(x, y);
+         input().Click(x, y);
+       }},
+      {"Annotate/Change Text of that text",
+       [&] {
+         Menu("a", "c");
+         TopWindow dialog = WaitForWindow("Change Text");
+         ASSERT_NE(dialog.id, 0u);
+         ASSERT_TRUE(WaitForActive(dialog.title)) << Diagnose();
+         input().Key("ctrl+a");
+         input().Type("RE");
+         ClickTemplateControl(dialog, kLibrary, "ADDTEXT", kOk);
+         ASSERT_NO_FATAL_FAILURE(BackInMain(dialog.title));
+       }},
+      // The name comes where the hanger was picked, across its right edge.
+      {"Annotate/Name of the hanger",
+       [&] {
+         Menu("a", "n");
+         ClickAt(hangerRight, 760);
+       }},
+      {"Esc (ends Annotate/Name)", [&] { input().Key("Escape"); }},
+      {"Annotate/Dimension Line over both parts",
+       [&] {
+         Menu("a", "l");
+         ClickAt(flangeLeft, 800);
+         ClickAt(hangerRight, 805);
+         ClickAt(600, 770);
+       }},
+      {"Esc (ends Annotate/Dimension Line)", [&] { input().Key("Escape"); }},
+      {"Cutting/Clearance Check (the parts overlap)",
+       [&] {
+         Menu("c", "c");
+         Confirm("Clearance Check");
+       }},
+      {"Cutting/Archive of the hanger",
+       [&] {
+         SelectOnly(hangerRight - 30, kHangerY);
+         Menu("c", "a");
+         Confirm(kCuttingStateTitle);
+       }},
+      {"Cutting/Unarchive of the hanger", [&] { Menu("c", "u"); }},
+      {"Cutting/Enslave of the hanger",
+       [&] {
+         Menu("c", "e");
+         Confirm(kCuttingStateTitle);
+       }},
+      {"Cutting/Free of the hanger", [&] { Menu("c", "f"); }},
+      {"Path/Reset Lead-in of the hanger",
+       [&] {
+         Menu("p", "s");
+         Confirm(kMessageTitle);
+       }},
+      {"Group/Create of the flange and the hanger",
+       [&] {
+         SelectOnly(flangeLeft, 790);
+         ClickWith("shift", hangerRight - 30, kHangerY);
+         Menu("g", "c");
+         TopWindow dialog = WaitForWindow("New Group");
+         ASSERT_NE(dialog.id, 0u);
+         ASSERT_TRUE(WaitForActive(dialog.title)) << Diagnose();
+         input().Key("Return");
+         ASSERT_NO_FATAL_FAILURE(BackInMain(dialog.title));
+       }},
+      {"Group/Dissolve of that group", [&] { Menu("g", "d"); }},
+      {"Repeat/Fill of the flange, one copy to the right",
+       [&] {
+         SelectOnly(flangeLeft, 790);
+         Menu("r", "f");
+         TopWindow dialog = WaitForWindow("Fill Parameters");
+         ASSERT_NE(dialog.id, 0u);
+         ASSERT_TRUE(WaitForActive(dialog.title)) << Diagnose();
+         ClickTemplateControl(dialog, kLibrary, "FILL", 228);  // no vertical copies
+         ClickTemplateControl(dialog, kLibrary, "FILL", kOk);
+         ASSERT_NO_FATAL_FAILURE(BackInMain(dialog.title));
+         const auto [x, y] = At(flangeLeft, 790);
+         const auto [toX, toY] = At(flangeLeft + 250, 790);
+         input().Drag(x, y, toX, toY);
+       }},
+      {"Cutting/Add Start entity, put down on the flange's corner",
+       [&] {
+         Menu("c", "t");
+         const auto [x, y] = At(600, 700);
+         input().MoveTo(x - 10, y);
+         input().MoveTo(x, y);
+         input().Click(x, y);
+       }},
+      {"Cutting/Add Stop entity, put down on the hanger's edge",
+       [&] {
+         Menu("c", "o");
+         const auto [x, y] = At(kHangerX, 780);
+         input().MoveTo(x - 10, y);
+         input().MoveTo(x, y);
+         input().Click(x, y);
+       }},
+      {"Path/Clear",
+       [&] {
+         Menu("p", "c");
+         Confirm(kMessageTitle);
+       }},
+      {"Edit/Delete of the flange",
+       [&] {
+         SelectOnly(flangeLeft, 790);
+         input().Key("Delete");
+         Confirm(kDeleteTitle);
+       }},
+      {"a drag of the hanger with Enter, slid to the right",
+       [&] {
+         const auto [x, y] = At(hangerRight, 720);
+         input().Press(x, y);
+         std::this_thread::sleep_for(std::chrono::milliseconds(kHoldForDragMs));
+         input().MoveHeld(x, y, x + 4, y);
+         ASSERT_TRUE(HandledAllInput()) << Diagnose();
+         input().Key("Return");
+         input().MoveHeld(x + 4, y, x + 80, y);
+         input().Release();
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.command);
+    step.run();
+    if (HasFatalFailure()) return;
+    ExpectRefreshDrawsTheSame(step.command);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The flange given a lead-in on its left edge (Path/Lead-in, two picks):
+// its old lead and the rapid from it to the hanger crossed the flange's
+// right edge and the hanger's left edge, and those outlines stay whole; the
+// old lead's mark goes.
+TEST_F(NestRedrawTest, ALeadInLeavesTheOutlinesItsOldLeadCrossedWhole) {
+  ASSERT_NO_FATAL_FAILURE(StartOnNewNest());
+  ASSERT_NO_FATAL_FAILURE(AddComponentAt("flange", kFlangeX, kFlangeY));
+  ASSERT_NO_FATAL_FAILURE(AddComponentAt("hanger", kHangerX, kHangerY));
+  input().Key("r");
+  ASSERT_NO_FATAL_FAILURE(Menu("p", "l"));
+  ClickAt(kFlangeX, 760);
+  ClickAt(kFlangeX, 740);
+  ExpectRefreshDrawsTheSame("Path/Lead-in on the flange's left edge");
+}
+
+}  // namespace
+}  // namespace korv::desktop
