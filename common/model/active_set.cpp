@@ -22,6 +22,16 @@ void Erase(DrawSink* dc, DesignDatabase& design, Element* element) {
   if (dc != nullptr && element != nullptr) dc->DrawElement(design, *element, dc->ErasePen());
 }
 
+// An element selected or let go is drawn in its new look where the
+// document draws it, among the others: drawn straight over them it would
+// cover, where it crosses them, the elements drawn after it (the moves
+// after a part, the part above it). Erasing it first has the shell draw
+// the area again from the document once the input is handled.
+void RedrawInNewLook(DrawSink* dc, DesignDatabase& design, Element* element) {
+  Erase(dc, design, element);
+  DrawNormal(dc, design, element);
+}
+
 // Takes the last entry off the set; null when the entry is empty.
 Element* PopLast(DesignDatabase& design) {
   ActiveSet& set = design.activeSet;
@@ -179,7 +189,7 @@ void AddToActiveSet(DrawSink* dc, DesignDatabase& design, Element* element, bool
   element->activeIndex = set.count;
   ++set.count;
   if (set.count == 1 && element->kind == kComponentKind) Hooks(design).LoadLeadSettings(element);
-  DrawNormal(dc, design, element);
+  RedrawInNewLook(dc, design, element);
 }
 
 void RemoveFromActiveSet(DrawSink* dc, DesignDatabase& design, Element* element) {
@@ -198,7 +208,7 @@ void RemoveFromActiveSet(DrawSink* dc, DesignDatabase& design, Element* element)
   --set.count;
   set.entries[static_cast<std::size_t>(set.count)] = nullptr;
   element->activeIndex = -1;
-  DrawNormal(dc, design, element);
+  RedrawInNewLook(dc, design, element);
 }
 
 void ClearActiveSet(DrawSink* dc, DesignDatabase& design) {
@@ -208,7 +218,7 @@ void ClearActiveSet(DrawSink* dc, DesignDatabase& design) {
     Element* element = set.entries[static_cast<std::size_t>(set.count)];
     if (element == nullptr) continue;
     element->activeIndex = -1;
-    DrawNormal(dc, design, element);
+    RedrawInNewLook(dc, design, element);
   }
 }
 

@@ -146,7 +146,7 @@ TEST(ActiveSetOpsTest, SelectionHelpers) {
   DeselectNonText(&f.dc, f.design);
   EXPECT_EQ(f.Active(), (std::vector<Element*>{text}));
   EXPECT_EQ(f.design.modified, 1);
-  EXPECT_EQ(f.dc.calls.size(), 3u);  // each deselected element drawn normally
+  EXPECT_EQ(f.dc.calls.size(), 6u);  // each deselected element erased and drawn normally
 }
 
 TEST(ActiveSetOpsTest, ExtentsAndDragFrame) {

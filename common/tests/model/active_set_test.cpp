@@ -49,9 +49,15 @@ TEST(ActiveSetTest, GrowthLimitAndRemoval) {
   EXPECT_EQ(GetActiveCount(d), 0);
   EXPECT_EQ(points[0]->activeIndex, -1);
 
+  // A selection change erases the element, which has the shell draw its
+  // area again from the document, and draws it in its new look.
   RecordingDrawSink dc;
   for (int i = 0; i < 10; ++i) AddToActiveSet(&dc, d, points[i], false);
-  EXPECT_EQ(dc.calls.size(), 10u);
+  ASSERT_EQ(dc.calls.size(), 20u);
+  for (std::size_t i = 0; i < dc.calls.size(); ++i) {
+    EXPECT_EQ(dc.calls[i].element, points[i / 2]);
+    EXPECT_EQ(dc.calls[i].erase, i % 2 == 0);
+  }
   RemoveFromActiveSet(&dc, d, points[3]);
   EXPECT_EQ(points[3]->activeIndex, -1);
   for (int i = 3; i < 9; ++i) EXPECT_EQ(d.activeSet.entries[i], points[i + 1]);
@@ -60,7 +66,7 @@ TEST(ActiveSetTest, GrowthLimitAndRemoval) {
   EXPECT_EQ(dc.calls.back().element, points[3]);
   EXPECT_FALSE(dc.calls.back().erase);
   RemoveFromActiveSet(&dc, d, points[3]);  // not active: nothing happens
-  EXPECT_EQ(dc.calls.size(), 11u);
+  EXPECT_EQ(dc.calls.size(), 22u);
 }
 
 TEST(ActiveSetTest, ActivateAllQueriesAndLocks) {
