@@ -42,6 +42,18 @@ void DeleteMove(DrawSink* dc, DesignDatabase& design, Element* move) {
   DeleteContainerElement(design, move, false);
 }
 
+// Sets whether the part before a run of moves is cut in a feed chain into
+// what follows. The part after the run starts where that says (chained, at
+// its outline's lead-in, else at its first hole), and its cut-order number
+// stands at its start: it is erased as it was drawn and drawn as it now is.
+void SetChain(DrawSink* dc, DesignDatabase& design, Element* before, Element* after, int chain) {
+  if (before->nestElem.chain == chain) return;
+  const bool redraw = dc != nullptr && IsPlacedInstance(after);
+  if (redraw) dc->DrawElement(design, *after, dc->ErasePen());
+  before->nestElem.chain = static_cast<std::int8_t>(chain);
+  if (redraw) Redraw(dc, design, after);
+}
+
 bool Within(const Point& a, const Point& b, double t) {
   return std::fabs(a.x - b.x) <= t && std::fabs(a.y - b.y) <= t;
 }
@@ -137,7 +149,7 @@ void ToggleMoveFeed(DrawSink* dc, DesignDatabase& design, Element* m, PenRef hig
     Element* r = c0 == 0 ? SkipFeedMovesBackward(last) : nullptr;
     m->icm.feed = m->icm.feed != 0 ? 0 : 1;
     const int c1 = IsFeedChainTo(first, last);
-    before->nestElem.chain = static_cast<std::int8_t>(c1);
+    SetChain(dc, design, before, after, c1);
     if (c0 != 0) {
       // A chained move other than the last keeps its end, so the chain
       // stays joined; only the last is re-pointed at the group's start.
@@ -161,7 +173,7 @@ void ToggleMoveFeed(DrawSink* dc, DesignDatabase& design, Element* m, PenRef hig
 
   m->icm.feed = m->icm.feed != 0 ? 0 : 1;
   if (IsPlacedInstance(before)) {
-    before->nestElem.chain = static_cast<std::int8_t>(IsFeedChainTo(first, last));
+    SetChain(dc, design, before, after, IsFeedChainTo(first, last));
   } else if (IsMarker(before) && groupAfter && first != last) {
     const int c1 = IsFeedChainTo(first, last);
     const bool feed = m->icm.feed != 0;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/sequence/cutting_sequence_ends.h"
@@ -267,6 +268,51 @@ TEST_F(MoveCommandsTest, FeedToggleHighlightsTheMovesItChanges) {
   Sink plain;
   ToggleMoveFeed(&plain, design_, moves[2]);
   for (const auto& [element, pen] : plain.drawn) EXPECT_NE(pen, static_cast<PenRef>(&highlight));
+}
+
+// A toggle that chains or unchains the part before the moves moves the
+// start of the part after them, where its cut-order number stands: that
+// part is erased as it was (unchained) and drawn as it now is (chained).
+TEST_F(MoveCommandsTest, AFeedToggleThatChainsDrawsThePartAfterAgain) {
+  struct Call {
+    Element* element;
+    bool erase;
+    int chainBefore;  // the chain of the part before the moves, as it was drawn
+  };
+  struct Sink : DrawSink {
+    void DrawElement(DesignDatabase&, Element& element, PenRef pen) override {
+      calls.push_back({&element, pen == ErasePen(), before->nestElem.chain});
+    }
+    PenRef ErasePen() const override { return &erase; }
+    void DrawMarkerCircle(const Point&, bool) override {}
+    Element* before = nullptr;
+    std::vector<Call> calls;
+    int erase = 0;
+  } sink;
+  Element* before = Part(100, 100);
+  before->nestElem.chain = 0;
+  Element* rapid = Move(0, 0);
+  rapid->icm.start = {200, 400};
+  rapid->icm.end = {250, 7};
+  UpdateSegmentNormalForm(rapid);
+  Element* after = Part(900, 100);
+  sink.before = before;
+  ToggleMoveFeed(&sink, design_, rapid);
+  ASSERT_EQ(before->nestElem.chain, 1);
+  std::vector<std::pair<bool, int>> afterCalls;
+  for (const Call& call : sink.calls) {
+    if (call.element == after) afterCalls.push_back({call.erase, call.chainBefore});
+  }
+  EXPECT_EQ(afterCalls, (std::vector<std::pair<bool, int>>{{true, 0}, {false, 1}}));
+  // Toggled back, unchained: erased chained, drawn unchained.
+  sink.calls.clear();
+  ToggleMoveFeed(&sink, design_, rapid);
+  ASSERT_EQ(before->nestElem.chain, 0);
+  afterCalls.clear();
+  for (const Call& call : sink.calls) {
+    if (call.element == after) afterCalls.push_back({call.erase, call.chainBefore});
+  }
+  EXPECT_EQ(afterCalls, (std::vector<std::pair<bool, int>>{{true, 1}, {false, 0}}));
 }
 
 TEST_F(MoveCommandsTest, EditModesFollowWhereTheMoveIsPicked) {
