@@ -110,6 +110,39 @@ TopWindow DesktopTest::WaitForWindow(const std::string& title, bool prefix) {
   return *found;
 }
 
+namespace {
+
+// The nesting program's New Nest dialogs: the name, then the plate.
+constexpr const char* kNewNestTitle = "New Nest";
+constexpr const char* kNestLibrary = "kelvane";
+constexpr const char* kNewNestTemplate = "NEWNEST";
+constexpr int kPlateX = 157;
+constexpr int kPlateY = 158;
+
+}  // namespace
+
+TopWindow DesktopTest::NewNestPlateDialog(const std::string& name) {
+  input().Key("ctrl+n");
+  TopWindow naming = WaitForWindow(kNewNestTitle);
+  if (naming.id == 0) return naming;
+  // The name box has the focus with its text selected once the dialog has
+  // the keys: typing replaces it.
+  if (!WaitForActive(kNewNestTitle)) {
+    ADD_FAILURE() << "the dialog did not get the keys\n" << Diagnose();
+    return {};
+  }
+  input().Type(name);
+  input().Key("Return");
+  TopWindow plate = WaitForAnother(kNewNestTitle, naming.id);
+  if (plate.id == 0) return plate;
+  // The plate's size.
+  ClickTemplateControl(plate, kNestLibrary, kNewNestTemplate, kPlateX);
+  input().Type("2000");
+  ClickTemplateControl(plate, kNestLibrary, kNewNestTemplate, kPlateY);
+  input().Type("1000");
+  return plate;
+}
+
 TopWindow DesktopTest::WaitForAnother(const std::string& title, Window previous) {
   auto found = WaitForValue<TopWindow>([&]() -> std::optional<TopWindow> {
     for (const TopWindow& w : ManagedWindows(display())) {

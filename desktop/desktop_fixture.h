@@ -85,6 +85,11 @@ class DesktopTest : public ::testing::Test {
   void ClickTemplateControl(const TopWindow& dialog, const std::string& library, const std::string& templateName,
                             int id);
 
+  // In the nesting program: names a new nest by typing (Ctrl+N, the name,
+  // Enter) and types a 2000 x 1000 plate into its plate dialog, which is
+  // left open; an empty window when a dialog does not come.
+  TopWindow NewNestPlateDialog(const std::string& name);
+
   // A dialog or message box asks the window manager for neither a minimise
   // nor a maximise box, and its size is fixed, so no maximise is offered.
   // (openbox offers minimise on every dialog whatever the program asks:

@@ -35,7 +35,6 @@ constexpr const char* kImportTitle = "Import";
 constexpr const char* kMacroTitle = "GUSSET";  // the macro's name
 constexpr const char* kNameDesignTitle = "Name Design";
 constexpr const char* kNewComponentTitle = "New Component";
-constexpr const char* kNewNestTitle = "New Nest";
 constexpr const char* kAddTitle = "Select Component to Add";
 constexpr const char* kLoadErrorTitle = "Load Component Error";
 constexpr const char* kLibrary = "kelvane";
@@ -44,8 +43,6 @@ constexpr int kFirstArgument = 184;
 constexpr const char* kComponentTemplate = "COMPONEN";
 constexpr int kComponentName = 140;
 constexpr const char* kNewNestTemplate = "NEWNEST";
-constexpr int kPlateX = 157;
-constexpr int kPlateY = 158;
 constexpr int kOk = 1;
 
 std::string Lower(std::string s) {
@@ -229,18 +226,8 @@ TEST_F(ComponentRoadTest, AMacroPartWithAMarkedLineIsSavedAndPlacedOnANest) {
 
   // The nesting program: a new nest, and the component inserted on it.
   StartWithKeys("pellion", kNestTitle);
-  input().Key("ctrl+n");
-  TopWindow naming = WaitForWindow(kNewNestTitle);
-  ASSERT_NE(naming.id, 0u);
-  ASSERT_TRUE(WaitForActive(kNewNestTitle)) << Diagnose();
-  input().Type("gussets");
-  input().Key("Return");
-  TopWindow plate = WaitForAnother(kNewNestTitle, naming.id);
+  TopWindow plate = NewNestPlateDialog("gussets");
   ASSERT_NE(plate.id, 0u);
-  ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateX);
-  input().Type("2000");
-  ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateY);
-  input().Type("1000");
   ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kOk);
   ASSERT_TRUE(WaitForTitleWith(kNestTitle, "gussets.nst")) << Diagnose();
   // The nest window is followed by its id: its title gains "*" as soon as

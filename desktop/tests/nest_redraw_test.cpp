@@ -26,7 +26,6 @@ namespace korv::desktop {
 namespace {
 
 constexpr const char* kMainTitle = "Nest - ";
-constexpr const char* kNewTitle = "New Nest";
 constexpr const char* kAddTitle = "Select Component to Add";
 constexpr const char* kMessageTitle = "Nest";
 constexpr const char* kDeleteTitle = "Korvaline";
@@ -35,8 +34,6 @@ constexpr const char* kLibrary = "kelvane";
 constexpr const char* kNewNestTemplate = "NEWNEST";
 constexpr const char* kComponentTemplate = "COMPONEN";
 constexpr int kComponentName = 140;
-constexpr int kPlateX = 157;
-constexpr int kPlateY = 158;
 constexpr int kOk = 1;
 constexpr double kPlateWidth = 2000;
 constexpr double kPlateHeight = 1000;
@@ -94,18 +91,8 @@ class NestRedrawTest : public DesktopTest {
   void StartOnNewNest() {
     main_ = StartWithKeys("pellion", kMainTitle);
     ASSERT_NE(main_.id, 0u);
-    input().Key("ctrl+n");
-    TopWindow naming = WaitForWindow(kNewTitle);
-    ASSERT_NE(naming.id, 0u);
-    ASSERT_TRUE(WaitForActive(kNewTitle)) << Diagnose();
-    input().Type("redraw");
-    input().Key("Return");
-    TopWindow plate = WaitForAnother(kNewTitle, naming.id);
+    TopWindow plate = NewNestPlateDialog("redraw");
     ASSERT_NE(plate.id, 0u);
-    ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateX);
-    input().Type("2000");
-    ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateY);
-    input().Type("1000");
     ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kOk);
     ASSERT_TRUE(WaitForTitleWith(kMainTitle, "redraw.nst")) << Diagnose();
     main_ = WaitForWindow(kMainTitle, true);

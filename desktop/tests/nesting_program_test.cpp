@@ -48,28 +48,6 @@ class NestingProgramTest : public DesktopTest {
     ScreenRect list = TemplateControl(dialog, kLibrary, templateName, kFileList);
     return {list.x + 4, list.y + 3, list.width / 2, 10};
   }
-  // Names a new nest by typing and leaves its plate dialog open.
-  TopWindow NewNestPlateDialog(const std::string& name) {
-    input().Key("ctrl+n");
-    TopWindow naming = WaitForWindow(kNewTitle);
-    if (naming.id == 0) return naming;
-    // The name box has the focus with its text selected once the dialog has
-    // the keys: typing replaces it.
-    if (!WaitForActive(kNewTitle)) {
-      ADD_FAILURE() << "the dialog did not get the keys\n" << Diagnose();
-      return {};
-    }
-    input().Type(name);
-    input().Key("Return");
-    TopWindow plate = WaitForAnother(kNewTitle, naming.id);
-    if (plate.id == 0) return plate;
-    // The plate's size.
-    ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateX);
-    input().Type("2000");
-    ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kPlateY);
-    input().Type("1000");
-    return plate;
-  }
 };
 
 TEST_F(NestingProgramTest, OpensTheNestClickedInTheList) {
