@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "common/files/component_file.h"
@@ -41,6 +42,38 @@ class UserSessionTest : public DesignProgramTest {
   POINT Pixel(double x, double y) {
     const PixelPoint p = WorldToScreen(Point{x, y});
     return POINT{p.x, p.y};
+  }
+  // In a new design, the rectangle with its hole drawn in Freehand snap,
+  // all of it selected and made profiles by Profile/Automatic.
+  void ProfileRectangleWithHole() {
+    Command(650);
+    Key('F');
+    DrawRectangleWithHole();
+    Drag(Pixel(-80, 60), Pixel(80, -60));
+    ScriptMessageBoxAnswer(IDOK);  // the summary
+    Command(7750);
+  }
+  // How many pixels of the main window, within the box of `from` and `to`
+  // (the whole window when none is given), differ from what a repaint of
+  // the window then draws.
+  int PixelsUnlikeARepaint(std::optional<POINT> from = std::nullopt, std::optional<POINT> to = std::nullopt) {
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> shown = BackingPixels(shell_.mainWindow, &width, &height);
+    InvalidateRect(shell_.mainWindow, nullptr, true);
+    UpdateWindow(shell_.mainWindow);
+    Pump();
+    const std::vector<std::uint32_t> repainted = BackingPixels(shell_.mainWindow, &width, &height);
+    if (shown.size() != repainted.size()) return width * height;
+    const POINT low = from.value_or(POINT{0, 0});
+    const POINT high = to.value_or(POINT{width - 1, height - 1});
+    int differ = 0;
+    for (int y = std::max(0, std::min(low.y, high.y)); y <= std::min(height - 1, std::max(low.y, high.y)); ++y) {
+      for (int x = std::max(0, std::min(low.x, high.x)); x <= std::min(width - 1, std::max(low.x, high.x)); ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        differ += shown[at] != repainted[at] ? 1 : 0;
+      }
+    }
+    return differ;
   }
   // Line/Point - Point round a 100 x 60 rectangle (the fifth click lands on
   // the first pixel again, Escape ends the chain) and Arc/Centre - Radius:
@@ -151,12 +184,7 @@ TEST_F(UserSessionTest, DrawsAPartMakesAComponentAndFindsItAgain) {
 // (the active point's marker) left as it was.
 TEST_F(UserSessionTest, AHolePickedIntoAComponentIsDrawnWithItsLeads) {
   ASSERT_TRUE(Start());
-  Command(650);
-  Key('F');
-  DrawRectangleWithHole();
-  Drag(Pixel(-80, 60), Pixel(80, -60));
-  ScriptMessageBoxAnswer(IDOK);
-  Command(7750);
+  ProfileRectangleWithHole();
   ASSERT_EQ(CountKind(CurrentDesign(), kProfileKind), 2);
   NewComponent("part2", "plate");
   Click(Pixel(0, -30));
@@ -166,24 +194,9 @@ TEST_F(UserSessionTest, AHolePickedIntoAComponentIsDrawnWithItsLeads) {
   ASSERT_EQ(made->cmp.count, 2) << StatusState().errorText;
   ASSERT_GT(made->cmp.last->cmpElem.leadIn.length, 0.0);
 
-  int width = 0, height = 0;
-  const std::vector<std::uint32_t> picked = BackingPixels(shell_.mainWindow, &width, &height);
-  InvalidateRect(shell_.mainWindow, nullptr, true);
-  UpdateWindow(shell_.mainWindow);
-  Pump();
-  const std::vector<std::uint32_t> repainted = BackingPixels(shell_.mainWindow, &width, &height);
-  ASSERT_EQ(picked.size(), repainted.size());
   // Inside the hole, where its leads and arrow lie.
-  const POINT low = Pixel(-18, -18);
-  const POINT high = Pixel(18, 18);
-  int differ = 0;
-  for (int y = std::min(low.y, high.y); y <= std::max(low.y, high.y); ++y) {
-    for (int x = std::min(low.x, high.x); x <= std::max(low.x, high.x); ++x) {
-      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-      differ += picked[at] != repainted[at];
-    }
-  }
-  EXPECT_EQ(differ, 0) << "pixels in the hole drawn otherwise than a repaint draws them";
+  EXPECT_EQ(PixelsUnlikeARepaint(Pixel(-18, -18), Pixel(18, 18)), 0)
+      << "pixels in the hole drawn otherwise than a repaint draws them";
 }
 
 // The active point's marker moved off an outline that a later line
@@ -192,12 +205,7 @@ TEST_F(UserSessionTest, AHolePickedIntoAComponentIsDrawnWithItsLeads) {
 // marker put it over the line.
 TEST_F(UserSessionTest, MovingTheActivePointLeavesTheScreenAsARepaintDrawsIt) {
   ASSERT_TRUE(Start());
-  Command(650);
-  Key('F');
-  DrawRectangleWithHole();
-  Drag(Pixel(-80, 60), Pixel(80, -60));
-  ScriptMessageBoxAnswer(IDOK);
-  Command(7750);
+  ProfileRectangleWithHole();
   ASSERT_EQ(CountKind(CurrentDesign(), kProfileKind), 2);
   Click(Pixel(0, 50));  // nothing there: the selection is cleared
   ASSERT_EQ(GetActiveCount(CurrentDesign()), 0);
@@ -212,16 +220,7 @@ TEST_F(UserSessionTest, MovingTheActivePointLeavesTheScreenAsARepaintDrawsIt) {
     Click(p);
   }
 
-  int width = 0, height = 0;
-  const std::vector<std::uint32_t> moved = BackingPixels(shell_.mainWindow, &width, &height);
-  InvalidateRect(shell_.mainWindow, nullptr, true);
-  UpdateWindow(shell_.mainWindow);
-  Pump();
-  const std::vector<std::uint32_t> repainted = BackingPixels(shell_.mainWindow, &width, &height);
-  ASSERT_EQ(moved.size(), repainted.size());
-  int differ = 0;
-  for (std::size_t i = 0; i < moved.size(); ++i) differ += moved[i] != repainted[i];
-  EXPECT_EQ(differ, 0) << "pixels drawn otherwise than a repaint draws them";
+  EXPECT_EQ(PixelsUnlikeARepaint(), 0) << "pixels drawn otherwise than a repaint draws them";
 }
 
 }  // namespace
