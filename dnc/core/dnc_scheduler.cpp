@@ -139,7 +139,7 @@ void DncServer::ResetPortTimer(int16_t n) {
   if (ValidPort(n)) port(n).TimerStartMs = SteadyNowMs();
 }
 
-void DncServer::ReportPortTimeout(int16_t n) {
+void DncServer::ReportPortTimeout(int16_t n, const std::string& detail) {
   if (!ValidPort(n)) return;
   const PortRecord& p = port(n);
   std::string text;
@@ -154,7 +154,7 @@ void DncServer::ReportPortTimeout(int16_t n) {
     case 6: text = "TimeOut while Machine Signing Off"; break;
     default: text = "Invalid Communications Mode Timeout"; break;
   }
-  text += ", during Phase " + NumberText(p.Phase);
+  text += ", during Phase " + NumberText(p.Phase) + detail;
   std::string name = ValidMachineType(p.MachineType) ? state_.MachineTypeNames[p.MachineType] : std::string();
   host_.ShowStatus(name + " " + text);
   LogTransaction(n, text);

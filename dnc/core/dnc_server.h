@@ -184,7 +184,14 @@ class DncServer {
   void ResetPortTimer(int16_t port);
   // Milliseconds since the port's time-out clock was last restarted.
   std::int64_t PortTimerElapsedMs(int16_t port) const;
-  void ReportPortTimeout(int16_t port);
+  // Logs and shows the port's time-out: its transfer mode, the program's
+  // name and the phase, followed by `detail`.
+  void ReportPortTimeout(int16_t port, const std::string& detail = "");
+  // The time-out of an upload the dialogue stores as received (a control
+  // that sends no end of upload ends every upload this way): the lines
+  // stored follow the phase, so the log shows what replaced an earlier
+  // upload of the name. Without an open upload, as any time-out.
+  void ReportUploadTimeout(int16_t port);
   std::string GetMachineTypeText(int type, int mode) const;
   void EnterMonitoredSection(int point);
   void LeaveMonitoredSection(int point);

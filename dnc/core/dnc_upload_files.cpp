@@ -3,6 +3,7 @@
 // server's leftover is removed like theirs. Every write is checked; a
 // write the drive refuses fails the whole upload, which then stores
 // nothing, and only an upload written in full is renamed into place.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -33,7 +34,11 @@ bool DncServer::BeginUploadFile(int16_t n, const std::filesystem::path& destinat
 bool DncServer::WriteUploadBytes(int16_t n, std::string_view bytes) {
   PortFile* file = ValidPort(n) ? files_[static_cast<size_t>(n)].get() : nullptr;
   if (!file || !file->upload || file->failed) return false;
-  if (WriteAllToFile(file->temp.fd, bytes)) return true;
+  if (WriteAllToFile(file->temp.fd, bytes)) {
+    // Every caller writes whole lines, each ended CR LF.
+    file->linesWritten += static_cast<long>(std::count(bytes.begin(), bytes.end(), '\n'));
+    return true;
+  }
   file->failed = true;
   file->failure = std::string("cannot write ") + file->temp.path.filename().string() + ": " + std::strerror(errno);
   ::close(file->temp.fd);
@@ -53,6 +58,16 @@ bool DncServer::StoreUploadFile(int16_t n, std::string* why) {
     return false;
   }
   return CommitTempFile(file->temp, file->destination, why);
+}
+
+void DncServer::ReportUploadTimeout(int16_t n) {
+  const PortFile* file = ValidPort(n) ? files_[static_cast<size_t>(n)].get() : nullptr;
+  if (!file || !file->upload || file->failed) {
+    ReportPortTimeout(n);
+    return;
+  }
+  const long lines = file->linesWritten;
+  ReportPortTimeout(n, ", storing the " + std::to_string(lines) + (lines == 1 ? " line" : " lines") + " received");
 }
 
 void DncServer::RemoveDeadUploads() {

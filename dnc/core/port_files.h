@@ -30,6 +30,7 @@ struct PortFile {
   // upload: a write failed; the temporary file is gone and nothing is stored.
   bool failed = false;
   std::string failure;  // why, for the log
+  long linesWritten = 0;  // upload: lines written so far
   ~PortFile() {
     if (file) std::fclose(file);
     if (temp.fd >= 0) ::close(temp.fd);

@@ -12,7 +12,9 @@ void TimeOut(DncServer& server, int16_t n) {
   PortRecord& p = server.port(n);
   p.Timeout = 0;
   if (p.TransferMode == kModeReceiving) {
-    // What arrived is stored, without a report.
+    // A control that sends no "EOF:" ends every upload this way: what
+    // arrived is stored, and the log says how much that was.
+    server.ReportUploadTimeout(n);
     p.Phase = kPhaseFinishUpload;
   } else if (p.TransferMode == kModeTransmitting) {
     server.ReportPortTimeout(n);

@@ -22,6 +22,8 @@ void ServeBurnyIVPort(DncServer& server, int16_t n) {
   if (server.PortTimedOut(n)) {
     p.Timeout = 0;
     if (p.TransferMode == kModeReceiving) {
+      // What arrived is stored, and the log says how much that was.
+      server.ReportUploadTimeout(n);
       p.Phase = kPhaseFinishUpload;
     } else {
       server.ReportPortTimeout(n);

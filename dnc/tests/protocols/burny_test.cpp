@@ -33,6 +33,35 @@ TEST_P(BurnyTest, UploadIsStoredWhenDc4Follows) {
   EXPECT_TRUE(Logged("Received Program UP1"));
 }
 
+// A control sends a program it uploaded whole before again, and its cable
+// is pulled part way: after the time-out what came replaces the earlier
+// upload (a control that sends no "EOF:" ends every upload this way), and
+// the log names the program, the phase and the lines stored.
+TEST_P(BurnyTest, AnUploadCutShortIsStoredAndItsTimeOutLogged) {
+  StartServer(GetParam(), "Burny");
+  struct Case {
+    const char* sent;
+    const char* stored;
+    const char* logged;
+  } cases[] = {
+      {"N1\r\nN2\r\nN", "N1\r\nN2\r\n", "Timeout while receiving.. 77, during Phase  16, storing the 2 lines received"},
+      {"N1\r\n", "N1\r\n", "Timeout while receiving.. 77, during Phase  16, storing the 1 line received"},
+      {"", "", "Timeout while receiving.. 77, during Phase  16, storing the 0 lines received"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logged);
+    RunDialogue({Send("UPLOAD PROGRAM:77\rN1\r\nN2\r\nN3\r\nEOF:\r\n"), Silent(200), Send(kDc4)});
+    ASSERT_EQ(testing::ReadFileBytes(UploadPath("77")), "N1\r\nN2\r\nN3\r\n");
+    ASSERT_EQ(PortLog().back(), "Received Program 77");
+    RunDialogue({Send(std::string("UPLOAD PROGRAM:77\r") + c.sent), Silent(10100)});
+    EXPECT_EQ(testing::ReadFileBytes(UploadPath("77")), c.stored);
+    const std::vector<std::string> log = PortLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "Receiving, and Overwriting, Program.. 77");
+    EXPECT_EQ(log.back(), c.logged);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, BurnyTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
 
 using BurnySingleTest = ProtocolRig;
@@ -72,10 +101,11 @@ TEST_F(BurnySingleTest, TimeOutsByTransfer) {
   // A download whose control never sends DC4.
   RunDialogue({Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Silent(10100)});
   EXPECT_TRUE(Logged("Timeout while Transmitting.. 1234, during Phase  11"));
-  // An upload without "EOF:" is stored as received, without a report.
+  // An upload without "EOF:" is stored as received; the time-out says how
+  // much that was.
   RunDialogue({Send("UPLOAD PROGRAM:77\rL1\rL2"), Silent(10100)});
   EXPECT_EQ(testing::ReadFileBytes(UploadPath("77")), "L1\r\n");
-  EXPECT_EQ(PortLog().back(), "Receiving Program.. 77");
+  EXPECT_EQ(PortLog().back(), "Timeout while receiving.. 77, during Phase  16, storing the 1 line received");
 }
 
 class BurnyIVTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {};

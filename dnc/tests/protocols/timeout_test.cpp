@@ -34,11 +34,12 @@ const TimeoutCase kCases[] = {
     // Manual: a receive keeps what came.
     {&ServeManualPort, kMachineManual, 1, 16, "", 12, 0, "", "Timeout while receiving.. P, during Phase  16"},
     {&ServeManualPort, kMachineManual, 2, 15, "", 21, 0, "", "Timeout while Transmitting.. P, during Phase  15"},
-    // Burny: an upload is stored without a report.
-    {&ServeBurnyPort, kMachineBurny, 1, 16, "", 12, 0, "", nullptr},
+    // Burny: an upload is stored as received (with no upload open there
+    // is nothing to store).
+    {&ServeBurnyPort, kMachineBurny, 1, 16, "", 12, 0, "", "Timeout while receiving.. P, during Phase  16"},
     {&ServeBurnyPort, kMachineBurny, 2, 11, "", 12, 0, "", "Timeout while Transmitting.. P, during Phase  11"},
     {&ServeBurnyPort, kMachineBurny, 0, 1, "", 21, 0, "", "Determine Unknown Dialog Timeout, during Phase  1"},
-    {&ServeBurnyIVPort, kMachineBurny4, 1, 16, "", 12, 0, "", nullptr},
+    {&ServeBurnyIVPort, kMachineBurny4, 1, 16, "", 12, 0, "", "Timeout while receiving.. P, during Phase  16"},
     {&ServeBurnyIVPort, kMachineBurny4, 2, 3, "", 21, 0, "", "Timeout while Transmitting.. P, during Phase  3"},
     // Lynx: an upload is abandoned, a download finished.
     {&ServeLynxPort, kMachineLynx, 1, 16, "", 21, 0, "", "Abandon on Lynx"},
@@ -121,6 +122,41 @@ TEST_F(TimeoutStepTest, ByModeAndPhase) {
       EXPECT_NE(added.find(std::string(") ") + c.lastLog + "\r\n"), std::string::npos) << added;
       EXPECT_EQ(added.substr(added.size() - std::string(c.lastLog).size() - 2), c.lastLog + std::string("\r\n"));
     }
+  }
+}
+
+// Both Burny dialogues store an upload that ends by time-out as received,
+// and log the lines it held.
+TEST_F(TimeoutStepTest, ABurnyUploadEndedByTimeOutIsStoredWithItsLinesLogged) {
+  const std::filesystem::path folder = DriveC() / "x" / "up";
+  std::filesystem::create_directories(folder);
+  const struct {
+    ServePortFn serve;
+    int16_t type;
+  } dialogues[] = {{&ServeBurnyPort, kMachineBurny}, {&ServeBurnyIVPort, kMachineBurny4}};
+  for (const auto& d : dialogues) {
+    SCOPED_TRACE(server_->state().MachineTypeNames[d.type]);
+    testing::WriteFileBytes(folder / "p.udl", "THE EARLIER UPLOAD\r\n");
+    ResetPortToIdle(server_->port(1));
+    PortRecord& p = server_->port(1);
+    p.MachineType = d.type;
+    p.TransferMode = kModeReceiving;
+    p.ProgramName = "P";
+    ASSERT_TRUE(server_->OpenUploadAs(1, "c:\\x\\up\\p.udl"));
+    ASSERT_TRUE(server_->WriteUploadLine(1, "N1") && server_->WriteUploadLine(1, "N2") &&
+                server_->WriteUploadLine(1, "N3"));
+    p.Phase = kPhaseReceiveLines;
+    p.Timeout = 10;
+    server_->ResetPortTimer(1);
+    loop_.AdvanceClock(10100);
+    d.serve(*server_, 1);
+    EXPECT_EQ(p.Phase, kPhaseFinishUpload);
+    EXPECT_TRUE(LogBytes().ends_with(") Timeout while receiving.. P, during Phase  16, storing the 3 lines received\r\n"))
+        << LogBytes();
+    // The scheduler's next turn of the port stores it.
+    server_->AddActivePort(1);
+    server_->Tick();
+    EXPECT_EQ(testing::ReadFileBytes(folder / "p.udl"), "N1\r\nN2\r\nN3\r\n");
   }
 }
 
