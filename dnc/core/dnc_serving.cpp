@@ -13,6 +13,7 @@
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/machine_types.h"
 #include "dnc/core/port_files.h"
+#include "dnc/core/tape_lines.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
@@ -51,11 +52,6 @@ bool IsServableTape(const std::string& tapePath) {
 }
 
 std::string UploadLineTooLong() { return "a line longer than " + std::to_string(kMaxTapeLineLength) + " characters"; }
-
-// A comment line is not sent: "*" at its start, except "*!" and "*"".
-bool IsCommentLine(const std::string& line) {
-  return !line.empty() && line[0] == '*' && !(line.size() > 1 && (line[1] == '!' || line[1] == '"'));
-}
 
 }  // namespace
 
@@ -265,6 +261,7 @@ int16_t DncServer::GetProgram(std::string& programName, const std::string& queue
     if (queueName.empty()) programName = outputName;
     auto run = std::make_unique<FilterRun>();
     run->child = *child;
+    run->input = *tape;
     run->output = *output;
     run->outputName = outputName;
     run->startedMs = loop_.NowMs();
@@ -299,6 +296,15 @@ bool DncServer::PollFilter(int16_t n, int16_t& result) {
                                                          : "Output filter ended abnormally";
     if (wait.status == WaitStatus::kExited && wait.exitCode == 0) why = "Output filter wrote no output";
     LogGetProgramError(n, kErrPathFileAccess, why, run.job.tapePath);
+    filters_[static_cast<size_t>(n)].reset();
+    result = kProgramFileError;
+    return true;
+  }
+  // A filter setting that takes every line out of a tape must not send the
+  // machine an empty program as if it were the job: the transfer fails as
+  // a failed filter's does.
+  if (!HoldsTapeLine(run.output) && HoldsTapeLine(run.input)) {
+    LogGetProgramError(n, kErrPathFileAccess, "Output filter wrote no tape line", run.job.tapePath);
     filters_[static_cast<size_t>(n)].reset();
     result = kProgramFileError;
     return true;

@@ -51,6 +51,7 @@ struct JobStamp {
 // An output filter started for a port.
 struct FilterRun {
   ChildProcess child;
+  std::filesystem::path input;  // the tape the filter reads
   std::filesystem::path output;
   std::string outputName;
   std::int64_t startedMs = 0;

@@ -361,6 +361,51 @@ TEST_F(ServingTest, AFilterThatFailsLeavesTheJobUnstampedAndThePortFree) {
   }
 }
 
+// A filter setting that takes every line out of the tapes (the landed
+// filter told to keep only what stands between "%" lines, of a tape that
+// has none): the machine gets what a job whose tape cannot be opened
+// gets, the job is not stamped, and the log says why. A tape that held no
+// line to send is sent as it was filtered.
+TEST_F(ServingTest, AFilterThatLeavesNoTapeLineFailsTheTransfer) {
+  struct Case {
+    const char* tape;
+    const char* filter;  // the setting; "STUB" stands for the stub's path
+    const char* sent;    // nullptr: the transfer fails
+  } cases[] = {
+      {"N10 G01 X1.5\r\nN20 M30\r\n", "c:\\Vendrake\\filter.exe -TWORDADDRESS -AY -DY", nullptr},
+      // Blank lines and comments only: nothing a control takes.
+      {"N10 G01 X1.5\r\n", "STUB", nullptr},
+      {"* nothing but a comment\r\n\r\n", "STUB", "\r\n  \r\n"},
+  };
+  Stub("blank.sh", "case \"$2\" in -O*) printf '\\r\\n  \\r\\n* note\\r\\n' > \"${2#-O}\";; esac\nexit 0\n");
+  const std::string job = "8=c:\\x\\tape\\8.tap, 0,\r\n";
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.filter) + " on " + c.tape);
+    WriteJobQueue(kQueueHead + job);
+    WriteTape("x/tape/8.tap", c.tape);
+    const std::string filter = c.filter == std::string("STUB") ? (dir_.path() / "blank.sh").string() : c.filter;
+    WritePrivateProfileString("TapeFilters", "DownloadPort001", filter, dir_.windowsDir() / "jobqueue32.ini");
+    const size_t logged = LogBytes().size();
+    const std::string got = Dialogue("DOWNLOAD PROGRAM 8\r", 60000);
+    const std::string log = LogBytes().substr(logged);
+    EXPECT_EQ(server_->state().ActiveCount, 0);
+    if (!c.sent) {
+      EXPECT_EQ(got, kEot);
+      EXPECT_EQ(JobQueue(), kQueueHead + job);
+      for (const char* line : {"(GetProgram) Error #75: Output filter wrote no tape line",
+                               "(GetProgram) File Name: 'c:\\x\\tape\\8.tap'", "File Error Opening Job.. Burny/8"}) {
+        EXPECT_NE(log.find(std::string("P_Port:001 (Burny) ") + line + "\r\n"), std::string::npos) << log;
+      }
+      EXPECT_EQ(log.find("Sent Program"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(got, c.sent + kEot);
+      EXPECT_NE(JobQueue(), kQueueHead + job);
+      EXPECT_NE(log.find("P_Port:001 (Burny) Sent Program 8\r\n"), std::string::npos) << log;
+    }
+  }
+}
+
 // The port's output filter short of memory (the filter program here runs
 // with a limit on its memory, 700,000 bytes for a tape of 1 MB): it says so
 // and writes nothing, and the server sends nothing of the tape. The machine
