@@ -344,16 +344,17 @@ void DncServer::LoadSocket(int16_t n) {
   int i = static_cast<int>(index);
   SocketControl* raw = socket.get();
   socket->SetOnDataArrival([this, i](long) { OnSocketData(i); });
-  socket->SetOnConnect([this, i, raw] {
-    sockets_[static_cast<size_t>(i)].connected = true;
-    LogTransaction(-1, "Winsock1_Connect " + raw->RemoteHostIP() + ", Index=" + std::to_string(i));
-  });
+  socket->SetOnConnect([this, i] { OnSocketConnected(i); });
   socket->SetOnSendComplete([this, i] {
     sockets_[static_cast<size_t>(i)].sending = false;
     // The port goes on with its next line at once.
     WakeScheduler();
   });
-  socket->SetOnClose([this, i] { OnSocketClosed(i, "Winsock1_Close, Index=" + std::to_string(i)); });
+  socket->SetOnClose([this, i, raw] {
+    if (state_.DebugEnabled == kTrue) LogTransaction(-1, "Winsock1_Close, Index=" + std::to_string(i));
+    OnSocketClosed(i, "WiFi Error Index=" + std::to_string(i) + " " + raw->RemoteHost() +
+                          " Connection closed by the machine");
+  });
   socket->SetOnError([this, i, raw](int number, const std::string& description) {
     int16_t owner = sockets_[static_cast<size_t>(i)].port;
     if (number == kSckTimedOut) {
@@ -364,6 +365,9 @@ void DncServer::LoadSocket(int16_t n) {
     }
   });
   element.port = n;
+  // Another machine on the port starts with a clean record.
+  const std::string peer = port(n).Address + ":" + port(n).RemotePort;
+  if (trouble_[static_cast<size_t>(n)].peer != peer) trouble_[static_cast<size_t>(n)] = ConnectionTrouble{peer};
   socket->SetRemoteHost(port(n).Address);
   socket->SetRemotePort(AtoiIntC(port(n).RemotePort));
   element.control = std::move(socket);
@@ -440,11 +444,38 @@ void DncServer::TakeSocketInput(int16_t n) {
   AppendPortInput(n, socket->GetData(static_cast<long>(kMaxPortInput - held)));
 }
 
-void DncServer::OnSocketClosed(int i, const std::string& text) {
-  LogTransaction(-1, text);
+void DncServer::OnSocketConnected(int i) {
   SocketElement& element = sockets_[static_cast<size_t>(i)];
-  if (element.control) element.control->Close();
+  element.connected = true;
+  const std::string host = element.control ? element.control->RemoteHost() : std::string();
+  // Connections made as a matter of course (at start-up, after every
+  // automatic check) are no news.
+  if (state_.DebugEnabled == kTrue && element.control) {
+    LogTransaction(-1, "Winsock1_Connect " + element.control->RemoteHostIP() + ", Index=" + std::to_string(i));
+  }
+  ConnectionTrouble& trouble = trouble_[static_cast<size_t>(ValidPort(element.port) ? element.port : 0)];
+  if (!trouble.failing) return;
+  const long tries = trouble.failedTries;
+  LogTransaction(-1, "WiFi Connected Again Index=" + std::to_string(i) + " " + host + " after " +
+                         std::to_string(tries) + (tries == 1 ? " failed try" : " failed tries"));
+  trouble.failing = false;
+  trouble.failedTries = 0;
+}
+
+void DncServer::OnSocketClosed(int i, const std::string& text) {
+  SocketElement& element = sockets_[static_cast<size_t>(i)];
   const bool wasConnected = element.connected;
+  // A machine away is tried every reconnect interval: its first failure
+  // tells the log, the others are counted for the line its connection
+  // logs when it comes back. A connection that drops is news again.
+  ConnectionTrouble& trouble = trouble_[static_cast<size_t>(ValidPort(element.port) ? element.port : 0)];
+  if (wasConnected || !trouble.failing) {
+    LogTransaction(-1, text);
+    trouble.failing = true;
+    trouble.failedTries = 0;
+  }
+  if (!wasConnected) ++trouble.failedTries;
+  if (element.control) element.control->Close();
   element.connected = false;
   if (wasConnected) ReleaseSocketPort(i);
   // Gone, it is asked again as soon as its interval allows.

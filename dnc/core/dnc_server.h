@@ -404,7 +404,13 @@ class DncServer {
   // Takes what the port's connection has received, as far as the port's
   // input has room.
   void TakeSocketInput(int16_t port);
+  // Element `index` closed, or its attempt to connect failed, as `text`
+  // says: a connection that drops, and the first of a machine's failed
+  // attempts, are logged; the attempts that fail after it only counted.
   void OnSocketClosed(int index, const std::string& text);
+  // Element `index` connected: after logged failures the log says so, with
+  // the attempts that failed between.
+  void OnSocketConnected(int index);
   void ReleaseSocketPort(int index);
   // The machine's channel has gone: the port's transfer is logged as cut
   // and the port released; for a serial line, every port of the line.
@@ -505,6 +511,16 @@ class DncServer {
     std::optional<std::int64_t> attemptMs;
   };
   std::vector<SocketElement> sockets_;
+  // A machine whose connection fails, by port: kept when the sockets are
+  // loaded again (the automatic system check does), so a machine that
+  // stays away is logged once, not once per attempt or check.
+  struct ConnectionTrouble {
+    std::string peer;  // address and TCP port it is kept for
+    // A failure is logged and no connection made since.
+    bool failing = false;
+    long failedTries = 0;  // attempts that failed since
+  };
+  std::array<ConnectionTrouble, kMaxPorts + 1> trouble_;
   TimerId reconnectTimer_ = 0;
   SocketKeepAlive keepAlive_ = kMachineKeepAlive;
   // The descriptor limit last reported as too low (0: none).

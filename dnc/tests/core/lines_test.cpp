@@ -9,6 +9,7 @@
 #include "dnc/tests/core/tcp_machine.h"
 #include "platform/comm/comm_control.h"
 #include "platform/comm/tcp_socket.h"
+#include "platform/profile/profile.h"
 
 namespace korv::dnctest {
 namespace {
@@ -187,7 +188,7 @@ TEST_F(TcpMachineTest, DataGoesToThePortOfItsConnectionAndACloseFreesThePort) {
   ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }, 500, 1));
   EXPECT_EQ(server_->port(5).FileNumber, kNoFile);
   const std::string log = LogBytes();
-  EXPECT_NE(log.find("Winsock1_Close"), std::string::npos) << log;
+  EXPECT_NE(log.find("WiFi Error Index=1 127.0.0.1 Connection closed by the machine\r\n"), std::string::npos) << log;
   // The cut transfer is in the log, once, for its port.
   const std::string cut = "P_Port:005 (Burny) Timeout while Transmitting.. 7, during Phase ";
   ASSERT_NE(log.find(cut), std::string::npos) << log;
@@ -254,10 +255,12 @@ class AbsentMachineTest : public DncFixture {
     WriteTape("x/tape/7.tap", "N1 G00\r\nN2 M30\r\n");
     WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n7=c:\\x\\tape\\7.tap, 0,\r\n");
     WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort5=Burny,,127.0.0.1," +
-                  std::to_string(remotePort_) + "\r\n");
+                  std::to_string(remotePort_) + "\r\n" + ExtraSettings());
     ASSERT_TRUE(Load());
     server_->Start();
   }
+  // Settings after the machine's port entry in [Multi].
+  virtual std::string ExtraSettings() const { return ""; }
   // The machine goes on line.
   void SwitchOn() {
     machine_ = std::make_unique<TcpMachine>();
@@ -303,15 +306,18 @@ class AbsentMachineTest : public DncFixture {
 
 TEST_F(AbsentMachineTest, AMachineSwitchedOnLaterOrRestartedIsConnectedAgain) {
   const std::string refused = "DNC SERVER 3.07: WiFi Error Index=1 127.0.0.1 Connection refused\r\n";
-  // Away: an attempt at start-up and one per reconnect interval, each
-  // failure logged once, and nothing logged in between.
+  // Away: an attempt at start-up and one per reconnect interval; the first
+  // failure is logged, the others only counted.
   Wait(2 * kReconnectMs + 2000);
-  EXPECT_EQ(Logged(refused), 3u) << LogBytes();
-  EXPECT_EQ(Logged("WiFi"), 3u) << LogBytes();
+  EXPECT_EQ(Logged(refused), 1u) << LogBytes();
+  EXPECT_EQ(Logged("WiFi"), 1u) << LogBytes();
 
-  // Switched on: connected within one interval and served as ever.
+  // Switched on: connected within one interval, logged with the attempts
+  // that failed, and served as ever.
   SwitchOn();
   ASSERT_TRUE(Run([&] { return Connected(); }, kReconnectMs + 100));
+  EXPECT_EQ(Logged("DNC SERVER 3.07: WiFi Connected Again Index=1 127.0.0.1 after 3 failed tries\r\n"), 1u)
+      << LogBytes();
   EXPECT_EQ(Download(), "N1 G00\r\nN2 M30\r\n\x04");
 
   // Restarted: the connection drops, the attempts while it is away fail
@@ -320,7 +326,8 @@ TEST_F(AbsentMachineTest, AMachineSwitchedOnLaterOrRestartedIsConnectedAgain) {
   // the last connection meanwhile.
   const int lastServerPort = machine_->socket->RemotePort();
   SwitchOff();
-  ASSERT_TRUE(StepUntil([&] { return Logged("Winsock1_Close, Index=1") == 1; }));
+  const std::string dropped = "DNC SERVER 3.07: WiFi Error Index=1 127.0.0.1 Connection closed by the machine\r\n";
+  ASSERT_TRUE(StepUntil([&] { return Logged(dropped) == 1; }));
   // The system shares its ports among the connections of every program:
   // another program's connection may have taken that port meanwhile, or
   // hold it for a minute after it closed, and then it is held all the same.
@@ -336,16 +343,68 @@ TEST_F(AbsentMachineTest, AMachineSwitchedOnLaterOrRestartedIsConnectedAgain) {
   }
   ASSERT_TRUE(held.ok() || held.number == kSckAddressInUse) << held.description;
   Wait(kReconnectMs + 2000);
-  const size_t failed = Logged(refused);
-  EXPECT_GE(failed, 4u) << LogBytes();
-  EXPECT_LE(failed, 5u) << LogBytes();
-  EXPECT_EQ(Logged("Winsock1_Close, Index=1"), 1u);
+  // The drop is logged; the attempts after it, refused, are not.
+  EXPECT_EQ(Logged(refused), 1u) << LogBytes();
+  EXPECT_EQ(Logged(dropped), 1u);
   SwitchOn();
   ASSERT_TRUE(Run([&] { return Connected(); }, kReconnectMs + 100));
+  const std::string again = "DNC SERVER 3.07: WiFi Connected Again Index=1 127.0.0.1 after ";
+  EXPECT_EQ(Logged(again), 2u) << LogBytes();
+  EXPECT_EQ(Logged(again + "1 failed try\r\n") + Logged(again + "2 failed tries\r\n"), 1u) << LogBytes();
   EXPECT_EQ(Download(), "N1 G00\r\nN2 M30\r\n\x04");
+  // Connects and closes are told only when debugging.
+  EXPECT_EQ(Logged("Winsock1"), 0u) << LogBytes();
   EXPECT_EQ(Logged("Sent Program 7"), 2u);
   EXPECT_EQ(Logged("WiFi State"), 0u);
   EXPECT_EQ(Logged("Address in use"), 0u) << LogBytes();
+}
+
+// The automatic system check loads the machines' connections again every
+// minute: a machine that stays away meanwhile is logged once, not once per
+// check or attempt, and the connections of the machines that are there are
+// logged only when debugging is on.
+class AutomaticCheckTest : public AbsentMachineTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(present_.Listen(loop_));
+    AbsentMachineTest::SetUp();
+  }
+  std::string ExtraSettings() const override {
+    return "Port6=Burny,,127.0.0.1," + std::to_string(present_.listener->LocalPort()) +
+           "\r\n[SystemCheck]\r\nAutoCheckInterval=1\r\n";
+  }
+  TcpMachine present_;
+};
+
+TEST_F(AutomaticCheckTest, MachinesAwayOrThereAreLoggedByChangeNotByCheck) {
+  const std::string connect = "DNC SERVER 3.07: Winsock1_Connect 127.0.0.1, Index=2\r\n";
+  struct Case {
+    const char* debug;
+    bool connectsLogged;
+  } cases[] = {{"False", false}, {"True", true}, {"False", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("DebugEnabled=") + c.debug);
+    WritePrivateProfileString("JobQueue", "DebugEnabled", c.debug, dir_.windowsDir() / "jobqueue32.ini");
+    // The next check reads the setting; two more follow.
+    Wait(61000);
+    const size_t from = LogBytes().size();
+    const size_t connects = Logged(connect);
+    Wait(121000);
+    EXPECT_EQ(LogBytes().find("WiFi", from), std::string::npos) << LogBytes().substr(from);
+    if (c.connectsLogged) {
+      EXPECT_GE(Logged(connect) - connects, 2u) << LogBytes().substr(from);
+    } else {
+      EXPECT_EQ(Logged(connect), connects) << LogBytes().substr(from);
+    }
+    EXPECT_TRUE(present_.connected());
+  }
+  EXPECT_EQ(Logged("WiFi Error Index=1 127.0.0.1 Connection refused"), 1u) << LogBytes();
+  // Switched on, the machine's connection is logged once, after the
+  // attempts of every check and interval that failed.
+  SwitchOn();
+  ASSERT_TRUE(Run([&] { return Connected(); }, kReconnectMs + 100));
+  EXPECT_EQ(Logged("WiFi Connected Again Index=1 127.0.0.1 after "), 1u) << LogBytes();
+  EXPECT_EQ(Logged("WiFi"), 2u) << LogBytes();
 }
 
 }  // namespace
