@@ -35,6 +35,38 @@ bool WriteLocked(const std::filesystem::path& file, const std::string& bytes, st
   return WriteFileAtomically(file, bytes, error);
 }
 
+bool CheckMaterialTypes(const std::vector<MaterialTypeRecord>& types, std::string* error) {
+  if (types.size() > kMaxMaterialTypes) {
+    if (error) *error = "more than 60 material types";
+    return false;
+  }
+  for (const MaterialTypeRecord& type : types) {
+    if (HasLineBreakOrNul(type.Code) || HasLineBreakOrNul(type.Description)) {
+      if (error) *error = "line breaks or NUL in material type " + CleanInputText(type.Code);
+      return false;
+    }
+    if (!IsStorableName(type.Code)) {
+      if (error) *error = "control characters or \"]\" in material type " + CleanInputText(type.Code);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CheckMaterialList(const std::vector<MaterialRecord>& materials, std::string* error) {
+  if (materials.size() > kMaxMaterials) {
+    if (error) *error = "more than 200 materials";
+    return false;
+  }
+  for (const MaterialRecord& material : materials) {
+    if (!IsStorableName(material.TypeCode) || !IsStorableName(material.ProcessName)) {
+      if (error) *error = "control characters or \"]\" in material " + CleanInputText(material.TypeCode);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 TableReadResult ReadMaterialTypeCodes(const std::filesystem::path& file, std::vector<std::string>& codes) {
@@ -97,21 +129,12 @@ std::string FormatMaterialTypesFile(const std::vector<MaterialTypeRecord>& types
 
 bool WriteMaterialTypes(const std::filesystem::path& file, const std::vector<MaterialTypeRecord>& types,
                         std::string* error) {
-  if (types.size() > kMaxMaterialTypes) {
-    if (error) *error = "more than 60 material types";
-    return false;
-  }
-  for (const MaterialTypeRecord& type : types) {
-    if (HasLineBreakOrNul(type.Code) || HasLineBreakOrNul(type.Description)) {
-      if (error) *error = "line breaks or NUL in material type " + CleanInputText(type.Code);
-      return false;
-    }
-    if (!IsStorableName(type.Code)) {
-      if (error) *error = "control characters or \"]\" in material type " + CleanInputText(type.Code);
-      return false;
-    }
-  }
-  return WriteLocked(file, FormatMaterialTypesFile(types), error);
+  return CheckMaterialTypes(types, error) && WriteLocked(file, FormatMaterialTypesFile(types), error);
+}
+
+bool ReplaceMaterialTypes(const std::filesystem::path& file, const std::vector<MaterialTypeRecord>& types,
+                          std::string* error) {
+  return CheckMaterialTypes(types, error) && WriteFileAtomically(file, FormatMaterialTypesFile(types), error);
 }
 
 TableReadResult ReadMaterialList(const std::filesystem::path& file, std::vector<MaterialRecord>& materials) {
@@ -161,17 +184,13 @@ std::string FormatMaterialListFile(const std::vector<MaterialRecord>& materials,
 
 bool WriteMaterialList(const std::filesystem::path& file, const std::vector<MaterialRecord>& materials,
                        MaterialListMode mode, std::string* error) {
-  if (materials.size() > kMaxMaterials) {
-    if (error) *error = "more than 200 materials";
-    return false;
-  }
-  for (const MaterialRecord& material : materials) {
-    if (!IsStorableName(material.TypeCode) || !IsStorableName(material.ProcessName)) {
-      if (error) *error = "control characters or \"]\" in material " + CleanInputText(material.TypeCode);
-      return false;
-    }
-  }
-  return WriteLocked(file, FormatMaterialListFile(materials, mode), error);
+  return CheckMaterialList(materials, error) && WriteLocked(file, FormatMaterialListFile(materials, mode), error);
+}
+
+bool ReplaceMaterialList(const std::filesystem::path& file, const std::vector<MaterialRecord>& materials,
+                         MaterialListMode mode, std::string* error) {
+  return CheckMaterialList(materials, error) &&
+         WriteFileAtomically(file, FormatMaterialListFile(materials, mode), error);
 }
 
 }  // namespace korv::tables

@@ -36,6 +36,9 @@ TableReadResult ReadMaterialTypes(const std::filesystem::path& file, std::vector
 // the file cannot be written (it is then left as it was).
 bool WriteMaterialTypes(const std::filesystem::path& file, const std::vector<MaterialTypeRecord>& types,
                         std::string* error = nullptr);
+// The same for a caller that holds the file's lock (platform/fs/file_lock.h).
+bool ReplaceMaterialTypes(const std::filesystem::path& file, const std::vector<MaterialTypeRecord>& types,
+                          std::string* error = nullptr);
 std::string FormatMaterialTypesFile(const std::vector<MaterialTypeRecord>& types);
 
 // The codes alone, [Materials] Mat1, Mat2, ...
@@ -56,6 +59,9 @@ enum class MaterialListMode { SystemDefault = 1, NewProduction = 2, Production =
 TableReadResult ReadMaterialList(const std::filesystem::path& file, std::vector<MaterialRecord>& materials);
 bool WriteMaterialList(const std::filesystem::path& file, const std::vector<MaterialRecord>& materials,
                        MaterialListMode mode, std::string* error = nullptr);
+// The same for a caller that holds the file's lock.
+bool ReplaceMaterialList(const std::filesystem::path& file, const std::vector<MaterialRecord>& materials,
+                         MaterialListMode mode, std::string* error = nullptr);
 std::string FormatMaterialListFile(const std::vector<MaterialRecord>& materials, MaterialListMode mode);
 
 }  // namespace korv::tables

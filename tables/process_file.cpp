@@ -181,7 +181,7 @@ std::string FormatProcessFile(ProcessTable& table) {
   return out;
 }
 
-bool WriteProcessDat(const std::filesystem::path& file, ProcessTable& table, std::string* error) {
+bool ReplaceProcessDat(const std::filesystem::path& file, ProcessTable& table, std::string* error) {
   if (table.size() > kMaxProcesses) {
     if (error) *error = "more than 20 processes";
     return false;
@@ -199,9 +199,13 @@ bool WriteProcessDat(const std::filesystem::path& file, ProcessTable& table, std
     }
   }
   std::string bytes = FormatProcessFile(table);
+  return WriteFileAtomically(file, bytes, error);
+}
+
+bool WriteProcessDat(const std::filesystem::path& file, ProcessTable& table, std::string* error) {
   FileLock lock;
   if (lock.AcquireWithin(file, kSharedFileLockWaitMs, {}, error) != LockState::kAcquired) return false;
-  return WriteFileAtomically(file, bytes, error);
+  return ReplaceProcessDat(file, table, error);
 }
 
 TableReadResult ReadProcessList(const std::filesystem::path& file, std::vector<ProcessSummary>& processes) {

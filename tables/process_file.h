@@ -62,6 +62,8 @@ std::string NextNumberField(std::string& text);
 TableReadResult ReadProcessDat(const std::filesystem::path& file, ProcessTable& table);
 // Replaces the file whole. The names are cleaned and stored back.
 bool WriteProcessDat(const std::filesystem::path& file, ProcessTable& table, std::string* error = nullptr);
+// The same for a caller that holds the file's lock.
+bool ReplaceProcessDat(const std::filesystem::path& file, ProcessTable& table, std::string* error = nullptr);
 std::string FormatProcessFile(ProcessTable& table);
 
 // A process of the list with the thickness range of its rows.

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fs/regular_file.h"
 #include "platform/fs/write_faults.h"
-#include "platform/fs/write_protection.h"
 
 namespace korv::avl {
 namespace {
@@ -38,23 +38,15 @@ bool PwriteAll(int fd, int64_t offset, std::string_view bytes, bool updateStep) 
 bool OpenKeyFile::Open(const std::string& path) {
   Close();
   // A key file is opened for reading and writing: one marked read-only is
-  // refused as access denied, to the superuser as well.
-  if (IsWriteProtected(path)) {
-    errno = EACCES;
+  // refused as access denied, to the superuser as well, and only a regular
+  // file is a key file (a FIFO or a device would block or run on without
+  // end).
+  const RegularDescriptorOpen opened = OpenRegularForWriting(path, O_RDWR);
+  if (!opened) {
+    errno = opened.notRegular ? EINVAL : opened.error;
     return false;
   }
-  fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) return false;
-  // Only a regular file is a key file (a FIFO or a device would block or
-  // run on without end).
-  struct stat st {};
-  const bool examined = ::fstat(fd_, &st) == 0;
-  if (!examined || !S_ISREG(st.st_mode)) {
-    const int error = examined ? EINVAL : errno;
-    Close();
-    errno = error;
-    return false;
-  }
+  fd_ = opened.fd;
   path_ = path;
   return true;
 }

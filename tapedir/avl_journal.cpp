@@ -8,8 +8,8 @@
 
 #include "platform/binio/binio.h"
 #include "platform/fs/atomic_file.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/write_faults.h"
-#include "platform/fs/write_protection.h"
 #include "tapedir/avl_records.h"
 
 namespace korv::avl {
@@ -91,21 +91,9 @@ bool ParseJournal(std::string_view bytes, Journal& j) {
 // neither blocks the open nor is followed; EACCES for one marked
 // read-only).
 int OpenExistingJournal(const std::filesystem::path& path) {
-  if (IsWriteProtected(path)) {
-    errno = EACCES;
-    return -1;
-  }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st {};
-  const bool examined = ::fstat(fd, &st) == 0;
-  if (!examined || !S_ISREG(st.st_mode)) {
-    const int error = examined ? EINVAL : errno;
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
+  const RegularDescriptorOpen opened = OpenRegularForWriting(path, O_WRONLY | O_NOFOLLOW);
+  errno = opened.notRegular ? EINVAL : opened.error;
+  return opened.fd;
 }
 
 // The journal file for writing, made when there is none. A journal made

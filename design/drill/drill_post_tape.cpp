@@ -1,6 +1,7 @@
 // The tape: opening, held-back lines, codes with their tokens, finishing and
 // the auxiliary copy.
 
+#include "common/device/tape_close_text.h"
 #include "common/model/element.h"
 #include "common/paths/data_paths.h"
 #include "design/drill/drill_post_processor.h"
@@ -209,7 +210,7 @@ int DrillPostProcessor::EndPostProcess() {
     std::string error;
     auto target = ResolveWinPath(tapePath_);
     if (!target || !WriteFileAtomically(*target, tape_, &error)) {
-      CheckedMessage("End - error closing file", "Post Processing", MB_OK);
+      CheckedMessage(TapeCloseErrorText(target ? errno : ENOENT, tapePath_), "Post Processing", MB_OK);
       result = 0;
     } else {
       tapeWritten_ = true;

@@ -64,24 +64,20 @@ FileCause OpenTextFileHost(TextFile& file, const fs::path& hostPath, int openMod
                       write ? FileDisposition::OpenAlways : FileDisposition::OpenExisting)) {
     return FileCauseOf(file.lock.error());
   }
-  // A regular file is emptied once the lock is ours; a device written to
-  // (a printer port, a pipe) has nothing to empty.
-  if (write && fs::is_regular_file(hostPath, ec)) {
+  // The file is emptied once the lock is ours (the lock's open refused
+  // anything but a regular file).
+  if (write) {
     fs::resize_file(hostPath, 0, ec);
     if (ec) {
       file.lock.Close();
       return FileCauseOf(ec);
     }
   }
-  if (write) {
-    file.stream = std::fopen(hostPath.c_str(), "r+b");
-  } else {
-    // The file held is read through the one open of files that are read:
-    // what stands there now is a regular file, or nothing is read.
-    const RegularFileOpen opened = OpenRegularFile(hostPath);
-    file.stream = opened.file;
-    errno = opened.notRegular ? EACCES : opened.error;
-  }
+  // The file held is opened through the one open of regular files: what
+  // stands there now is a regular file, or nothing is read or written.
+  const RegularFileOpen opened = write ? OpenRegularFileForWriting(hostPath, "r+b") : OpenRegularFile(hostPath);
+  file.stream = opened.file;
+  errno = opened.notRegular ? EACCES : opened.error;
   if (file.stream == nullptr) {
     FileCause cause = FileCauseOf(LastError());
     file.lock.Close();

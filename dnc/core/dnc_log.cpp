@@ -1,5 +1,4 @@
 // The transaction log YARLOW.LOG and the character trace of the lines.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +17,9 @@ namespace {
 
 constexpr const char* kServerPrefix = "DNC SERVER 3.07: ";
 constexpr size_t kTraceLineLength = 50;
+// Why the log was not written when something other than a file stands in
+// its place.
+constexpr const char* kLogNotAFile = "Not a file";
 
 }  // namespace
 
@@ -57,23 +59,25 @@ bool DncServer::AppendToLog(const std::string& line) {
   // One write in append mode under the appenders' lock, taken back when the
   // drive cuts it short: the job queue manager appends to the same file,
   // and a line is never split by its lines nor glued to the next.
-  auto openLog = [this]() -> int {
+  auto openLog = [this]() {
     std::optional<std::filesystem::path> host = ResolveProgramPath(LogFilePath());
-    return host ? ::open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
+    RegularDescriptorOpen none;
+    none.error = ENOENT;
+    return host ? OpenForAppending(*host) : none;
   };
-  errno = 0;
-  int fd = openLog();
+  RegularDescriptorOpen log = openLog();
   // Out of descriptors (finding the file takes some too), the line most
   // likely says why: the reserve is lent for it.
   bool borrowed = false;
-  if (fd < 0 && SpareDescriptor::OutOfDescriptors(errno) && logSpare_.Release()) {
+  if (!log && SpareDescriptor::OutOfDescriptors(log.error) && logSpare_.Release()) {
     borrowed = true;
-    fd = openLog();
+    log = openLog();
   }
-  if (fd < 0 && errno == 0) errno = ENOENT;
-  const bool ok = fd >= 0 && AppendWhole(fd, line);
+  logNotAFile_ = log.notRegular;
+  errno = log.error;
+  const bool ok = log && AppendWhole(log.fd, line);
   const int error = errno;
-  if (fd >= 0) ::close(fd);
+  if (log) ::close(log.fd);
   if (borrowed) logSpare_.Restore();
   errno = error;
   return ok;
@@ -93,9 +97,11 @@ void DncServer::WriteLogLine(int16_t port, const std::string& text) {
 
 void DncServer::HoldLogLine(const std::string& line, const std::string& date) {
   const int error = errno;
-  TellStandardError("log " + std::to_string(error), -1,
-                    "**** Transaction Log Not Written (" + std::string(std::strerror(error)) +
-                        "), Lines Kept Until It Can Be: " + LogFilePath());
+  // A named pipe, a device or a folder in the log's place is refused, never
+  // waited on or written into; the lines wait for a file there.
+  const std::string cause = logNotAFile_ ? std::string(kLogNotAFile) : std::string(std::strerror(error));
+  TellStandardError("log " + (logNotAFile_ ? cause : std::to_string(error)), -1,
+                    "**** Transaction Log Not Written (" + cause + "), Lines Kept Until It Can Be: " + LogFilePath());
   if (heldLog_.size() < kHeldLogLines) {
     heldLog_.push_back({line, date});
   } else {

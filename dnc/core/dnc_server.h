@@ -426,7 +426,8 @@ class DncServer {
   // The line as the log takes it (CR LF ended); *date is its date.
   std::string FormatLogLine(int16_t port, const std::string& text, std::string& date) const;
   void WriteLogLine(int16_t port, const std::string& text);
-  // One line appended whole or not at all; false (errno set) when not.
+  // One line appended whole or not at all; false (errno set, or
+  // logNotAFile_ for a pipe, device or folder in the log's place) when not.
   bool AppendToLog(const std::string& line);
   // Keeps a line the log could not take (errno says why).
   void HoldLogLine(const std::string& line, const std::string& date);
@@ -445,6 +446,8 @@ class DncServer {
   DncServerHost& host_;
   // Kept for the log line that must get out when descriptors run short.
   SpareDescriptor logSpare_;
+  // The last open of the log found something other than a file there.
+  bool logNotAFile_ = false;
   DncHostState state_;
   LargeIni ini_;
   std::array<ServePortFn, kMachineTypeCount> dialogues_{};

@@ -1,6 +1,5 @@
 #include "jobqueue/store/queue_log.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,10 +24,10 @@ bool QueueLog::LogQueueTransaction(int port, std::string_view message) {
   // One write in append mode under the appenders' lock, so lines of the DNC
   // server and of this program never interleave inside a line, and a line
   // the drive cuts short is taken back rather than glued to the next.
-  const int fd = ::open(host->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = AppendWhole(fd, line);
-  ok = ::close(fd) == 0 && ok;
+  const RegularDescriptorOpen log = OpenForAppending(*host);
+  if (!log) return false;
+  bool ok = AppendWhole(log.fd, line);
+  ok = ::close(log.fd) == 0 && ok;
   if (ok) lastDate_ = date;
   return ok;
 }

@@ -2,6 +2,7 @@
 // header lines, lines written one call late with CR LF, software parity for
 // the device, and the end of the program.
 #include "common/device/software_parity.h"
+#include "common/device/tape_close_text.h"
 #include "common/model/element.h"
 #include "common/paths/data_paths.h"
 #include "common/settings/own_ini.h"
@@ -28,7 +29,6 @@ constexpr const char* kDeviceLockedText = "The hardware is not available (is loc
 constexpr const char* kCommErrorText = "Unhandled comms error #%d.";
 constexpr const char* kSetCommStateText = "SetCommState error #%d.";
 constexpr const char* kDeviceWriteText = "Can't write to the device\n%s";
-constexpr const char* kCloseErrorText = "End - error closing file";
 constexpr const char* kPostProcessingCaption = "Post Processing";
 constexpr const char* kProcessedText = "Post processed nest to %s";
 constexpr const char* kCompletedText = "Post processing completed";
@@ -211,8 +211,9 @@ void NestPostProcessor::EndProgram() {
     std::string error;
     auto target = ResolveWinPath(tapePath);
     if (!target || !WriteFileAtomically(*target, tape_, &error)) {
+      const int cause = target ? errno : ENOENT;
       DiscardTape();
-      AbandonRun(kCloseErrorText, kPostProcessingCaption);
+      AbandonRun(TapeCloseErrorText(cause, tapePath), kPostProcessingCaption);
     }
     tapeWritten_ = true;
     Status(FormatC(kProcessedText, tapePath.c_str()));

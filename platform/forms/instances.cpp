@@ -10,6 +10,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/forms/forms_state.h"
+#include "platform/fs/regular_file.h"
 #include "platform/fs/windows_dir.h"
 
 namespace korv {
@@ -50,7 +51,7 @@ bool OpenOwnRecord() {
   // left by a program that has gone, so it must never see one unlocked.
   std::filesystem::path locking = own.path;
   locking += ".new";
-  own.fd = open(locking.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  own.fd = OpenRegularForWriting(locking, O_RDWR | O_CREAT | O_TRUNC, 0600).fd;
   if (own.fd < 0) return false;
   if (flock(own.fd, LOCK_EX | LOCK_NB) != 0 || rename(locking.c_str(), own.path.c_str()) != 0) {
     unlink(locking.c_str());

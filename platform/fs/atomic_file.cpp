@@ -1,5 +1,6 @@
 #include "platform/fs/atomic_file.h"
 
+#include "platform/fs/side_file_name.h"
 #include "platform/fs/write_faults.h"
 #include "platform/fs/write_protection.h"
 
@@ -134,7 +135,9 @@ bool RefusedAsWriteProtected(const std::filesystem::path& target, std::string* e
 
 }  // namespace
 
-std::string TempPrefixFor(const std::filesystem::path& target) { return "." + target.filename().string() + ".tmp"; }
+std::string TempPrefixFor(const std::filesystem::path& target) {
+  return SideFileName(target, ".tmp", kUniqueSuffixLength);
+}
 
 bool IsTempNameOf(std::string_view fileName, std::string_view prefix) {
   return fileName.size() == prefix.size() + kUniqueSuffixLength && fileName.substr(0, prefix.size()) == prefix;

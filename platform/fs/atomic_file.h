@@ -12,7 +12,8 @@
 // for writing.
 //
 // The temporary files of a target are named "." + its file name + ".tmp" and
-// six characters. The first names tried are numbered ("000000", "000001",
+// six characters (a name too long for that keeps its head and a fingerprint,
+// platform/fs/side_file_name.h). The first names tried are numbered ("000000", "000001",
 // ...), so the leftovers of a killed writer are found by trying those few
 // names, at a cost that does not grow with the folder; a name made at random
 // is taken only when every numbered one is held by a live writer.

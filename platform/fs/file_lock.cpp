@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/clock/clock.h"
+#include "platform/fs/side_file_name.h"
 
 namespace korv {
 
@@ -22,7 +23,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 }
 
 std::filesystem::path FileLock::LockPathFor(const std::filesystem::path& shared) {
-  return shared.parent_path() / ("." + shared.filename().string() + ".lock");
+  return shared.parent_path() / SideFileName(shared, ".lock");
 }
 
 LockState FileLock::Take(const std::filesystem::path& shared, bool wait, std::string* error) {

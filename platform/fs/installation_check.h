@@ -10,7 +10,8 @@ namespace korv {
 
 // Empty when the Windows directory holds one of the configuration files
 // named (matched without regard to case); otherwise the text to show: the
-// folder searched, the file it lacks and how to name another folder.
+// folder searched, the file it lacks (or the one that stands there as no
+// file) and how to name another folder.
 std::optional<std::string> MissingInstallationText(std::initializer_list<const char*> configNames);
 
 }  // namespace korv

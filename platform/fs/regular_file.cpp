@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+
+#include "platform/fs/write_protection.h"
 
 namespace korv {
 
@@ -43,18 +46,40 @@ RegularDescriptorOpen OpenRegularDescriptor(const std::filesystem::path& path, i
   return result;
 }
 
-RegularFileOpen OpenRegularFile(const std::filesystem::path& path) {
+RegularDescriptorOpen OpenRegularForWriting(const std::filesystem::path& path, int flags, unsigned createMode) {
+  if (IsWriteProtected(path)) {
+    RegularDescriptorOpen refused;
+    refused.error = EACCES;
+    return refused;
+  }
+  return OpenRegularDescriptor(path, flags, createMode);
+}
+
+namespace {
+
+RegularFileOpen AsStream(const RegularDescriptorOpen& opened, const char* mode) {
   RegularFileOpen result;
-  const RegularDescriptorOpen opened = OpenRegularDescriptor(path, O_RDONLY);
   result.error = opened.error;
   result.notRegular = opened.notRegular;
   if (!opened) return result;
-  result.file = ::fdopen(opened.fd, "rb");
+  result.file = ::fdopen(opened.fd, mode);
   if (!result.file) {
     result.error = errno;
     ::close(opened.fd);
   }
   return result;
+}
+
+}  // namespace
+
+RegularFileOpen OpenRegularFile(const std::filesystem::path& path) {
+  return AsStream(OpenRegularDescriptor(path, O_RDONLY), "rb");
+}
+
+RegularFileOpen OpenRegularFileForWriting(const std::filesystem::path& path, const char* mode) {
+  const std::string_view how = mode;
+  const int flags = how == "r+b" ? O_RDWR : how == "ab" ? O_WRONLY | O_CREAT | O_APPEND : O_WRONLY | O_CREAT | O_TRUNC;
+  return AsStream(OpenRegularForWriting(path, flags), mode);
 }
 
 }  // namespace korv

@@ -14,7 +14,7 @@
 namespace korv {
 
 struct RegularFileOpen {
-  std::FILE* file = nullptr;  // open for reading in binary mode; the caller closes it
+  std::FILE* file = nullptr;  // open in binary mode (for reading unless asked); the caller closes it
   // Why it did not open: the open's errno (ENOENT for a missing file), or 0
   // with notRegular set for something that is there but no regular file.
   int error = 0;
@@ -36,6 +36,17 @@ struct RegularDescriptorOpen {
 };
 
 RegularDescriptorOpen OpenRegularDescriptor(const std::filesystem::path& path, int flags, unsigned createMode = 0666);
+
+// The open beneath every open of a file that is written: a file marked
+// read-only (platform/fs/write_protection.h) is refused with EACCES, to the
+// superuser as well, and what is no regular file is refused as above, so a
+// named pipe in place of a log or a settings file never holds the writer.
+// `flags` as open(2) takes them (O_WRONLY, O_RDWR, O_APPEND, O_CREAT).
+RegularDescriptorOpen OpenRegularForWriting(const std::filesystem::path& path, int flags, unsigned createMode = 0666);
+
+// The same as a stream: `mode` "wb" (made or emptied), "ab" (made or
+// appended to) or "r+b" (an existing file, read and written).
+RegularFileOpen OpenRegularFileForWriting(const std::filesystem::path& path, const char* mode);
 
 // True when `path` names a regular file now (following links), without
 // opening it.

@@ -122,17 +122,12 @@ bool SharedFile::Open(const std::filesystem::path& hostPath, FileAccess access, 
     case FileDisposition::OpenExisting:
     case FileDisposition::TruncateExisting: break;
   }
-  // What is read is a regular file, opened without blocking; a file only
-  // written may be a device (a printer port).
-  int fd = -1;
-  if (Has(access, FileAccess::Read)) {
-    const RegularDescriptorOpen opened = OpenRegularDescriptor(hostPath, flags);
-    if (opened.notRegular) return Fail(OpenError::AccessDenied, hostPath.string() + " is not a file");
-    fd = opened.fd;
-    errno = opened.error;
-  } else {
-    fd = ::open(hostPath.c_str(), flags, 0666);
-  }
+  // Read or written, only a regular file is opened, without blocking: a
+  // named pipe would hold the program, a device take what is written.
+  const RegularDescriptorOpen opened = OpenRegularDescriptor(hostPath, flags);
+  if (opened.notRegular) return Fail(OpenError::AccessDenied, hostPath.string() + " is not a file");
+  int fd = opened.fd;
+  errno = opened.error;
   if (fd < 0) {
     int err = errno;
     std::string text = hostPath.string() + ": " + std::strerror(err);

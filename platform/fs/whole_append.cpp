@@ -1,5 +1,6 @@
 #include "platform/fs/whole_append.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -26,6 +27,10 @@ bool LockWithin(int fd, int waitMs) {
 }
 
 }  // namespace
+
+RegularDescriptorOpen OpenForAppending(const std::filesystem::path& file) {
+  return OpenRegularForWriting(file, O_WRONLY | O_APPEND | O_CREAT, 0644);
+}
 
 bool AppendWhole(int fd, std::string_view bytes) {
   if (!LockWithin(fd, kAppendLockWaitMs)) return false;

@@ -3,12 +3,20 @@
 // transaction log): the line lands whole or not at all. A drive that fills
 // up in the middle of a line would otherwise leave its head behind, and the
 // next line would be glued to it.
+#include <filesystem>
 #include <string_view>
+
+#include "platform/fs/regular_file.h"
 
 namespace korv {
 
 // How long an appender waits for another program's line to be written.
 inline constexpr int kAppendLockWaitMs = 50;
+
+// Opens `file` for appending, made when missing, through the open of files
+// that are written: one marked read-only, a named pipe, a device or a folder
+// is refused at once.
+RegularDescriptorOpen OpenForAppending(const std::filesystem::path& file);
 
 // Appends `bytes` to `fd` (opened with O_APPEND) under an advisory lock on
 // the file, which every appender takes, and takes back a write cut short by

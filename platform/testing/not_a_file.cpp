@@ -77,4 +77,32 @@ bool WaitedOnPipe(const std::filesystem::path& pipe, const std::function<void()>
   return released.load();
 }
 
+bool WaitedOnPipeToWrite(const std::filesystem::path& pipe, const std::function<void()>& open,
+                         std::chrono::milliseconds deadline) {
+  std::atomic<bool> done{false};
+  std::atomic<bool> wrote{false};
+  const auto start = std::chrono::steady_clock::now();
+  std::thread watch([&] {
+    while (!done.load() && std::chrono::steady_clock::now() - start < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done.load()) return;
+    // The reader stays until the writer is done, so its writes never meet a
+    // pipe with no reader (which would end the test with SIGPIPE).
+    const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    char bytes[4096];
+    while (!done.load()) {
+      if (::read(fd, bytes, sizeof bytes) > 0) wrote = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    while (::read(fd, bytes, sizeof bytes) > 0) wrote = true;
+    ::close(fd);
+  });
+  open();
+  done = true;
+  watch.join();
+  return wrote.load();
+}
+
 }  // namespace korv::testing

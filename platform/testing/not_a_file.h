@@ -44,4 +44,11 @@ std::vector<FileStandIn> FileStandIns();
 bool WaitedOnPipe(const std::filesystem::path& pipe, const std::function<void()>& open,
                   std::chrono::milliseconds deadline = std::chrono::milliseconds(2000));
 
+// The same for a program that opens the pipe to write (a log, a file it
+// saves): once `deadline` has passed, a writer held on the pipe is let go
+// by a reader that takes whatever it writes until `open` returns, and the
+// answer is whether anything came through the pipe.
+bool WaitedOnPipeToWrite(const std::filesystem::path& pipe, const std::function<void()>& open,
+                         std::chrono::milliseconds deadline = std::chrono::milliseconds(2000));
+
 }  // namespace korv::testing

@@ -38,6 +38,7 @@ bool LoadSystemDataFiles(const SysManSettings& s, int mode, const std::string& m
   store.processes.clear();
   store.typeCodes.clear();
   store.materials.clear();
+  store.materialsAsRead.clear();
   const std::string processFile = ProcessFile(s);
   tables::TableReadResult r = tables::ReadProcessList(HostPath(processFile), store.processes);
   if (r != tables::TableReadResult::Ok) {
@@ -52,6 +53,7 @@ bool LoadSystemDataFiles(const SysManSettings& s, int mode, const std::string& m
   }
   const std::string listFile = MaterialListFile(s, mode, materialDirPath);
   r = tables::ReadMaterialList(HostPath(listFile), store.materials);
+  store.materialsAsRead = store.materials;
   if (r != tables::TableReadResult::Ok) {
     if (message) *message = TableLoadMessage(listFile, r);
     return false;

@@ -14,6 +14,8 @@ namespace korv {
 
 struct MaterialListStore {
   std::vector<tables::MaterialRecord> materials;   // entries 1 to MaterialCount
+  // The list as read, which another user's changes since are told from.
+  std::vector<tables::MaterialRecord> materialsAsRead;
   std::vector<tables::ProcessSummary> processes;   // ProcessNames with their ranges
   std::vector<std::string> typeCodes;              // MaterialTypeCodes
 };

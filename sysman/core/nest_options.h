@@ -25,4 +25,14 @@ NestOptions ReadNestOptions(const std::string& userFolder);
 // key could not be written.
 bool WriteNestOptions(const std::string& userFolder, const NestOptions& options, std::string* error);
 
+enum class NestOptionsSave { Written, ChangedMeanwhile, Failed };
+
+// Writes the five keys as `mine` has them, each under the file's lock,
+// except a key this editor left as it read it (`base`) that another program
+// changed meanwhile: that one keeps its new value. When another program
+// changed a key this editor changed too, to something else, nothing is
+// written and ChangedMeanwhile returned, unless `overwrite`.
+NestOptionsSave SaveNestOptions(const std::string& userFolder, const NestOptions& base, const NestOptions& mine,
+                                bool overwrite, std::string* error);
+
 }  // namespace korv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sysman/quennet/changed_meanwhile.h"
 #include "tables/nest_option_keys.h"
 #include "tables/table_text.h"
 #include "formshared/centre_form.h"
@@ -221,14 +222,23 @@ void FrmEditMaterialList::ShowNestOptions() {
 }
 
 void FrmEditMaterialList::TakeNestOptions() {
-  NestOptions& o = app_.nestOptions;
+  NestOptions o = app_.nestOptions;
   o.AllowKerfProg = chkAllowKerfCompensated.Value() == 1 ? 1 : 0;
   o.NestCheck = chkNestClearanceCheck.Value() == 1 ? 1 : 0;
   o.TracePlateOutline = chkTracePlate.Value() == 1 ? 1 : 0;
   o.PrePiercingEnabled = chkPrePierceEnabled.Value() == 1 ? 1 : 0;
   o.PrePiercingThickness = static_cast<float>(tables::LeadingNumber(txtMinPlateThickness.Text()));
+  // Another user's change since the editor opened, of an option left alone
+  // here, stays; one both changed is asked about.
   std::string error;
-  if (!WriteNestOptions(UserFolder(app_.settings), o, &error)) {
+  NestOptionsSave saved = SaveNestOptions(UserFolder(app_.settings), app_.nestOptions, o, false, &error);
+  if (saved == NestOptionsSave::ChangedMeanwhile &&
+      MsgBox(ChangedMeanwhileQuestion(UserSettingsFile(app_.settings)), kMsgYesNo | kMsgExclamation,
+             kChangedMeanwhileCaption) == kAnswerYes) {
+    saved = SaveNestOptions(UserFolder(app_.settings), app_.nestOptions, o, true, &error);
+  }
+  app_.nestOptions = o;
+  if (saved == NestOptionsSave::Failed) {
     Beep();
     MsgBox("Error during Saving file " + UserSettingsFile(app_.settings) + "\r" + error,
            kMsgOkOnly | kMsgExclamation, "Error in Saving file");
@@ -603,8 +613,9 @@ void FrmEditMaterialList::Close() {
           m.ProcessName = Cleaned(m.ProcessName);
         }
         std::string error;
-        if (!tables::WriteMaterialList(HostPath(file_), Materials(),
-                                       static_cast<tables::MaterialListMode>(app_.MaterialListMode), &error)) {
+        const auto mode = static_cast<tables::MaterialListMode>(app_.MaterialListMode);
+        if (!SaveEditedTable(file_, HostPath(file_), tables::MaterialListKind(mode), app_.materialList.materialsAsRead,
+                             Materials(), &error)) {
           Beep();
           MsgBox("Error during Saving file " + file_ + "\r" + error, kMsgOkOnly | kMsgExclamation,
                  "Error in Saving file");

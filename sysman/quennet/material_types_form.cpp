@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "sysman/quennet/changed_meanwhile.h"
 #include "tables/table_text.h"
 #include "formshared/centre_form.h"
 #include "formshared/text_procedures.h"
@@ -307,15 +308,21 @@ void FrmEditMaterialTypes::Close() {
   Hide();
   if (answer == kAnswerYes) {
     Grid& g = grdMaterialTypes;
-    app_.materialTypes.assign(static_cast<std::size_t>(count_), tables::MaterialTypeRecord{});
+    std::vector<tables::MaterialTypeRecord> types(static_cast<std::size_t>(count_));
     for (int i = 1; i <= count_; ++i) {
-      tables::MaterialTypeRecord& t = app_.materialTypes[static_cast<std::size_t>(i - 1)];
+      tables::MaterialTypeRecord& t = types[static_cast<std::size_t>(i - 1)];
       t.Code = g.TextMatrix(i, 0).substr(0, tables::kMaterialTypeCodeWidth);
       t.Description = g.TextMatrix(i, 1).substr(0, tables::kMaterialTypeDescriptionWidth);
       t.Density = static_cast<float>(tables::LeadingNumber(g.TextMatrix(i, 2)));
     }
+    // The table as read when the editor opened is what another user's
+    // changes since are told from.
     std::string error;
-    if (!tables::WriteMaterialTypes(HostPath(MaterialTypesFile(app_.settings)), app_.materialTypes, &error)) {
+    const std::string file = MaterialTypesFile(app_.settings);
+    const bool saved =
+        SaveEditedTable(file, HostPath(file), tables::MaterialTypesKind(), app_.materialTypes, types, &error);
+    app_.materialTypes = std::move(types);
+    if (!saved) {
       Beep();
       MsgBox("Error during Saving file MATTYPES.DAT\rin " + app_.settings.HomeDrive + app_.settings.RootDir +
                  "\r" + error,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sysman/quennet/changed_meanwhile.h"
 #include "tables/table_text.h"
 #include "formshared/centre_form.h"
 #include "formshared/text_procedures.h"
@@ -37,6 +38,7 @@ void RunProcessEditor(SysManApp& app) {
   app.CurrentProcess = 0;
   const std::string file = ProcessFile(app.settings);
   tables::TableReadResult r = tables::ReadProcessDat(HostPath(file), app.processTable);
+  app.processTableAsRead = app.processTable;
   if (r == tables::TableReadResult::NotFound) {
     MsgBox("File PROCESS.DAT not found\rin " + DataTreePath(app.settings.HomeDrive, app.settings.RootDir).System().AsWritten() + "\\",
            kMsgOkOnly | kMsgExclamation, "Error loading Process.dat");
@@ -368,7 +370,9 @@ void FrmProcessDefaults::Close() {
   if (app_.ProcessTableChanged &&
       MsgBox("             Save Changes ?", kMsgYesNo, "Closing Process Defaults") == kAnswerYes) {
     std::string error;
-    if (!tables::WriteProcessDat(HostPath(ProcessFile(app_.settings)), app_.processTable, &error)) {
+    const std::string file = ProcessFile(app_.settings);
+    if (!SaveEditedTable(file, HostPath(file), tables::ProcessTableKind(), app_.processTableAsRead, app_.processTable,
+                         &error)) {
       Beep();
       MsgBox("Error during Saving file " + ProcessFile(app_.settings) + "\r" + error, kMsgOkOnly | kMsgExclamation,
              "Error in Saving file");

@@ -34,6 +34,9 @@ struct SysManApp {
 
   // The process editor's table.
   tables::ProcessTable processTable;
+  // The table as the editor read it, which another user's changes since
+  // are told from when it saves.
+  tables::ProcessTable processTableAsRead;
   int CurrentProcess = 0;
   bool ProcessTableChanged = false;
 };

@@ -461,8 +461,8 @@ TEST(AvlKeyFileUpdates, AFifoInPlaceOfTheJournalFailsTheUpdateWithoutBlocking) {
   AvlKeyEngine engine;
   KeyFile kf(engine, path);
   ASSERT_EQ(kf.Open("U", 0), 0);
-  // With no reader at the far end, the open that does not block is refused.
-  EXPECT_EQ(RunUpdate(kf, c), 100 + ENXIO);
+  // Refused as no regular file before anything is opened.
+  EXPECT_EQ(RunUpdate(kf, c), 100 + EINVAL);
   EXPECT_EQ(kf.Run(kAvlClose), 0);
   EXPECT_EQ(ReadFileBytes(path), f.before);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "design/tests/exchange/file_size_limit.h"
+#include "platform/testing/not_a_file.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -194,7 +195,14 @@ TEST(TextFileOpen, RefusedOpensTellTheirCause) {
       {"read-only file to write", dir / "readonly.txt", kOpenCreate, FileCause::AccessDenied},
       {"held by another open", dir / "here.txt", kOpenRead, FileCause::SharingViolation},
       {"unknown mode", dir / "readonly.txt", 7, FileCause::Generic},
+      // Written only to a regular file: a pipe would take what fits and then
+      // hold the program, a device would swallow the drawing.
+      {"a pipe to write", dir / "pipe.dxf", kOpenCreate, FileCause::AccessDenied},
+      {"a device to write", dir / "device.dxf", kOpenCreate, FileCause::AccessDenied},
+      {"a folder to write", dir / "folder.txt", kOpenCreate, FileCause::AccessDenied},
   };
+  testing::PlaceNotAFile(dir / "pipe.dxf", testing::NotAFile::kPipe);
+  testing::PlaceNotAFile(dir / "device.dxf", testing::NotAFile::kDevice);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TextFile file;

@@ -6,6 +6,7 @@
 #include "dnc/tests/core/dnc_fixture.h"
 #include "jobqueue/store/queue_log.h"
 #include "platform/fs/write_faults.h"
+#include "platform/testing/not_a_file.h"
 #include "platform/testing/stderr_capture.h"
 
 namespace korv::dnctest {
@@ -159,6 +160,69 @@ TEST_F(LogTest, LinesTheDriveRefusesAreWrittenWholeOnceItHasRoom) {
                            "Until It Can Be: c:\\vendrake\\YARLOW.LOG\n";
   const std::string text = stderrText.Text();
   EXPECT_EQ(text, "2011-01-05 08:09:10 " + told + "2011-01-05 08:09:12 " + told) << text;
+}
+
+// Something other than a file in the log's place, or a log marked
+// read-only, is refused by both programs at once, the superuser's included:
+// a named pipe would hold either program in its open for good, and a
+// device or a read-only file would take the lines. The server says why on
+// standard error and goes on; its lines reach the log once a file can be
+// made there.
+TEST_F(LogTest, ALogThatIsNoFileOrReadOnlyIsRefusedAndTheServerGoesOn) {
+  const std::filesystem::path log = DriveC() / "vendrake" / "YARLOW.LOG";
+  const struct {
+    const char* name;
+    std::function<void()> place;
+    const char* cause;
+  } cases[] = {
+      {"a named pipe", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kPipe); }, "Not a file"},
+      {"a device", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kDevice); }, "Not a file"},
+      {"a folder", [&] { testing::PlaceNotAFile(log, testing::NotAFile::kFolder); }, "Not a file"},
+      {"a read-only file",
+       [&] {
+         testing::WriteFileBytes(log, "kept\r\n");
+         std::filesystem::permissions(log, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+       },
+       "Permission denied"},
+  };
+  // Each case has a server of its own, at a later time: the times are left
+  // out of what is compared.
+  const auto withoutTimes = [](std::string text) {
+    for (size_t at = 0; at + 19 <= text.size(); at = text.find('\n', at) + 1) {
+      text.replace(at + 11, 8, "hh:mm:ss");
+      if (text.find('\n', at) == std::string::npos) break;
+    }
+    return text;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load();
+    std::error_code ec;
+    std::filesystem::remove_all(log, ec);
+    c.place();
+    QueueLog manager(server_->LogFilePath(), -1);
+    testing::StandardErrorCapture stderrText;
+    bool managerWrote = true;
+    EXPECT_FALSE(testing::WaitedOnPipeToWrite(log, [&] {
+      server_->LogTransaction(-1, "held line");
+      managerWrote = manager.LogQueueTransaction(0, "manager line");
+    }));
+    EXPECT_FALSE(managerWrote);
+    EXPECT_EQ(withoutTimes(stderrText.Text()),
+              std::string("2011-01-05 hh:mm:ss DNC SERVER 3.07: **** Transaction Log Not Written (") + c.cause +
+                  "), Lines Kept Until It Can Be: c:\\vendrake\\YARLOW.LOG\n");
+    if (std::string(c.name) == "a read-only file") {
+      EXPECT_EQ(testing::ReadFileBytes(log), "kept\r\n");
+    }
+    // A file in its place takes the held line at the next try.
+    std::filesystem::remove_all(log, ec);
+    Step(1000);
+    server_->LogTransaction(-1, "next line");
+    EXPECT_EQ(withoutTimes(LogBytes()),
+              "2011-01-05 hh:mm:ss DNC SERVER 3.07: held line\r\n"
+              "           hh:mm:ss DNC SERVER 3.07: next line\r\n");
+  }
 }
 
 TEST_F(LogTest, ServerAndQueueManagerAppendingAtOnceLoseNoLine) {

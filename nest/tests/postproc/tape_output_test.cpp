@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "nest/tests/postproc/post_fixture.h"
+#include "platform/fs/write_faults.h"
 
 namespace korv {
 namespace {
@@ -107,6 +108,48 @@ TEST_F(TapeOutputTest, AFailedWriteAbandonsTheRunAndAnAbandonedRunLeavesTheOldTa
   EXPECT_EQ(ui.Told().back(), "Post Processing|End - error closing file");
   EXPECT_FALSE(pp->TapeWritten());
   EXPECT_FALSE(std::filesystem::exists(TapeFolder() / "PLATE7.TAP"));
+}
+
+// The box names the cause that was met: a full drive (at the first byte
+// or part way) says so and names the tape, so the user can make room and
+// post again; a folder gone or a disk that fails keeps the usual heading.
+TEST_F(TapeOutputTest, AFullDriveIsNamedWhenTheTapeCannotBeWritten) {
+  const std::string full =
+      "Post Processing|End - error closing file\nThe drive is full: no room for\n"
+      "c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP";
+  const std::string other = "Post Processing|End - error closing file";
+  const struct {
+    const char* name;
+    std::optional<std::size_t> freeBytes;
+    int failAtStep;
+    bool removeFolder;
+    std::string told;
+  } cases[] = {
+      {"drive full", 0, 0, false, full},
+      {"drive full part way", 10, 0, false, full},
+      {"disk error", std::nullopt, 2, false, other},
+      {"folder gone", std::nullopt, 0, true, other},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteFileBytes(TapeFolder() / "PLATE7.TAP", "old tape\r\n");
+    auto pp = Opened("StartCode=G90\r\n");
+    pp->StartProgram();
+    if (c.removeFolder) std::filesystem::remove_all(TapeFolder());
+    WriteFaultPlan plan;
+    plan.freeBytes = c.freeBytes;
+    plan.failAtStep = c.failAtStep;
+    {
+      ScopedWriteFaultPlan installed(plan);
+      EXPECT_THROW(pp->EndProgram(), PostProcessAbort);
+    }
+    EXPECT_EQ(ui.Told().back(), c.told);
+    EXPECT_FALSE(pp->TapeWritten());
+    if (!c.removeFolder) {
+      EXPECT_EQ(Tape(), "old tape\r\n");
+    }
+    std::filesystem::create_directories(TapeFolder());
+  }
 }
 
 }  // namespace

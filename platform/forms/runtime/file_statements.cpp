@@ -74,7 +74,12 @@ RuntimeError RuntimeFiles::Open(const std::string& winPath, FileMode mode, int n
     file = opened.file;
     errno = opened.error;
   } else {
-    file = std::fopen(host.c_str(), how);
+    // Written through the same open: a pipe or a device is refused too,
+    // never waited on or written into.
+    const RegularFileOpen opened = OpenRegularFileForWriting(host, how);
+    if (opened.notRegular) return RuntimeError::Of(kErrPathFileAccess);
+    file = opened.file;
+    errno = opened.error;
   }
   if (!file) {
     int err = errno;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/testing/not_a_file.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
 
@@ -84,6 +85,28 @@ TEST_F(FileStatementsTest, FailuresGiveTheRuntimesNumbers) {
   EXPECT_EQ(files_.FreeFile(), 0);
   files_.CloseAll();
   EXPECT_EQ(files_.FreeFile(), 1);
+}
+
+// A named pipe, a device or a folder where a file is to be written or
+// appended to is refused as a folder always was: the pipe does not hold the
+// program waiting for a reader, and nothing goes into the device.
+TEST_F(FileStatementsTest, WritingRefusesWhatIsNoFile) {
+  const auto target = dir_ / "c" / "system" / "out.dat";
+  for (testing::NotAFile kind : testing::kNotAFileKinds) {
+    for (FileMode mode : {FileMode::kOutput, FileMode::kAppend}) {
+      SCOPED_TRACE(std::string(testing::NotAFileName(kind)) + (mode == FileMode::kOutput ? ", output" : ", append"));
+      testing::PlaceNotAFile(target, kind);
+      int error = 0;
+      EXPECT_FALSE(testing::WaitedOnPipeToWrite(target, [&] {
+        error = files_.Open("c:\\system\\out.dat", mode, 1).number;
+        if (error == 0) {
+          files_.PrintLine(1, "line");
+          files_.Close(1);
+        }
+      }));
+      EXPECT_EQ(error, kErrPathFileAccess);
+    }
+  }
 }
 
 TEST_F(FileStatementsTest, FileFunctions) {

@@ -155,6 +155,54 @@ TEST(WriteFileAtomically, FindsLeftoversUnderNumberedAndRandomNames) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// A file whose name is as long as the folder takes, or nearly, is written
+// under its lock like any other: the lock file and the temporary files
+// beside it fit in a name too, and two long names with one head keep side
+// names of their own. The numbered and random temporary names are both
+// made, by holding every numbered one.
+TEST(WriteFileAtomically, NamesUpToTheLongestTheFolderTakesAreWritten) {
+  TempDir dir;
+  const std::string umlaut = "\xC3\xBC";  // two bytes in UTF-8
+  std::string wide;
+  while (wide.size() + umlaut.size() <= 254) wide += umlaut;
+  const struct {
+    const char* name;
+    std::string fileName;
+  } cases[] = {
+      {"244 bytes", std::string(240, 'a') + ".ini"},
+      {"245 bytes", std::string(241, 'b') + ".ini"},
+      {"250 bytes", std::string(246, 'c') + ".ini"},
+      {"255 bytes", std::string(251, 'd') + ".ini"},
+      {"255 bytes, other tail", std::string(251, 'd') + ".dat"},
+      {"255 bytes of two-byte letters", wide + "x"},
+  };
+  std::set<std::string> lockNames, prefixes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LE(c.fileName.size(), 255u);
+    const auto target = dir / c.fileName;
+    FileLock lock;
+    std::string error;
+    ASSERT_TRUE(lock.Acquire(target, &error)) << error;
+    ASSERT_TRUE(WriteFileAtomically(target, c.name, &error)) << error;
+    EXPECT_EQ(ReadFileBytes(target), c.name);
+    std::vector<TempFile> held;
+    for (int i = 0; i <= kNumberedTempNames; ++i) {
+      held.push_back(CreateTempFileFor(target, &error));
+      ASSERT_GE(held.back().fd, 0) << error;
+      EXPECT_TRUE(IsTempNameOf(held.back().path.filename().string(), TempPrefixFor(target)));
+    }
+    for (const TempFile& t : held) ::close(t.fd);
+    RemoveStaleTempFilesIn(dir.path());
+    lockNames.insert(FileLock::LockPathFor(target).filename().string());
+    prefixes.insert(TempPrefixFor(target));
+  }
+  EXPECT_EQ(lockNames.size(), std::size(cases));
+  EXPECT_EQ(prefixes.size(), std::size(cases));
+  // Each target and its lock file; no temporary file is left.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2 * std::ssize(cases));
+}
+
 TEST(CreateUniqueTempFile, TakesARandomNameOnceEveryNumberedOneIsHeld) {
   TempDir dir;
   std::vector<TempFile> held;

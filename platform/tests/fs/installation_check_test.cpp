@@ -1,4 +1,5 @@
 #include "platform/fs/installation_check.h"
+#include "platform/testing/not_a_file.h"
 #include "platform/testing/test_files.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +33,19 @@ TEST_F(InstallationCheckTest, AnyNamedFileInAnyCaseIsAnInstallation) {
   EXPECT_FALSE(MissingInstallationText({"dedever32.ini", "zovazer.ini"}));
 }
 
-TEST_F(InstallationCheckTest, AFolderOfTheFilesNameIsNoInstallation) {
-  std::filesystem::create_directory(win_ / "dedever32.ini");
-  EXPECT_TRUE(MissingInstallationText({"dedever32.ini"}));
+// A pipe, a device or a folder of the file's name is no installation, and
+// the text names what was met there rather than a file that is missing.
+TEST_F(InstallationCheckTest, SomethingThatIsNoFileIsNamedAsSuch) {
+  const std::string tail = ".\nSet KORVALINE_WINDIR to the windows folder of an installation.";
+  EXPECT_EQ(MissingInstallationText({"dedever32.ini", "zovazer.ini"}),
+            "No installation was found in " + win_.path().string() + ": it holds no dedever32.ini" + tail);
+  for (const testing::FileStandIn& standIn : testing::FileStandIns()) {
+    if (standIn.unreadable) continue;
+    SCOPED_TRACE(standIn.name);
+    standIn.place(win_ / "ZOVAZER.INI");
+    EXPECT_EQ(MissingInstallationText({"dedever32.ini", "zovazer.ini"}),
+              "No installation was found in " + win_.path().string() + ": its zovazer.ini is not a file" + tail);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the nest options and the loading of the tables for the material list.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -111,6 +113,56 @@ TEST_F(InstallationTest, NestOptionsReadAsFlagsAndWriteAllFiveKeys) {
   // No user folder: the failure is reported.
   EXPECT_FALSE(WriteNestOptions("c:\\vendrake\\network\\user9", o, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// Two system managers hold one user's nesting options open. Each writes
+// only what it changed, so the first one's change of another option stays;
+// an option both changed differently is not written unless the second user
+// chooses to write over the other's.
+TEST_F(InstallationTest, SavedNestOptionsKeepAnotherEditorsChanges) {
+  const std::string folder = "c:\\vendrake\\network\\user1";
+  const std::filesystem::path file = root_ / "network" / "user1" / "nestuser.ini";
+  std::filesystem::create_directories(file.parent_path());
+  const std::string start =
+      "[nest]\r\nAllowKerfProg=0\r\nNestCheck=0\r\nTracePlateOutline=0\r\nPrePiercingEnabled=0\r\n"
+      "PrePiercingThickness=50\r\n";
+  const struct {
+    const char* name;
+    std::function<void(NestOptions&)> first, second;
+    NestOptionsSave result;
+    std::string file;
+  } cases[] = {
+      {"different options", [](NestOptions& o) { o.NestCheck = 1; }, [](NestOptions& o) { o.AllowKerfProg = 1; },
+       NestOptionsSave::Written,
+       "[nest]\r\nAllowKerfProg=1\r\nNestCheck=1\r\nTracePlateOutline=0\r\nPrePiercingEnabled=0\r\n"
+       "PrePiercingThickness=50\r\n"},
+      {"one option two ways", [](NestOptions& o) { o.PrePiercingThickness = 10; },
+       [](NestOptions& o) {
+         o.PrePiercingThickness = 12;
+         o.TracePlateOutline = 1;
+       },
+       NestOptionsSave::ChangedMeanwhile,
+       "[nest]\r\nAllowKerfProg=0\r\nNestCheck=0\r\nTracePlateOutline=0\r\nPrePiercingEnabled=0\r\n"
+       "PrePiercingThickness=10\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(file, start);
+    const NestOptions base = ReadNestOptions(folder);
+    NestOptions first = base, second = base;
+    c.first(first);
+    c.second(second);
+    std::string error;
+    ASSERT_EQ(SaveNestOptions(folder, base, first, false, &error), NestOptionsSave::Written) << error;
+    EXPECT_EQ(SaveNestOptions(folder, base, second, false, &error), c.result) << error;
+    EXPECT_EQ(ReadFileBytes(file), c.file);
+    if (c.result == NestOptionsSave::ChangedMeanwhile) {
+      EXPECT_EQ(SaveNestOptions(folder, base, second, true, &error), NestOptionsSave::Written) << error;
+      const NestOptions now = ReadNestOptions(folder);
+      EXPECT_EQ(now.PrePiercingThickness, 12.0f);
+      EXPECT_EQ(now.TracePlateOutline, 1);
+    }
+  }
 }
 
 TEST_F(InstallationTest, TheTablesLoadInOrderAndTheFirstFailureIsNamed) {

@@ -160,6 +160,75 @@ TEST_F(MaterialTypesTest, CloseWithoutAChangeOrWithNoWritesNothing) {
   driver_.Press(form_->cmdClose);
 }
 
+// Two workstations on one shared drive C edit the material types at about
+// the same time: the second system manager opens its editor while the
+// first one's is open, saves first, and the first one saves at its Close.
+// Both additions are kept without a word; where both changed one type the
+// first user is asked, and only Yes writes over the other's change.
+TEST_F(MaterialTypesTest, TwoWorkstationsSavingTheTypesKeepBothOrAskFirst) {
+  const struct {
+    const char* name;
+    int row;  // 0: each adds a type; else each types a description there
+    std::string mine, theirs;
+    int answer;  // to the question; 0: none asked
+    std::vector<std::string> codes;
+    std::string description;  // of row 1 in the file
+  } cases[] = {
+      {"both add a type", 0, "AL", "CU", 0, {"MS", "SS", "CU", "AL"}, "Mild Steel"},
+      {"both change one type, No", 1, "Mild Steel S275", "Mild Steel S355", kAnswerNo, {"MS", "SS"},
+       "Mild Steel S355"},
+      {"both change one type, Yes", 1, "Mild Steel S275", "Mild Steel S355", kAnswerYes, {"MS", "SS"},
+       "Mild Steel S275"},
+  };
+  Start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(system_ / "mattypes.dat", testing::kTypesFile);
+    const size_t boxesBefore = ShownMessageBoxes().size();
+    const auto edit = [&](FrmEditMaterialTypes& e, const std::string& text) {
+      if (c.row == 0) {
+        AddCode(driver_, e, text);
+      } else {
+        ClickCell(e.grdMaterialTypes, c.row, 1);
+        driver_.Type(text);
+      }
+    };
+    driver_.ScriptForm("frmEditMaterialTypes", [&](Form& f) {
+      auto& mine = static_cast<FrmEditMaterialTypes&>(f);
+      edit(mine, c.mine);
+      // The other workstation's system manager, on the same drive C.
+      SysManApp other;
+      other.settings = app_.settings;
+      driver_.ScriptForm("frmEditMaterialTypes", [&](Form& g) {
+        auto& theirs = static_cast<FrmEditMaterialTypes&>(g);
+        edit(theirs, c.theirs);
+        ScriptMessageBoxAnswer(kAnswerYes);
+        driver_.Press(theirs.cmdClose);
+      });
+      RunMaterialTypesEditor(other);
+      ScriptMessageBoxAnswer(kAnswerYes);
+      if (c.answer != 0) ScriptMessageBoxAnswer(c.answer);
+      driver_.Press(mine.cmdClose);
+    });
+    driver_.Press(form_->cmdSysMaterial);
+    std::vector<tables::MaterialTypeRecord> types;
+    ASSERT_EQ(tables::ReadMaterialTypes(system_ / "mattypes.dat", types), tables::TableReadResult::Ok);
+    std::vector<std::string> codes;
+    for (const auto& t : types) codes.push_back(t.Code);
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_EQ(types[0].Description, c.description);
+    const auto boxes = ShownMessageBoxes();
+    ASSERT_EQ(boxes.size() - boxesBefore, c.answer != 0 ? 3u : 2u) << "the two Save Changes ? and the question";
+    if (c.answer != 0) {
+      EXPECT_EQ(boxes.back().text,
+                "File c:\\vendrake\\system\\mattypes.dat\rwas changed by another user since you opened it,"
+                "\rwhere you made changes too.\r\rSave your changes over theirs ?");
+      EXPECT_EQ(boxes.back().caption, "File Changed");
+    }
+  }
+  driver_.Press(form_->cmdClose);
+}
+
 std::string TypesFile(int count) {
   std::string text = "[Materials]\r\n";
   for (int i = 1; i <= count; ++i) text += "Mat" + std::to_string(i) + "=T" + std::to_string(i) + "\r\n";
