@@ -7,8 +7,10 @@
 // whole tape closes the transfer with DC4, as the control does. It prints
 // what each machine got a second (its tape's lines over the time from the
 // request to its last byte), the total, the server's processor time per
-// megabyte sent (from the requests to the last tape's end), the first and
-// the last machine to finish, and the server's peak memory.
+// megabyte sent and its system calls per tape line (both from the requests
+// to the last tape's end; the calls as the kernel counts them, where it
+// lets this program count them), the first and the last machine to
+// finish, and the server's peak memory.
 //
 // The command line is benchmark_program.h's; COUNT is the number of
 // machines (1 to 255) and PATH the installation's folder. Build without
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +38,7 @@
 #include "platform/process/process.h"
 #include "platform/testing/benchmark_program.h"
 #include "platform/testing/started_program.h"
+#include "platform/testing/system_call_count.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::dnctest {
@@ -205,6 +209,8 @@ class Run {
     server_ = *child;
     if (!AcceptAll()) return Fail("the server did not connect to every machine");
 
+    testing::SystemCallCounter calls(server_.pid);
+    calls.Start();
     const double cpuBefore = CpuSeconds(server_.pid);
     const Clock::time_point start = Clock::now();
     for (size_t k = 0; k < machines_.size(); ++k) {
@@ -214,8 +220,9 @@ class Run {
     }
     if (!ReadTapes(start)) return 1;
     const double cpu = CpuSeconds(server_.pid) - cpuBefore;
+    const std::optional<std::uint64_t> callCount = calls.Count();
     const double peak = PeakMegabytes(server_.pid);
-    Report(cpu, peak);
+    Report(cpu, callCount, peak);
     return 0;
   }
 
@@ -293,7 +300,7 @@ class Run {
     return true;
   }
 
-  void Report(double cpuSeconds, double peakMb) const {
+  void Report(double cpuSeconds, std::optional<std::uint64_t> systemCalls, double peakMb) const {
     std::vector<double> rates, finished;
     size_t bytes = 0;
     for (const Machine& m : machines_) {
@@ -305,13 +312,19 @@ class Run {
     const double last = *std::max_element(finished.begin(), finished.end());
     const double megabytes = static_cast<double>(bytes) / 1e6;
     const double lines = static_cast<double>(machines_.size()) * kTapeLines;
+    char calls[96];
+    if (systemCalls) {
+      std::snprintf(calls, sizeof calls, "%.2f system calls per tape line", static_cast<double>(*systemCalls) / lines);
+    } else {
+      std::snprintf(calls, sizeof calls, "system calls not counted (the kernel does not let this program count them)");
+    }
     std::printf(
         "%zu machine%s, %d lines of %d bytes each: %.0f lines/s a machine (median; %.0f to %.0f), %.0f lines/s in all "
-        "(%.3f MB/s); server %.3f CPU-seconds per MB; first machine done after %.3f s, last after %.3f s "
+        "(%.3f MB/s); server %.3f CPU-seconds per MB, %s; first machine done after %.3f s, last after %.3f s "
         "(last/first %.2f); server peak memory %.1f MB\n",
         machines_.size(), machines_.size() == 1 ? "" : "s", kTapeLines, kLineBytes, Median(rates), *std::min_element(rates.begin(), rates.end()),
-        *std::max_element(rates.begin(), rates.end()), lines / last, megabytes / last, cpuSeconds / megabytes, first,
-        last, last / first, peakMb);
+        *std::max_element(rates.begin(), rates.end()), lines / last, megabytes / last, cpuSeconds / megabytes, calls,
+        first, last, last / first, peakMb);
   }
 
   std::filesystem::path root_;
