@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -162,8 +163,9 @@ TEST_F(FormsEventLoopTest, TimersWithoutDelayAndTasksQueuedTogetherRunInOneMessa
   EXPECT_EQ(ran.back(), "timer 3");
 }
 
-// The way the DNC server sends a tape: a line, and when SendComplete says
-// it went, a timer without delay that sends the next one.
+// The way the DNC server sends a tape: its scheduler walks again in the
+// next pass while a tape is on its way, and sends the next line once
+// SendComplete said the last one went.
 TEST_F(FormsEventLoopTest, ALineSentAndHeardSentCostsOneMessageAndAboutTwoSystemCalls) {
   EventLoop& loop = FormsEventLoop();
   SocketControl listener(loop);
@@ -184,16 +186,22 @@ TEST_F(FormsEventLoopTest, ALineSentAndHeardSentCostsOneMessageAndAboutTwoSystem
   constexpr int kLines = 200;
   const std::string line = "N10 G01 X1000.125 Y20.5 F3000        \r\n";
   int sent = 0;
-  server.SetOnSendComplete([&] {
-    if (sent < kLines) loop.AddTimer(0, false, [&] { server.SendData(line); ++sent; });
-  });
+  bool sending = false;
+  server.SetOnSendComplete([&] { sending = false; });
+  std::function<void()> walk = [&] {
+    if (!sending && sent < kLines) {
+      ASSERT_TRUE(server.SendData(line).ok());
+      sending = true;
+      ++sent;
+    }
+    if (sent < kLines || sending) loop.AddTimer(0, false, walk);
+  };
   testing::SystemCallCounter calls(getpid());
   calls.Start();
-  server.SendData(line);
-  sent = 1;
+  walk();
   int messages = 0;
   MSG msg;
-  for (int i = 0; i < 100 * kLines && sent < kLines; ++i) {
+  for (int i = 0; i < 100 * kLines && (sent < kLines || sending); ++i) {
     if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
     DispatchMessage(&msg);
     ++messages;
