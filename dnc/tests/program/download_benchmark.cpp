@@ -28,9 +28,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -136,21 +136,18 @@ bool SendAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// The server's processor seconds so far (user and system), from /proc.
+// The server's processor seconds so far, from /proc: the nanoseconds each
+// of its threads ran (schedstat), since the user and system times of stat
+// count in ticks of 10 ms, half a CPU-second per MB of one machine's tape.
 double CpuSeconds(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The fields after the program's name, which is in parentheses.
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  // Fields 14 and 15 (utime, stime); field 3 is the first after the name.
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i >= 14) ticks += std::atof(field.c_str());
+  std::error_code ec;
+  double seconds = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    double ranNs = 0;
+    if (in >> ranNs) seconds += ranNs / 1e9;
   }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return seconds;
 }
 
 // The server's peak resident memory in MB, from /proc.
