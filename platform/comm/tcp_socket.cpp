@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <utility>
 
 namespace korv {
 
@@ -115,7 +116,8 @@ void SocketControl::UpdateWatch() {
     case kSckConnecting: events = kIoWritable; break;
     case kSckConnected:
       if (RoomToReceive()) events = kIoReadable;
-      if (!pending_.empty() || sendCompletePending_) events |= kIoWritable;
+      // Sent whole, SendComplete is on its way already.
+      if (!pending_.empty() && sendError_ == 0) events |= kIoWritable;
       break;
     default: break;
   }
@@ -131,6 +133,8 @@ void SocketControl::Close() {
   received_.clear();
   pending_.clear();
   sendCompletePending_ = false;
+  announceQueued_ = false;
+  sendError_ = 0;
   ++generation_;
 }
 
@@ -255,10 +259,58 @@ SocketError SocketControl::SendData(const std::string& data) {
   if (state_ != kSckConnected) {
     return Refuse(kSckBadState, "Wrong protocol or connection state for the requested transaction or request");
   }
+  const bool queueWasEmpty = pending_.empty();
   pending_ += data;
   sendCompletePending_ = true;
+  if (queueWasEmpty && sendError_ == 0) {
+    // Events come from the loop, never from inside this call: a failure is
+    // reported there, as the finished send is.
+    int err = 0;
+    if (!SendWhatGoes(&err)) sendError_ = err;
+    if (pending_.empty() || sendError_ != 0) AnnounceSentSoon();
+  }
   UpdateWatch();
   return {};
+}
+
+bool SocketControl::SendWhatGoes(int* err) {
+  while (!pending_.empty()) {
+    ssize_t n = send(fd_, pending_.data(), pending_.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      if (errno == EINTR) continue;
+      *err = errno;
+      return false;
+    }
+    pending_.erase(0, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void SocketControl::AnnounceSentSoon() {
+  if (announceQueued_) return;
+  announceQueued_ = true;
+  std::weak_ptr<SocketControl*> self = self_;
+  const std::uint64_t generation = generation_;
+  loop_.RunSoon([self, generation] {
+    auto alive = self.lock();
+    if (!alive || (*alive)->generation_ != generation) return;
+    (*alive)->OnSentAnnounced();
+  });
+}
+
+void SocketControl::OnSentAnnounced() {
+  announceQueued_ = false;
+  if (state_ != kSckConnected) return;
+  if (sendError_ != 0) {
+    Fail(std::exchange(sendError_, 0));
+    return;
+  }
+  // More may have been queued since, and be waiting for the network.
+  if (!pending_.empty() || !sendCompletePending_) return;
+  sendCompletePending_ = false;
+  UpdateWatch();
+  if (onSendComplete_) onSendComplete_();
 }
 
 void SocketControl::SetReceiveLimit(size_t bytes) {
@@ -326,15 +378,10 @@ void SocketControl::AcceptIncoming() {
 }
 
 void SocketControl::WritePending() {
-  while (!pending_.empty()) {
-    ssize_t n = send(fd_, pending_.data(), pending_.size(), MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      if (errno == EINTR) continue;
-      Fail(errno);
-      return;
-    }
-    pending_.erase(0, static_cast<size_t>(n));
+  int err = 0;
+  if (!SendWhatGoes(&err)) {
+    Fail(err);
+    return;
   }
   if (pending_.empty() && sendCompletePending_) {
     sendCompletePending_ = false;

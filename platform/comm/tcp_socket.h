@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/events/event_loop.h"
@@ -111,7 +112,9 @@ class SocketControl {
   // Takes over a connection announced by ConnectionRequest (of this or any
   // other control); this control must be closed.
   SocketError Accept(long requestId);
-  // Queues data for the peer; SendComplete follows once all of it is sent.
+  // Queues data for the peer; SendComplete follows, from the loop, once all
+  // of it is sent. Data that nothing waits before goes to the network at
+  // once, so a line that fits costs one system call.
   SocketError SendData(const std::string& data);
   // Takes up to `maxLength` received bytes (all with -1).
   std::string GetData(long maxLength = -1);
@@ -122,6 +125,10 @@ class SocketControl {
   void OnReady(unsigned events);
   void ReadIncoming();
   void WritePending();
+  // Sends what goes without waiting; false with `err` on a failure.
+  bool SendWhatGoes(int* err);
+  void AnnounceSentSoon();
+  void OnSentAnnounced();
   void AcceptIncoming();
   void FinishConnect();
   void Fail(int err);
@@ -141,6 +148,11 @@ class SocketControl {
   std::string received_;
   std::string pending_;
   bool sendCompletePending_ = false;
+  // SendComplete, or the failure of a send, is on its way from the loop.
+  bool announceQueued_ = false;
+  int sendError_ = 0;
+  // Tasks queued on the loop find the control gone through it.
+  std::shared_ptr<SocketControl*> self_ = std::make_shared<SocketControl*>(this);
   std::uint64_t generation_ = 0;
   SocketKeepAlive keepAlive_;
   size_t receiveLimit_ = 0;

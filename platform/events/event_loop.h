@@ -39,6 +39,12 @@ class EventLoop {
   virtual TimerId AddTimer(int intervalMs, bool repeat, std::function<void()> onTimer) = 0;
   virtual void RemoveTimer(TimerId timer) = 0;
 
+  // Calls `task` once from the loop, after the callback that asked has
+  // returned and before the loop waits again: an event whose cause is known
+  // already (data that went out whole at once) is raised without asking
+  // the system whether a descriptor is ready.
+  virtual void RunSoon(std::function<void()> task) = 0;
+
   // Milliseconds on the loop's clock (monotonic; stepped by hand in tests).
   virtual std::int64_t NowMs() const = 0;
 

@@ -49,6 +49,19 @@ TimerId PollLoop::AddTimer(int intervalMs, bool repeat, std::function<void()> on
 
 void PollLoop::RemoveTimer(TimerId timer) { timers_.erase(timer); }
 
+void PollLoop::RunSoon(std::function<void()> task) { soon_.push_back(std::move(task)); }
+
+int PollLoop::RunQueuedTasks(size_t count) {
+  // What these tasks queue waits for the next pass, as a readiness they
+  // cause would. A pass run from inside a callback may have taken some.
+  count = std::min(count, soon_.size());
+  std::vector<std::function<void()>> now(std::make_move_iterator(soon_.begin()),
+                                         std::make_move_iterator(soon_.begin() + static_cast<std::ptrdiff_t>(count)));
+  soon_.erase(soon_.begin(), soon_.begin() + static_cast<std::ptrdiff_t>(count));
+  for (auto& task : now) task();
+  return static_cast<int>(now.size());
+}
+
 std::int64_t PollLoop::NowMs() const { return SteadyNowMs(); }
 
 int PollLoop::FireDueTimers(std::int64_t now) {
@@ -79,7 +92,9 @@ int PollLoop::FireDueTimers(std::int64_t now) {
 }
 
 int PollLoop::RunOnce(int maxWaitMs) {
-  int wait = maxWaitMs;
+  // The tasks of this pass are there already: nothing to wait for.
+  const size_t queued = soon_.size();
+  int wait = queued > 0 ? 0 : maxWaitMs;
   const bool stepped = ClockIsStepped();
   if (!stepped && !timers_.empty()) {
     std::int64_t earliest = timers_.begin()->second.due;
@@ -111,6 +126,7 @@ int PollLoop::RunOnce(int maxWaitMs) {
       ++fired;
     }
   }
+  fired += RunQueuedTasks(queued);
   if (!stepped) fired += FireDueTimers(NowMs());
   return fired;
 }

@@ -5,6 +5,7 @@
 // pass; the loop still waits for real descriptors.
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/clock/clock.h"
 #include "platform/events/event_loop.h"
@@ -28,12 +29,14 @@ class PollLoop : public EventLoop {
   void RemoveWatch(WatchId watch) override;
   TimerId AddTimer(int intervalMs, bool repeat, std::function<void()> onTimer) override;
   void RemoveTimer(TimerId timer) override;
+  void RunSoon(std::function<void()> task) override;
   std::int64_t NowMs() const override;
   void ProcessPendingEvents() override { RunOnce(0); }
 
   // Waits up to `maxWaitMs` (-1: without limit) for a descriptor, or, on a
-  // clock that runs, for the next timer; then runs what is ready. Returns
-  // the number of callbacks run.
+  // clock that runs, for the next timer; then runs what is ready, and the
+  // tasks RunSoon queued before the call, on any clock. Returns the number
+  // of callbacks run.
   int RunOnce(int maxWaitMs);
   // Runs until `done` answers true or `maxWaitMs` of real time have passed
   // without it; true when `done` was reached.
@@ -55,10 +58,12 @@ class PollLoop : public EventLoop {
     std::shared_ptr<std::function<void()>> onTimer;
   };
   int FireDueTimers(std::int64_t now);
+  int RunQueuedTasks(size_t count);
 
   std::uint64_t nextId_ = 1;
   std::map<WatchId, Watch> watches_;
   std::map<TimerId, Timer> timers_;
+  std::vector<std::function<void()>> soon_;
 };
 
 }  // namespace korv

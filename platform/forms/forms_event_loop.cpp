@@ -1,11 +1,11 @@
 #include "platform/forms/forms_event_loop.h"
 
-#include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include "platform/events/poll_loop.h"
 #include "platform/forms/forms_state.h"
 #include "platform/win/test_hooks.h"
 #include "platform/win/window.h"
@@ -15,10 +15,14 @@ namespace korv {
 namespace {
 
 constexpr const char* kLoopClass = "KorvFormsLoop";
-constexpr UINT kIoReadyMessage = WM_APP + 0x7E0;
 constexpr UINT kDeferredMessage = WM_APP + 0x7E1;
 // Keys of the loop's timers in the runtime's timer bookkeeping.
 constexpr std::uint64_t kLoopTimerKey = std::uint64_t{1} << 40;
+// The window timer of a pass; the loop's own timers count from 1.
+constexpr std::uintptr_t kPassTimer = std::uintptr_t{1} << 40;
+// The most ready descriptors one pass serves; the rest keep the set ready
+// and are served in the next pass.
+constexpr int kReadyPerPass = 256;
 
 LRESULT LoopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
@@ -31,19 +35,22 @@ LRESULT LoopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return loop->HandleMessage(message, wParam, lParam);
 }
 
-}  // namespace
+std::uint32_t EpollBits(unsigned events) {
+  std::uint32_t bits = 0;
+  if (events & kIoReadable) bits |= EPOLLIN;
+  if (events & kIoWritable) bits |= EPOLLOUT;
+  return bits;
+}
 
-// A watch listens through the toolkit's notifiers; a notifier that fires is
-// switched off and its readiness posted, so the callback runs from the
-// message queue. After the callback the notifiers listen again.
-struct FormsLoop::Watch {
-  int fd = -1;
-  unsigned events = 0;
-  bool posted = false;
-  std::shared_ptr<std::function<void(unsigned)>> onReady;
-  std::unique_ptr<QSocketNotifier> read;
-  std::unique_ptr<QSocketNotifier> write;
-};
+unsigned IoBitsOfEpoll(std::uint32_t events) {
+  unsigned bits = 0;
+  if (events & (EPOLLIN | EPOLLPRI)) bits |= kIoReadable;
+  if (events & EPOLLOUT) bits |= kIoWritable;
+  if (events & (EPOLLHUP | EPOLLERR)) bits |= kIoHangup;
+  return bits;
+}
+
+}  // namespace
 
 FormsLoop::FormsLoop() {
   EnsureForms();
@@ -56,16 +63,24 @@ FormsLoop::FormsLoop() {
     RegisterClass(wc);
   }
   window_ = CreateWindowEx(0, kLoopClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, this);
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  // The set is readable while a descriptor in it is ready for what its
+  // watch asks; the notifier stays on, so asking for other events costs
+  // the toolkit nothing.
+  notifier_ = std::make_unique<QSocketNotifier>(epoll_, QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { OnDescriptorsReady(); });
 }
 
 FormsLoop::~FormsLoop() {
   for (auto& [id, timer] : timers_) {
-    (void)timer;
-    KillTimer(window_, id);
+    if (!timer.inPass) KillTimer(window_, id);
     NoteTimerDisarmed(kLoopTimerKey + id);
   }
   watches_.clear();
+  notifier_.reset();
+  if (epoll_ >= 0) close(epoll_);
   if (window_ && IsWindow(window_)) {
+    KillTimer(window_, kPassTimer);
     SetWindowLongPtr(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
@@ -73,67 +88,70 @@ FormsLoop::~FormsLoop() {
 
 WatchId FormsLoop::AddWatch(int fd, unsigned events, std::function<void(unsigned)> onReady) {
   WatchId id = nextId_++;
-  auto watch = std::make_unique<Watch>();
-  watch->fd = fd;
-  watch->events = events;
-  watch->onReady = std::make_shared<std::function<void(unsigned)>>(std::move(onReady));
-  watch->read = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-  watch->write = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
-  auto notify = [this, id] {
-    auto it = watches_.find(id);
-    if (it == watches_.end() || it->second->posted) return;
-    it->second->posted = true;
-    it->second->read->setEnabled(false);
-    it->second->write->setEnabled(false);
-    PostMessage(window_, kIoReadyMessage, static_cast<WPARAM>(id), 0);
-  };
-  QObject::connect(watch->read.get(), &QSocketNotifier::activated, watch->read.get(), notify);
-  QObject::connect(watch->write.get(), &QSocketNotifier::activated, watch->write.get(), notify);
-  watches_[id] = std::move(watch);
-  Arm(id);
+  Watch& watch = watches_[id];
+  watch.fd = fd;
+  watch.events = events;
+  watch.onReady = std::make_shared<std::function<void(unsigned)>>(std::move(onReady));
+  Arm(watch, id);
   return id;
 }
 
-void FormsLoop::Arm(WatchId id) {
-  auto it = watches_.find(id);
-  if (it == watches_.end()) return;
-  Watch& w = *it->second;
-  if (w.posted) return;
-  w.read->setEnabled((w.events & kIoReadable) != 0);
-  w.write->setEnabled((w.events & kIoWritable) != 0);
+void FormsLoop::Arm(Watch& watch, WatchId id) {
+  // A watch asking for nothing leaves the set: a hang-up would be reported
+  // all the same, and it is to stay silent.
+  const unsigned want = watch.events & (kIoReadable | kIoWritable);
+  if (want == watch.armed) return;
+  epoll_event event{};
+  event.events = EpollBits(want);
+  event.data.u64 = id;
+  const int op = watch.armed == 0 ? EPOLL_CTL_ADD : (want == 0 ? EPOLL_CTL_DEL : EPOLL_CTL_MOD);
+  if (epoll_ctl(epoll_, op, watch.fd, &event) == 0 || op == EPOLL_CTL_DEL) watch.armed = want;
 }
 
 void FormsLoop::SetWatchEvents(WatchId watch, unsigned events) {
   auto it = watches_.find(watch);
   if (it == watches_.end()) return;
-  it->second->events = events;
-  Arm(watch);
+  it->second.events = events;
+  Arm(it->second, watch);
 }
 
 void FormsLoop::RemoveWatch(WatchId watch) {
   auto it = watches_.find(watch);
   if (it == watches_.end()) return;
-  // The notifiers may be on the toolkit's stack; they go once it returns.
-  std::shared_ptr<Watch> dying(it->second.release());
+  // Out of the set before its owner closes the descriptor, whose number
+  // the next watch may get.
+  it->second.events = 0;
+  Arm(it->second, watch);
   watches_.erase(it);
-  dying->read->setEnabled(false);
-  dying->write->setEnabled(false);
-  Defer([dying] {});
 }
 
 TimerId FormsLoop::AddTimer(int intervalMs, bool repeat, std::function<void()> onTimer) {
   if (intervalMs < 0) intervalMs = 0;
   TimerId id = nextId_++;
-  timers_[id] = Timer{intervalMs, repeat, std::make_shared<std::function<void()>>(std::move(onTimer))};
-  SetTimer(window_, id, static_cast<UINT>(intervalMs), nullptr);
+  const bool inPass = intervalMs == 0 && !repeat;
+  timers_[id] = Timer{intervalMs, repeat, inPass, std::make_shared<std::function<void()>>(std::move(onTimer))};
+  if (inPass) {
+    pass_.push_back(PassTask{id, {}});
+    SchedulePass();
+  } else {
+    SetTimer(window_, id, static_cast<UINT>(intervalMs), nullptr);
+  }
   NoteTimerArmed(kLoopTimerKey + id, intervalMs);
   return id;
 }
 
 void FormsLoop::RemoveTimer(TimerId timer) {
-  if (timers_.erase(timer) == 0) return;
-  KillTimer(window_, timer);
+  auto it = timers_.find(timer);
+  if (it == timers_.end()) return;
+  // A timer of the pass stays in its list and is passed over.
+  if (!it->second.inPass) KillTimer(window_, timer);
+  timers_.erase(it);
   NoteTimerDisarmed(kLoopTimerKey + timer);
+}
+
+void FormsLoop::RunSoon(std::function<void()> task) {
+  pass_.push_back(PassTask{0, std::move(task)});
+  SchedulePass();
 }
 
 std::int64_t FormsLoop::NowMs() const { return FormsNowMs(); }
@@ -151,26 +169,76 @@ void FormsLoop::RunDeferred() {
   for (auto& f : now) f();
 }
 
+void FormsLoop::OnDescriptorsReady() {
+  if (descriptorsReady_) {
+    // Told again before the pass ran: a loop of the toolkit's own (a box)
+    // is running, which takes no timer messages; the notifier rests until
+    // the pass, rather than waking that loop again and again.
+    notifier_->setEnabled(false);
+    return;
+  }
+  descriptorsReady_ = true;
+  SchedulePass();
+}
+
+void FormsLoop::SchedulePass() {
+  if (passDue_) return;
+  passDue_ = true;
+  // A timer message rather than a posted one: it comes after input and
+  // repaints, among the program's other timers, so a server that keeps
+  // itself busy does not hold them up. Setting it anew puts it behind the
+  // timers that are due already.
+  SetTimer(window_, kPassTimer, 0, nullptr);
+}
+
+void FormsLoop::RunReadyWatches() {
+  descriptorsReady_ = false;
+  if (!notifier_->isEnabled()) notifier_->setEnabled(true);
+  epoll_event ready[kReadyPerPass];
+  const int count = epoll_wait(epoll_, ready, kReadyPerPass, 0);
+  for (int i = 0; i < count; ++i) {
+    // An earlier callback may have removed or changed this watch.
+    auto it = watches_.find(static_cast<WatchId>(ready[i].data.u64));
+    if (it == watches_.end()) continue;
+    const unsigned bits = IoBitsOfEpoll(ready[i].events) & (it->second.events | kIoHangup);
+    if (bits == 0) continue;
+    auto callback = it->second.onReady;
+    (*callback)(bits);
+  }
+}
+
+void FormsLoop::RunPass() {
+  KillTimer(window_, kPassTimer);
+  passDue_ = false;
+  if (descriptorsReady_) RunReadyWatches();
+  // The tasks queued before the pass, in the order they were queued; what
+  // they queue runs in the next pass, after the program's other messages.
+  std::vector<PassTask> tasks;
+  tasks.swap(pass_);
+  for (PassTask& task : tasks) {
+    if (task.timer == 0) {
+      task.task();
+      continue;
+    }
+    auto it = timers_.find(task.timer);
+    if (it == timers_.end()) continue;
+    auto callback = it->second.onTimer;
+    timers_.erase(it);
+    NoteTimerDisarmed(kLoopTimerKey + task.timer);
+    (*callback)();
+  }
+}
+
 LRESULT FormsLoop::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case kIoReadyMessage: {
-      WatchId id = static_cast<WatchId>(wParam);
-      auto it = watches_.find(id);
-      if (it == watches_.end()) return 0;
-      Watch& w = *it->second;
-      w.posted = false;
-      pollfd p{w.fd, PollBits(w.events), 0};
-      unsigned bits = 0;
-      if (poll(&p, 1, 0) > 0) bits = IoBits(p.revents) & (w.events | kIoHangup);
-      auto callback = w.onReady;
-      if (bits) (*callback)(bits);
-      Arm(id);
-      return 0;
-    }
     case kDeferredMessage:
       RunDeferred();
       return 0;
     case WM_TIMER: {
+      if (wParam == kPassTimer) {
+        RunPass();
+        return 0;
+      }
       TimerId id = static_cast<TimerId>(wParam);
       auto it = timers_.find(id);
       if (it == timers_.end()) return 0;
@@ -202,7 +270,7 @@ int RunWhileModal(const std::function<int()>& show) {
     pumping = true;
     MSG msg;
     for (int i = 0; i < 100 && PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE); ++i) DispatchMessage(&msg);
-    for (int i = 0; i < 100 && PeekMessage(&msg, nullptr, kIoReadyMessage, kDeferredMessage, PM_REMOVE); ++i) {
+    for (int i = 0; i < 100 && PeekMessage(&msg, nullptr, kDeferredMessage, kDeferredMessage, PM_REMOVE); ++i) {
       DispatchMessage(&msg);
     }
     pumping = false;

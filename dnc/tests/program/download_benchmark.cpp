@@ -7,8 +7,10 @@
 // whole tape closes the transfer with DC4, as the control does. It prints
 // what each machine got a second (its tape's lines over the time from the
 // request to its last byte), the total, the server's processor time per
-// megabyte sent (from the requests to the last tape's end), the first and
-// the last machine to finish, and the server's peak memory.
+// megabyte sent and its system calls per tape line (both from the requests
+// to the last tape's end; the calls as the kernel counts them, where it
+// lets this program count them), the first and the last machine to
+// finish, and the server's peak memory.
 //
 // The command line is benchmark_program.h's; COUNT is the number of
 // machines (1 to 255) and PATH the installation's folder. Build without
@@ -26,8 +28,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,7 @@
 #include "platform/process/process.h"
 #include "platform/testing/benchmark_program.h"
 #include "platform/testing/started_program.h"
+#include "platform/testing/system_call_count.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::dnctest {
@@ -132,21 +136,18 @@ bool SendAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// The server's processor seconds so far (user and system), from /proc.
+// The server's processor seconds so far, from /proc: the nanoseconds each
+// of its threads ran (schedstat), since the user and system times of stat
+// count in ticks of 10 ms, half a CPU-second per MB of one machine's tape.
 double CpuSeconds(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The fields after the program's name, which is in parentheses.
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  // Fields 14 and 15 (utime, stime); field 3 is the first after the name.
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i >= 14) ticks += std::atof(field.c_str());
+  std::error_code ec;
+  double seconds = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    double ranNs = 0;
+    if (in >> ranNs) seconds += ranNs / 1e9;
   }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return seconds;
 }
 
 // The server's peak resident memory in MB, from /proc.
@@ -205,6 +206,8 @@ class Run {
     server_ = *child;
     if (!AcceptAll()) return Fail("the server did not connect to every machine");
 
+    testing::SystemCallCounter calls(server_.pid);
+    calls.Start();
     const double cpuBefore = CpuSeconds(server_.pid);
     const Clock::time_point start = Clock::now();
     for (size_t k = 0; k < machines_.size(); ++k) {
@@ -214,8 +217,9 @@ class Run {
     }
     if (!ReadTapes(start)) return 1;
     const double cpu = CpuSeconds(server_.pid) - cpuBefore;
+    const std::optional<std::uint64_t> callCount = calls.Count();
     const double peak = PeakMegabytes(server_.pid);
-    Report(cpu, peak);
+    Report(cpu, callCount, peak);
     return 0;
   }
 
@@ -293,7 +297,7 @@ class Run {
     return true;
   }
 
-  void Report(double cpuSeconds, double peakMb) const {
+  void Report(double cpuSeconds, std::optional<std::uint64_t> systemCalls, double peakMb) const {
     std::vector<double> rates, finished;
     size_t bytes = 0;
     for (const Machine& m : machines_) {
@@ -305,13 +309,19 @@ class Run {
     const double last = *std::max_element(finished.begin(), finished.end());
     const double megabytes = static_cast<double>(bytes) / 1e6;
     const double lines = static_cast<double>(machines_.size()) * kTapeLines;
+    char calls[96];
+    if (systemCalls) {
+      std::snprintf(calls, sizeof calls, "%.2f system calls per tape line", static_cast<double>(*systemCalls) / lines);
+    } else {
+      std::snprintf(calls, sizeof calls, "system calls not counted (the kernel does not let this program count them)");
+    }
     std::printf(
         "%zu machine%s, %d lines of %d bytes each: %.0f lines/s a machine (median; %.0f to %.0f), %.0f lines/s in all "
-        "(%.3f MB/s); server %.3f CPU-seconds per MB; first machine done after %.3f s, last after %.3f s "
+        "(%.3f MB/s); server %.3f CPU-seconds per MB, %s; first machine done after %.3f s, last after %.3f s "
         "(last/first %.2f); server peak memory %.1f MB\n",
         machines_.size(), machines_.size() == 1 ? "" : "s", kTapeLines, kLineBytes, Median(rates), *std::min_element(rates.begin(), rates.end()),
-        *std::max_element(rates.begin(), rates.end()), lines / last, megabytes / last, cpuSeconds / megabytes, first,
-        last, last / first, peakMb);
+        *std::max_element(rates.begin(), rates.end()), lines / last, megabytes / last, cpuSeconds / megabytes, calls,
+        first, last, last / first, peakMb);
   }
 
   std::filesystem::path root_;

@@ -1,6 +1,10 @@
 #include "platform/comm/tcp_socket.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -33,6 +37,41 @@ struct EventLog {
 
 class TcpTest : public ::testing::Test {
  protected:
+  // A control on the server's side of a connection whose other end is a
+  // plain socket (returned), read and closed by the test itself.
+  int ConnectPlainPeer(SocketControl& listener, std::unique_ptr<SocketControl>& served) {
+    listener.SetBindAddress("127.0.0.1");
+    if (!listener.Listen().ok()) return -1;
+    listener.SetOnConnectionRequest([&](long id) {
+      served = std::make_unique<SocketControl>(loop_);
+      served->Accept(id);
+    });
+    const int peer = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(listener.LocalPort()));
+    if (connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        !loop_.RunUntil([&] { return served && served->State() == kSckConnected; }, 5000)) {
+      close(peer);
+      return -1;
+    }
+    return peer;
+  }
+  // What the peer can read now, waiting up to a second for `bytes`.
+  static std::string ReadPeer(int peer, size_t bytes) {
+    std::string got;
+    char buffer[65536];
+    for (int i = 0; i < 1000 && got.size() < bytes; ++i) {
+      const ssize_t n = recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        got.append(buffer, static_cast<size_t>(n));
+      } else {
+        usleep(1000);
+      }
+    }
+    return got;
+  }
   TestClock clock_;
   PollLoop loop_;
 };
@@ -148,6 +187,70 @@ TEST_F(TcpTest, FailuresAreErrorsNotSilence) {
   ASSERT_TRUE(second.SetLocalPort(first.LocalPort()).ok());
   EXPECT_EQ(second.Listen().number, kSckAddressInUse);
   EXPECT_EQ(first.SetLocalPort(1).number, kSckInvalidOp);
+}
+
+// Data that nothing waits before goes to the network inside SendData, not
+// a loop pass later; its SendComplete still comes from the loop, once for
+// what was queued before the loop ran, and a send the peer refused is an
+// Error from the loop, never an event inside the call.
+TEST_F(TcpTest, DataGoesOutAtOnceAndItsEventsComeFromTheLoop) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> sends;
+    bool peerResets;
+    std::vector<std::string> events;
+  };
+  const std::vector<Case> cases = {
+      {"one line", {"N10 G01 X1.5\r\n"}, false, {"SendComplete"}},
+      {"two lines before the loop runs", {"N10 G01 X1.5\r\n", "N20 G00 Y2\r\n"}, false, {"SendComplete"}},
+      {"more than the network takes at once", {std::string(8 << 20, 'x')}, false, {"SendComplete"}},
+      {"a peer that reset the connection", {"N10\r\n"}, true, {"Error 10054"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SocketControl listener(loop_);
+    std::unique_ptr<SocketControl> server;
+    const int peer = ConnectPlainPeer(listener, server);
+    ASSERT_GE(peer, 0);
+    EventLog log;
+    log.Attach(*server);
+    if (c.peerResets) {
+      linger hard{1, 0};
+      setsockopt(peer, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+      close(peer);
+      usleep(20000);
+    }
+    std::string all;
+    for (const std::string& data : c.sends) {
+      ASSERT_TRUE(server->SendData(data).ok());
+      all += data;
+    }
+    EXPECT_TRUE(log.events.empty()) << "no event inside SendData";
+    if (c.peerResets) {
+      // Whether the read or the send meets the reset first, the loop says
+      // the connection ended; it never says the data went.
+      ASSERT_TRUE(loop_.RunUntil([&] { return !log.events.empty(); }, 5000));
+      loop_.RunOnce(0);
+      EXPECT_TRUE(log.events == c.events || log.events == std::vector<std::string>{"Close"}) << log.events.front();
+      continue;
+    }
+    if (all.size() < 4096) {
+      EXPECT_EQ(ReadPeer(peer, all.size()), all) << "on the network before the loop ran";
+      loop_.RunOnce(0);
+      EXPECT_EQ(log.events, c.events);
+    } else {
+      std::string got;
+      while (got.size() < all.size()) {
+        loop_.RunOnce(1);
+        got += ReadPeer(peer, 1);
+      }
+      ASSERT_TRUE(loop_.RunUntil([&] { return !log.events.empty(); }, 5000));
+      EXPECT_TRUE(got == all);
+    }
+    loop_.RunOnce(0);
+    EXPECT_EQ(log.events, c.events) << "once";
+    close(peer);
+  }
 }
 
 // A receiver with a limit holds no more than that of what its peer sent:

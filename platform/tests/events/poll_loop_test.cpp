@@ -132,6 +132,31 @@ TEST(PollLoopTest, AZeroTimerThatRemakesItselfWaitsForTheNextPass) {
   }
 }
 
+// A task RunSoon queues runs in the next pass as a ready descriptor's
+// callback would, on a stepped clock too and without waiting; what it
+// queues itself waits for the pass after.
+TEST(PollLoopTest, ATaskRunSoonQueuesRunsInTheNextPassWithoutWaiting) {
+  for (bool stepped : {false, true}) {
+    SCOPED_TRACE(stepped ? "stepped clock" : "host clock");
+    std::optional<TestClock> clock;
+    if (stepped) clock.emplace();
+    PollLoop loop;
+    std::vector<std::string> ran;
+    loop.RunSoon([&] {
+      ran.push_back("first");
+      loop.RunSoon([&] { ran.push_back("queued by first"); });
+    });
+    loop.RunSoon([&] { ran.push_back("second"); });
+    EXPECT_TRUE(ran.empty());
+    const std::int64_t real = RealSteadyMs();
+    EXPECT_EQ(loop.RunOnce(5000), 2);
+    EXPECT_LT(RealSteadyMs() - real, 1000) << "a queued task is no reason to wait";
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(loop.RunOnce(5000), 1);
+    EXPECT_EQ(ran.back(), "queued by first");
+  }
+}
+
 TEST(PollLoopTest, TheHostClockWaitsForTheNextTimer) {
   PollLoop loop;
   int fired = 0;

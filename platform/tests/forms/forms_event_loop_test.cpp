@@ -1,21 +1,30 @@
 // The forms loop keeps the EventLoop's promises, as the poll loop does:
 // timers fire in due order at their own times when the clock is stepped,
 // callbacks may remove themselves and each other, a silent watch is not
-// polled, and a hang-up is reported.
+// polled, and a hang-up is reported. A server that sends a line, hears it
+// went and sends the next costs one message of the loop a line.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/comm/tcp_socket.h"
 #include "platform/events/event_loop.h"
 #include "platform/forms/app.h"
 #include "platform/forms/form_driver.h"
 #include "platform/testing/scratch_install.h"
+#include "platform/testing/system_call_count.h"
 #include "platform/testing/test_files.h"
+#include "platform/win/window.h"
 
 namespace korv {
 namespace {
@@ -130,6 +139,90 @@ TEST_F(FormsEventLoopTest, SilentWatchIsNotPolledAndHangupIsReported) {
   EXPECT_TRUE(seen & kIoReadable);
   loop.RemoveWatch(watch);
   close(fds[0]);
+}
+
+TEST_F(FormsEventLoopTest, TimersWithoutDelayAndTasksQueuedTogetherRunInOneMessage) {
+  EventLoop& loop = FormsEventLoop();
+  ASSERT_TRUE(PumpUntilTheLoopLooked());
+  std::vector<std::string> ran;
+  loop.AddTimer(0, false, [&] { ran.push_back("timer 1"); });
+  loop.RunSoon([&] {
+    ran.push_back("task");
+    // Queued by the pass: the next pass runs it.
+    loop.AddTimer(0, false, [&] { ran.push_back("timer 3"); });
+  });
+  const TimerId removed = loop.AddTimer(0, false, [&] { ran.push_back("removed"); });
+  loop.AddTimer(0, false, [&] { ran.push_back("timer 2"); });
+  loop.RemoveTimer(removed);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  DispatchMessage(&msg);
+  EXPECT_EQ(ran, (std::vector<std::string>{"timer 1", "task", "timer 2"}));
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  DispatchMessage(&msg);
+  EXPECT_EQ(ran.back(), "timer 3");
+}
+
+// The way the DNC server sends a tape: its scheduler walks again in the
+// next pass while a tape is on its way, and sends the next line once
+// SendComplete said the last one went.
+TEST_F(FormsEventLoopTest, ALineSentAndHeardSentCostsOneMessageAndAboutTwoSystemCalls) {
+  EventLoop& loop = FormsEventLoop();
+  SocketControl listener(loop);
+  ASSERT_TRUE(listener.SetLocalPort(0).ok());
+  listener.SetBindAddress("127.0.0.1");
+  ASSERT_TRUE(listener.Listen().ok());
+  SocketControl server(loop);
+  listener.SetOnConnectionRequest([&](long request) { server.Accept(request); });
+  const int machine = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(listener.LocalPort()));
+  ASSERT_EQ(connect(machine, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_TRUE(PumpUntil([&] { return server.State() == kSckConnected; }));
+  ASSERT_TRUE(PumpUntilTheLoopLooked());
+
+  constexpr int kLines = 200;
+  const std::string line = "N10 G01 X1000.125 Y20.5 F3000        \r\n";
+  int sent = 0;
+  bool sending = false;
+  server.SetOnSendComplete([&] { sending = false; });
+  std::function<void()> walk = [&] {
+    if (!sending && sent < kLines) {
+      ASSERT_TRUE(server.SendData(line).ok());
+      sending = true;
+      ++sent;
+    }
+    if (sent < kLines || sending) loop.AddTimer(0, false, walk);
+  };
+  testing::SystemCallCounter calls(getpid());
+  calls.Start();
+  walk();
+  int messages = 0;
+  MSG msg;
+  for (int i = 0; i < 100 * kLines && (sent < kLines || sending); ++i) {
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
+    DispatchMessage(&msg);
+    ++messages;
+  }
+  const std::optional<std::uint64_t> count = calls.Count();
+  ASSERT_EQ(sent, kLines);
+  EXPECT_LE(messages, kLines + 2);
+  if (count) {
+    EXPECT_LE(static_cast<double>(*count) / kLines, 2.5);
+  } else {
+    std::printf("system calls not counted: the kernel does not let this test count them\n");
+  }
+  std::string received;
+  char buffer[4096];
+  while (received.size() < line.size() * kLines) {
+    const ssize_t n = recv(machine, buffer, sizeof buffer, 0);
+    ASSERT_GT(n, 0);
+    received.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(received.size(), line.size() * kLines);
+  close(machine);
 }
 
 }  // namespace
