@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 
 #include "common/model/containers.h"
 #include "nest/path/group_definition.h"
@@ -77,8 +79,11 @@ class PostRunTest : public PostTest {
     PostWalk().Clear();
     PostFactory() = PostFactoryState{};
     PostFactory().make = [this](int kind, NestPostUi* ui, int cutMode) -> std::unique_ptr<NestPostProcessor> {
-      // It makes nothing of a kind the dialect table has no class of.
-      if (MakeDialectPostProcessor(kind, ui, cutMode) == nullptr) return nullptr;
+      // It makes nothing of a kind the dialect table has no row of.
+      const std::span<const DialectRow> dialects = Dialects();
+      if (std::none_of(dialects.begin(), dialects.end(), [&](const DialectRow& row) { return row.kind == kind; })) {
+        return nullptr;
+      }
       made.push_back(FormatC("%d/%d", kind, cutMode));
       return std::make_unique<LoopingPost>(ui);
     };
