@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "common/settings/settings.h"
 #include "common/settings/user_settings.h"
@@ -30,13 +31,40 @@ class NestOptionsAgreementTest : public ::testing::Test {
     ReadUserSettings(user, file_);
     return user;
   }
+  // Each option's value as the system manager holds it and as the nesting
+  // program holds it, by the option's key.
+  struct Fields {
+    std::string_view key;
+    double (*sysman)(const NestOptions&);
+    double (*user)(const UserSettings&);
+  };
+  static constexpr Fields kFields[] = {
+      {tables::kAllowKerfProgKey.key, [](const NestOptions& o) -> double { return o.AllowKerfProg != 0; },
+       [](const UserSettings& u) -> double { return u.Nest.AllowKerfProg; }},
+      {tables::kNestCheckKey.key, [](const NestOptions& o) -> double { return o.NestCheck != 0; },
+       [](const UserSettings& u) -> double { return u.Nest.NestCheck; }},
+      {tables::kTracePlateOutlineKey.key, [](const NestOptions& o) -> double { return o.TracePlateOutline != 0; },
+       [](const UserSettings& u) -> double { return u.Nest.TracePlateOutline; }},
+      {tables::kPrePiercingEnabledKey.key, [](const NestOptions& o) -> double { return o.PrePiercingEnabled != 0; },
+       [](const UserSettings& u) -> double { return u.Nest.PrePiercingEnabled; }},
+      // The system manager holds the thickness in single precision.
+      {tables::kPrePiercingThicknessKey.key, [](const NestOptions& o) -> double { return o.PrePiercingThickness; },
+       [](const UserSettings& u) -> double { return static_cast<float>(u.Nest.PrePiercingThickness); }},
+  };
+  static const Fields* FieldsOf(std::string_view key) {
+    for (const Fields& f : kFields) {
+      if (f.key == key) return &f;
+    }
+    return nullptr;
+  }
+
   void ExpectBothRead(const NestOptions& sysman, const UserSettings& user) const {
-    EXPECT_EQ(sysman.AllowKerfProg != 0, user.Nest.AllowKerfProg);
-    EXPECT_EQ(sysman.NestCheck != 0, user.Nest.NestCheck);
-    EXPECT_EQ(sysman.TracePlateOutline != 0, user.Nest.TracePlateOutline);
-    EXPECT_EQ(sysman.PrePiercingEnabled != 0, user.Nest.PrePiercingEnabled);
-    // The system manager holds the thickness in single precision.
-    EXPECT_EQ(sysman.PrePiercingThickness, static_cast<float>(user.Nest.PrePiercingThickness));
+    for (const tables::NestOptionKey& row : tables::kNestOptionKeys) {
+      SCOPED_TRACE(row.key);
+      const Fields* fields = FieldsOf(row.key);
+      ASSERT_NE(fields, nullptr) << "no fields of the option in kFields";
+      EXPECT_EQ(fields->sysman(sysman), fields->user(user));
+    }
   }
 
   testing::ScratchInstall install_;
@@ -64,9 +92,7 @@ TEST_F(NestOptionsAgreementTest, EveryTextReadsAlikeUnderEveryKey) {
   for (const char* text : texts) {
     SCOPED_TRACE(std::string("stored ") + text);
     std::string ini = "[Nest]\r\n";
-    for (const tables::NestOptionKey& row : {tables::kAllowKerfProgKey, tables::kNestCheckKey,
-                                             tables::kTracePlateOutlineKey, tables::kPrePiercingEnabledKey,
-                                             tables::kPrePiercingThicknessKey}) {
+    for (const tables::NestOptionKey& row : tables::kNestOptionKeys) {
       ini += std::string(row.key) + "=" + text + "\r\n";
     }
     WriteFileBytes(file_, ini);

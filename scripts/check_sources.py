@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Fails on a raw command or control identifier, or a clock read outside the clock.
+"""Fails on a raw command, control or string identifier, a check box read by hand, or a clock read outside the clock.
 
-Two rules every product source file (.h, .cpp, .c) is held to; test code,
+The rules every product source file (.h, .cpp, .c) is held to; test code,
 anything under a tests/ or testing/ folder and the harnesses of desktop/,
 e2e/ and fuzz/, is not checked. Comments and the text of string and
 character literals are blanked first, so a number or a call named there
@@ -34,6 +34,24 @@ A number in a table or an initialiser list (`{1201, text}`, `for (int
 entry : {50, 100})`) is not found; write the name there too. The dialog
 templates and string tables of the resource libraries are where their
 controls and strings are defined, so their rows give numbers.
+
+Raw string identifiers. A string of the resource libraries (a prompt, an
+error, a menu item's text) is named too, in common/resource_ids/ where
+more than one place or a plug-in shows it, otherwise beside the code that
+shows it; the same numbers as above are found where only a string
+identifier can stand:
+
+  - the string argument of the platform's and the status line's calls
+    that take one (LoadString, ShowPrompt, ShowError, ...), and of every
+    function of our own declared with an integer parameter named
+    stringId, prompt or promptId;
+  - the member of a row, in a table or an initialiser of a struct of our
+    own that holds an integer member of one of those names (the
+    plug-ins' MenuItemSpec rows).
+
+Check boxes. A dialog's check box or radio button is read and set as a
+bool through IsChecked and SetChecked (platform/win/check_box.h); outside
+platform/, IsDlgButtonChecked and CheckDlgButton are reported.
 
 Clock reads. Every read of the time goes through platform/clock
 (SteadyNowMs, LocalNow, or RealSteadyMs for a wait that must end in real
@@ -72,6 +90,13 @@ MENU_CALLS = {
     "GetMenuStringBytes": (1,), "DeleteMenu": (1,), "RemoveMenu": (1,), "ModifyMenu": (1, 3),
     "InsertMenu": (1, 3), "AppendMenu": (2,), "CheckMenuRadioItem": (1, 2, 3),
 }
+# The calls that take a string identifier, and which arguments are one.
+STRING_CALLS = {
+    "LoadString": (1,), "LoadStringBytes": (1,), "LoadItemText": (1,), "ShowPrompt": (0,), "ShowError": (0,),
+    "ShowStringMessage": (0,), "ShowStatusPrompt": (1,), "ShowStatusError": (1,),
+}
+STRING_ID_PARAMETERS = {"stringId", "prompt", "promptId"}
+STRUCT = re.compile(r"\bstruct\s+([A-Za-z_]\w*)\s*\{([^{}]*)\}")
 # The item a menu call names: an identifier unless the call passes
 # MF_BYPOSITION. The identifier a call adds is a pop-up's handle with
 # MF_POPUP.
@@ -95,6 +120,9 @@ ID_BEFORE = re.compile(r"(" + ID_EXPRESSION + r")\s*$")
 NUMBER_AFTER = re.compile(r"^\s*(" + NUMBER + r")(?![\w.])")
 NUMBER_BEFORE = re.compile(r"(?<![\w.])(" + NUMBER + r")\s*$")
 ID_AFTER = re.compile(r"^\s*(" + ID_EXPRESSION + r")(?![\w(])")
+
+CHECK_BOX_CALL = re.compile(r"\b(IsDlgButtonChecked|CheckDlgButton)\s*\(")
+PLATFORM_FOLDER = "platform/"
 
 CLOCK_READ = re.compile(
     r"\b(?:\w*[cC]lock\s*::\s*(now)\s*\(|(?<![.>])(time|clock)\s*\("
@@ -185,6 +213,63 @@ def declared_id_parameters(texts):
     return found
 
 
+def declared_string_parameters(texts):
+    """Our functions' string identifier parameters: name -> argument positions."""
+    found = {}
+    for text in texts:
+        for match in DECLARATION.finditer(text):
+            for position, parameter in enumerate(p.strip() for p in match.group(2).split(",")):
+                name = re.search(r"([A-Za-z_]\w*)\s*(?:=[^=].*)?$", parameter)
+                if INTEGER_TYPE.search(parameter) and name and name.start() > 0 and name.group(1) in STRING_ID_PARAMETERS:
+                    found.setdefault(match.group(1), set()).add(position)
+    return found
+
+
+def string_id_members(texts):
+    """Our structs that hold a string identifier: name -> member positions."""
+    found = {}
+    for text in texts:
+        for match in STRUCT.finditer(text):
+            members = [m.strip() for m in match.group(2).split(";") if m.strip() and "(" not in m]
+            for position, member in enumerate(members):
+                name = re.search(r"([A-Za-z_]\w*)\s*(?:=[^=].*)?$", member)
+                if INTEGER_TYPE.search(member) and name and name.group(1) in STRING_ID_PARAMETERS:
+                    found.setdefault(match.group(1), set()).add(position)
+    return found
+
+
+def raw_string_id_findings(text, string_calls, string_rows):
+    findings = []
+    for match in CALL.finditer(text):
+        name = match.group(1)
+        positions = set(STRING_CALLS.get(name, ())) | string_calls.get(name, set())
+        if not positions:
+            continue
+        args = arguments(text, match.end() - 1)
+        for position in sorted(positions):
+            number = raw_number(args[position]) if position < len(args) else None
+            if number:
+                findings.append((line_of(text, match.start()), f"{name} is given the string identifier {number}"))
+    if string_rows:
+        row_type = re.compile(r"\b(" + "|".join(map(re.escape, string_rows)) +
+                              r")\s+[A-Za-z_]\w*\s*(\[[^\]]*\])?\s*=?\s*\{")
+        for match in row_type.finditer(text):
+            rows = arguments(text, match.end() - 1)
+            if match.group(2) is None:
+                rows = ["{" + ",".join(rows) + "}"]
+            for row in rows:
+                row = row.strip()
+                if not row.startswith("{"):
+                    continue
+                offset = text.find(row, match.end() - 1)
+                members = arguments(row, 0)
+                for position in sorted(string_rows[match.group(1)]):
+                    number = raw_number(members[position]) if position < len(members) else None
+                    if number:
+                        findings.append((line_of(text, offset), f"a {match.group(1)} row gives the string identifier {number}"))
+    return findings
+
+
 def raw_id_findings(text, id_calls):
     findings = []
     for match in CALL.finditer(text):
@@ -255,6 +340,11 @@ def raw_case_labels(text):
     return findings
 
 
+def check_box_findings(text):
+    return [(line_of(text, m.start()), f"{m.group(1)} where IsChecked or SetChecked belongs")
+            for m in CHECK_BOX_CALL.finditer(text)]
+
+
 def clock_findings(text):
     findings = []
     for match in CLOCK_READ.finditer(text):
@@ -270,11 +360,15 @@ def check(root):
             texts[relative] = blank(f.read())
     product = {r: t for r, t in texts.items() if not is_test_path(r)}
     id_calls = declared_id_parameters(product.values())
+    string_calls = declared_string_parameters(product.values())
+    string_rows = string_id_members(product.values())
     findings = []
     for relative, text in sorted(product.items()):
-        found = raw_id_findings(text, id_calls)
+        found = raw_id_findings(text, id_calls) + raw_string_id_findings(text, string_calls, string_rows)
         if not relative.startswith(CLOCK_FOLDER):
             found += clock_findings(text)
+        if not relative.startswith(PLATFORM_FOLDER):
+            found += check_box_findings(text)
         findings += [f"{relative}:{line}: {what}" for line, what in sorted(set(found))]
     return findings
 

@@ -31,4 +31,9 @@ inline constexpr NestOptionKey kTracePlateOutlineKey{"TracePlateOutline", "0", N
 inline constexpr NestOptionKey kPrePiercingEnabledKey{"PrePiercingEnabled", "0", NestOptionType::kSwitch};
 inline constexpr NestOptionKey kPrePiercingThicknessKey{"PrePiercingThickness", "50", NestOptionType::kNumber};
 
+// Every row above, for what walks all the options (the tests that hold both
+// families to one reading of each key).
+inline constexpr NestOptionKey kNestOptionKeys[] = {kAllowKerfProgKey, kNestCheckKey, kTracePlateOutlineKey,
+                                                    kPrePiercingEnabledKey, kPrePiercingThicknessKey};
+
 }  // namespace korv::tables

@@ -19,9 +19,9 @@
 
 namespace korv {
 
-int ShowAvlMessage(MessageSink* sink, const std::string& text, const std::string& caption, int style) {
-  if (sink) return sink->ShowMessageBox(text, caption, static_cast<unsigned>(style));
-  return style == kAvlBoxAbortRetryIgnore ? kAvlAnswerAbort : kAvlAnswerOk;
+int ShowAvlMessage(MessageSink* sink, const std::string& text, const std::string& caption, unsigned style) {
+  if (sink) return sink->ShowMessageBox(text, caption, style);
+  return style == MB_ABORTRETRYIGNORE ? IDABORT : IDOK;
 }
 
 using namespace avl;
@@ -478,7 +478,7 @@ class AvlKeyEngine::Impl::Call {
     if (slot < h_.FirstNode() || slot > h_.HighestRecord) {
       std::snprintf(text, sizeof text, "Invalid Record No - last key TRN=%d HRN=%d NoHdBlks=%d \n", slot,
                     h_.HighestRecord, h_.HeaderBlocks);
-      ShowAvlMessage(impl_.sink, text, "AVL Error", kAvlBoxOk);
+      ShowAvlMessage(impl_.sink, text, "AVL Error", MB_OK);
       req_.State = kAvlBadLastKey;
       return;
     }
@@ -490,7 +490,7 @@ class AvlKeyEngine::Impl::Call {
     } else {
       std::snprintf(text, sizeof text, "Cannot find last key TRN=%d HRN=%d NoHdBlks=%d \n", slot, h_.HighestRecord,
                     h_.HeaderBlocks);
-      ShowAvlMessage(impl_.sink, text, "AVL Error", kAvlBoxOk);
+      ShowAvlMessage(impl_.sink, text, "AVL Error", MB_OK);
       req_.State = kAvlNoRecord;
     }
   }

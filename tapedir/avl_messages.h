@@ -8,13 +8,10 @@
 
 namespace korv {
 
-// Box styles and answers, with the values the message box API uses.
-enum AvlBoxStyle : int { kAvlBoxOk = 0, kAvlBoxAbortRetryIgnore = 2 };
-enum AvlBoxAnswer : int { kAvlAnswerOk = 1, kAvlAnswerAbort = 3, kAvlAnswerRetry = 4, kAvlAnswerIgnore = 5 };
-
-// Without a sink a box is not shown: OK boxes count as answered with OK and
-// Abort/Retry/Ignore boxes as Abort, so no loop waits on a user who is not
-// there.
-int ShowAvlMessage(MessageSink* sink, const std::string& text, const std::string& caption, int style);
+// A box of `style` (MB_OK or MB_ABORTRETRYIGNORE); the answer is the
+// button's (IDOK, IDABORT, IDRETRY, IDIGNORE). Without a sink a box is not
+// shown: OK boxes count as answered with OK and Abort/Retry/Ignore boxes as
+// Abort, so no loop waits on a user who is not there.
+int ShowAvlMessage(MessageSink* sink, const std::string& text, const std::string& caption, unsigned style);
 
 }  // namespace korv

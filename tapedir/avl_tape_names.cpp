@@ -73,8 +73,8 @@ AvlTapeQuery RunAvlTapeQuery(int32_t operation, int32_t maxNames, std::string_vi
     req = AvlKeyRequest{};
     req.LengthWord = kQueryUserSlot;
     if (RunOp(engine, req, buf, kAvlOpen) != kAvlInUse) break;
-    int answer = ShowAvlMessage(sink, "Another user is using the AVL key file", "AVL Error", kAvlBoxAbortRetryIgnore);
-    if (answer == kAvlAnswerAbort) break;
+    int answer = ShowAvlMessage(sink, "Another user is using the AVL key file", "AVL Error", MB_ABORTRETRYIGNORE);
+    if (answer == IDABORT) break;
   }
   if (req.State != kAvlDone) {
     out.state = req.State;
@@ -133,7 +133,7 @@ int32_t GetAvlTapeNamesWith(AvlKeyEngine& engine, MessageSink* sink, int32_t* er
     ShowAvlMessage(sink,
                    "Error " + std::to_string(q.state) + " opening AVL key file for\ndirectory '" + directoryText +
                        "' on drive '" + driveText + "'",
-                   "AVL Convert", kAvlBoxOk);
+                   "AVL Convert", MB_OK);
     return 0;
   }
   *error = 0;

@@ -9,7 +9,7 @@ namespace {
 class HandlerSink : public korv::MessageSink {
  public:
   int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-    if (!handler) return korv::ShowAvlMessage(nullptr, text, caption, static_cast<int>(style));
+    if (!handler) return korv::ShowAvlMessage(nullptr, text, caption, style);
     return handler(context, text.c_str(), caption.c_str(), static_cast<int>(style));
   }
   AvlMessageHandler handler = nullptr;

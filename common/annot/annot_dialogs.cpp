@@ -107,8 +107,7 @@ void ToggleDimensionMenu(HWND mainWindow) {
   HMENU bar = GetMenu(mainWindow);
   int position = Frame().settings.nestingProgram ? 4 : 8;
   if (HMENU popup = bar != nullptr ? GetSubMenu(bar, position) : nullptr) {
-    CheckMenuItem(popup, kCommandShowDimensions,
-                  MF_BYCOMMAND | (show ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuCommand(popup, kCommandShowDimensions, show);
   }
   SendMessage(mainWindow, WM_COMMAND, kCommandRefresh, 0);
 }

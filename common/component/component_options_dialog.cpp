@@ -68,7 +68,7 @@ void ShowItem(HWND dialog, int id, bool show) {
 std::string Field(HWND dialog, int id) { return GetDlgItemTextBytes(dialog, id).substr(0, kFieldLength); }
 
 void CheckRadio(HWND dialog, const int* ids, int count, int chosen) {
-  for (int i = 0; i < count; ++i) CheckDlgButton(dialog, ids[i], ids[i] == chosen ? BST_CHECKED : 0);
+  for (int i = 0; i < count; ++i) SetChecked(dialog, ids[i], ids[i] == chosen);
 }
 
 // The one active element when it can give its leads to "As Active".
@@ -108,11 +108,11 @@ void ShowFields(HWND dialog) {
   CheckRadio(dialog, kerfs, 3,
              p.minorOpenKerf == 1 ? kerfs[0] : p.minorOpenKerf == 0 ? kerfs[1] : p.minorOpenKerf == -1 ? kerfs[2] : 0);
 
-  CheckDlgButton(dialog, ids::kOptionsLeadInExtensionCheck, p.leadInExtension ? BST_CHECKED : 0);
-  CheckDlgButton(dialog, ids::kOptionsLeadOutExtensionCheck, p.leadOutExtension ? BST_CHECKED : 0);
-  CheckDlgButton(dialog, ids::kOptionsProximityCheck, settings.proximityCheck ? BST_CHECKED : 0);
-  CheckDlgButton(dialog, ids::kOptionsLowPowerPierce, p.lowPowerPierce ? BST_CHECKED : 0);
-  CheckDlgButton(dialog, ids::kOptionsLowPowerCutting, p.lowPowerCut ? BST_CHECKED : 0);
+  SetChecked(dialog, ids::kOptionsLeadInExtensionCheck, p.leadInExtension);
+  SetChecked(dialog, ids::kOptionsLeadOutExtensionCheck, p.leadOutExtension);
+  SetChecked(dialog, ids::kOptionsProximityCheck, settings.proximityCheck);
+  SetChecked(dialog, ids::kOptionsLowPowerPierce, p.lowPowerPierce);
+  SetChecked(dialog, ids::kOptionsLowPowerCutting, p.lowPowerCut);
 
   EnableAngleFields(dialog, p);
   Enable(dialog, ids::kOptionsProximityDistance, settings.proximityCheck != 0);

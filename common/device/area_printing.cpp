@@ -1,6 +1,5 @@
 #include "common/device/area_printing.h"
 
-#include <cstring>
 #include <utility>
 
 #include "common/device/printout.h"
@@ -70,23 +69,12 @@ void ToggleOrientation(HWND window) {
   auto* mode = static_cast<DEVMODE*>(GlobalLock(r->hDevMode));
   if (mode == nullptr) return;
   mode->dmOrientation = mode->dmOrientation == DMORIENT_PORTRAIT ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-  const char* driver = "";
-  const char* device = "";
-  const char* output = "";
-  auto* names = r->hDevNames != nullptr ? static_cast<const char*>(GlobalLock(r->hDevNames)) : nullptr;
-  if (names != nullptr) {
-    DEVNAMES header;
-    std::memcpy(&header, names, sizeof header);
-    driver = names + header.wDriverOffset;
-    device = names + header.wDeviceOffset;
-    output = names + header.wOutputOffset;
-  }
-  HDC fresh = CreateDC(driver, device, output, mode);
+  const DeviceNames names = ReadDevNames(r->hDevNames);
+  HDC fresh = CreateDC(names.driver.c_str(), names.device.c_str(), names.output.c_str(), mode);
   if (fresh != nullptr) {
     if (r->hDC != nullptr) DeleteDC(r->hDC);
     r->hDC = fresh;
   }
-  if (names != nullptr) GlobalUnlock(r->hDevNames);
   GlobalUnlock(r->hDevMode);
   if (r->hDC != nullptr) StartFrame(window, r->hDC);
 }

@@ -1,6 +1,6 @@
 #include "common/device/device_dialogs.h"
 
-#include <cstring>
+#include <utility>
 
 #include "common/device/printout.h"
 #include "common/frame/window/frame_state.h"
@@ -10,6 +10,7 @@
 #include "platform/comm/serial_port.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/center_window.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/global_memory.h"
@@ -139,8 +140,8 @@ LRESULT DeviceOptionsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       if (s->device == 0 || s->device == 1) {
         CheckRadioButton(dialog, kPsionRadio, kGntRadio, s->device == 0 ? kPsionRadio : kGntRadio);
       }
-      CheckDlgButton(dialog, kManReadablesCheck, site.GntManReadables != 0 ? BST_CHECKED : BST_UNCHECKED);
-      CheckDlgButton(dialog, kNetworkedPunchCheck, site.NetworkTapePunch != 0 ? BST_CHECKED : BST_UNCHECKED);
+      SetChecked(dialog, kManReadablesCheck, site.GntManReadables != 0);
+      SetChecked(dialog, kNetworkedPunchCheck, site.NetworkTapePunch != 0);
       SetDlgItemText(dialog, kLeaderField, FormatC("%d", site.GntLeaderLen).c_str());
       SetDlgItemText(dialog, kExtraLeaderField, FormatC("%d", site.GntExtraLen).c_str());
       SetDlgItemText(dialog, kTrailerField, FormatC("%d", site.GntTrailerLen).c_str());
@@ -173,8 +174,8 @@ LRESULT DeviceOptionsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           return 1;
         case IDOK:
           site.CurrentDevice = s->device;
-          site.GntManReadables = IsDlgButtonChecked(dialog, kManReadablesCheck) == BST_CHECKED ? 1 : 0;
-          site.NetworkTapePunch = IsDlgButtonChecked(dialog, kNetworkedPunchCheck) == BST_CHECKED ? 1 : 0;
+          site.GntManReadables = IsChecked(dialog, kManReadablesCheck) ? 1 : 0;
+          site.NetworkTapePunch = IsChecked(dialog, kNetworkedPunchCheck) ? 1 : 0;
           site.GntLeaderLen = AtoiIntC(GetDlgItemTextBytes(dialog, kLeaderField));
           site.GntExtraLen = AtoiIntC(GetDlgItemTextBytes(dialog, kExtraLeaderField));
           site.GntTrailerLen = AtoiIntC(GetDlgItemTextBytes(dialog, kTrailerField));
@@ -207,7 +208,7 @@ namespace {
 
 int CheckedIn(HWND dialog, int first, int count) {
   for (int id = first; id < first + count; ++id) {
-    if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) return id;
+    if (IsChecked(dialog, id)) return id;
   }
   return 0;
 }
@@ -258,7 +259,7 @@ bool ConfirmComms(HWND dialog, CommsSession& s) {
     WarningBox(kBuildCommDcbError);
     return false;
   }
-  if (IsDlgButtonChecked(dialog, kXonXoffButton) == BST_CHECKED) {
+  if (IsChecked(dialog, kXonXoffButton)) {
     dcb.fOutX = true;
     dcb.fInX = true;
   }
@@ -314,14 +315,10 @@ void ChooseNetworkedPunch(HWND) {
     record.hDevNames = MakeDevNames(site.NetworkedPunchDriver, site.NetworkedPunchDeviceName, site.NetworkedPunchPort);
   }
   if (PrintDlg(&record) && record.hDevNames != nullptr) {
-    if (auto* bytes = static_cast<const char*>(GlobalLock(record.hDevNames))) {
-      DEVNAMES names;
-      std::memcpy(&names, bytes, sizeof names);
-      site.NetworkedPunchDriver = bytes + names.wDriverOffset;
-      site.NetworkedPunchDeviceName = bytes + names.wDeviceOffset;
-      site.NetworkedPunchPort = bytes + names.wOutputOffset;
-      GlobalUnlock(record.hDevNames);
-    }
+    DeviceNames names = ReadDevNames(record.hDevNames);
+    site.NetworkedPunchDriver = std::move(names.driver);
+    site.NetworkedPunchDeviceName = std::move(names.device);
+    site.NetworkedPunchPort = std::move(names.output);
   }
   if (record.hDevMode != nullptr) GlobalFree(record.hDevMode);
   if (record.hDevNames != nullptr) GlobalFree(record.hDevNames);

@@ -7,6 +7,7 @@
 #include "common/program/program_state.h"
 #include "common/program/scoped_install.h"
 #include "common/ui/ui_resources.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 #include "platform/win/center_window.h"
@@ -96,7 +97,7 @@ LRESULT CopyDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
         case kCommandCopyArc:
           SetDlgItemText(dialog, kControlQuantity1, f.quantity1.c_str());
           SetDlgItemText(dialog, kControlRotation, f.rotation.c_str());
-          CheckDlgButton(dialog, kControlRotateEntities, f.rotateCopies ? BST_CHECKED : 0);
+          SetChecked(dialog, kControlRotateEntities, f.rotateCopies);
           break;
         case kCommandCopyGrid:
           SetDlgItemText(dialog, kControlQuantity1, f.quantity1.c_str());
@@ -127,7 +128,7 @@ LRESULT CopyDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
         f.quantity1 = Field(dialog, kControlQuantity1);
         f.quantity2 = Field(dialog, kControlQuantity2);
         f.rotateCopies = s.command == kCommandCopyArc &&
-                         IsDlgButtonChecked(dialog, kControlRotateEntities) == BST_CHECKED;
+                         IsChecked(dialog, kControlRotateEntities);
         ApplyCopyDialog(s.command, f);
         EndDialog(dialog, 1);
       } else if (id == IDCANCEL) {

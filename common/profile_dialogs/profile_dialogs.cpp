@@ -40,10 +40,10 @@ LRESULT ProfileOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_INITDIALOG: {
       const ProfileOptions& options = GetProfileOptions();
       ProfileOptionTexts texts = ShowProfileOptions(options);
-      CheckDlgButton(dialog, ids::kProfileEraseConstruction, options.eraseConstructionLines ? BST_CHECKED : 0);
+      SetChecked(dialog, ids::kProfileEraseConstruction, options.eraseConstructionLines);
       SetDlgItemText(dialog, ids::kProfileTolerance, texts.tolerance.c_str());
       SetDlgItemText(dialog, ids::kProfileFilletRadius, texts.filletRadius.c_str());
-      CheckDlgButton(dialog, ids::kProfileSingleElement, options.singleElementProfile ? BST_CHECKED : 0);
+      SetChecked(dialog, ids::kProfileSingleElement, options.singleElementProfile);
       ProfileOptionsPlace().Open(dialog);
       HWND tolerance = GetDlgItem(dialog, ids::kProfileTolerance);
       SetFocus(tolerance);

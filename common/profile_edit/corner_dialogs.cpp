@@ -8,6 +8,7 @@
 #include "common/program/scoped_install.h"
 #include "common/ui/ui_resources.h"
 #include "platform/text/c_locale.h"
+#include "platform/win/check_box.h"
 #include "platform/win/picture_button.h"
 #include "platform/win/dialog.h"
 #include "common/resource_ids/dialog_ids.h"
@@ -94,7 +95,7 @@ void MakeShapeButtons(HWND dialog, CornerRun& run) {
 
 int CheckedApplication(HWND dialog) {
   for (int id : {kThisCornerOnly, kAllUnbrokenCorners, kAllCorners}) {
-    if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) return id;
+    if (IsChecked(dialog, id)) return id;
   }
   return kThisCornerOnly;
 }

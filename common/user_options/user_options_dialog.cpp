@@ -7,6 +7,7 @@
 #include "common/settings/settings.h"
 #include "common/settings/user_settings.h"
 #include "common/ui/ui_resources.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 #include "platform/win/center_window.h"
@@ -41,8 +42,8 @@ void InitDialog(HWND dialog, UserOptionsRun& run) {
   const UserOptionsFields fields = GetUserOptionsFields(*run.user);
   SetDlgItemText(dialog, kUserOptionsGravityField, fields.gravityField.c_str());
   SetDlgItemText(dialog, kUserOptionsDelayField, fields.delayForMove.c_str());
-  CheckDlgButton(dialog, kUserOptionsBoldPrinting, fields.boldPrinting ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kUserOptionsHoldDragRestrict, fields.holdDragRestrict ? BST_CHECKED : BST_UNCHECKED);
+  SetChecked(dialog, kUserOptionsBoldPrinting, fields.boldPrinting);
+  SetChecked(dialog, kUserOptionsHoldDragRestrict, fields.holdDragRestrict);
   HWND gravity = GetDlgItem(dialog, kUserOptionsGravityField);
   SetFocus(gravity);
   SendMessage(gravity, EM_SETSEL, 0, -1);
@@ -81,8 +82,8 @@ void TakeFields(HWND dialog, UserOptionsRun& run) {
   UserOptionsFields fields;
   fields.gravityField = *gravity;
   fields.delayForMove = *delay;
-  fields.boldPrinting = IsDlgButtonChecked(dialog, kUserOptionsBoldPrinting) == BST_CHECKED;
-  fields.holdDragRestrict = IsDlgButtonChecked(dialog, kUserOptionsHoldDragRestrict) == BST_CHECKED;
+  fields.boldPrinting = IsChecked(dialog, kUserOptionsBoldPrinting);
+  fields.holdDragRestrict = IsChecked(dialog, kUserOptionsHoldDragRestrict);
   ApplyUserOptionsFields(*run.user, fields);
   EndDialog(dialog, 1);
 }

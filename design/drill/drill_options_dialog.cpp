@@ -67,7 +67,7 @@ void ProposeProgId(HWND dialog, OptionsSession& s, int machine) {
 }
 
 void EnableOutputs(HWND dialog) {
-  EnableWindow(GetDlgItem(dialog, kDrillProgramOutput), IsDlgButtonChecked(dialog, kDrillToPrinter) == BST_CHECKED);
+  EnableWindow(GetDlgItem(dialog, kDrillProgramOutput), IsChecked(dialog, kDrillToPrinter));
 }
 
 void SelectProgIdText(HWND dialog) {
@@ -105,14 +105,13 @@ void Open(HWND dialog, OptionsSession& s) {
   SendDlgItemMessage(dialog, kDrillOptimisationCombo, CB_SETCURSEL,
                      static_cast<WPARAM>(level >= 0 && level < kLevelCount ? level : 0), 0);
 
-  CheckDlgButton(dialog, kDrillToPrinter, user.DrillPostProcess.ToPrinter ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kDrillProgramOutput, user.DrillPostProcess.PrintOutput ? BST_CHECKED : BST_UNCHECKED);
+  SetChecked(dialog, kDrillToPrinter, user.DrillPostProcess.ToPrinter);
+  SetChecked(dialog, kDrillProgramOutput, user.DrillPostProcess.PrintOutput);
   EnableOutputs(dialog);
-  CheckDlgButton(dialog, kDrillToJobqueue,
-                 queueExists && user.DrillPostProcess.ToJobqueue ? BST_CHECKED : BST_UNCHECKED);
+  SetChecked(dialog, kDrillToJobqueue, queueExists && user.DrillPostProcess.ToJobqueue);
   EnableWindow(GetDlgItem(dialog, kDrillToJobqueue), queueExists);
   // Drilling tapes go to the tape file only.
-  CheckDlgButton(dialog, kDrillToPsion, BST_UNCHECKED);
+  SetChecked(dialog, kDrillToPsion, false);
   EnableWindow(GetDlgItem(dialog, kDrillToPsion), false);
   EnableWindow(GetDlgItem(dialog, kDrillDeviceButton), false);
 }

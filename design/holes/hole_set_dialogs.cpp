@@ -5,6 +5,7 @@
 
 #include "common/ui/ui_resources.h"
 #include "platform/text/c_locale.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/window.h"
@@ -122,12 +123,12 @@ void Fill(HWND dialog, HoleSetRun& run) {
   }
   if (bool* centre = CentreFlag(v)) CheckRadioButton(dialog, kFirstPoint, kSetCentre, *centre ? kSetCentre : kFirstPoint);
   const HolePartValues& h = v.hole;
-  CheckDlgButton(dialog, kPointsOnly, h.pointsOnly ? BST_CHECKED : BST_UNCHECKED);
+  SetChecked(dialog, kPointsOnly, h.pointsOnly);
   CheckRadioButton(dialog, kHole, kRectangle, h.holeKind == kSlotHole ? kSlot : h.holeKind == kRectangleHole ? kRectangle : kHole);
-  CheckDlgButton(dialog, kTapped, h.tapped ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kMarkOnly, h.markOnly ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kCountersink, h.countersink ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(dialog, kRotateWithSet, h.rotateWithSet ? BST_CHECKED : BST_UNCHECKED);
+  SetChecked(dialog, kTapped, h.tapped);
+  SetChecked(dialog, kMarkOnly, h.markOnly);
+  SetChecked(dialog, kCountersink, h.countersink);
+  SetChecked(dialog, kRotateWithSet, h.rotateWithSet);
   CheckRadioButton(dialog, kSquare, kChamfer, h.corner == kRadiusCorner ? kRadius : h.corner == kChamferCorner ? kChamfer : kSquare);
   ApplyEnabling(dialog, h);
   run.filling = false;
@@ -179,7 +180,7 @@ void OnCommand(HWND dialog, HoleSetRun& run, int id, unsigned code) {
       return;
     }
   }
-  auto checked = [&](int item) { return IsDlgButtonChecked(dialog, item) == BST_CHECKED; };
+  auto checked = [&](int item) { return IsChecked(dialog, item); };
   switch (id) {
     case kFirstPoint:
     case kSetCentre:
@@ -197,14 +198,14 @@ void OnCommand(HWND dialog, HoleSetRun& run, int id, unsigned code) {
       h.tapped = checked(kTapped);
       if (h.tapped) {
         h.markOnly = false;
-        CheckDlgButton(dialog, kMarkOnly, BST_UNCHECKED);
+        SetChecked(dialog, kMarkOnly, false);
       }
       break;
     case kMarkOnly:
       h.markOnly = checked(kMarkOnly);
       if (h.markOnly) {
         h.tapped = false;
-        CheckDlgButton(dialog, kTapped, BST_UNCHECKED);
+        SetChecked(dialog, kTapped, false);
       }
       break;
     case kCountersink:

@@ -25,6 +25,7 @@
 #include "common/profile/spline.h"
 #include "common/profile_dialogs/profile_dialogs.h"
 #include "common/resource_ids/message_ids.h"
+#include "common/resource_ids/prompt_ids.h"
 #include "common/shell/save_question.h"
 #include "common/ui/ui_modules.h"
 #include "common/view/view_mapping.h"
@@ -175,7 +176,7 @@ void SegmentToggle(HWND button, int& toggle, int notification) {
 void FixEndPointStart(HWND window) {
   DesignShell& shell = Shell();
   shell.tool.rememberedCommand = CurrentCommand();
-  MakeCurrent(kCommandFixEndPoint, 7575);
+  MakeCurrent(kCommandFixEndPoint, kPromptFixEndPoint);
   if (Snaps().snapMode == kSnapPickElement) Send(window, kSnapSearch);
   Element* profile = GetFirstActive(CurrentDesign(), kProfileKind);
   if (profile != nullptr && profile->profile.last != nullptr) {
@@ -197,7 +198,7 @@ void FreeEndPointStart(HWND window) {
     return;
   }
   shell.tool.rememberedCommand = CurrentCommand();
-  MakeCurrent(kCommandFreeEndPoint, 7585);
+  MakeCurrent(kCommandFreeEndPoint, kPromptFreeEndPoint);
   if (Snaps().snapMode == kSnapPickElement) Send(window, kSnapSearch);
 }
 
@@ -316,14 +317,14 @@ const DispatcherRow kRows[] = {
        }
        SendSelect(r.window);
      }},
-    {kCommandEditSet, kCommandEditSet, [](Row&) { MakeCurrent(kCommandEditSet, 4071); }},
+    {kCommandEditSet, kCommandEditSet, [](Row&) { MakeCurrent(kCommandEditSet, kPromptEditSet); }},
     {kCommandSetIncludeExclude, kCommandSetIncludeExclude,
      [](Row& r) {
        Element* set = FirstSelectedSet(r.design);
        if (set == nullptr) return;
        WindowDc dc(r.window);
        StartSetPointSelection(r.window, dc.sink(), r.design, set);
-       MakeCurrent(kCommandSetIncludeExclude, 4073);
+       MakeCurrent(kCommandSetIncludeExclude, kPromptSetIncludeExclude);
      }},
     {kCommandComponentPostProcess, kCommandComponentPostProcess,
      [](Row& r) {
@@ -340,14 +341,14 @@ const DispatcherRow kRows[] = {
     {kCommandProfileNew, kCommandProfileNew,
      [](Row& r) {
        SendSelect(r.window);
-       MakeCurrent(kCommandProfileNew, 7055);
+       MakeCurrent(kCommandProfileNew, kPromptProfileStart);
        ClearActiveSet(nullptr, CurrentDesign());
        InvalidateRect(r.window, nullptr, true);
      }},
     {kCommandProfileResume, kCommandProfileResume,
      [](Row& r) {
        SendSelect(r.window);
-       MakeCurrent(kCommandProfileNew, 7060);
+       MakeCurrent(kCommandProfileNew, kPromptProfileNext);
      }},
     {kCommandProfileDissolve, kCommandProfileDissolve,
      [](Row& r) {
@@ -359,7 +360,7 @@ const DispatcherRow kRows[] = {
        DrawingCommand(r, CloseActiveProfiles);
        MakeCurrent(0, 0);
      }},
-    {kCommandProfileBreak, kCommandProfileBreak, [](Row&) { MakeCurrent(kCommandProfileBreak, 7455); }},
+    {kCommandProfileBreak, kCommandProfileBreak, [](Row&) { MakeCurrent(kCommandProfileBreak, kPromptProfileBreak); }},
     {kCommandProfileReverse, kCommandProfileReverse, [](Row& r) { DrawingCommand(r, ReverseActiveProfiles); }},
     {kCommandProfileRemoveLast, kCommandProfileRemoveLast, [](Row& r) { DrawingCommand(r, RetraceActiveProfiles); }},
     {kCommandFixEndPoint, kCommandFixEndPoint, [](Row& r) { FixEndPointStart(r.window); }},

@@ -16,6 +16,7 @@
 #include "common/model/tolerances.h"
 #include "common/resource_ids/command_ids.h"
 #include "common/resource_ids/message_ids.h"
+#include "common/resource_ids/prompt_ids.h"
 #include "common/view/view_mapping.h"
 #include "design/shell/tool_click.h"
 #include "platform/win/window.h"
@@ -138,7 +139,7 @@ void ParallelTool(Click& c) {
     return;
   }
   t.a = c.point;
-  ShowPrompt(5265);
+  ShowPrompt(kPromptParallelDistance);
   double distance = 0;
   if (AskValue(c, kCommandParallelLine, &distance) != 0)
     Made(c, CreateParallelLine(c.design, t.element1, &t.a, distance));
@@ -248,7 +249,7 @@ void PointCircleLineTool(Click& c) {
 void CentreRadiusTool(Click& c) {
   ToolState& t = Tool();
   t.a = c.point;
-  ShowPrompt(6060);
+  ShowPrompt(kPromptCentreRadius);
   Marker(c, t.a);
   double radius = 0;
   if (AskCircleSize(c, &radius)) {
@@ -314,7 +315,7 @@ void TanTanRadiusTool(Click& c) {
     t.element2 = PickElement(c, 0, 1);
     if (t.element2 == nullptr) return;
     t.b = c.point;
-    ShowPrompt(6215);
+    ShowPrompt(kPromptTanTanRadius);
     double radius = 0;
     if (!AskCircleSize(c, &radius)) {
       Reset();
@@ -333,7 +334,7 @@ void TanTanRadiusTool(Click& c) {
       Reset();
     } else if (status == 1) {
       SetCommandStep(3);
-      ShowPrompt(6220);
+      ShowPrompt(kPromptTanTanSide);
     } else {
       ShowError(kErrorNotPossible);
       Reset();
@@ -395,7 +396,7 @@ void ThreePointTool(Click& c, bool withRadius) {
     Made(c, CreateCirclePointPointPoint(c.design, t.a, t.b, c.point, ArcSegment()));
     return;
   }
-  ShowPrompt(6370);
+  ShowPrompt(kPromptPointPointRadius);
   double radius = 0;
   const bool ok = AskCircleSize(c, &radius);
   Reset();
@@ -410,7 +411,7 @@ void ConcentricTool(Click& c) {
     return;
   }
   t.a = c.point;
-  ShowPrompt(6465);
+  ShowPrompt(kPromptConcentricDistance);
   for (;;) {
     double distance = 0;
     if (AskValue(c, kCommandCircleConcentric, &distance) == 0) break;
@@ -437,7 +438,7 @@ void PointTanRadiusTool(Click& c) {
     t.element1 = PickElement(c, 0);
     if (t.element1 == nullptr) return;
     t.b = c.point;
-    ShowPrompt(6565);
+    ShowPrompt(kPromptPointTanRadius);
     double radius = 0;
     if (!AskCircleSize(c, &radius)) {
       RestoreSnap(c);
@@ -456,7 +457,7 @@ void PointTanRadiusTool(Click& c) {
       Marker(c, t.a);
     } else if (status == 1) {
       SetCommandStep(3);
-      ShowPrompt(6570);
+      ShowPrompt(kPromptPointTanSide);
       return;
     } else {
       ShowError(kErrorNotPossible);

@@ -34,13 +34,6 @@ namespace {
 
 constexpr int kFloatingMenuPosition = -1;
 
-void Enable(HMENU menu, int command, bool on) {
-  EnableMenuItem(menu, static_cast<unsigned>(command), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-}
-void Check(HMENU menu, int command, bool on) {
-  CheckMenuItem(menu, static_cast<unsigned>(command), MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-}
-
 bool HasHoleSet(const DesignDatabase& design, bool withClearStatusWord) {
   for (Element* e = design.first; e != nullptr; e = e->next) {
     if (e->kind == kSetKind && (!withClearStatusWord || e->set.statusWord == 0)) return true;
@@ -54,81 +47,85 @@ bool OnlyActiveIs(const DesignDatabase& design, int kind) {
 
 void FileRule(HMENU menu, const DesignDatabase& design) {
   const bool any = design.first != nullptr;
-  for (int id : {kCommandFileSave, kCommandFileSaveAs, kCommandFilePrint, kCommandPrintArea}) Enable(menu, id, any);
+  for (int id : {kCommandFileSave, kCommandFileSaveAs, kCommandFilePrint, kCommandPrintArea})
+    EnableMenuCommand(menu, id, any);
 }
 
 void EditRule(HMENU menu, const DesignDatabase& design) {
-  for (int id : {kCommandActivePoint, kCommandTrimExtend, kCommandSelect}) Enable(menu, id, true);
+  for (int id : {kCommandActivePoint, kCommandTrimExtend, kCommandSelect}) EnableMenuCommand(menu, id, true);
   const bool any = GetActiveCount(design) > 0;
   for (int id : {kCommandDelete, kCommandCopySingle, kCommandCopyLine, kCommandCopyArc, kCommandCopyGrid, kCommandMove})
-    Enable(menu, id, any);
+    EnableMenuCommand(menu, id, any);
 }
 
 void PointRule(HMENU menu, const DesignDatabase& design) {
   if (!DrillExtensionsAvailable()) return;
-  Enable(menu, kCommandEditSet, HasHoleSet(design, true));
-  Enable(menu, kCommandSetIncludeExclude, GetActiveCount(design) == 1 && AnyActiveOfKind(design, kSetKind));
-  Enable(menu, kCommandRandomSet,
-         GetActiveCount(design) >= 1 && (AnyActiveOfKind(design, kPointKind) || AnyActiveOfKind(design, kCircleKind)));
+  EnableMenuCommand(menu, kCommandEditSet, HasHoleSet(design, true));
+  EnableMenuCommand(menu, kCommandSetIncludeExclude, GetActiveCount(design) == 1 && AnyActiveOfKind(design, kSetKind));
+  EnableMenuCommand(
+      menu, kCommandRandomSet,
+      GetActiveCount(design) >= 1 && (AnyActiveOfKind(design, kPointKind) || AnyActiveOfKind(design, kCircleKind)));
 }
 
 void ProfileRule(HMENU menu, const DesignDatabase& design) {
-  Enable(menu, kCommandProfileNew, true);
-  Enable(menu, kCommandAutoProfile, AnyActiveOfKind(design, kLineKind) || AnyActiveOfKind(design, kCircleKind));
+  EnableMenuCommand(menu, kCommandProfileNew, true);
+  EnableMenuCommand(menu, kCommandAutoProfile,
+                    AnyActiveOfKind(design, kLineKind) || AnyActiveOfKind(design, kCircleKind));
   if (!AnyActiveOfKind(design, kProfileKind)) {
     for (int id : {kCommandProfileDissolve, kCommandProfileRemoveLast, kCommandProfileReverse, kCommandProfileBreak,
                    kCommandProfileResume, kCommandProfileClose, kCommandMakeSpline, kCommandOffsetProfile,
                    kCommandFillet, kCommandChamfer, kCommandFixEndPoint, kCommandFreeEndPoint, kCommandPickPrecut})
-      Enable(menu, id, false);
+      EnableMenuCommand(menu, id, false);
     return;
   }
-  Enable(menu, kCommandProfileDissolve, true);
+  EnableMenuCommand(menu, kCommandProfileDissolve, true);
   if (AnyActiveIncompleteProfile(design)) {
-    Enable(menu, kCommandOffsetProfile, false);
-    Enable(menu, kCommandProfileBreak, false);
-    for (int id : {kCommandFixEndPoint, kCommandProfileResume, kCommandProfileRemoveLast}) Enable(menu, id, true);
-    Enable(menu, kCommandProfileClose, AnyActiveProfileClosable(design));
+    EnableMenuCommand(menu, kCommandOffsetProfile, false);
+    EnableMenuCommand(menu, kCommandProfileBreak, false);
+    for (int id : {kCommandFixEndPoint, kCommandProfileResume, kCommandProfileRemoveLast})
+      EnableMenuCommand(menu, id, true);
+    EnableMenuCommand(menu, kCommandProfileClose, AnyActiveProfileClosable(design));
     const bool twoOrMore = AnyActiveIncompleteProfileOfTwo(design);
-    Enable(menu, kCommandProfileReverse, twoOrMore);
-    Enable(menu, kCommandMakeSpline, twoOrMore);
+    EnableMenuCommand(menu, kCommandProfileReverse, twoOrMore);
+    EnableMenuCommand(menu, kCommandMakeSpline, twoOrMore);
   } else {
     for (int id : {kCommandFixEndPoint, kCommandProfileResume, kCommandProfileClose, kCommandProfileReverse,
                    kCommandProfileRemoveLast, kCommandMakeSpline})
-      Enable(menu, id, false);
-    Enable(menu, kCommandOffsetProfile, true);
-    Enable(menu, kCommandProfileBreak, true);
+      EnableMenuCommand(menu, id, false);
+    EnableMenuCommand(menu, kCommandOffsetProfile, true);
+    EnableMenuCommand(menu, kCommandProfileBreak, true);
   }
-  Enable(menu, kCommandPickPrecut, AnyActiveProfileNotOpen(design) && GetActiveCount(design) == 1);
+  EnableMenuCommand(menu, kCommandPickPrecut, AnyActiveProfileNotOpen(design) && GetActiveCount(design) == 1);
   const bool ofTwo = AnyActiveProfileOfTwo(design);
-  Enable(menu, kCommandFillet, ofTwo);
-  Enable(menu, kCommandChamfer, ofTwo);
+  EnableMenuCommand(menu, kCommandFillet, ofTwo);
+  EnableMenuCommand(menu, kCommandChamfer, ofTwo);
   const bool openOfTwo = AnyActiveOpenProfileOfTwo(design);
-  Enable(menu, kCommandFreeEndPoint, openOfTwo);
+  EnableMenuCommand(menu, kCommandFreeEndPoint, openOfTwo);
   if (openOfTwo) {
     for (int id : {kCommandMakeSpline, kCommandProfileReverse, kCommandProfileClose, kCommandProfileBreak})
-      Enable(menu, id, false);
+      EnableMenuCommand(menu, id, false);
   }
 }
 
 void ComponentRule(HMENU menu, const DesignDatabase& design) {
   const bool building = Shell().tool.componentBuilding;
-  Enable(menu, kCommandComponentNew, !building);
-  Enable(menu, kCommandComponentSelect, !building);
+  EnableMenuCommand(menu, kCommandComponentNew, !building);
+  EnableMenuCommand(menu, kCommandComponentSelect, !building);
   const bool one = OnlyActiveIs(design, kComponentKind) && !building;
-  Enable(menu, kCommandComponentDissolve, one);
-  Enable(menu, kCommandComponentMajor, one);
-  Enable(menu, kCommandComponentMinor, one);
-  if (LineMarkingAvailable()) Enable(menu, kCommandLineMarking, one);
+  EnableMenuCommand(menu, kCommandComponentDissolve, one);
+  EnableMenuCommand(menu, kCommandComponentMajor, one);
+  EnableMenuCommand(menu, kCommandComponentMinor, one);
+  if (LineMarkingAvailable()) EnableMenuCommand(menu, kCommandLineMarking, one);
   if (DrillExtensionsAvailable()) {
-    Enable(menu, kCommandHoleSet, one && HasHoleSet(design, false));
+    EnableMenuCommand(menu, kCommandHoleSet, one && HasHoleSet(design, false));
     bool sets = false;
     if (one) {
       ComponentSummary summary;
       GetComponentSummary(GetFirstActive(design, 0), &summary, LineMarkingAvailable());
       sets = summary.holeSetCount > 0;
     }
-    Enable(menu, kCommandComponentPostProcess, sets);
-    Enable(menu, kCommandDrillingDatum, sets);
+    EnableMenuCommand(menu, kCommandComponentPostProcess, sets);
+    EnableMenuCommand(menu, kCommandDrillingDatum, sets);
   }
 }
 
@@ -136,16 +133,16 @@ void AnnotateRule(HMENU menu, const DesignDatabase& design) {
   if (DimensioningAvailable()) {
     const bool shown = ProgramDisplay().showDimensions;
     for (int id : {kCommandDimensionLine, kCommandDimensionRadius, kCommandDimensionAngle, kCommandDimensionDiameter})
-      Enable(menu, id, shown);
+      EnableMenuCommand(menu, id, shown);
   }
-  Enable(menu, kCommandChangeText, OnlyActiveIs(design, kTextKind));
+  EnableMenuCommand(menu, kCommandChangeText, OnlyActiveIs(design, kTextKind));
 }
 
 void OptionsRule(HMENU menu, const DesignDatabase& design) {
-  Enable(menu, kCommandComponentOptions, OnlyActiveIs(design, kComponentKind));
-  Check(menu, kCommandToolbarOption, ToolbarShown());
-  Check(menu, kCommandTooltipsOption, TooltipsOn());
-  Enable(menu, kCommandTooltipsOption, ToolbarShown());
+  EnableMenuCommand(menu, kCommandComponentOptions, OnlyActiveIs(design, kComponentKind));
+  CheckMenuCommand(menu, kCommandToolbarOption, ToolbarShown());
+  CheckMenuCommand(menu, kCommandTooltipsOption, TooltipsOn());
+  EnableMenuCommand(menu, kCommandTooltipsOption, ToolbarShown());
 }
 
 }  // namespace
@@ -171,11 +168,11 @@ void HandleInitMenuPopup(HWND /*window*/, HMENU popup, int position, bool system
       PointRule(popup, design);
       break;
     case 4:
-      Check(popup, kCommandLineType, Shell().tool.lineSegments != 0);
+      CheckMenuCommand(popup, kCommandLineType, Shell().tool.lineSegments != 0);
       break;
     case 5:
-      Check(popup, kCommandCircleType, Shell().tool.arcSegments != 0);
-      Enable(popup, kCommandCirclePointPointTangent, false);
+      CheckMenuCommand(popup, kCommandCircleType, Shell().tool.arcSegments != 0);
+      EnableMenuCommand(popup, kCommandCirclePointPointTangent, false);
       break;
     case 6:
       ProfileRule(popup, design);

@@ -17,6 +17,7 @@
 #include "common/profile_edit/offset.h"
 #include "common/resource_ids/command_ids.h"
 #include "common/resource_ids/message_ids.h"
+#include "common/resource_ids/prompt_ids.h"
 #include "design/shell/command_dispatch.h"
 #include "design/shell/tool_click.h"
 #include "platform/win/window.h"
@@ -61,7 +62,7 @@ void OffsetTool(Click& c) {
   ToolState& t = Tool();
   if (CommandStep() == 0) {
     t.a = c.point;
-    ShowPrompt(7670);
+    ShowPrompt(kPromptOffsetSide);
     Element* profile = FindProfileAtPoint(c.design, t.a, Tolerance());
     Point p = t.a;
     Element* element = profile != nullptr ? SnapToProfileElement(profile, p, Tolerance(), 0) : nullptr;
@@ -75,7 +76,7 @@ void OffsetTool(Click& c) {
     return;
   }
   t.b = c.point;
-  ShowPrompt(7675);
+  ShowPrompt(kPromptOffsetDistance);
   double distance = 0;
   if (AskValue(c, kCommandOffsetProfile, &distance) != 0) {
     Element* made = OffsetProfile(c.design, t.element1, t.element2, t.b, distance);

@@ -6,6 +6,7 @@
 #include "common/ui/ui_resources.h"
 #include "design/shell/design_shell.h"
 #include "platform/text/c_locale.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 
@@ -33,7 +34,7 @@ void Accept(HWND dialog) {
     return;
   }
   state.shown = value;
-  state.choice = IsDlgButtonChecked(dialog, kDiameterChoice) ? kDiameterChoice : kRadiusChoice;
+  state.choice = IsChecked(dialog, kDiameterChoice) ? kDiameterChoice : kRadiusChoice;
   state.accepted = state.choice == kDiameterChoice ? value / 2.0 : value;
   // A refusal of an earlier try is answered now: it leaves the error line.
   ShowError(0);

@@ -16,6 +16,7 @@
 #include "nest/edit/cutting_state.h"
 #include "nest/edit/selection_filters.h"
 #include "platform/text/c_locale.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 
@@ -71,7 +72,7 @@ LRESULT PropertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       SetDlgItemText(dialog, kAngleField, p.hasAngle ? FormatC("%.3f", p.angleDegrees).c_str() : "");
       EnableWindow(GetDlgItem(dialog, kAngleField), p.hasAngle);
       EnableWindow(GetDlgItem(dialog, kAngleLabel), p.hasAngle);
-      CheckDlgButton(dialog, kMirrorBox, p.mirrored ? BST_CHECKED : BST_UNCHECKED);
+      SetChecked(dialog, kMirrorBox, p.mirrored);
       EnableWindow(GetDlgItem(dialog, kMirrorBox), false);
       return 1;
     }
@@ -84,7 +85,7 @@ LRESULT PropertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
           taken.angleDegrees =
               ParseDoubleC(GetDlgItemTextBytes(dialog, kAngleField)).value_or(state.shown.angleDegrees);
         }
-        taken.mirrored = IsDlgButtonChecked(dialog, kMirrorBox) == BST_CHECKED;
+        taken.mirrored = IsChecked(dialog, kMirrorBox);
         state.taken = taken;
         state.place.Leave(dialog);
         EndDialog(dialog, 1);

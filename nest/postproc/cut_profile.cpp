@@ -16,7 +16,6 @@
 #include "common/model/tolerances.h"
 #include "common/profile/profile.h"
 #include "common/profile/profile_pick.h"
-#include "nest/postproc/machine_kinds.h"
 #include "nest/postproc/nest_entities.h"
 #include "nest/postproc/nest_post_processor.h"
 
@@ -67,7 +66,7 @@ void NestPostProcessor::CutProfile(Element* element, double x, double y, const L
   const int role = ce.role;
   const int leadKind = L.type & 0xFF;
   const bool hasLead = IsLeadInType(leadKind);
-  const bool hold = settings.heightControlFreeze != 0 && plasmaProcess != 0 && machineKind == kNce500Kind &&
+  const bool hold = settings.heightControlFreeze != 0 && plasmaProcess != 0 && plasmaByMaterial &&
                     !(O.type == kLeadOutNone && O.overrun == 0);
 
   // The pierce.

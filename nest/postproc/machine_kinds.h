@@ -1,7 +1,7 @@
-// The machine kinds the [PostProcessors] entries name that code outside
-// their own class refers to. Every dialect's number, these included, is
-// given by its row in nest/postproc/dialects/dialect_classes.cpp, which
-// checks that the names here agree with it.
+// The machine kinds the [PostProcessors] entries name, one per dialect.
+// Each number is given by its row in
+// nest/postproc/dialects/dialect_classes.cpp, which checks that the names
+// here agree with it.
 #pragma once
 
 namespace korv {

@@ -437,6 +437,11 @@ class NestPostProcessor {
   // The class can write a looping tape (its default; the options dialog
   // offers Looping only then).
   int loopingSupported = 0;
+  // The control cuts plasma as well as oxy-fuel, by the process the nest's
+  // material names: only then is plasmaProcess read from the material, and
+  // a plasma cut holds the torch height (48, 47) and freezes it before a
+  // lead-out.
+  bool plasmaByMaterial = false;
   int plasmaProcess = 0;
   int headerMachineCode = 0;
   int startCorner = kStartRight;

@@ -4,7 +4,6 @@
 #include "common/tables/material_tables.h"
 #include "nest/model/nest_model.h"
 #include "nest/postproc/line_mark_font.h"
-#include "nest/postproc/machine_kinds.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "nest/postproc/tape_device.h"
 #include "platform/text/ansi_case.h"
@@ -95,7 +94,7 @@ void NestPostProcessor::SetNest(Element* header) {
   pierceTime = process.pierceTime;
   thickness = header->nest.size[2];
   plasmaProcess = 0;
-  if (machineKind == kNce500Kind) {
+  if (plasmaByMaterial) {
     auto description =
         FormatMaterialDescription(header->drive, header->directory, header->nest.materialNumber, 1);
     if (description && EqualsNoCase(*description, "Plasma")) plasmaProcess = 1;

@@ -3,7 +3,6 @@
 #include "common/model/element.h"
 #include "common/model/tolerances.h"
 #include "common/tables/material_tables.h"
-#include "nest/postproc/machine_kinds.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -103,7 +102,7 @@ void NestPostProcessor::SetTextMarkOffset(int on) {
 }
 
 void NestPostProcessor::SetPlasmaHold(int on) {
-  if (tool.outputMode != kModeCutting || machineKind != kNce500Kind || plasmaProcess == 0) return;
+  if (tool.outputMode != kModeCutting || !plasmaByMaterial || plasmaProcess == 0) return;
   if (on != 0 && tool.plasmaHold == 0) {
     WriteTapeLine("48", 1);
     tool.plasmaHold = 1;

@@ -15,6 +15,7 @@
 #include "common/frame/window/status_window.h"
 #include "common/frame/window/toolbar.h"
 #include "common/resource_ids/message_ids.h"
+#include "common/resource_ids/prompt_ids.h"
 #include "common/sequence/cutting_sequence_ends.h"
 #include "common/model/active_set.h"
 #include "common/paths/file_dialogs.h"
@@ -264,7 +265,7 @@ void MarkedTool(HWND window, int command, int prompt, bool clearSelection) {
 void ToggleBounces(HWND window) {
   NestShell& shell = NestProgram();
   shell.showBounces = !shell.showBounces;
-  CheckMenuItem(GetMenu(window), kCommandShowBounces, MF_BYCOMMAND | (shell.showBounces ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuCommand(GetMenu(window), kCommandShowBounces, shell.showBounces);
 }
 
 // What a command row is handed.
@@ -295,7 +296,7 @@ const DispatcherRow kRows[] = {
     {kSnapPickElement, kSnapPickElement, [](Row& r) { SnapCommand(r.command); }},
     {kSnapQuadrant, kSnapQuadrant, [](Row& r) { SnapCommand(r.command); }},
     {kSnapAngleReference, kSnapAngleReference, [](Row& r) { SnapCommand(r.command); }},
-    {kCommandEditIcm, kCommandEditIcm, [](Row& r) { MarkedTool(r.window, kCommandEditIcm, 115, false); }},
+    {kCommandEditIcm, kCommandEditIcm, [](Row& r) { MarkedTool(r.window, kCommandEditIcm, kPromptDragIcmNode, false); }},
     {kCommandTransformPlate, kCommandTransformPlate, [](Row& r) { Served(r.window, r.document, r.command); }},
     {kCommandRestoreFeedback, kCommandRestoreFeedback, [](Row&) { RestoreRubberBand(1, 0); }},
     {kCommandOrthoButton, kCommandOrthoButton,
@@ -379,7 +380,7 @@ const DispatcherRow kRows[] = {
     {kCommandPlaceEntity, kCommandPlaceEntity,
      [](Row& r) {
        Send(r.window, kCommandSelect);
-       MakeCurrent(kCommandPlaceEntity, 2705);
+       MakeCurrent(kCommandPlaceEntity, kPromptChangeProperties);
      }},
     {kCommandQueryPointToPoint, kCommandQueryPointToPoint, [](Row& r) { PickTool(r.window, r.command); }},
     {kCommandQueryEntity, kCommandQueryEntity, [](Row& r) { EntityTool(r.window, r.command); }},
@@ -387,7 +388,7 @@ const DispatcherRow kRows[] = {
      [](Row& r) {
        Send(r.window, kCommandSelect);
        RestoreUsableSnap(r.window, false);
-       MakeCurrent(kCommandDimensionLine, 3155);
+       MakeCurrent(kCommandDimensionLine, kPromptDimensionFirstPoint);
      }},
     {kCommandDimensionRadius, kCommandDimensionRadius, [](Row& r) { EntityTool(r.window, r.command); }},
     {kCommandDimensionAngle, kCommandDimensionAngle, [](Row& r) { EntityTool(r.window, r.command); }},
@@ -424,8 +425,8 @@ const DispatcherRow kRows[] = {
        ShowStatusText(kSelectFirstComponent);
      }},
     {kCommandCuttingDirection, kCommandCuttingDirection,
-     [](Row& r) { MarkedTool(r.window, kCommandCuttingDirection, 15065, false); }},
-    {kCommandRapidFeed, kCommandRapidFeed, [](Row& r) { MarkedTool(r.window, kCommandRapidFeed, 15075, false); }},
+     [](Row& r) { MarkedTool(r.window, kCommandCuttingDirection, kPromptToggleDirection, false); }},
+    {kCommandRapidFeed, kCommandRapidFeed, [](Row& r) { MarkedTool(r.window, kCommandRapidFeed, kPromptFeedToggle, false); }},
     {kCommandFinishReorder, kCommandFinishReorder,
      [](Row& r) {
        if (CurrentNestCommand() != kCommandChangeCuttingOrder) return;
@@ -438,7 +439,7 @@ const DispatcherRow kRows[] = {
      [](Row& r) {
        if (CurrentNestCommand() == kCommandChangeCuttingOrder) Served(r.window, r.document, r.command);
      }},
-    {kCommandLeadIn, kCommandLeadIn, [](Row& r) { MarkedTool(r.window, kCommandLeadIn, 15155, true); }},
+    {kCommandLeadIn, kCommandLeadIn, [](Row& r) { MarkedTool(r.window, kCommandLeadIn, kPromptLeadInPoint, true); }},
     {kCommandResetLeadIn, kCommandResetLeadIn,
      [](Row& r) {
        if (!Screen(r.window, r.document, false)) return;

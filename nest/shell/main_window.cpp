@@ -34,25 +34,18 @@ namespace {
 constexpr int kFirstNestPopup = 1;
 constexpr int kLastNestPopup = 7;
 
-void Enable(HMENU menu, int command, bool on) {
-  EnableMenuItem(menu, static_cast<unsigned>(command), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
-}
-void Check(HMENU menu, int command, bool on) {
-  CheckMenuItem(menu, static_cast<unsigned>(command), MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-}
-
 void NestRule(HMENU menu, bool open) {
   for (int id : {kCommandFileSave, kCommandFileSaveAs, kCommandFilePrint, kCommandPrintArea, kCommandPlateSize,
                  kCommandSkeleton, kCommandTransformPlate, kCommandPlateUsage, kCommandPostProcess})
-    Enable(menu, id, open);
+    EnableMenuCommand(menu, id, open);
 }
 
 void EditRule(HMENU menu, const DesignDatabase& document, bool open) {
   EnableMenuItem(menu, 1, MF_BYPOSITION | (open ? MF_ENABLED : MF_GRAYED));
-  Enable(menu, kCommandActivePoint, true);
+  EnableMenuCommand(menu, kCommandActivePoint, true);
   const bool any = GetActiveCount(document) > 0;
   for (int id : {kCommandDelete, kCommandCopySingle, kCommandCopyLine, kCommandCopyArc, kCommandCopyGrid, kCommandMove})
-    Enable(menu, id, any);
+    EnableMenuCommand(menu, id, any);
 }
 
 }  // namespace
@@ -87,45 +80,47 @@ void HandleNestInitMenuPopup(HWND /*window*/, HMENU popup, int position, bool sy
       EditRule(popup, document, open);
       break;
     case 3:
-      Enable(popup, kCommandFill, any && !AllActiveOfKind(document, kIcmKind));
+      EnableMenuCommand(popup, kCommandFill, any && !AllActiveOfKind(document, kIcmKind));
       break;
     case 4:
       if (DimensioningAvailable()) {
         for (int id :
              {kCommandDimensionLine, kCommandDimensionRadius, kCommandDimensionAngle, kCommandDimensionDiameter})
-          Enable(popup, id, ProgramDisplay().showDimensions);
+          EnableMenuCommand(popup, id, ProgramDisplay().showDimensions);
       }
-      Enable(popup, kCommandChangeText, count == 1 && AnyActiveOfKind(document, kTextKind));
+      EnableMenuCommand(popup, kCommandChangeText, count == 1 && AnyActiveOfKind(document, kTextKind));
       break;
     case 5: {
       const bool cuttable = any && !AllActiveOfKind(document, kIcmKind);
-      for (int id : {kCommandEnslave, kCommandFree, kCommandArchive, kCommandUnarchive}) Enable(popup, id, cuttable);
-      Enable(popup, kCommandAddStart, open && FindComponentMarker(document, kStartKind) == nullptr);
+      for (int id : {kCommandEnslave, kCommandFree, kCommandArchive, kCommandUnarchive})
+        EnableMenuCommand(popup, id, cuttable);
+      EnableMenuCommand(popup, kCommandAddStart, open && FindComponentMarker(document, kStartKind) == nullptr);
       break;
     }
     case 6: {
-      Enable(popup, kCommandResetLeadIn, any);
-      Enable(popup, kCommandCuttingDirection, true);
+      EnableMenuCommand(popup, kCommandResetLeadIn, any);
+      EnableMenuCommand(popup, kCommandCuttingDirection, true);
       const bool rapids = !NestWork().rapidsShown || NestWork().rapidsShown();
-      for (int id : {kCommandRapidFeed, kCommandClearPath, kCommandEditIcm}) Enable(popup, id, rapids);
+      for (int id : {kCommandRapidFeed, kCommandClearPath, kCommandEditIcm}) EnableMenuCommand(popup, id, rapids);
       break;
     }
     case 7: {
       const bool oneGroup = count == 1 && AllSelectedAreGroups(document);
       const Element* group = oneGroup ? GetFirstActive(document, kNestElemKind) : nullptr;
-      Enable(popup, kCommandCreateGroup, any && CanCreateGroup(document));
-      Enable(popup, kCommandDissolveGroup, any && AnySelectedIsGroup(document));
-      Enable(popup, kCommandGroupPathEdit, oneGroup);
-      Enable(popup, kCommandDeleteGroupPath, group != nullptr && group->nestElem.definition->group.flagC != 0);
+      EnableMenuCommand(popup, kCommandCreateGroup, any && CanCreateGroup(document));
+      EnableMenuCommand(popup, kCommandDissolveGroup, any && AnySelectedIsGroup(document));
+      EnableMenuCommand(popup, kCommandGroupPathEdit, oneGroup);
+      EnableMenuCommand(popup, kCommandDeleteGroupPath,
+                        group != nullptr && group->nestElem.definition->group.flagC != 0);
       break;
     }
     case 8:
       for (int id : {kCommandNestOptions, kCommandComponentOptions, kCommandUserOptions, kCommandDisplayOptions,
                      kCommandDimensionOptions})
-        Enable(popup, id, open);
-      Check(popup, kCommandToolbarOption, ToolbarShown());
-      Check(popup, kCommandTooltipsOption, TooltipsOn());
-      Enable(popup, kCommandTooltipsOption, ToolbarShown());
+        EnableMenuCommand(popup, id, open);
+      CheckMenuCommand(popup, kCommandToolbarOption, ToolbarShown());
+      CheckMenuCommand(popup, kCommandTooltipsOption, TooltipsOn());
+      EnableMenuCommand(popup, kCommandTooltipsOption, ToolbarShown());
       break;
     default:
       break;

@@ -20,6 +20,7 @@
 #include "nest/shell/document_commands.h"
 #include "nest/shell/nest_shell.h"
 #include "platform/text/c_locale.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 
@@ -220,14 +221,14 @@ LRESULT NestTransDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
       state.place.Open(dialog);
       state.choice = kTransform0;
       CheckRadioButton(dialog, kTransform0, kTransform270, kTransform0);
-      CheckDlgButton(dialog, kTransformMirror, shell.transformMirror ? BST_CHECKED : BST_UNCHECKED);
+      SetChecked(dialog, kTransformMirror, shell.transformMirror);
       return 1;
     case WM_COMMAND: {
       const int id = static_cast<int>(LOWORD(wParam));
       if (id >= kTransform0 && id <= kTransform270) state.choice = id;
       if (id == IDOK) {
         shell.transformAngle = (state.choice - kTransform0) * 90;
-        shell.transformMirror = IsDlgButtonChecked(dialog, kTransformMirror) == BST_CHECKED;
+        shell.transformMirror = IsChecked(dialog, kTransformMirror);
         state.place.Leave(dialog);
         EndDialog(dialog, shell.transformAngle != 0 || shell.transformMirror ? 1 : 0);
       } else if (id == IDCANCEL) {

@@ -7,6 +7,7 @@
 #include "nest/skeleton/skeleton_parameters.h"
 #include "platform/text/c_locale.h"
 #include "platform/win/center_window.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 
@@ -42,7 +43,7 @@ std::int32_t Whole(HWND dialog, int id) { return AtoiIntC(Field(dialog, id)); }
 void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 
 void ShowSet(HWND dialog, const SetControls& c, std::uint8_t flags, std::int32_t quantity, double size) {
-  CheckDlgButton(dialog, c.check, (flags & kSkeletonSetOn) != 0 ? BST_CHECKED : BST_UNCHECKED);
+  SetChecked(dialog, c.check, (flags & kSkeletonSetOn) != 0);
   CheckRadioButton(dialog, c.byQuantity, c.bySize, (flags & kSkeletonBySize) != 0 ? c.bySize : c.byQuantity);
   Put(dialog, c.quantity, FormatC("%i", quantity));
   Put(dialog, c.size, FormatC("%g", size));
@@ -124,21 +125,21 @@ LRESULT SkeletonDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kSkelHorizontal:
-          SetBit(p.horizontalFlags, kSkeletonSetOn, IsDlgButtonChecked(dialog, kSkelHorizontal) == BST_CHECKED);
+          SetBit(p.horizontalFlags, kSkeletonSetOn, IsChecked(dialog, kSkelHorizontal));
           UpdateSkeletonControls(dialog);
           break;
         case kSkelVertical:
-          SetBit(p.verticalFlags, kSkeletonSetOn, IsDlgButtonChecked(dialog, kSkelVertical) == BST_CHECKED);
+          SetBit(p.verticalFlags, kSkeletonSetOn, IsChecked(dialog, kSkelVertical));
           UpdateSkeletonControls(dialog);
           break;
         case kSkelHorizontalQty:
         case kSkelHorizontalSize:
-          SetBit(p.horizontalFlags, kSkeletonBySize, IsDlgButtonChecked(dialog, kSkelHorizontalSize) == BST_CHECKED);
+          SetBit(p.horizontalFlags, kSkeletonBySize, IsChecked(dialog, kSkelHorizontalSize));
           UpdateSkeletonControls(dialog);
           break;
         case kSkelVerticalQty:
         case kSkelVerticalSize:
-          SetBit(p.verticalFlags, kSkeletonBySize, IsDlgButtonChecked(dialog, kSkelVerticalSize) == BST_CHECKED);
+          SetBit(p.verticalFlags, kSkeletonBySize, IsChecked(dialog, kSkelVerticalSize));
           UpdateSkeletonControls(dialog);
           break;
         case IDOK:

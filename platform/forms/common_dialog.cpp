@@ -47,16 +47,8 @@ int CommonDialog::ShowPrinter() {
   pd.Flags = Flags;
   bool chosen = RunWhileModal([&] { return PrintDlg(&pd) ? 1 : 0; }) != 0;
   if (!chosen) return CancelError ? kErrDialogCancelled : 0;
-  std::string device, output;
-  if (pd.hDevNames) {
-    if (auto* base = static_cast<const char*>(GlobalLock(pd.hDevNames))) {
-      const auto* names = reinterpret_cast<const DEVNAMES*>(base);
-      device = base + names->wDeviceOffset;
-      output = base + names->wOutputOffset;
-      GlobalUnlock(pd.hDevNames);
-    }
-  }
-  if (!device.empty()) Printer().UseDevice(device, output);
+  const DeviceNames names = ReadDevNames(pd.hDevNames);
+  if (!names.device.empty()) Printer().UseDevice(names.device, names.output);
   if (pd.hDevNames) GlobalFree(pd.hDevNames);
   if (pd.hDevMode) GlobalFree(pd.hDevMode);
   return 0;

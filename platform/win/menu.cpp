@@ -369,6 +369,14 @@ std::int32_t EnableMenuItem(HMENU menu, UINT item, UINT flags) {
   return old;
 }
 
+void EnableMenuCommand(HMENU menu, int command, bool on) {
+  EnableMenuItem(menu, static_cast<UINT>(command), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+}
+
+void CheckMenuCommand(HMENU menu, int command, bool on) {
+  CheckMenuItem(menu, static_cast<UINT>(command), MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
 UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
   HMENU owner = nullptr;
   std::size_t index = 0;

@@ -35,6 +35,9 @@ std::int32_t EnableMenuItem(HMENU menu, UINT item, UINT flags);
 // MF_CHECKED, MF_GRAYED, MF_DISABLED, MF_SEPARATOR and MF_POPUP bits (a
 // pop-up's item count in the high byte), or -1 (as UINT) when not found.
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+// The item of `command` enabled or greyed, checked or unchecked, as `on`.
+void EnableMenuCommand(HMENU menu, int command, bool on);
+void CheckMenuCommand(HMENU menu, int command, bool on);
 int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
 std::string GetMenuStringBytes(HMENU menu, UINT item, UINT flags);
 

@@ -86,6 +86,19 @@ HGLOBAL MakeDevNames(const std::string& driver, const std::string& device, const
   return block;
 }
 
+DeviceNames ReadDevNames(HGLOBAL block) {
+  DeviceNames read;
+  const auto* bytes = block != nullptr ? static_cast<const char*>(GlobalLock(block)) : nullptr;
+  if (bytes == nullptr) return read;
+  DEVNAMES names;
+  std::memcpy(&names, bytes, sizeof names);
+  read.driver = bytes + names.wDriverOffset;
+  read.device = bytes + names.wDeviceOffset;
+  read.output = bytes + names.wOutputOffset;
+  GlobalUnlock(block);
+  return read;
+}
+
 bool PrintDlg(PRINTDLG* settings) {
   if (!settings) return false;
   EnsureApplication();

@@ -39,6 +39,14 @@ struct DEVNAMES {
 // none when they do not fit the header's 16-bit offsets. The caller frees it.
 HGLOBAL MakeDevNames(const std::string& driver, const std::string& device, const std::string& output);
 
+// The three names of a device-names block; all empty for no block.
+struct DeviceNames {
+  std::string driver;
+  std::string device;
+  std::string output;
+};
+DeviceNames ReadDevNames(HGLOBAL block);
+
 inline constexpr std::uint32_t PD_ALLPAGES = 0x0;
 inline constexpr std::uint32_t PD_SELECTION = 0x1;
 inline constexpr std::uint32_t PD_PAGENUMS = 0x2;

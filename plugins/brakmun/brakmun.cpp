@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/resource_ids/command_ids.h"
+#include "common/resource_ids/menu_text_ids.h"
 #include "platform/win/menu.h"
 #include "plugins/menu_install/menu_install.h"
 #include "plugins/menu_install/plugin_api.h"
@@ -22,11 +23,11 @@ KORV_MENU_INSTALLER InstallDxfMenu(korv::HWND mainWindow, korv::HINSTANCE common
   HMENU options = plugins::MenuBarPopup(mainWindow, kOptionsMenu);
   bool ok = false;
   if (file) {
-    std::string text = plugins::LoadItemText(commonLibrary, 30360);  // "&Export..."
+    std::string text = plugins::LoadItemText(commonLibrary, kMenuTextExport);
     ok = InsertMenu(file, kExportPosition, MF_BYPOSITION | MF_STRING, kCommandExport, text.c_str());
     DrawMenuBar(mainWindow);
   }
-  const plugins::MenuItemSpec importOptions[] = {{30340, kCommandImportOptions}};  // "&Import..."
+  const plugins::MenuItemSpec importOptions[] = {{kMenuTextImportOptions, kCommandImportOptions}};
   ok = plugins::AppendItems(options, commonLibrary, importOptions) && ok;
   if (options) DrawMenuBar(mainWindow);
   return ok ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "common/resource_ids/command_ids.h"
+#include "common/resource_ids/menu_text_ids.h"
 #include "plugins/menu_install/menu_install.h"
 #include "plugins/menu_install/plugin_api.h"
 
@@ -15,19 +16,19 @@ constexpr int kPointMenu = 3;
 constexpr int kComponentMenu = 7;
 
 const MenuItemSpec kPointItems[] = {
-    {30501, korv::kCommandRectangularSet, true},  // "&Rectangular Set"
-    {30502, korv::kCommandCircularSet},           // "&Circular Set"
-    {30503, korv::kCommandLinearSet},             // "&Linear Set"
-    {30504, korv::kCommandGridSet},               // "&Grid Set"
-    {30505, korv::kCommandRandomSet},             // "R&andom Set"
-    {30506, korv::kCommandEditSet},               // "&Edit Set"
-    {30507, korv::kCommandSetIncludeExclude},     // "&Include/Exclude"
+    {korv::kMenuTextRectangularSet, korv::kCommandRectangularSet, true},
+    {korv::kMenuTextCircularSet, korv::kCommandCircularSet},
+    {korv::kMenuTextLinearSet, korv::kCommandLinearSet},
+    {korv::kMenuTextGridSet, korv::kCommandGridSet},
+    {korv::kMenuTextRandomSet, korv::kCommandRandomSet},
+    {korv::kMenuTextEditSet, korv::kCommandEditSet},
+    {korv::kMenuTextSetIncludeExclude, korv::kCommandSetIncludeExclude},
 };
 
 const MenuItemSpec kComponentItems[] = {
-    {30508, korv::kCommandHoleSet, true},               // "&Hole Set"
-    {30510, korv::kCommandDrillingDatum},               // "Drilling D&atum"
-    {30509, korv::kCommandComponentPostProcess, true},  // "Post Pro&cess..."
+    {korv::kMenuTextHoleSet, korv::kCommandHoleSet, true},
+    {korv::kMenuTextDrillingDatum, korv::kCommandDrillingDatum},
+    {korv::kMenuTextPostProcess, korv::kCommandComponentPostProcess, true},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "common/resource_ids/command_ids.h"
+#include "common/resource_ids/menu_text_ids.h"
 #include "platform/win/menu.h"
 #include "plugins/menu_install/menu_install.h"
 #include "plugins/menu_install/plugin_api.h"
@@ -13,15 +14,15 @@ namespace {
 using korv::plugins::MenuItemSpec;
 
 const MenuItemSpec kAnnotateItems[] = {
-    {30320, korv::kCommandShowDimensions, true},  // "&Show Dimensions"
-    {30270, korv::kCommandDimensionLine},         // "Dimension &Line"
-    {30280, korv::kCommandDimensionRadius},       // "Dimension &Radius"
-    {30300, korv::kCommandDimensionDiameter},     // "Dimension &Diameter"
-    {30290, korv::kCommandDimensionAngle},        // "Dimension &Angle"
+    {korv::kMenuTextShowDimensions, korv::kCommandShowDimensions, true},
+    {korv::kMenuTextDimensionLine, korv::kCommandDimensionLine},
+    {korv::kMenuTextDimensionRadius, korv::kCommandDimensionRadius},
+    {korv::kMenuTextDimensionDiameter, korv::kCommandDimensionDiameter},
+    {korv::kMenuTextDimensionAngle, korv::kCommandDimensionAngle},
 };
 
 const MenuItemSpec kOptionsItems[] = {
-    {30310, korv::kCommandDimensionOptions},  // "&Dimensions..."
+    {korv::kMenuTextDimensionOptions, korv::kCommandDimensionOptions},
 };
 
 int Install(korv::HWND mainWindow, korv::HINSTANCE commonLibrary, int annotateMenu, int optionsMenu) {

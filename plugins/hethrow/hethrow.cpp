@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "common/resource_ids/command_ids.h"
+#include "common/resource_ids/menu_text_ids.h"
 #include "plugins/menu_install/menu_install.h"
 #include "plugins/menu_install/plugin_api.h"
 
@@ -11,7 +12,7 @@ namespace {
 constexpr int kComponentMenu = 7;
 
 const korv::plugins::MenuItemSpec kItems[] = {
-    {30500, korv::kCommandLineMarking, true},  // "&Line Marking"
+    {korv::kMenuTextLineMarking, korv::kCommandLineMarking, true},
 };
 
 }  // namespace

@@ -67,7 +67,6 @@ class RawIdentifierTest(unittest.TestCase):
             "  AppendMenu(bar, MF_POPUP, 12, text);",
             "  CheckMenuItem(menu, 0, MF_BYCOMMAND);",
             "  ControlIdAsMenu(-1);",
-            "  ShowPrompt(5265);",  # a string, not a command or a control
             "  switch (position) { case 3: break; }",
             "  if (count == 21) Stop();",
             "  // GetDlgItem(dialog, 1201) in a comment",
@@ -85,6 +84,66 @@ class RawIdentifierTest(unittest.TestCase):
             "desktop/drive.cpp": "void T() { GetDlgItem(dialog, 1201); }\n",
         })
         self.assertEqual((code, lines), (0, []))
+
+
+# A status-line call, a function of our own taking a prompt, and a table
+# row type holding a string identifier.
+STRING_DECLARATIONS = """
+void ShowPrompt(unsigned id);
+void MakeCurrent(int command, int prompt);
+struct MenuItemSpec {
+  unsigned stringId;
+  unsigned command;
+  bool separatorBefore = false;
+};
+"""
+
+
+class RawStringIdentifierTest(unittest.TestCase):
+    def test_a_number_where_only_a_string_identifier_can_stand_is_reported(self):
+        cases = [
+            ("ShowPrompt(5265);", 1, "ShowPrompt is given the string identifier 5265"),
+            ("ShowPrompt(static_cast<unsigned>(6060));", 1, "ShowPrompt is given the string identifier 6060"),
+            ("MakeCurrent(kCommandFixEndPoint, 7575);", 1, "MakeCurrent is given the string identifier 7575"),
+            ("std::string t = LoadItemText(library,\n    30360);", 1, "LoadItemText is given the string identifier 30360"),
+            ("const MenuItemSpec items[] = {\n    {kTextA, kCommandA},\n    {30502, kCommandB}};", 3,
+             "a MenuItemSpec row gives the string identifier 30502"),
+            ("const MenuItemSpec one{30340, kCommandImportOptions};", 1,
+             "a MenuItemSpec row gives the string identifier 30340"),
+        ]
+        for code, line, finding in cases:
+            with self.subTest(code=code):
+                _, lines = run_check({"app/ids.h": STRING_DECLARATIONS, "app/menu.cpp": "void F() {\n" + code + "\n}\n"})
+                self.assertEqual(lines, [f"app/menu.cpp:{line + 1}: {finding}"])
+
+    def test_names_steps_none_and_other_members_pass(self):
+        code = "\n".join([
+            "void F() {",
+            "  ShowPrompt(kPromptParallelDistance);",
+            "  ShowPrompt(static_cast<unsigned>(command + 10));",
+            "  ShowPrompt(0);",
+            "  MakeCurrent(kCommandProfileNew, kPromptProfileStart);",
+            "  MakeCurrent(0, 0);",
+            "  const MenuItemSpec items[] = {{kMenuTextHoleSet, 7, true}};",
+            "  const Row rows[] = {{30501, 1220}};",
+            "}",
+        ])
+        code_, lines = run_check({"app/ids.h": STRING_DECLARATIONS, "app/menu.cpp": code})
+        self.assertEqual((code_, lines), (0, []))
+
+
+class CheckBoxTest(unittest.TestCase):
+    def test_a_check_box_read_or_set_by_hand_is_reported_outside_the_platform(self):
+        code, lines = run_check({
+            "app/dialog.cpp": "void F() {\n  CheckDlgButton(dialog, kBox, on ? BST_CHECKED : BST_UNCHECKED);\n"
+                              "  bool on = IsDlgButtonChecked(dialog, kBox) == BST_CHECKED;\n"
+                              "  SetChecked(dialog, kBox, IsChecked(dialog, kOther));\n}\n",
+            "platform/win/dialog.cpp": "bool IsChecked(HWND d, int id) { return IsDlgButtonChecked(d, id) == 1; }\n",
+            "app/tests/dialog_test.cpp": "void T() { CheckDlgButton(dialog, kBox, BST_CHECKED); }\n",
+        })
+        self.assertEqual(code, 1)
+        self.assertEqual(lines, ["app/dialog.cpp:2: CheckDlgButton where IsChecked or SetChecked belongs",
+                                 "app/dialog.cpp:3: IsDlgButtonChecked where IsChecked or SetChecked belongs"])
 
 
 class ClockReadTest(unittest.TestCase):

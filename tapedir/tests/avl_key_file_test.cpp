@@ -215,7 +215,7 @@ TEST(AvlKeyFile, InsertDeleteAndOrderEdgeCases) {
 TEST(AvlKeyFile, LastKeySlotMessages) {
   testing::TempDir dir;
   AvlKeyEngine engine;
-  testing::ScriptedMessageSink sink(kAvlAnswerOk);
+  testing::ScriptedMessageSink sink(IDOK);
   engine.SetMessageSink(&sink);
   std::string path = (dir / "k.tap").string();
   KeyFile kf(engine, path);

@@ -26,7 +26,7 @@ class TapeTree : public ::testing::Test {
   void SetUp() override {
     // A box with no answer scripted gets the answer it has with no user there.
     sink_.unscripted = [](const testing::SinkBox& box) {
-      return ShowAvlMessage(nullptr, box.text, box.caption, static_cast<int>(box.style));
+      return ShowAvlMessage(nullptr, box.text, box.caption, box.style);
     };
     std::filesystem::create_directories(root_ / "c" / "nest" / "user" / "JOB1" / "tape");
     std::filesystem::create_directories(root_ / "c" / "nest" / "user" / "EMPTY" / "tape");
@@ -192,7 +192,7 @@ TEST_F(TapeTree, WaitsForAnotherUserUntilAbort) {
   holder->Run(r, b);
   ASSERT_EQ(r.State, 0);
 
-  sink_.answers = {kAvlAnswerRetry, kAvlAnswerRetry, kAvlAnswerAbort};
+  sink_.answers = {IDRETRY, IDRETRY, IDABORT};
   EXPECT_EQ(Call(5, "c:", "JOB1", "", nullptr, nullptr), 0);
   EXPECT_EQ(error_, 27);
   ASSERT_EQ(sink_.boxes.size(), 4u);
@@ -201,7 +201,7 @@ TEST_F(TapeTree, WaitsForAnotherUserUntilAbort) {
 
   // Retry after the other program let go succeeds.
   sink_.boxes.clear();
-  sink_.answers = {kAvlAnswerIgnore};
+  sink_.answers = {IDIGNORE};
   sink_.onShow = [&] { holder.reset(); };
   EXPECT_EQ(Call(5, "c:", "JOB1", "", nullptr, nullptr), 5);
   EXPECT_EQ(error_, 0);

@@ -624,8 +624,8 @@ void ToggleToolbar(HWND mainWindow) {
   ToolbarShown() = !ToolbarShown();
   HMENU menu = GetMenu(mainWindow);
   if (menu != nullptr) {
-    CheckMenuItem(menu, kCommandToolbarOption, MF_BYCOMMAND | (ToolbarShown() ? MF_CHECKED : MF_UNCHECKED));
-    EnableMenuItem(menu, kCommandTooltipsOption, MF_BYCOMMAND | (ToolbarShown() ? MF_ENABLED : MF_GRAYED));
+    CheckMenuCommand(menu, kCommandToolbarOption, ToolbarShown());
+    EnableMenuCommand(menu, kCommandTooltipsOption, ToolbarShown());
   }
   if (ToolbarShown()) {
     LayoutToolbar(-1, -1, -1);
@@ -639,7 +639,7 @@ void ToggleTooltips(HWND mainWindow) {
   TooltipsOn() = !TooltipsOn();
   HMENU menu = GetMenu(mainWindow);
   if (menu != nullptr) {
-    CheckMenuItem(menu, kCommandTooltipsOption, MF_BYCOMMAND | (TooltipsOn() ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuCommand(menu, kCommandTooltipsOption, TooltipsOn());
   }
 }
 

@@ -1,5 +1,6 @@
 // The SDLOPTION dialog: the options every development reads.
 #include "design/shapes/dialogs/shape_dialog_common.h"
+#include "platform/win/check_box.h"
 
 namespace korv {
 
@@ -21,7 +22,7 @@ LRESULT DevelopmentOptionsDialogProc(HWND dialog, UINT message, WPARAM wParam, L
       WriteField(dialog, kAccuracy, o.accuracy);
       WriteField(dialog, kGap, o.separationGap);
       WriteField(dialog, kTextSize, o.textSize);
-      CheckDlgButton(dialog, kShow3D, o.show3D ? BST_CHECKED : 0);
+      SetChecked(dialog, kShow3D, o.show3D);
       FocusField(dialog, kAccuracy);
       return 0;
     }

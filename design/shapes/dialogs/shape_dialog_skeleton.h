@@ -11,6 +11,7 @@
 
 #include "common/program/program_state.h"
 #include "design/shapes/dialogs/shape_dialog_common.h"
+#include "platform/win/check_box.h"
 #include "platform/win/gdi.h"
 
 namespace korv {
@@ -87,7 +88,7 @@ void Open(const ShapeDialogTable<Record>& t, HWND dialog) {
   const Record shown = record;
   if (t.prepare != nullptr) t.prepare(dialog, shown);
   for (const ShapeRadioGroup<Record>& g : t.radios) CheckRadioButton(dialog, g.first, g.last, shown.*g.value);
-  for (const ShapeCheckBox<Record>& b : t.boxes) CheckDlgButton(dialog, b.id, shown.*b.value ? BST_CHECKED : 0);
+  for (const ShapeCheckBox<Record>& b : t.boxes) SetChecked(dialog, b.id, shown.*b.value);
   for (const ShapeField<Record>& f : t.fields) {
     if (f.count != nullptr) {
       WriteIntField(dialog, f.id, shown.*f.count);

@@ -8,6 +8,7 @@
 #include "design/shapes/dialogs/dialog_fields.h"
 #include "design/shapes/shape_parameters.h"
 #include "design/shapes/standard_profiles.h"
+#include "platform/win/check_box.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
 #include "platform/win/center_window.h"
@@ -109,7 +110,7 @@ LRESULT SegmentProfileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     WriteField(dialog, kFirst, 2 * s.segmentOuterRadius);
     WriteField(dialog, kSecond, 2 * s.segmentInnerRadius);
     WriteField(dialog, kAngle, s.segmentAngle);
-    CheckDlgButton(dialog, kRadiusEnds, s.segmentRadiusEnds ? BST_CHECKED : 0);
+    SetChecked(dialog, kRadiusEnds, s.segmentRadiusEnds);
     Open(dialog, kFirst);
     return 0;
   }

@@ -156,7 +156,7 @@ bool Keypad(HWND dialog, WPARAM key) {
 }
 
 void SetToolbarTick(HWND dialog, bool on) {
-  if (HMENU menu = GetMenu(dialog)) CheckMenuItem(menu, kCommandToolbarOption, on ? MF_CHECKED : MF_UNCHECKED);
+  if (HMENU menu = GetMenu(dialog)) CheckMenuCommand(menu, kCommandToolbarOption, on);
 }
 
 void CloseToolbar() {

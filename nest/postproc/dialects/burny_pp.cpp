@@ -48,6 +48,7 @@ BurnyPP::BurnyPP(NestPostUi* ui) : NestPostProcessor(ui) {
 
 NCE500PP::NCE500PP(NestPostUi* ui) : BurnyPP(ui) {
   machineKind = kNce500Kind;
+  plasmaByMaterial = true;
   // ESAB controls: the DNC server serves them from this queue.
   settings.jobQName = "ESAB";
   settings.startCode = "3,@ProgID@,4,71";
@@ -58,6 +59,7 @@ NCE500PP::NCE500PP(NestPostUi* ui) : BurnyPP(ui) {
 
 NCEBurnyPP::NCEBurnyPP(NestPostUi* ui) : NCE500PP(ui) {
   machineKind = kNceBurnyKind;
+  plasmaByMaterial = false;
   settings.jobQName = "ESAB";
   settings.startCode = "NONE";
   settings.endCode = "99";

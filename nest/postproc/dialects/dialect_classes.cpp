@@ -9,8 +9,6 @@
 namespace korv {
 namespace {
 
-using DialectMaker = std::unique_ptr<NestPostProcessor> (*)(NestPostUi* ui, int cutMode);
-
 // A class that takes a cut mode is given it; the others are made without.
 template <class Dialect>
 std::unique_ptr<NestPostProcessor> Make(NestPostUi* ui, int cutMode) {
@@ -20,11 +18,6 @@ std::unique_ptr<NestPostProcessor> Make(NestPostUi* ui, int cutMode) {
     return std::make_unique<Dialect>(ui);
   }
 }
-
-struct DialectRow {
-  int kind;  // the number the configuration's [PostProcessors] entries store
-  DialectMaker make;
-};
 
 // One row per dialect, in the order of their kind numbers: a new dialect
 // takes the next number here. The named kinds of machine_kinds.h are the
@@ -46,6 +39,8 @@ constexpr bool KindsRunFromOne() {
 static_assert(KindsRunFromOne(), "the rows of kDialects must number their kinds 1, 2, 3, ... in order");
 
 }  // namespace
+
+std::span<const DialectRow> Dialects() { return kDialects; }
 
 std::unique_ptr<NestPostProcessor> MakeDialectPostProcessor(int kind, NestPostUi* ui, int cutMode) {
   for (const DialectRow& row : kDialects) {

@@ -1,8 +1,9 @@
 #pragma once
-// The seven cutting machine classes, reached by their machine kind. The
+// The cutting machine classes, reached by their machine kind. The
 // class headers stay private to this folder: a caller needs only a
 // NestPostProcessor of the kind the configuration names.
 #include <memory>
+#include <span>
 
 #include "nest/postproc/machine_kinds.h"
 
@@ -10,6 +11,17 @@ namespace korv {
 
 class NestPostProcessor;
 class NestPostUi;
+
+using DialectMaker = std::unique_ptr<NestPostProcessor> (*)(NestPostUi* ui, int cutMode);
+
+struct DialectRow {
+  int kind;  // the number the configuration's [PostProcessors] entries store
+  DialectMaker make;
+};
+
+// Every cutting dialect, one row each in the order of their kind numbers,
+// which run 1, 2, 3, ... without a gap.
+std::span<const DialectRow> Dialects();
 
 // A new post-processor of machine kind `kind` with its class defaults set
 // and its machine kind stored; the settings are not read and no nest is

@@ -66,11 +66,11 @@ TEST_F(PostBaseTest, TheNestGivesPierceTimeThicknessAndThePlasmaProcess) {
   testing::WriteFileBytes(install.driveC() / "nest" / "user" / "prod" / "job1" / "material.dat",
                           "[Mat1]\r\nType=MS\r\nThickness=10mm\r\nProcess=plasma\r\n");
   testing::RecordingPost plasma(&ui);
-  plasma.machineKind = 3;
+  plasma.plasmaByMaterial = true;
   plasma.SetNest(header);
-  EXPECT_EQ(plasma.plasmaProcess, 1) << "machine kind 3 with a process named plasma in any case";
+  EXPECT_EQ(plasma.plasmaProcess, 1) << "a class that cuts plasma by the material, with a process named plasma in any case";
   testing::RecordingPost other(&ui);
-  other.machineKind = 1;
+  other.plasmaByMaterial = false;
   other.SetNest(header);
   EXPECT_EQ(other.plasmaProcess, 0);
 }

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 
 #include "common/model/containers.h"
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
+#include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/post_factory.h"
 #include "nest/postproc/post_walk_state.h"
 #include "nest/tests/postproc/cut_fixture.h"
@@ -76,8 +79,11 @@ class PostRunTest : public PostTest {
     PostWalk().Clear();
     PostFactory() = PostFactoryState{};
     PostFactory().make = [this](int kind, NestPostUi* ui, int cutMode) -> std::unique_ptr<NestPostProcessor> {
-      // Like the dialect table, it makes nothing of a kind past the seven.
-      if (kind < kBurnyKind || kind > kDigiSafKind) return nullptr;
+      // It makes nothing of a kind the dialect table has no row of.
+      const std::span<const DialectRow> dialects = Dialects();
+      if (std::none_of(dialects.begin(), dialects.end(), [&](const DialectRow& row) { return row.kind == kind; })) {
+        return nullptr;
+      }
       made.push_back(FormatC("%d/%d", kind, cutMode));
       return std::make_unique<LoopingPost>(ui);
     };
@@ -255,8 +261,8 @@ TEST_F(PostRunTest, TheMachineIsChosenFromTheConfiguration) {
        6, 1, {"6/2"}, {}, {}},
       {"several, cancelled", "PostProc1=A,1\r\nPostProc2=B,6\r\n", 1, 0, 1, {}, {}, {}},
       {"no comma: nothing to do", "PostProc1=Burny\r\n", 3, 0, 0, {}, {}, {}},
-      {"kind 8", "PostProc1=Odd,8\r\n", 3, 0, 0, {}, {"refresh", "warning Post processing interrupted."},
-       {"string 50530"}},
+      {"a kind past the dialect table", FormatC("PostProc1=Odd,%zu\r\n", Dialects().size() + 1), 3, 0, 0, {},
+       {"refresh", "warning Post processing interrupted."}, {"string 50530"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -104,9 +104,9 @@ TEST_F(TemplateCodesTest, CodeLinesOfTextMarkingAndPunching) {
   EXPECT_EQ(pp->tool.punchOffset, 0);
 }
 
-TEST_F(TemplateCodesTest, ThePlasmaHoldIsWrittenOnlyWhileCuttingPlasmaOnMachineKind3) {
+TEST_F(TemplateCodesTest, ThePlasmaHoldIsWrittenOnlyWhileCuttingPlasmaOnAClassThatCutsPlasmaByTheMaterial) {
   auto pp = Ready();
-  pp->machineKind = 3;
+  pp->plasmaByMaterial = true;
   pp->plasmaProcess = 1;
   auto hold = [&](int on) {
     std::vector<std::string> lines = Lines(*pp, [&] { pp->SetPlasmaHold(on); });

@@ -117,6 +117,24 @@ TEST_F(MenuTest, EditsByCommandAndByPosition) {
   EXPECT_TRUE(IsWindow(window_));
 }
 
+// The item of a command, found from the menu bar, follows `on` both ways
+// and leaves the other state bit alone.
+TEST_F(MenuTest, ACommandsItemIsEnabledAndCheckedAsAsked) {
+  struct Case {
+    bool enable;
+    bool check;
+  };
+  const Case cases[] = {{true, true}, {false, true}, {false, false}, {true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.enable) + std::to_string(c.check));
+    EnableMenuCommand(menu_, 2150, c.enable);
+    CheckMenuCommand(menu_, 2150, c.check);
+    const UINT state = GetMenuState(menu_, 2150, MF_BYCOMMAND);
+    EXPECT_EQ((state & MF_GRAYED) == 0, c.enable);
+    EXPECT_EQ((state & MF_CHECKED) != 0, c.check);
+  }
+}
+
 TEST_F(MenuTest, PopupChoiceArrivesAsCommand) {
   BeginUiScript();
   HMENU floating = LoadMenu(Module(), "FloatingMenu");

@@ -7,7 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
-#include <cstring>
+#include <utility>
 #include <regex>
 #include <string>
 
@@ -64,13 +64,9 @@ class PrintTest : public ::testing::Test {
     EndUiScript();
   }
   std::string DeviceName(const PRINTDLG& pd, std::string* output) {
-    auto* bytes = static_cast<const char*>(GlobalLock(pd.hDevNames));
-    DEVNAMES names;
-    std::memcpy(&names, bytes, sizeof names);
-    std::string device = bytes + names.wDeviceOffset;
-    *output = bytes + names.wOutputOffset;
-    GlobalUnlock(pd.hDevNames);
-    return device;
+    DeviceNames names = ReadDevNames(pd.hDevNames);
+    *output = std::move(names.output);
+    return names.device;
   }
   korv::testing::TempDir dir_;
 };
@@ -180,6 +176,28 @@ TEST_F(PrintTest, CancelledJobLeavesNoFileAndFailsItsCalls) {
   EXPECT_EQ(gAbortCalls, calls) << "an abandoned job does not ask again";
   DeleteDC(dc);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(DevNamesTest, ABlockReadsBackTheThreeNamesItWasMadeOf) {
+  const std::string longName(300, 'x');
+  const DeviceNames cases[] = {
+      {"korvaline", "PDF", "c:\\out\\a.pdf"},
+      {"", "", ""},
+      {"driver", "", "LPT1:"},
+      {longName, "Plotter \xE0", ""},
+  };
+  for (const DeviceNames& c : cases) {
+    SCOPED_TRACE(c.device);
+    HGLOBAL block = MakeDevNames(c.driver, c.device, c.output);
+    ASSERT_NE(block, nullptr);
+    const DeviceNames read = ReadDevNames(block);
+    EXPECT_EQ(read.driver, c.driver);
+    EXPECT_EQ(read.device, c.device);
+    EXPECT_EQ(read.output, c.output);
+    GlobalFree(block);
+  }
+  const DeviceNames none = ReadDevNames(nullptr);
+  EXPECT_TRUE(none.driver.empty() && none.device.empty() && none.output.empty());
 }
 
 TEST_F(PrintTest, AnOutputFileNamedByTheProgramIsAWindowsPath) {

@@ -193,13 +193,25 @@ TEST_F(BurnyTest, ClassDefaults) {
 }
 
 TEST(DialectFactoryTest, EveryKindHasItsClassAndNoOtherKindHasOne) {
-  for (int kind = 1; kind <= 7; ++kind) {
-    auto pp = MakeDialectPostProcessor(kind, nullptr, 1);
-    ASSERT_NE(pp, nullptr) << kind;
-    EXPECT_EQ(pp->machineKind, kind);
+  ASSERT_FALSE(Dialects().empty());
+  int expected = 1;
+  for (const DialectRow& row : Dialects()) {
+    EXPECT_EQ(row.kind, expected++);
+    auto pp = MakeDialectPostProcessor(row.kind, nullptr, 1);
+    ASSERT_NE(pp, nullptr) << row.kind;
+    EXPECT_EQ(pp->machineKind, row.kind);
   }
   EXPECT_EQ(MakeDialectPostProcessor(0, nullptr, 1), nullptr);
-  EXPECT_EQ(MakeDialectPostProcessor(8, nullptr, 1), nullptr);
+  EXPECT_EQ(MakeDialectPostProcessor(expected, nullptr, 1), nullptr);
+}
+
+// Only the NCE500 control takes plasma or oxy-fuel from the nest's
+// material; the NCE Burny built on it does not.
+TEST(DialectFactoryTest, OnlyTheNce500ClassCutsPlasmaByTheMaterial) {
+  for (const DialectRow& row : Dialects()) {
+    SCOPED_TRACE(row.kind);
+    EXPECT_EQ(row.make(nullptr, 1)->plasmaByMaterial, row.kind == kNce500Kind);
+  }
 }
 
 }  // namespace

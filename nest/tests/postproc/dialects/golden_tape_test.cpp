@@ -4,9 +4,12 @@
 // which must give the nest's cutting path again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "nest/tests/postproc/dialects/golden_run.h"
+#include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/tests/postproc/dialects/golden_tapes.h"
 #include "platform/testing/test_files.h"
 #include "tapetools/tape/tape_loader.h"
@@ -42,26 +45,33 @@ struct ReadMove {
   int kerf = 0;  // the reader's: 0 none, 1 left, 2 off, 3 right
 };
 
-// The reader chosen by the class, not by looking at the tape.
 using Reader = void (*)(TapeLoad&);
-Reader ReaderOf(int kind) {
-  switch (kind) {
-    case kNum1060Kind:
-    case kDigiSafKind:
-      return ParseNumWordAddress;
-    case kLaserKind:
-      return ParseBystronicWordAddress;
-    case kFarleyKind:
-      return ParseFarleyWordAddress;
-    default:
-      return ParseEssiTape;
+
+// Every dialect has a reader and tapes of its own: a new one is read back
+// like the others, never by a reader of another family.
+TEST_F(GoldenTapeTest, EveryDialectHasItsReaderAndGoldenTapes) {
+  for (const DialectRow& row : Dialects()) {
+    SCOPED_TRACE(row.kind);
+    EXPECT_NE(testing::ReadingOf(row.kind), nullptr) << "no row in kDialectReadings";
+    EXPECT_TRUE(std::any_of(std::begin(kGoldens), std::end(kGoldens),
+                            [&](const Golden& g) { return g.kind == row.kind; }))
+        << "no golden tape";
   }
+}
+
+Reader ReaderOf(int kind) {
+  const testing::DialectReading* r = testing::ReadingOf(kind);
+  return r != nullptr ? r->reader : nullptr;
 }
 
 // The moves of a tape as the reader draws them, in plate coordinates:
 // `shift` is where the reader's (0, 0) lies on the plate. Lines that go
 // nowhere (blocks without a move) are left out; pierce symbols too.
 std::vector<ReadMove> ReadBack(const std::string& tape, Reader reader, const Point& shift) {
+  if (reader == nullptr) {
+    ADD_FAILURE() << "the dialect has no reader in kDialectReadings";
+    return {};
+  }
   TapeEntityList entities;
   TapeLoad load;
   load.tape = TextLineReader(tape);
@@ -111,7 +121,7 @@ void ExpectSamePath(const std::vector<ReadMove>& read, const std::vector<PathMov
   }
 }
 
-bool IsBurnyFamily(int kind) { return kind == kBurnyKind || kind == kNce500Kind || kind == kNceBurnyKind; }
+bool IsBurnyFamily(int kind) { return !testing::IsWordAddressKind(kind); }
 
 // Incremental tapes and readers that know no origin block start the
 // reader at the tape's origin.

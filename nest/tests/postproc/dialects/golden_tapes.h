@@ -1,7 +1,8 @@
 // The machine classes' byte-exact tapes: each one's class, cut mode,
 // settings and options, its file under testdata/nest/postproc/dialects/,
 // and a fixture that runs the golden nest through the class again. The
-// byte comparison and every read-back of the tapes go through this table.
+// byte comparison and every read-back of the tapes go through this table;
+// the reader of each dialect is in the table after it.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "nest/tests/postproc/dialects/dialect_fixture.h"
 #include "nest/tests/postproc/dialects/golden_run.h"
+#include "tapetools/tape/tape_loader.h"
 
 namespace korv::testing {
 
@@ -40,8 +42,33 @@ inline const Golden kGoldens[] = {
     {"farley_mode2", kFarleyKind, 2, "", {}},
 };
 
+// How the tape viewer reads each dialect's tapes back: the reader of its
+// dialect (chosen by the class, not by looking at the tape), and whether
+// its blocks are word-address ones or the Burny family's ESSI numbers.
+struct DialectReading {
+  int kind;
+  void (*reader)(TapeLoad&);
+  bool wordAddress;
+};
+
+inline const DialectReading kDialectReadings[] = {
+    {kBurnyKind, ParseEssiTape, false},          {kFarleyKind, ParseFarleyWordAddress, true},
+    {kNce500Kind, ParseEssiTape, false},         {kNceBurnyKind, ParseEssiTape, false},
+    {kLaserKind, ParseBystronicWordAddress, true}, {kNum1060Kind, ParseNumWordAddress, true},
+    {kDigiSafKind, ParseNumWordAddress, true},
+};
+
+// The row of `kind`; null for a kind without one.
+inline const DialectReading* ReadingOf(int kind) {
+  for (const DialectReading& r : kDialectReadings) {
+    if (r.kind == kind) return &r;
+  }
+  return nullptr;
+}
+
 inline bool IsWordAddressKind(int kind) {
-  return kind == kNum1060Kind || kind == kDigiSafKind || kind == kLaserKind || kind == kFarleyKind;
+  const DialectReading* r = ReadingOf(kind);
+  return r != nullptr && r->wordAddress;
 }
 
 class GoldenTapeTest : public DialectTest {
