@@ -32,6 +32,8 @@
 #include "common/resource_ids/command_ids.h"
 #include "common/settings/settings.h"
 #include "common/tests/support/cad_program_test.h"
+#include "common/tests/support/component_checks.h"
+#include "common/tests/support/profile_outline.h"
 #include "common/tests/support/sink_fakes.h"
 #include "design/exchange/detect_file_type.h"
 #include "design/import/make_importer.h"
@@ -131,36 +133,16 @@ bool Inside(const Point& lowerLeft, const Point& upperRight, const Element* oute
          upperRight.y <= o.upperRight.y;
 }
 
-// Points where a lead may join the profile: the middle of each element.
-std::vector<Point> LeadPoints(const Element* profile) {
-  std::vector<Point> points;
-  for (const Element* pe = profile->profile.first; pe != nullptr; pe = pe->next) {
-    const Point a = ElementStartPoint(profile, pe);
-    const Point b = pe->pfElem.destination;
-    const Element* base = pe->pfElem.base;
-    if (base->kind == kLineKind) {
-      points.push_back({(a.x + b.x) / 2, (a.y + b.y) / 2});
-    } else if (base->kind == kCircleKind) {
-      const CircleData& c = base->circle;
-      double from = std::atan2(a.y - c.centre.y, a.x - c.centre.x);
-      double to = std::atan2(b.y - c.centre.y, b.x - c.centre.x);
-      double sweep = (to - from) * pe->pfElem.direction;
-      while (sweep <= 1e-9) sweep += 2 * M_PI;
-      const double middle = from + pe->pfElem.direction * sweep / 2;
-      points.push_back({c.centre.x + c.radius * std::cos(middle), c.centre.y + c.radius * std::sin(middle)});
-    }
-  }
-  return points;
-}
-
-// Why the component reader refuses the file.
-std::string WhyRefused(const fs::path& file) {
+// The component file read back as the nesting program reads it: why it is
+// refused, or what is wrong with its areas and lead-ins.
+std::string FaultsOfFile(const fs::path& file) {
   DesignDatabase scratch;
   ConstructDesign(scratch);
   Element* component = CreateComponent(scratch, "c:", "job1", file.filename().string(), "", 0);
-  const std::string why = ReadComponentFileBytes(scratch, component, testing::ReadFileBytes(file));
+  std::string faults = ReadComponentFileBytes(scratch, component, testing::ReadFileBytes(file));
+  if (faults.empty()) faults = testing::ComponentFaults(component);
   DestroyDesign(scratch);
-  return why;
+  return faults;
 }
 
 bool IsOutline(const Element* e) {
@@ -331,7 +313,7 @@ class ComponentSweep : public ::testing::Test {
         return;
       }
       taken.push_back(outline);
-      const bool major = LeadAtOneOf(LeadPoints(outline), [&](Point& p) {
+      const bool major = LeadAtOneOf(testing::ElementMiddles(outline), [&](Point& p) {
         return PickMajorProfile(nullptr, design, component, 0, p, outline, false, tol);
       });
       if (!major) {
@@ -341,7 +323,7 @@ class ComponentSweep : public ::testing::Test {
       for (Element* minor : closed) {
         if (isTaken(minor) || !Inside(minor->profile.lowerLeft, minor->profile.upperRight, outline)) continue;
         taken.push_back(minor);
-        LeadAtOneOf(LeadPoints(minor), [&](Point& p) {
+        LeadAtOneOf(testing::ElementMiddles(minor), [&](Point& p) {
           return PickMinorProfile(nullptr, design, component, 0, p, minor, kRoleMinor, false, tol);
         });
       }
@@ -409,8 +391,9 @@ TEST_F(ComponentSweep, EveryDesignIsPlacedAndCutFromItsComponentFile) {
       std::printf("[ sweep    ] %s: %zu component(s)\n", input.name.c_str(), input.components.size());
       std::fflush(stdout);
       for (const std::string& name : input.components) {
-        ASSERT_TRUE(fs::exists(install_.prodFolder("job1") / "comp" / (name + ".cmp")))
-            << input.name << ": no " << name << ".cmp";
+        const fs::path file = install_.prodFolder("job1") / "comp" / (name + ".cmp");
+        ASSERT_TRUE(fs::exists(file)) << input.name << ": no " << name << ".cmp";
+        EXPECT_EQ(FaultsOfFile(file), "") << input.name;
       }
     }
     if (CurrentDesign().modified != 0) ScriptMessageBoxAnswer(IDNO);  // Save Modified Data?
@@ -447,7 +430,7 @@ TEST_F(ComponentSweep, EveryDesignIsPlacedAndCutFromItsComponentFile) {
       nest.Key(VK_INSERT);
       nest.Click(at);
       ASSERT_EQ(NewTrouble(), "") << road << ": the nesting program refused the component file ("
-                                  << WhyRefused(install_.prodFolder("job1") / "comp" / (name + ".cmp")) << ")";
+                                  << FaultsOfFile(install_.prodFolder("job1") / "comp" / (name + ".cmp")) << ")";
       int instances = 0;
       for (Element* e = OpenNestHeader()->nest.first; e != nullptr; e = e->next) instances += IsComponentInstance(e);
       ASSERT_EQ(instances, ++placed) << road << ": not placed";
@@ -467,6 +450,21 @@ TEST_F(ComponentSweep, EveryDesignIsPlacedAndCutFromItsComponentFile) {
   EXPECT_GT(placed, 0);
   if (CurrentDocument().modified != 0) ScriptMessageBoxAnswer(IDNO);  // Save Modified Data?
   EXPECT_TRUE(nest.CloseByUser());
+}
+
+// The component files the fixtures hold, read as the nesting program reads
+// them.
+TEST_F(ComponentSweep, EveryComponentFileOfTheFixturesIsSound) {
+  DesignSession design;
+  ASSERT_TRUE(design.Start());
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(testing::TestDataPath("."))) {
+    if (!entry.is_regular_file() || !EqualsNoCase(entry.path().extension().string(), ".cmp")) continue;
+    ++files;
+    EXPECT_EQ(FaultsOfFile(entry.path()), "") << entry.path();
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_TRUE(design.CloseByUser());
 }
 
 }  // namespace

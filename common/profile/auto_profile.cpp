@@ -1,6 +1,7 @@
 #include "common/profile/auto_profile.h"
 
 #include <cmath>
+#include <vector>
 
 #include "common/geom/circle_construct.h"
 #include "common/geom/numeric.h"
@@ -17,6 +18,23 @@ namespace korv {
 namespace {
 
 bool IsFullCircle(const Element* e) { return e->kind == kCircleKind && e->circle.arc == 0; }
+
+// Whether an active line segment or arc other than `taken` ends within `tol`
+// of the point: more than one way goes on from there.
+bool AnotherActiveEndAt(const DesignDatabase& design, const Point& point, double tol, const Element* taken) {
+  const ActiveSet& set = design.activeSet;
+  for (int i = 0; i < set.count; ++i) {
+    const Element* e = set.entries[static_cast<std::size_t>(i)];
+    if (e == taken) continue;
+    const bool piece = (e->kind == kLineKind && e->line.segment != 0) || (e->kind == kCircleKind && e->circle.arc != 0);
+    if (!piece) continue;
+    Point s{};
+    Point f{};
+    GetTraversalEnds(e, 1, s, f);
+    if (PointDistance(s, point) <= tol || PointDistance(f, point) <= tol) return true;
+  }
+  return false;
+}
 
 void Translate(Element* circle, const Point& delta) {
   for (Point* p : {&circle->circle.centre, &circle->circle.start, &circle->circle.end}) {
@@ -37,6 +55,9 @@ struct Run {
   int completed = 0;
   int incomplete = 0;
   bool cancelled = false;
+  // Where the chain being followed had more than one way on: the only
+  // points it can come back to through other elements.
+  std::vector<Point> branches{};
 
   bool Tick() {
     if (progress == nullptr) return true;
@@ -79,6 +100,8 @@ struct Run {
   };
 
   bool Take(Walk& w, Element* next, int nextEnd);
+  bool CloseBeforeBranch(Walk& w);
+  void SplitOffLoop(Walk& w);
   bool Extend(Walk& w);
   bool MendLineToArc(Walk& w, Element* next, int nextEnd, const Point& nextStart);
   void SkipParallelLine(Walk& w, Element* next, int nextEnd);
@@ -93,6 +116,7 @@ struct Run {
 // Follows one chain from `first`; every element taken leaves the pool.
 void Run::Chain(Element* first) {
   Walk w{first};
+  branches.clear();
   int guard = 20 * startCount + 100;
   while (--guard > 0) {
     if (!Tick()) return;
@@ -108,6 +132,8 @@ void Run::Chain(Element* first) {
       Finish(w.profile);
       return;
     }
+    if (CloseBeforeBranch(w)) return;
+    SplitOffLoop(w);
     if (Extend(w)) continue;
     if (!AtDeadEnd(w)) return;
   }
@@ -121,6 +147,66 @@ bool Run::Take(Walk& w, Element* next, int nextEnd) {
   return true;
 }
 
+// A chain back at its start where other elements go on is closed there:
+// going on would pass the start a second time and make one figure-eight of
+// two outlines that touch, whose areas cancel. False when it does not close.
+bool Run::CloseBeforeBranch(Walk& w) {
+  const ProfileData& p = w.profile->profile;
+  if (p.count < 2 || PointDistance(p.startPoint, w.exit) > tol) return false;
+  if (!AnotherActiveEndAt(design, w.exit, tol, nullptr)) return false;
+  if (CloseProfile(dc, design, w.profile, &w.exit, tol) == 0) return false;
+  ++closed;
+  Finish(w.profile);
+  return true;
+}
+
+// A chain that came back to a corner it passed, where it had more than one
+// way on, has walked round a loop of its own since: that loop becomes a
+// closed profile and the chain goes on from the corner, so no profile passes
+// one point twice.
+void Run::SplitOffLoop(Walk& w) {
+  bool atBranch = false;
+  for (const Point& b : branches) atBranch = atBranch || PointDistance(b, w.exit) <= tol;
+  if (!atBranch) return;
+  Element* tail = nullptr;
+  int joint = 0;
+  double nearest = tol;
+  int index = 0;
+  for (Element* pe = w.profile->profile.first; pe != nullptr && pe->next != nullptr; pe = pe->next, ++index) {
+    const double d = PointDistance(pe->pfElem.destination, w.exit);
+    if (d <= nearest) {
+      nearest = d;
+      tail = pe;
+      joint = index;
+    }
+  }
+  const int loopCount = w.profile->profile.count - 1 - joint;
+  if (tail == nullptr || loopCount < 2) return;
+  const Point corner = tail->pfElem.destination;
+  struct Piece {
+    Element* base;
+    int end;
+  };
+  std::vector<Piece> loop(static_cast<std::size_t>(loopCount));
+  for (int i = loopCount - 1; i >= 0; --i) {
+    const Element* last = w.profile->profile.last;
+    loop[static_cast<std::size_t>(i)] = {last->pfElem.base, last->pfElem.direction == 1 ? 1 : 2};
+    RetraceProfile(nullptr, design, w.profile);
+  }
+  tail->pfElem.destination = corner;  // the retrace left the new tail ending half way
+  Element* own = CreateProfile(design);
+  for (const Piece& piece : loop) JoinTraversed(own, piece.base, piece.end);
+  if (CloseProfile(dc, design, own, &corner, tol) != 0) {
+    ++closed;
+  } else {
+    ++incomplete;
+  }
+  Finish(own);
+  w.current = tail->pfElem.base;
+  w.end = tail->pfElem.direction == 1 ? 1 : 2;
+  w.exit = corner;
+}
+
 // Looks for the element that goes on from the chain's exit and joins it,
 // mending a small gap by the kinds of the two elements. True when the chain
 // goes on.
@@ -128,6 +214,7 @@ bool Run::Extend(Walk& w) {
   Point q = w.exit;
   int nextEnd = 0;
   Element* next = pick::FindActiveElementAtPoint(design, q, tol, nextEnd);
+  if (next != nullptr && AnotherActiveEndAt(design, w.exit, tol, next)) branches.push_back(w.exit);
   while (next != nullptr) {
     if (Take(w, next, nextEnd)) return true;
     Element* last = w.profile->profile.last->pfElem.base;

@@ -116,6 +116,9 @@ void LinePointPointTool(Click& c) {
   }
   Point b = c.point;
   OrthoConstrainPoint(b, t.a);
+  // The band ends where the pointer last was, which a typed point need not
+  // be: it comes off before the line is drawn and starts again at its end.
+  HideBand(c);
   Element* line = CreateLineTwoPoints(c.design, t.a, b, LineSegment());
   if (line != nullptr) {
     Draw(c, line);

@@ -4,8 +4,14 @@
 // really draws with; so must the longest texts the programs put into them.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
+#include "common/frame/query/query_values.h"
+#include "common/geom/line_construct.h"
+#include "common/geom/circle_construct.h"
+#include "common/model/design_database.h"
+#include "common/resource_ids/dialog_ids.h"
 #include "common/ui/ui_modules.h"
 #include "platform/module/module.h"
 #include "platform/win/dialog.h"
@@ -79,7 +85,11 @@ std::string OverlapsOf(HWND dialog, const DialogTemplate& t, int id) {
   for (std::size_t i = 0; i < t.controlCount; ++i) {
     const DialogControl& c = t.controls[i];
     const bool groupBox = std::string(c.className) == "BUTTON" && (c.style & 0xF) == BS_GROUPBOX;
-    if (&c == own || groupBox || !(c.style & WS_VISIBLE)) continue;
+    // A control the dialog procedure shows or hides counts as it is now;
+    // the unnamed labels (all -1) as their template makes them.
+    HWND made = c.id != -1 ? GetDlgItem(dialog, c.id) : nullptr;
+    const bool shown = made != nullptr ? (GetWindowLongPtr(made, GWL_STYLE) & WS_VISIBLE) != 0 : (c.style & WS_VISIBLE) != 0;
+    if (&c == own || groupBox || !shown) continue;
     RECT other = placed(c);
     // A drop-down list's height in the template is that of its open list;
     // closed, it is as high as an edit field.
@@ -211,6 +221,129 @@ TEST_F(TemplateTextFitTest, TextsPutIntoTheDialogsAsTheProgramsRunFit) {
     PumpMessages();
   }
   ReleaseResourceInstance(instance);
+  EXPECT_EQ(report, "");
+}
+
+// The elements whose query dialogs show the longest values: coordinates of
+// four figures below and left of the origin (a part drawn anywhere on the
+// largest plates), lengths and perimeters of five figures, angles below
+// -180 degrees, and every row a hole set's query can show.
+class LongestQueries {
+ public:
+  LongestQueries() { ConstructDesign(design_); }
+  ~LongestQueries() { DestroyDesign(design_); }
+
+  // Each query with the template it is shown in.
+  std::vector<std::pair<std::string, QueryFields>> All() {
+    std::vector<std::pair<std::string, QueryFields>> all;
+    const Point far{-9999.999, -9999.999};
+    const Point other{-9876.543, -8765.432};
+    auto add = [&](Element* e, const QueryContext& context = {}) {
+      all.emplace_back(QueryTemplateFor(e), QueryElementFields(e, context));
+    };
+    Element* point = AppendElement(design_, kPointKind);
+    point->point.position = far;
+    add(point);
+    add(CreateLineTwoPoints(design_, far, {9999.999, 9999.999}, 1));
+    add(CreateLineTwoPoints(design_, far, other, 0));
+    Element* circle = CreateCircle(design_, far, 9999.999);
+    add(circle);
+    Element* arc = CreateCircle(design_, far, 9999.999);
+    arc->circle.arc = 1;
+    arc->circle.start = {far.x - 9999.999, far.y};
+    arc->circle.end = {far.x, far.y - 9999.999};
+    add(arc);
+    Element* move = AppendElement(design_, kIcmKind);
+    move->icm.start = far;
+    move->icm.end = other;
+    move->icm.cos = -0.7;
+    move->icm.sin = -0.7;
+    add(move);
+    all.emplace_back("QUERYPP", QueryPointToPointFields(far, other));
+    // Every kind of set with every kind of hole, a hole picked.
+    Element* hole = AppendElement(design_, kSetElemKind);
+    hole->setElem.position = far;
+    hole->setElem.angle = -359.999;
+    QueryContext picked;
+    picked.pickedHole = hole;
+    for (int setKind = 0; setKind <= 4; ++setKind) {
+      for (int holeKind = 0; holeKind <= 3; ++holeKind) {
+        Element* set = AppendElement(design_, kSetKind);
+        SetData& s = set->set;
+        s.basePoint = far;
+        s.lowerLeft = far;
+        s.upperRight = other;
+        HoleSetParams& prm = s.params;
+        prm.setKind = static_cast<std::int8_t>(setKind);
+        prm.holeKind = static_cast<std::int8_t>(holeKind);
+        switch (setKind) {
+          case 0: prm.set.rectangular = {99999.999f, 99999.999f, -359.999f, 1}; break;
+          case 1: prm.set.circular = {9999, 99999.999f, -359.999f, -359.999f, 1}; break;
+          case 2: prm.set.linear = {9999, 99999.999f, -359.999f, 1}; break;
+          case 3: prm.set.grid = {9999, 9999, 99999.999f, 99999.999f, -359.999f, -359.999f, 1}; break;
+          default: break;
+        }
+        switch (holeKind) {
+          case 1:
+            prm.hole.round.diameter = 99999.999f;
+            prm.hole.round.countersink = 1;
+            prm.hole.round.countersinkDiameter = 99999.999f;
+            prm.hole.round.countersinkDepth = 99999.999f;
+            break;
+          case 2:
+            prm.hole.slot.centreDistance = 99999.999f;
+            prm.hole.slot.width = 99999.999f;
+            prm.hole.slot.angle = -359.999f;
+            break;
+          case 3:
+            prm.hole.rectangle.length = 99999.999f;
+            prm.hole.rectangle.height = 99999.999f;
+            prm.hole.rectangle.angle = -359.999f;
+            prm.hole.rectangle.cornerType = 2;
+            prm.hole.rectangle.cornerSize = 99999.999f;
+            break;
+          default:
+            break;
+        }
+        add(set, picked);
+      }
+    }
+    return all;
+  }
+
+ private:
+  DesignDatabase design_;
+};
+
+// Each query dialog filled as its procedure fills it, with the longest
+// values: every value shows whole and no row's label lies over another
+// row's value.
+TEST_F(TemplateTextFitTest, QueryDialogsKeepLabelsAndValuesApart) {
+  HINSTANCE instance = CreateResourceInstance(&kelvane::Table(), "kelvane");
+  std::set<std::string> faults;  // many sets show the same row alike
+  LongestQueries queries;
+  for (const auto& [templateName, fields] : queries.All()) {
+    HWND dialog = CreateDialogParam(instance, templateName.c_str(), nullptr, QuietDialogProc, 0);
+    ASSERT_NE(dialog, nullptr) << templateName;
+    for (const QueryField& f : fields) {
+      HWND control = GetDlgItem(dialog, f.id);
+      ASSERT_NE(control, nullptr) << templateName << " " << f.id;
+      SetWindowText(control, f.text.c_str());
+      ShowWindow(control, f.show ? SW_SHOW : SW_HIDE);
+    }
+    for (const QueryField& f : fields) {
+      if (!f.show) continue;
+      for (const UnfitText& unfit : TextsThatDoNotFit(GetDlgItem(dialog, f.id))) {
+        faults.insert(templateName + ": " + unfit.Describe() + "\n");
+      }
+      faults.insert(OverlapsOf(dialog, *FindTemplate(kelvane::Table(), templateName), f.id));
+    }
+    DestroyWindow(dialog);
+    PumpMessages();
+  }
+  ReleaseResourceInstance(instance);
+  std::string report;
+  for (const std::string& fault : faults) report += fault;
   EXPECT_EQ(report, "");
 }
 

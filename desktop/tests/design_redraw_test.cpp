@@ -34,6 +34,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kMainTitle = "Design - ";
 constexpr const char* kImportTitle = "Import";
+constexpr const char* kCoordTitle = "Co-ordinate Entry";
+constexpr int kCoordY = 181;  // COORD: the second value's field
 constexpr const char* kLibrary = "kelvane";
 constexpr int kOk = 1;
 
@@ -112,6 +114,10 @@ class DesignRedrawTest : public DesktopTest {
     const auto [px, py] = At(x, y);
     input().Click(px, py);
   }
+  void MoveTo(double x, double y) {
+    const auto [px, py] = At(x, y);
+    input().MoveTo(px, py);
+  }
   void DragFrom(double x, double y, double toX, double toY) {
     const auto [px, py] = At(x, y);
     const auto [qx, qy] = At(toX, toY);
@@ -149,6 +155,23 @@ class DesignRedrawTest : public DesktopTest {
     }
     if (okTemplate != nullptr) ClickTemplateControl(dialog, kLibrary, okTemplate, kOk);
     ASSERT_TRUE(WaitForWindowGone(title)) << Diagnose();
+    ASSERT_TRUE(MainHasKeys()) << Diagnose();
+  }
+
+  // A point typed as a person types it: the first figure of x in the
+  // drawing area opens the Co-ordinate Entry dialog with it, the rest of x
+  // follows; Abs, the y field, y, and OK.
+  void TypePoint(const std::string& x, const std::string& y) {
+    Key(x.substr(0, 1));
+    const TopWindow dialog = WaitForWindow(kCoordTitle);
+    ASSERT_NE(dialog.id, 0u);
+    ASSERT_TRUE(WaitForActive(kCoordTitle)) << Diagnose();
+    if (x.size() > 1) input().Type(x.substr(1));
+    input().Key("alt+a");
+    ClickTemplateControl(dialog, kLibrary, "COORD", kCoordY);
+    input().Type(y);
+    ClickTemplateControl(dialog, kLibrary, "COORD", kOk);
+    ASSERT_TRUE(WaitForWindowGone(kCoordTitle)) << Diagnose();
     ASSERT_TRUE(MainHasKeys()) << Diagnose();
   }
 
@@ -262,6 +285,17 @@ const Edit kEdits[] = {
        t.ClickAt(-20, 20);
        t.ClickAt(220, 20);
      }},
+    // The same with points typed: the band from the first point stayed on
+    // the screen after the second, and Esc left it as a black line.
+    {"Line/Point - Point, points typed",
+     [](DesignRedrawTest& t) {
+       t.Menu("l", "p");
+       t.TypePoint("0", "0");
+       t.MoveTo(120, 40);  // the band follows the pointer
+       t.TypePoint("50", "0");
+       t.MoveTo(130, 30);
+     }},
+    {"Esc after Line/Point - Point with points typed", [](DesignRedrawTest& t) { t.Key("Escape"); }, false},
     {"Arc/Centre - Radius",
      [](DesignRedrawTest& t) {
        t.Menu("a", "r");

@@ -19,7 +19,20 @@ namespace ids = kelvane::ids;
 
 constexpr const char kSquareMm[] = " mm\xB2";
 
-std::string Area0(double area) { return FormatC("%.0f", area) + kSquareMm; }
+// A value a hair below zero is rounded to "-0.000" by printf; the dialogs
+// show it as "0.000". Every number the query dialogs show is formatted here.
+template <typename... Values>
+std::string QueryText(const char* format, Values... values) {
+  std::string text = FormatC(format, values...);
+  for (std::size_t minus = text.find('-'); minus != std::string::npos; minus = text.find('-', minus + 1)) {
+    const std::size_t end = text.find_first_not_of("0123456789.", minus + 1);
+    const std::string number = text.substr(minus + 1, end == std::string::npos ? std::string::npos : end - minus - 1);
+    if (!number.empty() && number.find_first_not_of("0.") == std::string::npos && number != ".") text.erase(minus, 1);
+  }
+  return text;
+}
+
+std::string Area0(double area) { return QueryText("%.0f", area) + kSquareMm; }
 std::string Count(int n) { return FormatC("%d", n); }
 std::string YesNo(bool yes) { return yes ? "Yes" : "No"; }
 
@@ -47,7 +60,7 @@ void AddMaterial(QueryFields& f, const MaterialTexts& m) {
 
 void AddPlacement(QueryFields& f, const Element* instance, const QueryContext& context, const char* pointFormat) {
   const NestElemData& n = instance->nestElem;
-  f.push_back({ids::kQueryPosition, FormatC(pointFormat, n.position.x, n.position.y)});
+  f.push_back({ids::kQueryPosition, QueryText(pointFormat, n.position.x, n.position.y)});
   f.push_back({ids::kQueryAngle, QueryAngle(n.angle)});
   f.push_back({ids::kQueryMirror, YesNo(n.mirror < 0)});
   f.push_back({ids::kQueryQuantity, FormatC("1 of %d", CountInstancesOf(context.container, instance))});
@@ -69,7 +82,7 @@ void AddComponentRows(QueryFields& f, Element* component, const QueryContext& co
   f.push_back({ids::kQueryToBeCutLength, QueryLength(s.cutLength)});
   f.push_back({ids::kQueryToBeCutCount, Count(s.cutCount)});
   f.push_back({ids::kQueryPreCutLength, QueryLength(s.preCutLength)});
-  f.push_back({ids::kQueryTotalLength, placed ? FormatC("%g mm", s.perimeter) : QueryLength(s.perimeter)});
+  f.push_back({ids::kQueryTotalLength, placed ? QueryText("%g mm", s.perimeter) : QueryLength(s.perimeter)});
   f.push_back({ids::kQueryTotalCount, Count(s.elementCount)});
   bool lineMark = s.hasLineMarking != 0;
   f.push_back({ids::kQueryLineMarkLabel, "Line Mark", lineMark});
@@ -138,7 +151,7 @@ QueryFields PlacedGroupFields(Element* instance, const QueryContext& context) {
   f.push_back({ids::kQueryComponents, Count(members)});
   f.push_back({ids::kQueryWeight, FormatC("%.3f kg", GetPlacedWeight(context.container, instance))});
   const NestElemData& n = instance->nestElem;
-  f.push_back({ids::kQuerySize, FormatC("(%.1f, %.1f)", n.upperRightOffset.x - n.lowerLeftOffset.x,
+  f.push_back({ids::kQuerySize, QueryText("(%.1f, %.1f)", n.upperRightOffset.x - n.lowerLeftOffset.x,
                                         n.upperRightOffset.y - n.lowerLeftOffset.y)});
   AddPlacement(f, instance, context, "(%.1f, %.1f)");
   f.push_back({ids::kQueryUsage, FormatC("%d%%", GetAreaRatio(group))});
@@ -149,11 +162,11 @@ QueryFields PlacedGroupFields(Element* instance, const QueryContext& context) {
 QueryFields MoveFields(const Element* move) {
   const IcmData& m = move->icm;
   QueryFields f;
-  f.push_back({ids::kQueryFromPoint, FormatC("(%.2f, %.2f)", m.start.x, m.start.y)});
-  f.push_back({ids::kQueryToPoint, FormatC("(%.2f, %.2f)", m.end.x, m.end.y)});
-  f.push_back({ids::kQueryXDistance, FormatC("%.2f mm", m.end.x - m.start.x)});
-  f.push_back({ids::kQueryYDistance, FormatC("%.2f mm", m.end.y - m.start.y)});
-  f.push_back({ids::kQueryDistance, FormatC("%.2f mm", PointDistance(m.start, m.end))});
+  f.push_back({ids::kQueryFromPoint, QueryText("(%.2f, %.2f)", m.start.x, m.start.y)});
+  f.push_back({ids::kQueryToPoint, QueryText("(%.2f, %.2f)", m.end.x, m.end.y)});
+  f.push_back({ids::kQueryXDistance, QueryText("%.2f mm", m.end.x - m.start.x)});
+  f.push_back({ids::kQueryYDistance, QueryText("%.2f mm", m.end.y - m.start.y)});
+  f.push_back({ids::kQueryDistance, QueryText("%.2f mm", PointDistance(m.start, m.end))});
   f.push_back({ids::kQueryDirection, QueryAngle(Atan2Positive(m.cos, m.sin))});
   f.push_back({ids::kQueryMoveCutType, m.feed == 1 ? "Feed" : "Rapid"});
   return f;
@@ -306,10 +319,10 @@ QueryFields SetFields(const Element* set, const QueryContext& context) {
 
 }  // namespace
 
-std::string QueryPoint(const Point& p) { return FormatC("(%.3f, %.3f)", p.x, p.y); }
-std::string QueryLength(double mm) { return FormatC("%.3f mm", mm); }
+std::string QueryPoint(const Point& p) { return QueryText("(%.3f, %.3f)", p.x, p.y); }
+std::string QueryLength(double mm) { return QueryText("%.3f mm", mm); }
 std::string QueryAngle(double radians) { return QueryAngleDegrees(RadiansToDegrees(radians)); }
-std::string QueryAngleDegrees(double degrees) { return FormatC("%.3f \xB0", degrees); }
+std::string QueryAngleDegrees(double degrees) { return QueryText("%.3f \xB0", degrees); }
 
 const char* QueryTemplateFor(const Element* e) {
   if (e == nullptr) return nullptr;
@@ -355,7 +368,7 @@ QueryFields QueryElementFields(Element* e, const QueryContext& context) {
     case kPointKind: {
       const Point& p = e->point.position;
       return {{ids::kQueryPointXY, QueryPoint(p)},
-              {ids::kQueryPointPolar, FormatC("(%.3f, %.3f)", PointDistance({0.0, 0.0}, p),
+              {ids::kQueryPointPolar, QueryText("(%.3f, %.3f)", PointDistance({0.0, 0.0}, p),
                                               RadiansToDegrees(DirectionAngle({0.0, 0.0}, p)))}};
     }
     case kLineKind: {
@@ -379,7 +392,7 @@ QueryFields QueryElementFields(Element* e, const QueryContext& context) {
       QueryFields f{{ids::kQueryCircleCentre, QueryPoint(c.centre)}, {ids::kQueryCircleRadius, QueryLength(r)}};
       if (c.arc == 0) {
         f.push_back({ids::kQueryCirclePerimeter, QueryLength(2.0 * r * pi)});
-        f.push_back({ids::kQueryCircleArea, FormatC("%.3f", pi * c.radius * c.radius) + kSquareMm});
+        f.push_back({ids::kQueryCircleArea, QueryText("%.3f", pi * c.radius * c.radius) + kSquareMm});
         return f;
       }
       double a1 = DirectionAngle(c.centre, c.start);

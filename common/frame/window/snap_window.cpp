@@ -101,7 +101,24 @@ void WindowSnapServices::SendCommand(int command) {
   if (Interaction().mainWindow != nullptr) SendMessage(Interaction().mainWindow, WM_COMMAND, command, 0);
 }
 
+namespace {
+
+// The drawing under a dialog that asks for a point is painted again from the
+// document when the dialog closes, without the rubber band drawn there; the
+// band's next inverting draw would then put it back as a line of its own.
+// So the band is taken off while the dialog is up and put back after.
+class BandOffDuringDialog {
+ public:
+  BandOffDuringDialog() { RestoreRubberBand(0, 0); }
+  ~BandOffDuringDialog() { RestoreRubberBand(1, 0); }
+  BandOffDuringDialog(const BandOffDuringDialog&) = delete;
+  BandOffDuringDialog& operator=(const BandOffDuringDialog&) = delete;
+};
+
+}  // namespace
+
 int WindowSnapServices::RunCoordinateDialog(DesignDatabase& doc, Point& p) {
+  BandOffDuringDialog bandOff;
   CoordRequest request{&doc, &p};
   std::intptr_t result = DialogBoxFromLibrary("COORD", Interaction().mainWindow, CoordDialogProc,
                                               reinterpret_cast<LPARAM>(&request));
@@ -109,6 +126,7 @@ int WindowSnapServices::RunCoordinateDialog(DesignDatabase& doc, Point& p) {
 }
 
 bool WindowSnapServices::RunDimensionEntry(int command, double& value, bool& relative) {
+  BandOffDuringDialog bandOff;
   return Hooks().RunDimensionEntry(command, value, relative);
 }
 

@@ -45,6 +45,33 @@ TEST(QueryValuesTest, PointToPoint) {
   EXPECT_EQ(Texts(QueryPointToPointFields({0, 0}, {3, 4}))[1201], "(0.000, 0.000)");
 }
 
+TEST(QueryValuesTest, NoValueIsShownAsNegativeZero) {
+  struct Case {
+    std::string shown;
+    const char* expected;
+  };
+  // A hole at 90 degrees on a pitch circle about the origin lies a hair
+  // left of it.
+  const double hair = -1e-9;
+  FrameDoc doc;
+  Element* move = AppendElement(doc.design, kIcmKind);
+  move->icm.start = {10, 20};
+  move->icm.end = {10 + hair, 5};
+  const Case cases[] = {
+      {QueryPoint({hair, 125}), "(0.000, 125.000)"},
+      {QueryPoint({-134, hair}), "(-134.000, 0.000)"},
+      {QueryLength(hair), "0.000 mm"},
+      {QueryLength(-0.0), "0.000 mm"},
+      {QueryLength(-0.001), "-0.001 mm"},
+      {QueryLength(-10.0004), "-10.000 mm"},
+      {QueryAngleDegrees(hair), "0.000 \xB0"},
+      {Texts(QueryElementFields(doc.PointAt(hair, hair), {}))[1201], "(0.000, 0.000)"},
+      {Texts(QueryElementFields(move, {}))[1203], "0.00 mm"},
+      {Texts(QueryElementFields(move, {}))[1204], "-15.00 mm"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.shown, c.expected);
+}
+
 TEST(QueryValuesTest, SimpleElements) {
   FrameDoc doc;
   Element* point = doc.PointAt(-1, 0);

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "common/component/component.h"
+#include "common/component/lead_settings.h"
+#include "common/component/leads.h"
+#include "common/geom/numeric.h"
 #include "common/model/active_set.h"
 #include "common/tests/profile/profile_fixtures.h"
+#include "common/tests/support/profile_outline.h"
 
 namespace korv {
 namespace {
@@ -267,6 +274,121 @@ TEST(AutoProfileTest, ProgressOnlyAboveFiftyAndCancelKeepsProfiles) {
   EXPECT_EQ(made[0]->profile.flags, kProfileComplete);
   EXPECT_EQ(made[1]->profile.flags, kProfileComplete);
   EXPECT_EQ(made[2]->profile.flags, 0);
+}
+
+// Closed outlines drawn as separate lines and arcs that touch at one point:
+// a loop drawn corner by corner, counter-clockwise unless reversed.
+struct Loop {
+  std::vector<Point> corners;
+  // A circle drawn as two half arcs from its lowest point, instead of
+  // corners; `corners` then holds its centre and a point at its radius.
+  bool circle = false;
+};
+
+void DrawLoop(ProfileDoc& doc, const Loop& loop, bool reversed, std::vector<Element*>& drawn) {
+  if (loop.circle) {
+    const Point c = loop.corners[0];
+    const double r = PointDistance(c, loop.corners[1]);
+    drawn.push_back(doc.Arc(c.x, c.y, r, 270, 450));
+    drawn.push_back(doc.Arc(c.x, c.y, r, 90, 270));
+    return;
+  }
+  std::vector<Point> corners = loop.corners;
+  if (reversed) std::reverse(corners.begin(), corners.end());
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    const Point& a = corners[i];
+    const Point& b = corners[(i + 1) % corners.size()];
+    // Every other edge is drawn backwards: the chain meets ends of both kinds.
+    drawn.push_back(i % 2 == 0 ? doc.Line(a.x, a.y, b.x, b.y) : doc.Line(b.x, b.y, a.x, a.y));
+  }
+}
+
+std::vector<Point> Rotated(std::vector<Point> corners, double degrees, bool mirrored) {
+  const double a = degrees * M_PI / 180;
+  for (Point& p : corners) {
+    p = {p.x * std::cos(a) - p.y * std::sin(a), p.x * std::sin(a) + p.y * std::cos(a)};
+    if (mirrored) p.y = -p.y;
+  }
+  if (mirrored) std::reverse(corners.begin(), corners.end());
+  return corners;
+}
+
+std::vector<Point> Box(double x1, double y1, double x2, double y2) { return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}; }
+
+TEST(AutoProfileTest, OutlinesTouchingAtAPointAreProfiledApart) {
+  const std::vector<Point> plate = Box(0, 0, 150, 75);
+  struct Case {
+    const char* name;
+    std::vector<Loop> loops;
+    std::vector<double> areas;  // of the closed profiles, largest first
+  };
+  const Case cases[] = {
+      {"rectangle rotated and its mirror image, touching at the origin",
+       {{Rotated(plate, 30, false)}, {Rotated(plate, 30, true)}},
+       {11250, 11250}},
+      {"two rectangles corner to corner", {{Box(0, 0, 100, 50)}, {Box(-60, -40, 0, 0)}}, {5000, 2400}},
+      {"a pattern copied corner to corner",
+       {{Box(0, 0, 20, 10)}, {Box(20, 10, 40, 20)}, {Box(40, 20, 60, 30)}, {Box(60, 30, 80, 40)}},
+       {200, 200, 200, 200}},
+      // The bottom edge is drawn in two, split where the circle touches it.
+      {"a circle of two arcs on a rectangle's edge",
+       {{{{0, 0}, {50, 0}, {100, 0}, {100, 60}, {0, 60}}}, {{{50, -20}, {50, -40}}, true}},
+       {6000, 400 * M_PI}},
+      {"three triangles round one point",
+       {{{{0, 0}, {40, 0}, {30, 30}}}, {{{0, 0}, {-20, 30}, {-40, 0}}}, {{{0, 0}, {-10, -40}, {30, -30}}}},
+       {750, 600, 600}},
+  };
+  for (const Case& c : cases) {
+    for (int variant = 0; variant < 8; ++variant) {
+      // Each loop drawn both ways round; the loops in both orders; the
+      // drawing starting at the touching point or away from it.
+      const bool reversed = (variant & 1) != 0;
+      const bool loopsBackwards = (variant & 2) != 0;
+      const bool startAway = (variant & 4) != 0;
+      SCOPED_TRACE(std::string(c.name) + ", variant " + std::to_string(variant));
+      ProfileDoc doc;
+      GetLeadSettings() = InitialLeadSettings();
+      // Straight in, square to the edge, cut either way round; the
+      // neighbour touching the part is no reason to refuse the lead.
+      GetLeadSettings().process.leadInLength = 8.0;
+      GetLeadSettings().process.leadInAngle = 0.0;
+      GetLeadSettings().process.majorDirection = reversed ? 1 : -1;
+      GetLeadSettings().proximityCheck = 0;
+      std::vector<Loop> loops = c.loops;
+      if (loopsBackwards) std::reverse(loops.begin(), loops.end());
+      std::vector<Element*> drawn;
+      for (const Loop& loop : loops) DrawLoop(doc, loop, reversed, drawn);
+      if (startAway) std::rotate(drawn.begin(), drawn.begin() + 1, drawn.end());
+      for (Element* e : drawn) AddToActiveSet(nullptr, doc.design, e, false);
+      ASSERT_EQ(AutoProfile(nullptr, doc.design, nullptr, ""), 1);
+
+      const std::vector<Element*> made = Profiles(doc.design);
+      ASSERT_EQ(made.size(), c.areas.size());
+      EXPECT_EQ(doc.boxes.Texts()[0], AutoProfileSummary(static_cast<int>(c.areas.size()), 0, 0));
+      std::vector<double> areas;
+      for (Element* profile : made) {
+        EXPECT_EQ(profile->profile.flags, kProfileComplete);
+        areas.push_back(std::fabs(profile->profile.area));
+        // No corner of a profile is passed twice.
+        const std::vector<Point> corners = testing::Destinations(profile);
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+          for (std::size_t j = i + 1; j < corners.size(); ++j) EXPECT_FALSE(Near(corners[i], corners[j], 0.5));
+        }
+        // Led in from the middle of its first element, the part's torch
+        // starts outside it.
+        Element* component = CreateComponent(doc.design, "C:", "PROD1", "TOUCH", nullptr, 0);
+        const std::vector<Point> outline = testing::ProfileOutline(profile);
+        Point pick = testing::ElementMiddles(profile)[0];
+        ASSERT_NE(PickMajorProfile(nullptr, doc.design, component, 0, pick, profile, false, 1.0), nullptr);
+        const LeadInRecord& lead = component->cmp.first->cmpElem.leadIn;
+        EXPECT_FALSE(testing::InsideOutline(outline, lead.pierce))
+            << "lead-in from (" << lead.pierce.x << ", " << lead.pierce.y << ")";
+      }
+      std::sort(areas.rbegin(), areas.rend());
+      for (std::size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], c.areas[i], 1e-6) << i;
+      GetLeadSettings() = InitialLeadSettings();
+    }
+  }
 }
 
 TEST(AutoProfileTest, ProfileOptionsStoreTypedValues) {
