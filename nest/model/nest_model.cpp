@@ -295,13 +295,6 @@ void ShiftNestForPlateEdge(Element* header, double dx, double dy, const PlateAdj
   }
 }
 
-bool PlacedComponentHasLeadIn(const Element* instance) {
-  if ((instance->nestElem.leadIn.type & 0xFF) != 0) return true;
-  const Element* component = instance->nestElem.definition;
-  if (component == nullptr || component->kind != kComponentKind || component->cmp.first == nullptr) return false;
-  return (component->cmp.first->cmpElem.leadIn.type & 0xFF) != 0;
-}
-
 bool IsCuttableEntity(const Element* e) {
   switch (e->kind) {
     case kNestElemKind: {

@@ -12,6 +12,7 @@
 
 #include "common/model/design_database.h"
 #include "common/model/lead_types.h"
+#include "common/model/placed_lead_in.h"
 #include "common/model/tolerances.h"
 
 namespace korv {
@@ -79,8 +80,6 @@ Element* FirstCuttableEntity(const Element* header);
 Element* LastCuttableEntity(const Element* header);
 // Whether one entity produces cutting output.
 bool IsCuttableEntity(const Element* entity);
-// Whether a placed component has a lead-in (its own or its component's).
-bool PlacedComponentHasLeadIn(const Element* instance);
 // The next placed instance after `entity`, or none.
 Element* NextPlacedInstance(const Element* entity);
 // 1 when the list from `entity` on holds line marking (two group levels).
