@@ -226,6 +226,13 @@ void SetNestMaterialValues(Element* header) {
   NestData& n = header->nest;
   n.size[2] = GetMaterialThicknessValue(header->drive, header->directory, n.materialNumber);
   n.density = GetMaterialDensity(header->drive, header->directory, n.materialNumber);
+  SetNestWeightFactors(header);
+}
+
+void SetNestWeightFactors(Element* header) {
+  NestData& n = header->nest;
+  n.weightFactor[0] = n.size[2];
+  n.weightFactor[1] = n.density;
 }
 
 void LoadNestProcess(Element* header) {

@@ -56,6 +56,12 @@ Element* CreatePlacedInstance(DesignDatabase& design, Element* definition, const
 // Thickness and density of the header's material in its production
 // directory.
 void SetNestMaterialValues(Element* header);
+// The plate's thickness and its material's density as the two factors by
+// which a placed part's area becomes its weight (GetPlacedWeight), so that
+// a part's query weighs it as the analysis does. SetNestMaterialValues
+// sets them; a nest whose material values come from elsewhere sets them
+// after those.
+void SetNestWeightFactors(Element* header);
 // Reads the process of the header's material for its thickness into the
 // program's process record; completes an unset add kerf, nozzle size and
 // clearance check from it and the user settings.
