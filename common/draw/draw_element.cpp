@@ -21,6 +21,7 @@
 #include "common/model/active_set.h"
 #include "common/model/design_database.h"
 #include "common/model/element.h"
+#include "common/model/placed_lead_in.h"
 #include "common/program/scoped_install.h"
 #include "common/ui/ui_resources.h"
 #include "common/view/display_switches.h"
@@ -229,9 +230,8 @@ bool IsCuttingEntity(const Element* e) {
       const NestElemData& n = e->nestElem;
       if (n.enslaved != 0 || n.archived != 0 || n.definition == nullptr) return false;
       if (n.definition->kind == kGroupKind) return true;
-      if (n.definition->kind != kComponentKind) return false;
-      const Element* first = n.definition->cmp.first;
-      return n.leadFlag != 0 || (first != nullptr && first->cmpElem.flagByte != 0);
+      // The parts the clearance check counts: a component with a lead-in.
+      return PlacedComponentHasLeadIn(e);
     }
     case kTextKind:
       return e->text.size() > 1 && e->text[0] == '!' && e->textData.archived == 0 &&

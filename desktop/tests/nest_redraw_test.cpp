@@ -3,7 +3,8 @@
 // overlap, so that a part erased by painting it over with the background
 // takes pixels of the other part with it; after each one the drawing is
 // grabbed, Refresh (R) is pressed and the drawing grabbed again, and the two
-// must agree pixel for pixel.
+// must agree pixel for pixel. The parts the clearance check flags keep the
+// failed pen through every later drawing.
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -531,6 +532,87 @@ TEST_F(NestRedrawTest, ALeadInLeavesTheOutlinesItsOldLeadCrossedWhole) {
   ClickAt(kFlangeX, 760);
   ClickAt(kFlangeX, 740);
   ExpectRefreshDrawsTheSame("Path/Lead-in on the flange's left edge");
+}
+
+// The parts the clearance check flags show in the failed pen (the user's
+// TooClose colour, blue in the demo) in every drawing of the nest until a
+// check clears them, selected or not: two overlapping parts and one put
+// down 100 mm past the plate's right edge, checked with nothing selected,
+// then one of them selected and let go again, Refresh, Zoom All, and the
+// nest saved and opened again. The nest file keeps no flag: the nest's
+// Dynamic Clearance Check, switched on before the save, flags the parts
+// again as the nest opens. Each state's drawing is kept in the output
+// folder as failed-<n>.png.
+TEST_F(NestRedrawTest, FailedPartsShowInTheFailedPenInEveryDrawing) {
+  ASSERT_NO_FATAL_FAILURE(StartOnNewNest());
+  ASSERT_NO_FATAL_FAILURE(AddComponentAt("flange", kFlangeX, kFlangeY));
+  ASSERT_NO_FATAL_FAILURE(AddComponentAt("hanger", kHangerX, kHangerY));
+  ASSERT_NO_FATAL_FAILURE(AddComponentAt("flange", kPlateWidth - 100, 300));
+  int shots = 0;
+  // The drawing's pixels in the failed pen, once the program has taken the
+  // input sent so far.
+  const auto failedPixels = [&](const std::string& state) {
+    EXPECT_TRUE(HandledAllInput()) << state << ": the program did not take the input\n" << Diagnose();
+    const QImage image = SettledScreen(Drawing());
+    image.save(QString::fromStdString(OutputDir() + "/failed-" + std::to_string(++shots) + ".png"));
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == qRgb(0, 0, 255);
+    }
+    return count;
+  };
+  ClickAt(1800, 100);  // nothing selected
+  const int unchecked = failedPixels("before the check");
+  EXPECT_EQ(unchecked, 0) << "no part has been checked yet";
+
+  // The outlines of the three parts, in a pen two pixels wide, far exceed
+  // this.
+  constexpr int kFlaggedParts = 300;
+  struct State {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<State> states = {
+      {"Cutting/Clearance Check",
+       [&] {
+         Menu("c", "c");
+         Confirm("Clearance Check");
+       }},
+      {"the flange selected and let go again",
+       [&] {
+         ClickAt(kFlangeX, 760);
+         ClickAt(1800, 100);
+       }},
+      {"View/Refresh (R)", [&] { input().Key("r"); }},
+      {"View/Zoom All (A)", [&] { input().Key("a"); }},
+      {"Save and Open of the nest with its Dynamic Clearance Check on",
+       [&] {
+         Menu("o", "n");
+         TopWindow options = WaitForWindow("Nest Options");
+         ASSERT_NE(options.id, 0u);
+         ASSERT_TRUE(WaitForActive(options.title)) << Diagnose();
+         ClickTemplateControl(options, kLibrary, "NOPTIONS", 1040);
+         ClickTemplateControl(options, kLibrary, "NOPTIONS", kOk);
+         ASSERT_NO_FATAL_FAILURE(BackInMain(options.title));
+         input().Key("ctrl+s");
+         ASSERT_TRUE(HandledAllInput()) << Diagnose();
+         input().Key("ctrl+o");
+         TopWindow open = WaitForWindow("Open Nest");
+         ASSERT_NE(open.id, 0u);
+         ASSERT_TRUE(WaitForActive(open.title)) << Diagnose();
+         input().Type("redraw.nst");
+         input().Key("Return");
+         ASSERT_NO_FATAL_FAILURE(BackInMain(open.title));
+         main_ = WaitForWindow(kMainTitle, true);
+         ASSERT_TRUE(WaitForKeysIn(main_)) << Diagnose();
+       }},
+  };
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    state.run();
+    if (HasFatalFailure()) return;
+    EXPECT_GT(failedPixels(state.name), kFlaggedParts) << "the flagged parts are not drawn in the failed pen";
+  }
 }
 
 }  // namespace

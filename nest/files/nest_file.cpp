@@ -126,6 +126,7 @@ HeaderFacts ReadHeader(DesignDatabase& design, std::string_view bytes) {
   if (facts.version == -1) {
     n.materialNumber = 0;
     n.density = 7.85e-6;
+    SetNestWeightFactors(header);
   } else {
     n.materialNumber = I16At(bytes, header::kMaterial);
     SetNestMaterialValues(header);

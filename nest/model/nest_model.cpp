@@ -226,6 +226,13 @@ void SetNestMaterialValues(Element* header) {
   NestData& n = header->nest;
   n.size[2] = GetMaterialThicknessValue(header->drive, header->directory, n.materialNumber);
   n.density = GetMaterialDensity(header->drive, header->directory, n.materialNumber);
+  SetNestWeightFactors(header);
+}
+
+void SetNestWeightFactors(Element* header) {
+  NestData& n = header->nest;
+  n.weightFactor[0] = n.size[2];
+  n.weightFactor[1] = n.density;
 }
 
 void LoadNestProcess(Element* header) {
@@ -293,13 +300,6 @@ void ShiftNestForPlateEdge(Element* header, double dx, double dy, const PlateAdj
         break;
     }
   }
-}
-
-bool PlacedComponentHasLeadIn(const Element* instance) {
-  if ((instance->nestElem.leadIn.type & 0xFF) != 0) return true;
-  const Element* component = instance->nestElem.definition;
-  if (component == nullptr || component->kind != kComponentKind || component->cmp.first == nullptr) return false;
-  return (component->cmp.first->cmpElem.leadIn.type & 0xFF) != 0;
 }
 
 bool IsCuttableEntity(const Element* e) {

@@ -12,6 +12,7 @@
 
 #include "common/model/design_database.h"
 #include "common/model/lead_types.h"
+#include "common/model/placed_lead_in.h"
 #include "common/model/tolerances.h"
 
 namespace korv {
@@ -55,6 +56,12 @@ Element* CreatePlacedInstance(DesignDatabase& design, Element* definition, const
 // Thickness and density of the header's material in its production
 // directory.
 void SetNestMaterialValues(Element* header);
+// The plate's thickness and its material's density as the two factors by
+// which a placed part's area becomes its weight (GetPlacedWeight), so that
+// a part's query weighs it as the analysis does. SetNestMaterialValues
+// sets them; a nest whose material values come from elsewhere sets them
+// after those.
+void SetNestWeightFactors(Element* header);
 // Reads the process of the header's material for its thickness into the
 // program's process record; completes an unset add kerf, nozzle size and
 // clearance check from it and the user settings.
@@ -79,8 +86,6 @@ Element* FirstCuttableEntity(const Element* header);
 Element* LastCuttableEntity(const Element* header);
 // Whether one entity produces cutting output.
 bool IsCuttableEntity(const Element* entity);
-// Whether a placed component has a lead-in (its own or its component's).
-bool PlacedComponentHasLeadIn(const Element* instance);
 // The next placed instance after `entity`, or none.
 Element* NextPlacedInstance(const Element* entity);
 // 1 when the list from `entity` on holds line marking (two group levels).

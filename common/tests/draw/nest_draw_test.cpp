@@ -4,6 +4,7 @@
 #include "common/draw/component_draw.h"
 #include "common/model/active_set.h"
 #include "common/model/containers.h"
+#include "common/model/lead_types.h"
 #include "common/tests/draw/draw_fixture.h"
 
 namespace korv {
@@ -60,22 +61,27 @@ TEST_F(NestDrawTest, PlacedComponentLooksAndLabels) {
   const std::string white = FormatC("SetTextColor %d", static_cast<int>(RGB(255, 255, 255)));
   struct Case {
     const char* name;
-    bool active, archived, enslaved, lead;
+    bool active, archived, enslaved;
+    std::uint16_t lead, ownLead;  // the component's and the instance's lead-in types
     std::int32_t tooClose, dodgy;
     HPEN pen;
     HPEN outline;
     std::string label;
   };
   const Case cases[] = {
-      {"normal", false, false, false, false, 0, 0, nullptr, p.ComponentPen, black},
-      {"selected", true, false, false, false, 0, 0, nullptr, p.ActiveThickPen, black},
-      {"selected too close", true, false, false, false, 1, 0, nullptr, p.ActiveTooClosePen, black},
-      {"archived", false, true, false, false, 0, 0, nullptr, p.ElementPen, white},
-      {"too close but not cut", false, false, false, false, 1, 0, nullptr, p.ComponentPen, black},
-      {"too close and cut", false, false, false, true, 1, 0, nullptr, p.TooClosePen, black},
-      {"dodgy and cut", false, false, false, true, 0, 1, nullptr, p.DodgyCompPen, black},
-      {"enslaved", false, false, true, false, 0, 0, nullptr, p.ComponentPen, white},
-      {"erased", false, false, false, false, 0, 0, p.ErasePen, p.ErasePen, white},
+      {"normal", false, false, false, 0, 0, 0, 0, nullptr, p.ComponentPen, black},
+      {"selected", true, false, false, 0, 0, 0, 0, nullptr, p.ActiveThickPen, black},
+      {"selected too close", true, false, false, 0, 0, 1, 0, nullptr, p.ActiveTooClosePen, black},
+      {"archived", false, true, false, 0, 0, 0, 0, nullptr, p.ElementPen, white},
+      {"too close but not cut", false, false, false, 0, 0, 1, 0, nullptr, p.ComponentPen, black},
+      {"too close, cut from the component's lead-in", false, false, false, kLeadInLine, 0, 1, 0, nullptr,
+       p.TooClosePen, black},
+      {"too close, cut from its own lead-in", false, false, false, 0, kLeadInArc, 1, 0, nullptr, p.TooClosePen,
+       black},
+      {"too close and cut but archived", false, true, false, kLeadInLine, 0, 1, 0, nullptr, p.ElementPen, white},
+      {"dodgy and cut", false, false, false, kLeadInLine, 0, 0, 1, nullptr, p.DodgyCompPen, black},
+      {"enslaved", false, false, true, 0, 0, 0, 0, nullptr, p.ComponentPen, white},
+      {"erased", false, false, false, 0, 0, 0, 0, p.ErasePen, p.ErasePen, white},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,7 +90,8 @@ TEST_F(NestDrawTest, PlacedComponentLooksAndLabels) {
     item->nestElem.archived = c.archived;
     item->nestElem.enslaved = c.enslaved;
     item->nestElem.tooClose = c.tooClose;
-    definition_->cmp.first->cmpElem.flagByte = c.lead ? 1 : 0;
+    definition_->cmp.first->cmpElem.leadIn.type = c.lead;
+    item->nestElem.leadIn.type = c.ownLead;
     definition_->cmp.dodgy = c.dodgy;
     Reset();
     DrawElement(dc_, item, c.pen);

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/component/component.h"
+#include "common/frame/window/query_dialogs.h"
+#include "common/resource_ids/dialog_ids.h"
 #include "common/geom/line_construct.h"
 #include "common/model/containers.h"
 #include "common/profile/profile.h"
@@ -18,12 +21,14 @@
 #include "nest/analysis/analysis_dialogs.h"
 #include "nest/analysis/analysis_report.h"
 #include "nest/model/nest_model.h"
+#include "nest/path/group_definition.h"
 #include "nest/skeleton/skeleton_dialog.h"
 #include "nest/skeleton/skeleton_parameters.h"
 #include "nest/tests/shell/nest_fixture.h"
 #include "platform/clock/clock.h"
 #include "platform/process/process.h"
 #include "platform/text/blanks.h"
+#include "platform/text/c_locale.h"
 
 namespace korv::testing {
 namespace {
@@ -156,6 +161,92 @@ TEST_F(AnalysisSessionTest, AnalysisShowsTheFiguresAndTheComponents) {
   EXPECT_EQ(list, (std::vector<std::string>{"sq       Square" + std::string(17, ' ') +
                                             "\t1\t0.94\t00:01:36\t0.94\t00:01:36"}));
   EXPECT_EQ(header->nest.count, 3) << "the analysis leaves the nest as it was";
+}
+
+// Query Entity on every placed part of a nest weighs it as the analysis
+// does: its area times the plate's 10 mm times the material's 7.85 t/m3.
+// Components of several sizes, some placed more than once, and a group of
+// two of them, whose weight is that of its members; the Usage dialog's
+// parts weight is their sum.
+TEST_F(AnalysisSessionTest, QueryWeighsEveryPlacedPartAsTheAnalysisDoes) {
+  ASSERT_TRUE(StartProgram());
+  Nest(3000, 1500);
+  DesignDatabase& d = CurrentDocument();
+  Element* square = Component("SQ.cmp", "Square", 100, 120);
+  Element* web = Component("WEB.cmp", "Web", 200, 100);
+  Element* base = Component("BASE.cmp", "Base plate", 600, 500);
+  Element* pair = CreateGroupDefinition(d, "c:", "job1", "pair.grp", "Square and web", 0);
+  const Point memberAt[] = {{0, 0}, {150, 0}};
+  Element* members[] = {square, web};
+  for (int i = 0; i < 2; ++i) {
+    Element* member = AllocateElement(d, kNestElemKind);
+    member->nestElem.definition = members[i];
+    member->nestElem.position = memberAt[i];
+    member->nestElem.mirror = 1;
+    AppendGroupMember(pair, member);
+  }
+  struct Part {
+    Element* definition;
+    Point at;
+    const char* weight;  // as the query shows it
+  };
+  const Part parts[] = {
+      {square, {100, 100}, "0.942 kg"},   // 12000 mm2
+      {square, {300, 100}, "0.942 kg"},
+      {web, {500, 100}, "1.570 kg"},      // 20000 mm2
+      {base, {800, 100}, "23.550 kg"},    // 300000 mm2
+      {pair, {100, 700}, "2.512 kg"},     // 32000 mm2
+      {web, {1600, 100}, "1.570 kg"},
+  };
+  for (const Part& part : parts) Place(part.definition, part.at);
+
+  // The analysis' weight of one of each component.
+  std::map<std::string, double> analysed;
+  {
+    CutAnalysis analysis(d);
+    analysis.Run();
+    analysis.ConsolidateRecords();
+    while (analysis.NextRecord()) analysed[analysis.RecordName()] = analysis.RecordWeightPerPart();
+  }
+  const auto analysedWeight = [&](const Element* definition) {
+    const auto of = [&](const Element* component) {
+      const std::string name = component->name.substr(0, component->name.find('.'));
+      const auto found = analysed.find(name);
+      return found != analysed.end() ? found->second : -1.0;
+    };
+    if (definition->kind != kGroupKind) return of(definition);
+    double sum = 0;
+    for (const Element* m = definition->group.first; m != nullptr; m = m->next) sum += of(m->nestElem.definition);
+    return sum;
+  };
+
+  double shownSum = 0;
+  for (const Part& part : parts) {
+    const bool group = part.definition->kind == kGroupKind;
+    SCOPED_TRACE(part.definition->name.str() + FormatC(" at (%g, %g)", part.at.x, part.at.y));
+    // A pick on the middle of the bottom edge of the part, or of the
+    // group's first member.
+    const Element* outline = group ? square : part.definition;
+    const double width = outline->cmp.upperRight.x - outline->cmp.lowerLeft.x;
+    const Point pick{part.at.x + width / 2, part.at.y};
+    std::string shown = "no dialog";
+    ScriptDialog(group ? "QUERYGROUP" : "QUERY1", [&](HWND dialog) {
+      shown = GetDlgItemTextBytes(dialog, kelvane::ids::kQueryWeight);
+      PressDialogButton(dialog, IDOK);
+    });
+    QueryEntity(0, nullptr, d, POINT{0, 0}, pick);
+    EXPECT_EQ(shown, part.weight);
+    EXPECT_EQ(shown, FormatC("%.3f kg", analysedWeight(part.definition)));
+    shownSum += StrToDoubleC(shown);
+  }
+
+  std::string usage;
+  ScriptDialog(kUsageTemplate, [&](HWND dialog) {
+    usage = GetDlgItemTextBytes(dialog, kUsagePartsWeight);
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1500);
+  EXPECT_EQ(usage, FormatC("%.3f kg", shownSum));
 }
 
 // The pixels of `rect` in a grab `width` pixels wide that are dark enough
