@@ -27,6 +27,13 @@ void PrefaultedBytes::Release() {
   capacity_ = 0;
 }
 
+void PrefaultPages(void* memory, size_t bytes) {
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(memory) + page - 1) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes) / page * page;
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+}
+
 bool PrefaultedBytes::Resize(size_t size) {
   if (size <= capacity_) {
     size_ = size;

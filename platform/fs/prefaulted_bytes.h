@@ -11,6 +11,11 @@
 
 namespace korv {
 
+// Puts in place, in one call, the pages wholly inside `bytes` bytes at
+// `memory` (memory from the heap, not yet touched), for the same reason; a
+// system that cannot leaves them to be faulted in as they are touched.
+void PrefaultPages(void* memory, size_t bytes);
+
 class PrefaultedBytes {
  public:
   PrefaultedBytes() = default;

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <set>
 #include <tuple>
 
@@ -290,7 +291,11 @@ QPainter& PainterOn(QImage* image) {
   OpenPainter& open = Open();
   if (open.image != image) FinishOpenPainter();
   if (!open.painter) {
-    open.painter = std::make_unique<QPainter>(image);
+    // Short of memory the toolkit has no engine to draw on the image with:
+    // the drawing ends here as any other that runs out of memory.
+    auto painter = std::make_unique<QPainter>(image);
+    if (!painter->isActive()) throw std::bad_alloc();
+    open.painter = std::move(painter);
     open.image = image;
     open.painter->setRenderHint(QPainter::Antialiasing, false);
     open.painter->setRenderHint(QPainter::TextAntialiasing, false);
@@ -427,10 +432,11 @@ std::uint32_t ApplyRop(std::uint32_t dst, std::uint32_t pen, int rop) {
 void MaskedRop(QImage* image, const QRect& bounds, int rop, COLORREF colour,
                const std::function<void(QPainter&)>& draw) {
   if (bounds.isEmpty()) return;
-  QImage mask(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage mask = NewImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
   mask.fill(0);
   {
     QPainter painter(&mask);
+    if (!painter.isActive()) throw std::bad_alloc();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.translate(-bounds.topLeft());

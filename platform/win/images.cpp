@@ -1,6 +1,8 @@
 #include "platform/win/images.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace korv {
@@ -37,6 +39,27 @@ QImage ImageFromData(const ImageData& data) {
     return image;
   }
   return {};
+}
+
+QImage NewImage(QSize size, QImage::Format format) {
+  if (size.isEmpty()) return QImage(size, format);
+  const qsizetype depth = QImage::toPixelFormat(format).bitsPerPixel();
+  // Lines start on 32-bit boundaries, as the toolkit's own images do.
+  const qsizetype lineBytes = (size.width() * depth + 31) / 32 * 4;
+  auto* pixels = new std::uint8_t[static_cast<std::size_t>(lineBytes) * static_cast<std::size_t>(size.height())];
+  QImage image(
+      pixels, size.width(), size.height(), lineBytes, format,
+      [](void* memory) { delete[] static_cast<std::uint8_t*>(memory); }, pixels);
+  if (image.isNull()) {
+    delete[] pixels;
+    throw std::bad_alloc();
+  }
+  return image;
+}
+
+const QImage& ImageOrThrow(const QImage& image) {
+  if (image.isNull()) throw std::bad_alloc();
+  return image;
 }
 
 }  // namespace korv

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "platform/win/window_impl.h"
@@ -134,7 +135,20 @@ void ShowFocusCues(QWidget* widget) {
 
 class InputRouter : public QObject {
  public:
+  // Nothing may be thrown through the toolkit's event loop: an input whose
+  // routing runs out of memory is dropped, and a frame's change of size or
+  // place is left to the toolkit as it would be anyway.
   bool eventFilter(QObject* object, QEvent* event) override {
+    try {
+      return Route(object, event);
+    } catch (const std::bad_alloc&) {
+      const QEvent::Type type = event->type();
+      return type != QEvent::Resize && type != QEvent::Move && type != QEvent::WindowStateChange;
+    }
+  }
+
+ private:
+  bool Route(QObject* object, QEvent* event) {
     WinState& state = State();
     if (state.replaying) return false;
     switch (event->type()) {
@@ -170,7 +184,6 @@ class InputRouter : public QObject {
     }
   }
 
- private:
   // A control's pop-up of the toolkit's own (a combo box's dropped list)
   // is a window of its own: its mouse and keys are the toolkit's to handle,
   // as the system's list handles them, and its choice reaches the program

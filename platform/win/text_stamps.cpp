@@ -2,8 +2,10 @@
 
 #include <QPainter>
 
+#include <new>
 #include <unordered_map>
 
+#include "platform/win/images.h"
 #include "platform/win/test_hooks.h"
 
 namespace korv {
@@ -44,17 +46,18 @@ bool MakeInkStamp(QImage* stamp, QPoint* offset, std::uint32_t rgb, const QRect&
   if (area.isEmpty()) return false;
   const QRgb ink = 0xFF000000u | (rgb & 0xFFFFFFu);
   const QRgb fill = 0xFF000000u | (~rgb & 0xFFFFFFu);
-  QImage drawn(area.size(), format);
+  QImage drawn = NewImage(area.size(), format);
   drawn.fill(fill);
   {
     QPainter painter(&drawn);
+    if (!painter.isActive()) throw std::bad_alloc();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.translate(-area.topLeft());
     draw(painter);
   }
-  const QImage pixels = drawn.convertToFormat(QImage::Format_RGB32);
-  QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+  const QImage pixels = ImageOrThrow(drawn.convertToFormat(QImage::Format_RGB32));
+  QImage image = NewImage(area.size(), QImage::Format_ARGB32_Premultiplied);
   const int w = area.width(), h = area.height();
   for (int y = 0; y < h; ++y) {
     const auto* from = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));

@@ -14,12 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "platform/process/program_main.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "platform/win/dc_internal.h"
+#include "platform/win/drawing_threads.h"
 #include "platform/win/images.h"
 #include "platform/win/menu.h"
 #include "platform/win/window_impl.h"
@@ -121,16 +123,24 @@ COLORREF BackgroundColour(HWND window) {
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
+// The window's drawing keeps the old image when there is no room for one
+// of the new size: what is drawn beyond it is left out (the drawing clips
+// to the image), and the next change of size tries again.
 void ResizeBacking(HWND window) {
   int width = std::max(ClientWidth(window), 1);
   int height = std::max(ClientHeight(window), 1);
   if (window->backing.width() == width && window->backing.height() == height) return;
   FinishDrawingOn(&window->backing);
-  QImage image(width, height, QImage::Format_RGB32);
+  QImage image;
+  try {
+    image = NewImage(QSize(width, height), QImage::Format_RGB32);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   image.fill(ToQColor(BackgroundColour(window)));
   if (!window->backing.isNull()) {
     QPainter painter(&image);
-    painter.drawImage(0, 0, window->backing);
+    if (painter.isActive()) painter.drawImage(0, 0, window->backing);
   }
   window->backing = image;
 }
@@ -334,6 +344,7 @@ void InitWindowing(int argc, char** argv) {
   static int storedArgc = argc;
   new QApplication(storedArgc, argv);  // lives to the end of the process
   QApplication::setQuitOnLastWindowClosed(false);
+  StartDrawingThreads();
   RegisterSystemClasses();
   InstallInputRouter();
   State().startMs = SteadyNowMs();
@@ -373,11 +384,18 @@ HostWidget::HostWidget(HWND window, QWidget* parent) : QWidget(parent), window_(
   setFocusPolicy(Qt::StrongFocus);
 }
 
+// The window's picture onto the screen. Short of memory the toolkit may
+// have no room to paint the screen (its painter does not begin) or throw;
+// nothing may be thrown through its event loop, so that paint is left out
+// and the screen shows what it showed until the next one.
 void HostWidget::paintEvent(QPaintEvent*) {
   if (!window_ || !IsLive(window_) || window_->control) return;
-  FinishDrawingOn(&window_->backing);
-  QPainter painter(this);
-  painter.drawImage(0, 0, window_->backing);
+  try {
+    FinishDrawingOn(&window_->backing);
+    QPainter painter(this);
+    if (painter.isActive()) painter.drawImage(0, 0, window_->backing);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void HostWidget::resizeEvent(QResizeEvent*) {

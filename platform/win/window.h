@@ -42,7 +42,8 @@ struct CREATESTRUCT {
 // end of its address space) ends the program with "<program>: not enough
 // memory to start" on standard error and exit status 1: without it the
 // toolkit would wait for that thread for ever, and the window would never
-// be drawn or answer.
+// be drawn or answer. The threads the toolkit draws large images with are
+// all made here, for the same reason (platform/win/drawing_threads.h).
 void InitWindowing(int argc, char** argv);
 // Called by a program's main loop as it begins: from now on the toolkit's
 // failures are its own to report.

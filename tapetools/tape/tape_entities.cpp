@@ -1,13 +1,12 @@
 #include "tapetools/tape/tape_entities.h"
 
-#include <sys/mman.h>
-
 #include <array>
 #include <cmath>
 #include <mutex>
 #include <new>
 #include <vector>
 
+#include "platform/fs/prefaulted_bytes.h"
 #include "tapetools/tape/view_port.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -78,16 +77,13 @@ class EntityRoom {
   static std::size_t SlotBytes(std::size_t size) { return (size + kRedZone + kGrain - 1) / kGrain * kGrain; }
 
   // A new block; the room left in the block in use, less than one slot, is
-  // given up. With AddressSanitizer the blocks come from the heap, where
-  // its allocation hooks see them (a benchmark's count of the memory a load
-  // takes).
+  // given up. The blocks come from the heap, so that every build takes
+  // them where a benchmark's count of the memory a load takes, and a test's
+  // limit on memory, sees them; a block that cannot be had throws
+  // std::bad_alloc.
   void NewBlock() {
-#if defined(KORV_POISON_ENTITIES)
     void* block = ::operator new(kBlockBytes);
-#else
-    void* block = ::mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (block == MAP_FAILED) throw std::bad_alloc();
-#endif
+    PrefaultPages(block, kBlockBytes);
     blocks_.push_back(block);
     next_ = static_cast<char*>(block);
     end_ = next_ + kBlockBytes;

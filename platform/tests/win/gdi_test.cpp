@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/testing/memory_budget.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/test_hooks.h"
 #include "platform/win/window.h"
@@ -668,6 +671,69 @@ TEST_F(GdiTest, TheBoundsRectangleCoversWhatWasDrawnWhileEnabled) {
   SetWindowOrgEx(dc_, 0, 0, nullptr);
   SelectObject(dc_, GetStockObject(BLACK_PEN));
   DeleteObject(thick);
+}
+
+// A drawing whose picture cannot be had throws std::bad_alloc from the
+// drawing call, inside the window procedure whose command then ends with the
+// program's box, rather than drawing through a null picture; it draws
+// nothing, and with the memory the same drawing draws.
+TEST_F(GdiTest, ADrawingThatRunsOutOfMemoryThrowsAndDrawsNothing) {
+  const struct {
+    const char* what;
+    std::function<void(HDC)> draw;
+  } cases[] = {
+      {"an inverted rectangle",
+       [](HDC dc) {
+         SetROP2(dc, R2_NOT);
+         Rectangle(dc, 10, 10, 190, 140);
+       }},
+      {"a not-exclusive-or line",
+       [](HDC dc) {
+         SetROP2(dc, R2_NOTXORPEN);
+         MoveToEx(dc, 0, 0, nullptr);
+         LineTo(dc, 199, 149);
+       }},
+  };
+  PaintBackground();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::uint32_t> before = Pixels();
+    {
+      testing::ScopedMemoryBudget limit(16 << 10);
+      EXPECT_THROW(c.draw(dc_), std::bad_alloc);
+      EXPECT_GT(limit.Refused(), 0u);
+    }
+    SetROP2(dc_, R2_COPYPEN);
+    EXPECT_EQ(Pixels(), before);
+    c.draw(dc_);
+    SetROP2(dc_, R2_COPYPEN);
+    EXPECT_NE(Pixels(), before);
+  }
+}
+
+// A window made bigger when there is no room for its bigger picture keeps
+// the picture it had and is drawn on within it; the next change of size
+// with the memory gives it the picture of its size.
+TEST_F(GdiTest, AWindowMadeBiggerWithoutTheMemoryKeepsItsPicture) {
+  int width = 0;
+  int height = 0;
+  {
+    testing::ScopedMemoryBudget limit(16 << 10);
+    MoveWindow(window_, 0, 0, 800, 600, true);
+    EXPECT_GT(limit.Refused(), 0u);
+  }
+  BackingPixels(window_, &width, &height);
+  EXPECT_EQ(std::make_pair(width, height), std::make_pair(200, 150));
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
+  RECT r{150, 100, 700, 500};
+  EXPECT_EQ(FillRect(dc_, &r, blue), 1);
+  const std::vector<std::uint32_t> pixels = Pixels();
+  EXPECT_EQ(pixels.back(), 0xFF0000C8u) << "drawn as far as the picture goes";
+  MoveWindow(window_, 0, 0, 800, 601, true);
+  BackingPixels(window_, &width, &height);
+  EXPECT_EQ(std::make_pair(width, height), std::make_pair(800, 601));
+  EXPECT_EQ(FillRect(dc_, &r, blue), 1);
+  DeleteObject(blue);
 }
 
 }  // namespace

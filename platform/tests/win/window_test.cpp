@@ -370,7 +370,9 @@ TEST_F(WindowTest, WindowExtraBytesAndSubclassing) {
 // A start-up whose toolkit cannot start a thread, or that runs out of
 // memory, ends the program with one line on standard error and exit status
 // 1, never in a window that is never drawn; once the program's loop runs,
-// the toolkit's complaint is only its own.
+// the toolkit's complaint is only its own, and a large image is drawn even
+// when no thread can be made any more (the toolkit would otherwise wait for
+// ever for the piece it gave a thread that never ran).
 TEST(StartUp, AStartUpThatRunsOutOfMemorySaysSoAndEnds) {
   const struct {
     const char* how;
@@ -380,6 +382,7 @@ TEST(StartUp, AStartUpThatRunsOutOfMemorySaysSoAndEnds) {
       {"thread", 1, "win_start_probe: not enough memory to start\n"},
       {"memory", 1, "win_start_probe: not enough memory to start\n"},
       {"running", 0, ""},
+      {"drawing", 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
@@ -393,7 +396,7 @@ TEST(StartUp, AStartUpThatRunsOutOfMemorySaysSoAndEnds) {
       result = WaitForProgram(*child, 20000, true);
       said = capture.Text();
     }
-    ASSERT_EQ(result.status, WaitStatus::kExited);
+    ASSERT_EQ(result.status, WaitStatus::kExited) << said;
     EXPECT_EQ(result.exitCode, c.exitCode);
     const std::size_t at = said.find("win_start_probe: ");
     EXPECT_EQ(at == std::string::npos ? std::string() : said.substr(at), c.said) << said;
