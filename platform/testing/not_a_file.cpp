@@ -52,15 +52,34 @@ std::vector<FileStandIn> FileStandIns() {
   return standIns;
 }
 
-bool WaitedOnPipe(const std::filesystem::path& pipe, const std::function<void()>& open,
-                  std::chrono::milliseconds deadline) {
+namespace {
+
+// Runs `open`; once `deadline` has passed without it returning, `release`
+// runs on a thread of its own until `open` returns (`done` says when) and
+// gives the answer.
+bool WatchedOpen(const std::function<void()>& open, std::chrono::milliseconds deadline,
+                 const std::function<bool(const std::atomic<bool>& done)>& release) {
   std::atomic<bool> done{false};
-  std::atomic<bool> released{false};
+  bool answer = false;
   const auto start = std::chrono::steady_clock::now();
   std::thread watch([&] {
     while (!done.load() && std::chrono::steady_clock::now() - start < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    if (!done.load()) answer = release(done);
+  });
+  open();
+  done = true;
+  watch.join();
+  return answer;
+}
+
+}  // namespace
+
+bool WaitedOnPipe(const std::filesystem::path& pipe, const std::function<void()>& open,
+                  std::chrono::milliseconds deadline) {
+  return WatchedOpen(open, deadline, [&pipe](const std::atomic<bool>& done) {
+    bool released = false;
     // A writer's open without waiting succeeds only while a reader waits.
     while (!done.load()) {
       const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -70,27 +89,18 @@ bool WaitedOnPipe(const std::filesystem::path& pipe, const std::function<void()>
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return released;
   });
-  open();
-  done = true;
-  watch.join();
-  return released.load();
 }
 
 bool WaitedOnPipeToWrite(const std::filesystem::path& pipe, const std::function<void()>& open,
                          std::chrono::milliseconds deadline) {
-  std::atomic<bool> done{false};
-  std::atomic<bool> wrote{false};
-  const auto start = std::chrono::steady_clock::now();
-  std::thread watch([&] {
-    while (!done.load() && std::chrono::steady_clock::now() - start < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (done.load()) return;
+  return WatchedOpen(open, deadline, [&pipe](const std::atomic<bool>& done) {
     // The reader stays until the writer is done, so its writes never meet a
     // pipe with no reader (which would end the test with SIGPIPE).
     const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) return false;
+    bool wrote = false;
     char bytes[4096];
     while (!done.load()) {
       if (::read(fd, bytes, sizeof bytes) > 0) wrote = true;
@@ -98,11 +108,8 @@ bool WaitedOnPipeToWrite(const std::filesystem::path& pipe, const std::function<
     }
     while (::read(fd, bytes, sizeof bytes) > 0) wrote = true;
     ::close(fd);
+    return wrote;
   });
-  open();
-  done = true;
-  watch.join();
-  return wrote.load();
 }
 
 }  // namespace korv::testing

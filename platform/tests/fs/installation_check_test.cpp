@@ -33,6 +33,11 @@ TEST_F(InstallationCheckTest, AnyNamedFileInAnyCaseIsAnInstallation) {
   EXPECT_FALSE(MissingInstallationText({"dedever32.ini", "zovazer.ini"}));
 }
 
+TEST_F(InstallationCheckTest, AFolderOfTheFilesNameIsNoInstallation) {
+  std::filesystem::create_directory(win_ / "dedever32.ini");
+  EXPECT_TRUE(MissingInstallationText({"dedever32.ini"}));
+}
+
 // A pipe, a device or a folder of the file's name is no installation, and
 // the text names what was met there rather than a file that is missing.
 TEST_F(InstallationCheckTest, SomethingThatIsNoFileIsNamedAsSuch) {
