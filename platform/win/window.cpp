@@ -341,6 +341,10 @@ void InitWindowing(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
   }
+  // The toolkit's own event loop rather than GLib's: GLib ends the process
+  // when an allocation of its own fails, where the program would say that
+  // memory ran out and go on.
+  setenv("QT_NO_GLIB", "1", 0);
   static int storedArgc = argc;
   new QApplication(storedArgc, argv);  // lives to the end of the process
   QApplication::setQuitOnLastWindowClosed(false);
