@@ -139,8 +139,10 @@ int ReadIniValueFromText(std::string_view text, std::string_view section, std::s
   return static_cast<int>(std::strlen(output));
 }
 
+std::string_view StoredIniKey(std::string_view key) { return TrimBlanks(key); }
+
 std::string FormatIniKeyLine(std::string_view key, std::string_view value) {
-  std::string line(TrimBlanks(key));
+  std::string line(StoredIniKey(key));
   if (line.empty() || line.back() != '=') line += '=';
   line += value;
   return line;
@@ -204,7 +206,7 @@ int ReadIniValue(std::string_view section, std::string_view key, std::string_vie
 }
 
 int WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
-                  const std::filesystem::path& file, std::string* error) {
+                  const std::filesystem::path& file, std::string* error, std::string_view newFileText) {
   if (section.empty() || file.empty()) {
     if (error) *error = "no section or no file named";
     return 0;
@@ -221,7 +223,8 @@ int WriteIniValue(std::string_view section, std::string_view key, std::string_vi
   std::string newText;
   if (status.type() == std::filesystem::file_type::not_found) {
     if (TrimBlanks(key).empty()) return 1;  // nothing to clear in a file that is not there
-    newText = "[" + std::string(section) + "]\r\n" + FormatIniKeyLine(key, value) + "\r\n";
+    newText = newFileText.empty() ? "[" + std::string(section) + "]\r\n" + FormatIniKeyLine(key, value) + "\r\n"
+                                  : RewriteIniText(newFileText, section, key, value);
   } else {
     std::string bytes;
     if (const WholeFileRead read = ReadWholeFile(file, bytes); !read) {

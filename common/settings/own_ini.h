@@ -36,6 +36,10 @@ std::string RewriteIniText(std::string_view text, std::string_view section, std:
 // then the value.
 std::string FormatIniKeyLine(std::string_view key, std::string_view value);
 
+// The key a write stores for `key`: without the blanks at its ends (a
+// program number padded with blanks is queued under its characters).
+std::string_view StoredIniKey(std::string_view key);
+
 // True when none of the texts holds CR, LF or NUL: such a text would add
 // lines to a shared file.
 bool IsSafeIniText(std::string_view text);
@@ -46,10 +50,12 @@ int ReadIniValue(std::string_view section, std::string_view key, std::string_vie
                  int outputSize, const std::filesystem::path& file);
 
 // Writes or replaces `key`=`value` in `section` of `file`, creating the file
-// when it is missing. The file is rewritten under its lock through a unique
+// when it is missing, starting from `newFileText` (the job queue file's
+// version section). The file is rewritten under its lock through a unique
 // temporary file renamed over it. Returns 1 on success, 0 on failure (with
 // *error); texts holding CR, LF or NUL are refused.
 int WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
-                  const std::filesystem::path& file, std::string* error = nullptr);
+                  const std::filesystem::path& file, std::string* error = nullptr,
+                  std::string_view newFileText = {});
 
 }  // namespace korv

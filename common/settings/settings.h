@@ -39,6 +39,10 @@ struct SystemSettings {
   std::string NetworkIniFile;  // the network settings file, default filled in
   std::string PrinterFont;
   std::string JobQueueFile;  // default filled in
+  // The site keeps a job queue: something is at JobQueueFile's path. A
+  // queue file the program cannot write (read-only, not a file) still
+  // counts, so a post-processor offers the queue and then says why its
+  // entry could not be written, rather than leaving the queue out unasked.
   bool JobQueueFileExists = false;
   std::string RemoteDrive;  // "x:" or empty when there is none
   double PlotLineWidth = 0;

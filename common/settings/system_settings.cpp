@@ -1,4 +1,6 @@
 #include <cctype>
+#include <optional>
+#include <system_error>
 
 #include "common/settings/data_file.h"
 #include "common/settings/settings.h"
@@ -13,6 +15,15 @@
 
 namespace korv {
 namespace {
+
+// Whether anything is at the path (named the programs' way): a file of any
+// kind or mode, a folder, a pipe.
+bool IsSomethingAt(std::string_view path) {
+  const std::optional<std::filesystem::path> host = path.empty() ? std::nullopt : ResolveWinPath(path);
+  std::error_code ec;
+  return host && std::filesystem::symlink_status(*host, ec).type() != std::filesystem::file_type::not_found &&
+         !ec;
+}
 
 using namespace settings_io;
 
@@ -63,7 +74,7 @@ void ReadSystemSettings(SystemSettings& s, const ProfileFile& f) {
   if (s.NetworkIniFile.empty()) s.NetworkIniFile = SystemFilePath(s.NestHomeDrive, s.NestRootDir, "vodozed.ini");
   s.JobQueueFile = Text("system", "JobQueueFile", "", 259, f);
   if (s.JobQueueFile.empty()) s.JobQueueFile = SystemFilePath(s.NestHomeDrive, s.NestRootDir, "jobqueue.dat");
-  s.JobQueueFileExists = FileExists(s.JobQueueFile) != 0;
+  s.JobQueueFileExists = IsSomethingAt(s.JobQueueFile);
   s.RemoteDrive = RemoteDriveFrom(Text("system", "RemoteDrive", "", 255, f));
 
   s.PlotLineWidth = Real("System", "PlotLineWidth", "0", f);

@@ -1,13 +1,11 @@
 // The program ID and the job queue entry.
+#include "common/settings/job_queue_value.h"
 #include "common/settings/own_ini.h"
 #include "common/settings/settings.h"
 #include "design/drill/drill_post_processor.h"
-#include "platform/clock/clock.h"
-#include "platform/forms/runtime/date_time.h"
 #include "platform/forms/runtime/job_line.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/fs/win_path.h"
-#include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
@@ -18,10 +16,7 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Characters that would change what a line of the queue file means.
-bool BreaksQueueFile(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0[]=,", 7)) != std::string_view::npos;
-}
+constexpr const char* kQueueFailedText = "Can't add the tape %s to the job queue\n%s\n%s";
 
 }  // namespace
 
@@ -84,7 +79,7 @@ std::filesystem::path DrillPostProcessor::JobQueueHostPath() {
 
 int DrillPostProcessor::IsProgIDQueued(std::string_view id) {
   if (!progIDSet_) return 0;
-  if (!IsSafeIniText(id) || !IsSafeIniText(queueName_)) return 0;
+  if (!IsStorableJobName(StoredIniKey(id)) || !IsStorableQueueName(queueName_)) return 0;
   std::filesystem::path file = JobQueueHostPath();
   if (file.empty()) return 0;
   char value[256] = {};
@@ -94,28 +89,32 @@ int DrillPostProcessor::IsProgIDQueued(std::string_view id) {
 }
 
 std::string DrillPostProcessor::JobQueueValue(std::string* error) {
-  if (BreaksQueueFile(tapePath_) || BreaksQueueFile(progID_) || BreaksQueueFile(queueName_) || progID_.empty() ||
-      queueName_.empty()) {
+  if (!IsStorableJobField(tapePath_) || !IsStorableJobName(StoredIniKey(progID_)) ||
+      !IsStorableQueueName(queueName_)) {
     if (error != nullptr) *error = "The tape path, program ID or queue name cannot go into the job queue file.";
     return {};
   }
-  // A file of version 1 or later takes the time stamp, after a blank.
-  std::optional<std::string> stamp;
-  std::filesystem::path file = JobQueueHostPath();
-  if (GetPrivateProfileInt("System", "FileVersion", 0, file) > 0) stamp = " " + JobStamp(LocalNow());
-  return JobLineValue(tapePath_, 0, stamp);
+  std::string value = NewJobQueueValue(tapePath_, JobQueueHostPath());
+  if (!IsStorableJobValue(value)) {
+    if (error != nullptr) *error = "The tape path is too long for the job queue file.";
+    return {};
+  }
+  return value;
 }
 
 int DrillPostProcessor::AddJobQueueEntry() {
   if (!progIDSet_) return 1;
   std::filesystem::path file = JobQueueHostPath();
   std::error_code ec;
-  // A missing queue file takes no entry.
-  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return 1;
+  // A site without a job queue file takes no entry; anything else in its
+  // place that cannot take the entry is told, as a file that refuses it.
+  if (file.empty() || std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) {
+    return 1;
+  }
   std::string error;
   std::string value = JobQueueValue(&error);
-  if (!value.empty() && WriteIniValue(queueName_, progID_, value, file, &error) == 1) return 1;
-  CheckedMessage(FormatC("Can't add the tape to the job queue\n%s\n%s", jobQueueFile_.c_str(), error.c_str()),
+  if (!value.empty() && WriteIniValue(queueName_, progID_, value, file, &error, kNewJobQueueFileText) == 1) return 1;
+  CheckedMessage(FormatC(kQueueFailedText, tapePath_.c_str(), jobQueueFile_.c_str(), error.c_str()),
                  "Post Processing", MB_OK | MB_ICONSTOP);
   return 0;
 }

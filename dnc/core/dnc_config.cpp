@@ -8,6 +8,7 @@
 #include "dnc/core/dnc_text.h"
 #include "dnc/core/machine_types.h"
 #include "platform/comm/tcp_socket.h"
+#include "platform/forms/runtime/runtime_errors.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
 #include "platform/fs/windows_dir.h"
@@ -198,11 +199,9 @@ bool DncServer::LoadDncConfiguration() {
   // The job queue file must be of the version this server reads.
   std::string version;
   ini_.LGPPIni("System", "FileVersion", "", version, 256, s.JobQueueFile);
-  double v = StrToDoubleC(version);
-  if (v != 1.0) {
-    std::string text = "JOBQUEUE.DAT is not compatible with this version of DNC Server.";
-    if (v < 1.0) text += " Try running Job Queue Manager first.";
-    host_.ShowMessageBox(text, s.Title, static_cast<unsigned>(kFormBoxOk) | kDncBoxIconCritical);
+  const std::string refusal = JobQueueFileRefusal(s.JobQueueFile, ini_.lastError(), StrToDoubleC(version));
+  if (!refusal.empty()) {
+    host_.ShowMessageBox(refusal, s.Title, static_cast<unsigned>(kFormBoxOk) | kDncBoxIconCritical);
     host_.EndProgram();
     return false;
   }
@@ -218,6 +217,25 @@ bool DncServer::LoadDncConfiguration() {
   BuildDetectPriority();
   RunBatchProcessor(0, 0);
   return true;
+}
+
+std::string JobQueueFileRefusal(std::string_view file, int readError, double version) {
+  const std::string named = "JOBQUEUE.DAT (" + std::string(file) + ")";
+  switch (readError) {
+    case kErrNone:
+      break;
+    case kErrFileNotFound:
+    case kErrPathNotFound:
+      return named + " was not found. Try running Job Queue Manager first.";
+    case kErrPathFileAccess:
+      return named + " is not a file.";
+    default:
+      return named + " cannot be read (error " + std::to_string(readError) + ").";
+  }
+  if (version == 1.0) return {};
+  std::string text = "JOBQUEUE.DAT is not compatible with this version of DNC Server.";
+  if (version < 1.0) text += " Try running Job Queue Manager first.";
+  return text;
 }
 
 void DncServer::LayOutMultiplexer(int line, const std::string& section, bool& ok) {

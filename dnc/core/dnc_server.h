@@ -38,6 +38,12 @@
 namespace korv {
 
 class CommControl;
+
+// Why the server cannot start on its job queue file, as its start-up box
+// says it: the file met at `file` (not found, not a file, unreadable, with
+// `readError` the runtime error number of its reading, 0 when it was read)
+// or its FileVersion `version`, which must be 1; empty when it can start.
+std::string JobQueueFileRefusal(std::string_view file, int readError, double version);
 class DncServer;
 struct PortFile;
 struct FilterRun;

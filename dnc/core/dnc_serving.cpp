@@ -14,6 +14,7 @@
 #include "dnc/core/machine_types.h"
 #include "dnc/core/port_files.h"
 #include "dnc/core/tape_lines.h"
+#include "jobqueue/store/job_entry.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
@@ -208,19 +209,11 @@ int16_t DncServer::GetProgram(std::string& programName, const std::string& queue
     // A job queue file that could not be read (its error is logged) does
     // not say the program is missing.
     if (value.empty()) return ini_.errorCount() > 0 ? kProgramFileError : kProgramNotInQueue;
-    size_t c1 = value.find(',');
-    tapePath = value.substr(0, c1);
-    if (c1 != std::string::npos) {
-      size_t c2 = value.find(',', c1 + 1);
-      job.transmissions = AtoiIntC(value.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1));
-      if (c2 != std::string::npos) {
-        size_t c3 = value.find(',', c2 + 1);
-        if (c3 != std::string::npos) {
-          job.hasAvlName = true;
-          job.avlName = TrimApiBuffer(value.substr(c3 + 1));
-        }
-      }
-    }
+    ParsedJobValue parsed = ParseJobValue(value);
+    tapePath = JobValueTapePath(value);
+    job.transmissions = parsed.transmissions;
+    job.hasAvlName = parsed.dirType == kJobDirAvl;
+    if (job.hasAvlName) job.avlName = std::move(parsed.avlName);
     job.fromQueue = true;
     job.queue = queueName;
     job.key = programName;

@@ -1,10 +1,9 @@
 #include "jobqueue/store/job_entry.h"
 
+#include <algorithm>
 #include <cctype>
 
-#include "jobqueue/store/large_ini.h"
 #include "jobqueue/store/program_path.h"
-#include "platform/forms/runtime/job_line.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/path_name.h"
 #include "platform/text/ansi_case.h"
@@ -16,31 +15,20 @@ namespace {
 
 bool IsStorable(std::string_view text) { return IsStorableJobField(text); }
 
-int16_t ToInt16(long v) {
-  if (v > 32767) return 32767;
-  if (v < -32768) return -32768;
-  return static_cast<int16_t>(v);
-}
-
 }  // namespace
 
-bool IsStorableJobField(std::string_view text) {
-  for (char ch : text) {
-    if (ch == ',' || ch == '\r' || ch == '\n' || ch == '\0') return false;
-  }
-  return true;
+int16_t EntryTransmissions(const ParsedJobValue& parsed) {
+  return static_cast<int16_t>(std::clamp(parsed.transmissions, -32768, 32767));
 }
 
-bool IsStorableJobName(std::string_view name) {
-  return IsStorableKey(name) && name.find('\xA0') == std::string_view::npos;
-}
+std::string_view JobValueTapePath(std::string_view value) { return value.substr(0, value.find(',')); }
 
 ParsedJobValue ParseJobValue(std::string_view value) {
   ParsedJobValue out;
   if (value.empty()) return out;
   out.drive = std::string(1, value[0]);
   size_t firstComma = value.find(',');
-  std::string_view path = value.substr(0, firstComma);
+  std::string_view path = JobValueTapePath(value);
   // A tape of the tree's USER branch (a production or an AVL directory)
   // keeps its directory; any other path is a Free job's folder and file.
   const std::optional<DataTreeParts> parts = ParseDataTreePath(path);
@@ -64,7 +52,7 @@ ParsedJobValue ParseJobValue(std::string_view value) {
   if (firstComma == std::string_view::npos) return out;
   std::string_view rest = value.substr(firstComma + 1);
   size_t second = rest.find(',');
-  out.transmissions = ToInt16(AtoiC(rest.substr(0, second)));
+  out.transmissions = AtoiIntC(rest.substr(0, second));
   if (second == std::string_view::npos) return out;
   rest = rest.substr(second + 1);
   size_t third = rest.find(',');
@@ -100,8 +88,9 @@ std::string FormatJobValue(const JobEntry& entry, std::string_view rootDir) {
       return "";
   }
   if (path.empty()) return "";
-  return JobLineValue(path, entry.transmissions, entry.timeStamp,
-                      entry.dirType == kJobDirAvl ? std::optional<std::string_view>(entry.avlName) : std::nullopt);
+  std::string value = JobLineValue(path, entry.transmissions, entry.timeStamp,
+                                   entry.dirType == kJobDirAvl ? std::optional<std::string_view>(entry.avlName) : std::nullopt);
+  return IsStorableJobValue(value) ? value : std::string();
 }
 
 }  // namespace korv

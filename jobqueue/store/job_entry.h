@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/forms/runtime/job_line.h"
+
 namespace korv {
 
 enum JobDirType : int16_t { kJobDirNormal = 0, kJobDirAvl = 1, kJobDirFree = 2 };
@@ -28,30 +30,33 @@ struct ParsedJobValue {
   int16_t dirType = kJobDirNormal;
   std::string directory;
   std::string tapeFile;  // lower-cased
-  int16_t transmissions = 0;
+  int transmissions = 0;  // as the value holds it; a JobEntry holds EntryTransmissions
   std::string timeStamp;
   std::string avlName;
 };
 
+// The transmissions of a parsed value as a JobEntry holds them: held at the
+// nearest limit of its 16 bits.
+int16_t EntryTransmissions(const ParsedJobValue& parsed);
+
+// The tape's path as a job's value holds it: up to its first comma.
+std::string_view JobValueTapePath(std::string_view value);
+
+
+// The one reading of a job's value, for every program that reads one.
 // Fields are taken exactly from the character after their comma (so the
 // CAD programs' ", 0, stamp" keeps the blank before the stamp); the
-// transmissions are read as a number after blanks.
+// transmissions are read as a number after blanks (AtoiIntC); a fourth
+// field is the AVL name, trimmed.
 ParsedJobValue ParseJobValue(std::string_view value);
 
 // The value written for `entry` with the data-tree root `rootDir` (the
 // NestRootDir setting, e.g. "\vendrake"): Normal jobs
 // d:<root>\user\prod\<dir>\tape\<file>, AVL jobs d:\nest\user\<dir>\tape\<file>
 // and the AVL name, Free jobs d:<dir>\<file>. Empty when a field cannot be
-// stored: a comma, line break or NUL in it, or a Normal or AVL directory
-// (or any tape file) that is not a plain name.
+// stored: a field IsStorableJobField refuses, a Normal or AVL directory
+// (or any tape file) that is not a plain name, or a value longer than
+// every reader takes (IsStorableJobValue).
 std::string FormatJobValue(const JobEntry& entry, std::string_view rootDir);
-
-// Whether a job name reads back as the key it was written as: a key of the
-// job queue file (IsStorableKey) that holds no no-break space, which
-// brackets the name in the job list.
-bool IsStorableJobName(std::string_view name);
-// Whether a field of a job's value (a directory or a tape file) keeps its
-// place in the value: no comma, line break or NUL.
-bool IsStorableJobField(std::string_view text);
 
 }  // namespace korv

@@ -19,11 +19,8 @@ std::string DefaultJobQueueFile(const JobQueueConfig& c) {
 // What the file can hold: a job name, drive, directory and tape, in a queue
 // whose name makes a section, under a name that makes a key.
 bool StorableEntry(const JobEntry& entry) {
-  if (entry.jobName.empty() || entry.drive.empty() || entry.directory.empty() || entry.tapeFile.empty()) return false;
-  if (entry.queueName.empty() || entry.queueName.find_first_of(std::string_view("[]\r\n\0", 5)) != std::string::npos) {
-    return false;
-  }
-  return entry.jobName.find_first_of(std::string_view("=[]\r\n\0", 6)) == std::string::npos;
+  if (entry.drive.empty() || entry.directory.empty() || entry.tapeFile.empty()) return false;
+  return IsStorableQueueName(entry.queueName) && IsStorableJobName(entry.jobName);
 }
 
 void MakeCurrentJob(JobQueueStore& store, const JobEntry& entry, int16_t dirType) {
@@ -63,7 +60,7 @@ bool ReadJobEntry(JobQueueStore& store, JobEntry& entry) {
   entry.dirType = parsed.dirType;
   entry.directory = parsed.directory;
   entry.tapeFile = parsed.tapeFile;
-  entry.transmissions = parsed.transmissions;
+  entry.transmissions = EntryTransmissions(parsed);
   entry.timeStamp = parsed.timeStamp;
   entry.avlName = parsed.avlName;
   return true;
@@ -113,7 +110,7 @@ WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened,
       written.directory = file.directory;
       written.tapeFile = file.tapeFile;
       written.avlName = file.avlName;
-      written.transmissions = file.transmissions;
+      written.transmissions = EntryTransmissions(file);
       written.timeStamp = file.timeStamp;
     }
     written.jobName = edited.jobName;

@@ -16,6 +16,7 @@
 #include "platform/fs/regular_file.h"
 #include "platform/fs/write_protection.h"
 #include "formshared/text_procedures.h"
+#include "platform/forms/runtime/job_line.h"
 #include "platform/forms/runtime/runtime_errors.h"
 
 namespace korv {
@@ -376,7 +377,7 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
   if (err == kErrFileNotFound) {
     Error("LWPPIni", file, 1, err);
     Log("**** Creating Empty File");
-    bytes = "\r\n";
+    bytes = kNewJobQueueFileText;
   } else if (err != 0 || readFailed) {
     if (err == 0) err = kErrDeviceIo;
     Error("LWPPIni", file, 1, err);

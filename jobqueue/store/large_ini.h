@@ -9,6 +9,9 @@
 // "[NAME]" and a key line must start with exactly "KEY=". A section ends at
 // the next line that starts with "[".
 //
+// A writer that finds no file creates it as the current version of the job
+// queue file (kNewJobQueueFileText) before its change.
+//
 // Writers hold the file's advisory lock for the whole read-modify-write and
 // replace the file through a unique temporary file; readers need no lock.
 // Errors are written to the transaction log and never shown; the caller

@@ -1,13 +1,11 @@
 // The finished tape's entry in its machine's queue of the job queue file,
 // and the check whether a program id is already queued for another tape.
+#include "common/settings/job_queue_value.h"
 #include "common/settings/own_ini.h"
 #include "common/settings/settings.h"
 #include "common/model/element.h"
 #include "nest/postproc/nest_post_processor.h"
-#include "platform/clock/clock.h"
-#include "platform/forms/runtime/date_time.h"
 #include "platform/forms/runtime/job_line.h"
-#include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
@@ -15,19 +13,8 @@ namespace korv {
 
 namespace {
 
-constexpr const char* kQueueFailedText = "Can't add the tape to the job queue\n%s\n%s";
+constexpr const char* kQueueFailedText = "Can't add the tape %s to the job queue\n%s\n%s";
 constexpr const char* kQueueCaption = "Post Processing";
-
-// A queue name or job name holding one of these would change what the
-// lines of the queue file mean.
-bool BreaksQueueName(std::string_view text) {
-  return text.empty() || text.find_first_of(std::string_view("\r\n\0=[]", 6)) != std::string_view::npos;
-}
-
-// The value is split at commas by every reader of the file.
-bool BreaksQueuePath(std::string_view text) {
-  return text.empty() || text.find_first_of(std::string_view("\r\n\0,", 4)) != std::string_view::npos;
-}
 
 }  // namespace
 
@@ -50,7 +37,7 @@ std::string NestPostProcessor::JobQueueFilePath() {
 
 int NestPostProcessor::IsProgIDQueued(std::string_view progID) {
   if (output.toJobQueue == 0) return 0;
-  if (BreaksQueueName(progID) || BreaksQueueName(settings.jobQName)) return 0;
+  if (!IsStorableJobName(StoredIniKey(progID)) || !IsStorableQueueName(settings.jobQName)) return 0;
   const std::filesystem::path file = HostPathFor(JobQueueFilePath());
   if (file.empty()) return 0;
   char value[256] = {};
@@ -70,20 +57,20 @@ int NestPostProcessor::AddJobQueueEntry() {
   const std::string queueFile = JobQueueFilePath();
   const std::string progID = nest_ != nullptr ? std::string(nest_->nest.programId) : std::string();
   auto fail = [&](const std::string& why) {
-    Ask(FormatC(kQueueFailedText, queueFile.c_str(), why.c_str()), kQueueCaption, MB_OK | MB_ICONSTOP);
+    Ask(FormatC(kQueueFailedText, tapePath.c_str(), queueFile.c_str(), why.c_str()), kQueueCaption,
+        MB_OK | MB_ICONSTOP);
     return 0;
   };
-  if (BreaksQueueName(settings.jobQName) || BreaksQueueName(progID) || BreaksQueuePath(tapePath)) {
+  if (!IsStorableQueueName(settings.jobQName) || !IsStorableJobName(StoredIniKey(progID)) ||
+      !IsStorableJobField(tapePath)) {
     return fail("The queue name, program id or tape path cannot be stored in the job queue file.");
   }
   const std::filesystem::path file = HostPathFor(queueFile);
   if (file.empty()) return fail("The job queue file cannot be reached.");
-  // A file with a version other than 0 takes the time stamp, after a blank.
-  std::optional<std::string> stamp;
-  if (GetPrivateProfileInt("System", "FileVersion", 0, file) != 0) stamp = " " + JobStamp(LocalNow());
-  const std::string value = JobLineValue(tapePath, 0, stamp);
   std::string error;
-  if (WriteIniValue(settings.jobQName, progID, value, file, &error) != 1) return fail(error);
+  const std::string value = NewJobQueueValue(tapePath, file);
+  if (!IsStorableJobValue(value)) return fail("The tape path is too long for the job queue file.");
+  if (WriteIniValue(settings.jobQName, progID, value, file, &error, kNewJobQueueFileText) != 1) return fail(error);
   return 1;
 }
 

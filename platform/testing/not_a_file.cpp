@@ -1,4 +1,5 @@
 #include "platform/testing/not_a_file.h"
+#include "platform/testing/test_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,6 +50,22 @@ std::vector<FileStandIn> FileStandIns() {
     standIns.push_back({NotAFileName(kind), [kind](const std::filesystem::path& p) { PlaceNotAFile(p, kind); }, false});
   }
   standIns.push_back({"a file whose reads fail", PlaceUnreadableFile, true});
+  return standIns;
+}
+
+std::vector<FileStandIn> UnwritableStandIns(const std::string& text) {
+  std::vector<FileStandIn> standIns;
+  standIns.push_back({"a read-only file",
+                      [text](const std::filesystem::path& p) {
+                        WriteFileBytes(p, text);
+                        std::filesystem::permissions(p, std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::group_read |
+                                                            std::filesystem::perms::others_read);
+                      },
+                      false});
+  for (NotAFile kind : kNotAFileKinds) {
+    standIns.push_back({NotAFileName(kind), [kind](const std::filesystem::path& p) { PlaceNotAFile(p, kind); }, false});
+  }
   return standIns;
 }
 

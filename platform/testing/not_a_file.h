@@ -36,6 +36,10 @@ struct FileStandIn {
 };
 std::vector<FileStandIn> FileStandIns();
 
+// What may stand where a program writes a file it then cannot write: a
+// file marked read-only holding `text`, then each thing that is no file.
+std::vector<FileStandIn> UnwritableStandIns(const std::string& text);
+
 // Runs `open` and answers whether it waited on the named pipe at `pipe` (if
 // it is one). Once `deadline` has passed, a reader held on the pipe is let
 // go: the pipe is opened for writing and closed, the reader finds it empty,

@@ -12,6 +12,7 @@
 #include "common/settings/settings_ui.h"
 #include "common/settings/user_settings.h"
 #include "common/tests/settings/test_install.h"
+#include "platform/testing/not_a_file.h"
 #include "platform/testing/test_files.h"
 
 namespace korv {
@@ -245,6 +246,27 @@ TEST_F(SettingsTest, SystemKeysAndTheirRules) {
   EXPECT_EQ(c.site.UserNumber, 1);
   EXPECT_EQ(c.site.ActiveEntities, 256);
   EXPECT_EQ(c.userSettingsFile, "c:\\shop\\network\\user1\\nestuser.ini");
+}
+
+// The post-processors offer the job queue whenever the site keeps one: a
+// queue file they cannot write is theirs to report when they write the
+// entry, not a reason to leave the queue out without a word.
+TEST_F(SettingsTest, TheJobQueueIsOfferedWheneverSomethingIsInItsPlace) {
+  const std::filesystem::path queue = install.driveC() / "nest" / "system" / "jobqueue.dat";
+  std::filesystem::create_directories(queue.parent_path());
+  std::filesystem::remove_all(queue);
+  ReadConfiguration();
+  EXPECT_FALSE(ProgramConfiguration().system.JobQueueFileExists) << "no file";
+  WriteFileBytes(queue, "[System]\r\nFileVersion=1\r\n");
+  ReadConfiguration();
+  EXPECT_TRUE(ProgramConfiguration().system.JobQueueFileExists) << "a file";
+  for (const korv::testing::FileStandIn& standIn : korv::testing::UnwritableStandIns("[System]\r\n")) {
+    std::filesystem::remove_all(queue);
+    standIn.place(queue);
+    ReadConfiguration();
+    EXPECT_TRUE(ProgramConfiguration().system.JobQueueFileExists) << standIn.name;
+  }
+  std::filesystem::remove_all(queue);
 }
 
 TEST_F(SettingsTest, SerialLinesAndTheirFlowControl) {

@@ -6,6 +6,9 @@
 #include "platform/forms/runtime/date_time.h"
 #include "platform/process/process.h"
 #include "platform/profile/profile.h"
+#include "platform/testing/not_a_file.h"
+
+#include <filesystem>
 
 namespace korv {
 namespace {
@@ -306,6 +309,29 @@ TEST_F(PostBaseTest, QueueValuesForBothFileVersions) {
   EXPECT_EQ(pp->AddJobQueueEntry(), 1);
   EXPECT_FALSE(std::filesystem::exists(tree.QueueFile())) << "a missing queue file takes no entry";
   EXPECT_EQ(pp->IsProgIDQueued("77"), 0);
+}
+
+// A queue file that is there but cannot take the entry (read-only, no file
+// at all) is told with the tape that was written and is not queued; only a
+// site without a queue file takes no entry without a word.
+TEST_F(PostBaseTest, AQueueFileThatCannotTakeTheEntryIsToldWithTheTape) {
+  for (const testing::FileStandIn& standIn : testing::UnwritableStandIns("[System]\r\nFileVersion=1\r\n")) {
+    SCOPED_TRACE(standIn.name);
+    std::filesystem::remove_all(tree.QueueFile());
+    standIn.place(tree.QueueFile());
+    ui.messages.boxes.clear();
+    auto pp = Driver("");
+    pp->SetProgID("77");
+    EXPECT_EQ(pp->AddJobQueueEntry(), 0);
+    ASSERT_EQ(ui.messages.boxes.size(), 1u);
+    EXPECT_EQ(ui.messages.boxes[0].caption, "Post Processing");
+    EXPECT_EQ(ui.messages.boxes[0].text.rfind("Can't add the tape C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP "
+                                              "to the job queue\n",
+                                              0),
+              0u)
+        << ui.messages.boxes[0].text;
+  }
+  std::filesystem::remove_all(tree.QueueFile());
 }
 
 TEST_F(PostBaseTest, FixtureQueueFilesOfBothVersionsTakeTheEntryByteForByte) {

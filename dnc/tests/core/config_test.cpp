@@ -2,6 +2,12 @@
 
 #include "dnc/tests/core/dnc_fixture.h"
 
+#include <functional>
+#include <vector>
+
+#include "jobqueue/store/job_queue_store.h"
+#include "platform/testing/not_a_file.h"
+
 namespace korv::dnctest {
 namespace {
 
@@ -171,21 +177,33 @@ TEST_F(ConfigTest, DetectPriorityKeys) {
 }
 
 TEST_F(ConfigTest, JobQueueVersionDecidesWhetherTheServerRuns) {
+  const std::string named = "JOBQUEUE.DAT (c:\\vendrake\\system\\jobqueue.dat)";
   struct Case {
-    const char* dat;  // nullptr: no job queue file
+    std::string what;
+    std::function<void(const std::filesystem::path&)> place;  // none: no job queue file
     bool runs;
     std::string message;
-  } cases[] = {
-      {"[System]\r\nFileVersion=1.0\r\n", true, ""},
-      {"[System]\r\nFileVersion=2\r\n", false, "JOBQUEUE.DAT is not compatible with this version of DNC Server."},
-      {nullptr, false,
-       "JOBQUEUE.DAT is not compatible with this version of DNC Server. Try running Job Queue Manager first."},
   };
+  std::vector<Case> cases = {
+      {"version 1.0", [this](auto&) { WriteJobQueue("[System]\r\nFileVersion=1.0\r\n"); }, true, ""},
+      {"version 2", [this](auto&) { WriteJobQueue("[System]\r\nFileVersion=2\r\n"); }, false,
+       "JOBQUEUE.DAT is not compatible with this version of DNC Server."},
+      {"no version", [this](auto&) { WriteJobQueue("[Burny]\r\n1=c:\\a.tap, 0\r\n"); }, false,
+       "JOBQUEUE.DAT is not compatible with this version of DNC Server. Try running Job Queue Manager first."},
+      {"no file", nullptr, false, named + " was not found. Try running Job Queue Manager first."},
+  };
+  // Whatever stands in the file's place is named as what it is, not as a
+  // file of another version.
+  for (const testing::FileStandIn& standIn : testing::FileStandIns()) {
+    cases.push_back({standIn.name, standIn.place, false,
+                     standIn.unreadable ? named + " cannot be read (error 57)." : named + " is not a file."});
+  }
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     host_ = RecordingHost();
     std::filesystem::path dat = DriveC() / "vendrake" / "system" / "jobqueue.dat";
-    std::filesystem::remove(dat);
-    if (c.dat) WriteJobQueue(c.dat);
+    std::filesystem::remove_all(dat);
+    if (c.place) c.place(dat);
     WriteSettings("");
     EXPECT_EQ(Load(), c.runs);
     EXPECT_EQ(host_.ended, !c.runs);
@@ -195,6 +213,25 @@ TEST_F(ConfigTest, JobQueueVersionDecidesWhetherTheServerRuns) {
       EXPECT_EQ(host_.boxes.boxes[0].caption, "DNC Server");
     }
   }
+}
+
+// The job queue manager's Add on a job queue file removed by hand makes the
+// file again at the version the server serves.
+TEST_F(ConfigTest, AJobQueueFileTheManagerMakesAgainIsOneTheServerStartsOn) {
+  const std::filesystem::path dat = DriveC() / "vendrake" / "system" / "jobqueue.dat";
+  std::filesystem::remove(dat);
+  JobQueueConfig config;
+  config.homeDrive = "c:";
+  config.rootDir = "\\vendrake";
+  config.logLine = [](int, const std::string&) {};
+  JobQueueStore store(config);
+  JobEntry job{"42", "Burny", "c", kJobDirNormal, "J", "a.tap", 0, "261213115906", ""};
+  ASSERT_EQ(WriteJobEntry(store, job), WriteJobResult::Written);
+  EXPECT_EQ(testing::ReadFileBytes(dat),
+            "\r\n[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n42=c:\\vendrake\\user\\prod\\J\\tape\\a.tap, 0,261213115906\r\n");
+  WriteSettings("");
+  EXPECT_TRUE(Load());
+  EXPECT_TRUE(host_.boxes.boxes.empty());
 }
 
 TEST_F(ConfigTest, MissingSettingsGiveASingleServerOnCom1) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/tests/store/store_fixture.h"
 #include "platform/clock/clock.h"
@@ -30,12 +32,15 @@ TEST(ParseJobValue, ReadsEveryDirectoryForm) {
       {std::string("c:\\nest\\USER\\PROD\\J2\\TAPE\\P1.TAP, 0, ") + S, {"c", kJobDirNormal, "J2", "p1.tap", 0, std::string(" ") + S, ""}},
       {"c:\\vendrake\\user\\prod\\J3\\tape\\n.tap, 12", {"c", kJobDirNormal, "J3", "n.tap", 12, "", ""}},
       {std::string("d:\\nest\\user\\c12\\tape\\f3.tap, 2,") + S + ",  NAME\0\0  ", {"d", kJobDirAvl, "c12", "f3.tap", 2, S, "NAME"}},
-      // Counts no 16-bit number holds read as its nearest limit; texts that
-      // are no count read as the number they start with.
+      // Counts no int holds read as its nearest limit (a job entry holds
+      // 16 bits of it, below); texts that are no count read as the number
+      // they start with.
       {std::string("c:\\vendrake\\user\\prod\\J\\tape\\n.tap, 99999999999999999999,") + S,
-       {"c", kJobDirNormal, "J", "n.tap", 32767, S, ""}},
+       {"c", kJobDirNormal, "J", "n.tap", 2147483647, S, ""}},
       {std::string("c:\\vendrake\\user\\prod\\J\\tape\\n.tap,-2147483649,") + S,
-       {"c", kJobDirNormal, "J", "n.tap", -32768, S, ""}},
+       {"c", kJobDirNormal, "J", "n.tap", -2147483647 - 1, S, ""}},
+      {std::string("c:\\vendrake\\user\\prod\\J\\tape\\n.tap, 40000,") + S,
+       {"c", kJobDirNormal, "J", "n.tap", 40000, S, ""}},
       {std::string("c:\\vendrake\\user\\prod\\J\\tape\\n.tap, 1.7e38,") + S, {"c", kJobDirNormal, "J", "n.tap", 1, S, ""}},
       {std::string("c:\\vendrake\\user\\prod\\J\\tape\\n.tap, nan,") + S, {"c", kJobDirNormal, "J", "n.tap", 0, S, ""}},
       // Only "A" to "Z" are lower-cased: a name in UTF-8 or in the Windows
@@ -54,6 +59,8 @@ TEST(ParseJobValue, ReadsEveryDirectoryForm) {
     EXPECT_EQ(got.transmissions, c.want.transmissions) << c.value;
     EXPECT_EQ(got.timeStamp, c.want.timeStamp) << c.value;
     EXPECT_EQ(got.avlName, c.want.avlName) << c.value;
+    // A job entry holds the count in 16 bits, at their nearest limit.
+    EXPECT_EQ(EntryTransmissions(got), std::clamp(c.want.transmissions, -32768, 32767)) << c.value;
   }
 }
 
@@ -147,6 +154,14 @@ TEST_F(JobQueueStoreTest, WritesAndReadsJobsInTheQueueFile) {
       {"1", "Burny", "c", kJobDirNormal, "..", "a.tap", 0, S, ""},
       {"1", "", "c", kJobDirNormal, "J", "a.tap", 0, S, ""},
       {"1", "Bur]ny", "c", kJobDirNormal, "J", "a.tap", 0, S, ""},
+      // What another reader of the file would not find again: a name the
+      // list's brackets or a key's trimming would change, a queue whose
+      // header the CAD programs' reader spells otherwise, a value longer
+      // than they read.
+      {"12 ", "Burny", "c", kJobDirNormal, "J", "a.tap", 0, S, ""},
+      {"1\xA0", "Burny", "c", kJobDirNormal, "J", "a.tap", 0, S, ""},
+      {"1", "Bur = ny", "c", kJobDirNormal, "J", "a.tap", 0, S, ""},
+      {"1", "Burny", "c", kJobDirFree, "\\" + std::string(250, 'd'), "a.tap", 0, S, ""},
   };
   for (JobEntry& e : refused) EXPECT_EQ(WriteJobEntry(store, e), WriteJobResult::Refused) << e.jobName;
   EXPECT_EQ(ReadFileBytes(queueFile_), before);

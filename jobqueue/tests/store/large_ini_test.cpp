@@ -174,7 +174,9 @@ TEST(LWPPIni, MissingFileIsCreatedAndLogged) {
   const std::string file = (dir / "jobqueue.dat").string();
   LoggedIni logged;
   EXPECT_EQ(logged.ini.LWPPIni("Burny", "42", "c:\\x.tap, 0,S", file), 16);
-  EXPECT_EQ(ReadFileBytes(file), "\r\n\r\n[Burny]\r\n42=c:\\x.tap, 0,S\r\n");
+  // Made as the current version of the job queue file, which the DNC
+  // server serves.
+  EXPECT_EQ(ReadFileBytes(file), "\r\n[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n42=c:\\x.tap, 0,S\r\n");
   EXPECT_EQ(logged.lines, (std::vector<std::string>{"-1 **** LWPPIni(" + file + "), Point 1 Error 53",
                                                     "-1 **** Creating Empty File"}));
 }

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 
+#include "jobqueue/manager/job_list_line.h"
 #include "jobqueue/store/job_queue_store.h"
 #include "nest/tests/postproc/post_fixture.h"
 #include "platform/clock/calendar.h"
 #include "platform/clock/clock.h"
 #include "platform/forms/runtime/date_time.h"
 #include "platform/process/process.h"
+#include "platform/testing/not_a_file.h"
 
 namespace korv {
 namespace {
@@ -138,6 +142,117 @@ TEST_F(QueueAndAuxiliaryTest, EntriesAddedBesideTheJobQueueManagerAreAllKept) {
         << i;
     EXPECT_NE(queue.find("\r\nW" + std::to_string(i) + "="), std::string::npos) << i;
   }
+}
+
+// A queue file that is there but cannot take the entry (read-only, no file
+// at all) fails the run with a box that names the tape written.
+TEST_F(QueueAndAuxiliaryTest, AQueueFileThatCannotTakeTheEntryIsToldWithTheTape) {
+  for (const testing::FileStandIn& standIn : testing::UnwritableStandIns("[System]\r\nFileVersion=1\r\n")) {
+    SCOPED_TRACE(standIn.name);
+    std::filesystem::remove_all(QueueFile());
+    standIn.place(QueueFile());
+    auto pp = Finished("");
+    ui.ForgetTold();
+    EXPECT_EQ(pp->AddJobQueueEntry(), 0);
+    const std::vector<std::string> told = ui.Told();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("Post Processing|Can't add the tape c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP to the "
+                            "job queue\nc:\\nest\\system\\jobqueue.dat\n",
+                            0),
+              0u)
+        << told[0];
+  }
+  std::filesystem::remove_all(QueueFile());
+}
+
+// A queue file removed by hand since the program started is made again at
+// the current version, which the DNC server serves, and the job stamped.
+TEST_F(QueueAndAuxiliaryTest, ARemovedQueueFileIsMadeAgainAtTheCurrentVersion) {
+  std::filesystem::remove(QueueFile());
+  auto pp = Finished("JobQName=PLASMA1\r\n");
+  EXPECT_EQ(pp->AddJobQueueEntry(), 1);
+  EXPECT_EQ(testing::ReadFileBytes(QueueFile()), "\r\n[System]\r\nFileVersion=1\r\n\r\n[PLASMA1]\r\n"
+                                                 "1234=c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP, 0, " +
+                                                     JobStamp(LocalFromEpoch(kMoment)) + "\r\n");
+}
+
+// The program id is queued under the characters the file keeps of it (a
+// number padded with blanks under its characters); one that the job queue
+// manager could not find again in its list (character 160 brackets names
+// there) is refused here, with the post's box.
+TEST_F(QueueAndAuxiliaryTest, AProgramIdIsQueuedOnlyUnderANameEveryReaderFindsAgain) {
+  struct Case {
+    std::string id;
+    std::string line;  // empty: refused
+  } cases[] = {
+      {"   AB12", "\r\nAB12=c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP, 0, "},
+      {"\xC3\xA9t\xC3\xA9", "\r\n\xC3\xA9t\xC3\xA9=c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP, 0, "},
+      {"\xC3\xA0", ""},
+      {";12", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");
+    SetNestProgramId(header, c.id.c_str());
+    auto pp = Finished("");
+    ui.ForgetTold();
+    const std::string queue = [&] {
+      EXPECT_EQ(pp->AddJobQueueEntry(), c.line.empty() ? 0 : 1);
+      return testing::ReadFileBytes(QueueFile());
+    }();
+    if (c.line.empty()) {
+      EXPECT_EQ(queue, "[System]\r\nFileVersion=1\r\n");
+      ASSERT_EQ(ui.Told().size(), 1u);
+      EXPECT_NE(ui.Told()[0].find("The queue name, program id or tape path cannot be stored in the job queue file."),
+                std::string::npos);
+    } else {
+      EXPECT_NE(queue.find(c.line), std::string::npos) << queue;
+      EXPECT_TRUE(ui.Told().empty());
+    }
+  }
+}
+
+// Program ids that together hold every byte from 0x80 to 0xFF but 160
+// (refused above), each as long as a nest keeps one, queued by the post:
+// each is listed by the job queue manager under that name whichever way it
+// reads the queue, opened and written back by its editor, and deleted.
+TEST_F(QueueAndAuxiliaryTest, ProgramIdsOfEveryHighByteGoOnThroughTheJobQueueManager) {
+  std::vector<std::string> ids(1);
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    if (b == 0xA0) continue;
+    if (ids.back().size() == kNestTextLength) ids.emplace_back();
+    ids.back() += static_cast<char>(b);
+  }
+  for (const std::string& id : ids) {
+    SCOPED_TRACE(::testing::PrintToString(id));
+    testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");
+    SetNestProgramId(header, id);
+    auto pp = Finished("JobQName=PLASMA1\r\n");
+    ASSERT_EQ(pp->AddJobQueueEntry(), 1);
+    JobQueueStore store(Store());
+    store.currentQueue = "PLASMA1";
+    for (bool speedRead : {false, true}) {
+      const std::vector<std::string> lines = ReadQueueJobLines(store, "JN TN", speedRead);
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(JobNameOfLine(lines[0]), id) << (speedRead ? "read in one pass" : "read key by key");
+    }
+    JobEntry opened;
+    opened.jobName = id;
+    ASSERT_TRUE(ReadJobEntry(store, opened));
+    EXPECT_EQ(opened.tapeFile, "plate7.tap");
+    opened.queueName = "PLASMA1";
+    JobEntry edited = opened;
+    edited.transmissions = 2;
+    ASSERT_EQ(WriteEditedJobEntry(store, opened, edited, id), WriteJobResult::Written);
+    JobEntry reread;
+    reread.jobName = id;
+    ASSERT_TRUE(ReadJobEntry(store, reread));
+    EXPECT_EQ(reread.transmissions, 2);
+    store.ini().LWPPIni("PLASMA1", id, "", store.jobQueueFile());
+    EXPECT_TRUE(store.ini().lastWriteSucceeded());
+    EXPECT_FALSE(ReadJobEntry(store, reread));
+  }
+  EXPECT_EQ(ids.size(), 10u);
 }
 
 TEST_F(QueueAndAuxiliaryTest, TheAuxiliaryCopyLeavesOutTheFirstHeaderLineWhenAsked) {

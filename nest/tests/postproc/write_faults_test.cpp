@@ -100,7 +100,11 @@ TEST_F(PostWriteFaults, TheTapeItsCopyAndItsQueueEntryAreEachTheOldOrTheNewOne) 
     } else if (name == "1234.TAP") {
       EXPECT_EQ(told, "Create Auxiliary Tape|Can't create file\nC:\\AUX\\1234.TAP");
     } else {
-      EXPECT_EQ(told.rfind("Post Processing|Can't add the tape to the job queue\n", 0), 0u) << told;
+      EXPECT_EQ(told.rfind("Post Processing|Can't add the tape c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP to the job "
+                           "queue\n",
+                           0),
+                0u)
+          << told;
     }
   };
   const testing::WriteFaultFigures figures = testing::SweepWriteFaults(writer);

@@ -1,6 +1,15 @@
 #include "platform/forms/runtime/job_line.h"
 
 namespace korv {
+namespace {
+
+constexpr std::string_view kLineBreaksAndNul("\r\n\0", 3);
+
+bool Holds(std::string_view text, std::string_view characters) {
+  return text.find_first_of(characters) != std::string_view::npos;
+}
+
+}  // namespace
 
 std::string JobLineValue(std::string_view tapePath, long transmissions, std::optional<std::string_view> stamp,
                          std::optional<std::string_view> libraryName) {
@@ -15,6 +24,23 @@ std::string JobLineValue(std::string_view tapePath, long transmissions, std::opt
     value += *libraryName;
   }
   return value;
+}
+
+bool IsStorableQueueName(std::string_view name) {
+  return !name.empty() && !Holds(name, kLineBreaksAndNul) && !Holds(name, "[]=");
+}
+
+bool IsStorableJobName(std::string_view name) {
+  if (name.empty() || Holds(name, kLineBreaksAndNul) || Holds(name, "=[]\xA0")) return false;
+  const char first = name.front();
+  return first != ';' && first != ' ' && first != '\t' && name.back() != ' ';
+}
+
+bool IsStorableJobField(std::string_view text) { return !Holds(text, kLineBreaksAndNul) && !Holds(text, ","); }
+
+bool IsStorableJobValue(std::string_view value) {
+  if (value.size() > kJobValueLimit || Holds(value, kLineBreaksAndNul)) return false;
+  return value.empty() || (value.front() != ' ' && value.front() != '\'' && value.front() != '"' && value.back() != ' ');
 }
 
 }  // namespace korv
