@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
-#include <utility>
 
 namespace korv {
 
@@ -116,8 +115,8 @@ void SocketControl::UpdateWatch() {
     case kSckConnecting: events = kIoWritable; break;
     case kSckConnected:
       if (RoomToReceive()) events = kIoReadable;
-      // Sent whole, SendComplete is on its way already.
-      if (!pending_.empty() && sendError_ == 0) events |= kIoWritable;
+      // A send the loop is about to make asks nothing of the system yet.
+      if ((!pending_.empty() || sendCompletePending_) && !sendQueued_) events |= kIoWritable;
       break;
     default: break;
   }
@@ -133,8 +132,7 @@ void SocketControl::Close() {
   received_.clear();
   pending_.clear();
   sendCompletePending_ = false;
-  announceQueued_ = false;
-  sendError_ = 0;
+  sendQueued_ = false;
   ++generation_;
 }
 
@@ -262,55 +260,22 @@ SocketError SocketControl::SendData(const std::string& data) {
   const bool queueWasEmpty = pending_.empty();
   pending_ += data;
   sendCompletePending_ = true;
-  if (queueWasEmpty && sendError_ == 0) {
-    // Events come from the loop, never from inside this call: a failure is
-    // reported there, as the finished send is.
-    int err = 0;
-    if (!SendWhatGoes(&err)) sendError_ = err;
-    if (pending_.empty() || sendError_ != 0) AnnounceSentSoon();
+  // Nothing waits before it: the loop sends it in its next pass without
+  // first asking the system whether the socket takes it, which it nearly
+  // always does, and raises SendComplete there when all of it went.
+  if (queueWasEmpty && !sendQueued_) {
+    sendQueued_ = true;
+    std::weak_ptr<SocketControl*> self = self_;
+    const std::uint64_t generation = generation_;
+    loop_.RunSoon([self, generation] {
+      auto alive = self.lock();
+      if (!alive || (*alive)->generation_ != generation) return;
+      (*alive)->sendQueued_ = false;
+      if ((*alive)->state_ == kSckConnected) (*alive)->WritePending();
+    });
   }
   UpdateWatch();
   return {};
-}
-
-bool SocketControl::SendWhatGoes(int* err) {
-  while (!pending_.empty()) {
-    ssize_t n = send(fd_, pending_.data(), pending_.size(), MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      if (errno == EINTR) continue;
-      *err = errno;
-      return false;
-    }
-    pending_.erase(0, static_cast<size_t>(n));
-  }
-  return true;
-}
-
-void SocketControl::AnnounceSentSoon() {
-  if (announceQueued_) return;
-  announceQueued_ = true;
-  std::weak_ptr<SocketControl*> self = self_;
-  const std::uint64_t generation = generation_;
-  loop_.RunSoon([self, generation] {
-    auto alive = self.lock();
-    if (!alive || (*alive)->generation_ != generation) return;
-    (*alive)->OnSentAnnounced();
-  });
-}
-
-void SocketControl::OnSentAnnounced() {
-  announceQueued_ = false;
-  if (state_ != kSckConnected) return;
-  if (sendError_ != 0) {
-    Fail(std::exchange(sendError_, 0));
-    return;
-  }
-  // More may have been queued since, and be waiting for the network.
-  if (!pending_.empty() || !sendCompletePending_) return;
-  sendCompletePending_ = false;
-  UpdateWatch();
-  if (onSendComplete_) onSendComplete_();
 }
 
 void SocketControl::SetReceiveLimit(size_t bytes) {
@@ -378,10 +343,15 @@ void SocketControl::AcceptIncoming() {
 }
 
 void SocketControl::WritePending() {
-  int err = 0;
-  if (!SendWhatGoes(&err)) {
-    Fail(err);
-    return;
+  while (!pending_.empty()) {
+    ssize_t n = send(fd_, pending_.data(), pending_.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      if (errno == EINTR) continue;
+      Fail(errno);
+      return;
+    }
+    pending_.erase(0, static_cast<size_t>(n));
   }
   if (pending_.empty() && sendCompletePending_) {
     sendCompletePending_ = false;

@@ -113,8 +113,9 @@ class SocketControl {
   // other control); this control must be closed.
   SocketError Accept(long requestId);
   // Queues data for the peer; SendComplete follows, from the loop, once all
-  // of it is sent. Data that nothing waits before goes to the network at
-  // once, so a line that fits costs one system call.
+  // of it is sent. Data that nothing waits before is sent in the loop's
+  // next pass without a wait for the socket: a line that fits costs one
+  // system call.
   SocketError SendData(const std::string& data);
   // Takes up to `maxLength` received bytes (all with -1).
   std::string GetData(long maxLength = -1);
@@ -125,10 +126,6 @@ class SocketControl {
   void OnReady(unsigned events);
   void ReadIncoming();
   void WritePending();
-  // Sends what goes without waiting; false with `err` on a failure.
-  bool SendWhatGoes(int* err);
-  void AnnounceSentSoon();
-  void OnSentAnnounced();
   void AcceptIncoming();
   void FinishConnect();
   void Fail(int err);
@@ -148,9 +145,8 @@ class SocketControl {
   std::string received_;
   std::string pending_;
   bool sendCompletePending_ = false;
-  // SendComplete, or the failure of a send, is on its way from the loop.
-  bool announceQueued_ = false;
-  int sendError_ = 0;
+  // A send of the loop's next pass is queued.
+  bool sendQueued_ = false;
   // Tasks queued on the loop find the control gone through it.
   std::shared_ptr<SocketControl*> self_ = std::make_shared<SocketControl*>(this);
   std::uint64_t generation_ = 0;

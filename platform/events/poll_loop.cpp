@@ -51,13 +51,11 @@ void PollLoop::RemoveTimer(TimerId timer) { timers_.erase(timer); }
 
 void PollLoop::RunSoon(std::function<void()> task) { soon_.push_back(std::move(task)); }
 
-int PollLoop::RunQueuedTasks(size_t count) {
+int PollLoop::RunQueuedTasks() {
   // What these tasks queue waits for the next pass, as a readiness they
-  // cause would. A pass run from inside a callback may have taken some.
-  count = std::min(count, soon_.size());
-  std::vector<std::function<void()>> now(std::make_move_iterator(soon_.begin()),
-                                         std::make_move_iterator(soon_.begin() + static_cast<std::ptrdiff_t>(count)));
-  soon_.erase(soon_.begin(), soon_.begin() + static_cast<std::ptrdiff_t>(count));
+  // cause would.
+  std::vector<std::function<void()>> now;
+  now.swap(soon_);
   for (auto& task : now) task();
   return static_cast<int>(now.size());
 }
@@ -92,9 +90,10 @@ int PollLoop::FireDueTimers(std::int64_t now) {
 }
 
 int PollLoop::RunOnce(int maxWaitMs) {
-  // The tasks of this pass are there already: nothing to wait for.
-  const size_t queued = soon_.size();
-  int wait = queued > 0 ? 0 : maxWaitMs;
+  // The tasks queued before the pass run first, as a descriptor's callback
+  // would have in the pass before; with them there is nothing to wait for.
+  int fired = RunQueuedTasks();
+  int wait = fired > 0 || !soon_.empty() ? 0 : maxWaitMs;
   const bool stepped = ClockIsStepped();
   if (!stepped && !timers_.empty()) {
     std::int64_t earliest = timers_.begin()->second.due;
@@ -111,7 +110,6 @@ int PollLoop::RunOnce(int maxWaitMs) {
     ids.push_back(id);
   }
 
-  int fired = 0;
   int ready = poll(fds.data(), fds.size(), wait);
   if (ready > 0) {
     for (size_t i = 0; i < fds.size(); ++i) {
@@ -126,7 +124,6 @@ int PollLoop::RunOnce(int maxWaitMs) {
       ++fired;
     }
   }
-  fired += RunQueuedTasks(queued);
   if (!stepped) fired += FireDueTimers(NowMs());
   return fired;
 }

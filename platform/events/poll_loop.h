@@ -33,10 +33,10 @@ class PollLoop : public EventLoop {
   std::int64_t NowMs() const override;
   void ProcessPendingEvents() override { RunOnce(0); }
 
-  // Waits up to `maxWaitMs` (-1: without limit) for a descriptor, or, on a
-  // clock that runs, for the next timer; then runs what is ready, and the
-  // tasks RunSoon queued before the call, on any clock. Returns the number
-  // of callbacks run.
+  // Runs the tasks RunSoon queued before the call, on any clock; waits up
+  // to `maxWaitMs` (-1: without limit; not at all after a task) for a
+  // descriptor, or, on a clock that runs, for the next timer; then runs
+  // what is ready. Returns the number of callbacks and tasks run.
   int RunOnce(int maxWaitMs);
   // Runs until `done` answers true or `maxWaitMs` of real time have passed
   // without it; true when `done` was reached.
@@ -58,7 +58,7 @@ class PollLoop : public EventLoop {
     std::shared_ptr<std::function<void()>> onTimer;
   };
   int FireDueTimers(std::int64_t now);
-  int RunQueuedTasks(size_t count);
+  int RunQueuedTasks();
 
   std::uint64_t nextId_ = 1;
   std::map<WatchId, Watch> watches_;
