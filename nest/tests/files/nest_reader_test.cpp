@@ -167,6 +167,9 @@ TEST_F(NestReaderTest, OlderVersionsGetTheirMissingMoves) {
     if (c.version == -1) {
       EXPECT_EQ(header->nest.materialNumber, 0);
       EXPECT_DOUBLE_EQ(header->nest.density, 7.85e-6);
+      // A placed part is weighed by the file's thickness and that density.
+      EXPECT_DOUBLE_EQ(header->nest.weightFactor[0], 10);
+      EXPECT_DOUBLE_EQ(header->nest.weightFactor[1], 7.85e-6);
     }
   }
 }
