@@ -60,7 +60,7 @@ void Attach(HWND window, QWidget* control, std::unique_ptr<ControlState> state) 
     palette.setColor(QPalette::Disabled, role, QColor(GetRValue(grey), GetGValue(grey), GetBValue(grey)));
   }
   control->setPalette(palette);
-  control->setGeometry(window->widget->rect());
+  FillHostWithControl(control, window->widget);
   control->setMouseTracking(true);
   control->show();
   window->controlState = std::move(state);

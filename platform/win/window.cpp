@@ -403,7 +403,12 @@ void HostWidget::paintEvent(QPaintEvent*) {
 }
 
 void HostWidget::resizeEvent(QResizeEvent*) {
-  if (window_ && IsLive(window_) && window_->control) window_->control->setGeometry(rect());
+  if (window_ && IsLive(window_) && window_->control) FillHostWithControl(window_->control, this);
+}
+
+void FillHostWithControl(QWidget* control, QWidget* host) {
+  control->move(0, 0);
+  control->setFixedSize(host->size());
 }
 
 HWND WindowFromWidget(QObject* object) {

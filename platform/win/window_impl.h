@@ -147,6 +147,11 @@ struct WinState {
 WinState& State();
 void EnsureApplication();
 bool IsLive(HWND window);
+// Makes a built-in control's toolkit widget fill its host's client area
+// at a fixed size: the host lays out nothing, and a widget whose size is
+// fixed changes no layout when its contents change, so a label whose text
+// changes posts no layout request (a wake of the event loop) each time.
+void FillHostWithControl(QWidget* control, QWidget* host);
 // The window a toolkit widget belongs to (its host or an inner control).
 HWND WindowFromWidget(QObject* widget);
 HWND TopLevelOf(HWND window);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -341,6 +345,62 @@ TEST_F(WindowTest, ATextSetIntoAFieldShowsFromItsStart) {
   EXPECT_EQ(start, 0u);
   EXPECT_EQ(end, 0u);
   EXPECT_EQ(GetWindowTextBytes(edit), padded);
+}
+
+// Counts the layout requests the toolkit posts, each a wake of the event
+// loop.
+class LayoutRequestCount : public QObject {
+ public:
+  LayoutRequestCount() { QCoreApplication::instance()->installEventFilter(this); }
+  ~LayoutRequestCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+  LayoutRequestCount(const LayoutRequestCount&) = delete;
+  LayoutRequestCount& operator=(const LayoutRequestCount&) = delete;
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) ++count;
+    return false;
+  }
+};
+
+QLabel* LabelShowing(const QString& text) {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (label && label->text() == text) return label;
+  }
+  return nullptr;
+}
+
+// A server shows each line it sends in a label: a new text repaints the
+// label and wakes the loop for nothing else, and the label still fills its
+// window as the window is sized.
+TEST_F(WindowTest, ALabelWhoseTextChangesFillsItsWindowAndAsksForNoLayout) {
+  HWND w = Make("TestLogWindow");
+  const struct {
+    std::uint32_t type;
+    const char* name;
+  } kinds[] = {{SS_LEFT, "left"}, {SS_LEFTNOWORDWRAP, "no wrap"}, {SS_CENTER, "centred"}, {SS_RIGHT, "right"}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    HWND label = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | kind.type, 5, 5, 120, 16, w, ControlIdAsMenu(4),
+                              nullptr, nullptr);
+    PumpMessages();
+    LayoutRequestCount requests;
+    for (int line = 0; line < 5; ++line) {
+      SetWindowText(label, ("N" + std::to_string(line) + " G01 X1000.125 Y" + std::to_string(line) + ".5").c_str());
+      PumpMessages();
+    }
+    EXPECT_EQ(requests.count, 0);
+    QLabel* shown = LabelShowing("N4 G01 X1000.125 Y4.5");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->size(), QSize(120, 16));
+    MoveWindow(label, 5, 5, 200, 30, true);
+    PumpMessages();
+    EXPECT_EQ(shown->geometry(), QRect(0, 0, 200, 30));
+    DestroyWindow(label);
+    PumpMessages();
+  }
 }
 
 TEST_F(WindowTest, WindowExtraBytesAndSubclassing) {
