@@ -43,10 +43,12 @@ void FrmDnc::StartUp() {
     End();
     return;
   }
-  server.LogTransaction(-1, kProgramStarts);
   // From here a service manager's stop or Ctrl+C ends the server as Close
-  // does, so every "PROGRAM STARTS" in the log has its "PROGRAM ENDS".
+  // does, so every "PROGRAM STARTS" in the log has its "PROGRAM ENDS": the
+  // handling is in place before the line is written, and a signal is taken
+  // on the loop, after the line.
   signals_ = std::make_unique<TerminationSignals>(server.loop(), [this](int) { EndServer(); });
+  server.LogTransaction(-1, kProgramStarts);
 
   bool manual = s.ManualMode != 0 && s.OperatingMode == kOpSingle;
   cmdSend.SetEnabled(manual);

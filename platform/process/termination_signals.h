@@ -28,8 +28,9 @@ class TerminationSignals {
 
   static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
   // How long the loop has to take a signal before the signal ends the
-  // program.
-  static constexpr unsigned kTakeWithinSeconds = 1;
+  // program: longer than a start-up or a redraw keeps the loop away on a
+  // loaded machine, shorter than a service manager waits for a stop.
+  static constexpr unsigned kTakeWithinSeconds = 3;
 
  private:
   void Take();

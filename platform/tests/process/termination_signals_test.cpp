@@ -18,10 +18,10 @@ namespace korv {
 namespace {
 
 // A program that took the signal on its loop ends its own way (here with
-// exit code 42, after more than the second the loop has to take it); one
+// exit code 42, after more than the time the loop has to take it); one
 // held where its loop never runs (an open() of a named pipe with no
-// writer, which restarts after the handler) ends by the signal within
-// about a second.
+// writer, which restarts after the handler) ends by the signal once that
+// time is up.
 TEST(TerminationSignalsTest, ASignalEndsTheProgramWhateverItIsDoing) {
   testing::TempDir dir;
   const std::filesystem::path pipe = dir / "PIPE";
@@ -49,7 +49,7 @@ TEST(TerminationSignalsTest, ASignalEndsTheProgramWhateverItIsDoing) {
       (void)!::write(ready[1], "r", 1);
       if (c.blocked) ::open(pipe.c_str(), O_RDONLY);
       loop.RunUntil([&] { return taken; }, 10000);
-      loop.RunUntil([] { return false; }, 1500);
+      loop.RunUntil([] { return false; }, TerminationSignals::kTakeWithinSeconds * 1000 + 500);
       ::_exit(taken ? 42 : 1);
     }
     ::close(ready[1]);
@@ -75,7 +75,8 @@ TEST(TerminationSignalsTest, ASignalEndsTheProgramWhateverItIsDoing) {
     const auto took = std::chrono::steady_clock::now() - sent;
     if (c.blocked) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
-      EXPECT_LT(took, std::chrono::milliseconds(1800));
+      EXPECT_GE(took, std::chrono::seconds(TerminationSignals::kTakeWithinSeconds) - std::chrono::milliseconds(100));
+      EXPECT_LT(took, std::chrono::seconds(TerminationSignals::kTakeWithinSeconds) + std::chrono::milliseconds(800));
     } else {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << status;
     }
