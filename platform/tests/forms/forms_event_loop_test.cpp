@@ -61,6 +61,28 @@ class FormsEventLoopTest : public ::testing::Test {
     ASSERT_TRUE(PumpUntil([&] { return server.State() == kSckConnected; }));
     ASSERT_TRUE(PumpUntilTheLoopLooked());
   }
+  // What dispatching the loop's messages cost until a piece of work ended.
+  struct Cost {
+    int messages = 0;
+    std::optional<std::uint64_t> calls;
+  };
+  // Calls `start`, then dispatches the loop's messages until `done` (or
+  // `tries` looks at the queue), counting them and this process's system
+  // calls meanwhile.
+  Cost DispatchUntil(const std::function<void()>& start, const std::function<bool()>& done, int tries) {
+    testing::SystemCallCounter calls(getpid());
+    calls.Start();
+    start();
+    Cost cost;
+    MSG msg;
+    for (int i = 0; i < tries && !done(); ++i) {
+      if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
+      DispatchMessage(&msg);
+      ++cost.messages;
+    }
+    cost.calls = calls.Count();
+    return cost;
+  }
   // Reads `bytes` from the machine's end.
   std::string Receive(int machine, size_t bytes) {
     std::string received;
@@ -245,17 +267,9 @@ TEST_F(FormsEventLoopTest, ALineSentAndHeardSentCostsOneMessageAndAboutTwoSystem
     }
     if (sent < kLines || sending) loop.AddTimer(0, false, walk);
   };
-  testing::SystemCallCounter calls(getpid());
-  calls.Start();
-  walk();
-  int messages = 0;
-  MSG msg;
-  for (int i = 0; i < 100 * kLines && (sent < kLines || sending); ++i) {
-    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
-    DispatchMessage(&msg);
-    ++messages;
-  }
-  const std::optional<std::uint64_t> count = calls.Count();
+  const Cost cost = DispatchUntil(walk, [&] { return sent == kLines && !sending; }, 100 * kLines);
+  const int messages = cost.messages;
+  const std::optional<std::uint64_t> count = cost.calls;
   ASSERT_EQ(sent, kLines);
   EXPECT_LE(messages, kLines + 2);
   if (count) {
@@ -307,17 +321,9 @@ TEST_F(FormsEventLoopTest, ALineThatTakesTwoStepsCostsLessThanAMessage) {
     sending = false;
     walkSoon();
   });
-  testing::SystemCallCounter calls(getpid());
-  calls.Start();
-  walk();
-  int messages = 0;
-  MSG msg;
-  for (int i = 0; i < 100 * kLines && (sent < kLines || sending); ++i) {
-    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
-    DispatchMessage(&msg);
-    ++messages;
-  }
-  const std::optional<std::uint64_t> count = calls.Count();
+  const Cost cost = DispatchUntil(walk, [&] { return sent == kLines && !sending; }, 100 * kLines);
+  const int messages = cost.messages;
+  const std::optional<std::uint64_t> count = cost.calls;
   ASSERT_EQ(sent, kLines);
   EXPECT_LE(messages, kLines / 2);
   if (count) {
