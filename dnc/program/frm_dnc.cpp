@@ -16,11 +16,16 @@ constexpr const char* kActiveQuestion = "Server Currently Active - Are You Sure?
 constexpr const char* kActivePortsText = "Number of Active Ports:  ";
 constexpr const char* kAutoDetect = "Auto Detect";
 constexpr const char* kReceiveCaption = "Receive";
+// How long the last-output label may lag behind the line last sent.
+constexpr int kLastOutputIntervalMs = 50;
 // The server's name in every mode but single.
 constexpr const char* kMultiplexerTitle = "ZIDI Server";
 }  // namespace
 
-FrmDnc::FrmDnc(FrmDncStatus& status) : Form("frmDNC"), status_(status) {
+FrmDnc::FrmDnc(FrmDncStatus& status)
+    : Form("frmDNC"),
+      status_(status),
+      lastOutput_(FormsEventLoop(), kLastOutputIntervalMs, [this](const std::string& text) { lblOutput.SetCaption(text); }) {
   server_ = std::make_unique<DncServer>(FormsEventLoop(), *this);
   SetCaption("DNC Server");
   Move(0, 0, 9360, 6000);
@@ -131,10 +136,19 @@ int FrmDnc::ShowMessageBox(const std::string& text, const std::string& caption, 
 void FrmDnc::Beep() { korv::Beep(); }
 
 void FrmDnc::ShowStatus(const std::string& text) { lblStatus.SetCaption(text); }
-void FrmDnc::ShowInput(const std::string& text) { lblInput.SetCaption(text); }
-void FrmDnc::ShowOutput(const std::string& text) { lblOutput.SetCaption(text); }
-void FrmDnc::ShowMachineName(const std::string& name) { txtMachineName.SetText(name); }
-void FrmDnc::ShowRemoteAddress(const std::string& ip) { txtIP.SetText(ip); }
+// The input being recognised, the machine and its address are reported
+// again with every input and every turn of a port, mostly unchanged: only
+// a change is written.
+void FrmDnc::ShowInput(const std::string& text) {
+  if (lblInput.Caption() != text) lblInput.SetCaption(text);
+}
+void FrmDnc::ShowOutput(const std::string& text) { lastOutput_.Set(text); }
+void FrmDnc::ShowMachineName(const std::string& name) {
+  if (txtMachineName.Text() != name) txtMachineName.SetText(name);
+}
+void FrmDnc::ShowRemoteAddress(const std::string& ip) {
+  if (txtIP.Text() != ip) txtIP.SetText(ip);
+}
 
 void FrmDnc::ShowLineSignal(int line, LineSignal signal, bool up) {
   if (line < 0 || line > 1) return;

@@ -8,6 +8,7 @@
 
 #include "dnc/core/dnc_host.h"
 #include "dnc/core/dnc_server.h"
+#include "dnc/program/paced_text.h"
 #include "platform/forms/form.h"
 #include "platform/forms/form_menu.h"
 #include "platform/forms/list_controls.h"
@@ -133,6 +134,10 @@ class FrmDnc : public Form, public DncServerHost {
   bool ManualAllowed() const;
 
   FrmDncStatus& status_;
+  // The line last sent changes with every tape line; the label shows it
+  // at most twenty times a second. Made before the server, which reports
+  // to it, and ended after it.
+  PacedText lastOutput_;
   std::unique_ptr<DncServer> server_;
   TrayIcon tray_{*this};
   // From the start-up's first log line on: SIGTERM, SIGINT and SIGHUP end

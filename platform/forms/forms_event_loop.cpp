@@ -23,6 +23,9 @@ constexpr std::uintptr_t kPassTimer = std::uintptr_t{1} << 40;
 // The most ready descriptors one pass serves; the rest keep the set ready
 // and are served in the next pass.
 constexpr int kReadyPerPass = 256;
+// The most rounds of tasks one pass runs; what the last round queues runs
+// in the next pass, after the program's other messages.
+constexpr int kRoundsPerPass = 8;
 
 LRESULT LoopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
@@ -211,10 +214,25 @@ void FormsLoop::RunPass() {
   KillTimer(window_, kPassTimer);
   passDue_ = false;
   if (descriptorsReady_) RunReadyWatches();
-  // The tasks queued before the pass, in the order they were queued; what
-  // they queue runs in the next pass, after the program's other messages.
-  std::vector<PassTask> tasks;
-  tasks.swap(pass_);
+  // The tasks queued before the pass, in the order they were queued, then
+  // what those queued, in rounds. A program that takes one short step per
+  // task (the DNC server's scheduler walks twice for every line it sends:
+  // once to send it, once to see it went) takes several steps for one turn
+  // of the message loop; the rounds are few, so a task that queues itself
+  // again and again still lets input, repaints and timers in between.
+  for (int round = 0; round < kRoundsPerPass && !pass_.empty(); ++round) {
+    std::vector<PassTask> tasks;
+    tasks.swap(pass_);
+    RunPassTasks(tasks);
+  }
+  // The last round left nothing: no pass is due for it.
+  if (passDue_ && pass_.empty() && !descriptorsReady_) {
+    KillTimer(window_, kPassTimer);
+    passDue_ = false;
+  }
+}
+
+void FormsLoop::RunPassTasks(std::vector<PassTask>& tasks) {
   for (PassTask& task : tasks) {
     if (task.timer == 0) {
       task.task();

@@ -4,9 +4,10 @@
 // descriptor and due timers become messages of a hidden window, so they run
 // between other events, under modal forms and message boxes, inside
 // DoEvents, and on a clock tests step. Ready descriptors, RunSoon tasks and
-// one-shot timers without delay share one timer message, a pass: a server
-// that sends a line, hears it went and sends the next does so in one pass
-// of the message loop, not three.
+// one-shot timers without delay share one timer message, a pass, which
+// also runs, for a few rounds, what they queue: a server that sends a line,
+// hears it went and sends the next does so for several lines in one turn
+// of the message loop.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,6 +67,7 @@ class FormsLoop : public EventLoop {
   void OnDescriptorsReady();
   void SchedulePass();
   void RunPass();
+  void RunPassTasks(std::vector<PassTask>& tasks);
   void RunReadyWatches();
   void RunDeferred();
   HWND window_ = nullptr;

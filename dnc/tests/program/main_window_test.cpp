@@ -36,6 +36,39 @@ TEST_F(MainWindowTest, IdleTitleBlinksEachSecondAndIsWrittenOnlyWhenItChanges) {
   EXPECT_EQ(main().titleWrites(), writes + 2);
 }
 
+// The server reports every line it sends; the label shows the latest one
+// at most once in 50 ms, and never lags further behind.
+TEST_F(MainWindowTest, TheLastOutputLabelFollowsTheLinesSentAtAFewDozenUpdatesASecond) {
+  auto line = [](int k) { return "N" + std::to_string(k) + " G01 X1000.125 Y" + std::to_string(k) + ".5\r\n"; };
+  int changes = 0;
+  std::string shown = main().lblOutput.Caption();
+  auto look = [&] {
+    if (main().lblOutput.Caption() == shown) return;
+    shown = main().lblOutput.Caption();
+    ++changes;
+  };
+  // 300 lines, one a millisecond.
+  for (int k = 0; k < 300; ++k) {
+    main().ShowOutput(line(k));
+    look();
+    driver_->StepClock(1);
+    look();
+  }
+  EXPECT_LE(changes, 7);
+  driver_->StepClock(50);
+  EXPECT_EQ(main().lblOutput.Caption(), line(299));
+
+  // After a quiet interval a line shows at once, and a burst behind it
+  // within the interval.
+  main().ShowOutput(line(300));
+  EXPECT_EQ(main().lblOutput.Caption(), line(300));
+  main().ShowOutput(line(301));
+  main().ShowOutput("");
+  EXPECT_EQ(main().lblOutput.Caption(), line(300));
+  driver_->StepClock(50);
+  EXPECT_EQ(main().lblOutput.Caption(), "");
+}
+
 TEST_F(MainWindowTest, MinimisingHidesAndTheTrayIconBringsTheWindowBack) {
   main().SetWindowState(kStateMinimized);
   driver_->Pump();

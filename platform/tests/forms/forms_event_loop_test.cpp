@@ -2,7 +2,7 @@
 // timers fire in due order at their own times when the clock is stepped,
 // callbacks may remove themselves and each other, a silent watch is not
 // polled, and a hang-up is reported. A server that sends a line, hears it
-// went and sends the next costs one message of the loop a line.
+// went and sends the next costs less than one message of the loop a line.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -44,6 +44,55 @@ class FormsEventLoopTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+  }
+  // A machine's connection to `server`, taken through `listener`, with
+  // nothing left for the loop to do.
+  void ConnectMachine(SocketControl& listener, SocketControl& server, int& machine) {
+    ASSERT_TRUE(listener.SetLocalPort(0).ok());
+    listener.SetBindAddress("127.0.0.1");
+    ASSERT_TRUE(listener.Listen().ok());
+    listener.SetOnConnectionRequest([&server](long request) { server.Accept(request); });
+    machine = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(listener.LocalPort()));
+    ASSERT_EQ(connect(machine, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(PumpUntil([&] { return server.State() == kSckConnected; }));
+    ASSERT_TRUE(PumpUntilTheLoopLooked());
+  }
+  // What dispatching the loop's messages cost until a piece of work ended.
+  struct Cost {
+    int messages = 0;
+    std::optional<std::uint64_t> calls;
+  };
+  // Calls `start`, then dispatches the loop's messages until `done` (or
+  // `tries` looks at the queue), counting them and this process's system
+  // calls meanwhile.
+  Cost DispatchUntil(const std::function<void()>& start, const std::function<bool()>& done, int tries) {
+    testing::SystemCallCounter calls(getpid());
+    calls.Start();
+    start();
+    Cost cost;
+    MSG msg;
+    for (int i = 0; i < tries && !done(); ++i) {
+      if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
+      DispatchMessage(&msg);
+      ++cost.messages;
+    }
+    cost.calls = calls.Count();
+    return cost;
+  }
+  // Reads `bytes` from the machine's end.
+  std::string Receive(int machine, size_t bytes) {
+    std::string received;
+    char buffer[4096];
+    while (received.size() < bytes) {
+      const ssize_t n = recv(machine, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+    return received;
   }
   // Pumps until a watch on a pipe of its own, readable from the start,
   // has been called: the loop has then polled every watch at least once.
@@ -148,7 +197,7 @@ TEST_F(FormsEventLoopTest, TimersWithoutDelayAndTasksQueuedTogetherRunInOneMessa
   loop.AddTimer(0, false, [&] { ran.push_back("timer 1"); });
   loop.RunSoon([&] {
     ran.push_back("task");
-    // Queued by the pass: the next pass runs it.
+    // Queued by the pass: it runs after what was queued before it.
     loop.AddTimer(0, false, [&] { ran.push_back("timer 3"); });
   });
   const TimerId removed = loop.AddTimer(0, false, [&] { ran.push_back("removed"); });
@@ -157,10 +206,42 @@ TEST_F(FormsEventLoopTest, TimersWithoutDelayAndTasksQueuedTogetherRunInOneMessa
   MSG msg;
   ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
   DispatchMessage(&msg);
-  EXPECT_EQ(ran, (std::vector<std::string>{"timer 1", "task", "timer 2"}));
+  EXPECT_EQ(ran, (std::vector<std::string>{"timer 1", "task", "timer 2", "timer 3"}));
+  // Nothing is left for another pass.
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+// A task that queues itself again and again runs a few times a message,
+// and the program's other messages come in between.
+TEST_F(FormsEventLoopTest, ATaskThatQueuesItselfLetsOtherMessagesIn) {
+  EventLoop& loop = FormsEventLoop();
+  ASSERT_TRUE(PumpUntilTheLoopLooked());
+  int runs = 0;
+  bool stop = false;
+  std::function<void()> again = [&] {
+    ++runs;
+    if (!stop) loop.RunSoon(again);
+  };
+  loop.RunSoon(again);
+  constexpr UINT kOther = WM_APP + 5;
+  ASSERT_TRUE(PostMessage(nullptr, kOther, 0, 0));
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, kOther);
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+  DispatchMessage(&msg);
+  const int firstPass = runs;
+  EXPECT_GT(firstPass, 1);
+  EXPECT_LE(firstPass, 16);
+  ASSERT_TRUE(PostMessage(nullptr, kOther, 0, 0));
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, kOther);
+  stop = true;
   ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
   DispatchMessage(&msg);
-  EXPECT_EQ(ran.back(), "timer 3");
+  EXPECT_EQ(runs, firstPass + 1);
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
 // The way the DNC server sends a tape: its scheduler walks again in the
@@ -169,19 +250,9 @@ TEST_F(FormsEventLoopTest, TimersWithoutDelayAndTasksQueuedTogetherRunInOneMessa
 TEST_F(FormsEventLoopTest, ALineSentAndHeardSentCostsOneMessageAndAboutTwoSystemCalls) {
   EventLoop& loop = FormsEventLoop();
   SocketControl listener(loop);
-  ASSERT_TRUE(listener.SetLocalPort(0).ok());
-  listener.SetBindAddress("127.0.0.1");
-  ASSERT_TRUE(listener.Listen().ok());
   SocketControl server(loop);
-  listener.SetOnConnectionRequest([&](long request) { server.Accept(request); });
-  const int machine = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(listener.LocalPort()));
-  ASSERT_EQ(connect(machine, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_TRUE(PumpUntil([&] { return server.State() == kSckConnected; }));
-  ASSERT_TRUE(PumpUntilTheLoopLooked());
+  int machine = -1;
+  ASSERT_NO_FATAL_FAILURE(ConnectMachine(listener, server, machine));
 
   constexpr int kLines = 200;
   const std::string line = "N10 G01 X1000.125 Y20.5 F3000        \r\n";
@@ -196,17 +267,9 @@ TEST_F(FormsEventLoopTest, ALineSentAndHeardSentCostsOneMessageAndAboutTwoSystem
     }
     if (sent < kLines || sending) loop.AddTimer(0, false, walk);
   };
-  testing::SystemCallCounter calls(getpid());
-  calls.Start();
-  walk();
-  int messages = 0;
-  MSG msg;
-  for (int i = 0; i < 100 * kLines && (sent < kLines || sending); ++i) {
-    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
-    DispatchMessage(&msg);
-    ++messages;
-  }
-  const std::optional<std::uint64_t> count = calls.Count();
+  const Cost cost = DispatchUntil(walk, [&] { return sent == kLines && !sending; }, 100 * kLines);
+  const int messages = cost.messages;
+  const std::optional<std::uint64_t> count = cost.calls;
   ASSERT_EQ(sent, kLines);
   EXPECT_LE(messages, kLines + 2);
   if (count) {
@@ -214,14 +277,61 @@ TEST_F(FormsEventLoopTest, ALineSentAndHeardSentCostsOneMessageAndAboutTwoSystem
   } else {
     std::printf("system calls not counted: the kernel does not let this test count them\n");
   }
-  std::string received;
-  char buffer[4096];
-  while (received.size() < line.size() * kLines) {
-    const ssize_t n = recv(machine, buffer, sizeof buffer, 0);
-    ASSERT_GT(n, 0);
-    received.append(buffer, static_cast<size_t>(n));
+  EXPECT_EQ(Receive(machine, line.size() * kLines).size(), line.size() * kLines);
+  close(machine);
+}
+
+// The DNC server's scheduler takes two walks for a line that its machine
+// does not answer: one sends the line, the next sees it went and readies
+// the next line; SendComplete wakes it. Several lines go out a message,
+// and about one system call a line is left.
+TEST_F(FormsEventLoopTest, ALineThatTakesTwoStepsCostsLessThanAMessage) {
+  EventLoop& loop = FormsEventLoop();
+  SocketControl listener(loop);
+  SocketControl server(loop);
+  int machine = -1;
+  ASSERT_NO_FATAL_FAILURE(ConnectMachine(listener, server, machine));
+
+  constexpr int kLines = 400;
+  const std::string line = "N10 G01 X1000.125 Y20.5 F3000        \r\n";
+  int sent = 0;
+  bool sending = false;
+  bool awaiting = false;
+  TimerId walkQueued = 0;
+  std::function<void()> walk;
+  auto walkSoon = [&] {
+    if (walkQueued == 0) walkQueued = loop.AddTimer(0, false, walk);
+  };
+  walk = [&] {
+    walkQueued = 0;
+    bool progress = false;
+    if (awaiting) {
+      awaiting = false;
+      progress = true;
+    } else if (!sending && sent < kLines) {
+      ASSERT_TRUE(server.SendData(line).ok());
+      sending = true;
+      awaiting = true;
+      ++sent;
+      progress = true;
+    }
+    if (progress) walkSoon();
+  };
+  server.SetOnSendComplete([&] {
+    sending = false;
+    walkSoon();
+  });
+  const Cost cost = DispatchUntil(walk, [&] { return sent == kLines && !sending; }, 100 * kLines);
+  const int messages = cost.messages;
+  const std::optional<std::uint64_t> count = cost.calls;
+  ASSERT_EQ(sent, kLines);
+  EXPECT_LE(messages, kLines / 2);
+  if (count) {
+    EXPECT_LE(static_cast<double>(*count) / kLines, 1.5);
+  } else {
+    std::printf("system calls not counted: the kernel does not let this test count them\n");
   }
-  EXPECT_EQ(received.size(), line.size() * kLines);
+  EXPECT_EQ(Receive(machine, line.size() * kLines).size(), line.size() * kLines);
   close(machine);
 }
 
