@@ -432,7 +432,8 @@ TEST_F(WindowTest, WindowExtraBytesAndSubclassing) {
 // 1, never in a window that is never drawn; once the program's loop runs,
 // the toolkit's complaint is only its own, and a large image is drawn even
 // when no thread can be made any more (the toolkit would otherwise wait for
-// ever for the piece it gave a thread that never ran).
+// ever for the piece it gave a thread that never ran). A started program
+// runs the toolkit's own event loop and one heap for all its threads.
 TEST(StartUp, AStartUpThatRunsOutOfMemorySaysSoAndEnds) {
   const struct {
     const char* how;
@@ -443,6 +444,9 @@ TEST(StartUp, AStartUpThatRunsOutOfMemorySaysSoAndEnds) {
       {"memory", 1, "win_start_probe: not enough memory to start\n"},
       {"running", 0, ""},
       {"drawing", 0, ""},
+      // GLib's loop ends the process when an allocation of its own fails,
+      // and a heap for each thread sets aside 64 MB of address space.
+      {"settings", 0, "win_start_probe: event loop of the toolkit, 1 heap(s)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
