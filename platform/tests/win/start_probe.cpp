@@ -6,7 +6,9 @@
 // "drawing" it starts, then no thread can be made any more, and it draws
 // and converts a large image as its windows' drawing does. With "settings"
 // it starts and tells which event loop the toolkit runs and how many heaps
-// the allocator made for four threads that allocate at once.
+// the allocator made for four threads that allocate at once. With
+// "platform" its toolkit finds no display to start on, as when the display's
+// libraries cannot be loaded for want of memory.
 #include <QAbstractEventDispatcher>
 #include <QImage>
 #include <QPainter>
@@ -103,6 +105,7 @@ void TellSettings() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "platform") setenv("QT_QPA_PLATFORM", "no-such-display", 1);
   return korv::RunProgramMain("win_start_probe", [&] {
     korv::InitWindowing(argc, argv);
     const std::string how = argc > 1 ? argv[1] : "";

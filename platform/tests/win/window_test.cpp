@@ -427,8 +427,8 @@ TEST_F(WindowTest, WindowExtraBytesAndSubclassing) {
   EXPECT_TRUE(UnregisterClass("TestExtraBytes", nullptr));
 }
 
-// A start-up whose toolkit cannot start a thread, or that runs out of
-// memory, ends the program with one line on standard error and exit status
+// A start-up whose toolkit cannot start a thread or its display, or that
+// runs out of memory, ends the program with one line on standard error and exit status
 // 1, never in a window that is never drawn; once the program's loop runs,
 // the toolkit's complaint is only its own, and a large image is drawn even
 // when no thread can be made any more (the toolkit would otherwise wait for
@@ -446,6 +446,7 @@ TEST(StartUp, AStartUpThatRunsOutOfMemorySaysSoAndEnds) {
       {"drawing", 0, ""},
       // GLib's loop ends the process when an allocation of its own fails,
       // and a heap for each thread sets aside 64 MB of address space.
+      {"platform", 1, "win_start_probe: cannot start its windows\n"},
       {"settings", 0, "win_start_probe: event loop of the toolkit, 1 heap(s)\n"},
   };
   for (const auto& c : cases) {
