@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "desktop/desktop_fixture.h"
+#include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
 
 namespace korv::desktop {
@@ -206,45 +207,82 @@ class MemoryLimitsTest : public DesktopTest {
                : Outcome::kEndedSilently;
   }
 
-  // A viewable dialog of the program other than the windows in `expected`:
-  // a message box.
+  // The dialog of the program that has the keys, other than the windows in
+  // `expected`: a message box. (A window showing progress takes no keys.)
   std::optional<TopWindow> Box(const std::string& mainTitle, const std::vector<std::string>& expected) {
-    for (const TopWindow& w : ManagedWindows(display())) {
-      // A window is mapped before the program names it.
-      if (!w.viewable || w.client.width <= 1 || w.transientFor == 0 || w.title.empty() ||
-          w.title.rfind(mainTitle, 0) == 0) {
-        continue;
-      }
-      if (std::find(expected.begin(), expected.end(), w.title) != expected.end()) continue;
-      return w;
+    std::optional<TopWindow> w = ActiveWindow(display());
+    // A window is mapped before the program names it.
+    if (!w || !w->viewable || w->transientFor == 0 || w->title.empty() || w->title.rfind(mainTitle, 0) == 0 ||
+        std::find(expected.begin(), expected.end(), w->title) != expected.end() ||
+        !HoldsKeyboardFocus(display(), w->id)) {
+      return std::nullopt;
     }
-    return std::nullopt;
+    return w;
+  }
+
+  // True while a dialog of the program other than those in `expected` is
+  // up (a box, or a window showing the work's progress).
+  bool DialogUp(const std::vector<std::string>& expected) {
+    for (const TopWindow& w : ManagedWindows(display())) {
+      if (w.viewable && w.transientFor != 0 &&
+          std::find(expected.begin(), expected.end(), w.title) == expected.end()) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // Waits until `done` holds, a box comes, or the program ends. A box is
   // answered with Enter, and the program must go on with its main window;
-  // the work may go on after it (a question), so the wait goes on for a
-  // while, then the box was the outcome.
+  // the work may go on after it (a warning), so the wait goes on until the
+  // work is done or the program sits with no dialog up, when the box was
+  // the outcome.
   Outcome Await(ChildProcess& program, const std::string& mainTitle, const std::vector<std::string>& expected,
                 const std::function<bool()>& done, std::string* boxTitle = nullptr) {
-    constexpr int kAfterBoxMs = 15000;
+    constexpr int kIdleMs = 3000;
+    constexpr int kStillBoxMs = 3000;
     bool answered = false;
+    auto idleSince = std::chrono::steady_clock::now();
     for (;;) {
       std::optional<TopWindow> box;
+      bool idle = false;
       const bool met = WaitFor(
-          [&] { return !program.Running() || done() || (box = Box(mainTitle, expected)).has_value(); },
-          answered ? kAfterBoxMs : kCaseLimitMs);
+          [&] {
+            if (!program.Running() || done() || (box = Box(mainTitle, expected)).has_value()) return true;
+            if (DialogUp(expected)) idleSince = std::chrono::steady_clock::now();
+            idle = answered && std::chrono::steady_clock::now() - idleSince > std::chrono::milliseconds(kIdleMs);
+            return idle;
+          },
+          kCaseLimitMs);
       if (!program.Running()) return Ended(program);
-      if (!met) return answered ? Outcome::kBox : Outcome::kStall;
+      if (!met) return Outcome::kStall;
+      if (idle) return FindWindowStartingWith(display(), mainTitle) ? Outcome::kBox : Outcome::kEndedSilently;
       if (!box) return Outcome::kDone;
-      box = WaitForWindow(box->title);
+      // A window showing the work's progress (with its Cancel button) changes
+      // as the work goes on and is left alone; a box waits for its answer.
+      const QImage first = GrabScreen(display(), box->outer);
+      if (!WaitFor([&] { return !program.Running() || GrabScreen(display(), box->outer) != first; }, kStillBoxMs)) {
+        // unchanged: a box
+      } else {
+        if (!program.Running()) return Ended(program);
+        idleSince = std::chrono::steady_clock::now();
+        continue;
+      }
       if (boxTitle) *boxTitle += (boxTitle->empty() ? "" : ", ") + box->title;
-      if (!WaitForKeysIn(*box)) return program.Running() ? Outcome::kStall : Ended(program);
+      // What the box said, for the series' record.
+      GrabScreen(display(), box->outer)
+          .save(QString::fromStdString(OutputDir() + "/box-" + std::to_string(++boxesSeen_) + ".png"));
       input().Key("Return");
-      if (!WaitFor([&] { return !program.Running() || !Box(mainTitle, expected); })) return Outcome::kStall;
+      const Window answeredId = box->id;
+      if (!WaitFor([&] {
+            auto active = ActiveWindow(display());
+            return !program.Running() || !active || active->id != answeredId;
+          })) {
+        return Outcome::kStall;
+      }
       if (!program.Running()) return Ended(program);
-      if (!FindWindowStartingWith(display(), mainTitle)) return Outcome::kEndedSilently;
       answered = true;
+      idleSince = std::chrono::steady_clock::now();
     }
   }
 
@@ -267,6 +305,8 @@ class MemoryLimitsTest : public DesktopTest {
     if (!WaitForKeysIn(*main)) return child.Running() ? Outcome::kStall : Ended(child);
     return std::nullopt;
   }
+
+  int boxesSeen_ = 0;
 
   void Report(const std::string& what, long limit, Outcome outcome, const std::string& box = {}) {
     std::printf("memory series: %s, limit %ld MB: %s%s\n", what.c_str(), limit >> 20, Name(outcome),
@@ -331,7 +371,8 @@ TEST_F(MemoryLimitsTest, TheDesignProgramImportsALargeDrawingOrSaysMemoryRanOut)
     WriteDrawing(drawing, 20000);
   }
   long peak = 0;
-  ASSERT_EQ(ImportUnder(drawing, 0, &peak), Outcome::kDone) << Diagnose();
+  std::string box;
+  ASSERT_EQ(ImportUnder(drawing, 0, &peak, &box), Outcome::kDone) << box << "\n" << Diagnose();
   ASSERT_GT(peak, 0);
   std::printf("memory series: the design program's import took %ld MB of address space\n", peak >> 20);
   for (double fraction : {0.5, 0.7, 0.85, 0.95}) {
