@@ -27,6 +27,7 @@
 #include "platform/win/drawing_threads.h"
 #include "platform/win/images.h"
 #include "platform/win/menu.h"
+#include "platform/win/unpaintable_windows.h"
 #include "platform/win/window_impl.h"
 
 namespace korv {
@@ -379,6 +380,7 @@ void InitWindowing(int argc, char** argv) {
   new QApplication(storedArgc, argv);  // lives to the end of the process
   QApplication::setQuitOnLastWindowClosed(false);
   StartDrawingThreads();
+  LeaveUnpaintableWindowsUnpainted();
   RegisterSystemClasses();
   InstallInputRouter();
   State().startMs = SteadyNowMs();

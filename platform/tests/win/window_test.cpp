@@ -6,6 +6,11 @@
 #include <QEvent>
 #include <QLabel>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -401,6 +406,55 @@ TEST_F(WindowTest, ALabelWhoseTextChangesFillsItsWindowAndAsksForNoLayout) {
     DestroyWindow(label);
     PumpMessages();
   }
+}
+
+// The address space of this process limited to what it uses now and
+// `room` more, while this lives: no picture of a large window fits.
+class AddressSpaceCeiling {
+ public:
+  explicit AddressSpaceCeiling(unsigned long long room) {
+    getrlimit(RLIMIT_AS, &before_);
+    unsigned long long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit lowered = before_;
+    lowered.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + room;
+    setrlimit(RLIMIT_AS, &lowered);
+  }
+  ~AddressSpaceCeiling() { setrlimit(RLIMIT_AS, &before_); }
+  AddressSpaceCeiling(const AddressSpaceCeiling&) = delete;
+  AddressSpaceCeiling& operator=(const AddressSpaceCeiling&) = delete;
+
+ private:
+  rlimit before_{};
+};
+
+// A window made larger where the address space has no room for its picture
+// on the screen is left unpainted, the toolkit's own controls in it
+// included, and is painted again once a size fits: the toolkit would paint
+// its controls through a painter that never began, and a line edit with
+// the focus drawing its cursor that way ended the nesting program with
+// SIGSEGV.
+TEST_F(WindowTest, AWindowWhosePictureDoesNotFitIsLeftUnpaintedUntilItFits) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit on it can be set here";
+#endif
+  HWND w = Make("TestLogWindow");
+  HWND edit = CreateWindow("EDIT", "300 x 200", WS_CHILD | WS_VISIBLE | WS_BORDER, 5, 5, 200, 24, w,
+                           ControlIdAsMenu(7), nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  PumpMessages();
+  {
+    AddressSpaceCeiling ceiling(16ull << 20);
+    MoveWindow(w, 0, 0, 6000, 4000, true);
+    PumpMessages();
+    InvalidateRect(edit, nullptr, true);
+    PumpMessages();
+  }
+  log_.clear();
+  MoveWindow(w, 10, 20, 320, 220, true);
+  PumpMessages();
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "PAINT"), log_.end()) << "painted again once its picture fits";
 }
 
 TEST_F(WindowTest, WindowExtraBytesAndSubclassing) {
