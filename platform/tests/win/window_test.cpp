@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QEvent>
 #include <QLabel>
 
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "platform/testing/stderr_capture.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/gdi.h"
+#include "platform/win/owned_dialog.h"
 #include "platform/win/test_hooks.h"
 
 namespace korv {
@@ -455,6 +459,31 @@ TEST_F(WindowTest, AWindowWhosePictureDoesNotFitIsLeftUnpaintedUntilItFits) {
   MoveWindow(w, 10, 20, 320, 220, true);
   PumpMessages();
   EXPECT_NE(std::find(log_.begin(), log_.end(), "PAINT"), log_.end()) << "painted again once its picture fits";
+}
+
+// Memory that runs out inside the toolkit while one of its dialogs is up
+// (the file dialog listing a folder) leaves the dialog for the program's
+// handler of the command that opened it: the dialog closes and is destroyed
+// cleanly, and the owner is enabled again. The toolkit's own modal run
+// kept a pointer to its loop in the dialog, and destroying the dialog
+// after the throw ended the design program with SIGSEGV.
+TEST_F(WindowTest, MemoryThatRunsOutInAToolkitDialogLeavesItClosedAndTheOwnerEnabled) {
+  HWND w = Make("TestLogWindow");
+  PumpMessages();
+  bool thrown = false;
+  {
+    QDialog dialog(OwnerFrame(w));
+    QTimer::singleShot(0, &dialog, [] { throw std::bad_alloc(); });
+    try {
+      ExecOverOwner(dialog, w);
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    EXPECT_FALSE(dialog.isVisible());
+  }
+  EXPECT_TRUE(thrown);
+  EXPECT_TRUE(IsWindowEnabled(w));
+  PumpMessages();
 }
 
 TEST_F(WindowTest, WindowExtraBytesAndSubclassing) {
