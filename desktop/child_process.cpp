@@ -83,6 +83,7 @@ bool ChildProcess::Running() {
   if (done == pid_) {
     ended_ = true;
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return false;
   }
   return done == 0;

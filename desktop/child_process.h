@@ -26,6 +26,8 @@ class ChildProcess {
   bool Running();
   // The exit status once ended (-1 while running or when killed).
   int ExitCode() const { return exitCode_; }
+  // The signal that ended the process (0 while running or when it exited).
+  int Signal() const { return signal_; }
   // Waits up to `milliseconds` for the process to end by itself.
   bool WaitForExit(int milliseconds);
   // Asks the process to end (SIGTERM), then forces it after a grace time.
@@ -36,6 +38,7 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
   int exitCode_ = -1;
+  int signal_ = 0;
   bool ended_ = false;
   std::string logPath_;
 };

@@ -70,12 +70,16 @@ void DesktopTest::TearDown() {
   if (!root_.empty() && !HasFailure()) std::filesystem::remove_all(root_);
 }
 
-ChildProcess& DesktopTest::Start(const std::string& program, const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv{BinDir() + "/" + program};
+ChildProcess& DesktopTest::Start(const std::string& program, const std::vector<std::string>& arguments,
+                                 long addressSpaceBytes, bool offscreen) {
+  std::vector<std::string> argv;
+  // prlimit sets the limit and becomes the program, which keeps its id.
+  if (addressSpaceBytes > 0) argv = {"/usr/bin/prlimit", "--as=" + std::to_string(addressSpaceBytes), "--"};
+  argv.push_back(BinDir() + "/" + program);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environment{
       "DISPLAY=" + session_->Name(),
-      "QT_QPA_PLATFORM=xcb",
+      offscreen ? "QT_QPA_PLATFORM=offscreen" : "QT_QPA_PLATFORM=xcb",
       "LC_ALL=C.UTF-8",
       "HOME=" + HomeDir(),
       "XDG_RUNTIME_DIR=" + root_ + "/runtime",

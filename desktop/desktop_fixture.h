@@ -43,8 +43,12 @@ class DesktopTest : public ::testing::Test {
   // Where this test keeps its screens and the programs' output.
   const std::string& OutputDir() const { return output_; }
 
-  // Starts `program` (calvory, pellion, ...) on the demo installation.
-  ChildProcess& Start(const std::string& program, const std::vector<std::string>& arguments = {});
+  // Starts `program` (calvory, pellion, ...) on the demo installation;
+  // with `addressSpaceBytes` its address space is limited to that many
+  // bytes (prlimit), as on a workstation whose other programs took the rest;
+  // `offscreen`, it runs without the display, as on a machine that has none.
+  ChildProcess& Start(const std::string& program, const std::vector<std::string>& arguments = {},
+                      long addressSpaceBytes = 0, bool offscreen = false);
 
   // Waits for a managed, viewable window titled `title` (or whose title
   // starts with it when `prefix`); fails the test with the desktop's

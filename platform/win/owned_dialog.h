@@ -16,7 +16,9 @@ QWidget* OwnerFrame(HWND owner);
 // it among them: the dialog, a window of its own, is enabled on its own.
 void KeepEnabledOverDisabledOwner(QDialog& dialog);
 // Runs `dialog` (made with OwnerFrame(owner) as parent) modally, with the
-// owner's top-level window disabled meanwhile; returns what exec returns.
+// owner's top-level window disabled meanwhile; returns the dialog's result
+// (what exec would return). An exception thrown while it is up (memory
+// running out inside the toolkit) closes it, enables the owner and goes on.
 int ExecOverOwner(QDialog& dialog, HWND owner);
 // After a toolkit dialog or box: the control that had the focus before it
 // (`hadFocus`) takes it back, as the system gives a reactivated window its

@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,7 @@
 #include "platform/win/drawing_threads.h"
 #include "platform/win/images.h"
 #include "platform/win/menu.h"
+#include "platform/win/unpaintable_windows.h"
 #include "platform/win/window_impl.h"
 
 namespace korv {
@@ -314,14 +318,41 @@ QtMessageHandler& ToolkitMessages() {
   return previous;
 }
 
+// True when the process is limited in its address space and little of it
+// is left: the libraries a display needs cannot be loaded then.
+bool AddressSpaceNearlyFull() {
+  constexpr unsigned long long kRoomToStartBytes = 64ull << 20;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
+  unsigned long long pages = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) return false;
+  const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+  std::fclose(statm);
+  const unsigned long long used = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+  return read && used + kRoomToStartBytes > limit.rlim_cur;
+}
+
 void WatchStartUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (QtMessageHandler previous = ToolkitMessages()) {
     previous(type, context, text);
   } else {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
   }
-  if (!StartingProgram().empty() && text.startsWith("QThread::start: Thread creation error")) {
+  if (StartingProgram().empty()) return;
+  if (text.startsWith("QThread::start: Thread creation error")) {
     ReportStartOutOfMemory(StartingProgram());
+    std::_Exit(1);
+  }
+  // The toolkit would end the process with an abort, as a crash ends it;
+  // a start-up that cannot go on ends with the cause instead.
+  if (type == QtFatalMsg) {
+    if (AddressSpaceNearlyFull()) {
+      ReportStartOutOfMemory(StartingProgram());
+    } else {
+      std::fprintf(stderr, "%s: cannot start its windows\n", StartingProgram().c_str());
+      std::fflush(stderr);
+    }
     std::_Exit(1);
   }
 }
@@ -349,6 +380,7 @@ void InitWindowing(int argc, char** argv) {
   new QApplication(storedArgc, argv);  // lives to the end of the process
   QApplication::setQuitOnLastWindowClosed(false);
   StartDrawingThreads();
+  LeaveUnpaintableWindowsUnpainted();
   RegisterSystemClasses();
   InstallInputRouter();
   State().startMs = SteadyNowMs();

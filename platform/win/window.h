@@ -42,7 +42,10 @@ struct CREATESTRUCT {
 // end of its address space) ends the program with "<program>: not enough
 // memory to start" on standard error and exit status 1: without it the
 // toolkit would wait for that thread for ever, and the window would never
-// be drawn or answer. The threads the toolkit draws large images with are
+// be drawn or answer. A toolkit that cannot start on the display ends the
+// program with "<program>: cannot start its windows" (or the memory line
+// when little address space is left) and status 1 rather than an abort.
+// The threads the toolkit draws large images with are
 // all made here, for the same reason (platform/win/drawing_threads.h).
 void InitWindowing(int argc, char** argv);
 // Called by a program's main loop as it begins: from now on the toolkit's

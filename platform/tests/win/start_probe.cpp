@@ -4,7 +4,12 @@
 // space), while starting or, with the argument "running", once its loop
 // has begun; with "memory" its start-up runs out of memory instead. With
 // "drawing" it starts, then no thread can be made any more, and it draws
-// and converts a large image as its windows' drawing does.
+// and converts a large image as its windows' drawing does. With "settings"
+// it starts and tells which event loop the toolkit runs and how many heaps
+// the allocator made for four threads that allocate at once. With
+// "platform" its toolkit finds no display to start on, as when the display's
+// libraries cannot be loaded for want of memory.
+#include <QAbstractEventDispatcher>
 #include <QImage>
 #include <QPainter>
 #include <QtGlobal>
@@ -12,15 +17,21 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/process/program_main.h"
 #include "platform/win/window.h"
@@ -57,13 +68,52 @@ void DrawLargeImage() {
   painter.drawImage(0, 0, picture);
 }
 
+// The heaps the allocator holds once four threads allocated while all of
+// them were alive: each thread's first allocation takes a heap of its own
+// unless the program limited their number.
+int HeapsAfterThreadsAllocate() {
+  constexpr int kThreads = 4;
+  std::atomic<int> waiting{kThreads};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&waiting] {
+      void* block = std::malloc(1000);
+      --waiting;
+      while (waiting > 0) std::this_thread::yield();
+      std::free(block);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  char* report = nullptr;
+  std::size_t size = 0;
+  FILE* out = open_memstream(&report, &size);
+  if (!out) return -1;
+  malloc_info(0, out);
+  std::fclose(out);
+  int heaps = 0;
+  for (const char* at = report; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at) ++heaps;
+  std::free(report);
+  return heaps;
+}
+
+void TellSettings() {
+  const char* loop = QAbstractEventDispatcher::instance()->metaObject()->className();
+  std::fprintf(stderr, "win_start_probe: event loop %s, %d heap(s)\n",
+               std::strstr(loop, "Glib") ? "of GLib" : "of the toolkit", HeapsAfterThreadsAllocate());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "platform") setenv("QT_QPA_PLATFORM", "no-such-display", 1);
   return korv::RunProgramMain("win_start_probe", [&] {
     korv::InitWindowing(argc, argv);
     const std::string how = argc > 1 ? argv[1] : "";
     if (how == "memory") throw std::bad_alloc();
+    if (how == "settings") {
+      TellSettings();
+      return 0;
+    }
     if (how == "running" || how == "drawing") korv::EndOfStartUp();
     if (how == "drawing") {
       if (!ForbidNewThreads()) {

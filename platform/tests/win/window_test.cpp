@@ -3,9 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QEvent>
 #include <QLabel>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +23,7 @@
 #include "platform/testing/stderr_capture.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/gdi.h"
+#include "platform/win/owned_dialog.h"
 #include "platform/win/test_hooks.h"
 
 namespace korv {
@@ -403,6 +412,80 @@ TEST_F(WindowTest, ALabelWhoseTextChangesFillsItsWindowAndAsksForNoLayout) {
   }
 }
 
+// The address space of this process limited to what it uses now and
+// `room` more, while this lives: no picture of a large window fits.
+class AddressSpaceCeiling {
+ public:
+  explicit AddressSpaceCeiling(unsigned long long room) {
+    getrlimit(RLIMIT_AS, &before_);
+    unsigned long long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit lowered = before_;
+    lowered.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + room;
+    setrlimit(RLIMIT_AS, &lowered);
+  }
+  ~AddressSpaceCeiling() { setrlimit(RLIMIT_AS, &before_); }
+  AddressSpaceCeiling(const AddressSpaceCeiling&) = delete;
+  AddressSpaceCeiling& operator=(const AddressSpaceCeiling&) = delete;
+
+ private:
+  rlimit before_{};
+};
+
+// A window made larger where the address space has no room for its picture
+// on the screen is left unpainted, the toolkit's own controls in it
+// included, and is painted again once a size fits: the toolkit would paint
+// its controls through a painter that never began, and a line edit with
+// the focus drawing its cursor that way ended the nesting program with
+// SIGSEGV.
+TEST_F(WindowTest, AWindowWhosePictureDoesNotFitIsLeftUnpaintedUntilItFits) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit on it can be set here";
+#endif
+  HWND w = Make("TestLogWindow");
+  HWND edit = CreateWindow("EDIT", "300 x 200", WS_CHILD | WS_VISIBLE | WS_BORDER, 5, 5, 200, 24, w,
+                           ControlIdAsMenu(7), nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  PumpMessages();
+  {
+    AddressSpaceCeiling ceiling(16ull << 20);
+    MoveWindow(w, 0, 0, 6000, 4000, true);
+    PumpMessages();
+    InvalidateRect(edit, nullptr, true);
+    PumpMessages();
+  }
+  log_.clear();
+  MoveWindow(w, 10, 20, 320, 220, true);
+  PumpMessages();
+  EXPECT_NE(std::find(log_.begin(), log_.end(), "PAINT"), log_.end()) << "painted again once its picture fits";
+}
+
+// Memory that runs out inside the toolkit while one of its dialogs is up
+// (the file dialog listing a folder) leaves the dialog for the program's
+// handler of the command that opened it: the dialog closes and is destroyed
+// cleanly, and the owner is enabled again. The toolkit's own modal run
+// kept a pointer to its loop in the dialog, and destroying the dialog
+// after the throw ended the design program with SIGSEGV.
+TEST_F(WindowTest, MemoryThatRunsOutInAToolkitDialogLeavesItClosedAndTheOwnerEnabled) {
+  HWND w = Make("TestLogWindow");
+  PumpMessages();
+  bool thrown = false;
+  {
+    QDialog dialog(OwnerFrame(w));
+    QTimer::singleShot(0, &dialog, [] { throw std::bad_alloc(); });
+    try {
+      ExecOverOwner(dialog, w);
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    EXPECT_FALSE(dialog.isVisible());
+  }
+  EXPECT_TRUE(thrown);
+  EXPECT_TRUE(IsWindowEnabled(w));
+  PumpMessages();
+}
+
 TEST_F(WindowTest, WindowExtraBytesAndSubclassing) {
   WNDCLASS edit;
   ASSERT_TRUE(GetClassInfo(nullptr, "edit", &edit));
@@ -427,12 +510,13 @@ TEST_F(WindowTest, WindowExtraBytesAndSubclassing) {
   EXPECT_TRUE(UnregisterClass("TestExtraBytes", nullptr));
 }
 
-// A start-up whose toolkit cannot start a thread, or that runs out of
-// memory, ends the program with one line on standard error and exit status
+// A start-up whose toolkit cannot start a thread or its display, or that
+// runs out of memory, ends the program with one line on standard error and exit status
 // 1, never in a window that is never drawn; once the program's loop runs,
 // the toolkit's complaint is only its own, and a large image is drawn even
 // when no thread can be made any more (the toolkit would otherwise wait for
-// ever for the piece it gave a thread that never ran).
+// ever for the piece it gave a thread that never ran). A started program
+// runs the toolkit's own event loop and one heap for all its threads.
 TEST(StartUp, AStartUpThatRunsOutOfMemorySaysSoAndEnds) {
   const struct {
     const char* how;
@@ -443,6 +527,10 @@ TEST(StartUp, AStartUpThatRunsOutOfMemorySaysSoAndEnds) {
       {"memory", 1, "win_start_probe: not enough memory to start\n"},
       {"running", 0, ""},
       {"drawing", 0, ""},
+      // GLib's loop ends the process when an allocation of its own fails,
+      // and a heap for each thread sets aside 64 MB of address space.
+      {"platform", 1, "win_start_probe: cannot start its windows\n"},
+      {"settings", 0, "win_start_probe: event loop of the toolkit, 1 heap(s)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);

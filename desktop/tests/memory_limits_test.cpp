@@ -1,0 +1,468 @@
+// The programs short of memory, as on a workstation whose other programs
+// took the rest: each is started with its address space limited and does
+// its heaviest work. The design program imports a large DXF drawing at
+// fractions of the address space the same import takes without a limit; the
+// nesting program opens a nest; the DNC server sends a Burny machine on the
+// network a large tape, with a display and without one. Every case must end
+// in the work done, a message box (after which the program goes on), or
+// the program ending with its own message: never a signal and never a
+// stall.
+//
+// KORV_MEMORY_DXF names a larger drawing to import (dxf_benchmark make
+// writes a shop's, of 200,000 entities) and KORV_MEMORY_TAPE_KB a larger
+// tape (a shop's large tape is 10,000 KB) than the few seconds a case takes
+// here.
+// The toolkit before the X headers, whose macros (Status, None) clash with it.
+#include <QImage>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "desktop/desktop_fixture.h"
+#include "desktop/screen_image.h"
+#include "desktop/wait_for.h"
+
+namespace korv::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr const char* kPrlimit = "/usr/bin/prlimit";
+// The longest one case may take before it counts as a stall.
+constexpr int kCaseLimitMs = 120000;
+
+long FromEnvironment(const char* name, long otherwise) {
+  const char* text = std::getenv(name);
+  const long value = text ? std::atol(text) : 0;
+  return value > 0 ? value : otherwise;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// How a case ended.
+enum class Outcome { kDone, kBox, kMessage, kEndedWithMessage, kSignal, kEndedSilently, kStall };
+
+const char* Name(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kDone: return "done";
+    case Outcome::kBox: return "a box, then the program went on";
+    case Outcome::kMessage: return "said memory ran out and went on";
+    case Outcome::kEndedWithMessage: return "ended with its message";
+    case Outcome::kSignal: return "SIGNAL";
+    case Outcome::kEndedSilently: return "ENDED WITHOUT A WORD";
+    case Outcome::kStall: return "STALL";
+  }
+  return "?";
+}
+
+bool Acceptable(Outcome outcome) {
+  return outcome == Outcome::kDone || outcome == Outcome::kBox || outcome == Outcome::kMessage ||
+         outcome == Outcome::kEndedWithMessage;
+}
+
+// The peak address space of a running process (VmPeak), in bytes: what an
+// address space limit is measured against.
+long PeakAddressSpace(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmPeak:", 0) == 0) return std::atol(line.c_str() + 7) * 1024;
+  }
+  return 0;
+}
+
+// A DXF drawing of `entities` lines, arcs and circles scattered over a
+// plate.
+void WriteDrawing(const std::string& path, long entities) {
+  std::ofstream out(path);
+  std::mt19937 random(86);
+  std::uniform_real_distribution<double> at(0.0, 3000.0);
+  std::uniform_real_distribution<double> size(1.0, 50.0);
+  out << "0\nSECTION\n2\nENTITIES\n";
+  for (long i = 0; i < entities; ++i) {
+    const double x = at(random), y = at(random);
+    switch (i % 3) {
+      case 0:
+        out << "0\nLINE\n8\nCUT\n10\n" << x << "\n20\n" << y << "\n11\n" << x + size(random) << "\n21\n"
+            << y + size(random) << "\n";
+        break;
+      case 1:
+        out << "0\nARC\n8\nCUT\n10\n" << x << "\n20\n" << y << "\n40\n" << size(random) << "\n50\n"
+            << size(random) << "\n51\n" << 180.0 + size(random) << "\n";
+        break;
+      default:
+        out << "0\nCIRCLE\n8\nCUT\n10\n" << x << "\n20\n" << y << "\n40\n" << size(random) << "\n";
+        break;
+    }
+  }
+  out << "0\nENDSEC\n0\nEOF\n";
+}
+
+// A Burny control on the network: it listens on 127.0.0.1, takes the
+// server's connection, asks for a program and reads what comes.
+class BurnyMachine {
+ public:
+  BurnyMachine() {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener_ >= 0 && bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        listen(listener_, 1) == 0 && getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
+  }
+  ~BurnyMachine() {
+    if (connection_ >= 0) close(connection_);
+    if (listener_ >= 0) close(listener_);
+  }
+  BurnyMachine(const BurnyMachine&) = delete;
+  BurnyMachine& operator=(const BurnyMachine&) = delete;
+
+  int Port() const { return port_; }
+  // True once the server connected within `ms`.
+  bool Accept(int ms) {
+    pollfd p{listener_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return false;
+    connection_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    return connection_ >= 0;
+  }
+  bool Ask(const std::string& program) {
+    const std::string request = "DOWNLOAD PROGRAM " + program + "\r";
+    return send(connection_, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
+  }
+  // Reads for up to `ms`; false when nothing came or the server closed.
+  bool Read(int ms) {
+    pollfd p{connection_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return false;
+    char buffer[65536];
+    const ssize_t n = recv(connection_, buffer, sizeof buffer, 0);
+    if (n <= 0) return false;
+    received_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+  // The control closes the transfer once it has the whole tape.
+  void Close() {
+    const char dc4 = '\x14';
+    send(connection_, &dc4, 1, MSG_NOSIGNAL);
+  }
+  const std::string& Received() const { return received_; }
+
+ private:
+  int listener_ = -1;
+  int connection_ = -1;
+  int port_ = 0;
+  std::string received_;
+};
+
+class MemoryLimitsTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    if (kSanitized) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: its programs cannot start "
+                                    "under an address space limit, so the series runs in the build without it";
+    if (!fs::exists(kPrlimit)) GTEST_SKIP() << kPrlimit << " is not installed";
+    DesktopTest::SetUp();
+  }
+
+  // How the program ended, once it did: a signal, or an exit with or
+  // without its own message.
+  Outcome Ended(ChildProcess& program) {
+    if (program.Signal() != 0) return Outcome::kSignal;
+    // The system's loader says so when it cannot load the program's
+    // libraries, before the program runs.
+    const std::string said = Lower(program.Output());
+    return said.find("not enough memory") != std::string::npos || said.find("out of memory") != std::string::npos ||
+                   said.find("error while loading shared libraries") != std::string::npos
+               ? Outcome::kEndedWithMessage
+               : Outcome::kEndedSilently;
+  }
+
+  // The dialog of the program that has the keys, other than the windows in
+  // `expected`: a message box. (A window showing progress takes no keys.)
+  std::optional<TopWindow> Box(const std::string& mainTitle, const std::vector<std::string>& expected) {
+    std::optional<TopWindow> w = ActiveWindow(display());
+    // A window is mapped before the program names it.
+    if (!w || !w->viewable || w->transientFor == 0 || w->title.empty() || w->title.rfind(mainTitle, 0) == 0 ||
+        std::find(expected.begin(), expected.end(), w->title) != expected.end() ||
+        !HoldsKeyboardFocus(display(), w->id)) {
+      return std::nullopt;
+    }
+    return w;
+  }
+
+  // True while a dialog of the program other than those in `expected` is
+  // up (a box, or a window showing the work's progress).
+  bool DialogUp(const std::vector<std::string>& expected) {
+    for (const TopWindow& w : ManagedWindows(display())) {
+      if (w.viewable && w.transientFor != 0 &&
+          std::find(expected.begin(), expected.end(), w.title) == expected.end()) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Waits until `done` holds, a box comes, or the program ends. A box is
+  // answered with Enter, and the program must go on with its main window;
+  // the work may go on after it (a warning), so the wait goes on until the
+  // work is done or the program sits with no dialog up, when the box was
+  // the outcome.
+  Outcome Await(ChildProcess& program, const std::string& mainTitle, const std::vector<std::string>& expected,
+                const std::function<bool()>& done, std::string* boxTitle = nullptr) {
+    constexpr int kIdleMs = 3000;
+    constexpr int kStillBoxMs = 3000;
+    bool answered = false;
+    auto idleSince = std::chrono::steady_clock::now();
+    for (;;) {
+      std::optional<TopWindow> box;
+      bool idle = false;
+      const bool met = WaitFor(
+          [&] {
+            if (!program.Running() || done() || (box = Box(mainTitle, expected)).has_value()) return true;
+            if (DialogUp(expected)) idleSince = std::chrono::steady_clock::now();
+            idle = answered && std::chrono::steady_clock::now() - idleSince > std::chrono::milliseconds(kIdleMs);
+            return idle;
+          },
+          kCaseLimitMs);
+      if (!program.Running()) return Ended(program);
+      if (!met) return Outcome::kStall;
+      if (idle) return FindWindowStartingWith(display(), mainTitle) ? Outcome::kBox : Outcome::kEndedSilently;
+      if (!box) return Outcome::kDone;
+      // A window showing the work's progress (with its Cancel button) changes
+      // as the work goes on and is left alone; a box waits for its answer.
+      const QImage first = GrabScreen(display(), box->outer);
+      if (!WaitFor([&] { return !program.Running() || GrabScreen(display(), box->outer) != first; }, kStillBoxMs)) {
+        // unchanged: a box
+      } else {
+        if (!program.Running()) return Ended(program);
+        idleSince = std::chrono::steady_clock::now();
+        continue;
+      }
+      if (boxTitle) *boxTitle += (boxTitle->empty() ? "" : ", ") + box->title;
+      // What the box said, for the series' record.
+      GrabScreen(display(), box->outer)
+          .save(QString::fromStdString(OutputDir() + "/box-" + std::to_string(++boxesSeen_) + ".png"));
+      input().Key("Return");
+      const Window answeredId = box->id;
+      if (!WaitFor([&] {
+            auto active = ActiveWindow(display());
+            return !program.Running() || !active || active->id != answeredId;
+          })) {
+        return Outcome::kStall;
+      }
+      if (!program.Running()) return Ended(program);
+      answered = true;
+      idleSince = std::chrono::steady_clock::now();
+    }
+  }
+
+  // Starts `program` under `limit` bytes (none when 0) and waits for its
+  // main window (none with an empty title); the outcome when it ended
+  // instead.
+  std::optional<Outcome> StartUnder(const std::string& program, const std::string& mainTitle, long limit,
+                                    ChildProcess** started, bool offscreen = false) {
+    ChildProcess& child = Start(program, {}, limit, offscreen);
+    *started = &child;
+    if (mainTitle.empty()) return std::nullopt;
+    std::optional<TopWindow> main;
+    const bool met = WaitFor(
+        [&] { return !child.Running() || (main = FindWindowStartingWith(display(), mainTitle)).has_value(); },
+        kCaseLimitMs);
+    if (!child.Running()) return Ended(child);
+    if (!met) return Outcome::kStall;
+    // Placed by the window manager before it takes keys.
+    main = WaitForWindow(main->title);
+    if (!WaitForKeysIn(*main)) return child.Running() ? Outcome::kStall : Ended(child);
+    return std::nullopt;
+  }
+
+  int boxesSeen_ = 0;
+
+  void Report(const std::string& what, long limit, Outcome outcome, const std::string& box = {}) {
+    std::printf("memory series: %s, limit %ld MB: %s%s\n", what.c_str(), limit >> 20, Name(outcome),
+                box.empty() ? "" : (" (" + box + ")").c_str());
+    std::fflush(stdout);
+    EXPECT_TRUE(Acceptable(outcome)) << what << " under " << limit << " bytes: " << Name(outcome) << "\n"
+                                     << Diagnose();
+  }
+
+  // The design program imports `drawing` under `limit` (none when 0); the
+  // outcome and, without a limit, the peak address space it took.
+  Outcome ImportUnder(const std::string& drawing, long limit, long* peak = nullptr, std::string* box = nullptr) {
+    ChildProcess* program = nullptr;
+    if (auto ended = StartUnder("calvory", "Design - ", limit, &program)) return *ended;
+    input().Key("ctrl+i");
+    Outcome outcome = Await(*program, "Design - ", {"Import"}, [&] { return FindWindow(display(), "Import").has_value(); }, box);
+    if (outcome != Outcome::kDone) return outcome;
+    WaitForWindow("Import");
+    if (!WaitForActive("Import")) return program->Running() ? Outcome::kStall : Ended(*program);
+    input().Type(drawing);
+    input().Key("Return");
+    outcome = Await(*program, "Design - ", {"Import"},
+                    [&] { return FindWindowStartingWith(display(), "Design - <UNTITLED>*").has_value(); }, box);
+    if (peak) *peak = PeakAddressSpace(program->Pid());
+    program->Stop();
+    return outcome;
+  }
+};
+
+// The tape streams on while anything comes, until the machine has all of
+// it, the server says in its log that memory ran out for the transfer, or
+// nothing came for the case's limit.
+Outcome Receive(BurnyMachine& machine, const std::string& tape, ChildProcess& server, const fs::path& log) {
+  auto lastByte = std::chrono::steady_clock::now();
+  while (machine.Received().size() < tape.size()) {
+    if (machine.Read(1000)) {
+      lastByte = std::chrono::steady_clock::now();
+      continue;
+    }
+    if (!server.Running()) break;
+    std::ifstream in(log, std::ios::binary);
+    std::stringstream logged;
+    logged << in.rdbuf();
+    if (logged.str().find("Not enough memory") != std::string::npos) return Outcome::kMessage;
+    if (std::chrono::steady_clock::now() - lastByte > std::chrono::milliseconds(kCaseLimitMs)) return Outcome::kStall;
+  }
+  // A server that ended is judged by how it ended.
+  if (!server.Running() || machine.Received() != tape) return Outcome::kEndedSilently;
+  machine.Close();
+  return Outcome::kDone;
+}
+
+// The design program's import of a large drawing: without a limit it
+// completes; at half of what it then took up to nearly all of it, it
+// completes, says that memory ran out, or ends with its message.
+TEST_F(MemoryLimitsTest, TheDesignProgramImportsALargeDrawingOrSaysMemoryRanOut) {
+  std::string drawing = DriveC() + "/large.dxf";
+  const char* given = std::getenv("KORV_MEMORY_DXF");
+  if (given && *given) {
+    drawing = given;
+  } else {
+    WriteDrawing(drawing, 20000);
+  }
+  long peak = 0;
+  std::string box;
+  ASSERT_EQ(ImportUnder(drawing, 0, &peak, &box), Outcome::kDone) << box << "\n" << Diagnose();
+  ASSERT_GT(peak, 0);
+  std::printf("memory series: the design program's import took %ld MB of address space\n", peak >> 20);
+  for (double fraction : {0.5, 0.7, 0.85, 0.95}) {
+    const long limit = static_cast<long>(static_cast<double>(peak) * fraction);
+    std::string box;
+    const Outcome outcome = ImportUnder(drawing, limit, nullptr, &box);
+    Report("design program, DXF import at " + std::to_string(static_cast<int>(fraction * 100)) + "% of its peak",
+           limit, outcome, box);
+  }
+}
+
+// The nesting program, which starts on the demo's nest, opens another
+// under a series of limits from below what it needs to start to more than
+// it needs.
+TEST_F(MemoryLimitsTest, TheNestingProgramOpensANestOrSaysMemoryRanOut) {
+  const fs::path nests = fs::path(DriveC()) / "nest" / "user" / "prod" / "job1" / "nest";
+  fs::copy_file(nests / "HANGERS.NST", nests / "OTHER.NST");
+  for (long megabytes : {80L, 120L, 160L, 200L, 260L, 400L}) {
+    const long limit = megabytes << 20;
+    ChildProcess* program = nullptr;
+    std::string box;
+    std::optional<Outcome> outcome = StartUnder("pellion", "Nest - ", limit, &program);
+    if (!outcome) {
+      input().Key("ctrl+o");
+      outcome = Await(*program, "Nest - ", {"Open Nest"}, [&] { return FindWindow(display(), "Open Nest").has_value(); },
+                      &box);
+    }
+    if (outcome == Outcome::kDone) {
+      WaitForWindow("Open Nest");
+      if (!WaitForActive("Open Nest")) outcome = program->Running() ? Outcome::kStall : Ended(*program);
+    }
+    if (outcome == Outcome::kDone) {
+      input().Type("other.nst");
+      input().Key("Return");
+      outcome = Await(*program, "Nest - ", {"Open Nest"},
+                      [&] {
+                        auto main = FindWindowStartingWith(display(), "Nest - ");
+                        return main && Lower(main->title).find("other.nst") != std::string::npos;
+                      },
+                      &box);
+    }
+    Report("nesting program, opening a nest", limit, *outcome, box);
+    program->Stop();
+  }
+}
+
+// The DNC server sends a large tape to a Burny machine on the network,
+// with a display and without one: the machine gets the whole tape, or the
+// server says the transfer failed for memory and goes on, or it ends at
+// start with its message.
+TEST_F(MemoryLimitsTest, TheDncServerSendsALargeTapeOrSaysMemoryRanOut) {
+  const long tapeKb = FromEnvironment("KORV_MEMORY_TAPE_KB", 500);
+  std::string tape;
+  for (long line = 0; static_cast<long>(tape.size()) < tapeKb * 1024; ++line) {
+    tape += "N" + std::to_string(line) + " G01 X" + std::to_string(line % 3000) + ".125 Y" +
+            std::to_string(line % 977) + ".5\r\n";
+  }
+  const fs::path tapePath = fs::path(DriveC()) / "nest" / "large.tap";
+  std::ofstream(tapePath, std::ios::binary) << tape;
+  std::ofstream(fs::path(DriveC()) / "nest" / "system" / "jobqueue.dat", std::ios::binary)
+      << "[System]\r\nFileVersion=1\r\n[Burny]\r\nLARGE=c:\\nest\\large.tap, 0,\r\n";
+  for (bool offscreen : {false, true}) {
+    for (long megabytes : {60L, 100L, 140L, 200L, 250L, 300L}) {
+      const long limit = megabytes << 20;
+      BurnyMachine machine;
+      ASSERT_GT(machine.Port(), 0);
+      std::ofstream(WindowsDir() + "/jobqueue32.ini", std::ios::binary)
+          << "[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort1=Burny,,127.0.0.1,"
+          << machine.Port() << "\r\n";
+      const fs::path log = fs::path(DriveC()) / "nest" / "YARLOW.LOG";
+      fs::remove(log);
+      ChildProcess* program = nullptr;
+      std::optional<Outcome> outcome = StartUnder("yarlow", "", limit, &program, offscreen);
+      const std::string what = std::string("DNC server ") + (offscreen ? "without" : "with") +
+                               " a display, a " + std::to_string(tapeKb) + " KB tape";
+      if (!outcome) {
+        if (!machine.Accept(30000)) {
+          outcome = program->Running() ? Outcome::kStall : Ended(*program);
+        } else if (!machine.Ask("LARGE")) {
+          outcome = program->Running() ? Outcome::kStall : Ended(*program);
+        } else {
+          outcome = Receive(machine, tape, *program, log);
+          if (!program->Running()) outcome = Ended(*program);
+        }
+      }
+      Report(what, limit, *outcome);
+      program->Stop();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korv::desktop
