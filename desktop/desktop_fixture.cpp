@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "desktop/dialog_layout.h"
+#include "desktop/private_font_cache.h"
 #include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
 #include "platform/testing/pseudo_terminal.h"
@@ -88,6 +89,9 @@ ChildProcess& DesktopTest::Start(const std::string& program, const std::vector<s
       "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1",
       "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1",
   };
+  // Short of memory, the program must not leave the machine's font cache
+  // without fonts.
+  if (addressSpaceBytes > 0) environment.push_back("FONTCONFIG_FILE=" + MakePrivateFontConfig(root_));
   std::string log = output_ + "/" + program + "-" + std::to_string(programs_.size()) + ".log";
   programs_.push_back(std::make_unique<ChildProcess>(argv, environment, log, HomeDir()));
   EXPECT_TRUE(programs_.back()->Started()) << argv[0];
