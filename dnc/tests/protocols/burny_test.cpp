@@ -4,6 +4,9 @@
 
 #include "dnc/tests/protocols/control_chars.h"
 #include "dnc/tests/protocols/control_rig.h"
+#include "platform/forms/runtime/job_line.h"
+#include "platform/testing/high_byte_names.h"
+#include "platform/text/c_locale.h"
 
 namespace korv::dnctest {
 namespace {
@@ -106,6 +109,46 @@ TEST_F(BurnySingleTest, TimeOutsByTransfer) {
   RunDialogue({Send("UPLOAD PROGRAM:77\rL1\rL2"), Silent(10100)});
   EXPECT_EQ(testing::ReadFileBytes(UploadPath("77")), "L1\r\n");
   EXPECT_EQ(PortLog().back(), "Timeout while receiving.. 77, during Phase  16, storing the 1 line received");
+}
+
+// Jobs queued as the nesting program's post queues them, under program ids
+// that hold, together, every byte from 0x80 to 0xFF a job name takes, each
+// as long as a nest keeps an id (14 bytes), all in one queue. A control on
+// TCP asks for each in turn: it gets that job's tape byte for byte, the job
+// is stamped under its own name and the log names it.
+using BurnyTcpTest = ProtocolRig;
+
+TEST_F(BurnyTcpTest, JobsNamedWithHighBytesAreSentAndStamped) {
+  StartServer(Link::kTcp, "Burny");
+  const std::vector<std::string> names = testing::HighByteJobNames(14);
+  std::string queue = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
+  auto tapeOf = [](size_t i) { return "c:\\x\\tape\\h" + std::to_string(i) + ".tap"; };
+  auto tapeBytesOf = [&](size_t i) { return "N1 " + names[i] + "\r\nN2 X" + std::to_string(i) + "\r\n"; };
+  for (size_t i = 0; i < names.size(); ++i) {
+    ASSERT_TRUE(IsStorableJobName(names[i]));
+    queue += names[i] + "=" + JobLineValue(tapeOf(i), 0, "261213115906") + "\r\n";
+    WriteTape("x/tape/h" + std::to_string(i) + ".tap", tapeBytesOf(i));
+  }
+  WriteJobQueue(queue);
+  auto stampNow = [&] {
+    const LocalDateTime t = clock_.Local();
+    return FormatC("%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute, t.second);
+  };
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(::testing::PrintToString(names[i]));
+    const std::string before = stampNow();
+    RunDialogue({Send("DOWNLOAD PROGRAM:" + names[i] + "\r"), Expect(tapeBytesOf(i)), Silent(200), Send(kDc4)});
+    const std::string after = stampNow();
+    const std::string line = names[i] + "=" + tapeOf(i) + ", 1,";
+    const std::string jobs = JobQueue();
+    const size_t at = jobs.find("\r\n" + line);
+    ASSERT_NE(at, std::string::npos) << jobs;
+    const size_t stampAt = at + 2 + line.size();
+    const std::string stamp = jobs.substr(stampAt, jobs.find("\r\n", stampAt) - stampAt);
+    EXPECT_TRUE(before <= stamp && stamp <= after) << stamp << " between " << before << " and " << after;
+    EXPECT_TRUE(Logged("Sent Program " + names[i])) << EscapeControlChars(LogBytes());
+  }
+  EXPECT_EQ(names.size(), 10u);
 }
 
 class BurnyIVTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {};

@@ -7,6 +7,8 @@
 #include "jobqueue/tests/manager/manager_fixture.h"
 #include "platform/fs/file_lock.h"
 #include "platform/fs/write_faults.h"
+#include "platform/forms/runtime/job_line.h"
+#include "platform/testing/high_byte_names.h"
 
 namespace korv {
 namespace {
@@ -227,6 +229,56 @@ TEST_F(JobsTest, ARenameThatFailsAtAnyStepKeepsTheJob) {
     EXPECT_TRUE(old != renamed) << text;
   }
   EXPECT_TRUE(driver_.Failures().empty());
+}
+
+// Jobs queued by the nesting program's post under program ids that hold,
+// together, every byte from 0x80 to 0xFF a job name takes, each as long as
+// a nest keeps an id (14 bytes), on a site whose editor takes ids that long:
+// the list shows each under its own name, the editor opens each and writes
+// it back under that name, and the delete dialog removes them all, naming
+// each in the log.
+TEST_F(JobsTest, JobsNamedWithHighBytesAreListedEditedAndDeleted) {
+  Settings(SettingsText() + "[Burny]\r\nProgIDLen=14\r\n");
+  const std::vector<std::string> names = testing::HighByteJobNames(14);
+  const std::string tape = "c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap";
+  std::string queue = "[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n";
+  for (const std::string& name : names) queue += name + "=" + JobLineValue(tape, 0, "261201080000") + "\r\n";
+  Queue(queue);
+  driver_.Press(form_->cmdUpdate);
+  ASSERT_EQ(form_->lstJobs.ListCount(), static_cast<int>(names.size()));
+  FrmEdit& editor = app_.Editor();
+  for (const std::string& name : names) {
+    SCOPED_TRACE(::testing::PrintToString(name));
+    ASSERT_GE(LineOf(name), 0);
+    driver_.Choose(form_->lstJobs, LineOf(name));
+    driver_.ScriptForm("frmEdit", [&](Form&) {
+      EXPECT_EQ(editor.txtJobName.Text(), name);
+      EXPECT_EQ(editor.cmbTapeFile.Text(), "t1.tap");
+      driver_.SetText(editor.txtNoTx, "2");
+      driver_.Press(editor.cmdOK);
+    });
+    driver_.Press(form_->cmdEdit);
+    EXPECT_NE(QueueText().find("\r\n" + name + "=" + tape + ", 2,261213093015\r\n"), std::string::npos)
+        << QueueText();
+    EXPECT_GE(LineOf(name), 0);
+  }
+  EXPECT_EQ(form_->lstJobs.ListCount(), static_cast<int>(names.size()));
+
+  bool first = true;
+  for (int line = 0; line < form_->lstJobs.ListCount(); ++line) {
+    driver_.Choose(form_->lstJobs, line, first ? 0 : kCtrlKey);
+    first = false;
+  }
+  driver_.ScriptForm("frmDelete", [&](Form& form) { driver_.Press(static_cast<FrmDelete&>(form).Command_YesToAll); });
+  driver_.Press(form_->cmdDelete);
+  EXPECT_EQ(form_->lstJobs.ListCount(), 0);
+  EXPECT_EQ(QueueText(), "[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n");
+  for (const std::string& name : names) {
+    EXPECT_NE(LogText().find("(JQM) Delete Queue: Burny Job: " + name + "\r\n"), std::string::npos)
+        << ::testing::PrintToString(name);
+  }
+  EXPECT_EQ(names.size(), 10u);
+  EXPECT_TRUE(driver_.Failures().empty()) << ::testing::PrintToString(driver_.Failures());
 }
 
 TEST_F(JobsTest, DeleteYesThenNo) {

@@ -11,6 +11,7 @@
 #include "platform/clock/clock.h"
 #include "platform/forms/runtime/date_time.h"
 #include "platform/process/process.h"
+#include "platform/testing/high_byte_names.h"
 #include "platform/testing/not_a_file.h"
 
 namespace korv {
@@ -217,12 +218,7 @@ TEST_F(QueueAndAuxiliaryTest, AProgramIdIsQueuedOnlyUnderANameEveryReaderFindsAg
 // each is listed by the job queue manager under that name whichever way it
 // reads the queue, opened and written back by its editor, and deleted.
 TEST_F(QueueAndAuxiliaryTest, ProgramIdsOfEveryHighByteGoOnThroughTheJobQueueManager) {
-  std::vector<std::string> ids(1);
-  for (int b = 0x80; b <= 0xFF; ++b) {
-    if (b == 0xA0) continue;
-    if (ids.back().size() == kNestTextLength) ids.emplace_back();
-    ids.back() += static_cast<char>(b);
-  }
+  const std::vector<std::string> ids = testing::HighByteJobNames(kNestTextLength);
   for (const std::string& id : ids) {
     SCOPED_TRACE(::testing::PrintToString(id));
     testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");

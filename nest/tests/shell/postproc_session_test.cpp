@@ -12,6 +12,7 @@
 #include "nest/model/nest_model.h"
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
+#include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/post_dialogs.h"
 #include "nest/shell/nest_shell.h"
 #include "nest/tests/postproc/cut_fixture.h"
@@ -180,8 +181,9 @@ TEST_F(PostprocSessionTest, SelectionCancelledOrDoubleClicked) {
   EXPECT_EQ(ProgramConfiguration().user.PostProcess.LastPP, 1);
 }
 
+// The kind after the last dialect's, which no class serves.
 TEST_F(PostprocSessionTest, AnUnsupportedKindInterruptsTheRun) {
-  Machines("PostProc1=Router,8\r\n");
+  Machines("PostProc1=Router," + std::to_string(Dialects().size() + 1) + "\r\n");
   ASSERT_TRUE(Start());
   PlateNest();
   ScriptMessageBoxAnswer(IDOK);
