@@ -20,6 +20,13 @@ constexpr const char* kReceiveCaption = "Receive";
 constexpr int kLastOutputIntervalMs = 50;
 // The server's name in every mode but single.
 constexpr const char* kMultiplexerTitle = "ZIDI Server";
+
+// The scheduler reports the active ports at every tick and every turn of a
+// port, mostly with the texts already shown. Writing a text box repaints it
+// and puts its caret back to the start, so only a change is written.
+void ShowText(TextBox& box, const std::string& text) {
+  if (box.Text() != text) box.SetText(text);
+}
 }  // namespace
 
 FrmDnc::FrmDnc(FrmDncStatus& status)
@@ -143,12 +150,8 @@ void FrmDnc::ShowInput(const std::string& text) {
   if (lblInput.Caption() != text) lblInput.SetCaption(text);
 }
 void FrmDnc::ShowOutput(const std::string& text) { lastOutput_.Set(text); }
-void FrmDnc::ShowMachineName(const std::string& name) {
-  if (txtMachineName.Text() != name) txtMachineName.SetText(name);
-}
-void FrmDnc::ShowRemoteAddress(const std::string& ip) {
-  if (txtIP.Text() != ip) txtIP.SetText(ip);
-}
+void FrmDnc::ShowMachineName(const std::string& name) { ShowText(txtMachineName, name); }
+void FrmDnc::ShowRemoteAddress(const std::string& ip) { ShowText(txtIP, ip); }
 
 void FrmDnc::ShowLineSignal(int line, LineSignal signal, bool up) {
   if (line < 0 || line > 1) return;
@@ -168,31 +171,31 @@ void FrmDnc::SetTitle(const std::string& title) {
 void FrmDnc::ShowActivePorts() {
   const DncHostState& s = server_->state();
   std::string t = s.OperatingMode == kOpSingle ? s.Title : kMultiplexerTitle;
-  txtActivePorts.SetText(kActivePortsText + std::to_string(s.ActiveCount));
+  ShowText(txtActivePorts, kActivePortsText + std::to_string(s.ActiveCount));
   if (WindowState() == kStateMinimized && Visible()) Hide();
   const PortRecord& first = s.Ports[1];
   bool tcp = s.SwitchType[0] == "WIFI";
   if (s.ActiveCount > 0 && s.OperatingMode == kOpSingle && first.MachineType != kMachineDisabled) {
     std::string mode = server_->GetMachineTypeText(0, first.TransferMode);
     SetTitle(t + " - " + mode);
-    txtCommsMode.SetText(mode);
+    ShowText(txtCommsMode, mode);
   } else if (s.ActiveCount > 0) {
     SetTitle(t + " - Active: " + std::to_string(s.ActiveCount));
   }
   if (s.ActiveCount > 0) {
     if (tcp) {
-      txtCommsMode.SetText("WiFi");
+      ShowText(txtCommsMode, "WiFi");
     } else if (ValidMachineType(first.MachineType)) {
-      txtMachineName.SetText(s.MachineTypeNames[static_cast<size_t>(first.MachineType)]);
+      ShowText(txtMachineName, s.MachineTypeNames[static_cast<size_t>(first.MachineType)]);
     }
   } else {
     LocalDateTime now = Now();
     char clock[8];
     std::snprintf(clock, sizeof clock, "%02d%c%02d", now.hour, now.second % 2 == 0 ? ':' : ' ', now.minute);
     SetTitle(t + " - Inactive - " + clock);
-    txtCommsMode.SetText("");
-    txtMachineName.SetText(kAutoDetect);
-    txtIP.SetText("");
+    ShowText(txtCommsMode, "");
+    ShowText(txtMachineName, kAutoDetect);
+    ShowText(txtIP, "");
   }
   UpdateTrayIcon();
 }

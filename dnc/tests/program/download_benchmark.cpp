@@ -101,6 +101,9 @@ struct Machine {
   int connection = -1;
   int port = 0;
   std::string tape;
+  // The lines of its tape, as the installation holds it: a tape made
+  // by hand may have any length.
+  size_t lines = 0;
   std::string received;
   bool done = false;
   double finishedSeconds = 0;
@@ -187,7 +190,9 @@ class Run {
     RaiseDescriptorLimit();
     for (int k = 0; std::filesystem::exists(TapePath(root_, k)); ++k) {
       machines_.emplace_back();
-      machines_.back().tape = testing::ReadFileBytes(TapePath(root_, k));
+      Machine& m = machines_.back();
+      m.tape = testing::ReadFileBytes(TapePath(root_, k));
+      m.lines = static_cast<size_t>(std::count(m.tape.begin(), m.tape.end(), '\n'));
     }
     if (machines_.empty()) return Fail("no tapes in the installation");
     std::string settings = "[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\n";
@@ -299,16 +304,17 @@ class Run {
 
   void Report(double cpuSeconds, std::optional<std::uint64_t> systemCalls, double peakMb) const {
     std::vector<double> rates, finished;
-    size_t bytes = 0;
+    size_t bytes = 0, tapeLines = 0;
     for (const Machine& m : machines_) {
-      rates.push_back(kTapeLines / m.finishedSeconds);
+      rates.push_back(static_cast<double>(m.lines) / m.finishedSeconds);
       finished.push_back(m.finishedSeconds);
       bytes += m.tape.size();
+      tapeLines += m.lines;
     }
     const double first = *std::min_element(finished.begin(), finished.end());
     const double last = *std::max_element(finished.begin(), finished.end());
     const double megabytes = static_cast<double>(bytes) / 1e6;
-    const double lines = static_cast<double>(machines_.size()) * kTapeLines;
+    const double lines = static_cast<double>(tapeLines);
     char calls[96];
     if (systemCalls) {
       std::snprintf(calls, sizeof calls, "%.2f system calls per tape line", static_cast<double>(*systemCalls) / lines);
@@ -316,10 +322,10 @@ class Run {
       std::snprintf(calls, sizeof calls, "system calls not counted (the kernel does not let this program count them)");
     }
     std::printf(
-        "%zu machine%s, %d lines of %d bytes each: %.0f lines/s a machine (median; %.0f to %.0f), %.0f lines/s in all "
+        "%zu machine%s, %zu tape lines in all (%.0f bytes a line): %.0f lines/s a machine (median; %.0f to %.0f), %.0f lines/s in all "
         "(%.3f MB/s); server %.3f CPU-seconds per MB, %s; first machine done after %.3f s, last after %.3f s "
         "(last/first %.2f); server peak memory %.1f MB\n",
-        machines_.size(), machines_.size() == 1 ? "" : "s", kTapeLines, kLineBytes, Median(rates), *std::min_element(rates.begin(), rates.end()),
+        machines_.size(), machines_.size() == 1 ? "" : "s", tapeLines, static_cast<double>(bytes) / lines, Median(rates), *std::min_element(rates.begin(), rates.end()),
         *std::max_element(rates.begin(), rates.end()), lines / last, megabytes / last, cpuSeconds / megabytes, calls,
         first, last, last / first, peakMb);
   }

@@ -36,6 +36,26 @@ TEST_F(MainWindowTest, IdleTitleBlinksEachSecondAndIsWrittenOnlyWhenItChanges) {
   EXPECT_EQ(main().titleWrites(), writes + 2);
 }
 
+// The scheduler reports the ports at every tick; a text box whose text
+// stays is not written again, so it is not repainted and a selection the
+// operator made in it stays.
+TEST_F(MainWindowTest, TheTicksOfAnIdleServerLeaveTheTextBoxesAlone) {
+  struct Box {
+    TextBox& box;
+    int start, length;
+  } boxes[] = {{main().txtMachineName, 5, 6}, {main().txtActivePorts, 10, 6}};
+  for (Box& b : boxes) {
+    ASSERT_GE(static_cast<int>(b.box.Text().size()), b.start + b.length) << b.box.Text();
+    b.box.SetSelStart(b.start);
+    b.box.SetSelLength(b.length);
+  }
+  driver_->StepClock(1000);  // two ticks of the idle scheduler; no box changes
+  for (const Box& b : boxes) {
+    EXPECT_EQ(b.box.SelStart(), b.start) << b.box.Text();
+    EXPECT_EQ(b.box.SelLength(), b.length) << b.box.Text();
+  }
+}
+
 // The server reports every line it sends; the label shows the latest one
 // at most once in 50 ms, and never lags further behind.
 TEST_F(MainWindowTest, TheLastOutputLabelFollowsTheLinesSentAtAFewDozenUpdatesASecond) {
