@@ -32,6 +32,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fs/drive_map.h"
@@ -210,6 +211,9 @@ class Run {
     if (!child) return Fail("the server does not start: " + why);
     server_ = *child;
     if (!AcceptAll()) return Fail("the server did not connect to every machine");
+    // It connects before its window is first drawn and its image and font
+    // plug-ins are loaded: that start-up is not what a tape line costs.
+    WaitUntilSettled();
 
     testing::SystemCallCounter calls(server_.pid);
     calls.Start();
@@ -232,6 +236,21 @@ class Run {
   int Fail(const std::string& what) {
     std::fprintf(stderr, "%s\n", what.c_str());
     return 1;
+  }
+
+  // Waits, a few seconds at most, until the server has taken almost no
+  // processor time for a quarter of a second: an idle server's ticks and
+  // clock take a little.
+  void WaitUntilSettled() {
+    constexpr double kIdleCpuSeconds = 0.005;
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    double before = CpuSeconds(server_.pid);
+    while (Clock::now() < end && server_.running()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      const double now = CpuSeconds(server_.pid);
+      if (now - before < kIdleCpuSeconds) return;
+      before = now;
+    }
   }
 
   bool AcceptAll() {
