@@ -83,13 +83,17 @@ endfunction()
 # without UndefinedBehaviorSanitizer's checks: the code under test keeps the
 # build's own flags and both sanitizers, and the test code, mostly expanded
 # assertion macros, builds in half the time.
+# A test program that is itself timed beside the code under test (a
+# stand-in server a benchmark measures) sets the target property
+# KORV_OPTIMISED_TEST_PROGRAM and keeps the build's flags too.
 function(korv_unoptimise_test_code dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${dir})
   if(relative MATCHES "(^|/)(tests|testing|e2e|desktop)(/|$)")
     foreach(target ${targets})
       get_target_property(type ${target} TYPE)
-      if(NOT type STREQUAL "UTILITY" AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(optimised ${target} KORV_OPTIMISED_TEST_PROGRAM)
+      if(NOT type STREQUAL "UTILITY" AND NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT optimised)
         target_compile_options(${target} PRIVATE -O0)
         if(KORV_SANITIZE)
           target_compile_options(${target} PRIVATE -fno-sanitize=${KORV_UNDEFINED_CHECKS})

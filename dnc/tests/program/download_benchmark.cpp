@@ -14,7 +14,11 @@
 //
 // The command line is benchmark_program.h's; COUNT is the number of
 // machines (1 to 255) and PATH the installation's folder. Build without
-// sanitizers to time it.
+// sanitizers to time it. The server measured is the DNC server program,
+// or the program beside this one that KORV_DNC_SERVER names
+// (dnc_minimal_peer, a minimal server with the same dialogue, to measure
+// the server's structure against): same machines, same tapes, same counts,
+// and its line starts with the program's name.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -36,6 +40,7 @@
 #include <vector>
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/path_name.h"
 #include "platform/process/process.h"
 #include "platform/testing/benchmark_program.h"
 #include "platform/testing/started_program.h"
@@ -169,6 +174,13 @@ void RaiseDescriptorLimit() {
   setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// The server program to measure: the DNC server, or the program beside
+// this one that KORV_DNC_SERVER names.
+std::string ServerName() {
+  const char* named = std::getenv("KORV_DNC_SERVER");
+  return named && *named ? named : "yarlow";
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -207,7 +219,8 @@ class Run {
     setenv("KORVALINE_WINDIR", (root_ / "windows").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::string why;
-    std::optional<ChildProcess> child = StartProgram(testing::BinDir() / "yarlow", {}, &why);
+    if (!IsSafePathName(serverName_)) return Fail("KORV_DNC_SERVER names no program beside this one: " + serverName_);
+    std::optional<ChildProcess> child = StartProgram(testing::BinDir() / serverName_, {}, &why);
     if (!child) return Fail("the server does not start: " + why);
     server_ = *child;
     if (!AcceptAll()) return Fail("the server did not connect to every machine");
@@ -340,6 +353,7 @@ class Run {
     } else {
       std::snprintf(calls, sizeof calls, "system calls not counted (the kernel does not let this program count them)");
     }
+    if (serverName_ != "yarlow") std::printf("%s: ", serverName_.c_str());
     std::printf(
         "%zu machine%s, %zu tape lines in all (%.0f bytes a line): %.0f lines/s a machine (median; %.0f to %.0f), %.0f lines/s in all "
         "(%.3f MB/s); server %.3f CPU-seconds per MB, %s; first machine done after %.3f s, last after %.3f s "
@@ -350,6 +364,7 @@ class Run {
   }
 
   std::filesystem::path root_;
+  const std::string serverName_ = ServerName();
   std::vector<Machine> machines_;
   ChildProcess server_;
 };
