@@ -27,6 +27,7 @@
 #include <charconv>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,8 @@ Site ReadSite() {
 
 class MinimalPeer {
  public:
-  explicit MinimalPeer(Site site) : site_(std::move(site)), ini_([this](int port, const std::string& text) { Log(port, text); }) {}
+  explicit MinimalPeer(Site site)
+      : site_(std::move(site)), ini_([this](int port, const std::string& text) { Log(port, text); }) {}
   ~MinimalPeer() {
     for (Machine& m : machines_) {
       if (m.fd >= 0) close(m.fd);
@@ -121,10 +123,13 @@ class MinimalPeer {
         if (comma == std::string::npos) break;
         start = comma + 1;
       }
-      if (fields.size() != 4 || !EqualsNoCase(fields[0], "Burny")) return Fail("port " + std::to_string(p) + " is no Burny TCP machine: " + value);
+      if (fields.size() != 4 || !EqualsNoCase(fields[0], "Burny")) {
+        return Fail("port " + std::to_string(p) + " is no Burny TCP machine: " + value);
+      }
       Machine& m = machines_.emplace_back();
       m.port = p;
-      m.queue = !fields[1].empty() ? fields[1] : GetPrivateProfileString(fields[0], "JobQName", fields[0], site_.settings);
+      m.queue = !fields[1].empty() ? fields[1]
+                                   : GetPrivateProfileString(fields[0], "JobQName", fields[0], site_.settings);
       sockaddr_in address{};
       address.sin_family = AF_INET;
       uint16_t number = 0;
@@ -226,14 +231,16 @@ class MinimalPeer {
     const std::optional<std::filesystem::path> host = value.empty() ? std::nullopt : ResolveDrivePath(tapePath);
     RegularFileOpen opened = host ? OpenRegularFile(*host) : RegularFileOpen{};
     if (!opened) {
-      Log(m.port, std::string(value.empty() ? "Program Not in Queue.. " : "File Error Opening Job.. ") + m.queue + "/" + m.program);
+      Log(m.port, std::string(value.empty() ? "Program Not in Queue.. " : "File Error Opening Job.. ") + m.queue + "/" +
+                      m.program);
       send(m.fd, &kEot, 1, MSG_NOSIGNAL);
       return;
     }
     m.tape.reset(opened.file);
     const ParsedJobValue job = ParseJobValue(value);
     const LocalDateTime t = LocalNow();
-    const std::string stamp = FormatC("%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute, t.second);
+    const std::string stamp =
+        FormatC("%02d%02d%02d%02d%02d%02d", t.year % 100, t.month, t.day, t.hour, t.minute, t.second);
     const std::string avlName = job.avlName;
     ini_.LWPPIni(m.queue, m.program,
                  JobLineValue(tapePath, job.transmissions + 1L, stamp,
