@@ -17,7 +17,10 @@
 // KORV_MEMORY_DXF names a larger drawing to import (dxf_benchmark make
 // writes a shop's, of 200,000 entities) and KORV_MEMORY_TAPE_KB a larger
 // tape (a shop's large tape is 10,000 KB) than the few seconds a case takes
-// here.
+// here. KORV_MEMORY_BAND_MB=first-last imports the drawing at every
+// megabyte of that band of limits, KORV_MEMORY_BAND_RUNS times (3 unless
+// given): just above what the program's start takes, where the start, the
+// import and the windows' drawing only just fit.
 // The toolkit before the X headers, whose macros (Status, None) clash with it.
 #include <QImage>
 
@@ -308,8 +311,15 @@ class MemoryLimitsTest : public DesktopTest {
         kCaseLimitMs);
     if (!child.Running()) return Ended(child);
     if (!met) return Outcome::kStall;
-    // Placed by the window manager before it takes keys.
-    main = WaitForWindow(main->title);
+    // Shown and placed by the window manager before it takes keys; a start
+    // that left no room for the windows ends once its window is up.
+    const bool shown = WaitFor([&] {
+      if (!child.Running()) return true;
+      main = FindWindowStartingWith(display(), mainTitle);
+      return main && main->viewable && main->client.width > 1;
+    });
+    if (!child.Running()) return Ended(child);
+    if (!shown) return Outcome::kStall;
     if (!WaitForKeysIn(*main)) return child.Running() ? Outcome::kStall : Ended(child);
     return std::nullopt;
   }
@@ -322,6 +332,16 @@ class MemoryLimitsTest : public DesktopTest {
     std::fflush(stdout);
     EXPECT_TRUE(Acceptable(outcome)) << what << " under " << limit << " bytes: " << Name(outcome) << "\n"
                                      << Diagnose();
+  }
+
+  // The drawing the design program imports: KORV_MEMORY_DXF, or one of
+  // 20,000 entities written here.
+  std::string LargeDrawing() {
+    const char* given = std::getenv("KORV_MEMORY_DXF");
+    if (given && *given) return given;
+    const std::string drawing = DriveC() + "/large.dxf";
+    WriteDrawing(drawing, 20000);
+    return drawing;
   }
 
   // The design program imports `drawing` under `limit` (none when 0); the
@@ -371,13 +391,7 @@ Outcome Receive(BurnyMachine& machine, const std::string& tape, ChildProcess& se
 // completes; at half of what it then took up to nearly all of it, it
 // completes, says that memory ran out, or ends with its message.
 TEST_F(MemoryLimitsTest, TheDesignProgramImportsALargeDrawingOrSaysMemoryRanOut) {
-  std::string drawing = DriveC() + "/large.dxf";
-  const char* given = std::getenv("KORV_MEMORY_DXF");
-  if (given && *given) {
-    drawing = given;
-  } else {
-    WriteDrawing(drawing, 20000);
-  }
+  const std::string drawing = LargeDrawing();
   long peak = 0;
   std::string box;
   ASSERT_EQ(ImportUnder(drawing, 0, &peak, &box), Outcome::kDone) << box << "\n" << Diagnose();
@@ -389,6 +403,26 @@ TEST_F(MemoryLimitsTest, TheDesignProgramImportsALargeDrawingOrSaysMemoryRanOut)
     const Outcome outcome = ImportUnder(drawing, limit, nullptr, &box);
     Report("design program, DXF import at " + std::to_string(static_cast<int>(fraction * 100)) + "% of its peak",
            limit, outcome, box);
+  }
+}
+
+// The design program's import at every megabyte of a band of limits, each
+// several times (KORV_MEMORY_BAND_MB, KORV_MEMORY_BAND_RUNS above); skipped
+// without a band.
+TEST_F(MemoryLimitsTest, TheDesignProgramImportsALargeDrawingAtEveryLimitOfABand) {
+  const char* band = std::getenv("KORV_MEMORY_BAND_MB");
+  long first = 0, last = 0;
+  if (!band || std::sscanf(band, "%ld-%ld", &first, &last) != 2 || first <= 0 || last < first) {
+    GTEST_SKIP() << "a band of limits is given as KORV_MEMORY_BAND_MB=first-last";
+  }
+  const long runs = FromEnvironment("KORV_MEMORY_BAND_RUNS", 3);
+  const std::string drawing = LargeDrawing();
+  for (long run = 0; run < runs; ++run) {
+    for (long megabytes = first; megabytes <= last; ++megabytes) {
+      std::string box;
+      const Outcome outcome = ImportUnder(drawing, megabytes << 20, nullptr, &box);
+      Report("design program, DXF import, run " + std::to_string(run + 1), megabytes << 20, outcome, box);
+    }
   }
 }
 

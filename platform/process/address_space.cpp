@@ -15,9 +15,10 @@ namespace {
 constexpr std::size_t kNotPretended = ~std::size_t{0};
 std::atomic<std::size_t> pretendedLeft{kNotPretended};
 
-// The process's mapped size in bytes, from the first figure of
-// /proc/self/statm (in pages); read without the C library's buffered
-// files, which allocate.
+}  // namespace
+
+// The first figure of /proc/self/statm (in pages), read without the C
+// library's buffered files, which allocate.
 std::optional<std::size_t> AddressSpaceInUse() {
   const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -31,8 +32,6 @@ std::optional<std::size_t> AddressSpaceInUse() {
   if (end == text) return std::nullopt;
   return static_cast<std::size_t>(pages) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
-
-}  // namespace
 
 std::optional<std::size_t> AddressSpaceLeft() {
   if (const std::size_t pretended = pretendedLeft.load(); pretended != kNotPretended) return pretended;

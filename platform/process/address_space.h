@@ -8,6 +8,10 @@
 
 namespace korv {
 
+// What the process maps now, in bytes; none when it cannot be read.
+// Allocates nothing.
+std::optional<std::size_t> AddressSpaceInUse();
+
 // What the process may still map before its limit: none when it has no
 // limit (or the figures cannot be read). Allocates nothing, so it may be
 // asked when memory is short.

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <vector>
@@ -20,17 +19,14 @@ constexpr std::size_t kMB = std::size_t{1} << 20;
 enum ChildSays { kRight = 0, kNoLimitSet = 1, kWrongBeforeUse = 2, kWrongAfterUse = 3 };
 
 // Under a limit 40 MB above what the process maps, about 40 MB are left;
-// 20 MB taken leave about 20.
+// 20 MB taken leave about 20. Without a limit nothing is measured.
 int MeasureUnderALimit() {
-  unsigned long long pages = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
+  const std::optional<std::size_t> used = AddressSpaceInUse();
   rlimit limit{};
   getrlimit(RLIMIT_AS, &limit);
-  limit.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + 40 * kMB;
-  if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return kNoLimitSet;
+  if (!used) return kNoLimitSet;
+  limit.rlim_cur = *used + 40 * kMB;
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return kNoLimitSet;
   std::optional<std::size_t> left = AddressSpaceLeft();
   if (!left || *left > 40 * kMB || *left < 36 * kMB || !AddressSpaceShort(48 * kMB) || AddressSpaceShort(32 * kMB)) {
     return kWrongBeforeUse;

@@ -7,22 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/process/address_space.h"
+
 namespace korv {
 namespace {
-
-unsigned long long AddressSpaceInUse() {
-  unsigned long long pages = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
-  return pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
-}
 
 constexpr int kThreads = 6;
 
@@ -34,7 +27,9 @@ int ThreadsMadeUnderATightLimit() {
   if (!KeepThreadsSmall()) return -1;
   rlimit limit{};
   getrlimit(RLIMIT_AS, &limit);
-  limit.rlim_cur = AddressSpaceInUse() + (16ull << 20);
+  const std::optional<std::size_t> used = AddressSpaceInUse();
+  if (!used) return -1;
+  limit.rlim_cur = *used + (std::size_t{16} << 20);
   if (setrlimit(RLIMIT_AS, &limit) != 0) return -1;
   std::atomic<bool> go{false};
   std::vector<std::thread> threads;

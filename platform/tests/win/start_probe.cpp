@@ -26,7 +26,6 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -40,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process/address_space.h"
 #include "platform/process/program_main.h"
 #include "platform/win/window.h"
 
@@ -105,15 +105,10 @@ int HeapsAfterThreadsAllocate() {
 
 // The address space limited to what the process maps now and `megabytes`
 // more.
-void LeaveLittleRoom(unsigned long long megabytes) {
-  unsigned long long pages = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
+void LeaveLittleRoom(std::size_t megabytes) {
   rlimit limit{};
   getrlimit(RLIMIT_AS, &limit);
-  limit.rlim_cur = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)) + (megabytes << 20);
+  limit.rlim_cur = korv::AddressSpaceInUse().value_or(0) + (megabytes << 20);
   setrlimit(RLIMIT_AS, &limit);
 }
 
