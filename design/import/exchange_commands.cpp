@@ -19,6 +19,7 @@
 #include "platform/fs/win_path.h"
 #include "platform/win/dialog.h"
 #include "platform/win/file_dialog.h"
+#include "platform/win/room_for_windows.h"
 #include "platform/win/window.h"
 
 namespace korv {
@@ -49,6 +50,25 @@ class ProgressWindowReporter : public ImportProgress {
   HWND owner_;
   ProgressWindow window_;
   bool open_ = false;
+};
+
+// The progress window of an import, which grows the design as it reads:
+// the import stops as if memory ran out where the address space left would
+// no longer hold the windows' own drawing, the box that says so included.
+// Asked once for each step the progress shows.
+class ImportProgressWindow : public ProgressWindowReporter {
+ public:
+  using ProgressWindowReporter::ProgressWindowReporter;
+  void Update(int percent) override {
+    if (percent != checkedAt_) {
+      KeepRoomForWindows();
+      checkedAt_ = percent;
+    }
+    ProgressWindowReporter::Update(percent);
+  }
+
+ private:
+  int checkedAt_ = -1;
 };
 
 const std::string& ProgramTitle() { return Interaction().programTitle; }
@@ -194,7 +214,7 @@ int ImportFile(HWND owner, DesignDatabase& design, int macroFlag) {
     CloseTextFile(file);
     return 1;
   }
-  ProgressWindowReporter progress(owner);
+  ImportProgressWindow progress(owner);
   const ImportModules modules{DxfAvailable(), DstvAvailable(), DrillExtensionsAvailable()};
   std::unique_ptr<Importer> importer = MakeImporter(kind, &file, &progress, modules);
   if (importer == nullptr) {
@@ -209,6 +229,8 @@ int ImportFile(HWND owner, DesignDatabase& design, int macroFlag) {
   int imported = 0;
   try {
     imported = importer->Import(owner, design);
+    // What it made must leave the windows their room as well.
+    KeepRoomForWindows();
   } catch (const std::bad_alloc&) {
     // The design goes back to what it held before the import; the
     // importer first lets go of what it was building.

@@ -1,7 +1,8 @@
 // The programs short of memory, as on a workstation whose other programs
 // took the rest: each is started with its address space limited and does
 // its heaviest work. The design program imports a large DXF drawing at
-// fractions of the address space the same import takes without a limit; the
+// fractions of the address space the same import takes without a limit
+// (from half of it to a quarter more); the
 // nesting program opens a nest; the DNC server sends a Burny machine on the
 // network a large tape, with a display and without one. Every case must end
 // in the work done, a message box (after which the program goes on), or
@@ -17,7 +18,10 @@
 // KORV_MEMORY_DXF names a larger drawing to import (dxf_benchmark make
 // writes a shop's, of 200,000 entities) and KORV_MEMORY_TAPE_KB a larger
 // tape (a shop's large tape is 10,000 KB) than the few seconds a case takes
-// here.
+// here. KORV_MEMORY_BAND_MB=first-last imports the drawing at every
+// megabyte of that band of limits instead, KORV_MEMORY_BAND_RUNS times (3
+// unless given): just above what the program's start takes, where the
+// start, the import and the windows' drawing only just fit.
 // The toolkit before the X headers, whose macros (Status, None) clash with it.
 #include <QImage>
 
@@ -308,8 +312,15 @@ class MemoryLimitsTest : public DesktopTest {
         kCaseLimitMs);
     if (!child.Running()) return Ended(child);
     if (!met) return Outcome::kStall;
-    // Placed by the window manager before it takes keys.
-    main = WaitForWindow(main->title);
+    // Shown and placed by the window manager before it takes keys; a start
+    // that left no room for the windows ends once its window is up.
+    const bool shown = WaitFor([&] {
+      if (!child.Running()) return true;
+      main = FindWindowStartingWith(display(), mainTitle);
+      return main && main->viewable && main->client.width > 1;
+    });
+    if (!child.Running()) return Ended(child);
+    if (!shown) return Outcome::kStall;
     if (!WaitForKeysIn(*main)) return child.Running() ? Outcome::kStall : Ended(child);
     return std::nullopt;
   }
@@ -322,6 +333,16 @@ class MemoryLimitsTest : public DesktopTest {
     std::fflush(stdout);
     EXPECT_TRUE(Acceptable(outcome)) << what << " under " << limit << " bytes: " << Name(outcome) << "\n"
                                      << Diagnose();
+  }
+
+  // The drawing the design program imports: KORV_MEMORY_DXF, or one of
+  // 20,000 entities written here.
+  std::string LargeDrawing() {
+    const char* given = std::getenv("KORV_MEMORY_DXF");
+    if (given && *given) return given;
+    const std::string drawing = DriveC() + "/large.dxf";
+    WriteDrawing(drawing, 20000);
+    return drawing;
   }
 
   // The design program imports `drawing` under `limit` (none when 0); the
@@ -368,27 +389,42 @@ Outcome Receive(BurnyMachine& machine, const std::string& tape, ChildProcess& se
 }
 
 // The design program's import of a large drawing: without a limit it
-// completes; at half of what it then took up to nearly all of it, it
-// completes, says that memory ran out, or ends with its message.
+// completes; at half of what it then took up to a quarter more, or at
+// every limit of the band asked for, it completes, says that memory ran
+// out, or ends with its message.
 TEST_F(MemoryLimitsTest, TheDesignProgramImportsALargeDrawingOrSaysMemoryRanOut) {
-  std::string drawing = DriveC() + "/large.dxf";
-  const char* given = std::getenv("KORV_MEMORY_DXF");
-  if (given && *given) {
-    drawing = given;
-  } else {
-    WriteDrawing(drawing, 20000);
-  }
+  const std::string drawing = LargeDrawing();
   long peak = 0;
   std::string box;
   ASSERT_EQ(ImportUnder(drawing, 0, &peak, &box), Outcome::kDone) << box << "\n" << Diagnose();
   ASSERT_GT(peak, 0);
   std::printf("memory series: the design program's import took %ld MB of address space\n", peak >> 20);
-  for (double fraction : {0.5, 0.7, 0.85, 0.95}) {
-    const long limit = static_cast<long>(static_cast<double>(peak) * fraction);
+  struct Case {
+    std::string what;
+    long limit;
+  };
+  std::vector<Case> cases;
+  long first = 0, last = 0;
+  const char* band = std::getenv("KORV_MEMORY_BAND_MB");
+  if (band && std::sscanf(band, "%ld-%ld", &first, &last) == 2 && first > 0 && last >= first) {
+    const long runs = FromEnvironment("KORV_MEMORY_BAND_RUNS", 3);
+    for (long run = 1; run <= runs; ++run) {
+      for (long megabytes = first; megabytes <= last; ++megabytes) {
+        cases.push_back({"design program, DXF import, run " + std::to_string(run), megabytes << 20});
+      }
+    }
+  } else {
+    // Above its peak as well: the program keeps room for its windows beyond
+    // what the import takes, so there the start, the import and the
+    // windows' drawing only just fit.
+    for (int percent : {50, 70, 85, 95, 110, 125}) {
+      cases.push_back({"design program, DXF import at " + std::to_string(percent) + "% of its peak", peak / 100 * percent});
+    }
+  }
+  for (const Case& c : cases) {
     std::string box;
-    const Outcome outcome = ImportUnder(drawing, limit, nullptr, &box);
-    Report("design program, DXF import at " + std::to_string(static_cast<int>(fraction * 100)) + "% of its peak",
-           limit, outcome, box);
+    const Outcome outcome = ImportUnder(drawing, c.limit, nullptr, &box);
+    Report(c.what, c.limit, outcome, box);
   }
 }
 

@@ -3,8 +3,6 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
-#include <malloc.h>
-
 #include <memory>
 #include <new>
 
@@ -22,11 +20,6 @@ constexpr int kStartWaitMs = 20000;
 }  // namespace
 
 void StartDrawingThreads() {
-  // Every thread takes its memory from the one heap: a thread's first
-  // allocation would otherwise set aside an arena of 64 MB of address space
-  // for it, and under a limit on the address space the arenas of the first
-  // few threads left no room for the next one's stack.
-  mallopt(M_ARENA_MAX, 1);
   QThreadPool* pool = QThreadPool::globalInstance();
   pool->setExpiryTimeout(-1);  // a thread once made is never ended and made again
   pool->setStackSize(kDrawingThreadStackBytes);

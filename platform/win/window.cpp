@@ -9,9 +9,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +17,16 @@
 #include <new>
 #include <string>
 
+#include "platform/process/address_space.h"
 #include "platform/process/program_main.h"
+#include "platform/process/thread_footprint.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/cp1252.h"
 #include "platform/win/dc_internal.h"
 #include "platform/win/drawing_threads.h"
 #include "platform/win/images.h"
 #include "platform/win/menu.h"
+#include "platform/win/room_for_windows.h"
 #include "platform/win/unpaintable_windows.h"
 #include "platform/win/window_impl.h"
 
@@ -318,19 +318,15 @@ QtMessageHandler& ToolkitMessages() {
   return previous;
 }
 
+// What the toolkit takes of the address space as it starts, with some to
+// spare: a start under a limit that leaves less never begins.
+constexpr std::size_t kRoomToStartTheToolkitBytes = std::size_t{32} << 20;
+
 // True when the process is limited in its address space and little of it
 // is left: the libraries a display needs cannot be loaded then.
 bool AddressSpaceNearlyFull() {
-  constexpr unsigned long long kRoomToStartBytes = 64ull << 20;
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return false;
-  unsigned long long pages = 0;
-  FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (!statm) return false;
-  const bool read = std::fscanf(statm, "%llu", &pages) == 1;
-  std::fclose(statm);
-  const unsigned long long used = pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
-  return read && used + kRoomToStartBytes > limit.rlim_cur;
+  constexpr std::size_t kRoomToStartBytes = std::size_t{64} << 20;
+  return AddressSpaceShort(kRoomToStartBytes);
 }
 
 void WatchStartUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -359,7 +355,13 @@ void WatchStartUpMessages(QtMsgType type, const QMessageLogContext& context, con
 
 }  // namespace
 
-void EndOfStartUp() { StartingProgram().clear(); }
+void EndOfStartUp() {
+  const bool starting = !StartingProgram().empty();
+  StartingProgram().clear();
+  // A start that left the windows no room for their own drawing has not
+  // started: the first dialog or repaint would fail inside the toolkit.
+  if (starting && AddressSpaceShort(kRoomForWindowsBytes)) throw std::bad_alloc();
+}
 
 void InitWindowing(int argc, char** argv) {
   if (QApplication::instance()) return;
@@ -376,6 +378,13 @@ void InitWindowing(int argc, char** argv) {
   // when an allocation of its own fails, where the program would say that
   // memory ran out and go on.
   setenv("QT_NO_GLIB", "1", 0);
+  // The toolkit's start allocates unchecked (its fonts' configuration, its
+  // display connection): a start without the room for it is refused here,
+  // where it can still be said.
+  if (AddressSpaceShort(kRoomToStartTheToolkitBytes)) throw std::bad_alloc();
+  // Before the toolkit makes its first threads (its display connection's
+  // reader and its message bus connection, in the application object).
+  KeepThreadsSmall();
   static int storedArgc = argc;
   new QApplication(storedArgc, argv);  // lives to the end of the process
   QApplication::setQuitOnLastWindowClosed(false);

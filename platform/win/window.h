@@ -49,7 +49,9 @@ struct CREATESTRUCT {
 // all made here, for the same reason (platform/win/drawing_threads.h).
 void InitWindowing(int argc, char** argv);
 // Called by a program's main loop as it begins: from now on the toolkit's
-// failures are its own to report.
+// failures are its own to report. Throws std::bad_alloc when the start left
+// less than the windows' room of the address space
+// (platform/win/room_for_windows.h).
 void EndOfStartUp();
 
 bool RegisterClass(const WNDCLASS& windowClass);

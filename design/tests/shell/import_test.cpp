@@ -7,7 +7,9 @@
 #include "common/ui/ui_modules.h"
 #include "common/ui/ui_resources.h"
 #include "design/tests/shell/shell_fixture.h"
+#include "platform/process/address_space.h"
 #include "platform/testing/memory_budget.h"
+#include "platform/win/room_for_windows.h"
 
 namespace korv::testing {
 namespace {
@@ -18,6 +20,20 @@ class ImportTest : public DesignProgramTest {
     std::filesystem::create_directories(install_.driveC() / "dxf");
     std::filesystem::copy_file(TestDataPath("design/exchange/dstv/plate.nc1"), install_.driveC() / "dxf" / "PLATE.NC1");
     ASSERT_TRUE(Start());
+  }
+  void TearDown() override {
+    PretendAddressSpaceLeft(std::nullopt);
+    DesignProgramTest::TearDown();
+  }
+
+  // c:\dxf\BIG.DXF: a drawing of `count` lines.
+  void WriteBigDrawing(int count) {
+    std::string lines = "  0\nSECTION\n  2\nENTITIES\n";
+    for (int i = 0; i < count; ++i) {
+      lines += "  0\nLINE\n  8\n0\n 10\n" + std::to_string(i) + "\n 20\n0\n 11\n" + std::to_string(i) + "\n 21\n50\n";
+    }
+    lines += "  0\nENDSEC\n  0\nEOF\n";
+    WriteFileBytes(install_.driveC() / "dxf" / "BIG.DXF", lines);
   }
 };
 
@@ -68,13 +84,8 @@ TEST_F(ImportTest, AnImportThatRunsOutOfMemorySaysSoAndLeavesTheDesignAsItWas) {
                              install_.driveC() / "dxf" / "BRACKET.DXF");
   ScriptFileDialog(true, "c:\\dxf\\BRACKET.DXF", 2);
   Command(1600);
-  std::string lines = "  0\nSECTION\n  2\nENTITIES\n";
   constexpr int kLines = 20000;
-  for (int i = 0; i < kLines; ++i) {
-    lines += "  0\nLINE\n  8\n0\n 10\n" + std::to_string(i) + "\n 20\n0\n 11\n" + std::to_string(i) + "\n 21\n50\n";
-  }
-  lines += "  0\nENDSEC\n  0\nEOF\n";
-  WriteFileBytes(install_.driveC() / "dxf" / "BIG.DXF", lines);
+  WriteBigDrawing(kLines);
 
   DesignDatabase& design = CurrentDesign();
   const Element* last = design.last;
@@ -106,6 +117,51 @@ TEST_F(ImportTest, AnImportThatRunsOutOfMemorySaysSoAndLeavesTheDesignAsItWas) {
   EXPECT_EQ(CountKind(design, kLineKind), lineCount + kLines);
   EXPECT_EQ(design.proposedName, "BIG");
   EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
+// Under a limit on the address space, an import that would leave less of
+// it than the windows need for their own drawing (the box that says so
+// included) stops as one that ran out of memory does, and the design stays
+// as it was; with the room, the same file comes in whole. Short of that
+// room the toolkit's drawing after the import failed unchecked and ended
+// the program.
+TEST_F(ImportTest, AnImportThatWouldLeaveTheWindowsNoRoomStopsAndSaysMemoryRanOut) {
+  constexpr int kLines = 2000;
+  WriteBigDrawing(kLines);
+  const struct {
+    const char* what;
+    std::size_t left;
+    bool imports;
+  } cases[] = {
+      {"short of the room", kRoomForWindowsBytes - 1, false},
+      {"with room to spare", kRoomForWindowsBytes + (std::size_t{256} << 20), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesignDatabase& design = CurrentDesign();
+    const Element* last = design.last;
+    const int lineCount = CountKind(design, kLineKind);
+    const auto modified = design.modified;
+    const std::size_t boxesBefore = ShownMessageBoxes().size();
+    if (!c.imports) ScriptMessageBoxAnswer(IDOK);
+    ScriptFileDialog(true, "c:\\dxf\\BIG.DXF", 2);
+    PretendAddressSpaceLeft(c.left);
+    Command(1600);
+    PretendAddressSpaceLeft(std::nullopt);
+    const auto boxes = ShownMessageBoxes();
+    if (c.imports) {
+      EXPECT_EQ(boxes.size(), boxesBefore);
+      EXPECT_EQ(CountKind(design, kLineKind), lineCount + kLines);
+    } else {
+      ASSERT_EQ(boxes.size(), boxesBefore + 1);
+      EXPECT_EQ(boxes.back().text,
+                "Not enough memory to import the file\nFree memory by closing other applications and try again.");
+      EXPECT_EQ(design.last, last);
+      EXPECT_EQ(CountKind(design, kLineKind), lineCount);
+      EXPECT_EQ(design.modified, modified);
+    }
+    EXPECT_EQ(UnusedScriptEntries(), 0);
+  }
 }
 
 TEST_F(ImportTest, WithoutTheDstvPluginTheFileImportsNothing) {

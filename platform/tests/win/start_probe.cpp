@@ -5,21 +5,26 @@
 // has begun; with "memory" its start-up runs out of memory instead. With
 // "drawing" it starts, then no thread can be made any more, and it draws
 // and converts a large image as its windows' drawing does. With "settings"
-// it starts and tells which event loop the toolkit runs and how many heaps
-// the allocator made for four threads that allocate at once. With
+// it starts and tells which event loop the toolkit runs, how many heaps
+// the allocator made for four threads that allocate at once and the stack
+// the toolkit's threads get. With
 // "platform" its toolkit finds no display to start on, as when the display's
-// libraries cannot be loaded for want of memory.
+// libraries cannot be loaded for want of memory. With "cramped" its start
+// leaves 8 MB of its address space free.
 #include <QAbstractEventDispatcher>
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 #include <QtGlobal>
 
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 
 #include <atomic>
@@ -28,11 +33,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/process/address_space.h"
 #include "platform/process/program_main.h"
 #include "platform/win/window.h"
 
@@ -96,10 +103,35 @@ int HeapsAfterThreadsAllocate() {
   return heaps;
 }
 
+// The address space limited to what the process maps now and `megabytes`
+// more.
+void LeaveLittleRoom(std::size_t megabytes) {
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = korv::AddressSpaceInUse().value_or(0) + (megabytes << 20);
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+// The stack, in KB, of a thread the toolkit makes without a size of its own.
+std::size_t ToolkitThreadStackKb() {
+  std::size_t size = 0;
+  std::unique_ptr<QThread> thread(QThread::create([&size] {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+      pthread_attr_getstacksize(&attributes, &size);
+      pthread_attr_destroy(&attributes);
+    }
+  }));
+  thread->start();
+  thread->wait();
+  return size / 1024;
+}
+
 void TellSettings() {
   const char* loop = QAbstractEventDispatcher::instance()->metaObject()->className();
-  std::fprintf(stderr, "win_start_probe: event loop %s, %d heap(s)\n",
-               std::strstr(loop, "Glib") ? "of GLib" : "of the toolkit", HeapsAfterThreadsAllocate());
+  std::fprintf(stderr, "win_start_probe: event loop %s, %d heap(s), thread stacks of %zu KB\n",
+               std::strstr(loop, "Glib") ? "of GLib" : "of the toolkit", HeapsAfterThreadsAllocate(),
+               ToolkitThreadStackKb());
 }
 
 }  // namespace
@@ -112,6 +144,11 @@ int main(int argc, char** argv) {
     if (how == "memory") throw std::bad_alloc();
     if (how == "settings") {
       TellSettings();
+      return 0;
+    }
+    if (how == "cramped") {
+      LeaveLittleRoom(8);
+      korv::EndOfStartUp();
       return 0;
     }
     if (how == "running" || how == "drawing") korv::EndOfStartUp();

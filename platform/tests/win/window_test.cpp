@@ -516,7 +516,8 @@ TEST_F(WindowTest, WindowExtraBytesAndSubclassing) {
 // the toolkit's complaint is only its own, and a large image is drawn even
 // when no thread can be made any more (the toolkit would otherwise wait for
 // ever for the piece it gave a thread that never ran). A started program
-// runs the toolkit's own event loop and one heap for all its threads.
+// runs the toolkit's own event loop and one heap for all its threads, whose
+// stacks are small.
 TEST(StartUp, AStartUpThatRunsOutOfMemorySaysSoAndEnds) {
   const struct {
     const char* how;
@@ -525,15 +526,22 @@ TEST(StartUp, AStartUpThatRunsOutOfMemorySaysSoAndEnds) {
   } cases[] = {
       {"thread", 1, "win_start_probe: not enough memory to start\n"},
       {"memory", 1, "win_start_probe: not enough memory to start\n"},
+      // Without room for the windows' own drawing after it, the first
+      // dialog or repaint would fail inside the toolkit. (AddressSanitizer
+      // reserves terabytes of address space: no limit on it can be set.)
+      {"cramped", 1, "win_start_probe: not enough memory to start\n"},
       {"running", 0, ""},
       {"drawing", 0, ""},
       // GLib's loop ends the process when an allocation of its own fails,
       // and a heap for each thread sets aside 64 MB of address space.
       {"platform", 1, "win_start_probe: cannot start its windows\n"},
-      {"settings", 0, "win_start_probe: event loop of the toolkit, 1 heap(s)\n"},
+      {"settings", 0, "win_start_probe: event loop of the toolkit, 1 heap(s), thread stacks of 1024 KB\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
+#if defined(__SANITIZE_ADDRESS__)
+    if (std::string(c.how) == "cramped") continue;
+#endif
     std::string said;
     WaitResult result;
     {
