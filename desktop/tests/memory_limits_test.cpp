@@ -10,10 +10,9 @@
 // stall.
 //
 // The series runs on request, with KORV_MEMORY_SERIES=1 (CMake's
-// KORV_MEMORY_SERIES option registers it with CTest): the design program
-// can still end by a signal when an import runs out of memory in the
-// toolkit's own drawing, at limits that depend on the run's peak, so the
-// series would fail the suite at random until that is mended.
+// KORV_MEMORY_SERIES option registers it with CTest): it takes minutes,
+// and only a build without AddressSanitizer can start programs under an
+// address-space limit.
 //
 // KORV_MEMORY_DXF names a larger drawing to import (dxf_benchmark make
 // writes a shop's, of 200,000 entities) and KORV_MEMORY_TAPE_KB a larger
