@@ -1,12 +1,13 @@
 #include "platform/fs/drive_map.h"
 
+#include "platform/clock/clock.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/fs/windows_dir.h"
 
 #include <sys/stat.h>
-#include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -64,20 +65,11 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
   return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
-// A file changed within this long before it was read may change again with
-// the same size and times (the file system's clock is coarse): its parse is
-// not kept.
-constexpr time_t kSettledSeconds = 1;
-
-bool SettledWhenRead(const FileIdentity& identity) {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const auto before = [&now](const timespec& t) {
-    const time_t seconds = t.tv_sec + kSettledSeconds;
-    return seconds < now.tv_sec || (seconds == now.tv_sec && t.tv_nsec < now.tv_nsec);
-  };
-  return before(identity.changed) && before(identity.modified);
-}
+// A file may change again within the file system's coarse clock tick and
+// keep its size and times. Such a change is over well within this long of
+// the first time the file was seen as it is, so a reading made that long
+// after it holds what the file holds for as long as its identity lasts.
+constexpr std::int64_t kSettledMs = 1000;
 
 // The server resolves paths through the map several times for every
 // transfer and every log line; reading and parsing the file each time cost
@@ -89,9 +81,12 @@ class MapCache {
   MapEntries Entries() {
     const std::filesystem::path path = WindowsDirectory() / kDriveMapFileName;
     const std::optional<FileIdentity> identity = IdentityOf(path);
+    const std::int64_t now = RealSteadyMs();
+    bool sameFile = false;
     {
       std::lock_guard<std::mutex> hold(mutex_);
-      if (identity && kept_ && path == keptPath_ && *identity == keptIdentity_) return keptEntries_;
+      sameFile = identity && seen_ && path == seenPath_ && *identity == seenIdentity_;
+      if (sameFile && settled_) return entries_;
     }
     // All of the map or none of it: a map read in part would send a drive's
     // paths to the default folder.
@@ -99,21 +94,29 @@ class MapCache {
     ReadWholeFile(path, bytes);
     MapEntries entries = ParseMap(bytes);
     std::lock_guard<std::mutex> hold(mutex_);
-    kept_ = identity && SettledWhenRead(*identity);
-    if (kept_) {
-      keptPath_ = path;
-      keptIdentity_ = *identity;
-      keptEntries_ = entries;
+    if (!identity) {
+      seen_ = false;
+      return entries;
     }
+    if (!sameFile) {
+      seen_ = true;
+      seenPath_ = path;
+      seenIdentity_ = *identity;
+      firstSeenMs_ = now;
+    }
+    settled_ = now - firstSeenMs_ >= kSettledMs;
+    entries_ = entries;
     return entries;
   }
 
  private:
   std::mutex mutex_;
-  bool kept_ = false;
-  std::filesystem::path keptPath_;
-  FileIdentity keptIdentity_;
-  MapEntries keptEntries_;
+  bool seen_ = false;  // a file was at the path at the last reading
+  std::filesystem::path seenPath_;
+  FileIdentity seenIdentity_;
+  std::int64_t firstSeenMs_ = 0;  // when the file was first seen as it is
+  bool settled_ = false;          // entries_ read at least kSettledMs after that
+  MapEntries entries_;
 };
 
 MapEntries ReadMap() {

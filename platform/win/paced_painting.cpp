@@ -1,11 +1,13 @@
 #include "platform/win/paced_painting.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
+
+#include "platform/clock/clock.h"
 #include "platform/win/window_impl.h"
 
 namespace korv {
@@ -30,18 +32,23 @@ class PaintPacer : public QObject {
  protected:
   bool eventFilter(QObject* object, QEvent* event) override {
     if (object != window_ || event->type() != QEvent::UpdateRequest) return false;
-    if (!lastPaint_.isValid() || lastPaint_.elapsed() >= intervalMs_) {
-      lastPaint_.start();
+    // The host's clock, as the toolkit's timer runs on it: a test's stepped
+    // clock would hold the painting back for ever.
+    const std::int64_t now = RealSteadyMs();
+    if (!painted_ || now - lastPaintMs_ >= intervalMs_) {
+      painted_ = true;
+      lastPaintMs_ = now;
       return false;
     }
-    if (!again_.isActive()) again_.start(static_cast<int>(intervalMs_ - lastPaint_.elapsed()));
+    if (!again_.isActive()) again_.start(static_cast<int>(intervalMs_ - (now - lastPaintMs_)));
     return true;
   }
 
  private:
   QWidget* window_;
   int intervalMs_;
-  QElapsedTimer lastPaint_;
+  bool painted_ = false;
+  std::int64_t lastPaintMs_ = 0;
   QTimer again_{this};
 };
 

@@ -93,8 +93,9 @@ TEST(DriveMap, IsReadAgainOnlyWhenTheFileChanged) {
   // process's own counters takes.
   const std::string first = "; " + std::string(2000, '=') + "\nC:=/srv/first\nD:=/srv/drive\n";
   WriteFileBytes(map, first);
-  // Settled: a file the clock has left behind can be trusted while its
-  // identity and times stay the same.
+  EXPECT_EQ(DriveRootFor('C'), std::filesystem::path("/srv/first"));
+  // Read again once the file has been seen as it is for a while: no change
+  // with the same size and times can come after that.
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_EQ(DriveRootFor('C'), std::filesystem::path("/srv/first"));
   const std::int64_t before = korv::testing::ProcessBytesRead();
