@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
@@ -360,22 +361,34 @@ TEST_F(WindowTest, ATextSetIntoAFieldShowsFromItsStart) {
   EXPECT_EQ(GetWindowTextBytes(edit), padded);
 }
 
-// Counts the layout requests the toolkit posts, each a wake of the event
-// loop.
-class LayoutRequestCount : public QObject {
+// Counts the events the toolkit sends or posts that `counts` picks.
+class EventCount : public QObject {
  public:
-  LayoutRequestCount() { QCoreApplication::instance()->installEventFilter(this); }
-  ~LayoutRequestCount() override { QCoreApplication::instance()->removeEventFilter(this); }
-  LayoutRequestCount(const LayoutRequestCount&) = delete;
-  LayoutRequestCount& operator=(const LayoutRequestCount&) = delete;
+  explicit EventCount(std::function<bool(QObject*, QEvent*)> counts) : counts_(std::move(counts)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~EventCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+  EventCount(const EventCount&) = delete;
+  EventCount& operator=(const EventCount&) = delete;
   int count = 0;
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::LayoutRequest) ++count;
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (counts_(object, event)) ++count;
     return false;
   }
+
+ private:
+  std::function<bool(QObject*, QEvent*)> counts_;
 };
+
+// The layout requests the toolkit posts, each a wake of the event loop.
+bool IsLayoutRequest(QObject*, QEvent* event) { return event->type() == QEvent::LayoutRequest; }
+
+// A paint of a line edit or a label.
+bool IsFieldPaint(QObject* object, QEvent* event) {
+  return event->type() == QEvent::Paint && (qobject_cast<QLineEdit*>(object) || qobject_cast<QLabel*>(object));
+}
 
 QLabel* LabelShowing(const QString& text) {
   for (QWidget* widget : QApplication::allWidgets()) {
@@ -399,7 +412,7 @@ TEST_F(WindowTest, ALabelWhoseTextChangesFillsItsWindowAndAsksForNoLayout) {
     HWND label = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | kind.type, 5, 5, 120, 16, w, ControlIdAsMenu(4),
                               nullptr, nullptr);
     PumpMessages();
-    LayoutRequestCount requests;
+    EventCount requests(IsLayoutRequest);
     for (int line = 0; line < 5; ++line) {
       SetWindowText(label, ("N" + std::to_string(line) + " G01 X1000.125 Y" + std::to_string(line) + ".5").c_str());
       PumpMessages();
@@ -415,22 +428,6 @@ TEST_F(WindowTest, ALabelWhoseTextChangesFillsItsWindowAndAsksForNoLayout) {
     PumpMessages();
   }
 }
-
-// Counts the paint events the toolkit sends line edits and labels.
-class FieldPaintCount : public QObject {
- public:
-  FieldPaintCount() { QCoreApplication::instance()->installEventFilter(this); }
-  ~FieldPaintCount() override { QCoreApplication::instance()->removeEventFilter(this); }
-  FieldPaintCount(const FieldPaintCount&) = delete;
-  FieldPaintCount& operator=(const FieldPaintCount&) = delete;
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::Paint && (qobject_cast<QLineEdit*>(object) || qobject_cast<QLabel*>(object))) ++count;
-    return false;
-  }
-};
 
 // A server's window whose fields change at the start and end of every
 // transfer is painted at most once an interval: the texts change at once,
@@ -454,7 +451,7 @@ TEST_F(WindowTest, APacedWindowPaintsItsFieldsAtMostOnceAnInterval) {
   };
   pumpFor(kIntervalMs + 100);  // shown and painted; the interval is over
 
-  FieldPaintCount paints;
+  EventCount paints(IsFieldPaint);
   for (int transfer = 1; transfer <= 20; ++transfer) {
     const std::string count = "Number of Active Ports:  " + std::to_string(transfer);
     const std::string status = "Sending Program J" + std::to_string(transfer);
