@@ -65,11 +65,18 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
   return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
-// A file may change again within the file system's coarse clock tick and
-// keep its size and times. Such a change is over well within this long of
-// the first time the file was seen as it is, so a reading made that long
-// after it holds what the file holds for as long as its identity lasts.
+// A file changed within this long before it was read may change again
+// within the file system's coarse clock tick and keep its size and times:
+// its parse is not kept.
 constexpr std::int64_t kSettledMs = 1000;
+
+std::int64_t Milliseconds(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+bool SettledBy(const FileIdentity& identity, std::int64_t nowMs) {
+  return std::max(Milliseconds(identity.changed), Milliseconds(identity.modified)) + kSettledMs < nowMs;
+}
 
 // The server resolves paths through the map several times for every
 // transfer and every log line; reading and parsing the file each time cost
@@ -81,12 +88,10 @@ class MapCache {
   MapEntries Entries() {
     const std::filesystem::path path = WindowsDirectory() / kDriveMapFileName;
     const std::optional<FileIdentity> identity = IdentityOf(path);
-    const std::int64_t now = RealSteadyMs();
-    bool sameFile = false;
+    const std::int64_t now = HostCalendarMs();
     {
       std::lock_guard<std::mutex> hold(mutex_);
-      sameFile = identity && seen_ && path == seenPath_ && *identity == seenIdentity_;
-      if (sameFile && settled_) return entries_;
+      if (identity && kept_ && path == keptPath_ && *identity == keptIdentity_) return keptEntries_;
     }
     // All of the map or none of it: a map read in part would send a drive's
     // paths to the default folder.
@@ -94,29 +99,21 @@ class MapCache {
     ReadWholeFile(path, bytes);
     MapEntries entries = ParseMap(bytes);
     std::lock_guard<std::mutex> hold(mutex_);
-    if (!identity) {
-      seen_ = false;
-      return entries;
+    kept_ = identity && SettledBy(*identity, now);
+    if (kept_) {
+      keptPath_ = path;
+      keptIdentity_ = *identity;
+      keptEntries_ = entries;
     }
-    if (!sameFile) {
-      seen_ = true;
-      seenPath_ = path;
-      seenIdentity_ = *identity;
-      firstSeenMs_ = now;
-    }
-    settled_ = now - firstSeenMs_ >= kSettledMs;
-    entries_ = entries;
     return entries;
   }
 
  private:
   std::mutex mutex_;
-  bool seen_ = false;  // a file was at the path at the last reading
-  std::filesystem::path seenPath_;
-  FileIdentity seenIdentity_;
-  std::int64_t firstSeenMs_ = 0;  // when the file was first seen as it is
-  bool settled_ = false;          // entries_ read at least kSettledMs after that
-  MapEntries entries_;
+  bool kept_ = false;
+  std::filesystem::path keptPath_;
+  FileIdentity keptIdentity_;
+  MapEntries keptEntries_;
 };
 
 MapEntries ReadMap() {

@@ -94,8 +94,8 @@ TEST(DriveMap, IsReadAgainOnlyWhenTheFileChanged) {
   const std::string first = "; " + std::string(2000, '=') + "\nC:=/srv/first\nD:=/srv/drive\n";
   WriteFileBytes(map, first);
   EXPECT_EQ(DriveRootFor('C'), std::filesystem::path("/srv/first"));
-  // Read again once the file has been seen as it is for a while: no change
-  // with the same size and times can come after that.
+  // Read again once the file's last change is a while ago: no change with
+  // the same size and times can come after that.
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_EQ(DriveRootFor('C'), std::filesystem::path("/srv/first"));
   const std::int64_t before = korv::testing::ProcessBytesRead();
