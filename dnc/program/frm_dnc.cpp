@@ -18,10 +18,6 @@ constexpr const char* kAutoDetect = "Auto Detect";
 constexpr const char* kReceiveCaption = "Receive";
 // How long the last-output label may lag behind the line last sent.
 constexpr int kLastOutputIntervalMs = 50;
-// How long the window's painting may lag behind its fields: the status,
-// the active-port count, the mode and the buttons change at the start and
-// end of every transfer, many times a second with many machines.
-constexpr int kPaintIntervalMs = 50;
 // The server's name in every mode but single.
 constexpr const char* kMultiplexerTitle = "ZIDI Server";
 
@@ -99,7 +95,6 @@ FrmDnc::FrmDnc(FrmDncStatus& status)
   cmdClose.SetCaption("C&lose");
   cmdClose.Move(5880, 4320, 1335, 375);
   stPopupSys.SetVisible(false);
-  PacePainting(kPaintIntervalMs);
 
   OnLoad = [this] { StartUp(); };
   OnResize = [this] { ShowActivePorts(); };

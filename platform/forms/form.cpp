@@ -9,7 +9,6 @@
 #include "platform/forms/forms_state.h"
 #include "platform/forms/tray_icon.h"
 #include "platform/win/menu.h"
-#include "platform/win/paced_painting.h"
 #include "platform/win/test_hooks.h"
 #include "platform/win/window.h"
 
@@ -145,7 +144,6 @@ void Form::Load() {
   if (window_ || FormsRt().ended) return;
   CreateFormWindow();
   if (!window_) return;
-  if (paintIntervalMs_ > 0) korv::PacePainting(window_, paintIntervalMs_);
   FormsRt().loaded.push_back(this);
   RebuildMenus();
   for (Control* c : std::vector<Control*>(controls_)) c->CreateWindowOf(window_);
@@ -155,11 +153,6 @@ void Form::Load() {
   FollowWindowRect();
   if (OnLoad) OnLoad();
   PublishInstanceTitles();
-}
-
-void Form::PacePainting(int intervalMs) {
-  paintIntervalMs_ = intervalMs;
-  if (window_) korv::PacePainting(window_, intervalMs);
 }
 
 void Form::RebuildMenus() {

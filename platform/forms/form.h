@@ -137,10 +137,6 @@ class Form {
 
   // The form's window while loaded.
   HWND Window() const { return window_; }
-  // The form and its controls are painted at most once every `intervalMs`
-  // (platform/win/paced_painting.h), now and whenever the form is loaded:
-  // for a form whose fields change many times a second.
-  void PacePainting(int intervalMs);
 
   // Inside the runtime.
   void Register(Control& control);
@@ -227,7 +223,6 @@ class Form {
   bool unloading_ = false;
   bool unloadingChildren_ = false;  // an MDI frame closing with its children
   HWND window_ = nullptr;
-  int paintIntervalMs_ = 0;
   HWND lastFocus_ = nullptr;
   Form* mdiFrame_ = nullptr;
   std::vector<Control*> controls_;

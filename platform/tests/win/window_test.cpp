@@ -7,19 +7,15 @@
 #include <QTimer>
 #include <QEvent>
 #include <QLabel>
-#include <QLineEdit>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
-#include <functional>
 #include <new>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/clock/clock.h"
@@ -28,7 +24,6 @@
 #include "platform/testing/test_files.h"
 #include "platform/win/gdi.h"
 #include "platform/win/owned_dialog.h"
-#include "platform/win/paced_painting.h"
 #include "platform/win/test_hooks.h"
 
 namespace korv {
@@ -361,34 +356,22 @@ TEST_F(WindowTest, ATextSetIntoAFieldShowsFromItsStart) {
   EXPECT_EQ(GetWindowTextBytes(edit), padded);
 }
 
-// Counts the events the toolkit sends or posts that `counts` picks.
-class EventCount : public QObject {
+// Counts the layout requests the toolkit posts, each a wake of the event
+// loop.
+class LayoutRequestCount : public QObject {
  public:
-  explicit EventCount(std::function<bool(QObject*, QEvent*)> counts) : counts_(std::move(counts)) {
-    QCoreApplication::instance()->installEventFilter(this);
-  }
-  ~EventCount() override { QCoreApplication::instance()->removeEventFilter(this); }
-  EventCount(const EventCount&) = delete;
-  EventCount& operator=(const EventCount&) = delete;
+  LayoutRequestCount() { QCoreApplication::instance()->installEventFilter(this); }
+  ~LayoutRequestCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+  LayoutRequestCount(const LayoutRequestCount&) = delete;
+  LayoutRequestCount& operator=(const LayoutRequestCount&) = delete;
   int count = 0;
 
  protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (counts_(object, event)) ++count;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) ++count;
     return false;
   }
-
- private:
-  std::function<bool(QObject*, QEvent*)> counts_;
 };
-
-// The layout requests the toolkit posts, each a wake of the event loop.
-bool IsLayoutRequest(QObject*, QEvent* event) { return event->type() == QEvent::LayoutRequest; }
-
-// A paint of a line edit or a label.
-bool IsFieldPaint(QObject* object, QEvent* event) {
-  return event->type() == QEvent::Paint && (qobject_cast<QLineEdit*>(object) || qobject_cast<QLabel*>(object));
-}
 
 QLabel* LabelShowing(const QString& text) {
   for (QWidget* widget : QApplication::allWidgets()) {
@@ -412,7 +395,7 @@ TEST_F(WindowTest, ALabelWhoseTextChangesFillsItsWindowAndAsksForNoLayout) {
     HWND label = CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | kind.type, 5, 5, 120, 16, w, ControlIdAsMenu(4),
                               nullptr, nullptr);
     PumpMessages();
-    EventCount requests(IsLayoutRequest);
+    LayoutRequestCount requests;
     for (int line = 0; line < 5; ++line) {
       SetWindowText(label, ("N" + std::to_string(line) + " G01 X1000.125 Y" + std::to_string(line) + ".5").c_str());
       PumpMessages();
@@ -427,48 +410,6 @@ TEST_F(WindowTest, ALabelWhoseTextChangesFillsItsWindowAndAsksForNoLayout) {
     DestroyWindow(label);
     PumpMessages();
   }
-}
-
-// A server's window whose fields change at the start and end of every
-// transfer is painted at most once an interval: the texts change at once,
-// the first change after a quiet interval is painted at once and the last
-// ones when the interval ends.
-TEST_F(WindowTest, APacedWindowPaintsItsFieldsAtMostOnceAnInterval) {
-  constexpr int kIntervalMs = 500;
-  HWND w = Make("TestLogWindow");
-  HWND edit = CreateWindow("EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 5, 5, 160, 20, w, ControlIdAsMenu(5), nullptr,
-                           nullptr);
-  HWND label =
-      CreateWindow("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 5, 30, 160, 16, w, ControlIdAsMenu(6), nullptr, nullptr);
-  PacePainting(w, kIntervalMs);
-  const auto pumpFor = [](int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      PumpMessages();
-      QCoreApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  };
-  pumpFor(kIntervalMs + 100);  // shown and painted; the interval is over
-
-  EventCount paints(IsFieldPaint);
-  for (int transfer = 1; transfer <= 20; ++transfer) {
-    const std::string count = "Number of Active Ports:  " + std::to_string(transfer);
-    const std::string status = "Sending Program J" + std::to_string(transfer);
-    SetWindowText(edit, count.c_str());
-    SetWindowText(label, status.c_str());
-    PumpMessages();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(GetWindowTextBytes(edit), count);
-    EXPECT_EQ(GetWindowTextBytes(label), status);
-  }
-  // The two fields once, for the first change.
-  EXPECT_LE(paints.count, 2);
-  const int beforeIntervalEnds = paints.count;
-  pumpFor(kIntervalMs + 200);
-  // And once more for the last texts, when the interval ended.
-  EXPECT_GT(paints.count, beforeIntervalEnds);
-  EXPECT_LE(paints.count, 4);
 }
 
 // The address space of this process limited to what it uses now and
