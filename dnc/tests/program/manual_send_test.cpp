@@ -1,5 +1,9 @@
 // The operator's Send in single mode: the job queue browser picks a job
 // that then goes out on port 1 as a Manual machine.
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "dnc/tests/program/yarlow_fixture.h"
 #include "platform/forms/app.h"
 #include "platform/win/test_hooks.h"
@@ -158,6 +162,21 @@ TEST_F(ManualFileTest, ReceiveStoresWhatArrivesUntilEof) {
 
   WritePeer(machine_, "LINE 1\r\nLINE 2\r\n");
   driver_->StepClock(500);
+  // The pty hands the lines over in its own time, which on a loaded machine
+  // can be after the stepped clock's turns: wait, in real time, until the
+  // upload being written holds them.
+  const std::filesystem::path folder = DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape";
+  const auto holdsBothLines = [&folder] {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+      if (entry.is_regular_file(ec) && entry.file_size(ec) >= 16) return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 500 && !holdsBothLines(); ++i) {
+    usleep(10000);
+    driver_->Pump();
+  }
   // EOF ends the receive at once, whatever the machine still sends.
   driver_->Press(main().cmdReceive);
   driver_->StepClock(200);
