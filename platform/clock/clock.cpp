@@ -29,11 +29,6 @@ std::int64_t RealSteadyMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::int64_t HostCalendarMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
 std::int64_t SteadyNowMs() { return installed ? installed->SteadyMs() : HostSteadyMs(); }
 
 LocalDateTime LocalNow() { return installed ? installed->Local() : HostLocalNow(); }

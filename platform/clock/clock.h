@@ -28,10 +28,6 @@ bool ClockIsStepped();
 // a wait that must end in real time (another process's lock, a child's
 // time-out, a poll loop's deadline), which a stepped clock would never end.
 std::int64_t RealSteadyMs();
-// The host's calendar time in milliseconds since 1970 (UTC), whatever test
-// clock is installed: what the times the file system gives files are
-// compared with.
-std::int64_t HostCalendarMs();
 
 class TestClock {
  public:

@@ -8,9 +8,8 @@
 //
 // Names are matched without regard to case; blank lines and lines starting
 // with ';' or '#' are ignored, and so are lines whose host path is not
-// absolute. Without a "C:" line, drive C is ~/korvaline/c. Every call
-// looks at the file, so a changed map takes effect at once; it is read
-// again only when it changed.
+// absolute. Without a "C:" line, drive C is ~/korvaline/c. The file is
+// read on every call, so a changed map takes effect at once.
 #include <filesystem>
 #include <optional>
 #include <string>

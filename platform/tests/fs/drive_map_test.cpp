@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <cstdlib>
-#include <thread>
 
 namespace korv {
 namespace {
@@ -78,60 +75,6 @@ TEST(DriveMap, MapsDrivesAndDevicesFromTheMapFile) {
 
   WriteFileBytes(win / "drives.map", "C:=" + (win / "d").string() + "\n");
   EXPECT_EQ(DriveRootFor('C'), win / "d");  // read anew on every call
-}
-
-// The server resolves paths through the map several times a transfer: the
-// map is read again only when the file changed, and any change is seen at
-// the next look-up, also one that keeps the file's size and comes at once.
-TEST(DriveMap, IsReadAgainOnlyWhenTheFileChanged) {
-  TempDir win;
-  TempDir home;
-  ::setenv("HOME", home.path().c_str(), 1);
-  ::setenv("KORVALINE_WINDIR", win.path().c_str(), 1);
-  const std::filesystem::path map = win / "drives.map";
-  // A shop's map with its comments: far more bytes than reading the
-  // process's own counters takes.
-  const std::string first = "; " + std::string(2000, '=') + "\nC:=/srv/first\nD:=/srv/drive\n";
-  WriteFileBytes(map, first);
-  EXPECT_EQ(DriveRootFor('C'), std::filesystem::path("/srv/first"));
-  // Read again once the file's last change is a while ago: no change with
-  // the same size and times can come after that.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-  EXPECT_EQ(DriveRootFor('C'), std::filesystem::path("/srv/first"));
-  const std::int64_t before = korv::testing::ProcessBytesRead();
-  for (int i = 0; i < 100; ++i) {
-    ASSERT_EQ(DriveRootFor('D'), std::filesystem::path("/srv/drive"));
-    ASSERT_EQ(LookupDeviceMapping("COM1"), std::nullopt);
-  }
-  EXPECT_LT(korv::testing::ProcessBytesRead() - before, static_cast<std::int64_t>(first.size()));
-
-  struct Change {
-    const char* what;
-    std::function<void()> make;
-    std::filesystem::path c;
-  };
-  const std::filesystem::path renamed = win / "next.map";
-  const Change changes[] = {
-      {"rewritten in place, same size", [&] { WriteFileBytes(map, "C:=/srv/secnd\nD:=/srv/drive\n"); }, "/srv/secnd"},
-      {"again at once, same size", [&] { WriteFileBytes(map, "C:=/srv/third\nD:=/srv/drive\n"); }, "/srv/third"},
-      {"replaced by a rename",
-       [&] {
-         WriteFileBytes(renamed, "C:=/srv/fourth\n");
-         std::filesystem::rename(renamed, map);
-       },
-       "/srv/fourth"},
-      {"removed", [&] { std::filesystem::remove(map); }, home.path() / "korvaline" / "c"},
-      {"made again", [&] { WriteFileBytes(map, "C:=/srv/fifth\n"); }, "/srv/fifth"},
-  };
-  for (const Change& change : changes) {
-    change.make();
-    EXPECT_EQ(DriveRootFor('C'), change.c) << change.what;
-  }
-  // Another installation's map is its own.
-  TempDir other;
-  WriteFileBytes(other / "drives.map", "C:=/srv/other\n");
-  ::setenv("KORVALINE_WINDIR", other.path().c_str(), 1);
-  EXPECT_EQ(DriveRootFor('C'), std::filesystem::path("/srv/other"));
 }
 
 }  // namespace
