@@ -50,17 +50,12 @@
 #include "desktop/desktop_fixture.h"
 #include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
+#include "platform/testing/address_sanitizer.h"
 
 namespace korv::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
 // The longest one case may take before it counts as a stall.
@@ -197,7 +192,7 @@ class BurnyMachine {
 class MemoryLimitsTest : public DesktopTest {
  protected:
   void SetUp() override {
-    if (kSanitized) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: its programs cannot start "
+    if (testing::kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: its programs cannot start "
                                     "under an address space limit, so the series runs in the build without it";
     if (!fs::exists(kPrlimit)) GTEST_SKIP() << kPrlimit << " is not installed";
     const char* requested = std::getenv("KORV_MEMORY_SERIES");

@@ -14,18 +14,13 @@
 #include <string>
 
 #include "common/settings/settings.h"
+#include "platform/testing/address_sanitizer.h"
 #include "platform/testing/benchmark_program.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 std::filesystem::path ConfigurationFile(const std::filesystem::path& folder) {
   return folder / "windows" / "dedever32.ini";
@@ -53,7 +48,7 @@ int ReadSettings(const std::filesystem::path& folder) {
   // A file of the shop's size (200,000 sections of 26 bytes or more) must be
   // read within a second of processor time, as a busy machine stretches
   // the wall time. A build with sanitizers is timed by nobody.
-  if (!kSanitized && size >= 200000 * 26 && gauge.ProcessorSeconds() > 1) {
+  if (!testing::kAddressSanitizer && size >= 200000 * 26 && gauge.ProcessorSeconds() > 1) {
     std::fprintf(stderr, "the settings took more than a second to read\n");
     status = 1;
   }

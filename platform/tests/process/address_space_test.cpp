@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/testing/address_sanitizer.h"
+
 namespace korv {
 namespace {
 
@@ -39,9 +41,7 @@ int MeasureUnderALimit() {
 }
 
 TEST(AddressSpaceTest, WhatIsLeftUnderALimitAsTheProcessTakesMore) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit on it can be set here";
-#endif
+  if (testing::kAddressSanitizer) GTEST_SKIP() << testing::kNoAddressSpaceLimitHere;
   rlimit limit{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &limit), 0);
   if (limit.rlim_cur == RLIM_INFINITY) {

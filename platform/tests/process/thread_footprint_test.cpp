@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/process/address_space.h"
+#include "platform/testing/address_sanitizer.h"
 
 namespace korv {
 namespace {
@@ -49,9 +50,7 @@ int ThreadsMadeUnderATightLimit() {
 }
 
 TEST(ThreadFootprintTest, ThreadsWithoutAStackSizeOfTheirOwnFitUnderATightLimit) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit on it can be set here";
-#endif
+  if (testing::kAddressSanitizer) GTEST_SKIP() << testing::kNoAddressSpaceLimitHere;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) _exit(ThreadsMadeUnderATightLimit() + 1);

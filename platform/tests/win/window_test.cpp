@@ -20,6 +20,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/process/process.h"
+#include "platform/testing/address_sanitizer.h"
 #include "platform/testing/stderr_capture.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/gdi.h"
@@ -439,9 +440,7 @@ class AddressSpaceCeiling {
 // the focus drawing its cursor that way ended the nesting program with
 // SIGSEGV.
 TEST_F(WindowTest, AWindowWhosePictureDoesNotFitIsLeftUnpaintedUntilItFits) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no limit on it can be set here";
-#endif
+  if (testing::kAddressSanitizer) GTEST_SKIP() << testing::kNoAddressSpaceLimitHere;
   HWND w = Make("TestLogWindow");
   HWND edit = CreateWindow("EDIT", "300 x 200", WS_CHILD | WS_VISIBLE | WS_BORDER, 5, 5, 200, 24, w,
                            ControlIdAsMenu(7), nullptr, nullptr);
@@ -539,9 +538,7 @@ TEST(StartUp, AStartUpThatRunsOutOfMemorySaysSoAndEnds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
-#if defined(__SANITIZE_ADDRESS__)
-    if (std::string(c.how) == "cramped") continue;
-#endif
+    if (testing::kAddressSanitizer && std::string(c.how) == "cramped") continue;
     std::string said;
     WaitResult result;
     {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/forms/app.h"
+#include "platform/testing/address_sanitizer.h"
 #include "platform/testing/benchmark_program.h"
 #include "tapetools/tests/tape/large_tape.h"
 #include "tapetools/viewer/jorrel_frame.h"
@@ -23,12 +24,6 @@
 
 namespace korv {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 constexpr const char* kTapeFolder = "c/nest/user/prod/job1/tape";
 constexpr const char* kTapePath = "C:\\NEST\\USER\\PROD\\JOB1\\TAPE\\MOVES.TAP";
@@ -60,7 +55,7 @@ int OpenTape(const std::filesystem::path& folder) {
     // A shop's tape must open within the time a user waits for it; the
     // processor time is taken, as a busy machine stretches the wall time.
     // A build with sanitizers is timed by nobody.
-    if (!kSanitized && views.front()->Entities().size() >= static_cast<std::size_t>(testing::kShopTapeMoves) &&
+    if (!testing::kAddressSanitizer && views.front()->Entities().size() >= static_cast<std::size_t>(testing::kShopTapeMoves) &&
         gauge.ProcessorSeconds() > kShopTapeSeconds) {
       std::fprintf(stderr, "the tape took more than %.0f s to open\n", kShopTapeSeconds);
       status = 1;
