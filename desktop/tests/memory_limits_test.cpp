@@ -33,7 +33,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -51,6 +50,7 @@
 #include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
 #include "platform/testing/address_sanitizer.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv::desktop {
 namespace {
@@ -65,11 +65,6 @@ long FromEnvironment(const char* name, long otherwise) {
   const char* text = std::getenv(name);
   const long value = text ? std::atol(text) : 0;
   return value > 0 ? value : otherwise;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // How a case ended.
@@ -206,7 +201,7 @@ class MemoryLimitsTest : public DesktopTest {
     if (program.Signal() != 0) return Outcome::kSignal;
     // The system's loader says so when it cannot load the program's
     // libraries, before the program runs.
-    const std::string said = Lower(program.Output());
+    const std::string said = LowerAscii(program.Output());
     return said.find("not enough memory") != std::string::npos || said.find("out of memory") != std::string::npos ||
                    said.find("error while loading shared libraries") != std::string::npos
                ? Outcome::kEndedWithMessage
@@ -448,7 +443,7 @@ TEST_F(MemoryLimitsTest, TheNestingProgramOpensANestOrSaysMemoryRanOut) {
       outcome = Await(*program, "Nest - ", {"Open Nest"},
                       [&] {
                         auto main = FindWindowStartingWith(display(), "Nest - ");
-                        return main && Lower(main->title).find("other.nst") != std::string::npos;
+                        return main && LowerAscii(main->title).find("other.nst") != std::string::npos;
                       },
                       &box);
     }
