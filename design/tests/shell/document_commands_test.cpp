@@ -163,10 +163,11 @@ TEST_F(DesignProgramTest, PrintWritesTheHeadingAndTheDesign) {
   ASSERT_TRUE(child);
   WaitForProgram(*child, 60000, true);
   const std::string text = ReadFileBytes(out.path() / "design.txt");
-  // The text extractor closes up the heading's letter spacing.
+  // The text extractor closes up the heading's letter spacing, and may
+  // break the heading where its words are three blanks apart.
   std::string packed;
   for (char ch : text) {
-    if (ch != ' ') packed += ch;
+    if (ch != ' ' && ch != '\n') packed += ch;
   }
   EXPECT_NE(packed.find("HARBISOLHARDCOPY"), std::string::npos) << text;
   EXPECT_NE(text.find("25/12/98 - 14:05:09"), std::string::npos) << text;
