@@ -29,6 +29,8 @@ constexpr MacroErrorEntry kMacroErrorTexts[] = {
     {kMacroDecimalPoint, "Decimal point error"},
     {kMacroBraces, "Braces error"},
     {kMacroUnrecognised, "Unrecognised character"},
+    {kMacroLineTooLong, "Line longer than 255 characters"},
+    {kMacroUnfinished, "Statement continued past the end of the file"},
 };
 
 constexpr unsigned kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION;
@@ -63,15 +65,26 @@ int GtlMacro::Import(HWND owner, DesignDatabase& design) {
   return 0;
 }
 
+bool GtlMacro::HeaderLineCut() {
+  if (!file_->lastLineCut) return false;
+  current_.code = kMacroLineTooLong;
+  ReportMacroError();
+  return true;
+}
+
 int GtlMacro::ReadMacroHeader(HWND owner) {
   std::string line;
   if (ReadLineString(*file_, line, kMacroLineSize) < 0) return 0;
   if (line.compare(0, 5, kMacroFileTag) != 0) return 0;
+  if (HeaderLineCut()) return 0;
   macroName_ = line.substr(5);
   const std::int64_t behindFirst = GetFilePosition(*file_);
 
   std::string templateText;
   if (ReadLineString(*file_, description_, kMacroLineSize) < 0) description_.clear();
+  // A description or template line cut short is refused here; a statement
+  // line when it is read again.
+  if (!description_.empty() && description_[0] == '\'' && HeaderLineCut()) return 0;
   if (!description_.empty() && description_[0] == '\'') {
     if (description_.size() > 1 && description_[1] == '#') {
       templateText = description_;
@@ -80,7 +93,10 @@ int GtlMacro::ReadMacroHeader(HWND owner) {
       description_.erase(0, 1);
     }
   }
-  if (templateText.empty() && ReadLineString(*file_, templateText, kMacroLineSize) < 0) templateText.clear();
+  if (templateText.empty()) {
+    if (ReadLineString(*file_, templateText, kMacroLineSize) < 0) templateText.clear();
+    if (templateText.compare(0, 2, "'#") == 0 && HeaderLineCut()) return 0;
+  }
   if (templateText.compare(0, 2, "'#") != 0) {
     // No template: the statements begin on line 2, whatever it holds.
     SeekTextFile(*file_, behindFirst);

@@ -9,7 +9,9 @@
 // template line beginning with "'#" (its fields "#n Label"); then the
 // statements, one a line ("$" at the end of a line continues it). A
 // failing statement stops the run with a "GTL Error" box naming its line;
-// what earlier statements made stays in the design.
+// what earlier statements made stays in the design. So does a line longer
+// than the reader takes, and a statement continued into the end of the
+// file: neither is run as far as it was read.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +62,9 @@ class GtlMacro : public Importer {
 
   // The header lines and the template dialog: 1 to go on, 0 to stop.
   int ReadMacroHeader(HWND owner);
+  // The header line just read was longer than the reader takes: said in
+  // the error box, and the macro does not run.
+  bool HeaderLineCut();
   // Fills the template labels from "#1 Length#2 Width" and makes one value
   // for each; returns 1.
   int ParseTemplateLine(std::string_view text);

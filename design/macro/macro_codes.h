@@ -53,6 +53,12 @@ enum MacroError : int {
   kMacroDecimalPoint = -3,
   kMacroBraces = -2,
   kMacroUnrecognised = -1,
+  // A line longer than the reader takes: what was read of it could be a
+  // statement of its own, making something else, so the run stops there.
+  kMacroLineTooLong = -13,
+  // The last statement's line is continued ("$") into the end of the file:
+  // it is not run.
+  kMacroUnfinished = -14,
 };
 
 inline constexpr char kGtlErrorCaption[] = "GTL Error";
