@@ -78,7 +78,7 @@ TEST_F(ImportTest, ADxfDrawingOfSplinesOnlySaysWhatWasLeftOutAndThatNothingCameI
 }
 
 // Files from other programs that the importers once read in part without
-// a word: plates and tapes whose line
+// a word: a 3D polyline in a tilted plane, plates and tapes whose line
 // ends change part-way, tapes with lines no reader uses, macros with a
 // line too long. Each comes in whole, or says what it left out, read in
 // part or could not read, in the one box its importer gives.
@@ -94,6 +94,8 @@ TEST_F(ImportTest, EveryImporterSaysWhatItLeavesOutOrReadsInPart) {
     Gain gain;
     std::vector<std::string> boxes;
   } cases[] = {
+      {"exchange/dxf/tilted_3d_polyline.dxf", "TILTED.DXF", kCommandImport, 2, {0, 0, 0, 0},
+       {"Not imported: 1 3D polyline.", "No elements were imported from file\nc:\\dxf\\TILTED.DXF"}},
       {"exchange/dstv/mixed_line_ends.nc1", "GUSSET.NC1", kCommandImport, 1, {9, 0, 2, 1}, {}},
       {"exchange/dstv/lf_tail.nc1", "TAIL.NC1", kCommandImport, 1, {4, 0, 1, 1},
        {"Line # 36,\r\nTop or Bottom view for plate type profiles is invalid. View ignored.",
