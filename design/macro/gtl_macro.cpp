@@ -6,6 +6,7 @@
 #include "common/program/program_state.h"
 #include "design/exchange/text_file.h"
 #include "platform/text/blanks.h"
+#include "platform/text/c_locale.h"
 
 namespace korv {
 
@@ -59,7 +60,10 @@ GtlMacro::~GtlMacro() = default;
 int GtlMacro::Import(HWND owner, DesignDatabase& design) {
   design_ = &design;
   if (ReadMacroHeader(owner) == 0) return 0;
-  if (RunMacro(owner) == 1) return 1;
+  if (RunMacro(owner) == 1) {
+    ReportLinesNotRun();
+    return 1;
+  }
   // Cancel in the progress window stops the run without a word.
   if (!cancelled_) ReportMacroError();
   return 0;
@@ -151,6 +155,13 @@ int GtlMacro::RunMacro(HWND owner) {
   }
   progress_->Close();
   return current_.code == kTokEndOfFile ? 1 : 0;
+}
+
+void GtlMacro::ReportLinesNotRun() {
+  if (notRun_.Empty() || design_ == nullptr || design_->program->messages == nullptr) return;
+  const std::string lines = notRun_.Describe(kMacroNotRunOne, kMacroNotRunMany);
+  design_->program->messages->ShowMessageBox(FormatC(kMacroNotRunFormat, lines.c_str()), kGtlErrorCaption,
+                                             kErrorBoxStyle);
 }
 
 void GtlMacro::ReportMacroError() {

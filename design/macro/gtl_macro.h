@@ -11,7 +11,8 @@
 // failing statement stops the run with a "GTL Error" box naming its line;
 // what earlier statements made stays in the design. So does a line longer
 // than the reader takes, and a statement continued into the end of the
-// file: neither is run as far as it was read.
+// file: neither is run as far as it was read. A run that passed lines over
+// (statements that make nothing here) names them at its end.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 
 #include "common/model/design_database.h"
 #include "design/exchange/importer.h"
+#include "design/exchange/line_list.h"
 #include "design/macro/macro_codes.h"
 #include "design/macro/macro_grammar.h"
 #include "design/macro/macro_tables.h"
@@ -73,6 +75,8 @@ class GtlMacro : public Importer {
   int RunMacro(HWND owner);
   void ClearStatementList();
   void ReportMacroError();
+  // The lines the run passed over, in the GTL Error box; none: no box.
+  void ReportLinesNotRun();
 
   // One statement; 1 to go on, 0 after an error (CurrentCode holds it).
   int ExecuteStatement();
@@ -145,6 +149,7 @@ class GtlMacro : public Importer {
   bool endOfFile_ = false;
   bool second_ = false;          // the statement carried I2
   bool cancelled_ = false;       // Cancel in the progress window
+  LineList notRun_;              // statement lines passed over
   const MacroFormSpec* form_ = nullptr;  // the form of the statement being built
 };
 

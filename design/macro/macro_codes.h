@@ -64,6 +64,12 @@ enum MacroError : int {
 inline constexpr char kGtlErrorCaption[] = "GTL Error";
 inline constexpr char kGtlErrorLineFormat[] = " in line %ld of macro";
 inline constexpr char kUnknownErrorText[] = "Unknown error";
+// After a run that passed lines over: the lines whose statement makes
+// nothing here ("INCH", "SCA2", a lone number). CLS and AXES only clear
+// and draw the screen, which the design shows as it is, and go unnamed.
+inline constexpr char kMacroNotRunFormat[] = "Not run: %s.";
+inline constexpr char kMacroNotRunOne[] = "that is no point, line, circle, origin, profile or PLOT statement";
+inline constexpr char kMacroNotRunMany[] = "that are no point, line, circle, origin, profile or PLOT statements";
 // A template line with more fields than the dialog can hold stops the
 // macro before the dialog opens.
 inline constexpr char kTooManyFieldsText[] = "Too many template fields (at most 24)";

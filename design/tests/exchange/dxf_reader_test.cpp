@@ -704,12 +704,7 @@ TEST_F(DxfReaderTest, AThreeDPolylineLeavingTheDrawingPlaneIsLeftOutAndCounted) 
     edgesAsLines += FormatC("0\nLINE\n10\n%g\n20\n%g\n30\n%g\n11\n%g\n21\n%g\n31\n%g\n", a[0], a[1], a[2], b[0],
                             b[1], b[2]);
   }
-  struct Case {
-    const char* what;
-    std::string file;
-    std::size_t lines;
-    const char* leftOut;
-  } cases[] = {
+  const LinesAndLeftOut cases[] = {
       {"a closed 3D polyline in a tilted plane", ReadFileBytes(TestDataPath("design/exchange/dxf/tilted_3d_polyline.dxf")),
        0, "Not imported: 1 3D polyline."},
       {"its four edges as lines", entities(edgesAsLines), 2, "Not imported: 2 3D lines."},
@@ -723,14 +718,7 @@ TEST_F(DxfReaderTest, AThreeDPolylineLeavingTheDrawingPlaneIsLeftOutAndCounted) 
       {"the tilted polyline in a block placed twice", inBlock(tilted), 0, "Not imported: 2 3D polylines."},
       {"the level polyline in a block placed twice", inBlock(level), 8, nullptr},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ClearDesign(design_);
-    boxes_.boxes.clear();
-    EXPECT_EQ(ImportBytes(c.file), 1);
-    EXPECT_EQ(Of(kLineKind).size(), c.lines);
-    EXPECT_EQ(boxes_.Texts(), c.leftOut ? std::vector<std::string>{c.leftOut} : std::vector<std::string>{});
-  }
+  for (const LinesAndLeftOut& c : cases) ExpectLinesAndLeftOut(c);
 }
 
 // What no polyline holds and what no block defines draws nothing: each is
@@ -744,12 +732,7 @@ TEST_F(DxfReaderTest, VerticesOutsideAPolylineAndInsertsOfUndefinedBlocksAreCoun
            "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
   };
   const std::string twice = "0\nINSERT\n2\nK\n10\n0\n20\n0\n0\nINSERT\n2\nK\n10\n0\n20\n100\n";
-  struct Case {
-    const char* what;
-    std::string file;
-    std::size_t lines;
-    const char* leftOut;
-  } cases[] = {
+  const LinesAndLeftOut cases[] = {
       {"a run after its polyline's end", withBlock("", polyline + vertices + line), 2,
        "Not imported: 1 run of vertices outside a polyline."},
       {"two runs parted by a line", withBlock("", vertices + line + vertices), 1,
@@ -762,14 +745,7 @@ TEST_F(DxfReaderTest, VerticesOutsideAPolylineAndInsertsOfUndefinedBlocksAreCoun
        withBlock(line + "0\nINSERT\n2\nNONE\n10\n0\n20\n0\n", twice), 2,
        "Not imported: 2 inserts of undefined blocks."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ClearDesign(design_);
-    boxes_.boxes.clear();
-    EXPECT_EQ(ImportBytes(c.file), 1);
-    EXPECT_EQ(Of(kLineKind).size(), c.lines);
-    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{c.leftOut});
-  }
+  for (const LinesAndLeftOut& c : cases) ExpectLinesAndLeftOut(c);
 }
 
 // Lines of any end come in alike; a line longer than the reader takes is

@@ -60,17 +60,36 @@ class CountingProgress : public ImportProgress {
   bool cancelled_ = false;
 };
 
+// What an import made and the boxes it showed ("caption: text").
+struct EssiOutcome {
+  std::vector<std::string> made;
+  std::vector<std::string> said;
+};
+
 class EssiImportTest : public ::testing::Test {
  protected:
   std::vector<std::string> Import(const std::vector<std::string>& lines, ImportProgress* progress = nullptr) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
+    return ImportBytes(testing::Joined(lines, {"\r\n"}), progress);
+  }
+  std::vector<std::string> ImportBytes(const std::string& bytes, ImportProgress* progress = nullptr) {
     testing::WriteFileBytes(dir_ / "in.tap", bytes);
     TextFile file;
     EXPECT_EQ(OpenTextFileHost(file, dir_ / "in.tap", kOpenRead), FileCause::None);
     EssiImporter importer(&file, progress);
     EXPECT_EQ(importer.Import(nullptr, design_), 1);
     return Describe(design_);
+  }
+  // The import into a new design whose boxes are kept.
+  EssiOutcome ImportSaying(const std::string& bytes) {
+    testing::ScriptedMessageSink boxes;
+    ProgramContext program;
+    program.messages = &boxes;
+    DestroyDesign(design_);
+    ConstructDesign(design_, &program);
+    EssiOutcome outcome{ImportBytes(bytes), boxes.CaptionsAndTexts(": ")};
+    DestroyDesign(design_);
+    ConstructDesign(design_);
+    return outcome;
   }
   testing::TempDir dir_;
   DesignDatabase design_;
@@ -195,15 +214,9 @@ TEST_F(EssiImportTest, AMoveOutOfRangeEndsTheImportAtItsLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ScriptedMessageSink boxes;
-    ProgramContext program;
-    program.messages = &boxes;
-    DestroyDesign(design_);
-    ConstructDesign(design_, &program);
-    EXPECT_EQ(Import(c.lines), c.made);
-    EXPECT_EQ(boxes.CaptionsAndTexts(": "), c.messages);
-    DestroyDesign(design_);
-    ConstructDesign(design_);
+    const EssiOutcome outcome = ImportSaying(testing::Joined(c.lines, {"\r\n"}));
+    EXPECT_EQ(outcome.made, c.made);
+    EXPECT_EQ(outcome.said, c.messages);
   }
 }
 
@@ -236,20 +249,9 @@ TEST_F(EssiImportTest, EveryLineEndIsReadAndTheLinesPassedOverAreNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::ScriptedMessageSink boxes;
-    ProgramContext program;
-    program.messages = &boxes;
-    DestroyDesign(design_);
-    ConstructDesign(design_, &program);
-    testing::WriteFileBytes(dir_ / "in.tap", c.bytes);
-    TextFile file;
-    ASSERT_EQ(OpenTextFileHost(file, dir_ / "in.tap", kOpenRead), FileCause::None);
-    EssiImporter importer(&file, nullptr);
-    EXPECT_EQ(importer.Import(nullptr, design_), 1);
-    EXPECT_EQ(Describe(design_), c.made);
-    EXPECT_EQ(boxes.CaptionsAndTexts(": "), c.messages);
-    DestroyDesign(design_);
-    ConstructDesign(design_);
+    const EssiOutcome outcome = ImportSaying(c.bytes);
+    EXPECT_EQ(outcome.made, c.made);
+    EXPECT_EQ(outcome.said, c.messages);
   }
 }
 
