@@ -80,8 +80,8 @@ class NestProgramHooks : public CadProgramHooks {
                                       static_cast<std::uint32_t>(statusWord));
   }
   int RunAutoClearanceCheck(void* window, DesignDatabase& document, int report) override {
-    if (!NestWork().runAutoClearanceCheck) return 0;
-    return static_cast<int>(NestWork().runAutoClearanceCheck(static_cast<HWND>(window), document, report));
+    if (!NestWork().afterPartsEdited) return 0;
+    return static_cast<int>(NestWork().afterPartsEdited(static_cast<HWND>(window), document, report));
   }
   Element* MakeOffsetPart(DesignDatabase& document, Element*, Element* element, double distance) override {
     return NestWork().makeOffsetPart ? NestWork().makeOffsetPart(document, element, distance) : nullptr;
@@ -137,7 +137,7 @@ void InstallFileWork(NestServices& work) {
     if (NestOptionsCommand(window) == 0 || header == nullptr) return;
     if (header->nest.kerf != oldNozzle) ChangeNozzleSize(document, oldNozzle);
     ApplyKerfState(document);
-    if (NestWork().runAutoClearanceCheck) NestWork().runAutoClearanceCheck(window, document, 0);
+    if (NestWork().afterPartsEdited) NestWork().afterPartsEdited(window, document, 0);
     TakeDisplayChanged();
     SendMessage(window, WM_COMMAND, kCommandRefresh, 0);
   };
@@ -197,7 +197,7 @@ void InstallAnalysisWork(NestServices& work) {
 // The placing and editing work: the clearance check, offset parts, and the
 // placing, cutting-state, fill, pattern and slide commands and tools.
 void InstallEditWork(NestServices& work) {
-  work.runAutoClearanceCheck = AutoClearanceCheck;
+  work.afterPartsEdited = AfterPartsEdited;
   work.makeOffsetPart = [](DesignDatabase& document, Element* instance, double distance) {
     return MakeOffsetPart(document, CurrentNestHeader(document), instance, distance);
   };
