@@ -29,20 +29,7 @@ class ClearanceTest : public NestEditTest {
     return move;
   }
   Element* Rect(double lead = 5) { return Rectangle(100, 50, "rect.cmp", lead); }
-  // Two brackets side by side, 30 apart, grouped: 230 x 60 from the
-  // group's place.
-  Element* BracketPair() {
-    Element* bracket = BracketComponent(design_);
-    Element* group = CreateGroupDefinition(design_, "c:", "job1", "pair.grp", "", 0);
-    for (double x : {0.0, 130.0}) {
-      Element* member = AllocateElement(design_, kNestElemKind);
-      member->nestElem.definition = bracket;
-      member->nestElem.mirror = 1;
-      member->nestElem.position = {x, 0};
-      AppendGroupMember(group, member);
-    }
-    return group;
-  }
+  Element* BracketPair() { return BracketPairGroup(design_); }
   static bool Flagged(const Element* e) {
     return e->kind == kIcmKind ? e->icm.tooClose != 0 : e->nestElem.tooClose != 0;
   }

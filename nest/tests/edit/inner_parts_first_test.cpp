@@ -5,7 +5,6 @@
 #include "nest/edit/inner_parts_first.h"
 
 #include "common/model/containers.h"
-#include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
 #include "nest/tests/edit/edit_fixture.h"
 #include "nest/tests/edit/opening_parts.h"
@@ -118,15 +117,7 @@ TEST_F(InnerPartsFirstTest, AGroupInTheFramesWindowAndPartsThatAreNotCut) {
   Element* archived = Place(Rectangle(100, 50), 2500, 1000);
   archived->nestElem.archived = 1;
   Element* frame = PlaceJoined(FrameComponent(design_), 1000, 500);
-  Element* group = CreateGroupDefinition(design_, "c:", "job1", "pair.grp", "", 0);
-  for (double x : {0.0, 130.0}) {
-    Element* member = AllocateElement(design_, kNestElemKind);
-    member->nestElem.definition = BracketComponent(design_);
-    member->nestElem.mirror = 1;
-    member->nestElem.position = {x, 0};
-    AppendGroupMember(group, member);
-  }
-  Element* pair = PlaceJoined(group, 1100, 650);
+  Element* pair = PlaceJoined(BracketPairGroup(design_), 1100, 650);
   // A disc without a lead-in is not cut: it keeps its place.
   Element* bare = DiscComponent(design_, "bare.cmp");
   bare->cmp.first->cmpElem.leadIn.type = 0;

@@ -8,8 +8,9 @@
 //   a frame, 500 x 400 with a 380 x 280 window of R20 corners from
 //   (60, 60) to (440, 340);
 //   a disc of diameter 150 (centre 75, 75);
-//   a bracket, 100 x 60.
+//   a bracket, 100 x 60, and a group of two of them side by side.
 #include "common/component/component.h"
+#include "nest/tests/edit/member_group.h"
 #include "nest/tests/edit/walk_profile.h"
 #include "nest/tests/postproc/cut_fixture.h"
 
@@ -71,6 +72,12 @@ inline Element* DiscComponent(DesignDatabase& design, const char* name = "disc.c
 
 inline Element* BracketComponent(DesignDatabase& design, const char* name = "bracket.cmp") {
   return OutlinedComponent(design, name, PolygonProfile(design, {{0, 0}, {100, 0}, {100, 60}, {0, 60}}), {0, 30});
+}
+
+// Two brackets side by side, 30 apart, grouped: 230 x 60 from the group's
+// place.
+inline Element* BracketPairGroup(DesignDatabase& design) {
+  return GroupAlongX(design, "pair.grp", BracketComponent(design), {0, 130});
 }
 
 }  // namespace korv::testing

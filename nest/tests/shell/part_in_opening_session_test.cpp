@@ -18,11 +18,11 @@
 #include "common/files/component_file.h"
 #include "common/resource_ids/command_ids.h"
 #include "nest/model/nest_model.h"
-#include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
 #include "nest/tests/edit/opening_parts.h"
 #include "nest/tests/postproc/tape_file_options.h"
 #include "nest/tests/shell/nest_fixture.h"
+#include "nest/tests/shell/test_nest.h"
 #include "tapetools/tape/tape_loader.h"
 
 namespace korv::testing {
@@ -164,16 +164,10 @@ class PartInOpeningSession : public NestProgramTest, public ::testing::WithParam
   // order given, joined by moves; the pierce point of every contour.
   std::vector<Pierce> Build(const std::vector<Placing>& placings) {
     DesignDatabase& document = CurrentDocument();
-    Element* header = CreateNestHeader(document);
-    header->drive = "c:";
-    header->directory = "job1";
-    header->name = "run.nst";
-    header->nest.size[0] = 3000;
-    header->nest.size[1] = 1500;
+    Element* header = MakeEmptyTestNest(document, "run.nst");
     header->nest.size[2] = 10;
     // The check runs before the post too, and asks about what it found.
     header->nest.autoClearanceCheck = 1;
-    BuildPlateOutline(document);
     SetNestProgramId(header, "4711");
     std::vector<Pierce> pierces;
     for (const Placing& p : placings) {
@@ -215,18 +209,8 @@ class PartInOpeningSession : public NestProgramTest, public ::testing::WithParam
       case Part::Square:
         return OutlinedComponent(document, "square.cmp",
                                  PolygonProfile(document, {{0, 0}, {30, 0}, {30, 30}, {0, 30}}), {0, 15});
-      case Part::BracketPair: {
-        Element* bracket = BracketComponent(document);
-        Element* group = CreateGroupDefinition(document, "c:", "job1", "pair.grp", "", 0);
-        for (double x : {0.0, 130.0}) {
-          Element* member = AllocateElement(document, kNestElemKind);
-          member->nestElem.definition = bracket;
-          member->nestElem.mirror = 1;
-          member->nestElem.position = {x, 0};
-          AppendGroupMember(group, member);
-        }
-        return group;
-      }
+      case Part::BracketPair:
+        return BracketPairGroup(document);
     }
     return nullptr;
   }
