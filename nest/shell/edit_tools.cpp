@@ -143,8 +143,10 @@ void DropRelease(NestClick& click) {
 
 namespace {
 
+// Free and Unarchive put parts at the end of the list, wherever they lie.
 void CuttingStateDone(HWND window, DesignDatabase& document) {
   Renumber(document);
+  KeepInnerPartsFirst(document);
   Refresh(window);
 }
 

@@ -25,6 +25,7 @@
 #include "common/view/view_mapping.h"
 #include "nest/analysis/analysis_dialogs.h"
 #include "nest/edit/fill_pattern.h"
+#include "nest/edit/inner_parts_first.h"
 #include "nest/edit/offset_part.h"
 #include "nest/files/group_file.h"
 #include "nest/files/nest_file.h"
@@ -153,10 +154,15 @@ void InstallFileWork(NestServices& work) {
     const UserSettings& user = ProgramConfiguration().user;
     Element* placed = CreateGroupFromSelection(document, user.CurrentProdDrive, user.CurrentProdDir, name,
                                                choice.description, NestPartFiles());
+    // The new group goes last in the list, however its members lay.
+    KeepInnerPartsFirst(document);
     ClearActiveSet(nullptr, document);
     if (placed != nullptr) AddToActiveSet(nullptr, document, placed, false);
   };
-  work.commands[kCommandDissolveGroup] = [](HWND, DesignDatabase& document, int) { DissolveGroups(document); };
+  work.commands[kCommandDissolveGroup] = [](HWND, DesignDatabase& document, int) {
+    DissolveGroups(document);
+    KeepInnerPartsFirst(document);
+  };
 }
 
 // The component manager reads the component files the nest places.

@@ -642,11 +642,12 @@ namespace korv::testing {
 namespace {
 
 // A part placed, moved or filled into another part's opening goes ahead of
-// it in the cutting order; one placed beside it stays where it was put.
+// it in the cutting order, and so does one freed or grouped there; one
+// placed beside it stays where it was put.
 // The parts are the fixture's ring (its hole of radius 200 about
 // (300, 300) from its corner), frame (its window from (60, 60) to
 // (440, 340)), disc of diameter 150 and 100 x 60 bracket.
-TEST_F(EditSessionTest, APartPlacedMovedOrFilledIntoAnOpeningGoesAheadOfItsHost) {
+TEST_F(EditSessionTest, APartPlacedMovedFilledFreedOrGroupedInAnOpeningGoesAheadOfItsHost) {
   ASSERT_TRUE(Start());
   for (const char* name : {"ring.cmp", "disc.cmp", "frame.cmp", "bracket.cmp"}) {
     std::filesystem::copy_file(TestDataPath("nest") / "openings" / name, install_.prodFolder("job1") / "comp" / name);
@@ -707,6 +708,33 @@ TEST_F(EditSessionTest, APartPlacedMovedOrFilledIntoAnOpeningGoesAheadOfItsHost)
   EXPECT_EQ(parts[3], bracket);
   EXPECT_EQ(parts[5], frame) << "the copy in the window is cut before the frame";
   EXPECT_NEAR(parts[4]->nestElem.position.x, bracket->nestElem.position.x + 130, 1) << "the pitch, to a pixel";
+  Element* copy = parts[4];
+
+  // Enslaved, the first disc leaves the cut; freed, it comes back at the
+  // end of the list and goes ahead of the ring again.
+  Click(At(1800, 1300));
+  Click(OnOutline(inside));
+  ScriptMessageBoxAnswer(IDOK);
+  Command(kCommandEnslave);
+  Command(kCommandFree);
+  EXPECT_EQ(Placed(OpenNestHeader()), (std::vector<Element*>{beside, inside, ring, bracket, copy, frame}));
+
+  // A group made of the two discs goes last, and ahead of the ring. The
+  // second disc is picked at its right, away from the first.
+  Click(At(1800, 1300));
+  Click(OnOutline(inside));
+  Click(At(beside->nestElem.position.x + 150, beside->nestElem.position.y + 75), MK_SHIFT);
+  ASSERT_EQ(GetActiveCount(CurrentDocument()), 2);
+  ScriptDialog("COMPONEN", [](HWND dialog) {
+    SetDialogItemText(dialog, 140, "discs");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(kCommandCreateGroup);
+  parts = Placed(OpenNestHeader());
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_TRUE(IsGroupInstance(parts[0]));
+  EXPECT_EQ(parts, (std::vector<Element*>{parts[0], ring, bracket, copy, frame}));
+  EXPECT_EQ(UnusedScriptEntries(), 0);
 }
 
 }  // namespace
