@@ -1,7 +1,7 @@
 #include "nest/edit/inner_parts_first.h"
 
-#include <algorithm>
 #include <queue>
+#include <unordered_set>
 
 #include "common/instances/refresh.h"
 #include "common/sequence/cutting_sequence_ends.h"
@@ -39,9 +39,10 @@ bool HasOpenings(const Element* definition) {
 // The entities the cutting order is made of, after the fixed entries: the
 // cut entities in list order.
 std::vector<Element*> CutEntities(Element* header, const std::vector<Element*>& fixed) {
+  const std::unordered_set<const Element*> entered(fixed.begin(), fixed.end());
   std::vector<Element*> cut;
   for (Element* e = NextReorderElement(header->nest.first->next); e != nullptr; e = NextReorderElement(e->next)) {
-    if (IsReorderCuttable(e) && std::find(fixed.begin(), fixed.end(), e) == fixed.end()) cut.push_back(e);
+    if (IsReorderCuttable(e) && entered.count(e) == 0) cut.push_back(e);
   }
   return cut;
 }
