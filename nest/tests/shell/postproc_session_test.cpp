@@ -17,6 +17,7 @@
 #include "nest/shell/nest_shell.h"
 #include "nest/tests/postproc/cut_fixture.h"
 #include "nest/tests/shell/nest_fixture.h"
+#include "nest/tests/shell/test_nest.h"
 #include "platform/process/process.h"
 #include "platform/text/c_locale.h"
 
@@ -47,14 +48,8 @@ class PostprocSessionTest : public NestProgramTest {
   // A 3000 x 1500 nest in memory with two plates with a hole, 200 apart.
   Element* PlateNest(const char* programId = "4711") {
     DesignDatabase& document = CurrentDocument();
-    Element* header = CreateNestHeader(document);
-    header->drive = "c:";
-    header->directory = "job1";
-    header->name = "run.nst";
-    header->nest.size[0] = 3000;
-    header->nest.size[1] = 1500;
+    Element* header = MakeEmptyTestNest(document, "run.nst");
     header->nest.size[2] = 10;
-    BuildPlateOutline(document);
     Element* part = SquareWithHole(document, "part.cmp");
     Place(document, part, {500, 500});
     Place(document, part, {700, 500});
