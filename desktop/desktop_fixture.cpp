@@ -73,6 +73,16 @@ void DesktopTest::TearDown() {
 
 ChildProcess& DesktopTest::Start(const std::string& program, const std::vector<std::string>& arguments,
                                  long addressSpaceBytes, bool offscreen) {
+  return Launch(WindowsDir(), program, arguments, addressSpaceBytes, offscreen);
+}
+
+ChildProcess& DesktopTest::StartOn(const std::string& windowsDir, const std::string& program,
+                                   const std::vector<std::string>& arguments) {
+  return Launch(windowsDir, program, arguments, 0, false);
+}
+
+ChildProcess& DesktopTest::Launch(const std::string& windowsDir, const std::string& program,
+                                  const std::vector<std::string>& arguments, long addressSpaceBytes, bool offscreen) {
   std::vector<std::string> argv;
   // prlimit sets the limit and becomes the program, which keeps its id.
   if (addressSpaceBytes > 0) argv = {"/usr/bin/prlimit", "--as=" + std::to_string(addressSpaceBytes), "--"};
@@ -84,7 +94,7 @@ ChildProcess& DesktopTest::Start(const std::string& program, const std::vector<s
       "LC_ALL=C.UTF-8",
       "HOME=" + HomeDir(),
       "XDG_RUNTIME_DIR=" + root_ + "/runtime",
-      "KORVALINE_WINDIR=" + WindowsDir(),
+      "KORVALINE_WINDIR=" + windowsDir,
       // A program ended by the test at its end is not a leak report.
       "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1",
       "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1",

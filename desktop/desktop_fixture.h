@@ -40,6 +40,8 @@ class DesktopTest : public ::testing::Test {
   std::string DriveC() const { return demo_ + "/c"; }
   // The programs' home and working folder (a print to file lands here).
   std::string HomeDir() const { return root_ + "/home"; }
+  // This test's own folder, for installations it makes beside the demo.
+  const std::string& ScratchDir() const { return root_; }
   // Where this test keeps its screens and the programs' output.
   const std::string& OutputDir() const { return output_; }
 
@@ -49,6 +51,10 @@ class DesktopTest : public ::testing::Test {
   // `offscreen`, it runs without the display, as on a machine that has none.
   ChildProcess& Start(const std::string& program, const std::vector<std::string>& arguments = {},
                       long addressSpaceBytes = 0, bool offscreen = false);
+  // Starts `program` on the installation whose Windows directory is
+  // `windowsDir`, as on another workstation.
+  ChildProcess& StartOn(const std::string& windowsDir, const std::string& program,
+                        const std::vector<std::string>& arguments = {});
 
   // Waits for a managed, viewable window titled `title` (or whose title
   // starts with it when `prefix`); fails the test with the desktop's
@@ -108,6 +114,9 @@ class DesktopTest : public ::testing::Test {
   QImage SettledScreen(const ScreenRect& area);
 
  private:
+  ChildProcess& Launch(const std::string& windowsDir, const std::string& program,
+                       const std::vector<std::string>& arguments, long addressSpaceBytes, bool offscreen);
+
   static std::unique_ptr<XSession> session_;
   std::unique_ptr<XInput> input_;
   std::vector<std::unique_ptr<ChildProcess>> programs_;

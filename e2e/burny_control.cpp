@@ -8,6 +8,14 @@
 
 namespace korv::e2e {
 
+std::string WithoutHeaderLines(const std::string& tape) {
+  std::string rest = tape;
+  for (const char* start : {"-P", "***"}) {
+    if (rest.rfind(start, 0) == 0) rest.erase(0, rest.find("\r\n") + 2);
+  }
+  return rest;
+}
+
 SimulatedBurnyControl::SimulatedBurnyControl() {
   char name[256] = {};
   if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {

@@ -9,6 +9,10 @@ namespace korv::e2e {
 
 inline constexpr char kDc4 = '\x14';
 
+// What a Burny control is sent of a tape: its bytes without the header
+// lines that begin with "-P" and "***".
+std::string WithoutHeaderLines(const std::string& tape);
+
 class SimulatedBurnyControl {
  public:
   SimulatedBurnyControl();

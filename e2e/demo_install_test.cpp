@@ -6,17 +6,16 @@
 // the queues in the job queue manager and the tapes in the tape viewer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "e2e/forms_program.h"
+#include "e2e/installation_scripts.h"
 #include "e2e/road_install.h"
 #include "jobqueue/manager/main_form.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/forms/app.h"
 #include "platform/forms/form_driver.h"
-#include "platform/process/process.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/test_hooks.h"
 #include "sysman/quennet/create_dir_form.h"
@@ -28,47 +27,11 @@
 namespace korv::e2e {
 namespace {
 
-// An environment variable set for the test's time and put back after.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) had_ = true, old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_.c_str(), old_.c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-
- private:
-  std::string name_;
-  bool had_ = false;
-  std::string old_;
-};
-
-int RunAndWait(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
-  std::string error;
-  auto child = StartProgram(program, arguments, &error);
-  EXPECT_TRUE(child.has_value()) << error;
-  if (!child) return -1;
-  const WaitResult result = WaitForProgram(*child, 240000, true);
-  return result.status == WaitStatus::kExited ? result.exitCode : -1;
-}
-
 // Makes the demo installation as the README's demo command does, in the
 // home folder the test has set.
 RoadPaths MakeDemoInstallation(const testing::TempDir& home) {
   ScopedEnv noDemoSet("KORVALINE_DEMO", nullptr);
-  const std::filesystem::path script =
-      testing::TestDataPath("demo").parent_path().parent_path() / "scripts" / "make-demo-installation.sh";
-  EXPECT_EQ(RunAndWait(script, {}), 0);
+  EXPECT_EQ(RunAndWait(ScriptPath("make-demo-installation.sh"), {}), 0);
   return RoadPaths(home.path() / "korvaline-demo");
 }
 

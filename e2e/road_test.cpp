@@ -78,16 +78,6 @@ std::vector<QueuedJob> JobsOf(const std::string& queueFile, const std::string& q
   return jobs;
 }
 
-// The tape's bytes without the lines a Burny control is not sent: the
-// header lines that begin with "-P" and "***".
-std::string WithoutHeaderLines(const std::string& tape) {
-  std::string rest = tape;
-  for (const char* start : {"-P", "***"}) {
-    if (rest.rfind(start, 0) == 0) rest.erase(0, rest.find("\r\n") + 2);
-  }
-  return rest;
-}
-
 class RoadTest : public ::testing::Test {
  protected:
   // Runs one step of the CAD programs in their own process; its failures

@@ -13,13 +13,12 @@
 # writes them anew; flange.cmp is the component writer's output
 # (KORV_WRITE_DEMO_COMPONENT=1 build/test/bin/nest_shell_test).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/installation-files.sh"
 demo=${KORVALINE_DEMO:-$HOME/korvaline-demo}
 windir="$demo/windows"
 [ -d "$demo" ] || echo "Creating the demo installation in $demo" >&2
 mkdir -p "$windir" "$demo/c"
-# -n: files the user already has (or changed) are kept as they are.
-cp -Rn "$root/testdata/demo/." "$demo/"
-find "$demo" -name .keep -delete
+# Files the user already has (or changed) are kept as they are.
+copy_keeping_existing "$korv_demo_files" "$demo"
 [ -f "$windir/drives.map" ] || printf 'C:=%s\r\n' "$demo/c" > "$windir/drives.map"
 echo "$demo"

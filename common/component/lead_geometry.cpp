@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/component/lead_records.h"
+#include "common/component/lead_settings.h"
 #include "common/geom/numeric.h"
 #include "common/geom/predicates.h"
 #include "common/model/point_math.h"
@@ -148,6 +149,17 @@ int LeadOutArcPoints(const Element* element, const Element* profile, const LeadI
     leadOut.end = q;
   }
   return 1;
+}
+
+int LeadInProximityError(const Element* entryElement, const Element* profile, const LeadInRecord& leadIn) {
+  const LeadSettings& settings = GetLeadSettings();
+  if (settings.proximityCheck == 0) return 0;
+  Point probe = leadIn.pierce;
+  if (pick::SnapToProfileElement(profile, probe, settings.proximityDistance) == nullptr) return 0;
+  const Point t = Travel(entryElement, leadIn.entry);
+  const Point d = leadIn.pierce - leadIn.entry;
+  const double offEdge = std::fabs(t.x * d.y - t.y * d.x);
+  return offEdge < settings.proximityDistance ? kErrLeadInTooShort : kErrLeadInTooLong;
 }
 
 bool IsLeadCornerAllowed(const Element* corner, const Element* profile, int expectedTurn) {

@@ -22,6 +22,16 @@ int LeadOutLinePoint(const Element* element, const Element* profile, const LeadI
 int LeadOutArcPoints(const Element* element, const Element* profile, const LeadInRecord& leadIn,
                      LeadOutRecord& leadOut, int extensionAllowed, int sign, bool halfCircle);
 
+// The proximity check of the lead settings on a lead-in whose points are
+// built: 0 when the check is off or the pierce point stands at least the
+// proximity distance clear of the profile; otherwise the refusal, which
+// says which way the lead-in is wrong. kErrLeadInTooShort when the pierce
+// point lies within that distance of the edge it joins (the line through
+// the entry point along the profile), so a longer lead-in leaves it;
+// kErrLeadInTooLong when it stands clear of that edge and comes near
+// another part of the profile (across a small hole, say).
+int LeadInProximityError(const Element* entryElement, const Element* profile, const LeadInRecord& leadIn);
+
 // Whether a lead may sit at the corner at the end of `corner`, for an
 // expected turn of +1 or -1.
 bool IsLeadCornerAllowed(const Element* corner, const Element* profile, int expectedTurn);

@@ -73,13 +73,6 @@ void BuildLeadOut(const Element* element, const Element* profile, const LeadInRe
   }
 }
 
-bool PierceTooClose(const Element* profile, const Point& pierce) {
-  const LeadSettings& s = GetLeadSettings();
-  if (s.proximityCheck == 0) return false;
-  Point probe = pierce;
-  return pick::SnapToProfileElement(profile, probe, s.proximityDistance) != nullptr;
-}
-
 Element* FindProfile(DesignDatabase& design, Element* given, const Point& point, double pickTolerance) {
   if (given != nullptr) return given;
   return pick::FindProfileAtPoint(design, point, pickTolerance);
@@ -192,8 +185,8 @@ Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
   }
   in.entry = point;
   BuildLeadIn(element, profile, in, 1);
-  if (!rebuild && PierceTooClose(profile, in.pierce)) {
-    ShowStatusError(design, kErrIllegalLeadIn);
+  if (const int tooClose = rebuild ? 0 : LeadInProximityError(element, profile, in); tooClose != 0) {
+    ShowStatusError(design, tooClose);
     if (reversedPiece != nullptr) {
       ReverseProfile(design, reversedPiece->cmpElem.target, true);
       reversedPiece->cmpElem.sense = static_cast<std::int8_t>(-reversedPiece->cmpElem.sense);
@@ -325,8 +318,8 @@ Element* PickMinorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
     if (rebuild && corner == 0) point = stored;
     in.entry = point;
     BuildLeadIn(element, profile, in, -1);
-    if (!rebuild && PierceTooClose(profile, in.pierce)) {
-      ShowStatusError(design, kErrIllegalLeadIn);
+    if (const int tooClose = rebuild ? 0 : LeadInProximityError(element, profile, in); tooClose != 0) {
+      ShowStatusError(design, tooClose);
       return nullptr;
     }
     int landing = 0;

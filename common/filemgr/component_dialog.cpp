@@ -689,16 +689,18 @@ int NameDesign(HWND mainWindow, DesignDatabase& design) {
   if (pattern.empty()) pattern = "*.des";
   if (!design.proposedName.empty() && pattern.front() == '*') pattern = design.proposedName;
   int result = 0;
+  bool placeChosen = false;
   {
     ScopedValue<HWND> owner(FileDialogs().mainWindow);
     if (mainWindow != nullptr) FileDialogs().mainWindow = mainWindow;
-    result = RunSaveAsDialog(kDesignFileKind, kSaveAsNameNew, pattern, "Name Design", design);
+    result = RunSaveAsDialog(kDesignFileKind, kSaveAsNameNew, pattern, "Name Design", design, &placeChosen);
   }
   if (result == 0) return 0;
   const UserSettings& user = ProgramConfiguration().user;
   design.drive = user.CurrentDesignDrive;
   design.directory = user.CurrentDesignDir;
   design.name = pattern;
+  design.folderFromSettings = !placeChosen;
   return 1;
 }
 

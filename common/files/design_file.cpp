@@ -16,6 +16,7 @@
 #include "common/holes/hole_set.h"
 #include "common/model/lead_types.h"
 #include "common/model/point_io.h"
+#include "common/paths/folder_origin.h"
 #include "common/tables/material_tables.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/whole_file_read.h"
@@ -422,11 +423,20 @@ int SaveDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileCon
   // Saved under another name: the file held so far is given back when the
   // save fails.
   DesignDataFile previous;
+  std::string systemError;
   auto cannotSave = [&] {
     if (previous.IsOpen()) dataFile = std::move(previous);
     const std::string text = FormatText(kCantOpenDesignText, shown);
     ShowStatusText(design, text);
-    if (messages != nullptr) messages->ShowMessageBox(text, context.programTitle, MB_OK | MB_ICONSTOP);
+    if (messages != nullptr) {
+      // The box says why, and where a folder the user did not choose came
+      // from, so the user knows what to change.
+      std::string box = text;
+      const std::string reason = CannotWriteReason(shown, systemError);
+      if (!reason.empty()) box += "\n" + reason;
+      if (design.folderFromSettings) box += "\n" + DesignFolderOriginText(design.drive, design.directory);
+      messages->ShowMessageBox(box, context.programTitle, MB_OK | MB_ICONSTOP);
+    }
     SaveAllComponents(design, context);
     return 0;
   };
@@ -450,12 +460,13 @@ int SaveDesignFile(DesignDatabase& design, DesignDataFile& dataFile, PartFileCon
       }
       return 0;
     } else if (file.error() != OpenError::NotFound) {
+      if (file.error() == OpenError::AccessDenied) systemError = "Access denied";
       return cannotSave();
     }
   }
 
   const std::string bytes = BuildDesignFileBytes(design, context.view);
-  if (!WriteFileAtomically(*host, bytes)) return cannotSave();
+  if (!WriteFileAtomically(*host, bytes, &systemError)) return cannotSave();
   previous.Close();
   // The held handle still names the replaced file: hold the new one.
   SharedFile reopened;

@@ -2,7 +2,9 @@
 
 #include "common/paths/data_paths.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/drive_map.h"
 #include "platform/fs/win_path.h"
+#include "platform/fs/windows_dir.h"
 
 namespace korv {
 
@@ -49,6 +51,27 @@ std::string ShownComponentFilePath(std::string_view drive, std::string_view root
 
 std::optional<std::filesystem::path> HostFileFor(const std::string& programPath) {
   return ResolveWinPath(programPath);
+}
+
+std::string CannotWriteReason(const std::string& programPath, std::string_view systemError) {
+  PathError pathError = PathError::None;
+  if (!ResolveWinPath(programPath, &pathError)) {
+    if (pathError == PathError::NoSuchDrive) {
+      const std::filesystem::path map = WindowsDirectory() / kDriveMapFileName;
+      return FormatText("Drive %s is not in the drive map %s.", programPath.substr(0, 2), map.string());
+    }
+    return "It is not a file of the data tree.";
+  }
+  const std::string folder = programPath.substr(0, programPath.rfind('\\'));
+  const std::optional<std::filesystem::path> hostFolder = ResolveWinPath(folder);
+  std::error_code ec;
+  if (hostFolder && !std::filesystem::is_directory(*hostFolder, ec)) {
+    return FormatText("The folder %s does not exist.", folder);
+  }
+  if (systemError.empty()) return {};
+  const std::size_t colon = systemError.rfind(": ");
+  return "Writing it failed: " + std::string(systemError.substr(colon == std::string_view::npos ? 0 : colon + 2)) +
+         ".";
 }
 
 void ShowStatusText(DesignDatabase& design, const std::string& text) {

@@ -75,6 +75,13 @@ std::string ShownComponentFilePath(std::string_view drive, std::string_view root
 // The host file of a program path; none when it cannot be resolved.
 std::optional<std::filesystem::path> HostFileFor(const std::string& programPath);
 
+// Why a file of the data tree cannot be written, said the programs' way for
+// the line a "Can't open" box adds: a drive the drive map does not name, a
+// folder that does not exist, or else the system's reason from
+// `systemError` (the writer's "what: reason"); empty when none of these
+// is known.
+std::string CannotWriteReason(const std::string& programPath, std::string_view systemError = {});
+
 // Shows a free text on the status line of the design's program (nothing
 // without a status sink).
 void ShowStatusText(DesignDatabase& design, const std::string& text);

@@ -37,6 +37,7 @@ void InitialiseDesign(DesignDatabase& design) {
   design.directory.clear();
   design.name.clear();
   design.proposedName.clear();
+  design.folderFromSettings = false;
   design.lowerLeft = kEmptyBoxLowerLeft;
   design.upperRight = kEmptyBoxUpperRight;
   design.modified = 0;

@@ -92,6 +92,11 @@ struct DesignDatabase {
   std::string numberFormat;      // printf format of dimension values, "%.2f"
   std::uint8_t modified = 0;
   std::string proposedName;
+  // The drive and directory are the user settings' design folder, taken by
+  // a Save As or a naming the user left on the folder it opened on rather
+  // than chosen: a file there that cannot be written is told with where
+  // they came from.
+  bool folderFromSettings = false;
   std::int32_t elementCount = 0;
   std::int32_t warningFlag = 1;  // 1: the 100000-element warning is armed
   std::int32_t setCount = 0;

@@ -32,6 +32,7 @@ struct SaveAsRun {
   int units = kUnitsMillimetres;
   FoundFile found;
   std::string chosen;
+  bool placeChosen = false;  // the user picked, typed or found a drive or folder
 };
 
 // The lists last read on the remote drive, reused while the drive and
@@ -183,6 +184,7 @@ void OnOk(HWND dialog, SaveAsRun& run) {
     }
     SelectCurrentDrive(found.drive, run.kind);
     SelectCurrentFolder(found.folder, run.kind);
+    run.placeChosen = true;
     AcceptName(dialog, run, found.name);
     return;
   }
@@ -195,6 +197,7 @@ void OnOk(HWND dialog, SaveAsRun& run) {
     auto folder = DataFolderPath(typed, run.kind);
     if (folder && IsExistingFolder(*folder)) {
       SelectCurrentFolder(typed, run.kind);
+      run.placeChosen = true;
       FillLists(dialog, run, run.startPattern, true);
       UpdateFolderLabel(dialog, run.kind);
       FocusAndSelect(dialog, kSaveAsNameField);
@@ -216,6 +219,7 @@ void OnOk(HWND dialog, SaveAsRun& run) {
   auto folder = DataFolderPath(name, run.kind);
   if (folder && IsExistingFolder(*folder)) {
     SelectCurrentFolder(name, run.kind);
+    run.placeChosen = true;
     FillLists(dialog, run, run.startPattern, true);
     UpdateFolderLabel(dialog, run.kind);
     FocusAndSelect(dialog, kSaveAsNameField);
@@ -229,6 +233,7 @@ void OnDriveChanged(HWND dialog, SaveAsRun& run) {
   if (auto drive = DriveOfEntry(entry)) {
     if (HasDataTree(*drive)) {
       SelectCurrentDrive(*drive, run.kind);
+      run.placeChosen = true;
     } else {
       Message(dialog, FillText(kNoDataOnDriveText, {*drive}), MB_ICONEXCLAMATION);
     }
@@ -241,6 +246,7 @@ void OnDriveChanged(HWND dialog, SaveAsRun& run) {
 void OnFolderChanged(HWND dialog, SaveAsRun& run) {
   auto folder = FolderOfEntry(SelectedListText(GetDlgItem(dialog, kSaveAsFolderList)));
   if (!folder || !SelectCurrentFolder(*folder, run.kind)) return;
+  run.placeChosen = true;
   FillLists(dialog, run, GetDlgItemTextBytes(dialog, kSaveAsPatternLabel), true);
   UpdateFolderLabel(dialog, run.kind);
 }
@@ -320,7 +326,8 @@ LRESULT SaveAsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
-int RunSaveAsDialog(int kind, int mode, std::string& pattern, const std::string& title, DesignDatabase& design) {
+int RunSaveAsDialog(int kind, int mode, std::string& pattern, const std::string& title, DesignDatabase& design,
+                    bool* placeChosen) {
   SaveAsRun run;
   run.kind = kind;
   run.mode = mode;
@@ -331,6 +338,7 @@ int RunSaveAsDialog(int kind, int mode, std::string& pattern, const std::string&
       DialogBoxFromLibrary("SAVEAS", FileDialogs().mainWindow, SaveAsDialogProc, reinterpret_cast<LPARAM>(&run));
   if (result != 1) return 0;
   pattern = run.chosen.substr(0, kMaxFileNameLength);
+  if (placeChosen != nullptr) *placeChosen = run.placeChosen;
   return 1;
 }
 

@@ -35,8 +35,11 @@ inline constexpr int kSaveAsNameNew = 4;
 // characters); `title` (up to 80 characters) is the caption; the document
 // gives its current name and takes the chosen units. 1 when a name was
 // chosen, 0 on Cancel. The current drive and folder the dialog changes stay
-// changed, also after Cancel.
-int RunSaveAsDialog(int kind, int mode, std::string& pattern, const std::string& title, DesignDatabase& design);
+// changed, also after Cancel. *placeChosen, when given, tells whether the
+// user chose the drive or folder in the dialog (picked, typed or found)
+// rather than leaving the ones it opened on, which are the user settings'.
+int RunSaveAsDialog(int kind, int mode, std::string& pattern, const std::string& title, DesignDatabase& design,
+                    bool* placeChosen = nullptr);
 
 LRESULT SaveAsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

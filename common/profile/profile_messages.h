@@ -9,6 +9,9 @@ inline constexpr int kMsgFilletRadiusChanged = 7615;       // "Fillet radius cha
 inline constexpr int kMsgFilletRemoved = 7620;             // "Fillet removed"
 
 inline constexpr int kErrIllegalLeadIn = 50080;            // "Illegal leadin for profile"
+// The proximity check's refusals: the text of 50080 and what to change.
+inline constexpr int kErrLeadInTooLong = 50082;    // "Illegal leadin for profile: lead-in too long, shorten ..."
+inline constexpr int kErrLeadInTooShort = 50083;   // "Illegal leadin for profile: lead-in too short, lengthen ..."
 inline constexpr int kErrTangentFillet = 50090;            // "Can't insert fillet between tangent elements"
 inline constexpr int kErrNoVertex = 50100;                 // "Can't find a Profile Vertex"
 inline constexpr int kErrDissolveToReplaceMajor = 50150;   // "Must dissolve component to replace major profile"

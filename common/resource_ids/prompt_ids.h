@@ -31,6 +31,7 @@ inline constexpr int kPromptChangeProperties = 2705;     // "Select a valid enti
 inline constexpr int kPromptDimensionFirstPoint = 3155;  // "Pick first point for dimension"
 inline constexpr int kPromptToggleDirection = 15065;     // "Pick component to toggle direction on"
 inline constexpr int kPromptFeedToggle = 15075;          // "Select inter-component move to feed toggle"
-inline constexpr int kPromptLeadInPoint = 15155;         // "Pick lead-in point (Ctrl-Pick to change cutting parameters)"
+// "Pick lead-in point (Ctrl-Pick to use the cutting parameters of Options/Component)"
+inline constexpr int kPromptLeadInPoint = 15155;
 
 }  // namespace korv

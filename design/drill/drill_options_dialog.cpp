@@ -4,6 +4,7 @@
 #include "common/frame/window/frame_state.h"
 #include "common/program/program_state.h"
 #include "common/settings/program_id_counter.h"
+#include "common/settings/program_id_rules.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "design/drill/drill_factory.h"
@@ -27,6 +28,7 @@ struct OptionsSession {
   DrillPostEnvironment environment;
   DrillRunChoice* choice = nullptr;
   std::unique_ptr<DrillPostProcessor> checker;
+  std::string checkerName;  // the machine's name, which a refused ID is told with
   ProgramIdCounter counter;
   std::string reservedText;  // filled, as proposed
 };
@@ -50,7 +52,7 @@ void GiveBackReserved(OptionsSession& s) {
 // Makes the checker for the machine and proposes a program ID: the one of
 // the component's tape, else the next number of the counter.
 void ProposeProgId(HWND dialog, OptionsSession& s, int machine) {
-  s.checker = CreateDrillPostProcessor(machine, s.environment, s.component);
+  s.checker = CreateDrillPostProcessor(machine, s.environment, s.component, &s.checkerName);
   std::string proposal;
   if (s.checker != nullptr) {
     if (s.checker->ReadProgIDFromTape(&proposal) == 0) {
@@ -135,7 +137,8 @@ void Confirm(HWND dialog, OptionsSession& s) {
   // reports it once the dialog is closed.
   if (s.checker != nullptr) {
     if (s.checker->ValidateProgID(progID) == 0) {
-      MessageBox(dialog, kInvalidProgIdText, Interaction().programTitle.c_str(), MB_OK | MB_ICONEXCLAMATION);
+      const std::string text = InvalidProgIdMessage(s.checkerName, s.checker->ProgIDLen(), s.checker->ProgIDNumeric());
+      MessageBox(dialog, text.c_str(), Interaction().programTitle.c_str(), MB_OK | MB_ICONEXCLAMATION);
       SelectProgIdText(dialog);
       return;
     }

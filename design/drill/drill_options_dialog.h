@@ -29,7 +29,6 @@ inline constexpr int kDrillToJobqueue = 1015;
 inline constexpr int kDrillToPsion = 1016;
 inline constexpr int kDrillOptimisationCombo = 1017;
 
-inline constexpr const char* kInvalidProgIdText = "Invalid Program ID";
 inline constexpr const char* kQueuedProgIdText =
     "Another tape on the Job Queue is using this Program ID\nDo you want to overwrite the Job Queue entry?";
 

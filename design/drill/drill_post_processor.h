@@ -118,6 +118,9 @@ class DrillPostProcessor {
   void SetProgID(std::string_view text);
   std::string PadProgID(std::string_view text) const;
   int ValidateProgID(std::string_view text) const;
+  // The rules ValidateProgID applies, for the refusal that names them.
+  int ProgIDLen() const { return progIDLen_; }
+  bool ProgIDNumeric() const { return progIDNumeric_ != 0; }
   int ReadProgIDFromTape(std::string* out) const;
   int IsProgIDQueued(std::string_view id);
   // 1 when the entry was written or nothing was to be written (no program

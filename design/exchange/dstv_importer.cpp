@@ -51,9 +51,10 @@ int DstvImporter::Import(HWND owner, DesignDatabase& design) {
   std::string line;
   for (;;) {
     if (progress_->Cancelled()) break;
-    if (ReadLineString(*file_, line, 256) < 0) break;
+    if (ReadLineString(*file_, line, kDstvLineLength + 1) < 0) break;
     ++lineCount_;
     progress_->Update(GetPercentDone(*file_));
+    if (file_->lastLineCut) ReportDstvProblem(kDstvLineTooLong);
     if (!ProcessDstvLine(line)) break;
   }
   // A file that ends within its header has its fields checked all the same.
@@ -329,6 +330,8 @@ void DstvImporter::ProcessDstvData(const std::string& line) {
     case kDstvHoles: case kDstvText: case kDstvOuter: case kDstvInner: case kDstvPowder: case kDstvMark:
       break;
     default:
+      // Before the first block or after the end block no block takes it.
+      if (!TrimBlanks(line, kSpacesAndTabs).empty()) ReportDstvProblem(kDstvDataOutsideBlock);
       return;
   }
   DstvFields fields = ParseDstvFields(line, block_ == kDstvText);

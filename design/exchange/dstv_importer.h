@@ -48,6 +48,12 @@ inline constexpr char kDstvEngravingFront[] = "Warning: Engraving can only be ap
 inline constexpr char kDstvUnknownRadius[] = "Unknown profile radius type. The item will be ignored.";
 inline constexpr char kDstvValueOutOfRange[] = "Value out of range. The item will be ignored.";
 inline constexpr char kDstvArcTooShort[] = "Arc radius too small for its end points. A straight line is used.";
+// A line is read up to kDstvLineLength characters; the rest of a longer
+// one is dropped, and said.
+inline constexpr int kDstvLineLength = 255;
+inline constexpr char kDstvLineTooLong[] =
+    "Line longer than 255 characters. Only its first 255 characters are read.";
+inline constexpr char kDstvDataOutsideBlock[] = "Data outside a block. The line will be ignored.";
 
 // The header's fields (the ST block's 24 lines).
 struct DstvHeader {

@@ -26,7 +26,11 @@ void DxfImporter::FinishBlockLeftOut() {
   DxfReadState& s = *read_;
   if (s.blockLeftOut == nullptr) return;
   if (s.currentBlock != nullptr) {
-    s.currentBlock->AddLeftOut(s.blockLeftOut->Name(), s.blockLeftOut->InPaperSpace(), s.blockLeftOut->Layer());
+    if (s.blockLeftOut->InPaperSpace()) {
+      s.currentBlock->AddLeftOut(DxfLeftOutReason::PaperSpace, s.blockLeftOut->Layer());
+    } else {
+      s.currentBlock->AddLeftOut(s.blockLeftOut->Name(), s.blockLeftOut->Layer());
+    }
   }
   s.blockLeftOut.reset();
 }
@@ -38,6 +42,8 @@ bool DxfImporter::ProcessBlockPair() {
     FinishBlockLeftOut();
     s.currentEntity = nullptr;
     s.waitingInsert = nullptr;
+    const bool inStrayVertexRun = s.strayBlockVertexRun;
+    s.strayBlockVertexRun = false;
     if (!PassUnsupportedEntity(pair.text)) return false;
     const std::string& value = pair.text;
     const DxfKind kind = DxfKindOfName(value);
@@ -65,7 +71,14 @@ bool DxfImporter::ProcessBlockPair() {
       s.currentEntity = polyline;
       s.currentPolyline = polyline;
     } else if (kind == DxfKind::Vertex) {
-      if (s.currentPolyline != nullptr) s.currentEntity = s.currentPolyline->Append(new DxfVertex);
+      if (s.currentPolyline != nullptr) {
+        s.currentEntity = s.currentPolyline->Append(new DxfVertex);
+      } else {
+        // A run of vertices no POLYLINE opened is counted once, as the
+        // polyline it was meant to be.
+        if (!inStrayVertexRun) s.currentBlock->AddLeftOut(DxfLeftOutReason::VertexRun, -1);
+        s.strayBlockVertexRun = true;
+      }
     } else if (value == "SEQEND") {
       s.currentPolyline = nullptr;
     } else if (DxfKindKeptInBlocks(kind)) {

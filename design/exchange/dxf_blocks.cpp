@@ -14,14 +14,20 @@ const DxfBlock* DxfRoot::FindBlock(const std::string& name) const {
 
 void DxfRoot::IndexBlock(const DxfBlock& block) { byName_.emplace(block.Name(), &block); }
 
-void DxfBlock::AddLeftOut(const std::string& kind, bool paperSpace, int layer) {
+void DxfBlock::AddLeftOut(const std::string& kind, int layer) {
+  AddLeftOut(LeftOut{kind, DxfLeftOutReason::PaperSpace, layer, 1});
+}
+
+void DxfBlock::AddLeftOut(DxfLeftOutReason reason, int layer) { AddLeftOut(LeftOut{std::string(), reason, layer, 1}); }
+
+void DxfBlock::AddLeftOut(const LeftOut& added) {
   for (LeftOut& entry : leftOut_) {
-    if (entry.kind == kind && entry.paperSpace == paperSpace && entry.layer == layer) {
+    if (entry.kind == added.kind && entry.reason == added.reason && entry.layer == added.layer) {
       ++entry.count;
       return;
     }
   }
-  leftOut_.push_back({kind, paperSpace, layer, 1});
+  leftOut_.push_back(added);
 }
 
 void DxfBlock::CreateElement(DxfBuild& build) const {
@@ -30,8 +36,8 @@ void DxfBlock::CreateElement(DxfBuild& build) const {
     // Each entry is work at every expansion, like an entity.
     build.CountVisit();
     if (!build.LayerImported(entry.layer)) continue;
-    if (entry.paperSpace) {
-      build.LeftOut().Add(DxfLeftOutReason::PaperSpace, entry.count);
+    if (entry.kind.empty()) {
+      build.LeftOut().Add(entry.reason, entry.count);
     } else {
       build.LeftOut().AddKind(entry.kind, entry.count);
     }
@@ -49,7 +55,10 @@ void DxfInsert::SetValue50(double degrees) {
 
 void DxfInsert::CreateElement(DxfBuild& build) const {
   const DxfBlock* block = build.FindBlock(blockName_);
-  if (block == nullptr) return;
+  if (block == nullptr) {
+    build.CountLeftOut(Layer(), DxfLeftOutReason::MissingBlock);
+    return;
+  }
   if (block->Refused()) {
     build.CountLeftOut(Layer(), DxfLeftOutReason::OutOfRange);
     return;

@@ -40,18 +40,21 @@ class DxfBlock : public DxfContainer {
   void SetPaperSpace() override {}
   const std::string& Name() const { return name_; }
 
-  // An entity of the block that makes nothing: of a kind the import does
-  // not read (by its DXF name) or in paper space, on that layer. Counted
-  // as left out at every expansion.
-  void AddLeftOut(const std::string& kind, bool paperSpace, int layer);
+  // An entity of the block that makes nothing, on that layer: of a kind
+  // the import does not read (by its DXF name), or for a reason (in paper
+  // space, a run of vertices outside a polyline). Counted as left out at
+  // every expansion.
+  void AddLeftOut(const std::string& kind, int layer);
+  void AddLeftOut(DxfLeftOutReason reason, int layer);
 
  private:
   struct LeftOut {
-    std::string kind;
-    bool paperSpace;
+    std::string kind;         // empty for a reason
+    DxfLeftOutReason reason;  // only when the kind is empty
     int layer;
     std::int64_t count;
   };
+  void AddLeftOut(const LeftOut& entry);
   std::string name_;
   Point base_{0.0, 0.0};
   int flags_ = 0;

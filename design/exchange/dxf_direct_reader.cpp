@@ -34,16 +34,17 @@ void DxfImporter::FinishDirectEntity() {
     if (!judgedAtEnd && (record.InPaperSpace() || record.Refused())) {
       leftOut.Add(record.InPaperSpace() ? DxfLeftOutReason::PaperSpace : DxfLeftOutReason::OutOfRange);
     } else if (record.NotFlat()) {
-      leftOut.Add(kind == DxfKind::Line ? DxfLeftOutReason::ThreeDLine : DxfLeftOutReason::NotInPlane);
+      leftOut.Add(record.OffPlaneReason());
     } else if (kind != DxfKind::Polyline && record.DrawnInOwnPlane() && !record.Extrusion().InDrawingPlane()) {
       leftOut.Add(DxfLeftOutReason::NotInPlane);
     } else if (record.WaitsForLaterBlocks(read_->build)) {
       read_->laterInserts.push_back(std::move(e.record));
     } else {
-      DxfDirectBuild direct{read_->build, read_->polyline};
+      DxfDirectBuild direct{read_->build, read_->polyline, read_->strayVertexRun};
       record.CreateDirect(direct);
     }
   }
+  if (kind != DxfKind::Vertex) read_->strayVertexRun = false;
   if (kind == DxfKind::Polyline && e.dropped) read_->polyline.dropped = true;
   if (kind != DxfKind::Other && e.record != nullptr) {
     read_->spareEntities[static_cast<std::size_t>(kind)] = std::move(e.record);

@@ -211,6 +211,10 @@ void DxfPolyline::CreateElement(DxfBuild& build) const {
     build.LeftOut().Add(DxfLeftOutReason::PolygonMesh);
     return;
   }
+  if (LeavesDrawingPlane()) {
+    build.LeftOut().Add(DxfLeftOutReason::ThreeDPolyline);
+    return;
+  }
   CreateChildren(build);
   if ((flags_ & 1) == 0) return;
   const DxfEntity* first = nullptr;
@@ -224,11 +228,38 @@ void DxfPolyline::CreateElement(DxfBuild& build) const {
   AddTransformedSegment(build, *last, first->GetPoint());
 }
 
+bool DxfPolyline::LeavesDrawingPlane() const {
+  if ((flags_ & kDxf3dPolylineFlag) == 0) return false;
+  const DxfEntity* first = nullptr;
+  for (const DxfEntity* v = First(); v != nullptr; v = v->Next()) {
+    if (v->IsVertex() == 0 || v->IsSplineFrameVertex() != 0) continue;
+    if (first == nullptr) {
+      first = v;
+    } else if (DxfHeightsDiffer(v->Z(), first->Z())) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void DxfVertex::CreateDirect(DxfDirectBuild& direct) const {
   DxfDirectPolyline& p = direct.polyline;
-  if (p.open && IsSplineFrameVertex() == 0 && Finite(point_)) {
-    p.vertices.push_back({point_, std::isfinite(bulge_) ? bulge_ : 0.0});
+  if (!p.open) {
+    // A vertex no POLYLINE opened draws nothing; a run of them is counted
+    // once, as the polyline it was meant to be.
+    if (!direct.strayVertexRun) direct.build.LeftOut().Add(DxfLeftOutReason::VertexRun);
+    direct.strayVertexRun = true;
+    return;
   }
+  if (IsSplineFrameVertex() != 0 || !Finite(point_)) return;
+  if ((p.flags & kDxf3dPolylineFlag) != 0) {
+    if (p.vertices.empty()) {
+      p.firstHeight = Z();
+    } else if (DxfHeightsDiffer(Z(), p.firstHeight)) {
+      p.leavesPlane = true;
+    }
+  }
+  p.vertices.push_back({point_, std::isfinite(bulge_) ? bulge_ : 0.0});
 }
 
 void DxfPolyline::CreateDirect(DxfDirectBuild& direct) const {
@@ -256,6 +287,8 @@ void FinishDxfDirectPolyline(DxfBuild& build, DxfDirectPolyline& p) {
     leftOut.Add(DxfLeftOutReason::OutOfRange);
   } else if (p.notInPlane) {
     leftOut.Add(DxfLeftOutReason::NotInPlane);
+  } else if (p.leavesPlane) {
+    leftOut.Add(DxfLeftOutReason::ThreeDPolyline);
   } else {
     // The polyline's own plane is taken into its vertices as they are read.
     AddDxfLwPolyline(build, p.vertices, p.closed, 1);

@@ -37,6 +37,7 @@ class DxfLine : public DxfPointEntity {
   void SetX2(double x) override { end_.x = x; }
   void SetY2(double y) override { end_.y = y; }
   bool ChecksHeights() const override { return true; }
+  DxfLeftOutReason OffPlaneReason() const override { return DxfLeftOutReason::ThreeDLine; }
   Point GetPoint2() const override { return end_; }
   void CreateElement(DxfBuild& build) const override;
 
@@ -136,6 +137,10 @@ struct DxfDirectPolyline {
   bool refused = false;
   bool paperSpace = false;
   bool notInPlane = false;  // drawn in a plane other than the drawing's
+  // A 3D polyline whose vertices lie at different heights: laid flat it
+  // would come in foreshortened. Judged on the first vertex's height.
+  bool leavesPlane = false;
+  double firstHeight = 0.0;
   int flags = 0;
   int zSign = 1;
   std::vector<DxfPolyVertex> vertices;  // spline frame vertices left out
@@ -159,6 +164,8 @@ class DxfPolyline : public DxfContainer {
   // end (FinishDxfDirectPolyline).
   void CreateDirect(DxfDirectBuild& direct) const override;
   int ZSign() const { return Extrusion().ZSign(); }
+  // A 3D polyline whose drawn vertices lie at different heights.
+  bool LeavesDrawingPlane() const;
 
  private:
   int flags_ = 0;
@@ -181,7 +188,7 @@ class DxfVertex : public DxfPointEntity {
   // The segment to the next vertex of its polyline (spline frame vertices
   // skipped), when there is one.
   void CreateElement(DxfBuild& build) const override;
-  // Joins the polyline being read.
+  // Joins the polyline being read; outside one it is counted as left out.
   void CreateDirect(DxfDirectBuild& direct) const override;
 
  private:

@@ -1,9 +1,5 @@
 #include "design/exchange/dxf_entity.h"
 
-#include <cmath>
-
-#include "common/model/tolerances.h"
-
 namespace korv {
 
 void DxfEntity::SetZ(double v) {
@@ -15,7 +11,7 @@ void DxfEntity::SetZ(double v) {
 
 void DxfEntity::SetZ2(double v) {
   // A line or text that leaves the drawing's plane is not imported.
-  if (ChecksHeights() && haveZ_ && !(std::fabs(v - z_) < kCoincidenceTolerance)) notFlat_ = true;
+  if (ChecksHeights() && haveZ_ && DxfHeightsDiffer(v, z_)) notFlat_ = true;
 }
 
 DxfContainer::~DxfContainer() {
@@ -46,6 +42,9 @@ void DxfContainer::CreateChildren(DxfBuild& build) const {
       build.CountLeftOut(e->Layer(), DxfLeftOutReason::OutOfRange);
     } else if (e->InPaperSpace()) {
       build.CountLeftOut(e->Layer(), DxfLeftOutReason::PaperSpace);
+    } else if (e->NotFlat()) {
+      // Laid flat it would come in foreshortened.
+      build.CountLeftOut(e->Layer(), e->OffPlaneReason());
     } else if (e->DrawnInOwnPlane() && !e->Extrusion().InDrawingPlane()) {
       build.CountLeftOut(e->Layer(), DxfLeftOutReason::NotInPlane);
     } else {

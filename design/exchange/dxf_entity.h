@@ -7,13 +7,19 @@
 // TakeDxfEntityValue (dxf_entity_codes.h), and the elements it makes.
 //
 // The setters ignore the codes their class has no use for.
+#include <cmath>
 #include <string>
 #include <utility>
 
 #include "common/model/point.h"
+#include "common/model/tolerances.h"
 #include "design/exchange/dxf_build.h"
 
 namespace korv {
+
+// Heights that differ by the tolerance or more: the two points do not lie
+// in one plane parallel to the drawing's.
+inline bool DxfHeightsDiffer(double a, double b) { return !(std::fabs(a - b) < kCoincidenceTolerance); }
 
 struct DxfDirectPolyline;
 
@@ -23,6 +29,10 @@ struct DxfDirectPolyline;
 struct DxfDirectBuild {
   DxfBuild& build;
   DxfDirectPolyline& polyline;
+  // The entity before was a VERTEX outside a polyline: this one continues
+  // its run. Set by such a vertex, cleared by the reader at any other
+  // entity.
+  bool& strayVertexRun;
 };
 
 class DxfEntity {
@@ -46,6 +56,11 @@ class DxfEntity {
   void SetZ2(double v);
   virtual bool ChecksHeights() const { return false; }
   bool NotFlat() const { return notFlat_; }
+  // Its first height, 0 when the file gives none (as DXF reads a missing
+  // height); kept by the kinds that check heights.
+  double Z() const { return z_; }
+  // What it is counted as when it leaves the drawing's plane.
+  virtual DxfLeftOutReason OffPlaneReason() const { return DxfLeftOutReason::NotInPlane; }
   virtual void SetValue40(double) {}
   virtual void SetValue41(double) {}
   virtual void SetValue42(double) {}

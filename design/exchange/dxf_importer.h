@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "design/exchange/dxf_group_pair.h"
 #include "design/exchange/importer.h"
 
 namespace korv {
@@ -27,14 +28,16 @@ inline constexpr char kDxfSelfInsertFormat[] =
     "Block \"%s\" inserts itself.\nIts inner copies are left out; the rest of the file is imported.";
 inline constexpr char kDxfNestedTooDeepFormat[] =
     "Block \"%s\" is nested too deeply.\nIts inner copies are left out; the rest of the file is imported.";
-// After an import that left entities out or read a drawing in other units:
-// the list of what was left out, and the units.
+// After an import that left entities out, read a drawing in other units or
+// cut lines short: the list of what was left out, the units and the lines.
 inline constexpr char kDxfLeftOutFormat[] = "Not imported: %s.";
 inline constexpr char kDxfUnitsFormat[] = "The drawing's units are %s; its numbers are read as millimetres.";
+// Lines longer than the reader takes, their rest dropped: "Read in part: 1
+// line longer than 256 characters (line 40)."
+inline constexpr char kDxfCutLinesFormat[] = "Read in part: %s.";
 
 class DxfImportUi;
 class DxfLayerTable;
-struct DxfGroupPair;
 struct DxfReadState;
 
 class DxfImporter : public Importer {
@@ -60,9 +63,9 @@ class DxfImporter : public Importer {
   void SetElementBudget(std::int64_t elements) { elementBudget_ = elements; }
   // True after an import refused as too big.
   bool Refused() const { return refused_; }
-  // What the last import left out and the drawing's units when they are
-  // not millimetres, as its closing message shows them; empty when it left
-  // nothing out of a drawing in millimetres.
+  // What the last import left out, the drawing's units when they are not
+  // millimetres and the lines it cut short, as its closing message shows
+  // them; empty when it left nothing out of a drawing in millimetres.
   const std::string& LeftOutText() const { return leftOutText_; }
 
   // Writes the design to the text file. 1 when the whole design was
@@ -84,6 +87,8 @@ class DxfImporter : public Importer {
   // One group pair into the current pair: false at the end of the file or
   // when the user stops at an unrecognised code.
   bool ReadGroupPair();
+  // One line of the file, noted when it was cut short; false at its end.
+  bool ReadDxfLine(char (&line)[kDxfLineLength + 1]);
   // False to stop reading.
   bool ProcessGroupPair();
   // A value out of range for the entity being read: the entity is left

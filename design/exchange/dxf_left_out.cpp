@@ -19,10 +19,13 @@ constexpr ReasonWords kReasonWords[] = {
     {"polygon mesh", "polygon meshes"},
     {"entity with values out of range", "entities with values out of range"},
     {"3D line", "3D lines"},
+    {"3D polyline", "3D polylines"},
     {"entity not in the drawing plane", "entities not in the drawing plane"},
+    {"run of vertices outside a polyline", "runs of vertices outside a polyline"},
+    {"insert of an undefined block", "inserts of undefined blocks"},
 };
 constexpr int kReasons = static_cast<int>(sizeof kReasonWords / sizeof kReasonWords[0]);
-static_assert(kReasons == static_cast<int>(DxfLeftOutReason::NotInPlane) + 1, "one text per reason");
+static_assert(kReasons == kDxfLeftOutReasons, "one text per reason");
 
 // Counts of entities placed through inserts can multiply past any range:
 // they stop at the largest.

@@ -13,6 +13,7 @@
 #include "design/exchange/dxf_entity_codes.h"
 #include "design/exchange/dxf_group_pair.h"
 #include "design/exchange/dxf_layers.h"
+#include "design/exchange/line_list.h"
 
 namespace korv {
 
@@ -48,6 +49,7 @@ struct DxfReadState {
   bool selfInsertReported = false;
   bool tooDeepReported = false;
   std::set<int> askedCodes;  // unrecognised codes the user let pass
+  LineList cutLines;          // lines longer than the reader takes
 
   // The section being read (its name after 0 SECTION, 2 <name>), and the
   // header variable whose value comes next.
@@ -65,12 +67,14 @@ struct DxfReadState {
   DxfInsert* waitingInsert = nullptr;
   // An entity of a block that makes nothing, until its layer is known.
   std::unique_ptr<DxfUnreadEntity> blockLeftOut;
+  bool strayBlockVertexRun = false;  // the last entity was a VERTEX outside a polyline
 
   // The direct reader.
   DxfDirectEntity entity;
   // The entity of each kind last finished, renewed for the next one.
   std::array<std::unique_ptr<DxfEntity>, kDxfKindCount> spareEntities;
   DxfDirectPolyline polyline;
+  bool strayVertexRun = false;  // the last entity was a VERTEX outside a polyline
   // INSERTs of the entities naming a block not read yet: expanded at the
   // end of the file, when every block is known.
   std::vector<std::unique_ptr<DxfEntity>> laterInserts;

@@ -102,6 +102,7 @@ DxfImporter::PassEnd DxfImporter::ScanLayers() {
 DxfImporter::PassEnd DxfImporter::ReadEntities() {
   progress_->Open(owner_, kImportingDxfText);
   read_->ignoreUnsupported = false;
+  read_->cutLines = LineList{};
   PassEnd end = PassEnd::Done;
   int shown = -1;
   try {
@@ -158,9 +159,15 @@ DxfImporter::PassEnd DxfImporter::ReadEntities() {
   return end;
 }
 
+bool DxfImporter::ReadDxfLine(char (&line)[kDxfLineLength + 1]) {
+  if (ReadLine(*file_, line, sizeof line) < 0) return false;
+  if (file_->lastLineCut) read_->cutLines.Add(static_cast<long>(file_->lineCount));
+  return true;
+}
+
 bool DxfImporter::ReadGroupPair() {
   char line[kDxfLineLength + 1];
-  if (ReadLine(*file_, line, sizeof line) < 0) return false;
+  if (!ReadDxfLine(line)) return false;
   const int code = ParseDxfCode(line);
   DxfGroupPair& pair = read_->pair;
   if (ClassifyDxfCode(code) == DxfValueClass::Unrecognised) {
@@ -170,14 +177,14 @@ bool DxfImporter::ReadGroupPair() {
       if (Ask(text, kDxfImportCaption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return false;
       read_->askedCodes.insert(code);
     }
-    if (ReadLine(*file_, line, sizeof line) < 0) return false;
+    if (!ReadDxfLine(line)) return false;
     pair.code = code;
     pair.valueClass = DxfValueClass::Unrecognised;
     pair.text.clear();
     return true;
   }
   pair.code = code;
-  if (ReadLine(*file_, line, sizeof line) < 0) return false;
+  if (!ReadDxfLine(line)) return false;
   pair.SetValue(line);
   return true;
 }
@@ -214,6 +221,11 @@ std::string DxfImporter::DescribeLeftOut() const {
   if (const char* units = DxfUnitsName(read_->insunits)) {
     if (!text.empty()) text += "\n";
     text += FormatC(kDxfUnitsFormat, units);
+  }
+  if (!read_->cutLines.Empty()) {
+    if (!text.empty()) text += "\n";
+    const std::string longer = FormatC("longer than %d characters", kDxfLineLength);
+    text += FormatC(kDxfCutLinesFormat, read_->cutLines.Describe(longer.c_str(), longer.c_str()).c_str());
   }
   return text;
 }

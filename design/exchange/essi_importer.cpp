@@ -15,7 +15,6 @@ namespace korv {
 
 namespace {
 
-constexpr int kEssiLineSize = 80;
 // Tenths of a millimetre need no more than nine digits; a longer number
 // makes its line unusable rather than overflow.
 constexpr int kMaxEssiDigits = 9;
@@ -26,15 +25,39 @@ EssiImporter::EssiImporter(TextFile* file, ImportProgress* progress) : Importer(
 
 int EssiImporter::Import(HWND owner, DesignDatabase& design) {
   design_ = &design;
+  notEssi_ = LineList{};
+  tooLong_ = LineList{};
   progress_->Open(owner, kImportingEssiText);
-  char line[kEssiLineSize];
+  char line[kEssiLineLength + 1];
   while (!progress_->Cancelled() && !stopped_) {
     progress_->Update(GetPercentDone(*file_));
-    if (ReadLine(*file_, line, kEssiLineSize) < 0) break;
-    ParseEssiLine(line);
+    if (ReadLine(*file_, line, sizeof line) < 0) break;
+    const long number = static_cast<long>(file_->lineCount);
+    // What was read of a longer line could be a move of its own, ending
+    // somewhere else: it is not used.
+    if (file_->lastLineCut) {
+      tooLong_.Add(number);
+    } else if (ParseEssiLine(line) == 0) {
+      notEssi_.Add(number);
+    }
   }
   progress_->Close();
+  const std::string notImported = NotImportedText();
+  if (!notImported.empty() && design_->program->messages != nullptr) {
+    design_->program->messages->ShowMessageBox(notImported, kEssiCaption, MB_OK | MB_ICONEXCLAMATION);
+  }
   return 1;
+}
+
+std::string EssiImporter::NotImportedText() const {
+  std::string items;
+  if (!notEssi_.Empty()) items = notEssi_.Describe("that is not ESSI code", "that are not ESSI code");
+  if (!tooLong_.Empty()) {
+    if (!items.empty()) items += ", ";
+    const std::string longer = FormatC("longer than %d characters", kEssiLineLength);
+    items += tooLong_.Describe(longer.c_str(), longer.c_str());
+  }
+  return items.empty() ? items : FormatC(kEssiNotImportedFormat, items.c_str());
 }
 
 bool ScanEssiLine(const char* line, EssiLineWords& words) {

@@ -4,18 +4,27 @@
 // for an arc whose sign of d gives its direction). Cutting moves become
 // lines, arcs and circles, code 9 marks a point, rapid moves are skipped.
 // Coordinates written with a decimal point are read too.
-// Lines it cannot use are passed over without a word: any text file that
-// is neither DXF nor DSTV comes here. A move that would end or turn about a
-// point beyond any plate ends the import with a message at its line; what
-// was made before stays.
+// Lines it cannot use are passed over (any text file that is neither DXF
+// nor DSTV comes here) and named at the end, with the lines too long to be
+// read whole, so that nothing is left out without a word. A move that
+// would end or turn about a point beyond any plate ends the import with a
+// message at its line; what was made before stays.
+#include <string>
+
 #include "common/model/point.h"
 #include "design/exchange/importer.h"
+#include "design/exchange/line_list.h"
 
 namespace korv {
 
 inline constexpr char kImportingEssiText[] = "Importing ESSI Code";
 inline constexpr char kEssiCaption[] = "ESSI Import";
 inline constexpr char kEssiOutOfRange[] = "Value out of range. Import aborted.";
+// After an import that passed lines over: "Not imported: 2 lines that are
+// not ESSI code (lines 1 and 2), 1 line longer than 79 characters (line 9)."
+inline constexpr char kEssiNotImportedFormat[] = "Not imported: %s.";
+// A line is read up to this many characters; a longer one is not used.
+inline constexpr int kEssiLineLength = 79;
 
 // The words of one ESSI line: a function code, or signed numbers already
 // turned into millimetres. A number may be written with a decimal point
@@ -52,6 +61,9 @@ class EssiImporter : public Importer {
   void SetDesign(DesignDatabase* design) { design_ = design; }
   // Set once a move went out of range: the import ends.
   bool Stopped() const { return stopped_; }
+  // What the last import passed over, as its closing message names it;
+  // empty when it used every line.
+  std::string NotImportedText() const;
 
  private:
   void RunCode(long code);
@@ -69,6 +81,8 @@ class EssiImporter : public Importer {
   int coordinateLines_ = 0;  // two-number lines seen; the first only places
   int numberCount_ = 0;
   bool stopped_ = false;
+  LineList notEssi_;  // lines that are not ESSI code
+  LineList tooLong_;  // lines longer than kEssiLineLength
   DesignDatabase* design_ = nullptr;  // not owned
 };
 

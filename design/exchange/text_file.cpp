@@ -17,6 +17,8 @@ std::error_code LastError() { return std::error_code(errno, std::generic_categor
 
 void ResetCounters(TextFile& file) {
   file.lineCount = 0;
+  file.afterCr = false;
+  file.lastLineCut = false;
   file.position = 0;
   file.bufferIndex = 0;
   file.bufferFill = 0;
@@ -108,10 +110,12 @@ void RewindTextFile(TextFile& file) {
 int ReadLine(TextFile& file, char* buffer, int size) {
   int stored = 0;
   bool ended = false;
+  bool cut = false;
   while (!ended) {
     if (file.bufferIndex >= file.bufferFill && !FillBuffer(file)) {
-      if (stored == 0) {
+      if (stored == 0 && !cut) {
         if (size > 0) buffer[0] = 0;
+        file.lastLineCut = false;
         return -1;
       }
       break;
@@ -121,22 +125,30 @@ int ReadLine(TextFile& file, char* buffer, int size) {
     const char* bytes = file.buffer.data();
     const std::size_t fill = file.bufferFill;
     std::size_t at = file.bufferIndex;
+    // The LF of a CR LF whose CR ended the line before (perhaps the last
+    // byte of the block before).
+    if (file.afterCr && at < fill) {
+      file.afterCr = false;
+      if (bytes[at] == '\n') ++at;
+    }
     while (at < fill) {
       const char c = bytes[at++];
       if (c == '\r' || c == '\n') {
-        if (file.lineCount == 0) file.lineTerminator = c;
-        if (c == file.lineTerminator) {
-          ended = true;
-          break;
-        }
-        continue;  // the other end-of-line character
+        file.afterCr = c == '\r';
+        ended = true;
+        break;
       }
-      if (stored < size - 1) buffer[stored++] = c;
+      if (stored < size - 1) {
+        buffer[stored++] = c;
+      } else {
+        cut = true;
+      }
     }
     file.position += static_cast<std::int64_t>(at - file.bufferIndex);
     file.bufferIndex = at;
   }
   if (size > 0) buffer[stored] = 0;
+  file.lastLineCut = cut;
   ++file.lineCount;
   return stored;
 }
@@ -176,6 +188,12 @@ std::int64_t SeekTextFile(TextFile& file, std::int64_t offset) {
   const std::int64_t blockStart = block * static_cast<std::int64_t>(kTextFileBufferSize);
   file.bufferIndex = 0;
   file.bufferFill = 0;
+  // A line that ended with the CR before the offset has its LF still to
+  // come: it is no line of its own.
+  file.afterCr = false;
+  if (file.stream != nullptr && offset > 0 && std::fseek(file.stream, static_cast<long>(offset - 1), SEEK_SET) == 0) {
+    file.afterCr = std::fgetc(file.stream) == '\r';
+  }
   if (file.stream != nullptr && std::fseek(file.stream, static_cast<long>(blockStart), SEEK_SET) == 0) {
     FillBuffer(file);
   }

@@ -1,8 +1,8 @@
 #pragma once
 // The buffered line file through which every importer reads and the DXF
-// writer writes. Lines read end at the end-of-line character met first in
-// the file (carriage return or line feed); the other one is skipped, so
-// CR LF files and bare LF files read alike. Lines written end with CR LF.
+// writer writes. Lines read end at any line end: CR LF, a bare LF or a bare
+// CR, mixed as a file mixes them (files edited on several systems change
+// their line ends part-way). Lines written end with CR LF.
 //
 // A text file is made by the command that reads or writes it, opened once
 // (OpenTextFile), and closed when it goes; the file is held without sharing
@@ -34,7 +34,12 @@ struct TextFile {
 
   std::string path;             // the file's full path, as the user named it
   std::int32_t lineCount = 0;   // lines read or written so far
-  char lineTerminator = 0;      // the end-of-line character that ends lines
+  // The last line read ended with a CR: an LF that comes next is the rest
+  // of that line end, not an empty line.
+  bool afterCr = false;
+  // The last line read was longer than the reader took: its rest was
+  // dropped. Each importer tells its user of such a line.
+  bool lastLineCut = false;
   std::int64_t fileSize = 0;    // bytes in the file when it was opened
   std::int64_t position = 0;    // bytes read (or written) so far
   std::vector<char> buffer;     // read buffer, kTextFileBufferSize bytes
@@ -63,8 +68,9 @@ void CloseTextFile(TextFile& file);
 void RewindTextFile(TextFile& file);
 
 // The next line into buffer (at most size - 1 characters and a
-// terminator; the rest of a longer line is dropped): the number of
-// characters stored, or -1 at the end of the file when none was read.
+// terminator; the rest of a longer line is dropped and lastLineCut set):
+// the number of characters stored, or -1 at the end of the file when none
+// was read.
 int ReadLine(TextFile& file, char* buffer, int size);
 int ReadLineString(TextFile& file, std::string& line, int size);
 

@@ -6,6 +6,7 @@
 #include "common/program/program_state.h"
 #include "design/exchange/text_file.h"
 #include "platform/text/blanks.h"
+#include "platform/text/c_locale.h"
 
 namespace korv {
 
@@ -29,6 +30,8 @@ constexpr MacroErrorEntry kMacroErrorTexts[] = {
     {kMacroDecimalPoint, "Decimal point error"},
     {kMacroBraces, "Braces error"},
     {kMacroUnrecognised, "Unrecognised character"},
+    {kMacroLineTooLong, "Line longer than 255 characters"},
+    {kMacroUnfinished, "Statement continued past the end of the file"},
 };
 
 constexpr unsigned kErrorBoxStyle = MB_OK | MB_ICONEXCLAMATION;
@@ -57,21 +60,35 @@ GtlMacro::~GtlMacro() = default;
 int GtlMacro::Import(HWND owner, DesignDatabase& design) {
   design_ = &design;
   if (ReadMacroHeader(owner) == 0) return 0;
-  if (RunMacro(owner) == 1) return 1;
+  if (RunMacro(owner) == 1) {
+    ReportLinesNotRun();
+    return 1;
+  }
   // Cancel in the progress window stops the run without a word.
   if (!cancelled_) ReportMacroError();
   return 0;
+}
+
+bool GtlMacro::HeaderLineCut() {
+  if (!file_->lastLineCut) return false;
+  current_.code = kMacroLineTooLong;
+  ReportMacroError();
+  return true;
 }
 
 int GtlMacro::ReadMacroHeader(HWND owner) {
   std::string line;
   if (ReadLineString(*file_, line, kMacroLineSize) < 0) return 0;
   if (line.compare(0, 5, kMacroFileTag) != 0) return 0;
+  if (HeaderLineCut()) return 0;
   macroName_ = line.substr(5);
   const std::int64_t behindFirst = GetFilePosition(*file_);
 
   std::string templateText;
   if (ReadLineString(*file_, description_, kMacroLineSize) < 0) description_.clear();
+  // A description or template line cut short is refused here; a statement
+  // line when it is read again.
+  if (!description_.empty() && description_[0] == '\'' && HeaderLineCut()) return 0;
   if (!description_.empty() && description_[0] == '\'') {
     if (description_.size() > 1 && description_[1] == '#') {
       templateText = description_;
@@ -80,7 +97,10 @@ int GtlMacro::ReadMacroHeader(HWND owner) {
       description_.erase(0, 1);
     }
   }
-  if (templateText.empty() && ReadLineString(*file_, templateText, kMacroLineSize) < 0) templateText.clear();
+  if (templateText.empty()) {
+    if (ReadLineString(*file_, templateText, kMacroLineSize) < 0) templateText.clear();
+    if (templateText.compare(0, 2, "'#") == 0 && HeaderLineCut()) return 0;
+  }
   if (templateText.compare(0, 2, "'#") != 0) {
     // No template: the statements begin on line 2, whatever it holds.
     SeekTextFile(*file_, behindFirst);
@@ -135,6 +155,13 @@ int GtlMacro::RunMacro(HWND owner) {
   }
   progress_->Close();
   return current_.code == kTokEndOfFile ? 1 : 0;
+}
+
+void GtlMacro::ReportLinesNotRun() {
+  if (notRun_.Empty() || design_ == nullptr || design_->program->messages == nullptr) return;
+  const std::string lines = notRun_.Describe(kMacroNotRunOne, kMacroNotRunMany);
+  design_->program->messages->ShowMessageBox(FormatC(kMacroNotRunFormat, lines.c_str()), kGtlErrorCaption,
+                                             kErrorBoxStyle);
 }
 
 void GtlMacro::ReportMacroError() {

@@ -9,7 +9,10 @@
 // template line beginning with "'#" (its fields "#n Label"); then the
 // statements, one a line ("$" at the end of a line continues it). A
 // failing statement stops the run with a "GTL Error" box naming its line;
-// what earlier statements made stays in the design.
+// what earlier statements made stays in the design. So does a line longer
+// than the reader takes, and a statement continued into the end of the
+// file: neither is run as far as it was read. A run that passed lines over
+// (statements that make nothing here) names them at its end.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +20,7 @@
 
 #include "common/model/design_database.h"
 #include "design/exchange/importer.h"
+#include "design/exchange/line_list.h"
 #include "design/macro/macro_codes.h"
 #include "design/macro/macro_grammar.h"
 #include "design/macro/macro_tables.h"
@@ -60,6 +64,9 @@ class GtlMacro : public Importer {
 
   // The header lines and the template dialog: 1 to go on, 0 to stop.
   int ReadMacroHeader(HWND owner);
+  // The header line just read was longer than the reader takes: said in
+  // the error box, and the macro does not run.
+  bool HeaderLineCut();
   // Fills the template labels from "#1 Length#2 Width" and makes one value
   // for each; returns 1.
   int ParseTemplateLine(std::string_view text);
@@ -68,6 +75,8 @@ class GtlMacro : public Importer {
   int RunMacro(HWND owner);
   void ClearStatementList();
   void ReportMacroError();
+  // The lines the run passed over, in the GTL Error box; none: no box.
+  void ReportLinesNotRun();
 
   // One statement; 1 to go on, 0 after an error (CurrentCode holds it).
   int ExecuteStatement();
@@ -140,6 +149,7 @@ class GtlMacro : public Importer {
   bool endOfFile_ = false;
   bool second_ = false;          // the statement carried I2
   bool cancelled_ = false;       // Cancel in the progress window
+  LineList notRun_;              // statement lines passed over
   const MacroFormSpec* form_ = nullptr;  // the form of the statement being built
 };
 

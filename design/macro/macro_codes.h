@@ -53,11 +53,23 @@ enum MacroError : int {
   kMacroDecimalPoint = -3,
   kMacroBraces = -2,
   kMacroUnrecognised = -1,
+  // A line longer than the reader takes: what was read of it could be a
+  // statement of its own, making something else, so the run stops there.
+  kMacroLineTooLong = -13,
+  // The last statement's line is continued ("$") into the end of the file:
+  // it is not run.
+  kMacroUnfinished = -14,
 };
 
 inline constexpr char kGtlErrorCaption[] = "GTL Error";
 inline constexpr char kGtlErrorLineFormat[] = " in line %ld of macro";
 inline constexpr char kUnknownErrorText[] = "Unknown error";
+// After a run that passed lines over: the lines whose statement makes
+// nothing here ("INCH", "SCA2", a lone number). CLS and AXES only clear
+// and draw the screen, which the design shows as it is, and go unnamed.
+inline constexpr char kMacroNotRunFormat[] = "Not run: %s.";
+inline constexpr char kMacroNotRunOne[] = "that is no point, line, circle, origin, profile or PLOT statement";
+inline constexpr char kMacroNotRunMany[] = "that are no point, line, circle, origin, profile or PLOT statements";
 // A template line with more fields than the dialog can hold stops the
 // macro before the dialog opens.
 inline constexpr char kTooManyFieldsText[] = "Too many template fields (at most 24)";

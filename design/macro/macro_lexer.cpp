@@ -158,6 +158,10 @@ int GtlMacro::NextToken() {
           endOfFile_ = true;
           break;
         }
+        if (file_->lastLineCut) {
+          current_.code = kMacroLineTooLong;
+          return 0;
+        }
         std::string line(raw);
         UpperCaseMacroLine(line);
         StripMacroLine(line);
@@ -168,8 +172,14 @@ int GtlMacro::NextToken() {
     }
     needNewLine_ = 0;
     if (endOfFile_) {
-      // A statement whose continuation runs into the end is dropped.
+      // A statement whose continuation runs into the end is not run, and
+      // said; a lone "$" there leaves nothing out.
+      const bool unfinished = !lineBuffer_.empty();
       lineBuffer_.clear();
+      if (unfinished) {
+        current_.code = kMacroUnfinished;
+        return 0;
+      }
       current_.code = kTokEndOfFile;
       return 1;
     }

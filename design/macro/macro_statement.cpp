@@ -63,6 +63,7 @@ int GtlMacro::ExecuteStatement() {
       return 1;
     default:
       if (current_.code < 0) return 0;
+      if (current_.code != kTokCls && current_.code != kTokAxes) notRun_.Add(static_cast<long>(file_->lineCount));
       return SkipStatement();
   }
 }

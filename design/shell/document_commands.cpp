@@ -155,9 +155,11 @@ int SaveDesignAs(HWND window, DesignDatabase& design) {
   const std::string keptDrive = design.drive;
   const std::string keptDirectory = design.directory;
   const std::string keptName = design.name;
+  const bool keptFromSettings = design.folderFromSettings;
   std::string name = StartingPattern(shell);
   if (!design.proposedName.empty() && !name.empty() && name[0] == '*') name = design.proposedName;
-  if (RunSaveAsDialog(kDesignFileKind, kSaveAsSave, name, kSaveDesignTitle, design) == 0) {
+  bool placeChosen = false;
+  if (RunSaveAsDialog(kDesignFileKind, kSaveAsSave, name, kSaveDesignTitle, design, &placeChosen) == 0) {
     design.drive = keptDrive;
     design.directory = keptDirectory;
     design.name = keptName;
@@ -168,6 +170,7 @@ int SaveDesignAs(HWND window, DesignDatabase& design) {
   design.drive = User().CurrentDesignDrive;
   design.directory = User().CurrentDesignDir;
   design.name = name;
+  design.folderFromSettings = !placeChosen;
   int written = 0;
   {
     WaitCursor wait;
@@ -180,6 +183,7 @@ int SaveDesignAs(HWND window, DesignDatabase& design) {
     design.drive = keptDrive;
     design.directory = keptDirectory;
     design.name = keptName;
+    design.folderFromSettings = keptFromSettings;
     SetWindowTitle(window, design);
   }
   return written;

@@ -19,30 +19,15 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/desktop_fixture.h"
+#include "desktop/nest_desktop.h"
 #include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
 
 namespace korv::desktop {
 namespace {
 
-constexpr const char* kMainTitle = "Nest - ";
-constexpr const char* kAddTitle = "Select Component to Add";
-constexpr const char* kMessageTitle = "Nest";
 constexpr const char* kDeleteTitle = "Korvaline";
 constexpr const char* kCuttingStateTitle = "Korvaline Lite";
-constexpr const char* kLibrary = "kelvane";
-constexpr const char* kNewNestTemplate = "NEWNEST";
-constexpr const char* kComponentTemplate = "COMPONEN";
-constexpr int kComponentName = 140;
-constexpr int kOk = 1;
-constexpr double kPlateWidth = 2000;
-constexpr double kPlateHeight = 1000;
-
-// A drag of a placed part starts once the button has been held past the
-// user's move delay and the program's own 100 ms (101 ms in the demo): the
-// program measures that time on its clock, so the test lets it pass.
-constexpr int kHoldForDragMs = 400;
 
 struct Difference {
   int pixels = 0;
@@ -84,173 +69,9 @@ Difference Differences(const QImage& shown, const QImage& refreshed) {
   return d;
 }
 
-class NestRedrawTest : public DesktopTest {
+class NestRedrawTest : public NestDesktopTest {
  protected:
-  // The nesting program on a new nest of a 2000 x 1000 plate, shown whole,
-  // with the picks in Freehand (a pick is taken where it falls) and the
-  // ortho mode off.
-  void StartOnNewNest() {
-    main_ = StartWithKeys("pellion", kMainTitle);
-    ASSERT_NE(main_.id, 0u);
-    TopWindow plate = NewNestPlateDialog("redraw");
-    ASSERT_NE(plate.id, 0u);
-    ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kOk);
-    ASSERT_TRUE(WaitForTitleWith(kMainTitle, "redraw.nst")) << Diagnose();
-    main_ = WaitForWindow(kMainTitle, true);
-    ASSERT_TRUE(WaitForKeysIn(main_)) << Diagnose();
-    std::optional<ScreenRect> drawn;
-    ASSERT_TRUE(WaitFor([&] { return (drawn = DrawnPlate()).has_value() && drawn->width > main_.client.width / 2; }))
-        << "the plate is not drawn\n" << Diagnose();
-    plate_ = *drawn;
-    input().Key("f");
-    input().Key("backslash");
-    orthoOff_ = SettledScreen(OrthoButton());
-    ASSERT_TRUE(HandledAllInput()) << "the ortho button does not answer its keys\n" << Diagnose();
-  }
-
-  // The drawing area: the client area between the toolbar and the status
-  // line.
-  ScreenRect Drawing() const {
-    constexpr int kToolbar = 60;
-    constexpr int kStatusLine = 30;
-    return {main_.client.x, main_.client.y + kToolbar, main_.client.width,
-            main_.client.height - kToolbar - kStatusLine};
-  }
-  // The plate's outline, in its pale cyan.
-  std::optional<ScreenRect> DrawnPlate() {
-    const ScreenRect area = Drawing();
-    const QImage image = GrabScreen(display(), area);
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) {
-        const QRgb p = image.pixel(x, y);
-        if (qRed(p) != 127 || qGreen(p) != 191 || qBlue(p) != 191) continue;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    }
-    if (right < left) return std::nullopt;
-    return ScreenRect{area.x + left, area.y + top, right - left + 1, bottom - top + 1};
-  }
-  // The ortho button right of the status line.
-  ScreenRect OrthoButton() const {
-    constexpr int kSize = 18;
-    return {main_.client.x + main_.client.width - kSize, main_.client.y + main_.client.height - kSize, kSize, kSize};
-  }
-  // Whether the status line's second panel names a running command: it is
-  // blank while none runs.
-  bool CommandRuns() {
-    const ScreenRect inside{main_.client.x + 108, main_.client.y + main_.client.height - 13, 136, 10};
-    const QImage panel = GrabScreen(display(), inside);
-    for (int y = 0; y < panel.height(); ++y) {
-      for (int x = 0; x < panel.width(); ++x) {
-        if (panel.pixel(x, y) != panel.pixel(0, 0)) return true;
-      }
-    }
-    return false;
-  }
-  // Whether the program has handled every key and click sent so far: the
-  // program takes its input in the order it came, so once the ortho button
-  // shows the mode of a key sent after them (H) and then off again (\), they
-  // have been handled. The ortho mode changes no drawing outside a drag.
-  bool HandledAllInput() {
-    auto button = [&] { return GrabScreen(display(), OrthoButton()); };
-    input().Key("h");
-    if (!WaitFor([&] { return button() != orthoOff_; })) return false;
-    input().Key("backslash");
-    return WaitFor([&] { return button() == orthoOff_; });
-  }
-
-  // A point of the plate on the screen.
-  std::pair<int, int> At(double x, double y) const {
-    const double across = (plate_.width - 1) / kPlateWidth;
-    const double up = (plate_.height - 1) / kPlateHeight;
-    return {static_cast<int>(std::lround(plate_.x + x * across)),
-            static_cast<int>(std::lround(plate_.y + plate_.height - 1 - y * up))};
-  }
-  // A screen pixel of the drawing area as a point of the plate, for the
-  // failure messages.
-  std::pair<double, double> OnPlate(int areaX, int areaY) const {
-    const ScreenRect area = Drawing();
-    return {(area.x + areaX - plate_.x) * kPlateWidth / (plate_.width - 1),
-            (plate_.y + plate_.height - 1 - (area.y + areaY)) * kPlateHeight / (plate_.height - 1)};
-  }
-  void ClickAt(double x, double y) {
-    const auto [sx, sy] = At(x, y);
-    input().Click(sx, sy);
-  }
-  // A click on an empty spot of the plate, which clears the selection, and
-  // one at (x, y).
-  void SelectOnly(double x, double y) {
-    ClickAt(1800, 100);
-    ClickAt(x, y);
-  }
-  void ClickWith(const std::string& modifier, double x, double y) {
-    input().Hold(modifier);
-    ClickAt(x, y);
-    input().LetGo(modifier);
-  }
-  // A press on a placed part at (x, y), held until the drag starts, and the
-  // part dragged to (toX, toY) and let go there.
-  void DragPart(double x, double y, double toX, double toY) {
-    const auto [sx, sy] = At(x, y);
-    const auto [tx, ty] = At(toX, toY);
-    input().Press(sx, sy);
-    std::this_thread::sleep_for(std::chrono::milliseconds(kHoldForDragMs));
-    input().MoveHeld(sx, sy, tx, ty);
-    input().Release();
-  }
-  // A menu item by its letters: Alt and the menu's letter, then the item's
-  // once the menu is up.
-  void Menu(const std::string& menuLetter, const std::string& itemLetter) {
-    input().Key("alt+" + menuLetter);
-    ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value())
-        << "the menu did not open\n" << Diagnose();
-    input().Key(itemLetter);
-    ASSERT_TRUE(WaitFor([&] { return !TopmostPopup(display()); })) << "the menu stayed open\n" << Diagnose();
-  }
-  // Answers the message box titled `title` with its default button.
-  void Confirm(const std::string& title) {
-    ASSERT_NE(WaitForWindow(title).id, 0u);
-    ASSERT_TRUE(WaitForActive(title)) << Diagnose();
-    input().Key("Return");
-    ASSERT_NO_FATAL_FAILURE(BackInMain(title));
-  }
-  // The dialog titled `title` gone and the main window taking the keys
-  // again: a key sent before would be lost.
-  void BackInMain(const std::string& title) {
-    ASSERT_TRUE(WaitForWindowGone(title)) << Diagnose();
-    ASSERT_TRUE(WaitForKeysIn(main_)) << Diagnose();
-  }
-  // Edit/Add Component (Insert): the component named, and the part that
-  // then follows the pointer put down with its lower left corner at (x, y).
-  void AddComponentAt(const std::string& name, double x, double y) {
-    input().Key("Insert");
-    TopWindow dialog = WaitForWindow(kAddTitle);
-    ASSERT_NE(dialog.id, 0u);
-    ASSERT_TRUE(WaitForActive(kAddTitle)) << Diagnose();
-    const ScreenRect nameBox = TemplateControl(dialog, kLibrary, kComponentTemplate, kComponentName);
-    input().Click(nameBox.CentreX(), nameBox.CentreY());
-    input().Key("ctrl+a");
-    input().Type(name);
-    input().Key("Return");
-    // A component drawn for another thickness than the plate's asks first.
-    bool asked = false;
-    ASSERT_TRUE(WaitFor([&] {
-      asked = FindWindow(display(), kMessageTitle).has_value();
-      return asked || !FindWindow(display(), kAddTitle).has_value();
-    })) << Diagnose();
-    if (asked) {
-      ASSERT_NO_FATAL_FAILURE(Confirm(kMessageTitle));
-    }
-    ASSERT_NO_FATAL_FAILURE(BackInMain(kAddTitle));
-    const auto [sx, sy] = At(x, y);
-    input().MoveTo(sx - 20, sy);
-    input().MoveTo(sx, sy);
-    input().Click(sx, sy);
-  }
+  void StartOnNewNest() { NestDesktopTest::StartOnNewNest("redraw"); }
 
   // The drawing after the edit, and after Refresh: the same pixels. Both
   // pictures are kept in the output folder as <n>-shown.png and
@@ -276,9 +97,6 @@ class NestRedrawTest : public DesktopTest {
                   << "-shown.png and " << name << "-refreshed.png";
   }
 
-  TopWindow main_;
-  ScreenRect plate_;
-  QImage orthoOff_;
   int compared_ = 0;
 };
 

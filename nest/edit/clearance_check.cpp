@@ -1,5 +1,7 @@
 #include "nest/edit/clearance_check.h"
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "common/instances/refresh.h"
@@ -7,6 +9,7 @@
 #include "common/model/point_math.h"
 #include "common/settings/settings.h"
 #include "nest/edit/offset_part.h"
+#include "nest/edit/part_openings.h"
 #include "nest/edit/part_outline.h"
 #include "nest/model/nest_model.h"
 #include "platform/clock/clock.h"
@@ -27,69 +30,24 @@ bool IsCandidate(const Element* e) {
   return IsPlacedInstance(e) && (e->nestElem.enslaved != 0 || IsClearanceCutPart(e));
 }
 
-// The major profiles of a placed part at its place: a group member by
-// member (a member group in turn by its members).
-void CollectMajor(Element* instance, const Point& at, Outline& out, bool dropDegenerate = false) {
-  if (!IsPlacedInstance(instance)) return;
-  RefreshInstance(instance);
-  const Point here = at + instance->nestElem.position;
-  Element* definition = instance->nestElem.definition;
-  if (definition->kind == kComponentKind) {
-    AppendProfileOutline(MajorProfileOf(definition), here, out, dropDegenerate);
-    return;
-  }
-  for (Element* m = definition->group.first; m != nullptr; m = m->next) {
-    if (m->kind == kNestElemKind) {
-      CollectMajor(m, here, out, dropDegenerate);
-      RefreshInstance(instance);
-    }
-    if (m == definition->group.last) break;
-  }
+// The major profiles of a placed part at its place, a group's member by
+// member.
+void CollectMajor(Element* instance, Outline& out, bool dropDegenerate = false) {
+  VisitPlacedComponents(instance, Point{0, 0}, [&](Element* placed, const Point& here) {
+    AppendProfileOutline(MajorProfileOf(placed->nestElem.definition), here, out, dropDegenerate);
+  });
 }
 
-void CollectLeads(Element* instance, const Point& at, Outline& out, OutlineBox& box) {
-  if (!IsPlacedInstance(instance)) return;
-  RefreshInstance(instance);
-  const Point here = at + instance->nestElem.position;
-  Element* definition = instance->nestElem.definition;
-  if (definition->kind == kComponentKind) {
-    AppendLeadOutline(instance, here, out);
-    WidenByLeadPoints(instance, here, box);
-    return;
-  }
-  for (Element* m = definition->group.first; m != nullptr; m = m->next) {
-    if (m->kind == kNestElemKind) {
-      CollectLeads(m, here, out, box);
-      RefreshInstance(instance);
-    }
-    if (m == definition->group.last) break;
-  }
+// A placed part's leads as pieces.
+void CollectLeads(Element* instance, Outline& out) {
+  VisitPlacedComponents(instance, Point{0, 0},
+                        [&](Element* placed, const Point& here) { AppendLeadOutline(placed, here, out); });
 }
 
-// Widens the box by the lead points of a placed part (a group's members'
-// at their places).
-void WidenByLeads(Element* instance, const Point& at, OutlineBox& box) {
-  if (!IsPlacedInstance(instance)) return;
-  const Point here = at + instance->nestElem.position;
-  Element* definition = instance->nestElem.definition;
-  if (definition->kind == kComponentKind) {
-    RefreshInstance(instance);
-    WidenByLeadPoints(instance, here, box);
-    return;
-  }
-  for (Element* m = definition->group.first; m != nullptr; m = m->next) {
-    if (m->kind == kNestElemKind) WidenByLeads(m, here, box);
-    if (m == definition->group.last) break;
-  }
-}
-
-OutlineBox ExtentsOf(Element* instance) {
-  RefreshInstance(instance);
-  const NestElemData& n = instance->nestElem;
-  OutlineBox box;
-  box.Widen(n.position + n.lowerLeftOffset);
-  box.Widen(n.position + n.upperRightOffset);
-  return box;
+// Widens the box by the lead points of a placed part.
+void WidenByLeads(Element* instance, OutlineBox& box) {
+  VisitPlacedComponents(instance, Point{0, 0},
+                        [&](Element* placed, const Point& here) { WidenByLeadPoints(placed, here, box); });
 }
 
 bool AnyCross(const Outline& a, const Outline& b) {
@@ -130,11 +88,25 @@ void SetFlag(Element* e, std::int32_t value) {
   if (e->kind == kIcmKind) e->icm.tooClose = value;
 }
 
+// The outlines of the solids one after the other.
+Outline JoinedOutlines(const std::vector<PartSolid>& solids) {
+  Outline joined;
+  for (const PartSolid& solid : solids) joined.insert(joined.end(), solid.outline.begin(), solid.outline.end());
+  return joined;
+}
+
+double DistanceToOutline(const Point& p, const Outline& outline) {
+  double nearest = std::numeric_limits<double>::infinity();
+  for (const OutlinePiece& piece : outline) nearest = std::min(nearest, DistanceToPiece(piece, p));
+  return nearest;
+}
+
 // One part's geometry for the pair tests, taken once.
 struct PartShape {
   Element* instance = nullptr;
   OutlineBox extents;
   OutlineBox checkBox;  // extents grown by the clearance, widened by the leads
+  std::vector<PartSolid> solids;
   Outline major;
   Outline leads;
   bool candidate = false;
@@ -143,11 +115,13 @@ struct PartShape {
 PartShape ShapeOf(Element* instance, double d) {
   PartShape s;
   s.instance = instance;
-  s.extents = ExtentsOf(instance);
+  s.extents = PlacedExtents(instance);
   s.checkBox = s.extents;
   if (d >= kCoincidenceTolerance) s.checkBox.Grow(d);
-  CollectLeads(instance, Point{0, 0}, s.leads, s.checkBox);
-  CollectMajor(instance, Point{0, 0}, s.major);
+  CollectLeads(instance, s.leads);
+  WidenByLeads(instance, s.checkBox);
+  s.solids = SolidsOf(instance);
+  s.major = JoinedOutlines(s.solids);
   return s;
 }
 
@@ -222,7 +196,7 @@ class Checker {
     if (offset_ == nullptr) {
       offset_ = MakeOffsetPart(document_, header_, a.instance, clearance_);
       offsetOutline_.clear();
-      if (offset_ != nullptr) CollectMajor(offset_, Point{0, 0}, offsetOutline_, true);
+      if (offset_ != nullptr) CollectMajor(offset_, offsetOutline_, true);
     }
     return offsetOutline_;
   }
@@ -233,25 +207,50 @@ class Checker {
     offsetOutline_.clear();
   }
 
-  // The pair crosses: each one's leads and offset outline against the
-  // other's outline.
-  bool PairCrosses(PartShape& a, const PartShape& bBoxes) {
-    Element* bInstance = bBoxes.instance;
-    Outline bMajor;
-    CollectMajor(bInstance, Point{0, 0}, bMajor);
-    if (a.checkBox.Overlaps(bBoxes.extents, kCoincidenceTolerance)) {
-      if (AnyCross(a.leads, bMajor)) return true;
-      if (AnyCross(OffsetOf(a), bMajor)) return true;
+  // Whether a part lies amiss on a host's solids: its outline, its leads
+  // or its offset outline cross the edge of one of the host's openings, or
+  // the opening's own leads cross the part; or the part lies inside the
+  // host's outline in none of its openings (on its material), or in one
+  // whose edge comes nearer than the clearance all round it (the offset
+  // outline then holds the whole opening without crossing its edge).
+  bool AmissOnHost(const PartShape& part, const Outline& offset, const std::vector<PartSolid>& host) const {
+    for (const PartSolid& h : host) {
+      for (const PartOpening& o : h.openings) {
+        if (AnyCross(part.leads, o.edge) || AnyCross(part.major, o.edge) || AnyCross(offset, o.edge) ||
+            AnyCross(o.leads, part.major)) {
+          return true;
+        }
+      }
+      if (!h.closed) continue;
+      for (const PartSolid& p : part.solids) {
+        Point at;
+        if (!PointOffEdges(p.outline, h, at) || !OutlineHolds(h.outline, at)) continue;
+        const PartOpening* opening = OpeningHolding(h, at);
+        if (opening == nullptr) return true;
+        if (d_ >= kCoincidenceTolerance && DistanceToOutline(opening->edge.front().a, part.major) < d_) return true;
+      }
     }
-    if (!bBoxes.checkBox.Overlaps(a.extents, kCoincidenceTolerance)) return false;
-    Outline bLeads;
-    OutlineBox ignored;
-    CollectLeads(bInstance, Point{0, 0}, bLeads, ignored);
-    if (AnyCross(bLeads, a.major)) return true;
-    Element* other = MakeOffsetPart(document_, header_, bInstance, clearance_);
+    return false;
+  }
+
+  // The pair comes too close: each one's leads and offset outline against
+  // the other's outline, and each one against the other's openings.
+  bool PairCrosses(PartShape& a, const PartShape& bBoxes) {
+    PartShape b = bBoxes;
+    b.solids = SolidsOf(b.instance);
+    b.major = JoinedOutlines(b.solids);
+    if (a.checkBox.Overlaps(b.extents, kCoincidenceTolerance)) {
+      if (AnyCross(a.leads, b.major)) return true;
+      if (AnyCross(OffsetOf(a), b.major)) return true;
+      if (AmissOnHost(a, OffsetOf(a), b.solids)) return true;
+    }
+    if (!b.checkBox.Overlaps(a.extents, kCoincidenceTolerance)) return false;
+    CollectLeads(b.instance, b.leads);
+    if (AnyCross(b.leads, a.major)) return true;
+    Element* other = MakeOffsetPart(document_, header_, b.instance, clearance_);
     Outline otherOutline;
-    if (other != nullptr) CollectMajor(other, Point{0, 0}, otherOutline, true);
-    const bool crosses = AnyCross(otherOutline, a.major);
+    if (other != nullptr) CollectMajor(other, otherOutline, true);
+    const bool crosses = AnyCross(otherOutline, a.major) || AmissOnHost(b, otherOutline, a.solids);
     if (other != nullptr) FreeOffsetPart(document_, header_, other);
     return crosses;
   }
@@ -265,10 +264,10 @@ class Checker {
       PartShape s;
       s.instance = e;
       s.candidate = IsCandidate(e);
-      s.extents = ExtentsOf(e);
+      s.extents = PlacedExtents(e);
       s.checkBox = s.extents;
       if (d_ >= kCoincidenceTolerance) s.checkBox.Grow(d_);
-      WidenByLeads(e, Point{0, 0}, s.checkBox);
+      WidenByLeads(e, s.checkBox);
       parts.push_back(s);
     }
     return parts;
@@ -314,19 +313,31 @@ class Checker {
         if (!IsPlacedInstance(b) || !IsClearanceCutPart(b)) continue;
         // A level or upright move has a box of no height or width: it is
         // tested where it reaches into the part's box at all.
-        if (!ExtentsOf(b).Overlaps(box, -kCoincidenceTolerance)) continue;
-        Outline major;
-        CollectMajor(b, Point{0, 0}, major);
-        for (const OutlinePiece& piece : major) {
-          if (MoveCrossesPiece(m->icm.start, m->icm.end, piece)) {
-            m->icm.tooClose = 1;
-            b->nestElem.tooClose = 1;
-            break;
-          }
+        if (!PlacedExtents(b).Overlaps(box, -kCoincidenceTolerance)) continue;
+        if (MoveCrossesPart(m, b)) {
+          m->icm.tooClose = 1;
+          b->nestElem.tooClose = 1;
         }
       }
       if (!Done()) return;
     }
+  }
+
+  // The move crosses the part's outline or the edge of one of its openings.
+  static bool MoveCrossesPart(const Element* move, Element* part) {
+    auto crosses = [move](const Outline& outline) {
+      for (const OutlinePiece& piece : outline) {
+        if (MoveCrossesPiece(move->icm.start, move->icm.end, piece)) return true;
+      }
+      return false;
+    };
+    for (const PartSolid& solid : SolidsOf(part)) {
+      if (crosses(solid.outline)) return true;
+      for (const PartOpening& opening : solid.openings) {
+        if (crosses(opening.edge)) return true;
+      }
+    }
+    return false;
   }
 
   ClearanceUi* ui_;

@@ -6,8 +6,10 @@
 // the nest's dynamic clearance check is on.
 //
 // Each pair of parts is tested both ways: the leads and the offset outline
-// of each against the other's outline. Only crossings count, so a part
-// lying wholly on another's solid area passes.
+// of each against the other's outline and the edges of its openings. A
+// part inside another's outline passes only when it lies in one of its
+// openings, the clearance clear of the opening's edge: lying on the other's
+// material, it would be cut out of a part.
 #include "common/model/design_database.h"
 
 namespace korv {

@@ -7,8 +7,6 @@
 #include "common/instances/refresh.h"
 #include "common/instances/sequence_services.h"
 #include "common/model/point_math.h"
-#include "common/profile/profile_messages.h"
-#include "common/profile/profile_pick.h"
 #include "common/resource_ids/message_ids.h"
 
 namespace korv {
@@ -63,13 +61,6 @@ void BuildOut(DesignDatabase& design, Element* entryElement, const Element* prof
   } else if (out.type == kLeadOutArc || out.type == kLeadOutA180) {
     LeadOutArcPoints(exitElement, profile, in, out, 1, 1, out.type == kLeadOutA180);
   }
-}
-
-bool PierceTooClose(const Element* profile, const Point& pierce) {
-  const LeadSettings& s = GetLeadSettings();
-  if (s.proximityCheck == 0) return false;
-  Point probe = pierce;
-  return pick::SnapToProfileElement(profile, probe, s.proximityDistance) != nullptr;
 }
 
 void Erase(DrawSink* dc, DesignDatabase& design, Element* instance) {
@@ -148,8 +139,8 @@ int SetInstanceLeadIn(DrawSink* dc, DesignDatabase& design, Element* instance, u
   }
   in.entry = at;
   BuildIn(element, profile, in);
-  if (PierceTooClose(profile, in.pierce)) {
-    ShowErrorId(design, kErrIllegalLeadIn);
+  if (const int tooClose = LeadInProximityError(element, profile, in); tooClose != 0) {
+    ShowErrorId(design, tooClose);
     n.leadIn = savedIn;
     n.leadOut = savedOut;
     Draw(dc, design, instance);

@@ -182,30 +182,33 @@ void AppendLeadOutline(const Element* instance, const Point& at, Outline& out) {
   const LeadInRecord* in = nullptr;
   const LeadOutRecord* lo = nullptr;
   LeadsOf(instance, in, lo);
-  if (in == nullptr) return;
-  const bool swap = in->side == -1;
-  switch (in->type & 0xFF) {
+  if (in != nullptr) AppendLeadRecordsOutline(*in, *lo, at, out);
+}
+
+void AppendLeadRecordsOutline(const LeadInRecord& in, const LeadOutRecord& lo, const Point& at, Outline& out) {
+  const bool swap = in.side == -1;
+  switch (in.type & 0xFF) {
     case kLeadInLine:
-      if (!Coincide(in->pierce, in->entry, 0)) out.push_back({false, false, in->pierce + at, in->entry + at});
+      if (!Coincide(in.pierce, in.entry, 0)) out.push_back({false, false, in.pierce + at, in.entry + at});
       break;
     case kLeadInArc:
-      LeadArc(in->pierce, in->entry, in->arcCentre, in->length, swap, true, at, out);
+      LeadArc(in.pierce, in.entry, in.arcCentre, in.length, swap, true, at, out);
       break;
     case kLeadInA180:
-      LeadArc(in->pierce, in->entry, in->arcCentre, in->length / 2, swap, false, at, out);
+      LeadArc(in.pierce, in.entry, in.arcCentre, in.length / 2, swap, false, at, out);
       break;
     default:
       break;
   }
-  switch (lo->type) {
+  switch (lo.type) {
     case kLeadOutLine:
-      if (!Coincide(lo->exit, lo->end, 0)) out.push_back({false, false, lo->exit + at, lo->end + at});
+      if (!Coincide(lo.exit, lo.end, 0)) out.push_back({false, false, lo.exit + at, lo.end + at});
       break;
     case kLeadOutArc:
-      LeadArc(lo->exit, lo->end, lo->arcCentre, lo->length, swap, true, at, out);
+      LeadArc(lo.exit, lo.end, lo.arcCentre, lo.length, swap, true, at, out);
       break;
     case kLeadOutA180:
-      LeadArc(lo->exit, lo->end, lo->arcCentre, lo->length / 2, swap, false, at, out);
+      LeadArc(lo.exit, lo.end, lo.arcCentre, lo.length / 2, swap, false, at, out);
       break;
     default:
       break;
@@ -247,6 +250,47 @@ bool PiecesCross(const OutlinePiece& p, const OutlinePiece& q) {
     if (ArcHolds(p, x, kCoincidenceTolerance) && ArcHolds(q, x, kCoincidenceTolerance)) return true;
   }
   return false;
+}
+
+bool OutlineHolds(const Outline& closed, const Point& p) {
+  bool inside = false;
+  for (const OutlinePiece& piece : closed) {
+    // The chord: a ray from the point to the right crosses it (each end
+    // counted on one side only, so a ray through a corner counts once).
+    const Point& a = piece.a;
+    const Point& b = piece.b;
+    if (!(piece.arc && piece.full) && (a.y > p.y) != (b.y > p.y)) {
+      const double x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+      if (x > p.x) inside = !inside;
+    }
+    // An anticlockwise arc lies right of its chord: the segment between
+    // them is inside the circle on that side (the whole disc for a full
+    // circle).
+    if (piece.arc && Length(p - piece.c) < piece.r && (piece.full || Cross(b - a, p - a) < 0)) inside = !inside;
+  }
+  return inside;
+}
+
+double DistanceToPiece(const OutlinePiece& piece, const Point& p) {
+  if (!piece.arc) {
+    double t = 0;
+    const Point d = piece.b - piece.a;
+    if (!OnSegment(piece.a, piece.b, p, 0, &t)) t = t < 0.5 ? 0 : 1;
+    return Length(p - Point{piece.a.x + d.x * t, piece.a.y + d.y * t});
+  }
+  const double fromCentre = Length(p - piece.c);
+  if (fromCentre > 0 && ArcHolds(piece, piece.c + (p - piece.c) * (piece.r / fromCentre), 0)) {
+    return std::fabs(fromCentre - piece.r);
+  }
+  return std::min(Length(p - piece.a), Length(p - piece.b));
+}
+
+Point MiddleOf(const OutlinePiece& piece) {
+  if (!piece.arc) return (piece.a + piece.b) * 0.5;
+  const double start = Angle(piece.c, piece.a);
+  const double sweep = piece.full ? TWO_PI : Ccw(start, Angle(piece.c, piece.b));
+  const double middle = start + sweep / 2;
+  return {piece.c.x + piece.r * std::cos(middle), piece.c.y + piece.r * std::sin(middle)};
 }
 
 bool MoveCrossesPiece(const Point& start, const Point& end, const OutlinePiece& q) {

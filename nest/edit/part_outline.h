@@ -48,6 +48,8 @@ const Element* MajorProfileOf(const Element* component);
 // and "None" give nothing), for an instance at `at` (its own leads when it
 // has its own lead-in, else its component's).
 void AppendLeadOutline(const Element* instance, const Point& at, Outline& out);
+// The same for one pair of lead records (a component element's).
+void AppendLeadRecordsOutline(const LeadInRecord& in, const LeadOutRecord& leadOut, const Point& at, Outline& out);
 
 // The points that reach furthest out from the profile: the lead-in's
 // pierce point and the lead-out's end, at `at`.
@@ -60,6 +62,17 @@ bool ArcHolds(const OutlinePiece& arc, const Point& p, double tolerance);
 // arc, or two arcs, when their lines/circles meet in two distinct points
 // and one of them lies on both pieces. A touch in one point never counts.
 bool PiecesCross(const OutlinePiece& p, const OutlinePiece& q);
+
+// Whether the point lies inside the closed outline, whose pieces may come
+// in any order and direction: even-odd over the outline's chords (each
+// arc's from end to end) and the segments between each arc and its chord.
+// A point on the outline may come out either way.
+bool OutlineHolds(const Outline& closed, const Point& p);
+
+// How far the point lies from the piece.
+double DistanceToPiece(const OutlinePiece& piece, const Point& p);
+// The point half way along the piece.
+Point MiddleOf(const OutlinePiece& piece);
 
 // A move's segment crosses the piece more than the tolerance from both of
 // the move's own ends (a zero-length move never crosses).

@@ -104,6 +104,22 @@ Element* MoveBefore(Element* element) {
   return IsMove(e) ? e : nullptr;
 }
 
+std::vector<Element*> FixedReorderEntries(Element* header) {
+  std::vector<Element*> fixed;
+  if (header == nullptr || header->nest.first == nullptr) return fixed;
+  Element* start = nullptr;
+  for (Element* e = header->nest.first->next; e != nullptr; e = e->next) {
+    if (IsMove(e)) continue;
+    if (!IsReorderCuttable(e)) {
+      fixed.push_back(e);
+    } else if (start == nullptr && e->kind == kStartKind) {
+      start = e;
+    }
+  }
+  if (start != nullptr) fixed.push_back(start);
+  return fixed;
+}
+
 int BeginReorder(Element* header) {
   EndReorder();
   if (header == nullptr || header->nest.first == nullptr) return 1;
@@ -113,16 +129,7 @@ int BeginReorder(Element* header) {
   s.running = true;
   s.capacity = others - 1;
   s.picks.reserve(s.capacity);
-  Element* start = nullptr;
-  for (Element* e = header->nest.first->next; e != nullptr; e = e->next) {
-    if (IsMove(e)) continue;
-    if (!IsReorderCuttable(e)) {
-      s.picks.push_back(e);
-    } else if (start == nullptr && e->kind == kStartKind) {
-      start = e;
-    }
-  }
-  if (start != nullptr) s.picks.push_back(start);
+  for (Element* e : FixedReorderEntries(header)) s.picks.push_back(e);
   s.fixed = s.picks.size();
   return 1;
 }
@@ -203,8 +210,13 @@ int FinishReorder(DrawSink* /*dc*/, DesignDatabase& design, Element* header) {
     EndReorder();
     return 0;
   }
+  RebuildNestInOrder(design, header, s.picks);
+  EndReorder();
+  return 1;
+}
+
+void RebuildNestInOrder(DesignDatabase& design, Element* header, const std::vector<Element*>& picks) {
   Element* plate = header->nest.first;
-  std::vector<Element*>& picks = s.picks;
   const std::size_t n = picks.size();
   // The plate heads the list: the first entry has nothing before it.
   auto previousOf = [plate](Element* e) {
@@ -271,8 +283,6 @@ int FinishReorder(DrawSink* /*dc*/, DesignDatabase& design, Element* header) {
   previous->next = nullptr;
   header->nest.last = previous;
   design.modified = 1;
-  EndReorder();
-  return 1;
 }
 
 void EndReorder() { ReorderPicks() = {}; }

@@ -38,6 +38,10 @@ Element* PreviousReorderElement(Element* element);
 Element* MoveAfter(Element* element);
 Element* MoveBefore(Element* element);
 
+// The entries the tool starts with: every element that is not cut and not
+// a move, in list order, then the first start marker.
+std::vector<Element*> FixedReorderEntries(Element* header);
+
 int BeginReorder(Element* header);
 int IsReorderEntry(const Element* element);
 // A click (upTo 0) or a double click (upTo 1: everything from the last pick
@@ -47,6 +51,10 @@ int PickNextInOrder(DrawSink* dc, DesignDatabase& design);
 int UndoLastPick(DrawSink* dc, DesignDatabase& design);
 int IsReorderComplete();
 int FinishReorder(DrawSink* dc, DesignDatabase& design, Element* header);
+// Rebuilds the nest list in the order of `picks` (non-empty, as the tool
+// gathers them), keeping the moves that still join the same neighbours and
+// deleting the others; what is not picked follows in its old order.
+void RebuildNestInOrder(DesignDatabase& design, Element* header, const std::vector<Element*>& picks);
 void EndReorder();
 
 }  // namespace korv

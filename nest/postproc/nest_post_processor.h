@@ -434,6 +434,9 @@ class NestPostProcessor {
   PostToolState tool;
   ClampWantedState wanted;
   int machineKind = 0;
+  // The machine's name as the configuration's [PostProcessors] entry gives
+  // it (empty without one): the options dialog names it in its refusals.
+  std::string machineName;
   // The class can write a looping tape (its default; the options dialog
   // offers Looping only then).
   int loopingSupported = 0;

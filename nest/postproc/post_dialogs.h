@@ -63,7 +63,6 @@ inline constexpr int kVerifyNextButton = 266;
 inline constexpr int kNoVerifyButton = 272;
 
 inline constexpr const char* kNoTapeFileText = "You must select a file for Post Processor output";
-inline constexpr const char* kInvalidProgIdMessage = "Invalid Program ID";
 inline constexpr const char* kQueuedProgIdQuestion =
     "Another tape on the Job Queue is using this Program ID\nDo you want to overwrite the Job Queue entry?";
 

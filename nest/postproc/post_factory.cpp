@@ -4,6 +4,7 @@
 #include "common/resource_ids/message_ids.h"
 #include "common/settings/settings.h"
 #include "platform/profile/profile.h"
+#include "platform/text/blanks.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -48,6 +49,12 @@ std::vector<std::string> ReadPostProcessorEntries() {
   return entries;
 }
 
+std::string PostProcessorEntryName(int index) {
+  if (index < 0) return {};
+  const std::string entry = Entry(index + 1);
+  return std::string(TrimBlanks(std::string_view(entry).substr(0, entry.find(',')), kSpacesAndTabs));
+}
+
 int ChoosePostProcessor() {
   const std::string first = Entry(1);
   if (first.empty()) return kBurnyKind;
@@ -77,6 +84,7 @@ std::unique_ptr<NestPostProcessor> CreatePostProcessor(NestPostUi& ui, Element* 
     throw PostProcessAbort{};
   }
   pp->machineKind = kind;
+  pp->machineName = PostProcessorEntryName(user.PostProcess.LastPP);
   pp->LoadSettings(user.PostProcess.LastPP);
   pp->SetNest(nest);
   return pp;

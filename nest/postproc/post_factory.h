@@ -43,6 +43,10 @@ PostProcessorChoice ParsePostProcessorChoice(std::string_view text, char separat
 // characters each).
 std::vector<std::string> ReadPostProcessorEntries();
 
+// The name of the entry at index `index` (0-based): its text up to the
+// first comma, without the blanks around it; empty when there is none.
+std::string PostProcessorEntryName(int index);
+
 // The kind to use without asking: 1 (Burny) when nothing is configured, 0
 // when several entries need the user's choice, the kind of the only entry
 // (its cut mode kept), kNoMachineChoice when that entry names no kind.

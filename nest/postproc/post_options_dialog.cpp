@@ -13,6 +13,7 @@
 #include "common/program/program_state.h"
 #include "common/sequence/cutting_sequence_ends.h"
 #include "common/settings/program_id_counter.h"
+#include "common/settings/program_id_rules.h"
 #include "common/settings/settings.h"
 #include "common/ui/ui_resources.h"
 #include "nest/model/nest_model.h"
@@ -250,7 +251,9 @@ void Accept(HWND dialog, OptionsSession& s) {
   std::string id = GetDlgItemTextBytes(dialog, kProgIdEdit);
   if (id.size() > kProgIdLength) id.resize(kProgIdLength);
   if (pp.IsValidProgID(id.c_str()) == 0) {
-    Warn(dialog, kInvalidProgIdMessage);
+    // Said with the machine's rule: an ID kept from a post for another
+    // machine is refused here, and the user needs to know what fits.
+    Warn(dialog, InvalidProgIdMessage(pp.machineName, pp.settings.progIDLen, pp.settings.progIDNumeric != 0).c_str());
     SelectText(dialog, kProgIdEdit);
     return;
   }

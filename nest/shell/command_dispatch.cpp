@@ -103,7 +103,7 @@ bool Screen(HWND window, DesignDatabase& document, bool both) {
 void Redraw(HWND window) { Send(window, kCommandRefresh); }
 
 long ClearanceCheck(HWND owner, DesignDatabase& document, int mode) {
-  return NestWork().runAutoClearanceCheck ? NestWork().runAutoClearanceCheck(owner, document, mode) : 0;
+  return NestWork().afterPartsEdited ? NestWork().afterPartsEdited(owner, document, mode) : 0;
 }
 
 void Renumber(DesignDatabase& document) {
@@ -430,9 +430,10 @@ const DispatcherRow kRows[] = {
     {kCommandFinishReorder, kCommandFinishReorder,
      [](Row& r) {
        if (CurrentNestCommand() != kCommandChangeCuttingOrder) return;
-       Served(r.window, r.document, r.command);
-       ShowStatusText(kNestReordered);
+       // Back to Select first: its idle prompt would cover what the end of
+       // the order says in the status window.
        MakeCurrent(0, 0);
+       Served(r.window, r.document, r.command);
        Redraw(r.window);
      }},
     {kCommandReorderStep, kCommandReorderStep,

@@ -18,7 +18,6 @@ inline constexpr const char kTooCloseCaption[] = "Post process warning";
 inline constexpr const char kNoLeadInUnarchiveText[] = "Components with no leadin will not be unarchived";
 inline constexpr const char kNoDefaultLeadInText[] = "Components with no default leadin will not have leadins reset";
 inline constexpr const char kSelectFirstComponent[] = "Select first component";
-inline constexpr const char kNestReordered[] = "Nest reordered";
 inline constexpr int kResetLeadInQuestion = 30350;
 inline constexpr int kClearPathQuestion = 30410;
 

@@ -203,7 +203,7 @@ void FinishNestRead(HWND window, DesignDatabase& document, Element* header) {
   if (work.buildKerfGeometry && work.buildKerfGeometry(document, header) != 0 && work.applyKerfToNest) {
     work.applyKerfToNest(document, header);
   }
-  if (work.runAutoClearanceCheck) work.runAutoClearanceCheck(nullptr, document, kFullCheck);
+  if (work.afterPartsEdited) work.afterPartsEdited(nullptr, document, kFullCheck);
   if (window != nullptr) RememberRecent(window, header);
 }
 

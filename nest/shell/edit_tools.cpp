@@ -20,6 +20,7 @@
 #include "nest/edit/clearance_check.h"
 #include "nest/edit/cutting_state.h"
 #include "nest/edit/fill_pattern.h"
+#include "nest/edit/inner_parts_first.h"
 #include "nest/edit/nest_list_ops.h"
 #include "nest/edit/offset_part.h"
 #include "nest/edit/placing_tools.h"
@@ -142,8 +143,10 @@ void DropRelease(NestClick& click) {
 
 namespace {
 
+// Free and Unarchive put parts at the end of the list, wherever they lie.
 void CuttingStateDone(HWND window, DesignDatabase& document) {
   Renumber(document);
+  KeepInnerPartsFirst(document);
   Refresh(window);
 }
 
@@ -184,7 +187,7 @@ void EditPropertiesPress(NestClick& c) {
   Element* picked = EntityAt(c.document, p);
   if (picked == nullptr) return;
   if (EditPropertiesCommand(c.window, c.dc.sink(), c.document, picked) != 0) {
-    AutoClearanceCheck(nullptr, c.document, kIncremental);
+    AfterPartsEdited(nullptr, c.document, kIncremental);
     InvalidateRect(c.window, nullptr, true);
   }
 }
@@ -332,7 +335,7 @@ void SlideRelease(NestClick& c) {
   c.document.modified = 1;
   SlideToContactCommand(c.dc.sink(), c.document, leader, dx, dy, tool.slideNozzle, OrthoMode() != 0,
                         NestProgram().showBounces, RefOf(Pens().TooClosePen));
-  AutoClearanceCheck(c.window, c.document, kIncremental);
+  AfterPartsEdited(c.window, c.document, kIncremental);
   InvalidateRect(c.window, nullptr, true);
 }
 
@@ -355,7 +358,8 @@ void DragAbandoned(HWND window, DesignDatabase& document) {
   InvalidateRect(window, nullptr, true);
 }
 
-long AutoClearanceCheck(HWND owner, DesignDatabase& document, int mode) {
+long AfterPartsEdited(HWND owner, DesignDatabase& document, int mode) {
+  if (KeepInnerPartsFirst(document) && owner != nullptr) InvalidateRect(owner, nullptr, true);
   WindowClearanceUi ui(owner);
   return RunAutoClearanceCheck(&ui, document, mode != 0);
 }

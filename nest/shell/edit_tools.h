@@ -7,9 +7,12 @@
 
 namespace korv {
 
-// The automatic clearance check (mode 0 full, 1 incremental) with its
-// progress window over the main window: the parts closer than the clearance.
-long AutoClearanceCheck(HWND owner, DesignDatabase& document, int mode);
+// After an edit of the placed parts (mode 0 every part's, 1 the
+// selection's): parts placed in another's opening are put ahead of it in
+// the cutting order (the owner repainted when the order changed), then the
+// automatic clearance check runs with its progress window over the main
+// window; the parts closer than the clearance.
+long AfterPartsEdited(HWND owner, DesignDatabase& document, int mode);
 void ClearanceCheckCommand(HWND window, DesignDatabase& document, int command);
 
 // Placing: a group added and dragged from the cursor, the drop of any drag,

@@ -182,8 +182,8 @@ void ToolPress(NestClick& c, int command) {
     case kCommandCopyGrid:
     case kCommandMove:
       Stepped([&](int step) { return NestCopyStep(c.window, command, step, dc, c.document, c.point); });
-      if (NestCommandStep() == 0 && NestWork().runAutoClearanceCheck)
-        NestWork().runAutoClearanceCheck(c.window, c.document, kIncrementalCheck);
+      if (NestCommandStep() == 0 && NestWork().afterPartsEdited)
+        NestWork().afterPartsEdited(c.window, c.document, kIncrementalCheck);
       return;
     case kCommandActivePoint:
       ActivePointPress(c);
@@ -240,7 +240,7 @@ void DropDrag(HWND window, int x, int y, const Point& p) {
   t.pending = nullptr;
   if (NestWork().renumberNest) NestWork().renumberNest(document);
   const long checked =
-      NestWork().runAutoClearanceCheck ? NestWork().runAutoClearanceCheck(window, document, kIncrementalCheck) : 0;
+      NestWork().afterPartsEdited ? NestWork().afterPartsEdited(window, document, kIncrementalCheck) : 0;
   if (checked != 0) InvalidateRect(window, nullptr, true);
 }
 
@@ -321,7 +321,11 @@ void HandleNestLeftButtonUp(HWND window, int x, int y, unsigned keys) {
   t.rememberedCommand = 0;
   SetNestWindowTitle(window, document);
   SetModeCursor(CurrentNestCommand());
-  if (!failed && StatusState().errorId == 0) ShowStepPrompt();
+  // A release in Select that stays in Select leaves the prompt: the press
+  // showed Select's already, and what a command said as it ended on the
+  // press (the cutting order's end) stays until the next press.
+  const bool stayedInSelect = command == 0 && CurrentNestCommand() == 0;
+  if (!failed && StatusState().errorId == 0 && !stayedInSelect) ShowStepPrompt();
 }
 
 void HandleNestMouseMove(HWND window, int x, int y, unsigned keys) {

@@ -46,9 +46,13 @@ struct NestServices {
   // kerf, after which applyKerfToNest shows it. Empty: 0.
   std::function<int(DesignDatabase& document, Element* header)> buildKerfGeometry;
   std::function<void(DesignDatabase& document, Element* header)> applyKerfToNest;
-  // The automatic clearance check (mode 0 full, 1 incremental): the number
-  // of parts closer than the clearance. Empty: 0.
-  std::function<long(HWND owner, DesignDatabase& document, int mode)> runAutoClearanceCheck;
+  // What follows an edit of the placed parts (mode 1: the selection's, as a
+  // placing, move, copy, fill or delete; mode 0: every part's, as opening a
+  // nest, post-processing and the nest options): parts placed in another's
+  // opening go ahead of it in the cutting order, then the automatic
+  // clearance check runs; the number of parts closer than the clearance.
+  // Empty: 0.
+  std::function<long(HWND owner, DesignDatabase& document, int mode)> afterPartsEdited;
   // The temporary offset part of a placed instance (the clearance plus
   // kerf room it claims), and freeing it. Empty: no part, nothing freed.
   std::function<Element*(DesignDatabase& document, Element* instance, double distance)> makeOffsetPart;

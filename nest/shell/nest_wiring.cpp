@@ -25,6 +25,7 @@
 #include "common/view/view_mapping.h"
 #include "nest/analysis/analysis_dialogs.h"
 #include "nest/edit/fill_pattern.h"
+#include "nest/edit/inner_parts_first.h"
 #include "nest/edit/offset_part.h"
 #include "nest/files/group_file.h"
 #include "nest/files/nest_file.h"
@@ -80,8 +81,8 @@ class NestProgramHooks : public CadProgramHooks {
                                       static_cast<std::uint32_t>(statusWord));
   }
   int RunAutoClearanceCheck(void* window, DesignDatabase& document, int report) override {
-    if (!NestWork().runAutoClearanceCheck) return 0;
-    return static_cast<int>(NestWork().runAutoClearanceCheck(static_cast<HWND>(window), document, report));
+    if (!NestWork().afterPartsEdited) return 0;
+    return static_cast<int>(NestWork().afterPartsEdited(static_cast<HWND>(window), document, report));
   }
   Element* MakeOffsetPart(DesignDatabase& document, Element*, Element* element, double distance) override {
     return NestWork().makeOffsetPart ? NestWork().makeOffsetPart(document, element, distance) : nullptr;
@@ -137,7 +138,7 @@ void InstallFileWork(NestServices& work) {
     if (NestOptionsCommand(window) == 0 || header == nullptr) return;
     if (header->nest.kerf != oldNozzle) ChangeNozzleSize(document, oldNozzle);
     ApplyKerfState(document);
-    if (NestWork().runAutoClearanceCheck) NestWork().runAutoClearanceCheck(window, document, 0);
+    if (NestWork().afterPartsEdited) NestWork().afterPartsEdited(window, document, 0);
     TakeDisplayChanged();
     SendMessage(window, WM_COMMAND, kCommandRefresh, 0);
   };
@@ -153,10 +154,15 @@ void InstallFileWork(NestServices& work) {
     const UserSettings& user = ProgramConfiguration().user;
     Element* placed = CreateGroupFromSelection(document, user.CurrentProdDrive, user.CurrentProdDir, name,
                                                choice.description, NestPartFiles());
+    // The new group goes last in the list, however its members lay.
+    KeepInnerPartsFirst(document);
     ClearActiveSet(nullptr, document);
     if (placed != nullptr) AddToActiveSet(nullptr, document, placed, false);
   };
-  work.commands[kCommandDissolveGroup] = [](HWND, DesignDatabase& document, int) { DissolveGroups(document); };
+  work.commands[kCommandDissolveGroup] = [](HWND, DesignDatabase& document, int) {
+    DissolveGroups(document);
+    KeepInnerPartsFirst(document);
+  };
 }
 
 // The component manager reads the component files the nest places.
@@ -197,7 +203,7 @@ void InstallAnalysisWork(NestServices& work) {
 // The placing and editing work: the clearance check, offset parts, and the
 // placing, cutting-state, fill, pattern and slide commands and tools.
 void InstallEditWork(NestServices& work) {
-  work.runAutoClearanceCheck = AutoClearanceCheck;
+  work.afterPartsEdited = AfterPartsEdited;
   work.makeOffsetPart = [](DesignDatabase& document, Element* instance, double distance) {
     return MakeOffsetPart(document, CurrentNestHeader(document), instance, distance);
   };

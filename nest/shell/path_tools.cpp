@@ -13,6 +13,7 @@
 #include "common/model/cutting_sequence.h"
 #include "common/sequence/cutting_sequence_ends.h"
 #include "common/view/view_mapping.h"
+#include "nest/edit/inner_parts_first.h"
 #include "nest/edit/lead_edit.h"
 #include "nest/files/nest_file.h"
 #include "nest/model/nest_model.h"
@@ -41,7 +42,7 @@ constexpr int kIncrementalCheck = 1;
 double MarkerSize() { return PixelsToWorldLength(kDatumMarkerPixels); }
 
 void CheckClearance(HWND window, DesignDatabase& document) {
-  if (NestWork().runAutoClearanceCheck) NestWork().runAutoClearanceCheck(window, document, kIncrementalCheck);
+  if (NestWork().afterPartsEdited) NestWork().afterPartsEdited(window, document, kIncrementalCheck);
 }
 
 POINT Pixel(const Point& p) {
@@ -249,6 +250,7 @@ void FinishReorderCommand(HWND window, DesignDatabase& document, int) {
   FinishReorder(dc.sink(), document, OpenNestHeader());
   InsertMissingMoves(nullptr, document);
   RenumberNest(document);
+  ShowStatusText(KeepInnerPartsFirst(document) ? kInnerPartsKeptFirst : kNestReordered);
 }
 
 void RemoveLastPickCommand(HWND window, DesignDatabase& document, int) {

@@ -22,7 +22,11 @@ void EndMoveEdit(HWND window, DesignDatabase& document, int command);
 void AddStopCommand(HWND window, DesignDatabase& document, int command);
 void AddStartCommand(HWND window, DesignDatabase& document, int command);
 
-// The cutting-order tool.
+// The cutting-order tool. Its end says in the status window that the nest
+// was reordered, and when the picks would have cut an opening before a part
+// placed in it, that such parts were kept ahead of their hosts.
+inline constexpr const char kNestReordered[] = "Nest reordered";
+inline constexpr const char kInnerPartsKeptFirst[] = "Nest reordered; parts in openings are cut first";
 void ReorderPress(NestClick& click);
 void ReorderStepCommand(HWND window, DesignDatabase& document, int command);
 void FinishReorderCommand(HWND window, DesignDatabase& document, int command);

@@ -16,11 +16,14 @@ PseudoTerminal::PseudoTerminal(int port) {
 
 PtyPair MapComPortToNewPty(const std::filesystem::path& windowsDir, int port) {
   const PtyPair pair = OpenPtyPair();
-  if (pair.master < 0) return pair;
+  if (pair.master >= 0) MapComPort(windowsDir, port, pair.device);
+  return pair;
+}
+
+void MapComPort(const std::filesystem::path& windowsDir, int port, const std::string& device) {
   const std::filesystem::path map = windowsDir / "drives.map";
   const std::string lines = std::filesystem::exists(map) ? ReadFileBytes(map) : std::string();
-  WriteFileBytes(map, lines + "COM" + std::to_string(port) + "=" + pair.device + "\r\n");
-  return pair;
+  WriteFileBytes(map, lines + "COM" + std::to_string(port) + "=" + device + "\r\n");
 }
 
 PseudoTerminal::~PseudoTerminal() {

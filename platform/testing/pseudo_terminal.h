@@ -36,5 +36,7 @@ class PseudoTerminal {
 // test's own, whatever holds the machine's own port. The master end is the
 // caller's to close; -1 when no pair could be made.
 PtyPair MapComPortToNewPty(const std::filesystem::path& windowsDir, int port);
+// The same for a device the test made itself.
+void MapComPort(const std::filesystem::path& windowsDir, int port, const std::string& device);
 
 }  // namespace korv::testing

@@ -14,6 +14,9 @@ namespace {
 
 inline constexpr const char* kUnsupportedType = "Unsupported Filter Type: ";
 inline constexpr const char* kNotEnoughMemory = "filter: Not enough memory";
+// What a file option's refusal shows when the user gave no name to build on.
+inline constexpr const char* kInputExample = "c:\\tapes\\p1.tap";
+inline constexpr const char* kOutputExample = "c:\\tapes\\p1.p01";
 inline constexpr const char* kUsage =
     "usage: filter -I<input tape> -O<output tape> -T<WORDADDRESS|WORDADDRESS2ESSI> [-<letter><value> ...]";
 
@@ -35,13 +38,17 @@ std::optional<std::filesystem::path> FilterFilePath(const std::string& path, std
 bool OpenFilterFiles(FilterJob& job, std::string* error) {
   std::string bytes;
   std::string why;
+  if (job.options.Get('I').empty()) {
+    if (error) *error = "input tape: " + MissingValueText(job.options, 'I', kInputExample);
+    return false;
+  }
   const std::optional<std::filesystem::path> input = FilterFilePath(job.options.Get('I'), &why);
   if (!input || !ReadTextFile(input->string(), bytes, &why)) {
     if (error) *error = "input tape: " + why;
     return false;
   }
   if (job.options.Get('O').empty()) {
-    if (error) *error = "no output file given (-O)";
+    if (error) *error = "output tape: " + MissingValueText(job.options, 'O', kOutputExample);
     return false;
   }
   if (!FilterFilePath(job.options.Get('O'), &why)) {

@@ -219,6 +219,10 @@ StatusLayout LayoutStatusPanels(HDC dc, int width, const StatusPanels& panels) {
   // characters in), where a long prompt leaves it.
   const int afterPrompt = layout.edges[2] + inset + widths[2] + 2 * a;
   layout.errorX = std::min(afterPrompt, std::max(2 * width / 3, inset + 72 * a));
+  // An error that says what to do is read whole: one too long for the room
+  // left starts further left, over the prompt, so that it ends at the line's
+  // end.
+  layout.errorX = std::max(inset, std::min(layout.errorX, width - inset - textWidth(panels.error)));
   return layout;
 }
 

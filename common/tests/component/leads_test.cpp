@@ -221,15 +221,85 @@ TEST(LeadsTest, OverrunGoesRoundAWholeCircleFromAnyEntry) {
   }
 }
 
-TEST(LeadsTest, ProximityCheckRefusesNearPierce) {
-  LeadDoc doc;
+// A 16 mm hole in the 100 x 50 outline, the outline already led.
+struct HoleDoc : LeadDoc {
+  HoleDoc() {
+    Rectangle();
+    hole = CreateProfile(design);
+    Point start{58, 25};
+    JoinElementToProfile(nullptr, design, hole, Circle(50, 25, 8), start, false);
+    CloseProfile(nullptr, design, hole, nullptr, 0.0005);
+    Point onOutline{50, 0};
+    PickMajorProfile(nullptr, design, component, 0, onOutline, nullptr, false, kPick);
+  }
+  Element* PickHole(Point at, unsigned keys = 0) {
+    return PickMinorProfile(nullptr, design, component, keys, at, hole, kRoleMinor, false, kPick);
+  }
+  Element* hole = nullptr;
+};
+
+// A pierce point within the proximity distance (5 mm) of its profile is
+// refused, and the refusal says which way the lead-in is wrong: too short
+// to leave the edge it joins, or so long that it comes near the profile
+// elsewhere.
+TEST(LeadsTest, TheProximityRefusalSaysWhichWayTheLeadInIsWrong) {
+  struct Case {
+    const char* name;
+    bool hole;
+    double length;
+    double angleDeg;
+    int error;
+  };
+  const Case cases[] = {
+      {"12 mm across a 16 mm hole", true, 12, 0, 50082},
+      {"4 mm into a 16 mm hole", true, 4, 0, 50083},
+      {"6 mm into a 16 mm hole", true, 6, 0, 0},
+      {"4 mm outside the outline", false, 4, 0, 50083},
+      {"10 mm at 80 degrees, along the outline", false, 10, 80, 50083},
+      {"10 mm outside the outline", false, 10, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HoleDoc doc;
+    ASSERT_NE(doc.component->cmp.first, nullptr);
+    GetLeadSettings().proximityCheck = 1;
+    GetLeadSettings().process.leadInLength = c.length;
+    GetLeadSettings().process.leadInAngle = c.angleDeg * PI / 180;
+    Element* led = nullptr;
+    if (c.hole) {
+      led = doc.PickHole({58, 25});
+    } else {
+      Point pick{50, 50};
+      led = PickMajorProfile(nullptr, doc.design, doc.component, kKeyControl, pick, nullptr, false, kPick);
+    }
+    EXPECT_EQ(led != nullptr, c.error == 0);
+    EXPECT_EQ(doc.status.LastError(), c.error);
+  }
+}
+
+// Refused for its lead-in, a hole is led once Options/Component holds a
+// length that fits; a hole already led keeps its own values on a pick and
+// takes those of Options/Component on a Ctrl-Pick, as the prompt says.
+TEST(LeadsTest, ARefusedHoleIsLedWithTheOptionsShortenedAndCtrlPickTakesThem) {
+  HoleDoc doc;
   GetLeadSettings().proximityCheck = 1;
-  GetLeadSettings().process.leadInLength = 4.0;
-  doc.Rectangle();
-  Point pick{50, 0};
-  EXPECT_EQ(PickMajorProfile(nullptr, doc.design, doc.component, 0, pick, nullptr, false, kPick), nullptr);
-  EXPECT_EQ(doc.status.LastError(), 50080);
-  EXPECT_EQ(doc.component->cmp.first, nullptr);
+  GetLeadSettings().process.leadInLength = 12;
+  EXPECT_EQ(doc.PickHole({58, 25}), nullptr);
+  EXPECT_EQ(doc.status.LastError(), 50082);
+  EXPECT_EQ(FindComponentElementOfProfile(doc.component, doc.hole), nullptr);
+
+  GetLeadSettings().process.leadInLength = 6;  // what Options/Component stores
+  Element* led = doc.PickHole({58, 25});
+  ASSERT_NE(led, nullptr);
+  EXPECT_EQ(led->cmpElem.leadIn.length, 6);
+
+  GetLeadSettings().process.leadInLength = 7;
+  led = doc.PickHole({42, 25});
+  ASSERT_NE(led, nullptr);
+  EXPECT_EQ(led->cmpElem.leadIn.length, 6) << "a plain pick keeps the hole's own values";
+  led = doc.PickHole({50, 33}, kKeyControl);
+  ASSERT_NE(led, nullptr);
+  EXPECT_EQ(led->cmpElem.leadIn.length, 7) << "Ctrl-Pick takes those of Options/Component";
 }
 
 TEST(LeadsTest, RefusalsOfTheMajorAndMinorCommands) {

@@ -14,7 +14,9 @@
 #include "common/files/design_file_layout.h"
 #include "common/files/record_fields.h"
 #include "common/holes/hole_set.h"
+#include "common/settings/settings.h"
 #include "files_fixtures.h"
+#include "platform/fs/windows_dir.h"
 #include "platform/process/process.h"
 #include "platform/testing/write_fault_sweep.h"
 #include "platform/text/c_locale.h"
@@ -687,7 +689,9 @@ TEST(DesignFileSave, AFailedSaveSaysSoAndKeepsTheDesignModified) {
   EXPECT_EQ(doc.status.texts, (std::vector<std::string>{"Can't open c:\\nest\\user\\design\\NODES\\geometry\\bracket.des!",
                                                         "Saving component BRACKET"}));
   ASSERT_EQ(doc.messages.boxes.size(), 1u);
-  EXPECT_EQ(doc.messages.boxes[0].text, "Can't open c:\\nest\\user\\design\\NODES\\geometry\\bracket.des!");
+  EXPECT_EQ(doc.messages.boxes[0].text,
+            "Can't open c:\\nest\\user\\design\\NODES\\geometry\\bracket.des!\n"
+            "The folder c:\\nest\\user\\design\\NODES\\geometry does not exist.");
   EXPECT_EQ(doc.messages.boxes[0].caption, "Design");
   EXPECT_EQ(doc.messages.boxes[0].style, MB_OK | MB_ICONSTOP);
   // The components are saved all the same.
@@ -699,6 +703,57 @@ TEST(DesignFileSave, AFailedSaveSaysSoAndKeepsTheDesignModified) {
   EXPECT_EQ(SaveDesignFile(doc.design, dataFile, doc.context), 0);
   EXPECT_EQ(doc.design.modified, 1);
   EXPECT_EQ(doc.status.texts.front(), "Can't open c:\\nest\\user\\design\\..\\geometry\\bracket.des!");
+}
+
+// The box of a save that failed says why after the documented text, and,
+// for a folder the user did not choose, where it came from: the design
+// folder of the user settings, with the installation's home drive when
+// that is another drive. The status line keeps the documented text alone.
+TEST(DesignFileSave, TheBoxSaysWhyAndWhereAFolderTheUserDidNotChooseCameFrom) {
+  DataTree tree;
+  Configuration& config = ProgramConfiguration();
+  config.userSettingsFile = "n:\\nest\\network\\user1\\nestuser.ini";
+  const std::string map = (WindowsDirectory() / "drives.map").string();
+  struct Case {
+    const char* name;
+    const char* drive;
+    const char* homeDrive;
+    bool fromSettings;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"chosen by the user", "c:", "c:", false,
+       "Can't open c:\\nest\\user\\design\\NODES\\geometry\\bracket.des!\n"
+       "The folder c:\\nest\\user\\design\\NODES\\geometry does not exist."},
+      {"from the user settings", "c:", "c:", true,
+       "Can't open c:\\nest\\user\\design\\NODES\\geometry\\bracket.des!\n"
+       "The folder c:\\nest\\user\\design\\NODES\\geometry does not exist.\n"
+       "The design folder c: NODES comes from the user settings n:\\nest\\network\\user1\\nestuser.ini. "
+       "Choose the drive and folder in File/Save As."},
+      {"from the user settings, the data on another drive", "C:", "n:", true,
+       "Can't open C:\\nest\\user\\design\\NODES\\geometry\\bracket.des!\n"
+       "The folder C:\\nest\\user\\design\\NODES\\geometry does not exist.\n"
+       "The design folder C: NODES comes from the user settings n:\\nest\\network\\user1\\nestuser.ini; "
+       "this installation's home drive is n:. Choose the drive and folder in File/Save As."},
+      {"a drive the map does not name", "q:", "c:", false,
+       "Can't open q:\\nest\\user\\design\\NODES\\geometry\\bracket.des!\nDrive q: is not in the drive map " +
+           map + "."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestDesign doc;
+    BuildBracket(doc.design);
+    doc.design.drive = c.drive;
+    doc.design.directory = "NODES";
+    doc.design.folderFromSettings = c.fromSettings;
+    config.system.NestHomeDrive = c.homeDrive;
+    DesignDataFile dataFile;
+    EXPECT_EQ(SaveDesignFile(doc.design, dataFile, doc.context), 0);
+    ASSERT_FALSE(doc.messages.boxes.empty());  // the components may say more
+    EXPECT_EQ(doc.messages.boxes[0].text, c.box);
+    ASSERT_FALSE(doc.status.texts.empty());
+    EXPECT_EQ(doc.status.texts.front(), c.box.substr(0, c.box.find('\n')));
+  }
 }
 
 // A save whose write fails at any step, the first save of a new design or
@@ -735,7 +790,8 @@ TEST(DesignFileSave, AFailedOrCutShortSaveLeavesTheOldFileOrNone) {
         EXPECT_EQ(doc.status.texts, (std::vector<std::string>{cantOpen}));
         EXPECT_EQ(doc.messages.boxes.size(), 1u);
         for (const testing::SinkBox& box : doc.messages.boxes) {
-          EXPECT_EQ(box.text, cantOpen);
+          EXPECT_EQ(box.text.substr(0, box.text.find('\n')), cantOpen);
+          EXPECT_NE(box.text.find("\nWriting it failed: "), std::string::npos) << box.text;
           EXPECT_EQ(box.caption, "Design");
           EXPECT_EQ(box.style, MB_OK | MB_ICONSTOP);
         }
@@ -773,7 +829,8 @@ TEST(DesignFileSave, AHeldDesignMarkedReadOnlyIsNotWrittenOver) {
   doc.design.modified = 1;
   EXPECT_EQ(SaveDesignFile(doc.design, dataFile, doc.context), 0);
   ASSERT_EQ(doc.messages.boxes.size(), 1u);
-  EXPECT_EQ(doc.messages.boxes[0].text, "Can't open c:\\nest\\user\\design\\DES1\\geometry\\bracket.des!");
+  EXPECT_EQ(doc.messages.boxes[0].text,
+            "Can't open c:\\nest\\user\\design\\DES1\\geometry\\bracket.des!\nWriting it failed: Permission denied.");
   EXPECT_EQ(testing::ReadFileBytes(file), before);
   EXPECT_EQ(doc.design.modified, 1);
   dataFile.Close();

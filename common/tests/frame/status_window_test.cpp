@@ -107,6 +107,38 @@ TEST_F(StatusWindowTest, AnErrorFollowsTheShortPromptItAnswers) {
   EXPECT_LT(layout.errorX, 2 * width / 3);
 }
 
+// An error that says what to do is read whole: after a long prompt it
+// starts further left rather than run past the end of the line.
+TEST_F(StatusWindowTest, ALongErrorEndsWithinTheLine) {
+  Interaction().currentCommand = 8350;
+  ShowPrompt(8355);  // "Pick lead-in point (Ctrl-Pick to use the cutting parameters of Options/Component)"
+  ShowError(50082);  // "Illegal leadin for profile: lead-in too long, shorten it in Options/Component"
+  RepaintStatusBar();
+  int width = 0;
+  int height = 0;
+  const std::vector<std::uint32_t> pixels = BackingPixels(status, &width, &height);
+  int firstYellow = width;
+  int lastYellow = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if ((pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFFu) != 0xFFFF00u) continue;
+      firstYellow = std::min(firstYellow, x);
+      lastYellow = std::max(lastYellow, x);
+    }
+  }
+  HDC dc = GetDC(status);
+  SelectObject(dc, UiResources().UiFont);
+  const std::string error = ComputeStatusPanels().error;
+  SIZE size{};
+  GetTextExtentPoint32(dc, error.c_str(), static_cast<int>(error.size()), &size);
+  const StatusLayout layout = LayoutStatusPanels(dc, width, ComputeStatusPanels());
+  ReleaseDC(status, dc);
+  ASSERT_LT(size.cx, width) << "the test's line is wide enough for the text";
+  EXPECT_EQ(firstYellow, layout.errorX);
+  EXPECT_GE(lastYellow + 1, firstYellow + size.cx) << "the whole text is painted";
+  EXPECT_LT(lastYellow, width);
+}
+
 // A command name longer than its panel widens the panel; one too long for
 // half the line is cut at the panel's edge: it does not run into the
 // prompt's panel, which keeps the right half.

@@ -27,6 +27,10 @@ class DemoInstall {
   DemoInstall& operator=(const DemoInstall&) = delete;
 
   std::filesystem::path windowsDir() const { return install_.windowsDir(); }
+  // The scratch folder the installation lies in, and a drive mapped to
+  // another host folder: a workstation whose drives lie elsewhere.
+  std::filesystem::path path() const { return install_.path(); }
+  void Map(std::string_view drive, const std::filesystem::path& host) { install_.Map(drive, host.string()); }
   std::filesystem::path driveC() const { return install_.Drive('c'); }
   std::filesystem::path designFolder(const std::string& folder) const {
     return driveC() / "nest" / "user" / "design" / folder / "geometry";

@@ -180,7 +180,7 @@ TEST_F(DrillProgramTest, AnInvalidOrQueuedProgramIdKeepsTheDialogOpen) {
   EXPECT_EQ(choice.progID, "00000042");
   const auto boxes = ShownMessageBoxes();
   ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_EQ(boxes[0].text, "Invalid Program ID");
+  EXPECT_EQ(boxes[0].text, "Invalid Program ID\nAnilam takes a program ID of 1 to 8 digits.");
   EXPECT_EQ(boxes[1].text, kQueuedProgIdText);
   EXPECT_EQ(boxes[1].type, MB_YESNO | MB_ICONEXCLAMATION);
 }

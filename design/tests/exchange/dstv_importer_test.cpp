@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/files/design_file.h"
 #include "common/holes/hole_set.h"
 #include "common/model/design_database.h"
 #include "common/model/hole_sets.h"
+#include "design/tests/exchange/line_ends.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
 
@@ -431,13 +433,69 @@ struct DstvOutcome {
 class DstvLayoutTest : public DstvImportTest {
  protected:
   DstvOutcome Outcome(const std::string& fixture, bool drilling) {
+    return OutcomeOf(testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/" + fixture)), drilling);
+  }
+  DstvOutcome OutcomeOf(const std::string& bytes, bool drilling) {
     TearDown();
     boxes_ = testing::ScriptedMessageSink{};
     SetUp();
-    ImportFixture(fixture, drilling);
+    ImportBytes(bytes, drilling);
     return {BuildDesignFileBytes(design_, ViewWindow{}), boxes_.Texts()};
   }
 };
+
+// A plate reads alike whatever its lines end with: CR LF, LF or CR alone,
+// or mixed as a file edited on several systems mixes them. Read with the
+// first line end as the only one, a body or a tail in LF after a header in
+// CR LF was one line, cut short, and the plate's contours and holes were
+// gone without a word.
+TEST_F(DstvLayoutTest, APlateReadsAlikeWhateverItsLinesEndWith) {
+  struct Case {
+    const char* fixture;  // a header in CR LF, the rest in LF
+    bool drilling;
+    std::size_t profiles, lines, circles, sets;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"mixed_line_ends.nc1", false, 2, 9, 7, 0, {Message(39, kDstvDrillingAsElements)}},
+      {"lf_tail.nc1", true, 1, 4, 0, 1,
+       {Message(36, kDstvTopBottomView), Message(37, kDstvTopBottomView), Message(38, kDstvTopBottomView),
+        Message(39, kDstvTopBottomView)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string file = testing::ReadFileBytes(testing::TestDataPath(std::string("design/exchange/dstv/") + c.fixture));
+    const std::vector<std::string> lines = testing::LinesOf(file);
+    const DstvOutcome crLf = OutcomeOf(testing::Joined(lines, {"\r\n"}), c.drilling);
+    EXPECT_EQ(Of(kProfileKind).size(), c.profiles);
+    EXPECT_EQ(Of(kLineKind).size(), c.lines);
+    EXPECT_EQ(Of(kCircleKind).size(), c.circles);
+    EXPECT_EQ(Of(kSetKind).size(), c.sets);
+    EXPECT_EQ(crLf.messages, c.messages);
+    const std::pair<const char*, std::string> variants[] = {
+        {"as the file has them", file}, {"LF", testing::Joined(lines, {"\n"})}, {"CR", testing::Joined(lines, {"\r"})}};
+    for (const auto& [ends, bytes] : variants) {
+      SCOPED_TRACE(ends);
+      const DstvOutcome outcome = OutcomeOf(bytes, c.drilling);
+      EXPECT_TRUE(outcome.bytes == crLf.bytes);
+      EXPECT_EQ(outcome.messages, crLf.messages);
+    }
+  }
+}
+
+// A line longer than the reader takes is read in part, and data that no
+// block takes is passed over: each is said at its line. Blank lines say
+// nothing.
+TEST_F(DstvLayoutTest, ALineReadInPartAndDataOutsideABlockAreSaid) {
+  std::vector<std::string> lines = testing::LinesOf(testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/plate_ak.nc1")));
+  ASSERT_EQ(lines.size(), 35u);
+  ASSERT_EQ(lines[33], "  v     50.00u     50.00     22.00");
+  lines[33] += std::string(300, ' ') + "u";  // the hole, padded past the reader
+  lines.insert(lines.end(), {"", "   ", "  v 10.00u 20.00 5.00"});
+  const DstvOutcome outcome = OutcomeOf(testing::Joined(lines, {"\r\n"}), false);
+  EXPECT_EQ(Of(kCircleKind).size(), 1u) << "the hole is read from what fits";
+  EXPECT_EQ(outcome.messages, (std::vector<std::string>{Message(33, kDstvDrillingAsElements), Message(34, kDstvLineTooLong),
+                                                        Message(38, kDstvDataOutsideBlock)}));
+}
 
 TEST_F(DstvLayoutTest, FieldsFlushLeftOrPartedByTabsReadAsTheFormatsOwnLayout) {
   for (bool drilling : {true, false}) {
@@ -648,7 +706,8 @@ TEST_F(DstvLayoutTest, AWorkpieceBeyondAnyPlateIsRefusedWhateverItsLayout) {
     boxes_ = testing::ScriptedMessageSink{};
     SetUp();
     ImportBytes(bytes, true);
-    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{Message(10, kDstvInvalidLength)});
+    // Read in part, the length is still beyond any plate.
+    EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{Message(10, kDstvLineTooLong), Message(10, kDstvInvalidLength)}));
     EXPECT_EQ(design_.first, nullptr);
   }
 }

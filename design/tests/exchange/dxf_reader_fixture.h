@@ -74,6 +74,22 @@ class DxfReaderTest : public ::testing::Test {
     CloseTextFile(file);
     return result;
   }
+  // A file, the lines it makes and the closing message it gives (none: no
+  // message).
+  struct LinesAndLeftOut {
+    const char* what;
+    std::string file;
+    std::size_t lines;
+    const char* leftOut;
+  };
+  void ExpectLinesAndLeftOut(const LinesAndLeftOut& c) {
+    SCOPED_TRACE(c.what);
+    ClearDesign(design_);
+    boxes_.boxes.clear();
+    EXPECT_EQ(ImportBytes(c.file), 1);
+    EXPECT_EQ(Of(kLineKind).size(), c.lines);
+    EXPECT_EQ(boxes_.Texts(), c.leftOut ? std::vector<std::string>{c.leftOut} : std::vector<std::string>{});
+  }
   std::vector<Element*> Of(int kind) const {
     std::vector<Element*> out;
     for (Element* e = design_.first; e != nullptr; e = e->next) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,7 @@
 #include "design/exchange/importer.h"
 #include "design/tests/exchange/dxf_expectations.h"
 #include "design/tests/exchange/dxf_reader_fixture.h"
+#include "design/tests/exchange/line_ends.h"
 #include "platform/text/c_locale.h"
 
 namespace korv::testing {
@@ -298,7 +300,7 @@ TEST_F(DxfReaderTest, ABlockPlacesABlockDefinedAfterIt) {
   ExpectPoint(lines[0]->line.end, 5, 0);
   ExpectPoint(lines[1]->line.start, 50, 0);
   ExpectPoint(lines[1]->line.end, 50, 7);
-  EXPECT_TRUE(boxes_.Texts().empty());
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: 1 insert of an undefined block."});
 }
 
 // The same block placed seen from below (extrusion 0, 0, -1): mirrored in
@@ -638,10 +640,10 @@ TEST_F(DxfReaderTest, EntitiesInATiltedPlaneAreLeftOutAndCounted) {
   }
 }
 
-// A block keeps rules of its own: its lines lie flat whatever their
-// heights, and paper space marked on its header or on a polyline's vertex
+// A block's line at two heights is left out at every insert, as one read
+// directly is; paper space marked on its header or on a polyline's vertex
 // leaves nothing out; only its own entities in paper space are counted.
-TEST_F(DxfReaderTest, ABlocksLinesLieFlatAndOnlyItsEntitiesLieInPaperSpace) {
+TEST_F(DxfReaderTest, ABlocksLinesLeaveThePlaneAsTheDrawingsDoAndOnlyItsEntitiesLieInPaperSpace) {
   struct Case {
     const char* what;
     std::string header;  // codes of the BLOCK after its name
@@ -649,7 +651,9 @@ TEST_F(DxfReaderTest, ABlocksLinesLieFlatAndOnlyItsEntitiesLieInPaperSpace) {
     std::size_t lines;
     const char* leftOut;
   } cases[] = {
-      {"a line at two heights", "", "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n5\n", 1, nullptr},
+      {"a line at two heights", "", "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n5\n", 0,
+       "Not imported: 1 3D line."},
+      {"a line at one height", "", "0\nLINE\n10\n0\n20\n0\n30\n5\n11\n10\n21\n0\n31\n5\n", 1, nullptr},
       {"paper space on the header", "67\n1\n", "0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n", 1, nullptr},
       {"paper space on a vertex", "",
        "0\nPOLYLINE\n70\n0\n0\nVERTEX\n67\n1\n10\n0\n20\n0\n0\nVERTEX\n10\n10\n20\n0\n0\nSEQEND\n", 1,
@@ -668,6 +672,107 @@ TEST_F(DxfReaderTest, ABlocksLinesLieFlatAndOnlyItsEntitiesLieInPaperSpace) {
     EXPECT_EQ(Of(kLineKind).size(), c.lines);
     EXPECT_EQ(boxes_.Texts(), c.leftOut ? std::vector<std::string>{c.leftOut} : std::vector<std::string>{});
   }
+}
+
+// The vertices of a 3D polyline are points of the drawing: one whose
+// vertices lie at different heights is left out and counted, as lines at
+// two heights are, never laid flat foreshortened. A 3D polyline at one
+// height lies in a plane parallel to the drawing's and comes in.
+TEST_F(DxfReaderTest, AThreeDPolylineLeavingTheDrawingPlaneIsLeftOutAndCounted) {
+  const auto polyline = [](std::vector<std::array<double, 3>> points, int flags = 9) {
+    std::string out = "0\nPOLYLINE\n66\n1\n70\n" + std::to_string(flags) + "\n";
+    for (const auto& p : points) {
+      out += FormatC("0\nVERTEX\n10\n%g\n20\n%g\n30\n%g\n70\n32\n", p[0], p[1], p[2]);
+    }
+    return out + "0\nSEQEND\n";
+  };
+  const std::string tilted = polyline({{100, 0, 50}, {180, 0, 90}, {180, 40, 90}, {100, 40, 50}});
+  const std::string level = polyline({{100, 0, 50}, {180, 0, 50}, {180, 40, 50}, {100, 40, 50}});
+  const auto inBlock = [](const std::string& body) {
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nK\n10\n0\n20\n0\n" + body +
+           "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+           "0\nINSERT\n2\nK\n10\n0\n20\n0\n0\nINSERT\n2\nK\n10\n0\n20\n100\n0\nENDSEC\n0\nEOF\n";
+  };
+  const auto entities = [](const std::string& body) {
+    return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+  };
+  std::string edgesAsLines;
+  const double corners[][3] = {{100, 0, 50}, {180, 0, 90}, {180, 40, 90}, {100, 40, 50}};
+  for (int i = 0; i < 4; ++i) {
+    const double* a = corners[i];
+    const double* b = corners[(i + 1) % 4];
+    edgesAsLines += FormatC("0\nLINE\n10\n%g\n20\n%g\n30\n%g\n11\n%g\n21\n%g\n31\n%g\n", a[0], a[1], a[2], b[0],
+                            b[1], b[2]);
+  }
+  const LinesAndLeftOut cases[] = {
+      {"a closed 3D polyline in a tilted plane", ReadFileBytes(TestDataPath("design/exchange/dxf/tilted_3d_polyline.dxf")),
+       0, "Not imported: 1 3D polyline."},
+      {"its four edges as lines", entities(edgesAsLines), 2, "Not imported: 2 3D lines."},
+      {"a closed 3D polyline at one height", entities(level), 4, nullptr},
+      {"an open 3D polyline rising at its last vertex", entities(polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 1}}, 8)), 0,
+       "Not imported: 1 3D polyline."},
+      {"a spline frame vertex off the plane draws nothing",
+       entities("0\nPOLYLINE\n66\n1\n70\n8\n0\nVERTEX\n10\n0\n20\n0\n30\n2\n70\n32\n"
+                "0\nVERTEX\n10\n5\n20\n5\n30\n9\n70\n16\n0\nVERTEX\n10\n10\n20\n0\n30\n2\n70\n32\n0\nSEQEND\n"),
+       1, nullptr},
+      {"the tilted polyline in a block placed twice", inBlock(tilted), 0, "Not imported: 2 3D polylines."},
+      {"the level polyline in a block placed twice", inBlock(level), 8, nullptr},
+  };
+  for (const LinesAndLeftOut& c : cases) ExpectLinesAndLeftOut(c);
+}
+
+// What no polyline holds and what no block defines draws nothing: each is
+// counted, a run of vertices once, as the polyline it was meant to be.
+TEST_F(DxfReaderTest, VerticesOutsideAPolylineAndInsertsOfUndefinedBlocksAreCounted) {
+  const std::string vertices = "0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n10\n20\n0\n";
+  const std::string line = "0\nLINE\n10\n0\n20\n5\n11\n10\n21\n5\n";
+  const std::string polyline = "0\nPOLYLINE\n66\n1\n70\n0\n" + vertices + "0\nSEQEND\n";
+  const auto withBlock = [](const std::string& body, const std::string& entities) {
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nK\n10\n0\n20\n0\n" + body +
+           "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+  };
+  const std::string twice = "0\nINSERT\n2\nK\n10\n0\n20\n0\n0\nINSERT\n2\nK\n10\n0\n20\n100\n";
+  const LinesAndLeftOut cases[] = {
+      {"a run after its polyline's end", withBlock("", polyline + vertices + line), 2,
+       "Not imported: 1 run of vertices outside a polyline."},
+      {"two runs parted by a line", withBlock("", vertices + line + vertices), 1,
+       "Not imported: 2 runs of vertices outside a polyline."},
+      {"a run in a block placed twice", withBlock(polyline + vertices + line, twice), 4,
+       "Not imported: 2 runs of vertices outside a polyline."},
+      {"an insert of a block the file lacks", withBlock(line, "0\nINSERT\n2\nNONE\n10\n0\n20\n0\n"), 0,
+       "Not imported: 1 insert of an undefined block."},
+      {"a block placed twice inserting one the file lacks",
+       withBlock(line + "0\nINSERT\n2\nNONE\n10\n0\n20\n0\n", twice), 2,
+       "Not imported: 2 inserts of undefined blocks."},
+  };
+  for (const LinesAndLeftOut& c : cases) ExpectLinesAndLeftOut(c);
+}
+
+// Lines of any end come in alike; a line longer than the reader takes is
+// read in part, and said with its line number.
+TEST_F(DxfReaderTest, EveryLineEndIsReadAndALineReadInPartIsSaid) {
+  const std::vector<std::string> lines =
+      LinesOf("0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n"
+              "0\nLINE\n10\n0\n20\n5\n11\n10\n21\n5\n0\nENDSEC\n0\nEOF\n");
+  for (const auto& ends : std::vector<std::vector<const char*>>{{"\r\n"}, {"\n"}, {"\r"}, {"\r\n", "\n", "\r"}}) {
+    SCOPED_TRACE(ends.size() == 1 ? ends[0] : "mixed");
+    ClearDesign(design_);
+    boxes_.boxes.clear();
+    EXPECT_EQ(ImportBytes(Joined(lines, ends)), 1);
+    EXPECT_EQ(Of(kLineKind).size(), 2u);
+    EXPECT_TRUE(boxes_.Texts().empty());
+  }
+  ClearDesign(design_);
+  boxes_.boxes.clear();
+  const std::string text(300, 'T');
+  EXPECT_EQ(ImportBytes("0\nSECTION\n2\nENTITIES\n0\nTEXT\n10\n0\n20\n0\n40\n2\n1\n" + text +
+                        "\n0\nSPLINE\n0\nENDSEC\n0\nEOF\n"),
+            1);
+  const auto texts = Of(kTextKind);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->text.str(), text.substr(0, kDxfLineLength));
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: 1 SPLINE.\n"
+                                                     "Read in part: 1 line longer than 256 characters (line 14)."});
 }
 
 // Some programs write the words of the file's structure in lower case.

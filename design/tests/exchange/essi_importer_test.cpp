@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/model/design_database.h"
+#include "design/tests/exchange/line_ends.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
 
@@ -59,17 +60,36 @@ class CountingProgress : public ImportProgress {
   bool cancelled_ = false;
 };
 
+// What an import made and the boxes it showed ("caption: text").
+struct EssiOutcome {
+  std::vector<std::string> made;
+  std::vector<std::string> said;
+};
+
 class EssiImportTest : public ::testing::Test {
  protected:
   std::vector<std::string> Import(const std::vector<std::string>& lines, ImportProgress* progress = nullptr) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
+    return ImportBytes(testing::Joined(lines, {"\r\n"}), progress);
+  }
+  std::vector<std::string> ImportBytes(const std::string& bytes, ImportProgress* progress = nullptr) {
     testing::WriteFileBytes(dir_ / "in.tap", bytes);
     TextFile file;
     EXPECT_EQ(OpenTextFileHost(file, dir_ / "in.tap", kOpenRead), FileCause::None);
     EssiImporter importer(&file, progress);
     EXPECT_EQ(importer.Import(nullptr, design_), 1);
     return Describe(design_);
+  }
+  // The import into a new design whose boxes are kept.
+  EssiOutcome ImportSaying(const std::string& bytes) {
+    testing::ScriptedMessageSink boxes;
+    ProgramContext program;
+    program.messages = &boxes;
+    DestroyDesign(design_);
+    ConstructDesign(design_, &program);
+    EssiOutcome outcome{ImportBytes(bytes), boxes.CaptionsAndTexts(": ")};
+    DestroyDesign(design_);
+    ConstructDesign(design_);
+    return outcome;
   }
   testing::TempDir dir_;
   DesignDatabase design_;
@@ -194,15 +214,44 @@ TEST_F(EssiImportTest, AMoveOutOfRangeEndsTheImportAtItsLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ScriptedMessageSink boxes;
-    ProgramContext program;
-    program.messages = &boxes;
-    DestroyDesign(design_);
-    ConstructDesign(design_, &program);
-    EXPECT_EQ(Import(c.lines), c.made);
-    EXPECT_EQ(boxes.CaptionsAndTexts(": "), c.messages);
-    DestroyDesign(design_);
-    ConstructDesign(design_);
+    const EssiOutcome outcome = ImportSaying(testing::Joined(c.lines, {"\r\n"}));
+    EXPECT_EQ(outcome.made, c.made);
+    EXPECT_EQ(outcome.said, c.messages);
+  }
+}
+
+// Lines of any end are read alike, mixed too; what is passed over, lines
+// that are no ESSI code and lines too long to be read whole, is named at
+// the end. A line read only in part is not used: cut, it could be a move
+// to somewhere else.
+TEST_F(EssiImportTest, EveryLineEndIsReadAndTheLinesPassedOverAreNamed) {
+  const std::vector<std::string> square = {"LINE 0.000 0.000 100.000 0.000", "LINE 100.000 0.000 100.000 50.000",
+                                           "LINE 100.000 50.000 0.000 50.000", "LINE 0.000 50.000 0.000 0.000"};
+  const std::string mixed = testing::ReadFileBytes(testing::TestDataPath("design/exchange/essi/mixed_line_ends.tap"));
+  const std::vector<std::string> lines = testing::LinesOf(mixed);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> made;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {"CR LF, LF and CR in one file", mixed, square, {}},
+      {"LF", testing::Joined(lines, {"\n"}), square, {}},
+      {"CR", testing::Joined(lines, {"\r"}), square, {}},
+      {"lines passed over", testing::ReadFileBytes(testing::TestDataPath("design/exchange/essi/passed_over.tap")),
+       {"LINE 0.000 0.000 100.000 0.000", "LINE 100.000 0.000 0.000 0.000"},
+       {"ESSI Import: Not imported: 1 line that is not ESSI code (line 1), "
+        "1 line longer than 79 characters (line 5)."}},
+      {"many lines no ESSI code", "G01 X1\nG01 X2\n7\n+0+0\n+10+0\nN10\nN20\n*\n+1+2+3\nEND\n",
+       {"LINE 0.000 0.000 1.000 0.000"},
+       {"ESSI Import: Not imported: 7 lines that are not ESSI code (lines 1, 2, 6, 7, 8 and 2 more)."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EssiOutcome outcome = ImportSaying(c.bytes);
+    EXPECT_EQ(outcome.made, c.made);
+    EXPECT_EQ(outcome.said, c.messages);
   }
 }
 

@@ -30,7 +30,9 @@ std::vector<std::pair<int, std::string>> ReadAll(TextFile& file, int size) {
   return out;
 }
 
-TEST(TextFileRead, LinesEndAtTheFirstEndOfLineCharacter) {
+// Every line end ends a line, whichever the file starts with: files
+// edited on several systems change their line ends part-way.
+TEST(TextFileRead, LinesEndAtEveryLineEnd) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -41,11 +43,14 @@ TEST(TextFileRead, LinesEndAtTheFirstEndOfLineCharacter) {
       {"CR LF", "AB\r\nCD\r\n", 80, {{2, "AB"}, {2, "CD"}, {-1, ""}}},
       {"bare LF", "AB\nCD\n", 80, {{2, "AB"}, {2, "CD"}, {-1, ""}}},
       {"bare CR", "AB\rCD\r", 80, {{2, "AB"}, {2, "CD"}, {-1, ""}}},
-      // The first line decides: a CR in an LF file is dropped.
-      {"stray CR", "AB\nC\rD\n", 80, {{2, "AB"}, {2, "CD"}, {-1, ""}}},
+      {"CR LF, then LF", "AB\r\nCD\nEF\n", 80, {{2, "AB"}, {2, "CD"}, {2, "EF"}, {-1, ""}}},
+      {"LF, then CR LF", "AB\nCD\r\nEF", 80, {{2, "AB"}, {2, "CD"}, {2, "EF"}, {-1, ""}}},
+      {"CR in an LF file", "AB\nC\rD\n", 80, {{2, "AB"}, {1, "C"}, {1, "D"}, {-1, ""}}},
+      {"CR, then CR LF", "AB\rCD\r\nEF\r", 80, {{2, "AB"}, {2, "CD"}, {2, "EF"}, {-1, ""}}},
       // An over-long line keeps what fits; its rest is not the next line.
       {"over-long", "ABCDEFG\nHI\n", 4, {{3, "ABC"}, {2, "HI"}, {-1, ""}}},
       {"empty middle line", "A\r\n\r\nB\r\n", 80, {{1, "A"}, {0, ""}, {1, "B"}, {-1, ""}}},
+      {"empty lines of mixed ends", "A\n\r\n\rB", 80, {{1, "A"}, {0, ""}, {0, ""}, {1, "B"}, {-1, ""}}},
       {"last line without end", "A\nB", 80, {{1, "A"}, {1, "B"}, {-1, ""}}},
       {"empty file", "", 80, {{-1, ""}}},
   };
@@ -60,6 +65,22 @@ TEST(TextFileRead, LinesEndAtTheFirstEndOfLineCharacter) {
     EXPECT_EQ(GetFilePosition(file), static_cast<std::int64_t>(c.bytes.size()));
     EXPECT_EQ(GetPercentDone(file), 100);
   }
+}
+
+// A line longer than the reader takes is marked, so that its importer can
+// say so; the lines around it are not.
+TEST(TextFileRead, ALineCutShortIsMarked) {
+  TempDir dir;
+  WriteFileBytes(dir / "in.txt", "ABC\nABCD\nABCDEFG\r\nAB");
+  TextFile file;
+  ASSERT_EQ(OpenTextFileHost(file, dir / "in.txt", kOpenRead), FileCause::None);
+  char line[4];
+  std::vector<std::pair<std::string, bool>> read;
+  while (ReadLine(file, line, sizeof line) >= 0) read.emplace_back(line, file.lastLineCut);
+  EXPECT_FALSE(file.lastLineCut);
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {"ABC", false}, {"ABC", true}, {"ABC", true}, {"AB", false}};
+  EXPECT_EQ(read, expected);
 }
 
 TEST(TextFileRead, LastLineAcrossTheBufferBoundaryComesWhole) {
@@ -114,7 +135,7 @@ TEST(TextFileRead, SeekMakesAByteOfALaterBlockTheNextOneRead) {
   TextFile file;
   ASSERT_EQ(OpenTextFileHost(file, dir / "seek.txt", kOpenRead), FileCause::None);
   char line[80];
-  ASSERT_EQ(ReadLine(file, line, sizeof line), 6);  // settles CR as the terminator
+  ASSERT_EQ(ReadLine(file, line, sizeof line), 6);
   // A line well inside the third block, then one in the second.
   for (std::size_t index : {std::size_t{2500}, std::size_t{1400}}) {
     ASSERT_LT(index, starts.size());
@@ -126,6 +147,11 @@ TEST(TextFileRead, SeekMakesAByteOfALaterBlockTheNextOneRead) {
     ASSERT_GT(ReadLine(file, line, sizeof line), 0);
     EXPECT_STREQ(line, ("line " + std::to_string(index + 1)).c_str());
   }
+  // Where a line ending in CR LF was read up to its CR, its LF is no line
+  // of its own.
+  SeekTextFile(file, starts[1400] - 1);
+  ASSERT_GT(ReadLine(file, line, sizeof line), 0);
+  EXPECT_STREQ(line, "line 1400");
   // Rewinding starts over, with the counters back at zero.
   RewindTextFile(file);
   EXPECT_EQ(GetFilePosition(file), 0);

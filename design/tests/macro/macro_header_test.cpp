@@ -125,6 +125,53 @@ TEST(MacroErrors, TheBoxNamesThePhysicalLine) {
   }
 }
 
+// A line longer than the reader takes, and a statement continued into
+// the end of the file, are not run as far as they were read: cut, such a
+// statement could build something else. The run stops there and says so;
+// what came before stays. Lines whose statement makes nothing here are
+// named after the run, but for CLS and AXES, which only clear and draw the
+// screen. Lines of any end are read alike.
+TEST(MacroErrors, WhatARunCannotReadOrPassesOverIsSaid) {
+  const std::string longStatement = "P2=Y0,X100" + std::string(260, '0');
+  const std::string longTemplate = "'#1 Hole" + std::string(260, ' ');
+  const std::string longDescription = "'" + std::string(260, 'D');
+  const struct {
+    const char* name;
+    std::string text;
+    int result;
+    int points;
+    const char* box;  // none: no box
+  } cases[] = {
+      {"a statement line", Lines({"FILE=A", "P1=X1,Y1", longStatement.c_str(), "P3=X3,Y3"}), 0, 1,
+       "Line longer than 255 characters in line 3 of macro"},
+      {"the first statement line", Lines({"FILE=A", longStatement.c_str()}), 0, 0,
+       "Line longer than 255 characters in line 2 of macro"},
+      {"a template line", Lines({"FILE=A", longTemplate.c_str(), "P1=X1,Y1"}), 0, 0,
+       "Line longer than 255 characters in line 2 of macro"},
+      {"a description line", Lines({"FILE=A", longDescription.c_str(), "'#1 Hole", "P1=X1,Y1"}), 0, 0,
+       "Line longer than 255 characters in line 2 of macro"},
+      {"a statement continued into the end", Lines({"FILE=A", "P1=X1,Y1", "P2=X2,$"}), 0, 1,
+       "Statement continued past the end of the file in line 3 of macro"},
+      {"a lone continuation at the end", Lines({"FILE=A", "P1=X1,Y1", "$"}), 1, 1, nullptr},
+      {"lines passed over", Lines({"FILE=A", "INCH", "P1=X1,Y1", "SCA2", "CLS", "AXES", "7"}), 1, 1,
+       "Not run: 3 lines that are no point, line, circle, origin, profile or PLOT statements (lines 2, 4 and 7)."},
+      {"CR LF, LF and CR", "FILE=A\r\nP1=X1,Y1\nP2=X2,Y2\rP3=X3,$\r\nY3\n", 1, 3, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MacroRun run;
+    run.asker.values = {1.0};
+    EXPECT_EQ(run.Import(c.text), c.result);
+    EXPECT_EQ(run.CountKind(kPointKind), c.points);
+    if (c.box != nullptr) {
+      EXPECT_EQ(run.LastBox(), c.box);
+      EXPECT_EQ(run.boxes.boxes.size(), 1u);
+    } else {
+      EXPECT_TRUE(run.boxes.boxes.empty()) << run.LastBox();
+    }
+  }
+}
+
 TEST(MacroRunning, CancelInTheProgressWindowStopsWithoutABox) {
   MacroRun run;
   CancellingProgress progress(2);

@@ -70,7 +70,9 @@ TEST(MacroLexer, TokenisesLines) {
       {"closing first", "X1)\r\n", "-2"},
       {"any closing bracket closes", "X(1]\r\n", "11((1]) 102"},
       {"only ASCII is upper-cased", "p\xe9\r\n", "1(\xe9) 102"},
-      {"continuation into the end drops the statement", "P1=X1,$\r\nY2,$", "101"},
+      // Neither is run as far as it was read: it is not the statement written.
+      {"continuation into the end", "P1=X1,$\r\nY2,$", "-14"},
+      {"a line longer than the reader takes", "P1=X1,Y2" + std::string(250, '0') + "\r\n", "-13"},
       {"end of file", "", "101"},
   };
   for (const LexCase& c : cases) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/geom/line_construct.h"
+#include "common/paths/dialog_controls.h"
 #include "common/paths_ui/save_as_dialog.h"
 #include "design/shell/document_commands.h"
 #include "design/tests/shell/shell_fixture.h"
@@ -90,10 +91,61 @@ TEST_F(DesignProgramTest, AFailedSaveKeepsTheDesignModifiedAndOutOfTheRecentList
   ScriptMessageBoxAnswer(IDOK);
   Command(1150);
   ASSERT_FALSE(ShownMessageBoxes().empty());
-  EXPECT_EQ(ShownMessageBoxes().back().text, "Can't open c:\\nest\\user\\design\\nowhere\\geometry\\lost.des!");
+  EXPECT_EQ(ShownMessageBoxes().back().text,
+            "Can't open c:\\nest\\user\\design\\nowhere\\geometry\\lost.des!\n"
+            "The folder c:\\nest\\user\\design\\nowhere\\geometry does not exist.");
   EXPECT_EQ(design.modified, 1);
   EXPECT_EQ(ProgramConfiguration().user.RecentDesignFiles, before);
   EXPECT_EQ(Title(), "Design - c:nowhere\\lost.des*");
+}
+
+// A workstation whose data moved to N: while its user settings still name
+// the design folder c: parts: Save As, left on the folder it opened on,
+// cannot write there, and the box says why and where that folder came from.
+// Choosing the drive in Save As, as the box says, saves the design.
+class MovedDataTest : public DesignProgramTest {
+ protected:
+  void BeforeStart() override {
+    install_.Map("N:", install_.driveC());
+    std::filesystem::create_directories(install_.path() / "old-c");
+    install_.Map("C:", install_.path() / "old-c");
+    install_.SetSystem("NestHomeDrive", "n:");
+  }
+};
+
+TEST_F(MovedDataTest, ASaveIntoTheFolderOfTheUserSettingsSaysWhereItCameFrom) {
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(ProgramConfiguration().user.CurrentDesignDrive, "c:");
+  DesignDatabase& design = CurrentDesign();
+  CreateLineTwoPoints(design, {0, 0}, {10, 0}, 1);
+  design.modified = 1;
+  ScriptDialog("SAVEAS", [](HWND dialog) {
+    SetDlgItemText(dialog, kSaveAsNameField, "gusset");
+    PressDialogButton(dialog, IDOK);
+  });
+  ScriptMessageBoxAnswer(IDOK);
+  Command(1200);
+  ASSERT_FALSE(ShownMessageBoxes().empty());
+  EXPECT_EQ(ShownMessageBoxes().back().text,
+            "Can't open c:\\nest\\user\\design\\parts\\geometry\\gusset.des!\n"
+            "The folder c:\\nest\\user\\design\\parts\\geometry does not exist.\n"
+            "The design folder c: parts comes from the user settings n:\\nest\\network\\user1\\nestuser.ini; "
+            "this installation's home drive is n:. Choose the drive and folder in File/Save As.");
+  EXPECT_EQ(design.modified, 1);
+
+  // Chosen in the dialog, the drive of the installation takes the design.
+  ScriptDialog("SAVEAS", [](HWND dialog) {
+    const HWND drives = GetDlgItem(dialog, kSaveAsDriveList);
+    ASSERT_GE(SelectExactComboLine(drives, "[-n-]"), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kSaveAsDriveList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(drives));
+    SetDlgItemText(dialog, kSaveAsNameField, "gusset");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1200);
+  EXPECT_TRUE(std::filesystem::exists(install_.designFolder("parts") / "gusset.des"));
+  EXPECT_EQ(CurrentDesign().drive, "n:");
+  EXPECT_FALSE(CurrentDesign().folderFromSettings);
+  EXPECT_EQ(UnusedScriptEntries(), 0);
 }
 
 TEST_F(DesignProgramTest, FileDialogsOfferThePatternOrTheImportedName) {

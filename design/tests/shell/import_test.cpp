@@ -4,6 +4,7 @@
 // the memory at hand.
 #include <gtest/gtest.h>
 
+#include "common/resource_ids/command_ids.h"
 #include "common/ui/ui_modules.h"
 #include "common/ui/ui_resources.h"
 #include "design/tests/shell/shell_fixture.h"
@@ -74,6 +75,61 @@ TEST_F(ImportTest, ADxfDrawingOfSplinesOnlySaysWhatWasLeftOutAndThatNothingCameI
   EXPECT_EQ(boxes[before].caption, "DXF Import");
   EXPECT_EQ(boxes[before + 1].text, "No elements were imported from file\nc:\\dxf\\SPLINES.DXF");
   EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
+// Files from other programs that the importers once read in part without
+// a word: a 3D polyline in a tilted plane, plates and tapes whose line
+// ends change part-way, tapes with lines no reader uses, macros with a
+// line too long. Each comes in whole, or says what it left out, read in
+// part or could not read, in the one box its importer gives.
+TEST_F(ImportTest, EveryImporterSaysWhatItLeavesOutOrReadsInPart) {
+  struct Gain {
+    int lines, circles, profiles, sets;
+  };
+  struct Case {
+    const char* fixture;  // under design/ of the test data
+    const char* name;     // the file the user picks in c:\dxf
+    int command;
+    UINT filter;
+    Gain gain;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"exchange/dxf/tilted_3d_polyline.dxf", "TILTED.DXF", kCommandImport, 2, {0, 0, 0, 0},
+       {"Not imported: 1 3D polyline.", "No elements were imported from file\nc:\\dxf\\TILTED.DXF"}},
+      {"exchange/dstv/mixed_line_ends.nc1", "GUSSET.NC1", kCommandImport, 1, {9, 0, 2, 1}, {}},
+      {"exchange/dstv/lf_tail.nc1", "TAIL.NC1", kCommandImport, 1, {4, 0, 1, 1},
+       {"Line # 36,\r\nTop or Bottom view for plate type profiles is invalid. View ignored.",
+        "Line # 37,\r\nTop or Bottom view for plate type profiles is invalid. View ignored.",
+        "Line # 38,\r\nTop or Bottom view for plate type profiles is invalid. View ignored.",
+        "Line # 39,\r\nTop or Bottom view for plate type profiles is invalid. View ignored."}},
+      {"exchange/essi/mixed_line_ends.tap", "SQUARE.TAP", kCommandImport, 3, {4, 0, 0, 0}, {}},
+      {"exchange/essi/passed_over.tap", "CUT.TAP", kCommandImport, 3, {2, 0, 0, 0},
+       {"Not imported: 1 line that is not ESSI code (line 1), 1 line longer than 79 characters (line 5)."}},
+      {"macro/mixed_line_ends.gtl", "SQUARE.GTL", kCommandRunMacro, 1, {4, 0, 1, 0}, {}},
+      {"macro/long_line.gtl", "LONG.GTL", kCommandRunMacro, 1, {0, 0, 0, 0},
+       {"Line longer than 255 characters in line 4 of macro"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    std::filesystem::copy_file(TestDataPath(std::string("design/") + c.fixture), install_.driveC() / "dxf" / c.name);
+    const DesignDatabase& design = CurrentDesign();
+    const Gain before{CountKind(design, kLineKind), CountKind(design, kCircleKind), CountKind(design, kProfileKind),
+                      CountKind(design, kSetKind)};
+    const std::size_t boxesBefore = ShownMessageBoxes().size();
+    for (std::size_t i = 0; i < c.boxes.size(); ++i) ScriptMessageBoxAnswer(IDOK);
+    ScriptFileDialog(true, std::string("c:\\dxf\\") + c.name, c.filter);
+    Command(c.command);
+    const DesignDatabase& after = CurrentDesign();
+    EXPECT_EQ(CountKind(after, kLineKind) - before.lines, c.gain.lines);
+    EXPECT_EQ(CountKind(after, kCircleKind) - before.circles, c.gain.circles);
+    EXPECT_EQ(CountKind(after, kProfileKind) - before.profiles, c.gain.profiles);
+    EXPECT_EQ(CountKind(after, kSetKind) - before.sets, c.gain.sets);
+    std::vector<std::string> shown;
+    const auto boxes = ShownMessageBoxes();
+    for (std::size_t i = boxesBefore; i < boxes.size(); ++i) shown.push_back(boxes[i].text);
+    EXPECT_EQ(shown, c.boxes);
+    EXPECT_EQ(UnusedScriptEntries(), 0);
+  }
 }
 
 // An import that runs out of memory part way says so, and the design is

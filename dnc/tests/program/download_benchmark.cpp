@@ -61,10 +61,21 @@ constexpr auto kRunLimit = std::chrono::minutes(5);
 // The longest the server may take to start and connect to every machine.
 constexpr auto kConnectLimit = std::chrono::seconds(60);
 const char kDc4 = '\x14';
+// The longest the server may take, once the last tape is in, to log the
+// transfers and stamp the jobs.
+constexpr auto kRecordLimit = std::chrono::seconds(60);
 
 std::filesystem::path TapePath(const std::filesystem::path& root, int k) {
   return root / "c" / "x" / "tape" / ("J" + std::to_string(k) + ".tap");
 }
+
+std::filesystem::path LogPath(const std::filesystem::path& root) { return root / "c" / "vendrake" / "YARLOW.LOG"; }
+
+std::filesystem::path JobQueuePath(const std::filesystem::path& root) {
+  return root / "c" / "vendrake" / "system" / "jobqueue.dat";
+}
+
+std::string JobName(size_t k) { return "J" + std::to_string(k); }
 
 // Machine k's tape: numbered lines of kLineBytes with their CR LF.
 std::string MachineTape(int k) {
@@ -94,9 +105,9 @@ bool MakeSite(const std::filesystem::path& root, long machines) {
   std::string queue = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
   for (int k = 0; k < machines; ++k) {
     testing::WriteFileBytes(TapePath(root, k), MachineTape(k));
-    queue += "J" + std::to_string(k) + "=c:\\x\\tape\\J" + std::to_string(k) + ".tap, 0,\r\n";
+    queue += JobName(static_cast<size_t>(k)) + "=c:\\x\\tape\\J" + std::to_string(k) + ".tap, 0,\r\n";
   }
-  testing::WriteFileBytes(c / "vendrake" / "system" / "jobqueue.dat", queue);
+  testing::WriteFileBytes(JobQueuePath(root), queue);
   return true;
 }
 
@@ -181,6 +192,13 @@ std::string ServerName() {
   return named && *named ? named : "yarlow";
 }
 
+// A file's bytes, or nothing while it is not there (the log before its
+// first line).
+std::string BytesOrNothing(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec) ? testing::ReadFileBytes(path) : std::string();
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -215,7 +233,7 @@ class Run {
     }
     testing::WriteFileBytes(root_ / "windows" / "jobqueue32.ini", settings);
     // A log of this run only.
-    std::filesystem::remove(root_ / "c" / "vendrake" / "YARLOW.LOG");
+    std::filesystem::remove(LogPath(root_));
     setenv("KORVALINE_WINDIR", (root_ / "windows").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     std::string why;
@@ -233,7 +251,7 @@ class Run {
     const double cpuBefore = CpuSeconds(server_.pid);
     const Clock::time_point start = Clock::now();
     for (size_t k = 0; k < machines_.size(); ++k) {
-      if (!SendAll(machines_[k].connection, "DOWNLOAD PROGRAM J" + std::to_string(k) + "\r")) {
+      if (!SendAll(machines_[k].connection, "DOWNLOAD PROGRAM " + JobName(k) + "\r")) {
         return Fail("machine " + std::to_string(k) + " cannot ask");
       }
     }
@@ -241,6 +259,7 @@ class Run {
     const double cpu = CpuSeconds(server_.pid) - cpuBefore;
     const std::optional<std::uint64_t> callCount = calls.Count();
     const double peak = PeakMegabytes(server_.pid);
+    if (!WaitUntilTransfersRecorded()) return 1;
     Report(cpu, callCount, peak);
     return 0;
   }
@@ -263,6 +282,33 @@ class Run {
       const double now = CpuSeconds(server_.pid);
       if (now - before < kIdleCpuSeconds) return;
       before = now;
+    }
+  }
+
+  // Waits until the server has logged every transfer as sent and stamped
+  // every job once, before it is ended. A machine has its whole tape before
+  // the server has logged it: the server finds the tape's end on its next
+  // turn, after the last line went out, and only then logs the transfer, so
+  // ending it as the last byte arrives can lose the last log line.
+  bool WaitUntilTransfersRecorded() {
+    const Clock::time_point end = Clock::now() + kRecordLimit;
+    for (;;) {
+      const std::string log = BytesOrNothing(LogPath(root_));
+      const std::string queue = BytesOrNothing(JobQueuePath(root_));
+      std::string missing;
+      for (size_t k = 0; k < machines_.size(); ++k) {
+        const std::string job = JobName(k);
+        if (log.find(") Sent Program " + job + "\r\n") == std::string::npos) missing += " " + job + " not logged;";
+        if (queue.find(job + "=c:\\x\\tape\\" + job + ".tap, 1,") == std::string::npos) {
+          missing += " " + job + " not stamped once;";
+        }
+      }
+      if (missing.empty()) return true;
+      if (Clock::now() > end || !server_.running()) {
+        Fail("the server did not record every transfer:" + missing);
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
 

@@ -11,6 +11,7 @@
 #include "common/model/cutting_sequence.h"
 #include "nest/path/group_definition.h"
 #include "nest/tests/edit/edit_fixture.h"
+#include "nest/tests/edit/opening_parts.h"
 #include "platform/clock/clock.h"
 
 namespace korv::testing {
@@ -28,6 +29,7 @@ class ClearanceTest : public NestEditTest {
     return move;
   }
   Element* Rect(double lead = 5) { return Rectangle(100, 50, "rect.cmp", lead); }
+  Element* BracketPair() { return BracketPairGroup(design_); }
   static bool Flagged(const Element* e) {
     return e->kind == kIcmKind ? e->icm.tooClose != 0 : e->nestElem.tooClose != 0;
   }
@@ -79,13 +81,13 @@ TEST_F(ClearanceCases, FlagsWhatComesTooCloseAndOnlyThat) {
          flagged = {t.Place(a, 100, 100), t.Place(longLead, 215, 100)};
        },
        2},
-      {"wholly inside a neighbour's outline",
-       [](ClearanceTest& t, auto&, auto& clear) {
+      {"wholly inside a neighbour's outline, on its material",
+       [](ClearanceTest& t, auto& flagged, auto&) {
          Element* big = t.Rectangle(300, 300, "big.cmp");
          Element* small = t.Rectangle(20, 10, "small.cmp");
-         clear = {t.Place(big, 100, 100), t.Place(small, 200, 200)};
+         flagged = {t.Place(big, 100, 100), t.Place(small, 200, 200)};
        },
-       0},
+       2},
       {"partly off the plate, archived or not",
        [](ClearanceTest& t, auto& flagged, auto&) {
          Element* c = t.Rect();
@@ -130,6 +132,131 @@ TEST_F(ClearanceCases, FlagsWhatComesTooCloseAndOnlyThat) {
     // Each case on a nest of its own.
     TearDown();
     SetUp();
+    RunCase(c);
+  }
+}
+
+// A part inside another's outline passes only in one of its openings, the
+// clearance (5 here) clear of the opening's edge, with its leads. The ring
+// lies at (1000, 500): its centre at (1300, 800), its hole of radius 200.
+TEST_F(ClearanceCases, APartInAnOpeningKeepsTheClearanceFromItsEdge) {
+  constexpr Point kRing{1000, 500};
+  constexpr Point kCentre{1300, 800};
+  // Where a part of the given half width and height lies centred on a point.
+  auto centredAt = [](Point p, double half) { return Point{p.x - half, p.y - half}; };
+  const std::vector<ClearanceCase> cases = {
+      {"a disc centred in the ring's hole",
+       [&](ClearanceTest& t, auto&, auto& clear) {
+         Element* ring = t.Place(RingComponent(t.design_), kRing.x, kRing.y);
+         const Point at = centredAt(kCentre, 75);
+         clear = {ring, t.Place(DiscComponent(t.design_), at.x, at.y)};
+       },
+       0},
+      {"a disc 3 mm from the hole's edge",
+       [&](ClearanceTest& t, auto& flagged, auto&) {
+         Element* ring = t.Place(RingComponent(t.design_), kRing.x, kRing.y);
+         const Point at = centredAt({kCentre.x + 200 - 3 - 75, kCentre.y}, 75);
+         flagged = {ring, t.Place(DiscComponent(t.design_), at.x, at.y)};
+       },
+       2},
+      {"a disc 6 mm from the hole's edge",
+       [&](ClearanceTest& t, auto&, auto& clear) {
+         Element* ring = t.Place(RingComponent(t.design_), kRing.x, kRing.y);
+         const Point at = centredAt({kCentre.x + 200 - 6 - 75, kCentre.y}, 75);
+         clear = {ring, t.Place(DiscComponent(t.design_), at.x, at.y)};
+       },
+       0},
+      {"a disc over the hole's edge",
+       [&](ClearanceTest& t, auto& flagged, auto&) {
+         Element* ring = t.Place(RingComponent(t.design_), kRing.x, kRing.y);
+         const Point at = centredAt({kCentre.x + 200, kCentre.y}, 75);
+         flagged = {ring, t.Place(DiscComponent(t.design_), at.x, at.y)};
+       },
+       2},
+      {"a square on the ring's material, in no opening",
+       [&](ClearanceTest& t, auto& flagged, auto&) {
+         Element* ring = t.Place(RingComponent(t.design_), kRing.x, kRing.y);
+         const Point at = centredAt({kCentre.x, kCentre.y + 250}, 15);
+         flagged = {ring, t.Place(t.Rectangle(30, 30, "square.cmp"), at.x, at.y)};
+       },
+       2},
+      {"a disc 1 mm inside the hole all round: its offset holds the whole hole",
+       [&](ClearanceTest& t, auto& flagged, auto& clear) {
+         Element* ring = t.Place(RingComponent(t.design_), kRing.x, kRing.y);
+         // Without a lead-in, which would cross the hole's edge: the disc
+         // is not cut, its host is flagged.
+         Element* wide = DiscComponent(t.design_, "wide.cmp", 398);
+         wide->cmp.first->cmpElem.leadIn.type = 0;
+         const Point at = centredAt(kCentre, 199);
+         flagged = {ring};
+         clear = {t.Place(wide, at.x, at.y)};
+       },
+       1},
+      {"a disc whose lead-in starts beyond the hole's edge",
+       [&](ClearanceTest& t, auto& flagged, auto&) {
+         Element* ring = t.Place(RingComponent(t.design_), kRing.x, kRing.y);
+         // The disc 6.1 mm from the hole's edge, its pierce point 201 from
+         // the hole's centre.
+         const Point at = centredAt({kCentre.x - 112, kCentre.y - 40}, 75);
+         flagged = {ring, t.Place(DiscComponent(t.design_), at.x, at.y)};
+       },
+       2},
+      {"a disc across the hole's own lead-in",
+       [&](ClearanceTest& t, auto& flagged, auto&) {
+         Element* ring = t.Place(RingComponent(t.design_), kRing.x, kRing.y);
+         // The hole is entered from (1110, 800) to (1100, 800); the disc,
+         // turned half round so that its own lead-in lies on its right,
+         // reaches 1106 there, 6 mm from the hole's edge.
+         const Point centre{kCentre.x - 200 + 6 + 75, kCentre.y};
+         flagged = {ring, t.Place(DiscComponent(t.design_), centre.x + 75, centre.y + 75, PI)};
+       },
+       2},
+      {"two levels deep: a disc in a small ring in the frame's window",
+       [&](ClearanceTest& t, auto&, auto& clear) {
+         Element* frame = t.Place(FrameComponent(t.design_), 1000, 500);
+         // The window's middle is (1250, 700); the small ring's hole has a
+         // radius of 100.
+         const Point ringAt = centredAt({1250, 700}, 130);
+         const Point discAt = centredAt({1250, 700}, 75);
+         clear = {frame, t.Place(RingComponent(t.design_, "small.cmp", 260, 200), ringAt.x, ringAt.y),
+                  t.Place(DiscComponent(t.design_), discAt.x, discAt.y)};
+       },
+       0},
+      {"a group of two brackets in the frame's window",
+       [&](ClearanceTest& t, auto&, auto& clear) {
+         Element* frame = t.Place(FrameComponent(t.design_), 1000, 500);
+         clear = {frame, t.Place(t.BracketPair(), 1100, 650)};
+       },
+       0},
+      {"a group in the frame's window, one bracket 2 mm from its edge",
+       [&](ClearanceTest& t, auto& flagged, auto&) {
+         Element* frame = t.Place(FrameComponent(t.design_), 1000, 500);
+         // The pair reaches 230 to the right of its place; the window's
+         // right edge is at 1440.
+         flagged = {frame, t.Place(t.BracketPair(), 1440 - 2 - 230, 650)};
+       },
+       2},
+      {"a group on a plain part's material",
+       [&](ClearanceTest& t, auto& flagged, auto&) {
+         Element* plain = t.Place(t.Rectangle(400, 300, "plain.cmp"), 1000, 500);
+         flagged = {plain, t.Place(t.BracketPair(), 1050, 600)};
+       },
+       2},
+      {"a feed move across the hole's edge",
+       [&](ClearanceTest& t, auto& flagged, auto& clear) {
+         Element* ring = t.Place(RingComponent(t.design_), kRing.x, kRing.y);
+         const Point at = centredAt(kCentre, 75);
+         Element* disc = t.Place(DiscComponent(t.design_), at.x, at.y);
+         // From the disc to the ring's material, short of its outline.
+         flagged = {ring, t.Move({kCentre.x + 75, kCentre.y}, {kCentre.x + 250, kCentre.y})};
+         clear = {disc};
+       },
+       1},
+  };
+  for (const ClearanceCase& c : cases) {
+    TearDown();
+    SetUp();
+    ProgramConfiguration().user.Nest.Clearance = 5;
     RunCase(c);
   }
 }

@@ -18,6 +18,7 @@
 #include "common/tests/support/sink_fakes.h"
 #include "nest/model/nest_model.h"
 #include "nest/kerf/kerf.h"
+#include "nest/tests/edit/walk_profile.h"
 
 namespace korv::testing {
 
@@ -30,15 +31,6 @@ class NestTestHooks : public BareModelHooks {
     return korv::CreatePlacedInstance(document, definition, position, angle, mirror, enslaved, archived,
                                       static_cast<std::uint32_t>(statusWord));
   }
-};
-
-// One step of an outline walk: a line to `to`, or an arc about `centre`
-// to `to` (anticlockwise for direction 1).
-struct Walk {
-  Point to;
-  bool arc = false;
-  Point centre{};
-  int direction = 1;
 };
 
 class NestEditTest : public ::testing::Test {
@@ -61,28 +53,7 @@ class NestEditTest : public ::testing::Test {
 
   // A closed profile from `start` along the walk (the last step returns to
   // the start).
-  Element* Profile(const Point& start, const std::vector<Walk>& walk) {
-    Element* profile = CreateProfile(design_);
-    Point at = start;
-    for (const Walk& w : walk) {
-      Element* base = nullptr;
-      if (w.arc) {
-        base = CreateCircle(design_, w.centre, std::hypot(at.x - w.centre.x, at.y - w.centre.y));
-        base->circle.arc = 1;
-      } else {
-        base = CreateLineTwoPoints(design_, at, w.to, 1);
-      }
-      Element* e = AddProfileElement(design_, profile, base, at, w.to, kProfileElemKind, 0);
-      e->pfElem.direction = static_cast<std::int8_t>(w.arc ? w.direction : 1);
-      at = w.to;
-    }
-    ProfileData& p = profile->profile;
-    p.startPoint = p.last->pfElem.destination;
-    p.flags = kProfileComplete;
-    OrientProfileElements(profile, 1);
-    RecomputeProfileMeasures(profile);
-    return profile;
-  }
+  Element* Profile(const Point& start, const std::vector<Walk>& walk) { return WalkProfile(design_, start, walk); }
   Element* Disc(double r) {
     Element* profile = CreateProfile(design_);
     Element* base = CreateCircle(design_, {0, 0}, r);

@@ -7,6 +7,7 @@
 #include "nest/edit/part_outline.h"
 #include "nest/path/group_definition.h"
 #include "nest/tests/edit/edit_fixture.h"
+#include "nest/tests/edit/member_group.h"
 
 namespace korv::testing {
 namespace {
@@ -134,14 +135,7 @@ TEST_F(OffsetPartTest, NothingToOffsetGivesAnExactCopy) {
 
 TEST_F(OffsetPartTest, AGroupGivesOneGroupOfMemberOffsetsAndFreeingLeavesNothing) {
   Element* c = Rectangle(100, 50);
-  Element* group = CreateGroupDefinition(design_, "c:", "job1", "pair.grp", "", 0);
-  for (double x : {0.0, 150.0}) {
-    Element* member = AllocateElement(design_, kNestElemKind);
-    member->nestElem.definition = c;
-    member->nestElem.mirror = 1;
-    member->nestElem.position = {x, 0};
-    AppendGroupMember(group, member);
-  }
+  Element* group = GroupAlongX(design_, "pair.grp", c, {0, 150});
   Element* text = AllocateElement(design_, kTextKind);
   AppendGroupMember(group, text);
   Element* placed = Place(group, 400, 300);

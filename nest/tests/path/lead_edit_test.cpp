@@ -80,9 +80,14 @@ TEST_F(LeadEditTest, RefusedPicksLeaveTheInstanceAsItWas) {
   GetLeadSettings().proximityCheck = 1;
   GetLeadSettings().proximityDistance = 10;
   EXPECT_EQ(SetInstanceLeadIn(nullptr, design_, part_, 0, {600, 530}, 1.0, true), 0);
-  EXPECT_EQ(errors_.ErrorsShown(), (std::vector<int>{50230, 50080}));
+  EXPECT_EQ(errors_.ErrorsShown(), (std::vector<int>{50230, 50083})) << "too short, lengthen it";
   EXPECT_DOUBLE_EQ(part_->nestElem.leadIn.entry.y, before.entry.y);
   EXPECT_DOUBLE_EQ(part_->nestElem.leadIn.pierce.x, before.pierce.x);
+  // Lengthened in Options/Component, the lead-in a Ctrl-Pick takes stands
+  // clear of the profile.
+  GetLeadSettings().process.leadInLength = 12;
+  EXPECT_EQ(SetInstanceLeadIn(nullptr, design_, part_, kLeadKeyControl, {600, 530}, 1.0, true), 1);
+  EXPECT_DOUBLE_EQ(part_->nestElem.leadIn.length, 12);
 }
 
 TEST_F(LeadEditTest, PickErrorsNameWhatCannotBeLed) {

@@ -186,8 +186,8 @@ class AbsurdNumbersTest : public NestProgramTest {
     // The clearance check runs in full as it does, but reports no part too
     // close, so the post-processing never stops to ask.
     services_ = [](NestServices& work) {
-      auto check = work.runAutoClearanceCheck;
-      work.runAutoClearanceCheck = [check](HWND owner, DesignDatabase& document, int mode) {
+      auto check = work.afterPartsEdited;
+      work.afterPartsEdited = [check](HWND owner, DesignDatabase& document, int mode) {
         if (check) check(owner, document, mode);
         return 0L;
       };

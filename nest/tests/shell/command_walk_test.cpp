@@ -207,7 +207,7 @@ TEST_F(InstalledWorkTest, EveryServedCommandAndEverySlotHasItsWork) {
   EXPECT_TRUE(work.closeNestFile);
   EXPECT_TRUE(work.buildKerfGeometry);
   EXPECT_TRUE(work.applyKerfToNest);
-  EXPECT_TRUE(work.runAutoClearanceCheck);
+  EXPECT_TRUE(work.afterPartsEdited);
   EXPECT_TRUE(work.postProcessNest);
   EXPECT_TRUE(work.renumberNest);
   EXPECT_TRUE(work.rapidsShown);

@@ -42,7 +42,7 @@ class NestDocumentTest : public NestProgramTest {
     // The clearance check and the post-processing run belong to other
     // parts; stand-ins count what the shell asks of them.
     services_ = [this](NestServices& work) {
-      work.runAutoClearanceCheck = [this](HWND, DesignDatabase&, int) { return tooClose_; };
+      work.afterPartsEdited = [this](HWND, DesignDatabase&, int) { return tooClose_; };
       work.postProcessNest = [this](HWND, DesignDatabase&, Element*) {
         ++postProcessed_;
         return 1;

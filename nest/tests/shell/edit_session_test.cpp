@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include "common/filemgr/component_dialog.h"
@@ -632,6 +633,108 @@ TEST_F(EditSessionTest, ALeadInSetOnOverlappingPartsLeavesTheScreenARefreshDraws
   int differing = 0;
   for (std::size_t i = 0; i < edited.size(); ++i) differing += edited[i] != refreshed[i] ? 1 : 0;
   EXPECT_EQ(differing, 0) << "pixels that differ from a refresh of " << width << " x " << height;
+}
+
+}  // namespace
+}  // namespace korv::testing
+
+namespace korv::testing {
+namespace {
+
+// A part placed, moved or filled into another part's opening goes ahead of
+// it in the cutting order, and so does one freed or grouped there; one
+// placed beside it stays where it was put.
+// The parts are the fixture's ring (its hole of radius 200 about
+// (300, 300) from its corner), frame (its window from (60, 60) to
+// (440, 340)), disc of diameter 150 and 100 x 60 bracket.
+TEST_F(EditSessionTest, APartPlacedMovedFilledFreedOrGroupedInAnOpeningGoesAheadOfItsHost) {
+  ASSERT_TRUE(Start());
+  for (const char* name : {"ring.cmp", "disc.cmp", "frame.cmp", "bracket.cmp"}) {
+    std::filesystem::copy_file(TestDataPath("nest") / "openings" / name, install_.prodFolder("job1") / "comp" / name);
+  }
+  NewNest();
+  AddComponentAt("ring", 1000, 500);
+  AddComponentAt("disc", 2000, 500);
+  Element* ring = Placed(OpenNestHeader())[0];
+  Element* beside = Placed(OpenNestHeader())[1];
+  // Placed in the ring's hole, left of its middle.
+  AddComponentAt("disc", 1145, 725);
+  std::vector<Element*> parts = Placed(OpenNestHeader());
+  ASSERT_EQ(parts.size(), 3u);
+  Element* inside = parts[0];
+  EXPECT_EQ(parts, (std::vector<Element*>{inside, ring, beside}));
+  EXPECT_EQ(inside->order, 1u);
+  EXPECT_EQ(ring->order, 2u);
+  EXPECT_EQ(beside->order, 3u);
+  ASSERT_EQ(ring->prev->kind, kIcmKind) << "a move joins the disc to the ring";
+  EXPECT_EQ(ring->prev->prev, inside);
+
+  // The disc beside moved into the hole, right of its middle, by Edit
+  // Properties.
+  ScriptDialog("EDITPROPERTIES", [](HWND dialog) {
+    SetDialogItemText(dialog, 157, "1305");
+    SetDialogItemText(dialog, 158, "725");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(kCommandPlaceEntity);
+  Click(OnOutline(beside));
+  EXPECT_NEAR(beside->nestElem.position.x, 1305, 1e-6);
+  EXPECT_EQ(Placed(OpenNestHeader()), (std::vector<Element*>{inside, beside, ring}));
+
+  // A bracket placed in the frame's window, then filled once to its right:
+  // the copy goes ahead of the frame too.
+  AddComponentAt("frame", 100, 100);
+  AddComponentAt("bracket", 200, 250);
+  parts = Placed(OpenNestHeader());
+  ASSERT_EQ(parts.size(), 5u);
+  Element* frame = parts[4];
+  Element* bracket = parts[3];
+  ASSERT_EQ(frame->nestElem.definition->name, "frame.cmp");
+  Click(At(1800, 1300));
+  Click(OnOutline(bracket));
+  ScriptDialog("FILL", [](HWND dialog) {
+    SetDialogItemText(dialog, 229, "2");
+    PressDialogButton(dialog, 228);
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(kCommandFill);
+  const POINT grab = OnOutline(bracket);
+  const Point from = ScreenToWorld(PixelPoint{grab.x, grab.y});
+  Down(grab);
+  Up(At(from.x + 130, from.y));
+  EXPECT_EQ(CurrentNestCommand(), 0);
+  parts = Placed(OpenNestHeader());
+  ASSERT_EQ(parts.size(), 6u);
+  EXPECT_EQ(parts[3], bracket);
+  EXPECT_EQ(parts[5], frame) << "the copy in the window is cut before the frame";
+  EXPECT_NEAR(parts[4]->nestElem.position.x, bracket->nestElem.position.x + 130, 1) << "the pitch, to a pixel";
+  Element* copy = parts[4];
+
+  // Enslaved, the first disc leaves the cut; freed, it comes back at the
+  // end of the list and goes ahead of the ring again.
+  Click(At(1800, 1300));
+  Click(OnOutline(inside));
+  ScriptMessageBoxAnswer(IDOK);
+  Command(kCommandEnslave);
+  Command(kCommandFree);
+  EXPECT_EQ(Placed(OpenNestHeader()), (std::vector<Element*>{beside, inside, ring, bracket, copy, frame}));
+
+  // A group made of the two discs goes last, and ahead of the ring. The
+  // second disc is picked at its right, away from the first.
+  Click(At(1800, 1300));
+  Click(OnOutline(inside));
+  Click(At(beside->nestElem.position.x + 150, beside->nestElem.position.y + 75), MK_SHIFT);
+  ASSERT_EQ(GetActiveCount(CurrentDocument()), 2);
+  ScriptDialog("COMPONEN", [](HWND dialog) {
+    SetDialogItemText(dialog, 140, "discs");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(kCommandCreateGroup);
+  parts = Placed(OpenNestHeader());
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_TRUE(IsGroupInstance(parts[0]));
+  EXPECT_EQ(parts, (std::vector<Element*>{parts[0], ring, bracket, copy, frame}));
+  EXPECT_EQ(UnusedScriptEntries(), 0);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class OptionsDialogsTest : public NestProgramTest {
  protected:
   void SetUp() override {
     services_ = [this](NestServices& work) {
-      work.runAutoClearanceCheck = [this](HWND, DesignDatabase&, int) {
+      work.afterPartsEdited = [this](HWND, DesignDatabase&, int) {
         ++checks_;
         return 0L;
       };

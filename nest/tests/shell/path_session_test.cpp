@@ -21,7 +21,10 @@
 #include "nest/path/group_path_editor.h"
 #include "nest/path/moves.h"
 #include "nest/path/reorder.h"
+#include "nest/path/nest_order.h"
 #include "nest/shell/nest_shell.h"
+#include "nest/shell/path_tools.h"
+#include "nest/tests/edit/opening_parts.h"
 #include "nest/tests/shell/nest_fixture.h"
 #include "nest/tests/shell/test_nest.h"
 
@@ -275,6 +278,37 @@ TEST_F(PathSessionTest, ReorderByDoubleClickEnterAndEsc) {
   EXPECT_EQ(CurrentNestCommand(), 0);
   EXPECT_EQ(Order(old), "a=b=c+d");
   EXPECT_EQ(Numbers(), "1234");
+}
+
+// Picks that would cut the ring's hole before the disc placed in it: the
+// disc is kept just ahead of the ring, the rest as picked, and the status
+// window says so.
+TEST_F(PathSessionTest, AReorderThatCutsAnOpeningBeforeThePartInItKeepsThePartFirst) {
+  ASSERT_TRUE(Start());
+  Open(1);
+  DesignDatabase& document = CurrentDocument();
+  // The ring's hole has a radius of 200 about (1300, 800).
+  Element* disc = CreatePlacedInstance(document, DiscComponent(document), {1225, 725}, 0, 1, 0, 0, 0);
+  Element* ring = CreatePlacedInstance(document, RingComponent(document), {1000, 500}, 0, 1, 0, 0, 0);
+  InsertMissingMoves(nullptr, document);
+  RenumberNest(document);
+  Element* part = parts_[0];
+
+  // The ring, then the part: one is left, and the order ends by itself.
+  Command(kCommandChangeCuttingOrder);
+  Click(At(1300, 1100));
+  Click(At(550, 550));
+  EXPECT_EQ(CurrentNestCommand(), 0);
+  EXPECT_EQ(Placed(header_), (std::vector<Element*>{disc, ring, part}));
+  EXPECT_EQ(disc->order, 1u);
+  EXPECT_STREQ(StatusState().promptText, kInnerPartsKeptFirst);
+
+  // Picks that keep the disc ahead of the ring are taken as they are.
+  Command(kCommandChangeCuttingOrder);
+  Click(At(550, 550));
+  Key(VK_RETURN);
+  EXPECT_EQ(Placed(header_), (std::vector<Element*>{part, disc, ring}));
+  EXPECT_STREQ(StatusState().promptText, kNestReordered);
 }
 
 TEST_F(PathSessionTest, ACommandThatChangesTheListEndsTheReorderFirst) {

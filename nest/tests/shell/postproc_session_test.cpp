@@ -17,6 +17,8 @@
 #include "nest/shell/nest_shell.h"
 #include "nest/tests/postproc/cut_fixture.h"
 #include "nest/tests/shell/nest_fixture.h"
+#include "nest/tests/shell/test_nest.h"
+#include "platform/process/process.h"
 #include "platform/testing/pdf_pages.h"
 #include "platform/text/c_locale.h"
 
@@ -47,14 +49,8 @@ class PostprocSessionTest : public NestProgramTest {
   // A 3000 x 1500 nest in memory with two plates with a hole, 200 apart.
   Element* PlateNest(const char* programId = "4711") {
     DesignDatabase& document = CurrentDocument();
-    Element* header = CreateNestHeader(document);
-    header->drive = "c:";
-    header->directory = "job1";
-    header->name = "run.nst";
-    header->nest.size[0] = 3000;
-    header->nest.size[1] = 1500;
+    Element* header = MakeEmptyTestNest(document, "run.nst");
     header->nest.size[2] = 10;
-    BuildPlateOutline(document);
     Element* part = SquareWithHole(document, "part.cmp");
     Place(document, part, {500, 500});
     Place(document, part, {700, 500});
@@ -258,7 +254,7 @@ TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReserved
                                                   "'PL:2*' is not a valid filename\nPlease re-enter",
                                                   "'..\\cut' is not a valid filename\nPlease re-enter",
                                                   "'con' is not a valid filename\nPlease re-enter",
-                                                  "Invalid Program ID"}));
+                                                  "Invalid Program ID\nBurny table takes a program ID of 1 to 8 digits."}));
   EXPECT_EQ(std::string(NestProgramId(header)), "00004321");
   EXPECT_FALSE(Tape("CUT7.TAP").empty()) << "the tape takes the name typed";
   EXPECT_TRUE(CurrentDocument().modified != 0);
@@ -277,6 +273,38 @@ TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReserved
   Command(1400);
   EXPECT_NE(counter().find("NextProgID=58"), std::string::npos) << counter();
   EXPECT_EQ(std::string(NestProgramId(header)), "00000099");
+}
+
+// A nest keeps the program ID its last post gave it. Posted again for a
+// machine that takes fewer digits, the ID is refused with that machine's
+// rule, and one that fits is taken.
+TEST_F(PostprocSessionTest, AnIdKeptFromAnotherMachineIsRefusedWithTheRuleOfTheOneChosen) {
+  Machines("PostProc1=Burny,1\r\nPostProc2=NUM1060,6,1\r\n");
+  ASSERT_TRUE(Start());
+  Element* header = PlateNest("3");
+  ChooseInSelect(0);
+  AcceptOptions(false);
+  Command(1400);
+  ASSERT_EQ(std::string(NestProgramId(header)), "00000003") << "Burny pads to 8 digits";
+  ASSERT_TRUE(BoxTexts().empty());
+
+  ChooseInSelect(1);
+  ScriptMessageBoxAnswer(IDOK);
+  std::string refusedId;
+  ScriptDialog("PPOPTIONS", [&refusedId](HWND dialog) {
+    CheckDlgButton(dialog, 174, BST_UNCHECKED);
+    CheckDlgButton(dialog, 178, BST_UNCHECKED);
+    refusedId = GetDlgItemTextBytes(dialog, 119);
+    PressDialogButton(dialog, IDOK);
+    SetDialogItemText(dialog, 119, "0004");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1400);
+  EXPECT_EQ(refusedId, "00000003");
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid Program ID\nNUM1060 takes a program ID of 1 to 4 digits."}));
+  EXPECT_EQ(std::string(NestProgramId(header)), "0004");
+  EXPECT_FALSE(Tape().empty());
+  EXPECT_EQ(UnusedScriptEntries(), 0);
 }
 
 TEST_F(PostprocSessionTest, TheLoopingCheckAsksToNormaliseThePitch) {

@@ -25,7 +25,8 @@ inline Element* MakeTestComponent(DesignDatabase& document, const char* name) {
   return component;
 }
 
-inline Element* MakeTestNest(DesignDatabase& document, const char* name = "walk.nst") {
+// The nest without a part: its 3000 x 1500 plate outline alone.
+inline Element* MakeEmptyTestNest(DesignDatabase& document, const char* name) {
   Element* header = CreateNestHeader(document);
   header->drive = "c:";
   header->directory = "job1";
@@ -33,6 +34,11 @@ inline Element* MakeTestNest(DesignDatabase& document, const char* name = "walk.
   header->nest.size[0] = 3000;
   header->nest.size[1] = 1500;
   BuildPlateOutline(document);
+  return header;
+}
+
+inline Element* MakeTestNest(DesignDatabase& document, const char* name = "walk.nst") {
+  Element* header = MakeEmptyTestNest(document, name);
   CreatePlacedInstance(document, MakeTestComponent(document, "part.cmp"), {500, 500}, 0, 1, 0, 0, 0);
   document.modified = 1;
   return header;

@@ -185,9 +185,17 @@ TEST(FilterProgramTest, FailuresWriteNoOutput) {
       {{input("EIO.TAP"), "-O" + out.string(), "-TWORDADDRESS2ESSI"}, unread},
       {{"-I" + in.string(), "-O" + out.string(), "-TWordAdress"}, "Unsupported Filter Type: WordAdress\n"},
       {{"-I" + in.string(), "-O" + out.string()}, "Unsupported Filter Type: \n"},
-      {{"-ic:\\a.tap", "-I", "-O" + out.string(), "-TWORDADDRESS"}, "input tape"},
+      // A lower-case option is no option; a bare -I or -O is one without a
+      // name, and a name written after a blank is shown where it belongs.
+      {{"-ic:\\a.tap", "-I", "-O" + out.string(), "-TWORDADDRESS"},
+       "filter: input tape: no file name given; write it right after -I, without a blank: -Ic:\\tapes\\p1.tap\n"},
+      {{"-I", in.string(), "-O" + out.string(), "-TWORDADDRESS"},
+       "filter: input tape: no file name given; write it right after -I, without a blank: -I" + in.string() + "\n"},
       {{"-I" + (dir / "missing.tap").string(), "-O" + out.string(), "-TWORDADDRESS"}, "missing.tap"},
-      {{"-I" + in.string(), "-O", "-TWORDADDRESS"}, "no output file"},
+      {{"-I" + in.string(), "-O", "-TWORDADDRESS"},
+       "filter: output tape: no file name given; write it right after -O, without a blank: -Oc:\\tapes\\p1.p01\n"},
+      {{"-I" + in.string(), "-O", out.string(), "-TWORDADDRESS"},
+       "filter: output tape: no file name given; write it right after -O, without a blank: -O" + out.string() + "\n"},
       {{"-I" + in.string(), "-O" + (dir / "no such dir" / "o.p01").string(), "-TWORDADDRESS"}, "output tape"},
       {{}, "usage: filter"},
   };
