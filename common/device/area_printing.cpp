@@ -7,7 +7,6 @@
 #include "common/draw/draw_element.h"
 #include "common/frame/window/feedback.h"
 #include "common/frame/window/frame_state.h"
-#include "common/frame/window/progress.h"
 #include "common/model/active_set.h"
 #include "common/program/program_state.h"
 #include "common/resource_ids/command_ids.h"
@@ -52,7 +51,12 @@ int PrintSetup(HWND window, DesignDatabase& document) {
   s.record = new PRINTDLG(PrintDialogRecord(
       window, PD_RETURNDC | PD_NOPAGENUMS | (GetActiveCount(document) > 0 ? PD_SELECTION : PD_NOSELECTION)));
   PRINTDLG& r = *s.record;
-  if (!PrintDlg(&r) || r.hDC == nullptr) {
+  const bool confirmed = PrintDlg(&r);
+  if (!confirmed || r.hDC == nullptr) {
+    if (confirmed) {
+      ReportPrintFailure(window, Interaction().programTitle.c_str(),
+                         NoPrinterFailure(ReadDevNames(r.hDevNames).device));
+    }
     // Nothing later uses the record of a cancelled dialog.
     ReleaseRecord(s.record);
     s.record = nullptr;
@@ -113,11 +117,11 @@ int PrintDrawing(int /*step*/, HWND window, DesignDatabase& document, POINT /*pi
     }
   }
   SetLeadDisplay(1);
-  const bool finished = printout.End();
+  printout.End();
 
   FreePrinter(window);
-  // A job the printing system refused is reported, never taken as printed.
-  if (!finished && !Progress().printAborted) ReportPrintRefused(window, Interaction().programTitle.c_str());
+  // A job that failed is reported, never taken as printed.
+  ReportPrintFailure(window, Interaction().programTitle.c_str(), printout.Failure());
   SendMessage(window, WM_COMMAND, kCommandRefresh, 0);
   return 0;
 }

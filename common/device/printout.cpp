@@ -84,15 +84,36 @@ void FitViewToPrinterPage(HDC printer) {
   FitViewToPage(GetDeviceCaps(printer, HORZRES), GetDeviceCaps(printer, VERTRES), aspect);
 }
 
-void ReportPrintRefused(HWND owner, const char* caption) {
-  MessageBox(owner, kPrintRefusedText, caption, MB_ICONEXCLAMATION);
+void ReportPrintFailure(HWND owner, const char* caption, const PrintFailure& failure) {
+  if (!failure.failed()) return;
+  const std::string text = PrintFailureText(failure) + "\n" + kPrintAgainText;
+  MessageBox(owner, text.c_str(), caption, MB_ICONEXCLAMATION);
+}
+
+std::string PrintedRule(HDC printer, char character, int width, std::size_t most) {
+  SIZE one{};
+  if (width <= 0 || !GetTextExtentPoint32(printer, &character, 1, &one) || one.cx <= 0) return "";
+  // A run of the character takes its own width, not so many times one
+  // character's rounded one: from that guess, as many as fit.
+  std::string rule(std::min(most, static_cast<std::size_t>(width / one.cx)), character);
+  auto fits = [&](std::size_t count) {
+    SIZE drawn{};
+    const std::string run(count, character);
+    return GetTextExtentPoint32(printer, run.c_str(), static_cast<int>(count), &drawn) && drawn.cx <= width;
+  };
+  while (rule.size() < most && fits(rule.size() + 1)) rule += character;
+  while (!rule.empty() && !fits(rule.size())) rule.pop_back();
+  return rule;
 }
 
 Printout::~Printout() { End(); }
 
 bool Printout::Choose(HWND owner) {
+  failure_ = {};
   PRINTDLG record = PrintDialogRecord(owner, kPrintoutDialogFlags);
-  const bool chosen = PrintDlg(&record) && record.hDC != nullptr;
+  const bool confirmed = PrintDlg(&record);
+  const bool chosen = confirmed && record.hDC != nullptr;
+  if (confirmed && !chosen) failure_ = NoPrinterFailure(ReadDevNames(record.hDevNames).device);
   if (record.hDevMode != nullptr) GlobalFree(record.hDevMode);
   if (record.hDevNames != nullptr) GlobalFree(record.hDevNames);
   if (chosen) Take(record.hDC);
@@ -108,6 +129,7 @@ void NextPrintedPage(HDC printer, HFONT font) {
 
 void Printout::Take(HDC printer) {
   End();
+  failure_ = {};
   dc_ = printer;
 }
 
@@ -153,6 +175,11 @@ bool Printout::End() {
     const bool pageEnded = EndPage(dc_) > 0;
     finished = EndDoc(dc_) > 0 && pageEnded;
     started_ = false;
+  }
+  if (!finished && owner_ != nullptr && !Progress().printAborted) {
+    // Not cancelled: the printing system says what failed.
+    failure_ = PrintFailureOf(dc_);
+    if (!failure_.failed()) failure_.fault = PrintFault::kPrinterRefused;
   }
   DeleteDC(dc_);
   dc_ = nullptr;

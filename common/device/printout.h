@@ -21,7 +21,9 @@ inline constexpr std::uint32_t kPrintDialogSize = 66;
 inline constexpr int kDocInfoSize = 20;
 
 inline constexpr std::size_t kJobTitleLength = 31;
-inline constexpr const char* kPrintRefusedText = "The printer did not accept the print job.";
+// What the user can do about a print that failed, after the sentence that
+// says what failed.
+inline constexpr const char* kPrintAgainText = "Choose a printer or a PDF file in the print dialog and print again.";
 
 // What a printout asks the print dialog for: a device context, no page
 // numbers, no selection, copies and collation left to the printer.
@@ -47,8 +49,13 @@ HFONT CreatePrinterFont(HDC printerDc);
 // horizontal dots per inch.
 void FitViewToPrinterPage(HDC printer);
 
-// Says that the printing system refused the job, in a box over `owner`.
-void ReportPrintRefused(HWND owner, const char* caption);
+// Says what failed and what to do about it, in a box over `owner`; nothing
+// for no failure.
+void ReportPrintFailure(HWND owner, const char* caption, const PrintFailure& failure);
+
+// A rule of `character`s as long as fits `width` pixels in the font
+// selected into `printer`, measured as it is drawn; at most `most` of them.
+std::string PrintedRule(HDC printer, char character, int width, std::size_t most = std::string::npos);
 
 // Ends the page and starts the next one, with `font` (when there is one)
 // and the hollow brush selected again, so the new page draws as the last
@@ -72,7 +79,8 @@ class Printout {
   Printout& operator=(const Printout&) = delete;
 
   // The print dialog over `owner` with kPrintoutDialogFlags; false when the
-  // user cancelled it. The dialog's printer settings are freed at once.
+  // user cancelled it or the printer chosen is not there (Failure then says
+  // so). The dialog's printer settings are freed at once.
   bool Choose(HWND owner);
   // A printer device context a print dialog gave earlier; the printout
   // deletes it when it ends.
@@ -98,6 +106,10 @@ class Printout {
   // job. A printout chosen but never started only deletes its device
   // context.
   bool End();
+  // Why the printout did not reach its printer or file: the printer chosen
+  // missing, the job not taken by the printer or its file not written.
+  // None while it went through or the user cancelled it.
+  const PrintFailure& Failure() const { return failure_; }
 
  private:
   HDC dc_ = nullptr;
@@ -107,6 +119,7 @@ class Printout {
   HGDIOBJ previousFont_ = nullptr;
   bool viewSaved_ = false;
   bool started_ = false;  // the document and its first page
+  PrintFailure failure_;
 };
 
 // The pens made wider for paper while this lives: the auxiliary pens (the

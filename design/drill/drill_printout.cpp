@@ -64,7 +64,7 @@ void PrintDrillPageHeader(HDC dc, unsigned titleId, const Element* component, co
   const UINT align = SetTextAlign(dc, TA_RIGHT);
   TextOut(dc, m.charWidth + m.usableWidth, m.lineHeight, stamp.c_str(), static_cast<int>(stamp.size()));
   SetTextAlign(dc, align);
-  Text(dc, m, 2, 0, std::string(static_cast<std::size_t>(std::max(m.usableWidth / m.charWidth, 0)), '='));
+  Text(dc, m, 2, 0, PrintedRule(dc, '=', m.usableWidth));
   if (component == nullptr) return;
   const Element* description = component->cmp.description;
   Text(dc, m, 3, 0,

@@ -107,7 +107,10 @@ DrillRunChoice DrillProgramServices::RunOptionsDialog(HWND mainWindow, Element* 
 
 bool DrillProgramServices::StartDrillPrintJob(HWND window, DesignDatabase& design, Element* component,
                                               DrillPostProcessor& pp) {
-  if (!printout_.Choose(window)) return false;
+  if (!printout_.Choose(window)) {
+    ReportPrintFailure(window, Interaction().programTitle.c_str(), printout_.Failure());
+    return false;
+  }
   const std::string name = design.name.empty() ? kUntitled : design.name;
   printout_.Start(window, {.title = PrintJobName(Interaction().programTitle, name),
                            .cancelText = name,
@@ -140,6 +143,7 @@ void DrillProgramServices::EndDrillPrintJob(HWND window) {
   // Repainted now, so the preview the run draws next stays on the screen.
   InvalidateRect(window, nullptr, true);
   UpdateWindow(window);
+  ReportPrintFailure(window, Interaction().programTitle.c_str(), printout_.Failure());
 }
 
 int PostProcessComponentCommand(HWND window, DesignDatabase& design, Element* component) {

@@ -7,7 +7,6 @@
 #include "common/device/printout.h"
 #include "common/draw/draw_element.h"
 #include "common/files/design_file.h"
-#include "common/frame/window/progress.h"
 #include "common/frame/window/status_window.h"
 #include "common/paths/data_paths.h"
 #include "common/paths_ui/save_as_dialog.h"
@@ -226,8 +225,7 @@ void PrintPageHeader(HDC dc, const DesignDatabase& design, int headingId) {
   const std::string stamp = PageHeaderDateTime();
   RECT line = area;
   DrawText(dc, stamp.c_str(), static_cast<int>(stamp.size()), &line, DT_RIGHT | DT_SINGLELINE);
-  const int count = (area.right - area.left) / charWidth;
-  const std::string rule(count > 0 ? static_cast<std::size_t>(count) : 0u, '=');
+  const std::string rule = PrintedRule(dc, '=', area.right - area.left);
   TextOut(dc, 0, 2 * lineHeight, rule.c_str(), static_cast<int>(rule.size()));
   const std::string file = design.name.empty()
                                ? std::string(kUntitledDesignHeading)
@@ -237,7 +235,10 @@ void PrintPageHeader(HDC dc, const DesignDatabase& design, int headingId) {
 
 int PrintDesign(HWND window, DesignDatabase& design) {
   Printout printout;
-  if (!printout.Choose(window)) return 0;
+  if (!printout.Choose(window)) {
+    ReportPrintFailure(window, kDesignTitle, printout.Failure());
+    return 0;
+  }
   const std::string shownName = design.name.empty() ? std::string(kUntitledName) : design.name;
   if (printout.Start(window, {.title = PrintJobTitle(kDesignTitle, shownName),
                               .cancelText = shownName,
@@ -246,11 +247,11 @@ int PrintDesign(HWND window, DesignDatabase& design) {
     const auto bold = BoldPrintPenWidths();
     RedrawDesign(printout.Dc(), design, false);
   }
-  const bool finished = printout.End();
+  printout.End();
   InvalidateRect(window, nullptr, true);
-  if (!finished && !Progress().printAborted) {
-    // A refused job is said so, never taken for a printed one.
-    ReportPrintRefused(window, kDesignTitle);
+  if (printout.Failure().failed()) {
+    // A failed job is said so, never taken for a printed one.
+    ReportPrintFailure(window, kDesignTitle, printout.Failure());
     return 0;
   }
   return 1;

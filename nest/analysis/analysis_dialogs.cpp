@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "common/device/printout.h"
-#include "common/frame/window/progress.h"
 #include "common/program/program_state.h"
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"
@@ -39,6 +38,7 @@ void Put(HWND dialog, int id, const std::string& text) { SetDlgItemText(dialog, 
 constexpr int kListTabs[6] = {36, 136, 160, 184, 216, 250};
 // Tab stops of the report's first part, in character widths.
 constexpr int kReportTabs[4] = {15, 20, 40, 60};
+constexpr std::size_t kMostRuleCharacters = 255;
 
 void InitUsage(HWND dialog) {
   CenterWindow(dialog, 0);
@@ -103,11 +103,8 @@ class ReportPrinter {
     charWidth_ = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 1;
     pageHeight_ = GetDeviceCaps(dc_, VERTRES);
     text_ = {0, lineHeight_, GetDeviceCaps(dc_, HORZRES) - 2 * charWidth_, pageHeight_ - 2 * lineHeight_};
-    int count = (text_.right - text_.left) / charWidth_;
-    if (count > 255) count = 255;
-    if (count < 0) count = 0;
-    equals_.assign(static_cast<std::size_t>(count), '=');
-    dashes_.assign(static_cast<std::size_t>(count), '-');
+    equals_ = PrintedRule(dc_, '=', text_.right - text_.left, kMostRuleCharacters);
+    dashes_ = PrintedRule(dc_, '-', text_.right - text_.left, kMostRuleCharacters);
     title_ = GetResString(kAnalysisTitleText);
     const LocalTime now = GetLocalTime();
     stamp_ = FormatC("%02d/%02d/%02d - %02d:%02d:%02d  ", now.day, now.month, now.year % 100, now.hour, now.minute,
@@ -276,7 +273,10 @@ void FillAnalysisList(DesignDatabase& document, HWND list, const AnalysisRates* 
 
 int PrintAnalysisCommand(HWND owner, DesignDatabase& document, const std::string& programTitle) {
   Printout printout;
-  if (!printout.Choose(owner)) return 0;
+  if (!printout.Choose(owner)) {
+    ReportPrintFailure(owner, programTitle.c_str(), printout.Failure());
+    return 0;
+  }
   const Element* header = CurrentNestHeader(document);
   const PrintoutSteps steps{.title = PrintJobName(programTitle, header != nullptr ? header->name : std::string()),
                             .cancelText = kAnalysisPrintName,
@@ -284,11 +284,8 @@ int PrintAnalysisCommand(HWND owner, DesignDatabase& document, const std::string
                             .printerFont = true};
   if (printout.Start(owner, steps)) PrintCuttingAnalysis(printout.Dc(), document, printout.Font());
   const bool finished = printout.End();
-  if (!finished && !Progress().printAborted) {
-    // A refused job is said so, never taken for a printed one.
-    ReportPrintRefused(owner, programTitle.c_str());
-    return 0;
-  }
+  // A failed job is said so, never taken for a printed one.
+  ReportPrintFailure(owner, programTitle.c_str(), printout.Failure());
   return finished ? 1 : 0;
 }
 

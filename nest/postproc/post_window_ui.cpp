@@ -126,7 +126,10 @@ void NestWindowPostUi::ReleaseOutput(NestPostProcessor&) {
 }
 
 bool NestWindowPostUi::StartPrintJob() {
-  if (!printout_.Choose(main_)) return false;
+  if (!printout_.Choose(main_)) {
+    ReportPrintFailure(main_, Interaction().programTitle.c_str(), printout_.Failure());
+    return false;
+  }
   const std::string nestName = document_.container != nullptr ? document_.container->name : document_.name;
   printout_.Start(main_, {.title = PrintJobTitle(Interaction().programTitle, nestName),
                           .cancelText = kPostPrintCancelText,
@@ -139,6 +142,7 @@ void NestWindowPostUi::EndPrintJob() {
   if (!printout_.Running()) return;
   printout_.End();
   InvalidateRect(main_, nullptr, true);
+  ReportPrintFailure(main_, Interaction().programTitle.c_str(), printout_.Failure());
 }
 
 void NestWindowPostUi::SelectPathPen(int cutting) {

@@ -6,7 +6,6 @@
 #include "common/draw/draw_element.h"
 #include "common/draw/profile_draw.h"
 #include "common/frame/window/out_of_memory.h"
-#include "common/frame/window/progress.h"
 #include "common/frame/window/status_window.h"
 #include "common/paths/data_paths.h"
 #include "common/paths_ui/save_as_dialog.h"
@@ -345,7 +344,10 @@ int SaveNestAsAsking(HWND window, DesignDatabase& document, bool* cancelled) {
 int PrintNest(HWND window, DesignDatabase& document) {
   Element* header = CurrentNestHeader(document);
   Printout printout;
-  if (!printout.Choose(window)) return 0;
+  if (!printout.Choose(window)) {
+    ReportPrintFailure(window, kNestTitle, printout.Failure());
+    return 0;
+  }
   const std::string shownName = header != nullptr ? header->name : std::string(kNestUntitledName);
   // The drawing fills the page in the printer's own pixels: fitted to the
   // page's size in millimetres it came out a few millimetres wide.
@@ -363,11 +365,11 @@ int PrintNest(HWND window, DesignDatabase& document) {
       SetAltProfilePen(false);
     }
   }
-  const bool finished = printout.End();
+  printout.End();
   PostMessage(window, WM_COMMAND, kCommandRefresh, 0);
-  if (!finished && !Progress().printAborted) {
-    // A refused job is said so, never taken for a printed one.
-    ReportPrintRefused(window, kNestTitle);
+  if (printout.Failure().failed()) {
+    // A failed job is said so, never taken for a printed one.
+    ReportPrintFailure(window, kNestTitle, printout.Failure());
     return 0;
   }
   return 1;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/device/printout.h"
 #include "common/resource_ids/message_ids.h"
 #include "common/settings/settings.h"
 #include "common/tables/material_tables.h"
@@ -41,8 +42,7 @@ int PrintPageHeading(HDC dc, const Element* header, int titleId) {
   const std::string stamp = NestPrintDateTime();
   RECT line{0, height, width, 2 * height};
   DrawText(dc, stamp.c_str(), static_cast<int>(stamp.size()), &line, DT_RIGHT | DT_SINGLELINE);
-  const int count = width / charWidth;
-  Line(dc, 2, height, std::string(count > 0 ? static_cast<std::size_t>(count) : 0u, '='));
+  Line(dc, 2, height, PrintedRule(dc, '=', width));
   if (header == nullptr) return height;
   Line(dc, 3, height,
        "Program ID: " + std::string(NestProgramId(header)) + "  -  Nest File: " + header->drive + header->directory +

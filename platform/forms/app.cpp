@@ -65,6 +65,7 @@ void InitForms(int argc, char** argv, const std::string& exeName) {
   }
   s.command = command;
   s.ended = false;
+  s.printer = PrinterObject();
   // Asked for by the program that started this one; the request is this
   // program's alone, so a program started from here does not inherit it.
   const char* startWindow = std::getenv(kStartWindowVariable);

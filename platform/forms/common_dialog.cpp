@@ -7,6 +7,7 @@
 #include "platform/forms/printer.h"
 #include "platform/forms/runtime/runtime_errors.h"
 #include "platform/win/file_dialog.h"
+#include "platform/win/gdi.h"
 #include "platform/win/global_memory.h"
 #include "platform/win/print.h"
 
@@ -45,12 +46,25 @@ int CommonDialog::ShowPrinter() {
   PRINTDLG pd;
   pd.hwndOwner = form_.Window();
   pd.Flags = Flags;
-  bool chosen = RunWhileModal([&] { return PrintDlg(&pd) ? 1 : 0; }) != 0;
-  if (!chosen) return CancelError ? kErrDialogCancelled : 0;
-  const DeviceNames names = ReadDevNames(pd.hDevNames);
-  if (!names.device.empty()) Printer().UseDevice(names.device, names.output);
+  // The dialog opens on what the Printer object prints on now.
+  PrinterObject& printer = Printer();
+  if (!printer.DeviceName().empty()) {
+    pd.hDevNames = MakeDevNames("", printer.DeviceName(), printer.Output());
+    if (printer.Settings()) pd.hDevMode = MakeDevMode(*printer.Settings());
+  }
+  const bool chosen = RunWhileModal([&] { return PrintDlg(&pd) ? 1 : 0; }) != 0;
+  if (chosen) {
+    // The Printer object takes the printer and its page as the user set
+    // them up: paper, orientation and margins.
+    const DeviceNames names = ReadDevNames(pd.hDevNames);
+    const auto* mode = static_cast<const DEVMODE*>(GlobalLock(pd.hDevMode));
+    if (!names.device.empty()) printer.UseDevice(names.device, names.output, mode);
+    if (mode != nullptr) GlobalUnlock(pd.hDevMode);
+  }
   if (pd.hDevNames) GlobalFree(pd.hDevNames);
   if (pd.hDevMode) GlobalFree(pd.hDevMode);
+  if (pd.hDC) DeleteDC(pd.hDC);
+  if (!chosen) return CancelError ? kErrDialogCancelled : 0;
   return 0;
 }
 

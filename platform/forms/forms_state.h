@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/forms/app.h"
+#include "platform/forms/printer.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -35,6 +36,7 @@ struct FormsState {
   std::uintptr_t nextTimerId = 0x5000;
   std::unique_ptr<FormsLoop> loop;
   std::vector<TrayIcon*> trayIcons;
+  PrinterObject printer;
   // Armed timers of forms and of the event loop: when each falls due next
   // (clock milliseconds), so a test can step the clock from one to the next.
   std::map<std::uint64_t, std::pair<std::int64_t, int>> timerDue;  // key -> (due, interval)

@@ -5,7 +5,6 @@
 #include "platform/forms/forms_state.h"
 #include "platform/forms/runtime/runtime_errors.h"
 #include "platform/win/gdi.h"
-#include "platform/win/print.h"
 
 namespace korv {
 
@@ -49,14 +48,13 @@ PrintLine& PrintLine::Tab(int column) {
   return *this;
 }
 
-PrinterObject& Printer() {
-  static PrinterObject printer;
-  return printer;
-}
+PrinterObject& Printer() { return FormsRt().printer; }
 
-void PrinterObject::UseDevice(const std::string& device, const std::string& output) {
+void PrinterObject::UseDevice(const std::string& device, const std::string& output, const DEVMODE* settings) {
   device_ = device;
   output_ = output;
+  settings_.reset();
+  if (settings != nullptr) settings_ = *settings;
 }
 
 void PrinterObject::Print(const PrintLine& line) {
@@ -92,10 +90,13 @@ std::vector<std::string> PrinterObject::Lines() const {
 int PrinterObject::EndDoc() {
   if (!open_) return 0;
   open_ = false;
+  failure_ = {};
   std::string device = device_;
   if (device.empty()) device = QPrinterInfo::defaultPrinterName().toStdString();
-  HDC dc = device.empty() ? nullptr : CreateDC(nullptr, device.c_str(), output_.c_str(), nullptr);
+  HDC dc = device.empty() ? nullptr
+                          : CreateDC(nullptr, device.c_str(), output_.c_str(), settings_ ? &*settings_ : nullptr);
   if (!dc) {
+    failure_ = NoPrinterFailure(device);
     doc_.clear();
     return kErrPrinter;
   }
@@ -105,7 +106,6 @@ int PrinterObject::EndDoc() {
   if (StartDoc(dc, &info) <= 0) {
     result = kErrPrinter;
   } else {
-    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
     int lineHeight = std::max(1, tm.tmHeight + tm.tmExternalLeading);
@@ -128,8 +128,11 @@ int PrinterObject::EndDoc() {
       }
       EndPage(dc);
     }
-    SelectObject(dc, oldFont);
     if (korv::EndDoc(dc) <= 0) result = kErrPrinter;
+  }
+  if (result != 0) {
+    failure_ = PrintFailureOf(dc);
+    if (!failure_.failed()) failure_.fault = PrintFault::kPrinterRefused;
   }
   DeleteDC(dc);
   doc_.clear();

@@ -1,6 +1,9 @@
 #pragma once
 // Inside the drawing code: hooks the window code needs.
+#include <string>
+
 #include "platform/win/gdi.h"
+#include "platform/win/print.h"
 
 class QImage;
 class QPaintDevice;
@@ -26,6 +29,8 @@ struct PrintJob {
   bool aborted = false;
   int pagesEnded = 0;
   int drawCalls = 0;
+  std::string namedFile;  // the output file StartDoc was given, as given
+  PrintFailure failure;
 };
 PrintJob* PrintJobOf(HDC dc);
 // Gives the abort procedure its chance while a job draws; false when the
@@ -34,9 +39,11 @@ bool PollAbort(HDC dc);
 // Ends the job without output.
 void AbandonPrintJob(HDC dc);
 QPrinter* PrinterOfDC(HDC dc);
-// Starts and ends painting on the printer (StartDoc/EndDoc).
+// Starts and ends painting on the printer (StartDoc/EndDoc); false when
+// the printer or its file would not take it. Drawing is clipped to the
+// printable area, as a printer cannot print beyond it.
 bool BeginPrinterPainting(HDC dc);
 void NewPrinterPage(HDC dc);
-void EndPrinterPainting(HDC dc);
+bool EndPrinterPainting(HDC dc);
 
 }  // namespace korv

@@ -717,7 +717,10 @@ const MadeFont& FontOf(const GdiObject* font) {
 // The stock fonts' heights are screen pixels (96 to the inch). On a printer
 // they are taken at the printer's resolution, so that a text drawn there in
 // the font a device context starts with is as tall on paper as on a screen
-// rather than a few hundredths of an inch.
+// rather than a few hundredths of an inch. The font a printer's device
+// context starts with is the printer's own, a fixed-pitch one as a
+// printer's resident font is: text the programs lay out in columns with
+// blanks then lines up on paper as it does in their files.
 const GdiObject* DeviceFont(HDC dc) {
   auto* font = static_cast<GdiObject*>(dc->state.font);
   if (dc->kind != DcObject::kPrinter || !dc->printer || !font || !font->stock) return font;
@@ -725,13 +728,14 @@ const GdiObject* DeviceFont(HDC dc) {
   static auto* scaled = new std::map<std::pair<const GdiObject*, int>, GdiObject*>;  // shared for the process
   GdiObject*& slot = (*scaled)[{font, dpi}];
   if (!slot) {
+    const GdiObject* shape = font == Stock(SYSTEM_FONT) ? Stock(ANSI_FIXED_FONT) : font;
     slot = new GdiObject;  // lives as long as the stock font it stands for
     slot->kind = GdiObject::kFont;
     slot->stock = true;
     slot->height = static_cast<int>(std::lround(font->height * static_cast<double>(dpi) / kScreenDpi));
-    slot->weight = font->weight;
-    slot->pitchAndFamily = font->pitchAndFamily;
-    slot->face = font->face;
+    slot->weight = shape->weight;
+    slot->pitchAndFamily = shape->pitchAndFamily;
+    slot->face = shape->face;
   }
   return slot;
 }
@@ -1283,7 +1287,7 @@ bool TextOut(HDC dc, int x, int y, const char* text, int length) {
     if (!dc->printerPainter || !PollAbort(dc) || !dc->printerPainter) return false;
     QPainter& painter = *dc->printerPainter;
     painter.save();
-    if (dc->extraClip) painter.setClipRect(dc->extraClipRect);
+    if (dc->extraClip) painter.setClipRect(dc->extraClipRect, Qt::IntersectClip);
     painter.setTransform(transform, true);
     if (opaque) painter.fillRect(box, ToColor(dc->state.bkColour));
     painter.setFont(font);
@@ -1779,6 +1783,12 @@ std::vector<std::string> RecordedCalls(HDC dc) {
   return calls;
 }
 
+namespace {
+// The printable area of a printer's page in the device's pixels, where the
+// painter's origin lies.
+QRect PrintableArea(HDC dc) { return QRect(0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)); }
+}  // namespace
+
 HDC CreatePrinterDC(QPrinter* printer) {
   EnsureApplication();
   HDC dc = NewDc(DcObject::kPrinter);
@@ -1823,18 +1833,22 @@ bool BeginPrinterPainting(HDC dc) {
     return false;
   }
   dc->printerPainter->setRenderHint(QPainter::Antialiasing, false);
+  dc->printerPainter->setClipRect(PrintableArea(dc));
   return true;
 }
 
 void NewPrinterPage(HDC dc) {
-  if (IsLiveDc(dc) && dc->printer && dc->printerPainter) dc->printer->newPage();
+  if (IsLiveDc(dc) && dc->printer && dc->printerPainter) {
+    dc->printer->newPage();
+    dc->printerPainter->setClipRect(PrintableArea(dc));
+  }
 }
 
-void EndPrinterPainting(HDC dc) {
-  if (IsLiveDc(dc) && dc->printerPainter) {
-    dc->printerPainter->end();
-    dc->printerPainter.reset();
-  }
+bool EndPrinterPainting(HDC dc) {
+  if (!IsLiveDc(dc) || !dc->printerPainter) return false;
+  const bool ended = dc->printerPainter->end();
+  dc->printerPainter.reset();
+  return ended;
 }
 
 }  // namespace korv

@@ -39,7 +39,20 @@ void ScriptMessageBoxAnswer(int answer) { Script().boxAnswers.push_back(answer);
 void ScriptPopupMenuChoice(UINT command) { Script().popupChoices.push_back(command); }
 
 void ScriptPrintDialog(bool confirm, std::uint32_t resultFlags, const std::string& pdfPath) {
-  Script().printAnswers.push_back({confirm, resultFlags, pdfPath});
+  Script().printAnswers.push_back({confirm, resultFlags, pdfPath, std::nullopt});
+}
+
+void ScriptPrintDialog(bool confirm, std::uint32_t resultFlags, const std::string& pdfPath, const DEVMODE& page) {
+  Script().printAnswers.push_back({confirm, resultFlags, pdfPath, page});
+}
+
+DEVMODE SetUpPage(short paper, short orientation, const PageMargins& margins) {
+  DEVMODE page;
+  page.dmPaperSize = paper;
+  page.dmOrientation = orientation;
+  page.marginsChosen = true;
+  page.margins = margins;
+  return page;
 }
 
 void ScriptFileDialog(bool confirm, const std::string& winPath, UINT filterIndex) {

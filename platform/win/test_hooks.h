@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/print.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -31,8 +32,15 @@ void ScriptMessageBoxAnswer(int answer);
 void ScriptPopupMenuChoice(UINT command);  // 0: dismissed
 // Answers the next print dialog: confirmed or cancelled, the flags the
 // user leaves (PD_SELECTION for "Selection"), and the PDF file the job
-// writes instead of a printer.
+// writes instead of a printer; without a file the user leaves the printer
+// the dialog opened on (the record's device names; none when it names
+// none). The page stays as the dialog opened it, or the user sets it up as
+// `page` says: paper, orientation and margins.
 void ScriptPrintDialog(bool confirm, std::uint32_t resultFlags, const std::string& pdfPath);
+void ScriptPrintDialog(bool confirm, std::uint32_t resultFlags, const std::string& pdfPath, const DEVMODE& page);
+// The page a user sets up in the print dialog: a paper of the system's
+// numbering, its orientation and the margins.
+DEVMODE SetUpPage(short paper, short orientation, const PageMargins& margins);
 // Answers the next open or save-as dialog with a Windows-style path (or
 // as cancelled), the user choosing the file type `filterIndex` (1-based;
 // 0 keeps the one offered). A chosen file that the file type in use would

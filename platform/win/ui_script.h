@@ -4,9 +4,11 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/win/print.h"
 #include "platform/win/test_hooks.h"
 
 namespace korv {
@@ -15,6 +17,7 @@ struct PrintAnswer {
   bool confirm = false;
   std::uint32_t flags = 0;
   std::string pdfPath;
+  std::optional<DEVMODE> page;  // the page the user sets up; none leaves it as the dialog opened
 };
 
 struct FileAnswer {

@@ -8,6 +8,10 @@
 
 namespace korv {
 
+namespace {
+constexpr const char* kPrintAgainInSetupText = "Choose a printer or a PDF file in Setup... and print again.";
+}  // namespace
+
 FrmPrint::FrmPrint(FrmSysMan& main) : Form("frmPrint"), main_(main) {
   SetFixedBorder(true);
   SetCaption("Print Directory Data");
@@ -78,7 +82,9 @@ void FrmPrint::PrintListing() {
   const int result = printer.EndDoc();
   SetScreenMousePointer(kPointerDefault);
   if (result != 0) {
-    MsgBox("The printer did not accept the print job.", kMsgOkOnly | kMsgExclamation, kSysManTitle);
+    // What failed, and where the user chooses another printer or a file.
+    const std::string text = PrintFailureText(printer.LastFailure()) + "\n" + kPrintAgainInSetupText;
+    MsgBox(text, kMsgOkOnly | kMsgExclamation, kSysManTitle);
   }
   Unload();
 }

@@ -2,10 +2,8 @@
 // page frame, the page measured on the rendered PDF, a selection printed
 // alone, a job cancelled from its Cancel box or refused by the printing
 // system, and the screen's view, pens and lead display put back.
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <vector>
+#include <optional>
 
 #include "common/device/area_printing.h"
 #include "common/device/printout.h"
@@ -13,7 +11,7 @@
 #include "common/model/active_set.h"
 #include "common/tests/frame/window_fixture.h"
 #include "common/view/display_switches.h"
-#include "platform/process/process.h"
+#include "platform/testing/pdf_pages.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::testing {
@@ -55,40 +53,13 @@ TEST_F(PrintTest, CancelInThePrintDialogStartsNothing) {
   EXPECT_EQ(IsRubberBandShown(), 0);
 }
 
-// The dark pixels' box of a page rendered at 10 pixels per millimetre, in
-// millimetres from the page's top-left corner; empty when the renderer is
-// not installed.
-struct Box {
-  double left = 0, top = 0, right = 0, bottom = 0;
-  bool found = false;
-};
-Box RenderedInkBox(const std::filesystem::path& pdf, const std::filesystem::path& dir) {
-  Box box;
-  const std::filesystem::path renderer = "/usr/bin/pdftoppm";
-  if (!std::filesystem::exists(renderer)) return box;
-  auto child = StartProgram(renderer, {"-r", "254", "-gray", "-singlefile", pdf.string(), (dir / "page").string()});
-  if (!child) return box;
-  WaitForProgram(*child, 60000, true);
-  std::ifstream in(dir / "page.pgm", std::ios::binary);
-  std::string magic;
-  int w = 0, h = 0, maxval = 0;
-  in >> magic >> w >> h >> maxval;
-  in.get();
-  std::vector<unsigned char> px(static_cast<size_t>(w) * static_cast<size_t>(h));
-  in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
-  int x0 = w, y0 = h, x1 = -1, y1 = -1;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      if (px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] < 128) {
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-      }
-    }
-  }
-  if (x1 < 0) return box;
-  box = {x0 / 10.0, y0 / 10.0, (x1 + 1) / 10.0, (y1 + 1) / 10.0, true};
+// The box of what is drawn on a page, in millimetres from the page's top-
+// left corner; none when the renderer is not installed.
+std::optional<PdfBox> RenderedInkBox(const std::filesystem::path& pdf) {
+  if (!PdfToolsInstalled()) return std::nullopt;
+  std::optional<PdfBox> box = InkBoxOf(pdf, 1, 254);
+  if (box) *box = {box->left / kPointsPerMm, box->top / kPointsPerMm, box->right / kPointsPerMm,
+                   box->bottom / kPointsPerMm};
   return box;
 }
 
@@ -138,10 +109,10 @@ TEST_F(PrintTest, AnAreaPrintsAtFullSizeAndEverythingIsRestored) {
   ASSERT_TRUE(std::filesystem::exists(pdf));
   EXPECT_GT(std::filesystem::file_size(pdf), 200u);
 
-  Box ink = RenderedInkBox(pdf, dir.path());
-  if (!ink.found) GTEST_SKIP() << "no PDF renderer here to measure the page";
-  EXPECT_NEAR(ink.right - ink.left, 100.0, 1.0) << "100 mm wide on paper";
-  EXPECT_NEAR(ink.bottom - ink.top, 50.0, 1.0) << "50 mm high on paper";
+  const auto ink = RenderedInkBox(pdf);
+  if (!ink) GTEST_SKIP() << "no PDF renderer here to measure the page";
+  EXPECT_NEAR(ink->right - ink->left, 100.0, 1.0) << "100 mm wide on paper";
+  EXPECT_NEAR(ink->bottom - ink->top, 50.0, 1.0) << "50 mm high on paper";
 }
 
 TEST_F(PrintTest, SelectionPrintsOnlyTheActiveElements) {
@@ -161,10 +132,10 @@ TEST_F(PrintTest, SelectionPrintsOnlyTheActiveElements) {
   ASSERT_EQ(PrintSetup(main, design), 1);
   EXPECT_EQ(PrintDrawing(0, main, design, {}, {0, 0}), 0);
   ASSERT_TRUE(std::filesystem::exists(pdf));
-  Box ink = RenderedInkBox(pdf, dir.path());
-  if (!ink.found) GTEST_SKIP() << "no PDF renderer here to measure the page";
-  EXPECT_NEAR(ink.right - ink.left, 50.0, 1.0) << "only the selected rectangle";
-  EXPECT_NEAR(ink.bottom - ink.top, 50.0, 1.0);
+  const auto ink = RenderedInkBox(pdf);
+  if (!ink) GTEST_SKIP() << "no PDF renderer here to measure the page";
+  EXPECT_NEAR(ink->right - ink->left, 50.0, 1.0) << "only the selected rectangle";
+  EXPECT_NEAR(ink->bottom - ink->top, 50.0, 1.0);
 }
 
 TEST_F(PrintTest, CancelWhilePrintingStillRestores) {
@@ -188,20 +159,55 @@ TEST_F(PrintTest, CancelWhilePrintingStillRestores) {
   EXPECT_EQ(HostCommands().back(), 750u);
 }
 
-TEST_F(PrintTest, ARefusedJobSaysSo) {
+TEST_F(PrintTest, AFailedJobSaysWhy) {
   CreateLineTwoPoints(design, {10, 10}, {50, 10}, 1);
-  ScriptPrintDialog(true, 0, (dir.path() / "no" / "such" / "folder" / "x.pdf").string());
+  const auto pdf = dir.path() / "no" / "such" / "folder" / "x.pdf";
+  ScriptPrintDialog(true, 0, pdf.string());
   // The dialog's answer is taken as it stands; the output is refused only
   // when the job starts, and that refusal must reach the user.
   ASSERT_EQ(PrintSetup(main, design), 1);
   ScriptMessageBoxAnswer(IDOK);
   EXPECT_EQ(PrintDrawing(0, main, design, {}, {0, 0}), 0);
+  // A print dialog that leaves no printer to print on.
+  ScriptPrintDialog(true, 0, "");
+  ScriptMessageBoxAnswer(IDOK);
+  EXPECT_EQ(PrintSetup(main, design), 0);
+  EXPECT_EQ(Printing().record, nullptr);
   auto shown = ShownMessageBoxes();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, kPrintRefusedText);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text, "The file " + pdf.string() + " could not be written.\n" + kPrintAgainText);
   EXPECT_EQ(shown[0].caption, "Design");
+  EXPECT_EQ(shown[1].text, std::string("No printer was found.\n") + kPrintAgainText);
   EXPECT_TRUE(IsWindowEnabled(main));
   EXPECT_TRUE(Switches().leadDisplay);
+}
+
+// The paper chosen in the print dialog is the page of the frame and of the
+// print, turned between portrait and landscape as it is: a 200 by 100 mm
+// part printed on A5 landscape measures 200 by 100 mm on the page.
+TEST_F(PrintTest, ThePaperChosenIsKeptWhenThePageIsTurned) {
+  const Point corners[4] = {{10, 10}, {210, 10}, {210, 110}, {10, 110}};
+  for (int i = 0; i < 4; ++i) CreateLineTwoPoints(design, corners[i], corners[(i + 1) % 4], 1);
+  const auto pdf = dir.path() / "a5.pdf";
+  ScriptPrintDialog(true, 0, pdf.string(), SetUpPage(DMPAPER_A5, DMORIENT_PORTRAIT, {3, 3, 3, 3}));
+  ASSERT_EQ(PrintSetup(main, design), 1);
+  EXPECT_NEAR(Feedback().frameWorldSize.x, 142, 1.0) << "A5 less its margins";
+  EXPECT_NEAR(Feedback().frameWorldSize.y, 204, 1.0);
+  ToggleOrientation(main);
+  EXPECT_NEAR(Feedback().frameWorldSize.x, 204, 1.0) << "A5 landscape";
+  EXPECT_NEAR(Feedback().frameWorldSize.y, 142, 1.0);
+  EXPECT_EQ(PrintDrawing(0, main, design, {}, {8, 8}), 0);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  if (!PdfToolsInstalled()) GTEST_SKIP() << "poppler's PDF tools are not installed";
+  const auto pages = ReadPdfPages(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NEAR(pages[0].width, 210 * kPointsPerMm, 1.0);
+  EXPECT_NEAR(pages[0].height, 148 * kPointsPerMm, 1.0);
+  const auto ink = RenderedInkBox(pdf);
+  ASSERT_TRUE(ink);
+  EXPECT_NEAR(ink->right - ink->left, 200.0, 1.0) << "200 mm wide on paper";
+  EXPECT_NEAR(ink->bottom - ink->top, 100.0, 1.0) << "100 mm high on paper";
+  EXPECT_NEAR(ink->left, 5.0, 1.0) << "2 mm from the picked corner, inside a margin of 3 mm";
 }
 
 }  // namespace

@@ -162,7 +162,8 @@ TEST_F(DeviceDialogTest, PunchSetupKeepsTheNamesItOffersOrTakesTheChosenOnes) {
   site.NetworkedPunchDriver = "winspool";
   site.NetworkedPunchDeviceName = "Punch";
   site.NetworkedPunchPort = "LPT2:";
-  ScriptPrintDialog(true, 0, "/tmp/punch.pdf");
+  // The user leaves the printer the setup offers.
+  ScriptPrintDialog(true, 0, "");
   ChooseNetworkedPunch(nullptr);
   EXPECT_EQ(site.NetworkedPunchDriver, "winspool");
   EXPECT_EQ(site.NetworkedPunchDeviceName, "Punch");

@@ -115,7 +115,14 @@ TEST_F(DrillPrintoutTest, TheHeaderNamesTheComponentMachineAndProgram) {
   }
   ASSERT_NE(rule, nullptr);
   EXPECT_EQ(rule->line, 2);
-  EXPECT_EQ(static_cast<int>(rule->text.size()), m.usableWidth / m.charWidth);
+  // As many as fit the usable width as the rule is drawn: in a proportional
+  // font "=" is wider than the average character.
+  SIZE drawn{}, longer{};
+  const std::string more = rule->text + "=";
+  GetTextExtentPoint32(dc, rule->text.c_str(), static_cast<int>(rule->text.size()), &drawn);
+  GetTextExtentPoint32(dc, more.c_str(), static_cast<int>(more.size()), &longer);
+  EXPECT_LE(drawn.cx, m.usableWidth);
+  EXPECT_GT(longer.cx, m.usableWidth);
   DeleteDC(dc);
 }
 

@@ -2,7 +2,6 @@
 
 #include <new>
 #include <optional>
-#include <regex>
 
 #include "common/geom/line_construct.h"
 #include "common/paths/dialog_controls.h"
@@ -10,7 +9,7 @@
 #include "design/shell/document_commands.h"
 #include "design/tests/shell/shell_fixture.h"
 #include "platform/clock/clock.h"
-#include "platform/process/process.h"
+#include "platform/testing/pdf_pages.h"
 
 namespace korv::testing {
 namespace {
@@ -199,47 +198,62 @@ TEST(PageHeader, DateReadsDayMonthYear) {
   clock.reset();
 }
 
-TEST_F(DesignProgramTest, PrintWritesTheHeadingAndTheDesign) {
+// The page of a printout as it lies, with the margins the print dialog's
+// page setup chose.
+struct PageCase {
+  const char* name;
+  short paper;
+  short orientation;
+  PageMargins margins;
+};
+
+TEST_F(DesignProgramTest, PrintWritesTheHeadingAndTheDesignInsideThePage) {
+  if (!PdfToolsInstalled()) GTEST_SKIP() << "poppler's PDF tools are not installed";
   ASSERT_TRUE(Start());
   CreateLineTwoPoints(CurrentDesign(), {0, 0}, {100, 0}, 1);
   std::optional<TestClock> clock(std::in_place, LocalDateTime{1998, 12, 25, 14, 5, 9, 0});
   TempDir out;
-  const auto pdf = out.path() / "design.pdf";
-  ScriptPrintDialog(true, 0, pdf.string());
-  Command(1250);
+  const PageCase pages[] = {
+      {"A4 portrait", DMPAPER_A4, DMORIENT_PORTRAIT, {10, 10, 10, 10}},
+      {"A4 landscape", DMPAPER_A4, DMORIENT_LANDSCAPE, {10, 20, 10, 10}},
+      {"A5 portrait", DMPAPER_A5, DMORIENT_PORTRAIT, {5, 5, 5, 5}},
+  };
+  for (const PageCase& c : pages) {
+    SCOPED_TRACE(c.name);
+    const auto pdf = out.path() / (std::string(c.name) + ".pdf");
+    ScriptPrintDialog(true, 0, pdf.string(), SetUpPage(c.paper, c.orientation, c.margins));
+    Command(1250);
+    const auto printed = ReadPdfPages(pdf);
+    ASSERT_EQ(printed.size(), 1u);
+    const PdfPage& on = printed[0];
+    EXPECT_EQ(on.width > on.height, c.orientation == DMORIENT_LANDSCAPE) << "the orientation chosen";
+    const std::string text = PageText(on);
+    // The text extractor closes up the heading's letter spacing.
+    std::string packed;
+    for (char ch : text) {
+      if (ch != ' ') packed += ch;
+    }
+    EXPECT_NE(packed.find("HARBISOLHARDCOPY25/12/98-14:05:09"), std::string::npos) << text;
+    EXPECT_NE(text.find("Design File: <UNTITLED>"), std::string::npos) << text;
+    for (const PdfWord& w : WordsOutside(on, c.margins)) {
+      ADD_FAILURE() << "\"" << w.text << "\" leaves the printable area";
+    }
+    // The rule of "=" under the heading runs across the heading's width.
+    const auto rule = std::find_if(on.words.begin(), on.words.end(), [](const PdfWord& w) {
+      return w.text.size() > 20 && w.text.find_first_not_of('=') == std::string::npos;
+    });
+    ASSERT_NE(rule, on.words.end()) << text;
+    EXPECT_GT(rule->box.right - rule->box.left, 0.9 * (on.width - (c.margins.left + c.margins.right) * kPointsPerMm))
+        << "the rule runs nearly across the page";
+    // The header is printed in the printer's own font size, readable on
+    // paper: each of its words stands several points high on the page.
+    for (const char* word : {"Design", "File:", "14:05:09"}) {
+      ASSERT_EQ(WordsOf(on, word).size(), 1u) << word;
+      const PdfBox box = WordsOf(on, word)[0].box;
+      EXPECT_GE(box.bottom - box.top, 6.0) << word;
+    }
+  }
   clock.reset();
-  ASSERT_TRUE(std::filesystem::exists(pdf));
-  const std::filesystem::path tool = "/usr/bin/pdftotext";
-  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "pdftotext is not installed";
-  auto child = StartProgram(tool, {pdf.string(), (out.path() / "design.txt").string()});
-  ASSERT_TRUE(child);
-  WaitForProgram(*child, 60000, true);
-  const std::string text = ReadFileBytes(out.path() / "design.txt");
-  // The text extractor closes up the heading's letter spacing.
-  std::string packed;
-  for (char ch : text) {
-    if (ch != ' ') packed += ch;
-  }
-  EXPECT_NE(packed.find("HARBISOLHARDCOPY"), std::string::npos) << text;
-  EXPECT_NE(text.find("25/12/98 - 14:05:09"), std::string::npos) << text;
-  EXPECT_NE(text.find("Design File: <UNTITLED>"), std::string::npos) << text;
-
-  // The header is printed in the printer's own font size, readable on paper:
-  // each of its words stands several points high on the page.
-  auto boxes = StartProgram(tool, {"-bbox", pdf.string(), (out.path() / "design.html").string()});
-  ASSERT_TRUE(boxes);
-  WaitForProgram(*boxes, 60000, true);
-  const std::string html = ReadFileBytes(out.path() / "design.html");
-  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-  int measured = 0;
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
-    const std::string shown = (*it)[5];
-    if (shown != "Design" && shown != "File:" && shown != "14:05:09") continue;
-    const double height = std::stod((*it)[4]) - std::stod((*it)[2]);
-    EXPECT_GE(height, 6.0) << shown << " is " << height << " pt high";
-    ++measured;
-  }
-  EXPECT_EQ(measured, 3) << html;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "design/drill/drill_options_dialog.h"
 #include "design/tests/shell/shell_fixture.h"
 #include "platform/clock/clock.h"
-#include "platform/process/process.h"
+#include "platform/testing/pdf_pages.h"
 
 namespace korv::testing {
 namespace {
@@ -85,7 +85,8 @@ TEST_F(DrillRunTest, PostProcessWritesTheTapeQueuesItPrintsAndDrawsThePreview) {
     if (IsDlgButtonChecked(d, kDrillProgramOutput) != BST_CHECKED) PressDialogButton(d, kDrillProgramOutput);
     PressDialogButton(d, IDOK);
   });
-  ScriptPrintDialog(true, 0, pdf.string());
+  const DEVMODE setUp = SetUpPage(DMPAPER_A4, DMORIENT_LANDSCAPE, {10, 15, 10, 10});
+  ScriptPrintDialog(true, 0, pdf.string(), setUp);
   const int before = MovePixels();
   Command(8400);
   clock.reset();
@@ -103,12 +104,15 @@ TEST_F(DrillRunTest, PostProcessWritesTheTapeQueuesItPrintsAndDrawsThePreview) {
   EXPECT_EQ(design.modified, 1) << "the component remembers its machine";
 
   ASSERT_TRUE(std::filesystem::exists(pdf));
-  const std::filesystem::path tool = "/usr/bin/pdftotext";
-  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "pdftotext is not installed";
-  auto child = StartProgram(tool, {"-layout", pdf.string(), (out.path() / "drill.txt").string()});
-  ASSERT_TRUE(child);
-  WaitForProgram(*child, 60000, true);
-  const std::string text = ReadFileBytes(out.path() / "drill.txt");
+  if (!PdfToolsInstalled()) GTEST_SKIP() << "poppler's PDF tools are not installed";
+  std::string text;
+  for (const PdfPage& page : ReadPdfPages(pdf)) {
+    EXPECT_GT(page.width, page.height) << "landscape, as set up";
+    for (const PdfWord& w : WordsOutside(page, setUp.margins)) {
+      ADD_FAILURE() << "\"" << w.text << "\" leaves the printable area";
+    }
+    text += PageText(page);
+  }
   std::string packed;
   for (char ch : text) {
     if (ch != ' ') packed += ch;

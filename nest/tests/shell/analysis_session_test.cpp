@@ -27,6 +27,7 @@
 #include "nest/tests/shell/nest_fixture.h"
 #include "platform/clock/clock.h"
 #include "platform/process/process.h"
+#include "platform/testing/pdf_pages.h"
 #include "platform/text/blanks.h"
 #include "platform/text/c_locale.h"
 
@@ -369,14 +370,12 @@ TEST(FormatHms, RoundsToTheSecond) {
   }
 }
 
+// The text of a printed PDF, a line of text a line, each page ended by a
+// form feed.
 std::string PdfText(const std::filesystem::path& pdf) {
-  const std::filesystem::path tool = "/usr/bin/pdftotext";
-  if (!std::filesystem::exists(tool)) return "";
-  const auto text = pdf.parent_path() / "report.txt";
-  auto child = StartProgram(tool, {"-layout", pdf.string(), text.string()});
-  if (!child) return "";
-  WaitForProgram(*child, 60000, true);
-  return ReadFileBytes(text);
+  std::string text;
+  for (const PdfPage& page : ReadPdfPages(pdf)) text += PageText(page) + "\f";
+  return text;
 }
 
 // The line of the text holding `what` (empty when none).
@@ -395,7 +394,7 @@ int Count(const std::string& text, const std::string& what) {
 }
 
 TEST_F(AnalysisSessionTest, TheReportIsPrintedOverPages) {
-  if (!std::filesystem::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  if (!PdfToolsInstalled()) GTEST_SKIP() << "poppler's PDF tools are not installed";
   ASSERT_TRUE(StartProgram());
   Element* header = Nest(3000, 1500);
   const std::string exactly31(31, 'd');
@@ -459,8 +458,9 @@ TEST_F(AnalysisSessionTest, TheReportIsPrintedOverPages) {
   EXPECT_TRUE(kept);
   EXPECT_FALSE(std::filesystem::exists(none));
 
-  // A job the printer refuses is said so.
-  ScriptPrintDialog(true, 0, (out.path() / "no-such-folder" / "report.pdf").string());
+  // A job whose file cannot be written is said so.
+  const auto unwritable = out.path() / "no-such-folder" / "report.pdf";
+  ScriptPrintDialog(true, 0, unwritable.string());
   ScriptMessageBoxAnswer(IDOK);
   ScriptDialog(kAnalysisTemplate, [&](HWND dialog) {
     PressDialogButton(dialog, kAnalysisPrint);
@@ -469,13 +469,100 @@ TEST_F(AnalysisSessionTest, TheReportIsPrintedOverPages) {
   Command(15450);
   const auto boxes = ShownMessageBoxes();
   ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, "The printer did not accept the print job.");
+  EXPECT_EQ(boxes.back().text, "The file " + unwritable.string() +
+                                   " could not be written.\nChoose a printer or a PDF file in the print dialog and "
+                                   "print again.");
+}
+
+// With no printer font configured, the report is printed in the printer's
+// own fixed-pitch font: its colons, figures and column headings stand at
+// one place on the page as they do in the text, and nothing, the rules
+// included, leaves the printable area of the page set up.
+TEST_F(AnalysisSessionTest, TheReportsColumnsLineUpInsideThePage) {
+  if (!PdfToolsInstalled()) GTEST_SKIP() << "poppler's PDF tools are not installed";
+  ASSERT_TRUE(StartProgram());
+  Nest(3000, 1500);
+  Place(Component("SHORT.cmp", "Short part", 10, 10), {100, 100});
+  Place(Component("WIDE.cmp", "A wider part", 400, 300), {300, 100});
+  ProgramConfiguration().system.PrinterFont = "";
+  TempDir out;
+  const DEVMODE pages[] = {SetUpPage(DMPAPER_A4, DMORIENT_PORTRAIT, {10, 10, 10, 10}),
+                           SetUpPage(DMPAPER_A4, DMORIENT_LANDSCAPE, {10, 20, 10, 10})};
+  for (const DEVMODE& page : pages) {
+    SCOPED_TRACE(page.dmOrientation);
+    const auto pdf = out.path() / ("report" + std::to_string(page.dmOrientation) + ".pdf");
+    ScriptPrintDialog(true, 0, pdf.string(), page);
+    ScriptDialog(kAnalysisTemplate, [&](HWND dialog) {
+      PressDialogButton(dialog, kAnalysisPrint);
+      PressDialogButton(dialog, IDOK);
+    });
+    Command(15450);
+    const auto printed = ReadPdfPages(pdf);
+    ASSERT_EQ(printed.size(), 1u);
+    const PdfPage& on = printed[0];
+    EXPECT_EQ(on.width > on.height, page.dmOrientation == DMORIENT_LANDSCAPE);
+    const std::string text = PageText(on);
+    for (const PdfWord& w : WordsOutside(on, page.margins)) {
+      ADD_FAILURE() << "\"" << w.text << "\" leaves the printable area\n" << text;
+    }
+    // The colon after every label of the report's first part.
+    std::map<std::string, PdfWord> colons;
+    std::vector<std::vector<PdfWord>> details;  // Pierce, Feed, Rapid, Line Mark
+    std::vector<PdfWord> cycle;
+    for (const auto& line : LinesOf(on)) {
+      std::string label;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i].text != ":") {
+          label += (label.empty() ? "" : " ") + line[i].text;
+          continue;
+        }
+        colons.emplace(label, line[i]);
+        const std::vector<PdfWord> rest(line.begin() + static_cast<std::ptrdiff_t>(i) + 1, line.end());
+        if (label == "Pierce" || label == "Feed" || label == "Rapid" || label == "Line Mark") details.push_back(rest);
+        if (label == "Cycle Time") cycle = rest;
+        break;
+      }
+    }
+    for (const char* label : {"Program ID", "Nest Name", "Nest Directory", "Plate Size", "Plate Type", "Utilisation",
+                              "Pierce", "Feed", "Rapid", "Line Mark", "Cycle Time"}) {
+      ASSERT_EQ(colons.count(label), 1u) << label << "\n" << text;
+      EXPECT_NEAR(colons.at(label).box.left, colons.at("Program ID").box.left, 0.5) << label;
+    }
+    // The rate, the quantity or distance and the time of each detail row end
+    // at one place each, the cycle time under the times.
+    ASSERT_EQ(details.size(), 4u);
+    ASSERT_EQ(cycle.size(), 1u);
+    for (const auto& row : details) {
+      ASSERT_EQ(row.size(), 5u) << text;
+      for (std::size_t k : {0u, 2u, 4u}) EXPECT_NEAR(row[k].box.right, details[0][k].box.right, 0.5) << row[k].text;
+    }
+    EXPECT_NEAR(cycle[0].box.right, details[0][4].box.right, 0.5);
+    // Each component's figures end where their column headings end.
+    const auto headings = WordsOf(on, "Weight");
+    ASSERT_EQ(headings.size(), 1u);
+    std::vector<PdfWord> headingLine, shortLine;
+    for (const auto& line : LinesOf(on)) {
+      if (std::abs(line.front().box.bottom - headings[0].box.bottom) < 1.0) headingLine = line;
+      if (line.front().text == "Short") shortLine = line;
+    }
+    ASSERT_EQ(headingLine.size(), 7u) << text;  // Name / Qty Weight Time Total Total
+    ASSERT_EQ(shortLine.size(), 7u) << text;    // Short part 1 weight time weight time
+    for (std::size_t k = 2; k < 7; ++k) {
+      EXPECT_NEAR(shortLine[k].box.right, headingLine[k].box.right, 0.5) << headingLine[k].text;
+    }
+    // The rules run across the page's text width, no further.
+    int rules = 0;
+    for (const PdfWord& w : on.words) {
+      if (w.text.size() > 20 && w.text.find_first_not_of(w.text[0]) == std::string::npos) ++rules;
+    }
+    EXPECT_GE(rules, 3) << "the \"=\" rule and the \"-\" rules";
+  }
 }
 
 // The heading of the other nest printouts (here the hard copy) names the
 // nozzle of a compensated program only when kerf programming is allowed.
 TEST_F(AnalysisSessionTest, TheHardCopyHeadingNamesTheNozzleOnlyWhenAllowed) {
-  if (!std::filesystem::exists("/usr/bin/pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  if (!PdfToolsInstalled()) GTEST_SKIP() << "poppler's PDF tools are not installed";
   ASSERT_TRUE(StartProgram());
   Element* header = SmallNest();
   header->nest.kerfProgrammed = 1;

@@ -28,6 +28,7 @@
 #include "platform/clock/clock.h"
 #include "platform/process/process.h"
 #include "platform/testing/memory_budget.h"
+#include "platform/testing/pdf_pages.h"
 #include "platform/win/menu.h"
 
 namespace korv::testing {
@@ -361,31 +362,43 @@ TEST_F(NestDocumentTest, UnzoomShowsThePlateWithAMargin) {
   EXPECT_NEAR((ymin + ymax) / 2, 750, 1e-6);
 }
 
+// The hard copy starts with its heading on the page set up in the print
+// dialog, inside its printable area, the rule included; the heading's
+// colons, lined up with blanks, stand one above the other.
 TEST_F(NestDocumentTest, PrintStartsWithTheHardCopyHeading) {
+  if (!PdfToolsInstalled()) GTEST_SKIP() << "poppler's PDF tools are not installed";
   ASSERT_TRUE(Start());
   MakeTestNest(CurrentDocument());
   SetNestProgramId(OpenNestHeader(), "N123");
   std::optional<TestClock> clock(std::in_place, LocalDateTime{1998, 12, 25, 14, 5, 9, 0});
   TempDir out;
-  const auto pdf = out.path() / "nest.pdf";
-  ScriptPrintDialog(true, 0, pdf.string());
-  Command(1250);
-  clock.reset();
-  ASSERT_TRUE(std::filesystem::exists(pdf));
-  const std::filesystem::path tool = "/usr/bin/pdftotext";
-  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "pdftotext is not installed";
-  auto child = StartProgram(tool, {pdf.string(), (out.path() / "nest.txt").string()});
-  ASSERT_TRUE(child);
-  WaitForProgram(*child, 60000, true);
-  const std::string text = ReadFileBytes(out.path() / "nest.txt");
-  std::string packed;
-  for (char ch : text) {
-    if (ch != ' ' && ch != '\n') packed += ch;
+  for (const DEVMODE& page : {SetUpPage(DMPAPER_A4, DMORIENT_PORTRAIT, {10, 10, 10, 10}),
+                              SetUpPage(DMPAPER_A3, DMORIENT_LANDSCAPE, {15, 20, 15, 15})}) {
+    SCOPED_TRACE(page.dmPaperSize);
+    const auto pdf = out.path() / ("nest" + std::to_string(page.dmPaperSize) + ".pdf");
+    ScriptPrintDialog(true, 0, pdf.string(), page);
+    Command(1250);
+    const auto printed = ReadPdfPages(pdf);
+    ASSERT_EQ(printed.size(), 1u);
+    const PdfPage& on = printed[0];
+    const std::string text = PageText(on);
+    std::string packed;
+    for (char ch : text) {
+      if (ch != ' ' && ch != '\n') packed += ch;
+    }
+    EXPECT_NE(packed.find("KORVALINEHARDCOPY25/12/98-14:05:09"), std::string::npos) << text;
+    EXPECT_NE(packed.find("ProgramID:N123-NestFile:c:job1\\walk.nst"), std::string::npos) << text;
+    EXPECT_NE(packed.find("Plate:3000x1500-MSMildsteel,10mm,OXY"), std::string::npos) << text;
+    for (const PdfWord& w : WordsOutside(on, page.margins)) {
+      ADD_FAILURE() << "\"" << w.text << "\" leaves the printable area\n" << text;
+    }
+    const auto programId = WordsOf(on, "ID:");
+    const auto plate = WordsOf(on, ":");
+    ASSERT_EQ(programId.size(), 1u) << text;
+    ASSERT_EQ(plate.size(), 1u) << text;
+    EXPECT_NEAR(plate[0].box.right, programId[0].box.right, 0.5) << "\"Plate     :\" under \"Program ID:\"";
   }
-  EXPECT_NE(packed.find("KORVALINEHARDCOPY"), std::string::npos) << text;
-  EXPECT_NE(text.find("25/12/98 - 14:05:09"), std::string::npos) << text;
-  EXPECT_NE(packed.find("ProgramID:N123-NestFile:c:job1\\walk.nst"), std::string::npos) << text;
-  EXPECT_NE(packed.find("Plate:3000x1500-MSMildsteel,10mm,OXY"), std::string::npos) << text;
+  clock.reset();
 }
 
 // The dotted strokes of a printed page, as pdftocairo turns it into SVG.

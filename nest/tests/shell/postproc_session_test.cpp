@@ -19,6 +19,7 @@
 #include "nest/tests/shell/nest_fixture.h"
 #include "nest/tests/shell/test_nest.h"
 #include "platform/process/process.h"
+#include "platform/testing/pdf_pages.h"
 #include "platform/text/c_locale.h"
 
 namespace korv::testing {
@@ -410,11 +411,11 @@ TEST_F(PostprocSessionTest, OnThePrinterNoVerifyDialogOpens) {
 }
 
 // With the analysis on, the printout is the report first and the cutting
-// path on a page of its own under the nest's heading; a bold print widens
+// path on a page of its own under the nest's heading, both on the page set
+// up in the print dialog and inside its printable area; a bold print widens
 // the pens only while it prints, and the window takes input again.
 TEST_F(PostprocSessionTest, TheAnalysisComesFirstAndTheCuttingPathOnItsOwnPage) {
-  const fs::path reader = "/usr/bin/pdftotext";
-  if (!fs::exists(reader)) GTEST_SKIP() << "pdftotext is not installed";
+  if (!PdfToolsInstalled()) GTEST_SKIP() << "poppler's PDF tools are not installed";
   Machines("PostProc1=Burny table,1\r\n");
   ASSERT_TRUE(Start());
   PlateNest();
@@ -422,7 +423,8 @@ TEST_F(PostprocSessionTest, TheAnalysisComesFirstAndTheCuttingPathOnItsOwnPage) 
   const int thick = UiResources().thickWidth;
   const int thin = UiResources().thinWidth;
   const fs::path pdf = install_.driveC() / "run.pdf";
-  ScriptPrintDialog(true, 0, pdf.string());
+  const DEVMODE page = SetUpPage(DMPAPER_A4, DMORIENT_LANDSCAPE, {10, 20, 10, 10});
+  ScriptPrintDialog(true, 0, pdf.string(), page);
   ScriptDialog("PPOPTIONS", [](HWND dialog) {
     CheckDlgButton(dialog, 178, BST_UNCHECKED);
     CheckDlgButton(dialog, kToPrinterCheck, BST_CHECKED);
@@ -436,22 +438,45 @@ TEST_F(PostprocSessionTest, TheAnalysisComesFirstAndTheCuttingPathOnItsOwnPage) 
   EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
 
   ASSERT_TRUE(fs::exists(pdf));
-  const fs::path text = install_.driveC() / "run.txt";
-  auto child = StartProgram(reader, {pdf.string(), text.string()});
-  ASSERT_TRUE(child);
-  WaitForProgram(*child, 60000, true);
-  std::string packed;
-  for (char ch : ReadFileBytes(text)) {
-    if (ch != ' ' && ch != '\n') packed += ch;
+  const auto pages = ReadPdfPages(pdf);
+  ASSERT_EQ(pages.size(), 2u);
+  std::string packed[2];
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(pages[i].width, pages[i].height) << "landscape";
+    for (char ch : PageText(pages[i])) {
+      if (ch != ' ' && ch != '\n') packed[i] += ch;
+    }
+    for (const PdfWord& w : WordsOutside(pages[i], page.margins)) {
+      ADD_FAILURE() << "\"" << w.text << "\" leaves the printable area";
+    }
   }
-  const auto pageEnd = packed.find('\f');
-  ASSERT_NE(pageEnd, std::string::npos) << packed;
-  const std::string first = packed.substr(0, pageEnd);
-  const std::string second = packed.substr(pageEnd + 1);
-  EXPECT_NE(first.find("KORVALINECUTTINGANALYSIS"), std::string::npos) << packed;
-  EXPECT_EQ(first.find("KORVALINECUTTINGPATH"), std::string::npos) << packed;
-  EXPECT_NE(second.find("KORVALINECUTTINGPATH"), std::string::npos) << packed;
-  EXPECT_NE(second.find("ProgramID:00004711-NestFile:c:job1\\run.nst"), std::string::npos) << packed;
+  EXPECT_NE(packed[0].find("KORVALINECUTTINGANALYSIS"), std::string::npos) << packed[0];
+  EXPECT_EQ(packed[0].find("KORVALINECUTTINGPATH"), std::string::npos) << packed[0];
+  EXPECT_NE(packed[1].find("KORVALINECUTTINGPATH"), std::string::npos) << packed[1];
+  EXPECT_NE(packed[1].find("ProgramID:00004711-NestFile:c:job1\\run.nst"), std::string::npos) << packed[1];
+}
+
+// A printout whose file cannot be written is said so once the run is
+// over; the tape is written all the same.
+TEST_F(PostprocSessionTest, APrintoutThatCannotBeWrittenIsSaidAtTheEndOfTheRun) {
+  Machines("PostProc1=Burny table,1\r\n");
+  ASSERT_TRUE(Start());
+  PlateNest();
+  const fs::path pdf = install_.driveC() / "no-such-folder" / "run.pdf";
+  ScriptPrintDialog(true, 0, pdf.string());
+  ScriptDialog("PPOPTIONS", [](HWND dialog) {
+    CheckDlgButton(dialog, 178, BST_UNCHECKED);
+    CheckDlgButton(dialog, kToPrinterCheck, BST_CHECKED);
+    PressDialogButton(dialog, IDOK);
+  });
+  ScriptMessageBoxAnswer(IDOK);
+  Command(1400);
+  EXPECT_FALSE(Tape().empty());
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"The file " + pdf.string() +
+                                                  " could not be written.\nChoose a printer or a PDF file in the "
+                                                  "print dialog and print again."}));
+  EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
 }
 
 // A saved nest with a chain of three parts, a stop marker, a group cut

@@ -204,11 +204,28 @@ TEST_F(FormsControlsTest, CommonDialogOpenAndPrinterSetup) {
   ScriptFileDialog(false, "");
   EXPECT_EQ(dialog.ShowOpen(), 32755);
 
+  // The printer setup gives the Printer object the printer and the page the
+  // user set up, and opens on them the next time.
   std::string pdf = (dir_ / "listing.pdf").string();
-  ScriptPrintDialog(true, 0, pdf);
+  ScriptPrintDialog(true, 0, pdf, SetUpPage(DMPAPER_A3, DMORIENT_LANDSCAPE, {10, 20, 10, 10}));
   dialog.Flags = kPdPrintSetup;
   EXPECT_EQ(dialog.ShowPrinter(), 0);
   EXPECT_EQ(Printer().DeviceName(), kPdfDevice);
+  EXPECT_EQ(Printer().Output(), pdf);
+  for (int setup = 0; setup < 2; ++setup) {
+    ASSERT_TRUE(Printer().Settings().has_value());
+    EXPECT_EQ(Printer().Settings()->dmPaperSize, DMPAPER_A3);
+    EXPECT_EQ(Printer().Settings()->dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_NEAR(Printer().Settings()->margins.top, 20, 0.01);
+    ScriptPrintDialog(true, 0, pdf);
+    EXPECT_EQ(dialog.ShowPrinter(), 0);
+  }
+  // Cancel keeps what was chosen.
+  ScriptPrintDialog(false, 0, "");
+  EXPECT_EQ(dialog.ShowPrinter(), 32755) << "with CancelError set";
+  EXPECT_EQ(Printer().Output(), pdf);
+  ASSERT_TRUE(Printer().Settings().has_value());
+  EXPECT_EQ(Printer().Settings()->dmOrientation, DMORIENT_LANDSCAPE);
   for (const std::string& failure : driver_.Failures()) ADD_FAILURE() << failure;
 }
 
