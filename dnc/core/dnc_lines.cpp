@@ -455,9 +455,12 @@ void DncServer::OnSocketConnected(int i) {
   }
   ConnectionTrouble& trouble = trouble_[static_cast<size_t>(ValidPort(element.port) ? element.port : 0)];
   if (!trouble.failing) return;
+  // A connection that dropped and is made again at the first try has no
+  // failed tries to count.
   const long tries = trouble.failedTries;
-  LogTransaction(-1, "WiFi Connected Again Index=" + std::to_string(i) + " " + host + " after " +
-                         std::to_string(tries) + (tries == 1 ? " failed try" : " failed tries"));
+  std::string text = "WiFi Connected Again Index=" + std::to_string(i) + " " + host;
+  if (tries > 0) text += " after " + std::to_string(tries) + (tries == 1 ? " failed try" : " failed tries");
+  LogTransaction(-1, text);
   trouble.failing = false;
   trouble.failedTries = 0;
 }

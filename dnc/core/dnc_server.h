@@ -415,7 +415,7 @@ class DncServer {
   // attempts, are logged; the attempts that fail after it only counted.
   void OnSocketClosed(int index, const std::string& text);
   // Element `index` connected: after logged failures the log says so, with
-  // the attempts that failed between.
+  // the attempts that failed between when any did.
   void OnSocketConnected(int index);
   void ReleaseSocketPort(int index);
   // The machine's channel has gone: the port's transfer is logged as cut
