@@ -177,12 +177,16 @@ void DncServer::AppendPortInput(int16_t n, const std::string& text) {
   if (!ValidPort(n)) return;
   DncHostState& s = state_;
   PortRecord& p = port(n);
+  if (HoldInputAfterRelease(n, text)) return;
   // While a request is recognised, and while the port holds the shared
   // queue listing, only input the dialogue takes restarts the port's clock
   // (the request itself, a reply, a line): a machine that sends what no
   // dialogue takes cannot keep its port, or the listing, for ever. Its
-  // clock starts when its first input makes the port active.
-  const bool clockByTakenInput = p.Phase == kPhaseIdle || holdsListing_[static_cast<size_t>(n)];
+  // clock starts when its first input makes the port active. The rest of a
+  // refused upload restarts it too: the port waits for the machine's next
+  // request until the machine has stopped sending it.
+  const bool restOfUpload = HeardRestOfUpload(n);
+  const bool clockByTakenInput = (p.Phase == kPhaseIdle && !restOfUpload) || holdsListing_[static_cast<size_t>(n)];
   if (p.TransferMode == kModeInactive || !clockByTakenInput) ResetPortTimer(n);
   std::string decoded;
   if (IsMultiplexer(s.OperatingMode) && MachineTypeHas(p.MachineType, kEscapeCoded) && !text.empty()) {
@@ -455,9 +459,12 @@ void DncServer::OnSocketConnected(int i) {
   }
   ConnectionTrouble& trouble = trouble_[static_cast<size_t>(ValidPort(element.port) ? element.port : 0)];
   if (!trouble.failing) return;
+  // A connection that dropped and is made again at the first try has no
+  // failed tries to count.
   const long tries = trouble.failedTries;
-  LogTransaction(-1, "WiFi Connected Again Index=" + std::to_string(i) + " " + host + " after " +
-                         std::to_string(tries) + (tries == 1 ? " failed try" : " failed tries"));
+  std::string text = "WiFi Connected Again Index=" + std::to_string(i) + " " + host;
+  if (tries > 0) text += " after " + std::to_string(tries) + (tries == 1 ? " failed try" : " failed tries");
+  LogTransaction(-1, text);
   trouble.failing = false;
   trouble.failedTries = 0;
 }
@@ -489,8 +496,10 @@ void DncServer::CutTransfer(int16_t n) {
   // A transfer over a connection that has gone can only end. Its time-out
   // line is written now, so the log shows the cut (a download was stamped
   // when its tape opened), and the port is released with whatever file it
-  // had open instead of waiting for the dialogue's time-out.
+  // had open instead of waiting for the dialogue's time-out. What the
+  // channel brought for the machine's next request goes with it.
   ReportPortTimeout(n);
+  inputAfterRelease_[static_cast<size_t>(n)].clear();
   for (int16_t pos = 1; pos <= state_.ActiveCount; ++pos) {
     if (state_.ActivePorts[static_cast<size_t>(pos)] == n) {
       DeactivatePort(pos);

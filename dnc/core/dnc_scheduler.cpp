@@ -71,6 +71,7 @@ void DncServer::DeactivatePort(int16_t position) {
     host_.AllPortsIdle();
   }
   host_.ShowActivePorts();
+  DeliverInputAfterRelease(n);
 }
 
 void DncServer::RegisterDialogue(int16_t machineType, ServePortFn serve) {
@@ -95,30 +96,20 @@ void DncServer::DetectMachineType(int16_t n) {
   PortRecord& p = port(n);
   ShowPortActivity(n, "Opened");
   host_.ShowInput(p.InputText);
-  int first = 1, last = 15;
-  if (s.OperatingMode != kOpSingle) {
-    if (!ValidMachineType(p.MachineType)) return;
-    first = last = 0;
-  }
-  for (int i = first; i <= last; ++i) {
-    int16_t type = s.OperatingMode == kOpSingle ? s.DetectPriority[static_cast<size_t>(i)] : p.MachineType;
-    if (!ValidMachineType(type)) continue;
-    for (int16_t m = 1; m <= kTransferModeCount; ++m) {
-      std::string request = GetMachineTypeText(type, m);
-      // An empty request text would capture every input.
-      if (request.empty()) continue;
-      size_t at = p.InputText.find(request);
-      if (at == std::string::npos) continue;
-      p.MachineType = type;
-      p.TransferMode = m;
-      p.Phase = kPhaseRecognised;
-      p.InputText.erase(0, at + request.size());
-      // The request is input the server takes: the dialogue's clock starts.
-      ResetPortTimer(n);
-      if (s.OperatingMode == kOpSingle) ApplyLineHandshaking(0, type);
-      host_.ShowActivePorts();
-      return;
-    }
+  for (const HeardRequest& request : RequestsHeardOn(n)) {
+    size_t at = p.InputText.find(request.text);
+    if (at == std::string::npos) continue;
+    p.MachineType = request.type;
+    p.TransferMode = request.mode;
+    p.Phase = kPhaseRecognised;
+    p.InputText.erase(0, at + request.text.size());
+    // The request is input the server takes: the dialogue's clock starts,
+    // and whatever went before it is over.
+    ResetPortTimer(n);
+    refusedUploadHeardMs_[static_cast<size_t>(n)].reset();
+    if (s.OperatingMode == kOpSingle) ApplyLineHandshaking(0, request.type);
+    host_.ShowActivePorts();
+    return;
   }
 }
 
@@ -228,7 +219,7 @@ void DncServer::WalkActivePorts() {
         ServeOnce(n);
         // The dialogue handles a time-out of whatever phase the port is
         // in, also when the step just released it.
-        if (PortTimedOut(n)) DispatchPortProtocol(n);
+        if (PortTimedOut(n) && !EndRestOfUpload(n)) DispatchPortProtocol(n);
         AfterPortTurn(n);
       } catch (const std::bad_alloc&) {
         FailTransferOutOfMemory(n);
@@ -263,30 +254,23 @@ void DncServer::AfterPortTurn(int16_t n) {
   if (TapeReadStopped(n)) FailDownloadAtStoppedRead(n);
   PortRecord& p = port(n);
   // The dialogue had its turn and left a full input. While a request is
-  // recognised none of it is one (it would have been found); otherwise,
-  // without a line end in it, none of it can form a line. Input that holds
-  // lines waits for the dialogue to take them, and a TCP machine is held
-  // back meanwhile.
-  if (p.InputText.size() >= kMaxPortInput &&
-      (p.Phase == kPhaseIdle || p.InputText.find_first_of("\r\n") == std::string::npos)) {
-    p.InputText.clear();
-    DiscardPortInput(n);
+  // recognised none of it is one (it would have been found), but its end
+  // may begin one whose rest is still to come; otherwise, without a line
+  // end in it, none of it can form a line. Input that holds lines waits for
+  // the dialogue to take them, and a TCP machine is held back meanwhile.
+  if (p.InputText.size() >= kMaxPortInput) {
+    if (p.Phase == kPhaseIdle) {
+      p.InputText.erase(0, p.InputText.size() - RequestBeginningAtEnd(n));
+      DiscardPortInput(n);
+    } else if (p.InputText.find_first_of("\r\n") == std::string::npos) {
+      p.InputText.clear();
+      DiscardPortInput(n);
+    }
   }
+  // A port being let go takes what its machine sent meanwhile once it is
+  // free.
+  if (p.TransferMode == kModeUnknown && p.Phase == kPhaseRelease) return;
   TakeSocketInput(n);
-}
-
-void DncServer::DiscardPortInput(int16_t n) {
-  const std::int64_t now = loop_.NowMs();
-  std::optional<std::int64_t>& last = lastDiscardMs_[static_cast<size_t>(n)];
-  if (!last || now - *last >= kInputBurstGapMs) {
-    LogTransaction(n, "Input Discarded, No Request or Line in " + std::to_string(kMaxPortInput) + " Characters");
-  }
-  last = now;
-  // An upload that lost what its machine sent cannot be stored.
-  const PortFile* file = files_[static_cast<size_t>(n)].get();
-  if (file && file->upload) {
-    FailUpload(n, "more than " + std::to_string(kMaxPortInput) + " characters without a line end");
-  }
 }
 
 void DncServer::WalkAgainSoon(bool newTick) {

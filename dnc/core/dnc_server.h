@@ -385,9 +385,42 @@ class DncServer {
   // one: logged and shown, its file closed (an upload leaves nothing), its
   // filter ended, the port released; the server serves its other ports.
   void FailTransferOutOfMemory(int16_t port);
-  // The port's input was dropped: logged once per burst, and an upload that
-  // lost lines fails.
+  // Input no dialogue takes (dnc_untaken_input.cpp).
+  // The port's input was dropped: logged once per burst; an upload that
+  // lost lines fails instead, and its failure is the line logged.
   void DiscardPortInput(int16_t port);
+  // The port refused or abandoned its machine's upload, which is logged:
+  // what the machine still sends of it goes with that refusal.
+  void DiscardRestOfUpload(int16_t port);
+  // True while the port takes what its machine sends as the rest of a
+  // refused upload: until the machine has been quiet for a recognition
+  // time-out, or asks for something.
+  bool DiscardingRestOfUpload(int16_t port) const;
+  // The port's machine sent something: true when it is more of the rest of
+  // a refused upload, which the machine is then still sending.
+  bool HeardRestOfUpload(int16_t port);
+  // A port whose recognition timed out while it took the rest of a refused
+  // upload (every piece of which restarts its clock): the machine has been
+  // quiet since, the rest is over, and the port is let go without a time-out
+  // in the log. False, and nothing done, for any other port.
+  bool EndRestOfUpload(int16_t port);
+  // The requests a port waiting for one listens for, in the order they are
+  // tried: in single mode every type of the recognition order, otherwise
+  // the port's own type; each type's transfer modes 1 to 6.
+  struct HeardRequest {
+    int16_t type;
+    int16_t mode;
+    std::string text;
+  };
+  std::vector<HeardRequest> RequestsHeardOn(int16_t port) const;
+  // How many characters at the end of the port's input begin one of the
+  // requests it listens for: its machine may be sending the rest.
+  size_t RequestBeginningAtEnd(int16_t port) const;
+  // Input for a port whose recognition has timed out and which is let go at
+  // its next turn: it belongs to what the machine asks next, and is handed
+  // to the port once it is free.
+  bool HoldInputAfterRelease(int16_t port, const std::string& text);
+  void DeliverInputAfterRelease(int16_t port);
 
   // Line helpers.
   int LineOf(int16_t port) const;
@@ -415,7 +448,7 @@ class DncServer {
   // attempts, are logged; the attempts that fail after it only counted.
   void OnSocketClosed(int index, const std::string& text);
   // Element `index` connected: after logged failures the log says so, with
-  // the attempts that failed between.
+  // the attempts that failed between when any did.
   void OnSocketConnected(int index);
   void ReleaseSocketPort(int index);
   // The machine's channel has gone: the port's transfer is logged as cut
@@ -541,6 +574,11 @@ class DncServer {
   // When each port's input was last dropped (loop clock), for the one log
   // line per burst.
   std::array<std::optional<std::int64_t>, kMaxPorts + 1> lastDiscardMs_{};
+  // Ports whose machine may still be sending an upload the port refused:
+  // when it was last heard from (loop clock), since the refusal.
+  std::array<std::optional<std::int64_t>, kMaxPorts + 1> refusedUploadHeardMs_{};
+  // Input held for ports being let go (HoldInputAfterRelease).
+  std::array<std::string, kMaxPorts + 1> inputAfterRelease_;
   // Ports whose configured queue a dialogue may have changed.
   std::array<std::string, kMaxPorts + 1> configuredQueue_;
 };

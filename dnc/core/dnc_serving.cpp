@@ -111,6 +111,7 @@ void DncServer::FailTransferOutOfMemory(int16_t n) {
   LogTransaction(n, text);
   KillFilter(n);
   CloseTransferFile(n);
+  if (p.TransferMode == kModeReceiving) DiscardRestOfUpload(n);
   p.OutputText.clear();
   p.InputText.clear();
   p.ReceivedText.clear();
@@ -141,6 +142,7 @@ void DncServer::StartUpload(int16_t n) {
         "File upload not enabled. Set  UpLoadDirectory=...   under [JobQueue] section of jobqueue.ini";
     host_.ShowStatus(text);
     LogTransaction(n, text);
+    DiscardRestOfUpload(n);
     p.Phase = kPhaseRefused;
     return;
   }
@@ -152,6 +154,7 @@ void DncServer::StartUpload(int16_t n) {
       const std::string text = "Upload Refused, Invalid Program Name.. " + p.ProgramName;
       host_.ShowStatus(text);
       LogTransaction(n, text);
+      DiscardRestOfUpload(n);
       p.Phase = kPhaseRefused;
       return;
     }
@@ -453,6 +456,7 @@ void DncServer::OpenUploadFile(int16_t n) {
   std::string why = "invalid upload path";
   if (!destination || !BeginUploadFile(n, *destination, &why)) {
     LogTransaction(n, "Upload File Error.. " + UploadDestination(n) + ": " + why);
+    DiscardRestOfUpload(n);
     p.Phase = kPhaseRefused;
     return;
   }
@@ -463,6 +467,7 @@ void DncServer::FailUpload(int16_t n, std::string why) {
   PortRecord& p = port(n);
   LogTransaction(n, "Upload File Error.. " + UploadDestination(n) + ": " + why);
   CloseTransferFile(n);
+  DiscardRestOfUpload(n);
   p.ReceivedText.clear();
   // The dialogue refuses the upload as one it could not take.
   p.Phase = kPhaseRefused;

@@ -51,6 +51,52 @@ int DncFixture::MakePty(int comPort) {
   return pair.master;
 }
 
+std::string LinkName(Link link) {
+  switch (link) {
+    case Link::kSingle: return "Single";
+    case Link::kTwin: return "Twin";
+    case Link::kTcp: return "Tcp";
+    case Link::kMux: return "Mux";
+  }
+  return "";
+}
+
+LinkSettings DncFixture::SetUpLink(Link link, const std::string& typeName, int tcpPort, int* master) {
+  const std::string line = "Settings=9600,N,8,1\r\nHandshaking=1\r\n";
+  *master = -1;
+  switch (link) {
+    case Link::kSingle:
+      *master = MakePty(1);
+      return {"[Comms]\r\nCommPort=1\r\n" + line, 1};
+    case Link::kTwin:
+      MakePty(1);
+      *master = MakePty(2);
+      return {"OpMode=Twin\r\n[Comms]\r\nCommPort=1\r\n" + line + "[TwinComm]\r\nCommPort=2\r\n" + line + "Port2=" +
+                  typeName + "\r\n",
+              2};
+    case Link::kMux:
+      *master = MakePty(1);
+      return {"OpMode=Multi\r\n[Comms]\r\nCommPort=1\r\n" + line + "[Multi]\r\nSwitchType=ALINE900\r\nPort4=" + typeName +
+                  "\r\n",
+              4};
+    case Link::kTcp:
+      return {"OpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort7=" + typeName + ",,127.0.0.1," + std::to_string(tcpPort) +
+                  "\r\n",
+              7};
+  }
+  return {};
+}
+
+bool DncFixture::OpenLinkLines(Link link) {
+  switch (link) {
+    case Link::kSingle:
+    case Link::kMux: return server_->OpenSerialLine(0);
+    case Link::kTwin: return server_->OpenSerialLine(0) && server_->OpenSerialLine(1);
+    case Link::kTcp: return true;
+  }
+  return false;
+}
+
 void DncFixture::RegisterDialogues(DncServer& server) { server.RegisterDialogue(kMachineBurny, &ServeTestBurnyPort); }
 
 bool DncFixture::Load() {

@@ -73,6 +73,21 @@ class RecordingHost : public DncServerHost {
 };
 
 
+// How a test's machine reaches the server: the one line of single mode,
+// the second line of twin mode (a port of fixed machine type), port 4 of a
+// multiplexer line on COM1 (two-digit selections after the default control
+// character SOH), or TCP (the machine listens, the server connects).
+enum class Link { kSingle, kTwin, kTcp, kMux };
+
+std::string LinkName(Link link);
+
+// What a link adds to the server's settings after [JobQueue]'s own keys,
+// and the port its machine is served on.
+struct LinkSettings {
+  std::string settings;
+  int16_t port = 0;
+};
+
 class DncFixture : public ::testing::Test {
  protected:
   DncFixture();
@@ -87,6 +102,13 @@ class DncFixture : public ::testing::Test {
   // A pseudo-terminal whose other end COM`n` opens; returns the master.
   int MakePty(int comPort);
   void MapDevices();
+
+  // Makes the pseudo-terminals of `link` and says how the settings name
+  // it, for a machine of type `typeName` (on TCP listening at `tcpPort`);
+  // *master is the end of the pair the machine talks on (-1 on TCP).
+  LinkSettings SetUpLink(Link link, const std::string& typeName, int tcpPort, int* master);
+  // Opens the serial lines `link` uses, once the server is loaded.
+  bool OpenLinkLines(Link link);
 
   // Creates the server, registers the dialogues and loads the settings;
   // false when the load ended the program.

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "dnc/tests/core/dnc_fixture.h"
+#include "dnc/tests/core/linked_machine.h"
 #include "dnc/tests/core/tcp_machine.h"
 #include "platform/testing/not_a_file.h"
 
@@ -262,6 +263,80 @@ TEST_F(LineInputTest, AnUploadLineTooLongFailsTheUpload) {
   EXPECT_EQ(Dialogue("UPLOAD PROGRAM 77\r" + longest + "\rEOF\r", 0), "");
   EXPECT_EQ(testing::ReadFileBytes(stored), longest + "\r\n");
 }
+
+// CR LF lines, as a line that picks up noise, or a machine sending a
+// program nobody asked for, gives them: no request among them.
+std::string NoiseLines(size_t bytes) {
+  std::string lines;
+  for (int i = 0; lines.size() < bytes; ++i) lines += "N" + std::to_string(i) + " G01 X" + std::to_string(i % 997) + " Y1\r\n";
+  lines.resize(bytes);
+  return lines;
+}
+
+const std::string kNoiseJobs = "[System]\r\nFileVersion=1\r\n[Burny]\r\n5=c:\\x\\tape\\5.tap, 0,\r\n";
+const std::string kNoiseTape = "N1\r\nN2\r\n";
+
+using NoiseThenRequestTest = LinkedMachineTest;
+
+// 256 KB of lines that hold no request, then a request 0.3 s after them:
+// served, on every kind of link.
+TEST_P(NoiseThenRequestTest, ARequestAfterLineNoiseIsServed) {
+  WriteTape("x/tape/5.tap", kNoiseTape);
+  StartServer(kNoiseJobs);
+  Stream(NoiseLines(256 << 10));
+  Step(300);
+  Send("DOWNLOAD PROGRAM 5\r");
+  EXPECT_TRUE(StepUntil([&] { return Received() == kNoiseTape + kTapeEnd; })) << Received().size() << "\n" << LogBytes();
+  EXPECT_EQ(CountOf(LogBytes(), "Sent Program 5"), 1u);
+  EXPECT_GE(CountOf(LogBytes(), kDiscarded), 1u);
+}
+
+// A request whose first characters end the port's full input, the rest
+// coming after; and a request that comes while the port, its recognition
+// timed out, is being let go: each is served.
+TEST_P(NoiseThenRequestTest, ARequestIsServedWhereverTheNoiseLeavesIt) {
+  WriteTape("x/tape/5.tap", kNoiseTape);
+  StartServer(kNoiseJobs);
+  const std::string request = "DOWNLOAD PROGRAM 5\r";
+  const size_t cut = 7;
+  {
+    SCOPED_TRACE("cut by the port's room");
+    if (GetParam() == Link::kTcp) {
+      // The port takes a TCP machine's bytes as far as its room.
+      Send(NoiseLines(kMaxPortInput - cut) + request);
+    } else {
+      // A serial line's bytes come as they come: the newest are kept.
+      server_->AppendPortInput(port_, NoiseLines(20000) + request.substr(0, cut));
+      Step(100);
+      server_->AppendPortInput(port_, request.substr(cut));
+    }
+    EXPECT_TRUE(StepUntil([&] { return Received() == kNoiseTape + kTapeEnd; })) << Received().size() << "\n" << LogBytes();
+  }
+  {
+    SCOPED_TRACE("while the port is let go");
+    ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }, 20000));
+    Send(NoiseLines(1000));
+    ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 1; }, 2000, 1));
+    // The turn that finds the recognition timed out, then the request before
+    // the port's next turn, as a receive event between two turns gives it.
+    bool lettingGo = false;
+    for (int ms = 0; ms < 10000 && !lettingGo; ++ms) {
+      loop_.RunOnce(0);
+      loop_.AdvanceClock(1);
+      lettingGo = Port().TransferMode == kModeUnknown && Port().Phase == kPhaseRelease;
+    }
+    ASSERT_TRUE(lettingGo);
+    const size_t from = Received().size();
+    server_->AppendPortInput(port_, request);
+    EXPECT_TRUE(StepUntil([&] { return Received().substr(from) == kNoiseTape + kTapeEnd; }))
+        << Received().size() << "\n" << LogBytes();
+  }
+  EXPECT_EQ(CountOf(LogBytes(), "Sent Program 5"), 2u) << LogBytes();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, NoiseThenRequestTest,
+                         ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp),
+                         [](const ::testing::TestParamInfo<Link>& info) { return LinkName(info.param); });
 
 }  // namespace
 }  // namespace korv::dnctest

@@ -359,6 +359,22 @@ TEST_F(AbsentMachineTest, AMachineSwitchedOnLaterOrRestartedIsConnectedAgain) {
   EXPECT_EQ(Logged("Address in use"), 0u) << LogBytes();
 }
 
+// A machine that closes its connection and is there when the server asks
+// again at once: the log says the connection dropped and that it is
+// connected again, with no count of failed tries, since none failed.
+TEST_F(AbsentMachineTest, AMachineConnectedAgainAtTheFirstTryIsLoggedWithoutACount) {
+  SwitchOn();
+  ASSERT_TRUE(Run([&] { return Connected(); }, kReconnectMs + 100));
+  const size_t from = LogBytes().size();
+  machine_->socket->Close();
+  ASSERT_TRUE(Run([&] { return Connected(); }, kReconnectMs + 100));
+  EXPECT_EQ(LogBytes().substr(from).find("failed tr"), std::string::npos) << LogBytes();
+  EXPECT_EQ(Logged("DNC SERVER 3.07: WiFi Error Index=1 127.0.0.1 Connection closed by the machine\r\n"), 1u)
+      << LogBytes();
+  EXPECT_EQ(Logged("DNC SERVER 3.07: WiFi Connected Again Index=1 127.0.0.1\r\n"), 1u) << LogBytes();
+  EXPECT_EQ(Download(), "N1 G00\r\nN2 M30\r\n\x04");
+}
+
 // The automatic system check loads the machines' connections again every
 // minute: a machine that stays away meanwhile is logged once, not once per
 // check or attempt, and the connections of the machines that are there are

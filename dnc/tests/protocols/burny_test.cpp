@@ -151,6 +151,31 @@ TEST_F(BurnyTcpTest, JobsNamedWithHighBytesAreSentAndStamped) {
   EXPECT_EQ(names.size(), 10u);
 }
 
+// A control told EOT for an upload it may not make goes on sending it, a
+// quarter of a megabyte at its link's pace, then sends its next upload 0.3 s
+// later: the next one is stored, and the log holds the refusal and that
+// upload, nothing of the rest. (The core's tests run the same on serial
+// lines.)
+TEST_F(BurnyTcpTest, TheUploadAfterARefusedOneIsStored) {
+  StartServer(Link::kTcp, "Burny");
+  std::string rest;
+  for (int i = 0; rest.size() < (256u << 10); ++i) rest += "N" + std::to_string(i) + " G01 X" + std::to_string(i % 997) + "\r\n";
+  ControlScript script = {Send("UPLOAD PROGRAM:..\\x\r"), Expect(kEot)};
+  for (size_t at = 0; at < rest.size(); at += 4096) {
+    script.push_back(Send(rest.substr(at, 4096)));
+    script.push_back(Wait(100));
+  }
+  script.push_back(Send("EOF:\r\n" + kDc4));
+  script.push_back(Silent(300));
+  script.push_back(Send("UPLOAD PROGRAM:NEXT\rN1 X1\r\nN2\r\nEOF:\r\n"));
+  script.push_back(Silent(200));
+  script.push_back(Send(kDc4));
+  RunDialogue(script);
+  EXPECT_EQ(testing::ReadFileBytes(UploadPath("NEXT")), "N1 X1\r\nN2\r\n");
+  EXPECT_EQ(PortLog(), (std::vector<std::string>{"Upload Refused, Invalid Program Name.. ..\\X", "Receiving Program.. NEXT",
+                                                  "Received Program NEXT"}));
+}
+
 class BurnyIVTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {};
 
 TEST_P(BurnyIVTest, BannerThenQuietThenDc1TapeDc3Dc3) {

@@ -16,8 +16,6 @@ const std::string kRigJobs =
     "[Terminal]\r\n1234=c:\\x\\tape\\t.tap, 0,\r\n"
     "[Other]\r\n55=c:\\x\\tape\\t.tap, 0,\r\n";
 
-const std::string kLine = "Settings=9600,N,8,1\r\nHandshaking=1\r\n";
-
 }  // namespace
 
 void ProtocolRig::RegisterDialogues(DncServer& server) { RegisterMachineDialogues(server); }
@@ -27,62 +25,29 @@ void ProtocolRig::StartServer(Link link, const std::string& typeName, const std:
   WriteJobQueue(kRigJobs + extraJobs_);
   WriteTape("x/tape/t.tap", kRigTape);
   WriteTape("x/tape/slash.tap", "N1\r\n/ stop here\r\nN2\r\n");
-  std::string settings = "[JobQueue]\r\nTransactionLogging=-1\r\n" + jobQueueSettings;
-  switch (link) {
-    case Link::kSingle:
-      master_ = MakePty(1);
-      settings += "[Comms]\r\nCommPort=1\r\n" + kLine;
-      port_ = 1;
-      break;
-    case Link::kTwin:
-      MakePty(1);
-      master_ = MakePty(2);
-      settings += "OpMode=Twin\r\n[Comms]\r\nCommPort=1\r\n" + kLine + "[TwinComm]\r\nCommPort=2\r\n" + kLine +
-                  "Port2=" + typeName + "\r\n";
-      port_ = 2;
-      break;
-    case Link::kMux:
-      master_ = MakePty(1);
-      settings += "OpMode=Multi\r\n[Comms]\r\nCommPort=1\r\n" + kLine + "[Multi]\r\nSwitchType=ALINE900\r\nPort4=" +
-                  typeName + "\r\n";
-      port_ = 4;
-      mux_ = true;
-      muxEscape_ = typeName.compare(0, 3, "TNC") == 0;
-      break;
-    case Link::kTcp:
-      listener_ = std::make_unique<SocketControl>(loop_);
-      listener_->SetBindAddress("127.0.0.1");
-      listener_->SetOnConnectionRequest([this](long id) {
-        machine_ = std::make_unique<SocketControl>(loop_);
-        machine_->SetOnDataArrival([this](long) { pending_ += machine_->GetData(); });
-        machine_->Accept(id);
-      });
-      ASSERT_TRUE(listener_->Listen().ok());
-      settings += "OpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort7=" + typeName + ",,127.0.0.1," +
-                  std::to_string(listener_->LocalPort()) + "\r\n";
-      port_ = 7;
-      break;
+  if (link == Link::kTcp) {
+    ASSERT_TRUE(tcp_.Listen(loop_));
   }
-  WriteSettings(settings + extra);
+  const LinkSettings linked = SetUpLink(link, typeName, tcp_.listener ? tcp_.listener->LocalPort() : 0, &master_);
+  port_ = linked.port;
+  mux_ = link == Link::kMux;
+  muxEscape_ = mux_ && typeName.compare(0, 3, "TNC") == 0;
+  WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n" + jobQueueSettings + linked.settings + extra);
   ASSERT_TRUE(Load());
-  if (link == Link::kSingle || link == Link::kMux) {
-    ASSERT_TRUE(server_->OpenSerialLine(0));
-  } else if (link == Link::kTwin) {
-    ASSERT_TRUE(server_->OpenSerialLine(0) && server_->OpenSerialLine(1));
-  }
+  ASSERT_TRUE(OpenLinkLines(link));
   // The batch post box of the program, on the rig's clock.
   batch_ = std::make_unique<BatchPostBox>(server_->state());
   batch_->Run(kBatchInit, 0);
   server_->SetBatchProcessor([this](int16_t op, int16_t n) { return batch_->Run(op, n); });
   server_->Start();
   if (link == Link::kTcp) {
-    ASSERT_TRUE(StepUntil([&] { return machine_ && machine_->State() == kSckConnected; }));
+    ASSERT_TRUE(StepUntil([&] { return tcp_.connected(); }));
   }
 }
 
 void ProtocolRig::ControlWrite(const std::string& bytes) {
-  if (machine_) {
-    ASSERT_TRUE(machine_->SendData(bytes).ok());
+  if (tcp_.socket) {
+    ASSERT_TRUE(tcp_.socket->SendData(bytes).ok());
     // Let the bytes reach the server before its time moves on.
     for (int i = 0; i < 5; ++i) loop_.RunOnce(1);
   } else if (mux_) {
@@ -104,7 +69,11 @@ void ProtocolRig::ControlWrite(const std::string& bytes) {
 }
 
 void ProtocolRig::Collect() {
-  if (machine_) return;
+  if (tcp_.socket) {
+    pending_ += tcp_.received;
+    tcp_.received.clear();
+    return;
+  }
   if (!mux_) {
     pending_ += DrainPeer(master_);
     return;

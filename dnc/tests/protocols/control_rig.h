@@ -11,6 +11,7 @@
 
 #include "dnc/batch/batch_post_box.h"
 #include "dnc/tests/core/dnc_fixture.h"
+#include "dnc/tests/core/tcp_machine.h"
 #include "platform/comm/tcp_socket.h"
 
 namespace korv::dnctest {
@@ -32,10 +33,8 @@ inline ControlStep Wait(int ms) { return {ControlStep::kWait, {}, ms}; }
 inline ControlStep Silent(int ms) { return {ControlStep::kSilent, {}, ms}; }
 using ControlScript = std::vector<ControlStep>;
 
-// kMux: port 4 of a multiplexer line on COM1 (two-digit selections after
-// the default control character SOH); the rig plays the switch, and the
+// On a multiplexer line (Link::kMux) the rig plays the switch, and the
 // script sees the port's own bytes.
-enum class Link { kSingle, kTwin, kTcp, kMux };
 
 // Tapes of the rig's job queue: "N1" and "N2" lines.
 inline constexpr const char* kRigTape = "N1\r\nN2\r\n";
@@ -88,7 +87,7 @@ class ProtocolRig : public DncFixture {
   // as ESC + (character + 64).
   bool mux_ = false, muxEscape_ = false;
   std::string muxRaw_;
-  std::unique_ptr<SocketControl> listener_, machine_;
+  TcpMachine tcp_;
   std::string pending_;
 };
 

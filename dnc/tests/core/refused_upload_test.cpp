@@ -1,0 +1,99 @@
+// A machine whose upload the server refuses (a name it will not store) or
+// abandons (a full drive, a line no control sends) may send the rest of it
+// all the same. The server takes that rest as part of the refusal: nothing
+// more is logged or sent for it, and the machine's next upload, sent a
+// moment after the rest, is stored, on a serial line and on TCP.
+#include <gtest/gtest.h>
+
+#include "dnc/tests/core/linked_machine.h"
+#include "platform/fs/write_faults.h"
+#include "platform/testing/write_fault_sweep.h"
+
+namespace korv::dnctest {
+namespace {
+
+// What the test dialogue answers a refused upload with.
+const std::string kRefusalAnswer(1, '\x04');
+
+// Upload lines as the test dialogue's machine sends them (CR-ended).
+std::string UploadLines(size_t bytes, const std::string& tag) {
+  std::string lines;
+  for (int i = 0; lines.size() < bytes; ++i) lines += "N" + std::to_string(i) + " G01 X" + tag + std::to_string(i % 997) + " Y1\r";
+  return lines;
+}
+
+std::string Stored(const std::string& lines) {
+  std::string file;
+  for (char c : lines) file += c == '\r' ? std::string("\r\n") : std::string(1, c);
+  return file;
+}
+
+using RefusedUploadTest = LinkedMachineTest;
+
+TEST_P(RefusedUploadTest, TheRestOfARefusedUploadGoesWithItAndTheNextUploadIsStored) {
+  StartServer("[System]\r\nFileVersion=1\r\n");
+  const std::string uploads = "c:\\vendrake\\user\\prod\\UPL\\tape\\";
+  const std::string longLine(kMaxTapeLineLength + 1, 'L');
+  struct Case {
+    const char* name;
+    std::string request;
+    // The upload's first lines, sent with its request.
+    std::string firstLines;
+    // The step of the drive's writes that finds it full (0: none).
+    int fullAtStep;
+    std::vector<std::string> logged;  // the refused upload's log lines, from their start
+  } cases[] = {
+      {"refused name", "UPLOAD PROGRAM ..\\X\r", "", 0, {"Upload Refused, Invalid Program Name.. ..\\X"}},
+      // The upload's file is made; its first write finds the drive full.
+      {"drive full", "UPLOAD PROGRAM 71\r", "N0\r", 2,
+       {"Receiving Program.. 71", "Upload File Error.. " + uploads + "71.udl: cannot write "}},
+      {"line too long", "UPLOAD PROGRAM 72\r", "N0\r" + longLine + "\r", 0,
+       {"Receiving Program.. 72", "Upload File Error.. " + uploads + "72.udl: a line longer than 4096 characters"}},
+  };
+  int next = 80;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t logFrom = PortLog().size();
+    const size_t receivedFrom = Received().size();
+    {
+      WriteFaultPlan plan;
+      plan.failAtStep = c.fullAtStep;
+      plan.failErrno = ENOSPC;
+      ScopedWriteFaultPlan installed(plan);
+      Send(c.request + c.firstLines);
+      ASSERT_TRUE(StepUntil([&] { return Received().size() > receivedFrom; })) << LogBytes();
+    }
+    // The machine sends the rest of its upload, 256 KB, regardless; then,
+    // 0.3 s after, its next one.
+    Stream(UploadLines(256 << 10, "A") + "EOF\r");
+    Step(300);
+    const std::string good = UploadLines(2048, "B");
+    const std::string name = std::to_string(next++);
+    Send("UPLOAD PROGRAM " + name + "\r" + good + "EOF\r");
+    const std::filesystem::path stored = DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape" / (name + ".udl");
+    ASSERT_TRUE(StepUntil([&] { return std::filesystem::exists(stored) && server_->state().ActiveCount == 0; }))
+        << LogBytes();
+    EXPECT_TRUE(testing::ReadFileBytes(stored) == Stored(good));
+    // The machine was told once, when its upload was refused.
+    EXPECT_EQ(Received().substr(receivedFrom), kRefusalAnswer);
+    // The log: the refusal, then the next upload; nothing of the rest.
+    std::vector<std::string> logged = PortLog();
+    logged.erase(logged.begin(), logged.begin() + static_cast<long>(logFrom));
+    std::vector<std::string> expected = c.logged;
+    expected.push_back("Receiving Program.. " + name);
+    expected.push_back("Received Program " + name);
+    EXPECT_EQ(logged.size(), expected.size()) << LogBytes();
+    for (size_t i = 0; i < std::min(logged.size(), expected.size()); ++i) {
+      EXPECT_EQ(logged[i].substr(0, expected[i].size()), expected[i]);
+    }
+  }
+  EXPECT_EQ(testing::AtomicTempFilesIn(DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape"),
+            std::vector<std::filesystem::path>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RefusedUploadTest,
+                         ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp),
+                         [](const ::testing::TestParamInfo<Link>& info) { return LinkName(info.param); });
+
+}  // namespace
+}  // namespace korv::dnctest
