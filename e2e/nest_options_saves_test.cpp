@@ -1,5 +1,5 @@
 // One user's nestuser.ini saved by two programs at the same moment, as the
-// system managers of a shared installation save it:
+// system managers and the CAD programs of a shared installation save it:
 // each save reads and writes the file in one read-modify-write under the
 // file's lock, so every edit of both is kept.
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/settings/settings.h"
+#include "common/settings/user_settings.h"
 #include "platform/fs/file_lock.h"
 #include "platform/testing/scratch_install.h"
 #include "platform/testing/test_files.h"
@@ -136,6 +138,27 @@ TEST_F(NestOptionsSavesTest, TwoSystemManagersSavingAtOnceKeepBothOptions) {
       [&] {
         const NestOptions now = ReadNestOptions(folder_);
         return now.NestCheck == 1 && now.AllowKerfProg == 1;
+      });
+}
+
+// The system manager saves nest clearance checking on while a CAD program
+// that read the settings at its start, with it off, ends at the same
+// moment, its drag restriction changed in User Options: both are kept.
+TEST_F(NestOptionsSavesTest, ASystemManagerAndACadProgramsExitSavingAtOnceKeepBoth) {
+  ExpectEveryRoundKeepsBoth(
+      [&] {
+        Configuration cad;
+        ReadConfiguration(cad, install_.windowsDir());
+        EXPECT_EQ(cad.userSettingsFile, folder_ + "\\nestuser.ini");
+        EXPECT_FALSE(cad.user.Nest.NestCheck);
+        cad.user.Nest.HoldDragRestrict = true;
+        return std::vector<std::function<bool()>>{SystemManagerSaves([](NestOptions& o) { o.NestCheck = 1; }),
+                                                  [cad] { return WriteConfiguration(cad); }};
+      },
+      [&] {
+        UserSettings now;
+        ReadUserSettings(now, file_);
+        return now.Nest.NestCheck && now.Nest.HoldDragRestrict;
       });
 }
 
