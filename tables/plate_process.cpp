@@ -1,6 +1,9 @@
 #include "tables/plate_process.h"
 
+#include <vector>
+
 #include "platform/profile/profile.h"
+#include "platform/profile/profile_file.h"
 #include "platform/text/c_locale.h"
 #include "tables/process_section.h"
 #include "tables/table_defaults.h"
@@ -139,31 +142,45 @@ PlateProcess ReadPlateProcess(const std::filesystem::path& file, std::string_vie
 
 bool WritePlateLeadValues(const std::filesystem::path& file, std::string_view process, double thickness,
                           const PlateProcessKeys& keys, double leadinLength, std::string* error) {
-  auto put = [&](std::string_view key, const std::string& value) {
-    return WritePrivateProfileString(process, key, std::string_view(value), file, error);
-  };
   const char* leadin = keys.Leadin == LeadInKind::Arc ? "Arc" : keys.Leadin == LeadInKind::A180 ? "A180" : "Line";
   const char* leadout = keys.Leadout == LeadOutKind::None  ? ""
                         : keys.Leadout == LeadOutKind::Arc  ? "Arc"
                         : keys.Leadout == LeadOutKind::A180 ? "A180"
                                                             : "Line";
-  const bool ok = put("Leadin", leadin) && put("Angle", FormatC("%g", keys.Angle)) &&
-                  put("Extension", FormatC("%ld", keys.Extension)) && put("Leadout", leadout) &&
-                  put("Leadoutangle", FormatC("%g", keys.Leadoutangle)) &&
-                  put("Leadoutextension", FormatC("%ld", keys.Leadoutextension)) &&
-                  put("Leadoutoverrun", FormatC("%g", keys.LeadoutOverrun)) &&
-                  put("MajorDir", FormatC("%ld", keys.MajorDir)) && put("MinorDir", FormatC("%ld", keys.MinorDir)) &&
-                  put("MinorOpenKerf", FormatC("%ld", keys.MinorOpenKerf)) && put("AddKerf", keys.AddKerf ? "1" : "0");
-  if (!ok) return false;
-  for (size_t k = 1;; ++k) {
-    const std::string text = ReadThicknessRow(file, process, k);
-    if (text.empty()) return true;
-    const ScannedRow row = ScanThicknessRow(text);
-    if (row.thickness != thickness) continue;
-    const ThicknessValues& v = row.values;
-    return put(ThicknessKey(k),
-               FormatC("%gmm, %g, %g, %g, %g", row.thickness, v.PierceTime, v.FeedRate, leadinLength, v.NozzleSize));
-  }
+  // The thickness row is found, and its other values taken, in the file as
+  // it is under the lock, so a row the system manager saves at the same
+  // moment keeps its pierce time, feed rate and nozzle.
+  return UpdatePrivateProfile(
+      file,
+      [&](const ProfileFile& now) {
+        std::vector<ProfileKeyValue> writes;
+        const auto put = [&](std::string_view key, std::string value) {
+          writes.push_back({std::string(process), std::string(key), std::move(value)});
+        };
+        put("Leadin", leadin);
+        put("Angle", FormatC("%g", keys.Angle));
+        put("Extension", FormatC("%ld", keys.Extension));
+        put("Leadout", leadout);
+        put("Leadoutangle", FormatC("%g", keys.Leadoutangle));
+        put("Leadoutextension", FormatC("%ld", keys.Leadoutextension));
+        put("Leadoutoverrun", FormatC("%g", keys.LeadoutOverrun));
+        put("MajorDir", FormatC("%ld", keys.MajorDir));
+        put("MinorDir", FormatC("%ld", keys.MinorDir));
+        put("MinorOpenKerf", FormatC("%ld", keys.MinorOpenKerf));
+        put("AddKerf", keys.AddKerf ? "1" : "0");
+        for (size_t k = 1;; ++k) {
+          const std::string text = ReadThicknessRow(now, process, k);
+          if (text.empty()) break;
+          const ScannedRow row = ScanThicknessRow(text);
+          if (row.thickness != thickness) continue;
+          const ThicknessValues& v = row.values;
+          put(ThicknessKey(k),
+              FormatC("%gmm, %g, %g, %g, %g", row.thickness, v.PierceTime, v.FeedRate, leadinLength, v.NozzleSize));
+          break;
+        }
+        return writes;
+      },
+      error);
 }
 
 }  // namespace korv::tables

@@ -61,9 +61,9 @@ PlateProcess ReadPlateProcess(const std::filesystem::path& file, std::string_vie
 
 // Stores the lead values of `keys` (lead types, angles, extensions, overrun,
 // directions, kerf side and AddKerf; not the rates nor the lead-out percent)
-// in section `process`, key by key, and `leadinLength` in the row of exactly
-// `thickness` when there is one. False with *error when a key could not be
-// written; the keys before it stay written.
+// in section `process`, and `leadinLength` in the row of exactly
+// `thickness` when there is one, in one read-modify-write under the file's
+// lock. False with *error when they could not be written; then none is.
 bool WritePlateLeadValues(const std::filesystem::path& file, std::string_view process, double thickness,
                           const PlateProcessKeys& keys, double leadinLength, std::string* error = nullptr);
 

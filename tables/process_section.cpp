@@ -1,6 +1,7 @@
 #include "tables/process_section.h"
 
 #include "platform/profile/profile.h"
+#include "platform/profile/profile_file.h"
 
 namespace korv::tables {
 
@@ -36,6 +37,10 @@ std::string ReadListedProcessName(const std::filesystem::path& file, size_t n) {
 
 std::string ReadThicknessRow(const std::filesystem::path& file, std::string_view process, size_t k) {
   return GetPrivateProfileString(process, ThicknessKey(k), "", file);
+}
+
+std::string ReadThicknessRow(const ProfileFile& file, std::string_view process, size_t k) {
+  return file.String(process, ThicknessKey(k), "");
 }
 
 }  // namespace korv::tables

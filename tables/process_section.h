@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace korv {
+class ProfileFile;
+}
+
 namespace korv::tables {
 
 // One field per key of a process section, spelled as the system manager
@@ -44,6 +48,7 @@ std::string ReadListedProcessName(const std::filesystem::path& file, size_t n);
 // The text of row Thickness<k> of a process (k from 1, the rows without
 // gaps); empty when missing.
 std::string ReadThicknessRow(const std::filesystem::path& file, std::string_view process, size_t k);
+std::string ReadThicknessRow(const ProfileFile& file, std::string_view process, size_t k);
 std::string ThicknessKey(size_t k);
 std::string ProcessListKey(size_t n);
 

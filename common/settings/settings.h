@@ -3,8 +3,8 @@
 // configuration file in the Windows directory, `SiteSettings` from the
 // system settings file nest.ini, and `UserSettings` from the user's
 // nestuser.ini. They are read once at start-up (`ReadConfiguration`) and the
-// communication keys and the user settings are written back once at exit
-// (`WriteConfiguration`); nothing re-reads them in between.
+// communication keys and the user settings the program changed are written
+// back once at exit (`WriteConfiguration`); nothing re-reads them in between.
 //
 // Paths are kept as the programs spell them (drive, root, folders with
 // back-slashes); `HostPathFor` turns one into the host file it names.
@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/comm/comm_state.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/profile/profile.h"
 #include "platform/win/win_types.h"
 #include "tables/nest_option_keys.h"
 #include "tables/nest_option_value.h"
@@ -212,6 +214,11 @@ struct Configuration {
   std::filesystem::path configurationFile;  // host path
   std::string systemSettingsFile;           // e.g. c:\nest\system\nest.ini
   std::string userSettingsFile;             // e.g. c:\nest\network\user1\nestuser.ini
+  // The keys written back at exit, with their texts as the settings read
+  // stood: only a key whose text differs at exit is written, so what another
+  // program saved meanwhile under any other key stays.
+  std::vector<ProfileKeyValue> siteKeysAsRead;
+  std::vector<ProfileKeyValue> userKeysAsRead;
 };
 
 // The program-wide configuration, reached from this one place.
@@ -219,13 +226,17 @@ Configuration& ProgramConfiguration();
 
 // Reads the three groups into ProgramConfiguration(): the system settings
 // first, because they name the folders of the site and user settings files,
-// then the site settings, whose user number names the user file. Each program keeps its own toolbar state in its own key; both keys
-// are held, so the running program's choice and the other's are written
-// back as they stand.
+// then the site settings, whose user number names the user file. Each
+// program keeps its own toolbar state in its own key; both keys are held,
+// and the running program writes back its own when it changed: the other
+// program's key is left as the file holds it.
 void ReadConfiguration();
-// Writes the communication keys and the user settings back. False (with
-// *error naming the first failure) when a key could not be written; every
-// other key is still written.
+// Writes back the communication keys and the user settings the program
+// changed since it read them, each file in one read-modify-write under its
+// lock into the file as it is now: a key another program saved meanwhile
+// keeps its value unless this program changed it too, where the last writer
+// wins. False (with *error naming the first failure) when a file could not
+// be written; the other file is still written.
 bool WriteConfiguration(std::string* error = nullptr);
 
 // The same on an explicit configuration, for callers that keep their own.

@@ -1,5 +1,7 @@
 #include "common/settings/settings_io.h"
 
+#include <algorithm>
+
 #include "platform/profile/profile.h"
 #include "platform/text/c_locale.h"
 
@@ -34,18 +36,31 @@ bool Flag(std::string_view section, std::string_view key, std::string_view def, 
   return AtoiC(file.String(section, key, def)) != 0;
 }
 
-void Writer::Put(std::string_view section, std::string_view key, std::string_view value) {
-  if (file_.empty()) {
-    if (ok_) error_ = "cannot find the folder of " + name_;
-    ok_ = false;
-    return;
+void KeyList::Put(std::string_view section, std::string_view key, std::string_view value) {
+  keys_.push_back({std::string(section), std::string(key), std::string(value)});
+}
+
+bool WriteChangedKeys(const std::filesystem::path& file, std::string_view fileName,
+                      const std::vector<ProfileKeyValue>& asRead, const std::vector<ProfileKeyValue>& now,
+                      std::string* error) {
+  std::vector<ProfileKeyValue> changed;
+  for (const ProfileKeyValue& key : now) {
+    const auto was = std::find_if(asRead.begin(), asRead.end(), [&key](const ProfileKeyValue& read) {
+      return read.section == key.section && read.key == key.key;
+    });
+    if (was == asRead.end() || was->value != key.value) changed.push_back(key);
   }
-  if (GetPrivateProfileString(section, key, kMissing, file_) == value) return;
+  if (changed.empty()) return true;
   std::string why;
-  if (!WritePrivateProfileString(section, key, value, file_, &why)) {
-    if (ok_) error_ = "cannot write [" + std::string(section) + "] " + std::string(key) + " to " + name_ + ": " + why;
-    ok_ = false;
+  if (file.empty()) {
+    why = "cannot find the folder of " + std::string(fileName);
+  } else if (!UpdatePrivateProfile(file, [&changed](const ProfileFile&) { return changed; }, &why)) {
+    why = "cannot write " + std::string(fileName) + ": " + why;
+  } else {
+    return true;
   }
+  if (error) *error = std::move(why);
+  return false;
 }
 
 }  // namespace korv::settings_io

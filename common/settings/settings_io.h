@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/profile/profile.h"
 #include "platform/profile/profile_file.h"
 
 namespace korv {
@@ -25,24 +27,25 @@ double Real(std::string_view section, std::string_view key, std::string_view def
 // A flag stored as text: atoi of it, non-zero meaning on.
 bool Flag(std::string_view section, std::string_view key, std::string_view def, const ProfileFile& file);
 
-// Writes the key unless the file already holds exactly that value, so a run
-// that changes nothing leaves the file as it was. The first failure is kept
-// in *error and makes *ok false; later keys are still written.
-class Writer {
+// The keys a settings group stores back, each with its text as written.
+class KeyList {
  public:
-  explicit Writer(std::filesystem::path file, std::string_view fileName) : file_(std::move(file)), name_(fileName) {}
   void Put(std::string_view section, std::string_view key, std::string_view value);
-  bool ok() const { return ok_; }
-  const std::string& error() const { return error_; }
+  const std::vector<ProfileKeyValue>& keys() const { return keys_; }
 
  private:
-  std::filesystem::path file_;
-  std::string name_;
-  bool ok_ = true;
-  std::string error_;
+  std::vector<ProfileKeyValue> keys_;
 };
 
 // The user settings keys that are stored back at exit.
-void WriteUserSettings(const UserSettings& user, Writer& writer);
+void WriteUserSettings(const UserSettings& user, KeyList& keys);
+
+// Writes the keys of `now` whose text differs from the same key in `asRead`
+// into `file` (`fileName` the programs' name of it, for the error), as the
+// file is now, in one read-modify-write under its lock. Nothing changed,
+// nothing is written. False with *error when the file could not be written.
+bool WriteChangedKeys(const std::filesystem::path& file, std::string_view fileName,
+                      const std::vector<ProfileKeyValue>& asRead, const std::vector<ProfileKeyValue>& now,
+                      std::string* error);
 
 }  // namespace korv::settings_io

@@ -131,7 +131,7 @@ void ReadSiteSettings(SiteSettings& s, const ProfileFile& f) {
   s.NetworkedPunchPort = Text("NetworkedPunch", "Port", "", 15, f);
 }
 
-void WriteSiteSettings(const SiteSettings& s, Writer& w) {
+void WriteSiteSettings(const SiteSettings& s, KeyList& w) {
   auto d = [](int v) { return FormatC("%d", v); };
   w.Put("Comms", "Settings", s.CommLines[0].Settings);
   w.Put("Comms", "FlowControl", s.CommLines[0].dcb.fInX ? "Xon" : "None");
@@ -146,6 +146,18 @@ void WriteSiteSettings(const SiteSettings& s, Writer& w) {
   w.Put("NetworkedPunch", "DeviceName", s.NetworkedPunchDeviceName);
   w.Put("NetworkedPunch", "Driver", s.NetworkedPunchDriver);
   w.Put("NetworkedPunch", "Port", s.NetworkedPunchPort);
+}
+
+std::vector<ProfileKeyValue> SiteKeys(const SiteSettings& site) {
+  KeyList keys;
+  WriteSiteSettings(site, keys);
+  return keys.keys();
+}
+
+std::vector<ProfileKeyValue> UserKeys(const UserSettings& user) {
+  KeyList keys;
+  WriteUserSettings(user, keys);
+  return keys.keys();
 }
 
 }  // namespace
@@ -168,15 +180,18 @@ void ReadConfiguration(Configuration& config, const std::filesystem::path& windo
   config.userSettingsFile = UserSettingsPath(
       UserFolderPath(s.NestHomeDrive, s.VodoZedworkRootDir, std::to_string(config.site.UserNumber)));
   ReadUserSettings(config.user, HostPathFor(config.userSettingsFile));
+  config.siteKeysAsRead = SiteKeys(config.site);
+  config.userKeysAsRead = UserKeys(config.user);
 }
 
 bool WriteConfiguration(const Configuration& config, std::string* error) {
-  Writer site(HostPathFor(config.systemSettingsFile), config.systemSettingsFile);
-  WriteSiteSettings(config.site, site);
-  Writer user(HostPathFor(config.userSettingsFile), config.userSettingsFile);
-  WriteUserSettings(config.user, user);
-  if (error) *error = !site.ok() ? site.error() : user.error();
-  return site.ok() && user.ok();
+  std::string siteError, userError;
+  const bool site = WriteChangedKeys(HostPathFor(config.systemSettingsFile), config.systemSettingsFile,
+                                     config.siteKeysAsRead, SiteKeys(config.site), &siteError);
+  const bool user = WriteChangedKeys(HostPathFor(config.userSettingsFile), config.userSettingsFile,
+                                     config.userKeysAsRead, UserKeys(config.user), &userError);
+  if (error) *error = !site ? siteError : userError;
+  return site && user;
 }
 
 void ReadConfiguration() {

@@ -252,7 +252,7 @@ void ReadUserSettings(UserSettings& u, const std::filesystem::path& file) { Read
 
 namespace korv::settings_io {
 
-void WriteUserSettings(const UserSettings& u, Writer& w) {
+void WriteUserSettings(const UserSettings& u, KeyList& w) {
   auto d = [](long v) { return FormatC("%ld", v); };
   auto g = [](double v) { return FormatC("%g", v); };
   auto onOff = [](bool v) { return std::string(v ? "1" : "0"); };

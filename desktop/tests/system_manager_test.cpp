@@ -1,7 +1,8 @@
 // The system manager driven by the mouse: a modal editor closed by its
 // Close button gives the main window back, so the next click opens the next
 // editor; a question answered No gives the focus back to the button that
-// asked it; a listing printed through the print dialog.
+// asked it; a listing printed through the print dialog; nesting options it
+// saves while the CAD programs run outlast their exit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,6 +36,13 @@ constexpr Twips kMaterialTypesClose{7200, 3720, 900, 375};
 constexpr Twips kListingPrint{240, 1920, 1215, 375};
 constexpr Twips kListingSetup{1680, 1920, 1215, 375};
 constexpr Twips kProcessClose{6900, 5520, 1900, 375};
+constexpr Twips kDefaultsButton{4060, 300, 1700, 375};
+// The material list editor: its Close button and the nesting options'
+// frame with two of its check boxes.
+constexpr Twips kMaterialListClose{4440 + 4 * 1140, 4800, 1020, 375};
+constexpr Twips kNestOptionsFrame{8280, 120, 3600, 4200};
+constexpr Twips kAllowKerfBox{120, 300, 3400, 480};
+constexpr Twips kNestClearanceBox{120, 900, 3400, 255};
 
 class SystemManagerTest : public DesktopTest {
  protected:
@@ -153,6 +161,57 @@ TEST_F(SystemManagerTest, AListingIsPrintedToThePdfFileSetupChooses) {
     EXPECT_NEAR(names[i].box.left, names[0].box.left, 0.5) << names[i].text;
     EXPECT_NEAR(sizes[i].box.right, sizes[0].box.right, 0.5) << sizes[i].text;
   }
+}
+
+// The nesting and the design program, started first, read nest clearance
+// checking and kerf-compensated programs off; the system manager then saves
+// both on in the default material list's nesting options. The CAD programs,
+// closed after, leave the two options as the system manager saved them.
+TEST_F(SystemManagerTest, NestOptionsSavedWhileTheCadProgramsRunOutlastTheirExit) {
+  const std::filesystem::path userIni = std::filesystem::path(DriveC()) / "nest" / "network" / "user1" / "nestuser.ini";
+  const auto holds = [&](const std::string& line) {
+    return korv::testing::ReadFileBytes(userIni).find(line + "\r\n") != std::string::npos;
+  };
+  ChildProcess& nesting = Start("pellion");
+  const TopWindow nest = WaitForWindow("Nest - ", true);
+  ASSERT_NE(nest.id, 0u);
+  ChildProcess& design = Start("calvory");
+  const TopWindow drawing = WaitForWindow("Design - ", true);
+  ASSERT_NE(drawing.id, 0u);
+
+  Start("quennet");
+  TopWindow main = WaitForWindow(kMainTitle);
+  ASSERT_NE(main.id, 0u);
+  ClickIn(main, kDefaultsButton, kSystemWideFrame);
+  TopWindow list = WaitForWindow("Edit ", true);
+  ASSERT_NE(list.id, 0u);
+  ClickIn(list, kAllowKerfBox, kNestOptionsFrame);
+  ClickIn(list, kNestClearanceBox, kNestOptionsFrame);
+  ClickIn(list, kMaterialListClose);
+  constexpr const char* kSaveQuestion = "Save Material List file";
+  ASSERT_NE(WaitForWindow(kSaveQuestion).id, 0u);
+  ASSERT_TRUE(WaitForActive(kSaveQuestion)) << Diagnose();
+  input().Key("y");
+  ASSERT_TRUE(WaitFor([&] { return holds("NestCheck=1") && holds("AllowKerfProg=1"); }))
+      << korv::testing::ReadFileBytes(userIni) << Diagnose();
+  ASSERT_TRUE(WaitForWindowGone(list.title)) << Diagnose();
+  ASSERT_TRUE(WaitForKeysIn(main)) << Diagnose();
+  input().Key("Escape");
+  ASSERT_TRUE(WaitForWindowGone(kMainTitle)) << Diagnose();
+
+  // Each CAD program ended as a person ends it: its window brought to the
+  // front by its title bar, then Alt+F4.
+  for (auto [window, program] : {std::pair{drawing, &design}, std::pair{nest, &nesting}}) {
+    SCOPED_TRACE(window.title);
+    input().Click(window.outer.CentreX(), (window.outer.y + window.client.y) / 2);
+    ASSERT_TRUE(WaitForKeysIn(window)) << Diagnose();
+    input().Key("alt+F4");
+    ASSERT_TRUE(program->WaitForExit(kWindowWaitMs)) << Diagnose();
+    EXPECT_EQ(program->ExitCode(), 0);
+  }
+  const std::string settings = korv::testing::ReadFileBytes(userIni);
+  EXPECT_TRUE(holds("NestCheck=1")) << settings;
+  EXPECT_TRUE(holds("AllowKerfProg=1")) << settings;
 }
 
 TEST_F(SystemManagerTest, ProcessOpensTheProcessDefaults) {

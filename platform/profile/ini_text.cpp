@@ -85,4 +85,13 @@ size_t SectionEnd(const std::vector<Line>& lines, size_t header) {
   return i;
 }
 
+const Line* FindKey(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+  const long header = FindSection(lines, section);
+  if (header < 0) return nullptr;
+  const size_t end = SectionEnd(lines, static_cast<size_t>(header));
+  for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i)
+    if (lines[i].kind == LineKind::Key && SameName(lines[i].name, key)) return &lines[i];
+  return nullptr;
+}
+
 }  // namespace korv::ini

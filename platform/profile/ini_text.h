@@ -34,4 +34,8 @@ long FindSection(const std::vector<Line>& lines, std::string_view section);
 // One past the last line of the section whose header is at `header`.
 size_t SectionEnd(const std::vector<Line>& lines, size_t header);
 
+// The first key line named `key` in the first section named `section`, or
+// none.
+const Line* FindKey(const std::vector<Line>& lines, std::string_view section, std::string_view key);
+
 }  // namespace korv::ini

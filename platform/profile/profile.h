@@ -5,6 +5,7 @@
 // share these files. Paths are host paths; Windows-style paths are resolved
 // through platform/fs first.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace korv {
+
+class ProfileFile;
 
 // Value of `key` in `section`, or `defaultValue` when the file, section or key
 // is missing. "Key=" gives an empty text, not the default.
@@ -41,5 +44,26 @@ std::vector<std::pair<std::string, std::string>> GetPrivateProfileSection(std::s
 bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
                                std::optional<std::string_view> value, const std::filesystem::path& file,
                                std::string* error = nullptr);
+
+// A key a settings file is to hold, with its value.
+struct ProfileKeyValue {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+// A save of several keys as one read-modify-write under the file's lock, so
+// that another program saving the same file at the same moment neither
+// loses its keys nor has this save's read go stale: `choose` is given the
+// file as it is now and returns the keys to write; they are set in that
+// text in turn (a key named twice takes its last value) and the file is
+// replaced once, whole or not at all. A key the file already holds with
+// exactly that value is left as it is spelt, and a file that nothing changes
+// is not written. Names and values WritePrivateProfileString refuses refuse
+// the whole save. Returns false and sets *error when nothing could be
+// written.
+bool UpdatePrivateProfile(const std::filesystem::path& file,
+                          const std::function<std::vector<ProfileKeyValue>(const ProfileFile& now)>& choose,
+                          std::string* error = nullptr);
 
 }  // namespace korv

@@ -20,6 +20,9 @@ namespace korv {
 class ProfileFile {
  public:
   explicit ProfileFile(const std::filesystem::path& file);
+  // The file as `text` holds it: what a writer read under the file's lock.
+  struct FromText {};
+  ProfileFile(FromText, std::string text);
   // The lines point into the text the object holds.
   ProfileFile(const ProfileFile&) = delete;
   ProfileFile& operator=(const ProfileFile&) = delete;

@@ -21,16 +21,6 @@ std::string ReadAll(const std::filesystem::path& file) {
   return bytes;
 }
 
-// The first key line named `key` in the first section named `section`.
-const ini::Line* FindKey(const std::vector<ini::Line>& lines, std::string_view section, std::string_view key) {
-  long header = ini::FindSection(lines, section);
-  if (header < 0) return nullptr;
-  size_t end = ini::SectionEnd(lines, static_cast<size_t>(header));
-  for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i)
-    if (lines[i].kind == ini::LineKind::Key && ini::SameName(lines[i].name, key)) return &lines[i];
-  return nullptr;
-}
-
 // Names that are one name to the profile functions, ordered so each is
 // kept once whatever the number of them.
 struct NoCaseLess {
@@ -41,11 +31,13 @@ struct NoCaseLess {
 
 ProfileFile::ProfileFile(const std::filesystem::path& file) : text_(ReadAll(file)), lines_(ini::ScanLines(text_)) {}
 
+ProfileFile::ProfileFile(FromText, std::string text) : text_(std::move(text)), lines_(ini::ScanLines(text_)) {}
+
 std::string ProfileFile::String(std::string_view section, std::string_view key, std::string_view defaultValue) const {
   key = TrimBlanks(key, kSpacesAndTabs);
   section = TrimBlanks(section, kSpacesAndTabs);
   if (section.empty() || key.empty()) return std::string(defaultValue);
-  const ini::Line* line = FindKey(lines_, section, key);
+  const ini::Line* line = ini::FindKey(lines_, section, key);
   return line ? std::string(line->value) : std::string(defaultValue);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/fs/file_lock.h"
 #include "platform/fs/whole_file_read.h"
 #include "platform/profile/ini_text.h"
+#include "platform/profile/profile_file.h"
 #include "platform/text/blanks.h"
 
 #include <cerrno>
@@ -126,40 +127,93 @@ std::string SetKey(const std::string& text, std::string_view section, std::strin
   return out;
 }
 
-}  // namespace
-
-bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
-                               std::optional<std::string_view> value, const std::filesystem::path& file,
-                               std::string* error) {
+// Trims a section name as the writers take it; false (with *error) for
+// one that would break the file.
+bool CheckSection(std::string_view& section, std::string* error) {
   section = TrimBlanks(section, kSpacesAndTabs);
   if (section.empty()) return Fail(error, "no section name given");
   if (HasLineBreakOrNul(section) || section.find(']') != std::string_view::npos)
     return Fail(error, "section name holds a line break, NUL or ']'");
-  if (key) {
-    key = TrimBlanks(*key, kSpacesAndTabs);
-    if (key->empty()) return Fail(error, "no key name given");
-    if (HasLineBreakOrNul(*key) || key->find('=') != std::string_view::npos || key->front() == '[' ||
-        key->front() == ';')
-      return Fail(error, "key name holds a line break, NUL or '=', or starts with '[' or ';'");
-  }
-  if (key && value && HasLineBreakOrNul(*value)) return Fail(error, "value holds a line break or NUL");
+  return true;
+}
 
+bool CheckKey(std::string_view& key, std::string* error) {
+  key = TrimBlanks(key, kSpacesAndTabs);
+  if (key.empty()) return Fail(error, "no key name given");
+  if (HasLineBreakOrNul(key) || key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';')
+    return Fail(error, "key name holds a line break, NUL or '=', or starts with '[' or ';'");
+  return true;
+}
+
+bool CheckValue(std::string_view value, std::string* error) {
+  if (HasLineBreakOrNul(value)) return Fail(error, "value holds a line break or NUL");
+  return true;
+}
+
+// The one read-modify-write of a settings file: under the file's lock the
+// file is read as it is now, `update` makes the new text of it (none when
+// it refuses, with *error set), and a text that changed replaces the file.
+bool ReplaceUnderLock(const std::filesystem::path& file,
+                      const std::function<std::optional<std::string>(const std::string& now)>& update,
+                      std::string* error) {
   FileLock lock;
   if (lock.AcquireWithin(file, kSharedFileLockWaitMs, {}, error) != LockState::kAcquired) return false;
   std::string text;
   bool exists = false;
   if (!ReadCurrent(file, &text, &exists, error)) return false;
-
-  std::string updated;
-  if (!key)
-    updated = DeleteSection(text, section);
-  else if (!value)
-    updated = DeleteKey(text, section, *key);
-  else
-    updated = SetKey(text, section, *key, *value);
+  const std::optional<std::string> updated = update(text);
+  if (!updated) return false;
   // Deleting from a missing file creates nothing; an unchanged file is left alone.
-  if (updated == text) return true;
-  return WriteFileAtomically(file, updated, error);
+  if (*updated == text) return true;
+  return WriteFileAtomically(file, *updated, error);
+}
+
+// SetKey, unless the key already holds exactly `value`: its line keeps the
+// file's spelling.
+std::string SetKeyUnlessHeld(const std::string& text, std::string_view section, std::string_view key,
+                             std::string_view value) {
+  const std::vector<ini::Line> lines = ini::ScanLines(text);
+  const ini::Line* held = ini::FindKey(lines, section, key);
+  if (held && held->value == value) return text;
+  return SetKey(text, section, key, value);
+}
+
+}  // namespace
+
+bool WritePrivateProfileString(std::string_view section, std::optional<std::string_view> key,
+                               std::optional<std::string_view> value, const std::filesystem::path& file,
+                               std::string* error) {
+  if (!CheckSection(section, error)) return false;
+  if (key && !CheckKey(*key, error)) return false;
+  if (key && value && !CheckValue(*value, error)) return false;
+  return ReplaceUnderLock(
+      file,
+      [&](const std::string& text) -> std::optional<std::string> {
+        if (!key) return DeleteSection(text, section);
+        if (!value) return DeleteKey(text, section, *key);
+        return SetKey(text, section, *key, *value);
+      },
+      error);
+}
+
+bool UpdatePrivateProfile(const std::filesystem::path& file,
+                          const std::function<std::vector<ProfileKeyValue>(const ProfileFile& now)>& choose,
+                          std::string* error) {
+  return ReplaceUnderLock(
+      file,
+      [&](const std::string& text) -> std::optional<std::string> {
+        const std::vector<ProfileKeyValue> writes = choose(ProfileFile(ProfileFile::FromText{}, text));
+        std::string updated = text;
+        for (const ProfileKeyValue& write : writes) {
+          std::string_view section = write.section, key = write.key;
+          if (!CheckSection(section, error) || !CheckKey(key, error) || !CheckValue(write.value, error)) {
+            return std::nullopt;
+          }
+          updated = SetKeyUnlessHeld(updated, section, key, write.value);
+        }
+        return updated;
+      },
+      error);
 }
 
 }  // namespace korv

@@ -4,15 +4,28 @@
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
 #include "platform/profile/profile.h"
+#include "platform/profile/profile_file.h"
 
 namespace korv {
 
-std::string ReadProfileBuffer(std::string_view section, std::string_view key, std::string_view defaultValue,
-                              const std::filesystem::path& file, std::size_t size) {
-  std::string value = file.empty() ? std::string(defaultValue)
-                                   : GetPrivateProfileString(section, key, defaultValue, file);
+namespace {
+
+std::string AsBuffered(std::string value, std::size_t size) {
   if (size > 0 && value.size() > size - 1) value.resize(size - 1);
   return TrimApiBuffer(value);
+}
+
+}  // namespace
+
+std::string ReadProfileBuffer(std::string_view section, std::string_view key, std::string_view defaultValue,
+                              const std::filesystem::path& file, std::size_t size) {
+  return AsBuffered(file.empty() ? std::string(defaultValue) : GetPrivateProfileString(section, key, defaultValue, file),
+                    size);
+}
+
+std::string ReadProfileBuffer(std::string_view section, std::string_view key, std::string_view defaultValue,
+                              const ProfileFile& file, std::size_t size) {
+  return AsBuffered(file.String(section, key, defaultValue), size);
 }
 
 std::filesystem::path HostPath(std::string_view winPath) {

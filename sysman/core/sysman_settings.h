@@ -8,6 +8,8 @@
 
 namespace korv {
 
+class ProfileFile;
+
 inline constexpr const char* kSysManTitle = "Korvaline System Manager";
 inline constexpr const char* kSysManVersion = "2.03";
 
@@ -23,6 +25,9 @@ struct SysManSettings {
 // them are kept, then NULs and blanks are cleaned off.
 std::string ReadProfileBuffer(std::string_view section, std::string_view key, std::string_view defaultValue,
                               const std::filesystem::path& file, std::size_t size);
+// The same from a file read once for several keys.
+std::string ReadProfileBuffer(std::string_view section, std::string_view key, std::string_view defaultValue,
+                              const ProfileFile& file, std::size_t size);
 
 // RootDir and HomeDrive from the configuration file, UserNumber from the
 // system settings and CurrentSysManDrive from the user settings, each file

@@ -5,6 +5,7 @@
 #include "platform/testing/test_files.h"
 #include "platform/testing/write_fault_sweep.h"
 #include "tables/material_files.h"
+#include "tables/plate_process.h"
 #include "tables/process_file.h"
 
 namespace korv {
@@ -63,6 +64,23 @@ TEST(TableWriteFaults, EveryTableIsTheOldOrTheNewOneAndAFailedWriteIsReported) {
             std::vector<MaterialRecord> table;
             if (ReadMaterialList(listFile, table) != TableReadResult::Ok) return std::nullopt;
             return FormatMaterialListFile(table, MaterialListMode::Production);
+          }),
+      // A component's lead values, stored back by a CAD program: the keys
+      // and the thickness row together or not at all.
+      VersionedWriter(
+          "process table, a component's lead values", dir.path(),
+          [&](bool newer) {
+            if (!newer) return WriteProcessDat(processFile, processes);
+            PlateProcessKeys keys = ReadPlateProcess(processFile, "P1", 10).keys;
+            keys.Leadin = LeadInKind::Arc;
+            keys.Angle = 30;
+            keys.MinorDir = -1;
+            return WritePlateLeadValues(processFile, "P1", 10, keys, 7.5);
+          },
+          [&]() -> std::optional<std::string> {
+            ProcessTable table;
+            if (ReadProcessDat(processFile, table) != TableReadResult::Ok) return std::nullopt;
+            return FormatProcessFile(table);
           }),
   };
   for (const auto& writer : writers) EXPECT_EQ(SweepWriteFaults(writer).faults, 0) << writer.name;

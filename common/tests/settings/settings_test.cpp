@@ -12,6 +12,7 @@
 #include "common/settings/settings_ui.h"
 #include "common/settings/user_settings.h"
 #include "common/tests/settings/test_install.h"
+#include "platform/profile/profile.h"
 #include "platform/testing/not_a_file.h"
 #include "platform/testing/test_files.h"
 
@@ -204,6 +205,45 @@ TEST_F(SettingsTest, AStartAndExitThatChangeNothingLeaveTheFilesAsTheyWere) {
   EXPECT_EQ(ReadFileBytes(NestIni()), expectedNest);
 }
 
+// Another program (the system manager, the other CAD program) saves
+// settings while this one runs: at exit this program writes only what it
+// changed since it read them, into the files as they are now. A key both
+// changed takes the last writer's value; the rest of the other save stays.
+TEST_F(SettingsTest, WhatAnotherProgramSavedWhileThisOneRanStaysAtExit) {
+  InstallFixture();
+  ReadConfiguration();
+  const std::pair<const char*, const char*> theirs[] = {
+      {"NestCheck", "1"}, {"AllowKerfProg", "0"}, {"Clearance", "4"}, {"HoldDragRestrict", "0"}};
+  for (const auto& [key, value] : theirs) ASSERT_TRUE(WritePrivateProfileString("Nest", key, value, UserIni()));
+  ASSERT_TRUE(WritePrivateProfileString("Mouse", "GravityField", "2", UserIni()));
+  ASSERT_TRUE(WritePrivateProfileString("Toolbar", "Vendrake", "1", UserIni()));
+  ASSERT_TRUE(WritePrivateProfileString("Comms", "CurrentDevice", "5", NestIni()));
+
+  Configuration& mine = ProgramConfiguration();
+  mine.user.GravityField = 3;
+  mine.user.Toolbar.Harbisol = false;
+  mine.user.AutoProfile.Tolerance = 0.75;
+  AddRecentFile(mine.user.RecentDesignFiles, "c:", "frames", "f1.des");
+  mine.site.GntExtraLen = 4;
+  std::string error;
+  ASSERT_TRUE(WriteConfiguration(&error)) << error;
+
+  ReadConfiguration();
+  const Configuration& c = ProgramConfiguration();
+  EXPECT_TRUE(c.user.Nest.NestCheck);
+  EXPECT_FALSE(c.user.Nest.AllowKerfProg);
+  EXPECT_EQ(c.user.Nest.Clearance, 4);
+  EXPECT_FALSE(c.user.Nest.HoldDragRestrict);
+  EXPECT_TRUE(c.user.Toolbar.Vendrake);
+  EXPECT_EQ(c.site.CurrentDevice, 5);
+  EXPECT_EQ(c.user.GravityField, 3) << "both changed it: the last writer's value stands";
+  EXPECT_FALSE(c.user.Toolbar.Harbisol);
+  EXPECT_EQ(c.user.AutoProfile.Tolerance, 0.75);
+  EXPECT_EQ(c.user.RecentDesignFiles[0], "c:..\\frames..\\f1.des");
+  EXPECT_EQ(c.user.RecentDesignFiles[2], "c:..\\root..\\part1.des");
+  EXPECT_EQ(c.site.GntExtraLen, 4);
+}
+
 TEST_F(SettingsTest, ConfigurationFileFallsBackToItsOlderName) {
   WriteFileBytes(install.windowsDir() / "zovazer.ini", "[system]\r\nNestRootDir=\\old\r\n");
   ReadConfiguration();
@@ -274,10 +314,10 @@ TEST_F(SettingsTest, SerialLinesAndTheirFlowControl) {
   struct Case {
     const char* flow;
     bool on;
-    const char* written;
+    const char* switched;  // line 2's flow control written when switched the other way
   };
-  const Case cases[] = {{"Xon", true, "Xon"},      {"XONXOFF", true, "Xon"},  {"x", true, "Xon"},
-                        {"None", false, "None"}, {"hardware", false, "None"}};
+  const Case cases[] = {{"Xon", true, "None"},    {"XONXOFF", true, "None"}, {"x", true, "None"},
+                        {"None", false, "Xon"}, {"hardware", false, "Xon"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flow);
     WriteFileBytes(nestIni, std::string("[Comms]\r\nBaudRate=9600\r\nPort=COM3\r\nParity=Even\r\nStopBits=2\r\n"
@@ -290,11 +330,17 @@ TEST_F(SettingsTest, SerialLinesAndTheirFlowControl) {
     // [Comms1] absent: line 2 repeats line 1, flow control included.
     EXPECT_EQ(s.CommLines[1].Settings, s.CommLines[0].Settings);
     EXPECT_EQ(s.CommLines[1].dcb.fInX, c.on);
-    std::filesystem::create_directories(install.driveC() / "nest" / "network" / "user1");
+    // Unchanged, a flow control keeps the file's text; switched, line 2's
+    // is written in the program's words.
     ASSERT_TRUE(WriteConfiguration());
     char text[32];
+    ASSERT_GT(ReadIniValueFromText(ReadFileBytes(nestIni), "Comms", "FlowControl", "", text, sizeof text), 0);
+    EXPECT_STREQ(text, c.flow);
+    EXPECT_EQ(ReadIniValueFromText(ReadFileBytes(nestIni), "Comms1", "FlowControl", "", text, sizeof text), 0);
+    ProgramConfiguration().site.CommLines[1].dcb.fInX = !c.on;
+    ASSERT_TRUE(WriteConfiguration());
     ASSERT_GT(ReadIniValueFromText(ReadFileBytes(nestIni), "Comms1", "FlowControl", "", text, sizeof text), 0);
-    EXPECT_STREQ(text, c.written);
+    EXPECT_STREQ(text, c.switched);
   }
   EXPECT_TRUE(warnings.empty());
 
@@ -326,14 +372,24 @@ TEST_F(SettingsTest, UserValuesAreCorrectedAsTheyAreRead) {
   EXPECT_EQ(u.Colours[1], 0u);
   EXPECT_EQ(u.RecentDesignFiles[0], "c:..\\root..\\a.des");
   EXPECT_TRUE(u.RecentDesignFiles[1].empty());
+  // Left as read, the start side keeps the file's spelling; chosen anew,
+  // it is written in the program's.
   ASSERT_TRUE(WriteConfiguration());
-  EXPECT_NE(ReadFileBytes(userIni).find("Start=Left\r\n"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(userIni).find("Start=LEFT\r\n"), std::string::npos);
+  WriteFileBytes(userIni, "[PostProcess]\r\nStart=right\r\n");
+  ReadConfiguration();
+  ProgramConfiguration().user.PostProcess.Start = kChoiceLeft;
+  ASSERT_TRUE(WriteConfiguration());
+  EXPECT_EQ(ReadFileBytes(userIni), "[PostProcess]\r\nStart=Left\r\n");
 }
 
 TEST_F(SettingsTest, AFailedWriteIsReported) {
   // The user folder does not exist: the profile functions do not make it.
   ReadConfiguration();
   std::string error;
+  EXPECT_TRUE(WriteConfiguration(&error)) << "nothing changed, nothing to write: " << error;
+  ProgramConfiguration().user.GravityField = 3;
+  ProgramConfiguration().site.CurrentDevice = 2;
   EXPECT_FALSE(WriteConfiguration(&error));
   EXPECT_NE(error.find("nestuser.ini"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(install.driveC() / "nest" / "system" / "nest.ini"));

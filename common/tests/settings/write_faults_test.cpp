@@ -9,6 +9,7 @@
 #include "common/settings/settings.h"
 #include "common/settings/settings_ui.h"
 #include "common/tests/settings/test_install.h"
+#include "platform/profile/profile.h"
 #include "platform/testing/write_fault_sweep.h"
 
 namespace korv {
@@ -66,6 +67,51 @@ TEST(SettingsWriteFaults, SettingsAndTheCounterAreTheOldOrTheNewVersion) {
   }
   // The counter's failures were told to the user.
   EXPECT_FALSE(warnings.empty());
+}
+
+// What a CAD program changed goes back at its exit in one write of each
+// settings file: after a failed or killed write each file holds all of
+// those changes or none of them.
+TEST(SettingsWriteFaults, EachFileWrittenBackAtExitHoldsAllOrNoneOfTheChanges) {
+  ProgramConfiguration() = Configuration{};
+  korv::testing::TestInstall install;
+  ScopedInstall<SettingsUi> settingsUi{&SetSettingsUi, SettingsUi{[](HWND, std::string_view) {}, [](HWND) {}}};
+  const auto systemDir = install.driveC() / "nest" / "system";
+  const auto userDir = install.driveC() / "nest" / "network" / "user1";
+  std::filesystem::create_directories(userDir);
+  const auto siteFile = systemDir / "nest.ini";
+  const auto userFile = userDir / "nestuser.ini";
+  // Each file's keys the program changes, read back as one text.
+  const auto view = [](const std::filesystem::path& file,
+                       std::vector<std::pair<const char*, const char*>> keys) -> std::optional<std::string> {
+    if (GetPrivateProfileString("Other", "Keep", "", file) != "1") return std::nullopt;
+    std::string text;
+    for (const auto& [section, key] : keys) text += GetPrivateProfileString(section, key, "?", file) + ";";
+    return text;
+  };
+  const auto writer = korv::testing::VersionedFilesWriter(
+      "settings written back at exit", {systemDir, userDir},
+      [&](bool newer) {
+        if (!newer) {
+          WriteFileBytes(siteFile, "[Comms]\r\nCurrentDevice=0\r\nGntExtraLen=1\r\n[Other]\r\nKeep=1\r\n");
+          WriteFileBytes(userFile,
+                         "[Mouse]\r\nGravityField=5\r\n[Nest]\r\nNestCheck=0\r\n[Other]\r\nKeep=1\r\n");
+          return true;
+        }
+        Configuration config;
+        ReadConfiguration(config, install.windowsDir());
+        config.site.CurrentDevice = 2;
+        config.site.GntExtraLen = 4;
+        config.user.GravityField = 3;
+        config.user.Nest.NestCheck = true;
+        config.user.AutoProfile.Tolerance = 0.75;
+        return WriteConfiguration(config);
+      },
+      [&]() -> std::vector<std::optional<std::string>> {
+        return {view(siteFile, {{"Comms", "CurrentDevice"}, {"Comms", "GntExtraLen"}}),
+                view(userFile, {{"Mouse", "GravityField"}, {"Nest", "NestCheck"}, {"AutoProfile", "Tolerance"}})};
+      });
+  EXPECT_EQ(SweepWriteFaults(writer).faults, 0);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "platform/profile/profile.h"
 #include "platform/fs/file_lock.h"
+#include "platform/profile/profile_file.h"
 #include "platform/testing/not_a_file.h"
 #include "platform/testing/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -240,6 +242,92 @@ TEST(WritePrivateProfileString, ABusyFileIsReportedAfterTheSharedWait) {
   EXPECT_EQ(error, "file is busy: " + file.string());
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kSharedFileLockWaitMs));
   EXPECT_EQ(ReadFileBytes(file), "[Nest]\r\nNestCheck=0\r\n");
+}
+
+// A save of several keys is given the file as it is now and writes what it
+// chose into it in one replace: keys set in their sections, a key named
+// twice at its last value, a new section at the end, and a key that already
+// holds its value kept as it is spelt. A save that changes nothing leaves
+// the file in place; one that names a key the file cannot hold writes none.
+TEST(UpdatePrivateProfile, WritesTheChosenKeysIntoTheFileAsItIsNowOrNone) {
+  TempDir dir;
+  const auto file = dir / "nestuser.ini";
+  const std::string original = "; user\r\n[Nest]\r\nNestCheck = 1\r\nClearance=10\r\n\r\n[Mouse]\r\nGravityField=5\r\n";
+  WriteFileBytes(file, original);
+  const auto inode = [&file] {
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0);
+    return st.st_ino;
+  };
+  std::string seen, error;
+  ASSERT_TRUE(UpdatePrivateProfile(
+      file,
+      [&](const ProfileFile& now) {
+        seen = now.String("nest", "Clearance", "");
+        return std::vector<ProfileKeyValue>{{"Nest", "NestCheck", "1"},
+                                            {"nest", "Clearance", "6"},
+                                            {"Mouse", "DelayForMove", "1"},
+                                            {"Toolbar", "Vendrake", "0"},
+                                            {"Nest", "Clearance", "7"}};
+      },
+      &error))
+      << error;
+  EXPECT_EQ(seen, "10");
+  const std::string written = "; user\r\n[Nest]\r\nNestCheck = 1\r\nClearance=7\r\n\r\n[Mouse]\r\nGravityField=5\r\n"
+                              "DelayForMove=1\r\n\r\n[Toolbar]\r\nVendrake=0\r\n";
+  EXPECT_EQ(ReadFileBytes(file), written);
+
+  const auto before = inode();
+  ASSERT_TRUE(UpdatePrivateProfile(file, [](const ProfileFile&) {
+    return std::vector<ProfileKeyValue>{{"Nest", "Clearance", "7"}, {"Toolbar", "Vendrake", "0"}};
+  }));
+  EXPECT_EQ(inode(), before) << "a save that changes nothing replaced the file";
+
+  const std::vector<ProfileKeyValue> refused[] = {
+      {{"Nest", "Clearance", "8"}, {"Nest", "NestCheck", "1\r\n[Evil]"}},
+      {{"Nest", "Clearance", "8"}, {"Nest", "a=b", "1"}},
+      {{"Nest", "Clearance", "8"}, {"Ne]st", "NestCheck", "1"}},
+      {{"Nest", "Clearance", "8"}, {"Nest", "", "1"}},
+  };
+  for (const auto& writes : refused) {
+    error.clear();
+    EXPECT_FALSE(UpdatePrivateProfile(file, [&writes](const ProfileFile&) { return writes; }, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadFileBytes(file), written);
+  }
+  EXPECT_FALSE(UpdatePrivateProfile(dir / "missing" / "nestuser.ini", [](const ProfileFile&) {
+    return std::vector<ProfileKeyValue>{{"Nest", "Clearance", "8"}};
+  }));
+}
+
+// Two processes each add one to a count in the file, again and again, each
+// step read and written in one save: no step is lost.
+TEST(UpdatePrivateProfile, TwoProcessesCountingInOneKeyLoseNoStep) {
+  TempDir dir;
+  const auto file = dir / "nestuser.ini";
+  WriteFileBytes(file, "[Counts]\r\nShared=0\r\n");
+  constexpr int kSteps = 200;
+  const auto count = [&](const char* own) {
+    for (int i = 0; i < kSteps; ++i) {
+      const bool saved = UpdatePrivateProfile(file, [own](const ProfileFile& now) {
+        return std::vector<ProfileKeyValue>{{"Counts", "Shared", std::to_string(now.Int("Counts", "Shared", 0) + 1)},
+                                            {"Counts", own, std::to_string(now.Int("Counts", own, 0) + 1)}};
+      });
+      if (!saved) return false;
+    }
+    return true;
+  };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(count("Child") ? 0 : 1);
+  EXPECT_TRUE(count("Parent"));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(GetPrivateProfileInt("Counts", "Shared", -1, file), 2 * kSteps);
+  EXPECT_EQ(GetPrivateProfileInt("Counts", "Child", -1, file), kSteps);
+  EXPECT_EQ(GetPrivateProfileInt("Counts", "Parent", -1, file), kSteps);
 }
 
 }  // namespace

@@ -45,6 +45,21 @@ TEST(ProfileWriteFaults, ASettingWrittenOrDeletedLeavesTheOldOrTheNewFile) {
                                   read);
     EXPECT_EQ(SweepWriteFaults(writer).faults, 0) << row.name;
   }
+  // A save of several keys in two sections, one of them new.
+  auto writer = VersionedWriter("settings, several keys saved in one", dir.path(),
+                                [&](bool newer) {
+                                  if (!newer) {
+                                    WriteFileBytes(file, old);
+                                    return true;
+                                  }
+                                  return UpdatePrivateProfile(file, [](const ProfileFile&) {
+                                    return std::vector<ProfileKeyValue>{{"Settings", "Speed", "95"},
+                                                                        {"Settings", "Kerf", "1.5"},
+                                                                        {"Added", "Key", "2"}};
+                                  });
+                                },
+                                read);
+  EXPECT_EQ(SweepWriteFaults(writer).faults, 0) << writer.name;
 }
 
 }  // namespace

@@ -165,6 +165,37 @@ TEST_F(InstallationTest, SavedNestOptionsKeepAnotherEditorsChanges) {
   }
 }
 
+// A save of the nesting options is one write of the file: after a failed
+// or killed write it holds all of this editor's changes or none of them.
+TEST_F(InstallationTest, SavedNestOptionsAreAllOrNoneOfTheChanges) {
+  const std::string folder = "c:\\vendrake\\network\\user1";
+  const std::filesystem::path file = root_ / "network" / "user1" / "nestuser.ini";
+  std::filesystem::create_directories(file.parent_path());
+  const std::string start = "[Other]\r\nKeep=1\r\n[nest]\r\nAllowKerfProg=0\r\nNestCheck=0\r\n";
+  const auto writer = testing::VersionedWriter(
+      "nesting options", file.parent_path(),
+      [&](bool newer) {
+        if (!newer) {
+          WriteFileBytes(file, start);
+          return true;
+        }
+        const NestOptions base = ReadNestOptions(folder);
+        NestOptions mine = base;
+        mine.AllowKerfProg = 1;
+        mine.NestCheck = 1;
+        mine.PrePiercingThickness = 12.5f;
+        std::string error;
+        return SaveNestOptions(folder, base, mine, false, &error) == NestOptionsSave::Written;
+      },
+      [&]() -> std::optional<std::string> {
+        const std::string text = ReadFileBytes(file);
+        if (text.rfind("[Other]\r\nKeep=1\r\n", 0) != 0) return std::nullopt;
+        const NestOptions o = ReadNestOptions(folder);
+        return std::to_string(o.AllowKerfProg) + std::to_string(o.NestCheck) + std::to_string(o.PrePiercingThickness);
+      });
+  EXPECT_EQ(testing::SweepWriteFaults(writer).faults, 0);
+}
+
 TEST_F(InstallationTest, TheTablesLoadInOrderAndTheFirstFailureIsNamed) {
   SysManSettings s;
   MaterialListStore store;
