@@ -61,6 +61,14 @@ std::string LineWith(const std::string& file, const std::string& text, bool anyw
   return {};
 }
 
+// The post-processing start corner user settings (lower-cased) give, read
+// as the programs read it: "left" only where the file says so; a file
+// without the key starts from the right, and a program that left the
+// corner as it read it does not write it back.
+std::string StartCorner(const std::string& settings) {
+  return LineWith(settings, "start=") == "start=left" ? "left" : "right";
+}
+
 class SharedInstallationTest : public DesktopTest {
  protected:
   fs::path Shared() const { return fs::path(ScratchDir()) / "network" / "n"; }
@@ -199,8 +207,8 @@ TEST_F(SharedInstallationTest, TwoWorkstationsPostToOneQueueThatTheDncServerServ
   // it opened, not the other's.
   const std::string firstSettings = LowerAscii(BytesNow(UserSettings("design1")));
   const std::string secondSettings = LowerAscii(BytesNow(UserSettings("design2")));
-  EXPECT_EQ(LineWith(firstSettings, "start="), "start=left") << firstSettings;
-  EXPECT_EQ(LineWith(secondSettings, "start="), "start=right") << secondSettings;
+  EXPECT_EQ(StartCorner(firstSettings), "left") << firstSettings;
+  EXPECT_EQ(StartCorner(secondSettings), "right") << secondSettings;
   EXPECT_NE(firstSettings.find("design1.nst"), std::string::npos) << firstSettings;
   EXPECT_EQ(firstSettings.find("design2.nst"), std::string::npos) << firstSettings;
   EXPECT_NE(secondSettings.find("design2.nst"), std::string::npos) << secondSettings;
