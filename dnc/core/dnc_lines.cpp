@@ -500,6 +500,7 @@ void DncServer::CutTransfer(int16_t n) {
   // channel brought for the machine's next request goes with it.
   ReportPortTimeout(n);
   inputAfterRelease_[static_cast<size_t>(n)].clear();
+  port(n).InputText.clear();
   for (int16_t pos = 1; pos <= state_.ActiveCount; ++pos) {
     if (state_.ActivePorts[static_cast<size_t>(pos)] == n) {
       DeactivatePort(pos);

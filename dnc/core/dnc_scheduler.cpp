@@ -42,6 +42,7 @@ void DncServer::DeactivatePort(int16_t position) {
   if (position < 1 || position > s.ActiveCount) return;
   int16_t n = s.ActivePorts[static_cast<size_t>(position)];
   PortRecord& p = port(n);
+  std::string nextRequest = NextRequestAtRelease(n);
   KillFilter(n);
   if (p.FileNumber != kNoFile || files_[static_cast<size_t>(n)]) CloseTransferFile(n);
   if (s.OperatingMode == kOpSingle) {
@@ -71,6 +72,7 @@ void DncServer::DeactivatePort(int16_t position) {
     host_.AllPortsIdle();
   }
   host_.ShowActivePorts();
+  ResumeNextRequest(n, std::move(nextRequest));
   DeliverInputAfterRelease(n);
 }
 

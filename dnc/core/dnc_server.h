@@ -413,14 +413,26 @@ class DncServer {
     std::string text;
   };
   std::vector<HeardRequest> RequestsHeardOn(int16_t port) const;
+  // The requests of one machine type, by its transfer modes.
+  std::vector<HeardRequest> RequestsOf(int16_t machineType) const;
   // How many characters at the end of the port's input begin one of the
   // requests it listens for: its machine may be sending the rest.
   size_t RequestBeginningAtEnd(int16_t port) const;
+  static size_t RequestBeginningAtEnd(const std::string& input, const std::vector<HeardRequest>& requests);
   // Input for a port whose recognition has timed out and which is let go at
   // its next turn: it belongs to what the machine asks next, and is handed
   // to the port once it is free.
   bool HoldInputAfterRelease(int16_t port, const std::string& text);
   void DeliverInputAfterRelease(int16_t port);
+  // A port let go after refusing an upload may already hold, behind the
+  // rest of that upload, the machine's next request (a busy server reads
+  // both at once): the input from the first request of the machine's type
+  // it holds, or from the beginning of one at its end; empty for any other
+  // port.
+  std::string NextRequestAtRelease(int16_t port) const;
+  // Gives the free port that next request back, the port taking it as it
+  // takes what the machine sends after the refusal.
+  void ResumeNextRequest(int16_t port, std::string input);
 
   // Line helpers.
   int LineOf(int16_t port) const;

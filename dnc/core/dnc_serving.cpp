@@ -468,7 +468,13 @@ void DncServer::FailUpload(int16_t n, std::string why) {
   LogTransaction(n, "Upload File Error.. " + UploadDestination(n) + ": " + why);
   CloseTransferFile(n);
   DiscardRestOfUpload(n);
+  // The lines the dialogue took from the input and the upload did not come
+  // to may hold the machine's next request: they are input again, the
+  // oldest, for the port to find it when it is let go.
+  p.InputText.insert(0, p.ReceivedText);
   p.ReceivedText.clear();
+  // As in the port's input, the newest is kept.
+  if (p.InputText.size() > kMaxPortInput) p.InputText.erase(0, p.InputText.size() - kMaxPortInput);
   // The dialogue refuses the upload as one it could not take.
   p.Phase = kPhaseRefused;
 }

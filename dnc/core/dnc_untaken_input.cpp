@@ -1,7 +1,8 @@
 // What a machine sends that no dialogue takes: input past the port's room,
 // dropped with one log line per burst; the rest of an upload the port
 // refused, which goes with that refusal; and input that comes while a port
-// is let go, which belongs to the machine's next request. None of them may
+// is let go, which belongs to the machine's next request, as does what a
+// port that refused an upload still holds of that request. None of them may
 // cost the machine the request it sends next, wherever that request falls.
 #include <algorithm>
 
@@ -68,29 +69,33 @@ bool DncServer::EndRestOfUpload(int16_t n) {
 
 std::vector<DncServer::HeardRequest> DncServer::RequestsHeardOn(int16_t n) const {
   const DncHostState& s = state_;
-  const PortRecord& p = s.Ports[static_cast<size_t>(n)];
+  if (s.OperatingMode != kOpSingle) return RequestsOf(s.Ports[static_cast<size_t>(n)].MachineType);
   std::vector<HeardRequest> requests;
-  std::vector<int16_t> types;
-  if (s.OperatingMode == kOpSingle) {
-    types.assign(s.DetectPriority.begin() + 1, s.DetectPriority.end());
-  } else {
-    types.push_back(p.MachineType);
+  for (size_t i = 1; i < s.DetectPriority.size(); ++i) {
+    std::vector<HeardRequest> type = RequestsOf(s.DetectPriority[i]);
+    requests.insert(requests.end(), type.begin(), type.end());
   }
-  for (int16_t type : types) {
-    if (!ValidMachineType(type)) continue;
-    for (int16_t mode = 1; mode <= kTransferModeCount; ++mode) {
-      std::string text = GetMachineTypeText(type, mode);
-      // An empty request text would capture every input.
-      if (!text.empty()) requests.push_back({type, mode, std::move(text)});
-    }
+  return requests;
+}
+
+std::vector<DncServer::HeardRequest> DncServer::RequestsOf(int16_t type) const {
+  std::vector<HeardRequest> requests;
+  if (!ValidMachineType(type)) return requests;
+  for (int16_t mode = 1; mode <= kTransferModeCount; ++mode) {
+    std::string text = GetMachineTypeText(type, mode);
+    // An empty request text would capture every input.
+    if (!text.empty()) requests.push_back({type, mode, std::move(text)});
   }
   return requests;
 }
 
 size_t DncServer::RequestBeginningAtEnd(int16_t n) const {
-  const std::string& input = state_.Ports[static_cast<size_t>(n)].InputText;
+  return RequestBeginningAtEnd(state_.Ports[static_cast<size_t>(n)].InputText, RequestsHeardOn(n));
+}
+
+size_t DncServer::RequestBeginningAtEnd(const std::string& input, const std::vector<HeardRequest>& requests) {
   size_t longest = 0;
-  for (const HeardRequest& request : RequestsHeardOn(n)) {
+  for (const HeardRequest& request : requests) {
     // Only a beginning: a whole request would have been recognised.
     for (size_t length = std::min(request.text.size() - 1, input.size()); length > longest; --length) {
       if (input.compare(input.size() - length, length, request.text, 0, length) == 0) {
@@ -111,6 +116,32 @@ bool DncServer::HoldInputAfterRelease(int16_t n, const std::string& text) {
   if (held.size() > kMaxPortInput) held.erase(0, held.size() - kMaxPortInput);
   WakeScheduler();
   return true;
+}
+
+std::string DncServer::NextRequestAtRelease(int16_t n) const {
+  if (!DiscardingRestOfUpload(n)) return {};
+  const PortRecord& p = state_.Ports[static_cast<size_t>(n)];
+  // The machine that sent the upload sends the next request: only its own
+  // requests are looked for. On a single line every type's would be, and
+  // there a line end alone begins one (a Messer's), which the rest of
+  // every upload ends with.
+  const std::vector<HeardRequest> requests = RequestsOf(p.MachineType);
+  size_t from = p.InputText.size() - RequestBeginningAtEnd(p.InputText, requests);
+  for (const HeardRequest& request : requests) from = std::min(from, p.InputText.find(request.text));
+  return p.InputText.substr(from);
+}
+
+void DncServer::ResumeNextRequest(int16_t n, std::string input) {
+  if (input.empty()) return;
+  PortRecord& p = port(n);
+  // Already decoded, the input is not handed through AppendPortInput, which
+  // would decode a multiplexer's escapes in it a second time.
+  p.InputText = std::move(input);
+  p.TransferMode = kModeUnknown;
+  DiscardRestOfUpload(n);
+  ResetPortTimer(n);
+  AddActivePort(n);
+  WakeScheduler();
 }
 
 void DncServer::DeliverInputAfterRelease(int16_t n) {
