@@ -5,6 +5,8 @@
 // moment after the rest, is stored, on a serial line and on TCP.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dnc/tests/core/linked_machine.h"
 #include "platform/fs/write_faults.h"
 #include "platform/testing/write_fault_sweep.h"
@@ -67,6 +69,22 @@ class RefusedUploadTest : public LinkedMachineTest {
     Send(bytes);
     ASSERT_TRUE(StepUntil([&] { return Received().size() > receivedFrom; })) << LogBytes();
   }
+  // For each refusal in turn, from a fresh log and answer: `send` sends
+  // the refused upload and the machine's next one, named `name` with
+  // `lines` (names counted from `firstName`), which must then be stored.
+  void ForEachRefusal(int firstName,
+                      const std::function<void(const Refusal&, const std::string&, const std::string&)>& send) {
+    int next = firstName;
+    for (const Refusal& c : Refusals()) {
+      SCOPED_TRACE(c.name);
+      const size_t logFrom = PortLog().size();
+      const size_t receivedFrom = Received().size();
+      const std::string good = UploadLines(2048, "B");
+      const std::string name = std::to_string(next++);
+      ASSERT_NO_FATAL_FAILURE(send(c, name, good));
+      ExpectStoredAfterRefusal(c, name, good, logFrom, receivedFrom);
+    }
+  }
   // The upload `name` is stored with `lines`, the log holds the refusal
   // and then that upload from `logFrom` on, and the machine was told once,
   // when its upload was refused, from `receivedFrom` on.
@@ -91,21 +109,14 @@ class RefusedUploadTest : public LinkedMachineTest {
 
 TEST_P(RefusedUploadTest, TheRestOfARefusedUploadGoesWithItAndTheNextUploadIsStored) {
   StartServer("[System]\r\nFileVersion=1\r\n");
-  int next = 80;
-  for (const Refusal& c : Refusals()) {
-    SCOPED_TRACE(c.name);
-    const size_t logFrom = PortLog().size();
-    const size_t receivedFrom = Received().size();
+  ForEachRefusal(80, [&](const Refusal& c, const std::string& name, const std::string& lines) {
     ASSERT_NO_FATAL_FAILURE(SendRefused(c, c.request + c.firstLines));
     // The machine sends the rest of its upload, 256 KB, regardless; then,
     // 0.3 s after, its next one.
     Stream(UploadLines(256 << 10, "A") + "EOF\r");
     Step(300);
-    const std::string good = UploadLines(2048, "B");
-    const std::string name = std::to_string(next++);
-    Send("UPLOAD PROGRAM " + name + "\r" + good + "EOF\r");
-    ExpectStoredAfterRefusal(c, name, good, logFrom, receivedFrom);
-  }
+    Send("UPLOAD PROGRAM " + name + "\r" + lines + "EOF\r");
+  });
   EXPECT_EQ(testing::AtomicTempFilesIn(DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape"),
             std::vector<std::filesystem::path>{});
 }
@@ -115,17 +126,10 @@ TEST_P(RefusedUploadTest, TheRestOfARefusedUploadGoesWithItAndTheNextUploadIsSto
 // dialogue took, when the refusal lets the port go.
 TEST_P(RefusedUploadTest, AnUploadThatCameWithARefusedOneIsStored) {
   StartServer("[System]\r\nFileVersion=1\r\n");
-  int next = 90;
-  for (const Refusal& c : Refusals()) {
-    SCOPED_TRACE(c.name);
-    const size_t logFrom = PortLog().size();
-    const size_t receivedFrom = Received().size();
-    const std::string good = UploadLines(2048, "C");
-    const std::string name = std::to_string(next++);
-    ASSERT_NO_FATAL_FAILURE(SendRefused(c, c.request + c.firstLines + UploadLines(200, "A") + "EOF\r" +
-                                               "UPLOAD PROGRAM " + name + "\r" + good + "EOF\r"));
-    ExpectStoredAfterRefusal(c, name, good, logFrom, receivedFrom);
-  }
+  ForEachRefusal(90, [&](const Refusal& c, const std::string& name, const std::string& lines) {
+    SendRefused(c, c.request + c.firstLines + UploadLines(200, "A") + "EOF\r" + "UPLOAD PROGRAM " + name + "\r" + lines +
+                       "EOF\r");
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, RefusedUploadTest,

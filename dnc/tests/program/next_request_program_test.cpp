@@ -4,14 +4,10 @@
 // (the rest of an upload the server refused, line noise) must not cost it
 // the request it sends next: the next upload is stored and logged, the
 // next download is served, and a refusal is logged once.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -23,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dnc/tests/core/bare_machine.h"
 #include "platform/process/process.h"
 #include "platform/testing/pty_pair.h"
 #include "platform/testing/scratch_install.h"
@@ -70,7 +67,6 @@ std::string Printable(std::string text) {
 class NextRequestTest : public ::testing::TestWithParam<Link> {
  protected:
   void SetUp() override {
-    signal(SIGPIPE, SIG_IGN);
     c_ = install_.Drive('c');
     std::filesystem::create_directories(c_ / "vendrake" / "system");
     std::filesystem::create_directories(UploadFolder());
@@ -85,8 +81,7 @@ class NextRequestTest : public ::testing::TestWithParam<Link> {
 
   void TearDown() override {
     testing::EndStartedProgram(server_, SIGTERM);
-    if (machine_ >= 0) close(machine_);
-    if (listener_ >= 0) close(listener_);
+    if (pty_ >= 0) close(pty_);
     if (smallDrive_) umount2(UploadFolder().c_str(), MNT_DETACH);
   }
 
@@ -125,12 +120,13 @@ class NextRequestTest : public ::testing::TestWithParam<Link> {
     std::string settings = "[JobQueue]\r\nTransactionLogging=-1\r\nUpLoadDirectory=UPL\r\n";
     std::string device;
     if (GetParam() == Link::kTcp) {
-      ASSERT_TRUE(Listen());
-      settings += "OpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort1=Burny,,127.0.0.1," + std::to_string(port_) + "\r\n";
+      ASSERT_TRUE(tcp_.Listen());
+      settings +=
+          "OpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort1=Burny,,127.0.0.1," + std::to_string(tcp_.port()) + "\r\n";
     } else {
       const testing::PtyPair pair = testing::OpenPtyPair();
       ASSERT_GE(pair.master, 0);
-      machine_ = pair.master;
+      pty_ = pair.master;
       device = pair.device;
       install_.Map("COM1", device);
       settings += "OpMode=Single\r\n[Comms]\r\nCommPort=1\r\nSettings=9600,N,8,1\r\nHandshaking=1\r\n";
@@ -142,7 +138,7 @@ class NextRequestTest : public ::testing::TestWithParam<Link> {
     ASSERT_TRUE(child) << why;
     server_ = *child;
     if (GetParam() == Link::kTcp) {
-      ASSERT_TRUE(WaitUntil([&] { return Accept(); }, kStartLimit)) << "the server did not connect";
+      ASSERT_TRUE(WaitUntil([&] { return tcp_.Pump(); }, kStartLimit)) << "the server did not connect";
     } else {
       ASSERT_TRUE(WaitUntil([&] { return LineIsRaw(device); }, kStartLimit)) << "the server did not open its line";
     }
@@ -151,15 +147,19 @@ class NextRequestTest : public ::testing::TestWithParam<Link> {
   // Sends all of `bytes` as fast as the link takes them, reading what comes
   // back meanwhile.
   void Send(const std::string& bytes) {
+    if (GetParam() == Link::kTcp) {
+      ASSERT_TRUE(tcp_.SendAll(bytes)) << "the connection failed";
+      return;
+    }
     size_t sent = 0;
     const Clock::time_point end = Clock::now() + kAnswerLimit;
     while (sent < bytes.size()) {
-      ASSERT_LT(Clock::now(), end) << "the link took " << sent << " of " << bytes.size() << " bytes";
-      pollfd p{machine_, POLLIN | POLLOUT, 0};
+      ASSERT_LT(Clock::now(), end) << "the line took " << sent << " of " << bytes.size() << " bytes";
+      pollfd p{pty_, POLLIN | POLLOUT, 0};
       poll(&p, 1, 100);
-      if (p.revents & POLLIN) ReadAvailable();
+      if (p.revents & POLLIN) ReadLine();
       if (!(p.revents & POLLOUT)) continue;
-      const ssize_t n = write(machine_, bytes.data() + sent, bytes.size() - sent);
+      const ssize_t n = write(pty_, bytes.data() + sent, bytes.size() - sent);
       if (n > 0) sent += static_cast<size_t>(n);
     }
   }
@@ -202,9 +202,9 @@ class NextRequestTest : public ::testing::TestWithParam<Link> {
   // What the machine received, without the flow control characters the
   // serial line adds.
   std::string Received() {
-    ReadAvailable();
+    const std::string received = GetParam() == Link::kTcp && tcp_.Pump() ? tcp_.Received() : ReadLine();
     std::string text;
-    for (char c : received_) {
+    for (char c : received) {
       if (c != '\x11' && c != '\x13') text += c;
     }
     return text;
@@ -218,29 +218,17 @@ class NextRequestTest : public ::testing::TestWithParam<Link> {
 
   const std::string& tape() const { return tape_; }
 
+  // The upload `name` is stored with `lines` and logged as received.
+  void ExpectStored(const std::string& name, const std::string& lines) {
+    const std::filesystem::path stored = UploadFolder() / (name + ".udl");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return std::filesystem::exists(stored) && LogCount("Received Program " + name + "\r\n") == 1; },
+        kAnswerLimit))
+        << Printable(Log());
+    EXPECT_EQ(testing::ReadFileBytes(stored), lines);
+  }
+
  private:
-  bool Listen() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 4) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return false;
-    }
-    port_ = ntohs(address.sin_port);
-    return true;
-  }
-
-  bool Accept() {
-    machine_ = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (machine_ < 0) return false;
-    int one = 1;
-    setsockopt(machine_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return true;
-  }
-
   // The server has opened the line and set it up: a pseudo-terminal starts
   // in canonical mode, which no serial setting of the server keeps.
   static bool LineIsRaw(const std::string& device) {
@@ -252,27 +240,33 @@ class NextRequestTest : public ::testing::TestWithParam<Link> {
     return raw;
   }
 
+  // Waits up to `wait` for what comes back, and takes it.
   void Pump(Clock::duration wait) {
-    pollfd p{machine_, POLLIN, 0};
+    if (GetParam() == Link::kTcp) {
+      std::this_thread::sleep_for(wait);
+      tcp_.Pump();
+      return;
+    }
+    pollfd p{pty_, POLLIN, 0};
     poll(&p, 1, static_cast<int>(std::chrono::duration_cast<milliseconds>(wait).count()));
-    ReadAvailable();
+    ReadLine();
   }
 
-  void ReadAvailable() {
-    if (machine_ < 0) return;
+  // What the serial line has brought so far.
+  const std::string& ReadLine() {
     char buffer[65536];
     ssize_t n;
-    while ((n = read(machine_, buffer, sizeof buffer)) > 0) received_.append(buffer, static_cast<size_t>(n));
+    while (pty_ >= 0 && (n = read(pty_, buffer, sizeof buffer)) > 0) lineReceived_.append(buffer, static_cast<size_t>(n));
+    return lineReceived_;
   }
 
   testing::ScratchInstall install_{"C"};
   std::filesystem::path c_;
   std::string tape_;
   ChildProcess server_;
-  int listener_ = -1;
-  int machine_ = -1;
-  int port_ = 0;
-  std::string received_;
+  dnctest::BareMachine tcp_;
+  int pty_ = -1;
+  std::string lineReceived_;
   bool smallDrive_ = false;
 };
 
@@ -292,11 +286,7 @@ TEST_P(NextRequestTest, AnUploadSentAfterTheRestOfARefusedOneIsStored) {
   Pause(milliseconds(300));
   const std::string good = Lines(2048, "B");
   Send(Upload("G1", good));
-  const std::filesystem::path stored = UploadFolder() / "G1.udl";
-  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(stored) && LogCount("Received Program G1\r\n") == 1; },
-                        kAnswerLimit))
-      << Printable(Log());
-  EXPECT_EQ(testing::ReadFileBytes(stored), good);
+  ASSERT_NO_FATAL_FAILURE(ExpectStored("G1", good));
   // The refusal is all the log and the machine are told of the first.
   EXPECT_EQ(LogCount(kRefusedName), 1u) << Printable(Log());
   EXPECT_EQ(LogCount("Input Discarded"), 0u) << Printable(Log());
@@ -311,11 +301,7 @@ TEST_P(NextRequestTest, AnUploadThatCameWithARefusedOneIsStored) {
   ASSERT_NO_FATAL_FAILURE(StartServer());
   const std::string good = Lines(2048, "C");
   SendAtOnce(Upload("..\\X", Lines(200, "A")) + Upload("G2", good));
-  const std::filesystem::path stored = UploadFolder() / "G2.udl";
-  ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(stored) && LogCount("Received Program G2\r\n") == 1; },
-                        kAnswerLimit))
-      << Printable(Log());
-  EXPECT_EQ(testing::ReadFileBytes(stored), good);
+  ASSERT_NO_FATAL_FAILURE(ExpectStored("G2", good));
   EXPECT_EQ(LogCount(kRefusedName), 1u) << Printable(Log());
   EXPECT_EQ(Received(), std::string(1, kEot));
 }
