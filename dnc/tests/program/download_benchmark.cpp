@@ -343,7 +343,14 @@ class Run {
     char buffer[65536];
     while (left > 0) {
       if (Clock::now() > end) {
-        Fail(std::to_string(left) + " machines did not get their tape in time");
+        std::string got;
+        for (size_t k = 0; k < machines_.size(); ++k) {
+          if (machines_[k].done) continue;
+          got += " " + JobName(k) + " got " + std::to_string(machines_[k].received.size()) + " of " +
+                 std::to_string(machines_[k].tape.size()) + " bytes;";
+        }
+        Fail(std::to_string(left) + " machines did not get their tape in time:" + got +
+             (server_.running() ? "" : " the server has ended"));
         return false;
       }
       fds.clear();

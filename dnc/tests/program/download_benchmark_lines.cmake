@@ -17,7 +17,9 @@ file(RENAME "${tape}.short" "${tape}")
 if(NOT cut EQUAL 0)
   message(FATAL_ERROR "the tape cannot be cut")
 endif()
-execute_process(COMMAND "${BENCHMARK}" "${FOLDER}" RESULT_VARIABLE ran OUTPUT_VARIABLE said TIMEOUT 240)
+# Longer than the benchmark's own limits (about 7 minutes in all), so that a
+# run that fails says why rather than being cut off without a word.
+execute_process(COMMAND "${BENCHMARK}" "${FOLDER}" RESULT_VARIABLE ran OUTPUT_VARIABLE said TIMEOUT 480)
 file(REMOVE_RECURSE "${FOLDER}")
 if(NOT ran EQUAL 0)
   message(FATAL_ERROR "the benchmark failed: ${said}")

@@ -9,8 +9,10 @@ execute_process(COMMAND "${BENCHMARK}" make "${FOLDER}" 3 RESULT_VARIABLE made)
 if(NOT made EQUAL 0)
   message(FATAL_ERROR "the benchmark cannot write its installation")
 endif()
+# Longer than the benchmark's own limits (about 7 minutes in all), so that a
+# run that fails says why rather than being cut off without a word.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env KORV_DNC_SERVER=dnc_minimal_peer "${BENCHMARK}" "${FOLDER}"
-  RESULT_VARIABLE ran OUTPUT_VARIABLE said ERROR_VARIABLE complained TIMEOUT 240)
+  RESULT_VARIABLE ran OUTPUT_VARIABLE said ERROR_VARIABLE complained TIMEOUT 480)
 if(NOT ran EQUAL 0)
   message(FATAL_ERROR "the benchmark failed against the minimal server: ${said}${complained}")
 endif()
