@@ -306,6 +306,10 @@ void SendReplayed(QWidget* target, QEvent* event) {
 
 }  // namespace
 
+ToolkitEventsScope::ToolkitEventsScope() : saved_(State().replaying) { State().replaying = 0; }
+
+ToolkitEventsScope::~ToolkitEventsScope() { State().replaying = saved_; }
+
 void InstallInputRouter() {
   static InputRouter* router = new InputRouter;  // lives with the application
   qApp->installEventFilter(router);

@@ -426,7 +426,10 @@ int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const 
   } else {
     QMenu qmenu;
     FillQMenu(&qmenu, menu, owner, false, &chosen);
-    qmenu.exec(QPoint(x, y));
+    {
+      ToolkitEventsScope realInput;
+      qmenu.exec(QPoint(x, y));
+    }
     RefreshKeyState();
   }
   if (IsLive(owner)) SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);

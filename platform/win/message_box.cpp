@@ -139,7 +139,10 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                   grid->columnCount());
   }
-  box.exec();
+  {
+    ToolkitEventsScope realInput;
+    box.exec();
+  }
   // The keys went to the box, releases among them.
   RefreshKeyState();
   int answer = close ? close : buttons.front().id;

@@ -119,21 +119,6 @@ bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
   return false;
 }
 
-// While the toolkit runs its own events, what arrives is real input, even
-// when a loop runs inside a procedure that was handing a replayed event to
-// a control (a button's click that shows a modal form): it must reach the
-// queue, not go past it to the toolkit's widgets.
-class ToolkitEventsScope {
- public:
-  ToolkitEventsScope() : saved_(State().replaying) { State().replaying = 0; }
-  ~ToolkitEventsScope() { State().replaying = saved_; }
-  ToolkitEventsScope(const ToolkitEventsScope&) = delete;
-  ToolkitEventsScope& operator=(const ToolkitEventsScope&) = delete;
-
- private:
-  int saved_;
-};
-
 // Runs the toolkit's pending events without waiting, so input reaches the
 // queue.
 void PumpToolkit() {

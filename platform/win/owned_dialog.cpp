@@ -46,6 +46,7 @@ int RunModal(QDialog& dialog) {
   dialog.installEventFilter(&endOnHide);
   try {
     dialog.show();
+    ToolkitEventsScope realInput;
     if (dialog.isVisible()) loop.exec(QEventLoop::DialogExec);
   } catch (...) {
     dialog.removeEventFilter(&endOnHide);

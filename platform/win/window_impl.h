@@ -98,6 +98,24 @@ struct QueuedMessage {
   bool posted = false;
 };
 
+// While the toolkit runs its own events, what arrives is real input, even
+// when a loop runs inside a procedure that was handing a replayed event to
+// a control (a button's click that shows a modal form or a message box): it
+// must reach the queue, not go past it to the toolkit's widgets. The
+// toolkit's own modal loops (a message box, a dialog, a pop-up menu) run in
+// such a scope too: a key typed as the box closes, before its loop has
+// ended, is the window's that gets the focus back.
+class ToolkitEventsScope {
+ public:
+  ToolkitEventsScope();
+  ~ToolkitEventsScope();
+  ToolkitEventsScope(const ToolkitEventsScope&) = delete;
+  ToolkitEventsScope& operator=(const ToolkitEventsScope&) = delete;
+
+ private:
+  int saved_;
+};
+
 struct TimerRecord {
   HWND window = nullptr;
   std::uintptr_t id = 0;
