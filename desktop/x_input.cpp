@@ -20,6 +20,42 @@ void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::millisec
 
 void XInput::Flush() { XSync(display_, False); }
 
+XInput::~XInput() {
+  if (probe_ != 0) XDestroyWindow(display_, probe_);
+}
+
+// The window manager holds a press on a window back (its grab for focus
+// on click) until it has focused the window, then passes it on. Keys sent
+// at once after the click reach the program before the press does, and
+// land in the field that had the focus before: "2000" typed after a click
+// in a field came out as "20". A person never types within a millisecond
+// of a click, so the test waits until the window manager has passed the
+// press on: it handles its events in order, so once it has answered a
+// request for a window's frame extents, sent after the press, the press is
+// with the program. A window manager that does not answer costs a second.
+void XInput::PressPassedOn() {
+  const Window root = DefaultRootWindow(display_);
+  if (probe_ == 0) {
+    probe_ = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display_, probe_, PropertyChangeMask);
+  }
+  const Atom extents = XInternAtom(display_, "_NET_FRAME_EXTENTS", False);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe_;
+  request.xclient.message_type = XInternAtom(display_, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(display_, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  Flush();
+  for (int waited = 0; waited < 1000; waited += 2) {
+    XEvent answer;
+    while (XCheckTypedWindowEvent(display_, probe_, PropertyNotify, &answer)) {
+      if (answer.xproperty.atom == extents) return;
+    }
+    Pause(2);
+  }
+}
+
 void XInput::MoveTo(int x, int y) {
   XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
   Flush();
@@ -29,6 +65,7 @@ void XInput::MoveTo(int x, int y) {
 void XInput::Button(int button, bool down) {
   XTestFakeButtonEvent(display_, static_cast<unsigned>(button), down ? True : False, CurrentTime);
   Flush();
+  if (down) PressPassedOn();
 }
 
 void XInput::Click(int x, int y) {

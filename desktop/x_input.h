@@ -11,6 +11,9 @@ namespace korv::desktop {
 class XInput {
  public:
   explicit XInput(Display* display) : display_(display) {}
+  ~XInput();
+  XInput(const XInput&) = delete;
+  XInput& operator=(const XInput&) = delete;
 
   void MoveTo(int x, int y);
   void Click(int x, int y);
@@ -41,8 +44,12 @@ class XInput {
   void KeySym(unsigned long keysym, bool down);
   void TypeChar(char c);
   void Flush();
+  void PressPassedOn();
 
   Display* display_;
+  // An unmapped window of the test's own, whose frame extents the window
+  // manager is asked for after each press (see PressPassedOn).
+  Window probe_ = 0;
 };
 
 }  // namespace korv::desktop
