@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 if [ ! -f build/release/build.ninja ]; then
-  echo "First build of the programs: about 14 minutes on two cores, 4 on eight;" \
+  echo "First build of the programs: about 12 minutes on two cores, 4 on eight;" \
     "later builds redo only what changed." >&2
 fi
 cmake -S . -B build/release -G Ninja -DKORV_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
