@@ -1,6 +1,7 @@
 #include "jobqueue/editor/edit_form.h"
 
 #include <cstring>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/forms/app.h"
+#include "platform/forms/runtime/date_time.h"
+#include "platform/forms/runtime/job_line.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/path_name.h"
 #include "platform/fs/regular_file.h"
@@ -21,6 +24,7 @@
 namespace korv {
 namespace {
 
+constexpr const char* kTapeNameTooLongText = "Tape file name too long";
 constexpr const char* kBrowseFilter = "Tape Files(*.tap)|*.tap|Uploaded Tapes(*.udl)|*.udl|All Files(*.*)|*.*";
 
 class ComboSink : public ListSink {
@@ -259,6 +263,7 @@ bool FrmEdit::Validate() {
   if (!folder || !IsFolder(*folder)) return Fail("Invalid directory name", cmbDirectory);
   const std::string tape = cmbTapeFile.Text();
   if (tape.empty()) return Fail("Missing tape file name", cmbTapeFile);
+  if (type != kJobDirAvl && tape.size() > kMaxPathNameLength) return Fail(kTapeNameTooLongText, cmbTapeFile);
   if ((type != kJobDirAvl && !IsSafePathName(tape)) || (stored && !IsStorableJobField(tape))) {
     return Fail("Invalid tape file name or tape not found", cmbTapeFile);
   }
@@ -286,6 +291,12 @@ bool FrmEdit::Validate() {
   if (tapePath_.empty() || (cmdOK.Caption() == "Send" && !IsFile(tapePath_))) {
     return Fail("Invalid tape file name or tape not found", cmbTapeFile);
   }
+  // The job's line must hold the whole path: the queue would refuse it only
+  // after the editor had closed with everything typed.
+  const std::optional<std::string_view> avlName =
+      type == kJobDirAvl ? std::optional<std::string_view>(tape) : std::nullopt;
+  const std::string line = JobLineValue(tapePath_, TransmissionsOf(txtNoTx.Text()), JobStamp(Now()), avlName);
+  if (stored && !IsStorableJobValue(line)) return Fail(kTapeNameTooLongText, cmbTapeFile);
   return true;
 }
 

@@ -31,16 +31,6 @@ class ComboListSink : public ListSink {
   ComboBox& combo_;
 };
 
-// The transmissions typed: 0 unless a whole number that fits 16 bits.
-int16_t TransmissionsOf(const std::string& text) {
-  std::string t = TrimApiBuffer(text);
-  if (t.empty() || t.size() > 6) return 0;
-  size_t start = t[0] == '-' || t[0] == '+' ? 1 : 0;
-  if (start == t.size() || t.find_first_not_of("0123456789", start) != std::string::npos) return 0;
-  long value = AtoiC(t);
-  return value < -32768 || value > 32767 ? 0 : static_cast<int16_t>(value);
-}
-
 }  // namespace
 
 FrmEdit& JobQueueApp::Editor() {

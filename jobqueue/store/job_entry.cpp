@@ -21,6 +21,15 @@ int16_t EntryTransmissions(const ParsedJobValue& parsed) {
   return static_cast<int16_t>(std::clamp(parsed.transmissions, -32768, 32767));
 }
 
+int16_t TransmissionsOf(const std::string& text) {
+  std::string t = TrimApiBuffer(text);
+  if (t.empty() || t.size() > 6) return 0;
+  size_t start = t[0] == '-' || t[0] == '+' ? 1 : 0;
+  if (start == t.size() || t.find_first_not_of("0123456789", start) != std::string::npos) return 0;
+  long value = AtoiC(t);
+  return value < -32768 || value > 32767 ? 0 : static_cast<int16_t>(value);
+}
+
 std::string_view JobValueTapePath(std::string_view value) { return value.substr(0, value.find(',')); }
 
 ParsedJobValue ParseJobValue(std::string_view value) {

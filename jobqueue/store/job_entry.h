@@ -39,6 +39,10 @@ struct ParsedJobValue {
 // nearest limit of its 16 bits.
 int16_t EntryTransmissions(const ParsedJobValue& parsed);
 
+// The transmissions typed in the editor: 0 unless a whole number that fits
+// 16 bits.
+int16_t TransmissionsOf(const std::string& text);
+
 // The tape's path as a job's value holds it: up to its first comma.
 std::string_view JobValueTapePath(std::string_view value);
 

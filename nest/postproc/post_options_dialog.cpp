@@ -225,11 +225,11 @@ void Accept(HWND dialog, OptionsSession& s) {
 
   // The tape file, named as typed: a plain file name of the tape folder.
   if (IsChecked(dialog, kToFileCheck)) {
-    std::string name = GetDlgItemTextBytes(dialog, kTapeNameEdit);
-    if (name.size() > kTapeNameLength) name.resize(kTapeNameLength);
-    if (name.empty() || !IsSafePathName(name)) {
-      // A name typed that no file can hold is named; only an empty one
-      // asks for a file.
+    const std::string name = GetDlgItemTextBytes(dialog, kTapeNameEdit);
+    if (name.empty() || name.size() > kTapeNameLength || !IsSafePathName(name)) {
+      // A name typed that no file can hold is named, and a longer one than
+      // the field takes is refused whole rather than cut to another name;
+      // only an empty one asks for a file.
       Warn(dialog, name.empty() ? kNoTapeFileText : FillText(kInvalidFileNameText, {name}).c_str());
       SelectText(dialog, kTapeNameEdit);
       return;

@@ -33,10 +33,18 @@ bool IsDeviceName(std::string_view name) {
          (SameLetters(base.substr(0, 3), "COM") || SameLetters(base.substr(0, 3), "LPT"));
 }
 
+// The system drops a name's trailing dots and blanks, so a file written
+// under "ab.des." or "ab.des " is "ab.des", another name than the one the
+// user sees; a blank in front is easily typed, never seen, and trimmed off
+// by some readers of the names.
+bool HasEdgeBlankOrTrailingDot(std::string_view name) {
+  return name.front() == ' ' || name.back() == ' ' || name.back() == '.';
+}
+
 bool IsSafeName(std::string_view name, bool wildcardsAllowed) {
   if (name.empty() || name.size() > kMaxPathNameLength) return false;
   if (name.find("..") != std::string_view::npos) return false;
-  if (name.find_first_not_of(" .") == std::string_view::npos) return false;
+  if (HasEdgeBlankOrTrailingDot(name)) return false;
   for (char c : name) {
     if (IsRefusedCharacter(c) || (!wildcardsAllowed && IsWildcard(c))) return false;
   }
@@ -47,6 +55,6 @@ bool IsSafeName(std::string_view name, bool wildcardsAllowed) {
 
 bool IsSafePathName(std::string_view name) { return IsSafeName(name, false) && !IsDeviceName(name); }
 
-bool IsSafePathPattern(std::string_view pattern) { return IsSafeName(pattern, true); }
+bool IsSafePathPattern(std::string_view pattern) { return IsSafeName(pattern, true) && !IsDeviceName(pattern); }
 
 }  // namespace korv

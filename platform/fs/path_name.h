@@ -11,9 +11,10 @@ namespace korv {
 // The longest name a folder entry can have.
 inline constexpr std::size_t kMaxPathNameLength = 255;
 
-// 1 to 255 bytes; no "\" or "/", no drive ":", no "..", not made of dots and
-// blanks alone (the system drops trailing dots and blanks, so such a name
-// names the folder itself); no control character or DEL; none of the
+// 1 to 255 bytes; no "\" or "/", no drive ":", no ".."; no blank first or
+// last and no dot last (the system drops trailing dots and blanks, so such a
+// name names another file, or the folder itself when it is made of dots and
+// blanks alone); no control character or DEL; none of the
 // characters no file name may hold: * ? " < > |; not a name Windows keeps
 // for a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case,
 // also with an extension: "con.udl"), which a Windows file server of the
@@ -21,7 +22,8 @@ inline constexpr std::size_t kMaxPathNameLength = 255;
 bool IsSafePathName(std::string_view name);
 
 // The same rule for the last part of a search pattern, which may hold the
-// wildcards * and ?.
+// wildcards * and ?: a pattern without them is a name, and one that begins
+// with a device's name matches no file a name can be.
 bool IsSafePathPattern(std::string_view pattern);
 
 }  // namespace korv

@@ -61,6 +61,15 @@ TEST(DataPaths, ValidFileNames) {
       {"c:x.des", false},
       {"a\tb.des", false},
       {std::string("a\0b.des", 7), false},
+      // Device names and names the system would write under another name.
+      {"con.des", false},
+      {"AUX.des", false},
+      {"CON.NST", false},
+      {"con.d?s", false},
+      {"ab.des.", false},
+      {"ab.des ", false},
+      {" ab.des", false},
+      {"a b.des", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidFileName(c.name), c.valid) << c.name;
 }

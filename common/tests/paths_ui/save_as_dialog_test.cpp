@@ -9,6 +9,7 @@
 #include "common/filesearch/find_file_dialog.h"
 #include "common/model/design_database.h"
 #include "common/paths/data_paths.h"
+#include "common/paths/file_dialogs.h"
 #include "common/tests/paths/dialog_fixture.h"
 
 namespace korv {
@@ -134,6 +135,50 @@ TEST_F(SaveAsDialogTest, NamesThatStayInTheDialog) {
     Command(d, IDCANCEL);
   });
   EXPECT_EQ(ProgramConfiguration().user.CurrentDesignDir, "job1");
+}
+
+// Save As and New take no name the name rule refuses, for designs and
+// nests alike: a device's name, a name the system would write as another
+// one (a dot or blank last) or one with a blank first, and one too long are
+// refused whole with the dialog's message, and the dialog stays open.
+TEST_F(SaveAsDialogTest, NamesTheNameRuleRefusesAreNotTaken) {
+  struct Case {
+    int kind;
+    int mode;
+    std::string typed;
+    std::string shown;  // with the extension the dialog adds
+  };
+  const std::string longest(255, 'a');
+  const std::string tooLong(256, 'a');
+  const Case cases[] = {
+      {kDesignFileKind, kSaveAsSave, "con.des", "con.des"},
+      {kDesignFileKind, kSaveAsNameNew, "AUX.des", "AUX.des"},
+      {kNestFileKind, kSaveAsSave, "CON.NST", "CON.NST"},
+      {kNestFileKind, kSaveAsNameNew, "nul", "nul.nst"},
+      {kDesignFileKind, kSaveAsSave, "ab.des.", "ab.des."},
+      {kDesignFileKind, kSaveAsSave, "ab.des ", "ab.des "},
+      {kDesignFileKind, kSaveAsNameNew, " ab.des", " ab.des"},
+      {kNestFileKind, kSaveAsSave, "n1.nst.", "n1.nst."},
+      {kNestFileKind, kSaveAsSave, " n1.nst", " n1.nst"},
+      {kDesignFileKind, kSaveAsSave, longest + ".des", longest + ".des"},
+      {kNestFileKind, kSaveAsNameNew, longest, longest},
+      {kDesignFileKind, kSaveAsSave, tooLong, tooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptMessageBoxAnswer(IDOK);
+    const std::string start = c.kind == kDesignFileKind ? "*.des" : "*.nst";
+    std::string pattern = start;
+    int result = Run(c.kind, c.mode, pattern, "Save", [&](HWND d) {
+      Type(d, kSaveAsNameField, c.typed);
+      Command(d, IDOK);
+      EXPECT_EQ(NewMessages(), std::vector<std::string>{FillText(kInvalidFileNameText, {c.shown})});
+      EXPECT_TRUE(IsWindowVisible(d));
+      Command(d, IDCANCEL);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(pattern, start);
+  }
 }
 
 TEST_F(SaveAsDialogTest, SavingOverAnExistingFileAsksFirst) {

@@ -138,6 +138,42 @@ TEST_F(EditorTest, ANameTheQueueFileCannotHoldKeepsTheEditorOpenOnItsField) {
   ExpectNoFailures();
 }
 
+// A tape name no file can have is refused, not queued under a name the
+// machine asking for it would not find: a device's name, a blank first or
+// last and a dot last, even when a file of that very name is there. A name
+// the job's line cannot hold is refused as too long, in the editor, with
+// everything typed kept.
+TEST_F(EditorTest, TapeNamesNoFileCanHaveAreRefusedAndLongOnesAsTooLong) {
+  const std::filesystem::path tapes = c_ / "vendrake" / "user" / "prod" / "job7" / "tape";
+  for (const char* name : {" t1.tap", "t1.tap.", "t1.tap "}) WriteFileBytes(tapes / name, "%\r\n");
+  const std::string before = QueueText();
+  const std::string longest(255, 'a');
+  const std::string tooLong(256, 'a');
+  // The longest name whose line "<path>, 0,<stamp>" holds 255 bytes.
+  const std::string folder = "c:\\vendrake\\user\\prod\\job7\\tape\\";
+  const std::string fits(255 - folder.size() - std::string(", 0,").size() - std::string("261201080000").size(), 'b');
+  const std::string oneMore = fits + "b";
+  Add([&](FrmEdit& e) {
+    ExpectEachRefused(e, {
+                             {"43", "job7", "con.tap", "Invalid tape file name or tape not found", 2},
+                             {"43", "job7", "AUX.tap", "Invalid tape file name or tape not found", 2},
+                             {"43", "job7", "lpt1", "Invalid tape file name or tape not found", 2},
+                             {"43", "job7", " t1.tap", "Invalid tape file name or tape not found", 2},
+                             {"43", "job7", "t1.tap.", "Invalid tape file name or tape not found", 2},
+                             {"43", "job7", "t1.tap ", "Invalid tape file name or tape not found", 2},
+                             {"43", "job7", longest.c_str(), "Tape file name too long", 2},
+                             {"43", "job7", tooLong.c_str(), "Tape file name too long", 2},
+                             {"43", "job7", oneMore.c_str(), "Tape file name too long", 2},
+                         });
+    EXPECT_EQ(QueueText(), before);
+    driver_.SetText(e.cmbTapeFile, fits);
+    driver_.Press(e.cmdOK);
+    EXPECT_FALSE(e.Visible());
+  });
+  EXPECT_NE(QueueText().find("00000043=" + folder + fits + ", 0,"), std::string::npos) << QueueText();
+  ExpectNoFailures();
+}
+
 TEST_F(EditorTest, TheOverwriteQuestionComesOnlyForANewOrChangedName) {
   size_t boxes = ShownMessageBoxes().size();
   Edit("00000042", [&](FrmEdit& e) {

@@ -4,6 +4,7 @@
 // the machine's dialect, and the interrupted runs that leave no tape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/draw/draw_state.h"
@@ -273,6 +274,46 @@ TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReserved
   Command(1400);
   EXPECT_NE(counter().find("NextProgID=58"), std::string::npos) << counter();
   EXPECT_EQ(std::string(NestProgramId(header)), "00000099");
+}
+
+// The tape's name goes through the name rule: a device's name, a blank
+// first or last and a dot last are refused with the dialog's message, and no
+// tape is written under them. (The field takes no more than 50 characters.)
+TEST_F(PostprocSessionTest, TapeNamesTheNameRuleRefusesAreNotWritten) {
+  Machines("PostProc1=Burny table,1\r\n", "[PostProc1]\r\nProgIDLen=8\r\nProgIDNumeric=1\r\nProgIDPad=1\r\n");
+  ASSERT_TRUE(Start());
+  PlateNest("4711");
+  const auto tapes = [this] {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(TapeFile().parent_path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  std::vector<std::string> expectedTapes = tapes();
+  const std::vector<std::string> refused = {"con.des", "AUX.des", "CON.NST", "lpt1", "cut7.", "cut7 ", " cut7"};
+  std::vector<std::string> messages;
+  for (const std::string& name : refused) {
+    ScriptMessageBoxAnswer(IDOK);
+    messages.push_back("'" + name + "' is not a valid filename\nPlease re-enter");
+  }
+  ScriptDialog("PPOPTIONS", [&refused](HWND dialog) {
+    CheckDlgButton(dialog, kToPrinterCheck, BST_UNCHECKED);
+    CheckDlgButton(dialog, kVerifyCheck, BST_UNCHECKED);
+    CheckDlgButton(dialog, kToFileCheck, BST_CHECKED);
+    for (const std::string& name : refused) {
+      SetDialogItemText(dialog, kTapeNameEdit, name);
+      PressDialogButton(dialog, IDOK);
+    }
+    SetDialogItemText(dialog, kTapeNameEdit, "cut7");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1400);
+  EXPECT_EQ(BoxTexts(), messages);
+  expectedTapes.push_back("CUT7.TAP");
+  std::sort(expectedTapes.begin(), expectedTapes.end());
+  EXPECT_EQ(tapes(), expectedTapes);
 }
 
 // A nest keeps the program ID its last post gave it. Posted again for a
