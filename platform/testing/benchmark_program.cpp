@@ -167,11 +167,11 @@ ReadGauge::ReadGauge() {
   resident_ = ProcFigure("/proc/self/status", "VmRSS:") * 1024;
   bytesRead_ = ProcessBytesRead();
   start_ = Now();
-  processorStart_ = ProcessorSeconds();
+  processorStart_ = korv::testing::ProcessorSeconds();
 }
 
 double ReadGauge::Seconds() const { return Now() - start_; }
-double ReadGauge::ProcessorSeconds() const { return ProcessorSeconds() - processorStart_; }
+double ReadGauge::ProcessorSeconds() const { return korv::testing::ProcessorSeconds() - processorStart_; }
 std::int64_t ReadGauge::BytesRead() const { return ProcessBytesRead() - bytesRead_; }
 std::int64_t ReadGauge::PeakGrowth() const { return GrowthSinceStart(resident_); }
 
