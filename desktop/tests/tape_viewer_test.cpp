@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "desktop/desktop_fixture.h"
 #include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
+#include "platform/testing/test_files.h"
 
 namespace korv::desktop {
 namespace {
@@ -128,6 +130,32 @@ TEST_F(TapeViewerTest, ATapeThatCannotBeOpenedIsReportedOverTheFrameUnderTheView
     return true;
   })) << Diagnose();
   EXPECT_TRUE(WaitForActive(kFrameTitle)) << Diagnose();
+}
+
+// A tape of one 16 MB line (G21, then G01 and X words, as a program that
+// lost its line ends): the viewer reading it ends within seconds of Alt+F4
+// on its frame, and of a termination signal. Reading such a line once took
+// hours, and Alt+F4 waited for it.
+TEST_F(TapeViewerTest, EndsOnAltF4OrATerminationSignalWhileReadingATapeOfOneLongLine) {
+  std::string tape = "G21\r\nG01";
+  constexpr std::size_t kLineBytes = std::size_t{16} << 20;
+  tape.reserve(kLineBytes + 16);
+  while (tape.size() < kLineBytes) tape += " X1";
+  tape += "\r\n";
+  korv::testing::WriteFileBytes(std::filesystem::path(HomeDir()) / "LONGLINE.TAP", tape);
+  for (const std::string way : {"alt+F4", "SIGTERM"}) {
+    SCOPED_TRACE(way);
+    ChildProcess& viewer = Start("jorrel", {"LONGLINE.TAP"});
+    TopWindow frame = WaitForWindow(kFrameTitle, true);
+    ASSERT_NE(frame.id, 0u);
+    if (way == "SIGTERM") {
+      ASSERT_EQ(kill(viewer.Pid(), SIGTERM), 0);
+    } else {
+      ASSERT_TRUE(WaitForKeysIn(frame)) << Diagnose();
+      input().Key(way);
+    }
+    EXPECT_TRUE(viewer.WaitForExit(10000)) << Diagnose();
+  }
 }
 
 TEST_F(TapeViewerTest, TheAboutBoxOpensFromTheHelpMenuAndClosesByOk) {

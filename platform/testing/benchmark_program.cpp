@@ -11,9 +11,8 @@
 #include <string_view>
 #include <system_error>
 
-#include <sys/resource.h>
-
 #include "platform/fs/drive_map.h"
+#include "platform/testing/processor_time.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::testing {
@@ -106,14 +105,6 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The processor time the process has had, user and system.
-double ProcessorNow() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 #if defined(__SANITIZE_ADDRESS__)
 
 }  // namespace
@@ -176,11 +167,11 @@ ReadGauge::ReadGauge() {
   resident_ = ProcFigure("/proc/self/status", "VmRSS:") * 1024;
   bytesRead_ = ProcessBytesRead();
   start_ = Now();
-  processorStart_ = ProcessorNow();
+  processorStart_ = korv::testing::ProcessorSeconds();
 }
 
 double ReadGauge::Seconds() const { return Now() - start_; }
-double ReadGauge::ProcessorSeconds() const { return ProcessorNow() - processorStart_; }
+double ReadGauge::ProcessorSeconds() const { return korv::testing::ProcessorSeconds() - processorStart_; }
 std::int64_t ReadGauge::BytesRead() const { return ProcessBytesRead() - bytesRead_; }
 std::int64_t ReadGauge::PeakGrowth() const { return GrowthSinceStart(resident_); }
 

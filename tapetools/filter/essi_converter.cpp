@@ -39,7 +39,7 @@ struct EssiBlockState {
   double f = 0;
 };
 
-void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string block) {
+void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string_view block) {
   bool anyWord = false, pSeen = false, coordinateSeen = false, mSeen = false, otherGSeen = false;
   double p = 0, m = 0;
   if (s.incremental) s.x = s.y = s.i = s.j = 0;

@@ -2,6 +2,7 @@
 // Helpers of the word-address to ESSI converter that are worth reaching on
 // their own (ConvertWordAddressToEssi is in filter_job.h).
 #include <string>
+#include <string_view>
 
 #include "tapetools/tape/text_lines.h"
 #include "tapetools/tape/word_scanner.h"
@@ -19,7 +20,7 @@ std::string FormatEssiValue(double millimetres);
 std::string FormatProgramNumber(double p, const std::string& digitsOption);
 
 // The converter's word scanner is the viewer's; letters are compared in upper case.
-inline bool GetNextFilterWord(std::string& line, char& letter, double& value) {
+inline bool GetNextFilterWord(std::string_view& line, char& letter, double& value) {
   return GetNextAddressWord(line, letter, value);
 }
 inline void RemoveFilterBlanks(std::string& line) { RemoveBlanks(line); }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "platform/text/c_locale.h"
 #include "tapetools/tape/tape_loader.h"
@@ -156,7 +157,8 @@ void ParseLineBlocks(TapeLoad& load, LineDialect dialect) {
     char letter;
     double value;
     std::optional<double> lineX, lineY;
-    while (GetNextAddressWord(line, letter, value)) {
+    std::string_view words = line;
+    while (GetNextAddressWord(words, letter, value)) {
       switch (letter) {
         case 'G':
         case 'M': {
@@ -231,7 +233,8 @@ void ParseBystronicWordAddress(TapeLoad& load) {
     bool skip = false;
     char letter;
     double value;
-    while (GetNextAddressWord(line, letter, value)) {
+    std::string_view words = line;
+    while (GetNextAddressWord(words, letter, value)) {
       switch (letter) {
         case '%':
         case '&':

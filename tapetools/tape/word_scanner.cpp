@@ -46,7 +46,7 @@ double LeadingNumber(std::string_view text) {
   return std::clamp(value, -kLargestTapeNumber, kLargestTapeNumber);
 }
 
-bool GetNextAddressWord(std::string& line, char& letter, double& value) {
+bool GetNextAddressWord(std::string_view& line, char& letter, double& value) {
   letter = '\0';
   value = 0;
   if (line.empty()) return false;
@@ -59,8 +59,8 @@ bool GetNextAddressWord(std::string& line, char& letter, double& value) {
   }
   std::size_t runStart = pos;
   while (pos < line.size() && IsNumericChar(line[pos])) ++pos;
-  if (pos > runStart) value = LeadingNumber(std::string_view(line).substr(runStart, pos - runStart));
-  line.erase(0, pos);
+  if (pos > runStart) value = LeadingNumber(line.substr(runStart, pos - runStart));
+  line.remove_prefix(pos);
   return haveLetter;
 }
 

@@ -29,6 +29,8 @@ double LeadingNumber(std::string_view text);
 // character is the letter (its case kept); the numeric run after it gives the
 // value (0 when there is none). Returns true only when a letter was taken; a
 // line beginning with a numeric character loses that run and gives false.
-bool GetNextAddressWord(std::string& line, char& letter, double& value);
+// The view is moved past the word, never the text copied: a line of millions
+// of words costs the same per word as a short one.
+bool GetNextAddressWord(std::string_view& line, char& letter, double& value);
 
 }  // namespace korv

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/processor_time.h"
 #include "tapetools/tests/filter/filter_test_helpers.h"
 
 namespace korv {
@@ -55,6 +56,29 @@ TEST(EssiConverterTest, BlocksTranslate) {
     out.push_back("/");
     EXPECT_EQ(RunFilterOn(ConvertWordAddressToEssi, Lines(in), c.args), Lines(out)) << c.name;
   }
+}
+
+// A block of any length: one line of many words costs no more processor
+// time than the same words over many short lines, and comes out as one
+// block.
+TEST(EssiConverterTest, ALineOfManyWordsConvertsInTimeGrowingWithItsLength) {
+  constexpr int kWords = 400000;
+  std::string oneLine = "%\r\nG01";
+  std::string manyLines = oneLine;
+  for (int i = 0; i < kWords; ++i) {
+    oneLine += " X1";
+    manyLines += i % 10 == 9 ? " X1\r\n" : " X1";
+  }
+  oneLine += "\r\n%\r\n";
+  manyLines += "\r\n%\r\n";
+  const double start = testing::ProcessorSeconds();
+  RunFilterOn(ConvertWordAddressToEssi, manyLines, {});
+  const double middle = testing::ProcessorSeconds();
+  const std::string converted = RunFilterOn(ConvertWordAddressToEssi, oneLine, {});
+  const double end = testing::ProcessorSeconds();
+  EXPECT_EQ(converted, Lines({"%", "+10+0", "%", "/"}));
+  EXPECT_LT(end - middle, 4 * (middle - start) + 0.2)
+      << "one line " << end - middle << " s, many lines " << middle - start << " s";
 }
 
 TEST(EssiConverterTest, HeaderFooterAndComments) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/testing/processor_time.h"
 #include "platform/testing/test_files.h"
 #include "tapetools/tape/recording_surface.h"
 #include "tapetools/tape/view_port.h"
@@ -67,6 +68,47 @@ TEST(TapeLoaderTest, HugeNumbersNeverMakeAnInfiniteCoordinate) {
     }
     view.SetExtents(low, high);
     EXPECT_TRUE(std::isfinite(view.VScale) && view.VScale > 0) << loaded.dialect;
+  }
+}
+
+// A tape line of any length: one line of many words costs no more processor
+// time than the same words over many short lines, in every dialect; a
+// scanner that went back over the rest of the line for every word took
+// minutes for a line of a few megabytes, and a shop's tape of one 100 MB
+// line never finished.
+TEST(TapeLoaderTest, ALineOfManyWordsLoadsInTimeGrowingWithItsLength) {
+  constexpr int kWords = 400000;
+  constexpr int kWordsALine = 10;
+  struct Case {
+    const char* dialect;
+    const char* start;  // the text before the words
+    const char* word;
+    std::size_t oneLineEntities;
+  } cases[] = {
+      {kDialectNum, "G21\r\nG01", " X1", 1},
+      {kDialectBystronic, "G29\r\n", " G1 N1 X1", 1},
+      {kDialectEssi, "+10+0\r\n", "+1", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialect);
+    std::string oneLine = c.start;
+    std::string manyLines = oneLine;
+    for (int i = 0; i < kWords; ++i) {
+      oneLine += c.word;
+      manyLines += c.word;
+      if (i % kWordsALine == kWordsALine - 1) manyLines += "\r\n";
+    }
+    oneLine += "\r\n";
+    const double start = testing::ProcessorSeconds();
+    Loaded many = LoadTape(manyLines);
+    const double middle = testing::ProcessorSeconds();
+    Loaded one = LoadTape(oneLine);
+    const double end = testing::ProcessorSeconds();
+    EXPECT_EQ(many.dialect, c.dialect);
+    EXPECT_EQ(one.dialect, c.dialect);
+    EXPECT_EQ(one.entities.size(), c.oneLineEntities);
+    EXPECT_LT(end - middle, 4 * (middle - start) + 0.2)
+        << "one line " << end - middle << " s, many lines " << middle - start << " s";
   }
 }
 

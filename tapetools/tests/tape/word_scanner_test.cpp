@@ -26,7 +26,7 @@ TEST(WordScannerTest, SplitsALineIntoWords) {
       {"M3\t", {{'M', 3}, {'\t', 0}}},
   };
   for (const Case& c : cases) {
-    std::string line = c.line;
+    std::string_view line = c.line;
     std::vector<std::pair<char, double>> got;
     char letter;
     double value;
