@@ -7,7 +7,9 @@
 // network a large tape, with a display and without one. Every case must end
 // in the work done, a message box (after which the program goes on), or
 // the program ending with its own message: never a signal and never a
-// stall.
+// stall. A box that says memory ran out is drawn within a second, on a
+// busy machine too, and a program that cannot go on after it says so in a
+// box as well.
 //
 // The series runs on request, with KORV_MEMORY_SERIES=1 (CMake's
 // KORV_MEMORY_SERIES option registers it with CTest): it takes minutes,
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -44,6 +47,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/desktop_fixture.h"
@@ -494,6 +498,127 @@ TEST_F(MemoryLimitsTest, TheDncServerSendsALargeTapeOrSaysMemoryRanOut) {
       Report(what, limit, *outcome);
       program->Stop();
     }
+  }
+}
+
+// Every core spinning while it lives, as on a workstation busy with other
+// work: the window manager and the program then take turns with it.
+class BusyMachine {
+ public:
+  BusyMachine() {
+    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+      spinners_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+    }
+  }
+  ~BusyMachine() {
+    stop_ = true;
+    for (std::thread& spinner : spinners_) spinner.join();
+  }
+  BusyMachine(const BusyMachine&) = delete;
+  BusyMachine& operator=(const BusyMachine&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> spinners_;
+};
+
+// The longest a box may show before its text and its button are drawn.
+constexpr int kBoxDrawnMs = 1000;
+
+// What differs between the box and its reference picture `reference` once
+// a second has passed since it was found shown (nothing when it matched
+// within that second). KORV_UPDATE_GOLDEN=1 writes the reference from the
+// box once it is painted instead.
+std::string BoxDrawnLate(Display* display, const TopWindow& box, const std::string& reference,
+                         const std::string& outputDir,
+                         std::chrono::steady_clock::time_point shownAt) {
+  const char* update = std::getenv("KORV_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    WaitFor([&] { return GrabScreen(display, box.client).pixel(0, 0) != qRgb(0, 0, 0); }, 10000);
+    MatchReference(GrabScreen(display, box.client), reference, outputDir);
+    return {};
+  }
+  std::string difference;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      shownAt + std::chrono::milliseconds(kBoxDrawnMs) - std::chrono::steady_clock::now());
+  WaitFor([&] { return (difference = MatchReference(GrabScreen(display, box.client), reference, outputDir)).empty(); },
+          static_cast<int>(std::max<long>(0, left.count())));
+  return difference;
+}
+
+// The design program opens a design of 100,000 elements named on its
+// command line under limits between what its start takes and what the open
+// takes, on a busy machine. The box that says memory ran out is drawn, its
+// text and its button, within a second of being shown; after OK the
+// program goes on with its main window (its Import dialog comes), or it
+// says in a box drawn as soon that it cannot go on, and ends with that.
+TEST_F(MemoryLimitsTest, TheBoxThatSaysMemoryRanOutIsDrawnAtOnceAndTheProgramGoesOnOrSaysItCannot) {
+  const std::string made = ScratchDir() + "/large";
+  std::string said;
+  ASSERT_EQ(RunToEnd({BinDir() + "/design_file_benchmark", "make", made, "100000"}, {}, &said), 0) << said;
+  const fs::path geometry = fs::path("c") / "nest" / "user" / "design" / "parts" / "geometry";
+  fs::copy_file(fs::path(made) / geometry / "large.des", fs::path(DemoDir()) / geometry / "large.des");
+  const std::vector<std::string> openLarge{"c:\\nest\\user\\design\\parts\\geometry\\large.des"};
+
+  // What the start takes, and what the start and the open take.
+  ChildProcess* program = nullptr;
+  ASSERT_FALSE(StartUnder("calvory", "Design - ", 0, &program).has_value()) << Diagnose();
+  const long started = PeakAddressSpace(program->Pid());
+  program->Stop();
+  ChildProcess& opening = Start("calvory", openLarge);
+  ASSERT_TRUE(WaitForTitleWith("Design - ", "large.des")) << Diagnose();
+  const long opened = PeakAddressSpace(opening.Pid());
+  opening.Stop();
+  ASSERT_GT(opened, started);
+
+  for (int percent : {10, 40, 70, 90}) {
+    const long limit = started + (opened - started) / 100 * percent;
+    SCOPED_TRACE("limit " + std::to_string(limit >> 20) + " MB");
+    BusyMachine busy;
+    ChildProcess& calvory = Start("calvory", openLarge, limit);
+    std::optional<TopWindow> box;
+    auto shownAt = std::chrono::steady_clock::now();
+    auto boxShown = [&](const std::string& title) {
+      return WaitFor([&] {
+        box = FindWindow(display(), title);
+        shownAt = std::chrono::steady_clock::now();
+        return !calvory.Running() || (box && box->viewable && box->client.width > 1);
+      }, kCaseLimitMs) && calvory.Running();
+    };
+    ASSERT_TRUE(boxShown("Design")) << Diagnose();
+    EXPECT_EQ(BoxDrawnLate(display(), *box, "calvory_open_out_of_memory", OutputDir(), shownAt), "");
+    input().Key("Return");
+    // The program goes on when its main window has the keys and its Import
+    // dialog comes; a box saying it cannot go on may come at any point.
+    const auto cannotGoOn = [&] { return FindWindow(display(), "calvory").has_value(); };
+    std::optional<TopWindow> main;
+    ASSERT_TRUE(WaitFor([&] {
+      main = FindWindowStartingWith(display(), "Design - ");
+      return !calvory.Running() || cannotGoOn() || (main && main->viewable && HoldsKeyboardFocus(display(), main->id));
+    }, kCaseLimitMs)) << Diagnose();
+    if (!cannotGoOn() && calvory.Running()) {
+      input().Key("ctrl+i");
+      ASSERT_TRUE(WaitFor([&] { return !calvory.Running() || cannotGoOn() || FindWindow(display(), "Import"); },
+                          kCaseLimitMs))
+          << Diagnose();
+    }
+    if (cannotGoOn()) {
+      ASSERT_TRUE(boxShown("calvory")) << Diagnose();
+      EXPECT_EQ(BoxDrawnLate(display(), *box, "calvory_cannot_start", OutputDir(), shownAt), "");
+      input().Key("Return");
+      ASSERT_TRUE(calvory.WaitForExit(kCaseLimitMs));
+      EXPECT_EQ(calvory.ExitCode(), 1);
+      EXPECT_NE(calvory.Output().find("calvory: not enough memory to start"), std::string::npos) << calvory.Output();
+      std::printf("memory series: opening a large design, limit %ld MB: a box, then it cannot go on\n", limit >> 20);
+    } else {
+      ASSERT_TRUE(calvory.Running()) << "ended after the box without a box saying so: " << calvory.Output();
+      std::printf("memory series: opening a large design, limit %ld MB: a box, then the program goes on\n", limit >> 20);
+    }
+    std::fflush(stdout);
+    calvory.Stop();
   }
 }
 

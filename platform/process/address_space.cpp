@@ -1,6 +1,7 @@
 #include "platform/process/address_space.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -46,6 +47,8 @@ bool AddressSpaceShort(std::size_t room) {
   const std::optional<std::size_t> left = AddressSpaceLeft();
   return left && *left < room;
 }
+
+void GiveFreedMemoryBack() { malloc_trim(0); }
 
 void PretendAddressSpaceLeft(std::optional<std::size_t> left) { pretendedLeft = left.value_or(kNotPretended); }
 

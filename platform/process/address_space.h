@@ -20,6 +20,14 @@ std::optional<std::size_t> AddressSpaceLeft();
 // True when the process has a limit and less than `room` left under it.
 bool AddressSpaceShort(std::size_t room);
 
+// Gives the system back the address space the C library's heap holds
+// free, such as what a failed command let go of. The heap keeps what is
+// freed mapped, for its own later allocations; but under a limit the
+// toolkit maps what it draws a window with (its picture, a font file)
+// outside the heap, and a heap that kept the room left it none. Allocates
+// nothing.
+void GiveFreedMemoryBack();
+
 // For tests of what short room does, where the test program can set no
 // limit: AddressSpaceLeft gives `left` from now on, until it is called
 // again with nullopt.

@@ -119,8 +119,8 @@ bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
   return false;
 }
 
-// Runs the toolkit's pending events without waiting, so input reaches the
-// queue.
+}  // namespace
+
 void PumpToolkit() {
   EnsureApplication();
   {
@@ -130,8 +130,6 @@ void PumpToolkit() {
   }
   BuryWidgets();
 }
-
-}  // namespace
 
 namespace {
 

@@ -356,11 +356,11 @@ void WatchStartUpMessages(QtMsgType type, const QMessageLogContext& context, con
 }  // namespace
 
 void EndOfStartUp() {
-  const bool starting = !StartingProgram().empty();
+  const std::string program = StartingProgram();
   StartingProgram().clear();
   // A start that left the windows no room for their own drawing has not
   // started: the first dialog or repaint would fail inside the toolkit.
-  if (starting && AddressSpaceShort(kRoomForWindowsBytes)) throw std::bad_alloc();
+  if (!program.empty()) KeepRoomToStart(program);
 }
 
 void InitWindowing(int argc, char** argv) {

@@ -197,6 +197,9 @@ void FrameChangedByUser(HWND window);
 void FrameStateChangedByUser(HWND window);
 // Deletes the widgets of destroyed windows when no procedure is running.
 void BuryWidgets();
+// Runs the toolkit's pending events without waiting (the windows waiting to
+// be painted are painted), so input reaches the queue.
+void PumpToolkit();
 // Posts an input message the way the keyboard or mouse would, with the
 // modifiers held when it was made.
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held = {});

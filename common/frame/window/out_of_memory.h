@@ -3,7 +3,9 @@
 // what the program was doing in place of its %s ("to activate all", "to
 // import the file"). A command that runs out of memory ends with this box
 // and the program goes on; the main window procedure shows it for any
-// command that did not say what it was doing.
+// command that did not say what it was doing. The command lets go of what
+// it built before; the box then has that room for its own drawing
+// (platform/win/room_for_windows.h).
 namespace korv {
 
 // "Not enough memory <operation>\nFree memory by closing other

@@ -41,6 +41,7 @@
 
 #include "platform/process/address_space.h"
 #include "platform/process/program_main.h"
+#include "platform/win/test_hooks.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -148,7 +149,18 @@ int main(int argc, char** argv) {
     }
     if (how == "cramped") {
       LeaveLittleRoom(8);
-      korv::EndOfStartUp();
+      // The box that says the start cannot go on is answered here, and what
+      // it said is told.
+      korv::BeginUiScript();
+      korv::ScriptMessageBoxAnswer(korv::IDOK);
+      try {
+        korv::EndOfStartUp();
+      } catch (const std::bad_alloc&) {
+        for (const korv::ShownMessageBox& box : korv::ShownMessageBoxes()) {
+          std::fprintf(stderr, "win_start_probe: a box: %s\n", box.text.c_str());
+        }
+        throw;
+      }
       return 0;
     }
     if (how == "running" || how == "drawing") korv::EndOfStartUp();

@@ -528,7 +528,10 @@ TEST(StartUp, AStartUpThatRunsOutOfMemorySaysSoAndEnds) {
       // Without room for the windows' own drawing after it, the first
       // dialog or repaint would fail inside the toolkit. (AddressSanitizer
       // reserves terabytes of address space: no limit on it can be set.)
-      {"cramped", 1, "win_start_probe: not enough memory to start\n"},
+      // It says so in a box as well.
+      {"cramped", 1,
+       "win_start_probe: a box: win_start_probe: not enough memory to start\n"
+       "win_start_probe: not enough memory to start\n"},
       {"running", 0, ""},
       {"drawing", 0, ""},
       // GLib's loop ends the process when an allocation of its own fails,
