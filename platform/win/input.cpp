@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -150,13 +151,24 @@ class InputRouter : public QObject {
  private:
   bool Route(QObject* object, QEvent* event) {
     WinState& state = State();
+    if (event->type() == QEvent::FocusIn) {
+      // The focus change signal that follows does not tell why.
+      state.focusByClick = !state.replaying && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+      return false;
+    }
     if (state.replaying) return false;
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
-      case QEvent::MouseMove:
-        return RouteMouse(object, static_cast<QMouseEvent*>(event));
+      case QEvent::MouseMove: {
+        const bool routed = RouteMouse(object, static_cast<QMouseEvent*>(event));
+        FocusForUnqueuedClick();
+        return routed;
+      }
+      case QEvent::Wheel:
+        FocusForUnqueuedClick();
+        return false;
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
         return RouteKey(object, static_cast<QKeyEvent*>(event));
@@ -182,6 +194,13 @@ class InputRouter : public QObject {
       default:
         return false;
     }
+  }
+
+  // A press the toolkit gave a widget the focus for but that does not go
+  // through the queue (a child window's caption, a control's pop-up): the
+  // focus follows at once.
+  static void FocusForUnqueuedClick() {
+    if (HWND window = std::exchange(State().clickFocus, nullptr)) FocusForClick(window);
   }
 
   // A control's pop-up of the toolkit's own (a combo box's dropped list)
@@ -224,9 +243,10 @@ class InputRouter : public QObject {
     if (!message) return true;
     POINT client = screen;
     ScreenToClient(target, &client);
+    HWND focusFirst = message == WM_MOUSEMOVE ? nullptr : std::exchange(state.clickFocus, nullptr);
     PostPointerInput(target, message, MouseKeys(event->buttons(), event->modifiers()),
                      MAKELPARAM(static_cast<unsigned>(client.x), static_cast<unsigned>(client.y)),
-                     HeldFrom(event->modifiers()));
+                     HeldFrom(event->modifiers()), focusFirst);
     return true;
   }
 
@@ -339,6 +359,7 @@ void InstallInputRouter() {
   });
   QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
     WinState& state = State();
+    const bool byClick = std::exchange(state.focusByClick, false);
     if (state.syncingFocus || !now) return;
     HWND window = WindowFromWidget(now);
     if (!window || window == state.focus) return;
@@ -349,11 +370,27 @@ void InstallInputRouter() {
       // form closed): the control that has the focus in it keeps it, as
       // the system gives an activated window's focus back where it was.
       SyncToolkitFocus();
+    } else if (byClick) {
+      // The toolkit gives a clicked widget the focus as it reads the
+      // press, ahead of the input queued before it (the keys typed into
+      // the field before): the window takes it when the program takes the
+      // press, and the toolkit's focus stays with the layer's until then.
+      state.clickFocus = window;
+      SyncToolkitFocus();
     } else {
+      state.clickFocus = nullptr;
       SetFocus(window);
     }
     --state.followingToolkit;
   });
+}
+
+void FocusForClick(HWND window) {
+  if (!IsLive(window) || !IsWindowEnabled(window) || GetFocus() == window) return;
+  WinState& state = State();
+  ++state.followingToolkit;
+  SetFocus(window);
+  --state.followingToolkit;
 }
 
 namespace {

@@ -85,6 +85,7 @@ bool NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
     QueuedMessage taken = *it;
     state.queue.erase(it);
     NoteInputTaken(taken);
+    if (taken.focusFirst) FocusForClick(taken.focusFirst);
     if (GiveKeyToOpenMenu(taken.msg)) {
       // The menu may have chosen a command, posted ahead of the rest.
       it = state.queue.begin();
@@ -135,13 +136,14 @@ namespace {
 
 // Queues input for `window` behind what is queued already.
 void QueueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held, bool followsFocus,
-                bool fromPointer) {
+                bool fromPointer, HWND focusFirst = nullptr) {
   if (window && !IsLive(window)) return;
   QueuedMessage queued;
   FillMessage(&queued.msg, window, message, wParam, lParam);
   queued.held = held;
   queued.followsFocus = followsFocus;
   queued.fromPointer = fromPointer;
+  queued.focusFirst = focusFirst;
   State().queue.push_back(queued);
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
 }
@@ -152,8 +154,9 @@ void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModi
   QueueInput(window, message, wParam, lParam, held, false, false);
 }
 
-void PostPointerInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held) {
-  QueueInput(window, message, wParam, lParam, held, false, true);
+void PostPointerInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held,
+                      HWND focusFirst) {
+  QueueInput(window, message, wParam, lParam, held, false, true, focusFirst);
 }
 
 void PostKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held) {

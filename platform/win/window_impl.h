@@ -96,6 +96,10 @@ struct QueuedMessage {
   bool fromPointer = false;
   // Posted by the program (PostMessage), not made by the keyboard or mouse.
   bool posted = false;
+  // The window a press of the pointer gives the focus to: it takes it when
+  // the press is taken, so the keys typed before the click go where the
+  // focus was then.
+  HWND focusFirst = nullptr;
 };
 
 // While the toolkit runs its own events, what arrives is real input, even
@@ -156,6 +160,12 @@ struct WinState {
   // made itself: it is not asked for again, or two pending requests (a
   // window just destroyed and the next one shown) would chase each other.
   int followingToolkit = 0;
+  // The toolkit is giving a widget the focus for a press of the pointer it
+  // has read (it does so before the press reaches the layer's filter).
+  bool focusByClick = false;
+  // The window that press gives the focus to once the program takes it
+  // from the queue.
+  HWND clickFocus = nullptr;
   unsigned beeps = 0;
   // The clock's reading when the layer started: message times and the tick
   // count run from it.
@@ -204,8 +214,13 @@ void PumpToolkit();
 // modifiers held when it was made.
 void PostInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held = {});
 // Mouse input from the pointer, dropped when it is taken if its window (or
-// the window's top-level window) is disabled or gone by then.
-void PostPointerInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held);
+// the window's top-level window) is disabled or gone by then. A press that
+// gives `focusFirst` the focus gives it when it is taken.
+void PostPointerInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held,
+                      HWND focusFirst = nullptr);
+// Gives `window` the focus for a click the toolkit has given its widget
+// the focus for.
+void FocusForClick(HWND window);
 // A key typed on the keyboard, for the window that will have the focus
 // when the program takes it (`window` when none has).
 void PostKeyInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HeldModifiers held);
