@@ -291,31 +291,25 @@ class MemoryLimitsTest : public DesktopTest {
     }
   }
 
-  // Starts `program` under `limit` bytes (none when 0) and waits for its
-  // main window (none with an empty title); the outcome when it ended
-  // instead.
+  // Starts `program` under `limit` bytes (none when 0) and waits until its
+  // main window (none with an empty title) is shown, placed by the window
+  // manager and has the keys; the outcome when it did not. A box that comes
+  // first is answered: a start left without room for its windows shows no
+  // main window but a box saying it cannot start, and ends with that line.
+  // The titles of the boxes answered are added to `box`.
   std::optional<Outcome> StartUnder(const std::string& program, const std::string& mainTitle, long limit,
-                                    ChildProcess** started, bool offscreen = false) {
+                                    ChildProcess** started, std::string* box = nullptr, bool offscreen = false) {
     ChildProcess& child = Start(program, {}, limit, offscreen);
     *started = &child;
     if (mainTitle.empty()) return std::nullopt;
-    std::optional<TopWindow> main;
-    const bool met = WaitFor(
-        [&] { return !child.Running() || (main = FindWindowStartingWith(display(), mainTitle)).has_value(); },
-        kCaseLimitMs);
-    if (!child.Running()) return Ended(child);
-    if (!met) return Outcome::kStall;
-    // Shown and placed by the window manager before it takes keys; a start
-    // that left no room for the windows ends once its window is up.
-    const bool shown = WaitFor([&] {
-      if (!child.Running()) return true;
-      main = FindWindowStartingWith(display(), mainTitle);
-      return main && main->viewable && main->client.width > 1;
-    });
-    if (!child.Running()) return Ended(child);
-    if (!shown) return Outcome::kStall;
-    if (!WaitForKeysIn(*main)) return child.Running() ? Outcome::kStall : Ended(child);
-    return std::nullopt;
+    const Outcome outcome = Await(child, mainTitle, {}, [&] {
+      const std::optional<TopWindow> main = FindWindowStartingWith(display(), mainTitle);
+      if (!main || !main->viewable || main->client.width <= 1) return false;
+      const std::optional<TopWindow> active = ActiveWindow(display());
+      return active && active->id == main->id && HoldsKeyboardFocus(display(), main->id);
+    }, box);
+    if (outcome == Outcome::kDone) return std::nullopt;
+    return outcome;
   }
 
   int boxesSeen_ = 0;
@@ -339,21 +333,24 @@ class MemoryLimitsTest : public DesktopTest {
   }
 
   // The design program imports `drawing` under `limit` (none when 0); the
-  // outcome and, without a limit, the peak address space it took.
-  Outcome ImportUnder(const std::string& drawing, long limit, long* peak = nullptr, std::string* box = nullptr) {
-    ChildProcess* program = nullptr;
-    if (auto ended = StartUnder("calvory", "Design - ", limit, &program)) return *ended;
+  // outcome and, without a limit, the peak address space it took. The
+  // program is left as the case left it, for the report, and stopped after
+  // it by the caller: a box or a stalled program left on the screen would
+  // take the next case's keys.
+  Outcome ImportUnder(const std::string& drawing, long limit, ChildProcess** started, long* peak = nullptr,
+                      std::string* box = nullptr) {
+    if (auto ended = StartUnder("calvory", "Design - ", limit, started, box)) return *ended;
+    ChildProcess& program = **started;
     input().Key("ctrl+i");
-    Outcome outcome = Await(*program, "Design - ", {"Import"}, [&] { return FindWindow(display(), "Import").has_value(); }, box);
+    Outcome outcome = Await(program, "Design - ", {"Import"}, [&] { return FindWindow(display(), "Import").has_value(); }, box);
     if (outcome != Outcome::kDone) return outcome;
     WaitForWindow("Import");
-    if (!WaitForActive("Import")) return program->Running() ? Outcome::kStall : Ended(*program);
+    if (!WaitForActive("Import")) return program.Running() ? Outcome::kStall : Ended(program);
     input().Type(drawing);
     input().Key("Return");
-    outcome = Await(*program, "Design - ", {"Import"},
+    outcome = Await(program, "Design - ", {"Import"},
                     [&] { return FindWindowStartingWith(display(), "Design - <UNTITLED>*").has_value(); }, box);
-    if (peak) *peak = PeakAddressSpace(program->Pid());
-    program->Stop();
+    if (peak) *peak = PeakAddressSpace(program.Pid());
     return outcome;
   }
 };
@@ -389,7 +386,9 @@ TEST_F(MemoryLimitsTest, TheDesignProgramImportsALargeDrawingOrSaysMemoryRanOut)
   const std::string drawing = LargeDrawing();
   long peak = 0;
   std::string box;
-  ASSERT_EQ(ImportUnder(drawing, 0, &peak, &box), Outcome::kDone) << box << "\n" << Diagnose();
+  ChildProcess* unlimited = nullptr;
+  ASSERT_EQ(ImportUnder(drawing, 0, &unlimited, &peak, &box), Outcome::kDone) << box << "\n" << Diagnose();
+  unlimited->Stop();
   ASSERT_GT(peak, 0);
   std::printf("memory series: the design program's import took %ld MB of address space\n", peak >> 20);
   struct Case {
@@ -416,8 +415,10 @@ TEST_F(MemoryLimitsTest, TheDesignProgramImportsALargeDrawingOrSaysMemoryRanOut)
   }
   for (const Case& c : cases) {
     std::string box;
-    const Outcome outcome = ImportUnder(drawing, c.limit, nullptr, &box);
+    ChildProcess* program = nullptr;
+    const Outcome outcome = ImportUnder(drawing, c.limit, &program, nullptr, &box);
     Report(c.what, c.limit, outcome, box);
+    program->Stop();
   }
 }
 
@@ -431,7 +432,7 @@ TEST_F(MemoryLimitsTest, TheNestingProgramOpensANestOrSaysMemoryRanOut) {
     const long limit = megabytes << 20;
     ChildProcess* program = nullptr;
     std::string box;
-    std::optional<Outcome> outcome = StartUnder("pellion", "Nest - ", limit, &program);
+    std::optional<Outcome> outcome = StartUnder("pellion", "Nest - ", limit, &program, &box);
     if (!outcome) {
       input().Key("ctrl+o");
       outcome = Await(*program, "Nest - ", {"Open Nest"}, [&] { return FindWindow(display(), "Open Nest").has_value(); },
@@ -482,7 +483,7 @@ TEST_F(MemoryLimitsTest, TheDncServerSendsALargeTapeOrSaysMemoryRanOut) {
       const fs::path log = fs::path(DriveC()) / "nest" / "YARLOW.LOG";
       fs::remove(log);
       ChildProcess* program = nullptr;
-      std::optional<Outcome> outcome = StartUnder("yarlow", "", limit, &program, offscreen);
+      std::optional<Outcome> outcome = StartUnder("yarlow", "", limit, &program, nullptr, offscreen);
       const std::string what = std::string("DNC server ") + (offscreen ? "without" : "with") +
                                " a display, a " + std::to_string(tapeKb) + " KB tape";
       if (!outcome) {
@@ -574,6 +575,12 @@ TEST_F(MemoryLimitsTest, TheBoxThatSaysMemoryRanOutIsDrawnAtOnceAndTheProgramGoe
   opening.Stop();
   ASSERT_GT(opened, started);
 
+  // The start peak is measured without the open, and varies from run to
+  // run: under the lowest limits the start may have no room left even for
+  // the open's box. It then says it cannot start, in a box or, when its
+  // windows could not start at all, on standard error alone; that is the
+  // start's case, and the open's box must come under the other limits.
+  int openBoxes = 0;
   for (int percent : {10, 40, 70, 90}) {
     const long limit = started + (opened - started) / 100 * percent;
     SCOPED_TRACE("limit " + std::to_string(limit >> 20) + " MB");
@@ -581,14 +588,36 @@ TEST_F(MemoryLimitsTest, TheBoxThatSaysMemoryRanOutIsDrawnAtOnceAndTheProgramGoe
     ChildProcess& calvory = Start("calvory", openLarge, limit);
     std::optional<TopWindow> box;
     auto shownAt = std::chrono::steady_clock::now();
-    auto boxShown = [&](const std::string& title) {
-      return WaitFor([&] {
-        box = FindWindow(display(), title);
-        shownAt = std::chrono::steady_clock::now();
-        return !calvory.Running() || (box && box->viewable && box->client.width > 1);
-      }, kCaseLimitMs) && calvory.Running();
+    const auto shown = [&](const std::string& title) {
+      box = FindWindow(display(), title);
+      shownAt = std::chrono::steady_clock::now();
+      return box && box->viewable && box->client.width > 1;
     };
-    ASSERT_TRUE(boxShown("Design")) << Diagnose();
+    auto boxShown = [&](const std::string& title) {
+      return WaitFor([&] { return !calvory.Running() || shown(title); }, kCaseLimitMs) && calvory.Running();
+    };
+    // The box saying it cannot go on is drawn as soon, and after OK the
+    // program ends with that line.
+    const auto saysItCannotGoOn = [&] {
+      if (calvory.Running()) {
+        ASSERT_TRUE(boxShown("calvory")) << Diagnose();
+        EXPECT_EQ(BoxDrawnLate(display(), *box, "calvory_cannot_start", OutputDir(), shownAt), "");
+        input().Key("Return");
+      }
+      ASSERT_TRUE(calvory.WaitForExit(kCaseLimitMs)) << Diagnose();
+      EXPECT_EQ(calvory.ExitCode(), 1);
+      EXPECT_NE(calvory.Output().find("calvory: not enough memory to start"), std::string::npos) << calvory.Output();
+    };
+    ASSERT_TRUE(WaitFor([&] { return !calvory.Running() || shown("Design") || shown("calvory"); }, kCaseLimitMs))
+        << Diagnose();
+    if (!calvory.Running() || box->title == "calvory") {
+      saysItCannotGoOn();
+      if (HasFatalFailure()) return;
+      std::printf("memory series: opening a large design, limit %ld MB: it cannot start\n", limit >> 20);
+      std::fflush(stdout);
+      continue;
+    }
+    ++openBoxes;
     EXPECT_EQ(BoxDrawnLate(display(), *box, "calvory_open_out_of_memory", OutputDir(), shownAt), "");
     input().Key("Return");
     // The program goes on when its main window has the keys and its Import
@@ -606,12 +635,8 @@ TEST_F(MemoryLimitsTest, TheBoxThatSaysMemoryRanOutIsDrawnAtOnceAndTheProgramGoe
           << Diagnose();
     }
     if (cannotGoOn()) {
-      ASSERT_TRUE(boxShown("calvory")) << Diagnose();
-      EXPECT_EQ(BoxDrawnLate(display(), *box, "calvory_cannot_start", OutputDir(), shownAt), "");
-      input().Key("Return");
-      ASSERT_TRUE(calvory.WaitForExit(kCaseLimitMs));
-      EXPECT_EQ(calvory.ExitCode(), 1);
-      EXPECT_NE(calvory.Output().find("calvory: not enough memory to start"), std::string::npos) << calvory.Output();
+      saysItCannotGoOn();
+      if (HasFatalFailure()) return;
       std::printf("memory series: opening a large design, limit %ld MB: a box, then it cannot go on\n", limit >> 20);
     } else {
       ASSERT_TRUE(calvory.Running()) << "ended after the box without a box saying so: " << calvory.Output();
@@ -620,6 +645,7 @@ TEST_F(MemoryLimitsTest, TheBoxThatSaysMemoryRanOutIsDrawnAtOnceAndTheProgramGoe
     std::fflush(stdout);
     calvory.Stop();
   }
+  EXPECT_GT(openBoxes, 0) << "no limit left the program room to say that the open ran out of memory";
 }
 
 }  // namespace
