@@ -48,6 +48,8 @@ class BareMachine {
   int connections() const { return connections_; }
 
   // Takes the server's connection and what it sent; true while connected.
+  // A connection the server has ended (one it gave up while it was still
+  // being made) is let go, as a control does, and the next one is taken.
   bool Pump() {
     if (connection_ < 0) {
       connection_ = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -60,8 +62,14 @@ class BareMachine {
       std::lock_guard<std::mutex> lock(mutex_);
       received_.append(buffer, static_cast<size_t>(n));
     }
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      close(connection_);
+      connection_ = -1;
+    }
     return true;
   }
+  // True while it holds a connection of the server's.
+  bool connected() const { return connection_ >= 0; }
 
   // Sends all of `bytes`, waiting while the server holds the line back;
   // false once `stop` is set or the connection fails.

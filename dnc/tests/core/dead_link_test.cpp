@@ -136,7 +136,10 @@ class DeadLinkTest : public DncFixture {
     PumpUntil(machine, [] { return false; }, 500);
     if (!SetLoopback(true, &why)) return report.str() + "FAIL the link does not come up: " + why + "\n";
     std::int64_t back = loop_.NowMs();
-    if (!PumpUntil(machine, [&] { return machine.connections() == 2; }, kHungAfterMs)) {
+    // An attempt the server gave up while the link was down may still
+    // reach the machine and be ended at once: the machine takes the next.
+    const int before = machine.connections();
+    if (!PumpUntil(machine, [&] { return machine.connections() > before && machine.connected(); }, kHungAfterMs)) {
       report << "FAIL not connected again after the link came back\n";
     } else {
       const std::int64_t after = loop_.NowMs() - back;
@@ -155,7 +158,9 @@ class DeadLinkTest : public DncFixture {
     PumpUntil(machine, [] { return false; }, 300);
     if (!SetLoopback(true, &why)) return report.str() + "FAIL the link does not come up: " + why + "\n";
     realStart = RealMs();
-    if (!PumpUntil(machine, [&] { return machine.connections() == 3; }, kQuickDeadWithinMs)) {
+    const int beforeShortCut = machine.connections();
+    if (!PumpUntil(machine, [&] { return machine.connections() > beforeShortCut && machine.connected(); },
+                   kQuickDeadWithinMs)) {
       report << "FAIL not connected again after a short cut\n";
     } else {
       report << "after a short cut, connected again " << RealMs() - realStart << " ms (real) after the link came back\n";
