@@ -139,10 +139,19 @@ class DesignRedrawTest : public DesktopTest {
     input().Key(chord);
   }
   // Answers the dialog titled `title` from the keyboard, as it comes up
-  // with its first field selected, and waits until it is gone. A dialog
-  // whose field takes Enter as a new line is closed by a click on the OK
-  // button of its template `okTemplate`.
+  // with its first field selected, and waits until it is gone and the main
+  // window has the keys again. A dialog whose field takes Enter as a new
+  // line is closed by a click on the OK button of its template
+  // `okTemplate`.
   void Answer(const std::string& title, const Keys& keys, const char* okTemplate = nullptr) {
+    AnswerBeforeAnother(title, keys, okTemplate);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(MainHasKeys()) << Diagnose();
+  }
+  // The same for a dialog the program follows with another at once: the
+  // main window may never hold the keys in between, so only the dialog's
+  // going is waited for.
+  void AnswerBeforeAnother(const std::string& title, const Keys& keys, const char* okTemplate = nullptr) {
     const TopWindow dialog = WaitForWindow(title);
     ASSERT_NE(dialog.id, 0u);
     ASSERT_TRUE(WaitForActive(title)) << Diagnose();
@@ -155,7 +164,6 @@ class DesignRedrawTest : public DesktopTest {
     }
     if (okTemplate != nullptr) ClickTemplateControl(dialog, kLibrary, okTemplate, kOk);
     ASSERT_TRUE(WaitForWindowGone(title)) << Diagnose();
-    ASSERT_TRUE(MainHasKeys()) << Diagnose();
   }
 
   // A point typed as a person types it: the first figure of x in the
@@ -389,7 +397,9 @@ const Edit kEdits[] = {
     {"Component/New",
      [](DesignRedrawTest& t) {
        t.Menu("c", "n");
-       t.Answer("Name Design", {"crossing", "{Return}"});
+       // The design is saved under its new name and the New Component
+       // dialog follows at once.
+       t.AnswerBeforeAnother("Name Design", {"crossing", "{Return}"});
        t.Answer("New Component", {"{ctrl+a}", "CROSS1", "{Return}"});
        t.ClickAt(0, 30);  // the major profile, its lead-in here
      }},

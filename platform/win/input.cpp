@@ -1,5 +1,6 @@
 // Input from the toolkit turned into queued messages, mouse capture, the
 // cursor position and the key state.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -156,6 +157,9 @@ class InputRouter : public QObject {
       state.focusByClick = !state.replaying && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
       return false;
     }
+    if (event->type() == QEvent::FocusOut && HoldsHalfTakenClick(object, static_cast<QFocusEvent*>(event))) {
+      return true;
+    }
     if (state.replaying) return false;
     switch (event->type()) {
       case QEvent::MouseButtonPress:
@@ -194,6 +198,18 @@ class InputRouter : public QObject {
       default:
         return false;
     }
+  }
+
+  // A button the program has given its press, its release still queued,
+  // when the toolkit reads a press elsewhere: the toolkit takes the focus
+  // away as it reads that press, and a button losing the focus lets go of
+  // its press, so its click would come to nothing. The system moves the
+  // focus only when the program takes the later press, after the release;
+  // the layer hands the toolkit's focus back at once, so the button keeps
+  // its press through the toolkit's brief change.
+  static bool HoldsHalfTakenClick(QObject* object, QFocusEvent* event) {
+    auto* button = qobject_cast<QAbstractButton*>(object);
+    return button != nullptr && button->isDown() && !State().replaying && event->reason() == Qt::MouseFocusReason;
   }
 
   // A press the toolkit gave a widget the focus for but that does not go
@@ -640,10 +656,15 @@ HWND GetCapture() { return IsLive(State().capture) ? State().capture : nullptr; 
 bool ClipCursor(const RECT* rect) {
   WinState& state = State();
   state.cursorClipped = rect != nullptr;
-  if (rect) {
-    state.cursorClip = *rect;
-    SetCursorPos(state.cursorPos.x, state.cursorPos.y);
-  }
+  if (!rect) return true;
+  state.cursorClip = *rect;
+  // A cursor outside the rectangle is brought inside it; one inside stays
+  // where the user has it. The position known here is that of the last
+  // pointer input taken, which the user may have moved on from since: put
+  // there again, the pointer would jump back under the user's next click.
+  const POINT inside{std::clamp(state.cursorPos.x, rect->left, std::max(rect->left, rect->right - 1)),
+                     std::clamp(state.cursorPos.y, rect->top, std::max(rect->top, rect->bottom - 1))};
+  if (inside.x != state.cursorPos.x || inside.y != state.cursorPos.y) SetCursorPos(inside.x, inside.y);
   return true;
 }
 

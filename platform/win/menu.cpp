@@ -164,7 +164,7 @@ void AddActions(QWidget* target, HMENU menu, HWND owner, bool post, UINT* chosen
       // Ahead of the input still queued, as the system hands out posted
       // messages before input: keys typed after the menu's own keys are
       // for what the command opens.
-      if (post && IsLive(owner)) PostMessageAheadOfInput(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+      if (post && IsLive(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0);
     });
     target->addAction(action);
   }

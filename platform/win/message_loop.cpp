@@ -190,20 +190,17 @@ void QueuePosted(std::deque<QueuedMessage>::iterator at, HWND window, UINT messa
 
 }  // namespace
 
-void PostMessageAheadOfInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window && !IsLive(window)) return;
+bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window && !IsLive(window)) return false;
   // The system hands out posted messages before input, in the order they
-  // were posted: a command chosen in a menu comes after what the program
-  // posted before it (the tool it moved on to by itself when the click
-  // before was handled), so the user's choice is the one that stays.
+  // were posted. Programs rely on it: a command that posts its follow-up
+  // (the tool it moves on to, the snap mode that tool picks with) has it
+  // run before a click the user made meanwhile, and a command chosen in a
+  // menu comes after what the program posted before it, so the user's
+  // choice is the one that stays.
   std::deque<QueuedMessage>& queue = State().queue;
   auto firstInput = std::find_if(queue.begin(), queue.end(), [](const QueuedMessage& q) { return !q.posted; });
   QueuePosted(firstInput, window, message, wParam, lParam);
-}
-
-bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window && !IsLive(window)) return false;
-  QueuePosted(State().queue.end(), window, message, wParam, lParam);
   return true;
 }
 

@@ -229,9 +229,6 @@ void RebuildMenuBar(HWND window);
 // Alt and a letter that reached the top-level `window` through the queue:
 // opens the item of its menu bar whose caption marks the letter.
 bool OpenMenuBarItem(HWND window, unsigned ch);
-// Posts a message that is handed out before the input still queued, after
-// the messages posted before it.
-void PostMessageAheadOfInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // While a menu of the menu bar is open, a key taken from the queue (typed
 // after the menu's access key, before the menu opened) goes to the menu.
 // True when the menu took it.

@@ -88,5 +88,27 @@ TEST_F(ClickFocusTest, TheFocusMovesWhenTheClickIsTaken) {
   EXPECT_EQ(GetFocus(), pane_);
 }
 
+// A check box whose press the program has taken, and whose release is
+// still queued, when the user presses a button: the toolkit moves its focus
+// to the button as it reads that press, which must not take the check box's
+// press back, or the click on it would come to nothing.
+TEST_F(ClickFocusTest, AClickHalfTakenIsNotUndoneByTheNextPress) {
+  HWND box = CreateWindow("BUTTON", "Box", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 120, 100, 20,
+                          main_, ControlIdAsMenu(7), nullptr, nullptr);
+  ASSERT_NE(box, nullptr);
+  PumpMessages();
+  QTest::mousePress(box->control.data(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QTest::mouseRelease(box->control.data(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  MSG msg;
+  do {
+    ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+    DispatchMessage(&msg);
+  } while (msg.message != WM_LBUTTONDOWN);
+  Click(button_);
+  PumpMessages();
+  EXPECT_EQ(SendMessage(box, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(GetFocus(), button_);
+}
+
 }  // namespace
 }  // namespace korv

@@ -180,7 +180,10 @@ void Choose(QMenu* menu, const QString& item) {
 // (typed or clicked ahead, for what the command opens), and after what
 // the program posted before it: a command the program moved on to by
 // itself while the click before was handled does not override the one the
-// user chose after it.
+// user chose after it. What the program posts comes before a click still
+// queued, as the system hands out posted messages before input: a command
+// that posts the mode its tool picks with has it set before the click the
+// tool is for.
 TEST_F(MenuTest, AMenuBarChoiceComesAfterWhatWasPostedBeforeItAndAheadOfInput) {
   QMenu* file = OpenedMenuBarMenu(window_, "&File");
   ASSERT_NE(file, nullptr);
@@ -197,7 +200,7 @@ TEST_F(MenuTest, AMenuBarChoiceComesAfterWhatWasPostedBeforeItAndAheadOfInput) {
   PostMessage(window_, WM_COMMAND, 8350, 0);
   Choose(file, "&Open");
   PumpMessages();
-  EXPECT_EQ(gCommands, (std::vector<std::string>{"1100/0", "click", "8350/0"}));
+  EXPECT_EQ(gCommands, (std::vector<std::string>{"8350/0", "1100/0", "click"}));
 }
 
 TEST_F(MenuTest, AcceleratorsTranslateLettersControlCharactersAndVirtualKeys) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QTimer>
 #include <QEvent>
@@ -196,13 +197,15 @@ TEST_F(WindowTest, InputArrivesQueuedWithTranslatedCharacters) {
   PostMessage(w, WM_COMMAND, MAKEWPARAM(1050, 0), 0);
   EXPECT_TRUE(log_.empty()) << "posted messages wait for the loop";
   PumpMessages();
+  // The posted message first: the system hands out posted messages before
+  // input.
   std::vector<std::string> expected = {
+      "COMMAND 1050/0",
       "MOUSEMOVE 3,4 shift", "LBUTTONDOWN 10,12 shift", "LBUTTONUP 10,12 shift",
       "KEYDOWN 16",  // Shift
       "KEYDOWN 90", "CHAR Z", "KEYUP 90", "KEYUP 16",
       "KEYDOWN 90", "CHAR z", "KEYUP 90",
       "KEYDOWN 188", "CHAR ,", "KEYUP 188",
-      "COMMAND 1050/0",
   };
   EXPECT_EQ(log_, expected);
   EXPECT_GE(GetKeyState(VK_SHIFT), 0) << "Shift is up again";
@@ -318,6 +321,13 @@ TEST_F(WindowTest, CaptureFocusEnableAndCursorClip) {
   SetCursorPos(500, 20);
   GetCursorPos(&p);
   EXPECT_EQ(p.x, 500);
+  // Confining a cursor that is inside already leaves the pointer where the
+  // user has moved it since the last input was taken.
+  SetCursorPos(150, 120);
+  QCursor::setPos(170, 130);
+  ClipCursor(&clip);
+  EXPECT_EQ(QCursor::pos(), QPoint(170, 130));
+  ClipCursor(nullptr);
   // Destroying the parent destroys the child.
   DestroyWindow(w);
   EXPECT_FALSE(IsWindow(child));
