@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/win/window_impl.h"
 
@@ -297,9 +298,26 @@ class InputRouter : public QObject {
     return window;
   }
 
+  // Whether `widget` belongs to a window the program has closed, whose
+  // widgets wait to be deleted.
+  static bool InClosedWindow(const QWidget* widget) {
+    const std::vector<QPointer<QWidget>>& graveyard = State().graveyard;
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+      if (std::any_of(graveyard.begin(), graveyard.end(), [w](const QPointer<QWidget>& g) { return g.data() == w; })) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   bool RouteKey(QObject* object, QKeyEvent* event) {
     auto* widget = qobject_cast<QWidget*>(object);
     HWND window = KeyWindowOf(widget);
+    // The window manager may give a window the program has just closed the
+    // focus for a moment (it activates a window shown and closed at once
+    // only after it was closed): the keys typed then are the active
+    // window's, as the system hands keys to the focus window.
+    if (!window && widget && InClosedWindow(widget)) window = GetActiveWindow();
     if (!window) return false;
     HWND target = GetFocus() ? GetFocus() : TopLevelOf(window);
     bool alt = event->modifiers() & Qt::AltModifier;

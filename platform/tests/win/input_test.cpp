@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -313,6 +314,29 @@ TEST_F(HeldKeysTest, AMessageBoxLeavesNoKeyHeld) {
   });
   MessageBox(main_, "Imported.", "Design", MB_OK);
   EXPECT_GE(GetKeyState('I'), 0);
+}
+
+// A window shown and closed at once (a progress window over a short run)
+// may still be given the focus by the window manager for a moment after it
+// was closed: what is typed then goes to the focus window when it is taken,
+// as the system hands keys to the focus window. The window's widgets wait
+// to be deleted until the queue is next read.
+TEST_F(HeldKeysTest, KeysTypedIntoAClosedWindowGoToTheFocus) {
+  HWND progress = CreateWindow("TestHeldKeys", "Progress", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 200, 100, main_,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(progress, nullptr);
+  const QPointer<QWidget> frame = progress->frame;
+  const QPointer<QWidget> client = progress->widget;
+  ASSERT_TRUE(frame && client);
+  DestroyWindow(progress);
+  SetFocus(main_);
+  ASSERT_TRUE(frame && client);
+  for (QWidget* typedIn : {client.data(), frame.data()}) {
+    SendToolkitKey(typedIn, QEvent::KeyPress, Qt::Key_O, Qt::ControlModifier);
+    SendToolkitKey(typedIn, QEvent::KeyRelease, Qt::Key_O, Qt::ControlModifier);
+  }
+  PumpWithAccelerators(main_, table_);
+  EXPECT_EQ(gCommands, (std::vector<UINT>{57601, 57601}));
 }
 
 // A toggle key keeps its toggle across presses, as the programs read it.
