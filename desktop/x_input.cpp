@@ -24,16 +24,10 @@ XInput::~XInput() {
   if (probe_ != 0) XDestroyWindow(display_, probe_);
 }
 
-// The window manager holds a press on a window back (its grab for focus
-// on click) until it has focused the window, then passes it on. Keys sent
-// at once after the click reach the program before the press does, and
-// land in the field that had the focus before: "2000" typed after a click
-// in a field came out as "20". A person never types within a millisecond
-// of a click, so the test waits until the window manager has passed the
-// press on: it handles its events in order, so once it has answered a
-// request for a window's frame extents, sent after the press, the press is
-// with the program. A window manager that does not answer costs a second.
-void XInput::PressPassedOn() {
+// The window manager handles its events in order: once it has answered a
+// request for a window's frame extents, sent now, it has handled all that
+// came before.
+void XInput::WaitForWindowManager() {
   const Window root = DefaultRootWindow(display_);
   if (probe_ == 0) {
     probe_ = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
@@ -65,7 +59,14 @@ void XInput::MoveTo(int x, int y) {
 void XInput::Button(int button, bool down) {
   XTestFakeButtonEvent(display_, static_cast<unsigned>(button), down ? True : False, CurrentTime);
   Flush();
-  if (down) PressPassedOn();
+  // The window manager holds a press on a window back (its grab for focus
+  // on click) until it has focused the window, then passes it on. Keys
+  // sent at once after the click reach the program before the press does,
+  // and land in the field that had the focus before: "2000" typed after a
+  // click in a field came out as "20". A person never types within a
+  // millisecond of a click, so the test waits until the window manager has
+  // passed the press on.
+  if (down) WaitForWindowManager();
 }
 
 void XInput::Click(int x, int y) {

@@ -38,17 +38,19 @@ class XInput {
   void LetGo(const std::string& modifier);
   // Types printable ASCII text, holding Shift where a character needs it.
   void Type(const std::string& text);
+  // Returns once the window manager has handled everything that happened
+  // before the call (at most a second when it does not answer).
+  void WaitForWindowManager();
 
  private:
   void Button(int button, bool down);
   void KeySym(unsigned long keysym, bool down);
   void TypeChar(char c);
   void Flush();
-  void PressPassedOn();
 
   Display* display_;
   // An unmapped window of the test's own, whose frame extents the window
-  // manager is asked for after each press (see PressPassedOn).
+  // manager is asked for (see WaitForWindowManager).
   Window probe_ = 0;
 };
 

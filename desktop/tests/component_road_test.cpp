@@ -64,11 +64,15 @@ class ComponentRoadTest : public DesktopTest {
     }
     return std::nullopt;
   }
-  // The main window titled from `prefix` on, once it has the keys.
+  // The main window titled from `prefix` on, once it has the keys. The
+  // window manager may still be busy with a window the program showed and
+  // closed at once (the progress of a macro run) and give it the focus for
+  // a moment after it has gone: it is asked to finish first.
   bool MainHasKeys(const std::string& prefix) {
+    input().WaitForWindowManager();
     auto active = [&] {
       auto window = ActiveWindow(display());
-      return window && window->title.rfind(prefix, 0) == 0;
+      return window && window->title.rfind(prefix, 0) == 0 && HoldsKeyboardFocus(display(), window->id);
     };
     return WaitFor(active);
   }
