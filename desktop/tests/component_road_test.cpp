@@ -77,12 +77,16 @@ class ComponentRoadTest : public DesktopTest {
     return WaitFor(active);
   }
   // A menu item by its letters, as a person opens it: Alt and the menu's
-  // letter, then the item's once the menu is up.
+  // letter, then the item's once the menu is up; done once the menu has
+  // closed. A click made while the menu is still open goes to the menu,
+  // which holds the pointer, and is lost with it.
   void Menu(const std::string& menuLetter, const std::string& itemLetter) {
     input().Key("alt+" + menuLetter);
     ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value())
         << "the menu did not open\n" << Diagnose();
     input().Key(itemLetter);
+    ASSERT_TRUE(WaitFor([&] { return !TopmostPopup(display()).has_value(); })) << "the menu stayed open\n"
+                                                                                << Diagnose();
   }
   // The box of the drawing area's pixels (between the toolbar and the
   // status line) that `inked` takes for drawn.
