@@ -222,6 +222,23 @@ bool DesktopTest::WaitForKeysIn(const TopWindow& window) {
   });
 }
 
+bool DesktopTest::WaitForKeysInWindowStartingWith(const std::string& prefix) {
+  input().WaitForWindowManager();
+  return WaitFor([&] {
+    auto w = ActiveWindow(display());
+    return w && w->title.rfind(prefix, 0) == 0 && HoldsKeyboardFocus(display(), w->id);
+  });
+}
+
+void DesktopTest::Menu(const std::string& menuLetter, const std::string& itemLetter) {
+  input().Key("alt+" + menuLetter);
+  ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value())
+      << "the menu did not open\n" << Diagnose();
+  input().Key(itemLetter);
+  ASSERT_TRUE(WaitFor([&] { return !TopmostPopup(display()).has_value(); })) << "the menu stayed open\n"
+                                                                              << Diagnose();
+}
+
 TopWindow DesktopTest::StartWithKeys(const std::string& program, const std::string& mainTitle, bool prefix) {
   Start(program);
   TopWindow main = WaitForWindow(mainTitle, prefix);

@@ -79,6 +79,16 @@ class DesktopTest : public ::testing::Test {
   // The same for `window` itself, whatever its title is by then (the DNC
   // server's shows the time).
   bool WaitForKeysIn(const TopWindow& window);
+  // The same for the active window whose title starts with `prefix`, once
+  // the window manager has finished with what came before: it may give a
+  // window the program showed and closed at once (the progress of a short
+  // run) the focus for a moment after it has gone.
+  bool WaitForKeysInWindowStartingWith(const std::string& prefix);
+  // A menu item by its letters, as a person chooses it: Alt and the menu's
+  // letter, then the item's once the menu is up; done once the menu has
+  // closed. A click made while the menu is still open goes to the menu,
+  // which holds the pointer, and is lost with it.
+  void Menu(const std::string& menuLetter, const std::string& itemLetter);
   // Starts `program` and waits until its main window, titled `mainTitle`
   // (or from it on when `prefix`), has the keys: a key sent before the
   // window manager gives it the focus is lost. Fails the test and gives an

@@ -118,14 +118,6 @@ void NestDesktopTest::DragPart(double x, double y, double toX, double toY) {
   input().Release();
 }
 
-void NestDesktopTest::Menu(const std::string& menuLetter, const std::string& itemLetter) {
-  input().Key("alt+" + menuLetter);
-  ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value())
-      << "the menu did not open\n" << Diagnose();
-  input().Key(itemLetter);
-  ASSERT_TRUE(WaitFor([&] { return !TopmostPopup(display()); })) << "the menu stayed open\n" << Diagnose();
-}
-
 void NestDesktopTest::Confirm(const std::string& title) {
   ASSERT_NE(WaitForWindow(title).id, 0u);
   ASSERT_TRUE(WaitForActive(title)) << Diagnose();

@@ -64,9 +64,6 @@ class NestDesktopTest : public DesktopTest {
   // A press on a placed part at (x, y), held until the drag starts, and the
   // part dragged to (toX, toY) and let go there.
   void DragPart(double x, double y, double toX, double toY);
-  // A menu item by its letters: Alt and the menu's letter, then the item's
-  // once the menu is up.
-  void Menu(const std::string& menuLetter, const std::string& itemLetter);
   // Answers the message box titled `title` with its default button.
   void Confirm(const std::string& title);
   // The dialog titled `title` gone and the main window taking the keys

@@ -64,30 +64,6 @@ class ComponentRoadTest : public DesktopTest {
     }
     return std::nullopt;
   }
-  // The main window titled from `prefix` on, once it has the keys. The
-  // window manager may still be busy with a window the program showed and
-  // closed at once (the progress of a macro run) and give it the focus for
-  // a moment after it has gone: it is asked to finish first.
-  bool MainHasKeys(const std::string& prefix) {
-    input().WaitForWindowManager();
-    auto active = [&] {
-      auto window = ActiveWindow(display());
-      return window && window->title.rfind(prefix, 0) == 0 && HoldsKeyboardFocus(display(), window->id);
-    };
-    return WaitFor(active);
-  }
-  // A menu item by its letters, as a person opens it: Alt and the menu's
-  // letter, then the item's once the menu is up; done once the menu has
-  // closed. A click made while the menu is still open goes to the menu,
-  // which holds the pointer, and is lost with it.
-  void Menu(const std::string& menuLetter, const std::string& itemLetter) {
-    input().Key("alt+" + menuLetter);
-    ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value())
-        << "the menu did not open\n" << Diagnose();
-    input().Key(itemLetter);
-    ASSERT_TRUE(WaitFor([&] { return !TopmostPopup(display()).has_value(); })) << "the menu stayed open\n"
-                                                                                << Diagnose();
-  }
   // The box of the drawing area's pixels (between the toolbar and the
   // status line) that `inked` takes for drawn.
   std::optional<ScreenRect> DrawnBox(const TopWindow& main, const std::function<bool(QRgb)>& inked) {
@@ -171,7 +147,7 @@ TEST_F(ComponentRoadTest, AMacroPartWithAMarkedLineIsSavedAndPlacedOnANest) {
   input().Key("Return");
   ASSERT_TRUE(WaitForWindowGone(kMacroTitle)) << Diagnose();
   ASSERT_TRUE(WaitForTitleWith(kDesignTitle, "<UNTITLED>*")) << Diagnose();
-  ASSERT_TRUE(MainHasKeys(kDesignTitle)) << Diagnose();
+  ASSERT_TRUE(WaitForKeysInWindowStartingWith(kDesignTitle)) << Diagnose();
   input().Key("a");  // Zoom All
   // The 400 x 150 part as Zoom All shows it: whole, across the window, and
   // the same in two looks in a row. The macro's first drawing runs off the
@@ -209,14 +185,14 @@ TEST_F(ComponentRoadTest, AMacroPartWithAMarkedLineIsSavedAndPlacedOnANest) {
   // The new component marks the design changed; the major profile is
   // picked from then on.
   ASSERT_TRUE(WaitForTitleWith(kDesignTitle, "gusset.des*")) << Diagnose();
-  ASSERT_TRUE(MainHasKeys(kDesignTitle)) << Diagnose();
+  ASSERT_TRUE(WaitForKeysInWindowStartingWith(kDesignTitle)) << Diagnose();
 
   // The major profile: a click on the outline's left edge.
   const auto leftEdge = OnScreen(*drawn, 400, 150, 0, 75);
   input().Click(leftEdge.first, leftEdge.second);
   // Component/Line Marking: a click on the open line's start.
   Menu("c", "l");
-  ASSERT_TRUE(MainHasKeys(kDesignTitle)) << Diagnose();
+  ASSERT_TRUE(WaitForKeysInWindowStartingWith(kDesignTitle)) << Diagnose();
   const auto lineStart = OnScreen(*drawn, 400, 150, 20, 20);
   input().Click(lineStart.first, lineStart.second);
   input().Key("Escape");

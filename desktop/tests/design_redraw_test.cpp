@@ -123,16 +123,10 @@ class DesignRedrawTest : public DesktopTest {
     const auto [qx, qy] = At(toX, toY);
     input().Drag(px, py, qx, qy);
   }
-  // A menu item by its letters, as a person opens it: Alt and the menu's
-  // letter, then the item's once the menu is up.
+  // A menu item by its letters, chosen once the main window has the keys.
   void Menu(const std::string& menuLetter, const std::string& itemLetter) {
     ASSERT_TRUE(MainHasKeys()) << Diagnose();
-    input().Key("alt+" + menuLetter);
-    ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value())
-        << "the menu did not open\n"
-        << Diagnose();
-    input().Key(itemLetter);
-    ASSERT_TRUE(WaitFor([&] { return !TopmostPopup(display()).has_value(); })) << Diagnose();
+    DesktopTest::Menu(menuLetter, itemLetter);
   }
   void Key(const std::string& chord) {
     ASSERT_TRUE(MainHasKeys()) << Diagnose();
@@ -218,12 +212,7 @@ class DesignRedrawTest : public DesktopTest {
   }
 
  private:
-  bool MainHasKeys() {
-    return WaitFor([&] {
-      auto active = ActiveWindow(display());
-      return active && active->title.rfind(kMainTitle, 0) == 0 && HoldsKeyboardFocus(display(), active->id);
-    });
-  }
+  bool MainHasKeys() { return WaitForKeysInWindowStartingWith(kMainTitle); }
   // Where the rectangle profile shows: the profile pen's blue.
   std::optional<ScreenRect> DrawnProfile() {
     const ScreenRect area = DrawingArea();

@@ -25,15 +25,6 @@ namespace fs = std::filesystem;
 
 class KeyboardTest : public DesktopTest {
  protected:
-  // Opens the menu with Alt and its letter and chooses the item by its
-  // letter, once the menu is up to take it.
-  void ChooseFromMenu(const std::string& altLetter, const std::string& itemLetter) {
-    input().Key(altLetter);
-    ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value())
-        << "the menu did not open\n" << Diagnose();
-    input().Key(itemLetter);
-    ASSERT_TRUE(WaitFor([&] { return !TopmostPopup(display()); })) << "the menu stayed open\n" << Diagnose();
-  }
   // Waits for the window titled `title` to come up and take the keys.
   TopWindow WaitForKeysIn(const std::string& title) {
     TopWindow dialog = WaitForWindow(title);
@@ -92,7 +83,7 @@ TEST_F(KeyboardTest, KeysWorkAtOnceAfterAMenuChosenWithAlt) {
   auto statusShows = [&](const QImage& picture) {
     return Compare(GrabScreen(display(), status), picture, 0).differingShare == 0;
   };
-  ChooseFromMenu("alt+e", "s");
+  Menu("e", "s");
   ASSERT_NE(DialogByKey("ctrl+o", kOpenDesign).id, 0u);
   input().Key("Escape");
   ASSERT_TRUE(WaitForWindowGone(kOpenDesign)) << Diagnose();
@@ -113,7 +104,7 @@ TEST_F(KeyboardTest, KeysWorkAtOnceAfterAMenuChosenWithAlt) {
   input().Key("Escape");
   EXPECT_TRUE(WaitFor([&] { return statusShows(selecting); })) << "Esc did not end the command\n" << Diagnose();
 
-  ChooseFromMenu("alt+l", "p");
+  Menu("l", "p");
   EXPECT_TRUE(WaitFor([&] { return !statusShows(selecting); })) << "no line command\n" << Diagnose();
   input().Key("Escape");
   EXPECT_TRUE(WaitFor([&] { return statusShows(selecting); })) << "Esc did not end the line\n" << Diagnose();

@@ -21,6 +21,15 @@ namespace korv {
 
 namespace {
 
+// The point of `rect` nearest to `p` (its right and bottom edges are
+// outside it): where a cursor confined to `rect` goes.
+POINT NearestInside(POINT p, const RECT& rect) {
+  return {std::clamp(p.x, rect.left, std::max(rect.left, rect.right - 1)),
+          std::clamp(p.y, rect.top, std::max(rect.top, rect.bottom - 1))};
+}
+
+bool SamePoint(POINT a, POINT b) { return a.x == b.x && a.y == b.y; }
+
 struct KeyMap {
   int qtKey;
   unsigned vk;
@@ -158,10 +167,10 @@ class InputRouter : public QObject {
       state.focusByClick = !state.replaying && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
       return false;
     }
+    if (state.replaying) return false;
     if (event->type() == QEvent::FocusOut && HoldsHalfTakenClick(object, static_cast<QFocusEvent*>(event))) {
       return true;
     }
-    if (state.replaying) return false;
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
@@ -210,7 +219,7 @@ class InputRouter : public QObject {
   // its press through the toolkit's brief change.
   static bool HoldsHalfTakenClick(QObject* object, QFocusEvent* event) {
     auto* button = qobject_cast<QAbstractButton*>(object);
-    return button != nullptr && button->isDown() && !State().replaying && event->reason() == Qt::MouseFocusReason;
+    return button != nullptr && button->isDown() && event->reason() == Qt::MouseFocusReason;
   }
 
   // A press the toolkit gave a widget the focus for but that does not go
@@ -242,9 +251,8 @@ class InputRouter : public QObject {
     WinState& state = State();
     if (state.cursorClipped) {
       // A confined cursor is put back inside its rectangle.
-      POINT inside{std::clamp(screen.x, state.cursorClip.left, std::max(state.cursorClip.left, state.cursorClip.right - 1)),
-                   std::clamp(screen.y, state.cursorClip.top, std::max(state.cursorClip.top, state.cursorClip.bottom - 1))};
-      if (inside.x != screen.x || inside.y != screen.y) {
+      const POINT inside = NearestInside(screen, state.cursorClip);
+      if (!SamePoint(inside, screen)) {
         screen = inside;
         QCursor::setPos(screen.x, screen.y);
       }
@@ -680,9 +688,8 @@ bool ClipCursor(const RECT* rect) {
   // where the user has it. The position known here is that of the last
   // pointer input taken, which the user may have moved on from since: put
   // there again, the pointer would jump back under the user's next click.
-  const POINT inside{std::clamp(state.cursorPos.x, rect->left, std::max(rect->left, rect->right - 1)),
-                     std::clamp(state.cursorPos.y, rect->top, std::max(rect->top, rect->bottom - 1))};
-  if (inside.x != state.cursorPos.x || inside.y != state.cursorPos.y) SetCursorPos(inside.x, inside.y);
+  const POINT inside = NearestInside(state.cursorPos, *rect);
+  if (!SamePoint(inside, state.cursorPos)) SetCursorPos(inside.x, inside.y);
   return true;
 }
 
@@ -694,12 +701,9 @@ bool GetCursorPos(POINT* point) {
 
 bool SetCursorPos(int x, int y) {
   WinState& state = State();
-  if (state.cursorClipped) {
-    x = std::clamp(x, state.cursorClip.left, std::max(state.cursorClip.left, state.cursorClip.right - 1));
-    y = std::clamp(y, state.cursorClip.top, std::max(state.cursorClip.top, state.cursorClip.bottom - 1));
-  }
   state.cursorPos = {x, y};
-  if (QApplication::instance()) QCursor::setPos(x, y);
+  if (state.cursorClipped) state.cursorPos = NearestInside(state.cursorPos, state.cursorClip);
+  if (QApplication::instance()) QCursor::setPos(state.cursorPos.x, state.cursorPos.y);
   return true;
 }
 

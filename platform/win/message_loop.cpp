@@ -177,19 +177,6 @@ void GiveQueuedKeysToOpenMenu() {
   }
 }
 
-namespace {
-
-// Queues a message the program posted, before `at`.
-void QueuePosted(std::deque<QueuedMessage>::iterator at, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  QueuedMessage queued;
-  FillMessage(&queued.msg, window, message, wParam, lParam);
-  queued.posted = true;
-  State().queue.insert(at, queued);
-  if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
-}
-
-}  // namespace
-
 bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window && !IsLive(window)) return false;
   // The system hands out posted messages before input, in the order they
@@ -200,7 +187,11 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   // choice is the one that stays.
   std::deque<QueuedMessage>& queue = State().queue;
   auto firstInput = std::find_if(queue.begin(), queue.end(), [](const QueuedMessage& q) { return !q.posted; });
-  QueuePosted(firstInput, window, message, wParam, lParam);
+  QueuedMessage queued;
+  FillMessage(&queued.msg, window, message, wParam, lParam);
+  queued.posted = true;
+  queue.insert(firstInput, queued);
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
   return true;
 }
 
