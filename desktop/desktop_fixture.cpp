@@ -200,10 +200,15 @@ bool DesktopTest::WaitForTitleWith(const std::string& prefix, const std::string&
 }
 
 bool DesktopTest::WaitForWindowGone(const std::string& title, bool prefix) {
-  return WaitFor([&] {
+  const bool gone = WaitFor([&] {
     auto w = prefix ? FindWindowStartingWith(display(), title) : FindWindow(display(), title);
     return !w || !w->viewable;
   });
+  // The window manager takes its frame away after the program has taken the
+  // window down: until it has, the empty frame still covers the windows
+  // below, and a click there is the window manager's, lost to the program.
+  if (gone) input().WaitForWindowManager();
+  return gone;
 }
 
 bool DesktopTest::WaitForActive(const std::string& title) {

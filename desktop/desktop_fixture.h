@@ -71,7 +71,8 @@ class DesktopTest : public ::testing::Test {
   // clicks before (a list still filling, a button not yet enabled).
   TopWindow ClickUntilWindow(const std::vector<std::pair<int, int>>& points, const std::string& title);
   // Waits until no viewable window is titled `title` (or has a title
-  // starting with it when `prefix`).
+  // starting with it when `prefix`) and the window manager has taken its
+  // frame away.
   bool WaitForWindowGone(const std::string& title, bool prefix = false);
   // Waits until the window titled `title` is the active one and the X
   // server sends the keys to it.

@@ -122,6 +122,8 @@ TEST_F(TapeViewerTest, ATapeThatCannotBeOpenedIsReportedOverTheFrameUnderTheView
   EXPECT_EQ(box->transientFor, frame->id);
   ExpectDialogFrame(*box);
   EXPECT_FALSE(FindWindow(display(), kProgramName).has_value());
+  // Enter answers the box once it has the keys.
+  ASSERT_TRUE(WaitForKeysIn(*box)) << Diagnose();
   input().Key("Return");
   EXPECT_TRUE(WaitFor([&] {
     for (const TopWindow& w : ManagedWindows(display())) {
