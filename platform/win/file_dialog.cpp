@@ -3,11 +3,15 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <filesystem>
@@ -89,6 +93,7 @@ class DriveFileDialog : public QFileDialog {
     auto* edit = findChild<QLineEdit*>("fileNameEdit");
     const std::string typed = edit ? FromQt(edit->text().trimmed()) : std::string();
     if (!HasDriveLetter(typed)) {
+      DropFoldersSelectedBesideAFile();
       QFileDialog::accept();
       return;
     }
@@ -112,6 +117,26 @@ class DriveFileDialog : public QFileDialog {
   }
 
  private:
+  // The toolkit's completion selects in the list each folder of a path
+  // typed into the name field, and lets go of it again only while the field
+  // holds the keys; then the file at the path's end is selected beside it.
+  // The toolkit takes the first of them, goes into the folder and empties
+  // the field. Clicks select one row, so a file beside a folder is always
+  // the name typed: the folder goes.
+  void DropFoldersSelectedBesideAFile() {
+    auto* list = findChild<QListView*>("listView");
+    QItemSelectionModel* selection = list ? list->selectionModel() : nullptr;
+    if (!selection) return;
+    const QModelIndexList rows = selection->selectedRows();
+    auto isFolder = [](const QModelIndex& row) {
+      return QFileInfo(row.data(QFileSystemModel::FilePathRole).toString()).isDir();
+    };
+    if (std::all_of(rows.begin(), rows.end(), isFolder)) return;
+    for (const QModelIndex& row : rows) {
+      if (isFolder(row)) selection->select(row, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    }
+  }
+
   // The drives first in the list of places, each shown by its letter.
   void OfferDrives() {
     QList<QUrl> places;

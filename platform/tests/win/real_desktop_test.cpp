@@ -5,11 +5,13 @@
 #include <stdlib.h>
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -410,6 +412,45 @@ TEST_F(RealDesktopTest, AFileOffTheDrivesComesBackByItsHostPathOnlyWhenItMay) {
       EXPECT_EQ(refused.Texts(), host + "\nis not on one of the configured drives.");
     }
   }
+}
+
+// A host path typed in full opens its file though the list still has one of
+// its folders selected: the toolkit's completion selects each folder of a
+// path as it is typed and lets go of it again only while the name field
+// holds the keys, which it can lose for a moment on a busy desktop.
+TEST_F(RealDesktopTest, TheFileTypedInFullIsOpenedThoughTheListStillHasAFolderSelected) {
+  dir_.Map("C:", (dir_ / "c").string());
+  std::filesystem::create_directories(dir_ / "c");
+  testing::TempDir elsewhere;
+  std::filesystem::create_directories(elsewhere / "drawings");
+  testing::WriteFileBytes(elsewhere / "drawings" / "PART.DXF", "0\r\nEOF\r\n");
+  const std::string above = std::filesystem::weakly_canonical(elsewhere.path()).string();
+  const std::string folder = above + "/drawings";
+  const std::string host = folder + "/PART.DXF";
+  bool folderSelected = false;
+  bool stillUp = false;
+  OnModalFileDialog([&](QFileDialog* dialog) {
+    dialog->setDirectory(QString::fromStdString(above));
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    auto* list = dialog->findChild<QListView*>("listView");
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(model && list && edit);
+    QModelIndex row = model->index(QString::fromStdString(folder));
+    if (auto* proxy = qobject_cast<QAbstractProxyModel*>(list->model())) row = proxy->mapFromSource(row);
+    list->selectionModel()->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    folderSelected = list->selectionModel()->isRowSelected(row.row(), row.parent());
+    edit->clearFocus();
+    BoxCloser boxes;
+    edit->setText(QString::fromStdString(host));
+    static_cast<QDialog*>(dialog)->accept();
+    stillUp = dialog->isVisible();
+    if (stillUp) dialog->reject();
+  });
+  const FileChoice choice = ChooseFile(owner_, false, OFN_FILEMUSTEXIST | OFN_OUTSIDEDRIVES, nullptr);
+  EXPECT_TRUE(folderSelected);
+  EXPECT_FALSE(stillUp) << "the dialog went into the folder selected";
+  EXPECT_TRUE(choice.chosen);
+  EXPECT_EQ(choice.path, host);
 }
 
 }  // namespace
