@@ -211,28 +211,26 @@ bool DesktopTest::WaitForWindowGone(const std::string& title, bool prefix) {
   return gone;
 }
 
-bool DesktopTest::WaitForActive(const std::string& title) {
+bool DesktopTest::WaitForKeysInActiveWindow(const std::function<bool(const TopWindow&)>& wanted) {
   // The window manager names the active window once it has given it the
   // focus; what is typed from then on goes to it.
   return WaitFor([&] {
     auto w = ActiveWindow(display());
-    return w && w->title == title && HoldsKeyboardFocus(display(), w->id);
+    return w && wanted(*w) && HoldsKeyboardFocus(display(), w->id);
   });
 }
 
+bool DesktopTest::WaitForActive(const std::string& title) {
+  return WaitForKeysInActiveWindow([&](const TopWindow& w) { return w.title == title; });
+}
+
 bool DesktopTest::WaitForKeysIn(const TopWindow& window) {
-  return WaitFor([&] {
-    auto w = ActiveWindow(display());
-    return w && w->id == window.id && HoldsKeyboardFocus(display(), w->id);
-  });
+  return WaitForKeysInActiveWindow([&](const TopWindow& w) { return w.id == window.id; });
 }
 
 bool DesktopTest::WaitForKeysInWindowStartingWith(const std::string& prefix) {
   input().WaitForWindowManager();
-  return WaitFor([&] {
-    auto w = ActiveWindow(display());
-    return w && w->title.rfind(prefix, 0) == 0 && HoldsKeyboardFocus(display(), w->id);
-  });
+  return WaitForKeysInActiveWindow([&](const TopWindow& w) { return w.title.rfind(prefix, 0) == 0; });
 }
 
 void DesktopTest::Menu(const std::string& menuLetter, const std::string& itemLetter) {

@@ -5,6 +5,7 @@
 // scripts/run-demo-program.sh starts them for a user.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,6 +126,9 @@ class DesktopTest : public ::testing::Test {
   QImage SettledScreen(const ScreenRect& area);
 
  private:
+  // Waits until the active window is one `wanted` takes and the X server
+  // sends the keys to it.
+  bool WaitForKeysInActiveWindow(const std::function<bool(const TopWindow&)>& wanted);
   ChildProcess& Launch(const std::string& windowsDir, const std::string& program,
                        const std::vector<std::string>& arguments, long addressSpaceBytes, bool offscreen);
 
