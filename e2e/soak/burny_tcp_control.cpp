@@ -1,6 +1,5 @@
 #include "e2e/soak/burny_tcp_control.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -9,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+
+#include "platform/testing/loopback_listener.h"
 
 namespace korv::soak {
 
@@ -29,17 +30,8 @@ BurnyTcpControl::~BurnyTcpControl() {
 }
 
 bool BurnyTcpControl::Listen() {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_, 4) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return false;
-  }
-  port_ = ntohs(address.sin_port);
-  return true;
+  listener_ = testing::ListenOnLoopback(&port_);
+  return listener_ >= 0;
 }
 
 bool BurnyTcpControl::Accept(SteadyClock::time_point deadline) {

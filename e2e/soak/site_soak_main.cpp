@@ -39,6 +39,7 @@
 #include "e2e/soak/soak_checks.h"
 #include "e2e/soak/soak_machine.h"
 #include "e2e/soak/soak_poster.h"
+#include "e2e/soak/soak_process.h"
 #include "e2e/soak/soak_records.h"
 #include "e2e/soak/soak_saver.h"
 #include "e2e/soak/soak_site.h"
@@ -55,22 +56,15 @@ constexpr int kHelperEndLimitMs = 120000;
 // The server is let finish what it logs and stamps before it is ended.
 constexpr auto kSettleTime = std::chrono::seconds(3);
 
-std::string ReadWhole(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 std::string LoadAverage() {
-  std::string text = ReadWhole("/proc/loadavg");
+  std::string text = FileBytes("/proc/loadavg");
   const std::size_t cut = text.find(' ', text.find(' ', text.find(' ') + 1) + 1);
   return cut == std::string::npos ? text : text.substr(0, cut);
 }
 
 // The server's processor seconds and peak memory, from /proc.
 std::string ServerUse(int pid) {
-  const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = FileBytes("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t close = stat.rfind(')');
   double cpu = 0;
   if (close != std::string::npos) {
@@ -86,7 +80,7 @@ std::string ServerUse(int pid) {
     }
     cpu = static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
-  const std::string status = ReadWhole("/proc/" + std::to_string(pid) + "/status");
+  const std::string status = FileBytes("/proc/" + std::to_string(pid) + "/status");
   const std::size_t peak = status.find("VmHWM:");
   const double peakMb = peak == std::string::npos ? 0 : std::atof(status.c_str() + peak + 6) / 1024.0;
   return Decimal(cpu, 1) + " CPU-seconds, peak memory " + Decimal(peakMb, 1) + " MB";
@@ -94,31 +88,11 @@ std::string ServerUse(int pid) {
 
 std::filesystem::path ThisProgram() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
-// Starts a program of the site with its standard error going to a file of
-// the soak's records: what the programs say (the toolkit's warnings among
-// it) is kept, apart from the soak's own lines.
-std::optional<ChildProcess> StartWithErrorsTo(const std::filesystem::path& program,
-                                              const std::vector<std::string>& arguments,
-                                              const std::filesystem::path& errors, std::string* error) {
-  const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (file < 0 || saved < 0 || dup2(file, STDERR_FILENO) < 0) {
-    if (file >= 0) close(file);
-    if (saved >= 0) close(saved);
-    return StartProgram(program, arguments, error);
-  }
-  std::optional<ChildProcess> child = StartProgram(program, arguments, error);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  close(file);
-  return child;
-}
-
 // What a program wrote to its standard error, told short: each distinct
 // line once with how often it came, the most frequent first.
 std::string ErrorsTold(const std::filesystem::path& errors) {
   std::map<std::string, int> counts;
-  std::istringstream in(ReadWhole(errors));
+  std::istringstream in(FileBytes(errors));
   for (std::string line; std::getline(in, line);) ++counts[line];
   std::vector<std::pair<int, std::string>> lines;
   for (const auto& [line, count] : counts) lines.push_back({count, line});
@@ -140,7 +114,7 @@ class Conductor {
  public:
   Conductor(SiteLayout site, double minutes, std::uint64_t seed) : site_(std::move(site)), minutes_(minutes), seed_(seed) {}
   ~Conductor() {
-    for (ChildProcess& helper : helpers_) testing::EndStartedProgram(helper, SIGTERM);
+    for (Helper& helper : helpers_) testing::EndStartedProgram(helper.child, SIGTERM);
     testing::EndStartedProgram(server_, SIGTERM);
   }
   Conductor(const Conductor&) = delete;
@@ -173,7 +147,7 @@ class Conductor {
 
     std::optional<std::filesystem::path> yarlow = FindProgram("yarlow", &error);
     if (!yarlow) return Fail("no DNC server program beside this one: " + error);
-    std::optional<ChildProcess> server = StartWithErrorsTo(*yarlow, {}, ErrorsOf("yarlow"), &error);
+    std::optional<ChildProcess> server = StartWithOutputTo(*yarlow, {}, {}, site_.errorRecords("yarlow"), &error);
     if (!server) return Fail("the DNC server does not start: " + error);
     server_ = *server;
     const auto connectBy = SteadyClock::now() + kConnectLimit;
@@ -213,14 +187,25 @@ class Conductor {
     }
     for (std::thread& machine : machines) machine.join();
     Say(LocalClock(WallNowMs()).substr(0, 8) + " the machines have stopped; waiting for the workstations");
-    for (ChildProcess& helper : helpers_) {
-      const WaitResult ended = WaitForProgram(helper, kHelperEndLimitMs, true);
-      if (ended.status != WaitStatus::kExited || ended.exitCode != 0) {
-        trouble_.push_back("a workstation's process (pid " + std::to_string(helper.pid) + ") ended " +
-                           (ended.status == WaitStatus::kExited ? "with exit code " + std::to_string(ended.exitCode)
-                                                                : ended.killed ? "killed after it overran" : "by a signal"));
+    for (Helper& helper : helpers_) {
+      const int pid = helper.child.pid;
+      WaitResult ended = WaitForProgram(helper.child, kHelperEndLimitMs, false);
+      if (ended.status == WaitStatus::kTimedOut) {
+        // Its stacks show where it hangs.
+        const std::filesystem::path hang = site_.hangRecords(helper.name);
+        std::ofstream(hang, std::ios::app | std::ios::binary)
+            << LocalClock(WallNowMs()) << " " << helper.name << " (pid " << pid << ") is still running "
+            << kHelperEndLimitMs / 1000 << " s after the soak's end\n";
+        AppendStacks(pid, hang);
+        ended = WaitForProgram(helper.child, 0, true);
       }
-      helper.pid = -1;
+      if (ended.status != WaitStatus::kExited || ended.exitCode != 0) {
+        trouble_.push_back(helper.name + " (pid " + std::to_string(pid) + ") ended " +
+                           (ended.status == WaitStatus::kExited ? "with exit code " + std::to_string(ended.exitCode)
+                            : ended.killed                      ? "killed after it overran"
+                                                                : "by a signal"));
+      }
+      helper.child.pid = -1;
     }
     std::this_thread::sleep_for(kSettleTime);
     const std::string serverUse = server_.running() ? ServerUse(server_.pid) : "";
@@ -238,10 +223,11 @@ class Conductor {
       for (const auto& fields : ReadRecordLines(site_.postRecords(station.name))) results.posts.push_back(PostFromFields(fields));
     }
     for (const auto& fields : ReadRecordLines(site_.saveRecords())) results.saves.push_back(SaveFromFields(fields));
-    results.log = ReadWhole(view.LogFile());
+    results.log = FileBytes(view.LogFile());
     for (int k = 1; k <= kMachines; ++k) results.queues[MachineQueue(k)] = view.Queue(MachineQueue(k));
     results.programTrouble = trouble_;
     for (const auto& entry : std::filesystem::directory_iterator(site_.records())) {
+      if (entry.path().extension() == ".hang") results.hangs.push_back({entry.path(), FileBytes(entry.path())});
       if (entry.path().extension() != ".stderr" || entry.file_size(ec) == 0) continue;
       results.programOutput.push_back(entry.path().filename().string() + ":" + ErrorsTold(entry.path()));
     }
@@ -261,8 +247,6 @@ class Conductor {
     std::fprintf(stderr, "site_soak: %s\n", why.c_str());
     return 2;
   }
-
-  std::filesystem::path ErrorsOf(const std::string& program) const { return site_.records() / (program + ".stderr"); }
 
   std::size_t Records(const std::string& station) const { return ReadRecordLines(site_.postRecords(station)).size(); }
 
@@ -287,24 +271,31 @@ class Conductor {
         " s; load average " + loadBefore_ + " on " + std::to_string(std::thread::hardware_concurrency()) + " cores");
   }
 
+  // This program once more, as `arguments` say, on the station's Windows
+  // folder; named as its role and station ("post-design1").
   void StartHelper(const std::string& station, const std::vector<std::string>& arguments) {
     setenv("KORVALINE_WINDIR", site_.windows(station).c_str(), 1);
+    const std::string name = arguments[0] + "-" + station;
     std::string error;
-    std::optional<ChildProcess> child =
-        StartWithErrorsTo(ThisProgram(), arguments, ErrorsOf(arguments[0] + "-" + station), &error);
+    std::optional<ChildProcess> child = StartWithOutputTo(ThisProgram(), arguments, {}, site_.errorRecords(name), &error);
     if (!child) {
-      trouble_.push_back("the " + arguments[0] + " process of " + station + " does not start: " + error);
+      trouble_.push_back(name + " does not start: " + error);
       return;
     }
-    helpers_.push_back(*child);
+    helpers_.push_back({*child, name});
   }
+
+  struct Helper {
+    ChildProcess child;
+    std::string name;
+  };
 
   SiteLayout site_;
   double minutes_;
   std::uint64_t seed_;
   std::vector<std::unique_ptr<BurnyTcpControl>> controls_;
   ChildProcess server_;
-  std::vector<ChildProcess> helpers_;
+  std::vector<Helper> helpers_;
   std::vector<std::string> trouble_;
   std::string loadBefore_;
 };
@@ -343,8 +334,7 @@ int main(int argc, char** argv) {
     if (!end || !seed) return Usage();
     for (const ProgrammingStation& station : kProgrammingStations) {
       if (args[2] == station.name) {
-        return RunPoster(SiteLayout(args[1]).postRecords(station.name), station.name, station.nestLetter,
-                         static_cast<std::int64_t>(*end), *seed);
+        return RunPoster(SiteLayout(args[1]), station.name, station.nestLetter, static_cast<std::int64_t>(*end), *seed);
       }
     }
     return Usage();

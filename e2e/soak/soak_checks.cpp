@@ -73,14 +73,13 @@ std::string TransferTitle(const Transfer& t) {
          std::to_string(t.sequence) + ")";
 }
 
-std::string TellSpread(const Spread& s, std::int64_t wallStartMs) {
+std::string TellSpread(const Spread& s) {
   if (s.count == 0) return "none";
   std::string text = "median " + Milliseconds(s.median) + ", 90% within " + Milliseconds(s.ninety) + ", at most " +
                      Milliseconds(s.most);
   if (s.slowest != nullptr) {
     text += " (" + TransferTitle(*s.slowest) + " at " + LocalClock(s.slowest->wallMs) + ")";
   }
-  (void)wallStartMs;
   return text;
 }
 
@@ -100,6 +99,7 @@ class Checker {
     CheckQueues();
     CheckPosts();
     CheckSaves();
+    CheckHangs();
     for (const std::string& trouble : r_.programTrouble) losses_.push_back({0, trouble, {}});
     report = Report();
     return static_cast<int>(losses_.size());
@@ -331,6 +331,31 @@ class Checker {
     }
   }
 
+  // Each hang told in a hang file: what the program was doing, and the
+  // frames of its main thread (the debugger's "Thread 1").
+  void CheckHangs() {
+    constexpr std::size_t kMostFrames = 30;
+    for (const auto& [file, text] : r_.hangs) {
+      std::vector<std::string> lines;
+      std::istringstream in(text);
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      auto isTitle = [](const std::string& line) {
+        return line.size() > 13 && line[2] == ':' && line[5] == ':' && line[8] == '.' && line[12] == ' ';
+      };
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!isTitle(lines[i])) continue;
+        Loss loss{0, lines[i], {"the stacks of every thread: " + file.string()}};
+        bool inMain = false;
+        std::size_t frames = 0;
+        for (std::size_t j = i + 1; j < lines.size() && !isTitle(lines[j]); ++j) {
+          if (StartsWith(lines[j], "Thread ")) inMain = StartsWith(lines[j], "Thread 1 ");
+          if (inMain && StartsWith(lines[j], "#") && frames++ < kMostFrames) loss.details.push_back("  " + lines[j]);
+        }
+        losses_.push_back(std::move(loss));
+      }
+    }
+  }
+
   std::string Report() const {
     std::ostringstream out;
     std::size_t downloads = 0, whole = 0, uploads = 0, stored = 0, refused = 0, refusedAsMeant = 0, refusable = 0;
@@ -396,10 +421,10 @@ class Checker {
         << std::count_if(r_.saves.begin(), r_.saves.end(), [](const SaveRecord& s) { return s.status == "ok"; })
         << " read back as saved\n";
     out << "==== answers (limit " << Decimal(kAnswerLimitSeconds, 0) << " s)\n";
-    out << "first byte of a download after its request: " << TellSpread(SpreadOf(firstBytes), r_.wallStartMs) << "\n";
-    out << "whole download (request to last byte): " << TellSpread(SpreadOf(lastBytes), r_.wallStartMs) << "\n";
-    out << "upload stored after its DC4: " << TellSpread(SpreadOf(storedAfter), r_.wallStartMs) << "\n";
-    out << "upload refused (EOT after the request): " << TellSpread(SpreadOf(refusedAfter), r_.wallStartMs) << "\n";
+    out << "first byte of a download after its request: " << TellSpread(SpreadOf(firstBytes)) << "\n";
+    out << "whole download (request to last byte): " << TellSpread(SpreadOf(lastBytes)) << "\n";
+    out << "upload stored after its DC4: " << TellSpread(SpreadOf(storedAfter)) << "\n";
+    out << "upload refused (EOT after the request): " << TellSpread(SpreadOf(refusedAfter)) << "\n";
     out << "==== transaction log: " << log_.size() << " lines\n";
     std::map<std::string, int> kinds;
     for (const LogLine& line : log_) {

@@ -7,8 +7,10 @@
 // is told with its time, what the machine sent, what arrived, the
 // machine's transfer before it and the log lines around it.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/soak/site_view.h"
@@ -31,6 +33,9 @@ struct SoakResults {
   std::vector<std::string> programTrouble;
   // What the programs wrote to their standard error, told short.
   std::vector<std::string> programOutput;
+  // A program that hung: its hang file, and what it holds (what it was
+  // doing, then the stacks of its threads).
+  std::vector<std::pair<std::filesystem::path, std::string>> hangs;
 };
 
 // One line of the transaction log: its time (local, as seconds since the

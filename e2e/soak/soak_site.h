@@ -71,6 +71,10 @@ class SiteLayout {
     return records() / ("posts-" + station + ".tsv");
   }
   std::filesystem::path saveRecords() const { return records() / "saves.tsv"; }
+  // What a program of the site that hung was doing, with its stacks.
+  std::filesystem::path hangRecords(const std::string& program) const { return records() / (program + ".hang"); }
+  // What a program of the site wrote to its standard error.
+  std::filesystem::path errorRecords(const std::string& program) const { return records() / (program + ".stderr"); }
 
  private:
   std::filesystem::path folder_;
