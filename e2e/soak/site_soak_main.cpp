@@ -197,13 +197,12 @@ class Conductor {
             << LocalClock(WallNowMs()) << " " << helper.name << " (pid " << pid << ") is still running "
             << kHelperEndLimitMs / 1000 << " s after the soak's end\n";
         AppendStacks(pid, hang);
-        ended = WaitForProgram(helper.child, 0, true);
-      }
-      if (ended.status != WaitStatus::kExited || ended.exitCode != 0) {
+        // Told with its stacks: the end it is given is no loss of its own.
+        WaitForProgram(helper.child, 0, true);
+      } else if (ended.status != WaitStatus::kExited || ended.exitCode != 0) {
         trouble_.push_back(helper.name + " (pid " + std::to_string(pid) + ") ended " +
                            (ended.status == WaitStatus::kExited ? "with exit code " + std::to_string(ended.exitCode)
-                            : ended.killed                      ? "killed after it overran"
-                                                                : "by a signal"));
+                                                                : "by signal " + std::to_string(ended.signal)));
       }
       helper.child.pid = -1;
     }

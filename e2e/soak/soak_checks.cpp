@@ -334,7 +334,7 @@ class Checker {
   // Each hang told in a hang file: what the program was doing, and the
   // frames of its main thread (the debugger's "Thread 1").
   void CheckHangs() {
-    constexpr std::size_t kMostFrames = 30;
+    constexpr std::size_t kMostFrames = 24;
     for (const auto& [file, text] : r_.hangs) {
       std::vector<std::string> lines;
       std::istringstream in(text);
