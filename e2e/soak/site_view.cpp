@@ -19,7 +19,7 @@ std::string Trimmed(std::string_view text) {
 }
 
 bool IsComment(std::string_view line) {
-  return !line.empty() && line[0] == '*' && !(line.size() > 1 && line[1] == '!');
+  return !line.empty() && line[0] == '*' && !(line.size() > 1 && (line[1] == '!' || line[1] == '"'));
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ std::string WhatABurnyIsSent(std::string_view tape) {
     at = end == std::string_view::npos ? tape.size() : end + 1;
     if (!line.empty() && line.back() == '\r' && end != std::string_view::npos) line.remove_suffix(1);
     if (IsComment(line) || (!sending && !line.empty() && line[0] == '-')) continue;
-    if (line.size() >= 2 && line[0] == '"' && line[1] == '*') line.remove_prefix(2);
+    if (line.size() >= 2 && line[0] == '*' && line[1] == '"') line.remove_prefix(2);
     sending = true;
     sent.append(line);
     sent += "\r\n";

@@ -26,9 +26,9 @@ QueuedJob ParseJobValue(std::string key, std::string value);
 
 // What a Burny control is sent of a tape: its lines (a line ends at LF, a
 // CR before the LF dropped), each with CR LF, except comment lines ("*" at
-// the start, but not "*!") and, before the first line sent, lines that
-// begin with "-"; a line that begins with a double quote and "*" goes
-// without those two characters.
+// the start, but not "*!" or "*" and a double quote) and, before the first
+// line sent, lines that begin with "-"; a line that begins with "*" and a
+// double quote goes without those two characters.
 std::string WhatABurnyIsSent(std::string_view tape);
 
 class SiteView {

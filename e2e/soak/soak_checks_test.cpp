@@ -193,7 +193,7 @@ TEST(SoakChecksTest, ABurnyIsSentTheTapeLinesWithoutHeaderAndComments) {
     const char* sent;
   } cases[] = {
       {"-P00000004 A0001 . RGT\r\n***  3000, 1500, 1\r\nP00000004\r\n71\r\n", "P00000004\r\n71\r\n"},
-      {"* head\n-\n*!keep\n-dash\n*skip\n\"*text\nlast", "*!keep\r\n-dash\r\ntext\r\nlast\r\n"},
+      {"* head\n-\n*!keep\n-dash\n*skip\n*\"text\n\"*data\nlast", "*!keep\r\n-dash\r\ntext\r\n\"*data\r\nlast\r\n"},
       {"A\r\rB\r\n", "A\r\rB\r\n"},
       {"", ""},
   };
