@@ -216,13 +216,15 @@ JobEntry FrmJobQueue::EntryFromEditor(FrmEdit& editor) {
 // The list shows only what the machines can get: a job that did not reach
 // the file is reported and not listed.
 bool FrmJobQueue::StoreJob(JobEntry& entry, const std::string& replacing) {
-  return Stored(WriteJobEntry(*app_.store, entry, replacing), entry);
+  std::string why;
+  const WriteJobResult result = WriteJobEntry(*app_.store, entry, replacing, &why);
+  return Stored(result, entry, why);
 }
 
-bool FrmJobQueue::Stored(WriteJobResult result, const JobEntry& entry) {
+bool FrmJobQueue::Stored(WriteJobResult result, const JobEntry& entry, const std::string& why) {
   if (result != WriteJobResult::Written) {
     SetScreenMousePointer(kPointerDefault);
-    MsgBox(JobNotStoredText(entry.jobName), kMsgOkOnly | kMsgExclamation, app_.windowTitle);
+    MsgBox(JobNotStoredText(entry.jobName, why), kMsgOkOnly | kMsgExclamation, app_.windowTitle);
     return false;
   }
   app_.currentDrive = app_.store->currentJob.drive;
@@ -319,7 +321,9 @@ void FrmJobQueue::EditJob() {
     if (!editor.txtJobName.Text().empty()) {
       JobEntry entry = EntryFromEditor(editor);
       const std::string previous = app_.editorContext.previousJobName;
-      if (Stored(WriteEditedJobEntry(store, opened, entry, previous), entry)) {
+      std::string why;
+      const WriteJobResult result = WriteEditedJobEntry(store, opened, entry, previous, &why);
+      if (Stored(result, entry, why)) {
         RemoveJobLine(previous);
         RemoveJobLine(entry.jobName);
         lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));

@@ -54,8 +54,9 @@ class FrmJobQueue : public Form {
   bool FillEditorFromJob(FrmEdit& editor, JobEntry& opened);
   JobEntry EntryFromEditor(FrmEdit& editor);
   bool StoreJob(JobEntry& entry, const std::string& replacing);
-  // Reports a job that did not reach the file; true when it did.
-  bool Stored(WriteJobResult result, const JobEntry& entry);
+  // Reports a job that did not reach the file, with `why` it did not; true
+  // when it did.
+  bool Stored(WriteJobResult result, const JobEntry& entry, const std::string& why);
 
   JobQueueApp& app_;
 };
