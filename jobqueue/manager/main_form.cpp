@@ -145,6 +145,11 @@ void FrmJobQueue::Start() {
   FrmEdit& editor = app_.Editor();
   editor.optAVL.SetEnabled(s.avlEnabled);
   editor.OptFree.SetEnabled(s.freeBrowse);
+  // From here a PC shutting down, Ctrl+C or a closed session ends the
+  // program as Close does, so every "PROGRAM STARTS" in the log has its
+  // "PROGRAM ENDS" and the current job is saved: the handling is in place
+  // before the line is written, and a signal is taken on the loop.
+  signals_ = std::make_unique<TerminationSignals>(FormsEventLoop(), [this](int) { SaveAndEnd(); });
   store.log().LogQueueTransaction(-1, "**** PROGRAM STARTS ********");
   LoadQueueNames();
   store.currentQueue = lstQueues.List(0);
@@ -152,6 +157,7 @@ void FrmJobQueue::Start() {
     End();
     return;
   }
+  if (Ended()) return;
   CentreForm(*this);
   Show();
   LoadQueueJobs();
@@ -264,6 +270,8 @@ void FrmJobQueue::AddJob() {
   store.autoAssign = false;
   CentreForm(editor);
   editor.Show(kModal);
+  // Ended while the editor was up: what it holds was not confirmed.
+  if (Ended()) return;
   SetScreenMousePointer(kPointerHourglass);
   if (!editor.txtJobName.Text().empty()) {
     JobEntry entry = EntryFromEditor(editor);
@@ -317,6 +325,7 @@ void FrmJobQueue::EditJob() {
   if (FillEditorFromJob(editor, opened)) {
     CentreForm(editor);
     editor.Show(kModal);
+    if (Ended()) return;
     SetScreenMousePointer(kPointerHourglass);
     if (!editor.txtJobName.Text().empty()) {
       JobEntry entry = EntryFromEditor(editor);
