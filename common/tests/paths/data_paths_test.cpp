@@ -69,6 +69,13 @@ TEST(DataPaths, ValidFileNames) {
       {"ab.des.", false},
       {"ab.des ", false},
       {" ab.des", false},
+      {"COM0.des", false},
+      {"lpt\xB9.nst", false},
+      {"CONIN$.des", false},
+      // Names the file list would not show.
+      {"trail .des", false},
+      {".hidden", false},
+      {"a .b", false},
       {"a b.des", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidFileName(c.name), c.valid) << c.name;
