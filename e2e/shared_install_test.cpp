@@ -339,7 +339,7 @@ TEST_F(SharedInstallationTest, WorkstationNamesFollowTheOneNameRule) {
 // Any number of workstations made at the same moment on one empty drive
 // leave one data tree there, with all of them in it: the first to come puts
 // the data there and the others use them, none moves its copy into the one
-// already there. Four at once, ten times over.
+// already there. Four at once, ten times over, on a path that needs quoting.
 TEST_F(SharedInstallationTest, WorkstationsMadeAtOnceShareOneDataTree) {
   const std::vector<std::string> stations = {"design1", "design2", "design3", "shopfloor"};
   // The data tree one workstation alone puts on a drive, but for its own
@@ -353,7 +353,9 @@ TEST_F(SharedInstallationTest, WorkstationsMadeAtOnceShareOneDataTree) {
   const auto oneTree = tree(Root());
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const fs::path drive = dir_ / ("round" + std::to_string(round));
+    // Blanks, quotes and a backslash in the path, which the lock and the
+    // rename take as they are.
+    const fs::path drive = dir_ / ("round " + std::to_string(round) + " \"q' \\b");
     const fs::path shared = drive / "n";
     fs::create_directories(shared);
     testing::StandardErrorCapture said;
