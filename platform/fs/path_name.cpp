@@ -48,13 +48,11 @@ bool IsDeviceName(std::string_view name) {
 
 // The system drops a name's trailing dots and blanks, so a file written
 // under "ab.des." or "ab.des " is "ab.des", another name than the one the
-// user sees; a blank in front, or in front of a dot ("ab .des", which a
-// name typed with a blank last becomes once its extension is added), is
-// easily typed, never seen, and trimmed off by some readers of the names.
-// A dot first makes a hidden file on this host: no file list shows it.
+// user sees; a blank in front is easily typed, never seen, and trimmed off
+// by some readers of the names. A dot first makes a hidden file on this
+// host: no file list shows it.
 bool HasHiddenEdge(std::string_view name) {
-  return name.front() == ' ' || name.back() == ' ' || name.back() == '.' || name.front() == '.' ||
-         name.find(" .") != std::string_view::npos;
+  return name.front() == ' ' || name.back() == ' ' || name.back() == '.' || name.front() == '.';
 }
 
 bool IsSafeName(std::string_view name, bool wildcardsAllowed) {

@@ -14,9 +14,8 @@ inline constexpr std::size_t kMaxPathNameLength = 255;
 // 1 to 255 bytes; no "\" or "/", no drive ":", no ".."; no blank first or
 // last and no dot last (the system drops trailing dots and blanks, so such
 // a name names another file, or the folder itself when it is made of dots
-// and blanks alone); no blank before a dot (a name typed with a blank last
-// once its extension is added: "ab .des"); no dot first (a hidden file
-// here, which no list shows); no control character or DEL; none of the
+// and blanks alone); no dot first (a hidden file here, which no list
+// shows); no control character or DEL; none of the
 // characters no file name may hold: * ? " < > |; not a name Windows keeps
 // for a device (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0 to COM9 and LPT0
 // to LPT9, the ports also numbered by a superscript 1, 2 or 3 in the code

@@ -140,10 +140,10 @@ TEST_F(SaveAsDialogTest, NamesThatStayInTheDialog) {
 // Save As and New take no name the name rule refuses, for designs and
 // nests alike: a device's name (typed, so in the code page, or as a host
 // names it, in UTF-8), a name the system would write as another one (a dot
-// or blank last) or one with a blank first, a name the file list would not
-// show (a dot first, or a blank before the extension, which a name typed
-// with a blank last gets), and one too long are refused whole with the
-// dialog's message, and the dialog stays open.
+// or blank last, also when typed without its extension) or one with a
+// blank first, a name the file list would not show (a dot first), and one
+// too long are refused whole with the dialog's message, and the dialog
+// stays open.
 TEST_F(SaveAsDialogTest, NamesTheNameRuleRefusesAreNotTaken) {
   struct Case {
     int kind;
@@ -165,11 +165,10 @@ TEST_F(SaveAsDialogTest, NamesTheNameRuleRefusesAreNotTaken) {
       {kNestFileKind, kSaveAsNameNew, "com\xC2\xB2.NST", "com\xC2\xB2.NST"},
       {kDesignFileKind, kSaveAsSave, "CONIN$", "CONIN$.des"},
       {kNestFileKind, kSaveAsSave, "conout$.nst", "conout$.nst"},
-      {kDesignFileKind, kSaveAsSave, "trail ", "trail .des"},
-      {kNestFileKind, kSaveAsNameNew, "trail ", "trail .nst"},
+      {kDesignFileKind, kSaveAsSave, "trail ", "trail "},
+      {kNestFileKind, kSaveAsNameNew, "trail ", "trail "},
       {kDesignFileKind, kSaveAsSave, ".hidden", ".hidden"},
       {kNestFileKind, kSaveAsSave, ".hidden.nst", ".hidden.nst"},
-      {kDesignFileKind, kSaveAsNameNew, "a .b", "a .b"},
       {kDesignFileKind, kSaveAsSave, "ab.des.", "ab.des."},
       {kDesignFileKind, kSaveAsSave, "ab.des ", "ab.des "},
       {kDesignFileKind, kSaveAsNameNew, " ab.des", " ab.des"},

@@ -277,7 +277,7 @@ TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReserved
 }
 
 // The tape's name goes through the name rule: a device's name, a blank
-// first or last, before a dot, a dot first or last are refused with the
+// first or last, a dot first or last are refused with the
 // dialog's message, and no tape is written under them. (The field takes no
 // more than 50 characters.)
 TEST_F(PostprocSessionTest, TapeNamesTheNameRuleRefusesAreNotWritten) {
@@ -295,7 +295,7 @@ TEST_F(PostprocSessionTest, TapeNamesTheNameRuleRefusesAreNotWritten) {
   std::vector<std::string> expectedTapes = tapes();
   const std::vector<std::string> refused = {"con.des", "AUX.des", "CON.NST", "lpt1", "cut7.", "cut7 ", " cut7",
                                             "COM0",    "lpt0.tap", "COM\xB9", "Lpt\xB2.x", "com\xC2\xB3",
-                                            "CONIN$",  "conout$.t", ".cut7",   "cut7 .tap"};
+                                            "CONIN$",  "conout$.t", ".cut7"};
   std::vector<std::string> messages;
   for (const std::string& name : refused) {
     ScriptMessageBoxAnswer(IDOK);

@@ -36,10 +36,10 @@ TEST(PathName, OnlyNamesThatStayInTheirFolderPass) {
       {"ab.des. .", false, false},
       {"*.", false, false},
       {"a b.des", true, true},
-      // A blank before a dot: a name typed with a blank last, given its
-      // extension. A dot first: a hidden file no list shows.
-      {"trail .des", false, false},
-      {"a .b", false, false},
+      // A dot first: a hidden file no list shows. A blank before a dot is
+      // a name Windows keeps as it is.
+      {"trail .des", true, true},
+      {"a .b", true, true},
       {"a. b", true, true},
       {".profile", false, false},
       {".hidden.des", false, false},
