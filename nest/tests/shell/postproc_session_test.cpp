@@ -277,8 +277,9 @@ TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReserved
 }
 
 // The tape's name goes through the name rule: a device's name, a blank
-// first or last and a dot last are refused with the dialog's message, and no
-// tape is written under them. (The field takes no more than 50 characters.)
+// first or last, a dot first or last are refused with the
+// dialog's message, and no tape is written under them. (The field takes no
+// more than 50 characters.)
 TEST_F(PostprocSessionTest, TapeNamesTheNameRuleRefusesAreNotWritten) {
   Machines("PostProc1=Burny table,1\r\n", "[PostProc1]\r\nProgIDLen=8\r\nProgIDNumeric=1\r\nProgIDPad=1\r\n");
   ASSERT_TRUE(Start());
@@ -292,7 +293,9 @@ TEST_F(PostprocSessionTest, TapeNamesTheNameRuleRefusesAreNotWritten) {
     return names;
   };
   std::vector<std::string> expectedTapes = tapes();
-  const std::vector<std::string> refused = {"con.des", "AUX.des", "CON.NST", "lpt1", "cut7.", "cut7 ", " cut7"};
+  const std::vector<std::string> refused = {"con.des", "AUX.des", "CON.NST", "lpt1", "cut7.", "cut7 ", " cut7",
+                                            "COM0",    "lpt0.tap", "COM\xB9", "Lpt\xB2.x", "com\xC2\xB3",
+                                            "CONIN$",  "conout$.t", ".cut7"};
   std::vector<std::string> messages;
   for (const std::string& name : refused) {
     ScriptMessageBoxAnswer(IDOK);
