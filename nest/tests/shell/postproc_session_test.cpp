@@ -20,6 +20,7 @@
 #include "nest/tests/shell/nest_fixture.h"
 #include "nest/tests/shell/test_nest.h"
 #include "platform/process/process.h"
+#include "platform/testing/heap_in_use.h"
 #include "platform/testing/pdf_pages.h"
 #include "platform/text/c_locale.h"
 
@@ -213,6 +214,34 @@ TEST_F(PostprocSessionTest, CancelInTheVerifyDialogLeavesNoTapeCopyOrQueueEntry)
   EXPECT_EQ(Queue(), queueBefore);
   EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
   EXPECT_TRUE(NestProgram().postProcessingFailed);
+}
+
+// A nest posted to its machine's queue again and again, each run verified
+// a few steps and then let go, as a shift posts its plates: whatever the
+// run's dialogs and their controls held goes with them each time, so the
+// program's heap stays where it was.
+TEST_F(PostprocSessionTest, PostedAgainAndAgainTheHeapStaysWhereItWas) {
+  Machines("PostProc1=Burny table,1\r\n");
+  ASSERT_TRUE(Start());
+  PlateNest();
+  int verified = 0;
+  const double perPost = HeapGrowthPerOperation(10, 100, [&] {
+    AcceptOptions(true);
+    ScriptDialog("VERIFYPP", [&verified](HWND dialog) {
+      ++verified;
+      PostMessage(dialog, WM_COMMAND, 266, 0);
+      PostMessage(dialog, WM_COMMAND, 266, 0);
+      PostMessage(dialog, WM_COMMAND, 272, 0);
+    });
+    Command(1400);
+    Pump();
+  });
+  EXPECT_EQ(verified, 110);
+  EXPECT_FALSE(Tape().empty());
+  EXPECT_NE(Queue().find("4711="), std::string::npos) << Queue();
+  // The test's own records and the allocator's bookkeeping; far less than
+  // the pictures of one dialog's controls.
+  EXPECT_LT(perPost, 2048);
 }
 
 TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReservedNumber) {
