@@ -78,6 +78,16 @@ class PostprocSessionTest : public NestProgramTest {
       PressDialogButton(dialog, IDOK);
     });
   }
+  // The verify dialog, counted in `opened` each time it opens: the user
+  // steps twice, then lets the run go on (No Verify).
+  static void StepTwiceThenLetGo(int& opened) {
+    ScriptDialog("VERIFYPP", [&opened](HWND dialog) {
+      ++opened;
+      PostMessage(dialog, WM_COMMAND, 266, 0);
+      PostMessage(dialog, WM_COMMAND, 266, 0);
+      PostMessage(dialog, WM_COMMAND, 272, 0);
+    });
+  }
   static void ChooseInSelect(int index) {
     ScriptDialog("SELECTPP", [index](HWND dialog) {
       SendDlgItemMessage(dialog, 153, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -94,13 +104,7 @@ TEST_F(PostprocSessionTest, SeveralMachinesAreChosenInTheDialogAndTheRunIsVerifi
   ChooseInSelect(1);
   AcceptOptions(true);
   int steps = 0;
-  ScriptDialog("VERIFYPP", [&steps](HWND dialog) {
-    // The user steps twice, then lets the run go on.
-    ++steps;
-    PostMessage(dialog, WM_COMMAND, 266, 0);
-    PostMessage(dialog, WM_COMMAND, 266, 0);
-    PostMessage(dialog, WM_COMMAND, 272, 0);
-  });
+  StepTwiceThenLetGo(steps);
   Command(1400);
   EXPECT_EQ(steps, 1);
   const std::string tape = Tape();
@@ -217,7 +221,7 @@ TEST_F(PostprocSessionTest, CancelInTheVerifyDialogLeavesNoTapeCopyOrQueueEntry)
 }
 
 // A nest posted to its machine's queue again and again, each run verified
-// a few steps and then let go, as a shift posts its plates: whatever the
+// two steps and then let go, as a shift posts its plates: whatever the
 // run's dialogs and their controls held goes with them each time, so the
 // program's heap stays where it was.
 TEST_F(PostprocSessionTest, PostedAgainAndAgainTheHeapStaysWhereItWas) {
@@ -227,12 +231,7 @@ TEST_F(PostprocSessionTest, PostedAgainAndAgainTheHeapStaysWhereItWas) {
   int verified = 0;
   const double perPost = HeapGrowthPerOperation(10, 100, [&] {
     AcceptOptions(true);
-    ScriptDialog("VERIFYPP", [&verified](HWND dialog) {
-      ++verified;
-      PostMessage(dialog, WM_COMMAND, 266, 0);
-      PostMessage(dialog, WM_COMMAND, 266, 0);
-      PostMessage(dialog, WM_COMMAND, 272, 0);
-    });
+    StepTwiceThenLetGo(verified);
     Command(1400);
     Pump();
   });

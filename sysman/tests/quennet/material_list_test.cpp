@@ -41,6 +41,17 @@ class MaterialListTest : public testing::SysManFixture {
     for (const char* sub : {"COMP", "GROUP", "NEST", "TAPE"}) std::filesystem::create_directories(prod_ / name / sub);
     WriteFileBytes(prod_ / name / "MATERIAL.DAT", list);
   }
+  // Defaults from the main window: nest clearance checking ticked (or
+  // cleared) and the editor closed with saving.
+  void SaveDefaultsWithNestCheckTicked() {
+    driver_.ScriptForm("frmEditMaterialList", [&](Form& f) {
+      auto& e = static_cast<FrmEditMaterialList&>(f);
+      driver_.Tick(e.chkNestClearanceCheck);
+      ScriptMessageBoxAnswer(kAnswerYes);
+      driver_.Press(e.cmdClose);
+    });
+    driver_.Press(form_->cmdSysDefaults);
+  }
   void SpinClick(FrmEditMaterialList& e, bool up) {
     driver_.MouseDown(e.spinButton, 60, up ? 30 : e.spinButton.Height() - 30);
     driver_.MouseUp(e.spinButton, 60, up ? 30 : e.spinButton.Height() - 30);
@@ -132,13 +143,7 @@ TEST_F(MaterialListTest, TheDefaultListKeepsNoThicknessAndTheNestOptionsAreSaved
   // A change of a nest option alone rewrites nestuser.ini but not the list;
   // No and the close box write nothing.
   const std::string list = ReadFileBytes(system_ / "material.dat");
-  driver_.ScriptForm("frmEditMaterialList", [&](Form& f) {
-    auto& e = static_cast<FrmEditMaterialList&>(f);
-    driver_.Tick(e.chkNestClearanceCheck);
-    ScriptMessageBoxAnswer(kAnswerYes);
-    driver_.Press(e.cmdClose);
-  });
-  driver_.Press(form_->cmdSysDefaults);
+  SaveDefaultsWithNestCheckTicked();
   EXPECT_NE(ReadFileBytes(user_ / "nestuser.ini").find("NestCheck=1\r\n"), std::string::npos);
   const std::string options = ReadFileBytes(user_ / "nestuser.ini");
   for (int way = 0; way < 2; ++way) {
@@ -167,13 +172,7 @@ TEST_F(MaterialListTest, DefaultsSavedAgainAndAgainLeaveTheHeapWhereItWas) {
   Start();
   int saves = 0;
   const double perSave = HeapGrowthPerOperation(10, 100, [&] {
-    driver_.ScriptForm("frmEditMaterialList", [&](Form& f) {
-      auto& e = static_cast<FrmEditMaterialList&>(f);
-      driver_.Tick(e.chkNestClearanceCheck);
-      ScriptMessageBoxAnswer(kAnswerYes);
-      driver_.Press(e.cmdClose);
-    });
-    driver_.Press(form_->cmdSysDefaults);
+    SaveDefaultsWithNestCheckTicked();
     driver_.Pump();
     ++saves;
   });
