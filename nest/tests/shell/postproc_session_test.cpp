@@ -20,6 +20,7 @@
 #include "nest/tests/shell/nest_fixture.h"
 #include "nest/tests/shell/test_nest.h"
 #include "platform/process/process.h"
+#include "platform/testing/heap_in_use.h"
 #include "platform/testing/pdf_pages.h"
 #include "platform/text/c_locale.h"
 
@@ -77,6 +78,16 @@ class PostprocSessionTest : public NestProgramTest {
       PressDialogButton(dialog, IDOK);
     });
   }
+  // The verify dialog, counted in `opened` each time it opens: the user
+  // steps twice, then lets the run go on (No Verify).
+  static void StepTwiceThenLetGo(int& opened) {
+    ScriptDialog("VERIFYPP", [&opened](HWND dialog) {
+      ++opened;
+      PostMessage(dialog, WM_COMMAND, 266, 0);
+      PostMessage(dialog, WM_COMMAND, 266, 0);
+      PostMessage(dialog, WM_COMMAND, 272, 0);
+    });
+  }
   static void ChooseInSelect(int index) {
     ScriptDialog("SELECTPP", [index](HWND dialog) {
       SendDlgItemMessage(dialog, 153, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -93,13 +104,7 @@ TEST_F(PostprocSessionTest, SeveralMachinesAreChosenInTheDialogAndTheRunIsVerifi
   ChooseInSelect(1);
   AcceptOptions(true);
   int steps = 0;
-  ScriptDialog("VERIFYPP", [&steps](HWND dialog) {
-    // The user steps twice, then lets the run go on.
-    ++steps;
-    PostMessage(dialog, WM_COMMAND, 266, 0);
-    PostMessage(dialog, WM_COMMAND, 266, 0);
-    PostMessage(dialog, WM_COMMAND, 272, 0);
-  });
+  StepTwiceThenLetGo(steps);
   Command(1400);
   EXPECT_EQ(steps, 1);
   const std::string tape = Tape();
@@ -213,6 +218,29 @@ TEST_F(PostprocSessionTest, CancelInTheVerifyDialogLeavesNoTapeCopyOrQueueEntry)
   EXPECT_EQ(Queue(), queueBefore);
   EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
   EXPECT_TRUE(NestProgram().postProcessingFailed);
+}
+
+// A nest posted to its machine's queue again and again, each run verified
+// two steps and then let go, as a shift posts its plates: whatever the
+// run's dialogs and their controls held goes with them each time, so the
+// program's heap stays where it was.
+TEST_F(PostprocSessionTest, PostedAgainAndAgainTheHeapStaysWhereItWas) {
+  Machines("PostProc1=Burny table,1\r\n");
+  ASSERT_TRUE(Start());
+  PlateNest();
+  int verified = 0;
+  const double perPost = HeapGrowthPerOperation(10, 100, [&] {
+    AcceptOptions(true);
+    StepTwiceThenLetGo(verified);
+    Command(1400);
+    Pump();
+  });
+  EXPECT_EQ(verified, 110);
+  EXPECT_FALSE(Tape().empty());
+  EXPECT_NE(Queue().find("4711="), std::string::npos) << Queue();
+  // The test's own records and the allocator's bookkeeping; far less than
+  // the pictures of one dialog's controls.
+  EXPECT_LT(perPost, 2048);
 }
 
 TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReservedNumber) {
