@@ -1,0 +1,16 @@
+#pragma once
+// The drawing the DXF benchmarks read, the DXF import and its peer alike:
+// the form ezdxf writes for R2000 (handles, owners, subclass markers,
+// coordinates in Python's shortest form, LF line ends): lines, arcs,
+// circles and closed LWPOLYLINEs of four vertices, two of them bulged, in
+// turn; a shop's large drawing has 200,000 entities (about 40 MB).
+#include <filesystem>
+
+namespace korv::testing {
+
+inline constexpr long kShopDrawingEntities = 200000;
+
+// Writes a drawing of that many entities; false when it cannot.
+bool WriteBenchmarkDrawing(const std::filesystem::path& path, long entities);
+
+}  // namespace korv::testing
