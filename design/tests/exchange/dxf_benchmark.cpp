@@ -135,12 +135,5 @@ int CompareCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "compare") return korv::CompareCommand(argc, argv);
-  return korv::testing::RunBenchmarkProgram(
-      argc, argv,
-      {.inputName = "drawing.dxf",
-       .counted = "entities",
-       .shopCount = korv::testing::kShopDrawingEntities,
-       .smokeCount = 10000,
-       .make = korv::testing::WriteBenchmarkDrawing,
-       .work = korv::ImportDrawing});
+  return korv::testing::RunBenchmarkProgram(argc, argv, korv::testing::DrawingBenchmark(korv::ImportDrawing));
 }

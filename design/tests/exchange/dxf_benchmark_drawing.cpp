@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace korv::testing {
 namespace {
@@ -94,6 +95,15 @@ bool WriteBenchmarkDrawing(const std::filesystem::path& path, long entities) {
   out << bytes;
   out.close();
   return !out.fail();
+}
+
+BenchmarkProgram DrawingBenchmark(std::function<int(const std::filesystem::path& path)> read) {
+  return {.inputName = "drawing.dxf",
+          .counted = "entities",
+          .shopCount = kShopDrawingEntities,
+          .smokeCount = 10000,
+          .make = WriteBenchmarkDrawing,
+          .work = std::move(read)};
 }
 
 }  // namespace korv::testing

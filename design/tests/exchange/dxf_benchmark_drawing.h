@@ -5,6 +5,9 @@
 // circles and closed LWPOLYLINEs of four vertices, two of them bulged, in
 // turn; a shop's large drawing has 200,000 entities (about 40 MB).
 #include <filesystem>
+#include <functional>
+
+#include "platform/testing/benchmark_program.h"
 
 namespace korv::testing {
 
@@ -12,5 +15,9 @@ inline constexpr long kShopDrawingEntities = 200000;
 
 // Writes a drawing of that many entities; false when it cannot.
 bool WriteBenchmarkDrawing(const std::filesystem::path& path, long entities);
+
+// The command line of a benchmark that reads such a drawing with `read`
+// (benchmark_program.h).
+BenchmarkProgram DrawingBenchmark(std::function<int(const std::filesystem::path& path)> read);
 
 }  // namespace korv::testing

@@ -47,12 +47,5 @@ int ParseDrawing(const std::filesystem::path& path) {
 }  // namespace korv
 
 int main(int argc, char** argv) {
-  return korv::testing::RunBenchmarkProgram(
-      argc, argv,
-      {.inputName = "drawing.dxf",
-       .counted = "entities",
-       .shopCount = korv::testing::kShopDrawingEntities,
-       .smokeCount = 10000,
-       .make = korv::testing::WriteBenchmarkDrawing,
-       .work = korv::ParseDrawing});
+  return korv::testing::RunBenchmarkProgram(argc, argv, korv::testing::DrawingBenchmark(korv::ParseDrawing));
 }
