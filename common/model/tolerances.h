@@ -9,6 +9,10 @@ namespace korv {
 
 // Two points coincide when they agree within this in x and in y (mm).
 inline constexpr double kCoincidenceTolerance = 0.0005;
+// A line or polyline of another program's drawing that rises out of the
+// drawing's plane is laid flat when no segment's plan is shorter than its
+// true length by more than this (mm): laid flat, it is the shape drawn.
+inline constexpr double kLayFlatTolerance = 0.01;
 // Two directions are parallel when both components agree within this.
 inline constexpr double kParallelTolerance = 1e-9;
 // Two angles (radians) are the same when they differ by less than this;

@@ -445,7 +445,8 @@ class DstvLayoutTest : public DstvImportTest {
 };
 
 // A plate reads alike whatever its lines end with: CR LF, LF or CR alone,
-// or mixed as a file edited on several systems mixes them. Read with the
+// CR CR LF or LF CR as a file converted twice has them, or mixed as a file
+// edited on several systems mixes them. Read with the
 // first line end as the only one, a body or a tail in LF after a header in
 // CR LF was one line, cut short, and the plate's contours and holes were
 // gone without a word.
@@ -471,8 +472,11 @@ TEST_F(DstvLayoutTest, APlateReadsAlikeWhateverItsLinesEndWith) {
     EXPECT_EQ(Of(kCircleKind).size(), c.circles);
     EXPECT_EQ(Of(kSetKind).size(), c.sets);
     EXPECT_EQ(crLf.messages, c.messages);
+    // CR CR LF and LF CR: a file converted twice.
     const std::pair<const char*, std::string> variants[] = {
-        {"as the file has them", file}, {"LF", testing::Joined(lines, {"\n"})}, {"CR", testing::Joined(lines, {"\r"})}};
+        {"as the file has them", file},          {"LF", testing::Joined(lines, {"\n"})},
+        {"CR", testing::Joined(lines, {"\r"})},  {"CR CR LF", testing::Joined(lines, {"\r\r\n"})},
+        {"LF CR", testing::Joined(lines, {"\n\r"})}};
     for (const auto& [ends, bytes] : variants) {
       SCOPED_TRACE(ends);
       const DstvOutcome outcome = OutcomeOf(bytes, c.drilling);
