@@ -6,6 +6,7 @@
 #include "common/model/active_set.h"
 #include "common/model/design_database.h"
 #include "common/model/element.h"
+#include "common/settings/job_queue_value.h"
 #include "design/drill/clamping.h"
 #include "design/drill/spindles.h"
 #include "design/drill/tool_paths.h"
@@ -131,6 +132,15 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
       s.ShowStatusText(kPostProcessFailure);
       s.ShowMessageBox(FormatC(kNoToolStationsFormat, pp.GetPPNumber()), kPostProcessingCaption,
                        MB_OK | MB_ICONSTOP);
+      choice.pp.reset();
+      continue;
+    }
+    // A tape another machine's queue names is not written over unasked: No
+    // goes back to the dialog with nothing written.
+    const std::vector<std::string> otherQueues = pp.QueuesNamingTapeElsewhere();
+    if (!otherQueues.empty() &&
+        s.ShowMessageBox(TapeQueuedElsewhereQuestion(pp.TapePath(), otherQueues), kPostProcessingCaption,
+                         MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
       choice.pp.reset();
       continue;
     }
