@@ -123,6 +123,9 @@ class DrillPostProcessor {
   bool ProgIDNumeric() const { return progIDNumeric_ != 0; }
   int ReadProgIDFromTape(std::string* out) const;
   int IsProgIDQueued(std::string_view id);
+  // The queues other than this machine's whose jobs name this tape: writing
+  // it would serve their machines a tape of this dialect.
+  std::vector<std::string> QueuesNamingTapeElsewhere();
   // 1 when the entry was written or nothing was to be written (no program
   // ID, no queue file); 0 after a reported failure.
   int AddJobQueueEntry();

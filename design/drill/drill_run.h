@@ -76,6 +76,12 @@ inline constexpr const char* kClampWarning = "CAUTION:\n\nPossible clamp interfe
 inline constexpr const char* kLimitsExceeded = "Machine Limits Exceeded!";
 inline constexpr const char* kRunInterrupted = "Post processing interrupted.";
 inline constexpr const char* kPostProcessFailure = "Post Process Failure!";
+// Asked when the component's plate type is not the plate its design was
+// drawn for: the component's name, its plate type's thickness and the
+// design's.
+inline constexpr const char* kPlateThicknessQuestion =
+    "%s is drilled for a %g mm plate (its plate type), but the design's plate is %g mm thick.\n"
+    "Post it all the same?";
 // Said when the configuration names no drilling machine at all.
 inline constexpr const char* kNoDrillMachines = "No drilling post processors are configured\nAbandoning Post Processing";
 

@@ -235,6 +235,67 @@ TEST_F(DrillProgramTest, AMachineThatCannotBeMadeProposesNothingAndAbandonsTheRu
   EXPECT_EQ(boxes[1].text, "Post processing interrupted.");
 }
 
+// --- one component for two machines -----------------------------------------
+
+// One component posted for the TNC drill and then for the Fagor drill: both
+// name the tape by the component and FileExtension, so the second post
+// would serve the TNC control Fagor blocks. It asks first; No writes
+// nothing and comes back to the dialog; a machine of its own extension
+// writes a tape of its own beside the other.
+TEST_F(DrillProgramTest, ATapeAnotherMachinesQueueNamesIsReplacedOnlyWhenTheUserSaysSo) {
+  const std::string stations = "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n";
+  Machines("DrillPP1=TNC drill,5\r\nDrillPP2=Fagor drill,2\r\nDrillPP3=Fagor table,2\r\n",
+           "[DrillPP1]\r\n" + stations + "[DrillPP2]\r\n" + stations + "[DrillPP3]\r\n" + stations +
+               "FileExtension=.fag\r\nJobQName=Table\r\n");
+  AddDrillProfileRecord(design, component, MakeSet(design, LinearRound(2, 60, 10), {20, 50}));
+  component->cmp.lowerLeft = {0, 0};
+  component->cmp.upperRight = {300, 200};
+  // An attempt given up comes back to the dialog, which is cancelled then.
+  const auto post = [&](int machine, bool givenUp = false) {
+    ScriptDialog("DRILLPPOPTIONS", [machine](HWND d) {
+      SelectMachine(d, machine - 1);
+      SetDialogItemText(d, kDrillProgIdEdit, "102");
+      PressDialogButton(d, IDOK);
+    });
+    if (givenUp) ScriptDialog("DRILLPPOPTIONS", [](HWND d) { PressDialogButton(d, IDCANCEL); });
+    return PostProcessComponentCommand(main, design, component);
+  };
+  const auto tape = [&](const char* name) { return ReadFileBytes(tree.TapeFolder() / name); };
+  const auto jobOf = [&](const char* queue) {
+    return GetPrivateProfileString(queue, "00000102", "", tree.QueueFile());
+  };
+  const std::string tapePath = "C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\PLATE.TAP, 0";
+
+  ASSERT_EQ(post(1), 1);
+  const std::string tncTape = tape("PLATE.TAP");
+  ASSERT_NE(tncTape.find("BEGIN PGM 00000102 MM"), std::string::npos) << tncTape;
+  EXPECT_EQ(jobOf("TNC"), tapePath);
+  EXPECT_EQ(post(1), 1) << "the machine's own queue asks nothing of its tape";
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+
+  ScriptMessageBoxAnswer(IDNO);
+  EXPECT_EQ(post(2, true), 0);
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].text, "PLATE.TAP is queued for TNC. Replace it?");
+  EXPECT_EQ(ShownMessageBoxes()[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+  EXPECT_EQ(tape("PLATE.TAP"), tncTape) << "No keeps the tape";
+  EXPECT_EQ(jobOf("Fagor"), "") << "and writes no job of its own";
+
+  ASSERT_EQ(post(3), 1) << "a machine whose tapes are named apart";
+  EXPECT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(tape("PLATE.TAP"), tncTape);
+  EXPECT_NE(tape("PLATE.FAG").find("G00.90"), std::string::npos) << tape("PLATE.FAG");
+  EXPECT_EQ(jobOf("Table"), "C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\PLATE.FAG, 0");
+  EXPECT_EQ(jobOf("TNC"), tapePath);
+
+  ScriptMessageBoxAnswer(IDYES);
+  ASSERT_EQ(post(2), 1);
+  EXPECT_EQ(ShownMessageBoxes().size(), 2u);
+  EXPECT_NE(tape("PLATE.TAP").find("G00.90"), std::string::npos) << "Yes replaces it";
+  EXPECT_EQ(jobOf("Fagor"), tapePath);
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
 // --- the fixed job through every dialect ------------------------------------
 
 // Round, countersunk, slot and mark-only sets spread over 1800 mm, so a

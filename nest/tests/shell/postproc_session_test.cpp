@@ -360,8 +360,11 @@ TEST_F(PostprocSessionTest, AnIdKeptFromAnotherMachineIsRefusedWithTheRuleOfTheO
   ASSERT_EQ(std::string(NestProgramId(header)), "00000003") << "Burny pads to 8 digits";
   ASSERT_TRUE(BoxTexts().empty());
 
+  // Both machines name the tape RUN.TAP: replacing it is asked once the
+  // options are sound.
   ChooseInSelect(1);
   ScriptMessageBoxAnswer(IDOK);
+  ScriptMessageBoxAnswer(IDYES);
   std::string refusedId;
   ScriptDialog("PPOPTIONS", [&refusedId](HWND dialog) {
     CheckDlgButton(dialog, 174, BST_UNCHECKED);
@@ -373,7 +376,8 @@ TEST_F(PostprocSessionTest, AnIdKeptFromAnotherMachineIsRefusedWithTheRuleOfTheO
   });
   Command(1400);
   EXPECT_EQ(refusedId, "00000003");
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid Program ID\nNUM1060 takes a program ID of 1 to 4 digits."}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid Program ID\nNUM1060 takes a program ID of 1 to 4 digits.",
+                                                   "RUN.TAP is queued for Burny. Replace it?"}));
   EXPECT_EQ(std::string(NestProgramId(header)), "0004");
   EXPECT_FALSE(Tape().empty());
   EXPECT_EQ(UnusedScriptEntries(), 0);
@@ -458,6 +462,46 @@ TEST_F(PostprocSessionTest, AStartMarkerLeavesOnlyTheUserStartAndAQueuedIdIsQues
   EXPECT_TRUE(Tape("OTHER.TAP").empty());
   EXPECT_EQ(ProgramConfiguration().user.PostProcess.Start, 199) << "the user start is never kept";
   (void)header;
+}
+
+// A nest posted for one machine and then for another names the same tape:
+// the second post asks before writing over the tape the first machine's
+// queue names; No keeps the dialog open on the tape name, and another name
+// gives each queue a tape of its own machine.
+TEST_F(PostprocSessionTest, ATapeAnotherMachinesQueueNamesIsAskedForAndMayBeNamedAnew) {
+  Machines("PostProc1=Burny table,1\r\nPostProc2=NUM gantry,6,1\r\n",
+           "[PostProc1]\r\nJobQName=Plasma\r\n[PostProc2]\r\nJobQName=Gantry\r\nStartCode=%\r\nEndCode=M30\r\n"
+           "ProgIDLen=8\r\nProgIDPad=1\r\nProgIDNumeric=1\r\n");
+  ASSERT_TRUE(Start());
+  PlateNest();
+  ChooseInSelect(0);
+  AcceptOptions(false);
+  Command(1400);
+  const std::string burnyTape = Tape();
+  ASSERT_FALSE(burnyTape.empty());
+  const std::string queued = Queue();
+  ASSERT_NE(queued.find("[Plasma]\r\n00004711=c:\\nest\\USER\\PROD\\job1\\TAPE\\RUN.TAP, 0,"), std::string::npos) << queued;
+
+  ChooseInSelect(1);
+  ScriptMessageBoxAnswer(IDNO);
+  std::string selected;
+  ScriptDialog("PPOPTIONS", [&selected](HWND dialog) {
+    CheckDlgButton(dialog, 174, BST_UNCHECKED);
+    CheckDlgButton(dialog, 178, BST_UNCHECKED);
+    PressDialogButton(dialog, IDOK);
+    ASSERT_TRUE(IsWindow(dialog)) << "No keeps the dialog";
+    selected = GetFocus() == GetDlgItem(dialog, kTapeNameEdit) ? GetDlgItemTextBytes(dialog, kTapeNameEdit) : "";
+    SetDialogItemText(dialog, kTapeNameEdit, "run2");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1400);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"RUN.TAP is queued for Plasma. Replace it?"}));
+  EXPECT_EQ(selected, "run") << "the tape name is offered for another";
+  EXPECT_EQ(Tape(), burnyTape);
+  EXPECT_NE(Tape("RUN2.TAP").find("M30\r\n"), std::string::npos) << Tape("RUN2.TAP");
+  EXPECT_NE(Queue().find("[Gantry]\r\n00004711=c:\\nest\\USER\\PROD\\job1\\TAPE\\RUN2.TAP, 0,"), std::string::npos) << Queue();
+  EXPECT_NE(Queue().find("[Plasma]\r\n00004711=c:\\nest\\USER\\PROD\\job1\\TAPE\\RUN.TAP, 0,"), std::string::npos);
+  EXPECT_EQ(UnusedScriptEntries(), 0);
 }
 
 TEST_F(PostprocSessionTest, OnThePrinterNoVerifyDialogOpens) {
