@@ -70,6 +70,21 @@ void Status(DrillRunServices& s, const char* text) {
   s.RepaintStatusBar();
 }
 
+// A tape another machine's queue names is not written over unasked: No
+// asks for another name, which is asked about in turn; Cancel leaves
+// nothing written and the run goes back to the options dialog.
+bool IsTapeFreeToWrite(HWND window, DrillPostProcessor& pp, DrillRunServices& s) {
+  for (;;) {
+    const std::vector<std::string> otherQueues = pp.QueuesNamingTapeElsewhere();
+    if (otherQueues.empty()) return true;
+    if (s.ShowMessageBox(TapeQueuedElsewhereQuestion(pp.TapePath(), otherQueues), kPostProcessingCaption,
+                         MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+      return true;
+    }
+    if (!s.AskTapeName(window, pp)) return false;
+  }
+}
+
 }  // namespace
 
 void WriteDrillOutput(DrillJob& job, DrillPostProcessor& pp) {
@@ -147,12 +162,7 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
       choice.pp.reset();
       continue;
     }
-    // A tape another machine's queue names is not written over unasked: No
-    // goes back to the dialog with nothing written.
-    const std::vector<std::string> otherQueues = pp.QueuesNamingTapeElsewhere();
-    if (!otherQueues.empty() &&
-        s.ShowMessageBox(TapeQueuedElsewhereQuestion(pp.TapePath(), otherQueues), kPostProcessingCaption,
-                         MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+    if (!IsTapeFreeToWrite(window, pp, s)) {
       choice.pp.reset();
       continue;
     }

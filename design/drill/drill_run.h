@@ -42,6 +42,10 @@ class DrillRunServices : public DrillPostUi {
   virtual void PrintToolTable(DrillJob& job, DrillPostProcessor& pp) = 0;
   virtual void PrintTapeListing(DrillPostProcessor& pp) = 0;
   virtual void EndDrillPrintJob(HWND window) = 0;
+  // Asks for another name for the tape, offering its current one; a name
+  // the post-processor refuses (NameTape) is said and asked again. True once
+  // the tape took a name, false on Cancel with the name as it was.
+  virtual bool AskTapeName(HWND window, DrillPostProcessor& pp) = 0;
   virtual void RepaintStatusBar() {}
   virtual void SetWaitCursor(bool /*on*/) {}
   // Takes the window's drawing context and repaints the window at once;

@@ -76,6 +76,11 @@ class FakeServices : public DrillRunServices {
   void PrintToolTable(DrillJob&, DrillPostProcessor&) override { log.push_back("tool table"); }
   void PrintTapeListing(DrillPostProcessor&) override { log.push_back("listing"); }
   void EndDrillPrintJob(HWND) override { log.push_back("end print"); }
+  // Cancelled: the program's tests give names in the real dialog.
+  bool AskTapeName(HWND, DrillPostProcessor&) override {
+    log.push_back("tape name");
+    return false;
+  }
   void RefreshDisplay(HWND) override { log.push_back("refresh"); }
   int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
     return messages.ShowMessageBox(text, caption, style);
