@@ -126,7 +126,7 @@ void DncServer::ReadCommInput(int line) {
   const int16_t bufferPort = static_cast<int16_t>(offset + s.BufferPort[static_cast<size_t>(line)]);
   if (!ValidPort(bufferPort)) return;
   std::string& buffer = port(bufferPort).InputText;
-  CommControl& control = *comm_[static_cast<size_t>(line)];
+  CommControl& comm = *comm_[static_cast<size_t>(line)];
 
   if (s.OperatingMode == kOpSingle || s.OperatingMode == kOpTwin) {
     const auto n = static_cast<int16_t>(line + 1);
@@ -134,19 +134,19 @@ void DncServer::ReadCommInput(int line) {
     text.swap(buffer);
     const size_t room = PortInputRoom(n);
     if (room > text.size()) {
-      control.SetInputLen(static_cast<int>(room - text.size()));
-      text += control.Input();
-      control.SetInputLen(0);
+      comm.SetInputLen(static_cast<int>(room - text.size()));
+      text += comm.Input();
+      comm.SetInputLen(0);
     }
     if (!text.empty()) AppendPortInput(n, text);
     return;
   }
-  buffer += control.Input();
+  buffer += comm.Input();
   if (!IsMultiplexer(s.OperatingMode)) {
     LogTransaction(-1, "Unknown DNC Operating Mode");
     return;
   }
-  const std::string selector = s.ControlChar[static_cast<size_t>(line)];
+  const std::string control = s.ControlChar[static_cast<size_t>(line)];
   const size_t digits = static_cast<size_t>(s.PortDigits[static_cast<size_t>(line)]);
   int16_t& selected = s.MuxPort[static_cast<size_t>(line)];
   auto valid = [&](int16_t n) {
@@ -156,7 +156,7 @@ void DncServer::ReadCommInput(int line) {
     if (valid(selected) && !text.empty()) AppendPortInput(selected, text);
   };
   while (!buffer.empty()) {
-    size_t at = selector.empty() ? std::string::npos : buffer.find(selector);
+    size_t at = control.empty() ? std::string::npos : buffer.find(control);
     if (at == std::string::npos) {
       std::string text;
       text.swap(buffer);
@@ -169,15 +169,15 @@ void DncServer::ReadCommInput(int line) {
       deliver(text);
       continue;
     }
-    if (buffer.size() >= 2 * selector.size() && buffer.compare(selector.size(), selector.size(), selector) == 0) {
-      buffer.erase(0, 2 * selector.size());
-      deliver(selector);
+    if (buffer.size() >= 2 * control.size() && buffer.compare(control.size(), control.size(), control) == 0) {
+      buffer.erase(0, 2 * control.size());
+      deliver(control);
       continue;
     }
-    if (buffer.size() < selector.size() + digits) return;  // the rest of the selection comes later
-    long local = AtoiC(buffer.substr(selector.size(), digits));
+    if (buffer.size() < control.size() + digits) return;  // the rest of the selection comes later
+    long local = AtoiC(buffer.substr(control.size(), digits));
     selected = static_cast<int16_t>(local + offset);
-    buffer.erase(0, selector.size() + digits);
+    buffer.erase(0, control.size() + digits);
   }
 }
 

@@ -2,8 +2,8 @@
 // dropped with one log line per burst; the rest of an upload the port
 // refused, which goes with that refusal; and input that comes while a port
 // is let go, which belongs to the machine's next request, as does what a
-// port that refused an upload still holds of that request. None of them may
-// cost the machine the request it sends next, wherever that request falls.
+// port holds of that request when a transfer ends. None of them may cost
+// the machine the request it sends next, wherever that request falls.
 #include <algorithm>
 
 #include "dnc/core/dnc_server.h"

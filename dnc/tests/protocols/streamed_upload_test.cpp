@@ -129,20 +129,26 @@ class StreamedUploadTest : public ProtocolRig, public ::testing::WithParamInterf
   using ProtocolRig::SendStream;
   using ProtocolRig::TakeReceived;
   using ProtocolRig::UploadPath;
+  using ProtocolRig::host_;
   using ProtocolRig::port_;
   using ProtocolRig::server_;
 
   // Waits until `answer` came `count` times, and nothing else, then takes
   // what came.
+  // A minute of the server's time without one is given up.
   void AwaitAnswers(const std::string& answer, size_t count) {
     size_t answers = 0;
     std::string other;
-    EXPECT_TRUE(Await([&] {
+    int quietMs = 0;
+    Await([&] {
       std::string got = TakeReceived();
-      answers += CountOf(got, answer);
+      const size_t more = CountOf(got, answer);
+      answers += more;
       other += got;
-      return answers >= count;
-    })) << answers << " of " << count << " answers";
+      quietMs = more > 0 ? 0 : quietMs + 1;
+      return answers >= count || quietMs > 60000;
+    });
+    EXPECT_EQ(answers, count) << "answers";
     EXPECT_EQ(answers * answer.size(), other.size()) << "answers besides " << EscapeControlChars(answer);
   }
 };
@@ -259,12 +265,15 @@ TEST_P(StreamedUploadTest, AProgramSentInOneStreamIsStoredWhole) {
     const std::vector<std::string> lines = ProgramLines(bytes);
     const std::string uploaded = std::to_string(name++);
     const size_t logFrom = PortLog().size();
+    const int activations = host_.activations;
     type.upload(*this, uploaded, lines);
-    const std::filesystem::path stored = type.stored(*this, uploaded);
+    // The upload is over once its port is free again.
     ASSERT_TRUE(Await([&] {
-      return std::filesystem::exists(stored) && server_->port(port_).TransferMode == kModeInactive;
+      return host_.activations > activations && server_->port(port_).TransferMode == kModeInactive;
     })) << LogBytes();
     ExpectIdleAndQuiet();
+    const std::filesystem::path stored = type.stored(*this, uploaded);
+    ASSERT_TRUE(std::filesystem::exists(stored)) << LogBytes();
     const std::string file = testing::ReadFileBytes(stored);
     const std::string expected = Stored(lines, type.storedLine);
     EXPECT_EQ(file.size(), expected.size());
