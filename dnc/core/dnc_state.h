@@ -45,8 +45,9 @@ enum MachineType : int16_t { KORV_MACHINE_TYPES(KORV_MACHINE_TYPE_ENUM) };
 
 enum OperatingMode : int16_t { kOpSingle = 0, kOpTwin = 1, kOpMulti = 2, kOpDualMulti = 3 };
 
-// The phases the core serves or sets; every other value belongs to the
-// dialogue of the port's machine type.
+// The phases the core serves or sets, and two of the dialogues' that the
+// table of transitions (port_phases.cpp) names; every other value belongs
+// to the dialogue of the port's machine type.
 enum PortPhase : int16_t {
   kPhaseIdle = 1,
   kPhaseRecognised = 2,
@@ -56,12 +57,17 @@ enum PortPhase : int16_t {
   kPhaseTapeOpen = 7,
   kPhaseUploadOpen = 8,
   kPhaseTransferEnd = 9,
+  // A dialogue waits for its control to close the transfer (a Messer
+  // control asked to stop while a line was framed).
+  kPhaseAwaitClose = 11,
   kPhaseFinishUpload = 12,
   kPhaseSendLine = 13,
   kPhaseSendAgain = 14,
   kPhaseAwaitReply = 15,
   kPhaseReceiveLines = 16,
   kPhaseLinesAdded = 17,
+  // A dialogue refuses a received line.
+  kPhaseRejectLine = 18,
   kPhaseSendThenNext = 19,
   kPhaseRefused = 20,
   kPhaseRelease = 21,

@@ -53,14 +53,16 @@ constexpr PhaseRow kPhaseTable[] = {
     // tape has ended; the dialogue framing the line may end the transfer or
     // ask its control first.
     {kPhaseSendLine,
-     Bits({kPhaseTransferEnd, kPhaseSendAgain, kPhaseAwaitReply, kPhaseRtuLineSent, kPhaseSendAwaitReply, 11}) | kEndings,
+     Bits({kPhaseTransferEnd, kPhaseSendAgain, kPhaseAwaitReply, kPhaseRtuLineSent, kPhaseSendAwaitReply,
+           kPhaseAwaitClose}) |
+         kEndings,
      false},
     {kPhaseSendAgain, Bits({kPhaseSendLine, kPhaseAwaitReply, kPhaseRtuLineSent}) | kEndings, false},
     // The reply to a line: the next line, a negative reply, the control's
     // EOT.
     {kPhaseAwaitReply, Bits({kPhaseSendLine, kPhaseNegativeReply}) | kEndings, false},
     // Received lines are taken, a line is refused, the upload has ended.
-    {kPhaseReceiveLines, Bits({kPhaseLinesAdded, kPhaseTransferEnd, 18}) | kEndings, false},
+    {kPhaseReceiveLines, Bits({kPhaseLinesAdded, kPhaseTransferEnd, kPhaseRejectLine}) | kEndings, false},
     {kPhaseSendThenNext, kCorePhases & ~Bits({kPhaseIdle}), true},
     // The port is let go; a dialogue's step in the same turn may start it
     // again on a new request of its machine.

@@ -43,8 +43,6 @@ inline constexpr char kDel = '\x7F';
 enum DialoguePhase : int16_t {
   kPhaseTakeName = 3,
   kPhaseAwaitUploadEnd = 10,
-  kPhaseAwaitClose = 11,
-  kPhaseRejectLine = 18,
   kPhaseAwaitAnswer = 23,
   kPhaseSettle = 28,
   kPhaseSignOnLine = 33,
