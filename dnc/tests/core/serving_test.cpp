@@ -557,7 +557,7 @@ TEST_F(ServingTest, OneQueueListingAtATime) {
   second.MachineType = kMachineLynx;
   for (int16_t n : {1, 2}) {
     server_->port(n).TransferMode = kModeDirectory;
-    server_->port(n).Phase = 40;
+    server_->port(n).Phase.Reset(40);
     server_->AddActivePort(n);
   }
   ASSERT_TRUE(server_->GetNextQueueListEntry(1));
