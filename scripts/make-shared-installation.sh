@@ -8,8 +8,11 @@
 #   scripts/make-shared-installation.sh SHARED NAME [WINDOWS]
 #
 #   SHARED   the host folder the network drive is mounted on at this
-#            workstation
-#   NAME     the workstation's name: 1 to 32 letters, digits, "-" or "_"
+#            workstation; it must be there (a share not mounted yet, or a
+#            typing error, would give a drive nobody else sees)
+#   NAME     the workstation's name: 1 to 32 letters, digits, "-" or "_",
+#            not a name Windows keeps for a device and not the name of
+#            another workstation in other letter case
 #   WINDOWS  its Windows folder; by default $KORVALINE_WINDIR, else
 #            ~/.config/korvaline, where the programs look without it
 #
@@ -23,7 +26,12 @@
 # Nothing is overwritten: a file of the Windows folder that is already there
 # must be what this script writes, or the script stops before it changes
 # anything; a data tree already on the drive and a workstation's user
-# settings already there are kept as they are. Prints the Windows folder.
+# settings already there are kept as they are. Whatever it refuses, it
+# refuses before it writes anything, saying what is wrong and what to give
+# instead. Workstations may be made at the same moment: what they make on
+# the drive is made by one at a time, holding .korvaline-setup.lock in
+# SHARED, so the first puts the data tree there and the others use it.
+# Prints the Windows folder.
 set -euo pipefail
 source "$(dirname "$0")/installation-files.sh"
 
@@ -58,6 +66,68 @@ fail() {
   echo "$(basename "$0"): $*" >&2
   exit 1
 }
+
+# Why folder $1 cannot be there as a folder: the first part of its path
+# that is there and is no folder, or is a symbolic link that leads nowhere.
+# Nothing when every part that is there is a folder.
+not_a_folder() {
+  local at=$1
+  while [ ! -e "$at" ] && [ ! -L "$at" ]; do at=$(dirname -- "$at"); done
+  if [ ! -e "$at" ]; then
+    echo "'$at' is a symbolic link that leads nowhere (it loops, or what it names is gone)"
+  elif [ ! -d "$at" ]; then
+    echo "'$at' is a file, not a folder"
+  fi
+}
+
+# Refuses when folder $1 (or the folder it would be made in) cannot be
+# written; $2 says which folder it is, $3 what to give instead.
+refuse_unwritable() {
+  local at=$1
+  while [ ! -e "$at" ]; do at=$(dirname -- "$at"); done
+  [ -w "$at" ] && [ -x "$at" ] ||
+    fail "$2 '$at' cannot be written (a read-only drive, or no permission): $3; nothing was changed"
+}
+
+# The names Windows keeps for its devices, whatever the case, as the
+# programs' one name rule (platform/fs/path_name.cpp) has them for names of
+# letters, digits, "-" and "_", the only names this script takes (its e2e
+# test holds the two to agreement).
+is_device_name() {
+  [[ ${1^^} =~ ^(CON|PRN|AUX|NUL|COM[0-9]|LPT[0-9])$ ]]
+}
+
+# Refuses the workstation name when the data tree in $1 holds another
+# workstation whose name differs from it only in case: a Windows file
+# server holds the two as one folder. The same workstation again, in the
+# same case, is taken.
+refuse_case_twin() {
+  local stations entries twin
+  stations=$(entry_no_case "$1" stations)
+  [ -n "$stations" ] || return 0
+  # The names as the drive spells them: a drive that ignores case finds the
+  # other workstation's folder under this name too.
+  entries=$(find "$stations" -mindepth 1 -maxdepth 1 -iname "$name" -printf '%f\n' 2>/dev/null)
+  [ -n "$entries" ] || return 0
+  ! grep -qxF -- "$name" <<< "$entries" || return 0
+  twin=${entries%%$'\n'*}
+  fail "workstation name '$name' is taken: the drive has workstation '$twin', the same name to a Windows file" \
+    "server; give another name, or '$twin' to make that workstation again"
+}
+
+# The folder of the workstation's user settings in the data tree in $1: the
+# folder of the user the shared system settings name, below the
+# workstation's own folder.
+user_folder() {
+  local system user
+  system=$(entry_no_case "$1" system)
+  user=$(ini_value "${system:+$(entry_no_case "$system" nest.ini)}" UserInfo UserNumber 1)
+  user=${user%%[!0-9]*}
+  user=$((10#${user:-0}))
+  [ "$user" -ne 0 ] || user=1
+  echo "$1/stations/$name/network/user$user"
+}
+
 [ $# -ge 2 ] && [ $# -le 3 ] || { echo "usage: $(basename "$0") SHARED NAME [WINDOWS]" >&2; exit 2; }
 shared=$1
 name=$2
@@ -66,16 +136,34 @@ windows=${3:-${KORVALINE_WINDIR:-$HOME/.config/korvaline}}
 # The name becomes a folder of the data tree; the folders become lines of
 # the drive map, which a line end would split.
 [[ $name =~ ^[A-Za-z0-9_-]{1,32}$ ]] || fail "'$name' is no workstation name: give 1 to 32 letters, digits, - or _"
+! is_device_name "$name" ||
+  fail "'$name' is no workstation name: Windows keeps it for a device, and a Windows file server holds no folder" \
+    "of that name; give another name"
 for folder in "$shared" "$windows"; do
-  [[ $folder != *$'\n'* && $folder != *$'\r'* ]] || fail "a folder name holds a line end"
+  [[ $folder != *$'\n'* && $folder != *$'\r'* ]] ||
+    fail "a folder name holds a line end, which the drive map cannot hold: give the folder by a name without one"
 done
 shared=$(realpath -ms -- "$shared")
 windows=$(realpath -ms -- "$windows")
-[[ $shared =~ [^[:space:]]$ ]] || fail "'$shared' ends in a blank, which the drive map cannot hold"
+[[ $shared =~ [^[:space:]]$ ]] ||
+  fail "'$shared' ends in a blank, which the drive map cannot hold: mount the network drive on a folder" \
+    "whose name does not"
+
+# The shared folder is there already: one that is not is a share not
+# mounted yet or a typing error, and data put there would be this
+# workstation's alone.
+why=$(not_a_folder "$shared")
+[ -z "$why" ] || fail "$why: give the folder the network drive is mounted on"
+[ -d "$shared" ] || fail "the shared folder '$shared' is not there: mount the network drive there first or," \
+  "to keep the data on this PC, make the folder first (mkdir -p '$shared'); nothing was made"
+why=$(not_a_folder "$windows")
+[ -z "$why" ] || fail "$why: give a Windows folder that is a folder, or one to be made where folders can be"
 
 # What the Windows folder gets, made aside first.
-work=$(mktemp -d)
+work=$(mktemp -d 2>/dev/null) ||
+  fail "no temporary folder could be made in ${TMPDIR:-/tmp}: make room there, or give another as TMPDIR"
 staging=
+folder=
 trap 'rm -rf "$work" ${staging:+"$staging"}' EXIT
 {
   printf '; configuration of workstation %s: its data on network drive N:\r\n' "$name"
@@ -88,49 +176,85 @@ for file in jobqueue.ini jobqueue32.ini; do
 done
 printf 'N:=%s\r\n' "$shared" > "$work/drives.map"
 others=
+missing=
 for file in "$work"/*; do
   there="$windows/$(basename "$file")"
-  [ ! -e "$there" ] || cmp -s "$file" "$there" || others="$others${others:+, }$(basename "$file")"
+  if [ ! -e "$there" ]; then
+    missing=1
+  elif ! cmp -s "$file" "$there"; then
+    others="$others${others:+, }$(basename "$file")"
+  fi
 done
 [ -z "$others" ] || fail "$windows holds other settings ($others): give another Windows folder or move them away"
-mkdir -p "$shared" "$windows"
 
-# The data tree, once: made beside its place and moved there whole, so an
-# interrupted run leaves none half made. The demo's data name drive C; here
-# they are on N:.
+# What the drive gets: the data tree when it holds none, the workstation's
+# user settings when it has none. Asked first without the lock, so a second
+# run, which changes nothing, writes nothing on the drive either.
 root=$(entry_no_case "$shared" nest)
-if [ -z "$root" ]; then
-  echo "Putting the installation's data on the shared drive in $shared" >&2
-  staging=$(mktemp -d "$shared/.korvaline-XXXXXX")
-  copy_keeping_existing "$korv_demo_files/c" "$staging"
-  settings="$staging/nest/network/user1/nestuser.ini"
-  { printf '; user settings below the root, whose nesting options the system manager edits\r\n'
-    ini_with_values "$settings" Trelmace.CurrentDesignDrive=n: Korvaline.CurrentProdDrive=n:; } > "$work/nestuser.ini"
-  mv "$work/nestuser.ini" "$settings"
-  sed -i 's/^\([^;[][^=]*\)=[cC]:\\/\1=n:\\/' "$staging/nest/system/jobqueue.dat"
-  mv "$staging/nest" "$shared/nest"
-  rmdir "$staging"
-  staging=
-  root="$shared/nest"
+if [ -n "$root" ]; then
+  refuse_case_twin "$root"
+  folder=$(user_folder "$root")
+  why=$(not_a_folder "$folder")
+  [ -z "$why" ] || fail "$why, where the data tree needs a folder: move it away from the drive"
+fi
+[ -z "$missing" ] ||
+  refuse_unwritable "$windows" "the Windows folder" "give a Windows folder on a drive you can write to"
+if [ -z "$root" ] || [ ! -e "$folder/nestuser.ini" ]; then
+  refuse_unwritable "$shared" "the shared folder" "mount the network drive so that you can write to it"
+  [ -z "$root" ] || refuse_unwritable "$folder" "the data tree's folder" "make sure you can write to the drive"
+
+  # One workstation at a time from here: the lock is let go when the script
+  # ends, however it ends.
+  lock="$shared/.korvaline-setup.lock"
+  { exec 9>>"$lock"; } 2>/dev/null ||
+    fail "the lock '$lock' cannot be made: mount the network drive so that you can write to it"
+  flock -w 300 9 ||
+    fail "another workstation's setup has held '$lock' for five minutes: let it end, then run this again"
+
+  # The data tree, once: made beside its place and renamed there whole, so
+  # an interrupted run leaves none half made; the rename never moves it
+  # into a folder that is there already. The demo's data name drive C;
+  # here they are on N:.
+  root=$(entry_no_case "$shared" nest)
+  if [ -z "$root" ]; then
+    echo "Putting the installation's data on the shared drive in $shared" >&2
+    staging=$(mktemp -d "$shared/.korvaline-XXXXXX" 2>/dev/null) ||
+      fail "no folder could be made in '$shared': mount the network drive so that you can write to it"
+    copy_keeping_existing "$korv_demo_files/c" "$staging" 2>/dev/null ||
+      fail "the data could not be copied to '$shared' (is the drive full?): make room there and run this again"
+    settings="$staging/nest/network/user1/nestuser.ini"
+    { printf '; user settings below the root, whose nesting options the system manager edits\r\n'
+      ini_with_values "$settings" Trelmace.CurrentDesignDrive=n: Korvaline.CurrentProdDrive=n:; } > "$work/nestuser.ini"
+    mv "$work/nestuser.ini" "$settings"
+    sed -i 's/^\([^;[][^=]*\)=[cC]:\\/\1=n:\\/' "$staging/nest/system/jobqueue.dat"
+    if mv -T -- "$staging/nest" "$shared/nest" 2>/dev/null; then
+      root="$shared/nest"
+    else
+      # Made meanwhile by a run that did not wait for the lock: its tree is
+      # the one.
+      root=$(entry_no_case "$shared" nest)
+      [ -n "$root" ] || fail "the data could not be put in '$shared/nest': make sure you can write to the drive"
+    fi
+    rm -rf "$staging"
+    staging=
+  fi
+  refuse_case_twin "$root"
+  folder=$(user_folder "$root")
+  if [ ! -e "$folder/nestuser.ini" ]; then
+    why=$(not_a_folder "$folder")
+    [ -z "$why" ] || fail "$why, where the data tree needs a folder: move it away from the drive"
+    mkdir -p "$folder" 2>/dev/null || fail "the folder '$folder' cannot be made: make sure you can write to the drive"
+    { printf '; user settings of workstation %s\r\n' "$name"
+      ini_with_values "$korv_demo_files/c/nest/network/user1/nestuser.ini" Trelmace.CurrentDesignDrive=n: \
+        Korvaline.CurrentProdDrive=n:; } > "$folder/.nestuser.ini.new"
+    mv "$folder/.nestuser.ini.new" "$folder/nestuser.ini"
+  fi
 fi
 
-# The workstation's user settings: the folder of the user the shared system
-# settings name, below the workstation's own folder.
-system=$(entry_no_case "$root" system)
-user=$(ini_value "${system:+$(entry_no_case "$system" nest.ini)}" UserInfo UserNumber 1)
-user=${user%%[!0-9]*}
-user=$((10#${user:-0}))
-[ "$user" -ne 0 ] || user=1
-folder="$root/stations/$name/network/user$user"
-if [ ! -e "$folder/nestuser.ini" ]; then
-  mkdir -p "$folder"
-  { printf '; user settings of workstation %s\r\n' "$name"
-    ini_with_values "$korv_demo_files/c/nest/network/user1/nestuser.ini" Trelmace.CurrentDesignDrive=n: \
-      Korvaline.CurrentProdDrive=n:; } > "$folder/.nestuser.ini.new"
-  mv "$folder/.nestuser.ini.new" "$folder/nestuser.ini"
+if [ -n "$missing" ]; then
+  mkdir -p "$windows" 2>/dev/null || fail "the Windows folder '$windows' cannot be made: give one you can write to"
+  for file in "$work"/*; do
+    [ -e "$windows/$(basename "$file")" ] || cp "$file" "$windows/"
+  done
 fi
-
-for file in "$work"/*; do
-  [ -e "$windows/$(basename "$file")" ] || cp "$file" "$windows/"
-done
 echo "$windows"

@@ -9,6 +9,7 @@
 #include "common/geom/numeric.h"
 #include "common/geom/predicates.h"
 #include "common/model/design_database.h"
+#include "common/model/drilling_datum.h"
 #include "common/model/element.h"
 #include "common/model/lead_types.h"
 #include "common/model/point_math.h"
@@ -232,8 +233,7 @@ void DrawComponent(HDC dc, Element* component, const Point& offset, bool firstMe
     if (m == component->cmp.last) break;
   }
   if (hasHoleSet && DrawingInDesignProgram() && component->cmp.description != nullptr) {
-    const Point& datum = component->cmp.description->cmpDesc.drillDatum;
-    DrawComponentMarker(dc, {component->cmp.lowerLeft.x + datum.x, component->cmp.lowerLeft.y + datum.y});
+    DrawComponentMarker(dc, DrillingDatum(*component));
   }
 }
 

@@ -1,5 +1,7 @@
 #include "common/filemgr/component_dialog.h"
 
+#include <optional>
+
 #include "common/component/component.h"
 #include "common/component/lead_settings.h"
 #include "common/filemgr/component_files.h"
@@ -15,6 +17,7 @@
 #include "common/program/scoped_install.h"
 #include "common/settings/settings.h"
 #include "common/tables/material_combo.h"
+#include "common/tables/material_tables.h"
 #include "common/ui/ui_resources.h"
 #include "platform/fs/win_path.h"
 #include "platform/win/dialog.h"
@@ -217,9 +220,24 @@ void OnListSelection(HWND dialog, DialogRun& run) {
   Enable(dialog, kCompMoveFile, false);
 }
 
+// A new component of a design drawn for a known plate (a DSTV file's) is
+// offered the plate type of that thickness and grade where the production
+// folder lists one.
+std::optional<int> FittingPlateType(const DialogRun& run) {
+  const DesignDatabase& design = *run.design;
+  if (run.mode != kModeNewComponent || !(design.plateThickness > 0)) return std::nullopt;
+  const UserSettings& user = ProgramConfiguration().user;
+  return FindPlateType(user.CurrentProdDrive, user.CurrentProdDir, design.plateThickness, design.plateGrade);
+}
+
+void SelectPlateType(HWND dialog, int plateType) {
+  SendDlgItemMessage(dialog, kCompPlateList, CB_SETCURSEL, static_cast<WPARAM>(plateType), 0);
+}
+
 void RefillAfterFolderChange(HWND dialog, DialogRun& run) {
   FillLists(dialog, run, true);
   FillMaterialCombo(Item(dialog, kCompPlateList), nullptr);
+  if (auto fitting = FittingPlateType(run)) SelectPlateType(dialog, *fitting);
 }
 
 void OnFolderSelection(HWND dialog, DialogRun& run) {
@@ -459,7 +477,11 @@ void InitDialog(HWND dialog, DialogRun& run) {
   }
   FillMaterialCombo(plates, nullptr);
   bool adding = run.mode == kModeAddComponent || run.mode == kModeAddGroup;
-  SendMessage(plates, CB_SETCURSEL, adding ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(choice.plateType), 0);
+  if (adding) {
+    SendMessage(plates, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  } else {
+    SelectPlateType(dialog, FittingPlateType(run).value_or(choice.plateType));
+  }
   if (adding && !choice.lastAddedName.empty()) {
     SetDlgItemText(dialog, kCompNameField, choice.lastAddedName.c_str());
     HWND list = Item(dialog, kCompFileList);

@@ -13,6 +13,7 @@
 #include "common/files/component_file.h"
 #include "common/files/design_file_layout.h"
 #include "common/files/record_fields.h"
+#include "common/geom/sane_length.h"
 #include "common/holes/hole_set.h"
 #include "common/model/lead_types.h"
 #include "common/model/point_io.h"
@@ -365,6 +366,9 @@ std::int32_t NumberDesignElements(DesignDatabase& design) {
 std::string BuildDesignFileBytes(DesignDatabase& design, const ViewWindow& view) {
   const std::int32_t stored = NumberDesignElements(design);
   RecordBuilder header(layout::kHeaderSize);
+  header.At(layout::kHeaderPlateThickness).F64(design.plateThickness);
+  header.At(layout::kHeaderPlateGrade)
+      .FixedText(design.plateGrade.substr(0, layout::kHeaderPlateGradeSize - 1), layout::kHeaderPlateGradeSize);
   header.At(layout::kHeaderFirst).I32(stored > 0 ? Num(design.first) : kNone);
   header.At(layout::kHeaderLast).I32(stored > 0 ? Num(design.last) : kNone);
   header.At(layout::kHeaderCount).I32(stored);
@@ -571,6 +575,8 @@ struct DecodedFile {
   ViewWindow view;
   std::int32_t units = kUnitsMillimetres;
   DimensionStyle style;
+  double plateThickness = 0;
+  std::string plateGrade;
   std::vector<Linked> elements;  // indexed by number
 };
 
@@ -605,6 +611,10 @@ class Decoder {
       out_.first = header.I32(layout::kHeaderFirst);
       out_.last = header.I32(layout::kHeaderLast);
       out_.count = header.I32(layout::kHeaderCount);
+      // A thickness no plate has is no thickness.
+      const double thickness = header.F64(layout::kHeaderPlateThickness);
+      out_.plateThickness = thickness > 0 && SaneLength(thickness) ? thickness : 0;
+      out_.plateGrade = header.Text(layout::kHeaderPlateGrade, layout::kHeaderPlateGradeSize - 1);
     }
     BinaryReader v = header.At(layout::kHeaderView);
     out_.view = {v.F64(), v.F64(), v.F64(), v.F64()};
@@ -1135,6 +1145,8 @@ void Build(DesignDatabase& design, Decoder& decoder, DecodedFile& file, PartFile
   design.name = name;
   design.units = file.units;
   design.dimensionStyle = file.style;
+  design.plateThickness = file.plateThickness;
+  design.plateGrade = file.plateGrade;
   context.view = file.view;
   if (context.zoomToWindow) context.zoomToWindow(file.view);
   BuildNumberFormat(design);

@@ -16,7 +16,12 @@ inline constexpr std::size_t kHeaderSize = 266;
 inline constexpr std::size_t kRecordSize = 138;
 
 // The header (the view, units, version and dimension style lie at the same
-// offsets in the older headers too).
+// offsets in the older headers too). Its first bytes, zero in files that
+// know no plate, hold the plate the design was drawn for: its thickness
+// and its material grade (six characters and a NUL).
+inline constexpr std::size_t kHeaderPlateThickness = 0;
+inline constexpr std::size_t kHeaderPlateGrade = 8;
+inline constexpr std::size_t kHeaderPlateGradeSize = 7;
 inline constexpr std::size_t kHeaderFirst = 23;
 inline constexpr std::size_t kHeaderLast = 27;
 inline constexpr std::size_t kHeaderCount = 31;

@@ -187,6 +187,15 @@ HoleSet GetHoleSetBlock(const Element* set) {
   return block;
 }
 
+bool IsSameHolePlace(const Point& a, const Point& b) { return PointDistance(a, b) <= kSameHoleTolerance; }
+
+const Element* FindSetHoleAt(const Element* set, const Point& at) {
+  for (const Element* hole = set->set.first; hole != nullptr; hole = hole->next) {
+    if (IsSameHolePlace(hole->setElem.position, at)) return hole;
+  }
+  return nullptr;
+}
+
 int CountSetHoles(const Element* set) {
   int n = 0;
   for (const Element* h = set->set.first; h != nullptr; h = h->next) ++n;

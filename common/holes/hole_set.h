@@ -51,6 +51,12 @@ double HoleKindAngle(const HoleSetParams& params);
 // The block of a set element.
 HoleSet GetHoleSetBlock(const Element* set);
 
+// Whether two hole centres are one place (within kSameHoleTolerance): two
+// holes of one size there are one hole.
+bool IsSameHolePlace(const Point& a, const Point& b);
+// The first hole of the set at that place, or null.
+const Element* FindSetHoleAt(const Element* set, const Point& at);
+
 // Number of holes in the set's list.
 int CountSetHoles(const Element* set);
 // The hole at a 1-based index, or null.

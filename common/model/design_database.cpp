@@ -49,6 +49,8 @@ void InitialiseDesign(DesignDatabase& design) {
   design.undo = std::make_unique<UndoHistory>();
   CreateUndoHistory(*design.undo, design);
   design.dimensionStyle = DimensionStyle{};
+  design.plateThickness = 0;
+  design.plateGrade.clear();
   Hooks(design).ApplyConfiguredDefaults(design);
   BuildNumberFormat(design);
   Hooks(design).InitExtents();

@@ -111,6 +111,12 @@ struct DesignDatabase {
   ActiveSet activeSet;
   std::int32_t units = kUnitsMillimetres;
   DimensionStyle dimensionStyle;
+  // The plate the design was drawn for, where a file told it (a DSTV file's
+  // header): its thickness in millimetres, 0 when not known, and its
+  // material grade. Component/New proposes the plate type that fits it,
+  // and a post says when the component's plate differs from it.
+  double plateThickness = 0;
+  std::string plateGrade;
   // Drag frame corners: bottom-left, bottom-right, top-left, top-right.
   Point dragFrame[4] = {};
 };

@@ -9,6 +9,17 @@ namespace korv {
 
 // Two points coincide when they agree within this in x and in y (mm).
 inline constexpr double kCoincidenceTolerance = 0.0005;
+// A line or polyline of another program's drawing that rises out of the
+// drawing's plane is laid flat when no segment's plan is shorter than its
+// true length by more than this (mm): laid flat, it is the shape drawn.
+inline constexpr double kLayFlatTolerance = 0.01;
+// Two holes of one size whose centres lie within this of each other (mm)
+// are one hole: a file that lists a hole twice must not have it drilled
+// twice.
+inline constexpr double kSameHoleTolerance = 0.01;
+// Two plate thicknesses are one when they differ by less than this (mm):
+// the material list keeps them as text, a DSTV file to two decimals.
+inline constexpr double kThicknessTolerance = 0.01;
 // Two directions are parallel when both components agree within this.
 inline constexpr double kParallelTolerance = 1e-9;
 // Two angles (radians) are the same when they differ by less than this;

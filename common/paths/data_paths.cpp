@@ -58,7 +58,11 @@ const char* FileKindExtension(int kind) {
 }
 
 void AppendFileExtension(std::string& name, int kind) {
-  if (name.find('.') == std::string::npos && name.size() < 47) name += FileKindExtension(kind);
+  // A name typed with a blank last stays as typed, so the name rule refuses
+  // it as the post refuses it, instead of its being saved as "name .des".
+  if (name.find('.') == std::string::npos && name.size() < 47 && (name.empty() || name.back() != ' ')) {
+    name += FileKindExtension(kind);
+  }
 }
 
 bool IsValidFileName(std::string_view name) {

@@ -31,8 +31,8 @@ const char* FileKindExtension(int kind);
 // True for kind 1 (the design tree); kinds 2 to 5 lie in the production tree.
 inline bool IsDesignKind(int kind) { return kind == kDesignFileKind; }
 
-// Appends the kind's extension when the name holds no "." and is shorter
-// than 47 characters.
+// Appends the kind's extension when the name holds no ".", is shorter than
+// 47 characters and does not end in a blank (which no file name may).
 void AppendFileExtension(std::string& name, int kind);
 
 // A name the user may choose: at most 50 characters, a ".", neither "," nor

@@ -139,6 +139,24 @@ int ReadIniValueFromText(std::string_view text, std::string_view section, std::s
   return static_cast<int>(std::strlen(output));
 }
 
+std::vector<IniKeyLine> ReadIniKeyLines(std::string_view text) {
+  std::vector<IniKeyLine> keys;
+  std::string section;
+  bool inSection = false;
+  for (const TextLine& raw : SplitLines(text)) {
+    const std::string line = NormaliseIniLine(raw.content);
+    if (IsSectionHeader(line)) {
+      section = line.substr(1, line.size() - 2);
+      inSection = true;
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (!inSection || eq == std::string::npos || eq == 0) continue;
+    keys.push_back({section, line.substr(0, eq), line.substr(eq + 1)});
+  }
+  return keys;
+}
+
 std::string_view StoredIniKey(std::string_view key) { return TrimBlanks(key); }
 
 std::string FormatIniKeyLine(std::string_view key, std::string_view value) {

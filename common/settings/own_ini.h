@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korv {
 
@@ -25,6 +26,19 @@ std::string NormaliseIniLine(std::string_view line);
 // Returns the length of the (first) text in the output.
 int ReadIniValueFromText(std::string_view text, std::string_view section, std::string_view key,
                          std::string_view defaultValue, char* output, int outputSize);
+
+// One key line of a file, with the section it stands in; the section and
+// the key as the file spells them, the value as ReadIniValueFromText gives it.
+struct IniKeyLine {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+// Every key line of the text in file order, read by the rules of
+// ReadIniValueFromText: lines before the first section belong to none and
+// are left out, as are lines without "=".
+std::vector<IniKeyLine> ReadIniKeyLines(std::string_view text);
 
 // The text with `key` of `section` set to `value` (an empty key clears the
 // section's lines, keeping its header). Unchanged lines keep every byte,

@@ -1,5 +1,7 @@
 #include "common/tables/material_tables.h"
 
+#include <cmath>
+
 #include "common/model/element.h"
 #include "common/model/tolerances.h"
 #include "common/program/program_state.h"
@@ -167,6 +169,21 @@ std::vector<std::string> GetMaterialDescriptions(std::string_view drive, std::st
   }
   if (caching) *cache = texts;
   return texts;
+}
+
+std::optional<int> FindPlateType(std::string_view drive, std::string_view dir, double thickness,
+                                 std::string_view grade) {
+  std::optional<int> found;
+  const int count = static_cast<int>(GetMaterialDescriptions(drive, dir).size());
+  for (int n = 0; n < count; ++n) {
+    if (std::fabs(GetMaterialThicknessValue(drive, dir, n) - thickness) >= kThicknessTolerance) continue;
+    const std::string type = GetMaterialType(drive, dir, n);
+    if (!grade.empty() && (EqualsNoCase(type, grade) || EqualsNoCase(GetMaterialTypeDescription(type), grade))) {
+      return n;
+    }
+    if (!found) found = n;
+  }
+  return found;
 }
 
 void FreeMaterialDescriptionCache() { FreeStringList(ProgramStringList(FileNameList::MaterialDescriptions)); }

@@ -80,6 +80,13 @@ std::optional<std::string> FormatMaterialDescription(std::string_view drive, std
 std::vector<std::string> GetMaterialDescriptions(std::string_view drive, std::string_view dir);
 void FreeMaterialDescriptionCache();
 
+// The plate type (material number) of a production directory for a plate
+// of `thickness` mm: of the materials the dialogs list with that thickness,
+// the first whose type code or type description is `grade` (without regard
+// to case), else the first of them; none when no material has it.
+std::optional<int> FindPlateType(std::string_view drive, std::string_view dir, double thickness,
+                                 std::string_view grade);
+
 // Fills `record` with the values of `process` for `thickness`: exact row,
 // interpolated between rows, or, outside the rows, a warning and 1.0 in the
 // four row values. 0 when matched, 1 after the warning.

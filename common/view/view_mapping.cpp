@@ -9,6 +9,7 @@
 #include "common/model/active_point.h"
 #include "common/model/active_set.h"
 #include "common/model/design_database.h"
+#include "common/model/drilling_datum.h"
 #include "common/model/services.h"
 #include "common/model/tolerances.h"
 #include "common/program/program_state.h"
@@ -135,10 +136,9 @@ void AddListElement(const Element& e) {
     case kComponentKind:
       if (e.cmp.first != nullptr) AddBox(e.cmp.lowerLeft, e.cmp.upperRight);
       if (e.cmp.first != nullptr && e.cmp.description != nullptr) {
-        // The description keeps the drilling datum relative to the
-        // component's lower-left corner; its world point is what shows.
-        const Point& datum = e.cmp.description->cmpDesc.drillDatum;
-        AddExtentsPoint(e.cmp.lowerLeft.x + datum.x, e.cmp.lowerLeft.y + datum.y);
+        // The drilling datum's world point is what shows.
+        const Point datum = DrillingDatum(e);
+        AddExtentsPoint(datum.x, datum.y);
       }
       break;
     case kTextKind: AddTextFrame(e); break;

@@ -197,6 +197,13 @@ JobHole* AddJobHole(DrillJob& job, RegionTool* rt, Point position) {
   return hole;
 }
 
+JobHole* FindJobHoleNear(const RegionTool* rt, Point position) {
+  for (JobHole* hole = rt->first; hole != nullptr; hole = hole->next) {
+    if (IsSameHolePlace(hole->position, position)) return hole;
+  }
+  return nullptr;
+}
+
 void MoveJobHole(RegionTool* from, JobHole* hole, RegionTool* to) {
   (hole->prev != nullptr ? hole->prev->next : from->first) = hole->next;
   (hole->next != nullptr ? hole->next->prev : from->last) = hole->prev;
@@ -257,7 +264,8 @@ int AddHoleToJob(DrillJob& job, const Element* set, const Element* hole) {
     ClampRegion* region = job.firstRegion != nullptr ? job.firstRegion : CreateClampRegion(job, 0, 0, 1);
     RegionTool* rt = FindRegionTool(region, tool);
     if (rt == nullptr) rt = AddRegionTool(region, tool);
-    AddJobHole(job, rt, hole->setElem.position);
+    // A hole this tool already drills at that place is drilled once.
+    if (FindJobHoleNear(rt, hole->setElem.position) == nullptr) AddJobHole(job, rt, hole->setElem.position);
   }
   return 1;
 }

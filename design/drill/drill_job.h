@@ -158,6 +158,8 @@ RegionTool* FindRegionTool(const ClampRegion* region, const DrillTool* tool);
 void DeleteRegionTool(DrillJob& job, ClampRegion* region, RegionTool* regionTool);
 
 JobHole* AddJobHole(DrillJob& job, RegionTool* regionTool, Point position);
+// A hole of the region tool at that place (IsSameHolePlace), or null.
+JobHole* FindJobHoleNear(const RegionTool* regionTool, Point position);
 void MoveJobHole(RegionTool* from, JobHole* hole, RegionTool* to);
 
 // The output walk. Each Next returns 1 while it found something.

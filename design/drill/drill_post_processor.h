@@ -123,6 +123,9 @@ class DrillPostProcessor {
   bool ProgIDNumeric() const { return progIDNumeric_ != 0; }
   int ReadProgIDFromTape(std::string* out) const;
   int IsProgIDQueued(std::string_view id);
+  // The queues other than this machine's whose jobs name this tape: writing
+  // it would serve their machines a tape of this dialect.
+  std::vector<std::string> QueuesNamingTapeElsewhere();
   // 1 when the entry was written or nothing was to be written (no program
   // ID, no queue file); 0 after a reported failure.
   int AddJobQueueEntry();
@@ -153,6 +156,17 @@ class DrillPostProcessor {
   const std::string& ProgID() const { return progID_; }
   const std::string& TapePath() const { return tapePath_; }
   const std::string& BaseName() const { return baseName_; }
+  // The tape's file name, as its header names it: "PLATE.TAP".
+  std::string TapeName() const { return baseName_ + fileExtension_; }
+  // Gives the tape the name the user typed, in upper case, in the
+  // component's tape folder; a name without an extension gets the
+  // machine's FileExtension. The header, the queue entry and an auxiliary
+  // copy named after the tape follow it; the program ID stays. A name no
+  // tape of the folder can have (see IsSafePathName), with an empty part
+  // before its first dot or more than 50 characters there, or with a comma,
+  // which the job queue entry cannot hold, is refused: false, and the tape
+  // keeps its name.
+  bool NameTape(std::string_view name);
   const std::string& QueueName() const { return queueName_; }
   const std::string& HeaderText() const { return headerText_; }
   const std::string& StartCode() const { return startCode_; }
@@ -199,6 +213,10 @@ class DrillPostProcessor {
   int CheckedMessage(const std::string& text, const std::string& caption, UINT type);
   void ShowStatus(const std::string& text);
   void EmitLine(const std::string& line, int toDevice);
+  // The tape `base` + `extension` in the component's tape folder, upper
+  // case, as written; *valid is false when a part could step out of the
+  // folder, the base is empty or the path is longer than 259 characters.
+  std::string TapePathFor(const std::string& base, const std::string& extension, bool* valid) const;
 
   DrillPostEnvironment env_;
   int typeCode_ = 0;

@@ -88,6 +88,11 @@ int DrillPostProcessor::IsProgIDQueued(std::string_view id) {
   return text.size() >= tapePath_.size() && EqualsAsciiNoCase(text.substr(0, tapePath_.size()), tapePath_) ? 0 : 1;
 }
 
+std::vector<std::string> DrillPostProcessor::QueuesNamingTapeElsewhere() {
+  if (fileFlag == 0 || !tapePathValid_) return {};
+  return QueuesNamingTape(JobQueueHostPath(), tapePath_, queueName_);
+}
+
 std::string DrillPostProcessor::JobQueueValue(std::string* error) {
   if (!IsStorableJobField(tapePath_) || !IsStorableJobName(StoredIniKey(progID_)) ||
       !IsStorableQueueName(queueName_)) {

@@ -42,6 +42,10 @@ std::string Cut(std::string text, std::size_t size) {
   return text;
 }
 
+// The longest base name of a tape: the part of its name before the
+// extension.
+constexpr std::size_t kBaseNameLength = 50;
+
 }  // namespace
 
 std::string DrillPostProcessor::ReadSectionText(std::string_view key, std::string_view defaultValue) const {
@@ -66,7 +70,7 @@ void DrillPostProcessor::ReadDrillPPSettings(int n) {
 
   if (component_ != nullptr) {
     std::string name = component_->name;
-    baseName_ = UpperAscii(Cut(name.substr(0, name.find('.')), 50));
+    baseName_ = UpperAscii(Cut(name.substr(0, name.find('.')), kBaseNameLength));
   }
   fileExtension_ = UpperAscii(Cut(text("FileExtension", ".tap"), 4));
   auxFilePath_ = UpperAscii(Cut(text("AuxFilePath", ""), 259));
@@ -119,17 +123,40 @@ void DrillPostProcessor::ReadDrillPPSettings(int n) {
   tapePathValid_ = false;
   tapePath_.clear();
   if (component_ != nullptr) {
-    const std::string& drive = component_->drive;
-    const std::string& dir = component_->directory;
-    const std::string fileName = baseName_ + fileExtension_;
-    const DataTreePath tape =
-        DataTreePath(drive, env_.rootDir).Production().Directory(dir).Folder(DataFolder::Tape).File(fileName);
-    tapePath_ = UpperAscii(tape.AsWritten());
-    tapePathValid_ = tape.Text().has_value() && !baseName_.empty();
-    if (tapePath_.size() > 259) tapePathValid_ = false;
-    thickness_ = StrToDoubleC(GetMaterialThickness(drive, dir, component_->cmp.plateType));
+    tapePath_ = TapePathFor(baseName_, fileExtension_, &tapePathValid_);
+    thickness_ =
+        StrToDoubleC(GetMaterialThickness(component_->drive, component_->directory, component_->cmp.plateType));
   }
   fileFlag = 1;
+}
+
+std::string DrillPostProcessor::TapePathFor(const std::string& base, const std::string& extension,
+                                            bool* valid) const {
+  const DataTreePath tape = DataTreePath(component_->drive, env_.rootDir)
+                                .Production()
+                                .Directory(component_->directory)
+                                .Folder(DataFolder::Tape)
+                                .File(base + extension);
+  std::string path = UpperAscii(tape.AsWritten());
+  *valid = tape.Text().has_value() && !base.empty() && path.size() <= 259;
+  return path;
+}
+
+bool DrillPostProcessor::NameTape(std::string_view name) {
+  if (component_ == nullptr || name.find(',') != std::string_view::npos) return false;
+  const std::string typed = UpperAscii(std::string(name));
+  const std::size_t dot = typed.find('.');
+  std::string base = typed.substr(0, dot);
+  std::string extension = dot == std::string::npos ? fileExtension_ : typed.substr(dot);
+  if (base.size() > kBaseNameLength) return false;
+  bool valid = false;
+  std::string path = TapePathFor(base, extension, &valid);
+  if (!valid) return false;
+  baseName_ = std::move(base);
+  fileExtension_ = std::move(extension);
+  tapePath_ = std::move(path);
+  tapePathValid_ = true;
+  return true;
 }
 
 int DrillPostProcessor::IsWithinLimits(double x, double y) const {

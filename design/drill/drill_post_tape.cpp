@@ -90,7 +90,7 @@ int DrillPostProcessor::OpenTapeFile(HWND owner) {
 }
 
 void DrillPostProcessor::WriteTapeHeader() {
-  headerText_ = Cut(FormatC("-P%s %s%s", progID_.c_str(), baseName_.c_str(), fileExtension_.c_str()), 255);
+  headerText_ = Cut(FormatC("-P%s %s", progID_.c_str(), TapeName().c_str()), 255);
   if (noTapeHeader == 0) FlushTapeLine(0);
   if (deviceFlag != 0 && deviceOpen_ && env_.device != nullptr) env_.device->WriteHeader(*this);
 }

@@ -13,6 +13,7 @@
 #include "design/drill/drill_options_dialog.h"
 #include "design/drill/drill_printout.h"
 #include "design/drill/path_preview.h"
+#include "design/drill/tape_name_dialog.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi.h"
 #include "platform/win/window.h"
@@ -145,6 +146,8 @@ void DrillProgramServices::EndDrillPrintJob(HWND window) {
   UpdateWindow(window);
   ReportPrintFailure(window, Interaction().programTitle.c_str(), printout_.Failure());
 }
+
+bool DrillProgramServices::AskTapeName(HWND window, DrillPostProcessor& pp) { return RunTapeNameDialog(window, pp); }
 
 int PostProcessComponentCommand(HWND window, DesignDatabase& design, Element* component) {
   DrillProgramServices services(window);

@@ -40,7 +40,7 @@ class DrillProgramServices : public DrillRunWindowServices {
   void PrintToolTable(DrillJob& job, DrillPostProcessor& pp) override;
   void PrintTapeListing(DrillPostProcessor& pp) override;
   void EndDrillPrintJob(HWND window) override;
-
+  bool AskTapeName(HWND window, DrillPostProcessor& pp) override;
 
  private:
   std::string machineName_;

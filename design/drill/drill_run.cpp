@@ -1,11 +1,15 @@
 #include "design/drill/drill_run.h"
 
+#include <cmath>
 #include <utility>
 
 #include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
 #include "common/model/design_database.h"
+#include "common/model/drilling_datum.h"
 #include "common/model/element.h"
+#include "common/model/tolerances.h"
+#include "common/settings/job_queue_value.h"
 #include "design/drill/clamping.h"
 #include "design/drill/spindles.h"
 #include "design/drill/tool_paths.h"
@@ -64,6 +68,21 @@ HoleCheck CheckHoles(DrillJob& job, const DrillPostProcessor& pp) {
 void Status(DrillRunServices& s, const char* text) {
   s.ShowStatusText(text);
   s.RepaintStatusBar();
+}
+
+// A tape another machine's queue names is not written over unasked: No
+// asks for another name, which is asked about in turn; Cancel leaves
+// nothing written and the run goes back to the options dialog.
+bool IsTapeFreeToWrite(HWND window, DrillPostProcessor& pp, DrillRunServices& s) {
+  for (;;) {
+    const std::vector<std::string> otherQueues = pp.QueuesNamingTapeElsewhere();
+    if (otherQueues.empty()) return true;
+    if (s.ShowMessageBox(TapeQueuedElsewhereQuestion(pp.TapePath(), otherQueues), kPostProcessingCaption,
+                         MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
+      return true;
+    }
+    if (!s.AskTapeName(window, pp)) return false;
+  }
 }
 
 }  // namespace
@@ -134,6 +153,19 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
       choice.pp.reset();
       continue;
     }
+    // The depths follow the component's plate type: a design that knows
+    // its plate (a DSTV file's) says when they differ.
+    if (design.plateThickness > 0 && std::fabs(pp.Thickness() - design.plateThickness) >= kThicknessTolerance &&
+        s.ShowMessageBox(FormatC(kPlateThicknessQuestion, component->name.c_str(), pp.Thickness(),
+                                 design.plateThickness),
+                         kPostProcessingCaption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+      choice.pp.reset();
+      continue;
+    }
+    if (!IsTapeFreeToWrite(window, pp, s)) {
+      choice.pp.reset();
+      continue;
+    }
     if (pp.OpenTapeFile(window) == 0) return finish(0);
     s.SetWaitCursor(true);
     pp.SetProgID(choice.progID);
@@ -141,9 +173,7 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
 
     DrillJob job;
     InitDrillJob(job);
-    const Element* description = component->cmp.description;
-    const Point offset = description != nullptr ? description->cmpDesc.drillDatum : Point{0, 0};
-    SetDatum(job, {component->cmp.lowerLeft.x + offset.x, component->cmp.lowerLeft.y + offset.y});
+    SetDatum(job, DrillingDatum(*component));
     CollectComponentHoles(job, component);
 
     const HoleCheck check = CheckHoles(job, pp);

@@ -42,6 +42,10 @@ class DrillRunServices : public DrillPostUi {
   virtual void PrintToolTable(DrillJob& job, DrillPostProcessor& pp) = 0;
   virtual void PrintTapeListing(DrillPostProcessor& pp) = 0;
   virtual void EndDrillPrintJob(HWND window) = 0;
+  // Asks for another name for the tape, offering its current one; a name
+  // the post-processor refuses (NameTape) is said and asked again. True once
+  // the tape took a name, false on Cancel with the name as it was.
+  virtual bool AskTapeName(HWND window, DrillPostProcessor& pp) = 0;
   virtual void RepaintStatusBar() {}
   virtual void SetWaitCursor(bool /*on*/) {}
   // Takes the window's drawing context and repaints the window at once;
@@ -76,6 +80,12 @@ inline constexpr const char* kClampWarning = "CAUTION:\n\nPossible clamp interfe
 inline constexpr const char* kLimitsExceeded = "Machine Limits Exceeded!";
 inline constexpr const char* kRunInterrupted = "Post processing interrupted.";
 inline constexpr const char* kPostProcessFailure = "Post Process Failure!";
+// Asked when the component's plate type is not the plate its design was
+// drawn for: the component's name, its plate type's thickness and the
+// design's.
+inline constexpr const char* kPlateThicknessQuestion =
+    "%s is drilled for a %g mm plate (its plate type), but the design's plate is %g mm thick.\n"
+    "Post it all the same?";
 // Said when the configuration names no drilling machine at all.
 inline constexpr const char* kNoDrillMachines = "No drilling post processors are configured\nAbandoning Post Processing";
 

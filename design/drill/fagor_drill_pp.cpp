@@ -1,6 +1,7 @@
 // The Fagor dialect in its three layouts.
 #include <algorithm>
 
+#include "common/model/drilling_datum.h"
 #include "common/model/element.h"
 #include "design/drill/drill_drivers.h"
 #include "design/drill/drill_job.h"
@@ -67,12 +68,9 @@ void FagorDrillPP::ReadSettings(int n) {
 
 double FagorDrillPP::SafeX() const {
   const Element* c = Component();
-  double extent = 0, datumX = 0;
-  if (c != nullptr) {
-    extent = c->cmp.upperRight.x - c->cmp.lowerLeft.x;
-    if (c->cmp.description != nullptr) datumX = c->cmp.description->cmpDesc.drillDatum.x;
-  }
-  return std::max(extent + extraSafeDistX_ - datumX, minSafeDistX_);
+  // Past the component's far end, counted from the datum.
+  const double beyond = c != nullptr ? c->cmp.upperRight.x - DrillingDatum(*c).x : 0;
+  return std::max(beyond + extraSafeDistX_, minSafeDistX_);
 }
 
 void FagorDrillPP::StartProgram() {

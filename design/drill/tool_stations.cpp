@@ -146,6 +146,44 @@ int OrderTools(DrillJob& job) {
 
 namespace {
 
+// A tool as the user knows it: its type and sizes.
+std::string ToolText(const DrillTool& t) {
+  const char* name = DrillToolTypeName(t.type);
+  switch (t.type) {
+    case kMarkTool:
+    case kCentreTool:
+      return name;
+    case kHoleTool:
+    case kCSinkTool:
+    case kTapTool:
+      return FormatC("%s %g mm", name, t.size1);
+    default:
+      return FormatC("%s %g x %g mm", name, t.size1, t.size2);
+  }
+}
+
+// The tools no station takes and what the user can do, within the room the
+// job's message leaves after the count.
+std::string UnplacedToolsText(const std::vector<const DrillTool*>& tools) {
+  if (tools.empty()) return {};
+  const std::string ways = tools.size() == 1 ? kOneToolWayOn : kToolsWayOn;
+  // Room for " and 100 more" is kept while tools remain to be named.
+  constexpr std::size_t kMoreRoom = 13;
+  const std::size_t room = kJobMessageLength - FormatC(kToolsNotPlacedFormat, 100, 100).size() -
+                           std::string(kNoStationTakes).size() - ways.size() - 3;
+  std::string list;
+  for (std::size_t i = 0; i < tools.size(); ++i) {
+    const std::string next = (i > 0 ? ", " : "") + ToolText(*tools[i]);
+    const bool last = i + 1 == tools.size();
+    if (i > 0 && list.size() + next.size() + (last ? 0 : kMoreRoom) > room) {
+      list += FormatC(" and %d more", static_cast<int>(tools.size() - i));
+      break;
+    }
+    list += next;
+  }
+  return std::string("\n") + kNoStationTakes + list + ".\n" + ways;
+}
+
 // The free station with the fewest uses; of equals, the one read last.
 ToolStationEntry* FreeStation(std::vector<ToolStationEntry>& table) {
   ToolStationEntry* best = nullptr;
@@ -157,13 +195,15 @@ ToolStationEntry* FreeStation(std::vector<ToolStationEntry>& table) {
   return best;
 }
 
-int MatchByTool(DrillJob& job, std::vector<ToolStationEntry>& table, bool markSharing) {
+// Gives each tool the station that holds it, or a free one; the tools no
+// station takes are added to `failed`.
+void MatchByTool(DrillJob& job, std::vector<ToolStationEntry>& table, bool markSharing,
+                 std::vector<const DrillTool*>& failed) {
   for (DrillTool* t = job.firstOrdered; t != nullptr; t = t->orderedNext) {
     for (ToolStationEntry& e : table) {
       if (e.uses == 0 && HoldsTool(e, t)) e.matched = 1;
     }
   }
-  int failed = 0;
   DrillTool* pendingMark = nullptr;
   for (DrillTool* t = job.firstOrdered; t != nullptr; t = t->orderedNext) {
     ToolStationEntry* own = nullptr;
@@ -180,7 +220,7 @@ int MatchByTool(DrillJob& job, std::vector<ToolStationEntry>& table, bool markSh
     }
     if (chosen == nullptr) chosen = FreeStation(table);
     if (chosen == nullptr) {
-      ++failed;
+      failed.push_back(t);
       continue;
     }
     t->station = chosen->station;
@@ -190,7 +230,6 @@ int MatchByTool(DrillJob& job, std::vector<ToolStationEntry>& table, bool markSh
       pendingMark = nullptr;
     }
   }
-  return failed;
 }
 
 const ToolStationEntry* EntryForSequence(const std::vector<ToolStationEntry>& table, int sequence) {
@@ -244,15 +283,22 @@ int AssignToolStations(DrillJob& job, std::vector<ToolStationEntry> stations, in
     return 0;
   }
   if (markSharing) --job.toolCount;
-  const int failed = table.front().sequence == 0 ? MatchByTool(job, table, markSharing)
-                                                 : MatchByPosition(job, table, markSharing);
+  std::vector<const DrillTool*> unplaced;
+  const bool byTool = table.front().sequence == 0;
+  int failed = 0;
+  if (byTool) {
+    MatchByTool(job, table, markSharing, unplaced);
+    failed = static_cast<int>(unplaced.size());
+  } else {
+    failed = MatchByPosition(job, table, markSharing);
+  }
   const int tools = job.toolCount;
   if (markSharing) ++job.toolCount;
   if (failed == 0) return 1;
-  if (failed < tools) {
-    SetJobMessage(job, FormatC("Tool optimisation has failed because %d out of the %d tools required could not be "
-                               "placed.",
-                               failed, tools));
+  if (byTool || failed < tools) {
+    // Matched by tool, the tools no station takes are known: they are named
+    // with the ways on, a station for them or their holes left out.
+    SetJobMessage(job, FormatC(kToolsNotPlacedFormat, failed, tools) + UnplacedToolsText(unplaced));
   } else {
     SetJobMessage(job, FormatC("Internal tool optimisation failure, please contact Orvane\n\nFailed tools: %d\n"
                                "Number of tools: %d\nNumber of stations: %d\nPP #:%d",

@@ -38,6 +38,16 @@ bool HasToolStation(const std::vector<ToolStationEntry>& stations);
 // The message of a machine without a usable station, with its number.
 inline constexpr const char* kNoToolStationsFormat = "No tool stations are set up for drilling post processor %d.";
 
+// Why tools found no station: the count, then the tools by type and size
+// and the two ways on.
+inline constexpr const char* kToolsNotPlacedFormat =
+    "Tool optimisation has failed because %d out of the %d tools required could not be placed.";
+inline constexpr const char* kNoStationTakes = "No tool station takes ";
+inline constexpr const char* kOneToolWayOn =
+    "Give it a tool station in the drilling machine's settings, or leave its hole set out of the component.";
+inline constexpr const char* kToolsWayOn =
+    "Give them tool stations in the drilling machine's settings, or leave their hole sets out of the component.";
+
 // Orders and numbers the tools; 0 with the job's message when the job has
 // not exactly one clamping region.
 int OrderTools(DrillJob& job);

@@ -11,6 +11,7 @@
 #include "common/model/hole_sets.h"
 #include "common/model/tolerances.h"
 #include "design/exchange/dstv_importer.h"
+#include "platform/text/c_locale.h"
 
 namespace korv {
 
@@ -39,6 +40,13 @@ bool SameHoles(const HoleSetParams& a, const HoleSetParams& b) {
     default:
       return false;
   }
+}
+
+// The diameter a round hole is drilled or sunk with; 0 for a punch mark and
+// the other hole kinds.
+double DrilledDiameter(const HoleSetParams& p) {
+  if (p.holeKind != kRoundHole || p.hole.round.markOnly != 0) return 0;
+  return p.hole.round.diameter > 0 ? p.hole.round.diameter : p.hole.round.countersinkDiameter;
 }
 
 // A point given in the frame turned by `angle` (radians) about `origin`.
@@ -108,6 +116,17 @@ void DstvImporter::AddDstvHoleToSet(const HoleSetParams& params, const Point& po
   for (Element* e = firstSet_; e != nullptr && set == nullptr; e = e->next) {
     if (e->kind == kSetKind && e->set.params.setKind == kRandomSet && SameHoles(e->set.params, params)) set = e;
   }
+  if (set != nullptr) {
+    if (const Element* same = FindSetHoleAt(set, position)) {
+      const Point at = same->setElem.position;
+      auto merged = std::find_if(mergedHoles_.begin(), mergedHoles_.end(),
+                                 [&](const MergedHoles& m) { return IsSameHolePlace(m.at, at); });
+      if (merged == mergedHoles_.end()) merged = mergedHoles_.insert(mergedHoles_.end(), {at, 1});
+      ++merged->count;
+      return;
+    }
+  }
+  NoteHolesSharingPlace(params, position);
   if (set == nullptr) {
     set = CreateHoleSetEntity(design, HoleSetParameterBlock{{0.0, 0.0}, params});
     set->set.lowerLeft = kEmptyBoxLowerLeft;
@@ -119,6 +138,36 @@ void DstvImporter::AddDstvHoleToSet(const HoleSetParams& params, const Point& po
   Element* source = circle ? CreateCircle(design, position, params.hole.round.diameter / 2.0)
                            : CreatePoint(design, position);
   AddSetHole(design, nullptr, set, 0, position, 0.0, source);
+}
+
+void DstvImporter::NoteHolesSharingPlace(const HoleSetParams& params, const Point& position) {
+  const double diameter = DrilledDiameter(params);
+  if (diameter <= 0) return;
+  for (const Element* e = firstSet_; e != nullptr; e = e->next) {
+    if (e->kind != kSetKind || e->set.params.setKind != kRandomSet) continue;
+    const double other = DrilledDiameter(e->set.params);
+    if (other <= 0 || Near(other, diameter)) continue;
+    if (const Element* hole = FindSetHoleAt(e, position)) {
+      sharedPlaces_.push_back({hole->setElem.position, other, diameter});
+      return;
+    }
+  }
+}
+
+void DstvImporter::ReportHolePlaces() {
+  std::string text;
+  for (const MergedHoles& m : mergedHoles_) {
+    if (!text.empty()) text += "\r\n";
+    text += FormatC(kDstvHolesMergedFormat, m.count, m.at.x, m.at.y);
+  }
+  for (const SharedPlace& p : sharedPlaces_) {
+    if (!text.empty()) text += "\r\n";
+    text += FormatC(kDstvHolesSharePlaceFormat, p.first, p.second, p.at.x, p.at.y);
+  }
+  mergedHoles_.clear();
+  sharedPlaces_.clear();
+  if (text.empty() || design_ == nullptr || design_->program->messages == nullptr) return;
+  design_->program->messages->ShowMessageBox(text, kDstvCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void DstvImporter::DrawDstvHole(const DstvFields& fields) {

@@ -59,6 +59,7 @@ int DstvImporter::Import(HWND owner, DesignDatabase& design) {
   }
   // A file that ends within its header has its fields checked all the same.
   if (headerOpen_ && goOn_) TakeDstvHeader();
+  ReportHolePlaces();
   progress_->Close();
   return 1;
 }
@@ -221,7 +222,9 @@ void DstvImporter::EndDstvBlock() {
     while (goOn_ && headerLines_ <= kWidthLine) ReadDstvHeaderLine(std::string(), lineCount_);
     if (!goOn_) return;
     WriteDstvHeaderText();
+    KeepDstvPlate();
   }
+  if (block_ == kDstvHoles) ReportHolePlaces();
   if ((block_ == kDstvOuter || block_ == kDstvInner) && profile_ != nullptr) {
     if (RepeatsFrontView()) {
       ReportDstvProblemAt(contours_.back().firstLine, kDstvTopBottomView);
@@ -279,6 +282,15 @@ void DstvImporter::WriteDstvHeaderText() {
   for (int i = 0; i < 4; ++i) {
     if (!h.texts[i].empty()) CreateText(*design_, h.texts[i], {0.0, -(7 + i) * height}, height, 0.0, nullptr);
   }
+}
+
+void DstvImporter::KeepDstvPlate() {
+  // The design keeps the plate the file was made for, so that its
+  // component is given a plate type of that thickness and drilled through.
+  if (!(header_.thickness > 0) || !SaneLength(header_.thickness)) return;
+  design_->plateThickness = header_.thickness;
+  design_->plateGrade = std::string(TrimBlanks(header_.grade, kSpacesAndTabs));
+  design_->modified = 1;
 }
 
 void DstvImporter::MakeDstvPlateOutline() {

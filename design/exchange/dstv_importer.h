@@ -54,6 +54,10 @@ inline constexpr int kDstvLineLength = 255;
 inline constexpr char kDstvLineTooLong[] =
     "Line longer than 255 characters. Only its first 255 characters are read.";
 inline constexpr char kDstvDataOutsideBlock[] = "Data outside a block. The line will be ignored.";
+// Said once a block of holes ends: holes of one size at one place are one
+// hole, drilled once; holes of other diameters there are kept as they are.
+inline constexpr char kDstvHolesMergedFormat[] = "%d holes at X %g Y %g are one.";
+inline constexpr char kDstvHolesSharePlaceFormat[] = "Holes of %g mm and %g mm lie at X %g Y %g; both are kept.";
 
 // The header's fields (the ST block's 24 lines).
 struct DstvHeader {
@@ -93,12 +97,18 @@ class DstvImporter : public Importer {
   void EndDstvBlock();
   void MakeDstvPlateOutline();
   void WriteDstvHeaderText();
+  // The header's thickness and grade, kept by the design.
+  void KeepDstvPlate();
   bool CheckView(DstvFields& fields);
   // Punch marks and countersinks belong on the front view.
   void WarnHoleOffFrontView(const DstvFields& fields);
   void ReadHole(const DstvFields& fields);
   void AddDstvHoleToSet(const HoleSetParams& params, const Point& position);
   void DrawDstvHole(const DstvFields& fields);
+  // Notes a hole of another diameter at the place of one already read.
+  void NoteHolesSharingPlace(const HoleSetParams& params, const Point& position);
+  // Says which holes were made one and which share a place, once.
+  void ReportHolePlaces();
   void ReadContourLine(const DstvFields& fields);
   void ReportDstvProblem(const char* text);
   void ReportDstvProblemAt(long line, const char* text);
@@ -128,6 +138,18 @@ class DstvImporter : public Importer {
   Element* profile_ = nullptr;  // the contour being read
   bool outerMet_ = false;
   Element* firstSet_ = nullptr;  // the first hole set this import made
+  // Places where the file gave one hole more than once (how many times),
+  // and holes of two diameters at one place, until they are said.
+  struct MergedHoles {
+    Point at;
+    int count = 0;
+  };
+  std::vector<MergedHoles> mergedHoles_;
+  struct SharedPlace {
+    Point at;
+    double first = 0, second = 0;  // the diameters
+  };
+  std::vector<SharedPlace> sharedPlaces_;
   // The contours read so far, their points as the file gives them.
   struct DstvContour {
     DstvBlock block = kDstvNoBlock;

@@ -89,21 +89,28 @@ bool DxfImporter::ProcessBlockPair() {
       s.blockLeftOut = std::make_unique<DxfUnreadEntity>(value);
       s.currentEntity = s.blockLeftOut.get();
     }
+    if (s.currentEntity != nullptr) NoteValueUsed();
     return true;
   }
   DxfEntity* e = s.currentEntity;
   if (e == nullptr) return true;
   if (pair.code == 2) {
     if (s.waitingInsert == e) {
+      NoteValueUsed();
       s.waitingInsert->SetBlockName(pair.text);
       s.waitingInsert = nullptr;
     } else {
       e->SetName(pair.text);
-      if (e == s.currentBlock) s.root.IndexBlock(*s.currentBlock);
+      if (e == s.currentBlock) {
+        NoteValueUsed();
+        s.root.IndexBlock(*s.currentBlock);
+      }
     }
-  } else if (pair.code == 8) {
+  } else if (pair.code == kDxfLayerCode) {
+    NoteValueUsed();
     e->SetLayer(s.layers.FindLayer(pair.text));
   } else {
+    if (e->UsesValueOf(pair.code)) NoteValueUsed();
     // Inside a polyline, x values and bulges follow its extrusion's sense.
     TakeDxfEntityValue(*e, pair, s.currentPolyline != nullptr ? s.currentPolyline->ZSign() : 1);
   }

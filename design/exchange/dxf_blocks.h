@@ -58,7 +58,10 @@ class DxfBlock : public DxfContainer {
   std::string name_;
   Point base_{0.0, 0.0};
   int flags_ = 0;
-  std::vector<LeftOut> leftOut_;  // one entry per kind, space and layer
+  std::vector<LeftOut> leftOut_;  // one entry per kind, reason and layer
+  // Each entry's place in leftOut_ by its kind, reason and layer, so that a
+  // block of many kinds is read in time in proportion to it.
+  std::unordered_map<std::string, std::size_t> leftOutIndex_;
 };
 
 class DxfInsert : public DxfEntity {
@@ -81,6 +84,14 @@ class DxfInsert : public DxfEntity {
   bool WaitsForLaterBlocks(const DxfBuild& build) const override { return build.FindBlock(blockName_) == nullptr; }
 
   void SetBlockName(const std::string& name) { blockName_ = name; }
+  const std::string& BlockName() const { return blockName_; }
+  // The copies of its block it places: its columns and rows, one along an
+  // axis whose spacing is 0 (the copies there would coincide).
+  std::int64_t Copies() const;
+  // The entities it would make: its copies times what its block holds,
+  // the inserts in the block counted the same way (a polyline as many as
+  // its vertices); at most the largest count.
+  std::int64_t EntitiesMade(const DxfBuild& build) const;
 
  private:
   static double Scale(double v);

@@ -50,4 +50,10 @@ void DxfBuild::ExpandBlock(const DxfBlock& block, const DxfInsertFrame& frame) {
 
 const DxfBlock* DxfBuild::FindBlock(const std::string& name) const { return root_.FindBlock(name); }
 
+void DxfBuild::EndOutermostInsert(const DxfInsert& insert) {
+  if (!tooBig_ || !tooBigBlock_.empty()) return;
+  tooBigBlock_ = insert.BlockName().empty() ? std::string("?") : insert.BlockName();
+  tooBigEntities_ = insert.EntitiesMade(*this);
+}
+
 }  // namespace korv

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/model/design_database.h"
+#include "design/exchange/dxf_heights.h"
 #include "design/exchange/dxf_layers.h"
 #include "design/exchange/dxf_left_out.h"
 #include "design/exchange/dxf_transform.h"
@@ -16,6 +17,7 @@
 namespace korv {
 
 class DxfBlock;
+class DxfInsert;
 class DxfRoot;
 
 // -1 for an extrusion component of about -1, else 1.
@@ -60,6 +62,11 @@ class DxfBuild {
   void CountLeftOut(int layer, DxfLeftOutReason reason) {
     if (LayerImported(layer)) leftOut_.Add(reason);
   }
+  // Counts a 3D line or polyline (ThreeDLine, ThreeDPolyline) laid flat on
+  // a layer being imported.
+  void CountLaidFlat(int layer, DxfLeftOutReason kind, const DxfHeights& heights) {
+    if (LayerImported(layer)) leftOut_.AddLaidFlat(kind, heights.Lowest(), heights.Highest());
+  }
 
   // Makes the block's elements through one more frame. A block already
   // being expanded, or one that would lie deeper than kMaxDxfInsertDepth,
@@ -93,6 +100,15 @@ class DxfBuild {
     if (++visits_ > elementBudget_ * 10) tooBig_ = true;
   }
 
+  // An insert of the drawing (not of a block) has been expanded: when the
+  // budget ran out while it was, its block and the entities it would make
+  // are kept for the message that refuses the file.
+  void EndOutermostInsert(const DxfInsert& insert);
+  // The block of the insert whose expansion spent the budget, empty when
+  // none did, and the entities that insert would make.
+  const std::string& TooBigInsertBlock() const { return tooBigBlock_; }
+  std::int64_t TooBigInsertEntities() const { return tooBigEntities_; }
+
  private:
   DesignDatabase& design_;
   const DxfLayerTable& layers_;
@@ -107,6 +123,8 @@ class DxfBuild {
   std::int64_t elementBudget_ = kElementWarningLimit;
   std::int64_t textBytes_ = 0;
   std::int64_t visits_ = 0;
+  std::string tooBigBlock_;
+  std::int64_t tooBigEntities_ = 0;
 };
 
 // Inserts nested deeper make nothing: real drawings nest a few levels, and

@@ -33,13 +33,17 @@ void DxfImporter::FinishDirectEntity() {
     const bool judgedAtEnd = kind == DxfKind::Polyline || kind == DxfKind::Vertex;
     if (!judgedAtEnd && (record.InPaperSpace() || record.Refused())) {
       leftOut.Add(record.InPaperSpace() ? DxfLeftOutReason::PaperSpace : DxfLeftOutReason::OutOfRange);
-    } else if (record.NotFlat()) {
+    } else if (record.Flatness() == DxfFlatness::Steep) {
       leftOut.Add(record.OffPlaneReason());
     } else if (kind != DxfKind::Polyline && record.DrawnInOwnPlane() && !record.Extrusion().InDrawingPlane()) {
       leftOut.Add(DxfLeftOutReason::NotInPlane);
     } else if (record.WaitsForLaterBlocks(read_->build)) {
       read_->laterInserts.push_back(std::move(e.record));
     } else {
+      if (record.Flatness() == DxfFlatness::LaidFlat) {
+        const DxfHeights heights = record.Heights();
+        leftOut.AddLaidFlat(record.OffPlaneReason(), heights.Lowest(), heights.Highest());
+      }
       DxfDirectBuild direct{read_->build, read_->polyline, read_->strayVertexRun};
       record.CreateDirect(direct);
     }
@@ -98,10 +102,12 @@ bool DxfImporter::ProcessDirectPair() {
       return true;
     }
     StartDirectEntity(pair.text);
+    if (e.kind != DxfKind::None) NoteValueUsed();
     return true;
   }
   if (e.kind == DxfKind::None) {
     if (pair.code == 2 && s.sectionStarting) {
+      NoteValueUsed();
       s.section = pair.text;
       s.sectionStarting = false;
     }
@@ -112,13 +118,16 @@ bool DxfImporter::ProcessDirectPair() {
   }
   if (pair.code == 2) {
     if (e.kind == DxfKind::Insert) {
+      NoteValueUsed();
       static_cast<DxfInsert&>(*e.record).SetBlockName(pair.text);
     } else if (EqualsNoCase(pair.text, "BLOCKS")) {
       s.inBlocks = true;
     }
-  } else if (pair.code == 8) {
+  } else if (pair.code == kDxfLayerCode) {
+    NoteValueUsed();
     SetDirectLayer(pair.text);
   } else {
+    if (!e.dropped && e.record->UsesValueOf(pair.code)) NoteValueUsed();
     TakeDxfEntityValue(*e.record, pair, e.sign);
   }
   return true;

@@ -211,10 +211,12 @@ void DxfPolyline::CreateElement(DxfBuild& build) const {
     build.LeftOut().Add(DxfLeftOutReason::PolygonMesh);
     return;
   }
-  if (LeavesDrawingPlane()) {
+  const DxfHeights heights = Heights();
+  if (heights.Flatness() == DxfFlatness::Steep) {
     build.LeftOut().Add(DxfLeftOutReason::ThreeDPolyline);
     return;
   }
+  if (heights.Flatness() == DxfFlatness::LaidFlat) build.CountLaidFlat(Layer(), DxfLeftOutReason::ThreeDPolyline, heights);
   CreateChildren(build);
   if ((flags_ & 1) == 0) return;
   const DxfEntity* first = nullptr;
@@ -228,18 +230,23 @@ void DxfPolyline::CreateElement(DxfBuild& build) const {
   AddTransformedSegment(build, *last, first->GetPoint());
 }
 
-bool DxfPolyline::LeavesDrawingPlane() const {
-  if ((flags_ & kDxf3dPolylineFlag) == 0) return false;
-  const DxfEntity* first = nullptr;
+DxfHeights DxfPolyline::Heights() const {
+  DxfHeights heights;
+  if ((flags_ & kDxf3dPolylineFlag) == 0) return heights;
   for (const DxfEntity* v = First(); v != nullptr; v = v->Next()) {
     if (v->IsVertex() == 0 || v->IsSplineFrameVertex() != 0) continue;
-    if (first == nullptr) {
-      first = v;
-    } else if (DxfHeightsDiffer(v->Z(), first->Z())) {
-      return true;
-    }
+    heights.Add(v->GetPoint(), v->Z());
   }
-  return false;
+  if ((flags_ & 1) != 0) heights.Close();
+  return heights;
+}
+
+DxfHeights DxfLine::Heights() const {
+  DxfHeights heights;
+  if (!HasZ2()) return heights;
+  heights.Add(point_, Z());
+  heights.Add(end_, Z2());
+  return heights;
 }
 
 void DxfVertex::CreateDirect(DxfDirectBuild& direct) const {
@@ -252,13 +259,7 @@ void DxfVertex::CreateDirect(DxfDirectBuild& direct) const {
     return;
   }
   if (IsSplineFrameVertex() != 0 || !Finite(point_)) return;
-  if ((p.flags & kDxf3dPolylineFlag) != 0) {
-    if (p.vertices.empty()) {
-      p.firstHeight = Z();
-    } else if (DxfHeightsDiffer(Z(), p.firstHeight)) {
-      p.leavesPlane = true;
-    }
-  }
+  if ((p.flags & kDxf3dPolylineFlag) != 0) p.heights.Add(point_, Z());
   p.vertices.push_back({point_, std::isfinite(bulge_) ? bulge_ : 0.0});
 }
 
@@ -287,11 +288,18 @@ void FinishDxfDirectPolyline(DxfBuild& build, DxfDirectPolyline& p) {
     leftOut.Add(DxfLeftOutReason::OutOfRange);
   } else if (p.notInPlane) {
     leftOut.Add(DxfLeftOutReason::NotInPlane);
-  } else if (p.leavesPlane) {
-    leftOut.Add(DxfLeftOutReason::ThreeDPolyline);
   } else {
-    // The polyline's own plane is taken into its vertices as they are read.
-    AddDxfLwPolyline(build, p.vertices, p.closed, 1);
+    if (p.closed) p.heights.Close();
+    const DxfFlatness flatness = p.heights.Flatness();
+    if (flatness == DxfFlatness::Steep) {
+      leftOut.Add(DxfLeftOutReason::ThreeDPolyline);
+    } else {
+      if (flatness == DxfFlatness::LaidFlat) {
+        leftOut.AddLaidFlat(DxfLeftOutReason::ThreeDPolyline, p.heights.Lowest(), p.heights.Highest());
+      }
+      // The polyline's own plane is taken into its vertices as they are read.
+      AddDxfLwPolyline(build, p.vertices, p.closed, 1);
+    }
   }
   p = DxfDirectPolyline{};
 }

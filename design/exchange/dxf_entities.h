@@ -37,6 +37,9 @@ class DxfLine : public DxfPointEntity {
   void SetX2(double x) override { end_.x = x; }
   void SetY2(double y) override { end_.y = y; }
   bool ChecksHeights() const override { return true; }
+  // Between its two ends: laid flat when a hair off the plane.
+  DxfFlatness Flatness() const override { return Heights().Flatness(); }
+  DxfHeights Heights() const override;
   DxfLeftOutReason OffPlaneReason() const override { return DxfLeftOutReason::ThreeDLine; }
   Point GetPoint2() const override { return end_; }
   void CreateElement(DxfBuild& build) const override;
@@ -107,6 +110,8 @@ class DxfText : public DxfPointEntity {
   bool DrawnInOwnPlane() const override { return true; }
   void CreateElement(DxfBuild& build) const override;
   void CreateDirect(DxfDirectBuild& direct) const override;
+  // Its text too (code 1; an MTEXT's further chunks, code 3, are not read).
+  bool UsesValueOf(int code) const override { return code == kDxfTextCode || DxfPointEntity::UsesValueOf(code); }
 
  protected:
   // Read directly: the text with its paragraph marks as line breaks, and
@@ -137,10 +142,8 @@ struct DxfDirectPolyline {
   bool refused = false;
   bool paperSpace = false;
   bool notInPlane = false;  // drawn in a plane other than the drawing's
-  // A 3D polyline whose vertices lie at different heights: laid flat it
-  // would come in foreshortened. Judged on the first vertex's height.
-  bool leavesPlane = false;
-  double firstHeight = 0.0;
+  // A 3D polyline's drawn vertices with their heights.
+  DxfHeights heights;
   int flags = 0;
   int zSign = 1;
   std::vector<DxfPolyVertex> vertices;  // spline frame vertices left out
@@ -164,8 +167,9 @@ class DxfPolyline : public DxfContainer {
   // end (FinishDxfDirectPolyline).
   void CreateDirect(DxfDirectBuild& direct) const override;
   int ZSign() const { return Extrusion().ZSign(); }
-  // A 3D polyline whose drawn vertices lie at different heights.
-  bool LeavesDrawingPlane() const;
+  // Its drawn vertices with their heights (a 2D polyline's lie in its own
+  // plane: none).
+  DxfHeights Heights() const override;
 
  private:
   int flags_ = 0;

@@ -1,6 +1,12 @@
 #include "design/exchange/dxf_entity.h"
 
+#include "design/exchange/dxf_entity_codes.h"
+
 namespace korv {
+
+bool DxfEntity::UsesValueOf(int code) const {
+  return code == kDxfLayerCode || code == kDxfSpaceCode || IsDxfEntityNumberCode(code);
+}
 
 void DxfEntity::SetZ(double v) {
   if (ChecksHeights() && !haveZ_) {
@@ -10,9 +16,18 @@ void DxfEntity::SetZ(double v) {
 }
 
 void DxfEntity::SetZ2(double v) {
-  // A line or text that leaves the drawing's plane is not imported.
-  if (ChecksHeights() && haveZ_ && DxfHeightsDiffer(v, z_)) notFlat_ = true;
+  if (ChecksHeights() && !haveZ2_) {
+    haveZ2_ = true;
+    z2_ = v;
+  }
 }
+
+DxfFlatness DxfEntity::Flatness() const {
+  // A text whose alignment point leaves the plane is not imported.
+  return ChecksHeights() && haveZ_ && haveZ2_ && DxfHeightsDiffer(z2_, z_) ? DxfFlatness::Steep : DxfFlatness::Level;
+}
+
+DxfHeights DxfEntity::Heights() const { return {}; }
 
 DxfContainer::~DxfContainer() {
   DxfEntity* e = head_;
@@ -42,12 +57,13 @@ void DxfContainer::CreateChildren(DxfBuild& build) const {
       build.CountLeftOut(e->Layer(), DxfLeftOutReason::OutOfRange);
     } else if (e->InPaperSpace()) {
       build.CountLeftOut(e->Layer(), DxfLeftOutReason::PaperSpace);
-    } else if (e->NotFlat()) {
+    } else if (e->Flatness() == DxfFlatness::Steep) {
       // Laid flat it would come in foreshortened.
       build.CountLeftOut(e->Layer(), e->OffPlaneReason());
     } else if (e->DrawnInOwnPlane() && !e->Extrusion().InDrawingPlane()) {
       build.CountLeftOut(e->Layer(), DxfLeftOutReason::NotInPlane);
     } else {
+      if (e->Flatness() == DxfFlatness::LaidFlat) build.CountLaidFlat(e->Layer(), e->OffPlaneReason(), e->Heights());
       e->CreateElement(build);
     }
   }

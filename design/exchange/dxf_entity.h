@@ -14,12 +14,10 @@
 #include "common/model/point.h"
 #include "common/model/tolerances.h"
 #include "design/exchange/dxf_build.h"
+#include "design/exchange/dxf_group_pair.h"
+#include "design/exchange/dxf_heights.h"
 
 namespace korv {
-
-// Heights that differ by the tolerance or more: the two points do not lie
-// in one plane parallel to the drawing's.
-inline bool DxfHeightsDiffer(double a, double b) { return !(std::fabs(a - b) < kCoincidenceTolerance); }
 
 struct DxfDirectPolyline;
 
@@ -49,16 +47,21 @@ class DxfEntity {
   virtual void SetX2(double) {}
   virtual void SetY(double) {}
   virtual void SetY2(double) {}
-  // Heights (codes 30 and 31). The objects of a block lie flat, whatever
-  // their heights; read directly, an entity of a kind that checks them
-  // whose second height differs from its first is left out (NotFlat).
+  // Heights (codes 30 and 31), kept by the kinds that check them: one
+  // whose second height differs from its first leaves the drawing's plane
+  // (a line is laid flat when its plan is its true shape, dxf_heights.h).
   void SetZ(double v);
   void SetZ2(double v);
   virtual bool ChecksHeights() const { return false; }
-  bool NotFlat() const { return notFlat_; }
+  virtual DxfFlatness Flatness() const;
+  // The heights it was laid flat from (LaidFlat only).
+  virtual DxfHeights Heights() const;
   // Its first height, 0 when the file gives none (as DXF reads a missing
   // height); kept by the kinds that check heights.
   double Z() const { return z_; }
+  // Its second height, when the file gives one.
+  bool HasZ2() const { return haveZ2_; }
+  double Z2() const { return z2_; }
   // What it is counted as when it leaves the drawing's plane.
   virtual DxfLeftOutReason OffPlaneReason() const { return DxfLeftOutReason::NotInPlane; }
   virtual void SetValue40(double) {}
@@ -103,6 +106,11 @@ class DxfEntity {
   int Layer() const { return layer_; }
   DxfEntity* Next() const { return next_; }
 
+  // Whether it makes anything of the value of that group code: its layer,
+  // its geometry or space, its text. A value line cut short is named in
+  // the import's summary only then.
+  virtual bool UsesValueOf(int code) const;
+
   // A value the entity takes was out of range: it makes nothing and is
   // counted instead.
   void Refuse() { refused_ = true; }
@@ -118,8 +126,9 @@ class DxfEntity {
   bool refused_ = false;
   bool paperSpace_ = false;
   bool haveZ_ = false;
-  bool notFlat_ = false;
+  bool haveZ2_ = false;
   double z_ = 0.0;
+  double z2_ = 0.0;
   DxfEntity* next_ = nullptr;
   DxfEntity* prev_ = nullptr;
 };
@@ -148,6 +157,8 @@ class DxfUnreadEntity : public DxfEntity {
   explicit DxfUnreadEntity(std::string name) : name_(std::move(name)) {}
   const std::string& Name() const { return name_; }
   void CreateDirect(DxfDirectBuild& direct) const override { direct.build.LeftOut().AddKind(name_); }
+  // Only its layer, which decides whether it is counted.
+  bool UsesValueOf(int code) const override { return code == kDxfLayerCode; }
 
  private:
   std::string name_;

@@ -51,7 +51,7 @@ bool DxfKindKeptInBlocks(DxfKind kind);
 // file's sections, in any case, and viewports, windows onto the drawing.
 bool IsDxfStructureWord(const std::string& value);
 
-// The value of code 67 that puts an entity in paper space.
+// Code 67 (kDxfSpaceCode) with this value puts an entity in paper space.
 inline constexpr int kDxfPaperSpace = 1;
 
 // Gives an entity the value of one group code: its text (1), points (10,
@@ -67,7 +67,7 @@ inline constexpr int kDxfPaperSpace = 1;
 template <class Entity>
 void TakeDxfEntityValue(Entity& e, const DxfGroupPair& pair, double sign) {
   switch (pair.code) {
-    case 1:
+    case kDxfTextCode:
       e.SetText(pair.text);
       break;
     case 10:
@@ -124,7 +124,7 @@ void TakeDxfEntityValue(Entity& e, const DxfGroupPair& pair, double sign) {
     case 230:
       e.SetExtrusionZ(pair.Real());
       break;
-    case 67:
+    case kDxfSpaceCode:
       if (pair.Short() == kDxfPaperSpace) e.SetPaperSpace();
       break;
     default:

@@ -21,6 +21,12 @@ int ParseDxfCode(const char* line);
 // case.
 bool IsDxfSectionWord(const std::string& value);
 
+// Group codes named where more than one reader takes them: an entity's
+// text, its layer name and its space (model or paper).
+inline constexpr int kDxfTextCode = 1;
+inline constexpr int kDxfLayerCode = 8;
+inline constexpr int kDxfSpaceCode = 67;
+
 // Longest line a DXF reader takes; the rest of a longer line is dropped.
 inline constexpr int kDxfLineLength = 256;
 
@@ -36,6 +42,10 @@ struct DxfGroupPair {
   // The value is no finite number or lies beyond what a drawing can hold
   // (kLargestDrawingValue): an entity that takes it is left out.
   bool outOfRange = false;
+  // The value line was longer than the reader takes; its rest was dropped.
+  // The line is named only where the value is used.
+  bool valueCut = false;
+  long valueLine = 0;  // the value line's number in the file
 
   // Stores the value line by the code's class.
   void SetValue(const char* line);

@@ -24,16 +24,29 @@ inline constexpr char kDxfImportCaption[] = "DXF Import";
 inline constexpr char kDxfUnrecognizedCodeFormat[] = "Error unrecognized code -\n%s\nat Line %ld\nContinue?";
 inline constexpr char kDxfTooBigCaption[] = "DXF import Error";
 inline constexpr char kDxfTooBigText[] = " This DXF file is too big ";
+// Refused because an insert of the drawing would make more than a design
+// holds: the block it places and the entities it would make.
+inline constexpr char kDxfInsertTooBigFormat[] =
+    "An insert of block \"%s\" would make %lld entities, more than a design can hold: nothing was imported.\n"
+    "In the program that made the drawing, make it place fewer copies (rows, columns, nested inserts).";
 inline constexpr char kDxfSelfInsertFormat[] =
     "Block \"%s\" inserts itself.\nIts inner copies are left out; the rest of the file is imported.";
 inline constexpr char kDxfNestedTooDeepFormat[] =
     "Block \"%s\" is nested too deeply.\nIts inner copies are left out; the rest of the file is imported.";
-// After an import that left entities out, read a drawing in other units or
-// cut lines short: the list of what was left out, the units and the lines.
+// After an import that left entities out, laid 3D ones flat, read a drawing
+// in other units or cut lines short: the list of what was left out, what
+// was laid flat, the units and the lines.
 inline constexpr char kDxfLeftOutFormat[] = "Not imported: %s.";
+// After 3D lines or polylines were left out: how to bring them in.
+inline constexpr char kDxfFlattenText[] =
+    "To bring in the 3D lines and polylines, flatten them in the program that made the drawing.";
+// 3D lines and polylines a hair off the drawing's plane, laid flat: "Laid
+// flat: 1 3D polyline (heights 0.48 to 0.49)."
+inline constexpr char kDxfLaidFlatFormat[] = "Laid flat: %s.";
 inline constexpr char kDxfUnitsFormat[] = "The drawing's units are %s; its numbers are read as millimetres.";
-// Lines longer than the reader takes, their rest dropped: "Read in part: 1
-// line longer than 256 characters (line 40)."
+// Lines of values the import uses (geometry, layer and block names, texts
+// it makes) longer than the reader takes, their rest dropped: "Read in
+// part: 1 line longer than 256 characters (line 40)."
 inline constexpr char kDxfCutLinesFormat[] = "Read in part: %s.";
 
 class DxfImportUi;
@@ -87,8 +100,12 @@ class DxfImporter : public Importer {
   // One group pair into the current pair: false at the end of the file or
   // when the user stops at an unrecognised code.
   bool ReadGroupPair();
-  // One line of the file, noted when it was cut short; false at its end.
+  // One line of the file into the line buffer, whether it was cut short
+  // noted in the current pair; false at its end.
   bool ReadDxfLine(char (&line)[kDxfLineLength + 1]);
+  // The current pair's value is used: when its line was cut short, the
+  // summary names it as read in part.
+  void NoteValueUsed();
   // False to stop reading.
   bool ProcessGroupPair();
   // A value out of range for the entity being read: the entity is left

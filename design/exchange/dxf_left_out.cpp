@@ -1,7 +1,10 @@
 #include "design/exchange/dxf_left_out.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+
+#include "platform/text/c_locale.h"
 
 namespace korv {
 
@@ -34,6 +37,10 @@ void AddCount(std::int64_t& to, std::int64_t count) {
   to = count > most - to ? most : to + count;
 }
 
+// Heights laid flat differ by at least the coincidence tolerance, which
+// these many decimals tell apart.
+constexpr int kMostHeightDecimals = 4;
+
 // $INSUNITS 1 to 24; 4 is millimetres.
 constexpr const char* kUnitNames[] = {
     nullptr,         "inches",           "feet",          "miles",           nullptr,
@@ -46,13 +53,12 @@ constexpr const char* kUnitNames[] = {
 }  // namespace
 
 void DxfLeftOut::AddKind(const std::string& name, std::int64_t count) {
-  for (auto& kind : kinds_) {
-    if (kind.first == name) {
-      AddCount(kind.second, count);
-      return;
-    }
+  const auto [at, added] = kindIndex_.try_emplace(name, kinds_.size());
+  if (added) {
+    kinds_.emplace_back(name, count);
+  } else {
+    AddCount(kinds_[at->second].second, count);
   }
-  kinds_.emplace_back(name, count);
 }
 
 void DxfLeftOut::Add(DxfLeftOutReason reason, std::int64_t count) {
@@ -73,11 +79,56 @@ std::string DxfLeftOut::Describe() const {
     if (!out.empty()) out += ", ";
     out += std::to_string(count) + " " + what;
   };
-  for (const auto& kind : kinds_) item(kind.second, kind.first);
+  const std::size_t named = std::min(kinds_.size(), kDxfKindsNamed);
+  for (std::size_t i = 0; i < named; ++i) item(kinds_[i].second, kinds_[i].first);
+  if (kinds_.size() > named) {
+    std::int64_t entities = 0;
+    for (std::size_t i = named; i < kinds_.size(); ++i) AddCount(entities, kinds_[i].second);
+    const std::size_t more = kinds_.size() - named;
+    out += " and " + std::to_string(more) + (more == 1 ? " more kind (" : " more kinds (") +
+           std::to_string(entities) + (entities == 1 ? " entity)" : " entities)");
+  }
   for (int i = 0; i < kReasons; ++i) {
     if (reasons_[i] != 0) item(reasons_[i], reasons_[i] == 1 ? kReasonWords[i].one : kReasonWords[i].many);
   }
   return out;
+}
+
+bool DxfLeftOut::LeftOutOffPlane() const {
+  return reasons_[static_cast<int>(DxfLeftOutReason::ThreeDLine)] != 0 ||
+         reasons_[static_cast<int>(DxfLeftOutReason::ThreeDPolyline)] != 0;
+}
+
+void DxfLeftOut::AddLaidFlat(DxfLeftOutReason kind, double lowest, double highest, std::int64_t count) {
+  if (laidFlatLines_ == 0 && laidFlatPolylines_ == 0) {
+    lowestLaidFlat_ = lowest;
+    highestLaidFlat_ = highest;
+  } else {
+    lowestLaidFlat_ = std::min(lowestLaidFlat_, lowest);
+    highestLaidFlat_ = std::max(highestLaidFlat_, highest);
+  }
+  AddCount(kind == DxfLeftOutReason::ThreeDLine ? laidFlatLines_ : laidFlatPolylines_, count);
+}
+
+std::string DxfLeftOut::DescribeLaidFlat() const {
+  std::string out;
+  auto item = [&out](std::int64_t count, DxfLeftOutReason kind) {
+    if (count == 0) return;
+    if (!out.empty()) out += ", ";
+    const ReasonWords& words = kReasonWords[static_cast<int>(kind)];
+    out += std::to_string(count) + " " + (count == 1 ? words.one : words.many);
+  };
+  item(laidFlatLines_, DxfLeftOutReason::ThreeDLine);
+  item(laidFlatPolylines_, DxfLeftOutReason::ThreeDPolyline);
+  if (out.empty()) return out;
+  // Enough decimals to tell the two heights apart, at least two.
+  std::string low, high;
+  for (int decimals = 2; decimals <= kMostHeightDecimals; ++decimals) {
+    low = FormatC("%.*f", decimals, lowestLaidFlat_);
+    high = FormatC("%.*f", decimals, highestLaidFlat_);
+    if (low != high) break;
+  }
+  return out + " (heights " + low + " to " + high + ")";
 }
 
 const char* DxfUnitsName(int insunits) {

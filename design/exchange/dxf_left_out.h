@@ -3,14 +3,16 @@
 // so afterwards: entities of kinds it does not read (by their DXF name),
 // paper-space entities, polyface and polygon meshes, entities with a
 // value out of range, lines whose ends lie at different heights and 3D
-// polylines whose vertices do (laid flat they would come in foreshortened),
-// entities drawn in a plane other than the drawing's (their extrusion not
-// along z), runs of vertices that no polyline holds, and inserts of blocks
-// the file does not define; and the drawing's units when its header names
-// units other than millimetres (its numbers are read as millimetres all
-// the same).
+// polylines whose vertices do, steeper than laid flat they would show
+// their true shape (dxf_heights.h), entities drawn in a plane other than
+// the drawing's (their extrusion not along z), runs of vertices that no
+// polyline holds, and inserts of blocks the file does not define; what it
+// laid flat, with the heights it took them from; and the drawing's units
+// when its header names units other than millimetres (its numbers are read
+// as millimetres all the same).
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,10 @@ enum class DxfLeftOutReason {
 };
 inline constexpr int kDxfLeftOutReasons = static_cast<int>(DxfLeftOutReason::MissingBlock) + 1;
 
+// A summary names this many kinds by name; the rest are counted together,
+// so that its box fits the screen whatever the file holds.
+inline constexpr std::size_t kDxfKindsNamed = 20;
+
 class DxfLeftOut {
  public:
   // `count` more entities of the kind of that DXF name.
@@ -37,12 +43,28 @@ class DxfLeftOut {
   bool Empty() const;
   // "12 SPLINE, 3 HATCH, 41 paper-space entities, 2 entities with values
   // out of range, 10 3D lines, 1 3D polyline": the kinds in the order first
-  // met, then the reasons.
+  // met, the first kDxfKindsNamed by name ("... 1 WIPEOUT and 7 more kinds
+  // (9 entities)"), then the reasons.
   std::string Describe() const;
+  // Lines or polylines (ThreeDLine, ThreeDPolyline) that left the
+  // drawing's plane.
+  bool LeftOutOffPlane() const;
+
+  // `count` 3D lines or polylines (ThreeDLine, ThreeDPolyline) laid flat,
+  // their heights from `lowest` to `highest`.
+  void AddLaidFlat(DxfLeftOutReason kind, double lowest, double highest, std::int64_t count = 1);
+  // "2 3D lines, 1 3D polyline (heights 0.48 to 0.49)"; empty when none
+  // was laid flat.
+  std::string DescribeLaidFlat() const;
 
  private:
   std::vector<std::pair<std::string, std::int64_t>> kinds_;
+  std::unordered_map<std::string, std::size_t> kindIndex_;  // name to its place in kinds_
   std::int64_t reasons_[kDxfLeftOutReasons] = {};
+  std::int64_t laidFlatLines_ = 0;
+  std::int64_t laidFlatPolylines_ = 0;
+  double lowestLaidFlat_ = 0.0;
+  double highestLaidFlat_ = 0.0;
 };
 
 // The units a drawing's $INSUNITS names, or null for millimetres, for

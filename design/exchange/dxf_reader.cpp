@@ -150,7 +150,14 @@ DxfImporter::PassEnd DxfImporter::ReadEntities() {
     refused_ = true;
     UndoImport();
     progress_->Close();
-    Ask(kDxfTooBigText, kDxfTooBigCaption, MB_OK | MB_ICONERROR);
+    const DxfBuild& build = read_->build;
+    if (build.TooBigInsertBlock().empty()) {
+      Ask(kDxfTooBigText, kDxfTooBigCaption, MB_OK | MB_ICONERROR);
+    } else {
+      Ask(FormatC(kDxfInsertTooBigFormat, build.TooBigInsertBlock().c_str(),
+                  static_cast<long long>(build.TooBigInsertEntities())),
+          kDxfTooBigCaption, MB_OK | MB_ICONERROR);
+    }
     return PassEnd::Cancelled;
   }
   ReportBlockMessages();
@@ -161,8 +168,17 @@ DxfImporter::PassEnd DxfImporter::ReadEntities() {
 
 bool DxfImporter::ReadDxfLine(char (&line)[kDxfLineLength + 1]) {
   if (ReadLine(*file_, line, sizeof line) < 0) return false;
-  if (file_->lastLineCut) read_->cutLines.Add(static_cast<long>(file_->lineCount));
+  DxfGroupPair& pair = read_->pair;
+  pair.valueCut = file_->lastLineCut;
+  pair.valueLine = static_cast<long>(file_->lineCount);
   return true;
+}
+
+void DxfImporter::NoteValueUsed() {
+  // A value the import has no use for (a dictionary's XML, an MTEXT chunk
+  // it skips) is read past without a word.
+  const DxfGroupPair& pair = read_->pair;
+  if (pair.valueCut) read_->cutLines.Add(pair.valueLine);
 }
 
 bool DxfImporter::ReadGroupPair() {
@@ -218,6 +234,11 @@ std::string DxfImporter::DescribeLeftOut() const {
   std::string text;
   const DxfLeftOut& leftOut = read_->build.LeftOut();
   if (!leftOut.Empty()) text = FormatC(kDxfLeftOutFormat, leftOut.Describe().c_str());
+  if (leftOut.LeftOutOffPlane()) text += std::string("\n") + kDxfFlattenText;
+  if (const std::string laidFlat = leftOut.DescribeLaidFlat(); !laidFlat.empty()) {
+    if (!text.empty()) text += "\n";
+    text += FormatC(kDxfLaidFlatFormat, laidFlat.c_str());
+  }
   if (const char* units = DxfUnitsName(read_->insunits)) {
     if (!text.empty()) text += "\n";
     text += FormatC(kDxfUnitsFormat, units);

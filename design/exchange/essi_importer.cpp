@@ -10,6 +10,7 @@
 #include "common/geom/sane_length.h"
 #include "common/model/tolerances.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/essi_lines.h"
 
 namespace korv {
 
@@ -28,19 +29,28 @@ int EssiImporter::Import(HWND owner, DesignDatabase& design) {
   notEssi_ = LineList{};
   tooLong_ = LineList{};
   progress_->Open(owner, kImportingEssiText);
+  // Lines that are no ESSI above the first "%" line are the header of a
+  // framed tape when such a line follows, and foreign when none does.
+  LineList headerText;
+  EssiLineReader lines;
   char line[kEssiLineLength + 1];
   while (!progress_->Cancelled() && !stopped_) {
     progress_->Update(GetPercentDone(*file_));
     if (ReadLine(*file_, line, sizeof line) < 0) break;
     const long number = static_cast<long>(file_->lineCount);
-    // What was read of a longer line could be a move of its own, ending
-    // somewhere else: it is not used.
-    if (file_->lastLineCut) {
+    const EssiLine kind = lines.Next(line);
+    // What was read of a longer line could be a move or a code of its
+    // own, ending somewhere else: it is not used.
+    if (file_->lastLineCut && (kind == EssiLine::Move || kind == EssiLine::Code)) {
       tooLong_.Add(number);
-    } else if (ParseEssiLine(line) == 0) {
-      notEssi_.Add(number);
+    } else if ((file_->lastLineCut || ParseEssiLine(line) == 0) && kind == EssiLine::Text) {
+      // ESSI lines the import has no use for (a code with a value, a
+      // program name, a frame line) are passed over without a word.
+      if (lines.Part() == TapeFramePart::Header) headerText.Add(number);
+      if (lines.Part() == TapeFramePart::Body) notEssi_.Add(number);
     }
   }
+  if (!lines.Frame().Opened()) notEssi_ = headerText;
   progress_->Close();
   const std::string notImported = NotImportedText();
   if (!notImported.empty() && design_->program->messages != nullptr) {
@@ -51,13 +61,16 @@ int EssiImporter::Import(HWND owner, DesignDatabase& design) {
 
 std::string EssiImporter::NotImportedText() const {
   std::string items;
-  if (!notEssi_.Empty()) items = notEssi_.Describe("that is not ESSI code", "that are not ESSI code");
+  if (!notEssi_.Empty()) items = notEssi_.Describe("that is not ESSI code", "that are not ESSI code") + ", passed over";
   if (!tooLong_.Empty()) {
-    if (!items.empty()) items += ", ";
+    if (!items.empty()) items += "; ";
     const std::string longer = FormatC("longer than %d characters", kEssiLineLength);
-    items += tooLong_.Describe(longer.c_str(), longer.c_str());
+    items += tooLong_.Describe(longer.c_str(), longer.c_str()) + ", left out with what it holds";
   }
-  return items.empty() ? items : FormatC(kEssiNotImportedFormat, items.c_str());
+  if (items.empty()) return items;
+  std::string text = FormatC(kEssiNotImportedFormat, items.c_str());
+  if (tooLong_.Empty()) return text + " " + kEssiEveryMoveText;
+  return text + " " + FormatC(tooLong_.Count() == 1 ? kEssiShortenOneFormat : kEssiShortenManyFormat, kEssiLineLength);
 }
 
 bool ScanEssiLine(const char* line, EssiLineWords& words) {

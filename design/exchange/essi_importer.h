@@ -5,8 +5,11 @@
 // lines, arcs and circles, code 9 marks a point, rapid moves are skipped.
 // Coordinates written with a decimal point are read too.
 // Lines it cannot use are passed over (any text file that is neither DXF
-// nor DSTV comes here) and named at the end, with the lines too long to be
-// read whole, so that nothing is left out without a word. A move that
+// nor DSTV comes here). Those that are no ESSI at all, as the tape tools
+// read ESSI (platform/text/essi_lines.h), are named at the end, with the
+// lines too long to be read whole, so that nothing is left out without a
+// word; ESSI it has no use for (codes with values, program names, the
+// frame of a tape) is passed over silently. A move that
 // would end or turn about a point beyond any plate ends the import with a
 // message at its line; what was made before stays.
 #include <string>
@@ -21,8 +24,13 @@ inline constexpr char kImportingEssiText[] = "Importing ESSI Code";
 inline constexpr char kEssiCaption[] = "ESSI Import";
 inline constexpr char kEssiOutOfRange[] = "Value out of range. Import aborted.";
 // After an import that passed lines over: "Not imported: 2 lines that are
-// not ESSI code (lines 1 and 2), 1 line longer than 79 characters (line 9)."
+// not ESSI code (lines 1 and 2), passed over; 1 line longer than 79
+// characters (line 9), left out with what it holds.", then what that means
+// for the drawing.
 inline constexpr char kEssiNotImportedFormat[] = "Not imported: %s.";
+inline constexpr char kEssiEveryMoveText[] = "The drawing holds every move.";
+inline constexpr char kEssiShortenOneFormat[] = "Shorten the line to %d characters to bring it in.";
+inline constexpr char kEssiShortenManyFormat[] = "Shorten the lines to %d characters to bring them in.";
 // A line is read up to this many characters; a longer one is not used.
 inline constexpr int kEssiLineLength = 79;
 

@@ -17,7 +17,7 @@ std::error_code LastError() { return std::error_code(errno, std::generic_categor
 
 void ResetCounters(TextFile& file) {
   file.lineCount = 0;
-  file.afterCr = false;
+  file.tail = LineEndTail::None;
   file.lastLineCut = false;
   file.position = 0;
   file.bufferIndex = 0;
@@ -107,13 +107,57 @@ void RewindTextFile(TextFile& file) {
   ResetCounters(file);
 }
 
+namespace {
+
+// Takes what the line end before still takes from the bytes at `at` (the
+// rest of a CR LF, CR CR LF or LF CR whose first byte ended the line
+// before, perhaps in the block before). True when that line end turns out
+// to have been two: a CR CR not followed by an LF ended an empty line.
+bool TakeLineEndTail(TextFile& file, const char* bytes, std::size_t fill, std::size_t& at) {
+  while (file.tail != LineEndTail::None && at < fill) {
+    const char c = bytes[at];
+    switch (file.tail) {
+      case LineEndTail::AfterCr:
+        file.tail = LineEndTail::None;
+        if (c == '\n') ++at;
+        if (c == '\r') {
+          ++at;
+          file.tail = LineEndTail::AfterCrCr;
+        }
+        break;
+      case LineEndTail::AfterCrCr:
+        if (c == '\n') {
+          ++at;
+          file.tail = LineEndTail::None;
+          break;
+        }
+        // The second CR ended a line of its own; an LF may still follow
+        // it.
+        file.tail = LineEndTail::AfterCr;
+        return true;
+      case LineEndTail::AfterLf:
+        file.tail = LineEndTail::None;
+        if (c == '\r') ++at;
+        break;
+      case LineEndTail::None:
+        break;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int ReadLine(TextFile& file, char* buffer, int size) {
   int stored = 0;
   bool ended = false;
   bool cut = false;
   while (!ended) {
     if (file.bufferIndex >= file.bufferFill && !FillBuffer(file)) {
-      if (stored == 0 && !cut) {
+      // A CR CR at the end of the file: the second CR ended an empty line.
+      const bool emptyLine = file.tail == LineEndTail::AfterCrCr;
+      file.tail = LineEndTail::None;
+      if (stored == 0 && !cut && !emptyLine) {
         if (size > 0) buffer[0] = 0;
         file.lastLineCut = false;
         return -1;
@@ -125,16 +169,11 @@ int ReadLine(TextFile& file, char* buffer, int size) {
     const char* bytes = file.buffer.data();
     const std::size_t fill = file.bufferFill;
     std::size_t at = file.bufferIndex;
-    // The LF of a CR LF whose CR ended the line before (perhaps the last
-    // byte of the block before).
-    if (file.afterCr && at < fill) {
-      file.afterCr = false;
-      if (bytes[at] == '\n') ++at;
-    }
-    while (at < fill) {
+    ended = TakeLineEndTail(file, bytes, fill, at);
+    while (!ended && at < fill) {
       const char c = bytes[at++];
       if (c == '\r' || c == '\n') {
-        file.afterCr = c == '\r';
+        file.tail = c == '\r' ? LineEndTail::AfterCr : LineEndTail::AfterLf;
         ended = true;
         break;
       }
@@ -188,11 +227,13 @@ std::int64_t SeekTextFile(TextFile& file, std::int64_t offset) {
   const std::int64_t blockStart = block * static_cast<std::int64_t>(kTextFileBufferSize);
   file.bufferIndex = 0;
   file.bufferFill = 0;
-  // A line that ended with the CR before the offset has its LF still to
-  // come: it is no line of its own.
-  file.afterCr = false;
+  // A line that ended with the CR or LF before the offset has the rest of
+  // its line end still to come: it is no line of its own.
+  file.tail = LineEndTail::None;
   if (file.stream != nullptr && offset > 0 && std::fseek(file.stream, static_cast<long>(offset - 1), SEEK_SET) == 0) {
-    file.afterCr = std::fgetc(file.stream) == '\r';
+    const int before = std::fgetc(file.stream);
+    if (before == '\r') file.tail = LineEndTail::AfterCr;
+    if (before == '\n') file.tail = LineEndTail::AfterLf;
   }
   if (file.stream != nullptr && std::fseek(file.stream, static_cast<long>(blockStart), SEEK_SET) == 0) {
     FillBuffer(file);

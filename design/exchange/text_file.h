@@ -2,7 +2,9 @@
 // The buffered line file through which every importer reads and the DXF
 // writer writes. Lines read end at any line end: CR LF, a bare LF or a bare
 // CR, mixed as a file mixes them (files edited on several systems change
-// their line ends part-way). Lines written end with CR LF.
+// their line ends part-way), and the line ends of a file converted twice,
+// CR CR LF and LF CR, are one line end each, not a line end and an empty
+// line. Lines written end with CR LF.
 //
 // A text file is made by the command that reads or writes it, opened once
 // (OpenTextFile), and closed when it goes; the file is held without sharing
@@ -26,6 +28,8 @@ inline constexpr std::size_t kTextFilePathLength = 260;
 inline constexpr int kOpenRead = 0;
 inline constexpr int kOpenCreate = 0x1000;
 
+enum class LineEndTail : std::uint8_t { None, AfterCr, AfterCrCr, AfterLf };
+
 struct TextFile {
   TextFile();
   ~TextFile();
@@ -34,9 +38,10 @@ struct TextFile {
 
   std::string path;             // the file's full path, as the user named it
   std::int32_t lineCount = 0;   // lines read or written so far
-  // The last line read ended with a CR: an LF that comes next is the rest
-  // of that line end, not an empty line.
-  bool afterCr = false;
+  // What the line end of the last line read may still take from the bytes
+  // that come next: after a CR an LF (CR LF) or a CR and an LF (CR CR LF),
+  // after a second CR the LF, after an LF a CR (LF CR).
+  LineEndTail tail = LineEndTail::None;
   // The last line read was longer than the reader took: its rest was
   // dropped. Each importer tells its user of such a line.
   bool lastLineCut = false;

@@ -122,6 +122,12 @@ int ValidateObliqueCone(ShapeLibraryState& state) {
   return 1;
 }
 
+bool RightConeDiametersEqual(const RightConeParameters& cone) {
+  const double d = ThicknessAdjusted(cone.smallDiameter, cone.thickness, cone.dimensionSide);
+  const double D = ThicknessAdjusted(cone.largeDiameter, cone.thickness, cone.dimensionSide);
+  return std::fabs(d - D) < kCoincidenceTolerance;
+}
+
 int ValidateRightCone(ShapeLibraryState& state) {
   state.developmentError = 0;
   state.rightConeCopy.reset();

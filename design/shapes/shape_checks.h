@@ -47,6 +47,10 @@ int ValidateRightCylinder(ShapeLibraryState& state, const RightCylinderParameter
 int ValidateObliqueCylinder(ShapeLibraryState& state);
 int ValidateObliqueCone(ShapeLibraryState& state);
 int ValidateRightCone(ShapeLibraryState& state);
+// Whether the cone's top and bottom diameters, the thickness applied, are
+// one (within the coincidence tolerance): a cylinder, refused by the check
+// with the code of a top bigger than the bottom.
+bool RightConeDiametersEqual(const RightConeParameters& cone);
 int ValidateLobsterBack(ShapeLibraryState& state);
 
 }  // namespace korv

@@ -1,6 +1,7 @@
 // The design program driven by the mouse and keyboard: a design opened by a
 // click in the file list and by a double click, DXF and DSTV files imported
-// through the file dialog, a design printed to PDF through the print
+// through the file dialog, the summary of a DXF import of many kinds
+// answered by its OK button, a design printed to PDF through the print
 // dialog, a dialog that stays above its main window, a new design that
 // takes its dimension style from the installation's settings, a
 // selected component's lead values shown in the component options, a
@@ -39,6 +40,9 @@ constexpr const char* kLibrary = "kelvane";
 constexpr const char* kFileTemplate = "SAVEAS";
 constexpr int kFileList = 153;
 constexpr int kOk = 1;
+// The OK button of a message box: its centre from the box's bottom right.
+constexpr int kBoxButtonFromRight = 52;
+constexpr int kBoxButtonFromBottom = 24;
 // The component options dialog: its template and the lead-in length.
 constexpr const char* kOptionsTitle = "Component Options";
 constexpr const char* kOptionsTemplate = "COPTIONS";
@@ -252,6 +256,38 @@ TEST_F(DesignProgramTest, ImportsADxfDrawingThroughTheFileDialog) {
   input().Key("ctrl+i");
   ChooseInFileDialog(path);
   ExpectSavedAs("rect");
+}
+
+// A drawing of entities of thousands of kinds the import does not make:
+// its summary names twenty kinds and counts the rest, so the box fits the
+// screen and its OK button can be clicked. Naming every kind, the box was
+// 32,767 pixels high and its button never on the screen.
+TEST_F(DesignProgramTest, TheSummaryOfADrawingOfManyUnknownKindsFitsTheScreenWithItsButton) {
+  std::string drawing = kRectangleDxf;
+  std::string kinds;
+  for (int i = 0; i < 3000; ++i) kinds += "0\nACME_PART_" + std::to_string(i) + "\n8\n0\n";
+  drawing.insert(drawing.find("0\nENDSEC"), kinds);
+  const std::string path = ImportFolder() + "/kinds.dxf";
+  std::ofstream(path) << drawing;
+  TopWindow main = StartProgram();
+  ASSERT_NE(main.id, 0u);
+  input().Key("ctrl+i");
+  ChooseInFileDialog(path);
+  TopWindow box = WaitForWindow("DXF Import");
+  ASSERT_NE(box.id, 0u);
+  const int screenWidth = DisplayWidth(display(), DefaultScreen(display()));
+  const int screenHeight = DisplayHeight(display(), DefaultScreen(display()));
+  EXPECT_GE(box.outer.x, 0);
+  EXPECT_GE(box.outer.y, 0);
+  EXPECT_LE(box.outer.x + box.outer.width, screenWidth);
+  ASSERT_LE(box.outer.y + box.outer.height, screenHeight) << "the box runs off the screen\n" << Diagnose();
+  // OK stands at the box's bottom right, as a person finds it.
+  ASSERT_TRUE(WaitForKeysIn(box)) << Diagnose();
+  input().Click(box.client.x + box.client.width - kBoxButtonFromRight,
+                box.client.y + box.client.height - kBoxButtonFromBottom);
+  ASSERT_TRUE(WaitForWindowGone("DXF Import")) << Diagnose();
+  // The rectangle of the drawing came in.
+  ExpectSavedAs("kinds");
 }
 
 TEST_F(DesignProgramTest, ImportsADstvFileThroughTheFileDialog) {

@@ -82,6 +82,7 @@ class SharedInstallationTest : public DesktopTest {
   }
 
   void MakeWorkstation(const std::string& station) {
+    fs::create_directories(Shared());
     std::string said;
     const int code = RunToEnd({std::string(KORV_SOURCE_DIR) + "/scripts/make-shared-installation.sh",
                                Shared().string(), station, Windows(station)},

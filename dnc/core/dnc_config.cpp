@@ -158,7 +158,7 @@ bool DncServer::LoadDncConfiguration() {
   s.NCEPadChar = static_cast<int16_t>(GetPrivateProfileInt("ESAB", "NCEPadChar", 32, file));
   s.PointerDir = ReadText("Kalt", "PointerDir", "");
   s.PointerFile = ReadText("TNC410", "PointerFile", "");
-  for (int n = 1; n <= kMaxPorts; ++n) configuredQueue_[static_cast<size_t>(n)] = s.Ports[n].QueueName;
+  for (int n = 1; n <= kMaxPorts; ++n) s.Ports[n].ConfiguredQueue = s.Ports[n].QueueName;
 
   // Job queue file and the Kalt pointer folder.
   s.JobQueueFile = TrimApiBuffer(Cut(GetPrivateProfileString("system", "JobQueueFile", "", s.ConfigFile), kTextBuffer));

@@ -126,14 +126,22 @@ void DncServer::ReadCommInput(int line) {
   const int16_t bufferPort = static_cast<int16_t>(offset + s.BufferPort[static_cast<size_t>(line)]);
   if (!ValidPort(bufferPort)) return;
   std::string& buffer = port(bufferPort).InputText;
-  buffer += comm_[static_cast<size_t>(line)]->Input();
+  CommControl& comm = *comm_[static_cast<size_t>(line)];
 
   if (s.OperatingMode == kOpSingle || s.OperatingMode == kOpTwin) {
+    const auto n = static_cast<int16_t>(line + 1);
     std::string text;
     text.swap(buffer);
-    AppendPortInput(static_cast<int16_t>(line + 1), text);
+    const size_t room = PortInputRoom(n);
+    if (room > text.size()) {
+      comm.SetInputLen(static_cast<int>(room - text.size()));
+      text += comm.Input();
+      comm.SetInputLen(0);
+    }
+    if (!text.empty()) AppendPortInput(n, text);
     return;
   }
+  buffer += comm.Input();
   if (!IsMultiplexer(s.OperatingMode)) {
     LogTransaction(-1, "Unknown DNC Operating Mode");
     return;
@@ -177,17 +185,6 @@ void DncServer::AppendPortInput(int16_t n, const std::string& text) {
   if (!ValidPort(n)) return;
   DncHostState& s = state_;
   PortRecord& p = port(n);
-  if (HoldInputAfterRelease(n, text)) return;
-  // While a request is recognised, and while the port holds the shared
-  // queue listing, only input the dialogue takes restarts the port's clock
-  // (the request itself, a reply, a line): a machine that sends what no
-  // dialogue takes cannot keep its port, or the listing, for ever. Its
-  // clock starts when its first input makes the port active. The rest of a
-  // refused upload restarts it too: the port waits for the machine's next
-  // request until the machine has stopped sending it.
-  const bool restOfUpload = HeardRestOfUpload(n);
-  const bool clockByTakenInput = (p.Phase == kPhaseIdle && !restOfUpload) || holdsListing_[static_cast<size_t>(n)];
-  if (p.TransferMode == kModeInactive || !clockByTakenInput) ResetPortTimer(n);
   std::string decoded;
   if (IsMultiplexer(s.OperatingMode) && MachineTypeHas(p.MachineType, kEscapeCoded) && !text.empty()) {
     decoded.reserve(text.size());
@@ -209,21 +206,39 @@ void DncServer::AppendPortInput(int16_t n, const std::string& text) {
   } else {
     decoded = text;
   }
-  if (p.InputText.size() + decoded.size() > kMaxPortInput) {
+  if (s.DebugEnabled == kTrue) TraceComms(n, 0, decoded);
+  if (HoldInputAfterRelease(n, decoded)) return;
+  ReceivePortInput(n, decoded);
+}
+
+void DncServer::ReceivePortInput(int16_t n, const std::string& decoded) {
+  DncHostState& s = state_;
+  PortRecord& p = port(n);
+  // While a request is recognised, and while the port holds the shared
+  // queue listing, only input the dialogue takes restarts the port's clock
+  // (the request itself, a reply, a line): a machine that sends what no
+  // dialogue takes cannot keep its port, or the listing, for ever. Its
+  // clock starts when its first input makes the port active. The rest of a
+  // refused upload restarts it too: the port waits for the machine's next
+  // request until the machine has stopped sending it.
+  const bool restOfUpload = HeardRestOfUpload(n);
+  const bool clockByTakenInput = (p.Phase == kPhaseIdle && !restOfUpload) || p.HoldsListing;
+  if (p.TransferMode == kModeInactive || !clockByTakenInput) ResetPortTimer(n);
+  std::string_view received = decoded;
+  if (p.InputText.size() + received.size() > kMaxPortInput) {
     // The newest input is kept: a request after a burst of noise is still
     // recognised.
-    const size_t drop = p.InputText.size() + decoded.size() - kMaxPortInput;
+    const size_t drop = p.InputText.size() + received.size() - kMaxPortInput;
     if (drop >= p.InputText.size()) {
-      decoded.erase(0, drop - p.InputText.size());
+      received.remove_prefix(drop - p.InputText.size());
       p.InputText.clear();
     } else {
       p.InputText.erase(0, drop);
     }
     DiscardPortInput(n);
   }
-  p.InputText += decoded;
+  p.InputText += received;
   if (ValidMachineType(p.MachineType)) host_.ShowMachineName(s.MachineTypeNames[p.MachineType]);
-  if (s.DebugEnabled == kTrue) TraceComms(n, 0, decoded);
   if (p.TransferMode == kModeInactive) {
     p.TransferMode = kModeUnknown;
     AddActivePort(n);
@@ -371,7 +386,7 @@ void DncServer::LoadSocket(int16_t n) {
   element.port = n;
   // Another machine on the port starts with a clean record.
   const std::string peer = port(n).Address + ":" + port(n).RemotePort;
-  if (trouble_[static_cast<size_t>(n)].peer != peer) trouble_[static_cast<size_t>(n)] = ConnectionTrouble{peer};
+  if (port(n).Trouble.peer != peer) port(n).Trouble = ConnectionTrouble{peer};
   socket->SetRemoteHost(port(n).Address);
   socket->SetRemotePort(AtoiIntC(port(n).RemotePort));
   element.control = std::move(socket);
@@ -440,12 +455,31 @@ void DncServer::OnSocketData(int i) {
   TakeSocketInput(sockets_[static_cast<size_t>(i)].port);
 }
 
+void DncServer::TakeWaitingInput(int16_t n) {
+  if (socketOf(n)) {
+    TakeSocketInput(n);
+    return;
+  }
+  if (state_.OperatingMode != kOpSingle && state_.OperatingMode != kOpTwin) return;
+  const int line = n - 1;
+  if ((line == 0 || line == 1) && SerialLineOpen(line) && comm_[static_cast<size_t>(line)]->InBufferCount() > 0) {
+    ReadCommInput(line);
+  }
+}
+
+size_t DncServer::PortInputRoom(int16_t n) const {
+  const PortRecord& p = state_.Ports[static_cast<size_t>(n)];
+  const bool released = p.TransferMode != kModeInactive && p.Phase == kPhaseRelease;
+  const size_t held = released ? p.InputAfterRelease.size() : p.InputText.size();
+  return held >= kMaxPortInput ? 0 : kMaxPortInput - held;
+}
+
 void DncServer::TakeSocketInput(int16_t n) {
   SocketControl* socket = socketOf(n);
   if (!socket || socket->BytesReceived() == 0) return;
-  const size_t held = port(n).InputText.size();
-  if (held >= kMaxPortInput) return;
-  AppendPortInput(n, socket->GetData(static_cast<long>(kMaxPortInput - held)));
+  const size_t room = PortInputRoom(n);
+  if (room == 0) return;
+  AppendPortInput(n, socket->GetData(static_cast<long>(room)));
 }
 
 void DncServer::OnSocketConnected(int i) {
@@ -457,7 +491,7 @@ void DncServer::OnSocketConnected(int i) {
   if (state_.DebugEnabled == kTrue && element.control) {
     LogTransaction(-1, "Winsock1_Connect " + element.control->RemoteHostIP() + ", Index=" + std::to_string(i));
   }
-  ConnectionTrouble& trouble = trouble_[static_cast<size_t>(ValidPort(element.port) ? element.port : 0)];
+  ConnectionTrouble& trouble = port(element.port).Trouble;
   if (!trouble.failing) return;
   // A connection that dropped and is made again at the first try has no
   // failed tries to count.
@@ -475,7 +509,7 @@ void DncServer::OnSocketClosed(int i, const std::string& text) {
   // A machine away is tried every reconnect interval: its first failure
   // tells the log, the others are counted for the line its connection
   // logs when it comes back. A connection that drops is news again.
-  ConnectionTrouble& trouble = trouble_[static_cast<size_t>(ValidPort(element.port) ? element.port : 0)];
+  ConnectionTrouble& trouble = port(element.port).Trouble;
   if (wasConnected || !trouble.failing) {
     LogTransaction(-1, text);
     trouble.failing = true;
@@ -499,7 +533,7 @@ void DncServer::CutTransfer(int16_t n) {
   // had open instead of waiting for the dialogue's time-out. What the
   // channel brought for the machine's next request goes with it.
   ReportPortTimeout(n);
-  inputAfterRelease_[static_cast<size_t>(n)].clear();
+  port(n).InputAfterRelease.clear();
   port(n).InputText.clear();
   for (int16_t pos = 1; pos <= state_.ActiveCount; ++pos) {
     if (state_.ActivePorts[static_cast<size_t>(pos)] == n) {

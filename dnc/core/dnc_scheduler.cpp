@@ -42,7 +42,18 @@ void DncServer::DeactivatePort(int16_t position) {
   if (position < 1 || position > s.ActiveCount) return;
   int16_t n = s.ActivePorts[static_cast<size_t>(position)];
   PortRecord& p = port(n);
+  // A port is let go only through its release phase, also when its
+  // connection has gone.
+  p.Phase = kPhaseRelease;
+  // What the machine sent for its next request goes to the free port: the
+  // request found among what the transfer left and what came while the
+  // port was let go, or after a recognition that timed out, all that came
+  // meanwhile.
   std::string nextRequest = NextRequestAtRelease(n);
+  const bool restOfUpload = DiscardingRestOfUpload(n);
+  std::string heldInput;
+  heldInput.swap(p.InputAfterRelease);
+  if (p.TransferMode != kModeUnknown) heldInput.clear();
   KillFilter(n);
   if (p.FileNumber != kNoFile || files_[static_cast<size_t>(n)]) CloseTransferFile(n);
   if (s.OperatingMode == kOpSingle) {
@@ -50,13 +61,13 @@ void DncServer::DeactivatePort(int16_t position) {
     ApplyLineHandshaking(0, kMachineDisabled);
   }
   ShowPortActivity(n, "Idle");
-  if (holdsListing_[static_cast<size_t>(n)]) {
-    holdsListing_[static_cast<size_t>(n)] = false;
+  if (p.HoldsListing) {
+    p.HoldsListing = false;
     if (s.ListingUsers > 0) --s.ListingUsers;
   }
   // A sign-on may have chosen another queue for the dialogue; the port
   // serves its configured queue again.
-  p.QueueName = configuredQueue_[static_cast<size_t>(n)];
+  p.QueueName = p.ConfiguredQueue;
   p.Timeout = 0;
   p.InputText.clear();
   p.OutputText.clear();
@@ -72,8 +83,8 @@ void DncServer::DeactivatePort(int16_t position) {
     host_.AllPortsIdle();
   }
   host_.ShowActivePorts();
-  ResumeNextRequest(n, std::move(nextRequest));
-  DeliverInputAfterRelease(n);
+  ResumeNextRequest(n, std::move(nextRequest), restOfUpload);
+  if (!heldInput.empty()) ReceivePortInput(n, heldInput);
 }
 
 void DncServer::RegisterDialogue(int16_t machineType, ServePortFn serve) {
@@ -108,7 +119,7 @@ void DncServer::DetectMachineType(int16_t n) {
     // The request is input the server takes: the dialogue's clock starts,
     // and whatever went before it is over.
     ResetPortTimer(n);
-    refusedUploadHeardMs_[static_cast<size_t>(n)].reset();
+    p.RestOfUploadHeardMs.reset();
     if (s.OperatingMode == kOpSingle) ApplyLineHandshaking(0, request.type);
     host_.ShowActivePorts();
     return;
@@ -258,21 +269,23 @@ void DncServer::AfterPortTurn(int16_t n) {
   // The dialogue had its turn and left a full input. While a request is
   // recognised none of it is one (it would have been found), but its end
   // may begin one whose rest is still to come; otherwise, without a line
-  // end in it, none of it can form a line. Input that holds lines waits for
-  // the dialogue to take them, and a TCP machine is held back meanwhile.
+  // end (or the end of a block, where the control sends blocks) in it, none
+  // of it can form a line. Input that holds lines waits for the dialogue to
+  // take them, and the machine is held back meanwhile.
   if (p.InputText.size() >= kMaxPortInput) {
+    const char* lineEnds = MachineTypeHas(p.MachineType, kEtbBlocks) ? "\r\n\x17" : "\r\n";
     if (p.Phase == kPhaseIdle) {
       p.InputText.erase(0, p.InputText.size() - RequestBeginningAtEnd(n));
       DiscardPortInput(n);
-    } else if (p.InputText.find_first_of("\r\n") == std::string::npos) {
+    } else if (p.InputText.find_first_of(lineEnds) == std::string::npos) {
       p.InputText.clear();
       DiscardPortInput(n);
     }
   }
   // A port being let go takes what its machine sent meanwhile once it is
   // free.
-  if (p.TransferMode == kModeUnknown && p.Phase == kPhaseRelease) return;
-  TakeSocketInput(n);
+  if (p.TransferMode != kModeInactive && p.Phase == kPhaseRelease) return;
+  TakeWaitingInput(n);
 }
 
 void DncServer::WalkAgainSoon(bool newTick) {

@@ -215,6 +215,11 @@ class DncServer {
   void SetSerialElementFactory(SerialElementFactory factory) { serialFactory_ = std::move(factory); }
   // Which of COM1 to COM4 open (PortAvailable).
   void ProbeSerialPorts();
+  // Reads what serial line `line` (0 or 1) has received. A line that
+  // carries one machine (single and twin mode) is read only as far as its
+  // port's input has room: the rest waits on the line, which holds its
+  // machine back meanwhile, and is read after the port's next turn. A
+  // multiplexer line is read whole for the ports its selections name.
   void ReadCommInput(int line);
   // Received text for a port, decoded and added to its input; past
   // kMaxPortInput the oldest input is dropped.
@@ -332,6 +337,9 @@ class DncServer {
   // Renames a complete upload over its destination; false with *why when
   // it failed or could not be put in place (nothing is left behind).
   bool StoreUploadFile(int16_t port, std::string* why);
+  // Lines the dialogue took into ReceivedText that no upload will store
+  // are input again, before what came after them (each ended by CR).
+  void ReturnTakenLines(int16_t port);
   // Ends an upload that cannot be stored: logged, its file gone, and the
   // dialogue refuses it (phase 20).
   void FailUpload(int16_t port, std::string why);
@@ -419,20 +427,21 @@ class DncServer {
   // requests it listens for: its machine may be sending the rest.
   size_t RequestBeginningAtEnd(int16_t port) const;
   static size_t RequestBeginningAtEnd(const std::string& input, const std::vector<HeardRequest>& requests);
-  // Input for a port whose recognition has timed out and which is let go at
-  // its next turn: it belongs to what the machine asks next, and is handed
-  // to the port once it is free.
-  bool HoldInputAfterRelease(int16_t port, const std::string& text);
-  void DeliverInputAfterRelease(int16_t port);
-  // A port let go after refusing an upload may already hold, behind the
-  // rest of that upload, the machine's next request (a busy server reads
-  // both at once): the input from the first request of the machine's type
-  // it holds, or from the beginning of one at its end; empty for any other
-  // port.
+  // Received input, decoded, for a port being let go (phase 21): kept for
+  // its next request. False for any other port.
+  bool HoldInputAfterRelease(int16_t port, const std::string& decoded);
+  // Received input, decoded, for a port not being let go.
+  void ReceivePortInput(int16_t port, const std::string& decoded);
+  // What a port let go after a transfer holds of its machine's next request
+  // (a busy server reads a transfer's end and the next request at once, or
+  // the request comes while the port is let go): its input and what came
+  // during the release, from the first request of the machine's type on,
+  // or from the beginning of one at their end. Empty for a port whose
+  // recognition timed out, unless it took the rest of a refused upload.
   std::string NextRequestAtRelease(int16_t port) const;
-  // Gives the free port that next request back, the port taking it as it
-  // takes what the machine sends after the refusal.
-  void ResumeNextRequest(int16_t port, std::string input);
+  // Gives the free port that next request back; `restOfUpload`: the port
+  // goes on taking what its machine still sends of a refused upload.
+  void ResumeNextRequest(int16_t port, std::string input, bool restOfUpload);
 
   // Line helpers.
   int LineOf(int16_t port) const;
@@ -452,9 +461,12 @@ class DncServer {
   // Raises the descriptor limit to what the TCP ports need.
   void EnsureDescriptors();
   void OnSocketData(int index);
-  // Takes what the port's connection has received, as far as the port's
-  // input has room.
+  // Takes what the port's connection, or the serial line that carries its
+  // machine alone, has received, as far as the port's input has room.
+  void TakeWaitingInput(int16_t port);
   void TakeSocketInput(int16_t port);
+  // What the port's input can still take.
+  size_t PortInputRoom(int16_t port) const;
   // Element `index` closed, or its attempt to connect failed, as `text`
   // says: a connection that drops, and the first of a machine's failed
   // attempts, are logged; the attempts that fail after it only counted.
@@ -565,34 +577,15 @@ class DncServer {
     std::optional<std::int64_t> attemptMs;
   };
   std::vector<SocketElement> sockets_;
-  // A machine whose connection fails, by port: kept when the sockets are
-  // loaded again (the automatic system check does), so a machine that
-  // stays away is logged once, not once per attempt or check.
-  struct ConnectionTrouble {
-    std::string peer;  // address and TCP port it is kept for
-    // A failure is logged and no connection made since.
-    bool failing = false;
-    long failedTries = 0;  // attempts that failed since
-  };
-  std::array<ConnectionTrouble, kMaxPorts + 1> trouble_;
   TimerId reconnectTimer_ = 0;
   SocketKeepAlive keepAlive_ = kMachineKeepAlive;
   // The descriptor limit last reported as too low (0: none).
   long reportedLimit_ = 0;
+  // The open tape or upload file, and the running output filter, of each
+  // port: what the server holds for it, which its record names by
+  // FileNumber and its phase.
   std::array<std::unique_ptr<PortFile>, kMaxPorts + 1> files_;
   std::array<std::unique_ptr<FilterRun>, kMaxPorts + 1> filters_;
-  // Ports whose release must hand the shared listing back.
-  std::array<bool, kMaxPorts + 1> holdsListing_{};
-  // When each port's input was last dropped (loop clock), for the one log
-  // line per burst.
-  std::array<std::optional<std::int64_t>, kMaxPorts + 1> lastDiscardMs_{};
-  // Ports whose machine may still be sending an upload the port refused:
-  // when it was last heard from (loop clock), since the refusal.
-  std::array<std::optional<std::int64_t>, kMaxPorts + 1> refusedUploadHeardMs_{};
-  // Input held for ports being let go (HoldInputAfterRelease).
-  std::array<std::string, kMaxPorts + 1> inputAfterRelease_;
-  // Ports whose configured queue a dialogue may have changed.
-  std::array<std::string, kMaxPorts + 1> configuredQueue_;
 };
 
 }  // namespace korv

@@ -469,14 +469,19 @@ void DncServer::FailUpload(int16_t n, std::string why) {
   CloseTransferFile(n);
   DiscardRestOfUpload(n);
   // The lines the dialogue took from the input and the upload did not come
-  // to may hold the machine's next request: they are input again, the
-  // oldest, for the port to find it when it is let go.
+  // to may hold the machine's next request, for the port to find it when
+  // it is let go.
+  ReturnTakenLines(n);
+  // The dialogue refuses the upload as one it could not take.
+  p.Phase = kPhaseRefused;
+}
+
+void DncServer::ReturnTakenLines(int16_t n) {
+  PortRecord& p = port(n);
   p.InputText.insert(0, p.ReceivedText);
   p.ReceivedText.clear();
   // As in the port's input, the newest is kept.
   if (p.InputText.size() > kMaxPortInput) p.InputText.erase(0, p.InputText.size() - kMaxPortInput);
-  // The dialogue refuses the upload as one it could not take.
-  p.Phase = kPhaseRefused;
 }
 
 void DncServer::ReceiveUploadLines(int16_t n) {
@@ -508,7 +513,11 @@ void DncServer::ReceiveUploadLines(int16_t n) {
   }
   if (ended) {
     p.Phase = kPhaseTransferEnd;
-    p.ReceivedText.clear();
+    // Lines the dialogue took after the upload's end are not the upload's,
+    // but they may hold the rest of the transfer (a Burny control's DC4)
+    // and the machine's next request, for the dialogue's closing steps and
+    // the port's release.
+    ReturnTakenLines(n);
     host_.ShowStatus("Received Program " + p.ProgramName);
     LogTransaction(n, "Received Program " + p.ProgramName);
   }
@@ -581,7 +590,7 @@ bool DncServer::GetNextQueueListEntry(int16_t n) {
   DncHostState& s = state_;
   std::string q = PortQueue(n);
   // A port that already pages through this listing counts once.
-  if (holdsListing_[static_cast<size_t>(n)] && q == s.ListingQueue && s.ListingUsers > 0) return true;
+  if (port(n).HoldsListing && q == s.ListingQueue && s.ListingUsers > 0) return true;
   if (s.ListingUsers == 0) {
     s.ListingQueue = q;
     s.DirList.clear();
@@ -600,13 +609,13 @@ bool DncServer::GetNextQueueListEntry(int16_t n) {
   }
   if (q != s.ListingQueue) return false;
   ++s.ListingUsers;
-  holdsListing_[static_cast<size_t>(n)] = true;
+  port(n).HoldsListing = true;
   return true;
 }
 
 void DncServer::ReleaseQueueListing(int16_t n) {
-  if (!ValidPort(n) || !holdsListing_[static_cast<size_t>(n)]) return;
-  holdsListing_[static_cast<size_t>(n)] = false;
+  if (!ValidPort(n) || !port(n).HoldsListing) return;
+  port(n).HoldsListing = false;
   if (state_.ListingUsers > 0) --state_.ListingUsers;
 }
 

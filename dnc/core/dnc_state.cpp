@@ -4,7 +4,7 @@ namespace korv {
 
 void ResetPortToIdle(PortRecord& port) {
   port.TransferMode = kModeInactive;
-  port.Phase = kPhaseIdle;
+  port.Phase.Reset(kPhaseIdle);
   port.NextPhase = 0;
   port.FailPhase = 0;
   port.ProtocolCounter = 0;

@@ -5,10 +5,12 @@
 // this one record; it is never copied.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dnc/core/machine_type_table.h"
+#include "dnc/core/port_phases.h"
 
 namespace korv {
 
@@ -43,8 +45,9 @@ enum MachineType : int16_t { KORV_MACHINE_TYPES(KORV_MACHINE_TYPE_ENUM) };
 
 enum OperatingMode : int16_t { kOpSingle = 0, kOpTwin = 1, kOpMulti = 2, kOpDualMulti = 3 };
 
-// The phases the core serves or sets; every other value belongs to the
-// dialogue of the port's machine type.
+// The phases the core serves or sets, and two of the dialogues' that the
+// table of transitions (port_phases.cpp) names; every other value belongs
+// to the dialogue of the port's machine type.
 enum PortPhase : int16_t {
   kPhaseIdle = 1,
   kPhaseRecognised = 2,
@@ -54,12 +57,17 @@ enum PortPhase : int16_t {
   kPhaseTapeOpen = 7,
   kPhaseUploadOpen = 8,
   kPhaseTransferEnd = 9,
+  // A dialogue waits for its control to close the transfer (a Messer
+  // control asked to stop while a line was framed).
+  kPhaseAwaitClose = 11,
   kPhaseFinishUpload = 12,
   kPhaseSendLine = 13,
   kPhaseSendAgain = 14,
   kPhaseAwaitReply = 15,
   kPhaseReceiveLines = 16,
   kPhaseLinesAdded = 17,
+  // A dialogue refuses a received line.
+  kPhaseRejectLine = 18,
   kPhaseSendThenNext = 19,
   kPhaseRefused = 20,
   kPhaseRelease = 21,
@@ -69,9 +77,19 @@ enum PortPhase : int16_t {
   kPhaseRtuLineSent = 35,
 };
 
+// A TCP machine whose connection fails: kept when the sockets are loaded
+// again (the automatic system check does), so a machine that stays away is
+// logged once, not once per attempt or check.
+struct ConnectionTrouble {
+  std::string peer;  // address and TCP port it is kept for
+  // A failure is logged and no connection made since.
+  bool failing = false;
+  long failedTries = 0;  // attempts that failed since
+};
+
 struct PortRecord {
   int16_t TransferMode = kModeInactive;
-  int16_t Phase = kPhaseIdle;
+  PortPhaseField Phase;
   int16_t NextPhase = 0;
   int16_t FailPhase = 0;
   int16_t ProtocolCounter = 0;
@@ -97,6 +115,28 @@ struct PortRecord {
   std::string Address;
   int16_t SocketIndex = 0;
   std::string RemotePort;
+
+  // What the core keeps of the port beside its phase. Input goes, by the
+  // phase, to InputText, or while the port is let go (phase 21) to
+  // InputAfterRelease; the release hands what belongs to the machine's next
+  // request to the free port.
+  //
+  // The port refused or abandoned its machine's upload, whose rest the
+  // machine may still be sending: when it was last heard from since (loop
+  // clock). Unset otherwise.
+  std::optional<std::int64_t> RestOfUploadHeardMs;
+  // What the machine sent while the port was being let go.
+  std::string InputAfterRelease;
+  // When the port's input was last dropped (loop clock): one log line for
+  // each burst.
+  std::optional<std::int64_t> LastDiscardMs;
+  // The port pages through the shared queue listing, and its release hands
+  // the listing back.
+  bool HoldsListing = false;
+  // The queue the configuration gave the port: a sign-on may choose another
+  // for its dialogue.
+  std::string ConfiguredQueue;
+  ConnectionTrouble Trouble;
 };
 
 // One port's request to the batch processor: the machine dialogue fills

@@ -2,8 +2,8 @@
 // dropped with one log line per burst; the rest of an upload the port
 // refused, which goes with that refusal; and input that comes while a port
 // is let go, which belongs to the machine's next request, as does what a
-// port that refused an upload still holds of that request. None of them may
-// cost the machine the request it sends next, wherever that request falls.
+// port holds of that request when a transfer ends. None of them may cost
+// the machine the request it sends next, wherever that request falls.
 #include <algorithm>
 
 #include "dnc/core/dnc_server.h"
@@ -28,7 +28,7 @@ void DncServer::DiscardPortInput(int16_t n) {
   // The rest of a refused upload was told with the refusal.
   if (DiscardingRestOfUpload(n)) return;
   const std::int64_t now = loop_.NowMs();
-  std::optional<std::int64_t>& last = lastDiscardMs_[static_cast<size_t>(n)];
+  std::optional<std::int64_t>& last = port(n).LastDiscardMs;
   if (!last || now - *last >= kInputBurstGapMs) {
     LogTransaction(n, "Input Discarded, No Request or Line in " + std::to_string(kMaxPortInput) + " Characters");
   }
@@ -36,19 +36,19 @@ void DncServer::DiscardPortInput(int16_t n) {
 }
 
 void DncServer::DiscardRestOfUpload(int16_t n) {
-  if (ValidPort(n)) refusedUploadHeardMs_[static_cast<size_t>(n)] = loop_.NowMs();
+  if (ValidPort(n)) port(n).RestOfUploadHeardMs = loop_.NowMs();
 }
 
 bool DncServer::DiscardingRestOfUpload(int16_t n) const {
   if (!ValidPort(n)) return false;
-  const std::optional<std::int64_t>& heard = refusedUploadHeardMs_[static_cast<size_t>(n)];
+  const std::optional<std::int64_t>& heard = state_.Ports[static_cast<size_t>(n)].RestOfUploadHeardMs;
   return heard && loop_.NowMs() - *heard <= kRestOfUploadQuietMs;
 }
 
 bool DncServer::HeardRestOfUpload(int16_t n) {
   if (!ValidPort(n)) return false;
   const bool rest = DiscardingRestOfUpload(n);
-  std::optional<std::int64_t>& heard = refusedUploadHeardMs_[static_cast<size_t>(n)];
+  std::optional<std::int64_t>& heard = port(n).RestOfUploadHeardMs;
   if (rest) {
     heard = loop_.NowMs();
   } else {
@@ -59,7 +59,7 @@ bool DncServer::HeardRestOfUpload(int16_t n) {
 
 bool DncServer::EndRestOfUpload(int16_t n) {
   PortRecord& p = port(n);
-  std::optional<std::int64_t>& heard = refusedUploadHeardMs_[static_cast<size_t>(n)];
+  std::optional<std::int64_t>& heard = port(n).RestOfUploadHeardMs;
   if (!heard || p.Phase != kPhaseIdle) return false;
   heard.reset();
   p.Timeout = 0;
@@ -107,11 +107,11 @@ size_t DncServer::RequestBeginningAtEnd(const std::string& input, const std::vec
   return longest;
 }
 
-bool DncServer::HoldInputAfterRelease(int16_t n, const std::string& text) {
-  const PortRecord& p = port(n);
-  if (p.TransferMode != kModeUnknown || p.Phase != kPhaseRelease) return false;
-  std::string& held = inputAfterRelease_[static_cast<size_t>(n)];
-  held += text;
+bool DncServer::HoldInputAfterRelease(int16_t n, const std::string& decoded) {
+  PortRecord& p = port(n);
+  if (p.TransferMode == kModeInactive || p.Phase != kPhaseRelease) return false;
+  std::string& held = p.InputAfterRelease;
+  held += decoded;
   // As in the port's input, the newest is kept.
   if (held.size() > kMaxPortInput) held.erase(0, held.size() - kMaxPortInput);
   WakeScheduler();
@@ -119,35 +119,34 @@ bool DncServer::HoldInputAfterRelease(int16_t n, const std::string& text) {
 }
 
 std::string DncServer::NextRequestAtRelease(int16_t n) const {
-  if (!DiscardingRestOfUpload(n)) return {};
   const PortRecord& p = state_.Ports[static_cast<size_t>(n)];
-  // The machine that sent the upload sends the next request: only its own
-  // requests are looked for. On a single line every type's would be, and
-  // there a line end alone begins one (a Messer's), which the rest of
-  // every upload ends with.
+  const bool restOfUpload = DiscardingRestOfUpload(n);
+  // A port whose recognition timed out holds no request of its machine's
+  // (it would have been recognised); what came while it was let go is
+  // handed on whole.
+  if (p.TransferMode == kModeUnknown && !restOfUpload) return {};
+  const std::string input = p.TransferMode == kModeUnknown ? p.InputText : p.InputText + p.InputAfterRelease;
+  // The machine that made the transfer sends the next request: only its
+  // own requests are looked for. On a single line every type's would be,
+  // and there a line end alone begins one (a Messer's), which the end of
+  // every transfer may leave.
   const std::vector<HeardRequest> requests = RequestsOf(p.MachineType);
-  size_t from = p.InputText.size() - RequestBeginningAtEnd(p.InputText, requests);
-  for (const HeardRequest& request : requests) from = std::min(from, p.InputText.find(request.text));
-  return p.InputText.substr(from);
+  size_t from = input.size() - RequestBeginningAtEnd(input, requests);
+  for (const HeardRequest& request : requests) from = std::min(from, input.find(request.text));
+  return input.substr(from);
 }
 
-void DncServer::ResumeNextRequest(int16_t n, std::string input) {
+void DncServer::ResumeNextRequest(int16_t n, std::string input, bool restOfUpload) {
   if (input.empty()) return;
   PortRecord& p = port(n);
   // Already decoded, the input is not handed through AppendPortInput, which
   // would decode a multiplexer's escapes in it a second time.
   p.InputText = std::move(input);
   p.TransferMode = kModeUnknown;
-  DiscardRestOfUpload(n);
+  if (restOfUpload) DiscardRestOfUpload(n);
   ResetPortTimer(n);
   AddActivePort(n);
   WakeScheduler();
-}
-
-void DncServer::DeliverInputAfterRelease(int16_t n) {
-  std::string held;
-  held.swap(inputAfterRelease_[static_cast<size_t>(n)]);
-  if (!held.empty()) AppendPortInput(n, held);
 }
 
 }  // namespace korv

@@ -41,10 +41,10 @@
      kQueueSetting | kRawLine})                                                                                        \
   X(kMachineTnc246, 3, ServeTnc246Port, "dnc_tnc",                                                                    \
     {"TNC246", "TNC", {kUnavailable, kUnavailable, kUnavailable, kUnavailable, "\x01", "\x04"}, "\x06", "\x15",        \
-     kRawLine | kEscapeCoded})                                                                                         \
+     kRawLine | kEscapeCoded | kEtbBlocks})                                                                            \
   X(kMachineTnc410, 4, ServeTnc410Port, "dnc_vorn",                                                                   \
     {"TNC410", "TNC", {kUnavailable, kUnavailable, kUnavailable, kUnavailable, "\x01", kUnavailable}, "\x06", "\x15",  \
-     kRawLine | kEscapeCoded})                                                                                         \
+     kRawLine | kEscapeCoded | kEtbBlocks})                                                                            \
   X(kMachineEsab500, 5, ServeNce500Port, "dnc_esab",                                                                  \
     {"ESAB500", "ESAB", {"TH ", "FH ", "DH ", kUnavailable, ">\r", "~\r"}, ">\r", "<\r", kQueueSetting})               \
   X(kMachineLynx, 6, ServeLynxPort, "dnc_lynx",                                                                       \

@@ -29,6 +29,8 @@ enum MachineTraits : unsigned {
   kNoLineReply = 1u << 4,
   // The dialogue frames each sent line, and the end of a transfer, itself.
   kFramedLines = 1u << 5,
+  // Its control sends blocks ended by ETB and a check character, not lines.
+  kEtbBlocks = 1u << 6,
 };
 
 struct MachineTypeRow {

@@ -65,7 +65,8 @@ void ServeBurnyPort(DncServer& server, int16_t n) {
     case kPhaseTransferEnd: p.Phase = kPhaseAwaitClose; break;
     case kPhaseAwaitClose:
       if (p.InputText.find(kDc4) != std::string::npos) {
-        p.InputText.clear();
+        // What follows the DC4 is the control's next request.
+        DropThrough(p, kDc4);
         p.Phase = kPhaseFinishUpload;
       }
       break;

@@ -262,7 +262,7 @@ void TakeIdentifier(Context& c) {
 void TransferEnd(Context& c) {
   PortRecord& p = c.p;
   if (p.TransferMode == kModeReceiving) {
-    p.InputText.clear();
+    DropLineEnd(p);
     SendAwaitReply(p, c.ack, kEsabUploadEnd, kPhaseRefused);
   } else if (p.TransferMode == kModeTransmitting) {
     p.InputText.clear();
@@ -313,6 +313,9 @@ void SignDialogue(Context& c) {
   }
   if (!InputHolds(p, "~\r")) return;
   if (c.member == k520) {
+    // The text that ends the sign-on is taken with it: it is also the
+    // type's sign-on request, and what follows it is the control's next.
+    p.InputText.erase(0, p.InputText.find("~\r") + 2);
     p.Phase = kPhaseRelease;
     return;
   }
@@ -343,7 +346,7 @@ void Serve(DncServer& server, int16_t n, Member member, int16_t type) {
       SendAwaitReply(p, "&LP " + Id9(c) + "\r", kEsabLoadCommand, kPhaseFinishUpload);
       break;
     case kPhaseUploadOpen:
-      p.InputText.clear();
+      DropLineEnd(p);
       SendThen(p, "...Sending file: " + p.ProgramName + "&" + server.GetMachineTypeText(type, kModeReceiving) + Id9(c) + "\r",
                kPhaseReceiveLines);
       break;
@@ -355,11 +358,11 @@ void Serve(DncServer& server, int16_t n, Member member, int16_t type) {
     case kPhaseSendLine: BuildPacket(c); break;
     case kPhaseReceiveLines: ParsePacket(c); break;
     case kPhaseLinesAdded:
-      p.InputText.clear();
+      DropLineEnd(p);
       SendThen(p, c.ack, kPhaseReceiveLines);
       break;
     case kEsabPacketRefused:
-      p.InputText.clear();
+      DropLineEnd(p);
       SendThen(p, c.nak, kPhaseReceiveLines);
       break;
     case kPhaseRefused: AbandonTransfer(server, n, kAbandon); break;

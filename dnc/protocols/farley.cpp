@@ -102,14 +102,15 @@ void ServeFarleyPort(DncServer& server, int16_t n) {
       if (SecondsSincePortTimer(server, n) > kFirstLinePause) p.Phase = kPhaseSendLine;
       break;
     case kPhaseUploadOpen:
-      p.InputText.clear();
+      DropLineEnd(p);
       SendThen(p, Message(server, "AAAK"), kPhaseReceiveLines);
       break;
     case kPhaseTransferEnd:
-      p.InputText.clear();
       if (p.TransferMode == kModeReceiving) {
+        DropLineEnd(p);
         SendThen(p, Message(server, "AAAK"), kPhaseFinishUpload);
       } else if (p.TransferMode == kModeTransmitting) {
+        p.InputText.clear();
         // Whichever reply comes, the transfer is over.
         SendAwaitReply(p, Message(server, "AAEF"), kPhaseFinishUpload, kPhaseFinishUpload);
       }
@@ -121,11 +122,11 @@ void ServeFarleyPort(DncServer& server, int16_t n) {
     }
     case kPhaseReceiveLines: TakeUploadLine(server, p); break;
     case kPhaseLinesAdded:
-      p.InputText.clear();
+      DropLineEnd(p);
       SendThen(p, Message(server, "AAAK"), kPhaseReceiveLines);
       break;
     case kPhaseRejectLine:
-      p.InputText.clear();
+      DropLineEnd(p);
       SendThen(p, Message(server, "AANK"), kPhaseReceiveLines);
       break;
     case kPhaseRefused: AbandonTransfer(server, n, kFarleyAbandon); break;

@@ -33,6 +33,9 @@ void ApplyRequestRule(DncServer& server, int16_t n) {
   char what = p.InputText[bang + 1];
   if (what == 'R') p.TransferMode = kModeReceiving;
   if (what == 'S') p.TransferMode = kModeTransmitting;
+  // The request is read: what went before it goes with the transfer it
+  // ends, and the new dialogue starts after it.
+  p.InputText.erase(0, bang + 2);
   // The new dialogue runs on the time-out of a fresh request, also when a
   // time-out step has just switched the old one off.
   p.Timeout = kDetectTimeoutSeconds;
@@ -50,7 +53,7 @@ void TakeUploadLines(DncServer& server, int16_t n) {
     p.Phase = kPhaseLinesAdded;
   }
   if (!p.InputText.empty() && p.InputText[0] == kSub) {
-    p.InputText.clear();
+    DropThrough(p, kSub);
     // Lines that came with the SUB are written before the upload is stored.
     server.WriteReceivedLines(n);
     p.Phase = kPhaseFinishUpload;
@@ -60,12 +63,13 @@ void TakeUploadLines(DncServer& server, int16_t n) {
 }  // namespace
 
 void AnnounceUploadReady(PortRecord& p) {
-  p.InputText.clear();
+  DropLineEnd(p);
   SendThen(p, "Ready to Receive *>", kPhaseReceiveLines);
 }
 
 void AcknowledgeUploadBatch(PortRecord& p) {
-  p.InputText.clear();
+  // The batch's lines were taken through their LFs: what is left is the
+  // beginning of the next line, which the next batch ends.
   SendThen(p, ">", kPhaseReceiveLines);
 }
 
@@ -75,7 +79,7 @@ void ServeLynxPort(DncServer& server, int16_t n) {
   if (p.Phase != kPhaseRecognised) ApplyRequestRule(server, n);
   switch (p.Phase) {
     case kPhaseRecognised:
-      p.InputText.clear();
+      DropRestOfLine(p);
       if (p.TransferMode == kModeTransmitting) {
         SendThen(p, std::string("\r\nProgram ID to Download: ") + kEtx, kPhaseTakeName);
       } else if (p.TransferMode == kModeReceiving) {
@@ -100,11 +104,11 @@ void ServeLynxPort(DncServer& server, int16_t n) {
       }
       break;
     case kPhaseUploadExists:
-      p.InputText.clear();
+      DropLineEnd(p);
       SendThen(p, "\r\n" + p.ProgramName + " Exists - Overwrite 1=Yes 2=No " + kEtx, kPhaseAwaitAnswer);
       break;
     case kPhaseTapeOpen:
-      p.InputText.clear();
+      DropLineEnd(p);
       SendThen(p, "Ready to Send *", kPhaseAwaitReply);
       break;
     case kPhaseUploadOpen: AnnounceUploadReady(p); break;
@@ -116,11 +120,13 @@ void ServeLynxPort(DncServer& server, int16_t n) {
     case kPhaseLinesAdded: AcknowledgeUploadBatch(p); break;
     case kPhaseRejectLine: p.Phase = kPhaseReceiveLines; break;
     case kPhaseRefused: AbandonTransfer(server, n, kLynxAbandon); break;
-    case kPhaseAwaitAnswer:
-      if (p.InputText.find(kCr) != std::string::npos) {
-        p.Phase = p.InputText[0] == '1' ? kPhaseOpenUpload : kPhaseRecognised;
+    case kPhaseAwaitAnswer: {
+      std::string answer;
+      if (TakeInputLine(answer, p.InputText)) {
+        p.Phase = !answer.empty() && answer[0] == '1' ? kPhaseOpenUpload : kPhaseRecognised;
       }
       break;
+    }
     default: break;
   }
 }

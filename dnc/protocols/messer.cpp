@@ -157,11 +157,13 @@ void ServeMesserPort(DncServer& server, int16_t n) {
     case kPhaseLinesAdded: AcknowledgeUploadBatch(p); break;
     case kPhaseRejectLine: p.Phase = kPhaseReceiveLines; break;
     case kPhaseRefused: AbandonTransfer(server, n, kMesserAbandon); break;
-    case kPhaseAwaitAnswer:
-      if (p.InputText.find(kCr) != std::string::npos) {
-        p.Phase = p.InputText[0] == '1' ? kPhaseOpenUpload : kPhaseRecognised;
+    case kPhaseAwaitAnswer: {
+      std::string answer;
+      if (TakeInputLine(answer, p.InputText)) {
+        p.Phase = !answer.empty() && answer[0] == '1' ? kPhaseOpenUpload : kPhaseRecognised;
       }
       break;
+    }
     case kPhaseQuietEnd: p.Timeout = kQuietSeconds; break;
     default: break;
   }

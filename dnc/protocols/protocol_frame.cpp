@@ -15,6 +15,25 @@ void SendAwaitReply(PortRecord& p, std::string text, int16_t next, int16_t fail)
   p.Phase = kPhaseSendAwaitReply;
 }
 
+void DropLineEnd(PortRecord& p) {
+  if (!p.InputText.empty() && p.InputText[0] == kLf) p.InputText.erase(0, 1);
+}
+
+void DropThrough(PortRecord& p, char end) {
+  const size_t at = p.InputText.find(end);
+  p.InputText.erase(0, at == std::string::npos ? std::string::npos : at + 1);
+}
+
+void DropRestOfLine(PortRecord& p) {
+  const size_t at = p.InputText.find_first_of("\r\n");
+  if (at == std::string::npos) {
+    p.InputText.clear();
+    return;
+  }
+  const bool crLf = p.InputText[at] == kCr && at + 1 < p.InputText.size() && p.InputText[at + 1] == kLf;
+  p.InputText.erase(0, at + (crLf ? 2 : 1));
+}
+
 void AbandonTransfer(DncServer& server, int16_t port, const std::string& text) {
   if (server.port(port).FileNumber != kNoFile) server.CloseTransferFile(port);
   server.ShowStatus(text);

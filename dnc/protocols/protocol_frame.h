@@ -43,8 +43,6 @@ inline constexpr char kDel = '\x7F';
 enum DialoguePhase : int16_t {
   kPhaseTakeName = 3,
   kPhaseAwaitUploadEnd = 10,
-  kPhaseAwaitClose = 11,
-  kPhaseRejectLine = 18,
   kPhaseAwaitAnswer = 23,
   kPhaseSettle = 28,
   kPhaseSignOnLine = 33,
@@ -56,6 +54,22 @@ void SendThen(PortRecord& p, std::string text, int16_t next);
 // OutputText := text, then phase 27 sends it and waits: `next` on the
 // type's acknowledge text, `fail` on its not-acknowledge text.
 void SendAwaitReply(PortRecord& p, std::string text, int16_t next, int16_t fail);
+
+// A step that has read a line leaves what its machine sent after that line
+// for the next step: a control that does not wait for the answer to each
+// line, and a server that reads a fast line in pieces, put the next line's
+// beginning there. Each drops only what belongs to the line it read.
+//
+// The line was taken up to its CR: the LF of a CR LF end goes too.
+void DropLineEnd(PortRecord& p);
+// The line was read in place, ended by `end` (a control character that
+// closes a transfer): the input goes up to and including the first `end`,
+// all of it when there is none.
+void DropThrough(PortRecord& p, char end);
+// The line's beginning was read (a request): the input goes up to and
+// including the line's end (CR, LF or CR LF), all of it when the line has
+// not ended yet.
+void DropRestOfLine(PortRecord& p);
 
 // Ends a dialogue that went wrong: closes the port's file (an unfinished
 // upload is discarded), shows and logs `text`, and hands the port to

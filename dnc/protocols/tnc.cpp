@@ -1,5 +1,7 @@
 #include "dnc/protocols/tnc.h"
 
+#include <optional>
+
 #include "dnc/protocols/protocol_frame.h"
 #include "dnc/protocols/vorn.h"
 
@@ -20,9 +22,10 @@ struct Context {
 
 std::string Block(const std::string& message) { return FrameTncText(std::string(1, kSoh) + message); }
 
-// True when the input holds a whole block whose check character is right;
-// the input is then the block's text.
-bool CheckTncBlock(Context& c) {
+// The text of the first block of the input, when it is whole and its check
+// character is right; the block is then taken from the input, with the DC1
+// characters that may follow it, and what the control sent after it stays.
+std::optional<std::string> TakeTncBlock(Context& c) {
   std::string& in = c.p.InputText;
   if (c.is246) {
     size_t lead = 0;
@@ -30,17 +33,23 @@ bool CheckTncBlock(Context& c) {
     in.erase(0, lead);
   }
   size_t etb = in.find(kEtb);
-  if (etb == std::string::npos || etb + 1 >= in.size()) return false;
+  if (etb == std::string::npos || etb + 1 >= in.size()) return std::nullopt;
   unsigned check = 0;
   for (size_t i = 0; i <= etb; ++i) check ^= static_cast<unsigned char>(in[i]) & 0x7F;
-  if (static_cast<unsigned char>(in[etb + 1]) != check) return false;
-  in.erase(etb);
-  return true;
+  if (static_cast<unsigned char>(in[etb + 1]) != check) return std::nullopt;
+  std::string text = in.substr(0, etb);
+  size_t end = etb + 2;
+  while (end < in.size() && in[end] == kDc1) ++end;
+  in.erase(0, end);
+  return text;
 }
 
 void TimeOut(Context& c) {
   c.p.Timeout = 0;
   c.server.ReportPortTimeout(c.n);
+  // A request block that never checked goes with the time-out that answers
+  // it: it is not the control's next request.
+  if (c.p.Phase == kPhaseTakeName) c.p.InputText.clear();
   switch (c.p.TransferMode) {
     case kModeUnknown: c.p.Phase = kPhaseRelease; break;
     case kModeReceiving: c.p.Phase = kPhaseRefused; break;
@@ -51,8 +60,9 @@ void TimeOut(Context& c) {
 
 void ParseRequest(Context& c) {
   PortRecord& p = c.p;
-  if (!CheckTncBlock(c)) return;
-  const std::string text = p.InputText;
+  const std::optional<std::string> block = TakeTncBlock(c);
+  if (!block) return;
+  const std::string& text = *block;
   p.InputText.clear();
   char type = text.size() > 1 ? text[1] : '\0';
   size_t dirAt = text.size() - 1;
@@ -84,21 +94,21 @@ void ParseRequest(Context& c) {
 
 void ReceiveBlock(Context& c) {
   PortRecord& p = c.p;
-  if (CheckTncBlock(c)) {
-    if (c.is246 && p.InputText.find(kSoh) != std::string::npos) {
+  if (const std::optional<std::string> block = TakeTncBlock(c)) {
+    if (c.is246 && block->find(kSoh) != std::string::npos) {
       // A second program: what came of the first is kept.
       p.InputText.clear();
       p.ReceivedText = "~EOF~\r";
       SendThen(p, std::string(1, kAck) + Block("ONLY FIRST PROGRAM SAVED"), kPhaseFinishUpload);
       return;
     }
-    p.ReceivedText = p.InputText.substr(p.InputText.empty() ? 0 : 1) + "\r";
-    p.InputText.clear();
+    p.ReceivedText = block->substr(block->empty() ? 0 : 1) + "\r";
     p.Phase = kPhaseLinesAdded;
     return;
   }
-  if (p.InputText.find(std::string{kEtx, kEot}) != std::string::npos) {
-    p.InputText.clear();
+  const size_t end = p.InputText.find(std::string{kEtx, kEot});
+  if (end != std::string::npos) {
+    p.InputText.erase(0, end + 2);
     p.ReceivedText = "~EOF~\r";
     p.Phase = kPhaseLinesAdded;
   }
@@ -157,7 +167,7 @@ void Serve(DncServer& server, int16_t n, bool is246) {
     case kPhaseSendLine: p.OutputText = FrameTncText(std::string(1, kStx) + p.OutputText); break;
     case kPhaseReceiveLines: ReceiveBlock(c); break;
     case kPhaseLinesAdded:
-      p.InputText.clear();
+      // The block was taken whole: what follows it is the next one.
       SendThen(p, std::string(1, kAck), kPhaseReceiveLines);
       break;
     case kPhaseRefused: Abandon(c); break;

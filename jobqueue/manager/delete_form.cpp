@@ -1,10 +1,8 @@
 #include "jobqueue/manager/delete_form.h"
 
-#include <system_error>
-
 #include "jobqueue/manager/job_list_line.h"
 #include "jobqueue/manager/main_form.h"
-#include "jobqueue/store/program_path.h"
+#include "platform/forms/app.h"
 #include "platform/profile/profile.h"
 
 namespace korv {
@@ -38,9 +36,12 @@ FrmDelete::FrmDelete(JobQueueApp& app, FrmJobQueue& main) : Form("frmDelete"), a
     chkDelTape.SetValue(app_.settings.deleteTapeFile);
     ShowNextSelected();
   };
+  // A job that could not be deleted stays the one asked about, by Yes and
+  // by Yes to All alike (the jobs after it would meet the same full or
+  // read-only drive): the user has been told why and may try again, pass
+  // it by with No, or cancel.
   Command_Yes.OnClick = [this] {
-    if (!DeleteJobEntry()) ++position_;
-    ShowNextSelected();
+    if (DeleteJobEntry()) ShowNextSelected();
   };
   Command_No.OnClick = [this] {
     ++position_;
@@ -51,7 +52,8 @@ FrmDelete::FrmDelete(JobQueueApp& app, FrmJobQueue& main) : Form("frmDelete"), a
     for (; position_ < list.ListCount(); ++position_) {
       if (!list.Selected(position_)) continue;
       lblJob.SetCaption(list.List(position_));
-      if (DeleteJobEntry()) --position_;
+      if (!DeleteJobEntry()) return;
+      --position_;
     }
     Hide();
   };
@@ -78,23 +80,11 @@ bool FrmDelete::DeleteJobEntry() {
     WritePrivateProfileString("JobQueue", "DeleteTapeFile", checked ? "True" : "False", app_.settings.file);
   }
   const std::string jobName = JobNameOfLine(list.List(position_));
-  std::string tapeText;
-  if (checked) {
-    JobEntry job;
-    job.jobName = jobName;
-    if (ReadJobEntry(store, job) && job.dirType == kJobDirNormal) {
-      const std::string path =
-          ProductionTapePath(job.drive.substr(0, 1) + ":", store.config().rootDir, job.directory, job.tapeFile)
-              .value_or(std::string());
-      auto host = ResolveProgramPath(path);
-      std::error_code ec;
-      // The log names the tape only when it was really deleted.
-      if (host && std::filesystem::remove(*host, ec)) tapeText = " & Tape File: " + path;
-    }
+  std::string why;
+  if (!DeleteQueuedJob(store, jobName, checked == 1, &why)) {
+    MsgBox(JobNotDeletedText(jobName, why), kMsgOkOnly | kMsgExclamation, app_.windowTitle);
+    return false;
   }
-  store.log().LogQueueTransaction(-1, "Delete Queue: " + store.currentQueue + " Job: " + jobName + tapeText);
-  store.ini().LWPPIni(store.currentQueue, jobName, "", store.jobQueueFile());
-  if (!store.ini().lastWriteSucceeded()) return false;
   list.RemoveItem(position_);
   main_.ShowJobCount();
   return true;

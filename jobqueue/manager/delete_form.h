@@ -24,8 +24,8 @@ class FrmDelete : public Form {
   CommandButton Command_YesToAll{*this, "Command_YesToAll"};
   CommandButton Command_Cancel{*this, "Command_Cancel"};
 
-  // Deletes the job at the current position of the job list; false when its
-  // key stayed in the file (its line stays too).
+  // Deletes the job at the current position of the job list; false, after a
+  // box that says why, when its key stayed in the file (its line stays too).
   bool DeleteJobEntry();
   // No selected job is left to ask about.
   bool Done() const { return done_; }

@@ -121,8 +121,9 @@ void FrmJobQConvert::RunImport() {
     store.currentDirType = kJobDirAvl;
     // A job that did not reach the file ends the import where it stands,
     // as every other error of the import does; the user is told which.
-    if (WriteJobEntry(store, job) != WriteJobResult::Written) {
-      MsgBox(JobNotStoredText(job.jobName), kMsgOkOnly | kMsgExclamation, app_.windowTitle);
+    std::string why;
+    if (WriteJobEntry(store, job, {}, &why) != WriteJobResult::Written) {
+      MsgBox(JobNotStoredText(job.jobName, why), kMsgOkOnly | kMsgExclamation, app_.windowTitle);
       break;
     }
   }

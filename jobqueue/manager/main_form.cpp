@@ -145,6 +145,11 @@ void FrmJobQueue::Start() {
   FrmEdit& editor = app_.Editor();
   editor.optAVL.SetEnabled(s.avlEnabled);
   editor.OptFree.SetEnabled(s.freeBrowse);
+  // From here a PC shutting down, Ctrl+C or a closed session ends the
+  // program as Close does, so every "PROGRAM STARTS" in the log has its
+  // "PROGRAM ENDS" and the current job is saved: the handling is in place
+  // before the line is written, and a signal is taken on the loop.
+  signals_ = std::make_unique<TerminationSignals>(FormsEventLoop(), [this](int) { SaveAndEnd(); });
   store.log().LogQueueTransaction(-1, "**** PROGRAM STARTS ********");
   LoadQueueNames();
   store.currentQueue = lstQueues.List(0);
@@ -152,6 +157,7 @@ void FrmJobQueue::Start() {
     End();
     return;
   }
+  if (Ended()) return;
   CentreForm(*this);
   Show();
   LoadQueueJobs();
@@ -216,13 +222,15 @@ JobEntry FrmJobQueue::EntryFromEditor(FrmEdit& editor) {
 // The list shows only what the machines can get: a job that did not reach
 // the file is reported and not listed.
 bool FrmJobQueue::StoreJob(JobEntry& entry, const std::string& replacing) {
-  return Stored(WriteJobEntry(*app_.store, entry, replacing), entry);
+  std::string why;
+  const WriteJobResult result = WriteJobEntry(*app_.store, entry, replacing, &why);
+  return Stored(result, entry, why);
 }
 
-bool FrmJobQueue::Stored(WriteJobResult result, const JobEntry& entry) {
+bool FrmJobQueue::Stored(WriteJobResult result, const JobEntry& entry, const std::string& why) {
   if (result != WriteJobResult::Written) {
     SetScreenMousePointer(kPointerDefault);
-    MsgBox(JobNotStoredText(entry.jobName), kMsgOkOnly | kMsgExclamation, app_.windowTitle);
+    MsgBox(JobNotStoredText(entry.jobName, why), kMsgOkOnly | kMsgExclamation, app_.windowTitle);
     return false;
   }
   app_.currentDrive = app_.store->currentJob.drive;
@@ -262,6 +270,8 @@ void FrmJobQueue::AddJob() {
   store.autoAssign = false;
   CentreForm(editor);
   editor.Show(kModal);
+  // Ended while the editor was up: what it holds was not confirmed.
+  if (Ended()) return;
   SetScreenMousePointer(kPointerHourglass);
   if (!editor.txtJobName.Text().empty()) {
     JobEntry entry = EntryFromEditor(editor);
@@ -315,11 +325,14 @@ void FrmJobQueue::EditJob() {
   if (FillEditorFromJob(editor, opened)) {
     CentreForm(editor);
     editor.Show(kModal);
+    if (Ended()) return;
     SetScreenMousePointer(kPointerHourglass);
     if (!editor.txtJobName.Text().empty()) {
       JobEntry entry = EntryFromEditor(editor);
       const std::string previous = app_.editorContext.previousJobName;
-      if (Stored(WriteEditedJobEntry(store, opened, entry, previous), entry)) {
+      std::string why;
+      const WriteJobResult result = WriteEditedJobEntry(store, opened, entry, previous, &why);
+      if (Stored(result, entry, why)) {
         RemoveJobLine(previous);
         RemoveJobLine(entry.jobName);
         lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));

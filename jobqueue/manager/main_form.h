@@ -1,6 +1,7 @@
 #pragma once
 // The job queue manager's main window: the queues, the jobs of the current
 // queue and the buttons that add, edit, delete and view jobs.
+#include <memory>
 #include <string>
 
 #include "jobqueue/manager/manager_state.h"
@@ -8,6 +9,7 @@
 #include "platform/forms/form_timer.h"
 #include "platform/forms/list_controls.h"
 #include "platform/forms/standard_controls.h"
+#include "platform/process/termination_signals.h"
 
 namespace korv {
 
@@ -54,10 +56,14 @@ class FrmJobQueue : public Form {
   bool FillEditorFromJob(FrmEdit& editor, JobEntry& opened);
   JobEntry EntryFromEditor(FrmEdit& editor);
   bool StoreJob(JobEntry& entry, const std::string& replacing);
-  // Reports a job that did not reach the file; true when it did.
-  bool Stored(WriteJobResult result, const JobEntry& entry);
+  // Reports a job that did not reach the file, with `why` it did not; true
+  // when it did.
+  bool Stored(WriteJobResult result, const JobEntry& entry, const std::string& why);
 
   JobQueueApp& app_;
+  // From the start-up's first log line on: SIGTERM, SIGINT and SIGHUP end
+  // the program as Close does.
+  std::unique_ptr<TerminationSignals> signals_;
 };
 
 }  // namespace korv

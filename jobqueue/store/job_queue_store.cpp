@@ -1,7 +1,9 @@
 #include "jobqueue/store/job_queue_store.h"
 
 #include <optional>
+#include <system_error>
 
+#include "jobqueue/store/program_path.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -30,6 +32,20 @@ void MakeCurrentJob(JobQueueStore& store, const JobEntry& entry, int16_t dirType
   store.currentJob.file = entry.tapeFile;
   store.currentJob.avlName = entry.avlName;
   store.currentJob.dirType = dirType;
+}
+
+// The update the ini module made of the job queue file did not happen:
+// *why is told what the module found.
+bool UpdateFailed(JobQueueStore& store, std::string* why) {
+  if (store.ini().lastWriteSucceeded()) return false;
+  if (why) *why = store.ini().lastWriteFailure();
+  return true;
+}
+
+// A box's text with the cause of the failure on a line of its own.
+std::string WithCause(std::string text, std::string_view cause) {
+  if (!cause.empty()) text += "\n" + std::string(cause);
+  return text;
 }
 
 }  // namespace
@@ -66,30 +82,30 @@ bool ReadJobEntry(JobQueueStore& store, JobEntry& entry) {
   return true;
 }
 
-WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing) {
+WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing, std::string* why) {
   entry.jobName = UpperAscii(entry.jobName);
   if (!StorableEntry(entry)) return WriteJobResult::Refused;
   std::string value = FormatJobValue(entry, store.config().rootDir);
   if (value.empty()) return WriteJobResult::Refused;
   // The counter moves past the number before the job takes it: a job the
   // counter would give out again would be overwritten by the next one added.
-  if (store.autoAssign && AtoiC(entry.jobName) == GetNextProgID(store) && !SetNextProgID(store)) {
+  if (store.autoAssign && AtoiC(entry.jobName) == GetNextProgID(store) && !SetNextProgID(store, why)) {
     return WriteJobResult::Failed;
   }
-  // A log that cannot be written does not keep the job out of the queue.
-  store.log().LogQueueTransaction(-1, "Added/Updated Queue: " + entry.queueName + " Job: " + entry.jobName);
   if (!replacing.empty() && !EqualsNoCase(replacing, entry.jobName)) {
     store.ini().RenameKey(entry.queueName, replacing, entry.jobName, value, store.jobQueueFile());
   } else {
     store.ini().LWPPIni(entry.queueName, entry.jobName, value, store.jobQueueFile());
   }
-  if (!store.ini().lastWriteSucceeded()) return WriteJobResult::Failed;
+  if (UpdateFailed(store, why)) return WriteJobResult::Failed;
+  // A log that cannot be written does not keep the job out of the queue.
+  store.log().LogQueueTransaction(-1, "Added/Updated Queue: " + entry.queueName + " Job: " + entry.jobName);
   MakeCurrentJob(store, entry, store.currentDirType);
   return WriteJobResult::Written;
 }
 
 WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened, JobEntry& edited,
-                                   std::string_view previousName) {
+                                   std::string_view previousName, std::string* why) {
   edited.jobName = UpperAscii(edited.jobName);
   if (!StorableEntry(edited)) return WriteJobResult::Refused;
   // The editor's fields as they were filled: what differs the user changed.
@@ -130,18 +146,45 @@ WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened,
     unstorable = value.empty();
     return value;
   };
-  store.log().LogQueueTransaction(-1, "Added/Updated Queue: " + edited.queueName + " Job: " + edited.jobName);
   store.ini().UpdateKey(edited.queueName, previousName.empty() ? edited.jobName : previousName, edited.jobName, make,
                         store.jobQueueFile());
   if (unstorable) return WriteJobResult::Refused;
-  if (!store.ini().lastWriteSucceeded()) return WriteJobResult::Failed;
+  if (UpdateFailed(store, why)) return WriteJobResult::Failed;
+  store.log().LogQueueTransaction(-1, "Added/Updated Queue: " + edited.queueName + " Job: " + edited.jobName);
   edited = written;
   MakeCurrentJob(store, edited, edited.dirType);
   return WriteJobResult::Written;
 }
 
-std::string JobNotStoredText(std::string_view jobName) {
-  return "Job " + std::string(jobName) + " Not Stored - Job Queue File Can Not Be Updated";
+bool DeleteQueuedJob(JobQueueStore& store, std::string_view jobName, bool withTape, std::string* why) {
+  // The tape's path comes from the job, read before the job goes.
+  std::optional<std::string> tape;
+  if (withTape) {
+    JobEntry job;
+    job.jobName = std::string(jobName);
+    if (ReadJobEntry(store, job) && job.dirType == kJobDirNormal) {
+      tape = ProductionTapePath(job.drive.substr(0, 1) + ":", store.config().rootDir, job.directory, job.tapeFile);
+    }
+  }
+  store.ini().LWPPIni(store.currentQueue, jobName, "", store.jobQueueFile());
+  if (UpdateFailed(store, why)) return false;
+  std::string tapeText;
+  if (tape) {
+    const std::optional<std::filesystem::path> host = ResolveProgramPath(*tape);
+    std::error_code ec;
+    // The log names the tape only when it was really deleted.
+    if (host && std::filesystem::remove(*host, ec)) tapeText = " & Tape File: " + *tape;
+  }
+  store.log().LogQueueTransaction(-1, "Delete Queue: " + store.currentQueue + " Job: " + std::string(jobName) + tapeText);
+  return true;
+}
+
+std::string JobNotStoredText(std::string_view jobName, std::string_view cause) {
+  return WithCause("Job " + std::string(jobName) + " Not Stored - Job Queue File Can Not Be Updated", cause);
+}
+
+std::string JobNotDeletedText(std::string_view jobName, std::string_view cause) {
+  return WithCause("Job " + std::string(jobName) + " Not Deleted - Job Queue File Can Not Be Updated", cause);
 }
 
 }  // namespace korv

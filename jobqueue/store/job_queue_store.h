@@ -81,9 +81,13 @@ enum class WriteJobResult { Written, Refused, Failed };
 // update of the file, so a renamed job is found under one of its names
 // whatever happens. Refused (nothing written) when the queue, job name,
 // drive, directory or tape file is empty or cannot be stored; Failed when
-// the file could not be updated (the file and the current job are then as
-// they were).
-WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing = {});
+// the file (or the program id counter that Auto Assign moves on) could not
+// be updated: the file and the current job are then as they were, and
+// *why names the file and the cause. The log line that says the job was
+// added or updated follows the update, so a log never tells of a job that
+// did not reach the file.
+WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_view replacing = {},
+                             std::string* why = nullptr);
 
 // Writes back a job edited in the entry editor. `opened` is the job as the
 // editor was filled with it (its count and stamp as the file held them
@@ -96,15 +100,28 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_
 // no longer in the file is written from `opened` and the user's changes.
 // `edited` receives what was written. Results as WriteJobEntry's.
 WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened, JobEntry& edited,
-                                   std::string_view previousName);
+                                   std::string_view previousName, std::string* why = nullptr);
 
-// The box shown when a job the user entered is not in the file.
-std::string JobNotStoredText(std::string_view jobName);
+// Deletes the job from the current queue. With `withTape`, the tape of a
+// Normal job goes too, but only once the job has left the file: a job
+// whose tape is gone would be served as a missing tape. Logs "Delete
+// Queue: <queue> Job: <name>" (and " & Tape File: <path>" for a tape
+// deleted) once the job has left the file. False when the file could not
+// be updated: the job and its tape stay, and *why names the file and the
+// cause.
+bool DeleteQueuedJob(JobQueueStore& store, std::string_view jobName, bool withTape, std::string* why = nullptr);
+
+// The boxes shown when a job the user entered is not in the file, or a
+// job the user deleted is still there; `cause` (what *why received) goes
+// on a line of its own.
+std::string JobNotStoredText(std::string_view jobName, std::string_view cause = {});
+std::string JobNotDeletedText(std::string_view jobName, std::string_view cause = {});
 
 // NextProgID of [PostProc] in the counter file, plus 1 (1 when missing).
 int32_t GetNextProgID(JobQueueStore& store);
-// Stores GetNextProgID's result, under the counter file's lock.
-bool SetNextProgID(JobQueueStore& store);
+// Stores GetNextProgID's result, under the counter file's lock. False when
+// it could not: *why names the file and the cause.
+bool SetNextProgID(JobQueueStore& store, std::string* why = nullptr);
 
 // The list control the fillers work on.
 class ListSink {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include "platform/text/ansi_case.h"
 #include "jobqueue/store/program_path.h"
+#include "jobqueue/store/write_failure.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
 #include "platform/fs/regular_file.h"
@@ -44,6 +46,8 @@ class Lines {
   std::string_view bytes_;
   size_t pos_ = 0;
 };
+
+constexpr const char* kInvalidEditCause = "a queue or job name or a value it cannot hold";
 
 bool StartsSection(std::string_view line) { return !line.empty() && line[0] == '['; }
 
@@ -213,6 +217,11 @@ void LargeIni::Log(const std::string& text) {
   if (log_) log_(-1, text);
 }
 
+void LargeIni::WriteFailed(std::string_view file, std::string_view cause) {
+  lastWriteOk_ = false;
+  lastFailure_ = WriteFailureText(file, cause);
+}
+
 void LargeIni::Error(const char* operation, std::string_view file, int point, int error) {
   ++errors_;
   lastError_ = error;
@@ -298,7 +307,7 @@ int16_t LargeIni::RenameKey(std::string_view section, std::string_view oldKey, s
     // Without a value there is nothing to rename to: the update is refused
     // before anything is taken away.
     ClearLargeIniError();
-    lastWriteOk_ = false;
+    WriteFailed(file, kInvalidEditCause);
     Error("LWPPIni", file, 0, kErrInvalidCall);
     Log("**** Invalid Section, Key or Value, Update Canceled");
     return 0;
@@ -331,9 +340,11 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
                             int retries, int waitMs, bool* busy, const ValueFrom* make) {
   ClearLargeIniError();
   lastWriteOk_ = false;
+  lastFailure_.clear();
   // A line break or NUL would split the line, and "=" or a bracket in a key
   // would make it read back as another key or as a section header.
   auto refuse = [&] {
+    WriteFailed(file, kInvalidEditCause);
     Error("LWPPIni", file, 0, kErrInvalidCall);
     Log("**** Invalid Section, Key or Value, Update Canceled");
     return 0;
@@ -343,7 +354,9 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
   if (refused) return refuse();
   std::optional<std::filesystem::path> host = Resolve(file);
   if (!host) {
-    Error("LWPPIni", file, 1, PathError());
+    const int error = PathError();
+    WriteFailed(file, ErrorText(error));
+    Error("LWPPIni", file, 1, error);
     Log("**** Non Handled Error (" + std::string(file) + "), Update Canceled");
     return 0;
   }
@@ -354,19 +367,25 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
   for (;;) {
     // A file marked read-only is refused as permission denied (error 70),
     // as one another program holds: retried at once, then given up.
-    const LockState state = IsWriteProtected(*host) ? LockState::kBusy : lock.AcquireWithin(*host, waitMs);
+    const bool writeProtected = IsWriteProtected(*host);
+    const LockState state = writeProtected ? LockState::kBusy : lock.AcquireWithin(*host, waitMs);
     if (state == LockState::kAcquired) break;
     if (state == LockState::kCannotCreate) {
-      Error("LWPPIni", file, 1, PathError());
+      const int cause = errno;
+      const int error = PathError();
+      WriteFailed(file, std::strerror(cause));
+      Error("LWPPIni", file, 1, error);
       Log("**** Non Handled Error (" + std::string(file) + "), Update Canceled");
       return 0;
     }
     Error("LWPPIni", file, 1, kErrPermissionDenied);
     if (retries-- == 0) {
+      WriteFailed(file, writeProtected ? kFileReadOnlyCause : kFileBusyCause);
       Log("**** Out of Retries, Update Canceled");
       return 0;
     }
     if (busy) {
+      WriteFailed(file, writeProtected ? kFileReadOnlyCause : kFileBusyCause);
       *busy = true;
       return 0;
     }
@@ -380,6 +399,7 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
     bytes = kNewJobQueueFileText;
   } else if (err != 0 || readFailed) {
     if (err == 0) err = kErrDeviceIo;
+    WriteFailed(file, ErrorText(err));
     Error("LWPPIni", file, 1, err);
     bool critical = err == kErrDeviceIo || err == kErrTooManyFiles;
     Log(std::string(critical ? "**** Critical I/O Error (" : "**** Non Handled Error (") + std::string(file) +
@@ -405,7 +425,9 @@ int16_t LargeIni::WriteKeys(std::string_view section, std::initializer_list<KeyE
   errno = 0;
   std::string why;
   if (!WriteFileAtomically(*host, text, &why)) {
-    Error("LWPPIni", file, 10, ErrorFromErrno(errno));
+    const int cause = errno;
+    WriteFailed(file, WriteFailureCause(*host, cause));
+    Error("LWPPIni", file, 10, ErrorFromErrno(cause));
     Log("**** Update Failed (" + std::string(file) + "), Update Canceled");
     return 0;
   }

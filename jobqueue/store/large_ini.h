@@ -116,12 +116,17 @@ class LargeIni {
   int lastError() const { return lastError_; }
   // False when the last LWPPIni did not write the file.
   bool lastWriteSucceeded() const { return lastWriteOk_; }
+  // Why the last write did not write the file, for the user: the file as
+  // the caller named it and the cause ("c:\vendrake\system\jobqueue.dat:
+  // No space left on device"); empty after a write that succeeded.
+  const std::string& lastWriteFailure() const { return lastFailure_; }
 
   // How long one try waits for another program's update to finish.
   void SetBusyWaitMs(int ms) { busyWaitMs_ = ms; }
 
  private:
   void Error(const char* operation, std::string_view file, int point, int error);
+  void WriteFailed(std::string_view file, std::string_view cause);
   void Log(const std::string& text);
   struct KeyEdit {
     std::string_view key;
@@ -133,6 +138,7 @@ class LargeIni {
   int errors_ = 0;
   int lastError_ = 0;
   bool lastWriteOk_ = true;
+  std::string lastFailure_;
   int busyWaitMs_ = 200;
   // Room for the file's bytes, read afresh by every call and kept only as
   // room, so a look-up does not take and give back a block of the file's

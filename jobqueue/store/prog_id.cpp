@@ -1,12 +1,16 @@
 // The program-number counter as the job queue manager uses it: key
 // NextProgID of [PostProc] in the network settings file.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/store/program_path.h"
+#include "jobqueue/store/write_failure.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/file_lock.h"
 #include "platform/fs/whole_file_read.h"
+#include "platform/forms/runtime/runtime_errors.h"
 #include "platform/profile/ini_text.h"
 #include "platform/text/c_locale.h"
 
@@ -66,16 +70,23 @@ int32_t GetNextProgID(JobQueueStore& store) {
   return static_cast<int32_t>(FindCounter(text).value + 1);
 }
 
-bool SetNextProgID(JobQueueStore& store) {
-  std::optional<std::filesystem::path> path = ResolveProgramPath(store.CounterFile());
-  if (!path) return false;
+bool SetNextProgID(JobQueueStore& store, std::string* why) {
+  const std::string file = store.CounterFile();
+  auto fail = [&](std::string_view cause) {
+    if (why) *why = WriteFailureText(file, cause);
+    return false;
+  };
+  std::optional<std::filesystem::path> path = ResolveProgramPath(file);
+  if (!path) return fail(ErrorText(kErrPathNotFound));
   // The read and the write happen inside the counter file's lock, the same
   // lock the CAD programs take when they reserve a number.
   FileLock lock;
-  if (lock.AcquireWithin(*path, kSharedFileLockWaitMs) != LockState::kAcquired) return false;
+  const LockState locked = lock.AcquireWithin(*path, kSharedFileLockWaitMs);
+  if (locked == LockState::kBusy) return fail(kFileBusyCause);
+  if (locked != LockState::kAcquired) return fail(std::strerror(errno));
   std::string text;
   bool exists = false;
-  if (!ReadText(*path, text, exists)) return false;
+  if (!ReadText(*path, text, exists)) return fail(ErrorText(kErrDeviceIo));
   CounterLine counter = FindCounter(text);
   std::string line = std::string(kKey) + "=" + FormatC("%ld", counter.value + 1);
   std::string updated;
@@ -90,7 +101,8 @@ bool SetNextProgID(JobQueueStore& store) {
     if (!updated.empty() && updated.back() != '\n') updated += "\r\n";
     updated += "[" + std::string(kSection) + "]\r\n" + line + "\r\n";
   }
-  return WriteFileAtomically(*path, updated);
+  if (!WriteFileAtomically(*path, updated)) return fail(WriteFailureCause(*path, errno));
+  return true;
 }
 
 }  // namespace korv

@@ -50,6 +50,11 @@ int NestPostProcessor::IsProgIDQueued(std::string_view progID) {
   return 0;
 }
 
+std::vector<std::string> NestPostProcessor::QueuesNamingTapeElsewhere() {
+  if (output.tapeFile == 0 || tapePath.empty()) return {};
+  return QueuesNamingTape(HostPathFor(JobQueueFilePath()), tapePath, settings.jobQName);
+}
+
 int NestPostProcessor::AddJobQueueEntry() {
   if (output.toJobQueue == 0) return 1;
   // Only a tape that was written can be queued.

@@ -419,6 +419,9 @@ class NestPostProcessor {
   // refused or failed (told to the user).
   int AddJobQueueEntry();
   int IsProgIDQueued(std::string_view progID);
+  // The queues other than this machine's whose jobs name the tape path:
+  // writing it would serve their machines a tape of this dialect.
+  std::vector<std::string> QueuesNamingTapeElsewhere();
   // The job queue file as this run reaches it: the configured path with
   // the remote drive's letter where the production drive is the remote
   // one, worked out once per program run.

@@ -1,6 +1,7 @@
 #include "platform/testing/benchmark_program.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -10,6 +11,11 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/fs/drive_map.h"
 #include "platform/testing/processor_time.h"
@@ -186,6 +192,30 @@ int ReportRead(const char* what, std::uintmax_t fileBytes, const ReadGauge& gaug
                what, fileBytes, seconds, gauge.ProcessorSeconds(), static_cast<long long>(gauge.BytesRead()), static_cast<long long>(growth),
                ratio, within ? "" : ", above the bound", static_cast<long long>(PeakResidentBytes()));
   return within ? 0 : 1;
+}
+
+MeasuredRun RunMeasured(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+  MeasuredRun run;
+  std::vector<std::string> words{program.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const double start = Now();
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
+    if (errno != EINTR) return run;
+  }
+  run.seconds = Now() - start;
+  run.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.processorSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  // Linux counts it in KiB.
+  run.peakResidentBytes = static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
+  return run;
 }
 
 bool CopyDemoInstallation(const std::filesystem::path& folder) {

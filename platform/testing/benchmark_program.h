@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace korv::testing {
 
@@ -33,6 +35,19 @@ struct BenchmarkProgram {
 
 // Runs the program by its command line; the exit status of main.
 int RunBenchmarkProgram(int argc, char** argv, const BenchmarkProgram& program);
+
+// One run of a program measured from outside, a whole process at a time,
+// as a benchmark set side by side with a peer measures both: its wall time,
+// the processor time it had (user and system) and its peak resident
+// memory, as the system counted them for it.
+struct MeasuredRun {
+  bool ended = false;  // started, and ended with exit status 0
+  double seconds = 0;
+  double processorSeconds = 0;
+  std::int64_t peakResidentBytes = 0;
+};
+// Starts `program` (without a shell) with `arguments` and waits for it.
+MeasuredRun RunMeasured(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 
 // For a benchmark whose input is an installation: the demo installation
 // copied into `folder` (made here), its drive map naming the folder's

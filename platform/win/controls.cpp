@@ -2,7 +2,6 @@
 // COMBOBOX, SCROLLBAR) share: attaching the toolkit widget, the messages
 // every control answers alike and text copying; and the
 // registration of the classes. Each class has a file of its own.
-#include <QPalette>
 
 #include <algorithm>
 #include <cstring>
@@ -52,14 +51,6 @@ void Attach(HWND window, QWidget* control, std::unique_ptr<ControlState> state) 
   // background) the parent shows through.
   window->widget->setAttribute(Qt::WA_OpaquePaintEvent, false);
   window->control = control;
-  // Disabled texts in the system's grey: the toolkit's own disabled colour
-  // is nearly the dialog face, so greyed labels would vanish.
-  QPalette palette = control->palette();
-  const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
-  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-    palette.setColor(QPalette::Disabled, role, QColor(GetRValue(grey), GetGValue(grey), GetBValue(grey)));
-  }
-  control->setPalette(palette);
   FillHostWithControl(control, window->widget);
   control->setMouseTracking(true);
   control->show();

@@ -27,6 +27,7 @@
 #include "platform/win/images.h"
 #include "platform/win/menu.h"
 #include "platform/win/room_for_windows.h"
+#include "platform/win/toolkit_style.h"
 #include "platform/win/unpaintable_windows.h"
 #include "platform/win/window_impl.h"
 
@@ -388,6 +389,7 @@ void InitWindowing(int argc, char** argv) {
   static int storedArgc = argc;
   new QApplication(storedArgc, argv);  // lives to the end of the process
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallToolkitStyle();
   StartDrawingThreads();
   LeaveUnpaintableWindowsUnpainted();
   RegisterSystemClasses();

@@ -151,11 +151,11 @@ void ConvertWordAddressToEssi(FilterJob& job) {
   job.version = "1.00 14-August-2000";
   ShowFilterInfo(job);
   EssiBlockState state;
-  FilterSection section = kFilterHeader;
+  TapeFrame frame;
   std::string line;
   while (ReadFilterLine(job.input, line) && FilterLineRead(job)) {
     RemoveFilterBlanks(line);
-    if (HandleFilterFrameLine(job, section, line)) continue;
+    if (HandleFilterFrameLine(job, frame, line)) continue;
     TranslateBlock(job, state, line);
   }
   if (job.terminated) return;

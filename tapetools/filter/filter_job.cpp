@@ -19,23 +19,20 @@ void ShowFilterInfo(FilterJob& job) {
            << "Options:" << gap << options << "\n";
 }
 
-bool HandleFilterFrameLine(FilterJob& job, FilterSection& section, const std::string& line) {
-  bool percent = !line.empty() && line[0] == '%';
-  switch (section) {
-    case kFilterHeader:
-      if (percent) {
-        section = kFilterBody;
-        if (!job.options.IsOn('B')) WriteFilterLine(job, line);
-      } else if (!job.options.IsOn('A')) {
-        WriteFilterLine(job, line);
-      }
+bool HandleFilterFrameLine(FilterJob& job, TapeFrame& frame, const std::string& line) {
+  switch (frame.Next(line)) {
+    case TapeFramePart::Header:
+      if (!job.options.IsOn('A')) WriteFilterLine(job, line);
       return true;
-    case kFilterBody:
-      if (!percent) return false;
-      section = kFilterFooter;
+    case TapeFramePart::Opening:
+      if (!job.options.IsOn('B')) WriteFilterLine(job, line);
+      return true;
+    case TapeFramePart::Body:
+      return false;
+    case TapeFramePart::Closing:
       if (!job.options.IsOn('C')) WriteFilterLine(job, line);
       return true;
-    case kFilterFooter:
+    case TapeFramePart::Footer:
       // A further "%" line is an ordinary footer line.
       if (!job.options.IsOn('D')) WriteFilterLine(job, line);
       return true;

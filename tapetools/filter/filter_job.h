@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/essi_lines.h"
 #include "tapetools/filter/filter_options.h"
 #include "tapetools/tape/text_lines.h"
 
@@ -42,14 +43,11 @@ inline void WriteFilterLine(FilterJob& job, std::string_view line) {
 // Reports the running filter's title, version, files and options.
 void ShowFilterInfo(FilterJob& job);
 
-// Where the current line lies: before the first "%" line, between the two,
-// or after the second.
-enum FilterSection { kFilterHeader = 0, kFilterBody = 1, kFilterFooter = 2 };
-
 // The header, "%" line and footer handling the stripper and the converter
-// share. Returns true when the line was taken care of here; false for a body
-// line that is not a "%" line, which the caller handles.
-bool HandleFilterFrameLine(FilterJob& job, FilterSection& section, const std::string& line);
+// share, `frame` telling where the line lies. Returns true when the line was
+// taken care of here; false for a body line that is not a "%" line, which
+// the caller handles.
+bool HandleFilterFrameLine(FilterJob& job, TapeFrame& frame, const std::string& line);
 
 // The two filters.
 void StripWordAddress(FilterJob& job);

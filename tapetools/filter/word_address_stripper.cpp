@@ -10,10 +10,10 @@ void StripWordAddress(FilterJob& job) {
   job.title = "Word Address, Header/Footer Stripper";
   job.version = "1.00 4-December-1996";
   ShowFilterInfo(job);
-  FilterSection section = kFilterHeader;
+  TapeFrame frame;
   std::string line;
   while (job.input.ReadLine(line) && FilterLineRead(job)) {
-    if (HandleFilterFrameLine(job, section, line)) continue;
+    if (HandleFilterFrameLine(job, frame, line)) continue;
     if (job.options.IsOn('S')) RemoveBlanks(line);
     WriteFilterLine(job, line);
   }

@@ -3,15 +3,14 @@
 // a numeric function code.
 #include <memory>
 
+#include "platform/text/essi_lines.h"
 #include "tapetools/tape/essi_parser.h"
 #include "tapetools/tape/tape_loader.h"
 #include "tapetools/tape/word_scanner.h"
 
 namespace korv {
 
-bool IsEssiCodeLine(const std::string& line) {
-  return line.empty() || (line[0] != '+' && line[0] != '-');
-}
+bool IsEssiCodeLine(const std::string& line) { return ClassifyEssiLine(line) != EssiLine::Move; }
 
 void GetNextSignedNumber(std::string& line, std::string& number) {
   number.clear();
@@ -78,23 +77,18 @@ void HandleCoordinateLine(TapeLoad& load, EssiState& s, std::string line) {
 
 void ParseEssiTape(TapeLoad& load) {
   EssiState s;
-  bool skippingToCode4 = false;
+  EssiLineReader lines;
   std::string line;
   while (ReadTapeLine(load, line)) {
     RemoveBlanks(line);
-    bool code = IsEssiCodeLine(line);
-    if (skippingToCode4) {
-      // A program number between 3 and 4 draws nothing, coordinates included.
-      if (code && line == "4") skippingToCode4 = false;
-      continue;
-    }
-    if (!code) {
+    const EssiLine kind = lines.Next(line);
+    // A program number between 3 and 4 draws nothing, coordinates included.
+    if (kind == EssiLine::ProgramText) continue;
+    if (kind == EssiLine::Move) {
       HandleCoordinateLine(load, s, line);
       continue;
     }
-    if (line == "3") {
-      skippingToCode4 = true;
-    } else if (line == "5") {
+    if (line == "5") {
       s.rapid = true;
       s.cut = false;
     } else if (line == "6") {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text/essi_lines.h"
 #include "tapetools/tape/word_scanner.h"
 
 namespace korv {
@@ -45,7 +46,8 @@ void DetectTapeDialect(TapeLoad& load) {
         parser = ParseNumWordAddress;
         dialect = kDialectNum;
       }
-    } else if (first == '+' || first == '-' || first == 'P') {
+    } else if (const EssiLine kind = ClassifyEssiLine(line);
+               kind == EssiLine::Move || kind == EssiLine::ProgramNumber) {
       parser = ParseEssiTape;
       dialect = kDialectEssi;
     }

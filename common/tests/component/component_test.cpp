@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/component/lead_settings.h"
+#include "common/model/drilling_datum.h"
 #include "common/tests/profile/profile_fixtures.h"
 #include "common/tests/support/sink_fakes.h"
 
@@ -116,6 +117,27 @@ TEST(ComponentTest, PlacedWeightAndInstanceCount) {
     e->next = e->prev = nullptr;
     FreeElementRecord(doc.design, e);
   }
+}
+
+// A machine is zeroed on the plate's corner: a hole on the plate's edge or
+// a marking that sticks out of the outline widens the component but does
+// not move the datum; a datum the user picked stays where it was picked.
+TEST(ComponentTest, TheDrillingDatumIsTheOutlinesCornerUnlessTheUserPickedOne) {
+  ProfileDoc doc;
+  Element* k = CreateComponent(doc.design, "C:", "P", "K", nullptr, 0);
+  Element* set = AppendElement(doc.design, kSetKind);
+  set->set.lowerLeft = {-9, 141};  // an 18 mm hole on the left edge
+  set->set.upperRight = {9, 159};
+  CreateComponentElement(doc.design, k, set, kRoleHoleSet, nullptr, nullptr);
+  EXPECT_EQ(DrillingDatum(*k), (Point{-9, 141})) << "without an outline, the component's corner";
+  CreateComponentElement(doc.design, k, doc.Polygon({{0, 0}, {600, 0}, {600, 300}, {0, 300}}), kRoleClosedMajor,
+                         nullptr, nullptr);
+  CreateComponentElement(doc.design, k, doc.Polygon({{100, -20}, {120, -20}, {120, 10}, {100, 10}}),
+                         kRoleLineMarked, nullptr, nullptr);
+  EXPECT_EQ(k->cmp.lowerLeft, (Point{-9, -20}));
+  EXPECT_EQ(DrillingDatum(*k), (Point{0, 0}));
+  SetDrillingDatum(nullptr, doc.design, k, {5, 7});
+  EXPECT_EQ(DrillingDatum(*k), (Point{5, 7}));
 }
 
 TEST(ComponentTest, HoleSetPickAddsAndRemoves) {

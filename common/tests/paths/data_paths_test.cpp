@@ -28,6 +28,7 @@ TEST(DataPaths, ExtensionIsAppendedOnlyToShortNamesWithoutDot) {
       {"ab?", kComponentFileKind, "ab?.cmp"},
       {std::string(46, 'a'), kNestFileKind, std::string(46, 'a') + ".nst"},
       {std::string(47, 'a'), kNestFileKind, std::string(47, 'a')},
+      {"trail ", kDesignFileKind, "trail "},  // refused as typed, not saved as "trail .des"
   };
   for (const Case& c : cases) {
     std::string name = c.name;
@@ -69,6 +70,13 @@ TEST(DataPaths, ValidFileNames) {
       {"ab.des.", false},
       {"ab.des ", false},
       {" ab.des", false},
+      {"COM0.des", false},
+      {"lpt\xB9.nst", false},
+      {"CONIN$.des", false},
+      {"trail ", false},
+      {".hidden", false},  // a hidden file, which the file list would not show
+      {"trail .des", true},
+      {"a .b", true},
       {"a b.des", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidFileName(c.name), c.valid) << c.name;

@@ -138,9 +138,12 @@ TEST_F(SaveAsDialogTest, NamesThatStayInTheDialog) {
 }
 
 // Save As and New take no name the name rule refuses, for designs and
-// nests alike: a device's name, a name the system would write as another
-// one (a dot or blank last) or one with a blank first, and one too long are
-// refused whole with the dialog's message, and the dialog stays open.
+// nests alike: a device's name (typed, so in the code page, or as a host
+// names it, in UTF-8), a name the system would write as another one (a dot
+// or blank last, also when typed without its extension) or one with a
+// blank first, a name the file list would not show (a dot first), and one
+// too long are refused whole with the dialog's message, and the dialog
+// stays open.
 TEST_F(SaveAsDialogTest, NamesTheNameRuleRefusesAreNotTaken) {
   struct Case {
     int kind;
@@ -155,6 +158,17 @@ TEST_F(SaveAsDialogTest, NamesTheNameRuleRefusesAreNotTaken) {
       {kDesignFileKind, kSaveAsNameNew, "AUX.des", "AUX.des"},
       {kNestFileKind, kSaveAsSave, "CON.NST", "CON.NST"},
       {kNestFileKind, kSaveAsNameNew, "nul", "nul.nst"},
+      {kDesignFileKind, kSaveAsSave, "COM0", "COM0.des"},
+      {kDesignFileKind, kSaveAsNameNew, "lpt0.des", "lpt0.des"},
+      {kNestFileKind, kSaveAsSave, "COM\xB9", "COM\xB9.nst"},
+      {kDesignFileKind, kSaveAsSave, "lpt\xB3.des", "lpt\xB3.des"},
+      {kNestFileKind, kSaveAsNameNew, "com\xC2\xB2.NST", "com\xC2\xB2.NST"},
+      {kDesignFileKind, kSaveAsSave, "CONIN$", "CONIN$.des"},
+      {kNestFileKind, kSaveAsSave, "conout$.nst", "conout$.nst"},
+      {kDesignFileKind, kSaveAsSave, "trail ", "trail "},
+      {kNestFileKind, kSaveAsNameNew, "trail ", "trail "},
+      {kDesignFileKind, kSaveAsSave, ".hidden", ".hidden"},
+      {kNestFileKind, kSaveAsSave, ".hidden.nst", ".hidden.nst"},
       {kDesignFileKind, kSaveAsSave, "ab.des.", "ab.des."},
       {kDesignFileKind, kSaveAsSave, "ab.des ", "ab.des "},
       {kDesignFileKind, kSaveAsNameNew, " ab.des", " ab.des"},

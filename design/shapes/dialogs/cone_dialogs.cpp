@@ -64,6 +64,13 @@ void CheckRight(HWND dialog, bool ok) {
       case kErrorCutsIntersect: ShowCheckMessage(dialog, kCutsIntersectText); break;
       case kErrorTopCut: ShowCheckMessage(dialog, kTopCutText); break;
       case kErrorBottomCut: ShowCheckMessage(dialog, kBottomCutText); break;
+      case kErrorTopBiggerThanBottom:
+        // Equal diameters are not a top too big but another shape.
+        if (RightConeDiametersEqual(p)) {
+          ShowCheckMessage(dialog, kEqualConeDiametersText);
+          break;
+        }
+        [[fallthrough]];
       default: ShowDevelopmentError(dialog);
     }
     FocusField(dialog, RightFocusFor(s.developmentError));

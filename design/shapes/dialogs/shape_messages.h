@@ -27,6 +27,8 @@ inline constexpr const char kObliqueConeBaseText[] = " Invalid base Diameter ( b
 inline constexpr const char kCutsIntersectText[] = " Invalid Parameters ( oblique cuts are intersecting ) ";
 inline constexpr const char kTopCutText[] = " Invalid Top Cut Angle ";
 inline constexpr const char kBottomCutText[] = " Invalid Bottom Cut Angle ";
+inline constexpr const char kEqualConeDiametersText[] =
+    " Top and bottom Diameters are equal: that is a cylinder. Use Development of a Right Cylinder ";
 inline constexpr const char kLobsterAngleText[] = " Invalid lobster-back bend angle ( A ) ";
 inline constexpr const char kLobsterRadiusText[] = " Invalid lobster-back bend radius ( R ) ";
 inline constexpr const char kLobsterParametersText[] = " Invalid lobster-back bend parameters ";

@@ -84,6 +84,8 @@ TEST_F(ShapeDialogsTest, FailedChecksShowTheirMessageAndSelectTheField) {
     std::string message;
     int focus;
   };
+  const std::string kEqualDiameters =
+      " Top and bottom Diameters are equal: that is a cylinder. Use Development of a Right Cylinder ";
   const Case cases[] = {
       {kRightCylinder, {{420, "0"}}, 1, " Invalid or Insufficient Length ", 420},
       {kRightCylinder, {{420, "100"}}, 1, " Invalid or Insufficient Length ", 420},
@@ -102,10 +104,13 @@ TEST_F(ShapeDialogsTest, FailedChecksShowTheirMessageAndSelectTheField) {
       {kObliqueCone, {{600, "-1"}}, 13, " Invalid Top Diameter ", 600},
       {kObliqueCone, {{602, "0"}}, 14, " Invalid base Diameter ( bigger ) ", 602},
       {kObliqueCone, {{600, "500"}}, 15, " Top Diameter can not be bigger than bottom Diameter ", 600},
-      {kRightCone, {{704, "800"}}, 15, " Top Diameter can not be bigger than bottom Diameter ", 704},
+      {kRightCone, {{704, "900"}}, 15, " Top Diameter can not be bigger than bottom Diameter ", 704},
+      // Equal diameters, within the tolerance too, and the thickness
+      // applied to both alike: a cylinder, not a top too big.
+      {kRightCone, {{704, "800"}}, 15, kEqualDiameters, 704},
       {kRightCone, {{705, "0"}}, 14, " Invalid Bottom Diameter ", 705},
-      {kRightCone, {{707, "click"}, {704, "800.0004"}}, 15, " Top Diameter can not be bigger than bottom Diameter ",
-       704},
+      {kRightCone, {{707, "click"}, {704, "800.0004"}}, 15, kEqualDiameters, 704},
+      {kRightCone, {{704, "800"}, {422, "5"}, {430, "click"}}, 15, kEqualDiameters, 704},
       {kRightCone, {{706, "0"}}, 10, " Insufficient Height Length ", 706},
       {kRightCone, {{702, "90"}}, 41, " Invalid Top Cut Angle ", 702},
       {kRightCone, {{702, "80"}}, 41, " Invalid Top Cut Angle ", 702},

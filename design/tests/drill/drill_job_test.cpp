@@ -86,11 +86,29 @@ TEST_F(DrillJobTest, HolesNeedTheirToolsAndEqualToolsAreShared) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DrillJob job;
-    for (const HoleSetParams& p : c.sets) AddSet(job, MakeSet(design, p, {0, 0}));
+    // Each set at a place of its own: holes of one tool at one place are
+    // one hole.
+    double x = 0;
+    for (const HoleSetParams& p : c.sets) AddSet(job, MakeSet(design, p, {x += 100, 0}));
     EXPECT_EQ(Tools(job), c.tools);
     EXPECT_EQ(job.toolCount, static_cast<int>(c.tools.size()));
     EXPECT_EQ(job.firstRegion == nullptr, c.tools.empty()) << "only holes make the base region";
   }
+}
+
+// A hole given twice (two sets, or one listed twice, within 0.01 mm) is
+// drilled once; a hole of another tool at that place is its own.
+TEST_F(DrillJobTest, HolesOfOneToolAtOnePlaceAreDrilledOnce) {
+  DrillJob job;
+  AddSet(job, MakeSet(design, testing::LinearRound(2, 100, 14), {300, 50}));
+  AddSet(job, MakeSet(design, testing::LinearRound(1, 10, 14), {300.004, 50.005}));
+  AddSet(job, MakeSet(design, testing::LinearRound(1, 10, 14), {300.02, 50}));
+  AddSet(job, MakeSet(design, testing::LinearRound(1, 10, 18), {300, 50}));
+  EXPECT_EQ(Tools(job), (std::vector<ToolView>{{kHoleTool, 14, 0, 0, 0, 3}, {kHoleTool, 18, 0, 0, 0, 1}}));
+  EXPECT_EQ(job.holeCount, 4);
+  std::vector<Point> holes;
+  for (JobHole* h = job.firstRegion->first->first; h != nullptr; h = h->next) holes.push_back(h->position);
+  EXPECT_EQ(holes, (std::vector<Point>{{300, 50}, {400, 50}, {300.02, 50}}));
 }
 
 TEST_F(DrillJobTest, PositionsWidenExtentsAndCursorsWalkHitsInPathOrder) {

@@ -277,6 +277,65 @@ TEST_F(PostBaseTest, TheAuxiliaryCopyEqualsTheTapeButItsHeader) {
   }
 }
 
+// A name the user gives the tape: upper case, the machine's extension when
+// it has none, in the tape folder; a name no tape there can have, or one
+// the queue entry cannot hold, leaves the tape as it was named.
+TEST_F(PostBaseTest, ATapeNamedAnewKeepsToTheNameRuleAndTakesTheMachinesExtension) {
+  struct Case {
+    std::string typed;
+    std::string expected;  // empty: refused
+  };
+  const Case cases[] = {
+      {"bracket2", "BRACKET2.NC"},
+      {"P102.tnc", "P102.TNC"},
+      {"A.B.C", "A.B.C"},
+      {std::string(50, 'B'), std::string(50, 'B') + ".NC"},
+      {std::string(51, 'B'), ""},
+      {"", ""},
+      {".NC", ""},
+      {"X.", ""},
+      {" X", ""},
+      {"A\\B", ""},
+      {"..\\X", ""},
+      {"C:X", ""},
+      {"CON", ""},
+      {"lpt1.txt", ""},
+      {"A*B", ""},
+      {"A,B", ""},
+  };
+  const std::string folder = "C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    auto pp = Driver("FileExtension=.nc\r\n");
+    const bool taken = !c.expected.empty();
+    EXPECT_EQ(pp->NameTape(c.typed), taken);
+    const std::string name = taken ? c.expected : "BRACKET.NC";
+    EXPECT_EQ(pp->TapePath(), folder + name);
+    EXPECT_EQ(pp->TapeName(), name);
+  }
+}
+
+// The tape, its header, its queue entry and a copy named after the tape go
+// by the new name; the program ID stays.
+TEST_F(PostBaseTest, ATapeNamedAnewIsWrittenQueuedAndCopiedUnderThatName) {
+  testing::WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=0\r\n");
+  auto pp = Driver("AuxFilePath=c:\\aux\r\nAuxUseProgID=0\r\nAuxNoTapeHeader=0\r\n");
+  ASSERT_TRUE(pp->NameTape("bracket2"));
+  pp->SetProgID("77");
+  ASSERT_EQ(pp->OpenTapeFile(nullptr), 1);
+  pp->StartProgram();
+  pp->DrillAt(1, 2, 1);
+  ASSERT_EQ(pp->EndPostProcess(), 1);
+  ASSERT_EQ(pp->CreateAuxiliaryTape(), 1);
+  ASSERT_EQ(pp->AddJobQueueEntry(), 1);
+  const std::string tape = testing::ReadFileBytes(tree.TapeFolder() / "BRACKET2.TAP");
+  EXPECT_EQ(tape, "-P77 BRACKET2.TAP\r\nX1Y2\r\n");
+  EXPECT_EQ(testing::ReadFileBytes(tree.Drive() / "aux" / "BRACKET2.TAP"), tape);
+  EXPECT_FALSE(std::filesystem::exists(tree.TapeFolder() / "BRACKET.TAP"));
+  EXPECT_EQ(GetPrivateProfileString("TESTMC", "77", "", tree.QueueFile()),
+            "C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET2.TAP, 0");
+}
+
 TEST_F(PostBaseTest, QueueValuesForBothFileVersions) {
   struct Case {
     const char* queueFile;

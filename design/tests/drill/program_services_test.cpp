@@ -14,6 +14,7 @@
 #include "design/drill/drill_options_dialog.h"
 #include "design/drill/drill_printout.h"
 #include "design/drill/path_preview.h"
+#include "design/drill/tape_name_dialog.h"
 #include "design/tests/drill/drill_fixtures.h"
 #include "platform/clock/clock.h"
 #include "platform/process/process.h"
@@ -233,6 +234,157 @@ TEST_F(DrillProgramTest, AMachineThatCannotBeMadeProposesNothingAndAbandonsTheRu
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, "Unsupported Post Processor type\nAbandoning Post Processing");
   EXPECT_EQ(boxes[1].text, "Post processing interrupted.");
+}
+
+// --- one component for two machines -----------------------------------------
+
+// One component posted for the TNC drill and then for the Fagor drill: both
+// name the tape by the component and FileExtension, so the second post
+// would serve the TNC control Fagor blocks. It asks first; No, with no
+// other name given, writes nothing and comes back to the dialog; a machine
+// of its own extension writes a tape of its own beside the other.
+TEST_F(DrillProgramTest, ATapeAnotherMachinesQueueNamesIsReplacedOnlyWhenTheUserSaysSo) {
+  const std::string stations = "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n";
+  Machines("DrillPP1=TNC drill,5\r\nDrillPP2=Fagor drill,2\r\nDrillPP3=Fagor table,2\r\n",
+           "[DrillPP1]\r\n" + stations + "[DrillPP2]\r\n" + stations + "[DrillPP3]\r\n" + stations +
+               "FileExtension=.fag\r\nJobQName=Table\r\n");
+  AddDrillProfileRecord(design, component, MakeSet(design, LinearRound(2, 60, 10), {20, 50}));
+  component->cmp.lowerLeft = {0, 0};
+  component->cmp.upperRight = {300, 200};
+  // An attempt given up comes back to the dialog, which is cancelled then.
+  const auto post = [&](int machine, bool givenUp = false) {
+    ScriptDialog("DRILLPPOPTIONS", [machine](HWND d) {
+      SelectMachine(d, machine - 1);
+      SetDialogItemText(d, kDrillProgIdEdit, "102");
+      PressDialogButton(d, IDOK);
+    });
+    if (givenUp) ScriptDialog("DRILLPPOPTIONS", [](HWND d) { PressDialogButton(d, IDCANCEL); });
+    return PostProcessComponentCommand(main, design, component);
+  };
+  const auto tape = [&](const char* name) { return ReadFileBytes(tree.TapeFolder() / name); };
+  const auto jobOf = [&](const char* queue) {
+    return GetPrivateProfileString(queue, "00000102", "", tree.QueueFile());
+  };
+  const std::string tapePath = "C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\PLATE.TAP, 0";
+
+  ASSERT_EQ(post(1), 1);
+  const std::string tncTape = tape("PLATE.TAP");
+  ASSERT_NE(tncTape.find("BEGIN PGM 00000102 MM"), std::string::npos) << tncTape;
+  EXPECT_EQ(jobOf("TNC"), tapePath);
+  EXPECT_EQ(post(1), 1) << "the machine's own queue asks nothing of its tape";
+  EXPECT_TRUE(ShownMessageBoxes().empty());
+
+  ScriptMessageBoxAnswer(IDNO);
+  ScriptDialog("COMPRENAME", [](HWND d) { PressDialogButton(d, IDCANCEL); });  // no other name
+  EXPECT_EQ(post(2, true), 0);
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].text, "PLATE.TAP is queued for TNC. Replace it?");
+  EXPECT_EQ(ShownMessageBoxes()[0].type, static_cast<UINT>(MB_YESNO | MB_ICONEXCLAMATION));
+  EXPECT_EQ(tape("PLATE.TAP"), tncTape) << "No keeps the tape";
+  EXPECT_EQ(jobOf("Fagor"), "") << "and writes no job of its own";
+
+  ASSERT_EQ(post(3), 1) << "a machine whose tapes are named apart";
+  EXPECT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(tape("PLATE.TAP"), tncTape);
+  EXPECT_NE(tape("PLATE.FAG").find("G00.90"), std::string::npos) << tape("PLATE.FAG");
+  EXPECT_EQ(jobOf("Table"), "C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\PLATE.FAG, 0");
+  EXPECT_EQ(jobOf("TNC"), tapePath);
+
+  ScriptMessageBoxAnswer(IDYES);
+  ASSERT_EQ(post(2), 1);
+  EXPECT_EQ(ShownMessageBoxes().size(), 2u);
+  EXPECT_NE(tape("PLATE.TAP").find("G00.90"), std::string::npos) << "Yes replaces it";
+  EXPECT_EQ(jobOf("Fagor"), tapePath);
+  EXPECT_EQ(UnusedScriptEntries(), 0);
+}
+
+// No to the question asks for another name, offering the tape's own: a name
+// the TNC queue also names is asked about again, one no tape can have is
+// refused in the name dialog, and the Fagor tape then goes under the name
+// typed, with its queue entry and its copy; the TNC tape stays as it was.
+// Cancel in the name dialog goes back to the options dialog.
+TEST_F(DrillProgramTest, NoToReplacingAQueuedTapeAsksForAnotherNameForTheTape) {
+  const std::string stations = "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n";
+  Machines("DrillPP1=TNC drill,5\r\nDrillPP2=Fagor drill,2\r\n",
+           "[DrillPP1]\r\n" + stations + "[DrillPP2]\r\n" + stations + "AuxFilePath=c:\\aux\r\nAuxUseProgID=0\r\n");
+  AddDrillProfileRecord(design, component, MakeSet(design, LinearRound(2, 60, 10), {20, 50}));
+  component->cmp.lowerLeft = {0, 0};
+  component->cmp.upperRight = {300, 200};
+  const auto options = [](int machine) {
+    ScriptDialog("DRILLPPOPTIONS", [machine](HWND d) {
+      SelectMachine(d, machine - 1);
+      SetDialogItemText(d, kDrillProgIdEdit, "102");
+      PressDialogButton(d, IDOK);
+    });
+  };
+  const auto name = [](const char* typed, std::string* offered = nullptr, std::string* caption = nullptr) {
+    ScriptDialog("COMPRENAME", [=](HWND d) {
+      if (offered != nullptr) *offered = Text(d, kTapeNameField);
+      if (caption != nullptr) *caption = GetWindowTextBytes(d);
+      SetDialogItemText(d, kTapeNameField, typed);
+      PressDialogButton(d, IDOK);
+    });
+  };
+  // The tape a queue's job names, read back from where the job says.
+  const auto queuedTape = [&](const char* queue) {
+    const std::string job = GetPrivateProfileString(queue, "00000102", "", tree.QueueFile());
+    const std::string path = job.substr(0, job.find(','));
+    return ReadFileBytes(tree.TapeFolder() / path.substr(path.rfind('\\') + 1));
+  };
+  const std::string folder = "C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\";
+
+  options(1);
+  ASSERT_EQ(PostProcessComponentCommand(main, design, component), 1);
+  const std::string tncTape = ReadFileBytes(tree.TapeFolder() / "PLATE.TAP");
+  ASSERT_NE(tncTape.find("BEGIN PGM 00000102 MM"), std::string::npos) << tncTape;
+
+  options(2);
+  ScriptMessageBoxAnswer(IDNO);
+  std::string offered, caption;
+  name("plate", &offered, &caption);  // PLATE.TAP again
+  ScriptMessageBoxAnswer(IDNO);
+  ScriptDialog("COMPRENAME", [](HWND d) {
+    SetDialogItemText(d, kTapeNameField, "CON.TAP");
+    PressDialogButton(d, IDOK);
+    ASSERT_TRUE(IsWindow(d)) << "a refused name is asked again";
+    SetDialogItemText(d, kTapeNameField, "plate2");
+    PressDialogButton(d, IDOK);
+  });
+  ScriptMessageBoxAnswer(IDOK);
+  ASSERT_EQ(PostProcessComponentCommand(main, design, component), 1);
+  EXPECT_EQ(offered, "PLATE.TAP");
+  EXPECT_EQ(caption, kTapeNameCaption);
+  const auto boxes = ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, "PLATE.TAP is queued for TNC. Replace it?");
+  EXPECT_EQ(boxes[1].text, "PLATE.TAP is queued for TNC. Replace it?") << "the name typed is asked about";
+  EXPECT_EQ(boxes[2].text, "'CON.TAP' is not a valid filename\nPlease re-enter");
+  EXPECT_FALSE(std::filesystem::exists(tree.TapeFolder() / "CON.TAP"));
+
+  EXPECT_EQ(ReadFileBytes(tree.TapeFolder() / "PLATE.TAP"), tncTape) << "the TNC tape is kept byte for byte";
+  EXPECT_EQ(queuedTape("TNC"), tncTape);
+  EXPECT_EQ(GetPrivateProfileString("Fagor", "00000102", "", tree.QueueFile()), folder + "PLATE2.TAP, 0");
+  const std::string fagorTape = queuedTape("Fagor");
+  EXPECT_EQ(fagorTape.rfind("-P00000102 PLATE2.TAP\r\n", 0), 0u) << fagorTape;
+  EXPECT_NE(fagorTape.find("G00.90"), std::string::npos) << fagorTape;
+  EXPECT_EQ(fagorTape.find("BEGIN PGM"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(tree.Drive() / "aux" / "PLATE2.TAP"), fagorTape.substr(fagorTape.find('\n') + 1))
+      << "the copy, without the header, goes by the tape's name";
+  EndUiScript();
+  BeginUiScript();
+
+  // Cancel writes nothing and comes back to the options dialog.
+  const std::string queue = ReadFileBytes(tree.QueueFile());
+  options(2);
+  ScriptMessageBoxAnswer(IDNO);
+  ScriptDialog("COMPRENAME", [](HWND d) { PressDialogButton(d, IDCANCEL); });
+  ScriptDialog("DRILLPPOPTIONS", [](HWND d) { PressDialogButton(d, IDCANCEL); });
+  EXPECT_EQ(PostProcessComponentCommand(main, design, component), 0);
+  EXPECT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ReadFileBytes(tree.TapeFolder() / "PLATE.TAP"), tncTape);
+  EXPECT_EQ(ReadFileBytes(tree.TapeFolder() / "PLATE2.TAP"), fagorTape);
+  EXPECT_EQ(ReadFileBytes(tree.QueueFile()), queue);
+  EXPECT_EQ(UnusedScriptEntries(), 0);
 }
 
 // --- the fixed job through every dialect ------------------------------------

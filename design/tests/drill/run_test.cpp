@@ -76,6 +76,11 @@ class FakeServices : public DrillRunServices {
   void PrintToolTable(DrillJob&, DrillPostProcessor&) override { log.push_back("tool table"); }
   void PrintTapeListing(DrillPostProcessor&) override { log.push_back("listing"); }
   void EndDrillPrintJob(HWND) override { log.push_back("end print"); }
+  // Cancelled: the program's tests give names in the real dialog.
+  bool AskTapeName(HWND, DrillPostProcessor&) override {
+    log.push_back("tape name");
+    return false;
+  }
   void RefreshDisplay(HWND) override { log.push_back("refresh"); }
   int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override {
     return messages.ShowMessageBox(text, caption, style);
@@ -233,6 +238,11 @@ TEST_F(RunTest, FailuresGoBackToTheDialog) {
        "No tool stations are set up for drilling post processor 1."},
       {"limits", "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\nMaxXLimit=10\r\nClampSize=500\r\n",
        {testing::LinearRound(1, 10, 8)}, "Machine Limits Exceeded!", {110.001, 210}},
+      {"a hole size no station takes", "ToolStations=1\r\nToolStation1=1,0,0,2,10,0,0,0\r\n",
+       {testing::LinearRound(1, 10, 8)},
+       "Tool optimisation has failed because 1 out of the 1 tools required could not be placed.\n"
+       "No tool station takes Hole 8 mm.\n"
+       "Give it a tool station in the drilling machine's settings, or leave its hole set out of the component."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,6 +261,41 @@ TEST_F(RunTest, FailuresGoBackToTheDialog) {
     EXPECT_EQ(services.status.back(), "Post Process Failure!");
     EXPECT_EQ(Tape(), "OLD\r\n") << "the older tape stays";
   }
+}
+
+// The drilling depths follow the component's plate type: a design that
+// knows the plate it was drawn for asks before a tape is written for
+// another thickness, naming both; No goes back to the dialog.
+TEST_F(RunTest, APlateTypeOfAnotherThicknessThanTheDesignsPlateIsAskedAbout) {
+  tree.WriteConfig("ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n");
+  testing::WriteFileBytes(tree.Drive() / "nest" / "user" / "prod" / "PROD1" / "material.dat",
+                          "[Mat1]\r\nType=MS\r\nThickness=10mm\r\nProcess=OXY\r\n"
+                          "[Mat2]\r\nType=MS\r\nThickness=15mm\r\nProcess=OXY\r\n");
+  testing::WriteFileBytes(tree.QueueFile(), "[System]\r\nFileVersion=0\r\n");
+  AddSet(testing::LinearRound(1, 10, 8), {110, 210});
+  design.plateThickness = 15;
+  const std::string question =
+      "box Post Processing: PLATE is drilled for a 10 mm plate (its plate type), but the design's plate is 15 mm "
+      "thick.\nPost it all the same?";
+  services.messages.answers = {IDNO};
+  services.answers = {{1}, {0}};
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(services.log, (std::vector<std::string>{"dialog", question, "dialog"}));
+  EXPECT_EQ(services.messages.Styles(), std::vector<unsigned>{MB_YESNO | MB_ICONEXCLAMATION});
+  EXPECT_FALSE(std::filesystem::exists(tree.TapeFolder() / "PLATE.TAP"));
+  EXPECT_EQ(testing::ReadFileBytes(tree.QueueFile()), "[System]\r\nFileVersion=0\r\n");
+
+  services.log.clear();
+  services.messages.answers = {IDYES};
+  services.answers = {{1}};
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(services.log, (std::vector<std::string>{"dialog", question, "preview window"}));
+
+  component->cmp.plateType = 1;  // the 15 mm plate asks nothing
+  services.log.clear();
+  services.answers = {{1}};
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(services.log, (std::vector<std::string>{"dialog", "preview window"}));
 }
 
 TEST_F(RunTest, AHoleOnTheLimitPassesAndClampWarningsDoNotStopTheRun) {

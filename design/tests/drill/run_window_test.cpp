@@ -15,6 +15,7 @@ class WindowServices : public DrillRunWindowServices {
   void PrintToolTable(DrillJob&, DrillPostProcessor&) override {}
   void PrintTapeListing(DrillPostProcessor&) override {}
   void EndDrillPrintJob(HWND) override {}
+  bool AskTapeName(HWND, DrillPostProcessor&) override { return false; }
 };
 
 using DrillRunWindowTest = FrameWindowTest;

@@ -102,7 +102,7 @@ TEST(ToolStations, MatchingByTool) {
     std::vector<const char*> stations;
     int result;
     std::vector<int> stationsGiven;  // in tool order
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"own and free", {{kHoleTool, 10}, {kHoleTool, 12}, {kSlotTool, 20}},
@@ -110,13 +110,25 @@ TEST(ToolStations, MatchingByTool) {
       {"a mark takes the all-zero tool station as its own",
        {{kMarkTool, 0}, {kHoleTool, 10}, {kHoleTool, 12}},
        {"1,0,0,2,10,0,0,0", "2,0,2,0,0,0,0,0"}, 0, {2, 1, 3},
-       "Tool optimisation has failed because 1 out of the 3 tools required could not be placed."},
+       "Tool optimisation has failed because 1 out of the 3 tools required could not be placed.\n"
+       "No tool station takes Hole 12 mm.\n" + std::string(kOneToolWayOn)},
       {"a single free station", {{kHoleTool, 10}, {kHoleTool, 12}, {kHoleTool, 14}},
        {"1,0,0,2,10,0,0,0", "2,0,1,0,0,0,0,0"}, 0, {1, 2, 3},
-       "Tool optimisation has failed because 1 out of the 3 tools required could not be placed."},
+       "Tool optimisation has failed because 1 out of the 3 tools required could not be placed.\n"
+       "No tool station takes Hole 14 mm.\n" + std::string(kOneToolWayOn)},
+      // No station takes the one tool: a hole size the machine was not set
+      // up for, not a failure of the program's own.
       {"exact sizes only", {{kHoleTool, 10}}, {"1,0,0,2,10.0001,0,0,0"}, 0, {1},
-       "Internal tool optimisation failure, please contact Orvane\n\nFailed tools: 1\nNumber of tools: 1\n"
-       "Number of stations: 1\nPP #:7"},
+       "Tool optimisation has failed because 1 out of the 1 tools required could not be placed.\n"
+       "No tool station takes Hole 10 mm.\n" + std::string(kOneToolWayOn)},
+      {"two tools named", {{kHoleTool, 10}, {kHoleTool, 22}, {kHoleTool, 24.5}}, {"1,0,0,2,10,0,0,0"}, 0, {1, 2, 3},
+       "Tool optimisation has failed because 2 out of the 3 tools required could not be placed.\n"
+       "No tool station takes Hole 22 mm, Hole 24.5 mm.\n" + std::string(kToolsWayOn)},
+      {"as many tools named as the message holds",
+       {{kHoleTool, 10}, {kHoleTool, 22}, {kSlotTool, 30}, {kHoleTool, 24.5}, {kHoleTool, 26}, {kHoleTool, 28}},
+       {"1,0,0,2,10,0,0,0"}, 0, {1, 2, 3, 4, 5, 6},
+       "Tool optimisation has failed because 5 out of the 6 tools required could not be placed.\n"
+       "No tool station takes Hole 22 mm and 4 more.\n" + std::string(kToolsWayOn)},
       {"single precision sizes match", {{kHoleTool, 10.2f}}, {"4,0,0,2,10.2,0,0,0"}, 1, {4}, ""},
       {"free stations spread", {{kHoleTool, 6}, {kHoleTool, 8}, {kHoleTool, 9}},
        {"5,0,2,0,0,0,0,0", "6,0,2,0,0,0,0,0"}, 1, {6, 5, 6}, ""},
@@ -162,7 +174,8 @@ TEST(ToolStations, FagorMarksShareTheNextToolsStation) {
   ASSERT_EQ(OrderTools(other), 1);
   EXPECT_EQ(AssignToolStations(other, Stations({"1,1,0,0,0,0,0,0", "2,2,0,0,0,0,0,0"}), 1, 3), 0)
       << "without the Fagor driver the mark counts";
-  EXPECT_EQ(other.message, "Tool optimisation has failed because 1 out of the 3 tools required could not be placed.");
+  EXPECT_EQ(other.message, "Tool optimisation has failed because 1 out of the 3 tools required could not be placed.")
+      << "matched by position, no tool is the one left out";
 }
 
 TEST(ToolStations, NoUsableStationFailsWithAMessage) {

@@ -44,6 +44,13 @@ class DstvImportTest : public ::testing::Test {
     EXPECT_EQ(importer.Import(nullptr, design_), 1);
     CloseTextFile(file);
   }
+  // Reads a design file's bytes into `into`, made here on `program`; why
+  // it was refused, or empty. The caller destroys it.
+  static std::string Reload(const std::string& bytes, DesignDatabase& into, ProgramContext& program) {
+    ConstructDesign(into, &program);
+    PartFileContext context;
+    return LoadDesignFileBytes(into, bytes, context);
+  }
   std::vector<Element*> Of(int kind) {
     std::vector<Element*> out;
     for (Element* e = design_.first; e != nullptr; e = e->next) {
@@ -245,13 +252,35 @@ TEST_F(DstvImportTest, HoleSetsSurviveASaveAndReloadByteForByte) {
   const std::string first = BuildDesignFileBytes(design_, view);
   DesignDatabase reloaded;
   ProgramContext program;
-  ConstructDesign(reloaded, &program);
-  PartFileContext context;
-  ASSERT_EQ(LoadDesignFileBytes(reloaded, first, context), "");
+  ASSERT_EQ(Reload(first, reloaded, program), "");
   EXPECT_EQ(BuildDesignFileBytes(reloaded, view), first);
   int sets = 0;
   for (Element* e = reloaded.first; e != nullptr; e = e->next) sets += e->kind == kSetKind;
   EXPECT_EQ(sets, 8);
+  DestroyDesign(reloaded);
+}
+
+// The header's thickness and grade stay with the design, through a save and
+// a load of its file; a design no file told of its plate keeps the header's
+// first bytes zero.
+TEST_F(DstvImportTest, ThePlatesThicknessAndGradeStayWithTheDesign) {
+  const ViewWindow view{};
+  const std::string unknown = BuildDesignFileBytes(design_, view);
+  EXPECT_EQ(unknown.substr(0, 23), std::string(23, '\0'));
+
+  ImportFixture("drilled_plate.nc1", true);
+  EXPECT_DOUBLE_EQ(design_.plateThickness, 15.0);
+  EXPECT_EQ(design_.plateGrade, "S355");
+  const std::string saved = BuildDesignFileBytes(design_, view);
+  DesignDatabase reloaded;
+  ProgramContext program;
+  ASSERT_EQ(Reload(saved, reloaded, program), "");
+  EXPECT_DOUBLE_EQ(reloaded.plateThickness, 15.0);
+  EXPECT_EQ(reloaded.plateGrade, "S355");
+  EXPECT_EQ(BuildDesignFileBytes(reloaded, view), saved);
+  ResetDesign(reloaded);
+  EXPECT_EQ(reloaded.plateThickness, 0.0) << "a new design knows no plate";
+  EXPECT_EQ(reloaded.plateGrade, "");
   DestroyDesign(reloaded);
 }
 
@@ -295,6 +324,28 @@ std::string PlateFile(const std::string& length, const std::string& width, const
   for (int i = 0; i < 3; ++i) bytes += "  0\r\n";
   for (int i = 0; i < 4; ++i) bytes += "  \r\n";
   return bytes + blocks + "EN\r\n";
+}
+
+// One hole listed twice (or within 0.01 mm) is one hole, said once the
+// block ends with where it lies; a hole of another diameter at that place
+// is said and kept.
+TEST_F(DstvImportTest, HolesOfOneSizeAtOnePlaceAreOneAndOtherDiametersThereAreSaid) {
+  ImportBytes(PlateFile("600", "300", "0",
+                        "BO\r\n"
+                        "  v   300.00s    50.00    14.00\r\n"
+                        "  v   300.00s    50.00    14.00\r\n"
+                        "  v   300.004s   50.005   14.00\r\n"
+                        "  v   300.00s    50.00    18.00\r\n"
+                        "  v   300.02s    50.00    14.00\r\n"
+                        "  v   100.00s    50.00    14.00\r\n"),
+              true);
+  const auto sets = Of(kSetKind);
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(CountSetHoles(sets[0]), 3) << "300 50, 300.02 50 and 100 50";
+  EXPECT_EQ(CountSetHoles(sets[1]), 1);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"3 holes at X 300 Y 50 are one.\r\n"
+                                                     "Holes of 14 mm and 18 mm lie at X 300 Y 50; both are kept."});
+  EXPECT_EQ(boxes_.Captions(), std::vector<std::string>{"DSTV Import"});
 }
 
 TEST_F(DstvImportTest, NumbersBeyondAnyPlateAreRefusedAtTheirLine) {
@@ -445,7 +496,8 @@ class DstvLayoutTest : public DstvImportTest {
 };
 
 // A plate reads alike whatever its lines end with: CR LF, LF or CR alone,
-// or mixed as a file edited on several systems mixes them. Read with the
+// CR CR LF or LF CR as a file converted twice has them, or mixed as a file
+// edited on several systems mixes them. Read with the
 // first line end as the only one, a body or a tail in LF after a header in
 // CR LF was one line, cut short, and the plate's contours and holes were
 // gone without a word.
@@ -471,8 +523,11 @@ TEST_F(DstvLayoutTest, APlateReadsAlikeWhateverItsLinesEndWith) {
     EXPECT_EQ(Of(kCircleKind).size(), c.circles);
     EXPECT_EQ(Of(kSetKind).size(), c.sets);
     EXPECT_EQ(crLf.messages, c.messages);
+    // CR CR LF and LF CR: a file converted twice.
     const std::pair<const char*, std::string> variants[] = {
-        {"as the file has them", file}, {"LF", testing::Joined(lines, {"\n"})}, {"CR", testing::Joined(lines, {"\r"})}};
+        {"as the file has them", file},          {"LF", testing::Joined(lines, {"\n"})},
+        {"CR", testing::Joined(lines, {"\r"})},  {"CR CR LF", testing::Joined(lines, {"\r\r\n"})},
+        {"LF CR", testing::Joined(lines, {"\n\r"})}};
     for (const auto& [ends, bytes] : variants) {
       SCOPED_TRACE(ends);
       const DstvOutcome outcome = OutcomeOf(bytes, c.drilling);

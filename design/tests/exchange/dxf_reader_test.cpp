@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -423,6 +424,44 @@ TEST(DxfLeftOutLists, CountOneAndManyAndNameOnlyUnitsOtherThanMillimetres) {
   EXPECT_STREQ(DxfUnitsName(24), "US survey miles");
 }
 
+// A file of entities of many kinds the import does not make is read in
+// time in proportion to it, read directly or from a block, and its summary
+// names twenty kinds and counts the rest, so that its box fits the screen.
+TEST_F(DxfReaderTest, ManyUnknownKindsAreCountedAsFastAsOneAndTwentyAreNamed) {
+  const auto kinds = [](int count, bool distinct, bool inBlock) {
+    std::string body;
+    for (int i = 0; i < count; ++i) body += FormatC("0\nK%05d\n8\n0\n", distinct ? i : 0);
+    if (!inBlock) return "0\nSECTION\n2\nENTITIES\n" + body + "0\nENDSEC\n0\nEOF\n";
+    return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nK\n10\n0\n20\n0\n" + body +
+           "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nK\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+  };
+  std::string named;
+  for (int i = 0; i < 20; ++i) named += FormatC("%s1 K%05d", i == 0 ? "" : ", ", i);
+  for (bool inBlock : {false, true}) {
+    SCOPED_TRACE(inBlock ? "in a block" : "read directly");
+    ClearDesign(design_);
+    boxes_.boxes.clear();
+    EXPECT_EQ(ImportBytes(kinds(26, true, inBlock)), 1);
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: " + named + " and 6 more kinds (6 entities)."});
+
+    // Fifty thousand kinds took as long as a hundred times as many of one
+    // kind while each was looked up among those before it.
+    constexpr int kMany = 50000;
+    double seconds[2] = {};
+    for (bool distinct : {false, true}) {
+      ClearDesign(design_);
+      boxes_.boxes.clear();
+      const std::string bytes = kinds(kMany, distinct, inBlock);
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(ImportBytes(bytes), 1);
+      seconds[distinct] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      ASSERT_EQ(boxes_.Texts().size(), 1u);
+      EXPECT_LT(boxes_.Texts()[0].size(), 400u);
+    }
+    EXPECT_LT(seconds[1], 5 * seconds[0] + 0.5) << "one kind: " << seconds[0] << " s, many: " << seconds[1] << " s";
+  }
+}
+
 TEST_F(DxfReaderTest, BlockArcsFollowTheirExtrusionTextsKeepTheirHeightAndFrameVerticesDrawNothing) {
   EXPECT_EQ(ImportFixture("block_extrusion_text_frame.dxf"), 1);
   const auto circles = Of(kCircleKind);
@@ -561,7 +600,8 @@ TEST_F(DxfReaderTest, OnlyFlatLinesAreImportedAndTheOthersCounted) {
   const auto lines = Of(kLineKind);
   ASSERT_EQ(lines.size(), 1u);
   ExpectPoint(lines[0]->line.start, 0, 20);
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: 1 3D line."});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: 1 3D line."
+      "\nTo bring in the 3D lines and polylines, flatten them in the program that made the drawing."});
 
   // A text whose alignment point leaves the plane is counted apart; what
   // the user leaves out by layer is no loss.
@@ -576,7 +616,8 @@ TEST_F(DxfReaderTest, OnlyFlatLinesAreImportedAndTheOthersCounted) {
   boxes_.boxes.clear();
   EXPECT_EQ(ImportBytes(entities), 1);
   EXPECT_EQ(design_.elementCount, 0);
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: 3 3D lines, 1 entity not in the drawing plane."});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: 3 3D lines, 1 entity not in the drawing plane."
+      "\nTo bring in the 3D lines and polylines, flatten them in the program that made the drawing."});
   ClearDesign(design_);
   boxes_.boxes.clear();
   GetImportOptions().selectedLayers = 1;
@@ -586,7 +627,8 @@ TEST_F(DxfReaderTest, OnlyFlatLinesAreImportedAndTheOthersCounted) {
     return true;
   };
   EXPECT_EQ(ImportBytes(entities, &ui), 1);
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: 1 3D line."});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: 1 3D line."
+      "\nTo bring in the 3D lines and polylines, flatten them in the program that made the drawing."});
 }
 
 // An entity drawn in a plane other than the drawing's is left out and
@@ -652,7 +694,8 @@ TEST_F(DxfReaderTest, ABlocksLinesLeaveThePlaneAsTheDrawingsDoAndOnlyItsEntities
     const char* leftOut;
   } cases[] = {
       {"a line at two heights", "", "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n5\n", 0,
-       "Not imported: 1 3D line."},
+       "Not imported: 1 3D line."
+           "\nTo bring in the 3D lines and polylines, flatten them in the program that made the drawing."},
       {"a line at one height", "", "0\nLINE\n10\n0\n20\n0\n30\n5\n11\n10\n21\n0\n31\n5\n", 1, nullptr},
       {"paper space on the header", "67\n1\n", "0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n", 1, nullptr},
       {"paper space on a vertex", "",
@@ -677,7 +720,9 @@ TEST_F(DxfReaderTest, ABlocksLinesLeaveThePlaneAsTheDrawingsDoAndOnlyItsEntities
 // The vertices of a 3D polyline are points of the drawing: one whose
 // vertices lie at different heights is left out and counted, as lines at
 // two heights are, never laid flat foreshortened. A 3D polyline at one
-// height lies in a plane parallel to the drawing's and comes in.
+// height lies in a plane parallel to the drawing's and comes in; one a
+// hair off flat, its plan no segment's true length less 0.01 mm, is laid
+// flat and counted so.
 TEST_F(DxfReaderTest, AThreeDPolylineLeavingTheDrawingPlaneIsLeftOutAndCounted) {
   const auto polyline = [](std::vector<std::array<double, 3>> points, int flags = 9) {
     std::string out = "0\nPOLYLINE\n66\n1\n70\n" + std::to_string(flags) + "\n";
@@ -688,6 +733,8 @@ TEST_F(DxfReaderTest, AThreeDPolylineLeavingTheDrawingPlaneIsLeftOutAndCounted) 
   };
   const std::string tilted = polyline({{100, 0, 50}, {180, 0, 90}, {180, 40, 90}, {100, 40, 50}});
   const std::string level = polyline({{100, 0, 50}, {180, 0, 50}, {180, 40, 50}, {100, 40, 50}});
+  // A sheet 3.9 long tilted by a quarter of a degree.
+  const std::string hairOff = polyline({{0, 0, 0.4768}, {3.9, 0, 0.4944}, {3.9, 1, 0.4944}, {0, 1, 0.4768}});
   const auto inBlock = [](const std::string& body) {
     return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nK\n10\n0\n20\n0\n" + body +
            "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
@@ -706,17 +753,46 @@ TEST_F(DxfReaderTest, AThreeDPolylineLeavingTheDrawingPlaneIsLeftOutAndCounted) 
   }
   const LinesAndLeftOut cases[] = {
       {"a closed 3D polyline in a tilted plane", ReadFileBytes(TestDataPath("design/exchange/dxf/tilted_3d_polyline.dxf")),
-       0, "Not imported: 1 3D polyline."},
-      {"its four edges as lines", entities(edgesAsLines), 2, "Not imported: 2 3D lines."},
+       0, "Not imported: 1 3D polyline."
+           "\nTo bring in the 3D lines and polylines, flatten them in the program that made the drawing."},
+      {"its four edges as lines", entities(edgesAsLines), 2, "Not imported: 2 3D lines."
+          "\nTo bring in the 3D lines and polylines, flatten them in the program that made the drawing."},
       {"a closed 3D polyline at one height", entities(level), 4, nullptr},
       {"an open 3D polyline rising at its last vertex", entities(polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 1}}, 8)), 0,
-       "Not imported: 1 3D polyline."},
+       "Not imported: 1 3D polyline."
+           "\nTo bring in the 3D lines and polylines, flatten them in the program that made the drawing."},
       {"a spline frame vertex off the plane draws nothing",
        entities("0\nPOLYLINE\n66\n1\n70\n8\n0\nVERTEX\n10\n0\n20\n0\n30\n2\n70\n32\n"
                 "0\nVERTEX\n10\n5\n20\n5\n30\n9\n70\n16\n0\nVERTEX\n10\n10\n20\n0\n30\n2\n70\n32\n0\nSEQEND\n"),
        1, nullptr},
-      {"the tilted polyline in a block placed twice", inBlock(tilted), 0, "Not imported: 2 3D polylines."},
+      {"the tilted polyline in a block placed twice", inBlock(tilted), 0, "Not imported: 2 3D polylines."
+          "\nTo bring in the 3D lines and polylines, flatten them in the program that made the drawing."},
       {"the level polyline in a block placed twice", inBlock(level), 8, nullptr},
+      {"a closed 3D polyline a hair off flat", entities(hairOff), 4,
+       "Laid flat: 1 3D polyline (heights 0.48 to 0.49)."},
+      {"the same in a block placed twice", inBlock(hairOff), 8, "Laid flat: 2 3D polylines (heights 0.48 to 0.49)."},
+      // Over 10 mm, a rise of 0.44 mm shortens the plan by 0.0097 mm, one
+      // of 0.46 mm by 0.0106 mm.
+      {"a rise just within", entities(polyline({{0, 0, 0}, {10, 0, 0.44}}, 8)), 1,
+       "Laid flat: 1 3D polyline (heights 0.00 to 0.44)."},
+      {"a rise just beyond", entities(polyline({{0, 0, 0}, {10, 0, 0.46}}, 8)), 0,
+       "Not imported: 1 3D polyline."
+           "\nTo bring in the 3D lines and polylines, flatten them in the program that made the drawing."},
+      {"open, steep only where it would close", entities(polyline({{0, 0, 0}, {10, 0, 0.4}, {0.5, 0.2, 0.4}}, 8)), 2,
+       "Laid flat: 1 3D polyline (heights 0.00 to 0.40)."},
+      {"closed, its closing segment steep", entities(polyline({{0, 0, 0}, {10, 0, 0.4}, {0.5, 0.2, 0.4}}, 9)), 0,
+       "Not imported: 1 3D polyline."
+           "\nTo bring in the 3D lines and polylines, flatten them in the program that made the drawing."},
+      {"a line a hair off flat and one beyond, read directly and in a block",
+       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nK\n10\n0\n20\n0\n"
+       "0\nLINE\n10\n0\n20\n0\n30\n0.001\n11\n10\n21\n0\n31\n0.003\n0\nENDBLK\n0\nENDSEC\n"
+       "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nK\n10\n0\n20\n0\n0\nINSERT\n2\nK\n10\n0\n20\n100\n"
+       "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0.3\n"
+       "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n10\n21\n0\n31\n0.5\n0\nENDSEC\n0\nEOF\n",
+       3,
+       "Not imported: 1 3D line."
+           "\nTo bring in the 3D lines and polylines, flatten them in the program that made the drawing."
+           "\nLaid flat: 3 3D lines (heights 0.00 to 0.30)."},
   };
   for (const LinesAndLeftOut& c : cases) ExpectLinesAndLeftOut(c);
 }
@@ -773,6 +849,50 @@ TEST_F(DxfReaderTest, EveryLineEndIsReadAndALineReadInPartIsSaid) {
   EXPECT_EQ(texts[0]->text.str(), text.substr(0, kDxfLineLength));
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Not imported: 1 SPLINE.\n"
                                                      "Read in part: 1 line longer than 256 characters (line 14)."});
+}
+
+// Only a value the import uses (geometry, layer and block names, texts it
+// makes) is said to be read in part; a long value it has no use for is
+// read past without a word.
+TEST_F(DxfReaderTest, OnlyAValueTheImportUsesIsSaidToBeReadInPart) {
+  const std::string longer(300, 'X');
+  const std::string line = "0\nLINE\n10\n0\n20\n0\n11\n10\n21\n0\n";
+  struct Case {
+    const char* what;
+    std::string before;  // sections before ENTITIES
+    std::string entities;
+    std::string after;  // sections after ENTITIES
+    const char* said;
+  } cases[] = {
+      {"a dictionary's XML in OBJECTS", "", line,
+       "0\nSECTION\n2\nOBJECTS\n0\nXRECORD\n1\n" + longer + "\n300\n" + longer + "\n0\nENDSEC\n", nullptr},
+      {"a header variable's text", "0\nSECTION\n2\nHEADER\n9\n$PROJECTNAME\n1\n" + longer + "\n0\nENDSEC\n", line,
+       "", nullptr},
+      {"a line's extended data", "", line + "1001\nAPP\n1000\n" + longer + "\n", "", nullptr},
+      {"an MTEXT chunk the import does not read", "", "0\nMTEXT\n10\n0\n20\n0\n3\n" + longer + "\n1\nEND\n", "",
+       nullptr},
+      {"an MTEXT in a block never placed",
+       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nK\n0\nMTEXT\n1\n" + longer + "\n0\nENDBLK\n0\nENDSEC\n", "", "",
+       nullptr},
+      {"the text of a TEXT", "", "0\nTEXT\n10\n0\n20\n0\n1\n" + longer + "\n", "",
+       "Read in part: 1 line longer than 256 characters (line 12)."},
+      {"a layer name", "", "0\nLINE\n8\n" + longer + "\n10\n0\n20\n0\n11\n10\n21\n0\n", "",
+       "Read in part: 1 line longer than 256 characters (line 8)."},
+      // Cut short, neither name is the other.
+      {"a block's name and an insert's",
+       "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n" + longer + "\n" + line + "0\nENDBLK\n0\nENDSEC\n",
+       "0\nINSERT\n2\n" + longer + "\n10\n0\n20\n0\n", "",
+       "Not imported: 1 insert of an undefined block.\n"
+       "Read in part: 2 lines longer than 256 characters (lines 8 and 30)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearDesign(design_);
+    boxes_.boxes.clear();
+    EXPECT_EQ(ImportBytes(c.before + "0\nSECTION\n2\nENTITIES\n" + c.entities + "0\nENDSEC\n" + c.after + "0\nEOF\n"),
+              1);
+    EXPECT_EQ(boxes_.Texts(), c.said ? std::vector<std::string>{c.said} : std::vector<std::string>{});
+  }
 }
 
 // Some programs write the words of the file's structure in lower case.
@@ -894,12 +1014,19 @@ TEST(DxfElementBudgets, AreTheWarningLevelOrOneElementPerByte) {
   EXPECT_EQ(DxfElementBudget(25000000), 25000000);
 }
 
+// Refused, the file leaves the design as it was, and the one message says
+// why: an insert of the drawing that makes too much is named with its
+// block and the entities it would make.
 TEST_F(DxfReaderTest, AFileTooBigForTheDesignIsRefusedWithOneMessageAndTheDesignKept) {
   struct Case {
     const char* name;
     std::int32_t startCount;     // elements the design is taken to hold
     std::int64_t elementBudget;  // 0: the file's own
     std::string bytes;
+    std::string message;
+  };
+  const auto insertOf = [](const char* block, long long entities) {
+    return FormatC(kDxfInsertTooBigFormat, block, entities);
   };
   // Blocks of arrays of blocks: ten thousand lines from a few bytes, a
   // thousand times over.
@@ -927,12 +1054,12 @@ TEST_F(DxfReaderTest, AFileTooBigForTheDesignIsRefusedWithOneMessageAndTheDesign
   for (int i = 0; i < 50; ++i) directLines += "0\nLINE\n10\n0\n20\n" + std::to_string(i) + "\n11\n1\n21\n0\n";
   directLines += "0\nENDSEC\n0\nEOF\n";
   const Case cases[] = {
-      {"the element count reaches its largest value", INT32_MAX - 3, 0, lines},
-      {"a block bomb past a design of many elements", 90000, 0, BlockBomb(60)},
-      {"arrays of arrays", 0, 0, arrays},
-      {"block expansion makes nothing for too long", 0, 25000, empties},
-      {"texts spend the memory before the elements", 0, 0, texts},
-      {"entities of the file itself past a small budget", 0, 20, directLines},
+      {"the element count reaches its largest value", INT32_MAX - 3, 0, lines, " This DXF file is too big "},
+      {"a block bomb past a design of many elements", 90000, 0, BlockBomb(60), insertOf("B59", 1LL << 59)},
+      {"arrays of arrays", 0, 0, arrays, insertOf("G", 1000 * 100 * 100)},
+      {"block expansion makes nothing for too long", 0, 25000, empties, insertOf("D", 32767LL * 32767)},
+      {"texts spend the memory before the elements", 0, 0, texts, insertOf("T", 300 * 300)},
+      {"entities of the file itself past a small budget", 0, 20, directLines, " This DXF file is too big "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -950,7 +1077,7 @@ TEST_F(DxfReaderTest, AFileTooBigForTheDesignIsRefusedWithOneMessageAndTheDesign
     EXPECT_EQ(importer.Import(nullptr, design_), 0);
     CloseTextFile(file);
     ASSERT_FALSE(boxes_.Texts().empty());
-    EXPECT_EQ(boxes_.Texts().back(), " This DXF file is too big ");
+    EXPECT_EQ(boxes_.Texts().back(), c.message);
     EXPECT_EQ(boxes_.Captions().back(), "DXF import Error");
     EXPECT_EQ(design_.first, kept) << "the design is as it was";
     EXPECT_EQ(design_.last, kept);
@@ -968,7 +1095,10 @@ TEST_F(DxfReaderTest, ABlockBombIsRefusedAndTheDesignKept) {
   ASSERT_LT(bomb.size(), 5000u);
   Element* kept = CreateLineTwoPoints(design_, {0, 0}, {5, 5}, 1);
   EXPECT_EQ(ImportBytes(bomb), 0);
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{" This DXF file is too big "});
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{
+                                "An insert of block \"B59\" would make 576460752303423488 entities, more than a design "
+                                "can hold: nothing was imported.\nIn the program that made the drawing, make it "
+                                "place fewer copies (rows, columns, nested inserts)."});
   EXPECT_EQ(design_.first, kept);
   EXPECT_EQ(design_.last, kept);
   EXPECT_EQ(design_.elementCount, 1);

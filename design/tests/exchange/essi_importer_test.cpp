@@ -221,9 +221,11 @@ TEST_F(EssiImportTest, AMoveOutOfRangeEndsTheImportAtItsLine) {
 }
 
 // Lines of any end are read alike, mixed too; what is passed over, lines
-// that are no ESSI code and lines too long to be read whole, is named at
-// the end. A line read only in part is not used: cut, it could be a move
-// to somewhere else.
+// that are no ESSI at all and lines too long to be read whole, is named at
+// the end with what became of it. A line read only in part is not used:
+// cut, it could be a move to somewhere else. ESSI the import has no use
+// for (an end of tape "/", a comment, a line of three numbers) is passed
+// over without a word.
 TEST_F(EssiImportTest, EveryLineEndIsReadAndTheLinesPassedOverAreNamed) {
   const std::vector<std::string> square = {"LINE 0.000 0.000 100.000 0.000", "LINE 100.000 0.000 100.000 50.000",
                                            "LINE 100.000 50.000 0.000 50.000", "LINE 0.000 50.000 0.000 0.000"};
@@ -241,11 +243,12 @@ TEST_F(EssiImportTest, EveryLineEndIsReadAndTheLinesPassedOverAreNamed) {
       {"CR", testing::Joined(lines, {"\r"}), square, {}},
       {"lines passed over", testing::ReadFileBytes(testing::TestDataPath("design/exchange/essi/passed_over.tap")),
        {"LINE 0.000 0.000 100.000 0.000", "LINE 100.000 0.000 0.000 0.000"},
-       {"ESSI Import: Not imported: 1 line that is not ESSI code (line 1), "
-        "1 line longer than 79 characters (line 5)."}},
-      {"many lines no ESSI code", "G01 X1\nG01 X2\n7\n+0+0\n+10+0\nN10\nN20\n*\n+1+2+3\nEND\n",
+       {"ESSI Import: Not imported: 1 line longer than 79 characters (line 5), left out with what it holds. "
+        "Shorten the line to 79 characters to bring it in."}},
+      {"many lines no ESSI code", "G01 X1\nG01 X2\n7\n+0+0\n+10+0\nN10\nN20\n*\n+1+2+3\nEND\nN30\n",
        {"LINE 0.000 0.000 1.000 0.000"},
-       {"ESSI Import: Not imported: 7 lines that are not ESSI code (lines 1, 2, 6, 7, 8 and 2 more)."}},
+       {"ESSI Import: Not imported: 6 lines that are not ESSI code (lines 1, 2, 6, 7, 10 and 1 more), passed over. "
+        "The drawing holds every move."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -31,7 +31,8 @@ std::vector<std::pair<int, std::string>> ReadAll(TextFile& file, int size) {
 }
 
 // Every line end ends a line, whichever the file starts with: files
-// edited on several systems change their line ends part-way.
+// edited on several systems change their line ends part-way, and a file
+// converted twice ends its lines with CR CR LF or LF CR, each one line end.
 TEST(TextFileRead, LinesEndAtEveryLineEnd) {
   struct Case {
     const char* name;
@@ -50,7 +51,14 @@ TEST(TextFileRead, LinesEndAtEveryLineEnd) {
       // An over-long line keeps what fits; its rest is not the next line.
       {"over-long", "ABCDEFG\nHI\n", 4, {{3, "ABC"}, {2, "HI"}, {-1, ""}}},
       {"empty middle line", "A\r\n\r\nB\r\n", 80, {{1, "A"}, {0, ""}, {1, "B"}, {-1, ""}}},
-      {"empty lines of mixed ends", "A\n\r\n\rB", 80, {{1, "A"}, {0, ""}, {0, ""}, {1, "B"}, {-1, ""}}},
+      {"empty lines of mixed ends", "A\n\nB\r\rC\r\n\r\nD", 80,
+       {{1, "A"}, {0, ""}, {1, "B"}, {0, ""}, {1, "C"}, {0, ""}, {1, "D"}, {-1, ""}}},
+      {"CR CR LF", "AB\r\r\nCD\r\r\n", 80, {{2, "AB"}, {2, "CD"}, {-1, ""}}},
+      {"LF CR", "AB\n\rCD\n\r", 80, {{2, "AB"}, {2, "CD"}, {-1, ""}}},
+      {"an empty line of CR CR LF", "A\r\r\n\r\r\nB", 80, {{1, "A"}, {0, ""}, {1, "B"}, {-1, ""}}},
+      {"an empty line of LF CR", "A\n\r\n\rB", 80, {{1, "A"}, {0, ""}, {1, "B"}, {-1, ""}}},
+      {"CR CR without LF, an empty line", "A\r\rB\r\r", 80, {{1, "A"}, {0, ""}, {1, "B"}, {0, ""}, {-1, ""}}},
+      {"three CRs and an LF", "A\r\r\r\nB", 80, {{1, "A"}, {0, ""}, {1, "B"}, {-1, ""}}},
       {"last line without end", "A\nB", 80, {{1, "A"}, {1, "B"}, {-1, ""}}},
       {"empty file", "", 80, {{-1, ""}}},
   };
@@ -103,24 +111,38 @@ TEST(TextFileRead, LastLineAcrossTheBufferBoundaryComesWhole) {
   EXPECT_EQ(file.lineCount, 1024);
 }
 
-TEST(TextFileRead, CrLfSplitByTheBufferBoundaryEndsOneLine) {
-  // A first line of 9 bytes, then lines of 8 and CR LF: a CR ends the
-  // first block (byte 10239) and its LF starts the second.
-  std::string bytes = "ABCDEFGHI\r\n";
-  while (bytes.size() < 10240) bytes += "12345678\r\n";
-  ASSERT_EQ(bytes[10239], '\r');
-  bytes += "LAST\r\n";
-  TempDir dir;
-  WriteFileBytes(dir / "split.txt", bytes);
-  TextFile file;
-  ASSERT_EQ(OpenTextFileHost(file, dir / "split.txt", kOpenRead), FileCause::None);
-  const auto lines = ReadAll(file, 80);
-  ASSERT_EQ(lines.size(), 1025u + 1u);
-  EXPECT_EQ(lines[0], std::make_pair(9, std::string("ABCDEFGHI")));
-  for (std::size_t i = 1; i < 1024; ++i) ASSERT_EQ(lines[i], std::make_pair(8, std::string("12345678"))) << i;
-  EXPECT_EQ(lines[1024], std::make_pair(4, std::string("LAST")));
-  EXPECT_EQ(lines[1025].first, -1);
-  EXPECT_EQ(GetFilePosition(file), static_cast<std::int64_t>(bytes.size()));
+TEST(TextFileRead, ALineEndSplitByTheBufferBoundaryEndsOneLine) {
+  // Lines of 8 and their line end, after a first line that puts the
+  // block's end (byte 10239) on each byte of a line end in turn but the
+  // last: the rest of that line end starts the second block.
+  for (const std::string end : {"\r\n", "\r\r\n", "\n\r"}) {
+    for (std::size_t endByte = 0; endByte + 1 < end.size(); ++endByte) {
+      SCOPED_TRACE(::testing::PrintToString(end) + " split after byte " + std::to_string(endByte));
+      const std::size_t period = 8 + end.size();
+      std::string bytes(9, 'A');
+      // The first line's length makes byte 10239 the line end's byte
+      // `endByte` of some later line.
+      while ((kTextFileBufferSize - 1 - bytes.size() - end.size() - 8 - endByte) % period != 0) bytes += 'A';
+      const std::string first = bytes;
+      bytes += end;
+      while (bytes.size() < kTextFileBufferSize) bytes += "12345678" + end;
+      ASSERT_EQ(bytes[kTextFileBufferSize - 1], end[endByte]);
+      bytes += "LAST" + end;
+      TempDir dir;
+      WriteFileBytes(dir / "split.txt", bytes);
+      TextFile file;
+      ASSERT_EQ(OpenTextFileHost(file, dir / "split.txt", kOpenRead), FileCause::None);
+      const auto lines = ReadAll(file, 80);
+      ASSERT_GT(lines.size(), 3u);
+      EXPECT_EQ(lines.front(), std::make_pair(static_cast<int>(first.size()), first));
+      for (std::size_t i = 1; i + 2 < lines.size(); ++i) {
+        ASSERT_EQ(lines[i], std::make_pair(8, std::string("12345678"))) << i;
+      }
+      EXPECT_EQ(lines[lines.size() - 2], std::make_pair(4, std::string("LAST")));
+      EXPECT_EQ(lines.back().first, -1);
+      EXPECT_EQ(GetFilePosition(file), static_cast<std::int64_t>(bytes.size()));
+    }
+  }
 }
 
 TEST(TextFileRead, SeekMakesAByteOfALaterBlockTheNextOneRead) {

@@ -45,6 +45,9 @@ constexpr CommandBoxes kBoxes[] = {
     {7750, {IDOK, 0}},       // the automatic profiling summary
     {10050, {IDOK, 0}},      // no help file installed
     {10100, {IDOK, 0}},
+    // The walk's OK on Select Component takes the empty name field as
+    // ".cmp", which no file may be named.
+    {8200, {IDOK, 0}},
     {1050, {IDCANCEL, 0}},   // "Save Modified Data?"
     {1100, {IDCANCEL, 0}},
 };

@@ -95,7 +95,9 @@ TEST_F(ImportTest, EveryImporterSaysWhatItLeavesOutOrReadsInPart) {
     std::vector<std::string> boxes;
   } cases[] = {
       {"exchange/dxf/tilted_3d_polyline.dxf", "TILTED.DXF", kCommandImport, 2, {0, 0, 0, 0},
-       {"Not imported: 1 3D polyline.", "No elements were imported from file\nc:\\dxf\\TILTED.DXF"}},
+       {"Not imported: 1 3D polyline.\n"
+        "To bring in the 3D lines and polylines, flatten them in the program that made the drawing.",
+        "No elements were imported from file\nc:\\dxf\\TILTED.DXF"}},
       {"exchange/dstv/mixed_line_ends.nc1", "GUSSET.NC1", kCommandImport, 1, {9, 0, 2, 1}, {}},
       {"exchange/dstv/lf_tail.nc1", "TAIL.NC1", kCommandImport, 1, {4, 0, 1, 1},
        {"Line # 36,\r\nTop or Bottom view for plate type profiles is invalid. View ignored.",
@@ -104,7 +106,8 @@ TEST_F(ImportTest, EveryImporterSaysWhatItLeavesOutOrReadsInPart) {
         "Line # 39,\r\nTop or Bottom view for plate type profiles is invalid. View ignored."}},
       {"exchange/essi/mixed_line_ends.tap", "SQUARE.TAP", kCommandImport, 3, {4, 0, 0, 0}, {}},
       {"exchange/essi/passed_over.tap", "CUT.TAP", kCommandImport, 3, {2, 0, 0, 0},
-       {"Not imported: 1 line that is not ESSI code (line 1), 1 line longer than 79 characters (line 5)."}},
+       {"Not imported: 1 line longer than 79 characters (line 5), left out with what it holds. "
+        "Shorten the line to 79 characters to bring it in."}},
       {"macro/mixed_line_ends.gtl", "SQUARE.GTL", kCommandRunMacro, 1, {4, 0, 1, 0}, {}},
       {"macro/long_line.gtl", "LONG.GTL", kCommandRunMacro, 1, {0, 0, 0, 0},
        {"Line longer than 255 characters in line 4 of macro"}},

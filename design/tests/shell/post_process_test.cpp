@@ -4,16 +4,21 @@
 // paper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "common/component/component.h"
 #include "common/holes/hole_set.h"
 #include "common/model/active_set.h"
+#include "common/resource_ids/command_ids.h"
+#include "common/view/view_mapping.h"
 #include "common/ui/ui_resources.h"
 #include "design/drill/drill_options_dialog.h"
 #include "design/tests/shell/shell_fixture.h"
 #include "platform/clock/clock.h"
 #include "platform/testing/pdf_pages.h"
+#include "tapetools/tape/tape_loader.h"
 
 namespace korv::testing {
 namespace {
@@ -204,6 +209,149 @@ TEST_F(DrillRunTest, ABoldPrintoutGivesTheScreenItsPensBack) {
   EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
   EXPECT_TRUE(std::filesystem::exists(pdf));
   EXPECT_TRUE(std::filesystem::exists(install_.driveC() / "nest" / "user" / "prod" / "job1" / "tape" / "BRACKET.TAP"));
+}
+
+// A customer's DSTV plate, 15 mm of S355, in a site whose first plate type
+// is 10 mm, drilled on a NUM peck-cycle drill and a TNC drill: Component/New
+// offers the plate type of the file's thickness and grade, the hole the
+// file lists twice is one, and the tapes drill every hole at its place in
+// the file, from the plate's corner though an 18 mm hole lies on its left
+// edge, and through the 15 mm of the plate.
+class DstvPlateRunTest : public DrillRunTest {
+ protected:
+  void Click(POINT pixel) {
+    SendMouseInput(shell_.mainWindow, WM_LBUTTONDOWN, pixel.x, pixel.y, MK_LBUTTON);
+    SendMouseInput(shell_.mainWindow, WM_LBUTTONUP, pixel.x, pixel.y, 0);
+    Pump();
+  }
+  void Key(unsigned virtualKey) {
+    SetFocus(shell_.mainWindow);
+    SendKeyInput(virtualKey);
+    Pump();
+  }
+  static POINT Pixel(double x, double y) {
+    const PixelPoint p = WorldToScreen(Point{x, y});
+    return POINT{p.x, p.y};
+  }
+  bool StartWithDrills() {
+    const std::filesystem::path ini = install_.windowsDir() / "dedever32.ini";
+    const std::string stations =
+        "ToolStations=2\r\nToolStation1=1,0,0,2,14,0,0,0\r\nToolStation2=2,0,0,2,18,0,0,0\r\n"
+        "Feedrate1=14,100\r\nFeedrate2=18,120\r\n";
+    WriteFileBytes(ini, ReadFileBytes(ini) + "\r\n[DrillPostProcessors]\r\nDrillPP1=Shop NUM,7\r\nDrillPP2=Shop TNC,5\r\n" +
+                            "[DrillPP1]\r\n" + stations + "FileExtension=.num\r\nStartCode=G71 G00\r\n" +
+                            "[DrillPP2]\r\n" + stations);
+    WriteFileBytes(install_.prodFolder("job1") / "material.dat",
+                   "[Mat1]\r\nType=MS\r\nThickness=10mm\r\nProcess=OXY\r\n"
+                   "[Mat2]\r\nType=MS\r\nThickness=15mm\r\nProcess=OXY\r\n"
+                   "[Mat3]\r\nType=S355\r\nThickness=15mm\r\nProcess=OXY\r\n");
+    const std::filesystem::path types = install_.driveC() / "nest" / "system" / "mattypes.dat";
+    WriteFileBytes(types, "[Materials]\r\nMat1=MS\r\nMat2=S355\r\n[MS]\r\nDescription=Mild steel\r\nDensity=7.85\r\n"
+                          "[S355]\r\nDescription=Structural steel\r\nDensity=7.85\r\n");
+    WriteFileBytes(queue, "[System]\r\nFileVersion=0\r\n");
+    std::filesystem::create_directories(install_.driveC() / "dxf");
+    std::filesystem::copy_file(TestDataPath("design/exchange/dstv/drilled_plate.nc1"),
+                               install_.driveC() / "dxf" / "P102.NC1");
+    return Start();
+  }
+  // Posts the selected component on machine `machine` (1 or 2) under
+  // program ID 102; false when the run came back to the options dialog (a
+  // question answered No or a refusal), which is cancelled then.
+  bool Post(int machine) {
+    ScriptDialog("DRILLPPOPTIONS", [machine](HWND d) {
+      SendDlgItemMessage(d, kDrillMachineCombo, CB_SETCURSEL, static_cast<WPARAM>(machine - 1), 0);
+      SendMessage(d, WM_COMMAND, (CBN_SELCHANGE << 16) | kDrillMachineCombo,
+                  reinterpret_cast<LPARAM>(GetDlgItem(d, kDrillMachineCombo)));
+      SetDialogItemText(d, kDrillProgIdEdit, "102");
+      if (IsDlgButtonChecked(d, kDrillToPrinter) == BST_CHECKED) PressDialogButton(d, kDrillToPrinter);
+      PressDialogButton(d, IDOK);
+    });
+    bool cameBack = false;
+    ScriptDialog("DRILLPPOPTIONS", [&cameBack](HWND d) {
+      cameBack = true;
+      PressDialogButton(d, IDCANCEL);
+    });
+    const std::size_t before = ShownMessageBoxes().size();
+    Command(8400);
+    postBoxes.clear();
+    for (std::size_t i = before; i < ShownMessageBoxes().size(); ++i) postBoxes.push_back(ShownMessageBoxes()[i].text);
+    if (!cameBack) {
+      // The cancel was not needed: it goes, with the rest of the script.
+      EXPECT_TRUE(UiScriptFailures().empty());
+      EndUiScript();
+      BeginUiScript();
+    }
+    return !cameBack;
+  }
+  std::string Tape(const char* name) { return ReadFileBytes(install_.prodFolder("job1") / "tape" / name); }
+  std::vector<std::string> postBoxes;  // shown by the last Post
+};
+
+TEST_F(DstvPlateRunTest, IsDrilledThroughItsThicknessFromItsCornerEachHoleOnce) {
+  ASSERT_TRUE(StartWithDrills());
+  ScriptFileDialog(true, "c:\\dxf\\P102.NC1", 1);
+  ScriptMessageBoxAnswer(IDOK);
+  Command(1600);
+  ASSERT_EQ(ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(ShownMessageBoxes()[0].text, "2 holes at X 300 Y 50 are one.");
+  ASSERT_EQ(CountKind(CurrentDesign(), kSetKind), 2);
+
+  // Component/New names the design, then offers the 15 mm S355 plate.
+  Command(kCommandZoomAll);
+  ScriptDialog("SAVEAS", [](HWND dialog) {
+    SetDialogItemText(dialog, 140, "p102");
+    PressDialogButton(dialog, IDOK);
+  });
+  LRESULT offered = -1;
+  ScriptDialog("COMPONEN", [&offered](HWND dialog) {
+    offered = SendDlgItemMessage(dialog, 188, CB_GETCURSEL, 0, 0);
+    SetDialogItemText(dialog, 140, "P102");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(kCommandComponentNew);
+  EXPECT_EQ(offered, 2) << "S355, 15mm";
+  Click(Pixel(300, 0));  // the outline
+  Key(VK_ESCAPE);
+  Command(kCommandHoleSet);
+  Click(Pixel(450, 200));  // the 18 mm holes
+  Click(Pixel(100, 250));  // the 14 mm holes
+  Key(VK_ESCAPE);
+  Element* component = CurrentDesign().first;
+  while (component != nullptr && component->kind != kComponentKind) component = component->next;
+  ASSERT_NE(component, nullptr);
+  EXPECT_EQ(component->cmp.plateType, 2);
+  ASSERT_EQ(component->cmp.count, 3);
+  EXPECT_EQ(component->cmp.lowerLeft.x, -9) << "the edge hole widens the component";
+  ClearActiveSet(nullptr, CurrentDesign());
+  AddToActiveSet(nullptr, CurrentDesign(), component, false);
+
+  // The NUM tape read back by the tape viewer's reader: each hole where
+  // the file has it, once, the tool change at the machine's zero apart.
+  ASSERT_TRUE(Post(1)) << (postBoxes.empty() ? "" : postBoxes[0]);
+  EXPECT_TRUE(postBoxes.empty()) << "nothing asked or refused";
+  const std::string num = Tape("P102.NUM");
+  TapeEntityList entities;
+  TapeDisplaySwitches switches;
+  ASSERT_EQ(LoadTapeText(num, entities, switches), kDialectNum) << num;
+  std::vector<CPoint> holes;
+  for (const auto& entity : entities) {
+    const auto* line = dynamic_cast<const CLine*>(entity.get());
+    if (line == nullptr || (line->LEnd.X == 0 && line->LEnd.Y == 0)) continue;
+    if (holes.empty() || Distance(holes.back(), line->LEnd) > 0) holes.push_back(line->LEnd);
+  }
+  const CPoint inFile[] = {{0, 150}, {300, 50}, {450, 200}, {100, 250}};
+  ASSERT_EQ(holes.size(), std::size(inFile)) << num;
+  for (const CPoint& hole : inFile) {
+    EXPECT_EQ(std::count_if(holes.begin(), holes.end(), [&](const CPoint& p) { return Distance(p, hole) <= 0.06; }),
+              1)
+        << hole.X << " " << hole.Y << "\n" << num;
+  }
+
+  // The TNC tape drills the 18 mm holes 20.4 deep, through 15 mm.
+  ASSERT_TRUE(Post(2)) << (postBoxes.empty() ? "" : postBoxes[0]);
+  const std::string tnc = Tape("P102.TAP");
+  EXPECT_NE(tnc.find("DEPTH -20.4"), std::string::npos) << tnc;
+  EXPECT_EQ(tnc.find("DEPTH -15.4"), std::string::npos) << tnc;
 }
 
 }  // namespace

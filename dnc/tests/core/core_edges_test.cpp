@@ -20,7 +20,7 @@ TEST_F(CoreEdgeTest, NumbersOutsideTheTablesAreNeverUsedAsIndexes) {
   }
   EXPECT_EQ(server_->state().ActiveCount, 0);
   server_->port(3).MachineType = 99;
-  server_->port(3).Phase = 40;
+  server_->port(3).Phase.Reset(40);
   server_->DispatchPortProtocol(3);
   server_->ReportPortTimeout(3);
   EXPECT_EQ(server_->GetMachineTypeText(99, 1), "");
@@ -52,7 +52,7 @@ TEST_F(CoreEdgeTest, SingleLineDropsXonXoffFromRecognitionToRelease) {
   server_->Tick();
   EXPECT_EQ(server_->port(1).MachineType, kMachineBurny4);
   EXPECT_EQ(server_->serialLine(0)->Handshaking(), kCommNone);
-  server_->port(1).Phase = kPhaseRelease;
+  server_->port(1).Phase.Reset(kPhaseRelease);
   server_->Tick();
   EXPECT_EQ(server_->state().ActiveCount, 0);
   EXPECT_EQ(server_->serialLine(0)->Handshaking(), kCommXOnXOff);

@@ -61,7 +61,8 @@ std::string LinkName(Link link) {
   return "";
 }
 
-LinkSettings DncFixture::SetUpLink(Link link, const std::string& typeName, int tcpPort, int* master) {
+LinkSettings DncFixture::SetUpLink(Link link, const std::string& typeName, int tcpPort, int* master,
+                                   int16_t tcpPortNumber) {
   const std::string line = "Settings=9600,N,8,1\r\nHandshaking=1\r\n";
   *master = -1;
   switch (link) {
@@ -80,9 +81,9 @@ LinkSettings DncFixture::SetUpLink(Link link, const std::string& typeName, int t
                   "\r\n",
               4};
     case Link::kTcp:
-      return {"OpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort7=" + typeName + ",,127.0.0.1," + std::to_string(tcpPort) +
-                  "\r\n",
-              7};
+      return {"OpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort" + std::to_string(tcpPortNumber) + "=" + typeName +
+                  ",,127.0.0.1," + std::to_string(tcpPort) + "\r\n",
+              tcpPortNumber};
   }
   return {};
 }

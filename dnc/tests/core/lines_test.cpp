@@ -223,7 +223,7 @@ TEST_F(TcpMachineTest, AnEmptySendCountsAsSent) {
   PortRecord& p = server_->port(5);
   p.OutputText.clear();
   p.NextPhase = kPhaseRelease;
-  p.Phase = kPhaseSendThenNext;
+  p.Phase.Reset(kPhaseSendThenNext);
   EXPECT_TRUE(server_->SendPortOutput(5));
   EXPECT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }, 200, 1));
   EXPECT_EQ(LogBytes().find("WiFi State"), std::string::npos) << LogBytes();

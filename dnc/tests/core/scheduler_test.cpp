@@ -28,7 +28,7 @@ void SteppingDialogue(DncServer& server, int16_t port) {
   PortRecord& p = server.port(port);
   gTurns.emplace_back(port, p.Phase);
   if (p.Phase >= kFirstStep && p.Phase < kLastStep) {
-    ++p.Phase;
+    p.Phase = static_cast<int16_t>(p.Phase + 1);
   } else if (p.Phase == kRoundA || p.Phase == kRoundB) {
     p.Phase = p.Phase == kRoundA ? kRoundB : kRoundA;
   } else if (p.Phase == kAwaitInput && !p.InputText.empty()) {
@@ -53,7 +53,7 @@ class SchedulerTest : public DncFixture {
   void Activate(int16_t n, int16_t phase) {
     PortRecord& p = server_->port(n);
     p.TransferMode = kModeTransmitting;
-    p.Phase = phase;
+    p.Phase.Reset(phase);
     server_->AddActivePort(n);
   }
 };
@@ -318,7 +318,7 @@ TEST_F(SchedulerTest, TimeoutReportTexts) {
   for (const Case& c : cases) {
     PortRecord& p = server_->port(2);
     p.TransferMode = c.mode;
-    p.Phase = c.phase;
+    p.Phase.Reset(c.phase);
     p.ProgramName = "P7";
     server_->ReportPortTimeout(2);
     EXPECT_EQ(host_.status.back(), std::string("Lynx ") + c.text);

@@ -177,7 +177,8 @@ TEST_F(ServingTest, UploadsLandInTheUploadFolderOnly) {
   EXPECT_NE(LogBytes().find("Receiving, and Overwriting, Program.. 77\r\n"), std::string::npos);
 
   const std::set<std::string> before = Tree();
-  for (const char* name : {"..\\x", "/x", "C:x", "a\\b", "", "CON", "nul", "Com1", "LPT9.X"}) {
+  for (const char* name : {"..\\x", "/x", "C:x", "a\\b", "", "CON", "nul", "Com1", "LPT9.X", "COM0", "lpt\xB9",
+                           "Com\xC2\xB3", "CONOUT$", ".x"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Dialogue(std::string("UPLOAD PROGRAM ") + name + "\rDATA\rEOF\r"), kEot);
     EXPECT_EQ(Tree(), before);
@@ -556,7 +557,7 @@ TEST_F(ServingTest, OneQueueListingAtATime) {
   second.MachineType = kMachineLynx;
   for (int16_t n : {1, 2}) {
     server_->port(n).TransferMode = kModeDirectory;
-    server_->port(n).Phase = 40;
+    server_->port(n).Phase.Reset(40);
     server_->AddActivePort(n);
   }
   ASSERT_TRUE(server_->GetNextQueueListEntry(1));

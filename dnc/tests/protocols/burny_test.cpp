@@ -65,6 +65,33 @@ TEST_P(BurnyTest, AnUploadCutShortIsStoredAndItsTimeOutLogged) {
   }
 }
 
+// A control that closes a transfer with DC4 sends its next request right
+// after it, and a busy server reads both at once: the request is served,
+// whether it asks for a tape or sends an upload whole.
+TEST_P(BurnyTest, TheRequestThatComesWithTheDc4IsServed) {
+  StartServer(GetParam(), "Burny");
+  std::string lines;
+  for (int i = 5; i <= 300; ++i) lines += "N" + std::to_string(i) + " G01 X" + std::to_string(i) + "\r\n";
+  RunDialogue({Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Silent(200),
+               Send(kDc4 + "UPLOAD PROGRAM:M4U429\r" + lines + "EOF:\r\n" + kDc4 + "DOWNLOAD PROGRAM:1234\r"),
+               Expect(kRigTape), Silent(200), Send(kDc4)});
+  ASSERT_TRUE(std::filesystem::exists(UploadPath("M4U429"))) << LogBytes();
+  EXPECT_EQ(testing::ReadFileBytes(UploadPath("M4U429")), lines);
+  EXPECT_EQ(PortLog(), (std::vector<std::string>{"Sent Program 1234", "Receiving Program.. M4U429",
+                                                  "Received Program M4U429", "Sent Program 1234"}));
+}
+
+// A control that gave a download up asks again while the server still
+// waits for the DC4 that closes it: the request is served once the wait
+// has timed out.
+TEST_P(BurnyTest, ARequestSentWhileTheServerWaitsForTheDc4IsServedAfterItsTimeOut) {
+  StartServer(GetParam(), "Burny");
+  RunDialogue({Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Silent(200), Send("DOWNLOAD PROGRAM:1234\r"),
+               Silent(9500), Wait(700), Expect(kRigTape), Silent(200), Send(kDc4)});
+  EXPECT_EQ(PortLog(), (std::vector<std::string>{"Sent Program 1234", "Timeout while Transmitting.. 1234, during Phase  11",
+                                                  "Sent Program 1234"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, BurnyTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
 
 using BurnySingleTest = ProtocolRig;

@@ -1,5 +1,7 @@
 #include "dnc/tests/protocols/control_rig.h"
 
+#include <unistd.h>
+
 #include <sstream>
 
 #include "dnc/protocols/machine_dialogues.h"
@@ -28,7 +30,8 @@ void ProtocolRig::StartServer(Link link, const std::string& typeName, const std:
   if (link == Link::kTcp) {
     ASSERT_TRUE(tcp_.Listen(loop_));
   }
-  const LinkSettings linked = SetUpLink(link, typeName, tcp_.listener ? tcp_.listener->LocalPort() : 0, &master_);
+  const LinkSettings linked =
+      SetUpLink(link, typeName, tcp_.listener ? tcp_.listener->LocalPort() : 0, &master_, tcpPort_);
   port_ = linked.port;
   mux_ = link == Link::kMux;
   muxEscape_ = mux_ && typeName.compare(0, 3, "TNC") == 0;
@@ -155,6 +158,60 @@ void ProtocolRig::ExpectIdleAndQuiet(int limitMs) {
   Advance(100);
   EXPECT_EQ(EscapeControlChars(pending_), "") << "after the dialogue";
   pending_.clear();
+}
+
+void ProtocolRig::Pass(int& idlePasses) {
+  // The scheduler walks the ports again a millisecond after a walk that
+  // moved them on; bytes on their way through a pty or the loopback network
+  // get a moment of real time once the loop has had nothing to do for a
+  // while.
+  const bool ran = loop_.RunOnce(0) > 0;
+  loop_.AdvanceClock(1);
+  idlePasses = ran ? 0 : idlePasses + 1;
+  if (idlePasses >= 20) {
+    loop_.RunOnce(1);
+    idlePasses = 0;
+  }
+}
+
+void ProtocolRig::SendStream(const std::string& bytes) {
+  if (tcp_.socket) {
+    // The connection takes the bytes as fast as the network does.
+    ASSERT_TRUE(tcp_.socket->SendData(bytes).ok());
+    return;
+  }
+  if (mux_) {
+    ControlWrite(bytes);
+    return;
+  }
+  size_t at = 0;
+  int idlePasses = 0;
+  while (at < bytes.size()) {
+    const ssize_t n = write(master_, bytes.data() + at, bytes.size() - at);
+    if (n > 0) {
+      at += static_cast<size_t>(n);
+    } else {
+      // The line is full: the server reads, and the control reads what the
+      // server answered meanwhile, or both would wait for ever.
+      Pass(idlePasses);
+    }
+    Collect();
+  }
+}
+
+bool ProtocolRig::Await(const std::function<bool()>& done, int limitMs) {
+  int idlePasses = 0;
+  for (int elapsed = 0; elapsed <= limitMs; ++elapsed) {
+    Collect();
+    if (done()) return true;
+    Pass(idlePasses);
+  }
+  Collect();
+  return done();
+}
+
+bool ProtocolRig::AwaitReceived(const std::function<bool(const std::string&)>& done, int limitMs) {
+  return Await([&] { return done(pending_); }, limitMs);
 }
 
 std::string ProtocolRig::TakeReceived() {

@@ -5,6 +5,7 @@
 // its request, or the secondary line of twin mode, where the port's type is
 // fixed) or over TCP, with the control listening on 127.0.0.1. Time passes
 // only when the script steps the loop's clock.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,8 +67,20 @@ class ProtocolRig : public DncFixture {
   bool Logged(const std::string& message) const;
   // What the control has received and no Expect has taken yet; taken.
   std::string TakeReceived();
+  // The control sends `bytes` in one stream, as fast as its link takes
+  // them, while it collects what comes back.
+  void SendStream(const std::string& bytes);
+  // Runs the server, a millisecond of its time for each pass of its loop,
+  // until `done` answers true or `limitMs` of its time pass; true when
+  // `done` was reached. Real time passes only while nothing is ready.
+  bool Await(const std::function<bool()>& done, int limitMs = 600000);
+  // Await until what the control has received and no Expect has taken
+  // satisfies `done`.
+  bool AwaitReceived(const std::function<bool(const std::string&)>& done, int limitMs = 600000);
 
   int16_t port_ = 1;
+  // The port a TCP machine is served on.
+  int16_t tcpPort_ = 7;
   // Queue sections added to the rig's job queue file before the server
   // starts ("[Queue]\r\nJOB=c:\\x\\tape\\t.tap, 0,\r\n").
   std::string extraJobs_;
@@ -81,6 +94,9 @@ class ProtocolRig : public DncFixture {
   void ControlWrite(const std::string& bytes);
   void Collect();
   void Advance(int ms);
+  // One pass of the loop, a millisecond of the server's time; `idlePasses`
+  // counts the passes that found nothing to do.
+  void Pass(int& idlePasses);
 
   int master_ = -1;
   // Multiplexer: the switch's framing, and TNC characters below 32 sent

@@ -295,7 +295,7 @@ TEST_F(EsabDirectoryTest, TwoPortsShareOneListingAndAThirdQueueIsRefused) {
     p.MachineType = kMachineEsab500;
     p.QueueName = queue;
     p.TransferMode = kModeDirectory;
-    p.Phase = kPhaseRecognised;
+    p.Phase.Reset(kPhaseRecognised);
     ServeNce500Port(*server_, n);
     return p.OutputText;
   };
@@ -308,7 +308,7 @@ TEST_F(EsabDirectoryTest, TwoPortsShareOneListingAndAThirdQueueIsRefused) {
   EXPECT_EQ(server_->port(3).NextPhase, kPhaseTransferEnd);
   // A choice releases the listing once.
   PortRecord& p = server_->port(1);
-  p.Phase = 32;
+  p.Phase.Reset(32);
   p.Timeout = 0;
   p.InputText = "3\r";
   ServeNce500Port(*server_, 1);

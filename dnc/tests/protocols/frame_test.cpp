@@ -37,7 +37,7 @@ TEST_F(FrameTest, AbandonWithNoFileOpenStillLogs) {
   ASSERT_TRUE(Load());
   PortRecord& p = server_->port(1);
   p.MachineType = kMachineLynx;
-  p.Phase = kPhaseRefused;
+  p.Phase.Reset(kPhaseRefused);
   AbandonTransfer(*server_, 1, "Abandon on Lynx");
   EXPECT_EQ(p.Phase, kPhaseRelease);
   EXPECT_EQ(p.FileNumber, kNoFile);

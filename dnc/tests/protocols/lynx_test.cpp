@@ -113,7 +113,7 @@ TEST_F(LynxDialogueTest, ProgramIdentifiersAreEightCharacters) {
     PortRecord& p = server_->port(1);
     p.MachineType = kMachineLynx;
     p.TransferMode = kModeTransmitting;
-    p.Phase = 3;
+    p.Phase.Reset(3);
     p.InputText = c.input;
     ServeLynxPort(*server_, 1);
     EXPECT_EQ(p.ProgramName, c.name) << c.input;

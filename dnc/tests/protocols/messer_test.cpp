@@ -87,7 +87,7 @@ TEST_F(MesserDialogueTest, UploadForAPortSetToReceive) {
   p.ProgramName = "UP";
   p.Timeout = 30;
   server_->ResetPortTimer(1);
-  p.Phase = kPhaseStartTransfer;
+  p.Phase.Reset(kPhaseStartTransfer);
   server_->AddActivePort(1);
   RunDialogue({Expect("Ready to Receive *>"), Send("L1\nL2\n"), Expect(">"), Send("64\n"), Expect(">"), Send("\x1A")});
   EXPECT_EQ(testing::ReadFileBytes(UploadPath("UP")), "L1\r\nL2\r\n");
@@ -100,12 +100,12 @@ TEST_F(MesserDialogueTest, CountReportKeepsTheLastSixDigits) {
   p.TransferMode = kModeTransmitting;
   p.ProtocolLong = 1234567;
   p.Checksum = 7;
-  p.Phase = kPhaseTransferEnd;
+  p.Phase.Reset(kPhaseTransferEnd);
   ServeMesserPort(*server_, 1);
   EXPECT_EQ(p.OutputText, "234567,007" + kLoaded);
   EXPECT_EQ(p.Phase, kPhaseSendThenNext);
   // An "F" while a line is framed stops the download before that line.
-  p.Phase = kPhaseSendLine;
+  p.Phase.Reset(kPhaseSendLine);
   p.OutputText = "N9";
   p.InputText = "F";
   ServeMesserPort(*server_, 1);

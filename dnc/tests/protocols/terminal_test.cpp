@@ -104,7 +104,7 @@ TEST_F(TerminalDialogueTest, Dc4WhileALineIsFramedSendsItAsReadAndFinishes) {
   PortRecord& p = server_->port(1);
   p.MachineType = kMachineTerminal;
   p.TransferMode = kModeTransmitting;
-  p.Phase = kPhaseSendLine;
+  p.Phase.Reset(kPhaseSendLine);
   p.OutputText = "N5";
   p.InputText = kDc4;
   ServeTerminalPort(*server_, 1);

@@ -96,7 +96,7 @@ TEST_F(TimeoutStepTest, ByModeAndPhase) {
     PortRecord& p = server_->port(1);
     p.MachineType = c.type;
     p.TransferMode = c.mode;
-    p.Phase = c.phase;
+    p.Phase.Reset(c.phase);
     p.ProgramName = "P";
     p.InputText = c.input;
     p.Timeout = 10;
@@ -145,7 +145,7 @@ TEST_F(TimeoutStepTest, ABurnyUploadEndedByTimeOutIsStoredWithItsLinesLogged) {
     ASSERT_TRUE(server_->OpenUploadAs(1, "c:\\x\\up\\p.udl"));
     ASSERT_TRUE(server_->WriteUploadLine(1, "N1") && server_->WriteUploadLine(1, "N2") &&
                 server_->WriteUploadLine(1, "N3"));
-    p.Phase = kPhaseReceiveLines;
+    p.Phase.Reset(kPhaseReceiveLines);
     p.Timeout = 10;
     server_->ResetPortTimer(1);
     loop_.AdvanceClock(10100);

@@ -140,12 +140,15 @@ TEST_F(EditorTest, ANameTheQueueFileCannotHoldKeepsTheEditorOpenOnItsField) {
 
 // A tape name no file can have is refused, not queued under a name the
 // machine asking for it would not find: a device's name, a blank first or
-// last and a dot last, even when a file of that very name is there. A name
-// the job's line cannot hold is refused as too long, in the editor, with
+// last, a dot first or last, even when a file of that very name is there.
+// A name the job's line cannot hold is refused as too long, in the editor, with
 // everything typed kept.
 TEST_F(EditorTest, TapeNamesNoFileCanHaveAreRefusedAndLongOnesAsTooLong) {
   const std::filesystem::path tapes = c_ / "vendrake" / "user" / "prod" / "job7" / "tape";
-  for (const char* name : {" t1.tap", "t1.tap.", "t1.tap "}) WriteFileBytes(tapes / name, "%\r\n");
+  for (const char* name :
+       {" t1.tap", "t1.tap.", "t1.tap ", "COM0.tap", "lpt\xB9.tap", "CONIN$.tap", ".t1.tap"}) {
+    WriteFileBytes(tapes / name, "%\r\n");
+  }
   const std::string before = QueueText();
   const std::string longest(255, 'a');
   const std::string tooLong(256, 'a');
@@ -161,6 +164,11 @@ TEST_F(EditorTest, TapeNamesNoFileCanHaveAreRefusedAndLongOnesAsTooLong) {
                              {"43", "job7", " t1.tap", "Invalid tape file name or tape not found", 2},
                              {"43", "job7", "t1.tap.", "Invalid tape file name or tape not found", 2},
                              {"43", "job7", "t1.tap ", "Invalid tape file name or tape not found", 2},
+                             {"43", "job7", "COM0.tap", "Invalid tape file name or tape not found", 2},
+                             {"43", "job7", "lpt\xB9.tap", "Invalid tape file name or tape not found", 2},
+                             {"43", "job7", "LPT\xC2\xB2", "Invalid tape file name or tape not found", 2},
+                             {"43", "job7", "CONIN$.tap", "Invalid tape file name or tape not found", 2},
+                             {"43", "job7", ".t1.tap", "Invalid tape file name or tape not found", 2},
                              {"43", "job7", longest.c_str(), "Tape file name too long", 2},
                              {"43", "job7", tooLong.c_str(), "Tape file name too long", 2},
                              {"43", "job7", oneMore.c_str(), "Tape file name too long", 2},

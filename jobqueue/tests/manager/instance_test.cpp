@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "jobqueue/tests/manager/manager_fixture.h"
@@ -58,6 +59,40 @@ TEST_F(InstanceTest, SecondCopyIsRefused) {
   EXPECT_EQ(BeepCount(), beeps + 1);
   EXPECT_TRUE(Ended());
   EXPECT_FALSE(form_->Visible());
+}
+
+// Stopped as a PC shutting down stops it (SIGTERM), by Ctrl+C (SIGINT) or
+// by its session going (SIGHUP), the program ends as Close ends it: the
+// current job is saved to its settings, its end line is the last line it
+// logs, and it exits normally.
+TEST_F(InstanceTest, EachTerminationSignalEndsTheProgramAsCloseDoes) {
+  Queue("[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\n");
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    Settings("[JobQueue]\r\nTransactionLogging=-1\r\n[QueueNames]\r\nBurny=1\r\n");
+    WriteFileBytes(logFile_, "");
+    first_ = StartProgram(testing::BinDir() / "ibrant", {});
+    ASSERT_TRUE(first_.has_value());
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (LogText().find("PROGRAM STARTS") == std::string::npos && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(LogText().find("(JQM) **** PROGRAM STARTS ********"), std::string::npos);
+    ASSERT_EQ(kill(first_->pid, signal), 0);
+    const WaitResult ended = WaitForProgram(*first_, 20000, false);
+    if (ended.status != WaitStatus::kTimedOut) first_.reset();  // reaped: nothing left to kill
+    EXPECT_EQ(ended.status, WaitStatus::kExited) << ended.signal;
+    EXPECT_EQ(ended.exitCode, 0);
+    const std::string log = LogText();
+    const std::string last = "(JQM) **** PROGRAM ENDS **********\r\n";
+    EXPECT_TRUE(log.size() >= last.size() && log.compare(log.size() - last.size(), last.size(), last) == 0) << log;
+    // The current job's keys, which the settings did not hold, are written.
+    const std::string settings = SettingsText();
+    for (const char* key : {"CurrentJobName=", "CurrentDrive=", "CurrentDirectory=", "CurrentFile=",
+                            "CurrentAVLName=", "CurrentDirType=0"}) {
+      EXPECT_NE(settings.find(std::string("\r\n") + key), std::string::npos) << key << "\n" << settings;
+    }
+  }
 }
 
 TEST_F(InstanceTest, ConversionWaitsWhileTheDncServerRuns) {

@@ -2,6 +2,9 @@
 // queue file compared with golden files, the wall clock fixed for the stamps.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "jobqueue/editor/edit_form.h"
 #include "jobqueue/manager/delete_form.h"
 #include "jobqueue/tests/manager/manager_fixture.h"
@@ -165,13 +168,18 @@ TEST_F(JobsTest, AJobThatCannotBeWrittenIsReportedAndNotListed) {
     ScriptMessageBoxAnswer(kAnswerOk);
     driver_.Press(*c.button);
     ASSERT_EQ(ShownMessageBoxes().size(), boxes + 1);
-    EXPECT_EQ(ShownMessageBoxes().back().text,
-              "Job " + std::string(c.typed) + " Not Stored - Job Queue File Can Not Be Updated");
+    EXPECT_EQ(ShownMessageBoxes().back().text, "Job " + std::string(c.typed) +
+                                                   " Not Stored - Job Queue File Can Not Be Updated\n" +
+                                                   app_.store->jobQueueFile() + ": in use by another program");
     EXPECT_EQ(ShownMessageBoxes().back().caption, "Job Queue Manager - 3.01");
     EXPECT_EQ(ShownMessageBoxes().back().type, static_cast<unsigned>(kMsgOkOnly | kMsgExclamation));
     EXPECT_EQ(JobLines(), listed);
     EXPECT_EQ(form_->lblJobCount.Caption(), "5");
     ExpectQueue("jobqueue/manager_five.dat");
+    // The log tells of the canceled update, not of a job added or updated.
+    EXPECT_EQ(LogText().find("Added/Updated Queue: Burny Job: " + std::string(c.typed)), std::string::npos)
+        << LogText();
+    EXPECT_NE(LogText().find("**** Out of Retries, Update Canceled"), std::string::npos) << LogText();
   }
   // Once the file is free again the same rename goes through.
   other.Release();
@@ -221,7 +229,8 @@ TEST_F(JobsTest, ARenameThatFailsAtAnyStepKeepsTheJob) {
     }
     EXPECT_EQ(ShownMessageBoxes().size(), boxes + 1);
     if (ShownMessageBoxes().size() > boxes) {
-      EXPECT_EQ(ShownMessageBoxes().back().text, "Job JOB9 Not Stored - Job Queue File Can Not Be Updated");
+      EXPECT_EQ(ShownMessageBoxes().back().text, "Job JOB9 Not Stored - Job Queue File Can Not Be Updated\n" +
+                                                      app_.store->jobQueueFile() + ": No space left on device");
     }
     const std::string text = QueueText();
     const bool old = text.find("\r\nJOB1=") != std::string::npos;
@@ -325,6 +334,91 @@ TEST_F(JobsTest, DeleteYesToAllKeepsTapesOfAvlAndFreeJobs) {
   EXPECT_NE(LogText().find("(JQM) Delete Queue: Burny Job: JOB5\r\n"), std::string::npos) << LogText();
   EXPECT_FALSE(std::filesystem::exists(c_ / "vendrake" / "user" / "prod" / "job7" / "tape" / "t4.tap"));
   EXPECT_TRUE(std::filesystem::exists(c_ / "free" / "t5.tap"));
+}
+
+// A delete that cannot be written, by Yes or by Yes to All, whatever the
+// cause: one box names the job and the cause, the dialog stays on the job
+// (it is not done), the job, its line and its tape stay, and the log tells
+// of the canceled update, not of a job deleted. Once the cause is gone, Yes
+// on the same job deletes it and the dialog goes on to the next.
+TEST_F(JobsTest, ADeleteThatCannotBeWrittenSaysWhyAndKeepsTheJob) {
+  app_.settings.deleteTapeFile = 1;
+  app_.store->ini().SetBusyWaitMs(1);
+  const std::string five = ReadFileBytes(TestDataPath("jobqueue/manager_five.dat"));
+  const std::filesystem::path tape = c_ / "vendrake" / "user" / "prod" / "job7" / "tape" / "t2.tap";
+  WriteFaultPlan fullDrive;
+  std::optional<ScopedWriteFaultPlan> planned;
+  auto fillDrive = [&] {
+    fullDrive = WriteFaultPlan{};
+    fullDrive.failAtStep = 1;  // the new file cannot be made
+    fullDrive.failErrno = ENOSPC;
+    planned.emplace(fullDrive);
+  };
+  FileLock other;
+  struct Cause {
+    const char* what;
+    std::function<void()> make;
+    std::function<void()> undo;
+    const char* text;
+  } causes[] = {
+      {"a full drive", fillDrive, [&] { planned.reset(); }, "No space left on device"},
+      {"a read-only file",
+       [&] { std::filesystem::permissions(queueFile_, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove); },
+       [&] { std::filesystem::permissions(queueFile_, std::filesystem::perms::owner_write, std::filesystem::perm_options::add); },
+       "marked read-only"},
+      {"another program's update", [&] { ASSERT_EQ(other.TryAcquire(queueFile_), LockState::kAcquired); },
+       [&] { other.Release(); }, "in use by another program"},
+  };
+  for (const Cause& cause : causes) {
+    for (const bool all : {false, true}) {
+      SCOPED_TRACE(std::string(cause.what) + (all ? ", Yes to All" : ", Yes"));
+      Queue(five);
+      WriteFileBytes(tape, "%\n");
+      driver_.Press(form_->cmdUpdate);
+      const size_t logged = LogText().size();
+      const size_t boxes = ShownMessageBoxes().size();
+      Select({1, 3});
+      bool scripted = false;
+      driver_.ScriptForm("frmDelete", [&](Form& form) {
+        auto& dialog = static_cast<FrmDelete&>(form);
+        scripted = true;
+        ScriptMessageBoxAnswer(kAnswerOk);
+        cause.make();
+        driver_.Press(all ? dialog.Command_YesToAll : dialog.Command_Yes);
+        cause.undo();
+        ASSERT_EQ(ShownMessageBoxes().size(), boxes + 1);
+        const ShownMessageBox box = ShownMessageBoxes().back();
+        EXPECT_EQ(box.text, "Job JOB2 Not Deleted - Job Queue File Can Not Be Updated\n" + app_.store->jobQueueFile() +
+                                ": " + cause.text);
+        EXPECT_EQ(box.caption, "Job Queue Manager - 3.01");
+        EXPECT_EQ(box.type, static_cast<unsigned>(kMsgOkOnly | kMsgExclamation));
+        EXPECT_TRUE(dialog.Visible());
+        EXPECT_EQ(dialog.lblJob.Caption(), "\xA0JOB2\xA0");
+        EXPECT_EQ(QueueText(), five);
+        EXPECT_TRUE(std::filesystem::exists(tape));
+        EXPECT_EQ(form_->lstJobs.ListCount(), 5);
+        EXPECT_EQ(form_->lblJobCount.Caption(), "5");
+        const std::string log = LogText().substr(logged);
+        EXPECT_EQ(log.find("Delete Queue:"), std::string::npos) << log;
+        EXPECT_NE(log.find("Update Canceled"), std::string::npos) << log;
+
+        driver_.Press(dialog.Command_Yes);
+        EXPECT_EQ(dialog.lblJob.Caption(), "\xA0JOB4\xA0");
+        driver_.Press(dialog.Command_Cancel);
+      });
+      driver_.Press(form_->cmdDelete);
+      ASSERT_TRUE(scripted);
+      EXPECT_EQ(ShownMessageBoxes().size(), boxes + 1);
+      ExpectQueue("jobqueue/manager_deleted_2.dat");
+      EXPECT_EQ(form_->lstJobs.ListCount(), 4);
+      EXPECT_FALSE(std::filesystem::exists(tape));
+      EXPECT_NE(LogText().substr(logged).find("(JQM) Delete Queue: Burny Job: JOB2 & Tape File: "
+                                              "c:\\vendrake\\user\\prod\\job7\\tape\\t2.tap\r\n"),
+                std::string::npos)
+          << LogText().substr(logged);
+    }
+  }
+  EXPECT_TRUE(driver_.Failures().empty()) << ::testing::PrintToString(driver_.Failures());
 }
 
 TEST_F(JobsTest, DeleteWithOneJobAndCancel) {

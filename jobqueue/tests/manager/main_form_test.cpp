@@ -1,6 +1,7 @@
 // The job queue manager's main window driven as a user would: start-up on
 // a fixture installation, the job lists, add, edit, view and close.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,39 @@ TEST_F(ManagerTest, AnEmptyQueueListGivesBurnyAndTheCloseBoxSavesToo) {
   EXPECT_FALSE(form_->Loaded());
   EXPECT_NE(SettingsText().find("CurrentDirType=0"), std::string::npos) << SettingsText();
 }
+
+// A termination signal taken while the editor is up ends the program as
+// Close does, and what the editor held, never confirmed by OK, is not
+// written to the queue.
+class EndSignalTest : public testing::ManagerFixture {
+ protected:
+  // Opens the editor by Add, or by Edit on the second job, fills it, and
+  // sends the signal before OK.
+  void SignalWhileTheEditorIsUp(bool edit) {
+    Settings("[JobQueue]\r\nTransactionLogging=-1\r\n[QueueNames]\r\nBurny=1\r\n");
+    Queue(kQueue);
+    Start();
+    FrmEdit& editor = app_.Editor();
+    if (edit) driver_.Choose(form_->lstJobs, 1);
+    driver_.ScriptForm("frmEdit", [&](Form&) {
+      driver_.SetText(editor.txtJobName, "J6");
+      driver_.SetText(editor.cmbDirectory, "job8");
+      driver_.SetText(editor.cmbTapeFile, "n6.tap");
+      ASSERT_EQ(raise(SIGTERM), 0);
+      driver_.Pump();
+    });
+    driver_.Press(edit ? form_->cmdEdit : form_->cmdAdd);
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(QueueText(), kQueue);
+    const std::string log = LogText();
+    const std::string last = "(JQM) **** PROGRAM ENDS **********\r\n";
+    EXPECT_EQ(log.rfind(last), log.size() - last.size()) << log;
+    EXPECT_NE(SettingsText().find("\r\nCurrentDirType=0\r\n"), std::string::npos) << SettingsText();
+  }
+};
+
+TEST_F(EndSignalTest, ASignalWhileAddingEndsWithoutAddingTheJob) { SignalWhileTheEditorIsUp(false); }
+TEST_F(EndSignalTest, ASignalWhileEditingEndsWithoutWritingTheJob) { SignalWhileTheEditorIsUp(true); }
 
 }  // namespace
 }  // namespace korv

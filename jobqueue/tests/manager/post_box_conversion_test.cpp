@@ -481,7 +481,8 @@ TEST_F(ListImportTest, AJobThatCannotBeWrittenEndsTheImportWithABox) {
   });
   driver_.DoubleClick(*form_, 60, 60);
   ASSERT_EQ(ShownMessageBoxes().size(), 1u);
-  EXPECT_EQ(ShownMessageBoxes().back().text, "Job J100 Not Stored - Job Queue File Can Not Be Updated");
+  EXPECT_EQ(ShownMessageBoxes().back().text, "Job J100 Not Stored - Job Queue File Can Not Be Updated\n" +
+                                                app_.store->jobQueueFile() + ": in use by another program");
   EXPECT_EQ(ShownMessageBoxes().back().caption, "Job Queue Manager - 3.01");
   EXPECT_EQ(QueueText(), before);
   for (const std::string& f : driver_.Failures()) ADD_FAILURE() << f;

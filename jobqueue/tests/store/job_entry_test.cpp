@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "jobqueue/store/job_queue_store.h"
 #include "jobqueue/tests/store/store_fixture.h"
@@ -197,6 +198,70 @@ TEST_F(JobQueueStoreTest, AutoAssignAdvancesTheCounterOnlyForItsNumber) {
   EXPECT_EQ(ReadFileBytes(counterFile_.parent_path() / "VODOZED.INI"), "[PostProc]\r\nNextProgID=1\r\n");
 }
 
+// Every update that cannot be written says why, naming the file that
+// refused it, and the log tells of no job added, updated or deleted.
+TEST_F(JobQueueStoreTest, AnUpdateThatCannotBeWrittenSaysWhyAndIsNotLoggedAsDone) {
+  const std::string queue = "[System]\r\nFileVersion=1\r\n\r\n[Burny]\r\nA1=c:\\vendrake\\user\\prod\\J\\tape\\a.tap, 0," +
+                            std::string(S) + "\r\n";
+  const std::string counter = "[PostProc]\r\nNextProgID=41\r\n";
+  const std::filesystem::path tape = c_ / "vendrake" / "user" / "prod" / "J" / "tape" / "a.tap";
+  const std::filesystem::path logFile = logFile_.parent_path() / "YARLOW.LOG";
+  std::filesystem::create_directories(tape.parent_path());
+  WriteFileBytes(logFile, "");
+  JobQueueStore store(Config(-1));
+  store.currentQueue = "Burny";
+  struct Case {
+    const char* what;
+    std::filesystem::path readOnly;
+    std::function<bool(std::string*)> update;
+    std::string file;
+  } cases[] = {
+      {"a job added", queueFile_,
+       [&](std::string* why) {
+         JobEntry job{"B2", "Burny", "c", kJobDirNormal, "J", "b.tap", 0, S, ""};
+         return WriteJobEntry(store, job, {}, why) == WriteJobResult::Written;
+       },
+       store.jobQueueFile()},
+      {"a job added under the counter's next number", counterFile_,
+       [&](std::string* why) {
+         store.autoAssign = true;
+         JobEntry job{"42", "Burny", "c", kJobDirNormal, "J", "b.tap", 0, S, ""};
+         const bool written = WriteJobEntry(store, job, {}, why) == WriteJobResult::Written;
+         store.autoAssign = false;
+         return written;
+       },
+       store.CounterFile()},
+      {"a job edited", queueFile_,
+       [&](std::string* why) {
+         JobEntry opened{"A1", "Burny", "c:", kJobDirNormal, "J", "a.tap", 0, S, ""};
+         JobEntry edited = opened;
+         edited.transmissions = 3;
+         return WriteEditedJobEntry(store, opened, edited, "A1", why) == WriteJobResult::Written;
+       },
+       store.jobQueueFile()},
+      {"a job deleted with its tape", queueFile_, [&](std::string* why) { return DeleteQueuedJob(store, "A1", true, why); },
+       store.jobQueueFile()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(queueFile_, queue);
+    WriteFileBytes(counterFile_, counter);
+    WriteFileBytes(tape, "%\n");
+    std::filesystem::permissions(c.readOnly, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    const std::string logged = ReadFileBytes(logFile);
+    std::string why;
+    EXPECT_FALSE(c.update(&why));
+    std::filesystem::permissions(c.readOnly, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_EQ(why, c.file + ": marked read-only");
+    EXPECT_EQ(ReadFileBytes(queueFile_), queue);
+    EXPECT_EQ(ReadFileBytes(counterFile_), counter);
+    EXPECT_TRUE(std::filesystem::exists(tape));
+    const std::string log = ReadFileBytes(logFile).substr(logged.size());
+    EXPECT_EQ(log.find("Added/Updated"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Delete Queue"), std::string::npos) << log;
+  }
+}
+
 TEST_F(JobQueueStoreTest, TransactionLogLines) {
   JobQueueStore store(Config(-1));
   TestClock clock(LocalDateTime{2026, 12, 12, 9, 5, 7, 0});
@@ -211,9 +276,9 @@ TEST_F(JobQueueStoreTest, TransactionLogLines) {
   clock.SetLocal({2026, 12, 13, 9, 5, 8, 0});
   ASSERT_TRUE(store.log().LogQueueTransaction(-1, "next day"));
   EXPECT_EQ(ReadFileBytes(logFile_.parent_path() / "YARLOW.LOG"),
-            "2026-12-12 09:05:07 (JQM) Added/Updated Queue: Burny Job: 42\r\n"
-            "           09:05:07 (JQM) **** LWPPIni(c:\\vendrake\\system\\jobqueue.dat), Point 1 Error 53\r\n"
+            "2026-12-12 09:05:07 (JQM) **** LWPPIni(c:\\vendrake\\system\\jobqueue.dat), Point 1 Error 53\r\n"
             "           09:05:07 (JQM) **** Creating Empty File\r\n"
+            "           09:05:07 (JQM) Added/Updated Queue: Burny Job: 42\r\n"
             "           09:05:08 (JQM) **** LGPPIni(c:\\vendrake\\system\\jobqueue.dat), Point 1 Error 53\r\n"
             "           09:05:08 (JQM) **** File Not Found, Default Value Returned\r\n"
             "2026-12-13 09:05:08 (JQM) next day\r\n");

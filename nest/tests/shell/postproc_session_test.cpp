@@ -20,6 +20,7 @@
 #include "nest/tests/shell/nest_fixture.h"
 #include "nest/tests/shell/test_nest.h"
 #include "platform/process/process.h"
+#include "platform/testing/heap_in_use.h"
 #include "platform/testing/pdf_pages.h"
 #include "platform/text/c_locale.h"
 
@@ -77,6 +78,16 @@ class PostprocSessionTest : public NestProgramTest {
       PressDialogButton(dialog, IDOK);
     });
   }
+  // The verify dialog, counted in `opened` each time it opens: the user
+  // steps twice, then lets the run go on (No Verify).
+  static void StepTwiceThenLetGo(int& opened) {
+    ScriptDialog("VERIFYPP", [&opened](HWND dialog) {
+      ++opened;
+      PostMessage(dialog, WM_COMMAND, 266, 0);
+      PostMessage(dialog, WM_COMMAND, 266, 0);
+      PostMessage(dialog, WM_COMMAND, 272, 0);
+    });
+  }
   static void ChooseInSelect(int index) {
     ScriptDialog("SELECTPP", [index](HWND dialog) {
       SendDlgItemMessage(dialog, 153, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -93,13 +104,7 @@ TEST_F(PostprocSessionTest, SeveralMachinesAreChosenInTheDialogAndTheRunIsVerifi
   ChooseInSelect(1);
   AcceptOptions(true);
   int steps = 0;
-  ScriptDialog("VERIFYPP", [&steps](HWND dialog) {
-    // The user steps twice, then lets the run go on.
-    ++steps;
-    PostMessage(dialog, WM_COMMAND, 266, 0);
-    PostMessage(dialog, WM_COMMAND, 266, 0);
-    PostMessage(dialog, WM_COMMAND, 272, 0);
-  });
+  StepTwiceThenLetGo(steps);
   Command(1400);
   EXPECT_EQ(steps, 1);
   const std::string tape = Tape();
@@ -215,6 +220,29 @@ TEST_F(PostprocSessionTest, CancelInTheVerifyDialogLeavesNoTapeCopyOrQueueEntry)
   EXPECT_TRUE(NestProgram().postProcessingFailed);
 }
 
+// A nest posted to its machine's queue again and again, each run verified
+// two steps and then let go, as a shift posts its plates: whatever the
+// run's dialogs and their controls held goes with them each time, so the
+// program's heap stays where it was.
+TEST_F(PostprocSessionTest, PostedAgainAndAgainTheHeapStaysWhereItWas) {
+  Machines("PostProc1=Burny table,1\r\n");
+  ASSERT_TRUE(Start());
+  PlateNest();
+  int verified = 0;
+  const double perPost = HeapGrowthPerOperation(10, 100, [&] {
+    AcceptOptions(true);
+    StepTwiceThenLetGo(verified);
+    Command(1400);
+    Pump();
+  });
+  EXPECT_EQ(verified, 110);
+  EXPECT_FALSE(Tape().empty());
+  EXPECT_NE(Queue().find("4711="), std::string::npos) << Queue();
+  // The test's own records and the allocator's bookkeeping; far less than
+  // the pictures of one dialog's controls.
+  EXPECT_LT(perPost, 2048);
+}
+
 TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReservedNumber) {
   Machines("PostProc1=Burny table,1\r\n", "[PostProc1]\r\nProgIDLen=8\r\nProgIDNumeric=1\r\nProgIDPad=1\r\n");
   WriteFileBytes(install_.driveC() / "nest" / "system" / "vodozed.ini", "[PostProc]\r\nNextProgID=57\r\n");
@@ -277,8 +305,9 @@ TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReserved
 }
 
 // The tape's name goes through the name rule: a device's name, a blank
-// first or last and a dot last are refused with the dialog's message, and no
-// tape is written under them. (The field takes no more than 50 characters.)
+// first or last, a dot first or last are refused with the
+// dialog's message, and no tape is written under them. (The field takes no
+// more than 50 characters.)
 TEST_F(PostprocSessionTest, TapeNamesTheNameRuleRefusesAreNotWritten) {
   Machines("PostProc1=Burny table,1\r\n", "[PostProc1]\r\nProgIDLen=8\r\nProgIDNumeric=1\r\nProgIDPad=1\r\n");
   ASSERT_TRUE(Start());
@@ -292,7 +321,9 @@ TEST_F(PostprocSessionTest, TapeNamesTheNameRuleRefusesAreNotWritten) {
     return names;
   };
   std::vector<std::string> expectedTapes = tapes();
-  const std::vector<std::string> refused = {"con.des", "AUX.des", "CON.NST", "lpt1", "cut7.", "cut7 ", " cut7"};
+  const std::vector<std::string> refused = {"con.des", "AUX.des", "CON.NST", "lpt1", "cut7.", "cut7 ", " cut7",
+                                            "COM0",    "lpt0.tap", "COM\xB9", "Lpt\xB2.x", "com\xC2\xB3",
+                                            "CONIN$",  "conout$.t", ".cut7"};
   std::vector<std::string> messages;
   for (const std::string& name : refused) {
     ScriptMessageBoxAnswer(IDOK);
@@ -329,8 +360,11 @@ TEST_F(PostprocSessionTest, AnIdKeptFromAnotherMachineIsRefusedWithTheRuleOfTheO
   ASSERT_EQ(std::string(NestProgramId(header)), "00000003") << "Burny pads to 8 digits";
   ASSERT_TRUE(BoxTexts().empty());
 
+  // Both machines name the tape RUN.TAP: replacing it is asked once the
+  // options are sound.
   ChooseInSelect(1);
   ScriptMessageBoxAnswer(IDOK);
+  ScriptMessageBoxAnswer(IDYES);
   std::string refusedId;
   ScriptDialog("PPOPTIONS", [&refusedId](HWND dialog) {
     CheckDlgButton(dialog, 174, BST_UNCHECKED);
@@ -342,7 +376,8 @@ TEST_F(PostprocSessionTest, AnIdKeptFromAnotherMachineIsRefusedWithTheRuleOfTheO
   });
   Command(1400);
   EXPECT_EQ(refusedId, "00000003");
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid Program ID\nNUM1060 takes a program ID of 1 to 4 digits."}));
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Invalid Program ID\nNUM1060 takes a program ID of 1 to 4 digits.",
+                                                   "RUN.TAP is queued for Burny. Replace it?"}));
   EXPECT_EQ(std::string(NestProgramId(header)), "0004");
   EXPECT_FALSE(Tape().empty());
   EXPECT_EQ(UnusedScriptEntries(), 0);
@@ -427,6 +462,46 @@ TEST_F(PostprocSessionTest, AStartMarkerLeavesOnlyTheUserStartAndAQueuedIdIsQues
   EXPECT_TRUE(Tape("OTHER.TAP").empty());
   EXPECT_EQ(ProgramConfiguration().user.PostProcess.Start, 199) << "the user start is never kept";
   (void)header;
+}
+
+// A nest posted for one machine and then for another names the same tape:
+// the second post asks before writing over the tape the first machine's
+// queue names; No keeps the dialog open on the tape name, and another name
+// gives each queue a tape of its own machine.
+TEST_F(PostprocSessionTest, ATapeAnotherMachinesQueueNamesIsAskedForAndMayBeNamedAnew) {
+  Machines("PostProc1=Burny table,1\r\nPostProc2=NUM gantry,6,1\r\n",
+           "[PostProc1]\r\nJobQName=Plasma\r\n[PostProc2]\r\nJobQName=Gantry\r\nStartCode=%\r\nEndCode=M30\r\n"
+           "ProgIDLen=8\r\nProgIDPad=1\r\nProgIDNumeric=1\r\n");
+  ASSERT_TRUE(Start());
+  PlateNest();
+  ChooseInSelect(0);
+  AcceptOptions(false);
+  Command(1400);
+  const std::string burnyTape = Tape();
+  ASSERT_FALSE(burnyTape.empty());
+  const std::string queued = Queue();
+  ASSERT_NE(queued.find("[Plasma]\r\n00004711=c:\\nest\\USER\\PROD\\job1\\TAPE\\RUN.TAP, 0,"), std::string::npos) << queued;
+
+  ChooseInSelect(1);
+  ScriptMessageBoxAnswer(IDNO);
+  std::string selected;
+  ScriptDialog("PPOPTIONS", [&selected](HWND dialog) {
+    CheckDlgButton(dialog, 174, BST_UNCHECKED);
+    CheckDlgButton(dialog, 178, BST_UNCHECKED);
+    PressDialogButton(dialog, IDOK);
+    ASSERT_TRUE(IsWindow(dialog)) << "No keeps the dialog";
+    selected = GetFocus() == GetDlgItem(dialog, kTapeNameEdit) ? GetDlgItemTextBytes(dialog, kTapeNameEdit) : "";
+    SetDialogItemText(dialog, kTapeNameEdit, "run2");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(1400);
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"RUN.TAP is queued for Plasma. Replace it?"}));
+  EXPECT_EQ(selected, "run") << "the tape name is offered for another";
+  EXPECT_EQ(Tape(), burnyTape);
+  EXPECT_NE(Tape("RUN2.TAP").find("M30\r\n"), std::string::npos) << Tape("RUN2.TAP");
+  EXPECT_NE(Queue().find("[Gantry]\r\n00004711=c:\\nest\\USER\\PROD\\job1\\TAPE\\RUN2.TAP, 0,"), std::string::npos) << Queue();
+  EXPECT_NE(Queue().find("[Plasma]\r\n00004711=c:\\nest\\USER\\PROD\\job1\\TAPE\\RUN.TAP, 0,"), std::string::npos);
+  EXPECT_EQ(UnusedScriptEntries(), 0);
 }
 
 TEST_F(PostprocSessionTest, OnThePrinterNoVerifyDialogOpens) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/heap_in_use.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/test_hooks.h"
 #include "platform/win/window.h"
@@ -709,6 +710,23 @@ TEST_F(GrabbedDialogTest, HiddenControlsStayHiddenUntilShown) {
   ShowWindow(GetDlgItem(dialog_, 403), SW_SHOW);
   EXPECT_GT(DarkPixels(Grab(), Place(403)), 20);
   image.save(QString::fromStdString((dir_.path() / "seen.png").string()));
+}
+
+// A dialog opened, drawn and closed again and again leaves nothing behind:
+// its controls are drawn from the pictures the toolkit kept for the ones
+// before (a control of its own palette would add pictures of its own to
+// the toolkit's cache each time, megabytes before the cache lets any go).
+TEST_F(GrabbedDialogTest, ADialogOpenedDrawnAndClosedAgainAndAgainLeavesNothing) {
+  const std::string picture = (dir_.path() / "again.png").string();
+  const double perDialog = korv::testing::HeapGrowthPerOperation(5, 100, [&] {
+    HWND dialog = CreateDialogParam(instance_, "VISDLG", owner_, PlainDialogProc, 0);
+    ShowWindow(dialog, SW_SHOW);
+    PumpMessages();
+    EXPECT_TRUE(GrabWindowToPng(dialog, picture));
+    DestroyWindow(dialog);
+    PumpMessages();
+  });
+  EXPECT_LT(perDialog, 512);
 }
 
 // Disabled radio buttons still show their labels (greyed, not gone).

@@ -1,13 +1,16 @@
 // The material list editor driven end to end: a production list saved
 // after deletions, the system default list with the nest options, a new
-// production directory with its thickness prompt, and the grid's rules.
+// production directory with its thickness prompt, the grid's rules, and
+// the editor opened and saved again and again.
 #include <gtest/gtest.h>
 
+#include "platform/testing/heap_in_use.h"
 #include "sysman/tests/quennet/sysman_fixture.h"
 
 namespace korv {
 namespace {
 
+using testing::HeapGrowthPerOperation;
 using testing::ReadFileBytes;
 using testing::TestDataPath;
 using testing::WriteFileBytes;
@@ -37,6 +40,17 @@ class MaterialListTest : public testing::SysManFixture {
   void MakeDirectory(const std::string& name, const std::string& list) {
     for (const char* sub : {"COMP", "GROUP", "NEST", "TAPE"}) std::filesystem::create_directories(prod_ / name / sub);
     WriteFileBytes(prod_ / name / "MATERIAL.DAT", list);
+  }
+  // Defaults from the main window: nest clearance checking ticked (or
+  // cleared) and the editor closed with saving.
+  void SaveDefaultsWithNestCheckTicked() {
+    driver_.ScriptForm("frmEditMaterialList", [&](Form& f) {
+      auto& e = static_cast<FrmEditMaterialList&>(f);
+      driver_.Tick(e.chkNestClearanceCheck);
+      ScriptMessageBoxAnswer(kAnswerYes);
+      driver_.Press(e.cmdClose);
+    });
+    driver_.Press(form_->cmdSysDefaults);
   }
   void SpinClick(FrmEditMaterialList& e, bool up) {
     driver_.MouseDown(e.spinButton, 60, up ? 30 : e.spinButton.Height() - 30);
@@ -129,13 +143,7 @@ TEST_F(MaterialListTest, TheDefaultListKeepsNoThicknessAndTheNestOptionsAreSaved
   // A change of a nest option alone rewrites nestuser.ini but not the list;
   // No and the close box write nothing.
   const std::string list = ReadFileBytes(system_ / "material.dat");
-  driver_.ScriptForm("frmEditMaterialList", [&](Form& f) {
-    auto& e = static_cast<FrmEditMaterialList&>(f);
-    driver_.Tick(e.chkNestClearanceCheck);
-    ScriptMessageBoxAnswer(kAnswerYes);
-    driver_.Press(e.cmdClose);
-  });
-  driver_.Press(form_->cmdSysDefaults);
+  SaveDefaultsWithNestCheckTicked();
   EXPECT_NE(ReadFileBytes(user_ / "nestuser.ini").find("NestCheck=1\r\n"), std::string::npos);
   const std::string options = ReadFileBytes(user_ / "nestuser.ini");
   for (int way = 0; way < 2; ++way) {
@@ -154,6 +162,26 @@ TEST_F(MaterialListTest, TheDefaultListKeepsNoThicknessAndTheNestOptionsAreSaved
     EXPECT_EQ(ReadFileBytes(system_ / "material.dat"), list);
     EXPECT_EQ(ReadFileBytes(user_ / "nestuser.ini"), options);
   }
+  driver_.Press(form_->cmdClose);
+}
+
+// Defaults opened, an option changed and saved, again and again as a user
+// does through the day: whatever the editor and its controls held goes with
+// them each time, so the program's heap stays where it was.
+TEST_F(MaterialListTest, DefaultsSavedAgainAndAgainLeaveTheHeapWhereItWas) {
+  Start();
+  int saves = 0;
+  const double perSave = HeapGrowthPerOperation(10, 100, [&] {
+    SaveDefaultsWithNestCheckTicked();
+    driver_.Pump();
+    ++saves;
+  });
+  EXPECT_EQ(ShownMessageBoxes().size(), static_cast<std::size_t>(saves)) << "each round asked to save";
+  EXPECT_NE(ReadFileBytes(user_ / "nestuser.ini").find(saves % 2 == 1 ? "NestCheck=1" : "NestCheck=0"),
+            std::string::npos);
+  // The test's own record of the box it answered and the allocator's
+  // bookkeeping; far less than the pictures of one form's controls.
+  EXPECT_LT(perSave, 2048);
   driver_.Press(form_->cmdClose);
 }
 
