@@ -50,8 +50,9 @@ folder=$(realpath -m -- "$folder")
 "$root/scripts/build-programs.sh"
 cmake --build "$root/build/release" -j "$(nproc)" --target site_soak
 
-# Three workstations on one network drive: two programming PCs and the
-# shop floor.
+# Three workstations on one network drive, which here is a folder of this
+# PC: two programming PCs and the shop floor.
+mkdir -p "$folder/n"
 for station in design1 design2 shopfloor; do
   "$root/scripts/make-shared-installation.sh" "$folder/n" "$station" "$folder/$station" >/dev/null
 done
