@@ -18,8 +18,11 @@ SettingsUi WindowSettingsUi() {
   ui.pumpMessages = [](HWND owner) {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      // What is meant for the waiting window waits with it.
-      if (owner != nullptr && msg.hwnd == owner) continue;
+      // Input meant for the waiting window is dropped: it takes none while
+      // it waits. Its paint is drawn: a paint left undrawn is handed out
+      // again at once, so the pump would never end and the wait never try
+      // the file again.
+      if (owner != nullptr && msg.hwnd == owner && msg.message != WM_PAINT) continue;
       TranslateMessage(&msg);
       DispatchMessage(&msg);
     }

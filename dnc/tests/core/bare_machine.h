@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/testing/loopback_listener.h"
+
 namespace korv::dnctest {
 
 class BareMachine {
@@ -31,17 +33,8 @@ class BareMachine {
 
   // Listens on a port of 127.0.0.1 the system chooses.
   bool Listen() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 4) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      return false;
-    }
-    port_ = ntohs(address.sin_port);
-    return true;
+    listener_ = testing::ListenOnLoopback(&port_);
+    return listener_ >= 0;
   }
   int port() const { return port_; }
   // How many connections of the server it has taken.

@@ -43,6 +43,7 @@
 #include "platform/fs/path_name.h"
 #include "platform/process/process.h"
 #include "platform/testing/benchmark_program.h"
+#include "platform/testing/loopback_listener.h"
 #include "platform/testing/started_program.h"
 #include "platform/testing/system_call_count.h"
 #include "platform/testing/test_files.h"
@@ -127,17 +128,8 @@ struct Machine {
 };
 
 bool Listen(Machine& m) {
-  m.listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (m.listener < 0 || bind(m.listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(m.listener, 4) != 0 || getsockname(m.listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    return false;
-  }
-  m.port = ntohs(address.sin_port);
-  return true;
+  m.listener = testing::ListenOnLoopback(&m.port);
+  return m.listener >= 0;
 }
 
 bool SendAll(int fd, const std::string& bytes) {
