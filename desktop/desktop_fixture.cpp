@@ -161,6 +161,34 @@ TopWindow DesktopTest::NewNestPlateDialog(const std::string& name) {
   return plate;
 }
 
+void DesktopTest::NewComponent(const std::string& design, const std::string& component) {
+  constexpr const char* kDesignTitle = "Design - ";
+  constexpr const char* kNameDesignTitle = "Name Design";
+  constexpr const char* kNewComponentTitle = "New Component";
+  constexpr const char* kLibrary = "kelvane";
+  constexpr const char* kComponentTemplate = "COMPONEN";
+  constexpr int kComponentName = 140;
+  // An unnamed design is named first, then the component.
+  ASSERT_NO_FATAL_FAILURE(Menu("c", "n"));
+  ASSERT_NE(WaitForWindow(kNameDesignTitle).id, 0u);
+  ASSERT_TRUE(WaitForActive(kNameDesignTitle)) << Diagnose();
+  input().Key("ctrl+a");
+  input().Type(design);
+  input().Key("Return");
+  const TopWindow naming = WaitForWindow(kNewComponentTitle);
+  ASSERT_NE(naming.id, 0u);
+  ASSERT_TRUE(WaitForActive(kNewComponentTitle)) << Diagnose();
+  // The name box offers the design's name: clicked, and typed over.
+  ClickTemplateControl(naming, kLibrary, kComponentTemplate, kComponentName);
+  input().Key("ctrl+a");
+  input().Type(component);
+  input().Key("Return");
+  ASSERT_TRUE(WaitForWindowGone(kNewComponentTitle)) << Diagnose();
+  // The new component marks the design changed.
+  ASSERT_TRUE(WaitForTitleWith(kDesignTitle, design + ".des*")) << Diagnose();
+  ASSERT_TRUE(WaitForKeysInWindowStartingWith(kDesignTitle)) << Diagnose();
+}
+
 TopWindow DesktopTest::WaitForAnother(const std::string& title, Window previous) {
   auto found = WaitForValue<TopWindow>([&]() -> std::optional<TopWindow> {
     for (const TopWindow& w : ManagedWindows(display())) {

@@ -111,6 +111,11 @@ class DesktopTest : public ::testing::Test {
   // Enter) and types a 2000 x 1000 plate into its plate dialog, which is
   // left open; an empty window when a dialog does not come.
   TopWindow NewNestPlateDialog(const std::string& name);
+  // In the design program: Component/New, with the design's name and the
+  // component's typed into their dialogs; done once the design is named in
+  // the title and the main window has the keys, the new component waiting
+  // for the pick of its major profile.
+  void NewComponent(const std::string& design, const std::string& component);
 
   // A dialog or message box asks the window manager for neither a minimise
   // nor a maximise box, and its size is fixed, so no maximise is offered.

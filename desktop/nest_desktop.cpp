@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -39,21 +38,8 @@ ScreenRect NestDesktopTest::Drawing() const {
 }
 
 std::optional<ScreenRect> NestDesktopTest::DrawnPlate() {
-  const ScreenRect area = Drawing();
-  const QImage image = GrabScreen(display(), area);
-  int left = image.width(), right = -1, top = image.height(), bottom = -1;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const QRgb p = image.pixel(x, y);
-      if (qRed(p) != 127 || qGreen(p) != 191 || qBlue(p) != 191) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  if (right < left) return std::nullopt;
-  return ScreenRect{area.x + left, area.y + top, right - left + 1, bottom - top + 1};
+  return InkedBox(display(), Drawing(),
+                  [](QRgb p) { return qRed(p) == 127 && qGreen(p) == 191 && qBlue(p) == 191; });
 }
 
 ScreenRect NestDesktopTest::OrthoButton() const {

@@ -48,6 +48,24 @@ QImage GrabScreen(Display* display, const ScreenRect& area) {
   return picture;
 }
 
+std::optional<ScreenRect> InkedBox(Display* display, const ScreenRect& area, const std::function<bool(QRgb)>& inked) {
+  const QImage image = GrabScreen(display, area);
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (!inked(image.pixel(x, y))) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < left) return std::nullopt;
+  return ScreenRect{area.x + left, area.y + top, right - left + 1, bottom - top + 1};
+}
+
+bool InProfileBlue(QRgb pixel) { return qBlue(pixel) >= 160 && qRed(pixel) <= 80 && qGreen(pixel) <= 80; }
+
 std::string PictureDifference::Describe() const {
   if (sizeDiffers) return "the picture's size differs";
   return std::to_string(differingShare * 100) + "% of the pixels differ";

@@ -3,8 +3,13 @@
 // reference pictures kept in testdata/desktop/. Pictures compare by their
 // decoded pixels with a tolerance (a text drawn one pixel aside, a caret
 // blinking), never by the bytes of the PNG file.
+// The toolkit before the X headers, whose macros (Status, None) clash with it.
+#include <QRgb>
+
 #include <X11/Xlib.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "desktop/x_windows.h"
@@ -15,6 +20,12 @@ namespace korv::desktop {
 
 // The screen's pixels inside `area`, as an RGB32 picture.
 QImage GrabScreen(Display* display, const ScreenRect& area);
+
+// The box round the pixels of `area` that `inked` takes for drawn (a pen's
+// colour), on the screen; none when no pixel is.
+std::optional<ScreenRect> InkedBox(Display* display, const ScreenRect& area, const std::function<bool(QRgb)>& inked);
+// The design program's profile pen: a strong blue.
+bool InProfileBlue(QRgb pixel);
 
 struct PictureDifference {
   bool sizeDiffers = false;

@@ -2,14 +2,11 @@
 // keyboard: a geometry macro run with its template typed in, a component
 // made of its outline with its open line marked, the design saved, and the
 // component file placed on a new nest by Insert.
-#include <QImage>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -33,8 +30,6 @@ constexpr const char* kDesignTitle = "Design - ";
 constexpr const char* kNestTitle = "Nest - ";
 constexpr const char* kImportTitle = "Import";
 constexpr const char* kMacroTitle = "GUSSET";  // the macro's name
-constexpr const char* kNameDesignTitle = "Name Design";
-constexpr const char* kNewComponentTitle = "New Component";
 constexpr const char* kAddTitle = "Select Component to Add";
 constexpr const char* kLoadErrorTitle = "Load Component Error";
 constexpr const char* kLibrary = "kelvane";
@@ -64,24 +59,6 @@ class ComponentRoadTest : public DesktopTest {
     }
     return std::nullopt;
   }
-  // The box of the drawing area's pixels (between the toolbar and the
-  // status line) that `inked` takes for drawn.
-  std::optional<ScreenRect> DrawnBox(const TopWindow& main, const std::function<bool(QRgb)>& inked) {
-    const ScreenRect area = DrawingArea(main);
-    const QImage image = GrabScreen(display(), area);
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) {
-        if (!inked(image.pixel(x, y))) continue;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    }
-    if (right < left) return std::nullopt;
-    return ScreenRect{area.x + left, area.y + top, right - left + 1, bottom - top + 1};
-  }
   static ScreenRect DrawingArea(const TopWindow& main) {
     constexpr int kToolbar = 60;
     constexpr int kStatusLine = 30;
@@ -89,11 +66,12 @@ class ComponentRoadTest : public DesktopTest {
   }
   // Where the design program shows the part: its profile pen's blue.
   std::optional<ScreenRect> DrawnPart(const TopWindow& main) {
-    return DrawnBox(main, [](QRgb pixel) { return qBlue(pixel) >= 160 && qRed(pixel) <= 80 && qGreen(pixel) <= 80; });
+    return InkedBox(display(), DrawingArea(main), InProfileBlue);
   }
   // Where the nesting program shows the plate: its outline's pale cyan.
   std::optional<ScreenRect> DrawnPlate(const TopWindow& main) {
-    return DrawnBox(main, [](QRgb pixel) { return qRed(pixel) == 127 && qGreen(pixel) == 191 && qBlue(pixel) == 191; });
+    return InkedBox(display(), DrawingArea(main),
+                    [](QRgb pixel) { return qRed(pixel) == 127 && qGreen(pixel) == 191 && qBlue(pixel) == 191; });
   }
 };
 
@@ -167,25 +145,9 @@ TEST_F(ComponentRoadTest, AMacroPartWithAMarkedLineIsSavedAndPlacedOnANest) {
 
   // Freehand: the picks below are taken where they fall on the profiles.
   input().Key("f");
-  // Component/New names the design first, then the component.
-  Menu("c", "n");
-  ASSERT_NE(WaitForWindow(kNameDesignTitle).id, 0u);
-  ASSERT_TRUE(WaitForActive(kNameDesignTitle)) << Diagnose();
-  input().Type("gusset");
-  input().Key("Return");
-  const TopWindow newComponent = WaitForWindow(kNewComponentTitle);
-  ASSERT_NE(newComponent.id, 0u);
-  ASSERT_TRUE(WaitForActive(kNewComponentTitle)) << Diagnose();
-  // The name box offers the design's name: clicked, and typed over.
-  ClickTemplateControl(newComponent, kLibrary, kComponentTemplate, kComponentName);
-  input().Key("ctrl+a");
-  input().Type("GUSSET1");
-  input().Key("Return");
-  ASSERT_TRUE(WaitForWindowGone(kNewComponentTitle)) << Diagnose();
-  // The new component marks the design changed; the major profile is
-  // picked from then on.
-  ASSERT_TRUE(WaitForTitleWith(kDesignTitle, "gusset.des*")) << Diagnose();
-  ASSERT_TRUE(WaitForKeysInWindowStartingWith(kDesignTitle)) << Diagnose();
+  // Component/New names the design first, then the component; the major
+  // profile is picked from then on.
+  ASSERT_NO_FATAL_FAILURE(NewComponent("gusset", "GUSSET1"));
 
   // The major profile: a click on the outline's left edge.
   const auto leftEdge = OnScreen(*drawn, 400, 150, 0, 75);

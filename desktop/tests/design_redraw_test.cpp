@@ -214,23 +214,7 @@ class DesignRedrawTest : public DesktopTest {
  private:
   bool MainHasKeys() { return WaitForKeysInWindowStartingWith(kMainTitle); }
   // Where the rectangle profile shows: the profile pen's blue.
-  std::optional<ScreenRect> DrawnProfile() {
-    const ScreenRect area = DrawingArea();
-    const QImage image = GrabScreen(display(), area);
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) {
-        const QRgb pixel = image.pixel(x, y);
-        if (qBlue(pixel) < 160 || qRed(pixel) > 80 || qGreen(pixel) > 80) continue;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    }
-    if (right < left) return std::nullopt;
-    return ScreenRect{area.x + left, area.y + top, right - left + 1, bottom - top + 1};
-  }
+  std::optional<ScreenRect> DrawnProfile() { return InkedBox(display(), DrawingArea(), InProfileBlue); }
   // How two pictures of one area differ: how many pixels, and the box
   // round them; empty when they are alike in every pixel.
   static std::string Differences(const QImage& a, const QImage& b) {
