@@ -282,8 +282,12 @@ void DncServer::WalkActivePorts() {
       } catch (const std::bad_alloc&) {
         FailTransferOutOfMemory(n);
       }
+      // A port whose output waits for room keeps a serial line it shares
+      // with other ports until its output is out. A TCP port's connection
+      // is its own: its machine holding it (reading nothing more) holds
+      // back no other machine.
       int16_t phase = port(n).Phase;
-      bool keepsLine = s.OperatingMode != kOpTwin && port(n).TransferMode != kModeInactive &&
+      bool keepsLine = s.OperatingMode != kOpTwin && !socketOf(n) && port(n).TransferMode != kModeInactive &&
                        (phase == kPhaseSendAgain || phase == kPhaseSendThenNext);
       if (!keepsLine) {
         ++s.ActiveIndex;

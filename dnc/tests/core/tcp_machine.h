@@ -21,18 +21,30 @@ struct TcpMachine {
     listener->SetOnConnectionRequest([this, &loop, onConnected](long id) {
       socket = std::make_unique<SocketControl>(loop);
       socket->SetOnDataArrival([this](long) {
+        if (held) return;
         if (received.empty()) firstData = std::chrono::steady_clock::now();
         received += socket->GetData();
       });
+      if (held) socket->SetReceiveLimit(kHeldBytes);
       socket->Accept(id);
       if (onConnected) onConnected();
     });
     return listener->Listen().ok();
   }
   bool connected() const { return socket && socket->State() == kSckConnected; }
+  // A held machine reads nothing more than a little: what the server sends
+  // waits in the network until it is let go.
+  void Hold(bool hold) {
+    held = hold;
+    if (!socket) return;
+    socket->SetReceiveLimit(hold ? kHeldBytes : 0);
+    if (!hold) received += socket->GetData();
+  }
+  static constexpr size_t kHeldBytes = 16;
 
   std::unique_ptr<SocketControl> listener, socket;
   std::string received;
+  bool held = false;
   // When the first bytes came.
   std::chrono::steady_clock::time_point firstData{};
 };
