@@ -4,36 +4,25 @@
 // held one's download ends by its time-out.
 #include <gtest/gtest.h>
 
-#include "dnc/tests/core/dnc_fixture.h"
-#include "dnc/tests/core/tcp_machine.h"
+#include "dnc/tests/core/two_tcp_machines.h"
 
 namespace korv::dnctest {
 namespace {
 
-class HeldLineTest : public DncFixture {
+class HeldLineTest : public TwoTcpMachinesTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(held_.Listen(loop_));
-    ASSERT_TRUE(other_.Listen(loop_));
     // More than the network's buffers take in before the server has to wait.
     std::string tape;
     for (int i = 0; i < 2000; ++i) tape += "N" + std::to_string(i) + " G01 X" + std::string(4000, '1') + "\r\n";
     WriteTape("x/tape/long.tap", tape);
     WriteTape("x/tape/7.tap", "N1\r\nN2\r\n");
     WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n7=c:\\x\\tape\\7.tap, 0,\r\nLONG=c:\\x\\tape\\long.tap, 0,\r\n");
-    WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort5=Burny,,127.0.0.1," +
-                  std::to_string(held_.listener->LocalPort()) + "\r\nPort6=Burny,,127.0.0.1," +
-                  std::to_string(other_.listener->LocalPort()) + "\r\n");
-    ASSERT_TRUE(Load());
-    server_->Start();
-    ASSERT_TRUE(StepUntil([&] { return held_.connected() && other_.connected(); }));
-  }
-  void Send(TcpMachine& machine, const std::string& bytes) {
-    ASSERT_TRUE(machine.socket->SendData(bytes).ok());
-    for (int i = 0; i < 5; ++i) loop_.RunOnce(1);
+    StartServer("");
   }
 
-  TcpMachine held_, other_;
+  TcpMachine& held_ = first_;
+  TcpMachine& other_ = second_;
 };
 
 TEST_F(HeldLineTest, TheOtherMachinesAreServedWhileOneHoldsItsConnection) {
@@ -41,17 +30,17 @@ TEST_F(HeldLineTest, TheOtherMachinesAreServedWhileOneHoldsItsConnection) {
   Send(held_, "DOWNLOAD PROGRAM LONG\r");
   // Its connection has taken in all it can: the port waits to send its
   // next line.
-  ASSERT_TRUE(StepUntil([&] { return server_->PortTimerElapsedMs(5) > 1000; }, 200000, 50));
-  ASSERT_EQ(server_->port(5).Phase, kPhaseSendAgain);
+  ASSERT_TRUE(StepUntil([&] { return server_->PortTimerElapsedMs(kFirstPort) > 1000; }, 200000, 50));
+  ASSERT_EQ(server_->port(kFirstPort).Phase, kPhaseSendAgain);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     other_.received.clear();
     Send(other_, "DOWNLOAD PROGRAM 7\r");
     EXPECT_TRUE(StepUntil([&] { return other_.received == "N1\r\nN2\r\n\x04"; }, 2000, 10)) << other_.received;
-    EXPECT_EQ(server_->port(5).Phase, kPhaseSendAgain);
+    EXPECT_EQ(server_->port(kFirstPort).Phase, kPhaseSendAgain);
   }
   // The held download ends by its time-out.
-  EXPECT_TRUE(StepUntil([&] { return server_->port(5).TransferMode == kModeInactive; }, 11000, 50));
+  EXPECT_TRUE(StepUntil([&] { return server_->port(kFirstPort).TransferMode == kModeInactive; }, 11000, 50));
   EXPECT_NE(LogBytes().find("P_Port:005 (Burny) Timeout while Transmitting.. LONG, during Phase  14\r\n"),
             std::string::npos)
       << LogBytes();

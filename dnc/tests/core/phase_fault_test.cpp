@@ -5,8 +5,7 @@
 // port is released, and every other port goes on.
 #include <gtest/gtest.h>
 
-#include "dnc/tests/core/dnc_fixture.h"
-#include "dnc/tests/core/tcp_machine.h"
+#include "dnc/tests/core/two_tcp_machines.h"
 #include "platform/testing/program_faults.h"
 
 namespace korv::dnctest {
@@ -46,26 +45,13 @@ std::string LongTape() {
   return tape;
 }
 
-// Two machines on TCP, on ports 5 and 6.
-class PhaseFaultTest : public DncFixture {
+class PhaseFaultTest : public TwoTcpMachinesTest {
  protected:
   void RegisterDialogues(DncServer& server) override { server.RegisterDialogue(kMachineBurny, &FaultingDialogue); }
   void SetUp() override {
-    ASSERT_TRUE(faulty_.Listen(loop_));
-    ASSERT_TRUE(other_.Listen(loop_));
     WriteTape("x/tape/7.tap", LongTape());
     WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n7=c:\\x\\tape\\7.tap, 0,\r\nFAULT=c:\\x\\tape\\7.tap, 0,\r\n");
-    WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nUpLoadDirectory=UPL\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\n"
-                  "Port5=Burny,,127.0.0.1," +
-                  std::to_string(faulty_.listener->LocalPort()) + "\r\nPort6=Burny,,127.0.0.1," +
-                  std::to_string(other_.listener->LocalPort()) + "\r\n");
-    ASSERT_TRUE(Load());
-    server_->Start();
-    ASSERT_TRUE(StepUntil([&] { return faulty_.connected() && other_.connected(); }));
-  }
-  void Send(TcpMachine& machine, const std::string& bytes) {
-    ASSERT_TRUE(machine.socket->SendData(bytes).ok());
-    for (int i = 0; i < 5; ++i) loop_.RunOnce(1);
+    StartServer("UpLoadDirectory=UPL\r\n");
   }
   std::filesystem::path Stored() const { return DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape" / "FAULT.udl"; }
   size_t CountInLog(const std::string& text) const {
@@ -75,7 +61,8 @@ class PhaseFaultTest : public DncFixture {
     return count;
   }
 
-  TcpMachine faulty_, other_;
+  TcpMachine& faulty_ = first_;
+  TcpMachine& other_ = second_;
 };
 
 TEST_F(PhaseFaultTest, TheTransferEndsAsATimeOutWouldAndTheOtherPortsGoOn) {
@@ -128,8 +115,8 @@ TEST_F(PhaseFaultTest, TheTransferEndsAsATimeOutWouldAndTheOtherPortsGoOn) {
     } else {
       EXPECT_FALSE(std::filesystem::exists(Stored()));
     }
-    EXPECT_EQ(server_->port(5).Phase, kPhaseIdle);
-    EXPECT_EQ(server_->port(5).FileNumber, kNoFile);
+    EXPECT_EQ(server_->port(kFirstPort).Phase, kPhaseIdle);
+    EXPECT_EQ(server_->port(kFirstPort).FileNumber, kNoFile);
   }
   // The port serves its machine as ever.
   gMisstep = {};
