@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "dnc/protocols/machine_dialogues.h"
@@ -33,6 +34,7 @@ void ProtocolRig::StartServer(Link link, const std::string& typeName, const std:
   const LinkSettings linked =
       SetUpLink(link, typeName, tcp_.listener ? tcp_.listener->LocalPort() : 0, &master_, tcpPort_);
   port_ = linked.port;
+  link_ = link;
   mux_ = link == Link::kMux;
   muxEscape_ = mux_ && typeName.compare(0, 3, "TNC") == 0;
   WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n" + jobQueueSettings + linked.settings + extra);
@@ -127,6 +129,7 @@ void ProtocolRig::RunScript(const ControlScript& script) {
     switch (step.kind) {
       case ControlStep::kSend: ControlWrite(step.bytes); break;
       case ControlStep::kWait: Advance(step.ms); break;
+      case ControlStep::kAct: step.act(); break;
       case ControlStep::kSilent:
         Advance(step.ms);
         EXPECT_EQ(EscapeControlChars(pending_), "");
@@ -146,6 +149,39 @@ void ProtocolRig::RunScript(const ControlScript& script) {
       }
     }
   }
+}
+
+void ProtocolRig::HoldLine(bool held) {
+  if (link_ == Link::kTcp) {
+    tcp_.Hold(held);
+    return;
+  }
+  ControlWrite(held ? "\x13" : "\x11");
+}
+
+void ProtocolRig::DropLink() {
+  if (link_ == Link::kTcp) {
+    ASSERT_TRUE(tcp_.socket);
+    tcp_.socket->Close();
+    tcp_.socket.reset();
+    return;
+  }
+  close(master_);
+  masters_.erase(std::find(masters_.begin(), masters_.end(), master_));
+  master_ = -1;
+}
+
+void ProtocolRig::RestoreLink() {
+  if (link_ == Link::kTcp) {
+    // The server asks again within its reconnect interval.
+    ASSERT_TRUE(StepUntil([&] { return tcp_.connected(); }, 2 * kReconnectMs));
+    return;
+  }
+  master_ = MakePty(link_ == Link::kTwin ? 2 : 1);
+  ASSERT_TRUE(StepUntil([&] { return server_->SetOnLine(false); }));
+  ASSERT_TRUE(server_->SetOnLine(true));
+  pending_.clear();
+  muxRaw_.clear();
 }
 
 void ProtocolRig::ExpectIdleAndQuiet(int limitMs) {
