@@ -537,7 +537,9 @@ bool DncServer::CutTransfer(int16_t n, const std::string& cause) {
   // file it had open instead of waiting for the dialogue's time-out, which
   // would log the same end a second time. What the channel brought for the
   // machine's next request goes with it.
-  const std::string text = p.TransferMode == kModeUnknown ? cause : cause + ", Transfer Failed.. " + p.ProgramName;
+  // A transfer names its program, as its time-out would.
+  const bool transfer = p.TransferMode == kModeReceiving || p.TransferMode == kModeTransmitting;
+  const std::string text = transfer ? cause + ", Transfer Failed.. " + p.ProgramName : cause;
   host_.ShowStatus(text);
   LogTransaction(n, text);
   p.InputAfterRelease.clear();

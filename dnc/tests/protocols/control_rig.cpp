@@ -45,9 +45,7 @@ void ProtocolRig::StartServer(Link link, const std::string& typeName, const std:
   batch_->Run(kBatchInit, 0);
   server_->SetBatchProcessor([this](int16_t op, int16_t n) { return batch_->Run(op, n); });
   server_->Start();
-  if (link == Link::kTcp) {
-    ASSERT_TRUE(StepUntil([&] { return tcp_.connected(); }));
-  }
+  if (link == Link::kTcp) AwaitConnection();
 }
 
 void ProtocolRig::ControlWrite(const std::string& bytes) {
@@ -136,9 +134,19 @@ void ProtocolRig::RunScript(const ControlScript& script) {
         pending_.clear();
         break;
       case ControlStep::kExpect: {
-        for (int n = 0; n < 300 && pending_.size() < step.bytes.size(); ++n) {
-          loop_.RunOnce(1);
-          loop_.AdvanceClock(10);
+        // The server's clock moves on by up to three seconds while the
+        // bytes are awaited; past that, bytes still on their way through a
+        // busy host's network or pty get real time, the clock standing.
+        const std::int64_t realDeadline = RealSteadyMs() + kRealWaitMs;
+        for (int n = 0; pending_.size() < step.bytes.size(); ++n) {
+          if (n < 300) {
+            loop_.RunOnce(1);
+            loop_.AdvanceClock(10);
+          } else if (RealSteadyMs() < realDeadline) {
+            loop_.RunOnce(10);
+          } else {
+            break;
+          }
           Collect();
         }
         std::string got = pending_.substr(0, step.bytes.size());
@@ -159,6 +167,29 @@ void ProtocolRig::HoldLine(bool held) {
   ControlWrite(held ? "\x13" : "\x11");
 }
 
+void ProtocolRig::AwaitConnection() {
+  // The server's clock moves on only while the server has no attempt under
+  // way (it starts one at once, or within its reconnect interval); an
+  // attempt is taken with the clock standing until both ends have the
+  // connection, so that a busy host's slow handshake does not make the
+  // server give it up and try again, leaving the control two connections.
+  auto connected = [&] {
+    const SocketControl* own = server_->socketOf(port_);
+    return tcp_.connected() && own && own->State() == kSckConnected;
+  };
+  const std::int64_t realDeadline = RealSteadyMs() + kRealWaitMs;
+  while (!connected() && RealSteadyMs() < realDeadline) {
+    const SocketControl* own = server_->socketOf(port_);
+    if (own && own->State() != kSckClosed) {
+      loop_.RunOnce(10);
+    } else {
+      loop_.RunOnce(0);
+      loop_.AdvanceClock(10);
+    }
+  }
+  ASSERT_TRUE(connected());
+}
+
 void ProtocolRig::DropLink() {
   if (link_ == Link::kTcp) {
     ASSERT_TRUE(tcp_.socket);
@@ -173,8 +204,8 @@ void ProtocolRig::DropLink() {
 
 void ProtocolRig::RestoreLink() {
   if (link_ == Link::kTcp) {
-    // The server asks again within its reconnect interval.
-    ASSERT_TRUE(StepUntil([&] { return tcp_.connected(); }, 2 * kReconnectMs));
+    AwaitConnection();
+    pending_.clear();
     return;
   }
   master_ = MakePty(link_ == Link::kTwin ? 2 : 1);

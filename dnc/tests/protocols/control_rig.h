@@ -43,6 +43,9 @@ using ControlScript = std::vector<ControlStep>;
 
 // Tapes of the rig's job queue: "N1" and "N2" lines.
 inline constexpr const char* kRigTape = "N1\r\nN2\r\n";
+// The longest the rig waits, in real time, for what is on its way through
+// the host.
+inline constexpr int kRealWaitMs = 30000;
 
 class ProtocolRig : public DncFixture {
  protected:
@@ -107,6 +110,8 @@ class ProtocolRig : public DncFixture {
  private:
   void ControlWrite(const std::string& bytes);
   void Collect();
+  // Until the server's connection to the TCP control is made at both ends.
+  void AwaitConnection();
   // One pass of the loop, a millisecond of the server's time; `idlePasses`
   // counts the passes that found nothing to do.
   void Pass(int& idlePasses);

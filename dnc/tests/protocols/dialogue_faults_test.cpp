@@ -9,7 +9,8 @@
 // machine's next request as ever.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <set>
+#include <tuple>
 
 #include "dnc/check/system_check.h"
 #include "dnc/core/machine_types.h"
@@ -21,6 +22,7 @@
 #include "dnc/tests/protocols/rtu_frames.h"
 #include "dnc/tests/protocols/tnc_blocks.h"
 #include "formshared/text_procedures.h"
+#include "platform/clock/clock.h"
 #include "platform/profile/profile.h"
 
 namespace korv::dnctest {
@@ -107,8 +109,12 @@ class DialogueFaultTest : public ProtocolRig, public ::testing::WithParamInterfa
   void Start() {
     WriteTape("x/tape/big.tap", LongTape());
     if (GetParam().type == kMachineManual) tcpPort_ = 1;
+    // On a single line the type comes first in the recognition order, as
+    // an installation whose machine shares its requests with another type
+    // (TNC410 with TNC246, the ESAB members with each other) names it.
     StartServer(GetParam().link, TypeName(),
-                "[BatchProcessor]\r\nInputPostBox=c:\\batch\\in\r\nOutputPostBox=c:\\batch\\out\r\nCheckInterval=1\r\n"
+                "[Single]\r\nPriority1=" + TypeName() +
+                    "\r\n[BatchProcessor]\r\nInputPostBox=c:\\batch\\in\r\nOutputPostBox=c:\\batch\\out\r\nCheckInterval=1\r\n"
                 "ProcessInterval=60\r\n[Kalt]\r\nPointerDir=c:\\ptr\r\n"
                 "[WorkSpace]\r\nTempFilePath=c:\\ws\r\n[DefaultWorkSpace]\r\nDefault=c:\\ws\\a\\*.nc\r\n",
                 "UpLoadDirectory=UPL\r\nBatchProcessor=True\r\n");
@@ -140,6 +146,24 @@ class DialogueFaultTest : public ProtocolRig, public ::testing::WithParamInterfa
 
   std::vector<Dialogue> Dialogues();
 
+  // The dialogue as the control means it, step by step: the points where
+  // a fault comes, after each step, once for each state the port is in
+  // there (every line of a directory page waits alike).
+  std::vector<size_t> Cuts(const Dialogue& dialogue) {
+    ClearTransfers();
+    std::set<std::tuple<int, int, int, int, int>> seen;
+    std::vector<size_t> cuts;
+    for (size_t done = 0;; ++done) {
+      const PortRecord& p = server_->port(port_);
+      const int lastStep = done == 0 ? -1 : dialogue.script[done - 1].kind;
+      if (seen.insert({p.Phase, p.TransferMode, p.NextPhase, p.FailPhase, lastStep}).second) cuts.push_back(done);
+      if (done == dialogue.script.size()) break;
+      RunScript({dialogue.script[done]});
+    }
+    EXPECT_TRUE(SettleIdle());
+    return cuts;
+  }
+
   // The positive and negative replies the control answers lines with; a
   // type that answers none gets ACK and NAK, which a control might send.
   std::string Reply(int which) const {
@@ -151,7 +175,8 @@ class DialogueFaultTest : public ProtocolRig, public ::testing::WithParamInterfa
   bool Active() const { return server_->port(port_).TransferMode != kModeInactive; }
 
   // Steps a scheduler tick at a time until the port has been let go and
-  // stays so for a second; what the control receives meanwhile is taken.
+  // stays so for a second, and nothing is on its way through the host any
+  // more; what the control receives meanwhile is taken.
   bool SettleIdle() {
     int quietMs = 0;
     for (int ms = 0; ms < kSettleLimitMs; ms += kBusyIntervalMs) {
@@ -159,9 +184,25 @@ class DialogueFaultTest : public ProtocolRig, public ::testing::WithParamInterfa
       loop_.AdvanceClock(kBusyIntervalMs);
       TakeReceived();
       quietMs = Active() ? 0 : quietMs + kBusyIntervalMs;
-      if (quietMs >= 1000) return true;
+      if (quietMs >= 1000) {
+        if (QuietHost()) return true;
+        quietMs = 0;
+      }
     }
     return false;
+  }
+  // The clock standing, the loop finds nothing to do a few times in a row
+  // (a busy host's network or pty may still hand over what a control
+  // sent), and the port stays idle.
+  bool QuietHost() {
+    const std::int64_t realDeadline = RealSteadyMs() + kRealWaitMs;
+    for (int idle = 0; idle < 5 && RealSteadyMs() < realDeadline;) {
+      const bool ran = loop_.RunOnce(1) > 0;
+      const bool received = !TakeReceived().empty();
+      if (Active()) return false;
+      idle = ran || received ? 0 : idle + 1;
+    }
+    return !Active();
   }
 
   // The dialogue's first `cut` steps, then `fault`; the port must end its
@@ -198,12 +239,9 @@ class DialogueFaultTest : public ProtocolRig, public ::testing::WithParamInterfa
         break;
       }
     }
+    // A late answer may have started a dialogue of its own, which ends too.
     EXPECT_TRUE(SettleIdle()) << "the port is still in phase " << server_->port(port_).Phase;
     if (fault == Fault::kDrop) RestoreLink();
-    // A held line lets what waited go now; a late answer may have started
-    // a dialogue of its own.
-    EXPECT_TRUE(SettleIdle());
-    TakeReceived();
   }
 
   CheckHost checkHost_;
@@ -373,14 +411,9 @@ TEST_P(DialogueFaultTest, EveryPointOfEveryDialogueMeetsEveryFault) {
   ASSERT_FALSE(dialogues.empty()) << "every machine type's dialogues meet the faults here";
   for (const Dialogue& dialogue : dialogues) {
     SCOPED_TRACE(dialogue.what);
-    // The dialogue as the control means it.
-    if (!dialogue.heldOnly) {
-      ClearTransfers();
-      RunScript(dialogue.script);
-      ASSERT_TRUE(SettleIdle());
-      ASSERT_FALSE(HasFailure()) << "the dialogue itself";
-    }
-    for (size_t cut = dialogue.heldOnly ? dialogue.script.size() : 0; cut <= dialogue.script.size(); ++cut) {
+    const std::vector<size_t> cuts = dialogue.heldOnly ? std::vector<size_t>{dialogue.script.size()} : Cuts(dialogue);
+    ASSERT_FALSE(HasFailure()) << "the dialogue itself";
+    for (size_t cut : cuts) {
       for (Fault fault : kFaults) {
         if (dialogue.heldOnly && fault != Fault::kHold) continue;
         // A serial line that carries DC1 and DC3 as data runs without
@@ -463,13 +496,16 @@ TEST_P(DialogueFaultTest, ADownloadWaitsForAnOutputFilterSlowerThanItsTimeOut) {
   if (!served) GTEST_SKIP() << "the type downloads no tape of the job queue";
 }
 
+// Every machine type on the one line of single mode, where the server
+// recognises it among all types by its request, on a line of its own (the
+// second line of twin mode) and on TCP. The operator's manual transfers run
+// on port 1 alone, and a loop-back port needs a line whose type is fixed.
 std::vector<Case> AllCases() {
   std::vector<Case> cases;
   for (int16_t type = 0; type < kMachineTypeCount; ++type) {
     if (type == kMachineDisabled) continue;
-    // The operator's manual transfers run on port 1, which in single mode
-    // carries every machine type's requests.
-    cases.push_back({type, type == kMachineManual ? Link::kSingle : Link::kTwin});
+    if (type != kMachineLoopback) cases.push_back({type, Link::kSingle});
+    if (type != kMachineManual) cases.push_back({type, Link::kTwin});
     cases.push_back({type, Link::kTcp});
   }
   return cases;
