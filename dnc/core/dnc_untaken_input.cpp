@@ -146,6 +146,12 @@ void DncServer::ResumeNextRequest(int16_t n, std::string input, bool restOfUploa
   if (restOfUpload) DiscardRestOfUpload(n);
   ResetPortTimer(n);
   AddActivePort(n);
+  // The request is recognised at once, as an idle port's turn would: what
+  // comes with it (an upload sent right behind it) may fill the port's
+  // input, and an idle port's full input is dropped but for the beginning
+  // of a request, since a whole one would have been recognised.
+  p.Timeout = kDetectTimeoutSeconds;
+  DetectMachineType(n);
   WakeScheduler();
 }
 
