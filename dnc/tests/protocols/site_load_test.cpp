@@ -50,7 +50,7 @@ class SiteLoadTest : public ProtocolRig {
     std::string jobs = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
     for (int k = 0; k < kMachines; ++k) {
       ASSERT_TRUE(machines_[k].Listen(loop_));
-      settings += "Port" + std::to_string(k + 1) + "=Burny,,127.0.0.1," + std::to_string(machines_[k].listener->LocalPort()) + "\r\n";
+      settings += "Port" + std::to_string(k + 1) + "=Burny,," + machines_[k].Entry() + "\r\n";
       jobs += "J" + std::to_string(k) + "=c:\\x\\tape\\j" + std::to_string(k) + ".tap, 0,\r\n";
       WriteTape("x/tape/j" + std::to_string(k) + ".tap", TapeOf(k));
     }
