@@ -14,6 +14,7 @@
 #include "nest/postproc/post_run.h"
 #include "nest/postproc/post_walk_state.h"
 #include "nest/tests/postproc/cut_fixture.h"
+#include "nest/tests/postproc/dialects/tape_oracle.h"
 #include "nest/tests/postproc/post_fixture.h"
 
 namespace korv {
@@ -35,6 +36,14 @@ class GoldenNestRunTest : public PostTest {
       return 1;
     };
     ProgramConfiguration().user.PostProcess.Start = kStartUser;
+  }
+
+  // The tape the run wrote, read back onto the nest: a machine of `kind`
+  // in `cutMode`, the tool starting at the start marker.
+  void ExpectTapeCutsTheNest(int kind, int cutMode, double clampIncrement = 0, bool looping = false) {
+    if (!testing::OracleReads(kind, cutMode, clampIncrement)) return;
+    testing::ExpectTapeCutsNest(Tape(), kind, cutMode,
+                                testing::NestCutsOf(header, clampIncrement, {20, 20}, looping));
   }
 
   Element* Append(Element* e) {
@@ -157,22 +166,24 @@ class GoldenNestRunTest : public PostTest {
 struct GoldenCase {
   const char* name;
   const char* entry;         // the [PostProcessors] entry: name, kind, cut mode
+  int kind;
+  int cutMode;
   const char* section = "";  // the machine's settings
 };
 
 const GoldenCase kCases[] = {
-    {"burny_default", "Burny,1"},
-    {"burny_plasma_override", "Burny,1", "PlasmaOverride=1\r\n"},
-    {"nce_burny_default", "NCE,4"},
-    {"num1060_mode1", "Num,6,1"},
-    {"num1060_mode2", "Num,6,2"},
-    {"num1060_arc_splitting", "Num,6,1", "ArcSplitting=1\r\n"},
-    {"digisaf_mode1", "DigiSaf,7,1"},
-    {"digisaf_mode2", "DigiSaf,7,2"},
-    {"laser_mode1", "Laser,5,1"},
-    {"laser_mode2", "Laser,5,2"},
-    {"farley_mode1", "Farley,2,1"},
-    {"farley_mode2", "Farley,2,2"},
+    {"burny_default", "Burny,1", kBurnyKind, 0},
+    {"burny_plasma_override", "Burny,1", kBurnyKind, 0, "PlasmaOverride=1\r\n"},
+    {"nce_burny_default", "NCE,4", kNceBurnyKind, 0},
+    {"num1060_mode1", "Num,6,1", kNum1060Kind, 1},
+    {"num1060_mode2", "Num,6,2", kNum1060Kind, 2},
+    {"num1060_arc_splitting", "Num,6,1", kNum1060Kind, 1, "ArcSplitting=1\r\n"},
+    {"digisaf_mode1", "DigiSaf,7,1", kDigiSafKind, 1},
+    {"digisaf_mode2", "DigiSaf,7,2", kDigiSafKind, 2},
+    {"laser_mode1", "Laser,5,1", kLaserKind, 1},
+    {"laser_mode2", "Laser,5,2", kLaserKind, 2},
+    {"farley_mode1", "Farley,2,1", kFarleyKind, 1},
+    {"farley_mode2", "Farley,2,2", kFarleyKind, 2},
 };
 
 TEST_F(GoldenNestRunTest, TheRunWritesTheHandWrittenTapes) {
@@ -187,6 +198,7 @@ TEST_F(GoldenNestRunTest, TheRunWritesTheHandWrittenTapes) {
         testing::ReadFileBytes(testing::TestDataPath(std::string("nest/postproc/dialects/") + c.name + ".tap"));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(Tape(), expected);
+    ExpectTapeCutsTheNest(c.kind, c.cutMode);
   }
 }
 
@@ -204,6 +216,7 @@ TEST_F(GoldenNestRunTest, ALoopingNestWritesTheHandWrittenTape) {
   const std::string expected = Golden("burny_looping");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Tape(), expected);
+  ExpectTapeCutsTheNest(kBurnyKind, 0, 0, true);
 }
 
 // A plate of 1000 on a machine that clamps every 500: the group beyond the
@@ -216,6 +229,7 @@ TEST_F(GoldenNestRunTest, AReclampedNestWritesTheHandWrittenTape) {
   const std::string expected = Golden("burny_reclamp");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Tape(), expected);
+  ExpectTapeCutsTheNest(kBurnyKind, 0, 500);
 }
 
 // A plasma nest on a control that holds the torch height: the square's top
@@ -239,6 +253,7 @@ TEST_F(GoldenNestRunTest, TheHeightHoldOfAProfileElementIsWrittenAroundIt) {
   const std::string expected = Golden("nce500_height_freeze");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Tape(), expected);
+  ExpectTapeCutsTheNest(kNce500Kind, 0);
 }
 
 // Open marking lines are marked once, from the end they were picked at to
@@ -256,6 +271,7 @@ TEST_F(GoldenNestRunTest, AnOpenMarkingLineIsMarkedOnce) {
   const std::string expected = Golden("burny_open_marks");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Tape(), expected);
+  ExpectTapeCutsTheNest(kBurnyKind, 0);
 }
 
 }  // namespace
