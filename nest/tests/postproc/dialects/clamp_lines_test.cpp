@@ -8,27 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/model/containers.h"
-#include "common/settings/settings.h"
-#include "nest/postproc/dialects/dialect_classes.h"
-#include "nest/postproc/post_factory.h"
 #include "nest/postproc/post_run.h"
-#include "nest/postproc/post_walk_state.h"
 #include "nest/skeleton/skeleton_parameters.h"
-#include "nest/skeleton/skeleton_source.h"
 #include "nest/tests/postproc/cut_fixture.h"
 #include "nest/tests/postproc/dialects/tape_oracle.h"
-#include "nest/tests/postproc/post_fixture.h"
+#include "nest/tests/postproc/dialects/whole_run_fixture.h"
 
 namespace korv {
 namespace {
 
-using testing::PostTest;
 using testing::WriteFileBytes;
 
 constexpr double kClampTravel = 2000;
@@ -56,24 +49,10 @@ const Machine kMachines[] = {
     {"Farley absolute", "Farley,2,1", kFarleyKind, 1},
 };
 
-// The nesting window's skeleton: the nest's own pieces.
-class SkeletonUi : public testing::ScriptedPostUi {
- public:
-  std::unique_ptr<CutSegmentSource> MakeSkeletonCutter(Element* nest) override { return MakeSkeletonCutSource(nest); }
-};
-
-class ClampLinesTest : public PostTest {
+class ClampLinesTest : public testing::WholeRunTest {
  protected:
   void SetUp() override {
-    PostTest::SetUp();
-    PostFactory() = PostFactoryState{};
-    PostFactory().make = MakeDialectPostProcessor;
-    run.options = [this](NestPostProcessor& pp) {
-      pp.output.tapeFile = 1;
-      pp.BuildTapePath(header->drive, header->directory);
-      return 1;
-    };
-    ProgramConfiguration().user.PostProcess.Start = kStartUser;
+    WholeRunTest::SetUp();
     header->nest.size[0] = 6000;
     header->nest.size[1] = 1500;
     Element* start = AllocateElement(design, kStartKind);
@@ -114,7 +93,6 @@ class ClampLinesTest : public PostTest {
     }
   }
 
-  SkeletonUi run;
 };
 
 // 200 x 100 hangers whose outline starts in the middle of the bottom edge,

@@ -16,28 +16,15 @@
 #include "nest/tests/postproc/cut_fixture.h"
 #include "nest/tests/postproc/dialects/tape_oracle.h"
 #include "nest/tests/postproc/post_fixture.h"
+#include "nest/tests/postproc/dialects/whole_run_fixture.h"
 
 namespace korv {
 namespace {
 
-using testing::PostTest;
 using testing::WriteFileBytes;
 
-class GoldenNestRunTest : public PostTest {
+class GoldenNestRunTest : public testing::WholeRunTest {
  protected:
-  void SetUp() override {
-    PostTest::SetUp();
-    PostWalk().Clear();
-    PostFactory() = PostFactoryState{};
-    PostFactory().make = MakeDialectPostProcessor;
-    ui.options = [this](NestPostProcessor& pp) {
-      pp.output.tapeFile = 1;
-      pp.BuildTapePath(header->drive, header->directory);
-      return 1;
-    };
-    ProgramConfiguration().user.PostProcess.Start = kStartUser;
-  }
-
   // The tape the run wrote, read back onto the nest: a machine of `kind`
   // in `cutMode`, the tool starting at the start marker.
   void ExpectTapeCutsTheNest(int kind, int cutMode, double clampIncrement = 0, bool looping = false) {
@@ -193,7 +180,7 @@ TEST_F(GoldenNestRunTest, TheRunWritesTheHandWrittenTapes) {
     WriteFileBytes(Config(), std::string("[PostProcessors]\r\nPostProc1=") + c.entry + "\r\n[PostProc1]\r\n" +
                                  c.section);
     PostWalk().Clear();
-    ASSERT_EQ(PostProcessNest(header, ui), 1);
+    ASSERT_EQ(PostProcessNest(header, run), 1);
     const std::string expected =
         testing::ReadFileBytes(testing::TestDataPath(std::string("nest/postproc/dialects/") + c.name + ".tap"));
     ASSERT_FALSE(expected.empty());
@@ -212,7 +199,7 @@ TEST_F(GoldenNestRunTest, ALoopingNestWritesTheHandWrittenTape) {
   BuildLoopingNest();
   header->nest.looping = 1;
   WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=Burny,1\r\n[PostProc1]\r\n");
-  ASSERT_EQ(PostProcessNest(header, ui), 1);
+  ASSERT_EQ(PostProcessNest(header, run), 1);
   const std::string expected = Golden("burny_looping");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Tape(), expected);
@@ -225,7 +212,7 @@ TEST_F(GoldenNestRunTest, AReclampedNestWritesTheHandWrittenTape) {
   BuildNest(false);
   header->nest.size[0] = 1000;
   WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=Burny,1\r\n[PostProc1]\r\nPlateClampIncX=500\r\n");
-  ASSERT_EQ(PostProcessNest(header, ui), 1);
+  ASSERT_EQ(PostProcessNest(header, run), 1);
   const std::string expected = Golden("burny_reclamp");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Tape(), expected);
@@ -249,7 +236,7 @@ TEST_F(GoldenNestRunTest, TheHeightHoldOfAProfileElementIsWrittenAroundIt) {
                  "[Processes]\r\nProcess1=Plasma\r\n[Plasma]\r\nRapid=8000\r\nLineMarkRate=3000\r\n"
                  "Thickness1=10mm, 2.5, 350.7, 8, 12\r\n");
   WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=NCE500,3\r\n[PostProc1]\r\nHeightControlFreeze=1\r\n");
-  ASSERT_EQ(PostProcessNest(header, ui), 1);
+  ASSERT_EQ(PostProcessNest(header, run), 1);
   const std::string expected = Golden("nce500_height_freeze");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Tape(), expected);
@@ -267,7 +254,7 @@ TEST_F(GoldenNestRunTest, AnOpenMarkingLineIsMarkedOnce) {
   AddOpenMark(part, {{20, 40}, {30, 30}, {40, 40}}, -1);
   testing::Place(design, part, {100, 100});
   WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=Burny,1\r\n[PostProc1]\r\n");
-  ASSERT_EQ(PostProcessNest(header, ui), 1);
+  ASSERT_EQ(PostProcessNest(header, run), 1);
   const std::string expected = Golden("burny_open_marks");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Tape(), expected);

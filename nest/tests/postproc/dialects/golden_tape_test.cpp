@@ -73,14 +73,7 @@ std::vector<ReadMove> ReadBack(const std::string& tape, Reader reader, const Poi
     ADD_FAILURE() << "the dialect has no reader in kDialectReadings";
     return {};
   }
-  TapeEntityList entities;
-  TapeLoad load;
-  load.tape = TextLineReader(tape);
-  load.entities = &entities;
-  std::string first;
-  // The first header line is no block of any dialect.
-  if (!ReadTapeLine(load, first) || first.empty() || first[0] != '-') load.tape.Seek(0);
-  reader(load);
+  const TapeEntityList entities = testing::ReadTapeEntities(tape, reader);
   auto cutOf = [](const CAttribute& a) { return a.AStyle == kStyleSolid && a.AWidth == 2; };
   std::vector<ReadMove> moves;
   for (const auto& entity : entities) {

@@ -429,18 +429,6 @@ bool IsCutAttribute(const CAttribute& a, bool followsTool) {
 }
 bool IsMarkAttribute(const CAttribute& a) { return a.AColour == Rgb(191, 191, 191); }
 
-TapeEntityList ReadEntities(const std::string& text, void (*reader)(TapeLoad&)) {
-  TapeEntityList entities;
-  TapeLoad load;
-  load.tape = TextLineReader(text);
-  load.entities = &entities;
-  std::string first;
-  // The first header line is no block of any dialect.
-  if (!ReadTapeLine(load, first) || first.empty() || first[0] != '-') load.tape.Seek(0);
-  reader(load);
-  return entities;
-}
-
 // The block of a line with its block number left off.
 std::string Block(std::string line, bool wordAddress) {
   line.erase(std::remove(line.begin(), line.end(), ' '), line.end());
@@ -489,7 +477,7 @@ class TapeCheck {
       return false;
     }
     knowsPasses_ = reading_->reclampBlock != nullptr;
-    const TapeEntityList entities = ReadEntities(tape, reading_->reader);
+    const TapeEntityList entities = ReadTapeEntities(tape, reading_->reader);
 
     // Where each block that may be a reclamp falls among the entities.
     std::vector<std::size_t> marks;
@@ -501,7 +489,7 @@ class TapeCheck {
       while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
       const std::string block = Block(line, reading_->wordAddress);
       if (at > 0 && knowsPasses_ && block == reading_->reclampBlock) {
-        marks.push_back(ReadEntities(tape.substr(0, end), reading_->reader).size());
+        marks.push_back(ReadTapeEntities(tape.substr(0, end), reading_->reader).size());
       }
       if (reading_->markingClash != nullptr && block == reading_->markingClash) followsTool = false;
       at = end;
@@ -881,6 +869,18 @@ NestCuts NestCutsOf(Element* header, double clampIncrement, const Point& origin,
     }
   }
   return cuts;
+}
+
+TapeEntityList ReadTapeEntities(const std::string& tape, void (*reader)(TapeLoad&)) {
+  TapeEntityList entities;
+  TapeLoad load;
+  load.tape = TextLineReader(tape);
+  load.entities = &entities;
+  std::string first;
+  // The first header line is no block of any dialect.
+  if (!ReadTapeLine(load, first) || first.empty() || first[0] != '-') load.tape.Seek(0);
+  reader(load);
+  return entities;
 }
 
 bool OracleReads(int kind, int cutMode, double clampIncrement) {

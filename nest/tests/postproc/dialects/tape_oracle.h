@@ -14,6 +14,7 @@
 
 #include "common/model/element.h"
 #include "common/model/point.h"
+#include "tapetools/tape/tape_loader.h"
 
 namespace korv::testing {
 
@@ -55,6 +56,10 @@ struct NestCuts {
 // tool starts at `origin`. A looping tape cuts its last part by repeating
 // the loop on the control, so `loopRepeatsLast` leaves that part to it.
 NestCuts NestCutsOf(Element* header, double clampIncrement, const Point& origin, bool loopRepeatsLast = false);
+
+// The entities the viewer's `reader` makes of `tape`, its header line left
+// out as the viewer leaves it.
+TapeEntityList ReadTapeEntities(const std::string& tape, void (*reader)(TapeLoad&));
 
 // Whether the viewer's reader of the dialect can put the class's tapes in
 // plate coordinates: the laser reader knows no incremental blocks, and an
