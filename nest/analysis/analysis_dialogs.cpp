@@ -53,8 +53,8 @@ void InitUsage(HWND dialog) {
   Put(dialog, kUsagePartCount, FormatC("%d", NestPartCount(header)));
   Put(dialog, kUsagePartsWeight, FormatC("%.3f kg", NestPartsWeight(header)));
   const double usage = NestUsagePercent(header);
-  Put(dialog, kUsagePercent, FormatC("%.0f %%", usage));
-  Put(dialog, kUsageRemaining, FormatC("%.0f %%", 100.0 - usage));
+  Put(dialog, kUsagePercent, PercentText(usage) + " %");
+  Put(dialog, kUsageRemaining, PercentText(100.0 - usage) + " %");
 }
 
 void InitAnalysis(HWND dialog) {
@@ -81,7 +81,7 @@ void InitAnalysis(HWND dialog) {
   Put(dialog, kAnalysisRapidLength, LengthText(f.totals.rapid) + " mm");
   Put(dialog, kAnalysisPartCount, FormatC("%d", NestPartCount(header)));
   Put(dialog, kAnalysisPartsWeight, FormatC("%.2f kg", NestPartsWeight(header)));
-  Put(dialog, kAnalysisUtilisation, FormatC("%.0f %%", NestUsagePercent(header)));
+  Put(dialog, kAnalysisUtilisation, PercentText(NestUsagePercent(header)) + " %");
   Put(dialog, kAnalysisCutTime, FormatHms(f.cutTime));
   Put(dialog, kAnalysisRapidTime, FormatHms(f.rapidTime));
   Put(dialog, kAnalysisPierceTime, FormatHms(f.pierceTime));

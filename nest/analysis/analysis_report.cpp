@@ -67,6 +67,8 @@ std::string RateText(double rate) { return FormatC("%g", rate); }
 
 std::string LengthText(double millimetres) { return FormatC("%.0f", millimetres); }
 
+std::string PercentText(double percent) { return FormatC("%.0f", percent); }
+
 AnalysisFigures ComputeAnalysisFigures(DesignDatabase& document) {
   AnalysisFigures f;
   // The rates are read once (an unknown thickness warns once).
@@ -127,7 +129,7 @@ std::vector<ReportLine> AnalysisReportLines(DesignDatabase& document, const Repo
   line(FormatC("%-15s:    %s mm x %s mm", strings(kStringPlateSize).c_str(), TruncatedText(n.size[0]).c_str(),
                TruncatedText(n.size[1]).c_str()));
   line(FormatC("%-15s:    %s", strings(kPlateTypeText).c_str(), NestMaterialDescription(header).c_str()));
-  line(FormatC("%-15s:    %d %%", strings(kUtilisationText).c_str(), static_cast<int>(NestUsagePercent(header))));
+  line(FormatC("%-15s:    %s %%", strings(kUtilisationText).c_str(), PercentText(NestUsagePercent(header)).c_str()));
   if (n.kerfProgrammed == 1) line(CompensatedLine(header, strings));
   rule();
   line(FormatC("%31s%23s%16s", "Time / Rate", "Qty / Distance", "Time (hms)"));
@@ -186,7 +188,7 @@ std::string AnalysisExportText(DesignDatabase& document, const ReportStrings& st
   out += FormatC("%-15s,    %d ,mm x ,%d ,mm x ,%d ,mm%s", strings(kStringPlateSize).c_str(),
                  static_cast<int>(n.size[0]), static_cast<int>(n.size[1]), static_cast<int>(n.size[2]), kCrLf);
   out += FormatC("%-15s,    %s%s", strings(kPlateTypeText).c_str(), NestMaterialDescription(header).c_str(), kCrLf);
-  out += FormatC("%-15s,    %d %s", strings(kUtilisationText).c_str(), static_cast<int>(NestUsagePercent(header)),
+  out += FormatC("%-15s,    %s %s", strings(kUtilisationText).c_str(), PercentText(NestUsagePercent(header)).c_str(),
                  kCrLf);
   if (n.kerfProgrammed == 1) out += CompensatedLine(header, strings) + kCrLf;
   out += FormatC("%31s%23s%16s%s", "Time / Rate", "Qty / Distance", "Time (hms)", kCrLf);

@@ -506,14 +506,15 @@ TEST_F(AnalysisSessionTest, TheReportIsPrintedOverPages) {
 
 // The printed report and the export give each figure as the dialog shows
 // it: a pierce time of 1.5 s and a feed rate of 300.5 mm/min with their
-// decimals, and lengths rounded as the dialog rounds them (a 100.4 x 120
-// part cuts 440.8 mm, shown 441; the rapids of 1084.62 mm show 1085),
-// never cut to whole seconds or millimetres.
+// decimals, lengths rounded as the dialog rounds them (a 100.4 x 129.5
+// part cuts 459.8 mm, shown 460; the rapids of 1084.62 mm show 1085) and
+// the usage of 2.6 % as 3 %, never cut to whole seconds, millimetres or
+// per cent.
 TEST_F(AnalysisSessionTest, ThePrintedAndExportedFiguresAreTheDialogs) {
   if (!PdfToolsInstalled()) GTEST_SKIP() << "poppler's PDF tools are not installed";
   ASSERT_TRUE(StartProgram("1.5, 300.5"));
   Nest(1000, 500);
-  Place(Component("SQ.cmp", "Square", 100.4, 120), {500, 210});
+  Place(Component("SQ.cmp", "Square", 100.4, 129.5), {500, 210});
   ProgramConfiguration().system.PrinterFont = "DejaVu Sans Mono";
   // A row of the report: its label, and the fields of the dialog whose
   // words it prints after the label, in order.
@@ -527,6 +528,7 @@ TEST_F(AnalysisSessionTest, ThePrintedAndExportedFiguresAreTheDialogs) {
       {"Rapid", {kAnalysisRapidRate, kAnalysisRapidLength, kAnalysisRapidTime}},
       {"Line Mark", {kAnalysisMarkRate, kAnalysisMarkLength, kAnalysisMarkTime}},
       {"Cycle Time", {kAnalysisCycleTime}},
+      {"Utilisation", {kAnalysisUtilisation}},
   };
   TempDir out;
   const auto pdf = out.path() / "report.pdf";
@@ -543,8 +545,9 @@ TEST_F(AnalysisSessionTest, ThePrintedAndExportedFiguresAreTheDialogs) {
   });
   Command(15450);
   EXPECT_EQ(shown["Pierce"], (std::vector<std::string>{"1.5", "secs", "1", "off", "00:00:02"}));
-  EXPECT_EQ(shown["Feed"], (std::vector<std::string>{"300.5", "mm/min", "441", "mm", "00:01:28"}));
+  EXPECT_EQ(shown["Feed"], (std::vector<std::string>{"300.5", "mm/min", "460", "mm", "00:01:32"}));
   EXPECT_EQ(shown["Rapid"], (std::vector<std::string>{"12000", "mm/min", "1085", "mm", "00:00:05"}));
+  EXPECT_EQ(shown["Utilisation"], (std::vector<std::string>{"3", "%"}));
 
   const auto pages = ReadPdfPages(pdf);
   ASSERT_EQ(pages.size(), 1u);
@@ -566,7 +569,10 @@ TEST_F(AnalysisSessionTest, ThePrintedAndExportedFiguresAreTheDialogs) {
     std::vector<std::string> words;
     for (auto w = printed.at(row.label).begin() + 1; w != printed.at(row.label).end(); ++w) words.push_back(w->text);
     EXPECT_EQ(words, shown[row.label]) << "printed";
-    EXPECT_EQ(exported[row.label], shown[row.label]) << "exported";
+    // The export gives the usage without its "%".
+    std::vector<std::string> figures = shown[row.label];
+    if (figures.back() == "%") figures.pop_back();
+    EXPECT_EQ(exported[row.label], figures) << "exported";
   }
 }
 
