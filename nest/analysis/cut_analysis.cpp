@@ -477,12 +477,14 @@ bool CutAnalysis::NextEntity() {
 // Moves and cuts.
 
 // Turns the shared definitions to what the step cuts. The group instance
-// the walk is in is refreshed when the walk comes to it: refreshing it
-// refreshes every member for the group's extents, so doing it at every
-// step of every member costs the square of the group's size, and nothing
-// else the walk refreshes turns its definition meanwhile (a group holds no
-// placing of itself). The part is refreshed at every step, as the previous
-// part may have turned its component.
+// the walk is in is refreshed when the walk comes to it (from the nest, from
+// another group or another placing of the same one, or back to a chain's
+// start): refreshing it refreshes every member for the group's extents, so
+// doing it at every step of every member costs the square of the group's
+// size, and nothing the walk refreshes inside the group turns the group's
+// own definition (a group holds no placing of itself). The part is
+// refreshed at every step, as the previous part may have turned its
+// component.
 void CutAnalysis::BringUpStep() {
   if (group_ != nullptr && group_ != broughtUpGroup_) {
     RefreshInstance(group_);
