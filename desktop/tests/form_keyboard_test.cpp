@@ -120,8 +120,9 @@ class JobQueueKeysTest : public FormKeyboardTest {
 // Alt+A opens the entry editor with the focus in the job name; Esc leaves
 // it without a job. A second Alt+A, the name, Tab to the transmissions and
 // on to the directory and the tape, and Enter: the default button saves
-// the job in the queue. A job selected with the arrow key, Alt+D asks to
-// delete it, and Esc keeps it.
+// the job in the queue. The job list then has the keys, on the job added:
+// the arrow key picks the job before it, Alt+D asks to delete it, and Esc
+// keeps it.
 TEST_F(JobQueueKeysTest, AJobIsAddedWithAltATabAndEnter) {
   TopWindow main = StartWithKeys("ibrant", kQueueMain);
   ASSERT_NE(main.id, 0u);
@@ -146,14 +147,46 @@ TEST_F(JobQueueKeysTest, AJobIsAddedWithAltATabAndEnter) {
   EXPECT_TRUE(WaitFor([&] { return JobLine("42").rfind("42=c:\\nest\\user\\prod\\job1\\tape\\NEW.TAP, 3,", 0) == 0; }))
       << "the queue file holds: " << Read(QueueFile());
 
-  // The Add button, which its access key gave the focus, has it back:
-  // Shift+Tab to the job list, its first job; Alt+D asks to delete it and
-  // Esc keeps it.
-  Tabs(1, true);
-  input().Key("Down");
+  input().Key("Up");
   ASSERT_NE(WindowByKey("alt+d", kDeleteJobs).id, 0u);
   ASSERT_TRUE(ClosedByKey("Escape", kDeleteJobs, main.title));
   EXPECT_NE(JobLine("00000002"), "") << "Esc deleted the job";
+  EXPECT_NE(JobLine("42"), "");
+}
+
+// Four Burny jobs and a TNC queue beside them. Tab to the job list and the
+// arrow key on its first job; Alt+E opens the editor and Esc closes it.
+// After each dialog the job list has the keys on the job it was about: the
+// arrow key picks the next job, Alt+D asks to delete it and Alt+Y does; the
+// arrow key from the job that took its place picks the one after, which
+// Alt+D and Alt+Y delete; the first job's number typed picks it, and Alt+D
+// and Alt+Y delete it. Each time the Burny job meant goes and the TNC queue
+// keeps its job.
+TEST_F(JobQueueKeysTest, AfterEachDialogTheKeysStayWithTheJobList) {
+  InsertAfter(fs::path(WindowsDir()) / "jobqueue.ini", "Burny=1", "\r\nTNC=1");
+  const std::string tape = "=c:\\nest\\USER\\PROD\\job1\\TAPE\\HANGERS.TAP, 0, 261213115906";
+  InsertAfter(QueueFile(), "261213115906",
+              "\r\n00000003" + tape + "\r\n00000004" + tape + "\r\n00000007" + tape);
+  Append(QueueFile(), "\r\n[TNC]\r\n00000005" + tape + "\r\n");
+  TopWindow main = StartWithKeys("ibrant", kQueueMain);
+  ASSERT_NE(main.id, 0u);
+  Tabs(1);
+  input().Key("Down");
+  ASSERT_NE(WindowByKey("alt+e", kEditJob).id, 0u);
+  ASSERT_TRUE(ClosedByKey("Escape", kEditJob, main.title));
+  auto deleteByKeys = [&](const std::string& job) {
+    ASSERT_NE(WindowByKey("alt+d", kDeleteJobs).id, 0u);
+    ASSERT_TRUE(ClosedByKey("alt+y", kDeleteJobs, main.title));
+    EXPECT_TRUE(WaitFor([&] { return JobLine(job).empty(); })) << job << " was not deleted: " << Read(QueueFile());
+  };
+  input().Key("Down");
+  deleteByKeys("00000003");
+  input().Key("Down");
+  deleteByKeys("00000007");
+  input().Type("00000002");
+  deleteByKeys("00000002");
+  EXPECT_EQ(SectionOf("00000004"), "Burny");
+  EXPECT_EQ(SectionOf("00000005"), "TNC");
 }
 
 // A second queue picked in the queue list with the arrow key (the list has

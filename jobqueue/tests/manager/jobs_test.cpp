@@ -183,6 +183,71 @@ TEST_F(JobsTest, AnEditedJobsListLineShowsTheTimeOfTheEdit) {
   EXPECT_TRUE(driver_.Failures().empty());
 }
 
+// Each dialog, closed by OK, Yes or Cancel, leaves the keys with the job
+// list, its current line on the job the dialog was about (the line that
+// took a deleted job's place, or the one before it at the end of the list)
+// and nothing selected: Edit is off until a job is picked. From there the
+// arrow key picks the next job, and typing a job's name picks that job.
+TEST_F(JobsTest, EveryDialogLeavesTheKeysWithTheJobListOnItsJob) {
+  FrmEdit& editor = app_.Editor();
+  auto onEditor = [&](const char* name, bool ok) {
+    return [&, name, ok] {
+      driver_.ScriptForm("frmEdit", [&, name, ok](Form&) {
+        if (name) {
+          driver_.SetText(editor.txtJobName, name);
+          driver_.SetText(editor.cmbDirectory, "job7");
+          driver_.SetText(editor.cmbTapeFile, "t2.tap");
+        }
+        driver_.Press(ok ? editor.cmdOK : editor.cmdCancel);
+      });
+    };
+  };
+  auto onDelete = [&](bool yes) {
+    return [&, yes] {
+      driver_.ScriptForm("frmDelete", [&, yes](Form& form) {
+        auto& dialog = static_cast<FrmDelete&>(form);
+        driver_.Press(yes ? dialog.Command_Yes : dialog.Command_Cancel);
+      });
+    };
+  };
+  struct Case {
+    const char* what;
+    const char* picked;  // the job chosen first; none: none
+    CommandButton* button;
+    std::function<void()> script;
+    const char* after;  // the job the current line is on
+  } cases[] = {
+      {"added", nullptr, &form_->cmdAdd, onEditor("J6", true), "J6"},
+      {"add cancelled", "JOB3", &form_->cmdAdd, onEditor(nullptr, false), "JOB3"},
+      {"edit cancelled", "JOB3", &form_->cmdEdit, onEditor(nullptr, false), "JOB3"},
+      {"renamed", "JOB3", &form_->cmdEdit, onEditor("JOB8", true), "JOB8"},
+      {"delete cancelled", "JOB4", &form_->cmdDelete, onDelete(false), "JOB4"},
+      {"deleted", "JOB2", &form_->cmdDelete, onDelete(true), "JOB4"},
+      {"the last deleted", "JOB8", &form_->cmdDelete, onDelete(true), "JOB5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.picked) driver_.Choose(form_->lstJobs, LineOf(c.picked));
+    c.script();
+    driver_.Press(*c.button);
+    EXPECT_TRUE(form_->lstJobs.HasFocus());
+    EXPECT_EQ(form_->lstJobs.ListIndex(), LineOf(c.after));
+    EXPECT_EQ(form_->lstJobs.SelCount(), 0);
+    EXPECT_FALSE(form_->cmdEdit.Enabled());
+  }
+  // The jobs now: J6, JOB1, JOB4, JOB5, the current line on JOB5.
+  driver_.PressKey(VK_UP);
+  EXPECT_EQ(form_->lstJobs.ListIndex(), LineOf("JOB4"));
+  EXPECT_TRUE(form_->lstJobs.Selected(LineOf("JOB4")));
+  EXPECT_TRUE(form_->cmdEdit.Enabled());
+  driver_.Type("job1");
+  EXPECT_EQ(form_->lstJobs.ListIndex(), LineOf("JOB1"));
+  EXPECT_EQ(form_->lstJobs.SelCount(), 1);
+  EXPECT_TRUE(form_->lstJobs.Selected(LineOf("JOB1")));
+  EXPECT_EQ(app_.selectedJob, "JOB1");
+  EXPECT_TRUE(driver_.Failures().empty());
+}
+
 // Another program holds the job queue file's lock through every retry, as
 // after a lock time-out: Add and Edit say so, list nothing new and leave the
 // file as it was; the renamed job keeps its old name.
