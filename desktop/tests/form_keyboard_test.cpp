@@ -12,10 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "desktop/desktop_fixture.h"
 #include "desktop/form_layout.h"
 #include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
+#include "platform/testing/pseudo_terminal.h"
 
 namespace korv::desktop {
 namespace {
@@ -223,27 +226,47 @@ constexpr const char* kDncMain = "DNC Server - ";
 constexpr const char* kDncAbout = "About DNC Server";
 constexpr const char* kDncOptions = "DNC Server Options";
 constexpr const char* kDncPortSettings = "Primary Communication Settings";
+constexpr const char* kDncSecondSettings = "Secondary Communication Settings";
+// The server's title in every mode but single.
+constexpr const char* kZidiMain = "ZIDI Server - ";
 
-// The About box by Alt+A, closed by Enter and again by Esc. Off line (its
-// button reached with Shift+Tab from About, pressed with Enter),
-// the options with the transaction log by Alt+O and the port settings by
-// Alt+S, each closed by Esc.
+// The About box by Alt+A opens on its OK button, which Space presses; by
+// Alt+A again, closed by Esc. Off line by Alt+N (the options and the port
+// settings are offered only off line), the options with the transaction log
+// by Alt+O and the port settings by Alt+S, each closed by Esc.
 TEST_F(FormKeyboardTest, TheDncServersDialogsOpenAndCloseFromTheKeyboard) {
   TopWindow main = StartWithKeys("yarlow", kDncMain);
   ASSERT_NE(main.id, 0u);
-  for (const char* close : {"Return", "Escape"}) {
+  for (const char* close : {"space", "Escape"}) {
     ASSERT_NE(WindowByKey("alt+a", kDncAbout).id, 0u);
     ASSERT_TRUE(ClosedByKey(close, kDncAbout, main));
   }
 
-  // From the About button, which its access key gave the focus, back over
-  // Check to the ON Line button.
-  Tabs(2, true);
-  input().Key("Return");
+  input().Key("alt+n");
   ASSERT_NE(WindowByKey("alt+o", kDncOptions).id, 0u);
   ASSERT_TRUE(ClosedByKey("Escape", kDncOptions, main));
   ASSERT_NE(WindowByKey("alt+s", kDncPortSettings).id, 0u);
   ASSERT_TRUE(ClosedByKey("Escape", kDncPortSettings, main));
+}
+
+// In twin mode each line has its port settings: off line by Alt+N, Alt+S
+// opens the primary line's and Alt+P the secondary line's, each closed by
+// Esc.
+TEST_F(FormKeyboardTest, TwinModesTwoLinesSettingsOpenByKeysOfTheirOwn) {
+  const testing::PtyPair secondLine = testing::MapComPortToNewPty(WindowsDir(), 2);
+  ASSERT_GE(secondLine.master, 0);
+  std::ofstream(fs::path(WindowsDir()) / "jobqueue32.ini", std::ios::binary | std::ios::trunc)
+      << "[JobQueue]\r\nUpLoadDirectory=upload\r\nTransactionLogging=-1\r\nOpMode=Twin\r\n"
+         "[Comms]\r\nSettings=9600,N,8,1\r\nCommPort=1\r\nHandshaking=1\r\n"
+         "[TwinComm]\r\nSettings=9600,N,8,1\r\nCommPort=2\r\nHandshaking=1\r\nPort1=Burny\r\nPort2=TNC246\r\n";
+  TopWindow main = StartWithKeys("yarlow", kZidiMain);
+  ASSERT_NE(main.id, 0u);
+  input().Key("alt+n");
+  ASSERT_NE(WindowByKey("alt+s", kDncPortSettings).id, 0u);
+  ASSERT_TRUE(ClosedByKey("Escape", kDncPortSettings, main));
+  ASSERT_NE(WindowByKey("alt+p", kDncSecondSettings).id, 0u);
+  ASSERT_TRUE(ClosedByKey("Escape", kDncSecondSettings, main));
+  close(secondLine.master);
 }
 
 // --- The system manager ------------------------------------------------
