@@ -205,15 +205,7 @@ int ListBox::SelCount() const {
 void ListBox::SetListIndex(int index) {
   if (index < -1 || index >= ListCount()) return;
   bool changed = index != listIndex_;
-  listIndex_ = index;
-  if (MultiSelect == 0) {
-    for (std::size_t i = 0; i < items_.size(); ++i) items_[i].selected = static_cast<int>(i) == index;
-  }
-  if (index >= 0) {
-    anchor_ = index;
-    EnsureVisible(index);
-  }
-  Redraw();
+  SetCaretIndex(index);
   if (changed && index >= 0 && OnClick) OnClick();
 }
 
