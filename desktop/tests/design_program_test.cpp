@@ -91,6 +91,14 @@ class DesignProgramTest : public DesktopTest {
     input().Key("Return");
     ASSERT_TRUE(WaitForWindowGone(kImportTitle)) << Diagnose();
   }
+  // The program started, and the file at `hostPath` chosen in the dialog
+  // of File/Import.
+  void StartAndImport(const std::string& hostPath) {
+    TopWindow main = StartProgram();
+    ASSERT_NE(main.id, 0u);
+    input().Key("ctrl+i");
+    ChooseInFileDialog(hostPath);
+  }
   // An imported drawing leaves the design unnamed and modified; saved under
   // a typed name, it is written.
   void ExpectSavedAs(const std::string& name) {
@@ -268,10 +276,7 @@ TEST_F(DesignProgramTest, OpensTheDesignDoubleClickedInTheList) {
 TEST_F(DesignProgramTest, ImportsADxfDrawingThroughTheFileDialog) {
   std::string path = ImportFolder() + "/rect.dxf";
   std::ofstream(path) << kRectangleDxf;
-  TopWindow main = StartProgram();
-  ASSERT_NE(main.id, 0u);
-  input().Key("ctrl+i");
-  ChooseInFileDialog(path);
+  ASSERT_NO_FATAL_FAILURE(StartAndImport(path));
   ExpectSavedAs("rect");
 }
 
@@ -286,10 +291,7 @@ TEST_F(DesignProgramTest, TheSummaryOfADrawingOfManyUnknownKindsFitsTheScreenWit
   drawing.insert(drawing.find("0\nENDSEC"), kinds);
   const std::string path = ImportFolder() + "/kinds.dxf";
   std::ofstream(path) << drawing;
-  TopWindow main = StartProgram();
-  ASSERT_NE(main.id, 0u);
-  input().Key("ctrl+i");
-  ChooseInFileDialog(path);
+  ASSERT_NO_FATAL_FAILURE(StartAndImport(path));
   ASSERT_NO_FATAL_FAILURE(ClickOkOfBoxOnScreen("DXF Import"));
   // The rectangle of the drawing came in.
   ExpectSavedAs("kinds");
@@ -313,10 +315,7 @@ TEST_F(DesignProgramTest, TheSummaryOfADstvPlateOfManyDoubledHolesFitsTheScreenW
   plate += "EN\n";
   const std::string path = ImportFolder() + "/sieve.nc1";
   std::ofstream(path, std::ios::binary) << plate;
-  TopWindow main = StartProgram();
-  ASSERT_NE(main.id, 0u);
-  input().Key("ctrl+i");
-  ChooseInFileDialog(path);
+  ASSERT_NO_FATAL_FAILURE(StartAndImport(path));
   ASSERT_NO_FATAL_FAILURE(ClickOkOfBoxOnScreen("DSTV Import"));
   ExpectSavedAs("sieve");
 }
@@ -324,10 +323,7 @@ TEST_F(DesignProgramTest, TheSummaryOfADstvPlateOfManyDoubledHolesFitsTheScreenW
 TEST_F(DesignProgramTest, ImportsADstvFileThroughTheFileDialog) {
   std::string path = ImportFolder() + "/plate.nc1";
   fs::copy_file(fs::path(KORV_SOURCE_DIR) / "testdata/design/exchange/dstv/plate.nc1", path);
-  TopWindow main = StartProgram();
-  ASSERT_NE(main.id, 0u);
-  input().Key("ctrl+i");
-  ChooseInFileDialog(path);
+  ASSERT_NO_FATAL_FAILURE(StartAndImport(path));
   ExpectSavedAs("plate");
 }
 

@@ -9,13 +9,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "common/model/design_database.h"
-#include "common/tests/support/sink_fakes.h"
-#include "design/exchange/detect_file_type.h"
-#include "design/import/make_importer.h"
+#include "design/tests/exchange/file_import.h"
 #include "platform/testing/benchmark_program.h"
 #include "platform/text/c_locale.h"
 
@@ -57,32 +55,25 @@ bool WritePlate(const fs::path& path, long holes) {
 }
 
 int ImportPlate(const fs::path& path) {
-  testing::ScriptedMessageSink boxes(IDOK);
-  ProgramContext program;
-  program.messages = &boxes;
-  DesignDatabase design;
-  ConstructDesign(design, &program);
-  TextFile file;
-  if (OpenTextFileHost(file, path, kOpenRead) != FileCause::None) {
-    std::fprintf(stderr, "cannot open %s\n", path.string().c_str());
+  testing::DesignAnsweringOk target;
+  const testing::ReadGauge gauge;
+  const std::optional<int> imported = testing::ImportAsFileImportDoes(path, target.design);
+  const double seconds = gauge.Seconds();
+  const double processorSeconds = gauge.ProcessorSeconds();
+  if (!imported) {
+    std::fprintf(stderr, "cannot import %s\n", path.string().c_str());
     return 1;
   }
-  const testing::ReadGauge gauge;
-  NoImportProgress progress;
-  std::unique_ptr<Importer> importer = MakeImporter(DetectFileType(file), &file, &progress, ImportModules{});
-  const int imported = importer != nullptr ? importer->Import(nullptr, design) : 0;
-  CloseTextFile(file);
   int sets = 0;
   long holes = 0;
-  for (const Element* e = design.first; e != nullptr; e = e->next) {
+  for (const Element* e = target.design.first; e != nullptr; e = e->next) {
     if (e->kind != kSetKind) continue;
     ++sets;
     for (const Element* h = e->set.first; h != nullptr; h = h->next) ++holes;
   }
   std::printf("%ld holes in %d hole sets from %s in %.3f s (%.3f s of processor time), %zu boxes\n", holes, sets,
-              path.string().c_str(), gauge.Seconds(), gauge.ProcessorSeconds(), boxes.boxes.size());
-  DestroyDesign(design);
-  return imported != 0 ? 0 : 1;
+              path.string().c_str(), seconds, processorSeconds, target.boxes.boxes.size());
+  return *imported != 0 ? 0 : 1;
 }
 
 }  // namespace
