@@ -12,13 +12,12 @@
 //   dxf_benchmark compare smoke        the same once on a small drawing
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/model/design_database.h"
-#include "common/tests/support/sink_fakes.h"
-#include "design/exchange/detect_file_type.h"
-#include "design/import/make_importer.h"
 #include "design/tests/exchange/dxf_benchmark_drawing.h"
+#include "design/tests/exchange/file_import.h"
 #include "platform/testing/benchmark_program.h"
 #include "platform/testing/test_files.h"
 
@@ -28,23 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 
 int ImportDrawing(const fs::path& path) {
-  testing::ScriptedMessageSink boxes(IDOK);
-  ProgramContext program;
-  program.messages = &boxes;
-  DesignDatabase design;
-  ConstructDesign(design, &program);
-  TextFile file;
-  if (OpenTextFileHost(file, path, kOpenRead) != FileCause::None) {
-    std::fprintf(stderr, "cannot open %s\n", path.string().c_str());
+  testing::DesignAnsweringOk target;
+  const std::optional<int> imported = testing::ImportAsFileImportDoes(path, target.design);
+  if (!imported) {
+    std::fprintf(stderr, "cannot import %s\n", path.string().c_str());
     return 1;
   }
-  NoImportProgress progress;
-  std::unique_ptr<Importer> importer = MakeImporter(DetectFileType(file), &file, &progress, ImportModules{});
-  const int imported = importer != nullptr ? importer->Import(nullptr, design) : 0;
-  CloseTextFile(file);
-  std::printf("%d elements from %s\n", design.elementCount, path.string().c_str());
-  DestroyDesign(design);
-  return imported != 0 ? 0 : 1;
+  std::printf("%d elements from %s\n", target.design.elementCount, path.string().c_str());
+  return *imported != 0 ? 0 : 1;
 }
 
 // The import and dxflib in turn, so that a busy moment of the machine
