@@ -166,6 +166,42 @@ int FreeId(const std::string& database, int from) {
   return from;
 }
 
+// Eight workstations, made at the same moment.
+const std::vector<std::string> kEightStations = {"design1", "design2", "design3", "design4",
+                                                 "design5", "design6", "office",  "shopfloor"};
+
+// What every run puts alike in data tree `root`: the entries below it but
+// for the workstations' folders.
+std::map<fs::path, std::string> SharedPartOf(const fs::path& root) {
+  auto entries = EntriesBelow(root);
+  std::erase_if(entries, [](const auto& entry) { return *entry.first.begin() == "stations"; });
+  return entries;
+}
+
+// Whether each of `stations` is made, with the drive `place`/n: its user
+// settings in the data tree, its configuration in its Windows folder
+// `place`/`station`.
+void ExpectWorkstationsMade(const fs::path& place, const std::vector<std::string>& stations) {
+  for (const std::string& station : stations) {
+    EXPECT_TRUE(fs::exists(place / "n" / "nest" / "stations" / station / "network" / "user1" / "nestuser.ini"))
+        << station;
+    EXPECT_TRUE(fs::exists(place / station / "dedever32.ini")) << station;
+  }
+}
+
+// Moves what is at `at` to `to`, or makes a folder at `to` when nothing is
+// at `at`, and puts a link to it, relative, at `at`.
+void PutBehindLink(const fs::path& at, const fs::path& to) {
+  fs::create_directories(to.parent_path());
+  fs::create_directories(at.parent_path());
+  if (fs::exists(at)) {
+    fs::rename(at, to);
+  } else {
+    fs::create_directories(to);
+  }
+  fs::create_symlink(fs::relative(to, at.parent_path()), at);
+}
+
 // Whether a path the programs resolved names the file `expected`.
 ::testing::AssertionResult Names(const std::optional<fs::path>& resolved, const fs::path& expected) {
   std::error_code ec;
@@ -513,17 +549,11 @@ TEST_F(SharedInstallationTest, WorkstationNamesFollowTheOneNameRule) {
 // already there. Eight at once, ten times over, on a path that needs
 // quoting.
 TEST_F(SharedInstallationTest, WorkstationsMadeAtOnceShareOneDataTree) {
-  const std::vector<std::string> stations = {"design1", "design2", "design3", "design4",
-                                             "design5", "design6", "office",  "shopfloor"};
+  const std::vector<std::string>& stations = kEightStations;
   // The data tree one workstation alone puts on a drive, but for its own
   // folder.
   ASSERT_EQ(Make("alone"), 0);
-  auto tree = [](const fs::path& root) {
-    auto entries = EntriesBelow(root);
-    std::erase_if(entries, [](const auto& entry) { return *entry.first.begin() == "stations"; });
-    return entries;
-  };
-  const auto oneTree = tree(Root());
+  const auto oneTree = SharedPartOf(Root());
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     // Blanks, quotes and a backslash in the path, which the lock and the
@@ -550,12 +580,8 @@ TEST_F(SharedInstallationTest, WorkstationsMadeAtOnceShareOneDataTree) {
       if (entry.is_directory()) folders.insert(entry.path().filename());
     }
     EXPECT_EQ(folders, std::set<fs::path>{"nest"});
-    EXPECT_EQ(Changes(oneTree, tree(shared / "nest")), NoChanges{});
-    for (const std::string& station : stations) {
-      EXPECT_TRUE(fs::exists(shared / "nest" / "stations" / station / "network" / "user1" / "nestuser.ini"))
-          << station;
-      EXPECT_TRUE(fs::exists(drive / station / "dedever32.ini")) << station;
-    }
+    EXPECT_EQ(Changes(oneTree, SharedPartOf(shared / "nest")), NoChanges{});
+    ExpectWorkstationsMade(drive, stations);
     // One of them put the data there.
     const std::string putting = "Putting the installation's data on the shared drive in " + shared.string();
     EXPECT_TRUE(SaysInItsOwnWords(said.Text(), putting));
@@ -596,20 +622,7 @@ TEST_F(SharedInstallationTest, WorkstationsAreMadeThroughSymbolicLinksOnTheDrive
     fs::create_symlink("drive", shared);
     ASSERT_EQ(Make("design1", shared, place / "design1"), 0);
     testing::WriteFileBytes(drive / "nest" / "system" / "nest.ini", "[UserInfo]\r\nUserNumber=3\r\n");
-    if (!c.level.empty()) {
-      // What is at the level moved elsewhere on the drive (made there when
-      // it is not there yet), and a link to it in its place.
-      const fs::path at = drive / c.level;
-      const fs::path moved = drive / "moved" / c.level;
-      fs::create_directories(moved.parent_path());
-      fs::create_directories(at.parent_path());
-      if (fs::exists(at)) {
-        fs::rename(at, moved);
-      } else {
-        fs::create_directories(moved);
-      }
-      fs::create_symlink(fs::relative(moved, at.parent_path()), at);
-    }
+    if (!c.level.empty()) PutBehindLink(drive / c.level, drive / "moved" / c.level);
     const std::vector<std::pair<std::string, fs::path>> stations = {{"design2", drive}, {"shopfloor", shared}};
     for (const auto& [station, given] : stations) {
       testing::StandardErrorCapture said;
@@ -651,16 +664,7 @@ TEST_F(SharedInstallationTest, ALinkOutOfTheDriveIsRefusedBeforeAnythingIsWritte
     const fs::path shared = place / "n";
     fs::create_directories(shared);
     ASSERT_EQ(Make("design1", shared, place / "design1"), 0);
-    const fs::path at = shared / level;
-    const fs::path outside = place / "outside" / level;
-    fs::create_directories(outside.parent_path());
-    fs::create_directories(at.parent_path());
-    if (fs::exists(at)) {
-      fs::rename(at, outside);
-    } else {
-      fs::create_directories(outside);
-    }
-    fs::create_symlink(fs::relative(outside, at.parent_path()), at);
+    PutBehindLink(shared / level, place / "outside" / level);
 
     const auto before = EntriesBelow(place);
     testing::StandardErrorCapture said;
@@ -728,11 +732,7 @@ TEST_F(SharedInstallationTest, AnyUserWhoCanWriteToTheDriveMakesAWorkstation) {
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(Run(MakeCommand(User::kSecond, "design3", place)), 0) << said.Text();
   EXPECT_EQ(Run(MakeCommand(User::kFirst, "shopfloor", place)), 0) << said.Text();
-  for (const std::string station : {"design1", "design2", "design3", "shopfloor"}) {
-    EXPECT_TRUE(fs::exists(place / "n" / "nest" / "stations" / station / "network" / "user1" / "nestuser.ini"))
-        << station;
-    EXPECT_TRUE(fs::exists(place / station / "dedever32.ini")) << station;
-  }
+  ExpectWorkstationsMade(place, {"design1", "design2", "design3", "shopfloor"});
   for (const User user : {User::kFirst, User::kSecond}) {
     EXPECT_EQ(Run(As(user, {"/usr/bin/find",
                             {(place / "n" / "nest").string(), "!", "-writable", "-print", "-exec", "/bin/false", "{}",
@@ -844,15 +844,9 @@ TEST_F(SharedInstallationTest, ARunKilledAtAnyStepLeavesNothingTheNextRunDoesNot
 // made again the drive holds one data tree with all of them in it, and
 // nothing else.
 TEST_F(SharedInstallationTest, WorkstationsMadeAtOnceWhileSomeAreKilledShareOneDataTree) {
-  const std::vector<std::string> stations = {"design1", "design2", "design3", "design4",
-                                             "design5", "design6", "office",  "shopfloor"};
+  const std::vector<std::string>& stations = kEightStations;
   ASSERT_EQ(Make("alone"), 0);
-  auto tree = [](const fs::path& root) {
-    auto entries = EntriesBelow(root);
-    std::erase_if(entries, [](const auto& entry) { return *entry.first.begin() == "stations"; });
-    return entries;
-  };
-  const auto oneTree = tree(Root());
+  const auto oneTree = SharedPartOf(Root());
   const fs::path counted = dir_ / "counted";
   fs::create_directories(counted / "n");
   ASSERT_EQ(Run(MakeCommand(User::kSelf, "design1", counted, 0)), 0);
@@ -888,12 +882,8 @@ TEST_F(SharedInstallationTest, WorkstationsMadeAtOnceWhileSomeAreKilledShareOneD
     std::set<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(place / "n")) entries.insert(entry.path().filename());
     EXPECT_EQ(entries, (std::set<fs::path>{"nest", ".korvaline-setup.lock"}));
-    EXPECT_EQ(Changes(oneTree, tree(place / "n" / "nest")), NoChanges{});
-    for (const std::string& station : stations) {
-      EXPECT_TRUE(fs::exists(place / "n" / "nest" / "stations" / station / "network" / "user1" / "nestuser.ini"))
-          << station;
-      EXPECT_TRUE(fs::exists(place / station / "dedever32.ini")) << station;
-    }
+    EXPECT_EQ(Changes(oneTree, SharedPartOf(place / "n" / "nest")), NoChanges{});
+    ExpectWorkstationsMade(place, stations);
   }
 }
 
