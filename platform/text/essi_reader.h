@@ -17,9 +17,10 @@
 // - the program number or name between codes 3 and 4 is never a move or a
 //   code, whatever it holds (essi_lines.h).
 // A line it cannot read is passed over and said so, for the import to name:
-// a line of letters in the program, a move of three or more than five
-// numbers or with anything else in it, a code line with more than a code
-// and its signed values.
+// a line of letters, a move of three or more than five numbers or with
+// anything else in it, a code line with more than a code and its signed
+// values. What follows a framed program's closing "%" is the machine's
+// footer: nothing there is said.
 #include <string>
 #include <string_view>
 

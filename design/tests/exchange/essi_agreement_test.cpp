@@ -13,16 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/model/design_database.h"
 #include "common/model/tolerances.h"
-#include "common/tests/support/sink_fakes.h"
-#include "design/exchange/detect_file_type.h"
-#include "design/import/make_importer.h"
+#include "design/tests/exchange/import_road.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
 #include "tapetools/tape/tape_loader.h"
@@ -159,29 +156,14 @@ struct ImportReading {
 
 class EssiAgreementTest : public ::testing::Test {
  protected:
-  // The file through the import command's road.
   ImportReading Import(const std::string& bytes) {
     WriteFileBytes(dir_ / "tape.tap", bytes);
-    ScriptedMessageSink boxes(IDOK);
-    ProgramContext program;
-    program.messages = &boxes;
-    DesignDatabase design;
-    ConstructDesign(design, &program);
-    TextFile file;
-    EXPECT_EQ(OpenTextFileHost(file, dir_ / "tape.tap", kOpenRead), FileCause::None);
     ImportReading out;
-    const ImporterKind kind = DetectFileType(file);
-    EXPECT_EQ(kind, kImportEssi);
-    out.refusal = ImportRefusal(file, kind);
-    if (out.refusal.empty()) {
-      NoImportProgress progress;
-      std::unique_ptr<Importer> importer = MakeImporter(kind, &file, &progress, ImportModules{});
-      if (importer != nullptr) importer->Import(nullptr, design);
-      out.elements = DesignElements(design);
-    }
-    CloseTextFile(file);
-    out.said = boxes.CaptionsAndTexts(": ");
-    DestroyDesign(design);
+    const CommandImport imported = ImportAsTheCommandDoes(
+        dir_ / "tape.tap", [&](const DesignDatabase& design) { out.elements = DesignElements(design); });
+    EXPECT_EQ(imported.kind, kImportEssi);
+    out.refusal = imported.refusal;
+    out.said = imported.said;
     return out;
   }
 
