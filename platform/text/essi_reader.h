@@ -21,6 +21,7 @@
 // anything else in it, a code line with more than a code and its signed
 // values. What follows a framed program's closing "%" is the machine's
 // footer: nothing there is said.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
