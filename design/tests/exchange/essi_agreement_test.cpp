@@ -13,13 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/model/design_database.h"
 #include "common/model/tolerances.h"
-#include "design/tests/exchange/import_road.h"
+#include "design/exchange/detect_file_type.h"
+#include "design/tests/exchange/file_import.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
 #include "tapetools/tape/tape_loader.h"
@@ -156,14 +158,22 @@ struct ImportReading {
 
 class EssiAgreementTest : public ::testing::Test {
  protected:
+  // The file through the import command's road: refused, or imported.
   ImportReading Import(const std::string& bytes) {
-    WriteFileBytes(dir_ / "tape.tap", bytes);
+    const std::filesystem::path path = dir_ / "tape.tap";
+    WriteFileBytes(path, bytes);
     ImportReading out;
-    const CommandImport imported = ImportAsTheCommandDoes(
-        dir_ / "tape.tap", [&](const DesignDatabase& design) { out.elements = DesignElements(design); });
-    EXPECT_EQ(imported.kind, kImportEssi);
-    out.refusal = imported.refusal;
-    out.said = imported.said;
+    TextFile file;
+    EXPECT_EQ(OpenTextFileHost(file, path, kOpenRead), FileCause::None);
+    const ImporterKind kind = DetectFileType(file);
+    EXPECT_EQ(kind, kImportEssi);
+    out.refusal = ImportRefusal(file, kind);
+    CloseTextFile(file);
+    if (!out.refusal.empty()) return out;
+    DesignAnsweringOk target;
+    EXPECT_TRUE(ImportAsFileImportDoes(path, target.design).has_value());
+    out.elements = DesignElements(target.design);
+    out.said = target.boxes.CaptionsAndTexts(": ");
     return out;
   }
 

@@ -12,7 +12,8 @@
 
 #include "common/model/design_database.h"
 #include "common/profile/profile_options.h"
-#include "design/tests/exchange/import_road.h"
+#include "common/tests/support/sink_fakes.h"
+#include "design/tests/exchange/file_import.h"
 #include "design/tests/exchange/line_ends.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
@@ -32,11 +33,9 @@ class ImportSummaryTest : public ::testing::Test {
 
   Outcome Import(const std::string& name, const std::string& bytes) {
     WriteFileBytes(dir_ / name, bytes);
-    Outcome outcome;
-    outcome.said = ImportAsTheCommandDoes(dir_ / name, [&](const DesignDatabase& design) {
-                     outcome.elements = design.elementCount;
-                   }).said;
-    return outcome;
+    DesignAnsweringOk target;
+    EXPECT_TRUE(ImportAsFileImportDoes(dir_ / name, target.design).has_value());
+    return {target.design.elementCount, target.boxes.CaptionsAndTexts(": ")};
   }
 
   TempDir dir_;
