@@ -117,7 +117,11 @@ void NestPostProcessor::ClipArcMove(const Point& end, const Point& centre, int d
       ArcTo(end.x, end.y, centre.x, centre.y, direction);
       return;
     }
-    if (toolWanted()) ArcTo(exit->x, exit->y, centre.x, centre.y, direction);
+    // An arc that leaves at its start cuts nothing here: an arc back to
+    // its own start would be a whole circle on the control.
+    const bool atStart = std::fabs(exit->x - lastMoveEnd.x) < kCoincidenceTolerance &&
+                         std::fabs(exit->y - lastMoveEnd.y) < kCoincidenceTolerance;
+    if (toolWanted() && !atStart) ArcTo(exit->x, exit->y, centre.x, centre.y, direction);
     LeaveClampWindow();
     lastMoveEnd = *exit;
     outsideWindow = 1;

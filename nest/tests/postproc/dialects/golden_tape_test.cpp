@@ -11,6 +11,7 @@
 #include "nest/tests/postproc/dialects/golden_run.h"
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/tests/postproc/dialects/golden_tapes.h"
+#include "nest/tests/postproc/dialects/tape_oracle.h"
 #include "platform/testing/test_files.h"
 #include "tapetools/tape/tape_loader.h"
 
@@ -72,14 +73,7 @@ std::vector<ReadMove> ReadBack(const std::string& tape, Reader reader, const Poi
     ADD_FAILURE() << "the dialect has no reader in kDialectReadings";
     return {};
   }
-  TapeEntityList entities;
-  TapeLoad load;
-  load.tape = TextLineReader(tape);
-  load.entities = &entities;
-  std::string first;
-  // The first header line is no block of any dialect.
-  if (!ReadTapeLine(load, first) || first.empty() || first[0] != '-') load.tape.Seek(0);
-  reader(load);
+  const TapeEntityList entities = testing::ReadTapeEntities(tape, reader);
   auto cutOf = [](const CAttribute& a) { return a.AStyle == kStyleSolid && a.AWidth == 2; };
   std::vector<ReadMove> moves;
   for (const auto& entity : entities) {
@@ -182,6 +176,58 @@ TEST_F(GoldenTapeTest, ReclampedLaserTapeIsDrawnOnTheNest) {
     beyondFirstWindow += r.end.x > 500.01 ? 1 : 0;
   }
   EXPECT_GT(beyondFirstWindow, 0) << "the second clamp position is drawn";
+}
+
+// The tape oracle finds a tape that cuts amiss: a side of the square left
+// out, a cut the nest has no part of, a reclamp block lost, and a
+// reclamped laser tape that moves beyond its clamp window.
+TEST_F(GoldenTapeTest, TheOracleFindsATapeThatCutsAmiss) {
+  struct Case {
+    const char* name;
+    const char* golden;
+    int kind;
+    std::string from;
+    std::string to;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"a side left out", "num1060_mode1", kNum1060Kind, "X200.00\r\nY200.00\r\n", "Y200.00\r\n",
+       "is not cut from (100.000, 100.000) to (200.000, 100.000)"},
+      {"a stray cut", "num1060_mode1", kNum1060Kind, "G1X100.00\r\n", "G1X100.00\r\nX130.00\r\nX100.00\r\n",
+       "is no part of the nest"},
+      {"a reclamp lost", "burny_reclamp", kBurnyKind, "+3000-1600\r\n0\r\n0\r\n", "+3000-1600\r\n0\r\n",
+       "positions, the nest needs 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Golden* g = nullptr;
+    for (const Golden& row : kGoldens) {
+      if (std::string(row.name) == c.golden) g = &row;
+    }
+    ASSERT_NE(g, nullptr);
+    std::string tape = Produce(*g);
+    const std::size_t at = tape.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    tape.replace(at, c.from.size(), c.to);
+    const double clamp = g->plateLength == 3000 ? 0 : 500;
+    const std::vector<std::string> faults =
+        testing::TapeFaults(tape, c.kind, g->cutMode, GoldenRun::Nest(g->options, g->plateLength, clamp));
+    EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
+                            [&](const std::string& f) { return f.find(c.fault) != std::string::npos; }))
+        << ::testing::PrintToString(faults);
+  }
+  // The reclamped laser tape with a corner of the square moved past the
+  // first clamp window.
+  const Golden laser{"laser reclamped", kLaserKind, 1, "PlateClampIncX=500\r\n", {.text = false}, 1000};
+  std::string tape = Produce(laser);
+  const std::size_t at = tape.find("X200.00");
+  ASSERT_NE(at, std::string::npos);
+  tape.replace(at, 7, "X600.00");
+  const std::vector<std::string> faults =
+      testing::TapeFaults(tape, kLaserKind, 1, GoldenRun::Nest(laser.options, 1000, 500));
+  EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
+                          [](const std::string& f) { return f.find("leaves the window") != std::string::npos; }))
+      << ::testing::PrintToString(faults);
 }
 
 TEST_F(GoldenTapeTest, TwoHundredPartsDoNotDrift) {

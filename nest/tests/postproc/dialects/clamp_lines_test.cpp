@@ -1,0 +1,178 @@
+// Nests made for the clamp lines of a machine that reclamps the plate every
+// 2,000 mm (lines at x = 2,000 and 4,000 on a 6,000 mm plate), posted by
+// every class whose tapes say where a clamp position begins, each tape read
+// back onto its nest by the tape oracle: profiles that start on a clamp
+// line heading either way, lie along one, turn on one or cross one at a
+// vertex, arcs that start or end on one, and skeleton lines through holes
+// and along parts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/model/containers.h"
+#include "nest/postproc/post_run.h"
+#include "nest/skeleton/skeleton_parameters.h"
+#include "nest/tests/postproc/cut_fixture.h"
+#include "nest/tests/postproc/dialects/tape_oracle.h"
+#include "nest/tests/postproc/dialects/whole_run_fixture.h"
+
+namespace korv {
+namespace {
+
+using testing::WriteFileBytes;
+
+constexpr double kClampTravel = 2000;
+constexpr double kClampLines[] = {2000, 4000};
+
+struct Machine {
+  const char* name;
+  const char* entry;  // the [PostProcessors] entry
+  int kind;
+  int cutMode;
+};
+
+// Every class that marks its reclamps on the tape, in each cut mode its
+// reader takes, and the one class that marks none in the mode whose tapes
+// are in plate coordinates.
+const Machine kMachines[] = {
+    {"Burny", "Burny,1", kBurnyKind, 0},
+    {"NCE500", "NCE500,3", kNce500Kind, 0},
+    {"NCE/BURNY", "NCE,4", kNceBurnyKind, 0},
+    {"NUM1060 absolute", "Num,6,1", kNum1060Kind, 1},
+    {"NUM1060 incremental", "Num,6,2", kNum1060Kind, 2},
+    {"DigiSaf absolute", "DigiSaf,7,1", kDigiSafKind, 1},
+    {"DigiSaf incremental", "DigiSaf,7,2", kDigiSafKind, 2},
+    {"Laser absolute", "Laser,5,1", kLaserKind, 1},
+    {"Farley absolute", "Farley,2,1", kFarleyKind, 1},
+};
+
+class ClampLinesTest : public testing::WholeRunTest {
+ protected:
+  void SetUp() override {
+    WholeRunTest::SetUp();
+    header->nest.size[0] = 6000;
+    header->nest.size[1] = 1500;
+    Element* start = AllocateElement(design, kStartKind);
+    start->marker.position = {20, 20};
+    AppendToContainer(design, start);
+  }
+
+  // A part of one closed profile through `corners` (and round holes),
+  // entered at `entry` by a line lead from `pierce`, kerf on `side`.
+  void Part(const std::vector<Point>& corners, const Point& pierce, const Point& entry, int side,
+            const std::vector<std::pair<Point, Point>>& holes = {}) {
+    Element* component = CreateComponent(design, "c:", "job1", "p.cmp", "", 0);
+    const LeadInRecord in = testing::LineLeadIn(pierce, entry, side);
+    const LeadOutRecord out = testing::NoLeadOut(entry);
+    CreateComponentElement(design, component, testing::PolygonProfile(design, corners), kRoleClosedMajor, &in, &out);
+    for (const auto& [centre, start] : holes) {
+      // Entered from its centre, so its outline starts where it is led to.
+      const LeadInRecord holeIn = testing::LineLeadIn(centre, start, 1);
+      const LeadOutRecord holeOut = testing::NoLeadOut(start);
+      const double r = std::hypot(start.x - centre.x, start.y - centre.y);
+      CreateComponentElement(design, component, testing::CircleProfile(design, centre, r, start), kRoleMinor,
+                             &holeIn, &holeOut);
+    }
+    testing::Place(design, component, {0, 0});
+  }
+
+  // The nest posted by each machine, its tape read back onto it.
+  void PostOnEveryMachine(const SkeletonParameters* skeleton = nullptr) {
+    if (skeleton != nullptr) StoreSkeletonParameters(design, *skeleton);
+    for (const Machine& m : kMachines) {
+      SCOPED_TRACE(m.name);
+      ASSERT_TRUE(testing::OracleReads(m.kind, m.cutMode, kClampTravel));
+      WriteFileBytes(Config(), std::string("[PostProcessors]\r\nPostProc1=") + m.entry +
+                                   "\r\n[PostProc1]\r\nPlateClampIncX=2000\r\n");
+      PostWalk().Clear();
+      ASSERT_EQ(PostProcessNest(header, run), 1);
+      testing::ExpectTapeCutsNest(Tape(), m.kind, m.cutMode, testing::NestCutsOf(header, kClampTravel, {20, 20}));
+    }
+  }
+
+};
+
+// 200 x 100 hangers whose outline starts in the middle of the bottom edge,
+// on a clamp line, led in from below along the line or from aside; cut
+// clockwise (heading left) and counter-clockwise (heading right).
+TEST_F(ClampLinesTest, ProfilesStartingOnAClampLineAreCutWhole) {
+  for (const double c : kClampLines) {
+    double y = 100;
+    for (const int side : {-1, 1}) {
+      for (const Point lead : {Point{0, -10}, Point{-10, -10}, Point{10, -10}}) {
+        const Point entry{c, y};
+        Part({{c, y}, {c - 100, y}, {c - 100, y + 100}, {c + 100, y + 100}, {c + 100, y}},
+             {entry.x + lead.x, entry.y + lead.y}, entry, side);
+        y += 200;
+      }
+    }
+  }
+  PostOnEveryMachine();
+}
+
+// Rectangles with an edge along a clamp line, on either side of it, and a
+// profile that runs along the line from its start.
+TEST_F(ClampLinesTest, ProfilesLyingAlongAClampLineAreCutWhole) {
+  double y = 100;
+  for (const double c : kClampLines) {
+    // Right of the line, entered on the line.
+    Part({{c, y + 50}, {c, y}, {c + 200, y}, {c + 200, y + 100}, {c, y + 100}}, {c - 10, y + 50}, {c, y + 50}, -1);
+    // Left of the line, entered on the line.
+    Part({{c, y + 250}, {c, y + 300}, {c - 200, y + 300}, {c - 200, y + 200}, {c, y + 200}}, {c + 10, y + 250},
+         {c, y + 250}, 1);
+    // Left of the line, entered away from it.
+    Part({{c - 200, y + 450}, {c - 200, y + 400}, {c, y + 400}, {c, y + 500}, {c - 200, y + 500}},
+         {c - 210, y + 450}, {c - 200, y + 450}, -1);
+    // Right of the line, entered away from it.
+    Part({{c + 200, y + 650}, {c + 200, y + 600}, {c, y + 600}, {c, y + 700}, {c + 200, y + 700}},
+         {c + 210, y + 650}, {c + 200, y + 650}, 1);
+    y += 50;
+  }
+  PostOnEveryMachine();
+}
+
+// Diamonds with vertices on a clamp line, crossing it there; triangles that
+// turn back on it from either side; round holes whose outline starts on it
+// on either side.
+TEST_F(ClampLinesTest, ProfilesCrossingOrTurningOnAClampLineAreCutWhole) {
+  for (const double c : kClampLines) {
+    for (const int side : {-1, 1}) {
+      const double y = side < 0 ? 100 : 600;
+      Part({{c - 100, y}, {c, y - 50}, {c + 100, y}, {c, y + 50}}, {c - 110, y}, {c - 100, y}, side);
+      Part({{c, y + 150}, {c - 100, y + 100}, {c - 100, y + 200}}, {c - 110, y + 150}, {c - 100, y + 150}, side);
+      Part({{c, y + 300}, {c + 100, y + 250}, {c + 100, y + 350}}, {c + 110, y + 300}, {c + 100, y + 300}, side);
+    }
+    // A plate with two holes: one each side of the line, both starting on it.
+    Part({{c - 100, 1000}, {c + 100, 1000}, {c + 100, 1100}, {c - 100, 1100}}, {c - 110, 1050}, {c - 100, 1050}, -1,
+         {{{c - 30, 1050}, {c, 1050}}, {{c + 30, 1050}, {c, 1050}}});
+  }
+  PostOnEveryMachine();
+}
+
+// The skeleton across hangers with a hole on the line, along the edge of a
+// part, through parts that touch, and on a clamp line itself.
+TEST_F(ClampLinesTest, SkeletonPiecesKeepTheirClearanceInEveryPass) {
+  // One of them across the first clamp line, its hole and start on it.
+  for (int i = 0; i < 9; ++i) {
+    const double x = 100 + 600 * i;
+    Part({{x + 100, 950}, {x, 950}, {x, 1050}, {x + 200, 1050}, {x + 200, 950}}, {x + 100, 940}, {x + 100, 950},
+         -1, {{{x + 100, 1000}, {x + 120, 1000}}});
+  }
+  // Along an edge, and two parts touching on the line y = 500.
+  Part({{600, 500}, {800, 500}, {800, 600}, {600, 600}}, {590, 550}, {600, 550}, -1);
+  Part({{2400, 450}, {2500, 450}, {2500, 500}, {2400, 500}}, {2390, 475}, {2400, 475}, -1);
+  Part({{2400, 500}, {2700, 500}, {2700, 550}, {2400, 550}}, {2390, 525}, {2400, 525}, -1);
+  SkeletonParameters p{};
+  SetSkeletonDefaults(p);
+  p.verticalFlags = kSkeletonSetOn;
+  p.verticalQuantity = 2;  // y = 500 and y = 1000
+  p.horizontalFlags = kSkeletonSetOn;
+  p.horizontalQuantity = 2;  // x = 2000 and 4000, on the clamp lines
+  PostOnEveryMachine(&p);
+}
+
+}  // namespace
+}  // namespace korv

@@ -1,0 +1,58 @@
+// How the tape viewer reads each dialect's tapes back: the reader of its
+// dialect (chosen by the class, not by looking at the tape), whether its
+// blocks are word-address ones or the Burny family's ESSI numbers, and how
+// a reclamped tape says where each clamp position begins.
+#pragma once
+
+#include "nest/postproc/machine_kinds.h"
+#include "tapetools/tape/tape_loader.h"
+
+namespace korv::testing {
+
+struct DialectReading {
+  int kind;
+  void (*reader)(TapeLoad&);
+  bool wordAddress;
+  // The block (its block number left off) the class writes when the plate
+  // is reclamped; null for a class that writes none, whose absolute tapes
+  // are in plate coordinates. The Burny family's is the program stop a
+  // stop marker writes too.
+  const char* reclampBlock;
+  // The reader moves what follows a reclamp block by a distance the tape
+  // names (the laser's G29 X), drawing the shift as a line of its own.
+  bool readerShiftsAtReclamp;
+  // The reader takes incremental blocks as increments.
+  bool readsIncremental;
+  // A block that tells the reader's tool state apart from the tape's: the
+  // reader follows the process codes, so a feed block with the process off
+  // (Farley writes its moves back into the clamp window as G01) is no cut;
+  // but DigiSaf's line-marking codes (on M71, off M70) are its process
+  // words, and after them the reader's tool state is the wrong way round.
+  // On a tape that holds this block the feed blocks alone say what cuts.
+  const char* markingClash;
+};
+
+inline const DialectReading kDialectReadings[] = {
+    {kBurnyKind, ParseEssiTape, false, "0", false, true, nullptr},
+    {kFarleyKind, ParseFarleyWordAddress, true, nullptr, false, true, nullptr},
+    {kNce500Kind, ParseEssiTape, false, "0", false, true, nullptr},
+    {kNceBurnyKind, ParseEssiTape, false, "0", false, true, nullptr},
+    {kLaserKind, ParseBystronicWordAddress, true, "G4M19", true, false, nullptr},
+    {kNum1060Kind, ParseNumWordAddress, true, "Reclamp", false, true, nullptr},
+    {kDigiSafKind, ParseNumWordAddress, true, "Reclamp", false, true, "M71"},
+};
+
+// The row of `kind`; null for a kind without one.
+inline const DialectReading* ReadingOf(int kind) {
+  for (const DialectReading& r : kDialectReadings) {
+    if (r.kind == kind) return &r;
+  }
+  return nullptr;
+}
+
+inline bool IsWordAddressKind(int kind) {
+  const DialectReading* r = ReadingOf(kind);
+  return r != nullptr && r->wordAddress;
+}
+
+}  // namespace korv::testing
