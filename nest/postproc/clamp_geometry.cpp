@@ -39,13 +39,15 @@ double ArcMinX(const ClampArc& arc) {
   return 2 * arc.centre.x - ArcMaxX(mirrored);
 }
 
-bool ClampWindow::Contains(double x) const {
-  return left_ - kCoincidenceTolerance < x && x < right_ - kCoincidenceTolerance;
+double ClampWindow::RightLimit() const {
+  return last_ ? right_ + kCoincidenceTolerance : right_ - kCoincidenceTolerance;
 }
+
+bool ClampWindow::Contains(double x) const { return left_ - kCoincidenceTolerance < x && x < RightLimit(); }
 
 bool ClampWindow::Crosses(double x0, double x1) const {
   const auto leftOf = [this](double x) { return x <= left_ - kCoincidenceTolerance; };
-  const auto rightOf = [this](double x) { return x >= right_ - kCoincidenceTolerance; };
+  const auto rightOf = [this](double x) { return x >= RightLimit(); };
   return (leftOf(x0) && rightOf(x1)) || (rightOf(x0) && leftOf(x1));
 }
 
@@ -57,7 +59,7 @@ Point ClampWindow::ClipStraight(const Point& from, const Point& to) const {
   // window, not from the far boundary.
   double boundary;
   if (to.x <= from.x - kCoincidenceTolerance) {
-    boundary = from.x >= right_ - kCoincidenceTolerance ? right_ : left_;
+    boundary = from.x >= RightLimit() ? right_ : left_;
   } else {
     boundary = from.x <= left_ - kCoincidenceTolerance ? left_ : right_;
   }

@@ -23,9 +23,15 @@ void NestPostProcessor::StartProgram() {
   if (options.tracePlateOutline != 0) TracePlateOutline();
 }
 
-int NestPostProcessor::IsInClampWindow(double x) const {
-  return ClampWindow{ClampLeft(), settings.plateClampIncX}.Contains(x) ? 1 : 0;
+bool NestPostProcessor::LastClampPosition() const {
+  return nest_ == nullptr || !(clampShift_ + settings.plateClampIncX < nest_->nest.size[0]);
 }
+
+ClampWindow NestPostProcessor::CurrentClampWindow() const {
+  return ClampWindow{ClampLeft(), settings.plateClampIncX, LastClampPosition()};
+}
+
+int NestPostProcessor::IsInClampWindow(double x) const { return CurrentClampWindow().Contains(x) ? 1 : 0; }
 
 void NestPostProcessor::MoveTo(double x, double y) {
   x += instanceOffset.x;
@@ -39,7 +45,7 @@ void NestPostProcessor::MoveTo(double x, double y) {
 }
 
 void NestPostProcessor::ClipStraightMove(double x, double y) {
-  const ClampWindow window{ClampLeft(), settings.plateClampIncX};
+  const ClampWindow window = CurrentClampWindow();
   const Point target{x, y};
   auto toolWanted = [this] { return wanted.process != 0 || wanted.lineMarking != 0; };
   for (;;) {
@@ -87,14 +93,14 @@ void NestPostProcessor::ArcMoveTo(double endX, double endY, double centreX, doub
 }
 
 void NestPostProcessor::ClipArcMove(const Point& end, const Point& centre, int direction) {
-  const ClampWindow window{ClampLeft(), settings.plateClampIncX};
+  const ClampWindow window = CurrentClampWindow();
   auto toolWanted = [this] { return wanted.process != 0 || wanted.lineMarking != 0; };
   // Each turn enters or leaves once; an arc crosses the two boundaries at
   // most four times.
   for (int turn = 0; turn < 8; ++turn) {
     const ClampArc arc{lastMoveEnd, end, centre, direction};
     if (outsideWindow != 0) {
-      if (ArcMinX(arc) > window.Right() - kCoincidenceTolerance ||
+      if (ArcMinX(arc) > window.RightLimit() ||
           ArcMaxX(arc) < window.Left() + kCoincidenceTolerance) {
         return;
       }
@@ -237,7 +243,7 @@ void NestPostProcessor::FinishAtHome() {
 
 int NestPostProcessor::Reclamp() {
   const double inc = settings.plateClampIncX;
-  if (!(inc > 0) || !(clampShift_ + inc < nest_->nest.size[0])) return 0;
+  if (!(inc > 0) || LastClampPosition()) return 0;
   clampShift_ += inc;
   const Point from = current;
   origin.x += inc;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/model/point.h"
+#include "nest/postproc/clamp_geometry.h"
 #include "nest/postproc/cut_segments.h"
 #include "platform/comm/comm_state.h"
 #include "platform/win/message_sink.h"
@@ -343,6 +344,9 @@ class NestPostProcessor {
   void FinishAtHome();
   int IsInClampWindow(double x) const;
   double ClampLeft() const { return clampShift_; }
+  // Whether no clamp position follows this one.
+  bool LastClampPosition() const;
+  ClampWindow CurrentClampWindow() const;
   void LeaveClampWindow();
   void EnterClampWindow();
   void SetInstanceOffset(double x, double y) { instanceOffset = {x, y}; }

@@ -174,5 +174,26 @@ TEST_F(ClampLinesTest, SkeletonPiecesKeepTheirClearanceInEveryPass) {
   PostOnEveryMachine(&p);
 }
 
+// The plate is three clamp positions long, so its far edge is where the
+// last window ends: parts flush with it, one whose outline starts on it
+// and one that turns on it, each cut either way, and a skeleton placed by
+// size whose last line lies on the edge.
+TEST_F(ClampLinesTest, PartsAtThePlatesFarEdgeAreCut) {
+  constexpr double e = 6000;
+  double y = 100;
+  for (const int side : {-1, 1}) {
+    Part({{e - 200, y}, {e, y}, {e, y + 100}, {e - 200, y + 100}}, {e - 210, y + 50}, {e - 200, y + 50}, side);
+    Part({{e, y + 200}, {e, y + 150}, {e - 200, y + 150}, {e - 200, y + 250}, {e, y + 250}}, {e - 10, y + 200},
+         {e, y + 200}, side);
+    Part({{e, y + 350}, {e - 100, y + 300}, {e - 100, y + 400}}, {e - 110, y + 350}, {e - 100, y + 350}, side);
+    y += 600;
+  }
+  SkeletonParameters p{};
+  SetSkeletonDefaults(p);
+  p.horizontalFlags = kSkeletonSetOn | kSkeletonBySize;
+  p.horizontalSize = 1500;  // x = 1500, 3000, 4500 and the far edge
+  PostOnEveryMachine(&p);
+}
+
 }  // namespace
 }  // namespace korv
