@@ -145,7 +145,7 @@ void ParseLineBlocks(TapeLoad& load, LineDialect dialect) {
   CPoint current;
   bool absolute = true;
   std::int32_t kerf = 0;
-  bool rapid = false, cut = false, toolOn = false;
+  bool rapid = false, cut = false, toolOn = false, marking = false;
   std::array<bool, 101> g{};
   std::array<bool, 101> m{};
 
@@ -186,10 +186,15 @@ void ParseLineBlocks(TapeLoad& load, LineDialect dialect) {
     if (g[91]) absolute = false;
     // DigiSaf controls switch the torch off with M70 as well as on, so on
     // NUM / DigiSaf tapes an M70 while the tool is on ends the cut (at the
-    // end of its block, like M71) and is no pierce.
+    // end of its block, like M71) and is no pierce. DigiSaf's line marking
+    // is switched on by M71 and off by M70: an M71 while the tool is off
+    // starts marking, and the M70 that ends it lights nothing.
     const bool toolOnWord = m[static_cast<size_t>(toolOnCode)];
-    const bool toggleOff = toolOnWord && dialect == LineDialect::kNum && toolOn;
-    if (toolOnWord && !toggleOff) {
+    const bool toolOffWord = m[static_cast<size_t>(toolOffCode)];
+    const bool num = dialect == LineDialect::kNum;
+    const bool toggleOff = toolOnWord && num && toolOn;
+    const bool markingOff = toolOnWord && num && !toolOn && marking;
+    if (toolOnWord && !toggleOff && !markingOff) {
       toolOn = true;
       AppendPierce(load, current, nullptr);
     }
@@ -198,11 +203,12 @@ void ParseLineBlocks(TapeLoad& load, LineDialect dialect) {
     bool lineCode = g[0] || g[1];
     bool arcCode = g[2] || g[3];
     // NUM controls keep a straight move modal: a line with no motion code
-    // moves again while an earlier line left the tool moving.
-    if (dialect == LineDialect::kNum && !lineCode && !arcCode && (rapid || cut)) lineCode = true;
+    // moves again, as a rapid after G0 and as a cut after G1 or an arc.
+    const bool modalMove = dialect == LineDialect::kNum && !lineCode && !arcCode && (rapid || cut);
+    if (modalMove) lineCode = true;
     if (lineCode) {
-      rapid = g[0];
-      cut = !g[0];
+      rapid = modalMove ? rapid : g[0];
+      cut = !rapid;
       CAttribute attribute;
       AddTapeEntity(attribute, kerf, rapid, cut, toolOn, false, false);
       AppendLine(load, current, end, attribute);
@@ -219,7 +225,9 @@ void ParseLineBlocks(TapeLoad& load, LineDialect dialect) {
       current = end;
     }
     if (!absolute) x = y = i = j = 0;
-    if (m[static_cast<size_t>(toolOffCode)] || toggleOff) toolOn = false;
+    if (markingOff) marking = false;
+    if (toolOffWord && num && !toolOn && !toggleOff) marking = true;
+    if (toolOffWord || toggleOff) toolOn = false;
   }
 }
 

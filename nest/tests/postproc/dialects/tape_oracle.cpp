@@ -421,11 +421,12 @@ struct PlateMove {
   int pass;  // -1 where the tape does not say
 };
 
-// A feed move as the reader draws it: with the tool on, at full power
-// (black) or low power (blue), where the reader follows the process codes.
-bool IsCutAttribute(const CAttribute& a, bool followsTool) {
+// A feed move as the reader draws it with the tool on, at full power
+// (black) or low power (blue): a feed move with the process off (Farley
+// writes its moves back into the clamp window as G01) cuts nothing.
+bool IsCutAttribute(const CAttribute& a) {
   if (a.AStyle != kStyleSolid || a.AWidth != 2) return false;
-  return !followsTool || a.AColour == Rgb(0, 0, 0) || a.AColour == Rgb(0, 0, 255);
+  return a.AColour == Rgb(0, 0, 0) || a.AColour == Rgb(0, 0, 255);
 }
 bool IsMarkAttribute(const CAttribute& a) { return a.AColour == Rgb(191, 191, 191); }
 
@@ -481,7 +482,6 @@ class TapeCheck {
 
     // Where each block that may be a reclamp falls among the entities.
     std::vector<std::size_t> marks;
-    bool followsTool = true;
     for (std::size_t at = 0; at < tape.size();) {
       std::size_t end = tape.find('\n', at);
       end = end == std::string::npos ? tape.size() : end + 1;
@@ -491,7 +491,6 @@ class TapeCheck {
       if (at > 0 && knowsPasses_ && block == reading_->reclampBlock) {
         marks.push_back(ReadTapeEntities(tape.substr(0, end), reading_->reader).size());
       }
-      if (reading_->markingClash != nullptr && block == reading_->markingClash) followsTool = false;
       at = end;
     }
 
@@ -543,8 +542,8 @@ class TapeCheck {
       } else {
         continue;
       }
-      move.kind = IsMarkAttribute(attribute) ? MoveKind::kMark
-                  : IsCutAttribute(attribute, followsTool) ? MoveKind::kCut
+      move.kind = IsMarkAttribute(attribute)  ? MoveKind::kMark
+                  : IsCutAttribute(attribute) ? MoveKind::kCut
                                               : MoveKind::kRapid;
       tool = move.stroke.end;
       moves_.push_back(move);
