@@ -36,8 +36,14 @@ class ClampWindow {
   // Whether a move from x0 to x1 starts beyond one boundary and ends
   // beyond the other.
   bool Crosses(double x0, double x1) const;
-  // Where the straight move crosses the boundary it leaves or enters by.
-  Point ClipStraight(const Point& from, const Point& to) const;
+  // Whether x lies on the left boundary; on the right one, where a later
+  // clamp position begins.
+  bool OnLeftBoundary(double x) const;
+  bool OnRightBoundary(double x) const;
+  // Where the straight move crosses the boundary it enters by (the one on
+  // its start's side: a move from a point on a boundary enters there) or
+  // leaves by (the one ahead of it).
+  Point ClipStraight(const Point& from, const Point& to, bool entering) const;
   // The first point, followed along the arc from its start, where it enters
   // (entering) or leaves the window; none when it does not.
   std::optional<Point> ClipArc(const ClampArc& arc, bool entering) const;

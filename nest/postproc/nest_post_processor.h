@@ -499,6 +499,12 @@ class NestPostProcessor {
 
  private:
   void ClipStraightMove(double x, double y);
+  // Whether the path wants the process or line marking on.
+  bool ToolWanted() const;
+  // The leave of a cut that stopped on the right boundary, put off until
+  // the path shows it goes no further into the window; everything but a
+  // move back into the window carries it out first.
+  void FlushDeferredLeave();
   void ClipArcMove(const Point& end, const Point& centre, int direction);
   void FlushHeldLine();
   // Device bytes; a failed write abandons the run.
@@ -514,6 +520,7 @@ class NestPostProcessor {
   Element* firstCuttable_ = nullptr;
   Element* lastCuttable_ = nullptr;
   double clampShift_ = 0;  // the distance reclamped so far
+  bool leaveDeferred_ = false;
   std::string tape_;
   bool tapeOpen_ = false;
   bool tapeWritten_ = false;

@@ -179,6 +179,7 @@ int NestPostProcessor::RunOptionsDialog() {
   lastLineTo = origin;
   lastMoveEnd = origin;
   outsideWindow = settings.plateClampIncX > 0 && IsInClampWindow(origin.x) == 0 ? 1 : 0;
+  leaveDeferred_ = false;
   return 1;
 }
 

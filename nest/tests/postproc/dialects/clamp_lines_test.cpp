@@ -79,6 +79,35 @@ class ClampLinesTest : public testing::WholeRunTest {
     testing::Place(design, component, {0, 0});
   }
 
+  // A part of one closed profile of lines and arcs: each segment runs from
+  // the end of the one before (the last one's end for the first) to its
+  // own end, an arc about `centre` in `direction` (+1 counter-clockwise).
+  struct Segment {
+    Point end;
+    bool arc = false;
+    Point centre{};
+    int direction = 0;
+  };
+  void CurvedPart(const std::vector<Segment>& segments, const Point& pierce, const Point& entry, int side) {
+    Element* profile = CreateProfile(design);
+    Point from = segments.back().end;
+    for (const Segment& s : segments) {
+      Element* base = s.arc ? CreateCircle(design, s.centre, std::hypot(from.x - s.centre.x, from.y - s.centre.y))
+                            : CreateLineTwoPoints(design, from, s.end, 1);
+      Element* e = AddProfileElement(design, profile, base, from, s.end, kProfileElemKind, 0);
+      e->pfElem.direction = static_cast<std::int8_t>(s.arc ? s.direction : ElementDirectionFrom(from, e));
+      from = s.end;
+    }
+    profile->profile.flags = kProfileComplete;
+    profile->profile.area = GetProfileArea(profile);
+    profile->profile.perimeter = GetProfilePerimeter(profile, 0);
+    Element* component = CreateComponent(design, "c:", "job1", "p.cmp", "", 0);
+    const LeadInRecord in = testing::LineLeadIn(pierce, entry, side);
+    const LeadOutRecord out = testing::NoLeadOut(entry);
+    CreateComponentElement(design, component, profile, kRoleClosedMajor, &in, &out);
+    testing::Place(design, component, {0, 0});
+  }
+
   // The nest posted by each machine, its tape read back onto it.
   void PostOnEveryMachine(const SkeletonParameters* skeleton = nullptr) {
     if (skeleton != nullptr) StoreSkeletonParameters(design, *skeleton);
@@ -148,6 +177,33 @@ TEST_F(ClampLinesTest, ProfilesCrossingOrTurningOnAClampLineAreCutWhole) {
     // A plate with two holes: one each side of the line, both starting on it.
     Part({{c - 100, 1000}, {c + 100, 1000}, {c + 100, 1100}, {c - 100, 1100}}, {c - 110, 1050}, {c - 100, 1050}, -1,
          {{{c - 30, 1050}, {c, 1050}}, {{c + 30, 1050}, {c, 1050}}});
+  }
+  PostOnEveryMachine();
+}
+
+// Parts whose outline is half a circle on one side of a clamp line and a
+// rectangle on the other, the arc meeting the straight edges on the line:
+// entered in the middle of the rectangle's far side and where the arc
+// starts, on the line; each cut either way.
+TEST_F(ClampLinesTest, ArcsMeetingAClampLineAtAVertexAreCutWhole) {
+  for (const double c : kClampLines) {
+    double y = 100;
+    for (const int side : {-1, 1}) {
+      for (const double bulge : {-1.0, 1.0}) {
+        const double r = -bulge;  // the side of the line the rectangle lies on
+        const int sense = bulge < 0 ? 1 : -1;
+        CurvedPart({{{c + 100 * r, y + 100}},
+                    {{c, y + 100}},
+                    {{c, y}, true, {c, y + 50}, sense},
+                    {{c + 100 * r, y}},
+                    {{c + 100 * r, y + 50}}},
+                   {c + 110 * r, y + 50}, {c + 100 * r, y + 50}, side);
+        y += 150;
+        CurvedPart({{{c, y}, true, {c, y + 50}, sense}, {{c + 100 * r, y}}, {{c + 100 * r, y + 100}}, {{c, y + 100}}},
+                   {c + 10 * r, y + 110}, {c, y + 100}, side);
+        y += 150;
+      }
+    }
   }
   PostOnEveryMachine();
 }

@@ -421,6 +421,12 @@ struct PlateMove {
   int pass;  // -1 where the tape does not say
 };
 
+struct PlatePierce {
+  Point at;
+  int pass;
+  std::size_t nextMove;  // the first move after it
+};
+
 // A feed move as the reader draws it with the tool on, at full power
 // (black) or low power (blue): a feed move with the process off (Farley
 // writes its moves back into the clamp window as G01) cuts nothing.
@@ -461,6 +467,7 @@ class TapeCheck {
     CheckCuts();
     CheckProfiles();
     CheckSkeleton();
+    CheckPierces();
     return faults_;
   }
 
@@ -539,6 +546,9 @@ class TapeCheck {
       } else if (const auto* arc = dynamic_cast<const CArc*>(entity)) {
         move.stroke = {true, plate(arc->AStart), plate(arc->AEnd), plate(arc->ACentre), arc->ADirection == 1 ? -1 : 1};
         attribute = arc->AAttribute;
+      } else if (const auto* pierce = dynamic_cast<const CPierce*>(entity)) {
+        pierces_.push_back({plate(pierce->PPoint), move.pass, moves_.size()});
+        continue;
       } else {
         continue;
       }
@@ -699,12 +709,40 @@ class TapeCheck {
     }
   }
 
+  // Every pierce cuts or marks something before the next one (a pierce
+  // sequence lights the tool twice where it stands), and where a clamp
+  // line stops a cut, the tool is lit there again only in another pass: a
+  // pierce leaves a crater in the steel, on a part's edge a notch.
+  void CheckPierces() {
+    for (std::size_t k = 0; k < pierces_.size(); ++k) {
+      const PlatePierce& p = pierces_[k];
+      const PlatePierce* next = k + 1 < pierces_.size() ? &pierces_[k + 1] : nullptr;
+      const std::size_t end = next != nullptr ? next->nextMove : moves_.size();
+      bool works = next != nullptr && next->nextMove == p.nextMove && Distance(next->at, p.at) <= tol_;
+      for (std::size_t i = p.nextMove; i < end && !works; ++i) works = moves_[i].kind != MoveKind::kRapid;
+      const std::string where = Where(p.at) + " in clamp position " + std::to_string(p.pass + 1);
+      if (!works) faults_.push_back("a pierce at " + where + " cuts nothing");
+      if (p.nextMove == 0 || !OnClampLine(p.at.x)) continue;
+      const PlateMove& before = moves_[p.nextMove - 1];
+      if (before.kind != MoveKind::kRapid && before.pass == p.pass && Distance(before.stroke.end, p.at) <= tol_) {
+        faults_.push_back("the cut that stops at " + where + " on a clamp line is pierced again there");
+      }
+    }
+  }
+
+  bool OnClampLine(double x) const {
+    if (!(nest_.clampIncrement > 0)) return false;
+    const double line = std::round(x / nest_.clampIncrement) * nest_.clampIncrement;
+    return line > 0 && line < nest_.plateX && std::fabs(x - line) <= tol_;
+  }
+
   const NestCuts& nest_;
   const DialectReading* reading_;
   int cutMode_;
   double tol_ = 0.01;
   bool knowsPasses_ = false;
   std::vector<PlateMove> moves_;
+  std::vector<PlatePierce> pierces_;
   // Per profile and stroke: where the cuts ran along it, and (apart) those
   // of them that ran along a feed move or lead of the nest as well.
   std::vector<std::vector<std::vector<Span>>> coverage_;

@@ -6,7 +6,9 @@
 // elements: each profile cut whole and once (its overrun twice), nothing
 // else cut but leads, feed moves and skeleton pieces that keep their
 // clearance from every part's steel, every skeleton piece the clearances
-// leave cut, and every move inside the clamp window of its pass.
+// leave cut, every move inside the clamp window of its pass, every pierce
+// followed by a cut, and no cut stopped on a clamp line pierced again there
+// in the same pass.
 #pragma once
 
 #include <string>
