@@ -32,11 +32,13 @@ struct Machine {
   const char* entry;  // the [PostProcessors] entry
   int kind;
   int cutMode;
+  const char* settings = "";  // more of its [PostProc1] section
 };
 
-// Every class that marks its reclamps on the tape, in each cut mode its
-// reader takes, and the one class that marks none in the mode whose tapes
-// are in plate coordinates.
+// Every class that marks its reclamps on the tape, in each cut mode (the
+// laser's incremental tapes with a start code that says G91, which its
+// default leaves to the control), and the one class that marks none in
+// the mode whose tapes are in plate coordinates.
 const Machine kMachines[] = {
     {"Burny", "Burny,1", kBurnyKind, 0},
     {"NCE500", "NCE500,3", kNce500Kind, 0},
@@ -46,6 +48,8 @@ const Machine kMachines[] = {
     {"DigiSaf absolute", "DigiSaf,7,1", kDigiSafKind, 1},
     {"DigiSaf incremental", "DigiSaf,7,2", kDigiSafKind, 2},
     {"Laser absolute", "Laser,5,1", kLaserKind, 1},
+    {"Laser incremental", "Laser,5,2", kLaserKind, 2,
+     "StartCode=%,N@BlockNo@,G29X@PlateX@Y@PlateY@P@ProgID@H1,N@BlockNo@G91\r\n"},
     {"Farley absolute", "Farley,2,1", kFarleyKind, 1},
 };
 
@@ -113,11 +117,11 @@ class ClampLinesTest : public testing::WholeRunTest {
     if (skeleton != nullptr) StoreSkeletonParameters(design, *skeleton);
     for (const Machine& m : kMachines) {
       SCOPED_TRACE(m.name);
-      ASSERT_TRUE(testing::OracleReads(m.kind, m.cutMode, kClampTravel));
       WriteFileBytes(Config(), std::string("[PostProcessors]\r\nPostProc1=") + m.entry +
-                                   "\r\n[PostProc1]\r\nPlateClampIncX=2000\r\n");
+                                   "\r\n[PostProc1]\r\nPlateClampIncX=2000\r\n" + m.settings);
       PostWalk().Clear();
       ASSERT_EQ(PostProcessNest(header, run), 1);
+      ASSERT_TRUE(testing::OracleReads(Tape(), m.kind, m.cutMode, kClampTravel));
       testing::ExpectTapeCutsNest(Tape(), m.kind, m.cutMode, testing::NestCutsOf(header, kClampTravel, {20, 20}));
     }
   }

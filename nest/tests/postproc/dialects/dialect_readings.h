@@ -21,18 +21,16 @@ struct DialectReading {
   // The reader moves what follows a reclamp block by a distance the tape
   // names (the laser's G29 X), drawing the shift as a line of its own.
   bool readerShiftsAtReclamp;
-  // The reader takes incremental blocks as increments.
-  bool readsIncremental;
 };
 
 inline const DialectReading kDialectReadings[] = {
-    {kBurnyKind, ParseEssiTape, false, "0", false, true},
-    {kFarleyKind, ParseFarleyWordAddress, true, nullptr, false, true},
-    {kNce500Kind, ParseEssiTape, false, "0", false, true},
-    {kNceBurnyKind, ParseEssiTape, false, "0", false, true},
-    {kLaserKind, ParseBystronicWordAddress, true, "G4M19", true, false},
-    {kNum1060Kind, ParseNumWordAddress, true, "Reclamp", false, true},
-    {kDigiSafKind, ParseNumWordAddress, true, "Reclamp", false, true},
+    {kBurnyKind, ParseEssiTape, false, "0", false},
+    {kFarleyKind, ParseFarleyWordAddress, true, nullptr, false},
+    {kNce500Kind, ParseEssiTape, false, "0", false},
+    {kNceBurnyKind, ParseEssiTape, false, "0", false},
+    {kLaserKind, ParseBystronicWordAddress, true, "G4M19", true},
+    {kNum1060Kind, ParseNumWordAddress, true, "Reclamp", false},
+    {kDigiSafKind, ParseNumWordAddress, true, "Reclamp", false},
 };
 
 // The row of `kind`; null for a kind without one.

@@ -127,7 +127,8 @@ Point ReaderShift(int kind, int cutMode) {
 TEST_F(GoldenTapeTest, EachTapeReadBackGivesTheCuttingPath) {
   for (const Golden& g : kGoldens) {
     // A reclamped tape is in the coordinates of each clamp position; the
-    // laser reader knows no incremental blocks.
+    // laser's incremental tape never says G91, so no reader can tell its
+    // blocks are increments.
     if (g.options.gridParts != 0 || g.plateLength != 3000 || (g.kind == kLaserKind && g.cutMode == 2)) continue;
     SCOPED_TRACE(g.name);
     std::vector<PathMove> path;

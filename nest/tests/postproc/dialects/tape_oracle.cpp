@@ -447,6 +447,14 @@ std::string Block(std::string line, bool wordAddress) {
   return line;
 }
 
+// Whether a word-address tape holds the word G91.
+bool SaysIncremental(const std::string& tape) {
+  for (std::size_t at = tape.find("G91"); at != std::string::npos; at = tape.find("G91", at + 1)) {
+    if (at + 3 == tape.size() || std::isdigit(static_cast<unsigned char>(tape[at + 3])) == 0) return true;
+  }
+  return false;
+}
+
 int ExpectedPasses(const NestCuts& nest) {
   int passes = 1;
   if (!(nest.clampIncrement > 0)) return passes;
@@ -476,8 +484,8 @@ class TapeCheck {
 
   bool Read(const std::string& tape) {
     const bool reclamping = ExpectedPasses(nest_) > 1;
-    if (Relative() && !reading_->readsIncremental) {
-      faults_.push_back("the viewer's reader takes no incremental blocks of this dialect");
+    if (Relative() && reading_->wordAddress && !SaysIncremental(tape)) {
+      faults_.push_back("the incremental tape never says G91");
       return false;
     }
     if (reclamping && reading_->reclampBlock == nullptr && Relative()) {
@@ -920,11 +928,11 @@ TapeEntityList ReadTapeEntities(const std::string& tape, void (*reader)(TapeLoad
   return entities;
 }
 
-bool OracleReads(int kind, int cutMode, double clampIncrement) {
+bool OracleReads(const std::string& tape, int kind, int cutMode, double clampIncrement) {
   const DialectReading* reading = ReadingOf(kind);
   if (reading == nullptr) return false;
   const bool relative = !reading->wordAddress || cutMode == 2;
-  if (relative && !reading->readsIncremental) return false;
+  if (relative && reading->wordAddress && !SaysIncremental(tape)) return false;
   return !(clampIncrement > 0 && relative && reading->reclampBlock == nullptr);
 }
 
