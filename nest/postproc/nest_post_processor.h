@@ -14,6 +14,7 @@
 // abandoned or fails leaves no partial tape and never touches the tape a
 // queue entry already names.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,12 @@ inline constexpr const char* kTapeNumberCaption = "Post Processing";
 inline constexpr int kStartLeft = 198;
 inline constexpr int kStartRight = 199;
 inline constexpr int kStartUser = 200;
+
+// Where a run started from `corner` puts the tool on the nest: the top
+// left corner for Right Handed, the bottom left for Left Handed, the start
+// marker (or the datum without one) for the user start; none for any
+// other corner.
+std::optional<Point> StartOrigin(const Element* nest, int corner);
 
 // Output modes.
 inline constexpr int kModeNone = 0;

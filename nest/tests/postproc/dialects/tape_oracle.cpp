@@ -804,8 +804,10 @@ class NestReading {
  public:
   explicit NestReading(NestCuts& cuts) : cuts_(cuts) {}
 
-  // A placed component at `at` (its position, and the group's around it).
-  void Component(Element* instance, const Point& at, bool cut) {
+  // A placed component at `at` (its position, and the group's around it);
+  // a member of a group cut along its own path has its holes cut, the
+  // path standing for its outline.
+  void Component(Element* instance, const Point& at, bool cut, bool outlineCut = true) {
     RefreshInstance(instance);
     const Element* component = instance->nestElem.definition;
     std::vector<Stroke> steel;
@@ -815,7 +817,7 @@ class NestReading {
       if (!IsSteelRole(role) || ce->cmpElem.target->kind != kProfileKind) continue;
       std::vector<Stroke> strokes = ProfileStrokes(ce->cmpElem.target, at);
       steel.insert(steel.end(), strokes.begin(), strokes.end());
-      if (!cut || role == kRoleMajorWithPreCut) continue;
+      if (!cut || role == kRoleMajorWithPreCut || (role != kRoleMinor && !outlineCut)) continue;
       OracleProfile profile;
       profile.name = "the " + std::string(role == kRoleMinor ? "inner" : "outer") + " profile through " +
                      (strokes.empty() ? Where(at) : Where(strokes.front().start));
@@ -842,7 +844,7 @@ class NestReading {
     for (Element* m = g.first; m != nullptr; m = m->next) {
       if (m->kind != kNestElemKind || m->nestElem.definition == nullptr) continue;
       if (m->nestElem.definition->kind != kComponentKind) continue;
-      Component(m, Add(m->nestElem.position, at), cut && !ownPath);
+      Component(m, Add(m->nestElem.position, at), cut, !ownPath);
     }
     if (!cut || !ownPath) return;
     OracleProfile run;
