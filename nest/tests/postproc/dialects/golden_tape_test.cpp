@@ -127,7 +127,8 @@ Point ReaderShift(int kind, int cutMode) {
 TEST_F(GoldenTapeTest, EachTapeReadBackGivesTheCuttingPath) {
   for (const Golden& g : kGoldens) {
     // A reclamped tape is in the coordinates of each clamp position; the
-    // laser reader knows no incremental blocks.
+    // laser's incremental tape never says G91, so no reader can tell its
+    // blocks are increments.
     if (g.options.gridParts != 0 || g.plateLength != 3000 || (g.kind == kLaserKind && g.cutMode == 2)) continue;
     SCOPED_TRACE(g.name);
     std::vector<PathMove> path;
@@ -179,8 +180,9 @@ TEST_F(GoldenTapeTest, ReclampedLaserTapeIsDrawnOnTheNest) {
 }
 
 // The tape oracle finds a tape that cuts amiss: a side of the square left
-// out, a cut the nest has no part of, a reclamp block lost, and a
-// reclamped laser tape that moves beyond its clamp window.
+// out, a cut the nest has no part of, a pierce that cuts nothing, a
+// reclamp block lost, and a reclamped laser tape that moves beyond its
+// clamp window.
 TEST_F(GoldenTapeTest, TheOracleFindsATapeThatCutsAmiss) {
   struct Case {
     const char* name;
@@ -195,6 +197,8 @@ TEST_F(GoldenTapeTest, TheOracleFindsATapeThatCutsAmiss) {
        "is not cut from (100.000, 100.000) to (200.000, 100.000)"},
       {"a stray cut", "num1060_mode1", kNum1060Kind, "G1X100.00\r\n", "G1X100.00\r\nX130.00\r\nX100.00\r\n",
        "is no part of the nest"},
+      {"a pierce that cuts nothing", "num1060_mode1", kNum1060Kind, "M0\r\n", "M0\r\nM70G4F2.50\r\nM71\r\n",
+       "a pierce at (400.000, 100.000) in clamp position 1 cuts nothing"},
       {"a reclamp lost", "burny_reclamp", kBurnyKind, "+3000-1600\r\n0\r\n0\r\n", "+3000-1600\r\n0\r\n",
        "positions, the nest needs 2"},
   };
