@@ -237,7 +237,7 @@ TEST_F(ClampLinesTest, SkeletonPiecesKeepTheirClearanceInEveryPass) {
 // The plate is three clamp positions long, so its far edge is where the
 // last window ends: parts flush with it, one whose outline starts on it
 // and one that turns on it, each cut either way, and a skeleton placed by
-// size whose last line lies on the edge.
+// size whose lines lie on both clamp lines and on the edge.
 TEST_F(ClampLinesTest, PartsAtThePlatesFarEdgeAreCut) {
   constexpr double e = 6000;
   double y = 100;
@@ -251,7 +251,7 @@ TEST_F(ClampLinesTest, PartsAtThePlatesFarEdgeAreCut) {
   SkeletonParameters p{};
   SetSkeletonDefaults(p);
   p.horizontalFlags = kSkeletonSetOn | kSkeletonBySize;
-  p.horizontalSize = 1500;  // x = 1500, 3000, 4500 and the far edge
+  p.horizontalSize = 2000;  // x = 2000, 4000 and the far edge
   PostOnEveryMachine(&p);
 }
 
