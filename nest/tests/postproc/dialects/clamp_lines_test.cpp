@@ -3,11 +3,13 @@
 // every class whose tapes say where a clamp position begins, each tape read
 // back onto its nest by the tape oracle: profiles that start on a clamp
 // line heading either way, lie along one, turn on one or cross one at a
-// vertex, arcs that start or end on one, and skeleton lines through holes
-// and along parts.
+// vertex, arcs that start or end on one, skeleton lines through holes and
+// along parts, and generated nests whose clamp positions begin one clamp
+// travel on from where the position before ended.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,10 +114,12 @@ class ClampLinesTest : public testing::WholeRunTest {
     testing::Place(design, component, {0, 0});
   }
 
-  // The nest posted by each machine, its tape read back onto it.
-  void PostOnEveryMachine(const SkeletonParameters* skeleton = nullptr) {
+  // The nest posted by each machine (by those in `onlyCutMode` when one is
+  // named), its tape read back onto it.
+  void PostOnEveryMachine(const SkeletonParameters* skeleton = nullptr, int onlyCutMode = -1) {
     if (skeleton != nullptr) StoreSkeletonParameters(design, *skeleton);
     for (const Machine& m : kMachines) {
+      if (onlyCutMode >= 0 && m.cutMode != onlyCutMode) continue;
       SCOPED_TRACE(m.name);
       WriteFileBytes(Config(), std::string("[PostProcessors]\r\nPostProc1=") + m.entry +
                                    "\r\n[PostProc1]\r\nPlateClampIncX=2000\r\n" + m.settings);
@@ -237,7 +241,7 @@ TEST_F(ClampLinesTest, SkeletonPiecesKeepTheirClearanceInEveryPass) {
 // The plate is three clamp positions long, so its far edge is where the
 // last window ends: parts flush with it, one whose outline starts on it
 // and one that turns on it, each cut either way, and a skeleton placed by
-// size whose last line lies on the edge.
+// size whose lines lie on both clamp lines and on the edge.
 TEST_F(ClampLinesTest, PartsAtThePlatesFarEdgeAreCut) {
   constexpr double e = 6000;
   double y = 100;
@@ -251,9 +255,45 @@ TEST_F(ClampLinesTest, PartsAtThePlatesFarEdgeAreCut) {
   SkeletonParameters p{};
   SetSkeletonDefaults(p);
   p.horizontalFlags = kSkeletonSetOn | kSkeletonBySize;
-  p.horizontalSize = 1500;  // x = 1500, 3000, 4500 and the far edge
+  p.horizontalSize = 2000;  // x = 2000, 4000 and the far edge
   PostOnEveryMachine(&p);
 }
+
+// Generated nests in which each clamp position after the first begins one
+// clamp travel on from where the position before left the tool: the last
+// part cut in a position ends its outline at a place (on the clamp line
+// behind it or anywhere in its window), and the first part of the next
+// position is pierced 2,000 mm to the right of it, at the same y or near
+// it. Only the clamp travel tells the two places apart, so a class that
+// measures a word's change from its shifted current point rather than from
+// what the control holds leaves the word, or the whole block, out. Posted
+// by every class that writes absolute places.
+class ReclampRepeatTest : public ClampLinesTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(ReclampRepeatTest, APlaceOneClampTravelOnIsReached) {
+  std::mt19937 random(GetParam());
+  auto between = [&](int lo, int hi) { return static_cast<double>(std::uniform_int_distribution<int>(lo, hi)(random)); };
+  auto either = [&] { return between(0, 1) < 1; };
+  // Where the first two positions leave the tool, in bands of y apart.
+  const Point ends[] = {{between(100, 1700), between(100, 500)},
+                        {either() ? kClampLines[0] : between(2100, 3700), between(800, 1200)}};
+  // A part made first in the list is the first that each later position
+  // reaches; the parts that end the positions come last.
+  for (const Point& e : ends) {
+    const Point pierce{e.x + kClampTravel, either() ? e.y : e.y + between(-50, 50)};
+    const Point entry{pierce.x, pierce.y + 10};
+    const double w = between(50, 250), h = between(40, 150);
+    Part({entry, {entry.x + w, entry.y}, {entry.x + w, entry.y + h}, {entry.x, entry.y + h}}, pierce, entry,
+         either() ? -1 : 1);
+  }
+  for (const Point& e : ends) {
+    const double w = between(50, 250), h = between(40, 150);
+    Part({e, {e.x + w, e.y}, {e.x + w, e.y + h}, {e.x, e.y + h}}, {e.x, e.y - 10}, e, either() ? -1 : 1);
+  }
+  PostOnEveryMachine(nullptr, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ReclampRepeatTest, ::testing::Range(1u, 17u));
 
 }  // namespace
 }  // namespace korv

@@ -181,8 +181,8 @@ TEST_F(GoldenTapeTest, ReclampedLaserTapeIsDrawnOnTheNest) {
 
 // The tape oracle finds a tape that cuts amiss: a side of the square left
 // out, a cut the nest has no part of, a pierce that cuts nothing, a
-// reclamp block lost, and a reclamped laser tape that moves beyond its
-// clamp window.
+// reclamp block lost, and reclamped tapes that move beyond their clamp
+// window.
 TEST_F(GoldenTapeTest, TheOracleFindsATapeThatCutsAmiss) {
   struct Case {
     const char* name;
@@ -220,18 +220,30 @@ TEST_F(GoldenTapeTest, TheOracleFindsATapeThatCutsAmiss) {
                             [&](const std::string& f) { return f.find(c.fault) != std::string::npos; }))
         << ::testing::PrintToString(faults);
   }
-  // The reclamped laser tape with a corner of the square moved past the
-  // first clamp window.
-  const Golden laser{"laser reclamped", kLaserKind, 1, "PlateClampIncX=500\r\n", {.text = false}, 1000};
-  std::string tape = Produce(laser);
-  const std::size_t at = tape.find("X200.00");
-  ASSERT_NE(at, std::string::npos);
-  tape.replace(at, 7, "X600.00");
-  const std::vector<std::string> faults =
-      testing::TapeFaults(tape, kLaserKind, 1, GoldenRun::Nest(laser.options, 1000, 500));
-  EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
-                          [](const std::string& f) { return f.find("leaves the window") != std::string::npos; }))
-      << ::testing::PrintToString(faults);
+  // Reclamped tapes with a corner of the square moved past the first clamp
+  // window: the laser's, which marks its reclamps, and Farley's absolute
+  // one, which marks none and whose clamp positions the windows tell.
+  struct Reclamped {
+    Golden golden;
+    const char* fault;
+  };
+  const Reclamped reclamped[] = {
+      {{"laser reclamped", kLaserKind, 1, "PlateClampIncX=500\r\n", {.text = false}, 1000}, "leaves the window"},
+      {{"farley reclamped", kFarleyKind, 1, "PlateClampIncX=500\r\n", {.text = false}, 1000},
+       "lies in no clamp window"},
+  };
+  for (const Reclamped& r : reclamped) {
+    SCOPED_TRACE(r.golden.name);
+    std::string tape = Produce(r.golden);
+    const std::size_t at = tape.find("X200.00");
+    ASSERT_NE(at, std::string::npos);
+    tape.replace(at, 7, "X600.00");
+    const std::vector<std::string> faults =
+        testing::TapeFaults(tape, r.golden.kind, 1, GoldenRun::Nest(r.golden.options, 1000, 500));
+    EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
+                            [&](const std::string& f) { return f.find(r.fault) != std::string::npos; }))
+        << ::testing::PrintToString(faults);
+  }
 }
 
 TEST_F(GoldenTapeTest, TwoHundredPartsDoNotDrift) {

@@ -418,7 +418,7 @@ enum class MoveKind { kRapid, kCut, kMark };
 struct PlateMove {
   Stroke stroke;
   MoveKind kind;
-  int pass;  // -1 where the tape does not say
+  int pass;  // -1 where neither the tape nor the windows say
 };
 
 struct PlatePierce {
@@ -566,11 +566,42 @@ class TapeCheck {
       tool = move.stroke.end;
       moves_.push_back(move);
     }
+    if (!knowsPasses_ && reclamping) InferPasses();
     if (knowsPasses_ && pass + 1 != ExpectedPasses(nest_)) {
       faults_.push_back("the tape clamps the plate in " + std::to_string(pass + 1) + " positions, the nest needs " +
                         std::to_string(ExpectedPasses(nest_)));
     }
     return true;
+  }
+
+  // A tape that marks no reclamp and names places on the plate (Farley's
+  // absolute tapes) does not say where a clamp position begins, so its
+  // moves are put in positions as the windows allow: the positions follow
+  // one another, each move lies in the window of its own, and only the
+  // rapid that opens a position may come from where the one before left the
+  // tool. A pierce belongs to the position of the move after it.
+  void InferPasses() {
+    const int last = ExpectedPasses(nest_) - 1;
+    const double travel = nest_.clampIncrement;
+    auto holds = [&](int p, double lo, double hi) { return lo >= p * travel - tol_ && hi <= (p + 1) * travel + tol_; };
+    int pass = 0;
+    for (PlateMove& m : moves_) {
+      double lo, hi;
+      XRange(m.stroke, lo, hi);
+      int p = pass;
+      while (p <= last && !holds(p, lo, hi)) ++p;
+      if (p > last && m.kind == MoveKind::kRapid) {
+        p = pass + 1;
+        while (p <= last && !holds(p, m.stroke.end.x, m.stroke.end.x)) ++p;
+      }
+      if (p > last) {
+        faults_.push_back("a move from " + Where(m.stroke.start) + " to " + Where(m.stroke.end) + " in clamp position " +
+                          std::to_string(pass + 1) + " lies in no clamp window from there on");
+        p = pass;
+      }
+      m.pass = pass = p;
+    }
+    for (PlatePierce& p : pierces_) p.pass = p.nextMove < moves_.size() ? moves_[p.nextMove].pass : pass;
   }
 
   void CheckWindows() {

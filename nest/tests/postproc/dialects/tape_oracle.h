@@ -1,7 +1,9 @@
 // One check for every tape the post tests write. The tape is read back
 // through the tape viewer's own reader of its dialect and put in plate
 // coordinates across every reclamp: plate x = tape x + the clamp travel
-// times the reclamp blocks before it, as the dialect writes them. It is then
+// times the reclamp blocks before it, as the dialect writes them; a tape
+// that marks no reclamp names places on the plate, and the clamp windows
+// tell which clamp position each of its moves is made in. It is then
 // held against the nest it was written from, read from the nest's own
 // elements: each profile cut whole and once (its overrun twice), nothing
 // else cut but leads, feed moves and skeleton pieces that keep their
