@@ -21,25 +21,16 @@ struct DialectReading {
   // The reader moves what follows a reclamp block by a distance the tape
   // names (the laser's G29 X), drawing the shift as a line of its own.
   bool readerShiftsAtReclamp;
-  // The reader takes incremental blocks as increments.
-  bool readsIncremental;
-  // A block that tells the reader's tool state apart from the tape's: the
-  // reader follows the process codes, so a feed block with the process off
-  // (Farley writes its moves back into the clamp window as G01) is no cut;
-  // but DigiSaf's line-marking codes (on M71, off M70) are its process
-  // words, and after them the reader's tool state is the wrong way round.
-  // On a tape that holds this block the feed blocks alone say what cuts.
-  const char* markingClash;
 };
 
 inline const DialectReading kDialectReadings[] = {
-    {kBurnyKind, ParseEssiTape, false, "0", false, true, nullptr},
-    {kFarleyKind, ParseFarleyWordAddress, true, nullptr, false, true, nullptr},
-    {kNce500Kind, ParseEssiTape, false, "0", false, true, nullptr},
-    {kNceBurnyKind, ParseEssiTape, false, "0", false, true, nullptr},
-    {kLaserKind, ParseBystronicWordAddress, true, "G4M19", true, false, nullptr},
-    {kNum1060Kind, ParseNumWordAddress, true, "Reclamp", false, true, nullptr},
-    {kDigiSafKind, ParseNumWordAddress, true, "Reclamp", false, true, "M71"},
+    {kBurnyKind, ParseEssiTape, false, "0", false},
+    {kFarleyKind, ParseFarleyWordAddress, true, nullptr, false},
+    {kNce500Kind, ParseEssiTape, false, "0", false},
+    {kNceBurnyKind, ParseEssiTape, false, "0", false},
+    {kLaserKind, ParseBystronicWordAddress, true, "G4M19", true},
+    {kNum1060Kind, ParseNumWordAddress, true, "Reclamp", false},
+    {kDigiSafKind, ParseNumWordAddress, true, "Reclamp", false},
 };
 
 // The row of `kind`; null for a kind without one.

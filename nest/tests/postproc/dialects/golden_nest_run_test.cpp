@@ -28,7 +28,7 @@ class GoldenNestRunTest : public testing::WholeRunTest {
   // The tape the run wrote, read back onto the nest: a machine of `kind`
   // in `cutMode`, the tool starting at the start marker.
   void ExpectTapeCutsTheNest(int kind, int cutMode, double clampIncrement = 0, bool looping = false) {
-    if (!testing::OracleReads(kind, cutMode, clampIncrement)) return;
+    if (!testing::OracleReads(Tape(), kind, cutMode, clampIncrement)) return;
     testing::ExpectTapeCutsNest(Tape(), kind, cutMode,
                                 testing::NestCutsOf(header, clampIncrement, {20, 20}, looping));
   }

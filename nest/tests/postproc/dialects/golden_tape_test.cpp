@@ -127,7 +127,8 @@ Point ReaderShift(int kind, int cutMode) {
 TEST_F(GoldenTapeTest, EachTapeReadBackGivesTheCuttingPath) {
   for (const Golden& g : kGoldens) {
     // A reclamped tape is in the coordinates of each clamp position; the
-    // laser reader knows no incremental blocks.
+    // laser's incremental tape never says G91, so no reader can tell its
+    // blocks are increments.
     if (g.options.gridParts != 0 || g.plateLength != 3000 || (g.kind == kLaserKind && g.cutMode == 2)) continue;
     SCOPED_TRACE(g.name);
     std::vector<PathMove> path;
@@ -179,8 +180,9 @@ TEST_F(GoldenTapeTest, ReclampedLaserTapeIsDrawnOnTheNest) {
 }
 
 // The tape oracle finds a tape that cuts amiss: a side of the square left
-// out, a cut the nest has no part of, a reclamp block lost, and a
-// reclamped laser tape that moves beyond its clamp window.
+// out, a cut the nest has no part of, a pierce that cuts nothing, a
+// reclamp block lost, and reclamped tapes that move beyond their clamp
+// window.
 TEST_F(GoldenTapeTest, TheOracleFindsATapeThatCutsAmiss) {
   struct Case {
     const char* name;
@@ -195,6 +197,8 @@ TEST_F(GoldenTapeTest, TheOracleFindsATapeThatCutsAmiss) {
        "is not cut from (100.000, 100.000) to (200.000, 100.000)"},
       {"a stray cut", "num1060_mode1", kNum1060Kind, "G1X100.00\r\n", "G1X100.00\r\nX130.00\r\nX100.00\r\n",
        "is no part of the nest"},
+      {"a pierce that cuts nothing", "num1060_mode1", kNum1060Kind, "M0\r\n", "M0\r\nM70G4F2.50\r\nM71\r\n",
+       "a pierce at (400.000, 100.000) in clamp position 1 cuts nothing"},
       {"a reclamp lost", "burny_reclamp", kBurnyKind, "+3000-1600\r\n0\r\n0\r\n", "+3000-1600\r\n0\r\n",
        "positions, the nest needs 2"},
   };
@@ -216,18 +220,30 @@ TEST_F(GoldenTapeTest, TheOracleFindsATapeThatCutsAmiss) {
                             [&](const std::string& f) { return f.find(c.fault) != std::string::npos; }))
         << ::testing::PrintToString(faults);
   }
-  // The reclamped laser tape with a corner of the square moved past the
-  // first clamp window.
-  const Golden laser{"laser reclamped", kLaserKind, 1, "PlateClampIncX=500\r\n", {.text = false}, 1000};
-  std::string tape = Produce(laser);
-  const std::size_t at = tape.find("X200.00");
-  ASSERT_NE(at, std::string::npos);
-  tape.replace(at, 7, "X600.00");
-  const std::vector<std::string> faults =
-      testing::TapeFaults(tape, kLaserKind, 1, GoldenRun::Nest(laser.options, 1000, 500));
-  EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
-                          [](const std::string& f) { return f.find("leaves the window") != std::string::npos; }))
-      << ::testing::PrintToString(faults);
+  // Reclamped tapes with a corner of the square moved past the first clamp
+  // window: the laser's, which marks its reclamps, and Farley's absolute
+  // one, which marks none and whose clamp positions the windows tell.
+  struct Reclamped {
+    Golden golden;
+    const char* fault;
+  };
+  const Reclamped reclamped[] = {
+      {{"laser reclamped", kLaserKind, 1, "PlateClampIncX=500\r\n", {.text = false}, 1000}, "leaves the window"},
+      {{"farley reclamped", kFarleyKind, 1, "PlateClampIncX=500\r\n", {.text = false}, 1000},
+       "lies in no clamp window"},
+  };
+  for (const Reclamped& r : reclamped) {
+    SCOPED_TRACE(r.golden.name);
+    std::string tape = Produce(r.golden);
+    const std::size_t at = tape.find("X200.00");
+    ASSERT_NE(at, std::string::npos);
+    tape.replace(at, 7, "X600.00");
+    const std::vector<std::string> faults =
+        testing::TapeFaults(tape, r.golden.kind, 1, GoldenRun::Nest(r.golden.options, 1000, 500));
+    EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
+                            [&](const std::string& f) { return f.find(r.fault) != std::string::npos; }))
+        << ::testing::PrintToString(faults);
+  }
 }
 
 TEST_F(GoldenTapeTest, TwoHundredPartsDoNotDrift) {

@@ -61,7 +61,7 @@ class GoldenTapeTest : public DialectTest {
     pp->Cleanup();
     const std::string tape = Tape();
     // Every tape read back onto the nest it cuts.
-    if (OracleReads(g.kind, g.cutMode, clamp)) ExpectTapeCutsNest(tape, g.kind, g.cutMode, nest);
+    if (OracleReads(tape, g.kind, g.cutMode, clamp)) ExpectTapeCutsNest(tape, g.kind, g.cutMode, nest);
     return tape;
   }
 };

@@ -418,14 +418,21 @@ enum class MoveKind { kRapid, kCut, kMark };
 struct PlateMove {
   Stroke stroke;
   MoveKind kind;
-  int pass;  // -1 where the tape does not say
+  int pass;  // -1 where neither the tape nor the windows say
 };
 
-// A feed move as the reader draws it: with the tool on, at full power
-// (black) or low power (blue), where the reader follows the process codes.
-bool IsCutAttribute(const CAttribute& a, bool followsTool) {
+struct PlatePierce {
+  Point at;
+  int pass;
+  std::size_t nextMove;  // the first move after it
+};
+
+// A feed move as the reader draws it with the tool on, at full power
+// (black) or low power (blue): a feed move with the process off (Farley
+// writes its moves back into the clamp window as G01) cuts nothing.
+bool IsCutAttribute(const CAttribute& a) {
   if (a.AStyle != kStyleSolid || a.AWidth != 2) return false;
-  return !followsTool || a.AColour == Rgb(0, 0, 0) || a.AColour == Rgb(0, 0, 255);
+  return a.AColour == Rgb(0, 0, 0) || a.AColour == Rgb(0, 0, 255);
 }
 bool IsMarkAttribute(const CAttribute& a) { return a.AColour == Rgb(191, 191, 191); }
 
@@ -438,6 +445,14 @@ std::string Block(std::string line, bool wordAddress) {
     line.erase(0, at);
   }
   return line;
+}
+
+// Whether a word-address tape holds the word G91.
+bool SaysIncremental(const std::string& tape) {
+  for (std::size_t at = tape.find("G91"); at != std::string::npos; at = tape.find("G91", at + 1)) {
+    if (at + 3 == tape.size() || std::isdigit(static_cast<unsigned char>(tape[at + 3])) == 0) return true;
+  }
+  return false;
 }
 
 int ExpectedPasses(const NestCuts& nest) {
@@ -460,6 +475,7 @@ class TapeCheck {
     CheckCuts();
     CheckProfiles();
     CheckSkeleton();
+    CheckPierces();
     return faults_;
   }
 
@@ -468,8 +484,8 @@ class TapeCheck {
 
   bool Read(const std::string& tape) {
     const bool reclamping = ExpectedPasses(nest_) > 1;
-    if (Relative() && !reading_->readsIncremental) {
-      faults_.push_back("the viewer's reader takes no incremental blocks of this dialect");
+    if (Relative() && reading_->wordAddress && !SaysIncremental(tape)) {
+      faults_.push_back("the incremental tape never says G91");
       return false;
     }
     if (reclamping && reading_->reclampBlock == nullptr && Relative()) {
@@ -481,7 +497,6 @@ class TapeCheck {
 
     // Where each block that may be a reclamp falls among the entities.
     std::vector<std::size_t> marks;
-    bool followsTool = true;
     for (std::size_t at = 0; at < tape.size();) {
       std::size_t end = tape.find('\n', at);
       end = end == std::string::npos ? tape.size() : end + 1;
@@ -491,7 +506,6 @@ class TapeCheck {
       if (at > 0 && knowsPasses_ && block == reading_->reclampBlock) {
         marks.push_back(ReadTapeEntities(tape.substr(0, end), reading_->reader).size());
       }
-      if (reading_->markingClash != nullptr && block == reading_->markingClash) followsTool = false;
       at = end;
     }
 
@@ -540,20 +554,54 @@ class TapeCheck {
       } else if (const auto* arc = dynamic_cast<const CArc*>(entity)) {
         move.stroke = {true, plate(arc->AStart), plate(arc->AEnd), plate(arc->ACentre), arc->ADirection == 1 ? -1 : 1};
         attribute = arc->AAttribute;
+      } else if (const auto* pierce = dynamic_cast<const CPierce*>(entity)) {
+        pierces_.push_back({plate(pierce->PPoint), move.pass, moves_.size()});
+        continue;
       } else {
         continue;
       }
-      move.kind = IsMarkAttribute(attribute) ? MoveKind::kMark
-                  : IsCutAttribute(attribute, followsTool) ? MoveKind::kCut
+      move.kind = IsMarkAttribute(attribute)  ? MoveKind::kMark
+                  : IsCutAttribute(attribute) ? MoveKind::kCut
                                               : MoveKind::kRapid;
       tool = move.stroke.end;
       moves_.push_back(move);
     }
+    if (!knowsPasses_ && reclamping) InferPasses();
     if (knowsPasses_ && pass + 1 != ExpectedPasses(nest_)) {
       faults_.push_back("the tape clamps the plate in " + std::to_string(pass + 1) + " positions, the nest needs " +
                         std::to_string(ExpectedPasses(nest_)));
     }
     return true;
+  }
+
+  // A tape that marks no reclamp and names places on the plate (Farley's
+  // absolute tapes) does not say where a clamp position begins, so its
+  // moves are put in positions as the windows allow: the positions follow
+  // one another, each move lies in the window of its own, and only the
+  // rapid that opens a position may come from where the one before left the
+  // tool. A pierce belongs to the position of the move after it.
+  void InferPasses() {
+    const int last = ExpectedPasses(nest_) - 1;
+    const double travel = nest_.clampIncrement;
+    auto holds = [&](int p, double lo, double hi) { return lo >= p * travel - tol_ && hi <= (p + 1) * travel + tol_; };
+    int pass = 0;
+    for (PlateMove& m : moves_) {
+      double lo, hi;
+      XRange(m.stroke, lo, hi);
+      int p = pass;
+      while (p <= last && !holds(p, lo, hi)) ++p;
+      if (p > last && m.kind == MoveKind::kRapid) {
+        p = pass + 1;
+        while (p <= last && !holds(p, m.stroke.end.x, m.stroke.end.x)) ++p;
+      }
+      if (p > last) {
+        faults_.push_back("a move from " + Where(m.stroke.start) + " to " + Where(m.stroke.end) + " in clamp position " +
+                          std::to_string(pass + 1) + " lies in no clamp window from there on");
+        p = pass;
+      }
+      m.pass = pass = p;
+    }
+    for (PlatePierce& p : pierces_) p.pass = p.nextMove < moves_.size() ? moves_[p.nextMove].pass : pass;
   }
 
   void CheckWindows() {
@@ -700,12 +748,40 @@ class TapeCheck {
     }
   }
 
+  // Every pierce cuts or marks something before the next one (a pierce
+  // sequence lights the tool twice where it stands), and where a clamp
+  // line stops a cut, the tool is lit there again only in another pass: a
+  // pierce leaves a crater in the steel, on a part's edge a notch.
+  void CheckPierces() {
+    for (std::size_t k = 0; k < pierces_.size(); ++k) {
+      const PlatePierce& p = pierces_[k];
+      const PlatePierce* next = k + 1 < pierces_.size() ? &pierces_[k + 1] : nullptr;
+      const std::size_t end = next != nullptr ? next->nextMove : moves_.size();
+      bool works = next != nullptr && next->nextMove == p.nextMove && Distance(next->at, p.at) <= tol_;
+      for (std::size_t i = p.nextMove; i < end && !works; ++i) works = moves_[i].kind != MoveKind::kRapid;
+      const std::string where = Where(p.at) + " in clamp position " + std::to_string(p.pass + 1);
+      if (!works) faults_.push_back("a pierce at " + where + " cuts nothing");
+      if (p.nextMove == 0 || !OnClampLine(p.at.x)) continue;
+      const PlateMove& before = moves_[p.nextMove - 1];
+      if (before.kind != MoveKind::kRapid && before.pass == p.pass && Distance(before.stroke.end, p.at) <= tol_) {
+        faults_.push_back("the cut that stops at " + where + " on a clamp line is pierced again there");
+      }
+    }
+  }
+
+  bool OnClampLine(double x) const {
+    if (!(nest_.clampIncrement > 0)) return false;
+    const double line = std::round(x / nest_.clampIncrement) * nest_.clampIncrement;
+    return line > 0 && line < nest_.plateX && std::fabs(x - line) <= tol_;
+  }
+
   const NestCuts& nest_;
   const DialectReading* reading_;
   int cutMode_;
   double tol_ = 0.01;
   bool knowsPasses_ = false;
   std::vector<PlateMove> moves_;
+  std::vector<PlatePierce> pierces_;
   // Per profile and stroke: where the cuts ran along it, and (apart) those
   // of them that ran along a feed move or lead of the nest as well.
   std::vector<std::vector<std::vector<Span>>> coverage_;
@@ -759,8 +835,10 @@ class NestReading {
  public:
   explicit NestReading(NestCuts& cuts) : cuts_(cuts) {}
 
-  // A placed component at `at` (its position, and the group's around it).
-  void Component(Element* instance, const Point& at, bool cut) {
+  // A placed component at `at` (its position, and the group's around it);
+  // a member of a group cut along its own path has its holes cut, the
+  // path standing for its outline.
+  void Component(Element* instance, const Point& at, bool cut, bool outlineCut = true) {
     RefreshInstance(instance);
     const Element* component = instance->nestElem.definition;
     std::vector<Stroke> steel;
@@ -770,7 +848,7 @@ class NestReading {
       if (!IsSteelRole(role) || ce->cmpElem.target->kind != kProfileKind) continue;
       std::vector<Stroke> strokes = ProfileStrokes(ce->cmpElem.target, at);
       steel.insert(steel.end(), strokes.begin(), strokes.end());
-      if (!cut || role == kRoleMajorWithPreCut) continue;
+      if (!cut || role == kRoleMajorWithPreCut || (role != kRoleMinor && !outlineCut)) continue;
       OracleProfile profile;
       profile.name = "the " + std::string(role == kRoleMinor ? "inner" : "outer") + " profile through " +
                      (strokes.empty() ? Where(at) : Where(strokes.front().start));
@@ -797,7 +875,7 @@ class NestReading {
     for (Element* m = g.first; m != nullptr; m = m->next) {
       if (m->kind != kNestElemKind || m->nestElem.definition == nullptr) continue;
       if (m->nestElem.definition->kind != kComponentKind) continue;
-      Component(m, Add(m->nestElem.position, at), cut && !ownPath);
+      Component(m, Add(m->nestElem.position, at), cut, !ownPath);
     }
     if (!cut || !ownPath) return;
     OracleProfile run;
@@ -883,11 +961,11 @@ TapeEntityList ReadTapeEntities(const std::string& tape, void (*reader)(TapeLoad
   return entities;
 }
 
-bool OracleReads(int kind, int cutMode, double clampIncrement) {
+bool OracleReads(const std::string& tape, int kind, int cutMode, double clampIncrement) {
   const DialectReading* reading = ReadingOf(kind);
   if (reading == nullptr) return false;
   const bool relative = !reading->wordAddress || cutMode == 2;
-  if (relative && !reading->readsIncremental) return false;
+  if (relative && reading->wordAddress && !SaysIncremental(tape)) return false;
   return !(clampIncrement > 0 && relative && reading->reclampBlock == nullptr);
 }
 

@@ -1,12 +1,16 @@
 // One check for every tape the post tests write. The tape is read back
 // through the tape viewer's own reader of its dialect and put in plate
 // coordinates across every reclamp: plate x = tape x + the clamp travel
-// times the reclamp blocks before it, as the dialect writes them. It is then
+// times the reclamp blocks before it, as the dialect writes them; a tape
+// that marks no reclamp names places on the plate, and the clamp windows
+// tell which clamp position each of its moves is made in. It is then
 // held against the nest it was written from, read from the nest's own
 // elements: each profile cut whole and once (its overrun twice), nothing
 // else cut but leads, feed moves and skeleton pieces that keep their
 // clearance from every part's steel, every skeleton piece the clearances
-// leave cut, and every move inside the clamp window of its pass.
+// leave cut, every move inside the clamp window of its pass, every pierce
+// followed by a cut, and no cut stopped on a clamp line pierced again there
+// in the same pass.
 #pragma once
 
 #include <string>
@@ -61,11 +65,13 @@ NestCuts NestCutsOf(Element* header, double clampIncrement, const Point& origin,
 // out as the viewer leaves it.
 TapeEntityList ReadTapeEntities(const std::string& tape, void (*reader)(TapeLoad&));
 
-// Whether the viewer's reader of the dialect can put the class's tapes in
-// plate coordinates: the laser reader knows no incremental blocks, and an
+// Whether the viewer's reader of the dialect can put `tape`, written by a
+// class of `kind` in `cutMode`, in plate coordinates: the word-address
+// readers start absolute, so an incremental tape must say G91 (the
+// laser's default start code has no coordinate-mode word), and an
 // incremental tape of a class that marks no reclamp cannot say where a
 // clamp position begins.
-bool OracleReads(int kind, int cutMode, double clampIncrement);
+bool OracleReads(const std::string& tape, int kind, int cutMode, double clampIncrement);
 
 // The ways `tape`, written by a class of `kind` in `cutMode`, fails to cut
 // `nest`; empty when it cuts it.
