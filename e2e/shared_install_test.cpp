@@ -5,10 +5,15 @@
 // numbers, job queue, transaction log, production data); workstations made
 // at the same moment share one data tree; a second run changes nothing, and
 // what the script cannot make is refused, in its own words, before it
-// writes anything.
+// writes anything; the drive may be reached through symbolic links, any
+// user who can write to it makes workstations there, and a run killed at
+// any step leaves nothing the next run does not clear.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -84,6 +89,119 @@ const std::string kSaysPrefix = std::string(kScript) + ": ";
   return ::testing::AssertionSuccess();
 }
 
+// The lines of a file; none when it is not there.
+std::vector<std::string> LinesOf(const fs::path& file) {
+  std::vector<std::string> lines;
+  if (!fs::exists(file)) return lines;
+  std::istringstream text(testing::ReadFileBytes(file));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
+}
+
+// A program to run with its arguments.
+struct Command {
+  fs::path program;
+  std::vector<std::string> arguments;
+};
+
+// Runs `commands`, up to `atOnce` at a time, each to its end; their
+// results in the commands' order.
+std::vector<WaitResult> RunAll(const std::vector<Command>& commands, std::size_t atOnce) {
+  std::vector<WaitResult> results(commands.size());
+  std::deque<std::pair<std::size_t, ChildProcess>> running;
+  std::size_t next = 0;
+  while (next < commands.size() || !running.empty()) {
+    if (next < commands.size() && running.size() < atOnce) {
+      std::string error;
+      auto child = StartProgram(commands[next].program, commands[next].arguments, &error);
+      EXPECT_TRUE(child.has_value()) << error;
+      if (child) running.emplace_back(next, *child);
+      ++next;
+      continue;
+    }
+    auto [at, child] = running.front();
+    running.pop_front();
+    results[at] = WaitForProgram(child, 240000, true);
+  }
+  return results;
+}
+
+bool ExitedWith(const WaitResult& result, int code) {
+  return result.status == WaitStatus::kExited && result.exitCode == code;
+}
+
+// A bash program that runs the script $0 with the arguments after its own
+// two and kills it, with all it started (its session), at its $1th step,
+// 0 for none: each step a command of the script or of what it sources, in
+// its own shell (what runs in a command substitution only reads), counted
+// the first time it comes, so the steps of a loop are counted once. It
+// writes each step it reaches to file $2, a line each: its number, the line
+// it is on and the command.
+constexpr const char* kKillAtStep = R"(__kill_at=$1 __kill_steps=$2
+shift 2
+declare -A __kill_seen
+__kill_count=0
+__kill_line_end=$'\n'
+set -o functrace
+trap 'if ((BASHPID == $$)); then
+  __kill_key="${BASH_SOURCE[0]-}:$LINENO:$BASH_COMMAND"
+  if [[ -z ${__kill_seen[$__kill_key]-} ]]; then
+    __kill_seen[$__kill_key]=1
+    echo "$((++__kill_count)) $LINENO ${BASH_COMMAND//$__kill_line_end/ }" >> "$__kill_steps"
+    if ((__kill_count == __kill_at)); then kill -KILL 0; fi
+  fi
+fi' DEBUG
+. "$0" "$@"
+)";
+
+// Who runs the script: this test's own user, or one of two other users of
+// the drive made up for the test (ids no account has, both in one group),
+// which only a test that may run programs as another user (root, as CI
+// runs the tests) has.
+enum class User { kSelf, kFirst, kSecond };
+
+// An id that no entry of `database` (passwd, group) has, from `from` on.
+int FreeId(const std::string& database, int from) {
+  while (RunAndWait("/usr/bin/getent", {database, std::to_string(from)}) != 2) ++from;
+  return from;
+}
+
+// Eight workstations, made at the same moment.
+const std::vector<std::string> kEightStations = {"design1", "design2", "design3", "design4",
+                                                 "design5", "design6", "office",  "shopfloor"};
+
+// What every run puts alike in data tree `root`: the entries below it but
+// for the workstations' folders.
+std::map<fs::path, std::string> SharedPartOf(const fs::path& root) {
+  auto entries = EntriesBelow(root);
+  std::erase_if(entries, [](const auto& entry) { return *entry.first.begin() == "stations"; });
+  return entries;
+}
+
+// Whether each of `stations` is made, with the drive `place`/n: its user
+// settings in the data tree, its configuration in its Windows folder
+// `place`/`station`.
+void ExpectWorkstationsMade(const fs::path& place, const std::vector<std::string>& stations) {
+  for (const std::string& station : stations) {
+    EXPECT_TRUE(fs::exists(place / "n" / "nest" / "stations" / station / "network" / "user1" / "nestuser.ini"))
+        << station;
+    EXPECT_TRUE(fs::exists(place / station / "dedever32.ini")) << station;
+  }
+}
+
+// Moves what is at `at` to `to`, or makes a folder at `to` when nothing is
+// at `at`, and puts a link to it, relative, at `at`.
+void PutBehindLink(const fs::path& at, const fs::path& to) {
+  fs::create_directories(to.parent_path());
+  fs::create_directories(at.parent_path());
+  if (fs::exists(at)) {
+    fs::rename(at, to);
+  } else {
+    fs::create_directories(to);
+  }
+  fs::create_symlink(fs::relative(to, at.parent_path()), at);
+}
+
 // Whether a path the programs resolved names the file `expected`.
 ::testing::AssertionResult Names(const std::optional<fs::path>& resolved, const fs::path& expected) {
   std::error_code ec;
@@ -126,7 +244,96 @@ class SharedInstallationTest : public ::testing::Test {
   // The shared drive is mounted before a workstation is made.
   void SetUp() override { fs::create_directories(Shared()); }
 
+  // Sets up the two other users where this test may run programs as
+  // another user: what they run (a copy of the scripts and the demo files,
+  // which the source tree's place may keep from them), a folder for their
+  // temporary files, and this test's folder open to them. False where they
+  // cannot be had.
+  bool SetUpOtherUsers() {
+    const int first = FreeId("passwd", 61000);
+    const int second = FreeId("passwd", first + 1);
+    int group = FreeId("group", 61000);
+    while (group == first || group == second) group = FreeId("group", group + 1);
+    {
+      testing::StandardErrorCapture refused;
+      const std::string id = std::to_string(first);
+      if (RunAndWait("/usr/bin/setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", "/bin/true"}) != 0) {
+        return false;
+      }
+    }
+    fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    const fs::path source = ScriptPath(kScript).parent_path().parent_path();
+    for (const char* script : {"scripts/make-shared-installation.sh", "scripts/installation-files.sh"}) {
+      fs::create_directories((dir_ / "source" / script).parent_path());
+      fs::copy_file(source / script, dir_ / "source" / script);
+    }
+    fs::create_directories(dir_ / "source" / "testdata" / "demo");
+    fs::copy(source / "testdata" / "demo", dir_ / "source" / "testdata" / "demo", fs::copy_options::recursive);
+    others_ = {first, second, group};
+    OpenFolder(dir_ / "tmp");
+    return true;
+  }
+  bool HasOtherUsers() const { return others_.has_value(); }
+
+  // A folder each user of the test may make folders and files in.
+  void OpenFolder(const fs::path& folder) const {
+    fs::create_directories(folder);
+    if (others_) fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+  }
+  // A folder that stands for the shared drive: with other users, one
+  // their group owns and may write to, whose folders keep the group.
+  void MakeDrive(const fs::path& drive) const {
+    fs::create_directories(drive);
+    if (!others_) return;
+    ASSERT_EQ(RunAndWait("/bin/chgrp", {std::to_string(others_->group), drive.string()}), 0);
+    fs::permissions(drive, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid);
+  }
+
+  // `command` run as `user`.
+  Command As(User user, Command command) const {
+    if (user == User::kSelf) return command;
+    const std::string id = std::to_string(user == User::kFirst ? others_->first : others_->second);
+    std::vector<std::string> arguments = {"--reuid=" + id,
+                                          "--regid=" + id,
+                                          "--groups=" + std::to_string(others_->group),
+                                          "--",
+                                          "/usr/bin/env",
+                                          "TMPDIR=" + (dir_ / "tmp").string(),
+                                          command.program.string()};
+    arguments.insert(arguments.end(), command.arguments.begin(), command.arguments.end());
+    return {"/usr/bin/setpriv", arguments};
+  }
+  // The script making `station` on the drive `place`/n with its Windows
+  // folder `place`/`station`, run by `user`; killed at its `killAt`th step
+  // (see kKillAtStep), which writes the steps it reached to `place`/steps,
+  // when `killAt` is given.
+  Command MakeCommand(User user, const std::string& station, const fs::path& place,
+                      std::optional<int> killAt = std::nullopt) const {
+    const fs::path script =
+        user == User::kSelf ? ScriptPath(kScript) : dir_ / "source" / "scripts" / "make-shared-installation.sh";
+    const std::vector<std::string> arguments = {(place / "n").string(), station, (place / station).string()};
+    if (!killAt) {
+      std::vector<std::string> words = {script.string()};
+      words.insert(words.end(), arguments.begin(), arguments.end());
+      return As(user, {"/bin/bash", words});
+    }
+    std::vector<std::string> words = {"-c", kKillAtStep, script.string(), std::to_string(*killAt),
+                                      (place / "steps").string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    Command inSession = As(user, {"/bin/bash", words});
+    inSession.arguments.insert(inSession.arguments.begin(), inSession.program.string());
+    return {"/usr/bin/setsid", inSession.arguments};
+  }
+  int Run(const Command& command) { return RunAndWait(command.program, command.arguments); }
+
   testing::TempDir dir_;
+  struct OtherUsers {
+    int first;
+    int second;
+    int group;
+  };
+  std::optional<OtherUsers> others_;
 };
 
 TEST_F(SharedInstallationTest, EachWorkstationFindsItsOwnUserSettingsAndTheSharedFiles) {
@@ -339,18 +546,14 @@ TEST_F(SharedInstallationTest, WorkstationNamesFollowTheOneNameRule) {
 // Any number of workstations made at the same moment on one empty drive
 // leave one data tree there, with all of them in it: the first to come puts
 // the data there and the others use them, none moves its copy into the one
-// already there. Four at once, ten times over, on a path that needs quoting.
+// already there. Eight at once, ten times over, on a path that needs
+// quoting.
 TEST_F(SharedInstallationTest, WorkstationsMadeAtOnceShareOneDataTree) {
-  const std::vector<std::string> stations = {"design1", "design2", "design3", "shopfloor"};
+  const std::vector<std::string>& stations = kEightStations;
   // The data tree one workstation alone puts on a drive, but for its own
   // folder.
   ASSERT_EQ(Make("alone"), 0);
-  auto tree = [](const fs::path& root) {
-    auto entries = EntriesBelow(root);
-    std::erase_if(entries, [](const auto& entry) { return *entry.first.begin() == "stations"; });
-    return entries;
-  };
-  const auto oneTree = tree(Root());
+  const auto oneTree = SharedPartOf(Root());
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     // Blanks, quotes and a backslash in the path, which the lock and the
@@ -377,16 +580,310 @@ TEST_F(SharedInstallationTest, WorkstationsMadeAtOnceShareOneDataTree) {
       if (entry.is_directory()) folders.insert(entry.path().filename());
     }
     EXPECT_EQ(folders, std::set<fs::path>{"nest"});
-    EXPECT_EQ(Changes(oneTree, tree(shared / "nest")), NoChanges{});
-    for (const std::string& station : stations) {
-      EXPECT_TRUE(fs::exists(shared / "nest" / "stations" / station / "network" / "user1" / "nestuser.ini"))
-          << station;
-      EXPECT_TRUE(fs::exists(drive / station / "dedever32.ini")) << station;
-    }
+    EXPECT_EQ(Changes(oneTree, SharedPartOf(shared / "nest")), NoChanges{});
+    ExpectWorkstationsMade(drive, stations);
     // One of them put the data there.
     const std::string putting = "Putting the installation's data on the shared drive in " + shared.string();
     EXPECT_TRUE(SaysInItsOwnWords(said.Text(), putting));
     EXPECT_EQ(said.Text().find(putting), said.Text().rfind(putting)) << said.Text();
+  }
+}
+
+// A drive given as a symbolic link, and a link at each level of the data
+// tree that the script looks in (the tree, its system folder and system
+// settings, the workstations' folder, a workstation's folder and the
+// folders of its user settings), each leading to a place on the drive:
+// every workstation is made through them, given the drive by its own
+// folder or by the link, in the folder of the user the system settings
+// name; another workstation's name in other case is refused through them,
+// and a workstation made again changes nothing.
+TEST_F(SharedInstallationTest, WorkstationsAreMadeThroughSymbolicLinksOnTheDrive) {
+  struct Case {
+    const char* what;
+    fs::path level;  // below the drive; empty: only the drive is a link
+  };
+  const std::vector<Case> cases = {
+      {"the drive", ""},
+      {"the data tree", "nest"},
+      {"the system folder", "nest/system"},
+      {"the system settings", "nest/system/nest.ini"},
+      {"the workstations' folder", "nest/stations"},
+      {"a workstation's folder", "nest/stations/design2"},
+      {"its network folder", "nest/stations/design2/network"},
+      {"its user folder", "nest/stations/design2/network/user3"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path place = dir_ / ("links " + std::to_string(round++));
+    const fs::path drive = place / "drive";
+    const fs::path shared = place / "n";
+    fs::create_directories(drive);
+    fs::create_symlink("drive", shared);
+    ASSERT_EQ(Make("design1", shared, place / "design1"), 0);
+    testing::WriteFileBytes(drive / "nest" / "system" / "nest.ini", "[UserInfo]\r\nUserNumber=3\r\n");
+    if (!c.level.empty()) PutBehindLink(drive / c.level, drive / "moved" / c.level);
+    const std::vector<std::pair<std::string, fs::path>> stations = {{"design2", drive}, {"shopfloor", shared}};
+    for (const auto& [station, given] : stations) {
+      testing::StandardErrorCapture said;
+      EXPECT_EQ(Make(station, given, place / station), 0) << said.Text();
+      EXPECT_TRUE(fs::exists(shared / "nest" / "stations" / station / "network" / "user3" / "nestuser.ini"))
+          << station;
+    }
+    const auto before = EntriesBelow(place);
+    for (const auto& [station, given] : stations) {
+      testing::StandardErrorCapture said;
+      EXPECT_EQ(Make("DESIGN2", given, place / "twin"), 1);
+      EXPECT_TRUE(SaysInItsOwnWords(said.Text(), "workstation name 'DESIGN2' is taken"));
+      EXPECT_EQ(Make(station, given, place / station), 0);
+    }
+    EXPECT_EQ(Changes(before, EntriesBelow(place)), NoChanges{});
+    EXPECT_EQ(LinesOf(place / "shopfloor" / "drives.map"), std::vector<std::string>{"N:=" + shared.string() + "\r"});
+  }
+}
+
+// A link in the data tree that leads out of the drive leads to this
+// workstation's own disks, which the other workstations do not see: the
+// workstation is refused before anything is written, at each level the
+// script looks in or makes the workstation's folder in, and for the lock.
+TEST_F(SharedInstallationTest, ALinkOutOfTheDriveIsRefusedBeforeAnythingIsWritten) {
+  const std::vector<fs::path> levels = {
+      "nest",
+      "nest/system",
+      "nest/system/nest.ini",
+      "nest/stations",
+      "nest/stations/design2",
+      "nest/stations/design2/network",
+      "nest/stations/design2/network/user1",
+      ".korvaline-setup.lock",
+  };
+  int round = 0;
+  for (const fs::path& level : levels) {
+    SCOPED_TRACE(level.string());
+    const fs::path place = dir_ / ("out " + std::to_string(round++));
+    const fs::path shared = place / "n";
+    fs::create_directories(shared);
+    ASSERT_EQ(Make("design1", shared, place / "design1"), 0);
+    PutBehindLink(shared / level, place / "outside" / level);
+
+    const auto before = EntriesBelow(place);
+    testing::StandardErrorCapture said;
+    EXPECT_EQ(Make("design2", shared, place / "design2"), 1);
+    EXPECT_TRUE(SaysInItsOwnWords(said.Text(), "leads out of the shared folder '" + shared.string() +
+                                                   "' by a symbolic link"));
+    EXPECT_EQ(Changes(before, EntriesBelow(place)), NoChanges{});
+  }
+}
+
+// What a run stopped midway leaves in the shared folder, a folder of its
+// own named .korvaline- and six letters or digits, the next run clears,
+// also one that has nothing else to make; what only looks like one is
+// kept. On a drive that cannot be written, where nothing can be cleared,
+// the workstation made before is made again all the same.
+TEST_F(SharedInstallationTest, WhatAStoppedRunLeftIsClearedByTheNextRun) {
+  ASSERT_EQ(Make("design1"), 0);
+  const std::vector<std::string> left = {".korvaline-Ab3xY9", ".korvaline-000000"};
+  fs::create_directories(Shared() / left[0] / "nest" / "system");
+  testing::WriteFileBytes(Shared() / left[0] / "nest" / "system" / "jobqueue.dat", "[Queue]\r\n");
+  fs::create_directories(Shared() / left[1]);
+  fs::permissions(Shared() / left[1], fs::perms::owner_all);
+  testing::WriteFileBytes(Shared() / ".korvaline-abcdef", "a file");
+  for (const char* kept : {".korvaline-abcde", ".korvaline-abcdefg", "korvaline-abcdef", ".korvaline-ab.def"}) {
+    fs::create_directories(Shared() / kept);
+  }
+  fs::create_directory_symlink("nest", Shared() / ".korvaline-link00");
+  const auto before = EntriesBelow(dir_.path());
+
+  if (MakeWithReadOnly(Shared(), "", {}, {}, {"/usr/bin/true"}) == 0) {
+    EXPECT_EQ(MakeWithReadOnly(Shared(), "design1", Shared(), Windows("design1")), 0);
+    EXPECT_EQ(Changes(before, EntriesBelow(dir_.path())), NoChanges{});
+  }
+
+  testing::StandardErrorCapture said;
+  EXPECT_EQ(Make("design1"), 0);
+  EXPECT_EQ(said.Text(), "");
+  auto expected = before;
+  std::erase_if(expected, [&](const auto& entry) {
+    auto part = entry.first.begin();
+    if (*part != "n" || ++part == entry.first.end()) return false;
+    return std::find(left.begin(), left.end(), part->string()) != left.end();
+  });
+  EXPECT_EQ(Changes(expected, EntriesBelow(dir_.path())), NoChanges{});
+}
+
+// Any user who can write to the drive makes a workstation there, whoever
+// made the data tree and the lock: two users of the shop's group, each
+// with the usual umask, the second after the first, and again with the
+// lock as an older setup left it, which only its maker may write to.
+// Everything in the data tree can be written by each of them, as their
+// programs save the shared files over one another's.
+TEST_F(SharedInstallationTest, AnyUserWhoCanWriteToTheDriveMakesAWorkstation) {
+  if (!SetUpOtherUsers()) {
+    GTEST_SKIP() << "this test's user may not run programs as another user (root may, as CI runs the tests): "
+                    "the script is not tried by two users here";
+  }
+  const fs::path place = dir_ / "shop";
+  OpenFolder(place);
+  MakeDrive(place / "n");
+  testing::StandardErrorCapture said;
+  ASSERT_EQ(Run(MakeCommand(User::kFirst, "design1", place)), 0) << said.Text();
+  EXPECT_EQ(Run(MakeCommand(User::kSecond, "design2", place)), 0) << said.Text();
+  fs::permissions(place / "n" / ".korvaline-setup.lock",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(Run(MakeCommand(User::kSecond, "design3", place)), 0) << said.Text();
+  EXPECT_EQ(Run(MakeCommand(User::kFirst, "shopfloor", place)), 0) << said.Text();
+  ExpectWorkstationsMade(place, {"design1", "design2", "design3", "shopfloor"});
+  for (const User user : {User::kFirst, User::kSecond}) {
+    EXPECT_EQ(Run(As(user, {"/usr/bin/find",
+                            {(place / "n" / "nest").string(), "!", "-writable", "-print", "-exec", "/bin/false", "{}",
+                             "+"}})),
+              0);
+  }
+}
+
+// A run killed at any of its steps leaves nothing on the drive that the
+// next run, of any workstation, does not clear: after that run the drive
+// holds the data tree with or without the killed workstation, whole, and
+// nothing else, and the killed workstation made again is as if it had
+// never been killed, its Windows folder too. Each step of the script is a
+// kill point, on an empty drive, and then each step that a run on a drive
+// that holds a workstation comes to and that one did not; where the test
+// has other users, the killed run is one user's and the next runs the
+// other's.
+TEST_F(SharedInstallationTest, ARunKilledAtAnyStepLeavesNothingTheNextRunDoesNotClear) {
+  const bool others = SetUpOtherUsers();
+  const User killed = others ? User::kFirst : User::kSelf;
+  const User next = others ? User::kSecond : User::kSelf;
+  struct Scenario {
+    const char* what;
+    std::vector<std::string> before;  // the workstations made first
+  };
+  const std::vector<Scenario> scenarios = {{"an empty drive", {}}, {"a drive with a workstation", {"design1"}}};
+  constexpr std::size_t kAtOnce = 12;
+  int round = 0;
+  // The steps killed at so far, as the line and the command.
+  std::set<std::string> killedAt;
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.what);
+    const fs::path base = dir_ / ("scenario " + std::to_string(round++));
+    auto newPlace = [&](const std::string& name) {
+      const fs::path place = base / name;
+      OpenFolder(place);
+      MakeDrive(place / "n");
+      return place;
+    };
+    auto makeFirst = [&](const std::vector<fs::path>& places) {
+      std::vector<Command> runs;
+      for (const fs::path& place : places) {
+        for (const std::string& station : scenario.before) runs.push_back(MakeCommand(killed, station, place));
+      }
+      for (const WaitResult& result : RunAll(runs, kAtOnce)) ASSERT_TRUE(ExitedWith(result, 0));
+    };
+    testing::StandardErrorCapture said;
+
+    // The drive with the workstation made next (shopfloor) and then with the
+    // killed one (design2), none of them killed.
+    const fs::path reference = newPlace("reference");
+    makeFirst({reference});
+    ASSERT_EQ(Run(MakeCommand(next, "shopfloor", reference)), 0) << said.Text();
+    const auto without = EntriesBelow(reference / "n");
+    ASSERT_EQ(Run(MakeCommand(killed, "design2", reference)), 0) << said.Text();
+    const auto with = EntriesBelow(reference / "n");
+    const auto windows = EntriesBelow(reference / "design2");
+
+    // Its steps, as a run killed at none reaches them.
+    const fs::path counted = newPlace("counted");
+    makeFirst({counted});
+    ASSERT_EQ(Run(MakeCommand(killed, "design2", counted, 0)), 0) << said.Text();
+    const std::vector<std::string> steps = LinesOf(counted / "steps");
+    ASSERT_GT(steps.size(), 20u);
+
+    std::vector<fs::path> places;
+    std::vector<std::size_t> points;
+    for (std::size_t step = 1; step <= steps.size(); ++step) {
+      if (!killedAt.insert(steps[step - 1].substr(steps[step - 1].find(' ') + 1)).second) continue;
+      points.push_back(step);
+      places.push_back(newPlace("killed " + std::to_string(step)));
+    }
+    makeFirst(places);
+    std::vector<Command> kills;
+    std::vector<Command> nexts;
+    std::vector<Command> agains;
+    for (std::size_t at = 0; at < places.size(); ++at) {
+      kills.push_back(MakeCommand(killed, "design2", places[at], static_cast<int>(points[at])));
+      nexts.push_back(MakeCommand(next, "shopfloor", places[at]));
+      agains.push_back(MakeCommand(killed, "design2", places[at]));
+    }
+    const auto killResults = RunAll(kills, kAtOnce);
+    const auto nextResults = RunAll(nexts, kAtOnce);
+    std::vector<std::map<fs::path, std::string>> afterNext;
+    for (const fs::path& place : places) afterNext.push_back(EntriesBelow(place / "n"));
+    const auto againResults = RunAll(agains, kAtOnce);
+    for (std::size_t at = 0; at < places.size(); ++at) {
+      SCOPED_TRACE("killed at step " + steps[points[at] - 1]);
+      EXPECT_EQ(LinesOf(places[at] / "steps").size(), points[at]);
+      EXPECT_FALSE(ExitedWith(killResults[at], 0));
+      EXPECT_TRUE(ExitedWith(nextResults[at], 0));
+      const auto& drive = afterNext[at];
+      EXPECT_TRUE(drive == without || drive == with)
+          << ::testing::PrintToString(Changes(without, drive)) << " from the drive without it, "
+          << ::testing::PrintToString(Changes(with, drive)) << " from the drive with it";
+      EXPECT_TRUE(ExitedWith(againResults[at], 0));
+      EXPECT_EQ(Changes(with, EntriesBelow(places[at] / "n")), NoChanges{});
+      auto expected = windows;
+      expected["drives.map"] = "N:=" + (places[at] / "n").string() + "\r\n";
+      EXPECT_EQ(Changes(expected, EntriesBelow(places[at] / "design2")), NoChanges{});
+    }
+    if (::testing::Test::HasFailure()) std::cerr << said.Text().substr(0, 20000);
+  }
+}
+
+// Workstations made at the same moment while some of them are killed, each
+// at another step: the runs not killed make their workstations, none
+// clearing what another run still works on, and once the killed ones are
+// made again the drive holds one data tree with all of them in it, and
+// nothing else.
+TEST_F(SharedInstallationTest, WorkstationsMadeAtOnceWhileSomeAreKilledShareOneDataTree) {
+  const std::vector<std::string>& stations = kEightStations;
+  ASSERT_EQ(Make("alone"), 0);
+  const auto oneTree = SharedPartOf(Root());
+  const fs::path counted = dir_ / "counted";
+  fs::create_directories(counted / "n");
+  ASSERT_EQ(Run(MakeCommand(User::kSelf, "design1", counted, 0)), 0);
+  const std::size_t steps = LinesOf(counted / "steps").size();
+  ASSERT_GT(steps, 20u);
+
+  constexpr int kRounds = 8;
+  const int killedPerRound = static_cast<int>(stations.size()) / 2;
+  testing::StandardErrorCapture said;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path place = dir_ / ("round " + std::to_string(round));
+    fs::create_directories(place / "n");
+    // Every other run killed, at steps spread over all the rounds.
+    std::vector<Command> runs;
+    std::vector<Command> again;
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+      if (i % 2 == 0) {
+        runs.push_back(MakeCommand(User::kSelf, stations[i], place));
+        continue;
+      }
+      const int kill = round * killedPerRound + static_cast<int>(i / 2);
+      const int step = 1 + static_cast<int>(steps) * kill / (kRounds * killedPerRound);
+      runs.push_back(MakeCommand(User::kSelf, stations[i], place, step));
+      again.push_back(MakeCommand(User::kSelf, stations[i], place));
+    }
+    const auto results = RunAll(runs, runs.size());
+    for (std::size_t i = 0; i < stations.size(); i += 2) {
+      EXPECT_TRUE(ExitedWith(results[i], 0)) << stations[i] << "\n" << said.Text();
+    }
+    for (const WaitResult& result : RunAll(again, again.size())) EXPECT_TRUE(ExitedWith(result, 0)) << said.Text();
+
+    std::set<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(place / "n")) entries.insert(entry.path().filename());
+    EXPECT_EQ(entries, (std::set<fs::path>{"nest", ".korvaline-setup.lock"}));
+    EXPECT_EQ(Changes(oneTree, SharedPartOf(place / "n" / "nest")), NoChanges{});
+    ExpectWorkstationsMade(place, stations);
   }
 }
 

@@ -6,9 +6,11 @@ korv_demo_files="$korv_root/testdata/demo"
 
 # Copies the contents of folder $1 into folder $2, keeping every file $2
 # already has; the placeholders that keep empty folders in git are not
-# copied. Fails at the first step that fails, also where a caller tests it.
+# copied. What is made takes the permissions the umask gives, as the files
+# the programs make do, not those of the source tree's checkout. Fails at
+# the first step that fails, also where a caller tests it.
 copy_keeping_existing() {
-  mkdir -p "$2" && cp -Rn "$1/." "$2/" && find "$2" -name .keep -delete
+  mkdir -p "$2" && cp -Rn --no-preserve=mode "$1/." "$2/" && find "$2" -name .keep -delete
 }
 
 # Prints ini file $1 with each SECTION.KEY=VALUE argument after it giving

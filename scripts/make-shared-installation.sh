@@ -31,14 +31,26 @@
 # instead. Workstations may be made at the same moment: what they make on
 # the drive is made by one at a time, holding .korvaline-setup.lock in
 # SHARED, so the first puts the data tree there and the others use it.
+#
+# SHARED, and any folder or file of the data tree, may be a symbolic link,
+# as long as it leads to a place on the drive: a link out of it leads to
+# this workstation's own disks, which the other workstations do not see,
+# and is refused. Any user who can write to the drive can make a
+# workstation: what the script makes there takes the permissions of SHARED
+# (but its sticky bit), so that whoever can write to SHARED can write to
+# the data tree, and the lock is taken whoever made it. What a run makes on
+# the drive it makes in a folder of its own in SHARED (.korvaline-XXXXXX)
+# and renames into place whole, so a run stopped at any moment leaves at
+# most that folder, which the next run clears, holding the lock.
 # Prints the Windows folder.
 set -euo pipefail
 source "$(dirname "$0")/installation-files.sh"
 
 # The entry of folder $1 named $2 without regard to case, as the programs
-# find it; empty when there is none.
+# find it; empty when there is none. $1 may be a symbolic link to the
+# folder.
 entry_no_case() {
-  find "$1" -mindepth 1 -maxdepth 1 -iname "$2" -print -quit 2>/dev/null
+  find -H "$1" -mindepth 1 -maxdepth 1 -iname "$2" -print -quit 2>/dev/null
 }
 
 # The value of KEY ($3) in [SECTION] ($2) of ini file $1, or DEFAULT ($4)
@@ -80,13 +92,49 @@ not_a_folder() {
   fi
 }
 
+# Whether folder $1 (or the folder it would be made in) can be written.
+# Prints the folder that decides.
+writable() {
+  local at=$1
+  while [ ! -e "$at" ]; do at=$(dirname -- "$at"); done
+  echo "$at"
+  [ -w "$at" ] && [ -x "$at" ]
+}
+
 # Refuses when folder $1 (or the folder it would be made in) cannot be
 # written; $2 says which folder it is, $3 what to give instead.
 refuse_unwritable() {
-  local at=$1
-  while [ ! -e "$at" ]; do at=$(dirname -- "$at"); done
-  [ -w "$at" ] && [ -x "$at" ] ||
+  local at
+  at=$(writable "$1") ||
     fail "$2 '$at' cannot be written (a read-only drive, or no permission): $3; nothing was changed"
+}
+
+# Refuses path $1 on the drive when a symbolic link on its way leads out
+# of the shared folder, whose own place, links resolved, is $drive: what
+# lies out there is on this workstation's own disks, which the other
+# workstations do not see.
+refuse_outside_drive() {
+  local real
+  real=$(realpath -m -- "$1")
+  case "$real/" in
+    "${drive%/}/"*) ;;
+    *) fail "'$1' leads out of the shared folder '$shared' by a symbolic link (to '$real'), to a place the other" \
+         "workstations do not see: make the link lead to a place on the drive; nothing was changed" ;;
+  esac
+}
+
+# The folders that runs stopped midway left in the shared folder.
+leftovers() {
+  find -H "$shared" -mindepth 1 -maxdepth 1 -type d -regextype posix-extended \
+    -regex '.*/\.korvaline-[A-Za-z0-9]{6}' -print 2>/dev/null
+}
+
+# A folder of this run's own in the shared folder, where what the run puts
+# on the drive is made before it is renamed into place.
+make_staging() {
+  staging=$(mktemp -d "$shared/.korvaline-XXXXXX" 2>/dev/null) &&
+    chmod "$folder_mode" "$staging" 2>/dev/null ||
+    fail "no folder could be made in '$shared': mount the network drive so that you can write to it"
 }
 
 # The names Windows keeps for its devices, whatever the case, as the
@@ -107,7 +155,7 @@ refuse_case_twin() {
   [ -n "$stations" ] || return 0
   # The names as the drive spells them: a drive that ignores case finds the
   # other workstation's folder under this name too.
-  entries=$(find "$stations" -mindepth 1 -maxdepth 1 -iname "$name" -printf '%f\n' 2>/dev/null)
+  entries=$(find -H "$stations" -mindepth 1 -maxdepth 1 -iname "$name" -printf '%f\n' 2>/dev/null)
   [ -n "$entries" ] || return 0
   ! grep -qxF -- "$name" <<< "$entries" || return 0
   twin=${entries%%$'\n'*}
@@ -117,15 +165,45 @@ refuse_case_twin() {
 
 # The folder of the workstation's user settings in the data tree in $1: the
 # folder of the user the shared system settings name, below the
-# workstation's own folder.
+# workstation's own folder. Refuses system settings, or a folder of the
+# workstation's, that a link puts off the drive.
 user_folder() {
-  local system user
+  local system settings= stations user
   system=$(entry_no_case "$1" system)
-  user=$(ini_value "${system:+$(entry_no_case "$system" nest.ini)}" UserInfo UserNumber 1)
+  [ -z "$system" ] || settings=$(entry_no_case "$system" nest.ini)
+  [ -z "$settings" ] || refuse_outside_drive "$settings"
+  user=$(ini_value "$settings" UserInfo UserNumber 1)
   user=${user%%[!0-9]*}
   user=$((10#${user:-0}))
   [ "$user" -ne 0 ] || user=1
-  echo "$1/stations/$name/network/user$user"
+  stations=$(entry_no_case "$1" stations)
+  refuse_outside_drive "${stations:-$1/stations}/$name/network/user$user"
+  echo "${stations:-$1/stations}/$name/network/user$user"
+}
+
+# The workstation's user settings in folder $1 of the data tree: made in a
+# folder of the run's own and renamed into place from the first folder on
+# their way that is not there yet, so that a run stopped midway leaves no
+# part of them in the tree.
+make_user_settings() {
+  local part=$1/nestuser.ini file
+  why=$(not_a_folder "$1")
+  [ -z "$why" ] || fail "$why, where the data tree needs a folder: move it away from the drive"
+  while [ ! -e "$(dirname -- "$part")" ]; do part=$(dirname -- "$part"); done
+  make_staging
+  # $staging/new stands for $part.
+  file=$staging/new
+  if [ "$part" != "$1/nestuser.ini" ]; then
+    mkdir -p "$staging/new${1#"$part"}"
+    file=$staging/new${1#"$part"}/nestuser.ini
+  fi
+  { printf '; user settings of workstation %s\r\n' "$name"
+    ini_with_values "$korv_demo_files/c/nest/network/user1/nestuser.ini" Trelmace.CurrentDesignDrive=n: \
+      Korvaline.CurrentProdDrive=n:; } > "$file"
+  mv -T -- "$staging/new" "$part" 2>/dev/null ||
+    fail "the folder '$1' cannot be made: make sure you can write to the drive"
+  rm -rf -- "$staging"
+  staging=
 }
 
 [ $# -ge 2 ] && [ $# -le 3 ] || { echo "usage: $(basename "$0") SHARED NAME [WINDOWS]" >&2; exit 2; }
@@ -188,10 +266,13 @@ done
 [ -z "$others" ] || fail "$windows holds other settings ($others): give another Windows folder or move them away"
 
 # What the drive gets: the data tree when it holds none, the workstation's
-# user settings when it has none. Asked first without the lock, so a second
-# run, which changes nothing, writes nothing on the drive either.
+# user settings when it has none, and the clearing of what runs stopped
+# midway left there. Asked first without the lock, so a second run, which
+# changes nothing, writes nothing on the drive either.
+drive=$(realpath -e -- "$shared")
 root=$(entry_no_case "$shared" nest)
 if [ -n "$root" ]; then
+  refuse_outside_drive "$root"
   refuse_case_twin "$root"
   folder=$(user_folder "$root")
   why=$(not_a_folder "$folder")
@@ -199,17 +280,48 @@ if [ -n "$root" ]; then
 fi
 [ -z "$missing" ] ||
   refuse_unwritable "$windows" "the Windows folder" "give a Windows folder on a drive you can write to"
-if [ -z "$root" ] || [ ! -e "$folder/nestuser.ini" ]; then
+# Left folders are cleared where the drive can be written; a drive that
+# cannot be has nothing to make either.
+left=
+[ -z "$(leftovers)" ] || ! writable "$shared" >/dev/null || left=1
+if [ -z "$root" ] || [ ! -e "$folder/nestuser.ini" ] || [ -n "$left" ]; then
   refuse_unwritable "$shared" "the shared folder" "mount the network drive so that you can write to it"
-  [ -z "$root" ] || refuse_unwritable "$folder" "the data tree's folder" "make sure you can write to the drive"
+  [ -z "$root" ] || [ -e "$folder/nestuser.ini" ] ||
+    refuse_unwritable "$folder" "the data tree's folder" "make sure you can write to the drive"
+
+  # What is made on the drive is made for whoever can write to it: folders
+  # take the shared folder's permissions, files the same without the right
+  # to run them. Not its sticky bit: with it, one user could not save a
+  # shared file over one another user saved last.
+  share_mode=$(stat -L -c %a -- "$shared")
+  folder_mode=$(printf '%o' $((8#$share_mode & 8#2777)))
+  own_umask=$(umask)
+  umask "$(printf '%03o' $((~8#$share_mode & 8#777)))"
 
   # One workstation at a time from here: the lock is let go when the script
-  # ends, however it ends.
+  # and what it started have ended, however they end. It is made once, for
+  # whoever can write to the drive; one there already is taken whoever made
+  # it, opened to be read where it cannot be written (a lock on the drive's
+  # own disk needs no more).
   lock="$shared/.korvaline-setup.lock"
-  { exec 9>>"$lock"; } 2>/dev/null ||
-    fail "the lock '$lock' cannot be made: mount the network drive so that you can write to it"
-  flock -w 300 9 ||
-    fail "another workstation's setup has held '$lock' for five minutes: let it end, then run this again"
+  refuse_outside_drive "$lock"
+  { exec 9<>"$lock"; } 2>/dev/null || { exec 9<"$lock"; } 2>/dev/null ||
+    fail "the lock '$lock' cannot be opened (no permission to read it): let every user who makes workstations" \
+      "read it, or remove it while no workstation is being made"
+  flock -E 3 -w 300 9 2>/dev/null || case $? in
+    3) fail "another workstation's setup has held '$lock' for five minutes: let it end, then run this again" ;;
+    *) fail "the lock '$lock' cannot be taken on this drive: let every user who makes workstations write to it" \
+         "(chmod a+rw), then run this again" ;;
+  esac
+
+  # The folders of runs stopped midway: a run makes its own only holding the
+  # lock, and what it started holds the lock too while it runs on, so no
+  # folder left here is any running setup's.
+  while IFS= read -r leftover; do
+    rm -rf -- "$leftover" 2>/dev/null ||
+      echo "$(basename "$0"): '$leftover', left by a setup stopped midway, cannot be removed" \
+        "(no permission): remove it" >&2
+  done < <(leftovers)
 
   # The data tree, once: made beside its place and renamed there whole, so
   # an interrupted run leaves none half made; the rename never moves it
@@ -218,14 +330,14 @@ if [ -z "$root" ] || [ ! -e "$folder/nestuser.ini" ]; then
   root=$(entry_no_case "$shared" nest)
   if [ -z "$root" ]; then
     echo "Putting the installation's data on the shared drive in $shared" >&2
-    staging=$(mktemp -d "$shared/.korvaline-XXXXXX" 2>/dev/null) ||
-      fail "no folder could be made in '$shared': mount the network drive so that you can write to it"
+    make_staging
     copy_keeping_existing "$korv_demo_files/c" "$staging" 2>/dev/null ||
       fail "the data could not be copied to '$shared' (is the drive full?): make room there and run this again"
     settings="$staging/nest/network/user1/nestuser.ini"
     { printf '; user settings below the root, whose nesting options the system manager edits\r\n'
-      ini_with_values "$settings" Trelmace.CurrentDesignDrive=n: Korvaline.CurrentProdDrive=n:; } > "$work/nestuser.ini"
-    mv "$work/nestuser.ini" "$settings"
+      ini_with_values "$settings" Trelmace.CurrentDesignDrive=n: Korvaline.CurrentProdDrive=n:; } \
+      > "$staging/nestuser.ini"
+    mv -- "$staging/nestuser.ini" "$settings"
     sed -i 's/^\([^;[][^=]*\)=[cC]:\\/\1=n:\\/' "$staging/nest/system/jobqueue.dat"
     if mv -T -- "$staging/nest" "$shared/nest" 2>/dev/null; then
       root="$shared/nest"
@@ -235,20 +347,14 @@ if [ -z "$root" ] || [ ! -e "$folder/nestuser.ini" ]; then
       root=$(entry_no_case "$shared" nest)
       [ -n "$root" ] || fail "the data could not be put in '$shared/nest': make sure you can write to the drive"
     fi
-    rm -rf "$staging"
+    rm -rf -- "$staging"
     staging=
   fi
+  refuse_outside_drive "$root"
   refuse_case_twin "$root"
   folder=$(user_folder "$root")
-  if [ ! -e "$folder/nestuser.ini" ]; then
-    why=$(not_a_folder "$folder")
-    [ -z "$why" ] || fail "$why, where the data tree needs a folder: move it away from the drive"
-    mkdir -p "$folder" 2>/dev/null || fail "the folder '$folder' cannot be made: make sure you can write to the drive"
-    { printf '; user settings of workstation %s\r\n' "$name"
-      ini_with_values "$korv_demo_files/c/nest/network/user1/nestuser.ini" Trelmace.CurrentDesignDrive=n: \
-        Korvaline.CurrentProdDrive=n:; } > "$folder/.nestuser.ini.new"
-    mv "$folder/.nestuser.ini.new" "$folder/nestuser.ini"
-  fi
+  [ -e "$folder/nestuser.ini" ] || make_user_settings "$folder"
+  umask "$own_umask"
 fi
 
 if [ -n "$missing" ]; then

@@ -10,8 +10,9 @@ namespace korv {
 // Two points coincide when they agree within this in x and in y (mm).
 inline constexpr double kCoincidenceTolerance = 0.0005;
 // A line or polyline of another program's drawing that rises out of the
-// drawing's plane is laid flat when no segment's plan is shorter than its
-// true length by more than this (mm): laid flat, it is the shape drawn.
+// drawing's plane is laid flat when its whole plan is shorter than its
+// whole true length by no more than this (mm): laid flat, it is the shape
+// drawn.
 inline constexpr double kLayFlatTolerance = 0.01;
 // Two holes of one size whose centres lie within this of each other (mm)
 // are one hole: a file that lists a hole twice must not have it drilled

@@ -161,11 +161,11 @@ class DrillPostProcessor {
   // Gives the tape the name the user typed, in upper case, in the
   // component's tape folder; a name without an extension gets the
   // machine's FileExtension. The header, the queue entry and an auxiliary
-  // copy named after the tape follow it; the program ID stays. A name no
-  // tape of the folder can have (see IsSafePathName), with an empty part
-  // before its first dot or more than 50 characters there, or with a comma,
-  // which the job queue entry cannot hold, is refused: false, and the tape
-  // keeps its name.
+  // copy named after the tape follow it; the program ID stays. A name that
+  // is no safe file name as typed or with its extension (IsSafePathName: a
+  // blank first or last, say), with an empty part before its first dot or
+  // more than 50 characters there, or with a comma, which the job queue
+  // entry cannot hold, is refused: false, and the tape keeps its name.
   bool NameTape(std::string_view name);
   const std::string& QueueName() const { return queueName_; }
   const std::string& HeaderText() const { return headerText_; }

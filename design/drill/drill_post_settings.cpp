@@ -8,6 +8,7 @@
 #include "common/tables/material_tables.h"
 #include "design/drill/drill_post_processor.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/path_name.h"
 #include "platform/profile/profile.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
@@ -143,7 +144,9 @@ std::string DrillPostProcessor::TapePathFor(const std::string& base, const std::
 }
 
 bool DrillPostProcessor::NameTape(std::string_view name) {
-  if (component_ == nullptr || name.find(',') != std::string_view::npos) return false;
+  // The name as typed keeps to the rule, not only the file it makes: "X "
+  // would otherwise become the tape X .NC, a name the user never typed.
+  if (component_ == nullptr || !IsSafePathName(name) || name.find(',') != std::string_view::npos) return false;
   const std::string typed = UpperAscii(std::string(name));
   const std::size_t dot = typed.find('.');
   std::string base = typed.substr(0, dot);

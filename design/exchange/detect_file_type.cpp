@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "design/exchange/dstv_lines.h"
-#include "design/exchange/essi_importer.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/blanks.h"
+#include "platform/text/tape_dialect.h"
 
 namespace korv {
 
@@ -80,10 +80,14 @@ bool HasDstvBlockLines(TextFile& file) {
   return false;
 }
 
-bool HasUsableEssiLine(TextFile& file) {
+// Whether the tape viewer reads the file as ESSI: the first line that
+// decides a dialect decides ESSI.
+bool ReadsAsEssi(TextFile& file) {
+  TapeDialectDetector detector;
   char line[kDetectLineSize];
   while (ReadLine(file, line, kDetectLineSize) >= 0) {
-    if (IsUsableEssiLine(line)) return true;
+    const TapeDialectKind dialect = detector.Next(line);
+    if (dialect != TapeDialectKind::None) return dialect == TapeDialectKind::Essi;
   }
   return false;
 }
@@ -144,7 +148,7 @@ std::string ImportRefusal(TextFile& file, ImporterKind kind) {
                          file);
   } else if (kind == kImportEssi) {
     RewindTextFile(file);
-    if (!HasUsableEssiLine(file)) refusal = NamingFile(kUnknownFileTypeText, file);
+    if (!ReadsAsEssi(file)) refusal = NamingFile(kUnknownFileTypeText, file);
   }
   RewindTextFile(file);
   return refusal;

@@ -25,8 +25,10 @@ ImporterKind DetectFileType(TextFile& file);
 
 // The message that refuses the file when the importer of `kind` (what
 // DetectFileType said, or kImportMacro) cannot read it, naming the file:
-// a file no importer reads, or one taken as ESSI in which no line is ESSI
-// code. Empty when the import can go ahead. The file is left rewound.
+// a file no importer reads, or one taken as ESSI that the tape viewer would
+// not read as ESSI (platform/text/tape_dialect.h: no line decides its
+// dialect, or a word-address line decides it first). Empty when the import
+// can go ahead. The file is left rewound.
 std::string ImportRefusal(TextFile& file, ImporterKind kind);
 
 }  // namespace korv

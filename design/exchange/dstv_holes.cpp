@@ -10,44 +10,13 @@
 #include "common/model/empty_box.h"
 #include "common/model/hole_sets.h"
 #include "common/model/tolerances.h"
+#include "design/exchange/dstv_hole_index.h"
 #include "design/exchange/dstv_importer.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
 
 namespace {
-
-bool Near(double a, double b) { return std::fabs(a - b) <= kCoincidenceTolerance; }
-
-bool SameHoles(const HoleSetParams& a, const HoleSetParams& b) {
-  if (a.holeKind != b.holeKind) return false;
-  switch (a.holeKind) {
-    case kRoundHole:
-      return Near(a.hole.round.diameter, b.hole.round.diameter) &&
-             Near(a.hole.round.countersinkDiameter, b.hole.round.countersinkDiameter) &&
-             Near(a.hole.round.countersinkDepth, b.hole.round.countersinkDepth) &&
-             a.hole.round.tapped == b.hole.round.tapped && a.hole.round.countersink == b.hole.round.countersink &&
-             a.hole.round.markOnly == b.hole.round.markOnly;
-    case kSlotHole:
-      return Near(a.hole.slot.centreDistance, b.hole.slot.centreDistance) && Near(a.hole.slot.width, b.hole.slot.width) &&
-             Near(a.hole.slot.angle, b.hole.slot.angle);
-    case kRectangleHole:
-      return Near(a.hole.rectangle.length, b.hole.rectangle.length) &&
-             Near(a.hole.rectangle.height, b.hole.rectangle.height) &&
-             Near(a.hole.rectangle.cornerSize, b.hole.rectangle.cornerSize) &&
-             Near(a.hole.rectangle.angle, b.hole.rectangle.angle) &&
-             a.hole.rectangle.cornerType == b.hole.rectangle.cornerType;
-    default:
-      return false;
-  }
-}
-
-// The diameter a round hole is drilled or sunk with; 0 for a punch mark and
-// the other hole kinds.
-double DrilledDiameter(const HoleSetParams& p) {
-  if (p.holeKind != kRoundHole || p.hole.round.markOnly != 0) return 0;
-  return p.hole.round.diameter > 0 ? p.hole.round.diameter : p.hole.round.countersinkDiameter;
-}
 
 // A point given in the frame turned by `angle` (radians) about `origin`.
 Point InFrame(const Point& origin, double angle, double x, double y) {
@@ -111,18 +80,11 @@ void DstvImporter::ReadHole(const DstvFields& fields) {
 
 void DstvImporter::AddDstvHoleToSet(const HoleSetParams& params, const Point& position) {
   DesignDatabase& design = *design_;
-  Element* set = nullptr;
   // Only sets this import made are joined.
-  for (Element* e = firstSet_; e != nullptr && set == nullptr; e = e->next) {
-    if (e->kind == kSetKind && e->set.params.setKind == kRandomSet && SameHoles(e->set.params, params)) set = e;
-  }
+  Element* set = holeIndex_.FindSet(params);
   if (set != nullptr) {
-    if (const Element* same = FindSetHoleAt(set, position)) {
-      const Point at = same->setElem.position;
-      auto merged = std::find_if(mergedHoles_.begin(), mergedHoles_.end(),
-                                 [&](const MergedHoles& m) { return IsSameHolePlace(m.at, at); });
-      if (merged == mergedHoles_.end()) merged = mergedHoles_.insert(mergedHoles_.end(), {at, 1});
-      ++merged->count;
+    if (const Element* same = holeIndex_.FindHoleAt(set, position)) {
+      NoteMergedHole(same->setElem.position);
       return;
     }
   }
@@ -132,39 +94,57 @@ void DstvImporter::AddDstvHoleToSet(const HoleSetParams& params, const Point& po
     set->set.lowerLeft = kEmptyBoxLowerLeft;
     set->set.upperRight = kEmptyBoxUpperRight;
     std::fill(std::begin(set->set.excluded), std::end(set->set.excluded), 0);
-    if (firstSet_ == nullptr) firstSet_ = set;
+    holeIndex_.AddSet(set);
   }
   const bool circle = params.holeKind == kRoundHole && params.hole.round.markOnly == 0;
   Element* source = circle ? CreateCircle(design, position, params.hole.round.diameter / 2.0)
                            : CreatePoint(design, position);
-  AddSetHole(design, nullptr, set, 0, position, 0.0, source);
+  holeIndex_.AddHole(set, AddSetHole(design, nullptr, set, 0, position, 0.0, source));
+}
+
+void DstvImporter::NoteMergedHole(const Point& at) {
+  // The places said are told apart as holes are: one within the tolerance
+  // of a place already said is that place.
+  std::size_t first = mergedHoles_.size();
+  mergedPlaces_.VisitAt(at, [&](std::size_t id) { first = std::min(first, id); });
+  if (first == mergedHoles_.size()) {
+    mergedPlaces_.Add(at, first);
+    mergedHoles_.push_back({at, 1});
+  }
+  ++mergedHoles_[first].count;
 }
 
 void DstvImporter::NoteHolesSharingPlace(const HoleSetParams& params, const Point& position) {
   const double diameter = DrilledDiameter(params);
   if (diameter <= 0) return;
-  for (const Element* e = firstSet_; e != nullptr; e = e->next) {
-    if (e->kind != kSetKind || e->set.params.setKind != kRandomSet) continue;
-    const double other = DrilledDiameter(e->set.params);
-    if (other <= 0 || Near(other, diameter)) continue;
-    if (const Element* hole = FindSetHoleAt(e, position)) {
-      sharedPlaces_.push_back({hole->setElem.position, other, diameter});
-      return;
-    }
+  const DstvHoleIndex::SetHole other = holeIndex_.FindOtherDiameterAt(diameter, position);
+  if (other.hole != nullptr) {
+    sharedPlaces_.push_back({other.hole->setElem.position, DrilledDiameter(other.set->set.params), diameter});
   }
 }
 
 void DstvImporter::ReportHolePlaces() {
+  // A box of a line per place ran off the screen, its OK button with it:
+  // the first places are named, the rest counted.
   std::string text;
-  for (const MergedHoles& m : mergedHoles_) {
+  std::size_t named = 0;
+  const auto name = [&](const std::string& line) {
     if (!text.empty()) text += "\r\n";
-    text += FormatC(kDstvHolesMergedFormat, m.count, m.at.x, m.at.y);
+    text += line;
+    ++named;
+  };
+  for (const MergedHoles& m : mergedHoles_) {
+    if (named == kSummaryItemsNamed) break;
+    name(FormatC(kDstvHolesMergedFormat, m.count, m.at.x, m.at.y));
   }
   for (const SharedPlace& p : sharedPlaces_) {
-    if (!text.empty()) text += "\r\n";
-    text += FormatC(kDstvHolesSharePlaceFormat, p.first, p.second, p.at.x, p.at.y);
+    if (named == kSummaryItemsNamed) break;
+    name(FormatC(kDstvHolesSharePlaceFormat, p.first, p.second, p.at.x, p.at.y));
   }
+  const std::size_t places = mergedHoles_.size() + sharedPlaces_.size();
+  if (places > named) text += "\r\n" + FormatC(kDstvMorePlacesFormat, places - named);
   mergedHoles_.clear();
+  mergedPlaces_.Clear();
   sharedPlaces_.clear();
   if (text.empty() || design_ == nullptr || design_->program->messages == nullptr) return;
   design_->program->messages->ShowMessageBox(text, kDstvCaption, MB_OK | MB_ICONEXCLAMATION);

@@ -46,7 +46,7 @@ DstvImporter::DstvImporter(TextFile* file, ImportProgress* progress, bool drilli
 
 int DstvImporter::Import(HWND owner, DesignDatabase& design) {
   design_ = &design;
-  firstSet_ = nullptr;
+  holeIndex_.Clear();
   progress_->Open(owner, kImportingDstvText);
   std::string line;
   for (;;) {

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "common/holes/hole_place_index.h"
 #include "common/model/design_database.h"
+#include "design/exchange/dstv_hole_index.h"
 #include "design/exchange/dstv_lines.h"
 #include "design/exchange/importer.h"
 
@@ -58,6 +60,8 @@ inline constexpr char kDstvDataOutsideBlock[] = "Data outside a block. The line 
 // hole, drilled once; holes of other diameters there are kept as they are.
 inline constexpr char kDstvHolesMergedFormat[] = "%d holes at X %g Y %g are one.";
 inline constexpr char kDstvHolesSharePlaceFormat[] = "Holes of %g mm and %g mm lie at X %g Y %g; both are kept.";
+// After the first kSummaryItemsNamed places, how many more there are.
+inline constexpr char kDstvMorePlacesFormat[] = "and %zu more.";
 
 // The header's fields (the ST block's 24 lines).
 struct DstvHeader {
@@ -105,9 +109,12 @@ class DstvImporter : public Importer {
   void ReadHole(const DstvFields& fields);
   void AddDstvHoleToSet(const HoleSetParams& params, const Point& position);
   void DrawDstvHole(const DstvFields& fields);
+  // Notes a hole made one with another, which lies at `at`.
+  void NoteMergedHole(const Point& at);
   // Notes a hole of another diameter at the place of one already read.
   void NoteHolesSharingPlace(const HoleSetParams& params, const Point& position);
-  // Says which holes were made one and which share a place, once.
+  // Says which holes were made one and which share a place, once: the
+  // first kSummaryItemsNamed places, and how many more there are.
   void ReportHolePlaces();
   void ReadContourLine(const DstvFields& fields);
   void ReportDstvProblem(const char* text);
@@ -137,7 +144,7 @@ class DstvImporter : public Importer {
   Point current_{};
   Element* profile_ = nullptr;  // the contour being read
   bool outerMet_ = false;
-  Element* firstSet_ = nullptr;  // the first hole set this import made
+  DstvHoleIndex holeIndex_;  // the hole sets this import made, and their holes
   // Places where the file gave one hole more than once (how many times),
   // and holes of two diameters at one place, until they are said.
   struct MergedHoles {
@@ -145,6 +152,7 @@ class DstvImporter : public Importer {
     int count = 0;
   };
   std::vector<MergedHoles> mergedHoles_;
+  HolePlaceIndex mergedPlaces_;  // by their place in mergedHoles_
   struct SharedPlace {
     Point at;
     double first = 0, second = 0;  // the diameters

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 namespace korv {
 
 void DxfHeights::Add(const Point& at, double height) {
@@ -30,14 +29,14 @@ void DxfHeights::Segment(const Point& from, double fromHeight, const Point& to, 
   const double plan = std::hypot(to.x - from.x, to.y - from.y);
   const double rise = toHeight - fromHeight;
   // The true length less the plan's, written so that a small rise over a
-  // long segment loses nothing to cancellation.
-  const double shortfall = rise == 0.0 ? 0.0 : rise * rise / (std::hypot(plan, rise) + plan);
-  if (!(shortfall <= worst_)) worst_ = shortfall;
+  // long segment loses nothing to cancellation. A length that is not a
+  // number makes the sum none, which no tolerance takes.
+  shortfall_ += rise == 0.0 ? 0.0 : rise * rise / (std::hypot(plan, rise) + plan);
 }
 
 DxfFlatness DxfHeights::Flatness() const {
   if (!differ_) return DxfFlatness::Level;
-  return worst_ <= kLayFlatTolerance ? DxfFlatness::LaidFlat : DxfFlatness::Steep;
+  return shortfall_ <= kLayFlatTolerance ? DxfFlatness::LaidFlat : DxfFlatness::Steep;
 }
 
 }  // namespace korv

@@ -2,10 +2,12 @@
 // How a line or a polyline of a DXF drawing lies against the drawing's
 // plane, from the heights of its points. Level at one height, it comes in
 // as drawn. Rising, it comes in laid flat when its plan is its true shape
-// within kLayFlatTolerance (each segment's plan length against its true
+// within kLayFlatTolerance (its whole plan length against its whole true
 // length: a drawing a hair off flat, such as a sheet tilted by a quarter
 // of a degree); steeper, laid flat it would come in foreshortened, and it
-// is left out.
+// is left out. The whole length is judged, not each segment on its own: a
+// slope drawn in many short segments, each short by less than the
+// tolerance, would come in short by the sum of them all.
 #include <cmath>
 
 #include "common/model/point.h"
@@ -40,7 +42,7 @@ class DxfHeights {
   double lastHeight_ = 0.0;
   double lowest_ = 0.0;
   double highest_ = 0.0;
-  double worst_ = 0.0;  // the most a segment's plan falls short of its true length
+  double shortfall_ = 0.0;  // how far the whole plan falls short of the true length
 };
 
 }  // namespace korv

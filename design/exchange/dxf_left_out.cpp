@@ -124,8 +124,8 @@ std::string DxfLeftOut::DescribeLaidFlat() const {
   // Enough decimals to tell the two heights apart, at least two.
   std::string low, high;
   for (int decimals = 2; decimals <= kMostHeightDecimals; ++decimals) {
-    low = FormatC("%.*f", decimals, lowestLaidFlat_);
-    high = FormatC("%.*f", decimals, highestLaidFlat_);
+    low = FormatFixedC(lowestLaidFlat_, decimals);
+    high = FormatFixedC(highestLaidFlat_, decimals);
     if (low != high) break;
   }
   return out + " (heights " + low + " to " + high + ")";

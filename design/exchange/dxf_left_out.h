@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "design/exchange/importer.h"
+
 namespace korv {
 
 enum class DxfLeftOutReason {
@@ -31,9 +33,8 @@ enum class DxfLeftOutReason {
 };
 inline constexpr int kDxfLeftOutReasons = static_cast<int>(DxfLeftOutReason::MissingBlock) + 1;
 
-// A summary names this many kinds by name; the rest are counted together,
-// so that its box fits the screen whatever the file holds.
-inline constexpr std::size_t kDxfKindsNamed = 20;
+// A summary names this many kinds by name; the rest are counted together.
+inline constexpr std::size_t kDxfKindsNamed = kSummaryItemsNamed;
 
 class DxfLeftOut {
  public:

@@ -5,6 +5,7 @@
 //
 // A new kind of importer derives from Importer, takes the next kind number
 // below and gets its case in MakeImporter (design/import/make_importer.cpp).
+#include <cstddef>
 #include <memory>
 
 #include "common/model/design_database.h"
@@ -24,6 +25,11 @@ enum ImporterKind : int {
 // The text of a problem an importer reports at a line of its file: the
 // line number, then the problem.
 inline constexpr char kLineProblemFormat[] = "Line # %li,\r\n%s";
+
+// An import's closing summary names this many items (kinds of entities,
+// places) and counts the rest, so that its box fits the screen with its
+// button whatever the file holds.
+inline constexpr std::size_t kSummaryItemsNamed = 20;
 
 // What a long import shows while it runs: the design program's progress
 // window, or whatever a test puts in its place.

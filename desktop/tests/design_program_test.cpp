@@ -1,12 +1,12 @@
 // The design program driven by the mouse and keyboard: a design opened by a
 // click in the file list and by a double click, DXF and DSTV files imported
-// through the file dialog, the summary of a DXF import of many kinds
-// answered by its OK button, a design printed to PDF through the print
-// dialog, a dialog that stays above its main window, a new design that
-// takes its dimension style from the installation's settings, a
-// selected component's lead values shown in the component options, a
-// design named on the command line drawn as File/Open draws it, and a
-// macro template filled with Tab and Enter.
+// through the file dialog, the summaries of a DXF import of many kinds
+// and of a DSTV plate of many doubled holes answered by their OK buttons,
+// a design printed to PDF through the print dialog, a dialog that stays
+// above its main window, a new design that takes its dimension style from
+// the installation's settings, a selected component's lead values shown
+// in the component options, a design named on the command line drawn as
+// File/Open draws it, and a macro template filled with Tab and Enter.
 // The toolkit before the X headers, whose macros (Status, None) clash with it.
 #include <QImage>
 
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,14 @@ class DesignProgramTest : public DesktopTest {
     input().Key("Return");
     ASSERT_TRUE(WaitForWindowGone(kImportTitle)) << Diagnose();
   }
+  // The program started, and the file at `hostPath` chosen in the dialog
+  // of File/Import.
+  void StartAndImport(const std::string& hostPath) {
+    TopWindow main = StartProgram();
+    ASSERT_NE(main.id, 0u);
+    input().Key("ctrl+i");
+    ChooseInFileDialog(hostPath);
+  }
   // An imported drawing leaves the design unnamed and modified; saved under
   // a typed name, it is written.
   void ExpectSavedAs(const std::string& name) {
@@ -148,6 +157,22 @@ class DesignProgramTest : public DesktopTest {
     TopWindow options = WaitForWindow(kOptionsTitle);
     if (options.id != 0 && !WaitForActive(kOptionsTitle)) ADD_FAILURE() << Diagnose();
     return options;
+  }
+  // The message box of that caption lies on the screen, and its OK button
+  // is clicked where a person finds it, at the box's bottom right.
+  void ClickOkOfBoxOnScreen(const char* caption) {
+    TopWindow box = WaitForWindow(caption);
+    ASSERT_NE(box.id, 0u);
+    const int screenWidth = DisplayWidth(display(), DefaultScreen(display()));
+    const int screenHeight = DisplayHeight(display(), DefaultScreen(display()));
+    EXPECT_GE(box.outer.x, 0);
+    EXPECT_GE(box.outer.y, 0);
+    EXPECT_LE(box.outer.x + box.outer.width, screenWidth);
+    ASSERT_LE(box.outer.y + box.outer.height, screenHeight) << "the box runs off the screen\n" << Diagnose();
+    ASSERT_TRUE(WaitForKeysIn(box)) << Diagnose();
+    input().Click(box.client.x + box.client.width - kBoxButtonFromRight,
+                  box.client.y + box.client.height - kBoxButtonFromBottom);
+    ASSERT_TRUE(WaitForWindowGone(caption)) << Diagnose();
   }
   std::string ImportFolder() {
     fs::path folder = fs::path(DriveC()) / "import";
@@ -251,10 +276,7 @@ TEST_F(DesignProgramTest, OpensTheDesignDoubleClickedInTheList) {
 TEST_F(DesignProgramTest, ImportsADxfDrawingThroughTheFileDialog) {
   std::string path = ImportFolder() + "/rect.dxf";
   std::ofstream(path) << kRectangleDxf;
-  TopWindow main = StartProgram();
-  ASSERT_NE(main.id, 0u);
-  input().Key("ctrl+i");
-  ChooseInFileDialog(path);
+  ASSERT_NO_FATAL_FAILURE(StartAndImport(path));
   ExpectSavedAs("rect");
 }
 
@@ -269,34 +291,39 @@ TEST_F(DesignProgramTest, TheSummaryOfADrawingOfManyUnknownKindsFitsTheScreenWit
   drawing.insert(drawing.find("0\nENDSEC"), kinds);
   const std::string path = ImportFolder() + "/kinds.dxf";
   std::ofstream(path) << drawing;
-  TopWindow main = StartProgram();
-  ASSERT_NE(main.id, 0u);
-  input().Key("ctrl+i");
-  ChooseInFileDialog(path);
-  TopWindow box = WaitForWindow("DXF Import");
-  ASSERT_NE(box.id, 0u);
-  const int screenWidth = DisplayWidth(display(), DefaultScreen(display()));
-  const int screenHeight = DisplayHeight(display(), DefaultScreen(display()));
-  EXPECT_GE(box.outer.x, 0);
-  EXPECT_GE(box.outer.y, 0);
-  EXPECT_LE(box.outer.x + box.outer.width, screenWidth);
-  ASSERT_LE(box.outer.y + box.outer.height, screenHeight) << "the box runs off the screen\n" << Diagnose();
-  // OK stands at the box's bottom right, as a person finds it.
-  ASSERT_TRUE(WaitForKeysIn(box)) << Diagnose();
-  input().Click(box.client.x + box.client.width - kBoxButtonFromRight,
-                box.client.y + box.client.height - kBoxButtonFromBottom);
-  ASSERT_TRUE(WaitForWindowGone("DXF Import")) << Diagnose();
+  ASSERT_NO_FATAL_FAILURE(StartAndImport(path));
+  ASSERT_NO_FATAL_FAILURE(ClickOkOfBoxOnScreen("DXF Import"));
   // The rectangle of the drawing came in.
   ExpectSavedAs("kinds");
+}
+
+// A DSTV plate whose 600 holes are each listed twice: the box that says
+// where holes were made one names twenty places and counts the rest, so it
+// fits the screen and its OK button can be clicked. With a line for each
+// place it was over 8,000 pixels high on a screen of 768.
+TEST_F(DesignProgramTest, TheSummaryOfADstvPlateOfManyDoubledHolesFitsTheScreenWithItsButton) {
+  std::string plate = "ST\n  O1\n  D1\n  P1\n  SIEVE\n  S355\n  1\n  PL10\n  B\n  620.00\n  420.00\n";
+  for (const char* field : {"0.00", "0.00", "10.00", "0.00", "78.50", "1.00", "0.00", "0.00", "0.00", "0.00"}) {
+    plate += std::string("  ") + field + "\n";
+  }
+  plate += "  \n  \n  \n  \nBO\n";
+  for (int i = 0; i < 600; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "  v %8.2fs %8.2f    14.00\n", 10.0 + (i % 30) * 20, 10.0 + (i / 30) * 20);
+    plate += std::string(line) + line;
+  }
+  plate += "EN\n";
+  const std::string path = ImportFolder() + "/sieve.nc1";
+  std::ofstream(path, std::ios::binary) << plate;
+  ASSERT_NO_FATAL_FAILURE(StartAndImport(path));
+  ASSERT_NO_FATAL_FAILURE(ClickOkOfBoxOnScreen("DSTV Import"));
+  ExpectSavedAs("sieve");
 }
 
 TEST_F(DesignProgramTest, ImportsADstvFileThroughTheFileDialog) {
   std::string path = ImportFolder() + "/plate.nc1";
   fs::copy_file(fs::path(KORV_SOURCE_DIR) / "testdata/design/exchange/dstv/plate.nc1", path);
-  TopWindow main = StartProgram();
-  ASSERT_NE(main.id, 0u);
-  input().Key("ctrl+i");
-  ChooseInFileDialog(path);
+  ASSERT_NO_FATAL_FAILURE(StartAndImport(path));
   ExpectSavedAs("plate");
 }
 

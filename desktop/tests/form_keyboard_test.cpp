@@ -12,10 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "desktop/desktop_fixture.h"
 #include "desktop/form_layout.h"
 #include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
+#include "platform/testing/pseudo_terminal.h"
 
 namespace korv::desktop {
 namespace {
@@ -120,8 +123,9 @@ class JobQueueKeysTest : public FormKeyboardTest {
 // Alt+A opens the entry editor with the focus in the job name; Esc leaves
 // it without a job. A second Alt+A, the name, Tab to the transmissions and
 // on to the directory and the tape, and Enter: the default button saves
-// the job in the queue. A job selected with the arrow key, Alt+D asks to
-// delete it, and Esc keeps it.
+// the job in the queue. The job list then has the keys, on the job added:
+// the arrow key picks the job before it, Alt+D asks to delete it, and Esc
+// keeps it.
 TEST_F(JobQueueKeysTest, AJobIsAddedWithAltATabAndEnter) {
   TopWindow main = StartWithKeys("ibrant", kQueueMain);
   ASSERT_NE(main.id, 0u);
@@ -146,14 +150,46 @@ TEST_F(JobQueueKeysTest, AJobIsAddedWithAltATabAndEnter) {
   EXPECT_TRUE(WaitFor([&] { return JobLine("42").rfind("42=c:\\nest\\user\\prod\\job1\\tape\\NEW.TAP, 3,", 0) == 0; }))
       << "the queue file holds: " << Read(QueueFile());
 
-  // The Add button, which its access key gave the focus, has it back:
-  // Shift+Tab to the job list, its first job; Alt+D asks to delete it and
-  // Esc keeps it.
-  Tabs(1, true);
-  input().Key("Down");
+  input().Key("Up");
   ASSERT_NE(WindowByKey("alt+d", kDeleteJobs).id, 0u);
   ASSERT_TRUE(ClosedByKey("Escape", kDeleteJobs, main.title));
   EXPECT_NE(JobLine("00000002"), "") << "Esc deleted the job";
+  EXPECT_NE(JobLine("42"), "");
+}
+
+// Four Burny jobs and a TNC queue beside them. Tab to the job list and the
+// arrow key on its first job; Alt+E opens the editor and Esc closes it.
+// After each dialog the job list has the keys on the job it was about: the
+// arrow key picks the next job, Alt+D asks to delete it and Alt+Y does; the
+// arrow key from the job that took its place picks the one after, which
+// Alt+D and Alt+Y delete; the first job's number typed picks it, and Alt+D
+// and Alt+Y delete it. Each time the Burny job meant goes and the TNC queue
+// keeps its job.
+TEST_F(JobQueueKeysTest, AfterEachDialogTheKeysStayWithTheJobList) {
+  InsertAfter(fs::path(WindowsDir()) / "jobqueue.ini", "Burny=1", "\r\nTNC=1");
+  const std::string tape = "=c:\\nest\\USER\\PROD\\job1\\TAPE\\HANGERS.TAP, 0, 261213115906";
+  InsertAfter(QueueFile(), "261213115906",
+              "\r\n00000003" + tape + "\r\n00000004" + tape + "\r\n00000007" + tape);
+  Append(QueueFile(), "\r\n[TNC]\r\n00000005" + tape + "\r\n");
+  TopWindow main = StartWithKeys("ibrant", kQueueMain);
+  ASSERT_NE(main.id, 0u);
+  Tabs(1);
+  input().Key("Down");
+  ASSERT_NE(WindowByKey("alt+e", kEditJob).id, 0u);
+  ASSERT_TRUE(ClosedByKey("Escape", kEditJob, main.title));
+  auto deleteByKeys = [&](const std::string& job) {
+    ASSERT_NE(WindowByKey("alt+d", kDeleteJobs).id, 0u);
+    ASSERT_TRUE(ClosedByKey("alt+y", kDeleteJobs, main.title));
+    EXPECT_TRUE(WaitFor([&] { return JobLine(job).empty(); })) << job << " was not deleted: " << Read(QueueFile());
+  };
+  input().Key("Down");
+  deleteByKeys("00000003");
+  input().Key("Down");
+  deleteByKeys("00000007");
+  input().Type("00000002");
+  deleteByKeys("00000002");
+  EXPECT_EQ(SectionOf("00000004"), "Burny");
+  EXPECT_EQ(SectionOf("00000005"), "TNC");
 }
 
 // A second queue picked in the queue list with the arrow key (the list has
@@ -190,27 +226,47 @@ constexpr const char* kDncMain = "DNC Server - ";
 constexpr const char* kDncAbout = "About DNC Server";
 constexpr const char* kDncOptions = "DNC Server Options";
 constexpr const char* kDncPortSettings = "Primary Communication Settings";
+constexpr const char* kDncSecondSettings = "Secondary Communication Settings";
+// The server's title in every mode but single.
+constexpr const char* kZidiMain = "ZIDI Server - ";
 
-// The About box by Alt+A, closed by Enter and again by Esc. Off line (its
-// button reached with Shift+Tab from About, pressed with Enter),
-// the options with the transaction log by Alt+O and the port settings by
-// Alt+S, each closed by Esc.
+// The About box by Alt+A opens on its OK button, which Space presses; by
+// Alt+A again, closed by Esc. Off line by Alt+N (the options and the port
+// settings are offered only off line), the options with the transaction log
+// by Alt+O and the port settings by Alt+S, each closed by Esc.
 TEST_F(FormKeyboardTest, TheDncServersDialogsOpenAndCloseFromTheKeyboard) {
   TopWindow main = StartWithKeys("yarlow", kDncMain);
   ASSERT_NE(main.id, 0u);
-  for (const char* close : {"Return", "Escape"}) {
+  for (const char* close : {"space", "Escape"}) {
     ASSERT_NE(WindowByKey("alt+a", kDncAbout).id, 0u);
     ASSERT_TRUE(ClosedByKey(close, kDncAbout, main));
   }
 
-  // From the About button, which its access key gave the focus, back over
-  // Check to the ON Line button.
-  Tabs(2, true);
-  input().Key("Return");
+  input().Key("alt+n");
   ASSERT_NE(WindowByKey("alt+o", kDncOptions).id, 0u);
   ASSERT_TRUE(ClosedByKey("Escape", kDncOptions, main));
   ASSERT_NE(WindowByKey("alt+s", kDncPortSettings).id, 0u);
   ASSERT_TRUE(ClosedByKey("Escape", kDncPortSettings, main));
+}
+
+// In twin mode each line has its port settings: off line by Alt+N, Alt+S
+// opens the primary line's and Alt+P the secondary line's, each closed by
+// Esc.
+TEST_F(FormKeyboardTest, TwinModesTwoLinesSettingsOpenByKeysOfTheirOwn) {
+  const testing::PtyPair secondLine = testing::MapComPortToNewPty(WindowsDir(), 2);
+  ASSERT_GE(secondLine.master, 0);
+  std::ofstream(fs::path(WindowsDir()) / "jobqueue32.ini", std::ios::binary | std::ios::trunc)
+      << "[JobQueue]\r\nUpLoadDirectory=upload\r\nTransactionLogging=-1\r\nOpMode=Twin\r\n"
+         "[Comms]\r\nSettings=9600,N,8,1\r\nCommPort=1\r\nHandshaking=1\r\n"
+         "[TwinComm]\r\nSettings=9600,N,8,1\r\nCommPort=2\r\nHandshaking=1\r\nPort1=Burny\r\nPort2=TNC246\r\n";
+  TopWindow main = StartWithKeys("yarlow", kZidiMain);
+  ASSERT_NE(main.id, 0u);
+  input().Key("alt+n");
+  ASSERT_NE(WindowByKey("alt+s", kDncPortSettings).id, 0u);
+  ASSERT_TRUE(ClosedByKey("Escape", kDncPortSettings, main));
+  ASSERT_NE(WindowByKey("alt+p", kDncSecondSettings).id, 0u);
+  ASSERT_TRUE(ClosedByKey("Escape", kDncSecondSettings, main));
+  close(secondLine.master);
 }
 
 // --- The system manager ------------------------------------------------

@@ -444,8 +444,10 @@ class DncServer {
   // (a busy server reads a transfer's end and the next request at once, or
   // the request comes while the port is let go): its input and what came
   // during the release, from the first request of the machine's type on,
-  // or from the beginning of one at their end. Empty for a port whose
-  // recognition timed out, unless it took the rest of a refused upload.
+  // or from the beginning of one at their end. The control's late reply to
+  // the dialogue's last text goes with the release, and so does a request
+  // spelt as one of the type's replies. Empty for a port whose recognition
+  // timed out, unless it took the rest of a refused upload.
   std::string NextRequestAtRelease(int16_t port) const;
   // Gives the free port that next request back; `restOfUpload`: the port
   // goes on taking what its machine still sends of a refused upload.

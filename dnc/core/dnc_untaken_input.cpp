@@ -129,8 +129,15 @@ std::string DncServer::NextRequestAtRelease(int16_t n) const {
   // The machine that made the transfer sends the next request: only its
   // own requests are looked for. On a single line every type's would be,
   // and there a line end alone begins one (a Messer's), which the end of
-  // every transfer may leave.
-  const std::vector<HeardRequest> requests = RequestsOf(p.MachineType);
+  // every transfer may leave. A request that is also one of the type's
+  // replies (an ESAB 500 signs on with the ">" CR that acknowledges a text)
+  // cannot be told from the control's late answer to the dialogue's last
+  // text, which goes with the release.
+  std::vector<HeardRequest> requests = RequestsOf(p.MachineType);
+  const std::array<std::string, 2>& replies = LineReplies(n);
+  std::erase_if(requests, [&](const HeardRequest& request) {
+    return request.text == replies[0] || request.text == replies[1];
+  });
   size_t from = input.size() - RequestBeginningAtEnd(input, requests);
   for (const HeardRequest& request : requests) from = std::min(from, input.find(request.text));
   return input.substr(from);
@@ -146,6 +153,12 @@ void DncServer::ResumeNextRequest(int16_t n, std::string input, bool restOfUploa
   if (restOfUpload) DiscardRestOfUpload(n);
   ResetPortTimer(n);
   AddActivePort(n);
+  // The request is recognised at once, as an idle port's turn would: what
+  // comes with it (an upload sent right behind it) may fill the port's
+  // input, and an idle port's full input is dropped but for the beginning
+  // of a request, since a whole one would have been recognised.
+  p.Timeout = kDetectTimeoutSeconds;
+  DetectMachineType(n);
   WakeScheduler();
 }
 

@@ -10,12 +10,9 @@
 namespace korv {
 
 namespace {
-constexpr const char* kOnLine = "ON Line";
-constexpr const char* kOffLine = "OFF Line";
 constexpr const char* kActiveQuestion = "Server Currently Active - Are You Sure?";
 constexpr const char* kActivePortsText = "Number of Active Ports:  ";
 constexpr const char* kAutoDetect = "Auto Detect";
-constexpr const char* kReceiveCaption = "Receive";
 // How long the last-output label may lag behind the line last sent.
 constexpr int kLastOutputIntervalMs = 50;
 // The server's name in every mode but single.
@@ -61,7 +58,9 @@ FrmDnc::FrmDnc(FrmDncStatus& status)
     lblCD(line).SetIndex(line);
     lblCD(line).Move(1560, 660, 600, 255);
     cmdPortSettings(line).SetIndex(line);
-    cmdPortSettings(line).SetCaption("Port &Settings");
+    // Each line's button has a key of its own, so twin mode's second line
+    // is reached as directly as the first.
+    cmdPortSettings(line).SetCaption(line == 0 ? "Port &Settings" : "&Port Settings");
     cmdPortSettings(line).Move(120, 1020, 1815, 375);
     cmdPortSettings(line).OnClick = [this, line] {
       if (OpenPortSettings) OpenPortSettings(line);
@@ -84,7 +83,7 @@ FrmDnc::FrmDnc(FrmDncStatus& status)
   cmdStatus.Move(120, 360, 1335, 375);
   lstDirList.Move(0, 0, 100, 100);
   lstDirList.SetVisible(false);
-  cmdOnOffLine.SetCaption(kOnLine);
+  cmdOnOffLine.SetCaption(kOnLineCaption);
   cmdOnOffLine.Move(120, 4320, 1335, 375);
   cmdCheck.SetCaption("&Check");
   cmdCheck.Move(1560, 4320, 1335, 375);
@@ -101,7 +100,7 @@ FrmDnc::FrmDnc(FrmDncStatus& status)
   OnMouseMove = [this](int, int, double x, double) { TrayEvent(static_cast<int>(x / kTwipsPerPixel + 0.5)); };
   OnQueryUnload = [this](int& cancel, int mode) { QueryUnload(cancel, mode); };
   cmdOnOffLine.OnClick = [this] {
-    if (cmdOnOffLine.Caption() != kOnLine) {
+    if (cmdOnOffLine.Caption() != kOnLineCaption) {
       GoOnLine();
     } else {
       GoOffLine();
@@ -290,7 +289,7 @@ bool FrmDnc::ConfirmClose() {
 
 void FrmDnc::GoOnLine() {
   server_->SetOnLine(true);
-  cmdOnOffLine.SetCaption(kOnLine);
+  cmdOnOffLine.SetCaption(kOnLineCaption);
   cmdCheck.SetEnabled(true);
   cmdPortSettings0.SetEnabled(false);
   cmdPortSettings1.SetEnabled(false);
@@ -305,7 +304,7 @@ void FrmDnc::GoOnLine() {
 
 void FrmDnc::GoOffLine() {
   if (!server_->SetOnLine(false)) return;
-  cmdOnOffLine.SetCaption(kOffLine);
+  cmdOnOffLine.SetCaption(kOffLineCaption);
   cmdCheck.SetEnabled(false);
   cmdPortSettings0.SetEnabled(true);
   cmdPortSettings1.SetEnabled(true);

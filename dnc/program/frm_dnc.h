@@ -23,6 +23,13 @@ class FrmDncStatus;
 inline constexpr const char* kDncAppTitle = "Orvane DNC Server";
 inline constexpr const char* kDncVersion = "3.07";
 
+// The captions of the buttons whose caption is their state, each with its
+// access key: the ON/OFF-line button answers the same key in both states.
+inline constexpr const char* kOnLineCaption = "ON Li&ne";
+inline constexpr const char* kOffLineCaption = "OFF Li&ne";
+inline constexpr const char* kReceiveCaption = "&Receive";
+inline constexpr const char* kEofCaption = "EO&F";
+
 class FrmDnc : public Form, public DncServerHost {
  public:
   explicit FrmDnc(FrmDncStatus& status);

@@ -58,7 +58,7 @@ void FrmDnc::StartUp() {
   cmdMode.SetEnabled(false);
   cmdOptions.SetEnabled(false);
   cmdClose.SetEnabled(false);
-  cmdOnOffLine.SetCaption("ON Line");
+  cmdOnOffLine.SetCaption(kOnLineCaption);
   cmdOnOffLine.SetEnabled(true);
   cmdCheck.SetEnabled(true);
   ArrangeFrames();

@@ -29,6 +29,9 @@ FrmHelpAbout::FrmHelpAbout(FrmDnc& main) : Form("frmHelpAbout"), main_(main) {
   cmdOK.SetDefault(true);
   cmdOK.Cancel = true;
   cmdOK.Move(2160, 1560, 1095, 375);
+  // The box opens on OK, first in the tab order: Space and Enter close it
+  // at once, and Tab goes on to the version and mode to copy them.
+  cmdOK.SetTabIndex(0);
   OnLoad = [this] { txtMode.SetText(ModeText(main_.server().state().OperatingMode)); };
   cmdOK.OnClick = [this] { Unload(); };
 }

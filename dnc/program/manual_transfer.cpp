@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* kPickToSend = "Pick Tape File to Send";
 constexpr const char* kEnterToReceive = "Enter Tape File to Receive";
-constexpr const char* kEof = "EOF";
+// The job entry editor's OK button for a receive.
 constexpr const char* kReceive = "Receive";
 
 class ComboSink : public ListSink {
@@ -131,7 +131,7 @@ void YarlowProgram::SendFile() {
 }
 
 void YarlowProgram::ManualReceive() {
-  if (main.cmdReceive.Caption() == kEof) {
+  if (main.cmdReceive.Caption() == kEofCaption) {
     main.server().FinishManualReceive();
     return;
   }
@@ -144,7 +144,7 @@ void YarlowProgram::ManualReceive() {
   editor.optAVL.SetEnabled(avlWasEnabled);
   const std::string path = editor.txtJobName.Text();
   if (path.empty()) return;
-  main.cmdReceive.SetCaption(kEof);
+  main.cmdReceive.SetCaption(kEofCaption);
   main.server().StartManualReceive(path);
   RememberEditorChoice();
 }

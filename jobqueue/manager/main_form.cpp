@@ -1,5 +1,7 @@
 #include "jobqueue/manager/main_form.h"
 
+#include <algorithm>
+
 #include "formshared/centre_form.h"
 #include "formshared/config_ini.h"
 #include "formshared/text_procedures.h"
@@ -192,13 +194,33 @@ void FrmJobQueue::ClearSelection() {
   cmdDelete.SetEnabled(false);
 }
 
-void FrmJobQueue::RemoveJobLine(const std::string& jobName) {
+int FrmJobQueue::JobLineIndex(const std::string& jobName) const {
+  if (jobName.empty()) return -1;
   for (int i = 0; i < lstJobs.ListCount(); ++i) {
-    if (EqualsNoCase(JobNameOfLine(lstJobs.List(i)), jobName)) {
-      lstJobs.RemoveItem(i);
-      return;
-    }
+    if (EqualsNoCase(JobNameOfLine(lstJobs.List(i)), jobName)) return i;
   }
+  return -1;
+}
+
+void FrmJobQueue::RemoveJobLine(const std::string& jobName) {
+  const int line = JobLineIndex(jobName);
+  if (line >= 0) lstJobs.RemoveItem(line);
+}
+
+// A dialog closed by a key gives the focus back to the button that opened
+// it, which the cleared selection then disables: the keys would go to no
+// control, and the next Tab to the queue list, where an arrow key changes
+// the queue. The job list takes them instead, on the job the dialog was
+// about, with nothing selected until the user picks a job.
+void FrmJobQueue::FocusJobList(const std::string& jobName) {
+  const int line = JobLineIndex(jobName);
+  FocusJobLine(line >= 0 ? line : lstJobs.ListIndex());
+}
+
+void FrmJobQueue::FocusJobLine(int index) {
+  ClearSelection();
+  lstJobs.SetCaretIndex(std::min(index, lstJobs.ListCount() - 1));
+  lstJobs.SetFocus();
 }
 
 JobEntry FrmJobQueue::EntryFromEditor(FrmEdit& editor) {
@@ -273,15 +295,17 @@ void FrmJobQueue::AddJob() {
   // Ended while the editor was up: what it holds was not confirmed.
   if (Ended()) return;
   SetScreenMousePointer(kPointerHourglass);
+  std::string added;
   if (!editor.txtJobName.Text().empty()) {
     JobEntry entry = EntryFromEditor(editor);
     if (StoreJob(entry, {})) {
       RemoveJobLine(entry.jobName);
       lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));
       ShowJobCount();
+      added = entry.jobName;
     }
   }
-  ClearSelection();
+  FocusJobList(added);
   SetScreenMousePointer(kPointerDefault);
 }
 
@@ -322,6 +346,7 @@ void FrmJobQueue::EditJob() {
   FrmEdit& editor = app_.Editor();
   JobQueueStore& store = *app_.store;
   JobEntry opened;
+  std::string edited = app_.selectedJob;
   if (FillEditorFromJob(editor, opened)) {
     CentreForm(editor);
     editor.Show(kModal);
@@ -337,11 +362,12 @@ void FrmJobQueue::EditJob() {
         RemoveJobLine(entry.jobName);
         lstJobs.AddItem(JobListLineOf(store, app_.settings.jobListFormat, entry.jobName, false));
         ShowJobCount();
+        edited = entry.jobName;
       }
     }
   }
   SetScreenMousePointer(kPointerDefault);
-  ClearSelection();
+  FocusJobList(edited);
 }
 
 void FrmJobQueue::ViewJob() {
@@ -353,11 +379,19 @@ void FrmJobQueue::ViewJob() {
   std::string path = TrimApiBuffer(value.substr(0, value.find(',')));
   if (!path.empty()) StartTapeViewer(app_.editorContext.viewerCommand, path);
   SetScreenMousePointer(kPointerDefault);
-  ClearSelection();
+  FocusJobList(app_.selectedJob);
 }
 
 void FrmJobQueue::DeleteJobs() {
   app_.keyCount = 0;
+  // The first job asked about; once deleted, the line that took its place.
+  int first = lstJobs.ListIndex();
+  for (int i = 0; i < lstJobs.ListCount(); ++i) {
+    if (lstJobs.Selected(i)) {
+      first = i;
+      break;
+    }
+  }
   if (lstJobs.ListCount() > 0) {
     FrmDelete dialog(app_, *this);
     dialog.Load();
@@ -365,7 +399,7 @@ void FrmJobQueue::DeleteJobs() {
     if (!dialog.Done()) dialog.Show(kModal);
     dialog.Unload();
   }
-  ClearSelection();
+  FocusJobLine(first);
 }
 
 void FrmJobQueue::ShowOptions() {
@@ -375,7 +409,7 @@ void FrmJobQueue::ShowOptions() {
   CentreForm(dialog);
   dialog.Show(kModal);
   dialog.Unload();
-  ClearSelection();
+  FocusJobList();
 }
 
 void FrmJobQueue::TimerTick() {
@@ -406,6 +440,7 @@ void FrmJobQueue::DoubleClicked() {
     CentreForm(dialog);
     dialog.Show(kModal);
     dialog.Unload();
+    FocusJobList();
   } else {
     app_.keyCount = 1;
   }

@@ -35,9 +35,19 @@ class FrmJobQueue : public Form {
   void LoadQueueNames();
   void LoadQueueJobs();
   void ClearSelection();
+  // After a dialog: the selection cleared, and the job list given the
+  // focus with its current line on `jobName`'s line (none there: on the
+  // line that was current), so the arrow keys, Space and what is typed go
+  // on from the job the dialog was about.
+  void FocusJobList(const std::string& jobName = {});
+  // The same on the line at `index`, or the last line when the list has
+  // grown shorter (a deleted job's neighbour).
+  void FocusJobLine(int index);
   void ShowJobCount();
   // Removes the list line of `jobName`, when there is one.
   void RemoveJobLine(const std::string& jobName);
+  // The index of the list line of `jobName`, -1 when there is none.
+  int JobLineIndex(const std::string& jobName) const;
 
  private:
   void Start();
@@ -50,7 +60,6 @@ class FrmJobQueue : public Form {
   void KeyTyped(int ascii);
   void DoubleClicked();
   void SaveAndEnd();
-  // Fills the editor from the selected job; false when it is not in the queue.
   // Fills the editor from the selected job; `opened` receives the job as
   // the editor shows it, with the count and stamp the file held.
   bool FillEditorFromJob(FrmEdit& editor, JobEntry& opened);

@@ -127,7 +127,6 @@ WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened,
       written.tapeFile = file.tapeFile;
       written.avlName = file.avlName;
       written.transmissions = EntryTransmissions(file);
-      written.timeStamp = file.timeStamp;
     }
     written.jobName = edited.jobName;
     written.queueName = edited.queueName;
@@ -138,10 +137,10 @@ WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened,
       written.tapeFile = edited.tapeFile;
       written.avlName = edited.avlName;
     }
-    if (countChanged) {
-      written.transmissions = edited.transmissions;
-      written.timeStamp = edited.timeStamp;
-    }
+    if (countChanged) written.transmissions = edited.transmissions;
+    // The user confirmed the job: it is stamped with the time of the edit,
+    // as a job added is with the time it was added.
+    written.timeStamp = edited.timeStamp;
     std::string value = FormatJobValue(written, store.config().rootDir);
     unstorable = value.empty();
     return value;

@@ -95,9 +95,10 @@ WriteJobResult WriteJobEntry(JobQueueStore& store, JobEntry& entry, std::string_
 // file. Under one lock the job is read again and written from what the file
 // holds at that moment, with only what the user changed taken from the
 // editor: the job's place (drive, directory type, directory, tape) as one,
-// and the count, stamped `edited.timeStamp`. A count or stamp another
-// program wrote meanwhile (the DNC server sending the tape) is kept. A job
-// no longer in the file is written from `opened` and the user's changes.
+// and the count. A count another program wrote meanwhile (the DNC server
+// sending the tape) is kept. The job, renamed or not, is stamped
+// `edited.timeStamp`, the time of the edit. A job no longer in the file is
+// written from `opened` and the user's changes.
 // `edited` receives what was written. Results as WriteJobEntry's.
 WriteJobResult WriteEditedJobEntry(JobQueueStore& store, const JobEntry& opened, JobEntry& edited,
                                    std::string_view previousName, std::string* why = nullptr);

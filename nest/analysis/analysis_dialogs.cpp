@@ -53,8 +53,8 @@ void InitUsage(HWND dialog) {
   Put(dialog, kUsagePartCount, FormatC("%d", NestPartCount(header)));
   Put(dialog, kUsagePartsWeight, FormatC("%.3f kg", NestPartsWeight(header)));
   const double usage = NestUsagePercent(header);
-  Put(dialog, kUsagePercent, FormatC("%.0f %%", usage));
-  Put(dialog, kUsageRemaining, FormatC("%.0f %%", 100.0 - usage));
+  Put(dialog, kUsagePercent, PercentText(usage) + " %");
+  Put(dialog, kUsageRemaining, PercentText(100.0 - usage) + " %");
 }
 
 void InitAnalysis(HWND dialog) {
@@ -66,22 +66,22 @@ void InitAnalysis(HWND dialog) {
   if (header == nullptr) return;
   const AnalysisFigures f = ComputeAnalysisFigures(*document);
   const NestData& n = header->nest;
-  Put(dialog, kAnalysisRapidRate, FormatC("%g mm/min", f.rates.rapidRate));
-  Put(dialog, kAnalysisMarkRate, FormatC("%g mm/min", f.rates.lineMarkRate));
-  Put(dialog, kAnalysisMarkLength, FormatC("%.0f mm", f.totals.mark));
+  Put(dialog, kAnalysisRapidRate, RateText(f.rates.rapidRate) + " mm/min");
+  Put(dialog, kAnalysisMarkRate, RateText(f.rates.lineMarkRate) + " mm/min");
+  Put(dialog, kAnalysisMarkLength, LengthText(f.totals.mark) + " mm");
   Put(dialog, kAnalysisMarkTime, FormatHms(f.markTime));
-  Put(dialog, kAnalysisFeedRate, FormatC("%g mm/min", f.rates.feedRate));
-  Put(dialog, kAnalysisPierce, FormatC("%g secs", f.rates.pierceTime));
+  Put(dialog, kAnalysisFeedRate, RateText(f.rates.feedRate) + " mm/min");
+  Put(dialog, kAnalysisPierce, RateText(f.rates.pierceTime) + " secs");
   Put(dialog, kAnalysisNestName, header->name);
   Put(dialog, kAnalysisNestDirectory, FormatC("%s %s", header->drive.c_str(), header->directory.c_str()));
   Put(dialog, kAnalysisPlateSize, FormatC("%g mm x %g mm", n.size[0], n.size[1]));
   Put(dialog, kAnalysisPlateType, NestMaterialDescription(header));
   Put(dialog, kAnalysisPierces, FormatC("%d off", f.totals.pierces));
-  Put(dialog, kAnalysisCutLength, FormatC("%.0f mm", f.totals.cut));
-  Put(dialog, kAnalysisRapidLength, FormatC("%.0f mm", f.totals.rapid));
+  Put(dialog, kAnalysisCutLength, LengthText(f.totals.cut) + " mm");
+  Put(dialog, kAnalysisRapidLength, LengthText(f.totals.rapid) + " mm");
   Put(dialog, kAnalysisPartCount, FormatC("%d", NestPartCount(header)));
   Put(dialog, kAnalysisPartsWeight, FormatC("%.2f kg", NestPartsWeight(header)));
-  Put(dialog, kAnalysisUtilisation, FormatC("%.0f %%", NestUsagePercent(header)));
+  Put(dialog, kAnalysisUtilisation, PercentText(NestUsagePercent(header)) + " %");
   Put(dialog, kAnalysisCutTime, FormatHms(f.cutTime));
   Put(dialog, kAnalysisRapidTime, FormatHms(f.rapidTime));
   Put(dialog, kAnalysisPierceTime, FormatHms(f.pierceTime));

@@ -17,25 +17,25 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-long Whole(double value) { return static_cast<long>(value); }
-
 std::string CompensatedLine(const Element* header, const ReportStrings& strings) {
   return strings(kStringCompensatedProgram) + " " + FormatC("%g ", header->nest.kerf) +
          strings(kStringCompensatedUnit);
 }
 
-// The four detail rows: label, rate, quantity or distance, time.
+// The four detail rows: label, rate, quantity or distance, time; the
+// figures as the dialog shows them.
 struct DetailRow {
   std::string label;
-  long rate;
-  long amount;
+  std::string rate;
+  std::string amount;
   std::string time;
 };
 std::vector<DetailRow> DetailRows(const AnalysisFigures& f, const ReportStrings& strings) {
-  return {{strings(kPierceText), Whole(f.rates.pierceTime), f.totals.pierces, FormatHms(f.pierceTime)},
-          {strings(kFeedText), Whole(f.rates.feedRate), Whole(f.totals.cut), FormatHms(f.cutTime)},
-          {strings(kRapidText), Whole(f.rates.rapidRate), Whole(f.totals.rapid), FormatHms(f.rapidTime)},
-          {"Line Mark", Whole(f.rates.lineMarkRate), Whole(f.totals.mark), FormatHms(f.markTime)}};
+  return {{strings(kPierceText), RateText(f.rates.pierceTime), FormatC("%d", f.totals.pierces),
+           FormatHms(f.pierceTime)},
+          {strings(kFeedText), RateText(f.rates.feedRate), LengthText(f.totals.cut), FormatHms(f.cutTime)},
+          {strings(kRapidText), RateText(f.rates.rapidRate), LengthText(f.totals.rapid), FormatHms(f.rapidTime)},
+          {"Line Mark", RateText(f.rates.lineMarkRate), LengthText(f.totals.mark), FormatHms(f.markTime)}};
 }
 
 // Runs and consolidates a fresh analysis and calls `each` per component
@@ -62,6 +62,12 @@ std::string FormatHms(double minutes) {
   const int secs = static_cast<int>((t - (mins + 60.0 * *hours)) * 60.0);
   return FormatC("%02d:%02d:%02d", *hours, mins, secs);
 }
+
+std::string RateText(double rate) { return FormatC("%g", rate); }
+
+std::string LengthText(double millimetres) { return FormatC("%.0f", millimetres); }
+
+std::string PercentText(double percent) { return FormatC("%.0f", percent); }
 
 AnalysisFigures ComputeAnalysisFigures(DesignDatabase& document) {
   AnalysisFigures f;
@@ -123,16 +129,18 @@ std::vector<ReportLine> AnalysisReportLines(DesignDatabase& document, const Repo
   line(FormatC("%-15s:    %s mm x %s mm", strings(kStringPlateSize).c_str(), TruncatedText(n.size[0]).c_str(),
                TruncatedText(n.size[1]).c_str()));
   line(FormatC("%-15s:    %s", strings(kPlateTypeText).c_str(), NestMaterialDescription(header).c_str()));
-  line(FormatC("%-15s:    %d %%", strings(kUtilisationText).c_str(), static_cast<int>(NestUsagePercent(header))));
+  line(FormatC("%-15s:    %s %%", strings(kUtilisationText).c_str(), PercentText(NestUsagePercent(header)).c_str()));
   if (n.kerfProgrammed == 1) line(CompensatedLine(header, strings));
   rule();
   line(FormatC("%31s%23s%16s", "Time / Rate", "Qty / Distance", "Time (hms)"));
   const auto rows = DetailRows(f, strings);
   line(FormatC("%-15s:%s", rows[0].label.c_str(),
-               FormatC("%10ld secs%16ld off%17s", rows[0].rate, rows[0].amount, rows[0].time.c_str()).c_str()));
+               FormatC("%10s secs%16s off%17s", rows[0].rate.c_str(), rows[0].amount.c_str(), rows[0].time.c_str())
+                   .c_str()));
   for (std::size_t k = 1; k < rows.size(); ++k) {
     line(FormatC("%-15s:%s", rows[k].label.c_str(),
-                 FormatC("%10ld mm/min%14ld mm%18s", rows[k].rate, rows[k].amount, rows[k].time.c_str()).c_str()));
+                 FormatC("%10s mm/min%14s mm%18s", rows[k].rate.c_str(), rows[k].amount.c_str(), rows[k].time.c_str())
+                     .c_str()));
   }
   line(FormatC("%-15s:%52s", strings(kCycleTimeText).c_str(), FormatHms(f.cycleTime).c_str()));
   rule();
@@ -180,19 +188,21 @@ std::string AnalysisExportText(DesignDatabase& document, const ReportStrings& st
   out += FormatC("%-15s,    %d ,mm x ,%d ,mm x ,%d ,mm%s", strings(kStringPlateSize).c_str(),
                  static_cast<int>(n.size[0]), static_cast<int>(n.size[1]), static_cast<int>(n.size[2]), kCrLf);
   out += FormatC("%-15s,    %s%s", strings(kPlateTypeText).c_str(), NestMaterialDescription(header).c_str(), kCrLf);
-  out += FormatC("%-15s,    %d %s", strings(kUtilisationText).c_str(), static_cast<int>(NestUsagePercent(header)),
+  out += FormatC("%-15s,    %s %s", strings(kUtilisationText).c_str(), PercentText(NestUsagePercent(header)).c_str(),
                  kCrLf);
   if (n.kerfProgrammed == 1) out += CompensatedLine(header, strings) + kCrLf;
   out += FormatC("%31s%23s%16s%s", "Time / Rate", "Qty / Distance", "Time (hms)", kCrLf);
   const auto rows = DetailRows(f, strings);
   // Each detail ends its own line, so its row's closing " ," stands alone.
   out += FormatC("%-15s ,%s ,%s", rows[0].label.c_str(),
-                 FormatC("%10ld ,secs,%16ld ,off,%17s%s", rows[0].rate, rows[0].amount, rows[0].time.c_str(), kCrLf)
+                 FormatC("%10s ,secs,%16s ,off,%17s%s", rows[0].rate.c_str(), rows[0].amount.c_str(),
+                         rows[0].time.c_str(), kCrLf)
                      .c_str(),
                  kCrLf);
   for (std::size_t k = 1; k < rows.size(); ++k) {
     out += FormatC("%-15s ,%s ,%s", rows[k].label.c_str(),
-                   FormatC("%10ld ,mm/min,%14ld ,mm,%18s%s", rows[k].rate, rows[k].amount, rows[k].time.c_str(), kCrLf)
+                   FormatC("%10s ,mm/min,%14s ,mm,%18s%s", rows[k].rate.c_str(), rows[k].amount.c_str(),
+                           rows[k].time.c_str(), kCrLf)
                        .c_str(),
                    kCrLf);
   }

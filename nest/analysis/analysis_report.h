@@ -31,6 +31,15 @@ inline constexpr unsigned kInventoryText = 30190;
 // more take three digits.
 std::string FormatHms(double minutes);
 
+// The figures the analysis dialog, the printed report and the export show
+// alike, so that paper and screen never differ: a rate (mm/min) or the
+// pierce time (seconds) as the process table holds it, decimals and all,
+// a length rounded to the millimetre and the plate's usage to the whole
+// per cent.
+std::string RateText(double rate);
+std::string LengthText(double millimetres);
+std::string PercentText(double percent);
+
 // The nest's rates and the totals of a fresh analysis, with their times in
 // minutes.
 struct AnalysisFigures {

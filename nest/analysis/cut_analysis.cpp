@@ -325,6 +325,8 @@ bool CutAnalysis::FirstEntity() {
   group_ = element_ = nullptr;
   markingPhase_ = majorPhase_ = chainMode_ = chainSecond_ = false;
   chainStart_ = chainStartGroup_ = nullptr;
+  // The skeleton cutter has turned the groups to each of their placings.
+  broughtUpGroup_ = nullptr;
   entity_ = header_->nest.first != nullptr ? Seek(header_->nest.first->next) : nullptr;
   while (entity_ != nullptr) {
     if (IsPart(entity_)) {
@@ -474,9 +476,25 @@ bool CutAnalysis::NextEntity() {
 // ---------------------------------------------------------------------------
 // Moves and cuts.
 
-void CutAnalysis::MoveToEntity() {
-  if (group_ != nullptr) RefreshInstance(group_);
+// Turns the shared definitions to what the step cuts. The group instance
+// the walk is in is refreshed when the walk comes to it (from the nest, from
+// another group or another placing of the same one, or back to a chain's
+// start): refreshing it refreshes every member for the group's extents, so
+// doing it at every step of every member costs the square of the group's
+// size, and nothing the walk refreshes inside the group turns the group's
+// own definition (a group holds no placing of itself). The part is
+// refreshed at every step, as the previous part may have turned its
+// component.
+void CutAnalysis::BringUpStep() {
+  if (group_ != nullptr && group_ != broughtUpGroup_) {
+    RefreshInstance(group_);
+    broughtUpGroup_ = group_;
+  }
   if (IsPart(entity_)) RefreshInstance(entity_);
+}
+
+void CutAnalysis::MoveToEntity() {
+  BringUpStep();
   if (entity_ == nullptr) return;
   const Point offset = group_ != nullptr ? group_->nestElem.position : Point{0, 0};
   bool move = false;
@@ -546,8 +564,7 @@ void CutAnalysis::CutGroupPath() {
 }
 
 void CutAnalysis::CutEntity() {
-  if (group_ != nullptr) RefreshInstance(group_);
-  if (IsPart(entity_)) RefreshInstance(entity_);
+  BringUpStep();
   if (entity_ == nullptr) return;
   const Point offset = group_ != nullptr ? group_->nestElem.position : Point{0, 0};
   if (GroupHasPath() && chainSecond_ && entity_ == FirstMember()) {

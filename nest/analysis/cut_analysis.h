@@ -100,6 +100,7 @@ class CutAnalysis {
   bool NextEntity();
   bool NormalSearch();
   bool AfterPart();
+  void BringUpStep();
   void MoveToEntity();
   void CutEntity();
   void CutGroupPath();
@@ -124,6 +125,7 @@ class CutAnalysis {
   bool continues_ = false;
   Element* chainStart_ = nullptr;
   Element* chainStartGroup_ = nullptr;
+  Element* broughtUpGroup_ = nullptr;  // the group instance its definition was last turned to
   Point start_{0, 0};
   Point current_{0, 0};
 

@@ -39,26 +39,39 @@ double ArcMinX(const ClampArc& arc) {
   return 2 * arc.centre.x - ArcMaxX(mirrored);
 }
 
-bool ClampWindow::Contains(double x) const {
-  return left_ - kCoincidenceTolerance < x && x < right_ - kCoincidenceTolerance;
+double ClampWindow::RightLimit() const {
+  return last_ ? right_ + kCoincidenceTolerance : right_ - kCoincidenceTolerance;
 }
+
+bool ClampWindow::Contains(double x) const { return left_ - kCoincidenceTolerance < x && x < RightLimit(); }
 
 bool ClampWindow::Crosses(double x0, double x1) const {
   const auto leftOf = [this](double x) { return x <= left_ - kCoincidenceTolerance; };
-  const auto rightOf = [this](double x) { return x >= right_ - kCoincidenceTolerance; };
+  const auto rightOf = [this](double x) { return x >= RightLimit(); };
   return (leftOf(x0) && rightOf(x1)) || (rightOf(x0) && leftOf(x1));
 }
 
-Point ClampWindow::ClipStraight(const Point& from, const Point& to) const {
+bool ClampWindow::OnLeftBoundary(double x) const { return std::fabs(x - left_) < kCoincidenceTolerance; }
+
+bool ClampWindow::OnRightBoundary(double x) const {
+  return !last_ && std::fabs(x - right_) < kCoincidenceTolerance;
+}
+
+Point ClampWindow::ClipStraight(const Point& from, const Point& to, bool entering) const {
+  // A point on a clamp line lies outside the window to its left, so a move
+  // from there that heads left enters by that line: it is cut in this
+  // window, not from the far boundary.
   double boundary;
-  if (to.x <= from.x - kCoincidenceTolerance) {
-    boundary = from.x >= right_ + kCoincidenceTolerance ? right_ : left_;
+  if (entering) {
+    boundary = from.x >= RightLimit() ? right_ : left_;
   } else {
-    boundary = from.x <= left_ - kCoincidenceTolerance ? left_ : right_;
+    boundary = to.x < from.x ? left_ : right_;
   }
   const double dx = to.x - from.x;
-  const double y = dx != 0 ? from.y + (to.y - from.y) * (boundary - from.x) / dx : to.y;
-  return {boundary, y};
+  // A move that runs within the tolerance of the boundary meets it, if at
+  // all, between its ends; one along it meets it where it starts.
+  const double t = dx != 0 ? std::clamp((boundary - from.x) / dx, 0.0, 1.0) : 0.0;
+  return {boundary, from.y + (to.y - from.y) * t};
 }
 
 std::optional<Point> ClampWindow::ClipArc(const ClampArc& arc, bool entering) const {
@@ -93,8 +106,9 @@ std::optional<Point> ClampWindow::ClipArc(const ClampArc& arc, bool entering) co
   // Which side the arc runs on just after a crossing tells an entry from an
   // exit (and a touch from both).
   const double probe = std::min(1e-6, 1e-4 / r);
+  // An arc that starts on a boundary and heads out of the window leaves it
+  // at its start.
   for (const Crossing& crossing : crossings) {
-    if (!entering && crossing.offset <= kRoundingTolerance) continue;
     const double after = a0 + sense * (crossing.offset + probe);
     const double x = c.x + r * std::cos(after);
     const bool inside = left_ < x && x < right_;

@@ -23,9 +23,15 @@ void NestPostProcessor::StartProgram() {
   if (options.tracePlateOutline != 0) TracePlateOutline();
 }
 
-int NestPostProcessor::IsInClampWindow(double x) const {
-  return ClampWindow{ClampLeft(), settings.plateClampIncX}.Contains(x) ? 1 : 0;
+bool NestPostProcessor::LastClampPosition() const {
+  return nest_ == nullptr || !(clampShift_ + settings.plateClampIncX < nest_->nest.size[0]);
 }
+
+ClampWindow NestPostProcessor::CurrentClampWindow() const {
+  return ClampWindow{ClampLeft(), settings.plateClampIncX, LastClampPosition()};
+}
+
+int NestPostProcessor::IsInClampWindow(double x) const { return CurrentClampWindow().Contains(x) ? 1 : 0; }
 
 void NestPostProcessor::MoveTo(double x, double y) {
   x += instanceOffset.x;
@@ -38,33 +44,54 @@ void NestPostProcessor::MoveTo(double x, double y) {
   lastMoveEnd = {x, y};
 }
 
+bool NestPostProcessor::ToolWanted() const { return wanted.process != 0 || wanted.lineMarking != 0; }
+
 void NestPostProcessor::ClipStraightMove(double x, double y) {
-  const ClampWindow window{ClampLeft(), settings.plateClampIncX};
+  const ClampWindow window = CurrentClampWindow();
   const Point target{x, y};
-  auto toolWanted = [this] { return wanted.process != 0 || wanted.lineMarking != 0; };
+  if (leaveDeferred_) {
+    // The cut stands on the right boundary with the tool still on. Heading
+    // back into the window, it never left; any other way it leaves here.
+    leaveDeferred_ = false;
+    if (!(x <= lastMoveEnd.x - kCoincidenceTolerance)) {
+      LeaveClampWindow();
+      outsideWindow = 1;
+    }
+  }
   for (;;) {
     if (outsideWindow == 0) {
       if (window.Contains(x)) {
         LineTo(x, y);
         return;
       }
-      const Point clip = window.ClipStraight(lastMoveEnd, target);
-      if (toolWanted()) LineTo(clip.x, clip.y);
+      const Point clip = window.ClipStraight(lastMoveEnd, target, false);
+      if (ToolWanted()) LineTo(clip.x, clip.y);
+      // A cut that ends on the clamp line ahead may turn straight back:
+      // the next move tells whether it leaves, so a vertex on the line is
+      // not pierced again.
+      if (ToolWanted() && window.OnRightBoundary(x)) {
+        leaveDeferred_ = true;
+        return;
+      }
       LeaveClampWindow();
       break;
     }
     if (window.Contains(x)) {
-      const Point clip = window.ClipStraight(lastMoveEnd, target);
+      // A cut that comes from the left only as far as the window's left
+      // boundary touches it at one point: it enters only if it goes on
+      // into the window from there.
+      if (ToolWanted() && window.OnLeftBoundary(x) && lastMoveEnd.x <= window.Left() - kCoincidenceTolerance) break;
+      const Point clip = window.ClipStraight(lastMoveEnd, target, true);
       LeaveClampWindow();
       FreezeHeightControl();
-      if (toolWanted()) LineTo(clip.x, clip.y);
+      if (ToolWanted()) LineTo(clip.x, clip.y);
       outsideWindow = 0;
       EnterClampWindow();
       LineTo(x, y);
       return;
     }
     if (!window.Crosses(lastMoveEnd.x, x)) break;
-    const Point entry = window.ClipStraight(lastMoveEnd, target);
+    const Point entry = window.ClipStraight(lastMoveEnd, target, true);
     LeaveClampWindow();
     FreezeHeightControl();
     LineTo(entry.x, entry.y);
@@ -72,6 +99,13 @@ void NestPostProcessor::ClipStraightMove(double x, double y) {
     lastMoveEnd = entry;
     outsideWindow = 0;
   }
+  outsideWindow = 1;
+}
+
+void NestPostProcessor::FlushDeferredLeave() {
+  if (!leaveDeferred_) return;
+  leaveDeferred_ = false;
+  LeaveClampWindow();
   outsideWindow = 1;
 }
 
@@ -87,14 +121,16 @@ void NestPostProcessor::ArcMoveTo(double endX, double endY, double centreX, doub
 }
 
 void NestPostProcessor::ClipArcMove(const Point& end, const Point& centre, int direction) {
-  const ClampWindow window{ClampLeft(), settings.plateClampIncX};
-  auto toolWanted = [this] { return wanted.process != 0 || wanted.lineMarking != 0; };
+  const ClampWindow window = CurrentClampWindow();
+  // From a cut standing on the right boundary the arc goes on inside, or
+  // leaves at its start.
+  leaveDeferred_ = false;
   // Each turn enters or leaves once; an arc crosses the two boundaries at
   // most four times.
   for (int turn = 0; turn < 8; ++turn) {
     const ClampArc arc{lastMoveEnd, end, centre, direction};
     if (outsideWindow != 0) {
-      if (ArcMinX(arc) > window.Right() - kCoincidenceTolerance ||
+      if (ArcMinX(arc) > window.RightLimit() ||
           ArcMaxX(arc) < window.Left() + kCoincidenceTolerance) {
         return;
       }
@@ -117,7 +153,11 @@ void NestPostProcessor::ClipArcMove(const Point& end, const Point& centre, int d
       ArcTo(end.x, end.y, centre.x, centre.y, direction);
       return;
     }
-    if (toolWanted()) ArcTo(exit->x, exit->y, centre.x, centre.y, direction);
+    // An arc that leaves at its start cuts nothing here: an arc back to
+    // its own start would be a whole circle on the control.
+    const bool atStart = std::fabs(exit->x - lastMoveEnd.x) < kCoincidenceTolerance &&
+                         std::fabs(exit->y - lastMoveEnd.y) < kCoincidenceTolerance;
+    if (ToolWanted() && !atStart) ArcTo(exit->x, exit->y, centre.x, centre.y, direction);
     LeaveClampWindow();
     lastMoveEnd = *exit;
     outsideWindow = 1;
@@ -134,6 +174,8 @@ void NestPostProcessor::ArcMoveBy(double dx, double dy, double centreDx, double 
   const Point end{lastMoveEnd.x + dx, lastMoveEnd.y + dy};
   const Point centre{lastMoveEnd.x + centreDx, lastMoveEnd.y + centreDy};
   if (NeedsChords(end, centre) != 0) {
+    // The chords are not clipped: a cut stopped on the boundary stops.
+    FlushDeferredLeave();
     EmitArcAsChords(end, centre, direction);
     lastMoveEnd = end;
     return;
@@ -232,8 +274,9 @@ void NestPostProcessor::FinishAtHome() {
 }
 
 int NestPostProcessor::Reclamp() {
+  FlushDeferredLeave();
   const double inc = settings.plateClampIncX;
-  if (!(inc > 0) || !(clampShift_ + inc < nest_->nest.size[0])) return 0;
+  if (!(inc > 0) || LastClampPosition()) return 0;
   clampShift_ += inc;
   const Point from = current;
   origin.x += inc;

@@ -14,11 +14,13 @@
 // abandoned or fails leaves no partial tape and never touches the tape a
 // queue entry already names.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/model/point.h"
+#include "nest/postproc/clamp_geometry.h"
 #include "nest/postproc/cut_segments.h"
 #include "platform/comm/comm_state.h"
 #include "platform/win/message_sink.h"
@@ -46,6 +48,12 @@ inline constexpr const char* kTapeNumberCaption = "Post Processing";
 inline constexpr int kStartLeft = 198;
 inline constexpr int kStartRight = 199;
 inline constexpr int kStartUser = 200;
+
+// Where a run started from `corner` puts the tool on the nest: the top
+// left corner for Right Handed, the bottom left for Left Handed, the start
+// marker (or the datum without one) for the user start; none for any
+// other corner.
+std::optional<Point> StartOrigin(const Element* nest, int corner);
 
 // Output modes.
 inline constexpr int kModeNone = 0;
@@ -343,6 +351,9 @@ class NestPostProcessor {
   void FinishAtHome();
   int IsInClampWindow(double x) const;
   double ClampLeft() const { return clampShift_; }
+  // Whether no clamp position follows this one.
+  bool LastClampPosition() const;
+  ClampWindow CurrentClampWindow() const;
   void LeaveClampWindow();
   void EnterClampWindow();
   void SetInstanceOffset(double x, double y) { instanceOffset = {x, y}; }
@@ -495,6 +506,12 @@ class NestPostProcessor {
 
  private:
   void ClipStraightMove(double x, double y);
+  // Whether the path wants the process or line marking on.
+  bool ToolWanted() const;
+  // The leave of a cut that stopped on the right boundary, put off until
+  // the path shows it goes no further into the window; everything but a
+  // move back into the window carries it out first.
+  void FlushDeferredLeave();
   void ClipArcMove(const Point& end, const Point& centre, int direction);
   void FlushHeldLine();
   // Device bytes; a failed write abandons the run.
@@ -510,6 +527,7 @@ class NestPostProcessor {
   Element* firstCuttable_ = nullptr;
   Element* lastCuttable_ = nullptr;
   double clampShift_ = 0;  // the distance reclamped so far
+  bool leaveDeferred_ = false;
   std::string tape_;
   bool tapeOpen_ = false;
   bool tapeWritten_ = false;

@@ -8,27 +8,32 @@
 namespace korv {
 
 void NestPostProcessor::GuardedKerfOff() {
+  FlushDeferredLeave();
   if (Reclamping()) wanted.kerfSide = 0;
   if (ReachesMachine()) KerfOff();
 }
 
 void NestPostProcessor::GuardedKerfLeft() {
+  FlushDeferredLeave();
   if (Reclamping()) wanted.kerfSide = 1;
   if (ReachesMachine()) KerfLeft();
 }
 
 void NestPostProcessor::GuardedKerfRight() {
+  FlushDeferredLeave();
   if (Reclamping()) wanted.kerfSide = -1;
   if (ReachesMachine()) KerfRight();
 }
 
 void NestPostProcessor::GuardedBeginLoop() {
+  FlushDeferredLeave();
   if (tool.loopOpen != 0) return;
   tool.loopOpen = 1;
   if (ReachesMachine()) BeginLoop();
 }
 
 void NestPostProcessor::GuardedEndLoop() {
+  FlushDeferredLeave();
   if (tool.loopOpen == 0) return;
   tool.loopOpen = 0;
   tool.loopClosed = 1;
@@ -36,12 +41,14 @@ void NestPostProcessor::GuardedEndLoop() {
 }
 
 void NestPostProcessor::GuardedProcessOn() {
+  FlushDeferredLeave();
   if (options.prePiercePlate != 0 && tool.outputMode != kModeMarking) GuardedLowPowerPierce();
   if (Reclamping()) wanted.process = 1;
   if (ReachesMachine()) ProcessOn();
 }
 
 void NestPostProcessor::GuardedProcessOff() {
+  FlushDeferredLeave();
   if (Reclamping()) {
     const int wasWanted = wanted.process;
     wanted.lowPowerCut = 0;
@@ -53,51 +60,61 @@ void NestPostProcessor::GuardedProcessOff() {
 }
 
 void NestPostProcessor::GuardedLowPowerPierce() {
+  FlushDeferredLeave();
   if (!ProgramConfiguration().system.LowPowerPiercing) return;
   if (ReachesMachine()) LowPowerPierce();
 }
 
 void NestPostProcessor::GuardedLowPowerCut() {
+  FlushDeferredLeave();
   if (!ProgramConfiguration().system.LowPowerCutting) return;
   if (Reclamping()) wanted.lowPowerCut = 1;
   if (ReachesMachine()) LowPowerCut();
 }
 
 void NestPostProcessor::GuardedFreezeHeight() {
+  FlushDeferredLeave();
   if (Reclamping()) wanted.heightFrozen = 1;
   if (ReachesMachine()) FreezeHeightControl();
 }
 
 void NestPostProcessor::GuardedReleaseHeight() {
+  FlushDeferredLeave();
   if (Reclamping()) wanted.heightFrozen = 0;
   if (ReachesMachine()) ReleaseHeightControl();
 }
 
 void NestPostProcessor::GuardedProgramStop() {
+  FlushDeferredLeave();
   if (ReachesMachine()) ProgramStop();
 }
 
 void NestPostProcessor::GuardedLineOffset(int on) {
+  FlushDeferredLeave();
   if (Reclamping()) wanted.lineOffset = on;
   if (ReachesMachine()) LineOffset(on);
 }
 
 void NestPostProcessor::GuardedLineOn() {
+  FlushDeferredLeave();
   if (tool.lineOffset == 0) GuardedLineOffset(1);
   if (Reclamping()) wanted.lineMarking = 1;
   if (ReachesMachine()) LineOn();
 }
 
 void NestPostProcessor::GuardedLineOff() {
+  FlushDeferredLeave();
   if (Reclamping()) wanted.lineMarking = 0;
   if (ReachesMachine()) LineOff();
 }
 
 void NestPostProcessor::GuardedPunch() {
+  FlushDeferredLeave();
   if (ReachesMachine()) Punch();
 }
 
 void NestPostProcessor::GuardedPunchOff() {
+  FlushDeferredLeave();
   if (ReachesMachine()) PunchOff();
 }
 

@@ -46,6 +46,21 @@ const Element* FindStartMarker(const Element* nest) {
 
 }  // namespace
 
+std::optional<Point> StartOrigin(const Element* nest, int corner) {
+  switch (corner) {
+    case kStartLeft:
+      return Point{0, 0};
+    case kStartRight:
+      return Point{0, nest->nest.size[1]};
+    case kStartUser: {
+      const Element* marker = FindStartMarker(nest);
+      return marker != nullptr ? marker->marker.position : nest->nest.datum;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
 NestPostProcessor::NestPostProcessor(NestPostUi* ui) : ui_(ui != nullptr ? ui : &defaultUi_) {
   const UserSettings& user = ProgramConfiguration().user;
   output.device = user.PostProcess.ToPsion ? 1 : 0;
@@ -159,26 +174,17 @@ int NestPostProcessor::RunOptionsDialog() {
 
   ui_->PrepareOutput(*this);
 
-  switch (startCorner) {
-    case kStartLeft:
-      origin = {0, 0};
-      break;
-    case kStartRight:
-      origin = {0, n.size[1]};
-      break;
-    case kStartUser: {
-      const Element* marker = FindStartMarker(header);
-      origin = marker != nullptr ? marker->marker.position : n.datum;
-      break;
-    }
-    default:
-      ui_->ShowStringMessage(kUnknownStartPositionString);
-      throw PostProcessAbort{};
+  const std::optional<Point> start = StartOrigin(header, startCorner);
+  if (!start) {
+    ui_->ShowStringMessage(kUnknownStartPositionString);
+    throw PostProcessAbort{};
   }
+  origin = *start;
   current = origin;
   lastLineTo = origin;
   lastMoveEnd = origin;
   outsideWindow = settings.plateClampIncX > 0 && IsInClampWindow(origin.x) == 0 ? 1 : 0;
+  leaveDeferred_ = false;
   return 1;
 }
 

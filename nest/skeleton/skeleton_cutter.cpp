@@ -14,9 +14,9 @@ namespace korv {
 
 namespace {
 
-// Arcs are followed by chords no farther than this from the arc; the
-// chords' clearance is widened by as much, so a piece never comes closer
-// to the true arc than the internal clearance.
+// Arcs are followed by chords no farther than this from the arc when the
+// test asks whether a point lies inside a part; how near a cut line comes
+// to an arc is measured on the arc itself.
 constexpr double kChordSag = 0.0002;
 // A set never makes more lines than this (a tiny size would otherwise ask
 // for millions).
@@ -45,15 +45,26 @@ double Along(const SkeletonCutLine& line, const Point& p) {
   }
 }
 
-// A part's outline as straight edges in plate coordinates; `chord` marks
-// the edges that stand for an arc.
+// A part's outline in plate coordinates: its straight elements and arcs as
+// they are, and the polygon through them (arcs followed by chords) that
+// tells inside from outside.
 struct Edge {
   Point a;
   Point b;
-  bool chord;
+};
+struct ContourArc {
+  Point centre;
+  double radius;
+  double startAngle;
+  double sweep;  // from the start in the sense, up to 2 pi for a whole circle
+  int sense;     // +1 counter-clockwise, -1 clockwise
+  Point start;
+  Point end;
 };
 struct Contour {
-  std::vector<Edge> edges;
+  std::vector<Edge> polygon;
+  std::vector<Edge> lines;
+  std::vector<ContourArc> arcs;
   bool closed;
 };
 
@@ -63,21 +74,26 @@ void AddArc(Contour& contour, const Point& from, const Point& to, const CircleDa
   const double a0 = DirectionAngle(circle.centre, from);
   double sweep = NormaliseAngle(SweepAngle(a0, DirectionAngle(circle.centre, to), sense));
   if (whole && sweep < kRoundingTolerance) sweep = TWO_PI;
+  const Point start{from.x + at.x, from.y + at.y};
+  const Point end{to.x + at.x, to.y + at.y};
+  contour.arcs.push_back({{circle.centre.x + at.x, circle.centre.y + at.y}, r, a0, sweep, sense, start, end});
   int n = 1;
   if (r > kChordSag) {
     const double step = 2.0 * std::acos(1.0 - kChordSag / r);
     if (step > 0) n = std::max(1, static_cast<int>(std::ceil(sweep / step)));
   }
-  Point previous{from.x + at.x, from.y + at.y};
+  Point previous = start;
   for (int k = 1; k <= n; ++k) {
     Point next;
-    if (k == n && !whole) {
-      next = {to.x + at.x, to.y + at.y};
+    // The last chord ends exactly where the arc does (a whole circle where
+    // it began): a polygon left open by a rounding would lose a crossing.
+    if (k == n) {
+      next = end;
     } else {
       const double angle = a0 + sense * sweep * k / n;
       next = {circle.centre.x + r * std::cos(angle) + at.x, circle.centre.y + r * std::sin(angle) + at.y};
     }
-    contour.edges.push_back({previous, next, true});
+    contour.polygon.push_back({previous, next});
     previous = next;
   }
 }
@@ -92,7 +108,9 @@ Contour WalkProfile(const Element* profile, const Point& at) {
     const Point b = e->pfElem.destination;
     const Element* base = e->pfElem.base;
     if (base != nullptr && base->kind == kLineKind) {
-      contour.edges.push_back({{a.x + at.x, a.y + at.y}, {b.x + at.x, b.y + at.y}, false});
+      const Edge edge{{a.x + at.x, a.y + at.y}, {b.x + at.x, b.y + at.y}};
+      contour.polygon.push_back(edge);
+      contour.lines.push_back(edge);
     } else if (base != nullptr && base->kind == kCircleKind) {
       AddArc(contour, a, b, base->circle, e->pfElem.direction >= 0 ? 1 : -1, p.count == 1, at);
     }
@@ -111,6 +129,7 @@ struct Interval {
 // (vertical) or constant y.
 double Across(const Point& p, bool vertical) { return vertical ? p.x : p.y; }
 double Plain(const Point& p, bool vertical) { return vertical ? p.y : p.x; }
+Point OnLine(double u0, double v, bool vertical) { return vertical ? Point{u0, v} : Point{v, u0}; }
 
 void AddDisk(const Point& c, double radius, double u0, bool vertical, std::vector<Interval>& pieces) {
   const double du = u0 - Across(c, vertical);
@@ -157,32 +176,97 @@ bool CapsuleInterval(const Edge& edge, double radius, double u0, bool vertical, 
   return true;
 }
 
+// Points of the line u = u0 within `radius` of the arc: those of the band
+// about its circle whose angle lies on the arc, and those near its ends.
+void ArcBandIntervals(const ContourArc& arc, double radius, double u0, bool vertical, std::vector<Interval>& out) {
+  const bool whole = arc.sweep >= TWO_PI - kRoundingTolerance;
+  if (!whole) {
+    AddDisk(arc.start, radius, u0, vertical, out);
+    AddDisk(arc.end, radius, u0, vertical, out);
+  }
+  const double du = u0 - Across(arc.centre, vertical);
+  const double cv = Plain(arc.centre, vertical);
+  const double outer = (arc.radius + radius) * (arc.radius + radius) - du * du;
+  if (outer < 0) return;
+  const double so = std::sqrt(outer);
+  const double innerRadius = arc.radius - radius;
+  const double inner = innerRadius > 0 ? innerRadius * innerRadius - du * du : -1;
+  std::vector<Interval> band;
+  if (inner <= 0) {
+    band.push_back({cv - so, cv + so});
+  } else {
+    const double si = std::sqrt(inner);
+    band.push_back({cv - so, cv - si});
+    band.push_back({cv + si, cv + so});
+  }
+  if (whole) {
+    out.insert(out.end(), band.begin(), band.end());
+    return;
+  }
+  // The line meets each ray bounding the arc's angles at most once; between
+  // those places a stretch of the band is on the arc or off it as a whole.
+  std::vector<double> cuts{cv};
+  for (const double angle : {arc.startAngle, arc.startAngle + arc.sense * arc.sweep}) {
+    const double across = vertical ? std::cos(angle) : std::sin(angle);
+    const double along = vertical ? std::sin(angle) : std::cos(angle);
+    if (std::fabs(across) < 1e-15) continue;
+    const double t = du / across;
+    if (t > 0) cuts.push_back(cv + t * along);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  auto onArc = [&](double v) {
+    const Point p = OnLine(u0, v, vertical);
+    if (std::hypot(p.x - arc.centre.x, p.y - arc.centre.y) < kRoundingTolerance) return true;
+    const double offset = NormaliseAngle(arc.sense * (DirectionAngle(arc.centre, p) - arc.startAngle));
+    return offset <= arc.sweep + kRoundingTolerance;
+  };
+  for (const Interval& b : band) {
+    double lo = b.lo;
+    for (double cut : cuts) {
+      if (cut <= lo || cut >= b.hi) continue;
+      if (onArc((lo + cut) / 2)) out.push_back({lo, cut});
+      lo = cut;
+    }
+    if (onArc((lo + b.hi) / 2)) out.push_back({lo, b.hi});
+  }
+}
+
 // The stretches of the line u = u0 (unbounded) that lie inside the part or
-// within `clearance` of its outline, merged and in ascending order.
-std::vector<Interval> BlockedIntervals(const std::vector<Contour>& contours, double clearance, double u0,
-                                       bool vertical) {
-  std::vector<Interval> blocked;
+// within `clearance` of its outline, in no particular order.
+void BlockedIntervals(const std::vector<Contour>& contours, double clearance, double u0, bool vertical,
+                      std::vector<Interval>& blocked) {
   std::vector<double> inside;
   for (const Contour& c : contours) {
-    for (const Edge& e : c.edges) {
-      if (c.closed) {
-        const double pu = Across(e.a, vertical), qu = Across(e.b, vertical);
-        if ((pu < u0) != (qu < u0)) {
-          const double pv = Plain(e.a, vertical), qv = Plain(e.b, vertical);
-          inside.push_back(pv + (u0 - pu) * (qv - pv) / (qu - pu));
-        }
+    if (!c.closed) continue;
+    for (const Edge& e : c.polygon) {
+      const double pu = Across(e.a, vertical), qu = Across(e.b, vertical);
+      if ((pu < u0) != (qu < u0)) {
+        const double pv = Plain(e.a, vertical), qv = Plain(e.b, vertical);
+        inside.push_back(pv + (u0 - pu) * (qv - pv) / (qu - pu));
       }
-      const double radius = clearance + (e.chord ? kChordSag : 0.0);
-      Interval i{};
-      if (radius > 0 && CapsuleInterval(e, radius, u0, vertical, i)) blocked.push_back(i);
     }
   }
   std::sort(inside.begin(), inside.end());
   for (std::size_t k = 0; k + 1 < inside.size(); k += 2) blocked.push_back({inside[k], inside[k + 1]});
+  for (const Contour& c : contours) {
+    if (clearance > 0) {
+      for (const Edge& e : c.lines) {
+        Interval i{};
+        if (CapsuleInterval(e, clearance, u0, vertical, i)) blocked.push_back(i);
+      }
+    }
+    // Without a clearance the chords that stand for an arc still keep the
+    // line off the arc itself.
+    for (const ContourArc& arc : c.arcs) ArcBandIntervals(arc, std::max(clearance, kChordSag), u0, vertical, blocked);
+  }
+}
+
+// The intervals merged where they overlap or touch, in ascending order.
+std::vector<Interval> Merged(std::vector<Interval> blocked) {
   std::sort(blocked.begin(), blocked.end(), [](const Interval& a, const Interval& b) { return a.lo < b.lo; });
   std::vector<Interval> merged;
   for (const Interval& i : blocked) {
-    if (!merged.empty() && i.lo <= merged.back().hi) {
+    if (!merged.empty() && i.lo <= merged.back().hi + kCoincidenceTolerance) {
       merged.back().hi = std::max(merged.back().hi, i.hi);
     } else {
       merged.push_back(i);
@@ -198,6 +282,41 @@ bool IsCutContour(const Element* member) {
   const Element* target = member->cmpElem.target;
   if (target == nullptr || target->kind != kProfileKind) return false;
   return member->cmpElem.role != kRoleLineMarked && member->cmpElem.role != kRoleHoleSet;
+}
+
+// Adds what one placed component blocks of each line it comes near.
+void TrimAgainst(Element* instance, std::vector<SkeletonCutLine>& lines, double clearance,
+                 std::vector<std::vector<Interval>>& blocked) {
+  RefreshInstance(instance);
+  const Element* component = instance->nestElem.definition;
+  const Point at = instance->nestElem.position;
+  std::vector<Contour> contours;
+  for (const Element* m = component->cmp.first; m != nullptr; m = m->next) {
+    if (IsCutContour(m)) contours.push_back(WalkProfile(m->cmpElem.target, at));
+  }
+  // The box of the grown outline.
+  Point low{1e300, 1e300}, high{-1e300, -1e300};
+  for (const Contour& c : contours) {
+    for (const Edge& e : c.polygon) {
+      for (const Point& p : {e.a, e.b}) WidenBox(low, high, p);
+    }
+  }
+  if (low.x > high.x) return;
+  const double grow = clearance + kChordSag;
+  low = {low.x - grow, low.y - grow};
+  high = {high.x + grow, high.y + grow};
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    SkeletonCutLine& line = lines[k];
+    const bool vertical = Vertical(line);
+    const double u = Across(line.start, vertical);
+    const double v1 = std::min(Plain(line.start, vertical), Plain(line.end, vertical));
+    const double v2 = std::max(Plain(line.start, vertical), Plain(line.end, vertical));
+    const double ulo = vertical ? low.x : low.y, uhi = vertical ? high.x : high.y;
+    const double vlo = vertical ? low.y : low.x, vhi = vertical ? high.y : high.x;
+    line.overlap = u >= ulo && u <= uhi && v2 >= vlo && v1 <= vhi;
+    if (line.overlap) BlockedIntervals(contours, clearance, u, vertical, blocked[k]);
+    line.overlap = false;
+  }
 }
 
 }  // namespace
@@ -285,6 +404,11 @@ void SkeletonCutter::GenerateSkeletonLines(double plateX, double plateY) {
 
 void SkeletonCutter::TrimSkeletonLines(Element* header) {
   if (lines_.empty()) return;
+  // What every part blocks of each line, gathered first and merged, so that
+  // parts that overlap or touch on a line make one stretch the line stays
+  // out of, whichever of them it meets first.
+  std::vector<std::vector<Interval>> blocked(lines_.size());
+  const double clearance = std::max(0.0, parameters_.internalClearance);
   for (Element* e = header->nest.first; e != nullptr; e = e->next) {
     if (e->kind != kNestElemKind || e->nestElem.definition == nullptr) continue;
     if (IsGroupInstance(e)) {
@@ -295,59 +419,24 @@ void SkeletonCutter::TrimSkeletonLines(Element* header) {
         if (m->nestElem.definition->kind != kComponentKind) continue;
         const Point kept = m->nestElem.position;
         m->nestElem.position = {kept.x + at.x, kept.y + at.y};
-        TrimAgainst(m, {0, 0});
+        TrimAgainst(m, lines_, clearance, blocked);
         m->nestElem.position = kept;
       }
     } else if (e->nestElem.definition->kind == kComponentKind) {
-      TrimAgainst(e, {0, 0});
+      TrimAgainst(e, lines_, clearance, blocked);
     }
   }
-}
-
-void SkeletonCutter::TrimAgainst(Element* instance, const Point& offset) {
-  RefreshInstance(instance);
-  const Element* component = instance->nestElem.definition;
-  const Point at{instance->nestElem.position.x + offset.x, instance->nestElem.position.y + offset.y};
-  std::vector<Contour> contours;
-  for (const Element* m = component->cmp.first; m != nullptr; m = m->next) {
-    if (IsCutContour(m)) contours.push_back(WalkProfile(m->cmpElem.target, at));
-  }
-  // The box of the grown outline.
-  const double clearance = std::max(0.0, parameters_.internalClearance);
-  Point low{1e300, 1e300}, high{-1e300, -1e300};
-  for (const Contour& c : contours) {
-    for (const Edge& e : c.edges) {
-      for (const Point& p : {e.a, e.b}) WidenBox(low, high, p);
-    }
-  }
-  if (low.x > high.x) return;
-  const double grow = clearance + kChordSag;
-  low = {low.x - grow, low.y - grow};
-  high = {high.x + grow, high.y + grow};
-  bool any = false;
-  for (SkeletonCutLine& line : lines_) {
-    const bool vertical = Vertical(line);
-    const double u = Across(line.start, vertical);
-    const double v1 = std::min(Plain(line.start, vertical), Plain(line.end, vertical));
-    const double v2 = std::max(Plain(line.start, vertical), Plain(line.end, vertical));
-    const double ulo = vertical ? low.x : low.y, uhi = vertical ? high.x : high.y;
-    const double vlo = vertical ? low.y : low.x, vhi = vertical ? high.y : high.x;
-    line.overlap = u >= ulo && u <= uhi && v2 >= vlo && v1 <= vhi;
-    any = any || line.overlap;
-  }
-  if (!any) return;
-  for (SkeletonCutLine& line : lines_) {
-    if (!line.overlap) continue;
+  for (std::size_t k = 0; k < lines_.size(); ++k) {
+    SkeletonCutLine& line = lines_[k];
     const bool vertical = Vertical(line);
     const double u = Across(line.start, vertical);
     const bool ascending = line.direction == kSkeletonUp || line.direction == kSkeletonRight;
-    for (const Interval& i : BlockedIntervals(contours, clearance, u, vertical)) {
-      const Point lo = vertical ? Point{u, i.lo} : Point{i.lo, u};
-      const Point hi = vertical ? Point{u, i.hi} : Point{i.hi, u};
+    for (const Interval& i : Merged(std::move(blocked[k]))) {
+      const Point lo = OnLine(u, i.lo, vertical);
+      const Point hi = OnLine(u, i.hi, vertical);
       InsertCrossing(line, ascending ? lo : hi, line.direction);
       InsertCrossing(line, ascending ? hi : lo, Opposite(line.direction));
     }
-    line.overlap = false;
   }
 }
 
@@ -414,7 +503,9 @@ int SkeletonCutter::NextSkeletonCut(Point& start, Point& end) {
     line.current = j + 1;
     const Point& a = line.crossings[i].position;
     const Point& b = line.crossings[j].position;
-    if (PointDistance(a, b) < parameters_.minimumLength) continue;
+    // A piece as long as the minimum is cut, whatever the last digits of
+    // its ends say.
+    if (PointDistance(a, b) < parameters_.minimumLength - kCoincidenceTolerance) continue;
     start = a;
     end = b;
     return 1;

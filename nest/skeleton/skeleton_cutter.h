@@ -70,7 +70,6 @@ class SkeletonCutter {
   void GenerateSkeletonLines(double plateX, double plateY);
   void AddLine(const Point& from, const Point& to);
   void TrimSkeletonLines(Element* header);
-  void TrimAgainst(Element* instance, const Point& offset);
 
   SkeletonParameters parameters_;
   std::vector<SkeletonCutLine> lines_;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/clock/clock.h"
 #include "platform/forms/form.h"
 #include "platform/forms/forms_state.h"
 #include "platform/forms/runtime/runtime_errors.h"
 #include "platform/fs/drive_map.h"
 #include "platform/text/ansi_case.h"
+#include "platform/text/blanks.h"
 #include "platform/win/gdi.h"
 #include "platform/win/window.h"
 
@@ -15,6 +17,12 @@ namespace korv {
 namespace {
 
 constexpr int kScrollWidth = 16;
+// Characters typed within this time of each other make one search text, as
+// a person types a name; a longer pause starts a new one.
+constexpr std::int64_t kTypeAheadPauseMs = 2000;
+// What a list's reader does not see at the start of an item: blanks and the
+// no-break spaces that bracket a job's name.
+constexpr std::string_view kLeadingBlanks = " \xA0";
 
 // The place a sorted list gives a new text: before the first item that
 // comes after it.
@@ -197,15 +205,7 @@ int ListBox::SelCount() const {
 void ListBox::SetListIndex(int index) {
   if (index < -1 || index >= ListCount()) return;
   bool changed = index != listIndex_;
-  listIndex_ = index;
-  if (MultiSelect == 0) {
-    for (std::size_t i = 0; i < items_.size(); ++i) items_[i].selected = static_cast<int>(i) == index;
-  }
-  if (index >= 0) {
-    anchor_ = index;
-    EnsureVisible(index);
-  }
-  Redraw();
+  SetCaretIndex(index);
   if (changed && index >= 0 && OnClick) OnClick();
 }
 
@@ -226,6 +226,19 @@ void ListBox::SetSelected(int index, bool selected) {
   listIndex_ = index;
   Redraw();
   if (changed && OnClick) OnClick();
+}
+
+void ListBox::SetCaretIndex(int index) {
+  if (index < -1 || index >= ListCount()) return;
+  listIndex_ = index;
+  if (MultiSelect == 0) {
+    for (std::size_t i = 0; i < items_.size(); ++i) items_[i].selected = static_cast<int>(i) == index;
+  }
+  if (index >= 0) {
+    anchor_ = index;
+    EnsureVisible(index);
+  }
+  Redraw();
 }
 
 void ListBox::SetTopIndex(int index) {
@@ -298,6 +311,30 @@ void ListBox::UserMove(int index, int shift) {
   }
   UserPick(index, MultiSelect == 2 ? (shift & kShiftKey) : 0);
   EnsureVisible(index);
+}
+
+// A character typed: the search text grows by it, or starts again with it
+// after a pause, and the first item from the current one on (after it, for
+// a first character, so that one letter typed again steps through the
+// items it starts) whose text, its leading blanks left aside, begins with
+// the search text is picked as the arrow keys pick.
+void ListBox::TypeAhead(char typed) {
+  if (ListCount() == 0) return;
+  const std::int64_t now = SteadyNowMs();
+  if (now - typedAtMs_ > kTypeAheadPauseMs) typed_.clear();
+  typedAtMs_ = now;
+  typed_ += typed;
+  const int count = ListCount();
+  int from = listIndex_ < 0 ? 0 : listIndex_;
+  if (typed_.size() == 1 && listIndex_ >= 0) from = (listIndex_ + 1) % count;
+  for (int n = 0; n < count; ++n) {
+    const int index = (from + n) % count;
+    const std::string_view seen = TrimLeadingBlanks(items_[static_cast<std::size_t>(index)].text, kLeadingBlanks);
+    if (seen.size() >= typed_.size() && EqualsNoCase(seen.substr(0, typed_.size()), typed_)) {
+      UserMove(index, 0);
+      return;
+    }
+  }
 }
 
 void ListBox::Paint() {
@@ -409,6 +446,12 @@ LRESULT ListBox::OwnProcedure(UINT message, WPARAM wParam, LPARAM lParam) {
       default:
         return 0;
     }
+  }
+  if (message == WM_CHAR) {
+    // Control characters and the blank, which picks with Space, find nothing.
+    const auto typed = static_cast<unsigned char>(wParam);
+    if (typed > ' ' && typed != 0x7F) TypeAhead(static_cast<char>(typed));
+    return 0;
   }
   return DefWindowProc(Window(), message, wParam, lParam);
 }

@@ -2,6 +2,9 @@
 // The list box, the combo box and the drive list. Items are Windows-1252
 // texts kept as given (never trimmed or folded: job lists bracket names
 // with character 160); a sorted list orders them without regard to case.
+// Characters typed into a list box find the item that starts with them as
+// it is seen, the blanks at the start of its text left aside.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,11 @@ class ListBox : public Control {
   bool Selected(int index) const;
   // Selects or deselects an item; a multi-selection list raises OnClick.
   void SetSelected(int index, bool selected);
+  // Puts the current item (the focus rectangle, where the arrow keys go on
+  // from) on `index` without changing the selection or raising OnClick;
+  // -1 leaves none. In a single-selection list the current item is the
+  // selected one, so there it selects the item as well.
+  void SetCaretIndex(int index);
   int SelCount() const;
   int TopIndex() const { return topIndex_; }
   void SetTopIndex(int index);
@@ -71,6 +79,7 @@ class ListBox : public Control {
   int ItemAt(int y) const;
   void UserPick(int index, int shift);
   void UserMove(int index, int shift);
+  void TypeAhead(char typed);
   void Insert(const std::string& text, int index);
   std::vector<Item> items_;
   // The items stand in list order (as every sorted addition leaves them), so
@@ -81,6 +90,10 @@ class ListBox : public Control {
   int newIndex_ = -1;
   int topIndex_ = 0;
   HWND scrollBar_ = nullptr;
+  // What has been typed into the list so far, and when its last character
+  // came: a pause starts a new search.
+  std::string typed_;
+  std::int64_t typedAtMs_ = 0;
 };
 
 class ComboBox : public Control {

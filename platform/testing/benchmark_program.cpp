@@ -1,5 +1,6 @@
 #include "platform/testing/benchmark_program.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -216,6 +218,60 @@ MeasuredRun RunMeasured(const std::filesystem::path& program, const std::vector<
   // Linux counts it in KiB.
   run.peakResidentBytes = static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
   return run;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+MeasuredRuns::MeasuredRuns(std::string name, std::filesystem::path program, std::vector<std::string> arguments)
+    : name_(std::move(name)), program_(std::move(program)), arguments_(std::move(arguments)) {}
+
+bool MeasuredRuns::Run() {
+  // What this process printed comes before what the run prints.
+  std::fflush(stdout);
+  const MeasuredRun run = RunMeasured(program_, arguments_);
+  if (!run.ended) {
+    std::string command = program_.string();
+    for (const std::string& argument : arguments_) command += " " + argument;
+    std::fprintf(stderr, "%s failed\n", command.c_str());
+    return false;
+  }
+  seconds_.push_back(run.seconds);
+  processorSeconds_.push_back(run.processorSeconds);
+  peakResidentBytes_ = std::max(peakResidentBytes_, run.peakResidentBytes);
+  std::printf("  %-8s %.3f s, %.3f s of processor time, peak %.1f MiB\n", name_.c_str(), run.seconds,
+              run.processorSeconds, static_cast<double>(run.peakResidentBytes) / (1 << 20));
+  return true;
+}
+
+void MeasuredRuns::PrintSummary() const {
+  const double fastest = seconds_.empty() ? 0 : *std::min_element(seconds_.begin(), seconds_.end());
+  std::printf("%-8s median %.3f s (fastest %.3f s), %.3f s of processor time, peak %.1f MiB\n", name_.c_str(),
+              MedianSeconds(), fastest, MedianProcessorSeconds(), static_cast<double>(peakResidentBytes_) / (1 << 20));
+}
+
+int RunCompareCommand(int argc, char** argv,
+                      const std::function<std::filesystem::path(const std::filesystem::path& folder)>& writeSmoke,
+                      const std::function<int(const std::filesystem::path& input, int runs)>& compare) {
+  if (argc == 3 && std::string_view(argv[2]) == "smoke") {
+    TempDir folder;
+    const std::filesystem::path input = writeSmoke(folder.path());
+    if (input.empty()) {
+      std::fprintf(stderr, "cannot write the smoke run's input\n");
+      return 1;
+    }
+    return compare(input, 1);
+  }
+  const long runs = argc == 4 ? ParseCount(argv[3]) : 5;
+  if ((argc != 3 && argc != 4) || runs <= 0) {
+    std::fprintf(stderr, "usage: %s compare PATH [RUNS]\n       %s compare smoke\n", argv[0], argv[0]);
+    return 2;
+  }
+  return compare(argv[2], static_cast<int>(runs));
 }
 
 bool CopyDemoInstallation(const std::filesystem::path& folder) {

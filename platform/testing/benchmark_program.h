@@ -49,6 +49,44 @@ struct MeasuredRun {
 // Starts `program` (without a shell) with `arguments` and waits for it.
 MeasuredRun RunMeasured(const std::filesystem::path& program, const std::vector<std::string>& arguments);
 
+// The median of a benchmark's figures (empty: 0).
+double Median(std::vector<double> values);
+
+// The runs of one program, each measured by RunMeasured with the same
+// arguments, for a benchmark that sets it beside a peer: one line per run
+// and a summary of their medians.
+class MeasuredRuns {
+ public:
+  MeasuredRuns(std::string name, std::filesystem::path program, std::vector<std::string> arguments);
+  // Runs the program once; false, said on standard error, when it failed.
+  bool Run();
+  // The name, the median and fastest wall times, the median processor time
+  // and the highest peak.
+  void PrintSummary() const;
+  double MedianSeconds() const { return Median(seconds_); }
+  double MedianProcessorSeconds() const { return Median(processorSeconds_); }
+
+ private:
+  std::string name_;
+  std::filesystem::path program_;
+  std::vector<std::string> arguments_;
+  std::vector<double> seconds_;
+  std::vector<double> processorSeconds_;
+  std::int64_t peakResidentBytes_ = 0;
+};
+
+// The command line of a benchmark set beside a peer:
+//
+//   NAME compare PATH [RUNS]  `compare` with PATH and RUNS (5 when left out)
+//   NAME compare smoke        `compare` once on the small input `writeSmoke`
+//                             writes into a temporary folder (it returns the
+//                             input's path, empty when it cannot)
+//
+// argv[1] is "compare"; the exit status of main.
+int RunCompareCommand(int argc, char** argv,
+                      const std::function<std::filesystem::path(const std::filesystem::path& folder)>& writeSmoke,
+                      const std::function<int(const std::filesystem::path& input, int runs)>& compare);
+
 // For a benchmark whose input is an installation: the demo installation
 // copied into `folder` (made here), its drive map naming the folder's
 // drive C; false when it cannot be written. UseInstallation points this

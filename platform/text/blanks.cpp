@@ -1,5 +1,7 @@
 #include "platform/text/blanks.h"
 
+#include <algorithm>
+
 namespace korv {
 
 std::string_view TrimLeadingBlanks(std::string_view text, std::string_view blanks) {
@@ -15,5 +17,7 @@ std::string_view TrimTrailingBlanks(std::string_view text, std::string_view blan
 std::string_view TrimBlanks(std::string_view text, std::string_view blanks) {
   return TrimLeadingBlanks(TrimTrailingBlanks(text, blanks), blanks);
 }
+
+void RemoveBlanks(std::string& line) { line.erase(std::remove(line.begin(), line.end(), ' '), line.end()); }
 
 }  // namespace korv

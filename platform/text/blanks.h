@@ -4,6 +4,7 @@
 // say: the files' fixed-width fields are padded with spaces only, where a tab
 // is data; settings and lines typed or written by other programs may carry
 // tabs, and a line read whole its line end.
+#include <string>
 #include <string_view>
 
 namespace korv {
@@ -17,5 +18,10 @@ inline constexpr std::string_view kWhiteSpace = " \t\r\n";
 std::string_view TrimLeadingBlanks(std::string_view text, std::string_view blanks = kSpaces);
 std::string_view TrimTrailingBlanks(std::string_view text, std::string_view blanks = kSpaces);
 std::string_view TrimBlanks(std::string_view text, std::string_view blanks = kSpaces);
+
+// Every space of the line taken out, wherever it stands; tabs and everything
+// else stay. The tape tools read a tape line so: blanks inside a line mean
+// nothing.
+void RemoveBlanks(std::string& line);
 
 }  // namespace korv

@@ -49,6 +49,12 @@ std::string FormatC(const char* format, ...) {
   return out;
 }
 
+std::string FormatFixedC(double value, int decimals) {
+  std::string text = FormatC("%.*f", decimals, value);
+  if (!text.empty() && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
 double StrToDoubleC(std::string_view text, size_t* consumed) {
   const std::string copy(text);
   return StrToDoubleC(copy.c_str(), consumed);

@@ -10,6 +10,9 @@ namespace korv {
 
 // printf-style formatting in the C locale.
 std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A number with that many decimals ("%.*f"), never a negative zero: a value
+// a hair below zero that rounds to nothing shows as "0.00", not "-0.00".
+std::string FormatFixedC(double value, int decimals);
 
 // Parses the whole text (leading and trailing blanks allowed) as a number.
 std::optional<double> ParseDoubleC(std::string_view text);

@@ -7,12 +7,6 @@ namespace korv {
 namespace {
 
 constexpr char kBlank = ' ';
-// The codes that open a program number and a text to mark, and the one
-// that ends either.
-constexpr std::string_view kProgramNumberStart = "3";
-constexpr std::string_view kMarkedTextStart = "224";
-constexpr std::string_view kTextEnd = "4";
-
 // The first character that is not a blank, or '\0' for a line of blanks.
 char FirstCharacter(std::string_view line) {
   for (char c : line) {
@@ -68,12 +62,12 @@ EssiLine EssiLineReader::Next(std::string_view line) {
   // Comment lines are no part of the program: they end no program number.
   if (kind == EssiLine::Comment) return kind;
   if (inProgramText_) {
-    if (IsWord(line, kTextEnd)) inProgramText_ = false;
+    if (IsWord(line, kEssiTextEnd)) inProgramText_ = false;
     return EssiLine::ProgramText;
   }
-  if (IsWord(line, kProgramNumberStart)) inProgramText_ = true;
-  if (IsWord(line, kMarkedTextStart)) inMarkedText_ = true;
-  if (IsWord(line, kTextEnd)) inMarkedText_ = false;
+  if (IsWord(line, kEssiProgramStart)) inProgramText_ = true;
+  if (IsWord(line, kEssiMarkedTextStart)) inMarkedText_ = true;
+  if (IsWord(line, kEssiTextEnd)) inMarkedText_ = false;
   return kind == EssiLine::Text && inMarkedText_ ? EssiLine::MarkedText : kind;
 }
 

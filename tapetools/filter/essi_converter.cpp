@@ -1,5 +1,8 @@
 // Filter type WORDADDRESS2ESSI: translates a Burny word-address cutting
-// program into ESSI, one function code or one coordinate line per line.
+// program into ESSI, one function code or one coordinate line per line. The
+// codes the suite's ESSI readers act on are written by their names in the
+// one reading of ESSI (platform/text/essi_reader.h); the others only the
+// machine acts on.
 #include "tapetools/filter/essi_converter.h"
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/essi_reader.h"
 #include "tapetools/filter/filter_job.h"
 
 namespace korv {
@@ -72,22 +76,22 @@ void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string_view block) {
   if (!anyWord) return;
 
   if (pSeen) {
-    WriteFilterLine(job, "3");
+    WriteFilterLine(job, kEssiProgramStart);
     WriteFilterLine(job, FormatProgramNumber(p, job.options.Get('P')));
-    WriteFilterLine(job, "4");
+    WriteFilterLine(job, kEssiTextEnd);
   }
   if (mSeen) {
-    if (m == 4 || m == 21) WriteFilterLine(job, "7");
-    else if (m == 8 || m == 10) WriteFilterLine(job, "110");
+    if (m == 4 || m == 21) WriteFilterLine(job, kEssiCutOn);
+    else if (m == 8 || m == 10) WriteFilterLine(job, kEssiMarkOn);
     else if (m == 71 || m == 73) WriteFilterLine(job, "114");
   }
   if (coordinateSeen) {
     std::string xy = FormatEssiValue(s.x) + FormatEssiValue(s.y);
     std::string ij = FormatEssiValue(s.i) + FormatEssiValue(s.j);
     if (s.motionG == 0) {
-      WriteFilterLine(job, "5");
+      WriteFilterLine(job, kEssiRapidOn);
       WriteFilterLine(job, xy);
-      WriteFilterLine(job, "6");
+      WriteFilterLine(job, kEssiRapidOff);
     } else if (s.motionG == 1) {
       WriteFilterLine(job, xy);
     } else if (s.motionG == 2) {
@@ -99,21 +103,21 @@ void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string_view block) {
   if (otherGSeen) {
     double g = s.lastG;
     if (g == 4) WriteFilterLine(job, "41+" + WholeNumber(s.f));
-    else if (g == 40) WriteFilterLine(job, "38");
-    else if (g == 41) WriteFilterLine(job, "29");
-    else if (g == 42) WriteFilterLine(job, "30");
-    else if (g == 70) WriteFilterLine(job, "70");
-    else if (g == 71) WriteFilterLine(job, "71");
-    else if (g == 90) WriteFilterLine(job, "81");
-    else if (g == 91) WriteFilterLine(job, "82");
+    else if (g == 40) WriteFilterLine(job, kEssiKerfOff);
+    else if (g == 41) WriteFilterLine(job, kEssiKerfLeft);
+    else if (g == 42) WriteFilterLine(job, kEssiKerfRight);
+    else if (g == 70) WriteFilterLine(job, kEssiInch);
+    else if (g == 71) WriteFilterLine(job, kEssiMetric);
+    else if (g == 90) WriteFilterLine(job, kEssiAbsolute);
+    else if (g == 91) WriteFilterLine(job, kEssiIncremental);
     else if (g == 97) WriteFilterLine(job, "97");
     else if (g == 98) WriteFilterLine(job, "98");
   }
   if (mSeen) {
     if (m == 0) WriteFilterLine(job, "0");
     else if (m == 2) WriteFilterLine(job, "63");
-    else if (m == 3 || m == 20) WriteFilterLine(job, "8");
-    else if (m == 7 || m == 9) WriteFilterLine(job, "111");
+    else if (m == 3 || m == 20) WriteFilterLine(job, kEssiCutOff);
+    else if (m == 7 || m == 9) WriteFilterLine(job, kEssiMarkOff);
     else if (m == 70 || m == 72) WriteFilterLine(job, "12");
   }
 }
@@ -159,7 +163,7 @@ void ConvertWordAddressToEssi(FilterJob& job) {
     TranslateBlock(job, state, line);
   }
   if (job.terminated) return;
-  WriteFilterLine(job, "/");
+  WriteFilterLine(job, kEssiTapeEnd);
 }
 
 }  // namespace korv

@@ -1,5 +1,6 @@
 #pragma once
-// Scanning helpers of the ESSI parser (ParseEssiTape is in tape_loader.h).
+// Scanning helpers of the ESSI parser (ParseEssiTape is in tape_loader.h;
+// the reading itself is platform/text/essi_reader.h).
 #include <string>
 
 namespace korv {

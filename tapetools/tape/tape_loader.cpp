@@ -2,29 +2,35 @@
 
 #include <algorithm>
 
-#include "platform/text/essi_lines.h"
+#include "platform/text/tape_dialect.h"
 #include "tapetools/tape/word_scanner.h"
 
 namespace korv {
-namespace {
-
-bool IsWordAddressStart(char c) {
-  switch (c) {
-    case 'G': case 'I': case 'J': case 'M': case 'N': case 'X': case 'Y': case '(':
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 bool ReadTapeLine(TapeLoad& load, std::string& line) {
   while (load.tape.ReadLine(line)) {
-    if (line.empty() || line[0] != '*') return true;
+    if (!IsTapeCommentLine(line)) return true;
   }
   return false;
 }
+
+namespace {
+
+// The parser and the name of each dialect a line can decide.
+struct DialectParser {
+  TapeDialectKind kind;
+  void (*parser)(TapeLoad&);
+  const char* name;
+};
+
+constexpr DialectParser kDialectParsers[] = {
+    {TapeDialectKind::Essi, ParseEssiTape, kDialectEssi},
+    {TapeDialectKind::BystronicWordAddress, ParseBystronicWordAddress, kDialectBystronic},
+    {TapeDialectKind::FarleyWordAddress, ParseFarleyWordAddress, kDialectFarley},
+    {TapeDialectKind::NumWordAddress, ParseNumWordAddress, kDialectNum},
+};
+
+}  // namespace
 
 void DetectTapeDialect(TapeLoad& load) {
   std::size_t start = load.tape.Position();
@@ -33,23 +39,11 @@ void DetectTapeDialect(TapeLoad& load) {
   std::string line;
   while (!parser && ReadTapeLine(load, line)) {
     RemoveBlanks(line);
-    if (line.empty()) continue;
-    char first = line[0];
-    if (IsWordAddressStart(first)) {
-      if (line.find("G29") != std::string::npos) {
-        parser = ParseBystronicWordAddress;
-        dialect = kDialectBystronic;
-      } else if (line.find("G59") != std::string::npos) {
-        parser = ParseFarleyWordAddress;
-        dialect = kDialectFarley;
-      } else if (line.find("G21") != std::string::npos || line.find("G71") != std::string::npos) {
-        parser = ParseNumWordAddress;
-        dialect = kDialectNum;
-      }
-    } else if (const EssiLine kind = ClassifyEssiLine(line);
-               kind == EssiLine::Move || kind == EssiLine::ProgramNumber) {
-      parser = ParseEssiTape;
-      dialect = kDialectEssi;
+    const TapeDialectKind kind = TapeDialectOf(line);
+    for (const DialectParser& p : kDialectParsers) {
+      if (p.kind != kind) continue;
+      parser = p.parser;
+      dialect = p.name;
     }
   }
   if (!parser) return;
@@ -73,7 +67,7 @@ std::string LoadTapeText(std::string bytes, TapeEntityList& entities, TapeDispla
   std::string first;
   if (ReadTapeLine(load, first)) {
     // A first line beginning with "-" is a header and stays skipped.
-    if (first.empty() || first[0] != '-') load.tape.Seek(0);
+    if (!IsTapeHeaderLine(first)) load.tape.Seek(0);
     DetectTapeDialect(load);
   }
   return load.dialect;

@@ -59,6 +59,11 @@ struct BystronicState {
   std::int32_t kerf = 0;
   bool rapid = false, cut = false, toolOn = false, mark = false, alternate = false;
   bool bluePierce = false, piercePending = false;
+  // G91 makes the X, Y, I and J of each block increments from where the
+  // tool stands, a word the block leaves out moving nothing; G90 places
+  // them again.
+  bool absolute = true;
+  bool givenX = false, givenY = false, givenI = false, givenJ = false;
   std::array<bool, 21> m{};
 };
 
@@ -78,19 +83,23 @@ void CarryOutBystronicBlock(TapeLoad& load, BystronicState& s) {
   }
 
   auto move = [&](bool arc, std::int32_t direction) {
+    const CPoint end = s.absolute ? CPoint{s.x, s.y}
+                                  : CPoint{s.current.X + (s.givenX ? s.x : 0), s.current.Y + (s.givenY ? s.y : 0)};
+    const CPoint centre = s.absolute ? CPoint{s.i, s.j}
+                                     : CPoint{s.current.X + (s.givenI ? s.i : 0), s.current.Y + (s.givenJ ? s.j : 0)};
     // A line to where the tool stands is no move; an arc back to its start
     // is a whole circle.
-    if (!arc && s.x == s.current.X && s.y == s.current.Y) return;
+    if (!arc && end.X == s.current.X && end.Y == s.current.Y) return;
     CAttribute attribute;
     AddTapeEntity(attribute, s.kerf, s.rapid, s.cut, s.toolOn, s.alternate, s.mark);
     CPoint from{s.current.X + s.xOffset, s.current.Y};
-    CPoint to{s.x + s.xOffset, s.y};
+    CPoint to{end.X + s.xOffset, end.Y};
     if (arc) {
-      AppendArc(load, from, to, CPoint{s.i + s.xOffset, s.j}, direction, attribute);
+      AppendArc(load, from, to, CPoint{centre.X + s.xOffset, centre.Y}, direction, attribute);
     } else {
       AppendLine(load, from, to, attribute);
     }
-    s.current = CPoint{s.x, s.y};
+    s.current = end;
   };
 
   double g = std::floor(s.g);
@@ -145,7 +154,7 @@ void ParseLineBlocks(TapeLoad& load, LineDialect dialect) {
   CPoint current;
   bool absolute = true;
   std::int32_t kerf = 0;
-  bool rapid = false, cut = false, toolOn = false;
+  bool rapid = false, cut = false, toolOn = false, marking = false;
   std::array<bool, 101> g{};
   std::array<bool, 101> m{};
 
@@ -186,10 +195,15 @@ void ParseLineBlocks(TapeLoad& load, LineDialect dialect) {
     if (g[91]) absolute = false;
     // DigiSaf controls switch the torch off with M70 as well as on, so on
     // NUM / DigiSaf tapes an M70 while the tool is on ends the cut (at the
-    // end of its block, like M71) and is no pierce.
+    // end of its block, like M71) and is no pierce. DigiSaf's line marking
+    // is switched on by M71 and off by M70: an M71 while the tool is off
+    // starts marking, and the M70 that ends it lights nothing.
     const bool toolOnWord = m[static_cast<size_t>(toolOnCode)];
-    const bool toggleOff = toolOnWord && dialect == LineDialect::kNum && toolOn;
-    if (toolOnWord && !toggleOff) {
+    const bool toolOffWord = m[static_cast<size_t>(toolOffCode)];
+    const bool num = dialect == LineDialect::kNum;
+    const bool toggleOff = toolOnWord && num && toolOn;
+    const bool markingOff = toolOnWord && num && !toolOn && marking;
+    if (toolOnWord && !toggleOff && !markingOff) {
       toolOn = true;
       AppendPierce(load, current, nullptr);
     }
@@ -198,11 +212,12 @@ void ParseLineBlocks(TapeLoad& load, LineDialect dialect) {
     bool lineCode = g[0] || g[1];
     bool arcCode = g[2] || g[3];
     // NUM controls keep a straight move modal: a line with no motion code
-    // moves again while an earlier line left the tool moving.
-    if (dialect == LineDialect::kNum && !lineCode && !arcCode && (rapid || cut)) lineCode = true;
+    // moves again, as a rapid after G0 and as a cut after G1 or an arc.
+    const bool modalMove = dialect == LineDialect::kNum && !lineCode && !arcCode && (rapid || cut);
+    if (modalMove) lineCode = true;
     if (lineCode) {
-      rapid = g[0];
-      cut = !g[0];
+      rapid = modalMove ? rapid : g[0];
+      cut = !rapid;
       CAttribute attribute;
       AddTapeEntity(attribute, kerf, rapid, cut, toolOn, false, false);
       AppendLine(load, current, end, attribute);
@@ -219,7 +234,9 @@ void ParseLineBlocks(TapeLoad& load, LineDialect dialect) {
       current = end;
     }
     if (!absolute) x = y = i = j = 0;
-    if (m[static_cast<size_t>(toolOffCode)] || toggleOff) toolOn = false;
+    if (markingOff) marking = false;
+    if (toolOffWord && num && !toolOn && !toggleOff) marking = true;
+    if (toolOffWord || toggleOff) toolOn = false;
   }
 }
 
@@ -241,11 +258,21 @@ void ParseBystronicWordAddress(TapeLoad& load) {
         case '/':
           skip = true;
           break;
-        case 'G': s.g = value; break;
-        case 'I': s.i = value; break;
-        case 'J': s.j = value; break;
-        case 'X': s.x = value; break;
-        case 'Y': s.y = value; break;
+        case 'G': {
+          s.g = value;
+          const long code = RoundedCode(value);
+          // Back in absolute mode a word left out keeps where the tool is.
+          if (code == 90 && !s.absolute) {
+            if (!s.givenX) s.x = s.current.X;
+            if (!s.givenY) s.y = s.current.Y;
+          }
+          if (code == 90 || code == 91) s.absolute = code == 90;
+          break;
+        }
+        case 'I': s.i = value; s.givenI = true; break;
+        case 'J': s.j = value; s.givenJ = true; break;
+        case 'X': s.x = value; s.givenX = true; break;
+        case 'Y': s.y = value; s.givenY = true; break;
         case 'M': {
           long code = RoundedCode(value);
           if (code >= 0 && code <= 20) s.m[static_cast<size_t>(code)] = true;
@@ -254,6 +281,7 @@ void ParseBystronicWordAddress(TapeLoad& load) {
         case 'N':
           if (!skip) CarryOutBystronicBlock(load, s);
           s.m.fill(false);
+          s.givenX = s.givenY = s.givenI = s.givenJ = false;
           break;
         default:
           break;

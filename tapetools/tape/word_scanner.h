@@ -4,26 +4,15 @@
 #include <string>
 #include <string_view>
 
+// Blanks and numbers are read as every tape tool reads them.
+#include "platform/text/blanks.h"
+#include "platform/text/tape_number.h"
+
 namespace korv {
 
 // True for a one-character text that is a digit, "+", "-" or ".".
 bool IsNumericChar(std::string_view c);
 bool IsNumericChar(char c);
-
-// Removes every space character; tabs and everything else stay.
-void RemoveBlanks(std::string& line);
-
-// Largest number taken from a tape. A tape's coordinates are sums of its
-// numbers, so no coordinate, however many incremental moves add up, gets
-// anywhere near the end of a double's range.
-inline constexpr double kLargestTapeNumber = 1e12;
-
-// The decimal number the text begins with: an optional sign, digits with an
-// optional decimal point, an optional exponent. Text that does not begin
-// with a number gives 0 (as do "inf", "nan" and hexadecimal forms); a number
-// beyond +-kLargestTapeNumber (one too large for a double too) gives that
-// limit.
-double LeadingNumber(std::string_view text);
 
 // Takes the next word off the front of the line. A non-numeric first
 // character is the letter (its case kept); the numeric run after it gives the

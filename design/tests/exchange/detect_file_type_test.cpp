@@ -68,7 +68,8 @@ TEST(DetectFileType, FilesNoImporterReadsAreRefusedByName) {
       {"a DSTV start block after a blank", " ST  \n", kImportDstv, nullptr},
       {"a DSTV plate", fixture("dstv/plate_ak.nc1"), kImportDstv, nullptr},
       {"ESSI with decimal points", fixture("essi/decimal_point.tap"), kImportEssi, nullptr},
-      {"ESSI codes only", "9\r\n", kImportEssi, nullptr},
+      // As the tape viewer finds no dialect in it.
+      {"ESSI codes only", "9\r\n", kImportEssi, kUnknownFileTypeText},
       {"0 then HEADER", "0\nHEADER\n", kImportEssi, kUnknownFileTypeText},
       {"all 999", "999\n999\n999\n", kImportEssi, kUnknownFileTypeText},
       {"empty file", "", kImportEssi, kUnknownFileTypeText},

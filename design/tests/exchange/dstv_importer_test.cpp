@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -346,6 +348,237 @@ TEST_F(DstvImportTest, HolesOfOneSizeAtOnePlaceAreOneAndOtherDiametersThereAreSa
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"3 holes at X 300 Y 50 are one.\r\n"
                                                      "Holes of 14 mm and 18 mm lie at X 300 Y 50; both are kept."});
   EXPECT_EQ(boxes_.Captions(), std::vector<std::string>{"DSTV Import"});
+}
+
+// A plate whose 600 holes are each listed twice: the box names the first
+// twenty places and counts the rest, where it had a line for each place
+// and ran off the screen with its OK button.
+TEST_F(DstvImportTest, ASummaryOfManyPlacesNamesTwentyAndCountsTheRest) {
+  std::string holes = "BO\r\n";
+  for (int i = 0; i < 600; ++i) {
+    const std::string line = FormatC("  v %8.2fs %8.2f    14.00\r\n", 10.0 + (i % 30) * 20, 10.0 + (i / 30) * 20);
+    holes += line + line;
+  }
+  ImportBytes(PlateFile("620", "420", "0", holes), true);
+  ASSERT_EQ(boxes_.Texts().size(), 1u);
+  const std::vector<std::string> lines = LinesOf(boxes_.Texts()[0]);
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines.front(), "2 holes at X 10 Y 10 are one.");
+  EXPECT_EQ(lines[19], "2 holes at X 390 Y 10 are one.");
+  EXPECT_EQ(lines.back(), "and 580 more.");
+  EXPECT_EQ(CountSetHoles(Of(kSetKind).at(0)), 600);
+}
+
+// Holes read from a generated BO block, and what reading them one by one
+// against every set and hole before them makes of them: the sets in the
+// order made, each hole's place, and the summary of each block.
+struct HoleModel {
+  struct Set {
+    HoleSetParams params{};
+    std::vector<Point> holes;
+  };
+  std::vector<Set> sets;
+  std::vector<std::string> said;
+
+  // Sizes within 0.0005 mm (or `within`), the same flags: holes of one size.
+  static bool OneSize(const HoleSetParams& a, const HoleSetParams& b, double within = 0.0005) {
+    const auto near = [&](float x, float y) { return std::fabs(static_cast<double>(x) - y) <= within; };
+    if (a.holeKind != b.holeKind) return false;
+    const auto& r = a.hole.round;
+    const auto& q = b.hole.round;
+    const auto& s = a.hole.slot;
+    const auto& t = b.hole.slot;
+    const auto& e = a.hole.rectangle;
+    const auto& f = b.hole.rectangle;
+    switch (a.holeKind) {
+      case kRoundHole:
+        return near(r.diameter, q.diameter) && near(r.countersinkDiameter, q.countersinkDiameter) &&
+               near(r.countersinkDepth, q.countersinkDepth) && r.tapped == q.tapped &&
+               r.countersink == q.countersink && r.markOnly == q.markOnly;
+      case kSlotHole:
+        return near(s.centreDistance, t.centreDistance) && near(s.width, t.width) && near(s.angle, t.angle);
+      default:
+        return near(e.length, f.length) && near(e.height, f.height) && near(e.cornerSize, f.cornerSize) &&
+               near(e.angle, f.angle) && e.cornerType == f.cornerType;
+    }
+  }
+  static double Drilled(const HoleSetParams& p) {
+    if (p.holeKind != kRoundHole || p.hole.round.markOnly != 0) return 0;
+    return p.hole.round.diameter > 0 ? p.hole.round.diameter : p.hole.round.countersinkDiameter;
+  }
+  static bool OnePlace(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y) <= 0.01; }
+
+  std::vector<std::pair<Point, int>> merged;
+  struct Shared {
+    Point at;
+    double first, second;
+  };
+  std::vector<Shared> shared;
+
+  void Add(const HoleSetParams& p, const Point& at) {
+    Set* set = nullptr;
+    for (Set& s : sets) {
+      if (set == nullptr && OneSize(s.params, p)) set = &s;
+    }
+    if (set != nullptr) {
+      for (const Point& hole : set->holes) {
+        if (!OnePlace(hole, at)) continue;
+        auto m = std::find_if(merged.begin(), merged.end(), [&](const auto& m) { return OnePlace(m.first, hole); });
+        if (m == merged.end()) m = merged.insert(merged.end(), {hole, 1});
+        ++m->second;
+        return;
+      }
+    }
+    const double d = Drilled(p);
+    for (const Set& s : sets) {
+      const double other = Drilled(s.params);
+      if (d <= 0 || other <= 0 || std::fabs(other - d) <= 0.0005) continue;
+      const auto hole = std::find_if(s.holes.begin(), s.holes.end(), [&](const Point& h) { return OnePlace(h, at); });
+      if (hole != s.holes.end()) {
+        shared.push_back({*hole, other, d});
+        break;
+      }
+    }
+    if (set == nullptr) set = &sets.emplace_back(Set{p, {}});
+    set->holes.push_back(at);
+  }
+  // Twenty places are named, the rest counted.
+  void EndBlock() {
+    std::vector<std::string> lines;
+    for (const auto& [at, count] : merged) lines.push_back(FormatC(kDstvHolesMergedFormat, count, at.x, at.y));
+    for (const Shared& p : shared) lines.push_back(FormatC(kDstvHolesSharePlaceFormat, p.first, p.second, p.at.x, p.at.y));
+    merged.clear();
+    shared.clear();
+    if (lines.empty()) return;
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < 20; ++i) text += (i == 0 ? "" : "\r\n") + lines[i];
+    if (lines.size() > 20) text += FormatC("\r\nand %zu more.", lines.size() - 20);
+    said.push_back(text);
+  }
+};
+
+// The hole sets the import makes and what it says of holes made one or
+// sharing a place are what reading each hole against every one before it
+// makes: plates of holes crowded within and just beyond 0.01 mm of each
+// other, across the borders of 0.01 and 0.02 mm cells, of sizes within and
+// just beyond 0.0005 mm of each other (a hole between two sets joins the
+// first made), of every kind, in one block or two; past twenty places the
+// summary counts the rest.
+TEST_F(DstvImportTest, HolesAreMadeOneAsReadingEachAgainstEveryHoleBeforeItMakesThem) {
+  struct Kind {
+    char type;
+    const char* d;
+    const char* depth;
+    char shape;
+    const char* length;
+    const char* width;
+    const char* angle;
+  };
+  const Kind kinds[] = {
+      {' ', "14", "0", ' ', "0", "0", "0"},        {' ', "14.0003", "0", ' ', "0", "0", "0"},
+      {' ', "14.0006", "0", ' ', "0", "0", "0"},   {' ', "14.0011", "0", ' ', "0", "0", "0"},
+      {' ', "18", "0", ' ', "0", "0", "0"},        {'g', "14", "0", ' ', "0", "0", "0"},
+      {'g', "12.0004", "0", ' ', "0", "0", "0"},   {'m', "0", "0", ' ', "0", "0", "0"},
+      {'s', "14", "4", ' ', "0", "0", "0"},        {'s', "16.0004", "4.0006", ' ', "0", "0", "0"},
+      {' ', "20", "0", 'l', "0.006", "0", "30"},   {' ', "20", "0", 'l', "0.006", "0", "30.0004"},
+      {' ', "10", "0", 'l', "0.008", "0.004", "0"}, {' ', "0", "0", 'l', "0.008", "0.004", "45"},
+  };
+  const double jitters[] = {0, 0.004, -0.0049, 0.009, -0.009, 0.0101, 0.015, -0.02};
+  std::mt19937_64 random(2026);
+  int merges = 0, shares = 0, capped = 0;
+  for (int plate = 0; plate < 40; ++plate) {
+    SCOPED_TRACE(plate);
+    const int placesCount = plate % 2 == 0 ? 8 : 40;
+    std::vector<Point> places;
+    std::uniform_int_distribution<int> cell(0, 300);
+    for (int i = 0; i < placesCount; ++i) {
+      // On the borders of 0.01 and 0.02 mm cells and between them.
+      places.push_back({cell(random) * 0.01 + (i % 3) * 0.005, cell(random) * 0.01 + (i % 5) * 0.0025});
+    }
+    std::uniform_int_distribution<std::size_t> pickPlace(0, places.size() - 1);
+    std::uniform_int_distribution<std::size_t> pickKind(0, plate % 4 == 0 ? std::size(kinds) - 1 : 4);
+    std::uniform_int_distribution<std::size_t> pickJitter(0, std::size(jitters) - 1);
+    std::string blocks;
+    HoleModel model;
+    for (int block = 0; block < 1 + plate % 2; ++block) {
+      blocks += "BO\r\n";
+      for (int i = 0; i < 150; ++i) {
+        const Point base = places[pickPlace(random)];
+        const std::string x = FormatC("%.4f", base.x + jitters[pickJitter(random)]);
+        const std::string y = FormatC("%.4f", base.y + (i % 2 == 0 ? 0 : jitters[pickJitter(random)]));
+        const Kind& k = kinds[pickKind(random)];
+        blocks += FormatC("  v %12s%c%12s%c%10s %10s%c%10s %10s %10s\r\n", x.c_str(), 's', y.c_str(), k.type, k.d,
+                          k.depth, k.shape, k.length, k.width, k.angle);
+        // The hole as the file gives it, read back.
+        const Point at{StrToDoubleC(x), StrToDoubleC(y)};
+        const double d = StrToDoubleC(k.d), length = StrToDoubleC(k.length), width = StrToDoubleC(k.width);
+        const double angle = StrToDoubleC(k.angle);
+        HoleSetParams p{};
+        p.setKind = kRandomSet;
+        Point position = at;
+        const double radians = DegreesToRadians(angle);
+        const auto turned = [&](double u, double v) {
+          return Point{at.x + u * std::cos(radians) - v * std::sin(radians),
+                       at.y + u * std::sin(radians) + v * std::cos(radians)};
+        };
+        if (k.shape == 'l' && width == 0) {
+          p.holeKind = kSlotHole;
+          p.hole.slot = {static_cast<float>(length), static_cast<float>(d), static_cast<float>(angle), 0};
+          position = turned(length / 2, 0);
+        } else if (k.shape == 'l') {
+          p.holeKind = kRectangleHole;
+          p.hole.rectangle.length = static_cast<float>(length + d);
+          p.hole.rectangle.height = static_cast<float>(width + d);
+          p.hole.rectangle.cornerSize = static_cast<float>(d / 2);
+          p.hole.rectangle.angle = static_cast<float>(angle);
+          p.hole.rectangle.cornerType = d != 0 ? 1 : 0;
+          position = turned(length / 2, width / 2);
+        } else {
+          p.holeKind = kRoundHole;
+          auto& r = p.hole.round;
+          r.diameter = k.type == 'm' || k.type == 's' ? 0.0f : static_cast<float>(d);
+          r.countersinkDiameter = k.type == 's' ? static_cast<float>(d) : 0.0f;
+          r.countersinkDepth = k.type == 's' ? static_cast<float>(StrToDoubleC(k.depth)) : 0.0f;
+          r.tapped = k.type == 'g';
+          r.countersink = k.type == 's';
+          r.markOnly = k.type == 'm';
+        }
+        model.Add(p, position);
+      }
+      model.EndBlock();
+    }
+    TearDown();
+    boxes_ = testing::ScriptedMessageSink{};
+    SetUp();
+    ImportBytes(PlateFile("600", "300", "0", blocks), true);
+
+    const auto sets = Of(kSetKind);
+    ASSERT_EQ(sets.size(), model.sets.size());
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+      const HoleSetParams& got = sets[i]->set.params;
+      const HoleSetParams& want = model.sets[i].params;
+      EXPECT_TRUE(HoleModel::OneSize(got, want, 0.0)) << "set " << i;
+      std::vector<Point> holes;
+      for (const Element* h = sets[i]->set.first; h != nullptr; h = h->next) holes.push_back(h->setElem.position);
+      ASSERT_EQ(holes.size(), model.sets[i].holes.size()) << "set " << i;
+      for (std::size_t j = 0; j < holes.size(); ++j) {
+        EXPECT_TRUE(holes[j].x == model.sets[i].holes[j].x && holes[j].y == model.sets[i].holes[j].y)
+            << "set " << i << " hole " << j;
+      }
+    }
+    EXPECT_TRUE(Of(kCircleKind).empty());
+    EXPECT_TRUE(Of(kPointKind).empty());
+    EXPECT_EQ(boxes_.Texts(), model.said);
+    for (const std::string& text : model.said) {
+      merges += text.find("are one.") != std::string::npos;
+      shares += text.find("both are kept.") != std::string::npos;
+      capped += text.find("\r\nand ") != std::string::npos;
+    }
+  }
+  // Every road was taken.
+  EXPECT_GT(merges, 10);
+  EXPECT_GT(shares, 10);
+  EXPECT_GT(capped, 5);
 }
 
 TEST_F(DstvImportTest, NumbersBeyondAnyPlateAreRefusedAtTheirLine) {

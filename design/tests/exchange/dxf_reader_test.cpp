@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "common/geom/line_construct.h"
 #include "common/geom/numeric.h"
 #include "common/model/point_math.h"
+#include "common/model/tolerances.h"
 #include "design/exchange/dxf_group_pair.h"
 #include "design/exchange/dxf_layers.h"
 #include "design/exchange/dxf_left_out.h"
@@ -721,8 +723,8 @@ TEST_F(DxfReaderTest, ABlocksLinesLeaveThePlaneAsTheDrawingsDoAndOnlyItsEntities
 // vertices lie at different heights is left out and counted, as lines at
 // two heights are, never laid flat foreshortened. A 3D polyline at one
 // height lies in a plane parallel to the drawing's and comes in; one a
-// hair off flat, its plan no segment's true length less 0.01 mm, is laid
-// flat and counted so.
+// hair off flat, its whole plan no more than 0.01 mm short of its true
+// length, is laid flat and counted so.
 TEST_F(DxfReaderTest, AThreeDPolylineLeavingTheDrawingPlaneIsLeftOutAndCounted) {
   const auto polyline = [](std::vector<std::array<double, 3>> points, int flags = 9) {
     std::string out = "0\nPOLYLINE\n66\n1\n70\n" + std::to_string(flags) + "\n";
@@ -793,6 +795,125 @@ TEST_F(DxfReaderTest, AThreeDPolylineLeavingTheDrawingPlaneIsLeftOutAndCounted) 
        "Not imported: 1 3D line."
            "\nTo bring in the 3D lines and polylines, flatten them in the program that made the drawing."
            "\nLaid flat: 3 3D lines (heights 0.00 to 0.30)."},
+  };
+  for (const LinesAndLeftOut& c : cases) ExpectLinesAndLeftOut(c);
+}
+
+// A 3D polyline is laid flat only when its whole plan falls short of its
+// whole true length by 0.01 mm or less, however finely it is drawn: 3D
+// polylines of slopes drawn in one step to a thousand, rising and falling,
+// running either way, zigzagging, and just either side of the tolerance,
+// read directly and from a block, against the shortfall the file's own
+// numbers give. A slope of 24.5 degrees in 1,000 steps of 0.1 mm, each
+// short by 0.0099 mm, came in 100 mm long where it is 109.9 mm.
+TEST_F(DxfReaderTest, AThreeDPolylineIsLaidFlatOnlyWhenItsWholeLengthIsItsPlanWithinTheTolerance) {
+  struct Profile {
+    std::string what;
+    int steps;
+    double stepPlan;          // mm
+    std::vector<double> rise;  // of each step, in turn
+  };
+  std::vector<Profile> profiles;
+  for (double degrees : {0.5, 2.0, 5.0, 24.5}) {
+    for (int steps : {1, 10, 1000}) {
+      profiles.push_back({FormatC("%g degrees in %d steps", degrees, steps), steps, 0.1,
+                          {0.1 * std::tan(DegreesToRadians(degrees))}});
+    }
+  }
+  // A step of plan p and rise h is short by t when h = sqrt(t (2p + t)).
+  const auto riseShortBy = [](double plan, double t) { return std::sqrt(t * (2 * plan + t)); };
+  for (int steps : {1, 7, 1000}) {
+    for (double whole : {0.01 * (1 - 1e-4), 0.01 * (1 + 1e-4)}) {
+      const double plan = 10.0 / steps;
+      profiles.push_back({FormatC("short by %.6f mm in %d steps", whole, steps), steps, plan,
+                          {riseShortBy(plan, whole / steps)}});
+    }
+  }
+  for (double whole : {0.009, 0.9}) {
+    const double h = riseShortBy(0.1, whole / 1000);
+    profiles.push_back({FormatC("zigzag short by %g mm", whole), 1000, 0.1, {h, -h}});
+  }
+
+  std::mt19937_64 random(113);
+  std::uniform_real_distribution<double> turn(0.0, 2 * M_PI);
+  std::uniform_real_distribution<double> offset(-500.0, 500.0);
+  int laidFlat = 0, leftOut = 0;
+  for (const Profile& profile : profiles) {
+    for (bool falling : {false, true}) {
+      for (bool inBlock : {false, true}) {
+        SCOPED_TRACE(profile.what + (falling ? ", falling" : ", rising") + (inBlock ? ", in a block" : ""));
+        const double direction = turn(random);
+        const Point start{offset(random), offset(random)};
+        const double startHeight = offset(random);
+        std::string vertices;
+        // The file's own numbers, as the reader reads them back.
+        std::vector<std::array<double, 3>> points;
+        double height = startHeight;
+        for (int i = 0; i <= profile.steps; ++i) {
+          if (i > 0) height += (falling ? -1 : 1) * profile.rise[(i - 1) % profile.rise.size()];
+          const std::string x = FormatC("%.17g", start.x + i * profile.stepPlan * std::cos(direction));
+          const std::string y = FormatC("%.17g", start.y + i * profile.stepPlan * std::sin(direction));
+          const std::string z = FormatC("%.17g", height);
+          vertices += "0\nVERTEX\n10\n" + x + "\n20\n" + y + "\n30\n" + z + "\n70\n32\n";
+          points.push_back({std::stod(x), std::stod(y), std::stod(z)});
+        }
+        long double plan = 0, whole = 0;
+        for (std::size_t i = 1; i < points.size(); ++i) {
+          const long double dx = points[i][0] - points[i - 1][0];
+          const long double dy = points[i][1] - points[i - 1][1];
+          const long double dz = points[i][2] - points[i - 1][2];
+          plan += std::sqrt(dx * dx + dy * dy);
+          whole += std::sqrt(dx * dx + dy * dy + dz * dz);
+        }
+        const long double shortfall = whole - plan;
+        ASSERT_GT(std::fabs(shortfall - 0.01L), 1e-9L) << "a case the rounding could decide";
+        const bool flat = shortfall <= 0.01L;
+        const std::string polyline = "0\nPOLYLINE\n66\n1\n70\n8\n" + vertices + "0\nSEQEND\n";
+        const std::string file =
+            inBlock ? "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nK\n10\n0\n20\n0\n" + polyline +
+                          "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nK\n10\n0\n20\n0\n"
+                          "0\nENDSEC\n0\nEOF\n"
+                    : "0\nSECTION\n2\nENTITIES\n" + polyline + "0\nENDSEC\n0\nEOF\n";
+        ClearDesign(design_);
+        boxes_.boxes.clear();
+        EXPECT_EQ(ImportBytes(file), 1);
+        const std::vector<Element*> lines = Of(kLineKind);
+        ASSERT_EQ(boxes_.Texts().size(), 1u);
+        const std::string said = boxes_.Texts()[0];
+        if (flat) {
+          ++laidFlat;
+          EXPECT_EQ(said.rfind("Laid flat: 1 3D polyline (heights ", 0), 0u) << said;
+          EXPECT_EQ(lines.size(), static_cast<std::size_t>(profile.steps));
+          double length = 0;
+          for (const Element* line : lines) length += PointDistance(line->line.start, line->line.end);
+          EXPECT_NEAR(length, static_cast<double>(plan), 1e-6) << "laid flat, it is its plan";
+        } else {
+          ++leftOut;
+          EXPECT_EQ(said, "Not imported: 1 3D polyline."
+                          "\nTo bring in the 3D lines and polylines, flatten them in the program that made the "
+                          "drawing.");
+          EXPECT_TRUE(lines.empty());
+        }
+      }
+    }
+  }
+  // Both outcomes were met, near the edge too.
+  EXPECT_GT(laidFlat, 20);
+  EXPECT_GT(leftOut, 20);
+}
+
+// Heights that round to nothing are said without a sign.
+TEST_F(DxfReaderTest, LaidFlatHeightsShowNoNegativeZero) {
+  const auto polyline = [](double from, double to) {
+    return FormatC("0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n66\n1\n70\n8\n"
+                   "0\nVERTEX\n10\n0\n20\n0\n30\n%g\n70\n32\n0\nVERTEX\n10\n10\n20\n0\n30\n%g\n70\n32\n"
+                   "0\nSEQEND\n0\nENDSEC\n0\nEOF\n",
+                   from, to);
+  };
+  const LinesAndLeftOut cases[] = {
+      {"from a hair below zero", polyline(-0.001, 0.3), 1, "Laid flat: 1 3D polyline (heights 0.00 to 0.30)."},
+      {"to a hair below zero", polyline(-0.3, -0.002), 1, "Laid flat: 1 3D polyline (heights -0.30 to 0.00)."},
+      {"both sides of zero", polyline(-0.001, 0.002), 1, "Laid flat: 1 3D polyline (heights -0.001 to 0.002)."},
   };
   for (const LinesAndLeftOut& c : cases) ExpectLinesAndLeftOut(c);
 }

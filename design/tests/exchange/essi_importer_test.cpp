@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -107,8 +105,20 @@ TEST_F(EssiImportTest, MovesBecomeGeometry) {
       {"absolute", {"90", "7", "+0+0", "+1000+500"}, {"LINE 0.000 0.000 100.000 50.000"}},
       {"incremental is the default", {"7", "+0+0", "+100+0", "+100+0"},
        {"LINE 0.000 0.000 10.000 0.000", "LINE 10.000 0.000 20.000 0.000"}},
-      {"rapid moves make nothing", {"5", "+0+0", "+100+0", "6", "+100+0", "111", "+100+0"},
+      {"rapid moves make nothing", {"7", "5", "+0+0", "+100+0", "6", "+100+0", "111", "+100+0"},
        {"LINE 10.000 0.000 20.000 0.000"}},
+      // The tool is on after 7, 53, 9, 13 or 110, as the tape viewer draws it:
+      // 6 ends a rapid traverse and starts nothing.
+      {"6 alone starts no tool", {"5", "+0+0", "6", "+100+0", "110", "+100+0"}, {"LINE 10.000 0.000 20.000 0.000"}},
+      {"53 and 54 as 7 and 8", {"53", "+0+0", "+100+0", "54", "+100+0"}, {"LINE 0.000 0.000 10.000 0.000"}},
+      {"13 and 10 as 110 and 111", {"13", "+0+0", "+100+0", "10", "+100+0"}, {"LINE 0.000 0.000 10.000 0.000"}},
+      {"a marked point starts the marker", {"+0+0", "9", "+100+0"},
+       {"POINT 0.000 0.000", "LINE 0.000 0.000 10.000 0.000"}},
+      {"81 and 82 as 90 and 91", {"81", "7", "+0+0", "+1000+0", "+2000+0", "82", "+1000+0"},
+       {"LINE 0.000 0.000 100.000 0.000", "LINE 100.000 0.000 200.000 0.000", "LINE 200.000 0.000 300.000 0.000"}},
+      {"inch", {"70", "7", "+0+0", "+100+0"}, {"LINE 0.000 0.000 25.400 0.000"}},
+      {"a program name is no code", {"3", "90", "4", "7", "+1000+0", "+1000+0"}, {"LINE 100.000 0.000 200.000 0.000"}},
+      {"a program name is no move", {"3", "+500+500", "4", "7", "+0+0", "+1000+0"}, {"LINE 0.000 0.000 100.000 0.000"}},
       {"code 9 with no move marks the origin", {"9"}, {"POINT 0.000 0.000"}},
       {"code 9 marks the current point", {"+100+200", "+50+0", "9"}, {"POINT 15.000 20.000"}},
       // Arcs: centre given from the start, sign of the fifth number the
@@ -121,10 +131,15 @@ TEST_F(EssiImportTest, MovesBecomeGeometry) {
        {"ARC 100.000 0.000 100.000 100.000 100.000 0.000 0.000", "LINE 100.000 100.000 110.000 100.000"}},
       {"absolute arc, centre still relative", {"90", "7", "+1000+0", "+2000+1000+0+1000+"},
        {"ARC 100.000 100.000 100.000 100.000 0.000 200.000 100.000"}},
-      {"a blank between numbers", {"7", "+0+0", "+1000 +500"}, {}},
+      {"four numbers: a clockwise arc", {"7", "+0+0", "+1000+1000+1000+0"},
+       {"ARC 100.000 0.000 100.000 100.000 100.000 0.000 0.000"}},
+      // Blanks mean nothing, as the tape viewer reads them.
+      {"a blank between numbers", {"7", "+0+0", "+1000 +500"}, {"LINE 0.000 0.000 100.000 50.000"}},
+      {"blanks at the lines' ends", {"7 ", "+0+0 ", "+1000+0 ", "8 "}, {"LINE 0.000 0.000 100.000 0.000"}},
+      {"one number: y is 0", {"7", "+0+0", "+1000"}, {"LINE 0.000 0.000 100.000 0.000"}},
       {"three numbers", {"7", "+0+0", "+1000+500+1"}, {}},
-      {"more than nine digits", {"7", "+0+0", "+12345678901+0"}, {}},
       {"a letter", {"7", "+0+0", "X+1000+0"}, {}},
+      {"a letter in a move", {"7", "+0+0", "+1000X+0"}, {}},
       {"DXF-like text", {"0", "SECTIONX", "2", "ENTITIES", "10", "1.5", "0", "EOF"}, {}},
   };
   for (const Case& c : cases) {
@@ -157,9 +172,10 @@ TEST_F(EssiImportTest, LinesUnderstoodOrPassedOver) {
   };
   const Case cases[] = {
       {"", 1},        {"91", 1},          {"1234", 1},        {"+1+2", 1},
-      {"+1+2+3+4-", 1}, {"+1", 0},        {"+1+2+3", 0},      {"+1+2+3+4", 0},
-      {"+1+2+3+4+5+6", 0}, {"+1 +2", 0},  {"+1.5+2", 1},      {"+1,+2", 0},
-      {"+123456789+0", 1}, {"+1234567890+0", 0}, {"1234567890", 0},
+      {"+1+2+3+4-", 1}, {"+1", 1},        {"+1+2+3", 0},      {"+1+2+3+4", 1},
+      {"+1+2+3+4+5+6", 0}, {"+1 +2", 1},  {"+1.5+2", 1},      {"+1,+2", 0},
+      {"+123456789+0", 1}, {"1234567890", 1}, {"39+425", 1},  {"7X", 0},
+      {"TORCH CHANGE", 0}, {"+1.2.3+0", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -211,6 +227,8 @@ TEST_F(EssiImportTest, AMoveOutOfRangeEndsTheImportAtItsLine) {
       {"a placing line out of range", {"90", "+999999999+0", "7", "+0+0"}, {}, {FormatC(aborted.c_str(), 2)}},
       {"a million millimetres is in range", {"90", "7", "+0+0", "+10000000+0"},
        {"LINE 0.000 0.000 1000000.000 0.000"}, {}},
+      {"ten digits", {"7", "+0+0", "+100+0", "+12345678901+0"}, {"LINE 0.000 0.000 10.000 0.000"},
+       {FormatC(aborted.c_str(), 4)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,10 +263,23 @@ TEST_F(EssiImportTest, EveryLineEndIsReadAndTheLinesPassedOverAreNamed) {
        {"LINE 0.000 0.000 100.000 0.000", "LINE 100.000 0.000 0.000 0.000"},
        {"ESSI Import: Not imported: 1 line longer than 79 characters (line 5), left out with what it holds. "
         "Shorten the line to 79 characters to bring it in."}},
-      {"many lines no ESSI code", "G01 X1\nG01 X2\n7\n+0+0\n+10+0\nN10\nN20\n*\n+1+2+3\nEND\nN30\n",
-       {"LINE 0.000 0.000 1.000 0.000"},
+      {"many lines no ESSI code", "G01 X1\nG01 X2\n7\n+0+0\n+10+0\nN10\nN20\n*\n+10+0\nEND\nN30\n",
+       {"LINE 0.000 0.000 1.000 0.000", "LINE 1.000 0.000 2.000 0.000"},
        {"ESSI Import: Not imported: 6 lines that are not ESSI code (lines 1, 2, 6, 7, 10 and 1 more), passed over. "
         "The drawing holds every move."}},
+      // A line that begins as a move or a code and cannot be read could
+      // hold a move: the drawing may lack it.
+      {"a move that cannot be read", "7\n+0+0\n+10+0+5\n+10+0\n7X\nN10\n",
+       {"LINE 0.000 0.000 1.000 0.000"},
+       {"ESSI Import: Not imported: 1 line that is not ESSI code (line 6), passed over; 2 lines that cannot be read "
+        "as moves or codes (lines 3 and 5), passed over. Correct the moves and codes on those lines to bring them "
+        "in."}},
+      {"one that cannot be read, one too long",
+       "7\n+0+0\n+10X+0\n+10+0" + std::string(80, '0') + "\n",
+       {},
+       {"ESSI Import: Not imported: 1 line that cannot be read as a move or code (line 3), passed over; 1 line "
+        "longer than 79 characters (line 4), left out with what it holds. Correct the move or code on that line "
+        "to bring it in. Shorten the line to 79 characters to bring it in."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -260,32 +291,6 @@ TEST_F(EssiImportTest, EveryLineEndIsReadAndTheLinesPassedOverAreNamed) {
 
 TEST_F(EssiImportTest, CoordinatesWithADecimalPointAreReadAsTheTapeViewerReadsThem) {
   // Still tenths of a millimetre, whatever follows the point.
-  struct Case {
-    const char* line;
-    bool usable;
-    double x, y;
-  };
-  const Case cases[] = {
-      {"+1000.5+0.0", true, 100.05, 0.0},     {"+0.+500.25", true, 0.0, 50.025},
-      {"-1000.50+.0", true, -100.05, 0.0},    {"+123456789.987654321-1", true, 12345678.9987654321, -0.1},
-      {"+.+.", true, 0.0, 0.0},               {"+1.2.3+0", false, 0, 0},
-      {"+1.5 +2", false, 0, 0},               {"1.5", false, 0, 0},
-      {"+1234567890.5+0", false, 0, 0},       {"+1,5+2", false, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    EssiLineWords words;
-    ASSERT_EQ(ScanEssiLine(c.line, words), c.usable);
-    if (!c.usable) continue;
-    EXPECT_EQ(words.count, 2);
-    EXPECT_DOUBLE_EQ(words.numbers[0], c.x);
-    EXPECT_DOUBLE_EQ(words.numbers[1], c.y);
-  }
-  EssiLineWords arc;
-  ASSERT_TRUE(ScanEssiLine("+0.0-500.0+0.0-250.0-", arc));
-  EXPECT_EQ(arc.count, 5);
-  EXPECT_TRUE(arc.clockwise);
-
   testing::WriteFileBytes(dir_ / "in.tap",
                           testing::ReadFileBytes(testing::TestDataPath("design/exchange/essi/decimal_point.tap")));
   TextFile file;
@@ -298,28 +303,6 @@ TEST_F(EssiImportTest, CoordinatesWithADecimalPointAreReadAsTheTapeViewerReadsTh
                                    "LINE 100.050 50.000 0.000 50.000",
                                    "ARC 0.000 25.000 25.000 0.000 0.000 0.000 50.000",
                                }));
-}
-
-TEST(EssiLineWords, WholeNumbersKeepTheirValuesToTheBit) {
-  // Lines without a point are worked out as they always were: the whole
-  // number of tenths over ten.
-  std::mt19937 random(20261213);
-  for (int n = 0; n < 2000; ++n) {
-    const int count = n % 2 == 0 ? 2 : 5;
-    std::string line;
-    double expected[kMaxEssiNumbers] = {};
-    for (int i = 0; i < count; ++i) {
-      const long magnitude = static_cast<long>(random() % 1000000000);
-      const int sign = random() % 2 == 0 ? -1 : 1;
-      line += (sign < 0 ? "-" : "+") + std::to_string(magnitude);
-      expected[i] = static_cast<double>(sign * magnitude) / 10.0;
-    }
-    EssiLineWords words;
-    ASSERT_TRUE(ScanEssiLine(line.c_str(), words)) << line;
-    for (int i = 0; i < count; ++i) {
-      EXPECT_EQ(std::memcmp(&words.numbers[i], &expected[i], sizeof(double)), 0) << line << " number " << i;
-    }
-  }
 }
 
 }  // namespace

@@ -13,8 +13,7 @@
 #include "common/model/design_database.h"
 #include "common/profile/profile_options.h"
 #include "common/tests/support/sink_fakes.h"
-#include "design/exchange/detect_file_type.h"
-#include "design/import/make_importer.h"
+#include "design/tests/exchange/file_import.h"
 #include "design/tests/exchange/line_ends.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
@@ -34,21 +33,9 @@ class ImportSummaryTest : public ::testing::Test {
 
   Outcome Import(const std::string& name, const std::string& bytes) {
     WriteFileBytes(dir_ / name, bytes);
-    ScriptedMessageSink boxes(IDOK);
-    ProgramContext program;
-    program.messages = &boxes;
-    DesignDatabase design;
-    ConstructDesign(design, &program);
-    TextFile file;
-    EXPECT_EQ(OpenTextFileHost(file, dir_ / name, kOpenRead), FileCause::None);
-    NoImportProgress progress;
-    std::unique_ptr<Importer> importer = MakeImporter(DetectFileType(file), &file, &progress, ImportModules{});
-    EXPECT_NE(importer, nullptr);
-    if (importer != nullptr) importer->Import(nullptr, design);
-    CloseTextFile(file);
-    Outcome outcome{design.elementCount, boxes.CaptionsAndTexts(": ")};
-    DestroyDesign(design);
-    return outcome;
+    DesignAnsweringOk target;
+    EXPECT_TRUE(ImportAsFileImportDoes(dir_ / name, target.design).has_value());
+    return {target.design.elementCount, target.boxes.CaptionsAndTexts(": ")};
   }
 
   TempDir dir_;

@@ -112,7 +112,7 @@ TEST_F(ExchangeCommandsTest, EssiImportNamesTheDesignAndKeepsTheFolders) {
   user.CurrentDxfDir = "C:\\DXF";
   user.CurrentMacroDir = "C:\\MACRO";
   WriteFileBytes(Host("DATA/PART7.TAP"), "91\r\n7\r\n+1000+0\r\n+0+500\r\n8\r\n");
-  WriteFileBytes(Host("DATA/PLATE.V2.NC1"), "9\r\n");
+  WriteFileBytes(Host("DATA/PLATE.V2.NC1"), "P1\r\n9\r\n");
 
   const std::string currentFolder = GetCurrentDirectory();
   // The tape: chosen under "*.tap" (the third file type).
@@ -311,7 +311,7 @@ TEST_F(ExchangeCommandsTest, ADxfFileRefusedAsTooBigLeavesTheDesignAndItsNameAsT
 }
 
 TEST_F(ExchangeCommandsTest, FileHeldByAnotherProcessAsksAbortRetryIgnore) {
-  WriteFileBytes(Host("DATA/HELD.TAP"), "9\r\n");
+  WriteFileBytes(Host("DATA/HELD.TAP"), "P1\r\n9\r\n");
   int ready[2];
   int release[2];
   ASSERT_EQ(pipe(ready), 0);

@@ -10,12 +10,17 @@
 #include <optional>
 #include <vector>
 
+#include "common/component/lead_settings.h"
 #include "common/files/component_file.h"
 #include "common/frame/pick/snap.h"
 #include "common/frame/window/status_window.h"
 #include "common/model/active_set.h"
+#include "common/profile/profile_messages.h"
+#include "common/resource_ids/command_ids.h"
+#include "common/resource_ids/dialog_ids.h"
 #include "common/view/view_mapping.h"
 #include "design/tests/shell/shell_fixture.h"
+#include "platform/win/menu.h"
 #include "platform/win/win_types.h"
 
 namespace korv::testing {
@@ -221,6 +226,41 @@ TEST_F(UserSessionTest, MovingTheActivePointLeavesTheScreenAsARepaintDrawsIt) {
   }
 
   EXPECT_EQ(PixelsUnlikeARepaint(), 0) << "pixels drawn otherwise than a repaint draws them";
+}
+
+// A hole refused for a lead-in that reaches across it says to shorten the
+// lead-in in Options/Component. The component being built is then the one
+// element selected, so the command is offered: its dialog takes a shorter
+// lead-in, and the hole picked again is led with it.
+TEST_F(UserSessionTest, TheRefusedLeadInNamesACommandOfferedThen) {
+  ASSERT_TRUE(Start());
+  ProfileRectangleWithHole();
+  NewComponent("part4", "plate");
+  Click(Pixel(0, -30));
+  ASSERT_EQ(CurrentCommand(), 8350);
+  GetLeadSettings().process.leadInLength = 38;  // 2 mm short of the 40 mm hole's far side
+  Click(Pixel(20, 0));
+  Element* component = GetFirstActive(CurrentDesign(), kComponentKind);
+  ASSERT_NE(component, nullptr);
+  EXPECT_EQ(component->cmp.count, 1) << "the hole was led";
+  EXPECT_EQ(StatusState().errorId, kErrLeadInTooLong);
+  EXPECT_NE(std::string(StatusState().errorText).find("in Options/Component"), std::string::npos)
+      << StatusState().errorText;
+
+  HMENU options = GetSubMenu(GetMenu(shell_.mainWindow), 9);
+  SendMessage(shell_.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(options), MAKELPARAM(9, 0));
+  const unsigned state = GetMenuState(options, kCommandComponentOptions, MF_BYCOMMAND);
+  ASSERT_NE(state, static_cast<unsigned>(-1)) << "no Options/Component";
+  EXPECT_EQ(state & MF_GRAYED, 0u) << "Options/Component is greyed";
+  ScriptDialog("COPTIONS", [](HWND dialog) {
+    SetDialogItemText(dialog, kelvane::ids::kOptionsLeadInLength, "12");
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(kCommandComponentOptions);
+  EXPECT_EQ(CurrentCommand(), 8350);
+  Click(Pixel(20, 0));
+  ASSERT_EQ(component->cmp.count, 2) << StatusState().errorText;
+  EXPECT_EQ(component->cmp.last->cmpElem.leadIn.length, 12);
 }
 
 }  // namespace

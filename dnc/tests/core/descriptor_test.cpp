@@ -62,7 +62,7 @@ class ManyMachines {
       TcpMachine& m = machines_[static_cast<size_t>(k)];
       listening_ = m.Listen(loop_, 0, [&m, k] { m.socket->SendData("DOWNLOAD PROGRAM " + JobName(k) + "\r"); }) &&
                    listening_;
-      settings += "Port" + std::to_string(k + 1) + "=Burny,,127.0.0.1," + std::to_string(m.listener->LocalPort()) + "\r\n";
+      settings += "Port" + std::to_string(k + 1) + "=Burny,," + m.Entry() + "\r\n";
     }
     testing::WriteFileBytes(c / "vendrake" / "system" / "jobqueue.dat", queue);
     testing::WriteFileBytes(dir_.windowsDir() / "jobqueue32.ini", settings);
@@ -179,7 +179,7 @@ class ManyMachines {
         // never connected.
         ++(m.received == "\x04" ? o.refused : o.unserved);
         accounted = logged(port + "File Error Opening Job.. " + job) ||
-                    logged("WiFi Error Index=" + std::to_string(k + 1) + " 127.0.0.1 ");
+                    logged("WiFi Error Index=" + std::to_string(k + 1) + " " + MachineHost() + " ");
       }
       if (accounted) ++o.accounted;
     }

@@ -1,4 +1,5 @@
 #include "dnc/tests/core/dnc_fixture.h"
+#include "dnc/tests/core/tcp_machine.h"
 #include "platform/testing/pty_pair.h"
 
 #include <poll.h>
@@ -82,7 +83,7 @@ LinkSettings DncFixture::SetUpLink(Link link, const std::string& typeName, int t
               4};
     case Link::kTcp:
       return {"OpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort" + std::to_string(tcpPortNumber) + "=" + typeName +
-                  ",,127.0.0.1," + std::to_string(tcpPort) + "\r\n",
+                  ",," + MachineHost() + "," + std::to_string(tcpPort) + "\r\n",
               tcpPortNumber};
   }
   return {};

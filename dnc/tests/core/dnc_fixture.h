@@ -108,9 +108,10 @@ class DncFixture : public ::testing::Test {
   void MapDevices();
 
   // Makes the pseudo-terminals of `link` and says how the settings name
-  // it, for a machine of type `typeName` (on TCP listening at `tcpPort`);
-  // *master is the end of the pair the machine talks on (-1 on TCP). A TCP
-  // machine is served on port `tcpPortNumber`.
+  // it, for a machine of type `typeName` (on TCP listening at `tcpPort` of
+  // MachineHost(), tcp_machine.h); *master is the end of the pair the
+  // machine talks on (-1 on TCP). A TCP machine is served on port
+  // `tcpPortNumber`.
   LinkSettings SetUpLink(Link link, const std::string& typeName, int tcpPort, int* master, int16_t tcpPortNumber = 7);
   // Opens the serial lines `link` uses, once the server is loaded.
   bool OpenLinkLines(Link link);

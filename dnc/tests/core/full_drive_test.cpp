@@ -153,7 +153,7 @@ TEST_F(FullDriveTest, NothingIsLostWhileTheDriveIsFull) {
     m.uploader = k >= kDownloaders;
     m.nextMs = 1000 + 137 * k;
     ASSERT_TRUE(m.line.Listen(loop_));
-    settings += "Port" + std::to_string(k + 1) + "=Burny,,127.0.0.1," + std::to_string(m.line.listener->LocalPort()) + "\r\n";
+    settings += "Port" + std::to_string(k + 1) + "=Burny,," + m.line.Entry() + "\r\n";
     if (!m.uploader) {
       WriteTape("x/tape/J" + std::to_string(k) + ".tap", Tape(k));
       queue += "J" + std::to_string(k) + "=c:\\x\\tape\\J" + std::to_string(k) + ".tap, 0,100101120000\r\n";

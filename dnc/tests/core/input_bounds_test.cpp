@@ -55,9 +55,8 @@ class TwoTcpMachinesTest : public DncFixture {
     WriteTape("x/tape/7.tap", TapeOfLines(kHealthyTapeLines));
     WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n7=c:\\x\\tape\\7.tap, 0,\r\n");
     WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nUpLoadDirectory=UPL\r\nOpMode=Multi\r\n[Multi]\r\n"
-                  "SwitchType=WIFI\r\nPort5=Burny,,127.0.0.1," +
-                  std::to_string(hostile_.listener->LocalPort()) + "\r\nPort6=Burny,,127.0.0.1," +
-                  std::to_string(healthy_.listener->LocalPort()) + "\r\n");
+                  "SwitchType=WIFI\r\nPort5=Burny,," + hostile_.Entry() + "\r\nPort6=Burny,," + healthy_.Entry() +
+                  "\r\n");
     ASSERT_TRUE(Load());
     server_->Start();
     ASSERT_TRUE(StepUntil([&] { return hostile_.connected() && healthy_.connected(); }));

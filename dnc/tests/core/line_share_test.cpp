@@ -1,6 +1,6 @@
 // A serial machine among busy network machines in one server: a
 // multiplexer line at 38,400 baud on a pseudo-terminal whose channel 2
-// carries a Burny machine, and sixteen Burny machines on 127.0.0.1 that
+// carries a Burny machine, and sixteen Burny machines on TCP that
 // the server connects to, each downloading a long tape. The serial machine
 // must be sent its tape at no less than nine tenths of what its line
 // carries, however many other ports are busy.
@@ -58,8 +58,7 @@ class LineShareTest : public DncFixture {
     for (int k = 0; k < kNetworkMachines; ++k) {
       ASSERT_TRUE(network_[k].Listen(loop_));
       const std::string job = "T" + std::to_string(k);
-      settings += "Port" + std::to_string(3 + k) + "=Burny,,127.0.0.1," +
-                  std::to_string(network_[k].listener->LocalPort()) + "\r\n";
+      settings += "Port" + std::to_string(3 + k) + "=Burny,," + network_[k].Entry() + "\r\n";
       queue += job + "=c:\\x\\tape\\" + job + ".tap, 0,\r\n";
       WriteTape("x/tape/" + job + ".tap", Tape(job, kNetworkLines));
     }

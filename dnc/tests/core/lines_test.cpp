@@ -154,12 +154,12 @@ TEST_F(SinglePtyTest, ARequestComesInAndTheTapeGoesOut) {
   EXPECT_EQ(server_->port(1).MachineType, kMachineDisabled);
 }
 
-// The server connects out to a machine listening on 127.0.0.1.
+// The server connects out to a machine listening on TCP.
 class TcpMachineTest : public DncFixture {
  protected:
   void SetUp() override {
     listener_ = std::make_unique<SocketControl>(loop_);
-    listener_->SetBindAddress("127.0.0.1");
+    listener_->SetBindAddress(MachineHost());
     listener_->SetOnConnectionRequest([this](long id) {
       machine_ = std::make_unique<SocketControl>(loop_);
       machine_->SetOnDataArrival([this](long) { received_ += machine_->GetData(); });
@@ -170,7 +170,7 @@ class TcpMachineTest : public DncFixture {
     for (int i = 0; i < 2000; ++i) lines += "N" + std::to_string(i) + " G01 X100 Y200\r\n";
     WriteTape("x/tape/7.tap", lines);
     WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n7=c:\\x\\tape\\7.tap, 0,\r\n");
-    WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort5=Burny,,127.0.0.1," +
+    WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort5=Burny,," + MachineHost() + "," +
                   std::to_string(listener_->LocalPort()) + "\r\n");
     ASSERT_TRUE(Load());
     server_->Start();
@@ -193,14 +193,14 @@ TEST_F(TcpMachineTest, DataGoesToThePortOfItsConnectionAndACloseFreesThePort) {
   // it cut; no time-out of that transfer follows.
   Step(20000);
   const std::string log = LogBytes();
-  const std::string cut =
-      "P_Port:005 (Burny) WiFi Error Index=1 127.0.0.1 Connection closed by the machine, Transfer Failed.. 7\r\n";
+  const std::string cut = "P_Port:005 (Burny) WiFi Error Index=1 " + MachineHost() +
+                          " Connection closed by the machine, Transfer Failed.. 7\r\n";
   ASSERT_NE(log.find(cut), std::string::npos) << log;
   EXPECT_EQ(log.find("WiFi Error"), log.rfind("WiFi Error")) << log;
   EXPECT_EQ(log.find("Timeout"), std::string::npos) << log;
   EXPECT_EQ(log.find("Sent Program 7"), std::string::npos);
   EXPECT_TRUE(host_.boxes.boxes.empty());
-  EXPECT_EQ(host_.address, "127.0.0.1");
+  EXPECT_EQ(host_.address, MachineHost());
 
   // Connected again (as the server does after its automatic check), the
   // free port serves the machine's next request.
@@ -245,21 +245,21 @@ namespace {
 class AbsentMachineTest : public DncFixture {
  protected:
   void SetUp() override {
-    // A port of 127.0.0.1 that nothing listens on: taken and let go. It is
+    // A port of the machine's address that nothing listens on: taken and let go. It is
     // below the range the system hands out to connections and to listeners
     // of port 0, so while the machine is away no other test's socket, nor
     // the server's own connection, can come to hold it.
     for (int tries = 0; tries < 200 && remotePort_ == 0; ++tries) {
       const int port = 20000 + static_cast<int>((static_cast<unsigned>(getpid()) * 7919u + tries * 97u) % 12000u);
       SocketControl probe(loop_);
-      probe.SetBindAddress("127.0.0.1");
+      probe.SetBindAddress(MachineHost());
       if (probe.SetLocalPort(port).ok() && probe.Listen().ok()) remotePort_ = port;
       probe.Close();
     }
     ASSERT_NE(remotePort_, 0) << "no free port below the system's range";
     WriteTape("x/tape/7.tap", "N1 G00\r\nN2 M30\r\n");
     WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n7=c:\\x\\tape\\7.tap, 0,\r\n");
-    WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort5=Burny,,127.0.0.1," +
+    WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\nPort5=Burny,," + MachineHost() + "," +
                   std::to_string(remotePort_) + "\r\n" + ExtraSettings());
     ASSERT_TRUE(Load());
     server_->Start();
@@ -310,7 +310,7 @@ class AbsentMachineTest : public DncFixture {
 };
 
 TEST_F(AbsentMachineTest, AMachineSwitchedOnLaterOrRestartedIsConnectedAgain) {
-  const std::string refused = "DNC SERVER 3.07: WiFi Error Index=1 127.0.0.1 Connection refused\r\n";
+  const std::string refused = "DNC SERVER 3.07: WiFi Error Index=1 " + MachineHost() + " Connection refused\r\n";
   // Away: an attempt at start-up and one per reconnect interval; the first
   // failure is logged, the others only counted.
   Wait(2 * kReconnectMs + 2000);
@@ -321,7 +321,7 @@ TEST_F(AbsentMachineTest, AMachineSwitchedOnLaterOrRestartedIsConnectedAgain) {
   // that failed, and served as ever.
   SwitchOn();
   ASSERT_TRUE(Run([&] { return Connected(); }, kReconnectMs + 100));
-  EXPECT_EQ(Logged("DNC SERVER 3.07: WiFi Connected Again Index=1 127.0.0.1 after 3 failed tries\r\n"), 1u)
+  EXPECT_EQ(Logged("DNC SERVER 3.07: WiFi Connected Again Index=1 " + MachineHost() + " after 3 failed tries\r\n"), 1u)
       << LogBytes();
   EXPECT_EQ(Download(), "N1 G00\r\nN2 M30\r\n\x04");
 
@@ -330,8 +330,9 @@ TEST_F(AbsentMachineTest, AMachineSwitchedOnLaterOrRestartedIsConnectedAgain) {
   // of the system's choosing: another socket has taken the server's end of
   // the last connection meanwhile.
   const int lastServerPort = machine_->socket->RemotePort();
+  const std::string lastServerHost = machine_->socket->RemoteHostIP();
   SwitchOff();
-  const std::string dropped = "DNC SERVER 3.07: WiFi Error Index=1 127.0.0.1 Connection closed by the machine\r\n";
+  const std::string dropped = "DNC SERVER 3.07: WiFi Error Index=1 " + MachineHost() + " Connection closed by the machine\r\n";
   ASSERT_TRUE(StepUntil([&] { return Logged(dropped) == 1; }));
   // The system shares its ports among the connections of every program:
   // another program's connection may have taken that port meanwhile, or
@@ -339,7 +340,7 @@ TEST_F(AbsentMachineTest, AMachineSwitchedOnLaterOrRestartedIsConnectedAgain) {
   // Otherwise the holder takes it once the system has let the server's
   // socket go.
   SocketControl holder(loop_);
-  holder.SetBindAddress("127.0.0.1");
+  holder.SetBindAddress(lastServerHost);
   ASSERT_TRUE(holder.SetLocalPort(lastServerPort).ok());
   SocketError held = holder.Listen();
   for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -353,7 +354,7 @@ TEST_F(AbsentMachineTest, AMachineSwitchedOnLaterOrRestartedIsConnectedAgain) {
   EXPECT_EQ(Logged(dropped), 1u);
   SwitchOn();
   ASSERT_TRUE(Run([&] { return Connected(); }, kReconnectMs + 100));
-  const std::string again = "DNC SERVER 3.07: WiFi Connected Again Index=1 127.0.0.1 after ";
+  const std::string again = "DNC SERVER 3.07: WiFi Connected Again Index=1 " + MachineHost() + " after ";
   EXPECT_EQ(Logged(again), 2u) << LogBytes();
   EXPECT_EQ(Logged(again + "1 failed try\r\n") + Logged(again + "2 failed tries\r\n"), 1u) << LogBytes();
   EXPECT_EQ(Download(), "N1 G00\r\nN2 M30\r\n\x04");
@@ -374,9 +375,9 @@ TEST_F(AbsentMachineTest, AMachineConnectedAgainAtTheFirstTryIsLoggedWithoutACou
   machine_->socket->Close();
   ASSERT_TRUE(Run([&] { return Connected(); }, kReconnectMs + 100));
   EXPECT_EQ(LogBytes().substr(from).find("failed tr"), std::string::npos) << LogBytes();
-  EXPECT_EQ(Logged("DNC SERVER 3.07: WiFi Error Index=1 127.0.0.1 Connection closed by the machine\r\n"), 1u)
+  EXPECT_EQ(Logged("DNC SERVER 3.07: WiFi Error Index=1 " + MachineHost() + " Connection closed by the machine\r\n"), 1u)
       << LogBytes();
-  EXPECT_EQ(Logged("DNC SERVER 3.07: WiFi Connected Again Index=1 127.0.0.1\r\n"), 1u) << LogBytes();
+  EXPECT_EQ(Logged("DNC SERVER 3.07: WiFi Connected Again Index=1 " + MachineHost() + "\r\n"), 1u) << LogBytes();
   EXPECT_EQ(Download(), "N1 G00\r\nN2 M30\r\n\x04");
 }
 
@@ -391,14 +392,14 @@ class AutomaticCheckTest : public AbsentMachineTest {
     AbsentMachineTest::SetUp();
   }
   std::string ExtraSettings() const override {
-    return "Port6=Burny,,127.0.0.1," + std::to_string(present_.listener->LocalPort()) +
+    return "Port6=Burny,," + present_.Entry() +
            "\r\n[SystemCheck]\r\nAutoCheckInterval=1\r\n";
   }
   TcpMachine present_;
 };
 
 TEST_F(AutomaticCheckTest, MachinesAwayOrThereAreLoggedByChangeNotByCheck) {
-  const std::string connect = "DNC SERVER 3.07: Winsock1_Connect 127.0.0.1, Index=2\r\n";
+  const std::string connect = "DNC SERVER 3.07: Winsock1_Connect " + MachineHost() + ", Index=2\r\n";
   struct Case {
     const char* debug;
     bool connectsLogged;
@@ -419,12 +420,12 @@ TEST_F(AutomaticCheckTest, MachinesAwayOrThereAreLoggedByChangeNotByCheck) {
     }
     EXPECT_TRUE(present_.connected());
   }
-  EXPECT_EQ(Logged("WiFi Error Index=1 127.0.0.1 Connection refused"), 1u) << LogBytes();
+  EXPECT_EQ(Logged("WiFi Error Index=1 " + MachineHost() + " Connection refused"), 1u) << LogBytes();
   // Switched on, the machine's connection is logged once, after the
   // attempts of every check and interval that failed.
   SwitchOn();
   ASSERT_TRUE(Run([&] { return Connected(); }, kReconnectMs + 100));
-  EXPECT_EQ(Logged("WiFi Connected Again Index=1 127.0.0.1 after "), 1u) << LogBytes();
+  EXPECT_EQ(Logged("WiFi Connected Again Index=1 " + MachineHost() + " after "), 1u) << LogBytes();
   EXPECT_EQ(Logged("WiFi"), 2u) << LogBytes();
 }
 

@@ -100,7 +100,7 @@ void LoadRig::Start() {
     for (int k = 0; k < kMachines; ++k) {
       Machine& m = machines_[static_cast<size_t>(k)];
       Check(m.Listen(loop_), "listen");
-      settings += "Port" + std::to_string(k + 1) + "=Burny,,127.0.0.1," + std::to_string(m.listener->LocalPort()) + "\r\n";
+      settings += "Port" + std::to_string(k + 1) + "=Burny,," + m.Entry() + "\r\n";
     }
   }
   testing::WriteFileBytes(windows_ / "jobqueue32.ini", settings);

@@ -20,8 +20,7 @@ class TwoTcpMachinesTest : public DncFixture {
     ASSERT_TRUE(first_.Listen(loop_));
     ASSERT_TRUE(second_.Listen(loop_));
     WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n" + jobQueueKeys + "OpMode=Multi\r\n[Multi]\r\nSwitchType=WIFI\r\n" +
-                  "Port5=Burny,,127.0.0.1," + std::to_string(first_.listener->LocalPort()) + "\r\nPort6=Burny,,127.0.0.1," +
-                  std::to_string(second_.listener->LocalPort()) + "\r\n");
+                  "Port5=Burny,," + first_.Entry() + "\r\nPort6=Burny,," + second_.Entry() + "\r\n");
     ASSERT_TRUE(Load());
     server_->Start();
     ASSERT_TRUE(StepUntil([&] { return first_.connected() && second_.connected(); }));

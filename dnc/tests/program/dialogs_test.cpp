@@ -1,12 +1,15 @@
 // The settings dialogs of the main window: communication settings on a
 // pseudo-terminal, options with the log, manual mode and the about box.
 #include <cstdlib>
+#include <map>
 
 #include "dnc/tests/program/yarlow_fixture.h"
 #include "jobqueue/store/program_path.h"
 #include "platform/comm/comm_control.h"
 #include "platform/forms/app.h"
 #include "platform/forms/tray_icon.h"
+#include "platform/text/ansi_case.h"
+#include "platform/text/mnemonic.h"
 #include "platform/win/test_hooks.h"
 
 namespace korv::yarlowtest {
@@ -216,10 +219,41 @@ TEST_F(DialogsTest, ManualModeKeepsTheFileChoiceWhileSwitchedOff) {
   ExpectNoFailures();
 }
 
+// Every command button of the main window answers an access key of its
+// own, twin mode's two port-settings buttons too, and the buttons whose
+// caption is their state keep a key no other button has in each state:
+// ON/OFF line the same in both.
+TEST_F(DialogsTest, EveryCommandOfTheMainWindowHasAnAccessKeyOfItsOwn) {
+  StartWith("twin.ini");
+  std::map<char, std::string> keys;
+  auto keyOf = [](const std::string& caption) { return UpperAnsiChar(MnemonicOf(caption)); };
+  auto take = [&](const std::string& caption) {
+    const char key = keyOf(caption);
+    EXPECT_NE(key, '\0') << "\"" << caption << "\" has no access key";
+    const auto [at, added] = keys.emplace(key, caption);
+    EXPECT_TRUE(added) << "\"" << caption << "\" and \"" << at->second << "\" share Alt+" << key;
+  };
+  int buttons = 0;
+  for (Control* control : main().Controls()) {
+    if (auto* button = dynamic_cast<CommandButton*>(control)) {
+      take(button->Caption());
+      ++buttons;
+    }
+  }
+  EXPECT_EQ(buttons, 11);
+  const char onLine = keyOf(main().cmdOnOffLine.Caption());
+  driver_->Press(main().cmdOnOffLine);
+  ASSERT_NE(main().cmdOnOffLine.Caption(), "ON Li&ne");
+  EXPECT_EQ(keyOf(main().cmdOnOffLine.Caption()), onLine) << main().cmdOnOffLine.Caption();
+  take(kEofCaption);
+  ExpectNoFailures();
+}
+
 TEST_F(DialogsTest, AboutBoxShowsVersionAndModeFromButtonAndTrayMenu) {
   StartWith("twin.ini");
   driver_->Press(main().cmdAbout);
   EXPECT_TRUE(program_->about.Visible());
+  EXPECT_TRUE(program_->about.cmdOK.HasFocus()) << "the box opens on OK";
   EXPECT_EQ(program_->about.txtVersion.Text(), "3.07");
   EXPECT_EQ(program_->about.txtMode.Text(), "Fixed Machine, Twin Port Mode.");
   driver_->Press(program_->about.cmdOK);

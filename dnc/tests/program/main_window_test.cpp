@@ -138,7 +138,7 @@ TEST_F(MainWindowTest, ClosingWhileAPortIsActiveAsksAndNoKeepsServing) {
 
   // Off line is refused while the port is active.
   driver_->Press(main().cmdOnOffLine);
-  EXPECT_EQ(main().cmdOnOffLine.Caption(), "ON Line");
+  EXPECT_EQ(main().cmdOnOffLine.Caption(), "ON Li&ne");
 
   ScriptMessageBoxAnswer(kAnswerYes);
   driver_->Close(main());
@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, ClosingWhileAPortIsActiveAsksAndNoKeepsServing) {
 
 TEST_F(MainWindowTest, OffLineEnablesTheSettingsButtonsAndCloseEndsTheProgram) {
   driver_->Press(main().cmdOnOffLine);
-  EXPECT_EQ(main().cmdOnOffLine.Caption(), "OFF Line");
+  EXPECT_EQ(main().cmdOnOffLine.Caption(), "OFF Li&ne");
   EXPECT_FALSE(server().SerialLineOpen(0));
   EXPECT_EQ(main().txtSettings0.Text(), "Port NOT Opened COM1:9600,N,8,1");
   EXPECT_TRUE(main().cmdClose.Enabled());
@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, OffLineEnablesTheSettingsButtonsAndCloseEndsTheProgram) {
   EXPECT_FALSE(main().cmdSend.Enabled());
 
   driver_->Press(main().cmdOnOffLine);
-  EXPECT_EQ(main().cmdOnOffLine.Caption(), "ON Line");
+  EXPECT_EQ(main().cmdOnOffLine.Caption(), "ON Li&ne");
   EXPECT_TRUE(server().SerialLineOpen(0));
   EXPECT_TRUE(main().cmdSend.Enabled());
   EXPECT_FALSE(main().cmdClose.Enabled());

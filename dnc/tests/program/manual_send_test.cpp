@@ -155,7 +155,7 @@ TEST_F(ManualFileTest, ReceiveStoresWhatArrivesUntilEof) {
   });
   driver_->Press(main().cmdReceive);
   EXPECT_TRUE(editor().optAVL.Enabled());
-  EXPECT_EQ(main().cmdReceive.Caption(), "EOF");
+  EXPECT_EQ(main().cmdReceive.Caption(), "EO&F");
   EXPECT_TRUE(main().cmdReceive.Enabled());
   EXPECT_FALSE(main().cmdSend.Enabled());
   EXPECT_EQ(server().port(1).Timeout, 300);
@@ -180,7 +180,7 @@ TEST_F(ManualFileTest, ReceiveStoresWhatArrivesUntilEof) {
   // EOF ends the receive at once, whatever the machine still sends.
   driver_->Press(main().cmdReceive);
   driver_->StepClock(200);
-  EXPECT_EQ(main().cmdReceive.Caption(), "Receive");
+  EXPECT_EQ(main().cmdReceive.Caption(), "&Receive");
   EXPECT_TRUE(main().cmdSend.Enabled());
   WritePeer(machine_, "LATE\r\n");
   driver_->StepClock(500);

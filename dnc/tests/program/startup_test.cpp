@@ -37,7 +37,7 @@ TEST_F(StartupTest, SingleOnAPtyOpensCom1AndShowsTheQuietServer) {
   EXPECT_TRUE(main().cmdReceive.Enabled());
   EXPECT_FALSE(main().cmdClose.Enabled());
   EXPECT_FALSE(main().cmdOptions.Enabled());
-  EXPECT_EQ(main().cmdOnOffLine.Caption(), "ON Line");
+  EXPECT_EQ(main().cmdOnOffLine.Caption(), "ON Li&ne");
   EXPECT_TRUE(main().frameManual.Visible());
   EXPECT_FALSE(main().frameSecondary.Visible());
   EXPECT_TRUE(server().SerialLineOpen(0));

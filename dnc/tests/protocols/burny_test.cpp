@@ -61,18 +61,37 @@ TEST_P(BurnyTest, AnUploadCutShortIsStoredAndItsTimeOutLogged) {
 
 // A control that closes a transfer with DC4 sends its next request right
 // after it, and a busy server reads both at once: the request is served,
-// whether it asks for a tape or sends an upload whole.
+// whether it asks for a tape or sends an upload whole, at any length. What
+// follows the DC4 is read in one piece as far as the port takes input in a
+// turn (16,384 characters): it fills the port as the download ends.
 TEST_P(BurnyTest, TheRequestThatComesWithTheDc4IsServed) {
   StartServer(GetParam(), "Burny");
-  std::string lines;
-  for (int i = 5; i <= 300; ++i) lines += "N" + std::to_string(i) + " G01 X" + std::to_string(i) + "\r\n";
-  RunDialogue({Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Silent(200),
-               Send(kDc4 + "UPLOAD PROGRAM:M4U429\r" + lines + "EOF:\r\n" + kDc4 + "DOWNLOAD PROGRAM:1234\r"),
-               Expect(kRigTape), Silent(200), Send(kDc4)});
-  ASSERT_TRUE(std::filesystem::exists(UploadPath("M4U429"))) << LogBytes();
-  EXPECT_EQ(testing::ReadFileBytes(UploadPath("M4U429")), lines);
-  EXPECT_EQ(PortLog(), (std::vector<std::string>{"Sent Program 1234", "Receiving Program.. M4U429",
-                                                  "Received Program M4U429", "Sent Program 1234"}));
+  const std::string nextRequest = "DOWNLOAD PROGRAM:1234\r";
+  // What follows the DC4 that closes the download, in characters: short of
+  // the port's turn, just short of it, filling it, just past it, past it
+  // by an upload's line or two, and past two turns.
+  for (const size_t afterDc4 : {4600u, 16383u, 16384u, 16385u, 16420u, 40000u}) {
+    SCOPED_TRACE(afterDc4);
+    const std::string name = "U" + std::to_string(afterDc4);
+    const std::string head = "UPLOAD PROGRAM:" + name + "\r";
+    const std::string tail = "EOF:\r\n" + kDc4 + nextRequest;
+    std::string lines;
+    for (int i = 5; head.size() + lines.size() + tail.size() + 40 < afterDc4; ++i) {
+      lines += "N" + std::to_string(i) + " G01 X" + std::to_string(i) + "\r\n";
+    }
+    lines += "N1 X" + std::string(afterDc4 - head.size() - lines.size() - tail.size() - 6, '5') + "\r\n";
+    ASSERT_EQ(head.size() + lines.size() + tail.size(), afterDc4);
+    RunDialogue({Send("DOWNLOAD PROGRAM:1234\r"), Expect(kRigTape), Silent(200), Send(kDc4 + head + lines + tail),
+                 Expect(kRigTape), Silent(200), Send(kDc4)});
+    ASSERT_TRUE(std::filesystem::exists(UploadPath(name))) << LogBytes();
+    EXPECT_TRUE(testing::ReadFileBytes(UploadPath(name)) == lines);
+    const std::vector<std::string> log = PortLog();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
+              (std::vector<std::string>{"Sent Program 1234", "Receiving Program.. " + name, "Received Program " + name,
+                                        "Sent Program 1234"}));
+  }
+  EXPECT_EQ(PortLog().size(), 6u * 4u) << LogBytes();
 }
 
 // A control that gave a download up asks again while the server still

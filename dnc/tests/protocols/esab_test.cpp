@@ -51,6 +51,34 @@ TEST_P(EsabTest, UploadTakesGoodPacketsAndRefusesBadOnes) {
   EXPECT_TRUE(Logged("Received Program 7"));
 }
 
+// The control's acknowledgement that comes while the port is let go after
+// a download (a busy server reads it between the turn that ends the
+// transfer and the one that frees the port) is the same text as an ESAB
+// 500's sign-on: it goes with the release, and the control hears nothing
+// more.
+TEST_P(EsabTest, AnAcknowledgementThatComesWhileThePortIsLetGoStartsNoSignOn) {
+  StartServer(GetParam(), "ESAB500");
+  RunScript({Send("FH 42\r"), Expect("&LP " + kEsabId42 + "\r"), Send(">\r"),
+             Expect("...Loading file: 42&FH " + kEsabId42 + "\r"), Send(">\r"), Expect(kEsabTapePacket), Send(">\r"),
+             Expect("]\r")});
+  server_->AppendPortInput(port_, ">\r");
+  // One walk at a time, as in the loop: a walk that moves the port on has
+  // its next one due at once.
+  bool lettingGo = false;
+  for (int ms = 0; ms < 10000 && !lettingGo; ++ms) {
+    loop_.RunOnce(0);
+    const int16_t before = server_->port(port_).Phase;
+    loop_.AdvanceClock(0);
+    if (server_->port(port_).Phase == before) loop_.AdvanceClock(1);
+    lettingGo = server_->port(port_).Phase == kPhaseRelease;
+  }
+  ASSERT_TRUE(lettingGo);
+  server_->AppendPortInput(port_, ">\r");
+  RunScript({Expect("UDL>\r"), Silent(12000)});
+  ExpectIdleAndQuiet();
+  EXPECT_EQ(PortLog(), std::vector<std::string>{"Sent Program 42"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, EsabTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
 
 class EsabDialogueTest : public ProtocolRig {

@@ -24,10 +24,12 @@ std::string TapeOf(int k) {
   return tape;
 }
 
-// 5 to 300 lines, as the shop's uploads hold.
+// 5 to 300 lines, as the shop's uploads hold, and one upload of each
+// machine's longer than the server takes of a port's input in a turn
+// (16,384 characters), about 16.4 KB.
 std::string UploadLines(int k, int transfer) {
   std::string lines;
-  const int count = 5 + (k * 37 + transfer * 53) % 296;
+  const int count = transfer == 3 ? 1480 + 3 * k : 5 + (k * 37 + transfer * 53) % 296;
   for (int i = 0; i < count; ++i) lines += "N" + std::to_string(i) + " X" + std::to_string(k) + "." + std::to_string(transfer) + "\r\n";
   return lines;
 }
@@ -50,7 +52,7 @@ class SiteLoadTest : public ProtocolRig {
     std::string jobs = "[System]\r\nFileVersion=1\r\n[Burny]\r\n";
     for (int k = 0; k < kMachines; ++k) {
       ASSERT_TRUE(machines_[k].Listen(loop_));
-      settings += "Port" + std::to_string(k + 1) + "=Burny,,127.0.0.1," + std::to_string(machines_[k].listener->LocalPort()) + "\r\n";
+      settings += "Port" + std::to_string(k + 1) + "=Burny,," + machines_[k].Entry() + "\r\n";
       jobs += "J" + std::to_string(k) + "=c:\\x\\tape\\j" + std::to_string(k) + ".tap, 0,\r\n";
       WriteTape("x/tape/j" + std::to_string(k) + ".tap", TapeOf(k));
     }

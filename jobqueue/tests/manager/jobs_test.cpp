@@ -86,8 +86,10 @@ TEST_F(JobsTest, AddAndEditWithRename) {
 
 // The DNC server sends and stamps the job while the editor is open on it:
 // OK writes back only what the user changed, from the job as the file holds
-// it then, so the count and stamp of the transmission are not lost.
-TEST_F(JobsTest, EditingKeepsATransmissionStampedWhileTheEditorWasOpen) {
+// it then, so the count of the transmission is not lost; the job takes the
+// time of the edit as its stamp, renamed or not, as an added job takes the
+// time it was added.
+TEST_F(JobsTest, EditingKeepsATransmissionCountedWhileTheEditorWasOpenAndStampsTheEdit) {
   const std::string sent = "c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap,1,261213091000";
   const std::string five = ReadFileBytes(TestDataPath("jobqueue/manager_five.dat"));
   FrmEdit& editor = app_.Editor();
@@ -99,14 +101,14 @@ TEST_F(JobsTest, EditingKeepsATransmissionStampedWhileTheEditorWasOpen) {
     const char* key;
     const char* value;
   } cases[] = {
-      {"nothing changed", nullptr, nullptr, nullptr, "JOB1", "c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap, 1,261213091000"},
+      {"nothing changed", nullptr, nullptr, nullptr, "JOB1", "c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap, 1,261213093015"},
       {"the count shown typed again", nullptr, "0", nullptr, "JOB1",
-       "c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap, 1,261213091000"},
+       "c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap, 1,261213093015"},
       {"a new count, stamped now", nullptr, "5", nullptr, "JOB1",
        "c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap, 5,261213093015"},
       {"another tape", nullptr, nullptr, "t3.tap", "JOB1",
-       "c:\\vendrake\\user\\prod\\job7\\tape\\t3.tap, 1,261213091000"},
-      {"renamed", "JOB9", nullptr, nullptr, "JOB9", "c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap, 1,261213091000"},
+       "c:\\vendrake\\user\\prod\\job7\\tape\\t3.tap, 1,261213093015"},
+      {"renamed", "JOB9", nullptr, nullptr, "JOB9", "c:\\vendrake\\user\\prod\\job7\\tape\\t1.tap, 1,261213093015"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -131,6 +133,118 @@ TEST_F(JobsTest, EditingKeepsATransmissionStampedWhileTheEditorWasOpen) {
     EXPECT_NE(text.find("\r\nJOB2=c:\\vendrake\\user\\prod\\job7\\tape\\t2.tap, 1,261201080100\r\n"),
               std::string::npos);
   }
+  EXPECT_TRUE(driver_.Failures().empty());
+}
+
+// Two days after the jobs were queued, an edit with nothing changed and a
+// rename each show the time of the edit in the job's list line, as the file
+// holds it.
+TEST_F(JobsTest, AnEditedJobsListLineShowsTheTimeOfTheEdit) {
+  app_.settings.jobListFormat = "JN DD/MM/YY hh:mm";
+  driver_.Press(form_->cmdUpdate);
+  FrmEdit& editor = app_.Editor();
+  auto lineOf = [&](const std::string& job) {
+    for (const std::string& line : JobLines()) {
+      if (line.rfind("\xA0" + job + "\xA0", 0) == 0) return line;
+    }
+    return std::string();
+  };
+  ASSERT_EQ(lineOf("JOB1"), "\xA0JOB1\xA0 01/12/26 08:00");
+  struct Case {
+    const char* what;
+    const char* job;
+    const char* renamed;  // typed over the job name; none: left
+    LocalDateTime at;
+    const char* line;
+    const char* stamp;
+  } cases[] = {
+      {"nothing changed", "JOB1", nullptr, {2026, 12, 15, 14, 5, 9, 0}, "\xA0JOB1\xA0 15/12/26 14:05", "261215140509"},
+      {"renamed", "JOB2", "JOB7", {2026, 12, 15, 16, 45, 0, 0}, "\xA0JOB7\xA0 15/12/26 16:45", "261215164500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    driver_.Clock().SetLocal(c.at);
+    int line = -1;
+    for (int i = 0; i < form_->lstJobs.ListCount(); ++i) {
+      if (form_->lstJobs.List(i) == lineOf(c.job)) line = i;
+    }
+    ASSERT_GE(line, 0);
+    driver_.Choose(form_->lstJobs, line);
+    driver_.ScriptForm("frmEdit", [&](Form&) {
+      if (c.renamed) driver_.SetText(editor.txtJobName, c.renamed);
+      driver_.Press(editor.cmdOK);
+    });
+    driver_.Press(form_->cmdEdit);
+    const std::string name = c.renamed ? c.renamed : c.job;
+    EXPECT_EQ(lineOf(name), c.line);
+    EXPECT_NE(QueueText().find("\r\n" + name + "="), std::string::npos);
+    EXPECT_NE(QueueText().find("," + std::string(c.stamp) + "\r\n"), std::string::npos) << QueueText();
+  }
+  EXPECT_TRUE(driver_.Failures().empty());
+}
+
+// Each dialog, closed by OK, Yes or Cancel, leaves the keys with the job
+// list, its current line on the job the dialog was about (the line that
+// took a deleted job's place, or the one before it at the end of the list)
+// and nothing selected: Edit is off until a job is picked. From there the
+// arrow key picks the next job, and typing a job's name picks that job.
+TEST_F(JobsTest, EveryDialogLeavesTheKeysWithTheJobListOnItsJob) {
+  FrmEdit& editor = app_.Editor();
+  auto onEditor = [&](const char* name, bool ok) {
+    return [&, name, ok] {
+      driver_.ScriptForm("frmEdit", [&, name, ok](Form&) {
+        if (name) {
+          driver_.SetText(editor.txtJobName, name);
+          driver_.SetText(editor.cmbDirectory, "job7");
+          driver_.SetText(editor.cmbTapeFile, "t2.tap");
+        }
+        driver_.Press(ok ? editor.cmdOK : editor.cmdCancel);
+      });
+    };
+  };
+  auto onDelete = [&](bool yes) {
+    return [&, yes] {
+      driver_.ScriptForm("frmDelete", [&, yes](Form& form) {
+        auto& dialog = static_cast<FrmDelete&>(form);
+        driver_.Press(yes ? dialog.Command_Yes : dialog.Command_Cancel);
+      });
+    };
+  };
+  struct Case {
+    const char* what;
+    const char* picked;  // the job chosen first; none: none
+    CommandButton* button;
+    std::function<void()> script;
+    const char* after;  // the job the current line is on
+  } cases[] = {
+      {"added", nullptr, &form_->cmdAdd, onEditor("J6", true), "J6"},
+      {"add cancelled", "JOB3", &form_->cmdAdd, onEditor(nullptr, false), "JOB3"},
+      {"edit cancelled", "JOB3", &form_->cmdEdit, onEditor(nullptr, false), "JOB3"},
+      {"renamed", "JOB3", &form_->cmdEdit, onEditor("JOB8", true), "JOB8"},
+      {"delete cancelled", "JOB4", &form_->cmdDelete, onDelete(false), "JOB4"},
+      {"deleted", "JOB2", &form_->cmdDelete, onDelete(true), "JOB4"},
+      {"the last deleted", "JOB8", &form_->cmdDelete, onDelete(true), "JOB5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.picked) driver_.Choose(form_->lstJobs, LineOf(c.picked));
+    c.script();
+    driver_.Press(*c.button);
+    EXPECT_TRUE(form_->lstJobs.HasFocus());
+    EXPECT_EQ(form_->lstJobs.ListIndex(), LineOf(c.after));
+    EXPECT_EQ(form_->lstJobs.SelCount(), 0);
+    EXPECT_FALSE(form_->cmdEdit.Enabled());
+  }
+  // The jobs now: J6, JOB1, JOB4, JOB5, the current line on JOB5.
+  driver_.PressKey(VK_UP);
+  EXPECT_EQ(form_->lstJobs.ListIndex(), LineOf("JOB4"));
+  EXPECT_TRUE(form_->lstJobs.Selected(LineOf("JOB4")));
+  EXPECT_TRUE(form_->cmdEdit.Enabled());
+  driver_.Type("job1");
+  EXPECT_EQ(form_->lstJobs.ListIndex(), LineOf("JOB1"));
+  EXPECT_EQ(form_->lstJobs.SelCount(), 1);
+  EXPECT_TRUE(form_->lstJobs.Selected(LineOf("JOB1")));
+  EXPECT_EQ(app_.selectedJob, "JOB1");
   EXPECT_TRUE(driver_.Failures().empty());
 }
 

@@ -53,18 +53,18 @@ std::string FarleyPP::FarleyGWord() {
 }
 
 void FarleyPP::AbsoluteBlock(const Point& target) {
-  const double dx = target.x - current.x;
+  // Measured from where the control stands, not from the shifted current
+  // point: a reclamp moves the one and not the other.
+  const double dx = target.x - (current.x - unsentReclamp_);
   const double dy = target.y - current.y;
-  if (IsZero(dx) && IsZero(dy)) {
-    current = target;
-    return;
-  }
+  current = target;
+  unsentReclamp_ = 0;
+  if (IsZero(dx) && IsZero(dy)) return;
   // A word is left out only where its coordinate does not change: 0 is a
   // place on the plate like any other.
   std::string block = FarleyGWord();
   if (!IsZero(dx)) block += AddressWord('X', RoundCoordinate(target.x));
   if (!IsZero(dy)) block += AddressWord('Y', RoundCoordinate(target.y));
-  current = target;
   WriteTapeLine(block, 1);
   DrawVerifyLine(dx, dy);
 }
@@ -81,6 +81,8 @@ void FarleyPP::LineBlock(double dx, double dy) {
 void FarleyPP::ArcBlock(double dx, double dy, double i, double j, int direction) {
   std::string block = FormatC("G0%d", direction < 0 ? 2 : 3);
   if (cutMode_ == kAbsoluteCutMode) {
+    // The arc names its end: the control stands there after it.
+    unsentReclamp_ = 0;
     const Point start{current.x - dx, current.y - dy};
     block += AddressWord('X', current.x) + AddressWord('Y', current.y) + AddressWord('I', start.x + i) +
              AddressWord('J', start.y + j);
@@ -121,7 +123,11 @@ void FarleyPP::ProcessOff() {
   }
 }
 
-int FarleyPP::Reclamp() { return NestPostProcessor::Reclamp(); }
+int FarleyPP::Reclamp() {
+  const int again = NestPostProcessor::Reclamp();
+  if (again != 0) unsentReclamp_ += settings.plateClampIncX;
+  return again;
+}
 
 void FarleyPP::LineOffset(int on) { SwitchLineOffset(*this, on); }
 

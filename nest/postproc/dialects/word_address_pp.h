@@ -151,6 +151,13 @@ class FarleyPP : public WordAddressPP {
  private:
   // "N%dG00" for a rapid, "G01" for a cut or a marked line.
   std::string FarleyGWord();
+
+  // How far the plate has been reclamped since the control was last sent
+  // a place. Absolute words are places on the plate and the tape tells the
+  // control of no reclamp, so the control still stands where the last block
+  // sent it: this much short of the base's shifted current point. A word
+  // that repeats the shifted point's coordinate is then no repeat.
+  double unsentReclamp_ = 0;
 };
 
 }  // namespace korv

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "common/geom/numeric.h"
+#include "common/instances/refresh.h"
+#include "common/model/services.h"
 #include "nest/analysis/cut_analysis.h"
 #include "nest/path/group_definition.h"
+#include "nest/skeleton/skeleton_parameters.h"
 #include "nest/tests/analysis/analysis_fixture.h"
 
 namespace korv::testing {
@@ -333,6 +336,264 @@ TEST_F(AnalysisTest, WithoutTheFontTextsAddNothing) {
   a.Run();
   EXPECT_EQ(a.TotalMarkLength(), 0);
   EXPECT_EQ(a.TotalRapidLength(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Groups: a nest of placed groups measures as the same parts placed one by
+// one on the plate.
+
+// A part placed in a group: where and how in the group's own frame.
+struct MemberPlace {
+  int component;  // index into the nest's components
+  Point at;
+  double angle;
+  std::int8_t mirror;
+  std::uint8_t chain;
+};
+struct GroupPlace {
+  int group;  // index into the nest's groups
+  Point at;
+  double angle;
+  std::uint8_t chain;
+};
+// What the nest list holds, in cutting order: a placed group, or a part of
+// its own.
+struct NestEntry {
+  bool isGroup;
+  GroupPlace group;
+  MemberPlace part;
+};
+
+// The figures of an analysis run and consolidated.
+struct MeasuredFigures {
+  double cut = 0, rapid = 0, mark = 0;
+  int pierces = 0;
+  std::vector<std::string> names;
+  std::vector<int> quantities;
+  std::vector<double> times;
+};
+
+class AnalysisGroupTest : public AnalysisTest {
+ protected:
+  void SetUp() override {
+    AnalysisTest::SetUp();
+    ProgramConfiguration().system.SkeletonCutting = true;
+  }
+
+  // A square with a square hole, led in from outside its left edge and,
+  // for the hole, from the hole's middle; the leads end where they
+  // started, so the walk's rapids go from pierce to pierce.
+  Element* SquareWithHole(const char* name, double side, double hole) {
+    Element* component = Square(name, side, 10);
+    const double low = (side - hole) / 2;
+    Element* profile = SquareProfile(low, low, hole);
+    LeadInRecord in{};
+    in.type = 123;
+    in.length = hole / 2;
+    in.entry = {low, side / 2};
+    in.pierce = {side / 2, side / 2};
+    LeadOutRecord out{};
+    out.type = kLeadOutNone;
+    out.end = in.entry;
+    out.exit = in.entry;
+    CreateComponentElement(design, component, profile, kRoleMinor, &in, &out);
+    component->cmp.area = side * side - hole * hole;
+    return component;
+  }
+
+  std::vector<Element*> Components() {
+    return {SquareWithHole("plate.cmp", 100, 40), SquareWithHole("lug.cmp", 60, 20), Square("pad.cmp", 80, 10)};
+  }
+
+  // The nest of `entries` with its groups made of `groups`, the parts of
+  // each group placed where it says.
+  void PlaceGrouped(const std::vector<std::vector<MemberPlace>>& groups, const std::vector<NestEntry>& entries) {
+    const std::vector<Element*> components = Components();
+    std::vector<Element*> definitions;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      Element* group = CreateGroupDefinition(design, "c:", "job1", "g" + std::to_string(g) + ".grp", "", 0);
+      for (const MemberPlace& m : groups[g]) {
+        Element* e = AllocateElement(design, kNestElemKind);
+        e->nestElem.definition = components[m.component];
+        e->nestElem.position = m.at;
+        e->nestElem.angle = m.angle;
+        e->nestElem.mirror = m.mirror;
+        e->nestElem.chain = m.chain;
+        AppendGroupMember(group, e);
+      }
+      definitions.push_back(group);
+    }
+    for (const NestEntry& entry : entries) {
+      if (entry.isGroup) {
+        Element* placed = CreatePlacedInstance(design, definitions[entry.group.group], entry.group.at,
+                                               entry.group.angle, 1, 0, 0, 0);
+        placed->nestElem.chain = entry.group.chain;
+      } else {
+        PlacePart(components, entry.part);
+      }
+    }
+  }
+
+  // The same nest with every group taken apart: each of its parts placed
+  // on the plate where the turned group puts it, the group's chain byte on
+  // its last part.
+  void PlaceTakenApart(const std::vector<std::vector<MemberPlace>>& groups, const std::vector<NestEntry>& entries) {
+    const std::vector<Element*> components = Components();
+    for (const NestEntry& entry : entries) {
+      if (!entry.isGroup) {
+        PlacePart(components, entry.part);
+        continue;
+      }
+      const GroupPlace& g = entry.group;
+      const std::vector<MemberPlace>& members = groups[g.group];
+      const double c = std::cos(g.angle), s = std::sin(g.angle);
+      for (std::size_t k = 0; k < members.size(); ++k) {
+        MemberPlace m = members[k];
+        m.at = {g.at.x + c * members[k].at.x - s * members[k].at.y, g.at.y + s * members[k].at.x + c * members[k].at.y};
+        m.angle = NormaliseAngle(members[k].angle + g.angle);
+        if (k + 1 == members.size()) m.chain = g.chain;
+        PlacePart(components, m);
+      }
+    }
+  }
+
+  void PlacePart(const std::vector<Element*>& components, const MemberPlace& m) {
+    Element* placed = CreatePlacedInstance(design, components[m.component], m.at, m.angle, m.mirror, 0, 0, 0);
+    placed->nestElem.chain = m.chain;
+  }
+
+  void Skeleton() {
+    SkeletonParameters p{};
+    SetSkeletonDefaults(p);
+    p.horizontalFlags = kSkeletonSetOn;
+    p.horizontalQuantity = 3;
+    p.verticalFlags = kSkeletonSetOn;
+    p.verticalQuantity = 2;
+    StoreSkeletonParameters(design, p);
+  }
+
+  MeasuredFigures Measure() {
+    MeasuredFigures f;
+    CutAnalysis a(design);
+    a.Run();
+    f.cut = a.TotalCutLength();
+    f.rapid = a.TotalRapidLength();
+    f.mark = a.TotalMarkLength();
+    f.pierces = a.TotalPierces();
+    a.ConsolidateRecords();
+    while (a.NextRecord()) {
+      f.names.push_back(a.RecordName());
+      f.quantities.push_back(a.RecordQuantity());
+      f.times.push_back(a.RecordTimePerPart());
+    }
+    return f;
+  }
+};
+
+// Groups of a seeded generator: parts turned by quarter turns and odd
+// angles, some mirrored, some chained into the next; a group placed twice
+// at different angles; chains that run out of a group into the parts
+// after it and into another placing of the same group, whose majors are
+// then cut from the chain's start back in the first placing. Each nest is
+// measured as it is and taken apart, where no group is refreshed at all.
+TEST_F(AnalysisGroupTest, GroupsMeasureAsTheirPartsPlacedOneByOne) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const double angles[] = {0, HALF_PI, PI, 3 * HALF_PI, 0.3, 2.1};
+  for (int trial = 0; trial < 12; ++trial) {
+    SCOPED_TRACE(trial);
+    std::vector<std::vector<MemberPlace>> groups(2);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const int members = 2 + static_cast<int>(next(6));
+      for (int k = 0; k < members; ++k) {
+        groups[g].push_back({static_cast<int>(next(3)), {150.0 * k, 160.0 * (k % 2)}, angles[next(6)],
+                             static_cast<std::int8_t>(next(4) == 0 ? -1 : 1),
+                             static_cast<std::uint8_t>(next(3) == 0 ? 1 : 0)});
+      }
+    }
+    // The groups' chain bytes: the last part's own byte is the group's, as
+    // taking it apart makes it.
+    std::vector<NestEntry> entries;
+    const double columns[] = {200, 1300, 2300};
+    for (int i = 0; i < 5; ++i) {
+      if (i % 2 == 0) {
+        const int g = i == 4 ? 0 : static_cast<int>(next(2));
+        const std::uint8_t chain = next(2) == 0 ? 1 : 0;
+        groups[g].back().chain = chain;
+        entries.push_back({true, {g, {columns[i / 2], 300.0 + 500 * (i / 2 % 2)}, angles[next(6)], chain}, {}});
+      } else {
+        entries.push_back({false, {}, {static_cast<int>(next(3)), {800.0 + 900 * (i / 2), 1300}, angles[next(6)],
+                                       1, static_cast<std::uint8_t>(next(2))}});
+      }
+    }
+    // Both chain bytes of a group placed more than once agree with its last
+    // part's.
+    for (NestEntry& e : entries) {
+      if (e.isGroup) e.group.chain = groups[e.group.group].back().chain;
+    }
+    Skeleton();
+    PlaceGrouped(groups, entries);
+    const MeasuredFigures grouped = Measure();
+    TearDown();
+    SetUp();
+    Skeleton();
+    PlaceTakenApart(groups, entries);
+    const MeasuredFigures apart = Measure();
+
+    EXPECT_NEAR(grouped.cut, apart.cut, 1e-6);
+    EXPECT_NEAR(grouped.rapid, apart.rapid, 1e-6);
+    EXPECT_EQ(grouped.pierces, apart.pierces);
+    EXPECT_EQ(grouped.names, apart.names);
+    EXPECT_EQ(grouped.quantities, apart.quantities);
+    ASSERT_EQ(grouped.times.size(), apart.times.size());
+    for (std::size_t k = 0; k < grouped.times.size(); ++k) EXPECT_NEAR(grouped.times[k], apart.times[k], 1e-9);
+    TearDown();
+    SetUp();
+  }
+}
+
+// Counts the geometry swaps the refresh asks for: a part shown with its
+// other geometry set (a kerf set) swaps the shared component's lists each
+// time it is refreshed after a part that shows the other set.
+class SwapCounter : public BareModelHooks {
+ public:
+  int SwapComponentGeometry(Element* definition) override {
+    definition->cmp.geometrySet = definition->cmp.geometrySet != 0 ? 0 : 1;
+    ++swaps;
+    return 1;
+  }
+  int swaps = 0;
+};
+
+// A group of many parts is brought to its placing once per visit, not at
+// every step of every part: parts that show their two geometry sets in turn
+// swap each a handful of times, where bringing the whole group up at each
+// step swapped the lists a number of times that grows with the square of
+// the parts.
+TEST_F(AnalysisGroupTest, AGroupIsBroughtUpOncePerVisit) {
+  constexpr int kParts = 60;
+  Element* part = SquareWithHole("plate.cmp", 100, 40);
+  Element* group = CreateGroupDefinition(design, "c:", "job1", "row.grp", "", 0);
+  for (int k = 0; k < kParts; ++k) {
+    Element* e = AllocateElement(design, kNestElemKind);
+    e->nestElem.definition = part;
+    e->nestElem.position = {110.0 * (k % 20), 110.0 * (k / 20)};
+    e->nestElem.angle = k % 2 == 0 ? 0 : PI;
+    e->nestElem.mirror = 1;
+    e->nestElem.geometrySet = k % 2;
+    AppendGroupMember(group, e);
+  }
+  CreatePlacedInstance(design, group, {200, 200}, HALF_PI, 1, 0, 0, 0);
+  SwapCounter hooks;
+  ProgramHooks* previous = SetRefreshHooks(&hooks);
+  CutAnalysis a(design);
+  a.Run();
+  SetRefreshHooks(previous);
+  EXPECT_EQ(a.TotalPierces(), 2 * kParts);
+  EXPECT_LE(hooks.swaps, 4 * kParts);
 }
 
 TEST(AnalysisMinutes, ARateOfZeroTakesNoTime) {

@@ -22,6 +22,7 @@
 #include "nest/model/nest_model.h"
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
+#include "nest/skeleton/skeleton_parameters.h"
 #include "platform/testing/benchmark_program.h"
 #include "platform/testing/test_files.h"
 
@@ -35,6 +36,14 @@ constexpr const char* kProdFolder = "job1";
 constexpr const char* kPartName = "PART.CMP";
 constexpr const char* kNestName = "LARGE.NST";
 constexpr const char* kGroupName = "BIG.GRP";
+constexpr const char* kHangerName = "hanger.cmp";
+// The hanger nest's plate, its rows and the laser's clamp travel.
+constexpr Point kLongPlate{6000, 1500};
+constexpr int kHangersInARow = 24;
+constexpr double kHangerColumnPitch = 240;
+constexpr double kHangerRowPitch = 130;
+constexpr const char* kLaserMachine =
+    "\r\n[PostProcessors]\r\nPostProc1=Laser,5,1\r\n[PostProc1]\r\nPlateClampIncX=2000\r\n";
 constexpr double kPartWidth = 40;
 constexpr double kPartHeight = 25;
 constexpr double kHoleRadius = 6;
@@ -135,12 +144,12 @@ PartFileContext NestFiles() {
   return files;
 }
 
-// The installation with an empty 3000 x 1500 plate of the demo's first
-// material and PART.CMP (its outline a polygon of `sides` lines when that is
-// above 0); `fill` puts the nest's entities on the plate, and the nest is
-// written as LARGE.NST.
+// The installation with an empty plate (3000 x 1500 unless given) of the
+// demo's first material and PART.CMP (its outline a polygon of `sides` lines
+// when that is above 0); `fill` puts the nest's entities on the plate, and
+// the nest is written as LARGE.NST.
 bool WriteNestInstallation(const fs::path& folder, const std::function<void(DesignDatabase&, Element*)>& fill,
-                           long sides = 0) {
+                           long sides = 0, Point plate = {3000, 1500}) {
   if (!CopyDemoInstallation(folder)) return false;
   UseInstallation(folder);
   CuttingSequenceServices sequence;
@@ -154,8 +163,8 @@ bool WriteNestInstallation(const fs::path& folder, const std::function<void(Desi
   header->drive = "c:";
   header->directory = kProdFolder;
   header->name = kNestName;
-  header->nest.size[0] = 3000;
-  header->nest.size[1] = 1500;
+  header->nest.size[0] = plate.x;
+  header->nest.size[1] = plate.y;
   header->nest.materialNumber = 1;
   SetNestMaterialValues(header);
   BuildPlateOutline(nest);
@@ -167,10 +176,36 @@ bool WriteNestInstallation(const fs::path& folder, const std::function<void(Desi
   show.showCuttingDirection = true;
   show.arrowPlacement = ArrowPlacement::kAllElements;
   PartFileContext files = NestFiles();
-  const ViewWindow view{-50, -50, 3050, 1550};
+  const ViewWindow view{-50, -50, plate.x + 50, plate.y + 50};
   WriteFileBytes(NestFile(folder), BuildNestFileBytes(nest, header, files, view));
   DestroyDesign(nest);
   return true;
+}
+
+// The nest's entities after `last` moved into the group BIG.GRP, which is
+// written to its file and placed once at `at`.
+void PlaceAsGroup(DesignDatabase& nest, const fs::path& folder, Element* last, Point at) {
+  // The group's members are made on the plate, then moved into it.
+  Element* header = CurrentNestHeader(nest);
+  Element* group = CreateGroupDefinition(nest, "c:", kProdFolder, kGroupName, "", 1);
+  for (Element* e = last->next; e != nullptr;) {
+    Element* next = e->next;
+    UnlinkFromContainer(nest, e);
+    --header->nest.count;
+    AppendGroupMember(group, e);
+    e = next;
+  }
+  PartFileContext files = NestFiles();
+  std::filesystem::create_directories(GroupFile(folder).parent_path());
+  WriteFileBytes(GroupFile(folder), BuildGroupFileBytes(nest, group, files));
+  CreatePlacedInstance(nest, group, at, 0, 1, 0, 0, 0)->order = 1;
+}
+
+// The demo's hanger read from its component file into the nest.
+Element* DemoHanger(DesignDatabase& nest, const fs::path& folder) {
+  Element* hanger = CreateComponent(nest, "c:", kProdFolder, kHangerName, "", 1);
+  const std::string bytes = ReadFileBytes(ProdFolder(folder) / "comp" / kHangerName);
+  return ReadComponentFileBytes(nest, hanger, bytes).empty() ? hanger : nullptr;
 }
 
 // Moves zigzagging across the plate from (100, 100), rapid and feed in turn.
@@ -216,24 +251,46 @@ bool WriteLargeComponentInstallation(const fs::path& folder, long sides) {
 
 bool WriteLargeGroupInstallation(const fs::path& folder, long moves) {
   return WriteNestInstallation(folder, [&folder, moves](DesignDatabase& nest, Element* part) {
-    // The group's members are made on the plate, then moved into it.
-    Element* header = CurrentNestHeader(nest);
-    Element* last = header->nest.last;
+    Element* last = CurrentNestHeader(nest)->nest.last;
     CreatePlacedInstance(nest, part, {10, 10}, 0, 1, 0, 0, 0);
     AddMoves(nest, moves);
-    Element* group = CreateGroupDefinition(nest, "c:", kProdFolder, kGroupName, "", 1);
-    for (Element* e = last->next; e != nullptr;) {
-      Element* next = e->next;
-      UnlinkFromContainer(nest, e);
-      --header->nest.count;
-      AppendGroupMember(group, e);
-      e = next;
-    }
-    PartFileContext files = NestFiles();
-    std::filesystem::create_directories(GroupFile(folder).parent_path());
-    WriteFileBytes(GroupFile(folder), BuildGroupFileBytes(nest, group, files));
-    CreatePlacedInstance(nest, group, {10, 10}, 0, 1, 0, 0, 0)->order = 1;
+    PlaceAsGroup(nest, folder, last, {10, 10});
   });
+}
+
+bool WriteHangerNestInstallation(const fs::path& folder, long parts) {
+  bool made = false;
+  const bool written = WriteNestInstallation(
+      folder,
+      [&folder, &made, parts](DesignDatabase& nest, Element*) {
+        Element* hanger = DemoHanger(nest, folder);
+        if (hanger == nullptr) return;
+        Element* last = CurrentNestHeader(nest)->nest.last;
+        for (long i = 0; i < parts; ++i) {
+          const Point corner{100 + (i % kHangersInARow) * kHangerColumnPitch,
+                             100 + static_cast<double>(i / kHangersInARow) * kHangerRowPitch};
+          // A hanger turned half a turn about its origin fills the same box
+          // from its opposite corner.
+          const bool turned = i % 2 == 1;
+          const Point at = turned ? Point{corner.x + 200, corner.y + 100} : corner;
+          CreatePlacedInstance(nest, hanger, at, turned ? PI : 0, 1, 0, 0, 0)->order =
+              static_cast<std::uint32_t>(i + 1);
+        }
+        PlaceAsGroup(nest, folder, last, {0, 0});
+        SkeletonParameters skeleton{};
+        SetSkeletonDefaults(skeleton);
+        skeleton.horizontalFlags = kSkeletonSetOn;
+        skeleton.horizontalQuantity = 5;
+        skeleton.verticalFlags = kSkeletonSetOn;
+        skeleton.verticalQuantity = 2;
+        StoreSkeletonParameters(nest, skeleton);
+        made = true;
+      },
+      0, kLongPlate);
+  if (!written || !made) return false;
+  const fs::path configuration = folder / "windows" / "dedever32.ini";
+  WriteFileBytes(configuration, ReadFileBytes(configuration) + kLaserMachine);
+  return true;
 }
 
 LargeNestProgram::LargeNestProgram(const fs::path& folder) : folder_(folder) { UseInstallation(folder); }

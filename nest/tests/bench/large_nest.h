@@ -34,6 +34,14 @@ bool WriteLargeComponentInstallation(const std::filesystem::path& folder, long s
 // The same installation whose LARGE.NST places once the group BIG.GRP, which
 // holds the part placed once and `moves` moves.
 bool WriteLargeGroupInstallation(const std::filesystem::path& folder, long moves);
+// An installation as a laser shop has it: the demo's with one machine, a
+// laser whose clamp travels 2000 mm, and a LARGE.NST on a 6000 x 1500 plate
+// of the demo's hanger (200 x 100 with a 40 mm hole, both led in) placed
+// `parts` times in rows of 24, every other one turned half a turn, all laid
+// out once in the group BIG.GRP, which the nest places; the remnant is cut
+// by skeleton lines, five across X and two across Y.
+inline constexpr long kShopHangerParts = 116;
+bool WriteHangerNestInstallation(const std::filesystem::path& folder, long parts);
 // The host paths of the installation's part, group and nest files.
 std::filesystem::path PartFile(const std::filesystem::path& folder);
 std::filesystem::path GroupFile(const std::filesystem::path& folder);

@@ -5,9 +5,11 @@
 // kept in the nest file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,12 +39,14 @@ namespace {
 class AnalysisSessionTest : public NestProgramTest {
  protected:
   // The demo process with a pierce of 3 s: 10 mm plate cut at 300 mm/min,
-  // rapids at 12000, marking at 5000.
-  bool StartProgram() {
+  // rapids at 12000, marking at 5000; or with the pierce time and feed
+  // rate given ("1.5, 300.5").
+  bool StartProgram(const std::string& pierceAndFeed = "3, 300") {
     const auto process = install_.driveC() / "nest" / "system" / "process.dat";
     std::string text = ReadFileBytes(process);
-    const auto at = text.find("Thickness1=10mm, 2.5,");
-    if (at != std::string::npos) text.replace(at, 21, "Thickness1=10mm, 3,");
+    const std::string demo = "Thickness1=10mm, 2.5, 300,";
+    const auto at = text.find(demo);
+    if (at != std::string::npos) text.replace(at, demo.size(), "Thickness1=10mm, " + pierceAndFeed + ",");
     WriteFileBytes(process, text);
     if (!Start()) return false;
     ProgramConfiguration().user.PostProcess.Start = kChoiceLeft;
@@ -393,6 +397,32 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The words of a text, split at blanks.
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The lines of the report's first part by their labels, the words before
+// the first ":" ("Line Mark"), each with that ":" and the words after it.
+std::map<std::string, std::vector<PdfWord>> LabelledLines(const PdfPage& page) {
+  std::map<std::string, std::vector<PdfWord>> lines;
+  for (const auto& line : LinesOf(page)) {
+    std::string label;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i].text != ":") {
+        label += (label.empty() ? "" : " ") + line[i].text;
+        continue;
+      }
+      lines.emplace(label, std::vector<PdfWord>(line.begin() + static_cast<std::ptrdiff_t>(i), line.end()));
+      break;
+    }
+  }
+  return lines;
+}
+
 TEST_F(AnalysisSessionTest, TheReportIsPrintedOverPages) {
   if (!PdfToolsInstalled()) GTEST_SKIP() << "poppler's PDF tools are not installed";
   ASSERT_TRUE(StartProgram());
@@ -474,6 +504,78 @@ TEST_F(AnalysisSessionTest, TheReportIsPrintedOverPages) {
                                    "print again.");
 }
 
+// The printed report and the export give each figure as the dialog shows
+// it: a pierce time of 1.5 s and a feed rate of 300.5 mm/min with their
+// decimals, lengths rounded as the dialog rounds them (a 100.4 x 129.5
+// part cuts 459.8 mm, shown 460; the rapids of 1084.62 mm show 1085) and
+// the usage of 2.6 % as 3 %, never cut to whole seconds, millimetres or
+// per cent.
+TEST_F(AnalysisSessionTest, ThePrintedAndExportedFiguresAreTheDialogs) {
+  if (!PdfToolsInstalled()) GTEST_SKIP() << "poppler's PDF tools are not installed";
+  ASSERT_TRUE(StartProgram("1.5, 300.5"));
+  Nest(1000, 500);
+  Place(Component("SQ.cmp", "Square", 100.4, 129.5), {500, 210});
+  ProgramConfiguration().system.PrinterFont = "DejaVu Sans Mono";
+  // A row of the report: its label, and the fields of the dialog whose
+  // words it prints after the label, in order.
+  struct Row {
+    const char* label;
+    std::vector<int> fields;
+  };
+  const Row rows[] = {
+      {"Pierce", {kAnalysisPierce, kAnalysisPierces, kAnalysisPierceTime}},
+      {"Feed", {kAnalysisFeedRate, kAnalysisCutLength, kAnalysisCutTime}},
+      {"Rapid", {kAnalysisRapidRate, kAnalysisRapidLength, kAnalysisRapidTime}},
+      {"Line Mark", {kAnalysisMarkRate, kAnalysisMarkLength, kAnalysisMarkTime}},
+      {"Cycle Time", {kAnalysisCycleTime}},
+      {"Utilisation", {kAnalysisUtilisation}},
+  };
+  TempDir out;
+  const auto pdf = out.path() / "report.pdf";
+  std::map<std::string, std::vector<std::string>> shown;
+  ScriptPrintDialog(true, 0, pdf.string());
+  ScriptDialog(kAnalysisTemplate, [&](HWND dialog) {
+    for (const Row& row : rows) {
+      for (int id : row.fields) {
+        for (const std::string& word : Words(GetDlgItemTextBytes(dialog, id))) shown[row.label].push_back(word);
+      }
+    }
+    PressDialogButton(dialog, kAnalysisPrint);
+    PressDialogButton(dialog, IDOK);
+  });
+  Command(15450);
+  EXPECT_EQ(shown["Pierce"], (std::vector<std::string>{"1.5", "secs", "1", "off", "00:00:02"}));
+  EXPECT_EQ(shown["Feed"], (std::vector<std::string>{"300.5", "mm/min", "460", "mm", "00:01:32"}));
+  EXPECT_EQ(shown["Rapid"], (std::vector<std::string>{"12000", "mm/min", "1085", "mm", "00:00:05"}));
+  EXPECT_EQ(shown["Utilisation"], (std::vector<std::string>{"3", "%"}));
+
+  const auto pages = ReadPdfPages(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  const auto printed = LabelledLines(pages[0]);
+  // The export's rows: the label, then the figures between the commas.
+  ASSERT_EQ(ExportCuttingAnalysis(shell_.mainWindow, CurrentDocument()), 1);
+  std::map<std::string, std::vector<std::string>> exported;
+  std::istringstream file(ReadFileBytes(ExportFile()));
+  for (std::string line; std::getline(file, line);) {
+    const auto comma = line.find(',');
+    if (comma == std::string::npos) continue;
+    std::string rest = line.substr(comma + 1);
+    std::replace(rest.begin(), rest.end(), ',', ' ');
+    exported.emplace(std::string(TrimTrailingBlanks(line.substr(0, comma))), Words(rest));
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    ASSERT_EQ(printed.count(row.label), 1u) << PageText(pages[0]);
+    std::vector<std::string> words;
+    for (auto w = printed.at(row.label).begin() + 1; w != printed.at(row.label).end(); ++w) words.push_back(w->text);
+    EXPECT_EQ(words, shown[row.label]) << "printed";
+    // The export gives the usage without its "%".
+    std::vector<std::string> figures = shown[row.label];
+    if (figures.back() == "%") figures.pop_back();
+    EXPECT_EQ(exported[row.label], figures) << "exported";
+  }
+}
+
 // With no printer font configured, the report is printed in the printer's
 // own fixed-pitch font: its colons, figures and column headings stand at
 // one place on the page as they do in the text, and nothing, the rules
@@ -509,20 +611,12 @@ TEST_F(AnalysisSessionTest, TheReportsColumnsLineUpInsideThePage) {
     std::map<std::string, PdfWord> colons;
     std::vector<std::vector<PdfWord>> details;  // Pierce, Feed, Rapid, Line Mark
     std::vector<PdfWord> cycle;
-    for (const auto& line : LinesOf(on)) {
-      std::string label;
-      for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i].text != ":") {
-          label += (label.empty() ? "" : " ") + line[i].text;
-          continue;
-        }
-        colons.emplace(label, line[i]);
-        const std::vector<PdfWord> rest(line.begin() + static_cast<std::ptrdiff_t>(i) + 1, line.end());
-        if (label == "Pierce" || label == "Feed" || label == "Rapid" || label == "Line Mark") details.push_back(rest);
-        if (label == "Cycle Time") cycle = rest;
-        break;
-      }
+    const auto lines = LabelledLines(on);
+    for (const auto& [label, words] : lines) colons.emplace(label, words.front());
+    for (const char* label : {"Pierce", "Feed", "Rapid", "Line Mark"}) {
+      if (lines.count(label) != 0) details.emplace_back(lines.at(label).begin() + 1, lines.at(label).end());
     }
+    if (lines.count("Cycle Time") != 0) cycle.assign(lines.at("Cycle Time").begin() + 1, lines.at("Cycle Time").end());
     for (const char* label : {"Program ID", "Nest Name", "Nest Directory", "Plate Size", "Plate Type", "Utilisation",
                               "Pierce", "Feed", "Rapid", "Line Mark", "Cycle Time"}) {
       ASSERT_EQ(colons.count(label), 1u) << label << "\n" << text;

@@ -14,9 +14,11 @@
 #include "nest/path/group_definition.h"
 #include "nest/path/moves.h"
 #include "nest/postproc/dialects/dialect_classes.h"
+#include "nest/postproc/nest_post_processor.h"
 #include "nest/postproc/post_dialogs.h"
 #include "nest/shell/nest_shell.h"
 #include "nest/tests/postproc/cut_fixture.h"
+#include "nest/tests/postproc/dialects/tape_oracle.h"
 #include "nest/tests/shell/nest_fixture.h"
 #include "nest/tests/shell/test_nest.h"
 #include "platform/process/process.h"
@@ -65,6 +67,15 @@ class PostprocSessionTest : public NestProgramTest {
   std::string Tape(const std::string& name = "RUN.TAP") const {
     return fs::exists(TapeFile(name)) ? ReadFileBytes(TapeFile(name)) : std::string();
   }
+  // The tape read back through the tape viewer's reader of the machine's
+  // dialect onto the nest it cuts, the tool starting where the run chose.
+  static void ExpectTapeCutsTheNest(const std::string& tape, Element* header, int kind, int cutMode,
+                                    double clampIncrement = 0, bool looping = false) {
+    ASSERT_TRUE(OracleReads(tape, kind, cutMode, clampIncrement));
+    const std::optional<Point> start = StartOrigin(header, ProgramConfiguration().user.PostProcess.Start);
+    ASSERT_TRUE(start.has_value());
+    ExpectTapeCutsNest(tape, kind, cutMode, NestCutsOf(header, clampIncrement, *start, looping));
+  }
   std::string Queue() const { return ReadFileBytes(install_.driveC() / "nest" / "system" / "jobqueue.dat"); }
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
@@ -100,7 +111,7 @@ TEST_F(PostprocSessionTest, SeveralMachinesAreChosenInTheDialogAndTheRunIsVerifi
   Machines("PostProc1=Burny table,1\r\nPostProc2=NUM gantry,6,1\r\n",
            "[PostProc2]\r\nStartCode=%\r\nEndCode=M30\r\n");
   ASSERT_TRUE(Start());
-  PlateNest();
+  Element* header = PlateNest();
   ChooseInSelect(1);
   AcceptOptions(true);
   int steps = 0;
@@ -111,6 +122,7 @@ TEST_F(PostprocSessionTest, SeveralMachinesAreChosenInTheDialogAndTheRunIsVerifi
   ASSERT_FALSE(tape.empty()) << (ShownMessageBoxes().empty() ? "" : ShownMessageBoxes()[0].text);
   EXPECT_NE(tape.find("G92X"), std::string::npos) << tape;
   EXPECT_NE(tape.find("M30\r\n"), std::string::npos) << tape;
+  ExpectTapeCutsTheNest(tape, header, kNum1060Kind, 1);
   EXPECT_EQ(ProgramConfiguration().user.PostProcess.LastPP, 1);
   EXPECT_TRUE(IsWindowEnabled(shell_.mainWindow));
   EXPECT_EQ(CurrentNestCommand(), 0) << "back to Select";
@@ -167,7 +179,7 @@ TEST_F(PostprocSessionTest, OneMachineNeedsNoChoiceAndCancellingTheSelectionWrit
 TEST_F(PostprocSessionTest, SelectionCancelledOrDoubleClicked) {
   Machines("PostProc1=Burny table,1\r\nPostProc2=NUM gantry,6,2\r\n");
   ASSERT_TRUE(Start());
-  PlateNest();
+  Element* header = PlateNest();
   ScriptDialog("SELECTPP", [](HWND dialog) { PressDialogButton(dialog, IDCANCEL); });
   Command(1400);
   EXPECT_TRUE(Tape().empty());
@@ -180,6 +192,7 @@ TEST_F(PostprocSessionTest, SelectionCancelledOrDoubleClicked) {
   AcceptOptions(false);
   Command(1400);
   EXPECT_NE(Tape().find("G91"), std::string::npos) << "incremental NUM tape: " << Tape();
+  ExpectTapeCutsTheNest(Tape(), header, kNum1060Kind, 2);
   EXPECT_EQ(ProgramConfiguration().user.PostProcess.LastPP, 1);
 }
 
@@ -473,12 +486,13 @@ TEST_F(PostprocSessionTest, ATapeAnotherMachinesQueueNamesIsAskedForAndMayBeName
            "[PostProc1]\r\nJobQName=Plasma\r\n[PostProc2]\r\nJobQName=Gantry\r\nStartCode=%\r\nEndCode=M30\r\n"
            "ProgIDLen=8\r\nProgIDPad=1\r\nProgIDNumeric=1\r\n");
   ASSERT_TRUE(Start());
-  PlateNest();
+  Element* header = PlateNest();
   ChooseInSelect(0);
   AcceptOptions(false);
   Command(1400);
   const std::string burnyTape = Tape();
   ASSERT_FALSE(burnyTape.empty());
+  ExpectTapeCutsTheNest(burnyTape, header, kBurnyKind, 0);
   const std::string queued = Queue();
   ASSERT_NE(queued.find("[Plasma]\r\n00004711=c:\\nest\\USER\\PROD\\job1\\TAPE\\RUN.TAP, 0,"), std::string::npos) << queued;
 
@@ -499,6 +513,7 @@ TEST_F(PostprocSessionTest, ATapeAnotherMachinesQueueNamesIsAskedForAndMayBeName
   EXPECT_EQ(selected, "run") << "the tape name is offered for another";
   EXPECT_EQ(Tape(), burnyTape);
   EXPECT_NE(Tape("RUN2.TAP").find("M30\r\n"), std::string::npos) << Tape("RUN2.TAP");
+  ExpectTapeCutsTheNest(Tape("RUN2.TAP"), header, kNum1060Kind, 1);
   EXPECT_NE(Queue().find("[Gantry]\r\n00004711=c:\\nest\\USER\\PROD\\job1\\TAPE\\RUN2.TAP, 0,"), std::string::npos) << Queue();
   EXPECT_NE(Queue().find("[Plasma]\r\n00004711=c:\\nest\\USER\\PROD\\job1\\TAPE\\RUN.TAP, 0,"), std::string::npos);
   EXPECT_EQ(UnusedScriptEntries(), 0);
@@ -670,6 +685,7 @@ TEST_F(PostprocSessionTest, ASavedNestWithChainsMarkersGroupsAndMarkingIsCut) {
   // straight to the next outline's pierce, never back over a part.
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "+1900+0"), 4) << tape;
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "-600+0"), 0) << tape;
+  ExpectTapeCutsTheNest(tape, header, kBurnyKind, 0);
 }
 
 TEST_F(PostprocSessionTest, ALoopingTapeAndAReclampingTable) {
@@ -699,13 +715,14 @@ TEST_F(PostprocSessionTest, ALoopingTapeAndAReclampingTable) {
   EXPECT_EQ(std::count(looped.begin(), looped.end(), "97"), 1) << Tape();
   EXPECT_EQ(looped[looped.size() - 2], "98") << "the loop ends the program, no home move: " << Tape();
   EXPECT_EQ(header->nest.looping, 1);
+  ExpectTapeCutsTheNest(Tape(), header, kBurnyKind, 0, 0, true);
 
   // A table that holds 1000 mm of plate at a time walks the nest three
   // times, stopping for each new clamp position.
   Machines("PostProc1=Burny table,1\r\n", "[PostProc1]\r\nNoTapeHeader=1\r\nPlateClampIncX=1000\r\n");
   Stop();
   ASSERT_TRUE(Start());
-  PlateNest();
+  header = PlateNest();
   ScriptDialog("PPOPTIONS", [](HWND dialog) {
     CheckDlgButton(dialog, 174, BST_UNCHECKED);
     CheckDlgButton(dialog, 178, BST_UNCHECKED);
@@ -716,6 +733,7 @@ TEST_F(PostprocSessionTest, ALoopingTapeAndAReclampingTable) {
   const std::vector<std::string> clamped = lines();
   EXPECT_EQ(std::count(clamped.begin(), clamped.end(), "0"), 2) << Tape();
   EXPECT_EQ(clamped.back(), "99");
+  ExpectTapeCutsTheNest(Tape(), header, kBurnyKind, 0, 1000);
 }
 
 }  // namespace

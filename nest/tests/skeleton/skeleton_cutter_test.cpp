@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -26,6 +28,9 @@ namespace {
 struct Piece {
   Point a, b;
 };
+void PrintTo(const Piece& piece, std::ostream* out) {
+  *out << "(" << piece.a.x << ", " << piece.a.y << ") -> (" << piece.b.x << ", " << piece.b.y << ")";
+}
 
 class SkeletonTest : public ::testing::Test {
  protected:
@@ -205,6 +210,62 @@ TEST_F(OneLine, ThePieceAcrossAHoleIsCut) {
   SetUp();
   Part({Rectangle(0, 0, 400, 400), Rectangle(190, 190, 19, 19)}, {800, 500});
   EXPECT_THAT(FirstLine(), ElementsAre(Runs(1000, 15, 1000, 490), Runs(1000, 910, 1000, 1485)));
+}
+
+// Lines through round holes whose outline starts on the line, along a
+// part's edge and through parts that touch: each piece keeps the clearance
+// from the steel, and the piece across a hole is cut.
+TEST_F(SkeletonTest, PiecesKeepClearOfPartsThatHoleTouchOrLieAlongTheLine) {
+  struct Case {
+    const char* name;
+    std::function<void()> place;
+    std::vector<Piece> pieces;
+  };
+  // A 200 x 100 hanger whose outline starts in the middle of its bottom
+  // edge, a 40 mm hole in its middle starting on its right.
+  auto hanger = [this](Point at) {
+    Part({Polygon({{100, 0}, {0, 0}, {0, 100}, {200, 100}, {200, 0}}), CircleProfile({100, 50}, 20)}, at);
+  };
+  const Case cases[] = {
+      {"hangers with their holes on the line",
+       [&] {
+         hanger({400, 950});
+         hanger({800, 950});
+       },
+       {{{2985, 1000}, {1010, 1000}}, {{910, 1000}, {890, 1000}}, {{790, 1000}, {610, 1000}},
+        {{510, 1000}, {490, 1000}}, {{390, 1000}, {15, 1000}}}},
+      {"a part's edge along the line",
+       [this] { Part({Rectangle(0, 0, 200, 100)}, {1000, 1000}); },
+       {{{2985, 1000}, {1210, 1000}}, {{990, 1000}, {15, 1000}}}},
+      {"parts touching on the line, the later one longer",
+       [this] {
+         Part({Rectangle(0, 0, 100, 50)}, {1000, 950});
+         Part({Rectangle(0, 0, 300, 50)}, {1000, 1000});
+       },
+       {{{2985, 1000}, {1310, 1000}}, {{990, 1000}, {15, 1000}}}},
+      {"parts touching end to end across the line",
+       [this] {
+         Part({Rectangle(0, 0, 100, 100)}, {1000, 950});
+         Part({Rectangle(0, 0, 100, 100)}, {1100, 950});
+       },
+       {{{2985, 1000}, {1210, 1000}}, {{990, 1000}, {15, 1000}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    p.verticalFlags = kSkeletonSetOn;
+    p.verticalQuantity = 2;  // y = 500 left to right, y = 1000 right to left
+    c.place();
+    std::vector<Piece> onLine;
+    for (const Piece& piece : Pieces()) {
+      if (piece.a.y == 1000) onLine.push_back(piece);
+    }
+    ASSERT_EQ(onLine.size(), c.pieces.size());
+    for (std::size_t i = 0; i < onLine.size(); ++i) {
+      EXPECT_THAT(onLine[i], Runs(c.pieces[i].a.x, c.pieces[i].a.y, c.pieces[i].b.x, c.pieces[i].b.y)) << i;
+    }
+  }
 }
 
 TEST_F(OneLine, PiecesBelowTheMinimumLengthAreSkipped) {

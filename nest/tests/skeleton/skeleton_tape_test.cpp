@@ -13,6 +13,7 @@
 #include "nest/skeleton/skeleton_parameters.h"
 #include "nest/skeleton/skeleton_source.h"
 #include "nest/tests/postproc/dialects/dialect_fixture.h"
+#include "nest/tests/postproc/dialects/tape_oracle.h"
 
 namespace korv::testing {
 namespace {
@@ -68,6 +69,11 @@ TEST_F(SkeletonTapeTest, PiecesAreCutOnABurnyTape) {
   }
   // Tenths: from the origin to (1500, 15), cut to 690; to 810, cut to 1485.
   EXPECT_EQ(path, (std::vector<std::string>{"to 15000,150", "cut 15000,6900", "to 15000,8100", "cut 15000,14850"}));
+  // The tape read back onto the nest: the pieces, and nothing of the part,
+  // which has no lead-in to be cut by.
+  std::string tape;
+  for (const std::string& block : Written(*pp)) tape += block + "\r\n";
+  ExpectTapeCutsNest(tape, kBurnyKind, 0, NestCutsOf(header, 0, {0, 0}));
 }
 
 }  // namespace

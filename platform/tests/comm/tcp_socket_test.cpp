@@ -155,18 +155,25 @@ TEST_F(TcpTest, RequestNobodyAcceptsIsTurnedAway) {
 }
 
 TEST_F(TcpTest, FailuresAreErrorsNotSilence) {
-  // A port nobody listens on: find one by listening and closing again.
-  SocketControl probe(loop_);
-  probe.SetBindAddress("127.0.0.1");
-  ASSERT_TRUE(probe.Listen().ok());
-  int freePort = probe.LocalPort();
-  probe.Close();
+  // A port nobody listens on: one held, not listening, until the attempt
+  // is refused. A port let go before the attempt may meanwhile be given to
+  // another program's listener, which would take this connection in place
+  // of the one it waits for.
+  const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const int freePort = ntohs(address.sin_port);
 
   SocketControl machine(loop_);
   EventLog log;
   log.Attach(machine);
   ASSERT_TRUE(machine.Connect("127.0.0.1", freePort).ok());
   ASSERT_TRUE(loop_.RunUntil([&] { return !log.events.empty(); }, 5000));
+  close(probe);
   EXPECT_EQ(log.events, std::vector<std::string>{"Error 10061"});
   EXPECT_EQ(machine.State(), kSckError);
   EXPECT_EQ(machine.SendData("x").number, kSckBadState);

@@ -217,7 +217,9 @@ TEST_F(FormsCommTest, SocketsConnectAcceptCarryDataAndClose) {
 }
 
 TEST_F(FormsCommTest, RefusedAndUnansweredConnectionsReportTheirErrors) {
-  // A port nobody listens on: 10061.
+  // A port nobody listens on: 10061. It is held, not listening, until the
+  // attempt is refused: let go before, it may be given to another
+  // program's listener, which would take the connection.
   int probe = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -226,7 +228,6 @@ TEST_F(FormsCommTest, RefusedAndUnansweredConnectionsReportTheirErrors) {
   socklen_t length = sizeof address;
   getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
   int closedPort = ntohs(address.sin_port);
-  close(probe);
 
   SocketArray sockets(FormsEventLoop(), "Winsock1");
   std::vector<int> errors;
@@ -234,6 +235,7 @@ TEST_F(FormsCommTest, RefusedAndUnansweredConnectionsReportTheirErrors) {
   sockets.Load(3);
   ASSERT_TRUE(sockets.Connect(3, "127.0.0.1", closedPort).ok());
   ASSERT_TRUE(PumpUntil([&] { return !errors.empty(); }));
+  close(probe);
   EXPECT_EQ(errors[0], 3 * 100000 + 10061);
 
   // A listener whose queue is full never answers: the stepped clock runs

@@ -367,6 +367,75 @@ TEST_F(FormsTest, SortedExtendedListKeepsTextsAsGiven) {
   EXPECT_EQ(f.lstJobs.List(2), nbsp + "B1" + nbsp);
 }
 
+// What is typed into a list finds the item that starts with it as it is
+// seen: the no-break spaces that bracket a job's name left aside, letters
+// in either case. Characters typed one after the other make one text, a
+// pause starts a new one, and one letter typed again steps on through the
+// items it starts. The item found is picked as the arrow keys pick it.
+TEST_F(FormsTest, TypingInAListFindsTheItemThatStartsWithWhatWasTyped) {
+  TestForm f;
+  int clicks = 0;
+  f.lstJobs.OnClick = [&] { ++clicks; };
+  const std::string nbsp = "\xA0";
+  for (const char* job : {"00000012", "00000002", "00000005", "Alpha", "alto"}) f.lstJobs.AddItem(nbsp + job + nbsp);
+  f.lstJobs.AddItem(" beta");
+  f.Show();
+  driver_.Focus(f.lstJobs);
+  // The list as sorted: " beta", then the bracketed jobs and words.
+  auto seen = [&](int index) {
+    std::string text = f.lstJobs.List(index);
+    std::erase(text, '\xA0');
+    return text;
+  };
+  struct Case {
+    int pauseMs;  // before the characters
+    const char* typed;
+    const char* found;  // the item then current and alone selected
+  } cases[] = {
+      {0, "00000005", "00000005"}, {3000, "00000012", "00000012"}, {3000, "0", "00000002"},
+      {0, "0000002", "00000002"},  {3000, "A", "Alpha"},           {3000, "a", "alto"},
+      {3000, "a", "Alpha"},        {3000, "ALT", "alto"},          {3000, "B", " beta"},
+      {3000, "x", " beta"},        {3000, "0000001", "00000012"}, {3000, "0000000", "00000002"},
+      {1500, "5", "00000005"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pauseMs) + " ms, then " + c.typed);
+    const int before = clicks;
+    driver_.StepClock(c.pauseMs);
+    driver_.Type(c.typed);
+    EXPECT_EQ(seen(f.lstJobs.ListIndex()), c.found);
+    EXPECT_EQ(f.lstJobs.SelCount(), 1);
+    EXPECT_TRUE(f.lstJobs.Selected(f.lstJobs.ListIndex()));
+    EXPECT_EQ(clicks > before, std::string(c.typed) != "x") << "picked as a key picks it";
+  }
+  EXPECT_TRUE(driver_.Failures().empty());
+}
+
+// The current item put on a line from code: nothing is selected and no
+// Click is raised; the arrow keys go on from there.
+TEST_F(FormsTest, TheCurrentItemSetWithoutSelectingIsWhereTheArrowKeysGoOnFrom) {
+  TestForm f;
+  int clicks = 0;
+  f.lstJobs.OnClick = [&] { ++clicks; };
+  for (const char* job : {"A", "B", "C", "D"}) f.lstJobs.AddItem(job);
+  f.Show();
+  driver_.Focus(f.lstJobs);
+  f.lstJobs.SetCaretIndex(2);
+  EXPECT_EQ(f.lstJobs.ListIndex(), 2);
+  EXPECT_EQ(f.lstJobs.SelCount(), 0);
+  EXPECT_EQ(clicks, 0);
+  driver_.PressKey(VK_DOWN);
+  EXPECT_EQ(f.lstJobs.ListIndex(), 3);
+  EXPECT_TRUE(f.lstJobs.Selected(3));
+  EXPECT_EQ(f.lstJobs.SelCount(), 1);
+  f.lstJobs.SetCaretIndex(1);
+  EXPECT_TRUE(f.lstJobs.Selected(3)) << "the selection is left as it was";
+  driver_.PressKey(VK_UP);
+  EXPECT_EQ(f.lstJobs.ListIndex(), 0);
+  EXPECT_EQ(f.lstJobs.SelCount(), 1);
+  EXPECT_TRUE(driver_.Failures().empty());
+}
+
 TEST_F(FormsTest, ComboFillsOnDropDownAndChoosingRaisesClick) {
   TestForm f;
   int fills = 0;

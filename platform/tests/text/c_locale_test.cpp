@@ -23,6 +23,21 @@ TEST_F(DecimalCommaLocale, FormatsWithADecimalPoint) {
   EXPECT_EQ(FormatC("X%gY%g", -0.25, 100.0), "X-0.25Y100");
 }
 
+// A value that rounds to nothing has no sign; one that rounds to more keeps
+// its own.
+TEST_F(DecimalCommaLocale, FixedDecimalsNeverShowANegativeZero) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {-0.001, 2, "0.00"}, {-0.0, 2, "0.00"},   {-0.004, 2, "0.00"},    {-0.005001, 2, "-0.01"},
+      {-0.4, 0, "0"},      {-45.59, 2, "-45.59"}, {0.001, 3, "0.001"}, {-0.00004, 4, "0.0000"},
+      {12.345, 1, "12.3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatFixedC(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+}
+
 TEST_F(DecimalCommaLocale, ParsesWithADecimalPoint) {
   EXPECT_EQ(ParseDoubleC(" 2.75 "), 2.75);
   EXPECT_FALSE(ParseDoubleC("2,75").has_value());

@@ -87,7 +87,8 @@ TEST(TapeLoaderTest, ALineOfManyWordsLoadsInTimeGrowingWithItsLength) {
   } cases[] = {
       {kDialectNum, "G21\r\nG01", " X1", 1},
       {kDialectBystronic, "G29\r\n", " G1 N1 X1", 1},
-      {kDialectEssi, "+10+0\r\n", "+1", 2},
+      // More numbers than any move has: the line is passed over.
+      {kDialectEssi, "+10+0\r\n", "+1", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dialect);

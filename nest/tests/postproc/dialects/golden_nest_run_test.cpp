@@ -14,27 +14,23 @@
 #include "nest/postproc/post_run.h"
 #include "nest/postproc/post_walk_state.h"
 #include "nest/tests/postproc/cut_fixture.h"
+#include "nest/tests/postproc/dialects/tape_oracle.h"
 #include "nest/tests/postproc/post_fixture.h"
+#include "nest/tests/postproc/dialects/whole_run_fixture.h"
 
 namespace korv {
 namespace {
 
-using testing::PostTest;
 using testing::WriteFileBytes;
 
-class GoldenNestRunTest : public PostTest {
+class GoldenNestRunTest : public testing::WholeRunTest {
  protected:
-  void SetUp() override {
-    PostTest::SetUp();
-    PostWalk().Clear();
-    PostFactory() = PostFactoryState{};
-    PostFactory().make = MakeDialectPostProcessor;
-    ui.options = [this](NestPostProcessor& pp) {
-      pp.output.tapeFile = 1;
-      pp.BuildTapePath(header->drive, header->directory);
-      return 1;
-    };
-    ProgramConfiguration().user.PostProcess.Start = kStartUser;
+  // The tape the run wrote, read back onto the nest: a machine of `kind`
+  // in `cutMode`, the tool starting at the start marker.
+  void ExpectTapeCutsTheNest(int kind, int cutMode, double clampIncrement = 0, bool looping = false) {
+    if (!testing::OracleReads(Tape(), kind, cutMode, clampIncrement)) return;
+    testing::ExpectTapeCutsNest(Tape(), kind, cutMode,
+                                testing::NestCutsOf(header, clampIncrement, {20, 20}, looping));
   }
 
   Element* Append(Element* e) {
@@ -157,22 +153,24 @@ class GoldenNestRunTest : public PostTest {
 struct GoldenCase {
   const char* name;
   const char* entry;         // the [PostProcessors] entry: name, kind, cut mode
+  int kind;
+  int cutMode;
   const char* section = "";  // the machine's settings
 };
 
 const GoldenCase kCases[] = {
-    {"burny_default", "Burny,1"},
-    {"burny_plasma_override", "Burny,1", "PlasmaOverride=1\r\n"},
-    {"nce_burny_default", "NCE,4"},
-    {"num1060_mode1", "Num,6,1"},
-    {"num1060_mode2", "Num,6,2"},
-    {"num1060_arc_splitting", "Num,6,1", "ArcSplitting=1\r\n"},
-    {"digisaf_mode1", "DigiSaf,7,1"},
-    {"digisaf_mode2", "DigiSaf,7,2"},
-    {"laser_mode1", "Laser,5,1"},
-    {"laser_mode2", "Laser,5,2"},
-    {"farley_mode1", "Farley,2,1"},
-    {"farley_mode2", "Farley,2,2"},
+    {"burny_default", "Burny,1", kBurnyKind, 0},
+    {"burny_plasma_override", "Burny,1", kBurnyKind, 0, "PlasmaOverride=1\r\n"},
+    {"nce_burny_default", "NCE,4", kNceBurnyKind, 0},
+    {"num1060_mode1", "Num,6,1", kNum1060Kind, 1},
+    {"num1060_mode2", "Num,6,2", kNum1060Kind, 2},
+    {"num1060_arc_splitting", "Num,6,1", kNum1060Kind, 1, "ArcSplitting=1\r\n"},
+    {"digisaf_mode1", "DigiSaf,7,1", kDigiSafKind, 1},
+    {"digisaf_mode2", "DigiSaf,7,2", kDigiSafKind, 2},
+    {"laser_mode1", "Laser,5,1", kLaserKind, 1},
+    {"laser_mode2", "Laser,5,2", kLaserKind, 2},
+    {"farley_mode1", "Farley,2,1", kFarleyKind, 1},
+    {"farley_mode2", "Farley,2,2", kFarleyKind, 2},
 };
 
 TEST_F(GoldenNestRunTest, TheRunWritesTheHandWrittenTapes) {
@@ -182,11 +180,12 @@ TEST_F(GoldenNestRunTest, TheRunWritesTheHandWrittenTapes) {
     WriteFileBytes(Config(), std::string("[PostProcessors]\r\nPostProc1=") + c.entry + "\r\n[PostProc1]\r\n" +
                                  c.section);
     PostWalk().Clear();
-    ASSERT_EQ(PostProcessNest(header, ui), 1);
+    ASSERT_EQ(PostProcessNest(header, run), 1);
     const std::string expected =
         testing::ReadFileBytes(testing::TestDataPath(std::string("nest/postproc/dialects/") + c.name + ".tap"));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(Tape(), expected);
+    ExpectTapeCutsTheNest(c.kind, c.cutMode);
   }
 }
 
@@ -200,10 +199,11 @@ TEST_F(GoldenNestRunTest, ALoopingNestWritesTheHandWrittenTape) {
   BuildLoopingNest();
   header->nest.looping = 1;
   WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=Burny,1\r\n[PostProc1]\r\n");
-  ASSERT_EQ(PostProcessNest(header, ui), 1);
+  ASSERT_EQ(PostProcessNest(header, run), 1);
   const std::string expected = Golden("burny_looping");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Tape(), expected);
+  ExpectTapeCutsTheNest(kBurnyKind, 0, 0, true);
 }
 
 // A plate of 1000 on a machine that clamps every 500: the group beyond the
@@ -212,10 +212,11 @@ TEST_F(GoldenNestRunTest, AReclampedNestWritesTheHandWrittenTape) {
   BuildNest(false);
   header->nest.size[0] = 1000;
   WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=Burny,1\r\n[PostProc1]\r\nPlateClampIncX=500\r\n");
-  ASSERT_EQ(PostProcessNest(header, ui), 1);
+  ASSERT_EQ(PostProcessNest(header, run), 1);
   const std::string expected = Golden("burny_reclamp");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Tape(), expected);
+  ExpectTapeCutsTheNest(kBurnyKind, 0, 500);
 }
 
 // A plasma nest on a control that holds the torch height: the square's top
@@ -235,10 +236,11 @@ TEST_F(GoldenNestRunTest, TheHeightHoldOfAProfileElementIsWrittenAroundIt) {
                  "[Processes]\r\nProcess1=Plasma\r\n[Plasma]\r\nRapid=8000\r\nLineMarkRate=3000\r\n"
                  "Thickness1=10mm, 2.5, 350.7, 8, 12\r\n");
   WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=NCE500,3\r\n[PostProc1]\r\nHeightControlFreeze=1\r\n");
-  ASSERT_EQ(PostProcessNest(header, ui), 1);
+  ASSERT_EQ(PostProcessNest(header, run), 1);
   const std::string expected = Golden("nce500_height_freeze");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Tape(), expected);
+  ExpectTapeCutsTheNest(kNce500Kind, 0);
 }
 
 // Open marking lines are marked once, from the end they were picked at to
@@ -252,10 +254,11 @@ TEST_F(GoldenNestRunTest, AnOpenMarkingLineIsMarkedOnce) {
   AddOpenMark(part, {{20, 40}, {30, 30}, {40, 40}}, -1);
   testing::Place(design, part, {100, 100});
   WriteFileBytes(Config(), "[PostProcessors]\r\nPostProc1=Burny,1\r\n[PostProc1]\r\n");
-  ASSERT_EQ(PostProcessNest(header, ui), 1);
+  ASSERT_EQ(PostProcessNest(header, run), 1);
   const std::string expected = Golden("burny_open_marks");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(Tape(), expected);
+  ExpectTapeCutsTheNest(kBurnyKind, 0);
 }
 
 }  // namespace

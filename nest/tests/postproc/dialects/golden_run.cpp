@@ -135,6 +135,53 @@ void GoldenRun::Pass(const GoldenOptions& options) {
   EndOperation();
 }
 
+namespace {
+
+Stroke Straight(const Point& a, const Point& b) { return {false, a, b, {}, 0}; }
+
+// The part at `at`: its square and round hole, their leads, its steel.
+void AddPart(NestCuts& nest, const Point& at) {
+  auto p = [&at](double x, double y) { return Point{at.x + x, at.y + y}; };
+  const Stroke hole{true, p(70, 50), p(70, 50), p(50, 50), 1};
+  OracleProfile square{"the square at " + std::to_string(at.x), {}, 0};
+  const Point corners[] = {p(0, 50), p(0, 0), p(100, 0), p(100, 100), p(0, 100)};
+  for (int i = 0; i < 5; ++i) square.strokes.push_back(Straight(corners[i], corners[(i + 1) % 5]));
+  nest.profiles.push_back({"the hole at " + std::to_string(at.x), {hole}, 0});
+  nest.profiles.push_back(square);
+  nest.allowed.push_back({true, p(60, 40), p(60, 40), p(60, 50), 1});
+  nest.allowed.push_back(Straight(p(-10, 50), p(0, 50)));
+  std::vector<Stroke> steel = square.strokes;
+  steel.push_back(hole);
+  nest.steel.push_back(steel);
+}
+
+}  // namespace
+
+NestCuts GoldenRun::Nest(const GoldenOptions& options, double plateLength, double clampIncrement) {
+  NestCuts nest;
+  nest.plateX = plateLength;
+  nest.plateY = 1500;
+  nest.clampIncrement = clampIncrement;
+  nest.origin = kOrigin;
+  if (options.gridParts > 0) {
+    for (int n = 0; n < options.gridParts; ++n) AddPart(nest, {100 + (n % 20) * 140.033, 100 + (n / 20) * 140.047});
+    return nest;
+  }
+  AddPart(nest, {100, 100});
+  // The looping tape's second part is the loop's repeat on the control.
+  if (options.looping) return nest;
+  nest.allowed.push_back(Straight({100, 150}, {100, 260}));
+  nest.stops.push_back({400, 100});
+  // The group: a line and a half circle, a rapid up, a line back.
+  nest.profiles.push_back({"the group's first cut",
+                           {Straight({600, 100}, {650, 100}), {true, {650, 100}, {700, 100}, {675, 100}, -1}},
+                           0});
+  nest.profiles.push_back({"the group's second cut", {Straight({700, 150}, {600, 150})}, 0});
+  nest.steel.push_back({Straight({600, 100}, {700, 100}), Straight({700, 100}, {700, 150}),
+                        Straight({700, 150}, {600, 150}), Straight({600, 150}, {600, 100})});
+  return nest;
+}
+
 void GoldenRun::Run(const GoldenOptions& options) {
   pp_.startCorner = kStartUser;
   pp_.origin = pp_.current = pp_.lastLineTo = pp_.lastMoveEnd = kOrigin;

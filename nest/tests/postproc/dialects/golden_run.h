@@ -17,6 +17,7 @@
 
 #include "common/model/point.h"
 #include "nest/postproc/nest_post_processor.h"
+#include "nest/tests/postproc/dialects/tape_oracle.h"
 
 namespace korv::testing {
 
@@ -45,6 +46,9 @@ class GoldenRun {
 
   // The tape from its header to its end code, through EndProgram.
   void Run(const GoldenOptions& options);
+
+  // The nest the run cuts, as the tape oracle holds its tape against it.
+  static NestCuts Nest(const GoldenOptions& options, double plateLength, double clampIncrement);
 
   // Where the tool starts.
   static constexpr Point kOrigin{20, 20};

@@ -11,6 +11,7 @@
 #include "nest/tests/postproc/dialects/golden_run.h"
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/tests/postproc/dialects/golden_tapes.h"
+#include "nest/tests/postproc/dialects/tape_oracle.h"
 #include "platform/testing/test_files.h"
 #include "tapetools/tape/tape_loader.h"
 
@@ -72,14 +73,7 @@ std::vector<ReadMove> ReadBack(const std::string& tape, Reader reader, const Poi
     ADD_FAILURE() << "the dialect has no reader in kDialectReadings";
     return {};
   }
-  TapeEntityList entities;
-  TapeLoad load;
-  load.tape = TextLineReader(tape);
-  load.entities = &entities;
-  std::string first;
-  // The first header line is no block of any dialect.
-  if (!ReadTapeLine(load, first) || first.empty() || first[0] != '-') load.tape.Seek(0);
-  reader(load);
+  const TapeEntityList entities = testing::ReadTapeEntities(tape, reader);
   auto cutOf = [](const CAttribute& a) { return a.AStyle == kStyleSolid && a.AWidth == 2; };
   std::vector<ReadMove> moves;
   for (const auto& entity : entities) {
@@ -133,7 +127,8 @@ Point ReaderShift(int kind, int cutMode) {
 TEST_F(GoldenTapeTest, EachTapeReadBackGivesTheCuttingPath) {
   for (const Golden& g : kGoldens) {
     // A reclamped tape is in the coordinates of each clamp position; the
-    // laser reader knows no incremental blocks.
+    // laser's incremental tape never says G91, so no reader can tell its
+    // blocks are increments.
     if (g.options.gridParts != 0 || g.plateLength != 3000 || (g.kind == kLaserKind && g.cutMode == 2)) continue;
     SCOPED_TRACE(g.name);
     std::vector<PathMove> path;
@@ -182,6 +177,73 @@ TEST_F(GoldenTapeTest, ReclampedLaserTapeIsDrawnOnTheNest) {
     beyondFirstWindow += r.end.x > 500.01 ? 1 : 0;
   }
   EXPECT_GT(beyondFirstWindow, 0) << "the second clamp position is drawn";
+}
+
+// The tape oracle finds a tape that cuts amiss: a side of the square left
+// out, a cut the nest has no part of, a pierce that cuts nothing, a
+// reclamp block lost, and reclamped tapes that move beyond their clamp
+// window.
+TEST_F(GoldenTapeTest, TheOracleFindsATapeThatCutsAmiss) {
+  struct Case {
+    const char* name;
+    const char* golden;
+    int kind;
+    std::string from;
+    std::string to;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"a side left out", "num1060_mode1", kNum1060Kind, "X200.00\r\nY200.00\r\n", "Y200.00\r\n",
+       "is not cut from (100.000, 100.000) to (200.000, 100.000)"},
+      {"a stray cut", "num1060_mode1", kNum1060Kind, "G1X100.00\r\n", "G1X100.00\r\nX130.00\r\nX100.00\r\n",
+       "is no part of the nest"},
+      {"a pierce that cuts nothing", "num1060_mode1", kNum1060Kind, "M0\r\n", "M0\r\nM70G4F2.50\r\nM71\r\n",
+       "a pierce at (400.000, 100.000) in clamp position 1 cuts nothing"},
+      {"a reclamp lost", "burny_reclamp", kBurnyKind, "+3000-1600\r\n0\r\n0\r\n", "+3000-1600\r\n0\r\n",
+       "positions, the nest needs 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Golden* g = nullptr;
+    for (const Golden& row : kGoldens) {
+      if (std::string(row.name) == c.golden) g = &row;
+    }
+    ASSERT_NE(g, nullptr);
+    std::string tape = Produce(*g);
+    const std::size_t at = tape.find(c.from);
+    ASSERT_NE(at, std::string::npos);
+    tape.replace(at, c.from.size(), c.to);
+    const double clamp = g->plateLength == 3000 ? 0 : 500;
+    const std::vector<std::string> faults =
+        testing::TapeFaults(tape, c.kind, g->cutMode, GoldenRun::Nest(g->options, g->plateLength, clamp));
+    EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
+                            [&](const std::string& f) { return f.find(c.fault) != std::string::npos; }))
+        << ::testing::PrintToString(faults);
+  }
+  // Reclamped tapes with a corner of the square moved past the first clamp
+  // window: the laser's, which marks its reclamps, and Farley's absolute
+  // one, which marks none and whose clamp positions the windows tell.
+  struct Reclamped {
+    Golden golden;
+    const char* fault;
+  };
+  const Reclamped reclamped[] = {
+      {{"laser reclamped", kLaserKind, 1, "PlateClampIncX=500\r\n", {.text = false}, 1000}, "leaves the window"},
+      {{"farley reclamped", kFarleyKind, 1, "PlateClampIncX=500\r\n", {.text = false}, 1000},
+       "lies in no clamp window"},
+  };
+  for (const Reclamped& r : reclamped) {
+    SCOPED_TRACE(r.golden.name);
+    std::string tape = Produce(r.golden);
+    const std::size_t at = tape.find("X200.00");
+    ASSERT_NE(at, std::string::npos);
+    tape.replace(at, 7, "X600.00");
+    const std::vector<std::string> faults =
+        testing::TapeFaults(tape, r.golden.kind, 1, GoldenRun::Nest(r.golden.options, 1000, 500));
+    EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
+                            [&](const std::string& f) { return f.find(r.fault) != std::string::npos; }))
+        << ::testing::PrintToString(faults);
+  }
 }
 
 TEST_F(GoldenTapeTest, TwoHundredPartsDoNotDrift) {

@@ -2,7 +2,7 @@
 // settings and options, its file under testdata/nest/postproc/dialects/,
 // and a fixture that runs the golden nest through the class again. The
 // byte comparison and every read-back of the tapes go through this table;
-// the reader of each dialect is in the table after it.
+// the reader of each dialect is in dialect_readings.h.
 #pragma once
 
 #include <string>
@@ -10,6 +10,8 @@
 
 #include "nest/tests/postproc/dialects/dialect_fixture.h"
 #include "nest/tests/postproc/dialects/golden_run.h"
+#include "nest/tests/postproc/dialects/tape_oracle.h"
+#include "nest/tests/postproc/dialects/dialect_readings.h"
 #include "tapetools/tape/tape_loader.h"
 
 namespace korv::testing {
@@ -42,35 +44,6 @@ inline const Golden kGoldens[] = {
     {"farley_mode2", kFarleyKind, 2, "", {}},
 };
 
-// How the tape viewer reads each dialect's tapes back: the reader of its
-// dialect (chosen by the class, not by looking at the tape), and whether
-// its blocks are word-address ones or the Burny family's ESSI numbers.
-struct DialectReading {
-  int kind;
-  void (*reader)(TapeLoad&);
-  bool wordAddress;
-};
-
-inline const DialectReading kDialectReadings[] = {
-    {kBurnyKind, ParseEssiTape, false},          {kFarleyKind, ParseFarleyWordAddress, true},
-    {kNce500Kind, ParseEssiTape, false},         {kNceBurnyKind, ParseEssiTape, false},
-    {kLaserKind, ParseBystronicWordAddress, true}, {kNum1060Kind, ParseNumWordAddress, true},
-    {kDigiSafKind, ParseNumWordAddress, true},
-};
-
-// The row of `kind`; null for a kind without one.
-inline const DialectReading* ReadingOf(int kind) {
-  for (const DialectReading& r : kDialectReadings) {
-    if (r.kind == kind) return &r;
-  }
-  return nullptr;
-}
-
-inline bool IsWordAddressKind(int kind) {
-  const DialectReading* r = ReadingOf(kind);
-  return r != nullptr && r->wordAddress;
-}
-
 class GoldenTapeTest : public DialectTest {
  protected:
   // Runs the nest through a class; the tape written and the path driven.
@@ -82,8 +55,14 @@ class GoldenTapeTest : public DialectTest {
     run.Run(g.options);
     if (path != nullptr) *path = run.Path();
     EXPECT_TRUE(pp->TapeWritten());
+    const double clamp = pp->settings.plateClampIncX;
+    NestCuts nest = GoldenRun::Nest(g.options, g.plateLength, clamp);
+    nest.chordHeight = pp->settings.chordHeight;
     pp->Cleanup();
-    return Tape();
+    const std::string tape = Tape();
+    // Every tape read back onto the nest it cuts.
+    if (OracleReads(tape, g.kind, g.cutMode, clamp)) ExpectTapeCutsNest(tape, g.kind, g.cutMode, nest);
+    return tape;
   }
 };
 

@@ -255,6 +255,26 @@ TEST_F(WordAddressTest, MarkingLoopsStopsAndReclamps) {
     pp->LineTo(1000, 10);
     EXPECT_EQ(Written(*pp), r.lines);
   }
+
+  // A place one clamp travel on from the last one: the classes that write
+  // the clamp's coordinates leave out what the control already holds, and
+  // Farley, whose places are the plate's, moves the control there.
+  const Reclamp repeats[] = {
+      {kNum1060Kind, {"G1X500.00Y10.00", "Reclamp", "G1Y20.00"}},
+      {kDigiSafKind, {"N1G1X500.00Y10.00", "N2Reclamp", "N3G1Y20.00"}},
+      {kLaserKind, {"N1G1X500.00Y10.00", "N2G4M19", "N3G1Y20.00"}},
+      {kFarleyKind, {"G01X500.00Y10.00", "G01X2500.00", "G01Y20.00"}},
+  };
+  for (const Reclamp& r : repeats) {
+    SCOPED_TRACE(r.kind);
+    auto pp = Make(r.kind, 1, "KerfStartMode=0\r\nPlateClampIncX=2000\r\n");
+    Cut(*pp);
+    pp->LineTo(500, 10);
+    ASSERT_EQ(pp->Reclamp(), 1);
+    pp->LineTo(2500, 10);
+    pp->LineTo(2500, 20);
+    EXPECT_EQ(Written(*pp), r.lines);
+  }
 }
 
 TEST_F(WordAddressTest, StartCodesFollowTheCutMode) {
