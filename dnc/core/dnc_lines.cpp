@@ -535,9 +535,9 @@ bool DncServer::CutTransfer(int16_t n, const std::string& cause) {
   // logged now, for the port with the transfer it cut (a download was
   // stamped when its tape opened), and the port is released with whatever
   // file it had open instead of waiting for the dialogue's time-out, which
-  // would log the same end a second time. What the channel brought for the
-  // machine's next request goes with it.
-  // A transfer names its program, as its time-out would.
+  // would log the same end a second time; a transfer names its program, as
+  // its time-out would. What the channel brought for the machine's next
+  // request goes with it.
   const bool transfer = p.TransferMode == kModeReceiving || p.TransferMode == kModeTransmitting;
   const std::string text = transfer ? cause + ", Transfer Failed.. " + p.ProgramName : cause;
   host_.ShowStatus(text);
