@@ -4,9 +4,9 @@
 // acknowledges early or late, falls silent or sends garbage; and a download
 // waits for an output filter slower than the time-out. Whatever the phase,
 // the server never stops and never takes a phase change its table does not
-// allow (every test program fails on one, platform/testing/
-// program_faults.h): the port ends its transfer, is let go, and serves its
-// machine's next request as ever.
+// allow (a test program fails on one: platform/testing/program_faults.h);
+// the port ends its transfer, is let go, and serves its machine's next
+// request as ever.
 #include <gtest/gtest.h>
 
 #include <set>
