@@ -36,7 +36,7 @@ function(korv_add_test)
     return()
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korv_testing GTest::gtest GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} korv_testing korv_program_fault_watch GTest::gtest GTest::gtest_main)
   # The GoogleTest and standard headers every test reads are compiled once
   # (position-independent like the tests that use Qt, so one header serves
   # all).

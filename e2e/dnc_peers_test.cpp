@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "dnc/core/port_phases.h"
 #include "dnc/tests/core/bare_machine.h"
 #include "platform/process/process.h"
 #include "platform/testing/scratch_install.h"
@@ -108,6 +109,9 @@ class DncPeersTest : public ::testing::Test {
   }
   void TearDown() override {
     testing::EndStartedProgram(server_, SIGTERM);
+    // The server runs in a process of its own, where no test watches its
+    // faults: its log tells them.
+    EXPECT_EQ(Log().find(kPhaseFaultMark), std::string::npos) << Log();
   }
 
   // Starts the server program on the scratch installation. Freed memory is

@@ -7,6 +7,9 @@ namespace korv {
 
 namespace {
 constexpr int16_t kPhasePatternBack = 11;
+// The negative reply came instead: the test fails when its time-out passes,
+// as it does when nothing comes back.
+constexpr int16_t kPhasePatternRefused = 26;
 constexpr float kLoopbackSeconds = 2;
 }  // namespace
 
@@ -32,6 +35,7 @@ void ServeTestPort(DncServer& server, int16_t n) {
       p.OutputText = s.ReplyTexts[kMachineLoopback][0];
       p.Phase = kPhaseSendAwaitReply;
       p.NextPhase = kPhasePatternBack;
+      p.FailPhase = kPhasePatternRefused;
       break;
     case kPhasePatternBack:
       p.Phase = kPhaseRelease;

@@ -108,12 +108,15 @@ void DncServer::OnSerialEvent(int line) {
     case kCommEventRxParity: report("Parity Error"); break;
     case kCommEventOverrun: report("Overrun Error"); break;
     case kCommEventRxOver: report("Receive Buffer Overflow"); break;
-    case kCommEventHangup:
-      report("Line Hung Up");
-      CutLineTransfers(line);
+    case kCommEventHangup: {
+      // Logged once: for each port whose transfer it cut, or for the server.
+      const std::string text = "Line Hung Up, Index:" + NumberText(line);
+      host_.ShowStatus("Line Hung Up");
+      if (!CutLineTransfers(line, text)) LogTransaction(-1, text);
       // Closed, the line is opened again when the server goes on line.
       CloseSerialLine(line);
       break;
+    }
     default: break;
   }
   LeaveMonitoredSection(kMonitorSerialEvent);
@@ -510,43 +513,52 @@ void DncServer::OnSocketClosed(int i, const std::string& text) {
   // tells the log, the others are counted for the line its connection
   // logs when it comes back. A connection that drops is news again.
   ConnectionTrouble& trouble = port(element.port).Trouble;
+  if (element.control) element.control->Close();
+  element.connected = false;
+  // A drop is logged once, by its cause: for the port whose transfer it
+  // cut, or for the server.
+  const bool cut = wasConnected && CutTransfer(element.port, text);
   if (wasConnected || !trouble.failing) {
-    LogTransaction(-1, text);
+    if (!cut) LogTransaction(-1, text);
     trouble.failing = true;
     trouble.failedTries = 0;
   }
   if (!wasConnected) ++trouble.failedTries;
-  if (element.control) element.control->Close();
-  element.connected = false;
-  if (wasConnected) ReleaseSocketPort(i);
   // Gone, it is asked again as soon as its interval allows.
   ScheduleReconnect();
 }
 
-void DncServer::ReleaseSocketPort(int i) { CutTransfer(sockets_[static_cast<size_t>(i)].port); }
-
-void DncServer::CutTransfer(int16_t n) {
-  if (!ValidPort(n) || port(n).TransferMode == kModeInactive) return;
-  // A transfer over a connection that has gone can only end. Its time-out
-  // line is written now, so the log shows the cut (a download was stamped
-  // when its tape opened), and the port is released with whatever file it
-  // had open instead of waiting for the dialogue's time-out. What the
-  // channel brought for the machine's next request goes with it.
-  ReportPortTimeout(n);
-  port(n).InputAfterRelease.clear();
-  port(n).InputText.clear();
+bool DncServer::CutTransfer(int16_t n, const std::string& cause) {
+  if (!ValidPort(n) || port(n).TransferMode == kModeInactive) return false;
+  PortRecord& p = port(n);
+  // A transfer over a channel that has gone can only end. The cause is
+  // logged now, for the port with the transfer it cut (a download was
+  // stamped when its tape opened), and the port is released with whatever
+  // file it had open instead of waiting for the dialogue's time-out, which
+  // would log the same end a second time; a transfer names its program, as
+  // its time-out would. What the channel brought for the machine's next
+  // request goes with it.
+  const bool transfer = p.TransferMode == kModeReceiving || p.TransferMode == kModeTransmitting;
+  const std::string text = transfer ? cause + ", Transfer Failed.. " + p.ProgramName : cause;
+  host_.ShowStatus(text);
+  LogTransaction(n, text);
+  p.InputAfterRelease.clear();
+  p.InputText.clear();
   for (int16_t pos = 1; pos <= state_.ActiveCount; ++pos) {
     if (state_.ActivePorts[static_cast<size_t>(pos)] == n) {
       DeactivatePort(pos);
-      return;
+      break;
     }
   }
+  return true;
 }
 
-void DncServer::CutLineTransfers(int line) {
+bool DncServer::CutLineTransfers(int line, const std::string& cause) {
   const int16_t first = static_cast<int16_t>(state_.PortCount[0] * line + 1);
   const int16_t last = static_cast<int16_t>(first + state_.PortCount[static_cast<size_t>(line)] - 1);
-  for (int16_t n = first; n <= last; ++n) CutTransfer(n);
+  bool cut = false;
+  for (int16_t n = first; n <= last; ++n) cut = CutTransfer(n, cause) || cut;
+  return cut;
 }
 
 void DncServer::UnloadSockets() {

@@ -10,6 +10,7 @@
 #include "jobqueue/store/program_path.h"
 #include "platform/clock/clock.h"
 #include "platform/fs/whole_append.h"
+#include "platform/process/standard_error.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -161,18 +162,7 @@ void DncServer::ForgetToldKinds(const std::string& prefix) {
   }
 }
 
-void DncServer::WriteStandardError(const std::string& text) {
-  const std::string line = text + "\n";
-  // Standard error may be a full file or a closed pipe too; then the text
-  // has nowhere else to go.
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-}
+void DncServer::WriteStandardError(const std::string& text) { WriteStandardErrorLine(text); }
 
 void DncServer::LogTransaction(int16_t port, const std::string& message) {
   for (;;) {

@@ -11,6 +11,7 @@
 #include "dnc/core/port_files.h"
 #include "platform/clock/clock.h"
 #include "platform/comm/comm_control.h"
+#include "platform/process/program_fault.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv {
@@ -42,6 +43,8 @@ void DncServer::DeactivatePort(int16_t position) {
   if (position < 1 || position > s.ActiveCount) return;
   int16_t n = s.ActivePorts[static_cast<size_t>(position)];
   PortRecord& p = port(n);
+  // A transition refused on the way here goes with the port's transfer.
+  if (std::optional<PhaseFault> fault = p.Phase.TakeFault()) LogPhaseFault(n, *fault);
   // A port is let go only through its release phase, also when its
   // connection has gone.
   p.Phase = kPhaseRelease;
@@ -72,6 +75,7 @@ void DncServer::DeactivatePort(int16_t position) {
   p.InputText.clear();
   p.OutputText.clear();
   p.FileNumber = kNoFile;
+  p.EndingOnFault = false;
   p.Phase = kPhaseIdle;
   p.TransferMode = kModeInactive;
   for (int i = position; i < s.ActiveCount; ++i) s.ActivePorts[static_cast<size_t>(i)] = s.ActivePorts[static_cast<size_t>(i + 1)];
@@ -128,6 +132,7 @@ void DncServer::DetectMachineType(int16_t n) {
 
 bool DncServer::PortTimedOut(int16_t n) const {
   if (!ValidPort(n)) return false;
+  if (n == faultEndingPort_) return true;
   const float timeout = state_.Ports[static_cast<size_t>(n)].Timeout;
   if (timeout == 0) return false;
   // Equal is not yet a time-out.
@@ -215,6 +220,39 @@ void DncServer::ServeOnce(int16_t n) {
   if (p.Phase != phaseBefore) progress_ = true;
 }
 
+void DncServer::LogPhaseFault(int16_t n, const PhaseFault& fault) {
+  const PortRecord& p = port(n);
+  const std::string type = ValidMachineType(p.MachineType) ? state_.MachineTypeNames[p.MachineType] : std::string();
+  const std::string text = PhaseFaultText(fault, type);
+  LogTransaction(n, text);
+  ReportProgramFault(PortPrefix(n) + text);
+}
+
+bool DncServer::EndOnPhaseFault(int16_t n) {
+  PortRecord& p = port(n);
+  std::optional<PhaseFault> fault = p.Phase.TakeFault();
+  if (!fault) return false;
+  progress_ = true;
+  LogPhaseFault(n, *fault);
+  if (p.TransferMode == kModeInactive) {
+    p.Phase.Reset(kPhaseIdle);
+    return true;
+  }
+  if (!p.EndingOnFault) {
+    p.EndingOnFault = true;
+    const int16_t phase = p.Phase;
+    faultEndingPort_ = n;
+    DispatchPortProtocol(n);
+    faultEndingPort_ = 0;
+    fault = p.Phase.TakeFault();
+    if (!fault && p.Phase != phase) return true;
+    if (fault) LogPhaseFault(n, *fault);
+  }
+  p.OutputText.clear();
+  p.Phase = kPhaseRelease;
+  return true;
+}
+
 void DncServer::Tick() {
   tickEndsMs_ = loop_.NowMs() + kTickBudgetMs;
   WalkActivePorts();
@@ -229,16 +267,27 @@ void DncServer::WalkActivePorts() {
     for (;;) {
       int16_t n = s.ActivePorts[static_cast<size_t>(s.ActiveIndex)];
       try {
+        // A phase fault the operator's commands made since the port's last
+        // turn is ended first.
+        EndOnPhaseFault(n);
         ServeOnce(n);
+        EndOnPhaseFault(n);
         // The dialogue handles a time-out of whatever phase the port is
         // in, also when the step just released it.
-        if (PortTimedOut(n) && !EndRestOfUpload(n)) DispatchPortProtocol(n);
+        if (PortTimedOut(n) && !EndRestOfUpload(n)) {
+          DispatchPortProtocol(n);
+          EndOnPhaseFault(n);
+        }
         AfterPortTurn(n);
       } catch (const std::bad_alloc&) {
         FailTransferOutOfMemory(n);
       }
+      // A port whose output waits for room keeps a serial line it shares
+      // with other ports until its output is out. A TCP port's connection
+      // is its own: its machine holding it (reading nothing more) holds
+      // back no other machine.
       int16_t phase = port(n).Phase;
-      bool keepsLine = s.OperatingMode != kOpTwin && port(n).TransferMode != kModeInactive &&
+      bool keepsLine = s.OperatingMode != kOpTwin && !socketOf(n) && port(n).TransferMode != kModeInactive &&
                        (phase == kPhaseSendAgain || phase == kPhaseSendThenNext);
       if (!keepsLine) {
         ++s.ActiveIndex;

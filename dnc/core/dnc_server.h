@@ -347,6 +347,14 @@ class DncServer {
   void RemoveDeadUploads();
   void SendAndAwaitReply(int16_t port);
   void ServeOnce(int16_t port);
+  // A transition of the port's phase that the table refused (port_phases.h)
+  // is a fault of the server: logged and reported with the port, both
+  // phases and the machine type, and the port's transfer ended as its
+  // dialogue's time-out step ends it, in whatever phase it was left; a
+  // second before the release, or a dialogue with no time-out step for the
+  // phase, lets the port go at once. False when there was none.
+  bool EndOnPhaseFault(int16_t port);
+  void LogPhaseFault(int16_t port, const PhaseFault& fault);
   // What follows a port's turn: a full input the dialogue took nothing of
   // is dropped, a transfer that met a line too long ends, and a TCP port
   // takes what its machine sent meanwhile.
@@ -476,11 +484,11 @@ class DncServer {
   // Element `index` connected: after logged failures the log says so, with
   // the attempts that failed between when any did.
   void OnSocketConnected(int index);
-  void ReleaseSocketPort(int index);
-  // The machine's channel has gone: the port's transfer is logged as cut
-  // and the port released; for a serial line, every port of the line.
-  void CutTransfer(int16_t port);
-  void CutLineTransfers(int line);
+  // The machine's channel has gone, as `cause` says: the port's transfer
+  // is logged as cut by it and the port released; for a serial line, every
+  // port of the line. False when no port was active (nothing logged).
+  bool CutTransfer(int16_t port, const std::string& cause);
+  bool CutLineTransfers(int line, const std::string& cause);
 
   // Configuration helpers.
   std::string ReadText(const std::string& section, const std::string& key, const std::string& def) const;
@@ -556,6 +564,9 @@ class DncServer {
   std::int64_t tickEndsMs_ = 0;
   // A port's step moved it on in the running walk.
   bool progress_ = false;
+  // The port whose transfer is being ended on a phase fault: its dialogue's
+  // time-out step runs, PortTimedOut answering true for it.
+  int16_t faultEndingPort_ = 0;
   bool onLine_ = true;
   // A WIFI reload after an automatic check whose loop-back tests kept ports
   // active.

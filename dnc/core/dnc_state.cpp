@@ -22,6 +22,7 @@ void ResetPortToIdle(PortRecord& port) {
   port.InputText.clear();
   port.ReceivedText.clear();
   port.EscapePending = 0;
+  port.EndingOnFault = false;
 }
 
 }  // namespace korv

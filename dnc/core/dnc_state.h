@@ -130,6 +130,9 @@ struct PortRecord {
   // When the port's input was last dropped (loop clock): one log line for
   // each burst.
   std::optional<std::int64_t> LastDiscardMs;
+  // The port's transfer is being ended on a phase transition the table
+  // refused: another such transition before its release lets it go at once.
+  bool EndingOnFault = false;
   // The port pages through the shared queue listing, and its release hands
   // the listing back.
   bool HoldsListing = false;

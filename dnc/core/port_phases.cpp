@@ -1,7 +1,5 @@
 #include "dnc/core/port_phases.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 
 #include "dnc/core/dnc_state.h"
@@ -24,7 +22,9 @@ constexpr std::uint64_t kCorePhases =
 
 // Where a port may go from any phase: a transfer is finished, the machine
 // is answered before the next step, a transfer is refused or abandoned, the
-// port is let go. Failures and the dialogues' time-out steps take these.
+// port is let go. Failures and the dialogues' time-out steps take these
+// (the scheduler runs a dialogue's time-out step in whatever phase the port
+// waits in, also one the core serves).
 constexpr std::uint64_t kEndings = Bits({kPhaseFinishUpload, kPhaseSendThenNext, kPhaseRefused, kPhaseRelease});
 
 struct PhaseRow {
@@ -35,29 +35,36 @@ struct PhaseRow {
   bool dialogue;
 };
 
-// The transitions each phase allows. A phase of a dialogue, and the two
-// core phases that go on with the phase a dialogue named (19 and 27), may
-// go anywhere but idle: a port is idle again only through its release
-// (21), which hands what its machine sent meanwhile to its next request.
+// The transitions each phase allows, as the core's steps, the dialogues'
+// steps and time-out steps, the system check and the operator's manual
+// transfers make them. A phase of a dialogue, and the two core phases that
+// go on with the phase a dialogue named (19 and 27), may go anywhere but
+// idle: a port is idle again only through its release (21), which hands
+// what its machine sent meanwhile to its next request.
 constexpr PhaseRow kPhaseTable[] = {
     // A request is recognised (or the system check tests the port), the
     // operator starts a manual transfer, or the recognition times out.
     {kPhaseIdle, Bits({kPhaseRecognised, kPhaseStartTransfer}) | kEndings, false},
     // The transfer starts: a download's tape is open or not found, an
-    // upload's file is open, its destination exists, or it is refused.
+    // upload's file is open, its destination exists, or it is refused. A
+    // download waiting for its output filter stays, its time-out held.
     {kPhaseStartTransfer,
      Bits({kPhaseNotServed, kPhaseUploadExists, kPhaseTapeOpen, kPhaseUploadOpen}) | kEndings, false},
     // The upload is stored (an RTU/BTR port goes back to its link).
     {kPhaseFinishUpload, Bits({kPhaseRtuLineSent}) | kEndings, false},
-    // A line is sent and waits for its reply, or waits for room, or the
-    // tape has ended; the dialogue framing the line may end the transfer or
-    // ask its control first.
+    // A line is sent and waits for its reply (an RTU/BTR port for its
+    // control's packet), goes at once (Kalt), waits for room, or the tape
+    // has ended; the dialogue framing the line may end the transfer, or
+    // keep it back for its control's close (a Messer control asked to
+    // stop).
     {kPhaseSendLine,
-     Bits({kPhaseTransferEnd, kPhaseSendAgain, kPhaseAwaitReply, kPhaseRtuLineSent, kPhaseSendAwaitReply,
-           kPhaseAwaitClose}) |
-         kEndings,
+     Bits({kPhaseTransferEnd, kPhaseSendAgain, kPhaseAwaitReply, kPhaseRtuLineSent, kPhaseAwaitClose}) | kEndings,
      false},
-    {kPhaseSendAgain, Bits({kPhaseSendLine, kPhaseAwaitReply, kPhaseRtuLineSent}) | kEndings, false},
+    // The line goes once there is room, as from 13. A line held back past
+    // the time-out (the control's XOFF) ends by the dialogue's time-out
+    // step, which for a Messer goes on as if its control asked to stop.
+    {kPhaseSendAgain, Bits({kPhaseSendLine, kPhaseAwaitReply, kPhaseRtuLineSent, kPhaseAwaitClose}) | kEndings,
+     false},
     // The reply to a line: the next line, a negative reply, the control's
     // EOT.
     {kPhaseAwaitReply, Bits({kPhaseSendLine, kPhaseNegativeReply}) | kEndings, false},
@@ -80,7 +87,8 @@ bool IsCorePhase(int16_t phase) { return phase >= 1 && phase < 64 && (kCorePhase
 
 bool PhaseTransitionAllowed(int16_t from, int16_t to) {
   if (from == to) return true;
-  // A phase below 1 is none: a NextPhase used twice, say.
+  // A phase below 1 is none: a NextPhase used twice, or a reply phase a
+  // dialogue never set.
   if (to < 1) return false;
   const PhaseRow* row = &kDialogueRow;
   for (const PhaseRow& r : kPhaseTable) {
@@ -90,9 +98,9 @@ bool PhaseTransitionAllowed(int16_t from, int16_t to) {
   return row->dialogue && to >= kPhaseRecognised && !IsCorePhase(to);
 }
 
-void FailPhaseTransition(int16_t from, int16_t to) {
-  std::fprintf(stderr, "A port in phase %d may not go to phase %d\n", from, to);
-  std::abort();
+std::string PhaseFaultText(const PhaseFault& fault, const std::string& typeName) {
+  return kPhaseFaultMark + typeName + " Port from Phase " + std::to_string(fault.from) +
+         " to Phase " + std::to_string(fault.to) + ", Transfer Ended as Timed Out";
 }
 
 }  // namespace korv

@@ -110,14 +110,18 @@ class Installation {
   }
 
   // Every line of the transaction log is of a readable length, however
-  // long the names the machine sent.
+  // long the names the machine sent, and no port took a phase change its
+  // table does not allow.
   void CheckLog() const {
     std::ifstream log(DriveC() / "vendrake" / "YARLOW.LOG", std::ios::binary);
     // Date, time and port prefix, then the message with each control
     // character written as four.
     constexpr size_t kLongestLine = 64 + 4 * kLogMessageLength;
     std::string line;
-    while (std::getline(log, line)) FuzzCheck(line.size() <= kLongestLine, "log lines are cut to length");
+    while (std::getline(log, line)) {
+      FuzzCheck(line.size() <= kLongestLine, "log lines are cut to length");
+      FuzzCheck(line.find(kPhaseFaultMark) == std::string::npos, "every phase change is one the table allows");
+    }
   }
 
   // What the server sent is taken off the lines, so that they never fill.

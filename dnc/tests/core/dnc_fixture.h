@@ -57,7 +57,10 @@ class RecordingHost : public DncServerHost {
   void ShowLinePanel(int line, bool visible, bool mux) override { panel[line] = visible, muxPanel[line] = mux; }
   void SetAvailablePorts(int count) override { availablePorts = count; }
   void EndProgram() override { ended = true; }
-  void PortActivated(int16_t) override { ++activations; }
+  void PortActivated(int16_t port) override {
+    ++activations;
+    ++activationsOf[port];
+  }
 
   korv::testing::ScriptedMessageSink boxes;
   std::vector<std::string> status;
@@ -67,6 +70,7 @@ class RecordingHost : public DncServerHost {
   std::map<int, bool> panel, muxPanel;
   int availablePorts = -1;
   int activations = 0;
+  std::map<int16_t, int> activationsOf;
   // How often the server had something to send to a machine.
   int outputs = 0;
   bool ended = false;

@@ -38,6 +38,8 @@ class FullDriveTest : public DncFixture {
     bool uploader = false;
     bool busy = false;
     bool seenActive = false;
+    // How often its port was made active before its request.
+    int activationsBefore = 0;
     int idleTurns = 0;
     std::int64_t nextMs = 0;
     bool duringFull = false;
@@ -70,6 +72,7 @@ class FullDriveTest : public DncFixture {
       if (now < m.nextMs || now >= kRequestsUntilMs) return;
       m.busy = true;
       m.seenActive = false;
+      m.activationsBefore = host_.activationsOf[m.port];
       m.idleTurns = 0;
       m.duringFull = Full(now);
       m.line.received.clear();
@@ -86,6 +89,8 @@ class FullDriveTest : public DncFixture {
       m.idleTurns = 0;
       return;
     }
+    // A transfer may start and end between two turns.
+    m.seenActive = m.seenActive || host_.activationsOf[m.port] > m.activationsBefore;
     // What the server sent last reaches the machine within a turn or two.
     if (!m.seenActive || ++m.idleTurns < 3) return;
     m.busy = false;

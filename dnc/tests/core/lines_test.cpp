@@ -110,9 +110,9 @@ class SinglePtyTest : public DncFixture {
 };
 
 // The machine hangs up its line in the middle of a download: the log says
-// at once that the transfer was cut, the port is free, and once the line
-// is back (the operator takes the server off line and on again) the next
-// job goes through.
+// at once, in one line for the port, that the hang-up cut the transfer, the
+// port is free, and once the line is back (the operator takes the server
+// off line and on again) the next job goes through.
 TEST_F(SinglePtyTest, AHangUpDuringADownloadIsLoggedAtOnceAndFreesThePort) {
   std::string lines;
   for (int i = 0; i < 3000; ++i) lines += "N" + std::to_string(i) + " G01 X100 Y200\r\n";
@@ -124,11 +124,13 @@ TEST_F(SinglePtyTest, AHangUpDuringADownloadIsLoggedAtOnceAndFreesThePort) {
   masters_.erase(std::find(masters_.begin(), masters_.end(), master_));
   // Far less than the dialogue's own 10 s time-out.
   ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }, 500));
+  // Nor does a time-out of the transfer come after it.
+  Step(20000);
   const std::string log = LogBytes();
-  const std::string cut = "P_Port:001 (Burny) Timeout while Transmitting.. 123, during Phase ";
+  const std::string cut = "P_Port:001 (Burny) Line Hung Up, Index: 0, Transfer Failed.. 123\r\n";
   ASSERT_NE(log.find(cut), std::string::npos) << log;
-  EXPECT_EQ(log.find(cut), log.rfind(cut)) << "reported once";
-  EXPECT_NE(log.find("Line Hung Up, Index: 0"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Hung Up"), log.rfind("Hung Up")) << log;
+  EXPECT_EQ(log.find("Timeout"), std::string::npos) << log;
   EXPECT_EQ(server_->port(1).FileNumber, kNoFile);
   EXPECT_EQ(log.find("Sent Program 123"), std::string::npos);
 
@@ -187,12 +189,15 @@ TEST_F(TcpMachineTest, DataGoesToThePortOfItsConnectionAndACloseFreesThePort) {
   // At once: far less than the dialogue's own 10 s time-out.
   ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }, 500, 1));
   EXPECT_EQ(server_->port(5).FileNumber, kNoFile);
+  // The drop is in the log once, by its cause, for the port whose transfer
+  // it cut; no time-out of that transfer follows.
+  Step(20000);
   const std::string log = LogBytes();
-  EXPECT_NE(log.find("WiFi Error Index=1 " + MachineHost() + " Connection closed by the machine\r\n"), std::string::npos) << log;
-  // The cut transfer is in the log, once, for its port.
-  const std::string cut = "P_Port:005 (Burny) Timeout while Transmitting.. 7, during Phase ";
+  const std::string cut = "P_Port:005 (Burny) WiFi Error Index=1 " + MachineHost() +
+                          " Connection closed by the machine, Transfer Failed.. 7\r\n";
   ASSERT_NE(log.find(cut), std::string::npos) << log;
-  EXPECT_EQ(log.find(cut), log.rfind(cut));
+  EXPECT_EQ(log.find("WiFi Error"), log.rfind("WiFi Error")) << log;
+  EXPECT_EQ(log.find("Timeout"), std::string::npos) << log;
   EXPECT_EQ(log.find("Sent Program 7"), std::string::npos);
   EXPECT_TRUE(host_.boxes.boxes.empty());
   EXPECT_EQ(host_.address, MachineHost());

@@ -1,8 +1,9 @@
 // A port's phases and the one table of the transitions each allows: a port
 // is idle again only through its release, which hands on what its machine
 // sent for its next request; the core's own phases go where their steps
-// lead; a dialogue's phases go anywhere but idle. The tests' builds stop at
-// a transition the table does not allow.
+// lead; a dialogue's phases go anywhere but idle. A transition the table
+// does not allow is kept for the scheduler, which ends the port's transfer
+// on it.
 #include <gtest/gtest.h>
 
 #include "dnc/core/dnc_state.h"
@@ -40,6 +41,11 @@ TEST(PortPhaseTableTest, TransitionsByTheTable) {
       {kPhaseSendLine, kPhaseAwaitReply, true},
       {kPhaseSendLine, kPhaseReceiveLines, false},
       {kPhaseAwaitReply, kPhaseNegativeReply, true},
+      // A line held back past its time-out ends as a Messer's time-out
+      // step ends it, as if its control asked to stop.
+      {kPhaseSendAgain, kPhaseAwaitClose, true},
+      {kPhaseSendAgain, kPhaseReceiveLines, false},
+      {kPhaseSendLine, kPhaseSendAwaitReply, false},
       {kPhaseFinishUpload, kPhaseRelease, true},
       {kPhaseFinishUpload, kPhaseSendLine, false},
       // The release frees the port, or a dialogue starts again on a new
@@ -59,14 +65,29 @@ TEST(PortPhaseTableTest, TransitionsByTheTable) {
   }
 }
 
-TEST(PortPhaseTableDeathTest, ATransitionTheTableRefusesStopsATestBuild) {
+// A transition the table refuses leaves the phase as it was and is kept,
+// the first of them, for the scheduler to take; no build stops on it.
+TEST(PortPhaseTableTest, ARefusedTransitionIsKeptAndThePhaseStays) {
   PortRecord p;
-  EXPECT_DEATH(p.Phase = kPhaseReceiveLines, "A port in phase 1 may not go to phase 16");
+  p.Phase = kPhaseReceiveLines;
+  EXPECT_EQ(p.Phase, kPhaseIdle);
+  p.Phase = kPhaseSendLine;
+  std::optional<PhaseFault> fault = p.Phase.TakeFault();
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->from, kPhaseIdle);
+  EXPECT_EQ(fault->to, kPhaseReceiveLines);
+  EXPECT_FALSE(p.Phase.TakeFault());
   p.Phase.Reset(kPhaseReceiveLines);
-  EXPECT_DEATH(p.Phase = kPhaseIdle, "A port in phase 16 may not go to phase 1");
+  p.Phase = kPhaseIdle;
+  EXPECT_EQ(p.Phase, kPhaseReceiveLines);
   p.Phase = kPhaseRelease;
   p.Phase = kPhaseIdle;
   EXPECT_EQ(p.Phase, kPhaseIdle);
+  ASSERT_TRUE(p.Phase.TakeFault());
+  // Placing a record in a phase forgets a refusal.
+  p.Phase = 0;
+  p.Phase.Reset(kPhaseIdle);
+  EXPECT_FALSE(p.Phase.TakeFault());
 }
 
 }  // namespace

@@ -38,9 +38,11 @@ struct TcpMachine {
     listener->SetOnConnectionRequest([this, &loop, onConnected](long id) {
       socket = std::make_unique<SocketControl>(loop);
       socket->SetOnDataArrival([this](long) {
+        if (held) return;
         if (received.empty()) firstData = std::chrono::steady_clock::now();
         received += socket->GetData();
       });
+      if (held) socket->SetReceiveLimit(kHeldBytes);
       socket->Accept(id);
       if (onConnected) onConnected();
     });
@@ -50,9 +52,19 @@ struct TcpMachine {
   // The machine's address and TCP port as a port entry of the server's
   // settings names them ("127.x.y.z,port").
   std::string Entry() const { return MachineHost() + "," + std::to_string(listener->LocalPort()); }
+  // A held machine reads nothing more than a little: what the server sends
+  // waits in the network until it is let go.
+  void Hold(bool hold) {
+    held = hold;
+    if (!socket) return;
+    socket->SetReceiveLimit(hold ? kHeldBytes : 0);
+    if (!hold) received += socket->GetData();
+  }
+  static constexpr size_t kHeldBytes = 16;
 
   std::unique_ptr<SocketControl> listener, socket;
   std::string received;
+  bool held = false;
   // When the first bytes came.
   std::chrono::steady_clock::time_point firstData{};
 };

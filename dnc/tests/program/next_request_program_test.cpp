@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dnc/core/port_phases.h"
 #include "dnc/tests/core/bare_machine.h"
 #include "platform/process/process.h"
 #include "platform/testing/pty_pair.h"
@@ -81,6 +82,9 @@ class NextRequestTest : public ::testing::TestWithParam<Link> {
 
   void TearDown() override {
     testing::EndStartedProgram(server_, SIGTERM);
+    // The server runs in a process of its own, where no test watches its
+    // faults: its log tells them.
+    EXPECT_EQ(Log().find(kPhaseFaultMark), std::string::npos) << Printable(Log());
     if (pty_ >= 0) close(pty_);
     if (smallDrive_) umount2(UploadFolder().c_str(), MNT_DETACH);
   }

@@ -4,19 +4,13 @@
 
 #include "dnc/tests/protocols/control_chars.h"
 #include "dnc/tests/protocols/control_rig.h"
+#include "dnc/tests/protocols/control_texts.h"
 #include "platform/forms/runtime/job_line.h"
 #include "platform/testing/high_byte_names.h"
 #include "platform/text/c_locale.h"
 
 namespace korv::dnctest {
 namespace {
-
-const std::string kBells(10, '\x07');
-
-std::string Banner(const std::string& number) {
-  return kBells + "\r\n---- REQUESTING DOWNLOAD OF PROGRAM- " + number + " ----\r\n\r\n" + "DOWNLOAD LINK READY...." +
-         std::string(8, ' ') + "\r\n" + kBells;
-}
 
 class BurnyTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {};
 
@@ -226,7 +220,7 @@ class BurnyIVTest : public ProtocolRig, public ::testing::WithParamInterface<Lin
 
 TEST_P(BurnyIVTest, BannerThenQuietThenDc1TapeDc3Dc3) {
   StartServer(GetParam(), "Burny4");
-  const std::string banner = Banner("1234");
+  const std::string banner = BurnyIVBanner("1234");
   // The banner comes in three pieces; data after its last bell goes with
   // it; a stray character restarts the half second of quiet.
   RunDialogue({Send(banner.substr(0, 20)), Silent(100), Send(banner.substr(20, 40)), Silent(100),
@@ -240,9 +234,9 @@ INSTANTIATE_TEST_SUITE_P(Links, BurnyIVTest, ::testing::Values(Link::kSingle, Li
 TEST_F(BurnySingleTest, Burny4MissingProgramAndUnfinishedBanner) {
   StartServer(Link::kSingle, "Burny4");
   // A short number still takes four characters after the request.
-  RunDialogue({Send(Banner("12")), Wait(600), Expect("\x11" + kEot)});
+  RunDialogue({Send(BurnyIVBanner("12")), Wait(600), Expect("\x11" + kEot)});
   EXPECT_TRUE(Logged("Program Not in Queue.. Burny/000012 -"));
-  RunDialogue({Send(Banner("1234").substr(0, 70)), Silent(10100)});
+  RunDialogue({Send(BurnyIVBanner("1234").substr(0, 70)), Silent(10100)});
   EXPECT_EQ(PortLog().back(), "Timeout while Transmitting.. , during Phase  3");
 }
 

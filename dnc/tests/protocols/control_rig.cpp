@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "dnc/protocols/machine_dialogues.h"
@@ -33,6 +34,7 @@ void ProtocolRig::StartServer(Link link, const std::string& typeName, const std:
   const LinkSettings linked =
       SetUpLink(link, typeName, tcp_.listener ? tcp_.listener->LocalPort() : 0, &master_, tcpPort_);
   port_ = linked.port;
+  link_ = link;
   mux_ = link == Link::kMux;
   muxEscape_ = mux_ && typeName.compare(0, 3, "TNC") == 0;
   WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n" + jobQueueSettings + linked.settings + extra);
@@ -43,9 +45,7 @@ void ProtocolRig::StartServer(Link link, const std::string& typeName, const std:
   batch_->Run(kBatchInit, 0);
   server_->SetBatchProcessor([this](int16_t op, int16_t n) { return batch_->Run(op, n); });
   server_->Start();
-  if (link == Link::kTcp) {
-    ASSERT_TRUE(StepUntil([&] { return tcp_.connected(); }));
-  }
+  if (link == Link::kTcp) AwaitConnection();
 }
 
 void ProtocolRig::ControlWrite(const std::string& bytes) {
@@ -127,15 +127,26 @@ void ProtocolRig::RunScript(const ControlScript& script) {
     switch (step.kind) {
       case ControlStep::kSend: ControlWrite(step.bytes); break;
       case ControlStep::kWait: Advance(step.ms); break;
+      case ControlStep::kAct: step.act(); break;
       case ControlStep::kSilent:
         Advance(step.ms);
         EXPECT_EQ(EscapeControlChars(pending_), "");
         pending_.clear();
         break;
       case ControlStep::kExpect: {
-        for (int n = 0; n < 300 && pending_.size() < step.bytes.size(); ++n) {
-          loop_.RunOnce(1);
-          loop_.AdvanceClock(10);
+        // The server's clock moves on by up to three seconds while the
+        // bytes are awaited; past that, bytes still on their way through a
+        // busy host's network or pty get real time, the clock standing.
+        const std::int64_t realDeadline = RealSteadyMs() + kRealWaitMs;
+        for (int n = 0; pending_.size() < step.bytes.size(); ++n) {
+          if (n < 300) {
+            loop_.RunOnce(1);
+            loop_.AdvanceClock(10);
+          } else if (RealSteadyMs() < realDeadline) {
+            loop_.RunOnce(10);
+          } else {
+            break;
+          }
           Collect();
         }
         std::string got = pending_.substr(0, step.bytes.size());
@@ -146,6 +157,62 @@ void ProtocolRig::RunScript(const ControlScript& script) {
       }
     }
   }
+}
+
+void ProtocolRig::HoldLine(bool held) {
+  if (link_ == Link::kTcp) {
+    tcp_.Hold(held);
+    return;
+  }
+  ControlWrite(held ? "\x13" : "\x11");
+}
+
+void ProtocolRig::AwaitConnection() {
+  // The server's clock moves on only while the server has no attempt under
+  // way (it starts one at once, or within its reconnect interval); an
+  // attempt is taken with the clock standing until both ends have the
+  // connection, so that a busy host's slow handshake does not make the
+  // server give it up and try again, leaving the control two connections.
+  auto connected = [&] {
+    const SocketControl* own = server_->socketOf(port_);
+    return tcp_.connected() && own && own->State() == kSckConnected;
+  };
+  const std::int64_t realDeadline = RealSteadyMs() + kRealWaitMs;
+  while (!connected() && RealSteadyMs() < realDeadline) {
+    const SocketControl* own = server_->socketOf(port_);
+    if (own && own->State() != kSckClosed) {
+      loop_.RunOnce(10);
+    } else {
+      loop_.RunOnce(0);
+      loop_.AdvanceClock(10);
+    }
+  }
+  ASSERT_TRUE(connected());
+}
+
+void ProtocolRig::DropLink() {
+  if (link_ == Link::kTcp) {
+    ASSERT_TRUE(tcp_.socket);
+    tcp_.socket->Close();
+    tcp_.socket.reset();
+    return;
+  }
+  close(master_);
+  masters_.erase(std::find(masters_.begin(), masters_.end(), master_));
+  master_ = -1;
+}
+
+void ProtocolRig::RestoreLink() {
+  if (link_ == Link::kTcp) {
+    AwaitConnection();
+    pending_.clear();
+    return;
+  }
+  master_ = MakePty(link_ == Link::kTwin ? 2 : 1);
+  ASSERT_TRUE(StepUntil([&] { return server_->SetOnLine(false); }));
+  ASSERT_TRUE(server_->SetOnLine(true));
+  pending_.clear();
+  muxRaw_.clear();
 }
 
 void ProtocolRig::ExpectIdleAndQuiet(int limitMs) {

@@ -18,20 +18,24 @@
 namespace korv::dnctest {
 
 struct ControlStep {
-  enum Kind { kSend, kExpect, kWait, kSilent };
+  enum Kind { kSend, kExpect, kWait, kSilent, kAct };
   Kind kind;
   std::string bytes;
   int ms = 0;
+  std::function<void()> act;
 };
 // The control sends `bytes`.
-inline ControlStep Send(std::string bytes) { return {ControlStep::kSend, std::move(bytes), 0}; }
+inline ControlStep Send(std::string bytes) { return {ControlStep::kSend, std::move(bytes), 0, {}}; }
 // The next bytes the control receives are exactly `bytes`.
-inline ControlStep Expect(std::string bytes) { return {ControlStep::kExpect, std::move(bytes), 0}; }
+inline ControlStep Expect(std::string bytes) { return {ControlStep::kExpect, std::move(bytes), 0, {}}; }
 // `ms` of the server's time pass; what arrives meanwhile is kept for the
 // next Expect.
-inline ControlStep Wait(int ms) { return {ControlStep::kWait, {}, ms}; }
+inline ControlStep Wait(int ms) { return {ControlStep::kWait, {}, ms, {}}; }
 // `ms` pass and nothing may arrive.
-inline ControlStep Silent(int ms) { return {ControlStep::kSilent, {}, ms}; }
+inline ControlStep Silent(int ms) { return {ControlStep::kSilent, {}, ms, {}}; }
+// Someone beside the control acts: the operator starts a transfer or a
+// check, the batch processor answers.
+inline ControlStep Act(std::function<void()> act) { return {ControlStep::kAct, {}, 0, std::move(act)}; }
 using ControlScript = std::vector<ControlStep>;
 
 // On a multiplexer line (Link::kMux) the rig plays the switch, and the
@@ -39,6 +43,9 @@ using ControlScript = std::vector<ControlStep>;
 
 // Tapes of the rig's job queue: "N1" and "N2" lines.
 inline constexpr const char* kRigTape = "N1\r\nN2\r\n";
+// The longest the rig waits, in real time, for what is on its way through
+// the host.
+inline constexpr int kRealWaitMs = 30000;
 
 class ProtocolRig : public DncFixture {
  protected:
@@ -77,6 +84,16 @@ class ProtocolRig : public DncFixture {
   // Await until what the control has received and no Expect has taken
   // satisfies `done`.
   bool AwaitReceived(const std::function<bool(const std::string&)>& done, int limitMs = 600000);
+  // `ms` of the server's time pass; what arrives meanwhile is kept.
+  void Advance(int ms);
+  // The control holds its line (XOFF on a serial line, on TCP it reads no
+  // more), or lets it go again.
+  void HoldLine(bool held);
+  // The control's link goes: its line hangs up, or it closes its
+  // connection. Then it comes back: a new line that the server opens when
+  // it goes on line again, or the server's next connection.
+  void DropLink();
+  void RestoreLink();
 
   int16_t port_ = 1;
   // The port a TCP machine is served on.
@@ -93,12 +110,14 @@ class ProtocolRig : public DncFixture {
  private:
   void ControlWrite(const std::string& bytes);
   void Collect();
-  void Advance(int ms);
+  // Until the server's connection to the TCP control is made at both ends.
+  void AwaitConnection();
   // One pass of the loop, a millisecond of the server's time; `idlePasses`
   // counts the passes that found nothing to do.
   void Pass(int& idlePasses);
 
   int master_ = -1;
+  Link link_ = Link::kSingle;
   // Multiplexer: the switch's framing, and TNC characters below 32 sent
   // as ESC + (character + 64).
   bool mux_ = false, muxEscape_ = false;

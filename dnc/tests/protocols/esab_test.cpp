@@ -6,13 +6,12 @@
 
 #include "dnc/protocols/esab.h"
 #include "dnc/tests/protocols/control_rig.h"
+#include "dnc/tests/protocols/control_texts.h"
 
 namespace korv::dnctest {
 namespace {
 
 const char* const kEsabJobs = "[ESAB]\r\n42=c:\\x\\tape\\t.tap, 0,\r\n";
-const std::string kTapePacket = "06N1!N2!" + EsabPacketChecksum("N1!N2!") + "\r";
-const std::string kId42 = "       42";
 
 TEST(EsabPacketTest, ChecksumsAndAnswers) {
   EXPECT_EQ(EsabPacketChecksum("abc"), "60");
@@ -34,8 +33,8 @@ class EsabTest : public ProtocolRig, public ::testing::WithParamInterface<Link> 
 
 TEST_P(EsabTest, DownloadSignOnAndSignOff) {
   StartServer(GetParam(), "ESAB500");
-  RunDialogue({Send("FH 42\r"), Expect("&LP " + kId42 + "\r"), Send(">\r"),
-               Expect("...Loading file: 42&FH " + kId42 + "\r"), Send(">\r"), Expect(kTapePacket), Send(">\r"),
+  RunDialogue({Send("FH 42\r"), Expect("&LP " + kEsabId42 + "\r"), Send(">\r"),
+               Expect("...Loading file: 42&FH " + kEsabId42 + "\r"), Send(">\r"), Expect(kEsabTapePacket), Send(">\r"),
                Expect("]\r"), Send(">\r"), Expect("UDL>\r")});
   EXPECT_TRUE(Logged("Sent Program 42"));
   RunDialogue({Send(">\r"), Expect(">\r"), Send("~\r"), Expect("UDL>\r")});
@@ -59,8 +58,8 @@ TEST_P(EsabTest, UploadTakesGoodPacketsAndRefusesBadOnes) {
 // more.
 TEST_P(EsabTest, AnAcknowledgementThatComesWhileThePortIsLetGoStartsNoSignOn) {
   StartServer(GetParam(), "ESAB500");
-  RunScript({Send("FH 42\r"), Expect("&LP " + kId42 + "\r"), Send(">\r"),
-             Expect("...Loading file: 42&FH " + kId42 + "\r"), Send(">\r"), Expect(kTapePacket), Send(">\r"),
+  RunScript({Send("FH 42\r"), Expect("&LP " + kEsabId42 + "\r"), Send(">\r"),
+             Expect("...Loading file: 42&FH " + kEsabId42 + "\r"), Send(">\r"), Expect(kEsabTapePacket), Send(">\r"),
              Expect("]\r")});
   server_->AppendPortInput(port_, ">\r");
   // One walk at a time, as in the loop: a walk that moves the port on has
@@ -103,8 +102,8 @@ const MemberCase kMemberCases[] = {
     // ESAB290 answers its sign-on with "<", then goes on to a download.
     {"ESAB290",
      {Send("~\r"), Expect("<\r"), Send(">\r"), Expect(">\r"), Send("~\r"), Expect("UDL>\r"), Send("&LP42\r"),
-      Expect("&LP " + kId42 + "\r"), Send(">\r"), Expect("...Loading file: 42&FH " + kId42 + "\r"), Send(">\r"),
-      Expect(kTapePacket), Send(">\r"), Expect("]\r"), Send(">\r"), Expect("UDL>\r")}},
+      Expect("&LP " + kEsabId42 + "\r"), Send(">\r"), Expect("...Loading file: 42&FH " + kEsabId42 + "\r"), Send(">\r"),
+      Expect(kEsabTapePacket), Send(">\r"), Expect("]\r"), Send(">\r"), Expect("UDL>\r")}},
 };
 
 class EsabMemberTest : public ProtocolRig, public ::testing::WithParamInterface<size_t> {
@@ -158,13 +157,13 @@ TEST_F(EsabDialogueTest, PacketsSkipStarLinesAndNeverPassTheLengthField) {
 
 TEST_F(EsabDialogueTest, FiveRefusalsLeaveTheEndToTheTimeOut) {
   StartServer(Link::kTwin, "ESAB500");
-  ControlScript script{Send("FH 42\r"), Expect("&LP " + kId42 + "\r"), Send(">\r"),
-                       Expect("...Loading file: 42&FH " + kId42 + "\r"), Send(">\r")};
+  ControlScript script{Send("FH 42\r"), Expect("&LP " + kEsabId42 + "\r"), Send(">\r"),
+                       Expect("...Loading file: 42&FH " + kEsabId42 + "\r"), Send(">\r")};
   for (int i = 0; i < 4; ++i) {
-    script.push_back(Expect(kTapePacket));
+    script.push_back(Expect(kEsabTapePacket));
     script.push_back(Send("<\r"));
   }
-  script.push_back(Expect(kTapePacket));
+  script.push_back(Expect(kEsabTapePacket));
   script.push_back(Send("<\r"));
   script.push_back(Silent(9500));
   script.push_back(Wait(1000));
@@ -175,7 +174,7 @@ TEST_F(EsabDialogueTest, FiveRefusalsLeaveTheEndToTheTimeOut) {
 TEST_F(EsabDialogueTest, RefusedEndsAndTimeOuts) {
   StartServer(Link::kTwin, "ESAB500");
   // A refused load header closes the tape without a word.
-  RunDialogue({Send("FH 42\r"), Expect("&LP " + kId42 + "\r"), Send("<\r")});
+  RunDialogue({Send("FH 42\r"), Expect("&LP " + kEsabId42 + "\r"), Send("<\r")});
   // A refused end of upload abandons it.
   RunDialogue({Send("TH 7\r"), Expect("...Sending file: 7&TH         7\r"), Send("05G01!X3F\r"), Expect(">\r"),
                Send("]\r"), Expect(">\r"), Send("<\r")});
@@ -261,7 +260,7 @@ TEST_P(EsabAnswerTest, ChoosesEntryTwelve) {
   AddPage(s, Lines(1, 33, " "), 11, " ", pageEnd, prompt);
   for (const ControlStep& step :
        {Send(std::string(GetParam()) + "\r"), Expect("]\r"), Send(">\r"), Expect("&LP     10012\r"), Send(">\r"),
-        Expect("...Loading file: 10012&FH     10012\r"), Send(">\r"), Expect(kTapePacket), Send(">\r"),
+        Expect("...Loading file: 10012&FH     10012\r"), Send(">\r"), Expect(kEsabTapePacket), Send(">\r"),
         Expect("]\r"), Send(">\r"), Expect("UDL>\r")}) {
     s.push_back(step);
   }

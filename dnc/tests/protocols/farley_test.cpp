@@ -5,13 +5,12 @@
 
 #include "dnc/protocols/farley.h"
 #include "dnc/tests/protocols/control_rig.h"
+#include "dnc/tests/protocols/control_texts.h"
 
 namespace korv::dnctest {
 namespace {
 
-const std::string kFarleyAck = "ABAKp\r";
 const std::string kFarleyNak = "ABNKc\r";
-const std::string kServerAck = "AAAKq\r";
 
 TEST(FarleyCheckCharTest, Vectors) {
   struct Case {
@@ -30,15 +29,15 @@ class FarleyTest : public ProtocolRig, public ::testing::WithParamInterface<Link
 
 TEST_P(FarleyTest, DownloadLineByLine) {
   StartServer(GetParam(), "Farley");
-  RunDialogue({Send("ABSE1234Z\r"), Expect(kServerAck), Expect("AADAN1y\r"), Send(kFarleyAck), Expect("AADAN2x\r"),
+  RunDialogue({Send("ABSE1234Z\r"), Expect(kFarleyServerAck), Expect("AADAN1y\r"), Send(kFarleyAck), Expect("AADAN2x\r"),
                Send(kFarleyAck), Expect("AAEFr\r"), Send(kFarleyAck)});
   EXPECT_NE(JobQueue().find("[Farley]\r\n1234=c:\\x\\tape\\t.tap, 1,"), std::string::npos);
 }
 
 TEST_P(FarleyTest, UploadLineByLine) {
   StartServer(GetParam(), "Farley");
-  RunDialogue({Send("ABST77g\r"), Expect(kServerAck), Send("ABDAL1z\r"), Expect(kServerAck), Send("ABDAL2X\r"),
-               Expect("AANKd\r"), Send("ABDAL2y\r"), Expect(kServerAck), Send("ABEFM\r"), Expect(kServerAck)});
+  RunDialogue({Send("ABST77g\r"), Expect(kFarleyServerAck), Send("ABDAL1z\r"), Expect(kFarleyServerAck), Send("ABDAL2X\r"),
+               Expect("AANKd\r"), Send("ABDAL2y\r"), Expect(kFarleyServerAck), Send("ABEFM\r"), Expect(kFarleyServerAck)});
   EXPECT_EQ(testing::ReadFileBytes(UploadPath("77")), "L1\r\nL2\r\n");
 }
 
@@ -69,14 +68,14 @@ TEST_F(FarleyDialogueTest, RefusalsAndTheCommunicationTest) {
 
 TEST_F(FarleyDialogueTest, ShortLinesAreRejectedAndAnEmptyUploadIsStored) {
   StartServer(Link::kSingle, "Farley");
-  RunDialogue({Send("ABST77g\r"), Expect(kServerAck), Send("ABDA\r"), Expect("AANKd\r"), Send("ABEFM\r"),
-               Expect(kServerAck)});
+  RunDialogue({Send("ABST77g\r"), Expect(kFarleyServerAck), Send("ABDA\r"), Expect("AANKd\r"), Send("ABEFM\r"),
+               Expect(kFarleyServerAck)});
   EXPECT_EQ(testing::ReadFileBytes(UploadPath("77")), "");
 }
 
 TEST_F(FarleyDialogueTest, FiveRejectionsEndTheDownload) {
   StartServer(Link::kSingle, "Farley");
-  ControlScript script{Send("ABSE1234Z\r"), Expect(kServerAck)};
+  ControlScript script{Send("ABSE1234Z\r"), Expect(kFarleyServerAck)};
   for (int i = 0; i < 5; ++i) {
     script.push_back(Expect("AADAN1y\r"));
     script.push_back(Send(kFarleyNak));
@@ -89,7 +88,7 @@ TEST_F(FarleyDialogueTest, FiveRejectionsEndTheDownload) {
 
 TEST_F(FarleyDialogueTest, TheEndOfTapeIsFinalWhateverTheReply) {
   StartServer(Link::kSingle, "Farley");
-  RunDialogue({Send("ABSE1234Z\r"), Expect(kServerAck), Expect("AADAN1y\r"), Send(kFarleyAck), Expect("AADAN2x\r"),
+  RunDialogue({Send("ABSE1234Z\r"), Expect(kFarleyServerAck), Expect("AADAN1y\r"), Send(kFarleyAck), Expect("AADAN2x\r"),
                Send(kFarleyAck), Expect("AAEFr\r"), Send(kFarleyNak)});
 }
 
@@ -102,9 +101,9 @@ TEST_F(FarleyDialogueTest, UploadsWithoutUploadFolderAreAbandoned) {
 TEST_F(FarleyDialogueTest, TimeOutsByTransfer) {
   StartServer(Link::kSingle, "Farley");
   // A download whose control stops answering ends; an upload is not kept.
-  RunDialogue({Send("ABSE1234Z\r"), Expect(kServerAck), Expect("AADAN1y\r"), Silent(20100)});
+  RunDialogue({Send("ABSE1234Z\r"), Expect(kFarleyServerAck), Expect("AADAN1y\r"), Silent(20100)});
   EXPECT_TRUE(Logged("Timeout while Transmitting.. 1234, during Phase  15"));
-  RunDialogue({Send("ABST77g\r"), Expect(kServerAck), Send("ABDAL1z\r"), Expect(kServerAck), Silent(20100)});
+  RunDialogue({Send("ABST77g\r"), Expect(kFarleyServerAck), Send("ABDAL1z\r"), Expect(kFarleyServerAck), Silent(20100)});
   EXPECT_TRUE(Logged("Timeout while receiving.. 77, during Phase  16"));
   EXPECT_EQ(PortLog().back(), "Abandon on Farley");
   EXPECT_FALSE(std::filesystem::exists(UploadPath("77")));

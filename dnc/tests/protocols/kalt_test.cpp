@@ -6,12 +6,12 @@
 #include "dnc/protocols/kalt.h"
 #include "dnc/tests/protocols/control_chars.h"
 #include "dnc/tests/protocols/control_rig.h"
+#include "dnc/tests/protocols/control_texts.h"
 #include "platform/testing/test_files.h"
 
 namespace korv::dnctest {
 namespace {
 
-const std::string kRequest = "\x1b" "1" "000C12345" "00000JOB1" "\x03";
 const std::string kAbandon = "\x1b" "3" "\x03";
 const std::string kEnd = "L\x03";
 
@@ -61,7 +61,7 @@ class KaltDialogueTest : public ProtocolRig, public ::testing::WithParamInterfac
 
 TEST_P(KaltDialogueTest, ThreeSectionsThenTheJobIsDone) {
   Start(GetParam());
-  RunScript({Send(kRequest), Silent(500)});
+  RunScript({Send(kKaltRequest), Silent(500)});
   EXPECT_EQ(Pointer(), Stored("1"));
   EXPECT_EQ(testing::ReadFileBytes(DriveC() / "batch" / "in" / ("PORT" + Nn() + ".req")),
             "Process=ZuzoRozer\r\nRequest=Load\r\nDrive=C:\r\nContract=12345\r\nJob=JOB1\r\n");
@@ -72,16 +72,16 @@ TEST_P(KaltDialogueTest, ThreeSectionsThenTheJobIsDone) {
   // The next section starts with the line after "NEXT POSITION".
   const size_t second = kProgram.find("N3\r\n");
   EXPECT_EQ(Pointer(), Stored(" " + std::to_string(second)));
-  RunDialogue({Send(kRequest), Expect(kAck), Send(kAck), Expect("N3" + kEtx), Send(kAck), Expect("N4\n" + kEnd),
+  RunDialogue({Send(kKaltRequest), Expect(kAck), Send(kAck), Expect("N3" + kEtx), Send(kAck), Expect("N4\n" + kEnd),
                Send("x")});
-  RunDialogue({Send(kRequest), Expect(kAck), Send(kAck), Expect("LEAD3" + kEtx), Send(kAck), Expect("N5\n" + kEnd),
+  RunDialogue({Send(kKaltRequest), Expect(kAck), Send(kAck), Expect("LEAD3" + kEtx), Send(kAck), Expect("N5\n" + kEnd),
                Send("x")});
   EXPECT_EQ(Pointer(), Stored("EOF"));
   EXPECT_TRUE(Logged("Sent Program C/12345/JOB1"));
   // The job is done; the request after that starts it anew.
-  RunDialogue({Send(kRequest), Expect(kAck), Send(kNak), Expect(kAbandon), Send("x")});
+  RunDialogue({Send(kKaltRequest), Expect(kAck), Send(kNak), Expect(kAbandon), Send("x")});
   EXPECT_EQ(Pointer(), Stored(""));
-  RunScript({Send(kRequest), Silent(500)});
+  RunScript({Send(kKaltRequest), Silent(500)});
   EXPECT_EQ(Pointer(), Stored("1"));
 }
 
@@ -91,17 +91,17 @@ using KaltFailureTest = KaltDialogueTest;
 
 TEST_F(KaltFailureTest, FailedLoadAndRefusedSection) {
   Start(Link::kTwin);
-  RunScript({Send(kRequest), Silent(300)});
+  RunScript({Send(kKaltRequest), Silent(300)});
   Answer("NO SUCH JOB");
   RunDialogue({Wait(1500), Expect(kAck), Send(kAck), Expect(kAbandon), Send("x")});
   EXPECT_EQ(Pointer(), Stored(""));
   // A refusal keeps the stored position: the section is sent again.
-  RunScript({Send(kRequest), Silent(300)});
+  RunScript({Send(kKaltRequest), Silent(300)});
   Answer("OK");
   RunDialogue({Wait(1500), Expect(kAck), Send(kAck), Expect("LEAD1LEAD2" + kEtx), Send(kAck), Expect("N1\nN2\n" + kEnd),
                Send("x")});
-  RunDialogue({Send(kRequest), Expect(kAck), Send(kNak), Expect(kAbandon), Send("x")});
-  RunDialogue({Send(kRequest), Expect(kAck), Send(kAck), Expect("N3" + kEtx), Send(kNak), Expect(kAbandon), Send("x")});
+  RunDialogue({Send(kKaltRequest), Expect(kAck), Send(kNak), Expect(kAbandon), Send("x")});
+  RunDialogue({Send(kKaltRequest), Expect(kAck), Send(kAck), Expect("N3" + kEtx), Send(kNak), Expect(kAbandon), Send("x")});
   EXPECT_EQ(Pointer(), Stored(" " + std::to_string(kProgram.find("N3\r\n"))));
 }
 
@@ -112,10 +112,10 @@ TEST_F(KaltFailureTest, BadRequestsAreNotAvailable) {
   EXPECT_EQ(Pointer(), "(none)");
   EXPECT_EQ(batch_->pending(), 0);
   // A request followed by CR is never taken: after 30 s the time-out.
-  RunDialogue({Send(kRequest + "\r"), Silent(29800), Wait(400), Expect(kAck), Send(kAck), Expect(kAbandon), Send("x")});
+  RunDialogue({Send(kKaltRequest + "\r"), Silent(29800), Wait(400), Expect(kAck), Send(kAck), Expect(kAbandon), Send("x")});
   EXPECT_EQ(batch_->pending(), 0);
   // After the first time-out each further limit is 5 seconds.
-  RunScript({Send(kRequest + "\r"), Silent(29800), Wait(400), Expect(kAck), Silent(4700), Wait(400), Expect(kAbandon),
+  RunScript({Send(kKaltRequest + "\r"), Silent(29800), Wait(400), Expect(kAck), Silent(4700), Wait(400), Expect(kAbandon),
              Silent(4500)});
   ExpectIdleAndQuiet(1000);
 }
@@ -125,22 +125,22 @@ TEST_F(KaltFailureTest, StoredPositionAfterARestart) {
   WriteTape("ptr/port02.ptr", Stored(" " + std::to_string(kProgram.find("LEAD3"))));
   WriteTape("batch/out/PORT02.tap", kProgram);
   Start(Link::kTwin);
-  RunDialogue({Send(kRequest), Expect(kAck), Send(kAck), Expect("LEAD3" + kEtx), Send(kAck), Expect("N5\n" + kEnd),
+  RunDialogue({Send(kKaltRequest), Expect(kAck), Send(kAck), Expect("LEAD3" + kEtx), Send(kAck), Expect("N5\n" + kEnd),
                Send("x")});
   EXPECT_EQ(Pointer(), Stored("EOF"));
   // Without its program the stored position cannot be served.
   WriteTape("ptr/port02.ptr", Stored(" 5"));
   std::filesystem::remove(DriveC() / "batch" / "out" / "PORT02.tap");
-  RunDialogue({Send(kRequest), Expect(kAck), Send(kAck), Expect(kAbandon), Send("x")});
+  RunDialogue({Send(kKaltRequest), Expect(kAck), Send(kAck), Expect(kAbandon), Send("x")});
   EXPECT_EQ(Pointer(), Stored(" 5"));
 }
 
 TEST_F(KaltFailureTest, SectionWithoutPercentEndsLikeTheProgram) {
   Start(Link::kTwin);
-  RunScript({Send(kRequest), Silent(300)});
+  RunScript({Send(kKaltRequest), Silent(300)});
   Answer("OK", "%\r\nN1\r\nNEXT POSITION\r\nTAIL1\r\nTAIL2\r\n");
   RunDialogue({Wait(1500), Expect(kAck), Send(kAck), Expect(kEtx), Send(kAck), Expect("N1\n" + kEnd), Send("x")});
-  RunDialogue({Send(kRequest), Expect(kAck), Send(kAck), Expect("TAIL1TAIL2" + kEnd), Send("x")});
+  RunDialogue({Send(kKaltRequest), Expect(kAck), Send(kAck), Expect("TAIL1TAIL2" + kEnd), Send("x")});
   EXPECT_EQ(Pointer(), Stored("EOF"));
 }
 

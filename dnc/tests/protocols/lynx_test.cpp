@@ -6,25 +6,24 @@
 #include "dnc/protocols/lynx.h"
 #include "dnc/tests/protocols/control_chars.h"
 #include "dnc/tests/protocols/control_rig.h"
+#include "dnc/tests/protocols/control_texts.h"
 
 namespace korv::dnctest {
 namespace {
 
-const std::string kDownloadPrompt = "\r\nProgram ID to Download: " + kEtx;
-const std::string kUploadPrompt = "\r\nProgram ID to Upload: " + kEtx;
 
 class LynxTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {};
 
 TEST_P(LynxTest, DownloadLineByLine) {
   StartServer(GetParam(), "Lynx");
-  RunDialogue({Send("!S"), Expect(kDownloadPrompt), Send("42\r"), Expect("Ready to Send *"), Send(">"),
+  RunDialogue({Send("!S"), Expect(kLynxDownloadPrompt), Send("42\r"), Expect("Ready to Send *"), Send(">"),
                Expect("N1\n"), Send(">"), Expect("N2\n"), Silent(200), Send(">"), Expect(kSub)});
   EXPECT_TRUE(Logged("Sent Program 00000042"));
 }
 
 TEST_P(LynxTest, UploadInBatches) {
   StartServer(GetParam(), "Lynx");
-  RunDialogue({Send("!R"), Expect(kUploadPrompt), Send("7\r"), Expect("Ready to Receive *>"), Send("L1\nL2\n"),
+  RunDialogue({Send("!R"), Expect(kLynxUploadPrompt), Send("7\r"), Expect("Ready to Receive *>"), Send("L1\nL2\n"),
                Expect(">"), Send("L3\n"), Expect(">"), Send(kSub)});
   EXPECT_EQ(testing::ReadFileBytes(UploadPath("00000007")), "L1\r\nL2\r\nL3\r\n");
 }
@@ -35,7 +34,7 @@ using LynxDialogueTest = ProtocolRig;
 
 TEST_F(LynxDialogueTest, LinesThatComeWithTheClosingSubAreStored) {
   StartServer(Link::kSingle, "Lynx");
-  RunDialogue({Send("!R"), Expect(kUploadPrompt), Send("7\r"), Expect("Ready to Receive *>"), Send("L1\nL2\r\n" + kSub)});
+  RunDialogue({Send("!R"), Expect(kLynxUploadPrompt), Send("7\r"), Expect("Ready to Receive *>"), Send("L1\nL2\r\n" + kSub)});
   // The CR before an LF stays with its line: an empty line follows it.
   EXPECT_EQ(testing::ReadFileBytes(UploadPath("00000007")), "L1\r\nL2\r\n\r\n");
 }
@@ -44,7 +43,7 @@ TEST_F(LynxDialogueTest, AnExistingUploadAsksBeforeItIsOverwritten) {
   StartServer(Link::kSingle, "Lynx");
   testing::WriteFileBytes(UploadPath("00000007"), "OLD\r\n");
   const std::string question = "\r\n00000007 Exists - Overwrite 1=Yes 2=No " + kEtx;
-  RunDialogue({Send("!R"), Expect(kUploadPrompt), Send("7\r"), Expect(question), Send("2\r"), Expect(kUploadPrompt),
+  RunDialogue({Send("!R"), Expect(kLynxUploadPrompt), Send("7\r"), Expect(question), Send("2\r"), Expect(kLynxUploadPrompt),
                Send("7\r"), Expect(question), Send("1\r"), Expect("Ready to Receive *>"), Send("NEW\n"), Expect(">"),
                Send(kSub)});
   EXPECT_EQ(testing::ReadFileBytes(UploadPath("00000007")), "NEW\r\n");
@@ -55,8 +54,8 @@ TEST_F(LynxDialogueTest, AnExistingUploadAsksBeforeItIsOverwritten) {
 // dialogue has its time-out too.
 TEST_F(LynxDialogueTest, ADialogueRestartedAfterATimeOutTimesOutAgain) {
   StartServer(Link::kSingle, "Lynx");
-  RunScript({Send("!S"), Expect(kDownloadPrompt), Send("42\r"), Expect("Ready to Send *"), Send(">"), Expect("N1\n"),
-             Send("!S"), Wait(4900), Expect(kDownloadPrompt)});
+  RunScript({Send("!S"), Expect(kLynxDownloadPrompt), Send("42\r"), Expect("Ready to Send *"), Send(">"), Expect("N1\n"),
+             Send("!S"), Wait(4900), Expect(kLynxDownloadPrompt)});
   EXPECT_TRUE(Logged("Timeout while Transmitting.. 00000042, during Phase  15"));
   EXPECT_TRUE(Logged("Abandon on Lynx"));
   // The control says nothing more: the restarted dialogue ends by its own
@@ -67,7 +66,7 @@ TEST_F(LynxDialogueTest, ADialogueRestartedAfterATimeOutTimesOutAgain) {
 
 TEST_F(LynxDialogueTest, MissingProgramAsksAgainAndEotAbandons) {
   StartServer(Link::kSingle, "Lynx");
-  RunDialogue({Send("!S"), Expect(kDownloadPrompt), Send("99\r"), Expect("\r\nCan't find 00000099 - Try again: " + kEtx),
+  RunDialogue({Send("!S"), Expect(kLynxDownloadPrompt), Send("99\r"), Expect("\r\nCan't find 00000099 - Try again: " + kEtx),
                Send("\x04")});
   EXPECT_TRUE(Logged("Program Not in Queue.. Lynx/00000099"));
   EXPECT_TRUE(Logged("Abandon on Lynx"));
@@ -78,7 +77,7 @@ TEST_F(LynxDialogueTest, UnsafeUploadNamesAreAbandoned) {
   for (const char* name : {"..\\x", "C:x", "/x", "a\\b"}) {
     SCOPED_TRACE(name);
     const size_t lines = PortLog().size();
-    RunDialogue({Send("!R"), Expect(kUploadPrompt), Send(std::string(name) + "\r")});
+    RunDialogue({Send("!R"), Expect(kLynxUploadPrompt), Send(std::string(name) + "\r")});
     ASSERT_EQ(PortLog().size(), lines + 2);
     EXPECT_EQ(PortLog().back(), "Abandon on Lynx");
   }
@@ -89,8 +88,8 @@ TEST_F(LynxDialogueTest, ANewRequestMidTransferStartsAgain) {
   StartServer(Link::kSingle, "Lynx");
   // "!" and any character restart the dialogue, upload data included; the
   // upload so far is discarded.
-  RunDialogue({Send("!R"), Expect(kUploadPrompt), Send("7\r"), Expect("Ready to Receive *>"), Send("L1\n"),
-               Expect(">"), Send("L2 !S"), Expect(kDownloadPrompt), Send("42\r"), Expect("Ready to Send *"),
+  RunDialogue({Send("!R"), Expect(kLynxUploadPrompt), Send("7\r"), Expect("Ready to Receive *>"), Send("L1\n"),
+               Expect(">"), Send("L2 !S"), Expect(kLynxDownloadPrompt), Send("42\r"), Expect("Ready to Send *"),
                Send(">"), Expect("N1\n"), Send(">"), Expect("N2\n"), Send(">"), Expect(kSub)});
   EXPECT_FALSE(std::filesystem::exists(UploadPath("00000007")));
   EXPECT_TRUE(Logged("Abandon on Lynx"));
@@ -98,7 +97,7 @@ TEST_F(LynxDialogueTest, ANewRequestMidTransferStartsAgain) {
 
 TEST_F(LynxDialogueTest, ANegativeReplyEndsTheDownloadByTimeOut) {
   StartServer(Link::kSingle, "Lynx");
-  RunDialogue({Send("!S"), Expect(kDownloadPrompt), Send("42\r"), Expect("Ready to Send *"), Send(">"),
+  RunDialogue({Send("!S"), Expect(kLynxDownloadPrompt), Send("42\r"), Expect("Ready to Send *"), Send(">"),
                Expect("N1\n"), Send("<"), Silent(5100)});
   EXPECT_TRUE(Logged("Timeout while Transmitting.. 00000042, during Phase  26"));
 }

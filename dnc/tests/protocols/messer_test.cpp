@@ -6,20 +6,19 @@
 #include "dnc/protocols/messer.h"
 #include "dnc/tests/protocols/control_chars.h"
 #include "dnc/tests/protocols/control_rig.h"
+#include "dnc/tests/protocols/control_texts.h"
 
 namespace korv::dnctest {
 namespace {
 
-const std::string kPrompt = "\f\r\nDownload Program Name\r\n>";
-const std::string kLoaded = "\r\nProgram loaded. Press any key.";
 
 class MesserTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {};
 
 TEST_P(MesserTest, DownloadWithTheNameTypedOneKeyAtATime) {
   StartServer(GetParam(), "Messer");
-  RunDialogue({Send("\r\n\r\n"), Expect(kPrompt), Send("A"), Expect("A"), Send("B"), Expect("B"), Send(kDel),
+  RunDialogue({Send("\r\n\r\n"), Expect(kMesserPrompt), Send("A"), Expect("A"), Send("B"), Expect("B"), Send(kDel),
                Expect("\r>A"), Send(kDel + kDel), Expect("\r>"), Send("A"), Expect("A"), Send("C"), Expect("C"),
-               Send("\r"), Expect("\r\n"), Expect(kRigTape), Expect("000008,003" + kLoaded), Send("000008,003\r"),
+               Send("\r"), Expect("\r\n"), Expect(kRigTape), Expect("000008,003" + kMesserLoaded), Send("000008,003\r"),
                Expect("!"), Silent(1900), Wait(200)});
   EXPECT_TRUE(Logged("Sent Program AC"));
 }
@@ -32,7 +31,7 @@ TEST_P(MesserTest, AnFDuringTheDownloadStopsIt) {
   for (int i = 0; i < 20000; ++i) tape += "N" + std::to_string(i) + " X1 Y2\r\n";
   WriteTape("x/tape/big.tap", tape);
   StartServer(GetParam(), "Messer", "[Messer]\r\nJobQName=MesserLong\r\n");
-  RunScript({Send("\r\n\r\n"), Expect(kPrompt), Send("BIG\r"), Expect("\r\n"), Expect("N0 X1 Y2\r\n"), Send("F"),
+  RunScript({Send("\r\n\r\n"), Expect(kMesserPrompt), Send("BIG\r"), Expect("\r\n"), Expect("N0 X1 Y2\r\n"), Send("F"),
              Wait(500)});
   const std::string got = TakeReceived();
   ASSERT_FALSE(got.empty());
@@ -52,28 +51,28 @@ TEST_F(MesserDialogueTest, KeysArrivingTogetherAreEchoedTogether) {
   StartServer(Link::kSingle, "Messer");
   // DEL on an empty name sends nothing; a CR among the keys replaces their
   // echo with CR LF.
-  RunDialogue({Send("\r\r"), Expect(kPrompt), Send(kDel), Silent(200), Send("AB"), Expect("AB"), Send(kDel + "C\r"),
-               Expect("\r\n"), Expect(kRigTape), Expect("000008,003" + kLoaded), Send("F"), Expect("!"), Wait(2100)});
+  RunDialogue({Send("\r\r"), Expect(kMesserPrompt), Send(kDel), Silent(200), Send("AB"), Expect("AB"), Send(kDel + "C\r"),
+               Expect("\r\n"), Expect(kRigTape), Expect("000008,003" + kMesserLoaded), Send("F"), Expect("!"), Wait(2100)});
 }
 
 TEST_F(MesserDialogueTest, SlashLinesAndTheMissingProgram) {
   StartServer(Link::kSingle, "Messer");
-  RunDialogue({Send("\r\n\r\n"), Expect(kPrompt), Send("ZZ\r"), Expect("\r\n"),
+  RunDialogue({Send("\r\n\r\n"), Expect(kMesserPrompt), Send("ZZ\r"), Expect("\r\n"),
                Expect("\r\nCan't find ZZ - Try again\r\n>"), Send("SL\r"), Expect("\r\n"),
-               Expect("N1\r\n/N2\r\n000009,044" + kLoaded), Send("F"), Expect("!"), Wait(2100)});
+               Expect("N1\r\n/N2\r\n000009,044" + kMesserLoaded), Send("F"), Expect("!"), Wait(2100)});
   EXPECT_TRUE(Logged("Program Not in Queue.. Messer/ZZ"));
 }
 
 TEST_F(MesserDialogueTest, InputDuringTheQuietEndIsAnsweredOnceMore) {
   StartServer(Link::kSingle, "Messer");
-  RunDialogue({Send("\r\n\r\n"), Expect(kPrompt), Send("AC\r"), Expect("\r\n"), Expect(kRigTape),
-               Expect("000008,003" + kLoaded), Send("F"), Expect("!"), Silent(1500), Send("x"), Silent(1900),
+  RunDialogue({Send("\r\n\r\n"), Expect(kMesserPrompt), Send("AC\r"), Expect("\r\n"), Expect(kRigTape),
+               Expect("000008,003" + kMesserLoaded), Send("F"), Expect("!"), Silent(1500), Send("x"), Silent(1900),
                Expect("!")});
 }
 
 TEST_F(MesserDialogueTest, SilenceDuringTheNameEndsWithTheClosingBang) {
   StartServer(Link::kSingle, "Messer");
-  RunDialogue({Send("\r\n\r\n"), Expect(kPrompt), Send("A"), Expect("A"), Wait(30200), Expect("!"),
+  RunDialogue({Send("\r\n\r\n"), Expect(kMesserPrompt), Send("A"), Expect("A"), Wait(30200), Expect("!"),
                Wait(2100)});
   EXPECT_TRUE(Logged("Timeout while Transmitting.. A, during Phase  3"));
 }
@@ -102,7 +101,7 @@ TEST_F(MesserDialogueTest, CountReportKeepsTheLastSixDigits) {
   p.Checksum = 7;
   p.Phase.Reset(kPhaseTransferEnd);
   ServeMesserPort(*server_, 1);
-  EXPECT_EQ(p.OutputText, "234567,007" + kLoaded);
+  EXPECT_EQ(p.OutputText, "234567,007" + kMesserLoaded);
   EXPECT_EQ(p.Phase, kPhaseSendThenNext);
   // An "F" while a line is framed stops the download before that line.
   p.Phase.Reset(kPhaseSendLine);

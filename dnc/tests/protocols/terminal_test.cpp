@@ -6,22 +6,17 @@
 #include "dnc/protocols/terminal.h"
 #include "dnc/tests/protocols/control_chars.h"
 #include "dnc/tests/protocols/control_rig.h"
+#include "dnc/tests/protocols/control_texts.h"
 
 namespace korv::dnctest {
 namespace {
 
-const std::string kTerminalSignOn = "\x12\x12\x12";
-const std::string kMenu =
-    "OK\n\nRemote Multiport DNC Terminal Option Menu\n\n\x04   1. Download\n\x04   2. Terminate DNC Mode\n\n"
-    "\x04Select option >\x04\x05";
-const std::string kProgramPrompt = "1\n\nEnter program ID to DownLoad >\x04\x17";
-const std::string kStart = "Press Any Key To Start.\n\x04\x05";
 
 class TerminalTest : public ProtocolRig, public ::testing::WithParamInterface<Link> {};
 
 TEST_P(TerminalTest, SignOnMenuAndDownload) {
   StartServer(GetParam(), "Terminal");
-  RunDialogue({Send(kTerminalSignOn + "\r"), Expect(kMenu), Send("1"), Expect(kProgramPrompt), Send("1234\r"), Expect(kStart),
+  RunDialogue({Send(kTerminalSignOn + "\r"), Expect(kTerminalMenu), Send("1"), Expect(kTerminalPrompt), Send("1234\r"), Expect(kTerminalStart),
                Send(" "), Expect("N1\x03"), Send(kAck), Expect("N2\x03"), Send(kAck), Expect(kDc4)});
   EXPECT_TRUE(Logged("Sent Program 1234"));
 }
@@ -33,17 +28,17 @@ using TerminalDialogueTest = ProtocolRig;
 TEST_F(TerminalDialogueTest, MenuAnswers) {
   StartServer(Link::kSingle, "Terminal");
   // The answer is compared whole: "1" CR is not "1".
-  RunDialogue({Send(kTerminalSignOn + "\r"), Expect(kMenu), Send("1\r"), Expect("\x05"), Send("3"), Expect("\x05"), Send("2"),
+  RunDialogue({Send(kTerminalSignOn + "\r"), Expect(kTerminalMenu), Send("1\r"), Expect("\x05"), Send("3"), Expect("\x05"), Send("2"),
                Expect(kDc4)});
-  RunDialogue({Send(kTerminalSignOn + "\r"), Expect(kMenu), Send(kDc4)});
+  RunDialogue({Send(kTerminalSignOn + "\r"), Expect(kTerminalMenu), Send(kDc4)});
   // DC4 instead of a program identifier.
-  RunDialogue({Send(kTerminalSignOn + "\r"), Expect(kMenu), Send("1"), Expect(kProgramPrompt), Send("12" + kDc4)});
+  RunDialogue({Send(kTerminalSignOn + "\r"), Expect(kTerminalMenu), Send("1"), Expect(kTerminalPrompt), Send("12" + kDc4)});
 }
 
 TEST_F(TerminalDialogueTest, MissingProgramPromptsAgain) {
   StartServer(Link::kSingle, "Terminal");
-  RunDialogue({Send(kTerminalSignOn + "\r"), Expect(kMenu), Send("1"), Expect(kProgramPrompt), Send("99\r"),
-               Expect("Can't find 99 - Try again >\x04\x17"), Send("1234\r"), Expect(kStart), Send("x"),
+  RunDialogue({Send(kTerminalSignOn + "\r"), Expect(kTerminalMenu), Send("1"), Expect(kTerminalPrompt), Send("99\r"),
+               Expect("Can't find 99 - Try again >\x04\x17"), Send("1234\r"), Expect(kTerminalStart), Send("x"),
                Expect("N1\x03"), Send(kAck), Expect("N2\x03"), Send(kAck), Expect(kDc4)});
   EXPECT_TRUE(Logged("Program Not in Queue.. Terminal/99"));
 }
@@ -71,10 +66,10 @@ TEST_F(TerminalDialogueTest, TheSignOnLineChoosesAQueueOfTheJobQueueFileForThisD
   cases[2].line = std::string("  LYNX \0", 8);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    ControlScript script{Send(kTerminalSignOn + c.line + "\r"), Expect(kMenu), Send("1"), Expect(kProgramPrompt),
+    ControlScript script{Send(kTerminalSignOn + c.line + "\r"), Expect(kTerminalMenu), Send("1"), Expect(kTerminalPrompt),
                          Send(std::string(c.job) + "\r")};
     if (c.served) {
-      script.insert(script.end(), {Expect(kStart), Send("x"), Expect("N1\x03"), Send(kAck), Expect("N2\x03"),
+      script.insert(script.end(), {Expect(kTerminalStart), Send("x"), Expect("N1\x03"), Send(kAck), Expect("N2\x03"),
                                    Send(kAck), Expect(kDc4)});
     } else {
       script.insert(script.end(), {Expect(std::string("Can't find FILEVERSION - Try again >\x04\x17")), Send(kDc4)});
@@ -87,14 +82,14 @@ TEST_F(TerminalDialogueTest, TheSignOnLineChoosesAQueueOfTheJobQueueFileForThisD
 
 TEST_F(TerminalDialogueTest, SilenceAtTheMenuSignsOff) {
   StartServer(Link::kSingle, "Terminal");
-  RunDialogue({Send(kTerminalSignOn + "\r"), Expect(kMenu), Wait(30100), Expect(kDc4)});
+  RunDialogue({Send(kTerminalSignOn + "\r"), Expect(kTerminalMenu), Wait(30100), Expect(kDc4)});
   EXPECT_TRUE(Logged("TimeOut while Machine Signing On, during Phase  23"));
   EXPECT_EQ(PortLog().back(), "Abandon on Terminal");
 }
 
 TEST_F(TerminalDialogueTest, AnotherReplyThanAckEndsTheDownloadByTimeOut) {
   StartServer(Link::kSingle, "Terminal");
-  RunDialogue({Send(kTerminalSignOn + "\r"), Expect(kMenu), Send("1"), Expect(kProgramPrompt), Send("1234\r"), Expect(kStart),
+  RunDialogue({Send(kTerminalSignOn + "\r"), Expect(kTerminalMenu), Send("1"), Expect(kTerminalPrompt), Send("1234\r"), Expect(kTerminalStart),
                Send("x"), Expect("N1\x03"), Send("?"), Silent(10100)});
   EXPECT_TRUE(Logged("Timeout while Transmitting.. 1234, during Phase  26"));
 }

@@ -1,0 +1,129 @@
+// A transition of a port's phase that the table refuses is a fault of the
+// server, in every build: it is logged with the port, both phases and the
+// machine type, the port's transfer ends as its dialogue's time-out step
+// would end it (an upload stored or dropped by the dialogue's rule), the
+// port is released, and every other port goes on.
+#include <gtest/gtest.h>
+
+#include "dnc/tests/core/two_tcp_machines.h"
+#include "platform/testing/program_faults.h"
+
+namespace korv::dnctest {
+namespace {
+
+// What the faulting dialogue does wrong: in phase `in`, once its machine
+// has sent "BAD" (a download: once the tape line `line` is framed), it sets
+// phase `to`; with `twice` its time-out step sets it again.
+struct Misstep {
+  int16_t in = 0;
+  int16_t to = 0;
+  const char* line = "";
+  bool twice = false;
+};
+Misstep gMisstep;
+
+void FaultingDialogue(DncServer& server, int16_t n) {
+  PortRecord& p = server.port(n);
+  if (p.ProgramName == "FAULT") {
+    if (gMisstep.twice && server.PortTimedOut(n)) {
+      p.Phase = gMisstep.to;
+      return;
+    }
+    const bool bad = p.Phase == kPhaseSendLine ? p.OutputText == gMisstep.line : p.InputText.find("BAD") != std::string::npos;
+    if (p.Phase == gMisstep.in && bad) {
+      p.InputText.clear();
+      p.Phase = gMisstep.to;
+      return;
+    }
+  }
+  ServeTestBurnyPort(server, n);
+}
+
+std::string LongTape() {
+  std::string tape;
+  for (int i = 0; i < 3000; ++i) tape += "N" + std::to_string(i) + " G01 X100 Y200\r\n";
+  return tape;
+}
+
+class PhaseFaultTest : public TwoTcpMachinesTest {
+ protected:
+  void RegisterDialogues(DncServer& server) override { server.RegisterDialogue(kMachineBurny, &FaultingDialogue); }
+  void SetUp() override {
+    WriteTape("x/tape/7.tap", LongTape());
+    WriteJobQueue("[System]\r\nFileVersion=1\r\n[Burny]\r\n7=c:\\x\\tape\\7.tap, 0,\r\nFAULT=c:\\x\\tape\\7.tap, 0,\r\n");
+    StartServer("UpLoadDirectory=UPL\r\n");
+  }
+  std::filesystem::path Stored() const { return DriveC() / "vendrake" / "user" / "prod" / "UPL" / "tape" / "FAULT.udl"; }
+  size_t CountInLog(const std::string& text) const {
+    const std::string log = LogBytes();
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+    return count;
+  }
+
+  TcpMachine& faulty_ = first_;
+  TcpMachine& other_ = second_;
+};
+
+TEST_F(PhaseFaultTest, TheTransferEndsAsATimeOutWouldAndTheOtherPortsGoOn) {
+  const std::string tape = LongTape() + "\x04";
+  struct Case {
+    const char* name;
+    Misstep misstep;
+    std::string sent;  // what the faulty machine sends before "BAD"
+    const char* logged;
+    const char* stored;  // the upload kept, nullptr: none
+  } cases[] = {
+      // The test dialogue's time-out stores what an upload received.
+      {"an upload", {kPhaseReceiveLines, kPhaseIdle}, "UPLOAD PROGRAM FAULT\rL1\rL2\r",
+       "**** Unexpected Phase Change: Burny Port from Phase 16 to Phase 1, Transfer Ended as Timed Out", "L1\r\nL2\r\n"},
+      // A download's line that was framed goes out, and nothing after it.
+      {"a download", {kPhaseSendLine, 0, "N3 G01 X100 Y200"}, "DOWNLOAD PROGRAM FAULT\r",
+       "**** Unexpected Phase Change: Burny Port from Phase 13 to Phase 0, Transfer Ended as Timed Out", nullptr},
+      // A time-out step that goes wrong as well: the port is let go at
+      // once, and the upload goes with it.
+      {"twice", {kPhaseReceiveLines, kPhaseSendLine, "", true}, "UPLOAD PROGRAM FAULT\rL1\rL2\r",
+       "**** Unexpected Phase Change: Burny Port from Phase 16 to Phase 13, Transfer Ended as Timed Out", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gMisstep = c.misstep;
+    std::filesystem::remove(Stored());
+    faulty_.received.clear();
+    other_.received.clear();
+    const size_t logFrom = LogBytes().size();
+    testing::ExpectedProgramFaults faults;
+    Send(other_, "DOWNLOAD PROGRAM 7\r");
+    Send(faulty_, c.sent);
+    ASSERT_TRUE(StepUntil([&] { return other_.received.size() > 1000; }, 20000, 1));
+    if (c.misstep.in != kPhaseSendLine) Send(faulty_, "BAD\r");
+    // The other machine's download goes on whole.
+    EXPECT_TRUE(StepUntil([&] { return other_.received == tape; }, 20000, 1)) << other_.received.size();
+    ASSERT_TRUE(StepUntil([&] { return server_->state().ActiveCount == 0; }, 20000, 1)) << LogBytes().substr(logFrom);
+    const std::string log = LogBytes().substr(logFrom);
+    const size_t times = c.misstep.twice ? 2 : 1;
+    EXPECT_EQ(CountInLog(std::string("P_Port:005 (Burny) ") + c.logged + "\r\n"), times) << log;
+    EXPECT_EQ(faults.texts, std::vector<std::string>(times, std::string("P_Port:005 (Burny) ") + c.logged));
+    if (c.misstep.in == kPhaseSendLine) {
+      // The lines before the one the fault met, and no end of tape.
+      EXPECT_EQ(faulty_.received.rfind("N0 G01 X100 Y200\r\nN1 G01 X100 Y200\r\nN2 G01 X100 Y200\r\n", 0), 0u);
+      EXPECT_EQ(faulty_.received.find('\x04'), std::string::npos);
+      EXPECT_EQ(faulty_.received.find("N4"), std::string::npos);
+    }
+    if (c.stored) {
+      EXPECT_EQ(testing::ReadFileBytes(Stored()), c.stored);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(Stored()));
+    }
+    EXPECT_EQ(server_->port(kFirstPort).Phase, kPhaseIdle);
+    EXPECT_EQ(server_->port(kFirstPort).FileNumber, kNoFile);
+  }
+  // The port serves its machine as ever.
+  gMisstep = {};
+  faulty_.received.clear();
+  Send(faulty_, "DOWNLOAD PROGRAM 7\r");
+  EXPECT_TRUE(StepUntil([&] { return faulty_.received == tape; }, 20000, 1));
+}
+
+}  // namespace
+}  // namespace korv::dnctest
