@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "dnc/core/port_phases.h"
 #include "e2e/soak/soak_site.h"
 
 namespace korv::soak {
@@ -96,6 +97,7 @@ class Checker {
   int Run(std::string& report) {
     CheckTransfers();
     CheckLog();
+    CheckPhaseFaults();
     CheckQueues();
     CheckPosts();
     CheckSaves();
@@ -176,6 +178,16 @@ class Checker {
         }
       }
       for (const std::string& event : run.events) notes_.push_back(event + " (machine " + std::to_string(run.machine) + ")");
+    }
+  }
+
+  // A phase change the server's table refused ends a transfer as a
+  // time-out would, which the machine may well survive; the soak still
+  // counts it, as the tests do, since it is a fault of the server.
+  void CheckPhaseFaults() {
+    for (const LogLine& line : log_) {
+      if (line.message.find(kPhaseFaultMark) == std::string::npos) continue;
+      losses_.push_back({line.wallSeconds * 1000, "the server logged a phase fault: " + line.text, {}});
     }
   }
 

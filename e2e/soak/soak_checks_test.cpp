@@ -144,6 +144,14 @@ TEST(SoakChecksTest, EachKindOfLossIsFoundOnceAndTold) {
       {"a first byte after six seconds",
        [&](SoakResults& r) { transfer(r, 1).firstByte = 6.0; },
        {"download 00000004 (its transfer 1): first byte after 6000 ms, more than 5 s"}},
+      {"a phase change the server refused",
+       [](SoakResults& r) {
+         r.log +=
+             "           08:00:05 P_Port:001 (Burny) **** Unexpected Phase Change: Burny Port from Phase 14 to Phase "
+             "11, Transfer Ended as Timed Out\r\n";
+       },
+       {"the server logged a phase fault: "
+        "           08:00:05 P_Port:001 (Burny) **** Unexpected Phase Change: Burny Port from Phase 14 to Phase 11"}},
       {"a post whose tape is not queued",
        [](SoakResults& r) { r.posts[0].tape = "A0009"; },
        {"post of A0001.nst by design1 for machine 1: tape A0009 is not in queue M1"}},
