@@ -1074,7 +1074,7 @@ int ReadComponentFile(DesignDatabase& design, Element* component, PartFileContex
     if (path) host = HostFileFor(*path);
     if (host) {
       SharedFile file;
-      if (file.Open(*host, FileAccess::Read, FileShare::None, FileDisposition::OpenExisting)) {
+      if (OpenPartFileToRead(file, *host, context)) {
         // The header first: a file it refuses is not read further. The
         // bytes go once they are decoded; what is written back is compared
         // with the file itself, which this open holds unchanged.

@@ -19,6 +19,11 @@ std::optional<std::string> FilePath(std::string_view drive, std::string_view roo
 
 }  // namespace
 
+bool OpenPartFileToRead(SharedFile& file, const std::filesystem::path& host, const PartFileContext& context) {
+  return file.OpenWithin(host, FileAccess::Read, FileShare::Read, FileDisposition::OpenExisting,
+                         context.heldFileWaitMs, context.whileWaiting);
+}
+
 std::optional<std::string> DesignFilePath(std::string_view drive, std::string_view root,
                                           std::string_view directory, std::string_view name) {
   return FilePath(drive, root, directory, name, kDesignFileKind);

@@ -12,6 +12,7 @@
 
 #include "common/model/design_database.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/shared_open.h"
 #include "platform/win/win_types.h"
 
 namespace korv {
@@ -34,6 +35,12 @@ inline constexpr int kLoadComponentIgnore = 800;
 inline constexpr int kLoadComponentIgnoreAll = 801;
 inline constexpr int kLoadComponentCancel = 2;
 
+// How long a component or group file that another program holds (the
+// design program writing it) is waited for before the reader asks the user
+// what to do. A write holds it for a moment; a file held longer, or
+// missing, is asked about.
+inline constexpr int kHeldPartFileWaitMs = 2000;
+
 struct PartFileContext {
   std::string rootDir = kDefaultTreeRoot;  // NestRootDir
   std::string programTitle = "Design";
@@ -55,7 +62,16 @@ struct PartFileContext {
   bool ignoreAllComponentErrors = false;
   // Set when the user answered Cancel: the load that asked is given up.
   bool loadCancelled = false;
+  // The wait for a held component or group file, and what is called between
+  // its tries (unset: nothing).
+  int heldFileWaitMs = kHeldPartFileWaitMs;
+  std::function<void()> whileWaiting;
 };
+
+// Opens a component or group file to be read. Readers share it with one
+// another, so any number of programs read one component at the same time;
+// a writer holds it alone, and is waited for as `context` says.
+bool OpenPartFileToRead(SharedFile& file, const std::filesystem::path& host, const PartFileContext& context);
 
 // The design file and component file paths of the data tree, built by the
 // data-tree path functions on a checked drive and root; none when a part

@@ -211,7 +211,7 @@ int LoadGroupDefinition(DesignDatabase& design, Element* group, PartFileContext&
     std::optional<std::filesystem::path> host = path && !cycle ? HostFileFor(*path) : std::nullopt;
     if (host) {
       SharedFile file;
-      if (file.Open(*host, FileAccess::Read, FileShare::None, FileDisposition::OpenExisting)) {
+      if (OpenPartFileToRead(file, *host, files)) {
         read = ReadHeaderFirst(file, bytes);
       }
     }

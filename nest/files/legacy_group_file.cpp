@@ -178,7 +178,7 @@ int ReadLegacyGroupFile(DesignDatabase& design, Element* component, PartFileCont
     std::optional<std::filesystem::path> host = path ? HostFileFor(*path) : std::nullopt;
     if (host) {
       SharedFile file;
-      if (file.Open(*host, FileAccess::Read, FileShare::None, FileDisposition::OpenExisting)) {
+      if (OpenPartFileToRead(file, *host, files)) {
         std::string bytes;
         if (ReadWholeDescriptor(file.fd(), bytes) == 0 && ReadLegacyGroupBytes(design, component, bytes) != 0) return 1;
       }

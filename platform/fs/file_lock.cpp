@@ -55,19 +55,24 @@ LockState FileLock::TryAcquire(const std::filesystem::path& shared, std::string*
   return Take(shared, false, error);
 }
 
-LockState FileLock::AcquireWithin(const std::filesystem::path& shared, int timeoutMs,
-                                  const std::function<void()>& whileWaiting, std::string* error) {
+LockState WaitWhileBusy(int timeoutMs, const std::function<LockState()>& attempt,
+                        const std::function<void()>& whileWaiting) {
   // The clock counts whole milliseconds: the wait gives up once the count
   // has passed the deadline, not reached it, so it never gives up before
   // the whole time every shared file is promised (reached, as much as a
   // millisecond of it could still be to come).
   const std::int64_t deadline = RealSteadyMs() + timeoutMs;
   for (;;) {
-    const LockState state = TryAcquire(shared, error);
+    const LockState state = attempt();
     if (state != LockState::kBusy || RealSteadyMs() > deadline) return state;
     if (whileWaiting) whileWaiting();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+LockState FileLock::AcquireWithin(const std::filesystem::path& shared, int timeoutMs,
+                                  const std::function<void()>& whileWaiting, std::string* error) {
+  return WaitWhileBusy(timeoutMs, [&] { return TryAcquire(shared, error); }, whileWaiting);
 }
 
 void FileLock::Release() {

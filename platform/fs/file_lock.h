@@ -18,6 +18,13 @@ enum class LockState { kAcquired, kBusy, kCannotCreate };
 // before it reports the file as busy.
 inline constexpr int kSharedFileLockWaitMs = 5000;
 
+// The one wait for what another program holds: tries `attempt` until it
+// answers other than busy or `timeoutMs` have passed (then busy), calling
+// `whileWaiting` (when given) between tries. The time is the host's, which
+// a test clock does not stop.
+LockState WaitWhileBusy(int timeoutMs, const std::function<LockState()>& attempt,
+                        const std::function<void()>& whileWaiting = {});
+
 class FileLock {
  public:
   FileLock() = default;

@@ -1,5 +1,6 @@
 #include "platform/fs/shared_open.h"
 
+#include "platform/fs/file_lock.h"
 #include "platform/fs/regular_file.h"
 #include "platform/fs/win_path.h"
 #include "platform/fs/write_protection.h"
@@ -82,6 +83,19 @@ bool SharedFile::Fail(OpenError error, const std::string& text) {
   error_ = error;
   errorText_ = text;
   return false;
+}
+
+bool SharedFile::OpenWithin(const std::filesystem::path& hostPath, FileAccess access, FileShare share,
+                            FileDisposition disposition, int timeoutMs,
+                            const std::function<void()>& whileWaiting) {
+  const LockState state = WaitWhileBusy(
+      timeoutMs,
+      [&] {
+        if (Open(hostPath, access, share, disposition)) return LockState::kAcquired;
+        return error_ == OpenError::SharingViolation ? LockState::kBusy : LockState::kCannotCreate;
+      },
+      whileWaiting);
+  return state == LockState::kAcquired;
 }
 
 bool SharedFile::OpenWin(std::string_view winPath, FileAccess access, FileShare share,

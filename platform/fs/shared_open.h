@@ -9,6 +9,7 @@
 // opens made at the same instant may both be refused (never both granted);
 // callers retry a sharing violation, as they must for any other holder.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,12 @@ class SharedFile {
   // access, because the share locks need it.
   bool Open(const std::filesystem::path& hostPath, FileAccess access, FileShare share,
             FileDisposition disposition);
+  // Open, tried again while another open holds the file in a conflicting
+  // mode, until `timeoutMs` have passed (the one wait of
+  // platform/fs/file_lock.h, `whileWaiting` called between tries); any
+  // other failure is told at once.
+  bool OpenWithin(const std::filesystem::path& hostPath, FileAccess access, FileShare share,
+                  FileDisposition disposition, int timeoutMs, const std::function<void()>& whileWaiting = {});
   // Resolves a Windows-style path first (platform/fs/win_path.h).
   bool OpenWin(std::string_view winPath, FileAccess access, FileShare share, FileDisposition disposition);
   void Close();
