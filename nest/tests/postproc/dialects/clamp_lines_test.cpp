@@ -4,8 +4,10 @@
 // back onto its nest by the tape oracle: profiles that start on a clamp
 // line heading either way, lie along one, turn on one or cross one at a
 // vertex, arcs that start or end on one, skeleton lines through holes and
-// along parts, and generated nests whose clamp positions begin one clamp
-// travel on from where the position before ended.
+// along parts, generated nests whose clamp positions begin one clamp
+// travel on from where the position before ended, and generated nests of
+// parts and groups turned and mirrored every way, one definition placed
+// many ways.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/instances/refresh.h"
 #include "common/model/containers.h"
+#include "common/model/tolerances.h"
+#include "nest/path/group_definition.h"
 #include "nest/postproc/post_run.h"
 #include "nest/skeleton/skeleton_parameters.h"
 #include "nest/tests/postproc/cut_fixture.h"
@@ -115,8 +120,9 @@ class ClampLinesTest : public testing::WholeRunTest {
   }
 
   // The nest posted by each machine (by those in `onlyCutMode` when one is
-  // named), its tape read back onto it.
-  void PostOnEveryMachine(const SkeletonParameters* skeleton = nullptr, int onlyCutMode = -1) {
+  // named), its tape read back onto it, its parts as `shapes` keeps them.
+  void PostOnEveryMachine(const SkeletonParameters* skeleton = nullptr, int onlyCutMode = -1,
+                          const testing::PartShapes& shapes = {}) {
     if (skeleton != nullptr) StoreSkeletonParameters(design, *skeleton);
     for (const Machine& m : kMachines) {
       if (onlyCutMode >= 0 && m.cutMode != onlyCutMode) continue;
@@ -126,7 +132,8 @@ class ClampLinesTest : public testing::WholeRunTest {
       PostWalk().Clear();
       ASSERT_EQ(PostProcessNest(header, run), 1);
       ASSERT_TRUE(testing::OracleReads(Tape(), m.kind, m.cutMode, kClampTravel));
-      testing::ExpectTapeCutsNest(Tape(), m.kind, m.cutMode, testing::NestCutsOf(header, kClampTravel, {20, 20}));
+      testing::ExpectTapeCutsNest(Tape(), m.kind, m.cutMode,
+                                  testing::NestCutsOf(header, shapes, kClampTravel, {20, 20}));
     }
   }
 
@@ -294,6 +301,148 @@ TEST_P(ReclampRepeatTest, APlaceOneClampTravelOnIsReached) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ReclampRepeatTest, ::testing::Range(1u, 17u));
+
+// Parts and groups placed turned and mirrored: a placed part's own origin
+// lies at its position, a mirrored one (mirror byte -1) is its own shape
+// reflected in its x axis, and the part is then turned counter-clockwise
+// by its angle.
+class PlacedPartsTest : public ClampLinesTest {
+ protected:
+  // A group cut along its own path round its member, a 100 x 50 part with
+  // a hole, whose hole is cut with the part's own lead.
+  Element* PathGroup(Element* part) {
+    Element* group = CreateGroupDefinition(design, "c:", "job1", "path.grp", "", 0);
+    AppendGroupMember(group, Member(part, {0, 0}, 0, 1));
+    const Point corners[] = {{0, 25}, {0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 25}};
+    for (int i = 0; i + 1 < 6; ++i) {
+      Element* s = CreateGroupPathSegment(design, group);
+      s->groupPath.segmentType = 2;
+      s->groupPath.start = corners[i];
+      s->groupPath.end = corners[i + 1];
+      s->groupPath.flag1 = 1;
+      s->groupPath.kFlag = -1;
+    }
+    return group;
+  }
+  // A group of two copies of the part without a path of its own: one as it
+  // is, one above it mirrored as the mirror command leaves it (angle pi).
+  Element* PairGroup(Element* part) {
+    Element* group = CreateGroupDefinition(design, "c:", "job1", "pair.grp", "", 0);
+    AppendGroupMember(group, Member(part, {0, 0}, 0, 1));
+    AppendGroupMember(group, Member(part, {100, 60}, PI, -1));
+    return group;
+  }
+  Element* Member(Element* definition, const Point& at, double angle, int mirror) {
+    Element* m = AllocateElement(design, kNestElemKind);
+    m->nestElem.definition = definition;
+    m->nestElem.position = at;
+    m->nestElem.angle = angle;
+    m->nestElem.mirror = static_cast<std::int8_t>(mirror);
+    m->nestElem.leadOut.type = kLeadOutNone;
+    return m;
+  }
+};
+
+// The check's own placement of the 100 x 50 part (outline from (0, 0) to
+// (100, 50), a hole of radius 10 about (50, 25) cut counter-clockwise),
+// placed at (500, 500) each way, alone and as the only member of a group,
+// while the shared definition lies turned for another copy.
+TEST_F(PlacedPartsTest, TheCheckTurnsAndMirrorsEachCopyItself) {
+  struct Case {
+    const char* what;
+    double angle;
+    int mirror;
+    Point low;     // the outline's box on the plate
+    Point high;
+    Point hole;    // the hole's centre
+    int holeTurn;  // +1 counter-clockwise
+  };
+  const Case cases[] = {
+      {"as made", 0, 1, {500, 500}, {600, 550}, {550, 525}, 1},
+      {"turned a quarter", HALF_PI, 1, {450, 500}, {500, 600}, {475, 550}, 1},
+      {"turned half", PI, 1, {400, 450}, {500, 500}, {450, 475}, 1},
+      {"turned three quarters", 3 * HALF_PI, 1, {500, 400}, {550, 500}, {525, 450}, 1},
+      {"mirrored by the command", PI, -1, {400, 500}, {500, 550}, {450, 525}, -1},
+      {"mirrored by the command, then turned a quarter", PI + HALF_PI, -1, {450, 400}, {500, 500}, {475, 450}, -1},
+      {"mirror byte alone", 0, -1, {500, 450}, {600, 500}, {550, 475}, -1},
+  };
+  Element* part = testing::SquareWithHole(design, "part.cmp");
+  Element* group = CreateGroupDefinition(design, "c:", "job1", "one.grp", "", 0);
+  AppendGroupMember(group, Member(part, {0, 0}, 0, 1));
+  testing::PartShapes shapes;
+  shapes.Keep(part);
+  shapes.Keep(group);
+  // Each case once alone and once as a group, 400 mm apart; then a copy of
+  // each refreshed last, which leaves the shared definitions turned for it.
+  double shift = 0;
+  for (const Case& c : cases) {
+    for (Element* definition : {part, group}) {
+      CreatePlacedInstance(design, definition, {500 + shift, 500}, c.angle, static_cast<std::int8_t>(c.mirror), 0, 0,
+                           0);
+      shift += 400;
+    }
+  }
+  const std::size_t copies = 2 * std::size(cases);
+  CreatePlacedInstance(design, group, {500, 1200}, 1.0, -1, 0, 0, 0);
+  RefreshInstance(group->group.first);
+  CreatePlacedInstance(design, part, {1500, 1200}, 1.0, -1, 0, 0, 0);
+  const testing::NestCuts cuts = testing::NestCutsOf(header, shapes, 0, {20, 20});
+  ASSERT_EQ(cuts.profiles.size(), 2 * copies + 4);
+  for (std::size_t k = 0; k < copies; ++k) {
+    const Case& c = cases[k / 2];
+    SCOPED_TRACE(std::string(c.what) + (k % 2 == 1 ? ", a group" : ""));
+    shift = 400.0 * static_cast<double>(k);
+    // The outline first, then the hole, as the component lists them.
+    const testing::OracleProfile& outline = cuts.profiles[2 * k];
+    const testing::OracleProfile& hole = cuts.profiles[2 * k + 1];
+    Point low{1e9, 1e9}, high{-1e9, -1e9};
+    for (const testing::Stroke& s : outline.strokes) {
+      low = {std::min({low.x, s.start.x, s.end.x}), std::min({low.y, s.start.y, s.end.y})};
+      high = {std::max({high.x, s.start.x, s.end.x}), std::max({high.y, s.start.y, s.end.y})};
+    }
+    EXPECT_NEAR(low.x, c.low.x + shift, 1e-6);
+    EXPECT_NEAR(low.y, c.low.y, 1e-6);
+    EXPECT_NEAR(high.x, c.high.x + shift, 1e-6);
+    EXPECT_NEAR(high.y, c.high.y, 1e-6);
+    ASSERT_EQ(hole.strokes.size(), 1u);
+    EXPECT_NEAR(hole.strokes[0].centre.x, c.hole.x + shift, 1e-6);
+    EXPECT_NEAR(hole.strokes[0].centre.y, c.hole.y, 1e-6);
+    EXPECT_EQ(hole.strokes[0].direction, c.holeTurn);
+  }
+}
+
+// Generated nests of one part placed at many angles and either way round,
+// alone and in groups (cut along the group's own path, or member by member
+// with one member mirrored inside the group), the groups turned and
+// mirrored too, in cells clear of the clamp lines; posted by every class.
+class TurnedPartsTest : public PlacedPartsTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(TurnedPartsTest, EveryCopyIsCutWhereItLies) {
+  std::mt19937 random(GetParam());
+  auto between = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  Element* part = testing::SquareWithHole(design, "part.cmp");
+  Element* pathGroup = PathGroup(part);
+  Element* pairGroup = PairGroup(part);
+  testing::PartShapes shapes;
+  for (const Element* definition : {part, pathGroup, pairGroup}) shapes.Keep(definition);
+  // Four cells across each clamp window, four down the plate.
+  for (int cell = 0; cell < 48; ++cell) {
+    if (between(0, 3) != 0) continue;
+    const int column = cell % 12, row = cell / 12;
+    const Point at{2000.0 * (column / 4) + 250 + 425 * (column % 4) + between(-20, 20), 190.0 + 375 * row};
+    // Quarter turns, and turns between them whose cosine and sine are 0.6
+    // and 0.8, which put the part's corners, hole and leads on whole
+    // hundredths: the tapes' rounding is not what is tested here.
+    const double odd[] = {0, std::atan2(4.0, 3.0), std::atan2(3.0, 4.0)};
+    const double angle = between(0, 3) * HALF_PI + odd[between(0, 2)];
+    const int mirror = between(0, 1) == 0 ? 1 : -1;
+    Element* definitions[] = {part, part, pathGroup, pairGroup};
+    CreatePlacedInstance(design, definitions[between(0, 3)], at, angle, static_cast<std::int8_t>(mirror), 0, 0, 0);
+  }
+  PostOnEveryMachine(nullptr, -1, shapes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TurnedPartsTest, ::testing::Range(1u, 7u));
 
 }  // namespace
 }  // namespace korv

@@ -121,6 +121,7 @@ class GoldenNestRunTest : public testing::WholeRunTest {
     Element* member = AllocateElement(design, kNestElemKind);
     member->nestElem.definition = Outline();
     member->nestElem.position = {0, 0};
+    member->nestElem.mirror = 1;
     AppendGroupMember(group, member);
     PathSegment(group, 2, {0, 0}, {50, 0}, true);
     PathSegment(group, 3, {50, 0}, {100, 0}, true, 0, {75, 0}, -1);

@@ -9,7 +9,6 @@
 #include <limits>
 #include <optional>
 
-#include "common/instances/refresh.h"
 #include "common/model/lead_types.h"
 #include "common/settings/settings.h"
 #include "nest/model/nest_model.h"
@@ -796,7 +795,8 @@ class TapeCheck {
 Stroke Line(const Point& a, const Point& b) { return {false, a, b, {}, 0}; }
 Stroke WholeCircle(const Point& through, const Point& centre) { return {true, through, through, centre, 1}; }
 
-std::vector<Stroke> ProfileStrokes(const Element* profile, const Point& at) {
+// A profile's strokes in the coordinates its elements hold.
+std::vector<Stroke> ProfileStrokes(const Element* profile) {
   std::vector<Stroke> strokes;
   const ProfileData& p = profile->profile;
   if (p.first == nullptr) return strokes;
@@ -806,9 +806,9 @@ std::vector<Stroke> ProfileStrokes(const Element* profile, const Point& at) {
     const Point b = e->pfElem.destination;
     const Element* base = e->pfElem.base;
     if (base != nullptr && base->kind == kLineKind) {
-      strokes.push_back(Line(Add(a, at), Add(b, at)));
+      strokes.push_back(Line(a, b));
     } else if (base != nullptr && base->kind == kCircleKind) {
-      strokes.push_back({true, Add(a, at), Add(b, at), Add(base->circle.centre, at), e->pfElem.direction >= 0 ? 1 : -1});
+      strokes.push_back({true, a, b, base->circle.centre, e->pfElem.direction >= 0 ? 1 : -1});
     }
     a = b;
     if (e == p.last) break;
@@ -816,86 +816,131 @@ std::vector<Stroke> ProfileStrokes(const Element* profile, const Point& at) {
   return strokes;
 }
 
-void AddLeadIn(const LeadInRecord& lead, const Point& at, std::vector<Stroke>& allowed) {
+// Where a part's own coordinates lie on the plate. A placed part's own
+// origin lies at its position; a mirrored part (mirror byte negative) is
+// its own shape reflected in its own x axis, and the part is then turned
+// counter-clockwise by its angle. (The mirror command negates the byte and
+// sets the angle to pi - angle: the part is reflected left to right about
+// its position.) Held as where the own x and y axes go.
+struct Placement {
+  Point origin;
+  Point xAxis{1, 0};
+  Point yAxis{0, 1};
+
+  static Placement Of(const Point& position, double angle, bool mirrored) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double m = mirrored ? -1 : 1;
+    return {position, {c, s}, {-s * m, c * m}};
+  }
+  Point Vector(const Point& v) const { return {xAxis.x * v.x + yAxis.x * v.y, xAxis.y * v.x + yAxis.y * v.y}; }
+  Point At(const Point& p) const { return Add(origin, Vector(p)); }
+  bool Mirrors() const { return xAxis.x * yAxis.y - xAxis.y * yAxis.x < 0; }
+  // A part placed inside this one (a group's member), by its own placement
+  // in the group's coordinates.
+  Placement Inside(const Placement& inner) const {
+    return {At(inner.origin), Vector(inner.xAxis), Vector(inner.yAxis)};
+  }
+  // This placement's turn and mirror moved to `point` of its coordinates.
+  Placement MovedTo(const Point& point) const { return {At(point), xAxis, yAxis}; }
+  Stroke Place(const Stroke& s) const {
+    return {s.arc, At(s.start), At(s.end), At(s.centre), Mirrors() ? -s.direction : s.direction};
+  }
+};
+
+void AddLeadIn(const LeadInRecord& lead, const Placement& at, std::vector<Stroke>& allowed) {
   const int kind = lead.type & 0xFF;
-  if (kind == kLeadInLine) allowed.push_back(Line(Add(lead.pierce, at), Add(lead.entry, at)));
-  if (IsArcLeadIn(kind)) allowed.push_back(WholeCircle(Add(lead.pierce, at), Add(lead.arcCentre, at)));
+  if (kind == kLeadInLine) allowed.push_back(Line(at.At(lead.pierce), at.At(lead.entry)));
+  if (IsArcLeadIn(kind)) allowed.push_back(WholeCircle(at.At(lead.pierce), at.At(lead.arcCentre)));
 }
 
-void AddLeadOut(const LeadOutRecord& lead, const Point& at, std::vector<Stroke>& allowed) {
-  if (lead.type == kLeadOutLine) allowed.push_back(Line(Add(lead.exit, at), Add(lead.end, at)));
-  if (IsArcLeadOut(lead.type)) allowed.push_back(WholeCircle(Add(lead.exit, at), Add(lead.arcCentre, at)));
+void AddLeadOut(const LeadOutRecord& lead, const Placement& at, std::vector<Stroke>& allowed) {
+  if (lead.type == kLeadOutLine) allowed.push_back(Line(at.At(lead.exit), at.At(lead.end)));
+  if (IsArcLeadOut(lead.type)) allowed.push_back(WholeCircle(at.At(lead.exit), at.At(lead.arcCentre)));
 }
 
 bool IsSteelRole(int role) {
   return role == kRoleClosedMajor || role == kRoleMajorWithPreCut || role == kRoleOpenMajorPiece || role == kRoleMinor;
 }
 
+bool LiesInItsOwnOrientation(const Element* definition) {
+  if (definition->kind == kGroupKind) {
+    return std::fabs(definition->group.angle) < 0.0005 && definition->group.mirror > 0;
+  }
+  return std::fabs(definition->cmp.angle) < 0.0005 && definition->cmp.mirror > 0;
+}
+
 class NestReading {
  public:
-  explicit NestReading(NestCuts& cuts) : cuts_(cuts) {}
+  NestReading(NestCuts& cuts, const PartShapes& shapes) : cuts_(cuts), shapes_(shapes) {}
 
-  // A placed component at `at` (its position, and the group's around it);
-  // a member of a group cut along its own path has its holes cut, the
-  // path standing for its outline.
-  void Component(Element* instance, const Point& at, bool cut, bool outlineCut = true) {
-    RefreshInstance(instance);
-    const Element* component = instance->nestElem.definition;
+  // A placed component; a member of a group cut along its own path has its
+  // holes cut, the path standing for its outline. The instance's own leads
+  // lie at `leadsAt`.
+  void Component(const PartShape& shape, const Placement& place, const Placement& leadsAt, const LeadInRecord& ownIn,
+                 const LeadOutRecord& ownOut, bool cut, bool outlineCut = true) {
     std::vector<Stroke> steel;
-    for (const Element* ce = component->cmp.first; ce != nullptr; ce = ce->next) {
-      if (ce->kind != kComponentElemKind || ce->cmpElem.target == nullptr) continue;
-      const int role = ce->cmpElem.role;
-      if (!IsSteelRole(role) || ce->cmpElem.target->kind != kProfileKind) continue;
-      std::vector<Stroke> strokes = ProfileStrokes(ce->cmpElem.target, at);
+    for (const ShapeProfile& own : shape.profiles) {
+      if (!IsSteelRole(own.role)) continue;
+      std::vector<Stroke> strokes;
+      for (const Stroke& s : own.strokes) strokes.push_back(place.Place(s));
       steel.insert(steel.end(), strokes.begin(), strokes.end());
-      if (!cut || role == kRoleMajorWithPreCut || (role != kRoleMinor && !outlineCut)) continue;
+      if (!cut || own.role == kRoleMajorWithPreCut || (own.role != kRoleMinor && !outlineCut)) continue;
       OracleProfile profile;
-      profile.name = "the " + std::string(role == kRoleMinor ? "inner" : "outer") + " profile through " +
-                     (strokes.empty() ? Where(at) : Where(strokes.front().start));
+      profile.name = "the " + std::string(own.role == kRoleMinor ? "inner" : "outer") + " profile through " +
+                     (strokes.empty() ? Where(place.origin) : Where(strokes.front().start));
       profile.strokes = std::move(strokes);
-      const NestElemData& n = instance->nestElem;
-      profile.overrun = ce->cmpElem.leadOut.overrun;
-      AddLeadIn(ce->cmpElem.leadIn, at, cuts_.allowed);
-      AddLeadOut(ce->cmpElem.leadOut, at, cuts_.allowed);
-      if (role != kRoleMinor && IsLeadInType(n.leadIn.type & 0xFF)) {
-        AddLeadIn(n.leadIn, at, cuts_.allowed);
-        AddLeadOut(n.leadOut, at, cuts_.allowed);
-        profile.overrun = std::max(profile.overrun, n.leadOut.overrun);
+      profile.overrun = own.leadOut.overrun;
+      AddLeadIn(own.leadIn, place, cuts_.allowed);
+      AddLeadOut(own.leadOut, place, cuts_.allowed);
+      if (own.role != kRoleMinor && IsLeadInType(ownIn.type & 0xFF)) {
+        AddLeadIn(ownIn, leadsAt, cuts_.allowed);
+        AddLeadOut(ownOut, leadsAt, cuts_.allowed);
+        profile.overrun = std::max(profile.overrun, ownOut.overrun);
       }
       cuts_.profiles.push_back(std::move(profile));
     }
     cuts_.steel.push_back(std::move(steel));
   }
 
-  void Group(Element* group, bool cut) {
-    RefreshInstance(group);
-    const Point at = group->nestElem.position;
-    const GroupData& g = group->nestElem.definition->group;
-    const bool ownPath = g.flagC != 0;
-    for (Element* m = g.first; m != nullptr; m = m->next) {
-      if (m->kind != kNestElemKind || m->nestElem.definition == nullptr) continue;
-      if (m->nestElem.definition->kind != kComponentKind) continue;
-      Component(m, Add(m->nestElem.position, at), cut, !ownPath);
+  void Placed(const Element* instance, bool cut) {
+    const NestElemData& n = instance->nestElem;
+    const PartShape* shape = shapes_.Find(n.definition);
+    if (shape == nullptr) return;
+    const Placement place = Placement::Of(n.position, n.angle, n.mirror < 0);
+    if (n.definition->kind == kComponentKind) {
+      // The instance's own leads are held as it lies on the plate.
+      Component(*shape, place, Placement::Of(n.position, 0, false), n.leadIn, n.leadOut, cut);
+    } else {
+      Group(*shape, place, cut);
     }
-    if (!cut || !ownPath) return;
+  }
+
+  void Group(const PartShape& shape, const Placement& place, bool cut) {
+    for (const GroupMemberShape& m : shape.members) {
+      const PartShape* member = shapes_.Find(m.definition);
+      if (member == nullptr) continue;
+      // A member's own leads are held in the group's coordinates.
+      Component(*member, place.Inside(Placement::Of(m.position, m.angle, m.mirrored)), place.MovedTo(m.position),
+                m.leadIn, m.leadOut, cut, !shape.ownPath);
+    }
+    if (!cut || !shape.ownPath) return;
     OracleProfile run;
     auto close = [&] {
       if (!run.strokes.empty()) {
-        run.name = "the path of the group at " + Where(at);
+        run.name = "the path of the group at " + Where(place.origin);
         cuts_.profiles.push_back(std::move(run));
       }
       run = OracleProfile{};
     };
-    for (const Element* s = g.pathFirst; s != nullptr; s = s->next) {
-      const GroupPathData& d = s->groupPath;
+    for (const GroupPathData& d : shape.path) {
       if (d.flag1 == 0) {
         close();
         continue;
       }
       if (d.segmentType == 3) {
-        run.strokes.push_back({true, Add(d.start, at), Add(d.end, at), Add(d.centre, at), d.dFlag < 0 ? -1 : 1});
+        run.strokes.push_back(place.Place({true, d.start, d.end, d.centre, d.dFlag < 0 ? -1 : 1}));
       } else {
-        run.strokes.push_back(Line(Add(d.start, at), Add(d.end, at)));
+        run.strokes.push_back(place.Place(Line(d.start, d.end)));
       }
     }
     close();
@@ -903,11 +948,58 @@ class NestReading {
 
  private:
   NestCuts& cuts_;
+  const PartShapes& shapes_;
 };
 
 }  // namespace
 
+void PartShapes::Keep(const Element* definition) {
+  if (definition == nullptr || shapes_.count(definition) != 0) return;
+  if (definition->kind != kComponentKind && definition->kind != kGroupKind) return;
+  if (!LiesInItsOwnOrientation(definition)) {
+    ADD_FAILURE() << definition->name.str() << " lies turned or mirrored: keep its shape before it is placed so";
+  }
+  PartShape& shape = shapes_[definition];
+  if (definition->kind == kComponentKind) {
+    for (const Element* ce = definition->cmp.first; ce != nullptr; ce = ce->next) {
+      if (ce->kind != kComponentElemKind || ce->cmpElem.target == nullptr) continue;
+      if (ce->cmpElem.target->kind != kProfileKind) continue;
+      shape.profiles.push_back(
+          {ce->cmpElem.role, ProfileStrokes(ce->cmpElem.target), ce->cmpElem.leadIn, ce->cmpElem.leadOut});
+    }
+    return;
+  }
+  const GroupData& g = definition->group;
+  shape.ownPath = g.flagC != 0;
+  for (const Element* m = g.first; m != nullptr; m = m->next) {
+    if (m->kind != kNestElemKind || m->nestElem.definition == nullptr) continue;
+    if (m->nestElem.definition->kind != kComponentKind) continue;
+    const NestElemData& n = m->nestElem;
+    shape.members.push_back({n.definition, n.position, n.angle, n.mirror < 0, n.leadIn, n.leadOut});
+  }
+  for (const Element* s = g.pathFirst; s != nullptr; s = s->next) shape.path.push_back(s->groupPath);
+  for (const GroupMemberShape& m : shape.members) Keep(m.definition);
+}
+
+void PartShapes::KeepPlaced(const Element* header) {
+  for (const Element* e = header->nest.first; e != nullptr; e = e->next) {
+    if (e->kind == kNestElemKind) Keep(e->nestElem.definition);
+  }
+}
+
+const PartShape* PartShapes::Find(const Element* definition) const {
+  const auto found = shapes_.find(definition);
+  return found == shapes_.end() ? nullptr : &found->second;
+}
+
 NestCuts NestCutsOf(Element* header, double clampIncrement, const Point& origin, bool loopRepeatsLast) {
+  return NestCutsOf(header, PartShapes{}, clampIncrement, origin, loopRepeatsLast);
+}
+
+NestCuts NestCutsOf(Element* header, const PartShapes& kept, double clampIncrement, const Point& origin,
+                    bool loopRepeatsLast) {
+  PartShapes shapes = kept;
+  shapes.KeepPlaced(header);
   NestCuts cuts;
   cuts.plateX = header->nest.size[0];
   cuts.plateY = header->nest.size[1];
@@ -917,19 +1009,14 @@ NestCuts NestCutsOf(Element* header, double clampIncrement, const Point& origin,
   for (Element* e = header->nest.first; e != nullptr; e = e->next) {
     if (e->kind == kNestElemKind && IsCuttableEntity(e)) lastPart = e;
   }
-  NestReading reading(cuts);
+  NestReading reading(cuts, shapes);
   for (Element* e = header->nest.first; e != nullptr; e = e->next) {
     switch (e->kind) {
-      case kNestElemKind: {
-        if (e->nestElem.definition == nullptr) break;
-        const bool cut = IsCuttableEntity(e) && !(loopRepeatsLast && e == lastPart);
-        if (e->nestElem.definition->kind == kGroupKind) {
-          reading.Group(e, cut);
-        } else if (e->nestElem.definition->kind == kComponentKind) {
-          reading.Component(e, e->nestElem.position, cut);
+      case kNestElemKind:
+        if (e->nestElem.definition != nullptr) {
+          reading.Placed(e, IsCuttableEntity(e) && !(loopRepeatsLast && e == lastPart));
         }
         break;
-      }
       case kIcmKind:
         if (e->icm.feed != 0) cuts.allowed.push_back(Line(e->icm.start, e->icm.end));
         break;

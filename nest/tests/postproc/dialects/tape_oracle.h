@@ -5,7 +5,8 @@
 // that marks no reclamp names places on the plate, and the clamp windows
 // tell which clamp position each of its moves is made in. It is then
 // held against the nest it was written from, read from the nest's own
-// elements: each profile cut whole and once (its overrun twice), nothing
+// elements, every placed part turned, mirrored and moved by the check's
+// own arithmetic (PartShapes): each profile cut whole and once (its overrun twice), nothing
 // else cut but leads, feed moves and skeleton pieces that keep their
 // clearance from every part's steel, every skeleton piece the clearances
 // leave cut, every move inside the clamp window of its pass, every pierce
@@ -13,6 +14,7 @@
 // in the same pass.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,12 +55,59 @@ struct NestCuts {
   double chordHeight = 0;  // how far a chord may lie inside the arc it stands for
 };
 
+// A part as it lies in its own orientation (angle 0, not mirrored): a
+// component's profiles with their roles and leads, a group's members (as
+// placed in the group) and its own cutting path.
+struct ShapeProfile {
+  int role = 0;
+  std::vector<Stroke> strokes;
+  LeadInRecord leadIn{};
+  LeadOutRecord leadOut{};
+};
+struct GroupMemberShape {
+  const Element* definition = nullptr;
+  Point position;
+  double angle = 0;
+  bool mirrored = false;
+  LeadInRecord leadIn{};  // the member's own leads, in the group's coordinates
+  LeadOutRecord leadOut{};
+};
+struct PartShape {
+  std::vector<ShapeProfile> profiles;
+  std::vector<GroupMemberShape> members;
+  bool ownPath = false;
+  std::vector<GroupPathData> path;
+};
+
+// The parts a nest places, read in their own orientation. The check turns,
+// mirrors and moves every placed copy itself, from the placed part's
+// position, angle and mirror byte, and never with the placement code the
+// posts use, which holds a shared definition turned to the copy it placed
+// last: a fault there shows as a part cut where it does not lie.
+class PartShapes {
+ public:
+  // Reads `definition` (a group with its members' components) as it lies
+  // now, which must be its own orientation: a test keeps a part before it
+  // places it turned or mirrored. A part kept once is kept as it was.
+  void Keep(const Element* definition);
+  // Keeps every part placed on the nest under `header`.
+  void KeepPlaced(const Element* header);
+  const PartShape* Find(const Element* definition) const;
+
+ private:
+  std::map<const Element*, PartShape> shapes_;
+};
+
 // The nest under `header` as its elements give it: the plate, the profiles
 // and leads of the parts it cuts (a group with its own path cut along it),
 // its feed moves and stop markers, the steel of every placed part, and the
 // skeleton when skeleton cutting is on and the nest has parameters. The
 // tool starts at `origin`. A looping tape cuts its last part by repeating
 // the loop on the control, so `loopRepeatsLast` leaves that part to it.
+// The parts come from `kept`, and a part not kept there is read as it lies
+// now (it must lie in its own orientation).
+NestCuts NestCutsOf(Element* header, const PartShapes& kept, double clampIncrement, const Point& origin,
+                    bool loopRepeatsLast = false);
 NestCuts NestCutsOf(Element* header, double clampIncrement, const Point& origin, bool loopRepeatsLast = false);
 
 // The entities the viewer's `reader` makes of `tape`, its header line left
