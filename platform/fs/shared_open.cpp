@@ -92,6 +92,7 @@ bool SharedFile::OpenWithin(const std::filesystem::path& hostPath, FileAccess ac
       timeoutMs,
       [&] {
         if (Open(hostPath, access, share, disposition)) return LockState::kAcquired;
+        // Only a holder can let go; a missing file does not appear by waiting.
         return error_ == OpenError::SharingViolation ? LockState::kBusy : LockState::kCannotCreate;
       },
       whileWaiting);
