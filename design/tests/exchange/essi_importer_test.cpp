@@ -100,8 +100,12 @@ TEST_F(EssiImportTest, MovesBecomeGeometry) {
     std::vector<std::string> made;
   };
   const std::vector<Case> cases = {
-      // The first coordinate line only places the start at (100, 0).
-      {"incremental", {"91", "7", "+1000+0", "+0+500", "8"}, {"LINE 100.000 0.000 100.000 50.000"}},
+      // A tape that cuts at once cuts its first move from the origin, as
+      // the viewer draws it.
+      {"incremental", {"91", "7", "+1000+0", "+0+500", "8"},
+       {"LINE 0.000 0.000 100.000 0.000", "LINE 100.000 0.000 100.000 50.000"}},
+      {"the first move made with the tool off places it", {"91", "+1000+0", "7", "+0+500", "8"},
+       {"LINE 100.000 0.000 100.000 50.000"}},
       {"absolute", {"90", "7", "+0+0", "+1000+500"}, {"LINE 0.000 0.000 100.000 50.000"}},
       {"incremental is the default", {"7", "+0+0", "+100+0", "+100+0"},
        {"LINE 0.000 0.000 10.000 0.000", "LINE 10.000 0.000 20.000 0.000"}},
@@ -117,7 +121,8 @@ TEST_F(EssiImportTest, MovesBecomeGeometry) {
       {"81 and 82 as 90 and 91", {"81", "7", "+0+0", "+1000+0", "+2000+0", "82", "+1000+0"},
        {"LINE 0.000 0.000 100.000 0.000", "LINE 100.000 0.000 200.000 0.000", "LINE 200.000 0.000 300.000 0.000"}},
       {"inch", {"70", "7", "+0+0", "+100+0"}, {"LINE 0.000 0.000 25.400 0.000"}},
-      {"a program name is no code", {"3", "90", "4", "7", "+1000+0", "+1000+0"}, {"LINE 100.000 0.000 200.000 0.000"}},
+      {"a program name is no code", {"3", "90", "4", "7", "+1000+0", "+1000+0"},
+       {"LINE 0.000 0.000 100.000 0.000", "LINE 100.000 0.000 200.000 0.000"}},
       {"a program name is no move", {"3", "+500+500", "4", "7", "+0+0", "+1000+0"}, {"LINE 0.000 0.000 100.000 0.000"}},
       {"code 9 with no move marks the origin", {"9"}, {"POINT 0.000 0.000"}},
       {"code 9 marks the current point", {"+100+200", "+50+0", "9"}, {"POINT 15.000 20.000"}},
@@ -129,7 +134,11 @@ TEST_F(EssiImportTest, MovesBecomeGeometry) {
       // Made as the counter-clockwise arc from its end back to its start.
       {"clockwise arc", {"7", "+0+0", "+1000+1000+1000+0-1", "+100+0"},
        {"ARC 100.000 0.000 100.000 100.000 100.000 0.000 0.000", "LINE 100.000 100.000 110.000 100.000"}},
-      {"absolute arc, centre still relative", {"90", "7", "+1000+0", "+2000+1000+0+1000+"},
+      // In absolute mode the centre is absolute, unless only the reading
+      // from the start makes a true arc, as in the filter's output.
+      {"absolute arc, absolute centre", {"90", "5", "+1000+0", "7", "+2000+1000+1000+1000+"},
+       {"ARC 100.000 100.000 100.000 100.000 0.000 200.000 100.000"}},
+      {"absolute arc, centre only true from the start", {"90", "5", "+1000+0", "7", "+2000+1000+0+1000+"},
        {"ARC 100.000 100.000 100.000 100.000 0.000 200.000 100.000"}},
       {"four numbers: a clockwise arc", {"7", "+0+0", "+1000+1000+1000+0"},
        {"ARC 100.000 0.000 100.000 100.000 100.000 0.000 0.000"}},
