@@ -51,7 +51,7 @@ int EssiImporter::Import(HWND owner, DesignDatabase& design) {
   design_ = &design;
   reader_ = EssiReader{};
   stopped_ = false;
-  headerNotEssi_ = headerUnreadable_ = notEssi_ = unreadable_ = tooLong_ = unevenArcs_ = LineList{};
+  headerNotEssi_ = headerUnreadable_ = notEssi_ = unreadable_ = tooLong_ = unevenArcs_ = guessedArcs_ = LineList{};
   progress_->Open(owner, kImportingEssiText);
   bool firstLine = true;
   char line[kEssiLineLength + 1];
@@ -76,7 +76,7 @@ int EssiImporter::Import(HWND owner, DesignDatabase& design) {
   }
   progress_->Close();
   const std::string notImported = NotImportedText();
-  const std::string uneven = UnevenArcsText();
+  const std::string uneven = DoubtfulArcsText();
   const std::string summary = notImported + (notImported.empty() || uneven.empty() ? "" : " ") + uneven;
   if (!summary.empty() && design_->program->messages != nullptr) {
     design_->program->messages->ShowMessageBox(summary, kEssiCaption, MB_OK | MB_ICONEXCLAMATION);
@@ -130,14 +130,25 @@ std::string EssiImporter::NotImportedText() const {
   return text;
 }
 
-std::string EssiImporter::UnevenArcsText() const {
-  if (unevenArcs_.Empty()) return {};
-  const std::string what = FormatC("with an arc whose ends lie more than %g mm apart in their distance from its centre",
-                                   kEssiArcEndsTolerance / 10);
-  const std::string whats = FormatC("with arcs whose ends lie more than %g mm apart in their distance from the centre",
+std::string EssiImporter::DoubtfulArcsText() const {
+  std::string text;
+  if (!unevenArcs_.Empty()) {
+    const std::string one = FormatC("with an arc whose ends lie more than %g mm apart in their distance from its centre",
                                     kEssiArcEndsTolerance / 10);
-  return FormatC(kEssiUnevenArcsFormat, unevenArcs_.Describe(what.c_str(), whats.c_str()).c_str()) + " " +
-         (unevenArcs_.Count() == 1 ? kEssiUnevenOneText : kEssiUnevenManyText);
+    const std::string many = FormatC("with arcs whose ends lie more than %g mm apart in their distance from the centre",
+                                     kEssiArcEndsTolerance / 10);
+    text = FormatC(kEssiUnevenArcsFormat, unevenArcs_.Describe(one.c_str(), many.c_str()).c_str()) + " ";
+  }
+  if (!guessedArcs_.Empty()) {
+    text += FormatC(kEssiGuessedArcsFormat,
+                    guessedArcs_
+                        .Describe("with an arc whose centre could be absolute or from its start",
+                                  "with arcs whose centre could be absolute or from their start")
+                        .c_str()) +
+            " ";
+  }
+  if (text.empty()) return text;
+  return text + (unevenArcs_.Count() + guessedArcs_.Count() == 1 ? kEssiUnevenOneText : kEssiUnevenManyText);
 }
 
 int EssiImporter::ParseEssiLine(const char* line) {
@@ -182,7 +193,12 @@ void EssiImporter::TakeMove(const EssiMove& move) {
     StraightMove(PointOf(move.start), PointOf(move.end));
     return;
   }
-  if (move.uneven) unevenArcs_.Add(file_ != nullptr ? static_cast<long>(file_->lineCount) : 0L);
+  const long line = file_ != nullptr ? static_cast<long>(file_->lineCount) : 0L;
+  if (move.uneven) {
+    unevenArcs_.Add(line);
+  } else if (move.centreGuessed) {
+    guessedArcs_.Add(line);
+  }
   ArcMove(PointOf(move.start), PointOf(move.end), PointOf(move.centre), move.clockwise);
 }
 

@@ -149,7 +149,7 @@ double EssiReader::Millimetres(double value) const {
   return state_.inch ? tenths * 2.54 : tenths;
 }
 
-bool EssiReader::UndecidedCentreAbsolute(EssiLinesAhead* ahead) {
+std::optional<bool> EssiReader::UndecidedCentreAbsolute(EssiLinesAhead* ahead) {
   const int mode = state_.absolute ? 1 : 0;
   if (!centreAbsolute_[mode] && ahead != nullptr && !lookedAhead_[mode]) {
     // Once a tape: the first later arc in this mode that can tell.
@@ -161,7 +161,7 @@ bool EssiReader::UndecidedCentreAbsolute(EssiLinesAhead* ahead) {
     });
     centreAbsolute_[mode] = probe.centreAbsolute_[mode];
   }
-  return centreAbsolute_[mode].value_or(state_.absolute);
+  return centreAbsolute_[mode];
 }
 
 EssiStep EssiReader::ReadMove(EssiLinesAhead* ahead) {
@@ -178,6 +178,7 @@ EssiStep EssiReader::ReadMove(EssiLinesAhead* ahead) {
   move_.clockwise = false;
   move_.centreAbsolute = false;
   move_.uneven = false;
+  move_.centreGuessed = false;
   if (move_.arc) {
     const EssiPoint absolute{Millimetres(numbers.values[2]), Millimetres(numbers.values[3])};
     const EssiPoint fromStart{position_.x + absolute.x, position_.y + absolute.y};
@@ -194,7 +195,10 @@ EssiStep EssiReader::ReadMove(EssiLinesAhead* ahead) {
       // From the origin both readings are one.
       move_.centreAbsolute = state_.absolute;
     } else {
-      move_.centreAbsolute = UndecidedCentreAbsolute(ahead);
+      const std::optional<bool> told = UndecidedCentreAbsolute(ahead);
+      move_.centreAbsolute = told.value_or(state_.absolute);
+      // Writers of incremental tapes all give centres from the start.
+      move_.centreGuessed = !told && state_.absolute;
     }
     move_.centre = move_.centreAbsolute ? absolute : fromStart;
     move_.uneven = (move_.centreAbsolute ? apartAbsolute : apartFromStart) > tolerance;

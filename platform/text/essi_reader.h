@@ -91,6 +91,10 @@ struct EssiMove {
   // than kEssiArcEndsTolerance, under the reading taken: the tape may give
   // its centre by a rule neither reading knows.
   bool uneven = false;
+  // An arc of an absolute tape whose two readings both make true arcs (or
+  // neither does) and no other arc of the tape in absolute mode told which
+  // to take: its centre was read as absolute.
+  bool centreGuessed = false;
 };
 
 // The lines of a tape after the one being read, for an arc whose centre
@@ -140,8 +144,9 @@ class EssiReader {
   EssiStep ReadMove(EssiLinesAhead* ahead);
   EssiStep ReadCode();
   double Millimetres(double value) const;
-  // Whether the centre of an arc that cannot tell is read as absolute.
-  bool UndecidedCentreAbsolute(EssiLinesAhead* ahead);
+  // Whether the centre of an arc that cannot tell is read as absolute;
+  // nothing when no arc of the tape told.
+  std::optional<bool> UndecidedCentreAbsolute(EssiLinesAhead* ahead);
 
   EssiLineReader lines_;
   std::string text_;  // the line without its blanks
