@@ -298,6 +298,58 @@ TEST_F(EssiImportTest, EveryLineEndIsReadAndTheLinesPassedOverAreNamed) {
   }
 }
 
+// An absolute tape of another writer, its centres absolute and its figures
+// in hundredths: the lead-in arc is made with its radius of 8 mm, not as a
+// circle of 851 mm. An arc no reading makes true, and one whose centre the
+// tape cannot tell, are named in the summary with their lines.
+TEST_F(EssiImportTest, ArcsComeInAsTheirTapeGivesThemOrAreNamed) {
+  const std::string box = "ESSI Import: ";
+  const std::string checkOne = " Check the arc against the part: its tape may give arc centres another way.";
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::string> made;
+    std::vector<std::string> said;
+  };
+  const std::vector<Case> cases = {
+      {"a lead-in arc with an absolute centre",
+       {"81", "5", "+0+8550.8", "6", "7", "+54.8+8474.8-25.2+8474.8-", "+1054.8+8474.8", "8"},
+       // Made through both ends, its centre 0.006 mm from the one written.
+       {"ARC -2.523 847.485 8.003 5.480 847.480 0.000 855.080", "LINE 5.480 847.480 105.480 847.480"},
+       {}},
+      {"the filter's absolute arc", {"81", "5", "+2000+500", "6", "7", "+2500+1000+0+500-", "8"},
+       {"ARC 200.000 100.000 50.000 250.000 100.000 200.000 50.000"}, {}},
+      {"an arc no reading makes true", {"81", "7", "+1000+0", "+2000+0+1500+300+", "+3000+0+1500+5000-", "8"},
+       {"LINE 0.000 0.000 100.000 0.000", "ARC 150.000 30.000 58.310 100.000 0.000 200.000 0.000",
+        "ARC 250.000 509.809 512.255 300.000 0.000 200.000 0.000"},
+       {box +
+        "Made through both ends: 1 line with an arc whose ends lie more than 0.3 mm apart in their distance from its "
+        "centre (line 5)." +
+        checkOne}},
+      {"a lone circle on an absolute tape", {"81", "5", "+1000+1000", "6", "7", "+1000+1000+1200+1000+", "8"},
+       {"CIRCLE 120.000 100.000 20.000"},
+       {box + "Centre taken as the tape's mode gives it: 1 line with an arc whose centre could be absolute or from "
+              "its start (line 6)." +
+        checkOne}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const EssiOutcome outcome = ImportSaying(testing::Joined(c.lines, {"\r\n"}));
+    EXPECT_EQ(outcome.made, c.made);
+    EXPECT_EQ(outcome.said, c.said);
+  }
+}
+
+// A byte-order mark before the first line is no part of it.
+TEST_F(EssiImportTest, AByteOrderMarkIsNoPartOfTheFirstLine) {
+  const std::string tape = testing::Joined({"82", "7", "+1000+0", "+0+500", "8"}, {"\r\n"});
+  const EssiOutcome plain = ImportSaying(tape);
+  const EssiOutcome marked = ImportSaying("\xEF\xBB\xBF" + tape);
+  EXPECT_EQ(marked.made, plain.made);
+  EXPECT_EQ(marked.said, plain.said);
+  EXPECT_EQ(plain.made.size(), 2u);
+}
+
 TEST_F(EssiImportTest, CoordinatesWithADecimalPointAreReadAsTheTapeViewerReadsThem) {
   // Still tenths of a millimetre, whatever follows the point.
   testing::WriteFileBytes(dir_ / "in.tap",
