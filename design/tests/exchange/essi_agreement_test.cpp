@@ -215,6 +215,12 @@ TEST_F(EssiAgreementTest, EveryTapeImportsAsTheViewerDrawsIt) {
       {"named 90", Lines({"3", "90", "4", "7", "+1000+0", "+0+1000", "-1000+0", "8"}), {}},
       {"named as a move", Lines({"3", "+500+500", "4", "7", "+1000+0", "+0+1000", "-1000+0", "8"}), {}},
       {"named in letters", TapeFixture("design/exchange/summary/essi_program_name.tap"), {}},
+      // A tape that cuts at once: its first move from the origin.
+      {"cutting at once", Lines({"82", "7", "+1000+0", "+0+500", "-1000+0", "+0-500", "8"}), {}},
+      // Another writer's absolute tape, its centres absolute.
+      {"absolute centres", Lines({"81", "5", "+0+8550.8", "6", "7", "+54.8+8474.8-25.2+8474.8-", "+1054.8+8474.8",
+                                  "+1134.8+8394.8+1054.8+8394.8-", "8"}),
+       {}},
       // Blanks mean nothing.
       {"a blank at every line's end", Lines({"82 ", "7 ", "+0+0 ", "+1000+0 ", "+0+500 ", "-1000+0 ", "8 "}), {}},
       {"blanks inside the moves", Lines({"7", "+1000 +0", "+0 +500", " - 1000 + 0", "8"}), {}},
