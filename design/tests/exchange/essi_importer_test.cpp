@@ -89,6 +89,22 @@ class EssiImportTest : public ::testing::Test {
     ConstructDesign(design_);
     return outcome;
   }
+  // A tape as lines, what the import is to make of it and the boxes it is
+  // to show.
+  struct SaidCase {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::string> made;
+    std::vector<std::string> said;
+  };
+  void ExpectEach(const std::vector<SaidCase>& cases) {
+    for (const SaidCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      const EssiOutcome outcome = ImportSaying(testing::Joined(c.lines, {"\r\n"}));
+      EXPECT_EQ(outcome.made, c.made);
+      EXPECT_EQ(outcome.said, c.said);
+    }
+  }
   testing::TempDir dir_;
   DesignDatabase design_;
 };
@@ -218,14 +234,8 @@ TEST_F(EssiImportTest, CancelStopsAfterTheCurrentLineAndKeepsWhatWasMade) {
 }
 
 TEST_F(EssiImportTest, AMoveOutOfRangeEndsTheImportAtItsLine) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> lines;
-    std::vector<std::string> made;
-    std::vector<std::string> messages;
-  };
   const std::string aborted = "ESSI Import: Line # %d,\r\nValue out of range. Import aborted.";
-  const std::vector<Case> cases = {
+  ExpectEach({
       // Half a kilometre at a time: the third move leaves every plate.
       {"incremental moves adding up", {"7", "+0+0", "+5000000+0", "+5000000+0", "+5000000+0", "+10+0"},
        {"LINE 0.000 0.000 500000.000 0.000", "LINE 500000.000 0.000 1000000.000 0.000"},
@@ -238,13 +248,7 @@ TEST_F(EssiImportTest, AMoveOutOfRangeEndsTheImportAtItsLine) {
        {"LINE 0.000 0.000 1000000.000 0.000"}, {}},
       {"ten digits", {"7", "+0+0", "+100+0", "+12345678901+0"}, {"LINE 0.000 0.000 10.000 0.000"},
        {FormatC(aborted.c_str(), 4)}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const EssiOutcome outcome = ImportSaying(testing::Joined(c.lines, {"\r\n"}));
-    EXPECT_EQ(outcome.made, c.made);
-    EXPECT_EQ(outcome.said, c.messages);
-  }
+  });
 }
 
 // Lines of any end are read alike, mixed too; what is passed over, lines
@@ -305,13 +309,7 @@ TEST_F(EssiImportTest, EveryLineEndIsReadAndTheLinesPassedOverAreNamed) {
 TEST_F(EssiImportTest, ArcsComeInAsTheirTapeGivesThemOrAreNamed) {
   const std::string box = "ESSI Import: ";
   const std::string checkOne = " Check the arc against the part: its tape may give arc centres another way.";
-  struct Case {
-    const char* what;
-    std::vector<std::string> lines;
-    std::vector<std::string> made;
-    std::vector<std::string> said;
-  };
-  const std::vector<Case> cases = {
+  ExpectEach({
       {"a lead-in arc with an absolute centre",
        {"81", "5", "+0+8550.8", "6", "7", "+54.8+8474.8-25.2+8474.8-", "+1054.8+8474.8", "8"},
        // Made through both ends, its centre 0.006 mm from the one written.
@@ -331,13 +329,7 @@ TEST_F(EssiImportTest, ArcsComeInAsTheirTapeGivesThemOrAreNamed) {
        {box + "Centre taken as the tape's mode gives it: 1 line with an arc whose centre could be absolute or from "
               "its start (line 6)." +
         checkOne}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const EssiOutcome outcome = ImportSaying(testing::Joined(c.lines, {"\r\n"}));
-    EXPECT_EQ(outcome.made, c.made);
-    EXPECT_EQ(outcome.said, c.said);
-  }
+  });
 }
 
 // A byte-order mark before the first line is no part of it.
