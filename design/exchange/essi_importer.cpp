@@ -1,7 +1,11 @@
 #include "design/exchange/essi_importer.h"
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/geom/circle_construct.h"
@@ -18,6 +22,27 @@ namespace {
 
 Point PointOf(const EssiPoint& p) { return Point{p.x, p.y}; }
 
+// The file's lines after the one being read, as the import reads them (a
+// line too long to be read whole holds nothing), the file left where it was.
+class FileLinesAhead final : public EssiLinesAhead {
+ public:
+  explicit FileLinesAhead(TextFile& file) : file_(file) {}
+  void Read(const std::function<bool(std::string_view line)>& take) override {
+    const std::int64_t from = GetFilePosition(file_);
+    const std::int32_t lines = file_.lineCount;
+    const bool cut = file_.lastLineCut;
+    char line[kEssiLineLength + 1];
+    while (ReadLine(file_, line, sizeof line) >= 0 && take(file_.lastLineCut ? "" : line)) {
+    }
+    SeekTextFile(file_, from);
+    file_.lineCount = lines;
+    file_.lastLineCut = cut;
+  }
+
+ private:
+  TextFile& file_;
+};
+
 }  // namespace
 
 EssiImporter::EssiImporter(TextFile* file, ImportProgress* progress) : Importer(file, progress) {}
@@ -25,9 +50,8 @@ EssiImporter::EssiImporter(TextFile* file, ImportProgress* progress) : Importer(
 int EssiImporter::Import(HWND owner, DesignDatabase& design) {
   design_ = &design;
   reader_ = EssiReader{};
-  placed_ = false;
   stopped_ = false;
-  headerNotEssi_ = headerUnreadable_ = notEssi_ = unreadable_ = tooLong_ = LineList{};
+  headerNotEssi_ = headerUnreadable_ = notEssi_ = unreadable_ = tooLong_ = unevenArcs_ = guessedArcs_ = LineList{};
   progress_->Open(owner, kImportingEssiText);
   bool firstLine = true;
   char line[kEssiLineLength + 1];
@@ -52,8 +76,10 @@ int EssiImporter::Import(HWND owner, DesignDatabase& design) {
   }
   progress_->Close();
   const std::string notImported = NotImportedText();
-  if (!notImported.empty() && design_->program->messages != nullptr) {
-    design_->program->messages->ShowMessageBox(notImported, kEssiCaption, MB_OK | MB_ICONEXCLAMATION);
+  const std::string uneven = DoubtfulArcsText();
+  const std::string summary = notImported + (notImported.empty() || uneven.empty() ? "" : " ") + uneven;
+  if (!summary.empty() && design_->program->messages != nullptr) {
+    design_->program->messages->ShowMessageBox(summary, kEssiCaption, MB_OK | MB_ICONEXCLAMATION);
   }
   return 1;
 }
@@ -104,8 +130,31 @@ std::string EssiImporter::NotImportedText() const {
   return text;
 }
 
+std::string EssiImporter::DoubtfulArcsText() const {
+  std::string text;
+  if (!unevenArcs_.Empty()) {
+    const std::string one = FormatC("with an arc whose ends lie more than %g mm apart in their distance from its centre",
+                                    kEssiArcEndsTolerance / 10);
+    const std::string many = FormatC("with arcs whose ends lie more than %g mm apart in their distance from the centre",
+                                     kEssiArcEndsTolerance / 10);
+    text = FormatC(kEssiUnevenArcsFormat, unevenArcs_.Describe(one.c_str(), many.c_str()).c_str()) + " ";
+  }
+  if (!guessedArcs_.Empty()) {
+    text += FormatC(kEssiGuessedArcsFormat,
+                    guessedArcs_
+                        .Describe("with an arc whose centre could be absolute or from its start",
+                                  "with arcs whose centre could be absolute or from their start")
+                        .c_str()) +
+            " ";
+  }
+  if (text.empty()) return text;
+  return text + (unevenArcs_.Count() + guessedArcs_.Count() == 1 ? kEssiUnevenOneText : kEssiUnevenManyText);
+}
+
 int EssiImporter::ParseEssiLine(const char* line) {
-  switch (reader_.Next(line)) {
+  std::optional<FileLinesAhead> ahead;
+  if (file_ != nullptr) ahead.emplace(*file_);
+  switch (reader_.Next(line, ahead ? &*ahead : nullptr)) {
     case EssiStep::Move:
       TakeMove(reader_.Move());
       break;
@@ -139,12 +188,18 @@ bool EssiImporter::MoveInRange(const EssiMove& move) {
 
 void EssiImporter::TakeMove(const EssiMove& move) {
   if (!MoveInRange(move)) return;
+  if (!ToolMakesMoves()) return;
   if (!move.arc) {
-    // The first straight move only places the tool.
-    if (std::exchange(placed_, true) && ToolMakesMoves()) StraightMove(PointOf(move.start), PointOf(move.end));
-  } else if (ToolMakesMoves()) {
-    ArcMove(PointOf(move.start), PointOf(move.end), PointOf(move.centre), move.clockwise);
+    StraightMove(PointOf(move.start), PointOf(move.end));
+    return;
   }
+  const long line = file_ != nullptr ? static_cast<long>(file_->lineCount) : 0L;
+  if (move.uneven) {
+    unevenArcs_.Add(line);
+  } else if (move.centreGuessed) {
+    guessedArcs_.Add(line);
+  }
+  ArcMove(PointOf(move.start), PointOf(move.end), PointOf(move.centre), move.clockwise);
 }
 
 void EssiImporter::StraightMove(const Point& start, const Point& end) {

@@ -3,16 +3,21 @@
 // one reading of ESSI (platform/text/essi_reader.h) gives the moves and the
 // tool state they are made in. A move the tool makes, on and not in rapid
 // traverse (after 7, 53, 9, 13 or 110, up to 8, 54, 10, 14 or 111, and not
-// between 5 and 6), becomes a line, an arc or a circle; code 9 marks a
-// point; the first straight move only places the tool. A tape's first line
-// beginning with "-" is its header, as the viewer takes it.
+// between 5 and 6), becomes a line, an arc or a circle, the first one too,
+// from the origin as the viewer draws it; code 9 marks a point. A tape's
+// first line beginning with "-" is its header, as the viewer takes it.
 // Lines it cannot read are passed over and named at the end: those that
 // are no ESSI at all, those that begin like a move or a code but cannot be
 // read as one, and the lines too long to be read whole, so that nothing is
 // left out without a word; ESSI it has no use for (codes with values,
 // program names, the frame of a tape) is passed over silently. A move that
 // would end or turn about a point beyond any plate ends the import with a
-// message at its line; what was made before stays.
+// message at its line; what was made before stays. An arc whose ends lie
+// at distances from its centre that differ by more than the reader's
+// tolerance is made through both ends and named at the end too: its tape
+// may give centres by another rule than the one the reader took. So is an
+// arc, a full circle, whose centre could be absolute or from its start
+// when no other arc of the tape tells which.
 #include <string>
 
 #include "common/model/point.h"
@@ -36,6 +41,15 @@ inline constexpr char kEssiShortenOneFormat[] = "Shorten the line to %d characte
 inline constexpr char kEssiShortenManyFormat[] = "Shorten the lines to %d characters to bring them in.";
 inline constexpr char kEssiCorrectOneText[] = "Correct the move or code on that line to bring it in.";
 inline constexpr char kEssiCorrectManyText[] = "Correct the moves and codes on those lines to bring them in.";
+// After an import that made such arcs: "Made through both ends: 1 line
+// with an arc whose ends lie more than 0.3 mm apart in their distance from
+// its centre (line 7).", then what to do.
+inline constexpr char kEssiUnevenArcsFormat[] = "Made through both ends: %s.";
+inline constexpr char kEssiGuessedArcsFormat[] = "Centre taken as the tape's mode gives it: %s.";
+inline constexpr char kEssiUnevenOneText[] =
+    "Check the arc against the part: its tape may give arc centres another way.";
+inline constexpr char kEssiUnevenManyText[] =
+    "Check the arcs against the part: their tape may give arc centres another way.";
 // A line is read up to this many characters; a longer one is not used.
 inline constexpr int kEssiLineLength = 79;
 
@@ -56,6 +70,9 @@ class EssiImporter : public Importer {
   // What the last import passed over, as its closing message names it;
   // empty when it used every line.
   std::string NotImportedText() const;
+  // The arcs of the last import made through both ends and those whose
+  // centre the tape did not tell how to read; empty when none.
+  std::string DoubtfulArcsText() const;
 
  private:
   // The line just read was passed over: its number goes to the list it
@@ -73,7 +90,6 @@ class EssiImporter : public Importer {
   bool ToolMakesMoves() const;
 
   EssiReader reader_;
-  bool placed_ = false;  // a straight move has placed the tool
   bool stopped_ = false;
   // What was passed over above the first "%" line: the header a program
   // writes above a framed tape, named only when no frame follows.
@@ -82,6 +98,8 @@ class EssiImporter : public Importer {
   LineList notEssi_;     // lines that are not ESSI code
   LineList unreadable_;  // lines that begin as a move or a code and cannot be read
   LineList tooLong_;     // lines longer than kEssiLineLength
+  LineList unevenArcs_;  // arcs made through both ends
+  LineList guessedArcs_; // arcs whose centre the tape did not tell how to read
   DesignDatabase* design_ = nullptr;  // not owned
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/fs/regular_file.h"
 #include "platform/fs/win_path.h"
+#include "platform/text/byte_order_mark.h"
 
 namespace korv {
 
@@ -146,9 +147,21 @@ bool TakeLineEndTail(TextFile& file, const char* bytes, std::size_t fill, std::s
   return false;
 }
 
+// A byte-order mark is no part of the text: the first line read from the
+// file's start begins after one.
+void SkipByteOrderMark(TextFile& file) {
+  if (file.position != 0 || file.tail != LineEndTail::None) return;
+  if (file.bufferIndex >= file.bufferFill && !FillBuffer(file)) return;
+  const std::size_t mark =
+      ByteOrderMarkLength(std::string_view(file.buffer.data() + file.bufferIndex, file.bufferFill - file.bufferIndex));
+  file.bufferIndex += mark;
+  file.position += static_cast<std::int64_t>(mark);
+}
+
 }  // namespace
 
 int ReadLine(TextFile& file, char* buffer, int size) {
+  SkipByteOrderMark(file);
   int stored = 0;
   bool ended = false;
   bool cut = false;

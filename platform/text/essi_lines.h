@@ -13,15 +13,9 @@
 // (spaces) inside a line mean nothing.
 #include <string_view>
 
-namespace korv {
+#include "platform/text/essi_codes.h"
 
-// The codes that open a program number and a text to mark, the one that
-// ends either, and the end of the tape, as the filter writes them and every
-// reader finds them (the whole line, its blanks left out).
-inline constexpr std::string_view kEssiProgramStart = "3";
-inline constexpr std::string_view kEssiMarkedTextStart = "224";
-inline constexpr std::string_view kEssiTextEnd = "4";
-inline constexpr std::string_view kEssiTapeEnd = "/";
+namespace korv {
 
 enum class EssiLine {
   Empty,          // nothing but blanks

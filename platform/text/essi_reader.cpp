@@ -1,5 +1,7 @@
 #include "platform/text/essi_reader.h"
 
+#include <cmath>
+
 #include "platform/text/tape_number.h"
 
 namespace korv {
@@ -31,20 +33,35 @@ struct CodeRow {
 // Every code a reader acts on. Absolute and incremental have two codes
 // each: tapes in the field carry either pair.
 constexpr CodeRow kCodes[] = {
-    {kEssiRapidOn, CodeEffect::RapidOn},     {kEssiRapidOff, CodeEffect::RapidOff},
-    {kEssiCutOn, CodeEffect::CutOn},         {"53", CodeEffect::CutOn},
-    {kEssiCutOff, CodeEffect::CutOff},       {"54", CodeEffect::CutOff},
-    {"9", CodeEffect::MarkPoint},            {"13", CodeEffect::MarkOn},
-    {kEssiMarkOn, CodeEffect::MarkOn},       {"10", CodeEffect::MarkOff},
-    {"14", CodeEffect::MarkOff},             {kEssiMarkOff, CodeEffect::MarkOff},
-    {kEssiKerfLeft, CodeEffect::KerfLeft},   {kEssiKerfRight, CodeEffect::KerfRight},
-    {kEssiKerfOff, CodeEffect::KerfOff},     {kEssiInch, CodeEffect::Inch},
-    {kEssiMetric, CodeEffect::Metric},       {kEssiAbsolute, CodeEffect::Absolute},
-    {"90", CodeEffect::Absolute},            {kEssiIncremental, CodeEffect::Incremental},
-    {"91", CodeEffect::Incremental},
+    {kEssiRapidOn, CodeEffect::RapidOn},
+    {kEssiRapidOff, CodeEffect::RapidOff},
+    {kEssiCutOn, CodeEffect::CutOn},
+    {kEssiPlasmaOn, CodeEffect::CutOn},
+    {kEssiCutOff, CodeEffect::CutOff},
+    {kEssiPlasmaOff, CodeEffect::CutOff},
+    {kEssiPunch, CodeEffect::MarkPoint},
+    {kEssiMarkerOn, CodeEffect::MarkOn},
+    {kEssiMarkOn, CodeEffect::MarkOn},
+    {kEssiPunchOff, CodeEffect::MarkOff},
+    {kEssiMarkerOff, CodeEffect::MarkOff},
+    {kEssiMarkOff, CodeEffect::MarkOff},
+    {kEssiKerfLeft, CodeEffect::KerfLeft},
+    {kEssiKerfRight, CodeEffect::KerfRight},
+    {kEssiKerfOff, CodeEffect::KerfOff},
+    {kEssiInch, CodeEffect::Inch},
+    {kEssiMetric, CodeEffect::Metric},
+    {kEssiAbsolute, CodeEffect::Absolute},
+    {kEssiAbsoluteAlso, CodeEffect::Absolute},
+    {kEssiIncremental, CodeEffect::Incremental},
+    {kEssiIncrementalAlso, CodeEffect::Incremental},
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// How much farther from the centre one end of an arc lies than the other.
+double EndsApart(const EssiPoint& centre, const EssiPoint& start, const EssiPoint& end) {
+  return std::fabs(std::hypot(start.x - centre.x, start.y - centre.y) - std::hypot(end.x - centre.x, end.y - centre.y));
+}
 
 // A sign, digits and at most one decimal point.
 bool IsSignedNumber(std::string_view text) {
@@ -112,12 +129,12 @@ EssiLine EssiReader::Skip(std::string_view line) {
   return kind_;
 }
 
-EssiStep EssiReader::Next(std::string_view line) {
+EssiStep EssiReader::Next(std::string_view line, EssiLinesAhead* ahead) {
   TakeLine(line);
   EssiStep step = EssiStep::None;
   switch (kind_) {
     case EssiLine::Move:
-      step = ReadMove();
+      step = ReadMove(ahead);
       break;
     case EssiLine::Code:
       step = ReadCode();
@@ -142,7 +159,22 @@ double EssiReader::Millimetres(double value) const {
   return state_.inch ? tenths * 2.54 : tenths;
 }
 
-EssiStep EssiReader::ReadMove() {
+std::optional<bool> EssiReader::UndecidedCentreAbsolute(EssiLinesAhead* ahead) {
+  const int mode = state_.absolute ? 1 : 0;
+  if (!centreAbsolute_[mode] && ahead != nullptr && !lookedAhead_[mode]) {
+    // Once a tape: the first later arc in this mode that can tell.
+    lookedAhead_[mode] = true;
+    EssiReader probe = *this;
+    ahead->Read([&probe, mode](std::string_view line) {
+      probe.Next(line);
+      return !probe.centreAbsolute_[mode];
+    });
+    centreAbsolute_[mode] = probe.centreAbsolute_[mode];
+  }
+  return centreAbsolute_[mode];
+}
+
+EssiStep EssiReader::ReadMove(EssiLinesAhead* ahead) {
   EssiNumbers numbers;
   if (!ScanEssiNumbers(text_, numbers) || numbers.count == 3 || numbers.count > kMaxEssiNumbers) {
     return EssiStep::PassedOver;
@@ -152,12 +184,35 @@ EssiStep EssiReader::ReadMove() {
   move_.start = position_;
   move_.end = state_.absolute ? EssiPoint{x, y} : EssiPoint{position_.x + x, position_.y + y};
   move_.arc = numbers.count >= 4;
+  move_.centre = {};
+  move_.clockwise = false;
+  move_.centreAbsolute = false;
+  move_.uneven = false;
+  move_.centreGuessed = false;
   if (move_.arc) {
-    move_.centre = {position_.x + Millimetres(numbers.values[2]), position_.y + Millimetres(numbers.values[3])};
+    const EssiPoint absolute{Millimetres(numbers.values[2]), Millimetres(numbers.values[3])};
+    const EssiPoint fromStart{position_.x + absolute.x, position_.y + absolute.y};
+    const double tolerance = Millimetres(kEssiArcEndsTolerance);
+    const double apartAbsolute = EndsApart(absolute, move_.start, move_.end);
+    const double apartFromStart = EndsApart(fromStart, move_.start, move_.end);
+    const bool evenAbsolute = apartAbsolute <= tolerance;
+    const bool evenFromStart = apartFromStart <= tolerance;
+    const int mode = state_.absolute ? 1 : 0;
+    if (evenAbsolute != evenFromStart) {
+      move_.centreAbsolute = evenAbsolute;
+      centreAbsolute_[mode] = evenAbsolute;
+    } else if (position_.x == 0 && position_.y == 0) {
+      // From the origin both readings are one.
+      move_.centreAbsolute = state_.absolute;
+    } else {
+      const std::optional<bool> told = UndecidedCentreAbsolute(ahead);
+      move_.centreAbsolute = told.value_or(state_.absolute);
+      // Writers of incremental tapes all give centres from the start.
+      move_.centreGuessed = !told && state_.absolute;
+    }
+    move_.centre = move_.centreAbsolute ? absolute : fromStart;
+    move_.uneven = (move_.centreAbsolute ? apartAbsolute : apartFromStart) > tolerance;
     move_.clockwise = numbers.count == 4 || numbers.negative[4];
-  } else {
-    move_.centre = {};
-    move_.clockwise = false;
   }
   position_ = move_.end;
   return EssiStep::Move;

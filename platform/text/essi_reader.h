@@ -10,9 +10,16 @@
 //   four or five an arc x, y, i, j, whose fifth number's sign gives its
 //   direction ("+" counter-clockwise, "-" or none clockwise; its digits
 //   mean nothing). The end is absolute after code 81 or 90, from the
-//   current point after 82 or 91 (the start); the centre is always given
-//   from the arc's start, as the filter writes it from a word-address
-//   program's I and J;
+//   current point after 82 or 91 (the start). So is the centre, as the
+//   mode says, unless that reading puts it at distances from the arc's
+//   two ends that differ by more than kEssiArcEndsTolerance while the
+//   other reading (from the start in absolute mode, absolute in
+//   incremental mode) puts it at equal ones: then the other is taken. The
+//   filter writes a word-address program's I and J from the arc's start
+//   in either mode, and other writers put absolute centres on absolute
+//   tapes; each arc tells which. An arc that cannot tell (a full circle,
+//   whose ends are one point) is read as the tape's last arc in that mode
+//   that could, or the first after it, or else as the mode says;
 // - a code is the whole line, compared exactly ("07" and "7.0" are not "7");
 // - the program number or name between codes 3 and 4 is never a move or a
 //   code, whatever it holds (essi_lines.h).
@@ -22,6 +29,8 @@
 // values. What follows a framed program's closing "%" is the machine's
 // footer: nothing there is said.
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,21 +38,12 @@
 
 namespace korv {
 
-// The function codes the readers act on that the filter writes (the whole
-// table is in essi_reader.cpp).
-inline constexpr std::string_view kEssiRapidOn = "5";
-inline constexpr std::string_view kEssiRapidOff = "6";
-inline constexpr std::string_view kEssiCutOn = "7";
-inline constexpr std::string_view kEssiCutOff = "8";
-inline constexpr std::string_view kEssiKerfLeft = "29";
-inline constexpr std::string_view kEssiKerfRight = "30";
-inline constexpr std::string_view kEssiKerfOff = "38";
-inline constexpr std::string_view kEssiInch = "70";
-inline constexpr std::string_view kEssiMetric = "71";
-inline constexpr std::string_view kEssiAbsolute = "81";
-inline constexpr std::string_view kEssiIncremental = "82";
-inline constexpr std::string_view kEssiMarkOn = "110";
-inline constexpr std::string_view kEssiMarkOff = "111";
+// How far apart, in tape units (tenths of a millimetre, hundredths of an
+// inch), an arc's two ends may lie in their distance from its centre and
+// still be taken for a true arc: each of the start, the end and the centre
+// is rounded to a unit on the tape, which moves the two distances apart by
+// up to 2.9 units.
+inline constexpr double kEssiArcEndsTolerance = 3;
 
 // The most numbers a move has: x, y, i, j and the direction.
 inline constexpr int kMaxEssiNumbers = 5;
@@ -85,6 +85,27 @@ struct EssiMove {
   EssiPoint end;
   EssiPoint centre;  // an arc's
   bool clockwise = false;
+  // How the arc's centre was read: absolute, or from its start.
+  bool centreAbsolute = false;
+  // An arc whose ends lie farther apart in their distance from its centre
+  // than kEssiArcEndsTolerance, under the reading taken: the tape may give
+  // its centre by a rule neither reading knows.
+  bool uneven = false;
+  // An arc of an absolute tape whose two readings both make true arcs (or
+  // neither does) and no other arc of the tape in absolute mode told which
+  // to take: its centre was read as absolute.
+  bool centreGuessed = false;
+};
+
+// The lines of a tape after the one being read, for an arc whose centre
+// only a later arc tells how to read: Read hands each line to `take` until
+// it returns false or the tape ends, then leaves the tape where it was.
+class EssiLinesAhead {
+ public:
+  virtual void Read(const std::function<bool(std::string_view line)>& take) = 0;
+
+ protected:
+  ~EssiLinesAhead() = default;
 };
 
 // What a line gave.
@@ -99,8 +120,9 @@ enum class EssiStep {
 
 class EssiReader {
  public:
-  // Reads the next line of the tape, without its line end.
-  EssiStep Next(std::string_view line);
+  // Reads the next line of the tape, without its line end; `ahead` gives
+  // the lines after it where an arc's centre needs them.
+  EssiStep Next(std::string_view line, EssiLinesAhead* ahead = nullptr);
   // Takes the next line for what it is (a program number, the frame)
   // without acting on it: a line read only in part, which could be a move
   // or a code ending somewhere else.
@@ -119,9 +141,12 @@ class EssiReader {
 
  private:
   void TakeLine(std::string_view line);
-  EssiStep ReadMove();
+  EssiStep ReadMove(EssiLinesAhead* ahead);
   EssiStep ReadCode();
   double Millimetres(double value) const;
+  // Whether the centre of an arc that cannot tell is read as absolute;
+  // nothing when no arc of the tape told.
+  std::optional<bool> UndecidedCentreAbsolute(EssiLinesAhead* ahead);
 
   EssiLineReader lines_;
   std::string text_;  // the line without its blanks
@@ -129,6 +154,11 @@ class EssiReader {
   EssiToolState state_;
   EssiMove move_;
   EssiPoint position_;
+  // By mode (incremental, absolute): how the last arc that could tell gave
+  // its centre (true absolute), and whether the lines ahead were searched
+  // for one.
+  std::optional<bool> centreAbsolute_[2];
+  bool lookedAhead_[2] = {false, false};
 };
 
 }  // namespace korv

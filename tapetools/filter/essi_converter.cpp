@@ -1,8 +1,7 @@
 // Filter type WORDADDRESS2ESSI: translates a Burny word-address cutting
-// program into ESSI, one function code or one coordinate line per line. The
-// codes the suite's ESSI readers act on are written by their names in the
-// one reading of ESSI (platform/text/essi_reader.h); the others only the
-// machine acts on.
+// program into ESSI, one function code or one coordinate line per line,
+// each code by its name in the suite's table of ESSI codes
+// (platform/text/essi_codes.h).
 #include "tapetools/filter/essi_converter.h"
 
 #include <algorithm>
@@ -12,7 +11,7 @@
 
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
-#include "platform/text/essi_reader.h"
+#include "platform/text/essi_codes.h"
 #include "tapetools/filter/filter_job.h"
 
 namespace korv {
@@ -83,7 +82,7 @@ void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string_view block) {
   if (mSeen) {
     if (m == 4 || m == 21) WriteFilterLine(job, kEssiCutOn);
     else if (m == 8 || m == 10) WriteFilterLine(job, kEssiMarkOn);
-    else if (m == 71 || m == 73) WriteFilterLine(job, "114");
+    else if (m == 71 || m == 73) WriteFilterLine(job, kEssiLineOffsetOn);
   }
   if (coordinateSeen) {
     std::string xy = FormatEssiValue(s.x) + FormatEssiValue(s.y);
@@ -102,7 +101,7 @@ void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string_view block) {
   }
   if (otherGSeen) {
     double g = s.lastG;
-    if (g == 4) WriteFilterLine(job, "41+" + WholeNumber(s.f));
+    if (g == 4) WriteFilterLine(job, std::string(kEssiDwell) + "+" + WholeNumber(s.f));
     else if (g == 40) WriteFilterLine(job, kEssiKerfOff);
     else if (g == 41) WriteFilterLine(job, kEssiKerfLeft);
     else if (g == 42) WriteFilterLine(job, kEssiKerfRight);
@@ -110,15 +109,15 @@ void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string_view block) {
     else if (g == 71) WriteFilterLine(job, kEssiMetric);
     else if (g == 90) WriteFilterLine(job, kEssiAbsolute);
     else if (g == 91) WriteFilterLine(job, kEssiIncremental);
-    else if (g == 97) WriteFilterLine(job, "97");
-    else if (g == 98) WriteFilterLine(job, "98");
+    else if (g == 97) WriteFilterLine(job, kEssiLoopStart);
+    else if (g == 98) WriteFilterLine(job, kEssiLoopEnd);
   }
   if (mSeen) {
-    if (m == 0) WriteFilterLine(job, "0");
-    else if (m == 2) WriteFilterLine(job, "63");
+    if (m == 0) WriteFilterLine(job, kEssiProgramStop);
+    else if (m == 2) WriteFilterLine(job, kEssiProgramEnd);
     else if (m == 3 || m == 20) WriteFilterLine(job, kEssiCutOff);
     else if (m == 7 || m == 9) WriteFilterLine(job, kEssiMarkOff);
-    else if (m == 70 || m == 72) WriteFilterLine(job, "12");
+    else if (m == 70 || m == 72) WriteFilterLine(job, kEssiOffsetOff);
   }
 }
 

@@ -2,7 +2,10 @@
 // (platform/text/essi_reader.h) becomes a line or an arc in the look of the
 // tool state it was made in, and the tool's pierces and marked points
 // become pierce symbols.
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/text/essi_reader.h"
 #include "tapetools/tape/essi_parser.h"
@@ -48,13 +51,30 @@ void AddMove(TapeLoad& load, const EssiMove& m, const EssiToolState& s) {
   load.entities->push_back(std::move(arc));
 }
 
+// The tape's lines after the one being read, as the parser reads them.
+class TapeLinesAhead final : public EssiLinesAhead {
+ public:
+  explicit TapeLinesAhead(TapeLoad& load) : load_(load) {}
+  void Read(const std::function<bool(std::string_view line)>& take) override {
+    const std::size_t from = load_.tape.Position();
+    std::string line;
+    while (ReadTapeLine(load_, line) && take(line)) {
+    }
+    load_.tape.Seek(from);
+  }
+
+ private:
+  TapeLoad& load_;
+};
+
 }  // namespace
 
 void ParseEssiTape(TapeLoad& load) {
   EssiReader reader;
+  TapeLinesAhead ahead(load);
   std::string line;
   while (ReadTapeLine(load, line)) {
-    switch (reader.Next(line)) {
+    switch (reader.Next(line, &ahead)) {
       case EssiStep::Move:
         AddMove(load, reader.Move(), reader.State());
         break;

@@ -1,8 +1,14 @@
 #include "tapetools/tape/text_lines.h"
 
+#include <utility>
+
 #include "platform/fs/whole_file_read.h"
+#include "platform/text/byte_order_mark.h"
 
 namespace korv {
+
+TextLineReader::TextLineReader(std::string text)
+    : text_(std::move(text)), start_(ByteOrderMarkLength(text_)), pos_(start_) {}
 
 bool TextLineReader::ReadLine(std::string& line) {
   if (AtEnd()) return false;

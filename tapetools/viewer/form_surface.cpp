@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/forms/form.h"
+#include "tapetools/tape/geometry.h"
 
 namespace korv {
 
@@ -13,6 +14,16 @@ std::uint32_t FormColour(Colour colour) { return static_cast<std::uint32_t>(colo
 
 // Coordinates far outside any window would overflow the pixel arithmetic.
 bool Drawable(double v) { return std::isfinite(v) && std::fabs(v) < 1e9; }
+
+long Pixel(double twips) { return std::lround(twips / kTwipsPerPixel); }
+
+// Whether an arc's two ends fall on one pixel as the form places them: on
+// its circle of whole pixels about the centre's pixel.
+bool EndsOnOnePixel(double radius, double startAngle, double endAngle) {
+  const double r = static_cast<double>(Pixel(radius));
+  return std::lround(r * std::cos(startAngle)) == std::lround(r * std::cos(endAngle)) &&
+         std::lround(r * std::sin(startAngle)) == std::lround(r * std::sin(endAngle));
+}
 
 }  // namespace
 
@@ -69,6 +80,22 @@ bool FormSurface::Arc(const CPoint& centre, double radius, Colour colour, double
     const double x1 = centre.X + radius * std::cos(startAngle), y1 = centre.Y - radius * std::sin(startAngle);
     const double x2 = centre.X + radius * std::cos(endAngle), y2 = centre.Y - radius * std::sin(endAngle);
     form_.Line(x1, y1, x2, y2, FormColour(colour));
+    return true;
+  }
+  if (startAngle != endAngle && EndsOnOnePixel(radius, startAngle, endAngle)) {
+    // The form draws an arc whose ends fall on one pixel as its whole
+    // circle. A short one is that pixel, or the short line between its
+    // ends; one that goes nearly all the way round is drawn in two halves.
+    double sweep = endAngle - startAngle;
+    if (sweep <= 0) sweep += 2 * kPi;
+    if (sweep > kPi) {
+      const double middle = startAngle + sweep / 2;
+      form_.Circle(centre.X, centre.Y, radius, FormColour(colour), startAngle, middle);
+      form_.Circle(centre.X, centre.Y, radius, FormColour(colour), middle, endAngle);
+      return true;
+    }
+    const double x = centre.X + radius * std::cos(startAngle), y = centre.Y - radius * std::sin(startAngle);
+    form_.Line(x, y, x + kTwipsPerPixel, y, FormColour(colour));
     return true;
   }
   form_.Circle(centre.X, centre.Y, radius, FormColour(colour), startAngle, endAngle);

@@ -6,8 +6,8 @@
 // command's road (its kind detected, refused or not, imported) and through
 // the viewer's load, and the two readings are held to each other: the
 // import's elements are the moves the viewer draws with the tool on and out
-// of rapid traverse, the first straight move only placing the tool, and a
-// point the viewer marks black is the import's point. What the import
+// of rapid traverse, the first one too, and a point the viewer marks black
+// is the import's point. What the import
 // passes over it names with the line number; a file is refused as no ESSI
 // exactly when the viewer cannot read it as ESSI.
 #include <gtest/gtest.h>
@@ -103,16 +103,12 @@ ViewerReading ReadInViewer(const std::string& tape) {
   TapeDisplaySwitches switches;
   ViewerReading out;
   out.dialect = LoadTapeText(tape, entities, switches);
-  bool placed = false;
   for (const auto& entity : entities) {
     if (const auto* pierce = dynamic_cast<const CPierce*>(entity.get())) {
       if (pierce->PAttribute.AColour == Rgb(0, 0, 0)) out.elements.push_back({'P', ViewerPoint(pierce->PPoint)});
     } else if (const auto* line = dynamic_cast<const CLine*>(entity.get())) {
-      // The first straight move places the tool; a design has no line of
-      // no length.
-      if (!std::exchange(placed, true) || !ToolMade(line->LAttribute) || line->Length() <= kCoincidenceTolerance) {
-        continue;
-      }
+      // A design has no line of no length.
+      if (!ToolMade(line->LAttribute) || line->Length() <= kCoincidenceTolerance) continue;
       out.elements.push_back({'L', ViewerPoint(line->LStart), ViewerPoint(line->LEnd)});
     } else if (const auto* arc = dynamic_cast<const CArc*>(entity.get())) {
       if (!ToolMade(arc->AAttribute)) continue;
@@ -219,6 +215,12 @@ TEST_F(EssiAgreementTest, EveryTapeImportsAsTheViewerDrawsIt) {
       {"named 90", Lines({"3", "90", "4", "7", "+1000+0", "+0+1000", "-1000+0", "8"}), {}},
       {"named as a move", Lines({"3", "+500+500", "4", "7", "+1000+0", "+0+1000", "-1000+0", "8"}), {}},
       {"named in letters", TapeFixture("design/exchange/summary/essi_program_name.tap"), {}},
+      // A tape that cuts at once: its first move from the origin.
+      {"cutting at once", Lines({"82", "7", "+1000+0", "+0+500", "-1000+0", "+0-500", "8"}), {}},
+      // Another writer's absolute tape, its centres absolute.
+      {"absolute centres", Lines({"81", "5", "+0+8550.8", "6", "7", "+54.8+8474.8-25.2+8474.8-", "+1054.8+8474.8",
+                                  "+1134.8+8394.8+1054.8+8394.8-", "8"}),
+       {}},
       // Blanks mean nothing.
       {"a blank at every line's end", Lines({"82 ", "7 ", "+0+0 ", "+1000+0 ", "+0+500 ", "-1000+0 ", "8 "}), {}},
       {"blanks inside the moves", Lines({"7", "+1000 +0", "+0 +500", " - 1000 + 0", "8"}), {}},
@@ -234,7 +236,10 @@ TEST_F(EssiAgreementTest, EveryTapeImportsAsTheViewerDrawsIt) {
       {"absolute by 90, inch, marking", Lines({"90", "70", "+0+0", "13", "+100+0", "10", "9", "+100+100", "14",
                                                "53", "+0+100", "54", "+0+0"}),
        {}},
-      {"arcs whose ends lie at different radii", Lines({"7", "+0+0", "+1000+0+505+100+", "+0+0+500+1-", "8"}), {}},
+      {"arcs whose ends lie at different radii", Lines({"7", "+0+0", "+1000+0+505+100+", "+0+0+500+1-", "8"}),
+       {EssiBox("Made through both ends: 1 line with an arc whose ends lie more than 0.3 mm apart in their distance "
+                "from its centre (line 3). Check the arc against the part: its tape may give arc centres another "
+                "way.")}},
       // The suite's own tapes and the test data's.
       {"a Burny tape", TapeFixture("nest/postproc/dialects/burny_default.tap"), {}},
       {"a looping Burny tape", TapeFixture("nest/postproc/dialects/burny_looping.tap"), {}},

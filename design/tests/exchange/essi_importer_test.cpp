@@ -89,6 +89,22 @@ class EssiImportTest : public ::testing::Test {
     ConstructDesign(design_);
     return outcome;
   }
+  // A tape as lines, what the import is to make of it and the boxes it is
+  // to show.
+  struct SaidCase {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::string> made;
+    std::vector<std::string> said;
+  };
+  void ExpectEach(const std::vector<SaidCase>& cases) {
+    for (const SaidCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      const EssiOutcome outcome = ImportSaying(testing::Joined(c.lines, {"\r\n"}));
+      EXPECT_EQ(outcome.made, c.made);
+      EXPECT_EQ(outcome.said, c.said);
+    }
+  }
   testing::TempDir dir_;
   DesignDatabase design_;
 };
@@ -100,8 +116,12 @@ TEST_F(EssiImportTest, MovesBecomeGeometry) {
     std::vector<std::string> made;
   };
   const std::vector<Case> cases = {
-      // The first coordinate line only places the start at (100, 0).
-      {"incremental", {"91", "7", "+1000+0", "+0+500", "8"}, {"LINE 100.000 0.000 100.000 50.000"}},
+      // A tape that cuts at once cuts its first move from the origin, as
+      // the viewer draws it.
+      {"incremental", {"91", "7", "+1000+0", "+0+500", "8"},
+       {"LINE 0.000 0.000 100.000 0.000", "LINE 100.000 0.000 100.000 50.000"}},
+      {"the first move made with the tool off places it", {"91", "+1000+0", "7", "+0+500", "8"},
+       {"LINE 100.000 0.000 100.000 50.000"}},
       {"absolute", {"90", "7", "+0+0", "+1000+500"}, {"LINE 0.000 0.000 100.000 50.000"}},
       {"incremental is the default", {"7", "+0+0", "+100+0", "+100+0"},
        {"LINE 0.000 0.000 10.000 0.000", "LINE 10.000 0.000 20.000 0.000"}},
@@ -117,7 +137,8 @@ TEST_F(EssiImportTest, MovesBecomeGeometry) {
       {"81 and 82 as 90 and 91", {"81", "7", "+0+0", "+1000+0", "+2000+0", "82", "+1000+0"},
        {"LINE 0.000 0.000 100.000 0.000", "LINE 100.000 0.000 200.000 0.000", "LINE 200.000 0.000 300.000 0.000"}},
       {"inch", {"70", "7", "+0+0", "+100+0"}, {"LINE 0.000 0.000 25.400 0.000"}},
-      {"a program name is no code", {"3", "90", "4", "7", "+1000+0", "+1000+0"}, {"LINE 100.000 0.000 200.000 0.000"}},
+      {"a program name is no code", {"3", "90", "4", "7", "+1000+0", "+1000+0"},
+       {"LINE 0.000 0.000 100.000 0.000", "LINE 100.000 0.000 200.000 0.000"}},
       {"a program name is no move", {"3", "+500+500", "4", "7", "+0+0", "+1000+0"}, {"LINE 0.000 0.000 100.000 0.000"}},
       {"code 9 with no move marks the origin", {"9"}, {"POINT 0.000 0.000"}},
       {"code 9 marks the current point", {"+100+200", "+50+0", "9"}, {"POINT 15.000 20.000"}},
@@ -129,7 +150,11 @@ TEST_F(EssiImportTest, MovesBecomeGeometry) {
       // Made as the counter-clockwise arc from its end back to its start.
       {"clockwise arc", {"7", "+0+0", "+1000+1000+1000+0-1", "+100+0"},
        {"ARC 100.000 0.000 100.000 100.000 100.000 0.000 0.000", "LINE 100.000 100.000 110.000 100.000"}},
-      {"absolute arc, centre still relative", {"90", "7", "+1000+0", "+2000+1000+0+1000+"},
+      // In absolute mode the centre is absolute, unless only the reading
+      // from the start makes a true arc, as in the filter's output.
+      {"absolute arc, absolute centre", {"90", "5", "+1000+0", "7", "+2000+1000+1000+1000+"},
+       {"ARC 100.000 100.000 100.000 100.000 0.000 200.000 100.000"}},
+      {"absolute arc, centre only true from the start", {"90", "5", "+1000+0", "7", "+2000+1000+0+1000+"},
        {"ARC 100.000 100.000 100.000 100.000 0.000 200.000 100.000"}},
       {"four numbers: a clockwise arc", {"7", "+0+0", "+1000+1000+1000+0"},
        {"ARC 100.000 0.000 100.000 100.000 100.000 0.000 0.000"}},
@@ -209,14 +234,8 @@ TEST_F(EssiImportTest, CancelStopsAfterTheCurrentLineAndKeepsWhatWasMade) {
 }
 
 TEST_F(EssiImportTest, AMoveOutOfRangeEndsTheImportAtItsLine) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> lines;
-    std::vector<std::string> made;
-    std::vector<std::string> messages;
-  };
   const std::string aborted = "ESSI Import: Line # %d,\r\nValue out of range. Import aborted.";
-  const std::vector<Case> cases = {
+  ExpectEach({
       // Half a kilometre at a time: the third move leaves every plate.
       {"incremental moves adding up", {"7", "+0+0", "+5000000+0", "+5000000+0", "+5000000+0", "+10+0"},
        {"LINE 0.000 0.000 500000.000 0.000", "LINE 500000.000 0.000 1000000.000 0.000"},
@@ -229,13 +248,7 @@ TEST_F(EssiImportTest, AMoveOutOfRangeEndsTheImportAtItsLine) {
        {"LINE 0.000 0.000 1000000.000 0.000"}, {}},
       {"ten digits", {"7", "+0+0", "+100+0", "+12345678901+0"}, {"LINE 0.000 0.000 10.000 0.000"},
        {FormatC(aborted.c_str(), 4)}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const EssiOutcome outcome = ImportSaying(testing::Joined(c.lines, {"\r\n"}));
-    EXPECT_EQ(outcome.made, c.made);
-    EXPECT_EQ(outcome.said, c.messages);
-  }
+  });
 }
 
 // Lines of any end are read alike, mixed too; what is passed over, lines
@@ -287,6 +300,46 @@ TEST_F(EssiImportTest, EveryLineEndIsReadAndTheLinesPassedOverAreNamed) {
     EXPECT_EQ(outcome.made, c.made);
     EXPECT_EQ(outcome.said, c.messages);
   }
+}
+
+// An absolute tape of another writer, its centres absolute and its figures
+// in hundredths: the lead-in arc is made with its radius of 8 mm, not as a
+// circle of 851 mm. An arc no reading makes true, and one whose centre the
+// tape cannot tell, are named in the summary with their lines.
+TEST_F(EssiImportTest, ArcsComeInAsTheirTapeGivesThemOrAreNamed) {
+  const std::string box = "ESSI Import: ";
+  const std::string checkOne = " Check the arc against the part: its tape may give arc centres another way.";
+  ExpectEach({
+      {"a lead-in arc with an absolute centre",
+       {"81", "5", "+0+8550.8", "6", "7", "+54.8+8474.8-25.2+8474.8-", "+1054.8+8474.8", "8"},
+       // Made through both ends, its centre 0.006 mm from the one written.
+       {"ARC -2.523 847.485 8.003 5.480 847.480 0.000 855.080", "LINE 5.480 847.480 105.480 847.480"},
+       {}},
+      {"the filter's absolute arc", {"81", "5", "+2000+500", "6", "7", "+2500+1000+0+500-", "8"},
+       {"ARC 200.000 100.000 50.000 250.000 100.000 200.000 50.000"}, {}},
+      {"an arc no reading makes true", {"81", "7", "+1000+0", "+2000+0+1500+300+", "+3000+0+1500+5000-", "8"},
+       {"LINE 0.000 0.000 100.000 0.000", "ARC 150.000 30.000 58.310 100.000 0.000 200.000 0.000",
+        "ARC 250.000 509.809 512.255 300.000 0.000 200.000 0.000"},
+       {box +
+        "Made through both ends: 1 line with an arc whose ends lie more than 0.3 mm apart in their distance from its "
+        "centre (line 5)." +
+        checkOne}},
+      {"a lone circle on an absolute tape", {"81", "5", "+1000+1000", "6", "7", "+1000+1000+1200+1000+", "8"},
+       {"CIRCLE 120.000 100.000 20.000"},
+       {box + "Centre taken as the tape's mode gives it: 1 line with an arc whose centre could be absolute or from "
+              "its start (line 6)." +
+        checkOne}},
+  });
+}
+
+// A byte-order mark before the first line is no part of it.
+TEST_F(EssiImportTest, AByteOrderMarkIsNoPartOfTheFirstLine) {
+  const std::string tape = testing::Joined({"82", "7", "+1000+0", "+0+500", "8"}, {"\r\n"});
+  const EssiOutcome plain = ImportSaying(tape);
+  const EssiOutcome marked = ImportSaying("\xEF\xBB\xBF" + tape);
+  EXPECT_EQ(marked.made, plain.made);
+  EXPECT_EQ(marked.said, plain.said);
+  EXPECT_EQ(plain.made.size(), 2u);
 }
 
 TEST_F(EssiImportTest, CoordinatesWithADecimalPointAreReadAsTheTapeViewerReadsThem) {

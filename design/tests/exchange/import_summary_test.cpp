@@ -109,5 +109,58 @@ TEST_F(ImportSummaryTest, EachFileSaysWhatIsSoAndWhatToDo) {
   }
 }
 
+// Every element a design holds, a line each.
+std::vector<std::string> ElementTexts(const DesignDatabase& design) {
+  std::vector<std::string> out;
+  for (const Element* e = design.first; e != nullptr; e = e->next) {
+    if (e->kind == kLineKind) {
+      out.push_back(FormatC("line %.4f %.4f %.4f %.4f", e->line.start.x, e->line.start.y, e->line.end.x,
+                            e->line.end.y));
+    } else if (e->kind == kCircleKind) {
+      out.push_back(FormatC("circle %.4f %.4f %.4f %d", e->circle.centre.x, e->circle.centre.y, e->circle.radius,
+                            e->circle.arc));
+    } else {
+      out.push_back(FormatC("kind %d", e->kind));
+    }
+  }
+  return out;
+}
+
+// A UTF-8 byte-order mark before a file's first line is no part of it: a
+// drawing, a part list or a tape with one is detected and imported as the
+// same file without it.
+TEST_F(ImportSummaryTest, AFileWithAByteOrderMarkImportsAsTheSameFileWithout) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    ImporterKind kind;
+  };
+  const Case cases[] = {
+      {"square.dxf", Fixture("design/exchange/closed_square.dxf"), kImportDxf},
+      {"circle.dxf", Fixture("design/exchange/full_circle.dxf"), kImportDxf},
+      {"plate.nc1", Fixture("design/exchange/dstv/plate.nc1"), kImportDstv},
+      {"program.tap", Fixture("design/exchange/summary/essi_program_name.tap"), kImportEssi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> made[2], said[2];
+    for (int marked = 0; marked < 2; ++marked) {
+      const std::filesystem::path path = dir_ / c.name;
+      WriteFileBytes(path, (marked != 0 ? "\xEF\xBB\xBF" : "") + c.bytes);
+      TextFile file;
+      ASSERT_EQ(OpenTextFileHost(file, path, kOpenRead), FileCause::None);
+      EXPECT_EQ(DetectFileType(file), c.kind);
+      CloseTextFile(file);
+      DesignAnsweringOk target;
+      EXPECT_TRUE(ImportAsFileImportDoes(path, target.design).has_value());
+      made[marked] = ElementTexts(target.design);
+      said[marked] = target.boxes.CaptionsAndTexts(": ");
+    }
+    EXPECT_FALSE(made[0].empty());
+    EXPECT_EQ(made[1], made[0]);
+    EXPECT_EQ(said[1], said[0]);
+  }
+}
+
 }  // namespace
 }  // namespace korv::testing

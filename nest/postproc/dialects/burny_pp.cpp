@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "common/model/tolerances.h"
 #include "nest/postproc/dialects/dialect_classes.h"
 #include "nest/postproc/dialects/marking_codes.h"
 #include "platform/text/c_locale.h"
+#include "platform/text/essi_codes.h"
 #include "platform/text/whole_number.h"
 
 namespace korv {
@@ -26,24 +28,24 @@ BurnyPP::BurnyPP(NestPostUi* ui) : NestPostProcessor(ui) {
   machineKind = kBurnyKind;
   PostProcSettings& s = settings;
   s.jobQName = "Burny";
-  s.startCode = "P@ProgID@,71";
-  s.endCode = "99";
+  s.startCode = "P@ProgID@," + std::string(kEssiMetric);
+  s.endCode = kEssiMachineEnd;
   headerMachineCode = 1;
   s.moveHome = 1;
   s.progIDLen = 8;
   s.progIDPad = 1;
   s.progIDNumeric = 1;
   loopingSupported = 1;
-  s.plasmaOnCode = "53";
-  s.plasmaOffCode = "54";
-  s.lineOnCode = "110";
-  s.lineOffCode = "111";
-  s.lineOffsetOnCode = "114";
-  s.lineOffsetOffCode = "12";
-  s.punchOnCode = "9";
-  s.punchOffCode = "10";
-  s.punchOffsetOnCode = "11";
-  s.punchOffsetOffCode = "12";
+  s.plasmaOnCode = kEssiPlasmaOn;
+  s.plasmaOffCode = kEssiPlasmaOff;
+  s.lineOnCode = kEssiMarkOn;
+  s.lineOffCode = kEssiMarkOff;
+  s.lineOffsetOnCode = kEssiLineOffsetOn;
+  s.lineOffsetOffCode = kEssiOffsetOff;
+  s.punchOnCode = kEssiPunch;
+  s.punchOffCode = kEssiPunchOff;
+  s.punchOffsetOnCode = kEssiPunchOffsetOn;
+  s.punchOffsetOffCode = kEssiOffsetOff;
 }
 
 NCE500PP::NCE500PP(NestPostUi* ui) : BurnyPP(ui) {
@@ -51,8 +53,9 @@ NCE500PP::NCE500PP(NestPostUi* ui) : BurnyPP(ui) {
   plasmaByMaterial = true;
   // ESAB controls: the DNC server serves them from this queue.
   settings.jobQName = "ESAB";
-  settings.startCode = "3,@ProgID@,4,71";
-  settings.endCode = "63";
+  settings.startCode = std::string(kEssiProgramStart) + ",@ProgID@," + std::string(kEssiTextEnd) + "," +
+                       std::string(kEssiMetric);
+  settings.endCode = kEssiProgramEnd;
   headerMachineCode = 4;
   settings.progIDLen = 9;
 }
@@ -62,7 +65,7 @@ NCEBurnyPP::NCEBurnyPP(NestPostUi* ui) : NCE500PP(ui) {
   plasmaByMaterial = false;
   settings.jobQName = "ESAB";
   settings.startCode = "NONE";
-  settings.endCode = "99";
+  settings.endCode = kEssiMachineEnd;
   headerMachineCode = 34;
   settings.progIDLen = 9;
 }
@@ -138,27 +141,27 @@ void BurnyPP::ArcBlock(double dx, double dy, double i, double j, int direction) 
 void BurnyPP::KerfOff() {
   if (tool.kerf == 0) return;
   tool.kerf = 0;
-  WriteCode("38");
+  WriteCode(kEssiKerfOff);
 }
 
 void BurnyPP::KerfLeft() {
   if (tool.kerf == 1) return;
   KerfOff();
   tool.kerf = 1;
-  WriteCode("29");
+  WriteCode(kEssiKerfLeft);
 }
 
 void BurnyPP::KerfRight() {
   if (tool.kerf == -1) return;
   KerfOff();
   tool.kerf = -1;
-  WriteCode("30");
+  WriteCode(kEssiKerfRight);
 }
 
-void BurnyPP::BeginLoop() { WriteCode("97"); }
+void BurnyPP::BeginLoop() { WriteCode(kEssiLoopStart); }
 
 void BurnyPP::EndLoop() {
-  WriteCode("98");
+  WriteCode(kEssiLoopEnd);
   DrawVerifyLoopLabel();
 }
 
@@ -177,7 +180,7 @@ void BurnyPP::ProcessOn() {
   if (UsesPlasmaCodes()) {
     EmitCode(settings.plasmaOnCode);
   } else {
-    WriteCode("7");
+    WriteCode(kEssiCutOn);
   }
 }
 
@@ -187,23 +190,24 @@ void BurnyPP::ProcessOff() {
   if (UsesPlasmaCodes()) {
     EmitCode(settings.plasmaOffCode);
   } else {
-    WriteCode("8");
+    WriteCode(kEssiCutOff);
   }
 }
 
 void NCE500PP::FreezeHeightControl() {
   if (tool.heightControl != 0) return;
   tool.heightControl = 1;
-  WriteCode("5");
+  // The control holds the torch's height while in rapid traverse.
+  WriteCode(kEssiRapidOn);
 }
 
 void NCE500PP::ReleaseHeightControl() {
   if (tool.heightControl == 0) return;
   tool.heightControl = 0;
-  WriteCode("6");
+  WriteCode(kEssiRapidOff);
 }
 
-void BurnyPP::ProgramStop() { WriteCode("0"); }
+void BurnyPP::ProgramStop() { WriteCode(kEssiProgramStop); }
 
 int BurnyPP::Reclamp() {
   const int again = NestPostProcessor::Reclamp();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,8 +67,13 @@ TEST(EssiReaderTest, MovesAsTheTapeWritesThem) {
        {"+0+100+0+50+", "+0+100+0+50-", "+0+100+0+50", "+0+100+0+50+7"},
        {"arc (0,0)-(0,10) c (0,5) ccw", "arc (0,10)-(0,20) c (0,15) cw", "arc (0,20)-(0,30) c (0,25) cw",
         "arc (0,30)-(0,40) c (0,35) ccw"}},
-      // As the filter writes a word-address program's I and J in either mode.
-      {"an absolute arc's centre is from its start", {"81", "+2000+500", "+2500+1000+0+500-"},
+      // As the filter writes a word-address program's I and J in either
+      // mode: only that reading makes a true arc.
+      {"an absolute arc whose centre is only true from its start", {"81", "+2000+500", "+2500+1000+0+500-"},
+       {"move (0,0)-(200,50)", "arc (200,50)-(250,100) c (200,100) cw"}},
+      {"an absolute arc's centre is absolute", {"81", "+2000+500", "+2500+1000+2000+1000-"},
+       {"move (0,0)-(200,50)", "arc (200,50)-(250,100) c (200,100) cw"}},
+      {"an incremental arc whose centre is only true as absolute", {"+2000+500", "+500+500+2000+1000-"},
        {"move (0,0)-(200,50)", "arc (200,50)-(250,100) c (200,100) cw"}},
       {"inch", {"70", "+10+0", "71", "+10+0"}, {"move (0,0)-(2.54,0)", "move (2.54,0)-(3.54,0)"}},
       {"decimal points, still tenths", {"+1000.5+.5", "-0.5+0."}, {"move (0,0)-(100.05,0.05)",
@@ -82,6 +89,136 @@ TEST(EssiReaderTest, MovesAsTheTapeWritesThem) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ReadSteps(c.tape), c.read);
   }
+}
+
+struct ArcReading {
+  EssiPoint start, end, centre;
+  bool clockwise = false;
+  bool uneven = false;
+  bool guessed = false;
+};
+
+// The arcs a tape gives, read line by line with the tape's lines ahead at
+// hand.
+std::vector<ArcReading> ReadArcs(const std::vector<std::string>& tape) {
+  struct Ahead final : EssiLinesAhead {
+    const std::vector<std::string>* lines = nullptr;
+    std::size_t next = 0;
+    void Read(const std::function<bool(std::string_view)>& take) override {
+      for (std::size_t i = next; i < lines->size() && take((*lines)[i]); ++i) {
+      }
+    }
+  } ahead;
+  ahead.lines = &tape;
+  EssiReader reader;
+  std::vector<ArcReading> arcs;
+  for (const std::string& line : tape) {
+    ++ahead.next;
+    if (reader.Next(line, &ahead) != EssiStep::Move || !reader.Move().arc) continue;
+    const EssiMove& m = reader.Move();
+    arcs.push_back({m.start, m.end, m.centre, m.clockwise, m.uneven, m.centreGuessed});
+  }
+  return arcs;
+}
+
+double Radius(const EssiPoint& centre, const EssiPoint& p) { return std::hypot(p.x - centre.x, p.y - centre.y); }
+
+// Tapes as other writers write them, absolute with absolute centres and
+// figures in hundredths of a millimetre: a rapid to the part, a lead-in
+// arc, the outline with arcs both ways, a lead-out arc. Each arc's two
+// ends lie at its radius from the centre read.
+TEST(EssiReaderTest, AbsoluteTapesWithAbsoluteCentresAreReadAsWritten) {
+  const std::vector<std::string> leadIn = {"81", "5", "+0+8550.8", "6", "7", "+54.8+8474.8-25.2+8474.8-", "8"};
+  std::vector<ArcReading> arcs = ReadArcs(leadIn);
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_NEAR(arcs[0].centre.x, -2.52, 1e-9);
+  EXPECT_NEAR(arcs[0].centre.y, 847.48, 1e-9);
+  EXPECT_NEAR(Radius(arcs[0].centre, arcs[0].start), 8.0, 0.01);
+  EXPECT_NEAR(Radius(arcs[0].centre, arcs[0].end), 8.0, 0.01);
+  EXPECT_TRUE(arcs[0].clockwise);
+  EXPECT_FALSE(arcs[0].uneven);
+
+  // A part from (300, 200): a lead-in arc of radius 10, a corner of
+  // radius 50 counter-clockwise, one of radius 25 clockwise, a lead-out
+  // arc, and a hole of radius 30 about (587.73, 450).
+  const std::vector<std::string> part = {
+      "81",
+      "5", "+2900+1900", "6", "7",
+      "+3000+2000+3000+1900-",
+      "+9000+2000",
+      "+9500+2500+9000+2500+",
+      "+9500+6000",
+      "+9750+6250+9750+6000-",
+      "+9750+7000",
+      "+3000+7000",
+      "+3000+2000",
+      "+2900+1900+2900+2000+",
+      "8",
+      "5", "+6177.3+4500", "6", "7",
+      "+6177.3+4500+5877.3+4500+",
+      "8",
+  };
+  arcs = ReadArcs(part);
+  ASSERT_EQ(arcs.size(), 5u);
+  const EssiPoint centres[] = {{300, 190}, {900, 250}, {975, 600}, {290, 200}, {587.73, 450}};
+  for (std::size_t i = 0; i < arcs.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(arcs[i].centre.x, centres[i].x, 1e-9);
+    EXPECT_NEAR(arcs[i].centre.y, centres[i].y, 1e-9);
+    EXPECT_NEAR(Radius(arcs[i].centre, arcs[i].start), Radius(arcs[i].centre, arcs[i].end), 0.01);
+    EXPECT_FALSE(arcs[i].uneven);
+    EXPECT_FALSE(arcs[i].guessed) << "the other arcs of the tape tell";
+  }
+  EXPECT_FALSE(arcs[1].clockwise);
+  EXPECT_TRUE(arcs[2].clockwise);
+}
+
+// A full circle cannot tell how its centre is given: it is read as the
+// tape's arcs in the same mode were, before it or, failing that, after it;
+// with no such arc, as the mode says, and said so.
+TEST(EssiReaderTest, AFullCircleIsReadAsTheTapesOtherArcs) {
+  // The filter's absolute output: centres from the start.
+  const std::vector<std::string> filterFirst = {"81", "5", "+1000+1000", "6", "7", "+1000+1000+200+0+", "8",
+                                                "5", "+2000+1000", "6", "7", "+2500+1500+0+500+", "8"};
+  std::vector<ArcReading> arcs = ReadArcs(filterFirst);
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_NEAR(arcs[0].centre.x, 120, 1e-9);
+  EXPECT_NEAR(arcs[0].centre.y, 100, 1e-9);
+  EXPECT_FALSE(arcs[0].guessed);
+  // The same circle after the arc.
+  std::vector<std::string> arcFirst(filterFirst.begin() + 7, filterFirst.end());
+  arcFirst.insert(arcFirst.begin(), "81");
+  arcFirst.insert(arcFirst.end(), filterFirst.begin() + 1, filterFirst.begin() + 7);
+  arcs = ReadArcs(arcFirst);
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_NEAR(arcs[1].centre.x, 120, 1e-9);
+  EXPECT_FALSE(arcs[1].guessed);
+  // Absolute centres around it.
+  arcs = ReadArcs({"81", "5", "+1000+1000", "6", "7", "+1000+1000+1200+1000+", "8", "5", "+2000+1000", "6", "7",
+                   "+2500+1500+2000+1500+", "8"});
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_NEAR(arcs[0].centre.x, 120, 1e-9);
+  EXPECT_FALSE(arcs[0].guessed);
+  // Alone on an absolute tape: absolute, and said; on an incremental one
+  // from its start, as every such tape gives it.
+  arcs = ReadArcs({"81", "5", "+1000+1000", "6", "7", "+1000+1000+1200+1000+", "8"});
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_NEAR(arcs[0].centre.x, 120, 1e-9);
+  EXPECT_TRUE(arcs[0].guessed);
+  arcs = ReadArcs({"5", "+1000+1000", "6", "7", "+0+0+200+0+", "8"});
+  ASSERT_EQ(arcs.size(), 1u);
+  EXPECT_NEAR(arcs[0].centre.x, 120, 1e-9);
+  EXPECT_FALSE(arcs[0].guessed);
+}
+
+// An arc no reading makes true is read as the mode says, and said to be
+// uneven.
+TEST(EssiReaderTest, AnArcNoReadingMakesTrueIsSaidToBeUneven) {
+  const std::vector<ArcReading> arcs = ReadArcs({"81", "+1000+0", "+2000+0+1500+300+", "+3000+0+1500+5000-"});
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_FALSE(arcs[0].uneven);
+  EXPECT_TRUE(arcs[1].uneven);
+  EXPECT_NEAR(arcs[1].centre.x, 150, 1e-9) << "absolute, as the tape's arc before";
 }
 
 // The flags of a tool state that are on, in a line.

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/testing/processor_time.h"
+#include "platform/text/c_locale.h"
+#include "tapetools/tape/tape_loader.h"
 #include "tapetools/tests/filter/filter_test_helpers.h"
 
 namespace korv {
@@ -120,6 +127,127 @@ TEST(EssiConverterTest, FormatsValuesAndProgramNumbers) {
   }
   // A runaway digit count is held at 255 digits.
   EXPECT_EQ(FormatProgramNumber(5, "9999999999"), std::string(254, '0') + "5");
+}
+
+// One move of a word-address program, as it means it: a line, or an arc
+// about its centre (I and J from the arc's start in either mode).
+struct PlannedMove {
+  bool arc = false;
+  double sx = 0, sy = 0, ex = 0, ey = 0, cx = 0, cy = 0;
+  bool clockwise = false;
+};
+
+std::string PlannedText(const PlannedMove& m) {
+  return m.arc ? FormatC("arc (%.4f,%.4f)-(%.4f,%.4f) c (%.4f,%.4f) %s", m.sx, m.sy, m.ex, m.ey, m.cx, m.cy,
+                         m.clockwise ? "cw" : "ccw")
+               : FormatC("line (%.4f,%.4f)-(%.4f,%.4f)", m.sx, m.sy, m.ex, m.ey);
+}
+
+struct GeneratedProgram {
+  std::vector<std::string> lines;
+  std::vector<PlannedMove> moves;
+};
+
+// A program of cuts in absolute or incremental words, on a grid of tenths
+// of a millimetre: a rapid to each cut, then lines, arcs both ways (their
+// ends on their circles to the tenth) and full circles. An absolute program
+// ends with a half circle that tells how the tape gives its centres: one
+// whose ends lie at unequal distances from its I and J taken as a point.
+// A tape whose arcs all are full circles, or too short for the ends'
+// distances to differ, cannot tell (the import names such arcs).
+GeneratedProgram Generate(std::mt19937& random, bool incremental) {
+  auto tenths = [&random](int from, int to) {
+    return static_cast<double>(from + static_cast<int>(random() % static_cast<unsigned>(to - from + 1))) / 10;
+  };
+  GeneratedProgram p;
+  p.lines = {"%", incremental ? "G91" : "G90"};
+  double x = 0, y = 0;
+  auto words = [&](double ex, double ey) {
+    return incremental ? FormatC("X%.1f Y%.1f", ex - x, ey - y) : FormatC("X%.1f Y%.1f", ex, ey);
+  };
+  const int cuts = 1 + static_cast<int>(random() % 3);
+  for (int cut = 0; cut < cuts; ++cut) {
+    const double tx = tenths(0, 20000), ty = tenths(0, 10000);
+    p.lines.push_back("G0 " + words(tx, ty));
+    p.moves.push_back({false, x, y, tx, ty});
+    x = tx;
+    y = ty;
+    p.lines.push_back("M4");
+    const int count = 1 + static_cast<int>(random() % 6);
+    for (int n = 0; n < count; ++n) {
+      const int kind = static_cast<int>(random() % 4);
+      if (kind == 0) {
+        const double ex = x + tenths(-5000, 5000), ey = y + tenths(-5000, 5000);
+        p.lines.push_back("G1 " + words(ex, ey));
+        p.moves.push_back({false, x, y, ex, ey});
+        x = ex;
+        y = ey;
+        continue;
+      }
+      double i = 0, j = 0;
+      while (std::hypot(i, j) < 1) {
+        i = tenths(-3000, 3000);
+        j = tenths(-3000, 3000);
+      }
+      const double cx = x + i, cy = y + j, r = std::hypot(i, j);
+      double ex = x, ey = y;
+      if (kind != 3) {
+        const double angle = static_cast<double>(random() % 3600) * std::acos(-1.0) / 1800;
+        ex = std::round((cx + r * std::cos(angle)) * 10) / 10;
+        ey = std::round((cy + r * std::sin(angle)) * 10) / 10;
+        if (std::hypot(ex - x, ey - y) < 0.5) continue;
+      }
+      const bool clockwise = kind == 1 || (kind == 3 && random() % 2 == 0);
+      p.lines.push_back(FormatC("%s %s I%.1f J%.1f", clockwise ? "G2" : "G3", words(ex, ey).c_str(), i, j));
+      p.moves.push_back({true, x, y, ex, ey, cx, cy, clockwise});
+      x = ex;
+      y = ey;
+    }
+    if (!incremental && cut == cuts - 1) {
+      double i = 0, j = 0;
+      while (std::hypot(i, j) < 50 ||
+             std::fabs(std::hypot(i - x, j - y) - std::hypot(i - x - 2 * i, j - y - 2 * j)) < 1) {
+        i = tenths(-3000, 3000);
+        j = tenths(-3000, 3000);
+      }
+      const double ex = x + 2 * i, ey = y + 2 * j;
+      p.lines.push_back(FormatC("G3 %s I%.1f J%.1f", words(ex, ey).c_str(), i, j));
+      p.moves.push_back({true, x, y, ex, ey, x + i, y + j, false});
+      x = ex;
+      y = ey;
+    }
+    p.lines.push_back("M3");
+  }
+  p.lines.push_back("%");
+  return p;
+}
+
+// The viewer's reading of the filter's ESSI, move by move, is the
+// word-address program's: in absolute output too, whose centres the
+// filter writes from the arcs' starts.
+TEST(EssiConverterTest, TheViewerReadsTheConvertedProgramAsTheWordAddressProgramMeansIt) {
+  std::mt19937 random(20261216);
+  for (int n = 0; n < 300; ++n) {
+    const bool incremental = n % 2 == 1;
+    const GeneratedProgram program = Generate(random, incremental);
+    const std::string essi = RunFilterOn(ConvertWordAddressToEssi, Lines(program.lines), {});
+    TapeEntityList entities;
+    TapeDisplaySwitches switches;
+    ASSERT_EQ(LoadTapeText(essi, entities, switches), kDialectEssi);
+    std::vector<std::string> read;
+    for (const auto& entity : entities) {
+      if (const auto* line = dynamic_cast<const CLine*>(entity.get())) {
+        read.push_back(PlannedText({false, line->LStart.X, line->LStart.Y, line->LEnd.X, line->LEnd.Y}));
+      } else if (const auto* arc = dynamic_cast<const CArc*>(entity.get())) {
+        read.push_back(PlannedText({true, arc->AStart.X, arc->AStart.Y, arc->AEnd.X, arc->AEnd.Y, arc->ACentre.X,
+                                    arc->ACentre.Y, arc->ADirection == 1}));
+      }
+    }
+    std::vector<std::string> meant;
+    for (const PlannedMove& m : program.moves) meant.push_back(PlannedText(m));
+    ASSERT_EQ(read, meant) << (incremental ? "incremental" : "absolute") << " program " << n << ":\n"
+                           << Lines(program.lines) << "its ESSI:\n" << essi;
+  }
 }
 
 }  // namespace

@@ -131,6 +131,22 @@ TEST(TapeLoaderTest, ParsesFromTheStartAndSkipsAHeaderLine) {
   EXPECT_EQ(last.entities.size(), 1u);
 }
 
+// A UTF-8 byte-order mark at the start is no part of the first line, of
+// any dialect: the tape loads as the same tape without it, its header line
+// too.
+TEST(TapeLoaderTest, AByteOrderMarkIsNoPartOfTheTape) {
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const std::string& tape : {Tape({"7", "+1000+0", "8"}), Tape({"-P12 HEADER", "+100+0"}),
+                                  Tape({"G1X10", "N5G71", "G1X20"})}) {
+    SCOPED_TRACE(tape);
+    const auto plain = LoadTape(tape);
+    const auto marked = LoadTape(mark + tape);
+    EXPECT_EQ(marked.dialect, plain.dialect);
+    EXPECT_EQ(Describe(marked.entities), Describe(plain.entities));
+    EXPECT_FALSE(plain.entities.empty());
+  }
+}
+
 TEST(TapeLoaderTest, UnreadableTapeIsUnknownAndTurnsTheDisplaySwitchesOn) {
   TapeDisplaySwitches switches;
   TapeEntityList list;

@@ -286,6 +286,81 @@ TEST_F(ViewWindowTest, ArcsOfEverySizeAreDrawnWhereTheyLie) {
   }
 }
 
+// A rectangle whose corner is a short arc of a large circle looks, at
+// every zoom, as the same rectangle with the arc replaced by a line: an
+// arc whose ends fall on one pixel is that pixel, never its whole circle.
+TEST_F(ViewWindowTest, AShortArcOfALargeCircleIsDrawnAsTheArcAtEveryZoom) {
+  struct Case {
+    const char* what;
+    const char* arc;   // the corner: from (1000, 0) to about (1000.5, 0)
+    const char* line;  // the same corner as a line
+  };
+  const Case cases[] = {
+      {"0.5 mm of radius 200 mm", "+5+0+0+2000+", "+5+0"},
+      {"1 mm of radius 5 m", "+10+0+0+50000+", "+10+0"},
+  };
+  // Pixels a millimetre.
+  const double zooms[] = {0.25, 0.5, 1, 2, 8};
+  for (const Case& c : cases) {
+    WriteTape("ARC.TAP", std::string("7\r\n+10000+0\r\n") + c.arc + "\r\n+0+5000\r\n-10005+0\r\n+0-5000\r\n8\r\n");
+    WriteTape("LINE.TAP", std::string("7\r\n+10000+0\r\n") + c.line + "\r\n+0+5000\r\n-10005+0\r\n+0-5000\r\n8\r\n");
+    FrmView& withArc = Open("ARC.TAP");
+    FrmView& withLine = Open("LINE.TAP");
+    for (const double zoom : zooms) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(zoom) + " pixels a millimetre");
+      std::vector<std::uint32_t> pixels[2];
+      int w = 0, h = 0;
+      FrmView* views[] = {&withArc, &withLine};
+      for (int i = 0; i < 2; ++i) {
+        CViewPort& port = views[i]->ViewPort();
+        port.VScale = zoom * kTwipsPerPixel;
+        // The corner a little right of the middle.
+        port.SetCentre(CPoint{990, 5});
+        views[i]->Redraw(true);
+        driver_.Pump();
+        pixels[i] = BackingPixels(views[i]->Window(), &w, &h);
+      }
+      ASSERT_EQ(pixels[0].size(), pixels[1].size());
+      int differing = 0;
+      for (std::size_t p = 0; p < pixels[0].size(); ++p) {
+        if ((pixels[0][p] & 0xFFFFFF) != (pixels[1][p] & 0xFFFFFF)) ++differing;
+      }
+      EXPECT_LE(differing, 4);
+    }
+  }
+}
+
+// An arc that goes all the way round but for less than a pixel is drawn
+// as its circle less that pixel, not as nothing or a dot.
+TEST_F(ViewWindowTest, AnArcShortOfItsWholeCircleByLessThanAPixelIsDrawnRound) {
+  FrmView& view = Open();
+  FormSurface surface(view);
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> drawn[2];
+  for (int i = 0; i < 2; ++i) {
+    {
+      Form::DrawingBatch batch(view);
+      surface.Clear();
+      surface.SetLineWidth(1);
+      surface.SetLineStyle(kStyleSolid);
+      // 100 pixels about (200, 100) pixels.
+      if (i == 0) {
+        surface.Arc(CPoint{3000, 1500}, 1500, Rgb(255, 0, 0), 0.001, 0);
+      } else {
+        surface.Circle(CPoint{3000, 1500}, 1500, Rgb(255, 0, 0));
+      }
+    }
+    drawn[i] = BackingPixels(view.Window(), &w, &h);
+  }
+  int differing = 0, inked = 0;
+  for (std::size_t p = 0; p < drawn[0].size(); ++p) {
+    if ((drawn[1][p] & 0xFFFFFF) != 0xFFFFFF) ++inked;
+    if ((drawn[0][p] & 0xFFFFFF) != (drawn[1][p] & 0xFFFFFF)) ++differing;
+  }
+  EXPECT_GT(inked, 400);
+  EXPECT_LE(differing, 4);
+}
+
 TEST_F(ViewWindowTest, EachUnknownCodeTextIsShownOncePerLoad) {
   WriteTape("BYS.TAP", "(G29)\r\nN1 G5\r\nN2 G5\r\nN3 G-7\r\nN4 G5\r\n");
   ScriptMessageBoxAnswer(kAnswerOk);
