@@ -109,31 +109,8 @@ TEST_F(CollidingTapesTest, EveryMachineReceivesTheTapeOfTheJobItAskedFor) {
   int posted = 0;
   testing::ScriptedPostUi ui;
   auto post = [&](const testing::NestPostOrder& order, const std::function<void()>& ready) {
-    ui.ForgetTold();
-    SetNestProgramId(header_, order.programId);
     header_->name = "R" + std::to_string(posted++) + ".nst";
-    testing::RecordingPost pp(&ui);
-    pp.LoadSettings(0);
-    pp.SetNest(header_);
-    pp.settings.jobQName = order.queue;
-    ui.options = [](NestPostProcessor& p) {
-      p.output.tapeFile = 1;
-      p.output.toJobQueue = 1;
-      return 1;
-    };
-    if (pp.RunOptionsDialog() != 1) return testing::PostEnd::kFailed;
-    pp.BuildTapePath(header_->drive, header_->directory);
-    if (pp.OpenTapeOutput() != 1) return testing::PostEnd::kFailed;
-    pp.StartProgram();
-    pp.WriteTapeLine("X" + order.programId, 1);
-    pp.WriteTapeLine("M30", 1);
-    ready();
-    try {
-      pp.EndProgram();
-    } catch (const PostProcessAbort&) {
-      return ui.messages.Texts().size() == 1 ? testing::PostEnd::kAsked : testing::PostEnd::kFailed;
-    }
-    return pp.QueueEntryResult() == 1 ? testing::PostEnd::kWritten : testing::PostEnd::kFailed;
+    return testing::PostOrderThenEnd(header_, ui, order, ready);
   };
   {
     testing::PostersAtOnce posters(orders, post);

@@ -15,6 +15,7 @@
 #include "common/tests/settings/test_install.h"
 #include "nest/model/nest_model.h"
 #include "nest/postproc/nest_post_processor.h"
+#include "nest/tests/postproc/posts_at_once.h"
 #include "platform/testing/scripted_message_sink.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
@@ -149,6 +150,41 @@ inline Element* MakePostNest(DesignDatabase& design) {
   BuildPlateOutline(design);
   SetNestProgramId(header, "1234");
   return header;
+}
+
+// A post of `order` (its queue and its nest's program id) of the nest
+// `header` by a recorder whose user is `ui`, to the tape file and the job
+// queue: the tape holds "X<program id>" and then "M30" after its header;
+// its program is ended once `ready` returns. Written; asked whether to
+// replace the tape (answered by `ui`'s script, No when it has none) and
+// so not written; or failed.
+inline PostEnd PostOrderThenEnd(Element* header, ScriptedPostUi& ui, const NestPostOrder& order,
+                                const std::function<void()>& ready) {
+  ui.ForgetTold();
+  SetNestProgramId(header, order.programId);
+  RecordingPost pp(&ui);
+  pp.LoadSettings(0);
+  pp.SetNest(header);
+  pp.settings.jobQName = order.queue;
+  ui.options = [](NestPostProcessor& p) {
+    p.output.tapeFile = 1;
+    p.output.toJobQueue = 1;
+    return 1;
+  };
+  if (pp.RunOptionsDialog() != 1) return PostEnd::kFailed;
+  pp.BuildTapePath(header->drive, header->directory);
+  if (pp.OpenTapeOutput() != 1) return PostEnd::kFailed;
+  pp.StartProgram();
+  pp.WriteTapeLine("X" + order.programId, 1);
+  pp.WriteTapeLine("M30", 1);
+  ready();
+  try {
+    pp.EndProgram();
+  } catch (const PostProcessAbort&) {
+    const std::vector<std::string> told = ui.Told();
+    return told.size() == 1 && told[0].find("Replace it?") != std::string::npos ? PostEnd::kAsked : PostEnd::kFailed;
+  }
+  return pp.QueueEntryResult() == 1 && ui.Told().empty() ? PostEnd::kWritten : PostEnd::kFailed;
 }
 
 // C: maps to a temporary folder holding the data tree of SetUpPostData.

@@ -322,30 +322,7 @@ TEST_F(QueueAndAuxiliaryTest, PostsConfirmedAtOneMomentNeverBothWriteOneTape) {
   const std::vector<testing::NestPostOrder> orders = {{"M1", "7"}, {"M2", "8"}, {"M3", "9"}};
   const std::string tapePath = "c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP";
   auto post = [&](const testing::NestPostOrder& order, const std::function<void()>& ready) {
-    ui.ForgetTold();
-    SetNestProgramId(header, order.programId);
-    RecordingPost pp(&ui);
-    pp.LoadSettings(0);
-    pp.SetNest(header);
-    pp.settings.jobQName = order.queue;
-    ui.options = [](NestPostProcessor& p) {
-      p.output.tapeFile = 1;
-      p.output.toJobQueue = 1;
-      return 1;
-    };
-    if (pp.RunOptionsDialog() != 1) return testing::PostEnd::kFailed;
-    pp.BuildTapePath(header->drive, header->directory);
-    if (pp.OpenTapeOutput() != 1) return testing::PostEnd::kFailed;
-    pp.StartProgram();
-    pp.WriteTapeLine("X" + order.programId, 1);
-    ready();
-    try {
-      pp.EndProgram();
-    } catch (const PostProcessAbort&) {
-      const bool asked = ui.Told().size() == 1 && ui.Told()[0].find("Replace it?") != std::string::npos;
-      return asked ? testing::PostEnd::kAsked : testing::PostEnd::kFailed;
-    }
-    return pp.QueueEntryResult() == 1 && ui.Told().empty() ? testing::PostEnd::kWritten : testing::PostEnd::kFailed;
+    return testing::PostOrderThenEnd(header, ui, order, ready);
   };
   testing::PostersAtOnce posters(orders, post);
   for (int round = 0; round < kRounds; ++round) {
