@@ -2,6 +2,7 @@
 // The value under which a CAD program's post-processor queues the tape it
 // wrote, the drilling and the cutting ones alike.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,51 @@ std::string NewJobQueueValue(std::string_view tapePath, const std::filesystem::p
 std::vector<std::string> QueuesNamingTape(const std::filesystem::path& file, std::string_view tapePath,
                                           std::string_view ownQueue);
 
+// The queues of the job queue text that hold a job whose tape is
+// `tapePath`, as QueuesNamingTape finds them, leaving out only the job
+// `ownJob` of `ownQueue` (the post's own earlier job, compared as stored
+// keys without regard to case): a job of its own queue under another
+// program number counts.
+std::vector<std::string> QueuesNamingTapeForOtherJobs(std::string_view text, std::string_view tapePath,
+                                                      std::string_view ownQueue, std::string_view ownJob);
+
 // "<tape> is queued for <queue>. Replace it?": the question a post asks
 // before it writes a tape that other queues name. The tape by its file name.
 std::string TapeQueuedElsewhereQuestion(std::string_view tapePath, const std::vector<std::string>& queues);
+
+// A tape written with its job as one step under the job queue file's lock:
+// the question whether a tape other jobs name is replaced, the tape and the
+// job are decided and written while no other post can write the queue, so
+// two posts of one tape name never both write it unasked.
+struct TapeWithJob {
+  std::filesystem::path tapeFile;   // the host file of the tape
+  std::string_view tapeBytes;
+  std::string tapePath;             // the tape as jobs name it
+  std::filesystem::path queueFile;  // the job queue file (empty: none)
+  std::string queue;                // the post's queue
+  std::string job;                  // the post's job name (program id)
+  bool queueJob = false;            // whether the job is written
+};
+
+enum class TapeWithJobResult {
+  kWritten,      // the tape and (when asked for) the job
+  kDeclined,     // the question was answered No: nothing written
+  kQueueBusy,    // the queue file stayed locked: nothing written
+  kTapeFailed,   // the tape could not be written: nothing written
+  kJobFailed,    // the tape was written, its job was not
+};
+
+struct TapeWithJobOutcome {
+  TapeWithJobResult result = TapeWithJobResult::kTapeFailed;
+  std::string error;  // what failed
+  int cause = 0;      // errno of a tape that could not be written
+};
+
+// Writes the tape and its job. `confirm` is asked the question
+// (TapeQueuedElsewhereQuestion) while the lock is held, when jobs other than
+// the post's own name the tape; true replaces the tape. `whileWaiting` runs
+// between tries at the lock.
+TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function<bool(const std::string&)>& confirm,
+                                    const std::function<void()>& whileWaiting = {});
 
 }  // namespace korv

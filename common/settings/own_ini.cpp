@@ -223,19 +223,35 @@ int ReadIniValue(std::string_view section, std::string_view key, std::string_vie
   return ReadIniValueFromText(text, section, key, defaultValue, output, outputSize);
 }
 
-int WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
-                  const std::filesystem::path& file, std::string* error, std::string_view newFileText) {
+namespace {
+
+// A write that names no section or file, or whose texts would add lines.
+bool RefusedWrite(std::string_view section, std::string_view key, std::string_view value,
+                  const std::filesystem::path& file, std::string* error) {
   if (section.empty() || file.empty()) {
     if (error) *error = "no section or no file named";
-    return 0;
+    return true;
   }
   if (!IsSafeIniText(section) || !IsSafeIniText(key) || !IsSafeIniText(value)) {
     if (error) *error = "line breaks or NUL in a section, key or value";
-    return 0;
+    return true;
   }
+  return false;
+}
+
+}  // namespace
+
+int WriteIniValue(std::string_view section, std::string_view key, std::string_view value,
+                  const std::filesystem::path& file, std::string* error, std::string_view newFileText) {
+  if (RefusedWrite(section, key, value, file, error)) return 0;
   FileLock lock;
   if (lock.AcquireWithin(file, kSharedFileLockWaitMs, {}, error) != LockState::kAcquired) return 0;
+  return WriteIniValueHoldingLock(section, key, value, file, error, newFileText);
+}
 
+int WriteIniValueHoldingLock(std::string_view section, std::string_view key, std::string_view value,
+                             const std::filesystem::path& file, std::string* error, std::string_view newFileText) {
+  if (RefusedWrite(section, key, value, file, error)) return 0;
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
   std::string newText;

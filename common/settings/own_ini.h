@@ -72,4 +72,10 @@ int WriteIniValue(std::string_view section, std::string_view key, std::string_vi
                   const std::filesystem::path& file, std::string* error = nullptr,
                   std::string_view newFileText = {});
 
+// WriteIniValue for a caller that holds the file's lock already (FileLock
+// on `file`), so that what it read and what it writes are one step.
+int WriteIniValueHoldingLock(std::string_view section, std::string_view key, std::string_view value,
+                             const std::filesystem::path& file, std::string* error = nullptr,
+                             std::string_view newFileText = {});
+
 }  // namespace korv

@@ -1,8 +1,8 @@
 // A nest posted to a tape that another machine's queue names, at the real
-// screen: Nest/Post Process asks before writing over it, No leaves the tape
-// and both queues as they were with the options dialog still up on the
-// tape's name, and the name typed over it takes the tape and the machine's
-// own queue entry while the other queue's job keeps the first tape.
+// screen: Nest/Post Process asks, once the tape is made, before writing over
+// it; No ends the run with the tape and both queues as they were, and a post
+// under a name typed anew takes that tape and the machine's own queue entry
+// while the other queue's job keeps the first tape.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -101,8 +101,8 @@ TEST_F(NestPostQueuedTapeTest, ATapeAnotherQueueNamesIsAskedAboutAndMayBeNamedAn
   testing::WriteFileBytes(QueueFile(), queue);
   const std::string firstTape = testing::ReadFileBytes(*tape);
 
-  // The second post asks, naming the tape and the queue; No keeps the
-  // dialog up with nothing written.
+  // The second post asks, naming the tape and the queue; No ends the run
+  // with nothing written.
   TopWindow options = OpenPostOptions();
   ASSERT_NE(options.id, 0u);
   input().Key("Return");
@@ -111,11 +111,16 @@ TEST_F(NestPostQueuedTapeTest, ATapeAnotherQueueNamesIsAskedAboutAndMayBeNamedAn
   ExpectScreenMatches(box, "pellion_tape_queued_elsewhere");
   ASSERT_TRUE(WaitForKeysIn(box)) << Diagnose();
   input().Key("alt+n");
-  ASSERT_TRUE(WaitForActive(kOptionsTitle)) << "No closed the options dialog\n" << Diagnose();
+  TopWindow interrupted = WaitForAnother(kMessageTitle, box.id);
+  ASSERT_NE(interrupted.id, 0u) << "No did not end the run\n" << Diagnose();
+  ASSERT_TRUE(WaitForKeysIn(interrupted)) << Diagnose();
+  input().Key("Return");
+  ASSERT_NO_FATAL_FAILURE(BackInMain(kMessageTitle));
   EXPECT_EQ(testing::ReadFileBytes(*tape), firstTape);
   EXPECT_EQ(testing::ReadFileBytes(QueueFile()), queue);
 
-  // The tape's name is selected: what is typed replaces it.
+  // Posted again: the tape's name is selected, what is typed replaces it.
+  ASSERT_NE(OpenPostOptions().id, 0u);
   input().Type("shared2");
   input().Key("Return");
   ASSERT_NO_FATAL_FAILURE(BackInMain(kOptionsTitle));

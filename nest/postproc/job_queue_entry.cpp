@@ -1,11 +1,17 @@
-// The finished tape's entry in its machine's queue of the job queue file,
-// and the check whether a program id is already queued for another tape.
+// The finished tape and its entry in its machine's queue of the job queue
+// file, written as one step, and the check whether a program id is already
+// queued for another tape.
+#include <cerrno>
+#include <optional>
+
+#include "common/device/tape_close_text.h"
 #include "common/settings/job_queue_value.h"
 #include "common/settings/own_ini.h"
 #include "common/settings/settings.h"
 #include "common/model/element.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "platform/forms/runtime/job_line.h"
+#include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
@@ -15,6 +21,8 @@ namespace {
 
 constexpr const char* kQueueFailedText = "Can't add the tape %s to the job queue\n%s\n%s";
 constexpr const char* kQueueCaption = "Post Processing";
+constexpr const char* kQueueBusyText =
+    "The job queue file %s is in use by another program.\nThe tape %s was not written.";
 
 }  // namespace
 
@@ -50,33 +58,57 @@ int NestPostProcessor::IsProgIDQueued(std::string_view progID) {
   return 0;
 }
 
-std::vector<std::string> NestPostProcessor::QueuesNamingTapeElsewhere() {
-  if (output.tapeFile == 0 || tapePath.empty()) return {};
-  return QueuesNamingTape(HostPathFor(JobQueueFilePath()), tapePath, settings.jobQName);
-}
-
-int NestPostProcessor::AddJobQueueEntry() {
-  if (output.toJobQueue == 0) return 1;
-  // Only a tape that was written can be queued.
-  if (!tapeWritten_) return 1;
+void NestPostProcessor::WriteTapeAndJob() {
+  const std::optional<std::filesystem::path> target = ResolveWinPath(tapePath);
+  if (!target) {
+    DiscardTape();
+    AbandonRun(TapeCloseErrorText(ENOENT, tapePath), kQueueCaption);
+  }
   const std::string queueFile = JobQueueFilePath();
   const std::string progID = nest_ != nullptr ? std::string(nest_->nest.programId) : std::string();
-  auto fail = [&](const std::string& why) {
-    Ask(FormatC(kQueueFailedText, tapePath.c_str(), queueFile.c_str(), why.c_str()), kQueueCaption,
-        MB_OK | MB_ICONSTOP);
-    return 0;
-  };
-  if (!IsStorableQueueName(settings.jobQName) || !IsStorableJobName(StoredIniKey(progID)) ||
-      !IsStorableJobField(tapePath)) {
-    return fail("The queue name, program id or tape path cannot be stored in the job queue file.");
+  // An entry no reader could find again is refused before anything is
+  // written; the tape is written all the same.
+  std::string refusal;
+  if (output.toJobQueue != 0 && (!IsStorableQueueName(settings.jobQName) || !IsStorableJobName(StoredIniKey(progID)) ||
+                                 !IsStorableJobField(tapePath))) {
+    refusal = "The queue name, program id or tape path cannot be stored in the job queue file.";
   }
-  const std::filesystem::path file = HostPathFor(queueFile);
-  if (file.empty()) return fail("The job queue file cannot be reached.");
-  std::string error;
-  const std::string value = NewJobQueueValue(tapePath, file);
-  if (!IsStorableJobValue(value)) return fail("The tape path is too long for the job queue file.");
-  if (WriteIniValue(settings.jobQName, progID, value, file, &error, kNewJobQueueFileText) != 1) return fail(error);
-  return 1;
+  TapeWithJob post;
+  post.tapeFile = *target;
+  post.tapeBytes = tape_;
+  post.tapePath = tapePath;
+  post.queueFile = HostPathFor(queueFile);
+  post.queue = settings.jobQName;
+  post.job = std::string(StoredIniKey(progID));
+  post.queueJob = output.toJobQueue != 0 && refusal.empty();
+  const TapeWithJobOutcome outcome =
+      WriteTapeWithJob(post, [this](const std::string& question) { return ui_->ConfirmTapeReplace(question); });
+  switch (outcome.result) {
+    case TapeWithJobResult::kDeclined:
+      // The tape and the job that name it stay as they were.
+      DiscardTape();
+      throw PostProcessAbort{};
+    case TapeWithJobResult::kQueueBusy:
+      DiscardTape();
+      AbandonRun(FormatC(kQueueBusyText, queueFile.c_str(), tapePath.c_str()), kQueueCaption);
+    case TapeWithJobResult::kTapeFailed:
+      DiscardTape();
+      AbandonRun(TapeCloseErrorText(outcome.cause, tapePath), kQueueCaption);
+    case TapeWithJobResult::kJobFailed:
+      tapeWritten_ = true;
+      queueEntryResult_ = QueueFailed(queueFile, outcome.error);
+      return;
+    case TapeWithJobResult::kWritten:
+      tapeWritten_ = true;
+      queueEntryResult_ = refusal.empty() ? 1 : QueueFailed(queueFile, refusal);
+      return;
+  }
+}
+
+int NestPostProcessor::QueueFailed(const std::string& queueFile, const std::string& why) {
+  Ask(FormatC(kQueueFailedText, tapePath.c_str(), queueFile.c_str(), why.c_str()), kQueueCaption,
+      MB_OK | MB_ICONSTOP);
+  return 0;
 }
 
 }  // namespace korv

@@ -72,6 +72,12 @@ class NestPostUi : public MessageSink {
     return IDABORT;
   }
   virtual void ShowStatusText(const std::string& /*text*/) {}
+  // Whether the tape that other queued jobs name is written over: the
+  // question is asked while the job queue file is locked. No unless the
+  // user says Yes.
+  virtual bool ConfirmTapeReplace(const std::string& question) {
+    return ShowMessageBox(question, "Post Processing", MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+  }
   // Shows string `id` of the common resource library as a warning: only the
   // window side holds that library.
   virtual void ShowStringMessage(int /*id*/) {}
@@ -300,6 +306,8 @@ class NestPostProcessor {
   int WriteTapeBuffer(int toDevice);
   void WriteTapeBytes(std::string_view bytes);
   void WriteBlankTape(int count);
+  // Flushes the held line and writes the tape file with its job queue
+  // entry (WriteTapeAndJob).
   void EndProgram();
 
   // ---- Template codes and code lines.
@@ -426,13 +434,11 @@ class NestPostProcessor {
   bool VerifyWaits() const { return output.printer == 0 && output.verify != 0; }
 
   // ---- Job queue entry and auxiliary tape.
-  // 1 when written or nothing was to be written; 0 when the entry was
-  // refused or failed (told to the user).
-  int AddJobQueueEntry();
+  // The job queue entry is written with the tape, at the end of the
+  // program: 1 when it was written or none was to be; 0 when it was
+  // refused or failed (told to the user then).
+  int QueueEntryResult() const { return queueEntryResult_; }
   int IsProgIDQueued(std::string_view progID);
-  // The queues other than this machine's whose jobs name the tape path:
-  // writing it would serve their machines a tape of this dialect.
-  std::vector<std::string> QueuesNamingTapeElsewhere();
   // The job queue file as this run reaches it: the configured path with
   // the remote drive's letter where the production drive is the remote
   // one, worked out once per program run.
@@ -520,6 +526,14 @@ class NestPostProcessor {
   void RestoreDeviceSettings();
   void CloseDevice();
   void DiscardTape();
+  // The tape and, with To Job Queue, its entry, as one step under the job
+  // queue file's lock. A tape that jobs of other program ids name (in any
+  // queue) is replaced only when the user says Yes; No abandons the run
+  // with nothing written, as does a queue file that stays locked or a tape
+  // that cannot be written.
+  void WriteTapeAndJob();
+  // Tells why the tape could not be queued; 0.
+  int QueueFailed(const std::string& queueFile, const std::string& why);
 
   NestPostUi* ui_ = nullptr;
   NestPostUi defaultUi_;
@@ -531,6 +545,7 @@ class NestPostProcessor {
   std::string tape_;
   bool tapeOpen_ = false;
   bool tapeWritten_ = false;
+  int queueEntryResult_ = 1;
   bool haveHeldLine_ = false;
   bool programEnded_ = false;
   bool tapePathValid_ = false;

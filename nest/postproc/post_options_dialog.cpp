@@ -12,7 +12,6 @@
 #include "common/paths/file_dialogs.h"
 #include "common/program/program_state.h"
 #include "common/sequence/cutting_sequence_ends.h"
-#include "common/settings/job_queue_value.h"
 #include "common/settings/program_id_counter.h"
 #include "common/settings/program_id_rules.h"
 #include "common/settings/settings.h"
@@ -259,14 +258,6 @@ void Accept(HWND dialog, OptionsSession& s) {
     return;
   }
   id = pp.PadProgID(id);
-  // A tape another machine's queue names is not written over unasked: No
-  // keeps the dialog open for another name.
-  const std::vector<std::string> otherQueues = pp.QueuesNamingTapeElsewhere();
-  if (!otherQueues.empty() && MessageBox(dialog, TapeQueuedElsewhereQuestion(pp.tapePath, otherQueues).c_str(),
-                                         Interaction().programTitle.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
-    SelectText(dialog, kTapeNameEdit);
-    return;
-  }
   if (pp.output.toJobQueue != 0 && pp.IsProgIDQueued(id) != 0 &&
       MessageBox(dialog, kQueuedProgIdQuestion, Interaction().programTitle.c_str(), MB_YESNO | MB_ICONEXCLAMATION) !=
           IDYES) {

@@ -293,12 +293,12 @@ int WriteNest(NestPostProcessor& pp, Element* nest, NestPostUi& ui, std::unique_
   pp.SetInstanceOffset(0, 0);
   if (pp.IsLoopActive() == 0) pp.FinishAtHome();
   pp.WriteEndCode();
+  // The tape and its queue entry are written together.
   pp.EndProgram();
   // A copy or a queue entry that could not be written fails the run (each
   // told in its box); the one does not keep the other from being tried.
   const int copied = pp.CreateAuxiliaryTape();
-  const int queued = pp.AddJobQueueEntry();
-  return copied != 0 && queued != 0 ? 1 : 0;
+  return copied != 0 && pp.QueueEntryResult() != 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -80,6 +80,11 @@ int NestWindowPostUi::ShowMessageBox(const std::string& text, const std::string&
   return korv::MessageBox(main_, text.c_str(), caption.c_str(), style);
 }
 
+bool NestWindowPostUi::ConfirmTapeReplace(const std::string& question) {
+  return korv::MessageBox(main_, question.c_str(), Interaction().programTitle.c_str(), MB_YESNO | MB_ICONEXCLAMATION) ==
+         IDYES;
+}
+
 void NestWindowPostUi::ShowStatusText(const std::string& text) { korv::ShowStatusText(text.c_str()); }
 
 void NestWindowPostUi::ShowStringMessage(int id) { WarningBoxById(static_cast<unsigned>(id)); }

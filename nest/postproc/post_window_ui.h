@@ -37,6 +37,8 @@ class NestWindowPostUi : public NestPostUi {
   std::function<std::unique_ptr<CutSegmentSource>(DesignDatabase& document)> makeSkeleton;
 
   int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) override;
+  // Asked over the main window under the program's title.
+  bool ConfirmTapeReplace(const std::string& question) override;
   void ShowStatusText(const std::string& text) override;
   void ShowStringMessage(int id) override;
   int RunOptions(NestPostProcessor& pp) override;

@@ -2,14 +2,12 @@
 // header lines, lines written one call late with CR LF, software parity for
 // the device, and the end of the program.
 #include "common/device/software_parity.h"
-#include "common/device/tape_close_text.h"
 #include "common/model/element.h"
 #include "common/paths/data_paths.h"
 #include "common/settings/own_ini.h"
 #include "common/settings/settings.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "nest/postproc/tape_device.h"
-#include "platform/fs/atomic_file.h"
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/win_path.h"
 #include "platform/fs/write_protection.h"
@@ -91,6 +89,7 @@ int NestPostProcessor::OpenTapeOutput() {
     }
   }
   tapeWritten_ = false;
+  queueEntryResult_ = 1;
   programEnded_ = false;
   haveHeldLine_ = false;
   deviceThroughTempFile = 0;
@@ -208,14 +207,7 @@ void NestPostProcessor::EndProgram() {
   WriteTapeBuffer(1);
   programEnded_ = true;
   if (output.tapeFile != 0 && tapeOpen_) {
-    std::string error;
-    auto target = ResolveWinPath(tapePath);
-    if (!target || !WriteFileAtomically(*target, tape_, &error)) {
-      const int cause = target ? errno : ENOENT;
-      DiscardTape();
-      AbandonRun(TapeCloseErrorText(cause, tapePath), kPostProcessingCaption);
-    }
-    tapeWritten_ = true;
+    WriteTapeAndJob();
     Status(FormatC(kProcessedText, tapePath.c_str()));
   } else {
     Status(kCompletedText);

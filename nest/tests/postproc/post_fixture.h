@@ -15,6 +15,7 @@
 #include "common/tests/settings/test_install.h"
 #include "nest/model/nest_model.h"
 #include "nest/postproc/nest_post_processor.h"
+#include "nest/tests/postproc/posts_at_once.h"
 #include "platform/testing/scripted_message_sink.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
@@ -109,38 +110,89 @@ class RecordingPost : public NestPostProcessor {
   std::vector<std::string> calls;
 };
 
-// C: maps to a temporary folder holding the data tree; job1 has one
-// material (10 mm OXY, feed 350.7 mm/min) and its tape folder.
+// The data tree the post-processor reads, below folder `root` of drive C
+// (the folder `driveC`), named in the program's configuration with the
+// configuration file `configFile`: production folder job1 with one material
+// (10 mm OXY, feed 350.7 mm/min) and its tape folder, the job queue file in
+// the system folder.
+inline void SetUpPostData(const std::filesystem::path& configFile, const std::filesystem::path& driveC,
+                          const std::string& root) {
+  ProgramConfiguration() = Configuration{};
+  Configuration& c = ProgramConfiguration();
+  c.configurationFile = configFile;
+  c.system.NestRootDir = "\\" + root;
+  c.system.JobQueueFile = "c:\\" + root + "\\system\\jobqueue.dat";
+  c.user.CurrentProdDrive = "c:";
+  c.user.CurrentProdDir = "job1";
+  const auto nest = driveC / root;
+  std::filesystem::create_directories(nest / "user" / "prod" / "job1" / "tape");
+  std::filesystem::create_directories(driveC / "aux");
+  WriteFileBytes(nest / "user" / "prod" / "job1" / "material.dat",
+                 "[Mat1]\r\nType=MS\r\nThickness=10mm\r\nProcess=OXY\r\n");
+  WriteFileBytes(nest / "system" / "mattypes.dat", "[Materials]\r\nMat1=MS\r\n[MS]\r\nDescription=Mild steel\r\n");
+  WriteFileBytes(nest / "system" / "process.dat",
+                 "[Processes]\r\nProcess1=OXY\r\n[OXY]\r\nRapid=8000\r\nLineMarkRate=3000\r\n"
+                 "Thickness1=10mm, 2.5, 350.7, 8, 12\r\n");
+}
+
+// The nest c:job1\plate7.nst on a 3000 x 1500 x 10 plate of the material,
+// program id 1234, in `design` (constructed here).
+inline Element* MakePostNest(DesignDatabase& design) {
+  ConstructDesign(design);
+  Element* header = CreateNestHeader(design);
+  header->drive = "c:";
+  header->directory = "job1";
+  header->name = "plate7.nst";
+  header->nest.size[0] = 3000;
+  header->nest.size[1] = 1500;
+  header->nest.size[2] = 10;
+  header->nest.materialNumber = 0;
+  BuildPlateOutline(design);
+  SetNestProgramId(header, "1234");
+  return header;
+}
+
+// A post of `order` (its queue and its nest's program id) of the nest
+// `header` by a recorder whose user is `ui`, to the tape file and the job
+// queue: the tape holds "X<program id>" and then "M30" after its header;
+// its program is ended once `ready` returns. Written; asked whether to
+// replace the tape (answered by `ui`'s script, No when it has none) and
+// so not written; or failed.
+inline PostEnd PostOrderThenEnd(Element* header, ScriptedPostUi& ui, const NestPostOrder& order,
+                                const std::function<void()>& ready) {
+  ui.ForgetTold();
+  SetNestProgramId(header, order.programId);
+  RecordingPost pp(&ui);
+  pp.LoadSettings(0);
+  pp.SetNest(header);
+  pp.settings.jobQName = order.queue;
+  ui.options = [](NestPostProcessor& p) {
+    p.output.tapeFile = 1;
+    p.output.toJobQueue = 1;
+    return 1;
+  };
+  if (pp.RunOptionsDialog() != 1) return PostEnd::kFailed;
+  pp.BuildTapePath(header->drive, header->directory);
+  if (pp.OpenTapeOutput() != 1) return PostEnd::kFailed;
+  pp.StartProgram();
+  pp.WriteTapeLine("X" + order.programId, 1);
+  pp.WriteTapeLine("M30", 1);
+  ready();
+  try {
+    pp.EndProgram();
+  } catch (const PostProcessAbort&) {
+    const std::vector<std::string> told = ui.Told();
+    return told.size() == 1 && told[0].find("Replace it?") != std::string::npos ? PostEnd::kAsked : PostEnd::kFailed;
+  }
+  return pp.QueueEntryResult() == 1 && ui.Told().empty() ? PostEnd::kWritten : PostEnd::kFailed;
+}
+
+// C: maps to a temporary folder holding the data tree of SetUpPostData.
 class PostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ProgramConfiguration() = Configuration{};
-    Configuration& c = ProgramConfiguration();
-    c.configurationFile = install.windowsDir() / "dedever32.ini";
-    c.system.NestRootDir = "\\nest";
-    c.system.JobQueueFile = "c:\\nest\\system\\jobqueue.dat";
-    c.user.CurrentProdDrive = "c:";
-    c.user.CurrentProdDir = "job1";
-    const auto nest = install.driveC() / "nest";
-    std::filesystem::create_directories(TapeFolder());
-    std::filesystem::create_directories(install.driveC() / "aux");
-    WriteFileBytes(nest / "user" / "prod" / "job1" / "material.dat",
-                   "[Mat1]\r\nType=MS\r\nThickness=10mm\r\nProcess=OXY\r\n");
-    WriteFileBytes(nest / "system" / "mattypes.dat", "[Materials]\r\nMat1=MS\r\n[MS]\r\nDescription=Mild steel\r\n");
-    WriteFileBytes(nest / "system" / "process.dat",
-                   "[Processes]\r\nProcess1=OXY\r\n[OXY]\r\nRapid=8000\r\nLineMarkRate=3000\r\n"
-                   "Thickness1=10mm, 2.5, 350.7, 8, 12\r\n");
-    ConstructDesign(design);
-    header = CreateNestHeader(design);
-    header->drive = "c:";
-    header->directory = "job1";
-    header->name = "plate7.nst";
-    header->nest.size[0] = 3000;
-    header->nest.size[1] = 1500;
-    header->nest.size[2] = 10;
-    header->nest.materialNumber = 0;
-    BuildPlateOutline(design);
-    SetNestProgramId(header, "1234");
+    SetUpPostData(install.windowsDir() / "dedever32.ini", install.driveC(), "nest");
+    header = MakePostNest(design);
   }
   void TearDown() override { DestroyDesign(design); }
 

@@ -42,7 +42,7 @@ TEST_F(PostLifecycleTest, AProgramFromTheOptionsToTheQueueEntry) {
     pp->WriteEndCode();
     pp->EndProgram();
     EXPECT_EQ(pp->CreateAuxiliaryTape(), 1);
-    EXPECT_EQ(pp->AddJobQueueEntry(), 1);
+    EXPECT_EQ(pp->QueueEntryResult(), 1);
     pp->Cleanup();
     EXPECT_EQ(ui.released, 1);
   }

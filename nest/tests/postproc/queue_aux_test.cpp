@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -7,12 +8,14 @@
 #include "jobqueue/manager/job_list_line.h"
 #include "jobqueue/store/job_queue_store.h"
 #include "nest/tests/postproc/post_fixture.h"
+#include "nest/tests/postproc/posts_at_once.h"
 #include "platform/clock/calendar.h"
 #include "platform/clock/clock.h"
 #include "platform/forms/runtime/date_time.h"
 #include "platform/process/process.h"
 #include "platform/testing/high_byte_names.h"
 #include "platform/testing/not_a_file.h"
+#include "platform/text/ansi_case.h"
 
 namespace korv {
 namespace {
@@ -56,7 +59,7 @@ class QueueAndAuxiliaryTest : public PostTest {
 TEST_F(QueueAndAuxiliaryTest, TheEntryIsReadBackByTheJobQueueStore) {
   testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");
   auto pp = Finished("JobQName=PLASMA1\r\n");
-  EXPECT_EQ(pp->AddJobQueueEntry(), 1);
+  EXPECT_EQ(pp->QueueEntryResult(), 1);
   JobQueueStore store(Store());
   store.currentQueue = "PLASMA1";
   JobEntry entry;
@@ -74,7 +77,7 @@ TEST_F(QueueAndAuxiliaryTest, TheEntryIsReadBackByTheJobQueueStore) {
 TEST_F(QueueAndAuxiliaryTest, VersionZeroEndsTheValueAfterTheCount) {
   testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=0\r\n[RECORDER]\r\n1234=old\r\n");
   auto pp = Finished("");
-  EXPECT_EQ(pp->AddJobQueueEntry(), 1);
+  EXPECT_EQ(pp->QueueEntryResult(), 1);
   EXPECT_EQ(testing::ReadFileBytes(QueueFile()),
             "[System]\r\nFileVersion=0\r\n[RECORDER]\r\n1234=c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP, 0\r\n");
 }
@@ -95,30 +98,34 @@ TEST_F(QueueAndAuxiliaryTest, TheDuplicateCheckComparesTheTapePathIgnoringCase) 
 TEST_F(QueueAndAuxiliaryTest, NoEntryWithoutTheQueueOutputOrATapeAndUnsafeEntriesAreRefused) {
   testing::WriteFileBytes(QueueFile(), "[System]\r\n");
   auto off = Finished("", 0);
-  EXPECT_EQ(off->AddJobQueueEntry(), 1);
+  EXPECT_EQ(off->QueueEntryResult(), 1);
   EXPECT_EQ(testing::ReadFileBytes(QueueFile()), "[System]\r\n");
 
   std::filesystem::remove_all(TapeFolder());  // the tape is given up with Abort
   auto noTape = Finished("");
-  EXPECT_EQ(noTape->AddJobQueueEntry(), 1);
+  EXPECT_EQ(noTape->QueueEntryResult(), 1);
   EXPECT_EQ(noTape->CreateAuxiliaryTape(), 1);
   EXPECT_EQ(testing::ReadFileBytes(QueueFile()), "[System]\r\n");
   std::filesystem::create_directories(TapeFolder());
 
   const char* sections[] = {"JobQName=A]B\r\n", "JobQName=A=B\r\n"};
+  // Refused entries are told; their tapes are written all the same.
   for (const char* section : sections) {
-    auto pp = Finished(section);
     ui.ForgetTold();
-    EXPECT_EQ(pp->AddJobQueueEntry(), 0) << section;
+    auto pp = Finished(section);
+    EXPECT_EQ(pp->QueueEntryResult(), 0) << section;
     EXPECT_EQ(ui.Told().size(), 1u);
+    EXPECT_TRUE(pp->TapeWritten());
   }
   SetNestProgramId(header, "12[4");
   auto badId = Finished("");
-  EXPECT_EQ(badId->AddJobQueueEntry(), 0);
+  EXPECT_EQ(badId->QueueEntryResult(), 0);
   SetNestProgramId(header, "1234");
+  header->directory = "job,1";
+  std::filesystem::create_directories(install.driveC() / "nest" / "user" / "prod" / "job,1" / "tape");
   auto badPath = Finished("");
-  badPath->tapePath = "c:\\nest\\USER\\PROD\\job,1\\TAPE\\PLATE7.TAP";
-  EXPECT_EQ(badPath->AddJobQueueEntry(), 0);
+  EXPECT_EQ(badPath->tapePath, "c:\\nest\\USER\\PROD\\job,1\\TAPE\\PLATE7.TAP");
+  EXPECT_EQ(badPath->QueueEntryResult(), 0);
   EXPECT_EQ(testing::ReadFileBytes(QueueFile()), "[System]\r\n");
 }
 
@@ -128,17 +135,19 @@ TEST_F(QueueAndAuxiliaryTest, EntriesAddedBesideTheJobQueueManagerAreAllKept) {
   std::string error;
   auto child = StartProgram(testing::BinDir() / "queue_writer", {std::to_string(kEach), "job1"}, &error);
   ASSERT_TRUE(child.has_value()) << error;
-  auto pp = Finished("");
+  // A nest of its own each: no post writes over another's tape.
   for (int i = 1; i <= kEach; ++i) {
     SetNestProgramId(header, std::to_string(i));
-    EXPECT_EQ(pp->AddJobQueueEntry(), 1) << i;
+    header->name = "p" + std::to_string(i) + ".nst";
+    EXPECT_EQ(Finished("")->QueueEntryResult(), 1) << i;
   }
   WaitResult done = WaitForProgram(*child, 60000, true);
   EXPECT_EQ(done.status, WaitStatus::kExited);
   EXPECT_EQ(done.exitCode, 0);
   const std::string queue = testing::ReadFileBytes(QueueFile());
   for (int i = 1; i <= kEach; ++i) {
-    EXPECT_NE(queue.find("\r\n" + std::to_string(i) + "=c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP, 0, "),
+    EXPECT_NE(queue.find("\r\n" + std::to_string(i) + "=c:\\nest\\USER\\PROD\\job1\\TAPE\\P" + std::to_string(i) +
+                         ".TAP, 0, "),
               std::string::npos)
         << i;
     EXPECT_NE(queue.find("\r\nW" + std::to_string(i) + "="), std::string::npos) << i;
@@ -152,9 +161,10 @@ TEST_F(QueueAndAuxiliaryTest, AQueueFileThatCannotTakeTheEntryIsToldWithTheTape)
     SCOPED_TRACE(standIn.name);
     std::filesystem::remove_all(QueueFile());
     standIn.place(QueueFile());
-    auto pp = Finished("");
     ui.ForgetTold();
-    EXPECT_EQ(pp->AddJobQueueEntry(), 0);
+    auto pp = Finished("");
+    EXPECT_EQ(pp->QueueEntryResult(), 0);
+    EXPECT_TRUE(pp->TapeWritten());
     const std::vector<std::string> told = ui.Told();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].rfind("Post Processing|Can't add the tape c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP to the "
@@ -171,7 +181,7 @@ TEST_F(QueueAndAuxiliaryTest, AQueueFileThatCannotTakeTheEntryIsToldWithTheTape)
 TEST_F(QueueAndAuxiliaryTest, ARemovedQueueFileIsMadeAgainAtTheCurrentVersion) {
   std::filesystem::remove(QueueFile());
   auto pp = Finished("JobQName=PLASMA1\r\n");
-  EXPECT_EQ(pp->AddJobQueueEntry(), 1);
+  EXPECT_EQ(pp->QueueEntryResult(), 1);
   EXPECT_EQ(testing::ReadFileBytes(QueueFile()), "\r\n[System]\r\nFileVersion=1\r\n\r\n[PLASMA1]\r\n"
                                                  "1234=c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP, 0, " +
                                                      JobStamp(LocalFromEpoch(kMoment)) + "\r\n");
@@ -195,10 +205,10 @@ TEST_F(QueueAndAuxiliaryTest, AProgramIdIsQueuedOnlyUnderANameEveryReaderFindsAg
     SCOPED_TRACE(c.id);
     testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");
     SetNestProgramId(header, c.id.c_str());
-    auto pp = Finished("");
     ui.ForgetTold();
+    auto pp = Finished("");
     const std::string queue = [&] {
-      EXPECT_EQ(pp->AddJobQueueEntry(), c.line.empty() ? 0 : 1);
+      EXPECT_EQ(pp->QueueEntryResult(), c.line.empty() ? 0 : 1);
       return testing::ReadFileBytes(QueueFile());
     }();
     if (c.line.empty()) {
@@ -224,7 +234,7 @@ TEST_F(QueueAndAuxiliaryTest, ProgramIdsOfEveryHighByteGoOnThroughTheJobQueueMan
     testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");
     SetNestProgramId(header, id);
     auto pp = Finished("JobQName=PLASMA1\r\n");
-    ASSERT_EQ(pp->AddJobQueueEntry(), 1);
+    ASSERT_EQ(pp->QueueEntryResult(), 1);
     JobQueueStore store(Store());
     store.currentQueue = "PLASMA1";
     for (bool speedRead : {false, true}) {
@@ -249,6 +259,85 @@ TEST_F(QueueAndAuxiliaryTest, ProgramIdsOfEveryHighByteGoOnThroughTheJobQueueMan
     EXPECT_FALSE(ReadJobEntry(store, reread));
   }
   EXPECT_EQ(ids.size(), 10u);
+}
+
+// A tape that a queued job of another nest names, in any queue, is
+// replaced only when the user says Yes; No leaves the tape and every job as
+// they were and writes nothing. The nest's own job is no other nest's.
+TEST_F(QueueAndAuxiliaryTest, ATapeAnotherNestsJobNamesIsReplacedOnlyWhenTheUserSaysYes) {
+  const std::string tape = "c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP";
+  const std::string head = "[System]\r\nFileVersion=0\r\n";
+  struct Case {
+    const char* what;
+    std::string queue;  // before the post of 1234 for RECORDER
+    int answer;         // 0: no question
+    bool replaced;
+  } cases[] = {
+      {"another nest of its own queue, No", "[RECORDER]\r\n7=" + tape + ", 0\r\n", IDNO, false},
+      {"another nest of its own queue, Yes", "[RECORDER]\r\n7=" + tape + ", 0\r\n", IDYES, true},
+      {"another machine's queue, other letter case", "[PLASMA]\r\n7=" + LowerAscii(tape) + ", 3\r\n", IDNO, false},
+      {"the nest itself on another machine", "[PLASMA]\r\n1234=" + tape + ", 0\r\n", IDNO, false},
+      {"the nest's own job, posted again", "[RECORDER]\r\n1234=" + tape + ", 2\r\n", 0, true},
+      {"the nest's own job padded", "[RECORDER]\r\n 1234 =" + tape + ", 2\r\n", 0, true},
+      {"a job of another tape", "[RECORDER]\r\n7=" + tape + "X, 0\r\n", 0, true},
+      {"a line the job list takes for a comment", "[RECORDER]\r\n;7=" + tape + ", 0\r\n", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::WriteFileBytes(QueueFile(), head + c.queue);
+    testing::WriteFileBytes(TapeFolder() / "PLATE7.TAP", "-P7 OTHER\r\n");
+    ui.ForgetTold();
+    if (c.answer != 0) ui.messages.answers = {c.answer};
+    bool abandoned = false;
+    try {
+      Finished("");
+    } catch (const PostProcessAbort&) {
+      abandoned = true;
+    }
+    std::vector<std::string> asked;
+    if (c.answer != 0) asked.push_back(std::string("PLATE7.TAP is queued for ") +
+                                       (c.queue.find("PLASMA") != std::string::npos ? "PLASMA" : "RECORDER") +
+                                       ". Replace it?");
+    EXPECT_EQ(ui.messages.Texts(), asked);
+    EXPECT_TRUE(ui.messages.warnings.empty());
+    EXPECT_EQ(abandoned, !c.replaced);
+    if (c.replaced) {
+      EXPECT_EQ(testing::TapeProgramId(Tape()), "1234");
+      EXPECT_NE(testing::ReadFileBytes(QueueFile()).find("[RECORDER]\r\n"), std::string::npos);
+      EXPECT_NE(testing::ReadFileBytes(QueueFile()).find("1234=" + tape + ", 0\r\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(Tape(), "-P7 OTHER\r\n");
+      EXPECT_EQ(testing::ReadFileBytes(QueueFile()), head + c.queue);
+    }
+  }
+}
+
+// Three nests posted under one tape name for three machines, confirmed at
+// one moment in processes of their own, round after round: one post writes
+// the tape and its job, each other one is asked (and answers No), so every
+// job naming the tape is the job of the nest the tape holds.
+TEST_F(QueueAndAuxiliaryTest, PostsConfirmedAtOneMomentNeverBothWriteOneTape) {
+  constexpr int kRounds = 20;
+  WriteSection("");
+  const std::vector<testing::NestPostOrder> orders = {{"M1", "7"}, {"M2", "8"}, {"M3", "9"}};
+  const std::string tapePath = "c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP";
+  auto post = [&](const testing::NestPostOrder& order, const std::function<void()>& ready) {
+    return testing::PostOrderThenEnd(header, ui, order, ready);
+  };
+  testing::PostersAtOnce posters(orders, post);
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    testing::WriteFileBytes(QueueFile(), "[System]\r\nFileVersion=1\r\n");
+    std::filesystem::remove(TapeFolder() / "PLATE7.TAP");
+    const std::vector<testing::PostEnd> ends = posters.Round();
+    EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kWritten), 1);
+    EXPECT_EQ(std::count(ends.begin(), ends.end(), testing::PostEnd::kAsked), 2);
+    const std::string tapeId = testing::TapeProgramId(Tape());
+    const std::vector<testing::QueuedJob> jobs = testing::JobsNamingTape(testing::ReadFileBytes(QueueFile()), tapePath);
+    EXPECT_EQ(jobs.size(), 1u);
+    for (const testing::QueuedJob& job : jobs) EXPECT_EQ(job.job, tapeId) << job.queue;
+    if (HasFailure()) break;
+  }
 }
 
 TEST_F(QueueAndAuxiliaryTest, TheAuxiliaryCopyLeavesOutTheFirstHeaderLineWhenAsked) {

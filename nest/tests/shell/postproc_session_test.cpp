@@ -478,10 +478,11 @@ TEST_F(PostprocSessionTest, AStartMarkerLeavesOnlyTheUserStartAndAQueuedIdIsQues
 }
 
 // A nest posted for one machine and then for another names the same tape:
-// the second post asks before writing over the tape the first machine's
-// queue names; No keeps the dialog open on the tape name, and another name
-// gives each queue a tape of its own machine.
-TEST_F(PostprocSessionTest, ATapeAnotherMachinesQueueNamesIsAskedForAndMayBeNamedAnew) {
+// the second post asks, once its tape is made, before writing over the tape
+// the first machine's queue names; No ends the run with nothing written,
+// and another name gives each queue a tape of its own machine. Another nest
+// of the same machine under that name is asked for as well.
+TEST_F(PostprocSessionTest, ATapeAnotherQueuedJobNamesIsAskedForAndMayBeNamedAnew) {
   Machines("PostProc1=Burny table,1\r\nPostProc2=NUM gantry,6,1\r\n",
            "[PostProc1]\r\nJobQName=Plasma\r\n[PostProc2]\r\nJobQName=Gantry\r\nStartCode=%\r\nEndCode=M30\r\n"
            "ProgIDLen=8\r\nProgIDPad=1\r\nProgIDNumeric=1\r\n");
@@ -498,24 +499,41 @@ TEST_F(PostprocSessionTest, ATapeAnotherMachinesQueueNamesIsAskedForAndMayBeName
 
   ChooseInSelect(1);
   ScriptMessageBoxAnswer(IDNO);
-  std::string selected;
-  ScriptDialog("PPOPTIONS", [&selected](HWND dialog) {
+  ScriptMessageBoxAnswer(IDOK);
+  AcceptOptions(false);
+  Command(1400);
+  const std::vector<std::string> askedAndEnded = {"RUN.TAP is queued for Plasma. Replace it?",
+                                                   "Post processing interrupted."};
+  EXPECT_EQ(BoxTexts(), askedAndEnded);
+  EXPECT_EQ(Tape(), burnyTape);
+  EXPECT_EQ(Queue(), queued);
+
+  ChooseInSelect(1);
+  ScriptDialog("PPOPTIONS", [](HWND dialog) {
     CheckDlgButton(dialog, 174, BST_UNCHECKED);
     CheckDlgButton(dialog, 178, BST_UNCHECKED);
-    PressDialogButton(dialog, IDOK);
-    ASSERT_TRUE(IsWindow(dialog)) << "No keeps the dialog";
-    selected = GetFocus() == GetDlgItem(dialog, kTapeNameEdit) ? GetDlgItemTextBytes(dialog, kTapeNameEdit) : "";
     SetDialogItemText(dialog, kTapeNameEdit, "run2");
     PressDialogButton(dialog, IDOK);
   });
   Command(1400);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"RUN.TAP is queued for Plasma. Replace it?"}));
-  EXPECT_EQ(selected, "run") << "the tape name is offered for another";
   EXPECT_EQ(Tape(), burnyTape);
   EXPECT_NE(Tape("RUN2.TAP").find("M30\r\n"), std::string::npos) << Tape("RUN2.TAP");
   ExpectTapeCutsTheNest(Tape("RUN2.TAP"), header, kNum1060Kind, 1);
   EXPECT_NE(Queue().find("[Gantry]\r\n00004711=c:\\nest\\USER\\PROD\\job1\\TAPE\\RUN2.TAP, 0,"), std::string::npos) << Queue();
   EXPECT_NE(Queue().find("[Plasma]\r\n00004711=c:\\nest\\USER\\PROD\\job1\\TAPE\\RUN.TAP, 0,"), std::string::npos);
+
+  // Another nest for the same machine under RUN.TAP: asked too.
+  SetNestProgramId(header, "4712");
+  ChooseInSelect(0);
+  ScriptMessageBoxAnswer(IDNO);
+  ScriptMessageBoxAnswer(IDOK);
+  AcceptOptions(false);
+  Command(1400);
+  const std::vector<std::string> boxes = BoxTexts();
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(boxes.begin() + 2, boxes.end()), askedAndEnded);
+  EXPECT_EQ(Tape(), burnyTape);
+  EXPECT_EQ(Queue().find("00004712"), std::string::npos) << Queue();
   EXPECT_EQ(UnusedScriptEntries(), 0);
 }
 
