@@ -30,18 +30,31 @@ std::string NewJobQueueValue(std::string_view tapePath, const std::filesystem::p
 
 namespace {
 
-// The queues of the text holding a job whose tape is `tapePath`, each named
-// once as the text spells it, in text order; the jobs `left` picks are
-// left out.
-std::vector<std::string> QueuesNamingTapeIn(std::string_view text, std::string_view tapePath,
-                                            const std::function<bool(const IniKeyLine&)>& left) {
-  std::vector<std::string> queues;
-  if (tapePath.empty()) return queues;
-  for (const IniKeyLine& job : ReadIniKeyLines(text)) {
+// Whether the job is the post's own: its program id in its own queue.
+bool IsPostsOwnJob(const IniKeyLine& job, std::string_view ownQueue, std::string_view ownJob) {
+  return EqualsAsciiNoCase(job.section, ownQueue) && EqualsAsciiNoCase(StoredIniKey(job.key), StoredIniKey(ownJob));
+}
+
+// The jobs of the text whose tape is `tapePath`, in text order; the jobs
+// `left` picks are left out.
+std::vector<IniKeyLine> JobsNamingTapeIn(std::string_view text, std::string_view tapePath,
+                                         const std::function<bool(const IniKeyLine&)>& left) {
+  std::vector<IniKeyLine> jobs;
+  if (tapePath.empty()) return jobs;
+  for (IniKeyLine& job : ReadIniKeyLines(text)) {
     // A line the job list takes for a comment is no job.
     if (job.key.front() == ';' || left(job)) continue;
     const std::string_view tape = TrimBlanks(std::string_view(job.value).substr(0, job.value.find(',')));
-    if (!EqualsAsciiNoCase(tape, tapePath)) continue;
+    if (EqualsAsciiNoCase(tape, tapePath)) jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+// The queues of those jobs, each named once as the text spells it.
+std::vector<std::string> QueuesNamingTapeIn(std::string_view text, std::string_view tapePath,
+                                            const std::function<bool(const IniKeyLine&)>& left) {
+  std::vector<std::string> queues;
+  for (const IniKeyLine& job : JobsNamingTapeIn(text, tapePath, left)) {
     const bool named = std::any_of(queues.begin(), queues.end(),
                                    [&](const std::string& queue) { return EqualsAsciiNoCase(queue, job.section); });
     if (!named) queues.push_back(job.section);
@@ -61,9 +74,8 @@ std::vector<std::string> QueuesNamingTape(const std::filesystem::path& file, std
 
 std::vector<std::string> QueuesNamingTapeForOtherJobs(std::string_view text, std::string_view tapePath,
                                                       std::string_view ownQueue, std::string_view ownJob) {
-  return QueuesNamingTapeIn(text, tapePath, [&](const IniKeyLine& job) {
-    return EqualsAsciiNoCase(job.section, ownQueue) && EqualsAsciiNoCase(StoredIniKey(job.key), StoredIniKey(ownJob));
-  });
+  return QueuesNamingTapeIn(text, tapePath,
+                            [&](const IniKeyLine& job) { return IsPostsOwnJob(job, ownQueue, ownJob); });
 }
 
 std::string TapeQueuedElsewhereQuestion(std::string_view tapePath, const std::vector<std::string>& queues) {
@@ -78,27 +90,58 @@ std::string TapeQueuedElsewhereQuestion(std::string_view tapePath, const std::ve
   return text;
 }
 
+namespace {
+
+// The job lines of the text, other than the post's own, that name its tape:
+// what the user is asked about. Kept whole, so that a question answered
+// for one set of jobs is not taken for another.
+std::vector<std::string> OtherJobsNamingTape(std::string_view text, const TapeWithJob& post) {
+  std::vector<std::string> jobs;
+  const auto own = [&](const IniKeyLine& job) { return IsPostsOwnJob(job, post.queue, post.job); };
+  for (const IniKeyLine& job : JobsNamingTapeIn(text, post.tapePath, own)) {
+    jobs.push_back(job.section + '\n' + job.key + '\n' + job.value);
+  }
+  return jobs;
+}
+
+}  // namespace
+
 TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function<bool(const std::string&)>& confirm,
                                     const std::function<void()>& whileWaiting) {
   TapeWithJobOutcome outcome;
   FileLock lock;
-  std::string text;
-  if (!post.queueFile.empty()) {
-    // A lock file that cannot be made leaves the queue file as unwritable
-    // to every other post as to this one: it is read unlocked, and the job
-    // write below tells why it failed.
-    if (lock.AcquireWithin(post.queueFile, kSharedFileLockWaitMs, whileWaiting, &outcome.error) ==
-        LockState::kBusy) {
-      outcome.result = TapeWithJobResult::kQueueBusy;
+  // The jobs naming the tape that the user agreed to replace. The question
+  // is asked with the lock let go, so a box left open stops neither the DNC
+  // server's job updates nor other posts; the tape and job are written only
+  // under the lock, once the jobs found there are the ones agreed to. A job
+  // another post queued meanwhile is asked about again.
+  std::vector<std::string> agreed;
+  for (;;) {
+    std::string text;
+    if (!post.queueFile.empty()) {
+      // A lock file that cannot be made leaves the queue file as unwritable
+      // to every other post as to this one: it is read unlocked, and the job
+      // write below tells why it failed.
+      if (lock.AcquireWithin(post.queueFile, kSharedFileLockWaitMs, whileWaiting, &outcome.error) ==
+          LockState::kBusy) {
+        outcome.result = TapeWithJobResult::kQueueBusy;
+        return outcome;
+      }
+      // A queue file that cannot be read names no tape; its job write fails.
+      if (!ReadWholeFile(post.queueFile, text)) text.clear();
+    }
+    const std::vector<std::string> others = OtherJobsNamingTape(text, post);
+    const bool allAgreed = std::all_of(others.begin(), others.end(), [&](const std::string& job) {
+      return std::find(agreed.begin(), agreed.end(), job) != agreed.end();
+    });
+    if (allAgreed) break;
+    lock.Release();
+    const std::vector<std::string> queues = QueuesNamingTapeForOtherJobs(text, post.tapePath, post.queue, post.job);
+    if (!confirm(TapeQueuedElsewhereQuestion(post.tapePath, queues))) {
+      outcome.result = TapeWithJobResult::kDeclined;
       return outcome;
     }
-    // A queue file that cannot be read names no tape; its job write fails.
-    if (!ReadWholeFile(post.queueFile, text)) text.clear();
-  }
-  const std::vector<std::string> queues = QueuesNamingTapeForOtherJobs(text, post.tapePath, post.queue, post.job);
-  if (!queues.empty() && !confirm(TapeQueuedElsewhereQuestion(post.tapePath, queues))) {
-    outcome.result = TapeWithJobResult::kDeclined;
-    return outcome;
+    agreed = others;
   }
   if (!WriteFileAtomically(post.tapeFile, post.tapeBytes, &outcome.error)) {
     outcome.cause = errno;

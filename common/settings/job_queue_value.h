@@ -36,9 +36,9 @@ std::vector<std::string> QueuesNamingTapeForOtherJobs(std::string_view text, std
 std::string TapeQueuedElsewhereQuestion(std::string_view tapePath, const std::vector<std::string>& queues);
 
 // A tape written with its job as one step under the job queue file's lock:
-// the question whether a tape other jobs name is replaced, the tape and the
-// job are decided and written while no other post can write the queue, so
-// two posts of one tape name never both write it unasked.
+// the jobs naming the tape are looked for, and the tape and the job written,
+// while no other post can write the queue, so two posts of one tape name
+// never both write it unasked.
 struct TapeWithJob {
   std::filesystem::path tapeFile;   // the host file of the tape
   std::string_view tapeBytes;
@@ -63,10 +63,12 @@ struct TapeWithJobOutcome {
   int cause = 0;      // errno of a tape that could not be written
 };
 
-// Writes the tape and its job. `confirm` is asked the question
-// (TapeQueuedElsewhereQuestion) while the lock is held, when jobs other than
-// the post's own name the tape; true replaces the tape. `whileWaiting` runs
-// between tries at the lock.
+// Writes the tape and its job under the job queue file's lock. When jobs
+// other than the post's own name the tape, `confirm` is asked the question
+// (TapeQueuedElsewhereQuestion) with the lock let go, and the jobs are
+// looked for again under the lock: the tape is written only when every job
+// found there is one the user agreed to replace, and asked again otherwise.
+// true replaces the tape. `whileWaiting` runs between tries at the lock.
 TapeWithJobOutcome WriteTapeWithJob(const TapeWithJob& post, const std::function<bool(const std::string&)>& confirm,
                                     const std::function<void()>& whileWaiting = {});
 

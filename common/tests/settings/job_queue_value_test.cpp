@@ -52,10 +52,11 @@ TEST(QueuesNamingTape, TheQuestionNamesTheTapeByItsFileNameAndEveryQueue) {
             "P102.TAP is queued for TNC, NUM and Anilam. Replace it?");
 }
 
-// The question is asked while the job queue file is locked, so no other
-// post can queue or write meanwhile; a file that stays locked is told and
-// nothing is written.
-TEST(WriteTapeWithJob, AsksUnderTheQueueFilesLockAndWritesNothingWhileItIsHeld) {
+// The question is asked with the job queue file's lock let go, so a box
+// left open holds up no other program; the jobs are looked for again under
+// the lock, and a job queued meanwhile is asked about anew. A file that
+// stays locked is told and nothing is written.
+TEST(WriteTapeWithJob, WritesOnlyWhatTheUserAgreedToUnderTheLockAndNothingWhileItIsHeld) {
   TempDir dir;
   TapeWithJob post;
   post.tapeFile = dir.path() / "P102.TAP";
@@ -68,24 +69,39 @@ TEST(WriteTapeWithJob, AsksUnderTheQueueFilesLockAndWritesNothingWhileItIsHeld) 
   WriteFileBytes(post.queueFile, std::string("[System]\r\nFileVersion=0\r\n[Plasma]\r\n11=") + kTape + ", 0\r\n");
   const std::string queueBefore = korv::testing::ReadFileBytes(post.queueFile);
 
-  std::vector<LockState> heldWhileAsked;
+  std::vector<LockState> lockWhileAsked;
+  std::vector<std::string> questions;
   auto askAndSay = [&](bool answer) {
-    return [&heldWhileAsked, &post, answer](const std::string&) {
+    return [&, answer](const std::string& question) {
       FileLock other;
-      heldWhileAsked.push_back(other.TryAcquire(post.queueFile));
+      lockWhileAsked.push_back(other.TryAcquire(post.queueFile));
+      questions.push_back(question);
       return answer;
     };
   };
   EXPECT_EQ(WriteTapeWithJob(post, askAndSay(false)).result, TapeWithJobResult::kDeclined);
   EXPECT_FALSE(std::filesystem::exists(post.tapeFile));
   EXPECT_EQ(korv::testing::ReadFileBytes(post.queueFile), queueBefore);
+  EXPECT_EQ(lockWhileAsked, (std::vector<LockState>{LockState::kAcquired}));
 
-  EXPECT_EQ(WriteTapeWithJob(post, askAndSay(true)).result, TapeWithJobResult::kWritten);
-  EXPECT_EQ(heldWhileAsked, (std::vector<LockState>{LockState::kBusy, LockState::kBusy}));
+  // Another post queues the same tape name while the user thinks: the
+  // answer given for job 11 alone does not cover it.
+  const std::string otherJob = std::string("[Laser]\r\n14=") + kTape + ", 0\r\n";
+  questions.clear();
+  int asked = 0;
+  auto yesButAnotherComes = [&](const std::string& question) {
+    questions.push_back(question);
+    if (asked++ == 0) WriteFileBytes(post.queueFile, queueBefore + otherJob);
+    return true;
+  };
+  EXPECT_EQ(WriteTapeWithJob(post, yesButAnotherComes).result, TapeWithJobResult::kWritten);
+  EXPECT_EQ(questions, (std::vector<std::string>{"P102.TAP is queued for Plasma. Replace it?",
+                                                 "P102.TAP is queued for Plasma and Laser. Replace it?"}));
   EXPECT_EQ(korv::testing::ReadFileBytes(post.tapeFile), post.tapeBytes);
-  EXPECT_EQ(korv::testing::ReadFileBytes(post.queueFile),
-            queueBefore + "12=" + kTape + ", 0\r\n");
-
+  EXPECT_NE(korv::testing::ReadFileBytes(post.queueFile).find("12=" + std::string(kTape)), std::string::npos);
+  WriteFileBytes(post.queueFile, queueBefore);
+  std::filesystem::remove(post.tapeFile);
+  lockWhileAsked.clear();
 
   FileLock holder;
   ASSERT_EQ(holder.TryAcquire(post.queueFile), LockState::kAcquired);
@@ -93,7 +109,7 @@ TEST(WriteTapeWithJob, AsksUnderTheQueueFilesLockAndWritesNothingWhileItIsHeld) 
   const std::string queueHeld = korv::testing::ReadFileBytes(post.queueFile);
   post.job = "13";
   EXPECT_EQ(WriteTapeWithJob(post, askAndSay(true)).result, TapeWithJobResult::kQueueBusy);
-  EXPECT_EQ(heldWhileAsked.size(), 2u) << "asked without the lock";
+  EXPECT_TRUE(lockWhileAsked.empty()) << "asked though the queue file could not be looked at";
   EXPECT_FALSE(std::filesystem::exists(post.tapeFile));
   EXPECT_EQ(korv::testing::ReadFileBytes(post.queueFile), queueHeld);
 }
