@@ -11,7 +11,6 @@
 #include "dnc/core/port_files.h"
 #include "platform/clock/clock.h"
 #include "platform/comm/comm_control.h"
-#include "platform/process/program_fault.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv {
