@@ -112,6 +112,7 @@ class DncPeersTest : public ::testing::Test {
     // The server runs in a process of its own, where no test watches its
     // faults: its log tells them.
     EXPECT_EQ(Log().find(kPhaseFaultMark), std::string::npos) << Log();
+    EXPECT_EQ(Log().find(kBrokenPortMark), std::string::npos) << Log();
   }
 
   // Starts the server program on the scratch installation. Freed memory is

@@ -6,10 +6,6 @@
 namespace korv {
 
 namespace {
-constexpr int16_t kPhasePatternBack = 11;
-// The negative reply came instead: the test fails when its time-out passes,
-// as it does when nothing comes back.
-constexpr int16_t kPhasePatternRefused = 26;
 constexpr float kLoopbackSeconds = 2;
 }  // namespace
 

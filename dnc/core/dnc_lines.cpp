@@ -530,26 +530,14 @@ void DncServer::OnSocketClosed(int i, const std::string& text) {
 
 bool DncServer::CutTransfer(int16_t n, const std::string& cause) {
   if (!ValidPort(n) || port(n).TransferMode == kModeInactive) return false;
-  PortRecord& p = port(n);
-  // A transfer over a channel that has gone can only end. The cause is
-  // logged now, for the port with the transfer it cut (a download was
-  // stamped when its tape opened), and the port is released with whatever
-  // file it had open instead of waiting for the dialogue's time-out, which
-  // would log the same end a second time; a transfer names its program, as
-  // its time-out would. What the channel brought for the machine's next
-  // request goes with it.
+  const PortRecord& p = port(n);
+  // A transfer over a channel that has gone can only end, now, rather than
+  // by the dialogue's time-out, which would log the same end a second time;
+  // a transfer names its program, as its time-out would (a download was
+  // stamped when its tape opened). What the channel brought for the
+  // machine's next request goes with it.
   const bool transfer = p.TransferMode == kModeReceiving || p.TransferMode == kModeTransmitting;
-  const std::string text = transfer ? cause + ", Transfer Failed.. " + p.ProgramName : cause;
-  host_.ShowStatus(text);
-  LogTransaction(n, text);
-  p.InputAfterRelease.clear();
-  p.InputText.clear();
-  for (int16_t pos = 1; pos <= state_.ActiveCount; ++pos) {
-    if (state_.ActivePorts[static_cast<size_t>(pos)] == n) {
-      DeactivatePort(pos);
-      break;
-    }
-  }
+  EndTransfer(n, TransferEnd::kLinkDropped, transfer ? cause + ", Transfer Failed.. " + p.ProgramName : cause);
   return true;
 }
 

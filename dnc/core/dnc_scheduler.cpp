@@ -11,7 +11,6 @@
 #include "dnc/core/port_files.h"
 #include "platform/clock/clock.h"
 #include "platform/comm/comm_control.h"
-#include "platform/process/program_fault.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv {
@@ -44,7 +43,7 @@ void DncServer::DeactivatePort(int16_t position) {
   int16_t n = s.ActivePorts[static_cast<size_t>(position)];
   PortRecord& p = port(n);
   // A transition refused on the way here goes with the port's transfer.
-  if (std::optional<PhaseFault> fault = p.Phase.TakeFault()) LogPhaseFault(n, *fault);
+  if (std::optional<PhaseFault> fault = p.Phase.TakeFault()) ReportPortFault(n, PhaseFaultText(*fault, MachineTypeName(n)));
   // A port is let go only through its release phase, also when its
   // connection has gone.
   p.Phase = kPhaseRelease;
@@ -149,7 +148,9 @@ void DncServer::ResetPortTimer(int16_t n) {
 }
 
 void DncServer::ReportPortTimeout(int16_t n, const std::string& detail) {
-  if (!ValidPort(n)) return;
+  // A transfer ended on a fault of the server runs its dialogue's time-out
+  // step, but no time-out happened: the fault's line is the port's log.
+  if (!ValidPort(n) || n == faultEndingPort_) return;
   const PortRecord& p = port(n);
   std::string text;
   switch (p.TransferMode) {
@@ -220,39 +221,6 @@ void DncServer::ServeOnce(int16_t n) {
   if (p.Phase != phaseBefore) progress_ = true;
 }
 
-void DncServer::LogPhaseFault(int16_t n, const PhaseFault& fault) {
-  const PortRecord& p = port(n);
-  const std::string type = ValidMachineType(p.MachineType) ? state_.MachineTypeNames[p.MachineType] : std::string();
-  const std::string text = PhaseFaultText(fault, type);
-  LogTransaction(n, text);
-  ReportProgramFault(PortPrefix(n) + text);
-}
-
-bool DncServer::EndOnPhaseFault(int16_t n) {
-  PortRecord& p = port(n);
-  std::optional<PhaseFault> fault = p.Phase.TakeFault();
-  if (!fault) return false;
-  progress_ = true;
-  LogPhaseFault(n, *fault);
-  if (p.TransferMode == kModeInactive) {
-    p.Phase.Reset(kPhaseIdle);
-    return true;
-  }
-  if (!p.EndingOnFault) {
-    p.EndingOnFault = true;
-    const int16_t phase = p.Phase;
-    faultEndingPort_ = n;
-    DispatchPortProtocol(n);
-    faultEndingPort_ = 0;
-    fault = p.Phase.TakeFault();
-    if (!fault && p.Phase != phase) return true;
-    if (fault) LogPhaseFault(n, *fault);
-  }
-  p.OutputText.clear();
-  p.Phase = kPhaseRelease;
-  return true;
-}
-
 void DncServer::Tick() {
   tickEndsMs_ = loop_.NowMs() + kTickBudgetMs;
   WalkActivePorts();
@@ -267,20 +235,21 @@ void DncServer::WalkActivePorts() {
     for (;;) {
       int16_t n = s.ActivePorts[static_cast<size_t>(s.ActiveIndex)];
       try {
-        // A phase fault the operator's commands made since the port's last
-        // turn is ended first.
-        EndOnPhaseFault(n);
+        // A fault the operator's commands made since the port's last turn
+        // is ended first; every step is checked.
+        EndOnPortFault(n);
         ServeOnce(n);
-        EndOnPhaseFault(n);
+        EndOnPortFault(n);
         // The dialogue handles a time-out of whatever phase the port is
         // in, also when the step just released it.
         if (PortTimedOut(n) && !EndRestOfUpload(n)) {
           DispatchPortProtocol(n);
-          EndOnPhaseFault(n);
+          EndOnPortFault(n);
         }
         AfterPortTurn(n);
+        EndOnPortFault(n);
       } catch (const std::bad_alloc&) {
-        FailTransferOutOfMemory(n);
+        EndTransfer(n, TransferEnd::kOutOfMemory, kOutOfMemoryTransferText + port(n).ProgramName);
       }
       // A port whose output waits for room keeps a serial line it shares
       // with other ports until its output is out. A TCP port's connection

@@ -257,6 +257,34 @@ class DncServer {
   void CloseTransferFile(int16_t port);
   // The queue a port is served from.
   std::string PortQueue(int16_t port) const;
+
+  // Why a port's transfer ends before its dialogue has brought it to its
+  // end.
+  enum class TransferEnd {
+    // The dialogue gave the transfer up (a refusal, its control gone
+    // quiet): nothing more is said to the control.
+    kAbandoned,
+    // The machine's connection or line has gone.
+    kLinkDropped,
+    // The table refused a change of the port's phase, or the port was found
+    // in a state its phase does not allow: a fault of the server.
+    kRefusedPhase,
+    kBrokenPort,
+    // A step of the transfer ran out of memory.
+    kOutOfMemory,
+    // The tape could be read no further (a line too long, a failed read).
+    kTapeUnreadable,
+    // The upload cannot be stored: the dialogue refuses it to its control.
+    kUploadFailed,
+  };
+  // Ends the port's transfer for `cause`, the one place that does: logs
+  // `text` for the port, closes what the port holds open (its output
+  // filter, its tape or upload file) and hands the port on as the cause
+  // asks: released, or refused by its dialogue, or, on a fault of the
+  // server, to its dialogue's time-out step, which keeps or drops a partial
+  // upload by the dialogue's rule and answers the control as on a time-out,
+  // while the log names no time-out.
+  void EndTransfer(int16_t port, TransferEnd cause, const std::string& text);
   // The queue of the job queue file named `name` (in any case), spelled as
   // the file spells it; empty when the file holds no such queue. The
   // file's System section is no queue.
@@ -347,14 +375,24 @@ class DncServer {
   void RemoveDeadUploads();
   void SendAndAwaitReply(int16_t port);
   void ServeOnce(int16_t port);
-  // A transition of the port's phase that the table refused (port_phases.h)
-  // is a fault of the server: logged and reported with the port, both
-  // phases and the machine type, and the port's transfer ended as its
-  // dialogue's time-out step ends it, in whatever phase it was left; a
-  // second before the release, or a dialogue with no time-out step for the
-  // phase, lets the port go at once. False when there was none.
-  bool EndOnPhaseFault(int16_t port);
-  void LogPhaseFault(int16_t port, const PhaseFault& fault);
+  // After each step of a port: a transition of its phase that the table
+  // refused (port_phases.h), or a port in a state its phase does not allow
+  // (BrokenPortState), is a fault of the server: logged and reported with
+  // the port, its phases and the machine type, and the port's transfer
+  // ended (TransferEnd::kRefusedPhase, kBrokenPort); a second before the
+  // release, or a dialogue with no time-out step for the phase, lets the
+  // port go at once. False when there was none.
+  bool EndOnPortFault(int16_t port);
+  // What is wrong with the port for its phase and machine type; empty when
+  // nothing is. Besides what its phase's row asks, every port holds: it is
+  // on the active list exactly when its transfer mode is set, an inactive
+  // port is idle, a file number goes with an open file, and its phase is
+  // one a row names for its machine type.
+  std::string BrokenPortState(int16_t port) const;
+  // Logs and reports a fault of the server on the port.
+  void ReportPortFault(int16_t port, const std::string& text);
+  // The name of the port's machine type, empty for none.
+  std::string MachineTypeName(int16_t port) const;
   // What follows a port's turn: a full input the dialogue took nothing of
   // is dropped, a transfer that met a line too long ends, and a TCP port
   // takes what its machine sent meanwhile.
@@ -394,13 +432,9 @@ class DncServer {
   // than kMaxTapeLineLength, or a read of it failed.
   bool TapeReadStopped(int16_t port) const;
   // Ends the port's download, whose tape could be read no further, as a
-  // failed one: logged and shown, its tape closed, the port released.
-  // Nothing more goes to the machine, no end of tape either.
+  // failed one (TransferEnd::kTapeUnreadable). Nothing more goes to the
+  // machine, no end of tape either.
   void FailDownloadAtStoppedRead(int16_t port);
-  // Ends the port's transfer, whose step ran out of memory, as a failed
-  // one: logged and shown, its file closed (an upload leaves nothing), its
-  // filter ended, the port released; the server serves its other ports.
-  void FailTransferOutOfMemory(int16_t port);
   // Input no dialogue takes (dnc_untaken_input.cpp).
   // The port's input was dropped: logged once per burst; an upload that
   // lost lines fails instead, and its failure is the line logged.
@@ -564,8 +598,9 @@ class DncServer {
   std::int64_t tickEndsMs_ = 0;
   // A port's step moved it on in the running walk.
   bool progress_ = false;
-  // The port whose transfer is being ended on a phase fault: its dialogue's
-  // time-out step runs, PortTimedOut answering true for it.
+  // The port whose transfer is being ended on a fault of the server: its
+  // dialogue's time-out step runs, PortTimedOut answering true for it and
+  // ReportPortTimeout logging nothing, as no time-out happened.
   int16_t faultEndingPort_ = 0;
   bool onLine_ = true;
   // A WIFI reload after an automatic check whose loop-back tests kept ports

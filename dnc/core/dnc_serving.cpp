@@ -90,32 +90,10 @@ bool DncServer::TapeReadStopped(int16_t n) const {
 }
 
 void DncServer::FailDownloadAtStoppedRead(int16_t n) {
-  PortRecord& p = port(n);
   const PortFile* file = files_[static_cast<size_t>(n)].get();
-  const std::string text =
-      (file && file->readFailed ? "Tape Read Error, Transfer Failed.. " : "Tape Line Too Long, Transfer Failed.. ") +
-      p.ProgramName;
-  host_.ShowStatus(text);
-  LogTransaction(n, text);
-  CloseTransferFile(n);
-  // No end of tape goes out: the machine must not take what it got for
-  // the whole tape.
-  p.OutputText.clear();
-  p.Phase = kPhaseRelease;
-}
-
-void DncServer::FailTransferOutOfMemory(int16_t n) {
-  PortRecord& p = port(n);
-  const std::string text = std::string(kOutOfMemoryTransferText) + p.ProgramName;
-  host_.ShowStatus(text);
-  LogTransaction(n, text);
-  KillFilter(n);
-  CloseTransferFile(n);
-  if (p.TransferMode == kModeReceiving) DiscardRestOfUpload(n);
-  p.OutputText.clear();
-  p.InputText.clear();
-  p.ReceivedText.clear();
-  p.Phase = kPhaseRelease;
+  EndTransfer(n, TransferEnd::kTapeUnreadable,
+              (file && file->readFailed ? "Tape Read Error, Transfer Failed.. " : "Tape Line Too Long, Transfer Failed.. ") +
+                  port(n).ProgramName);
 }
 
 void DncServer::LogGetProgramError(int16_t n, int number, const std::string& description, const std::string& path) {
@@ -455,25 +433,14 @@ void DncServer::OpenUploadFile(int16_t n) {
   std::optional<std::filesystem::path> destination = ResolveProgramPath(UploadDestination(n));
   std::string why = "invalid upload path";
   if (!destination || !BeginUploadFile(n, *destination, &why)) {
-    LogTransaction(n, "Upload File Error.. " + UploadDestination(n) + ": " + why);
-    DiscardRestOfUpload(n);
-    p.Phase = kPhaseRefused;
+    FailUpload(n, why);
     return;
   }
   p.Phase = kPhaseUploadOpen;
 }
 
 void DncServer::FailUpload(int16_t n, std::string why) {
-  PortRecord& p = port(n);
-  LogTransaction(n, "Upload File Error.. " + UploadDestination(n) + ": " + why);
-  CloseTransferFile(n);
-  DiscardRestOfUpload(n);
-  // The lines the dialogue took from the input and the upload did not come
-  // to may hold the machine's next request, for the port to find it when
-  // it is let go.
-  ReturnTakenLines(n);
-  // The dialogue refuses the upload as one it could not take.
-  p.Phase = kPhaseRefused;
+  EndTransfer(n, TransferEnd::kUploadFailed, "Upload File Error.. " + UploadDestination(n) + ": " + why);
 }
 
 void DncServer::ReturnTakenLines(int16_t n) {

@@ -9,15 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "dnc/core/machine_type_table.h"
+#include "dnc/core/machine_type_ids.h"
 #include "dnc/core/port_phases.h"
 
 namespace korv {
 
 inline constexpr int kMaxPorts = 255;
-#define KORV_MACHINE_TYPE_COUNT(...) +1
-inline constexpr int kMachineTypeCount = 0 KORV_MACHINE_TYPES(KORV_MACHINE_TYPE_COUNT);
-#undef KORV_MACHINE_TYPE_COUNT
 inline constexpr int kTransferModeCount = 6;
 inline constexpr int kMonitorPoints = 11;
 // Booleans of the server's state, as its settings and dialogues use them.
@@ -37,45 +34,7 @@ enum TransferMode : int16_t {
   kModeSigningOff = 6,
 };
 
-// The machine types by the numbers the settings and the logs keep, made
-// from the rows of machine_type_table.h.
-#define KORV_MACHINE_TYPE_ENUM(id, number, ...) id = number,
-enum MachineType : int16_t { KORV_MACHINE_TYPES(KORV_MACHINE_TYPE_ENUM) };
-#undef KORV_MACHINE_TYPE_ENUM
-
 enum OperatingMode : int16_t { kOpSingle = 0, kOpTwin = 1, kOpMulti = 2, kOpDualMulti = 3 };
-
-// The phases the core serves or sets, and two of the dialogues' that the
-// table of transitions (port_phases.cpp) names; every other value belongs
-// to the dialogue of the port's machine type.
-enum PortPhase : int16_t {
-  kPhaseIdle = 1,
-  kPhaseRecognised = 2,
-  kPhaseStartTransfer = 4,
-  kPhaseNotServed = 5,
-  kPhaseUploadExists = 6,
-  kPhaseTapeOpen = 7,
-  kPhaseUploadOpen = 8,
-  kPhaseTransferEnd = 9,
-  // A dialogue waits for its control to close the transfer (a Messer
-  // control asked to stop while a line was framed).
-  kPhaseAwaitClose = 11,
-  kPhaseFinishUpload = 12,
-  kPhaseSendLine = 13,
-  kPhaseSendAgain = 14,
-  kPhaseAwaitReply = 15,
-  kPhaseReceiveLines = 16,
-  kPhaseLinesAdded = 17,
-  // A dialogue refuses a received line.
-  kPhaseRejectLine = 18,
-  kPhaseSendThenNext = 19,
-  kPhaseRefused = 20,
-  kPhaseRelease = 21,
-  kPhaseOpenUpload = 22,
-  kPhaseNegativeReply = 26,
-  kPhaseSendAwaitReply = 27,
-  kPhaseRtuLineSent = 35,
-};
 
 // A TCP machine whose connection fails: kept when the sockets are loaded
 // again (the automatic system check does), so a machine that stays away is

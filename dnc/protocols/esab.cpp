@@ -12,20 +12,6 @@ namespace {
 
 enum Member { k500, k520, k280, k290 };
 
-// Phases of the UDL dialogue beyond the shared ones. A port's phase is one
-// int16_t for the core's, the shared dialogue phases and these alike, so a
-// choice between two kinds is written as that number.
-enum EsabPhase : int16_t {
-  kEsabUploadEnd = 10,
-  kEsabLinkEnd = 11,
-  kEsabPacketRefused = 18,
-  kEsabSignDialogue = 24,
-  kEsabLoadCommand = 25,
-  kEsabDirectoryPage = 30,
-  kEsabDirectoryPrompt = 31,
-  kEsabDirectoryChoice = 32,
-};
-
 const char* const kAbandon = "Abandon on ESAB";
 const char* const kLineError = "%% Line Error\r";
 // A packet's length field has two hex digits.

@@ -16,13 +16,6 @@
 namespace korv {
 namespace {
 
-enum KaltPhase : int16_t {
-  kKaltRequest = 3,
-  kKaltLeadLine = kPhaseTapeOpen,
-  kKaltAwaitEnd = 11,
-  kKaltBatchPoll = 36,
-};
-
 constexpr size_t kRequestLength = 19;
 constexpr const char* kEndOfJob = "EOF";
 constexpr const char* kSubmitted = "1";
@@ -87,7 +80,7 @@ void ParseRequest(DncServer& server, int16_t n) {
     r.Request = 5;
     r.Result.clear();
     server.RunBatchProcessor(kBatchSubmit, n);
-    p.Phase = kKaltBatchPoll;
+    p.Phase = kPhaseBatchPoll;
     server.ShowStatus("Batch Processing");
     server.ShowPortActivity(n, "Batch Process..");
     return;
@@ -254,7 +247,7 @@ void ServeKaltPort(DncServer& server, int16_t n) {
     case kKaltAwaitEnd: AwaitEnd(server, n); break;
     case kPhaseSendLine: SendSectionLine(server, n); break;
     case kPhaseRefused: Abandon(server, n); break;
-    case kKaltBatchPoll: PollBatch(server, n); break;
+    case kPhaseBatchPoll: PollBatch(server, n); break;
     default: break;
   }
 }

@@ -35,10 +35,7 @@ void DropRestOfLine(PortRecord& p) {
 }
 
 void AbandonTransfer(DncServer& server, int16_t port, const std::string& text) {
-  if (server.port(port).FileNumber != kNoFile) server.CloseTransferFile(port);
-  server.ShowStatus(text);
-  server.LogTransaction(port, text);
-  server.port(port).Phase = kPhaseRelease;
+  server.EndTransfer(port, DncServer::TransferEnd::kAbandoned, text);
 }
 
 float SecondsSincePortTimer(const DncServer& server, int16_t port) {

@@ -39,16 +39,6 @@ inline constexpr char kSub = '\x1A';
 inline constexpr char kEsc = '\x1B';
 inline constexpr char kDel = '\x7F';
 
-// Phases that belong to the dialogues beyond the ones the core names.
-enum DialoguePhase : int16_t {
-  kPhaseTakeName = 3,
-  kPhaseAwaitUploadEnd = 10,
-  kPhaseAwaitAnswer = 23,
-  kPhaseSettle = 28,
-  kPhaseSignOnLine = 33,
-  kPhaseQuietEnd = 36,
-};
-
 // OutputText := text, then phase 19 sends it and goes on with `next`.
 void SendThen(PortRecord& p, std::string text, int16_t next);
 // OutputText := text, then phase 27 sends it and waits: `next` on the

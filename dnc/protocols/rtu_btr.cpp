@@ -9,7 +9,6 @@ namespace {
 using rtu::LinkCode;
 using rtu::Reply;
 constexpr int16_t kRtuAwaitPacket = rtu::kAwaitPacket;
-constexpr int16_t kRtuBatchPoll = rtu::kBatchPoll;
 
 // Packet codes.
 enum : int16_t {
@@ -68,7 +67,7 @@ void TimeOut(DncServer& server, int16_t n) {
   PortRecord& p = server.port(n);
   p.Timeout = 0;
   server.ReportPortTimeout(n);
-  if (p.Phase == kRtuBatchPoll) server.RunBatchProcessor(2, n);
+  if (p.Phase == kPhaseBatchPoll) server.RunBatchProcessor(2, n);
   Reply(p, kRtuTimeout, "Host Timeout", kPhaseRelease);
 }
 
@@ -97,7 +96,7 @@ void HandlePacket(DncServer& server, int16_t n, const std::string& content) {
         case 0x01: p.Phase = kPhaseRelease; break;
         case 0x12: case 0x22: case 0x41: p.Phase = kPhaseSendLine; break;
         case 0x13: case 0x14: case 0x23: case 0x24: case 0x42: p.Phase = kPhaseFinishUpload; break;
-        case 0x25: p.Phase = kRtuBatchPoll; break;
+        case 0x25: p.Phase = kPhaseBatchPoll; break;
         case 0x33: case 0x35: p.Phase = kPhaseRelease; break;
         default: break;
       }
@@ -248,7 +247,7 @@ void ServeRtuBtrPort(DncServer& server, int16_t n) {
     case kPhaseSendLine: PackData(server, n); break;
     case kPhaseRefused: Abort(server, n); break;
     case kRtuAwaitPacket: CheckPacket(server, n); break;
-    case kRtuBatchPoll: rtu::PollRtuBatch(server, n); break;
+    case kPhaseBatchPoll: rtu::PollRtuBatch(server, n); break;
     default: break;
   }
 }

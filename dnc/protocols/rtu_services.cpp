@@ -345,7 +345,7 @@ void StartRtuBatchRequest(DncServer& server, int16_t n, const std::string& data)
   server.RunBatchProcessor(1, n);
   p.ProgramName = drive + "/" + contract + "/" + job;
   LinkCode(p) = kBatchLoad;
-  p.Phase = kBatchPoll;
+  p.Phase = kPhaseBatchPoll;
   server.ShowStatus("Batch Processing");
   server.ShowPortActivity(n, "Batch Process..");
 }

@@ -15,7 +15,6 @@ class DncServer;
 namespace rtu {
 
 inline constexpr int16_t kAwaitPacket = kPhaseRtuLineSent;
-inline constexpr int16_t kBatchPoll = 36;
 
 // The code of the host's current message or transfer, against which the
 // control's acknowledgements are judged (kept in ProtocolStep).

@@ -8,11 +8,6 @@
 namespace korv {
 namespace {
 
-enum TncPhase : int16_t {
-  kTncAwaitEot = 11,
-  kTncBatchPoll = 36,
-};
-
 struct Context {
   DncServer& server;
   int16_t n;
@@ -171,7 +166,7 @@ void Serve(DncServer& server, int16_t n, bool is246) {
       SendThen(p, std::string(1, kAck), kPhaseReceiveLines);
       break;
     case kPhaseRefused: Abandon(c); break;
-    case kTncBatchPoll:
+    case kPhaseBatchPoll:
       if (!is246) PollVornBatch(server, n);
       break;
     case kPhaseNegativeReply:

@@ -14,8 +14,6 @@
 namespace korv {
 namespace {
 
-constexpr int16_t kVornBatchPoll = 36;
-
 std::string Block(const std::string& message) { return FrameTncText(std::string(1, kSoh) + message); }
 
 std::string Section(int16_t n) { return "Port" + ZeroPadded(n, 2); }
@@ -115,7 +113,7 @@ void HandleVornCommand(DncServer& server, int16_t n) {
     r.Request = 5;
     r.Result.clear();
     server.RunBatchProcessor(kBatchSubmit, n);
-    p.Phase = kVornBatchPoll;
+    p.Phase = kPhaseBatchPoll;
     server.ShowStatus("Batch Processing");
     server.ShowPortActivity(n, "Batch Process..");
     return;

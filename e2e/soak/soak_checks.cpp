@@ -181,12 +181,16 @@ class Checker {
     }
   }
 
-  // A phase change the server's table refused ends a transfer as a
-  // time-out would, which the machine may well survive; the soak still
-  // counts it, as the tests do, since it is a fault of the server.
+  // A phase change the server's table refused, or a port found in a state
+  // its phase does not allow, ends a transfer as a time-out would, which the
+  // machine may well survive; the soak still counts it, as the tests do,
+  // since it is a fault of the server.
   void CheckPhaseFaults() {
     for (const LogLine& line : log_) {
-      if (line.message.find(kPhaseFaultMark) == std::string::npos) continue;
+      if (line.message.find(kPhaseFaultMark) == std::string::npos &&
+          line.message.find(kBrokenPortMark) == std::string::npos) {
+        continue;
+      }
       losses_.push_back({line.wallSeconds * 1000, "the server logged a phase fault: " + line.text, {}});
     }
   }

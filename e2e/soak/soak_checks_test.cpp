@@ -148,7 +148,7 @@ TEST(SoakChecksTest, EachKindOfLossIsFoundOnceAndTold) {
        [](SoakResults& r) {
          r.log +=
              "           08:00:05 P_Port:001 (Burny) **** Unexpected Phase Change: Burny Port from Phase 14 to Phase "
-             "11, Transfer Ended as Timed Out\r\n";
+             "11, Transfer Ended\r\n";
        },
        {"the server logged a phase fault: "
         "           08:00:05 P_Port:001 (Burny) **** Unexpected Phase Change: Burny Port from Phase 14 to Phase 11"}},

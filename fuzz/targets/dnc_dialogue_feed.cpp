@@ -110,8 +110,8 @@ class Installation {
   }
 
   // Every line of the transaction log is of a readable length, however
-  // long the names the machine sent, and no port took a phase change its
-  // table does not allow.
+  // long the names the machine sent, no port took a phase change its table
+  // does not allow, and none was found in a state its phase does not allow.
   void CheckLog() const {
     std::ifstream log(DriveC() / "vendrake" / "YARLOW.LOG", std::ios::binary);
     // Date, time and port prefix, then the message with each control
@@ -121,6 +121,7 @@ class Installation {
     while (std::getline(log, line)) {
       FuzzCheck(line.size() <= kLongestLine, "log lines are cut to length");
       FuzzCheck(line.find(kPhaseFaultMark) == std::string::npos, "every phase change is one the table allows");
+      FuzzCheck(line.find(kBrokenPortMark) == std::string::npos, "every port holds what its phase asks of it");
     }
   }
 

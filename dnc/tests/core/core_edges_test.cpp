@@ -196,6 +196,7 @@ TEST_F(CoreEdgeTest, AWifiReloadAfterTheCheckWaitsUntilNoPortIsActive) {
   // The check's loop-back test keeps port 3 active for a while.
   server_->SetSystemCheck([&](bool) {
     server_->port(3).TransferMode = kModeReceiving;
+    server_->port(3).Phase = kPhaseRecognised;
     server_->AddActivePort(3);
   });
   server_->Start();

@@ -21,9 +21,18 @@ struct Misstep {
   bool twice = false;
 };
 Misstep gMisstep;
+// The phase the dialogue slips into on a request for the program SLIP,
+// straight from the recognised request; 0 for none.
+int16_t gSlip = 0;
 
 void FaultingDialogue(DncServer& server, int16_t n) {
   PortRecord& p = server.port(n);
+  if (gSlip != 0 && p.Phase == kPhaseRecognised && p.InputText.find("SLIP") != std::string::npos) {
+    p.ProgramName = "SLIP";
+    p.InputText.clear();
+    p.Phase = gSlip;
+    return;
+  }
   if (p.ProgramName == "FAULT") {
     if (gMisstep.twice && server.PortTimedOut(n)) {
       p.Phase = gMisstep.to;
@@ -76,14 +85,14 @@ TEST_F(PhaseFaultTest, TheTransferEndsAsATimeOutWouldAndTheOtherPortsGoOn) {
   } cases[] = {
       // The test dialogue's time-out stores what an upload received.
       {"an upload", {kPhaseReceiveLines, kPhaseIdle}, "UPLOAD PROGRAM FAULT\rL1\rL2\r",
-       "**** Unexpected Phase Change: Burny Port from Phase 16 to Phase 1, Transfer Ended as Timed Out", "L1\r\nL2\r\n"},
+       "**** Unexpected Phase Change: Burny Port from Phase 16 to Phase 1, Transfer Ended", "L1\r\nL2\r\n"},
       // A download's line that was framed goes out, and nothing after it.
       {"a download", {kPhaseSendLine, 0, "N3 G01 X100 Y200"}, "DOWNLOAD PROGRAM FAULT\r",
-       "**** Unexpected Phase Change: Burny Port from Phase 13 to Phase 0, Transfer Ended as Timed Out", nullptr},
+       "**** Unexpected Phase Change: Burny Port from Phase 13 to Phase 0, Transfer Ended", nullptr},
       // A time-out step that goes wrong as well: the port is let go at
       // once, and the upload goes with it.
       {"twice", {kPhaseReceiveLines, kPhaseSendLine, "", true}, "UPLOAD PROGRAM FAULT\rL1\rL2\r",
-       "**** Unexpected Phase Change: Burny Port from Phase 16 to Phase 13, Transfer Ended as Timed Out", nullptr},
+       "**** Unexpected Phase Change: Burny Port from Phase 16 to Phase 13, Transfer Ended", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +112,9 @@ TEST_F(PhaseFaultTest, TheTransferEndsAsATimeOutWouldAndTheOtherPortsGoOn) {
     const std::string log = LogBytes().substr(logFrom);
     const size_t times = c.misstep.twice ? 2 : 1;
     EXPECT_EQ(CountInLog(std::string("P_Port:005 (Burny) ") + c.logged + "\r\n"), times) << log;
+    // The dialogue's time-out step ended the transfer, but no time-out
+    // happened: the log names none.
+    EXPECT_EQ(log.find("Timeout"), std::string::npos) << log;
     EXPECT_EQ(faults.texts, std::vector<std::string>(times, std::string("P_Port:005 (Burny) ") + c.logged));
     if (c.misstep.in == kPhaseSendLine) {
       // The lines before the one the fault met, and no end of tape.
@@ -120,6 +132,42 @@ TEST_F(PhaseFaultTest, TheTransferEndsAsATimeOutWouldAndTheOtherPortsGoOn) {
   }
   // The port serves its machine as ever.
   gMisstep = {};
+  faulty_.received.clear();
+  Send(faulty_, "DOWNLOAD PROGRAM 7\r");
+  EXPECT_TRUE(StepUntil([&] { return faulty_.received == tape; }, 20000, 1));
+}
+
+// A dialogue that slips on an upload request straight into a phase of a
+// download or of an upload's end, or into a phase no row names, is caught
+// at the end of its step: the transfer ends as a refused change, nothing is
+// logged as sent or timed out, and the port serves its machine again.
+TEST_F(PhaseFaultTest, ASlipOnAnUploadRequestIsAFault) {
+  struct Case {
+    int16_t to;
+    const char* logged;
+  } cases[] = {
+      {kPhaseSendLine, "**** Broken Port State: Burny Port in Phase 13, no File open, Transfer Ended"},
+      {kPhaseTransferEnd, "**** Broken Port State: Burny Port in Phase 9, Receiving without an Upload File, Transfer Ended"},
+      {99, "**** Unexpected Phase Change: Burny Port from Phase 2 to Phase 99, Transfer Ended"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    gSlip = c.to;
+    const size_t logFrom = LogBytes().size();
+    testing::ExpectedProgramFaults faults;
+    Send(faulty_, "UPLOAD PROGRAM SLIP\r");
+    ASSERT_TRUE(StepUntil([&] { return !faults.texts.empty() && server_->state().ActiveCount == 0; }, 20000, 1))
+        << LogBytes().substr(logFrom);
+    const std::string log = LogBytes().substr(logFrom);
+    EXPECT_EQ(faults.texts, std::vector<std::string>{std::string("P_Port:005 (Burny) ") + c.logged});
+    EXPECT_EQ(CountInLog(std::string("P_Port:005 (Burny) ") + c.logged + "\r\n"), 1u) << log;
+    EXPECT_EQ(log.find("Sent Program"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Timeout"), std::string::npos) << log;
+    EXPECT_EQ(server_->port(kFirstPort).Phase, kPhaseIdle);
+    EXPECT_EQ(server_->port(kFirstPort).FileNumber, kNoFile);
+  }
+  gSlip = 0;
+  const std::string tape = LongTape() + "\x04";
   faulty_.received.clear();
   Send(faulty_, "DOWNLOAD PROGRAM 7\r");
   EXPECT_TRUE(StepUntil([&] { return faulty_.received == tape; }, 20000, 1));

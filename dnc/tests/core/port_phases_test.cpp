@@ -1,9 +1,9 @@
-// A port's phases and the one table of the transitions each allows: a port
-// is idle again only through its release, which hands on what its machine
-// sent for its next request; the core's own phases go where their steps
-// lead; a dialogue's phases go anywhere but idle. A transition the table
-// does not allow is kept for the scheduler, which ends the port's transfer
-// on it.
+// A port's phases and the one list of them: a port is idle again only
+// through its release, which hands on what its machine sent for its next
+// request; the core's own phases go where their steps lead; a dialogue's
+// phases go to any phase a row names but idle; a machine type's port may be
+// only in the phases named for it. A transition the table does not allow is
+// kept for the scheduler, which ends the port's transfer on it.
 #include <gtest/gtest.h>
 
 #include "dnc/core/dnc_state.h"
@@ -53,15 +53,62 @@ TEST(PortPhaseTableTest, TransitionsByTheTable) {
       {kPhaseRelease, kPhaseRecognised, true},
       {kPhaseRelease, kPhaseReceiveLines, false},
       // A dialogue's phases, and the two phases that go on to the one a
-      // dialogue named, go anywhere but idle; no phase goes below 1.
+      // dialogue named, go anywhere a row names but idle; no phase goes
+      // below 1, nor to a number no row names.
       {kPhaseSendThenNext, kPhaseReceiveLines, true},
-      {kPhaseSendAwaitReply, 30, true},
-      {30, 40, true},
+      {kPhaseSendAwaitReply, kEsabDirectoryPage, true},
+      {kEsabDirectoryPage, kKaltAwaitEnd, true},
       {kPhaseLinesAdded, kPhaseTransferEnd, true},
       {kPhaseSendThenNext, 0, false},
+      {kPhaseRecognised, 99, false},
+      {kPhaseRecognised, 40, false},
+      {kPhaseSendThenNext, 29, false},
+      // A phase no row names may still end.
+      {40, kPhaseRelease, true},
+      {40, kPhaseRefused, true},
+      {40, kPhaseRecognised, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PhaseTransitionAllowed(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
+  }
+}
+
+// Which phases a port of each machine type may be in, and what must hold
+// of it there: one number may mean something else to each dialogue.
+TEST(PortPhaseTableTest, PhasesByMachineType) {
+  struct Case {
+    int16_t type, phase;
+    bool named;
+    unsigned holds;
+  } cases[] = {
+      {kMachineBurny, kPhaseIdle, true, kNoTransferYet},
+      {kMachineDisabled, kPhaseIdle, true, kNoTransferYet},
+      {kMachineDisabled, kPhaseRelease, true, kHoldsNothing},
+      // A port without a machine never reaches a dialogue.
+      {kMachineDisabled, kPhaseRecognised, false, kHoldsNothing},
+      {kMachineBurny, kPhaseSendLine, true, kFileOpen},
+      {kMachineBurny, kPhaseTransferEnd, true, kUploadOpenWhileReceiving},
+      // 11: a Burny's control closing, a Kalt's end, a TNC's EOT, an ESAB's
+      // link end, the loop-back's pattern; none of the Farley's.
+      {kMachineBurny, kPhaseAwaitClose, true, kHoldsNothing},
+      {kMachineKalt, kKaltAwaitEnd, true, kHoldsNothing},
+      {kMachineTnc410, kTncAwaitEot, true, kHoldsNothing},
+      {kMachineEsab290, kEsabLinkEnd, true, kHoldsNothing},
+      {kMachineLoopback, kPhasePatternBack, true, kHoldsNothing},
+      {kMachineFarley, 11, false, kHoldsNothing},
+      // 36: a batch request's poll, or a Messer's quiet end.
+      {kMachineRtuBtr, kPhaseBatchPoll, true, kHoldsNothing},
+      {kMachineMesser, kPhaseQuietEnd, true, kHoldsNothing},
+      {kMachineBurny, 36, false, kHoldsNothing},
+      {kMachineKalt, kKaltLeadLine, true, kFileOpen},
+      {kMachineBurny, kEsabDirectoryPage, false, kHoldsNothing},
+      {kMachineEsab500, kEsabDirectoryPage, true, kHoldsNothing},
+      {kMachineBurny, 99, false, kHoldsNothing},
+      {99, kPhaseIdle, false, kHoldsNothing},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PhaseNamedFor(c.type, c.phase), c.named) << c.type << " in " << c.phase;
+    EXPECT_EQ(PhaseHolds(c.type, c.phase), c.holds) << c.type << " in " << c.phase;
   }
 }
 

@@ -5,11 +5,13 @@
 
 #include "dnc/tests/core/dnc_fixture.h"
 #include "platform/clock/calendar.h"
+#include "platform/testing/program_faults.h"
 
 namespace korv::dnctest {
 namespace {
 
-constexpr int16_t kDialoguePhase = 30;
+// A phase the port's dialogue serves (the test ports are Lynx ports).
+constexpr int16_t kDialoguePhase = kPhaseTakeName;
 std::vector<int16_t> gServed;
 
 // Records which port it served; keeps the port where it is.
@@ -17,18 +19,23 @@ void RecordingDialogue(DncServer& server, int16_t port) {
   if (server.port(port).Phase == kDialoguePhase) gServed.push_back(port);
 }
 
-// Phases of the stepping dialogue: a port goes from kFirstStep up to
-// kLastStep one phase a turn and then waits; a port in kRoundA or kRoundB
-// goes round between them for ever without a word from its machine; a port
-// in kAwaitInput waits until its machine has said something.
-constexpr int16_t kFirstStep = 40, kLastStep = 43, kRoundA = 50, kRoundB = 51, kAwaitInput = 60, kHeard = 61;
+// Phases of the stepping dialogue, Lynx phases it gives meanings of its
+// own: a port goes through kSteps one phase a turn and then waits; a port
+// in kRoundA or kRoundB goes round between them for ever without a word
+// from its machine; a port in kAwaitInput waits until its machine has said
+// something.
+constexpr int16_t kSteps[] = {kPhaseRecognised, kPhaseTakeName, kPhaseNotServed, kPhaseUploadExists};
+constexpr int16_t kFirstStep = kSteps[0], kLastStep = kSteps[3];
+constexpr int16_t kRoundA = kPhaseLinesAdded, kRoundB = kPhaseRejectLine, kAwaitInput = kPhaseAwaitAnswer,
+                  kHeard = kPhaseNegativeReply;
 std::vector<std::pair<int16_t, int16_t>> gTurns;
 
 void SteppingDialogue(DncServer& server, int16_t port) {
   PortRecord& p = server.port(port);
   gTurns.emplace_back(port, p.Phase);
-  if (p.Phase >= kFirstStep && p.Phase < kLastStep) {
-    p.Phase = static_cast<int16_t>(p.Phase + 1);
+  const int16_t* step = std::find(std::begin(kSteps), std::end(kSteps), p.Phase);
+  if (step != std::end(kSteps) && p.Phase != kLastStep) {
+    p.Phase = step[1];
   } else if (p.Phase == kRoundA || p.Phase == kRoundB) {
     p.Phase = p.Phase == kRoundA ? kRoundB : kRoundA;
   } else if (p.Phase == kAwaitInput && !p.InputText.empty()) {
@@ -81,7 +88,7 @@ TEST_F(SchedulerTest, ATickWalksUntilEveryPortWaits) {
   for (int16_t n : {2, 3, 4}) Activate(n, kFirstStep);
   loop_.AdvanceClock(kBusyIntervalMs + 10);
   std::vector<std::pair<int16_t, int16_t>> expected;
-  for (int16_t phase = kFirstStep; phase <= kLastStep; ++phase) {
+  for (int16_t phase : kSteps) {
     for (int16_t n : {2, 3, 4}) expected.emplace_back(n, phase);
   }
   EXPECT_EQ(gTurns, expected);
@@ -296,12 +303,52 @@ TEST_F(SchedulerTest, ReEntryIsLoggedAndServesOn) {
 
 TEST_F(SchedulerTest, DisabledPortsNeverReachADialogue) {
   LoadMulti();
-  Activate(9, kDialoguePhase);  // Unknown in the settings: type 16
+  // Unknown in the settings: type 16, which has no dialogue phase.
+  testing::ExpectedProgramFaults faults;
+  Activate(9, kDialoguePhase);
   server_->Tick();
   EXPECT_TRUE(gServed.empty());
-  EXPECT_EQ(server_->port(9).Phase, kPhaseRelease);
-  server_->Tick();
+  EXPECT_EQ(faults.texts, std::vector<std::string>{"P_Port:009 (Disabled) **** Broken Port State: Disabled Port in Phase 3, "
+                                                   "a Phase no Dialogue of its Type has, Transfer Ended"});
+  EXPECT_EQ(server_->port(9).Phase, kPhaseIdle);
   EXPECT_EQ(server_->state().ActiveCount, 0);
+}
+
+// What must hold of a port is checked after every step, in every build: a
+// port that breaks it has its transfer ended as a fault of the server, and
+// the other ports go on.
+TEST_F(SchedulerTest, ABrokenPortIsEndedAndTheOthersGoOn) {
+  struct Case {
+    const char* name;
+    void (*breakPort)(PortRecord& p);
+    const char* logged;
+  } cases[] = {
+      {"a file number without a file", [](PortRecord& p) { p.FileNumber = 7; },
+       "Lynx Port in Phase 3, File Number 7 without a File"},
+      {"a transfer in the idle phase", [](PortRecord& p) { p.Phase.Reset(kPhaseIdle); },
+       "Lynx Port in Phase 1, Transfer Mode 2 before a Request"},
+      {"another dialogue's phase", [](PortRecord& p) { p.Phase.Reset(kEsabDirectoryPage); },
+       "Lynx Port in Phase 30, a Phase no Dialogue of its Type has"},
+  };
+  LoadMulti();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ExpectedProgramFaults faults;
+    Activate(2, kDialoguePhase);
+    Activate(3, kDialoguePhase);
+    c.breakPort(server_->port(2));
+    gServed.clear();
+    server_->Tick();
+    server_->Tick();
+    EXPECT_EQ(faults.texts,
+              std::vector<std::string>{std::string("P_Port:002 (Lynx) **** Broken Port State: ") + c.logged + ", Transfer Ended"});
+    EXPECT_NE(LogBytes().find(std::string("P_Port:002 (Lynx) **** Broken Port State: ") + c.logged), std::string::npos);
+    EXPECT_EQ(server_->port(2).Phase, kPhaseIdle);
+    EXPECT_EQ(server_->port(2).FileNumber, kNoFile);
+    EXPECT_EQ(server_->state().ActiveCount, 1);
+    EXPECT_NE(std::find(gServed.begin(), gServed.end(), int16_t{3}), gServed.end());
+    server_->DeactivatePort(1);
+  }
 }
 
 TEST_F(SchedulerTest, TimeoutReportTexts) {

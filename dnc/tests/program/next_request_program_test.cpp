@@ -85,6 +85,7 @@ class NextRequestTest : public ::testing::TestWithParam<Link> {
     // The server runs in a process of its own, where no test watches its
     // faults: its log tells them.
     EXPECT_EQ(Log().find(kPhaseFaultMark), std::string::npos) << Printable(Log());
+    EXPECT_EQ(Log().find(kBrokenPortMark), std::string::npos) << Printable(Log());
     if (pty_ >= 0) close(pty_);
     if (smallDrive_) umount2(UploadFolder().c_str(), MNT_DETACH);
   }

@@ -157,6 +157,9 @@ TEST_F(TimeoutStepTest, ABurnyUploadEndedByTimeOutIsStoredWithItsLinesLogged) {
     server_->AddActivePort(1);
     server_->Tick();
     EXPECT_EQ(testing::ReadFileBytes(folder / "p.udl"), "N1\r\nN2\r\nN3\r\n");
+    // And its turn after lets the port go.
+    server_->Tick();
+    EXPECT_EQ(server_->state().ActiveCount, 0);
   }
 }
 
