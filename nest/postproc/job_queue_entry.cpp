@@ -6,6 +6,7 @@
 #include "common/model/element.h"
 #include "nest/postproc/nest_post_processor.h"
 #include "platform/forms/runtime/job_line.h"
+#include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
 #include "platform/text/c_locale.h"
 
@@ -70,12 +71,15 @@ int NestPostProcessor::AddJobQueueEntry() {
       !IsStorableJobField(tapePath)) {
     return fail("The queue name, program id or tape path cannot be stored in the job queue file.");
   }
+  if (const std::string drive = DriveProblemText(queueFile); !drive.empty()) return fail(drive);
   const std::filesystem::path file = HostPathFor(queueFile);
   if (file.empty()) return fail("The job queue file cannot be reached.");
   std::string error;
   const std::string value = NewJobQueueValue(tapePath, file);
   if (!IsStorableJobValue(value)) return fail("The tape path is too long for the job queue file.");
-  if (WriteIniValue(settings.jobQName, progID, value, file, &error, kNewJobQueueFileText) != 1) return fail(error);
+  if (WriteIniValue(settings.jobQName, progID, value, file, &error, kNewJobQueueFileText) != 1) {
+    return fail(SaidAsWinPath(error, file, queueFile));
+  }
   return 1;
 }
 
