@@ -34,13 +34,7 @@ class DataTree {
   std::filesystem::path ComponentFile(const std::string& name) const {
     return driveC() / "nest" / "user" / "prod" / "PROD1" / "comp" / name;
   }
-  // Maps drive `letter` to a folder that is not there, as a network drive
-  // not mounted leaves it; returns that folder.
-  std::filesystem::path MapMissingDrive(char letter) {
-    const std::filesystem::path gone = install_ / (std::string(1, letter) + "-not-mounted");
-    install_.Map(std::string(1, letter) + ":", gone.string());
-    return gone;
-  }
+  std::filesystem::path MapMissingDrive(char letter) { return install_.MapMissingDrive(letter); }
 
  private:
   ScratchInstall install_;

@@ -220,8 +220,7 @@ TEST_F(ConfigTest, JobQueueVersionDecidesWhetherTheServerRuns) {
 // sending the user to the job queue manager, which could not make the file
 // there either.
 TEST_F(ConfigTest, AJobQueueFileOnADriveNotThereNamesTheDrive) {
-  const std::filesystem::path notMounted = dir_ / "n-not-mounted";
-  dir_.Map("N:", notMounted.string());
+  const std::filesystem::path notMounted = dir_.MapMissingDrive('n');
   testing::WriteFileBytes(dir_.windowsDir() / "dedever32.ini",
                           "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=n:\r\n");
   WriteSettings("");

@@ -111,8 +111,7 @@ TEST_F(JobListsTest, DirectoryListByDirectoryType) {
   EXPECT_FALSE(FillJobDirectoryList(store, list, "c:"));
   // A drive not in the map, or mapped to a folder that is not there, is
   // said as the cause.
-  const std::filesystem::path notMounted = tmp_ / "n-not-mounted";
-  tmp_.Map("N:", notMounted.string());
+  const std::filesystem::path notMounted = tmp_.MapMissingDrive('n');
   store.currentDirType = kJobDirNormal;
   EXPECT_FALSE(FillJobDirectoryList(store, list, "n:"));
   const std::string map = (tmp_.windowsDir() / "drives.map").string();
