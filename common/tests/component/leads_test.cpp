@@ -243,36 +243,27 @@ struct HoleDoc : LeadDoc {
   Element* hole = nullptr;
 };
 
-// A pierce point within the proximity distance (5 mm) of its profile is
-// refused, and the refusal says which way the lead-in is wrong: too short
-// to leave the edge it joins, or so long that it comes near the profile
-// elsewhere.
-TEST(LeadsTest, TheProximityRefusalSaysWhichWayTheLeadInIsWrong) {
-  struct Case {
-    const char* name;
-    bool hole;
-    double length;
-    double angleDeg;
-    int error;
-  };
-  const Case cases[] = {
-      {"12 mm across a 16 mm hole", true, 12, 0, 50082},
-      {"4 mm into a 16 mm hole", true, 4, 0, 50083},
-      {"6 mm into a 16 mm hole", true, 6, 0, 0},
-      {"4 mm outside the outline", false, 4, 0, 50083},
-      {"10 mm at 80 degrees, along the outline", false, 10, 80, 50083},
-      {"10 mm outside the outline", false, 10, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    HoleDoc doc;
+// A lead-in tried with the proximity check on: into the hole of a HoleDoc
+// of the given radius at the hole's rightmost point, or Ctrl-picked on the
+// outline's top edge; the error it should give (0: it is led).
+struct ProximityCase {
+  const char* name;
+  bool hole;
+  double length;
+  double angleDeg;
+  int error;
+};
+void ExpectProximityRefusals(double holeRadius, const std::vector<ProximityCase>& cases) {
+  for (const ProximityCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << ": " << c.length << " mm");
+    HoleDoc doc(holeRadius);
     ASSERT_NE(doc.component->cmp.first, nullptr);
     GetLeadSettings().proximityCheck = 1;
     GetLeadSettings().process.leadInLength = c.length;
     GetLeadSettings().process.leadInAngle = c.angleDeg * PI / 180;
     Element* led = nullptr;
     if (c.hole) {
-      led = doc.PickHole({58, 25});
+      led = doc.PickHole({50 + holeRadius, 25});
     } else {
       Point pick{50, 50};
       led = PickMajorProfile(nullptr, doc.design, doc.component, kKeyControl, pick, nullptr, false, kPick);
@@ -280,6 +271,21 @@ TEST(LeadsTest, TheProximityRefusalSaysWhichWayTheLeadInIsWrong) {
     EXPECT_EQ(led != nullptr, c.error == 0);
     EXPECT_EQ(doc.status.LastError(), c.error);
   }
+}
+
+// A pierce point within the proximity distance (5 mm) of its profile is
+// refused, and the refusal says which way the lead-in is wrong: too short
+// to leave the edge it joins, or so long that it comes near the profile
+// elsewhere.
+TEST(LeadsTest, TheProximityRefusalSaysWhichWayTheLeadInIsWrong) {
+  ExpectProximityRefusals(8, {
+                                 {"12 mm across a 16 mm hole", true, 12, 0, 50082},
+                                 {"4 mm into a 16 mm hole", true, 4, 0, 50083},
+                                 {"6 mm into a 16 mm hole", true, 6, 0, 0},
+                                 {"4 mm outside the outline", false, 4, 0, 50083},
+                                 {"10 mm at 80 degrees, along the outline", false, 10, 80, 50083},
+                                 {"10 mm outside the outline", false, 10, 0, 0},
+                             });
 }
 
 // The refusal's advice holds at each of its limits: at, just under and
@@ -294,42 +300,19 @@ TEST(LeadsTest, TheProximityRefusalsAdviceHoldsAtItsLimits) {
   // The 30 degree lead-in L long into the 20 mm radius hole stands 5 mm
   // clear of the circle where (20 - L cos 30)^2 + (L sin 30)^2 = 15^2.
   const double angled = (40 * std::cos(PI / 6) - std::sqrt(1600 * std::pow(std::cos(PI / 6), 2) - 700)) / 2;
-  struct Case {
-    const char* name;
-    bool hole;
-    double length;
-    double angleDeg;
-    int error;
-  };
-  const Case cases[] = {
-      {"outline, just under 5 mm", false, 5 - kStep, 0, 50083},
-      {"outline, 5 mm", false, 5, 0, 50083},
-      {"outline, just over 5 mm", false, 5 + kStep, 0, 0},
-      {"hole, just under 5 mm", true, 5 - kStep, 0, 50083},
-      {"hole, 5 mm", true, 5, 0, 50083},
-      {"hole, just over 5 mm", true, 5 + kStep, 0, 0},
-      {"hole, just short of 5 mm from the far side", true, 35 - kStep, 0, 0},
-      {"hole, 5 mm from the far side", true, 35, 0, 50082},
-      {"hole, just past 5 mm from the far side", true, 35 + kStep, 0, 50082},
-      {"hole at 30 degrees, just under its limit", true, angled - kStep, 30, 50083},
-      {"hole at 30 degrees, just over its limit", true, angled + kStep, 30, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.name << ": " << c.length << " mm");
-    HoleDoc doc(20);
-    GetLeadSettings().proximityCheck = 1;
-    GetLeadSettings().process.leadInLength = c.length;
-    GetLeadSettings().process.leadInAngle = c.angleDeg * PI / 180;
-    Element* led = nullptr;
-    if (c.hole) {
-      led = doc.PickHole({70, 25});
-    } else {
-      Point pick{50, 50};
-      led = PickMajorProfile(nullptr, doc.design, doc.component, kKeyControl, pick, nullptr, false, kPick);
-    }
-    EXPECT_EQ(led != nullptr, c.error == 0);
-    EXPECT_EQ(doc.status.LastError(), c.error);
-  }
+  ExpectProximityRefusals(20, {
+                                  {"outline, just under 5 mm", false, 5 - kStep, 0, 50083},
+                                  {"outline, 5 mm", false, 5, 0, 50083},
+                                  {"outline, just over 5 mm", false, 5 + kStep, 0, 0},
+                                  {"hole, just under 5 mm", true, 5 - kStep, 0, 50083},
+                                  {"hole, 5 mm", true, 5, 0, 50083},
+                                  {"hole, just over 5 mm", true, 5 + kStep, 0, 0},
+                                  {"hole, just short of 5 mm from the far side", true, 35 - kStep, 0, 0},
+                                  {"hole, 5 mm from the far side", true, 35, 0, 50082},
+                                  {"hole, just past 5 mm from the far side", true, 35 + kStep, 0, 50082},
+                                  {"hole at 30 degrees, just under its limit", true, angled - kStep, 30, 50083},
+                                  {"hole at 30 degrees, just over its limit", true, angled + kStep, 30, 0},
+                              });
 }
 
 // Refused for its lead-in, a hole is led once Options/Component holds a
