@@ -80,6 +80,25 @@ double TravelAngle(const Element* element, const Point& at) {
   return 0.0;
 }
 
+// The point of the profile nearest to p among its elements within `tol`
+// of p (p itself when there is none).
+Point NearestProfilePoint(const Element* profile, const Point& p, double tol) {
+  Point nearest = p;
+  double best = -1.0;
+  for (const Element* pe = profile->profile.first; pe != nullptr; pe = pe->next) {
+    if (pe->pfElem.base == nullptr || pe->pfElem.base->kind == kPointKind) continue;
+    if (!pick::OnElementSpan(profile, pe, p, tol)) continue;
+    Point on = p;
+    if (ProjectPointOnElement(pe->pfElem.base, on, -1.0) == 0) continue;
+    const double distance = PointDistance(p, on);
+    if (best < 0.0 || distance < best) {
+      best = distance;
+      nearest = on;
+    }
+  }
+  return nearest;
+}
+
 bool SamePoint(const Point& a, const Point& b) {
   return std::fabs(a.x - b.x) < kCoincidenceTolerance && std::fabs(a.y - b.y) < kCoincidenceTolerance;
 }
@@ -151,15 +170,21 @@ int LeadOutArcPoints(const Element* element, const Element* profile, const LeadI
   return 1;
 }
 
-int LeadInProximityError(const Element* entryElement, const Element* profile, const LeadInRecord& leadIn) {
+int LeadInProximityError(const Element* profile, const LeadInRecord& leadIn) {
   const LeadSettings& settings = GetLeadSettings();
   if (settings.proximityCheck == 0) return 0;
   Point probe = leadIn.pierce;
   if (pick::SnapToProfileElement(profile, probe, settings.proximityDistance) == nullptr) return 0;
-  const Point t = Travel(entryElement, leadIn.entry);
-  const Point d = leadIn.pierce - leadIn.entry;
-  const double offEdge = std::fabs(t.x * d.y - t.y * d.x);
-  return offEdge < settings.proximityDistance ? kErrLeadInTooShort : kErrLeadInTooLong;
+  // Every kind of lead-in puts its pierce point at the entry point plus its
+  // length times a fixed direction, so a longer one moves the pierce point
+  // along (pierce - entry). It is too short when that takes it away from
+  // the nearest part of the profile, and too long when it takes it nearer.
+  // The proximity distance itself is refused too, and there the same test
+  // holds: a pierce point exactly that far from its own edge goes clear of
+  // it with a longer lead-in.
+  const Point away = leadIn.pierce - NearestProfilePoint(profile, leadIn.pierce, settings.proximityDistance);
+  const Point growth = leadIn.pierce - leadIn.entry;
+  return growth.x * away.x + growth.y * away.y < 0.0 ? kErrLeadInTooLong : kErrLeadInTooShort;
 }
 
 bool IsLeadCornerAllowed(const Element* corner, const Element* profile, int expectedTurn) {

@@ -23,14 +23,13 @@ int LeadOutArcPoints(const Element* element, const Element* profile, const LeadI
                      LeadOutRecord& leadOut, int extensionAllowed, int sign, bool halfCircle);
 
 // The proximity check of the lead settings on a lead-in whose points are
-// built: 0 when the check is off or the pierce point stands at least the
+// built: 0 when the check is off or the pierce point stands more than the
 // proximity distance clear of the profile; otherwise the refusal, which
-// says which way the lead-in is wrong. kErrLeadInTooShort when the pierce
-// point lies within that distance of the edge it joins (the line through
-// the entry point along the profile), so a longer lead-in leaves it;
-// kErrLeadInTooLong when it stands clear of that edge and comes near
-// another part of the profile (across a small hole, say).
-int LeadInProximityError(const Element* entryElement, const Element* profile, const LeadInRecord& leadIn);
+// says which way the lead-in is wrong. kErrLeadInTooShort when a longer
+// lead-in takes the pierce point away from the nearest part of the profile
+// (the edge it joins, the distance itself included); kErrLeadInTooLong when
+// a longer one takes it nearer (across a small hole, say).
+int LeadInProximityError(const Element* profile, const LeadInRecord& leadIn);
 
 // Whether a lead may sit at the corner at the end of `corner`, for an
 // expected turn of +1 or -1.

@@ -185,7 +185,7 @@ Element* PickMajorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
   }
   in.entry = point;
   BuildLeadIn(element, profile, in, 1);
-  if (const int tooClose = rebuild ? 0 : LeadInProximityError(element, profile, in); tooClose != 0) {
+  if (const int tooClose = rebuild ? 0 : LeadInProximityError(profile, in); tooClose != 0) {
     ShowStatusError(design, tooClose);
     if (reversedPiece != nullptr) {
       ReverseProfile(design, reversedPiece->cmpElem.target, true);
@@ -318,7 +318,7 @@ Element* PickMinorProfile(DrawSink* dc, DesignDatabase& design, Element* compone
     if (rebuild && corner == 0) point = stored;
     in.entry = point;
     BuildLeadIn(element, profile, in, -1);
-    if (const int tooClose = rebuild ? 0 : LeadInProximityError(element, profile, in); tooClose != 0) {
+    if (const int tooClose = rebuild ? 0 : LeadInProximityError(profile, in); tooClose != 0) {
       ShowStatusError(design, tooClose);
       return nullptr;
     }

@@ -2,9 +2,7 @@
 
 #include "common/paths/data_paths.h"
 #include "platform/fs/data_tree_path.h"
-#include "platform/fs/drive_map.h"
 #include "platform/fs/win_path.h"
-#include "platform/fs/windows_dir.h"
 
 namespace korv {
 
@@ -59,14 +57,10 @@ std::optional<std::filesystem::path> HostFileFor(const std::string& programPath)
 }
 
 std::string CannotWriteReason(const std::string& programPath, std::string_view systemError) {
-  PathError pathError = PathError::None;
-  if (!ResolveWinPath(programPath, &pathError)) {
-    if (pathError == PathError::NoSuchDrive) {
-      const std::filesystem::path map = WindowsDirectory() / kDriveMapFileName;
-      return FormatText("Drive %s is not in the drive map %s.", programPath.substr(0, 2), map.string());
-    }
-    return "It is not a file of the data tree.";
-  }
+  // A drive the map does not name, or names a folder that is not there,
+  // is the cause whatever else fails below it.
+  if (std::string drive = DriveProblemText(programPath); !drive.empty()) return drive;
+  if (!ResolveWinPath(programPath)) return "It is not a file of the data tree.";
   const std::string folder = programPath.substr(0, programPath.rfind('\\'));
   const std::optional<std::filesystem::path> hostFolder = ResolveWinPath(folder);
   std::error_code ec;

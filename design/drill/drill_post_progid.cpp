@@ -111,14 +111,19 @@ int DrillPostProcessor::AddJobQueueEntry() {
   if (!progIDSet_) return 1;
   std::filesystem::path file = JobQueueHostPath();
   std::error_code ec;
+  std::string error = DriveProblemText(jobQueueFile_);
   // A site without a job queue file takes no entry; anything else in its
-  // place that cannot take the entry is told, as a file that refuses it.
-  if (file.empty() || std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) {
+  // place that cannot take the entry is told, as a file that refuses it,
+  // and so is a drive of the job queue file that is not there.
+  if (error.empty() && (file.empty() || std::filesystem::symlink_status(file, ec).type() ==
+                                            std::filesystem::file_type::not_found)) {
     return 1;
   }
-  std::string error;
-  std::string value = JobQueueValue(&error);
-  if (!value.empty() && WriteIniValue(queueName_, progID_, value, file, &error, kNewJobQueueFileText) == 1) return 1;
+  if (error.empty()) {
+    std::string value = JobQueueValue(&error);
+    if (!value.empty() && WriteIniValue(queueName_, progID_, value, file, &error, kNewJobQueueFileText) == 1) return 1;
+    error = SaidAsWinPath(error, file, jobQueueFile_);
+  }
   CheckedMessage(FormatC(kQueueFailedText, tapePath_.c_str(), jobQueueFile_.c_str(), error.c_str()),
                  "Post Processing", MB_OK | MB_ICONSTOP);
   return 0;

@@ -135,6 +135,8 @@ const RuntimeText kRuntimeTexts[] = {
     {"USAGE", 156, "MS Mild steel"},
     {"ANALYSIS", 134, "2000 mm x 1000 mm"},
     {"ANALYSIS", 188, "MS Mild steel, 20mm, OXY"},
+    // What the post adds beside the cycle time, for a shop's large nest.
+    {"ANALYSIS", 241, "+ the post's 99999 dwells"},
     {"PPOPTIONS", 175, "&To Psion on 9600,n,8,1"},
     // A plate type as the material list describes it.
     {"COMPONEN", 188, "MS Mild steel, 20mm, OXY", true},

@@ -226,6 +226,9 @@ std::string JobQueueFileRefusal(std::string_view file, int readError, double ver
       break;
     case kErrFileNotFound:
     case kErrPathNotFound:
+      // A drive that is not there is the cause; the job queue manager
+      // could not make the file on it either.
+      if (const std::string drive = DriveProblemText(file); !drive.empty()) return named + " was not found. " + drive;
       return named + " was not found. Try running Job Queue Manager first.";
     case kErrPathFileAccess:
       return named + " is not a file.";

@@ -10,6 +10,7 @@
 #include "platform/fs/data_tree_path.h"
 #include "platform/fs/find_file.h"
 #include "platform/fs/whole_file_read.h"
+#include "platform/fs/win_path.h"
 #include "platform/text/c_locale.h"
 #include "formshared/message_sink.h"
 #include "formshared/text_procedures.h"
@@ -131,7 +132,13 @@ bool FillJobDirectoryList(JobQueueStore& store, ListSink& list, std::string_view
   }
   for (const std::string& name : names) list.AddItem(name);
   if (!ok && store.messages) {
-    store.messages->ShowMessageBox("No nest data on " + std::string(drive), store.config().windowTitle,
+    std::string text = "No nest data on " + std::string(drive);
+    if (!drive.empty() && std::isalpha(static_cast<unsigned char>(drive[0]))) {
+      if (const std::string missing = DriveProblemText(std::string(drive.substr(0, 1)) + ":"); !missing.empty()) {
+        text += "\n" + missing;
+      }
+    }
+    store.messages->ShowMessageBox(text, store.config().windowTitle,
                                    kFormBoxOk | kFormBoxIconExclamation);
   }
   return ok;

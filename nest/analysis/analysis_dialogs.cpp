@@ -86,6 +86,7 @@ void InitAnalysis(HWND dialog) {
   Put(dialog, kAnalysisRapidTime, FormatHms(f.rapidTime));
   Put(dialog, kAnalysisPierceTime, FormatHms(f.pierceTime));
   Put(dialog, kAnalysisCycleTime, FormatHms(f.cycleTime));
+  Put(dialog, kAnalysisCycleTimeNote, CycleTimeNote(f));
   FillAnalysisList(*document, list, &f.rates);
   Put(dialog, kAnalysisTotalTime, FormatHms(f.cycleTime));
 }

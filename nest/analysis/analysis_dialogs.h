@@ -41,6 +41,7 @@ inline constexpr int kAnalysisCutTime = 208;
 inline constexpr int kAnalysisRapidTime = 239;
 inline constexpr int kAnalysisPierceTime = 209;
 inline constexpr int kAnalysisCycleTime = 240;
+inline constexpr int kAnalysisCycleTimeNote = 241;  // beside the cycle time: what the post adds
 inline constexpr int kAnalysisList = 137;
 inline constexpr int kAnalysisTotalTime = 252;
 inline constexpr int kAnalysisPrint = 174;

@@ -87,6 +87,12 @@ AnalysisFigures ComputeAnalysisFigures(DesignDatabase& document) {
   return f;
 }
 
+std::string CycleTimeNote(const AnalysisFigures& figures) {
+  // Every pierce starts a cut, and the post dwells after each cut ends.
+  const int cuts = figures.totals.pierces;
+  return cuts > 0 ? FormatC("+ the post's %d dwell%s", cuts, cuts == 1 ? "" : "s") : std::string();
+}
+
 std::vector<std::string> AnalysisListLines(DesignDatabase& document, const AnalysisRates& rates) {
   std::vector<std::string> lines;
   CutAnalysis analysis(document, rates);
@@ -142,7 +148,11 @@ std::vector<ReportLine> AnalysisReportLines(DesignDatabase& document, const Repo
                  FormatC("%10s mm/min%14s mm%18s", rows[k].rate.c_str(), rows[k].amount.c_str(), rows[k].time.c_str())
                      .c_str()));
   }
-  line(FormatC("%-15s:%52s", strings(kCycleTimeText).c_str(), FormatHms(f.cycleTime).c_str()));
+  // The note stands right under the cycle time, in the room the line
+  // before the rule leaves.
+  const std::string note = CycleTimeNote(f);
+  line(FormatC("%-15s:%52s", strings(kCycleTimeText).c_str(), FormatHms(f.cycleTime).c_str()), note.empty() ? 2 : 1);
+  if (!note.empty()) line(FormatC("%-15s %52s", "", note.c_str()), 1);
   rule();
   line(strings(kInventoryText));
   line(FormatC("%-32s %4s  %6s  %8s  %7s %9s", "Name /", "Qty", "Weight", "Time", "Total", "Total"), 1);
@@ -207,6 +217,7 @@ std::string AnalysisExportText(DesignDatabase& document, const ReportStrings& st
                    kCrLf);
   }
   out += FormatC("%-15s ,%52s%s", strings(kCycleTimeText).c_str(), FormatHms(f.cycleTime).c_str(), kCrLf);
+  if (const std::string note = CycleTimeNote(f); !note.empty()) out += FormatC("%-15s ,%52s%s", "", note.c_str(), kCrLf);
   out += strings(kInventoryText) + kCrLf;
   out += FormatC("%-32s %4s  %6s  %8s  %7s %9s%s", "Name /", "Qty", "Weight", "Time", "Total", "Total", kCrLf);
   out += FormatC(" %-31s %4s  %6s  %8s  %7s %9s%s", "Description", "", "(kg)", "(hms)", "Wt(kg)", "Time(hms)", kCrLf);

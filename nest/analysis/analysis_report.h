@@ -53,6 +53,14 @@ struct AnalysisFigures {
 };
 AnalysisFigures ComputeAnalysisFigures(DesignDatabase& document);
 
+// What the post adds to the cycle time that the analysis cannot know, the
+// post being chosen only when it runs: a dwell after every cut ("+ the
+// post's 1140 dwells"); empty for a nest without cuts. The dialog shows it
+// beside the cycle time, the printed report and the export on the line
+// under it, so the figure is never taken for the whole time at the table.
+std::string CycleTimeNote(const AnalysisFigures& figures);
+
+
 // One line per component for the analysis dialog's list (tab separated),
 // with the rates already read.
 std::vector<std::string> AnalysisListLines(DesignDatabase& document, const AnalysisRates& rates);

@@ -1,5 +1,6 @@
 #include "nest/analysis/cut_analysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -590,6 +591,12 @@ void CutAnalysis::CutEntity() {
     const LeadInRecord& in = first && HasLeadIn(n.leadIn) ? n.leadIn : ce.leadIn;
     const LeadOutRecord& out = first && HasLeadOut(n.leadOut) ? n.leadOut : ce.leadOut;
     if (ce.role != kRoleMajorWithPreCut && ce.role != kRoleLineMarked) cut_ += LeadInLength(in) + LeadOutLength(out);
+    // A closed profile is cut on past its entry point by the lead-out's
+    // overrun, or stops short of it by an underrun, as the post cuts it.
+    if (profile != nullptr && (ce.role == kRoleClosedMajor || ce.role == kRoleMinor) &&
+        (profile->profile.flags & kProfileOpen) == 0) {
+      cut_ += std::max(out.overrun, -std::fabs(profile->profile.perimeter));
+    }
     if (ce.role != kRoleMajorWithPreCut && ce.role != kRoleHoleSet && ce.role != kRoleLineMarked && !continues_) {
       pierces_ += 1;
     }

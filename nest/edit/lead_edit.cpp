@@ -139,7 +139,7 @@ int SetInstanceLeadIn(DrawSink* dc, DesignDatabase& design, Element* instance, u
   }
   in.entry = at;
   BuildIn(element, profile, in);
-  if (const int tooClose = LeadInProximityError(element, profile, in); tooClose != 0) {
+  if (const int tooClose = LeadInProximityError(profile, in); tooClose != 0) {
     ShowErrorId(design, tooClose);
     n.leadIn = savedIn;
     n.leadOut = savedOut;

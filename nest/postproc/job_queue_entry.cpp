@@ -94,10 +94,15 @@ void NestPostProcessor::WriteTapeAndJob() {
     case TapeWithJobResult::kTapeFailed:
       DiscardTape();
       AbandonRun(TapeCloseErrorText(outcome.cause, tapePath), kQueueCaption);
-    case TapeWithJobResult::kJobFailed:
+    case TapeWithJobResult::kJobFailed: {
       tapeWritten_ = true;
-      queueEntryResult_ = QueueFailed(queueFile, outcome.error);
+      // A drive that is not there is the cause to name; otherwise the
+      // write's own error, said with the drive path the user knows.
+      const std::string drive = DriveProblemText(queueFile);
+      queueEntryResult_ =
+          QueueFailed(queueFile, !drive.empty() ? drive : SaidAsWinPath(outcome.error, post.queueFile, queueFile));
       return;
+    }
     case TapeWithJobResult::kWritten:
       tapeWritten_ = true;
       queueEntryResult_ = refusal.empty() ? 1 : QueueFailed(queueFile, refusal);

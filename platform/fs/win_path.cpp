@@ -1,6 +1,7 @@
 #include "platform/fs/win_path.h"
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/windows_dir.h"
 
 #include <cctype>
 #include <dirent.h>
@@ -181,6 +182,28 @@ std::optional<std::filesystem::path> ResolveWinPath(std::string_view winPath, Pa
   std::vector<std::string> start;
   if (rest.empty() || !IsSeparator(rest.front())) start = SplitFolder(Current().folders[drive]);
   return WalkAsWritten(*root, start, rest, error);
+}
+
+std::string DriveProblemText(std::string_view winPath) {
+  char drive;
+  std::string_view rest;
+  if (!SplitDrive(winPath, &drive, &rest, nullptr)) return {};
+  // The drive as the path spells it, so the message names what the user sees.
+  const std::string name = HasDriveLetter(winPath) ? std::string(winPath.substr(0, 2)) : std::string(1, drive) + ":";
+  const std::optional<std::filesystem::path> root = DriveRootFor(drive);
+  if (!root) return "Drive " + name + " is not in the drive map " + (WindowsDirectory() / kDriveMapFileName).string() + ".";
+  std::error_code ec;
+  if (std::filesystem::is_directory(*root, ec)) return {};
+  return "Drive " + name + " is mapped to " + root->string() + ", which is not there.";
+}
+
+std::string SaidAsWinPath(std::string text, const std::filesystem::path& host, std::string_view winPath) {
+  const std::string hostText = host.string();
+  if (hostText.empty()) return text;
+  for (std::size_t at = text.find(hostText); at != std::string::npos; at = text.find(hostText, at + winPath.size())) {
+    text.replace(at, hostText.size(), winPath);
+  }
+  return text;
 }
 
 std::optional<std::filesystem::path> ResolveUnder(const std::filesystem::path& hostFolder,

@@ -40,6 +40,21 @@ std::string GetCurrentDirectory();
 // Makes an existing folder current, and its drive the current drive.
 bool SetCurrentDirectory(std::string_view winPath);
 
+// Why a path of the installation cannot be reached through its drive (the
+// path's own letter, else the current drive), said in the programs' words
+// for a message box: "Drive N: is not in the drive map /x/drives.map." or
+// "Drive N: is mapped to /srv/n, which is not there." Empty when the drive
+// is mapped to an existing folder, or when the path names no drive at all
+// (a network path). Every program puts this first in the message of a
+// file it could not read or write, as the cause that no other reason in
+// the message would show.
+std::string DriveProblemText(std::string_view winPath);
+
+// A system error text about `host` (the file `winPath` resolved to, or a
+// file beside it named after it) with that host path said as `winPath`, so
+// a message box names the file as the user's settings and folders name it.
+std::string SaidAsWinPath(std::string text, const std::filesystem::path& host, std::string_view winPath);
+
 // Whether a path begins with a drive letter and its colon ("c:\tapes",
 // "C:"): a path of the installation, taken through the drive map, not a
 // host path.

@@ -56,6 +56,12 @@ void ScratchInstall::Map(std::string_view name, const std::string& host) {
   WriteMap();
 }
 
+std::filesystem::path ScratchInstall::MapMissingDrive(char letter) {
+  const std::filesystem::path gone = dir_ / (std::string(1, letter) + "-not-mounted");
+  Map(std::string(1, letter) + ":", gone.string());
+  return gone;
+}
+
 void ScratchInstall::WriteMap() const {
   std::string text;
   for (const auto& [name, host] : map_) text += name + "=" + host + "\n";

@@ -36,6 +36,9 @@ class ScratchInstall {
   // Maps a drive ("A:") or a device ("COM1") to a host path, in place of
   // what the name was mapped to before, and writes the map again.
   void Map(std::string_view name, const std::string& host);
+  // Maps drive `letter` to a folder that is not there, as a network drive
+  // that is not mounted leaves it; returns that folder.
+  std::filesystem::path MapMissingDrive(char letter);
 
  private:
   void WriteMap() const;

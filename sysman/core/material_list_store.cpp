@@ -3,6 +3,7 @@
 #include "tables/table_text.h"
 #include "formshared/text_procedures.h"
 #include "platform/fs/data_tree_path.h"
+#include "platform/fs/win_path.h"
 #include "platform/text/ansi_case.h"
 
 namespace korv {
@@ -18,11 +19,16 @@ std::string MaterialTypesFile(const SysManSettings& s) {
   return SystemFilePath(s.HomeDrive, s.RootDir, "mattypes.dat");
 }
 
+std::string DriveProblemLine(const std::string& winPath) {
+  const std::string text = DriveProblemText(winPath);
+  return text.empty() ? text : "\r" + text;
+}
+
 std::string TableLoadMessage(const std::string& winPath, tables::TableReadResult result) {
   const std::string file = "File " + LowerAscii(winPath);
   switch (result) {
     case tables::TableReadResult::NotFound:
-      return file + " is not found";
+      return file + " is not found" + DriveProblemLine(winPath);
     case tables::TableReadResult::TooBig:
       return file + " is Too big";
     case tables::TableReadResult::BadName:

@@ -26,8 +26,12 @@ std::string MaterialListFile(const SysManSettings& s, int mode, const std::strin
 std::string ProcessFile(const SysManSettings& s);       // ...\system\process.dat
 std::string MaterialTypesFile(const SysManSettings& s); // ...\system\mattypes.dat
 
+// A message's line ("\r" first) saying that the drive of `winPath` is not
+// there or not in the drive map; empty when the drive is there.
+std::string DriveProblemLine(const std::string& winPath);
+
 // The message of a table file that could not be loaded: "File " + the path
-// in lower case + " is not found" or " is Too big".
+// in lower case + " is not found" (with DriveProblemLine) or " is Too big".
 std::string TableLoadMessage(const std::string& winPath, tables::TableReadResult result);
 
 // Reads the process list, the type codes and the material list, in this

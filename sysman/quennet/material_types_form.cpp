@@ -34,7 +34,7 @@ void RunMaterialTypesEditor(SysManApp& app) {
   tables::TableReadResult r = tables::ReadMaterialTypes(HostPath(file), app.materialTypes);
   if (r == tables::TableReadResult::NotFound) {
     Beep();
-    MsgBox("File MATTYPES.DAT not found\rin " + DataTreePath(app.settings.HomeDrive, app.settings.RootDir).System().AsWritten() + "\\",
+    MsgBox("File MATTYPES.DAT not found\rin " + DataTreePath(app.settings.HomeDrive, app.settings.RootDir).System().AsWritten() + "\\" + DriveProblemLine(file),
            kMsgOkOnly | kMsgExclamation, "Error in loading MATTYPES.DAT");
   } else if (r != tables::TableReadResult::Ok) {
     // A table that cannot hold the whole file is not edited: a save would

@@ -40,7 +40,7 @@ void RunProcessEditor(SysManApp& app) {
   tables::TableReadResult r = tables::ReadProcessDat(HostPath(file), app.processTable);
   app.processTableAsRead = app.processTable;
   if (r == tables::TableReadResult::NotFound) {
-    MsgBox("File PROCESS.DAT not found\rin " + DataTreePath(app.settings.HomeDrive, app.settings.RootDir).System().AsWritten() + "\\",
+    MsgBox("File PROCESS.DAT not found\rin " + DataTreePath(app.settings.HomeDrive, app.settings.RootDir).System().AsWritten() + "\\" + DriveProblemLine(file),
            kMsgOkOnly | kMsgExclamation, "Error loading Process.dat");
   } else if (r != tables::TableReadResult::Ok) {
     // What the table cannot hold would be lost at the next save.

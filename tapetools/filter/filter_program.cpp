@@ -32,6 +32,11 @@ std::optional<std::filesystem::path> FilterFilePath(const std::string& path, std
               : why == PathError::OutsideRoot ? "above its drive's root"
                                               : "not a valid path");
   }
+  // A drive mapped to a folder that is not there is the cause, not the tape.
+  if (const std::string drive = host ? DriveProblemText(path) : std::string(); !drive.empty()) {
+    if (error) *error = "cannot open " + path + ": " + drive;
+    return std::nullopt;
+  }
   return host;
 }
 

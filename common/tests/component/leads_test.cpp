@@ -163,6 +163,10 @@ TEST(LeadsTest, OverrunIsClampedAndWalksAcrossElements) {
   const Case cases[] = {
       {600, 50620, {50, 50}, 150},           // half the perimeter of 300
       {-600, 50630, {50, 50}, -150},
+      {150, 0, {50, 50}, 150},               // half the perimeter is allowed
+      {-150, 0, {50, 50}, -150},
+      {150.001, 50620, {50, 50}, 150},       // just past it, either way
+      {-150.001, 50630, {50, 50}, -150},
       {130, 0, {70, 50}, 130},               // past two edges, on the third
       {-70, 0, {0, 20}, -70},
   };
@@ -221,13 +225,14 @@ TEST(LeadsTest, OverrunGoesRoundAWholeCircleFromAnyEntry) {
   }
 }
 
-// A 16 mm hole in the 100 x 50 outline, the outline already led.
+// A round hole (16 mm unless told) in the 100 x 50 outline, the outline
+// already led.
 struct HoleDoc : LeadDoc {
-  HoleDoc() {
+  explicit HoleDoc(double radius = 8) {
     Rectangle();
     hole = CreateProfile(design);
-    Point start{58, 25};
-    JoinElementToProfile(nullptr, design, hole, Circle(50, 25, 8), start, false);
+    Point start{50 + radius, 25};
+    JoinElementToProfile(nullptr, design, hole, Circle(50, 25, radius), start, false);
     CloseProfile(nullptr, design, hole, nullptr, 0.0005);
     Point onOutline{50, 0};
     PickMajorProfile(nullptr, design, component, 0, onOutline, nullptr, false, kPick);
@@ -238,36 +243,27 @@ struct HoleDoc : LeadDoc {
   Element* hole = nullptr;
 };
 
-// A pierce point within the proximity distance (5 mm) of its profile is
-// refused, and the refusal says which way the lead-in is wrong: too short
-// to leave the edge it joins, or so long that it comes near the profile
-// elsewhere.
-TEST(LeadsTest, TheProximityRefusalSaysWhichWayTheLeadInIsWrong) {
-  struct Case {
-    const char* name;
-    bool hole;
-    double length;
-    double angleDeg;
-    int error;
-  };
-  const Case cases[] = {
-      {"12 mm across a 16 mm hole", true, 12, 0, 50082},
-      {"4 mm into a 16 mm hole", true, 4, 0, 50083},
-      {"6 mm into a 16 mm hole", true, 6, 0, 0},
-      {"4 mm outside the outline", false, 4, 0, 50083},
-      {"10 mm at 80 degrees, along the outline", false, 10, 80, 50083},
-      {"10 mm outside the outline", false, 10, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    HoleDoc doc;
+// A lead-in tried with the proximity check on: into the hole of a HoleDoc
+// of the given radius at the hole's rightmost point, or Ctrl-picked on the
+// outline's top edge; the error it should give (0: it is led).
+struct ProximityCase {
+  const char* name;
+  bool hole;
+  double length;
+  double angleDeg;
+  int error;
+};
+void ExpectProximityRefusals(double holeRadius, const std::vector<ProximityCase>& cases) {
+  for (const ProximityCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << ": " << c.length << " mm");
+    HoleDoc doc(holeRadius);
     ASSERT_NE(doc.component->cmp.first, nullptr);
     GetLeadSettings().proximityCheck = 1;
     GetLeadSettings().process.leadInLength = c.length;
     GetLeadSettings().process.leadInAngle = c.angleDeg * PI / 180;
     Element* led = nullptr;
     if (c.hole) {
-      led = doc.PickHole({58, 25});
+      led = doc.PickHole({50 + holeRadius, 25});
     } else {
       Point pick{50, 50};
       led = PickMajorProfile(nullptr, doc.design, doc.component, kKeyControl, pick, nullptr, false, kPick);
@@ -275,6 +271,48 @@ TEST(LeadsTest, TheProximityRefusalSaysWhichWayTheLeadInIsWrong) {
     EXPECT_EQ(led != nullptr, c.error == 0);
     EXPECT_EQ(doc.status.LastError(), c.error);
   }
+}
+
+// A pierce point within the proximity distance (5 mm) of its profile is
+// refused, and the refusal says which way the lead-in is wrong: too short
+// to leave the edge it joins, or so long that it comes near the profile
+// elsewhere.
+TEST(LeadsTest, TheProximityRefusalSaysWhichWayTheLeadInIsWrong) {
+  ExpectProximityRefusals(8, {
+                                 {"12 mm across a 16 mm hole", true, 12, 0, 50082},
+                                 {"4 mm into a 16 mm hole", true, 4, 0, 50083},
+                                 {"6 mm into a 16 mm hole", true, 6, 0, 0},
+                                 {"4 mm outside the outline", false, 4, 0, 50083},
+                                 {"10 mm at 80 degrees, along the outline", false, 10, 80, 50083},
+                                 {"10 mm outside the outline", false, 10, 0, 0},
+                             });
+}
+
+// The refusal's advice holds at each of its limits: at, just under and
+// just over the length where a pierce point comes the proximity distance
+// (5 mm) from its own edge, and where it comes that near the far side of a
+// 40 mm hole. The pierce is refused at the distance itself, and there a
+// longer lead-in is the way out of its own edge. A lead-in angled into the
+// hole is measured from the hole's circle, not from the tangent at the
+// entry: its pierce point is nearer the circle than that line.
+TEST(LeadsTest, TheProximityRefusalsAdviceHoldsAtItsLimits) {
+  constexpr double kStep = 0.001;
+  // The 30 degree lead-in L long into the 20 mm radius hole stands 5 mm
+  // clear of the circle where (20 - L cos 30)^2 + (L sin 30)^2 = 15^2.
+  const double angled = (40 * std::cos(PI / 6) - std::sqrt(1600 * std::pow(std::cos(PI / 6), 2) - 700)) / 2;
+  ExpectProximityRefusals(20, {
+                                  {"outline, just under 5 mm", false, 5 - kStep, 0, 50083},
+                                  {"outline, 5 mm", false, 5, 0, 50083},
+                                  {"outline, just over 5 mm", false, 5 + kStep, 0, 0},
+                                  {"hole, just under 5 mm", true, 5 - kStep, 0, 50083},
+                                  {"hole, 5 mm", true, 5, 0, 50083},
+                                  {"hole, just over 5 mm", true, 5 + kStep, 0, 0},
+                                  {"hole, just short of 5 mm from the far side", true, 35 - kStep, 0, 0},
+                                  {"hole, 5 mm from the far side", true, 35, 0, 50082},
+                                  {"hole, just past 5 mm from the far side", true, 35 + kStep, 0, 50082},
+                                  {"hole at 30 degrees, just under its limit", true, angled - kStep, 30, 50083},
+                                  {"hole at 30 degrees, just over its limit", true, angled + kStep, 30, 0},
+                              });
 }
 
 // Refused for its lead-in, a hole is led once Options/Component holds a

@@ -714,6 +714,7 @@ TEST(DesignFileSave, TheBoxSaysWhyAndWhereAFolderTheUserDidNotChooseCameFrom) {
   Configuration& config = ProgramConfiguration();
   config.userSettingsFile = "n:\\nest\\network\\user1\\nestuser.ini";
   const std::string map = (WindowsDirectory() / "drives.map").string();
+  const std::string notMounted = tree.MapMissingDrive('n').string();
   struct Case {
     const char* name;
     const char* drive;
@@ -738,6 +739,12 @@ TEST(DesignFileSave, TheBoxSaysWhyAndWhereAFolderTheUserDidNotChooseCameFrom) {
       {"a drive the map does not name", "q:", "c:", false,
        "Can't open q:\\nest\\user\\design\\NODES\\geometry\\bracket.des!\nDrive q: is not in the drive map " +
            map + "."},
+      // The drive not mounted is the cause, before where the folder came from.
+      {"from the user settings, on a drive that is not there", "n:", "n:", true,
+       "Can't open n:\\nest\\user\\design\\NODES\\geometry\\bracket.des!\n"
+       "Drive n: is mapped to " + notMounted + ", which is not there.\n"
+       "The design folder n: NODES comes from the user settings n:\\nest\\network\\user1\\nestuser.ini. "
+       "Choose the drive and folder in File/Save As."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -34,6 +34,7 @@ class DataTree {
   std::filesystem::path ComponentFile(const std::string& name) const {
     return driveC() / "nest" / "user" / "prod" / "PROD1" / "comp" / name;
   }
+  std::filesystem::path MapMissingDrive(char letter) { return install_.MapMissingDrive(letter); }
 
  private:
   ScratchInstall install_;

@@ -49,6 +49,7 @@ class DrillTree {
     env.ui = ui;
     return env;
   }
+  std::filesystem::path MapMissingDrive(char letter) { return install_.MapMissingDrive(letter); }
   TestClock& Clock() { return clock_; }
 
  private:

@@ -392,8 +392,29 @@ TEST_F(PostBaseTest, AQueueFileThatCannotTakeTheEntryIsToldWithTheTape) {
                                               0),
               0u)
         << ui.messages.boxes[0].text;
+    // The reason names the file as the box does, by its drive path.
+    EXPECT_EQ(ui.messages.boxes[0].text.find(tree.Drive().string()), std::string::npos) << ui.messages.boxes[0].text;
   }
   std::filesystem::remove_all(tree.QueueFile());
+}
+
+// A queue file on a drive mapped to a folder that is not there (a network
+// drive not mounted) is told with the drive as the cause, not taken for a
+// site without a queue file.
+TEST_F(PostBaseTest, AQueueFileOnADriveNotThereIsToldWithTheDrive) {
+  const std::filesystem::path notMounted = tree.MapMissingDrive('n');
+  tree.WriteConfig("");
+  DrillPostEnvironment env = tree.Environment(&ui);
+  env.jobQueueFile = "n:\\nest\\system\\jobqueue.dat";
+  RecordingDriver pp(env);
+  pp.SetComponent(component);
+  pp.ReadSettings(1);
+  pp.SetProgID("77");
+  EXPECT_EQ(pp.AddJobQueueEntry(), 0);
+  ASSERT_EQ(ui.messages.boxes.size(), 1u);
+  EXPECT_EQ(ui.messages.boxes[0].text,
+            "Can't add the tape C:\\NEST\\USER\\PROD\\PROD1\\TAPE\\BRACKET.TAP to the job queue\n"
+            "n:\\nest\\system\\jobqueue.dat\nDrive n: is mapped to " + notMounted.string() + ", which is not there.");
 }
 
 TEST_F(PostBaseTest, FixtureQueueFilesOfBothVersionsTakeTheEntryByteForByte) {

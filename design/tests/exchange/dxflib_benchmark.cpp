@@ -1,18 +1,20 @@
-// The DXF benchmark's peer: the same drawing (dxf_benchmark_drawing.h)
+// The DXF benchmark's peer: a drawing (dxf_benchmark make writes one)
 // parsed once, in a fresh process, by Debian's dxflib, each entity handed
 // to a creation interface that counts it. dxf_benchmark's compare mode
-// runs it beside the import. The command line is benchmark_program.h's.
+// runs it beside the import:
+//
+//   dxflib_benchmark PATH  parses the drawing and prints what it counted
+//
+// It is built as a plain optimised program of its own, as anyone timing
+// dxflib would build it: no sanitizer and none of the test libraries, whose
+// unoptimised copies of the standard library's inline functions the shared
+// dxflib would otherwise call in place of its own.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 
-#include "design/tests/exchange/dxf_benchmark_drawing.h"
-#include "platform/testing/benchmark_program.h"
-
-namespace korv {
 namespace {
 
 class EntityCounter : public DL_CreationAdapter {
@@ -32,20 +34,20 @@ class EntityCounter : public DL_CreationAdapter {
   long vertices = 0;
 };
 
-int ParseDrawing(const std::filesystem::path& path) {
-  DL_Dxf dxf;
-  EntityCounter counter;
-  if (!dxf.in(path.string(), &counter)) {
-    std::fprintf(stderr, "dxflib cannot read %s\n", path.string().c_str());
-    return 1;
-  }
-  std::printf("%ld entities and %ld vertices from %s\n", counter.entities, counter.vertices, path.string().c_str());
-  return 0;
-}
-
 }  // namespace
-}  // namespace korv
 
 int main(int argc, char** argv) {
-  return korv::testing::RunBenchmarkProgram(argc, argv, korv::testing::DrawingBenchmark(korv::ParseDrawing));
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: dxflib_benchmark PATH\n");
+    return 2;
+  }
+  const std::string path = argv[1];
+  DL_Dxf dxf;
+  EntityCounter counter;
+  if (!dxf.in(path, &counter)) {
+    std::fprintf(stderr, "dxflib cannot read %s\n", path.c_str());
+    return 1;
+  }
+  std::printf("%ld entities and %ld vertices from %s\n", counter.entities, counter.vertices, path.c_str());
+  return 0;
 }

@@ -215,6 +215,21 @@ TEST_F(ConfigTest, JobQueueVersionDecidesWhetherTheServerRuns) {
   }
 }
 
+// With the home drive mapped to a folder that is not there (a network
+// drive not mounted), the refusal names the drive as the cause rather than
+// sending the user to the job queue manager, which could not make the file
+// there either.
+TEST_F(ConfigTest, AJobQueueFileOnADriveNotThereNamesTheDrive) {
+  const std::filesystem::path notMounted = dir_.MapMissingDrive('n');
+  testing::WriteFileBytes(dir_.windowsDir() / "dedever32.ini",
+                          "[system]\r\nNestRootDir=\\vendrake\r\nNestHomeDrive=n:\r\n");
+  WriteSettings("");
+  EXPECT_FALSE(Load());
+  ASSERT_EQ(host_.boxes.boxes.size(), 1u);
+  EXPECT_EQ(host_.boxes.boxes[0].text, "JOBQUEUE.DAT (n:\\vendrake\\system\\jobqueue.dat) was not found. Drive n: is "
+                                       "mapped to " + notMounted.string() + ", which is not there.");
+}
+
 // The job queue manager's Add on a job queue file removed by hand makes the
 // file again at the version the server serves.
 TEST_F(ConfigTest, AJobQueueFileTheManagerMakesAgainIsOneTheServerStartsOn) {

@@ -109,8 +109,18 @@ TEST_F(JobListsTest, DirectoryListByDirectoryType) {
   store.currentDirType = kJobDirAvl;
   WriteFileBytes(c_ / "nest" / "user" / "USERDIR.LIS", "4\xAD\r\none\r\n");
   EXPECT_FALSE(FillJobDirectoryList(store, list, "c:"));
-  EXPECT_EQ(testing::BoxLines(messages), (std::vector<std::string>{"Job Queue Manager|No nest data on q:|48",
-                                                      "Job Queue Manager|No nest data on c:|48"}));
+  // A drive not in the map, or mapped to a folder that is not there, is
+  // said as the cause.
+  const std::filesystem::path notMounted = tmp_.MapMissingDrive('n');
+  store.currentDirType = kJobDirNormal;
+  EXPECT_FALSE(FillJobDirectoryList(store, list, "n:"));
+  const std::string map = (tmp_.windowsDir() / "drives.map").string();
+  EXPECT_EQ(testing::BoxLines(messages),
+            (std::vector<std::string>{
+                "Job Queue Manager|No nest data on q:\nDrive q: is not in the drive map " + map + ".|48",
+                "Job Queue Manager|No nest data on c:|48",
+                "Job Queue Manager|No nest data on n:\nDrive n: is mapped to " + notMounted.string() +
+                    ", which is not there.|48"}));
 }
 
 // The AVL tape list through the tape directory library itself, loaded from

@@ -10,6 +10,7 @@
 #include "common/geom/numeric.h"
 #include "common/instances/refresh.h"
 #include "common/model/services.h"
+#include "nest/analysis/analysis_report.h"
 #include "nest/analysis/cut_analysis.h"
 #include "nest/path/group_definition.h"
 #include "nest/skeleton/skeleton_parameters.h"
@@ -282,6 +283,39 @@ TEST_F(AnalysisTest, LeadKindsAndLengths) {
     a.Run();
     EXPECT_NEAR(a.TotalCutLength(), 400 + c.expected, 1e-6);
   }
+}
+
+// The post cuts a closed profile on past its entry point by the lead-out's
+// overrun (or stops short by an underrun, never more than the profile), so
+// the analysis counts it in the cut; the dwell the post makes after each
+// cut depends on the post chosen when it runs, so the cycle time names it
+// beside the figure, one a cut.
+TEST_F(AnalysisTest, OverrunsAreCutAndTheCycleTimeNamesThePostsDwells) {
+  const struct {
+    double overrun;
+    double cut;  // the square's 400 and its 10 mm lead-in
+  } cases[] = {{0, 410}, {5, 415}, {-5, 405}, {-1000, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.overrun);
+    TearDown();
+    SetUp();
+    Element* part = Square("sq.cmp", 100, 10);
+    part->cmp.first->cmpElem.leadOut.overrun = c.overrun;
+    Place(part, {500, 500});
+    CutAnalysis a(design);
+    a.Run();
+    EXPECT_NEAR(a.TotalCutLength(), c.cut, 1e-9);
+  }
+  Place(Square("sq2.cmp", 50, 10), {100, 100});
+  const AnalysisFigures figures = ComputeAnalysisFigures(design);
+  ASSERT_EQ(figures.totals.pierces, 2);
+  EXPECT_EQ(CycleTimeNote(figures), "+ the post's 2 dwells");
+  AnalysisFigures one = figures;
+  one.totals.pierces = 1;
+  EXPECT_EQ(CycleTimeNote(one), "+ the post's 1 dwell");
+  AnalysisFigures none = figures;
+  none.totals.pierces = 0;
+  EXPECT_EQ(CycleTimeNote(none), "");
 }
 
 TEST_F(AnalysisTest, MarkingTextsAreMeasuredWithTheStrokeFont) {

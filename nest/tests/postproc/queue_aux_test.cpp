@@ -172,8 +172,24 @@ TEST_F(QueueAndAuxiliaryTest, AQueueFileThatCannotTakeTheEntryIsToldWithTheTape)
                             0),
               0u)
         << told[0];
+    // The reason names the file as the box does, by its drive path.
+    EXPECT_EQ(told[0].find(install.root().string()), std::string::npos) << told[0];
   }
   std::filesystem::remove_all(QueueFile());
+}
+
+// A queue file on a drive mapped to a folder that is not there (a network
+// drive not mounted) fails the run with a box that says so.
+TEST_F(QueueAndAuxiliaryTest, AQueueFileOnADriveNotThereIsToldWithTheDrive) {
+  const std::filesystem::path notMounted = install.MapMissingDrive('n');
+  ProgramConfiguration().system.JobQueueFile = "n:\\nest\\system\\jobqueue.dat";
+  auto pp = Finished("");
+  ui.ForgetTold();
+  EXPECT_EQ(pp->AddJobQueueEntry(), 0);
+  EXPECT_EQ(ui.Told(), (std::vector<std::string>{
+                           "Post Processing|Can't add the tape c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP to the "
+                           "job queue\nn:\\nest\\system\\jobqueue.dat\nDrive n: is mapped to " +
+                           notMounted.string() + ", which is not there."}));
 }
 
 // A queue file removed by hand since the program started is made again at

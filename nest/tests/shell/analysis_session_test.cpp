@@ -145,6 +145,7 @@ TEST_F(AnalysisSessionTest, AnalysisShowsTheFiguresAndTheComponents) {
                             kAnalysisPartCount, kAnalysisPartsWeight, kAnalysisUtilisation, kAnalysisCutTime,
                             kAnalysisRapidTime, kAnalysisPierceTime, kAnalysisCycleTime, kAnalysisTotalTime});
     texts.push_back(GetDlgItemTextBytes(dialog, kAnalysisPlateType));
+    texts.push_back(GetDlgItemTextBytes(dialog, kAnalysisCycleTimeNote));
     HWND box = GetDlgItem(dialog, kAnalysisList);
     const int count = static_cast<int>(SendMessage(box, LB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
@@ -161,7 +162,7 @@ TEST_F(AnalysisSessionTest, AnalysisShowsTheFiguresAndTheComponents) {
   EXPECT_EQ(texts, (std::vector<std::string>{"12000 mm/min", "5000 mm/min", "0 mm", "00:00:00", "300 mm/min",
                                              "3 secs", "plate9.nst", "c: job1", "1000 mm x 500 mm", "1 off", "440 mm",
                                              "1077 mm", "1", "0.94 kg", "5 %", "00:01:28", "00:00:05", "00:00:03",
-                                             "00:01:36", "00:01:36", material}));
+                                             "00:01:36", "00:01:36", material, "+ the post's 1 dwell"}));
   // The name in lower case and the description, padded to 32.
   EXPECT_EQ(list, (std::vector<std::string>{"sq       Square" + std::string(17, ' ') +
                                             "\t1\t0.94\t00:01:36\t0.94\t00:01:36"}));
@@ -533,6 +534,7 @@ TEST_F(AnalysisSessionTest, ThePrintedAndExportedFiguresAreTheDialogs) {
   TempDir out;
   const auto pdf = out.path() / "report.pdf";
   std::map<std::string, std::vector<std::string>> shown;
+  std::string shownNote;
   ScriptPrintDialog(true, 0, pdf.string());
   ScriptDialog(kAnalysisTemplate, [&](HWND dialog) {
     for (const Row& row : rows) {
@@ -540,6 +542,7 @@ TEST_F(AnalysisSessionTest, ThePrintedAndExportedFiguresAreTheDialogs) {
         for (const std::string& word : Words(GetDlgItemTextBytes(dialog, id))) shown[row.label].push_back(word);
       }
     }
+    shownNote = GetDlgItemTextBytes(dialog, kAnalysisCycleTimeNote);
     PressDialogButton(dialog, kAnalysisPrint);
     PressDialogButton(dialog, IDOK);
   });
@@ -574,6 +577,22 @@ TEST_F(AnalysisSessionTest, ThePrintedAndExportedFiguresAreTheDialogs) {
     if (figures.back() == "%") figures.pop_back();
     EXPECT_EQ(exported[row.label], figures) << "exported";
   }
+  // What the post adds to the cycle time is said by all three alike: beside
+  // it in the dialog, on the line under it in the report and the export.
+  EXPECT_EQ(shownNote, "+ the post's 1 dwell");
+  std::vector<std::string> exportedNote;
+  std::istringstream again(ReadFileBytes(ExportFile()));
+  for (std::string line; std::getline(again, line);) {
+    if (line.find("the post's") != std::string::npos) exportedNote = Words(line.substr(line.find(',') + 1));
+  }
+  EXPECT_EQ(exportedNote, Words(shownNote)) << "exported";
+  std::vector<std::string> printedNote;
+  for (const auto& line : LinesOf(pages[0])) {
+    if (!line.empty() && line.front().text == "+") {
+      for (const auto& w : line) printedNote.push_back(w.text);
+    }
+  }
+  EXPECT_EQ(printedNote, Words(shownNote)) << PageText(pages[0]);
 }
 
 // With no printer font configured, the report is printed in the printer's

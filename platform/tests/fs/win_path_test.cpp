@@ -155,6 +155,43 @@ TEST_F(WinPathTest, RelativePathsFollowTheCurrentDriveAndFolder) {
   EXPECT_EQ(GetCurrentDirectory(), "D:\\Data");
 }
 
+// A drive the map names a folder for that is not there, or that the map
+// does not name, is said as the cause of a path on it failing, the drive
+// spelt as the path spells it; a drive that is there says nothing.
+TEST_F(WinPathTest, SaysWhenAPathsDriveIsNotThere) {
+  const std::filesystem::path gone = drives_ / "n";
+  WriteFileBytes(win_ / "drives.map",
+                 "C:=" + c().string() + "\nD:=" + d().string() + "\nN:=" + gone.string() + "\n");
+  const std::string map = (win_ / "drives.map").string();
+  const struct {
+    const char* winPath;
+    std::string text;
+  } cases[] = {
+      {"n:\\nest\\network\\user1\\nestuser.ini", "Drive n: is mapped to " + gone.string() + ", which is not there."},
+      {"N:\\VENDRAKE\\SYSTEM\\JOBQUEUE.DAT", "Drive N: is mapped to " + gone.string() + ", which is not there."},
+      {"n:", "Drive n: is mapped to " + gone.string() + ", which is not there."},
+      {"q:\\tapes\\a.tap", "Drive q: is not in the drive map " + map + "."},
+      {"c:\\nest\\missing\\a.des", ""},
+      {"comp\\a.cmp", ""},  // the current drive, C
+      {"\\\\server\\share\\a", ""},
+  };
+  for (const auto& k : cases) EXPECT_EQ(DriveProblemText(k.winPath), k.text) << k.winPath;
+  ASSERT_TRUE(SetCurrentDrive('d'));
+  std::filesystem::remove_all(d());
+  EXPECT_EQ(DriveProblemText("data\\a.dat"), "Drive D: is mapped to " + d().string() + ", which is not there.");
+  std::filesystem::create_directories(d() / "Data");
+  ASSERT_TRUE(SetCurrentDrive('c'));
+}
+
+// A system error about a file is said with the file's drive path.
+TEST_F(WinPathTest, SaysAHostPathAsTheDrivePathItCameFrom) {
+  const std::filesystem::path host = c() / "nest" / "jobqueue.dat";
+  EXPECT_EQ(SaidAsWinPath("cannot lock " + host.string() + ".lck: Permission denied; " + host.string(), host,
+                          "c:\\nest\\jobqueue.dat"),
+            "cannot lock c:\\nest\\jobqueue.dat.lck: Permission denied; c:\\nest\\jobqueue.dat");
+  EXPECT_EQ(SaidAsWinPath("no such file", host, "c:\\nest\\jobqueue.dat"), "no such file");
+}
+
 TEST_F(WinPathTest, ResolvesNamesBelowAHostFolder) {
   EXPECT_EQ(ResolveUnder(win_.path(), "DEDEVER32.INI"), win_ / "dedever32.ini");
   EXPECT_EQ(ResolveUnder(win_.path(), "jobqueue.ini"), win_ / "jobqueue.ini");

@@ -196,6 +196,20 @@ TEST_F(InstallationTest, SavedNestOptionsAreAllOrNoneOfTheChanges) {
   EXPECT_EQ(testing::SweepWriteFaults(writer).faults, 0);
 }
 
+// With the home drive mapped to a folder that is not there (a network
+// drive not mounted), the first table's message names the drive as the
+// cause.
+TEST_F(InstallationTest, ATableOnADriveNotThereNamesTheDrive) {
+  const std::filesystem::path notMounted = tmp_.MapMissingDrive('n');
+  SysManSettings s;
+  s.HomeDrive = "n:";
+  MaterialListStore store;
+  std::string message;
+  EXPECT_FALSE(LoadSystemDataFiles(s, 1, "", store, &message));
+  EXPECT_EQ(message, "File n:\\vendrake\\system\\process.dat is not found\rDrive n: is mapped to " +
+                         notMounted.string() + ", which is not there.");
+}
+
 TEST_F(InstallationTest, TheTablesLoadInOrderAndTheFirstFailureIsNamed) {
   SysManSettings s;
   MaterialListStore store;

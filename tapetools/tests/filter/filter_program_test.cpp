@@ -131,7 +131,8 @@ TEST(FilterProgramTest, PathsAreTakenWholeFromTheirArguments) {
 }
 
 // Drive paths, the form the programs give their files, go through the
-// drive map; a drive that is not mapped is named in the log.
+// drive map; a drive that is not mapped, or is mapped to a folder that is
+// not there, is named in the log.
 TEST(FilterProgramTest, DrivePathsAreTakenThroughTheDriveMap) {
   testing::ScratchInstall install("C");
   fs::create_directories(install.Drive('C') / "tapes");
@@ -142,10 +143,15 @@ TEST(FilterProgramTest, DrivePathsAreTakenThroughTheDriveMap) {
   EXPECT_EQ(ReadFileBytes(install.Drive('C') / "tapes" / "out.p01"), "N1 X1\r\n");
   EXPECT_NE(run.log.find("Input File: c:\\tapes\\big.tap\n"), std::string::npos) << run.log;
 
+  const std::string notMounted = install.MapMissingDrive('n').string();
+  const std::string driveNotThere = "Drive n: is mapped to " + notMounted + ", which is not there.";
   struct Case {
     std::vector<std::string> args;
-    const char* logHas;
+    std::string logHas;
   } cases[] = {
+      {{"-In:\\tapes\\big.tap", "-Oc:\\tapes\\q.p01", "-TWORDADDRESS"},
+       "input tape: cannot open n:\\tapes\\big.tap: " + driveNotThere},
+      {{"-Ic:\\tapes\\big.tap", "-On:\\q.p01", "-TWORDADDRESS"}, "output tape: cannot open n:\\q.p01: " + driveNotThere},
       {{"-Iq:\\tapes\\big.tap", "-Oc:\\tapes\\q.p01", "-TWORDADDRESS"},
        "input tape: cannot open q:\\tapes\\big.tap: no such drive"},
       {{"-Ic:\\tapes\\big.tap", "-Oq:\\q.p01", "-TWORDADDRESS"}, "output tape: cannot open q:\\q.p01: no such drive"},
