@@ -75,6 +75,15 @@ TEST_F(StrayRequestTest, AStrayTextBeforeAnUploadDoesNotCostTheUpload) {
   }
 }
 
+// Input in which the line finds no request goes when the port's
+// recognition times out, and the log says how much went.
+TEST_F(StrayRequestTest, InputWithoutARequestIsLoggedWhenItGoes) {
+  StartServer(Link::kSingle, "Burny");
+  RunScript({Send("zz\x90\r\nUPLOAD"), Silent(5300)});
+  ASSERT_TRUE(Await([&] { return server_->state().ActiveCount == 0; }, 10000));
+  EXPECT_EQ(PortLog(), std::vector<std::string>{"Input Discarded, 11 Characters without a Request"});
+}
+
 // What a control sends as the rest of its own request, or as the answer
 // its dialogue waits for, may hold another type's request text: a program
 // line with "TH " in it, an empty line (CR LF CR LF), a sign-on character
