@@ -2,8 +2,11 @@
 // dropped with one log line per burst; the rest of an upload the port
 // refused, which goes with that refusal; and input that comes while a port
 // is let go, which belongs to the machine's next request, as does what a
-// port holds of that request when a transfer ends. None of them may cost
-// the machine the request it sends next, wherever that request falls.
+// port holds of that request when a transfer ends; and, on a single line,
+// a stray text taken for another type's request, whose dialogue gives the
+// line back to the whole request that comes instead of its answer. None of
+// them may cost the machine the request it sends next, wherever that
+// request falls, and each drop says in the log how much went and why.
 #include <algorithm>
 
 #include "dnc/core/dnc_server.h"
