@@ -241,6 +241,7 @@ void DncServer::ReceivePortInput(int16_t n, const std::string& decoded) {
     DiscardPortInput(n);
   }
   p.InputText += received;
+  if (p.Unanswered) *p.Unanswered += received;
   if (ValidMachineType(p.MachineType)) host_.ShowMachineName(s.MachineTypeNames[p.MachineType]);
   if (p.TransferMode == kModeInactive) {
     p.TransferMode = kModeUnknown;

@@ -51,7 +51,10 @@ void DncServer::DeactivatePort(int16_t position) {
   // request found among what the transfer left and what came while the
   // port was let go, or after a recognition that timed out, all that came
   // meanwhile.
-  std::string nextRequest = NextRequestAtRelease(n);
+  std::string nextRequest = p.YieldedRequest.empty() ? NextRequestAtRelease(n) : std::move(p.YieldedRequest);
+  p.YieldedRequest.clear();
+  p.Unanswered.reset();
+  p.UnansweredSeen.reset();
   const bool restOfUpload = DiscardingRestOfUpload(n);
   std::string heldInput;
   heldInput.swap(p.InputAfterRelease);
@@ -98,6 +101,8 @@ void DncServer::DispatchPortProtocol(int16_t n) {
   if (!ValidPort(n)) return;
   int16_t type = port(n).MachineType;
   if (type == kMachineDisabled) {
+    // A single line's recognition timed out: what came holds no request.
+    if (state_.OperatingMode == kOpSingle) LogDiscardedBurst(n, port(n).InputText.size(), "without a Request");
     port(n).Phase = kPhaseRelease;
     return;
   }
@@ -115,10 +120,17 @@ void DncServer::DetectMachineType(int16_t n) {
   for (const HeardRequest& request : RequestsHeardOn(n)) {
     size_t at = p.InputText.find(request.text);
     if (at == std::string::npos) continue;
+    // What went before the request is no part of it; the rest of an
+    // upload the port refused was told with the refusal.
+    if (!DiscardingRestOfUpload(n)) LogDiscardedBurst(n, at, "before a " + s.MachineTypeNames[request.type] + " Request");
     p.MachineType = request.type;
     p.TransferMode = request.mode;
     p.Phase = kPhaseRecognised;
     p.InputText.erase(0, at + request.text.size());
+    if (s.OperatingMode == kOpSingle) {
+      p.Unanswered = request.text + p.InputText;
+      p.UnansweredSeen.reset();
+    }
     // The request is input the server takes: the dialogue's clock starts,
     // and whatever went before it is over.
     ResetPortTimer(n);
@@ -238,6 +250,8 @@ void DncServer::WalkActivePorts() {
         // A fault the operator's commands made since the port's last turn
         // is ended first; every step is checked.
         EndOnPortFault(n);
+        const bool unanswered = port(n).Unanswered.has_value() && !YieldToOtherRequest(n);
+        const size_t inputBefore = port(n).InputText.size();
         ServeOnce(n);
         EndOnPortFault(n);
         // The dialogue handles a time-out of whatever phase the port is
@@ -246,6 +260,7 @@ void DncServer::WalkActivePorts() {
           DispatchPortProtocol(n);
           EndOnPortFault(n);
         }
+        if (unanswered) AfterUnansweredTurn(n, inputBefore);
         AfterPortTurn(n);
         EndOnPortFault(n);
       } catch (const std::bad_alloc&) {

@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dnc/core/dnc_host.h"
@@ -469,6 +470,28 @@ class DncServer {
   // requests it listens for: its machine may be sending the rest.
   size_t RequestBeginningAtEnd(int16_t port) const;
   static size_t RequestBeginningAtEnd(const std::string& input, const std::vector<HeardRequest>& requests);
+  // A single line's dialogue that recognition started and that has taken
+  // nothing of its control's answer hears a whole request of another type
+  // instead, in the line that came since its last turn: what went before
+  // that request is logged as discarded, and the port is let go, its
+  // release recognising the request. False when the dialogue goes on.
+  bool YieldToOtherRequest(int16_t port);
+  // After the dialogue's turn (its input held `inputBefore` characters):
+  // input it took is its control's answer, unless what came since its
+  // request may still be another type's request.
+  void AfterUnansweredTurn(int16_t port, size_t inputBefore);
+  // The requests of types other than the port's own, in the order they are
+  // tried, without those its own control may send: those of its type's
+  // family, and those a request or reply of its type holds or is held in.
+  std::vector<HeardRequest> OtherTypesRequests(int16_t port) const;
+  // The line in progress when the dialogue last had its turn, as far as it
+  // has come: where it begins and ends in PortRecord::Unanswered.
+  std::pair<size_t, size_t> UnansweredLine(int16_t port) const;
+  // Logs `count` characters of the port's input dropped, and why.
+  void LogDiscardedInput(int16_t port, size_t count, const std::string& why);
+  // As LogDiscardedInput, once for each burst of dropped input: input
+  // dropped within kInputBurstGapMs of the last drop was told with it.
+  void LogDiscardedBurst(int16_t port, size_t count, const std::string& why);
   // Received input, decoded, for a port being let go (phase 21): kept for
   // its next request. False for any other port.
   bool HoldInputAfterRelease(int16_t port, const std::string& decoded);

@@ -92,6 +92,16 @@ struct PortRecord {
   // The port's transfer is being ended on a phase transition the table
   // refused: another such transition before its release lets it go at once.
   bool EndingOnFault = false;
+  // On a single line, a dialogue that recognition started and that has
+  // taken nothing of its control's answer yet: its request and what came
+  // since, and how much of that the dialogue had seen at the end of its
+  // last turn (unset before its first). A whole request of another type in
+  // the line that came after that takes the line back.
+  std::optional<std::string> Unanswered;
+  std::optional<size_t> UnansweredSeen;
+  // The input from that other request on, handed to the port's next
+  // recognition by its release.
+  std::string YieldedRequest;
   // The port pages through the shared queue listing, and its release hands
   // the listing back.
   bool HoldsListing = false;

@@ -2,11 +2,15 @@
 // dropped with one log line per burst; the rest of an upload the port
 // refused, which goes with that refusal; and input that comes while a port
 // is let go, which belongs to the machine's next request, as does what a
-// port holds of that request when a transfer ends. None of them may cost
-// the machine the request it sends next, wherever that request falls.
+// port holds of that request when a transfer ends; and, on a single line,
+// a stray text taken for another type's request, whose dialogue gives the
+// line back to the whole request that comes instead of its answer. None of
+// them may cost the machine the request it sends next, wherever that
+// request falls, and each drop says in the log how much went and why.
 #include <algorithm>
 
 #include "dnc/core/dnc_server.h"
+#include "dnc/core/machine_types.h"
 #include "dnc/core/port_files.h"
 
 namespace korv {
@@ -105,6 +109,109 @@ size_t DncServer::RequestBeginningAtEnd(const std::string& input, const std::vec
     }
   }
   return longest;
+}
+
+std::vector<DncServer::HeardRequest> DncServer::OtherTypesRequests(int16_t n) const {
+  const int16_t own = state_.Ports[static_cast<size_t>(n)].MachineType;
+  std::vector<std::string> ownTexts;
+  for (const HeardRequest& request : RequestsOf(own)) ownTexts.push_back(request.text);
+  for (const std::string& reply : LineReplies(n)) {
+    if (!reply.empty()) ownTexts.push_back(reply);
+  }
+  // The types of one family (their default queue) answer with each
+  // other's requests: an ESAB 500 signs off with the ESAB 520's "~end".
+  const std::string_view family = ValidMachineType(own) ? MachineTypeRowOf(own).queue : std::string_view();
+  std::vector<HeardRequest> requests = RequestsHeardOn(n);
+  std::erase_if(requests, [&](const HeardRequest& request) {
+    if (request.type == own || (!family.empty() && MachineTypeRowOf(request.type).queue == family)) return true;
+    return std::any_of(ownTexts.begin(), ownTexts.end(), [&](const std::string& text) {
+      return text.find(request.text) != std::string::npos || request.text.find(text) != std::string::npos;
+    });
+  });
+  return requests;
+}
+
+std::pair<size_t, size_t> DncServer::UnansweredLine(int16_t n) const {
+  const PortRecord& p = state_.Ports[static_cast<size_t>(n)];
+  const std::string& heard = *p.Unanswered;
+  const size_t seen = std::min(*p.UnansweredSeen, heard.size());
+  const size_t lastEnd = seen == 0 ? std::string::npos : heard.find_last_of("\r\n", seen - 1);
+  const size_t begin = lastEnd == std::string::npos ? 0 : lastEnd + 1;
+  const size_t end = heard.find_first_of("\r\n", seen);
+  return {begin, end == std::string::npos ? heard.size() : end + 1};
+}
+
+bool DncServer::YieldToOtherRequest(int16_t n) {
+  PortRecord& p = port(n);
+  if (!p.Unanswered || !p.UnansweredSeen) return false;
+  const std::string& heard = *p.Unanswered;
+  const auto [begin, end] = UnansweredLine(n);
+  // Only a line that has ended: a control's answer framed otherwise (a TNC
+  // block) may hold another type's request text, and is the dialogue's to
+  // take.
+  if (end == begin || (heard[end - 1] != '\r' && heard[end - 1] != '\n')) return false;
+  const std::string line = heard.substr(begin, end - begin);
+  for (const HeardRequest& request : OtherTypesRequests(n)) {
+    const size_t at = line.find(request.text);
+    if (at == std::string::npos) continue;
+    const int16_t own = p.MachineType;
+    const std::string name = ValidMachineType(own) ? state_.MachineTypeNames[own] : std::string();
+    LogDiscardedInput(n, begin + at, "of an Unanswered " + name + " Request");
+    p.YieldedRequest = heard.substr(begin + at);
+    p.Unanswered.reset();
+    p.UnansweredSeen.reset();
+    p.Phase = kPhaseRelease;
+    progress_ = true;
+    return true;
+  }
+  return false;
+}
+
+void DncServer::AfterUnansweredTurn(int16_t n, size_t inputBefore) {
+  PortRecord& p = port(n);
+  if (!p.Unanswered) return;
+  if (p.Phase == kPhaseIdle || p.Phase == kPhaseRelease || p.TransferMode == kModeInactive ||
+      p.Unanswered->size() > kMaxPortInput) {
+    p.Unanswered.reset();
+    p.UnansweredSeen.reset();
+    return;
+  }
+  if (p.InputText.size() < inputBefore && p.UnansweredSeen) {
+    // The dialogue took input. A control that types into the dialogue
+    // (a Messer's name, echoed as it comes) may be sending another type's
+    // request yet: the line in progress that holds one, or ends with the
+    // beginning of one, is no answer.
+    const auto [begin, end] = UnansweredLine(n);
+    const std::string line = p.Unanswered->substr(begin, end - begin);
+    const std::vector<HeardRequest> others = OtherTypesRequests(n);
+    const bool mayBeRequest = RequestBeginningAtEnd(line, others) > 0 ||
+                              std::any_of(others.begin(), others.end(), [&](const HeardRequest& request) {
+                                return line.find(request.text) != std::string::npos;
+                              });
+    if (!mayBeRequest) {
+      p.Unanswered.reset();
+      p.UnansweredSeen.reset();
+      return;
+    }
+  } else if (p.InputText.size() < inputBefore) {
+    // At its first turn the dialogue took the rest of its request.
+    p.Unanswered.reset();
+    return;
+  }
+  p.UnansweredSeen = p.Unanswered->size();
+}
+
+void DncServer::LogDiscardedInput(int16_t n, size_t count, const std::string& why) {
+  if (count == 0) return;
+  LogTransaction(n, "Input Discarded, " + std::to_string(count) + (count == 1 ? " Character " : " Characters ") + why);
+}
+
+void DncServer::LogDiscardedBurst(int16_t n, size_t count, const std::string& why) {
+  if (count == 0) return;
+  const std::int64_t now = loop_.NowMs();
+  std::optional<std::int64_t>& last = port(n).LastDiscardMs;
+  if (!last || now - *last >= kInputBurstGapMs) LogDiscardedInput(n, count, why);
+  last = now;
 }
 
 bool DncServer::HoldInputAfterRelease(int16_t n, const std::string& decoded) {

@@ -5,6 +5,7 @@
 #include "dnc/program/frm_dnc_status.h"
 #include "dnc/protocols/machine_dialogues.h"
 #include "formshared/centre_form.h"
+#include "platform/comm/serial_port.h"
 #include "platform/forms/app.h"
 #include "platform/profile/profile.h"
 
@@ -15,9 +16,13 @@ constexpr const char* kAlreadyActive = "DNC Server is already an active task. Pl
 constexpr const char* kProgramStarts = "**** PROGRAM STARTS **************";
 constexpr const char* kLineQuiet = "Line is Quiet, Waiting for first Request.";
 
-std::string UnableToStart(int port) {
-  return "DNC is unable to start because COM" + std::to_string(port) +
-         " is unavailable for DNC. Please close any applications using this port and try again.";
+// Names the port and the device it stands for, so that an adapter that is
+// not plugged in is found from the box alone. `why`, when given, is the
+// system's reason the line did not open.
+std::string UnableToStart(int port, const std::string& why = "") {
+  return "DNC is unable to start because COM" + std::to_string(port) + " (" + SerialDevicePath(port) +
+         ") is unavailable for DNC" + (why.empty() ? "" : ": " + why) +
+         ". Please close any applications using this port and try again.";
 }
 }  // namespace
 
@@ -120,7 +125,10 @@ bool FrmDnc::OpenSerialLines() {
   DncHostState& s = server.state();
   server.ProbeSerialPorts();
   auto available = [&s](int16_t n) { return n >= 1 && n <= 4 && s.PortAvailable[static_cast<size_t>(n)] == kTrue; };
-  auto fail = [this](const std::string& text) {
+  // The box is what the operator sees; the log keeps it for whoever
+  // looks later.
+  auto fail = [this, &server](const std::string& text) {
+    server.LogTransaction(-1, "**** " + text);
     korv::Beep();
     MsgBox(text, kMsgCritical);
     End();
@@ -133,15 +141,10 @@ bool FrmDnc::OpenSerialLines() {
     End();
     return false;
   }
-  if (!available(primary) && s.CommsModify == kTrue) {
-    if (!ChoosePort(0, 0)) {
-      End();
-      return false;
-    }
-    primary = s.CommPort[0];
-  }
+  // A port the operator took no other for is said as a missing one is.
+  if (!available(primary) && s.CommsModify == kTrue && ChoosePort(0, 0)) primary = s.CommPort[0];
   if (!available(primary)) return fail(UnableToStart(primary));
-  server.OpenSerialLine(0);
+  if (std::string why; !server.OpenSerialLine(0, &why)) return fail(UnableToStart(primary, why));
 
   bool twoLines = s.OperatingMode == kOpTwin || s.OperatingMode == kOpDualMulti;
   if (twoLines) {
@@ -152,11 +155,7 @@ bool FrmDnc::OpenSerialLines() {
       return false;
     }
     // The primary line holds its port now: it is not on offer.
-    if ((!available(secondary) || secondary == primary) && s.CommsModify == kTrue) {
-      if (!ChoosePort(1, primary)) {
-        End();
-        return false;
-      }
+    if ((!available(secondary) || secondary == primary) && s.CommsModify == kTrue && ChoosePort(1, primary)) {
       secondary = s.CommPort[1];
     }
     if (secondary == primary) {
@@ -165,7 +164,7 @@ bool FrmDnc::OpenSerialLines() {
                   "Orvane.");
     }
     if (!available(secondary)) return fail(UnableToStart(secondary));
-    server.OpenSerialLine(1);
+    if (std::string why; !server.OpenSerialLine(1, &why)) return fail(UnableToStart(secondary, why));
   }
   if (s.CommsModify == kTrue) WritePrivateProfileString("Comms", "CommsModify", "False", s.SettingsFile);
   ShowLineState(0);

@@ -8,6 +8,7 @@
 #include "dnc/program/frm_dnc_status.h"
 #include "dnc/tests/program/yarlow_fixture.h"
 #include "platform/forms/app.h"
+#include "platform/comm/serial_port.h"
 #include "platform/forms/instances.h"
 #include "platform/process/process.h"
 #include "platform/win/test_hooks.h"
@@ -124,18 +125,33 @@ struct MissingPortCase {
   std::string settingsHas;
 };
 
+// The box of a port that cannot be opened; {device} stands for the device
+// the port is mapped to.
+constexpr const char* kCom1Unavailable =
+    "DNC is unable to start because COM1 ({device}) is unavailable for DNC. Please close any applications using this "
+    "port and try again.";
+constexpr const char* kCom2Unavailable =
+    "DNC is unable to start because COM2 ({device}) is unavailable for DNC. Please close any applications using this "
+    "port and try again.";
+
 TEST_F(StartupTest, MissingOrBadPortsOfferAnotherOrEnd) {
   const std::string twinHead = "[JobQueue]\r\nTransactionLogging=-1\r\nOpMode=twin\r\n[Comms]\r\nSettings=9600,N,8,1\r\nCommPort=1\r\n";
   std::vector<MissingPortCase> cases = {
       {"yes takes the offered port", "[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\n", {2}, {kAnswerYes}, true,
        {"COM1 is unavailable or in use. Use COM2 instead?"}, "", "CommPort=2"},
-      {"no to every port ends", "[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\n", {2, 3}, {kAnswerNo, kAnswerNo}, false,
-       {"COM1 is unavailable or in use. Use COM2 instead?", "COM1 is unavailable or in use. Use COM3 instead?"},
+      {"no to every port ends", "[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\n", {2, 3},
+       {kAnswerNo, kAnswerNo, kAnswerOk}, false,
+       {"COM1 is unavailable or in use. Use COM2 instead?", "COM1 is unavailable or in use. Use COM3 instead?",
+        kCom1Unavailable},
        "**** Unable to configure Primary COM Port", ""},
+      // An adapter that is not plugged in, and no other port to offer: the
+      // box and the log name the port and its device.
+      {"a missing device and no other port", "[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\n", {},
+       {kAnswerOk}, false, {kCom1Unavailable}, std::string("**** ") + kCom1Unavailable, ""},
       {"without CommsModify it cannot start", "[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=1\r\nCommsModify=False\r\n", {2}, {kAnswerOk}, false,
-       {"DNC is unable to start because COM1 is unavailable for DNC. Please close any applications using this "
-        "port and try again."},
-       "", "CommPort=1"},
+       {kCom1Unavailable}, std::string("**** ") + kCom1Unavailable, "CommPort=1"},
+      {"a missing secondary device and no other port", twinHead + "[TwinComm]\r\nCommPort=2\r\n", {1}, {kAnswerOk},
+       false, {kCom2Unavailable}, std::string("**** ") + kCom2Unavailable, ""},
       {"invalid primary", "[JobQueue]\r\nTransactionLogging=-1\r\n[Comms]\r\nCommPort=7\r\n", {1}, {}, false, {}, "**** Invalid Primary COM Port", ""},
       {"invalid secondary", twinHead + "[TwinComm]\r\nCommPort=0\r\n", {1, 2}, {}, false, {},
        "**** Invalid Secondary COM Port", ""},
@@ -152,12 +168,21 @@ TEST_F(StartupTest, MissingOrBadPortsOfferAnotherOrEnd) {
     std::filesystem::remove(DriveC() / "vendrake" / "YARLOW.LOG");
     devices_.clear();
     for (int com : c.ptys) MakePty(com);
+    MapDevices();
+    // The device of the port the box names ("COMn ({device})").
+    auto withDevice = [](std::string text) {
+      const size_t at = text.find("{device}");
+      if (at != std::string::npos) text.replace(at, 8, SerialDevicePath(text[at - 3] - '0'));
+      return text;
+    };
     WriteSettings(c.settings);
     for (int a : c.answers) ScriptMessageBoxAnswer(a);
     EXPECT_EQ(StartProgram(), c.runs);
-    EXPECT_EQ(MessageTexts(), c.messages);
+    std::vector<std::string> messages;
+    for (const std::string& text : c.messages) messages.push_back(withDevice(text));
+    EXPECT_EQ(MessageTexts(), messages);
     if (!c.logLine.empty()) {
-      EXPECT_NE(LogBytes().find(c.logLine), std::string::npos) << LogBytes();
+      EXPECT_NE(LogBytes().find(withDevice(c.logLine)), std::string::npos) << LogBytes();
     }
     if (!c.settingsHas.empty()) {
       EXPECT_NE(SettingsBytes().find(c.settingsHas), std::string::npos) << SettingsBytes();

@@ -29,6 +29,9 @@ class YarlowFixture : public ::testing::Test {
   std::filesystem::path DriveC() const { return dir_.Drive('c'); }
   // A pseudo-terminal whose other end COM`n` opens; returns the master.
   int MakePty(int comPort);
+  // Maps COM1 to COM4 to the pseudo-terminals of devices_; a port without
+  // one to a device that is not there.
+  void MapDevices();
   // A fresh runtime and driver for another start of the program.
   void Restart();
   // Runs the program's start-up; true when it did not end the program.
@@ -53,7 +56,6 @@ class YarlowFixture : public ::testing::Test {
   std::vector<int> masters_;
 
  private:
-  void MapDevices();
   void ShutDownProgram();
 };
 
