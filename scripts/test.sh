@@ -8,8 +8,8 @@
 # sanitizers, and no test depends on what another left behind, nor on
 # running first in its process.
 #
-# It builds and runs as many jobs at once as the machine has cores;
-# KORV_JOBS=N runs N (scripts/jobs.sh).
+# It builds with as many jobs at once as the machine has cores, and runs
+# one test program more; KORV_JOBS=N builds with N (scripts/jobs.sh).
 #
 # A failing test program does not keep the desktop tests from running: every
 # test runs, then the failures of both are listed together at the end and
@@ -27,8 +27,11 @@ failed_list=build/test/Testing/Temporary/LastTestsFailed.log
 rm -f "$failed_list"
 ctest_status=0
 # CTest runs each test program as one process, its tests shuffled and run
-# three times over (korv_add_test, cmake/KorvTesting.cmake).
-ctest --test-dir build/test -j "$korv_jobs" --output-on-failure || ctest_status=$?
+# three times over (korv_add_test, cmake/KorvTesting.cmake). One program
+# more than the jobs runs at once: the DNC server's tests spend most of
+# their time waiting on real time (ARCHITECTURE.md), and another program
+# works meanwhile.
+ctest --test-dir build/test -j "$((korv_jobs + 1))" --output-on-failure || ctest_status=$?
 # The programs on a private X desktop, driven by real pointer and key
 # events, one test at a time.
 desktop_log=$(mktemp)
