@@ -27,9 +27,14 @@ set(KORV_SANITIZER_ENV
 
 # korv_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest executable, run by CTest as one test: the whole program in
-# one process with its tests in a random order (the seed is printed), so a
-# test that depends on what another left behind fails. A single case runs
-# with `bin/<name> --gtest_filter=...`.
+# one process with its tests in a random order (the seed is printed), three
+# times over, each time in a new order, so a test that depends on what
+# another left behind fails, and so does one that passes only the first
+# time in a process (state it leaves, in the test or in the program, that
+# the next run meets). The flags are on the command line, not in the
+# environment, so a test program's own child programs that use GoogleTest
+# (e2e_cad_steps) run once. A single case runs with
+# `bin/<name> --gtest_filter=...`.
 function(korv_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT KORV_TESTS)
@@ -46,7 +51,7 @@ function(korv_add_test)
   # assertion templates, which one compile then makes only once. So no two
   # test files of one program define a file-local helper of the same name.
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_shuffle --gtest_brief=1
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_shuffle --gtest_repeat=3 --gtest_brief=1
     WORKING_DIRECTORY ${KORV_BIN_DIR})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 900)
 endfunction()

@@ -8,13 +8,14 @@
 # test run replays it. FUZZ_PARALLEL (default 1) targets run at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 seconds=${1:-600}
 shift || true
 targets=("$@")
 scripts/setup.sh --fuzz
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DKORV_FUZZ=ON -DKORV_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/fuzz -j "$(nproc)" --target fuzz_korv
+cmake --build build/fuzz -j "$korv_jobs" --target fuzz_korv
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(KORV_FUZZ_TARGET=--list build/fuzz/bin/fuzz_korv)
 fi

@@ -47,8 +47,9 @@ elif [ -e "$folder" ] && [ -n "$(ls -A "$folder")" ]; then
 fi
 folder=$(realpath -m -- "$folder")
 
+source "$root/scripts/jobs.sh"
 "$root/scripts/build-programs.sh"
-cmake --build "$root/build/release" -j "$(nproc)" --target site_soak
+cmake --build "$root/build/release" -j "$korv_jobs" --target site_soak
 
 # Three workstations on one network drive, which here is a folder of this
 # PC: two programming PCs and the shop floor.

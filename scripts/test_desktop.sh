@@ -6,13 +6,14 @@
 # them. Arguments go to the test program
 # (e.g. --gtest_filter=JobQueue*). KORV_UPDATE_GOLDEN=1 writes the reference
 # screens of testdata/desktop anew; KORV_DESKTOP_OUTPUT=folder keeps the
-# screens each test took.
+# screens each test took. KORV_JOBS=N builds with N jobs (scripts/jobs.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 scripts/setup.sh
 build=build/test
 scripts/configure-test-build.sh
-cmake --build "$build" -j "$(nproc)" --target desktop_test
+cmake --build "$build" -j "$korv_jobs" --target desktop_test
 # The programs carry the sanitizers of the test build; they report as the
 # tests do (Qt's own leaks at exit are suppressed).
 root=$(pwd)

@@ -20,7 +20,10 @@ namespace {
 // The room entities are made in (TapeEntity::operator new): slots of a few
 // sizes carved from blocks whose pages are all put in place when the block
 // is mapped. Freed slots are kept for the next entities of their size, and
-// blocks stay with the process for the next tape. In a build with
+// blocks stay with the process while any entity lives, for the next tape;
+// once the last entity has gone (every tape closed) the blocks go back to
+// the heap, so a process holds no room for tapes it no longer shows, and
+// the memory at hand for the next tape is what the process has. In a build with
 // AddressSanitizer a slot ends in a poisoned zone and a free slot, like the
 // block's room not yet handed out, is poisoned whole.
 class EntityRoom {
@@ -40,6 +43,7 @@ class EntityRoom {
       next_ += slot;
     }
     Unpoison(memory, size);
+    ++live_;
     return memory;
   }
 
@@ -55,6 +59,7 @@ class EntityRoom {
     freed->next = free_[slot / kGrain];
     free_[slot / kGrain] = freed;
     Poison(memory, slot);
+    if (--live_ == 0) GiveBackBlocks();
   }
 
  private:
@@ -90,9 +95,23 @@ class EntityRoom {
     Poison(block, kBlockBytes);
   }
 
+  // Every slot is free: the blocks go back, and the next entity starts a
+  // new one.
+  void GiveBackBlocks() {
+    for (void* block : blocks_) {
+      Unpoison(block, kBlockBytes);
+      ::operator delete(block);
+    }
+    blocks_.clear();
+    blocks_.shrink_to_fit();
+    free_.fill(nullptr);
+    next_ = end_ = nullptr;
+  }
+
   std::mutex mutex_;
   std::array<FreeSlot*, kClasses> free_{};
-  std::vector<void*> blocks_;  // every block, each held for good
+  std::size_t live_ = 0;       // slots handed out and not given back
+  std::vector<void*> blocks_;  // every block, held while an entity lives
   char* next_ = nullptr;
   char* end_ = nullptr;
 };

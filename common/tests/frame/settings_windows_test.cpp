@@ -49,6 +49,7 @@ TEST(SettingsWindowsTest, AWaitsPumpEndsThoughTheWaitingWindowWantsAPaint) {
   ASSERT_NE(other, nullptr);
   PumpMessages();
   waitPaints.clear();
+  waitClicks.clear();
 
   InvalidateRect(waiting, nullptr, false);
   SendMouseInput(waiting, WM_LBUTTONDOWN, 10, 10, MK_LBUTTON);
@@ -72,6 +73,9 @@ TEST(SettingsWindowsTest, AWaitsPumpEndsThoughTheWaitingWindowWantsAPaint) {
   PumpMessages();
   DestroyWindow(other);
   DestroyWindow(waiting);
+  // The class is the process's until it is unregistered: a second run of
+  // this test in the same process registers it anew.
+  EXPECT_TRUE(UnregisterClass("SettingsWaitTest", nullptr));
 }
 
 }  // namespace
