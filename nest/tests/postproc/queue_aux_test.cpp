@@ -183,9 +183,10 @@ TEST_F(QueueAndAuxiliaryTest, AQueueFileThatCannotTakeTheEntryIsToldWithTheTape)
 TEST_F(QueueAndAuxiliaryTest, AQueueFileOnADriveNotThereIsToldWithTheDrive) {
   const std::filesystem::path notMounted = install.MapMissingDrive('n');
   ProgramConfiguration().system.JobQueueFile = "n:\\nest\\system\\jobqueue.dat";
-  auto pp = Finished("");
   ui.ForgetTold();
-  EXPECT_EQ(pp->AddJobQueueEntry(), 0);
+  auto pp = Finished("");
+  EXPECT_EQ(pp->QueueEntryResult(), 0);
+  EXPECT_TRUE(pp->TapeWritten());
   EXPECT_EQ(ui.Told(), (std::vector<std::string>{
                            "Post Processing|Can't add the tape c:\\nest\\USER\\PROD\\job1\\TAPE\\PLATE7.TAP to the "
                            "job queue\nn:\\nest\\system\\jobqueue.dat\nDrive n: is mapped to " +
