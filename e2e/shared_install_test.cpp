@@ -30,6 +30,7 @@
 #include "platform/process/process.h"
 #include "platform/testing/stderr_capture.h"
 #include "platform/testing/test_files.h"
+#include "platform/text/ansi_case.h"
 #include "sysman/core/material_list_store.h"
 #include "sysman/core/sysman_settings.h"
 
@@ -406,13 +407,101 @@ TEST_F(SharedInstallationTest, AWorkstationTakesTheUserTheSharedSystemSettingsNa
 }
 
 // Run again, the script keeps everything as it is, the settings a
-// workstation's programs changed included.
+// workstation's programs changed included: its user settings, the job
+// queue manager's and the DNC server's settings in its Windows folder, and
+// the serial line its user mapped in its drive map. A file its Windows
+// folder lost is put back, the others kept.
 TEST_F(SharedInstallationTest, ARunAgainChangesNothing) {
   ASSERT_EQ(Make("design1"), 0);
+  const std::string serverSettings = testing::ReadFileBytes(Windows("design1") / "jobqueue32.ini");
   testing::WriteFileBytes(UserSettings("design1"), "[PostProcess]\r\nStart=Left\r\n");
+  testing::WriteFileBytes(Windows("design1") / "jobqueue.ini", "[QueueNames]\r\nBurny=1\r\nPlasma=1\r\n");
+  testing::WriteFileBytes(Windows("design1") / "jobqueue32.ini", "[JobQueue]\r\nOpMode=Multi\r\n");
+  testing::WriteFileBytes(Windows("design1") / "drives.map",
+                          testing::ReadFileBytes(Windows("design1") / "drives.map") + "COM1=/dev/ttyS0\r\n");
   const auto before = EntriesBelow(dir_.path());
-  ASSERT_EQ(Make("design1"), 0);
+  testing::StandardErrorCapture said;
+  ASSERT_EQ(Make("design1"), 0) << said.Text();
   EXPECT_EQ(Changes(before, EntriesBelow(dir_.path())), NoChanges{});
+
+  fs::remove(Windows("design1") / "jobqueue32.ini");
+  ASSERT_EQ(Make("design1"), 0) << said.Text();
+  auto expected = before;
+  expected[fs::path("design1") / "windows" / "jobqueue32.ini"] = serverSettings;
+  EXPECT_EQ(Changes(expected, EntriesBelow(dir_.path())), NoChanges{});
+}
+
+// A data tree that lacks some of the installation's data, as a share that
+// holds only an empty nest folder does, or one that lost its production
+// folders and one of its tables, gets what it lacks and keeps what it has:
+// a workstation made there finds the same data tree as on an empty drive,
+// but for what the tree held before.
+TEST_F(SharedInstallationTest, ADataTreeThatLacksDataIsCompletedKeepingWhatItHolds) {
+  ASSERT_EQ(Make("alone"), 0);
+  const auto oneTree = SharedPartOf(Root());
+  struct Case {
+    const char* what;
+    std::vector<fs::path> removed;  // from a whole data tree; "": all of it
+    std::map<fs::path, std::string> kept;
+    bool capitals = false;  // the system and user folders named in capitals
+  };
+  const std::vector<Case> cases = {
+      {"an empty nest folder", {""}, {}},
+      {"a tree without its production folders and a table",
+       {"user/prod", "system/process.dat"},
+       {{"system/nest.ini", "[UserInfo]\r\nUserName=Shop\r\n"},
+        {"system/jobqueue.dat", "[System]\r\nFileVersion=1\r\n"}}},
+      {"a tree whose folders are named in capitals, without a table", {"system/mattypes.dat"}, {}, true},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path place = dir_ / ("lacking " + std::to_string(round++));
+    const fs::path root = place / "n" / "nest";
+    fs::create_directories(place / "n");
+    fs::copy(Root(), root, fs::copy_options::recursive);
+    fs::remove_all(root / "stations");
+    for (const fs::path& removed : c.removed) {
+      if (removed.empty()) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+      } else {
+        fs::remove_all(root / removed);
+      }
+    }
+    if (c.capitals) {
+      fs::rename(root / "system", root / "SYSTEM");
+      fs::rename(root / "user", root / "USER");
+    }
+    for (const auto& [file, bytes] : c.kept) testing::WriteFileBytes(root / file, bytes);
+
+    testing::StandardErrorCapture said;
+    EXPECT_EQ(Make("design1", place / "n", place / "design1"), 0) << said.Text();
+    EXPECT_TRUE(SaysInItsOwnWords(said.Text(), "lacks there, keeping what it holds"));
+    auto expected = oneTree;
+    for (const auto& [file, bytes] : c.kept) expected[file] = bytes;
+    auto made = SharedPartOf(root);
+    if (c.capitals) {
+      // Compared by the names the programs find them by.
+      std::map<fs::path, std::string> named;
+      for (const auto& [path, bytes] : made) {
+        std::string text = path.generic_string();
+        for (const char* capitals : {"SYSTEM", "USER"}) {
+          if (text.rfind(capitals, 0) == 0) text = LowerAscii(capitals) + text.substr(std::string(capitals).size());
+        }
+        named[text] = bytes;
+      }
+      made = named;
+    }
+    EXPECT_EQ(Changes(expected, made), NoChanges{});
+    EXPECT_TRUE(fs::exists(root / "stations" / "design1" / "network" / "user1" / "nestuser.ini"));
+    // Made again, nothing is put there any more.
+    const auto before = EntriesBelow(place);
+    testing::StandardErrorCapture again;
+    EXPECT_EQ(Make("design1", place / "n", place / "design1"), 0);
+    EXPECT_EQ(again.Text(), "");
+    EXPECT_EQ(Changes(before, EntriesBelow(place)), NoChanges{});
+  }
 }
 
 // What the script refuses, each before it writes or makes anything, saying
@@ -422,7 +511,9 @@ TEST_F(SharedInstallationTest, ARunAgainChangesNothing) {
 // below) or one a Windows server takes for another workstation's; a shared
 // folder that is not there (a share not mounted, a typing error), a file or
 // a link that leads nowhere; a Windows folder that cannot be a folder; a
-// file where the data tree needs a folder.
+// file where the data tree needs a folder; a link in the data tree that
+// loops; the shared folder and the Windows folder swapped, or one folder
+// given for both, or a Windows folder on the drive.
 TEST_F(SharedInstallationTest, WhatCannotBeMadeIsRefusedBeforeAnythingIsWritten) {
   ASSERT_EQ(Make("design1"), 0);
   struct Case {
@@ -431,6 +522,7 @@ TEST_F(SharedInstallationTest, WhatCannotBeMadeIsRefusedBeforeAnythingIsWritten)
     fs::path shared;
     fs::path windows;
     std::string says;
+    bool loop = false;  // with a link in the data tree that leads to itself
   };
   const fs::path foreign = dir_ / "foreign";
   fs::create_directories(foreign);
@@ -442,6 +534,9 @@ TEST_F(SharedInstallationTest, WhatCannotBeMadeIsRefusedBeforeAnythingIsWritten)
   fs::create_symlink("loop", loop);
   const fs::path blocked = Root() / "stations" / "blocked";
   testing::WriteFileBytes(blocked, "");
+  const fs::path looping = Root() / "user" / "prod" / "looping";
+  const std::string swapped =
+      "SHARED and WINDOWS may be swapped: give the folder the network drive is mounted on first";
   const std::vector<Case> cases = {
       {"a Windows folder made for another shared drive", "design1", dir_ / "elsewhere", Windows("design1"),
        "holds other settings (drives.map): give another Windows folder"},
@@ -468,14 +563,24 @@ TEST_F(SharedInstallationTest, WhatCannotBeMadeIsRefusedBeforeAnythingIsWritten)
        "'" + loop.string() + "' is a symbolic link that leads nowhere"},
       {"a file where the data tree needs the workstation's folder", "blocked", Shared(), Windows("blocked"),
        "'" + blocked.string() + "' is a file, not a folder, where the data tree needs a folder"},
+      {"a link in the data tree that loops", "design2", Shared(), Windows("design2"),
+       "'" + looping.string() + "' is a symbolic link that leads nowhere (it loops, or what it names is gone)",
+       true},
+      {"the folders swapped, for a workstation made before", "design1", Windows("design1"), Shared(), swapped},
+      {"the folders swapped, the Windows folder the drive's", "design2", dir_ / "elsewhere", Shared(), swapped},
+      {"the shared folder given for both", "design2", Shared(), Shared(), swapped},
+      {"a Windows folder on the drive", "design2", Shared(), Shared() / "windows",
+       "is in the shared folder, where every workstation would share it: give the workstation a Windows folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.loop) fs::create_symlink("looping", looping);
     const auto before = EntriesBelow(dir_.path());
     testing::StandardErrorCapture said;
     EXPECT_EQ(Make(c.station, c.shared, c.windows), 1);
     EXPECT_TRUE(SaysInItsOwnWords(said.Text(), c.says));
     EXPECT_EQ(Changes(before, EntriesBelow(dir_.path())), NoChanges{});
+    if (c.loop) fs::remove(looping);
   }
   // The same workstation again, in its own case, is taken and changes
   // nothing.
@@ -524,6 +629,50 @@ TEST_F(SharedInstallationTest, ReadOnlyDrivesAreRefusedBeforeAnythingIsWritten) 
   EXPECT_EQ(MakeWithReadOnly(Shared(), "design2", Shared(), Windows("design2")), 1);
   EXPECT_TRUE(SaysInItsOwnWords(said.Text(), "the shared folder '" + Shared().string() + "' cannot be written"));
   EXPECT_EQ(Changes(before, EntriesBelow(dir_.path())), NoChanges{});
+}
+
+// A Windows folder on a drive that fills up while the script writes it is
+// left as it was, the folder the script made for it removed, and the
+// script says to make room: no file there is empty or cut short, which
+// would make every later run refuse the folder as another installation's.
+// The drive is a small memory file system, filled, in a mount namespace of
+// the script's own.
+TEST_F(SharedInstallationTest, AFullDriveLeavesNothingInTheWindowsFolder) {
+  const fs::path full = dir_ / "full";
+  fs::create_directories(full);
+  // Mounts the file system on $0, fills it, runs the script with the
+  // Windows folder $0/$3 (the arguments after $0) and writes what is then
+  // there to file $4; its exit code is the script's.
+  constexpr const char* kOnAFullDrive =
+      "mount -t tmpfs -o size=64k tmpfs \"$0\" || exit 99\n"
+      "head -c 1M /dev/zero > \"$0/fill\" 2>/dev/null\n"
+      "\"$1\" \"$2\" design1 \"$0/$3\"; code=$?\n"
+      "(cd \"$0\" && find . | sort) > \"$4\"\n"
+      "exit $code\n";
+  struct Case {
+    const char* what;
+    std::string windows;  // below the full drive
+    std::vector<std::string> there;
+  };
+  const std::vector<Case> cases = {
+      {"a Windows folder made there", "station/windows", {".", "./fill"}},
+      {"a Windows folder there already", ".", {".", "./fill"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path listing = dir_ / "listing";
+    testing::StandardErrorCapture said;
+    const int code = RunAndWait("/usr/bin/unshare", {"-rm", "/bin/sh", "-c", kOnAFullDrive, full.string(),
+                                                     ScriptPath(kScript).string(), Shared().string(), c.windows,
+                                                     listing.string()});
+    if (code == 99) GTEST_SKIP() << "this host gives no mount namespace to mount a file system in";
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(SaysInItsOwnWords(said.Text(), "could not be written (is its drive full?): make room there and run "
+                                               "this again; nothing was left there"));
+    EXPECT_EQ(LinesOf(listing), c.there);
+  }
+  // With room, the workstation is made.
+  EXPECT_EQ(Make("design1"), 0);
 }
 
 // A workstation's name follows the programs' one name rule: the script
@@ -644,8 +793,9 @@ TEST_F(SharedInstallationTest, WorkstationsAreMadeThroughSymbolicLinksOnTheDrive
 
 // A link in the data tree that leads out of the drive leads to this
 // workstation's own disks, which the other workstations do not see: the
-// workstation is refused before anything is written, at each level the
-// script looks in or makes the workstation's folder in, and for the lock.
+// workstation is refused before anything is written, at each level of the
+// data tree, where the programs would put what the others should see, and
+// for the lock.
 TEST_F(SharedInstallationTest, ALinkOutOfTheDriveIsRefusedBeforeAnythingIsWritten) {
   const std::vector<fs::path> levels = {
       "nest",
@@ -655,6 +805,9 @@ TEST_F(SharedInstallationTest, ALinkOutOfTheDriveIsRefusedBeforeAnythingIsWritte
       "nest/stations/design2",
       "nest/stations/design2/network",
       "nest/stations/design2/network/user1",
+      "nest/network/user1",
+      "nest/user/prod",
+      "nest/user/prod/job1/tape",
       ".korvaline-setup.lock",
   };
   int round = 0;

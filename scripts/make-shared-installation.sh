@@ -24,21 +24,28 @@
 # file lives where.
 #
 # Nothing is overwritten: a file of the Windows folder that is already there
-# must be what this script writes, or the script stops before it changes
-# anything; a data tree already on the drive and a workstation's user
-# settings already there are kept as they are. Whatever it refuses, it
-# refuses before it writes anything, saying what is wrong and what to give
-# instead. Workstations may be made at the same moment: what they make on
-# the drive is made by one at a time, holding .korvaline-setup.lock in
-# SHARED, so the first puts the data tree there and the others use it.
+# must be what this script writes, or the folder must be the one it made
+# for this workstation on this drive (its programs change their settings
+# there, its user maps serial lines), or the script stops before it
+# changes anything; what the Windows folder gets it gets whole or not at
+# all. A data tree already on the drive and a workstation's user settings
+# already there are kept as they are; what the tree lacks of the
+# installation's data is put there. SHARED and WINDOWS given the other way
+# round, or as one folder, are refused. The script maps no serial line: the
+# shop-floor PC's user adds COM1=/dev/ttyS0 to its drives.map. Whatever it
+# refuses, it refuses before it writes anything, saying what is wrong and
+# what to give instead. Workstations may be made at the same moment: what
+# they make on the drive is made by one at a time, holding
+# .korvaline-setup.lock in SHARED, so the first puts the data tree there and
+# the others use it.
 #
 # SHARED, and any folder or file of the data tree, may be a symbolic link,
 # as long as it leads to a place on the drive: a link out of it leads to
 # this workstation's own disks, which the other workstations do not see,
-# and is refused. Any user who can write to the drive can make a
-# workstation: what the script makes there takes the permissions of SHARED
-# (but its sticky bit), so that whoever can write to SHARED can write to
-# the data tree, and the lock is taken whoever made it. What a run makes on
+# and is refused, as is one that leads nowhere. Any user who can write to
+# the drive can make a workstation: what the script makes there takes the
+# permissions of SHARED (but its sticky bit), so that whoever can write to
+# SHARED can write to the data tree, and the lock is taken whoever made it. What a run makes on
 # the drive it makes in a folder of its own in SHARED (.korvaline-XXXXXX)
 # and renames into place whole, so a run stopped at any moment leaves at
 # most that folder, which the next run clears, holding the lock.
@@ -50,7 +57,24 @@ source "$(dirname "$0")/installation-files.sh"
 # find it; empty when there is none. $1 may be a symbolic link to the
 # folder.
 entry_no_case() {
-  find -H "$1" -mindepth 1 -maxdepth 1 -iname "$2" -print -quit 2>/dev/null
+  find -H "$1" -mindepth 1 -maxdepth 1 -iname "$2" -print -quit 2>/dev/null || true
+}
+
+# The value of KEY ($2) in the drive map $1 (KEY=VALUE lines, no
+# sections), the key matched without regard to case; empty when the file
+# or the key is missing.
+map_value() {
+  local line key
+  [ -f "$1" ] || return 0
+  while IFS= read -r line || [ -n "$line" ]; do
+    line=${line%$'\r'}
+    [[ $line == *=* ]] || continue
+    key=${line%%=*}
+    if [ "${key,,}" = "${2,,}" ]; then
+      echo "${line#*=}"
+      return 0
+    fi
+  done < "$1"
 }
 
 # The value of KEY ($3) in [SECTION] ($2) of ini file $1, or DEFAULT ($4)
@@ -121,6 +145,84 @@ refuse_outside_drive() {
     *) fail "'$1' leads out of the shared folder '$shared' by a symbolic link (to '$real'), to a place the other" \
          "workstations do not see: make the link lead to a place on the drive; nothing was changed" ;;
   esac
+}
+
+# Refuses the data tree in folder $1 when a symbolic link anywhere in it
+# leads off the drive, or leads nowhere (it loops, or what it names is
+# gone), which the programs would stop at: the folders the links lead to
+# on the drive are looked through too, each once.
+refuse_links() {
+  local -A seen=()
+  local folders=("$1") at real link
+  while [ ${#folders[@]} -gt 0 ]; do
+    at=${folders[0]}
+    folders=("${folders[@]:1}")
+    real=$(realpath -e -- "$at" 2>/dev/null) || continue
+    [ -z "${seen[$real]-}" ] || continue
+    seen[$real]=1
+    while IFS= read -r -d '' link; do
+      [ -e "$link" ] || fail "'$link' is a symbolic link that leads nowhere (it loops, or what it names is gone):" \
+        "remove it, or make it lead to a place on the drive; nothing was changed"
+      refuse_outside_drive "$link"
+      [ ! -d "$link" ] || folders+=("$link")
+    done < <(find -P "$at/" -mindepth 1 -type l -print0 2>/dev/null)
+  done
+}
+
+# The entries of the installation's data in folder $1 that the data tree
+# in folder $2 lacks, by their paths below $1 ("./system/nest.ini"), names
+# matched without regard to case, as the programs find them; a folder it
+# lacks is named, not what lies in it. A line each, outer folders first.
+lacking_data() {
+  awk 'FILENAME == ARGV[1] { there[tolower($0)] = 1; next }
+    !(tolower($0) in there) {
+      for (up = $0; sub(/\/[^\/]*$/, "", up);) if (up in lacking) next
+      lacking[$0] = 1
+      print
+    }' <(cd "$2" 2>/dev/null && find -L . -mindepth 1 -maxdepth 5 2>/dev/null || true) \
+    <(cd "$1" && find . -mindepth 1 ! -name .keep | LC_ALL=C sort)
+}
+
+# Puts in the data tree in folder $2 each entry of the installation's data
+# in folder $1 that it lacks, each renamed into place whole; what it has is
+# kept as it is.
+put_lacking_data() {
+  local entry part there
+  while IFS= read -r entry; do
+    there=$2
+    entry=${entry#./}
+    part=$entry
+    while [ "${part%%/*}" != "$part" ]; do
+      there=$(entry_no_case "$there" "${part%%/*}")
+      [ -n "$there" ] || fail "the data tree '$2' changed while the data were put there: run this again"
+      part=${part#*/}
+    done
+    mv -nT -- "$1/$entry" "$there/$part" 2>/dev/null && [ ! -e "$1/$entry" ] ||
+      fail "'$there/$part' could not be put in the data tree: make sure you can write to the drive and run this again"
+  done < <(lacking_data "$1" "$2")
+}
+
+# The installation's data, for drive N:, in "nest" of the run's own folder
+# in the shared folder: the demo's, whose paths name drive C.
+prepare_data() {
+  local settings
+  make_staging
+  copy_keeping_existing "$korv_demo_files/c" "$staging" 2>/dev/null ||
+    fail "the data could not be copied to '$shared' (is the drive full?): make room there and run this again"
+  settings="$staging/nest/network/user1/nestuser.ini"
+  write_file "$staging/nestuser.ini" \
+    "; user settings below the root, whose nesting options the system manager edits" \
+    "$(ini_with_values "$settings" Trelmace.CurrentDesignDrive=n: Korvaline.CurrentProdDrive=n:)"
+  mv -- "$staging/nestuser.ini" "$settings"
+  sed -i 's/^\([^;[][^=]*\)=[cC]:\\/\1=n:\\/' "$staging/nest/system/jobqueue.dat" 2>/dev/null ||
+    fail "the data could not be copied to '$shared' (is the drive full?): make room there and run this again"
+}
+
+# Writes file $1 of the data tree: a comment line $2 and the lines $3,
+# which end in CR.
+write_file() {
+  printf '%s\r\n%s\n' "$2" "$3" > "$1" 2>/dev/null ||
+    fail "'$1' could not be written (is the drive full?): make room there and run this again"
 }
 
 # The folders that runs stopped midway left in the shared folder.
@@ -197,9 +299,9 @@ make_user_settings() {
     mkdir -p "$staging/new${1#"$part"}"
     file=$staging/new${1#"$part"}/nestuser.ini
   fi
-  { printf '; user settings of workstation %s\r\n' "$name"
-    ini_with_values "$korv_demo_files/c/nest/network/user1/nestuser.ini" Trelmace.CurrentDesignDrive=n: \
-      Korvaline.CurrentProdDrive=n:; } > "$file"
+  write_file "$file" "; user settings of workstation $name" \
+    "$(ini_with_values "$korv_demo_files/c/nest/network/user1/nestuser.ini" Trelmace.CurrentDesignDrive=n: \
+      Korvaline.CurrentProdDrive=n:)"
   mv -T -- "$staging/new" "$part" 2>/dev/null ||
     fail "the folder '$1' cannot be made: make sure you can write to the drive"
   rm -rf -- "$staging"
@@ -237,42 +339,84 @@ why=$(not_a_folder "$shared")
 why=$(not_a_folder "$windows")
 [ -z "$why" ] || fail "$why: give a Windows folder that is a folder, or one to be made where folders can be"
 
+# The two folders in their places: the data tree in the shared folder, the
+# workstation's settings in a Windows folder of its own beside it. Given
+# the other way round, the script would make a data tree in the Windows
+# folder and a workstation's settings in the shared one.
+swapped="SHARED and WINDOWS may be swapped: give the folder the network drive is mounted on first, then the"
+swapped="$swapped workstation's Windows folder; nothing was changed"
+[ "$shared" != "$windows" ] || fail "the shared folder and the Windows folder are both '$shared': $swapped"
+case "$windows/" in
+  "$shared/"*) fail "the Windows folder '$windows' is in the shared folder, where every workstation would" \
+    "share it: give the workstation a Windows folder of its own off the drive; nothing was changed" ;;
+esac
+for file in dedever32.ini drives.map; do
+  [ -z "$(entry_no_case "$shared" "$file")" ] ||
+    fail "the shared folder '$shared' holds a workstation's settings ($file): $swapped"
+done
+for file in nest .korvaline-setup.lock; do
+  [ ! -d "$windows" ] || [ -z "$(entry_no_case "$windows" "$file")" ] ||
+    fail "the Windows folder '$windows' holds a shared drive's data ($file): $swapped"
+done
+
 # What the Windows folder gets, made aside first.
 work=$(mktemp -d 2>/dev/null) ||
   fail "no temporary folder could be made in ${TMPDIR:-/tmp}: make room there, or give another as TMPDIR"
 staging=
 folder=
 trap 'rm -rf "$work" ${staging:+"$staging"}' EXIT
+root_dir="\\nest\\stations\\$name"
 {
-  printf '; configuration of workstation %s: its data on network drive N:\r\n' "$name"
-  ini_with_values "$korv_demo_files/windows/dedever32.ini" system.NestHomeDrive=n: \
-    "system.VodoZedworkRootDir=\\nest\\stations\\$name"
-} > "$work/dedever32.ini"
-# The job queue manager's and the DNC server's entry editors offer N: first.
-for file in jobqueue.ini jobqueue32.ini; do
-  ini_with_values "$korv_demo_files/windows/$file" JobQueue.DefaultDrive=n: > "$work/$file"
-done
-printf 'N:=%s\r\n' "$shared" > "$work/drives.map"
+  printf '; configuration of workstation %s: its data on network drive N:\r\n' "$name" &&
+    ini_with_values "$korv_demo_files/windows/dedever32.ini" system.NestHomeDrive=n: \
+      "system.VodoZedworkRootDir=$root_dir"
+} > "$work/dedever32.ini" 2>/dev/null &&
+  # The job queue manager's and the DNC server's entry editors offer N: first.
+  ini_with_values "$korv_demo_files/windows/jobqueue.ini" JobQueue.DefaultDrive=n: > "$work/jobqueue.ini" 2>/dev/null &&
+  ini_with_values "$korv_demo_files/windows/jobqueue32.ini" JobQueue.DefaultDrive=n: > "$work/jobqueue32.ini" \
+    2>/dev/null &&
+  printf 'N:=%s\r\n' "$shared" > "$work/drives.map" 2>/dev/null ||
+  fail "no file could be written in ${TMPDIR:-/tmp}: make room there, or give another as TMPDIR"
+
+# A Windows folder this script made for this workstation on this drive is
+# the workstation's own, whatever its programs and its user have changed in
+# it since (the job queue manager's and the DNC server's settings, the
+# serial lines in the drive map): only what it lacks is added. Any other
+# files there must be what this script writes, or they are another
+# installation's.
+own=
+settings=$(entry_no_case "$windows" dedever32.ini)
+map=$(entry_no_case "$windows" drives.map)
+if [ -n "$settings" ] && [ -n "$map" ]; then
+  home=$(ini_value "$settings" system NestHomeDrive "")
+  place=$(ini_value "$settings" system VodoZedworkRootDir "")
+  mapped=$(map_value "$map" N:)
+  [ "${home,,}" != n: ] || [ "${place,,}" != "${root_dir,,}" ] || [ "$mapped" != "$shared" ] || own=1
+fi
 others=
 missing=
 for file in "$work"/*; do
   there="$windows/$(basename "$file")"
   if [ ! -e "$there" ]; then
     missing=1
-  elif ! cmp -s "$file" "$there"; then
+  elif [ -z "$own" ] && ! cmp -s "$file" "$there"; then
     others="$others${others:+, }$(basename "$file")"
   fi
 done
 [ -z "$others" ] || fail "$windows holds other settings ($others): give another Windows folder or move them away"
 
-# What the drive gets: the data tree when it holds none, the workstation's
+# What the drive gets: the data tree when it holds none, what the
+# installation's data has that a data tree there lacks, the workstation's
 # user settings when it has none, and the clearing of what runs stopped
 # midway left there. Asked first without the lock, so a second run, which
 # changes nothing, writes nothing on the drive either.
 drive=$(realpath -e -- "$shared")
 root=$(entry_no_case "$shared" nest)
+lacking=
 if [ -n "$root" ]; then
   refuse_outside_drive "$root"
+  refuse_links "$root"
+  [ -z "$(lacking_data "$korv_demo_files/c/nest" "$root")" ] || lacking=1
   refuse_case_twin "$root"
   folder=$(user_folder "$root")
   why=$(not_a_folder "$folder")
@@ -284,7 +428,7 @@ fi
 # cannot be has nothing to make either.
 left=
 [ -z "$(leftovers)" ] || ! writable "$shared" >/dev/null || left=1
-if [ -z "$root" ] || [ ! -e "$folder/nestuser.ini" ] || [ -n "$left" ]; then
+if [ -z "$root" ] || [ -n "$lacking" ] || [ ! -e "$folder/nestuser.ini" ] || [ -n "$left" ]; then
   refuse_unwritable "$shared" "the shared folder" "mount the network drive so that you can write to it"
   [ -z "$root" ] || [ -e "$folder/nestuser.ini" ] ||
     refuse_unwritable "$folder" "the data tree's folder" "make sure you can write to the drive"
@@ -330,15 +474,7 @@ if [ -z "$root" ] || [ ! -e "$folder/nestuser.ini" ] || [ -n "$left" ]; then
   root=$(entry_no_case "$shared" nest)
   if [ -z "$root" ]; then
     echo "Putting the installation's data on the shared drive in $shared" >&2
-    make_staging
-    copy_keeping_existing "$korv_demo_files/c" "$staging" 2>/dev/null ||
-      fail "the data could not be copied to '$shared' (is the drive full?): make room there and run this again"
-    settings="$staging/nest/network/user1/nestuser.ini"
-    { printf '; user settings below the root, whose nesting options the system manager edits\r\n'
-      ini_with_values "$settings" Trelmace.CurrentDesignDrive=n: Korvaline.CurrentProdDrive=n:; } \
-      > "$staging/nestuser.ini"
-    mv -- "$staging/nestuser.ini" "$settings"
-    sed -i 's/^\([^;[][^=]*\)=[cC]:\\/\1=n:\\/' "$staging/nest/system/jobqueue.dat"
+    prepare_data
     if mv -T -- "$staging/nest" "$shared/nest" 2>/dev/null; then
       root="$shared/nest"
     else
@@ -351,16 +487,53 @@ if [ -z "$root" ] || [ ! -e "$folder/nestuser.ini" ] || [ -n "$left" ]; then
     staging=
   fi
   refuse_outside_drive "$root"
+  refuse_links "$root"
+  # A data tree that lacks some of the installation's data (a share that
+  # holds an empty nest folder, one whose system folder was lost) gets what
+  # it lacks, each part renamed into place whole; what it has is kept.
+  if [ -n "$(lacking_data "$korv_demo_files/c/nest" "$root")" ]; then
+    echo "Putting the installation's data that '$root' lacks there, keeping what it holds" >&2
+    prepare_data
+    put_lacking_data "$staging/nest" "$root"
+    rm -rf -- "$staging"
+    staging=
+  fi
   refuse_case_twin "$root"
   folder=$(user_folder "$root")
   [ -e "$folder/nestuser.ini" ] || make_user_settings "$folder"
   umask "$own_umask"
 fi
 
+# The Windows folder's files, written whole or not at all: each first to
+# a file of its own beside its place, and renamed into place once every one
+# is written. What a run stopped midway left there the next run clears; a
+# run that cannot write them all leaves nothing, not even the folder it
+# made.
 if [ -n "$missing" ]; then
+  made=$windows
+  while [ ! -e "$(dirname -- "$made")" ]; do made=$(dirname -- "$made"); done
+  [ ! -e "$made" ] || made=
+  unwritten() {
+    rm -f -- "${written[@]}"
+    [ -z "$made" ] || rm -rf -- "$made"
+    fail "the Windows folder '$windows' could not be written (is its drive full?): make room there and run this" \
+      "again; nothing was left there"
+  }
   mkdir -p "$windows" 2>/dev/null || fail "the Windows folder '$windows' cannot be made: give one you can write to"
+  find "$windows" -mindepth 1 -maxdepth 1 -type f -regextype posix-extended -regex '.*/\.korvaline-[A-Za-z0-9]{6}' \
+    -delete 2>/dev/null || true
+  written=()
+  names=()
+  file_mode=$(printf '%o' $((8#666 & ~8#$(umask))))
   for file in "$work"/*; do
-    [ -e "$windows/$(basename "$file")" ] || cp "$file" "$windows/"
+    [ ! -e "$windows/$(basename "$file")" ] || continue
+    temp=$(mktemp "$windows/.korvaline-XXXXXX" 2>/dev/null) || unwritten
+    written+=("$temp")
+    names+=("$(basename "$file")")
+    cp -- "$file" "$temp" 2>/dev/null && chmod "$file_mode" "$temp" 2>/dev/null || unwritten
+  done
+  for at in "${!names[@]}"; do
+    mv -T -- "${written[at]}" "$windows/${names[at]}" 2>/dev/null || unwritten
   done
 fi
 echo "$windows"
