@@ -34,9 +34,15 @@ set(KORV_SANITIZER_ENV
 # the next run meets). The flags are on the command line, not in the
 # environment, so a test program's own child programs that use GoogleTest
 # (e2e_cad_steps) run once. A single case runs with
-# `bin/<name> --gtest_filter=...`.
+# `bin/<name> --gtest_filter=...`. RUNS_ONCE is for a program whose tests
+# spend real time, not processor time: those that start the program under
+# test as a process of its own (a second run in the test's process checks
+# nothing the first did not) and the DNC dialogue faults, whose every case
+# waits on the control's real time. They pass three times over as the
+# others do (`bin/<name> --gtest_shuffle --gtest_repeat=3`); CTest runs them
+# once so that the test run fits two cores.
 function(korv_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "RUNS_ONCE" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT KORV_TESTS)
     return()
   endif()
@@ -51,7 +57,11 @@ function(korv_add_test)
   # assertion templates, which one compile then makes only once. So no two
   # test files of one program define a file-local helper of the same name.
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_shuffle --gtest_repeat=3 --gtest_brief=1
+  set(T_REPEAT 3)
+  if(T_RUNS_ONCE)
+    set(T_REPEAT 1)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_shuffle --gtest_repeat=${T_REPEAT} --gtest_brief=1
     WORKING_DIRECTORY ${KORV_BIN_DIR})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 900)
 endfunction()

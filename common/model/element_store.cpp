@@ -1,9 +1,10 @@
 #include "common/model/element_store.h"
 
+#include "common/model/element_spares.h"
+
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <set>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -66,31 +67,13 @@ struct FreeSlot {
 };
 
 // The memory of blocks whose records have all gone, kept for the next
-// blocks of any store while a store that has had blocks lives. A document
-// read on a scratch design and then on the program's own (a component file
-// is tried before it is taken) needs the same room twice, one after the
-// other; handed back to the heap, that room would often not be handed out
-// again for aligned blocks, and the process would hold both. Once the last
-// store that has had blocks has gone the spares go back to the heap, so a
-// process with no document holds no room for one, and the memory at hand
-// for the next is what the process has.
+// blocks of any store. A document read on a scratch design and then on the
+// program's own (a component file is tried before it is taken) needs the
+// same room twice, one after the other; handed back to the heap, that room
+// would often not be handed out again for aligned blocks, and the process
+// would hold both.
 class SpareBlocks {
  public:
-  // A store holds blocks: spares are kept for it.
-  void StoreHolds(const ElementStore* store) {
-    std::lock_guard<std::mutex> hold(mutex_);
-    stores_.insert(store);
-  }
-  void StoreGone(const ElementStore* store) {
-    std::lock_guard<std::mutex> hold(mutex_);
-    if (stores_.erase(store) == 0 || !stores_.empty()) return;
-    for (void* memory : spares_) {
-      Unpoison(memory, kBlockBytes);
-      ::operator delete(memory, std::align_val_t{kBlockBytes});
-    }
-    spares_.clear();
-    spares_.shrink_to_fit();
-  }
   void* Take() {
     std::lock_guard<std::mutex> hold(mutex_);
     if (spares_.empty()) return nullptr;
@@ -102,16 +85,24 @@ class SpareBlocks {
   // False when enough are kept: the caller gives it back to the heap.
   bool Keep(void* memory) {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (stores_.empty() || spares_.size() >= kMaxSpares) return false;
+    if (spares_.size() >= kMaxSpares) return false;
     spares_.push_back(memory);
     Poison(memory, kBlockBytes);
     return true;
+  }
+  void GiveBack() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (void* memory : spares_) {
+      Unpoison(memory, kBlockBytes);
+      ::operator delete(memory, std::align_val_t{kBlockBytes});
+    }
+    spares_.clear();
+    spares_.shrink_to_fit();
   }
 
  private:
   static constexpr std::size_t kMaxSpares = 256;  // 64 MB
   std::mutex mutex_;
-  std::set<const ElementStore*> stores_;  // every store that has had a block
   std::vector<void*> spares_;
 };
 
@@ -121,6 +112,8 @@ SpareBlocks& Spares() {
 }
 
 }  // namespace
+
+void GiveSpareElementBlocksBack() { Spares().GiveBack(); }
 
 // The head of a block; its slots follow.
 struct ElementBlock {
@@ -169,11 +162,9 @@ ElementStore::~ElementStore() {
     }
     block = next;
   }
-  Spares().StoreGone(this);
 }
 
 ElementBlock* ElementStore::NewBlock(int slotClass) {
-  Spares().StoreHolds(this);
   void* memory = Spares().Take();
   if (memory == nullptr) memory = ::operator new(kBlockBytes, std::align_val_t{kBlockBytes});
   auto* block = new (memory) ElementBlock{};

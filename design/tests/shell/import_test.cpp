@@ -7,6 +7,7 @@
 #include "common/resource_ids/command_ids.h"
 #include "common/ui/ui_modules.h"
 #include "common/ui/ui_resources.h"
+#include "common/model/element_spares.h"
 #include "design/tests/shell/shell_fixture.h"
 #include "platform/process/address_space.h"
 #include "platform/testing/memory_budget.h"
@@ -155,6 +156,9 @@ TEST_F(ImportTest, AnImportThatRunsOutOfMemorySaysSoAndLeavesTheDesignAsItWas) {
   const std::size_t boxesBefore = ShownMessageBoxes().size();
   ScriptMessageBoxAnswer(IDOK);
   ScriptFileDialog(true, "c:\\dxf\\BIG.DXF", 2);
+  // Room an earlier run in this process emptied would take the records
+  // without asking the limit.
+  GiveSpareElementBlocksBack();
   {
     ScopedMemoryBudget limit(1 << 20);
     Command(1600);

@@ -20,6 +20,7 @@
 #include "common/model/active_set.h"
 #include "common/resource_ids/command_ids.h"
 #include "common/view/view_mapping.h"
+#include "common/model/element_spares.h"
 #include "nest/model/nest_model.h"
 #include "nest/path/moves.h"
 #include "nest/shell/document_commands.h"
@@ -288,6 +289,9 @@ TEST_F(NestDocumentTest, AnOpenThatRunsOutOfMemorySaysSoAndKeepsTheOpenNest) {
   const std::string title = Title();
   const std::size_t boxesBefore = ShownMessageBoxes().size();
   ScriptMessageBoxAnswer(IDOK);
+  // Room an earlier run in this process emptied would take the records
+  // without asking the limit.
+  GiveSpareElementBlocksBack();
   {
     ScopedMemoryBudget limit(1 << 20);
     Command(kCommandRecentFirst + 1);  // big.nst
