@@ -63,7 +63,9 @@ function(korv_add_test)
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_shuffle --gtest_repeat=${T_REPEAT} --gtest_brief=1
     WORKING_DIRECTORY ${KORV_BIN_DIR})
-  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 900)
+  # Three runs of the DNC programs, which wait on real time, took up to
+  # 667 s beside the other programs on a loaded machine.
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 1800)
 endfunction()
 
 # korv_add_benchmark(NAME name SOURCES a.cpp ... LIBS lib ... SMOKE_ARGS arg ...
