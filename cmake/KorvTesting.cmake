@@ -41,6 +41,16 @@ set(KORV_SANITIZER_ENV
 # waits on the control's real time. They pass three times over as the
 # others do (`bin/<name> --gtest_shuffle --gtest_repeat=3`); CTest runs them
 # once so that the test run fits two cores.
+# The test programs that take longest, with their seconds in a fresh
+# clone's `.ci/run` on two idle cores (2026-12-16). CTest starts the
+# dearest first when it runs programs side by side; on a fresh clone it has
+# no times of its own and would start them in the order they are added, so
+# shared_install_test started among the last and ran on alone.
+set(KORV_TEST_SECONDS
+  dnc_protocols_test=171 dnc_core_test=158 dnc_dialogue_faults_test=136 shared_install_test=110
+  nest_options_saves_test=49 nest_absurd_numbers_test=46 process_test=43 design_exchange_test=38
+  nest_postproc_dialects_test=36 dnc_peers_test=33 yarlow_next_request_test=32)
+
 function(korv_add_test)
   cmake_parse_arguments(T "RUNS_ONCE" "NAME" "SOURCES;LIBS" ${ARGN})
   if(NOT KORV_TESTS)
@@ -66,6 +76,11 @@ function(korv_add_test)
   # Three runs of the DNC programs, which wait on real time, took up to
   # 667 s beside the other programs on a loaded machine.
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${KORV_SANITIZER_ENV}" TIMEOUT 1800)
+  foreach(entry ${KORV_TEST_SECONDS})
+    if(entry MATCHES "^${T_NAME}=([0-9]+)$")
+      set_tests_properties(${T_NAME} PROPERTIES COST ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
 endfunction()
 
 # korv_add_benchmark(NAME name SOURCES a.cpp ... LIBS lib ... SMOKE_ARGS arg ...
