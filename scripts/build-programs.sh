@@ -9,7 +9,7 @@ source scripts/jobs.sh
 scripts/setup.sh
 if [ ! -f build/release/build.ninja ]; then
   echo "First build of the programs, $korv_jobs compiles at a time (KORV_JOBS=N chooses):" \
-    "11 min 27 s measured with two, longer on a busy machine;" \
+    "6 min 48 s measured with two idle cores, longer on a busy machine;" \
     "later builds redo only what changed." >&2
 fi
 cmake -S . -B build/release -G Ninja -DKORV_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
