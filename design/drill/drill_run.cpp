@@ -181,6 +181,13 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
       s.ShowMessageBox(kClampWarning, kPostProcessingCaption, MB_OK | MB_ICONEXCLAMATION);
     }
     bool failed = check.limitsExceeded;
+    // A hole the machine would make other than its set says is no hole of
+    // the tape: the tape is refused, each such hole named.
+    std::string refusal;
+    if (!failed) {
+      refusal = HolesMachineCannotMake(job, pp);
+      failed = !refusal.empty();
+    }
     if (!failed) {
       Status(s, "Optimising Tooling...");
       failed = OrderTools(job) == 0;
@@ -201,8 +208,8 @@ int PostProcessComponent(HWND window, DesignDatabase& design, Element* component
       pp.DiscardTape();
       s.SetWaitCursor(false);
       s.ShowStatusText(kPostProcessFailure);
-      s.ShowMessageBox(check.limitsExceeded ? kLimitsExceeded : job.message, kPostProcessingCaption,
-                       MB_OK | MB_ICONSTOP);
+      s.ShowMessageBox(check.limitsExceeded ? std::string(kLimitsExceeded) : !refusal.empty() ? refusal : job.message,
+                       kPostProcessingCaption, MB_OK | MB_ICONSTOP);
       FreeDrillJob(job);
       choice.pp.reset();
       s.EndWindowDrawing(window);

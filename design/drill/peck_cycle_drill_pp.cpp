@@ -99,6 +99,15 @@ void PeckCycleDrillPP::SelectTool(int, int type, double size1, double, double, d
   feed_ = type == kMarkTool || type == kHoleTool || type == kCSinkTool ? FeedForDiameter(*this, size1) : 0;
 }
 
+std::string PeckCycleDrillPP::CannotMake(int type, double size1, double size2) const {
+  std::string cannot = DrillPostProcessor::CannotMake(type, size1, size2);
+  // The peck and dwell cycles carry the tool's feed.
+  if (cannot.empty() && (type == kHoleTool || type == kCSinkTool) && !(FeedForDiameter(*this, size1) > 0)) {
+    cannot = FormatC("has no feed for a %g mm %s in its feed table", size1, type == kHoleTool ? "drill" : "countersink");
+  }
+  return cannot;
+}
+
 void PeckCycleDrillPP::StartHoleGroup(int, int type) {
   cycle_ = type == kHoleTool ? kPeckCycle : type == kCSinkTool ? kDwellCycle : kDrillCycle;
 }

@@ -299,7 +299,7 @@ TEST_F(DriverTest, ConversationalSecondToolCallsTheToolChangeAndWritesItsPositio
     Tool(p, 2, kMarkTool, 0, {{12.34, -0.0004}});
   });
   const Lines expected = {
-      "0 BEGIN PGM 00001234 MM", "1 TOOL DEF 1 L+0 R+10", "2 TOOL DEF 2 L+0 R+0",
+      "0 BEGIN PGM 00001234 MM", "1 TOOL DEF 1 L+0 R+10", "2 TOOL DEF 2 L+0 R+11",
       "3 CALL LBL 3", "4 TOOL CALL 1 Z", "5 CYCL DEF 1.0 PECKING", "6 CYCL DEF 1.1 SETUP -5",
       "7 CYCL DEF 1.2 DEPTH -6", "8 CYCL DEF 1.3 PECKG -6", "9 CYCL DEF 1.4 DWELL 0", "10 CYCL DEF 1.5 F73",
       "11 L X+12.3 Y+0 R0 F MAX", "12 CALL LBL 1", "13 CYCL CALL", "14 CALL LBL 2",
