@@ -157,7 +157,8 @@ std::string ConversationalDrillPP::CannotMake(int type, double size1, double siz
     default:
       break;
   }
-  return DrillPostProcessor::CannotMake(type, size1, size2);
+  const std::string cannot = CannotMakeWithDrillsOnly(type);
+  return !cannot.empty() ? cannot : DrillPostProcessor::CannotMake(type, size1, size2);
 }
 
 void ConversationalDrillPP::WriteCycleLine(const char* letter, char mode, int decimals, double value) {

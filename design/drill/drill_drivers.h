@@ -23,6 +23,11 @@ double FeedForDiameter(const DrillPostProcessor& pp, double diameter);
 // two rows gives it; 0 when there is none.
 double TapFeedForDiameter(const DrillPostProcessor& pp, double diameter);
 
+// What a dialect whose cycles only drill (conversational, peck cycle)
+// cannot make of a tool: a slot or a rectangle, which one hit of a drill at
+// its centre would not cut; empty for any other tool.
+std::string CannotMakeWithDrillsOnly(int type);
+
 // Word-address dialects: a block number, G and M codes, coordinates.
 class AnilamDrillPP : public DrillPostProcessor {
  public:

@@ -1,10 +1,7 @@
 // What a drilling machine cannot make, and the box that names each hole it
 // would have made wrong: a tape holds every hole as its set says, or none.
-#include <cmath>
-
 #include "common/holes/hole_set.h"
 #include "common/model/element.h"
-#include "common/model/tolerances.h"
 #include "design/drill/drill_drivers.h"
 #include "design/drill/drill_job.h"
 #include "design/drill/drill_run.h"
@@ -20,29 +17,24 @@ std::string DrillPostProcessor::CannotMake(int type, double size1, double size2)
     case kTapTool:
       if (!(size1 > 0)) return "cannot drill a hole of no diameter";
       if (type == kTapTool) return "cannot cut a thread: it has no tapping cycle";
-      if (type == kHoleTool && size2 > 0) return "cannot drill to a depth: its cycle drills through the plate";
+      if (type == kHoleTool && size2 > 0) return "cannot drill to a depth: its tape gives no depth";
       return {};
-    case kSlotTool:
-      return "cannot mill a slot: it only drills";
-    case kRectTool:
-    case kCRectTool:
-    case kFRectTool:
-      return "cannot cut a rectangular hole: it only drills";
     default:
+      // A slot or rectangle is one hit of the tool its station holds.
       return {};
   }
 }
 
-double TapFeedForDiameter(const DrillPostProcessor& pp, double d) {
-  for (int row = 1;; ++row) {
-    const std::string text = pp.ReadSectionText(FormatC("TapFeedrate%d", row), "");
-    if (text.empty()) return 0;
-    std::size_t used = 0;
-    const double diameter = StrToDoubleC(text, &used);
-    const std::size_t comma = text.find(',', used);
-    if (comma != std::string::npos && std::fabs(diameter - d) < kCoincidenceTolerance) {
-      return StrToDoubleC(std::string_view(text).substr(comma + 1));
-    }
+std::string CannotMakeWithDrillsOnly(int type) {
+  switch (type) {
+    case kSlotTool:
+      return "cannot mill a slot: its cycles only drill";
+    case kRectTool:
+    case kCRectTool:
+    case kFRectTool:
+      return "cannot cut a rectangular hole: its cycles only drill";
+    default:
+      return {};
   }
 }
 

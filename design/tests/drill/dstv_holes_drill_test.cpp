@@ -106,7 +106,7 @@ Expected Expect(int typeCode, const std::string& hole) {
   }
   if (hole == "blind") {
     if (tnc) return {"", {"TOOL DEF 1 L+0 R+10", "CYCL DEF 1.2 DEPTH -8", "CYCL DEF 1.3 PECKG -8"}};
-    return {"hole 20 mm, 8 mm deep at X 200 Y 50 (DSTV line %d): the machine cannot drill to a depth", {}};
+    return {"hole 20 mm, 8 mm deep at X 200 Y 50 (DSTV line %d): the machine cannot drill to a depth: its tape gives no depth", {}};
   }
   if (hole == "countersunk") {
     // A bore of 24 through, a 90 degree cone 6 deep: 36 at its mouth.

@@ -227,8 +227,11 @@ TEST_F(DstvImportTest, WithDrillingHolesBecomeOneRandomSetPerSize) {
   EXPECT_FLOAT_EQ(sets[0]->set.params.hole.round.diameter, 20.0f);
   EXPECT_EQ(sets[3]->set.params.hole.round.tapped, 1);
   EXPECT_EQ(sets[4]->set.params.hole.round.markOnly, 1);
+  // A countersunk hole: its bore as the line gives it, a 90 degree cone as
+  // deep as the line says.
   EXPECT_EQ(sets[5]->set.params.hole.round.countersink, 1);
-  EXPECT_FLOAT_EQ(sets[5]->set.params.hole.round.countersinkDiameter, 16.0f);
+  EXPECT_FLOAT_EQ(sets[5]->set.params.hole.round.diameter, 16.0f);
+  EXPECT_FLOAT_EQ(sets[5]->set.params.hole.round.countersinkDiameter, 24.0f);
   EXPECT_FLOAT_EQ(sets[5]->set.params.hole.round.countersinkDepth, 4.0f);
   ASSERT_EQ(sets[6]->set.params.holeKind, kSlotHole);
   EXPECT_EQ(sets[7]->set.params.holeKind, kRectangleHole);
@@ -393,7 +396,7 @@ struct HoleModel {
     switch (a.holeKind) {
       case kRoundHole:
         return near(r.diameter, q.diameter) && near(r.countersinkDiameter, q.countersinkDiameter) &&
-               near(r.countersinkDepth, q.countersinkDepth) && r.tapped == q.tapped &&
+               near(r.countersinkDepth, q.countersinkDepth) && near(r.depth, q.depth) && r.tapped == q.tapped &&
                r.countersink == q.countersink && r.markOnly == q.markOnly;
       case kSlotHole:
         return near(s.centreDistance, t.centreDistance) && near(s.width, t.width) && near(s.angle, t.angle);
@@ -536,9 +539,12 @@ TEST_F(DstvImportTest, HolesAreMadeOneAsReadingEachAgainstEveryHoleBeforeItMakes
         } else {
           p.holeKind = kRoundHole;
           auto& r = p.hole.round;
-          r.diameter = k.type == 'm' || k.type == 's' ? 0.0f : static_cast<float>(d);
-          r.countersinkDiameter = k.type == 's' ? static_cast<float>(d) : 0.0f;
-          r.countersinkDepth = k.type == 's' ? static_cast<float>(StrToDoubleC(k.depth)) : 0.0f;
+          // A countersink's bore is the diameter, its 90 degree cone as deep
+          // as the depth.
+          const double depth = StrToDoubleC(k.depth);
+          r.diameter = k.type == 'm' ? 0.0f : static_cast<float>(d);
+          r.countersinkDiameter = k.type == 's' ? static_cast<float>(d + 2 * depth) : 0.0f;
+          r.countersinkDepth = k.type == 's' ? static_cast<float>(depth) : 0.0f;
           r.tapped = k.type == 'g';
           r.countersink = k.type == 's';
           r.markOnly = k.type == 'm';
@@ -719,11 +725,18 @@ class DstvLayoutTest : public DstvImportTest {
   DstvOutcome Outcome(const std::string& fixture, bool drilling) {
     return OutcomeOf(testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/" + fixture)), drilling);
   }
-  DstvOutcome OutcomeOf(const std::string& bytes, bool drilling) {
+  // Layouts of one plate put its holes on other lines: the file line each
+  // hole keeps is left out of the design compared unless `keepLines`.
+  DstvOutcome OutcomeOf(const std::string& bytes, bool drilling, bool keepLines = false) {
     TearDown();
     boxes_ = testing::ScriptedMessageSink{};
     SetUp();
     ImportBytes(bytes, drilling);
+    if (!keepLines) {
+      for (Element* set : Of(kSetKind)) {
+        for (Element* hole = set->set.first; hole != nullptr; hole = hole->next) hole->setElem.sourceLine = 0;
+      }
+    }
     return {BuildDesignFileBytes(design_, ViewWindow{}), boxes_.Texts()};
   }
 };
@@ -768,6 +781,111 @@ TEST_F(DstvLayoutTest, APlateReadsAlikeWhateverItsLinesEndWith) {
       EXPECT_EQ(outcome.messages, crLf.messages);
     }
   }
+}
+
+std::vector<std::string> WithoutLineNumbers(std::vector<std::string> messages) {
+  for (std::string& m : messages) m.erase(0, m.find(",\r\n"));
+  return messages;
+}
+
+// A blank line is no data line, wherever it stands: files of one detailing
+// program end each block with an empty line, others with blanks or a tab.
+// The plate reads as it does without them, and nothing is said: no hole of
+// size 0 at the plate's corner after a hole block, no word about marking
+// after a text block.
+TEST_F(DstvLayoutTest, ABlankLineMakesNothingAndSaysNothing) {
+  const std::vector<std::string> lines =
+      testing::LinesOf(testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/hole_sets.nc1")));
+  for (bool drilling : {true, false}) {
+    SCOPED_TRACE(drilling ? "hole sets" : "drawn holes");
+    const DstvOutcome plain = OutcomeOf(testing::Joined(lines, {"\r\n"}), drilling);
+    const std::size_t sets = Of(kSetKind).size();
+    const std::size_t circles = Of(kCircleKind).size();
+    const std::size_t points = Of(kPointKind).size();
+    const std::size_t texts = Of(kTextKind).size();
+    for (const char* blank : {"", "  ", "\t", " \t "}) {
+      SCOPED_TRACE(FormatC("blank line \"%s\"", blank));
+      // After the header's 24 fields and before and after every block line.
+      std::vector<std::string> spaced;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool blockLine = !lines[i].empty() && lines[i][0] >= 'A' && lines[i][0] <= 'Z';
+        if (blockLine && i > 1) spaced.push_back(blank);
+        spaced.push_back(lines[i]);
+        if (blockLine && lines[i] != "ST") spaced.push_back(blank);
+      }
+      spaced.push_back(blank);
+      // The same elements and words; only the line numbers move.
+      const DstvOutcome outcome = OutcomeOf(testing::Joined(spaced, {"\r\n"}), drilling);
+      EXPECT_EQ(WithoutLineNumbers(outcome.messages), WithoutLineNumbers(plain.messages));
+      EXPECT_EQ(Of(kSetKind).size(), sets);
+      EXPECT_EQ(Of(kCircleKind).size(), circles);
+      EXPECT_EQ(Of(kPointKind).size(), points);
+      EXPECT_EQ(Of(kTextKind).size(), texts);
+      for (const Element* set : Of(kSetKind)) EXPECT_NE(DescribeHole(set->set.params), "hole 0 mm, through");
+    }
+  }
+}
+
+// Each hole keeps what its line says beyond a round through hole: the
+// blind depth, the thread, the countersink's bore and cone, and the line
+// it came from, through a save and a load of the design. A hole as deep as
+// the plate goes through it; a line that cannot be made as it says is
+// refused at its line.
+TEST_F(DstvLayoutTest, HolesKeepTheirDepthThreadCountersinkAndLine) {
+  std::vector<std::string> lines =
+      testing::LinesOf(testing::ReadFileBytes(testing::TestDataPath("design/exchange/dstv/hole_sets.nc1")));
+  const auto bo = std::find(lines.begin(), lines.end(), "BO");
+  ASSERT_NE(bo, lines.end());
+  const int first = static_cast<int>(bo - lines.begin()) + 2;  // the 1-based line after BO
+  lines.erase(bo + 1, std::find(lines.begin(), lines.end(), "SI"));
+  const std::vector<std::string> holes = {
+      "  v   100.00s    50.00    20.00     8.00",          // blind, 8 deep in the 10 mm plate
+      "  v   200.00s    50.00g   17.50     6.00",          // a thread, 6 deep
+      "  v   300.00s    50.00    20.00    10.00",          // as deep as the plate: through
+      "  v   250.00o   240.00s   24.00     6.00",          // countersunk
+      "  v   400.00s    50.00s   24.00     0.00",          // a countersink of no depth
+      "  v   500.00s    50.00    18.00     5.00l    22.00     0.00     0.00",  // a blind slot
+      "  v   600.00s    50.00    20.00    -1.00",          // a negative depth
+  };
+  lines.insert(std::find(lines.begin(), lines.end(), "SI"), holes.begin(), holes.end());
+  const DstvOutcome outcome = OutcomeOf(testing::Joined(lines, {"\r\n"}), true, true);
+  EXPECT_EQ(outcome.messages, (std::vector<std::string>{Message(first + 4, kDstvCountersinkNoDepth),
+                                                        Message(first + 5, kDstvBlindSlot),
+                                                        Message(first + 6, kDstvValueOutOfRange)}));
+  DesignDatabase reloaded;
+  ProgramContext program;
+  ASSERT_EQ(Reload(outcome.bytes, reloaded, program), "");
+  std::vector<const Element*> sets;
+  for (const Element* e = reloaded.first; e != nullptr; e = e->next) {
+    if (e->kind == kSetKind) sets.push_back(e);
+  }
+  ASSERT_EQ(sets.size(), 4u);
+  struct Want {
+    float diameter, depth;
+    int tapped, countersink;
+    float countersinkDiameter, countersinkDepth;
+    int line;
+    const char* said;
+  } want[] = {
+      {20, 8, 0, 0, 0, 0, first, "hole 20 mm, 8 mm deep"},
+      {17.5f, 6, 1, 0, 0, 0, first + 1, "threaded hole 17.5 mm, 6 mm deep"},
+      {20, 0, 0, 0, 0, 0, first + 2, "hole 20 mm, through"},
+      {24, 0, 0, 1, 36, 6, first + 3, "countersunk hole 24 mm, through, countersink 36 mm x 6 mm deep"},
+  };
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    SCOPED_TRACE(want[i].said);
+    const auto& r = sets[i]->set.params.hole.round;
+    EXPECT_EQ(r.diameter, want[i].diameter);
+    EXPECT_EQ(r.depth, want[i].depth);
+    EXPECT_EQ(r.tapped, want[i].tapped);
+    EXPECT_EQ(r.countersink, want[i].countersink);
+    EXPECT_EQ(r.countersinkDiameter, want[i].countersinkDiameter);
+    EXPECT_EQ(r.countersinkDepth, want[i].countersinkDepth);
+    EXPECT_EQ(DescribeHole(sets[i]->set.params), want[i].said);
+    ASSERT_EQ(CountSetHoles(sets[i]), 1);
+    EXPECT_EQ(GetSetHole(sets[i], 1)->setElem.sourceLine, want[i].line);
+  }
+  DestroyDesign(reloaded);
 }
 
 // A line longer than the reader takes is read in part, and data that no
@@ -947,6 +1065,10 @@ TEST_F(DstvLayoutTest, AHeaderOfTwentyFourFieldsIsWholeThoughOneStartsLikeAComme
     std::string bytes = fixture;
     return bytes.replace(bytes.find(from), from.size(), to);
   };
+  // The same in bytes already edited.
+  auto editedIn = [](std::string bytes, const std::string& from, const std::string& to) {
+    return bytes.replace(bytes.find(from), from.size(), to);
+  };
   struct Case {
     const char* name;
     std::string bytes;
@@ -959,8 +1081,10 @@ TEST_F(DstvLayoutTest, AHeaderOfTwentyFourFieldsIsWholeThoughOneStartsLikeAComme
        "**HOT DIP GALVANISED**"},
       // Other counts are still reported.
       {"23 fields", edited(starred, ""), {Message(25, kDstvHeaderLength)}, nullptr},
-      {"25 fields", edited(starred, "  HOT DIP GALVANISED\r\n  EXTRA\r\n"),
+      {"25 fields", editedIn(edited(starred, "  HOT DIP GALVANISED\r\n  EXTRA\r\n"), "  \r\nAK", "  LAST\r\nAK"),
        {Message(26, kDstvExtraHeader), Message(27, kDstvHeaderLength)}, nullptr},
+      // A blank line after the 24 fields is no field.
+      {"24 fields and a blank line", edited(starred, "  HOT DIP GALVANISED\r\n  EXTRA\r\n"), {}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
