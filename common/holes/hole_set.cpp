@@ -160,7 +160,9 @@ std::string DescribeHole(const HoleSetParams& p) {
       if (r.tapped != 0) text += "threaded ";
       text += FormatC("hole %g mm", r.diameter);
       text += r.depth > 0 ? FormatC(", %g mm deep", r.depth) : std::string(", through");
-      if (r.countersink != 0) text += FormatC(", countersink %g mm x %g mm deep", r.countersinkDiameter, r.countersinkDepth);
+      if (r.countersink != 0) {
+        text += FormatC(", countersink %g mm x %g mm deep", r.countersinkDiameter, r.countersinkDepth);
+      }
       return text;
     }
     case kSlotHole:

@@ -77,7 +77,8 @@ void WriteDrillOutput(DrillJob& job, DrillPostProcessor& pp);
 // all.
 std::string HolesMachineCannotMake(const DrillJob& job, const DrillPostProcessor& pp);
 inline constexpr std::size_t kRefusedHolesNamed = 10;
-inline constexpr const char* kHolesRefused = "No tape was written: this machine cannot make these holes as they are set.";
+inline constexpr const char* kHolesRefused =
+    "No tape was written: this machine cannot make these holes as they are set.";
 
 // 1 when a tape was produced, 0 when the user cancelled or the run was
 // interrupted.

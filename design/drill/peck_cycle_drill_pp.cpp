@@ -131,7 +131,8 @@ std::string PeckCycleDrillPP::CannotMake(int type, double size1, double size2) c
   if (cannot.empty()) cannot = DrillPostProcessor::CannotMake(type, size1, size2);
   // The peck and dwell cycles carry the tool's feed.
   if (cannot.empty() && (type == kHoleTool || type == kCSinkTool) && !(FeedForDiameter(*this, size1) > 0)) {
-    cannot = FormatC("has no feed for a %g mm %s in its feed table", size1, type == kHoleTool ? "drill" : "countersink");
+    cannot = FormatC("has no feed for a %g mm %s in its feed table", size1,
+                     type == kHoleTool ? "drill" : "countersink");
   }
   return cannot;
 }

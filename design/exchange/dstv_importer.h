@@ -44,7 +44,8 @@ inline constexpr char kDstvPunchFront[] = "Warning: Punch marking can only be ap
 inline constexpr char kDstvCountersinkFront[] = "Warning: Countersinking can only be applied to the front view.";
 inline constexpr char kDstvUnknownDrilling[] = "Unknown drilling type. The item will be ignored.";
 inline constexpr char kDstvCountersinkNoDepth[] = "Countersink without a depth. The item will be ignored.";
-inline constexpr char kDstvBlindSlot[] = "A slot is made through the plate only, not to a depth. The item will be ignored.";
+inline constexpr char kDstvBlindSlot[] =
+    "A slot is made through the plate only, not to a depth. The item will be ignored.";
 inline constexpr char kDstvTextFront[] = "Warning: Text can only be applied to the front view.";
 inline constexpr char kDstvShortText[] = "Insufficient marking data. The item will be ignored.";
 inline constexpr char kDstvMarkingFront[] = "Warning: Line marking can only be applied to the front view.";

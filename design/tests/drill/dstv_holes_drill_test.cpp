@@ -106,7 +106,9 @@ Expected Expect(int typeCode, const std::string& hole) {
   }
   if (hole == "blind") {
     if (tnc) return {"", {"TOOL DEF 1 L+0 R+10", "CYCL DEF 1.2 DEPTH -8", "CYCL DEF 1.3 PECKG -8"}};
-    return {"hole 20 mm, 8 mm deep at X 200 Y 50 (DSTV line %d): the machine cannot drill to a depth: its tape gives no depth", {}};
+    return {"hole 20 mm, 8 mm deep at X 200 Y 50 (DSTV line %d): the machine cannot drill to a depth: its tape gives "
+            "no depth",
+            {}};
   }
   if (hole == "countersunk") {
     // A bore of 24 through, a 90 degree cone 6 deep: 36 at its mouth.
@@ -165,7 +167,8 @@ Posted PostComponent(DrillTree& tree, DrillPostUi& ui, Element* component) {
   posted.refusal = HolesMachineCannotMake(job, *pp);
   if (posted.refusal.empty()) {
     EXPECT_EQ(OrderTools(job), 1);
-    EXPECT_EQ(AssignToolStations(job, ReadToolStations(tree.Config(), "DrillPP1"), pp->TypeCode(), 1), 1) << job.message;
+    EXPECT_EQ(AssignToolStations(job, ReadToolStations(tree.Config(), "DrillPP1"), pp->TypeCode(), 1), 1)
+        << job.message;
     EXPECT_EQ(AllocateClampingRegions(job, pp->plateClampIncX, pp->plateClampIncY, pp->proportionalClamping), 1);
     SetupSpindles(job, pp->spindles, pp->minSpindleSep, pp->maxSpindleSep);
     OptimiseToolPaths(job, 1);
@@ -211,14 +214,15 @@ TEST_F(DstvHolesDrillTest, EveryHoleKindInEveryLineFormIsDrilledAsItsLineSaysOrR
         for (Element* e = d.design.first; e != nullptr; e = e->next) {
           // The continuation form's first hole, 10 mm at (900, 450), only
           // gives the view: it is left out of the component.
-          if (e->kind == kSetKind && !(e->set.params.holeKind == kRoundHole && e->set.params.hole.round.diameter == 10)) {
-            AddDrillProfileRecord(d.design, component, e);
-          }
+          const bool viewGiver = e->kind == kSetKind && e->set.params.holeKind == kRoundHole &&
+                                 e->set.params.hole.round.diameter == 10;
+          if (e->kind == kSetKind && !viewGiver) AddDrillProfileRecord(d.design, component, e);
         }
         const Posted posted = PostComponent(tree, ui, component);
         const Expected expected = Expect(typeCode, hole.name);
         if (*expected.refusal != '\0') {
-          EXPECT_TRUE(Contains(posted.refusal, FormatC(expected.refusal, holeLine))) << context << ":\n" << posted.refusal;
+          EXPECT_TRUE(Contains(posted.refusal, FormatC(expected.refusal, holeLine)))
+              << context << ":\n" << posted.refusal;
           EXPECT_TRUE(posted.tape.empty()) << context;
           continue;
         }
@@ -310,8 +314,9 @@ TEST_F(DstvHolesDrillTest, EveryToolCallDrillsWithTheToolTheTapeDefinedLastForIt
        "ToolStation3=1,3,1,6,1,1,0,0\r\n"},
   };
   for (const Layout& layout : layouts) {
-    testing::WriteFileBytes(tree.Config(), std::string("[DrillPostProcessors]\r\nDrillPP1=Machine,5\r\n[DrillPP1]\r\n") +
-                                               layout.stations + "Feedrate1=10,100\r\nFeedrate2=40,400\r\n");
+    testing::WriteFileBytes(tree.Config(),
+                            std::string("[DrillPostProcessors]\r\nDrillPP1=Machine,5\r\n[DrillPP1]\r\n") +
+                                layout.stations + "Feedrate1=10,100\r\nFeedrate2=40,400\r\n");
     DesignDatabase design;
     ConstructDesign(design);
     Element* component = CreateComponent(design, "c:", "PROD1", "PLATE", "", 0);

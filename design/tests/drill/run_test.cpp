@@ -247,8 +247,8 @@ TEST_F(RunTest, FailuresGoBackToTheDialog) {
        "Give it a tool station in the drilling machine's settings, or leave its hole set out of the component."},
       {"a thread the machine cannot cut", "ToolStations=1\r\nToolStation1=1,0,2,0,0,0,0,0\r\n",
        {testing::LinearRound(1, 10, 8), thread},
-       std::string(kHolesRefused) + "\nthreaded hole 10 mm, through at X 110 Y 200: the machine cannot cut a thread: it "
-                                   "has no tapping cycle."},
+       std::string(kHolesRefused) +
+           "\nthreaded hole 10 mm, through at X 110 Y 200: the machine cannot cut a thread: it has no tapping cycle."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
