@@ -55,7 +55,7 @@ const char* FormName(Form f) {
     case Form::CrLf: return "CR LF";
     case Form::Lf: return "LF";
     case Form::Tabs: return "tabs";
-    case Form::FlushHeader: return "header flush left, blank lines after blocks";
+    case Form::FlushHeader: return "header and hole flush left, blank lines after blocks";
     default: return "continuation line without a view letter";
   }
 }
@@ -78,7 +78,8 @@ std::string DstvFile(Form form, const HoleLine& hole, int* holeLine) {
   if (form == Form::Tabs) {
     line = std::string("\tv\t") + hole.x + "\t" + hole.y + "\t" + hole.rest;
   } else {
-    line = std::string(form == Form::Continuation ? "     " : "  v   ") + hole.x + "   " + hole.y + "   " + hole.rest;
+    const char* lead = form == Form::Continuation ? "     " : form == Form::FlushHeader ? "v   " : "  v   ";
+    line = std::string(lead) + hole.x + "   " + hole.y + "   " + hole.rest;
   }
   lines.push_back(line);
   *holeLine = static_cast<int>(lines.size());
