@@ -146,7 +146,7 @@ void DstvImporter::NoteHolesSharingPlace(const HoleSetParams& params, const Poin
   if (diameter <= 0) return;
   const DstvHoleIndex::SetHole other = holeIndex_.FindOtherDiameterAt(diameter, position);
   if (other.hole != nullptr) {
-    sharedPlaces_.push_back({other.hole->setElem.position, DrilledDiameter(other.set->set.params), diameter});
+    sharedPlaces_.push_back({other.hole->setElem.position, DescribeHole(other.set->set.params), DescribeHole(params)});
   }
 }
 
@@ -166,7 +166,7 @@ void DstvImporter::ReportHolePlaces() {
   }
   for (const SharedPlace& p : sharedPlaces_) {
     if (named == kSummaryItemsNamed) break;
-    name(FormatC(kDstvHolesSharePlaceFormat, p.first, p.second, p.at.x, p.at.y));
+    name(FormatC(kDstvHolesSharePlaceFormat, p.first.c_str(), p.second.c_str(), p.at.x, p.at.y));
   }
   const std::size_t places = mergedHoles_.size() + sharedPlaces_.size();
   if (places > named) text += "\r\n" + FormatC(kDstvMorePlacesFormat, places - named);

@@ -348,8 +348,10 @@ TEST_F(DstvImportTest, HolesOfOneSizeAtOnePlaceAreOneAndOtherDiametersThereAreSa
   ASSERT_EQ(sets.size(), 2u);
   EXPECT_EQ(CountSetHoles(sets[0]), 3) << "300 50, 300.02 50 and 100 50";
   EXPECT_EQ(CountSetHoles(sets[1]), 1);
-  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"3 holes at X 300 Y 50 are one.\r\n"
-                                                     "Holes of 14 mm and 18 mm lie at X 300 Y 50; both are kept."});
+  EXPECT_EQ(boxes_.Texts(),
+            std::vector<std::string>{"3 holes at X 300 Y 50 are one.\r\n"
+                                     "Holes (hole 14 mm, through) and (hole 18 mm, through) lie at X 300 Y 50; "
+                                     "both are kept."});
   EXPECT_EQ(boxes_.Captions(), std::vector<std::string>{"DSTV Import"});
 }
 
@@ -414,7 +416,7 @@ struct HoleModel {
   std::vector<std::pair<Point, int>> merged;
   struct Shared {
     Point at;
-    double first, second;
+    std::string first, second;
   };
   std::vector<Shared> shared;
 
@@ -438,7 +440,7 @@ struct HoleModel {
       if (d <= 0 || other <= 0 || std::fabs(other - d) <= 0.0005) continue;
       const auto hole = std::find_if(s.holes.begin(), s.holes.end(), [&](const Point& h) { return OnePlace(h, at); });
       if (hole != s.holes.end()) {
-        shared.push_back({*hole, other, d});
+        shared.push_back({*hole, DescribeHole(s.params), DescribeHole(p)});
         break;
       }
     }
@@ -449,7 +451,9 @@ struct HoleModel {
   void EndBlock() {
     std::vector<std::string> lines;
     for (const auto& [at, count] : merged) lines.push_back(FormatC(kDstvHolesMergedFormat, count, at.x, at.y));
-    for (const Shared& p : shared) lines.push_back(FormatC(kDstvHolesSharePlaceFormat, p.first, p.second, p.at.x, p.at.y));
+    for (const Shared& p : shared) {
+      lines.push_back(FormatC(kDstvHolesSharePlaceFormat, p.first.c_str(), p.second.c_str(), p.at.x, p.at.y));
+    }
     merged.clear();
     shared.clear();
     if (lines.empty()) return;
