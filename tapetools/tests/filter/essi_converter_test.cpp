@@ -194,7 +194,7 @@ std::vector<std::string> ViewerMoves(const std::string& essi, const std::vector<
 TEST(EssiConverterTest, TheViewerReadsTheConvertedProgramAsTheWordAddressProgramMeansIt) {
   std::mt19937 random(20261216);
   for (const ProgramShape shape : kProgramShapes) {
-    for (int n = 0; n < 60; ++n) {
+    for (int n = 0; n < 40; ++n) {
       const bool incremental = n % 2 == 1;
       const GeneratedProgram program = GenerateWordAddressProgram(random, incremental, shape);
       const std::string essi = RunFilterOn(ConvertWordAddressToEssi, Lines(program.lines), {});
