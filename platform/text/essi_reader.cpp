@@ -194,7 +194,8 @@ EssiStep EssiReader::ReadMove() {
     const double j = Millimetres(numbers.values[3]);
     move_.centre = state_.absolute ? EssiPoint{i, j} : EssiPoint{position_.x + i, position_.y + j};
     move_.clockwise = numbers.count == 4 || numbers.negative[4];
-    // Ends the same distance apart from every centre are one point.
+    // An uneven arc has two ends: a full circle's one point lies at one
+    // distance from any centre.
     move_.uneven = EndsApart(move_.centre, move_.start, move_.end) > Millimetres(kEssiArcEndsTolerance);
     if (move_.uneven) move_.centre = CentreThroughEnds(move_.start, move_.end, move_.centre, move_.clockwise);
   }
