@@ -56,8 +56,8 @@ void AddMove(TapeLoad& load, const EssiMove& m, const EssiToolState& s) {
 
 std::string UnevenEssiArcsText(std::int64_t count, std::size_t firstLine) {
   const double apart = kEssiArcEndsTolerance / 10;
-  return count == 1 ? FormatC(kEssiUnevenArcFormat, apart, firstLine)
-                    : FormatC(kEssiUnevenArcsFormat, static_cast<long long>(count), apart, firstLine);
+  return count == 1 ? FormatC(kEssiArcDrawnThroughEndsFormat, apart, firstLine)
+                    : FormatC(kEssiArcsDrawnThroughEndsFormat, static_cast<long long>(count), apart, firstLine);
 }
 
 void ParseEssiTape(TapeLoad& load) {

@@ -25,6 +25,7 @@
 #include "design/tests/exchange/file_import.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/c_locale.h"
+#include "tapetools/tape/essi_parser.h"
 #include "tapetools/tape/tape_loader.h"
 #include "tapetools/tests/filter/filter_test_helpers.h"
 #include "tapetools/tests/filter/word_address_programs.h"
@@ -321,6 +322,30 @@ TEST_F(EssiAgreementTest, TheFiltersProgramsImportAsTheViewerDrawsThem) {
       ExpectAgreement(FilterEssi(program.lines), said, true);
     }
   }
+}
+
+// An incremental tape whose one arc lies 0.48 mm out of round as its mode
+// reads it, and round as absolute: the arc is made through both ends and
+// named, in the viewer and the import, and the three 40 mm holes after it
+// are where the tape puts them.
+TEST_F(EssiAgreementTest, AnArcOutOfRoundMovesNoLaterHole) {
+  const std::string tape = Lines({"91", "5", "+1000+1000", "6", "7", "-400+384+2189+2638+", "8",
+                                  "5", "+1000+0", "6", "7", "+0+0+200+0+", "8",
+                                  "5", "+1000+0", "6", "7", "+0+0+200+0-", "8",
+                                  "5", "+1000+0", "6", "7", "+0+0+200+0+", "8"});
+  ExpectAgreement(tape, {EssiBox("Made through both ends: 1 line with an arc whose ends lie more than 0.3 mm apart in "
+                                 "their distance from its centre (line 6). Check the arc against the part: its tape "
+                                 "may give arc centres another way.")});
+  const ImportReading imported = Import(tape);
+  ASSERT_EQ(imported.elements.size(), 4u);
+  EXPECT_EQ(imported.elements[0].kind, 'A');
+  EXPECT_EQ(DrawingText({imported.elements.begin() + 1, imported.elements.end()}),
+            DrawingText({{'C', {}, {}, {180, 138.4}, 20}, {'C', {}, {}, {280, 138.4}, 20}, {'C', {}, {}, {380, 138.4}, 20}}));
+  TapeEntityList entities;
+  TapeDisplaySwitches switches;
+  std::vector<std::string> said;
+  LoadTapeText(tape, entities, switches, [&said](const std::string& text) { said.push_back(text); });
+  EXPECT_EQ(said, std::vector<std::string>{UnevenEssiArcsText(1, 6)});
 }
 
 // The word-address program 0 -> 100 -> 200 -> 300 mm comes in as it was

@@ -96,9 +96,9 @@ TEST(EssiParserTest, ArcsDrawnThroughBothEndsAreNamedOnce) {
   } cases[] = {
       {"true arcs only", {"81", "+1000+0", "+2000+1000+1000+1000+", "82", "+0+0+100+0+"}, {}},
       {"one, 0.49 mm out of round", {"-HEADER", "* a comment", "82", "+1000+0", "+1000+0+504.9+0+"},
-       {FormatC(kEssiUnevenArcFormat, 0.3, std::size_t{5})}},
+       {FormatC(kEssiArcDrawnThroughEndsFormat, 0.3, std::size_t{5})}},
       {"three", {"81", "+1000+0", "+2000+0+1504.9+0+", "* a comment", "+3000+0+2504.9+0+", "+4000+0+3504.9+0+"},
-       {FormatC(kEssiUnevenArcsFormat, 3LL, 0.3, std::size_t{3})}},
+       {FormatC(kEssiArcsDrawnThroughEndsFormat, 3LL, 0.3, std::size_t{3})}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
