@@ -45,8 +45,12 @@ struct EssiBlockState {
   double x = 0, y = 0, i = 0, j = 0;
   bool incremental = false;
   double f = 0;
-  // Where the last move written ended, as the tape reads it: an absolute
-  // arc's centre is written as this start plus its I and J.
+  // How the tape reads the moves written: absolute after the 81 written
+  // last, incremental before any and after 82. A block's mode word is
+  // written after its move.
+  bool tapeAbsolute = false;
+  // Where the last move written ended, as the tape reads it: an arc's
+  // centre on an absolute tape is written as this start plus its I and J.
   double atX = 0, atY = 0;
 };
 
@@ -96,11 +100,11 @@ void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string_view block) {
     std::string xy = FormatEssiValue(s.x) + FormatEssiValue(s.y);
     // I and J are from the arc's start in either mode; an absolute tape
     // gives the centre itself.
-    std::string ij = s.incremental ? FormatEssiValue(s.i) + FormatEssiValue(s.j)
-                                   : FormatEssiValue(s.atX + s.i) + FormatEssiValue(s.atY + s.j);
+    std::string ij = s.tapeAbsolute ? FormatEssiValue(s.atX + s.i) + FormatEssiValue(s.atY + s.j)
+                                    : FormatEssiValue(s.i) + FormatEssiValue(s.j);
     if (s.motionG == 0 || s.motionG == 1 || s.motionG == 2 || s.motionG == 3) {
-      s.atX = s.incremental ? s.atX + TapeValue(s.x) : TapeValue(s.x);
-      s.atY = s.incremental ? s.atY + TapeValue(s.y) : TapeValue(s.y);
+      s.atX = s.tapeAbsolute ? TapeValue(s.x) : s.atX + TapeValue(s.x);
+      s.atY = s.tapeAbsolute ? TapeValue(s.y) : s.atY + TapeValue(s.y);
     }
     if (s.motionG == 0) {
       WriteFilterLine(job, kEssiRapidOn);
@@ -122,8 +126,10 @@ void TranslateBlock(FilterJob& job, EssiBlockState& s, std::string_view block) {
     else if (g == 42) WriteFilterLine(job, kEssiKerfRight);
     else if (g == 70) WriteFilterLine(job, kEssiInch);
     else if (g == 71) WriteFilterLine(job, kEssiMetric);
-    else if (g == 90) WriteFilterLine(job, kEssiAbsolute);
-    else if (g == 91) WriteFilterLine(job, kEssiIncremental);
+    else if (g == 90 || g == 91) {
+      s.tapeAbsolute = g == 90;
+      WriteFilterLine(job, s.tapeAbsolute ? kEssiAbsolute : kEssiIncremental);
+    }
     else if (g == 97) WriteFilterLine(job, kEssiLoopStart);
     else if (g == 98) WriteFilterLine(job, kEssiLoopEnd);
   }

@@ -49,6 +49,10 @@ TEST(EssiConverterTest, BlocksTranslate) {
       {"dwell keeps F", {"G4 F2.6", "G4", "F1.4 G04"}, {"41+3", "41+3", "41+1"}},
       {"numeric start writes nothing", {"100", "X5 Y5"}, {"5", "+50+50", "6"}},
       {"arcs", {"G3 X-1 Y-0.04 I0.5 J-2.56"}, {"-10+0+5-26+"}},
+      // A block's mode word is written after its move: the arc is read
+      // in the mode before it, the next one after 81, its centre absolute.
+      {"an arc's centre as the tape's mode reads it", {"G91", "G2 X10 Y0 I5 J0 G90", "G2 X30 Y0 I10 J0"},
+       {"82", "+100+0+50+0-", "81", "+300+0+200+0-"}},
       {"fractional motion G writes no motion", {"G1.5 X5"}, {}},
       {"G codes", {"G40", "G42", "G70", "G71", "G97", "G98", "G17", "G4.5"}, {"38", "30", "70", "71", "97", "98"}},
       {"M codes around a move",
