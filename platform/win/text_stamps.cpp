@@ -13,8 +13,18 @@ namespace {
 
 struct Stamps {
   std::unordered_map<std::string, TextStamp> entries;
+  // What the entries hold: their keys and their stamps' pixels.
+  std::size_t bytes = 0;
   unsigned made = 0;
 };
+
+// The most the stamps may hold. Every text drawn twice is stamped, also
+// one drawn twice and never again: the line of a tape a field shows while
+// the tape streams. A program that shows thousands of such texts must not
+// keep a stamp of each; the texts drawn again and again (labels, list rows,
+// buttons) are stamped again at once after a fresh start.
+constexpr std::size_t kMaxStamps = 8192;
+constexpr std::size_t kMaxStampBytes = 4u << 20;
 
 Stamps& All() {
   static auto* stamps = new Stamps;  // never destroyed: images must not outlive the toolkit
@@ -35,9 +45,13 @@ TextStamp& TextStampOf(const std::string& key) {
   Stamps& stamps = All();
   auto found = stamps.entries.find(key);
   if (found != stamps.entries.end()) return found->second;
-  // New zooms bring new fonts: the stamps start afresh rather than grow.
-  constexpr std::size_t kMaxStamps = 8192;
-  if (stamps.entries.size() >= kMaxStamps) stamps.entries.clear();
+  // New zooms bring new fonts, a streaming tape new lines: the stamps
+  // start afresh rather than grow.
+  if (stamps.entries.size() >= kMaxStamps || stamps.bytes >= kMaxStampBytes) {
+    stamps.entries.clear();
+    stamps.bytes = 0;
+  }
+  stamps.bytes += key.size() + sizeof(TextStamp);
   return stamps.entries.emplace(key, TextStamp{}).first->second;
 }
 
@@ -84,6 +98,7 @@ void MakeTextStamp(TextStamp* stamp, int width, std::uint32_t rgb, const QRect& 
   if (!MakeInkStamp(&stamp->image, &stamp->offset, rgb, area, format, draw)) return;
   stamp->usable = true;
   stamp->width = width;
+  All().bytes += static_cast<std::size_t>(stamp->image.sizeInBytes());
   ++All().made;
 }
 
