@@ -2,12 +2,12 @@
 // an ESAB520 machine on the network download tapes of up to 1 MB in turn,
 // and the Burny machine sends programs up between them, while
 // the status window's rows and fields are kept as the program keeps them.
-// The heap in use, sampled after every round, must not climb: a server
-// that keeps something of each transfer grows here by what it keeps times
-// the transfers, where a leak checker sees nothing, as everything is freed
-// at the end.
+// The heap in use, sampled after every cycle of transfers, must not climb:
+// a server that keeps something of each transfer grows here by what it
+// keeps times the transfers, where a leak checker sees nothing, as
+// everything is freed at the end.
 //
-// The suite's run is a few rounds; KORV_DNC_SOAK_MINUTES gives a longer
+// The suite's run is a few cycles; KORV_DNC_SOAK_MINUTES gives a longer
 // one by hand (dnc_protocols_test --gtest_filter='TcpSoak*').
 #include <gtest/gtest.h>
 
@@ -53,8 +53,8 @@ constexpr size_t kUploadBytes = 30000;
 // The most the heap may grow per transfer: a cell of four TCP machines
 // makes about 25 transfers a minute, so this is under 0.1 MB a minute.
 constexpr double kKeptPerTransfer = 2048;
-// The cycles of the suite's run.
-constexpr size_t kCycles = 3;
+// The cycles of the suite's run after the first.
+constexpr size_t kCycles = 4;
 
 enum class Kind { kBurny, kFarley, kMesser, kEsab };
 
@@ -273,15 +273,19 @@ TEST_F(TcpSoakTest, TheHeapStaysFlatOverManyTransfers) {
     samples.push_back(static_cast<double>(korv::testing::HeapBytesInUse()));
     if (HasFailure()) break;
   }
-  // Over the second half: what the server keeps of every transfer raises
-  // the heap by that times the transfers in between.
-  const size_t half = samples.size() / 2;
-  const double first = samples[half];
-  const double second = samples.back();
-  const double transfers = static_cast<double>(std::size(machines_) * kTapeCount * (samples.size() - 1 - half));
+  // What the server keeps of every transfer raises the heap by that times
+  // the transfers of every cycle. A buffer that reaches a new size once (a
+  // read larger than any before it on a busy machine) raises it in one
+  // cycle only: the cycles of the second half are taken by their median,
+  // the lower of two.
+  std::vector<double> growth;
+  for (size_t i = samples.size() / 2; i + 1 < samples.size(); ++i) growth.push_back(samples[i + 1] - samples[i]);
+  std::sort(growth.begin(), growth.end());
+  const double perCycle = growth[(growth.size() - 1) / 2];
+  const double transfers = static_cast<double>(std::size(machines_) * kTapeCount);
   std::string all;
   for (double sample : samples) all += " " + std::to_string(static_cast<long>(sample));
-  EXPECT_LT((second - first) / transfers, kKeptPerTransfer) << "heap after each cycle:" << all;
+  EXPECT_LT(perCycle / transfers, kKeptPerTransfer) << "heap after each cycle:" << all;
   if (minutesAsked) std::printf("%zu cycles, heap after each:%s\n", samples.size(), all.c_str());
 }
 
