@@ -18,13 +18,7 @@ struct Stamps {
   unsigned made = 0;
 };
 
-// The most the stamps may hold. Every text drawn twice is stamped, also
-// one drawn twice and never again: the line of a tape a field shows while
-// the tape streams. A program that shows thousands of such texts must not
-// keep a stamp of each; the texts drawn again and again (labels, list rows,
-// buttons) are stamped again at once after a fresh start.
 constexpr std::size_t kMaxStamps = 8192;
-constexpr std::size_t kMaxStampBytes = 4u << 20;
 
 Stamps& All() {
   static auto* stamps = new Stamps;  // never destroyed: images must not outlive the toolkit

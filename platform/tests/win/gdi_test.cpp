@@ -473,10 +473,10 @@ TEST_F(GdiTest, TextsDrawnAgainLookTheSameAsDrawnAfresh) {
   }
 }
 
-// A field that shows the line a streaming tape has reached draws each line
-// twice at most and then never again: thousands of texts an hour, each
-// stamped. What the stamps hold stays bounded however many there are: the
-// heap in use comes back to where it was after a few thousand lines.
+// Texts drawn a few times and then never again (a list row naming the
+// program a port is sending, thousands a night), each stamped: what the
+// stamps hold stays bounded however many there are, and the heap in use
+// grows no further than their bound over a thousand such texts.
 TEST_F(GdiTest, StampsOfTextsNeverDrawnAgainStayBounded) {
   HFONT font = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
                           PROOF_QUALITY, FF_DONTCARE, "Courier New");
