@@ -8,7 +8,7 @@
 // everything is freed at the end.
 //
 // The suite's run is a few cycles; KORV_DNC_SOAK_MINUTES gives a longer
-// one by hand (dnc_protocols_test --gtest_filter='TcpSoak*').
+// one by hand (dnc_tcp_soak_test).
 #include <gtest/gtest.h>
 
 #include <algorithm>
