@@ -150,6 +150,10 @@ std::string DncServer::BrokenPortState(int16_t n) const {
   if ((holds & kUploadOpenWhileReceiving) != 0 && p.TransferMode == kModeReceiving && !(file && file->upload)) {
     return "Receiving without an Upload File";
   }
+  const bool tapeOpen = file && file->file && !file->upload;
+  if ((holds & kTapeOpenWhileSending) != 0 && p.TransferMode == kModeTransmitting && !tapeOpen) {
+    return "Sending without a Tape";
+  }
   return {};
 }
 

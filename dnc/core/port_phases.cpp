@@ -15,7 +15,6 @@ struct PhaseRow {
 constexpr std::uint64_t kNamedPhases = 0 KORV_PORT_PHASES(KORV_PORT_PHASE_NUMBER);
 #undef KORV_PORT_PHASE_NUMBER
 static_assert((kNamedPhases & 1) == 0, "phase 0 is none: a NextPhase used twice, or a reply phase never set");
-constexpr std::uint64_t kAnyButIdle = kNamedPhases & ~Bits({kPhaseIdle});
 
 // Where a port may go from any phase: a transfer is finished, the machine
 // is answered before the next step, a transfer is refused or abandoned, the

@@ -9,14 +9,17 @@
 //   X(id, number, owners, to, holds)
 //
 // - owners: the machine types whose port may be in the phase (kAnyType for
-//   the core's own phases, kDialogueTypes for a phase every dialogue has).
+//   the core's own phases, kDialogueTypes for a phase every dialogue has,
+//   a narrower set for a phase the core sets that only some dialogues
+//   serve: a port of any other type there is broken).
 //   One number may have a row for each dialogue that gives it a meaning of
 //   its own.
 // - to: the phases it may go to besides staying and besides the endings
 //   every phase may take (12 finish, 19 send then the phase named, 20
 //   refuse or abandon, 21 release), which failures and the time-out steps
-//   take; kAnyButIdle for a phase whose dialogue goes on where its step
-//   leads (a port is idle again only through its release).
+//   take; kEndingsOnly for a phase that goes nowhere else. Each set is what
+//   the steps serving the phase do, in every dialogue that has it (a port
+//   is idle again only through its release).
 // - holds: what must hold of a port in the phase (PortHolds), checked after
 //   every step besides what holds of every port.
 //
@@ -48,12 +51,27 @@ enum PortHolds : unsigned {
   kFileOpen = 1u << 1,
   // An upload's file is open while the port receives one.
   kUploadOpenWhileReceiving = 1u << 2,
+  // A download's tape is open while the port sends one.
+  kTapeOpenWhileSending = 1u << 3,
 };
 
 inline constexpr std::uint64_t kAnyType = (std::uint64_t{1} << kMachineTypeCount) - 1;
 inline constexpr std::uint64_t kDialogueTypes = kAnyType & ~Bits({kMachineDisabled});
 inline constexpr std::uint64_t kEsabTypes = Bits({kMachineEsab500, kMachineEsab520, kMachineEsab280, kMachineEsab290});
 inline constexpr std::uint64_t kTncTypes = Bits({kMachineTnc246, kMachineTnc410});
+// The dialogues that serve transfers: every one but the system check's
+// loop-back test.
+inline constexpr std::uint64_t kServingTypes = kDialogueTypes & ~Bits({kMachineLoopback});
+// The dialogues that take uploads.
+inline constexpr std::uint64_t kUploadTypes =
+    kEsabTypes | kTncTypes |
+    Bits({kMachineManual, kMachineBurny, kMachineBurny4, kMachineFarley, kMachineLynx, kMachineMesser});
+// The dialogues whose controls answer a line with a negative reply that the
+// core's wait for the reply takes.
+inline constexpr std::uint64_t kRefusingTypes =
+    kEsabTypes | kTncTypes | Bits({kMachineFarley, kMachineLynx, kMachineTerminal});
+// A phase that goes to nothing but the endings every phase may take.
+inline constexpr std::uint64_t kEndingsOnly = 0;
 // The dialogues that ask the control for a program's name.
 inline constexpr std::uint64_t kNamingTypes =
     kEsabTypes | kTncTypes |
@@ -82,67 +100,71 @@ inline constexpr std::uint64_t kNamingTypes =
   /* the time-out (the control's XOFF) ends by the dialogue's time-out */                                         \
   /* step, which for a Messer goes on as if its control asked to stop. */                                         \
   X(kPhaseSendAgain, 14, kAnyType, Bits({kPhaseSendLine, kPhaseAwaitReply, kPhaseRtuLineSent, kPhaseAwaitClose}),  \
-    kHoldsNothing)                                                                                                 \
+    kTapeOpenWhileSending)                                                                                         \
   /* The reply to a line: the next line, a negative reply, the control's */                                       \
   /* EOT. */                                                                                                       \
-  X(kPhaseAwaitReply, 15, kAnyType, Bits({kPhaseSendLine, kPhaseNegativeReply}), kHoldsNothing)                    \
+  X(kPhaseAwaitReply, 15, kAnyType, Bits({kPhaseSendLine, kPhaseNegativeReply}), kTapeOpenWhileSending)            \
   /* Received lines are taken, a line is refused, the upload has ended. */                                        \
-  X(kPhaseReceiveLines, 16, kAnyType, Bits({kPhaseLinesAdded, kPhaseTransferEnd, kPhaseRejectLine}), kHoldsNothing) \
+  X(kPhaseReceiveLines, 16, kAnyType, Bits({kPhaseLinesAdded, kPhaseTransferEnd, kPhaseRejectLine}),            \
+    kUploadOpenWhileReceiving)                                                                                     \
   /* Sends, then goes on with the phase a dialogue named. */                                                      \
-  X(kPhaseSendThenNext, 19, kAnyType, kAnyButIdle, kHoldsNothing)                                                  \
+  X(kPhaseSendThenNext, 19, kAnyType, Bits({kPhaseTakeName, kPhaseStartTransfer, kKaltLeadLine, kPhaseAwaitUploadEnd, kPhaseAwaitClose,    \
+         kPhaseSendLine, kPhaseAwaitReply, kPhaseReceiveLines, kPhaseAwaitAnswer, kEsabSignDialogue, kPhaseSettle, \
+         kEsabDirectoryChoice, kPhaseRtuLineSent, kPhaseQuietEnd}), kHoldsNothing)                                                  \
   /* The port is let go; a dialogue's step in the same turn may start it */                                       \
   /* again on a new request of its machine. */                                                                     \
   X(kPhaseRelease, 21, kAnyType, Bits({kPhaseIdle, kPhaseRecognised}), kHoldsNothing)                              \
   X(kPhaseOpenUpload, 22, kAnyType, Bits({kPhaseUploadOpen}), kHoldsNothing)                                       \
   /* Sends once, then goes on with the phase a dialogue named for the */                                          \
   /* control's positive or negative reply. */                                                                      \
-  X(kPhaseSendAwaitReply, 27, kAnyType, kAnyButIdle, kHoldsNothing)                                                \
+  X(kPhaseSendAwaitReply, 27, kAnyType, Bits({kPhaseStartTransfer, kKaltLeadLine, kPhaseTransferEnd, kPhaseAwaitUploadEnd, kPhaseAwaitClose, \
+         kPhaseSendLine, kEsabLoadCommand, kPhaseNegativeReply, kEsabDirectoryPage, kEsabDirectoryPrompt}), kHoldsNothing)                                                \
   /* The phases the core sets and every dialogue serves. */                                                       \
-  X(kPhaseRecognised, 2, kDialogueTypes, kAnyButIdle, kHoldsNothing)                                               \
-  X(kPhaseNotServed, 5, kDialogueTypes, kAnyButIdle, kHoldsNothing)                                                \
-  X(kPhaseUploadExists, 6, kDialogueTypes, kAnyButIdle, kHoldsNothing)                                             \
-  X(kPhaseTapeOpen, 7, kDialogueTypes, kAnyButIdle, kFileOpen)                                                     \
-  X(kPhaseUploadOpen, 8, kDialogueTypes, kAnyButIdle, kUploadOpenWhileReceiving)                                   \
+  X(kPhaseRecognised, 2, kDialogueTypes, Bits({kPhaseTakeName, kPhaseStartTransfer, kPhaseSendAwaitReply, kPhaseSignOnLine}), kHoldsNothing)                                               \
+  X(kPhaseNotServed, 5, kServingTypes, Bits({kPhaseUploadExists, kPhaseSendAwaitReply}), kHoldsNothing)                                                \
+  X(kPhaseUploadExists, 6, kUploadTypes, Bits({kPhaseOpenUpload}), kHoldsNothing)                                             \
+  X(kPhaseTapeOpen, 7, kServingTypes & ~Bits({kMachineKalt}), Bits({kPhaseSendLine, kPhaseSendAwaitReply}), kFileOpen)                                                     \
+  X(kPhaseUploadOpen, 8, kUploadTypes, Bits({kPhaseReceiveLines}), kUploadOpenWhileReceiving)                                   \
   /* End of tape sent, or end of upload written. */                                                               \
-  X(kPhaseTransferEnd, 9, kDialogueTypes, kAnyButIdle, kUploadOpenWhileReceiving)                                  \
-  X(kPhaseLinesAdded, 17, kDialogueTypes, kAnyButIdle, kHoldsNothing)                                              \
-  X(kPhaseRefused, 20, kDialogueTypes, kAnyButIdle, kHoldsNothing)                                                 \
-  X(kPhaseNegativeReply, 26, kDialogueTypes, kAnyButIdle, kHoldsNothing)                                           \
+  X(kPhaseTransferEnd, 9, kServingTypes, Bits({kPhaseAwaitClose, kPhaseSendAwaitReply}), kUploadOpenWhileReceiving)                                  \
+  X(kPhaseLinesAdded, 17, kUploadTypes, Bits({kPhaseTransferEnd, kPhaseReceiveLines, kPhaseRejectLine}), kUploadOpenWhileReceiving)                                  \
+  X(kPhaseRefused, 20, kServingTypes, kEndingsOnly, kHoldsNothing)                                                 \
+  X(kPhaseNegativeReply, 26, kRefusingTypes, Bits({kPhaseSendAgain}), kHoldsNothing)                                           \
   /* The dialogues' own phases. */                                                                                 \
-  X(kPhaseTakeName, 3, kNamingTypes, kAnyButIdle, kHoldsNothing)                                                   \
-  X(kKaltRequest, 3, Bits({kMachineKalt}), kAnyButIdle, kHoldsNothing)                                             \
+  X(kPhaseTakeName, 3, kNamingTypes, Bits({kPhaseStartTransfer, kPhaseNotServed, kPhaseAwaitClose, kPhaseSettle, kPhaseBatchPoll}), kHoldsNothing)                                                   \
+  X(kKaltRequest, 3, Bits({kMachineKalt}), Bits({kPhaseNotServed, kPhaseSendAwaitReply, kPhaseBatchPoll}), kHoldsNothing)                                             \
   /* A Kalt control's lead line goes out with the tape open. */                                                   \
-  X(kKaltLeadLine, 7, Bits({kMachineKalt}), kAnyButIdle, kFileOpen)                                                \
-  X(kPhaseAwaitUploadEnd, 10, Bits({kMachineMesser}), kAnyButIdle, kHoldsNothing)                                  \
-  X(kEsabUploadEnd, 10, kEsabTypes, kAnyButIdle, kHoldsNothing)                                                    \
+  X(kKaltLeadLine, 7, Bits({kMachineKalt}), Bits({kPhaseTransferEnd, kPhaseSendAwaitReply}), kFileOpen)                                                \
+  X(kPhaseAwaitUploadEnd, 10, Bits({kMachineMesser}), kEndingsOnly, kHoldsNothing)                                  \
+  X(kEsabUploadEnd, 10, kEsabTypes, kEndingsOnly, kHoldsNothing)                                                    \
   /* The control closes the transfer (a Messer control asked to stop */                                           \
   /* while a line was framed). */                                                                                  \
-  X(kPhaseAwaitClose, 11, Bits({kMachineBurny, kMachineBurny4, kMachineMesser}), kAnyButIdle, kHoldsNothing)       \
-  X(kKaltAwaitEnd, 11, Bits({kMachineKalt}), kAnyButIdle, kHoldsNothing)                                           \
-  X(kTncAwaitEot, 11, kTncTypes, kAnyButIdle, kHoldsNothing)                                                       \
-  X(kEsabLinkEnd, 11, kEsabTypes, kAnyButIdle, kHoldsNothing)                                                      \
+  X(kPhaseAwaitClose, 11, Bits({kMachineBurny, kMachineBurny4, kMachineMesser}), kEndingsOnly, kHoldsNothing)       \
+  X(kKaltAwaitEnd, 11, Bits({kMachineKalt}), kEndingsOnly, kHoldsNothing)                                           \
+  X(kTncAwaitEot, 11, kTncTypes, kEndingsOnly, kHoldsNothing)                                                       \
+  X(kEsabLinkEnd, 11, kEsabTypes, kEndingsOnly, kHoldsNothing)                                                      \
   /* The loop-back pattern came back. */                                                                           \
-  X(kPhasePatternBack, 11, Bits({kMachineLoopback}), kAnyButIdle, kHoldsNothing)                                   \
+  X(kPhasePatternBack, 11, Bits({kMachineLoopback}), kEndingsOnly, kHoldsNothing)                                   \
   /* A received line is refused. */                                                                                \
-  X(kPhaseRejectLine, 18, Bits({kMachineFarley, kMachineLynx, kMachineMesser}), kAnyButIdle, kHoldsNothing)        \
-  X(kEsabPacketRefused, 18, kEsabTypes, kAnyButIdle, kHoldsNothing)                                                \
-  X(kPhaseAwaitAnswer, 23, Bits({kMachineLynx, kMachineMesser, kMachineTerminal}), kAnyButIdle, kHoldsNothing)     \
-  X(kEsabSignDialogue, 24, kEsabTypes, kAnyButIdle, kHoldsNothing)                                                 \
-  X(kEsabLoadCommand, 25, kEsabTypes, kAnyButIdle, kHoldsNothing)                                                  \
+  X(kPhaseRejectLine, 18, Bits({kMachineFarley, kMachineLynx, kMachineMesser}), Bits({kPhaseLinesAdded}), kHoldsNothing)        \
+  X(kEsabPacketRefused, 18, kEsabTypes, Bits({kPhaseLinesAdded}), kHoldsNothing)                                                \
+  X(kPhaseAwaitAnswer, 23, Bits({kMachineLynx, kMachineMesser, kMachineTerminal}), Bits({kPhaseRecognised, kPhaseSendLine, kPhaseOpenUpload, kPhaseNegativeReply}), kHoldsNothing)     \
+  X(kEsabSignDialogue, 24, kEsabTypes, kEndingsOnly, kHoldsNothing)                                                 \
+  X(kEsabLoadCommand, 25, kEsabTypes, Bits({kPhaseSendAwaitReply}), kHoldsNothing)                                                  \
   /* The loop-back's negative reply came instead of the pattern: the test */                                      \
   /* fails when its time-out passes, as when nothing comes back. */                                               \
-  X(kPhasePatternRefused, 26, Bits({kMachineLoopback}), kAnyButIdle, kHoldsNothing)                                \
-  X(kPhaseSettle, 28, Bits({kMachineBurny4, kMachineFarley}), kAnyButIdle, kHoldsNothing)                          \
-  X(kEsabDirectoryPage, 30, kEsabTypes, kAnyButIdle, kHoldsNothing)                                                \
-  X(kEsabDirectoryPrompt, 31, kEsabTypes, kAnyButIdle, kHoldsNothing)                                              \
-  X(kEsabDirectoryChoice, 32, kEsabTypes, kAnyButIdle, kHoldsNothing)                                              \
-  X(kPhaseSignOnLine, 33, Bits({kMachineTerminal}), kAnyButIdle, kHoldsNothing)                                    \
+  X(kPhasePatternRefused, 26, Bits({kMachineLoopback}), kEndingsOnly, kHoldsNothing)                                \
+  X(kPhaseSettle, 28, Bits({kMachineBurny4, kMachineFarley}), Bits({kPhaseSendLine}), kHoldsNothing)                          \
+  X(kEsabDirectoryPage, 30, kEsabTypes, Bits({kEsabLinkEnd, kPhaseSendAwaitReply}), kHoldsNothing)                                                \
+  X(kEsabDirectoryPrompt, 31, kEsabTypes, kEndingsOnly, kHoldsNothing)                                              \
+  X(kEsabDirectoryChoice, 32, kEsabTypes, Bits({kPhaseTransferEnd, kPhaseSendAwaitReply, kEsabDirectoryPage}), kHoldsNothing)                                              \
+  X(kPhaseSignOnLine, 33, Bits({kMachineTerminal}), kEndingsOnly, kHoldsNothing)                                    \
   /* RTU/BTR: a line was sent or an upload finished; the link waits for */                                        \
   /* the control's packet. */                                                                                      \
-  X(kPhaseRtuLineSent, 35, Bits({kMachineRtuBtr}), kAnyButIdle, kHoldsNothing)                                     \
+  X(kPhaseRtuLineSent, 35, Bits({kMachineRtuBtr}), Bits({kPhaseStartTransfer, kPhaseNotServed, kPhaseSendLine, kPhaseSendAgain, kPhaseBatchPoll}), kHoldsNothing)                                     \
   /* The port waits for its batch post box request. */                                                            \
-  X(kPhaseBatchPoll, 36, kTncTypes | Bits({kMachineKalt, kMachineRtuBtr}), kAnyButIdle, kHoldsNothing)             \
-  X(kPhaseQuietEnd, 36, Bits({kMachineMesser}), kAnyButIdle, kHoldsNothing)
+  X(kPhaseBatchPoll, 36, kTncTypes | Bits({kMachineKalt, kMachineRtuBtr}), Bits({kPhaseNotServed, kPhaseTapeOpen, kPhaseSendAwaitReply}), kHoldsNothing)             \
+  X(kPhaseQuietEnd, 36, Bits({kMachineMesser}), kEndingsOnly, kHoldsNothing)
 
 #define KORV_PORT_PHASE_ENUM(id, number, ...) id = number,
 enum PortPhase : int16_t { KORV_PORT_PHASES(KORV_PORT_PHASE_ENUM) };

@@ -22,6 +22,8 @@ struct KeyHash {
 
 struct ShapeStamps {
   std::unordered_map<ShapeStampKey, TextStamp, KeyHash> entries;
+  // What the entries hold: their keys and their stamps' pixels.
+  std::size_t bytes = 0;
   unsigned made = 0;
 };
 
@@ -39,7 +41,11 @@ bool DrawStampedShape(QPainter& painter, QImage::Format format, QPoint origin, c
   if (found == stamps.entries.end()) {
     // New zooms bring new sizes: the stamps start afresh rather than grow.
     constexpr std::size_t kMaxStamps = 8192;
-    if (stamps.entries.size() >= kMaxStamps) stamps.entries.clear();
+    if (stamps.entries.size() >= kMaxStamps || stamps.bytes >= kMaxStampBytes) {
+      stamps.entries.clear();
+      stamps.bytes = 0;
+    }
+    stamps.bytes += sizeof(ShapeStampKey) + sizeof(TextStamp);
     found = stamps.entries.emplace(key, TextStamp{}).first;
   }
   TextStamp& stamp = found->second;
@@ -49,6 +55,7 @@ bool DrawStampedShape(QPainter& painter, QImage::Format format, QPoint origin, c
     if (stamp.seen >= 2 || ++stamp.seen < 2) return false;
     if (!MakeInkStamp(&stamp.image, &stamp.offset, key.rgb, area, format, draw)) return false;
     stamp.usable = true;
+    stamps.bytes += static_cast<std::size_t>(stamp.image.sizeInBytes());
     ++stamps.made;
   }
   painter.drawImage(origin + stamp.offset, stamp.image);

@@ -13,8 +13,12 @@ namespace {
 
 struct Stamps {
   std::unordered_map<std::string, TextStamp> entries;
+  // What the entries hold: their keys and their stamps' pixels.
+  std::size_t bytes = 0;
   unsigned made = 0;
 };
+
+constexpr std::size_t kMaxStamps = 8192;
 
 Stamps& All() {
   static auto* stamps = new Stamps;  // never destroyed: images must not outlive the toolkit
@@ -35,9 +39,13 @@ TextStamp& TextStampOf(const std::string& key) {
   Stamps& stamps = All();
   auto found = stamps.entries.find(key);
   if (found != stamps.entries.end()) return found->second;
-  // New zooms bring new fonts: the stamps start afresh rather than grow.
-  constexpr std::size_t kMaxStamps = 8192;
-  if (stamps.entries.size() >= kMaxStamps) stamps.entries.clear();
+  // New zooms bring new fonts, a streaming tape new lines: the stamps
+  // start afresh rather than grow.
+  if (stamps.entries.size() >= kMaxStamps || stamps.bytes >= kMaxStampBytes) {
+    stamps.entries.clear();
+    stamps.bytes = 0;
+  }
+  stamps.bytes += key.size() + sizeof(TextStamp);
   return stamps.entries.emplace(key, TextStamp{}).first->second;
 }
 
@@ -84,6 +92,7 @@ void MakeTextStamp(TextStamp* stamp, int width, std::uint32_t rgb, const QRect& 
   if (!MakeInkStamp(&stamp->image, &stamp->offset, rgb, area, format, draw)) return;
   stamp->usable = true;
   stamp->width = width;
+  All().bytes += static_cast<std::size_t>(stamp->image.sizeInBytes());
   ++All().made;
 }
 

@@ -4,6 +4,7 @@
 // drawn is a good part of a redraw's time.
 #include <QImage>
 #include <QPoint>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,15 @@ struct TextStamp {
   QImage image;         // premultiplied: opaque where the text has ink, clear elsewhere
   QPoint offset;        // of the image's top left from the text's origin
 };
+
+// The most the stamps of texts, and apart from them those of shapes, may
+// hold, pixels and keys: stamps that would hold more start afresh. Every
+// text or shape drawn twice is stamped, also one drawn for a while and
+// never again (a list row that names the program a port is sending, drawn
+// with every change of the list while the transfer lasts); the ones drawn
+// again and again all day (headings, fixed rows) are stamped again at once
+// after a fresh start.
+inline constexpr std::size_t kMaxStampBytes = std::size_t{4} << 20;
 
 // What names one text stamp: the font (its never-reused number), the
 // colour, the alignment bits that place it and the text itself.

@@ -146,8 +146,8 @@ TEST_F(PhaseFaultTest, ASlipOnAnUploadRequestIsAFault) {
     int16_t to;
     const char* logged;
   } cases[] = {
-      {kPhaseSendLine, "**** Broken Port State: Burny Port in Phase 13, no File open, Transfer Ended"},
-      {kPhaseTransferEnd, "**** Broken Port State: Burny Port in Phase 9, Receiving without an Upload File, Transfer Ended"},
+      {kPhaseSendLine, "**** Unexpected Phase Change: Burny Port from Phase 2 to Phase 13, Transfer Ended"},
+      {kPhaseTransferEnd, "**** Unexpected Phase Change: Burny Port from Phase 2 to Phase 9, Transfer Ended"},
       {99, "**** Unexpected Phase Change: Burny Port from Phase 2 to Phase 99, Transfer Ended"},
   };
   for (const Case& c : cases) {
@@ -171,6 +171,67 @@ TEST_F(PhaseFaultTest, ASlipOnAnUploadRequestIsAFault) {
   faulty_.received.clear();
   Send(faulty_, "DOWNLOAD PROGRAM 7\r");
   EXPECT_TRUE(StepUntil([&] { return faulty_.received == tape; }, 20000, 1));
+}
+
+// What must hold of a port in each phase, broken one at a time part way
+// through a transfer: the port's file closed under it, or the port put in a
+// phase that cannot be. Each is a fault of the server, caught at the port's
+// next turn before its dialogue runs: the transfer ends and the port serves
+// its machine again.
+TEST_F(PhaseFaultTest, EveryBrokenStateOfAPhaseIsAFault) {
+  struct Case {
+    bool upload;      // an upload under way, else a download
+    bool closeFile;   // its file closed under it
+    int16_t phase;    // the phase the port is put in
+    const char* broken;
+  } cases[] = {
+      {true, true, kPhaseUploadOpen, "Receiving without an Upload File"},
+      {true, true, kPhaseTransferEnd, "Receiving without an Upload File"},
+      {true, true, kPhaseReceiveLines, "Receiving without an Upload File"},
+      {true, true, kPhaseLinesAdded, "Receiving without an Upload File"},
+      {false, true, kPhaseTapeOpen, "no File open"},
+      {false, true, kPhaseSendLine, "no File open"},
+      {false, true, kPhaseSendAgain, "Sending without a Tape"},
+      {false, true, kPhaseAwaitReply, "Sending without a Tape"},
+      {true, false, kPhaseIdle, "Transfer Mode 1 before a Request"},
+      {false, false, kPhaseIdle, "Transfer Mode 2 before a Request"},
+      // Phases of other dialogues: no step of a Burny port serves them.
+      {true, false, kPhaseNegativeReply, "a Phase no Dialogue of its Type has"},
+      {false, false, kPhaseAwaitAnswer, "a Phase no Dialogue of its Type has"},
+      {true, false, kPhaseRejectLine, "a Phase no Dialogue of its Type has"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.phase) + (c.upload ? " upload" : " download"));
+    std::filesystem::remove(Stored());
+    const size_t logFrom = LogBytes().size();
+    faulty_.received.clear();
+    PortRecord& p = server_->port(kFirstPort);
+    Send(faulty_, c.upload ? "UPLOAD PROGRAM FAULT\rL1\r" : "DOWNLOAD PROGRAM 7\r");
+    ASSERT_TRUE(StepUntil(
+        [&] {
+          return p.FileNumber != kNoFile && (c.upload ? p.Phase == kPhaseReceiveLines || p.Phase == kPhaseLinesAdded
+                                                      : p.Phase == kPhaseSendLine || p.Phase == kPhaseSendAgain);
+        },
+        20000, 1))
+        << LogBytes().substr(logFrom);
+    testing::ExpectedProgramFaults faults;
+    if (c.closeFile) server_->CloseTransferFile(kFirstPort);
+    p.Phase.Reset(c.phase);
+    ASSERT_TRUE(StepUntil([&] { return !faults.texts.empty() && server_->state().ActiveCount == 0; }, 20000, 1))
+        << LogBytes().substr(logFrom);
+    const std::string logged = std::string("P_Port:005 (Burny) **** Broken Port State: Burny Port in Phase ") +
+                               std::to_string(c.phase) + ", " + c.broken + ", Transfer Ended";
+    EXPECT_EQ(faults.texts, std::vector<std::string>{logged});
+    EXPECT_EQ(CountInLog(logged + "\r\n"), 1u) << LogBytes().substr(logFrom);
+    EXPECT_EQ(p.Phase, kPhaseIdle);
+    EXPECT_EQ(p.FileNumber, kNoFile);
+    Step(500);
+  }
+  const std::string tape = LongTape() + "\x04";
+  faulty_.received.clear();
+  Send(faulty_, "DOWNLOAD PROGRAM 7\r");
+  EXPECT_TRUE(StepUntil([&] { return faulty_.received == tape; }, 20000, 1));
+  std::filesystem::remove(Stored());
 }
 
 }  // namespace

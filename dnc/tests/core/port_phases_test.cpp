@@ -1,8 +1,8 @@
 // A port's phases and the one list of them: a port is idle again only
 // through its release, which hands on what its machine sent for its next
-// request; the core's own phases go where their steps lead; a dialogue's
-// phases go to any phase a row names but idle; a machine type's port may be
-// only in the phases named for it. A transition the table does not allow is
+// request; the core's own phases and the dialogues' go where their steps
+// lead and nowhere else; a machine type's port may be only in the phases
+// named for it. A transition the table does not allow is
 // kept for the scheduler, which ends the port's transfer on it.
 #include <gtest/gtest.h>
 
@@ -53,12 +53,42 @@ TEST(PortPhaseTableTest, TransitionsByTheTable) {
       {kPhaseRelease, kPhaseRecognised, true},
       {kPhaseRelease, kPhaseReceiveLines, false},
       // A dialogue's phases, and the two phases that go on to the one a
-      // dialogue named, go anywhere a row names but idle; no phase goes
-      // below 1, nor to a number no row names.
+      // dialogue named, go where the dialogues' steps take them; no phase
+      // goes below 1, nor to a number no row names.
       {kPhaseSendThenNext, kPhaseReceiveLines, true},
+      {kPhaseSendThenNext, kPhaseRtuLineSent, true},
+      {kPhaseSendThenNext, kPhaseTransferEnd, false},
+      {kPhaseSendThenNext, kPhaseNotServed, false},
       {kPhaseSendAwaitReply, kEsabDirectoryPage, true},
+      {kPhaseSendAwaitReply, kPhaseNegativeReply, true},
+      {kPhaseSendAwaitReply, kPhaseReceiveLines, false},
       {kEsabDirectoryPage, kKaltAwaitEnd, true},
+      {kEsabDirectoryPage, kPhaseSendLine, false},
       {kPhaseLinesAdded, kPhaseTransferEnd, true},
+      {kPhaseLinesAdded, kPhaseSendLine, false},
+      // A request is named, started or answered, and nothing else: no
+      // straight jump into a download's lines or an upload's end.
+      {kPhaseRecognised, kPhaseTakeName, true},
+      {kPhaseRecognised, kPhaseSendLine, false},
+      {kPhaseRecognised, kPhaseTransferEnd, false},
+      {kPhaseRecognised, kPhaseReceiveLines, false},
+      {kPhaseTakeName, kPhaseStartTransfer, true},
+      {kPhaseTakeName, kPhaseTapeOpen, false},
+      // The core's openings go on to their dialogue's first step only.
+      {kPhaseTapeOpen, kPhaseSendLine, true},
+      {kPhaseTapeOpen, kPhaseReceiveLines, false},
+      {kPhaseUploadOpen, kPhaseReceiveLines, true},
+      {kPhaseUploadOpen, kPhaseSendLine, false},
+      {kPhaseUploadExists, kPhaseOpenUpload, true},
+      {kPhaseUploadExists, kPhaseUploadOpen, false},
+      {kPhaseTransferEnd, kPhaseAwaitClose, true},
+      {kPhaseTransferEnd, kPhaseSendLine, false},
+      {kPhaseNegativeReply, kPhaseSendAgain, true},
+      {kPhaseNegativeReply, kPhaseSendLine, false},
+      // A phase that only ends.
+      {kPhaseAwaitClose, kPhaseSendLine, false},
+      {kPhaseRefused, kPhaseRecognised, false},
+      {kEsabSignDialogue, kPhaseTakeName, false},
       {kPhaseSendThenNext, 0, false},
       {kPhaseRecognised, 99, false},
       {kPhaseRecognised, 40, false},
@@ -105,11 +135,49 @@ TEST(PortPhaseTableTest, PhasesByMachineType) {
       {kMachineEsab500, kEsabDirectoryPage, true, kHoldsNothing},
       {kMachineBurny, 99, false, kHoldsNothing},
       {99, kPhaseIdle, false, kHoldsNothing},
+      // A port receiving holds its upload, one sending its tape.
+      {kMachineFarley, kPhaseReceiveLines, true, kUploadOpenWhileReceiving},
+      {kMachineFarley, kPhaseLinesAdded, true, kUploadOpenWhileReceiving},
+      {kMachineFarley, kPhaseSendAgain, true, kTapeOpenWhileSending},
+      {kMachineFarley, kPhaseAwaitReply, true, kTapeOpenWhileSending},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PhaseNamedFor(c.type, c.phase), c.named) << c.type << " in " << c.phase;
     EXPECT_EQ(PhaseHolds(c.type, c.phase), c.holds) << c.type << " in " << c.phase;
   }
+}
+
+// The phases the core sets and only some dialogues serve: a port of any
+// other machine type there is broken.
+TEST(PortPhaseTableTest, SharedPhasesAreNamedForTheTypesThatServeThem) {
+  const std::uint64_t uploads = Bits({kMachineManual, kMachineBurny, kMachineBurny4, kMachineTnc246, kMachineTnc410,
+                                      kMachineEsab500, kMachineLynx, kMachineFarley, kMachineMesser, kMachineEsab520,
+                                      kMachineEsab280, kMachineEsab290});
+  const std::uint64_t transfers = kAnyType & ~Bits({kMachineLoopback, kMachineDisabled});
+  struct Case {
+    int16_t phase;
+    std::uint64_t types;
+  } cases[] = {
+      {kPhaseRecognised, kAnyType & ~Bits({kMachineDisabled})},
+      {kPhaseNotServed, transfers},
+      {kPhaseUploadExists, uploads},
+      // A Kalt's 7 is its lead line.
+      {kPhaseTapeOpen, transfers},
+      {kPhaseUploadOpen, uploads},
+      {kPhaseTransferEnd, transfers},
+      {kPhaseLinesAdded, uploads},
+      {kPhaseRefused, transfers},
+      // The loop-back's 26 is its refused pattern.
+      {kPhaseNegativeReply, Bits({kMachineTnc246, kMachineTnc410, kMachineEsab500, kMachineLynx, kMachineFarley,
+                                  kMachineTerminal, kMachineLoopback, kMachineEsab520, kMachineEsab280,
+                                  kMachineEsab290})},
+  };
+  for (const Case& c : cases) {
+    for (int16_t type = 0; type < kMachineTypeCount; ++type) {
+      EXPECT_EQ(PhaseNamedFor(type, c.phase), (c.types >> type & 1) != 0) << "type " << type << " in " << c.phase;
+    }
+  }
+  EXPECT_EQ(PhaseHolds(kMachineKalt, kPhaseTapeOpen), kFileOpen);
 }
 
 // A transition the table refuses leaves the phase as it was and is kept,

@@ -8,8 +8,10 @@
 #include "platform/forms/app.h"
 #include "platform/forms/tray_icon.h"
 #include "platform/fs/file_lock.h"
+#include "platform/testing/heap_in_use.h"
 #include "platform/testing/stderr_capture.h"
 #include "platform/win/test_hooks.h"
+#include "platform/win/window.h"
 
 namespace korv::yarlowtest {
 namespace {
@@ -244,6 +246,34 @@ TEST_F(EndSignalTest, AStampTheEndCannotWriteIsNamed) {
   const std::string log = LogBytes();
   EXPECT_NE(log.find(named + "\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.rfind(programEnds_), log.size() - programEnds_.size()) << log;
+}
+
+// A multiplexer site streaming long tapes all night, its status window
+// open: each port's row names the program it sends or receives, so every
+// transfer gives its row a text never shown again, drawn again and again
+// while the transfer lasts as the other rows change. What the window keeps
+// of the texts it drew stays bounded: the heap in use grows by no more than
+// a few megabytes over a thousand transfers.
+TEST_F(YarlowFixture, TheStatusWindowOfALongNightKeepsTheProgramsMemoryBounded) {
+  MakePty(1);
+  MakePty(2);
+  UseSettings("aline900dual.ini");
+  ASSERT_TRUE(StartProgram());
+  driver_->Press(main().cmdStatus);
+  ASSERT_TRUE(program_->status.Visible());
+  int k = 0;
+  auto transfers = [&](int count) {
+    for (int i = 0; i < count; ++i, ++k) {
+      const int16_t port = static_cast<int16_t>(2 + k % 5);
+      server().ShowPortActivity(port, (k % 2 == 0 ? "Tx #JOB" : "Rx #UPL") + std::to_string(k));
+      // The window is painted as a screen paints it.
+      UpdateWindow(program_->status.Window());
+    }
+  };
+  transfers(100);
+  const double settled = static_cast<double>(testing::HeapBytesInUse());
+  transfers(1000);
+  EXPECT_LT(static_cast<double>(testing::HeapBytesInUse()) - settled, 6.0 * 1024 * 1024);
 }
 
 }  // namespace

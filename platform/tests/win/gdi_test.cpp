@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testing/heap_in_use.h"
 #include "platform/testing/memory_budget.h"
 #include "platform/testing/test_files.h"
 #include "platform/win/test_hooks.h"
@@ -470,6 +471,41 @@ TEST_F(GdiTest, TextsDrawnAgainLookTheSameAsDrawnAfresh) {
       EXPECT_EQ(Pixels(), afresh);
     }
   }
+}
+
+// Texts drawn a few times and then never again (a list row naming the
+// program a port is sending, thousands a night), each stamped: what the
+// stamps hold stays bounded however many there are, and the heap in use
+// grows no further than their bound over a thousand such texts.
+TEST_F(GdiTest, StampsOfTextsNeverDrawnAgainStayBounded) {
+  HFONT font = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                          PROOF_QUALITY, FF_DONTCARE, "Courier New");
+  HGDIOBJ old = SelectObject(dc_, font);
+  SetBkMode(dc_, TRANSPARENT);
+  SetTextColor(dc_, RGB(0, 0, 0));
+  RECT whole{0, 0, 200, 150};
+  static int runs = 0;
+  const std::string run = std::to_string(runs++);
+  int line = 0;
+  auto drawLines = [&](int count) {
+    for (int i = 0; i < count; ++i, ++line) {
+      const std::string text = "N" + std::to_string(line) + " G01 X" + run + "." + std::to_string(line % 97) + " Y2";
+      for (int twice = 0; twice < 2; ++twice) {
+        FillRect(dc_, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        TextOut(dc_, 4, 4, text.c_str(), -1);
+      }
+    }
+  };
+  const unsigned madeBefore = TextStampsMadeCount();
+  drawLines(200);
+  ASSERT_GT(TextStampsMadeCount(), madeBefore) << "the lines are stamped";
+  const double settled = static_cast<double>(testing::HeapBytesInUse());
+  drawLines(1200);
+  const double grown = static_cast<double>(testing::HeapBytesInUse()) - settled;
+  // The bound of the stamps, with room for what the drawing itself keeps.
+  EXPECT_LT(grown, 6.0 * 1024 * 1024);
+  SelectObject(dc_, old);
+  DeleteObject(font);
 }
 
 }  // namespace
