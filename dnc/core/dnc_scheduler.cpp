@@ -53,8 +53,7 @@ void DncServer::DeactivatePort(int16_t position) {
   // meanwhile.
   std::string nextRequest = p.YieldedRequest.empty() ? NextRequestAtRelease(n) : std::move(p.YieldedRequest);
   p.YieldedRequest.clear();
-  p.Unanswered.reset();
-  p.UnansweredSeen.reset();
+  ForgetUnanswered(p);
   const bool restOfUpload = DiscardingRestOfUpload(n);
   std::string heldInput;
   heldInput.swap(p.InputAfterRelease);
@@ -101,8 +100,14 @@ void DncServer::DispatchPortProtocol(int16_t n) {
   if (!ValidPort(n)) return;
   int16_t type = port(n).MachineType;
   if (type == kMachineDisabled) {
-    // A single line's recognition timed out: what came holds no request.
-    if (state_.OperatingMode == kOpSingle) LogDiscardedBurst(n, port(n).InputText.size(), "without a Request");
+    // A single line's recognition timed out: what came holds no request,
+    // but its end may begin one whose rest is on its way (noise began the
+    // port's clock before the control sent its request), which the release
+    // hands to the next recognition.
+    std::string& input = port(n).InputText;
+    const size_t dropped = input.size() - RequestBeginningAtEnd(n);
+    if (state_.OperatingMode == kOpSingle) LogDiscardedBurst(n, dropped, "without a Request");
+    input.erase(0, dropped);
     port(n).Phase = kPhaseRelease;
     return;
   }
@@ -128,8 +133,9 @@ void DncServer::DetectMachineType(int16_t n) {
     p.Phase = kPhaseRecognised;
     p.InputText.erase(0, at + request.text.size());
     if (s.OperatingMode == kOpSingle) {
+      ForgetUnanswered(p);
       p.Unanswered = request.text + p.InputText;
-      p.UnansweredSeen.reset();
+      p.UnansweredRequest = request.text.size();
     }
     // The request is input the server takes: the dialogue's clock starts,
     // and whatever went before it is over.
@@ -251,8 +257,11 @@ void DncServer::WalkActivePorts() {
         // is ended first; every step is checked.
         EndOnPortFault(n);
         const bool unanswered = port(n).Unanswered.has_value() && !YieldToOtherRequest(n);
+        const std::string withheld = unanswered ? WithholdNamedRequestBeginning(n) : std::string();
         const size_t inputBefore = port(n).InputText.size();
         ServeOnce(n);
+        const bool took = port(n).InputText.size() < inputBefore;
+        if (port(n).TransferMode != kModeInactive) port(n).InputText += withheld;
         EndOnPortFault(n);
         // The dialogue handles a time-out of whatever phase the port is
         // in, also when the step just released it.
@@ -260,7 +269,7 @@ void DncServer::WalkActivePorts() {
           DispatchPortProtocol(n);
           EndOnPortFault(n);
         }
-        if (unanswered) AfterUnansweredTurn(n, inputBefore);
+        if (unanswered) AfterUnansweredTurn(n, took);
         AfterPortTurn(n);
         EndOnPortFault(n);
       } catch (const std::bad_alloc&) {
