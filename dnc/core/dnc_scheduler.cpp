@@ -100,14 +100,8 @@ void DncServer::DispatchPortProtocol(int16_t n) {
   if (!ValidPort(n)) return;
   int16_t type = port(n).MachineType;
   if (type == kMachineDisabled) {
-    // A single line's recognition timed out: what came holds no request,
-    // but its end may begin one whose rest is on its way (noise began the
-    // port's clock before the control sent its request), which the release
-    // hands to the next recognition.
-    std::string& input = port(n).InputText;
-    const size_t dropped = input.size() - RequestBeginningAtEnd(n);
-    if (state_.OperatingMode == kOpSingle) LogDiscardedBurst(n, dropped, "without a Request");
-    input.erase(0, dropped);
+    // A single line's recognition timed out: what came holds no request.
+    if (state_.OperatingMode == kOpSingle) LogDiscardedBurst(n, port(n).InputText.size(), "without a Request");
     port(n).Phase = kPhaseRelease;
     return;
   }

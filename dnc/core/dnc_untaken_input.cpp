@@ -4,9 +4,11 @@
 // is let go, which belongs to the machine's next request, as does what a
 // port holds of that request when a transfer ends; and, on a single line,
 // a stray text taken for another type's request, whose dialogue gives the
-// line back to the whole request that comes instead of its answer. None of
-// them may cost the machine the request it sends next, wherever that
-// request falls, and each drop says in the log how much went and why.
+// line back to the whole request that comes instead of its answer, or,
+// where the line's settings name the types of its machines, to a whole
+// request of a named type that comes before the dialogue has moved a file.
+// None of them may cost the machine the request it sends next, wherever
+// that request falls, and each drop says in the log how much went and why.
 #include <algorithm>
 
 #include "dnc/core/dnc_server.h"
@@ -353,10 +355,10 @@ bool DncServer::HoldInputAfterRelease(int16_t n, const std::string& decoded) {
 std::string DncServer::NextRequestAtRelease(int16_t n) const {
   const PortRecord& p = state_.Ports[static_cast<size_t>(n)];
   const bool restOfUpload = DiscardingRestOfUpload(n);
-  // A port whose recognition timed out holds no request (it would have
-  // been recognised), only perhaps the beginning of one at its end; what
-  // came while it was let go is handed on whole after it.
-  if (p.TransferMode == kModeUnknown && !restOfUpload) return p.InputText.substr(p.InputText.size() - RequestBeginningAtEnd(n));
+  // A port whose recognition timed out holds no request of its machine's
+  // (it would have been recognised); what came while it was let go is
+  // handed on whole.
+  if (p.TransferMode == kModeUnknown && !restOfUpload) return {};
   const std::string input = p.TransferMode == kModeUnknown ? p.InputText : p.InputText + p.InputAfterRelease;
   // The machine that made the transfer sends the next request: only its
   // own requests are looked for. On a single line every type's would be,
