@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "dnc/core/machine_types.h"
 #include "dnc/protocols/machine_dialogues.h"
 #include "platform/clock/clock.h"
 #include "platform/comm/comm_control.h"
@@ -22,6 +23,20 @@ const std::string kRigJobs =
     "[Other]\r\n55=c:\\x\\tape\\t.tap, 0,\r\n";
 
 }  // namespace
+
+std::vector<std::string> BurnyLineNoise(const DncServer& server) {
+  std::vector<std::string> pieces = {"\r\n", "\r", "\n", "X", "q", "#", "%", "*", "~", ">", "UPLO", "DOWNLOAD PRO"};
+  for (int16_t type = 0; type < kMachineTypeCount; ++type) {
+    if (type == kMachineBurny || type == kMachineManual) continue;
+    for (int mode = 1; mode <= kTransferModeCount; ++mode) {
+      const std::string text = server.GetMachineTypeText(type, mode);
+      if (text.empty() || text == kUnavailable || (type == kMachineLynx && mode == kModeReceiving)) continue;
+      pieces.push_back(text);
+      pieces.push_back(text.substr(0, (text.size() + 1) / 2));
+    }
+  }
+  return pieces;
+}
 
 void ProtocolRig::RegisterDialogues(DncServer& server) { RegisterMachineDialogues(server); }
 

@@ -55,6 +55,13 @@ inline constexpr int kRealWaitMs = 30000;
 inline constexpr int kCharacterMicros = 10 * 1000000 / 9600;
 inline constexpr int kPacedPauseMs = 300;
 
+// The pieces line noise is made of on a Burny control's line: line ends,
+// every other type's request text and its first half, characters no
+// request holds, beginnings of Burny's requests. (Noise after a Lynx upload
+// request would be that upload's lines, which need no check: a file moved,
+// and that dialogue keeps the line; it is left out.)
+std::vector<std::string> BurnyLineNoise(const DncServer& server);
+
 class ProtocolRig : public DncFixture {
  protected:
   // The server runs the real machine dialogues.

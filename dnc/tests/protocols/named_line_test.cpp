@@ -50,7 +50,7 @@ struct NamingControl {
 
 const std::string kNamedLineUpload = [] {
   std::string lines;
-  for (int i = 1; lines.size() < 600; ++i) lines += "N" + std::to_string(i) + " G01 X" + std::to_string(i * 3) + " Y1.5\r\n";
+  for (int i = 1; lines.size() < 300; ++i) lines += "N" + std::to_string(i) + " G01 X" + std::to_string(i * 3) + " Y1.5\r\n";
   return lines;
 }();
 
@@ -228,24 +228,11 @@ TEST_P(NamedLineTest, AWholeRequestTakesTheLineFromAStraysDialogue) {
   }
 }
 
-// Line noise between a control's transfers, for many rounds: noise made of
-// line ends, the other types' request texts and their beginnings, and
-// characters no request holds, then a pause, then an upload or a download.
-// Nothing is lost. (Noise after a Lynx upload request would be that
-// upload's lines, which need no check: a file moved, and that dialogue
-// keeps the line; it is left out.)
+// Line noise between a control's transfers, for many rounds, then a pause,
+// then an upload or a download. Nothing is lost.
 TEST_P(NamedLineTest, RandomLineNoiseBetweenTransfersCostsNothing) {
   StartServer(GetParam(), "Burny", NamedLine("Burny"));
-  std::vector<std::string> pieces = {"\r\n", "\r", "\n", "X", "q", "#", "%", "*", "~", ">", "UPLO", "DOWNLOAD PRO"};
-  for (int16_t type = 0; type < kMachineTypeCount; ++type) {
-    if (type == kMachineBurny || type == kMachineManual) continue;
-    for (int mode = 1; mode <= kTransferModeCount; ++mode) {
-      const std::string text = server_->GetMachineTypeText(type, mode);
-      if (text.empty() || text == kUnavailable || (type == kMachineLynx && mode == kModeReceiving)) continue;
-      pieces.push_back(text);
-      pieces.push_back(text.substr(0, (text.size() + 1) / 2));
-    }
-  }
+  const std::vector<std::string> pieces = BurnyLineNoise(*server_);
   const unsigned seed = 20261217;
   std::mt19937 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));

@@ -94,20 +94,7 @@ TEST_F(NightShiftTest, EveryTransferOfTheShiftIsServed) {
   WriteJobQueue(jobs);
   StartTcpServer();
 
-  // Line noise: line ends, every other type's request text and its
-  // beginning, characters no request holds. (A Lynx upload's lines need no
-  // check: noise after its request would be a file moved, which keeps the
-  // line; it is left out.)
-  std::vector<std::string> pieces = {"\r\n", "\r", "X", "#", "~", ">", "UPLO"};
-  for (int16_t type = 0; type < kMachineTypeCount; ++type) {
-    if (type == kMachineBurny || type == kMachineManual) continue;
-    for (int mode = 1; mode <= kTransferModeCount; ++mode) {
-      const std::string text = server_->GetMachineTypeText(type, mode);
-      if (text.empty() || text == kUnavailable || (type == kMachineLynx && mode == kModeReceiving)) continue;
-      pieces.push_back(text);
-      pieces.push_back(text.substr(0, (text.size() + 1) / 2));
-    }
-  }
+  const std::vector<std::string> pieces = BurnyLineNoise(*server_);
   std::mt19937 random(4711);
   for (int round = 0; round < kShiftRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
