@@ -336,6 +336,7 @@ int16_t DncServer::LoadPortList(int16_t p, const std::string& section, int16_t n
 void DncServer::BuildDetectPriority() {
   DncHostState& s = state_;
   for (int i = 1; i <= 15; ++i) s.DetectPriority[i] = static_cast<int16_t>(i);
+  s.PriorityNamed.fill(false);
   if (s.OperatingMode != kOpSingle) return;
   for (int i = 1; i <= 15; ++i) {
     std::string name = ReadText("Single", "Priority" + std::to_string(i), "");
@@ -347,6 +348,7 @@ void DncServer::BuildDetectPriority() {
       }
     }
     if (t == 0) continue;
+    s.PriorityNamed[static_cast<size_t>(t)] = true;
     int j = 1;
     while (j <= 15 && s.DetectPriority[j] != t) ++j;
     std::swap(s.DetectPriority[i], s.DetectPriority[j]);

@@ -240,7 +240,12 @@ void DncServer::ReceivePortInput(int16_t n, const std::string& decoded) {
     }
     DiscardPortInput(n);
   }
+  // A request on its way, its beginning growing, restarts the clock of a
+  // recognition that noise before it began: the request is not cut short.
+  const bool recognising = p.Phase == kPhaseIdle && p.TransferMode != kModeInactive;
+  const size_t beginning = recognising ? RequestBeginningAtEnd(n) : 0;
   p.InputText += received;
+  if (recognising && RequestBeginningAtEnd(n) > beginning) ResetPortTimer(n);
   if (p.Unanswered) *p.Unanswered += received;
   if (ValidMachineType(p.MachineType)) host_.ShowMachineName(s.MachineTypeNames[p.MachineType]);
   if (p.TransferMode == kModeInactive) {

@@ -53,8 +53,7 @@ void DncServer::DeactivatePort(int16_t position) {
   // meanwhile.
   std::string nextRequest = p.YieldedRequest.empty() ? NextRequestAtRelease(n) : std::move(p.YieldedRequest);
   p.YieldedRequest.clear();
-  p.Unanswered.reset();
-  p.UnansweredSeen.reset();
+  ForgetUnanswered(p);
   const bool restOfUpload = DiscardingRestOfUpload(n);
   std::string heldInput;
   heldInput.swap(p.InputAfterRelease);
@@ -128,8 +127,9 @@ void DncServer::DetectMachineType(int16_t n) {
     p.Phase = kPhaseRecognised;
     p.InputText.erase(0, at + request.text.size());
     if (s.OperatingMode == kOpSingle) {
+      ForgetUnanswered(p);
       p.Unanswered = request.text + p.InputText;
-      p.UnansweredSeen.reset();
+      p.UnansweredRequest = request.text.size();
     }
     // The request is input the server takes: the dialogue's clock starts,
     // and whatever went before it is over.
@@ -251,8 +251,11 @@ void DncServer::WalkActivePorts() {
         // is ended first; every step is checked.
         EndOnPortFault(n);
         const bool unanswered = port(n).Unanswered.has_value() && !YieldToOtherRequest(n);
+        const std::string withheld = unanswered ? WithholdNamedRequestBeginning(n) : std::string();
         const size_t inputBefore = port(n).InputText.size();
         ServeOnce(n);
+        const bool took = port(n).InputText.size() < inputBefore;
+        if (port(n).TransferMode != kModeInactive) port(n).InputText += withheld;
         EndOnPortFault(n);
         // The dialogue handles a time-out of whatever phase the port is
         // in, also when the step just released it.
@@ -260,7 +263,7 @@ void DncServer::WalkActivePorts() {
           DispatchPortProtocol(n);
           EndOnPortFault(n);
         }
-        if (unanswered) AfterUnansweredTurn(n, inputBefore);
+        if (unanswered) AfterUnansweredTurn(n, took);
         AfterPortTurn(n);
         EndOnPortFault(n);
       } catch (const std::bad_alloc&) {

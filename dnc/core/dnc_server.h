@@ -116,6 +116,11 @@ inline constexpr char kOutOfMemoryTransferText[] = "Not enough memory, Transfer 
 // Drops of one port's input closer together than this are one burst: a
 // machine flooding the line is logged once, not once a tick.
 inline constexpr int kInputBurstGapMs = 5000;
+// On a single line whose settings name types, a dialogue of a type they do
+// not name gets the end of its input that begins a named type's request
+// only once its control has been quiet this long: the rest of the request
+// may be on its way, and the dialogue would answer its beginning.
+inline constexpr std::int64_t kWithheldBeginningMs = 2000;
 
 // Scheduler intervals.
 inline constexpr int kBusyIntervalMs = 50;
@@ -472,14 +477,41 @@ class DncServer {
   static size_t RequestBeginningAtEnd(const std::string& input, const std::vector<HeardRequest>& requests);
   // A single line's dialogue that recognition started and that has taken
   // nothing of its control's answer hears a whole request of another type
-  // instead, in the line that came since its last turn: what went before
-  // that request is logged as discarded, and the port is let go, its
-  // release recognising the request. False when the dialogue goes on.
+  // (or its own anew) instead, in the line that came since its last turn;
+  // or, where the line's settings name types and the dialogue's is not one
+  // of them, a whole request of a named type comes before the dialogue has
+  // moved a file: what went before that request is logged as discarded,
+  // and the port is let go, its release recognising the request. False
+  // when the dialogue goes on.
   bool YieldToOtherRequest(int16_t port);
-  // After the dialogue's turn (its input held `inputBefore` characters):
-  // input it took is its control's answer, unless what came since its
-  // request may still be another type's request.
-  void AfterUnansweredTurn(int16_t port, size_t inputBefore);
+  // After the dialogue's turn (`took`: it took input): input it took is its
+  // control's answer, unless what came since its request may still be
+  // another request.
+  void AfterUnansweredTurn(int16_t port, bool took);
+  // The dialogue on the port yields to the requests of the types a single
+  // line's settings name: there are such types and its own is not one.
+  bool YieldsToNamedRequests(int16_t port) const;
+  // The requests of the types the line's settings name, in recognition
+  // order.
+  std::vector<HeardRequest> NamedRequests() const;
+  // The requests of other types that take the line from a dialogue that
+  // has taken nothing of its control's answer.
+  std::vector<HeardRequest> RequestsTakingUnansweredLine(int16_t port) const;
+  // Where in PortRecord::Unanswered (before `end`) the dialogue's own
+  // request of a transfer comes anew, whole, right after the first.
+  std::optional<size_t> OwnRequestAnew(int16_t port, size_t end) const;
+  // Where the first of `requests` begins in text[from, to), and its type.
+  static std::optional<std::pair<size_t, int16_t>> FirstRequestIn(const std::string& text, size_t from, size_t to,
+                                                                   const std::vector<HeardRequest>& requests);
+  // The port's transfer has moved some of its file: an upload's line has
+  // come, a download's tape has been read from.
+  bool MovedFile(int16_t port) const;
+  static void ForgetUnanswered(PortRecord& p);
+  // The line goes to the request at `at` in PortRecord::Unanswered.
+  bool GiveLineToRequest(int16_t port, size_t at, const std::string& why);
+  // Takes the end of the port's input that begins a request of a named
+  // type from a dialogue that yields to them, for the dialogue's turn.
+  std::string WithholdNamedRequestBeginning(int16_t port);
   // The requests of types other than the port's own, in the order they are
   // tried, without those its own control may send: those of its type's
   // family, and those a request or reply of its type holds or is held in.

@@ -268,6 +268,7 @@ void CommControl::ReadLine(bool hangup) {
       break;
     }
     got = true;
+    bytesRead_ += static_cast<std::uint64_t>(n);
     std::string chunk(buffer, static_cast<size_t>(n));
     size_t before = input_.size();
     decoder_.Decode(chunk, &input_, [this](unsigned char byte) { ClassifyMark(byte); });

@@ -97,6 +97,8 @@ class CommControl {
   CommError SetOutBufferSize(int size);
   // Received bytes waiting to be taken with Input().
   int InBufferCount() const { return static_cast<int>(input_.size()); }
+  // Bytes read from the device since the control was made.
+  std::uint64_t BytesRead() const { return bytesRead_; }
   // Bytes given to Output() and not yet handed to the line.
   int OutBufferCount() const;
 
@@ -157,6 +159,7 @@ class CommControl {
   std::function<void()> onComm_;
 
   std::string input_;
+  std::uint64_t bytesRead_ = 0;
   std::string output_;
   MarkedInputDecoder decoder_;
   ModemLines lines_;

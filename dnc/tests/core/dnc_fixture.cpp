@@ -58,6 +58,7 @@ std::string LinkName(Link link) {
     case Link::kTwin: return "Twin";
     case Link::kTcp: return "Tcp";
     case Link::kMux: return "Mux";
+    case Link::kPaced: return "Paced";
   }
   return "";
 }
@@ -68,6 +69,7 @@ LinkSettings DncFixture::SetUpLink(Link link, const std::string& typeName, int t
   *master = -1;
   switch (link) {
     case Link::kSingle:
+    case Link::kPaced:
       *master = MakePty(1);
       return {"[Comms]\r\nCommPort=1\r\n" + line, 1};
     case Link::kTwin:
@@ -92,6 +94,7 @@ LinkSettings DncFixture::SetUpLink(Link link, const std::string& typeName, int t
 bool DncFixture::OpenLinkLines(Link link) {
   switch (link) {
     case Link::kSingle:
+    case Link::kPaced:
     case Link::kMux: return server_->OpenSerialLine(0);
     case Link::kTwin: return server_->OpenSerialLine(0) && server_->OpenSerialLine(1);
     case Link::kTcp: return true;

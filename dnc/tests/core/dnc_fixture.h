@@ -81,7 +81,9 @@ class RecordingHost : public DncServerHost {
 // the second line of twin mode (a port of fixed machine type), port 4 of a
 // multiplexer line on COM1 (two-digit selections after the default control
 // character SOH), or TCP (the machine listens, the server connects).
-enum class Link { kSingle, kTwin, kTcp, kMux };
+// kPaced is the one line of single mode with a control that sends at the
+// line's pace, a character at a time (control_rig.h).
+enum class Link { kSingle, kTwin, kTcp, kMux, kPaced };
 
 std::string LinkName(Link link);
 

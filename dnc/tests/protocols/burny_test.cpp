@@ -105,7 +105,7 @@ TEST_P(BurnyTest, ARequestSentWhileTheServerWaitsForTheDc4IsServedAfterItsTimeOu
                                                   "Sent Program 1234"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, BurnyTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+INSTANTIATE_TEST_SUITE_P(Links, BurnyTest, ::testing::Values(Link::kSingle, Link::kPaced, Link::kTwin, Link::kTcp));
 
 using BurnySingleTest = ProtocolRig;
 
@@ -229,7 +229,7 @@ TEST_P(BurnyIVTest, BannerThenQuietThenDc1TapeDc3Dc3) {
   EXPECT_TRUE(Logged("Sent Program 00001234"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, BurnyIVTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+INSTANTIATE_TEST_SUITE_P(Links, BurnyIVTest, ::testing::Values(Link::kSingle, Link::kPaced, Link::kTwin, Link::kTcp));
 
 TEST_F(BurnySingleTest, Burny4MissingProgramAndUnfinishedBanner) {
   StartServer(Link::kSingle, "Burny4");

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "dnc/core/machine_types.h"
 #include "dnc/protocols/machine_dialogues.h"
+#include "platform/clock/clock.h"
+#include "platform/comm/comm_control.h"
 
 namespace korv::dnctest {
 namespace {
@@ -20,6 +23,20 @@ const std::string kRigJobs =
     "[Other]\r\n55=c:\\x\\tape\\t.tap, 0,\r\n";
 
 }  // namespace
+
+std::vector<std::string> BurnyLineNoise(const DncServer& server) {
+  std::vector<std::string> pieces = {"\r\n", "\r", "\n", "X", "q", "#", "%", "*", "~", ">", "UPLO", "DOWNLOAD PRO"};
+  for (int16_t type = 0; type < kMachineTypeCount; ++type) {
+    if (type == kMachineBurny || type == kMachineManual) continue;
+    for (int mode = 1; mode <= kTransferModeCount; ++mode) {
+      const std::string text = server.GetMachineTypeText(type, mode);
+      if (text.empty() || text == kUnavailable || (type == kMachineLynx && mode == kModeReceiving)) continue;
+      pieces.push_back(text);
+      pieces.push_back(text.substr(0, (text.size() + 1) / 2));
+    }
+  }
+  return pieces;
+}
 
 void ProtocolRig::RegisterDialogues(DncServer& server) { RegisterMachineDialogues(server); }
 
@@ -36,6 +53,7 @@ void ProtocolRig::StartServer(Link link, const std::string& typeName, const std:
   port_ = linked.port;
   link_ = link;
   mux_ = link == Link::kMux;
+  paced_ = link == Link::kPaced;
   muxEscape_ = mux_ && typeName.compare(0, 3, "TNC") == 0;
   WriteSettings("[JobQueue]\r\nTransactionLogging=-1\r\n" + jobQueueSettings + linked.settings + extra);
   ASSERT_TRUE(Load());
@@ -53,6 +71,8 @@ void ProtocolRig::ControlWrite(const std::string& bytes) {
     ASSERT_TRUE(tcp_.socket->SendData(bytes).ok());
     // Let the bytes reach the server before its time moves on.
     for (int i = 0; i < 5; ++i) loop_.RunOnce(1);
+  } else if (paced_) {
+    WritePaced(bytes);
   } else if (mux_) {
     std::string framed = "\x01" "04";
     for (char c : bytes) {
@@ -68,6 +88,29 @@ void ProtocolRig::ControlWrite(const std::string& bytes) {
     WritePeer(master_, framed);
   } else {
     WritePeer(master_, bytes);
+  }
+}
+
+void ProtocolRig::WritePaced(const std::string& bytes) {
+  const size_t pauseAt = std::min(bytes.find_first_of("\r\n"), bytes.size()) / 2;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i == pauseAt && i > 0) Advance(kPacedPauseMs);
+    const CommControl* line = server_->serialLine(0);
+    const std::uint64_t read = line ? line->BytesRead() : 0;
+    WritePeer(master_, bytes.substr(i, 1));
+    // The server has read the character before the next comes. DC1 and DC3
+    // on a line with XON/XOFF are the line's own, and reach no reader.
+    const bool flowControl = line && (line->Handshaking() & kCommXOnXOff) != 0 && (bytes[i] == '\x11' || bytes[i] == '\x13');
+    const std::int64_t realDeadline = RealSteadyMs() + kRealWaitMs;
+    while (line && line->PortOpen() && !flowControl && line->BytesRead() == read && RealSteadyMs() < realDeadline) {
+      loop_.RunOnce(1);
+    }
+    for (owedMicros_ += kCharacterMicros; owedMicros_ >= 1000; owedMicros_ -= 1000) {
+      loop_.RunOnce(0);
+      loop_.AdvanceClock(1);
+    }
+    loop_.RunOnce(0);
+    Collect();
   }
 }
 
@@ -308,6 +351,16 @@ std::vector<std::string> ProtocolRig::PortLog() const {
     lines.push_back(line.substr(close + 2));
   }
   return lines;
+}
+
+size_t ProtocolRig::DiscardedCharacters(size_t from) const {
+  const std::vector<std::string> log = PortLog();
+  const std::string head = "Input Discarded, ";
+  size_t count = 0;
+  for (size_t i = from; i < log.size(); ++i) {
+    if (log[i].rfind(head, 0) == 0) count += std::stoul(log[i].substr(head.size()));
+  }
+  return count;
 }
 
 bool ProtocolRig::Logged(const std::string& message) const {

@@ -39,13 +39,28 @@ inline ControlStep Act(std::function<void()> act) { return {ControlStep::kAct, {
 using ControlScript = std::vector<ControlStep>;
 
 // On a multiplexer line (Link::kMux) the rig plays the switch, and the
-// script sees the port's own bytes.
+// script sees the port's own bytes. On Link::kPaced the control sends as a
+// real line delivers: each Send a character per character time of the
+// line's 9600 baud (ten bits to a character), every character read by the
+// server before the next is sent, with a pause halfway through the first
+// line of what it sends; elsewhere a Send is one write.
 
 // Tapes of the rig's job queue: "N1" and "N2" lines.
 inline constexpr const char* kRigTape = "N1\r\nN2\r\n";
 // The longest the rig waits, in real time, for what is on its way through
 // the host.
 inline constexpr int kRealWaitMs = 30000;
+// A paced control's character time at 9600 baud, and its pause inside what
+// it sends.
+inline constexpr int kCharacterMicros = 10 * 1000000 / 9600;
+inline constexpr int kPacedPauseMs = 300;
+
+// The pieces line noise is made of on a Burny control's line: line ends,
+// every other type's request text and its first half, characters no
+// request holds, beginnings of Burny's requests. (Noise after a Lynx upload
+// request would be that upload's lines, which need no check: a file moved,
+// and that dialogue keeps the line; it is left out.)
+std::vector<std::string> BurnyLineNoise(const DncServer& server);
 
 class ProtocolRig : public DncFixture {
  protected:
@@ -72,6 +87,9 @@ class ProtocolRig : public DncFixture {
   // port prefix.
   std::vector<std::string> PortLog() const;
   bool Logged(const std::string& message) const;
+  // The characters the "Input Discarded" lines of PortLog() from line
+  // `from` on count together: more than were sent is a drop logged twice.
+  size_t DiscardedCharacters(size_t from) const;
   // What the control has received and no Expect has taken yet; taken.
   std::string TakeReceived();
   // The control sends `bytes` in one stream, as fast as its link takes
@@ -109,6 +127,8 @@ class ProtocolRig : public DncFixture {
 
  private:
   void ControlWrite(const std::string& bytes);
+  // Link::kPaced: the bytes at the line's pace.
+  void WritePaced(const std::string& bytes);
   void Collect();
   // Until the server's connection to the TCP control is made at both ends.
   void AwaitConnection();
@@ -121,6 +141,9 @@ class ProtocolRig : public DncFixture {
   // Multiplexer: the switch's framing, and TNC characters below 32 sent
   // as ESC + (character + 64).
   bool mux_ = false, muxEscape_ = false;
+  bool paced_ = false;
+  // Of the character time, what the clock still owes the paced control.
+  int owedMicros_ = 0;
   std::string muxRaw_;
   TcpMachine tcp_;
   std::string pending_;

@@ -79,7 +79,7 @@ TEST_P(EsabTest, AnAcknowledgementThatComesWhileThePortIsLetGoStartsNoSignOn) {
   EXPECT_EQ(PortLog(), std::vector<std::string>{"Sent Program 42"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, EsabTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+INSTANTIATE_TEST_SUITE_P(Links, EsabTest, ::testing::Values(Link::kSingle, Link::kPaced, Link::kTwin, Link::kTcp));
 
 class EsabDialogueTest : public ProtocolRig {
  protected:

@@ -41,7 +41,7 @@ TEST_P(FarleyTest, UploadLineByLine) {
   EXPECT_EQ(testing::ReadFileBytes(UploadPath("77")), "L1\r\nL2\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, FarleyTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+INSTANTIATE_TEST_SUITE_P(Links, FarleyTest, ::testing::Values(Link::kSingle, Link::kPaced, Link::kTwin, Link::kTcp));
 
 using FarleyDialogueTest = ProtocolRig;
 

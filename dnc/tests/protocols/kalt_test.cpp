@@ -85,7 +85,7 @@ TEST_P(KaltDialogueTest, ThreeSectionsThenTheJobIsDone) {
   EXPECT_EQ(Pointer(), Stored("1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, KaltDialogueTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+INSTANTIATE_TEST_SUITE_P(Links, KaltDialogueTest, ::testing::Values(Link::kSingle, Link::kPaced, Link::kTwin, Link::kTcp));
 
 using KaltFailureTest = KaltDialogueTest;
 

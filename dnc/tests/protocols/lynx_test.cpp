@@ -23,12 +23,14 @@ TEST_P(LynxTest, DownloadLineByLine) {
 
 TEST_P(LynxTest, UploadInBatches) {
   StartServer(GetParam(), "Lynx");
+  // At the line's pace each line of a batch comes alone, and is
+  // acknowledged alone.
   RunDialogue({Send("!R"), Expect(kLynxUploadPrompt), Send("7\r"), Expect("Ready to Receive *>"), Send("L1\nL2\n"),
-               Expect(">"), Send("L3\n"), Expect(">"), Send(kSub)});
+               Expect(GetParam() == Link::kPaced ? ">>" : ">"), Send("L3\n"), Expect(">"), Send(kSub)});
   EXPECT_EQ(testing::ReadFileBytes(UploadPath("00000007")), "L1\r\nL2\r\nL3\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, LynxTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+INSTANTIATE_TEST_SUITE_P(Links, LynxTest, ::testing::Values(Link::kSingle, Link::kPaced, Link::kTwin, Link::kTcp));
 
 using LynxDialogueTest = ProtocolRig;
 

@@ -31,7 +31,9 @@ TEST_P(MesserTest, AnFDuringTheDownloadStopsIt) {
   for (int i = 0; i < 20000; ++i) tape += "N" + std::to_string(i) + " X1 Y2\r\n";
   WriteTape("x/tape/big.tap", tape);
   StartServer(GetParam(), "Messer", "[Messer]\r\nJobQName=MesserLong\r\n");
-  RunScript({Send("\r\n\r\n"), Expect(kMesserPrompt), Send("BIG\r"), Expect("\r\n"), Expect("N0 X1 Y2\r\n"), Send("F"),
+  // Keys that come one at a time are echoed one at a time.
+  const std::string echo = GetParam() == Link::kPaced ? "BIG" : "";
+  RunScript({Send("\r\n\r\n"), Expect(kMesserPrompt), Send("BIG\r"), Expect(echo + "\r\n"), Expect("N0 X1 Y2\r\n"), Send("F"),
              Wait(500)});
   const std::string got = TakeReceived();
   ASSERT_FALSE(got.empty());
@@ -43,7 +45,7 @@ TEST_P(MesserTest, AnFDuringTheDownloadStopsIt) {
   EXPECT_FALSE(Logged("Sent Program BIG"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, MesserTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+INSTANTIATE_TEST_SUITE_P(Links, MesserTest, ::testing::Values(Link::kSingle, Link::kPaced, Link::kTwin, Link::kTcp));
 
 using MesserDialogueTest = ProtocolRig;
 

@@ -31,7 +31,7 @@ TEST_P(RtuTest, SignOnDownloadSignOff) {
   RunDialogue({Send(kRtuSignOff), Expect(kRtuAck)});
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, RtuTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+INSTANTIATE_TEST_SUITE_P(Links, RtuTest, ::testing::Values(Link::kSingle, Link::kPaced, Link::kTwin, Link::kTcp));
 
 using RtuDialogueTest = RtuTest;
 

@@ -76,7 +76,7 @@ TEST_P(RtuServicesTest, ListingFileDefaultsToTheSystemFolder) {
             "Default\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, RtuServicesTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+INSTANTIATE_TEST_SUITE_P(Links, RtuServicesTest, ::testing::Values(Link::kSingle, Link::kPaced, Link::kTwin, Link::kTcp));
 
 using RtuServicesDialogueTest = RtuServicesTest;
 

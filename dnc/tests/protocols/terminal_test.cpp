@@ -21,7 +21,7 @@ TEST_P(TerminalTest, SignOnMenuAndDownload) {
   EXPECT_TRUE(Logged("Sent Program 1234"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, TerminalTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp));
+INSTANTIATE_TEST_SUITE_P(Links, TerminalTest, ::testing::Values(Link::kSingle, Link::kPaced, Link::kTwin, Link::kTcp));
 
 using TerminalDialogueTest = ProtocolRig;
 

@@ -30,7 +30,7 @@ TEST_P(TncTest, DownloadAndUpload) {
   EXPECT_EQ(testing::ReadFileBytes(UploadPath("7")), "G01\r\nG02 \r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, TncTest, ::testing::Values(Link::kSingle, Link::kTwin, Link::kTcp, Link::kMux));
+INSTANTIATE_TEST_SUITE_P(Links, TncTest, ::testing::Values(Link::kSingle, Link::kPaced, Link::kTwin, Link::kTcp, Link::kMux));
 
 TEST_F(TncTest, MultiplexerLineWithTheDefaultControlCharacter) {
   StartServer(Link::kMux, "TNC410");
