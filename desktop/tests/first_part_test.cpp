@@ -14,9 +14,9 @@
 // part: the outline with its corner radii, the slot and the holes where
 // they were drawn, each cut whole with the kerf on the scrap side.
 
-// The nesting program's headers before the X headers, whose macros (Status)
-// clash with them.
-#include "nest/postproc/nest_post_processor.h"
+// The tape reader's and Qt's headers before the X headers, whose macros
+// (Status) clash with them.
+#include "tapetools/tape/tape_loader.h"
 
 #include <QImage>
 
@@ -26,7 +26,6 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -36,10 +35,8 @@
 #include "desktop/wait_for.h"
 #include "e2e/burny_control.h"
 #include "e2e/soak/burny_tcp_control.h"
-#include "platform/testing/pseudo_terminal.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/ansi_case.h"
-#include "tapetools/tape/tape_loader.h"
 
 namespace korv::desktop {
 namespace {
