@@ -368,6 +368,14 @@ void OnOk(HWND dialog, DialogRun& run) {
       return;
     }
     case kModeNewComponent: {
+      // A component made outside a production folder has no plate to be
+      // nested on: said here, before its profiles are picked.
+      const UserSettings& user = ProgramConfiguration().user;
+      if (!IsProductionFolder(user.CurrentProdDrive, user.CurrentProdDir)) {
+        Exclaim(dialog, NotProductionFolderText(user.CurrentProdDir), Title());
+        SetFocus(Item(dialog, kCompFolderList));
+        return;
+      }
       if (FindComponentByName(design, name) != nullptr) {
         MessageBox(dialog, FillText(kComponentDefinedText, {name}).c_str(), Title().c_str(),
                    MB_TASKMODAL | MB_ICONEXCLAMATION);

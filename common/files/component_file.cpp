@@ -23,6 +23,7 @@
 #include "common/model/tolerances.h"
 #include "common/paths/data_paths.h"
 #include "common/profile/profile.h"
+#include "common/profile/profile_outline.h"
 #include "platform/fs/atomic_file.h"
 #include "platform/fs/shared_open.h"
 #include "platform/fs/whole_file_read.h"
@@ -499,11 +500,56 @@ int WriteComponentFile(DesignDatabase& design, const Element* component, PartFil
   }
 }
 
+std::string LeftOutProfilesQuestion(const std::string& component, std::size_t count) {
+  const bool one = count == 1;
+  const std::string them = one ? "it" : "them";
+  return "The major profile of component " + component + " encloses " + std::to_string(count) +
+         (one ? " closed profile that is not in it: it will not be cut."
+              : " closed profiles that are not in it: they will not be cut.") +
+         "\nTo add " + them + ", choose Component/Minor profile and click each, then save again.\n\nSave " +
+         component + " without " + them + "?";
+}
+
+namespace {
+
+// The closed profiles within the component's major profile that no
+// component holds.
+std::size_t LeftOutProfiles(const DesignDatabase& design, const Element* component) {
+  const Element* first = component->cmp.first;
+  if (first == nullptr || (first->cmpElem.role != kRoleClosedMajor && first->cmpElem.role != kRoleMajorWithPreCut)) {
+    return 0;
+  }
+  std::size_t count = 0;
+  for (const Element* profile : ClosedProfilesWithin(design, first->cmpElem.target)) {
+    if (profile->profile.users <= 0) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
 void SaveAllComponents(DesignDatabase& design, PartFileContext& context) {
+  MessageSink* messages = design.program->messages;
   for (Element* e = design.first; e != nullptr; e = e->next) {
     if (e->kind != kComponentKind) continue;
     ShowStatusText(design, FormatText(kSavingComponentText, e->name));
-    if (e->cmp.first != nullptr) WriteComponentFile(design, e, context);
+    if (e->cmp.first == nullptr) {
+      ShowStatusText(design, FormatText(kComponentWithoutProfileText, e->name));
+      continue;
+    }
+    // A part cut without its holes is a fault: the user says whether to
+    // save it so, No being the default; nothing is added without a pick.
+    if (const std::size_t leftOut = LeftOutProfiles(design, e); leftOut > 0) {
+      const int answer = messages == nullptr ? IDNO
+                                             : messages->ShowMessageBox(LeftOutProfilesQuestion(e->name.str(), leftOut),
+                                                                        kSaveComponentCaption,
+                                                                        MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+      if (answer != IDYES) {
+        ShowStatusText(design, FormatText(kComponentNotSavedText, e->name));
+        continue;
+      }
+    }
+    WriteComponentFile(design, e, context);
   }
 }
 

@@ -19,6 +19,9 @@ namespace korv {
 
 inline constexpr const char kSaveComponentCaption[] = "Save Component";
 inline constexpr const char kSavingComponentText[] = "Saving component %s";
+inline constexpr const char kComponentWithoutProfileText[] =
+    "Component %s not saved: it has no major profile (Component/Major profile picks it)";
+inline constexpr const char kComponentNotSavedText[] = "Component %s not saved: its profiles are left to pick";
 
 // The name with ".cmp" appended when it has no extension (and room for one).
 std::string ComponentFileName(std::string_view name);
@@ -35,8 +38,15 @@ std::string BuildComponentFileBytes(const DesignDatabase& design, const Element*
 int WriteComponentFile(DesignDatabase& design, const Element* component, PartFileContext& context);
 
 // Writes every component of the design that has component elements, in list
-// order, showing "Saving component %s" for each.
+// order, showing "Saving component %s" for each. A component without a
+// major profile is not written, and the status line says so. One whose
+// major profile encloses closed profiles that no component holds asks
+// first (LeftOutProfilesQuestion, No the default): it is written on Yes
+// alone, and the status line says when it is not.
 void SaveAllComponents(DesignDatabase& design, PartFileContext& context);
+// The question: how many closed profiles are left out, that they will not
+// be cut and how to add them.
+std::string LeftOutProfilesQuestion(const std::string& component, std::size_t count);
 
 // Reads a component's file into the design: the component's data, its
 // profiles and their geometry, and its hole sets. Every profile is led again

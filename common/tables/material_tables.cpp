@@ -186,6 +186,17 @@ std::optional<int> FindPlateType(std::string_view drive, std::string_view dir, d
   return found;
 }
 
+bool IsProductionFolder(std::string_view drive, std::string_view dir) {
+  return !dir.empty() && FormatMaterialDescription(drive, dir, 0, 0).has_value();
+}
+
+std::string NotProductionFolderText(std::string_view dir) {
+  return "The folder " + std::string(dir) +
+         " is not a production folder: it has no plate types (no material list), so nothing made in it can be "
+         "nested or cut.\nChoose a production folder by its name in the folder list (the system manager makes "
+         "them: Production Data, Create...).";
+}
+
 void FreeMaterialDescriptionCache() { FreeStringList(ProgramStringList(FileNameList::MaterialDescriptions)); }
 
 int ReadProcessRecord(std::string_view process, double thickness, ProcessParameters& record, HWND owner) {

@@ -80,6 +80,15 @@ std::optional<std::string> FormatMaterialDescription(std::string_view drive, std
 std::vector<std::string> GetMaterialDescriptions(std::string_view drive, std::string_view dir);
 void FreeMaterialDescriptionCache();
 
+// Whether a folder of the data tree is a production folder: one whose
+// material list gives at least one plate type. Components and nests are
+// made in production folders only; others (upload, which holds what the
+// machines send up, or a folder made by hand) have no plate for them.
+bool IsProductionFolder(std::string_view drive, std::string_view dir);
+// What the programs say when such a folder is chosen for a component or a
+// nest, naming it and where production folders come from.
+std::string NotProductionFolderText(std::string_view dir);
+
 // The plate type (material number) of a production directory for a plate
 // of `thickness` mm: of the materials the dialogs list with that thickness,
 // the first whose type code or type description is `grade` (without regard

@@ -97,7 +97,8 @@ bool ShowsWhole(const ScreenRect& drawn, const ScreenRect& area, double width, d
 
 // The gusset macro of the fixtures: a 400 x 150 outline with a filleted
 // corner, a 26 mm hole and an open marking line from (20, 20). Its
-// component, the outline with the line marked, is placed on a nest.
+// component, the outline with its hole and the line marked, is placed on a
+// nest.
 TEST_F(ComponentRoadTest, AMacroPartWithAMarkedLineIsSavedAndPlacedOnANest) {
   const fs::path macro = fs::path(DriveC()) / "macro" / "gusset.gtl";
   fs::create_directories(macro.parent_path());
@@ -149,9 +150,13 @@ TEST_F(ComponentRoadTest, AMacroPartWithAMarkedLineIsSavedAndPlacedOnANest) {
   // profile is picked from then on.
   ASSERT_NO_FATAL_FAILURE(NewComponent("gusset", "GUSSET1"));
 
-  // The major profile: a click on the outline's left edge.
+  // The major profile: a click on the outline's left edge; then the bolt
+  // hole, a minor profile, on its right edge (a hole left out would be
+  // asked about at the save).
   const auto leftEdge = OnScreen(*drawn, 400, 150, 0, 75);
   input().Click(leftEdge.first, leftEdge.second);
+  const auto holeEdge = OnScreen(*drawn, 400, 150, 213, 75);
+  input().Click(holeEdge.first, holeEdge.second);
   // Component/Line Marking: a click on the open line's start.
   Menu("c", "l");
   ASSERT_TRUE(WaitForKeysInWindowStartingWith(kDesignTitle)) << Diagnose();

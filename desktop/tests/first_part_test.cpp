@@ -1,30 +1,40 @@
 // A new shop's first part taken to its machines by the road docs/first-part.md
-// writes down, step by step and key by key: a site made by
-// scripts/make-shared-installation.sh, a Burny machine on the shop-floor
-// PC's serial line and one on the network, each with its queue and post
-// processor; a production folder made in the system manager; a profile and
-// a component of it drawn in the design program; a nest of the component
-// posted to each machine's queue in the nesting program; and each tape
-// served by the DNC server to its control as the control asks for it.
+// writes down, done as the page says: the test reads the page and follows
+// it. The site is made by the script lines of the page; the settings the
+// page has a shop add go into the workstations' files as it gives them
+// (the serial line and the network control's address made the test's
+// own); and every key list of the page is done in turn, action by action,
+// on a private desktop: a production folder made in the system manager, a
+// plate with a slot and two holes drawn in the design program and made a
+// component with its minor profiles, a nest of it posted to each machine's
+// queue in the nesting program, and the DNC servers started. Then each
+// control asks for its program as the page says, a Burny control on the
+// shop floor's serial line and a Farley control on the network, and each
+// tape is read back by the tape viewer's own reader and held against the
+// part: the outline with its corner radii, the slot and the holes where
+// they were drawn, each cut whole with the kerf on the scrap side.
 
-// The nesting program's headers before the X headers, whose macros (Status)
-// clash with them.
-#include "nest/postproc/nest_post_processor.h"
+// The tape reader's and Qt's headers before the X headers, whose macros
+// (Status) clash with them.
+#include "tapetools/tape/tape_loader.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "desktop/desktop_fixture.h"
-#include "desktop/screen_image.h"
 #include "desktop/wait_for.h"
 #include "e2e/burny_control.h"
 #include "e2e/soak/burny_tcp_control.h"
-#include "platform/testing/pseudo_terminal.h"
 #include "platform/testing/test_files.h"
 #include "platform/text/ansi_case.h"
 
@@ -33,31 +43,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSysManTitle = "2.03 - Korvaline System Manager";
-constexpr const char* kCreateFolderTitle = "Create Korvaline Directory";
-constexpr const char* kThicknessTitle = "Enter Thickness  for order1 Directory";
-constexpr const char* kMaterialListTitle = "Edit ";
-constexpr const char* kSaveListTitle = "Save Material List file";
-constexpr const char* kDesignTitle = "Design - ";
-constexpr const char* kRectangleTitle = "Rectangular Profile";
-constexpr const char* kNameDesignTitle = "Name Design";
-constexpr const char* kNewComponentTitle = "New Component";
-constexpr const char* kNestTitle = "Nest - ";
-constexpr const char* kAddTitle = "Select Component to Add";
-constexpr const char* kSelectPostTitle = "Select Post Processor";
-constexpr const char* kOptionsTitle = "Post Processor Options";
-constexpr const char* kLibrary = "kelvane";
-constexpr const char* kComponentTemplate = "COMPONEN";
-constexpr int kComponentName = 140;
-constexpr int kComponentFolders = 144;
-constexpr const char* kNewNestTemplate = "NEWNEST";
-constexpr int kOk = 1;
+constexpr const char* kCoordTitle = "Co-ordinate Entry";
 
-// The lines the page has a shop add to its files, as the page shows them
-// (the network machine's address is the test's own).
-constexpr const char* kPostProcessors =
-    "[PostProcessors]\r\nPostProc1=Burny,1\r\nPostProc2=Burny Cell2,1\r\n[PostProc2]\r\nJobQName=Cell2\r\n";
-constexpr const char* kQueueNames = "Cell2=1\r\n";
+// ---------------------------------------------------------------------------
+// The page: its fenced blocks, each with the words of its opening line.
+
+struct PageBlock {
+  std::vector<std::string> info;  // "keys"; "ini", "append", station, file; "sh"
+  std::vector<std::string> lines;
+};
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::vector<PageBlock> ReadPage() {
+  std::istringstream page(testing::ReadFileBytes(fs::path(KORV_SOURCE_DIR) / "docs" / "first-part.md"));
+  std::vector<PageBlock> blocks;
+  bool inside = false;
+  for (std::string line; std::getline(page, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("```", 0) == 0) {
+      inside = !inside;
+      if (inside) blocks.push_back({Words(line.substr(3)), {}});
+      continue;
+    }
+    if (inside) blocks.back().lines.push_back(line);
+  }
+  return blocks;
+}
 
 // The first CR LF line of `text` that holds `part` (in any case); empty
 // when none does.
@@ -86,6 +103,157 @@ fs::path Sub(const fs::path& folder, const std::string& name) {
   return FileNamed(folder, name).value_or(folder / name);
 }
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// The tapes, read back by the tape viewer's reader: the cut moves, and the
+// part they cut.
+
+struct CutArc {
+  CPoint centre;
+  double radius = 0;
+  double sweep = 0;  // degrees
+  bool clockwise = false;
+  int kerf = 0;      // 1 left, 2 off, 3 right, 0 none given
+};
+
+double Degrees(double radians) { return radians * 180 / M_PI; }
+
+// The arcs the tape cuts (solid, the tool on), their sweep from their points
+// (a whole circle when they start where they end).
+std::vector<CutArc> CutArcs(const std::string& tape, std::string* dialect) {
+  TapeEntityList entities;
+  TapeDisplaySwitches switches;
+  *dialect = LoadTapeText(tape, entities, switches);
+  std::vector<CutArc> arcs;
+  for (const auto& entity : entities) {
+    const auto* arc = dynamic_cast<const CArc*>(entity.get());
+    if (arc == nullptr || arc->AAttribute.AStyle != kStyleSolid || arc->AAttribute.AWidth != 2) continue;
+    CutArc cut;
+    cut.centre = arc->ACentre;
+    cut.radius = std::hypot(arc->AStart.X - arc->ACentre.X, arc->AStart.Y - arc->ACentre.Y);
+    cut.clockwise = arc->ADirection == 1;
+    cut.kerf = arc->AAttribute.AKerf;
+    const double from = std::atan2(arc->AStart.Y - arc->ACentre.Y, arc->AStart.X - arc->ACentre.X);
+    const double to = std::atan2(arc->AEnd.Y - arc->ACentre.Y, arc->AEnd.X - arc->ACentre.X);
+    double sweep = Degrees(cut.clockwise ? from - to : to - from);
+    while (sweep <= 1e-6) sweep += 360;
+    cut.sweep = sweep;
+    arcs.push_back(cut);
+  }
+  return arcs;
+}
+
+// Arcs of one circle: the same centre and radius.
+struct Circle {
+  CPoint centre;
+  double radius = 0;
+  double sweep = 0;
+  std::vector<CutArc> arcs;
+};
+
+std::vector<Circle> Circles(const std::vector<CutArc>& arcs, double radius) {
+  constexpr double kSame = 0.15;
+  std::vector<Circle> circles;
+  for (const CutArc& arc : arcs) {
+    if (std::fabs(arc.radius - radius) > kSame) continue;
+    auto found = std::find_if(circles.begin(), circles.end(), [&](const Circle& c) {
+      return std::hypot(c.centre.X - arc.centre.X, c.centre.Y - arc.centre.Y) <= kSame;
+    });
+    if (found == circles.end()) found = circles.insert(circles.end(), Circle{arc.centre, arc.radius, 0, {}});
+    found->sweep += arc.sweep;
+    found->arcs.push_back(arc);
+  }
+  std::sort(circles.begin(), circles.end(), [](const Circle& a, const Circle& b) {
+    return a.centre.X != b.centre.X ? a.centre.X < b.centre.X : a.centre.Y < b.centre.Y;
+  });
+  return circles;
+}
+
+// Whether an arc's kerf lies towards its centre: on the left of a
+// counter-clockwise cut, on the right of a clockwise one.
+bool KerfTowardsCentre(const CutArc& arc) { return arc.kerf == (arc.clockwise ? 3 : 1); }
+bool KerfAwayFromCentre(const CutArc& arc) { return arc.kerf == (arc.clockwise ? 1 : 3); }
+
+// The part of the page, as its tape cuts it: a 300 x 150 plate with 10 mm
+// corner radii, a slot of centre distance 20 and width 20 whose first end's
+// centre is at 60,75, and holes of radius 6 at 200,75 and 250,75 (from the
+// plate's bottom left corner). Each hole and slot end is cut whole with the
+// kerf inside it (the scrap), each corner with the kerf outside the part.
+void ExpectTapeCutsThePart(const std::string& tape, const std::string& wantedDialect) {
+  constexpr double kAt = 0.15;
+  std::string dialect;
+  const std::vector<CutArc> arcs = CutArcs(tape, &dialect);
+  ASSERT_EQ(dialect, wantedDialect) << tape;
+  std::vector<Circle> tens = Circles(arcs, 10);
+  std::vector<Circle> corners;
+  std::vector<Circle> slotEnds;
+  for (const Circle& c : tens) (c.sweep > 135 ? slotEnds : corners).push_back(c);
+  ASSERT_EQ(corners.size(), 4u) << "the four rounded corners\n" << tape;
+  double left = corners[0].centre.X;
+  double bottom = corners[0].centre.Y;
+  for (const Circle& c : corners) {
+    left = std::min(left, c.centre.X - 10);
+    bottom = std::min(bottom, c.centre.Y - 10);
+  }
+  const auto expectAt = [&](const Circle& c, double x, double y, const char* what) {
+    EXPECT_NEAR(c.centre.X - left, x, kAt) << what;
+    EXPECT_NEAR(c.centre.Y - bottom, y, kAt) << what;
+  };
+  const double cornerAt[4][2] = {{10, 10}, {10, 140}, {290, 10}, {290, 140}};
+  for (int i = 0; i < 4; ++i) {
+    expectAt(corners[static_cast<std::size_t>(i)], cornerAt[i][0], cornerAt[i][1], "corner");
+    EXPECT_NEAR(corners[static_cast<std::size_t>(i)].sweep, 90, 0.5) << "corner";
+    for (const CutArc& arc : corners[static_cast<std::size_t>(i)].arcs) {
+      EXPECT_TRUE(KerfAwayFromCentre(arc)) << "the kerf of the outline lies outside the part: " << arc.kerf;
+    }
+  }
+  ASSERT_EQ(slotEnds.size(), 2u) << "the slot's two round ends\n" << tape;
+  expectAt(slotEnds[0], 60, 75, "slot");
+  expectAt(slotEnds[1], 80, 75, "slot");
+  const std::vector<Circle> holes = Circles(arcs, 6);
+  ASSERT_EQ(holes.size(), 2u) << "the two holes\n" << tape;
+  expectAt(holes[0], 200, 75, "hole");
+  expectAt(holes[1], 250, 75, "hole");
+  for (const std::vector<Circle>* inner : std::vector<const std::vector<Circle>*>{&slotEnds, &holes}) {
+    for (const Circle& c : *inner) {
+      EXPECT_GE(c.sweep, inner == &holes ? 359.9 : 179.9) << "cut whole";
+      for (const CutArc& arc : c.arcs) {
+        EXPECT_TRUE(KerfTowardsCentre(arc)) << "the kerf of a hole or slot lies inside it: " << arc.kerf;
+      }
+    }
+  }
+}
+
+// What a tape's control is sent of it: the tape of job line `job`, without
+// its header lines.
+std::string SentOfTape(const fs::path& folder, const std::string& job) {
+  const std::size_t slash = job.rfind('\\');
+  const std::size_t comma = job.find(',', slash);
+  const std::optional<fs::path> tape = FileNamed(Sub(folder, "tape"), job.substr(slash + 1, comma - slash - 1));
+  return tape ? e2e::WithoutHeaderLines(testing::ReadFileBytes(*tape)) : std::string();
+}
+
+// A Farley message's check character, as the control works it out: the
+// negated sum of the message's character codes in seven bits, 64 added when
+// 32 or less, less 1.
+char FarleyCheck(const std::string& message) {
+  unsigned sum = 0;
+  for (char c : message) sum += static_cast<unsigned char>(c);
+  unsigned value = (0u - sum) & 127u;
+  if (value <= 32) value += 64;
+  return static_cast<char>(value - 1);
+}
+
+std::string FarleyMessage(const std::string& message) { return message + FarleyCheck(message) + "\r"; }
+
+// ---------------------------------------------------------------------------
+
 class FirstPartTest : public DesktopTest {
  protected:
   fs::path Shared() const { return fs::path(ScratchDir()) / "network" / "n"; }
@@ -102,209 +270,233 @@ class FirstPartTest : public DesktopTest {
                               {}, &said);
     ASSERT_EQ(code, 0) << said;
   }
-  static void Append(const fs::path& file, const std::string& lines) {
-    testing::WriteFileBytes(file, testing::ReadFileBytes(file) + lines);
+
+  // A settings block of the page: its lines added at the end of the
+  // station's file, or the file written with them, with CR LF line ends.
+  static void PutSettings(const PageBlock& block, const fs::path& file, const std::string& lines) {
+    const std::string text = Replaced(lines, "\n", "\r\n");
+    if (block.info[1] == "write") {
+      testing::WriteFileBytes(file, text);
+      return;
+    }
+    std::string before = fs::exists(file) ? testing::ReadFileBytes(file) : std::string();
+    if (!before.empty() && before.back() != '\n') before += "\r\n";
+    testing::WriteFileBytes(file, before + text);
   }
 
-  // `program` started on workstation `station`, its main window (titled
-  // from `title` on) taking the keys.
-  TopWindow StartWithKeysOn(const std::string& station, const std::string& program, const std::string& title,
-                            const std::vector<std::string>& arguments = {}) {
-    StartOn(Windows(station).string(), program, arguments);
-    TopWindow main = WaitForWindow(title, true);
-    if (main.id != 0 && !WaitForKeysIn(main)) ADD_FAILURE() << "no keys in " << title << "\n" << Diagnose();
-    return main;
-  }
-  // Waits for the dialog `title` to take the keys.
-  TopWindow DialogWithKeys(const std::string& title) {
-    TopWindow dialog = WaitForWindow(title);
-    if (dialog.id != 0 && !WaitForActive(title)) ADD_FAILURE() << "no keys in " << title << "\n" << Diagnose();
-    return dialog;
+  // ---- The actions of the page's key lists.
+
+  // The window of an `in` line: the topmost viewable one whose title
+  // starts with `title`, another than the one before when the `in` line
+  // before named the same title, once it has the keys (and, a main window,
+  // once what it shows has settled).
+  void In(const std::string& title) {
+    const Window before = title == inTitle_ ? current_.id : 0;
+    std::optional<TopWindow> found = WaitForValue<TopWindow>([&]() -> std::optional<TopWindow> {
+      std::optional<TopWindow> top;
+      for (const TopWindow& w : ManagedWindows(display())) {
+        if (w.viewable && w.client.width > 1 && w.id != before && w.title.rfind(title, 0) == 0) top = w;
+      }
+      return top;
+    });
+    ASSERT_TRUE(found.has_value()) << "no window \"" << title << "\" came up\n" << Diagnose();
+    ASSERT_TRUE(WaitForKeysIn(*found)) << "no keys in " << title << "\n" << Diagnose();
+    current_ = *found;
+    inTitle_ = title;
+    // Back in a program's main window, the person waits for it to show
+    // what the step did (a post run draws its path) before going on.
+    if (InMainWindow()) SettledScreen(current_.client);
   }
 
-  // The nesting program's steps: a new nest `nest` of a 2000 x 1000 plate,
-  // the component added and put down at the plate's middle, the nest saved
-  // and posted by the post processor `below` lines under the first one of
-  // the list, To Job Queue ticked as the dialog opens, and saved again with
-  // its program number. The job's line in the queue.
-  std::string NestAndPost(const std::string& nest, int below) {
-    TopWindow plate = NewNestPlateDialog(nest);
-    if (plate.id == 0) return {};
-    ClickTemplateControl(plate, kLibrary, kNewNestTemplate, kOk);
-    if (!WaitForTitleWith(kNestTitle, nest + ".nst")) {
-      ADD_FAILURE() << "no nest " << nest << "\n" << Diagnose();
-      return {};
-    }
-    const TopWindow main = WaitForWindow(kNestTitle, true);
-    EXPECT_TRUE(WaitForKeysIn(main)) << Diagnose();
-    input().Key("Insert");
-    const TopWindow adding = DialogWithKeys(kAddTitle);
-    if (adding.id == 0) return {};
-    const ScreenRect name = TemplateControl(adding, kLibrary, kComponentTemplate, kComponentName);
-    input().Click(name.CentreX(), name.CentreY());
-    input().Key("ctrl+a");
-    input().Type("BRACKET1");
-    input().Key("Return");
-    EXPECT_TRUE(WaitForWindowGone(kAddTitle)) << Diagnose();
-    EXPECT_TRUE(WaitForKeysIn(main)) << Diagnose();
-    input().Click(main.client.CentreX(), main.client.CentreY());
-    input().Key("ctrl+s");
-    if (!WaitFor([&] { return FileNamed(Sub(Folder(), "nest"), nest + ".nst").has_value(); })) {
-      ADD_FAILURE() << "the nest was not saved in order1\n" << Diagnose();
-      return {};
-    }
-    Menu("n", "p");
-    DialogWithKeys(kSelectPostTitle);
-    for (int i = 0; i < below; ++i) input().Key("Down");
-    input().Key("Return");
-    DialogWithKeys(kOptionsTitle);
-    input().Key("Return");
-    std::string job;
-    if (!WaitFor([&] { return !(job = LineHolding(testing::ReadFileBytes(Queue()), nest + ".TAP,")).empty(); })) {
-      ADD_FAILURE() << "no job for " << nest << " in the queue\n" << testing::ReadFileBytes(Queue()) << Diagnose();
-    }
-    EXPECT_TRUE(WaitForKeysIn(main)) << Diagnose();
-    // The nest now holds its program number: saved with it.
-    input().Key("ctrl+s");
-    EXPECT_TRUE(WaitFor([&] {
-      const auto now = FindWindowStartingWith(display(), kNestTitle);
-      return now && now->title.find('*') == std::string::npos;
-    })) << "the nest was not saved with its number\n" << Diagnose();
-    return job;
+  // A key of the page as the X server names it: Enter, Esc, Alt+R, Ctrl+S,
+  // a letter (pressed without Shift).
+  static std::string KeyName(const std::string& word) {
+    const std::size_t plus = word.rfind('+');
+    std::string modifiers = plus == std::string::npos ? std::string() : LowerAscii(word.substr(0, plus + 1));
+    std::string key = plus == std::string::npos ? word : word.substr(plus + 1);
+    if (key == "Enter") key = "Return";
+    if (key == "Esc") key = "Escape";
+    if (key.size() == 1) key = LowerAscii(key);
+    return modifiers + key;
   }
+
+  bool InMainWindow() const { return current_.id != 0 && current_.transientFor == 0; }
+  // The main windows with a menu bar, where Alt and a letter open a menu
+  // (elsewhere it is a dialog's mnemonic).
+  bool InMenuWindow() const {
+    return InMainWindow() && (current_.title.rfind("Design - ", 0) == 0 || current_.title.rfind("Nest - ", 0) == 0);
+  }
+
+  void Press(const std::vector<std::string>& keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::string key = KeyName(keys[i]);
+      const bool menu = InMenuWindow() && key.rfind("alt+", 0) == 0 && key.size() == 5;
+      input().Key(key);
+      if (menu) {
+        // The menu, and its items by their letters once it is up.
+        ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value())
+            << "the menu of " << keys[i] << " did not open\n" << Diagnose();
+        for (++i; i < keys.size(); ++i) input().Key(KeyName(keys[i]));
+        ASSERT_TRUE(WaitFor([&] { return !TopmostPopup(display()).has_value(); }))
+            << "the menu stayed open\n" << Diagnose();
+        return;
+      }
+      if (key == "alt+F4") {
+        ASSERT_TRUE(WaitFor([&] {
+          const std::vector<TopWindow> windows = ManagedWindows(display());
+          return std::none_of(windows.begin(), windows.end(), [&](const TopWindow& w) { return w.id == current_.id; });
+        })) << current_.title << " did not close\n" << Diagnose();
+        current_ = {};
+        inTitle_.clear();
+      } else if (key == "ctrl+s" && InMainWindow()) {
+        // Saved once the title no longer marks the document changed.
+        ASSERT_TRUE(WaitFor([&] {
+          const std::vector<TopWindow> windows = ManagedWindows(display());
+          return std::any_of(windows.begin(), windows.end(), [&](const TopWindow& w) {
+            return w.id == current_.id && w.title.find('*') == std::string::npos;
+          });
+        })) << "Ctrl+S did not save " << current_.title << "\n" << Diagnose();
+      }
+    }
+  }
+
+  // A point typed in the design program's drawing: its first figure opens
+  // Co-ordinate Entry, the rest goes in (a comma to the Y field), Alt+A
+  // makes both absolute, Alt+C the system XY and Enter takes it.
+  void TypePoint(const std::string& point) {
+    ASSERT_FALSE(point.empty());
+    input().Type(point.substr(0, 1));
+    const TopWindow dialog = WaitForWindow(kCoordTitle);
+    ASSERT_NE(dialog.id, 0u);
+    ASSERT_TRUE(WaitForActive(kCoordTitle)) << Diagnose();
+    input().Type(point.substr(1));
+    input().Key("alt+a");
+    input().Key("alt+c");
+    input().Key("Return");
+    ASSERT_TRUE(WaitForWindowGone(kCoordTitle)) << Diagnose();
+    // The keys go back to the drawing, or to the dialog the point opened.
+    ASSERT_TRUE(WaitFor([&] {
+      const std::optional<TopWindow> active = ActiveWindow(display());
+      return active && active->title != kCoordTitle && HoldsKeyboardFocus(display(), active->id);
+    })) << Diagnose();
+  }
+
+  void Do(const std::string& line) {
+    SCOPED_TRACE(line);
+    const std::vector<std::string> words = Words(line);
+    if (words.empty()) return;
+    const std::string& verb = words[0];
+    const std::string rest = line.substr(std::min(line.size(), line.find(verb) + verb.size() + 1));
+    if (verb == "start" && words.size() == 4 && words[2] == "on") {
+      StartOn(Windows(words[3]).string(), words[1]);
+    } else if (verb == "in") {
+      In(rest);
+    } else if (verb == "press") {
+      Press({words.begin() + 1, words.end()});
+    } else if (verb == "type") {
+      input().Type(rest);
+    } else if (verb == "point") {
+      TypePoint(rest);
+    } else if (verb == "click" && rest == "the plate") {
+      // The part goes down where the click falls, and the nest is marked
+      // changed in its title: the person sees it drawn before going on.
+      input().Click(current_.client.CentreX(), current_.client.CentreY());
+      ASSERT_TRUE(WaitFor([&] {
+        const std::vector<TopWindow> windows = ManagedWindows(display());
+        return std::any_of(windows.begin(), windows.end(), [&](const TopWindow& w) {
+          return w.id == current_.id && w.title.find('*') != std::string::npos;
+        });
+      })) << "the click did not put the part down\n" << Diagnose();
+      SettledScreen(current_.client);
+    } else {
+      FAIL() << "the test does not know the action \"" << line << "\" of the page";
+    }
+  }
+
+  TopWindow current_;
+  std::string inTitle_;
 };
 
-// What a tape's control is sent of it: the tape of job line `job`, without
-// its header lines.
-std::string SentOfTape(const fs::path& folder, const std::string& job) {
-  const std::size_t slash = job.rfind('\\');
-  const std::size_t comma = job.find(',', slash);
-  const std::optional<fs::path> tape = FileNamed(Sub(folder, "tape"), job.substr(slash + 1, comma - slash - 1));
-  return tape ? e2e::WithoutHeaderLines(testing::ReadFileBytes(*tape)) : std::string();
-}
+TEST_F(FirstPartTest, ANewShopsPartWithHolesGoesToASerialBurnyAndANetworkFarleyMachineByThePage) {
+  const std::vector<PageBlock> page = ReadPage();
+  std::vector<const PageBlock*> keyLists;
+  for (const PageBlock& block : page) {
+    if (!block.info.empty() && block.info[0] == "keys") keyLists.push_back(&block);
+  }
+  ASSERT_GE(keyLists.size(), 5u) << "the page's key lists";
 
-TEST_F(FirstPartTest, ANewShopsFirstPartGoesToASerialAndANetworkMachine) {
-  // The site: a programming PC and two shop-floor PCs, one for the serial
-  // machine and one for the network machine.
-  for (const char* station : {"design1", "shopfloor", "cell2"}) ASSERT_NO_FATAL_FAILURE(MakeWorkstation(station));
+  // The site, by the page's script lines (the station is the third word
+  // after the script).
+  for (const PageBlock& block : page) {
+    if (block.info.empty() || block.info[0] != "sh") continue;
+    for (const std::string& line : block.lines) {
+      const std::vector<std::string> words = Words(line);
+      if (words.size() == 4 && words[0] == "scripts/make-shared-installation.sh") {
+        ASSERT_NO_FATAL_FAILURE(MakeWorkstation(words[2]));
+      }
+    }
+  }
 
-  // The machines and their queues: the post processors of the programming
-  // PC, the job queue manager's queues, the serial line of the shop floor
-  // and the network machine's DNC server.
-  Append(Windows("design1") / "dedever32.ini", kPostProcessors);
-  Append(Windows("design1") / "jobqueue.ini", kQueueNames);
+  // The machines: the page's settings, the serial line and the network
+  // control's address and port made the test's own.
   e2e::SimulatedBurnyControl serial;
   ASSERT_TRUE(serial.ok());
-  testing::MapComPort(Windows("shopfloor"), 1, serial.device());
   soak::BurnyTcpControl network;
   ASSERT_TRUE(network.Listen());
-  testing::WriteFileBytes(Windows("cell2") / "jobqueue32.ini",
-                          "[JobQueue]\r\nUpLoadDirectory=upload\r\nTransactionLogging=-1\r\nOpMode=Multi\r\n"
-                          "[Multi]\r\nSwitchType=WIFI\r\nPort1=Burny,Cell2,127.0.0.1," +
-                              std::to_string(network.port()) + "\r\n");
+  int settings = 0;
+  for (const PageBlock& block : page) {
+    if (block.info.size() != 4 || block.info[0] != "ini") continue;
+    std::string lines;
+    for (const std::string& line : block.lines) lines += line + "\n";
+    lines = Replaced(lines, "/dev/ttyS0", serial.device());
+    lines = Replaced(lines, "192.168.1.50,5001", "127.0.0.1," + std::to_string(network.port()));
+    PutSettings(block, Windows(block.info[2]) / block.info[3], lines);
+    ++settings;
+  }
+  ASSERT_GE(settings, 4) << "the page's settings blocks";
 
-  // The production folder, in the system manager: Production Data, a
-  // folder of the list, Create..., its name, and its material list closed.
-  TopWindow manager = StartWithKeysOn("design1", "quennet", kSysManTitle);
-  ASSERT_NE(manager.id, 0u);
-  for (int i = 0; i < 4; ++i) input().Key("Tab");
-  input().Key("Down");
-  input().Key("Tab");
-  input().Key("Down");
-  input().Key("Return");
-  ASSERT_NE(DialogWithKeys(kCreateFolderTitle).id, 0u);
-  input().Type("order1");
-  input().Key("Return");
-  ASSERT_NE(DialogWithKeys(kThicknessTitle).id, 0u);
-  input().Type("20");
-  input().Key("Return");
-  const TopWindow materials = WaitForWindow(kMaterialListTitle, true);
-  ASSERT_NE(materials.id, 0u);
-  ASSERT_TRUE(WaitForActive(materials.title)) << Diagnose();
-  input().Key("alt+c");
-  ASSERT_NE(DialogWithKeys(kSaveListTitle).id, 0u);
-  input().Key("Return");
-  ASSERT_TRUE(WaitForActive(kSysManTitle)) << Diagnose();
-  input().Key("Escape");
-  ASSERT_TRUE(WaitForWindowGone(kSysManTitle)) << Diagnose();
-  ASSERT_TRUE(fs::is_directory(Sub(Folder(), "comp"))) << "no production folder order1: " << Folder();
+  // Every key list, in the page's order.
+  for (const PageBlock* list : keyLists) {
+    for (const std::string& line : list->lines) {
+      ASSERT_NO_FATAL_FAILURE(Do(line));
+    }
+  }
 
-  // The profile: Profile/Standard/Rectangle, a click where its corner goes,
-  // its length and height.
-  ASSERT_NE(StartWithKeysOn("design1", "calvory", kDesignTitle).id, 0u);
-  input().Key("f");
-  input().Key("alt+r");
-  ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value()) << Diagnose();
-  input().Key("t");
-  input().Key("r");
-  ASSERT_TRUE(WaitFor([&] { return !TopmostPopup(display()).has_value(); })) << Diagnose();
-  const TopWindow design = WaitForWindow(kDesignTitle, true);
-  ASSERT_TRUE(WaitForKeysIn(design)) << Diagnose();
-  input().Click(design.client.CentreX(), design.client.CentreY());
-  ASSERT_NE(DialogWithKeys(kRectangleTitle).id, 0u);
-  input().Type("400");
-  input().Key("Tab");
-  input().Type("200");
-  input().Key("Return");
-  ASSERT_TRUE(WaitForWindowGone(kRectangleTitle)) << Diagnose();
-  ASSERT_TRUE(WaitForKeysIn(design)) << Diagnose();
-  input().Key("a");
-  std::optional<ScreenRect> drawn;
-  std::optional<ScreenRect> before;
+  // The component holds its holes; the nests' tapes are queued, the serial
+  // machine's in Burny, the network machine's in Cell2.
+  ASSERT_TRUE(FileNamed(Sub(Folder(), "comp"), "PLATE1.cmp").has_value()) << "no PLATE1.cmp in order1";
+  std::string serialJob;
+  std::string networkJob;
   ASSERT_TRUE(WaitFor([&] {
-    before = drawn;
-    drawn = InkedBox(display(), design.client, InProfileBlue);
-    return drawn && before && drawn->x == before->x && drawn->width == before->width &&
-           drawn->width > design.client.width / 3;
-  })) << "the rectangle is not drawn across the window\n" << Diagnose();
-
-  // The component: Component/New, the design's name, the production folder
-  // and the component's name; a click on the rectangle makes it the major
-  // profile; the design saved.
-  Menu("c", "n");
-  ASSERT_NE(DialogWithKeys(kNameDesignTitle).id, 0u);
-  input().Key("ctrl+a");
-  input().Type("bracket");
-  input().Key("Return");
-  const TopWindow naming = DialogWithKeys(kNewComponentTitle);
-  ASSERT_NE(naming.id, 0u);
-  ClickTemplateControl(naming, kLibrary, kComponentTemplate, kComponentFolders);
-  ASSERT_TRUE(WaitForValue<ScreenRect>([&] { return TopmostPopup(display()); }).has_value())
-      << "the folder list did not open\n" << Diagnose();
-  input().Key("Down");
-  input().Key("Return");
-  ASSERT_TRUE(WaitFor([&] { return !TopmostPopup(display()).has_value(); })) << Diagnose();
-  ClickTemplateControl(naming, kLibrary, kComponentTemplate, kComponentName);
-  input().Key("ctrl+a");
-  input().Type("BRACKET1");
-  input().Key("Return");
-  ASSERT_TRUE(WaitForWindowGone(kNewComponentTitle)) << Diagnose();
-  ASSERT_TRUE(WaitForKeysIn(design)) << Diagnose();
-  input().Click(drawn->x, drawn->CentreY());
-  input().Key("ctrl+s");
-  ASSERT_TRUE(WaitFor([&] { return FileNamed(Sub(Folder(), "comp"), "bracket1.cmp").has_value(); }))
-      << "no BRACKET1.cmp in order1\n" << Diagnose();
-  input().Key("alt+F4");
-  ASSERT_TRUE(WaitForWindowGone(kDesignTitle, true)) << Diagnose();
-
-  // The nests: one posted to the serial machine's queue, the first post
-  // processor of the list, and one to the network machine's, the second.
-  ASSERT_NE(StartWithKeysOn("design1", "pellion", kNestTitle).id, 0u);
-  const std::string serialJob = NestAndPost("first", 0);
-  ASSERT_FALSE(serialJob.empty());
-  const std::string networkJob = NestAndPost("second", 1);
-  ASSERT_FALSE(networkJob.empty());
+    const std::string queue = testing::ReadFileBytes(Queue());
+    serialJob = LineHolding(queue, "FIRST.TAP,");
+    networkJob = LineHolding(queue, "SECOND.TAP,");
+    return !serialJob.empty() && !networkJob.empty();
+  })) << testing::ReadFileBytes(Queue());
   const std::string queue = testing::ReadFileBytes(Queue());
   EXPECT_LT(queue.find("[Burny]"), queue.find(serialJob)) << queue;
   EXPECT_LT(queue.find("[Cell2]"), queue.find(networkJob)) << queue;
-
-  // The serial machine: the shop floor's DNC server, and the control asking
-  // for the program by its number.
   const std::string serialId = serialJob.substr(0, serialJob.find('='));
+  const std::string networkId = networkJob.substr(0, networkJob.find('='));
+  EXPECT_EQ(serialId.size(), 8u) << "a Burny program number has 8 digits: " << serialId;
+  EXPECT_EQ(networkId.find_first_not_of("0123456789"), std::string::npos) << networkId;
+  EXPECT_NE(networkId.front(), '0') << "a Farley program number is not padded: " << networkId;
+
+  // The tapes cut the part.
   const std::string serialTape = SentOfTape(Folder(), serialJob);
+  const std::string networkTape = SentOfTape(Folder(), networkJob);
   ASSERT_FALSE(serialTape.empty());
-  StartOn(Windows("shopfloor").string(), "yarlow");
-  ASSERT_NE(WaitForWindow("DNC Server - ", true).id, 0u);
+  ASSERT_FALSE(networkTape.empty());
+  {
+    SCOPED_TRACE("the Burny tape");
+    ExpectTapeCutsThePart(serialTape, kDialectEssi);
+  }
+  {
+    SCOPED_TRACE("the Farley tape");
+    ExpectTapeCutsThePart(networkTape, kDialectFarley);
+  }
+
+  // The serial machine: the control asks for the program by its number.
   std::string received;
   const auto serialDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * kWindowWaitMs);
   while (received.empty() && std::chrono::steady_clock::now() < serialDeadline) {
@@ -319,26 +511,48 @@ TEST_F(FirstPartTest, ANewShopsFirstPartGoesToASerialAndANetworkMachine) {
   serial.Send(std::string(1, e2e::kDc4));
   EXPECT_EQ(received, serialTape);
 
-  // The network machine: the DNC server of cell2 connects to it, and the
-  // control asks the same way.
-  const std::string networkId = networkJob.substr(0, networkJob.find('='));
-  const std::string networkTape = SentOfTape(Folder(), networkJob);
-  ASSERT_FALSE(networkTape.empty());
-  StartOn(Windows("cell2").string(), "yarlow");
-  const auto deadline = soak::SteadyClock::now() + std::chrono::milliseconds(2 * kWindowWaitMs);
+  // The network machine: the DNC server of cell2 connects to it; the
+  // control asks for the program, takes each line with its check character
+  // and acknowledges it.
+  const auto deadline = soak::SteadyClock::now() + std::chrono::milliseconds(3 * kWindowWaitMs);
   ASSERT_TRUE(network.Accept(deadline)) << "the DNC server did not connect\n" << Diagnose();
-  ASSERT_TRUE(network.Send("DOWNLOAD PROGRAM:" + networkId + "\r", deadline));
+  ASSERT_TRUE(network.Send(FarleyMessage("ABSE" + networkId), deadline));
   std::string arrived;
-  while (arrived.size() < networkTape.size() &&
-         network.Receive(arrived, deadline) == soak::BurnyTcpControl::Arrival::kBytes) {
+  std::string lines;
+  int frames = 0;
+  bool ended = false;
+  while (!ended) {
+    std::size_t cr = arrived.find('\r');
+    if (cr == std::string::npos) {
+      ASSERT_EQ(network.Receive(arrived, deadline), soak::BurnyTcpControl::Arrival::kBytes)
+          << "the Farley transfer stopped after " << frames << " frames\n" << lines;
+      continue;
+    }
+    const std::string message = arrived.substr(0, cr);
+    arrived.erase(0, cr + 1);
+    ASSERT_GE(message.size(), 5u) << message;
+    const std::string body = message.substr(0, message.size() - 1);
+    ASSERT_EQ(message.back(), FarleyCheck(body)) << "bad check character: " << message;
+    ++frames;
+    if (body == "AAAK") continue;
+    if (body.rfind("AADA", 0) == 0) {
+      lines += body.substr(4) + "\r\n";
+    } else {
+      ASSERT_EQ(body, "AAEF") << "the server's message";
+      ended = true;
+    }
+    ASSERT_TRUE(network.Send("ABAKp\r", deadline));
   }
-  network.Send(std::string(1, e2e::kDc4), deadline);
-  EXPECT_EQ(arrived, networkTape);
+  EXPECT_EQ(lines, networkTape);
+  {
+    SCOPED_TRACE("the Farley lines as the control took them");
+    ExpectTapeCutsThePart(lines, kDialectFarley);
+  }
 
   // Each job marked sent once, and the transfer logged on the drive.
   for (const std::string& id : {serialId, networkId}) {
     EXPECT_TRUE(WaitFor([&] {
-      return LineHolding(testing::ReadFileBytes(Queue()), id + "=").find(", 1,") != std::string::npos;
+      return LineHolding(testing::ReadFileBytes(Queue()), "\n" + id + "=").find(", 1,") != std::string::npos;
     })) << testing::ReadFileBytes(Queue());
     const fs::path log = Root() / "YARLOW.LOG";
     EXPECT_TRUE(WaitFor([&] {

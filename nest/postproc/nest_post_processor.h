@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/model/point.h"
+#include "common/settings/program_id_counter.h"
 #include "nest/postproc/clamp_geometry.h"
 #include "nest/postproc/cut_segments.h"
 #include "platform/comm/comm_state.h"
@@ -292,6 +293,13 @@ class NestPostProcessor {
   int IsValidProgID(const char* text) const;
   std::string PadProgID(std::string_view text) const;
   int StoreProgID(std::string_view text);
+  // The number the options dialog reserved from the site's counter for
+  // this run's tape (none when the nest had one or another was typed).
+  ProgramIdCounter reservedProgId;
+  // After a run stopped before its tape was written: the reserved number
+  // given back to the counter while the counter still holds it, and the
+  // nest no longer carrying it. The number given back, or empty.
+  std::string GiveBackReservedProgID();
   std::string FormatBlockNumber();
   int IsPunchPlateFirst() const { return settings.punchEnabled != 0 ? options.punchPlateFirst : 0; }
   int IsMarkPlateFirst() const { return options.markPlateFirst; }

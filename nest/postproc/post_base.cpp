@@ -217,6 +217,18 @@ int NestPostProcessor::StoreProgID(std::string_view text) {
   return 1;
 }
 
+std::string NestPostProcessor::GiveBackReservedProgID() {
+  if (!reservedProgId.reserved || tapeWritten_) return {};
+  const std::string id = nest_ != nullptr ? std::string(NestProgramId(nest_)) : std::string();
+  ReleaseProgID(reservedProgId);
+  if (reservedProgId.reserved) return {};
+  if (nest_ != nullptr) {
+    SetNestProgramId(nest_, "");
+    ui_->MarkDocumentModified();
+  }
+  return id;
+}
+
 std::string NestPostProcessor::FormatBlockNumber() { return FormatC("N%d", tool.blockNumber++); }
 
 void NestPostProcessor::Cleanup() {

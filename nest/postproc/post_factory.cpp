@@ -55,6 +55,18 @@ std::string PostProcessorEntryName(int index) {
   return std::string(TrimBlanks(std::string_view(entry).substr(0, entry.find(',')), kSpacesAndTabs));
 }
 
+std::string UnknownCutModeText(int cutMode) {
+  const int number = ProgramConfiguration().user.PostProcess.LastPP + 1;
+  const std::string entry = Entry(number);
+  const std::string name = PostProcessorEntryName(number - 1);
+  const PostProcessorChoice choice = ParsePostProcessorChoice(entry, ',');
+  return FormatC("Unknown Cut Mode %d: the cut mode is the third field of setting PostProc%d in section "
+                 "[PostProcessors] of %s, which reads \"PostProc%d=%s\". It is 1 (absolute) or 2 (incremental), "
+                 "as in PostProc%d=%s,%d,1.\nAbandoning Post Processing",
+                 cutMode, number, ProgramConfiguration().configurationFile.string().c_str(), number, entry.c_str(),
+                 number, name.c_str(), choice.kind);
+}
+
 int ChoosePostProcessor() {
   const std::string first = Entry(1);
   if (first.empty()) return kBurnyKind;

@@ -47,6 +47,12 @@ std::vector<std::string> ReadPostProcessorEntries();
 // first comma, without the blanks around it; empty when there is none.
 std::string PostProcessorEntryName(int index);
 
+// What a word-address run stopped by cut mode `cutMode` says: the setting
+// the cut mode comes from (the third field of the chosen PostProc<n> entry),
+// its section and its file, the entry as it reads and as it would read with
+// a cut mode.
+std::string UnknownCutModeText(int cutMode);
+
 // The kind to use without asking: 1 (Burny) when nothing is configured, 0
 // when several entries need the user's choice, the kind of the only entry
 // (its cut mode kept), kNoMachineChoice when that entry names no kind.

@@ -268,6 +268,13 @@ void Accept(HWND dialog, OptionsSession& s) {
   // A number typed over the reserved one is given back when the tape
   // goes to the queue under the typed one.
   if (s.counter.reserved && pp.output.toJobQueue != 0 && id != s.reservedPadded) ReleaseProgID(s.counter);
+  // The reserved number the tape takes stays the run's, to be given back
+  // should the run stop before the tape is written; its messages then
+  // belong to the program's window, as the dialog is gone.
+  if (s.counter.reserved && id == s.reservedPadded) {
+    pp.reservedProgId = s.counter;
+    pp.reservedProgId.owner = s.owner;
+  }
   FreeProgramIdCounter(s.counter);
 
   // The program id the tape carries.

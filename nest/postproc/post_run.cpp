@@ -321,7 +321,10 @@ int PostProcessNest(Element* nest, NestPostUi& ui) {
     if (pp && pp->RunOptionsDialog() != 0) result = WriteNest(*pp, nest, ui, skeleton);
   } catch (const PostProcessAbort&) {
     ui.RefreshView();
-    ui.ShowWarning(kPostRunInterruptedText);
+    const std::string givenBack = pp ? pp->GiveBackReservedProgID() : std::string();
+    ui.ShowWarning(givenBack.empty() ? std::string(kPostRunInterruptedText)
+                                     : std::string(kPostRunInterruptedText) + "\nProgram number " + givenBack +
+                                           " is given back: the next tape takes it.");
     result = 0;
   }
   skeleton.reset();

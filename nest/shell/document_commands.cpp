@@ -155,9 +155,16 @@ int RunNewNestDialog(HWND window, DesignDatabase& document) {
 Element* NewNest(HWND window, DesignDatabase& document) {
   NestShell& shell = NestProgram();
   std::string name = StartingPattern();
-  if (RunSaveAsDialog(kNestFileKind, kSaveAsNameNew, name, kNewNestTitle, document) == 0) {
-    SetNestWindowTitle(window, document);
-    return nullptr;
+  // A nest is made in a production folder only, whose plate types it is
+  // cut from: any other folder chosen is said, before its plate is asked
+  // for, and the name dialog opens again.
+  for (;;) {
+    if (RunSaveAsDialog(kNestFileKind, kSaveAsNameNew, name, kNewNestTitle, document) == 0) {
+      SetNestWindowTitle(window, document);
+      return nullptr;
+    }
+    if (IsProductionFolder(User().CurrentProdDrive, User().CurrentProdDir)) break;
+    WarningBox(NotProductionFolderText(User().CurrentProdDir).c_str());
   }
   shell.rememberedDialogName = name;
   if (NestWork().closeNestFile) NestWork().closeNestFile();

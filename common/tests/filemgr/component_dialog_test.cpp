@@ -223,6 +223,37 @@ TEST_F(ComponentDialogTest, NewComponentRefusesDefinedNamesAndAsksBeforeOverwrit
   EXPECT_EQ(shown[0].caption, "Design");
 }
 
+// A new component outside a production folder (upload, or a folder with
+// no material list) is said as such before it is made, and the dialog
+// stays; the production folder then typed by its name takes it.
+TEST_F(ComponentDialogTest, NewComponentOutsideAProductionFolderIsSaidFirst) {
+  design_.name = "part1.des";
+  MakeFolder("c:\\nest\\user\\prod\\upload\\comp");
+  for (const std::string folder : {"upload", "JOB2"}) {
+    SCOPED_TRACE(folder);
+    ScriptMessageBoxAnswer(IDOK);
+    int result = Run(kListDocument, kModeNewComponent, [&](HWND d) {
+      Type(d, kCompNameField, folder);
+      Command(d, IDOK);
+      Type(d, kCompNameField, "new");
+      Command(d, IDOK);
+      EXPECT_EQ(NewMessages(),
+                (std::vector<std::string>{"The folder " + folder +
+                                          " is not a production folder: it has no plate types (no material list), "
+                                          "so nothing made in it can be nested or cut.\nChoose a production folder "
+                                          "by its name in the folder list (the system manager makes them: "
+                                          "Production Data, Create...)."}));
+      Type(d, kCompNameField, "root");
+      Command(d, IDOK);
+      Type(d, kCompNameField, "new");
+      Command(d, IDOK);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ProgramComponentChoice().name, "new.cmp");
+    EXPECT_EQ(ProgramConfiguration().user.CurrentProdDir, "root");
+  }
+}
+
 TEST_F(ComponentDialogTest, TypingAFoldersNameOpensItAndItStaysCurrent) {
   MakeFile(std::string(kJob2) + "comp\\z.cmp", ComponentHeader(3, 0, "Zed", "c:", "j", "z.des"));
   int result = Run(kListFiles, kModeAddComponent, [&](HWND d) {

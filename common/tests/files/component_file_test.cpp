@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,73 @@ TEST(ComponentFileGolden, WriterProducesTheHandMadeFileByteForByte) {
   EXPECT_EQ(doc.status.texts, std::vector<std::string>{"Saving component BRACKET"});
   EXPECT_EQ(testing::ReadFileBytes(tree.ComponentFile("BRACKET.cmp")), golden);
   EXPECT_TRUE(doc.messages.boxes.empty());
+}
+
+// A component whose major profile encloses closed profiles no component
+// holds asks before it is saved, No the default: only Yes writes it (the
+// profiles are not added); holes picked as minor profiles, or profiles
+// outside the part, ask nothing. A component without a major profile is
+// not written, and the status line says so.
+TEST(ComponentFileSave, ProfilesLeftInsideTheMajorProfileAreAskedAboutFirst) {
+  struct Case {
+    const char* name;
+    bool pickHoles;
+    bool outside;
+    int answer;  // 0: no question
+    bool written;
+  };
+  const Case cases[] = {
+      {"two holes left out, No", false, false, IDNO, false},
+      {"two holes left out, the box closed", false, false, IDCANCEL, false},
+      {"two holes left out, Yes", false, false, IDYES, true},
+      {"holes picked as minor profiles", true, false, 0, true},
+      {"a profile beside the part", false, true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataTree tree;
+    TestDesign doc;
+    Element* component = BuildBracket(doc.design);
+    const std::vector<std::vector<Point>> holes =
+        c.outside ? std::vector<std::vector<Point>>{{{200, 20}, {230, 20}, {230, 40}, {200, 40}}}
+                  : std::vector<std::vector<Point>>{{{30, 35}, {50, 35}, {50, 45}, {30, 45}},
+                                                    {{70, 40}, {80, 40}, {80, 50}, {70, 50}}};
+    for (const std::vector<Point>& corners : holes) {
+      Element* hole = AddPolygonProfile(doc.design, corners);
+      if (c.pickHoles) AddComponentElement(doc.design, component, hole, kRoleMinor);
+    }
+    if (c.answer != 0) doc.messages.answers = {c.answer};
+    doc.messages.FailUnscripted(IDNO);
+    const int elements = component->cmp.count;
+    SaveAllComponents(doc.design, doc.context);
+    EXPECT_EQ(std::filesystem::exists(tree.ComponentFile("BRACKET.cmp")), c.written);
+    EXPECT_EQ(component->cmp.count, elements) << "nothing added";
+    if (c.answer == 0) {
+      EXPECT_TRUE(doc.messages.boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(doc.messages.boxes.size(), 1u);
+    EXPECT_EQ(doc.messages.boxes[0].text,
+              "The major profile of component BRACKET encloses 2 closed profiles that are not in it: they will not "
+              "be cut.\nTo add them, choose Component/Minor profile and click each, then save again.\n\nSave "
+              "BRACKET without them?");
+    EXPECT_EQ(doc.messages.boxes[0].caption, "Save Component");
+    EXPECT_EQ(doc.messages.boxes[0].style, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) << "No is the default";
+    EXPECT_EQ(doc.status.texts.back(), c.written ? "Saving component BRACKET"
+                                                 : "Component BRACKET not saved: its profiles are left to pick");
+  }
+  EXPECT_EQ(LeftOutProfilesQuestion("PLATE", 1),
+            "The major profile of component PLATE encloses 1 closed profile that is not in it: it will not be "
+            "cut.\nTo add it, choose Component/Minor profile and click each, then save again.\n\nSave PLATE "
+            "without it?");
+
+  DataTree tree;
+  TestDesign doc;
+  NewComponent(doc.design);
+  SaveAllComponents(doc.design, doc.context);
+  EXPECT_FALSE(std::filesystem::exists(tree.ComponentFile("BRACKET.cmp")));
+  EXPECT_EQ(doc.status.texts.back(),
+            "Component BRACKET not saved: it has no major profile (Component/Major profile picks it)");
 }
 
 // The component manager peeks at the same header through the same layout.

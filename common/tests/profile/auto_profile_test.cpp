@@ -377,11 +377,11 @@ TEST(AutoProfileTest, OutlinesTouchingAtAPointAreProfiledApart) {
         // Led in from the middle of its first element, the part's torch
         // starts outside it.
         Element* component = CreateComponent(doc.design, "C:", "PROD1", "TOUCH", nullptr, 0);
-        const std::vector<Point> outline = testing::ProfileOutline(profile);
+        const std::vector<Point> outline = ProfileOutline(profile);
         Point pick = testing::ElementMiddles(profile)[0];
         ASSERT_NE(PickMajorProfile(nullptr, doc.design, component, 0, pick, profile, false, 1.0), nullptr);
         const LeadInRecord& lead = component->cmp.first->cmpElem.leadIn;
-        EXPECT_FALSE(testing::InsideOutline(outline, lead.pierce))
+        EXPECT_FALSE(InsideOutline(outline, lead.pierce))
             << "lead-in from (" << lead.pierce.x << ", " << lead.pierce.y << ")";
       }
       std::sort(areas.rbegin(), areas.rend());

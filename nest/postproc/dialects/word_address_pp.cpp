@@ -6,6 +6,7 @@
 
 #include "common/model/tolerances.h"
 #include "nest/postproc/dialects/dialect_classes.h"
+#include "nest/postproc/post_factory.h"
 #include "platform/text/c_locale.h"
 
 namespace korv {
@@ -59,7 +60,7 @@ NUM1060PP::NUM1060PP(NestPostUi* ui, int cutMode) : WordAddressPP(ui, cutMode) {
 void WordAddressPP::LoadSettings(int n) { LoadPostProcessorSettings(n); }
 
 void WordAddressPP::AbandonUnknownCutMode() {
-  ui()->ShowStringMessage(kUnknownCutModeString);
+  ui()->ShowWarning(UnknownCutModeText(cutMode_));
   throw PostProcessAbort{};
 }
 

@@ -11,8 +11,6 @@
 
 namespace korv {
 
-inline constexpr int kUnknownCutModeString = 50570;
-
 inline constexpr int kAbsoluteCutMode = 1;
 inline constexpr int kIncrementalCutMode = 2;
 

@@ -121,6 +121,43 @@ TEST_F(NestDocumentTest, NewNestAsksForAPositivePlateAndWritesTheNestAtOnce) {
   EXPECT_EQ(Title(), "Nest - c:job1\\plate1.nst* - Plate 3000 x 1500 - MS Mild steel, 10mm, OXY");
 }
 
+// A nest is made in a production folder only: upload (what the machines
+// send up) and a folder without a material list are each said as such
+// before the plate is asked for (no thickness warning), and the name
+// dialog opens again; the production folder then typed by its name takes
+// the nest.
+TEST_F(NestDocumentTest, ANewNestOutsideAProductionFolderIsSaidBeforeItsPlate) {
+  fs::create_directories(install_.prodFolder("bare") / "nest");
+  for (const char* folder : {"upload", "bare"}) {
+    SCOPED_TRACE(folder);
+    ASSERT_TRUE(Start());
+    ProgramConfiguration().user.CurrentProdDir = folder;
+    NameInSaveAs("plate1.nst");
+    ScriptMessageBoxAnswer(IDOK);
+    ScriptDialog("SAVEAS", [](HWND dialog) {
+      SetDialogItemText(dialog, 140, "job1");
+      PressDialogButton(dialog, IDOK);
+      SetDialogItemText(dialog, 140, "plate1.nst");
+      PressDialogButton(dialog, IDOK);
+    });
+    PlateInNewNest("2000", "1000");
+    Command(1050);
+    const auto boxes = ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The folder " + std::string(folder) +
+                                 " is not a production folder: it has no plate types (no material list), so "
+                                 "nothing made in it can be nested or cut.\nChoose a production folder by its name "
+                                 "in the folder list (the system manager makes them: Production Data, Create...).");
+    ASSERT_NE(OpenNestHeader(), nullptr);
+    EXPECT_EQ(OpenNestHeader()->directory.str(), "job1");
+    EXPECT_TRUE(fs::is_regular_file(NestFile("PLATE1.NST")));
+    EXPECT_EQ(UnusedScriptEntries(), 0);
+    Stop();
+    EndUiScript();
+    fs::remove(NestFile("PLATE1.NST"));
+  }
+}
+
 TEST_F(NestDocumentTest, ANewPlateIsPrePiercedFromTheSetThickness) {
   struct Case {
     bool enabled;

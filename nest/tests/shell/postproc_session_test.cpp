@@ -317,6 +317,49 @@ TEST_F(PostprocSessionTest, TheOptionsDialogChecksItsFieldsAndGivesBackAReserved
   EXPECT_EQ(std::string(NestProgramId(header)), "00000099");
 }
 
+// A word-address machine whose entry gives no cut mode stops at the first
+// move: the box names the setting, its section and its file, and the
+// program number reserved for the tape is given back, so the next run,
+// once the entry has its cut mode, takes the same number.
+TEST_F(PostprocSessionTest, AnUnknownCutModeNamesItsSettingAndGivesTheNumberBack) {
+  Machines("PostProc1=Farley cell,2\r\n");
+  const fs::path counterFile = install_.driveC() / "nest" / "system" / "vodozed.ini";
+  WriteFileBytes(counterFile, "[PostProc]\r\nNextProgID=57\r\n");
+  ASSERT_TRUE(Start());
+  Element* header = PlateNest("");
+  std::vector<std::string> shownIds;
+  const auto accept = [&shownIds] {
+    ScriptDialog("PPOPTIONS", [&shownIds](HWND dialog) {
+      shownIds.push_back(GetDlgItemTextBytes(dialog, 119));
+      CheckDlgButton(dialog, 174, BST_UNCHECKED);
+      CheckDlgButton(dialog, 178, BST_UNCHECKED);
+      PressDialogButton(dialog, IDOK);
+    });
+  };
+  accept();
+  ScriptMessageBoxAnswer(IDOK);
+  ScriptMessageBoxAnswer(IDOK);
+  Command(1400);
+  const std::string config = (install_.windowsDir() / "dedever32.ini").string();
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{
+                "Unknown Cut Mode 0: the cut mode is the third field of setting PostProc1 in section "
+                "[PostProcessors] of " + config + ", which reads \"PostProc1=Farley cell,2\". It is 1 (absolute) "
+                "or 2 (incremental), as in PostProc1=Farley cell,2,1.\nAbandoning Post Processing",
+                "Post processing interrupted.\nProgram number 58 is given back: the next tape takes it."}));
+  EXPECT_TRUE(Tape().empty());
+  EXPECT_NE(ReadFileBytes(counterFile).find("NextProgID=57"), std::string::npos) << ReadFileBytes(counterFile);
+  EXPECT_EQ(std::string(NestProgramId(header)), "") << "the nest no longer carries it";
+
+  Machines("PostProc1=Farley cell,2,1\r\n");
+  accept();
+  Command(1400);
+  EXPECT_EQ(shownIds, (std::vector<std::string>{"58", "58"}));
+  EXPECT_FALSE(Tape().empty()) << (BoxTexts().size() > 2 ? BoxTexts()[2] : "");
+  EXPECT_NE(ReadFileBytes(counterFile).find("NextProgID=58"), std::string::npos) << ReadFileBytes(counterFile);
+  EXPECT_EQ(std::string(NestProgramId(header)), "58");
+}
+
 // The tape's name goes through the name rule: a device's name, a blank
 // first or last, a dot first or last are refused with the
 // dialog's message, and no tape is written under them. (The field takes no

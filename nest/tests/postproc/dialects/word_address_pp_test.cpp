@@ -302,11 +302,16 @@ TEST_F(WordAddressTest, AnUnknownCutModeAbandonsTheRunAtTheFirstMove) {
   for (int kind : {kNum1060Kind, kDigiSafKind, kLaserKind, kFarleyKind}) {
     SCOPED_TRACE(kind);
     ui.ForgetTold();
-    auto pp = Make(kind, 0);
+    const std::string entry = "Cell2," + std::to_string(kind) + ",3";
+    auto pp = Make(kind, 3, "[PostProcessors]\r\nPostProc1=" + entry + "\r\n");
     pp->KerfOff();
     EXPECT_THROW(pp->LineTo(10, 0), PostProcessAbort);
     EXPECT_THROW(pp->ArcTo(10, 0, 5, 0, 1), PostProcessAbort);
-    EXPECT_EQ(ui.Told(), (std::vector<std::string>{"string 50570", "string 50570"}));
+    const std::string told = "Unknown Cut Mode 3: the cut mode is the third field of setting PostProc1 in section "
+                             "[PostProcessors] of " + Config().string() + ", which reads \"PostProc1=" + entry +
+                             "\". It is 1 (absolute) or 2 (incremental), as in PostProc1=Cell2," +
+                             std::to_string(kind) + ",1.\nAbandoning Post Processing";
+    EXPECT_EQ(ui.Told(), (std::vector<std::string>{told, told}));
   }
   auto pp = Make(kNum1060Kind, 1);
   pp->tool.outputMode = kModeNone;
