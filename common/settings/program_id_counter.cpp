@@ -1,5 +1,6 @@
 #include "common/settings/program_id_counter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -17,12 +18,15 @@
 namespace korv {
 namespace {
 
+constexpr const char* kCuttingSection = "PostProc";
+constexpr const char* kDrillingSection = "DrillPP";
+
 const char* SectionFor(int kind) {
   switch (kind) {
     case kProgIdCutting:
-      return "PostProc";
+      return kCuttingSection;
     case kProgIdDrilling:
-      return "DrillPP";
+      return kDrillingSection;
     default:
       return nullptr;
   }
@@ -59,9 +63,15 @@ class CounterFile {
     return value;
   }
 
-  bool Write(const char* section, const std::string& value) {
+  // The site's last number: the greater of the two sections'.
+  long Last() const { return std::max(AtoiC(Read(kCuttingSection)), AtoiC(Read(kDrillingSection))); }
+
+  // Both sections hold `value`, written as one replacement of the file.
+  bool Write(const std::string& value) {
+    std::string text = RewriteIniText(text_, kCuttingSection, kProgIdKey, value);
+    text = RewriteIniText(text, kDrillingSection, kProgIdKey, value);
     std::string why;
-    if (WriteFileAtomically(file_, RewriteIniText(text_, section, kProgIdKey, value), &why)) return true;
+    if (WriteFileAtomically(file_, text, &why)) return true;
     ShowSettingsWarning(counter_.owner,
                         FormatC("Can't access network file %s\nPlease contact your Network Supervisor",
                                 counter_.path.c_str()));
@@ -84,10 +94,7 @@ class CounterFile {
   std::string text_;
 };
 
-int64_t StoredNumber(const std::string& text) {
-  long n = AtoiC(text);
-  return n < 2 ? 1 : n;
-}
+int64_t StoredNumber(long n) { return n < 2 ? 1 : n; }
 
 }  // namespace
 
@@ -120,9 +127,11 @@ int ReserveNextProgID(ProgramIdCounter& counter, HWND owner, std::string_view co
 
   CounterFile file(counter);
   if (!file.Open()) return 0;
-  int64_t n = StoredNumber(file.Read(section));
+  // One sequence for the site, whichever kind asks: the next number follows
+  // the last of either section, and both sections then hold it.
+  int64_t n = StoredNumber(file.Last());
   std::string next = FormatC("%ld", static_cast<long>(n + 1));
-  if (!file.Write(section, next)) return 0;
+  if (!file.Write(next)) return 0;
   counter.number = n;
   counter.text = next;
   counter.reserved = true;
@@ -140,7 +149,9 @@ void ReleaseProgID(ProgramIdCounter& counter) {
     return;
   }
   counter.text = file.Read(section);
-  if (AtoiC(counter.text) == counter.number + 1 && file.Write(section, FormatC("%ld", static_cast<long>(counter.number)))) {
+  // Given back only while no program of either kind has taken a later one.
+  const bool stillLast = AtoiC(counter.text) == counter.number + 1 && file.Last() == counter.number + 1;
+  if (stillLast && file.Write(FormatC("%ld", static_cast<long>(counter.number)))) {
     counter.reserved = false;
   }
 }

@@ -1,0 +1,29 @@
+#pragma once
+// A step run by another user of a shared folder, in a process of its own:
+// for tests of what one user's program makes and another's must use. Only
+// the superuser can become another user; a test asks RunsAsRoot first and
+// skips saying so when it does not.
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+namespace korv::testing {
+
+struct OtherUser {
+  uid_t uid;
+  gid_t gid;
+  mode_t umask;  // the umask the user's programs run with
+};
+
+// Two users of one group that no real account holds.
+inline constexpr gid_t kShopGroup = 4240;
+inline constexpr OtherUser kFirstShopUser{4241, kShopGroup, 022};
+inline constexpr OtherUser kSecondShopUser{4243, kShopGroup, 077};
+
+bool RunsAsRoot();
+
+// What `step` returns when `user` runs it in a child process ("cannot
+// become the user" when the child could not).
+std::string AsUser(const OtherUser& user, const std::function<std::string()>& step);
+
+}  // namespace korv::testing
