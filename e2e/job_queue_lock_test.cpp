@@ -86,18 +86,6 @@ const std::vector<Writer>& Writers() {
   return writers;
 }
 
-// A folder of the shared drive with `mode`, in a temporary folder every
-// user may pass through.
-std::filesystem::path SharedFolder(const TempDir& dir, const std::string& name, mode_t mode) {
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
-                                               std::filesystem::perms::others_exec);
-  const std::filesystem::path folder = dir / name;
-  std::filesystem::create_directories(folder);
-  EXPECT_EQ(::chown(folder.c_str(), 0, testing::kShopGroup), 0);
-  EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
-  return folder;
-}
-
 // A lock file that cannot be used stops every writer at once: the job
 // queue file keeps its bytes, no tape is written, and the writer says
 // which lock file and what to do.
@@ -128,7 +116,8 @@ TEST(JobQueueLock, EveryWriterRefusesALockFileItCannotUse) {
     }
     for (const Writer& writer : Writers()) {
       SCOPED_TRACE(std::string(c.name) + ", " + writer.name);
-      const std::filesystem::path folder = SharedFolder(dir, std::string(c.name) + "/" + writer.name, c.folderMode);
+      const std::filesystem::path folder =
+          testing::MakeSharedFolder(dir.path(), std::string(c.name) + "/" + writer.name, c.folderMode);
       const std::filesystem::path queueFile = folder / "jobqueue.dat";
       WriteFileBytes(queueFile, writer.queueBefore);
       ASSERT_EQ(::chmod(queueFile.c_str(), 0666), 0);  // the lock is all that stands in the way
@@ -154,7 +143,7 @@ TEST(JobQueueLock, EveryWriterOfAnotherUserTakesTheLockAPostMade) {
   TempDir dir;
   for (const Writer& writer : Writers()) {
     SCOPED_TRACE(writer.name);
-    const std::filesystem::path folder = SharedFolder(dir, writer.name, 02770);
+    const std::filesystem::path folder = testing::MakeSharedFolder(dir.path(), writer.name, 02770);
     const std::filesystem::path queueFile = folder / "jobqueue.dat";
     WriteFileBytes(queueFile, writer.queueBefore);
     ASSERT_EQ(::chmod(queueFile.c_str(), 0664), 0);

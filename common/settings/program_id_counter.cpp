@@ -1,6 +1,7 @@
 #include "common/settings/program_id_counter.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
@@ -31,6 +32,8 @@ const char* SectionFor(int kind) {
       return nullptr;
   }
 }
+
+int64_t StoredNumber(long n) { return n < 2 ? 1 : n; }
 
 // The counter file under its lock: read, changed and written back while the
 // lock is held, so no other program can pass between the read and the write.
@@ -63,13 +66,15 @@ class CounterFile {
     return value;
   }
 
-  // The site's last number: the greater of the two sections'.
-  long Last() const { return std::max(AtoiC(Read(kCuttingSection)), AtoiC(Read(kDrillingSection))); }
+  // The two sections' numbers as stored (below 2 counts as 1).
+  std::array<int64_t, 2> Numbers() const {
+    return {StoredNumber(AtoiC(Read(kCuttingSection))), StoredNumber(AtoiC(Read(kDrillingSection)))};
+  }
 
-  // Both sections hold `value`, written as one replacement of the file.
-  bool Write(const std::string& value) {
-    std::string text = RewriteIniText(text_, kCuttingSection, kProgIdKey, value);
-    text = RewriteIniText(text, kDrillingSection, kProgIdKey, value);
+  // The sections hold the numbers, written as one replacement of the file.
+  bool Write(int64_t cutting, int64_t drilling) {
+    std::string text = RewriteIniText(text_, kCuttingSection, kProgIdKey, FormatC("%ld", static_cast<long>(cutting)));
+    text = RewriteIniText(text, kDrillingSection, kProgIdKey, FormatC("%ld", static_cast<long>(drilling)));
     std::string why;
     if (WriteFileAtomically(file_, text, &why)) return true;
     ShowSettingsWarning(counter_.owner,
@@ -93,8 +98,6 @@ class CounterFile {
   FileLock lock_;
   std::string text_;
 };
-
-int64_t StoredNumber(long n) { return n < 2 ? 1 : n; }
 
 }  // namespace
 
@@ -129,11 +132,12 @@ int ReserveNextProgID(ProgramIdCounter& counter, HWND owner, std::string_view co
   if (!file.Open()) return 0;
   // One sequence for the site, whichever kind asks: the next number follows
   // the last of either section, and both sections then hold it.
-  int64_t n = StoredNumber(file.Last());
-  std::string next = FormatC("%ld", static_cast<long>(n + 1));
-  if (!file.Write(next)) return 0;
+  const std::array<int64_t, 2> before = file.Numbers();
+  const int64_t n = std::max(before[0], before[1]);
+  if (!file.Write(n + 1, n + 1)) return 0;
   counter.number = n;
-  counter.text = next;
+  counter.before = before;
+  counter.text = FormatC("%ld", static_cast<long>(n + 1));
   counter.reserved = true;
   return 1;
 }
@@ -149,9 +153,11 @@ void ReleaseProgID(ProgramIdCounter& counter) {
     return;
   }
   counter.text = file.Read(section);
-  // Given back only while no program of either kind has taken a later one.
-  const bool stillLast = AtoiC(counter.text) == counter.number + 1 && file.Last() == counter.number + 1;
-  if (stillLast && file.Write(FormatC("%ld", static_cast<long>(counter.number)))) {
+  // Given back only while no program of either kind has taken a later one:
+  // both sections then hold it still, and take back what they held.
+  const std::array<int64_t, 2> now = file.Numbers();
+  const bool stillLast = now[0] == counter.number + 1 && now[1] == counter.number + 1;
+  if (stillLast && file.Write(counter.before[0], counter.before[1])) {
     counter.reserved = false;
   }
 }

@@ -11,6 +11,7 @@
 // Every read-increment-write happens inside the counter file's lock, so two
 // programs never hand out the same number, and the file is replaced whole,
 // never truncated in place.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ enum ProgramIdKind { kProgIdCutting = 0, kProgIdDrilling = 1 };
 struct ProgramIdCounter {
   std::string text;      // the reserved number as decimal text, empty when none
   int64_t number = 0;    // the site's last number before the reserve (below 2 counts as 1)
+  std::array<int64_t, 2> before{};  // what [PostProc] and [DrillPP] held before it, given back with it
   std::string path;      // the counter file as the programs name it, after the remote-drive rule
   HWND owner = nullptr;  // the reserving dialog: owns the message box, its messages wait
   int kind = kProgIdCutting;
@@ -44,8 +46,8 @@ int ReserveNextProgID(ProgramIdCounter& counter, HWND owner, std::string_view co
 
 const std::string& GetProgIDText(const ProgramIdCounter& counter);
 
-// Gives the reserved number back while it is still the site's last one
-// (both sections are set back to the number before it).
+// Gives the reserved number back while it is still the site's last one:
+// both sections take back what they held before the reserve.
 void ReleaseProgID(ProgramIdCounter& counter);
 
 // The counter path with its drive letter replaced by the remote drive's when

@@ -92,10 +92,14 @@ void NestPostProcessor::WriteTapeAndJob() {
     case TapeWithJobResult::kQueueBusy:
       DiscardTape();
       AbandonRun(FormatC(kQueueBusyText, queueFile.c_str(), tapePath.c_str()), kQueueCaption);
-    case TapeWithJobResult::kQueueRefused:
+    case TapeWithJobResult::kQueueRefused: {
+      // Nothing is written past a lock that cannot be taken. A drive that
+      // is not there is the cause to name.
       DiscardTape();
-      AbandonRun(FormatC(kQueueRefusedText, queueFile.c_str(), outcome.error.c_str(), tapePath.c_str()),
-                 kQueueCaption);
+      const std::string drive = DriveProblemText(queueFile);
+      const std::string why = !drive.empty() ? drive : outcome.error;
+      AbandonRun(FormatC(kQueueRefusedText, queueFile.c_str(), why.c_str(), tapePath.c_str()), kQueueCaption);
+    }
     case TapeWithJobResult::kTapeFailed:
       DiscardTape();
       AbandonRun(TapeCloseErrorText(outcome.cause, tapePath), kQueueCaption);

@@ -48,10 +48,12 @@ LockState Refuse(std::string* error, std::string text) {
 LockState RefuseOpen(const std::filesystem::path& lockPath, int err, bool creating, std::string* error) {
   const std::string cause = std::strerror(err);
   if (err == EISDIR) {
-    return Refuse(error, "the lock file " + lockPath.string() + " is a folder: remove it while no program uses the file");
+    return Refuse(error,
+                  "the lock file " + lockPath.string() + " is a folder: remove it while no program uses the file");
   }
   if (creating && (err == ENOENT || err == ENOTDIR)) {
-    return Refuse(error, "the lock file " + lockPath.string() + " cannot be made: its folder is not there (" + cause + ")");
+    return Refuse(error,
+                  "the lock file " + lockPath.string() + " cannot be made: its folder is not there (" + cause + ")");
   }
   if (creating) {
     return Refuse(error, "the lock file " + lockPath.string() + " cannot be made (" + cause +
@@ -60,10 +62,11 @@ LockState RefuseOpen(const std::filesystem::path& lockPath, int err, bool creati
   return Refuse(error, "the lock file " + lockPath.string() + " cannot be opened (" + cause + "): " + Remedy(lockPath));
 }
 
-// A lock file made whole: made under a name of its own, locked, given its
-// permissions and then linked into place, so no other program opens it
+// A new lock file made whole: made under a name of its own, locked, given
+// its permissions and then linked into place, so no other program opens it
 // before every user may. -1 with errno EEXIST when another program made it
-// first; -1 with errno (and `creating` set) when it cannot be made here.
+// first, EAGAIN when a clean-up took the name meanwhile, and any other
+// errno when it cannot be made here.
 int MakeLockFile(const std::filesystem::path& lockPath) {
   const std::filesystem::path folder = FolderOf(lockPath);
   std::string pattern = (folder / (TempPrefixFor(lockPath) + "XXXXXX")).string();
@@ -73,20 +76,25 @@ int MakeLockFile(const std::filesystem::path& lockPath) {
   do {
     rc = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
-  const bool made = rc == 0 && ::fchmod(fd, LockFileMode(folder)) == 0 && ::link(pattern.c_str(), lockPath.c_str()) == 0;
-  const int err = errno;
-  ::unlink(pattern.c_str());
-  if (made) return fd;
-  ::close(fd);
-  if (err != EPERM && err != EOPNOTSUPP && err != ENOSYS && err != EMLINK) {
-    errno = err == ENOENT ? EAGAIN : err;  // a name a clean-up took: try again
-    return -1;
+  int err = EAGAIN;
+  if (rc == 0 && ::fchmod(fd, LockFileMode(folder)) == 0) {
+    if (::link(pattern.c_str(), lockPath.c_str()) == 0) {
+      ::unlink(pattern.c_str());
+      return fd;
+    }
+    err = errno == ENOENT ? EAGAIN : errno;
   }
-  // A drive without hard links: made in place, and given its permissions
-  // at once.
-  fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd >= 0) ::fchmod(fd, LockFileMode(folder));
-  return fd;
+  ::unlink(pattern.c_str());
+  ::close(fd);
+  if (err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK) {
+    // A drive without hard links: made in place, and given its permissions
+    // at once.
+    fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) ::fchmod(fd, LockFileMode(folder));
+    return fd;
+  }
+  errno = err;
+  return -1;
 }
 
 // A lock file of ours that an earlier program made for its owner only is
@@ -124,11 +132,7 @@ LockState FileLock::Take(const std::filesystem::path& shared, bool wait, std::st
     if (fd >= 0) break;
     if (errno != ENOENT) return RefuseOpen(lockPath, errno, false, error);
     fd = MakeLockFile(lockPath);
-    if (fd >= 0) {
-      // Made locked: ours.
-      fd_ = fd;
-      return LockState::kAcquired;
-    }
+    if (fd >= 0) break;
     const int err = errno;
     if ((err != EEXIST && err != EAGAIN) || tries + 1 == kLockFileTries) return RefuseOpen(lockPath, err, true, error);
   }

@@ -10,6 +10,17 @@ namespace korv::testing {
 
 bool RunsAsRoot() { return ::geteuid() == 0; }
 
+std::filesystem::path MakeSharedFolder(const std::filesystem::path& parent, const std::string& name, mode_t mode) {
+  ::chmod(parent.c_str(), 0711);
+  const std::filesystem::path folder = parent / name;
+  std::filesystem::create_directories(folder);
+  if (RunsAsRoot()) {
+    for (std::filesystem::path up = folder; up != parent; up = up.parent_path()) ::chown(up.c_str(), 0, kShopGroup);
+  }
+  ::chmod(folder.c_str(), mode);
+  return folder;
+}
+
 std::string AsUser(const OtherUser& user, const std::function<std::string()>& step) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return "no pipe";

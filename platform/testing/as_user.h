@@ -3,6 +3,7 @@
 // for tests of what one user's program makes and another's must use. Only
 // the superuser can become another user; a test asks RunsAsRoot first and
 // skips saying so when it does not.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -21,6 +22,11 @@ inline constexpr OtherUser kFirstShopUser{4241, kShopGroup, 022};
 inline constexpr OtherUser kSecondShopUser{4243, kShopGroup, 077};
 
 bool RunsAsRoot();
+
+// A folder `name` (made with its parents) in `parent` with `mode`, of the
+// shop's group when the test may give it one, and a parent every user may
+// pass through: a shared folder of a drive.
+std::filesystem::path MakeSharedFolder(const std::filesystem::path& parent, const std::string& name, mode_t mode);
 
 // What `step` returns when `user` runs it in a child process ("cannot
 // become the user" when the child could not).

@@ -72,10 +72,10 @@ TEST_F(CounterTest, ReservesTheNextNumberAndGivesItBack) {
       EXPECT_STREQ(value, c.reserved) << section;
     }
     ReleaseProgID(counter);
-    for (const char* section : {"PostProc", "DrillPP"}) {
-      ReadIniValue(section, "NextProgID", "", value, sizeof value, file);
-      EXPECT_STREQ(value, c.afterRelease) << section;
-    }
+    ReadIniValue("PostProc", "NextProgID", "", value, sizeof value, file);
+    EXPECT_STREQ(value, c.afterRelease);
+    ReadIniValue("DrillPP", "NextProgID", "", value, sizeof value, file);
+    EXPECT_STREQ(value, "1") << "what the missing key counted as";
     FreeProgramIdCounter(counter);
   }
   EXPECT_TRUE(warnings.empty());
@@ -103,9 +103,15 @@ TEST_F(CounterTest, CuttingAndDrillingHandOutOneSequence) {
   ReleaseProgID(b);
   EXPECT_EQ(ReadFileBytes(file), "[PostProc]\r\nNextProgID=501\r\n[DrillPP]\r\nNextProgID=501\r\n");
 
+  // Given back, each section takes back what it held.
+  const std::string apart = "[PostProc]\r\nNextProgID=700\r\n[DrillPP]\r\nNextProgID=600\r\n";
+  WriteFileBytes(file, apart);
+  EXPECT_EQ(Reserve(file, kProgIdDrilling, b), "701");
+  ReleaseProgID(b);
+  EXPECT_EQ(ReadFileBytes(file), apart);
+
   // A section another program raised alone still holds the site's last
   // number: nothing below it is handed out, and nothing is given back under it.
-  WriteFileBytes(file, "[PostProc]\r\nNextProgID=700\r\n[DrillPP]\r\nNextProgID=600\r\n");
   EXPECT_EQ(Reserve(file, kProgIdDrilling, b), "701");
   WriteFileBytes(file, "[PostProc]\r\nNextProgID=750\r\n[DrillPP]\r\nNextProgID=701\r\n");
   ReleaseProgID(b);

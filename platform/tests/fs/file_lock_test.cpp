@@ -23,7 +23,6 @@ namespace {
 using korv::testing::AsUser;
 using korv::testing::kFirstShopUser;
 using korv::testing::kSecondShopUser;
-using korv::testing::kShopGroup;
 using korv::testing::RunsAsRoot;
 using korv::testing::TempDir;
 using korv::testing::WriteFileBytes;
@@ -48,18 +47,6 @@ std::string TryLock(const std::filesystem::path& shared) {
   return state == LockState::kCannotCreate ? std::string(Said(state)) + ": " + error : Said(state);
 }
 
-// A folder of the shared drive with `mode`, in a temporary folder every
-// user may pass through.
-std::filesystem::path SharedFolder(const TempDir& dir, const char* name, mode_t mode) {
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
-                                               std::filesystem::perms::others_exec);
-  const std::filesystem::path folder = dir / name;
-  std::filesystem::create_directory(folder);
-  EXPECT_EQ(::chown(folder.c_str(), 0, kShopGroup), 0);
-  EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
-  return folder;
-}
-
 // The first user's program makes the lock file under a umask that would
 // keep everyone else out; the second user's program, with a stricter umask
 // still, then waits while the lock is held and takes it when it is let go,
@@ -79,7 +66,7 @@ TEST(FileLockUsers, ALockFileOneUserMadeIsLockedByEveryUserWhoMayWriteTheFolder)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::filesystem::path queue = SharedFolder(dir, c.name, c.folderMode) / "jobqueue.dat";
+    const std::filesystem::path queue = testing::MakeSharedFolder(dir.path(), c.name, c.folderMode) / "jobqueue.dat";
     const std::filesystem::path lockPath = FileLock::LockPathFor(queue);
     EXPECT_EQ(AsUser(kFirstShopUser, [&] { return TryLock(queue); }), "acquired");
     struct stat st {};
@@ -110,7 +97,7 @@ TEST(FileLockUsers, ALockFileOneUserMadeIsLockedByEveryUserWhoMayWriteTheFolder)
   // A lock file an earlier build made for its owner alone under the usual
   // umask is still taken by the others, opened for reading: they wait while
   // it is held instead of writing past it.
-  const std::filesystem::path queue = SharedFolder(dir, "made before", 0777) / "jobqueue.dat";
+  const std::filesystem::path queue = testing::MakeSharedFolder(dir.path(), "made before", 0777) / "jobqueue.dat";
   EXPECT_EQ(AsUser(kFirstShopUser,
                    [&] {
                      const int fd = ::open(FileLock::LockPathFor(queue).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -188,7 +175,7 @@ TEST(FileLockUsers, ALockFileThatCannotBeUsedIsRefusedSayingWhichAndWhatToDo) {
       std::printf("skipped '%s': runs only as root, as another user\n", c.name);
       continue;
     }
-    const std::filesystem::path folder = SharedFolder(dir, c.name, 0777);
+    const std::filesystem::path folder = testing::MakeSharedFolder(dir.path(), c.name, 0777);
     const std::filesystem::path queue = folder / "jobqueue.dat";
     const std::filesystem::path lockPath = FileLock::LockPathFor(queue);
     c.make(folder, lockPath);
