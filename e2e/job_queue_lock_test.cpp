@@ -29,7 +29,7 @@ namespace {
 
 using testing::AsUser;
 using testing::ReadFileBytes;
-using testing::RunsAsRoot;
+using testing::CanActAsOtherUsers;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
@@ -110,8 +110,8 @@ TEST(JobQueueLock, EveryWriterRefusesALockFileItCannotUse) {
        "cannot be made (Permission denied): ask for the right to write its folder"},
   };
   for (const auto& c : cases) {
-    if (c.anotherUser && !RunsAsRoot()) {
-      std::printf("skipped '%s': runs only as root, as another user\n", c.name);
+    if (c.anotherUser && !CanActAsOtherUsers()) {
+      std::printf("skipped '%s': runs only as root, able to become another user\n", c.name);
       continue;
     }
     for (const Writer& writer : Writers()) {
@@ -139,7 +139,9 @@ TEST(JobQueueLock, EveryWriterRefusesALockFileItCannotUse) {
 // still write under the lock (that they wait while another user's program
 // holds it, the file lock's own test shows).
 TEST(JobQueueLock, EveryWriterOfAnotherUserTakesTheLockAPostMade) {
-  if (!RunsAsRoot()) GTEST_SKIP() << "runs only as root: it writes the job queue file as two other users";
+  if (!CanActAsOtherUsers()) {
+    GTEST_SKIP() << "runs only as root, able to become other users: it writes the job queue file as two of them";
+  }
   TempDir dir;
   for (const Writer& writer : Writers()) {
     SCOPED_TRACE(writer.name);

@@ -1,6 +1,7 @@
 #include "platform/testing/as_user.h"
 
 #include <cerrno>
+#include <stdexcept>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,15 +9,21 @@
 
 namespace korv::testing {
 
+namespace {
 bool RunsAsRoot() { return ::geteuid() == 0; }
+}  // namespace
 
 std::filesystem::path MakeSharedFolder(const std::filesystem::path& parent, const std::string& name, mode_t mode) {
   ::chmod(parent.c_str(), 0711);
   const std::filesystem::path folder = parent / name;
   std::filesystem::create_directories(folder);
+  bool owned = true;
   if (RunsAsRoot()) {
-    for (std::filesystem::path up = folder; up != parent; up = up.parent_path()) ::chown(up.c_str(), 0, kShopGroup);
+    for (std::filesystem::path up = folder; up != parent; up = up.parent_path()) {
+      owned = ::chown(up.c_str(), 0, kShopGroup) == 0 && owned;
+    }
   }
+  if (!owned) throw std::runtime_error("cannot give " + folder.string() + " to the shop's group");
   ::chmod(folder.c_str(), mode);
   return folder;
 }
@@ -57,6 +64,11 @@ std::string AsUser(const OtherUser& user, const std::function<std::string()>& st
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return out;
+}
+
+bool CanActAsOtherUsers() {
+  static const bool can = RunsAsRoot() && AsUser(kFirstShopUser, [] { return std::string("became"); }) == "became";
+  return can;
 }
 
 }  // namespace korv::testing

@@ -1,8 +1,9 @@
 #pragma once
 // A step run by another user of a shared folder, in a process of its own:
 // for tests of what one user's program makes and another's must use. Only
-// the superuser can become another user; a test asks RunsAsRoot first and
-// skips saying so when it does not.
+// the superuser can become another user (and only where the system lets
+// it take the made-up ids below); a test asks CanActAsOtherUsers first and
+// skips saying so when it cannot.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,7 +22,7 @@ inline constexpr gid_t kShopGroup = 4240;
 inline constexpr OtherUser kFirstShopUser{4241, kShopGroup, 022};
 inline constexpr OtherUser kSecondShopUser{4243, kShopGroup, 077};
 
-bool RunsAsRoot();
+bool CanActAsOtherUsers();
 
 // A folder `name` (made with its parents) in `parent` with `mode`, of the
 // shop's group when the test may give it one, and a parent every user may

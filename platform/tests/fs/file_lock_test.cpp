@@ -23,7 +23,7 @@ namespace {
 using korv::testing::AsUser;
 using korv::testing::kFirstShopUser;
 using korv::testing::kSecondShopUser;
-using korv::testing::RunsAsRoot;
+using korv::testing::CanActAsOtherUsers;
 using korv::testing::TempDir;
 using korv::testing::WriteFileBytes;
 
@@ -53,7 +53,9 @@ std::string TryLock(const std::filesystem::path& shared) {
 // opening the lock file for writing (not only for reading, which a local
 // drive would lock too).
 TEST(FileLockUsers, ALockFileOneUserMadeIsLockedByEveryUserWhoMayWriteTheFolder) {
-  if (!RunsAsRoot()) GTEST_SKIP() << "runs only as root: it takes the lock as two other users";
+  if (!CanActAsOtherUsers()) {
+    GTEST_SKIP() << "runs only as root, able to become other users: it takes the lock as two of them";
+  }
   TempDir dir;
   const struct {
     const char* name;
@@ -171,8 +173,8 @@ TEST(FileLockUsers, ALockFileThatCannotBeUsedIsRefusedSayingWhichAndWhatToDo) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.anotherUser && !RunsAsRoot()) {
-      std::printf("skipped '%s': runs only as root, as another user\n", c.name);
+    if (c.anotherUser && !CanActAsOtherUsers()) {
+      std::printf("skipped '%s': runs only as root, able to become another user\n", c.name);
       continue;
     }
     const std::filesystem::path folder = testing::MakeSharedFolder(dir.path(), c.name, 0777);
